@@ -1,0 +1,39 @@
+// MTFacade: reads the session store and writes it one command per pair.
+#include "ICommand.h"
+#include "IMTFacade.h"
+#include "IMTOptions.h"
+#include "ISession.h"
+#include "InterfaceFactory.h"
+
+class MTFacade : public CPMUnknown<IMTFacade> {
+public:
+    explicit MTFacade(IPMUnknown* boss) : CPMUnknown<IMTFacade>(boss) {}
+    ~MTFacade() override = default;
+
+    ErrorCode SetKeyValuePair(PMString key, PMString value) override {
+        ISession* session = GetExecutionContextSession();
+        if (!session) return kFailure;
+        UIDRef workspace = session->GetWorkspaceRef();
+        if (!workspace.ExistsInDB()) return kFailure;
+        InterfacePtr<ICommand> cmd(CmdUtils::CreateCommand(kMTChangeOptionsCmdBoss));
+        if (!cmd) return kFailure;
+        cmd->SetCreatorID(fCommandCounter++);
+        cmd->SetItemList(UIDList(workspace));
+        InterfacePtr<IMTOptions> data(cmd, IID_IMTOPTIONS);
+        if (!data) return kFailure;
+        data->AddKeyValuePair(key, value);
+        return CmdUtils::ProcessCommand(cmd);
+    }
+
+    PMString GetValueFromKey(PMString key) override {
+        ISession* session = GetExecutionContextSession();
+        if (!session) return PMString();
+        InterfacePtr<IMTOptions> store(session->GetWorkspaceRef(), IID_IMTOPTIONS);
+        return store ? store->GetValueFromKey(key) : PMString();
+    }
+
+private:
+    int32 fCommandCounter = 0;
+};
+
+HOST_REGISTER_IMPL(MTFacade, kMTFacadeImpl)

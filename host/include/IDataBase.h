@@ -1,0 +1,82 @@
+// An object database: the objects (boss instances) of one document, or of
+// the session, by UID. Objects live until deleted or until the database
+// closes; a closed database makes every UIDRef into it invalid.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+#include "HostTypes.h"
+#include "PMString.h"
+#include "UIDRef.h"
+
+class IPMUnknown;
+class HostBoss;
+
+class IDataBase {
+public:
+    explicit IDataBase(const PMString& name = PMString());
+    ~IDataBase();
+    IDataBase(const IDataBase&) = delete;
+    IDataBase& operator=(const IDataBase&) = delete;
+
+    // True while db names a database that has not been destroyed.
+    static bool16 IsLive(const IDataBase* db, uint64 serial);
+    uint64 GetSerial() const { return fSerial; }
+
+    // Creates an object of the class; kInvalidUID when the class is unknown.
+    UID NewUID(ClassID cls);
+    // Creates an object under a given UID (used when a saved database is
+    // read back); false when the UID is taken or the class unknown.
+    bool16 NewUIDAt(UID uid, ClassID cls);
+    bool16 IsValidUID(UID uid) const;
+    ClassID GetClass(UID uid) const;
+    IPMUnknown* Instantiate(UID uid, PMIID iid) const;
+    ErrorCode DeleteUID(UID uid);
+    std::vector<UID> GetUIDs() const;
+    UID GetRootUID() const { return fRoot; }
+    void SetRootUID(UID uid) { fRoot = uid; }
+
+    const PMString& GetName() const { return fName; }
+    void SetName(const PMString& name) { fName = name; }
+
+    bool16 IsModified() const { return fModified; }
+    void SetModified(bool16 m) { fModified = m; }
+
+    // Transactions are counted; the host keeps no undo.
+    void BeginTransaction() { ++fOpenTransactions; }
+    void EndTransaction() { if (fOpenTransactions > 0) { --fOpenTransactions; ++fTransactionCount; } }
+    int32 GetOpenTransactions() const { return fOpenTransactions; }
+    int32 GetTransactionCount() const { return fTransactionCount; }
+
+    // Persistent state of every object: for each UID its class and, for each
+    // persistent implementation, the bytes that its ReadWrite writes.
+    struct ObjectImage {
+        UID uid;
+        ClassID cls;
+        std::vector<std::pair<ImplementationID, std::vector<uint8>>> data;
+    };
+    std::vector<ObjectImage> WriteImages() const;
+    ObjectImage WriteImage(UID uid) const;
+    void ReadImage(const ObjectImage& image);
+
+private:
+    HostBoss* Find(UID uid) const;
+    PMString fName;
+    uint64 fSerial;
+    uint32 fNextUID = 1;
+    UID fRoot;
+    bool16 fModified = kFalse;
+    int32 fOpenTransactions = 0;
+    int32 fTransactionCount = 0;
+    std::map<uint32, HostBoss*> fObjects;
+};
+
+// RAII transaction on one database.
+class DataBaseTransaction {
+public:
+    explicit DataBaseTransaction(IDataBase* db) : fDB(db) { if (fDB) fDB->BeginTransaction(); }
+    ~DataBaseTransaction() { if (fDB) fDB->EndTransaction(); }
+private:
+    IDataBase* fDB;
+};

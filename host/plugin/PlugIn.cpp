@@ -1,0 +1,22 @@
+#include "PlugIn.h"
+#include "InterfaceFactory.h"
+#include "ObjectModel.h"
+
+InterfaceFactory* InterfaceFactory::gFirstInterface = nil;
+
+void PlugIn::SetBundleRef(CFBundleRef bundle) { fResourceFile = bundle ? bundle->resourcePath : std::string(); }
+
+ErrorCode PlugIn::LoadFactories(PluginID id, ISession*) {
+    ErrorCode result = kSuccess;
+    for (InterfaceFactory* f = InterfaceFactory::gFirstInterface; f; f = f->fNext) {
+        ImplementationRecord rec;
+        rec.id = f->fID;
+        rec.owner = id;
+        rec.create = f->fCreate;
+        rec.destroy = f->fDestroy;
+        rec.sizeOf = f->fSizeOf;
+        rec.readWrite = f->fReadWrite;
+        if (ObjectModel::Get().RegisterImplementation(rec) != kSuccess) result = kFailure;
+    }
+    return result;
+}

@@ -1,0 +1,49 @@
+#include "CAlert.h"
+#include "LocaleSetting.h"
+
+namespace {
+std::vector<AlertRecord>& Records() {
+    static std::vector<AlertRecord> r;
+    return r;
+}
+std::deque<int16>& Answers() {
+    static std::deque<int16> a;
+    return a;
+}
+uint32 gProductFS = 0x100;
+std::string gLocaleName = "en_US";
+}  // namespace
+
+void CAlert::WarningAlert(const PMString& m) { Records().push_back(AlertRecord{AlertKind::kWarning, m, {}, 1, 0, 1}); }
+void CAlert::ErrorAlert(const PMString& m) { Records().push_back(AlertRecord{AlertKind::kError, m, {}, 1, 0, 1}); }
+void CAlert::InformationAlert(const PMString& m) {
+    Records().push_back(AlertRecord{AlertKind::kInformation, m, {}, 1, 0, 1});
+}
+
+int16 CAlert::ModalAlert(const PMString& message, const PMString& b1, const PMString& b2, const PMString& b3,
+                         int16 defaultButton, int16 iconType) {
+    AlertRecord r{AlertKind::kModal, message, {}, defaultButton, iconType, defaultButton};
+    for (const PMString* b : {&b1, &b2, &b3})
+        if (!b->IsEmpty()) r.buttons.push_back(*b);
+    if (!Answers().empty()) {
+        r.answer = Answers().front();
+        Answers().pop_front();
+    }
+    Records().push_back(r);
+    return r.answer;
+}
+
+const std::vector<AlertRecord>& CAlert::GetRecords() { return Records(); }
+void CAlert::ClearRecords() { Records().clear(); }
+void CAlert::PushScriptedAnswer(int16 button) { Answers().push_back(button); }
+void CAlert::ClearScriptedAnswers() { Answers().clear(); }
+
+namespace LocaleSetting {
+uint32 GetProductFS() { return gProductFS; }
+void SetProductFS(uint32 fs) { gProductFS = fs; }
+bool16 IsProductClass(uint32 productClass) {
+    return gProductFS > 0xFEFF || (gProductFS & 0xFF00) == productClass;
+}
+const std::string& GetLocaleName() { return gLocaleName; }
+void SetLocaleName(const std::string& locale) { gLocaleName = locale; }
+}  // namespace LocaleSetting

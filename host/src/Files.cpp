@@ -1,0 +1,129 @@
+#include "IDFile.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string gCacheRoot;
+}
+
+void HostSetCacheRoot(const std::string& root) { gCacheRoot = root; }
+
+namespace FileUtils {
+const char kDirectorySeparator = '/';
+
+PMString IDFileToPMString(const IDFile& file) { return PMString(file.GetPath()); }
+IDFile PMStringToIDFile(const PMString& path) { return IDFile(path); }
+
+bool16 DoesFileExist(const IDFile& file) {
+    std::error_code ec;
+    return !file.IsEmpty() && fs::exists(fs::path(file.GetPath()), ec);
+}
+
+bool16 IsDirectory(const IDFile& file) {
+    std::error_code ec;
+    return !file.IsEmpty() && fs::is_directory(fs::path(file.GetPath()), ec);
+}
+
+bool16 DeleteFile(const IDFile& file) {
+    std::error_code ec;
+    return !file.IsEmpty() && fs::remove(fs::path(file.GetPath()), ec) && !ec;
+}
+
+bool16 DeleteFolderTree(const IDFile& folder) {
+    std::error_code ec;
+    if (folder.IsEmpty()) return kFalse;
+    fs::remove_all(fs::path(folder.GetPath()), ec);
+    return !ec;
+}
+
+bool16 CreateFolderIfNeeded(const IDFile& folder, bool16 createParents) {
+    std::error_code ec;
+    if (folder.IsEmpty()) return kFalse;
+    fs::path p(folder.GetPath());
+    if (fs::is_directory(p, ec)) return kTrue;
+    if (createParents) fs::create_directories(p, ec);
+    else fs::create_directory(p, ec);
+    return fs::is_directory(p, ec);
+}
+
+bool16 RenameFile(const IDFile& from, const IDFile& to) {
+    std::error_code ec;
+    fs::rename(fs::path(from.GetPath()), fs::path(to.GetPath()), ec);
+    return !ec;
+}
+
+void AppendPath(IDFile* file, const PMString& part) {
+    if (!file) return;
+    std::string p = file->GetPath();
+    std::string add = part.GetUTF8String();
+    if (!p.empty() && p.back() != kDirectorySeparator && !add.empty() && add.front() != kDirectorySeparator)
+        p.push_back(kDirectorySeparator);
+    if (!p.empty() && p.back() == kDirectorySeparator && !add.empty() && add.front() == kDirectorySeparator)
+        add.erase(0, 1);
+    file->SetPath(p + add);
+}
+
+PMString GetFileName(const IDFile& file) {
+    std::string p = file.GetPath();
+    while (p.size() > 1 && p.back() == kDirectorySeparator) p.pop_back();
+    size_t slash = p.rfind(kDirectorySeparator);
+    return PMString(slash == std::string::npos ? p : p.substr(slash + 1));
+}
+
+PMString GetBaseFileName(const IDFile& file) {
+    std::string name = GetFileName(file).GetUTF8String();
+    size_t dot = name.rfind('.');
+    return PMString(dot == std::string::npos || dot == 0 ? name : name.substr(0, dot));
+}
+
+PMString GetExtension(const IDFile& file) {
+    std::string name = GetFileName(file).GetUTF8String();
+    size_t dot = name.rfind('.');
+    return PMString(dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot + 1));
+}
+
+IDFile GetPathOnly(const IDFile& file) {
+    std::string p = file.GetPath();
+    while (p.size() > 1 && p.back() == kDirectorySeparator) p.pop_back();
+    size_t slash = p.rfind(kDirectorySeparator);
+    if (slash == std::string::npos) return IDFile();
+    return IDFile(slash == 0 ? std::string("/") : p.substr(0, slash));
+}
+
+int64 GetFileSize(const IDFile& file) {
+    std::error_code ec;
+    auto size = fs::file_size(fs::path(file.GetPath()), ec);
+    return ec ? -1 : static_cast<int64>(size);
+}
+
+FILE* OpenFile(const IDFile& file, const char* mode) {
+    if (file.IsEmpty() || !mode) return nil;
+    return std::fopen(file.GetPath().c_str(), mode);
+}
+
+bool16 GetAppCacheFolder(IDFile* folder) {
+    if (!folder) return kFalse;
+    std::string root = gCacheRoot;
+    if (root.empty()) {
+        const char* env = std::getenv("LAYOUT_HOST_CACHE");
+        if (env && *env) root = env;
+    }
+    if (root.empty()) {
+        std::error_code ec;
+        root = (fs::temp_directory_path(ec) / "layout-host-cache").string();
+    }
+    *folder = IDFile(root);
+    return CreateFolderIfNeeded(*folder);
+}
+}  // namespace FileUtils
+
+namespace AFile {
+bool16 Exists(const IDFile& file) {
+    std::error_code ec;
+    return !file.IsEmpty() && fs::is_regular_file(fs::path(file.GetPath()), ec);
+}
+}  // namespace AFile

@@ -1,0 +1,224 @@
+#include "HostApplication.h"
+#include "HostRegistration.h"
+#include "HostSession.h"
+#include "IDFile.h"
+#include "IDataBase.h"
+#include "IPMStream.h"
+#include "LocaleSetting.h"
+#include "StringTables.h"
+
+#include <dlfcn.h>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+void HostSetCacheRoot(const std::string& root);
+
+HostApplication& HostApplication::Get() {
+    static HostApplication app;
+    return app;
+}
+
+namespace {
+
+const char kWorkspaceMagic[4] = {'L', 'H', 'W', 'S'};
+const int32 kWorkspaceVersion = 1;
+
+std::string ResourcePathFor(const std::string& library) {
+    std::string base = library;
+    size_t slash = base.rfind('/');
+    size_t dot = base.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.erase(dot);
+    return base + ".resources.json";
+}
+
+// The session workspace file: magic, version, then every object of the
+// session database with the bytes of its persistent implementations.
+void SaveWorkspace(IDataBase* db, const std::string& path) {
+    MemoryWriteStream s;
+    for (char c : kWorkspaceMagic) {
+        uint8 b = static_cast<uint8>(c);
+        s.XferByte(b);
+    }
+    int32 version = kWorkspaceVersion;
+    s.XferInt32(version);
+    std::vector<IDataBase::ObjectImage> images = db->WriteImages();
+    int32 count = static_cast<int32>(images.size());
+    s.XferInt32(count);
+    for (auto& img : images) {
+        int32 uid = static_cast<int32>(img.uid.Get()), cls = static_cast<int32>(img.cls.Get());
+        int32 n = static_cast<int32>(img.data.size());
+        s.XferInt32(uid);
+        s.XferInt32(cls);
+        s.XferInt32(n);
+        for (auto& d : img.data) {
+            int32 impl = static_cast<int32>(d.first.Get()), size = static_cast<int32>(d.second.size());
+            s.XferInt32(impl);
+            s.XferInt32(size);
+            s.XferBytes(d.second, size);
+        }
+    }
+    IDFile file(path);
+    FileUtils::CreateFolderIfNeeded(FileUtils::GetPathOnly(file));
+    std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(s.Bytes().data()), static_cast<std::streamsize>(s.Bytes().size()));
+        if (!out) return;
+    }
+    FileUtils::RenameFile(IDFile(tmp), file);
+}
+
+// A file that is missing, foreign or cut short changes nothing it cannot
+// read whole: the images are read first and applied afterwards.
+void LoadWorkspace(IDataBase* db, const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return;
+    std::vector<uint8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    MemoryReadStream s(bytes);
+    for (char c : kWorkspaceMagic) {
+        uint8 b = 0;
+        s.XferByte(b);
+        if (b != static_cast<uint8>(c)) return;
+    }
+    int32 version = 0, count = 0;
+    s.XferInt32(version);
+    s.XferInt32(count);
+    if (version != kWorkspaceVersion || count < 0) return;
+    std::vector<IDataBase::ObjectImage> images;
+    for (int32 i = 0; i < count && !s.Failed(); ++i) {
+        int32 uid = 0, cls = 0, n = 0;
+        s.XferInt32(uid);
+        s.XferInt32(cls);
+        s.XferInt32(n);
+        IDataBase::ObjectImage img{UID(static_cast<uint32>(uid)), ClassID(static_cast<uint32>(cls)), {}};
+        for (int32 k = 0; k < n && !s.Failed(); ++k) {
+            int32 impl = 0, size = 0;
+            s.XferInt32(impl);
+            s.XferInt32(size);
+            if (size < 0 || static_cast<size_t>(size) > bytes.size()) return;
+            std::vector<uint8> data;
+            s.XferBytes(data, size);
+            img.data.emplace_back(ImplementationID(static_cast<uint32>(impl)), data);
+        }
+        images.push_back(img);
+    }
+    if (s.Failed()) return;
+    for (const auto& img : images) db->ReadImage(img);
+}
+
+}  // namespace
+
+bool HostApplication::LoadPlugin(const std::string& path, std::string* error) {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        if (error) *error = "cannot load the plug-in " + path + ": " + (why ? why : "unknown error");
+        return false;
+    }
+    GetPlugInProc getPlugIn = reinterpret_cast<GetPlugInProc>(dlsym(handle, "GetPlugIn"));
+    IPlugIn* plugIn = getPlugIn ? getPlugIn() : nil;
+    if (!plugIn) {
+        if (error) *error = "the library " + path + " exports no GetPlugIn";
+        dlclose(handle);
+        return false;
+    }
+    LoadedPlugin lp;
+    lp.handle = handle;
+    lp.plugIn = plugIn;
+    lp.bundle.libraryPath = path;
+    lp.bundle.resourcePath = ResourcePathFor(path);
+
+    // The resource file names the plug-in's ID; the host hands it over.
+    std::vector<ClassID> services;
+    std::string name;
+    std::ifstream probe(lp.bundle.resourcePath);
+    if (!probe) {
+        if (error) *error = "the plug-in " + path + " has no resource file " + lp.bundle.resourcePath;
+        dlclose(handle);
+        return false;
+    }
+    PluginID pid;
+    if (!LoadResourceFile(lp.bundle.resourcePath, &pid, &services, &name, error)) {
+        dlclose(handle);
+        return false;
+    }
+    lp.name = name;
+    lp.id = pid;
+    plugIn->SetPluginID(lp.id);
+    plugIn->SetBundleRef(&fPlugins.emplace_back(lp).bundle);
+    if (plugIn->LoadFactories(lp.id, GetExecutionContextSession()) != kSuccess) {
+        if (error) *error = "the plug-in " + path + " registers an implementation ID twice";
+        return false;
+    }
+    plugIn->Load(GetExecutionContextSession());
+    fServices.insert(fServices.end(), services.begin(), services.end());
+    return true;
+}
+
+bool HostApplication::Start(const HostOptions& options, std::string* error) {
+    if (fRunning) return true;
+    fOptions = options;
+    LocaleSetting::SetProductFS(options.productFS);
+    LocaleSetting::SetLocaleName(options.locale);
+    StringTables::SetLocale(options.locale);
+    HostSetCacheRoot(options.cacheRoot);
+    IDFile cache;
+    FileUtils::GetAppCacheFolder(&cache);
+    fWorkspaceFile = options.workspaceFile;
+    if (fWorkspaceFile.empty()) {
+        IDFile ws = cache;
+        FileUtils::AppendPath(&ws, PMString("LayoutHost/SessionWorkspace.bin"));
+        fWorkspaceFile = ws.GetPath();
+    }
+
+    RegisterHostObjectModel();
+    HostSession::SetCurrent(nil);
+    for (const std::string& p : options.plugins)
+        if (!LoadPlugin(p, error)) {
+            fRunning = true;  // let Quit undo what was loaded
+            Quit();
+            return false;
+        }
+    // The session is made after the factories are installed, so its
+    // workspace aggregates every plug-in's add-ins.
+    HostSession* session = new HostSession();
+    HostSession::SetCurrent(session);
+    LoadWorkspace(session->GetSessionDataBase(), fWorkspaceFile);
+    session->GetSessionDataBase()->SetModified(kFalse);
+    fRunning = true;
+    RunServices(true);
+    return true;
+}
+
+void HostApplication::RunServices(bool startup) {
+    for (ClassID cls : fServices) {
+        InterfacePtr<IStartupShutdownService> svc(
+            static_cast<IStartupShutdownService*>(ObjectModel::Get().CreateInstance(cls, IID_ISTARTUPSHUTDOWN)));
+        if (!svc) continue;
+        if (startup) svc->Startup();
+        else svc->Shutdown();
+    }
+}
+
+void HostApplication::Quit() {
+    if (!fRunning) return;
+    HostSession* session = HostSession::GetCurrent();
+    if (session) {
+        RunServices(false);
+        SaveWorkspace(session->GetSessionDataBase(), fWorkspaceFile);
+        HostSession::SetCurrent(nil);
+        delete session;
+    }
+    for (auto it = fPlugins.rbegin(); it != fPlugins.rend(); ++it) {
+        it->plugIn->Unload();
+        ObjectModel::Get().UnregisterPlugin(it->id);
+    }
+    // Objects of the plug-ins are gone with the session; the libraries can go.
+    for (auto it = fPlugins.rbegin(); it != fPlugins.rend(); ++it) dlclose(it->handle);
+    fPlugins.clear();
+    fServices.clear();
+    ObjectModel::Get().Reset();
+    StringTables::Clear();
+    fRunning = false;
+}

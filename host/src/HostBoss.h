@@ -1,0 +1,42 @@
+// A boss instance: the implementations of one object, created together
+// from its class declaration, destroyed together when the last reference
+// goes (a database holds one reference for each object it contains).
+#pragma once
+#include <vector>
+#include "IPMUnknown.h"
+#include "ObjectModel.h"
+#include "UIDRef.h"
+
+class HostBoss final : public IPMUnknown {
+public:
+    static HostBoss* Create(ClassID cls, IDataBase* db, UID uid);
+
+    IPMUnknown* QueryInterface(PMIID iid) const override;
+    void AddRef() const override { ++fRefs; }
+    void Release() const override;
+
+    ClassID GetClass() const { return fClass; }
+    IDataBase* GetDataBase() const { return fDB; }
+    UID GetUID() const { return fUID; }
+    void Detach() { fDB = nil; }
+
+    struct Impl {
+        ImplementationID id;
+        const ImplementationRecord* record;
+        IPMUnknown* object;
+        void* memory;
+    };
+    const std::vector<Impl>& GetImpls() const { return fImpls; }
+
+private:
+    HostBoss(ClassID cls, IDataBase* db, UID uid) : fClass(cls), fDB(db), fUID(uid) {}
+    ~HostBoss() override;
+    ClassID fClass;
+    IDataBase* fDB;
+    UID fUID;
+    mutable int32 fRefs = 0;
+    std::vector<Impl> fImpls;
+    std::vector<std::pair<PMIID, size_t>> fByIID;
+};
+
+const HostBoss* BossOf(const IPMUnknown* obj);

@@ -1,0 +1,351 @@
+#include "ObjectModel.h"
+#include "HostBoss.h"
+#include "IDataBase.h"
+#include "IPMStream.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <unordered_map>
+
+// ---------------------------------------------------------------- boss
+
+HostBoss* HostBoss::Create(ClassID cls, IDataBase* db, UID uid) {
+    ObjectModel& om = ObjectModel::Get();
+    if (!om.IsClassDeclared(cls)) return nil;
+    HostBoss* boss = new HostBoss(cls, db, uid);
+    std::map<uint32, size_t> byImpl;
+    for (const auto& entry : om.GetInterfaces(cls)) {
+        auto found = byImpl.find(entry.second.Get());
+        if (found == byImpl.end()) {
+            const ImplementationRecord* rec = om.FindImplementation(entry.second);
+            if (!rec || !rec->create || !rec->sizeOf) continue;  // unknown implementation: interface absent
+            void* mem = std::calloc(1, std::max<size_t>(rec->sizeOf(), 1));
+            IPMUnknown* obj = rec->create(mem, boss);
+            if (!obj) {
+                std::free(mem);
+                continue;
+            }
+            boss->fImpls.push_back(Impl{entry.second, rec, obj, mem});
+            found = byImpl.emplace(entry.second.Get(), boss->fImpls.size() - 1).first;
+        }
+        boss->fByIID.emplace_back(entry.first, found->second);
+    }
+    return boss;
+}
+
+HostBoss::~HostBoss() {
+    for (auto it = fImpls.rbegin(); it != fImpls.rend(); ++it) {
+        if (it->record->destroy) it->record->destroy(it->object);
+        std::free(it->memory);
+    }
+}
+
+IPMUnknown* HostBoss::QueryInterface(PMIID iid) const {
+    if (iid == IID_IUNKNOWN) {
+        AddRef();
+        return const_cast<HostBoss*>(this);
+    }
+    for (const auto& e : fByIID)
+        if (e.first == iid) {
+            AddRef();
+            return fImpls[e.second].object;
+        }
+    return nil;
+}
+
+void HostBoss::Release() const {
+    if (--fRefs <= 0) delete this;
+}
+
+const HostBoss* BossOf(const IPMUnknown* obj) {
+    if (!obj) return nil;
+    IPMUnknown* u = obj->QueryInterface(IID_IUNKNOWN);
+    if (!u) return nil;
+    const HostBoss* boss = dynamic_cast<const HostBoss*>(u);
+    u->Release();
+    return boss;
+}
+
+IDataBase* GetDataBase(const IPMUnknown* obj) {
+    const HostBoss* b = BossOf(obj);
+    return b ? b->GetDataBase() : nil;
+}
+UID GetUID(const IPMUnknown* obj) {
+    const HostBoss* b = BossOf(obj);
+    return (b && b->GetDataBase()) ? b->GetUID() : kInvalidUID;
+}
+UIDRef GetUIDRef(const IPMUnknown* obj) {
+    const HostBoss* b = BossOf(obj);
+    return (b && b->GetDataBase()) ? UIDRef(b->GetDataBase(), b->GetUID()) : UIDRef();
+}
+ClassID GetClass(const IPMUnknown* obj) {
+    const HostBoss* b = BossOf(obj);
+    return b ? b->GetClass() : kInvalidClass;
+}
+void HostPreDirty(const IPMUnknown* obj) {
+    IDataBase* db = GetDataBase(obj);
+    if (db) db->SetModified(kTrue);
+}
+
+// ---------------------------------------------------------------- object model
+
+ObjectModel& ObjectModel::Get() {
+    static ObjectModel om;
+    return om;
+}
+
+ErrorCode ObjectModel::RegisterImplementation(const ImplementationRecord& record) {
+    if (!record.id.IsValid() || !record.create || !record.destroy || !record.sizeOf) return kFailure;
+    if (fImpls.count(record.id.Get())) return kFailure;
+    fImpls.emplace(record.id.Get(), record);
+    return kSuccess;
+}
+
+const ImplementationRecord* ObjectModel::FindImplementation(ImplementationID id) const {
+    auto it = fImpls.find(id.Get());
+    return it == fImpls.end() ? nil : &it->second;
+}
+
+int32 ObjectModel::CountImplementations(PluginID owner) const {
+    return static_cast<int32>(GetImplementations(owner).size());
+}
+
+std::vector<ImplementationID> ObjectModel::GetImplementations(PluginID owner) const {
+    std::vector<ImplementationID> ids;
+    for (const auto& e : fImpls)
+        if (e.second.owner == owner) ids.push_back(e.second.id);
+    return ids;
+}
+
+void ObjectModel::UnregisterPlugin(PluginID owner) {
+    for (auto it = fImpls.begin(); it != fImpls.end();)
+        it = it->second.owner == owner ? fImpls.erase(it) : std::next(it);
+    for (auto it = fClasses.begin(); it != fClasses.end();)
+        it = it->second.owner == owner ? fClasses.erase(it) : std::next(it);
+    for (auto& a : fAddIns)
+        a.second.erase(std::remove_if(a.second.begin(), a.second.end(),
+                                      [&](const auto& e) { return e.first == owner; }),
+                       a.second.end());
+}
+
+ErrorCode ObjectModel::DeclareClass(const BossClassDecl& decl) {
+    if (!decl.id.IsValid() || fClasses.count(decl.id.Get())) return kFailure;
+    fClasses.emplace(decl.id.Get(), decl);
+    return kSuccess;
+}
+
+void ObjectModel::AddIn(ClassID cls, PluginID owner, const std::vector<std::pair<PMIID, ImplementationID>>& interfaces) {
+    fAddIns[cls.Get()].emplace_back(owner, interfaces);
+}
+
+bool16 ObjectModel::IsClassDeclared(ClassID cls) const { return fClasses.count(cls.Get()) > 0; }
+
+std::vector<std::pair<PMIID, ImplementationID>> ObjectModel::GetInterfaces(ClassID cls) const {
+    std::vector<std::pair<PMIID, ImplementationID>> result;
+    std::set<uint32> seenIIDs, seenClasses;
+    for (ClassID c = cls; c.IsValid() && !seenClasses.count(c.Get());) {
+        seenClasses.insert(c.Get());
+        auto it = fClasses.find(c.Get());
+        if (it == fClasses.end()) break;
+        auto take = [&](const std::vector<std::pair<PMIID, ImplementationID>>& list) {
+            for (const auto& e : list)
+                if (seenIIDs.insert(e.first.Get()).second) result.push_back(e);
+        };
+        take(it->second.interfaces);
+        auto a = fAddIns.find(c.Get());
+        if (a != fAddIns.end())
+            for (const auto& add : a->second) take(add.second);
+        c = it->second.parent;
+    }
+    return result;
+}
+
+bool16 ObjectModel::ClassHasInterface(ClassID cls, PMIID iid) const {
+    for (const auto& e : GetInterfaces(cls))
+        if (e.first == iid) return kTrue;
+    return kFalse;
+}
+
+std::vector<ClassID> ObjectModel::GetClassesWithInterface(PMIID iid) const {
+    std::vector<ClassID> out;
+    for (const auto& c : fClasses)
+        if (ClassHasInterface(c.second.id, iid)) out.push_back(c.second.id);
+    return out;
+}
+
+IPMUnknown* ObjectModel::CreateInstance(ClassID cls, PMIID iid) {
+    HostBoss* boss = HostBoss::Create(cls, nil, kInvalidUID);
+    if (!boss) return nil;
+    boss->AddRef();
+    IPMUnknown* result = boss->QueryInterface(iid);
+    boss->Release();  // the query's reference is the caller's; nil destroys the boss
+    return result;
+}
+
+void ObjectModel::DefineName(const std::string& name, uint32 value) { fNames[name] = value; }
+
+bool16 ObjectModel::LookUpName(const std::string& name, uint32& value) const {
+    auto it = fNames.find(name);
+    if (it == fNames.end()) return kFalse;
+    value = it->second;
+    return kTrue;
+}
+
+void ObjectModel::Reset() {
+    fImpls.clear();
+    fClasses.clear();
+    fAddIns.clear();
+    fNames.clear();
+}
+
+// ---------------------------------------------------------------- database
+
+namespace {
+std::unordered_map<const IDataBase*, uint64>& LiveDataBases() {
+    static std::unordered_map<const IDataBase*, uint64> live;
+    return live;
+}
+uint64 gNextSerial = 1;
+}  // namespace
+
+IDataBase::IDataBase(const PMString& name) : fName(name), fSerial(gNextSerial++) {
+    LiveDataBases()[this] = fSerial;
+}
+
+IDataBase::~IDataBase() {
+    LiveDataBases().erase(this);
+    for (auto& e : fObjects) {
+        e.second->Detach();
+        e.second->Release();
+    }
+}
+
+bool16 IDataBase::IsLive(const IDataBase* db, uint64 serial) {
+    if (!db) return kFalse;
+    auto it = LiveDataBases().find(db);
+    return it != LiveDataBases().end() && it->second == serial;
+}
+
+HostBoss* IDataBase::Find(UID uid) const {
+    auto it = fObjects.find(uid.Get());
+    return it == fObjects.end() ? nil : it->second;
+}
+
+UID IDataBase::NewUID(ClassID cls) {
+    UID uid(fNextUID);
+    if (!NewUIDAt(uid, cls)) return kInvalidUID;
+    return uid;
+}
+
+bool16 IDataBase::NewUIDAt(UID uid, ClassID cls) {
+    if (!uid.IsValid() || fObjects.count(uid.Get())) return kFalse;
+    HostBoss* boss = HostBoss::Create(cls, this, uid);
+    if (!boss) return kFalse;
+    boss->AddRef();
+    fObjects[uid.Get()] = boss;
+    if (uid.Get() >= fNextUID) fNextUID = uid.Get() + 1;
+    fModified = kTrue;
+    return kTrue;
+}
+
+bool16 IDataBase::IsValidUID(UID uid) const { return Find(uid) != nil; }
+
+ClassID IDataBase::GetClass(UID uid) const {
+    HostBoss* b = Find(uid);
+    return b ? b->GetClass() : kInvalidClass;
+}
+
+IPMUnknown* IDataBase::Instantiate(UID uid, PMIID iid) const {
+    HostBoss* b = Find(uid);
+    return b ? b->QueryInterface(iid) : nil;
+}
+
+ErrorCode IDataBase::DeleteUID(UID uid) {
+    auto it = fObjects.find(uid.Get());
+    if (it == fObjects.end()) return kFailure;
+    HostBoss* b = it->second;
+    fObjects.erase(it);
+    b->Detach();
+    b->Release();
+    fModified = kTrue;
+    return kSuccess;
+}
+
+std::vector<UID> IDataBase::GetUIDs() const {
+    std::vector<UID> uids;
+    for (const auto& e : fObjects) uids.push_back(UID(e.first));
+    return uids;
+}
+
+IDataBase::ObjectImage IDataBase::WriteImage(UID uid) const {
+    ObjectImage image{uid, kInvalidClass, {}};
+    HostBoss* b = Find(uid);
+    if (!b) return image;
+    image.cls = b->GetClass();
+    for (const auto& impl : b->GetImpls()) {
+        if (!impl.record->readWrite) continue;
+        MemoryWriteStream s;
+        impl.record->readWrite(impl.object, &s, impl.id);
+        image.data.emplace_back(impl.id, s.Bytes());
+    }
+    return image;
+}
+
+std::vector<IDataBase::ObjectImage> IDataBase::WriteImages() const {
+    std::vector<ObjectImage> images;
+    for (const auto& e : fObjects) images.push_back(WriteImage(UID(e.first)));
+    return images;
+}
+
+void IDataBase::ReadImage(const ObjectImage& image) {
+    HostBoss* b = Find(image.uid);
+    if (!b) {
+        if (!NewUIDAt(image.uid, image.cls)) return;
+        b = Find(image.uid);
+    }
+    for (const auto& d : image.data)
+        for (const auto& impl : b->GetImpls())
+            if (impl.id == d.first && impl.record->readWrite) {
+                MemoryReadStream s(d.second);
+                impl.record->readWrite(impl.object, &s, impl.id);
+            }
+}
+
+// ---------------------------------------------------------------- references
+
+const UIDRef UIDRef::gNull;
+const UIDRef kInvalidUIDRef;
+
+UIDRef::UIDRef(IDataBase* db, UID uid) : fDB(db), fSerial(db ? db->GetSerial() : 0), fUID(uid) {}
+
+IDataBase* UIDRef::GetDataBase() const { return IDataBase::IsLive(fDB, fSerial) ? fDB : nil; }
+
+bool16 UIDRef::ExistsInDB() const {
+    IDataBase* db = GetDataBase();
+    return db && db->IsValidUID(fUID);
+}
+
+IPMUnknown* UIDRef::Instantiate(PMIID iid) const {
+    IDataBase* db = GetDataBase();
+    return db ? db->Instantiate(fUID, iid) : nil;
+}
+
+UIDList::UIDList(const UIDRef& ref) : fDB(ref.GetDataBase(), kInvalidUID) { Append(ref.GetUID()); }
+
+void UIDList::Append(const UIDRef& ref) {
+    if (fDB.GetDataBase() == nil && fUIDs.empty()) fDB = UIDRef(ref.GetDataBase(), kInvalidUID);
+    if (ref.GetDataBase() == fDB.GetDataBase()) Append(ref.GetUID());
+}
+
+void UIDList::Insert(UID uid, int32 at) {
+    if (uid == kInvalidUID) return;
+    if (at < 0 || at > Length()) at = Length();
+    fUIDs.insert(fUIDs.begin() + at, uid);
+}
+
+int32 UIDList::Location(UID uid) const {
+    for (int32 i = 0; i < Length(); ++i)
+        if (fUIDs[i] == uid) return i;
+    return -1;
+}

@@ -1,0 +1,76 @@
+#include "ISession.h"
+#include "HostRegistration.h"
+#include "HostSession.h"
+#include "IDataBase.h"
+
+#include <vector>
+
+ErrorCode RegisterHostSubject();
+
+namespace {
+HostSession* gSession = nil;
+}
+
+void RegisterHostObjectModel() {
+    ObjectModel& om = ObjectModel::Get();
+    RegisterHostSubject();
+    om.DeclareClass(BossClassDecl{kSessionWorkspaceBoss, kInvalidClass, "kSessionWorkspaceBoss", kHostPluginID,
+                                  {{IID_ISUBJECT, kSubjectImpl}}});
+    om.DeclareClass(BossClassDecl{kUtilsBoss, kInvalidClass, "kUtilsBoss", kHostPluginID, {}});
+    const std::pair<const char*, uint32> names[] = {
+        {"kInvalidClass", 0},
+        {"kSessionWorkspaceBoss", kSessionWorkspaceBoss.Get()},
+        {"kUtilsBoss", kUtilsBoss.Get()},
+        {"IID_ISUBJECT", IID_ISUBJECT.Get()},
+        {"IID_IOBSERVER", IID_IOBSERVER.Get()},
+        {"IID_ICOMMAND", IID_ICOMMAND.Get()},
+        {"IID_ISTARTUPSHUTDOWN", IID_ISTARTUPSHUTDOWN.Get()},
+        {"IID_IK2SERVICEPROVIDER", IID_IK2SERVICEPROVIDER.Get()},
+        {"kSubjectImpl", kSubjectImpl.Get()},
+    };
+    for (const auto& n : names) om.DefineName(n.first, n.second);
+    HostModuleRegistrar::RunAll();
+}
+
+namespace {
+std::vector<void (*)()>& Modules() {
+    static std::vector<void (*)()> m;
+    return m;
+}
+}  // namespace
+
+HostModuleRegistrar::HostModuleRegistrar(void (*registerFn)()) { Modules().push_back(registerFn); }
+void HostModuleRegistrar::RunAll() {
+    for (auto fn : Modules()) fn();
+}
+
+HostSession::HostSession() : fDB(new IDataBase(PMString("Session"))) {
+    UID ws = fDB->NewUID(kSessionWorkspaceBoss);
+    fDB->SetRootUID(ws);
+    fUtils = ObjectModel::Get().CreateInstance(kUtilsBoss);
+}
+
+HostSession::~HostSession() {
+    if (fUtils) fUtils->Release();
+    delete fDB;
+}
+
+IPMUnknown* HostSession::QueryWorkspace() const {
+    return fDB->Instantiate(fDB->GetRootUID(), IID_IUNKNOWN);
+}
+
+UIDRef HostSession::GetWorkspaceRef() const { return UIDRef(fDB, fDB->GetRootUID()); }
+
+IPMUnknown* HostSession::QueryUtils() const {
+    if (fUtils) fUtils->AddRef();
+    return fUtils;
+}
+
+void HostSession::SetCurrent(HostSession* session) { gSession = session; }
+HostSession* HostSession::GetCurrent() { return gSession; }
+
+ISession* GetExecutionContextSession() { return gSession; }
+
+namespace UtilsBoss {
+IPMUnknown* QueryUtilsBoss() { return gSession ? gSession->QueryUtils() : nil; }
+}  // namespace UtilsBoss

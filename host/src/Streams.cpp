@@ -1,0 +1,92 @@
+#include "IPMStream.h"
+#include "StringTables.h"
+
+#include <cstring>
+
+void IPMStream::XferBool(bool16& v) {
+    uint8 b = v ? 1 : 0;
+    XferByte(b);
+    if (IsReading()) v = b ? kTrue : kFalse;
+}
+
+template <class T>
+static void XferBig(IPMStream& s, T& v) {
+    typedef typename std::make_unsigned<T>::type U;
+    U u = static_cast<U>(v);
+    if (s.IsReading()) {
+        u = 0;
+        for (size_t i = 0; i < sizeof(T); ++i) {
+            uint8 b = 0;
+            s.XferByte(b);
+            u = static_cast<U>((u << 8) | b);
+        }
+        v = static_cast<T>(u);
+    } else {
+        for (size_t i = sizeof(T); i-- > 0;) {
+            uint8 b = static_cast<uint8>((u >> (8 * i)) & 0xFF);
+            s.XferByte(b);
+        }
+    }
+}
+
+void IPMStream::XferInt16(int16& v) { XferBig(*this, v); }
+void IPMStream::XferInt32(int32& v) { XferBig(*this, v); }
+void IPMStream::XferInt64(int64& v) { XferBig(*this, v); }
+
+void IPMStream::XferReal(PMReal& v) {
+    int64 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    XferInt64(bits);
+    if (IsReading()) std::memcpy(&v, &bits, sizeof bits);
+}
+
+void IPMStream::XferBytes(std::vector<uint8>& bytes, int32 count) {
+    if (IsReading()) {
+        bytes.clear();
+        for (int32 i = 0; i < count && !AtEnd(); ++i) {
+            uint8 b = 0;
+            XferByte(b);
+            bytes.push_back(b);
+        }
+    } else {
+        for (uint8 b : bytes) XferByte(b);
+    }
+}
+
+void MemoryReadStream::XferByte(uint8& v) {
+    if (fPos < fBytes.size()) {
+        v = fBytes[fPos++];
+    } else {
+        v = 0;
+        fFailed = kTrue;
+    }
+}
+
+// ---------------------------------------------------------------- string tables
+
+namespace {
+std::string gLocale = "en_US";
+std::map<std::string, std::map<PMString, PMString>>& Tables() {
+    static std::map<std::string, std::map<PMString, PMString>> t;
+    return t;
+}
+}  // namespace
+
+namespace StringTables {
+void SetLocale(const std::string& locale) { gLocale = locale; }
+const std::string& GetLocale() { return gLocale; }
+void Add(const std::string& locale, const PMString& key, const PMString& text) { Tables()[locale][key] = text; }
+bool Lookup(const PMString& key, PMString& text) {
+    for (const std::string& loc : {gLocale, std::string("en_US")}) {
+        auto t = Tables().find(loc);
+        if (t == Tables().end()) continue;
+        auto e = t->second.find(key);
+        if (e != t->second.end()) {
+            text = e->second;
+            return true;
+        }
+    }
+    return false;
+}
+void Clear() { Tables().clear(); }
+}  // namespace StringTables

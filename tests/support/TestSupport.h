@@ -1,0 +1,37 @@
+// Shared test helpers: temporary folders and a running host with the
+// plug-in loaded.
+#pragma once
+#include <string>
+#include "HostApplication.h"
+
+// A fresh folder under the system's temporary folder, removed on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& Path() const { return fPath; }
+    std::string File(const std::string& name) const { return fPath + "/" + name; }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+private:
+    std::string fPath;
+};
+
+// The plug-in library built beside the tests.
+std::string PluginLibraryPath();
+std::string SourceDir();
+std::string ReadFileText(const std::string& path);
+bool WriteFileText(const std::string& path, const std::string& text);
+
+// Starts the host with the plug-in (or with no plug-in) on a cache root of
+// its own, and quits it on destruction.
+class ScopedHost {
+public:
+    explicit ScopedHost(const std::string& cacheRoot, uint32 productFS = 0x100, bool withPlugin = true);
+    ~ScopedHost();
+    bool Started() const { return fStarted; }
+    const std::string& Error() const { return fError; }
+private:
+    bool fStarted = false;
+    std::string fError;
+};
