@@ -30,11 +30,11 @@ public:
     InterfacePtr() : fPtr(nil) {}
     explicit InterfacePtr(T* alreadyAddRefed) : fPtr(alreadyAddRefed) {}
     InterfacePtr(const IPMUnknown* obj, PMIID iid) : fPtr(obj ? static_cast<T*>(obj->QueryInterface(iid)) : nil) {}
-    InterfacePtr(const IPMUnknown* obj, UseDefaultIID) : InterfacePtr(obj, T::kDefaultIID) {}
+    InterfacePtr(const IPMUnknown* obj, UseDefaultIID) : InterfacePtr(obj, PMIID(T::kDefaultIID)) {}
     InterfacePtr(const UIDRef& ref, PMIID iid);
-    InterfacePtr(const UIDRef& ref, UseDefaultIID) : InterfacePtr(ref, T::kDefaultIID) {}
+    InterfacePtr(const UIDRef& ref, UseDefaultIID) : InterfacePtr(ref, PMIID(T::kDefaultIID)) {}
     InterfacePtr(IDataBase* db, IDType<UID_tag> uid, PMIID iid);
-    InterfacePtr(IDataBase* db, IDType<UID_tag> uid, UseDefaultIID) : InterfacePtr(db, uid, T::kDefaultIID) {}
+    InterfacePtr(IDataBase* db, IDType<UID_tag> uid, UseDefaultIID) : InterfacePtr(db, uid, PMIID(T::kDefaultIID)) {}
     InterfacePtr(const InterfacePtr& o) : fPtr(o.fPtr) { if (fPtr) fPtr->AddRef(); }
     InterfacePtr(InterfacePtr&& o) noexcept : fPtr(o.fPtr) { o.fPtr = nil; }
     InterfacePtr& operator=(const InterfacePtr& o) {

@@ -22,12 +22,12 @@ TempDir::~TempDir() {
 
 std::string PluginLibraryPath() {
     const char* bin = std::getenv("ZX_BIN_DIR");
-    return std::string(bin ? bin : ".") + "/Zantrix.so";
+    return std::string(bin ? bin : ZX_BIN_DIR_DEFAULT) + "/Zantrix.so";
 }
 
 std::string SourceDir() {
     const char* src = std::getenv("ZX_TEST_SOURCE_DIR");
-    return src ? src : "..";
+    return src ? src : ZX_SOURCE_DIR_DEFAULT;
 }
 
 std::string ReadFileText(const std::string& path) {

@@ -1,0 +1,311 @@
+// The object model's contract: bosses, references that outlive their
+// objects or databases, commands and their journal, subjects.
+#include <gtest/gtest.h>
+
+#include <new>
+
+#include "ICommand.h"
+#include "IDataBase.h"
+#include "IPMStream.h"
+#include "ISubject.h"
+#include "ObjectModel.h"
+
+namespace {
+
+constexpr PMIID IID_ICOUNTER = PMIID(0x500001);
+constexpr ClassID kCounterBoss = ClassID(0x500001);
+constexpr ClassID kCounterCmdBoss = ClassID(0x500002);
+constexpr ClassID kFailingCmdBoss = ClassID(0x500003);
+constexpr ClassID kObserverBoss = ClassID(0x500004);
+constexpr ImplementationID kCounterImpl = ImplementationID(0x500001);
+constexpr ImplementationID kCounterCmdImpl = ImplementationID(0x500002);
+constexpr ImplementationID kFailingCmdImpl = ImplementationID(0x500003);
+constexpr ImplementationID kRecordingObserverImpl = ImplementationID(0x500004);
+constexpr ImplementationID kTestSubjectImpl = ImplementationID(0x500005);
+constexpr PMIID kTestProtocol = PMIID(0x500010);
+
+class ICounter : public IPMUnknown {
+public:
+    enum { kDefaultIID = 0x500001 };
+    virtual int32 Get() const = 0;
+    virtual void Set(int32 v) = 0;
+    virtual void ReadWrite(IPMStream* s, ImplementationID) = 0;
+};
+
+int gLiveCounters = 0;
+
+class Counter : public CPMUnknown<ICounter> {
+public:
+    explicit Counter(IPMUnknown* boss) : CPMUnknown<ICounter>(boss) { ++gLiveCounters; }
+    ~Counter() override { --gLiveCounters; }
+    int32 Get() const override { return fValue; }
+    void Set(int32 v) override { PreDirty(); fValue = v; }
+    void ReadWrite(IPMStream* s, ImplementationID) override { s->XferInt32(fValue); }
+private:
+    int32 fValue = 0;
+};
+
+// Adds one to the counter of each item; notifies the item's subject.
+class CounterCmd : public Command {
+public:
+    explicit CounterCmd(IPMUnknown* boss) : Command(boss) {}
+    static int gNotified;
+protected:
+    void Do() override {
+        for (int32 i = 0; i < fItems.Length(); ++i) {
+            InterfacePtr<ICounter> c(fItems.GetRef(i), IID_ICOUNTER);
+            if (!c) {
+                ErrorUtils::PMSetGlobalErrorCode(kFailure);
+                return;
+            }
+            c->Set(c->Get() + 1);
+        }
+    }
+    void DoNotify() override { ++gNotified; }
+    PMString CreateName() override { return PMString("Count"); }
+};
+int CounterCmd::gNotified = 0;
+
+class FailingCmd : public CounterCmd {
+public:
+    explicit FailingCmd(IPMUnknown* boss) : CounterCmd(boss) {}
+protected:
+    void Do() override { ErrorUtils::PMSetGlobalErrorCode(7); }
+};
+
+struct Seen {
+    ClassID change;
+    PMIID protocol;
+    void* changedBy;
+    bool lazy;
+};
+std::vector<Seen> gSeen;
+
+class RecordingObserver : public CObserver {
+public:
+    explicit RecordingObserver(IPMUnknown* boss) : CObserver(boss) {}
+    ISubject* detachFrom = nil;
+    void Update(const ClassID& change, ISubject* subject, const PMIID& protocol, void* by) override {
+        gSeen.push_back({change, protocol, by, false});
+        if (detachFrom) detachFrom->DetachObserver(this, kTestProtocol);
+        (void)subject;
+    }
+    void LazyUpdate(ISubject*, const PMIID& protocol, const LazyNotificationData* data) override {
+        const auto* list = dynamic_cast<const ListLazyNotificationData*>(data);
+        gSeen.push_back({ClassID(static_cast<uint32>(list ? list->GetItems().size() : 0)), protocol, nil, true});
+    }
+};
+
+template <class T>
+ImplementationRecord Record(ImplementationID id) {
+    ImplementationRecord r;
+    r.id = id;
+    r.owner = PluginID(0x500000);
+    r.create = [](void* mem, IPMUnknown* boss) -> IPMUnknown* { return mem ? new (mem) T(boss) : nil; };
+    r.destroy = [](IPMUnknown* obj) { static_cast<T*>(obj)->~T(); };
+    r.sizeOf = []() -> size_t { return sizeof(T); };
+    return r;
+}
+
+template <class T>
+ImplementationRecord PersistentRecord(ImplementationID id) {
+    ImplementationRecord r = Record<T>(id);
+    r.readWrite = [](IPMUnknown* obj, IPMStream* s, ImplementationID i) { static_cast<T*>(obj)->ReadWrite(s, i); };
+    return r;
+}
+
+}  // namespace
+
+// The host's subject implementation is private to it; the tests reach it
+// through the host's own registration.
+void RegisterHostObjectModel();
+
+class ObjectModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ObjectModel& om = ObjectModel::Get();
+        om.Reset();
+        RegisterHostObjectModel();
+        ASSERT_EQ(om.RegisterImplementation(PersistentRecord<Counter>(kCounterImpl)), kSuccess);
+        ASSERT_EQ(om.RegisterImplementation(Record<CounterCmd>(kCounterCmdImpl)), kSuccess);
+        ASSERT_EQ(om.RegisterImplementation(Record<FailingCmd>(kFailingCmdImpl)), kSuccess);
+        ASSERT_EQ(om.RegisterImplementation(Record<RecordingObserver>(kRecordingObserverImpl)), kSuccess);
+        uint32 subjectImpl = 0;
+        ASSERT_TRUE(om.LookUpName("kSubjectImpl", subjectImpl));
+        om.DeclareClass({kCounterBoss, kInvalidClass, "kCounterBoss", PluginID(0x500000),
+                         {{IID_ICOUNTER, kCounterImpl}, {IID_ISUBJECT, ImplementationID(subjectImpl)}}});
+        om.DeclareClass({kCounterCmdBoss, kInvalidClass, "kCounterCmdBoss", PluginID(0x500000),
+                         {{IID_ICOMMAND, kCounterCmdImpl}}});
+        om.DeclareClass({kFailingCmdBoss, kCounterCmdBoss, "kFailingCmdBoss", PluginID(0x500000),
+                         {{IID_ICOMMAND, kFailingCmdImpl}}});
+        om.DeclareClass({kObserverBoss, kInvalidClass, "kObserverBoss", PluginID(0x500000),
+                         {{IID_IOBSERVER, kRecordingObserverImpl}}});
+        CmdUtils::ClearJournal();
+        ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+        CounterCmd::gNotified = 0;
+        gSeen.clear();
+    }
+    void TearDown() override {
+        HostNotifications::FlushLazy();
+        ObjectModel::Get().Reset();
+        EXPECT_EQ(gLiveCounters, 0) << "an object outlived its database";
+    }
+};
+
+TEST_F(ObjectModelTest, EachImplementationIDRegistersOnce) {
+    ObjectModel& om = ObjectModel::Get();
+    ImplementationRecord again = Record<FailingCmd>(kCounterImpl);
+    EXPECT_EQ(om.RegisterImplementation(again), kFailure);
+    EXPECT_EQ(om.FindImplementation(kCounterImpl)->sizeOf(), sizeof(Counter));
+    EXPECT_EQ(om.RegisterImplementation(Record<Counter>(kInvalidImpl)), kFailure);
+}
+
+TEST_F(ObjectModelTest, QueriesFollowTheClassDeclarationAndItsParent) {
+    IDataBase db;
+    UID uid = db.NewUID(kCounterBoss);
+    ASSERT_TRUE(uid.IsValid());
+    InterfacePtr<ICounter> c(UIDRef(&db, uid), UseDefaultIID());
+    ASSERT_TRUE(c);
+    InterfacePtr<ISubject> s(c, IID_ISUBJECT);
+    EXPECT_TRUE(s);
+    InterfacePtr<ICommand> none(c, IID_ICOMMAND);
+    EXPECT_FALSE(none);
+    EXPECT_EQ(::GetUID(c), uid);
+    EXPECT_EQ(::GetDataBase(s), &db);
+    EXPECT_EQ(db.NewUID(ClassID(0x5FFFFF)), kInvalidUID);
+    // The failing command's class inherits from the counter command's class
+    // but its own ICommand entry wins.
+    InterfacePtr<ICommand> cmd(CmdUtils::CreateCommand(kFailingCmdBoss));
+    ASSERT_TRUE(cmd);
+    EXPECT_EQ(CmdUtils::ProcessCommand(cmd), 7);
+}
+
+TEST_F(ObjectModelTest, InvalidAndStaleReferencesAnswerWithTheFailureValue) {
+    auto* db = new IDataBase(PMString("doc"));
+    UID uid = db->NewUID(kCounterBoss);
+    UIDRef ref(db, uid);
+    InterfacePtr<ICounter> held(ref, IID_ICOUNTER);
+    ASSERT_TRUE(held);
+
+    EXPECT_EQ(UIDRef::gNull.Instantiate(IID_ICOUNTER), nullptr);
+    EXPECT_FALSE(kInvalidUIDRef.ExistsInDB());
+    EXPECT_EQ(UIDRef(db, UID(999)).Instantiate(IID_ICOUNTER), nullptr);
+
+    EXPECT_EQ(db->DeleteUID(uid), kSuccess);
+    EXPECT_EQ(db->DeleteUID(uid), kFailure);
+    EXPECT_FALSE(ref.ExistsInDB());
+    EXPECT_EQ(ref.Instantiate(IID_ICOUNTER), nullptr);
+    // The holder keeps the object alive; it is no longer in a database.
+    held->Set(5);
+    EXPECT_EQ(::GetDataBase(held), nullptr);
+    held.reset();
+
+    UID other = db->NewUID(kCounterBoss);
+    UIDRef otherRef(db, other);
+    delete db;
+    EXPECT_EQ(otherRef.GetDataBase(), nullptr);
+    EXPECT_EQ(otherRef.Instantiate(IID_ICOUNTER), nullptr);
+    // A new database at the same address does not revive old references.
+    IDataBase fresh;
+    fresh.NewUID(kCounterBoss);
+    fresh.NewUID(kCounterBoss);
+    EXPECT_FALSE(otherRef.ExistsInDB());
+    UIDList list(otherRef);
+    EXPECT_EQ(list.GetRef(0).Instantiate(IID_ICOUNTER), nullptr);
+    EXPECT_EQ(list.At(5), kInvalidUID);
+}
+
+TEST_F(ObjectModelTest, PersistentImplementationsRoundTripThroughImages) {
+    IDataBase a;
+    UID uid = a.NewUID(kCounterBoss);
+    a.SetModified(kFalse);
+    InterfacePtr<ICounter>(UIDRef(&a, uid), IID_ICOUNTER)->Set(41);
+    EXPECT_TRUE(a.IsModified());
+    auto images = a.WriteImages();
+    IDataBase b;
+    for (const auto& img : images) b.ReadImage(img);
+    InterfacePtr<ICounter> c(UIDRef(&b, uid), IID_ICOUNTER);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->Get(), 41);
+    EXPECT_EQ(b.NewUID(kCounterBoss).Get(), uid.Get() + 1);
+}
+
+TEST_F(ObjectModelTest, CommandsRunDoThenNotifyAndAreJournaled) {
+    IDataBase db;
+    UID u1 = db.NewUID(kCounterBoss), u2 = db.NewUID(kCounterBoss);
+    UIDList items(&db);
+    items.Append(u1);
+    items.Append(u2);
+
+    InterfacePtr<ICommand> cmd(CmdUtils::CreateCommand(kCounterCmdBoss));
+    ASSERT_TRUE(cmd);
+    cmd->SetItemList(items);
+    cmd->SetCreatorID(3);
+    CmdUtils::BeginCommandSequence();
+    EXPECT_EQ(CmdUtils::ProcessCommand(cmd), kSuccess);
+    CmdUtils::EndCommandSequence();
+    EXPECT_EQ(CounterCmd::gNotified, 1);
+    EXPECT_EQ(InterfacePtr<ICounter>(UIDRef(&db, u2), IID_ICOUNTER)->Get(), 1);
+
+    InterfacePtr<ICommand> failing(CmdUtils::CreateCommand(kFailingCmdBoss));
+    EXPECT_EQ(CmdUtils::ProcessCommand(failing), 7);
+    EXPECT_EQ(CounterCmd::gNotified, 1) << "a failed command must not notify";
+    EXPECT_EQ(ErrorUtils::PMGetGlobalErrorCode(), 7);
+
+    // A command on a deleted item fails without crashing.
+    db.DeleteUID(u1);
+    InterfacePtr<ICommand> stale(CmdUtils::CreateCommand(kCounterCmdBoss));
+    stale->SetItemList(items);
+    EXPECT_EQ(CmdUtils::ProcessCommand(stale), kFailure);
+
+    const auto& j = CmdUtils::GetJournal();
+    ASSERT_EQ(j.size(), 3u);
+    EXPECT_EQ(j[0].commandClass, kCounterCmdBoss);
+    EXPECT_EQ(j[0].name, PMString("Count"));
+    EXPECT_EQ(j[0].creatorID, 3);
+    EXPECT_EQ(j[0].items.Length(), 2);
+    EXPECT_EQ(j[0].sequenceDepth, 1);
+    EXPECT_EQ(j[1].result, 7);
+    EXPECT_EQ(j[2].result, kFailure);
+    EXPECT_EQ(CmdUtils::CreateCommand(kCounterBoss), nullptr) << "a class without ICommand is no command";
+    EXPECT_EQ(CmdUtils::ProcessCommand(nullptr), kFailure);
+}
+
+TEST_F(ObjectModelTest, RegularObserversHearAtOnceLazyOnesAtTheFlush) {
+    IDataBase db;
+    UID subjectUID = db.NewUID(kCounterBoss);
+    InterfacePtr<ISubject> subject(UIDRef(&db, subjectUID), IID_ISUBJECT);
+    InterfacePtr<IObserver> regular(static_cast<IObserver*>(ObjectModel::Get().CreateInstance(kObserverBoss, IID_IOBSERVER)));
+    InterfacePtr<IObserver> lazy(static_cast<IObserver*>(ObjectModel::Get().CreateInstance(kObserverBoss, IID_IOBSERVER)));
+    ASSERT_TRUE(subject && regular && lazy);
+    subject->AttachObserver(regular, kTestProtocol);
+    subject->AttachObserver(regular, kTestProtocol);  // once only
+    subject->AttachObserver(ISubject::kLazyAttachment, lazy, kTestProtocol);
+    EXPECT_TRUE(subject->IsAttached(lazy, kTestProtocol));
+
+    ListLazyNotificationData data;
+    data.ItemChanged(UIDRef(&db, subjectUID));
+    data.ItemChanged(UIDRef(&db, subjectUID));
+    int by = 0;
+    subject->ModelChange(ClassID(0x99), kTestProtocol, &by, &data);
+    subject->ModelChange(ClassID(0x98), PMIID(0x1234), &by);  // nobody listens to that protocol
+    ASSERT_EQ(gSeen.size(), 1u);
+    EXPECT_EQ(gSeen[0].change, ClassID(0x99));
+    EXPECT_EQ(gSeen[0].changedBy, &by);
+    EXPECT_EQ(HostNotifications::CountPendingLazy(), 1);
+
+    HostNotifications::FlushLazy();
+    ASSERT_EQ(gSeen.size(), 2u);
+    EXPECT_TRUE(gSeen[1].lazy);
+    EXPECT_EQ(gSeen[1].change, ClassID(2)) << "the lazy data carries both changed items";
+    EXPECT_EQ(HostNotifications::CountPendingLazy(), 0);
+
+    // An observer may detach while it is told.
+    static_cast<RecordingObserver*>(regular.get())->detachFrom = subject;
+    subject->Change(ClassID(0x97), kTestProtocol);
+    subject->Change(ClassID(0x96), kTestProtocol);
+    EXPECT_EQ(gSeen.size(), 3u);
+    subject->DetachObserver(ISubject::kLazyAttachment, lazy, kTestProtocol);
+    subject->ModelChange(ClassID(0x95), kTestProtocol, nil);
+    EXPECT_EQ(HostNotifications::CountPendingLazy(), 0);
+}

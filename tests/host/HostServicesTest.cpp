@@ -1,0 +1,157 @@
+// The host application's services: plug-in loading, the session workspace
+// across runs, alerts, product classes and file utilities.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "CAlert.h"
+#include "HostApplication.h"
+#include "IDFile.h"
+#include "ISession.h"
+#include "LocaleSetting.h"
+#include "ObjectModel.h"
+#include "StringTables.h"
+#include "TestSupport.h"
+
+namespace fs = std::filesystem;
+
+TEST(HostApplication, LoadsThePluginAndRegistersEachImplementationOnce) {
+    TempDir cache;
+    ScopedHost host(cache.Path());
+    ASSERT_TRUE(host.Started()) << host.Error();
+    const auto& plugins = HostApplication::Get().GetPlugins();
+    ASSERT_EQ(plugins.size(), 1u);
+    EXPECT_EQ(plugins[0].id, PluginID(0x149700));
+    EXPECT_EQ(plugins[0].name, "Zantrix");
+    IPlugIn* plugIn = plugins[0].plugIn;
+    EXPECT_TRUE(plugIn->LoadAtStartup());
+    EXPECT_EQ(plugIn->GetPluginID(), PluginID(0x149700));
+    EXPECT_EQ(plugIn->GetResourceFile(), plugins[0].bundle.resourcePath);
+    auto ids = ObjectModel::Get().GetImplementations(PluginID(0x149700));
+    EXPECT_FALSE(ids.empty());
+    for (ImplementationID id : ids) {
+        EXPECT_GE(id.Get(), 0x149700u);
+        EXPECT_LE(id.Get(), 0x149744u);
+    }
+    // Installing the same factories again is refused and changes nothing.
+    EXPECT_NE(plugIn->LoadFactories(PluginID(0x149700), GetExecutionContextSession()), kSuccess);
+    EXPECT_EQ(ObjectModel::Get().GetImplementations(PluginID(0x149700)).size(), ids.size());
+    // The resource file's string table is in place.
+    PMString key("0x149700kLoginFailedStringKey");
+    key.Translate();
+    EXPECT_NE(key, PMString("0x149700kLoginFailedStringKey"));
+}
+
+TEST(HostApplication, RefusesMissingOrBrokenPlugins) {
+    TempDir dir;
+    HostOptions options;
+    options.cacheRoot = dir.Path();
+    std::string error;
+
+    options.plugins = {dir.File("missing.so")};
+    EXPECT_FALSE(HostApplication::Get().Start(options, &error));
+    EXPECT_NE(error.find("missing.so"), std::string::npos);
+    EXPECT_FALSE(HostApplication::Get().IsRunning());
+
+    // The real plug-in library beside resource files that are not valid.
+    struct Case { const char* resource; const char* expect; } cases[] = {
+        {"{ not json", "not valid JSON"},
+        {"{\"plugin\": {\"name\": \"X\"}}", "\"plugin\""},
+        {"{\"plugin\": {\"id\": \"0x149700\"}, \"classes\": [{\"id\": \"0x149705\", \"interfaces\": [[\"IID_NOWHERE\", 1]]}]}",
+         "IID_NOWHERE"},
+        {"{\"plugin\": {\"id\": \"0xZZ\"}}", "0xZZ"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string lib = dir.File("Broken" + std::to_string(n) + ".so");
+        fs::copy_file(PluginLibraryPath(), lib);
+        WriteFileText(dir.File("Broken" + std::to_string(n) + ".resources.json"), c.resource);
+        options.plugins = {lib};
+        error.clear();
+        EXPECT_FALSE(HostApplication::Get().Start(options, &error)) << c.resource;
+        EXPECT_NE(error.find(c.expect), std::string::npos) << error;
+        EXPECT_FALSE(HostApplication::Get().IsRunning());
+        ++n;
+    }
+    // After the failures a good start still works.
+    ScopedHost host(dir.Path());
+    EXPECT_TRUE(host.Started()) << host.Error();
+}
+
+TEST(HostApplication, WorkspaceFileThatIsNotOursIsIgnored) {
+    TempDir cache;
+    fs::create_directories(cache.File("LayoutHost"));
+    for (const std::string& junk : {std::string("garbage"), std::string("LHWS\0\0\0\1\0\0\0\5", 12), std::string()}) {
+        WriteFileText(cache.File("LayoutHost/SessionWorkspace.bin"), junk);
+        ScopedHost host(cache.Path());
+        ASSERT_TRUE(host.Started()) << host.Error();
+        EXPECT_TRUE(GetExecutionContextSession()->GetWorkspaceRef().ExistsInDB());
+    }
+}
+
+TEST(HostServices, AlertsAreRecordedAndModalOnesAnsweredFromTheScript) {
+    CAlert::ClearRecords();
+    CAlert::ClearScriptedAnswers();
+    CAlert::WarningAlert(PMString("0x149700kWarnKey"));
+    EXPECT_EQ(CAlert::ModalAlert(PMString("q1"), "Yes", "No", "", 2, 4), 2);
+    CAlert::PushScriptedAnswer(1);
+    EXPECT_EQ(CAlert::ModalAlert(PMString("q2"), "OK", "Cancel", "", 2, 4), 1);
+    CAlert::ErrorAlert(PMString("0x149700kErrKey"));
+    const auto& r = CAlert::GetRecords();
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[0].kind, AlertKind::kWarning);
+    EXPECT_EQ(r[0].message, PMString("0x149700kWarnKey"));
+    EXPECT_EQ(r[1].buttons.size(), 2u);
+    EXPECT_EQ(r[1].defaultButton, 2);
+    EXPECT_EQ(r[1].iconType, 4);
+    EXPECT_EQ(r[2].answer, 1);
+    EXPECT_EQ(r[3].kind, AlertKind::kError);
+}
+
+TEST(HostServices, ProductClassTest) {
+    struct Case { uint32 fs; uint32 cls; bool holds; } cases[] = {
+        {0x100, 0x100, true},  {0x100, 0x200, false}, {0x200, 0x200, true}, {0x2FF, 0x200, true},
+        {0x400, 0x400, true},  {0x400, 0x100, false}, {0xFEFF, 0x100, false}, {0xFF00, 0x100, true},
+        {0xFF00, 0x400, true}, {0x0, 0x100, false},   {0x10000, 0x200, true},
+    };
+    uint32 saved = LocaleSetting::GetProductFS();
+    for (const Case& c : cases) {
+        LocaleSetting::SetProductFS(c.fs);
+        EXPECT_EQ(LocaleSetting::IsProductClass(c.cls) != 0, c.holds) << std::hex << c.fs << " " << c.cls;
+    }
+    LocaleSetting::SetProductFS(saved);
+}
+
+TEST(HostServices, FileNameParts) {
+    struct Case { const char* path; const char* name; const char* base; const char* ext; const char* parent; } cases[] = {
+        {"/a/b/c.indd", "c.indd", "c", "indd", "/a/b"},
+        {"/a/b/", "b", "b", "", "/a"},
+        {"rel.txt", "rel.txt", "rel", "txt", ""},
+        {"/a/.hidden", ".hidden", ".hidden", "", "/a"},
+        {"/x.tar.gz", "x.tar.gz", "x.tar", "gz", "/"},
+    };
+    for (const Case& c : cases) {
+        IDFile f(std::string(c.path));
+        EXPECT_EQ(FileUtils::GetFileName(f), PMString(c.name)) << c.path;
+        EXPECT_EQ(FileUtils::GetBaseFileName(f), PMString(c.base)) << c.path;
+        EXPECT_EQ(FileUtils::GetExtension(f), PMString(c.ext)) << c.path;
+        EXPECT_EQ(FileUtils::GetPathOnly(f).GetPath(), c.parent) << c.path;
+    }
+    IDFile f(std::string("/root"));
+    FileUtils::AppendPath(&f, PMString("sub"));
+    FileUtils::AppendPath(&f, PMString("/file.txt"));
+    EXPECT_EQ(f.GetPath(), "/root/sub/file.txt");
+
+    TempDir dir;
+    IDFile folder(dir.File("x/y"));
+    EXPECT_TRUE(FileUtils::CreateFolderIfNeeded(folder));
+    IDFile file(dir.File("x/y/f.txt"));
+    EXPECT_FALSE(AFile::Exists(file));
+    WriteFileText(file.GetPath(), "abc");
+    EXPECT_TRUE(AFile::Exists(file));
+    EXPECT_FALSE(AFile::Exists(folder)) << "a folder is not a file";
+    EXPECT_EQ(FileUtils::GetFileSize(file), 3);
+    EXPECT_TRUE(FileUtils::DeleteFolderTree(IDFile(dir.File("x"))));
+    EXPECT_FALSE(FileUtils::DoesFileExist(file));
+    EXPECT_EQ(FileUtils::OpenFile(file, "rb"), nullptr);
+}
