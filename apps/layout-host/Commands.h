@@ -5,3 +5,4 @@
 #include <vector>
 
 int RunStoreCommand(const std::vector<std::string>& args);
+int RunInfoCommand(const std::vector<std::string>& args);

@@ -23,6 +23,7 @@ struct CommandEntry {
 
 const CommandEntry kCommands[] = {
     {"store", "store                      print the session store", RunStoreCommand},
+    {"info", "info                       print the cache root, the product and the loaded plug-ins", RunInfoCommand},
 };
 
 void PrintUsage(std::ostream& os) {
