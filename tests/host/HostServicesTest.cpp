@@ -155,3 +155,20 @@ TEST(HostServices, FileNameParts) {
     EXPECT_FALSE(FileUtils::DoesFileExist(file));
     EXPECT_EQ(FileUtils::OpenFile(file, "rb"), nullptr);
 }
+
+TEST(HostApplication, ServicesStartAfterEveryPluginAndStopBeforeTheSessionGoes) {
+    TempDir cache;
+    HostOptions options;
+    options.cacheRoot = cache.Path();
+    // The service's plug-in loads first; its service must still see the other plug-in.
+    std::string dir = PluginLibraryPath().substr(0, PluginLibraryPath().rfind('/'));
+    options.plugins = {dir + "/TestServicePlugIn.so", PluginLibraryPath()};
+    std::string error;
+    ASSERT_TRUE(HostApplication::Get().Start(options, &error)) << error;
+    EXPECT_EQ(HostApplication::Get().GetPlugins().size(), 2u);
+    EXPECT_EQ(ReadFileText(cache.File("service.log")), "startup ready\n");
+    HostApplication::Get().Quit();
+    EXPECT_EQ(ReadFileText(cache.File("service.log")), "startup ready\nshutdown with session\n");
+    // Each plug-in's implementations are gone with it.
+    EXPECT_EQ(ObjectModel::Get().FindImplementation(ImplementationID(0x600001)), nullptr);
+}
