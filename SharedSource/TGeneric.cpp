@@ -1,0 +1,207 @@
+// TGeneric: text encodings, checks, editing, splitting, numbers, units and
+// identifiers.
+#include "TGeneric.h"
+
+#include <boost/regex.hpp>
+#include <uuid/uuid.h>
+
+#include <exception>
+#include <limits>
+
+#include "IMeasurementSystem.h"
+#include "ISession.h"
+
+static_assert(sizeof(wchar_t) == 4, "std::wstring must hold 32-bit code points");
+
+namespace {
+
+// Server address: optional scheme, then an IPv4 address or a host name of up
+// to five labels, optional port of 2 to 5 digits, optional final "/".
+const char kUrlDomainExpression[] =
+    R"RE(^(https?:\/\/)?(?=.{1,254}$)(?:(?<ipaddress>(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)(?:\.(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)){3}(?:\:[\d]{2,5})?(?:\/?)$)|(?<hostname>(?:[a-zA-Z0-9\-]{1,63}\.){0,4}(?:[a-zA-Z0-9\-]){2,}(?:\:[\d]{2,5})?(?:\/?)$)))RE";
+static_assert(sizeof(kUrlDomainExpression) - 1 == 248, "the address expression is 248 characters long");
+
+// Cuts the text at every occurrence of the separator; empty pieces stay.
+K2Vector<PMString> CutAt(const PMString& text, const PMString& separator) {
+    K2Vector<PMString> pieces;
+    const int32 sepLength = separator.CharCount();
+    int32 start = 0;
+    if (sepLength > 0) {
+        for (int32 at = text.IndexOfString(separator); at >= 0; at = text.IndexOfString(separator, start)) {
+            pieces.push_back(text.Substring(start, at - start));
+            start = at + sepLength;
+        }
+    }
+    pieces.push_back(text.Substring(start));
+    for (PMString& piece : pieces) piece.SetTranslatable(kFalse);
+    return pieces;
+}
+
+// The text without one separator at its end, when the text is longer than
+// the separator.
+PMString DropTrailing(const PMString& text, const PMString& separator) {
+    if (separator.IsEmpty() || text.CharCount() <= separator.CharCount() || !text.EndsWith(separator)) return text;
+    return text.Substring(0, text.CharCount() - separator.CharCount());
+}
+
+// Converts between millimetres and points with the session's millimetre
+// unit; 0 without the service or the unit.
+PMReal ConvertWithMillimetres(PMReal value, bool toPoints) {
+    InterfacePtr<IMeasurementSystem> system(UtilsBoss::QueryUtils<IMeasurementSystem>());
+    if (!system) return 0.0;
+    InterfacePtr<IUnitOfMeasure> millimetres(system->QueryUnitOfMeasure(system->Location(kMillimetersBoss)));
+    if (!millimetres) return 0.0;
+    return toPoints ? millimetres->UnitsToPoints(value) : millimetres->PointsToUnits(value);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- encodings
+
+bool TGeneric::UTF8ToString16(const char* utf8, int32 length, std::wstring* out) {
+    if (!out) return false;
+    if (length == 0) {
+        out->clear();
+        return true;
+    }
+    if (!utf8) return false;
+    // The text runs to its zero byte, so a U+0000 ends it.
+    std::u32string codePoints;
+    if (!HostUnicode::DecodeUTF8(std::string(utf8), codePoints)) return false;
+    out->assign(codePoints.begin(), codePoints.end());
+    return true;
+}
+
+std::wstring TGeneric::ConvertPMStringToWCharT(const PMString& text) {
+    std::wstring result;
+    std::string utf8;
+    StringUtils::ConvertWideStringToUTF8(WideString(text), utf8);
+    UTF8ToString16(utf8.c_str(), text.CharCount(), &result);
+    return result;
+}
+
+// ---------------------------------------------------------------- checks
+
+bool TGeneric::IsValidUrlDomain(PMString address) {
+    const std::string text = address.GetUTF8String();
+    try {
+        const boost::regex expression(kUrlDomainExpression, boost::regex::perl);
+        return boost::regex_match(text, expression);
+    } catch (const std::exception&) {
+        // A match too complex for the engine is no valid address.
+        return false;
+    }
+}
+
+bool TGeneric::IsStringNullOrEmpty(const PMString& text) { return text.IsEmpty() || text == PMString("null"); }
+
+int16 TGeneric::CompareWStr(WideString a, WideString b, int16 caseSensitive) {
+    if (caseSensitive == 0) {
+        a.ToLower();
+        b.ToLower();
+    }
+    return a == b ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- editing
+
+PMString TGeneric::RemoveLastPart(PMString text, PMString separator, int16 first) {
+    if (separator.IsEmpty()) return text;
+    const int32 at = first != 0 ? text.IndexOfString(separator) : text.LastIndexOfString(separator);
+    return at < 0 ? text : text.Substring(0, at);
+}
+
+void TGeneric::Truncate(PMString& text, PMString& part, bool fromStart) {
+    text.ToLower();
+    part.ToLower();
+    const int32 partLength = part.CharCount();
+    if (partLength == 0) return;
+    const int32 at = text.IndexOfString(part);
+    if (at < 0) return;
+    if (fromStart) {
+        if (at == 0) text.Remove(0, partLength);
+    } else if (at + partLength == text.CharCount()) {
+        text.Remove(at, partLength);
+    }
+}
+
+void TGeneric::ReplaceString(PMString& text, PMString search, PMString replacement) {
+    if (search == replacement || search.IsEmpty()) return;
+    const int32 searchLength = search.CharCount();
+    const int32 replacementLength = replacement.CharCount();
+    // Each round replaces the first occurrence in the text as it now is. A
+    // new occurrence can only form across the place just edited, so the
+    // search resumes at most one search length before it. A replacement
+    // that holds the searched text would be found again for ever; then the
+    // search resumes after the inserted text.
+    const bool resumeAfter = replacement.Contains(search);
+    int32 from = 0;
+    for (int32 at = text.IndexOfString(search); at >= 0; at = text.IndexOfString(search, from)) {
+        text.Remove(at, searchLength);
+        text.Insert(replacement, at);
+        from = resumeAfter ? at + replacementLength : std::max<int32>(0, at - searchLength + 1);
+    }
+}
+
+PMString TGeneric::RemoveLastCharacter(PMString text, PMString character) {
+    const int32 length = text.CharCount();
+    if (length > 1 && character.CharCount() == 1 && text.GetChar(length - 1) == character.GetChar(0))
+        return text.Substring(0, length - 1);
+    return text;
+}
+
+// ---------------------------------------------------------------- splitting
+
+K2Vector<PMString> TGeneric::SplitStringToVector(PMString text, PMString separator) {
+    return CutAt(DropTrailing(text, separator), separator);
+}
+
+void TGeneric::SplitStringToStringList(PMString text, InterfacePtr<IStringListControlData> list) {
+    if (!list) return;
+    const PMString bar("|");
+    PMString rest = DropTrailing(text, bar);
+    if (rest.BeginsWith(bar)) rest.Remove(0, 1);
+    for (const PMString& piece : CutAt(rest, bar))
+        if (!piece.IsEmpty()) list->AddString(piece, IStringListControlData::kEnd, kFalse, kFalse);
+}
+
+K2Vector<PMString> TGeneric::SplitDisplayNamesToStringList(PMString text, InterfacePtr<IStringListControlData> list) {
+    if (text.IsEmpty()) return K2Vector<PMString>();
+    K2Vector<PMString> pieces = SplitStringToVector(text, PMString("|"));
+    if (list)
+        for (size_t i = 1; i < pieces.size(); i += 2)
+            list->AddString(pieces[i], IStringListControlData::kEnd, kTrue, kTrue);
+    return pieces;
+}
+
+// ---------------------------------------------------------------- numbers and units
+
+PMReal TGeneric::ToPMReal(WideString text) { return PMString(text).GetAsDouble(); }
+
+int16 TGeneric::ToInt16(WideString text) {
+    const int32 value = PMString(text).GetAsNumber();
+    // A number outside the 16-bit range is no 16-bit number.
+    if (value < std::numeric_limits<int16>::min() || value > std::numeric_limits<int16>::max()) return 0;
+    return static_cast<int16>(value);
+}
+
+int32 TGeneric::ToInt32(WideString text) { return PMString(text).GetAsNumber(); }
+
+PMReal TGeneric::ConvertMMToPoint(PMReal millimetres) { return ConvertWithMillimetres(millimetres, true); }
+
+PMReal TGeneric::ConvertMMToPoint(int16 useMM, WideString number) {
+    const PMReal value = ToPMReal(number);
+    return useMM != 0 ? ConvertMMToPoint(value) : value;
+}
+
+PMReal TGeneric::ConvertPointToMM(PMReal points) { return ConvertWithMillimetres(points, false); }
+
+// ---------------------------------------------------------------- identifiers
+
+PMString TGeneric::CreateGuid() {
+    uuid_t id;
+    uuid_generate_random(id);
+    char text[37] = {};
+    uuid_unparse(id, text);
+    return PMString(text);
+}

@@ -1,0 +1,97 @@
+// TGeneric: the system's box of small shared conversions. It has no state;
+// every member is static, and callers either call through the class or make
+// a local TGeneric that holds nothing. The members are grouped by topic;
+// each group is defined in its own source file (TGeneric.cpp holds the text,
+// number, unit and identifier members).
+#pragma once
+#include <string>
+#include "HostTypes.h"
+#include "IPMUnknown.h"
+#include "IStringListControlData.h"
+#include "K2Vector.h"
+#include "PMString.h"
+#include "WideString.h"
+
+class XMLReference;
+
+class TGeneric {
+public:
+    TGeneric() {}
+    ~TGeneric() {}
+
+    // ---- Text encodings (TGeneric.cpp)
+
+    // UTF-8 text up to its zero byte into 32-bit code points. A length of 0
+    // gives the empty string; otherwise the length is not used. False, with
+    // *out unchanged, for invalid UTF-8 or a nil argument. A U+0000 ends the
+    // text.
+    static bool UTF8ToString16(const char* utf8, int32 length, std::wstring* out);
+    // The text as 32-bit code points, through UTF-8; empty when it cannot be
+    // converted.
+    static std::wstring ConvertPMStringToWCharT(const PMString& text);
+
+    // ---- Checks (TGeneric.cpp)
+
+    // Whether the whole text is a server address: optional http:// or
+    // https://, an IPv4 address or a host name, optional port and "/".
+    static bool IsValidUrlDomain(PMString address);
+    // True for "" and for exactly "null".
+    static bool IsStringNullOrEmpty(const PMString& text);
+    // 1 when equal, else 0; caseSensitive 0 compares lower-cased copies.
+    static int16 CompareWStr(WideString a, WideString b, int16 caseSensitive);
+
+    // ---- Editing (TGeneric.cpp)
+
+    // The text before the first (first != 0) or last occurrence of the
+    // separator; the text unchanged when it does not occur.
+    static PMString RemoveLastPart(PMString text, PMString separator, int16 first);
+    // Lower-cases both strings in place, then removes part once from the
+    // start (fromStart) or from the end (when its first occurrence ends the
+    // text).
+    static void Truncate(PMString& text, PMString& part, bool fromStart);
+    // Replaces every occurrence of search by replacement, in place.
+    static void ReplaceString(PMString& text, PMString search, PMString replacement);
+    // The text without its last character when that character is the given
+    // one and the text is longer than one character.
+    static PMString RemoveLastCharacter(PMString text, PMString character);
+
+    // ---- Splitting (TGeneric.cpp)
+
+    // Pieces between separators, empty ones kept; one trailing separator is
+    // dropped first.
+    static K2Vector<PMString> SplitStringToVector(PMString text, PMString separator);
+    // Appends the non-empty "|"-separated pieces to the list, without redraw
+    // or notification.
+    static void SplitStringToStringList(PMString text, InterfacePtr<IStringListControlData> list);
+    // Splits alternating IDs and display names at "|", appends the names
+    // (odd positions) to the list with redraw and notification, and returns
+    // every piece.
+    static K2Vector<PMString> SplitDisplayNamesToStringList(PMString text, InterfacePtr<IStringListControlData> list);
+
+    // ---- Numbers and units (TGeneric.cpp)
+
+    // The host's number parsers; text that is not a number gives 0.
+    static PMReal ToPMReal(WideString text);
+    static int16 ToInt16(WideString text);
+    static int32 ToInt32(WideString text);
+    // Through the session's measurement system and its millimetre unit;
+    // 0 when either is missing. Nothing is rounded.
+    static PMReal ConvertMMToPoint(PMReal millimetres);
+    // The number of the text, converted from millimetres when useMM != 0.
+    static PMReal ConvertMMToPoint(int16 useMM, WideString number);
+    static PMReal ConvertPointToMM(PMReal points);
+
+    // ---- Reading the document's XML (TGenericXML.cpp)
+
+    // The attribute's value as written; defaultValue for an invalid element
+    // or an absent attribute.
+    static WideString GetAttrVal(const XMLReference& element, const WideString& name, const WideString& defaultValue);
+    // The element's text content, nested elements included, without line
+    // breaks, tabs and a few control characters.
+    static PMString GetStringFromElement(const XMLReference& element);
+
+    // ---- Identifiers (TGeneric.cpp)
+
+    // A new random UUID in its 36-character text form, without braces.
+    static PMString CreateGuid();
+};
