@@ -1,0 +1,18 @@
+// The host's document model: every header of it.
+#pragma once
+#include "Appearance.h"
+#include "Books.h"
+#include "DocumentFile.h"
+#include "DocumentIDs.h"
+#include "DocumentPreferences.h"
+#include "Documents.h"
+#include "Layers.h"
+#include "Links.h"
+#include "PMGeometry.h"
+#include "PageItems.h"
+#include "ScriptLabels.h"
+#include "ScriptRunner.h"
+#include "Spreads.h"
+#include "Stories.h"
+#include "Swatches.h"
+#include "XMLReference.h"
