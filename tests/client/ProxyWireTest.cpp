@@ -1,0 +1,235 @@
+// The service binding on its own: endpoint and action rules, the HTTP and
+// SOAP form of a request, and the lenient reading of replies.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "HttpRecorder.h"
+#include "SoapMessage.h"
+#include "ZantrixServiceConfig.h"
+#include "ZantrixServiceSoapProxy.h"
+
+namespace {
+
+const std::string kNs = ZX_SERVICE_NAMESPACE;
+const char* kPath = "tessavo/services/zantrixservice.asmx";
+
+class ProxyWireTest : public ::testing::Test {
+protected:
+    HttpRecorder server;
+    ZantrixServiceSoapProxy proxy;
+    std::string endpoint;
+
+    void SetUp() override {
+        ASSERT_TRUE(server.Running());
+        endpoint = server.BaseURL() + kPath;
+        proxy.connect_timeout = 5;
+        proxy.recv_timeout = 5;
+        proxy.send_timeout = 5;
+    }
+    void Reply(const std::string& bodyXml, bool soap11 = false) {
+        server.SetHandler([=](const RecordedRequest&) { return ScriptedReply::Soap(bodyXml, kNs, soap11); });
+    }
+    RecordedRequest Last() {
+        auto all = server.Requests();
+        return all.empty() ? RecordedRequest() : all.back();
+    }
+};
+
+TEST_F(ProxyWireTest, RequestCarriesActionLengthAndSoap12Envelope) {
+    Reply("<ns1:GetItemNameByIDResponse><ns1:GetItemNameByIDResult>Page 1</ns1:GetItemNameByIDResult>"
+          "</ns1:GetItemNameByIDResponse>");
+    _ns1__GetItemNameByID req;
+    req.username = L"anna";
+    req.itemID = L"";
+    req.languageIndex = -7;
+    _ns1__GetItemNameByIDResponse resp;
+    ASSERT_EQ(SOAP_OK, proxy.GetItemNameByID(endpoint.c_str(), nullptr, &req, resp));
+    EXPECT_EQ(L"Page 1", resp.GetItemNameByIDResult);
+
+    RecordedRequest r = Last();
+    EXPECT_EQ("POST", r.method);
+    EXPECT_EQ(std::string("/") + kPath, r.target);
+    const std::string action = kNs + "GetItemNameByID";
+    EXPECT_EQ("application/soap+xml; charset=utf-8; action=\"" + action + "\"", r.Header("Content-Type"));
+    EXPECT_EQ("\"" + action + "\"", r.Header("SOAPAction"));
+    EXPECT_FALSE(r.chunked);
+    EXPECT_EQ(std::to_string(r.body.size()), r.Header("Content-Length"));
+    EXPECT_EQ("close", r.Header("Connection"));
+
+    SoapRequestView v = ReadSoapRequest(r.body);
+    ASSERT_TRUE(v.parsed) << r.body;
+    EXPECT_EQ("version=1.0 encoding=UTF-8", v.declaration);
+    EXPECT_EQ("http://www.w3.org/2003/05/soap-envelope", v.envelopeNs);
+    EXPECT_FALSE(v.hasHeader);
+    EXPECT_EQ(1, v.bodyElements);
+    EXPECT_EQ(kNs, v.requestNs);
+    EXPECT_EQ("GetItemNameByID", v.requestName);
+    ASSERT_EQ(3u, v.fields.size());
+    EXPECT_EQ("username", v.fields[0].name);
+    EXPECT_EQ("anna", v.fields[0].text);
+    EXPECT_EQ("itemID", v.fields[1].name);
+    EXPECT_EQ("", v.fields[1].text);
+    EXPECT_EQ("languageIndex", v.fields[2].name);
+    EXPECT_EQ("-7", v.fields[2].text);
+    for (const XmlField& f : v.fields) {
+        EXPECT_EQ(kNs, f.ns);
+        EXPECT_TRUE(f.attributes.empty()) << f.name;
+    }
+}
+
+TEST_F(ProxyWireTest, GivenActionReplacesTheDefaultAndIsNotKept) {
+    Reply("<ns1:LogOutResponse/>");
+    _ns1__LogOut req;
+    _ns1__LogOutResponse resp;
+    ASSERT_EQ(SOAP_OK, proxy.LogOut(endpoint.c_str(), "urn:custom", &req, resp));
+    EXPECT_EQ("\"urn:custom\"", Last().Header("SOAPAction"));
+    ASSERT_EQ(SOAP_OK, proxy.LogOut(&req, resp));
+    EXPECT_EQ("\"" + kNs + "LogOut\"", Last().Header("SOAPAction"));
+}
+
+TEST_F(ProxyWireTest, EndpointIsKeptForLaterCallsAndForgottenByReset) {
+    Reply("<ns1:LogOutResponse/>");
+    _ns1__LogOut req;
+    _ns1__LogOutResponse resp;
+    ASSERT_EQ(SOAP_OK, proxy.LogOut(endpoint.c_str(), nullptr, &req, resp));
+    EXPECT_STREQ(endpoint.c_str(), proxy.currentEndpoint);
+    ASSERT_EQ(SOAP_OK, proxy.LogOut(&req, resp));
+    EXPECT_EQ(2u, server.RequestCount());
+    proxy.reset();
+    EXPECT_EQ(nullptr, proxy.currentEndpoint);
+}
+
+TEST_F(ProxyWireTest, NoEndpointFallsBackToTheDefault) {
+    ZantrixServiceSoapProxy fresh;
+    fresh.connect_timeout = -200000;  // 0.2 s
+    fresh.recv_timeout = -200000;
+    fresh.send_timeout = -200000;
+    _ns1__LogOut req;
+    _ns1__LogOutResponse resp;
+    (void)fresh.LogOut(&req, resp);
+    EXPECT_STREQ(ZX_SERVICE_DEFAULT_ENDPOINT, fresh.currentEndpoint);
+}
+
+TEST_F(ProxyWireTest, FaultReplyFailsWithItsReason) {
+    Reply("<soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code>"
+          "<soap:Reason><soap:Text xml:lang=\"en\">Item is locked</soap:Text></soap:Reason></soap:Fault>");
+    _ns1__DeleteItem req;
+    _ns1__DeleteItemResponse resp;
+    EXPECT_NE(SOAP_OK, proxy.DeleteItem(endpoint.c_str(), nullptr, &req, resp));
+    ASSERT_NE(nullptr, proxy.soap_fault_string());
+    EXPECT_STREQ("Item is locked", proxy.soap_fault_string());
+    EXPECT_EQ(L"", resp.DeleteItemResult);
+}
+
+// Replies that must be read: other envelope version, other field order,
+// unknown and missing elements, booleans as digits.
+struct LenientCase {
+    const char* name;
+    std::string bodyXml;
+    bool soap11;
+    int expectedCount;
+    std::wstring expectedText;
+};
+
+class LenientReplyTest : public ProxyWireTest, public ::testing::WithParamInterface<LenientCase> {};
+
+TEST_P(LenientReplyTest, NrOfChildrenReplyIsRead) {
+    const LenientCase& c = GetParam();
+    Reply(c.bodyXml, c.soap11);
+    _ns1__GetNrOfChildren req;
+    _ns1__GetNrOfChildrenResponse resp;
+    resp.GetNrOfChildrenResult = 99;
+    resp.returnStr = L"stale";
+    ASSERT_EQ(SOAP_OK, proxy.GetNrOfChildren(endpoint.c_str(), nullptr, &req, resp));
+    EXPECT_EQ(c.expectedCount, resp.GetNrOfChildrenResult);
+    EXPECT_EQ(c.expectedText, resp.returnStr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, LenientReplyTest,
+    ::testing::Values(
+        LenientCase{"InOrder",
+                    "<ns1:GetNrOfChildrenResponse><ns1:GetNrOfChildrenResult>3</ns1:GetNrOfChildrenResult>"
+                    "<ns1:returnStr>a|b</ns1:returnStr></ns1:GetNrOfChildrenResponse>",
+                    false, 3, L"a|b"},
+        LenientCase{"Reordered",
+                    "<ns1:GetNrOfChildrenResponse><ns1:returnStr>x</ns1:returnStr>"
+                    "<ns1:GetNrOfChildrenResult>-2</ns1:GetNrOfChildrenResult></ns1:GetNrOfChildrenResponse>",
+                    false, -2, L"x"},
+        LenientCase{"Soap11Envelope",
+                    "<ns1:GetNrOfChildrenResponse><ns1:GetNrOfChildrenResult>5</ns1:GetNrOfChildrenResult>"
+                    "</ns1:GetNrOfChildrenResponse>",
+                    true, 5, L""},
+        LenientCase{"UnknownElementSkipped",
+                    "<ns1:GetNrOfChildrenResponse><ns1:Extra><ns1:Deep>1</ns1:Deep></ns1:Extra>"
+                    "<ns1:GetNrOfChildrenResult>7</ns1:GetNrOfChildrenResult></ns1:GetNrOfChildrenResponse>",
+                    false, 7, L""},
+        LenientCase{"MissingBoth", "<ns1:GetNrOfChildrenResponse/>", false, 0, L""},
+        LenientCase{"Utf8AndEntities",
+                    "<ns1:GetNrOfChildrenResponse><ns1:returnStr>Gr\xC3\xBC\xC3\x9F""e &amp; &lt;tag&gt; "
+                    "\xF0\x9F\x98\x80</ns1:returnStr></ns1:GetNrOfChildrenResponse>",
+                    false, 0, L"Gr\u00FC\u00DFe & <tag> \U0001F600"}),
+    [](const ::testing::TestParamInfo<LenientCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ProxyWireTest, BooleanResultAcceptsDigits) {
+    for (auto [text, expected] : {std::pair<const char*, bool>{"1", true}, {"0", false}, {"true", true}, {"false", false}}) {
+        Reply(std::string("<ns1:HasFieldResponse><ns1:HasFieldResult>") + text + "</ns1:HasFieldResult></ns1:HasFieldResponse>");
+        _ns1__HasField req;
+        _ns1__HasFieldResponse resp;
+        ASSERT_EQ(SOAP_OK, proxy.HasField(endpoint.c_str(), nullptr, &req, resp)) << text;
+        EXPECT_EQ(expected, resp.HasFieldResult) << text;
+    }
+}
+
+TEST_F(ProxyWireTest, OtherResponseElementIsAFailure) {
+    Reply("<ns1:SomethingElse/>");
+    _ns1__GetParentID req;
+    _ns1__GetParentIDResponse resp;
+    EXPECT_NE(SOAP_OK, proxy.GetParentID(endpoint.c_str(), nullptr, &req, resp));
+}
+
+TEST_F(ProxyWireTest, HttpErrorWithoutSoapIsAFailure) {
+    server.SetHandler([](const RecordedRequest&) { return ScriptedReply::Status(500, "Internal Server Error", "<html/>"); });
+    _ns1__GetParentID req;
+    _ns1__GetParentIDResponse resp;
+    EXPECT_NE(SOAP_OK, proxy.GetParentID(endpoint.c_str(), nullptr, &req, resp));
+}
+
+TEST_F(ProxyWireTest, UnreachableEndpointLeavesTheResponseAlone) {
+    std::string closed;
+    {
+        HttpRecorder gone;
+        closed = gone.BaseURL() + kPath;
+    }
+    _ns1__GetParentID req;
+    _ns1__GetParentIDResponse resp;
+    resp.GetParentIDResult = L"before";
+    EXPECT_NE(SOAP_OK, proxy.GetParentID(closed.c_str(), nullptr, &req, resp));
+    EXPECT_EQ(L"before", resp.GetParentIDResult);
+}
+
+TEST_F(ProxyWireTest, Base64FieldIsEncodedAndNullIsLeftOut) {
+    Reply("<ns1:UploadZipResponse><ns1:UploadZipResult>true</ns1:UploadZipResult></ns1:UploadZipResponse>");
+    unsigned char bytes[] = {0x00, 0xFF, 'Z', 'x', 0x10};
+    xsd__base64Binary data;
+    data.__ptr = bytes;
+    data.__size = sizeof bytes;
+    data.id = data.type = data.options = nullptr;
+    _ns1__UploadZip req;
+    req.zipFileData = &data;
+    _ns1__UploadZipResponse resp;
+    ASSERT_EQ(SOAP_OK, proxy.UploadZip(endpoint.c_str(), nullptr, &req, resp));
+    SoapRequestView v = ReadSoapRequest(Last().body);
+    ASSERT_EQ(4u, v.fields.size());
+    EXPECT_EQ("zipFileData", v.fields[1].name);
+    EXPECT_EQ("AP9aeBA=", v.fields[1].text);
+
+    req.zipFileData = nullptr;
+    ASSERT_EQ(SOAP_OK, proxy.UploadZip(endpoint.c_str(), nullptr, &req, resp));
+    v = ReadSoapRequest(Last().body);
+    ASSERT_EQ(3u, v.fields.size());
+    EXPECT_EQ("zipName", v.fields[1].name);
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+// A self-signed TLS certificate made when the test runs (nothing secret is
+// kept in the repository): an EC P-256 key and a certificate for
+// "localhost" and 127.0.0.1, valid for one day, usable as its own CA.
+#pragma once
+#include <string>
+
+struct TestCertificate {
+    std::string certFile;  // PEM
+    std::string keyFile;   // PEM, unencrypted
+};
+
+// Writes cert.pem and key.pem into the folder; false when OpenSSL fails.
+bool MakeTestCertificate(const std::string& folder, TestCertificate* out);
