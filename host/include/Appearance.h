@@ -56,7 +56,8 @@ enum FittingAction {
 namespace HostAppearance {
 // ---- stroke and fill. Colours are colour UIDs of the document
 // (Swatches.h); kInvalidUID means no colour (the swatch "None").
-PMReal GetStrokeWeight(const UIDRef& item);                     // 1 for a new item (text frames 0)
+// A new item: weight 1, stroke "Black" (text frames: no stroke colour), no fill.
+PMReal GetStrokeWeight(const UIDRef& item);
 ErrorCode SetStrokeWeight(const UIDList& items, PMReal points);
 UID GetStrokeType(const UIDRef& item);                          // a stroke style; "Solid" for a new item
 ErrorCode SetStrokeType(const UIDList& items, const UIDRef& strokeStyle);

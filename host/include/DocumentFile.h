@@ -54,4 +54,12 @@ const std::vector<IDocumentModule*>& GetModules();
 // Whether the file holds a document (or a book) of the host's format.
 bool16 IsDocumentFile(const IDFile& file);
 bool16 IsBookFile(const IDFile& file);
+
+// The dump: a document or book as JSON text with sorted keys and lengths
+// in points rounded to 3 decimals (see docs/host.md for its fields).
+// DumpFile reads the file afresh (an open document of that file is not
+// touched); false with *error set for a file that is neither.
+bool16 DumpFile(const IDFile& file, std::string* out, ErrorCode* error = nil);
+std::string DumpDocument(const UIDRef& document);
+std::string DumpBook(const UIDRef& book);
 }  // namespace HostDocumentFile

@@ -206,6 +206,7 @@ void HostApplication::Quit() {
     HostSession* session = HostSession::GetCurrent();
     if (session) {
         RunServices(false);
+        HostModuleRegistrar::RunQuitHooks();
         SaveWorkspace(session->GetSessionDataBase(), fWorkspaceFile);
         HostSession::SetCurrent(nil);
         delete session;

@@ -29,4 +29,8 @@ class HostModuleRegistrar {
 public:
     explicit HostModuleRegistrar(void (*registerFn)());
     static void RunAll();
+    // Functions run when the host quits, after the shut-down services and
+    // while the plug-ins are still loaded (documents close there).
+    static void AddQuitHook(void (*quitFn)());
+    static void RunQuitHooks();
 };

@@ -44,6 +44,18 @@ void HostModuleRegistrar::RunAll() {
     for (auto fn : Modules()) fn();
 }
 
+namespace {
+std::vector<void (*)()>& QuitHooks() {
+    static std::vector<void (*)()> h;
+    return h;
+}
+}  // namespace
+
+void HostModuleRegistrar::AddQuitHook(void (*quitFn)()) { QuitHooks().push_back(quitFn); }
+void HostModuleRegistrar::RunQuitHooks() {
+    for (auto fn : QuitHooks()) fn();
+}
+
 HostSession::HostSession() : fDB(new IDataBase(PMString("Session"))) {
     UID ws = fDB->NewUID(kSessionWorkspaceBoss);
     fDB->SetRootUID(ws);

@@ -1,0 +1,564 @@
+#include "DocStore.h"
+
+#include <algorithm>
+
+#include "HostRegistration.h"
+#include "IPMStream.h"
+#include "ISubject.h"
+
+namespace docmodel {
+
+// ---------------------------------------------------------------- registry
+
+std::vector<std::unique_ptr<Doc>>& Documents() {
+    static std::vector<std::unique_ptr<Doc>> docs;
+    return docs;
+}
+
+Doc* FindDoc(IDataBase* db) {
+    if (!db) return nil;
+    for (auto& d : Documents())
+        if (d->db.get() == db) return d.get();
+    return nil;
+}
+
+Doc* FindAny(const UIDRef& ref) { return FindDoc(ref.GetDataBase()); }
+
+Doc* FindDoc(const UIDRef& ref) {
+    Doc* d = FindAny(ref);
+    return (d && !d->isBook) ? d : nil;
+}
+
+Doc* FindBook(const UIDRef& ref) {
+    Doc* d = FindAny(ref);
+    return (d && d->isBook && ref.GetUID() == d->root) ? d : nil;
+}
+
+UIDRef DocRef(Doc* d) { return d ? UIDRef(d->db.get(), d->root) : UIDRef(); }
+
+Doc* NewDocStore(bool book, const PMString& name) {
+    auto d = std::make_unique<Doc>();
+    d->db = std::make_unique<IDataBase>(name);
+    d->isBook = book;
+    d->name = name;
+    d->root = d->db->NewUID(book ? kBookBoss : kDocBoss);
+    if (!d->root.IsValid()) return nil;
+    d->db->SetRootUID(d->root);
+    Documents().push_back(std::move(d));
+    return Documents().back().get();
+}
+
+void DestroyDoc(Doc* d) {
+    auto& docs = Documents();
+    for (auto it = docs.begin(); it != docs.end(); ++it)
+        if (it->get() == d) {
+            std::unique_ptr<Doc> hold = std::move(*it);
+            docs.erase(it);
+            hold.reset();
+            return;
+        }
+}
+
+UID NewObject(Doc* d, ClassID cls) {
+    if (!d) return kInvalidUID;
+    UID uid = d->db->NewUID(cls);
+    if (uid.IsValid()) Touch(d);
+    return uid;
+}
+
+bool NewObjectAt(Doc* d, UID uid, ClassID cls) { return d && d->db->NewUIDAt(uid, cls); }
+
+void Touch(Doc* d) {
+    if (d) d->db->SetModified(kTrue);
+}
+
+namespace {
+template <class Rec>
+Rec* Look(std::map<uint32, Rec> Doc::*member, const UIDRef& ref, Doc** doc) {
+    Doc* d = FindDoc(ref);
+    if (doc) *doc = d;
+    if (!d) return nil;
+    return Find(d->*member, ref.GetUID());
+}
+}  // namespace
+
+SpreadRec* SpreadOf(const UIDRef& ref, Doc** doc) { return Look(&Doc::spreadRecs, ref, doc); }
+PageRec* PageOf(const UIDRef& ref, Doc** doc) { return Look(&Doc::pageRecs, ref, doc); }
+LayerRec* LayerOf(const UIDRef& ref, Doc** doc) { return Look(&Doc::layerRecs, ref, doc); }
+SpreadLayerRec* SpreadLayerOf(const UIDRef& ref, Doc** doc) { return Look(&Doc::spreadLayerRecs, ref, doc); }
+ItemRec* ItemOf(const UIDRef& ref, Doc** doc) { return Look(&Doc::itemRecs, ref, doc); }
+ColorRec* ColorOf(const UIDRef& ref, Doc** doc) { return Look(&Doc::colorRecs, ref, doc); }
+StoryRec* StoryOf(const UIDRef& ref, Doc** doc) { return Look(&Doc::storyRecs, ref, doc); }
+LinkRec* LinkOf(const UIDRef& ref, Doc** doc) { return Look(&Doc::linkRecs, ref, doc); }
+
+LabelStore* LabelsOf(const UIDRef& ref, Doc** doc) {
+    Doc* d = FindDoc(ref);
+    if (doc) *doc = d;
+    if (!d) return nil;
+    if (ref.GetUID() == d->root) return &d->labels;
+    if (PageRec* p = Find(d->pageRecs, ref.GetUID())) return &p->labels;
+    if (ItemRec* i = Find(d->itemRecs, ref.GetUID())) return &i->labels;
+    return nil;
+}
+
+// ---------------------------------------------------------------- commands
+
+}  // namespace docmodel
+
+namespace {
+
+class HostModelCommand : public CPMUnknown<IHostModelCommand> {
+public:
+    explicit HostModelCommand(IPMUnknown* boss) : CPMUnknown<IHostModelCommand>(boss) {}
+    void SetItemList(const UIDList& items) override { fItems = items; }
+    const UIDList* GetItemList() const override { return &fItems; }
+    void SetCreatorID(int32 creator) override { fCreator = creator; }
+    int32 GetCreatorID() const override { return fCreator; }
+    void SetUndoability(int32 u) override { fUndo = u; }
+    int32 GetUndoability() const override { return fUndo; }
+    void SetName(const PMString& name) override { fName = name; }
+    PMString GetName() override { return fName; }
+    void DoCommand() override {
+        ErrorCode e = fAction ? fAction(fItems) : kFailure;
+        ErrorUtils::PMSetGlobalErrorCode(e);
+    }
+    void DoNotifyCommand() override {}
+    void SetAction(const std::function<ErrorCode(UIDList&)>& action) override { fAction = action; }
+
+private:
+    UIDList fItems;
+    int32 fCreator = 0;
+    int32 fUndo = kRegularUndo;
+    PMString fName;
+    std::function<ErrorCode(UIDList&)> fAction;
+};
+
+struct NamedClass {
+    const char* name;
+    ClassID id;
+};
+
+const NamedClass kObjectClasses[] = {
+    {"kDocBoss", kDocBoss},
+    {"kSpreadBoss", kSpreadBoss},
+    {"kMasterPagesBoss", kMasterPagesBoss},
+    {"kPageBoss", kPageBoss},
+    {"kDocumentLayerBoss", kDocumentLayerBoss},
+    {"kSpreadLayerBoss", kSpreadLayerBoss},
+    {"kPageItemBoss", kPageItemBoss},
+    {"kGuideItemBoss", kGuideItemBoss},
+    {"kColorBoss", kColorBoss},
+    {"kStrokeStyleBoss", kStrokeStyleBoss},
+    {"kObjectStyleBoss", kObjectStyleBoss},
+    {"kTextStoryBoss", kTextStoryBoss},
+    {"kLinkBoss", kLinkBoss},
+    {"kSectionBoss", kSectionBoss},
+    {"kBookBoss", kBookBoss},
+    {"kBookContentBoss", kBookContentBoss},
+};
+
+const NamedClass kItemClasses[] = {
+    {"kSplineItemBoss", kSplineItemBoss},
+    {"kGroupItemBoss", kGroupItemBoss},
+    {"kImageItemBoss", kImageItemBoss},
+};
+
+const NamedClass kCommandClasses[] = {
+    {"kNewDocCmdBoss", kNewDocCmdBoss},
+    {"kOpenLayoutCmdBoss", kOpenLayoutCmdBoss},
+    {"kSetDocNameCmdBoss", kSetDocNameCmdBoss},
+    {"kNewPageCmdBoss", kNewPageCmdBoss},
+    {"kDeletePageCmdBoss", kDeletePageCmdBoss},
+    {"kSetPageMarginsCmdBoss", kSetPageMarginsCmdBoss},
+    {"kSetPageSizeCmdBoss", kSetPageSizeCmdBoss},
+    {"kPageSetupPrefsCmdBoss", kPageSetupPrefsCmdBoss},
+    {"kApplyMasterSpreadCmdBoss", kApplyMasterSpreadCmdBoss},
+    {"kNewMasterSpreadCmdBoss", kNewMasterSpreadCmdBoss},
+    {"kOverrideMasterPageItemCmdBoss", kOverrideMasterPageItemCmdBoss},
+    {"kNewSectionCmdBoss", kNewSectionCmdBoss},
+    {"kModifySectionCmdBoss", kModifySectionCmdBoss},
+    {"kNewLayerCmdBoss", kNewLayerCmdBoss},
+    {"kShowLayerCmdBoss", kShowLayerCmdBoss},
+    {"kPrintLayerCmdBoss", kPrintLayerCmdBoss},
+    {"kDeleteLayerCmdBoss", kDeleteLayerCmdBoss},
+    {"kSetActiveLayerCmdBoss", kSetActiveLayerCmdBoss},
+    {"kNewGuideItemCmdBoss", kNewGuideItemCmdBoss},
+    {"kNewPageItemCmdBoss", kNewPageItemCmdBoss},
+    {"kCreateMultiColumnItemCmdBoss", kCreateMultiColumnItemCmdBoss},
+    {"kGroupCmdBoss", kGroupCmdBoss},
+    {"kUngroupCmdBoss", kUngroupCmdBoss},
+    {"kDeleteCmdBoss", kDeleteCmdBoss},
+    {"kDuplicateCmdBoss", kDuplicateCmdBoss},
+    {"kSetItemNameCmdBoss", kSetItemNameCmdBoss},
+    {"kTransformPageItemsCmdBoss", kTransformPageItemsCmdBoss},
+    {"kResizeItemsCmdBoss", kResizeItemsCmdBoss},
+    {"kSetTextInsetCmdBoss", kSetTextInsetCmdBoss},
+    {"kTextFrameColumnsCmdBoss", kTextFrameColumnsCmdBoss},
+    {"kGraphicAttrCmdBoss", kGraphicAttrCmdBoss},
+    {"kTransparencyCmdBoss", kTransparencyCmdBoss},
+    {"kSetCornerCmdBoss", kSetCornerCmdBoss},
+    {"kApplyObjectStyleCmdBoss", kApplyObjectStyleCmdBoss},
+    {"kNewObjectStyleCmdBoss", kNewObjectStyleCmdBoss},
+    {"kTextWrapCmdBoss", kTextWrapCmdBoss},
+    {"kSetLockPositionCmdBoss", kSetLockPositionCmdBoss},
+    {"kFittingCmdBoss", kFittingCmdBoss},
+    {"kNewColorCmdBoss", kNewColorCmdBoss},
+    {"kAddSwatchCmdBoss", kAddSwatchCmdBoss},
+    {"kEditColorCmdBoss", kEditColorCmdBoss},
+    {"kImportCmdBoss", kImportCmdBoss},
+    {"kPlaceItemInGraphicFrameCmdBoss", kPlaceItemInGraphicFrameCmdBoss},
+    {"kImportAndPlaceCmdBoss", kImportAndPlaceCmdBoss},
+    {"kRelinkCmdBoss", kRelinkCmdBoss},
+    {"kDeleteLinksCmdBoss", kDeleteLinksCmdBoss},
+    {"kImportXMLFileCmdBoss", kImportXMLFileCmdBoss},
+    {"kLinkTextFramesCmdBoss", kLinkTextFramesCmdBoss},
+    {"kUnlinkTextFramesCmdBoss", kUnlinkTextFramesCmdBoss},
+    {"kPageTransitionCmdBoss", kPageTransitionCmdBoss},
+    {"kWatermarkPrefsCmdBoss", kWatermarkPrefsCmdBoss},
+    {"kNewBookCmdBoss", kNewBookCmdBoss},
+    {"kSaveBookCmdBoss", kSaveBookCmdBoss},
+    {"kCloseBookCmdBoss", kCloseBookCmdBoss},
+    {"kAddDocToBookCmdBoss", kAddDocToBookCmdBoss},
+    {"kMoveBookContentCmdBoss", kMoveBookContentCmdBoss},
+    {"kSetBookPaginationCmdBoss", kSetBookPaginationCmdBoss},
+    {"kRepaginateBookCmdBoss", kRepaginateBookCmdBoss},
+};
+
+void RegisterDocumentModel() {
+    docmodel::ResetSessionState();
+    ObjectModel& om = ObjectModel::Get();
+    RegisterHostImpl<HostModelCommand>(kHostModelCommandImpl);
+    for (const auto& c : kObjectClasses) {
+        om.DeclareClass(BossClassDecl{c.id, kInvalidClass, c.name, kHostPluginID, {{IID_ISUBJECT, kSubjectImpl}}});
+        om.DefineName(c.name, c.id.Get());
+    }
+    for (const auto& c : kItemClasses) {
+        om.DeclareClass(BossClassDecl{c.id, kPageItemBoss, c.name, kHostPluginID, {}});
+        om.DefineName(c.name, c.id.Get());
+    }
+    for (const auto& c : kCommandClasses) {
+        om.DeclareClass(BossClassDecl{c.id, kInvalidClass, c.name, kHostPluginID,
+                                      {{IID_ICOMMAND, kHostModelCommandImpl},
+                                       {IID_IHOSTMODELCOMMAND, kHostModelCommandImpl}}});
+        om.DefineName(c.name, c.id.Get());
+    }
+    const std::pair<const char*, uint32> names[] = {
+        {"IID_IXMLELEMENT", IID_IXMLELEMENT.Get()},       {"IID_IRESPONDER", IID_IRESPONDER.Get()},
+        {"IID_ISCRIPTLABEL", IID_ISCRIPTLABEL.Get()},     {"IID_IHIERARCHY", IID_IHIERARCHY.Get()},
+        {"IID_IGEOMETRY", IID_IGEOMETRY.Get()},           {"IID_IGRAPHICSTYLE", IID_IGRAPHICSTYLE.Get()},
+        {"IID_IDOCUMENTLAYER", IID_IDOCUMENTLAYER.Get()}, {"IID_ISPREADLIST", IID_ISPREADLIST.Get()},
+        {"IID_ISWATCHLIST", IID_ISWATCHLIST.Get()},
+    };
+    for (const auto& n : names) om.DefineName(n.first, n.second);
+}
+
+void CloseEverything() {
+    HostDocuments::CloseAll();
+    while (HostBooks::CountOpenBooks() > 0) HostBooks::CloseBook(HostBooks::GetNthOpenBook(0));
+}
+
+HostModuleRegistrar gDocumentModelRegistrar(&RegisterDocumentModel);
+struct QuitHookInstaller {
+    QuitHookInstaller() { HostModuleRegistrar::AddQuitHook(&CloseEverything); }
+} gQuitHook;
+
+}  // namespace
+
+namespace docmodel {
+
+ErrorCode RunCommand(ClassID cls, const UIDList& items, const std::function<ErrorCode(UIDList&)>& action,
+                     UIDList* result) {
+    InterfacePtr<ICommand> cmd(CmdUtils::CreateCommand(cls));
+    if (!cmd) return kFailure;
+    InterfacePtr<IHostModelCommand> model(cmd, IID_IHOSTMODELCOMMAND);
+    if (!model) return kFailure;
+    model->SetAction(action);
+    cmd->SetItemList(items);
+    ErrorCode e = CmdUtils::ProcessCommand(cmd);
+    if (result) *result = *cmd->GetItemList();
+    return e;
+}
+
+// ---------------------------------------------------------------- spreads and pages
+
+void LayoutSpread(Doc* d, UID spread) {
+    SpreadRec* s = Find(d->spreadRecs, spread);
+    if (!s) return;
+    PMReal total = 0;
+    for (UID p : s->pages)
+        if (PageRec* pr = Find(d->pageRecs, p)) total += pr->width;
+    PMReal x = 0;
+    size_t n = s->pages.size();
+    if (n == 2) {
+        PageRec* first = Find(d->pageRecs, s->pages[0]);
+        x = first ? -first->width : 0;
+    } else if (n > 2) {
+        x = -total / 2;
+    }
+    for (UID p : s->pages)
+        if (PageRec* pr = Find(d->pageRecs, p)) {
+            pr->origin = PMPoint(x, -pr->height / 2);
+            x += pr->width;
+        }
+}
+
+void AddSpreadLayers(Doc* d, UID spread) {
+    SpreadRec* s = Find(d->spreadRecs, spread);
+    if (!s) return;
+    for (UID layer : d->layers) {
+        bool have = false;
+        for (UID sl : s->spreadLayers)
+            if (SpreadLayerRec* r = Find(d->spreadLayerRecs, sl))
+                if (r->layer == layer) have = true;
+        if (have) continue;
+        UID sl = NewObject(d, kSpreadLayerBoss);
+        if (!sl.IsValid()) continue;
+        SpreadLayerRec rec;
+        rec.spread = spread;
+        rec.layer = layer;
+        d->spreadLayerRecs[sl.Get()] = rec;
+        s = Find(d->spreadRecs, spread);
+        s->spreadLayers.push_back(sl);
+    }
+    // keep the spread layers in layer-list order
+    std::vector<UID> ordered;
+    for (UID layer : d->layers)
+        for (UID sl : s->spreadLayers)
+            if (SpreadLayerRec* r = Find(d->spreadLayerRecs, sl))
+                if (r->layer == layer) ordered.push_back(sl);
+    s->spreadLayers = ordered;
+}
+
+UID NewSpread(Doc* d, bool master, int32 at) {
+    UID uid = NewObject(d, master ? kMasterPagesBoss : kSpreadBoss);
+    if (!uid.IsValid()) return kInvalidUID;
+    SpreadRec rec;
+    rec.master = master;
+    d->spreadRecs[uid.Get()] = rec;
+    std::vector<UID>& list = master ? d->masters : d->spreads;
+    if (at < 0 || at > static_cast<int32>(list.size())) at = static_cast<int32>(list.size());
+    list.insert(list.begin() + at, uid);
+    AddSpreadLayers(d, uid);
+    return uid;
+}
+
+UID NewPage(Doc* d, UID spread, int32 at, PMReal w, PMReal h) {
+    SpreadRec* s = Find(d->spreadRecs, spread);
+    if (!s) return kInvalidUID;
+    UID uid = NewObject(d, kPageBoss);
+    if (!uid.IsValid()) return kInvalidUID;
+    PageRec rec;
+    rec.spread = spread;
+    rec.width = w;
+    rec.height = h;
+    d->pageRecs[uid.Get()] = rec;
+    s = Find(d->spreadRecs, spread);
+    if (at < 0 || at > static_cast<int32>(s->pages.size())) at = static_cast<int32>(s->pages.size());
+    s->pages.insert(s->pages.begin() + at, uid);
+    LayoutSpread(d, spread);
+    return uid;
+}
+
+UID TargetSpreadLayer(Doc* d, const UIDRef& parent) {
+    UID uid = parent.GetUID();
+    if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, uid)) {
+        LayerRec* l = Find(d->layerRecs, sl->layer);
+        return (l && !l->pagesLayer) ? uid : kInvalidUID;
+    }
+    UID spread;
+    if (Find(d->spreadRecs, uid)) spread = uid;
+    else if (PageRec* p = Find(d->pageRecs, uid)) spread = p->spread;
+    if (!spread.IsValid()) return kInvalidUID;
+    SpreadRec* s = Find(d->spreadRecs, spread);
+    for (UID sl : s->spreadLayers)
+        if (SpreadLayerRec* r = Find(d->spreadLayerRecs, sl))
+            if (r->layer == d->activeLayer) return sl;
+    return kInvalidUID;
+}
+
+void AttachChild(Doc* d, UID parent, UID child, int32 at) {
+    std::vector<UID>* list = nil;
+    if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, parent)) list = &sl->children;
+    else if (ItemRec* p = Find(d->itemRecs, parent)) list = &p->children;
+    if (!list) return;
+    if (at < 0 || at > static_cast<int32>(list->size())) at = static_cast<int32>(list->size());
+    list->insert(list->begin() + at, child);
+    if (ItemRec* c = Find(d->itemRecs, child)) c->parent = parent;
+    Touch(d);
+}
+
+void DetachChild(Doc* d, UID parent, UID child) {
+    std::vector<UID>* list = nil;
+    if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, parent)) list = &sl->children;
+    else if (ItemRec* p = Find(d->itemRecs, parent)) list = &p->children;
+    if (list) list->erase(std::remove(list->begin(), list->end(), child), list->end());
+    Touch(d);
+}
+
+void NotifyDeleting(Doc* d, UID uid) {
+    for (IDocumentModule* m : HostDocumentFile::GetModules()) m->ObjectDeleting(UIDRef(d->db.get(), uid));
+}
+
+void NotifyCopied(Doc* d, UID from, UID to) {
+    for (IDocumentModule* m : HostDocumentFile::GetModules())
+        m->ObjectCopied(UIDRef(d->db.get(), from), UIDRef(d->db.get(), to));
+}
+
+void DeleteObject(Doc* d, UID uid) {
+    NotifyDeleting(d, uid);
+    d->db->DeleteUID(uid);
+    Touch(d);
+}
+
+void DeleteItemTree(Doc* d, UID item) {
+    ItemRec* r = Find(d->itemRecs, item);
+    if (!r) return;
+    std::vector<UID> children = r->children;
+    for (UID c : children) DeleteItemTree(d, c);
+    r = Find(d->itemRecs, item);
+    if (r->parent.IsValid()) DetachChild(d, r->parent, item);
+    if (r->story.IsValid()) {
+        if (StoryRec* s = Find(d->storyRecs, r->story)) {
+            s->frames.erase(std::remove(s->frames.begin(), s->frames.end(), item), s->frames.end());
+            if (s->frames.empty()) {
+                UID story = r->story;
+                DeleteObject(d, story);
+                d->storyRecs.erase(story.Get());
+                d->stories.erase(std::remove(d->stories.begin(), d->stories.end(), story), d->stories.end());
+            }
+        }
+    }
+    r = Find(d->itemRecs, item);
+    if (r->link.IsValid()) {
+        UID link = r->link;
+        DeleteObject(d, link);
+        d->linkRecs.erase(link.Get());
+        d->links.erase(std::remove(d->links.begin(), d->links.end(), link), d->links.end());
+    }
+    DeleteObject(d, item);
+    d->itemRecs.erase(item.Get());
+    for (auto& e : d->itemRecs)
+        if (e.second.overriddenMasterItem == item) {
+            e.second.overriddenMasterItem = kInvalidUID;
+            e.second.overridePage = kInvalidUID;
+        }
+}
+
+UID NewStory(Doc* d) {
+    UID s = NewObject(d, kTextStoryBoss);
+    if (!s.IsValid()) return kInvalidUID;
+    d->storyRecs[s.Get()] = StoryRec();
+    d->stories.push_back(s);
+    return s;
+}
+
+namespace {
+// Copies the persistent plug-in data of one object onto another.
+void CopyPluginData(Doc* d, UID from, UID to) {
+    IDataBase::ObjectImage image = d->db->WriteImage(from);
+    image.uid = to;
+    image.cls = d->db->GetClass(to);
+    if (!image.data.empty()) d->db->ReadImage(image);
+}
+}  // namespace
+
+UID CopyItemTree(Doc* d, UID item, UID newParent, int32 at, const PMMatrix& move) {
+    ItemRec* src = Find(d->itemRecs, item);
+    if (!src) return kInvalidUID;
+    UID copy = NewObject(d, d->db->GetClass(item));
+    if (!copy.IsValid()) return kInvalidUID;
+    ItemRec rec = *Find(d->itemRecs, item);
+    rec.children.clear();
+    rec.parent = kInvalidUID;
+    rec.matrix = rec.matrix * move;
+    rec.overriddenMasterItem = kInvalidUID;
+    rec.overridePage = kInvalidUID;
+    rec.link = kInvalidUID;
+    rec.story = kInvalidUID;
+    d->itemRecs[copy.Get()] = rec;
+    CopyPluginData(d, item, copy);
+    ItemRec* original = Find(d->itemRecs, item);
+    if (original->story.IsValid()) {
+        UID story = NewStory(d);
+        if (StoryRec* s = Find(d->storyRecs, story)) s->frames.push_back(copy);
+        Find(d->itemRecs, copy)->story = story;
+        NotifyCopied(d, Find(d->itemRecs, item)->story, story);
+    }
+    if (UID oldLink = Find(d->itemRecs, item)->link; oldLink.IsValid()) {
+        if (LinkRec* lr = Find(d->linkRecs, oldLink)) {
+            LinkRec nl = *lr;
+            UID link = NewObject(d, kLinkBoss);
+            if (link.IsValid()) {
+                nl.item = copy;
+                d->linkRecs[link.Get()] = nl;
+                d->links.push_back(link);
+                Find(d->itemRecs, copy)->link = link;
+            }
+        }
+    }
+    std::vector<UID> children = Find(d->itemRecs, item)->children;
+    if (newParent.IsValid()) AttachChild(d, newParent, copy, at);
+    for (UID c : children) CopyItemTree(d, c, copy, -1, move);
+    NotifyCopied(d, item, copy);
+    return copy;
+}
+
+PMRect ItemPasteboardBounds(Doc* d, UID item) {
+    ItemRec* r = Find(d->itemRecs, item);
+    if (!r) return PMRect();
+    if (r->kind == kGroupItem) {
+        bool first = true;
+        PMRect u;
+        for (UID c : r->children) {
+            PMRect b = ItemPasteboardBounds(d, c);
+            u = first ? b : u.Union(b);
+            first = false;
+        }
+        return u;
+    }
+    return r->matrix.TransformRect(r->inner);
+}
+
+void ApplyToItemTree(Doc* d, UID item, const std::function<void(ItemRec&)>& fn) {
+    ItemRec* r = Find(d->itemRecs, item);
+    if (!r) return;
+    if (r->kind == kGroupItem) {
+        std::vector<UID> children = r->children;
+        for (UID c : children) ApplyToItemTree(d, c, fn);
+        return;
+    }
+    fn(*r);
+    std::vector<UID> children = r->children;   // a frame's image moves with it
+    for (UID c : children) ApplyToItemTree(d, c, fn);
+}
+
+UID DefaultObjectStyleFor(Doc* d, const ItemRec& r) {
+    const char* name = "[None]";
+    if (r.content == kContentText) name = "[Basic Text Frame]";
+    else if (r.content == kContentGraphic) name = "[Basic Graphics Frame]";
+    for (UID s : d->objectStyles)
+        if (NamedRec* n = Find(d->objectStyleRecs, s))
+            if (n->name == PMString(name)) return s;
+    return kInvalidUID;
+}
+
+PMString ColorValueText(const ColorRec& c) {
+    PMString out;
+    if (c.space == kPMCsCMYK && c.comps.size() == 4) {
+        const char* marks[4] = {"c=", "m=", "y=", "k="};
+        for (int i = 0; i < 4; ++i) {
+            out.Append(marks[i]);
+            out.AppendNumber(c.comps[i] * 100);
+            out.Append(";");
+        }
+    } else if (c.space == kPMCsRGB && c.comps.size() == 3) {
+        char buf[8];
+        int v[3];
+        for (int i = 0; i < 3; ++i) v[i] = static_cast<int>(static_cast<float>(c.comps[i] * 255));
+        std::snprintf(buf, sizeof buf, "#%02X%02X%02X", v[0] & 0xFF, v[1] & 0xFF, v[2] & 0xFF);
+        out.Append(buf);
+    }
+    return out;
+}
+
+}  // namespace docmodel

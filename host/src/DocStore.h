@@ -1,0 +1,223 @@
+// The document model's store: one record per object of each open
+// document, kept beside the document's database (which holds the objects'
+// bosses: their subject and the interfaces plug-ins add). Internal to the
+// host library.
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DocumentModel.h"
+#include "ICommand.h"
+#include "IDataBase.h"
+
+namespace docmodel {
+
+struct LabelStore {
+    std::map<PMString, PMString> keyed;
+    PMString plain;
+};
+
+struct SpreadRec {
+    bool master = false;
+    PMString prefix, baseName;             // masters only
+    std::vector<UID> pages;
+    std::vector<UID> spreadLayers;         // in document layer list order
+    PageTransition transition;
+};
+
+struct PageRec {
+    UID spread;
+    PMReal width = 612, height = 792;
+    PMReal margins[4] = {0, 0, 0, 0};       // left, top, right, bottom
+    UID master;
+    PMPoint origin;                        // top-left in spread coordinates
+    LabelStore labels;
+};
+
+struct LayerRec {
+    PMString name;
+    bool16 visible = kTrue, locked = kFalse, printable = kTrue;
+    bool pagesLayer = false;
+};
+
+struct SpreadLayerRec {
+    UID spread, layer;
+    std::vector<UID> children;
+    std::vector<UID> guides;
+};
+
+struct GuideRec {
+    UID spreadLayer;
+    GuideData data;
+};
+
+struct ItemRec {
+    PageItemKind kind = kNoPageItem;
+    SplineShape shape = kNoShape;
+    FrameContentType content = kContentUnassigned;
+    UID parent;
+    std::vector<UID> children;
+    PMString name;
+    PMRect inner;                          // untransformed bounds, centred on the origin
+    PMMatrix matrix;                       // inner -> pasteboard
+    PMPathPointList points;                // paths: inner coordinates
+    bool16 closed = kTrue;
+    int32 sides = 6;
+    PMReal starInset = 0;
+    // appearance
+    PMReal strokeWeight = 1;
+    UID strokeType, strokeColor, fillColor;
+    PMReal strokeTint = 100, fillTint = 100;
+    PMReal opacity = 100;
+    int32 blendMode = 0;
+    CornerData corners[4];
+    int32 lineCap = 0, joinType = 0, strokeAlignment = 0;
+    PMReal miterLimit = 4;
+    PMString startArrow = "None", endArrow = "None";
+    UID objectStyle;
+    TextWrapData wrap;
+    bool16 locked = kFalse;
+    FittingOptions fitting;
+    LabelStore labels;
+    // text frames
+    UID story;
+    int32 columns = 1;
+    PMReal gutter = 12;
+    bool16 balance = kFalse;
+    PMReal insets[4] = {0, 0, 0, 0};
+    int32 vj = kVJTop;
+    // images
+    UID link;
+    // master overrides
+    UID overriddenMasterItem, overridePage;
+};
+
+struct ColorRec {
+    PMString name;
+    int32 space = kPMCsNone;
+    std::vector<PMReal> comps;
+    bool inList = false;
+};
+
+struct StoryRec {
+    std::vector<UID> frames;
+};
+
+struct LinkRec {
+    URI uri;
+    LinkState state = kLinkNormal;
+    UID item;
+};
+
+struct NamedRec {
+    PMString name;
+};
+
+struct Doc {
+    std::unique_ptr<IDataBase> db;
+    UID root;
+    bool isBook = false;
+    PMString name;
+    IDFile file;
+    bool hasFile = false;
+    bool window = false;
+    // document
+    std::vector<UID> spreads, masters, layers, sections, swatches, colors, strokeStyles, objectStyles, stories, links;
+    UID activeLayer, currentPage;
+    LabelStore labels;
+    PageSetupPrefs pageSetup;
+    bool16 shuffle = kTrue;
+    TextPrefs textPrefs;
+    WatermarkPrefs watermark;
+    XMLImportPrefs xmlPrefs;
+    std::map<uint32, SpreadRec> spreadRecs;
+    std::map<uint32, PageRec> pageRecs;
+    std::map<uint32, LayerRec> layerRecs;
+    std::map<uint32, SpreadLayerRec> spreadLayerRecs;
+    std::map<uint32, GuideRec> guideRecs;
+    std::map<uint32, ItemRec> itemRecs;
+    std::map<uint32, ColorRec> colorRecs;
+    std::map<uint32, NamedRec> strokeStyleRecs, objectStyleRecs;
+    std::map<uint32, StoryRec> storyRecs;
+    std::map<uint32, LinkRec> linkRecs;
+    std::map<uint32, SectionInfo> sectionRecs;
+    // XML structure (DocXML.cpp)
+    std::shared_ptr<void> xml;
+    // books
+    std::vector<UID> contents;
+    std::map<uint32, IDFile> contentRecs;
+    BookNumberingOptions numbering;
+};
+
+// ---- registry
+std::vector<std::unique_ptr<Doc>>& Documents();   // documents and books, in order of opening
+Doc* FindDoc(IDataBase* db);
+Doc* FindDoc(const UIDRef& ref);                  // the live document (not book) of the reference
+Doc* FindBook(const UIDRef& ref);
+Doc* FindAny(const UIDRef& ref);
+UIDRef DocRef(Doc* d);
+Doc* NewDocStore(bool book, const PMString& name);
+void DestroyDoc(Doc* d);
+
+// Creates an object of the class in the document's database; kInvalidUID on failure.
+UID NewObject(Doc* d, ClassID cls);
+bool NewObjectAt(Doc* d, UID uid, ClassID cls);
+void Touch(Doc* d);                                // marks the document changed
+
+template <class Rec>
+Rec* Find(std::map<uint32, Rec>& m, UID uid) {
+    auto it = m.find(uid.Get());
+    return it == m.end() ? nil : &it->second;
+}
+
+// Record look-ups by reference: the document is returned through *doc.
+SpreadRec* SpreadOf(const UIDRef& ref, Doc** doc = nil);
+PageRec* PageOf(const UIDRef& ref, Doc** doc = nil);
+LayerRec* LayerOf(const UIDRef& ref, Doc** doc = nil);
+SpreadLayerRec* SpreadLayerOf(const UIDRef& ref, Doc** doc = nil);
+ItemRec* ItemOf(const UIDRef& ref, Doc** doc = nil);
+ColorRec* ColorOf(const UIDRef& ref, Doc** doc = nil);
+StoryRec* StoryOf(const UIDRef& ref, Doc** doc = nil);
+LinkRec* LinkOf(const UIDRef& ref, Doc** doc = nil);
+LabelStore* LabelsOf(const UIDRef& ref, Doc** doc = nil);
+
+// ---- commands: processes a command of the class; the action gets the
+// command's item list and leaves the result items in it.
+ErrorCode RunCommand(ClassID cls, const UIDList& items, const std::function<ErrorCode(UIDList&)>& action,
+                     UIDList* result = nil);
+
+// ---- shared model operations
+void LayoutSpread(Doc* d, UID spread);             // places the spread's pages
+void AddSpreadLayers(Doc* d, UID spread);          // one per document layer
+UID NewSpread(Doc* d, bool master, int32 at);      // at: index in spreads (or masters); -1 end
+UID NewPage(Doc* d, UID spread, int32 at, PMReal w, PMReal h);
+UID TargetSpreadLayer(Doc* d, const UIDRef& parent);   // the spread layer for a new item's parent
+void AttachChild(Doc* d, UID parent, UID child, int32 at = -1);
+void DetachChild(Doc* d, UID parent, UID child);
+void DeleteItemTree(Doc* d, UID item);
+void DeleteObject(Doc* d, UID uid);                // tells modules, removes the boss
+UID CopyItemTree(Doc* d, UID item, UID newParent, int32 at, const PMMatrix& move);
+PMRect ItemPasteboardBounds(Doc* d, UID item);
+void ApplyToItemTree(Doc* d, UID item, const std::function<void(ItemRec&)>& fn);
+UID DefaultObjectStyleFor(Doc* d, const ItemRec& r);
+UID NewStory(Doc* d);
+PMString ColorValueText(const ColorRec& c);        // the colour as a ColorValue text
+bool GetImageSize(const std::string& path, PMReal* w, PMReal* h);
+
+// Per host run: the untitled counter, the front document, the script runner.
+void ResetSessionState();
+
+// Module notifications.
+void NotifyDeleting(Doc* d, UID uid);
+void NotifyCopied(Doc* d, UID from, UID to);
+}  // namespace docmodel
+
+// The model command's own interface: the action it runs.
+class IHostModelCommand : public ICommand {
+public:
+    enum { kDefaultIID = 0x7F0102 };
+    virtual void SetAction(const std::function<ErrorCode(UIDList&)>& action) = 0;
+};

@@ -1,0 +1,31 @@
+// Shared pieces of the document tests: a running host without plug-ins,
+// and small helpers over the document model.
+#pragma once
+#include <string>
+#include <gtest/gtest.h>
+#include "DocumentModel.h"
+#include "ICommand.h"
+#include "TestSupport.h"
+
+class DocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // A new document; fails the test when none is made.
+    UIDRef NewDoc(const NewDocumentOptions& options = NewDocumentOptions());
+    UIDRef Page(const UIDRef& doc, int32 index) { return UIDRef(doc.GetDataBase(), HostPages::GetNthPage(doc, index)); }
+    UIDRef Ref(const UIDRef& doc, UID uid) { return UIDRef(doc.GetDataBase(), uid); }
+    // The number of journal entries of the command class since the last ClearJournal.
+    int32 CountCommands(ClassID cls) const;
+    // A document saved to a file, closed and opened again.
+    UIDRef SaveAndReopen(const UIDRef& doc, const std::string& name);
+    std::string File(const std::string& name) const { return fDir->File(name); }
+
+    std::unique_ptr<TempDir> fDir;
+    std::unique_ptr<ScopedHost> fHost;
+};
+
+// Writes a small image file: a PNG header, a GIF header or a real JPEG.
+bool WritePNG(const std::string& path, uint32 width, uint32 height);
+bool WriteGIF(const std::string& path, uint16 width, uint16 height);
+bool WriteJPEG(const std::string& path, uint32 width, uint32 height);

@@ -1,0 +1,170 @@
+// Documents: new, names, the list and front document, save, open, close,
+// the dirty flag, and files that are not documents.
+#include "DocumentTestSupport.h"
+
+#include <fstream>
+
+TEST_F(DocumentTest, NewDocumentHasOneLetterPageAndDefaults) {
+    UIDRef doc = NewDoc();
+    EXPECT_EQ(PMString("Untitled-1"), HostDocuments::GetName(doc));
+    ASSERT_EQ(1, HostPages::CountPages(doc));
+    UIDRef page = Page(doc, 0);
+    EXPECT_EQ(PMRect(0, 0, 612, 792), HostPages::GetPageBounds(page));
+    PMReal l = 0, t = 0, r = 0, b = 0;
+    ASSERT_TRUE(HostPages::GetMargins(page, &l, &t, &r, &b));
+    EXPECT_DOUBLE_EQ(30.6, l);
+    EXPECT_DOUBLE_EQ(39.6, t);
+    EXPECT_DOUBLE_EQ(30.6, r);
+    EXPECT_DOUBLE_EQ(39.6, b);
+    EXPECT_EQ(1, HostSpreads::CountSpreads(doc));
+    EXPECT_EQ(PMString("1"), HostPages::GetPageNumberString(page));
+    // layers: the pages layer, then "Layer 1", which is active
+    ASSERT_EQ(2, HostLayers::CountLayers(doc));
+    EXPECT_TRUE(HostLayers::IsPagesLayer(Ref(doc, HostLayers::GetNthLayer(doc, 0))));
+    EXPECT_EQ(HostLayers::FindLayer(doc, PMString("Layer 1")), HostLayers::GetActiveLayer(doc));
+    EXPECT_EQ(PMString("A-Master"), HostMasters::GetName(Ref(doc, HostMasters::GetAppliedMaster(page))));
+    EXPECT_TRUE(HostSwatches::FindSwatch(doc, PMString("Black")).IsValid());
+    EXPECT_TRUE(HostStyles::FindStrokeStyle(doc, PMString("Solid")).IsValid());
+    EXPECT_FALSE(HostDocuments::IsModified(doc));
+    EXPECT_EQ(1, CountCommands(kNewDocCmdBoss));
+}
+
+TEST_F(DocumentTest, UntitledNumbersCountUpAndFrontFollowsTheLatest) {
+    UIDRef a = NewDoc(), b = NewDoc();
+    EXPECT_EQ(PMString("Untitled-2"), HostDocuments::GetName(b));
+    EXPECT_EQ(2, HostDocuments::GetDocumentCount());
+    EXPECT_EQ(b, HostDocuments::GetFrontDocument());
+    HostDocuments::SetFrontDocument(a);
+    EXPECT_EQ(a, HostDocuments::GetFrontDocument());
+    ASSERT_EQ(kSuccess, HostDocuments::CloseDocument(a));
+    EXPECT_EQ(b, HostDocuments::GetFrontDocument());
+    EXPECT_EQ(1, HostDocuments::GetDocumentCount());
+    // a closed document's reference answers with failure values
+    EXPECT_FALSE(HostDocuments::IsDocument(a));
+    EXPECT_EQ(0, HostPages::CountPages(a));
+    EXPECT_EQ(PMString(), HostDocuments::GetName(a));
+    EXPECT_EQ(kInvalidReferenceError, HostDocuments::CloseDocument(a));
+    EXPECT_EQ(kInvalidReferenceError, HostDocuments::SaveDocument(a));
+}
+
+TEST_F(DocumentTest, NewDocumentRefusesBadOptions) {
+    const struct {
+        PMReal w, h;
+        int32 pages;
+    } cases[] = {{0, 792, 1}, {612, -1, 1}, {612, 792, 0}};
+    for (const auto& c : cases) {
+        NewDocumentOptions o;
+        o.pageWidth = c.w;
+        o.pageHeight = c.h;
+        o.pageCount = c.pages;
+        EXPECT_EQ(UIDRef::gNull, HostDocuments::NewDocument(o));
+    }
+    EXPECT_EQ(0, HostDocuments::GetDocumentCount());
+}
+
+TEST_F(DocumentTest, SaveAsNamesTheDocumentAndClearsDirty) {
+    UIDRef doc = NewDoc();
+    EXPECT_EQ(kNoFileError, HostDocuments::SaveDocument(doc));
+    HostLabels::SetLabel(doc, PMString("QuorvaneID"), PMString("42"));
+    EXPECT_TRUE(HostDocuments::IsModified(doc));
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(File("Brochure.indd"))));
+    EXPECT_EQ(PMString("Brochure.indd"), HostDocuments::GetName(doc));
+    EXPECT_FALSE(HostDocuments::IsModified(doc));
+    IDFile f;
+    ASSERT_TRUE(HostDocuments::GetFile(doc, &f));
+    EXPECT_EQ(File("Brochure.indd"), f.GetPath());
+    HostLabels::SetPlainLabel(doc, PMString("x"));
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocument(doc));
+    EXPECT_FALSE(HostDocuments::IsModified(doc));
+    EXPECT_TRUE(HostDocumentFile::IsDocumentFile(f));
+}
+
+TEST_F(DocumentTest, SaveACopyKeepsFileNameAndDirtyFlag) {
+    UIDRef doc = NewDoc();
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(File("a.indd"))));
+    HostLabels::SetLabel(doc, PMString("k"), PMString("v"));
+    ASSERT_EQ(kSuccess, HostDocuments::SaveACopy(doc, IDFile(File("copy.indd"))));
+    EXPECT_EQ(PMString("a.indd"), HostDocuments::GetName(doc));
+    EXPECT_TRUE(HostDocuments::IsModified(doc));
+    UIDRef copy = HostDocuments::OpenDocument(IDFile(File("copy.indd")));
+    ASSERT_TRUE(HostDocuments::IsDocument(copy));
+    EXPECT_EQ(PMString("v"), HostLabels::GetLabel(copy, PMString("k")));
+    // the copy may not overwrite a file that an open document owns
+    EXPECT_NE(kSuccess, HostDocuments::SaveACopy(doc, IDFile(File("copy.indd"))));
+}
+
+TEST_F(DocumentTest, OpeningTheSameFileTwiceGivesTheOpenDocument) {
+    UIDRef doc = NewDoc();
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(File("same.indd"))));
+    UIDRef again = HostDocuments::OpenDocument(IDFile(File("same.indd")));
+    EXPECT_EQ(doc, again);
+    EXPECT_EQ(1, HostDocuments::GetDocumentCount());
+}
+
+TEST_F(DocumentTest, FilesThatAreNotDocumentsFailWithAnErrorCode) {
+    UIDRef doc = NewDoc();
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(File("good.indd"))));
+    std::string good = ReadFileText(File("good.indd"));
+    HostDocuments::CloseDocument(doc);
+    std::string cutShort = good.substr(0, good.size() / 2);
+    std::string laterVersion = good;
+    laterVersion.replace(laterVersion.find("\"version\": 1"), 12, "\"version\": 9");
+    std::string brokenReference = good;
+    brokenReference.replace(brokenReference.find("\"activeLayer\": "), 15, "\"activeLayer\": 999999, \"x\": ");
+    std::string wrongType = good;
+    wrongType.replace(wrongType.find("\"shuffle\": true"), 15, "\"shuffle\": \"yes\"");
+    const struct {
+        const char* name;
+        std::string text;
+        ErrorCode expected;
+    } cases[] = {
+        {"empty.indd", "", kNotADocumentError},
+        {"text.indd", "hello world", kNotADocumentError},
+        {"xml.indd", "<Document/>", kNotADocumentError},
+        {"array.indd", "[1,2,3]", kNotADocumentError},
+        {"otherformat.indd", "{\"format\": \"something\", \"version\": 1}", kNotADocumentError},
+        {"book.indb", "{\"format\": \"layout-host-book\", \"version\": 1, \"documents\": [], \"numbering\": {}}",
+         kNotADocumentError},
+        {"cut.indd", cutShort, kNotADocumentError},
+        {"later.indd", laterVersion, kDocumentVersionError},
+        {"broken.indd", brokenReference, kNotADocumentError},
+        {"type.indd", wrongType, kNotADocumentError},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteFileText(File(c.name), c.text));
+        ErrorCode e = kSuccess;
+        UIDRef r = HostDocuments::OpenDocument(IDFile(File(c.name)), &e);
+        EXPECT_EQ(UIDRef::gNull, r) << c.name;
+        EXPECT_EQ(c.expected, e) << c.name;
+    }
+    ErrorCode e = kSuccess;
+    EXPECT_EQ(UIDRef::gNull, HostDocuments::OpenDocument(IDFile(File("missing.indd")), &e));
+    EXPECT_EQ(kFileNotFoundError, e);
+    EXPECT_EQ(UIDRef::gNull, HostDocuments::OpenDocument(IDFile(fDir->Path()), &e));
+    EXPECT_EQ(kFileNotFoundError, e);
+    EXPECT_EQ(0, HostDocuments::GetDocumentCount());
+}
+
+TEST_F(DocumentTest, SavingIntoAMissingFolderFailsAndKeepsTheDocument) {
+    UIDRef doc = NewDoc();
+    EXPECT_EQ(kFileWriteError, HostDocuments::SaveDocumentAs(doc, IDFile(File("no/such/folder/x.indd"))));
+    EXPECT_FALSE(HostDocuments::GetFile(doc, nil));
+    EXPECT_EQ(PMString("Untitled-1"), HostDocuments::GetName(doc));
+}
+
+TEST_F(DocumentTest, SetNameRunsTheCommandAndRefusesEmpty) {
+    UIDRef doc = NewDoc();
+    EXPECT_EQ(kSuccess, HostDocuments::SetName(doc, PMString("Report")));
+    EXPECT_EQ(PMString("Report"), HostDocuments::GetName(doc));
+    EXPECT_NE(kSuccess, HostDocuments::SetName(doc, PMString()));
+    EXPECT_EQ(2, CountCommands(kSetDocNameCmdBoss));
+}
+
+TEST_F(DocumentTest, LayoutWindowMakesTheDocumentFront) {
+    UIDRef a = NewDoc(), b = NewDoc();
+    EXPECT_FALSE(HostDocuments::HasLayoutWindow(a));
+    EXPECT_EQ(kSuccess, HostDocuments::OpenLayoutWindow(a));
+    EXPECT_TRUE(HostDocuments::HasLayoutWindow(a));
+    EXPECT_EQ(a, HostDocuments::GetFrontDocument());
+    (void)b;
+}

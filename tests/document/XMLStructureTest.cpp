@@ -1,0 +1,182 @@
+// The document's XML structure: import, elements, attributes, text pieces,
+// and the attribute and text readers built on it.
+#include "DocumentTestSupport.h"
+#include "TGeneric.h"
+
+namespace {
+WideString W(const char* s) { return WideString(s); }
+
+XMLReference Child(const XMLReference& parent, int32 index) {
+    InterfacePtr<IIDXMLElement> e(parent.Instantiate());
+    return e ? e->GetNthChild(index) : kInvalidXMLReference;
+}
+
+std::string Piece(const XMLReference& element, int32 index) {
+    InterfacePtr<IIDXMLElement> e(element.Instantiate());
+    return e ? e->GetTextPiece(index).GetUTF8String() : std::string("<none>");
+}
+}  // namespace
+
+class XMLStructureTest : public DocumentTest {};
+
+TEST_F(XMLStructureTest, NewDocumentHasAnEmptyRoot) {
+    UIDRef doc = NewDoc();
+    XMLReference root = HostXML::GetRootElement(doc);
+    InterfacePtr<IIDXMLElement> e(root.Instantiate());
+    ASSERT_TRUE(e);
+    EXPECT_EQ(W("Root"), e->GetTagString());
+    EXPECT_EQ(0, e->GetChildCount());
+    EXPECT_EQ(kInvalidXMLReference, e->GetParent());
+}
+
+TEST_F(XMLStructureTest, ImportedTopElementBecomesTheRoot) {
+    UIDRef doc = NewDoc();
+    ASSERT_TRUE(WriteFileText(File("d.xml"), "<?xml version=\"1.0\"?>\n<Document Type=\"Dynamic\"><Pages/><Layers/></Document>"));
+    ASSERT_EQ(kSuccess, HostXML::ImportXMLFile(doc, IDFile(File("d.xml"))));
+    EXPECT_EQ(1, CountCommands(kImportXMLFileCmdBoss));
+    XMLReference root = HostXML::GetRootElement(doc);
+    InterfacePtr<IIDXMLElement> e(root.Instantiate());
+    ASSERT_TRUE(e);
+    EXPECT_EQ(W("Document"), e->GetTagString());
+    ASSERT_EQ(2, e->GetChildCount());
+    XMLReference layers = e->GetNthChild(1);
+    EXPECT_EQ(1, e->FindChild(layers));
+    InterfacePtr<IIDXMLElement> l(layers.Instantiate());
+    EXPECT_EQ(W("Layers"), l->GetTagString());
+    EXPECT_EQ(root, l->GetParent());
+    EXPECT_EQ(kInvalidXMLReference, e->GetNthChild(2));
+    EXPECT_EQ(kInvalidXMLReference, e->GetNthChild(-1));
+    EXPECT_EQ(-1, l->FindChild(root));
+    EXPECT_TRUE(HostDocuments::IsModified(doc));
+}
+
+TEST_F(XMLStructureTest, AFailedImportLeavesTheStructureAlone) {
+    UIDRef doc = NewDoc();
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"bad.xml", "<a><b></a>"},
+        {"empty.xml", ""},
+        {"text.xml", "just text"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteFileText(File(c.name), c.text));
+        EXPECT_NE(kSuccess, HostXML::ImportXMLFile(doc, IDFile(File(c.name)))) << c.name;
+    }
+    EXPECT_NE(kSuccess, HostXML::ImportXMLFile(doc, IDFile(File("missing.xml"))));
+    EXPECT_NE(kSuccess, HostXML::ImportXMLFile(UIDRef(), IDFile(File("bad.xml"))));
+    InterfacePtr<IIDXMLElement> e(HostXML::GetRootElement(doc).Instantiate());
+    EXPECT_EQ(W("Root"), e->GetTagString());
+}
+
+TEST_F(XMLStructureTest, DoctypeAndEntitiesAreNotExpanded) {
+    UIDRef doc = NewDoc();
+    ASSERT_TRUE(WriteFileText(File("secret.txt"), "SECRET"));
+    std::string xml = "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY x SYSTEM \"file://" + File("secret.txt") +
+                      "\"><!ENTITY y \"yy\">]><a t=\"&lt;&#65;\">&x;&y;</a>";
+    ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, xml));
+    XMLReference root = HostXML::GetRootElement(doc);
+    std::string text = Piece(root, 0);
+    EXPECT_EQ(std::string::npos, text.find("SECRET"));
+    EXPECT_EQ(std::string::npos, text.find("yy"));
+    EXPECT_EQ(W("<A"), TGeneric::GetAttrVal(root, W("t"), W("")));
+}
+
+TEST_F(XMLStructureTest, TextPiecesKeepTextAndDropIndentation) {
+    UIDRef doc = NewDoc();
+    ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc,
+        "<P>\n  <C>one</C>\n  <C>two</C>A <![CDATA[ b ]]>\n<X>x</X>B\n</P>"));
+    XMLReference p = HostXML::GetRootElement(doc);
+    InterfacePtr<IIDXMLElement> e(p.Instantiate());
+    ASSERT_EQ(3, e->GetChildCount());
+    // the line break after the CDATA section is a blank-only run of its own
+    const char* expected[] = {"", "", "A  b ", "B\n"};
+    for (int32 i = 0; i < 4; ++i) EXPECT_EQ(expected[i], Piece(p, i)) << "piece " << i;
+    EXPECT_EQ("<none>", Piece(kInvalidXMLReference, 0));
+    EXPECT_EQ("", Piece(p, 4));
+    // a CDATA section of blanks only is kept
+    ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, "<P><![CDATA[  ]]><C/></P>"));
+    EXPECT_EQ("  ", Piece(HostXML::GetRootElement(doc), 0));
+}
+
+TEST_F(XMLStructureTest, GetAttrValTellsPresentEmptyFromAbsent) {
+    UIDRef doc = NewDoc();
+    ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, "<Item Width=\"\" Height=\"12.5\" width=\"9\"/>"));
+    XMLReference item = HostXML::GetRootElement(doc);
+    const struct {
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"Width", ""},        // present but empty: empty, not the default
+        {"Height", "12.5"},   // as written
+        {"Depth", "0.0"},     // absent: the default
+        {"HEIGHT", "0.0"},    // names are exact
+        {"width", "9"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(W(c.expected), TGeneric::GetAttrVal(item, W(c.name), W("0.0"))) << c.name;
+    EXPECT_EQ(W("d"), TGeneric::GetAttrVal(kInvalidXMLReference, W("Width"), W("d")));
+    // an element of a closed document gives the default
+    HostDocuments::CloseDocument(doc);
+    EXPECT_EQ(W("d"), TGeneric::GetAttrVal(item, W("Height"), W("d")));
+}
+
+TEST_F(XMLStructureTest, GetStringFromElementTakesNestedTextWithoutControls) {
+    UIDRef doc = NewDoc();
+    ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc,
+        "<Name>Lay<b>er\t1</b>&#x16;&#x17;&#xFEFF;<![CDATA[\r\n x]]></Name>"));
+    XMLReference name = HostXML::GetRootElement(doc);
+    EXPECT_EQ(PMString("Layer1 x"), TGeneric::GetStringFromElement(name));
+    EXPECT_EQ(PMString(), TGeneric::GetStringFromElement(kInvalidXMLReference));
+    ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, "<Empty/>"));
+    EXPECT_EQ(PMString(), TGeneric::GetStringFromElement(HostXML::GetRootElement(doc)));
+}
+
+TEST_F(XMLStructureTest, ReferencesOfAReplacedStructureAreInvalid) {
+    UIDRef doc = NewDoc();
+    ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, "<A><B/></A>"));
+    XMLReference b = Child(HostXML::GetRootElement(doc), 0);
+    ASSERT_TRUE(b.IsValid());
+    ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, "<C/>"));
+    EXPECT_FALSE(b.IsValid());
+    EXPECT_EQ(nullptr, b.Instantiate());
+}
+
+TEST_F(XMLStructureTest, BuildingAndRemovingElements) {
+    UIDRef doc = NewDoc();
+    XMLReference root = HostXML::GetRootElement(doc);
+    InterfacePtr<IIDXMLElement> e(root.Instantiate());
+    e->SetTextPiece(0, W("a"));
+    XMLReference c = e->AddChild(W("C"));
+    e->SetTextPiece(1, W("b"));
+    InterfacePtr<IIDXMLElement> ce(c.Instantiate());
+    ce->SetAttribute(W("k"), W(""));
+    EXPECT_TRUE(ce->HasAttribute(W("k")));
+    EXPECT_EQ(W("k"), ce->GetAttributeNameAt(0));
+    EXPECT_EQ("<Root>a<C k=\"\"/>b</Root>", HostXML::ExportXMLString(root));
+    EXPECT_TRUE(e->RemoveChild(c));
+    EXPECT_FALSE(c.IsValid());
+    EXPECT_EQ(0, e->GetChildCount());
+    EXPECT_EQ("ab", Piece(root, 0));
+    EXPECT_EQ(kInvalidXMLReference, e->AddChild(W("")));
+}
+
+TEST_F(XMLStructureTest, TooDeepXMLIsRefused) {
+    UIDRef doc = NewDoc();
+    std::string deep;
+    for (int i = 0; i < 1100; ++i) deep += "<a>";
+    for (int i = 0; i < 1100; ++i) deep += "</a>";
+    EXPECT_NE(kSuccess, HostXML::ImportXMLString(doc, deep));
+    EXPECT_EQ(1, HostXML::CountElements(doc));
+}
+
+TEST_F(XMLStructureTest, StructureSurvivesSaveAndReopen) {
+    UIDRef doc = NewDoc();
+    ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, "<D a=\"1\" e=\"\">x<![CDATA[ ]]><E>y</E>z</D>"));
+    UIDRef again = SaveAndReopen(doc, "xml.indd");
+    XMLReference root = HostXML::GetRootElement(again);
+    EXPECT_EQ(W(""), TGeneric::GetAttrVal(root, W("e"), W("default")));
+    EXPECT_EQ("x ", Piece(root, 0));
+    EXPECT_EQ("z", Piece(root, 1));
+    EXPECT_EQ(PMString("x yz"), TGeneric::GetStringFromElement(root));
+}
