@@ -1,0 +1,19 @@
+// Small readers of the imported XML structure that the document and
+// resource builders share. Every reader accepts an invalid reference and
+// then answers with the empty value.
+#pragma once
+#include "PMString.h"
+#include "WideString.h"
+#include "XMLReference.h"
+
+namespace TBuilderXML {
+// The element's tag; empty for a reference that does not resolve.
+WideString GetTag(const XMLReference& element);
+bool TagIs(const XMLReference& element, const char* tag);   // exact comparison
+int32 GetChildCount(const XMLReference& element);
+XMLReference GetChild(const XMLReference& element, int32 index);
+// The element's own presence test and value read: an absent attribute is
+// apart from a present empty one.
+bool HasAttribute(const XMLReference& element, const char* name);
+WideString GetAttribute(const XMLReference& element, const char* name);
+}  // namespace TBuilderXML
