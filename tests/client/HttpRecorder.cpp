@@ -6,6 +6,8 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -269,6 +271,13 @@ void HttpRecorder::ClearRequests() {
 }
 
 void HttpRecorder::Serve() {
+    // A client that hangs up must not kill the test with SIGPIPE when TLS
+    // writes to its socket; the signal is blocked in this thread only, so
+    // the client's own handling is still put to the test.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     while (!fStop) {
         pollfd p[2] = {{fListen, POLLIN, 0}, {fWake[0], POLLIN, 0}};
         int n = poll(p, 2, -1);
@@ -288,7 +297,6 @@ void HttpRecorder::HandleConnection(int fd) {
         ssl = SSL_new(static_cast<SSL_CTX*>(fTls));
         SSL_set_fd(ssl, fd);
         if (SSL_accept(ssl) != 1) {
-            ++fFailedHandshakes;
             ERR_clear_error();
             SSL_free(ssl);
             return;

@@ -72,8 +72,6 @@ public:
     std::vector<RecordedRequest> Requests() const;
     size_t RequestCount() const;
     void ClearRequests();
-    // TLS handshakes that failed (the client refused the certificate).
-    int FailedHandshakes() const { return fFailedHandshakes.load(); }
     // Connections accepted, whether or not a request followed.
     int Connections() const { return fConnections.load(); }
 
@@ -90,7 +88,6 @@ private:
     mutable std::mutex fMutex;
     Handler fHandler;
     std::vector<RecordedRequest> fRequests;
-    std::atomic<int> fFailedHandshakes{0};
     std::atomic<int> fConnections{0};
     std::atomic<bool> fStop{false};
 };

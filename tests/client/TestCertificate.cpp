@@ -45,7 +45,7 @@ bool MakeTestCertificate(const std::string& folder, TestCertificate* out) {
     X509_set_issuer_name(cert.get(), name);
     if (!AddExtension(cert.get(), NID_basic_constraints, "critical,CA:TRUE") ||
         !AddExtension(cert.get(), NID_key_usage, "critical,digitalSignature,keyCertSign") ||
-        !AddExtension(cert.get(), NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1") ||
+        !AddExtension(cert.get(), NID_subject_alt_name, "DNS:localhost") ||
         !AddExtension(cert.get(), NID_subject_key_identifier, "hash"))
         return false;
     if (X509_sign(cert.get(), key.get(), EVP_sha256()) <= 0) return false;

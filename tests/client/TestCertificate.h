@@ -1,6 +1,7 @@
 // A self-signed TLS certificate made when the test runs (nothing secret is
-// kept in the repository): an EC P-256 key and a certificate for
-// "localhost" and 127.0.0.1, valid for one day, usable as its own CA.
+// kept in the repository): an EC P-256 key and a certificate for the name
+// "localhost" only (not for 127.0.0.1, so that a host-name mismatch can be
+// tried), valid for one day, usable as its own CA.
 #pragma once
 #include <string>
 

@@ -1,0 +1,38 @@
+#include "MTCachePath.h"
+
+#include <filesystem>
+
+#include "TGeneric.h"
+
+namespace MTCachePath {
+
+PMString MakeSafeComponent(const PMString& text) {
+    std::u32string chars = text.GetUTF32String();
+    bool onlyDots = !chars.empty();
+    for (char32_t& c : chars) {
+        if (c == U'/' || c == U'\\' || c < 0x20 || c == 0x7F) c = U'_';
+        if (c != U'.') onlyDots = false;
+    }
+    if (onlyDots)
+        for (char32_t& c : chars) c = U'_';
+    return PMString(chars);
+}
+
+PMString NormaliseItemName(PMString id) {
+    id.ToLower();
+    TGeneric::ReplaceString(id, "{", "");
+    TGeneric::ReplaceString(id, "}", "");
+    return id;
+}
+
+bool16 IsBelow(const IDFile& folder, const IDFile& path) {
+    namespace fs = std::filesystem;
+    fs::path base = fs::path(folder.GetPath()).lexically_normal();
+    if (base.filename().empty() && base.has_parent_path() && base != base.root_path()) base = base.parent_path();
+    fs::path full = fs::path(path.GetPath()).lexically_normal();
+    fs::path rel = full.lexically_relative(base);
+    if (rel.empty() || rel == ".") return kFalse;
+    return *rel.begin() != fs::path("..") ? kTrue : kFalse;
+}
+
+}  // namespace MTCachePath

@@ -1,0 +1,23 @@
+// Names and folders of the local file cache. Every part of a cache path that
+// comes from outside (item and media IDs, user names, folder and file names
+// from the server or the caller) passes through MakeSafeComponent, so that
+// no such part can climb out of or reach past its folder.
+#pragma once
+#include "IDFile.h"
+#include "PMString.h"
+
+namespace MTCachePath {
+
+// The text as one path component: "/", "\" and control characters (NUL
+// included) become "_"; a component made only of dots ("." or "..") has its
+// dots replaced by "_". Any other text is returned unchanged.
+PMString MakeSafeComponent(const PMString& text);
+
+// An item's folder and file name: lower-cased, without "{" and "}".
+PMString NormaliseItemName(PMString id);
+
+// Whether the path lies strictly below the folder, by its components alone
+// (no link is followed).
+bool16 IsBelow(const IDFile& folder, const IDFile& path);
+
+}  // namespace MTCachePath

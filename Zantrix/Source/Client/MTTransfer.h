@@ -1,0 +1,49 @@
+// MTTransfer: single-file HTTP(S) downloads into the local cache, and the
+// fetching of the master documents and images that a downloaded XML file
+// names. No data members: callers make an instance on the spot.
+//
+// Cache rule: a file that already exists is kept and not fetched again,
+// unless its extension is "xml" or "indd" (any case); those are always
+// fetched anew.
+//
+// A download is complete or leaves nothing: the bytes go to a temporary
+// file beside the target, which takes the target's name only after a 2xx
+// answer with a non-empty body has arrived whole. Any failure removes the
+// temporary file and the earlier file under the target name as well. Only
+// http and https URLs are fetched; TLS verifies the server's certificate and
+// host name; redirects are not followed; no cookies or credentials are sent.
+// Time-outs and the CA file come from MTConnectionSettings.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include "HostTypes.h"
+#include "PMString.h"
+
+class MTTransfer {
+public:
+    // True when the file at localPath stays from the cache or was fetched
+    // completely and is not empty; false otherwise. The URL is used as
+    // given (callers trim it and escape its blanks).
+    bool16 Download(const PMString& url, const PMString& localPath);
+
+    // libcurl's write callback: the items written to the file.
+    static size_t writeData(void* data, size_t size, size_t count, FILE* file);
+
+    // Downloads the masters ("MasterFilename" values) and then the images
+    // ("HighResSrc" values when useHighRes is not 0, else "LowResSrc") that
+    // the XML file names, through the server's file handler under the base
+    // URL `url` (ending with "/"), into the XML file's folder. Failures are
+    // not reported. projectFolder does not influence the result.
+    void DownloadInternalLinks(const PMString& xmlPath, const PMString& projectFolder, const PMString& url,
+                               int16 useHighRes);
+
+    // The file handler's URL for a file name: the base URL (blanks as
+    // "%20"), "tessavo/handlers/PrintCacheHandler.ashx?fileName=" and the
+    // name escaped as a URL query value ("/" stays).
+    static PMString FileHandlerURL(const PMString& url, const std::string& fileName);
+    // Every byte but A-Z a-z 0-9 - . _ ~ and "/" as %XX.
+    static std::string EscapeQueryValue(const std::string& bytes);
+    // Whether the URL starts with http:// or https:// (any case).
+    static bool16 IsHttpURL(const std::string& url);
+};

@@ -1,0 +1,165 @@
+#include "TQuorvane.h"
+
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "IMTFacade.h"
+#include "ISession.h"
+#include "MTConnectionSettings.h"
+#include "TQuorvaneSend.h"
+
+using TQuorvaneText::Field;
+
+TQuorvane* TQuorvane::instance = nil;
+
+namespace {
+
+const char* const kEndpointPath = "tessavo/services/zantrixservice.asmx";
+
+// scheme://host:port of a URL, lower-cased, with the scheme's default port
+// filled in; "" when the URL has no scheme.
+std::string Origin(const std::string& url) {
+    size_t schemeEnd = url.find("://");
+    if (schemeEnd == std::string::npos) return std::string();
+    std::string scheme = url.substr(0, schemeEnd);
+    size_t hostStart = schemeEnd + 3;
+    size_t hostEnd = url.find_first_of("/?#", hostStart);
+    std::string authority =
+        url.substr(hostStart, hostEnd == std::string::npos ? std::string::npos : hostEnd - hostStart);
+    size_t at = authority.rfind('@');
+    if (at != std::string::npos) authority.erase(0, at + 1);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(authority.begin(), authority.end(), authority.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    size_t closeBracket = authority.rfind(']');
+    size_t colon = authority.rfind(':');
+    if (colon == std::string::npos || (closeBracket != std::string::npos && colon < closeBracket))
+        authority += scheme == "https" ? ":443" : ":80";
+    return scheme + "://" + authority;
+}
+
+}  // namespace
+
+TQuorvane* TQuorvane::GetInstance(const PMString& username, int languageIndex, PMString url,
+                                  const PMString& projectFolder, const PMString& serverHost) {
+    if (!instance) instance = new TQuorvane(username, languageIndex, url, projectFolder, serverHost);
+    instance->Retarget(username, languageIndex, url, projectFolder, serverHost);
+    return instance;
+}
+
+TQuorvane::TQuorvane(const PMString& user, int language, PMString serverURL, const PMString& folder,
+                     const PMString& host) {
+    Retarget(user, language, serverURL, folder, host);
+    static bool tlsReady = false;
+    if (!tlsReady) {
+        ::soap_ssl_init();
+        tlsReady = true;
+    }
+    ApplyConnectionSettings();
+}
+
+void TQuorvane::Retarget(const PMString& user, int language, const PMString& serverURL, const PMString& folder,
+                         const PMString& host) {
+    username = user;
+    languageIndex = static_cast<int16>(language);
+    url = serverURL;
+    serverHost = host;
+    projectFolder = folder;
+    endpointURL = url.GetUTF8String() + kEndpointPath;
+    currentEndpoint = endpointURL.c_str();
+    // Cookies belong to the server that set them.
+    std::string origin = Origin(endpointURL);
+    if (origin != fEndpointOrigin) {
+        ForgetCookies();
+        fEndpointOrigin = origin;
+    }
+}
+
+void TQuorvane::ForgetCookies() {
+    cookies.clear();
+    ::soap_free_cookies(this);
+}
+
+void TQuorvane::ApplyConnectionSettings() {
+    // The runtime takes seconds when positive and microseconds when negative.
+    auto timeout = [](int32 ms) { return ms % 1000 == 0 ? ms / 1000 : -std::min(ms, 2000000) * 1000; };
+    this->connect_timeout = timeout(MTConnectionSettings::GetConnectTimeoutMs());
+    this->recv_timeout = timeout(MTConnectionSettings::GetReceiveTimeoutMs());
+    this->send_timeout = this->recv_timeout;
+    this->socket_flags = MSG_NOSIGNAL;
+
+    const uint32 generation = MTConnectionSettings::GetTlsGeneration();
+    if (generation == fTlsGeneration && this->ctx) return;
+    // A new TLS context: a changed CA file must not be mixed with the old
+    // trust, nor a session resumed that was verified under it.
+    if (this->session) {
+        SSL_SESSION_free(this->session);
+        this->session = nil;
+    }
+    if (this->ctx) {
+        SSL_CTX_free(this->ctx);
+        this->ctx = nil;
+    }
+    fCAFile = MTConnectionSettings::GetCAFile();
+    unsigned short flags = SOAP_SSL_REQUIRE_SERVER_AUTHENTICATION;
+    if (!fCAFile.empty()) flags |= SOAP_SSL_NO_DEFAULT_CA_PATH;
+    // A failure shows as failing HTTPS calls.
+    (void)::soap_ssl_client_context(this, flags, nil, nil, fCAFile.empty() ? nil : fCAFile.c_str(), nil, nil);
+    fTlsGeneration = generation;
+}
+
+void TQuorvane::ReplayCookies() {
+    if (Origin(endpointURL) != fEndpointOrigin) ForgetCookies();
+    for (const auto& cookie : cookies) {
+        ::soap_clr_cookie(this, cookie.first.c_str(), "", "");
+        ::soap_set_cookie(this, cookie.first.c_str(), cookie.second.c_str(), "", "");
+    }
+}
+
+std::wstring TQuorvane::User() const { return Field(username); }
+
+bool16 TQuorvane::LogIn(const PMString& password) {
+    auto r = Send<_ns1__LogIn, _ns1__LogInResponse>(
+        &ZantrixServiceSoapProxy::LogIn,
+        [&](_ns1__LogIn& q) {
+            q.username = User();
+            q.password = Field(password);
+        },
+        false);
+    const int outcome = fLastOutcome == kCallAnswered ? r.LogInResult : -1;
+
+    // Take the runtime's cookies over; the session key lists them without
+    // their values.
+    std::string collection;
+    for (const struct soap_cookie* c = this->soap::cookies; c; c = c->next) {
+        std::string name = c->name ? c->name : "";
+        collection += name + "||" + (c->path ? c->path : "") + "|" + (c->domain ? c->domain : "") + ",";
+        cookies.emplace(name, c->value ? c->value : "");
+    }
+    InterfacePtr<IMTFacade> facade(UtilsBoss::QueryUtils<IMTFacade>());
+    if (facade) (void)facade->SetKeyValuePair("CookiesCollection", PMString(collection));
+    return outcome == 0 ? kTrue : kFalse;
+}
+
+void TQuorvane::LogOut() {
+    (void)Send<_ns1__LogOut, _ns1__LogOutResponse>(&ZantrixServiceSoapProxy::LogOut,
+                                                   [&](_ns1__LogOut& q) { q.username = User(); });
+    cookies.clear();
+    // Tear the context down: objects, temporary data, the runtime's cookie
+    // store, the connection and the TLS context. The runtime leaves a torn
+    // down context unusable, so it is initialised afresh, with the proxy's
+    // namespaces and the client's endpoint; the TLS settings are applied
+    // again before the next call.
+    TQuorvaneSigPipeGuard guard;  // closing a TLS connection writes to it
+    ::soap_destroy(this);
+    ::soap_end(this);
+    ::soap_free_cookies(this);
+    ::soap_done(this);
+    ::soap_initialize(this);
+    ZantrixServiceSoapProxy_init(0, 0);
+    currentEndpoint = endpointURL.c_str();
+    fTlsGeneration = 0;
+}

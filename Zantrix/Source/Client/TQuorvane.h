@@ -1,0 +1,194 @@
+// TQuorvane: the one client through which the plug-in talks to the server.
+//
+// It is the service proxy extended by the session: the user, the content
+// language, the server URL and endpoint, the cache root and the server's
+// cache folder, and the session cookies. Every caller obtains it with
+// GetInstance, passing the five session keys; the first call creates it,
+// every call re-targets it. It lives until the process ends.
+//
+// Each wrapper sends one operation (75 wrappers cover 73 operations) and
+// returns the response's result: a failed call gives the empty string,
+// false or 0 (-1 for GetUserDefaultLanguage, SetDataFieldValue and
+// SetDataFieldsValues). To tell "the server said no" from "the call
+// failed", ask GetLastCallOutcome right after the call.
+//
+// Session cookies are taken over at log-in and replayed before every later
+// call, to the server that set them only: re-targeting to another server
+// (scheme, host or port) forgets them, in the client and in the SOAP
+// runtime. The session key CookiesCollection records their names, paths
+// and domains, never their values.
+//
+// Every call is bounded by the connect and receive time-outs of
+// MTConnectionSettings, verifies the server over TLS, and frees the SOAP
+// runtime's memory when it ends.
+#pragma once
+#include <initializer_list>
+#include <map>
+#include <string>
+#include "HostTypes.h"
+#include "IDFile.h"
+#include "PMString.h"
+#include "ZantrixServiceSoapProxy.h"
+
+class TQuorvane : public ZantrixServiceSoapProxy {
+public:
+    enum CallOutcome {
+        kNoCall,        // nothing sent yet
+        kCallAnswered,  // the server answered with a well-formed reply
+        kCallFault,     // the server answered with a SOAP fault
+        kCallFailed     // no usable answer: transport, HTTP or XML failure
+    };
+
+    static TQuorvane* GetInstance(const PMString& username, int languageIndex, PMString url,
+                                  const PMString& projectFolder, const PMString& serverHost);
+
+    // ---- Session
+    bool16 LogIn(const PMString& password);
+    void LogOut();
+
+    // ---- Outcome of the last service call
+    CallOutcome GetLastCallOutcome() const { return fLastOutcome; }
+    bool16 LastCallAnswered() const { return fLastOutcome == kCallAnswered; }
+    int GetLastCallError() const { return fLastError; }
+    // The fault's reason text after kCallFault, else "".
+    PMString GetLastFaultString() const { return fLastFault; }
+
+    // ---- Wrappers, in the order of their declaration
+    PMString AddContentMergeItem(const PMString& parentID, const PMString& itemName, const PMString& itemDisplayName);
+    PMString AddItem(const PMString& mastername, const PMString& parentID, const PMString& itemName,
+                     const PMString& itemDisplayName);
+    bool16 AddItemFromBranch(const PMString& branchType, const PMString& branchName, const PMString& newItemName,
+                             const PMString& newItemDisplayName, const PMString& parentID);
+    PMString AddLibraryFolder(const PMString& parentFolderItemId, const PMString& newItemName,
+                              const PMString& newDisplayName, const PMString& templateName);
+    PMString AddMasterSnippetItem(const PMString& parentID, const PMString& itemName, const PMString& itemDisplayName,
+                                  const PMString& diffX, const PMString& diffY);
+    PMString AddSoftTextItem(const PMString& parentID, const PMString& itemName);
+    PMString AddStickyNote(const PMString& parentID, const PMString& itemName, const PMString& itemDisplayName);
+    PMString BuildXML(const PMString& itemID, int16 useHighRes, int16 fromLibraryBrowser);
+    bool16 CheckIfContentItem(const PMString& itemID);
+    bool16 CheckIfItemCanBeEdited(const PMString& itemID);
+    bool16 CheckInPageItem(const PMString& pageItemID);
+    bool16 CheckItemIsCheckedOut(const PMString& itemID);
+    bool16 CheckOutPageItem(const PMString& pageItemID);
+    bool16 CheckRequestedPrivelege(const PMString& itemID, const PMString& requestedPrivalige);
+    PMString CollectDataString(const PMString& itemID, int16 fromWorkBox, int16 fromImagesViewer, int32 caller);
+    bool16 CreateStaticTextItem(const PMString& itemID, const PMString& value, const PMString& itemName);
+    PMString DeleteItem(const PMString& itemID);
+    bool16 CheckIfItemExist(const PMString& itemPath);
+    PMString DownloadCountryFlag();
+    PMString DownloadImage(const PMString& mediaID, const PMString& folder);
+    PMString GetDataFieldValue(const PMString& itemID, const PMString& fieldname);
+    PMString DownloadImageThumbnail(const PMString& mediaID, const PMString& folder, PMString& displayName);
+    PMString GetItemDisplayNameByID(const PMString& itemID);
+    PMString GetItemNameByID(const PMString& itemID);
+    PMString DownloadMaster(const PMString& masterItemID, const PMString& folderName);
+    void DuplicateItem(const PMString& sourceID, int16 includeChildren, int32 amountOfCopies);
+    PMString ExecuteTask(const PMString& itemID, const PMString& projectPanelItem, const PMString& contentBrowserItem,
+                         const PMString& libraryBrowserItem, const PMString& imageViewerItem,
+                         const PMString& workBoxItem);
+    PMString ExecuteWorkflowCommand(const PMString& itemId, const PMString& commandId, const PMString& comments);
+    bool16 HasField(const PMString& itemID, const PMString& fieldName);
+    PMString FetchBranchesFromFolder(const PMString& branchType);
+    PMString FetchImageScalingMethods();
+    PMString FetchOwnerOfItem(const PMString& itemID);
+    PMString FetchTextItemPattern(const PMString& itemID);
+    PMString FetchStartNumberFirstPage(const PMString& itemId);
+    PMString GetDataFieldsValues(const PMString& itemID, const PMString& fieldnames, const PMString& fieldSeperator);
+    PMString GetDefaultSettingRootItemId(const PMString& fieldName);
+    PMString DownloadImageByFieldName(const PMString& contentItemID, const PMString& fieldName, const PMString& mediaID,
+                                      const PMString& folder);
+    PMString GetMediaItemIDByFieldName(const PMString& contentItemID, const PMString& fieldName);
+    bool16 IsItemNameValid(const PMString& name);
+    PMString GetImageFrameChildID(const PMString& itemID);
+    PMString GetFrameChildId(const PMString& itemId, const PMString& itemType);
+    int32 GetNumberOfLinksForItem(const PMString& itemID);
+    PMString GetImagesIDsNames(const PMString& parentID);
+    PMString GetImagesLibStartNodeId();
+    PMString GetItemTemplateID(const PMString& itemID);
+    PMString GetItemTemplateName(const PMString& itemID);
+    PMString GetItemWorkflowInfo(const PMString& itemId);
+    PMString GetLanguagesAsString();
+    PMString GetLanguageByIndex(int32 languageIndex);
+    PMString GetLibrariesSettingsItemId(int32 callerType);
+    PMString GetParentID(const PMString& itemID);
+    int32 GetUserDefaultLanguage();
+    PMString LookupProject(const PMString& itemID);
+    PMString MoveItemDown(const PMString& itemID);
+    PMString MoveItemFirst(const PMString& itemID);
+    PMString MoveItemLast(const PMString& itemID);
+    PMString MoveItemUp(const PMString& itemID);
+    int32 ProcessCopyAndPasteCommand(const PMString& sourceId, const PMString& targetId,
+                                     const PMString& copyPasteCommand);
+    int32 ProcessCopyAndPasteCommandExtensionBrowser(const PMString& sourceId, const PMString& targetId,
+                                                     const PMString& copyPasteCommand);
+    int32 ProcessDragAndDropCommand(const PMString& sourceId, const PMString& targetId);
+    PMString RenderItem(const PMString& itemId, const PMString& renderId, const PMString& frameType,
+                        const PMString& contentItemId, const PMString& contentFieldName, int16 useHighRes);
+    PMString RenderTextFrame(const PMString& renderId, const PMString& frameType, const PMString& textFrameContent,
+                             int16 useHighRes);
+    bool16 RenumberPagesInDocument(const PMString& itemId, const PMString& startNumber);
+    bool16 RenumberPagesInFolder(const PMString& itemId, const PMString& startNumber);
+    PMString SaveMediaDocument(const PMString& itemID, const PMString& fileName, const PMString& filePath, int16 isNew);
+    PMString SearchImagesIdsAndNames(const PMString& itemID, const PMString& searchValue);
+    PMString SetAttributesByXML(const PMString& itemId, const PMString& attributeXml);
+    int32 SetDataFieldValue(const PMString& itemID, const PMString& fieldname, const PMString& value);
+    int32 SetDataFieldsValues(const PMString& itemID, const PMString& fieldnames, const PMString& values,
+                              const PMString& fieldSeperator);
+    bool16 SetItemDisplayName(const PMString& itemID, const PMString& value);
+    bool16 SetItemName(const PMString& itemID, const PMString& value);
+    PMString SetItemsByXML(const PMString& itemsXml);
+    int32 SetItemsContentByXML(const PMString& itemsXml);
+
+    // ---- Session state (read by the tests and the shell)
+    PMString username;
+    int16 languageIndex = 0;
+    std::string endpointURL;
+    PMString projectFolder;
+    PMString serverHost;
+    PMString url;
+    // Cookie name to value, taken over at log-in. (The SOAP runtime's own
+    // store is the base class's `soap::cookies`.)
+    std::map<std::string, std::string> cookies;
+
+    static TQuorvane* instance;
+
+private:
+    TQuorvane(const PMString& username, int languageIndex, PMString url, const PMString& projectFolder,
+              const PMString& serverHost);
+    ~TQuorvane() override = default;
+
+    void Retarget(const PMString& username, int languageIndex, const PMString& url, const PMString& projectFolder,
+                  const PMString& serverHost);
+    void ReplayCookies();
+    void ForgetCookies();
+    void ApplyConnectionSettings();
+    // Sends one operation: optional cookie replay, the call, its outcome
+    // recorded, the runtime's memory freed. `fill` sets the request fields.
+    template <class Request, class Response, class Fill>
+    Response Send(int (ZantrixServiceSoapProxy::*operation)(const char*, const char*, Request*, Response&), Fill fill,
+                  bool replayCookies = true);
+    std::wstring User() const;
+
+    // ---- Cache (TQuorvaneCache.cpp)
+    // The cache folder projectFolder / serverHost / parts..., each part made
+    // safe, every folder created on the way.
+    IDFile CacheFolder(std::initializer_list<PMString> parts) const;
+    // The folder of the user's items: serverHost / username / language / name.
+    IDFile ItemFolder(const PMString& name) const;
+    // Downloads an XML answer into ItemFolder(name)/name.xml and, with links,
+    // the files it names; the path or "".
+    PMString FetchXml(const PMString& answer, const PMString& name, bool16 trimAnswer, bool16 withLinks,
+                      int16 useHighRes);
+    // The media item's file name: mediaID + suffix + "." + its extension.
+    PMString MediaFileName(const PMString& mediaID, const char* suffix);
+    static PMString DownloadURL(PMString answer, bool16 trim);
+    static PMString DownloadInto(const IDFile& folder, const PMString& fileName, const PMString& downloadURL);
+
+    std::string fEndpointOrigin;  // scheme://host:port of endpointURL
+    std::string fCAFile;          // kept alive for the SOAP runtime
+    uint32 fTlsGeneration = 0;    // MTConnectionSettings generation of the TLS context
+    CallOutcome fLastOutcome = kNoCall;
+    int fLastError = 0;
+    PMString fLastFault;
+};

@@ -1,0 +1,213 @@
+// The wrappers that work with local files: the nine that download what the
+// server names into the cache, and the upload of a media file.
+//
+// Cache tree below projectFolder:
+//   serverHost/username/language/n/n.xml (+ the files that XML names)
+//   serverHost/username/language/m/masterItemID.indd
+//   serverHost/folder/mediaID.ext, mediaID_th.ext, or the URL's last "=" part
+//   serverHost/Flags/(the URL's last segment)
+// Every part that comes from outside is made safe (MTCachePath), so nothing
+// is written outside projectFolder.
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+#include "MTCachePath.h"
+#include "MTTransfer.h"
+#include "TQuorvaneSend.h"
+
+using MTCachePath::MakeSafeComponent;
+using MTCachePath::NormaliseItemName;
+using TQuorvaneText::Field;
+using TQuorvaneText::Result;
+
+IDFile TQuorvane::CacheFolder(std::initializer_list<PMString> parts) const {
+    IDFile folder(projectFolder);
+    FileUtils::CreateFolderIfNeeded(folder, kTrue);
+    FileUtils::AppendPath(&folder, MakeSafeComponent(serverHost));
+    FileUtils::CreateFolderIfNeeded(folder, kTrue);
+    for (const PMString& part : parts) {
+        FileUtils::AppendPath(&folder, MakeSafeComponent(part));
+        FileUtils::CreateFolderIfNeeded(folder, kTrue);
+    }
+    return folder;
+}
+
+IDFile TQuorvane::ItemFolder(const PMString& name) const {
+    return CacheFolder({username, PMString::AsNumber(static_cast<int32>(languageIndex)), name});
+}
+
+PMString TQuorvane::DownloadURL(PMString answer, bool16 trim) {
+    if (trim) answer.StripWhiteSpace(PMString::kTrailingWhiteSpace);
+    TGeneric::ReplaceString(answer, " ", "%20");
+    return answer;
+}
+
+PMString TQuorvane::DownloadInto(const IDFile& folder, const PMString& fileName, const PMString& downloadURL) {
+    PMString safeName = MakeSafeComponent(fileName);
+    if (safeName.IsEmpty()) return PMString();
+    IDFile file = folder;
+    FileUtils::AppendPath(&file, safeName);
+    PMString path = FileUtils::IDFileToPMString(file);
+    MTTransfer transfer;
+    return transfer.Download(downloadURL, path) ? path : PMString();
+}
+
+PMString TQuorvane::FetchXml(const PMString& answer, const PMString& name, bool16 trimAnswer, bool16 withLinks,
+                             int16 useHighRes) {
+    if (answer.IsEmpty()) return PMString();
+    const PMString n = MakeSafeComponent(NormaliseItemName(name));
+    const PMString downloadURL = DownloadURL(answer, trimAnswer);
+    PMString path = DownloadInto(ItemFolder(n), n + PMString(".xml"), downloadURL);
+    if (!path.IsEmpty() && withLinks) {
+        MTTransfer transfer;
+        transfer.DownloadInternalLinks(path, projectFolder, url, useHighRes);
+    }
+    return path;
+}
+
+PMString TQuorvane::MediaFileName(const PMString& mediaID, const char* suffix) {
+    PMString ext = GetDataFieldValue(mediaID, "Extension");
+    if (ext.IsEmpty()) ext = "jpg";
+    PMString name = mediaID;
+    name.Append(suffix);
+    name.Append(".");
+    name.Append(ext);
+    return name;
+}
+
+PMString TQuorvane::BuildXML(const PMString& itemID, int16 useHighRes, int16 fromLibraryBrowser) {
+    PMString answer =
+        Result(ZX_SEND(BuildPublishXml, q.username = User(); q.itemID = Field(itemID); q.languageIndex = languageIndex;
+                       q.versionNumber = -1; q.useHighRes = useHighRes ? L"True" : L"False";
+                       q.fromLibraryBrowser = fromLibraryBrowser != 0)
+                   .BuildPublishXmlResult);
+    return FetchXml(answer, itemID, kTrue, kTrue, useHighRes);
+}
+
+PMString TQuorvane::FetchTextItemPattern(const PMString& itemID) {
+    PMString answer = Result(ZX_SEND(FetchTextItemPattern, q.username = User(); q.itemID = Field(itemID);
+                                     q.languageIndex = languageIndex; q.destination = Field(projectFolder))
+                                 .FetchTextItemPatternResult);
+    return FetchXml(answer, itemID, kTrue, kFalse, 0);
+}
+
+PMString TQuorvane::RenderItem(const PMString& itemId, const PMString& renderId, const PMString& frameType,
+                               const PMString& contentItemId, const PMString& contentFieldName, int16 useHighRes) {
+    PMString answer =
+        Result(ZX_SEND(RenderItem, q.username = User(); q.itemId = Field(itemId); q.renderId = Field(renderId);
+                       q.frameType = Field(frameType); q.contentItemId = Field(contentItemId);
+                       q.contentFieldName = Field(contentFieldName); q.languageIndex = languageIndex)
+                   .RenderItemResult);
+    if (answer.IsEmpty()) return PMString();
+    const PMString name = !itemId.IsEmpty() ? itemId : !renderId.IsEmpty() ? renderId : TGeneric::CreateGuid();
+    return FetchXml(answer, name, kFalse, kTrue, useHighRes);
+}
+
+PMString TQuorvane::RenderTextFrame(const PMString& renderId, const PMString& frameType,
+                                    const PMString& textFrameContent, int16 useHighRes) {
+    PMString answer = Result(ZX_SEND(RenderTextFrame, q.username = User(); q.renderId = Field(renderId);
+                                     q.frameType = Field(frameType); q.textFrameContent = Field(textFrameContent);
+                                     q.languageIndex = languageIndex)
+                                 .RenderTextFrameResult);
+    if (answer.IsEmpty()) return PMString();
+    return FetchXml(answer, !renderId.IsEmpty() ? renderId : TGeneric::CreateGuid(), kTrue, kTrue, useHighRes);
+}
+
+PMString TQuorvane::DownloadMaster(const PMString& masterItemID, const PMString& folderName) {
+    const PMString m = NormaliseItemName(folderName);
+    PMString answer = Result(ZX_SEND(DownloadMaster, q.username = User(); q.masterItemID = Field(masterItemID);
+                                     q.languageIndex = languageIndex)
+                                 .DownloadMasterResult);
+    if (answer.IsEmpty()) return PMString();
+    if (answer == PMString("FAILED")) return answer;
+    return DownloadInto(ItemFolder(m), masterItemID + PMString(".indd"), DownloadURL(answer, kTrue));
+}
+
+PMString TQuorvane::DownloadImage(const PMString& mediaID, const PMString& folder) {
+    PMString answer = Result(
+        ZX_SEND(DownloadMediaItem, q.username = User(); q.mediaID = Field(mediaID); q.languageIndex = languageIndex)
+            .DownloadMediaItemResult);
+    if (answer.IsEmpty()) return PMString();
+    const PMString name = MediaFileName(mediaID, "");
+    return DownloadInto(CacheFolder({folder}), name, DownloadURL(answer, kTrue));
+}
+
+PMString TQuorvane::DownloadImageThumbnail(const PMString& mediaID, const PMString& folder, PMString& displayName) {
+    displayName = GetItemDisplayNameByID(mediaID);
+    if (displayName.IsEmpty()) displayName = GetItemNameByID(mediaID);
+    PMString answer = Result(ZX_SEND(DownloadMediaItemThumbNail, q.username = User(); q.mediaID = Field(mediaID);
+                                     q.languageIndex = languageIndex)
+                                 .DownloadMediaItemThumbNailResult);
+    if (answer.IsEmpty()) return PMString();
+    const PMString name = MediaFileName(mediaID, "_th");
+    return DownloadInto(CacheFolder({folder}), name, DownloadURL(answer, kTrue));
+}
+
+PMString TQuorvane::DownloadImageByFieldName(const PMString& contentItemID, const PMString& fieldName,
+                                             const PMString& mediaID, const PMString& folder) {
+    PMString answer =
+        Result(ZX_SEND(DownloadMediaItemByFieldName, q.username = User(); q.contentItemID = Field(contentItemID);
+                       q.fieldName = Field(fieldName); q.languageIndex = languageIndex)
+                   .DownloadMediaItemByFieldNameResult);
+    if (answer.IsEmpty()) return PMString();
+    const IDFile target = CacheFolder({folder});
+    const PMString downloadURL = DownloadURL(answer, kTrue);
+    PMString name;
+    if (mediaID.IsEmpty()) {
+        // The name is what follows the URL's last "=".
+        int32 at = downloadURL.LastIndexOfString("=");
+        if (at < 0 || at == downloadURL.CharCount() - 1) return PMString();
+        name = downloadURL.Substring(at + 1);
+    } else {
+        name = MediaFileName(mediaID, "");
+    }
+    return DownloadInto(target, name, downloadURL);
+}
+
+PMString TQuorvane::DownloadCountryFlag() {
+    PMString answer = Result(
+        ZX_SEND(DownloadCountryFlag, q.username = User(); q.languageIndex = languageIndex).DownloadCountryFlagResult);
+    if (answer.IsEmpty()) return PMString();
+    answer.StripWhiteSpace(PMString::kTrailingWhiteSpace);
+    // The name is the URL's last segment, taken before blanks are escaped.
+    int32 at = answer.LastIndexOfString("/");
+    if (at < 0 || at == answer.CharCount() - 1) return PMString();
+    const PMString name = answer.Substring(at + 1);
+    return DownloadInto(CacheFolder({PMString("Flags")}), name, DownloadURL(answer, kFalse));
+}
+
+PMString TQuorvane::SaveMediaDocument(const PMString& itemID, const PMString& fileName, const PMString& filePath,
+                                      int16 isNew) {
+    const IDFile file(filePath);
+    if (!AFile::Exists(file)) return PMString();
+    FILE* in = FileUtils::OpenFile(file, "rb");
+    if (!in) return PMString();
+    // The whole file or nothing: a size that cannot be read, a file too
+    // large for the request, or a short read sends no request.
+    std::vector<unsigned char> bytes;
+    bool complete = false;
+    if (std::fseek(in, 0, SEEK_END) == 0) {
+        long size = std::ftell(in);
+        if (size >= 0 && size <= std::numeric_limits<int>::max() && std::fseek(in, 0, SEEK_SET) == 0) {
+            bytes.resize(static_cast<size_t>(size));
+            complete = std::fread(bytes.data(), 1, bytes.size(), in) == bytes.size();
+        }
+    }
+    std::fclose(in);
+    if (!complete) return PMString();
+
+    xsd__base64Binary data;
+    data.__ptr = bytes.data();
+    data.__size = static_cast<int>(bytes.size());
+    data.id = data.type = data.options = nil;
+    if (isNew) {
+        return Result(ZX_SEND(AddMediaDocumentByteArray, q.username = User(); q.file = &data;
+                              q.fileName = Field(fileName); q.languageIndex = languageIndex;
+                              q.parentFolderItemId = Field(itemID))
+                          .AddMediaDocumentByteArrayResult);
+    }
+    return Result(ZX_SEND(SaveMediaDocumentByteArray, q.username = User(); q.file = &data; q.fileName = Field(fileName);
+                          q.languageIndex = languageIndex; q.mediaItemId = Field(itemID))
+                      .SaveMediaDocumentByteArrayResult);
+}

@@ -1,0 +1,86 @@
+// The one way a TQuorvane wrapper sends an operation; included by the
+// client's sources only.
+#pragma once
+#include <signal.h>
+
+#include "TGeneric.h"
+#include "TQuorvane.h"
+
+namespace TQuorvaneText {
+// A host string as a request field (32-bit characters).
+inline std::wstring Field(const PMString& text) { return TGeneric::ConvertPMStringToWCharT(text); }
+// A result string as a host string, up to its first null character.
+inline PMString Result(const std::wstring& text) { return PMString(std::wstring(text.c_str())); }
+}  // namespace TQuorvaneText
+
+// Keeps SIGPIPE from ending the host while the runtime writes to a
+// connection the server has closed (TLS writes cannot ask the system to
+// leave the signal out). The signal is blocked on this thread for the
+// guard's life; one raised meanwhile is taken back before unblocking.
+class TQuorvaneSigPipeGuard {
+public:
+    TQuorvaneSigPipeGuard() {
+        sigemptyset(&fPipe);
+        sigaddset(&fPipe, SIGPIPE);
+        sigset_t pending;
+        sigemptyset(&pending);
+        sigpending(&pending);
+        fWasPending = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &fPipe, &fOld);
+    }
+    ~TQuorvaneSigPipeGuard() {
+        sigset_t pending;
+        sigemptyset(&pending);
+        sigpending(&pending);
+        if (!fWasPending && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec now = {0, 0};
+            (void)sigtimedwait(&fPipe, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &fOld, nullptr);
+    }
+    TQuorvaneSigPipeGuard(const TQuorvaneSigPipeGuard&) = delete;
+    TQuorvaneSigPipeGuard& operator=(const TQuorvaneSigPipeGuard&) = delete;
+
+private:
+    sigset_t fPipe;
+    sigset_t fOld;
+    bool fWasPending = false;
+};
+
+// Sends the operation `op` from a TQuorvane member; the statements after it
+// fill the request `q`. Gives the response.
+#define ZX_SEND(op, ...) \
+    Send<_ns1__##op, _ns1__##op##Response>(&ZantrixServiceSoapProxy::op, [&](_ns1__##op& q) { __VA_ARGS__; })
+
+template <class Request, class Response, class Fill>
+Response TQuorvane::Send(int (ZantrixServiceSoapProxy::*operation)(const char*, const char*, Request*, Response&),
+                         Fill fill, bool replayCookies) {
+    if (replayCookies) ReplayCookies();
+    ApplyConnectionSettings();
+    Request request;
+    fill(request);
+    Response response;
+    response.soap_default(this);
+    int rc;
+    {
+        TQuorvaneSigPipeGuard guard;
+        rc = (this->*operation)(nullptr, nullptr, &request, response);
+    }
+
+    fLastError = rc;
+    fLastFault.Clear();
+    if (rc == SOAP_OK) {
+        fLastOutcome = kCallAnswered;
+    } else if (this->fault && (rc == SOAP_CLI_FAULT || rc == SOAP_SVR_FAULT || rc == SOAP_FAULT ||
+                               rc == SOAP_MUSTUNDERSTAND || rc == SOAP_VERSIONMISMATCH)) {
+        fLastOutcome = kCallFault;
+        const char* reason = soap_fault_string();
+        if (reason) fLastFault = PMString(reason);
+    } else {
+        fLastOutcome = kCallFailed;
+    }
+    // Nothing of the call is kept: the response holds its own copies.
+    ::soap_destroy(this);
+    ::soap_end(this);
+    return response;
+}

@@ -1,0 +1,249 @@
+// The cache wrappers: where each puts its file, how the server's answer
+// becomes a download URL, the links an XML brings along, the upload, and
+// hostile IDs and names that must not leave the cache folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "ClientTestSupport.h"
+#include "MTCachePath.h"
+#include "SoapMessage.h"
+#include "TQuorvane.h"
+#include "TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every regular file below the folder, as paths relative to it.
+std::set<std::string> FilesBelow(const std::string& folder) {
+    std::set<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) out.insert(fs::relative(e.path(), folder).string());
+    return out;
+}
+
+class CacheTest : public ::testing::Test {
+protected:
+    TempDir root;  // holds the project folder and nothing else
+    std::string project;
+    FakeServer server;
+    TQuorvane* client = nullptr;
+
+    void SetUp() override {
+        project = root.File("projects");
+        client = ClientFor(server, "zoe", -1, project, "srv");
+    }
+    std::string Path(const std::string& below) const { return project + "/" + below; }
+    std::string Url(const std::string& path) const { return server.FileURL(path); }
+    // Only the project folder may appear in the root.
+    void ExpectNothingOutsideTheProject() {
+        std::set<std::string> top;
+        for (const auto& e : fs::directory_iterator(root.Path())) top.insert(e.path().filename().string());
+        EXPECT_EQ((std::set<std::string>{"projects"}), top);
+    }
+};
+
+TEST_F(CacheTest, BuildXmlStoresTheItemAndWhatItNames) {
+    server.File("/compose/p.xml", "<Doc><Book MasterFilename=\"master 1.indd\"/><Image LowResSrc=\"a#1.jpg\" "
+                                  "HighResSrc=\"a.tif\"/></Doc>");
+    server.File("/tessavo/handlers/PrintCacheHandler.ashx?fileName=master%201.indd", "indd");
+    server.File("/tessavo/handlers/PrintCacheHandler.ashx?fileName=a%231.jpg", "jpg");
+    server.Result("BuildPublishXml", Url("/compose/p.xml") + " \t ");
+
+    PMString path = client->BuildXML("{AB12-CD}", 0, 1);
+    EXPECT_EQ(PMString(Path("srv/zoe/-1/ab12-cd/ab12-cd.xml")), path);
+    EXPECT_EQ((std::set<std::string>{"srv/zoe/-1/ab12-cd/ab12-cd.xml", "srv/zoe/-1/ab12-cd/master 1.indd",
+                                     "srv/zoe/-1/ab12-cd/a#1.jpg"}),
+              FilesBelow(project));
+    EXPECT_EQ("jpg", ReadFileText(Path("srv/zoe/-1/ab12-cd/a#1.jpg")));
+}
+
+TEST_F(CacheTest, XmlDownloadFailureGivesEmpty) {
+    server.Result("BuildPublishXml", Url("/compose/missing.xml"));
+    EXPECT_EQ(PMString(), client->BuildXML("x", 0, 0));
+    server.Result("FetchTextItemPattern", "");
+    EXPECT_EQ(PMString(), client->FetchTextItemPattern("x"));
+    EXPECT_TRUE(FilesBelow(project).empty());
+}
+
+TEST_F(CacheTest, RenderedXmlIsNamedAfterTheFirstIdGiven) {
+    server.File("/r.xml", "<R/>");
+    server.Result("RenderItem", Url("/r.xml"));
+    server.Result("RenderTextFrame", Url("/r.xml"));
+    EXPECT_EQ(PMString(Path("srv/zoe/-1/item/item.xml")), client->RenderItem("ITEM", "R", "T", "", "", 0));
+    EXPECT_EQ(PMString(Path("srv/zoe/-1/r-1/r-1.xml")), client->RenderItem("", "{R-1}", "T", "", "", 0));
+    EXPECT_EQ(PMString(Path("srv/zoe/-1/tf/tf.xml")), client->RenderTextFrame("TF", "T", "<p/>", 0));
+
+    std::string generated = client->RenderItem("", "", "T", "", "", 0).GetUTF8String();
+    std::string name = fs::path(generated).parent_path().filename().string();
+    EXPECT_EQ(36u, name.size()) << generated;
+    EXPECT_EQ(std::string::npos, name.find_first_of("{}ABCDEF")) << name;
+    EXPECT_EQ(name + ".xml", fs::path(generated).filename().string());
+}
+
+TEST_F(CacheTest, FetchTextItemPatternSendsTheProjectFolderAndFetchesNoLinks) {
+    server.File("/t.xml", "<T><I LowResSrc=\"x.jpg\"/></T>");
+    server.Result("FetchTextItemPattern", Url("/t.xml"));
+    EXPECT_EQ(PMString(Path("srv/zoe/-1/t/t.xml")), client->FetchTextItemPattern("T"));
+    EXPECT_EQ(1u, server.Gets().size());
+}
+
+TEST_F(CacheTest, DownloadMaster) {
+    server.Result("DownloadMaster", "FAILED");
+    EXPECT_EQ(PMString("FAILED"), client->DownloadMaster("m1", "Folder"));
+    EXPECT_FALSE(fs::exists(project));
+
+    server.Result("DownloadMaster", "failed");  // any other text is a URL
+    EXPECT_EQ(PMString(), client->DownloadMaster("m1", "Folder"));
+
+    server.File("/m/m1.indd", "indd-bytes");
+    server.Result("DownloadMaster", Url("/m/m1.indd") + " ");
+    PMString path = client->DownloadMaster("m1", "{F}older");
+    EXPECT_EQ(PMString(Path("srv/zoe/-1/folder/m1.indd")), path);
+    EXPECT_EQ("indd-bytes", ReadFileText(path.GetUTF8String()));
+}
+
+TEST_F(CacheTest, ImagesTakeTheirExtensionAndAreFetchedOnce) {
+    server.File("/media/m7", "png-bytes");
+    server.Result("DownloadMediaItem", Url("/media/m7"));
+    server.Result("GetDataFieldValue", "png");
+    EXPECT_EQ(PMString(Path("srv/Images/m7.png")), client->DownloadImage("m7", "Images"));
+    EXPECT_EQ(PMString(Path("srv/Images/m7.png")), client->DownloadImage("m7", "Images"));
+    EXPECT_EQ(2u, server.Calls("DownloadMediaItem").size());
+    EXPECT_EQ(1u, server.Gets().size());
+
+    server.Result("GetDataFieldValue", "");
+    EXPECT_EQ(PMString(Path("srv/Images/m8.jpg")), client->DownloadImage("m8", "Images"));
+    SoapRequestView v = ReadSoapRequest(server.Calls("GetDataFieldValue").back().body);
+    ASSERT_EQ(4u, v.fields.size());
+    EXPECT_EQ("m8", v.fields[1].text);
+    EXPECT_EQ("Extension", v.fields[2].text);
+}
+
+TEST_F(CacheTest, ThumbnailNameAndDisplayName) {
+    server.File("/th", "thumb");
+    server.Result("DownloadMediaItemThumbNail", Url("/th"));
+    server.Result("GetItemNameByID", "name-only");
+    PMString displayName("stale");
+    EXPECT_EQ(PMString(Path("srv/Thumbs/m2_th.jpg")), client->DownloadImageThumbnail("m2", "Thumbs", displayName));
+    EXPECT_EQ(PMString("name-only"), displayName);
+
+    server.Result("GetItemDisplayNameByID", "Shown");
+    server.Result("DownloadMediaItemThumbNail", "");
+    EXPECT_EQ(PMString(), client->DownloadImageThumbnail("m3", "Thumbs", displayName));
+    EXPECT_EQ(PMString("Shown"), displayName);
+}
+
+TEST_F(CacheTest, ImageByFieldNameIsNamedAfterTheUrlOrTheMediaId) {
+    server.File("/h?fileName=a%20b.png", "ab");
+    server.Result("DownloadMediaItemByFieldName", Url("/h?fileName=a b.png"));
+    EXPECT_EQ(PMString(Path("srv/F/a%20b.png")), client->DownloadImageByFieldName("c", "Img", "", "F"));
+
+    server.Result("GetDataFieldValue", "gif");
+    EXPECT_EQ(PMString(Path("srv/F/m5.gif")), client->DownloadImageByFieldName("c", "Img", "m5", "F"));
+
+    for (const char* noName : {"/plain.png", "/h?fileName="}) {
+        server.Result("DownloadMediaItemByFieldName", Url(noName));
+        EXPECT_EQ(PMString(), client->DownloadImageByFieldName("c", "Img", "", "F")) << noName;
+    }
+}
+
+TEST_F(CacheTest, CountryFlag) {
+    server.File("/flags/de%20flag.png", "flag");
+    server.Result("DownloadCountryFlag", Url("/flags/de flag.png") + "  ");
+    EXPECT_EQ(PMString(Path("srv/Flags/de flag.png")), client->DownloadCountryFlag());
+    SoapRequestView v = ReadSoapRequest(server.Calls("DownloadCountryFlag")[0].body);
+    ASSERT_EQ(2u, v.fields.size());
+    EXPECT_EQ("-1", v.fields[1].text);
+
+    server.Result("DownloadCountryFlag", Url("/flags/"));
+    EXPECT_EQ(PMString(), client->DownloadCountryFlag());
+    server.Result("DownloadCountryFlag", "noslash");
+    EXPECT_EQ(PMString(), client->DownloadCountryFlag());
+}
+
+TEST_F(CacheTest, UploadSendsTheWholeFileOrNothing) {
+    server.Result("AddMediaDocumentByteArray", "new-id");
+    EXPECT_EQ(PMString(), client->SaveMediaDocument("f", "x.jpg", PMString(root.File("missing.jpg")), 1));
+    EXPECT_EQ(PMString(), client->SaveMediaDocument("f", "x.jpg", PMString(root.Path()), 1));
+    EXPECT_TRUE(server.recorder.Requests().empty());
+
+    WriteFileText(root.File("empty.jpg"), "");
+    EXPECT_EQ(PMString("new-id"), client->SaveMediaDocument("f", "empty.jpg", PMString(root.File("empty.jpg")), 1));
+    SoapRequestView v = ReadSoapRequest(server.Calls("AddMediaDocumentByteArray")[0].body);
+    ASSERT_EQ(5u, v.fields.size());
+    EXPECT_EQ("file", v.fields[1].name);
+    EXPECT_EQ("", v.fields[1].text);
+}
+
+TEST_F(CacheTest, UnreadableUploadSendsNothing) {
+    const std::string path = root.File("locked.jpg");
+    WriteFileText(path, "data");
+    fs::permissions(path, fs::perms::none);
+    if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
+        std::fclose(probe);
+        GTEST_SKIP() << "permissions are not enforced for this user";
+    }
+    EXPECT_EQ(PMString(), client->SaveMediaDocument("f", "x", PMString(path), 0));
+    EXPECT_TRUE(server.recorder.Requests().empty());
+}
+
+// IDs, names and answers that try to climb out of the cache folder.
+TEST_F(CacheTest, HostileIdsAndNamesStayInTheCache) {
+    server.File("/x.xml", "<X/>");
+    server.File("/img", "img");
+    server.File("/img?fileName=../../../evil", "evil");
+    server.Result("BuildPublishXml", Url("/x.xml"));
+    server.Result("RenderItem", Url("/x.xml"));
+    server.Result("DownloadMaster", Url("/x.xml"));
+    server.Result("DownloadMediaItem", Url("/img"));
+    server.Result("GetDataFieldValue", "/../../ext");
+    server.Result("DownloadCountryFlag", Url("/img") + "/..");
+    server.Result("DownloadMediaItemByFieldName", Url("/img") + "?fileName=../../../evil");
+
+    TQuorvane::GetInstance("../../user", 0, PMString(server.BaseURL()), PMString(project), "../host");
+    EXPECT_FALSE(client->BuildXML("../../../etc", 0, 0).IsEmpty());
+    EXPECT_FALSE(client->BuildXML("..", 0, 0).IsEmpty());
+    EXPECT_FALSE(client->RenderItem("", "{..}", "", "", "", 0).IsEmpty());
+    EXPECT_FALSE(client->DownloadMaster("../m", "..").IsEmpty());
+    EXPECT_FALSE(client->DownloadImage("../../m", "../..").IsEmpty());
+    (void)client->DownloadCountryFlag();
+    EXPECT_FALSE(client->DownloadImageByFieldName("c", "f", "", "sub/../..").IsEmpty());
+
+    ExpectNothingOutsideTheProject();
+    for (const std::string& f : FilesBelow(project)) {
+        EXPECT_EQ(std::string::npos, f.find("/../")) << f;
+        EXPECT_TRUE(MTCachePath::IsBelow(IDFile(project), IDFile(project + "/" + f))) << f;
+    }
+    EXPECT_TRUE(FilesBelow(project).count(".._host/.._.._user/0/__/__.xml")) << ::testing::PrintToString(FilesBelow(project));
+}
+
+TEST(CachePath, SafeComponents) {
+    struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"ab12-cd", "ab12-cd"}, {"", ""},          {".", "_"},         {"..", "__"},
+                 {"...", "___"},        {"a.b", "a.b"},     {"../x", ".._x"},   {"a/b\\c", "a_b_c"},
+                 {"/", "_"},            {"tab\there", "tab_here"}, {"Gr\xC3\xBC\xC3\x9F" "e", "Gr\xC3\xBC\xC3\x9F" "e"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(c.out), MTCachePath::MakeSafeComponent(PMString(c.in)).GetUTF8String()) << c.in;
+    EXPECT_EQ(PMString("ab12-cd"), MTCachePath::NormaliseItemName("{AB12-CD}"));
+}
+
+TEST(CachePath, Below) {
+    struct {
+        const char* folder;
+        const char* path;
+        bool below;
+    } cases[] = {{"/c", "/c/a", true},        {"/c/", "/c/a/b", true}, {"/c", "/c", false},
+                 {"/c", "/c/../d", false},    {"/c", "/cd/a", false},  {"/c", "/c/a/../../x", false},
+                 {"/c", "/c/./a", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.below, MTCachePath::IsBelow(IDFile(std::string(c.folder)), IDFile(std::string(c.path))) != 0)
+            << c.folder << " " << c.path;
+}
+
+}  // namespace

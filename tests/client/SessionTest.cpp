@@ -1,0 +1,256 @@
+// The client object: creation and re-targeting, the session cookies from
+// log-in to log-off, the outcome of the last call, the results of failed
+// calls, time-outs and the release of the SOAP runtime's memory.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "ClientTestSupport.h"
+#include "IMTFacade.h"
+#include "ISession.h"
+#include "MTConnectionSettings.h"
+#include "TQuorvane.h"
+#include "TestSupport.h"
+
+namespace {
+
+PMString CookiesCollection() {
+    InterfacePtr<IMTFacade> facade(UtilsBoss::QueryUtils<IMTFacade>());
+    return facade ? facade->GetValueFromKey("CookiesCollection") : PMString("<no session store>");
+}
+
+std::string Closed() {
+    HttpRecorder gone;
+    return gone.BaseURL();
+}
+
+class SessionTest : public ::testing::Test {
+protected:
+    TempDir project;
+    FakeServer server;
+    TQuorvane* client = nullptr;
+    void SetUp() override {
+        ASSERT_TRUE(server.recorder.Running());
+        client = ClientFor(server, "anna", 0, project.Path());
+    }
+};
+
+TEST_F(SessionTest, GetInstanceReturnsOneObjectAndRetargetsIt) {
+    TQuorvane* again = TQuorvane::GetInstance("bert", 40000, "https://other.test:8443/base/", "/tmp/p", "other");
+    EXPECT_EQ(client, again);
+    EXPECT_EQ(PMString("bert"), again->username);
+    EXPECT_EQ(-25536, again->languageIndex);
+    EXPECT_EQ(PMString("/tmp/p"), again->projectFolder);
+    EXPECT_EQ(PMString("other"), again->serverHost);
+    EXPECT_EQ(PMString("https://other.test:8443/base/"), again->url);
+    EXPECT_EQ("https://other.test:8443/base/tessavo/services/zantrixservice.asmx", again->endpointURL);
+    EXPECT_EQ(again->endpointURL.c_str(), again->currentEndpoint);
+
+    struct {
+        const char* url;
+        const char* endpoint;
+    } cases[] = {{"http://h/", "http://h/tessavo/services/zantrixservice.asmx"},
+                 {"http://h/app", "http://h/apptessavo/services/zantrixservice.asmx"},
+                 {"", "tessavo/services/zantrixservice.asmx"}};
+    for (const auto& c : cases) {
+        TQuorvane::GetInstance("a", -1, c.url, "", "");
+        EXPECT_EQ(c.endpoint, client->endpointURL) << c.url;
+        EXPECT_EQ(-1, client->languageIndex);
+    }
+}
+
+TEST_F(SessionTest, CookiesFromLogInAreReplayedUntilLogOut) {
+    ASSERT_TRUE(ClientHostStarted()) << ClientHostError();
+    server.Result("LogIn", "0");
+    server.Headers("LogIn", {{"Set-Cookie", "sid=S3CR3T; Path=/"}, {"Set-Cookie", "lang=de"}});
+
+    EXPECT_TRUE(client->LogIn("pw"));
+    EXPECT_EQ("", server.Calls("LogIn")[0].Header("Cookie"));
+    EXPECT_EQ(2u, client->cookies.size());
+    EXPECT_EQ("S3CR3T", client->cookies["sid"]);
+
+    // The session key names the cookies but keeps none of their values.
+    std::string collection = CookiesCollection().GetUTF8String();
+    EXPECT_EQ(0u, collection.find("sid||")) << collection;
+    EXPECT_NE(std::string::npos, collection.find(",lang||")) << collection;
+    EXPECT_EQ(std::string::npos, collection.find("S3CR3T")) << collection;
+    EXPECT_EQ(',', collection.back());
+
+    client->GetParentID("i");
+    std::string sent = server.Calls("GetParentID")[0].Header("Cookie");
+    EXPECT_NE(std::string::npos, sent.find("sid=S3CR3T")) << sent;
+    EXPECT_NE(std::string::npos, sent.find("lang=de")) << sent;
+
+    client->LogOut();
+    EXPECT_NE(std::string::npos, server.Calls("LogOut")[0].Header("Cookie").find("sid=S3CR3T"));
+    EXPECT_TRUE(client->cookies.empty());
+
+    client->GetParentID("j");
+    EXPECT_EQ("", server.Calls("GetParentID")[1].Header("Cookie"));
+
+    // The same object logs in again.
+    EXPECT_TRUE(client->LogIn("pw"));
+    client->GetParentID("k");
+    EXPECT_NE(std::string::npos, server.Calls("GetParentID")[2].Header("Cookie").find("sid=S3CR3T"));
+}
+
+TEST_F(SessionTest, RefusedLogInStillTakesTheCookiesOver) {
+    server.Result("LogIn", "1");
+    server.Headers("LogIn", {{"Set-Cookie", "sid=A"}});
+    EXPECT_FALSE(client->LogIn("wrong"));
+    EXPECT_EQ(TQuorvane::kCallAnswered, client->GetLastCallOutcome());
+    EXPECT_EQ("A", client->cookies["sid"]);
+}
+
+TEST_F(SessionTest, SecondLogInKeepsTheEarlierValue) {
+    server.Result("LogIn", "0");
+    server.Headers("LogIn", {{"Set-Cookie", "sid=first"}});
+    ASSERT_TRUE(client->LogIn("pw"));
+    server.Headers("LogIn", {{"Set-Cookie", "sid=second"}});
+    ASSERT_TRUE(client->LogIn("pw"));
+    EXPECT_EQ("first", client->cookies["sid"]);
+}
+
+TEST_F(SessionTest, CookiesAreNotSentToAnotherServer) {
+    server.Result("LogIn", "0");
+    server.Headers("LogIn", {{"Set-Cookie", "sid=S1"}, {"Set-Cookie", "scoped=S2; Domain=127.0.0.1; Path=/"}});
+    ASSERT_TRUE(client->LogIn("pw"));
+
+    FakeServer other;
+    ClientFor(other, "anna", 0, project.Path());
+    EXPECT_TRUE(client->cookies.empty());
+    client->GetParentID("i");
+    EXPECT_EQ("", other.Calls("GetParentID")[0].Header("Cookie"));
+
+    // Back at the first server the session must be started again.
+    ClientFor(server, "anna", 0, project.Path());
+    client->GetParentID("i");
+    EXPECT_EQ("", server.Calls("GetParentID")[0].Header("Cookie"));
+}
+
+TEST_F(SessionTest, RetargetingToTheSameServerKeepsTheCookies) {
+    server.Result("LogIn", "0");
+    server.Headers("LogIn", {{"Set-Cookie", "sid=S1"}});
+    ASSERT_TRUE(client->LogIn("pw"));
+    TQuorvane::GetInstance("anna", 2, PMString(server.BaseURL()), "", "");
+    client->GetParentID("i");
+    EXPECT_NE(std::string::npos, server.Calls("GetParentID")[0].Header("Cookie").find("sid=S1"));
+}
+
+TEST_F(SessionTest, LogOutThatFailsStillForgets) {
+    server.Result("LogIn", "0");
+    server.Headers("LogIn", {{"Set-Cookie", "sid=S1"}});
+    ASSERT_TRUE(client->LogIn("pw"));
+    server.recorder.SetHandler([](const RecordedRequest&) {
+        ScriptedReply dropped;  // the connection closes without an answer
+        dropped.mode = ScriptedReply::kCutOff;
+        return dropped;
+    });
+    client->LogOut();
+    EXPECT_EQ(TQuorvane::kCallFailed, client->GetLastCallOutcome());
+    EXPECT_TRUE(client->cookies.empty());
+    EXPECT_EQ(nullptr, client->soap::cookies);
+}
+
+// What each kind of failure gives, and what the client records.
+TEST_F(SessionTest, FaultIsTheServerSayingNo) {
+    server.Fault("GetItemNameByID", "No such item");
+    EXPECT_EQ(PMString(), client->GetItemNameByID("x"));
+    EXPECT_EQ(TQuorvane::kCallFault, client->GetLastCallOutcome());
+    EXPECT_FALSE(client->LastCallAnswered());
+    EXPECT_EQ(PMString("No such item"), client->GetLastFaultString());
+}
+
+TEST_F(SessionTest, MalformedOrMissingAnswersAreFailures) {
+    struct {
+        const char* name;
+        ScriptedReply reply;
+    } cases[] = {
+        {"http 500 page", ScriptedReply::Status(500, "Server Error", "<html>oops</html>")},
+        {"not xml", ScriptedReply::Ok("hello", "application/soap+xml")},
+        {"cut envelope", ScriptedReply::Ok("<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><ns1:GetParentIDResponse xmlns:ns1=\"" + kServiceNs + "\"><ns1:GetParentIDResult>a", "application/soap+xml")},
+    };
+    for (auto& c : cases) {
+        server.recorder.SetHandler([&](const RecordedRequest&) { return c.reply; });
+        client->GetParentID("x");  // gives whatever was read before the failure
+        EXPECT_EQ(TQuorvane::kCallFailed, client->GetLastCallOutcome()) << c.name;
+    }
+}
+
+TEST_F(SessionTest, ResultsOfFailedCalls) {
+    TQuorvane::GetInstance("anna", 0, PMString(Closed()), PMString(project.Path()), "h");
+    EXPECT_EQ(-1, client->SetDataFieldValue("i", "f", "v"));
+    EXPECT_EQ(TQuorvane::kCallFailed, client->GetLastCallOutcome());
+    EXPECT_EQ(-1, client->SetDataFieldsValues("i", "a", "b", "|"));
+    EXPECT_EQ(-1, client->GetUserDefaultLanguage());
+    EXPECT_EQ(0, client->GetNumberOfLinksForItem("i"));
+    EXPECT_EQ(0, client->SetItemsContentByXML("<x/>"));
+    EXPECT_FALSE(client->SetItemName("i", "n"));
+    EXPECT_FALSE(client->SetItemDisplayName("i", "n"));
+    EXPECT_FALSE(client->LogIn("pw"));
+    EXPECT_FALSE(client->HasField("i", "f"));
+    EXPECT_EQ(PMString(), client->DeleteItem("i"));
+}
+
+TEST_F(SessionTest, ServerAnswersThatLookLikeFailures) {
+    server.Result("SetDataFieldValue", "-1");
+    EXPECT_EQ(-1, client->SetDataFieldValue("i", "f", "v"));
+    EXPECT_TRUE(client->LastCallAnswered());
+    server.Result("SetItemName", "1");
+    EXPECT_FALSE(client->SetItemName("i", "n"));
+    EXPECT_TRUE(client->LastCallAnswered());
+    server.Result("GetUserDefaultLanguage", "-5");
+    EXPECT_EQ(-5, client->GetUserDefaultLanguage());
+}
+
+TEST_F(SessionTest, ResultIsCutAtANullCharacter) {
+    server.Result("GetParentID", "ab&#0;cd");
+    PMString result = client->GetParentID("x");
+    if (client->LastCallAnswered()) EXPECT_EQ(PMString("ab"), result);
+    else EXPECT_EQ(PMString(), result);
+}
+
+TEST_F(SessionTest, RuntimeMemoryIsFreedAfterEveryCall) {
+    server.Result("CollectDataStringCaller", std::string(4096, 'x'));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(4096, client->CollectDataString("root", 0, 0, 1).CharCount());
+        EXPECT_EQ(nullptr, client->alist);
+        EXPECT_EQ(nullptr, client->clist);
+    }
+    server.Fault("GetParentID", "no");
+    client->GetParentID("x");
+    EXPECT_EQ(nullptr, client->alist);
+    EXPECT_EQ(nullptr, client->fault);
+}
+
+TEST_F(SessionTest, SilentServerIsGivenUpAfterTheReceiveTimeOut) {
+    server.recorder.SetHandler([](const RecordedRequest&) {
+        ScriptedReply r;
+        r.mode = ScriptedReply::kSilent;
+        return r;
+    });
+    MTConnectionSettings::SetReceiveTimeoutMs(300);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(PMString(), client->GetParentID("x"));
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    MTConnectionSettings::SetReceiveTimeoutMs(2000);
+    EXPECT_EQ(TQuorvane::kCallFailed, client->GetLastCallOutcome());
+    EXPECT_LT(elapsed, std::chrono::seconds(2));
+    EXPECT_GE(elapsed, std::chrono::milliseconds(250));
+}
+
+TEST(ConnectionSettings, DefaultsAreGenerousAndRestorable) {
+    MTConnectionSettings::SetConnectTimeoutMs(0);
+    MTConnectionSettings::SetReceiveTimeoutMs(-5);
+    EXPECT_GE(MTConnectionSettings::GetConnectTimeoutMs(), 10000);
+    EXPECT_GE(MTConnectionSettings::GetReceiveTimeoutMs(), 60000);
+    uint32 generation = MTConnectionSettings::GetTlsGeneration();
+    MTConnectionSettings::SetCAFile("/some/ca.pem");
+    EXPECT_NE(generation, MTConnectionSettings::GetTlsGeneration());
+    MTConnectionSettings::SetCAFile("");
+    MTConnectionSettings::SetConnectTimeoutMs(2000);
+    MTConnectionSettings::SetReceiveTimeoutMs(2000);
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+// MTTransfer: single downloads under the cache rule, what a failed or
+// refused download leaves behind (nothing), and the fetching of the files
+// an XML names.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "HttpRecorder.h"
+#include "MTConnectionSettings.h"
+#include "MTTransfer.h"
+#include "TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kHandler = "/tessavo/handlers/PrintCacheHandler.ashx?fileName=";
+
+bool Exists(const std::string& p) { return fs::exists(fs::path(p)); }
+
+// The names in the folder, sorted.
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class TransferTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    HttpRecorder server;
+    MTTransfer transfer;
+
+    void Serve(const ScriptedReply& reply) {
+        server.SetHandler([reply](const RecordedRequest&) { return reply; });
+    }
+    bool Download(const std::string& name, const std::string& path = "/f") {
+        return transfer.Download(PMString(server.BaseURL() + path.substr(1)), PMString(dir.File(name)));
+    }
+};
+
+TEST_F(TransferTest, CompleteAnswerIsStored) {
+    const std::string body(300000, 'b');
+    Serve(ScriptedReply::Ok(body, "image/jpeg"));
+    EXPECT_TRUE(Download("a.jpg", "/img/a.jpg"));
+    EXPECT_EQ(body, ReadFileText(dir.File("a.jpg")));
+    ASSERT_EQ(1u, server.RequestCount());
+    RecordedRequest r = server.Requests()[0];
+    EXPECT_EQ("GET", r.method);
+    EXPECT_EQ("/img/a.jpg", r.target);
+    EXPECT_EQ("", r.Header("Cookie"));
+    EXPECT_EQ("", r.Header("Authorization"));
+    EXPECT_EQ(std::vector<std::string>{"a.jpg"}, Names(dir.Path()));
+}
+
+TEST_F(TransferTest, CacheRuleByExtension) {
+    struct {
+        const char* name;
+        bool fetched;
+    } cases[] = {{"keep.jpg", false}, {"keep.png", false}, {"noext", false},
+                 {"again.xml", true}, {"again.XML", true}, {"again.InDd", true}};
+    Serve(ScriptedReply::Ok("new", "application/octet-stream"));
+    for (const auto& c : cases) {
+        WriteFileText(dir.File(c.name), "old");
+        server.ClearRequests();
+        EXPECT_TRUE(Download(c.name)) << c.name;
+        EXPECT_EQ(c.fetched ? 1u : 0u, server.RequestCount()) << c.name;
+        EXPECT_EQ(c.fetched ? "new" : "old", ReadFileText(dir.File(c.name))) << c.name;
+    }
+}
+
+TEST_F(TransferTest, EmptyCachedFileStaysAndCounts) {
+    WriteFileText(dir.File("empty.jpg"), "");
+    EXPECT_TRUE(Download("empty.jpg"));
+    EXPECT_EQ(0u, server.RequestCount());
+}
+
+// Every failure leaves nothing under the target name, not even the file
+// that was there before, and no temporary file.
+struct FailureCase {
+    const char* name;
+    ScriptedReply reply;
+};
+
+class DownloadFailureTest : public TransferTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(DownloadFailureTest, LeavesNoFile) {
+    Serve(GetParam().reply);
+    WriteFileText(dir.File("earlier.xml"), "earlier");
+    EXPECT_FALSE(Download("earlier.xml"));
+    EXPECT_FALSE(Download("new.jpg"));
+    EXPECT_TRUE(Names(dir.Path()).empty());
+}
+
+ScriptedReply Redirect() {
+    ScriptedReply r = ScriptedReply::Status(302, "Found", "<html>moved</html>");
+    r.headers.emplace_back("Location", "/elsewhere");
+    return r;
+}
+
+ScriptedReply CutOff() {
+    ScriptedReply r = ScriptedReply::Ok(std::string(100000, 'c'), "image/jpeg");
+    r.mode = ScriptedReply::kCutOff;
+    r.cutAfter = 40000;
+    return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DownloadFailureTest,
+    ::testing::Values(FailureCase{"NotFound", ScriptedReply::Status(404, "Not Found", "<html>no</html>")},
+                      FailureCase{"ServerError", ScriptedReply::Status(500, "Error", "<html>err</html>")},
+                      FailureCase{"RedirectIsNotCached", Redirect()},
+                      FailureCase{"NoContentStatus", ScriptedReply::Status(204, "No Content")},
+                      FailureCase{"EmptyBody", ScriptedReply::Ok("", "image/jpeg")},
+                      FailureCase{"CutOffMidBody", CutOff()}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TransferTest, RedirectIsNotFollowed) {
+    ScriptedReply r = Redirect();
+    server.SetHandler([&](const RecordedRequest& req) {
+        return req.target == "/elsewhere" ? ScriptedReply::Ok("target", "text/plain") : r;
+    });
+    EXPECT_FALSE(Download("r.jpg"));
+    EXPECT_EQ(1u, server.RequestCount());
+}
+
+TEST_F(TransferTest, OnlyHttpAndHttpsAreFetched) {
+    WriteFileText(dir.File("secret.txt"), "local");
+    const std::string urls[] = {"file://" + dir.File("secret.txt"), "ftp://127.0.0.1/x", "gopher://127.0.0.1/x",
+                                "/etc/hostname", "", "javascript:1"};
+    for (const std::string& u : urls) {
+        EXPECT_FALSE(transfer.Download(PMString(u), PMString(dir.File("out.xml")))) << u;
+        EXPECT_FALSE(Exists(dir.File("out.xml"))) << u;
+    }
+    EXPECT_TRUE(MTTransfer::IsHttpURL("HTTPS://x/"));
+    EXPECT_TRUE(MTTransfer::IsHttpURL("http://x/"));
+}
+
+TEST_F(TransferTest, TargetFolderMissingFailsWithoutTouchingAnything) {
+    Serve(ScriptedReply::Ok("data", "image/jpeg"));
+    EXPECT_FALSE(transfer.Download(PMString(server.BaseURL() + "f"), PMString(dir.File("no/such/a.jpg"))));
+    EXPECT_EQ(0u, server.RequestCount());
+}
+
+TEST_F(TransferTest, SilentServerIsGivenUp) {
+    ScriptedReply silent;
+    silent.mode = ScriptedReply::kSilent;
+    Serve(silent);
+    MTConnectionSettings::SetReceiveTimeoutMs(1000);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Download("slow.jpg"));
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    MTConnectionSettings::SetReceiveTimeoutMs(2000);
+    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    EXPECT_TRUE(Names(dir.Path()).empty());
+}
+
+TEST(TransferUrl, FileNamesAreEscapedAsQueryValues) {
+    struct {
+        std::string name;
+        std::string escaped;
+    } cases[] = {{"plain-Name_1.2~x.jpg", "plain-Name_1.2~x.jpg"},
+                 {"a b.png", "a%20b.png"},
+                 {"c#1&d=2%3+4.jpg", "c%231%26d%3D2%253%2B4.jpg"},
+                 {"folder/sub/x.indd", "folder/sub/x.indd"},
+                 {"\xC3\xA4.jpg", "%C3%A4.jpg"},
+                 {"?q\"<>", "%3Fq%22%3C%3E"}};
+    for (const auto& c : cases) EXPECT_EQ(c.escaped, MTTransfer::EscapeQueryValue(c.name)) << c.name;
+    EXPECT_EQ(PMString("http://my%20host/tessavo/handlers/PrintCacheHandler.ashx?fileName=a%20b%23.jpg"),
+              MTTransfer::FileHandlerURL("http://my host/", "a b#.jpg"));
+}
+
+// The link download: what an XML names, fetched through the file handler
+// into the XML's folder.
+class LinksTest : public TransferTest {
+protected:
+    std::string xmlPath;
+    void SetUp() override {
+        xmlPath = dir.File("item.xml");
+        server.SetHandler([](const RecordedRequest& r) { return ScriptedReply::Ok("file:" + r.target, "application/octet-stream"); });
+    }
+    std::vector<std::string> Fetched() {
+        std::vector<std::string> out;
+        for (const RecordedRequest& r : server.Requests()) out.push_back(r.target);
+        return out;
+    }
+    void Run(const std::string& xml, int16 highRes) {
+        WriteFileText(xmlPath, xml);
+        transfer.DownloadInternalLinks(PMString(xmlPath), "", PMString(server.BaseURL()), highRes);
+    }
+};
+
+TEST_F(LinksTest, MastersFirstThenImagesOfTheChosenResolution) {
+    const std::string xml =
+        "<Doc><Image LowResSrc=\"low 1.jpg\" HighResSrc=\"high1.tif\"/>"
+        "<Book MasterFilename=\"m.indd\"/><Image LowResSrc=\"low2.jpg\" HighResSrc=\"\"/>"
+        "<Book MasterFilename=\"m.indd\"/><Book MasterFilename=\"\"/><Image LowResSrc=\"low 1.jpg\"/></Doc>";
+    Run(xml, 0);
+    EXPECT_EQ((std::vector<std::string>{std::string(kHandler) + "m.indd", std::string(kHandler) + "m.indd",
+                                        std::string(kHandler) + "low%201.jpg", std::string(kHandler) + "low2.jpg"}),
+              Fetched());
+    EXPECT_EQ((std::vector<std::string>{"item.xml", "low 1.jpg", "low2.jpg", "m.indd"}), Names(dir.Path()));
+    EXPECT_EQ(std::string("file:") + kHandler + "low%201.jpg", ReadFileText(dir.File("low 1.jpg")));
+
+    server.ClearRequests();
+    Run(xml, 1);
+    EXPECT_EQ((std::vector<std::string>{std::string(kHandler) + "m.indd", std::string(kHandler) + "m.indd",
+                                        std::string(kHandler) + "high1.tif"}),
+              Fetched());
+}
+
+TEST_F(LinksTest, NamesWithQueryCharactersReachTheServerIntact) {
+    Run("<I LowResSrc=\"sub/a#1&b=2%+.jpg\"/>", 0);
+    ASSERT_EQ(1u, server.RequestCount());
+    EXPECT_EQ(std::string(kHandler) + "sub/a%231%26b%3D2%25%2B.jpg", Fetched()[0]);
+    EXPECT_TRUE(Exists(dir.File("a#1&b=2%+.jpg")));
+}
+
+TEST_F(LinksTest, ExistingLocalImageIsNotFetched) {
+    WriteFileText(dir.File("local.jpg"), "here");
+    Run("<I LowResSrc=\"" + dir.File("local.jpg") + "\"/><I LowResSrc=\"local.jpg\"/>", 0);
+    EXPECT_EQ(0u, server.RequestCount());
+}
+
+TEST_F(LinksTest, UnclosedValueRunsToTheEnd) {
+    Run("<I LowResSrc=\"tail.jpg/>", 0);
+    ASSERT_EQ(1u, server.RequestCount());
+    EXPECT_EQ(std::string(kHandler) + "tail.jpg/%3E", Fetched()[0]);
+}
+
+TEST_F(LinksTest, HostileNamesStayInTheFolder) {
+    fs::create_directories(dir.File("cache"));
+    xmlPath = dir.File("cache/item.xml");
+    Run("<B MasterFilename=\"../../outside.indd\"/><I LowResSrc=\"..\"/><I LowResSrc=\"/etc/x/..\"/>"
+        "<I LowResSrc=\"a\\..\\..\\b.jpg\"/><I LowResSrc=\"dir/\"/>",
+        0);
+    std::vector<std::string> inside = Names(dir.File("cache"));
+    EXPECT_EQ((std::vector<std::string>{"__", "a_.._.._b.jpg", "dir", "item.xml", "outside.indd"}), inside);
+    EXPECT_EQ((std::vector<std::string>{"cache"}), Names(dir.Path()));
+}
+
+TEST_F(LinksTest, MissingOrEmptyXmlFetchesNothing) {
+    transfer.DownloadInternalLinks(PMString(dir.File("none.xml")), "", PMString(server.BaseURL()), 0);
+    Run("", 1);
+    EXPECT_EQ(0u, server.RequestCount());
+}
+
+}  // namespace
