@@ -1,0 +1,173 @@
+// The client's cost on loopback, against the tests' HTTP recorder:
+// - one wrapped SOAP call (GetItemNameByID) against a bare HTTP POST of the
+//   same request bytes over a plain socket (target: at most 1.5 times);
+// - one large download through MTTransfer against a plain libcurl transfer
+//   of the same file (target: at least 0.8 times the throughput).
+// Both ratios are printed after the runs.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "HttpRecorder.h"
+#include "MTTransfer.h"
+#include "TQuorvane.h"
+#include "ZantrixServiceConfig.h"
+
+namespace {
+
+const size_t kLargeFile = 32u << 20;
+
+struct Loopback {
+    HttpRecorder server;
+    std::string soapRequest;  // the exact bytes of one wrapped call
+    std::string bigFile = std::string(kLargeFile, 'z');
+    char folder[64] = "/tmp/zx-bench-XXXXXX";
+
+    Loopback() {
+        server.SetHandler([this](const RecordedRequest& r) {
+            if (r.method == "GET") return ScriptedReply::Ok(bigFile, "application/octet-stream");
+            return ScriptedReply::Soap(
+                "<ns1:GetItemNameByIDResponse><ns1:GetItemNameByIDResult>Page 1</ns1:GetItemNameByIDResult>"
+                "</ns1:GetItemNameByIDResponse>",
+                ZX_SERVICE_NAMESPACE);
+        });
+        if (!mkdtemp(folder)) folder[0] = '\0';
+        // Record one wrapped call to replay its bytes bare.
+        Client()->GetItemNameByID("item-1");
+        RecordedRequest r = server.Requests().at(0);
+        soapRequest = r.method + " " + r.target + " " + r.version + "\r\n";
+        for (const auto& h : r.headers) soapRequest += h.first + ": " + h.second + "\r\n";
+        soapRequest += "\r\n" + r.body;
+        server.ClearRequests();
+    }
+    ~Loopback() {
+        std::remove((std::string(folder) + "/big.xml").c_str());
+        rmdir(folder);
+    }
+    TQuorvane* Client() {
+        return TQuorvane::GetInstance("bench", 0, PMString(server.BaseURL()), PMString(folder), "bench");
+    }
+    std::string Target() const { return std::string(folder) + "/big.xml"; }
+};
+
+Loopback& Env() {
+    static Loopback env;
+    return env;
+}
+
+// One POST of the recorded bytes on a new connection, reading the whole
+// answer until the server closes.
+bool BarePost(int port, const std::string& bytes) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+              send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    char buf[4096];
+    size_t total = 0;
+    for (ssize_t n; ok && (n = recv(fd, buf, sizeof buf, 0)) > 0;) total += static_cast<size_t>(n);
+    close(fd);
+    return ok && total > 0;
+}
+
+void BM_WrappedCall(benchmark::State& state) {
+    Loopback& env = Env();
+    TQuorvane* client = env.Client();
+    for (auto _ : state) {
+        PMString name = client->GetItemNameByID("item-1");
+        benchmark::DoNotOptimize(name);
+        if (!client->LastCallAnswered()) state.SkipWithError("call failed");
+        env.server.ClearRequests();
+    }
+}
+
+void BM_BarePost(benchmark::State& state) {
+    Loopback& env = Env();
+    for (auto _ : state) {
+        if (!BarePost(env.server.Port(), env.soapRequest)) state.SkipWithError("post failed");
+        env.server.ClearRequests();
+    }
+}
+
+void BM_TransferDownload(benchmark::State& state) {
+    Loopback& env = Env();
+    MTTransfer transfer;
+    const PMString url(env.server.BaseURL() + "big.xml");
+    const PMString target(env.Target());
+    for (auto _ : state) {
+        if (!transfer.Download(url, target)) state.SkipWithError("download failed");
+        env.server.ClearRequests();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kLargeFile));
+}
+
+size_t WriteToFile(void* data, size_t size, size_t count, void* file) {
+    return std::fwrite(data, size, count, static_cast<FILE*>(file));
+}
+
+void BM_PlainCurlDownload(benchmark::State& state) {
+    Loopback& env = Env();
+    const std::string url = env.server.BaseURL() + "big.xml";
+    const std::string target = env.Target();
+    for (auto _ : state) {
+        FILE* file = std::fopen(target.c_str(), "wb");
+        CURL* curl = curl_easy_init();
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteToFile);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+        if (curl_easy_perform(curl) != CURLE_OK) state.SkipWithError("download failed");
+        curl_easy_cleanup(curl);
+        std::fclose(file);
+        env.server.ClearRequests();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kLargeFile));
+}
+
+BENCHMARK(BM_WrappedCall)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_BarePost)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_TransferDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_PlainCurlDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
+// Keeps each benchmark's real time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                times[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto ratio = [&](const char* a, const char* b) {
+        auto x = reporter.times.find(a), y = reporter.times.find(b);
+        return x != reporter.times.end() && y != reporter.times.end() && y->second > 0 ? x->second / y->second : -1.0;
+    };
+    const double callRatio = ratio("BM_WrappedCall", "BM_BarePost");
+    const double downloadTimeRatio = ratio("BM_TransferDownload", "BM_PlainCurlDownload");
+    std::printf("wrapped call / bare POST time:          %.2f (target <= 1.5)\n", callRatio);
+    std::printf("MTTransfer / plain libcurl throughput:  %.2f (target >= 0.8)\n",
+                downloadTimeRatio > 0 ? 1.0 / downloadTimeRatio : -1.0);
+    benchmark::Shutdown();
+    curl_global_cleanup();
+    return 0;
+}
