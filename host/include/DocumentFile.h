@@ -40,6 +40,9 @@ public:
     // The frames from `firstFrameIndex` on of `original`'s thread now show
     // the new story `split` (UnlinkAfter).
     virtual void StorySplit(const UIDRef& /*original*/, const UIDRef& /*split*/, int32 /*firstFrameIndex*/) {}
+    // Whether objects of the class are the module's own (kept in its
+    // section, not in the model's records); the file reader counts them apart.
+    virtual bool OwnsObjectClass(ClassID /*cls*/) const { return false; }
 };
 
 namespace HostDocumentFile {

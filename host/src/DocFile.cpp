@@ -811,7 +811,15 @@ bool ReadDoc(const json& j, Doc* d) {
     size_t records = 1 + d->spreadRecs.size() + d->pageRecs.size() + d->layerRecs.size() + d->spreadLayerRecs.size() +
                      d->guideRecs.size() + d->itemRecs.size() + d->colorRecs.size() + d->strokeStyleRecs.size() +
                      d->objectStyleRecs.size() + d->storyRecs.size() + d->linkRecs.size() + d->sectionRecs.size();
-    if (records != d->db->GetUIDs().size()) return false;
+    // objects that a module keeps (its own classes) have no record here
+    size_t moduleObjects = 0;
+    for (UID u : d->db->GetUIDs())
+        for (IDocumentModule* m : HostDocumentFile::GetModules())
+            if (m->OwnsObjectClass(d->db->GetClass(u))) {
+                ++moduleObjects;
+                break;
+            }
+    if (records + moduleObjects != d->db->GetUIDs().size()) return false;
     if (!CheckIntegrity(d)) return false;
     if (!ReadXMLStructure(d, r.Get(j, "xml")) || !r.ok) return false;
     for (UID s : d->spreads) LayoutSpread(d, s);

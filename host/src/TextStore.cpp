@@ -1,0 +1,450 @@
+// The text model's per-document store, its document module (file
+// section, story joins and splits, deletes and copies), its commands and
+// the declaration of its classes.
+#include "TextStore.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "DocStore.h"
+#include "DocumentFile.h"
+#include "HostRegistration.h"
+#include "ICommand.h"
+#include "ISubject.h"
+#include "ObjectModel.h"
+#include "Stories.h"
+
+namespace textmodel {
+
+// ---------------------------------------------------------------- stories
+
+uint32 Intern(std::vector<FmtSet>& sets, const FmtSet& s) {
+    for (size_t i = 0; i < sets.size(); ++i)
+        if (sets[i] == s) return static_cast<uint32>(i);
+    sets.push_back(s);
+    return static_cast<uint32>(sets.size() - 1);
+}
+
+uint32 StoryData::InternPara(const FmtSet& s) { return Intern(paraSets, s); }
+uint32 StoryData::InternChar(const FmtSet& s) { return Intern(charSets, s); }
+
+void StoryData::Normalize() {
+    uint32 current = para.empty() ? 0 : para[0];
+    bool atStart = true;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (atStart) current = para[i];
+        para[i] = current;
+        atStart = text[i] == TextChars::kParagraphEnd;
+    }
+}
+
+int32 StoryData::ParagraphStart(int32 index) const {
+    int32 i = std::min(index, Length() - 1);
+    while (i > 0 && text[static_cast<size_t>(i - 1)] != TextChars::kParagraphEnd) --i;
+    return std::max(i, 0);
+}
+
+int32 StoryData::ParagraphEnd(int32 index) const {
+    int32 i = std::max(index, 0);
+    while (i < Length() && text[static_cast<size_t>(i)] != TextChars::kParagraphEnd) ++i;
+    return std::min(i + 1, Length());
+}
+
+std::string Hex(uint32 value) {
+    char buf[16];
+    std::snprintf(buf, sizeof(buf), "0x%X", static_cast<unsigned>(value));
+    return buf;
+}
+
+// ---------------------------------------------------------------- registry
+
+namespace {
+
+std::map<IDataBase*, TextDoc>& Registry() {
+    static std::map<IDataBase*, TextDoc> r;
+    return r;
+}
+
+// The document reference of a database, when it holds a document.
+UIDRef DocumentOf(IDataBase* db) {
+    if (!db) return UIDRef();
+    UIDRef doc = HostDocuments::GetDocumentOf(db);
+    return HostDocuments::IsDocument(doc) ? doc : UIDRef();
+}
+
+// A fresh, empty record for the database (no defaults).
+TextDoc* Reset(IDataBase* db, const UIDRef& doc) {
+    TextDoc& t = Registry()[db];
+    t = TextDoc();
+    t.db = db;
+    t.serial = db->GetSerial();
+    t.docUID = doc.GetUID();
+    return &t;
+}
+
+TextDoc* Existing(IDataBase* db) {
+    auto it = Registry().find(db);
+    if (it == Registry().end() || it->second.serial != db->GetSerial()) return nil;
+    return &it->second;
+}
+
+}  // namespace
+
+TextDoc* DocOf(const UIDRef& anyRef) {
+    IDataBase* db = anyRef.GetDataBase();
+    if (!db) return nil;
+    if (TextDoc* t = Existing(db)) return t;
+    UIDRef doc = DocumentOf(db);
+    if (!doc.GetDataBase()) return nil;
+    TextDoc* t = Reset(db, doc);
+    CreateDefaults(t);
+    return t;
+}
+
+UIDRef DocRef(TextDoc* t) { return t ? UIDRef(t->db, t->docUID) : UIDRef(); }
+
+StoryData* StoryOf(const UIDRef& story, TextDoc** doc) {
+    if (!HostStories::IsStory(story)) return nil;
+    TextDoc* t = DocOf(story);
+    if (!t) return nil;
+    if (doc) *doc = t;
+    auto it = t->stories.find(story.GetUID().Get());
+    if (it != t->stories.end()) return &it->second;
+    StoryData& s = t->stories[story.GetUID().Get()];
+    s.paraSets.push_back(FmtSet{t->defaults[kParagraphStyleKind], AttributeBossList()});
+    s.charSets.push_back(FmtSet{t->defaults[kCharacterStyleKind], AttributeBossList()});
+    return &s;
+}
+
+StyleData* StyleOf(const UIDRef& style, TextDoc** doc) { return RecordOf(&TextDoc::styles, style, doc); }
+
+UID NthOf(const std::vector<UID>& list, int32 index) {
+    return index >= 0 && index < static_cast<int32>(list.size()) ? list[static_cast<size_t>(index)] : kInvalidUID;
+}
+
+UID NewObject(TextDoc* t, ClassID cls) { return t && t->db ? t->db->NewUID(cls) : kInvalidUID; }
+
+void DeleteObject(TextDoc* t, UID uid) {
+    if (t && t->db && t->db->IsValidUID(uid)) t->db->DeleteUID(uid);
+}
+
+// ---------------------------------------------------------------- commands
+
+ErrorCode RunCommand(ClassID cls, const UIDList& items, const std::function<ErrorCode()>& action,
+                     const UIDRef& subject, PMIID protocol) {
+    ErrorCode e = docmodel::RunCommand(cls, items, [&](UIDList&) -> ErrorCode { return action(); });
+    if (e == kSuccess) {
+        IDataBase* db = items.GetDataBase() ? items.GetDataBase() : subject.GetDataBase();
+        UIDRef doc = DocumentOf(db);
+        if (doc.GetDataBase()) HostDocuments::SetModified(doc, kTrue);
+        if (subject.GetDataBase()) {
+            InterfacePtr<ISubject> s(subject, IID_ISUBJECT);
+            if (s) s->ModelChange(cls, protocol, nil);
+        }
+    }
+    return e;
+}
+
+// ---------------------------------------------------------------- shared operations
+
+AttributeBossList MergedStyleAttributes(TextDoc* t, UID style) {
+    std::vector<UID> chain;
+    for (UID s = style; s.IsValid();) {
+        if (std::find(chain.begin(), chain.end(), s) != chain.end()) break;   // a cycle stops
+        auto it = t->styles.find(s.Get());
+        StyleData* rec = it != t->styles.end() ? &it->second : ObjectStyleRecord(t, s);
+        if (!rec) break;
+        chain.push_back(s);
+        s = rec->info.basedOn;
+    }
+    AttributeBossList merged;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) merged.ApplyAttributes(&t->styles[it->Get()].attrs);
+    return merged;
+}
+
+void DropOwnedItem(TextDoc* t, StoryData* s, size_t index, bool deletePageItem) {
+    if (index >= s->owned.size()) return;
+    OwnedItem item = s->owned[index];
+    s->owned.erase(s->owned.begin() + static_cast<std::ptrdiff_t>(index));
+    if (item.kind == kInlineBoss) {
+        auto it = t->inlines.find(item.uid.Get());
+        if (it != t->inlines.end()) {
+            UID pageItem = it->second.item;
+            t->inlines.erase(it);
+            if (deletePageItem && pageItem.IsValid() && t->db->IsValidUID(pageItem)) {
+                UIDList list(t->db);
+                list.Append(pageItem);
+                HostPageItems::Delete(list);
+            }
+        }
+    } else if (item.kind == kTextVariableInstanceBoss) {
+        t->instances.erase(item.uid.Get());
+    }
+    DeleteObject(t, item.uid);
+}
+
+void ReplaceStyleUses(TextDoc* t, UID gone, UID replacement) {
+    for (auto& e : t->stories) {
+        for (FmtSet& f : e.second.paraSets)
+            if (f.style == gone) f.style = replacement;
+        for (FmtSet& f : e.second.charSets)
+            if (f.style == gone) f.style = replacement;
+    }
+    for (auto& e : t->styles) {
+        if (e.second.info.basedOn == gone) e.second.info.basedOn = replacement;
+        if (e.second.info.nextStyle == gone) e.second.info.nextStyle = kInvalidUID;
+        if (e.second.info.thirdStyle == gone) e.second.info.thirdStyle = kInvalidUID;
+    }
+}
+
+}  // namespace textmodel
+
+// ---------------------------------------------------------------- the module
+
+namespace {
+
+using namespace textmodel;
+
+// Copies the text and formatting of one story into another (which must be
+// empty); instances get new objects; anchored objects are not copied.
+void CopyStory(TextDoc* t, const StoryData& from, StoryData* to, UID toStory) {
+    *to = StoryData();
+    to->text = from.text;
+    to->para = from.para;
+    to->chars = from.chars;
+    to->paraSets = from.paraSets;
+    to->charSets = from.charSets;
+    to->insertLock = from.insertLock;
+    for (const OwnedItem& o : from.owned) {
+        if (o.kind != kTextVariableInstanceBoss) continue;
+        auto it = t->instances.find(o.uid.Get());
+        if (it == t->instances.end()) continue;
+        UID copy = NewObject(t, kTextVariableInstanceBoss);
+        if (!copy.IsValid()) continue;
+        t->instances[copy.Get()] = InstanceData{toStory, it->second.variable};
+        to->owned.push_back(OwnedItem{o.position, kTextVariableInstanceBoss, copy});
+    }
+}
+
+class TextModule : public IDocumentModule {
+public:
+    const char* GetSectionName() const override { return "text"; }
+
+    bool OwnsObjectClass(ClassID cls) const override {
+        return cls == kParaStyleBoss || cls == kCharStyleBoss || cls == kTableStyleBoss || cls == kCellStyleBoss ||
+               cls == kFontFamilyBoss || cls == kLanguageBoss || cls == kTextVariableBoss || cls == kInlineBoss ||
+               cls == kTextVariableInstanceBoss;
+    }
+
+    void DocumentCreated(const UIDRef& document) override { DocOf(document); }
+
+    void DocumentClosing(const UIDRef& document) override {
+        IDataBase* db = document.GetDataBase();
+        if (db) Registry().erase(db);
+    }
+
+    void WriteSection(const UIDRef& document, nlohmann::json& section) override {
+        if (TextDoc* t = DocOf(document)) section = WriteDoc(t);
+    }
+
+    bool ReadSection(const UIDRef& document, const nlohmann::json& section) override {
+        IDataBase* db = document.GetDataBase();
+        if (!db) return false;
+        TextDoc* t = Reset(db, document);
+        if (!ReadDoc(t, section)) {
+            Registry().erase(db);
+            return false;
+        }
+        return true;
+    }
+
+    void ObjectDeleting(const UIDRef& object) override {
+        IDataBase* db = object.GetDataBase();
+        TextDoc* t = db ? Existing(db) : nil;
+        if (!t) return;
+        uint32 uid = object.GetUID().Get();
+        auto story = t->stories.find(uid);
+        if (story != t->stories.end()) {
+            // Its owned objects go with it; anchored page items are the
+            // frames' children, which the document model deletes itself.
+            while (!story->second.owned.empty()) DropOwnedItem(t, &story->second, 0, false);
+            t->stories.erase(uid);
+            return;
+        }
+        // An anchored page item: its inline object and the record go; the
+        // anchor character stays.
+        for (auto& in : t->inlines) {
+            if (in.second.item.Get() != uid) continue;
+            UID inlineUID(in.first);
+            auto s = t->stories.find(in.second.story.Get());
+            if (s != t->stories.end()) {
+                auto& owned = s->second.owned;
+                for (size_t i = 0; i < owned.size(); ++i)
+                    if (owned[i].uid == inlineUID) {
+                        in.second.item = kInvalidUID;
+                        DropOwnedItem(t, &s->second, i, false);
+                        return;
+                    }
+            }
+            t->inlines.erase(in.first);
+            DeleteObject(t, inlineUID);
+            return;
+        }
+    }
+
+    void ObjectCopied(const UIDRef& original, const UIDRef& copy) override {
+        IDataBase* db = original.GetDataBase();
+        TextDoc* t = db ? DocOf(original) : nil;
+        if (!t || !HostStories::IsStory(original) || !HostStories::IsStory(copy)) return;
+        StoryData* from = StoryOf(original);
+        StoryData* to = StoryOf(copy);
+        if (from && to && from != to) CopyStory(t, *from, to, copy.GetUID());
+    }
+
+    void StoriesJoined(const UIDRef& kept, const UIDRef& removed) override {
+        TextDoc* t = DocOf(kept);
+        StoryData* k = StoryOf(kept);
+        StoryData* r = StoryOf(removed);
+        if (!t || !k || !r || k == r) return;
+        if (r->Length() < 2) {
+            // Nothing but its final return: nothing is appended.
+            while (!r->owned.empty()) DropOwnedItem(t, r, 0, true);
+            return;
+        }
+        // An empty story takes the other's text whole; otherwise the kept
+        // story's final return becomes the return between the two texts.
+        int32 base = k->Length() < 2 ? 0 : k->Length();
+        if (base == 0) {
+            k->text.clear();
+            k->para.clear();
+            k->chars.clear();
+        }
+        for (int32 i = 0; i < r->Length(); ++i) {
+            k->text.push_back(r->text[static_cast<size_t>(i)]);
+            k->para.push_back(k->InternPara(r->paraSets[r->para[static_cast<size_t>(i)]]));
+            k->chars.push_back(k->InternChar(r->charSets[r->chars[static_cast<size_t>(i)]]));
+        }
+        k->Normalize();
+        for (OwnedItem o : r->owned) {
+            o.position += base;
+            k->owned.push_back(o);
+            if (o.kind == kInlineBoss) {
+                auto it = t->inlines.find(o.uid.Get());
+                if (it != t->inlines.end()) it->second.story = kept.GetUID();
+            } else {
+                auto it = t->instances.find(o.uid.Get());
+                if (it != t->instances.end()) it->second.story = kept.GetUID();
+            }
+        }
+        r->owned.clear();
+        InterfacePtr<ISubject> s(kept, IID_ISUBJECT);
+        if (s) s->ModelChange(kLinkTextFramesCmdBoss, IID_ITEXTMODEL, nil);
+    }
+
+    void StorySplit(const UIDRef& original, const UIDRef& split, int32) override {
+        // The text stays with the original story; the frames that now show
+        // the split story start empty.
+        StoryOf(original);
+        StoryOf(split);
+    }
+};
+
+TextModule gTextModule;
+
+// The column item of a text frame: the frame itself.
+class TextFrameColumn : public CPMUnknown<ITextFrameColumn> {
+public:
+    explicit TextFrameColumn(IPMUnknown* boss) : CPMUnknown<ITextFrameColumn>(boss) {}
+    UIDRef GetFrameRef() const override { return ::GetUIDRef(this); }
+    UIDRef GetStoryRef() const override {
+        UIDRef f = GetFrameRef();
+        UID s = HostStories::GetStory(f);
+        return s.IsValid() ? UIDRef(f.GetDataBase(), s) : UIDRef();
+    }
+    int32 GetIndexInThread() const override { return HostStories::GetIndexInThread(GetFrameRef()); }
+    bool16 IsFirstInThread() const override { return GetIndexInThread() == 0; }
+    bool16 IsLastInThread() const override {
+        return GetIndexInThread() >= 0 && !HostStories::GetNextFrame(GetFrameRef()).IsValid();
+    }
+    bool16 IsStandAlone() const override {
+        UIDRef s = GetStoryRef();
+        return s.GetDataBase() && HostStories::GetThread(s).Length() == 1;
+    }
+    int32 GetTextStart() const override {
+        int32 start = 0, end = 0;
+        return HostComposition::GetFrameTextRange(GetFrameRef(), &start, &end) ? start : 0;
+    }
+    int32 GetTextSpan() const override {
+        int32 start = 0, end = 0;
+        return HostComposition::GetFrameTextRange(GetFrameRef(), &start, &end) ? end - start : 0;
+    }
+};
+
+struct NamedClass {
+    const char* name;
+    ClassID id;
+};
+
+const NamedClass kTextObjectClasses[] = {
+    {"kParaStyleBoss", kParaStyleBoss},
+    {"kCharStyleBoss", kCharStyleBoss},
+    {"kTableStyleBoss", kTableStyleBoss},
+    {"kCellStyleBoss", kCellStyleBoss},
+    {"kFontFamilyBoss", kFontFamilyBoss},
+    {"kLanguageBoss", kLanguageBoss},
+    {"kTextVariableBoss", kTextVariableBoss},
+    {"kInlineBoss", kInlineBoss},
+    {"kTextVariableInstanceBoss", kTextVariableInstanceBoss},
+};
+
+const NamedClass kTextCommandClasses[] = {
+    {"kCreateParaStyleCmdBoss", kCreateParaStyleCmdBoss},
+    {"kCreateCharStyleCmdBoss", kCreateCharStyleCmdBoss},
+    {"kEditTextStyleCmdBoss", kEditTextStyleCmdBoss},
+    {"kCreateTableStyleCmdBoss", kCreateTableStyleCmdBoss},
+    {"kEditTableStyleCmdBoss", kEditTableStyleCmdBoss},
+    {"kCreateCellStyleCmdBoss", kCreateCellStyleCmdBoss},
+    {"kEditCellStyleCmdBoss", kEditCellStyleCmdBoss},
+    {"kAddLanguageCmdBoss", kAddLanguageCmdBoss},
+    {"kInsertBreakCharacterCmdBoss", kInsertBreakCharacterCmdBoss},
+    {"kNewAnchoredFrameCmdBoss", kNewAnchoredFrameCmdBoss},
+    {"kInsertTextCmdBoss", kInsertTextCmdBoss},
+    {"kDeleteTextCmdBoss", kDeleteTextCmdBoss},
+    {"kReplaceTextCmdBoss", kReplaceTextCmdBoss},
+    {"kApplyTextStyleCmdBoss", kApplyTextStyleCmdBoss},
+    {"kApplyTextAttrCmdBoss", kApplyTextAttrCmdBoss},
+    {"kClearTextOverridesCmdBoss", kClearTextOverridesCmdBoss},
+    {"kCreateTextVariableCmdBoss", kCreateTextVariableCmdBoss},
+    {"kInsertTextVariableCmdBoss", kInsertTextVariableCmdBoss},
+    {"kConvertVariableToTextCmdBoss", kConvertVariableToTextCmdBoss},
+    {"kSetDefaultStyleCmdBoss", kSetDefaultStyleCmdBoss},
+    {"kAnchoredObjectSettingsCmdBoss", kAnchoredObjectSettingsCmdBoss},
+    {"kDeleteStyleCmdBoss", kDeleteStyleCmdBoss},
+    {"kSetStoryLockCmdBoss", kSetStoryLockCmdBoss},
+    {"kEditObjectStyleCmdBoss", kEditObjectStyleCmdBoss},
+};
+
+void RegisterTextModel() {
+    ObjectModel& om = ObjectModel::Get();
+    RegisterHostImpl<TextFrameColumn>(kTextFrameColumnImpl);
+    for (const auto& c : kTextObjectClasses) {
+        om.DeclareClass(BossClassDecl{c.id, kInvalidClass, c.name, kHostPluginID, {{IID_ISUBJECT, kSubjectImpl}}});
+        om.DefineName(c.name, c.id.Get());
+    }
+    for (const auto& c : kTextCommandClasses) {
+        om.DeclareClass(BossClassDecl{c.id, kInvalidClass, c.name, kHostPluginID,
+                                      {{IID_ICOMMAND, kHostModelCommandImpl},
+                                       {IID_IHOSTMODELCOMMAND, kHostModelCommandImpl}}});
+        om.DefineName(c.name, c.id.Get());
+    }
+    om.AddIn(kSplineItemBoss, kHostPluginID, {{IID_ITEXTFRAMECOLUMN, kTextFrameColumnImpl}});
+    om.DefineName("IID_IATTRREPORT", IID_IATTRREPORT.Get());
+    om.DefineName("IID_ITEXTFRAMECOLUMN", IID_ITEXTFRAMECOLUMN.Get());
+    om.DefineName("IID_ITEXTMODEL", IID_ITEXTMODEL.Get());
+    om.DefineName("IID_ISTYLEINFO", IID_ISTYLEINFO.Get());
+    HostDocumentFile::RegisterModule(&gTextModule);
+}
+
+HostModuleRegistrar gTextModelRegistrar(&RegisterTextModel);
+
+}  // namespace

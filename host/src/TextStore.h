@@ -1,0 +1,160 @@
+// The text model's store: per open document, the text of its stories,
+// their formatting and owned items, the style tables, fonts, languages,
+// text variables and anchored objects. Internal to the host library.
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "AnchoredObjects.h"
+#include "Composition.h"
+#include "Fonts.h"
+#include "IDataBase.h"
+#include "Styles.h"
+#include "TextModel.h"
+#include "TextVariables.h"
+
+namespace textmodel {
+
+// A paragraph's or character's formatting: a style and local attributes.
+struct FmtSet {
+    UID style;
+    AttributeBossList overrides;
+    bool operator==(const FmtSet& o) const { return style == o.style && overrides == o.overrides; }
+    bool operator!=(const FmtSet& o) const { return !(*this == o); }
+};
+
+// The index of the set in the list, appended when new.
+uint32 Intern(std::vector<FmtSet>& sets, const FmtSet& s);
+
+// One story. The formatting arrays hold, per character, an index into the
+// story's interned formatting sets; para[i] of every character of a
+// paragraph equals that of its first character (Normalize keeps it so).
+struct StoryData {
+    std::u32string text = U"\r";
+    std::vector<uint32> para{0};
+    std::vector<uint32> chars{0};
+    std::vector<FmtSet> paraSets;
+    std::vector<FmtSet> charSets;
+    std::vector<OwnedItem> owned;     // ascending position
+    bool16 insertLock = kFalse;
+
+    int32 Length() const { return static_cast<int32>(text.size()); }
+    uint32 InternPara(const FmtSet& s);
+    uint32 InternChar(const FmtSet& s);
+    // Gives every character of a paragraph its paragraph's first character's set.
+    void Normalize();
+    int32 ParagraphStart(int32 index) const;
+    int32 ParagraphEnd(int32 index) const;      // one past its return
+};
+
+struct StyleData {
+    int32 kind = kParagraphStyleKind;
+    StyleInfo info;
+    AttributeBossList attrs;
+    std::map<std::string, PMString> exportTags;
+};
+
+struct VariableData {
+    PMString name;
+    ClassID kind;
+    PMString text;
+};
+
+struct InlineData {
+    UID story;
+    UID item;
+    AnchoredObjectSettings settings;
+};
+
+struct InstanceData {
+    UID story;
+    PMString variable;
+};
+
+struct TextDoc {
+    IDataBase* db = nil;
+    uint64 serial = 0;
+    UID docUID;
+    std::map<uint32, StoryData> stories;
+    std::map<uint32, StyleData> styles;
+    std::vector<UID> styleOrder[4];            // paragraph, character, table, cell: root first
+    UID defaults[5];
+    std::vector<UID> families;
+    std::map<uint32, PMString> familyNames;
+    std::vector<UID> languages;
+    std::map<uint32, PMString> languageNames;
+    std::vector<UID> variables;
+    std::map<uint32, VariableData> variableRecs;
+    std::map<uint32, InlineData> inlines;
+    std::map<uint32, InstanceData> instances;
+};
+
+// ---- registry
+// The text data of the open document that holds the reference; created
+// with the document's defaults on first use. nil for no open document.
+TextDoc* DocOf(const UIDRef& anyRef);
+UIDRef DocRef(TextDoc* t);
+// The story's data (created as an empty story on first use); nil when the
+// reference is no story of an open document.
+StoryData* StoryOf(const UIDRef& story, TextDoc** doc = nil);
+StyleData* StyleOf(const UIDRef& style, TextDoc** doc = nil);
+// The record of the object in one of the document's tables; nil when none.
+template <class Rec>
+Rec* RecordOf(std::map<uint32, Rec> TextDoc::*table, const UIDRef& ref, TextDoc** doc = nil) {
+    TextDoc* t = DocOf(ref);
+    if (!t) return nil;
+    auto it = (t->*table).find(ref.GetUID().Get());
+    if (it == (t->*table).end()) return nil;
+    if (doc) *doc = t;
+    return &it->second;
+}
+// The entry of the list at the index; kInvalidUID outside it.
+UID NthOf(const std::vector<UID>& list, int32 index);
+
+// Creates an object of a text-model class in the document's database.
+UID NewObject(TextDoc* t, ClassID cls);
+void DeleteObject(TextDoc* t, UID uid);
+
+// Runs a command of the class whose Do runs the action; the result is the
+// action's error code. On success the document is marked changed and, when
+// `subject` is valid, IID_ITEXTMODEL (or `protocol`) is broadcast on it.
+ErrorCode RunCommand(ClassID cls, const UIDList& items, const std::function<ErrorCode()>& action,
+                     const UIDRef& subject = UIDRef(), PMIID protocol = IID_ITEXTMODEL);
+
+// ---- defaults (TextDefaults.cpp)
+void CreateDefaults(TextDoc* t);
+// The installed-font table and the application languages of a new host run.
+std::vector<FontFamilyInfo> DefaultInstalledFamilies();
+std::vector<PMString> DefaultApplicationLanguages();
+
+// ---- shared operations
+// The merged list of a style (cycle-safe).
+AttributeBossList MergedStyleAttributes(TextDoc* t, UID style);
+// Deletes the owned item's object (and an anchored object's page item) and
+// drops it from its story's list; the character stays.
+void DropOwnedItem(TextDoc* t, StoryData* s, size_t index, bool deletePageItem);
+// Replaces every use of a deleted style in stories and styles.
+void ReplaceStyleUses(TextDoc* t, UID gone, UID replacement);
+
+// ---- persistence (TextFile.cpp)
+nlohmann::json WriteDoc(TextDoc* t);
+bool ReadDoc(TextDoc* t, const nlohmann::json& section);
+nlohmann::json ValueToTyped(const AttrValue& v);
+bool ValueFromTyped(const nlohmann::json& j, AttrValue* v);
+nlohmann::json ListToTyped(const AttributeBossList& list);
+bool ListFromTyped(const nlohmann::json& j, AttributeBossList* list);
+
+std::string Hex(uint32 value);   // "0x1B03"
+}  // namespace textmodel
+
+namespace textmodel {
+// Makes a style object and its record (no command); kInvalidUID on failure.
+UID MakeStyle(TextDoc* t, int32 kind, const StyleInfo& info, const AttributeBossList& attrs);
+// The record of an object style of the document model (made on first use,
+// based on "[None]").
+StyleData* ObjectStyleRecord(TextDoc* t, UID objectStyle);
+}  // namespace textmodel

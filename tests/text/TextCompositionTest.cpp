@@ -1,0 +1,208 @@
+// The composition model: lines, columns, threads, overset, fitting.
+#include "AnchoredObjects.h"
+#include "TextTestSupport.h"
+
+namespace {
+
+class TextCompositionTest : public TextTest {};
+
+std::string Repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// 12 pt text: a character is 6 pt wide, a line 14.4 pt high.
+struct LayoutCase {
+    const char* label;
+    PMReal width, height;
+    int32 columns;
+    PMReal gutter;
+    PMReal insets[4];
+    std::string text;
+    int32 lines;          // lines the frame shows
+    int32 shownEnd;       // end of the range it shows
+    bool overset;
+    int32 oversetLines;
+};
+
+const LayoutCase kLayouts[] = {
+    {"empty story", 100, 50, 1, 12, {0, 0, 0, 0}, "", 1, 1, false, 0},
+    {"empty story in a frame too small", 100, 5, 1, 12, {0, 0, 0, 0}, "", 0, 0, false, 0},
+    {"one short line", 100, 50, 1, 12, {0, 0, 0, 0}, "Hello", 1, 6, false, 0},
+    {"16 characters fill a 100 pt line", 100, 50, 1, 12, {0, 0, 0, 0}, Repeat("a", 16), 1, 17, false, 0},
+    {"the 17th character wraps", 100, 50, 1, 12, {0, 0, 0, 0}, Repeat("a", 17), 2, 18, false, 0},
+    {"a long word breaks anywhere; 50 pt hold 3 lines", 100, 50, 1, 12, {0, 0, 0, 0}, Repeat("a", 60), 3, 48, true, 1},
+    {"lines break at blanks", 100, 50, 1, 12, {0, 0, 0, 0}, "aaaaaaaaaa bbbbbbbbbb", 2, 22, false, 0},
+    {"blanks at a line's end hang", 100, 50, 1, 12, {0, 0, 0, 0}, Repeat("a", 16) + "     b", 2, 23, false, 0},
+    {"a return ends a line", 100, 50, 1, 12, {0, 0, 0, 0}, "a\rb\rc", 3, 6, false, 0},
+    {"an empty last paragraph needs a line", 100, 30, 1, 12, {0, 0, 0, 0}, "a\rb\r", 2, 4, true, 1},
+    {"insets narrow and shorten the column", 100, 50, 1, 12, {10, 10, 10, 10}, Repeat("a", 40), 2, 26, true, 2},
+    {"two columns split the width by the gutter", 100, 30, 2, 10, {0, 0, 0, 0}, Repeat("a", 32), 4, 28, true, 1},
+    {"overset lines at the last column width", 100, 15, 1, 12, {0, 0, 0, 0}, Repeat("a", 80), 1, 16, true, 4},
+    {"a frame narrower than a character shows one per line", 3, 30, 1, 12, {0, 0, 0, 0}, "abc", 2, 2, true, 1},
+};
+
+TEST_F(TextCompositionTest, FramesHoldTheLinesTheModelSays) {
+    for (const LayoutCase& c : kLayouts) {
+        SCOPED_TRACE(c.label);
+        UIDRef frame = Frame(10, 10, c.width, c.height, c.columns, c.gutter);
+        if (c.columns > 1) {
+            ASSERT_EQ(kSuccess, HostStories::SetColumns(frame, c.columns, c.gutter));
+        }
+        ASSERT_EQ(kSuccess, HostStories::SetTextInset(frame, c.insets));
+        UIDRef story = StoryOf(frame);
+        Put(story, c.text);
+        EXPECT_EQ(c.lines, HostComposition::CountFrameLines(frame));
+        int32 start = -1, end = -1;
+        ASSERT_TRUE(HostComposition::GetFrameTextRange(frame, &start, &end));
+        EXPECT_EQ(0, start);
+        EXPECT_EQ(c.shownEnd, end);
+        EXPECT_EQ(c.overset, HostComposition::IsOverset(frame) != 0);
+        EXPECT_EQ(c.overset, HostComposition::IsOverset(story) != 0);
+        EXPECT_EQ(c.oversetLines, HostComposition::CountOversetLines(frame));
+    }
+}
+
+TEST_F(TextCompositionTest, PointSizeAndLeadingChangeWidthsAndHeights) {
+    UIDRef frame = Frame(10, 10, 100, 50);
+    UIDRef story = StoryOf(frame);
+    Put(story, Repeat("a", 20));
+    EXPECT_EQ(2, HostComposition::CountFrameLines(frame));
+    // 10 pt: 5 pt characters, 20 to a line.
+    ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 0, 21, OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(10))));
+    EXPECT_EQ(1, HostComposition::CountFrameLines(frame));
+    // Leading 30 on 40 characters: 2 lines of 30 do not fit in 50.
+    Put(story, Repeat("b", 20));
+    ASSERT_EQ(kSuccess, HostText::ApplyParagraphAttributes(story, 0, 0, OneAttr(kTextAttrLeadBoss, AttrValue::Real(30))));
+    EXPECT_EQ(1, HostComposition::CountFrameLines(frame));
+    EXPECT_TRUE(HostComposition::IsOverset(frame));
+    EXPECT_EQ(1, HostComposition::CountOversetLines(frame));
+}
+
+TEST_F(TextCompositionTest, ColumnAndFrameBreaksMoveTheText) {
+    UIDRef frame = Frame(10, 10, 100, 100, 2, 0);
+    ASSERT_EQ(kSuccess, HostStories::SetColumns(frame, 2, 0));
+    UIDRef story = StoryOf(frame);
+    Put(story, "ab");
+    ASSERT_EQ(kSuccess, HostText::InsertBreak(story, 1, kColumnBreakKind));
+    StoryComposition c;
+    ASSERT_TRUE(HostComposition::Compose(story, &c));
+    ASSERT_EQ(2u, c.lines.size());
+    EXPECT_EQ(0, c.lines[0].column);
+    EXPECT_EQ(1, c.lines[1].column);
+    EXPECT_EQ(2, c.lines[1].start);
+    // A frame break in a one-frame thread sends the rest to overset.
+    ASSERT_EQ(kSuccess, HostText::InsertBreak(story, 0, kFrameBreakKind));
+    EXPECT_TRUE(HostComposition::IsOverset(frame));
+}
+
+TEST_F(TextCompositionTest, ThreadedFramesShareTheStoryInThreadOrder) {
+    UIDRef first = Frame(10, 10, 100, 30);    // 2 lines of 16
+    UIDRef second = Frame(10, 100, 100, 30);
+    UIDRef third = Frame(10, 200, 100, 30);
+    UIDRef story = StoryOf(first);
+    Put(story, Repeat("a", 50));               // 4 lines: 16, 16, 16, 2 + return
+    EXPECT_TRUE(HostComposition::IsOverset(first));
+    ASSERT_EQ(kSuccess, HostStories::LinkFrames(first, second));
+    ASSERT_EQ(kSuccess, HostStories::LinkFrames(second, third));
+    EXPECT_FALSE(HostComposition::IsOverset(story));
+    struct Expect {
+        UIDRef frame;
+        int32 start, end;
+    } expected[] = {{first, 0, 32}, {second, 32, 51}, {third, 51, 51}};
+    for (const Expect& e : expected) {
+        int32 s = -1, en = -1;
+        ASSERT_TRUE(HostComposition::GetFrameTextRange(e.frame, &s, &en));
+        EXPECT_EQ(e.start, s);
+        EXPECT_EQ(e.end, en);
+    }
+    EXPECT_EQ(first.GetUID(), HostComposition::GetFrameShowing(story, 31));
+    EXPECT_EQ(second.GetUID(), HostComposition::GetFrameShowing(story, 32));
+    EXPECT_EQ(kInvalidUID, HostComposition::GetFrameShowing(story, 51));
+    EXPECT_FALSE(HostComposition::ShowsNoTextWhileOverset(third));
+    // More text: the third frame still shows nothing, but not for lack of
+    // text; a frame too small for one line shows nothing while overset.
+    UIDRef tiny = Frame(300, 10, 100, 5);
+    Put(StoryOf(tiny), "x");
+    EXPECT_TRUE(HostComposition::ShowsNoTextWhileOverset(tiny));
+}
+
+TEST_F(TextCompositionTest, LinkingJoinsTextAndUnlinkingLeavesItInTheFirstStory) {
+    struct Case {
+        const char* label;
+        const char* first;
+        const char* second;
+        const char* joined;
+    } cases[] = {
+        {"both hold text", "one", "two", "one\rtwo\r"},
+        {"second empty: nothing is appended", "one", "", "one\r"},
+        {"first empty: takes the second's text", "", "two", "two\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        UIDRef a = Frame(10, 10, 100, 100), b = Frame(10, 200, 100, 100);
+        Put(StoryOf(a), c.first);
+        Put(StoryOf(b), c.second);
+        ASSERT_EQ(kSuccess, HostStories::LinkFrames(a, b));
+        EXPECT_EQ(StoryOf(a), StoryOf(b));
+        EXPECT_EQ(c.joined, Text(StoryOf(a)));
+        ASSERT_EQ(kSuccess, HostStories::UnlinkAfter(a));
+        EXPECT_EQ(c.joined, Text(StoryOf(a)));
+        EXPECT_EQ("\r", Text(StoryOf(b)));
+    }
+}
+
+TEST_F(TextCompositionTest, AnchoredObjectTakesItsWidthAndHeight) {
+    UIDRef frame = Frame(10, 10, 100, 50);
+    UIDRef story = StoryOf(frame);
+    Put(story, "ab");
+    ASSERT_EQ(kSuccess, HostText::InsertText(story, 1, WideString(std::u32string(1, TextChars::kAnchoredObject))));
+    AnchoredFrameData data;
+    data.width = 40;
+    data.height = 45;
+    ASSERT_TRUE(HostAnchoredObjects::CreateAnchoredFrame(story, 1, data).IsValid());
+    StoryComposition c;
+    ASSERT_TRUE(HostComposition::Compose(story, &c));
+    ASSERT_EQ(1u, c.lines.size());
+    EXPECT_DOUBLE_EQ(45, c.lines[0].height);
+    // 45 + 14.4 does not fit in 50: a second line is overset.
+    Put(story, Repeat("x", 20));
+    EXPECT_TRUE(HostComposition::IsOverset(frame));
+}
+
+TEST_F(TextCompositionTest, FittingGrowsAndShrinksTheFrameToItsText) {
+    struct Case {
+        const char* label;
+        PMReal height;
+        int32 columns;
+        std::string text;
+        PMReal fitted;
+    } cases[] = {
+        {"grows to four lines", 20, 1, Repeat("a", 60), 4 * 14.4},
+        {"shrinks to one line", 200, 1, "short", 14.4},
+        {"empty text keeps one line", 200, 1, "", 14.4},
+        {"two columns split the lines", 20, 2, Repeat("a", 40), 3 * 14.4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        UIDRef frame = Frame(10, 10, 100, c.height, c.columns, 4);
+        if (c.columns > 1) {
+            ASSERT_EQ(kSuccess, HostStories::SetColumns(frame, c.columns, 4));
+        }
+        PMReal insets[4] = {0, 5, 0, 5};
+        ASSERT_EQ(kSuccess, HostStories::SetTextInset(frame, insets));
+        Put(StoryOf(frame), c.text);
+        PMRect before = HostGeometry::GetPasteboardBounds(frame);
+        ASSERT_EQ(kSuccess, HostComposition::FitFrameToContent(frame));
+        PMRect after = HostGeometry::GetPasteboardBounds(frame);
+        EXPECT_NEAR(c.fitted + 10, after.Height(), 1e-6);
+        EXPECT_NEAR(before.Top(), after.Top(), 1e-6);
+        EXPECT_NEAR(before.Width(), after.Width(), 1e-6);
+        EXPECT_FALSE(HostComposition::IsOverset(frame));
+    }
+    UID rect = HostPageItems::CreateRectangle(Page(), PMRect(0, 0, 10, 10));
+    EXPECT_EQ(kFailure, HostComposition::FitFrameToContent(Ref(rect)));
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// Owned items (text variables, anchored objects), copies and deletes of
+// frames and stories, and the dump.
+#include "AnchoredObjects.h"
+#include "TextDump.h"
+#include "TextTestSupport.h"
+#include "TextVariables.h"
+
+namespace {
+
+class TextItemsTest : public TextTest {};
+
+TEST_F(TextItemsTest, VariablesAreUniqueByNameAndInstancesShowTheirText) {
+    UID v = HostTextVariables::CreateVariable(fDoc, "Chapter", "Intro");
+    ASSERT_TRUE(v.IsValid());
+    EXPECT_FALSE(HostTextVariables::CreateVariable(fDoc, "Chapter", "Other").IsValid());
+    EXPECT_FALSE(HostTextVariables::CreateVariable(fDoc, "", "x").IsValid());
+    EXPECT_EQ(v, HostTextVariables::FindVariable(fDoc, "Chapter"));
+    EXPECT_FALSE(HostTextVariables::FindVariable(fDoc, "chapter").IsValid());
+    EXPECT_EQ(kCustomTextVariableBoss, HostTextVariables::GetKind(Ref(v)));
+    EXPECT_EQ(1, CountCommands(kCreateTextVariableCmdBoss));
+
+    UIDRef frame = Frame(10, 10, 100, 50);
+    UIDRef story = StoryOf(frame);
+    Put(story, "ab");
+    EXPECT_FALSE(HostTextVariables::InsertInstance(story, 1, "Nope").IsValid());
+    EXPECT_FALSE(HostTextVariables::InsertInstance(story, 3, "Chapter").IsValid());   // after the final return
+    UIDRef instance = Ref(HostTextVariables::InsertInstance(story, 1, "Chapter"));
+    ASSERT_TRUE(HostTextVariables::IsInstance(instance));
+    EXPECT_EQ(v, HostTextVariables::GetInstanceVariable(instance));
+    EXPECT_EQ(1u, HostTextVariables::GetInstances(fDoc).size());
+    // An instance is as wide as its text and never breaks: "Intro" is 5
+    // characters, so a + 5 + b fit on one line of 100 pt (16 characters);
+    // with 15 characters b wraps; with 17 the instance takes a line alone.
+    EXPECT_EQ(1, HostComposition::CountFrameLines(frame));
+    ASSERT_EQ(kSuccess, HostTextVariables::SetText(Ref(v), PMString("abcdefghijklmno")));
+    EXPECT_EQ(2, HostComposition::CountFrameLines(frame));
+    ASSERT_EQ(kSuccess, HostTextVariables::SetText(Ref(v), PMString("abcdefghijklmnopq")));
+    EXPECT_EQ(3, HostComposition::CountFrameLines(frame));
+    // Converting puts the text in place of the instance.
+    ASSERT_EQ(kSuccess, HostTextVariables::SetText(Ref(v), PMString("Intro")));
+    ASSERT_EQ(kSuccess, HostTextVariables::ConvertInstanceToText(instance));
+    EXPECT_EQ("aIntrob\r", Text(story));
+    EXPECT_FALSE(HostTextVariables::IsInstance(instance));
+    EXPECT_EQ(kFailure, HostTextVariables::ConvertInstanceToText(instance));
+    EXPECT_EQ(0u, HostTextVariables::GetInstances(fDoc).size());
+}
+
+TEST_F(TextItemsTest, AnchoredFramesLiveUnderTheirTextFrame) {
+    UIDRef frame = Frame(10, 10, 200, 200);
+    UIDRef story = StoryOf(frame);
+    Put(story, "ab");
+    AnchoredFrameData data;
+    data.content = kContentText;
+    data.width = 30;
+    data.height = 20;
+    data.settings.position = 1;
+    data.settings.anchorTypeVertical = 6;
+    EXPECT_FALSE(HostAnchoredObjects::CreateAnchoredFrame(story, 0, data).IsValid());   // not an anchor character
+    ASSERT_EQ(kSuccess, HostText::InsertText(story, 1, WideString(std::u32string(1, TextChars::kAnchoredObject))));
+    UIDRef in = Ref(HostAnchoredObjects::CreateAnchoredFrame(story, 1, data));
+    ASSERT_TRUE(HostAnchoredObjects::IsAnchoredObject(in));
+    EXPECT_FALSE(HostAnchoredObjects::CreateAnchoredFrame(story, 1, data).IsValid());   // already owns one
+    EXPECT_EQ(1, CountCommands(kNewAnchoredFrameCmdBoss));
+    UIDRef item = HostAnchoredObjects::GetAnchoredItem(in);
+    ASSERT_TRUE(HostPageItems::IsTextFrame(item));
+    EXPECT_EQ(frame.GetUID(), HostPageItems::GetParent(item));
+    EXPECT_EQ(in, HostAnchoredObjects::GetInlineOfItem(item));
+    EXPECT_FALSE(HostPages::GetItemsOnPage(Page()).Contains(item.GetUID()));
+    EXPECT_EQ(kInlineBoss, HostText::GetOwnedItemAt(story, 1).kind);
+    AnchoredObjectSettings s;
+    ASSERT_TRUE(HostAnchoredObjects::GetSettings(in, &s));
+    EXPECT_EQ(1, s.position);
+    EXPECT_EQ(6, s.anchorTypeVertical);
+    s.lockPosition = kTrue;
+    ASSERT_EQ(kSuccess, HostAnchoredObjects::SetSettings(in, s));
+    ASSERT_TRUE(HostAnchoredObjects::GetSettings(in, &s));
+    EXPECT_TRUE(s.lockPosition);
+    // Deleting the anchor character deletes the inline object and the item.
+    ASSERT_EQ(kSuccess, HostText::DeleteText(story, 1, 1));
+    EXPECT_FALSE(item.ExistsInDB());
+    EXPECT_FALSE(HostAnchoredObjects::IsAnchoredObject(in));
+}
+
+TEST_F(TextItemsTest, DeletingTheFrameDropsItsAnchoredObjectAndStory) {
+    UIDRef frame = Frame(10, 10, 200, 200);
+    UIDRef story = StoryOf(frame);
+    ASSERT_EQ(kSuccess, HostText::InsertText(story, 0, WideString(std::u32string(1, TextChars::kAnchoredObject))));
+    AnchoredFrameData data;
+    data.width = data.height = 10;
+    UIDRef in = Ref(HostAnchoredObjects::CreateAnchoredFrame(story, 0, data));
+    ASSERT_TRUE(in.ExistsInDB());
+    UIDList items(fDoc.GetDataBase());
+    items.Append(frame.GetUID());
+    ASSERT_EQ(kSuccess, HostPageItems::Delete(items));
+    EXPECT_FALSE(in.ExistsInDB());
+    EXPECT_FALSE(HostText::IsStory(story));
+}
+
+TEST_F(TextItemsTest, DuplicatedFrameGetsACopyOfTheText) {
+    UIDRef frame = Frame(10, 10, 200, 200);
+    UIDRef story = StoryOf(frame);
+    Put(story, "copy me");
+    UID head = HostTextStyles::CreateStyle(fDoc, kParagraphStyleKind, "Head");
+    ASSERT_EQ(kSuccess, HostText::ApplyParagraphStyle(story, 0, 0, head));
+    ASSERT_TRUE(HostTextVariables::CreateVariable(fDoc, "V", "v").IsValid());
+    UIDRef instance = Ref(HostTextVariables::InsertInstance(story, 0, "V"));
+    UIDRef copy = Ref(HostPageItems::Duplicate(frame, 0, 300));
+    UIDRef copyStory = StoryOf(copy);
+    ASSERT_NE(story, copyStory);
+    EXPECT_EQ(HostText::GetText(story), HostText::GetText(copyStory));
+    EXPECT_EQ(head, HostText::GetParagraphStyle(copyStory, 3));
+    std::vector<OwnedItem> owned = HostText::GetOwnedItems(copyStory);
+    ASSERT_EQ(1u, owned.size());
+    EXPECT_NE(instance.GetUID(), owned[0].uid);
+    EXPECT_EQ(PMString("V"), HostTextVariables::GetInstanceVariableName(Ref(owned[0].uid)));
+    // The copies are independent.
+    ASSERT_EQ(kSuccess, HostText::DeleteText(copyStory, 0, 3));
+    EXPECT_EQ(9, HostText::GetLength(story));
+}
+
+TEST_F(TextItemsTest, DumpNamesStoriesFramesStylesAndVariables) {
+    UIDRef frame = Frame(10, 10, 100, 15);
+    UIDRef story = StoryOf(frame);
+    Put(story, "Hello\rWorld");
+    UID em = HostTextStyles::CreateStyle(fDoc, kCharacterStyleKind, "Em", OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(9)));
+    ASSERT_EQ(kSuccess, HostText::ApplyCharacterStyle(story, 6, 5, em));
+    ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 0, 1, OneAttr(kTextAttrStrikethruBoss, AttrValue::Bool(kTrue))));
+    ASSERT_TRUE(HostTextVariables::CreateVariable(fDoc, "V", "value").IsValid());
+
+    nlohmann::json j = HostTextDump::DumpText(fDoc);
+    ASSERT_EQ(1u, j["stories"].size());
+    const nlohmann::json& s = j["stories"][0];
+    EXPECT_EQ("Hello\rWorld\r", s["text"]);
+    EXPECT_EQ(true, s["overset"]);
+    ASSERT_EQ(2u, s["paragraphs"].size());
+    EXPECT_EQ("[Basic Paragraph]", s["paragraphs"][0]["style"]);
+    ASSERT_EQ(4u, s["runs"].size());
+    EXPECT_EQ(true, s["runs"][0]["attributes"]["0x1B3D"]);
+    EXPECT_EQ("Em", s["runs"][2]["style"]);
+    ASSERT_EQ(1u, j["textFrames"].size());
+    EXPECT_EQ(frame.GetUID().Get(), j["textFrames"][0]["uid"]);
+    EXPECT_EQ(story.GetUID().Get(), j["textFrames"][0]["story"]);
+    EXPECT_EQ(1, j["textFrames"][0]["columns"]);
+    EXPECT_EQ(0, j["textFrames"][0]["textStart"]);
+    EXPECT_EQ(6, j["textFrames"][0]["textEnd"]);
+    EXPECT_EQ(true, j["textFrames"][0]["storyOverset"]);
+    const nlohmann::json& chars = j["styles"]["character"];
+    ASSERT_EQ(2u, chars.size());
+    EXPECT_EQ("Em", chars[1]["name"]);
+    EXPECT_EQ("[None]", chars[1]["basedOn"]);
+    EXPECT_EQ(9.0, chars[1]["attributes"]["0x1B03"]);
+    EXPECT_EQ(true, j["styles"]["paragraph"][0]["root"]);
+    EXPECT_EQ("[Basic Table]", j["styles"]["table"][1]["name"]);
+    ASSERT_EQ(1u, j["textVariables"].size());
+    EXPECT_EQ("0xCAA3", j["textVariables"][0]["kind"]);
+    EXPECT_EQ("value", j["textVariables"][0]["text"]);
+}
+
+}  // namespace

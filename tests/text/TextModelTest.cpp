@@ -1,0 +1,281 @@
+// Story text: editing, formatting, runs, effective attributes, owned items.
+#include "TextTestSupport.h"
+#include "TextVariables.h"
+
+namespace {
+
+class TextModelTest : public TextTest {};
+
+TEST_F(TextModelTest, NewFrameHasEmptyStoryOfLengthOne) {
+    UIDRef story = StoryOf(Frame(10, 10, 100, 100));
+    EXPECT_TRUE(HostText::IsStory(story));
+    EXPECT_EQ(1, HostText::GetLength(story));
+    EXPECT_EQ("\r", Text(story));
+    EXPECT_EQ(1, HostText::CountParagraphs(story));
+    EXPECT_EQ(Style(kParagraphStyleKind, "[Basic Paragraph]"), HostText::GetParagraphStyle(story, 0));
+    EXPECT_EQ(HostTextStyles::GetRootStyle(fDoc, kCharacterStyleKind), HostText::GetCharacterStyle(story, 0));
+    EXPECT_EQ(fDoc, HostText::GetDocument(story));
+}
+
+struct EditCase {
+    const char* label;
+    const char* initial;     // before the final return
+    char op;                 // 'i' insert, 'd' delete, 'r' replace
+    int32 start, length;
+    const char* text;
+    ErrorCode result;
+    const char* expected;    // the whole story
+};
+
+const EditCase kEdits[] = {
+    {"insert at start", "abc", 'i', 0, 0, "X", kSuccess, "Xabc\r"},
+    {"insert before final return", "abc", 'i', 3, 0, "X", kSuccess, "abcX\r"},
+    {"insert after final return refused", "abc", 'i', 4, 0, "X", kFailure, "abc\r"},
+    {"insert at negative position refused", "abc", 'i', -1, 0, "X", kFailure, "abc\r"},
+    {"insert empty text changes nothing", "abc", 'i', 1, 0, "", kSuccess, "abc\r"},
+    {"insert a return makes a paragraph", "abcd", 'i', 2, 0, "\r", kSuccess, "ab\rcd\r"},
+    {"character outside the BMP counts as one", "a\xF0\x9F\x98\x80" "b", 'd', 1, 1, "", kSuccess, "ab\r"},
+    {"delete middle", "abcdef", 'd', 1, 3, "", kSuccess, "aef\r"},
+    {"delete up to the final return", "abc", 'd', 0, 3, "", kSuccess, "\r"},
+    {"delete the final return refused", "abc", 'd', 2, 2, "", kFailure, "abc\r"},
+    {"delete beyond the end refused", "abc", 'd', 1, 9, "", kFailure, "abc\r"},
+    {"delete nothing", "abc", 'd', 1, 0, "", kSuccess, "abc\r"},
+    {"replace", "abcdef", 'r', 2, 2, "XYZ", kSuccess, "abXYZef\r"},
+    {"replace with nothing deletes", "abcdef", 'r', 0, 3, "", kSuccess, "def\r"},
+    {"replace of the final return refused", "abc", 'r', 3, 1, "X", kFailure, "abc\r"},
+};
+
+TEST_F(TextModelTest, EditsFollowTheirRules) {
+    for (const EditCase& c : kEdits) {
+        SCOPED_TRACE(c.label);
+        UIDRef story = StoryOf(Frame(10, 10, 100, 100));
+        Put(story, c.initial);
+        WideString text;
+        ASSERT_TRUE(StringUtils::ConvertUTF8ToWideString(c.text, text));
+        ErrorCode e = c.op == 'i'   ? HostText::InsertText(story, c.start, text)
+                      : c.op == 'd' ? HostText::DeleteText(story, c.start, c.length)
+                                    : HostText::ReplaceText(story, c.start, c.length, text);
+        EXPECT_EQ(c.result, e);
+        EXPECT_EQ(c.expected, Text(story));
+    }
+}
+
+TEST_F(TextModelTest, EditsRunCommandsAndFailuresLeaveNoJournalEntry) {
+    UIDRef story = StoryOf(Frame(10, 10, 100, 100));
+    Put(story, "abc");
+    HostText::DeleteText(story, 0, 1);
+    HostText::ReplaceText(story, 0, 1, WideString("Q"));
+    HostText::InsertBreak(story, 0, kColumnBreakKind);
+    EXPECT_EQ(1, CountCommands(kInsertTextCmdBoss));
+    EXPECT_EQ(1, CountCommands(kDeleteTextCmdBoss));
+    EXPECT_EQ(1, CountCommands(kReplaceTextCmdBoss));
+    EXPECT_EQ(1, CountCommands(kInsertBreakCharacterCmdBoss));
+    EXPECT_EQ(std::u32string(U"\x1DQc\r"), HostText::GetText(story).GetText());
+    EXPECT_EQ(kFailure, HostText::InsertBreak(story, 0, 9));
+    EXPECT_EQ(kFailure, HostText::InsertText(UIDRef::gNull, 0, WideString("x")));
+    EXPECT_TRUE(HostDocuments::IsModified(fDoc));
+}
+
+TEST_F(TextModelTest, InsertedTextTakesTheFormattingBeforeItUnlessAtAParagraphStart) {
+    UIDRef story = StoryOf(Frame(10, 10, 100, 100));
+    Put(story, "ab\rcd");
+    UID em = HostTextStyles::CreateStyle(fDoc, kCharacterStyleKind, "Em");
+    ASSERT_TRUE(em.IsValid());
+    ASSERT_EQ(kSuccess, HostText::ApplyCharacterStyle(story, 1, 1, em));   // b
+    ASSERT_EQ(kSuccess, HostText::ApplyCharacterStyle(story, 3, 1, em));   // c
+    UID none = HostTextStyles::GetRootStyle(fDoc, kCharacterStyleKind);
+    struct Case {
+        int32 position;
+        UID expected;
+    } cases[] = {
+        {2, em},     // after b: takes b's
+        {1, none},   // after a
+        {3, em},     // a paragraph start: the character at the position (c)
+        {0, none},   // story start: a
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        ASSERT_EQ(kSuccess, HostText::InsertText(story, c.position, WideString("X")));
+        EXPECT_EQ(c.expected, HostText::GetCharacterStyle(story, c.position));
+        ASSERT_EQ(kSuccess, HostText::DeleteText(story, c.position, 1));
+    }
+}
+
+TEST_F(TextModelTest, ParagraphFormattingCoversWholeParagraphsAndSurvivesSplitsAndJoins) {
+    UIDRef story = StoryOf(Frame(10, 10, 100, 100));
+    Put(story, "one\rtwo\rthree");
+    UID head = HostTextStyles::CreateStyle(fDoc, kParagraphStyleKind, "Head");
+    UID basic = Style(kParagraphStyleKind, "[Basic Paragraph]");
+    // A range inside "two" styles the whole paragraph only.
+    ASSERT_EQ(kSuccess, HostText::ApplyParagraphStyle(story, 5, 1, head));
+    EXPECT_EQ(basic, HostText::GetParagraphStyle(story, 3));
+    EXPECT_EQ(head, HostText::GetParagraphStyle(story, 4));
+    EXPECT_EQ(head, HostText::GetParagraphStyle(story, 7));
+    EXPECT_EQ(basic, HostText::GetParagraphStyle(story, 8));
+    int32 run = 0;
+    HostText::GetParagraphStyle(story, 4, &run);
+    EXPECT_EQ(4, run);
+    // Splitting "two" keeps the style in both parts.
+    ASSERT_EQ(kSuccess, HostText::InsertText(story, 5, WideString("\r")));
+    EXPECT_EQ(head, HostText::GetParagraphStyle(story, 4));
+    EXPECT_EQ(head, HostText::GetParagraphStyle(story, 6));
+    // Deleting the return after "one" joins "t" into it: the first keeps its style.
+    ASSERT_EQ(kSuccess, HostText::DeleteText(story, 3, 1));
+    EXPECT_EQ("onet\rwo\rthree\r", Text(story));
+    EXPECT_EQ(basic, HostText::GetParagraphStyle(story, 3));
+    EXPECT_EQ(head, HostText::GetParagraphStyle(story, 5));
+    // A length of 0 names the paragraph at start; a wrong kind is refused.
+    ASSERT_EQ(kSuccess, HostText::ApplyParagraphStyle(story, 9, 0, head));
+    EXPECT_EQ(head, HostText::GetParagraphStyle(story, 13));
+    EXPECT_EQ(kFailure, HostText::ApplyParagraphStyle(story, 0, 1, HostTextStyles::GetRootStyle(fDoc, kCharacterStyleKind)));
+    EXPECT_EQ(kFailure, HostText::ApplyParagraphStyle(story, 0, 1, kInvalidUID));
+    EXPECT_EQ(3, HostText::CountParagraphs(story));
+    int32 start = 0, length = 0;
+    ASSERT_TRUE(HostText::GetParagraphRange(story, 6, &start, &length));
+    EXPECT_EQ(5, start);
+    EXPECT_EQ(3, length);
+}
+
+TEST_F(TextModelTest, CharacterRunsSplitWhereStyleOrLocalAttributesChange) {
+    UIDRef story = StoryOf(Frame(10, 10, 100, 100));
+    Put(story, "abcdefgh");
+    UID em = HostTextStyles::CreateStyle(fDoc, kCharacterStyleKind, "Em");
+    ASSERT_EQ(kSuccess, HostText::ApplyCharacterStyle(story, 2, 4, em));                               // cdef
+    ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 4, 3,
+                                                           OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(20))));   // efg
+    std::vector<TextRun> runs = HostText::GetCharacterRuns(story);
+    struct Expect {
+        int32 start, length;
+        bool em, sized;
+    } expected[] = {{0, 2, false, false}, {2, 2, true, false}, {4, 2, true, true}, {6, 1, false, true}, {7, 2, false, false}};
+    ASSERT_EQ(5u, runs.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(expected[i].start, runs[i].start);
+        EXPECT_EQ(expected[i].length, runs[i].length);
+        EXPECT_EQ(expected[i].em, runs[i].style == em);
+        EXPECT_EQ(expected[i].sized, runs[i].overrides.ContainsClass(kTextAttrPointSizeBoss) != 0);
+    }
+    // A window of runs is cut to its end.
+    runs = HostText::GetCharacterRuns(story, 3, 5);
+    ASSERT_EQ(2u, runs.size());
+    EXPECT_EQ(3, runs[0].start);
+    EXPECT_EQ(1, runs[0].length);
+    EXPECT_EQ(1, runs[1].length);
+    // Clearing overrides joins the runs again; clearing with a style as well.
+    ASSERT_EQ(kSuccess, HostText::ClearCharacterOverrides(story, 0, 9));
+    EXPECT_EQ(3u, HostText::GetCharacterRuns(story).size());
+    ASSERT_EQ(kSuccess, HostText::ApplyCharacterStyle(story, 0, 9, HostTextStyles::GetRootStyle(fDoc, kCharacterStyleKind)));
+    EXPECT_EQ(1u, HostText::GetCharacterRuns(story).size());
+}
+
+TEST_F(TextModelTest, EffectiveAttributesFollowThePrecedenceOfLevels) {
+    UIDRef story = StoryOf(Frame(10, 10, 100, 100));
+    Put(story, "abcd");
+    UID paraStyle = HostTextStyles::CreateStyle(fDoc, kParagraphStyleKind, "P",
+                                                OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(10)));
+    UID charStyle = HostTextStyles::CreateStyle(fDoc, kCharacterStyleKind, "C",
+                                                OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(30)));
+    ASSERT_EQ(kSuccess, HostText::ApplyParagraphStyle(story, 0, 1, paraStyle));
+    ASSERT_EQ(kSuccess, HostText::ApplyParagraphAttributes(story, 0, 1, OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(20))));
+    ASSERT_EQ(kSuccess, HostText::ApplyCharacterStyle(story, 2, 2, charStyle));
+    ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 3, 1, OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(40))));
+    // a, b: paragraph local; c: character style; d: character local.
+    const PMReal expected[] = {20, 20, 30, 40};
+    for (int32 i = 0; i < 4; ++i) {
+        AttrValue v;
+        ASSERT_TRUE(HostText::GetEffectiveAttribute(story, i, kTextAttrPointSizeBoss, &v));
+        EXPECT_EQ(expected[i], v.GetReal()) << i;
+    }
+    // Without local attributes the paragraph style's own value and, below
+    // it, the root's come through.
+    ASSERT_EQ(kSuccess, HostText::ClearParagraphOverrides(story, 0, 0));
+    AttrValue v;
+    ASSERT_TRUE(HostText::GetEffectiveAttribute(story, 0, kTextAttrPointSizeBoss, &v));
+    EXPECT_EQ(10, v.GetReal());
+    ASSERT_TRUE(HostText::GetEffectiveAttribute(story, 0, kTextAttrHorizontalScaleBoss, &v));
+    EXPECT_EQ(100, v.GetReal());
+    EXPECT_FALSE(HostText::GetEffectiveAttribute(story, 0, ClassID(0x1A424), &v));
+    EXPECT_EQ(40, HostText::GetEffectiveAttributes(story, 3).FindValue(kTextAttrPointSizeBoss)->GetReal());
+}
+
+TEST_F(TextModelTest, OwnedItemsMoveWithTheTextAndGoWithTheirCharacters) {
+    UIDRef story = StoryOf(Frame(10, 10, 100, 100));
+    Put(story, "abcdef");
+    ASSERT_TRUE(HostTextVariables::CreateVariable(fDoc, "V", "value").IsValid());
+    UID first = HostTextVariables::InsertInstance(story, 1, "V");
+    UID second = HostTextVariables::InsertInstance(story, 5, "V");
+    ASSERT_TRUE(first.IsValid());
+    ASSERT_TRUE(second.IsValid());
+    EXPECT_EQ(std::u32string(U"a\x17" U"bcd\x17" U"ef\r"), HostText::GetText(story).GetText());
+    ASSERT_EQ(kSuccess, HostText::InsertText(story, 0, WideString("XY")));
+    EXPECT_EQ(3, HostText::GetOwnedItemPosition(Ref(first)));
+    EXPECT_EQ(7, HostText::GetOwnedItemPosition(Ref(second)));
+    EXPECT_EQ(first, HostText::GetOwnedItemAt(story, 3).uid);
+    EXPECT_EQ(kTextVariableInstanceBoss, HostText::GetOwnedItemAt(story, 3).kind);
+    EXPECT_FALSE(HostText::GetOwnedItemAt(story, 4).uid.IsValid());
+    ASSERT_EQ(kSuccess, HostText::DeleteText(story, 2, 3));   // takes the first instance
+    EXPECT_FALSE(HostTextVariables::IsInstance(Ref(first)));
+    EXPECT_FALSE(Ref(first).ExistsInDB());
+    std::vector<OwnedItem> items = HostText::GetOwnedItems(story);
+    ASSERT_EQ(1u, items.size());
+    EXPECT_EQ(second, items[0].uid);
+    EXPECT_EQ(4, items[0].position);
+    EXPECT_EQ(story, HostText::GetOwnerStory(Ref(second)));
+}
+
+TEST_F(TextModelTest, InsertLockIsKeptAndDoesNotRefuseTheHost) {
+    UIDRef story = StoryOf(Frame(10, 10, 100, 100));
+    EXPECT_FALSE(HostText::GetInsertLock(story));
+    ASSERT_EQ(kSuccess, HostText::SetInsertLock(story, kTrue));
+    EXPECT_TRUE(HostText::GetInsertLock(story));
+    EXPECT_EQ(kSuccess, HostText::InsertText(story, 0, WideString("x")));
+    EXPECT_EQ(1, CountCommands(kSetStoryLockCmdBoss));
+}
+
+TEST_F(TextModelTest, TextFrameColumnAnswersForTextFramesOnly) {
+    UIDRef frame = Frame(10, 10, 100, 100);
+    InterfacePtr<ITextFrameColumn> column(HostText::QueryTextFrameColumn(frame));
+    ASSERT_TRUE(column);
+    EXPECT_EQ(frame, column->GetFrameRef());
+    EXPECT_EQ(StoryOf(frame), column->GetStoryRef());
+    EXPECT_TRUE(column->IsFirstInThread());
+    EXPECT_TRUE(column->IsLastInThread());
+    EXPECT_TRUE(column->IsStandAlone());
+    UID rect = HostPageItems::CreateRectangle(Page(), PMRect(0, 0, 10, 10));
+    EXPECT_EQ(nullptr, InterfacePtr<ITextFrameColumn>(HostText::QueryTextFrameColumn(Ref(rect))).get());
+}
+
+TEST_F(TextModelTest, TextFormattingAndOwnedItemsSurviveSaveAndOpen) {
+    UIDRef frame = Frame(10, 10, 100, 100);
+    UIDRef story = StoryOf(frame);
+    Put(story, "Hello\rWorld");
+    UID head = HostTextStyles::CreateStyle(fDoc, kParagraphStyleKind, "Head");
+    UID em = HostTextStyles::CreateStyle(fDoc, kCharacterStyleKind, "Em");
+    ASSERT_EQ(kSuccess, HostText::ApplyParagraphStyle(story, 0, 1, head));
+    ASSERT_EQ(kSuccess, HostText::ApplyCharacterStyle(story, 6, 2, em));
+    TabStopTable tabs;
+    tabs.Insert(TabStop{36, 1, 0, PMString("..")});
+    ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 7, 2, OneAttr(kTextAttrTabsBoss, AttrValue::Tabs(tabs))));
+    ASSERT_TRUE(HostTextVariables::CreateVariable(fDoc, "V", "value").IsValid());
+    ASSERT_TRUE(HostTextVariables::InsertInstance(story, 2, "V").IsValid());
+    ASSERT_EQ(kSuccess, HostText::SetInsertLock(story, kTrue));
+    UID storyUID = story.GetUID();
+
+    SaveAndReopen("text.indd");
+    ASSERT_TRUE(HostDocuments::IsDocument(fDoc));
+    UIDRef again = Ref(storyUID);
+    EXPECT_EQ(std::u32string(U"He\x17llo\rWorld\r"), HostText::GetText(again).GetText());
+    EXPECT_EQ(Style(kParagraphStyleKind, "Head"), HostText::GetParagraphStyle(again, 0));
+    EXPECT_EQ(Style(kCharacterStyleKind, "Em"), HostText::GetCharacterStyle(again, 7));
+    AttributeBossList local = HostText::GetCharacterOverrides(again, 8);
+    ASSERT_TRUE(local.FindValue(kTextAttrTabsBoss));
+    EXPECT_TRUE(local.FindValue(kTextAttrTabsBoss)->GetTabs() == tabs);
+    EXPECT_TRUE(HostText::GetInsertLock(again));
+    std::vector<OwnedItem> items = HostText::GetOwnedItems(again);
+    ASSERT_EQ(1u, items.size());
+    EXPECT_EQ("V", HostTextVariables::GetInstanceVariableName(Ref(items[0].uid)).GetUTF8String());
+    EXPECT_EQ(HostTextStyles::GetNthStyle(fDoc, kParagraphStyleKind, 2), Style(kParagraphStyleKind, "Head"));
+}
+
+}  // namespace

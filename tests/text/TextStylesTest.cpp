@@ -1,0 +1,228 @@
+// Style tables: defaults, creation, editing, chains, deletion, files.
+#include "Appearance.h"
+#include "Swatches.h"
+#include "TextTestSupport.h"
+
+namespace {
+
+class TextStylesTest : public TextTest {};
+
+TEST_F(TextStylesTest, NewDocumentHasItsRootAndDefaultStyles) {
+    struct Case {
+        StyleKind kind;
+        const char* root;
+        const char* defaultStyle;
+        int32 count;
+    } cases[] = {
+        {kParagraphStyleKind, "[No Paragraph Style]", "[Basic Paragraph]", 2},
+        {kCharacterStyleKind, "[None]", "[None]", 1},
+        {kTableStyleKind, "[No Table Style]", "[Basic Table]", 2},
+        {kCellStyleKind, "[None]", "[None]", 1},
+        {kObjectStyleKind, "[None]", "[Basic Graphics Frame]", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.root);
+        UIDRef root = Ref(HostTextStyles::GetRootStyle(fDoc, c.kind));
+        EXPECT_EQ(PMString(c.root), HostTextStyles::GetName(root));
+        EXPECT_EQ(kInvalidUID, HostTextStyles::GetBasedOn(root));
+        EXPECT_EQ(PMString(c.defaultStyle), HostTextStyles::GetName(Ref(HostTextStyles::GetDefaultStyle(fDoc, c.kind))));
+        EXPECT_EQ(c.count, HostTextStyles::CountStyles(fDoc, c.kind));
+        EXPECT_EQ(c.kind, HostTextStyles::GetKind(root));
+    }
+    // The root paragraph style holds the defaults; "[Basic Paragraph]" none of its own.
+    AttributeBossList root = HostTextStyles::GetAttributes(Ref(HostTextStyles::GetRootStyle(fDoc, kParagraphStyleKind)));
+    EXPECT_EQ(12, root.FindValue(kTextAttrPointSizeBoss)->GetReal());
+    EXPECT_EQ(PMString("Regular"), root.FindValue(kTextAttrFontStyleBoss)->GetString());
+    EXPECT_EQ(HostFonts::FindFamily(fDoc, "Minion Pro"), root.FindValue(kTextAttrFontUIDBoss)->GetUID());
+    EXPECT_EQ(HostSwatches::FindSwatch(fDoc, "Black"), root.FindValue(kTextAttrColorBoss)->GetUID());
+    EXPECT_FALSE(root.ContainsClass(kTextAttrLeadBoss));
+    UIDRef basic = Ref(Style(kParagraphStyleKind, "[Basic Paragraph]"));
+    EXPECT_EQ(0, HostTextStyles::GetAttributes(basic).CountBosses());
+    EXPECT_EQ(12, HostTextStyles::GetMergedAttributes(basic).FindValue(kTextAttrPointSizeBoss)->GetReal());
+    // "[Basic Table]" has a one-point solid black border on every side.
+    AttributeBossList table = HostTextStyles::GetAttributes(Ref(Style(kTableStyleKind, "[Basic Table]")));
+    for (uint32 cls : {0xB653u, 0xB659u, 0xB656u, 0xB65Cu}) EXPECT_EQ(1, table.FindValue(ClassID(cls))->GetReal());
+    EXPECT_EQ(HostStyles::FindStrokeStyle(fDoc, "Solid"), table.FindValue(ClassID(0xB655))->GetStrokeType().uid);
+}
+
+TEST_F(TextStylesTest, CreationChecksNameAndKinds) {
+    UID body = HostTextStyles::CreateStyle(fDoc, kParagraphStyleKind, "Body");
+    ASSERT_TRUE(body.IsValid());
+    EXPECT_EQ(1, CountCommands(kCreateParaStyleCmdBoss));
+    StyleInfo basedOnChar;
+    basedOnChar.name = "X";
+    basedOnChar.basedOn = HostTextStyles::GetRootStyle(fDoc, kCharacterStyleKind);
+    struct Case {
+        const char* label;
+        StyleKind kind;
+        StyleInfo info;
+        bool made;
+    } cases[] = {
+        {"taken name", kParagraphStyleKind, StyleInfo{"Body", kInvalidUID, kInvalidUID, kInvalidUID, 1, 0}, false},
+        {"empty name", kParagraphStyleKind, StyleInfo{"", kInvalidUID, kInvalidUID, kInvalidUID, 1, 0}, false},
+        {"same name, other kind", kCharacterStyleKind, StyleInfo{"Body", kInvalidUID, kInvalidUID, kInvalidUID, 0, 0}, true},
+        {"name differs in case", kParagraphStyleKind, StyleInfo{"body", body, body, kInvalidUID, 1, 0}, true},
+        {"based on another kind", kParagraphStyleKind, basedOnChar, false},
+        {"table style", kTableStyleKind, StyleInfo{"T", kInvalidUID, kInvalidUID, kInvalidUID, 2, 0}, true},
+        {"cell style", kCellStyleKind, StyleInfo{"C", kInvalidUID, kInvalidUID, kInvalidUID, 3, 0}, true},
+        {"object style", kObjectStyleKind, StyleInfo{"O", kInvalidUID, kInvalidUID, kInvalidUID, 4, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        UID made = HostTextStyles::CreateStyle(fDoc, c.kind, c.info, OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(9)));
+        EXPECT_EQ(c.made, made.IsValid());
+        if (!made.IsValid()) continue;
+        EXPECT_EQ(made, HostTextStyles::FindStyle(fDoc, c.kind, c.info.name));
+        EXPECT_EQ(c.info.basedOn, HostTextStyles::GetBasedOn(Ref(made)));
+        EXPECT_EQ(c.info.nextStyle, HostTextStyles::GetNextStyle(Ref(made)));
+        EXPECT_EQ(9, HostTextStyles::GetAttributes(Ref(made)).FindValue(kTextAttrPointSizeBoss)->GetReal());
+    }
+    EXPECT_EQ(1, CountCommands(kCreateTableStyleCmdBoss));
+    EXPECT_EQ(1, CountCommands(kCreateCellStyleCmdBoss));
+    // The short form bases the style on the root, without next style.
+    UIDRef s = Ref(HostTextStyles::CreateStyle(fDoc, kCharacterStyleKind, "Em"));
+    EXPECT_EQ(HostTextStyles::GetRootStyle(fDoc, kCharacterStyleKind), HostTextStyles::GetBasedOn(s));
+}
+
+TEST_F(TextStylesTest, MergedAttributesApplyTheChainFromTheRootDown) {
+    auto attrs = [](std::initializer_list<std::pair<uint32, PMReal>> values) {
+        AttributeBossList l;
+        for (const auto& v : values) l.ApplyAttribute(ClassID(v.first), AttrValue::Real(v.second));
+        return l;
+    };
+    UID a = HostTextStyles::CreateStyle(fDoc, kCharacterStyleKind, "A", attrs({{0x1B03, 1}, {0x1B06, 1}}));
+    UID b = HostTextStyles::CreateStyle(fDoc, kCharacterStyleKind, StyleInfo{"B", a, kInvalidUID, kInvalidUID, 0, 0},
+                                        attrs({{0x1B03, 2}, {0x1B15, 2}}));
+    UID c = HostTextStyles::CreateStyle(fDoc, kCharacterStyleKind, StyleInfo{"C", b, kInvalidUID, kInvalidUID, 0, 0},
+                                        attrs({{0x1B15, 3}}));
+    AttributeBossList merged = HostTextStyles::GetMergedAttributes(Ref(c));
+    EXPECT_EQ(2, merged.FindValue(ClassID(0x1B03))->GetReal());   // B over A
+    EXPECT_EQ(1, merged.FindValue(ClassID(0x1B06))->GetReal());   // A alone
+    EXPECT_EQ(3, merged.FindValue(ClassID(0x1B15))->GetReal());   // C's own
+    EXPECT_EQ(3, merged.CountBosses());
+}
+
+TEST_F(TextStylesTest, EditingKeepsTheTableSoundAndRefusesCycles) {
+    UID a = HostTextStyles::CreateStyle(fDoc, kParagraphStyleKind, "A");
+    UID b = HostTextStyles::CreateStyle(fDoc, kParagraphStyleKind, StyleInfo{"B", a, kInvalidUID, kInvalidUID, 1, 0});
+    UID root = HostTextStyles::GetRootStyle(fDoc, kParagraphStyleKind);
+    struct Case {
+        const char* label;
+        UID style;
+        StyleInfo info;
+        ErrorCode result;
+    } cases[] = {
+        {"cycle through B", a, StyleInfo{"A", b, kInvalidUID, kInvalidUID, 1, 0}, kFailure},
+        {"based on itself", a, StyleInfo{"A", a, kInvalidUID, kInvalidUID, 1, 0}, kFailure},
+        {"name of another style", a, StyleInfo{"B", root, kInvalidUID, kInvalidUID, 1, 0}, kFailure},
+        {"root renamed", root, StyleInfo{"Root", kInvalidUID, kInvalidUID, kInvalidUID, 1, 0}, kFailure},
+        {"root based on a style", root, StyleInfo{"[No Paragraph Style]", a, kInvalidUID, kInvalidUID, 1, 0}, kFailure},
+        {"next style of another kind", a,
+         StyleInfo{"A", root, HostTextStyles::GetRootStyle(fDoc, kCharacterStyleKind), kInvalidUID, 1, 0}, kFailure},
+        {"rename and next style", a, StyleInfo{"A2", root, b, kInvalidUID, 1, 0}, kSuccess},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(c.result, HostTextStyles::EditStyle(Ref(c.style), c.info, AttributeBossList()));
+    }
+    EXPECT_EQ(a, Style(kParagraphStyleKind, "A2"));
+    EXPECT_EQ(b, HostTextStyles::GetNextStyle(Ref(a)));
+    EXPECT_EQ(1, CountCommands(kEditTextStyleCmdBoss));
+    // AddStyleAttributes keeps the rest of the list.
+    ASSERT_EQ(kSuccess, HostTextStyles::AddStyleAttributes(Ref(b), OneAttr(ClassID(0x1B03), AttrValue::Real(8))));
+    ASSERT_EQ(kSuccess, HostTextStyles::AddStyleAttributes(Ref(b), OneAttr(ClassID(0x1B06), AttrValue::Real(50))));
+    EXPECT_EQ(2, HostTextStyles::GetAttributes(Ref(b)).CountBosses());
+}
+
+TEST_F(TextStylesTest, DeletingAStyleHandsItsUsesToItsBasedOnStyle) {
+    UIDRef story = StoryOf(Frame(10, 10, 100, 100));
+    Put(story, "abc");
+    UID a = HostTextStyles::CreateStyle(fDoc, kParagraphStyleKind, "A");
+    UID b = HostTextStyles::CreateStyle(fDoc, kParagraphStyleKind, StyleInfo{"B", a, kInvalidUID, kInvalidUID, 1, 0});
+    UID c = HostTextStyles::CreateStyle(fDoc, kParagraphStyleKind, StyleInfo{"C", b, kInvalidUID, kInvalidUID, 1, 0});
+    ASSERT_EQ(kSuccess, HostText::ApplyParagraphStyle(story, 0, 0, b));
+    ASSERT_EQ(kSuccess, HostTextStyles::DeleteStyle(Ref(b)));
+    EXPECT_FALSE(Style(kParagraphStyleKind, "B").IsValid());
+    EXPECT_EQ(a, HostText::GetParagraphStyle(story, 0));
+    EXPECT_EQ(a, HostTextStyles::GetBasedOn(Ref(c)));
+    EXPECT_EQ(kFailure, HostTextStyles::DeleteStyle(Ref(HostTextStyles::GetRootStyle(fDoc, kParagraphStyleKind))));
+    EXPECT_EQ(kFailure, HostTextStyles::DeleteStyle(Ref(HostTextStyles::GetDefaultStyle(fDoc, kParagraphStyleKind))));
+}
+
+TEST_F(TextStylesTest, DefaultStyleChangesWhatNewStoriesTake) {
+    UID body = HostTextStyles::CreateStyle(fDoc, kParagraphStyleKind, "Body");
+    EXPECT_EQ(kFailure, HostTextStyles::SetDefaultStyle(fDoc, kCharacterStyleKind, body));
+    ASSERT_EQ(kSuccess, HostTextStyles::SetDefaultStyle(fDoc, kParagraphStyleKind, body));
+    EXPECT_EQ(body, HostText::GetParagraphStyle(StoryOf(Frame(10, 10, 50, 50)), 0));
+}
+
+TEST_F(TextStylesTest, StylesAndExportTagsSurviveSaveAndOpen) {
+    UID a = HostTextStyles::CreateStyle(fDoc, kParagraphStyleKind, "A", OneAttr(ClassID(0x1A401), AttrValue::Int32(1)));
+    UID b = HostTextStyles::CreateStyle(fDoc, kParagraphStyleKind, StyleInfo{"B", a, a, kInvalidUID, 1, 0});
+    UID o = HostTextStyles::CreateStyle(fDoc, kObjectStyleKind, "Obj", OneAttr(ClassID(0x1B03), AttrValue::Real(3)));
+    HostTextStyles::SetExportTag(Ref(b), "EPUB", "h2");
+    UID cell = HostTextStyles::CreateStyle(fDoc, kCellStyleKind, "Cell", OneAttr(ClassID(0xB62B), AttrValue::Real(4)));
+    ASSERT_TRUE(a.IsValid() && b.IsValid() && o.IsValid() && cell.IsValid());
+    SaveAndReopen("styles.indd");
+    ASSERT_TRUE(HostDocuments::IsDocument(fDoc));
+    EXPECT_EQ(a, Style(kParagraphStyleKind, "A"));
+    EXPECT_EQ(a, HostTextStyles::GetBasedOn(Ref(b)));
+    EXPECT_EQ(a, HostTextStyles::GetNextStyle(Ref(b)));
+    EXPECT_EQ(PMString("h2"), HostTextStyles::GetExportTag(Ref(b), "EPUB"));
+    EXPECT_EQ(1, HostTextStyles::GetMergedAttributes(Ref(b)).FindValue(ClassID(0x1A401))->GetInt());
+    EXPECT_EQ(3, HostTextStyles::GetAttributes(Ref(o)).FindValue(ClassID(0x1B03))->GetReal());
+    EXPECT_EQ(4, HostTextStyles::GetAttributes(Ref(cell)).FindValue(ClassID(0xB62B))->GetReal());
+    EXPECT_EQ(PMString("[Basic Paragraph]"),
+              HostTextStyles::GetName(Ref(HostTextStyles::GetDefaultStyle(fDoc, kParagraphStyleKind))));
+}
+
+TEST_F(TextStylesTest, FontsLanguagesAndMissingFonts) {
+    EXPECT_TRUE(HostFonts::IsInstalled("Arial"));
+    EXPECT_TRUE(HostFonts::HasFace("Arial", "Black"));
+    EXPECT_FALSE(HostFonts::HasFace("Arial", "Oblique"));
+    struct Face {
+        const char* name;
+        bool bold, italic, boldItalic;
+    } faces[] = {{"Bold", true, false, false},        {"Black", true, false, false}, {"Heavy", true, false, false},
+                 {"Italic", false, true, false},      {"Oblique", false, true, false},
+                 {"Bold Italic", true, true, true},   {"Semibold", true, false, false}, {"Regular", false, false, false}};
+    for (const Face& f : faces) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(f.bold, HostFonts::IsBoldFace(f.name) != 0);
+        EXPECT_EQ(f.italic, HostFonts::IsItalicFace(f.name) != 0);
+        EXPECT_EQ(f.boldItalic, HostFonts::IsBoldItalicFace(f.name) != 0);
+    }
+    EXPECT_FALSE(HostFonts::FindFamily(fDoc, "Nowhere Sans").IsValid());
+    UID missing = HostFonts::FindFamily(fDoc, "Nowhere Sans", kTrue);
+    ASSERT_TRUE(missing.IsValid());
+    EXPECT_EQ(missing, HostFonts::FindFamily(fDoc, "Nowhere Sans", kTrue));
+    EXPECT_EQ(PMString("Nowhere Sans"), HostFonts::GetFamilyName(Ref(missing)));
+
+    EXPECT_EQ(0, HostFonts::CountMissingFonts(fDoc));
+    UIDRef story = StoryOf(Frame(10, 10, 100, 100));
+    Put(story, "abcdef");
+    AttributeBossList a = OneAttr(kTextAttrFontUIDBoss, AttrValue::MakeUID(missing));
+    ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 0, 2, a));
+    ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 4, 1, OneAttr(kTextAttrFontStyleBoss, AttrValue::String("Heavy"))));
+    auto fonts = HostFonts::GetMissingFonts(fDoc);
+    ASSERT_EQ(2u, fonts.size());
+    EXPECT_EQ(PMString("Nowhere Sans"), fonts[0].first);
+    EXPECT_EQ(PMString("Regular"), fonts[0].second);
+    EXPECT_EQ(PMString("Minion Pro"), fonts[1].first);
+    EXPECT_EQ(PMString("Heavy"), fonts[1].second);
+    HostFonts::SetInstalledFamilies({{"Nowhere Sans", {"Regular"}}, {"Minion Pro", {"Regular", "Heavy"}}});
+    EXPECT_EQ(0, HostFonts::CountMissingFonts(fDoc));
+    EXPECT_EQ(-1, HostFonts::CountMissingFonts(UIDRef::gNull));
+
+    EXPECT_TRUE(HostLanguages::FindLanguage(fDoc, "English: USA").IsValid());
+    EXPECT_FALSE(HostLanguages::FindLanguage(fDoc, "French").IsValid());
+    UID french = HostLanguages::AddLanguage(fDoc, "French");
+    ASSERT_TRUE(french.IsValid());
+    EXPECT_EQ(french, HostLanguages::AddLanguage(fDoc, "French"));
+    EXPECT_EQ(1, CountCommands(kAddLanguageCmdBoss));
+    EXPECT_FALSE(HostLanguages::AddLanguage(fDoc, "Klingon").IsValid());
+    EXPECT_EQ(PMString("French"), HostLanguages::GetLanguageName(Ref(french)));
+    EXPECT_EQ(3, HostLanguages::CountLanguages(fDoc));
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#include "TextTestSupport.h"
+
+void TextTest::SetUp() {
+    fDir = std::make_unique<TempDir>();
+    fHost = std::make_unique<ScopedHost>(fDir->Path(), 0x100, false);
+    ASSERT_TRUE(fHost->Started()) << fHost->Error();
+    HostFonts::ResetInstalledFamilies();
+    fDoc = HostDocuments::NewDocument();
+    ASSERT_TRUE(HostDocuments::IsDocument(fDoc));
+    CmdUtils::ClearJournal();
+}
+
+void TextTest::TearDown() {
+    fHost.reset();
+    fDir.reset();
+}
+
+UIDRef TextTest::Frame(PMReal x, PMReal y, PMReal width, PMReal height, int32 columns, PMReal gutter) {
+    UIDRef page = Page();
+    PMMatrix m = HostPages::GetPageToPasteboard(page);
+    PMPoint a = m.Transform(PMPoint(x, y)), b = m.Transform(PMPoint(x + width, y + height));
+    UID frame = HostPageItems::CreateTextFrame(page, PMRect(a, b), columns, gutter);
+    EXPECT_TRUE(frame.IsValid());
+    return Ref(frame);
+}
+
+void TextTest::Put(const UIDRef& story, const std::string& utf8) {
+    WideString w;
+    ASSERT_TRUE(StringUtils::ConvertUTF8ToWideString(utf8, w));
+    ASSERT_EQ(kSuccess, HostText::InsertText(story, HostText::GetLength(story) - 1, w));
+}
+
+int32 TextTest::CountCommands(ClassID cls) const {
+    int32 n = 0;
+    for (const CommandRecord& r : CmdUtils::GetJournal())
+        if (r.commandClass == cls) ++n;
+    return n;
+}
+
+UIDRef TextTest::SaveAndReopen(const std::string& name) {
+    std::string path = fDir->File(name);
+    EXPECT_EQ(kSuccess, HostDocuments::SaveDocumentAs(fDoc, IDFile(path)));
+    EXPECT_EQ(kSuccess, HostDocuments::CloseDocument(fDoc));
+    ErrorCode e = kFailure;
+    fDoc = HostDocuments::OpenDocument(IDFile(path), &e);
+    EXPECT_EQ(kSuccess, e);
+    return fDoc;
+}
+
+AttributeBossList OneAttr(ClassID cls, const AttrValue& value) {
+    AttributeBossList list;
+    list.ApplyAttribute(cls, value);
+    return list;
+}

@@ -1,0 +1,38 @@
+// Shared pieces of the text-model tests: a running host without plug-ins,
+// a document, text frames and small helpers.
+#pragma once
+#include <memory>
+#include <string>
+#include <gtest/gtest.h>
+#include "Composition.h"
+#include "DocumentModel.h"
+#include "Fonts.h"
+#include "ICommand.h"
+#include "Styles.h"
+#include "TestSupport.h"
+#include "TextModel.h"
+
+class TextTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    UIDRef Ref(UID uid) const { return UIDRef(fDoc.GetDataBase(), uid); }
+    UIDRef Page(int32 index = 0) const { return Ref(HostPages::GetNthPage(fDoc, index)); }
+    // A text frame on the first page at (x, y) of the given size, in page
+    // coordinates (points).
+    UIDRef Frame(PMReal x, PMReal y, PMReal width, PMReal height, int32 columns = 1, PMReal gutter = 12);
+    UIDRef StoryOf(const UIDRef& frame) const { return Ref(HostStories::GetStory(frame)); }
+    // Puts text into the story (before its final return).
+    void Put(const UIDRef& story, const std::string& utf8);
+    std::string Text(const UIDRef& story) const { return HostText::GetText(story).GetUTF8String(); }
+    UID Style(StyleKind kind, const char* name) const { return HostTextStyles::FindStyle(fDoc, kind, name); }
+    int32 CountCommands(ClassID cls) const;
+    UIDRef SaveAndReopen(const std::string& name);
+
+    std::unique_ptr<TempDir> fDir;
+    std::unique_ptr<ScopedHost> fHost;
+    UIDRef fDoc;
+};
+
+AttributeBossList OneAttr(ClassID cls, const AttrValue& value);
