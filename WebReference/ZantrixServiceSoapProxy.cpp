@@ -1,5 +1,6 @@
 #include "ZantrixServiceSoapProxy.h"
 
+#include <cstring>
 #include <ostream>
 
 // The rows of the service's namespace table. The first row names the SOAP
@@ -19,7 +20,7 @@ const struct Namespace ZantrixServiceSoapProxy::namespaces[] = {ZX_NAMESPACE_ROW
 // The runtime's default table, for contexts made outside the proxy.
 SOAP_NMAC struct Namespace namespaces[] = {ZX_NAMESPACE_ROWS};
 
-ZantrixServiceSoapProxy::ZantrixServiceSoapProxy() : soap(0, 0), currentEndpoint(NULL) {
+ZantrixServiceSoapProxy::ZantrixServiceSoapProxy() : soap(0, 0), currentEndpoint(NULL), lastReplyFault(false) {
     ZantrixServiceSoapProxy_init(0, 0);
 }
 
@@ -73,6 +74,14 @@ void ZantrixServiceSoapProxy::soap_stream_fault(std::ostream& os) { ::soap_strea
 
 char* ZantrixServiceSoapProxy::soap_sprint_fault(char* buf, size_t len) { return ::soap_sprint_fault(this, buf, len); }
 
+namespace {
+// Whether a qualified tag names a Fault element.
+bool IsFaultTag(const char* tag) {
+    const char* colon = std::strrchr(tag, ':');
+    return std::strcmp(colon ? colon + 1 : tag, "Fault") == 0;
+}
+}  // namespace
+
 template <class Response, class Serialize, class Put>
 int ZantrixServiceSoapProxy::Call(const char* endpoint, const char* action, const char* defaultAction,
                                   const char* requestTag, const char* responseTag, Response& response,
@@ -82,6 +91,7 @@ int ZantrixServiceSoapProxy::Call(const char* endpoint, const char* action, cons
     else if (!currentEndpoint)
         currentEndpoint = ZX_SERVICE_DEFAULT_ENDPOINT;
     if (!action) action = defaultAction;
+    lastReplyFault = false;
 
     ::soap_begin(this);
     this->encodingStyle = NULL;  // literal
@@ -108,7 +118,17 @@ int ZantrixServiceSoapProxy::Call(const char* endpoint, const char* action, cons
         ::soap_body_begin_in(this))
         return ::soap_closesock(this);
     response.soap_get(this, responseTag, NULL);
-    if (this->error) return ::soap_recv_fault(this, 0);
+    if (this->error) {
+        lastReplyFault = this->error == SOAP_TAG_MISMATCH && IsFaultTag(this->tag);
+        // The runtime lets an empty body pass; without the response element
+        // the reply is a sender fault all the same.
+        const int noElement = this->error == SOAP_NO_TAG;
+        if (::soap_recv_fault(this, 0) == SOAP_OK && noElement) {
+            ::soap_set_sender_error(this, "The reply holds no response element", NULL, SOAP_NO_TAG);
+            ::soap_closesock(this);
+        }
+        return this->error;
+    }
     if (::soap_body_end_in(this) || ::soap_envelope_end_in(this) || ::soap_end_recv(this))
         return ::soap_closesock(this);
     return ::soap_closesock(this);

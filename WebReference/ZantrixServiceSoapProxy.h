@@ -29,6 +29,10 @@ public:
     // construction and after ZantrixServiceSoapProxy_init.
     const char* currentEndpoint;
 
+    // Whether the body of the last call's reply held a SOAP Fault (rather
+    // than the response element, another element, or nothing).
+    bool lastReplyFault;
+
     // prefix, URI written, URI also accepted on input; ends with a null row.
     static const struct Namespace namespaces[];
 

@@ -117,6 +117,7 @@ TEST_F(ProxyWireTest, FaultReplyFailsWithItsReason) {
     _ns1__DeleteItem req;
     _ns1__DeleteItemResponse resp;
     EXPECT_NE(SOAP_OK, proxy.DeleteItem(endpoint.c_str(), nullptr, &req, resp));
+    EXPECT_TRUE(proxy.lastReplyFault);
     ASSERT_NE(nullptr, proxy.soap_fault_string());
     EXPECT_STREQ("Item is locked", proxy.soap_fault_string());
     EXPECT_EQ(L"", resp.DeleteItemResult);
@@ -182,11 +183,28 @@ TEST_F(ProxyWireTest, BooleanResultAcceptsDigits) {
     }
 }
 
-TEST_F(ProxyWireTest, OtherResponseElementIsAFailure) {
-    Reply("<ns1:SomethingElse/>");
+TEST_F(ProxyWireTest, Soap11FaultIsAFault) {
+    Reply("<soap:Fault><faultcode>soap:Server</faultcode><faultstring>Busy</faultstring></soap:Fault>", true);
     _ns1__GetParentID req;
     _ns1__GetParentIDResponse resp;
     EXPECT_NE(SOAP_OK, proxy.GetParentID(endpoint.c_str(), nullptr, &req, resp));
+    EXPECT_TRUE(proxy.lastReplyFault);
+    EXPECT_STREQ("Busy", proxy.soap_fault_string());
+}
+
+TEST_F(ProxyWireTest, BodyWithoutTheResponseElementIsAFailure) {
+    for (const char* body : {"<ns1:SomethingElse/>", "", "<ns1:GetParentIDResponse/><ns1:Extra/>"}) {
+        Reply(body);
+        _ns1__GetParentID req;
+        _ns1__GetParentIDResponse resp;
+        int rc = proxy.GetParentID(endpoint.c_str(), nullptr, &req, resp);
+        if (std::string(body).find("GetParentIDResponse") != std::string::npos) {
+            EXPECT_EQ(SOAP_OK, rc) << body;  // a second body element is not read
+        } else {
+            EXPECT_NE(SOAP_OK, rc) << body;
+        }
+        EXPECT_FALSE(proxy.lastReplyFault) << body;
+    }
 }
 
 TEST_F(ProxyWireTest, HttpErrorWithoutSoapIsAFailure) {

@@ -169,6 +169,8 @@ TEST_F(SessionTest, MalformedOrMissingAnswersAreFailures) {
     } cases[] = {
         {"http 500 page", ScriptedReply::Status(500, "Server Error", "<html>oops</html>")},
         {"not xml", ScriptedReply::Ok("hello", "application/soap+xml")},
+        {"other element", ScriptedReply::Soap("<ns1:Unexpected/>", kServiceNs)},
+        {"empty body", ScriptedReply::Soap("", kServiceNs)},
         {"cut envelope", ScriptedReply::Ok("<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><ns1:GetParentIDResponse xmlns:ns1=\"" + kServiceNs + "\"><ns1:GetParentIDResult>a", "application/soap+xml")},
     };
     for (auto& c : cases) {

@@ -71,8 +71,7 @@ Response TQuorvane::Send(int (ZantrixServiceSoapProxy::*operation)(const char*, 
     fLastFault.Clear();
     if (rc == SOAP_OK) {
         fLastOutcome = kCallAnswered;
-    } else if (this->fault && (rc == SOAP_CLI_FAULT || rc == SOAP_SVR_FAULT || rc == SOAP_FAULT ||
-                               rc == SOAP_MUSTUNDERSTAND || rc == SOAP_VERSIONMISMATCH)) {
+    } else if (lastReplyFault) {
         fLastOutcome = kCallFault;
         const char* reason = soap_fault_string();
         if (reason) fLastFault = PMString(reason);
