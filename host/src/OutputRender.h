@@ -1,0 +1,136 @@
+// Drawing documents with cairo for the host's outputs, and the small file
+// helpers they share. Internal to the host library.
+#pragma once
+#include <cairo.h>
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "DocumentModel.h"
+#include "HostRegistration.h"
+#include "ICommand.h"
+#include "Output.h"
+
+namespace output {
+
+// One export or snapshot: what to draw, and the images decoded so far.
+class RenderContext {
+public:
+    RenderContext(bool16 drawHidden, bool16 drawNonPrinting) : fDrawHidden(drawHidden), fDrawNonPrinting(drawNonPrinting) {}
+    ~RenderContext();
+    RenderContext(const RenderContext&) = delete;
+    RenderContext& operator=(const RenderContext&) = delete;
+
+    bool16 ShowsLayer(const UIDRef& layer) const;
+    // The decoded image of the file (owned by the context); nil when it
+    // cannot be read.
+    cairo_surface_t* GetImage(const std::string& path);
+
+private:
+    bool16 fDrawHidden;
+    bool16 fDrawNonPrinting;
+    std::map<std::string, cairo_surface_t*> fImages;
+};
+
+// Draws the page with cairo's current matrix mapping the page's inner
+// coordinates (points, origin at its top-left) to the device: master
+// items and spread items, layer by layer from the back, clipped to the page.
+void DrawPage(cairo_t* cr, const UIDRef& page, RenderContext& context);
+// Draws one page item with everything below it; `toTarget` maps the
+// item's pasteboard coordinates to cairo's current user space.
+void DrawItem(cairo_t* cr, const UIDRef& item, const PMMatrix& toTarget, RenderContext& context);
+
+// A file written next to its final place and renamed over it on Commit;
+// dropped when it is not committed.
+class PendingFile {
+public:
+    explicit PendingFile(const IDFile& target);
+    ~PendingFile();
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+    FILE* Stream() const { return fStream; }
+    // Closes the stream and moves the file into place; false (and nothing
+    // left behind) when writing or the move failed.
+    bool Commit();
+
+private:
+    std::string fTarget;
+    std::string fTempPath;
+    FILE* fStream = nil;
+};
+
+// Runs fn on every document of the book in book order, opening those that
+// are not open and closing them again afterwards. false when a content's
+// file cannot be opened or fn returns false (the walk stops there).
+bool ForEachBookDocument(const UIDRef& book, const std::function<bool(const UIDRef& document)>& fn);
+
+// A session's list of named presets (PDF export, print).
+template <class Preset>
+class PresetList {
+public:
+    void Reset(std::vector<Preset> presets) { fItems = std::move(presets); }
+    int32 Count() const { return static_cast<int32>(fItems.size()); }
+    // A preset without name outside the list.
+    Preset GetNth(int32 index) const { return index >= 0 && index < Count() ? fItems[index] : Preset(); }
+    int32 Find(const PMString& name) const {
+        for (int32 i = 0; i < Count(); ++i)
+            if (fItems[i].name == name) return i;
+        return -1;
+    }
+    // Adds, or replaces the preset of the same name; its index.
+    int32 Add(const Preset& preset) {
+        const int32 i = Find(preset.name);
+        if (i >= 0) {
+            fItems[i] = preset;
+            return i;
+        }
+        fItems.push_back(preset);
+        return Count() - 1;
+    }
+
+private:
+    std::vector<Preset> fItems;
+};
+
+// libjpeg reports a fatal error by jumping back to the setjmp of the
+// caller, which must hold no C++ object with a destructor across it.
+struct JpegErrorManager {
+    jpeg_error_mgr base;
+    jmp_buf jump;
+};
+void JpegErrorExit(j_common_ptr info);
+// Makes libjpeg quiet and lets its errors jump to manager.jump.
+void UseJpegErrorManager(jpeg_common_struct* info, JpegErrorManager* manager);
+
+// Registers a host command class of the outputs with its implementation
+// and gives resource files its name.
+template <class CommandImpl>
+void RegisterOutputCommand(ClassID cls, ImplementationID impl, const char* name) {
+    ObjectModel& om = ObjectModel::Get();
+    RegisterHostImpl<CommandImpl>(impl);
+    om.DeclareClass(BossClassDecl{cls, kInvalidClass, PMString(name), kHostPluginID, {{IID_ICOMMAND, impl}}});
+    om.DefineName(name, cls.Get());
+}
+
+// Runs a host command of an output class, whose implementation is the
+// given type: fill sets its data before it is processed.
+template <class CommandImpl>
+ErrorCode RunOutputCommand(ClassID cls, const UIDList& items, const std::function<void(CommandImpl&)>& fill) {
+    ICommand* raw = CmdUtils::CreateCommand(cls);
+    if (!raw) return kFailure;
+    InterfacePtr<ICommand> cmd(raw);
+    CommandImpl* impl = dynamic_cast<CommandImpl*>(raw);
+    if (!impl) return kFailure;
+    cmd->SetItemList(items);
+    fill(*impl);
+    return CmdUtils::ProcessCommand(cmd);
+}
+
+}  // namespace output
