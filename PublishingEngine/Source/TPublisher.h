@@ -1,0 +1,92 @@
+// TPublisher: the publishing run. It takes a project file in the PublishXml
+// format, cuts it into one XML file per document, opens or creates each
+// document, saves it under its target name, imports its XML and builds it,
+// then saves, exports (PDF, SWF), prints and closes as the project asks,
+// and reports the files it produced. It also holds the run's outputs:
+// document and book PDF, SWF, printing, the missing-font count and JPEG
+// snapshots of a page or of page items.
+//
+// The envelope (Project, Books, Book, Documents, Document) is read by plain
+// text search; only each Document's own text goes through the host's XML
+// import. Every file the run writes lies in the project file's folder.
+#pragma once
+#include <functional>
+
+#include "DocumentModel.h"
+#include "K2Vector.h"
+#include "PELogWriter.h"
+#include "PMString.h"
+#include "TProjectText.h"
+
+class TPublisher {
+public:
+    // The optional log; nil: no log is kept.
+    PELogWriter* logWriter = nil;
+
+    // ---- the run
+    // Publishes the project file. With a non-zero snapshot flag the first
+    // listed document is snapshotted to snapshotFile (at the resolution
+    // text, of its first page when wholePage is set, else of its page items
+    // on visible layers) in place of the book and the exports. The files
+    // produced, each followed by ";" ("" when none).
+    PMString Publish(PMString projectFile, int16 snapshot, PMString snapshotFile, PMString resolution, int16 wholePage);
+    // The Books of the project text (from the index of "<Project"); the
+    // files produced, in order.
+    K2Vector<PMString> PublishAllBooks(const PMString& projectText, int16 snapshot, PMString projectFile,
+                                       const K2Vector<PMString>& tempFiles, int16 useMM, PMString snapshotFile,
+                                       PMString resolution, int16 wholePage, int16 closeDocuments, int32 projectIndex);
+
+    // ---- the envelope
+    // The run's attribute look-up (see TProjectText::GetAttributeValue).
+    PMString GetAttributeValue(const PMString* text, PMString name, int32 start);
+    // The project folder, "/", Name "_" QuorvaneID and the extension, both
+    // looked up from the index ("itemName" and a new UUID when empty);
+    // separators and control characters in them become "_".
+    PMString CompileFileName(const PMString& projectText, PMString projectFolder, int32 index, PMString extension);
+    // The project folder, "/" and the last component of the name (after
+    // "/" or "\"), with control characters made "_", and "." or ".." made
+    // "_" or "__"; "" for a name without a last component.
+    PMString GetFullPath(PMString name, PMString projectFolder);
+    bool16 IsFileAlreadyOpen(const IDFile& file, UIDRef* document);
+    // Runs the ScriptFilename of every Document element at or below the
+    // element, when the script lies inside the project folder.
+    void RunScript(const UIDRef& document, const XMLReference& element, PMString projectFolder);
+    // Adds a page (with the last page's master) when the page count's
+    // parity differs from a Document element's PageCount.
+    void MakePages(const UIDRef& document, const XMLReference& element);
+    void UpdateBookNumbering(UIDRef book, const PMString& bookTag);
+
+    // ---- outputs
+    bool16 ExportDocToPDF(UIDRef document, const PMString& bookTag, int32 missingFonts, PMString pdfFile);
+    bool16 ExportDocToSWF(UIDRef document, const PMString& bookTag, int32 unused, PMString swfFile);
+    bool16 ExportBookToPDF(UIDRef book, const PMString& bookTag, int32 missingFonts, PMString pdfFile);
+    bool16 ExportBookToPDF(UIDRef book, const PMString& pdfFile, const PMString& presetName);
+    void PrintBook(const UIDRef& book, const PMString& presetName);
+    // -1 for a reference that is not a document.
+    int32 MissingFonts(const UIDRef& document);
+    void CreateSnapShot(const UIDRef& document, PMString file, PMString resolution, int16 wholePage);
+    UIDList GetAllPageItems(const UIDRef& document, int16 includeAll);
+    // The snapshot file's full path, or "" when nothing was written.
+    PMString SnapList(const UIDRef& document, UIDList items, PMString file, PMString resolution);
+    PMString SnapPage(const UIDRef& document, IDType<UID_tag> page, PMString file, PMString resolution);
+
+private:
+    struct BookRun;
+    K2Vector<PMString> PublishBooks(const TProjectText& text, int16 snapshot, const PMString& projectFile,
+                                     const K2Vector<PMString>& tempFiles, int16 useMM, const PMString& snapshotFile,
+                                     const PMString& resolution, int16 wholePage, int16 closeDocuments,
+                                     int32 projectIndex);
+    // false: the Book's remaining Documents are not handled.
+    bool PublishDocument(const TProjectText& text, BookRun& run, int32 documentIndex, int32 number,
+                         const K2Vector<PMString>& tempFiles, K2Vector<PMString>& results);
+    // The closing steps: save, export, print and close.
+    void FinishBook(const TProjectText& text, BookRun& run, K2Vector<PMString>& results);
+    PMString CompileFileName(const TProjectText& text, const PMString& projectFolder, int32 index,
+                             const PMString& extension);
+    PMString WriteSnapshotFile(const PMString& file, const std::function<ErrorCode(const IDFile&)>& write);
+
+    void Info(const PMString& text);
+    void Info(const PMString& tag, const PMString& text);
+    void Error(const PMString& text);
+    void Error(const PMString& function, const PMString& text);
+};

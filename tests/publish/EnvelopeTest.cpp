@@ -1,0 +1,198 @@
+// Reading the envelope: the attribute look-up with its quirks, file names
+// from the project file, compiled names, and the log writer's entries.
+#include <gtest/gtest.h>
+
+#include "PELogWriter.h"
+#include "TPublisher.h"
+
+namespace {
+
+struct LookUpCase {
+    const char* what;
+    const char* text;
+    const char* name;
+    int32 start;
+    const char* expected;
+};
+
+const LookUpCase kLookUps[] = {
+    {"own attribute", "<Book Name=\"x\" PrintBook=\"TRUE\">", "PrintBook", 0, "TRUE"},
+    {"empty value", "<Book PDFFilename=\"\" Name=\"n\">", "PDFFilename", 0, ""},
+    {"absent: runs on into later elements", "<Book Name=\"b\"><Document DocFilename=\"d.indd\"/>", "DocFilename", 0,
+     "d.indd"},
+    {"absent everywhere", "<Book Name=\"b\"><Document/>", "DocFilename", 0, ""},
+    {"matches the end of a longer name first", "<Document DisplayName=\"long\" Name=\"short\">", "Name", 0, "long"},
+    {"case-sensitive", "<Book units=\"mm\" Units=\"pt\">", "Units", 0, "pt"},
+    {"starts at the index", "<A Name=\"a\"><B Name=\"b\">", "Name", 12, "b"},
+    {"equals sign needs the quote right after it", "<A Name = \"a\" X=\"x\">", "Name", 0, "x"},
+    {"a value without its closing quote", "<A Name=\"abc", "Name", 0, ""},
+    {"a name without any value after it", "<A Name", "Name", 0, ""},
+    {"a start past the text", "<A Name=\"a\">", "Name", 100, ""},
+    {"a negative start reads from the beginning", "<A Name=\"a\">", "Name", -5, "a"},
+    {"characters outside ASCII count as one each", "<A T=\"\xC3\xA9\xF0\x9F\x98\x80\" Name=\"x\"><B Name=\"y\">", "Name",
+     11, "y"},
+};
+
+TEST(AttributeLookUp, FollowsThePlainTextSearch) {
+    TPublisher publisher;
+    for (const LookUpCase& c : kLookUps) {
+        const PMString text(c.text);
+        EXPECT_EQ(publisher.GetAttributeValue(&text, PMString(c.name), c.start).GetUTF8String(), c.expected) << c.what;
+    }
+    EXPECT_TRUE(publisher.GetAttributeValue(nil, PMString("Name"), 0).IsEmpty());
+}
+
+TEST(ProjectText, FindsEveryOccurrenceFromAnyStart) {
+    const TProjectText text(PMString("<Document><Documents><Document>"));
+    EXPECT_EQ(text.Find("<Document", 0), 0);
+    EXPECT_EQ(text.Find("<Document", 1), 10);
+    EXPECT_EQ(text.Find("<Document", 11), 21);
+    EXPECT_EQ(text.Find("<Document", 22), -1);
+    EXPECT_EQ(text.Find("", 0), -1);
+    EXPECT_TRUE(text.IsAt("<Documents", 10));
+    EXPECT_FALSE(text.IsAt("<Documents", 21));
+    EXPECT_FALSE(text.IsAt("<Documents>x", 21));
+    EXPECT_EQ(text.Substring(21, 100).GetUTF8String(), "<Document>");
+    EXPECT_TRUE(text.Substring(-1, 3).IsEmpty());
+    // Overlapping occurrences are all found.
+    const TProjectText dots(PMString("...."));
+    EXPECT_EQ(dots.Find("..", 1), 1);
+    EXPECT_EQ(dots.Find("..", 2), 2);
+    EXPECT_EQ(dots.Find("..", 3), -1);
+}
+
+struct PathCase {
+    const char* name;
+    const char* expected;   // relative to the folder; "" for none
+};
+
+const PathCase kPaths[] = {
+    {"", ""},
+    {"a.indd", "a.indd"},
+    {"dir/sub/a.indd", "a.indd"},
+    {"../../etc/passwd", "passwd"},
+    {"C:\\work\\a.indd", "a.indd"},
+    {"/abs/b.pdf", "b.pdf"},
+    {"..", "__"},
+    {".", "_"},
+    {"dir/..", "__"},
+    {"...", "..."},
+    {"dir/", ""},
+    {"a\tb\x01.indd", "a_b_.indd"},
+};
+
+TEST(FullPath, KeepsEveryFileInsideTheProjectFolder) {
+    TPublisher publisher;
+    for (const PathCase& c : kPaths) {
+        const std::string got = publisher.GetFullPath(PMString(c.name), PMString("/proj")).GetUTF8String();
+        EXPECT_EQ(got, *c.expected ? std::string("/proj/") + c.expected : std::string()) << c.name;
+    }
+}
+
+struct CompileCase {
+    const char* text;
+    int32 index;
+    const char* extension;
+    const char* expected;   // "*" marks a new UUID
+};
+
+const CompileCase kCompiles[] = {
+    {"<Document Name=\"Cover\" QuorvaneID=\"12\">", 0, ".indd", "/p/Cover_12.indd"},
+    {"<Document QuorvaneID=\"12\">", 0, ".pdf", "/p/itemName_12.pdf"},
+    {"<Document Name=\"Cover\">", 0, ".swf", "/p/Cover_*.swf"},
+    {"<Document Name=\"../../up\" QuorvaneID=\"a\\b\">", 0, ".indd", "/p/.._.._up_a_b.indd"},
+    {"<Book Name=\"B\" QuorvaneID=\"1\"><Document Name=\"D\" QuorvaneID=\"2\">", 30, ".indd", "/p/D_2.indd"},
+};
+
+TEST(CompiledName, NameUnderscoreIdentifierAndExtension) {
+    for (const CompileCase& c : kCompiles) {
+        PELogWriter log;
+        TPublisher publisher;
+        publisher.logWriter = &log;
+        const std::string got =
+            publisher.CompileFileName(PMString(c.text), PMString("/p"), c.index, PMString(c.extension)).GetUTF8String();
+        const std::string expected = c.expected;
+        const size_t star = expected.find('*');
+        if (star == std::string::npos) {
+            EXPECT_EQ(got, expected) << c.text;
+        } else {
+            ASSERT_EQ(got.size(), expected.size() - 1 + 36) << got;
+            EXPECT_EQ(got.substr(0, star), expected.substr(0, star));
+            EXPECT_EQ(got.substr(star + 36), expected.substr(star + 1));
+            EXPECT_EQ(got[star + 8], '-');
+        }
+        ASSERT_EQ(log.GetInfoEntries().size(), 1u);
+        EXPECT_EQ(log.GetInfoEntries()[0].GetUTF8String(), "<Publish>compiled filename: " + got + "</Publish>\n");
+    }
+}
+
+TEST(CompiledName, EachUnidentifiedNameIsNew) {
+    TPublisher publisher;
+    const PMString text("<Document Name=\"x\">");
+    EXPECT_NE(publisher.CompileFileName(text, PMString("/p"), 0, PMString(".indd")),
+              publisher.CompileFileName(text, PMString("/p"), 0, PMString(".indd")));
+}
+
+struct LogCase {
+    bool error;
+    const char* tagOrFunction;
+    const char* text;
+    const char* entry;
+};
+
+const LogCase kLogCases[] = {
+    {false, "MissingFonts", "MissingFonts", "<MissingFonts>MissingFonts</MissingFonts>\n"},
+    {false, "Publish", "a <b> & c", "<Publish>a <b> & c</Publish>\n"},
+    {false, "", "", "<></>\n"},
+    {true, "Publish", "Xml-File not found", "    <melding niveau=\"2\" functie=\"Publish\">Xml-File not found</melding>\n"},
+    {true, "ExportBookToPDF", "", "    <melding niveau=\"2\" functie=\"ExportBookToPDF\"></melding>\n"},
+};
+
+TEST(LogWriter, EntryFormats) {
+    PELogWriter log;
+    int32 errors = 0;
+    for (const LogCase& c : kLogCases) {
+        if (c.error) {
+            log.WriteError(PMString(c.tagOrFunction), PMString(c.text));
+            ++errors;
+            ASSERT_FALSE(log.GetErrorEntries().empty());
+            EXPECT_EQ(log.GetErrorEntries().back().GetUTF8String(), c.entry);
+        } else {
+            log.WriteInfo(PMString(c.tagOrFunction), PMString(c.text));
+            ASSERT_FALSE(log.GetInfoEntries().empty());
+            EXPECT_EQ(log.GetInfoEntries().back().GetUTF8String(), c.entry);
+        }
+        EXPECT_EQ(log.errorCount, errors);
+    }
+    EXPECT_EQ(log.GetInfoEntries().size(), 3u);
+    EXPECT_EQ(log.GetErrorEntries().size(), 2u);
+}
+
+TEST(LogWriter, DisabledWritesNothing) {
+    PELogWriter log;
+    log.enabled = kFalse;
+    log.WriteInfo(PMString("Publish"), PMString("x"));
+    log.WriteError(PMString("Publish"), PMString("y"));
+    EXPECT_TRUE(log.GetInfoEntries().empty());
+    EXPECT_TRUE(log.GetErrorEntries().empty());
+    EXPECT_EQ(log.errorCount, 0);
+}
+
+TEST(LogWriter, WritesInformationThenErrorsToAFile) {
+    PELogWriter log;
+    log.WriteError(PMString("Publish"), PMString("bad"));
+    log.WriteInfo(PMString("Publish"), PMString("\xC3\xA9t\xC3\xA9"));
+    const std::string path = ::testing::TempDir() + "/publish-log-test.txt";
+    ASSERT_TRUE(log.WriteToFile(IDFile(path)));
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_TRUE(f);
+    char buf[256] = {0};
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    std::remove(path.c_str());
+    EXPECT_EQ(std::string(buf, n),
+              "<Publish>\xC3\xA9t\xC3\xA9</Publish>\n    <melding niveau=\"2\" functie=\"Publish\">bad</melding>\n");
+    EXPECT_FALSE(log.WriteToFile(IDFile(std::string("/nonexistent-folder/x/log.txt"))));
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+#include "OutputFiles.h"
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <jpeglib.h>
+
+namespace {
+
+bool ReadAll(const std::string& path, std::string* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    *out = s.str();
+    return true;
+}
+
+}  // namespace
+
+bool ReadPdfFacts(const std::string& path, PdfFacts* facts) {
+    std::string pdf;
+    if (!ReadAll(path, &pdf) || pdf.compare(0, 5, "%PDF-") != 0) return false;
+    *facts = PdfFacts();
+    facts->version = pdf.substr(5, 3);
+    for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1)) {
+        const char next = at + 11 < pdf.size() ? pdf[at + 11] : '\0';
+        if (next == 's') continue;   // the page tree
+        const size_t box = pdf.find("/MediaBox [", at);
+        if (box == std::string::npos) return false;
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (std::sscanf(pdf.c_str() + box + 11, " %lf %lf %lf %lf", &x0, &y0, &x1, &y1) != 4) return false;
+        facts->pageSizes.emplace_back(x1 - x0, y1 - y0);
+    }
+    const size_t eof = pdf.rfind("%%EOF");
+    facts->endsWithEOF = eof != std::string::npos && pdf.size() - eof <= 7;
+    return true;
+}
+
+bool ReadJpegFacts(const std::string& path, JpegFacts* facts) {
+    std::string j;
+    if (!ReadAll(path, &j) || j.size() < 4 || static_cast<uint8_t>(j[0]) != 0xFF || static_cast<uint8_t>(j[1]) != 0xD8)
+        return false;
+    *facts = JpegFacts();
+    auto byte = [&](size_t i) { return i < j.size() ? static_cast<uint8_t>(j[i]) : 0; };
+    size_t pos = 2;
+    while (pos + 4 <= j.size()) {
+        if (byte(pos) != 0xFF) return false;
+        const uint8_t marker = byte(pos + 1);
+        const size_t len = (byte(pos + 2) << 8) | byte(pos + 3);
+        const size_t body = pos + 4;
+        if (marker == 0xE0 && j.compare(body, 5, std::string("JFIF\0", 5)) == 0) {
+            facts->densityUnit = byte(body + 7);
+            facts->xDensity = (byte(body + 8) << 8) | byte(body + 9);
+            facts->yDensity = (byte(body + 10) << 8) | byte(body + 11);
+        }
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+            facts->height = (byte(body + 1) << 8) | byte(body + 2);
+            facts->width = (byte(body + 3) << 8) | byte(body + 4);
+            facts->progressive = marker == 0xC2;
+            return true;
+        }
+        pos += 2 + len;
+    }
+    return false;
+}
+
+namespace {
+struct ErrorJump {
+    jpeg_error_mgr base;
+    jmp_buf jump;
+};
+void OnJpegError(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->jump, 1); }
+
+bool DecodeInto(FILE* f, int* width, int* height, std::vector<uint8_t>* rgb) {
+    jpeg_decompress_struct info;
+    ErrorJump err;
+    info.err = jpeg_std_error(&err.base);
+    err.base.error_exit = OnJpegError;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, f);
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    *width = static_cast<int>(info.output_width);
+    *height = static_cast<int>(info.output_height);
+    rgb->resize(static_cast<size_t>(*width) * *height * 3);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = rgb->data() + static_cast<size_t>(info.output_scanline) * *width * 3;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+}  // namespace
+
+bool DecodeJpeg(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgb) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    const bool ok = DecodeInto(f, width, height, rgb);
+    std::fclose(f);
+    return ok;
+}
+
+bool ReadSwfFacts(const std::string& path, SwfFacts* facts) {
+    std::string s;
+    if (!ReadAll(path, &s) || s.size() < 8) return false;
+    *facts = SwfFacts();
+    auto byte = [&](size_t i) -> uint32_t { return i < s.size() ? static_cast<uint8_t>(s[i]) : 0; };
+    facts->signature = s.substr(0, 3);
+    facts->version = static_cast<int>(byte(3));
+    facts->length = byte(4) | (byte(5) << 8) | (byte(6) << 16) | (byte(7) << 24);
+    facts->fileSize = s.size();
+    size_t bit = 8 * 8;
+    auto bits = [&](int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i, ++bit) v = (v << 1) | ((byte(bit / 8) >> (7 - bit % 8)) & 1u);
+        return v;
+    };
+    auto sbits = [&](int n) {
+        uint32_t v = bits(n);
+        if (n > 0 && (v >> (n - 1)) & 1u) v |= ~0u << n;
+        return static_cast<int32_t>(v);
+    };
+    const int nbits = static_cast<int>(bits(5));
+    facts->xMin = sbits(nbits);
+    facts->xMax = sbits(nbits);
+    facts->yMin = sbits(nbits);
+    facts->yMax = sbits(nbits);
+    size_t pos = (bit + 7) / 8;
+    facts->frameRate = byte(pos + 1) + byte(pos) / 256.0;
+    facts->frameCount = static_cast<int>(byte(pos + 2) | (byte(pos + 3) << 8));
+    pos += 4;
+    while (pos + 2 <= s.size()) {
+        const uint32_t header = byte(pos) | (byte(pos + 1) << 8);
+        const int code = static_cast<int>(header >> 6);
+        size_t length = header & 0x3F;
+        pos += 2;
+        if (length == 0x3F) {
+            length = byte(pos) | (byte(pos + 1) << 8) | (byte(pos + 2) << 16) | (byte(pos + 3) << 24);
+            pos += 4;
+        }
+        facts->tags.push_back(code);
+        pos += length;
+        if (code == 0) break;
+    }
+    return true;
+}

@@ -1,0 +1,35 @@
+// Readers for the files a publishing run writes, as the tests check them:
+// the PDF's version, pages and page sizes, a JPEG's size, density and
+// pixels, a SWF's header and tags.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct PdfFacts {
+    std::string version;                              // "1.4"
+    std::vector<std::pair<double, double>> pageSizes; // width, height per page, in order
+    bool endsWithEOF = false;
+};
+bool ReadPdfFacts(const std::string& path, PdfFacts* facts);
+
+struct JpegFacts {
+    int width = 0, height = 0;
+    int densityUnit = -1, xDensity = 0, yDensity = 0;
+    bool progressive = false;
+};
+bool ReadJpegFacts(const std::string& path, JpegFacts* facts);
+// Decodes the file to RGB rows (3 bytes per pixel); false on failure.
+bool DecodeJpeg(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgb);
+
+struct SwfFacts {
+    std::string signature;     // "FWS"
+    int version = 0;
+    uint32_t length = 0;       // as the header says
+    size_t fileSize = 0;
+    int32_t xMin = 0, xMax = 0, yMin = 0, yMax = 0;   // twips
+    double frameRate = 0;
+    int frameCount = 0;
+    std::vector<int> tags;     // tag codes in order, End (0) included
+};
+bool ReadSwfFacts(const std::string& path, SwfFacts* facts);
