@@ -24,6 +24,8 @@ struct CommandEntry {
 const CommandEntry kCommands[] = {
     {"store", "store                      print the session store", RunStoreCommand},
     {"info", "info                       print the cache root, the product and the loaded plug-ins", RunInfoCommand},
+    {"publish", "publish [--product-class N] [--log FILE] [--snapshot FILE --resolution R [--whole-page]] PROJECT.xml\n"
+                "                             run the publishing run on a project file and print its result", RunPublishCommand},
 };
 
 void PrintUsage(std::ostream& os) {

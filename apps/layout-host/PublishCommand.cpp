@@ -1,0 +1,87 @@
+// `layout-host publish`: runs the publishing run on a project file and
+// prints its result string on one line.
+//
+//   publish [--product-class N] [--log FILE] PROJECT.xml
+//   publish [--product-class N] [--log FILE] --snapshot FILE --resolution R [--whole-page] PROJECT.xml
+#include <cerrno>
+#include <cstdlib>
+#include <iostream>
+
+#include "Commands.h"
+#include "LocaleSetting.h"
+#include "PELogWriter.h"
+#include "TPublisher.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: layout-host publish [--product-class N] [--log FILE]\n"
+    "                           [--snapshot FILE --resolution R [--whole-page]] PROJECT.xml\n";
+
+bool ParseProductClass(const std::string& text, uint32& out) {
+    if (text.empty() || text[0] == '-') return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long v = std::strtoul(text.c_str(), &end, 0);
+    if (errno || *end != '\0' || v > 0xFFFFFFFFul) return false;
+    out = static_cast<uint32>(v);
+    return true;
+}
+
+int Usage(const std::string& message) {
+    std::cerr << "layout-host publish: " << message << "\n" << kUsage;
+    return 2;
+}
+
+}  // namespace
+
+int RunPublishCommand(const std::vector<std::string>& args) {
+    std::string logFile, snapshotFile, resolution, project;
+    bool snapshot = false, wholePage = false, haveResolution = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        if (a == "--log") {
+            if (!value(logFile) || logFile.empty()) return Usage("--log needs a file");
+        } else if (a == "--product-class") {
+            std::string text;
+            uint32 product = 0;
+            if (!value(text) || !ParseProductClass(text, product))
+                return Usage("--product-class takes a number such as 0x400 or 1024");
+            LocaleSetting::SetProductFS(product);
+        } else if (a == "--snapshot") {
+            if (!value(snapshotFile) || snapshotFile.empty()) return Usage("--snapshot needs a file");
+            snapshot = true;
+        } else if (a == "--resolution") {
+            if (!value(resolution)) return Usage("--resolution needs a value");
+            haveResolution = true;
+        } else if (a == "--whole-page") {
+            wholePage = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return Usage("unknown option " + a);
+        } else if (project.empty()) {
+            project = a;
+        } else {
+            return Usage("one project file only");
+        }
+    }
+    if (project.empty()) return Usage("no project file");
+    if (snapshot && !haveResolution) return Usage("--snapshot needs --resolution");
+    if (!snapshot && (haveResolution || wholePage)) return Usage("--resolution and --whole-page go with --snapshot");
+
+    PELogWriter log;
+    TPublisher publisher;
+    if (!logFile.empty()) publisher.logWriter = &log;
+    const PMString result = publisher.Publish(PMString(project), snapshot ? 1 : 0, PMString(snapshotFile),
+                                              PMString(resolution), wholePage ? 1 : 0);
+    std::cout << result.GetUTF8String() << "\n";
+    if (!logFile.empty() && !log.WriteToFile(IDFile(logFile))) {
+        std::cerr << "layout-host publish: cannot write the log to " << logFile << "\n";
+        return 1;
+    }
+    return 0;
+}
