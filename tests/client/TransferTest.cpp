@@ -3,6 +3,9 @@
 // an XML names.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -55,6 +58,10 @@ TEST_F(TransferTest, CompleteAnswerIsStored) {
     EXPECT_EQ("", r.Header("Cookie"));
     EXPECT_EQ("", r.Header("Authorization"));
     EXPECT_EQ(std::vector<std::string>{"a.jpg"}, Names(dir.Path()));
+    // Permissions of a new file, not of a private temporary one.
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(static_cast<fs::perms>(0666 & ~mask), fs::status(dir.File("a.jpg")).permissions());
 }
 
 TEST_F(TransferTest, CacheRuleByExtension) {

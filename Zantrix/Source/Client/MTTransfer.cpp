@@ -1,6 +1,7 @@
 #include "MTTransfer.h"
 
 #include <curl/curl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -30,6 +31,11 @@ FILE* OpenTemporaryBeside(const IDFile& target, std::string* tempPath) {
     buf.push_back('\0');
     int fd = mkstemp(buf.data());
     if (fd < 0) return nil;
+    // The finished file gets the permissions of any new file, not the
+    // owner-only ones of a temporary file.
+    const mode_t mask = umask(0);
+    umask(mask);
+    (void)fchmod(fd, 0666 & ~mask);
     FILE* file = fdopen(fd, "wb+");
     if (!file) {
         close(fd);
