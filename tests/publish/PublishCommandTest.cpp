@@ -1,0 +1,114 @@
+// `layout-host publish` as a user runs it: its options, the result line,
+// the log file and the snapshot.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "OutputFiles.h"
+#include "TestSupport.h"
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+};
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+Outcome RunLayoutHost(const std::string& cacheRoot, const std::string& args) {
+    const char* bin = std::getenv("ZX_BIN_DIR");
+    const std::string command = Quote(std::string(bin ? bin : ".") + "/layout-host") + " --no-plugin --cache-root " +
+                                Quote(cacheRoot) + " " + args + " 2>/dev/null";
+    Outcome o;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return o;
+    std::array<char, 4096> buf;
+    for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) o.out.append(buf.data(), n);
+    const int status = pclose(p);
+    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return o;
+}
+
+const char kProject[] =
+    "<?xml version=\"1.0\"?>\n<Project><Books><Book ExportPDF=\"True\" PDFFilename=\"out.pdf\"><Documents>\n"
+    "<Document Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\"><Pages/></Document>\n"
+    "</Documents></Book></Books></Project>\n";
+
+class PublishCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), kProject));
+    }
+    std::string ProjectFile() const { return Quote(fProject.File("project.xml")); }
+    TempDir fCache, fProject;
+};
+
+TEST_F(PublishCommand, PrintsTheResultOnOneLine) {
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish " + ProjectFile());
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.out, fProject.File("a.indd") + ";" + fProject.File("out.pdf") + ";\n");
+}
+
+TEST_F(PublishCommand, WritesTheLogWhenAsked) {
+    const std::string log = fProject.File("run.log");
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish --product-class 0x400 --log " + Quote(log) + " " + ProjectFile());
+    EXPECT_EQ(o.exitCode, 0);
+    const std::string text = ReadFileText(log);
+    EXPECT_EQ(text.rfind("<Publish>Start of publishing instance</Publish>\n", 0), 0u);
+    EXPECT_NE(text.find("<Publish>End of cycle</Publish>\n"), std::string::npos);
+}
+
+TEST_F(PublishCommand, TakesASnapshotInPlaceOfTheExports) {
+    const std::string snap = fProject.File("snap.jpg");
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish --snapshot " + Quote(snap) +
+                                                       " --resolution 36 --whole-page " + ProjectFile());
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.out, fProject.File("a.indd") + ";\n");
+    JpegFacts jpeg;
+    ASSERT_TRUE(ReadJpegFacts(snap, &jpeg));
+    EXPECT_EQ(jpeg.width, 306);
+    EXPECT_EQ(jpeg.height, 396);
+}
+
+TEST_F(PublishCommand, RefusesWrongUse) {
+    const std::string cases[] = {
+        "publish",
+        "publish --product-class",
+        "publish --product-class zz " + ProjectFile(),
+        "publish --product-class -1 " + ProjectFile(),
+        "publish --log",
+        "publish --snapshot s.jpg " + ProjectFile(),
+        "publish --resolution 72 " + ProjectFile(),
+        "publish --whole-page " + ProjectFile(),
+        "publish --frobnicate " + ProjectFile(),
+        "publish a.xml b.xml",
+    };
+    for (const std::string& args : cases) {
+        const Outcome o = RunLayoutHost(fCache.Path(), args);
+        EXPECT_EQ(o.exitCode, 2) << args;
+        EXPECT_TRUE(o.out.empty()) << args;
+    }
+    // Accepted forms of the product class.
+    for (const char* product : {"0x400", "1024", "256"})
+        EXPECT_EQ(RunLayoutHost(fCache.Path(), std::string("publish --product-class ") + product + " " + ProjectFile())
+                      .exitCode,
+                  0)
+            << product;
+}
+
+TEST_F(PublishCommand, AProjectThatCannotBeReadGivesAnEmptyLine) {
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(fProject.File("missing.xml")));
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.out, "\n");
+}
+
+}  // namespace
