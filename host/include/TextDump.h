@@ -1,7 +1,9 @@
 // The text part of the document dump (layout-host dump).
 #pragma once
 #include <nlohmann/json.hpp>
+#include <string>
 #include "Documents.h"
+#include "IDFile.h"
 #include "TextAttributes.h"
 
 namespace HostTextDump {
@@ -19,6 +21,10 @@ nlohmann::json DumpStyles(const UIDRef& document);
 nlohmann::json DumpTextVariables(const UIDRef& document);
 // All four under "stories", "textFrames", "styles", "textVariables".
 nlohmann::json DumpText(const UIDRef& document);
+// Adds DumpText of the document file, under "text", to the document's dump
+// (JSON text, as the document model writes it). A file that is no
+// document, or a dump that is no JSON object, is left as it is.
+void AddTextToFileDump(const IDFile& file, std::string* dump);
 // An attribute value as the dump writes it (numbers, booleans, strings;
 // UIDs as numbers; tab stops and stroke types as objects).
 nlohmann::json ValueToJSON(const AttrValue& value);

@@ -1,6 +1,7 @@
 // The text part of the document dump.
 #include "TextDump.h"
 
+#include "DocumentFile.h"
 #include "PageItems.h"
 #include "Stories.h"
 #include "TextStore.h"
@@ -166,6 +167,21 @@ json DumpText(const UIDRef& document) {
                 {"textFrames", DumpTextFrames(document)},
                 {"styles", DumpStyles(document)},
                 {"textVariables", DumpTextVariables(document)}};
+}
+
+void AddTextToFileDump(const IDFile& file, std::string* dump) {
+    if (!dump || !HostDocumentFile::IsDocumentFile(file)) return;
+    json j = json::parse(*dump, nullptr, false);
+    if (!j.is_object()) return;
+    // An open document of that file is used as it is; otherwise the file is
+    // opened for the dump and closed again.
+    int32 open = HostDocuments::GetDocumentCount();
+    ErrorCode e = kSuccess;
+    UIDRef doc = HostDocuments::OpenDocument(file, &e);
+    if (!HostDocuments::IsDocument(doc)) return;
+    j["text"] = DumpText(doc);
+    if (HostDocuments::GetDocumentCount() > open) HostDocuments::CloseDocument(doc);
+    *dump = j.dump(2, ' ', false, json::error_handler_t::replace);
 }
 
 }  // namespace HostTextDump

@@ -1,5 +1,6 @@
 // Attribute objects, their value interfaces, attribute lists and tab stops.
 #include "ObjectModel.h"
+#include "SnpTextAttrHelper.h"
 #include "TextTestSupport.h"
 
 namespace {
@@ -137,6 +138,39 @@ TEST_F(TextAttributesTest, EveryDeclaredClassCanBeMadeAndReadBack) {
     }
     EXPECT_TRUE(HostTextAttributes::IsTableAttribute(ClassID(0xB653)));
     EXPECT_FALSE(HostTextAttributes::IsTableAttribute(ClassID(0x1B03)));
+}
+
+TEST_F(TextAttributesTest, AttributeHelperMakesAttributesOrNothing) {
+    struct Case {
+        const char* label;
+        uint32 cls;
+        bool made;
+    } boolCases[] = {{"strikethrough", 0x1B3D, true}, {"a real class", 0x1B03, false}, {"unknown class", 0x7F03FF, false}};
+    for (const Case& c : boolCases) {
+        SCOPED_TRACE(c.label);
+        InterfacePtr<IAttrReport> r(static_cast<IAttrReport*>(SnpTextAttrHelper::CreateTextBool16Attribute(ClassID(c.cls), kTrue)));
+        EXPECT_EQ(c.made, r.get() != nullptr);
+        if (!r) continue;
+        EXPECT_EQ(ClassID(c.cls), r->GetAttributeClass());
+        EXPECT_TRUE(r->GetValue().GetBool());
+    }
+    InterfacePtr<IAttrReport> face(static_cast<IAttrReport*>(SnpTextAttrHelper::CreateTextFontStyleAttribute(kTextAttrFontStyleBoss, "Bold")));
+    ASSERT_TRUE(face);
+    EXPECT_EQ(PMString("Bold"), face->GetValue().GetString());
+    EXPECT_EQ(nullptr, SnpTextAttrHelper::CreateTextFontStyleAttribute(kTextAttrPointSizeBoss, "Bold"));
+    InterfacePtr<IAttrReport> size(static_cast<IAttrReport*>(
+        SnpTextAttrHelper::CreateTextAttribute<ITextAttrRealNumber>(kTextAttrPointSizeBoss, PMReal(9.5))));
+    ASSERT_TRUE(size);
+    EXPECT_EQ(9.5, size->GetValue().GetReal());
+    InterfacePtr<IAttrReport> caps(static_cast<IAttrReport*>(
+        SnpTextAttrHelper::CreateTextAttribute<ITextAttrCapitalMode>(kTextAttrCapitalModeBoss, IDrawingStyle::kCapSmallLowercase)));
+    ASSERT_TRUE(caps);
+    AttributeBossList list;
+    list.ApplyAttribute(caps);
+    list.ApplyAttribute(size);
+    list.ApplyAttribute(face);
+    EXPECT_EQ(3, list.CountBosses());
+    EXPECT_EQ(1, list.FindValue(kTextAttrCapitalModeBoss)->GetInt());
 }
 
 }  // namespace

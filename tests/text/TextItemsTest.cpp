@@ -156,4 +156,23 @@ TEST_F(TextItemsTest, DumpNamesStoriesFramesStylesAndVariables) {
     EXPECT_EQ("value", j["textVariables"][0]["text"]);
 }
 
+TEST_F(TextItemsTest, FileDumpGainsTheTextPart) {
+    UIDRef frame = Frame(10, 10, 100, 100);
+    Put(StoryOf(frame), "saved text");
+    std::string path = fDir->File("dumped.indd");
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(fDoc, IDFile(path)));
+    ASSERT_EQ(kSuccess, HostDocuments::CloseDocument(fDoc));
+    std::string out;
+    ASSERT_TRUE(HostDocumentFile::DumpFile(IDFile(path), &out));
+    HostTextDump::AddTextToFileDump(IDFile(path), &out);
+    nlohmann::json j = nlohmann::json::parse(out);
+    ASSERT_TRUE(j.contains("text"));
+    EXPECT_EQ("saved text\r", j["text"]["stories"][0]["text"]);
+    EXPECT_EQ(0, HostDocuments::GetDocumentCount());   // opened for the dump, closed again
+    // Not a document: the dump stays as it is.
+    std::string other = "{\"x\": 1}";
+    HostTextDump::AddTextToFileDump(IDFile(fDir->File("nothing.indd")), &other);
+    EXPECT_EQ("{\"x\": 1}", other);
+}
+
 }  // namespace
