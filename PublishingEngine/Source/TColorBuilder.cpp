@@ -70,14 +70,18 @@ bool GetSpaceAndComponents(const SwatchColor& color, int32* space, std::vector<P
 
 void TColorBuilder::DoColors(const UIDRef& document, const XMLReference& element) {
     const int32 count = TBuilderXML::GetChildCount(element);
-    const bool isColors = TBuilderXML::TagIs(element, "Colors");
-    for (int32 i = 0; i < count; ++i) {
-        const XMLReference child = TBuilderXML::GetChild(element, i);
-        if (isColors)
-            DoColor(document, child);
-        else
-            DoColors(document, child);
+    if (!TBuilderXML::TagIs(element, "Colors")) {
+        for (int32 i = 0; i < count; ++i) DoColors(document, TBuilderXML::GetChild(element, i));
+        return;
     }
+    if (HostDocuments::IsDocument(document)) {
+        swatchIndex.Build(
+            HostSwatches::CountSwatches(document),
+            [&](int32 i) { return HostSwatches::GetName(UIDRef(document.GetDataBase(), HostSwatches::GetNthSwatch(document, i))); },
+            [&](int32 i) { return HostSwatches::GetNthSwatch(document, i); });
+    }
+    for (int32 i = 0; i < count; ++i) DoColor(document, TBuilderXML::GetChild(element, i));
+    swatchIndex.Clear();
 }
 
 void TColorBuilder::DoColor(const UIDRef& document, const XMLReference& element) {
@@ -89,11 +93,19 @@ void TColorBuilder::DoColor(const UIDRef& document, const XMLReference& element)
     if (!HostDocuments::IsDocument(document)) return;
     if (!TBuilderXML::HasAttribute(element, "Name")) return;
     const PMString name(TBuilderXML::GetAttribute(element, "Name"));
-    const UID existing = HostSwatches::FindSwatch(document, name);
-    if (existing == kInvalidUID)
-        BuildNewSwatch(document, element);
-    else
+    const UID existing = swatchIndex.IsBuilt() ? swatchIndex.Find(name) : HostSwatches::FindSwatch(document, name);
+    if (existing != kInvalidUID) {
         AdjustSwatch(document, UIDRef(document.GetDataBase(), existing), element);
+        return;
+    }
+    const int32 before = HostSwatches::CountSwatches(document);
+    BuildNewSwatch(document, element);
+    if (!swatchIndex.IsBuilt() || HostSwatches::CountSwatches(document) == before) return;
+    // A new swatch joins the end of the list; otherwise it is looked up.
+    UID created = HostSwatches::GetNthSwatch(document, before);
+    if (HostSwatches::GetName(UIDRef(document.GetDataBase(), created)) != name)
+        created = HostSwatches::FindSwatch(document, name);
+    swatchIndex.Add(name, created);
 }
 
 void TColorBuilder::BuildNewSwatch(const UIDRef& document, const XMLReference& swatchElement) {

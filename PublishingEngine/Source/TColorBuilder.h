@@ -2,6 +2,7 @@
 // Swatch whose Name the document already has changes that swatch's
 // colour; any other Swatch becomes a new RGB or CMYK swatch.
 #pragma once
+#include "TNameIndex.h"
 #include "UIDRef.h"
 #include "XMLReference.h"
 
@@ -18,4 +19,8 @@ public:
     void BuildNewSwatch(const UIDRef& document, const XMLReference& swatchElement);
     // Gives the existing swatch the element's colour; its name stays.
     void AdjustSwatch(const UIDRef& document, UIDRef swatch, const XMLReference& swatchElement);
+
+private:
+    // The document's swatches by name while one Colors element is built.
+    TNameIndex swatchIndex;
 };
