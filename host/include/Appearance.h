@@ -117,8 +117,8 @@ ErrorCode SetFittingOptions(const UIDList& frames, const FittingOptions& options
 // Whether the frame has content that can be centred (an image).
 bool16 CanCenterContent(const UIDRef& frame);
 // Runs the action on each graphic frame with an image (for
-// kFitFrameToContent also on text frames, which keep their size: the host
-// has no text composition). kFailure when no item could take it.
+// kFitFrameToContent also on text frames, which take the height of their
+// text: HostComposition::FitFrameToContent). kFailure when no item could take it.
 ErrorCode ApplyFittingAction(const UIDList& frames, FittingAction action);
 }  // namespace HostAppearance
 

@@ -1,4 +1,5 @@
 // Appearance, styles and script labels of page items.
+#include "Composition.h"
 #include "DocStore.h"
 
 #include <algorithm>
@@ -229,7 +230,10 @@ ErrorCode ApplyFittingAction(const UIDList& frames, FittingAction action) {
             ItemRec* f = Find(d->itemRecs, frames[i]);
             if (!f || f->kind != kSplineItem) continue;
             if (f->content == kContentText) {
-                if (action == kFitFrameToContent) any = true;   // no text composition: the frame keeps its size
+                // the text model's composition gives the height (Composition.h)
+                if (action == kFitFrameToContent &&
+                    HostComposition::FitFrameToContent(UIDRef(frames.GetDataBase(), frames[i])) == kSuccess)
+                    any = true;
                 continue;
             }
             if (f->children.empty()) continue;

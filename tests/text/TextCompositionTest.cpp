@@ -1,5 +1,6 @@
 // The composition model: lines, columns, threads, overset, fitting.
 #include "AnchoredObjects.h"
+#include "Appearance.h"
 #include "TextTestSupport.h"
 
 namespace {
@@ -203,6 +204,13 @@ TEST_F(TextCompositionTest, FittingGrowsAndShrinksTheFrameToItsText) {
     }
     UID rect = HostPageItems::CreateRectangle(Page(), PMRect(0, 0, 10, 10));
     EXPECT_EQ(kFailure, HostComposition::FitFrameToContent(Ref(rect)));
+}
+
+TEST_F(TextCompositionTest, TheFittingActionFitsTextFramesToTheirText) {
+    UIDRef frame = Frame(10, 10, 100, 200);
+    Put(StoryOf(frame), Repeat("a", 20));   // two lines
+    ASSERT_EQ(kSuccess, HostAppearance::ApplyFittingAction(UIDList(frame), kFitFrameToContent));
+    EXPECT_NEAR(2 * 14.4, HostGeometry::GetPasteboardBounds(frame).Height(), 1e-6);
 }
 
 }  // namespace
