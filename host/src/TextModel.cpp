@@ -31,7 +31,8 @@ void InsertChars(StoryData* s, int32 position, const std::u32string& text, uint3
     int32 n = static_cast<int32>(text.size());
     for (OwnedItem& o : s->owned)
         if (o.position >= position) o.position += n;
-    s->Normalize();
+    // Every inserted character took the formatting of the paragraph it
+    // lands in, so each paragraph still has one formatting.
 }
 
 // Removes the characters; the owned items among them go with their objects.
@@ -49,7 +50,8 @@ void EraseChars(TextDoc* t, StoryData* s, int32 start, int32 length) {
     s->text.erase(a, b - a);
     s->para.erase(s->para.begin() + static_cast<std::ptrdiff_t>(a), s->para.begin() + static_cast<std::ptrdiff_t>(b));
     s->chars.erase(s->chars.begin() + static_cast<std::ptrdiff_t>(a), s->chars.begin() + static_cast<std::ptrdiff_t>(b));
-    s->Normalize();
+    // A deleted return joins the following text into the paragraph at start.
+    s->NormalizeParagraphAt(start);
 }
 
 // Widens a range to whole paragraphs; a length of 0 is the paragraph at start.

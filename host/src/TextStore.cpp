@@ -38,6 +38,12 @@ void StoryData::Normalize() {
     }
 }
 
+void StoryData::NormalizeParagraphAt(int32 index) {
+    if (index < 0 || index >= Length()) return;
+    int32 a = ParagraphStart(index), b = ParagraphEnd(index);
+    std::fill(para.begin() + a, para.begin() + b, para[static_cast<size_t>(a)]);
+}
+
 int32 StoryData::ParagraphStart(int32 index) const {
     int32 i = std::min(index, Length() - 1);
     while (i > 0 && text[static_cast<size_t>(i - 1)] != TextChars::kParagraphEnd) --i;

@@ -47,6 +47,8 @@ struct StoryData {
     uint32 InternChar(const FmtSet& s);
     // Gives every character of a paragraph its paragraph's first character's set.
     void Normalize();
+    // The same for the one paragraph that holds the index.
+    void NormalizeParagraphAt(int32 index);
     int32 ParagraphStart(int32 index) const;
     int32 ParagraphEnd(int32 index) const;      // one past its return
 };
