@@ -212,7 +212,9 @@ namespace {
 using namespace textmodel;
 
 // Copies the text and formatting of one story into another (which must be
-// empty); instances get new objects; anchored objects are not copied.
+// empty). Instances get new objects; anchored objects get new inline
+// objects whose page items are the copies the document model makes of the
+// original items next (ObjectCopied).
 void CopyStory(TextDoc* t, const StoryData& from, StoryData* to, UID toStory) {
     *to = StoryData();
     to->text = from.text;
@@ -222,7 +224,16 @@ void CopyStory(TextDoc* t, const StoryData& from, StoryData* to, UID toStory) {
     to->charSets = from.charSets;
     to->insertLock = from.insertLock;
     for (const OwnedItem& o : from.owned) {
-        if (o.kind != kTextVariableInstanceBoss) continue;
+        if (o.kind == kInlineBoss) {
+            auto in = t->inlines.find(o.uid.Get());
+            if (in == t->inlines.end()) continue;
+            UID copy = NewObject(t, kInlineBoss);
+            if (!copy.IsValid()) continue;
+            t->inlines[copy.Get()] = InlineData{toStory, kInvalidUID, in->second.settings};
+            if (in->second.item.IsValid()) t->pendingAnchorCopies[in->second.item.Get()] = copy;
+            to->owned.push_back(OwnedItem{o.position, kInlineBoss, copy});
+            continue;
+        }
         auto it = t->instances.find(o.uid.Get());
         if (it == t->instances.end()) continue;
         UID copy = NewObject(t, kTextVariableInstanceBoss);
@@ -301,7 +312,15 @@ public:
     void ObjectCopied(const UIDRef& original, const UIDRef& copy) override {
         IDataBase* db = original.GetDataBase();
         TextDoc* t = db ? DocOf(original) : nil;
-        if (!t || !HostStories::IsStory(original) || !HostStories::IsStory(copy)) return;
+        if (!t) return;
+        auto pending = t->pendingAnchorCopies.find(original.GetUID().Get());
+        if (pending != t->pendingAnchorCopies.end()) {
+            auto in = t->inlines.find(pending->second.Get());
+            if (in != t->inlines.end()) in->second.item = copy.GetUID();
+            t->pendingAnchorCopies.erase(pending);
+            return;
+        }
+        if (!HostStories::IsStory(original) || !HostStories::IsStory(copy)) return;
         StoryData* from = StoryOf(original);
         StoryData* to = StoryOf(copy);
         if (from && to && from != to) CopyStory(t, *from, to, copy.GetUID());

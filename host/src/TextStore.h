@@ -93,6 +93,9 @@ struct TextDoc {
     std::map<uint32, VariableData> variableRecs;
     std::map<uint32, InlineData> inlines;
     std::map<uint32, InstanceData> instances;
+    // Anchored page items of a copied story whose copies are still to come
+    // (original item -> the copy's inline object).
+    std::map<uint32, UID> pendingAnchorCopies;
 };
 
 // ---- registry

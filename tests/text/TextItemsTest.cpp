@@ -118,6 +118,31 @@ TEST_F(TextItemsTest, DuplicatedFrameGetsACopyOfTheText) {
     EXPECT_EQ(9, HostText::GetLength(story));
 }
 
+TEST_F(TextItemsTest, DuplicatedFrameTakesItsAnchoredObjectsAlong) {
+    UIDRef frame = Frame(10, 10, 200, 200);
+    UIDRef story = StoryOf(frame);
+    Put(story, "ab");
+    ASSERT_EQ(kSuccess, HostText::InsertText(story, 1, WideString(std::u32string(1, TextChars::kAnchoredObject))));
+    AnchoredFrameData data;
+    data.width = 20;
+    data.height = 10;
+    data.settings.position = 2;
+    UIDRef in = Ref(HostAnchoredObjects::CreateAnchoredFrame(story, 1, data));
+    ASSERT_TRUE(in.ExistsInDB());
+    UIDRef copy = Ref(HostPageItems::Duplicate(frame, 0, 300));
+    UIDRef copyStory = StoryOf(copy);
+    OwnedItem owned = HostText::GetOwnedItemAt(copyStory, 1);
+    ASSERT_EQ(kInlineBoss, owned.kind);
+    ASSERT_NE(in.GetUID(), owned.uid);
+    UIDRef copyItem = HostAnchoredObjects::GetAnchoredItem(Ref(owned.uid));
+    ASSERT_TRUE(copyItem.ExistsInDB());
+    EXPECT_NE(HostAnchoredObjects::GetAnchoredItem(in), copyItem);
+    EXPECT_EQ(copy.GetUID(), HostPageItems::GetParent(copyItem));
+    AnchoredObjectSettings s;
+    ASSERT_TRUE(HostAnchoredObjects::GetSettings(Ref(owned.uid), &s));
+    EXPECT_EQ(2, s.position);
+}
+
 TEST_F(TextItemsTest, DumpNamesStoriesFramesStylesAndVariables) {
     UIDRef frame = Frame(10, 10, 100, 15);
     UIDRef story = StoryOf(frame);
