@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "Fonts.h"
 #include "ICommand.h"
 #include "LocaleSetting.h"
 #include "Output.h"
@@ -20,11 +21,6 @@
 #if __has_include("TDocumentBuilder.h") && __has_include("TDocumentBuilder.cpp")
 #include "TDocumentBuilder.h"
 #define ZX_HAVE_DOCUMENT_BUILDER 1
-#endif
-// Missing fonts are the text model's.
-#if __has_include("Fonts.h")
-#include "Fonts.h"
-#define ZX_HAVE_HOST_FONTS 1
 #endif
 #if __has_include("TTOCHelper.h") && __has_include("TTOCHelper.cpp")
 #include "TTOCHelper.h"
@@ -675,14 +671,9 @@ void TPublisher::FinishBook(const TProjectText& text, BookRun& run, K2Vector<PMS
 
 int32 TPublisher::MissingFonts(const UIDRef& document) {
     Info(PMString("Trying to report missing fonts"));
-#ifdef ZX_HAVE_HOST_FONTS
     const int32 count = HostFonts::CountMissingFonts(document);
-#else
-    const int32 count = HostDocuments::IsDocument(document) ? 0 : -1;
-#endif
     if (count > 0) {
         Info(PMString("MissingFonts"), PMString("MissingFonts"));
-#ifdef ZX_HAVE_HOST_FONTS
         if (LocaleSetting::IsProductClass(kServerProductFS))
             for (const auto& font : HostFonts::GetMissingFonts(document)) {
                 PMString text("Font name ");
@@ -691,7 +682,6 @@ int32 TPublisher::MissingFonts(const UIDRef& document) {
                 text.Append(font.second);
                 Info(PMString("MissingFont"), text);
             }
-#endif
     }
     Info(PMString("end of missing fonts reporting"));
     return count;

@@ -8,9 +8,10 @@
 // their spread, layer by layer from the back-most to the front-most, each
 // layer's items in stacking order, clipped to the page. Hidden layers are
 // not drawn; PDF export leaves out non-printing layers as well. Frames are
-// drawn with their fill, stroke, tints and opacity, images from their
-// linked file (JPEG, PNG; any other file, or one that cannot be read, as a
-// grey box with a cross), groups with their children. See docs/outputs.md.
+// drawn with their fill, stroke, tints and opacity, text frames with the
+// text the host's composition sets in them, images from their linked file
+// (JPEG, PNG; any other file, or one that cannot be read, as a grey box
+// with a cross), groups with their children. See docs/outputs.md.
 //
 // Every call answers with a failure value (kFailure, an empty list or
 // name, -1) for references that are not documents, books or pages, and

@@ -1,6 +1,13 @@
 // Drawing documents with cairo: pages, page items and linked images.
 #include "OutputRender.h"
 
+#include "AnchoredObjects.h"
+#include "Composition.h"
+#include "TextAttributes.h"
+#include "TextModel.h"
+#include "TextVariables.h"
+
+#include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -195,6 +202,71 @@ void DrawPlaceholder(cairo_t* cr, const PMRect& r) {
     cairo_stroke(cr);
 }
 
+bool IsLineEnd(UTF32TextChar c) {
+    return c == TextChars::kParagraphEnd || c == TextChars::kForcedLineBreak || c == TextChars::kLineSeparator ||
+           c == TextChars::kColumnBreak || c == TextChars::kFrameBreak || c == TextChars::kPageBreak ||
+           c == TextChars::kTable;
+}
+
+// The text a text frame shows, in its inner coordinates: character by
+// character where the host's composition sets its lines, each character
+// advancing half its point size (the composition's measure), in its fill
+// colour. Anchored objects keep their room and are not drawn here.
+void DrawFrameText(cairo_t* cr, const UIDRef& frame, PMReal alpha) {
+    IDataBase* db = frame.GetDataBase();
+    const UIDRef story(db, HostStories::GetStory(frame));
+    StoryComposition composition;
+    if (!story.GetUID().IsValid() || !HostComposition::Compose(story, &composition)) return;
+    const PMRect r = HostGeometry::GetInnerBounds(frame);
+    PMReal insets[4] = {0, 0, 0, 0};
+    HostStories::GetTextInset(frame, insets);
+    const int32 columns = std::max(1, HostStories::GetColumnCount(frame));
+    const PMReal gutter = columns > 1 ? HostStories::GetColumnGutter(frame) : 0;
+    const double columnWidth = (r.Width() - insets[0] - insets[2] - gutter * (columns - 1)) / columns;
+    cairo_save(cr);
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    for (const ComposedLine& line : composition.lines) {
+        if (line.frame != frame.GetUID()) continue;
+        double x = r.Left() + insets[0] + line.column * (columnWidth + gutter);
+        const double baseline = r.Top() + insets[1] + line.top + line.height / 1.2;
+        for (int32 i = line.start; i < line.end; ++i) {
+            const UTF32TextChar c = HostText::GetChar(story, i);
+            if (IsLineEnd(c)) continue;
+            AttrValue value;
+            PMReal size = 12;
+            if (HostText::GetEffectiveAttribute(story, i, kTextAttrPointSizeBoss, &value) && value.GetReal() > 0)
+                size = value.GetReal();
+            const OwnedItem owned = c == TextChars::kAnchoredObject || c == TextChars::kTextVariable
+                                        ? HostText::GetOwnedItemAt(story, i)
+                                        : OwnedItem();
+            if (c == TextChars::kAnchoredObject) {
+                const UIDRef item = HostAnchoredObjects::GetAnchoredItem(UIDRef(db, owned.uid));
+                if (item.GetDataBase()) x += HostGeometry::GetInnerBounds(item).Width();
+                continue;
+            }
+            std::u32string text(1, static_cast<char32_t>(c));
+            if (c == TextChars::kTextVariable)
+                text = HostTextVariables::GetText(
+                           UIDRef(db, HostTextVariables::GetInstanceVariable(UIDRef(db, owned.uid))))
+                           .GetUTF32String();
+            double rgb[3] = {0, 0, 0};
+            const bool colored = !HostText::GetEffectiveAttribute(story, i, kTextAttrColorBoss, &value) ||
+                                 ResolveColor(db, value.GetUID(), 100, rgb);
+            cairo_set_font_size(cr, size);
+            cairo_set_source_rgba(cr, rgb[0], rgb[1], rgb[2], alpha);
+            for (char32_t ch : text) {
+                if (colored && !HostUnicode::IsWhiteSpace(ch) && ch >= 0x20) {
+                    cairo_move_to(cr, x, baseline);
+                    cairo_show_text(cr, HostUnicode::EncodeUTF8(std::u32string(1, ch)).c_str());
+                }
+                x += size / 2;
+            }
+        }
+    }
+    cairo_new_path(cr);
+    cairo_restore(cr);
+}
+
 void DrawImage(cairo_t* cr, const UIDRef& image, PMReal alpha, RenderContext& context) {
     const PMRect r = HostGeometry::GetInnerBounds(image);
     if (r.Width() <= 0 || r.Height() <= 0) return;
@@ -214,6 +286,21 @@ void DrawImage(cairo_t* cr, const UIDRef& image, PMReal alpha, RenderContext& co
     cairo_paint_with_alpha(cr, alpha);
     cairo_restore(cr);
 }
+
+// When the host quits, cairo and fontconfig let go of the fonts and caches
+// that drawing text loaded.
+void ReleaseDrawingCaches() {
+    cairo_debug_reset_static_data();
+    FcFini();
+}
+
+void RegisterDrawing() {
+    static bool hooked = false;
+    if (!hooked) HostModuleRegistrar::AddQuitHook(&ReleaseDrawingCaches);
+    hooked = true;
+}
+
+const HostModuleRegistrar gRegistrar(&RegisterDrawing);
 
 }  // namespace
 
@@ -278,6 +365,13 @@ void DrawItem(cairo_t* cr, const UIDRef& item, const PMMatrix& toTarget, RenderC
                 cairo_set_source_rgba(cr, rgb[0], rgb[1], rgb[2], alpha);
                 cairo_set_line_width(cr, weight);
                 cairo_stroke_preserve(cr);
+            }
+            if (HostPageItems::IsTextFrame(item)) {
+                cairo_save(cr);
+                cairo_new_path(cr);
+                DrawFrameText(cr, item, alpha);
+                cairo_restore(cr);
+                ShapePath(cr, item);
             }
             // A frame's content shows inside its outline.
             if (HostPageItems::CountChildren(item) > 0) cairo_clip(cr);

@@ -9,12 +9,9 @@
 #include "Output.h"
 #include "OutputFiles.h"
 #include "PublishFixture.h"
-#if __has_include("Fonts.h") && __has_include("TextModel.h")
 #include "Fonts.h"
 #include "TextAttributes.h"
 #include "TextModel.h"
-#define ZX_TEST_TEXT_MODEL 1
-#endif
 
 namespace {
 
@@ -404,6 +401,51 @@ TEST_F(Outputs, AnExistingSnapshotIsReplaced) {
     EXPECT_EQ(facts.width, 85);   // 612 x 10 / 72
 }
 
+// A text frame at page coordinates holding the text in the given colour.
+UIDRef AddText(const UIDRef& doc, const PMRect& onPage, const char* text, UID color) {
+    const UIDRef page = PageOf(doc, 0);
+    const UIDRef frame(doc.GetDataBase(), HostPageItems::CreateTextFrame(
+                                              page, HostPages::GetPageToPasteboard(page).TransformRect(onPage)));
+    const UIDRef story(doc.GetDataBase(), HostStories::GetStory(frame));
+    HostText::InsertText(story, 0, WideString(text));
+    AttributeBossList attrs;
+    attrs.ApplyAttribute(kTextAttrPointSizeBoss, AttrValue::Real(24));
+    attrs.ApplyAttribute(kTextAttrColorBoss, AttrValue::MakeUID(color));
+    HostText::ApplyCharacterAttributes(story, 0, HostText::GetLength(story), attrs);
+    return frame;
+}
+
+int CountNonWhite(const std::vector<uint8_t>& rgb, int width, const PMRect& area) {
+    int n = 0;
+    for (int y = static_cast<int>(area.Top()); y < static_cast<int>(area.Bottom()); ++y)
+        for (int x = static_cast<int>(area.Left()); x < static_cast<int>(area.Right()); ++x)
+            if (!IsWhite(rgb, width, x, y)) ++n;
+    return n;
+}
+
+TEST_F(Outputs, TextShowsWhereTheCompositionSetsIt) {
+    const UIDRef doc = NewDoc();
+    const UID red = HostSwatches::CreateColor(doc, PMString(""), kPMCsRGB, {1, 0, 0});
+    // 24 points: 12 points a character, lines of 28.8 points; the frame
+    // holds "Hello" on its first line and "world" on the second.
+    AddText(doc, PMRect(100, 100, 190, 200), "Hello world", red);
+    TPublisher publisher;
+    const std::string file = InFolder("text.jpg");
+    ASSERT_FALSE(publisher.SnapPage(doc, HostPages::GetNthPage(doc, 0), PMString(file), PMString("72")).IsEmpty());
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(DecodeJpeg(file, &w, &h, &rgb));
+    EXPECT_GT(CountNonWhite(rgb, w, PMRect(100, 100, 160, 129)), 40);    // first line
+    EXPECT_GT(CountNonWhite(rgb, w, PMRect(100, 130, 160, 158)), 40);    // second line
+    EXPECT_EQ(CountNonWhite(rgb, w, PMRect(100, 160, 190, 200)), 0);     // nothing below
+    EXPECT_EQ(CountNonWhite(rgb, w, PMRect(165, 100, 190, 158)), 0);     // nothing right of five characters
+    // The PDF carries the text with a font.
+    ASSERT_EQ(HostPDFExport::ExportDocument(doc, IDFile(InFolder("text.pdf"))), kSuccess);
+    EXPECT_NE(ReadFileText(InFolder("text.pdf")).find("/Font"), std::string::npos);
+    ASSERT_EQ(HostPDFExport::ExportDocument(NewDoc(), IDFile(InFolder("empty.pdf"))), kSuccess);
+    EXPECT_EQ(ReadFileText(InFolder("empty.pdf")).find("/Font"), std::string::npos);
+}
+
 // ---------------------------------------------------------------- fonts and printing
 
 TEST_F(Outputs, MissingFontsAreCountedAndTold) {
@@ -414,7 +456,6 @@ TEST_F(Outputs, MissingFontsAreCountedAndTold) {
 
     const UIDRef doc = NewDoc();
     EXPECT_EQ(publisher.MissingFonts(doc), 0);
-#ifdef ZX_TEST_TEXT_MODEL
     const UIDRef page = PageOf(doc, 0);
     const UIDRef frame(doc.GetDataBase(),
                        HostPageItems::CreateTextFrame(page, HostPages::GetPageToPasteboard(page).TransformRect(PMRect(0, 0, 200, 100))));
@@ -438,7 +479,6 @@ TEST_F(Outputs, MissingFontsAreCountedAndTold) {
             EXPECT_TRUE(each.empty());
         }
     }
-#endif
 }
 
 TEST_F(Outputs, PrintingUsesTheNamedPresetOrTheFirst) {
