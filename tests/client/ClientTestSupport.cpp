@@ -17,8 +17,6 @@ namespace {
 class ClientEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        cache = std::make_unique<TempDir>();
-        host = std::make_unique<ScopedHost>(cache->Path());
         // Short time-outs: every server in these tests is on loopback.
         MTConnectionSettings::SetConnectTimeoutMs(2000);
         MTConnectionSettings::SetReceiveTimeoutMs(2000);
@@ -36,7 +34,14 @@ ClientEnvironment* gEnvironment =
 
 }  // namespace
 
-bool ClientHostStarted() { return gEnvironment->host && gEnvironment->host->Started(); }
+bool ClientHostStarted() {
+    // Started on first use: most tests need no session store.
+    if (!gEnvironment->host) {
+        gEnvironment->cache = std::make_unique<TempDir>();
+        gEnvironment->host = std::make_unique<ScopedHost>(gEnvironment->cache->Path());
+    }
+    return gEnvironment->host->Started();
+}
 
 std::string ClientHostError() { return gEnvironment->host ? gEnvironment->host->Error() : "no host"; }
 

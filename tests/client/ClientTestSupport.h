@@ -18,7 +18,7 @@ extern const std::string kServiceNs;
 extern const std::string kEndpointPath;
 
 // Whether the host with the plug-in could be started for this test binary
-// (done once, by a global test environment).
+// (on the first call; it runs until the tests end).
 bool ClientHostStarted();
 std::string ClientHostError();
 
