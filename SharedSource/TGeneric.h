@@ -6,13 +6,18 @@
 #pragma once
 #include <string>
 #include "HostTypes.h"
+#include "IDFile.h"
 #include "IPMUnknown.h"
+#include "PMGeometry.h"
 #include "IStringListControlData.h"
 #include "K2Vector.h"
 #include "PMString.h"
 #include "WideString.h"
 
 class XMLReference;
+namespace Transform {
+class CoordinateSpace;
+}
 
 class TGeneric {
 public:
@@ -89,6 +94,32 @@ public:
     // The element's text content, nested elements included, without line
     // breaks, tabs and a few control characters.
     static PMString GetStringFromElement(const XMLReference& element);
+
+    // ---- Geometry and scripts (TGenericGeometry.cpp)
+
+    // Each transforms the one item about the reference point (pasteboard
+    // coordinates). Rotate and Skew negate the angle first: the item's
+    // matrix rotation (skew) changes by minus the angle given.
+    static void Rotate(const UIDRef& item, const PMPoint& reference, PMReal degrees);
+    static void Rotate(const UIDRef& item, const PMPoint& reference, PMReal degrees,
+                       const Transform::CoordinateSpace& space);
+    // Plain factors (1 keeps the size).
+    static void Scale(const UIDRef& item, const PMPoint& reference, PMReal xFactor, PMReal yFactor);
+    static void Skew(const UIDRef& item, const PMPoint& reference, PMReal degrees);
+    // The item's untransformed width and height, in points.
+    static void Resize(const UIDRef& item, const PMPoint& reference, PMReal width, PMReal height);
+    // Runs the script through the host's script runner; false with
+    // "No script to execute" or "Script failed to run." in *errorText.
+    static bool RunScript(const IDFile& script, PMString* errorText);
+    // The layers "Default" and "Notes", visible and unlocked, where the
+    // document lacks them (defined with the layer operations, TLayerHelper.cpp).
+    static void CreateDefaultLayers(const UIDRef& document);
+
+    // ---- Colour values (TGenericColor.cpp)
+
+    // The swatch's colour as a ColorValue text: "c=..;m=..;y=..;k=..;" or
+    // "#RRGGBB"; "" for any other colour space or no colour.
+    static PMString ConvertColor(const UIDRef& document, const UIDRef& swatch);
 
     // ---- Identifiers (TGeneric.cpp)
 

@@ -26,7 +26,8 @@ bool16 IsColor(const UIDRef& ref);
 // none. kInvalidUID for a wrong component count or no document.
 UID CreateColor(const UIDRef& document, const PMString& name, int32 colorSpace, const std::vector<PMReal>& components);
 // Adds a colour to the swatch list (kAddSwatchCmdBoss). A colour without
-// a name, or whose name the list already has, is refused.
+// a name, or whose name the list already has, is refused (the command
+// runs and fails).
 ErrorCode AddSwatch(const UIDRef& color);
 // Changes space and components (kEditColorCmdBoss).
 ErrorCode EditColor(const UIDRef& color, int32 colorSpace, const std::vector<PMReal>& components);

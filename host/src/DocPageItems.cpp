@@ -69,6 +69,10 @@ ItemRec ShapeRec(const PMRect& bounds, SplineShape shape, FrameContentType conte
     r.kind = kSplineItem;
     r.shape = shape;
     r.content = content;
+    if (!Finite(bounds)) {
+        r.inner = PMRect(NAN, NAN, NAN, NAN);   // refused by MakeItem
+        return r;
+    }
     PMRect b(bounds.LeftTop(), bounds.RightBottom());   // normalised
     PMPoint c = b.GetCenter();
     r.inner = PMRect(-b.Width() / 2, -b.Height() / 2, b.Width() / 2, b.Height() / 2);

@@ -72,11 +72,11 @@ UID CreateColor(const UIDRef& document, const PMString& name, int32 colorSpace, 
 
 ErrorCode AddSwatch(const UIDRef& color) {
     Doc* d = nil;
-    ColorRec* c = ColorOf(color, &d);
-    if (!c || c->inList || c->name.IsEmpty() || FindSwatch(DocRef(d), c->name).IsValid()) return kFailure;
+    if (!ColorOf(color, &d)) return kFailure;
+    // the command runs (and fails) also for a colour it cannot add
     return RunCommand(kAddSwatchCmdBoss, UIDList(color), [&](UIDList&) -> ErrorCode {
         ColorRec* rec = Find(d->colorRecs, color.GetUID());
-        if (!rec) return kFailure;
+        if (!rec || rec->inList || rec->name.IsEmpty() || FindSwatch(DocRef(d), rec->name).IsValid()) return kFailure;
         rec->inList = true;
         d->swatches.push_back(color.GetUID());
         Touch(d);

@@ -206,7 +206,16 @@ static std::string FormatReal(PMReal value, int32 precision, bool keepTrailingZe
         // to the same double; past 15 digits, the 15-digit form.
         for (int p = 1; p <= 15; ++p) {
             std::snprintf(buf, sizeof buf, "%.*g", p, value);
-            if (std::strtod(buf, nullptr) == value) return buf;
+            if (std::strtod(buf, nullptr) == value) {
+                // plain decimal text (100, not 1e+02) below 1e15
+                if (std::strchr(buf, 'e') && std::fabs(value) < 1e15)
+                    for (int d = 0; d <= 15; ++d) {
+                        char plain[64];
+                        std::snprintf(plain, sizeof plain, "%.*f", d, value);
+                        if (std::strtod(plain, nullptr) == value) return plain;
+                    }
+                return buf;
+            }
         }
         std::snprintf(buf, sizeof buf, "%.15g", value);
         return buf;

@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 TEST_F(DocumentTest, NewDocumentHasOneLetterPageAndDefaults) {
     UIDRef doc = NewDoc();
     EXPECT_EQ(PMString("Untitled-1"), HostDocuments::GetName(doc));
@@ -107,12 +109,14 @@ TEST_F(DocumentTest, FilesThatAreNotDocumentsFailWithAnErrorCode) {
     std::string good = ReadFileText(File("good.indd"));
     HostDocuments::CloseDocument(doc);
     std::string cutShort = good.substr(0, good.size() / 2);
-    std::string laterVersion = good;
-    laterVersion.replace(laterVersion.find("\"version\": 1"), 12, "\"version\": 9");
-    std::string brokenReference = good;
-    brokenReference.replace(brokenReference.find("\"activeLayer\": "), 15, "\"activeLayer\": 999999, \"x\": ");
-    std::string wrongType = good;
-    wrongType.replace(wrongType.find("\"shuffle\": true"), 15, "\"shuffle\": \"yes\"");
+    nlohmann::json j = nlohmann::json::parse(good);
+    nlohmann::json later = j, broken = j, wrongType = j, noObjects = j, badUID = j;
+    later["version"] = 9;
+    broken["document"]["activeLayer"] = 999999;
+    wrongType["document"]["preferences"]["shuffle"] = "yes";
+    noObjects.erase("objects");
+    badUID["objects"][0]["uid"] = -5;
+    std::string laterVersion = later.dump(), brokenReference = broken.dump(), wrongTypeText = wrongType.dump();
     const struct {
         const char* name;
         std::string text;
@@ -128,7 +132,9 @@ TEST_F(DocumentTest, FilesThatAreNotDocumentsFailWithAnErrorCode) {
         {"cut.indd", cutShort, kNotADocumentError},
         {"later.indd", laterVersion, kDocumentVersionError},
         {"broken.indd", brokenReference, kNotADocumentError},
-        {"type.indd", wrongType, kNotADocumentError},
+        {"type.indd", wrongTypeText, kNotADocumentError},
+        {"noobjects.indd", noObjects.dump(), kNotADocumentError},
+        {"baduid.indd", badUID.dump(), kNotADocumentError},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(WriteFileText(File(c.name), c.text));

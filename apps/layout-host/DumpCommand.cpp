@@ -1,0 +1,26 @@
+// layout-host dump FILE: prints a saved document or book as JSON.
+#include <cstdio>
+#include <iostream>
+
+#include "Commands.h"
+#include "DocumentFile.h"
+#include "TextDump.h"
+
+int RunDumpCommand(const std::vector<std::string>& args) {
+    if (args.size() != 1 || args[0].empty()) {
+        std::cerr << "usage: layout-host dump FILE\n";
+        return 2;
+    }
+    std::string out;
+    ErrorCode error = kSuccess;
+    if (!HostDocumentFile::DumpFile(IDFile(args[0]), &out, &error)) {
+        const char* why = error == kFileNotFoundError     ? "the file cannot be read"
+                          : error == kDocumentVersionError ? "the file is of a later format version"
+                                                           : "the file is not a document or book of this host";
+        std::cerr << "layout-host dump: " << args[0] << ": " << why << "\n";
+        return 1;
+    }
+    HostTextDump::AddTextToFileDump(IDFile(args[0]), &out);   // stories, text frames, styles, variables
+    std::cout << out << "\n";
+    return 0;
+}

@@ -1,0 +1,172 @@
+// Appearance, styles, swatches and script labels.
+#include "DocumentTestSupport.h"
+
+class AppearanceTest : public DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        doc = NewDoc();
+        item = Ref(doc, HostPageItems::CreateRectangle(Page(doc, 0), PMRect(0, -300, 100, -250)));
+    }
+    UIDRef doc, item;
+};
+
+TEST_F(AppearanceTest, NewItemDefaults) {
+    EXPECT_EQ(1, HostAppearance::GetStrokeWeight(item));
+    EXPECT_EQ(HostSwatches::FindSwatch(doc, PMString("Black")), HostAppearance::GetStrokeColor(item));
+    EXPECT_EQ(kInvalidUID, HostAppearance::GetFillColor(item));
+    EXPECT_EQ(PMString("Solid"), HostStyles::GetStrokeStyleName(Ref(doc, HostAppearance::GetStrokeType(item))));
+    EXPECT_EQ(PMString("[None]"), HostStyles::GetObjectStyleName(Ref(doc, HostAppearance::GetObjectStyle(item))));
+    EXPECT_EQ(100, HostAppearance::GetOpacity(item));
+    EXPECT_EQ(PMString("None"), HostAppearance::GetEndArrowhead(item));
+    UIDRef text = Ref(doc, HostPageItems::CreateTextFrame(Page(doc, 0), PMRect(0, 0, 10, 10)));
+    EXPECT_EQ(PMString("[Basic Text Frame]"), HostStyles::GetObjectStyleName(Ref(doc, HostAppearance::GetObjectStyle(text))));
+    EXPECT_EQ(kInvalidUID, HostAppearance::GetStrokeColor(text));
+}
+
+TEST_F(AppearanceTest, ValuesPassThroughUnchanged) {
+    UIDList l(item);
+    ASSERT_EQ(kSuccess, HostAppearance::SetStrokeWeight(l, 2.5));
+    ASSERT_EQ(kSuccess, HostAppearance::SetLineCap(l, 7));
+    ASSERT_EQ(kSuccess, HostAppearance::SetJoinType(l, -3));
+    ASSERT_EQ(kSuccess, HostAppearance::SetMiterLimit(l, 0));
+    ASSERT_EQ(kSuccess, HostAppearance::SetStrokeAlignment(l, 2));
+    ASSERT_EQ(kSuccess, HostAppearance::SetStartArrowhead(l, PMString("CurvedArrowHead")));
+    ASSERT_EQ(kSuccess, HostAppearance::SetBlendMode(l, 17));
+    ASSERT_EQ(kSuccess, HostAppearance::SetOpacity(l, 55.5));
+    TextWrapData w;
+    w.mode = 8;
+    w.side = 5;
+    w.offsets[2] = 3.5;
+    w.contourType = -1;
+    ASSERT_EQ(kSuccess, HostAppearance::SetTextWrap(l, w));
+    FittingOptions f;
+    f.referencePoint = 8;
+    f.crop[3] = 1.25;
+    f.fittingType = 3;
+    ASSERT_EQ(kSuccess, HostAppearance::SetFittingOptions(l, f));
+    UIDRef again = SaveAndReopen(doc, "appearance.indd");
+    UIDRef it = Ref(again, item.GetUID());
+    EXPECT_EQ(2.5, HostAppearance::GetStrokeWeight(it));
+    EXPECT_EQ(7, HostAppearance::GetLineCap(it));
+    EXPECT_EQ(-3, HostAppearance::GetJoinType(it));
+    EXPECT_EQ(0, HostAppearance::GetMiterLimit(it));
+    EXPECT_EQ(2, HostAppearance::GetStrokeAlignment(it));
+    EXPECT_EQ(PMString("CurvedArrowHead"), HostAppearance::GetStartArrowhead(it));
+    EXPECT_EQ(17, HostAppearance::GetBlendMode(it));
+    EXPECT_EQ(55.5, HostAppearance::GetOpacity(it));
+    TextWrapData wb = HostAppearance::GetTextWrap(it);
+    EXPECT_EQ(8, wb.mode);
+    EXPECT_EQ(5, wb.side);
+    EXPECT_EQ(3.5, wb.offsets[2]);
+    EXPECT_EQ(-1, wb.contourType);
+    FittingOptions fb = HostAppearance::GetFittingOptions(it);
+    EXPECT_EQ(8, fb.referencePoint);
+    EXPECT_EQ(1.25, fb.crop[3]);
+}
+
+TEST_F(AppearanceTest, InvalidTargetsAndValuesFail) {
+    UIDList none(doc.GetDataBase());
+    EXPECT_EQ(kFailure, HostAppearance::SetStrokeWeight(none, 1));
+    EXPECT_EQ(kFailure, HostAppearance::SetStrokeWeight(UIDList(item), -1));
+    EXPECT_EQ(kFailure, HostAppearance::SetCorners(UIDList(item), std::vector<CornerData>(3)));
+    EXPECT_EQ(kFailure, HostAppearance::SetStrokeType(UIDList(item), Page(doc, 0)));
+    EXPECT_EQ(kFailure, HostAppearance::SetFillColor(UIDList(item), Page(doc, 0)));
+    EXPECT_EQ(0, HostAppearance::GetStrokeWeight(UIDRef()));
+    EXPECT_FALSE(HostAppearance::IsLocked(UIDRef()));
+}
+
+TEST_F(AppearanceTest, LocksFromBothSettersAndFromALockedGroup) {
+    HostAppearance::SetLockedDirect(item, kTrue);
+    EXPECT_TRUE(HostAppearance::IsLocked(item));
+    ASSERT_EQ(kSuccess, HostAppearance::SetLocked(UIDList(item), kFalse));
+    EXPECT_FALSE(HostAppearance::IsLocked(item));
+    UIDRef other = Ref(doc, HostPageItems::CreateRectangle(Page(doc, 0), PMRect(0, 0, 5, 5)));
+    UIDList both(item);
+    both.Append(other.GetUID());
+    UIDRef group = Ref(doc, HostPageItems::Group(both));
+    HostAppearance::SetLockedDirect(group, kTrue);
+    EXPECT_TRUE(HostAppearance::IsLocked(other));
+}
+
+TEST_F(AppearanceTest, FittingActionsPlaceTheImage) {
+    ASSERT_TRUE(WritePNG(File("i.png"), 200, 100));
+    UIDRef frame = Ref(doc, HostImages::PlaceFileInNewFrame(Page(doc, 0), IDFile(File("i.png")), PMRect(0, 0, 100, 100)));
+    UIDRef image = Ref(doc, HostImages::GetFrameContent(frame));
+    const struct {
+        FittingAction action;
+        PMRect imageBounds;
+    } cases[] = {
+        {kFitContentToFrame, PMRect(0, 0, 100, 100)},
+        {kFitContentProportionally, PMRect(0, 0, 100, 100)},
+        {kCenterContent, PMRect(0, 0, 100, 100)},
+        {kFillFrameProportionally, PMRect(0, 0, 100, 100)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(kSuccess, HostAppearance::ApplyFittingAction(UIDList(frame), c.action));
+        EXPECT_EQ(c.imageBounds, HostGeometry::GetPasteboardBounds(image)) << c.action;
+    }
+    // a proportional fit of the 2:1 image
+    UIDRef f2 = Ref(doc, HostImages::PlaceFileInNewFrame(Page(doc, 0), IDFile(File("i.png")), PMRect(0, 0, 100, 100)));
+    UIDRef i2 = Ref(doc, HostImages::GetFrameContent(f2));
+    EXPECT_EQ(PMRect(0, 0, 200, 100), HostGeometry::GetPasteboardBounds(i2));
+    HostAppearance::ApplyFittingAction(UIDList(f2), kFitContentProportionally);
+    EXPECT_EQ(PMRect(0, 0, 100, 50), HostGeometry::GetPasteboardBounds(i2));
+    HostAppearance::ApplyFittingAction(UIDList(f2), kCenterContent);
+    EXPECT_EQ(PMRect(0, 25, 100, 75), HostGeometry::GetPasteboardBounds(i2));
+    HostAppearance::ApplyFittingAction(UIDList(f2), kFitFrameToContent);
+    EXPECT_EQ(PMRect(0, 25, 100, 75), HostGeometry::GetPasteboardBounds(f2));
+    // an empty frame takes no action
+    UIDRef empty = Ref(doc, HostPageItems::CreateRectangle(Page(doc, 0), PMRect(0, 0, 5, 5), kContentGraphic));
+    EXPECT_EQ(kFailure, HostAppearance::ApplyFittingAction(UIDList(empty), kCenterContent));
+    EXPECT_FALSE(HostAppearance::CanCenterContent(empty));
+}
+
+class SwatchesTest : public DocumentTest {};
+
+TEST_F(SwatchesTest, ColoursAreMadeAddedAndEdited) {
+    UIDRef doc = NewDoc();
+    int32 before = HostSwatches::CountSwatches(doc);
+    UID c = HostSwatches::CreateColor(doc, PMString("Brand"), kPMCsRGB, {1.5, 0.5, -1});
+    ASSERT_TRUE(c.IsValid());
+    EXPECT_FALSE(HostSwatches::IsInSwatchList(Ref(doc, c)));
+    EXPECT_EQ(kInvalidUID, HostSwatches::FindSwatch(doc, PMString("Brand")));
+    std::vector<PMReal> comps = HostSwatches::GetComponents(Ref(doc, c));
+    EXPECT_EQ((std::vector<PMReal>{1, 0.5, 0}), comps);
+    ASSERT_EQ(kSuccess, HostSwatches::AddSwatch(Ref(doc, c)));
+    EXPECT_EQ(c, HostSwatches::FindSwatch(doc, PMString("Brand")));
+    EXPECT_EQ(before + 1, HostSwatches::CountSwatches(doc));
+    UID unnamed = HostSwatches::CreateColor(doc, PMString(), kPMCsCMYK, {0, 1, 1, 0});
+    EXPECT_EQ(kFailure, HostSwatches::AddSwatch(Ref(doc, unnamed)));
+    EXPECT_EQ(2, CountCommands(kAddSwatchCmdBoss));   // the refused one ran and failed
+    ASSERT_EQ(kSuccess, HostSwatches::EditColor(Ref(doc, c), kPMCsCMYK, {0.1, 0.2, 0.3, 0.4}));
+    EXPECT_EQ(kPMCsCMYK, HostSwatches::GetColorSpace(Ref(doc, c)));
+    EXPECT_EQ(kInvalidUID, HostSwatches::CreateColor(doc, PMString("x"), kPMCsCMYK, {1, 2}));
+    EXPECT_EQ(kInvalidUID, HostSwatches::CreateColor(doc, PMString("x"), 99, {}));
+    EXPECT_EQ(kPMCsNone, HostSwatches::GetColorSpace(Page(doc, 0)));
+}
+
+class LabelsTest : public DocumentTest {};
+
+TEST_F(LabelsTest, KeyedAndPlainLabelsOnEveryKindOfObject) {
+    UIDRef doc = NewDoc();
+    UIDRef item = Ref(doc, HostPageItems::CreateRectangle(Page(doc, 0), PMRect(0, 0, 5, 5)));
+    for (const UIDRef& o : {doc, Page(doc, 0), item}) {
+        EXPECT_TRUE(HostLabels::HasLabels(o));
+        EXPECT_EQ(PMString(), HostLabels::GetLabel(o, PMString("QuorvaneID")));
+        HostLabels::SetLabel(o, PMString("QuorvaneID"), PMString("1"));
+        HostLabels::SetLabel(o, PMString("QuorvaneID"), PMString("2"));
+        HostLabels::SetPlainLabel(o, PMString("plain"));
+        EXPECT_EQ(PMString("2"), HostLabels::GetLabel(o, PMString("QuorvaneID")));
+        HostLabels::SetLabel(o, PMString("QuorvaneID"), PMString());
+        EXPECT_TRUE(HostLabels::HasLabel(o, PMString("QuorvaneID")));
+        EXPECT_EQ(PMString("plain"), HostLabels::GetPlainLabel(o));
+    }
+    // objects without a label store
+    UIDRef layer = Ref(doc, HostLayers::GetActiveLayer(doc));
+    for (const UIDRef& o : {layer, UIDRef(), Ref(doc, UID(77777))}) {
+        EXPECT_FALSE(HostLabels::HasLabels(o));
+        HostLabels::SetLabel(o, PMString("k"), PMString("v"));
+        EXPECT_EQ(PMString(), HostLabels::GetLabel(o, PMString("k")));
+    }
+}

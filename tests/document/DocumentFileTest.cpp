@@ -1,0 +1,204 @@
+// The document file: everything written opens again with the same dump;
+// the dump's form; plug-in data of persistent implementations; signals.
+#include "DocumentTestSupport.h"
+#include "TestItemData.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+// A document with one of everything the dump shows.
+UIDRef BuildRichDocument(DocumentTest& t, const std::string& imagePath) {
+    UIDRef doc = HostDocuments::NewDocument();
+    UIDRef page = UIDRef(doc.GetDataBase(), HostPages::GetNthPage(doc, 0));
+    HostLabels::SetLabel(doc, PMString("QuorvaneID"), PMString("doc-1"));
+    HostLabels::SetPlainLabel(page, PMString("page label"));
+    HostLabels::SetLabel(page, PMString("QuorvaneID"), PMString("page-1"));
+    UID notes = HostLayers::CreateLayer(doc, PMString("Notes"), kFalse, kTrue, kFalse);
+    UID c = HostSwatches::CreateColor(doc, PMString("Brand"), kPMCsRGB, {1, 0.5, 0});
+    HostSwatches::AddSwatch(UIDRef(doc.GetDataBase(), c));
+    UID unnamed = HostSwatches::CreateColor(doc, PMString(), kPMCsCMYK, {0, 1, 1, 0});
+    PMRect pb = HostPages::GetPageBoundsInPasteboard(page);
+    auto at = [&](PMReal l, PMReal t2, PMReal r, PMReal b) { return PMRect(pb.Left() + l, pb.Top() + t2, pb.Left() + r, pb.Top() + b); };
+    UIDRef rect(doc.GetDataBase(), HostPageItems::CreateRectangle(page, at(10, 20, 110, 70)));
+    HostPageItems::SetName(rect, PMString("box"));
+    HostLabels::SetLabel(rect, PMString("QuorvaneFieldname"), PMString("Title"));
+    HostAppearance::SetFillColor(UIDList(rect), UIDRef(doc.GetDataBase(), unnamed));
+    HostAppearance::SetFillTint(UIDList(rect), 40);
+    HostGeometry::Rotate(UIDList(rect), HostGeometry::GetCenter(rect), 30);
+    HostAppearance::SetLockedDirect(rect, kTrue);
+    UIDRef a(doc.GetDataBase(), HostPageItems::CreateEllipse(page, at(200, 200, 260, 230)));
+    UIDRef b(doc.GetDataBase(), HostPageItems::CreateTextFrame(page, at(300, 200, 500, 400), 3, 12));
+    UIDList group(a);
+    group.Append(b.GetUID());
+    HostPageItems::Group(group);
+    UIDRef second(doc.GetDataBase(), HostPageItems::CreateTextFrame(page, at(300, 420, 500, 600)));
+    HostStories::LinkFrames(b, second);
+    HostLayers::SetActiveLayer(UIDRef(doc.GetDataBase(), notes));
+    UIDRef note(doc.GetDataBase(), HostPageItems::CreateRectangle(page, at(1.23456, 2, 3, 4)));
+    HostAppearance::SetStrokeColor(UIDList(note), UIDRef(doc.GetDataBase(), c));
+    WritePNG(imagePath, 50, 25);
+    HostImages::PlaceFileInNewFrame(page, IDFile(imagePath), at(10, 500, 100, 600));
+    UIDRef guideLayer(doc.GetDataBase(), HostLayers::GetSpreadLayer(UIDRef(doc.GetDataBase(), HostSpreads::GetNthSpread(doc, 0)),
+                                                                    UIDRef(doc.GetDataBase(), notes)));
+    GuideData g;
+    g.position = pb.Top() + 28.35;
+    g.page = page.GetUID();
+    HostGuides::CreateGuide(guideLayer, g);
+    UID master = HostMasters::CreateMasterSpread(doc, PMString("B"), PMString("Two"), 2);
+    HostPages::CreatePages(UIDRef(doc.GetDataBase(), HostSpreads::GetNthSpread(doc, 0)), -1, 1,
+                           UIDRef(doc.GetDataBase(), master));
+    (void)t;
+    return doc;
+}
+
+}  // namespace
+
+class DocumentFileTest : public DocumentTest {};
+
+TEST_F(DocumentFileTest, ADocumentOpensAgainWithTheSameDump) {
+    UIDRef doc = BuildRichDocument(*this, File("pic.png"));
+    std::string before = HostDocumentFile::DumpDocument(doc);
+    ASSERT_FALSE(before.empty());
+    UIDRef again = SaveAndReopen(doc, "rich.indd");
+    ASSERT_TRUE(HostDocuments::IsDocument(again));
+    std::string after = HostDocumentFile::DumpDocument(again);
+    // the name follows the file; everything else is the same
+    nlohmann::json jb = nlohmann::json::parse(before), ja = nlohmann::json::parse(after);
+    EXPECT_EQ("Untitled-1", jb["name"]);
+    EXPECT_EQ("rich.indd", ja["name"]);
+    jb.erase("name");
+    ja.erase("name");
+    EXPECT_EQ(jb.dump(2), ja.dump(2));
+    // the file dump equals the open document's, and saving again changes nothing
+    std::string fromFile;
+    ASSERT_TRUE(HostDocumentFile::DumpFile(IDFile(File("rich.indd")), &fromFile));
+    EXPECT_EQ(after, fromFile);
+    ASSERT_EQ(kSuccess, HostDocuments::SaveACopy(again, IDFile(File("rich2.indd"))));
+    std::string second;
+    ASSERT_TRUE(HostDocumentFile::DumpFile(IDFile(File("rich2.indd")), &second));
+    nlohmann::json j2 = nlohmann::json::parse(second);
+    EXPECT_EQ("rich2.indd", j2["name"]);
+    j2.erase("name");
+    EXPECT_EQ(ja.dump(2), j2.dump(2));
+}
+
+TEST_F(DocumentFileTest, TheDumpShowsWhatTheIssueLists) {
+    UIDRef doc = BuildRichDocument(*this, File("pic.png"));
+    nlohmann::json j = nlohmann::json::parse(HostDocumentFile::DumpDocument(doc));
+    EXPECT_EQ("document", j["type"]);
+    EXPECT_EQ("doc-1", j["labels"]["keyed"]["QuorvaneID"]);
+    EXPECT_EQ(nlohmann::json::array({612.0, 792.0}), j["pageSize"]);
+    ASSERT_EQ(2u, j["layers"].size());
+    EXPECT_EQ("Notes", j["layers"][0]["name"]);   // front-most first
+    EXPECT_EQ(false, j["layers"][0]["visible"]);
+    EXPECT_EQ(true, j["layers"][0]["active"]);
+    EXPECT_EQ("Brand", j["swatches"].back()["name"]);
+    EXPECT_EQ("RGB", j["swatches"].back()["space"]);
+    EXPECT_EQ(2u, j["masters"].size());
+    ASSERT_EQ(2u, j["pages"].size());
+    EXPECT_EQ("2", j["pages"][1]["number"]);
+    EXPECT_EQ("B-Two", j["pages"][1]["master"]);
+    const nlohmann::json& p = j["pages"][0];
+    EXPECT_EQ("A-Master", p["master"]);
+    EXPECT_EQ("page label", p["labels"]["plain"]);
+    ASSERT_EQ(1u, p["guides"].size());
+    EXPECT_EQ(28.35, p["guides"][0]["position"]);
+    const nlohmann::json& items = p["items"];
+    ASSERT_EQ(5u, items.size());
+    // back to front: Layer 1 (box, group, second frame), then Notes
+    EXPECT_EQ("Rectangle", items[0]["kind"]);
+    EXPECT_EQ("box", items[0]["name"]);
+    EXPECT_EQ(nlohmann::json::array({10.0, 20.0, 110.0, 70.0}), items[0]["bounds"]);
+    EXPECT_EQ(30.0, items[0]["rotation"]);
+    EXPECT_EQ(true, items[0]["locked"]);
+    EXPECT_EQ("c=0;m=100;y=100;k=0;", items[0]["fill"]["color"]);
+    EXPECT_EQ(40.0, items[0]["fill"]["tint"]);
+    EXPECT_EQ("Group", items[1]["kind"]);
+    ASSERT_EQ(2u, items[1]["children"].size());
+    EXPECT_EQ("TextFrame", items[1]["children"][1]["kind"]);
+    EXPECT_EQ(0, items[1]["children"][1]["thread"]["index"]);
+    EXPECT_EQ(2, items[1]["children"][1]["thread"]["length"]);
+    EXPECT_EQ(items[1]["children"][1]["story"], items[2]["story"]);
+    // Notes (in front): the small rectangle, then the image frame
+    EXPECT_EQ("Notes", items[3]["layer"]);
+    EXPECT_EQ(1.235, items[3]["bounds"][0]);   // at most three decimals
+    EXPECT_EQ("Brand", items[3]["stroke"]["color"]);
+    EXPECT_EQ("ImageFrame", items[4]["kind"]);
+    ASSERT_EQ(1u, items[4]["children"].size());
+    EXPECT_EQ("Image", items[4]["children"][0]["kind"]);
+    EXPECT_EQ("normal", items[4]["children"][0]["link"]["state"]);
+}
+
+TEST_F(DocumentFileTest, DumpFileRefusesWhatIsNotADocumentOrBook) {
+    ASSERT_TRUE(WriteFileText(File("x.indd"), "{\"format\":\"layout-host-document\",\"version\":1}"));
+    const struct {
+        std::string path;
+        ErrorCode error;
+    } cases[] = {{File("missing.indd"), kFileNotFoundError}, {File("x.indd"), kNotADocumentError},
+                 {fDir->Path(), kFileNotFoundError}};
+    for (const auto& c : cases) {
+        std::string out = "unchanged";
+        ErrorCode e = kSuccess;
+        EXPECT_FALSE(HostDocumentFile::DumpFile(IDFile(c.path), &out, &e)) << c.path;
+        EXPECT_EQ(c.error, e) << c.path;
+        EXPECT_EQ("unchanged", out);
+    }
+    EXPECT_EQ(std::string(), HostDocumentFile::DumpDocument(UIDRef()));
+}
+
+// A host with the document tests' plug-in.
+class PluginDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HostOptions options;
+        options.cacheRoot = fDir.Path();
+        const char* bin = std::getenv("ZX_BIN_DIR");
+        options.plugins.push_back(std::string(bin ? bin : ".") + "/DocTestPlugIn.so");
+        std::string error;
+        ASSERT_TRUE(HostApplication::Get().Start(options, &error)) << error;
+    }
+    void TearDown() override { HostApplication::Get().Quit(); }
+    TempDir fDir;
+};
+
+TEST_F(PluginDataTest, PersistentPluginDataIsSavedAndCopied) {
+    UIDRef doc = HostDocuments::NewDocument();
+    UIDRef item(doc.GetDataBase(), HostPageItems::CreateRectangle(
+                                       UIDRef(doc.GetDataBase(), HostPages::GetNthPage(doc, 0)), PMRect(0, 0, 10, 10)));
+    {
+        InterfacePtr<ITestItemData> data(item, IID_ITESTITEMDATA);
+        ASSERT_TRUE(data);
+        data->Set(PMString("item data"));
+        InterfacePtr<ITestItemData> docData(doc, IID_ITESTITEMDATA);
+        ASSERT_TRUE(docData);
+        docData->Set(PMString("document data"));
+    }
+    UIDRef copy(doc.GetDataBase(), HostPageItems::Duplicate(item));
+    {
+        InterfacePtr<ITestItemData> data(copy, IID_ITESTITEMDATA);
+        ASSERT_TRUE(data);
+        EXPECT_EQ(PMString("item data"), data->Get());
+    }
+    std::string path = fDir.File("plugin.indd");
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(path)));
+    HostDocuments::CloseDocument(doc);
+    UIDRef again = HostDocuments::OpenDocument(IDFile(path));
+    ASSERT_TRUE(HostDocuments::IsDocument(again));
+    InterfacePtr<ITestItemData> data(UIDRef(again.GetDataBase(), item.GetUID()), IID_ITESTITEMDATA);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(PMString("item data"), data->Get());
+    InterfacePtr<ITestItemData> docData(again, IID_ITESTITEMDATA);
+    EXPECT_EQ(PMString("document data"), docData->Get());
+}
+
+TEST_F(PluginDataTest, RespondersHearDocumentSignals) {
+    UIDRef doc = HostDocuments::NewDocument();
+    std::string path = fDir.File("signals.indd");
+    HostDocuments::SaveDocumentAs(doc, IDFile(path));
+    HostDocuments::CloseDocument(doc);
+    HostDocuments::OpenDocument(IDFile(path));
+    HostDocuments::CloseAll();
+    EXPECT_EQ("1:Untitled-1\n4:signals.indd\n3:signals.indd\n2:signals.indd\n3:signals.indd\n",
+              ReadFileText(fDir.File(kTestSignalLogName)));
+}

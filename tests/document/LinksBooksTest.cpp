@@ -1,0 +1,175 @@
+// Images and links, books, preferences, page transitions and the script runner.
+#include "DocumentTestSupport.h"
+
+#include <cstdio>
+
+class ImagesTest : public DocumentTest {};
+
+TEST_F(ImagesTest, NaturalSizeFromTheHeader) {
+    ASSERT_TRUE(WritePNG(File("a.png"), 300, 150));
+    ASSERT_TRUE(WriteGIF(File("a.gif"), 64, 32));
+    ASSERT_TRUE(WriteJPEG(File("a.jpg"), 40, 20));
+    ASSERT_TRUE(WriteFileText(File("not-image.jpg"), "\xFF\xD8\xFF garbage that is no JPEG"));
+    ASSERT_TRUE(WriteFileText(File("text.png"), "plain text"));
+    const struct {
+        const char* name;
+        bool ok;
+        PMReal w, h;
+    } cases[] = {
+        {"a.png", true, 300, 150}, {"a.gif", true, 64, 32},     {"a.jpg", true, 40, 20},
+        {"not-image.jpg", false, 0, 0}, {"text.png", false, 0, 0}, {"missing.png", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        PMReal w = -1, h = -1;
+        EXPECT_EQ(c.ok, HostImages::GetNaturalSize(IDFile(File(c.name)), &w, &h) != 0) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(c.w, w) << c.name;
+            EXPECT_EQ(c.h, h) << c.name;
+        }
+    }
+}
+
+TEST_F(ImagesTest, PlacedImagesCarryLinksThatGoMissingAndAreRelinked) {
+    UIDRef doc = NewDoc();
+    ASSERT_TRUE(WriteJPEG(File("photo.jpg"), 80, 60));
+    UIDRef frame = Ref(doc, HostImages::PlaceFileInNewFrame(Page(doc, 0), IDFile(File("photo.jpg")), PMRect(10, -300, 110, -200)));
+    ASSERT_TRUE(HostPageItems::IsGraphicFrame(frame));
+    EXPECT_EQ(PMString("ImageFrame"), HostPageItems::GetKindName(frame));
+    UIDRef image = Ref(doc, HostImages::GetFrameContent(frame));
+    EXPECT_EQ(PMRect(10, -300, 90, -240), HostGeometry::GetPasteboardBounds(image));
+    UIDRef link = Ref(doc, HostLinks::GetLinkOf(image));
+    EXPECT_EQ(kLinkNormal, HostLinks::GetState(link));
+    EXPECT_EQ(File("photo.jpg"), HostLinks::GetURI(link).ToFile().GetPath());
+    EXPECT_EQ(image.GetUID(), HostLinks::GetLinkedItem(link));
+    // the file goes away: the state follows when the links are checked, or on opening
+    std::remove(File("photo.jpg").c_str());
+    EXPECT_EQ(kLinkNormal, HostLinks::GetState(link));
+    UIDRef again = SaveAndReopen(doc, "links.indd");
+    UIDRef link2 = Ref(again, HostLinks::GetNthLink(again, 0));
+    EXPECT_EQ(kLinkMissing, HostLinks::GetState(link2));
+    URI uri = URI::FromFile(IDFile(File("photo.jpg")));
+    EXPECT_EQ(1, HostLinks::FindLinks(again, uri, kLinkMissing).Length());
+    EXPECT_EQ(0, HostLinks::FindLinks(again, uri, kLinkNormal).Length());
+    // relinking to a file that exists makes it normal again
+    ASSERT_TRUE(WritePNG(File("other.png"), 10, 10));
+    ASSERT_EQ(kSuccess, HostLinks::Relink(Ref(again, image.GetUID()), IDFile(File("other.png"))));
+    EXPECT_EQ(kLinkNormal, HostLinks::GetState(Ref(again, HostLinks::GetLinkOf(Ref(again, image.GetUID())))));
+    EXPECT_EQ(1, HostLinks::CountLinks(again));
+}
+
+TEST_F(ImagesTest, FilesThatAreNotImagesAreNotPlaced) {
+    UIDRef doc = NewDoc();
+    ASSERT_TRUE(WriteFileText(File("notes.txt"), "text"));
+    EXPECT_EQ(kInvalidUID, HostImages::PlaceFileInNewFrame(Page(doc, 0), IDFile(File("notes.txt")), PMRect(0, 0, 10, 10)));
+    EXPECT_EQ(kInvalidUID, HostImages::ImportImage(doc, IDFile(File("missing.png"))));
+    EXPECT_EQ(0, HostPages::GetItemsOnPage(Page(doc, 0)).Length());
+    EXPECT_EQ(0, HostLinks::CountLinks(doc));
+}
+
+class BooksTest : public DocumentTest {};
+
+TEST_F(BooksTest, BooksKeepTheirDocumentsInOrder) {
+    UIDRef book = HostBooks::NewBook(IDFile(File("b.indb")));
+    ASSERT_TRUE(HostBooks::IsBook(book));
+    EXPECT_TRUE(HostDocumentFile::IsBookFile(IDFile(File("b.indb"))));
+    EXPECT_EQ(UIDRef::gNull, HostBooks::NewBook(IDFile(File("b.indb"))));   // already open
+    EXPECT_EQ(UIDRef::gNull, HostBooks::NewBook(IDFile(File("no/folder/b.indb"))));
+    UIDList first = HostBooks::AddDocuments(book, {IDFile(File("1.indd")), IDFile(File("2.indd"))});
+    EXPECT_EQ(2, first.Length());
+    EXPECT_TRUE(HostBooks::AddDocuments(book, {IDFile(File("1.indd"))}).IsEmpty());
+    HostBooks::AddDocuments(book, {IDFile(File("0.indd"))}, 0);
+    ASSERT_EQ(3, HostBooks::CountContents(book));
+    EXPECT_EQ(File("0.indd"), HostBooks::GetContentFile(Ref(book, HostBooks::GetNthContent(book, 0))).GetPath());
+    BookNumberingOptions o;
+    o.pageOrder = 2;
+    o.insertBlankPage = kTrue;
+    o.autoUpdate = kFalse;
+    ASSERT_EQ(kSuccess, HostBooks::SetNumberingOptions(book, o));
+    ASSERT_EQ(kSuccess, HostBooks::SaveBook(book));
+    ASSERT_EQ(kSuccess, HostBooks::CloseBook(book));
+    EXPECT_FALSE(HostBooks::IsBook(book));
+    std::string dump;
+    ASSERT_TRUE(HostDocumentFile::DumpFile(IDFile(File("b.indb")), &dump));
+    EXPECT_NE(std::string::npos, dump.find("\"pageOrder\": 2"));
+    UIDRef again = HostBooks::OpenBook(IDFile(File("b.indb")));
+    ASSERT_TRUE(HostBooks::IsBook(again));
+    EXPECT_EQ(3, HostBooks::CountContents(again));
+    EXPECT_EQ(2, HostBooks::GetNumberingOptions(again).pageOrder);
+    EXPECT_EQ(File("2.indd"), HostBooks::GetContentFile(Ref(again, HostBooks::GetNthContent(again, 2))).GetPath());
+}
+
+TEST_F(BooksTest, RepaginateNumbersOpenDocumentsOnTheWantedParity) {
+    UIDRef a = NewDoc(), b = NewDoc();
+    HostPages::CreatePages(Ref(a, HostSpreads::GetNthSpread(a, 0)), -1, 2);   // pages 1-3
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(a, IDFile(File("a.indd"))));
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(b, IDFile(File("b.indd"))));
+    UIDRef book = HostBooks::NewBook(IDFile(File("r.indb")));
+    HostBooks::AddDocuments(book, {IDFile(File("a.indd")), IDFile(File("b.indd"))});
+    const struct {
+        int32 order;
+        const char* firstOfB;
+    } cases[] = {{0, "4"}, {1, "5"}, {2, "4"}};
+    for (const auto& c : cases) {
+        BookNumberingOptions o;
+        o.pageOrder = c.order;
+        HostBooks::SetNumberingOptions(book, o);
+        ASSERT_EQ(kSuccess, HostBooks::Repaginate(book));
+        EXPECT_EQ(PMString(c.firstOfB), HostPages::GetPageNumberString(Page(b, 0))) << c.order;
+    }
+}
+
+class PreferencesTest : public DocumentTest {};
+
+TEST_F(PreferencesTest, PageSetupResizesEveryPage) {
+    UIDRef doc = NewDoc();
+    HostPages::CreatePages(Ref(doc, HostSpreads::GetNthSpread(doc, 0)), -1, 1);
+    PageSetupPrefs p;
+    ASSERT_TRUE(HostPreferences::GetPageSetup(doc, &p));
+    p.pageWidth = 842;
+    p.pageHeight = 595;
+    p.wide = kTrue;
+    p.bleed[0] = 8.5;
+    ASSERT_EQ(kSuccess, HostPreferences::SetPageSetup(doc, p));
+    for (int32 i = 0; i < 2; ++i) EXPECT_EQ(PMRect(0, 0, 842, 595), HostPages::GetPageBounds(Page(doc, i)));
+    p.pageWidth = 0;
+    EXPECT_EQ(kFailure, HostPreferences::SetPageSetup(doc, p));
+    WatermarkPrefs w;
+    w.shown = kTrue;
+    w.text = PMString("DRAFT");
+    w.color = UID(999999);
+    EXPECT_EQ(kFailure, HostPreferences::SetWatermark(doc, w));
+    w.color = HostSwatches::FindSwatch(doc, PMString("Black"));
+    EXPECT_EQ(kSuccess, HostPreferences::SetWatermark(doc, w));
+    PageTransition t;
+    t.classID = ClassID(0x205C8);
+    t.direction = 2;
+    t.speed = 60;
+    UIDRef spread = Ref(doc, HostSpreads::GetNthSpread(doc, 1));
+    ASSERT_EQ(kSuccess, HostPreferences::SetPageTransition(UIDList(spread), t));
+    UIDRef again = SaveAndReopen(doc, "prefs.indd");
+    PageSetupPrefs back;
+    HostPreferences::GetPageSetup(again, &back);
+    EXPECT_EQ(8.5, back.bleed[0]);
+    EXPECT_TRUE(back.wide);
+    WatermarkPrefs wb;
+    HostPreferences::GetWatermark(again, &wb);
+    EXPECT_EQ(PMString("DRAFT"), wb.text);
+    PageTransition tb = HostPreferences::GetPageTransition(Ref(again, spread.GetUID()));
+    EXPECT_EQ(ClassID(0x205C8), tb.classID);
+    EXPECT_EQ(60u, tb.speed);
+}
+
+class ScriptsTest : public DocumentTest {};
+
+TEST_F(ScriptsTest, RunsAreRecordedWithTheirArgumentsAndNeverExecuted) {
+    ASSERT_TRUE(WriteFileText(File("s.jsx"), "this would write a file if run"));
+    HostScripts::SetScriptArgument(PMString("arg1"), PMString("one"));
+    EXPECT_EQ(kSuccess, HostScripts::RunScript(IDFile(File("s.jsx"))));
+    HostScripts::SetRunResult(kFailure);
+    EXPECT_EQ(kFailure, HostScripts::RunScript(IDFile(File("s.jsx"))));
+    EXPECT_EQ(kFileNotFoundError, HostScripts::RunScript(IDFile(File("missing.jsx"))));
+    ASSERT_EQ(2u, HostScripts::GetRuns().size());
+    EXPECT_EQ(File("s.jsx"), HostScripts::GetRuns()[0].file);
+    EXPECT_EQ("one", HostScripts::GetRuns()[0].arguments.at("arg1"));
+    EXPECT_EQ(PMString("one"), HostScripts::GetScriptArgument(PMString("arg1")));
+}

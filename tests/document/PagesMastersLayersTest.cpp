@@ -1,0 +1,190 @@
+// Spreads, pages, sections and page numbers, masters, layers and guides.
+#include "DocumentTestSupport.h"
+
+class PagesTest : public DocumentTest {};
+
+TEST_F(PagesTest, NewPagesTakeTheirNeighboursSizeAndShuffleIntoOwnSpreads) {
+    UIDRef doc = NewDoc();
+    ASSERT_EQ(kSuccess, HostPages::SetPageSize(Page(doc, 0), 400, 600));
+    UIDRef spread = Ref(doc, HostSpreads::GetNthSpread(doc, 0));
+    UIDList added = HostPages::CreatePages(spread, -1, 2);
+    ASSERT_EQ(2, added.Length());
+    EXPECT_EQ(3, HostPages::CountPages(doc));
+    EXPECT_EQ(3, HostSpreads::CountSpreads(doc));
+    EXPECT_EQ(PMRect(0, 0, 400, 600), HostPages::GetPageBounds(added.GetRef(1)));
+    EXPECT_EQ(kInvalidUID, HostMasters::GetAppliedMaster(added.GetRef(0)));
+    // without shuffling the new page joins the spread
+    HostPreferences::SetAllowPageShuffle(doc, kFalse);
+    UIDRef last = Ref(doc, HostSpreads::GetNthSpread(doc, 2));
+    UIDList joined = HostPages::CreatePages(last, -1, 1);
+    ASSERT_EQ(1, joined.Length());
+    EXPECT_EQ(2, HostSpreads::CountPages(last));
+    EXPECT_EQ(4, HostPages::CountPages(doc));
+    EXPECT_EQ(1, HostPages::GetIndexInSpread(joined.GetRef(0)));
+}
+
+TEST_F(PagesTest, PagePositionsAndBoundsInTheSpread) {
+    UIDRef doc = NewDoc();
+    HostPreferences::SetAllowPageShuffle(doc, kFalse);
+    UIDRef spread = Ref(doc, HostSpreads::GetNthSpread(doc, 0));
+    EXPECT_EQ(kRightOfSpine, HostPages::GetPagePosition(Page(doc, 0)));
+    EXPECT_EQ(PMRect(0, -396, 612, 396), HostPages::GetPageBoundsInPasteboard(Page(doc, 0)));
+    HostPages::CreatePages(spread, -1, 1);
+    EXPECT_EQ(kLeftOfSpine, HostPages::GetPagePosition(Page(doc, 0)));
+    EXPECT_EQ(kRightOfSpine, HostPages::GetPagePosition(Page(doc, 1)));
+    EXPECT_EQ(PMRect(-612, -396, 0, 396), HostPages::GetPageBoundsInPasteboard(Page(doc, 0)));
+    HostPages::CreatePages(spread, -1, 1);
+    EXPECT_EQ(kCentredOnSpine, HostPages::GetPagePosition(Page(doc, 1)));
+    PMMatrix m = HostPages::GetPageToPasteboard(Page(doc, 2));
+    EXPECT_EQ(PMPoint(306, -396), m.Transform(PMPoint(0, 0)));
+}
+
+TEST_F(PagesTest, DeletePageTakesItsItemsAndKeepsTheLastPage) {
+    UIDRef doc = NewDoc();
+    UIDRef spread = Ref(doc, HostSpreads::GetNthSpread(doc, 0));
+    UIDList added = HostPages::CreatePages(spread, -1, 1);
+    UIDRef second = added.GetRef(0);
+    PMRect pb = HostPages::GetPageBoundsInPasteboard(second);
+    UID item = HostPageItems::CreateRectangle(second, PMRect(pb.Left() + 10, pb.Top() + 10, pb.Left() + 50, pb.Top() + 50));
+    ASSERT_TRUE(item.IsValid());
+    EXPECT_EQ(kSuccess, HostPages::DeletePage(second));
+    EXPECT_EQ(1, HostPages::CountPages(doc));
+    EXPECT_EQ(1, HostSpreads::CountSpreads(doc));
+    EXPECT_FALSE(HostPageItems::IsPageItem(Ref(doc, item)));
+    EXPECT_EQ(kFailure, HostPages::DeletePage(Page(doc, 0)));
+    EXPECT_EQ(kFailure, HostPages::DeletePage(second));
+    EXPECT_EQ(1, CountCommands(kDeletePageCmdBoss));
+}
+
+TEST_F(PagesTest, PageNumberStringsFollowSections) {
+    UIDRef doc = NewDoc();
+    HostPages::CreatePages(Ref(doc, HostSpreads::GetNthSpread(doc, 0)), -1, 5);
+    ASSERT_EQ(6, HostPages::CountPages(doc));
+    UIDRef first(doc.GetDataBase(), HostSections::GetNthSection(doc, 0));
+    ASSERT_EQ(kSuccess, HostSections::SetStartNumber(first, 7));
+    SectionInfo roman;
+    roman.continueNumbering = kTrue;
+    roman.style = kLowerRomanNumbers;
+    ASSERT_TRUE(HostSections::CreateSection(Page(doc, 2), roman).IsValid());
+    SectionInfo prefixed;
+    prefixed.continueNumbering = kFalse;
+    prefixed.startNumber = 1;
+    prefixed.prefix = PMString("A-");
+    prefixed.includePrefix = kTrue;
+    prefixed.style = kUpperLetters;
+    ASSERT_TRUE(HostSections::CreateSection(Page(doc, 4), prefixed).IsValid());
+    const char* expected[] = {"7", "8", "ix", "x", "A-A", "A-B"};
+    for (int32 i = 0; i < 6; ++i) EXPECT_EQ(PMString(expected[i]), HostPages::GetPageNumberString(Page(doc, i))) << i;
+    EXPECT_EQ(PMString(), HostPages::GetPageNumberString(UIDRef()));
+}
+
+TEST_F(PagesTest, MarginsAndSizeThroughCommands) {
+    UIDRef doc = NewDoc();
+    UIDRef page = Page(doc, 0);
+    ASSERT_EQ(kSuccess, HostPages::SetMargins(page, 1, 2, 3, 4));
+    PMReal m[4];
+    HostPages::GetMargins(page, &m[0], &m[1], &m[2], &m[3]);
+    EXPECT_EQ(1, m[0]);
+    EXPECT_EQ(4, m[3]);
+    EXPECT_EQ(kFailure, HostPages::SetPageSize(page, 0, 10));
+    EXPECT_EQ(kFailure, HostPages::SetMargins(UIDRef(), 1, 1, 1, 1));
+    EXPECT_EQ(1, CountCommands(kSetPageMarginsCmdBoss));
+}
+
+class MastersTest : public DocumentTest {};
+
+TEST_F(MastersTest, FindApplyAndOverrideMasterItems) {
+    UIDRef doc = NewDoc();
+    UID twoPage = HostMasters::CreateMasterSpread(doc, PMString("B"), PMString("Body"), 2);
+    ASSERT_TRUE(twoPage.IsValid());
+    EXPECT_EQ(twoPage, HostMasters::FindMasterSpread(doc, PMString("B"), PMString("Body")));
+    EXPECT_EQ(kInvalidUID, HostMasters::FindMasterSpread(doc, PMString("b"), PMString("Body")));
+    EXPECT_EQ(kInvalidUID, HostMasters::CreateMasterSpread(doc, PMString("B"), PMString("Body")));
+    EXPECT_EQ(kInvalidUID, HostMasters::CreateMasterSpread(doc, PMString(""), PMString("X")));
+    EXPECT_EQ(kInvalidUID, HostMasters::CreateMasterSpread(doc, PMString("C"), PMString("X"), 3));
+    UIDRef master = Ref(doc, twoPage);
+    UIDRef rightMasterPage = Ref(doc, HostSpreads::GetNthPage(master, 1));
+    UID flow = HostLayers::CreateLayer(doc, PMString("flow"));
+    UIDRef masterSpreadLayer = Ref(doc, HostLayers::GetSpreadLayer(master, Ref(doc, flow)));
+    PMRect mb = HostPages::GetPageBoundsInPasteboard(rightMasterPage);
+    UID frame = HostPageItems::CreateTextFrame(masterSpreadLayer,
+                                               PMRect(mb.Left() + 36, mb.Top() + 36, mb.Left() + 300, mb.Top() + 400));
+    ASSERT_TRUE(frame.IsValid());
+    HostLabels::SetLabel(Ref(doc, frame), PMString("FlowName"), PMString("main"));
+    UIDRef page = Page(doc, 0);
+    ASSERT_EQ(kSuccess, HostMasters::ApplyMaster(UIDList(page), master));
+    EXPECT_EQ(rightMasterPage.GetUID(), HostMasters::GetMasterPageFor(page));
+    EXPECT_EQ(1, HostMasters::GetMasterPageItems(rightMasterPage).Length());
+    std::vector<MasterOverride> o = HostMasters::OverrideMasterItems(UIDList(page));
+    ASSERT_EQ(1u, o.size());
+    UIDRef local = o[0].localItem;
+    EXPECT_EQ(PMString("main"), HostLabels::GetLabel(local, PMString("FlowName")));
+    EXPECT_EQ(flow, HostLayers::GetDocumentLayer(local));
+    PMRect lb = HostGeometry::GetPasteboardBounds(local);
+    PMRect pb = HostPages::GetPageBoundsInPasteboard(page);
+    EXPECT_DOUBLE_EQ(36, lb.Left() - pb.Left());
+    EXPECT_DOUBLE_EQ(36, lb.Top() - pb.Top());
+    EXPECT_EQ(Ref(doc, frame), HostMasters::GetOverriddenMasterItem(local));
+    EXPECT_TRUE(HostMasters::IsOverridden(Ref(doc, frame), page));
+    // an item already overridden on the page is not overridden again
+    EXPECT_TRUE(HostMasters::OverrideMasterItems(UIDList(page)).empty());
+    // "[None]" takes the master away
+    ASSERT_EQ(kSuccess, HostMasters::ApplyMaster(UIDList(page), UIDRef()));
+    EXPECT_EQ(kInvalidUID, HostMasters::GetAppliedMaster(page));
+}
+
+class LayersTest : public DocumentTest {};
+
+TEST_F(LayersTest, NewLayersGoInFrontAndEmptyNamesAreRefused) {
+    UIDRef doc = NewDoc();
+    UID a = HostLayers::CreateLayer(doc, PMString("A"));
+    UID b = HostLayers::CreateLayer(doc, PMString("B"), kFalse, kTrue, kFalse);
+    ASSERT_TRUE(a.IsValid() && b.IsValid());
+    ASSERT_EQ(4, HostLayers::CountLayers(doc));
+    EXPECT_EQ(b, HostLayers::GetNthLayer(doc, 1));
+    EXPECT_EQ(a, HostLayers::GetNthLayer(doc, 2));
+    EXPECT_FALSE(HostLayers::IsVisible(Ref(doc, b)));
+    EXPECT_TRUE(HostLayers::IsLocked(Ref(doc, b)));
+    EXPECT_FALSE(HostLayers::IsPrintable(Ref(doc, b)));
+    EXPECT_EQ(kInvalidUID, HostLayers::CreateLayer(doc, PMString("")));
+    EXPECT_EQ(kInvalidUID, HostLayers::CreateLayer(doc, PMString("A")));
+    EXPECT_EQ(kInvalidUID, HostLayers::FindLayer(doc, PMString("[Pages]")));
+    EXPECT_EQ(4, CountCommands(kNewLayerCmdBoss));   // refused ones run and fail
+    // every spread has a spread layer of the new layer
+    UIDRef spread = Ref(doc, HostSpreads::GetNthSpread(doc, 0));
+    EXPECT_TRUE(HostLayers::GetSpreadLayer(spread, Ref(doc, a)).IsValid());
+    EXPECT_EQ(4, HostPageItems::CountChildren(spread));
+}
+
+TEST_F(LayersTest, ItemsOnAPageGoToTheActiveLayer) {
+    UIDRef doc = NewDoc();
+    UID extra = HostLayers::CreateLayer(doc, PMString("Extra"));
+    UID item1 = HostPageItems::CreateRectangle(Page(doc, 0), PMRect(0, -300, 50, -250));
+    EXPECT_EQ(HostLayers::FindLayer(doc, PMString("Layer 1")), HostLayers::GetDocumentLayer(Ref(doc, item1)));
+    ASSERT_EQ(kSuccess, HostLayers::SetActiveLayer(Ref(doc, extra)));
+    UID item2 = HostPageItems::CreateRectangle(Page(doc, 0), PMRect(0, -300, 50, -250));
+    EXPECT_EQ(extra, HostLayers::GetDocumentLayer(Ref(doc, item2)));
+    EXPECT_EQ(kFailure, HostLayers::SetActiveLayer(Ref(doc, HostLayers::GetNthLayer(doc, 0))));
+    ASSERT_EQ(kSuccess, HostLayers::DeleteLayer(Ref(doc, extra)));
+    EXPECT_FALSE(HostPageItems::IsPageItem(Ref(doc, item2)));
+    EXPECT_EQ(HostLayers::FindLayer(doc, PMString("Layer 1")), HostLayers::GetActiveLayer(doc));
+    EXPECT_EQ(kFailure, HostLayers::DeleteLayer(Ref(doc, HostLayers::GetActiveLayer(doc))));
+}
+
+TEST_F(LayersTest, GuidesBelongToTheirPage) {
+    UIDRef doc = NewDoc();
+    UID guides = HostLayers::CreateLayer(doc, PMString("Guides"));
+    UIDRef sl = Ref(doc, HostLayers::GetSpreadLayer(Ref(doc, HostSpreads::GetNthSpread(doc, 0)), Ref(doc, guides)));
+    GuideData g;
+    g.horizontal = kTrue;
+    g.position = -300;
+    g.page = Page(doc, 0).GetUID();
+    UID made = HostGuides::CreateGuide(sl, g);
+    ASSERT_TRUE(made.IsValid());
+    EXPECT_EQ(1, HostGuides::GetGuidesOfPage(Page(doc, 0)).Length());
+    GuideData back;
+    ASSERT_TRUE(HostGuides::GetGuide(Ref(doc, made), &back));
+    EXPECT_EQ(-300, back.position);
+    EXPECT_EQ(6, back.value2);
+    EXPECT_EQ(kInvalidUID, HostGuides::CreateGuide(Page(doc, 0), g));
+}
