@@ -121,6 +121,8 @@ void TQuorvane::ReplayCookies() {
 
 std::wstring TQuorvane::User() const { return Field(username); }
 
+bool TQuorvane::UsesTls() const { return fEndpointOrigin.rfind("https://", 0) == 0; }
+
 bool16 TQuorvane::LogIn(const PMString& password) {
     auto r = Send<_ns1__LogIn, _ns1__LogInResponse>(
         &ZantrixServiceSoapProxy::LogIn,
@@ -153,7 +155,7 @@ void TQuorvane::LogOut() {
     // down context unusable, so it is initialised afresh, with the proxy's
     // namespaces and the client's endpoint; the TLS settings are applied
     // again before the next call.
-    TQuorvaneSigPipeGuard guard;  // closing a TLS connection writes to it
+    TQuorvaneSigPipeGuard guard(UsesTls());  // closing a TLS connection writes to it
     ::soap_destroy(this);
     ::soap_end(this);
     ::soap_free_cookies(this);

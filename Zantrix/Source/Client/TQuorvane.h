@@ -169,6 +169,8 @@ private:
     Response Send(int (ZantrixServiceSoapProxy::*operation)(const char*, const char*, Request*, Response&), Fill fill,
                   bool replayCookies = true);
     std::wstring User() const;
+    // Whether the endpoint is an https URL.
+    bool UsesTls() const;
 
     // ---- Cache (TQuorvaneCache.cpp)
     // The cache folder projectFolder / serverHost / parts..., each part made

@@ -13,13 +13,15 @@ inline std::wstring Field(const PMString& text) { return TGeneric::ConvertPMStri
 inline PMString Result(const std::wstring& text) { return PMString(std::wstring(text.c_str())); }
 }  // namespace TQuorvaneText
 
-// Keeps SIGPIPE from ending the host while the runtime writes to a
-// connection the server has closed (TLS writes cannot ask the system to
-// leave the signal out). The signal is blocked on this thread for the
-// guard's life; one raised meanwhile is taken back before unblocking.
+// Keeps SIGPIPE from ending the host while the runtime writes to a TLS
+// connection the server has closed (plain writes ask the system to leave
+// the signal out; TLS writes cannot). When active, the signal is blocked on
+// this thread for the guard's life; one raised meanwhile is taken back
+// before unblocking.
 class TQuorvaneSigPipeGuard {
 public:
-    TQuorvaneSigPipeGuard() {
+    explicit TQuorvaneSigPipeGuard(bool active = true) : fActive(active) {
+        if (!fActive) return;
         sigemptyset(&fPipe);
         sigaddset(&fPipe, SIGPIPE);
         sigset_t pending;
@@ -29,6 +31,7 @@ public:
         pthread_sigmask(SIG_BLOCK, &fPipe, &fOld);
     }
     ~TQuorvaneSigPipeGuard() {
+        if (!fActive) return;
         sigset_t pending;
         sigemptyset(&pending);
         sigpending(&pending);
@@ -42,6 +45,7 @@ public:
     TQuorvaneSigPipeGuard& operator=(const TQuorvaneSigPipeGuard&) = delete;
 
 private:
+    bool fActive;
     sigset_t fPipe;
     sigset_t fOld;
     bool fWasPending = false;
@@ -63,7 +67,7 @@ Response TQuorvane::Send(int (ZantrixServiceSoapProxy::*operation)(const char*, 
     response.soap_default(this);
     int rc;
     {
-        TQuorvaneSigPipeGuard guard;
+        TQuorvaneSigPipeGuard guard(UsesTls());
         rc = (this->*operation)(nullptr, nullptr, &request, response);
     }
 
