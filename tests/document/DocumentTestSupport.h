@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include "DocumentModel.h"
 #include "ICommand.h"
+#include "IDataBase.h"
 #include "TestSupport.h"
 
 class DocumentTest : public ::testing::Test {

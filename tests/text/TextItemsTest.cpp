@@ -81,6 +81,28 @@ TEST_F(TextItemsTest, AnchoredFramesLiveUnderTheirTextFrame) {
     EXPECT_FALSE(HostAnchoredObjects::IsAnchoredObject(in));
 }
 
+TEST_F(TextItemsTest, AnchoredObjectsSurviveSaveAndOpen) {
+    UIDRef frame = Frame(10, 10, 200, 200);
+    UIDRef story = StoryOf(frame);
+    ASSERT_EQ(kSuccess, HostText::InsertText(story, 0, WideString(std::u32string(1, TextChars::kAnchoredObject))));
+    AnchoredFrameData data;
+    data.content = kContentGraphic;
+    data.width = 30;
+    data.height = 20;
+    data.settings.anchorTypeHorizontal = 3;
+    UID in = HostAnchoredObjects::CreateAnchoredFrame(story, 0, data);
+    ASSERT_TRUE(in.IsValid());
+    UID item = HostAnchoredObjects::GetAnchoredItem(Ref(in)).GetUID();
+    SaveAndReopen("anchored.indd");
+    ASSERT_TRUE(HostDocuments::IsDocument(fDoc));
+    EXPECT_EQ(Ref(item), HostAnchoredObjects::GetAnchoredItem(Ref(in)));
+    EXPECT_EQ(frame.GetUID(), HostPageItems::GetParent(Ref(item)));
+    AnchoredObjectSettings s;
+    ASSERT_TRUE(HostAnchoredObjects::GetSettings(Ref(in), &s));
+    EXPECT_EQ(3, s.anchorTypeHorizontal);
+    EXPECT_EQ(in, HostText::GetOwnedItemAt(Ref(story.GetUID()), 0).uid);
+}
+
 TEST_F(TextItemsTest, DeletingTheFrameDropsItsAnchoredObjectAndStory) {
     UIDRef frame = Frame(10, 10, 200, 200);
     UIDRef story = StoryOf(frame);
