@@ -39,6 +39,7 @@ struct TPublisher::BookRun {
     int16 closeDocuments = 0;
     PMString snapshotFile, resolution;
     int16 wholePage = 0;
+    bool* snapshotTaken = nil;   // one snapshot per run: of its first listed document
 
     int32 bookStart = 0;
     int32 bookEnd = 0;
@@ -448,6 +449,7 @@ K2Vector<PMString> TPublisher::PublishBooks(const TProjectText& text, int16 snap
     if (booksAt < 0) return results;
     const PMString folder(fs::path(NormalPath(projectFile.GetUTF8String())).parent_path().string());
     int32 number = 0;   // the Document number over the whole file
+    bool snapshotTaken = false;
     for (int32 from = booksAt + 6;;) {
         const int32 bookAt = text.Find("<Book", from);
         if (bookAt < 0) break;
@@ -459,6 +461,7 @@ K2Vector<PMString> TPublisher::PublishBooks(const TProjectText& text, int16 snap
         run.snapshotFile = snapshotFile;
         run.resolution = resolution;
         run.wholePage = wholePage;
+        run.snapshotTaken = &snapshotTaken;
         run.bookStart = bookAt;
         auto attr = [&](const char* name) { return text.GetAttributeValue(PMString(name), bookAt); };
 
@@ -635,7 +638,11 @@ void TPublisher::FinishBook(const TProjectText& text, BookRun& run, K2Vector<PMS
 
     if (run.snapshot) {
         Info(PMString("Creating snapshot"));
-        if (!run.documents.empty()) CreateSnapShot(run.documents.front(), run.snapshotFile, run.resolution, run.wholePage);
+        // Later Books do not replace the snapshot of the run's first document.
+        if (!run.documents.empty() && !*run.snapshotTaken) {
+            CreateSnapShot(run.documents.front(), run.snapshotFile, run.resolution, run.wholePage);
+            *run.snapshotTaken = true;
+        }
     } else {
         Info(PMString("no snapshot needed"));
     }

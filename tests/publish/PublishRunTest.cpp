@@ -1,5 +1,6 @@
 // The publishing run over small project files: names, books, types, open
 // documents, masters, bad envelopes, the result list and the log.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -447,6 +448,24 @@ TEST_F(PublishRun, ASnapshotReplacesTheBookAndTheExports) {
         EXPECT_FALSE(AFile::Exists(IDFile(InFolder("b.indb"))));
         EXPECT_EQ(HostDocuments::GetDocumentCount(), 0);
     }
+}
+
+TEST_F(PublishRun, TheSnapshotIsOfTheFirstDocumentOfTheRun) {
+    ASSERT_TRUE(MakeMaster(InFolder("m.indd"), 1, true));
+    const std::string snap = InFolder("first.jpg");
+    Publish(WriteProject(Project("", Book("", Doc(" Name=\"A\" Type=\"Other\" DocFilename=\"skipped.indd\"")) +
+                                         Book("", Doc(" MasterFilename=\"m.indd\" DocFilename=\"a.indd\"")) +
+                                         Book("", kDocB))),
+            1, snap, "72", 1);
+    // The first Book lists no document; the second one's is taken, and the
+    // third Book leaves it.
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(DecodeJpeg(snap, &w, &h, &rgb));
+    const uint8_t* p = &rgb[(static_cast<size_t>(45) * w + 60) * 3];
+    EXPECT_TRUE(p[0] > 200 && p[1] < 60 && p[2] < 60);
+    const std::vector<std::string> infos = Infos();
+    EXPECT_EQ(std::count(infos.begin(), infos.end(), std::string("Creating snapshot")), 3);
 }
 
 }  // namespace
