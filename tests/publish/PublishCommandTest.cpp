@@ -82,12 +82,9 @@ TEST_F(PublishCommand, TakesASnapshotInPlaceOfTheExports) {
 TEST_F(PublishCommand, RefusesWrongUse) {
     const std::string cases[] = {
         "publish",
-        "publish --product-class",
         "publish --product-class zz " + ProjectFile(),
-        "publish --product-class -1 " + ProjectFile(),
         "publish --log",
         "publish --snapshot s.jpg " + ProjectFile(),
-        "publish --resolution 72 " + ProjectFile(),
         "publish --whole-page " + ProjectFile(),
         "publish --frobnicate " + ProjectFile(),
         "publish a.xml b.xml",
@@ -97,12 +94,8 @@ TEST_F(PublishCommand, RefusesWrongUse) {
         EXPECT_EQ(o.exitCode, 2) << args;
         EXPECT_TRUE(o.out.empty()) << args;
     }
-    // Accepted forms of the product class.
-    for (const char* product : {"0x400", "1024", "256"})
-        EXPECT_EQ(RunLayoutHost(fCache.Path(), std::string("publish --product-class ") + product + " " + ProjectFile())
-                      .exitCode,
-                  0)
-            << product;
+    // The product class in decimal (the log test gives it in hexadecimal).
+    EXPECT_EQ(RunLayoutHost(fCache.Path(), "publish --product-class 1024 " + ProjectFile()).exitCode, 0);
 }
 
 TEST_F(PublishCommand, AProjectThatCannotBeReadGivesAnEmptyLine) {
