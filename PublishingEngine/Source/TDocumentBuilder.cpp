@@ -1,0 +1,264 @@
+#include "TDocumentBuilder.h"
+#include <cmath>
+#include "DocumentPreferences.h"
+#include "IDataBase.h"
+#include "Layers.h"
+#include "LocaleSetting.h"
+#include "Spreads.h"
+#include "TBuilderXML.h"
+#include "TColorBuilder.h"
+#include "TCommands.h"
+#include "TFunctions.h"
+#include "TGeneric.h"
+#include "TLayerBuilder.h"
+#include "TLayerHelper.h"
+#include "TStyleBuilder.h"
+#include "TextIDs.h"
+#include "TextVariables.h"
+
+namespace {
+
+constexpr int32 kDefaultWatermarkSize = 58;
+constexpr const char* kDefaultWatermarkColor = "#555555";
+constexpr const char* kDefaultWatermarkTextKey = "0x149700kDefaultWatermarkText";
+
+bool IsTrue(const WideString& value) { return TGeneric::CompareWStr(value, WideString("True"), 0) == 1; }
+
+// A page is wide when its width exceeds its height by more than a small
+// tolerance; a square page is not wide.
+bool IsWide(PMReal width, PMReal height) {
+    const PMReal kQuarterPi = std::atan(1.0);
+    return std::atan2(std::fabs(width), std::fabs(height)) / kQuarterPi > 1.00000001;
+}
+
+// The last child of the element with the tag, as text; empty when none.
+PMString GetLastChildText(const XMLReference& element, const char* tag) {
+    PMString text;
+    const int32 count = TBuilderXML::GetChildCount(element);
+    for (int32 i = 0; i < count; ++i) {
+        const XMLReference child = TBuilderXML::GetChild(element, i);
+        if (TBuilderXML::TagIs(child, tag)) text = TGeneric::GetStringFromElement(child);
+    }
+    return text;
+}
+
+}  // namespace
+
+void TDocumentBuilder::Build(const UIDRef& document, const XMLReference& element, int16 exportSWF) {
+    if (TBuilderXML::TagIs(element, "Document")) {
+        BuildDocumentElement(document, element, exportSWF);
+        return;
+    }
+    const int32 count = TBuilderXML::GetChildCount(element);
+    for (int32 i = 0; i < count; ++i) Build(document, TBuilderXML::GetChild(element, i), exportSWF);
+    ApplyLayerVisibilityAndLock(document, element, exportSWF);
+    SetWaterMark(element, document);
+}
+
+void TDocumentBuilder::BuildDocumentElement(const UIDRef& document, const XMLReference& documentElement,
+                                            int16 exportSWF) {
+    const WideString pageWidth = TGeneric::GetAttrVal(documentElement, WideString("PageWidth"), WideString());
+    const WideString pageHeight = TGeneric::GetAttrVal(documentElement, WideString("PageHeight"), WideString());
+    const WideString bleed = TGeneric::GetAttrVal(documentElement, WideString("Bleed"), WideString());
+    const WideString quorvaneID = TGeneric::GetAttrVal(documentElement, WideString("QuorvaneID"), WideString());
+
+    TFunctions().SetFrameLabel(document, PMString(quorvaneID), PMString("QuorvaneID"));
+
+    PageSetupPrefs setup;
+    if (!HostDocuments::IsDocument(document) || !HostPreferences::GetPageSetup(document, &setup)) return;
+
+    const PMReal width = pageWidth.empty() ? setup.pageWidth : TGeneric::ConvertMMToPoint(useMM, pageWidth);
+    const PMReal height = pageHeight.empty() ? setup.pageHeight : TGeneric::ConvertMMToPoint(useMM, pageHeight);
+    PMReal bleeds[4] = {setup.bleed[0], setup.bleed[1], setup.bleed[2], setup.bleed[3]};
+    if (!bleed.empty()) {
+        const PMReal points = TGeneric::ConvertMMToPoint(TGeneric::ToPMReal(bleed));
+        for (PMReal& side : bleeds) side = points;
+    }
+
+    SetStartPageNumber(documentElement, document);
+    SetShufflePref(documentElement, document);
+
+    // Page setup: the further values of the current setup are passed on.
+    PageSetupPrefs wanted = setup;
+    wanted.pageWidth = width;
+    wanted.pageHeight = height;
+    wanted.wide = IsWide(width, height) ? kTrue : kFalse;
+    for (int32 i = 0; i < 4; ++i) wanted.bleed[i] = bleeds[i];
+    HostPreferences::SetPageSetup(document, wanted);
+
+    SetGeneralSettings(document, documentElement);
+
+    const int32 count = TBuilderXML::GetChildCount(documentElement);
+    for (int32 i = 0; i < count; ++i) {
+        TColorBuilder colors;
+        colors.DoColors(document, TBuilderXML::GetChild(documentElement, i));
+    }
+    TStyleBuilder styles;
+    for (int32 i = 0; i < count; ++i) styles.DoStyles(document, TBuilderXML::GetChild(documentElement, i));
+    for (int32 i = 0; i < count; ++i) {
+        TLayerBuilder layers;
+        layers.DoLayers(document, TBuilderXML::GetChild(documentElement, i));
+    }
+    TLayerHelper().CreateLayer(document, PMString("Default"), kTrue, kFalse);
+    TLayerHelper().CreateLayer(document, PMString("Notes"), kTrue, kFalse);
+    for (int32 i = 0; i < count; ++i) {
+        const XMLReference child = TBuilderXML::GetChild(documentElement, i);
+        DoFlows(document, child);
+        DoPages(document, child);
+    }
+    for (int32 i = 0; i < count; ++i) DoVariables(document, TBuilderXML::GetChild(documentElement, i));
+
+    ApplyLayerVisibilityAndLock(document, documentElement, exportSWF);
+    SetWaterMark(documentElement, document);
+}
+
+void TDocumentBuilder::SetStartPageNumber(const XMLReference& documentElement, const UIDRef& document) {
+    const int32 count = TBuilderXML::GetChildCount(documentElement);
+    for (int32 i = 0; i < count; ++i) {
+        const XMLReference child = TBuilderXML::GetChild(documentElement, i);
+        if (!TBuilderXML::TagIs(child, "Pages")) continue;
+        if (TBuilderXML::GetChildCount(child) > 0) SetTheNumber_page(TBuilderXML::GetChild(child, 0), document);
+        return;
+    }
+}
+
+void TDocumentBuilder::SetTheNumber_page(const XMLReference& pageElement, const UIDRef& document) {
+    const PMString number(TBuilderXML::GetAttribute(pageElement, "Number"));
+    const bool hasContNr = TBuilderXML::HasAttribute(pageElement, "ContNr");
+    const WideString contNr = TBuilderXML::GetAttribute(pageElement, "ContNr");
+    if (number.IsEmpty() || number.GetAsNumber() <= 0 || document.GetDataBase() == nil) return;
+    if (!HostDocuments::IsDocument(document)) return;
+    if (HostSections::CountSections(document) > 0) {
+        const UIDRef section(document.GetDataBase(), HostSections::GetNthSection(document, 0));
+        if (section.GetUID() == kInvalidUID) return;
+        HostSections::SetStartNumber(section, number.GetAsNumber());
+        // Only the exact word "False" switches continued numbering off.
+        if (hasContNr) HostSections::SetContinueNumbering(section, contNr != WideString("False"));
+    }
+    // A page added and taken away again at once, so that the pages are
+    // numbered anew.
+    const UID page = TCommands().CreatePage(document, -1, kInvalidUIDRef);
+    TCommands().DeletePage(page, document);
+}
+
+void TDocumentBuilder::SetShufflePref(const XMLReference& documentElement, const UIDRef& document) {
+    if (!TBuilderXML::HasAttribute(documentElement, "Shuffle")) return;
+    if (!HostDocuments::IsDocument(document)) return;
+    HostPreferences::SetAllowPageShuffle(document, IsTrue(TBuilderXML::GetAttribute(documentElement, "Shuffle")));
+}
+
+void TDocumentBuilder::SetGeneralSettings(const UIDRef& document, const XMLReference& element) {
+    if (!TBuilderXML::TagIs(element, "Preferences")) {
+        const int32 count = TBuilderXML::GetChildCount(element);
+        for (int32 i = 0; i < count; ++i) SetGeneralSettings(document, TBuilderXML::GetChild(element, i));
+        return;
+    }
+    TextPrefs prefs;
+    if (!HostDocuments::IsDocument(document) || !HostPreferences::GetTextPrefs(document, &prefs)) return;
+    static const char* const kNames[4] = {"SuperScriptPos", "SuperScriptSize", "SubScriptPos", "SubScriptSize"};
+    for (const char* name : kNames)
+        if (!TBuilderXML::HasAttribute(element, name)) return;
+    prefs.superscriptPosition = TGeneric::ToPMReal(TBuilderXML::GetAttribute(element, kNames[0]));
+    prefs.superscriptSize = TGeneric::ToPMReal(TBuilderXML::GetAttribute(element, kNames[1]));
+    prefs.subscriptPosition = TGeneric::ToPMReal(TBuilderXML::GetAttribute(element, kNames[2]));
+    prefs.subscriptSize = TGeneric::ToPMReal(TBuilderXML::GetAttribute(element, kNames[3]));
+    DataBaseTransaction transaction(document.GetDataBase());
+    HostPreferences::SetTextPrefs(document, prefs);
+}
+
+void TDocumentBuilder::DoVariables(const UIDRef& document, const XMLReference& element) {
+    const int32 count = TBuilderXML::GetChildCount(element);
+    if (!TBuilderXML::TagIs(element, "Variables")) {
+        for (int32 i = 0; i < count; ++i) DoVariables(document, TBuilderXML::GetChild(element, i));
+        return;
+    }
+    for (int32 i = 0; i < count; ++i) {
+        const XMLReference update = TBuilderXML::GetChild(element, i);
+        XMLReference find, replace;
+        const int32 parts = TBuilderXML::GetChildCount(update);
+        for (int32 j = 0; j < parts; ++j) {
+            const XMLReference part = TBuilderXML::GetChild(update, j);
+            if (TBuilderXML::TagIs(part, "Find"))
+                find = part;
+            else if (TBuilderXML::TagIs(part, "Replace"))
+                replace = part;
+        }
+        if (find.IsValid() && replace.IsValid())
+            UpdateVariable(document, TGeneric::GetStringFromElement(find), TGeneric::GetStringFromElement(replace));
+    }
+}
+
+void TDocumentBuilder::UpdateVariable(const UIDRef& document, PMString name, PMString text) {
+    if (!HostDocuments::IsDocument(document)) return;
+    const UID variable = HostTextVariables::FindVariable(document, name);
+    if (variable == kInvalidUID) return;
+    DataBaseTransaction transaction(document.GetDataBase());
+    HostTextVariables::SetText(UIDRef(document.GetDataBase(), variable), text);
+}
+
+void TDocumentBuilder::ApplyLayerVisibilityAndLock(const UIDRef& document, const XMLReference& element,
+                                                   int16 exportSWF) {
+    if (!TBuilderXML::TagIs(element, "Layer")) {
+        const int32 count = TBuilderXML::GetChildCount(element);
+        for (int32 i = 0; i < count; ++i)
+            ApplyLayerVisibilityAndLock(document, TBuilderXML::GetChild(element, i), exportSWF);
+        return;
+    }
+    const PMString name = GetLastChildText(element, "Name");
+    bool16 visible = IsTrue(WideString(GetLastChildText(element, "Visible")));
+    const bool16 locked = IsTrue(WideString(GetLastChildText(element, "Locked")));
+    if (LocaleSetting::IsProductClass(kServerProductFS) && name.Contains(PMString("IA:")))
+        visible = exportSWF != 0 ? kTrue : kFalse;
+    const UID layer = HostLayers::FindLayer(document, name);
+    if (layer == kInvalidUID) return;
+    TLayerHelper().SetLayerVisible(document, layer, visible);
+    TLayerHelper().SetLayerLocked(document, layer, locked);
+}
+
+void TDocumentBuilder::SetWaterMark(const XMLReference& element, const UIDRef& document) {
+    InterfacePtr<IIDXMLElement> xml(element.Instantiate());
+    if (!xml) return;
+    WatermarkPrefs prefs;
+    prefs.shown = IsTrue(TBuilderXML::HasAttribute(element, "WaterMark") ? TBuilderXML::GetAttribute(element, "WaterMark")
+                                                                          : WideString("False"));
+    const WideString text = TBuilderXML::GetAttribute(element, "MarkText");
+    if (text.empty()) {
+        prefs.text = PMString(kDefaultWatermarkTextKey);
+        prefs.text.Translate();
+    } else {
+        prefs.text = PMString(text);
+    }
+    prefs.pointSize = TBuilderXML::HasAttribute(element, "MarkFontSize")
+                          ? TGeneric::ToInt32(TBuilderXML::GetAttribute(element, "MarkFontSize"))
+                          : kDefaultWatermarkSize;
+    if (prefs.pointSize <= 0) prefs.pointSize = kDefaultWatermarkSize;
+    WideString color = TBuilderXML::GetAttribute(element, "MarkFontColor");
+    if (color.empty()) color = WideString(kDefaultWatermarkColor);
+
+    if (!HostDocuments::IsDocument(document)) return;
+    prefs.flag2 = 1;
+    prefs.flag3 = 0;
+    prefs.fontFamily = PMString("Arial");
+    prefs.fontStyle = PMString();
+    prefs.color = TFunctions().GetColorUID(document, color);
+    prefs.opacity = 100;
+    prefs.rotation = -15;
+    prefs.placement1 = 1;
+    prefs.offset1 = 0.0;
+    prefs.placement2 = 1;
+    prefs.offset2 = 0.0;
+    HostPreferences::SetWatermark(document, prefs);
+}
+
+void TDocumentBuilder::DoFlows(const UIDRef& document, const XMLReference& element) {
+    // Document-level flows and footnotes: not built yet.
+    (void)document;
+    (void)element;
+}
+
+void TDocumentBuilder::DoPages(const UIDRef& document, const XMLReference& element) {
+    // Pages, page items and text: the page builder (a fresh one per child,
+    // on useMM, useHighRes and projectFolder) is not built yet.
+    (void)document;
+    (void)element;
+}

@@ -1,0 +1,146 @@
+// The document and resource builders at scale: swatches, paragraph styles
+// and layers built from a document's XML. Each resource benchmark runs at
+// several counts and reports the cost per resource (it must stay flat as
+// the count grows) and the process's peak memory.
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include "DocumentModel.h"
+#include "HostApplication.h"
+#include "TColorBuilder.h"
+#include "TDocumentBuilder.h"
+#include "TLayerBuilder.h"
+#include "TStyleBuilder.h"
+
+namespace {
+
+// The process's peak resident memory in MiB (Linux), 0 when unknown.
+double PeakMemoryMiB() {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    double kib = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::atof(line + 6);
+    std::fclose(status);
+    return kib / 1024.0;
+}
+
+std::string Swatches(int64_t count) {
+    std::string xml = "<Colors>";
+    for (int64_t i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        if (i % 2 == 0)
+            xml += "<Swatch Name='RGB " + n + "'><Mode>RGB</Mode><Red>" + std::to_string(i % 256) +
+                   "</Red><Green>10</Green><Blue>200</Blue></Swatch>";
+        else
+            xml += "<Swatch Name='CMYK " + n + "'><Mode>CMYK</Mode><Cyan>" + std::to_string(i % 101) +
+                   "</Cyan><Magenta>20</Magenta><Yellow>0</Yellow><Key>5</Key></Swatch>";
+    }
+    return xml + "</Colors>";
+}
+
+std::string ParagraphStyles(int64_t count) {
+    std::string xml = "<Styles><ParagraphStyles>";
+    for (int64_t i = 0; i < count; ++i)
+        xml += "<Style Stylename='Body " + std::to_string(i) +
+               "'><FontSize>11</FontSize><LineHeight>14</LineHeight><LeftIndent>" + std::to_string(i % 20) +
+               "</LeftIndent><FontColor>Black</FontColor><HorizontalAlignment>justify left</HorizontalAlignment>"
+               "<Hyphenation Mode='Dictionary' Ladder='3'/><Keep FirstLines='2' LastLines='2'/>"
+               "<RuleAbove RuleOn='False' Width='Column'/></Style>";
+    return xml + "</ParagraphStyles></Styles>";
+}
+
+std::string Layers(int64_t count) {
+    std::string xml = "<Layers>";
+    for (int64_t i = 0; i < count; ++i)
+        xml += "<Layer><Name>Layer " + std::to_string(i) + "</Name><Z-Index>" + std::to_string(i) +
+               "</Z-Index><Visible>True</Visible><Locked>False</Locked><Printable>True</Printable></Layer>";
+    return xml + "</Layers>";
+}
+
+// A new document holding the XML; the root element.
+XMLReference NewDocumentWith(const std::string& xml, UIDRef* document) {
+    *document = HostDocuments::NewDocument();
+    HostXML::ImportXMLString(*document, xml);
+    return HostXML::GetRootElement(*document);
+}
+
+template <class Build>
+void RunResourceBenchmark(benchmark::State& state, const std::string& xml, Build build) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        UIDRef document;
+        const XMLReference root = NewDocumentWith(xml, &document);
+        state.ResumeTiming();
+        build(document, root);
+        state.PauseTiming();
+        HostDocuments::CloseDocument(document);
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+    state.counters["per_resource"] =
+        benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
+                                                                    benchmark::Counter::kInvert);
+    state.counters["peak_MiB"] = PeakMemoryMiB();
+}
+
+void BM_Swatches(benchmark::State& state) {
+    RunResourceBenchmark(state, Swatches(state.range(0)), [](const UIDRef& document, const XMLReference& root) {
+        TColorBuilder().DoColors(document, root);
+    });
+}
+
+void BM_ParagraphStyles(benchmark::State& state) {
+    RunResourceBenchmark(state, ParagraphStyles(state.range(0)), [](const UIDRef& document, const XMLReference& root) {
+        TStyleBuilder().DoStyles(document, root);
+    });
+}
+
+void BM_Layers(benchmark::State& state) {
+    RunResourceBenchmark(state, Layers(state.range(0)), [](const UIDRef& document, const XMLReference& root) {
+        TLayerBuilder().DoLayers(document, root);
+    });
+}
+
+// The whole document: 1,000 swatches, 1,000 paragraph styles, 100 layers.
+void BM_Document(benchmark::State& state) {
+    const std::string xml = "<Document PageWidth='210' PageHeight='297' Bleed='3' QuorvaneID='bench'>" +
+                            Swatches(1000) + ParagraphStyles(1000) + Layers(100) + "</Document>";
+    RunResourceBenchmark(state, xml, [](const UIDRef& document, const XMLReference& root) {
+        TDocumentBuilder builder;
+        builder.useMM = 1;
+        builder.Build(document, root, 0);
+    });
+    state.counters.erase("per_resource");
+}
+
+BENCHMARK(BM_Swatches)->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParagraphStyles)
+    ->Arg(125)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Layers)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Document)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    HostOptions options;
+    options.cacheRoot = (std::filesystem::temp_directory_path() / "zx-builders-bench").string();
+    std::string error;
+    if (!HostApplication::Get().Start(options, &error)) {
+        std::fprintf(stderr, "host: %s\n", error.c_str());
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    HostApplication::Get().Quit();
+    benchmark::Shutdown();
+    return 0;
+}

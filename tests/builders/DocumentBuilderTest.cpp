@@ -1,0 +1,371 @@
+// TDocumentBuilder: document settings, the order of the passes, layer
+// visibility and locks, and the watermark.
+#include <cmath>
+#include <string>
+#include "BuilderTestSupport.h"
+#include "ICommand.h"
+#include "Styles.h"
+#include "TDocumentBuilder.h"
+#include "TextIDs.h"
+#include "TextVariables.h"
+
+namespace {
+
+constexpr PMReal kPointsPerMM = 72.0 / 25.4;
+
+class DocumentBuilderTest : public BuilderTest {
+protected:
+    void BuildXML(const std::string& xml, int16 useMM = 1, int16 exportSWF = 0) {
+        const XMLReference root = Import(xml);
+        TDocumentBuilder builder;
+        builder.useMM = useMM;
+        builder.useHighRes = 0;
+        builder.projectFolder = PMString(cache.Path().c_str());
+        builder.Build(doc, root, exportSWF);
+    }
+    PageSetupPrefs CurrentSetup() {
+        PageSetupPrefs prefs;
+        EXPECT_TRUE(HostPreferences::GetPageSetup(doc, &prefs));
+        return prefs;
+    }
+    WatermarkPrefs Watermark() {
+        WatermarkPrefs prefs;
+        EXPECT_TRUE(HostPreferences::GetWatermark(doc, &prefs));
+        return prefs;
+    }
+    UIDRef Layer(const char* name) { return Ref(HostLayers::FindLayer(doc, PMString(name))); }
+    int32 CountCommands(ClassID cls) {
+        int32 n = 0;
+        for (const CommandRecord& record : CmdUtils::GetJournal()) n += record.commandClass == cls ? 1 : 0;
+        return n;
+    }
+};
+
+struct PageSizeCase {
+    const char* attributes;
+    int16 useMM;
+    PMReal width, height, bleed;   // points; negative: unchanged
+    bool wide;
+};
+
+const PageSizeCase kPageSizeCases[] = {
+    {"PageWidth='210' PageHeight='297'", 1, 210 * kPointsPerMM, 297 * kPointsPerMM, -1, false},
+    {"PageWidth='297' PageHeight='210'", 1, 297 * kPointsPerMM, 210 * kPointsPerMM, -1, true},
+    {"PageWidth='200' PageHeight='200'", 1, 200 * kPointsPerMM, 200 * kPointsPerMM, -1, false},
+    {"PageWidth='400' PageHeight='300'", 0, 400, 300, -1, true},
+    {"PageWidth='300'", 0, 300, 792, -1, false},
+    {"Bleed='3'", 0, 612, 792, 3 * kPointsPerMM, false},
+    {"Bleed='3'", 1, 612, 792, 3 * kPointsPerMM, false},
+    {"PageWidth='' Bleed=''", 1, 612, 792, -1, false},
+};
+
+class PageSizeTest : public DocumentBuilderTest, public ::testing::WithParamInterface<PageSizeCase> {};
+
+TEST_P(PageSizeTest, SetsPageSizeOrientationAndBleed) {
+    const PageSizeCase& c = GetParam();
+    PageSetupPrefs before = CurrentSetup();
+    before.bleed[0] = before.bleed[1] = before.bleed[2] = before.bleed[3] = 1.5;
+    ASSERT_EQ(kSuccess, HostPreferences::SetPageSetup(doc, before));
+    BuildXML(std::string("<Document ") + c.attributes + "/>", c.useMM);
+    const PageSetupPrefs after = CurrentSetup();
+    EXPECT_NEAR(c.width, after.pageWidth, 1e-9);
+    EXPECT_NEAR(c.height, after.pageHeight, 1e-9);
+    EXPECT_EQ(c.wide, after.wide != 0);
+    for (int32 i = 0; i < 4; ++i) EXPECT_NEAR(c.bleed < 0 ? 1.5 : c.bleed, after.bleed[i], 1e-9) << i;
+    EXPECT_EQ(before.value1, after.value1);
+    EXPECT_EQ(before.value2, after.value2);
+    EXPECT_EQ(before.value3, after.value3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, PageSizeTest, ::testing::ValuesIn(kPageSizeCases));
+
+TEST_F(DocumentBuilderTest, WritesTheQuorvaneIDLabelAlsoWhenEmpty) {
+    BuildXML("<Document QuorvaneID='{ABC-1}'/>");
+    EXPECT_EQ(PMString("{ABC-1}"), HostLabels::GetLabel(doc, PMString("QuorvaneID")));
+    BuildXML("<Document QuorvaneID=''/>");
+    EXPECT_TRUE(HostLabels::HasLabel(doc, PMString("QuorvaneID")));
+    EXPECT_EQ(PMString(), HostLabels::GetLabel(doc, PMString("QuorvaneID")));
+}
+
+enum Continue { kContinueOn, kContinueOff, kContinueUnchanged };
+
+struct StartPageCase {
+    const char* pageAttributes;
+    int32 startNumber;       // expected; 0: unchanged
+    Continue continueNumbering;
+    bool pageAddedAndRemoved;
+};
+
+const StartPageCase kStartPageCases[] = {
+    {"Number='5' ContNr='True'", 5, kContinueOn, true},
+    {"Number='5' ContNr='False'", 5, kContinueOff, true},
+    {"Number='5' ContNr='false'", 5, kContinueOn, true},
+    {"Number='5' ContNr=''", 5, kContinueOn, true},
+    {"Number='7'", 7, kContinueUnchanged, true},
+    {"Number='0' ContNr='False'", 0, kContinueUnchanged, false},
+    {"Number='-2'", 0, kContinueUnchanged, false},
+    {"Number=''", 0, kContinueUnchanged, false},
+    {"ContNr='False'", 0, kContinueUnchanged, false},
+};
+
+class StartPageTest : public DocumentBuilderTest, public ::testing::WithParamInterface<StartPageCase> {};
+
+TEST_P(StartPageTest, AppliesNumberAndContNrOfTheFirstPage) {
+    const StartPageCase& c = GetParam();
+    const UIDRef section = Ref(HostSections::GetNthSection(doc, 0));
+    SectionInfo before;
+    ASSERT_TRUE(HostSections::GetSection(section, &before));
+    before.startNumber = 3;
+    for (bool16 continued : {kFalse, kTrue}) {
+        before.continueNumbering = continued;
+        ASSERT_EQ(kSuccess, HostSections::SetSection(section, before));
+        const int32 pages = HostPages::CountPages(doc);
+        CmdUtils::ClearJournal();
+        BuildXML(std::string("<Document><Pages><Page ") + c.pageAttributes +
+                 "/><Page Number='9'/></Pages></Document>");
+        SectionInfo info;
+        ASSERT_TRUE(HostSections::GetSection(section, &info));
+        EXPECT_EQ(c.startNumber != 0 ? c.startNumber : 3, info.startNumber) << c.pageAttributes;
+        const bool expected = c.continueNumbering == kContinueUnchanged ? continued != 0
+                                                                         : c.continueNumbering == kContinueOn;
+        EXPECT_EQ(expected, info.continueNumbering != 0) << c.pageAttributes;
+        EXPECT_EQ(pages, HostPages::CountPages(doc));
+        EXPECT_EQ(c.pageAddedAndRemoved ? 1 : 0, CountCommands(kNewPageCmdBoss)) << c.pageAttributes;
+        EXPECT_EQ(c.pageAddedAndRemoved ? 1 : 0, CountCommands(kDeletePageCmdBoss)) << c.pageAttributes;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, StartPageTest, ::testing::ValuesIn(kStartPageCases));
+
+TEST_F(DocumentBuilderTest, OnlyTheFirstDirectPagesChildCounts) {
+    SectionInfo before, after;
+    ASSERT_TRUE(HostSections::GetSection(Ref(HostSections::GetNthSection(doc, 0)), &before));
+    BuildXML("<Document><Group><Pages><Page Number='3'/></Pages></Group><Pages/><Pages><Page Number='4'/></Pages>"
+             "</Document>");
+    ASSERT_TRUE(HostSections::GetSection(Ref(HostSections::GetNthSection(doc, 0)), &after));
+    EXPECT_EQ(before.startNumber, after.startNumber);
+}
+
+struct ShuffleCase {
+    const char* attribute;
+    bool before, after;
+};
+
+const ShuffleCase kShuffleCases[] = {
+    {"Shuffle='TRUE'", false, true}, {"Shuffle='true'", false, true}, {"Shuffle='False'", true, false},
+    {"Shuffle='yes'", true, false},  {"Shuffle=''", true, false},     {"", false, false},
+    {"", true, true},
+};
+
+class ShuffleTest : public DocumentBuilderTest, public ::testing::WithParamInterface<ShuffleCase> {};
+
+TEST_P(ShuffleTest, SetsShuffleOnlyWhenPresent) {
+    HostPreferences::SetAllowPageShuffle(doc, GetParam().before);
+    BuildXML(std::string("<Document ") + GetParam().attribute + "/>");
+    EXPECT_EQ(GetParam().after, HostPreferences::GetAllowPageShuffle(doc) != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ShuffleTest, ::testing::ValuesIn(kShuffleCases));
+
+TEST_F(DocumentBuilderTest, SuperAndSubscriptNeedAllFourAttributes) {
+    TextPrefs before;
+    ASSERT_TRUE(HostPreferences::GetTextPrefs(doc, &before));
+    BuildXML("<Document><Preferences SuperScriptPos='30' SuperScriptSize='60' SubScriptPos='20'/></Document>");
+    TextPrefs after;
+    ASSERT_TRUE(HostPreferences::GetTextPrefs(doc, &after));
+    EXPECT_EQ(before.superscriptPosition, after.superscriptPosition);
+    EXPECT_EQ(before.subscriptPosition, after.subscriptPosition);
+
+    BuildXML("<Document><Settings><Preferences SuperScriptPos='30' SuperScriptSize='60' SubScriptPos='20' "
+             "SubScriptSize='55.5'/></Settings></Document>");
+    ASSERT_TRUE(HostPreferences::GetTextPrefs(doc, &after));
+    EXPECT_EQ(30, after.superscriptPosition);
+    EXPECT_EQ(60, after.superscriptSize);
+    EXPECT_EQ(20, after.subscriptPosition);
+    EXPECT_EQ(55.5, after.subscriptSize);
+}
+
+TEST_F(DocumentBuilderTest, CreatesDefaultAndNotesLayersAndKeepsExistingOnes) {
+    const UID notes = HostLayers::CreateLayer(doc, PMString("Notes"), kFalse, kTrue);
+    BuildXML("<Document/>");
+    EXPECT_TRUE(HostLayers::IsVisible(Layer("Default")));
+    EXPECT_FALSE(HostLayers::IsLocked(Layer("Default")));
+    EXPECT_EQ(notes, HostLayers::FindLayer(doc, PMString("Notes")));
+    EXPECT_FALSE(HostLayers::IsVisible(Ref(notes)));
+    EXPECT_TRUE(HostLayers::IsLocked(Ref(notes)));
+}
+
+TEST_F(DocumentBuilderTest, PassesRunInOrderSwatchesStylesLayers) {
+    BuildXML(
+        "<Document>"
+        "<Styles><ParagraphStyles><Style Stylename='Body'><FontColor>Brand</FontColor></Style></ParagraphStyles>"
+        "</Styles>"
+        "<Colors><Swatch Name='Brand'><Mode>RGB</Mode><Red>255</Red></Swatch></Colors>"
+        "<Layers><Layer><Name>Text</Name><Z-Index>1</Z-Index><Visible>True</Visible></Layer></Layers>"
+        "</Document>");
+    // The swatch pass runs before the style pass although Styles comes first.
+    const UID brand = HostSwatches::FindSwatch(doc, PMString("Brand"));
+    ASSERT_NE(kInvalidUID, brand);
+    EXPECT_EQ(kPMCsRGB, HostSwatches::GetColorSpace(Ref(brand)));
+    const UID body = HostTextStyles::FindStyle(doc, kParagraphStyleKind, PMString("Body"));
+    ASSERT_NE(kInvalidUID, body);
+    const AttributeBossList attributes = HostTextStyles::GetAttributes(Ref(body));
+    const AttrValue* color = attributes.FindValue(ClassID(0x1B01));
+    ASSERT_NE(nullptr, color);
+    EXPECT_EQ(brand, color->GetUID());
+    // The layers pass, then Default and Notes in front of it.
+    EXPECT_TRUE(HostLayers::IsVisible(Layer("Text")));
+    EXPECT_LT(HostLayers::GetLayerIndex(Layer("Notes")), HostLayers::GetLayerIndex(Layer("Default")));
+    EXPECT_LT(HostLayers::GetLayerIndex(Layer("Default")), HostLayers::GetLayerIndex(Layer("Text")));
+}
+
+struct LayerStateCase {
+    const char* children;
+    bool visible, locked;
+};
+
+// The last step's defaults: hidden and unlocked unless "True" is written.
+const LayerStateCase kLayerStateCases[] = {
+    {"<Name>L</Name>", false, false},
+    {"<Name>L</Name><Visible>TRUE</Visible>", true, false},
+    {"<Name>L</Name><Visible>yes</Visible><Locked>true</Locked>", false, true},
+    {"<Name>L</Name><Visible>True</Visible><Visible>False</Visible>", false, false},
+    {"<Name>X</Name><Name>L</Name><Visible>True</Visible>", true, false},
+};
+
+class FinalLayerStateTest : public DocumentBuilderTest, public ::testing::WithParamInterface<LayerStateCase> {};
+
+TEST_P(FinalLayerStateTest, AppliesVisibilityAndLockLast) {
+    const UID layer = HostLayers::CreateLayer(doc, PMString("L"), kTrue, kFalse);
+    BuildXML(std::string("<Document><Settings><Layer>") + GetParam().children + "</Layer></Settings></Document>");
+    EXPECT_EQ(GetParam().visible, HostLayers::IsVisible(Ref(layer)) != 0) << GetParam().children;
+    EXPECT_EQ(GetParam().locked, HostLayers::IsLocked(Ref(layer)) != 0) << GetParam().children;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layers, FinalLayerStateTest, ::testing::ValuesIn(kLayerStateCases));
+
+TEST_F(DocumentBuilderTest, ALayerBuiltWithoutVisibleEndsHidden) {
+    BuildXML("<Document><Layers><Layer><Name>New</Name><Z-Index>0</Z-Index></Layer></Layers></Document>");
+    EXPECT_FALSE(HostLayers::IsVisible(Layer("New")));
+}
+
+struct InteractiveLayerCase {
+    uint32 productFS;
+    int16 exportSWF;
+    const char* visible;
+    bool expected;
+};
+
+const InteractiveLayerCase kInteractiveLayerCases[] = {
+    {kServerProductFS, 1, "False", true},  {kServerProductFS, 0, "True", false},
+    {kInDesignProductFS, 1, "False", false}, {kInDesignProductFS, 0, "True", true},
+};
+
+class InteractiveLayerTest : public DocumentBuilderTest, public ::testing::WithParamInterface<InteractiveLayerCase> {};
+
+TEST_P(InteractiveLayerTest, IALayersFollowSWFExportOnServerHosts) {
+    const InteractiveLayerCase& c = GetParam();
+    StartHost(c.productFS);
+    const UID layer = HostLayers::CreateLayer(doc, PMString("Web IA: buttons"), kTrue, kFalse);
+    BuildXML(std::string("<Document><Layer><Name>Web IA: buttons</Name><Visible>") + c.visible +
+                 "</Visible></Layer></Document>",
+             1, c.exportSWF);
+    EXPECT_EQ(c.expected, HostLayers::IsVisible(Ref(layer)) != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layers, InteractiveLayerTest, ::testing::ValuesIn(kInteractiveLayerCases));
+
+TEST_F(DocumentBuilderTest, WatermarkDefaults) {
+    BuildXML("<Document/>");
+    const WatermarkPrefs prefs = Watermark();
+    EXPECT_FALSE(prefs.shown);
+    PMString defaultText("0x149700kDefaultWatermarkText");
+    defaultText.Translate();
+    EXPECT_EQ(defaultText, prefs.text);
+    EXPECT_EQ(PMString("Arial"), prefs.fontFamily);
+    EXPECT_EQ(58, prefs.pointSize);
+    EXPECT_EQ(100, prefs.opacity);
+    EXPECT_EQ(-15, prefs.rotation);
+    EXPECT_EQ(1, prefs.flag2);
+    EXPECT_EQ(0, prefs.flag3);
+    EXPECT_EQ(kPMCsRGB, HostSwatches::GetColorSpace(Ref(prefs.color)));
+    const std::vector<PMReal> grey = HostSwatches::GetComponents(Ref(prefs.color));
+    ASSERT_EQ(3u, grey.size());
+    EXPECT_NEAR(0x55 / 255.0, grey[0], 1e-9);
+}
+
+struct WatermarkCase {
+    const char* attributes;
+    bool shown;
+    const char* text;   // nullptr: the default text
+    int32 size;
+};
+
+const WatermarkCase kWatermarkCases[] = {
+    {"WaterMark='TRUE' MarkText='Draft' MarkFontSize='20'", true, "Draft", 20},
+    {"WaterMark='yes' MarkText=''", false, nullptr, 58},
+    {"WaterMark='true' MarkFontSize='0'", true, nullptr, 58},
+    {"WaterMark='True' MarkFontSize='-4'", true, nullptr, 58},
+    {"WaterMark='True' MarkFontSize=''", true, nullptr, 58},
+};
+
+class WatermarkTest : public DocumentBuilderTest, public ::testing::WithParamInterface<WatermarkCase> {};
+
+TEST_P(WatermarkTest, WritesTheWatermark) {
+    const WatermarkCase& c = GetParam();
+    BuildXML(std::string("<Document ") + c.attributes + "/>");
+    const WatermarkPrefs prefs = Watermark();
+    EXPECT_EQ(c.shown, prefs.shown != 0);
+    PMString text(c.text ? c.text : "0x149700kDefaultWatermarkText");
+    if (!c.text) text.Translate();
+    EXPECT_EQ(text, prefs.text);
+    EXPECT_EQ(c.size, prefs.pointSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(Watermark, WatermarkTest, ::testing::ValuesIn(kWatermarkCases));
+
+TEST_F(DocumentBuilderTest, WatermarkColourNamesASwatch) {
+    BuildXML("<Document WaterMark='True' MarkFontColor='Cyan'/>");
+    EXPECT_EQ(HostSwatches::FindSwatch(doc, PMString("Cyan")), Watermark().color);
+}
+
+TEST_F(DocumentBuilderTest, ARootAroundDocumentWritesTheWatermarkAgainFromItsOwnAttributes) {
+    const UID layer = HostLayers::CreateLayer(doc, PMString("L"), kTrue, kTrue);
+    CmdUtils::ClearJournal();
+    BuildXML("<Root><Document PageWidth='100' WaterMark='True' MarkText='Inner'>"
+             "<Layer><Name>L</Name><Visible>True</Visible><Locked>False</Locked></Layer></Document></Root>",
+             0);
+    EXPECT_NEAR(100, CurrentSetup().pageWidth, 1e-9);
+    EXPECT_EQ(1, CountCommands(kPageSetupPrefsCmdBoss));
+    EXPECT_EQ(2, CountCommands(kWatermarkPrefsCmdBoss));
+    const WatermarkPrefs prefs = Watermark();
+    EXPECT_FALSE(prefs.shown);
+    EXPECT_NE(PMString("Inner"), prefs.text);
+    EXPECT_TRUE(HostLayers::IsVisible(Ref(layer)));
+    EXPECT_FALSE(HostLayers::IsLocked(Ref(layer)));
+}
+
+TEST_F(DocumentBuilderTest, VariablesTakeTheLastFindAndReplace) {
+    ASSERT_NE(kInvalidUID, HostTextVariables::CreateVariable(doc, PMString("Title"), PMString("old")));
+    ASSERT_NE(kInvalidUID, HostTextVariables::CreateVariable(doc, PMString("Other"), PMString("keep")));
+    BuildXML("<Document><Group><Variables>"
+             "<Var><Find>Other</Find><Find>Title</Find><Replace>First</Replace><Replace>New title</Replace></Var>"
+             "<Var><Find>Other</Find></Var>"
+             "<Var><Find>Missing</Find><Replace>x</Replace></Var>"
+             "</Variables></Group></Document>");
+    EXPECT_EQ(PMString("New title"), HostTextVariables::GetText(Ref(HostTextVariables::FindVariable(doc, PMString("Title")))));
+    EXPECT_EQ(PMString("keep"), HostTextVariables::GetText(Ref(HostTextVariables::FindVariable(doc, PMString("Other")))));
+    EXPECT_EQ(kInvalidUID, HostTextVariables::FindVariable(doc, PMString("Missing")));
+}
+
+TEST_F(DocumentBuilderTest, NoDocumentBuildsNothing) {
+    const XMLReference root = Import("<Document PageWidth='100' QuorvaneID='x'><Colors><Swatch Name='S'>"
+                                     "<Mode>RGB</Mode></Swatch></Colors></Document>");
+    CmdUtils::ClearJournal();
+    TDocumentBuilder builder;
+    builder.Build(UIDRef::gNull, root, 0);
+    EXPECT_TRUE(CmdUtils::GetJournal().empty());
+    EXPECT_EQ(kInvalidUID, HostSwatches::FindSwatch(doc, PMString("S")));
+}
+
+}  // namespace
