@@ -26,6 +26,7 @@ const CommandEntry kCommands[] = {
     {"info", "info                       print the cache root, the product and the loaded plug-ins", RunInfoCommand},
     {"publish", "publish [--product-class N] [--log FILE] [--snapshot FILE --resolution R [--whole-page]] PROJECT.xml\n"
                 "                             run the publishing run on a project file and print its result", RunPublishCommand},
+    {"dump", "dump FILE                  print a saved document or book as JSON", RunDumpCommand},
 };
 
 void PrintUsage(std::ostream& os) {
