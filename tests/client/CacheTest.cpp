@@ -191,6 +191,16 @@ TEST_F(CacheTest, UnreadableUploadSendsNothing) {
     EXPECT_TRUE(server.recorder.Requests().empty());
 }
 
+// A file whose size cannot be read (a kernel file that does not seek to its
+// end), a folder and a missing file: nothing is sent, whoever runs the test.
+TEST_F(CacheTest, UploadWithoutAReadableSizeSendsNothing) {
+    for (const std::string& path : {std::string("/proc/self/status"), root.Path(), root.File("missing.jpg")}) {
+        for (int16 isNew : {0, 1})
+            EXPECT_EQ(PMString(), client->SaveMediaDocument("f", "x", PMString(path), isNew)) << path;
+    }
+    EXPECT_TRUE(server.recorder.Requests().empty());
+}
+
 // IDs, names and answers that try to climb out of the cache folder.
 TEST_F(CacheTest, HostileIdsAndNamesStayInTheCache) {
     server.File("/x.xml", "<X/>");

@@ -191,7 +191,9 @@ PMString TQuorvane::SaveMediaDocument(const PMString& itemID, const PMString& fi
         long size = std::ftell(in);
         if (size >= 0 && size <= std::numeric_limits<int>::max() && std::fseek(in, 0, SEEK_SET) == 0) {
             bytes.resize(static_cast<size_t>(size));
-            complete = std::fread(bytes.data(), 1, bytes.size(), in) == bytes.size();
+            // ...and nothing after it: a file that holds more than its size
+            // says (a kernel file, a file still growing) is not sent cut.
+            complete = std::fread(bytes.data(), 1, bytes.size(), in) == bytes.size() && std::fgetc(in) == EOF;
         }
     }
     std::fclose(in);
