@@ -3,9 +3,12 @@
 // several counts and reports the cost per resource (it must stay flat as
 // the count grows) and the process's peak memory.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include "DocumentModel.h"
 #include "HostApplication.h"
@@ -117,6 +120,38 @@ void BM_Document(benchmark::State& state) {
     state.counters.erase("per_resource");
 }
 
+// The console output, and then per resource benchmark the cost per
+// resource at the largest count over that at the smallest (close to 1 when
+// the cost stays flat; the best of repeated runs counts).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    // the library's own console form: colour on a terminal, counters in line
+    RatioReporter() : benchmark::ConsoleReporter(isatty(fileno(stdout)) ? OO_Color : OO_None) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        benchmark::ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            auto counter = run.counters.find("per_resource");
+            if (run.run_type != Run::RT_Iteration || run.error_occurred || counter == run.counters.end()) continue;
+            double& best = fCosts[run.run_name.function_name].emplace(run.complexity_n, counter->second.value).first->second;
+            best = std::min(best, static_cast<double>(counter->second.value));
+        }
+    }
+    void Finalize() override {
+        benchmark::ConsoleReporter::Finalize();
+        for (const auto& [name, costs] : fCosts) {
+            if (costs.size() < 2 || costs.begin()->second <= 0) continue;
+            const auto& smallest = *costs.begin();
+            const auto& largest = *costs.rbegin();
+            std::printf("%s: per-resource cost at %lld / at %lld = %.2f\n", name.c_str(),
+                        static_cast<long long>(largest.first), static_cast<long long>(smallest.first),
+                        largest.second / smallest.second);
+        }
+    }
+
+private:
+    std::map<std::string, std::map<int64_t, double>> fCosts;   // benchmark -> count -> seconds per resource
+};
+
 BENCHMARK(BM_Swatches)->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParagraphStyles)
     ->Arg(125)
@@ -139,7 +174,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "host: %s\n", error.c_str());
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     HostApplication::Get().Quit();
     benchmark::Shutdown();
     return 0;

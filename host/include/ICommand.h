@@ -3,6 +3,7 @@
 // is the global error code that Do left. Every processed command is
 // appended to the command journal.
 #pragma once
+#include <deque>
 #include <string>
 #include <vector>
 #include "HostIDs.h"
@@ -81,6 +82,8 @@ void BeginCommandSequence();
 void EndCommandSequence();
 int32 GetSequenceDepth();
 
-const std::vector<CommandRecord>& GetJournal();
+// Every processed command since the last ClearJournal, oldest first. A
+// deque: a new record never moves the earlier ones.
+const std::deque<CommandRecord>& GetJournal();
 void ClearJournal();
 }  // namespace CmdUtils

@@ -4,8 +4,8 @@
 namespace {
 ErrorCode gGlobalError = kSuccess;
 int32 gSequenceDepth = 0;
-std::vector<CommandRecord>& Journal() {
-    static std::vector<CommandRecord> j;
+std::deque<CommandRecord>& Journal() {
+    static std::deque<CommandRecord> j;
     return j;
 }
 }  // namespace
@@ -39,6 +39,6 @@ void BeginCommandSequence() { ++gSequenceDepth; }
 void EndCommandSequence() { if (gSequenceDepth > 0) --gSequenceDepth; }
 int32 GetSequenceDepth() { return gSequenceDepth; }
 
-const std::vector<CommandRecord>& GetJournal() { return Journal(); }
+const std::deque<CommandRecord>& GetJournal() { return Journal(); }
 void ClearJournal() { Journal().clear(); }
 }  // namespace CmdUtils

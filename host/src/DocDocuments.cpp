@@ -41,6 +41,7 @@ UID AddLayer(Doc* d, const PMString& name, bool pages) {
     rec.printable = kTrue;
     d->layerRecs[l.Get()] = rec;
     d->layers.push_back(l);
+    if (!pages) d->layerNames.Add(name, l);
     return l;
 }
 
@@ -68,6 +69,7 @@ bool FillNewDocument(Doc* d, const NewDocumentOptions& o) {
         d->colorRecs[c.Get()] = rec;
         d->colors.push_back(c);
         d->swatches.push_back(c);
+        d->swatchNames.Add(rec.name, c);
     }
     d->pageSetup.pageWidth = o.pageWidth;
     d->pageSetup.pageHeight = o.pageHeight;

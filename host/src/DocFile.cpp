@@ -821,6 +821,7 @@ bool ReadDoc(const json& j, Doc* d) {
             }
     if (records + moduleObjects != d->db->GetUIDs().size()) return false;
     if (!CheckIntegrity(d)) return false;
+    RebuildNameIndexes(d);
     if (!ReadXMLStructure(d, r.Get(j, "xml")) || !r.ok) return false;
     for (UID s : d->spreads) LayoutSpread(d, s);
     for (UID s : d->masters) LayoutSpread(d, s);

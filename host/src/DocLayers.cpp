@@ -43,10 +43,7 @@ bool16 IsPagesLayer(const UIDRef& layer) {
 UID FindLayer(const UIDRef& document, const PMString& name) {
     Doc* d = FindDoc(document);
     if (!d || document.GetUID() != d->root) return kInvalidUID;
-    for (UID l : d->layers)
-        if (LayerRec* r = Find(d->layerRecs, l))
-            if (!r->pagesLayer && r->name == name) return l;
-    return kInvalidUID;
+    return d->layerNames.Find(name);
 }
 
 UID CreateLayer(const UIDRef& document, const PMString& name, bool16 visible, bool16 locked, bool16 printable) {
@@ -64,8 +61,8 @@ UID CreateLayer(const UIDRef& document, const PMString& name, bool16 visible, bo
         rec.printable = printable ? kTrue : kFalse;
         d->layerRecs[l.Get()] = rec;
         d->layers.insert(d->layers.begin() + 1, l);   // in front of the others
-        for (UID s : d->spreads) AddSpreadLayers(d, s);
-        for (UID s : d->masters) AddSpreadLayers(d, s);
+        d->layerNames.Add(name, l);                   // the name is new
+        AddLayerToSpreads(d, l, 1);
         items = UIDList(UIDRef(d->db.get(), l));
         return kSuccess;
     }, &result);
@@ -97,6 +94,8 @@ ErrorCode DeleteLayer(const UIDRef& layer) {
             }
         }
         d->layers.erase(std::remove(d->layers.begin(), d->layers.end(), layer.GetUID()), d->layers.end());
+        if (const PMString* name = UserLayerName(d, layer.GetUID()))
+            d->layerNames.Remove(*name, layer.GetUID(), d->layers, [d](UID l) { return UserLayerName(d, l); });
         DeleteObject(d, layer.GetUID());
         d->layerRecs.erase(layer.GetUID().Get());
         if (d->activeLayer == layer.GetUID()) d->activeLayer = d->layers[1];

@@ -22,12 +22,7 @@ UID FindStrokeStyleNamed(Doc* d, const char* name) {
     return kInvalidUID;
 }
 
-UID SwatchNamed(Doc* d, const char* name) {
-    for (UID s : d->swatches)
-        if (ColorRec* c = Find(d->colorRecs, s))
-            if (c->name == PMString(name)) return s;
-    return kInvalidUID;
-}
+UID SwatchNamed(Doc* d, const char* name) { return d->swatchNames.Find(PMString(name)); }
 
 // The parent a new item goes into: a group, or the spread layer for a
 // spread layer, spread or page; kInvalidUID when the reference is none of these.

@@ -1,6 +1,7 @@
 #include "DocStore.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "HostRegistration.h"
 #include "IPMStream.h"
@@ -302,31 +303,93 @@ void LayoutSpread(Doc* d, UID spread) {
         }
 }
 
+namespace {
+UID NewSpreadLayer(Doc* d, UID spread, UID layer) {
+    UID sl = NewObject(d, kSpreadLayerBoss);
+    if (!sl.IsValid()) return kInvalidUID;
+    SpreadLayerRec rec;
+    rec.spread = spread;
+    rec.layer = layer;
+    d->spreadLayerRecs[sl.Get()] = rec;
+    return sl;
+}
+}  // namespace
+
 void AddSpreadLayers(Doc* d, UID spread) {
     SpreadRec* s = Find(d->spreadRecs, spread);
     if (!s) return;
+    // the spread's spread layers of each document layer, in their order
+    std::unordered_map<uint32, std::vector<UID>> byLayer;
+    for (UID sl : s->spreadLayers)
+        if (SpreadLayerRec* r = Find(d->spreadLayerRecs, sl)) byLayer[r->layer.Get()].push_back(sl);
     for (UID layer : d->layers) {
-        bool have = false;
-        for (UID sl : s->spreadLayers)
-            if (SpreadLayerRec* r = Find(d->spreadLayerRecs, sl))
-                if (r->layer == layer) have = true;
-        if (have) continue;
-        UID sl = NewObject(d, kSpreadLayerBoss);
-        if (!sl.IsValid()) continue;
-        SpreadLayerRec rec;
-        rec.spread = spread;
-        rec.layer = layer;
-        d->spreadLayerRecs[sl.Get()] = rec;
-        s = Find(d->spreadRecs, spread);
-        s->spreadLayers.push_back(sl);
+        if (byLayer.count(layer.Get())) continue;
+        UID sl = NewSpreadLayer(d, spread, layer);
+        if (sl.IsValid()) byLayer[layer.Get()].push_back(sl);
     }
     // keep the spread layers in layer-list order
     std::vector<UID> ordered;
-    for (UID layer : d->layers)
-        for (UID sl : s->spreadLayers)
-            if (SpreadLayerRec* r = Find(d->spreadLayerRecs, sl))
-                if (r->layer == layer) ordered.push_back(sl);
+    for (UID layer : d->layers) {
+        auto it = byLayer.find(layer.Get());
+        if (it != byLayer.end()) ordered.insert(ordered.end(), it->second.begin(), it->second.end());
+    }
+    s = Find(d->spreadRecs, spread);
     s->spreadLayers = ordered;
+}
+
+namespace {
+UID LayerOfSpreadLayer(Doc* d, UID sl) {
+    SpreadLayerRec* r = Find(d->spreadLayerRecs, sl);
+    return r ? r->layer : kInvalidUID;
+}
+
+// Whether the spread's spread layers follow the layer list one for one,
+// but for the new layer at the index (only its neighbours are looked at).
+bool InStepBut(Doc* d, const SpreadRec& s, size_t index) {
+    const std::vector<UID>& sls = s.spreadLayers;
+    if (sls.size() + 1 != d->layers.size() || index > sls.size()) return false;
+    if (index > 0 && LayerOfSpreadLayer(d, sls[index - 1]) != d->layers[index - 1]) return false;
+    if (index < sls.size() && LayerOfSpreadLayer(d, sls[index]) != d->layers[index + 1]) return false;
+    return true;
+}
+
+void AddLayerToSpread(Doc* d, UID spread, UID layer, size_t index) {
+    SpreadRec* s = Find(d->spreadRecs, spread);
+    if (!s) return;
+    if (!InStepBut(d, *s, index)) {
+        AddSpreadLayers(d, spread);
+        return;
+    }
+    UID sl = NewSpreadLayer(d, spread, layer);
+    if (!sl.IsValid()) return;
+    s = Find(d->spreadRecs, spread);
+    s->spreadLayers.insert(s->spreadLayers.begin() + static_cast<std::ptrdiff_t>(index), sl);
+}
+}  // namespace
+
+void AddLayerToSpreads(Doc* d, UID layer, size_t index) {
+    if (index >= d->layers.size() || d->layers[index] != layer) {
+        for (UID s : d->spreads) AddSpreadLayers(d, s);
+        for (UID s : d->masters) AddSpreadLayers(d, s);
+        return;
+    }
+    for (UID s : d->spreads) AddLayerToSpread(d, s, layer, index);
+    for (UID s : d->masters) AddLayerToSpread(d, s, layer, index);
+}
+
+const PMString* SwatchName(Doc* d, UID swatch) {
+    ColorRec* c = Find(d->colorRecs, swatch);
+    return c ? &c->name : nil;
+}
+
+const PMString* UserLayerName(Doc* d, UID layer) {
+    LayerRec* l = Find(d->layerRecs, layer);
+    return (l && !l->pagesLayer) ? &l->name : nil;
+}
+
+void RebuildNameIndexes(Doc* d) {
+    d->swatchNames.Rebuild(d->swatches, [d](UID s) { return SwatchName(d, s); });
+    d->layerNames.Rebuild(d->layers, [d](UID l) { return UserLayerName(d, l); });
 }
 
 UID NewSpread(Doc* d, bool master, int32 at) {

@@ -12,6 +12,7 @@
 #include "DocumentModel.h"
 #include "ICommand.h"
 #include "IDataBase.h"
+#include "NameIndex.h"
 
 namespace docmodel {
 
@@ -144,6 +145,8 @@ struct Doc {
     std::map<uint32, StoryRec> storyRecs;
     std::map<uint32, LinkRec> linkRecs;
     std::map<uint32, SectionInfo> sectionRecs;
+    // look-ups by name: the swatch list, the user layers (not the pages layer)
+    NameIndex swatchNames, layerNames;
     // XML structure (DocXML.cpp)
     std::shared_ptr<void> xml;
     // books
@@ -192,6 +195,14 @@ ErrorCode RunCommand(ClassID cls, const UIDList& items, const std::function<Erro
 // ---- shared model operations
 void LayoutSpread(Doc* d, UID spread);             // places the spread's pages
 void AddSpreadLayers(Doc* d, UID spread);          // one per document layer
+// After a new document layer went into the layer list at the index: every
+// spread (then every master) gets its spread layer of it.
+void AddLayerToSpreads(Doc* d, UID layer, size_t index);
+// The name of a swatch or user layer for the name indexes; nil for none.
+const PMString* SwatchName(Doc* d, UID swatch);
+const PMString* UserLayerName(Doc* d, UID layer);
+// Makes both name indexes anew from the lists (after a file read).
+void RebuildNameIndexes(Doc* d);
 UID NewSpread(Doc* d, bool master, int32 at);      // at: index in spreads (or masters); -1 end
 UID NewPage(Doc* d, UID spread, int32 at, PMReal w, PMReal h);
 UID TargetSpreadLayer(Doc* d, const UIDRef& parent);   // the spread layer for a new item's parent

@@ -38,10 +38,7 @@ UID GetNthSwatch(const UIDRef& document, int32 index) {
 UID FindSwatch(const UIDRef& document, const PMString& name) {
     Doc* d = FindDoc(document);
     if (!d || document.GetUID() != d->root || name.IsEmpty()) return kInvalidUID;
-    for (UID s : d->swatches)
-        if (ColorRec* c = Find(d->colorRecs, s))
-            if (c->name == name) return s;
-    return kInvalidUID;
+    return d->swatchNames.Find(name);
 }
 
 bool16 IsInSwatchList(const UIDRef& color) {
@@ -79,6 +76,7 @@ ErrorCode AddSwatch(const UIDRef& color) {
         if (!rec || rec->inList || rec->name.IsEmpty() || FindSwatch(DocRef(d), rec->name).IsValid()) return kFailure;
         rec->inList = true;
         d->swatches.push_back(color.GetUID());
+        d->swatchNames.Add(rec->name, color.GetUID());
         Touch(d);
         return kSuccess;
     });

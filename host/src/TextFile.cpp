@@ -318,7 +318,10 @@ bool ReadDoc(TextDoc* t, const json& j) {
         }
         if (!in.ok) return false;
         t->styles[uid.Get()] = d;
-        if (kind < kObjectStyleKind) t->styleOrder[kind].push_back(uid);
+        if (kind < kObjectStyleKind) {
+            t->styleOrder[kind].push_back(uid);
+            t->styleNames[kind].Add(d.info.name, uid);
+        }
     }
     for (const auto& e : t->styles) {
         const StyleInfo& i = e.second.info;

@@ -13,6 +13,7 @@
 #include "Composition.h"
 #include "Fonts.h"
 #include "IDataBase.h"
+#include "NameIndex.h"
 #include "Styles.h"
 #include "TextModel.h"
 #include "TextVariables.h"
@@ -84,6 +85,7 @@ struct TextDoc {
     std::map<uint32, StoryData> stories;
     std::map<uint32, StyleData> styles;
     std::vector<UID> styleOrder[4];            // paragraph, character, table, cell: root first
+    NameIndex styleNames[4];                   // by name, kept in step with styleOrder
     UID defaults[5];
     std::vector<UID> families;
     std::map<uint32, PMString> familyNames;
@@ -159,6 +161,8 @@ std::string Hex(uint32 value);   // "0x1B03"
 namespace textmodel {
 // Makes a style object and its record (no command); kInvalidUID on failure.
 UID MakeStyle(TextDoc* t, int32 kind, const StyleInfo& info, const AttributeBossList& attrs);
+// The name of a style of styleOrder for the name index; nil for none.
+const PMString* StyleName(TextDoc* t, UID style);
 // The record of an object style of the document model (made on first use,
 // based on "[None]").
 StyleData* ObjectStyleRecord(TextDoc* t, UID objectStyle);

@@ -31,7 +31,13 @@ UID MakeStyle(TextDoc* t, int32 kind, const StyleInfo& info, const AttributeBoss
     s.info.kind = kind;
     s.attrs = attrs;
     t->styleOrder[kind].push_back(uid);
+    t->styleNames[kind].Add(s.info.name, uid);
     return uid;
+}
+
+const PMString* StyleName(TextDoc* t, UID style) {
+    auto it = t->styles.find(style.Get());
+    return it == t->styles.end() ? nil : &it->second.info.name;
 }
 
 StyleData* ObjectStyleRecord(TextDoc* t, UID objectStyle) {
@@ -143,9 +149,7 @@ UID FindStyle(const UIDRef& document, StyleKind kind, const PMString& name) {
     TextDoc* t = DocOf(document);
     if (!t || !ValidKind(kind)) return kInvalidUID;
     if (kind == kObjectStyleKind) return HostStyles::FindObjectStyle(DocRef(t), name);
-    for (UID s : t->styleOrder[kind])
-        if (t->styles[s.Get()].info.name == name) return s;
-    return kInvalidUID;
+    return t->styleNames[kind].Find(name);
 }
 
 bool16 IsStyle(const UIDRef& ref) { return Record(ref) != nil; }
@@ -202,9 +206,16 @@ ErrorCode EditStyle(const UIDRef& style, const StyleInfo& info, const AttributeB
     UID uid = style.GetUID();
     return RunCommand(EditCommandOf(kind), UIDList(doc), [t, uid, info, attributes, kind]() -> ErrorCode {
         StyleData& r = t->styles[uid.Get()];
+        const PMString oldName = r.info.name;
         r.info = info;
         r.info.kind = kind;
         r.attrs = attributes;
+        if (kind < kObjectStyleKind && oldName != r.info.name) {
+            // the new name is no other style's (checked above)
+            NameIndex& names = t->styleNames[kind];
+            names.Remove(oldName, uid, t->styleOrder[kind], [t](UID s) { return StyleName(t, s); });
+            names.Add(r.info.name, uid);
+        }
         return kSuccess;
     }, style, IID_ISTYLEINFO);
 }
@@ -230,6 +241,10 @@ ErrorCode DeleteStyle(const UIDRef& style) {
         ReplaceStyleUses(t, uid, replacement);
         auto& order = t->styleOrder[kind];
         order.erase(std::remove(order.begin(), order.end(), uid), order.end());
+        if (const PMString* name = StyleName(t, uid)) {
+            const PMString gone = *name;
+            t->styleNames[kind].Remove(gone, uid, order, [t](UID s) { return StyleName(t, s); });
+        }
         t->styles.erase(uid.Get());
         DeleteObject(t, uid);
         return kSuccess;

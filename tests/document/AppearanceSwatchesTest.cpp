@@ -146,6 +146,44 @@ TEST_F(SwatchesTest, ColoursAreMadeAddedAndEdited) {
     EXPECT_EQ(kPMCsNone, HostSwatches::GetColorSpace(Page(doc, 0)));
 }
 
+// Look-up by exact name over the default and added swatches, kept through
+// refused adds and a file round trip.
+TEST_F(SwatchesTest, FindSwatchByExactNameAlsoAfterReopening) {
+    UIDRef doc = NewDoc();
+    for (const char* n : {"Brand", "brand 2"}) {
+        UID c = HostSwatches::CreateColor(doc, PMString(n), kPMCsRGB, {0.1, 0.2, 0.3});
+        ASSERT_EQ(kSuccess, HostSwatches::AddSwatch(Ref(doc, c))) << n;
+    }
+    UID twin = HostSwatches::CreateColor(doc, PMString("Brand"), kPMCsRGB, {1, 1, 1});
+    EXPECT_EQ(kFailure, HostSwatches::AddSwatch(Ref(doc, twin)));
+    ASSERT_TRUE(HostSwatches::CreateColor(doc, PMString("Unlisted"), kPMCsRGB, {0, 0, 0}).IsValid());
+    struct Case {
+        const char* name;
+        bool found;
+    };
+    const Case cases[] = {{"Black", true},  {"None", true},      {"Brand", true},    {"brand 2", true},
+                          {"brand", false}, {"Brand 2", false},  {"Unlisted", false}, {"", false}};
+    auto check = [&](const UIDRef& d, const std::string& when) {
+        for (const Case& c : cases) {
+            UID s = HostSwatches::FindSwatch(d, PMString(c.name));
+            EXPECT_EQ(c.found, s.IsValid()) << when << ": " << c.name;
+            if (!s.IsValid()) continue;
+            EXPECT_EQ(PMString(c.name), HostSwatches::GetName(Ref(d, s))) << when;
+            EXPECT_TRUE(HostSwatches::IsInSwatchList(Ref(d, s))) << when;
+        }
+        EXPECT_NE(twin, HostSwatches::FindSwatch(d, PMString("Brand"))) << when;
+    };
+    check(doc, "made");
+    UIDRef reopened = SaveAndReopen(doc, "swatches.zxd");
+    ASSERT_TRUE(reopened.GetDataBase());
+    check(reopened, "reopened");
+    EXPECT_EQ(kFailure, HostSwatches::AddSwatch(Ref(reopened, twin)));
+    UID late = HostSwatches::CreateColor(reopened, PMString("Late"), kPMCsCMYK, {0, 0, 0, 1});
+    ASSERT_EQ(kSuccess, HostSwatches::AddSwatch(Ref(reopened, late)));
+    EXPECT_EQ(late, HostSwatches::FindSwatch(reopened, PMString("Late")));
+    check(reopened, "after the round trip");
+}
+
 class LabelsTest : public DocumentTest {};
 
 TEST_F(LabelsTest, KeyedAndPlainLabelsOnEveryKindOfObject) {

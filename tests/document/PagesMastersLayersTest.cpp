@@ -188,3 +188,54 @@ TEST_F(LayersTest, GuidesBelongToTheirPage) {
     EXPECT_EQ(6, back.value2);
     EXPECT_EQ(kInvalidUID, HostGuides::CreateGuide(Page(doc, 0), g));
 }
+
+// Look-up by name and every spread's spread layers keep up with the layer
+// list through creations, a deletion and a re-creation, a file round trip
+// and creations after it.
+TEST_F(LayersTest, NamesAndSpreadLayersKeepUpWithTheLayerList) {
+    NewDocumentOptions options;
+    options.pageCount = 3;
+    UIDRef doc = NewDoc(options);
+    for (const char* n : {"A", "B", "C", "D"}) ASSERT_TRUE(HostLayers::CreateLayer(doc, PMString(n)).IsValid()) << n;
+    ASSERT_EQ(kSuccess, HostLayers::DeleteLayer(Ref(doc, HostLayers::FindLayer(doc, PMString("B")))));
+    ASSERT_TRUE(HostLayers::CreateLayer(doc, PMString("B")).IsValid());
+    struct Case {
+        const char* name;
+        bool found;
+    };
+    const Case cases[] = {{"A", true},  {"B", true},  {"C", true},       {"D", true},  {"Layer 1", true},
+                          {"a", false}, {"B ", false}, {"[Pages]", false}, {"", false}, {"E", false}};
+    auto check = [&](const UIDRef& d, const std::string& when) {
+        for (const Case& c : cases) {
+            UID l = HostLayers::FindLayer(d, PMString(c.name));
+            EXPECT_EQ(c.found, l.IsValid()) << when << ": " << c.name;
+            if (l.IsValid()) {
+                EXPECT_EQ(PMString(c.name), HostLayers::GetName(Ref(d, l))) << when;
+            }
+        }
+        const int32 layers = HostLayers::CountLayers(d);
+        std::vector<UID> spreads;
+        for (int32 i = 0; i < HostSpreads::CountSpreads(d); ++i) spreads.push_back(HostSpreads::GetNthSpread(d, i));
+        for (int32 i = 0; i < HostMasters::CountMasterSpreads(d); ++i)
+            spreads.push_back(HostMasters::GetNthMasterSpread(d, i));
+        ASSERT_EQ(4u, spreads.size()) << when;
+        for (UID s : spreads) {
+            ASSERT_EQ(layers, HostPageItems::CountChildren(Ref(d, s))) << when;
+            for (int32 k = 0; k < layers; ++k)
+                EXPECT_EQ(HostLayers::GetNthLayer(d, k),
+                          HostLayers::GetDocumentLayer(Ref(d, HostPageItems::GetNthChild(Ref(d, s), k))))
+                    << when << ": spread layer " << k;
+        }
+    };
+    check(doc, "made");
+    EXPECT_EQ(HostLayers::FindLayer(doc, PMString("B")), HostLayers::GetNthLayer(doc, 1));
+    UIDRef reopened = SaveAndReopen(doc, "layers.zxd");
+    ASSERT_TRUE(reopened.GetDataBase());
+    check(reopened, "reopened");
+    ASSERT_EQ(kSuccess, HostLayers::DeleteLayer(Ref(reopened, HostLayers::FindLayer(reopened, PMString("C")))));
+    EXPECT_EQ(kInvalidUID, HostLayers::FindLayer(reopened, PMString("C")));
+    UID c = HostLayers::CreateLayer(reopened, PMString("C"));
+    EXPECT_EQ(kInvalidUID, HostLayers::CreateLayer(reopened, PMString("A")));
+    EXPECT_EQ(c, HostLayers::FindLayer(reopened, PMString("C")));
+    check(reopened, "after the round trip");
+}

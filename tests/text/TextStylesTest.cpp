@@ -176,6 +176,54 @@ TEST_F(TextStylesTest, StylesAndExportTagsSurviveSaveAndOpen) {
               HostTextStyles::GetName(Ref(HostTextStyles::GetDefaultStyle(fDoc, kParagraphStyleKind))));
 }
 
+// Look-up by name keeps up with renames, deletions, re-creations under a
+// freed name and a file round trip; names are exact and kept per kind.
+TEST_F(TextStylesTest, FindStyleKeepsUpWithRenamesDeletionsAndReopening) {
+    auto rename = [&](UID style, const char* name) {
+        StyleInfo info;
+        EXPECT_TRUE(HostTextStyles::GetStyleInfo(Ref(style), &info));
+        info.name = name;
+        return HostTextStyles::EditStyle(Ref(style), info, HostTextStyles::GetAttributes(Ref(style)));
+    };
+    UID a = HostTextStyles::CreateStyle(fDoc, kParagraphStyleKind, "A");
+    UID b = HostTextStyles::CreateStyle(fDoc, kParagraphStyleKind, "B");
+    UID charA = HostTextStyles::CreateStyle(fDoc, kCharacterStyleKind, "A");
+    ASSERT_TRUE(a.IsValid() && b.IsValid() && charA.IsValid());
+    ASSERT_EQ(kSuccess, rename(a, "Renamed"));
+    ASSERT_EQ(kSuccess, HostTextStyles::DeleteStyle(Ref(b)));
+    UID b2 = HostTextStyles::CreateStyle(fDoc, kParagraphStyleKind, "B");
+    UID a2 = HostTextStyles::CreateStyle(fDoc, kParagraphStyleKind, "A");   // the freed name
+    ASSERT_TRUE(b2.IsValid() && a2.IsValid());
+    EXPECT_EQ(kFailure, rename(a2, "Renamed"));
+    ASSERT_EQ(kSuccess, HostTextStyles::AddStyleAttributes(Ref(a2), OneAttr(ClassID(0x1B03), AttrValue::Real(9))));
+    const UID basic = HostTextStyles::GetDefaultStyle(fDoc, kParagraphStyleKind);
+    struct Case {
+        StyleKind kind;
+        const char* name;
+        UID expected;
+    };
+    const Case cases[] = {
+        {kParagraphStyleKind, "Renamed", a},  {kParagraphStyleKind, "A", a2},
+        {kParagraphStyleKind, "B", b2},       {kParagraphStyleKind, "a", kInvalidUID},
+        {kParagraphStyleKind, "Renamed ", kInvalidUID}, {kCharacterStyleKind, "A", charA},
+        {kCharacterStyleKind, "Renamed", kInvalidUID},  {kParagraphStyleKind, "[Basic Paragraph]", basic},
+    };
+    auto check = [&](const std::string& when) {
+        for (const Case& c : cases)
+            EXPECT_EQ(c.expected, Style(c.kind, c.name)) << when << ": " << c.kind << " " << c.name;
+    };
+    check("made");
+    SaveAndReopen("find-styles.indd");
+    ASSERT_TRUE(HostDocuments::IsDocument(fDoc));
+    check("reopened");
+    ASSERT_EQ(kSuccess, rename(a, "Again"));
+    EXPECT_EQ(a, Style(kParagraphStyleKind, "Again"));
+    EXPECT_EQ(kInvalidUID, Style(kParagraphStyleKind, "Renamed"));
+    ASSERT_EQ(kSuccess, HostTextStyles::DeleteStyle(Ref(b2)));
+    EXPECT_EQ(kInvalidUID, Style(kParagraphStyleKind, "B"));
+    EXPECT_EQ(kInvalidUID, HostTextStyles::CreateStyle(fDoc, kParagraphStyleKind, "A"));
+}
+
 TEST_F(TextStylesTest, FontsLanguagesAndMissingFonts) {
     EXPECT_TRUE(HostFonts::IsInstalled("Arial"));
     EXPECT_TRUE(HostFonts::HasFace("Arial", "Black"));
