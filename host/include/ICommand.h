@@ -82,8 +82,11 @@ void BeginCommandSequence();
 void EndCommandSequence();
 int32 GetSequenceDepth();
 
-// Every processed command since the last ClearJournal, oldest first. A
-// deque: a new record never moves the earlier ones.
+// The processed commands since the last ClearJournal, oldest first; the
+// journal keeps the most recent GetJournalLimit() of them (default 50,000),
+// so a long session does not grow without bound.
 const std::deque<CommandRecord>& GetJournal();
+void SetJournalLimit(size_t limit);
+size_t GetJournalLimit();
 void ClearJournal();
 }  // namespace CmdUtils

@@ -4,6 +4,7 @@
 namespace {
 ErrorCode gGlobalError = kSuccess;
 int32 gSequenceDepth = 0;
+size_t gJournalLimit = 50000;
 std::deque<CommandRecord>& Journal() {
     static std::deque<CommandRecord> j;
     return j;
@@ -31,6 +32,7 @@ ErrorCode ProcessCommand(ICommand* cmd) {
     const UIDList* items = cmd->GetItemList();
     Journal().push_back(CommandRecord{GetClass(cmd), cmd->GetName(), cmd->GetCreatorID(), result,
                                       items ? *items : UIDList(), gSequenceDepth});
+    while (Journal().size() > gJournalLimit) Journal().pop_front();
     gGlobalError = result != kSuccess ? result : saved;
     return result;
 }
@@ -41,4 +43,9 @@ int32 GetSequenceDepth() { return gSequenceDepth; }
 
 const std::deque<CommandRecord>& GetJournal() { return Journal(); }
 void ClearJournal() { Journal().clear(); }
+void SetJournalLimit(size_t limit) {
+    gJournalLimit = limit;
+    while (Journal().size() > gJournalLimit) Journal().pop_front();
+}
+size_t GetJournalLimit() { return gJournalLimit; }
 }  // namespace CmdUtils

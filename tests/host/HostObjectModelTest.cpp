@@ -268,6 +268,18 @@ TEST_F(ObjectModelTest, CommandsRunDoThenNotifyAndAreJournaled) {
     EXPECT_EQ(j[1].result, 7);
     EXPECT_EQ(j[2].result, kFailure);
     EXPECT_EQ(CmdUtils::CreateCommand(kCounterBoss), nullptr) << "a class without ICommand is no command";
+
+    // The journal keeps the most recent records only.
+    size_t limit = CmdUtils::GetJournalLimit();
+    CmdUtils::SetJournalLimit(2);
+    EXPECT_EQ(CmdUtils::GetJournal().size(), 2u);
+    EXPECT_EQ(CmdUtils::GetJournal().back().result, kFailure);
+    InterfacePtr<ICommand> last(CmdUtils::CreateCommand(kFailingCmdBoss));
+    CmdUtils::ProcessCommand(last);
+    EXPECT_EQ(CmdUtils::GetJournal().size(), 2u);
+    EXPECT_EQ(CmdUtils::GetJournal().front().result, kFailure);
+    EXPECT_EQ(CmdUtils::GetJournal().back().result, 7);
+    CmdUtils::SetJournalLimit(limit);
     EXPECT_EQ(CmdUtils::ProcessCommand(nullptr), kFailure);
 }
 
