@@ -7,8 +7,10 @@
 #include <map>
 #include <utility>
 #include "K2Vector.h"
+#include "PMGeometry.h"
 #include "PMString.h"
 #include "UIDRef.h"
+#include "WideString.h"
 #include "XMLReference.h"
 
 class TPagesBuilder {
@@ -17,20 +19,45 @@ public:
     ~TPagesBuilder();
 
     // ---- Pages, guides, transitions, sizes, margins, groups ----
+    void DoPages(const UIDRef& document, const XMLReference& element);
+    // Copies the element's QuorvaneID into the target's script label.
+    void SetQuorvaneIDs(const UIDRef& target, const XMLReference& element);
+    // Records a created item for grouping by its GroupID.
+    void StoreItemsGroups(const UIDRef& item, const XMLReference& element);
+    void GroupAllItems();
 
     // ---- Page items: creation order, frame geometry, per-kind steps ----
+    UIDRef CreatePageItem(const UIDRef& document, UID page, const XMLReference& element);
+    // The item rectangle before the page origin is added.
+    PMRect GetFrameRect(const XMLReference& element);
 
     // ---- Shapes and path points ----
 
     // ---- Appearance setters ----
 
     // ---- Strokes, tints, columns, flow-frame lists, transitions, motion paths ----
+    void UpdateLinkedTextFramesVectors(WideString flowName, WideString flowOrder, const UIDRef& frame);
+    void SetAmountOfCoumns(const UIDRef& frame, int32 columns, PMReal gutter);
 
     // ---- Story text: paragraphs, runs, formatting, special characters ----
+    int32 AppendParagraph(const UIDRef& story, const XMLReference& element, int32 position);
+    ErrorCode InsertText(const UIDRef& story, PMString text, int32& position);
+    int32 AppendStyledText(const UIDRef& story, PMString text, UID paragraphStyle, UID characterStyle, int32 position);
+    void SetInsertLock(const UIDRef& story, const XMLReference& element);
+    int32 AppendSingleParagraph(const UIDRef& story, WideString paragraphStyleName, WideString text);
+    int32 AppendSpecialCharacter(const UIDRef& story, const XMLReference& element, UID paragraphStyle,
+                                 UID characterStyle, int32 position);
 
     // ---- Text frames ----
+    UIDRef CreateTextFrame(const UIDRef& document, UID page, const XMLReference& element);
+    // Appends the element's children to the frame's story, then its insert lock.
+    void SetText(const UIDRef& frame, const XMLReference& element);
 
     // ---- Page-level flows ----
+    void StoreLinkTextFrames(const UIDRef& frame, const XMLReference& element);
+    void ConnectAllTextFrames();
+    void DoFlowNewTest(const UIDRef& document, const XMLReference& flowElement);
+    void SetFitFrame(const UIDRef& frame, const XMLReference& element);
 
     // ---- Image frames ----
 
