@@ -5,7 +5,6 @@
 // the largest count over that at the smallest (goal: at most 1.3), and the
 // whole run against parsing the same project file with pugixml.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,38 +15,17 @@
 #include <string>
 
 #include "DocumentModel.h"
-#include "HostApplication.h"
+#include "BenchWorkspace.h"
 #include "TPublisher.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Workspace {
-    fs::path root;
-    Workspace() {
-        char pattern[] = "/tmp/pages-bench.XXXXXX";
-        const char* made = mkdtemp(pattern);
-        root = made ? fs::path(made) : fs::temp_directory_path() / "pages-bench";
-        HostOptions options;
-        options.cacheRoot = (root / "cache").string();
-        std::string error;
-        if (!HostApplication::Get().Start(options, &error)) std::fprintf(stderr, "host: %s\n", error.c_str());
-    }
-    ~Workspace() {
-        HostApplication::Get().Quit();
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-};
+using Workspace = BenchWorkspace;
 
 Workspace* gWork = nullptr;
 
-long PeakRssKb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
 
 std::string Num(int v) { return std::to_string(v); }
 
@@ -138,7 +116,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     {
-        Workspace work;
+        Workspace work("pages-bench");
         gWork = &work;
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();

@@ -81,6 +81,11 @@ public:
     void SetLock(const UIDRef& item, const XMLReference& element);
     void SetObjectStyleByName(const UIDRef& document, const UIDRef& item, WideString name);
     void SetStrokeColorByValue(const UIDRef& document, const UIDRef& item, WideString colour);
+    // The stroke or fill colour of the attribute's ColorValue, with the
+    // element's tint when the value names a swatch.
+    void SetColourAndTint(const UIDRef& document, const UIDRef& item, const XMLReference& element,
+                          const char* attribute, ErrorCode (*setColour)(const UIDList&, const UIDRef&),
+                          void (TPagesBuilder::*setTint)(const UIDRef&, const UIDRef&, const XMLReference&));
 
     // ---- Strokes, tints, columns, flow-frame lists, transitions, motion paths ----
     void UpdateLinkedTextFramesVectors(WideString flowName, WideString flowOrder, const UIDRef& frame);

@@ -55,14 +55,6 @@ int32 DigitIn(const WideString& value, char first, char last) {
     return static_cast<int32>(value[0] - '0');
 }
 
-// The colour of a ColorValue: a swatch of exactly that name, else the
-// swatch the value finds or makes. *named tells which.
-UID GetColour(const UIDRef& document, const WideString& value, bool* named) {
-    const UID swatch = HostSwatches::FindSwatch(document, PMString(value));
-    *named = swatch.IsValid();
-    return *named ? swatch : TFunctions().GetColorUID(document, value);
-}
-
 }  // namespace
 
 void TPagesBuilder::SetRotation(const UIDRef& item, const XMLReference& element) {
@@ -101,21 +93,23 @@ void TPagesBuilder::SetStrokeWeight(const UIDRef& item, const XMLReference& elem
 }
 
 void TPagesBuilder::SetStrokeColor(const UIDRef& document, const UIDRef& item, const XMLReference& element) {
-    const WideString value = Attr(element, "Stroke");
-    if (value.empty() || !HostPageItems::IsPageItem(item)) return;
-    bool named = false;
-    const UID colour = GetColour(document, value, &named);
-    HostAppearance::SetStrokeColor(UIDList(item), UIDRef(document.GetDataBase(), colour));
-    if (named) SetStrokeTint(document, item, element);
+    SetColourAndTint(document, item, element, "Stroke", &HostAppearance::SetStrokeColor, &TPagesBuilder::SetStrokeTint);
 }
 
 void TPagesBuilder::SetBackgroundColor(const UIDRef& document, const UIDRef& item, const XMLReference& element) {
-    const WideString value = Attr(element, "Background");
+    SetColourAndTint(document, item, element, "Background", &HostAppearance::SetFillColor, &TPagesBuilder::SetFillTint);
+}
+
+void TPagesBuilder::SetColourAndTint(const UIDRef& document, const UIDRef& item, const XMLReference& element,
+                                     const char* attribute, ErrorCode (*setColour)(const UIDList&, const UIDRef&),
+                                     void (TPagesBuilder::*setTint)(const UIDRef&, const UIDRef&, const XMLReference&)) {
+    const WideString value = Attr(element, attribute);
     if (value.empty() || !HostPageItems::IsPageItem(item)) return;
-    bool named = false;
-    const UID colour = GetColour(document, value, &named);
-    HostAppearance::SetFillColor(UIDList(item), UIDRef(document.GetDataBase(), colour));
-    if (named) SetFillTint(document, item, element);
+    // A swatch of exactly that name takes the tint; a colour value does not.
+    const UID swatch = HostSwatches::FindSwatch(document, PMString(value));
+    const UID colour = swatch.IsValid() ? swatch : TFunctions().GetColorUID(document, value);
+    setColour(UIDList(item), UIDRef(document.GetDataBase(), colour));
+    if (swatch.IsValid()) (this->*setTint)(document, item, element);
 }
 
 void TPagesBuilder::SetStrokeColorByValue(const UIDRef& document, const UIDRef& item, WideString colour) {

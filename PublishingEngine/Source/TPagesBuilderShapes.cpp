@@ -73,34 +73,39 @@ PMPoint ReadPoint(int16 useMM, const XMLReference& point, const char* x, const c
                    TGeneric::ConvertMMToPoint(useMM, Attr(point, y)) + origin.Y());
 }
 
+// A shape in the item rectangle on the page: created on the element's
+// layer, then given the steps of its kind.
+template <class Create, size_t N>
+UIDRef CreateShape(TPagesBuilder& builder, const UIDRef& document, UID page, const XMLReference& element,
+                   bool defaultLayer, Create create, const Step (&steps)[N]) {
+    PMRect bounds;
+    if (!element.IsValid() || !GetItemBounds(builder, document, page, element, &bounds)) return kInvalidUIDRef;
+    const UIDRef layer = GetItemLayer(document, page, element, defaultLayer);
+    const UIDRef item = ToRef(layer, create(layer, bounds));
+    builder.ApplyItemSteps(document, page, item, element, steps, Count(steps));
+    return item;
+}
+
 }  // namespace
 
 UIDRef TPagesBuilder::CreateRectangle(const UIDRef& document, UID page, const XMLReference& element) {
-    PMRect bounds;
-    if (!element.IsValid() || !GetItemBounds(*this, document, page, element, &bounds)) return kInvalidUIDRef;
-    const UIDRef layer = GetItemLayer(document, page, element, true);
-    const UIDRef item = ToRef(layer, HostPageItems::CreateRectangle(layer, bounds));
-    ApplyItemSteps(document, page, item, element, kRectangleSteps, Count(kRectangleSteps));
-    return item;
+    return CreateShape(*this, document, page, element, true,
+                       [](const UIDRef& layer, const PMRect& bounds) { return HostPageItems::CreateRectangle(layer, bounds); },
+                       kRectangleSteps);
 }
 
 UIDRef TPagesBuilder::CreateEllipse(const UIDRef& document, UID page, const XMLReference& element) {
-    PMRect bounds;
-    if (!element.IsValid() || !GetItemBounds(*this, document, page, element, &bounds)) return kInvalidUIDRef;
-    const UIDRef layer = GetItemLayer(document, page, element, true);
-    const UIDRef item = ToRef(layer, HostPageItems::CreateEllipse(layer, bounds));
-    ApplyItemSteps(document, page, item, element, kEllipseSteps, Count(kEllipseSteps));
-    return item;
+    return CreateShape(*this, document, page, element, true,
+                       [](const UIDRef& layer, const PMRect& bounds) { return HostPageItems::CreateEllipse(layer, bounds); },
+                       kEllipseSteps);
 }
 
 UIDRef TPagesBuilder::CreatePolygon(const UIDRef& document, UID page, const XMLReference& element) {
-    PMRect bounds;
-    if (!element.IsValid() || !GetItemBounds(*this, document, page, element, &bounds)) return kInvalidUIDRef;
-    const UIDRef layer = GetItemLayer(document, page, element, false);
-    const UIDRef item = ToRef(layer, HostPageItems::CreatePolygon(layer, bounds, 6, 0));
-    // A polygon takes the rectangle's steps.
-    ApplyItemSteps(document, page, item, element, kRectangleSteps, Count(kRectangleSteps));
-    return item;
+    // six sides, no star inset; a polygon takes the rectangle's steps
+    return CreateShape(
+        *this, document, page, element, false,
+        [](const UIDRef& layer, const PMRect& bounds) { return HostPageItems::CreatePolygon(layer, bounds, 6, 0); },
+        kRectangleSteps);
 }
 
 UIDRef TPagesBuilder::CreatePath(const UIDRef& document, UID page, const XMLReference& element) {

@@ -38,6 +38,13 @@ protected:
     }
 };
 
+// The texts of one key of every entry.
+std::vector<std::string> Field(const json& list, const char* key) {
+    std::vector<std::string> out;
+    for (const json& entry : list) out.push_back(entry.value(key, std::string()));
+    return out;
+}
+
 std::vector<std::string> Strings(const json& list, const char* key) {
     std::vector<std::string> out;
     for (const json& entry : list) out.push_back(entry["labels"]["keyed"].value(key, std::string()));
@@ -207,10 +214,8 @@ TEST_F(PagesBuilderTest, LayersOfTheKinds) {
     const json items = Items(
         "<Rectangle Z-Index='0'/><Ellipse Z-Index='1'/><Polygon Z-Index='2'/><Rectangle Z-Index='3' LayerName='Art'/>"
         "<Path Z-Index='4'><LinePoint PointType='kL' LeftDirPointX='0' LeftDirPointY='0'/></Path>");
-    std::vector<std::string> layers;
-    for (const json& item : items) layers.push_back(item["layer"]);
     // Polygons and paths go to the active layer for an empty name.
-    EXPECT_EQ((std::vector<std::string>{"Layer 1", "Layer 1", "Default", "Default", "Art"}), layers);
+    EXPECT_EQ((std::vector<std::string>{"Layer 1", "Layer 1", "Default", "Default", "Art"}), Field(items, "layer"));
 }
 
 TEST_F(PagesBuilderTest, LabelsOfAnItem) {
@@ -227,9 +232,7 @@ TEST_F(PagesBuilderTest, KindsOfShapes) {
     const json items = Items(
         "<Rectangle Z-Index='0'/><Ellipse Z-Index='1'/><Polygon Z-Index='2' Width='10' Height='10' LayerName='Default'/>"
         "<StickyNote Z-Index='3' Width='30' Height='20' LayerName='Default'/>");
-    std::vector<std::string> kinds;
-    for (const json& item : items) kinds.push_back(item["kind"]);
-    EXPECT_EQ((std::vector<std::string>{"Rectangle", "Ellipse", "Polygon", "TextFrame"}), kinds);
+    EXPECT_EQ((std::vector<std::string>{"Rectangle", "Ellipse", "Polygon", "TextFrame"}), Field(items, "kind"));
     const UIDList onPage = HostPages::GetItemsOnPage(Ref(HostPages::GetNthPage(doc, 0)));
     EXPECT_EQ(6, HostPageItems::GetPolygonSides(onPage.GetRef(2)));
     // The note: one column, 12-point gutter, no stroke.
