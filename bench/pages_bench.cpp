@@ -16,6 +16,7 @@
 
 #include "DocumentModel.h"
 #include "BenchWorkspace.h"
+#include "TDocumentBuilder.h"
 #include "TPublisher.h"
 
 namespace fs = std::filesystem;
@@ -67,7 +68,7 @@ std::string MakeProject(int pages) {
                       "<Document Name=\"Pages\" QuorvaneID=\"1\" DocFilename=\"pages.indd\" PageWidth=\"210\""
                       " PageHeight=\"297\"><Pages>";
     for (int p = 1; p <= pages; ++p)
-        xml += "<Page QuorvaneID=\"p" + Num(p) + "\" HorizontalGuides=\"10|20\" VerticalGuides=\"15\""
+        xml += "<Page Number=\"" + Num(p) + "\" QuorvaneID=\"p" + Num(p) + "\" HorizontalGuides=\"10|20\" VerticalGuides=\"15\""
                " Transition=\"Fade\" Margin=\"10|10|10|10\">" + Items(p) + "</Page>";
     return xml + "</Pages></Document></Documents></Book></Books></Project>\n";
 }
@@ -110,6 +111,47 @@ void BM_PublishPagesWithItems(benchmark::State& state) {
 }
 BENCHMARK(BM_PublishPagesWithItems)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The document builder alone on the same document XML, imported into a new
+// document: the pages and items without the run's import, save and close.
+std::map<int, Timing> gBuildTimings;
+
+void BM_BuildPagesWithItems(benchmark::State& state) {
+    const int pages = static_cast<int>(state.range(0));
+    const std::string project = MakeProject(pages);
+    const size_t from = project.find("<Document "), to = project.find("</Document>") + 11;
+    const std::string document = project.substr(from, to - from);
+    Timing& t = gBuildTimings[pages];
+    for (auto _ : state) {
+        state.PauseTiming();
+        const UIDRef doc = HostDocuments::NewDocument();
+        HostXML::ImportXMLString(doc, document);
+        const XMLReference root = HostXML::GetRootElement(doc);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        TDocumentBuilder builder;
+        builder.useMM = 1;
+        builder.Build(doc, root, 0);
+        t.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        t.pages += pages;
+        state.PauseTiming();
+        HostDocuments::CloseDocument(doc);
+        state.ResumeTiming();
+    }
+    state.counters["per_page"] = benchmark::Counter(static_cast<double>(pages),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BuildPagesWithItems)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void PrintPerPageRatio(const char* what, const std::map<int, Timing>& timings) {
+    if (timings.size() < 2) return;
+    const Timing& small = timings.begin()->second;
+    const Timing& large = timings.rbegin()->second;
+    if (small.pages > 0 && large.pages > 0 && small.seconds > 0)
+        std::printf("%s: time per page, %d over %d: %.2f (goal at most 1.3)\n", what, timings.rbegin()->first,
+                    timings.begin()->first, (large.seconds / large.pages) / (small.seconds / small.pages));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,6 +160,11 @@ int main(int argc, char** argv) {
     {
         Workspace work("pages-bench");
         gWork = &work;
+        // a first run warms the host up, so the smallest count pays no start-up cost
+        const fs::path warm = work.root / "warm";
+        fs::create_directories(warm);
+        std::ofstream((warm / "project.xml").string()) << MakeProject(2);
+        TPublisher().Publish(PMString((warm / "project.xml").string()), 0, PMString(), PMString(), 0);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
         gWork = nullptr;
@@ -126,14 +173,8 @@ int main(int argc, char** argv) {
         if (entry.second.parseSeconds > 0)
             std::printf("%d pages: run over pugixml parse of the same file: %.1f\n", entry.first,
                         entry.second.seconds / entry.second.parseSeconds);
-    if (gTimings.size() >= 2) {
-        const Timing& small = gTimings.begin()->second;
-        const Timing& large = gTimings.rbegin()->second;
-        if (small.pages > 0 && large.pages > 0 && small.seconds > 0)
-            std::printf("time per page, %d over %d: %.2f (goal at most 1.3)\n", gTimings.rbegin()->first,
-                        gTimings.begin()->first,
-                        (large.seconds / large.pages) / (small.seconds / small.pages));
-    }
+    PrintPerPageRatio("whole run", gTimings);
+    PrintPerPageRatio("document builder alone", gBuildTimings);
     std::printf("peak resident memory: %ld KiB\n", PeakRssKb());
     return 0;
 }

@@ -135,12 +135,9 @@ UID TPagesBuilder::GetPageUID(const UIDRef& document, const XMLReference& elemen
 }
 
 UID TPagesBuilder::PageStringToUID(const UIDRef& document, const PMString& text) {
-    const int32 count = HostPages::CountPages(document);
-    for (int32 i = 0; i < count; ++i) {
-        const UID page = HostPages::GetNthPage(document, i);
-        if (HostPages::GetPageNumberString(UIDRef(document.GetDataBase(), page)) == text) return page;
-    }
-    return kInvalidUID;
+    // The host numbers all pages in one pass: the cost does not grow with
+    // the square of the page count.
+    return HostPages::FindPageByNumberString(document, text);
 }
 
 void TPagesBuilder::SetQuorvaneIDs(const UIDRef& target, const XMLReference& element) {

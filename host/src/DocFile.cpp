@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <utility>
 #include <unistd.h>
 
 using nlohmann::json;
@@ -160,7 +161,7 @@ json WriteObjects(Doc* d) {
     for (const IDataBase::ObjectImage& img : d->db->WriteImages()) {
         json data = json::array();
         for (const auto& e : img.data) data.push_back(json{{"impl", e.first.Get()}, {"bytes", EncodeBase64(e.second)}});
-        objects.push_back(json{{"uid", img.uid.Get()}, {"class", img.cls.Get()}, {"data", data}});
+        objects.push_back(json{{"uid", img.uid.Get()}, {"class", img.cls.Get()}, {"data", std::move(data)}});
     }
     return objects;
 }
@@ -187,7 +188,7 @@ json WriteDoc(Doc* d) {
     doc["currentPage"] = d->currentPage.Get();
     doc["labels"] = Labels(d->labels);
     doc["preferences"] = WritePrefs(d);
-    j["document"] = doc;
+    j["document"] = std::move(doc);
 
     json spreads = json::object();
     for (const auto& e : d->spreadRecs)
@@ -197,24 +198,24 @@ json WriteDoc(Doc* d) {
             {"transition", json{{"class", e.second.transition.classID.Get()},
                                 {"direction", e.second.transition.direction},
                                 {"speed", e.second.transition.speed}}}};
-    j["spreads"] = spreads;
+    j["spreads"] = std::move(spreads);
     json pages = json::object();
     for (const auto& e : d->pageRecs)
         pages[std::to_string(e.first)] = json{{"spread", e.second.spread.Get()}, {"width", e.second.width},
                                               {"height", e.second.height}, {"margins", Reals(e.second.margins, 4)},
                                               {"master", e.second.master.Get()}, {"labels", Labels(e.second.labels)}};
-    j["pages"] = pages;
+    j["pages"] = std::move(pages);
     json layers = json::object();
     for (const auto& e : d->layerRecs)
         layers[std::to_string(e.first)] = json{{"name", S(e.second.name)}, {"visible", e.second.visible != 0},
                                                {"locked", e.second.locked != 0}, {"printable", e.second.printable != 0},
                                                {"pagesLayer", e.second.pagesLayer}};
-    j["layers"] = layers;
+    j["layers"] = std::move(layers);
     json sls = json::object();
     for (const auto& e : d->spreadLayerRecs)
         sls[std::to_string(e.first)] = json{{"spread", e.second.spread.Get()}, {"layer", e.second.layer.Get()},
                                             {"children", Uids(e.second.children)}, {"guides", Uids(e.second.guides)}};
-    j["spreadLayers"] = sls;
+    j["spreadLayers"] = std::move(sls);
     json guides = json::object();
     for (const auto& e : d->guideRecs) {
         const GuideData& g = e.second.data;
@@ -222,43 +223,43 @@ json WriteDoc(Doc* d) {
                                                {"position", g.position}, {"page", g.page.Get()}, {"value1", g.value1},
                                                {"viewThreshold", g.viewThreshold}, {"value2", g.value2}, {"value3", g.value3}};
     }
-    j["guides"] = guides;
+    j["guides"] = std::move(guides);
     json items = json::object();
     for (const auto& e : d->itemRecs) items[std::to_string(e.first)] = WriteItem(e.second);
-    j["items"] = items;
+    j["items"] = std::move(items);
     json colors = json::object();
     for (const auto& e : d->colorRecs)
         colors[std::to_string(e.first)] = json{{"name", S(e.second.name)}, {"space", e.second.space},
                                                {"components", e.second.comps}, {"inList", e.second.inList}};
-    j["colors"] = colors;
+    j["colors"] = std::move(colors);
     json named = json::object();
     for (const auto& e : d->strokeStyleRecs) named[std::to_string(e.first)] = S(e.second.name);
-    j["strokeStyles"] = named;
+    j["strokeStyles"] = std::move(named);
     named = json::object();
     for (const auto& e : d->objectStyleRecs) named[std::to_string(e.first)] = S(e.second.name);
-    j["objectStyles"] = named;
+    j["objectStyles"] = std::move(named);
     json stories = json::object();
     for (const auto& e : d->storyRecs) stories[std::to_string(e.first)] = json{{"frames", Uids(e.second.frames)}};
-    j["stories"] = stories;
+    j["stories"] = std::move(stories);
     json links = json::object();
     for (const auto& e : d->linkRecs)
         links[std::to_string(e.first)] = json{{"uri", e.second.uri.GetText()}, {"state", static_cast<int>(e.second.state)},
                                               {"item", e.second.item.Get()}};
-    j["links"] = links;
+    j["links"] = std::move(links);
     json sections = json::object();
     for (const auto& e : d->sectionRecs)
         sections[std::to_string(e.first)] = json{{"startPage", e.second.startPage.Get()}, {"startNumber", e.second.startNumber},
                                                  {"continue", e.second.continueNumbering != 0}, {"prefix", S(e.second.prefix)},
                                                  {"includePrefix", e.second.includePrefix != 0}, {"style", e.second.style}};
-    j["sections"] = sections;
+    j["sections"] = std::move(sections);
     j["xml"] = WriteXMLStructure(d);
     json modules = json::object();
     for (IDocumentModule* m : HostDocumentFile::GetModules()) {
         json section;
         m->WriteSection(DocRef(d), section);
-        if (!section.is_null()) modules[m->GetSectionName()] = section;
+        if (!section.is_null()) modules[m->GetSectionName()] = std::move(section);
     }
-    j["modules"] = modules;
+    j["modules"] = std::move(modules);
     return j;
 }
 
@@ -956,7 +957,7 @@ ErrorCode WriteBookFile(Doc* d, const IDFile& file) {
     json docs = json::array();
     for (UID c : d->contents)
         if (IDFile* f = Find(d->contentRecs, c)) docs.push_back(f->GetPath());
-    j["documents"] = docs;
+    j["documents"] = std::move(docs);
     j["numbering"] = json{{"pageOrder", d->numbering.pageOrder},
                           {"insertBlankPage", d->numbering.insertBlankPage != 0},
                           {"autoUpdate", d->numbering.autoUpdate != 0}};

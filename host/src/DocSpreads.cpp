@@ -101,6 +101,61 @@ bool PageNumber(Doc* d, int32 index, const SectionInfo** section, int32* number)
     return true;
 }
 
+// The numbering of the document's pages as runs of pages numbered one
+// after the other: pages [begin, end) carry the numbers first, first + 1, ...
+// in the section's style (info nil: arabic from 1, no prefix).
+struct NumberRun {
+    int32 begin = 0, end = 0, first = 1;
+    const SectionInfo* info = nil;
+};
+
+std::vector<NumberRun> NumberRuns(Doc* d, const std::vector<UID>& pages) {
+    std::vector<std::pair<int32, const SectionInfo*>> starts;
+    for (UID s : d->sections)
+        if (SectionInfo* info = Find(d->sectionRecs, s)) {
+            auto it = std::find(pages.begin(), pages.end(), info->startPage);
+            if (it != pages.end()) starts.emplace_back(static_cast<int32>(it - pages.begin()), info);
+        }
+    std::stable_sort(starts.begin(), starts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<NumberRun> runs;
+    NumberRun run;
+    run.end = static_cast<int32>(pages.size());
+    for (const auto& start : starts) {
+        // the first section continues from 1, a later one from the page before it
+        const int32 next = run.info ? run.first + (start.first - run.begin) : 1;
+        run.end = start.first;
+        if (run.end > run.begin) runs.push_back(run);
+        run.begin = start.first;
+        run.info = start.second;
+        run.first = start.second->continueNumbering ? next : start.second->startNumber;
+        run.end = static_cast<int32>(pages.size());
+    }
+    if (run.end > run.begin) runs.push_back(run);
+    return runs;
+}
+
+// The page index in the run whose page string is the text; -1 when none.
+int32 FindInRun(const NumberRun& run, const PMString& text) {
+    PMString rest = text;
+    if (run.info && run.info->includePrefix) {
+        const PMString& prefix = run.info->prefix;
+        if (text.CharCount() < prefix.CharCount() || text.Substring(0, prefix.CharCount()) != prefix) return -1;
+        rest = text.Substring(prefix.CharCount());
+    }
+    const int32 style = run.info ? run.info->style : kArabicNumbers;
+    if (style == kArabicNumbers) {
+        // the one number the text can stand for, when it is written as the host writes it
+        int32 error = 0;
+        const int32 n = rest.GetAsNumber(&error);
+        if (error != 0 || FormatNumber(n, style) != rest) return -1;
+        const int64_t index = static_cast<int64_t>(run.begin) + n - run.first;
+        return (index >= run.begin && index < run.end) ? static_cast<int32>(index) : -1;
+    }
+    for (int32 index = run.begin; index < run.end; ++index)
+        if (FormatNumber(run.first + (index - run.begin), style) == rest) return index;
+    return -1;
+}
+
 // The master page whose items a page shows.
 UID MasterPageFor(Doc* d, UID page) {
     PageRec* p = Find(d->pageRecs, page);
@@ -434,6 +489,17 @@ PMString GetPageNumberString(const UIDRef& page) {
     if (info && info->includePrefix) s.Append(info->prefix);
     s.Append(FormatNumber(number, info ? info->style : kArabicNumbers));
     return s;
+}
+
+UID FindPageByNumberString(const UIDRef& document, const PMString& text) {
+    Doc* d = FindDoc(document);
+    if (!d || document.GetUID() != d->root) return kInvalidUID;
+    const std::vector<UID> pages = AllPages(d);
+    for (const NumberRun& run : NumberRuns(d, pages)) {
+        const int32 index = FindInRun(run, text);
+        if (index >= 0) return pages[index];
+    }
+    return kInvalidUID;
 }
 
 UID GetOwnerPage(const UIDRef& item) {
