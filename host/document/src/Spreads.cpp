@@ -69,39 +69,6 @@ PMString FormatNumber(int32 n, int32 style) {
     }
 }
 
-// The section that holds the page index, and the number of the page.
-bool PageNumber(Doc* d, int32 index, const SectionInfo** section, int32* number) {
-    std::vector<UID> pages = AllPages(d);
-    if (index < 0 || index >= static_cast<int32>(pages.size())) return false;
-    // sections in page order
-    std::vector<std::pair<int32, const SectionInfo*>> starts;
-    for (UID s : d->sections)
-        if (SectionInfo* info = Find(d->sectionRecs, s)) {
-            auto it = std::find(pages.begin(), pages.end(), info->startPage);
-            if (it != pages.end()) starts.emplace_back(static_cast<int32>(it - pages.begin()), info);
-        }
-    std::sort(starts.begin(), starts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    int32 current = 1, sectionStart = 0;
-    const SectionInfo* info = nil;
-    int32 nextNumber = 1;   // the number the next section continues with
-    for (size_t i = 0; i < starts.size() && starts[i].first <= index; ++i) {
-        info = starts[i].second;
-        sectionStart = starts[i].first;
-        current = info->continueNumbering ? nextNumber : info->startNumber;
-        // the number after this section's last page, for a continuing one
-        int32 end = (i + 1 < starts.size()) ? starts[i + 1].first : static_cast<int32>(pages.size());
-        nextNumber = current + (end - sectionStart);
-    }
-    if (!info) {
-        *section = nil;
-        *number = index + 1;
-        return true;
-    }
-    *section = info;
-    *number = current + (index - sectionStart);
-    return true;
-}
-
 // The numbering of the document's pages as runs of pages numbered one
 // after the other: pages [begin, end) carry the numbers first, first + 1, ...
 // in the section's style (info nil: arabic from 1, no prefix).
@@ -133,6 +100,17 @@ std::vector<NumberRun> NumberRuns(Doc* d, const std::vector<UID>& pages) {
     }
     if (run.end > run.begin) runs.push_back(run);
     return runs;
+}
+
+// The section that holds the page index, and the number of the page.
+bool PageNumber(Doc* d, int32 index, const SectionInfo** section, int32* number) {
+    for (const NumberRun& run : NumberRuns(d, AllPages(d)))
+        if (index >= run.begin && index < run.end) {
+            *section = run.info;
+            *number = run.first + (index - run.begin);
+            return true;
+        }
+    return false;
 }
 
 // The page index in the run whose page string is the text; -1 when none.
