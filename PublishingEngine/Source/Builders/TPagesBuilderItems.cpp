@@ -12,24 +12,6 @@
 
 using namespace TPagesBuilderReading;
 
-namespace TPagesBuilderReading {
-
-WideString Attr(const XMLReference& element, const char* name) { return TBuilderXML::GetAttribute(element, name); }
-
-bool Has(const XMLReference& element, const char* name) { return TBuilderXML::HasAttribute(element, name); }
-
-bool HasValue(const XMLReference& element, const char* name) { return !Attr(element, name).empty(); }
-
-bool GetPageOrigin(const UIDRef& document, UID page, PMPoint* origin) {
-    const UIDRef pageRef(document.GetDataBase(), page);
-    if (!document.GetDataBase() || !HostPages::IsPage(pageRef)) return false;
-    const PMRect bounds = HostPages::GetPageBoundsInPasteboard(pageRef);
-    *origin = PMPoint(bounds.Left(), bounds.Top());
-    return true;
-}
-
-}  // namespace TPagesBuilderReading
-
 void TPagesBuilder::DoItems(const UIDRef& document, UID page, const XMLReference& pageElement) {
     InterfacePtr<IIDXMLElement> xml(pageElement.Instantiate());
     if (!xml) return;
