@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -870,8 +871,6 @@ bool ParseFile(const IDFile& file, json* j, ErrorCode* error, const char* format
     return true;
 }
 
-std::string Dump(const json& j) { return j.dump(1, '\t', false, json::error_handler_t::replace); }
-
 }  // namespace
 
 namespace docmodel {
@@ -893,12 +892,14 @@ bool ReadWholeFile(const std::string& path, std::string* text) {
     return true;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& text) {
+namespace {
+// Writes the file through a temporary file beside it, renamed over it when complete.
+bool WriteThrough(const std::string& path, const std::function<void(std::ostream&)>& write) {
     std::string tmp = path + ".tmp-" + std::to_string(::getpid());
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out) return false;
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        write(out);
         out.flush();
         if (!out) {
             out.close();
@@ -913,9 +914,24 @@ bool WriteWholeFile(const std::string& path, const std::string& text) {
     return true;
 }
 
+// The JSON indented by one tab a level, streamed into the file: no text of the whole
+// file is held in memory.
+bool WriteJSONFile(const std::string& path, const json& j) {
+    return WriteThrough(path, [&](std::ostream& out) {
+        nlohmann::detail::serializer<json> writer(nlohmann::detail::output_adapter<char>(out), '\t',
+                                                  json::error_handler_t::replace);
+        writer.dump(j, true, false, 1);
+    });
+}
+}  // namespace
+
+bool WriteWholeFile(const std::string& path, const std::string& text) {
+    return WriteThrough(path, [&](std::ostream& out) { out.write(text.data(), static_cast<std::streamsize>(text.size())); });
+}
+
 ErrorCode WriteDocumentFile(Doc* d, const IDFile& file) {
     if (!d || file.IsEmpty()) return kFileWriteError;
-    return WriteWholeFile(file.GetPath(), Dump(WriteDoc(d))) ? ErrorCode(kSuccess) : ErrorCode(kFileWriteError);
+    return WriteJSONFile(file.GetPath(), WriteDoc(d)) ? ErrorCode(kSuccess) : ErrorCode(kFileWriteError);
 }
 
 Doc* ReadDocumentFile(const IDFile& file, ErrorCode* error) {
@@ -962,7 +978,7 @@ ErrorCode WriteBookFile(Doc* d, const IDFile& file) {
     j["numbering"] = json{{"pageOrder", d->numbering.pageOrder},
                           {"insertBlankPage", d->numbering.insertBlankPage != 0},
                           {"autoUpdate", d->numbering.autoUpdate != 0}};
-    return WriteWholeFile(file.GetPath(), Dump(j)) ? ErrorCode(kSuccess) : ErrorCode(kFileWriteError);
+    return WriteJSONFile(file.GetPath(), j) ? ErrorCode(kSuccess) : ErrorCode(kFileWriteError);
 }
 
 Doc* ReadBookFile(const IDFile& file, ErrorCode* error) {
