@@ -226,9 +226,8 @@ json WriteDoc(Doc* d) {
                                                {"viewThreshold", g.viewThreshold}, {"value2", g.value2}, {"value3", g.value3}};
     }
     j["guides"] = std::move(guides);
-    json items = json::object();
-    for (const auto& e : d->itemRecs) items[std::to_string(e.first)] = WriteItem(e.second);
-    j["items"] = std::move(items);
+    // the items are streamed apart (WriteDocumentFile): a placeholder keeps their place
+    j["items"] = json::object();
     json colors = json::object();
     for (const auto& e : d->colorRecs)
         colors[std::to_string(e.first)] = json{{"name", S(e.second.name)}, {"space", e.second.space},
@@ -914,13 +913,43 @@ bool WriteThrough(const std::string& path, const std::function<void(std::ostream
     return true;
 }
 
-// The JSON indented by one tab a level, streamed into the file: no text of the whole
-// file is held in memory.
-bool WriteJSONFile(const std::string& path, const json& j) {
+// The JSON indented by one tab a level, streamed into the file: no text of
+// the whole file is held in memory. The document's page items are written
+// one at a time into its empty "items" object, so their JSON is not held
+// all at once either.
+void StreamJSON(std::ostream& out, const json& j, unsigned int indent) {
+    nlohmann::detail::serializer<json> writer(nlohmann::detail::output_adapter<char>(out), '\t',
+                                              json::error_handler_t::replace);
+    writer.dump(j, true, false, 1, indent);
+}
+
+bool WriteJSONFile(const std::string& path, const json& j, Doc* itemsOf = nil) {
     return WriteThrough(path, [&](std::ostream& out) {
-        nlohmann::detail::serializer<json> writer(nlohmann::detail::output_adapter<char>(out), '\t',
-                                                  json::error_handler_t::replace);
-        writer.dump(j, true, false, 1);
+        if (!itemsOf) {
+            StreamJSON(out, j, 0);
+            return;
+        }
+        out << "{\n";
+        bool first = true;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            out << (first ? "" : ",\n") << "\t";
+            first = false;
+            StreamJSON(out, json(it.key()), 1);
+            out << ": ";
+            if (it.key() != "items") {
+                StreamJSON(out, it.value(), 1);
+                continue;
+            }
+            out << "{";
+            bool firstItem = true;
+            for (const auto& e : itemsOf->itemRecs) {
+                out << (firstItem ? "\n" : ",\n") << "\t\t\"" << e.first << "\": ";
+                firstItem = false;
+                StreamJSON(out, WriteItem(e.second), 2);
+            }
+            out << (firstItem ? "}" : "\n\t}");
+        }
+        out << "\n}";
     });
 }
 }  // namespace
@@ -931,7 +960,7 @@ bool WriteWholeFile(const std::string& path, const std::string& text) {
 
 ErrorCode WriteDocumentFile(Doc* d, const IDFile& file) {
     if (!d || file.IsEmpty()) return kFileWriteError;
-    return WriteJSONFile(file.GetPath(), WriteDoc(d)) ? ErrorCode(kSuccess) : ErrorCode(kFileWriteError);
+    return WriteJSONFile(file.GetPath(), WriteDoc(d), d) ? ErrorCode(kSuccess) : ErrorCode(kFileWriteError);
 }
 
 Doc* ReadDocumentFile(const IDFile& file, ErrorCode* error) {
