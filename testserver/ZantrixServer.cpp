@@ -1,0 +1,197 @@
+#include "ZantrixServer.h"
+
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "FixtureFiles.h"
+#include "RequestLog.h"
+#include "ServiceConnection.h"
+#include "soapH.h"
+
+const char* const ZantrixServer::kSessionCookie = "ZXSESSION";
+
+namespace {
+
+std::string RandomToken() {
+    unsigned char bytes[16] = {};
+    std::ifstream random("/dev/urandom", std::ios::binary);
+    random.read(reinterpret_cast<char*>(bytes), sizeof bytes);
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+    }
+    return out;
+}
+
+}  // namespace
+
+ZantrixServer::ZantrixServer() = default;
+
+ZantrixServer::~ZantrixServer() { Stop(); }
+
+bool ZantrixServer::Start(const ZantrixServerOptions& options, std::string* error) {
+    auto fail = [&](const std::string& message) {
+        if (error) *error = message;
+        ReleaseMaster();
+        return false;
+    };
+    if (fRunning) return fail("already running");
+    fOptions = options;
+    if (fOptions.maxConnections < 1) fOptions.maxConnections = 1;
+    if (fOptions.ioTimeoutSeconds < 1) fOptions.ioTimeoutSeconds = 1;
+    std::string storeError;
+    if (!fStore.Load(fOptions.fixture, &storeError)) return fail(storeError);
+    fStore.SetSaveToDisk(fOptions.saveToDisk);
+
+    fMaster = soap_new();
+    soap_set_namespaces(fMaster, namespaces);
+    fMaster->bind_flags = SO_REUSEADDR;
+    fMaster->accept_timeout = 1;  // the accept loop looks for Stop every second
+    const bool tls = !fOptions.certFile.empty() || !fOptions.keyFile.empty();
+    if (tls) {
+        if (fOptions.certFile.empty() || fOptions.keyFile.empty()) return fail("HTTPS needs both a certificate and a key");
+        soap_ssl_init();
+        if (soap_ssl_server_context(fMaster, SOAP_SSL_NO_AUTHENTICATION, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, "zantrix-server") != SOAP_OK ||
+            !fMaster->ctx ||
+            SSL_CTX_use_certificate_chain_file(fMaster->ctx, fOptions.certFile.c_str()) != 1 ||
+            SSL_CTX_use_PrivateKey_file(fMaster->ctx, fOptions.keyFile.c_str(), SSL_FILETYPE_PEM) != 1 ||
+            SSL_CTX_check_private_key(fMaster->ctx) != 1)
+            return fail("cannot use the certificate " + fOptions.certFile + " with the key " + fOptions.keyFile);
+    }
+    if (!soap_valid_socket(soap_bind(fMaster, fOptions.host.c_str(), fOptions.port, 64)))
+        return fail("cannot listen on " + fOptions.host + ":" + std::to_string(fOptions.port));
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    getsockname(fMaster->master, reinterpret_cast<sockaddr*>(&address), &length);
+    fPort = address.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port)
+                                          : ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+    fStopping = false;
+    fRunning = true;
+    fThread = std::thread([this] { Serve(); });
+    return true;
+}
+
+void ZantrixServer::Stop() {
+    if (!fRunning.exchange(false)) return;
+    fStopping = true;
+    if (fThread.joinable()) fThread.join();
+    {
+        std::unique_lock<std::mutex> lock(fMutex);
+        fIdle.wait(lock, [this] { return fActive.load() == 0; });
+    }
+    ReleaseMaster();
+}
+
+void ZantrixServer::ReleaseMaster() {
+    if (!fMaster) return;
+    soap_destroy(fMaster);
+    soap_end(fMaster);
+    soap_free(fMaster);
+    fMaster = nullptr;
+}
+
+void ZantrixServer::Serve() {
+    while (!fStopping) {
+        if (!soap_valid_socket(soap_accept(fMaster))) continue;  // time-out: look for Stop
+        if (fActive.load() >= fOptions.maxConnections) {
+            // Too many at once: refused without an answer.
+            ::close(fMaster->socket);
+            fMaster->socket = SOAP_INVALID_SOCKET;
+            AddLog(RequestLogLine("(refused: busy)", "", false, "", "", 503));
+            continue;
+        }
+        ServiceConnection* connection = new ServiceConnection(*fMaster, *this);
+        fMaster->socket = SOAP_INVALID_SOCKET;  // the connection owns it now
+        ++fActive;
+        std::thread([this, connection] {
+            connection->ServeOne();
+            delete connection;
+            Finished();
+        }).detach();
+    }
+}
+
+void ZantrixServer::Finished() {
+    std::lock_guard<std::mutex> lock(fMutex);
+    --fActive;
+    fIdle.notify_all();
+}
+
+std::string ZantrixServer::BaseURL() const {
+    const bool tls = !fOptions.certFile.empty();
+    std::string host = fOptions.host;
+    if (host == "0.0.0.0" || host.empty()) host = "127.0.0.1";
+    if (tls && host == "127.0.0.1") host = "localhost";
+    if (host.find(':') != std::string::npos) host = "[" + host + "]";
+    return std::string(tls ? "https://" : "http://") + host + ":" + std::to_string(fPort) + "/";
+}
+
+std::string ZantrixServer::FileURL(const std::string& file) const { return BaseURL() + kPrintCacheHandler + file; }
+
+void ZantrixServer::Script(const std::string& operation, const ScriptedAnswer& answer) {
+    std::lock_guard<std::mutex> lock(fMutex);
+    fScripts[operation].push_back(answer);
+}
+
+void ZantrixServer::ClearScripts() {
+    std::lock_guard<std::mutex> lock(fMutex);
+    fScripts.clear();
+}
+
+bool ZantrixServer::NextScript(const std::string& operation, ScriptedAnswer* out) {
+    std::lock_guard<std::mutex> lock(fMutex);
+    auto it = fScripts.find(operation);
+    if (it == fScripts.end() || it->second.empty()) return false;
+    *out = it->second.front();
+    it->second.pop_front();
+    return true;
+}
+
+std::vector<std::string> ZantrixServer::Log() const {
+    std::lock_guard<std::mutex> lock(fMutex);
+    return fLog;
+}
+
+void ZantrixServer::ClearLog() {
+    std::lock_guard<std::mutex> lock(fMutex);
+    fLog.clear();
+}
+
+void ZantrixServer::AddLog(const std::string& line) {
+    std::lock_guard<std::mutex> lock(fMutex);
+    fLog.push_back(line);
+    if (fLog.size() > 100000) fLog.erase(fLog.begin(), fLog.begin() + 50000);
+    if (!fOptions.logFile.empty()) std::ofstream(fOptions.logFile, std::ios::app) << line << "\n";
+}
+
+void ZantrixServer::WithStore(const std::function<void(ServerStore&)>& f) {
+    std::lock_guard<std::mutex> lock(fStoreMutex);
+    f(fStore);
+}
+
+std::string ZantrixServer::OpenSession(const std::string& user) {
+    std::lock_guard<std::mutex> lock(fMutex);
+    const std::string token = RandomToken();
+    fSessions[token] = Session{user};
+    return token;
+}
+
+bool ZantrixServer::FindSession(const std::string& cookie, Session* out) const {
+    std::lock_guard<std::mutex> lock(fMutex);
+    auto it = fSessions.find(cookie);
+    if (it == fSessions.end()) return false;
+    *out = it->second;
+    return true;
+}
+
+void ZantrixServer::CloseSession(const std::string& cookie) {
+    std::lock_guard<std::mutex> lock(fMutex);
+    fSessions.erase(cookie);
+}
