@@ -288,7 +288,7 @@ void ServiceConnection::ServeOne() {
         fOperation = this->error == SOAP_OK ? "(none)" : "(bad request)";
         if (this->error != SOAP_OK) fStatus = this->error >= 400 && this->error < 600 ? this->error : 400;
     }
-    WriteLog();
+    if (!fLogged) WriteLog();
     soap_destroy(this);
     soap_end(this);
     soap_closesock(this);
@@ -317,6 +317,7 @@ int ServiceConnection::Get() {
     std::string bytes, type;
     fStatus = ReadFixtureFile(fServer, this->path, &bytes, &type);
     fAnswer = fStatus == 200 ? std::to_string(bytes.size()) + " bytes" : "";
+    WriteLog();
     if (fStatus != 200) {
         const std::string body = fStatus == 404 ? "not found" : "refused";
         this->http_content = "text/plain";
@@ -342,6 +343,7 @@ int ServiceConnection::Fail(const char* op, const std::string& reason, bool send
     fOperation = op;
     fFault = reason;
     fStatus = 500;
+    WriteLog();
     return sender ? soap_sender_fault(this, reason.c_str(), nullptr) : soap_receiver_fault(this, reason.c_str(), nullptr);
 }
 
@@ -358,6 +360,7 @@ int ServiceConnection::Answer(const char* op, Result& result, Compute compute, b
     }
     if (scripted && script.kind == ScriptedAnswer::kClose) {
         fFault = "connection closed";
+        WriteLog();
         ::shutdown(this->socket, SHUT_RDWR);
         return SOAP_EOF;
     }
@@ -367,16 +370,19 @@ int ServiceConnection::Answer(const char* op, Result& result, Compute compute, b
     if (scripted) {
         SetText(result, script.text);
         fAnswer = script.text;
+        WriteLog();
         return SOAP_OK;
     }
     std::lock_guard<std::mutex> lock(fServer.StoreMutex());
     const auto value = compute(fServer.Store());
     Set(result, value);
     fAnswer = Text(value);
+    WriteLog();
     return SOAP_OK;
 }
 
 void ServiceConnection::WriteLog() {
+    fLogged = true;
     fServer.AddLog(RequestLogLine(fOperation, fRaw, fCookieSent, fAnswer, fFault, fStatus));
 }
 

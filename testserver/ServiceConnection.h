@@ -46,6 +46,7 @@ private:
     std::string fSetCookie;     // the Set-Cookie header of a log-in answer
     std::string fOperation, fAnswer, fFault;
     int fStatus = 0;
+    bool fLogged = false;
     int (*fDefaultParseHeader)(struct soap*, const char*, const char*) = nullptr;
     size_t (*fDefaultReceive)(struct soap*, char*, size_t) = nullptr;
 };

@@ -43,6 +43,12 @@ bool ZantrixServer::Start(const ZantrixServerOptions& options, std::string* erro
     };
     if (fRunning) return fail("already running");
     fOptions = options;
+    fStore = ServerStore();
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fSessions.clear();
+        fScripts.clear();
+    }
     if (fOptions.maxConnections < 1) fOptions.maxConnections = 1;
     if (fOptions.ioTimeoutSeconds < 1) fOptions.ioTimeoutSeconds = 1;
     std::string storeError;
@@ -52,7 +58,7 @@ bool ZantrixServer::Start(const ZantrixServerOptions& options, std::string* erro
     fMaster = soap_new();
     soap_set_namespaces(fMaster, namespaces);
     fMaster->bind_flags = SO_REUSEADDR;
-    fMaster->accept_timeout = 1;  // the accept loop looks for Stop every second
+    fMaster->accept_timeout = -100000;  // the accept loop looks for Stop every 0.1 s
     const bool tls = !fOptions.certFile.empty() || !fOptions.keyFile.empty();
     if (tls) {
         if (fOptions.certFile.empty() || fOptions.keyFile.empty()) return fail("HTTPS needs both a certificate and a key");

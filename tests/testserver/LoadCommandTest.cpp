@@ -1,0 +1,155 @@
+// `layout-host load` end to end against the stand-in server: log-in, the
+// publishing XML with its master and images downloaded, the documents,
+// book and PDF made, log-off; and its failures.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "ServerTestSupport.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct HostRun {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+std::string BinDir() {
+    const char* dir = std::getenv("ZX_BIN_DIR");
+    return dir ? dir : ".";
+}
+
+// Runs layout-host with the arguments (no shell), standard input from
+// `input`, bounded to two minutes.
+HostRun RunLayoutHost(const std::vector<std::string>& args, const std::string& input, const TempDir& work) {
+    const std::string in = work.File("stdin"), out = work.File("stdout"), err = work.File("stderr");
+    WriteFileText(in, input);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> all{BinDir() + "/layout-host"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    HostRun run;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return run;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadFileText(out);
+    run.err = ReadFileText(err);
+    return run;
+}
+
+class LoadCommandTest : public ServerTest {
+protected:
+    std::vector<std::string> Args(std::vector<std::string> more) {
+        std::vector<std::string> args{"--cache-root", hostCache.Path(), "load", "--server", server.BaseURL(),
+                                      "--user", kDemoUser};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+    std::string PasswordFile(const std::string& password) {
+        WriteFileText(work.File("password"), password + "\n");
+        return work.File("password");
+    }
+    std::vector<std::string> Operations() {
+        std::vector<std::string> ops;
+        for (const std::string& line : server.Log()) {
+            const size_t at = line.find("\"operation\":\"");
+            if (at != std::string::npos) ops.push_back(line.substr(at + 13, line.find('"', at + 13) - at - 13));
+        }
+        return ops;
+    }
+    TempDir hostCache, work;
+};
+
+TEST_F(LoadCommandTest, PublishesTheSampleProjectFromTheServer) {
+    const HostRun run = RunLayoutHost(Args({"--password-file", PasswordFile(kDemoPassword), "{P-CATALOG}"}), "", work);
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    // The cache folder of the server follows the address: host and port without ":".
+    const fs::path folder = fs::path(hostCache.Path()) / "Projects" /
+                            ("127.0.0.1" + std::to_string(server.Port())) / "demo" / "0" / "p-catalog";
+    const std::string expected = (folder / "catalogue.indb").string() + ";" + (folder / "cover.indd").string() + ";" +
+                                 (folder / "products.indd").string() + ";" + (folder / "catalogue.pdf").string() + ";\n";
+    EXPECT_EQ(expected, run.out);
+    for (const char* name : {"p-catalog.xml", "master.indd", "leaf_low.png", "sky_low.png", "catalogue.indb",
+                             "cover.indd", "products.indd", "catalogue.pdf"})
+        EXPECT_TRUE(fs::is_regular_file(folder / name)) << name;
+    EXPECT_EQ("%PDF", ReadFileText((folder / "catalogue.pdf").string()).substr(0, 4));
+    const std::vector<std::string> ops = Operations();
+    ASSERT_GE(ops.size(), 4u);
+    EXPECT_EQ("LogIn", ops.front());
+    EXPECT_EQ("GetUserDefaultLanguage", ops[1]);
+    EXPECT_EQ("BuildPublishXml", ops[2]);
+    EXPECT_EQ("LogOut", ops.back());
+    EXPECT_EQ(std::string::npos, run.err.find(kDemoPassword));
+}
+
+TEST_F(LoadCommandTest, ReadsThePasswordFromStandardInput) {
+    const HostRun run = RunLayoutHost(Args({"--high-res", "{B-1001}"}), std::string(kDemoPassword) + "\n", work);
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("catalogue.pdf"));
+    // With high resolution the full images come.
+    EXPECT_TRUE(fs::is_regular_file(fs::path(hostCache.Path()) / "Projects" /
+                                    ("127.0.0.1" + std::to_string(server.Port())) / "demo" / "0" / "b-1001" / "leaf.png"));
+}
+
+TEST_F(LoadCommandTest, WrongPasswordFailsBeforeAnythingIsAsked) {
+    const HostRun run = RunLayoutHost(Args({"--password-file", PasswordFile("wrong"), "{P-CATALOG}"}), "", work);
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_NE(std::string::npos, run.err.find("log-in as demo"));
+    EXPECT_EQ(std::vector<std::string>{"LogIn"}, Operations());
+}
+
+TEST_F(LoadCommandTest, NeverTakesThePasswordFromTheCommandLine) {
+    const HostRun run = RunLayoutHost(Args({"--password", kDemoPassword, "{P-CATALOG}"}), "", work);
+    EXPECT_EQ(2, run.exitCode);
+    EXPECT_TRUE(Operations().empty());
+    const HostRun empty = RunLayoutHost(Args({"{P-CATALOG}"}), "", work);
+    EXPECT_EQ(2, empty.exitCode);
+    EXPECT_NE(std::string::npos, empty.err.find("no password"));
+}
+
+TEST_F(LoadCommandTest, ItemWithoutXmlFailsAndLogsOff) {
+    const HostRun run = RunLayoutHost(Args({"--password-file", PasswordFile(kDemoPassword), "{PG-1}"}), "", work);
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_NE(std::string::npos, run.err.find("no publishing XML for {PG-1}"));
+    EXPECT_EQ("LogOut", Operations().back());
+}
+
+TEST_F(LoadCommandTest, ServerDownFails) {
+    const std::vector<std::string> args = Args({"--password-file", PasswordFile(kDemoPassword), "{P-CATALOG}"});
+    server.Stop();
+    const HostRun run = RunLayoutHost(args, "", work);
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_NE(std::string::npos, run.err.find("did not answer"));
+}
+
+}  // namespace
