@@ -383,7 +383,7 @@ int ServiceConnection::Answer(const char* op, Result& result, Compute compute, b
 
 void ServiceConnection::WriteLog() {
     fLogged = true;
-    fServer.AddLog(RequestLogLine(fOperation, fRaw, fCookieSent, fAnswer, fFault, fStatus));
+    fServer.AddLog(RequestLogLine(fOperation, fRaw, fCookieSent, fAnswer, fFault, fStatus), fRaw);
 }
 
 // ---- the operations, in binding order

@@ -165,13 +165,20 @@ std::vector<std::string> ZantrixServer::Log() const {
     return fLog;
 }
 
+std::vector<std::string> ZantrixServer::RawRequests() const {
+    std::lock_guard<std::mutex> lock(fMutex);
+    return fRaw;
+}
+
 void ZantrixServer::ClearLog() {
     std::lock_guard<std::mutex> lock(fMutex);
     fLog.clear();
+    fRaw.clear();
 }
 
-void ZantrixServer::AddLog(const std::string& line) {
+void ZantrixServer::AddLog(const std::string& line, const std::string& rawRequest) {
     std::lock_guard<std::mutex> lock(fMutex);
+    if (fOptions.keepRawRequests && fRaw.size() < 10000) fRaw.push_back(rawRequest);
     fLog.push_back(line);
     if (fLog.size() > 100000) fLog.erase(fLog.begin(), fLog.begin() + 50000);
     if (!fOptions.logFile.empty()) std::ofstream(fOptions.logFile, std::ios::app) << line << "\n";

@@ -41,6 +41,7 @@ struct ZantrixServerOptions {
     uint64_t maxRequestBytes = 16 * 1024 * 1024;
     int ioTimeoutSeconds = 30;     // per read or write of a connection
     int maxConnections = 32;       // served at the same time
+    bool keepRawRequests = false;  // keep each request's bytes (RawRequests)
 };
 
 // The next answer of an operation, as a test scripts it.
@@ -85,6 +86,8 @@ public:
     // The request log since the start (or the last ClearLog), one JSON text
     // a request.
     std::vector<std::string> Log() const;
+    // The requests as received (headers and body), when kept.
+    std::vector<std::string> RawRequests() const;
     void ClearLog();
 
     // Runs `f` on the store while no request changes it.
@@ -99,7 +102,7 @@ public:
     bool FindSession(const std::string& cookie, Session* out) const;
     void CloseSession(const std::string& cookie);
     bool NextScript(const std::string& operation, ScriptedAnswer* out);
-    void AddLog(const std::string& line);
+    void AddLog(const std::string& line, const std::string& rawRequest = std::string());
     std::mutex& StoreMutex() { return fStoreMutex; }
     ServerStore& Store() { return fStore; }
     const ZantrixServerOptions& Options() const { return fOptions; }
@@ -125,5 +128,6 @@ private:
     std::map<std::string, Session> fSessions;
     std::map<std::string, std::deque<ScriptedAnswer>> fScripts;
     std::vector<std::string> fLog;
+    std::vector<std::string> fRaw;
     std::condition_variable fIdle;
 };
