@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "FixtureFiles.h"
 #include "RequestLog.h"
@@ -89,7 +90,9 @@ void ZantrixServer::Stop() {
     fStopping = true;
     if (fThread.joinable()) fThread.join();
     {
+        // Connections still waiting for a client's bytes end now.
         std::unique_lock<std::mutex> lock(fMutex);
+        for (int socket : fSockets) ::shutdown(socket, SHUT_RDWR);
         fIdle.wait(lock, [this] { return fActive.load() == 0; });
     }
     ReleaseMaster();
@@ -114,10 +117,19 @@ void ZantrixServer::Serve() {
             continue;
         }
         ServiceConnection* connection = new ServiceConnection(*fMaster, *this);
+        const int socket = fMaster->socket;
         fMaster->socket = SOAP_INVALID_SOCKET;  // the connection owns it now
-        ++fActive;
-        std::thread([this, connection] {
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            fSockets.insert(socket);
+            ++fActive;
+        }
+        std::thread([this, connection, socket] {
             connection->ServeOne();
+            {
+                std::lock_guard<std::mutex> lock(fMutex);
+                fSockets.erase(socket);
+            }
             delete connection;
             Finished();
         }).detach();
@@ -149,6 +161,34 @@ void ZantrixServer::Script(const std::string& operation, const ScriptedAnswer& a
 void ZantrixServer::ClearScripts() {
     std::lock_guard<std::mutex> lock(fMutex);
     fScripts.clear();
+}
+
+bool ZantrixServer::LoadScripts(const std::string& jsonText, std::string* error) {
+    const nlohmann::json j = nlohmann::json::parse(jsonText, nullptr, false);
+    auto fail = [&](const std::string& message) {
+        if (error) *error = message;
+        return false;
+    };
+    if (j.is_discarded() || !j.is_object()) return fail("the scripts are not a JSON object");
+    std::vector<std::pair<std::string, ScriptedAnswer>> answers;
+    for (const auto& [operation, list] : j.items()) {
+        if (!list.is_array()) return fail("the answers of " + operation + " are not a list");
+        for (const nlohmann::json& a : list) {
+            if (!a.is_object()) return fail("an answer of " + operation + " is not an object");
+            if (a.contains("fault") && a["fault"].is_string())
+                answers.emplace_back(operation, ScriptedAnswer::Fault(a["fault"].get<std::string>()));
+            else if (a.contains("delayMs") && a["delayMs"].is_number_integer())
+                answers.emplace_back(operation, ScriptedAnswer::Delay(a["delayMs"].get<int>()));
+            else if (a.contains("close") && a["close"] == true)
+                answers.emplace_back(operation, ScriptedAnswer::Close());
+            else if (a.contains("value") && a["value"].is_string())
+                answers.emplace_back(operation, ScriptedAnswer::Value(a["value"].get<std::string>()));
+            else
+                return fail("an answer of " + operation + " is none of fault, delayMs, close or value");
+        }
+    }
+    for (const auto& [operation, answer] : answers) Script(operation, answer);
+    return true;
 }
 
 bool ZantrixServer::NextScript(const std::string& operation, ScriptedAnswer* out) {

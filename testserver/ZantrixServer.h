@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,6 +83,9 @@ public:
     // Scripts the next answer of an operation; several queue up.
     void Script(const std::string& operation, const ScriptedAnswer& answer);
     void ClearScripts();
+    // Scripts from a JSON object: operation name to a list of answers, each
+    // {"fault": reason}, {"delayMs": n}, {"close": true} or {"value": text}.
+    bool LoadScripts(const std::string& jsonText, std::string* error);
 
     // The request log since the start (or the last ClearLog), one JSON text
     // a request.
@@ -130,4 +134,5 @@ private:
     std::vector<std::string> fLog;
     std::vector<std::string> fRaw;
     std::condition_variable fIdle;
+    std::set<int> fSockets;  // of the connections being served
 };

@@ -2,7 +2,7 @@
 //
 //   zantrix-server --fixture DIR [--host ADDR] [--port N] [--port-file FILE]
 //                  [--cert FILE --key FILE] [--log FILE] [--save]
-//                  [--max-request-bytes N]
+//                  [--max-request-bytes N] [--script FILE]
 //
 // Serves until it receives SIGINT or SIGTERM. With --port 0 (the default)
 // it takes a free port; --port-file receives the port once it listens.
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -23,12 +24,15 @@ void OnSignal(int) { gStop = 1; }
 const char kUsage[] =
     "usage: zantrix-server --fixture DIR [--host ADDR] [--port N] [--port-file FILE]\n"
     "                      [--cert FILE --key FILE] [--log FILE] [--save] [--max-request-bytes N]\n"
+    "                      [--script FILE]\n"
     "  --host ADDR   address to listen on (default 127.0.0.1, loopback only)\n"
     "  --port N      port (default 0: a free one)\n"
     "  --port-file F write the port into F once listening\n"
     "  --cert, --key PEM certificate and key: serve HTTPS\n"
     "  --log FILE    append the request log (one JSON line a request)\n"
-    "  --save        write the store's changes back into the fixture\n";
+    "  --save        write the store's changes back into the fixture\n"
+    "  --script FILE scripted answers: {\"Operation\": [{\"fault\": \"reason\"}, {\"delayMs\": 500},\n"
+    "                {\"close\": true}, {\"value\": \"text\"}], ...}, used in order\n";
 
 bool ParseNumber(const std::string& text, unsigned long long max, unsigned long long& out) {
     if (text.empty() || text[0] == '-') return false;
@@ -41,7 +45,7 @@ bool ParseNumber(const std::string& text, unsigned long long max, unsigned long 
 
 int main(int argc, char** argv) {
     ZantrixServerOptions options;
-    std::string portFile;
+    std::string portFile, scriptFile;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -65,6 +69,7 @@ int main(int argc, char** argv) {
         else if (a == "--key") options.keyFile = value();
         else if (a == "--log") options.logFile = value();
         else if (a == "--save") options.saveToDisk = true;
+        else if (a == "--script") scriptFile = value();
         else if (a == "--max-request-bytes") {
             if (!ParseNumber(value(), 1ull << 32, n) || n < 1024) {
                 std::cerr << "zantrix-server: --max-request-bytes takes 1024 to 4294967296\n";
@@ -91,6 +96,16 @@ int main(int argc, char** argv) {
     if (!server.Start(options, &error)) {
         std::cerr << "zantrix-server: " << error << "\n";
         return 1;
+    }
+    if (!scriptFile.empty()) {
+        std::ifstream in(scriptFile);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in || !server.LoadScripts(text.str(), &error)) {
+            std::cerr << "zantrix-server: " << (in ? error : "cannot read " + scriptFile) << "\n";
+            server.Stop();
+            return 2;
+        }
     }
     std::cout << "zantrix-server: serving " << options.fixture << " at " << server.BaseURL() << std::endl;
     if (!portFile.empty()) {

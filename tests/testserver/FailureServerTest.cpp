@@ -2,7 +2,14 @@
 // server down, a download that is not there, and the scripted answers
 // (fault, closed connection, slow answer past the client's time-out, a
 // given value).
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "MTConnectionSettings.h"
 #include "ServerTestSupport.h"
@@ -105,6 +112,40 @@ TEST_F(FailureServerTest, ScriptedValuesOfEachKind) {
     EXPECT_EQ(-1, client->SetDataFieldValue("{PR-1}", "Price", "1"));
     EXPECT_EQ("49.00", FieldOf("{PR-1}", "Price"));  // a scripted answer changes nothing
     EXPECT_TRUE(client->HasField("{PR-1}", "Nothing"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FailureServerTest, ScriptsFromJson) {
+    std::string error;
+    ASSERT_TRUE(server.LoadScripts(
+        R"({"GetItemNameByID": [{"value": "First"}, {"fault": "Second"}], "HasField": [{"value": "1"}]})", &error))
+        << error;
+    ASSERT_TRUE(LogIn());
+    TQuorvane* client = Client();
+    EXPECT_EQ(PMString("First"), client->GetItemNameByID("{PG-1}"));
+    EXPECT_EQ(PMString(""), client->GetItemNameByID("{PG-1}"));
+    EXPECT_EQ(PMString("Second"), client->GetLastFaultString());
+    EXPECT_TRUE(client->HasField("{PR-1}", "Nothing"));
+    EXPECT_FALSE(server.LoadScripts(R"({"GetItemNameByID": [{"sleep": 1}]})", &error));
+    EXPECT_FALSE(server.LoadScripts("[1]", &error));
+}
+
+TEST_F(FailureServerTest, StopEndsIdleConnections) {
+    // A client that connects and sends nothing does not hold the server up.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(server.Port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto start = std::chrono::steady_clock::now();
+    server.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ::close(fd);
 }
 
 }  // namespace
