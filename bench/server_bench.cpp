@@ -7,10 +7,6 @@
 //   master and images, the publishing run, log-off) against the bare
 //   exchange of all its requests.
 // The ratios are printed after the runs.
-#include <arpa/inet.h>
-#include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,6 +15,7 @@
 #include <map>
 #include <string>
 
+#include "BenchSupport.h"
 #include "HostApplication.h"
 #include "TPublisher.h"
 #include "TQuorvane.h"
@@ -90,23 +87,6 @@ Loopback& Env() {
     return env;
 }
 
-// One request on a new connection, reading the whole answer.
-bool BareExchange(int port, const std::string& bytes) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return false;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-              send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-    char buf[16384];
-    size_t total = 0;
-    for (ssize_t n; ok && (n = recv(fd, buf, sizeof buf, 0)) > 0;) total += static_cast<size_t>(n);
-    close(fd);
-    return ok && total > 0;
-}
-
 void Bare(benchmark::State& state, const std::vector<std::string>& requests) {
     Loopback& env = Env();
     if (requests.empty()) state.SkipWithError("nothing recorded");
@@ -117,33 +97,30 @@ void Bare(benchmark::State& state, const std::vector<std::string>& requests) {
     env.server.ClearLog();
 }
 
-void BM_SmallCall(benchmark::State& state) {
+// One wrapper call per iteration, logged in.
+template <class Call>
+void Through(benchmark::State& state, Call call) {
     Loopback& env = Env();
     TQuorvane* client = env.Client();
     client->LogIn("zantrix-demo");
     for (auto _ : state) {
-        PMString name = client->GetItemNameByID("{PG-1}");
-        benchmark::DoNotOptimize(name);
+        PMString answer = call(client);
+        benchmark::DoNotOptimize(answer);
         if (!client->LastCallAnswered()) state.SkipWithError("call failed");
     }
     client->LogOut();
     env.server.ClearLog();
 }
 
+void BM_SmallCall(benchmark::State& state) {
+    Through(state, [](TQuorvane* client) { return client->GetItemNameByID("{PG-1}"); });
+}
+
 void BM_SmallBare(benchmark::State& state) { Bare(state, Env().smallBytes); }
 
 void BM_TreeCall(benchmark::State& state) {
-    Loopback& env = Env();
-    TQuorvane* client = env.Client();
-    client->LogIn("zantrix-demo");
-    const PMString ids(env.treeIds.c_str());
-    for (auto _ : state) {
-        PMString records = client->CollectDataString(ids, 0, 0, 1);
-        benchmark::DoNotOptimize(records);
-        if (!client->LastCallAnswered()) state.SkipWithError("call failed");
-    }
-    client->LogOut();
-    env.server.ClearLog();
+    const PMString ids(Env().treeIds.c_str());
+    Through(state, [&](TQuorvane* client) { return client->CollectDataString(ids, 0, 0, 1); });
 }
 
 void BM_TreeBare(benchmark::State& state) { Bare(state, Env().treeBytes); }
@@ -164,17 +141,6 @@ BENCHMARK(BM_TreeBare)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadBare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,14 +148,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* a, const char* b) {
-        auto x = reporter.times.find(a), y = reporter.times.find(b);
-        return x != reporter.times.end() && y != reporter.times.end() && y->second > 0 ? x->second / y->second : -1.0;
-    };
-    auto perSecond = [&](const char* a) {
-        auto x = reporter.times.find(a);
-        return x != reporter.times.end() && x->second > 0 ? 1.0 / x->second : -1.0;
-    };
+    auto ratio = [&](const char* a, const char* b) { return reporter.Ratio(a, b); };
+    auto perSecond = [&](const char* a) { return reporter.PerSecond(a); };
     std::printf("GetItemNameByID round trips per second: %.0f through the client, %.0f bare; time ratio %.2f\n",
                 perSecond("BM_SmallCall"), perSecond("BM_SmallBare"), ratio("BM_SmallCall", "BM_SmallBare"));
     std::printf("tree data of %d records per second:     %.0f through the client, %.0f bare; time ratio %.2f\n",

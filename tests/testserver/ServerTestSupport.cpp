@@ -58,40 +58,33 @@ TQuorvane* ServerTest::Client(const char* user) {
 
 bool16 ServerTest::LogIn(const char* user, const char* password) { return Client(user)->LogIn(PMString(password)); }
 
-std::string ServerTest::FieldOf(const std::string& id, const std::string& field) {
+std::string ServerTest::ReadItem(const std::string& id, const std::function<std::string(const StoreItem&)>& read) {
     std::string value = "<no item>";
     server.WithStore([&](ServerStore& s) {
-        if (const StoreItem* item = s.Find(id)) {
-            auto it = item->fields.find(field);
-            value = it == item->fields.end() ? "<no field>" : it->second;
-        }
+        if (const StoreItem* item = s.Find(id)) value = read(*item);
     });
     return value;
+}
+
+std::string ServerTest::FieldOf(const std::string& id, const std::string& field) {
+    return ReadItem(id, [&](const StoreItem& item) {
+        auto it = item.fields.find(field);
+        return it == item.fields.end() ? std::string("<no field>") : it->second;
+    });
 }
 
 std::string ServerTest::ParentOf(const std::string& id) {
-    std::string value = "<no item>";
-    server.WithStore([&](ServerStore& s) {
-        if (const StoreItem* item = s.Find(id)) value = item->parent;
-    });
-    return value;
+    return ReadItem(id, [](const StoreItem& item) { return item.parent; });
 }
 
 std::string ServerTest::ChildrenOf(const std::string& id) {
-    std::string value = "<no item>";
-    server.WithStore([&](ServerStore& s) {
-        if (const StoreItem* item = s.Find(id)) {
-            value.clear();
-            for (const std::string& c : item->children) value += (value.empty() ? "" : ",") + c;
-        }
+    return ReadItem(id, [](const StoreItem& item) {
+        std::string value;
+        for (const std::string& c : item.children) value += (value.empty() ? "" : ",") + c;
+        return value;
     });
-    return value;
 }
 
 std::string ServerTest::NameOf(const std::string& id) {
-    std::string value = "<no item>";
-    server.WithStore([&](ServerStore& s) {
-        if (const StoreItem* item = s.Find(id)) value = item->name;
-    });
-    return value;
+    return ReadItem(id, [](const StoreItem& item) { return item.name; });
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "PMString.h"
@@ -30,7 +31,8 @@ public:
     TQuorvane* Client(const char* user = kDemoUser);
     bool16 LogIn(const char* user = kDemoUser, const char* password = kDemoPassword);
 
-    // Reads of the store.
+    // Reads of the store ("<no item>" for an unknown ID).
+    std::string ReadItem(const std::string& id, const std::function<std::string(const StoreItem&)>& read);
     std::string FieldOf(const std::string& id, const std::string& field);
     std::string ParentOf(const std::string& id);
     std::string ChildrenOf(const std::string& id);  // joined by ","
