@@ -43,8 +43,6 @@ void Wipe(std::string& secret) {
     secret.clear();
 }
 
-}  // namespace
-
 // The server's base URL as the log-in dialog makes it: "http://" in front
 // unless a scheme is there, a final "/".
 std::string LoadServerURL(const std::string& address) {
@@ -65,6 +63,8 @@ std::string LoadServerHost(const std::string& address) {
         if (c != ':') out += c;
     return out.substr(0, out.find('/'));
 }
+
+}  // namespace
 
 int RunLoadCommand(const std::vector<std::string>& args) {
     std::string server, user, passwordFile, caFile, projectFolder, logFile, item;

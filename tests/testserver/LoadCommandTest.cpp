@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "ServerTestSupport.h"
+#include "TestCertificate.h"
 
 extern char** environ;
 
@@ -142,6 +143,25 @@ TEST_F(LoadCommandTest, ItemWithoutXmlFailsAndLogsOff) {
     EXPECT_EQ(1, run.exitCode);
     EXPECT_NE(std::string::npos, run.err.find("no publishing XML for {PG-1}"));
     EXPECT_EQ("LogOut", Operations().back());
+}
+
+TEST_F(LoadCommandTest, OverHttpsWithItsCaFile) {
+    TestCertificate certificate;
+    ASSERT_TRUE(MakeTestCertificate(work.Path(), &certificate));
+    ZantrixServerOptions options;
+    options.certFile = certificate.certFile;
+    options.keyFile = certificate.keyFile;
+    ASSERT_TRUE(StartServer(options));
+    const std::string password = PasswordFile(kDemoPassword);
+    const HostRun trusted =
+        RunLayoutHost(Args({"--password-file", password, "--ca-file", certificate.certFile, "{B-1001}"}), "", work);
+    ASSERT_EQ(0, trusted.exitCode) << trusted.err;
+    EXPECT_NE(std::string::npos, trusted.out.find("catalogue.pdf"));
+    // Without the CA file the server's certificate is not trusted.
+    server.ClearLog();
+    const HostRun untrusted = RunLayoutHost(Args({"--password-file", password, "{B-1001}"}), "", work);
+    EXPECT_EQ(1, untrusted.exitCode);
+    EXPECT_TRUE(Operations().empty() || Operations() == std::vector<std::string>{"(bad request)"});
 }
 
 TEST_F(LoadCommandTest, ServerDownFails) {
