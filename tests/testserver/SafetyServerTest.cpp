@@ -3,12 +3,15 @@
 // in size, the log keeps no password, it listens on loopback, and HTTPS
 // works with a certificate.
 #include <arpa/inet.h>
+#include <ifaddrs.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "FixtureFiles.h"
 #include "MTConnectionSettings.h"
@@ -135,9 +138,57 @@ TEST_F(ServerTest, RequestsAboveTheCapAreRefused) {
     EXPECT_EQ(PMString("Page 1"), Client()->GetItemNameByID("{PG-1}"));
 }
 
+// The first IPv4 address of this machine that is not loopback, or "".
+std::string OtherAddress() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return {};
+    std::string found;
+    for (ifaddrs* a = list; a && found.empty(); a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
+        const in_addr address = reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr;
+        if ((ntohl(address.s_addr) >> 24) == 127) continue;
+        char text[INET_ADDRSTRLEN];
+        if (inet_ntop(AF_INET, &address, text, sizeof text)) found = text;
+    }
+    freeifaddrs(list);
+    return found;
+}
+
 TEST_F(ServerTest, ListensOnLoopbackByDefault) {
     EXPECT_EQ("127.0.0.1", ZantrixServerOptions().host);
     EXPECT_EQ(0u, server.BaseURL().find("http://127.0.0.1:"));
+    const std::string other = OtherAddress();
+    if (other.empty()) GTEST_SKIP() << "no address besides loopback";
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(server.Port()));
+    inet_pton(AF_INET, other.c_str(), &address.sin_addr);
+    EXPECT_NE(0, ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address)) << other;
+    ::close(fd);
+}
+
+TEST_F(ServerTest, RefusesConnectionsBeyondItsLimit) {
+    ZantrixServerOptions options;
+    options.maxConnections = 1;
+    ASSERT_TRUE(StartServer(options));
+    // One connection that sends nothing holds the only place.
+    const int idle = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(server.Port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, ::connect(idle, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    // Connections are accepted in order, so the next one finds no place.
+    EXPECT_EQ(0, Get(server.Port(), "/files/leaf.png"));
+    EXPECT_NE(std::string::npos, server.Log().back().find("refused: busy"));
+    ::close(idle);
+    int status = 0;
+    for (int i = 0; i < 100 && status != 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        status = Get(server.Port(), "/files/leaf.png");
+    }
+    EXPECT_EQ(200, status);
 }
 
 TEST_F(ServerTest, LogsEachRequestWithoutThePassword) {
