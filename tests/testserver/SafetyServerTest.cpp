@@ -15,6 +15,7 @@
 
 #include "FixtureFiles.h"
 #include "MTConnectionSettings.h"
+#include "CaseName.h"
 #include "ServerTestSupport.h"
 #include "TQuorvane.h"
 #include "TestCertificate.h"
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"BadEscape", "/tessavo/handlers/PrintCacheHandler.ashx?fileName=a%zz", ""},
         NameCase{"Empty", "/tessavo/handlers/PrintCacheHandler.ashx?fileName=", ""},
         NameCase{"OtherPath", "/fixture.json", ""}),
-    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
+    CaseNameOf<&NameCase::name>());
 
 // A fixture of its own with links in and out of its files/ folder.
 class LinkedFixtureTest : public ServerTest {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 
+#include "CaseName.h"
 #include "ServerTestSupport.h"
 #include "TQuorvane.h"
 
@@ -292,7 +293,7 @@ TEST_P(WrapperServerTest, AnswersFromTheFixtureAndChangesTheStore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Wrappers, WrapperServerTest, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<WrapperCase>& info) { return std::string(info.param.name); });
+                         CaseNameOf<&WrapperCase::name>());
 
 // Every wrapper that the client declares is in the table above.
 TEST(WrapperServerTable, CoversEveryWrapper) {
