@@ -331,6 +331,13 @@ std::string ServerStore::Copy(const std::string& id, const std::string& newParen
     const StoreItem* source = Find(id);
     StoreItem* target = Find(newParent);
     if (!source || !target || !HasPrivilege(*target, kMayCreate)) return {};
+    // A copy with its children never goes below itself: it would copy
+    // itself again without end.
+    if (withChildren) {
+        if (id == newParent) return {};
+        for (const StoreItem* d : Descendants(id))
+            if (d->id == newParent) return {};
+    }
     StoreItem copy = *source;
     copy.id = NewId();
     copy.parent = newParent;

@@ -203,6 +203,9 @@ std::vector<WrapperCase> Cases() {
              EXPECT_EQ("{L-ROOT}", t.ParentOf("{SN-1}"));
              EXPECT_EQ("Price badge", t.NameOf(t.ChildrenOf("{X-ROOT}")));
          }},
+        {"ProcessCopyAndPasteCommandIntoItsOwnSubtree",
+         [](TQuorvane* c, ServerTest&) { return Text(c->ProcessCopyAndPasteCommand("{B-1001}", "{PG-1}", "copy")); }, "0",
+         Children("{PG-1}", "{F-TITLE},{F-LEAF}")},
         {"ProcessCopyAndPasteCommandExtensionBrowser",
          [](TQuorvane* c, ServerTest&) { return Text(c->ProcessCopyAndPasteCommandExtensionBrowser("{SN-1}", "{X-ROOT}", "cut")); }, "1",
          [](ServerTest& t, const std::string&) { EXPECT_EQ("{X-ROOT}", t.ParentOf("{SN-1}")); }},
