@@ -138,6 +138,13 @@ bool ServerStore::Load(const std::string& folder, std::string* error) {
         if (parent == fItems.end()) return fail("item " + id + " names an unknown parent " + item.parent);
         parent->second.children.push_back(id);
     }
+    // Every item must lead up to a root: a parent chain that loops would
+    // make the tree endless.
+    for (const std::string& id : fOrder) {
+        size_t steps = 0;
+        for (const StoreItem* p = Find(id); p && !p->parent.empty(); p = Find(p->parent))
+            if (++steps > fItems.size()) return fail("item " + id + " is its own ancestor");
+    }
     fNextId = fItems.size() + 1;
     return true;
 }

@@ -254,8 +254,15 @@ TEST(ServerStartTest, RefusesABadFixture) {
     WriteFileText(folder.File("fixture.json"), R"({"items": [{"id": "a", "parent": "missing"}]})");
     EXPECT_FALSE(server.Start(options, &error));
     EXPECT_NE(std::string::npos, error.find("unknown parent"));
+    WriteFileText(folder.File("fixture.json"),
+                  R"({"items": [{"id": "a", "parent": "b"}, {"id": "b", "parent": "a"}, {"id": "a2", "parent": "a"}]})");
+    EXPECT_FALSE(server.Start(options, &error));
+    EXPECT_NE(std::string::npos, error.find("its own ancestor"));
     WriteFileText(folder.File("fixture.json"), "{\"items\": [");
     EXPECT_FALSE(server.Start(options, &error));
+    WriteFileText(folder.File("fixture.json"), R"({"users": [{"password": "x"}], "items": []})");
+    EXPECT_FALSE(server.Start(options, &error));
+    EXPECT_NE(std::string::npos, error.find("no name"));
     options.fixture = SampleFixture();
     options.certFile = "only-a-cert.pem";
     EXPECT_FALSE(server.Start(options, &error));
