@@ -193,6 +193,10 @@ TEST_F(ServerTest, RefusesConnectionsBeyondItsLimit) {
 }
 
 TEST_F(ServerTest, LogsEachRequestWithoutThePassword) {
+    TempDir logs;
+    ZantrixServerOptions options;
+    options.logFile = logs.File("requests.jsonl");
+    ASSERT_TRUE(StartServer(options));
     ASSERT_TRUE(LogIn());
     Client()->GetItemNameByID("{PG-1}");
     const std::vector<std::string> log = server.Log();
@@ -204,6 +208,8 @@ TEST_F(ServerTest, LogsEachRequestWithoutThePassword) {
     EXPECT_NE(std::string::npos, log[1].find("\"itemID\":\"{PG-1}\""));
     EXPECT_NE(std::string::npos, log[1].find("\"cookie\":true"));
     EXPECT_NE(std::string::npos, log[1].find("\"answer\":\"Page 1\""));
+    // The file holds the same lines.
+    EXPECT_EQ(log[0] + "\n" + log[1] + "\n", ReadFileText(options.logFile));
 }
 
 TEST_F(ServerTest, ChangesAreSavedIntoTheFixtureWhenAsked) {
