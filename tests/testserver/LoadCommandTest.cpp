@@ -3,6 +3,7 @@
 // book and PDF made, log-off; and its failures.
 #include <fcntl.h>
 #include <spawn.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "ServerTestSupport.h"
+#include "TQuorvane.h"
 #include "TestCertificate.h"
 
 extern char** environ;
@@ -30,30 +32,33 @@ std::string BinDir() {
     return dir ? dir : ".";
 }
 
-// Runs layout-host with the arguments (no shell), standard input from
-// `input`, bounded to two minutes.
-HostRun RunLayoutHost(const std::vector<std::string>& args, const std::string& input, const TempDir& work) {
-    const std::string in = work.File("stdin"), out = work.File("stdout"), err = work.File("stderr");
-    WriteFileText(in, input);
+// Starts a program of the build with the arguments (no shell), standard
+// input from `in`, standard output and error into files of `work`.
+pid_t Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& in,
+            const TempDir& work) {
+    const std::string out = work.File("stdout"), err = work.File("stderr");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> all{BinDir() + "/layout-host"};
+    std::vector<std::string> all{BinDir() + "/" + program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    HostRun run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        return run;
-    }
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = 0;
     posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Waits for the program, at most `limit`; kills it when it takes longer.
+HostRun Wait(pid_t pid, std::chrono::milliseconds limit, const TempDir& work) {
+    HostRun run;
+    if (pid <= 0) return run;
     int status = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    const auto until = std::chrono::steady_clock::now() + limit;
     while (waitpid(pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > until) {
             kill(pid, SIGKILL);
@@ -63,9 +68,16 @@ HostRun RunLayoutHost(const std::vector<std::string>& args, const std::string& i
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadFileText(out);
-    run.err = ReadFileText(err);
+    run.out = ReadFileText(work.File("stdout"));
+    run.err = ReadFileText(work.File("stderr"));
     return run;
+}
+
+// Runs layout-host with the arguments, standard input from `input`,
+// bounded to two minutes.
+HostRun RunLayoutHost(const std::vector<std::string>& args, const std::string& input, const TempDir& work) {
+    WriteFileText(work.File("stdin"), input);
+    return Wait(Spawn("layout-host", args, work.File("stdin"), work), std::chrono::minutes(2), work);
 }
 
 class LoadCommandTest : public ServerTest {
@@ -170,6 +182,58 @@ TEST_F(LoadCommandTest, ServerDownFails) {
     const HostRun run = RunLayoutHost(args, "", work);
     EXPECT_EQ(1, run.exitCode);
     EXPECT_NE(std::string::npos, run.err.find("did not answer"));
+}
+
+}  // namespace
+
+namespace {
+
+// The server program itself: a free port written to the port file, the
+// scripted answers of --script, and a clean stop on SIGTERM.
+TEST(ServerProgramTest, ServesUntilTerminated) {
+    TempDir work;
+    WriteFileText(work.File("script.json"), R"({"GetItemNameByID": [{"value": "From the script"}]})");
+    WriteFileText(work.File("stdin"), "");
+    const pid_t pid = Spawn("zantrix-server",
+                            {"--fixture", SampleFixture(), "--port-file", work.File("port"), "--script",
+                             work.File("script.json"), "--log", work.File("log.jsonl")},
+                            work.File("stdin"), work);
+    ASSERT_GT(pid, 0);
+    std::string port;
+    for (int i = 0; i < 500 && port.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        port = ReadFileText(work.File("port"));
+    }
+    ASSERT_FALSE(port.empty()) << ReadFileText(work.File("stderr"));
+    TQuorvane* client = TQuorvane::GetInstance(PMString(kDemoUser), 0,
+                                               PMString(("http://127.0.0.1:" + std::to_string(std::stoi(port)) + "/").c_str()),
+                                               PMString(work.Path().c_str()), PMString(kServerHost));
+    EXPECT_TRUE(client->LogIn(PMString(kDemoPassword)));
+    EXPECT_EQ(PMString("From the script"), client->GetItemNameByID("{PG-1}"));
+    EXPECT_EQ(PMString("Page 1"), client->GetItemNameByID("{PG-1}"));
+    client->LogOut();
+    kill(pid, SIGTERM);
+    const HostRun run = Wait(pid, std::chrono::seconds(10), work);
+    EXPECT_EQ(0, run.exitCode) << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("stopped"));
+    EXPECT_NE(std::string::npos, ReadFileText(work.File("log.jsonl")).find("\"answer\":\"From the script\""));
+}
+
+TEST(ServerProgramTest, RefusesWrongUse) {
+    TempDir work;
+    WriteFileText(work.File("stdin"), "");
+    const std::vector<std::vector<std::string>> cases = {
+        {},                                                             // no fixture
+        {"--fixture", SampleFixture(), "--port", "70000"},              // no such port
+        {"--fixture", SampleFixture(), "--password", "x"},              // no such option
+        {"--fixture", work.Path()},                                     // no fixture.json
+        {"--fixture", SampleFixture(), "--script", work.File("none")},  // no script file
+    };
+    for (const std::vector<std::string>& args : cases) {
+        const HostRun run = Wait(Spawn("zantrix-server", args, work.File("stdin"), work), std::chrono::seconds(20), work);
+        EXPECT_NE(0, run.exitCode) << (args.empty() ? "" : args.back());
+        EXPECT_NE(std::string::npos, run.err.find("zantrix-server:")) << run.err;
+    }
 }
 
 }  // namespace
