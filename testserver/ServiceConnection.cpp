@@ -150,11 +150,17 @@ std::string FirstChild(const ServerStore& s, const std::string& id, const std::f
     return {};
 }
 
+// The workbox's workflow record: nine fields joined by "|": the workflow's
+// name, the state's name, the two arguments of the first information line
+// (the item's name and template), the three of the second (the state's ID,
+// "null", "null"), the owner, then the commands as ID and name pairs.
 std::string WorkflowInfo(const ServerStore& s, const std::string& id) {
     const StoreItem* item = s.Find(id);
     const WorkflowState* state = item ? s.FindState(item->workflowState) : nullptr;
     if (!state) return {};
-    std::vector<std::string> parts{state->id, state->name};
+    const std::string name = s.Setting("workflowName");
+    std::vector<std::string> parts{name.empty() ? "null" : name, state->name, item->name, item->templateName,
+                                   state->id, "null", "null", item->owner.empty() ? "null" : item->owner};
     for (const WorkflowCommand& c : state->commands) {
         parts.push_back(c.id);
         parts.push_back(c.name);

@@ -111,9 +111,9 @@ void ZantrixServer::Serve() {
         if (!soap_valid_socket(soap_accept(fMaster))) continue;  // time-out: look for Stop
         if (fActive.load() >= fOptions.maxConnections) {
             // Too many at once: refused without an answer.
+            AddLog(RequestLogLine("(refused: busy)", "", false, "", "", 503));
             ::close(fMaster->socket);
             fMaster->socket = SOAP_INVALID_SOCKET;
-            AddLog(RequestLogLine("(refused: busy)", "", false, "", "", 503));
             continue;
         }
         ServiceConnection* connection = new ServiceConnection(*fMaster, *this);

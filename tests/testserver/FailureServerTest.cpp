@@ -64,7 +64,9 @@ TEST_F(FailureServerTest, MissingFileGivesAnEmptyPathAndNoFile) {
     ASSERT_TRUE(LogIn());
     EXPECT_EQ(PMString(""), Client()->DownloadImage("{MD-SKY}", "Images"));
     EXPECT_FALSE(std::filesystem::exists(cache.File(std::string(kServerHost) + "/Images/{MD-SKY}.png")));
-    EXPECT_NE(std::string::npos, server.Log().back().find("\"status\":404"));
+    const std::vector<std::string> log = server.Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(std::string::npos, log.back().find("\"status\":404"));
 }
 
 TEST_F(FailureServerTest, ScriptedFaultReachesTheClient) {

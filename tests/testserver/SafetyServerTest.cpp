@@ -182,7 +182,9 @@ TEST_F(ServerTest, RefusesConnectionsBeyondItsLimit) {
     ASSERT_EQ(0, ::connect(idle, reinterpret_cast<sockaddr*>(&address), sizeof address));
     // Connections are accepted in order, so the next one finds no place.
     EXPECT_EQ(0, Get(server.Port(), "/files/leaf.png"));
-    EXPECT_NE(std::string::npos, server.Log().back().find("refused: busy"));
+    const std::vector<std::string> log = server.Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(std::string::npos, log.back().find("refused: busy"));
     ::close(idle);
     int status = 0;
     for (int i = 0; i < 100 && status != 200; ++i) {

@@ -187,7 +187,7 @@ std::vector<WrapperCase> Cases() {
         {"GetImagesLibStartNodeId", [](TQuorvane* c, ServerTest&) { return Text(c->GetImagesLibStartNodeId()); }, "{M-ROOT}", nullptr},
         {"GetItemTemplateID", [](TQuorvane* c, ServerTest&) { return Text(c->GetItemTemplateID("{PG-1}")); }, "{T-PAGE}", nullptr},
         {"GetItemTemplateName", [](TQuorvane* c, ServerTest&) { return Text(c->GetItemTemplateName("{PG-1}")); }, "P_Page", nullptr},
-        {"GetItemWorkflowInfo", [](TQuorvane* c, ServerTest&) { return Text(c->GetItemWorkflowInfo("{P-CATALOG}")); }, "draft|Draft|submit|Submit for review", nullptr},
+        {"GetItemWorkflowInfo", [](TQuorvane* c, ServerTest&) { return Text(c->GetItemWorkflowInfo("{P-CATALOG}")); }, "Catalogue workflow|Draft|Spring catalogue|P_Project|draft|null|null|demo|submit|Submit for review", nullptr},
         {"GetLanguagesAsString", [](TQuorvane* c, ServerTest&) { return Text(c->GetLanguagesAsString()); }, "English|Deutsch", nullptr},
         {"GetLanguageByIndex", [](TQuorvane* c, ServerTest&) { return Text(c->GetLanguageByIndex(1)); }, "Deutsch", nullptr},
         {"GetLibrariesSettingsItemId", [](TQuorvane* c, ServerTest&) { return Text(c->GetLibrariesSettingsItemId(2)); }, "{C-ROOT}", nullptr},
