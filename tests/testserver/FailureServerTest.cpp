@@ -2,9 +2,6 @@
 // server down, a download that is not there, and the scripted answers
 // (fault, closed connection, slow answer past the client's time-out, a
 // given value).
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -137,12 +134,8 @@ TEST_F(FailureServerTest, ScriptsFromJson) {
 
 TEST_F(FailureServerTest, StopEndsIdleConnections) {
     // A client that connects and sends nothing does not hold the server up.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(server.Port()));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(0, ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    const int fd = ConnectLoopback(server.Port());
+    ASSERT_GE(fd, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const auto start = std::chrono::steady_clock::now();
     server.Stop();

@@ -159,11 +159,7 @@ TEST_F(LoadCommandTest, ItemWithoutXmlFailsAndLogsOff) {
 
 TEST_F(LoadCommandTest, OverHttpsWithItsCaFile) {
     TestCertificate certificate;
-    ASSERT_TRUE(MakeTestCertificate(work.Path(), &certificate));
-    ZantrixServerOptions options;
-    options.certFile = certificate.certFile;
-    options.keyFile = certificate.keyFile;
-    ASSERT_TRUE(StartServer(options));
+    ASSERT_TRUE(StartTlsServer(work.Path(), &certificate));
     const std::string password = PasswordFile(kDemoPassword);
     const HostRun trusted =
         RunLayoutHost(Args({"--password-file", password, "--ca-file", certificate.certFile, "{B-1001}"}), "", work);

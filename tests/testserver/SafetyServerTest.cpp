@@ -27,18 +27,8 @@ namespace {
 // One raw HTTP exchange on loopback: the status of the answer, 0 when the
 // server closed without one.
 int Exchange(int port, const std::string& request, std::string* body = nullptr) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    timeval timeout{5, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
+    const int fd = ConnectLoopback(port);
+    if (fd < 0) return -1;
     size_t sent = 0;
     while (sent < request.size()) {
         const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
@@ -174,12 +164,8 @@ TEST_F(ServerTest, RefusesConnectionsBeyondItsLimit) {
     options.maxConnections = 1;
     ASSERT_TRUE(StartServer(options));
     // One connection that sends nothing holds the only place.
-    const int idle = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(server.Port()));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(0, ::connect(idle, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    const int idle = ConnectLoopback(server.Port());
+    ASSERT_GE(idle, 0);
     // Connections are accepted in order, so the next one finds no place.
     EXPECT_EQ(0, Get(server.Port(), "/files/leaf.png"));
     const std::vector<std::string> log = server.Log();
@@ -235,11 +221,7 @@ TEST_F(ServerTest, ChangesAreSavedIntoTheFixtureWhenAsked) {
 TEST_F(ServerTest, ServesHttpsWithACertificate) {
     TempDir certs;
     TestCertificate certificate;
-    ASSERT_TRUE(MakeTestCertificate(certs.Path(), &certificate));
-    ZantrixServerOptions options;
-    options.certFile = certificate.certFile;
-    options.keyFile = certificate.keyFile;
-    ASSERT_TRUE(StartServer(options));
+    ASSERT_TRUE(StartTlsServer(certs.Path(), &certificate));
     EXPECT_EQ(0u, server.BaseURL().find("https://localhost:"));
     MTConnectionSettings::SetCAFile(certificate.certFile);
     EXPECT_TRUE(LogIn());

@@ -1,9 +1,15 @@
 #include "ServerTestSupport.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <memory>
 
 #include "MTConnectionSettings.h"
 #include "TQuorvane.h"
+#include "TestCertificate.h"
 
 const char* const kDemoUser = "demo";
 const char* const kDemoPassword = "zantrix-demo";
@@ -35,6 +41,23 @@ ServerEnvironment* gEnvironment =
 
 std::string SampleFixture() { return ZX_SAMPLE_FIXTURE_DIR; }
 
+int ConnectLoopback(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    timeval timeout{5, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 void ServerTest::SetUp() {
     ASSERT_TRUE(gEnvironment->host->Started()) << gEnvironment->host->Error();
     ASSERT_TRUE(StartServer());
@@ -49,6 +72,14 @@ bool ServerTest::StartServer(ZantrixServerOptions options) {
     const bool started = server.Start(options, &error);
     EXPECT_TRUE(started) << error;
     return started;
+}
+
+bool ServerTest::StartTlsServer(const std::string& folder, TestCertificate* certificate) {
+    if (!MakeTestCertificate(folder, certificate)) return false;
+    ZantrixServerOptions options;
+    options.certFile = certificate->certFile;
+    options.keyFile = certificate->keyFile;
+    return StartServer(options);
 }
 
 TQuorvane* ServerTest::Client(const char* user) {

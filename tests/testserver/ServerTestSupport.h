@@ -13,9 +13,14 @@
 #include "ZantrixServer.h"
 
 class TQuorvane;
+struct TestCertificate;
 
 // The sample fixture that the build assembles.
 std::string SampleFixture();
+
+// A TCP connection to 127.0.0.1:port with 5 s send and receive time-outs;
+// its descriptor, or -1.
+int ConnectLoopback(int port);
 
 extern const char* const kDemoUser;
 extern const char* const kDemoPassword;
@@ -27,6 +32,8 @@ public:
 
     // Starts the server with these options (the sample fixture unless set).
     bool StartServer(ZantrixServerOptions options = ZantrixServerOptions());
+    // Starts it over HTTPS with a new certificate written into the folder.
+    bool StartTlsServer(const std::string& folder, TestCertificate* certificate);
     // The client re-targeted at the server (user demo, language 0).
     TQuorvane* Client(const char* user = kDemoUser);
     bool16 LogIn(const char* user = kDemoUser, const char* password = kDemoPassword);
