@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DocumentModel.h"
+#include "DocumentModule.h"
 #include "ICommand.h"
 #include "IDataBase.h"
 #include "NameIndex.h"

@@ -2,6 +2,7 @@
 // check of every value and every reference between objects.
 #include "DocumentFile.h"
 #include "DocFileIO.h"
+#include "DocumentModule.h"
 
 #include <cstdio>
 #include <filesystem>

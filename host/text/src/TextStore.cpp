@@ -8,6 +8,7 @@
 
 #include "DocStore.h"
 #include "DocumentFile.h"
+#include "DocumentModule.h"
 #include "HostRegistration.h"
 #include "ICommand.h"
 #include "ISubject.h"
