@@ -112,23 +112,21 @@ TEST_F(PublishCommand, IsUnknownWithoutThePlugin) {
     EXPECT_EQ(o.err.rfind("layout-host: unknown command publish\n", 0), 0u) << o.err;
 }
 
+// The part of the help from "commands" on ("" when the run failed).
+std::string HelpCommands(const Outcome& help) {
+    const size_t at = help.out.find("commands (default: ");
+    return help.exitCode == 0 && at != std::string::npos ? help.out.substr(at) : std::string();
+}
+
 TEST_F(PublishCommand, TheHelpListsThePluginsCommandsAmongTheHosts) {
-    const Outcome with = RunLayoutHost(fCache.Path(), "--help");
-    EXPECT_EQ(with.exitCode, 0);
-    const size_t commands = with.out.find("commands (default: store):\n");
-    ASSERT_NE(commands, std::string::npos) << with.out;
-    EXPECT_EQ(with.out.substr(commands),
+    EXPECT_EQ(HelpCommands(RunLayoutHost(fCache.Path(), "--help")),
               "commands (default: store):\n"
               "  store                      print the session store\n"
               "  info                       print the cache root, the product and the loaded plug-ins\n"
               "  publish [--product-class N] [--log FILE] [--snapshot FILE --resolution R [--whole-page]] PROJECT.xml\n"
               "                             run the publishing run on a project file and print its result\n"
               "  dump FILE                  print a saved document or book as JSON\n");
-    const Outcome without = RunLayoutHost(fCache.Path(), "--help", "--no-plugin");
-    EXPECT_EQ(without.exitCode, 0);
-    const size_t hostOnly = without.out.find("commands (default: info):\n");
-    ASSERT_NE(hostOnly, std::string::npos) << without.out;
-    EXPECT_EQ(without.out.substr(hostOnly),
+    EXPECT_EQ(HelpCommands(RunLayoutHost(fCache.Path(), "--help", "--no-plugin")),
               "commands (default: info):\n"
               "  info                       print the cache root, the product and the loaded plug-ins\n"
               "  dump FILE                  print a saved document or book as JSON\n");
