@@ -113,10 +113,29 @@ TEST(HostApplication, PluginCommandsAreDeclaredInTheResourceFileAndFoundByName) 
         EXPECT_EQ(HostApplication::Get().FindCommand("frobnicate", &decl), nullptr);
         EXPECT_EQ(decl, nullptr);
     }
-    // No plug-in, no plug-in commands.
-    ScopedHost bare(cache.Path(), 0x100, false);
-    ASSERT_TRUE(bare.Started()) << bare.Error();
-    EXPECT_EQ(HostApplication::Get().FindCommand("store"), nullptr);
+    {
+        // No plug-in, no plug-in commands.
+        ScopedHost bare(cache.Path(), 0x100, false);
+        ASSERT_TRUE(bare.Started()) << bare.Error();
+        EXPECT_EQ(HostApplication::Get().FindCommand("store"), nullptr);
+    }
+    // A declared command that the library does not implement is found
+    // declared, without an implementation.
+    const std::string lib = cache.File("Ghost.so");
+    fs::copy_file(PluginLibraryPath(), lib);
+    WriteFileText(cache.File("Ghost.resources.json"),
+                  "{\"plugin\": {\"id\": \"0x149700\"}, \"commands\": ["
+                  "{\"name\": \"ghost\", \"implementation\": \"MTGhostCommand\"},"
+                  "{\"name\": \"store\", \"implementation\": \"MTStoreCommand\"}]}");
+    HostOptions options;
+    options.cacheRoot = cache.Path();
+    options.plugins = {lib};
+    ASSERT_TRUE(HostApplication::Get().Start(options, &error)) << error;
+    const HostCommandDecl* decl = nullptr;
+    EXPECT_EQ(HostApplication::Get().FindCommand("ghost", &decl), nullptr);
+    EXPECT_TRUE(decl && decl->implementation == "MTGhostCommand");
+    EXPECT_NE(HostApplication::Get().FindCommand("store"), nullptr);
+    HostApplication::Get().Quit();
 }
 
 TEST(HostApplication, WorkspaceFileThatIsNotOursIsIgnored) {
