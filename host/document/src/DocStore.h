@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "DocumentModel.h"
-#include "DocumentModule.h"
 #include "ICommand.h"
 #include "IDataBase.h"
 #include "NameIndex.h"
