@@ -739,6 +739,21 @@ TEST_F(PagesBuilderTest, InvalidReferencesAreTakenWithoutHarm) {
     builder.SetPageSize(element, doc, UID(99999));
     builder.SetPageMargins(element, doc, kInvalidUID);
     EXPECT_EQ(kInvalidUID, builder.GetPageUID(kInvalidUIDRef, element));
+    // a deleted page
+    const XMLReference page = Import(
+        "<Page HorizontalGuides='1' VerticalGuides='2' Transition='Fade' Width='10' Height='10' Margin='1|1|1|1'>"
+        "<Rectangle Z-Index='0'/><Path Z-Index='1'><LinePoint PointType='kL' LeftDirPointX='1' LeftDirPointY='1'/>"
+        "</Path></Page>");
+    const UIDList added = HostPages::CreatePages(Ref(HostSpreads::GetNthSpread(doc, 0)), -1, 1);
+    ASSERT_EQ(1, added.Length());
+    ASSERT_EQ(kSuccess, HostPages::DeletePage(added.GetRef(0)));
+    builder.PublishGuides(page, doc, added[0]);
+    builder.SetPageTransition(doc, added[0], page);
+    builder.SetPageSize(page, doc, added[0]);
+    builder.SetPageMargins(page, doc, added[0]);
+    builder.DoItems(doc, added[0], page);
+    builder.GroupAllItems();
+    EXPECT_EQ(1, HostPages::CountPages(doc));
     EXPECT_EQ(kInvalidUID, builder.PageStringToUID(kInvalidUIDRef, PMString("1")));
 }
 
