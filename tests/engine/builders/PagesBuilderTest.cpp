@@ -462,6 +462,23 @@ TEST_F(PagesBuilderTest, ObjectStylesByName) {
     EXPECT_EQ(items[3]["objectStyle"], items[2]["objectStyle"]);
 }
 
+TEST_F(PagesBuilderTest, ObjectStyleAndStrokeColourWithoutAnElement) {
+    TPagesBuilder builder(1, 0, PMString());
+    const UIDRef item = Ref(HostPageItems::CreateRectangle(Ref(HostPages::GetNthPage(doc, 0)), PMRect(0, 0, 10, 10)));
+    ASSERT_TRUE(HostPageItems::IsPageItem(item));
+    builder.SetObjectStyleByName(doc, item, WideString("[Basic Graphics Frame]"));
+    EXPECT_EQ(PMString("[Basic Graphics Frame]"),
+              HostStyles::GetObjectStyleName(Ref(HostAppearance::GetObjectStyle(item))));
+    builder.SetObjectStyleByName(doc, item, WideString(""));   // no default without an element
+    EXPECT_EQ(PMString("[Basic Graphics Frame]"),
+              HostStyles::GetObjectStyleName(Ref(HostAppearance::GetObjectStyle(item))));
+    // a name the document lacks becomes a swatch of that name
+    builder.SetStrokeColorByValue(doc, item, WideString("OverFlow"));
+    EXPECT_EQ(PMString("OverFlow"), HostSwatches::GetName(Ref(HostAppearance::GetStrokeColor(item))));
+    builder.SetStrokeColorByValue(doc, kInvalidUIDRef, WideString("Never"));
+    EXPECT_FALSE(HostSwatches::FindSwatch(doc, PMString("Never")).IsValid());
+}
+
 struct LockCase {
     const char* name;
     const char* attr;
