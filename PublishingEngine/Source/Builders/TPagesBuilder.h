@@ -122,8 +122,37 @@ public:
     void SetFitFrame(const UIDRef& frame, const XMLReference& element);
 
     // ---- Image frames ----
+    // The placed image of an ImageFrame element (its first child is the
+    // image element), or an empty graphic frame when no usable file is found.
+    UIDRef CreateImage(const UIDRef& document, UID page, const XMLReference& element);
+    UIDRef CreateEmptyGraphicFrame(const UIDRef& document, UID page, const XMLReference& element);
+    void SetFittingOptions(const UIDRef& frame, const XMLReference& element);
+    // Resizes about the centre of the item's pasteboard bounds (points).
+    void SetDimensions(const UIDRef& item, PMReal width, PMReal height);
+    // The fitting action of the element's Scaling, when the frame holds an item.
+    void ApplyAutoScaling(const UIDRef& frame, const XMLReference& element);
+    void SetImageDimensions(const UIDRef& item, PMReal width, PMReal height);
+    // Puts the image's centre at the point, measured from its frame's top-left.
+    void MoveImage(const UIDRef& item, PMPoint point);
+    void SetImageContourWrap(const UIDRef& unused, const UIDRef& item, const XMLReference& element);
 
     // ---- Buttons, states, animation, hyperlinks, scripts ----
+    // CtoBtn "True" (any case) makes the item a button, else its States
+    // children become states of a multi-state object made from it.
+    void AddButtonOrStates(const UIDRef& document, UID page, const XMLReference& element, const UIDRef& item);
+    UIDRef PublishButton(const UIDRef& document, UID unused, const XMLReference& element, const UIDList& items);
+    UIDRef PublishStates(const UIDRef& document, UID page, const XMLReference& element, const UIDList& items);
+    void SetAnimation(const UIDRef& document, const UIDRef& item, const XMLReference& element, UID page);
+    void SetHyperlink(const UIDRef& item, const XMLReference& element);
+    // Item scripts and overflow scripts run only from inside the project folder.
+    void RunScript(const UIDRef& document, UID unused, const UIDRef& item, XMLReference element);
+    // While the frame is overset, runs its ScriptOverflow; after a
+    // successful run the frame is deleted and, with RunOnce "False", built
+    // once more from its element (never a second time).
+    void DoScriptOverflow(const UIDRef& document, UID page, const UIDRef& frame, XMLReference element);
+    // The frame that replaced a frame rebuilt after its overflow script
+    // (kInvalidUIDRef when none did), else the frame itself.
+    UIDRef GetRebuiltFrame(const UIDRef& frame) const;
 
     // Fields, in declaration order.
     PMString projectFolder;   // base folder of relative file paths
@@ -140,4 +169,7 @@ public:
     K2Vector<std::pair<int32, UIDRef>> flowThread;
     K2Vector<UIDRef> flowHeads;
     std::map<UID, std::map<PMString, UIDList>> itemGroups;
+    // Frames deleted after their overflow script, and what replaced them.
+    std::map<UID, UIDRef> rebuiltFrames;
+    int16 rebuildingFrame = 0;   // an overflow rebuild is under way
 };
