@@ -133,8 +133,8 @@ void TPagesBuilder::SetAnimation(const UIDRef& document, const UIDRef& item, con
 
 void TPagesBuilder::SetHyperlink(const UIDRef& item, const XMLReference& element) {
     if (!IsTrue(Attr(element, "HLink"))) return;
-    HostHyperlinks::MakeSource(item, PMString());
-    if (Has(element, "HLLinkTo")) HostHyperlinks::LinkToURL(item, PMString(Attr(element, "HLLinkTo")), PMString());
+    HostItemHyperlinks::MakeSource(item, PMString());
+    if (Has(element, "HLLinkTo")) HostItemHyperlinks::LinkToURL(item, PMString(Attr(element, "HLLinkTo")), PMString());
 }
 
 void TPagesBuilder::RunScript(const UIDRef& document, UID, const UIDRef& item, XMLReference element) {

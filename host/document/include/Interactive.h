@@ -75,12 +75,12 @@ AnimationSettings GetSettings(const UIDRef& item);
 ErrorCode SetSettings(const UIDRef& item, const AnimationSettings& settings);
 }  // namespace HostAnimation
 
-namespace HostHyperlinks {
+namespace HostItemHyperlinks {
 ErrorCode MakeSource(const UIDRef& item, const PMString& name);
 // Joins the item's source to a URL destination.
 ErrorCode LinkToURL(const UIDRef& item, const PMString& url, const PMString& name);
 PageItemHyperlink GetHyperlink(const UIDRef& item);
-}  // namespace HostHyperlinks
+}  // namespace HostItemHyperlinks
 
 namespace HostScripts {
 // Records a run in the document (the dump shows it), in order of running.

@@ -71,7 +71,7 @@ void AddInteractive(const UIDRef& ref, const PMPoint& origin, json* j) {
     } else {
         (*j)["animation"] = nullptr;
     }
-    const PageItemHyperlink h = HostHyperlinks::GetHyperlink(ref);
+    const PageItemHyperlink h = HostItemHyperlinks::GetHyperlink(ref);
     (*j)["hyperlink"] = h.source ? json{{"source", S(h.sourceName)}, {"linked", h.linked != 0}, {"url", S(h.url)},
                                         {"name", S(h.name)}}
                                  : json(nullptr);

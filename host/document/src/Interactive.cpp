@@ -392,7 +392,7 @@ ErrorCode SetSettings(const UIDRef& item, const AnimationSettings& settings) {
 
 }  // namespace HostAnimation
 
-namespace HostHyperlinks {
+namespace HostItemHyperlinks {
 
 ErrorCode MakeSource(const UIDRef& item, const PMString& name) {
     Doc* d = nil;
@@ -425,7 +425,7 @@ PageItemHyperlink GetHyperlink(const UIDRef& item) {
     return it == data->hyperlinks.end() ? PageItemHyperlink() : it->second;
 }
 
-}  // namespace HostHyperlinks
+}  // namespace HostItemHyperlinks
 
 namespace HostScripts {
 

@@ -7,7 +7,10 @@
 #include "BuilderTestSupport.h"
 #include "CaseName.h"
 #include "Interactive.h"
+#include "Stories.h"
 #include "TDocumentBuilder.h"
+#include "TPagesBuilder.h"
+#include "TextModel.h"
 
 namespace {
 
@@ -253,5 +256,76 @@ TEST_F(InteractiveItemsTest, AScriptOutsideTheProjectFolderIsNotRun) {
 TEST_F(InteractiveItemsTest, AMissingScriptRunsNothing) {
     EXPECT_TRUE(Build(Rect("RunScript='none.jsx'"))["scriptRuns"].empty());
 }
+
+// ---------------------------------------------------------------- overflow scripts
+
+struct OverflowCase {
+    const char* label;
+    const char* attrs;      // ScriptOverflow is added before them
+    bool overset;
+    bool inside;            // the script lies in the project folder
+    ErrorCode result;
+    bool runs, deleted;
+};
+
+class Overflow : public InteractiveItemsTest, public ::testing::WithParamInterface<OverflowCase> {};
+
+// A text frame of 200 x 200 points, overset or not; the overflow script of
+// the element runs on it once, and after a successful run the frame is gone
+// from the page, the flow lists and the group lists.
+TEST_P(Overflow, RunsWhileOversetAndDeletesTheFrame) {
+    TempDir elsewhere;
+    const std::string script = GetParam().inside ? Script("overflow.jsx") : elsewhere.File("overflow.jsx");
+    if (!GetParam().inside) std::ofstream(script) << "// outside\n";
+    HostScripts::SetRunResult(GetParam().result);
+    const XMLReference element = Import("<TextFrame ScriptOverflow='" + script + "' " + GetParam().attrs + "/>");
+    const UID page = HostPages::GetNthPage(doc, 0);
+    const UIDRef layer = Ref(HostSpreads::GetNthSpread(doc, 0));
+    const UIDRef frame = Ref(HostPageItems::CreateTextFrame(layer, PMRect(10, 10, 210, 210)));
+    ASSERT_TRUE(HostPageItems::IsTextFrame(frame));
+    const UIDRef story = Ref(HostStories::GetStory(frame));
+    std::string text = "word";
+    if (GetParam().overset)
+        for (int i = 0; i < 200; ++i) text += " more words";
+    ASSERT_EQ(kSuccess, HostText::InsertText(story, 0, WideString(text)));
+
+    TPagesBuilder builder(0, 0, PMString(project.Path()));
+    builder.flowFrames.emplace_back(PMString("flow"), frame);
+    builder.flowHeads.push_back(frame);
+    UIDList group(frame);
+    builder.itemGroups[page][PMString("g")] = group;
+    builder.DoScriptOverflow(doc, page, frame, element);
+
+    EXPECT_EQ(GetParam().runs ? 1u : 0u, HostScripts::GetRuns().size());
+    EXPECT_EQ(GetParam().deleted, !HostPageItems::IsPageItem(frame));
+    if (GetParam().deleted) {
+        const UIDRef rebuilt = builder.GetRebuiltFrame(frame);
+        EXPECT_NE(frame, rebuilt);
+        for (const auto& entry : builder.flowFrames) EXPECT_NE(frame, entry.second);
+        for (const UIDRef& head : builder.flowHeads) EXPECT_NE(frame, head);
+        const UIDList& kept = builder.itemGroups[page][PMString("g")];
+        for (int32 i = 0; i < kept.Length(); ++i) EXPECT_NE(frame.GetUID(), kept[i]);
+        // a frame built again stands in the lists in the deleted frame's place
+        if (rebuilt.GetUID().IsValid()) {
+            ASSERT_FALSE(builder.flowFrames.empty());
+            EXPECT_EQ(rebuilt, builder.flowFrames[0].second);
+        }
+    } else {
+        EXPECT_EQ(frame, builder.GetRebuiltFrame(frame));
+        ASSERT_EQ(1u, builder.flowFrames.size());
+        EXPECT_EQ(frame, builder.flowFrames[0].second);
+    }
+}
+
+const OverflowCase kOverflowCases[] = {
+    {"RunOnce absent deletes the frame", "", true, true, kSuccess, true, true},
+    {"RunOnce True deletes the frame", "RunOnce='True'", true, true, kSuccess, true, true},
+    {"RunOnce False rebuilds once", "RunOnce='False'", true, true, kSuccess, true, true},
+    {"a frame that fits runs nothing", "", false, true, kSuccess, false, false},
+    {"a failed script keeps the frame", "", true, true, kFailure, true, false},
+    {"a script outside the project never runs", "", true, false, kSuccess, false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Overflow, ::testing::ValuesIn(kOverflowCases), CaseNameOf<&OverflowCase::label>());
 
 }  // namespace
