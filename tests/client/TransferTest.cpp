@@ -199,9 +199,9 @@ TEST_F(TransferTest, ASlowButSteadyBodyIsNotCutOff) {
     ScriptedReply slow = ScriptedReply::Ok("abcd", "image/jpeg");
     slow.mode = ScriptedReply::kTrickle;
     slow.piece = 1;
-    slow.pauseMs = 1300;
+    slow.pauseMs = 1700;
     Serve(slow);
-    MTConnectionSettings::SetReceiveTimeoutMs(2500);
+    MTConnectionSettings::SetReceiveTimeoutMs(2000);
     const bool downloaded = Download("slow.jpg");
     MTConnectionSettings::SetReceiveTimeoutMs(2000);
     EXPECT_TRUE(downloaded);
