@@ -475,13 +475,13 @@ K2Vector<PMString> TPublisher::PublishBooks(const TProjectText& text, int16 snap
     const PMString folder(fs::path(NormalPath(projectFile.GetUTF8String())).parent_path().string());
 
     // The run's inputs: the project file, the Documents' XML files and every
-    // master that a Document names.
+    // file that the project names as a master.
     RunFiles files;
     files.AddInput(projectFile);
     for (const PMString& temp : tempFiles) files.AddInput(temp);
-    for (int32 at = text.Find("<Document", booksAt); at >= 0; at = text.Find("<Document", at + 1))
-        if (!text.IsAt("<Documents", at))
-            files.AddInput(GetFullPath(text.GetAttributeValue(PMString("MasterFilename"), at), folder));
+    const PMString masterName("MasterFilename");
+    for (int32 at = text.Find("MasterFilename", 0); at >= 0; at = text.Find("MasterFilename", at + 1))
+        files.AddInput(GetFullPath(text.GetAttributeValue(masterName, at), folder));
     runFiles = &files;
     struct EndOfRun {
         TPublisher* publisher;
