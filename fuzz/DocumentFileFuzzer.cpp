@@ -1,5 +1,5 @@
 // The document and book file reader. Rules: bad files are refused without a
-// crash, and a document that opens and saves reads back.
+// crash, and a document that opens and saves reads back as it was saved.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,12 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const UIDRef document = HostDocuments::OpenDocument(IDFile(in), &error);
     if (document.GetDataBase()) {
-        const std::string before = HostDocumentFile::DumpDocument(document);
         Check(HostDocuments::SaveDocumentAs(document, IDFile(out)) == kSuccess, "an opened document saves");
+        const std::string saved = HostDocumentFile::DumpDocument(document);
         HostDocuments::CloseDocument(document);
         ErrorCode again = kSuccess;
         const UIDRef reopened = HostDocuments::OpenDocument(IDFile(out), &again);
         Check(reopened.GetDataBase() != nil, "a saved document reads back", std::to_string(again));
+        const std::string read = HostDocumentFile::DumpDocument(reopened);
+        Check(read == saved, "a saved document reads back as it was saved", saved + "\n----\n" + read);
         HostDocuments::CloseDocument(reopened);
     }
     const UIDRef book = HostBooks::OpenBook(IDFile(in), &error);
