@@ -81,8 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               WriteFile(project + "/master.indd", gMaster),
           "the project folder can be filled");
 
+    // Every third input asks for a snapshot in place of the book and the
+    // exports (of the whole first page for odd sizes).
+    const int16 snapshot = size % 3 == 0 ? 1 : 0;
     TPublisher publisher;
-    (void)publisher.Publish(PMString(projectFile), 0, PMString(), PMString(), 0);
+    (void)publisher.Publish(PMString(projectFile), snapshot, PMString(snapshot ? project + "/snap.jpg" : ""),
+                            PMString("36"), static_cast<int16>(size % 2));
     CloseEverything();
 
     Check(ReadFile(projectFile) == text, "the project file keeps its bytes");
