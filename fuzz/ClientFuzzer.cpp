@@ -1,6 +1,6 @@
 // The server client on raw HTTP answers: a loopback server answers every
-// call with the input's bytes. Rule: a call that failed gives the wrapper's
-// failure value.
+// call and every download with the input's bytes. Rules: a call that failed
+// gives the wrapper's failure value; a download that failed leaves nothing.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -9,12 +9,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "FuzzSupport.h"
 #include "MTConnectionSettings.h"
+#include "MTTransfer.h"
 #include "TQuorvane.h"
 
 using namespace ZXFuzz;
@@ -83,6 +85,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     MTConnectionSettings::SetConnectTimeoutMs(2000);
     MTConnectionSettings::SetReceiveTimeoutMs(2000);
     MTConnectionSettings::SetMaxAnswerBytes(int64(1) << 20);
+    MTConnectionSettings::SetMaxDownloadBytes(int64(1) << 20);
     return 0;
 }
 
@@ -105,5 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (failed()) Check(links == 0, "a failed GetNumberOfLinksForItem gives 0");
     const int32 set = client->SetDataFieldValue("item", "field", "value");
     if (failed()) Check(set == -1, "a failed SetDataFieldValue gives -1");
+
+    const std::string folder = ScratchFolder() + "/downloads";
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    std::filesystem::create_directory(folder, ec);
+    MTTransfer transfer;
+    const bool16 downloaded = transfer.Download(
+        PMString("http://127.0.0.1:" + std::to_string(gPort) + "/files/a.jpg"), PMString(folder + "/a.jpg"));
+    if (!downloaded) Check(std::filesystem::is_empty(folder, ec), "a failed download leaves nothing");
+    else Check(Exists(folder + "/a.jpg"), "a download that succeeded leaves its file");
     return 0;
 }
