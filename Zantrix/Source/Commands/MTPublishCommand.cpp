@@ -95,7 +95,7 @@ int32 MTPublishCommand::Run(const std::vector<std::string>& args, std::ostream& 
     }
     // A partial run (an error entry in the log) is told apart from a clean one.
     if (log.errorCount > 0) {
-        std::cerr << "layout-host publish: the run logged " << log.errorCount << " error(s)\n";
+        err << "layout-host publish: the run logged " << log.errorCount << " error(s)\n";
         return kExitRunErrors;
     }
     return 0;
