@@ -273,7 +273,9 @@ ErrorCode ImportParsed(const UIDRef& document, pugi::xml_document& parsed) {
     });
 }
 
-const unsigned kParseOptions = pugi::parse_default;   // no DOCTYPE nodes, no entity expansion
+// No DOCTYPE nodes and no entity expansion; character data of blanks only
+// (the indentation between elements) is kept as text.
+const unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata;
 
 void AppendTo(pugi::xml_node out, XTree* t, uint32 id, int32 depth) {
     auto it = t->nodes.find(id);

@@ -1,0 +1,82 @@
+// TPagesBuilder: page-level flows - recording the text frames that name a
+// flow, threading them in flow order, fitting frames to their text.
+#include "TPagesBuilder.h"
+
+#include <algorithm>
+
+#include "Appearance.h"
+#include "Composition.h"
+#include "PageItems.h"
+#include "Stories.h"
+#include "TBuilderXML.h"
+#include "TCommands.h"
+#include "TFunctions.h"
+#include "TGeneric.h"
+
+namespace {
+
+// Orders the entries of one flow: by order, then by frame (database, UID).
+bool ThreadsBefore(const std::pair<int32, UIDRef>& a, const std::pair<int32, UIDRef>& b) {
+    if (a.first != b.first) return a.first < b.first;
+    const auto dbA = reinterpret_cast<uintptr_t>(a.second.GetDataBase());
+    const auto dbB = reinterpret_cast<uintptr_t>(b.second.GetDataBase());
+    if (dbA != dbB) return dbA < dbB;
+    return a.second.GetUID().Get() < b.second.GetUID().Get();
+}
+
+bool SameFrame(const UIDRef& a, const UIDRef& b) {
+    return a.GetDataBase() == b.GetDataBase() && a.GetUID() == b.GetUID();
+}
+
+bool InOneThread(const UIDRef& a, const UIDRef& b) {
+    const UID story = HostStories::GetStory(a);
+    return story.IsValid() && a.GetDataBase() == b.GetDataBase() && story == HostStories::GetStory(b);
+}
+
+void FitToContent(const UIDRef& frame) { HostAppearance::ApplyFittingAction(UIDList(frame), kFitFrameToContent); }
+
+}  // namespace
+
+void TPagesBuilder::StoreLinkTextFrames(const UIDRef& frame, const XMLReference& element) {
+    if (!element.IsValid()) return;
+    const WideString flowName = TBuilderXML::GetAttribute(element, "FlowName");
+    if (flowName.empty()) return;
+    WideString order("0");
+    if (TBuilderXML::HasAttribute(element, "FlowOrder")) order = TBuilderXML::GetAttribute(element, "FlowOrder");
+    if (order.empty()) order = WideString("0");
+    UpdateLinkedTextFramesVectors(flowName, order, frame);
+}
+
+void TPagesBuilder::ConnectAllTextFrames() {
+    TCommands commands;
+    TFunctions functions;
+    for (const PMString& name : flowNames) {
+        flowThread.clear();
+        for (const auto& entry : flowFrames) {
+            if (!(entry.first == name)) continue;
+            for (const auto& order : flowOrders)
+                if (SameFrame(order.second, entry.second)) {
+                    flowThread.push_back(order);
+                    break;
+                }
+        }
+        std::stable_sort(flowThread.begin(), flowThread.end(), ThreadsBefore);
+        if (!flowThread.empty()) flowHeads.push_back(flowThread.front().second);
+        const size_t count = flowThread.size();
+        for (size_t j = 0; j < count; ++j) {
+            // Frames that one thread holds already (from an earlier pass over
+            // the same lists) stay as they are.
+            if (j + 1 < count && !InOneThread(flowThread[j].second, flowThread[j + 1].second))
+                commands.LinkFrames(flowThread[j].second, flowThread[j + 1].second);
+            const PMString fit = functions.GetFrameLabel(flowThread[j].second, PMString("FitFrame"));
+            if (!fit.IsEmpty() && fit == PMString("True")) FitToContent(flowThread[j].second);
+        }
+    }
+}
+
+void TPagesBuilder::SetFitFrame(const UIDRef& frame, const XMLReference& element) {
+    if (HostPageItems::CountChildren(frame) < 1 && !HostPageItems::IsTextFrame(frame)) return;
+    const WideString fit = TBuilderXML::GetAttribute(element, "FitFrame");
+    if (fit.empty() || TGeneric::CompareWStr(fit, WideString("True"), 0) != 1) return;
+    FitToContent(frame);
+}
