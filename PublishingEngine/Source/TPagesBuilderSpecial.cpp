@@ -86,16 +86,13 @@ int32 TPagesBuilder::AppendHyperlink(const UIDRef& story, const XMLReference& el
             } else if (tag == WideString("InsertVar")) {
                 position = AppendTextVar(story, child, kInvalidUID, kInvalidUID, position);
             } else if (tag == WideString("Format")) {
-                formatStarts.push_back(static_cast<uint32>(position));
-                formats.push_back(child);
-                position = AppendFormat(story, child, kInvalidUID, position);
-                formatEnds.push_back(static_cast<uint32>(position));
+                position = TPagesBuilderWalk::AppendRecordedFormat(*this, story, child, kInvalidUID, formatStarts,
+                                                                   formatEnds, formats, position);
             } else if (tag != WideString("CharacterStyle")) {
                 position = TPagesBuilderWalk::AppendItem(*this, story, child, tag, position);
             }
         });
-    for (size_t i = 0; i < formats.size(); ++i)
-        ApplyFormatting(story, static_cast<int32>(formatStarts[i]), static_cast<int32>(formatEnds[i]), formats[i]);
+    TPagesBuilderWalk::ApplyRecordedFormats(*this, story, formatStarts, formatEnds, formats);
 
     const PMString url(TBuilderXML::GetAttribute(element, "URL"));
     if (url.IsEmpty()) return position;

@@ -75,6 +75,22 @@ int32 TPagesBuilderWalk::AppendItem(TPagesBuilder& builder, const UIDRef& story,
     return position;
 }
 
+int32 TPagesBuilderWalk::AppendRecordedFormat(TPagesBuilder& builder, const UIDRef& story, const XMLReference& child,
+                                              UID paragraphStyle, K2Vector<uint32>& starts, K2Vector<uint32>& ends,
+                                              K2Vector<XMLReference>& formats, int32 position) {
+    starts.push_back(static_cast<uint32>(position));
+    formats.push_back(child);
+    position = builder.AppendFormat(story, child, paragraphStyle, position);
+    ends.push_back(static_cast<uint32>(position));
+    return position;
+}
+
+void TPagesBuilderWalk::ApplyRecordedFormats(TPagesBuilder& builder, const UIDRef& story, const K2Vector<uint32>& starts,
+                                             const K2Vector<uint32>& ends, const K2Vector<XMLReference>& formats) {
+    for (size_t i = 0; i < formats.size(); ++i)
+        builder.ApplyFormatting(story, static_cast<int32>(starts[i]), static_cast<int32>(ends[i]), formats[i]);
+}
+
 // ---------------------------------------------------------------- paragraphs and runs
 
 int32 TPagesBuilder::AppendParagraph(const UIDRef& story, const XMLReference& element, int32 position) {
@@ -95,10 +111,8 @@ int32 TPagesBuilder::AppendParagraph(const UIDRef& story, const XMLReference& el
             if (tag == WideString("CharacterStyle")) {
                 position = AppendCharacter(story, child, paragraphStyle, formatStarts, formatEnds, formats, position);
             } else if (tag == WideString("Format")) {
-                formatStarts.push_back(static_cast<uint32>(position));
-                formats.push_back(child);
-                position = AppendFormat(story, child, paragraphStyle, position);
-                formatEnds.push_back(static_cast<uint32>(position));
+                position = TPagesBuilderWalk::AppendRecordedFormat(*this, story, child, paragraphStyle, formatStarts,
+                                                                   formatEnds, formats, position);
             } else if (tag == WideString("SpecialCharacter")) {
                 position = AppendSpecialCharacter(story, child, paragraphStyle, emptyRunStyle, position);
             } else if (tag == WideString("InsertVar")) {
@@ -107,8 +121,7 @@ int32 TPagesBuilder::AppendParagraph(const UIDRef& story, const XMLReference& el
                 position = TPagesBuilderWalk::AppendItem(*this, story, child, tag, position);
             }
         });
-    for (size_t i = 0; i < formats.size(); ++i)
-        ApplyFormatting(story, static_cast<int32>(formatStarts[i]), static_cast<int32>(formatEnds[i]), formats[i]);
+    TPagesBuilderWalk::ApplyRecordedFormats(*this, story, formatStarts, formatEnds, formats);
     return position;
 }
 
@@ -126,10 +139,8 @@ int32 TPagesBuilder::AppendCharacter(const UIDRef& story, const XMLReference& el
         },
         [&](const XMLReference& child, const WideString& tag) {
             if (tag == WideString("Format")) {
-                formatStarts.push_back(static_cast<uint32>(position));
-                formats.push_back(child);
-                position = AppendFormat(story, child, paragraphStyle, position);
-                formatEnds.push_back(static_cast<uint32>(position));
+                position = TPagesBuilderWalk::AppendRecordedFormat(*this, story, child, paragraphStyle, formatStarts,
+                                                                   formatEnds, formats, position);
             } else if (tag == WideString("SpecialCharacter")) {
                 position = AppendSpecialCharacter(story, child, paragraphStyle, characterStyle, position);
             } else if (tag == WideString("InsertVar")) {

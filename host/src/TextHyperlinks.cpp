@@ -24,6 +24,16 @@ const SourceRange* RangeOf(TextDoc* t, UID source) {
     return nil;
 }
 
+int32 CountOf(const UIDRef& document, std::vector<UID> TextDoc::*list) {
+    TextDoc* t = DocOf(document);
+    return t ? static_cast<int32>((t->*list).size()) : 0;
+}
+
+UID NthIn(const UIDRef& document, std::vector<UID> TextDoc::*list, int32 index) {
+    TextDoc* t = DocOf(document);
+    return t ? NthOf(t->*list, index) : kInvalidUID;
+}
+
 }  // namespace
 
 namespace HostHyperlinks {
@@ -90,35 +100,12 @@ ErrorCode ApplyDefaultAppearance(const UIDRef& hyperlink) {
     });
 }
 
-int32 CountTextSources(const UIDRef& document) {
-    TextDoc* t = DocOf(document);
-    return t ? static_cast<int32>(t->sourceOrder.size()) : 0;
-}
-
-UID GetNthTextSource(const UIDRef& document, int32 index) {
-    TextDoc* t = DocOf(document);
-    return t ? NthOf(t->sourceOrder, index) : kInvalidUID;
-}
-
-int32 CountDestinations(const UIDRef& document) {
-    TextDoc* t = DocOf(document);
-    return t ? static_cast<int32>(t->destinationOrder.size()) : 0;
-}
-
-UID GetNthDestination(const UIDRef& document, int32 index) {
-    TextDoc* t = DocOf(document);
-    return t ? NthOf(t->destinationOrder, index) : kInvalidUID;
-}
-
-int32 CountHyperlinks(const UIDRef& document) {
-    TextDoc* t = DocOf(document);
-    return t ? static_cast<int32>(t->hyperlinkOrder.size()) : 0;
-}
-
-UID GetNthHyperlink(const UIDRef& document, int32 index) {
-    TextDoc* t = DocOf(document);
-    return t ? NthOf(t->hyperlinkOrder, index) : kInvalidUID;
-}
+int32 CountTextSources(const UIDRef& document) { return CountOf(document, &TextDoc::sourceOrder); }
+UID GetNthTextSource(const UIDRef& document, int32 index) { return NthIn(document, &TextDoc::sourceOrder, index); }
+int32 CountDestinations(const UIDRef& document) { return CountOf(document, &TextDoc::destinationOrder); }
+UID GetNthDestination(const UIDRef& document, int32 index) { return NthIn(document, &TextDoc::destinationOrder, index); }
+int32 CountHyperlinks(const UIDRef& document) { return CountOf(document, &TextDoc::hyperlinkOrder); }
+UID GetNthHyperlink(const UIDRef& document, int32 index) { return NthIn(document, &TextDoc::hyperlinkOrder, index); }
 
 UID FindHyperlink(const UIDRef& document, const PMString& name) {
     TextDoc* t = DocOf(document);

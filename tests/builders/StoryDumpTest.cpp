@@ -1,9 +1,7 @@
 // Built stories and text frames as the document dump (layout-host dump)
 // shows them.
 #include <nlohmann/json.hpp>
-#include "DocumentFile.h"
 #include "TextBuilderTestSupport.h"
-#include "TextDump.h"
 
 namespace {
 
@@ -11,15 +9,7 @@ using nlohmann::json;
 
 class StoryDumpTest : public TextBuilderTest {
 protected:
-    json SaveAndDump() {
-        const IDFile file(cache.Path() + "/story.indd");
-        EXPECT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, file));
-        std::string text;
-        ErrorCode error = kFailure;
-        EXPECT_TRUE(HostDocumentFile::DumpFile(file, &text, &error));
-        HostTextDump::AddTextToFileDump(file, &text);
-        return json::parse(text, nullptr, false);
-    }
+    json SaveAndDump() { return json::parse(SaveAndDumpText("story.indd"), nullptr, false); }
 };
 
 TEST_F(StoryDumpTest, ShowsEachStoryOnceWithParagraphsRunsItemsAndLinks) {
