@@ -438,6 +438,7 @@ bool ReadDoc(TextDoc* t, const json& j) {
         if (!in.ok || !is(uid, kTextVariableBoss) || t->variableRecs.count(uid.Get())) return false;
         t->variables.push_back(uid);
         t->variableRecs[uid.Get()] = v;
+        t->variableNames.Add(v.name, uid);
     }
     // owned objects
     for (const json& o : in.Array(j, "inlines")) {

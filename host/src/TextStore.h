@@ -124,6 +124,7 @@ struct TextDoc {
     std::map<uint32, PMString> languageNames;
     std::vector<UID> variables;
     std::map<uint32, VariableData> variableRecs;
+    NameIndex variableNames;                   // by name, kept in step with variables
     std::map<uint32, InlineData> inlines;
     std::map<uint32, InstanceData> instances;
     // Hyperlinks: records by UID, and the order of making.
