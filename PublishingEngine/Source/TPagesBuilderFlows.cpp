@@ -6,6 +6,7 @@
 
 #include "Appearance.h"
 #include "Composition.h"
+#include "Documents.h"
 #include "PageItems.h"
 #include "Stories.h"
 #include "TBuilderXML.h"
@@ -72,6 +73,13 @@ void TPagesBuilder::ConnectAllTextFrames() {
             if (!fit.IsEmpty() && fit == PMString("True")) FitToContent(flowThread[j].second);
         }
     }
+}
+
+void TPagesBuilder::DoFlowNewTest(const UIDRef& document, const XMLReference& flowElement) {
+    if (!HostDocuments::IsDocument(document) || !flowElement.IsValid()) return;
+    // The flow's page, master, label and items come from the page walk's
+    // operations; its frames record themselves as they are made.
+    ConnectAllTextFrames();
 }
 
 void TPagesBuilder::SetFitFrame(const UIDRef& frame, const XMLReference& element) {
