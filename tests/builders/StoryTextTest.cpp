@@ -277,3 +277,41 @@ TEST_F(StoryTextTest, AFrameWithoutChildrenStillTakesItsLock) {
 }
 
 }  // namespace
+
+namespace {
+
+// A story as the story export writes it (CDATA sections between spliced
+// elements, a linked run wrapped whole), on one line and pretty-printed.
+const char* const kExportedStory =
+    "<ParagraphStyle Style='Body' Tag='p'><![CDATA[Dear ]]><CharacterStyle Style='Name' Tag='span'>"
+    "<![CDATA[Ann]]></CharacterStyle><![CDATA[, see ]]><CharacterStyle Style='Link' Tag='span'>"
+    "<HyperlinkTextSource URL='http://x.test/' Name='site' Style='Link' Type='URL'><![CDATA[our site]]>"
+    "</HyperlinkTextSource></CharacterStyle><SpecialCharacter Type='8212'/><![CDATA[now & then]]></ParagraphStyle>"
+    "<ParagraphStyle Style='Body' Tag='p'><![CDATA[Bye]]></ParagraphStyle>";
+
+const char* const kExportedStoryPretty =
+    "\n  <ParagraphStyle Style='Body' Tag='p'>\n    <![CDATA[Dear ]]>\n"
+    "    <CharacterStyle Style='Name' Tag='span'><![CDATA[Ann]]></CharacterStyle>\n"
+    "  </ParagraphStyle>\n";
+
+class ExportedStoryTest : public TextBuilderTest {};
+
+TEST_F(ExportedStoryTest, SingleLineStoryReadsBackAsWritten) {
+    const UIDRef story = BuildStory(kExportedStory);
+    EXPECT_EQ(WideString(U"Dear Ann, see our site\U00002014now & then\rBye\r"), HostText::GetText(story));
+    EXPECT_EQ("Name", CharacterStyleAt(story, 5));
+    EXPECT_EQ("Link", CharacterStyleAt(story, 14));
+    EXPECT_EQ("[None]", CharacterStyleAt(story, 23));
+    EXPECT_EQ("Body", ParagraphStyleAt(story, 30));
+}
+
+// Every character of a pretty-printed paragraph is text: the line breaks
+// and indentation around the CDATA sections go into the story with them.
+TEST_F(ExportedStoryTest, PrettyPrintedStoryKeepsItsLayoutText) {
+    const UIDRef story = BuildStory(kExportedStoryPretty);
+    EXPECT_EQ("\n    Dear \n    Ann\n  \r", Text(story));
+    EXPECT_EQ("Name", CharacterStyleAt(story, 15));
+    EXPECT_EQ("[None]", CharacterStyleAt(story, 0));
+}
+
+}  // namespace
