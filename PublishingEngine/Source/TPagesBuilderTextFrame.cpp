@@ -51,6 +51,33 @@ void LabelFromAttribute(const UIDRef& frame, const XMLReference& element, const 
     TFunctions().SetFrameLabel(frame, PMString(TBuilderXML::GetAttribute(element, name)), PMString(name));
 }
 
+// On a server host, ShowOverflow exactly "True" on a frame outside flows.
+bool WantsOverflowIndicator(const XMLReference& element, const WideString& flowName) {
+    WideString decision("False");
+    if (LocaleSetting::IsProductClass(kServerProductClass) && TBuilderXML::HasAttribute(element, "ShowOverflow") &&
+        flowName.empty())
+        decision = TBuilderXML::GetAttribute(element, "ShowOverflow");
+    return decision == WideString("True");
+}
+
+// A one-column frame beside the overset frame's bottom-right corner, on the
+// layer "OverFlow", reading the number of overset lines; false when it
+// cannot be made.
+bool AddOverflowIndicator(TPagesBuilder& builder, const UIDRef& document, UID page, const UIDRef& frame,
+                          const XMLReference& element) {
+    TFunctions functions;
+    PMString lines;
+    lines.AppendNumber(functions.NrOfOversetLines(frame));
+    PMRect rect = builder.GetFrameRectOverflowIndicator(element);
+    const PMPoint origin = PageOrigin(document, page);
+    rect.MoveRel(origin.X(), origin.Y());
+    const UIDRef layer = TLayerHelper().GetSpreadLayerRef(document, page, PMString(kOverFlow));
+    const UIDRef indicator = functions.CreateTextFrame(layer, rect, 1, 0, kDefaultGutter);
+    if (indicator == UIDRef::gNull || !indicator.GetDataBase()) return false;
+    builder.SetTextByValue(indicator, WideString(lines), WideString(kOverFlow));
+    return true;
+}
+
 }  // namespace
 
 UIDRef TPagesBuilder::CreateTextFrame(const UIDRef& document, UID page, const XMLReference& element) {
@@ -107,22 +134,11 @@ UIDRef TPagesBuilder::CreateTextFrame(const UIDRef& document, UID page, const XM
     LabelFromAttribute(frame, element, "FlowOrder");
     SetQuorvaneIDs(frame, element);
 
-    if (functions.IsFrameOverset(frame)) {
-        WideString decision("False");
-        if (LocaleSetting::IsProductClass(kServerProductClass) && TBuilderXML::HasAttribute(element, "ShowOverflow") &&
-            flowName.empty())
-            decision = TBuilderXML::GetAttribute(element, "ShowOverflow");
-        if (decision == WideString("True")) {
-            PMString lines;
-            lines.AppendNumber(functions.NrOfOversetLines(frame));
-            PMRect indicatorRect = GetFrameRectOverflowIndicator(element);
-            indicatorRect.MoveRel(origin.X(), origin.Y());
-            const UIDRef indicatorLayer = TLayerHelper().GetSpreadLayerRef(document, page, PMString(kOverFlow));
-            const UIDRef indicator = functions.CreateTextFrame(indicatorLayer, indicatorRect, 1, 0, kDefaultGutter);
-            if (indicator == UIDRef::gNull || !indicator.GetDataBase()) return frame;
-            SetTextByValue(indicator, WideString(lines), WideString(kOverFlow));
-        }
-    }
+    // An overset frame outside flows may get its indicator; when the
+    // indicator cannot be made, the frame is returned as it stands.
+    if (functions.IsFrameOverset(frame) && WantsOverflowIndicator(element, flowName) &&
+        !AddOverflowIndicator(*this, document, page, frame, element))
+        return frame;
 
     if (flowName.empty()) {
         SetFitFrame(frame, element);
