@@ -14,6 +14,13 @@ SourceData* Source(const UIDRef& ref, TextDoc** doc = nil) { return RecordOf(&Te
 DestinationData* Destination(const UIDRef& ref, TextDoc** doc = nil) { return RecordOf(&TextDoc::destinations, ref, doc); }
 HyperlinkData* Hyperlink(const UIDRef& ref, TextDoc** doc = nil) { return RecordOf(&TextDoc::hyperlinks, ref, doc); }
 
+// A field of the record of the object; the fallback when there is none.
+template <class Rec, class T>
+T FieldOf(std::map<uint32, Rec> TextDoc::*table, const UIDRef& ref, T Rec::*field, T fallback) {
+    Rec* rec = RecordOf(table, ref);
+    return rec ? rec->*field : fallback;
+}
+
 const SourceRange* RangeOf(TextDoc* t, UID source) {
     auto rec = t->sources.find(source.Get());
     if (rec == t->sources.end() || !rec->second.story.IsValid()) return nil;
@@ -133,10 +140,7 @@ bool16 GetTextSourceRange(const UIDRef& source, UID* story, int32* start, int32*
     return kTrue;
 }
 
-UID GetTextSourceStyle(const UIDRef& source) {
-    SourceData* s = Source(source);
-    return s ? s->style : kInvalidUID;
-}
+UID GetTextSourceStyle(const UIDRef& source) { return FieldOf(&TextDoc::sources, source, &SourceData::style, kInvalidUID); }
 
 std::vector<UID> GetTextSourcesOf(const UIDRef& story) {
     std::vector<UID> out;
@@ -150,18 +154,13 @@ std::vector<UID> GetTextSourcesOf(const UIDRef& story) {
 }
 
 PMString GetURL(const UIDRef& destination) {
-    DestinationData* d = Destination(destination);
-    return d ? d->url : PMString();
+    return FieldOf(&TextDoc::destinations, destination, &DestinationData::url, PMString());
 }
 
-UID GetSource(const UIDRef& hyperlink) {
-    HyperlinkData* h = Hyperlink(hyperlink);
-    return h ? h->source : kInvalidUID;
-}
+UID GetSource(const UIDRef& hyperlink) { return FieldOf(&TextDoc::hyperlinks, hyperlink, &HyperlinkData::source, kInvalidUID); }
 
 UID GetDestination(const UIDRef& hyperlink) {
-    HyperlinkData* h = Hyperlink(hyperlink);
-    return h ? h->destination : kInvalidUID;
+    return FieldOf(&TextDoc::hyperlinks, hyperlink, &HyperlinkData::destination, kInvalidUID);
 }
 
 bool16 GetSettings(const UIDRef& hyperlink, HyperlinkSettings* settings) {
@@ -172,8 +171,7 @@ bool16 GetSettings(const UIDRef& hyperlink, HyperlinkSettings* settings) {
 }
 
 bool16 HasDefaultAppearance(const UIDRef& hyperlink) {
-    HyperlinkData* h = Hyperlink(hyperlink);
-    return h ? h->defaultAppearance : kFalse;
+    return FieldOf(&TextDoc::hyperlinks, hyperlink, &HyperlinkData::defaultAppearance, bool16(kFalse));
 }
 
 std::vector<UID> GetHyperlinksOfSource(const UIDRef& source) {
