@@ -3,6 +3,8 @@
 #include "TPagesBuilder.h"
 
 #include <algorithm>
+#include <map>
+#include <vector>
 
 #include "Appearance.h"
 #include "Composition.h"
@@ -25,8 +27,10 @@ bool ThreadsBefore(const std::pair<int32, UIDRef>& a, const std::pair<int32, UID
     return a.second.GetUID().Get() < b.second.GetUID().Get();
 }
 
-bool SameFrame(const UIDRef& a, const UIDRef& b) {
-    return a.GetDataBase() == b.GetDataBase() && a.GetUID() == b.GetUID();
+// A frame as (database, UID).
+using FrameKey = std::pair<uintptr_t, uint32>;
+FrameKey KeyOf(const UIDRef& frame) {
+    return FrameKey(reinterpret_cast<uintptr_t>(frame.GetDataBase()), frame.GetUID().Get());
 }
 
 bool InOneThread(const UIDRef& a, const UIDRef& b) {
@@ -51,15 +55,17 @@ void TPagesBuilder::StoreLinkTextFrames(const UIDRef& frame, const XMLReference&
 void TPagesBuilder::ConnectAllTextFrames() {
     TCommands commands;
     TFunctions functions;
+    // Per frame its first entry in flowOrders, and per flow name its
+    // frames in the order they were recorded.
+    std::map<FrameKey, size_t> firstOrder;
+    for (size_t i = 0; i < flowOrders.size(); ++i) firstOrder.emplace(KeyOf(flowOrders[i].second), i);
+    std::map<PMString, std::vector<UIDRef>> framesOfFlow;
+    for (const auto& entry : flowFrames) framesOfFlow[entry.first].push_back(entry.second);
     for (const PMString& name : flowNames) {
         flowThread.clear();
-        for (const auto& entry : flowFrames) {
-            if (!(entry.first == name)) continue;
-            for (const auto& order : flowOrders)
-                if (SameFrame(order.second, entry.second)) {
-                    flowThread.push_back(order);
-                    break;
-                }
+        for (const UIDRef& frame : framesOfFlow[name]) {
+            auto order = firstOrder.find(KeyOf(frame));
+            if (order != firstOrder.end()) flowThread.push_back(flowOrders[order->second]);
         }
         std::stable_sort(flowThread.begin(), flowThread.end(), ThreadsBefore);
         if (!flowThread.empty()) flowHeads.push_back(flowThread.front().second);
