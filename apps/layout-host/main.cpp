@@ -27,6 +27,8 @@ const CommandEntry kCommands[] = {
     {"publish", "publish [--product-class N] [--log FILE] [--snapshot FILE --resolution R [--whole-page]] PROJECT.xml\n"
                 "                             run the publishing run on a project file and print its result", RunPublishCommand},
     {"dump", "dump FILE                  print a saved document or book as JSON", RunDumpCommand},
+    {"load", "load --server URL --user NAME [--password-file FILE] [--ca-file FILE] [--high-res] [--log FILE] ITEM\n"
+             "                             log in, download the item's publishing XML, publish it, log off", RunLoadCommand},
 };
 
 void PrintUsage(std::ostream& os) {
