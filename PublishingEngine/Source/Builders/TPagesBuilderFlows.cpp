@@ -83,9 +83,19 @@ void TPagesBuilder::ConnectAllTextFrames() {
 
 void TPagesBuilder::DoFlowNewTest(const UIDRef& document, const XMLReference& flowElement) {
     if (!HostDocuments::IsDocument(document) || !flowElement.IsValid()) return;
-    // The flow's page, master, label and items come from the page walk's
-    // operations; its frames record themselves as they are made.
+    const UID page = GetPageUID(document, flowElement);
+    if (page == kInvalidUID) return;
+    if (TBuilderXML::HasAttribute(flowElement, "MasterPrefix") && TBuilderXML::HasAttribute(flowElement, "MasterBase"))
+        TCommands().ApplyMasterToPage(document, page, PMString(TBuilderXML::GetAttribute(flowElement, "MasterPrefix")),
+                                      PMString(TBuilderXML::GetAttribute(flowElement, "MasterBase")));
+    SetQuorvaneIDs(UIDRef(document.GetDataBase(), page), flowElement);
+    // The flow's text frames record themselves while they are made.
+    DoItems(document, page, flowElement);
     ConnectAllTextFrames();
+    // Flows whose text does not fit continue on pages of the continuation
+    // master through the document builder's overrun of document flows,
+    // which the document builder does not hold yet; such a flow stays
+    // overset on this page.
 }
 
 void TPagesBuilder::SetFitFrame(const UIDRef& frame, const XMLReference& element) {

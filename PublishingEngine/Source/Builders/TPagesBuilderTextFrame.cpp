@@ -74,7 +74,9 @@ bool AddOverflowIndicator(TPagesBuilder& builder, const UIDRef& document, UID pa
     const UIDRef layer = TLayerHelper().GetSpreadLayerRef(document, page, PMString(kOverFlow));
     const UIDRef indicator = functions.CreateTextFrame(layer, rect, 1, 0, kDefaultGutter);
     if (indicator == UIDRef::gNull || !indicator.GetDataBase()) return false;
+    builder.SetObjectStyleByName(document, indicator, WideString(kOverFlow));
     builder.SetTextByValue(indicator, WideString(lines), WideString(kOverFlow));
+    builder.SetStrokeColorByValue(document, frame, WideString(kOverFlow));
     return true;
 }
 
@@ -103,23 +105,19 @@ UIDRef TPagesBuilder::CreateTextFrame(const UIDRef& document, UID page, const XM
     frame = functions.CreateTextFrame(layer, rect, columns, 0, gutter);
     if (frame == UIDRef::gNull || !frame.GetDataBase()) return kInvalidUIDRef;
 
+    const ItemStep transform[] = {kStepRotation, kStepScale, kStepSkew};
+    ApplyItemSteps(document, page, frame, element, transform, 3);
     SetVerticalAlignment(frame, element);
+    const ItemStep paint[] = {kStepStroke, kStepFill};
+    ApplyItemSteps(document, page, frame, element, paint, 2);
     functions.SetTextInset(frame, element, useMM);
-
-    if (TBuilderXML::HasAttribute(element, "Opacity"))
-        functions.SetOpacity(frame, TGeneric::ToPMReal(TBuilderXML::GetAttribute(element, "Opacity")));
-    if (TBuilderXML::HasAttribute(element, "Transparency"))
-        functions.SetTransparency(frame, PMString(TBuilderXML::GetAttribute(element, "Transparency")));
-    if (TBuilderXML::HasAttribute(element, "CornerType"))
-        functions.SetCornerType(frame, PMString(TBuilderXML::GetAttribute(element, "CornerType")));
-    if (TBuilderXML::HasAttribute(element, "CornerRadius"))
-        functions.SetCornerRadius(frame, PMString(TBuilderXML::GetAttribute(element, "CornerRadius")), useMM);
-    LabelFromAttribute(frame, element, "Name");
-    if (TBuilderXML::HasAttribute(element, "ScriptLabel"))
-        functions.SetFrameLabel(frame, PMString(TBuilderXML::GetAttribute(element, "ScriptLabel")));
-
+    // opacity, transparency, corners, the Name label and the plain label
+    const ItemStep look[] = {kStepLook, kStepWrap};
+    ApplyItemSteps(document, page, frame, element, look, 2);
     SetTextWrapIgnore(document, frame, element);
     SetBalanceColumns(document, frame, element);
+    const ItemStep capAndStyle[] = {kStepCap, kStepStyle};
+    ApplyItemSteps(document, page, frame, element, capAndStyle, 2);
 
     SetText(frame, element);
     StoreLinkTextFrames(frame, element);
@@ -140,6 +138,9 @@ UIDRef TPagesBuilder::CreateTextFrame(const UIDRef& document, UID page, const XM
         !AddOverflowIndicator(*this, document, page, frame, element))
         return frame;
 
+    const ItemStep interactive[] = {kStepAnimation, kStepHyperlink, kStepScript};
+    ApplyItemSteps(document, page, frame, element, interactive, 3);
+
     if (flowName.empty()) {
         SetFitFrame(frame, element);
     } else {
@@ -148,6 +149,8 @@ UIDRef TPagesBuilder::CreateTextFrame(const UIDRef& document, UID page, const XM
                                  : PMString("False");
         functions.SetFrameLabel(frame, fit, PMString("FitFrame"));
     }
+    const ItemStep lock[] = {kStepLock};
+    ApplyItemSteps(document, page, frame, element, lock, 1);
     return frame;
 }
 

@@ -6,6 +6,7 @@
 #include "Layers.h"
 #include "PageItems.h"
 #include "ScriptLabels.h"
+#include "Swatches.h"
 #include "TFunctions.h"
 #include "TextBuilderTestSupport.h"
 
@@ -246,6 +247,9 @@ TEST_P(IndicatorPlaceTest, TouchesTheFramesCorner) {
     expected.AppendNumber(lines);
     EXPECT_EQ(expected.GetUTF8String() + "\r", Text(indicatorStory));
     EXPECT_EQ("OverFlow", ParagraphStyleAt(indicatorStory, 0));
+    // the overset frame, not the indicator, is stroked in "OverFlow"
+    EXPECT_EQ(PMString("OverFlow"), HostSwatches::GetName(Ref(HostAppearance::GetStrokeColor(frame))));
+    EXPECT_NE(PMString("OverFlow"), HostSwatches::GetName(Ref(HostAppearance::GetStrokeColor(indicator))));
 }
 
 const IndicatorPlaceCase kIndicatorPlaceCases[] = {
