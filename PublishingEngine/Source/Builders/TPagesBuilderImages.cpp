@@ -102,10 +102,12 @@ bool IsImageFileAllowed(const IDFile& file, const PMString& projectFolder) {
     return FileUtils::GetAppCacheFolder(&cache) && LiesInside(file.GetPath(), cache.GetPath());
 }
 
+}  // namespace
+
 // The file the path leads to: the path itself when it names an existing
 // file in an allowed folder, else its file name in the project folder.
 // An empty IDFile when neither can be used.
-IDFile ResolveImageFile(const PMString& path, const PMString& projectFolder) {
+IDFile TPagesBuilder::ResolveImageFile(const PMString& path) const {
     const IDFile given = FileUtils::PMStringToIDFile(path);
     if (!given.IsEmpty() && FileUtils::DoesFileExist(given) && IsImageFileAllowed(given, projectFolder)) return given;
     PMString candidatePath(projectFolder);
@@ -118,7 +120,6 @@ IDFile ResolveImageFile(const PMString& path, const PMString& projectFolder) {
     return candidate;
 }
 
-}  // namespace
 
 UIDRef TPagesBuilder::CreateImage(const UIDRef& document, UID page, const XMLReference& element) {
     InterfacePtr<IIDXMLElement> xml(element.Instantiate());
@@ -129,11 +130,10 @@ UIDRef TPagesBuilder::CreateImage(const UIDRef& document, UID page, const XMLRef
     if (!imageXml || !GetPageOrigin(document, page, &origin)) return kInvalidUIDRef;
     PMRect frameRect = GetFrameRect(element);
     frameRect.MoveRel(origin.X(), origin.Y());
-    const PMRect imageRect = GetFrameRect(imageElement);
     const UIDRef layer = TLayerHelper().GetSpreadLayerRef(document, page, PMString(Attr(element, "LayerName")));
 
     const PMString path(Attr(imageElement, useHighRes ? "HighResSrc" : "LowResSrc"));
-    const IDFile file = path.IsEmpty() ? IDFile() : ResolveImageFile(path, projectFolder);
+    const IDFile file = path.IsEmpty() ? IDFile() : ResolveImageFile(path);
     // No usable file, or one that cannot be placed (unreadable or not an
     // image): the empty frame keeps the item's place and server labels.
     const UIDRef frame = file.IsEmpty() ? UIDRef::gNull : TFunctions().PlaceFileInFrame(file, layer, frameRect);
@@ -155,24 +155,7 @@ UIDRef TPagesBuilder::CreateImage(const UIDRef& document, UID page, const XMLRef
         if (Has(imageElement, "Name"))
             functions.SetFrameLabel(image, PMString(Attr(imageElement, "Name")), PMString("Name"));
         if (Has(imageElement, "ScriptLabel")) functions.SetFrameLabel(image, PMString(Attr(imageElement, "ScriptLabel")));
-        SetRotation(image, imageElement, Transform::CoordinateSpace::Inner());
-        SetSkew(image, imageElement);
-        SetObjectStyle(document, image, imageElement);
-        const PlacementMode mode = GetPlacementMode(Attr(element, "Scaling"));
-        if (mode == kPlaceFitOnly) {
-            ApplyAutoScaling(frame, element);
-        } else if (mode != kPlaceAsIs) {
-            if (HasValue(imageElement, "HorizontalScale") && HasValue(imageElement, "VerticalScale"))
-                SetScale(image, imageElement);
-            else
-                SetImageDimensions(image, imageRect.Width(), imageRect.Height());
-            if (mode == kPlaceCenter) {
-                ApplyAutoScaling(frame, element);
-            } else {
-                MoveImage(image, imageRect.GetCenter());
-                if (mode == kPlaceFitFrame) ApplyAutoScaling(frame, element);
-            }
-        }
+        PositionImage(document, frame, image, element, imageElement);
         SetTextWrap(document, image, imageElement);
         SetImageContourWrap(document, image, imageElement);
         SetQuorvaneIDs(image, imageElement);
@@ -182,6 +165,29 @@ UIDRef TPagesBuilder::CreateImage(const UIDRef& document, UID page, const XMLRef
     SetServerLabels(frame, element);
     ApplyItemSteps(document, page, frame, element, kImageFrameLastSteps, Count(kImageFrameLastSteps));
     return frame;
+}
+
+void TPagesBuilder::PositionImage(const UIDRef& document, const UIDRef& frame, const UIDRef& image,
+                                  const XMLReference& element, const XMLReference& imageElement) {
+    SetRotation(image, imageElement, Transform::CoordinateSpace::Inner());
+    SetSkew(image, imageElement);
+    SetObjectStyle(document, image, imageElement);
+    const PMRect imageRect = GetFrameRect(imageElement);
+    const PlacementMode mode = GetPlacementMode(Attr(element, "Scaling"));
+    if (mode == kPlaceFitOnly) {
+        ApplyAutoScaling(frame, element);
+    } else if (mode != kPlaceAsIs) {
+        if (HasValue(imageElement, "HorizontalScale") && HasValue(imageElement, "VerticalScale"))
+            SetScale(image, imageElement);
+        else
+            SetImageDimensions(image, imageRect.Width(), imageRect.Height());
+        if (mode == kPlaceCenter) {
+            ApplyAutoScaling(frame, element);
+        } else {
+            MoveImage(image, imageRect.GetCenter());
+            if (mode == kPlaceFitFrame) ApplyAutoScaling(frame, element);
+        }
+    }
 }
 
 UIDRef TPagesBuilder::CreateEmptyGraphicFrame(const UIDRef& document, UID page, const XMLReference& element) {
