@@ -36,11 +36,6 @@ const Step kEmptyFrameSteps[] = {
 const Step kEmptyFrameLastSteps[] = {TPagesBuilder::kStepId, TPagesBuilder::kStepScript, TPagesBuilder::kStepButton,
                                      TPagesBuilder::kStepLock, TPagesBuilder::kStepGroup};
 
-template <size_t N>
-constexpr int32 Count(const Step (&)[N]) {
-    return static_cast<int32>(N);
-}
-
 // The server labels of a frame, each written under its own key when present.
 const char* const kServerLabels[] = {"QuorvaneFieldname", "QuorvaneMediaID", "ItemReferenceID", "RenderingID",
                                      "ItemReferenceDisplayName"};

@@ -257,6 +257,32 @@ TEST_F(InteractiveItemsTest, AMissingScriptRunsNothing) {
     EXPECT_TRUE(Build(Rect("RunScript='none.jsx'"))["scriptRuns"].empty());
 }
 
+// ---------------------------------------------------------------- the document file
+
+// Buttons, states, animations, hyperlinks and script runs are kept in the
+// document file: its dump shows them as the open document's does.
+TEST_F(InteractiveItemsTest, TheDocumentFileKeepsThem) {
+    Script("fit.jsx");
+    const json built = Build(Rect("CtoBtn='True' Animation='Spin' Duration='2' AniPath='kL;1;2' HLink='True' "
+                                  "HLLinkTo='https://example.com/' RunScript='fit.jsx'") +
+                             "<Ellipse Z-Index='2' X='80' Y='80' Width='5' Height='5'>"
+                             "<States><Rectangle X='90' Y='90' Width='4' Height='4'/></States></Ellipse>");
+    const std::string file = project.File("saved.indd");
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(file)));
+    std::string text;
+    ASSERT_TRUE(HostDocumentFile::DumpFile(IDFile(file), &text));
+    const json saved = json::parse(text, nullptr, false);
+    EXPECT_EQ(built["pages"], saved["pages"]);
+    EXPECT_EQ(built["scriptRuns"], saved["scriptRuns"]);
+    const json items = saved["pages"][0]["items"];
+    ASSERT_EQ(2u, items.size()) << items.dump();
+    EXPECT_EQ(true, items[0]["button"]);
+    EXPECT_EQ("Spin", items[0]["animation"]["preset"]);
+    EXPECT_EQ("https://example.com/", items[0]["hyperlink"]["url"]);
+    EXPECT_EQ(2u, items[1]["states"].size());
+    EXPECT_EQ(1u, saved["scriptRuns"].size());
+}
+
 // ---------------------------------------------------------------- overflow scripts
 
 struct OverflowCase {
