@@ -4,7 +4,9 @@
 #include <nlohmann/json.hpp>
 #include "BuilderTestSupport.h"
 #include "Hyperlinks.h"
+#include "Spreads.h"
 #include "Stories.h"
+#include "TPagesBuilder.h"
 #include "TDocumentBuilder.h"
 #include "TextModel.h"
 
@@ -62,6 +64,20 @@ TEST_F(TextFramePublishTest, AFlowElementThreadsItsOwnFramesOnItsOwnPage) {
     // the page's frame is threaded before the Flow is built, apart from it
     EXPECT_EQ((std::vector<std::string>{"p1"}), byText["page\r"]);
     EXPECT_EQ((std::vector<std::string>{"f1", "f2"}), byText["one\rtwo\r"]);
+}
+
+TEST_F(TextFramePublishTest, AFlowElementTakesItsMasterWhenBothNamesAreGiven) {
+    ASSERT_TRUE(HostMasters::CreateMasterSpread(doc, PMString("B"), PMString("Body")).IsValid());
+    Build("<Pages><Page/><Flow MasterPrefix='B' MasterBase='Body'/><Flow MasterPrefix='B'/></Pages>");
+    const json pages = json::parse(HostDocumentFile::DumpDocument(doc), nullptr, false)["pages"];
+    ASSERT_EQ(3u, pages.size());
+    EXPECT_EQ("B-Body", pages[1]["master"]);
+    EXPECT_NE("B-Body", pages[2]["master"]);   // one name alone applies no master
+    // nothing to build from an element that cannot be read
+    TPagesBuilder builder(0, 0, PMString());
+    builder.DoFlowNewTest(doc, kInvalidXMLReference);
+    builder.DoFlowNewTest(UIDRef(), HostXML::GetRootElement(doc));
+    EXPECT_EQ(3, HostPages::CountPages(doc));
 }
 
 TEST_F(TextFramePublishTest, StoryTextShowsInTheDump) {
