@@ -283,6 +283,23 @@ TEST_F(InteractiveItemsTest, TheDocumentFileKeepsThem) {
     EXPECT_EQ(1u, saved["scriptRuns"].size());
 }
 
+// The Part's rebuild has no bound: a rebuilt frame that is overset again
+// would run the script and be rebuilt without end. It is rebuilt once, takes
+// the deleted frame's place, and stays.
+TEST_F(InteractiveItemsTest, AnOversetFrameIsRebuiltOnceOnly) {
+    const std::string script = Script("overflow.jsx");
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "many words ";
+    const json items = Items("<TextFrame Z-Index='1' X='50' Y='50' Width='40' Height='20' QuorvaneID='t' "
+                             "ScriptOverflow='" + script + "' RunOnce='False' Lock='True'><ParagraphStyle>" + text +
+                             "</ParagraphStyle></TextFrame>");
+    EXPECT_EQ(1u, HostScripts::GetRuns().size());
+    ASSERT_EQ(1u, items.size()) << items.dump();
+    EXPECT_EQ("TextFrame", items[0]["kind"]);
+    EXPECT_EQ("t", items[0]["labels"]["keyed"].value("QuorvaneID", ""));
+    EXPECT_EQ(true, items[0]["locked"]);
+}
+
 // ---------------------------------------------------------------- overflow scripts
 
 struct OverflowCase {
