@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "AnchoredObjects.h"
 #include "Hyperlinks.h"
 #include "ScriptLabels.h"
 
@@ -190,6 +191,17 @@ json DumpStories(const UIDRef& document) {
                 item["kind"] = "anchoredObject";
                 UIDRef pageItem = HostAnchoredObjects::GetAnchoredItem(ref);
                 item["item"] = pageItem.GetUID().Get();
+                AnchoredObjectSettings a;
+                if (HostAnchoredObjects::GetSettings(ref, &a))
+                    item["settings"] = json{{"position", a.position},
+                                            {"offset", json::array({Rounded(a.xOffset), Rounded(a.yOffset)})},
+                                            {"spaceBefore", Rounded(a.spaceBefore)},
+                                            {"lockPosition", a.lockPosition != 0},
+                                            {"spineRelative", a.spineRelative != 0},
+                                            {"objectPoint", json::array({a.objectHorizontal, a.objectVertical})},
+                                            {"anchorPoint", json::array({a.anchorHorizontal, a.anchorVertical})},
+                                            {"relativeTo", json::array({a.anchorTypeHorizontal, a.anchorTypeVertical})},
+                                            {"pinPosition", a.pinPosition != 0}};
             } else {
                 item["kind"] = "textVariable";
                 item["variable"] = S(HostTextVariables::GetInstanceVariableName(ref));

@@ -7,6 +7,8 @@
 #include "CaseName.h"
 #include "DocumentTestSupport.h"
 #include "TextBuilderTestSupport.h"
+#include "TextDump.h"
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -134,6 +136,21 @@ TEST_F(AnchoredObjectsTest, AnImageOutsideTheProjectFolderIsNotPlaced) {
                                     elsewhere.File("secret.png") + "'/></Inline>");
     ASSERT_TRUE(HostPageItems::IsPageItem(item));
     EXPECT_EQ(0, HostPageItems::CountChildren(item));
+}
+
+TEST_F(AnchoredObjectsTest, TheTextDumpShowsTheSettings) {
+    ASSERT_TRUE(HostPageItems::IsPageItem(
+        BuildInline("<Inline Position='Custom' XRelativeTo='PageEdge' YRelativeTo='PageMargin' XOffset='3'/>")));
+    const nlohmann::json dump = nlohmann::json::parse(HostTextDump::DumpTextAsJSON(doc), nullptr, false);
+    nlohmann::json found;
+    for (const auto& s : dump["stories"])
+        for (const auto& o : s["owned"])
+            if (o["kind"] == "anchoredObject") found = o;
+    ASSERT_TRUE(found.is_object()) << dump.dump();
+    EXPECT_EQ(1, found["settings"]["position"]);
+    EXPECT_EQ((std::vector<int>{3, 2}), found["settings"]["relativeTo"].get<std::vector<int>>());
+    EXPECT_EQ(3, found["settings"]["offset"][0]);
+    EXPECT_EQ(false, found["settings"]["lockPosition"]);
 }
 
 }  // namespace
