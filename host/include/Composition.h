@@ -44,6 +44,9 @@ struct ComposedLine {
     PMReal top = 0;           // from the column's top
     PMReal height = 0;
     PMReal baseline = 0;      // from the column's top
+    PMReal left = 0;          // where the text starts, from the column's left edge
+    PMReal width = 0;         // the text's width (blanks at the end hang outside it)
+    bool16 hyphenated = kFalse;
 };
 
 struct ComposedFrame {
@@ -79,4 +82,7 @@ bool16 ShowsNoTextWhileOverset(const UIDRef& frame);
 // character; with nothing to show, one empty line. Through the document
 // model's resize.
 ErrorCode FitFrameToContent(const UIDRef& frame);
+// How many times this host run has set a paragraph into lines (shaped it,
+// or broken it at a new width): a measure of composition's work.
+int64 CountParagraphSettings();
 }  // namespace HostComposition

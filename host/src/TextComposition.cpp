@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "DocumentPreferences.h"
+#include "HostRegistration.h"
 #include "PageItems.h"
 #include "Stories.h"
 #include "TextSetter.h"
@@ -149,6 +150,17 @@ std::list<std::pair<std::pair<uint64, uint32>, StoryCache>>& Cache() {
     static std::list<std::pair<std::pair<uint64, uint32>, StoryCache>> cache;
     return cache;
 }
+
+// The set paragraphs refer to faces that close when the host quits.
+void ReleaseCache() { Cache().clear(); }
+
+void RegisterRelease() {
+    static bool hooked = false;
+    if (!hooked) HostModuleRegistrar::AddQuitHook(&ReleaseCache);
+    hooked = true;
+}
+
+const HostModuleRegistrar gRegistrar(&RegisterRelease);
 
 StoryCache& CacheOf(TextDoc* t, UID story) {
     auto& cache = Cache();
@@ -370,6 +382,9 @@ Cursor Place(std::vector<Paragraph>& paras, const std::vector<FrameGeom>& frames
                     cl.top = yy;
                     cl.height = l.height;
                     cl.baseline = yy + l.height - l.descent;
+                    cl.left = l.left;
+                    cl.width = l.naturalWidth + l.spaceExtra * textsetter::CountStretched(*para.set, l);
+                    cl.hyphenated = l.hyphenated;
                     out->lines.push_back(cl);
                     if (placed) {
                         PlacedLine pl;
@@ -531,6 +546,8 @@ bool16 ShowsNoTextWhileOverset(const UIDRef& frame) {
     const ComposedFrame* f = FrameIn(c, frame.GetUID());
     return f && f->start == f->end && c.oversetStart >= 0;
 }
+
+int64 CountParagraphSettings() { return textsetter::CountSettings(); }
 
 ErrorCode FitFrameToContent(const UIDRef& frame) {
     if (!HostPageItems::IsTextFrame(frame)) return kFailure;

@@ -24,23 +24,27 @@ constexpr UTF32TextChar kTab = 0x09;
 constexpr UTF32TextChar kSoftHyphen = 0x00AD;
 constexpr const char* kEnglishDictionary = "/usr/share/hyphen/hyph_en_US.dic";
 
-HyphenDict*& Dictionary() {
-    static HyphenDict* dict = nullptr;
-    return dict;
+struct Dictionaries {
+    bool loaded = false;
+    HyphenDict* english = nullptr;
+};
+
+Dictionaries& TheDictionaries() {
+    static Dictionaries d;
+    return d;
 }
 
 HyphenDict* EnglishDictionary() {
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        Dictionary() = hnj_hyphen_load(kEnglishDictionary);
-    }
-    return Dictionary();
+    Dictionaries& d = TheDictionaries();
+    if (!d.loaded) d.english = hnj_hyphen_load(kEnglishDictionary);
+    d.loaded = true;
+    return d.english;
 }
 
 void ReleaseDictionary() {
-    if (Dictionary()) hnj_hyphen_free(Dictionary());
-    Dictionary() = nullptr;
+    Dictionaries& d = TheDictionaries();
+    if (d.english) hnj_hyphen_free(d.english);
+    d = Dictionaries();
     textfaces::ReleaseFaces();
 }
 
@@ -62,6 +66,11 @@ bool IsLetter(UTF32TextChar c) {
 bool IsSpecial(UTF32TextChar c) {
     return IsLineEnd(c) || c == kTab || c == TextChars::kAnchoredObject || c == TextChars::kTextVariable ||
            c == TextChars::kTable || c == kSoftHyphen;
+}
+
+int64& Settings() {
+    static int64 count = 0;
+    return count;
 }
 
 size_t Mix(size_t h, size_t v) { return h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2)); }
@@ -122,7 +131,19 @@ size_t ParaInput::Hash() const {
     return Mix(h, static_cast<size_t>(para.alignment));
 }
 
-SetParagraph::SetParagraph(ParaInput input) : fIn(std::move(input)) { Shape(); }
+SetParagraph::SetParagraph(ParaInput input) : fIn(std::move(input)) {
+    ++Settings();
+    Shape();
+}
+
+int64 CountSettings() { return Settings(); }
+
+int32 CountStretched(const SetParagraph& p, const SetLine& line) {
+    int32 n = 0;
+    for (int32 k = line.stretchFrom; k < line.stretchTo; ++k)
+        if (IsWordSpace(p.Input().text[static_cast<size_t>(k)])) ++n;
+    return n;
+}
 
 void SetParagraph::ShapeRun(int32 start, int32 end, const std::u32string& text, int32 at) {
     // [start, end) of `text` is shaped; its glyphs belong to the characters
@@ -277,6 +298,7 @@ std::vector<int32> SetParagraph::HyphenPoints(int32 start, int32 end) const {
 const std::vector<SetLine>& SetParagraph::LinesAt(int32 from, PMReal width) {
     for (const auto& e : fLines)
         if (e.first.first == from && e.first.second == width) return e.second;
+    ++Settings();
     fLines.emplace_back(std::make_pair(from, width), Break(from, width));
     return fLines.back().second;
 }

@@ -148,6 +148,11 @@ private:
     std::vector<std::pair<std::pair<int32, PMReal>, std::vector<SetLine>>> fLines;
 };
 
+// The word spaces of the line that justification widens.
+int32 CountStretched(const SetParagraph& p, const SetLine& line);
+// Paragraphs shaped plus paragraphs broken at a new width, this host run.
+int64 CountSettings();
+
 // Characters with a meaning of their own for the setter.
 bool IsLineEnd(UTF32TextChar c);
 bool IsWordSpace(UTF32TextChar c);

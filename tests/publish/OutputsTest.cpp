@@ -1,6 +1,7 @@
 // The run's outputs: PDF of documents and books, SWF and its settings from
 // the Book tag, JPEG snapshots, missing fonts; and the host's output
 // facilities underneath.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -426,8 +427,9 @@ int CountNonWhite(const std::vector<uint8_t>& rgb, int width, const PMRect& area
 TEST_F(Outputs, TextShowsWhereTheCompositionSetsIt) {
     const UIDRef doc = NewDoc();
     const UID red = HostSwatches::CreateColor(doc, PMString(""), kPMCsRGB, {1, 0, 0});
-    // 24 points: 12 points a character, lines of 28.8 points; the frame
-    // holds "Hello" on its first line and "world" on the second.
+    // 24 points of Liberation Serif on lines of 28.8 points: "Hello" is 53.3
+    // points wide, "Hello world" does not fit in the frame's 90 points, so
+    // "Hello" is on its first line and "world" on the second.
     AddText(doc, PMRect(100, 100, 190, 200), "Hello world", red);
     TPublisher publisher;
     const std::string file = InFolder("text.jpg");
@@ -444,6 +446,71 @@ TEST_F(Outputs, TextShowsWhereTheCompositionSetsIt) {
     EXPECT_NE(ReadFileText(InFolder("text.pdf")).find("/Font"), std::string::npos);
     ASSERT_EQ(HostPDFExport::ExportDocument(NewDoc(), IDFile(InFolder("empty.pdf"))), kSuccess);
     EXPECT_EQ(ReadFileText(InFolder("empty.pdf")).find("/Font"), std::string::npos);
+}
+
+TEST_F(Outputs, PdfTextCopiesAsTheStorysWords) {
+    const UIDRef doc = NewDoc();
+    const UID black = HostSwatches::FindSwatch(doc, PMString("Black"));
+    const char* text =
+        "Typesetting turns a manuscript into pages: the compositor chooses where every line ends, and keeps "
+        "the columns even from top to bottom.\rReaders notice none of this when it is done well.";
+    const UIDRef frame = AddText(doc, PMRect(50, 50, 250, 400), text, black);
+    const UIDRef story(doc.GetDataBase(), HostStories::GetStory(frame));
+    AttributeBossList attrs;
+    attrs.ApplyAttribute(kTextAttrPointSizeBoss, AttrValue::Real(11));
+    attrs.ApplyAttribute(kTextAttrHyphenationModeBoss, AttrValue::Int32(0));
+    attrs.ApplyAttribute(kTextAttrAlignmentBoss, AttrValue::Int32(4));
+    ASSERT_EQ(HostText::ApplyParagraphAttributes(story, 0, HostText::GetLength(story), attrs), kSuccess);
+    ASSERT_EQ(HostText::ApplyCharacterAttributes(story, 0, HostText::GetLength(story), attrs), kSuccess);
+    ASSERT_EQ(HostPDFExport::ExportDocument(doc, IDFile(InFolder("words.pdf"))), kSuccess);
+    std::string copied, fonts;
+    ASSERT_TRUE(ReadPdfText(InFolder("words.pdf"), &copied));
+    std::string expected = text;
+    std::replace(expected.begin(), expected.end(), '\r', ' ');
+    EXPECT_EQ(WordsOf(expected), WordsOf(copied)) << copied;
+    // The face is embedded as a subset.
+    ASSERT_TRUE(ReadPdfFonts(InFolder("words.pdf"), &fonts));
+    EXPECT_NE(fonts.find("+LiberationSerif"), std::string::npos) << fonts;
+}
+
+TEST_F(Outputs, UnderlineStrikethroughAndRulesAreDrawn) {
+    // 24 point "Hello" at (100, 100): baseline near 123.6, the strikethrough
+    // 4.9 points above it, the underline 2 points below.
+    struct Case {
+        const char* label;
+        ClassID cls;
+        AttrValue value;
+        bool paragraph;
+        PMRect band;   // page area the decoration darkens
+    } cases[] = {
+        {"underline", kTextAttrUnderlineBoss, AttrValue::Int32(1), false, PMRect(102, 125, 150, 127)},
+        {"strikethrough", kTextAttrStrikethruBoss, AttrValue::Bool(kTrue), false, PMRect(100, 118.8, 153, 119.8)},
+        {"rule below", ClassID(0x1B5D), AttrValue::Bool(kTrue), true, PMRect(160, 123.8, 190, 124.6)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<int> counts;
+        for (bool on : {false, true}) {
+            const UIDRef doc = NewDoc();
+            const UID black = HostSwatches::FindSwatch(doc, PMString("Black"));
+            const UIDRef frame = AddText(doc, PMRect(100, 100, 190, 200), "Hello", black);
+            const UIDRef story(doc.GetDataBase(), HostStories::GetStory(frame));
+            AttributeBossList a;
+            if (on) a.ApplyAttribute(c.cls, c.value);
+            if (c.paragraph) ASSERT_EQ(HostText::ApplyParagraphAttributes(story, 0, 6, a), kSuccess);
+            else ASSERT_EQ(HostText::ApplyCharacterAttributes(story, 0, 6, a), kSuccess);
+            const std::string file = InFolder(std::string(c.label) + (on ? "-on.jpg" : "-off.jpg"));
+            TPublisher publisher;
+            ASSERT_FALSE(
+                publisher.SnapPage(doc, HostPages::GetNthPage(doc, 0), PMString(file.c_str()), PMString("144")).IsEmpty());
+            int w = 0, h = 0;
+            std::vector<uint8_t> rgb;
+            ASSERT_TRUE(DecodeJpeg(file, &w, &h, &rgb));
+            const PMRect px(c.band.Left() * 2, c.band.Top() * 2, c.band.Right() * 2, c.band.Bottom() * 2);
+            counts.push_back(CountNonWhite(rgb, w, px));
+        }
+        EXPECT_GT(counts[1], counts[0] + 20) << counts[0] << " " << counts[1];
+    }
 }
 
 // ---------------------------------------------------------------- fonts and printing
