@@ -301,6 +301,29 @@ void DrawRule(cairo_t* cr, IDataBase* db, const textsetter::RuleStyle& rule, dou
              rule.color, rule.tint, alpha);
 }
 
+// A tab's leader: copies of its text on a grid of the text's width from
+// the column's edge, so leaders of lines one above another line up.
+void DrawLeader(GlyphRun& run, const textsetter::SetParagraph& p, int32 offset, const std::u32string& leader,
+                double columnLeft, double from, double to, double baseline) {
+    const std::vector<textsetter::Glyph> glyphs = p.ShapeInStyle(offset, leader);
+    double width = 0;
+    for (const textsetter::Glyph& g : glyphs) width += g.advance;
+    if (width <= 0) return;
+    const textsetter::ParaInput& in = p.Input();
+    run.Start(&in.styles[in.styleOfChar[static_cast<size_t>(offset)]], from);
+    run.SetBaseline(baseline);
+    for (double at = columnLeft + std::ceil((from - columnLeft) / width - 1e-9) * width; at + width <= to + 1e-9;
+         at += width) {
+        double gx = at;
+        for (const textsetter::Glyph& g : glyphs) {
+            run.Add(g, gx, baseline);
+            gx += g.advance;
+        }
+        run.AddText(leader, at + width);
+    }
+    run.Flush();
+}
+
 // One composed line at its column's left edge and baseline.
 void DrawLine(cairo_t* cr, IDataBase* db, const textsetter::PlacedLine& placed, double columnLeft, double columnWidth,
               double baseline, PMReal alpha) {
@@ -327,7 +350,12 @@ void DrawLine(cairo_t* cr, IDataBase* db, const textsetter::PlacedLine& placed, 
         const textsetter::CharStyle* style = &in.styles[in.styleOfChar[static_cast<size_t>(k)]];
         if (c == 0x09) {
             run.Flush();
-            x += tab < l.tabAdvances.size() ? l.tabAdvances[tab++] : 0;
+            const double width = tab < l.tabAdvances.size() ? l.tabAdvances[tab] : 0;
+            const int32 stop = tab < l.tabStops.size() ? l.tabStops[tab] : -1;
+            ++tab;
+            if (stop >= 0 && !in.para.tabs[stop].leader.IsEmpty())
+                DrawLeader(run, p, k, in.para.tabs[stop].leader.GetUTF32String(), columnLeft, x, x + width, baseline);
+            x += width;
             continue;
         }
         int32 count = 0;

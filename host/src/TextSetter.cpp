@@ -247,6 +247,33 @@ Glyph SetParagraph::HyphenFor(int32 offset) const {
     return g;
 }
 
+std::vector<Glyph> SetParagraph::ShapeInStyle(int32 offset, const std::u32string& text) const {
+    std::vector<Glyph> out;
+    const CharStyle& style = fIn.styles[fIn.styleOfChar[static_cast<size_t>(offset)]];
+    if (!style.face || !style.face->hb || text.empty()) return out;
+    hb_buffer_t* buf = hb_buffer_create();
+    hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(text.data()), static_cast<int>(text.size()), 0,
+                        static_cast<int>(text.size()));
+    hb_buffer_guess_segment_properties(buf);
+    hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
+    hb_shape(style.face->hb, buf, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
+    const PMReal scale = style.size / style.face->unitsPerEm;
+    for (unsigned g = 0; g < count; ++g) {
+        Glyph glyph;
+        glyph.id = info[g].codepoint;
+        glyph.offset = static_cast<int32>(info[g].cluster);
+        glyph.advance = pos[g].x_advance * scale * style.horizontalScale;
+        glyph.dx = pos[g].x_offset * scale * style.horizontalScale;
+        glyph.dy = pos[g].y_offset * scale * style.verticalScale;
+        out.push_back(glyph);
+    }
+    hb_buffer_destroy(buf);
+    return out;
+}
+
 PMReal SetParagraph::HyphenWidth(int32 offset) const { return HyphenFor(offset).advance; }
 
 // Where the word [start, end) may take a hyphen: positions before which
@@ -326,9 +353,12 @@ std::vector<SetLine> SetParagraph::Break(int32 from, PMReal width) {
         }
         return w;
     };
+    std::vector<int32> stopOf(static_cast<size_t>(n), -1);
     auto tabAdvance = [&](int32 i, PMReal at) {
-        for (const TabStop& stop : para.tabs) {
+        for (int32 s = 0; s < para.tabs.size(); ++s) {
+            const TabStop& stop = para.tabs[s];
             if (stop.position <= at + kEpsilon) continue;
+            stopOf[static_cast<size_t>(i)] = s;
             PMReal target = stop.position;
             switch (stop.alignment) {
                 case 1: target -= segment(i + 1, 0) / 2; break;
@@ -393,7 +423,10 @@ std::vector<SetLine> SetParagraph::Break(int32 from, PMReal width) {
         int32 lastInk = p;
         for (int32 k = p; k < end; ++k) {
             const UTF32TextChar c = text[static_cast<size_t>(k)];
-            if (c == kTab) line.tabAdvances.push_back(advance[static_cast<size_t>(k)]);
+            if (c == kTab) {
+                line.tabAdvances.push_back(advance[static_cast<size_t>(k)]);
+                line.tabStops.push_back(stopOf[static_cast<size_t>(k)]);
+            }
             if ((!IsBlank(c) || c == kTab) && !IsLineEnd(c)) {
                 line.naturalWidth = xBefore[static_cast<size_t>(k)] + advance[static_cast<size_t>(k)];
                 lastInk = k + 1;

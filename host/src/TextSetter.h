@@ -117,6 +117,7 @@ struct SetLine {
     int32 stretchTo = 0;
     bool16 hyphenated = kFalse;
     std::vector<PMReal> tabAdvances;   // the width of each tab, in order
+    std::vector<int32> tabStops;       // the stop each tab went to; -1 for a default stop
 };
 
 // A paragraph shaped once; its lines for each width it was set at.
@@ -131,6 +132,8 @@ public:
     PMReal AdvanceOf(int32 offset) const { return fAdvance[static_cast<size_t>(offset)]; }
     // The hyphen's glyph in the style of the character.
     Glyph HyphenFor(int32 offset) const;
+    // The text shaped in the style of the character (a tab's leader).
+    std::vector<Glyph> ShapeInStyle(int32 offset, const std::u32string& text) const;
 
 private:
     void Shape();

@@ -473,6 +473,33 @@ TEST_F(Outputs, PdfTextCopiesAsTheStorysWords) {
     EXPECT_NE(fonts.find("+LiberationSerif"), std::string::npos) << fonts;
 }
 
+TEST_F(Outputs, TabLeadersFillTheTabsRoom) {
+    const UIDRef doc = NewDoc();
+    const UIDRef frame = AddText(doc, PMRect(50, 50, 350, 100), "Contents\t7", HostSwatches::FindSwatch(doc, PMString("Black")));
+    const UIDRef story(doc.GetDataBase(), HostStories::GetStory(frame));
+    TabStopTable tabs;
+    TabStop stop;
+    stop.position = 280;
+    stop.alignment = 2;
+    stop.leader = PMString(".");
+    tabs.Insert(stop);
+    AttributeBossList attrs;
+    attrs.ApplyAttribute(kTextAttrTabsBoss, AttrValue::Tabs(tabs));
+    attrs.ApplyAttribute(kTextAttrPointSizeBoss, AttrValue::Real(12));
+    ASSERT_EQ(HostText::ApplyParagraphAttributes(story, 0, HostText::GetLength(story), attrs), kSuccess);
+    ASSERT_EQ(HostText::ApplyCharacterAttributes(story, 0, HostText::GetLength(story), attrs), kSuccess);
+    ASSERT_EQ(HostPDFExport::ExportDocument(doc, IDFile(InFolder("leader.pdf"))), kSuccess);
+    std::string copied;
+    ASSERT_TRUE(ReadPdfText(InFolder("leader.pdf"), &copied));
+    // About 230 points of room: dots of 3 points.
+    std::string joined;
+    for (const std::string& w : WordsOf(copied)) joined += w;
+    ASSERT_GT(joined.size(), 8u) << copied;
+    EXPECT_EQ(joined.substr(0, 8), "Contents");
+    EXPECT_GT(std::count(joined.begin(), joined.end(), '.'), 60) << copied;
+    EXPECT_EQ(joined.back(), '7');
+}
+
 TEST_F(Outputs, UnderlineStrikethroughAndRulesAreDrawn) {
     // 24 point "Hello" at (100, 100): baseline near 123.6, the strikethrough
     // 4.9 points above it, the underline 2 points below.
