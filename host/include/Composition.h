@@ -66,7 +66,8 @@ struct StoryComposition {
 namespace HostComposition {
 // Composes the story; false for no story.
 bool16 Compose(const UIDRef& story, StoryComposition* result);
-// Composes the story of a text frame (or a story); kFailure for neither.
+// Composes the story of a text frame (or a story) afresh, setting every
+// paragraph again; kFailure for neither.
 ErrorCode Recompose(const UIDRef& storyOrFrame);
 bool16 IsOverset(const UIDRef& storyOrFrame);
 int32 CountOversetLines(const UIDRef& storyOrFrame);

@@ -141,8 +141,25 @@ ParaStyle ResolvePara(TextDoc* t, const AttributeBossList& a) {
 
 // ---------------------------------------------------------------- set paragraphs, kept per story
 
+struct Paragraph {
+    int32 start = 0;
+    size_t hash = 0;
+    std::shared_ptr<SetParagraph> set;
+    int32 Length() const { return static_cast<int32>(set->Input().text.size()); }
+};
+
+using CharKey = std::pair<uint32, uint32>;   // paragraph and character formatting sets
+
+// What the last composition of a story set, and from what.
 struct StoryCache {
     std::unordered_multimap<size_t, std::shared_ptr<SetParagraph>> paragraphs;
+    bool valid = false;
+    std::u32string text;
+    std::vector<uint32> para;
+    std::vector<uint32> chars;
+    std::vector<Paragraph> laid;
+    std::map<CharKey, CharStyle> charStyles;
+    std::map<uint32, ParaStyle> paraStyles;
 };
 
 // Least recently used first.
@@ -175,13 +192,10 @@ StoryCache& CacheOf(TextDoc* t, UID story) {
     return cache.back().second;
 }
 
-struct Paragraph {
-    int32 start = 0;
-    std::shared_ptr<SetParagraph> set;
-};
-
-// The story's paragraphs, set (or taken from the last composition when
-// nothing they depend on changed).
+// The story's paragraphs, set, or taken from the last composition when
+// nothing they depend on changed: when the formatting resolves as before,
+// only the paragraphs between the unchanged start and end of the story's
+// text are looked at again.
 class StorySetter {
 public:
     StorySetter(TextDoc* t, const UIDRef& story, StoryData* s) : fT(t), fStory(story), fS(s) {
@@ -192,67 +206,196 @@ public:
         StoryCache& cache = CacheOf(fT, fStory.GetUID());
         StoryCache next;
         std::vector<Paragraph> out;
-        size_t owned = 0;
         const int32 n = fS->Length();
-        for (int32 start = 0; start < n;) {
-            int32 end = start;
-            while (end < n && fS->text[static_cast<size_t>(end)] != TextChars::kParagraphEnd) ++end;
-            end = std::min(end + 1, n);
-            ParaInput in = Input(start, end, &owned);
-            const size_t hash = in.Hash();
-            std::shared_ptr<SetParagraph> set;
-            auto range = cache.paragraphs.equal_range(hash);
-            for (auto it = range.first; it != range.second && !set; ++it)
-                if (it->second->Input() == in) set = it->second;
-            if (!set) set = std::make_shared<SetParagraph>(std::move(in));
-            next.paragraphs.emplace(hash, set);
-            out.push_back(Paragraph{start, set});
-            start = end;
+        int32 pos = 0, prefix = -1, suffix = 0;
+        size_t suffixFrom = 0, suffixTo = 0;    // the last composition's paragraphs to take after the middle
+        int32 delta = 0;
+        const bool incremental = cache.valid && FormattingAsBefore(cache);
+        // After a small edit the kept settings grow by the few new ones;
+        // now and then they are pruned to this composition's.
+        const bool grow = incremental && cache.paragraphs.size() < 2 * cache.laid.size() + 64;
+        StoryCache* keepIn = grow ? nullptr : &next;
+        if (incremental) {
+            const int32 o = static_cast<int32>(cache.text.size());
+            prefix = CommonPrefix(cache);
+            suffix = CommonSuffix(cache, prefix);
+            delta = n - o;
+            size_t k = 0;
+            for (; k < cache.laid.size(); ++k) {
+                const Paragraph& p = cache.laid[k];
+                if (p.start + p.Length() > prefix || HoldsOwnedItems(p.start, p.start + p.Length())) break;
+                Keep(p, &out, keepIn);
+                pos = p.start + p.Length();
+            }
+            suffixFrom = suffixTo = cache.laid.size();
+            for (size_t j = cache.laid.size(); j > k; --j) {
+                const Paragraph& p = cache.laid[j - 1];
+                if (p.start <= o - suffix || p.start + delta < pos) break;
+                suffixFrom = j - 1;
+            }
         }
-        cache.paragraphs.swap(next.paragraphs);
+        const int32 middleEnd = suffixFrom < suffixTo ? cache.laid[suffixFrom].start + delta : n;
+        for (int32 start = pos; start < middleEnd;) start = Set(start, &cache, &out, &next);
+        for (size_t j = suffixFrom; j < suffixTo; ++j) {
+            Paragraph p = cache.laid[j];
+            p.start += delta;
+            if (HoldsOwnedItems(p.start, p.start + p.Length())) Set(p.start, &cache, &out, &next);
+            else Keep(p, &out, keepIn);
+        }
+        // The settings kept for the next composition: those of this one
+        // (and, after a small edit, also the few it replaced).
+        if (grow) {
+            for (auto& e : next.paragraphs) Keep(Paragraph{0, e.first, e.second}, nullptr, &cache);
+            const int32 o = static_cast<int32>(cache.text.size());
+            const size_t from = static_cast<size_t>(prefix), oldLength = static_cast<size_t>(o - prefix - suffix);
+            const size_t newLength = static_cast<size_t>(n - prefix - suffix);
+            cache.text.replace(from, oldLength, fS->text, from, newLength);
+            Splice(&cache.para, fS->para, from, oldLength, newLength);
+            Splice(&cache.chars, fS->chars, from, oldLength, newLength);
+        } else {
+            cache.paragraphs.swap(next.paragraphs);
+            cache.text = fS->text;
+            cache.para = fS->para;
+            cache.chars = fS->chars;
+        }
+        cache.laid = out;
+        cache.charStyles.clear();
+        for (const auto& e : fCharIndex) cache.charStyles[e.first] = fChars[e.second];
+        cache.paraStyles = fParas;
+        cache.valid = true;
         return out;
     }
 
 private:
-    uint32 CharStyleIndex(int32 i) {
-        const auto key = std::make_pair(fS->para[static_cast<size_t>(i)], fS->chars[static_cast<size_t>(i)]);
+    static std::shared_ptr<SetParagraph> Find(const StoryCache& cache, size_t hash, const ParaInput& in) {
+        auto range = cache.paragraphs.equal_range(hash);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second->Input() == in) return it->second;
+        return nullptr;
+    }
+
+    // How many characters at the start (at the end, short of the prefix)
+    // the story holds as the last composition had them.
+    int32 CommonPrefix(const StoryCache& c) const {
+        size_t limit = std::min(c.text.size(), fS->text.size());
+        limit = static_cast<size_t>(std::mismatch(c.text.begin(), c.text.begin() + limit, fS->text.begin()).first - c.text.begin());
+        limit = static_cast<size_t>(std::mismatch(c.para.begin(), c.para.begin() + limit, fS->para.begin()).first - c.para.begin());
+        limit = static_cast<size_t>(std::mismatch(c.chars.begin(), c.chars.begin() + limit, fS->chars.begin()).first - c.chars.begin());
+        return static_cast<int32>(limit);
+    }
+    int32 CommonSuffix(const StoryCache& c, int32 prefix) const {
+        size_t limit = std::min(c.text.size(), fS->text.size()) - static_cast<size_t>(prefix);
+        limit = static_cast<size_t>(std::mismatch(c.text.rbegin(), c.text.rbegin() + limit, fS->text.rbegin()).first - c.text.rbegin());
+        limit = static_cast<size_t>(std::mismatch(c.para.rbegin(), c.para.rbegin() + limit, fS->para.rbegin()).first - c.para.rbegin());
+        limit = static_cast<size_t>(std::mismatch(c.chars.rbegin(), c.chars.rbegin() + limit, fS->chars.rbegin()).first - c.chars.rbegin());
+        return static_cast<int32>(limit);
+    }
+
+    static void Splice(std::vector<uint32>* kept, const std::vector<uint32>& now, size_t from, size_t oldLength,
+                       size_t newLength) {
+        kept->erase(kept->begin() + static_cast<std::ptrdiff_t>(from),
+                    kept->begin() + static_cast<std::ptrdiff_t>(from + oldLength));
+        kept->insert(kept->begin() + static_cast<std::ptrdiff_t>(from), now.begin() + static_cast<std::ptrdiff_t>(from),
+                     now.begin() + static_cast<std::ptrdiff_t>(from + newLength));
+    }
+
+    // Every formatting the last composition resolved resolves the same now.
+    bool FormattingAsBefore(const StoryCache& c) {
+        for (const auto& e : c.charStyles) {
+            if (e.first.first >= fS->paraSets.size() || e.first.second >= fS->charSets.size()) return false;
+            if (!(fChars[CharStyleIndex(e.first)] == e.second)) return false;
+        }
+        for (const auto& e : c.paraStyles) {
+            if (e.first >= fS->paraSets.size()) return false;
+            if (!(ParaStyleOf(e.first) == e.second)) return false;
+        }
+        return true;
+    }
+
+    bool HoldsOwnedItems(int32 start, int32 end) const {
+        auto it = std::lower_bound(fS->owned.begin(), fS->owned.end(), start,
+                                   [](const OwnedItem& o, int32 p) { return o.position < p; });
+        return it != fS->owned.end() && it->position < end;
+    }
+
+    static void Keep(const Paragraph& p, std::vector<Paragraph>* out, StoryCache* next) {
+        if (out) out->push_back(p);
+        if (!next) return;
+        auto range = next->paragraphs.equal_range(p.hash);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second == p.set) return;
+        next->paragraphs.emplace(p.hash, p.set);
+    }
+
+    // Sets the paragraph that starts at `start`; returns its end.
+    int32 Set(int32 start, StoryCache* cache, std::vector<Paragraph>* out, StoryCache* next) {
+        const int32 n = fS->Length();
+        int32 end = start;
+        while (end < n && fS->text[static_cast<size_t>(end)] != TextChars::kParagraphEnd) ++end;
+        end = std::min(end + 1, n);
+        ParaInput in = Input(start, end);
+        const size_t hash = in.Hash();
+        // Identical paragraphs share one setting: keep each once.
+        std::shared_ptr<SetParagraph> set = Find(*next, hash, in);
+        if (!set) {
+            set = Find(*cache, hash, in);
+            if (!set) set = std::make_shared<SetParagraph>(std::move(in));
+            next->paragraphs.emplace(hash, set);
+        }
+        out->push_back(Paragraph{start, hash, set});
+        return end;
+    }
+
+    uint32 CharStyleIndex(const CharKey& key) {
         auto it = fCharIndex.find(key);
         if (it != fCharIndex.end()) return it->second;
-        fChars.push_back(ResolveChar(fT, HostText::GetEffectiveAttributes(fStory, i), fPrefs));
+        fChars.push_back(ResolveChar(fT, EffectiveAttributesOf(fT, fS, key.first, key.second), fPrefs));
         return fCharIndex[key] = static_cast<uint32>(fChars.size() - 1);
     }
 
-    const ParaStyle& ParaStyleAt(int32 i) {
-        const uint32 key = fS->para[static_cast<size_t>(i)];
-        auto it = fParas.find(key);
+    // A paragraph's formatting: its set with the root character set.
+    const ParaStyle& ParaStyleOf(uint32 paraSet) {
+        auto it = fParas.find(paraSet);
         if (it != fParas.end()) return it->second;
-        return fParas.emplace(key, ResolvePara(fT, HostText::GetEffectiveAttributes(fStory, i))).first->second;
+        return fParas.emplace(paraSet, ResolvePara(fT, EffectiveAttributesOf(fT, fS, paraSet, 0))).first->second;
     }
 
-    ParaInput Input(int32 start, int32 end, size_t* owned) {
+    ParaInput Input(int32 start, int32 end) {
         ParaInput in;
         in.text.assign(fS->text.begin() + start, fS->text.begin() + end);
-        in.para = ParaStyleAt(start);
+        in.para = ParaStyleOf(fS->para[static_cast<size_t>(start)]);
         in.styleOfChar.resize(static_cast<size_t>(end - start));
         std::map<uint32, uint32> local;   // story-wide index (x2, +1 for small capitals) -> paragraph's
+        std::pair<uint32, uint32> lastKey(~0u, ~0u);
+        uint32 styleIndex = 0, lastG = ~0u, lastLocal = 0;
         for (int32 i = start; i < end; ++i) {
-            uint32 g = CharStyleIndex(i) * 2;
+            const std::pair<uint32, uint32> key(fS->para[static_cast<size_t>(i)], fS->chars[static_cast<size_t>(i)]);
+            if (key != lastKey) {
+                styleIndex = CharStyleIndex(key);
+                lastKey = key;
+            }
+            uint32 g = styleIndex * 2;
             const UTF32TextChar c = fS->text[static_cast<size_t>(i)];
-            const bool small = fChars[g / 2].capitalization == IDrawingStyle::kCapSmallLowercase &&
+            const bool small = fChars[styleIndex].capitalization == IDrawingStyle::kCapSmallLowercase &&
                                HostUnicode::ToUpper(c) != c;
             if (small) ++g;
-            auto it = local.find(g);
-            if (it == local.end()) {
-                CharStyle style = fChars[g / 2];
-                if (small) style.size *= kSmallCapsScale;
-                in.styles.push_back(style);
-                it = local.emplace(g, static_cast<uint32>(in.styles.size() - 1)).first;
+            if (g != lastG) {
+                auto it = local.find(g);
+                if (it == local.end()) {
+                    CharStyle style = fChars[styleIndex];
+                    if (small) style.size *= kSmallCapsScale;
+                    in.styles.push_back(style);
+                    it = local.emplace(g, static_cast<uint32>(in.styles.size() - 1)).first;
+                }
+                lastG = g;
+                lastLocal = it->second;
             }
-            in.styleOfChar[static_cast<size_t>(i - start)] = it->second;
+            in.styleOfChar[static_cast<size_t>(i - start)] = lastLocal;
         }
-        while (*owned < fS->owned.size() && fS->owned[*owned].position < end) {
-            const OwnedItem& o = fS->owned[(*owned)++];
-            if (o.position < start) continue;
+        auto first = std::lower_bound(fS->owned.begin(), fS->owned.end(), start,
+                                      [](const OwnedItem& o, int32 p) { return o.position < p; });
+        for (auto item = first; item != fS->owned.end() && item->position < end; ++item) {
+            const OwnedItem& o = *item;
             textsetter::ItemBox box;
             box.offset = o.position - start;
             const UTF32TextChar c = fS->text[static_cast<size_t>(o.position)];
@@ -282,7 +425,7 @@ private:
     StoryData* fS;
     TextPrefs fPrefs;
     std::vector<CharStyle> fChars;
-    std::map<std::pair<uint32, uint32>, uint32> fCharIndex;
+    std::map<CharKey, uint32> fCharIndex;
     std::map<uint32, ParaStyle> fParas;
 };
 
@@ -315,12 +458,23 @@ struct Cursor {
 };
 
 // The lines of the paragraph from the cursor at the width.
-std::vector<SetLine> LinesFrom(std::vector<Paragraph>& paras, const Cursor& c, PMReal width) {
+// Lines of a set paragraph (kept by the paragraph).
+struct LineSpan {
+    const SetLine* first = nullptr;
+    size_t count = 0;
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const SetLine& operator[](size_t i) const { return first[i]; }
+    const SetLine& back() const { return first[count - 1]; }
+};
+
+LineSpan LinesFrom(std::vector<Paragraph>& paras, const Cursor& c, PMReal width) {
     SetParagraph& p = *paras[c.paragraph].set;
     const std::vector<SetLine>& whole = p.LinesAt(0, width);
     for (size_t i = 0; i < whole.size(); ++i)
-        if (whole[i].start == c.offset) return std::vector<SetLine>(whole.begin() + static_cast<std::ptrdiff_t>(i), whole.end());
-    return p.LinesAt(c.offset, width);
+        if (whole[i].start == c.offset) return LineSpan{whole.data() + i, whole.size() - i};
+    const std::vector<SetLine>& rest = p.LinesAt(c.offset, width);
+    return LineSpan{rest.data(), rest.size()};
 }
 
 // The story position of the cursor.
@@ -358,7 +512,7 @@ Cursor Place(std::vector<Paragraph>& paras, const std::vector<FrameGeom>& frames
                         break;
                     }
                 }
-                std::vector<SetLine> lines = LinesFrom(paras, c, fg.g.width);
+                const LineSpan lines = LinesFrom(paras, c, fg.g.width);
                 const PMReal before = (c.offset == 0 && !atColumnTop) ? ps.spaceBefore : 0;
                 // Keep options: all lines together, or at least the first
                 // lines, move to the next column when they do not fit here.
@@ -498,8 +652,12 @@ bool16 Compose(const UIDRef& story, StoryComposition* result) {
 }
 
 ErrorCode Recompose(const UIDRef& storyOrFrame) {
+    const UIDRef story = StoryRefOf(storyOrFrame);
+    TextDoc* t = nil;
+    if (!StoryOf(story, &t)) return kFailure;
+    CacheOf(t, story.GetUID()) = StoryCache();
     StoryComposition c;
-    return Compose(StoryRefOf(storyOrFrame), &c) ? kSuccess : kFailure;
+    return Compose(story, &c) ? kSuccess : kFailure;
 }
 
 bool16 IsOverset(const UIDRef& storyOrFrame) {
@@ -580,7 +738,7 @@ ErrorCode FitFrameToContent(const UIDRef& frame) {
         Cursor last;
         last.paragraph = paras.empty() ? 0 : paras.size() - 1;
         if (!paras.empty()) {
-            std::vector<SetLine> lines = LinesFrom(paras, last, g.g.width);
+            const LineSpan lines = LinesFrom(paras, last, g.g.width);
             best = lines.empty() ? 0 : lines.back().height;
         }
     } else {

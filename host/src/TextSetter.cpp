@@ -112,11 +112,9 @@ bool ParaStyle::operator==(const ParaStyle& o) const {
 }
 
 bool ParaInput::operator==(const ParaInput& o) const {
-    if (text != o.text || !(para == o.para) || items != o.items || styleOfChar.size() != o.styleOfChar.size())
-        return false;
-    for (size_t i = 0; i < styleOfChar.size(); ++i)
-        if (!(styles[styleOfChar[i]] == o.styles[o.styleOfChar[i]])) return false;
-    return true;
+    // The paragraph's styles are numbered in order of first use, so equal
+    // paragraphs have equal numbers.
+    return text == o.text && styleOfChar == o.styleOfChar && styles == o.styles && para == o.para && items == o.items;
 }
 
 size_t ParaInput::Hash() const {

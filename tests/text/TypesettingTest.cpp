@@ -2,6 +2,8 @@
 // typesetter, exact counts for the pinned fonts (Liberation, DejaVu), tabs,
 // indents, alignment, hyphenation, fallback faces and incremental
 // composition.
+#include <functional>
+
 #include "Appearance.h"
 #include "TextTestSupport.h"
 
@@ -339,10 +341,10 @@ TEST_F(TypesettingTest, AnEditSetsOnlyTheParagraphItTouches) {
     Put(story, text);
     HostComposition::Recompose(story);
     const int64 before = HostComposition::CountParagraphSettings();
-    HostComposition::Recompose(story);
+    HostComposition::CountFrameLines(frame);
     EXPECT_EQ(before, HostComposition::CountParagraphSettings());
     ASSERT_EQ(kSuccess, HostText::InsertText(story, 600, WideString("more ")));
-    HostComposition::Recompose(story);
+    HostComposition::CountFrameLines(frame);
     EXPECT_LE(HostComposition::CountParagraphSettings() - before, 2);   // shaped, then broken at the width
     // The lines equal those of a story composed afresh.
     UIDRef fresh = TallFrame(200, Text(story).substr(0, Text(story).size() - 1));
@@ -354,6 +356,69 @@ TEST_F(TypesettingTest, AnEditSetsOnlyTheParagraphItTouches) {
         EXPECT_DOUBLE_EQ(b[i].top, a[i].top);
     }
 }
+
+// After each edit the composition kept from before gives the lines that
+// composing afresh gives.
+struct EditCase {
+    const char* name;
+    std::function<void(TypesettingTest&, const UIDRef& story)> edit;
+};
+
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+
+class IncrementalEdits : public TypesettingTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(IncrementalEdits, GiveTheLinesOfAFreshComposition) {
+    UIDRef frame = Frame(10, 10, 180, 300);
+    UIDRef story = StoryOf(frame);
+    for (int i = 0; i < 6; ++i) Put(story, std::string(kProse) + "\r");
+    HostComposition::Recompose(story);
+    for (int round = 0; round < 3; ++round) {
+        GetParam().edit(*this, story);
+        StoryComposition kept, fresh;
+        ASSERT_TRUE(HostComposition::Compose(story, &kept));
+        ASSERT_EQ(kSuccess, HostComposition::Recompose(story));
+        ASSERT_TRUE(HostComposition::Compose(story, &fresh));
+        ASSERT_EQ(fresh.lines.size(), kept.lines.size()) << "round " << round;
+        for (size_t i = 0; i < kept.lines.size(); ++i) {
+            EXPECT_EQ(fresh.lines[i].start, kept.lines[i].start) << i;
+            EXPECT_EQ(fresh.lines[i].end, kept.lines[i].end) << i;
+            EXPECT_DOUBLE_EQ(fresh.lines[i].top, kept.lines[i].top) << i;
+            EXPECT_DOUBLE_EQ(fresh.lines[i].width, kept.lines[i].width) << i;
+        }
+        EXPECT_EQ(fresh.oversetStart, kept.oversetStart);
+        EXPECT_EQ(fresh.oversetLines, kept.oversetLines);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, IncrementalEdits,
+    ::testing::Values(
+        EditCase{"InsertWords", [](TypesettingTest&, const UIDRef& s) { HostText::InsertText(s, 300, WideString("new words ")); }},
+        EditCase{"SplitAParagraph", [](TypesettingTest&, const UIDRef& s) { HostText::InsertText(s, 250, WideString("\r")); }},
+        EditCase{"JoinParagraphs",
+                 [](TypesettingTest&, const UIDRef& s) {
+                     const std::string text = HostText::GetText(s).GetUTF8String();
+                     HostText::DeleteText(s, static_cast<int32>(text.find('\r')), 1);
+                 }},
+        EditCase{"DeleteAtTheStart", [](TypesettingTest&, const UIDRef& s) { HostText::DeleteText(s, 0, 12); }},
+        EditCase{"InsertAtTheEnd",
+                 [](TypesettingTest&, const UIDRef& s) {
+                     HostText::InsertText(s, HostText::GetLength(s) - 1, WideString(" and more at the end"));
+                 }},
+        EditCase{"ResizeOneParagraph",
+                 [](TypesettingTest&, const UIDRef& s) {
+                     HostText::ApplyCharacterAttributes(s, 240, 30, OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(16)));
+                 }},
+        EditCase{"EditTheRootStyle",
+                 [](TypesettingTest&, const UIDRef& s) {
+                     const UIDRef doc = HostText::GetDocument(s);
+                     const UIDRef root(doc.GetDataBase(), HostTextStyles::GetRootStyle(doc, kParagraphStyleKind));
+                     AttrValue size;
+                     HostText::GetEffectiveAttribute(s, 0, kTextAttrPointSizeBoss, &size);
+                     HostTextStyles::AddStyleAttributes(root, OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(size.GetReal() + 1)));
+                 }}),
+    [](const ::testing::TestParamInfo<EditCase>& i) { return std::string(i.param.name); });
 
 TEST_F(TypesettingTest, AddingAFrameToTheThreadSetsNoParagraphAgain) {
     UIDRef first = Frame(10, 10, 200, 60);
