@@ -1,0 +1,777 @@
+// The host's composition: paragraphs set into lines (TextSetter.cpp), the
+// lines placed in the columns of a story's frames. See Composition.h.
+#include "Composition.h"
+#include "TextStore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <list>
+#include <unordered_map>
+
+#include "DocumentPreferences.h"
+#include "HostRegistration.h"
+#include "PageItems.h"
+#include "Stories.h"
+#include "TextSetter.h"
+
+namespace {
+
+using namespace textmodel;
+using textsetter::CharStyle;
+using textsetter::ParaInput;
+using textsetter::ParaStyle;
+using textsetter::PlacedLine;
+using textsetter::SetLine;
+using textsetter::SetParagraph;
+
+constexpr PMReal kEpsilon = 1e-6;
+constexpr PMReal kDefaultPointSize = 12;
+// Small capitals are set at this share of the point size.
+constexpr PMReal kSmallCapsScale = 0.7;
+// The stories whose set paragraphs are kept between compositions.
+constexpr size_t kCachedStories = 64;
+
+// ---------------------------------------------------------------- formatting
+
+PMReal RealOr(const AttributeBossList& a, ClassID cls, PMReal otherwise) {
+    const AttrValue* v = a.FindValue(cls);
+    return v ? v->GetReal() : otherwise;
+}
+int32 IntOr(const AttributeBossList& a, ClassID cls, int32 otherwise) {
+    const AttrValue* v = a.FindValue(cls);
+    return v ? v->GetInt() : otherwise;
+}
+bool16 BoolOr(const AttributeBossList& a, ClassID cls, bool16 otherwise) {
+    const AttrValue* v = a.FindValue(cls);
+    return v ? v->GetBool() : otherwise;
+}
+UID UIDOf(const AttributeBossList& a, ClassID cls) {
+    const AttrValue* v = a.FindValue(cls);
+    return v ? v->GetUID() : kInvalidUID;
+}
+
+CharStyle ResolveChar(TextDoc* t, const AttributeBossList& a, const TextPrefs& prefs) {
+    CharStyle s;
+    PMString family = textfaces::kFallbackFamily;
+    UID familyUID = UIDOf(a, kTextAttrFontUIDBoss);
+    if (familyUID.IsValid()) {
+        PMString name = HostFonts::GetFamilyName(UIDRef(t->db, familyUID));
+        if (!name.IsEmpty()) family = name;
+    }
+    const AttrValue* faceName = a.FindValue(kTextAttrFontStyleBoss);
+    s.face = textfaces::ResolveFace(family, faceName && !faceName->GetString().IsEmpty() ? faceName->GetString()
+                                                                                          : PMString("Regular"));
+    s.pointSize = RealOr(a, kTextAttrPointSizeBoss, kDefaultPointSize);
+    if (!(s.pointSize > 0)) s.pointSize = kDefaultPointSize;
+    s.size = s.pointSize;
+    s.horizontalScale = std::max<PMReal>(0.01, RealOr(a, kTextAttrHorizontalScaleBoss, 100) / 100);
+    s.verticalScale = std::max<PMReal>(0.01, RealOr(a, kTextAttrVerticalScaleBoss, 100) / 100);
+    s.tracking = RealOr(a, kTextAttrTrackBoss, 0);
+    s.rise = RealOr(a, kTextAttrBaselineShiftBoss, 0);
+    switch (IntOr(a, kTextAttrPositionModeBoss, 0)) {
+        case IDrawingStyle::kPositionSuperscript:
+        case IDrawingStyle::kPositionSuperior:
+        case IDrawingStyle::kPositionNumerator:
+            s.rise += s.pointSize * prefs.superscriptPosition / 100;
+            s.size = s.pointSize * prefs.superscriptSize / 100;
+            break;
+        case IDrawingStyle::kPositionSubscript:
+        case IDrawingStyle::kPositionInferior:
+        case IDrawingStyle::kPositionDenominator:
+            s.rise -= s.pointSize * prefs.subscriptPosition / 100;
+            s.size = s.pointSize * prefs.subscriptSize / 100;
+            break;
+        default:
+            break;
+    }
+    s.capitalization = IntOr(a, kTextAttrCapitalModeBoss, 0);
+    if (s.capitalization == IDrawingStyle::kCapSmallAll) s.size *= kSmallCapsScale;
+    s.ligatures = BoolOr(a, ClassID(0x1B08), kTrue);
+    s.noBreak = BoolOr(a, ClassID(0x1B24), kFalse);
+    s.leading = RealOr(a, kTextAttrLeadBoss, 0);
+    s.autoLeading = RealOr(a, ClassID(0x1B1A), 120);
+    if (!(s.autoLeading > 0)) s.autoLeading = 120;
+    s.color = UIDOf(a, kTextAttrColorBoss);
+    s.tint = RealOr(a, ClassID(0x1B42), 100);
+    s.underline = IntOr(a, kTextAttrUnderlineBoss, 0) != 0;
+    s.strikethrough = BoolOr(a, kTextAttrStrikethruBoss, kFalse);
+    return s;
+}
+
+textsetter::RuleStyle ResolveRule(const AttributeBossList& a, uint32 on, uint32 weight, uint32 color, uint32 tint,
+                                  uint32 offset, uint32 left, uint32 right, uint32 width) {
+    textsetter::RuleStyle r;
+    r.on = BoolOr(a, ClassID(on), kFalse);
+    r.weight = RealOr(a, ClassID(weight), 1);
+    r.color = UIDOf(a, ClassID(color));
+    r.tint = RealOr(a, ClassID(tint), 100);
+    r.offset = RealOr(a, ClassID(offset), 0);
+    r.leftIndent = RealOr(a, ClassID(left), 0);
+    r.rightIndent = RealOr(a, ClassID(right), 0);
+    r.width = IntOr(a, ClassID(width), 1);
+    return r;
+}
+
+ParaStyle ResolvePara(TextDoc* t, const AttributeBossList& a) {
+    ParaStyle p;
+    p.alignment = IntOr(a, kTextAttrAlignmentBoss, 0);
+    p.leftIndent = RealOr(a, kTextAttrLeftIndentBoss, 0);
+    p.rightIndent = RealOr(a, kTextAttrRightIndentBoss, 0);
+    p.firstLineIndent = RealOr(a, kTextAttrFirstLineIndentBoss, 0);
+    p.spaceBefore = std::max<PMReal>(0, RealOr(a, kTextAttrSpaceBeforeBoss, 0));
+    p.spaceAfter = std::max<PMReal>(0, RealOr(a, kTextAttrSpaceAfterBoss, 0));
+    p.hyphenationMode = IntOr(a, kTextAttrHyphenationModeBoss, 0);
+    p.hyphenateCapitalized = BoolOr(a, ClassID(0x1B22), kTrue);
+    p.hyphenateAfterFirst = IntOr(a, ClassID(0x1B21), 2);
+    p.hyphenateBeforeLast = IntOr(a, ClassID(0x1B20), 2);
+    p.shortestWord = IntOr(a, ClassID(0x1B23), 5);
+    UID language = UIDOf(a, kTextAttrLanguageBoss);
+    p.english = !language.IsValid() ||
+                HostLanguages::GetLanguageName(UIDRef(t->db, language)).IndexOfString(PMString("English")) == 0;
+    const AttrValue* tabs = a.FindValue(kTextAttrTabsBoss);
+    if (tabs) p.tabs = tabs->GetTabs();
+    p.keepAllLines = BoolOr(a, ClassID(0x1B40), kFalse);
+    p.keepFirstLines = std::max<int32>(1, IntOr(a, ClassID(0x1B3A), 1));
+    p.keepLastLines = std::max<int32>(1, IntOr(a, ClassID(0x1B3B), 1));
+    p.keepWithNext = std::max<int32>(0, IntOr(a, ClassID(0x1B39), 0));
+    p.startParagraph = IntOr(a, ClassID(0x1B37), 0);
+    p.ruleAbove = ResolveRule(a, 0x1B5C, 0x1B4D, 0x1B4C, 0x1B4E, 0x1B4F, 0x1B50, 0x1B51, 0x1B52);
+    p.ruleBelow = ResolveRule(a, 0x1B5D, 0x1B54, 0x1B53, 0x1B55, 0x1B56, 0x1B57, 0x1B58, 0x1B59);
+    return p;
+}
+
+// ---------------------------------------------------------------- set paragraphs, kept per story
+
+struct Paragraph {
+    int32 start = 0;
+    size_t hash = 0;
+    std::shared_ptr<SetParagraph> set;
+    int32 Length() const { return static_cast<int32>(set->Input().text.size()); }
+};
+
+using CharKey = std::pair<uint32, uint32>;   // paragraph and character formatting sets
+
+// What the last composition of a story set, and from what.
+struct StoryCache {
+    std::unordered_multimap<size_t, std::shared_ptr<SetParagraph>> paragraphs;
+    bool valid = false;
+    std::u32string text;
+    std::vector<uint32> para;
+    std::vector<uint32> chars;
+    std::vector<Paragraph> laid;
+    std::map<CharKey, CharStyle> charStyles;
+    std::map<uint32, ParaStyle> paraStyles;
+};
+
+// Least recently used first.
+std::list<std::pair<std::pair<uint64, uint32>, StoryCache>>& Cache() {
+    static std::list<std::pair<std::pair<uint64, uint32>, StoryCache>> cache;
+    return cache;
+}
+
+// The set paragraphs refer to faces that close when the host quits.
+void ReleaseCache() { Cache().clear(); }
+
+void RegisterRelease() {
+    static bool hooked = false;
+    if (!hooked) HostModuleRegistrar::AddQuitHook(&ReleaseCache);
+    hooked = true;
+}
+
+const HostModuleRegistrar gRegistrar(&RegisterRelease);
+
+StoryCache& CacheOf(TextDoc* t, UID story) {
+    auto& cache = Cache();
+    const auto key = std::make_pair(t->serial, story.Get());
+    for (auto it = cache.begin(); it != cache.end(); ++it)
+        if (it->first == key) {
+            cache.splice(cache.end(), cache, it);
+            return cache.back().second;
+        }
+    if (cache.size() >= kCachedStories) cache.pop_front();
+    cache.emplace_back(key, StoryCache());
+    return cache.back().second;
+}
+
+// The story's paragraphs, set, or taken from the last composition when
+// nothing they depend on changed: when the formatting resolves as before,
+// only the paragraphs between the unchanged start and end of the story's
+// text are looked at again.
+class StorySetter {
+public:
+    StorySetter(TextDoc* t, const UIDRef& story, StoryData* s) : fT(t), fStory(story), fS(s) {
+        HostPreferences::GetTextPrefs(DocRef(t), &fPrefs);
+    }
+
+    std::vector<Paragraph> SetAll() {
+        StoryCache& cache = CacheOf(fT, fStory.GetUID());
+        StoryCache next;
+        std::vector<Paragraph> out;
+        const int32 n = fS->Length();
+        int32 pos = 0, prefix = -1, suffix = 0;
+        size_t suffixFrom = 0, suffixTo = 0;    // the last composition's paragraphs to take after the middle
+        int32 delta = 0;
+        const bool incremental = cache.valid && FormattingAsBefore(cache);
+        // After a small edit the kept settings grow by the few new ones;
+        // now and then they are pruned to this composition's.
+        const bool grow = incremental && cache.paragraphs.size() < 2 * cache.laid.size() + 64;
+        StoryCache* keepIn = grow ? nullptr : &next;
+        if (incremental) {
+            const int32 o = static_cast<int32>(cache.text.size());
+            prefix = CommonPrefix(cache);
+            suffix = CommonSuffix(cache, prefix);
+            delta = n - o;
+            size_t k = 0;
+            for (; k < cache.laid.size(); ++k) {
+                const Paragraph& p = cache.laid[k];
+                if (p.start + p.Length() > prefix || HoldsOwnedItems(p.start, p.start + p.Length())) break;
+                Keep(p, &out, keepIn);
+                pos = p.start + p.Length();
+            }
+            suffixFrom = suffixTo = cache.laid.size();
+            for (size_t j = cache.laid.size(); j > k; --j) {
+                const Paragraph& p = cache.laid[j - 1];
+                if (p.start <= o - suffix || p.start + delta < pos) break;
+                suffixFrom = j - 1;
+            }
+        }
+        const int32 middleEnd = suffixFrom < suffixTo ? cache.laid[suffixFrom].start + delta : n;
+        for (int32 start = pos; start < middleEnd;) start = Set(start, &cache, &out, &next);
+        for (size_t j = suffixFrom; j < suffixTo; ++j) {
+            Paragraph p = cache.laid[j];
+            p.start += delta;
+            if (HoldsOwnedItems(p.start, p.start + p.Length())) Set(p.start, &cache, &out, &next);
+            else Keep(p, &out, keepIn);
+        }
+        // The settings kept for the next composition: those of this one
+        // (and, after a small edit, also the few it replaced).
+        if (grow) {
+            for (auto& e : next.paragraphs) Keep(Paragraph{0, e.first, e.second}, nullptr, &cache);
+            const int32 o = static_cast<int32>(cache.text.size());
+            const size_t from = static_cast<size_t>(prefix), oldLength = static_cast<size_t>(o - prefix - suffix);
+            const size_t newLength = static_cast<size_t>(n - prefix - suffix);
+            cache.text.replace(from, oldLength, fS->text, from, newLength);
+            Splice(&cache.para, fS->para, from, oldLength, newLength);
+            Splice(&cache.chars, fS->chars, from, oldLength, newLength);
+        } else {
+            cache.paragraphs.swap(next.paragraphs);
+            cache.text = fS->text;
+            cache.para = fS->para;
+            cache.chars = fS->chars;
+        }
+        cache.laid = out;
+        cache.charStyles.clear();
+        for (const auto& e : fCharIndex) cache.charStyles[e.first] = fChars[e.second];
+        cache.paraStyles = fParas;
+        cache.valid = true;
+        return out;
+    }
+
+private:
+    static std::shared_ptr<SetParagraph> Find(const StoryCache& cache, size_t hash, const ParaInput& in) {
+        auto range = cache.paragraphs.equal_range(hash);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second->Input() == in) return it->second;
+        return nullptr;
+    }
+
+    // How many characters at the start (at the end, short of the prefix)
+    // the story holds as the last composition had them.
+    int32 CommonPrefix(const StoryCache& c) const {
+        size_t limit = std::min(c.text.size(), fS->text.size());
+        limit = static_cast<size_t>(std::mismatch(c.text.begin(), c.text.begin() + limit, fS->text.begin()).first - c.text.begin());
+        limit = static_cast<size_t>(std::mismatch(c.para.begin(), c.para.begin() + limit, fS->para.begin()).first - c.para.begin());
+        limit = static_cast<size_t>(std::mismatch(c.chars.begin(), c.chars.begin() + limit, fS->chars.begin()).first - c.chars.begin());
+        return static_cast<int32>(limit);
+    }
+    int32 CommonSuffix(const StoryCache& c, int32 prefix) const {
+        size_t limit = std::min(c.text.size(), fS->text.size()) - static_cast<size_t>(prefix);
+        limit = static_cast<size_t>(std::mismatch(c.text.rbegin(), c.text.rbegin() + limit, fS->text.rbegin()).first - c.text.rbegin());
+        limit = static_cast<size_t>(std::mismatch(c.para.rbegin(), c.para.rbegin() + limit, fS->para.rbegin()).first - c.para.rbegin());
+        limit = static_cast<size_t>(std::mismatch(c.chars.rbegin(), c.chars.rbegin() + limit, fS->chars.rbegin()).first - c.chars.rbegin());
+        return static_cast<int32>(limit);
+    }
+
+    static void Splice(std::vector<uint32>* kept, const std::vector<uint32>& now, size_t from, size_t oldLength,
+                       size_t newLength) {
+        kept->erase(kept->begin() + static_cast<std::ptrdiff_t>(from),
+                    kept->begin() + static_cast<std::ptrdiff_t>(from + oldLength));
+        kept->insert(kept->begin() + static_cast<std::ptrdiff_t>(from), now.begin() + static_cast<std::ptrdiff_t>(from),
+                     now.begin() + static_cast<std::ptrdiff_t>(from + newLength));
+    }
+
+    // Every formatting the last composition resolved resolves the same now.
+    bool FormattingAsBefore(const StoryCache& c) {
+        for (const auto& e : c.charStyles) {
+            if (e.first.first >= fS->paraSets.size() || e.first.second >= fS->charSets.size()) return false;
+            if (!(fChars[CharStyleIndex(e.first)] == e.second)) return false;
+        }
+        for (const auto& e : c.paraStyles) {
+            if (e.first >= fS->paraSets.size()) return false;
+            if (!(ParaStyleOf(e.first) == e.second)) return false;
+        }
+        return true;
+    }
+
+    bool HoldsOwnedItems(int32 start, int32 end) const {
+        auto it = std::lower_bound(fS->owned.begin(), fS->owned.end(), start,
+                                   [](const OwnedItem& o, int32 p) { return o.position < p; });
+        return it != fS->owned.end() && it->position < end;
+    }
+
+    static void Keep(const Paragraph& p, std::vector<Paragraph>* out, StoryCache* next) {
+        if (out) out->push_back(p);
+        if (!next) return;
+        auto range = next->paragraphs.equal_range(p.hash);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second == p.set) return;
+        next->paragraphs.emplace(p.hash, p.set);
+    }
+
+    // Sets the paragraph that starts at `start`; returns its end.
+    int32 Set(int32 start, StoryCache* cache, std::vector<Paragraph>* out, StoryCache* next) {
+        const int32 n = fS->Length();
+        int32 end = start;
+        while (end < n && fS->text[static_cast<size_t>(end)] != TextChars::kParagraphEnd) ++end;
+        end = std::min(end + 1, n);
+        ParaInput in = Input(start, end);
+        const size_t hash = in.Hash();
+        // Identical paragraphs share one setting: keep each once.
+        std::shared_ptr<SetParagraph> set = Find(*next, hash, in);
+        if (!set) {
+            set = Find(*cache, hash, in);
+            if (!set) set = std::make_shared<SetParagraph>(std::move(in));
+            next->paragraphs.emplace(hash, set);
+        }
+        out->push_back(Paragraph{start, hash, set});
+        return end;
+    }
+
+    uint32 CharStyleIndex(const CharKey& key) {
+        auto it = fCharIndex.find(key);
+        if (it != fCharIndex.end()) return it->second;
+        fChars.push_back(ResolveChar(fT, EffectiveAttributesOf(fT, fS, key.first, key.second), fPrefs));
+        return fCharIndex[key] = static_cast<uint32>(fChars.size() - 1);
+    }
+
+    // A paragraph's formatting: its set with the root character set.
+    const ParaStyle& ParaStyleOf(uint32 paraSet) {
+        auto it = fParas.find(paraSet);
+        if (it != fParas.end()) return it->second;
+        return fParas.emplace(paraSet, ResolvePara(fT, EffectiveAttributesOf(fT, fS, paraSet, 0))).first->second;
+    }
+
+    ParaInput Input(int32 start, int32 end) {
+        ParaInput in;
+        in.text.assign(fS->text.begin() + start, fS->text.begin() + end);
+        in.para = ParaStyleOf(fS->para[static_cast<size_t>(start)]);
+        in.styleOfChar.resize(static_cast<size_t>(end - start));
+        std::map<uint32, uint32> local;   // story-wide index (x2, +1 for small capitals) -> paragraph's
+        std::pair<uint32, uint32> lastKey(~0u, ~0u);
+        uint32 styleIndex = 0, lastG = ~0u, lastLocal = 0;
+        for (int32 i = start; i < end; ++i) {
+            const std::pair<uint32, uint32> key(fS->para[static_cast<size_t>(i)], fS->chars[static_cast<size_t>(i)]);
+            if (key != lastKey) {
+                styleIndex = CharStyleIndex(key);
+                lastKey = key;
+            }
+            uint32 g = styleIndex * 2;
+            const UTF32TextChar c = fS->text[static_cast<size_t>(i)];
+            const bool small = fChars[styleIndex].capitalization == IDrawingStyle::kCapSmallLowercase &&
+                               HostUnicode::ToUpper(c) != c;
+            if (small) ++g;
+            if (g != lastG) {
+                auto it = local.find(g);
+                if (it == local.end()) {
+                    CharStyle style = fChars[styleIndex];
+                    if (small) style.size *= kSmallCapsScale;
+                    in.styles.push_back(style);
+                    it = local.emplace(g, static_cast<uint32>(in.styles.size() - 1)).first;
+                }
+                lastG = g;
+                lastLocal = it->second;
+            }
+            in.styleOfChar[static_cast<size_t>(i - start)] = lastLocal;
+        }
+        auto first = std::lower_bound(fS->owned.begin(), fS->owned.end(), start,
+                                      [](const OwnedItem& o, int32 p) { return o.position < p; });
+        for (auto item = first; item != fS->owned.end() && item->position < end; ++item) {
+            const OwnedItem& o = *item;
+            textsetter::ItemBox box;
+            box.offset = o.position - start;
+            const UTF32TextChar c = fS->text[static_cast<size_t>(o.position)];
+            if (c == TextChars::kAnchoredObject && o.kind == kInlineBoss) {
+                auto it = fT->inlines.find(o.uid.Get());
+                if (it != fT->inlines.end() && fT->db->IsValidUID(it->second.item)) {
+                    PMRect b = HostGeometry::GetInnerBounds(UIDRef(fT->db, it->second.item));
+                    box.width = b.Width();
+                    box.height = b.Height();
+                }
+            } else if (c == TextChars::kTextVariable && o.kind == kTextVariableInstanceBoss) {
+                auto it = fT->instances.find(o.uid.Get());
+                if (it != fT->instances.end()) {
+                    UID v = HostTextVariables::FindVariable(DocRef(fT), it->second.variable);
+                    if (v.IsValid()) box.text = HostTextVariables::GetText(UIDRef(fT->db, v)).GetUTF32String();
+                }
+            } else {
+                continue;
+            }
+            in.items.push_back(box);
+        }
+        return in;
+    }
+
+    TextDoc* fT;
+    UIDRef fStory;
+    StoryData* fS;
+    TextPrefs fPrefs;
+    std::vector<CharStyle> fChars;
+    std::map<CharKey, uint32> fCharIndex;
+    std::map<uint32, ParaStyle> fParas;
+};
+
+// ---------------------------------------------------------------- placing lines in columns
+
+struct FrameGeom {
+    UID frame;
+    textsetter::ColumnGeometry g;
+    int32 verticalJustification = kVJTop;
+};
+
+FrameGeom GeometryOf(const UIDRef& frame) {
+    FrameGeom f;
+    f.frame = frame.GetUID();
+    f.g = textsetter::GetColumnGeometry(frame);
+    f.verticalJustification = HostStories::GetVerticalJustification(frame);
+    return f;
+}
+
+UIDRef StoryRefOf(const UIDRef& storyOrFrame) {
+    if (HostStories::IsStory(storyOrFrame)) return storyOrFrame;
+    UID s = HostStories::GetStory(storyOrFrame);
+    return s.IsValid() ? UIDRef(storyOrFrame.GetDataBase(), s) : UIDRef();
+}
+
+// Where composition stands: a paragraph and an offset in it.
+struct Cursor {
+    size_t paragraph = 0;
+    int32 offset = 0;
+};
+
+// The lines of the paragraph from the cursor at the width.
+// Lines of a set paragraph (kept by the paragraph).
+struct LineSpan {
+    const SetLine* first = nullptr;
+    size_t count = 0;
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const SetLine& operator[](size_t i) const { return first[i]; }
+    const SetLine& back() const { return first[count - 1]; }
+};
+
+LineSpan LinesFrom(std::vector<Paragraph>& paras, const Cursor& c, PMReal width) {
+    SetParagraph& p = *paras[c.paragraph].set;
+    const std::vector<SetLine>& whole = p.LinesAt(0, width);
+    for (size_t i = 0; i < whole.size(); ++i)
+        if (whole[i].start == c.offset) return LineSpan{whole.data() + i, whole.size() - i};
+    const std::vector<SetLine>& rest = p.LinesAt(c.offset, width);
+    return LineSpan{rest.data(), rest.size()};
+}
+
+// The story position of the cursor.
+int32 PositionOf(const std::vector<Paragraph>& paras, const Cursor& c) {
+    if (c.paragraph < paras.size()) return paras[c.paragraph].start + c.offset;
+    return paras.empty() ? 0 : paras.back().start + static_cast<int32>(paras.back().set->Input().text.size());
+}
+
+UTF32TextChar LastChar(const Paragraph& p, const SetLine& l) {
+    return l.end > l.start ? p.set->Input().text[static_cast<size_t>(l.end - 1)] : 0;
+}
+
+// Places lines from the cursor into the frames' columns; returns the
+// cursor after the last placed line.
+Cursor Place(std::vector<Paragraph>& paras, const std::vector<FrameGeom>& frames, Cursor c, StoryComposition* out,
+             std::vector<PlacedLine>* placed) {
+    for (size_t f = 0; f < frames.size(); ++f) {
+        const FrameGeom& fg = frames[f];
+        ComposedFrame cf;
+        cf.frame = fg.frame;
+        cf.start = PositionOf(paras, c);
+        bool nextFrame = false;
+        for (int32 col = 0; col < fg.g.columns && !nextFrame && c.paragraph < paras.size(); ++col) {
+            PMReal y = 0;
+            const size_t firstLine = out->lines.size();
+            bool nextColumn = false;
+            while (c.paragraph < paras.size() && !nextColumn) {
+                Paragraph& para = paras[c.paragraph];
+                const ParaStyle& ps = para.set->Input().para;
+                const bool atColumnTop = out->lines.size() == firstLine;
+                if (c.offset == 0 && !atColumnTop) {
+                    if (ps.startParagraph == 1) break;
+                    if (ps.startParagraph >= 2) {
+                        nextFrame = true;
+                        break;
+                    }
+                }
+                const LineSpan lines = LinesFrom(paras, c, fg.g.width);
+                const PMReal before = (c.offset == 0 && !atColumnTop) ? ps.spaceBefore : 0;
+                // Keep options: all lines together, or at least the first
+                // lines, move to the next column when they do not fit here.
+                if (c.offset == 0 && !atColumnTop) {
+                    size_t keep = ps.keepAllLines ? lines.size()
+                                                  : std::min<size_t>(lines.size(), static_cast<size_t>(ps.keepFirstLines));
+                    PMReal need = before;
+                    for (size_t i = 0; i < keep; ++i) need += lines[i].height;
+                    if (y + need > fg.g.height + kEpsilon) break;
+                }
+                PMReal yy = y + before;
+                size_t i = 0;
+                for (; i < lines.size(); ++i) {
+                    const SetLine& l = lines[i];
+                    if (yy + l.height > fg.g.height + kEpsilon) break;
+                    ComposedLine cl;
+                    cl.frame = fg.frame;
+                    cl.column = col;
+                    cl.start = para.start + l.start;
+                    cl.end = para.start + l.end;
+                    cl.top = yy;
+                    cl.height = l.height;
+                    cl.baseline = yy + l.height - l.descent;
+                    cl.left = l.left;
+                    cl.width = l.naturalWidth + l.spaceExtra * textsetter::CountStretched(*para.set, l);
+                    cl.hyphenated = l.hyphenated;
+                    out->lines.push_back(cl);
+                    if (placed) {
+                        PlacedLine pl;
+                        pl.paragraph = para.set;
+                        pl.paragraphStart = para.start;
+                        pl.set = l;
+                        pl.firstOfParagraph = l.start == 0;
+                        pl.lastOfParagraph = l.end == static_cast<int32>(para.set->Input().text.size());
+                        placed->push_back(pl);
+                    }
+                    ++cf.lineCount;
+                    yy += l.height;
+                    c.offset = l.end;
+                    const UTF32TextChar ender = LastChar(para, l);
+                    if (ender == TextChars::kColumnBreak) {
+                        nextColumn = true;
+                        ++i;
+                        break;
+                    }
+                    if (ender == TextChars::kFrameBreak || ender == TextChars::kPageBreak) {
+                        nextFrame = nextColumn = true;
+                        ++i;
+                        break;
+                    }
+                }
+                y = yy;
+                if (c.offset >= static_cast<int32>(para.set->Input().text.size())) {
+                    y += ps.spaceAfter;
+                    ++c.paragraph;
+                    c.offset = 0;
+                } else if (i < lines.size() || !nextColumn) {
+                    break;   // the column is full
+                }
+            }
+            // Vertical justification moves the column's lines.
+            const size_t count = out->lines.size() - firstLine;
+            if (count > 0 && fg.verticalJustification != kVJTop) {
+                const ComposedLine& lastLine = out->lines.back();
+                const PMReal room = fg.g.height - (lastLine.top + lastLine.height);
+                for (size_t k = firstLine; k < out->lines.size(); ++k) {
+                    PMReal shift = 0;
+                    if (fg.verticalJustification == kVJCenter) shift = room / 2;
+                    if (fg.verticalJustification == kVJBottom) shift = room;
+                    if (fg.verticalJustification == kVJJustify && count > 1)
+                        shift = room * static_cast<PMReal>(k - firstLine) / static_cast<PMReal>(count - 1);
+                    if (room > 0) {
+                        out->lines[k].top += shift;
+                        out->lines[k].baseline += shift;
+                    }
+                }
+            }
+        }
+        cf.end = PositionOf(paras, c);
+        out->frames.push_back(cf);
+    }
+    return c;
+}
+
+const ComposedFrame* FrameIn(const StoryComposition& c, UID frame) {
+    for (const ComposedFrame& f : c.frames)
+        if (f.frame == frame) return &f;
+    return nil;
+}
+
+}  // namespace
+
+namespace textsetter {
+
+ColumnGeometry GetColumnGeometry(const UIDRef& frame) {
+    ColumnGeometry g;
+    PMRect b = HostGeometry::GetInnerBounds(frame);
+    PMReal insets[4] = {0, 0, 0, 0};
+    HostStories::GetTextInset(frame, insets);
+    g.columns = std::max<int32>(1, HostStories::GetColumnCount(frame));
+    g.gutter = g.columns > 1 ? HostStories::GetColumnGutter(frame) : 0;
+    g.left = b.Left() + insets[0];
+    g.top = b.Top() + insets[1];
+    g.width = std::max<PMReal>(0, (b.Width() - insets[0] - insets[2] - g.gutter * (g.columns - 1)) / g.columns);
+    g.height = std::max<PMReal>(0, b.Height() - insets[1] - insets[3]);
+    return g;
+}
+
+bool16 ComposeDetailed(const UIDRef& story, StoryComposition* result, std::vector<PlacedLine>* placed) {
+    TextDoc* t = nil;
+    StoryData* s = StoryOf(story, &t);
+    if (!s || !result) return kFalse;
+    *result = StoryComposition();
+    if (placed) placed->clear();
+    std::vector<Paragraph> paras = StorySetter(t, story, s).SetAll();
+    std::vector<FrameGeom> frames;
+    UIDList thread = HostStories::GetThread(story);
+    for (int32 f = 0; f < thread.Length(); ++f) frames.push_back(GeometryOf(thread.GetRef(f)));
+    Cursor c = Place(paras, frames, Cursor(), result, placed);
+    if (c.paragraph < paras.size() && s->Length() > 1) {
+        result->oversetStart = paras[c.paragraph].start + c.offset;
+        const PMReal width = frames.empty() ? 0 : frames.back().g.width;
+        int32 lines = 0;
+        for (; c.paragraph < paras.size(); ++c.paragraph, c.offset = 0)
+            lines += static_cast<int32>(LinesFrom(paras, c, width).size());
+        result->oversetLines = lines;
+    }
+    return kTrue;
+}
+
+}  // namespace textsetter
+
+namespace HostComposition {
+
+bool16 Compose(const UIDRef& story, StoryComposition* result) {
+    return textsetter::ComposeDetailed(story, result, nullptr);
+}
+
+ErrorCode Recompose(const UIDRef& storyOrFrame) {
+    const UIDRef story = StoryRefOf(storyOrFrame);
+    TextDoc* t = nil;
+    if (!StoryOf(story, &t)) return kFailure;
+    CacheOf(t, story.GetUID()) = StoryCache();
+    StoryComposition c;
+    return Compose(story, &c) ? kSuccess : kFailure;
+}
+
+bool16 IsOverset(const UIDRef& storyOrFrame) {
+    StoryComposition c;
+    return Compose(StoryRefOf(storyOrFrame), &c) && c.oversetStart >= 0;
+}
+
+int32 CountOversetLines(const UIDRef& storyOrFrame) {
+    StoryComposition c;
+    return Compose(StoryRefOf(storyOrFrame), &c) ? c.oversetLines : 0;
+}
+
+bool16 GetFrameTextRange(const UIDRef& frame, int32* start, int32* end) {
+    if (!HostPageItems::IsTextFrame(frame)) return kFalse;
+    StoryComposition c;
+    if (!Compose(StoryRefOf(frame), &c)) return kFalse;
+    const ComposedFrame* f = FrameIn(c, frame.GetUID());
+    if (!f) return kFalse;
+    if (start) *start = f->start;
+    if (end) *end = f->end;
+    return kTrue;
+}
+
+int32 CountFrameLines(const UIDRef& frame) {
+    if (!HostPageItems::IsTextFrame(frame)) return 0;
+    StoryComposition c;
+    if (!Compose(StoryRefOf(frame), &c)) return 0;
+    const ComposedFrame* f = FrameIn(c, frame.GetUID());
+    return f ? f->lineCount : 0;
+}
+
+UID GetFrameShowing(const UIDRef& story, int32 position) {
+    StoryComposition c;
+    if (!Compose(StoryRefOf(story), &c)) return kInvalidUID;
+    for (const ComposedFrame& f : c.frames)
+        if (position >= f.start && position < f.end) return f.frame;
+    return kInvalidUID;
+}
+
+bool16 ShowsNoTextWhileOverset(const UIDRef& frame) {
+    if (!HostPageItems::IsTextFrame(frame)) return kFalse;
+    StoryComposition c;
+    if (!Compose(StoryRefOf(frame), &c)) return kFalse;
+    const ComposedFrame* f = FrameIn(c, frame.GetUID());
+    return f && f->start == f->end && c.oversetStart >= 0;
+}
+
+int64 CountParagraphSettings() { return textsetter::CountSettings(); }
+
+ErrorCode FitFrameToContent(const UIDRef& frame) {
+    if (!HostPageItems::IsTextFrame(frame)) return kFailure;
+    UIDRef story = StoryRefOf(frame);
+    TextDoc* t = nil;
+    StoryData* s = StoryOf(story, &t);
+    StoryComposition comp;
+    if (!s || !Compose(story, &comp)) return kFailure;
+    const ComposedFrame* cf = FrameIn(comp, frame.GetUID());
+    if (!cf) return kFailure;
+    std::vector<Paragraph> paras = StorySetter(t, story, s).SetAll();
+    FrameGeom g = GeometryOf(frame);
+    g.verticalJustification = kVJTop;
+    Cursor from;
+    while (from.paragraph + 1 < paras.size() && paras[from.paragraph + 1].start <= cf->start) ++from.paragraph;
+    if (!paras.empty()) from.offset = cf->start - paras[from.paragraph].start;
+
+    // The height of the rest of the story in one column: always enough.
+    FrameGeom tall = g;
+    tall.g.height = 1e9;
+    StoryComposition all;
+    Place(paras, {tall}, from, &all, nullptr);
+    // The least column height at which the frame holds what the tall
+    // column holds up to its first frame break (or, for one column, its
+    // first column break).
+    int32 target = all.frames.empty() ? cf->start : all.frames[0].end;
+    PMReal best = 0;
+    if (all.lines.empty()) {
+        // Nothing to show: one line of the last character's height.
+        Cursor last;
+        last.paragraph = paras.empty() ? 0 : paras.size() - 1;
+        if (!paras.empty()) {
+            const LineSpan lines = LinesFrom(paras, last, g.g.width);
+            best = lines.empty() ? 0 : lines.back().height;
+        }
+    } else {
+        for (const ComposedLine& l : all.lines) best = std::max(best, l.top + l.height);
+        if (g.g.columns > 1) {
+            auto fits = [&](PMReal h) {
+                FrameGeom trial = g;
+                trial.g.height = h;
+                StoryComposition c;
+                Place(paras, {trial}, from, &c, nullptr);
+                return !c.frames.empty() && c.frames[0].end >= target;
+            };
+            PMReal lo = 0, hi = best;
+            for (int k = 0; k < 60 && hi - lo > 1e-9; ++k) {
+                const PMReal mid = (lo + hi) / 2;
+                (fits(mid) ? hi : lo) = mid;
+            }
+            FrameGeom trial = g;
+            trial.g.height = hi;
+            StoryComposition c;
+            Place(paras, {trial}, from, &c, nullptr);
+            best = 0;
+            for (const ComposedLine& l : c.lines) best = std::max(best, l.top + l.height);
+        }
+    }
+    PMReal insets[4] = {0, 0, 0, 0};
+    HostStories::GetTextInset(frame, insets);
+    PMRect inner = HostGeometry::GetInnerBounds(frame);
+    PMMatrix m = HostGeometry::GetInnerToPasteboard(frame);
+    UIDList items(frame.GetDataBase());
+    items.Append(frame.GetUID());
+    return HostGeometry::Resize(items, m.Transform(inner.LeftTop()), inner.Width(), best + insets[1] + insets[3]);
+}
+
+}  // namespace HostComposition
