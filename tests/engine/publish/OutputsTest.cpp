@@ -500,6 +500,38 @@ TEST_F(Outputs, TabLeadersFillTheTabsRoom) {
     EXPECT_EQ(joined.back(), '7');
 }
 
+TEST_F(Outputs, TextTakesItsColourAndTint) {
+    // Red at tint 100 and at tint 50 (half way to white: pink).
+    std::vector<std::pair<int, int>> counts;   // strongly red, pink
+    for (PMReal tint : {100.0, 50.0}) {
+        const UIDRef doc = NewDoc();
+        const UID red = HostSwatches::CreateColor(doc, PMString(""), kPMCsRGB, {1, 0, 0});
+        const UIDRef frame = AddText(doc, PMRect(100, 100, 400, 200), "HHHH", red);
+        const UIDRef story(doc.GetDataBase(), HostStories::GetStory(frame));
+        AttributeBossList a;
+        a.ApplyAttribute(kTextAttrPointSizeBoss, AttrValue::Real(60));
+        a.ApplyAttribute(ClassID(0x1B42), AttrValue::Real(tint));
+        ASSERT_EQ(HostText::ApplyCharacterAttributes(story, 0, 5, a), kSuccess);
+        const std::string file = InFolder("tint.jpg");
+        TPublisher publisher;
+        ASSERT_FALSE(publisher.SnapPage(doc, HostPages::GetNthPage(doc, 0), PMString(file.c_str()), PMString("72")).IsEmpty());
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgb;
+        ASSERT_TRUE(DecodeJpeg(file, &w, &h, &rgb));
+        int redCount = 0, pinkCount = 0;
+        for (int y = 100; y < 200; ++y)
+            for (int x = 100; x < 400; ++x) {
+                const uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+                if (p[0] > 200 && p[1] < 60 && p[2] < 60) ++redCount;
+                if (p[0] > 200 && p[1] > 100 && p[1] < 160 && p[2] > 100 && p[2] < 160) ++pinkCount;
+            }
+        counts.emplace_back(redCount, pinkCount);
+    }
+    EXPECT_GT(counts[0].first, 200);
+    EXPECT_LT(counts[1].first, 20);
+    EXPECT_GT(counts[1].second, 200);
+}
+
 TEST_F(Outputs, UnderlineStrikethroughAndRulesAreDrawn) {
     // 24 point "Hello" at (100, 100): baseline near 123.6, the strikethrough
     // 4.9 points above it, the underline 2 points below.

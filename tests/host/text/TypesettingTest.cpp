@@ -6,6 +6,7 @@
 
 #include "Appearance.h"
 #include "CaseName.h"
+#include "DocumentPreferences.h"
 #include "TextTestSupport.h"
 
 namespace {
@@ -97,6 +98,19 @@ INSTANTIATE_TEST_SUITE_P(Attributes, WiderText,
                                            WidthCase{"AllCapitals", kTextAttrCapitalModeBoss, AttrValue::Int32(2)},
                                            WidthCase{"LargerSize", kTextAttrPointSizeBoss, AttrValue::Real(14)}),
                          CaseNameOf<&WidthCase::name>());
+
+TEST_F(TypesettingTest, SuperscriptAndSubscriptAreSmallerAsTheTextPreferencesSay) {
+    UIDRef plain = TallFrame(400, "compositor");
+    const PMReal width = LinesOf(plain)[0].width;
+    TextPrefs prefs;
+    ASSERT_TRUE(HostPreferences::GetTextPrefs(fDoc, &prefs));
+    for (int32 position : {IDrawingStyle::kPositionSuperscript, IDrawingStyle::kPositionSubscript}) {
+        SCOPED_TRACE(position);
+        UIDRef frame = TallFrame(400, "compositor");
+        ApplyChars(StoryOf(frame), kTextAttrPositionModeBoss, AttrValue::Int32(position));
+        EXPECT_NEAR(width * prefs.superscriptSize / 100, LinesOf(frame)[0].width, 1e-6);
+    }
+}
 
 TEST_F(TypesettingTest, JustifiedLinesFillTheirMeasureAndTheLastLineDoesNot) {
     UIDRef frame = TallFrame(180, kProse);
