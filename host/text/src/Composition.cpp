@@ -366,7 +366,7 @@ private:
         in.text.assign(fS->text.begin() + start, fS->text.begin() + end);
         in.para = ParaStyleOf(fS->para[static_cast<size_t>(start)]);
         in.styleOfChar.resize(static_cast<size_t>(end - start));
-        std::map<uint32, uint32> local;   // story-wide index (x2, +1 for small capitals) -> paragraph's
+        std::vector<std::pair<uint32, uint32>> local;   // story-wide index (x2, +1 for small capitals) -> paragraph's
         std::pair<uint32, uint32> lastKey(~0u, ~0u);
         uint32 styleIndex = 0, lastG = ~0u, lastLocal = 0;
         for (int32 i = start; i < end; ++i) {
@@ -381,12 +381,13 @@ private:
                                HostUnicode::ToUpper(c) != c;
             if (small) ++g;
             if (g != lastG) {
-                auto it = local.find(g);
+                auto it = std::find_if(local.begin(), local.end(), [g](const std::pair<uint32, uint32>& e) { return e.first == g; });
                 if (it == local.end()) {
                     CharStyle style = fChars[styleIndex];
                     if (small) style.size *= kSmallCapsScale;
                     in.styles.push_back(style);
-                    it = local.emplace(g, static_cast<uint32>(in.styles.size() - 1)).first;
+                    local.emplace_back(g, static_cast<uint32>(in.styles.size() - 1));
+                    it = local.end() - 1;
                 }
                 lastG = g;
                 lastLocal = it->second;

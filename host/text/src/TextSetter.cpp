@@ -351,7 +351,13 @@ std::vector<SetLine> SetParagraph::Break(int32 from, PMReal width) {
         }
         return w;
     };
-    std::vector<int32> stopOf(static_cast<size_t>(n), -1);
+    // Scratch space kept between paragraphs.
+    static std::vector<int32> stopOf;
+    static std::vector<PMReal> xBefore;
+    static std::vector<PMReal> advance;
+    stopOf.assign(static_cast<size_t>(n), -1);
+    xBefore.assign(static_cast<size_t>(n) + 1, 0);
+    advance.assign(static_cast<size_t>(n), 0);
     auto tabAdvance = [&](int32 i, PMReal at) {
         for (int32 s = 0; s < para.tabs.size(); ++s) {
             const TabStop& stop = para.tabs[s];
@@ -369,8 +375,6 @@ std::vector<SetLine> SetParagraph::Break(int32 from, PMReal width) {
         return (std::floor(at / kDefaultTabInterval + kEpsilon) + 1) * kDefaultTabInterval - at;
     };
 
-    std::vector<PMReal> xBefore(static_cast<size_t>(n) + 1, 0);
-    std::vector<PMReal> advance(static_cast<size_t>(n), 0);
     for (int32 p = from; p < n;) {
         SetLine line;
         line.start = p;
