@@ -42,3 +42,5 @@ protected:
 };
 
 AttributeBossList OneAttr(ClassID cls, const AttrValue& value);
+// The font family (added to the document when it lacks it), face and size.
+AttributeBossList FontAttributes(const UIDRef& document, const char* family, const char* face, PMReal size);

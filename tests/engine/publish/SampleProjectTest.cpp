@@ -13,6 +13,7 @@
 #include "PublishFixture.h"
 #include "TextAttributes.h"
 #include "TextModel.h"
+#include "TextTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -37,10 +38,7 @@ UID Rectangle(const UIDRef& page, const PMRect& onPage, UID fill) {
 // A paragraph style of the font (family, face), size and alignment.
 UID ParagraphStyle(const UIDRef& doc, const char* name, const char* family, const char* face, PMReal size,
                    int32 alignment) {
-    AttributeBossList attrs;
-    attrs.ApplyAttribute(kTextAttrFontUIDBoss, AttrValue::MakeUID(HostFonts::FindFamily(doc, family, kTrue)));
-    attrs.ApplyAttribute(kTextAttrFontStyleBoss, AttrValue::String(face));
-    attrs.ApplyAttribute(kTextAttrPointSizeBoss, AttrValue::Real(size));
+    AttributeBossList attrs = FontAttributes(doc, family, face, size);
     attrs.ApplyAttribute(kTextAttrAlignmentBoss, AttrValue::Int32(alignment));
     return HostTextStyles::CreateStyle(doc, kParagraphStyleKind, PMString(name), attrs);
 }
