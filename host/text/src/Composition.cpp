@@ -517,13 +517,25 @@ Cursor Place(std::vector<Paragraph>& paras, const std::vector<FrameGeom>& frames
                 const LineSpan lines = LinesFrom(paras, c, fg.g.width);
                 const PMReal before = (c.offset == 0 && !atColumnTop) ? ps.spaceBefore : 0;
                 // Keep options: all lines together, or at least the first
-                // lines, move to the next column when they do not fit here.
+                // lines, move to the next column when they do not fit here;
+                // so does a paragraph that fits here when the first lines of
+                // the next paragraph it keeps with do not.
                 if (c.offset == 0 && !atColumnTop) {
                     size_t keep = ps.keepAllLines ? lines.size()
                                                   : std::min<size_t>(lines.size(), static_cast<size_t>(ps.keepFirstLines));
                     PMReal need = before;
                     for (size_t i = 0; i < keep; ++i) need += lines[i].height;
                     if (y + need > fg.g.height + kEpsilon) break;
+                    if (ps.keepWithNext > 0 && c.paragraph + 1 < paras.size()) {
+                        PMReal whole = before + ps.spaceAfter;
+                        for (size_t i = 0; i < lines.size(); ++i) whole += lines[i].height;
+                        const Cursor following{c.paragraph + 1, 0};
+                        const LineSpan next = LinesFrom(paras, following, fg.g.width);
+                        PMReal withNext = whole + paras[c.paragraph + 1].set->Input().para.spaceBefore;
+                        for (size_t i = 0; i < std::min<size_t>(next.size(), static_cast<size_t>(ps.keepWithNext)); ++i)
+                            withNext += next[i].height;
+                        if (y + whole <= fg.g.height + kEpsilon && y + withNext > fg.g.height + kEpsilon) break;
+                    }
                 }
                 PMReal yy = y + before;
                 size_t i = 0;

@@ -318,6 +318,19 @@ TEST_F(TypesettingTest, KeepingAllLinesTogetherMovesTheParagraphToTheNextFrame) 
     EXPECT_EQ(second.GetUID(), HostComposition::GetFrameShowing(story, 14));
 }
 
+TEST_F(TypesettingTest, AHeadingKeptWithTheNextParagraphMovesWithIt) {
+    UIDRef first = Frame(10, 10, 300, 50);    // 3 lines of 14.4
+    UIDRef second = Frame(10, 200, 300, 100);
+    UIDRef story = StoryOf(first);
+    ASSERT_EQ(kSuccess, HostStories::LinkFrames(first, second));
+    Put(story, std::string("One\rTwo\rHeading\r") + kProse);
+    EXPECT_EQ(3, HostComposition::CountFrameLines(first));
+    // "Heading" (from 8) keeps with 2 lines of the prose: both go on.
+    ASSERT_EQ(kSuccess, HostText::ApplyParagraphAttributes(story, 8, 1, OneAttr(ClassID(0x1B39), AttrValue::Int16(2))));
+    EXPECT_EQ(2, HostComposition::CountFrameLines(first));
+    EXPECT_EQ(second.GetUID(), HostComposition::GetFrameShowing(story, 8));
+}
+
 // ---------------------------------------------------------------- fonts
 
 TEST_F(TypesettingTest, AMissingFamilyIsReportedAndFallsBackToTheDefaultFace) {
