@@ -26,6 +26,11 @@ using textsetter::SetParagraph;
 
 constexpr PMReal kEpsilon = 1e-6;
 constexpr PMReal kDefaultPointSize = 12;
+// What the composition takes of sizes and distances (points); beyond, the
+// nearest bound.
+constexpr PMReal kMinPointSize = 0.1;
+constexpr PMReal kMaxPointSize = 1296;
+constexpr PMReal kMaxDistance = 10000;
 // Small capitals are set at this share of the point size.
 constexpr PMReal kSmallCapsScale = 0.7;
 // The stories whose set paragraphs are kept between compositions.
@@ -36,6 +41,10 @@ constexpr size_t kCachedStories = 64;
 PMReal RealOr(const AttributeBossList& a, ClassID cls, PMReal otherwise) {
     const AttrValue* v = a.FindValue(cls);
     return v ? v->GetReal() : otherwise;
+}
+// The value within [low, high]; one that is not a number: `otherwise`.
+PMReal Bounded(PMReal v, PMReal low, PMReal high, PMReal otherwise) {
+    return std::isnan(v) ? otherwise : std::clamp(v, low, high);
 }
 int32 IntOr(const AttributeBossList& a, ClassID cls, int32 otherwise) {
     const AttrValue* v = a.FindValue(cls);
@@ -62,12 +71,12 @@ CharStyle ResolveChar(TextDoc* t, const AttributeBossList& a, const TextPrefs& p
     s.face = textfaces::ResolveFace(family, faceName && !faceName->GetString().IsEmpty() ? faceName->GetString()
                                                                                           : PMString("Regular"));
     s.pointSize = RealOr(a, kTextAttrPointSizeBoss, kDefaultPointSize);
-    if (!(s.pointSize > 0)) s.pointSize = kDefaultPointSize;
+    s.pointSize = s.pointSize > 0 ? Bounded(s.pointSize, kMinPointSize, kMaxPointSize, kDefaultPointSize) : kDefaultPointSize;
     s.size = s.pointSize;
-    s.horizontalScale = std::max<PMReal>(0.01, RealOr(a, kTextAttrHorizontalScaleBoss, 100) / 100);
-    s.verticalScale = std::max<PMReal>(0.01, RealOr(a, kTextAttrVerticalScaleBoss, 100) / 100);
-    s.tracking = RealOr(a, kTextAttrTrackBoss, 0);
-    s.rise = RealOr(a, kTextAttrBaselineShiftBoss, 0);
+    s.horizontalScale = Bounded(RealOr(a, kTextAttrHorizontalScaleBoss, 100), 1, 1000, 100) / 100;
+    s.verticalScale = Bounded(RealOr(a, kTextAttrVerticalScaleBoss, 100), 1, 1000, 100) / 100;
+    s.tracking = Bounded(RealOr(a, kTextAttrTrackBoss, 0), -1000, 10000, 0);
+    s.rise = Bounded(RealOr(a, kTextAttrBaselineShiftBoss, 0), -kMaxDistance, kMaxDistance, 0);
     switch (IntOr(a, kTextAttrPositionModeBoss, 0)) {
         case IDrawingStyle::kPositionSuperscript:
         case IDrawingStyle::kPositionSuperior:
@@ -88,9 +97,9 @@ CharStyle ResolveChar(TextDoc* t, const AttributeBossList& a, const TextPrefs& p
     if (s.capitalization == IDrawingStyle::kCapSmallAll) s.size *= kSmallCapsScale;
     s.ligatures = BoolOr(a, ClassID(0x1B08), kTrue);
     s.noBreak = BoolOr(a, ClassID(0x1B24), kFalse);
-    s.leading = RealOr(a, kTextAttrLeadBoss, 0);
+    s.leading = Bounded(RealOr(a, kTextAttrLeadBoss, 0), 0, kMaxDistance, 0);
     s.autoLeading = RealOr(a, ClassID(0x1B1A), 120);
-    if (!(s.autoLeading > 0)) s.autoLeading = 120;
+    s.autoLeading = s.autoLeading > 0 ? Bounded(s.autoLeading, 1, 500, 120) : 120;
     s.color = UIDOf(a, kTextAttrColorBoss);
     s.tint = RealOr(a, ClassID(0x1B42), 100);
     s.underline = IntOr(a, kTextAttrUnderlineBoss, 0) != 0;
@@ -102,12 +111,12 @@ textsetter::RuleStyle ResolveRule(const AttributeBossList& a, uint32 on, uint32 
                                   uint32 offset, uint32 left, uint32 right, uint32 width) {
     textsetter::RuleStyle r;
     r.on = BoolOr(a, ClassID(on), kFalse);
-    r.weight = RealOr(a, ClassID(weight), 1);
+    r.weight = Bounded(RealOr(a, ClassID(weight), 1), 0, 1000, 1);
     r.color = UIDOf(a, ClassID(color));
     r.tint = RealOr(a, ClassID(tint), 100);
-    r.offset = RealOr(a, ClassID(offset), 0);
-    r.leftIndent = RealOr(a, ClassID(left), 0);
-    r.rightIndent = RealOr(a, ClassID(right), 0);
+    r.offset = Bounded(RealOr(a, ClassID(offset), 0), -kMaxDistance, kMaxDistance, 0);
+    r.leftIndent = Bounded(RealOr(a, ClassID(left), 0), -kMaxDistance, kMaxDistance, 0);
+    r.rightIndent = Bounded(RealOr(a, ClassID(right), 0), -kMaxDistance, kMaxDistance, 0);
     r.width = IntOr(a, ClassID(width), 1);
     return r;
 }
@@ -115,11 +124,11 @@ textsetter::RuleStyle ResolveRule(const AttributeBossList& a, uint32 on, uint32 
 ParaStyle ResolvePara(TextDoc* t, const AttributeBossList& a) {
     ParaStyle p;
     p.alignment = IntOr(a, kTextAttrAlignmentBoss, 0);
-    p.leftIndent = RealOr(a, kTextAttrLeftIndentBoss, 0);
-    p.rightIndent = RealOr(a, kTextAttrRightIndentBoss, 0);
-    p.firstLineIndent = RealOr(a, kTextAttrFirstLineIndentBoss, 0);
-    p.spaceBefore = std::max<PMReal>(0, RealOr(a, kTextAttrSpaceBeforeBoss, 0));
-    p.spaceAfter = std::max<PMReal>(0, RealOr(a, kTextAttrSpaceAfterBoss, 0));
+    p.leftIndent = Bounded(RealOr(a, kTextAttrLeftIndentBoss, 0), -kMaxDistance, kMaxDistance, 0);
+    p.rightIndent = Bounded(RealOr(a, kTextAttrRightIndentBoss, 0), -kMaxDistance, kMaxDistance, 0);
+    p.firstLineIndent = Bounded(RealOr(a, kTextAttrFirstLineIndentBoss, 0), -kMaxDistance, kMaxDistance, 0);
+    p.spaceBefore = Bounded(RealOr(a, kTextAttrSpaceBeforeBoss, 0), 0, kMaxDistance, 0);
+    p.spaceAfter = Bounded(RealOr(a, kTextAttrSpaceAfterBoss, 0), 0, kMaxDistance, 0);
     p.hyphenationMode = IntOr(a, kTextAttrHyphenationModeBoss, 0);
     p.hyphenateCapitalized = BoolOr(a, ClassID(0x1B22), kTrue);
     p.hyphenateAfterFirst = IntOr(a, ClassID(0x1B21), 2);

@@ -20,6 +20,8 @@ namespace {
 constexpr PMReal kEpsilon = 1e-6;
 // Tabs without a stop of their own fall on every half inch.
 constexpr PMReal kDefaultTabInterval = 36;
+// The widest a tab gets (points).
+constexpr PMReal kMaxTab = 10000;
 constexpr UTF32TextChar kTab = 0x09;
 constexpr UTF32TextChar kSoftHyphen = 0x00AD;
 constexpr const char* kEnglishDictionary = "/usr/share/hyphen/hyph_en_US.dic";
@@ -370,7 +372,7 @@ std::vector<SetLine> SetParagraph::Break(int32 from, PMReal width) {
                 case 3: target -= segment(i + 1, stop.alignToChar ? stop.alignToChar : UTF32TextChar('.')); break;
                 default: break;
             }
-            return std::max<PMReal>(0, target - at);
+            return std::isfinite(target) ? std::clamp<PMReal>(target - at, 0, kMaxTab) : 0;
         }
         return (std::floor(at / kDefaultTabInterval + kEpsilon) + 1) * kDefaultTabInterval - at;
     };

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 
 #include "LocaleSetting.h"
 #include "Output.h"
 #include "OutputFiles.h"
 #include "PublishFixture.h"
+#include "Composition.h"
 #include "Fonts.h"
 #include "TextAttributes.h"
 #include "TextModel.h"
@@ -498,6 +500,43 @@ TEST_F(Outputs, TabLeadersFillTheTabsRoom) {
     EXPECT_EQ(joined.substr(0, 8), "Contents");
     EXPECT_GT(std::count(joined.begin(), joined.end(), '.'), 60) << copied;
     EXPECT_EQ(joined.back(), '7');
+}
+
+// Sizes, scales and distances that are not numbers or far out of range:
+// the text is set within the composition's bounds and still exported.
+TEST_F(Outputs, TextWithOutlandishValuesIsStillSetAndExported) {
+    struct Case {
+        const char* label;
+        ClassID cls;
+        PMReal value;
+        bool paragraph;
+    } cases[] = {
+        {"infinite size", kTextAttrPointSizeBoss, std::numeric_limits<PMReal>::infinity(), false},
+        {"size not a number", kTextAttrPointSizeBoss, std::numeric_limits<PMReal>::quiet_NaN(), false},
+        {"huge size", kTextAttrPointSizeBoss, 1e12, false},
+        {"huge tracking", kTextAttrTrackBoss, 1e15, false},
+        {"negative scale", kTextAttrHorizontalScaleBoss, -50, false},
+        {"infinite baseline shift", kTextAttrBaselineShiftBoss, -std::numeric_limits<PMReal>::infinity(), false},
+        {"huge leading", kTextAttrLeadBoss, 1e300, false},
+        {"infinite indent", kTextAttrLeftIndentBoss, std::numeric_limits<PMReal>::infinity(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const UIDRef doc = NewDoc();
+        const UIDRef frame =
+            AddText(doc, PMRect(50, 50, 250, 300), "Some text\tafter a tab", HostSwatches::FindSwatch(doc, PMString("Black")));
+        const UIDRef story(doc.GetDataBase(), HostStories::GetStory(frame));
+        AttributeBossList a;
+        a.ApplyAttribute(c.cls, AttrValue::Real(c.value));
+        if (c.paragraph) ASSERT_EQ(HostText::ApplyParagraphAttributes(story, 0, 1, a), kSuccess);
+        else ASSERT_EQ(HostText::ApplyCharacterAttributes(story, 0, 4, a), kSuccess);
+        StoryComposition composition;
+        ASSERT_TRUE(HostComposition::Compose(story, &composition));
+        for (const ComposedLine& l : composition.lines) {
+            EXPECT_TRUE(std::isfinite(l.top) && std::isfinite(l.height) && std::isfinite(l.left) && std::isfinite(l.width));
+        }
+        EXPECT_EQ(HostPDFExport::ExportDocument(doc, IDFile(InFolder("outlandish.pdf"))), kSuccess);
+    }
 }
 
 TEST_F(Outputs, TextTakesItsColourAndTint) {
