@@ -139,6 +139,7 @@ ParaStyle ResolvePara(TextDoc* t, const AttributeBossList& a) {
                 HostLanguages::GetLanguageName(UIDRef(t->db, language)).IndexOfString(PMString("English")) == 0;
     const AttrValue* tabs = a.FindValue(kTextAttrTabsBoss);
     if (tabs) p.tabs = tabs->GetTabs();
+    p.keepTogether = BoolOr(a, ClassID(0x1B38), kFalse);
     p.keepAllLines = BoolOr(a, ClassID(0x1B40), kFalse);
     p.keepFirstLines = std::max<int32>(1, IntOr(a, ClassID(0x1B3A), 1));
     p.keepLastLines = std::max<int32>(1, IntOr(a, ClassID(0x1B3B), 1));
@@ -525,32 +526,39 @@ Cursor Place(std::vector<Paragraph>& paras, const std::vector<FrameGeom>& frames
                 }
                 const LineSpan lines = LinesFrom(paras, c, fg.g.width);
                 const PMReal before = (c.offset == 0 && !atColumnTop) ? ps.spaceBefore : 0;
-                // Keep options: all lines together, or at least the first
-                // lines, move to the next column when they do not fit here;
-                // so does a paragraph that fits here when the first lines of
-                // the next paragraph it keeps with do not.
+                // Keep options. Keeping all lines moves a paragraph that
+                // does not fit here whole to the next column. With lines
+                // kept together, at least the first lines stay here (else
+                // the paragraph moves) and at least the last lines go on.
+                // A paragraph that fits here whole moves when the first
+                // lines of the next paragraph it keeps with do not fit.
+                size_t limit = lines.size();
                 if (c.offset == 0 && !atColumnTop) {
-                    size_t keep = ps.keepAllLines ? lines.size()
-                                                  : std::min<size_t>(lines.size(), static_cast<size_t>(ps.keepFirstLines));
-                    PMReal need = before;
-                    for (size_t i = 0; i < keep; ++i) need += lines[i].height;
-                    if (y + need > fg.g.height + kEpsilon) break;
-                    if (ps.keepWithNext > 0 && c.paragraph + 1 < paras.size()) {
-                        PMReal whole = before + ps.spaceAfter;
-                        for (size_t i = 0; i < lines.size(); ++i) whole += lines[i].height;
-                        const Cursor following{c.paragraph + 1, 0};
-                        const LineSpan next = LinesFrom(paras, following, fg.g.width);
-                        PMReal withNext = whole + paras[c.paragraph + 1].set->Input().para.spaceBefore;
-                        for (size_t i = 0; i < std::min<size_t>(next.size(), static_cast<size_t>(ps.keepWithNext)); ++i)
-                            withNext += next[i].height;
-                        if (y + whole <= fg.g.height + kEpsilon && y + withNext > fg.g.height + kEpsilon) break;
+                    size_t fit = 0;
+                    for (PMReal h = y + before; fit < lines.size() && h + lines[fit].height <= fg.g.height + kEpsilon; ++fit)
+                        h += lines[fit].height;
+                    if (fit < lines.size()) {
+                        if (ps.keepAllLines) break;
+                        if (ps.keepTogether) {
+                            const size_t last = std::min<size_t>(lines.size(), static_cast<size_t>(ps.keepLastLines));
+                            if (lines.size() - fit < last) fit = lines.size() - last;
+                            if (fit < std::min<size_t>(lines.size(), static_cast<size_t>(ps.keepFirstLines))) break;
+                            limit = fit;
+                        }
+                    } else if (ps.keepWithNext > 0 && c.paragraph + 1 < paras.size()) {
+                        PMReal withNext = y + before + ps.spaceAfter + paras[c.paragraph + 1].set->Input().para.spaceBefore;
+                        for (size_t k = 0; k < lines.size(); ++k) withNext += lines[k].height;
+                        const LineSpan next = LinesFrom(paras, Cursor{c.paragraph + 1, 0}, fg.g.width);
+                        for (size_t k = 0; k < std::min<size_t>(next.size(), static_cast<size_t>(ps.keepWithNext)); ++k)
+                            withNext += next[k].height;
+                        if (withNext > fg.g.height + kEpsilon) break;
                     }
                 }
                 PMReal yy = y + before;
                 size_t i = 0;
                 for (; i < lines.size(); ++i) {
                     const SetLine& l = lines[i];
-                    if (yy + l.height > fg.g.height + kEpsilon) break;
+                    if (i >= limit || yy + l.height > fg.g.height + kEpsilon) break;
                     ComposedLine cl;
                     cl.frame = fg.frame;
                     cl.column = col;

@@ -108,7 +108,7 @@ bool ParaStyle::operator==(const ParaStyle& o) const {
            firstLineIndent == o.firstLineIndent && spaceBefore == o.spaceBefore && spaceAfter == o.spaceAfter &&
            hyphenationMode == o.hyphenationMode && hyphenateCapitalized == o.hyphenateCapitalized &&
            hyphenateAfterFirst == o.hyphenateAfterFirst && hyphenateBeforeLast == o.hyphenateBeforeLast &&
-           shortestWord == o.shortestWord && english == o.english && tabs == o.tabs && keepAllLines == o.keepAllLines &&
+           shortestWord == o.shortestWord && english == o.english && tabs == o.tabs && keepTogether == o.keepTogether && keepAllLines == o.keepAllLines &&
            keepFirstLines == o.keepFirstLines && keepLastLines == o.keepLastLines && keepWithNext == o.keepWithNext &&
            startParagraph == o.startParagraph && ruleAbove == o.ruleAbove && ruleBelow == o.ruleBelow;
 }

@@ -63,6 +63,7 @@ struct ParaStyle {
     int32 shortestWord = 5;
     bool16 english = kTrue;       // the language has the installed dictionary
     TabStopTable tabs;
+    bool16 keepTogether = kFalse;     // keep first and last lines apply
     bool16 keepAllLines = kFalse;
     int32 keepFirstLines = 1;
     int32 keepLastLines = 1;

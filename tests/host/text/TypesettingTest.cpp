@@ -318,6 +318,35 @@ TEST_F(TypesettingTest, KeepingAllLinesTogetherMovesTheParagraphToTheNextFrame) 
     EXPECT_EQ(second.GetUID(), HostComposition::GetFrameShowing(story, 14));
 }
 
+TEST_F(TypesettingTest, LinesKeptTogetherLeaveAtLeastTheFirstAndLastLinesTogether) {
+    const int32 n = static_cast<int32>(LinesOf(TallFrame(300, kProse)).size());
+    ASSERT_GE(n, 4);
+    struct Case {
+        const char* label;
+        int32 first, last;
+        int32 linesInFirstFrame;
+    } cases[] = {
+        {"one line short: the last two lines go on", 1, 2, 1 + n - 2},
+        {"first lines: all stay", 2, 1, 1 + n - 1},
+        {"more first lines than fit: the paragraph goes on", n, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        UIDRef first = Frame(10, 10, 300, 14.4 * n + 1);   // "One" and all prose lines but one
+        UIDRef second = Frame(10, 400, 300, 200);
+        UIDRef story = StoryOf(first);
+        ASSERT_EQ(kSuccess, HostStories::LinkFrames(first, second));
+        Put(story, std::string("One\r") + kProse);
+        EXPECT_EQ(n, HostComposition::CountFrameLines(first));
+        AttributeBossList keep;
+        keep.ApplyAttribute(ClassID(0x1B38), AttrValue::Bool(kTrue));
+        keep.ApplyAttribute(ClassID(0x1B3A), AttrValue::Int16(static_cast<int16>(c.first)));
+        keep.ApplyAttribute(ClassID(0x1B3B), AttrValue::Int16(static_cast<int16>(c.last)));
+        ASSERT_EQ(kSuccess, HostText::ApplyParagraphAttributes(story, 4, 1, keep));
+        EXPECT_EQ(c.linesInFirstFrame, HostComposition::CountFrameLines(first));
+    }
+}
+
 TEST_F(TypesettingTest, AHeadingKeptWithTheNextParagraphMovesWithIt) {
     UIDRef first = Frame(10, 10, 300, 50);    // 3 lines of 14.4
     UIDRef second = Frame(10, 200, 300, 100);
