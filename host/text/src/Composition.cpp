@@ -447,6 +447,7 @@ struct FrameGeom {
     UID frame;
     textsetter::ColumnGeometry g;
     int32 verticalJustification = kVJTop;
+    bool16 balance = kFalse;
 };
 
 FrameGeom GeometryOf(const UIDRef& frame) {
@@ -454,6 +455,7 @@ FrameGeom GeometryOf(const UIDRef& frame) {
     f.frame = frame.GetUID();
     f.g = textsetter::GetColumnGeometry(frame);
     f.verticalJustification = HostStories::GetVerticalJustification(frame);
+    f.balance = HostStories::GetColumnBalance(frame);
     return f;
 }
 
@@ -499,131 +501,158 @@ UTF32TextChar LastChar(const Paragraph& p, const SetLine& l) {
     return l.end > l.start ? p.set->Input().text[static_cast<size_t>(l.end - 1)] : 0;
 }
 
-// Places lines from the cursor into the frames' columns; returns the
+// Places lines from the cursor into the frame's columns; returns the
 // cursor after the last placed line.
-Cursor Place(std::vector<Paragraph>& paras, const std::vector<FrameGeom>& frames, Cursor c, StoryComposition* out,
-             std::vector<PlacedLine>* placed) {
-    for (size_t f = 0; f < frames.size(); ++f) {
-        const FrameGeom& fg = frames[f];
-        ComposedFrame cf;
-        cf.frame = fg.frame;
-        cf.start = PositionOf(paras, c);
-        bool nextFrame = false;
-        for (int32 col = 0; col < fg.g.columns && !nextFrame && c.paragraph < paras.size(); ++col) {
-            PMReal y = 0;
-            const size_t firstLine = out->lines.size();
-            bool nextColumn = false;
-            while (c.paragraph < paras.size() && !nextColumn) {
-                Paragraph& para = paras[c.paragraph];
-                const ParaStyle& ps = para.set->Input().para;
-                const bool atColumnTop = out->lines.size() == firstLine;
-                if (c.offset == 0 && !atColumnTop) {
-                    if (ps.startParagraph == 1) break;
-                    if (ps.startParagraph >= 2) {
-                        nextFrame = true;
-                        break;
-                    }
-                }
-                const LineSpan lines = LinesFrom(paras, c, fg.g.width);
-                const PMReal before = (c.offset == 0 && !atColumnTop) ? ps.spaceBefore : 0;
-                // Keep options. Keeping all lines moves a paragraph that
-                // does not fit here whole to the next column. With lines
-                // kept together, at least the first lines stay here (else
-                // the paragraph moves) and at least the last lines go on.
-                // A paragraph that fits here whole moves when the first
-                // lines of the next paragraph it keeps with do not fit.
-                size_t limit = lines.size();
-                if (c.offset == 0 && !atColumnTop) {
-                    size_t fit = 0;
-                    for (PMReal h = y + before; fit < lines.size() && h + lines[fit].height <= fg.g.height + kEpsilon; ++fit)
-                        h += lines[fit].height;
-                    if (fit < lines.size()) {
-                        if (ps.keepAllLines) break;
-                        if (ps.keepTogether) {
-                            const size_t last = std::min<size_t>(lines.size(), static_cast<size_t>(ps.keepLastLines));
-                            if (lines.size() - fit < last) fit = lines.size() - last;
-                            if (fit < std::min<size_t>(lines.size(), static_cast<size_t>(ps.keepFirstLines))) break;
-                            limit = fit;
-                        }
-                    } else if (ps.keepWithNext > 0 && c.paragraph + 1 < paras.size()) {
-                        PMReal withNext = y + before + ps.spaceAfter + paras[c.paragraph + 1].set->Input().para.spaceBefore;
-                        for (size_t k = 0; k < lines.size(); ++k) withNext += lines[k].height;
-                        const LineSpan next = LinesFrom(paras, Cursor{c.paragraph + 1, 0}, fg.g.width);
-                        for (size_t k = 0; k < std::min<size_t>(next.size(), static_cast<size_t>(ps.keepWithNext)); ++k)
-                            withNext += next[k].height;
-                        if (withNext > fg.g.height + kEpsilon) break;
-                    }
-                }
-                PMReal yy = y + before;
-                size_t i = 0;
-                for (; i < lines.size(); ++i) {
-                    const SetLine& l = lines[i];
-                    if (i >= limit || yy + l.height > fg.g.height + kEpsilon) break;
-                    ComposedLine cl;
-                    cl.frame = fg.frame;
-                    cl.column = col;
-                    cl.start = para.start + l.start;
-                    cl.end = para.start + l.end;
-                    cl.top = yy;
-                    cl.height = l.height;
-                    cl.baseline = yy + l.height - l.descent;
-                    cl.left = l.left;
-                    cl.width = l.naturalWidth + l.spaceExtra * textsetter::CountStretched(*para.set, l);
-                    cl.hyphenated = l.hyphenated;
-                    out->lines.push_back(cl);
-                    if (placed) {
-                        PlacedLine pl;
-                        pl.paragraph = para.set;
-                        pl.paragraphStart = para.start;
-                        pl.set = l;
-                        pl.firstOfParagraph = l.start == 0;
-                        pl.lastOfParagraph = l.end == static_cast<int32>(para.set->Input().text.size());
-                        placed->push_back(pl);
-                    }
-                    ++cf.lineCount;
-                    yy += l.height;
-                    c.offset = l.end;
-                    const UTF32TextChar ender = LastChar(para, l);
-                    if (ender == TextChars::kColumnBreak) {
-                        nextColumn = true;
-                        ++i;
-                        break;
-                    }
-                    if (ender == TextChars::kFrameBreak || ender == TextChars::kPageBreak) {
-                        nextFrame = nextColumn = true;
-                        ++i;
-                        break;
-                    }
-                }
-                y = yy;
-                if (c.offset >= static_cast<int32>(para.set->Input().text.size())) {
-                    y += ps.spaceAfter;
-                    ++c.paragraph;
-                    c.offset = 0;
-                } else if (i < lines.size() || !nextColumn) {
-                    break;   // the column is full
+Cursor PlaceFrame(std::vector<Paragraph>& paras, const FrameGeom& fg, Cursor c, StoryComposition* out,
+                  std::vector<PlacedLine>* placed) {
+    ComposedFrame cf;
+    cf.frame = fg.frame;
+    cf.start = PositionOf(paras, c);
+    bool nextFrame = false;
+    for (int32 col = 0; col < fg.g.columns && !nextFrame && c.paragraph < paras.size(); ++col) {
+        PMReal y = 0;
+        const size_t firstLine = out->lines.size();
+        bool nextColumn = false;
+        while (c.paragraph < paras.size() && !nextColumn) {
+            Paragraph& para = paras[c.paragraph];
+            const ParaStyle& ps = para.set->Input().para;
+            const bool atColumnTop = out->lines.size() == firstLine;
+            if (c.offset == 0 && !atColumnTop) {
+                if (ps.startParagraph == 1) break;
+                if (ps.startParagraph >= 2) {
+                    nextFrame = true;
+                    break;
                 }
             }
-            // Vertical justification moves the column's lines.
-            const size_t count = out->lines.size() - firstLine;
-            if (count > 0 && fg.verticalJustification != kVJTop) {
-                const ComposedLine& lastLine = out->lines.back();
-                const PMReal room = fg.g.height - (lastLine.top + lastLine.height);
-                for (size_t k = firstLine; k < out->lines.size(); ++k) {
-                    PMReal shift = 0;
-                    if (fg.verticalJustification == kVJCenter) shift = room / 2;
-                    if (fg.verticalJustification == kVJBottom) shift = room;
-                    if (fg.verticalJustification == kVJJustify && count > 1)
-                        shift = room * static_cast<PMReal>(k - firstLine) / static_cast<PMReal>(count - 1);
-                    if (room > 0) {
-                        out->lines[k].top += shift;
-                        out->lines[k].baseline += shift;
+            const LineSpan lines = LinesFrom(paras, c, fg.g.width);
+            const PMReal before = (c.offset == 0 && !atColumnTop) ? ps.spaceBefore : 0;
+            // Keep options. Keeping all lines moves a paragraph that
+            // does not fit here whole to the next column. With lines
+            // kept together, at least the first lines stay here (else
+            // the paragraph moves) and at least the last lines go on.
+            // A paragraph that fits here whole moves when the first
+            // lines of the next paragraph it keeps with do not fit.
+            size_t limit = lines.size();
+            if (c.offset == 0 && !atColumnTop) {
+                size_t fit = 0;
+                for (PMReal h = y + before; fit < lines.size() && h + lines[fit].height <= fg.g.height + kEpsilon; ++fit)
+                    h += lines[fit].height;
+                if (fit < lines.size()) {
+                    if (ps.keepAllLines) break;
+                    if (ps.keepTogether) {
+                        const size_t last = std::min<size_t>(lines.size(), static_cast<size_t>(ps.keepLastLines));
+                        if (lines.size() - fit < last) fit = lines.size() - last;
+                        if (fit < std::min<size_t>(lines.size(), static_cast<size_t>(ps.keepFirstLines))) break;
+                        limit = fit;
                     }
+                } else if (ps.keepWithNext > 0 && c.paragraph + 1 < paras.size()) {
+                    PMReal withNext = y + before + ps.spaceAfter + paras[c.paragraph + 1].set->Input().para.spaceBefore;
+                    for (size_t k = 0; k < lines.size(); ++k) withNext += lines[k].height;
+                    const LineSpan next = LinesFrom(paras, Cursor{c.paragraph + 1, 0}, fg.g.width);
+                    for (size_t k = 0; k < std::min<size_t>(next.size(), static_cast<size_t>(ps.keepWithNext)); ++k)
+                        withNext += next[k].height;
+                    if (withNext > fg.g.height + kEpsilon) break;
+                }
+            }
+            PMReal yy = y + before;
+            size_t i = 0;
+            for (; i < lines.size(); ++i) {
+                const SetLine& l = lines[i];
+                if (i >= limit || yy + l.height > fg.g.height + kEpsilon) break;
+                ComposedLine cl;
+                cl.frame = fg.frame;
+                cl.column = col;
+                cl.start = para.start + l.start;
+                cl.end = para.start + l.end;
+                cl.top = yy;
+                cl.height = l.height;
+                cl.baseline = yy + l.height - l.descent;
+                cl.left = l.left;
+                cl.width = l.naturalWidth + l.spaceExtra * textsetter::CountStretched(*para.set, l);
+                cl.hyphenated = l.hyphenated;
+                out->lines.push_back(cl);
+                if (placed) {
+                    PlacedLine pl;
+                    pl.paragraph = para.set;
+                    pl.paragraphStart = para.start;
+                    pl.set = l;
+                    pl.firstOfParagraph = l.start == 0;
+                    pl.lastOfParagraph = l.end == static_cast<int32>(para.set->Input().text.size());
+                    placed->push_back(pl);
+                }
+                ++cf.lineCount;
+                yy += l.height;
+                c.offset = l.end;
+                const UTF32TextChar ender = LastChar(para, l);
+                if (ender == TextChars::kColumnBreak) {
+                    nextColumn = true;
+                    ++i;
+                    break;
+                }
+                if (ender == TextChars::kFrameBreak || ender == TextChars::kPageBreak) {
+                    nextFrame = nextColumn = true;
+                    ++i;
+                    break;
+                }
+            }
+            y = yy;
+            if (c.offset >= static_cast<int32>(para.set->Input().text.size())) {
+                y += ps.spaceAfter;
+                ++c.paragraph;
+                c.offset = 0;
+            } else if (i < lines.size() || !nextColumn) {
+                break;   // the column is full
+            }
+        }
+        // Vertical justification moves the column's lines.
+        const size_t count = out->lines.size() - firstLine;
+        if (count > 0 && fg.verticalJustification != kVJTop) {
+            const ComposedLine& lastLine = out->lines.back();
+            const PMReal room = fg.g.height - (lastLine.top + lastLine.height);
+            for (size_t k = firstLine; k < out->lines.size(); ++k) {
+                PMReal shift = 0;
+                if (fg.verticalJustification == kVJCenter) shift = room / 2;
+                if (fg.verticalJustification == kVJBottom) shift = room;
+                if (fg.verticalJustification == kVJJustify && count > 1)
+                    shift = room * static_cast<PMReal>(k - firstLine) / static_cast<PMReal>(count - 1);
+                if (room > 0) {
+                    out->lines[k].top += shift;
+                    out->lines[k].baseline += shift;
                 }
             }
         }
-        cf.end = PositionOf(paras, c);
-        out->frames.push_back(cf);
+    }
+    cf.end = PositionOf(paras, c);
+    out->frames.push_back(cf);
+    return c;
+}
+
+// Whether all the rest of the story from the cursor fits in the frame.
+bool HoldsTheRest(std::vector<Paragraph>& paras, const FrameGeom& fg, const Cursor& c) {
+    StoryComposition trial;
+    return PlaceFrame(paras, fg, c, &trial, nullptr).paragraph >= paras.size();
+}
+
+// Places lines from the cursor into the frames' columns; returns the
+// cursor after the last placed line. A frame that balances its columns and
+// holds the rest of the story sets it in the least column height that
+// still holds it.
+Cursor Place(std::vector<Paragraph>& paras, const std::vector<FrameGeom>& frames, Cursor c, StoryComposition* out,
+             std::vector<PlacedLine>* placed) {
+    for (const FrameGeom& fg : frames) {
+        if (!fg.balance || fg.g.columns < 2 || c.paragraph >= paras.size() || !HoldsTheRest(paras, fg, c)) {
+            c = PlaceFrame(paras, fg, c, out, placed);
+            continue;
+        }
+        FrameGeom balanced = fg;
+        PMReal lo = 0, hi = fg.g.height;
+        for (int k = 0; k < 60 && hi - lo > 1e-9; ++k) {
+            balanced.g.height = (lo + hi) / 2;
+            (HoldsTheRest(paras, balanced, c) ? hi : lo) = balanced.g.height;
+        }
+        balanced.g.height = hi;
+        balanced.verticalJustification = kVJTop;
+        c = PlaceFrame(paras, balanced, c, out, placed);
     }
     return c;
 }

@@ -347,6 +347,27 @@ TEST_F(TypesettingTest, LinesKeptTogetherLeaveAtLeastTheFirstAndLastLinesTogethe
     }
 }
 
+TEST_F(TypesettingTest, BalancedColumnsShareTheLastFramesLines) {
+    for (bool balance : {false, true}) {
+        SCOPED_TRACE(balance);
+        UIDRef frame = Frame(10, 10, 400, 300, 2, 12);
+        ASSERT_EQ(kSuccess, HostStories::SetColumns(frame, 2, 12));
+        ASSERT_EQ(kSuccess, HostStories::SetColumnBalance(frame, balance));
+        Put(StoryOf(frame), kProse);
+        int32 perColumn[2] = {0, 0};
+        for (const ComposedLine& l : LinesOf(frame)) ++perColumn[l.column];
+        if (balance) {
+            EXPECT_LE(std::abs(perColumn[0] - perColumn[1]), 1);
+            EXPECT_GT(perColumn[1], 0);
+        } else {
+            EXPECT_EQ(0, perColumn[1]);
+        }
+        int32 start = 0, end = 0;
+        ASSERT_TRUE(HostComposition::GetFrameTextRange(frame, &start, &end));
+        EXPECT_EQ(HostText::GetLength(StoryOf(frame)), end);
+    }
+}
+
 TEST_F(TypesettingTest, AHeadingKeptWithTheNextParagraphMovesWithIt) {
     UIDRef first = Frame(10, 10, 300, 50);    // 3 lines of 14.4
     UIDRef second = Frame(10, 200, 300, 100);
