@@ -276,12 +276,26 @@ private:
                                static_cast<int>(fGlyphs.size()), clusters.data(), static_cast<int>(clusters.size()),
                                static_cast<cairo_text_cluster_flags_t>(0));
         const double y = fBaseline - s.rise;
-        if (s.underline)
-            FillRect(fCr, fDb, fLeft, y - s.face->underlinePosition * s.size, fRight - fLeft,
-                     std::max(0.1, s.face->underlineThickness * s.size), s.color, s.tint, fAlpha);
-        if (s.strikethrough)
-            FillRect(fCr, fDb, fLeft, y - s.face->strikeoutPosition * s.size, fRight - fLeft,
-                     std::max(0.1, s.face->strikeoutThickness * s.size), s.color, s.tint, fAlpha);
+        if (s.underline) {
+            const double weight = s.underlineLine.weight > 0 ? s.underlineLine.weight
+                                                             : std::max(0.1, s.face->underlineThickness * s.size);
+            const double below = s.underlineLine.offset > 0 ? s.underlineLine.offset : -s.face->underlinePosition * s.size;
+            DrawDecoration(y + below, weight, s.underlineLine);
+        }
+        if (s.strikethrough) {
+            const double weight = s.strikethroughLine.weight > 0 ? s.strikethroughLine.weight
+                                                                 : std::max(0.1, s.face->strikeoutThickness * s.size);
+            const double above = s.strikethroughLine.offset > 0 ? s.strikethroughLine.offset
+                                                                : s.face->strikeoutPosition * s.size;
+            DrawDecoration(y - above, weight, s.strikethroughLine);
+        }
+    }
+
+    // A line of its own colour and tint, else of the text's.
+    void DrawDecoration(double top, double weight, const textsetter::CharStyle::Decoration& d) {
+        const bool own = d.color.IsValid();
+        FillRect(fCr, fDb, fLeft, top, fRight - fLeft, weight, own ? d.color : fStyle->color,
+                 own ? (d.tint > 0 ? d.tint : 100) : fStyle->tint, fAlpha);
     }
 
     cairo_t* fCr;

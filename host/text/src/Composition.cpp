@@ -59,6 +59,16 @@ UID UIDOf(const AttributeBossList& a, ClassID cls) {
     return v ? v->GetUID() : kInvalidUID;
 }
 
+CharStyle::Decoration ResolveDecoration(const AttributeBossList& a, uint32 color, uint32 tint, uint32 weight,
+                                        uint32 offset) {
+    CharStyle::Decoration d;
+    d.color = UIDOf(a, ClassID(color));
+    d.tint = Bounded(RealOr(a, ClassID(tint), 0), 0, 100, 0);
+    d.weight = Bounded(RealOr(a, ClassID(weight), 0), 0, 1000, 0);
+    d.offset = Bounded(RealOr(a, ClassID(offset), 0), -kMaxDistance, kMaxDistance, 0);
+    return d;
+}
+
 CharStyle ResolveChar(TextDoc* t, const AttributeBossList& a, const TextPrefs& prefs) {
     CharStyle s;
     PMString family = textfaces::kFallbackFamily;
@@ -104,6 +114,8 @@ CharStyle ResolveChar(TextDoc* t, const AttributeBossList& a, const TextPrefs& p
     s.tint = RealOr(a, ClassID(0x1B42), 100);
     s.underline = IntOr(a, kTextAttrUnderlineBoss, 0) != 0;
     s.strikethrough = BoolOr(a, kTextAttrStrikethruBoss, kFalse);
+    s.underlineLine = ResolveDecoration(a, 0x1B8D, 0x1B93, 0x1B94, 0x1B91);
+    s.strikethroughLine = ResolveDecoration(a, 0x1B96, 0x1B9C, 0x1B9E, 0x1B9A);
     return s;
 }
 

@@ -43,7 +43,22 @@ HyphenDict* EnglishDictionary() {
     return d.english;
 }
 
+// One shaping buffer for every run (the host is single-threaded).
+hb_buffer_t*& BufferSlot() {
+    static hb_buffer_t* buffer = nullptr;
+    return buffer;
+}
+
+hb_buffer_t* SharedBuffer() {
+    hb_buffer_t*& b = BufferSlot();
+    if (!b) b = hb_buffer_create();
+    hb_buffer_clear_contents(b);
+    return b;
+}
+
 void ReleaseDictionary() {
+    if (BufferSlot()) hb_buffer_destroy(BufferSlot());
+    BufferSlot() = nullptr;
     Dictionaries& d = TheDictionaries();
     if (d.english) hnj_hyphen_free(d.english);
     d = Dictionaries();
@@ -95,7 +110,8 @@ bool CharStyle::operator==(const CharStyle& o) const {
            verticalScale == o.verticalScale && tracking == o.tracking && rise == o.rise &&
            capitalization == o.capitalization && ligatures == o.ligatures && noBreak == o.noBreak &&
            leading == o.leading && autoLeading == o.autoLeading && color == o.color && tint == o.tint &&
-           underline == o.underline && strikethrough == o.strikethrough;
+           underline == o.underline && strikethrough == o.strikethrough && underlineLine == o.underlineLine &&
+           strikethroughLine == o.strikethroughLine;
 }
 
 bool RuleStyle::operator==(const RuleStyle& o) const {
@@ -154,7 +170,7 @@ void SetParagraph::ShapeRun(int32 start, int32 end, const std::u32string& text, 
     if (!face || !face->hb || end <= start) return;
     std::u32string shown(text.begin() + start, text.begin() + end);
     for (char32_t& c : shown) c = Shown(c, style);
-    hb_buffer_t* buf = hb_buffer_create();
+    hb_buffer_t* buf = SharedBuffer();
     hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(shown.data()), static_cast<int>(shown.size()), 0,
                         static_cast<int>(shown.size()));
     hb_buffer_guess_segment_properties(buf);
@@ -184,7 +200,6 @@ void SetParagraph::ShapeRun(int32 start, int32 end, const std::u32string& text, 
         fAdvance[o] += glyph.advance;
         fGlyphs.push_back(glyph);
     }
-    hb_buffer_destroy(buf);
     const PMReal track = style.tracking / 1000 * style.size;
     if (own)
         for (int32 i = start; i < end; ++i) fAdvance[static_cast<size_t>(i)] += track;
@@ -197,6 +212,7 @@ void SetParagraph::Shape() {
     fFirstGlyph.assign(static_cast<size_t>(n), 0);
     fGlyphCount.assign(static_cast<size_t>(n), 0);
     fAdvance.assign(static_cast<size_t>(n), 0);
+    fGlyphs.reserve(static_cast<size_t>(n));
     for (int32 i = 0; i < n;) {
         const UTF32TextChar c = fIn.text[static_cast<size_t>(i)];
         if (!IsSpecial(c)) {
@@ -251,7 +267,7 @@ std::vector<Glyph> SetParagraph::ShapeInStyle(int32 offset, const std::u32string
     std::vector<Glyph> out;
     const CharStyle& style = fIn.styles[fIn.styleOfChar[static_cast<size_t>(offset)]];
     if (!style.face || !style.face->hb || text.empty()) return out;
-    hb_buffer_t* buf = hb_buffer_create();
+    hb_buffer_t* buf = SharedBuffer();
     hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(text.data()), static_cast<int>(text.size()), 0,
                         static_cast<int>(text.size()));
     hb_buffer_guess_segment_properties(buf);
@@ -270,7 +286,6 @@ std::vector<Glyph> SetParagraph::ShapeInStyle(int32 offset, const std::u32string
         glyph.dy = pos[g].y_offset * scale * style.verticalScale;
         out.push_back(glyph);
     }
-    hb_buffer_destroy(buf);
     return out;
 }
 

@@ -33,6 +33,20 @@ struct CharStyle {
     PMReal tint = 100;
     bool16 underline = kFalse;
     bool16 strikethrough = kFalse;
+    // A line's own colour, tint, weight and offset (below the baseline for
+    // an underline, above it for a strikethrough); invalid and 0 or less:
+    // the text's colour and tint, the face's weight and offset.
+    struct Decoration {
+        UID color;
+        PMReal tint = 0;
+        PMReal weight = 0;
+        PMReal offset = 0;
+        bool operator==(const Decoration& o) const {
+            return color == o.color && tint == o.tint && weight == o.weight && offset == o.offset;
+        }
+    };
+    Decoration underlineLine;
+    Decoration strikethroughLine;
     bool operator==(const CharStyle& o) const;
 };
 

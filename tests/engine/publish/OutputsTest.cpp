@@ -573,17 +573,20 @@ TEST_F(Outputs, TextTakesItsColourAndTint) {
 
 TEST_F(Outputs, UnderlineStrikethroughAndRulesAreDrawn) {
     // 24 point "Hello" at (100, 100): baseline near 123.6, the strikethrough
-    // 4.9 points above it, the underline 2 points below.
+    // 4.9 points above it, the underline 2 points below (1.2 points thick,
+    // or as thick as its weight).
     struct Case {
         const char* label;
         ClassID cls;
         AttrValue value;
         bool paragraph;
         PMRect band;   // page area the decoration darkens
+        bool underlined = false;   // on both sides of the comparison
     } cases[] = {
         {"underline", kTextAttrUnderlineBoss, AttrValue::Int32(1), false, PMRect(102, 125, 150, 127)},
         {"strikethrough", kTextAttrStrikethruBoss, AttrValue::Bool(kTrue), false, PMRect(100, 118.8, 153, 119.8)},
         {"rule below", ClassID(0x1B5D), AttrValue::Bool(kTrue), true, PMRect(160, 123.8, 190, 124.6)},
+        {"underline weight", ClassID(0x1B94), AttrValue::Real(6), false, PMRect(102, 128.5, 150, 131), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -595,6 +598,7 @@ TEST_F(Outputs, UnderlineStrikethroughAndRulesAreDrawn) {
             const UIDRef story(doc.GetDataBase(), HostStories::GetStory(frame));
             AttributeBossList a;
             if (on) a.ApplyAttribute(c.cls, c.value);
+            if (c.underlined) a.ApplyAttribute(kTextAttrUnderlineBoss, AttrValue::Int32(1));
             if (c.paragraph) ASSERT_EQ(HostText::ApplyParagraphAttributes(story, 0, 6, a), kSuccess);
             else ASSERT_EQ(HostText::ApplyCharacterAttributes(story, 0, 6, a), kSuccess);
             const std::string file = InFolder(std::string(c.label) + (on ? "-on.jpg" : "-off.jpg"));
