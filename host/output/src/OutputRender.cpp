@@ -272,9 +272,16 @@ private:
         cairo_matrix_init(&m, s.size * s.horizontalScale, 0, 0, s.size * s.verticalScale, 0, 0);
         cairo_set_font_matrix(fCr, &m);
         cairo_set_source_rgba(fCr, rgb[0], rgb[1], rgb[2], fAlpha);
-        cairo_show_text_glyphs(fCr, fText.c_str(), static_cast<int>(fText.size()), fGlyphs.data(),
-                               static_cast<int>(fGlyphs.size()), clusters.data(), static_cast<int>(clusters.size()),
-                               static_cast<cairo_text_cluster_flags_t>(0));
+        // Clusters that do not cover the text exactly would put the
+        // context in an error state: then the glyphs go without their text.
+        size_t bytes = 0;
+        for (const cairo_text_cluster_t& k : clusters) bytes += static_cast<size_t>(k.num_bytes);
+        if (bytes == fText.size())
+            cairo_show_text_glyphs(fCr, fText.c_str(), static_cast<int>(fText.size()), fGlyphs.data(),
+                                   static_cast<int>(fGlyphs.size()), clusters.data(), static_cast<int>(clusters.size()),
+                                   static_cast<cairo_text_cluster_flags_t>(0));
+        else
+            cairo_show_glyphs(fCr, fGlyphs.data(), static_cast<int>(fGlyphs.size()));
         const double y = fBaseline - s.rise;
         if (s.underline) {
             const double weight = s.underlineLine.weight > 0 ? s.underlineLine.weight
@@ -387,7 +394,7 @@ void DrawLine(cairo_t* cr, IDataBase* db, const textsetter::PlacedLine& placed, 
         if (c == TextChars::kTextVariable)
             for (const textsetter::ItemBox& item : in.items)
                 if (item.offset == k) shown = item.text;
-        if (c == TextChars::kAnchoredObject || c == 0x00AD) shown.clear();
+        if (c == TextChars::kAnchoredObject || c == 0x00AD || (c < 0x20 && c != TextChars::kTextVariable)) shown.clear();
         run.AddText(shown, x);
     }
     if (l.hyphenated && l.end > l.start) {

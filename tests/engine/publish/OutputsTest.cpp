@@ -15,6 +15,7 @@
 #include "Fonts.h"
 #include "TextAttributes.h"
 #include "TextModel.h"
+#include "TextVariables.h"
 
 namespace {
 
@@ -473,6 +474,18 @@ TEST_F(Outputs, PdfTextCopiesAsTheStorysWords) {
     // The face is embedded as a subset.
     ASSERT_TRUE(ReadPdfFonts(InFolder("words.pdf"), &fonts));
     EXPECT_NE(fonts.find("+LiberationSerif"), std::string::npos) << fonts;
+}
+
+TEST_F(Outputs, TextVariablesCopyAsTheirText) {
+    const UIDRef doc = NewDoc();
+    const UIDRef frame = AddText(doc, PMRect(50, 50, 350, 100), "See  now", HostSwatches::FindSwatch(doc, PMString("Black")));
+    const UIDRef story(doc.GetDataBase(), HostStories::GetStory(frame));
+    ASSERT_TRUE(HostTextVariables::CreateVariable(doc, PMString("Chapter"), PMString("Introduction")).IsValid());
+    ASSERT_TRUE(HostTextVariables::InsertInstance(story, 4, PMString("Chapter")).IsValid());
+    ASSERT_EQ(HostPDFExport::ExportDocument(doc, IDFile(InFolder("variable.pdf"))), kSuccess);
+    std::string copied;
+    ASSERT_TRUE(ReadPdfText(InFolder("variable.pdf"), &copied));
+    EXPECT_EQ(WordsOf(copied), (std::vector<std::string>{"See", "Introduction", "now"})) << copied;
 }
 
 TEST_F(Outputs, TabLeadersFillTheTabsRoom) {
