@@ -47,6 +47,7 @@ void Text(const UIDRef& page, const PMRect& onPage, const char* text, UID style,
     IDataBase* db = page.GetDataBase();
     const UIDRef frame(db, HostPageItems::CreateTextFrame(page, HostPages::GetPageToPasteboard(page).TransformRect(onPage),
                                                           columns, 12));
+    if (columns > 1) HostStories::SetColumnBalance(frame, kTrue);
     const UIDRef story(db, HostStories::GetStory(frame));
     HostText::InsertText(story, 0, WideString(text));
     HostText::ApplyParagraphStyle(story, 0, HostText::GetLength(story), style);
@@ -64,7 +65,7 @@ constexpr const char* kCatalogueText =
 
 // The catalogue's master: two A4 pages; the master "A-Master" carries a
 // band at the top, the first page a title block with its text and the
-// catalogue's text in two justified columns.
+// catalogue's text in two balanced, justified columns.
 bool MakeCatalogMaster(const std::string& path) {
     NewDocumentOptions options;
     options.pageWidth = 595.276;
