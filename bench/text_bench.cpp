@@ -3,7 +3,8 @@
 // edit in the middle of that story against composing it whole; PDF export
 // of text-filled pages. Prints the ratios at the end:
 //   composition / shaping alone     (goal: at most 2)
-//   one edit / whole composition    (goal: under 1/100)
+//   one edit / whole composition    (goal: under 1/100), and the share of
+//                                    the edit's composition alone
 //   PDF pages per second            (goal: 1,000)
 #include <benchmark/benchmark.h>
 #include <hb.h>
@@ -157,13 +158,16 @@ void BM_EditInTheMiddle(benchmark::State& state) {
     HostComposition::Recompose(story);
     const int32 middle = HostText::GetLength(story) / 2;
     Timer timer("edit");
+    Timer composeTimer("edit compose");
     int n = 0;
     for (auto _ : state) {
         timer.Start();
         if (n++ % 2) HostText::DeleteText(story, middle, 1);
         else HostText::InsertText(story, middle, WideString("x"));
+        composeTimer.Start();
         StoryComposition c;
         HostComposition::Compose(story, &c);
+        composeTimer.Stop();
         timer.Stop();
         benchmark::DoNotOptimize(c.lines.size());
     }
@@ -200,7 +204,7 @@ void BM_PdfOfTextPages(benchmark::State& state) {
 
 BENCHMARK(BM_ComposeWholeStory)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ShapeAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_EditInTheMiddle)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_EditInTheMiddle)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_PdfOfTextPages)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
@@ -219,7 +223,8 @@ int main(int argc, char** argv) {
     if (t.count("compose") && t.count("shape") && t["shape"] > 0)
         std::printf("composition / shaping alone: %.2f (goal: at most 2)\n", t["compose"] / t["shape"]);
     if (t.count("compose") && t.count("edit") && t["compose"] > 0)
-        std::printf("one edit / whole composition: %.4f (goal: under 0.01)\n", t["edit"] / t["compose"]);
+        std::printf("one edit / whole composition: %.4f (goal: under 0.01); its composition alone: %.4f\n",
+                    t["edit"] / t["compose"], t["edit compose"] / t["compose"]);
     if (t.count("pdf") && t["pdf"] > 0)
         std::printf("PDF pages per second: %.0f (goal: 1000)\n", t["pdf pages"] / t["pdf"]);
     HostApplication::Get().Quit();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <list>
 #include <unordered_map>
 
@@ -301,17 +302,38 @@ private:
     // the story holds as the last composition had them.
     int32 CommonPrefix(const StoryCache& c) const {
         size_t limit = std::min(c.text.size(), fS->text.size());
-        limit = static_cast<size_t>(std::mismatch(c.text.begin(), c.text.begin() + limit, fS->text.begin()).first - c.text.begin());
-        limit = static_cast<size_t>(std::mismatch(c.para.begin(), c.para.begin() + limit, fS->para.begin()).first - c.para.begin());
-        limit = static_cast<size_t>(std::mismatch(c.chars.begin(), c.chars.begin() + limit, fS->chars.begin()).first - c.chars.begin());
+        limit = SamePrefix(c.text.data(), fS->text.data(), limit);
+        limit = SamePrefix(c.para.data(), fS->para.data(), limit);
+        limit = SamePrefix(c.chars.data(), fS->chars.data(), limit);
         return static_cast<int32>(limit);
     }
     int32 CommonSuffix(const StoryCache& c, int32 prefix) const {
         size_t limit = std::min(c.text.size(), fS->text.size()) - static_cast<size_t>(prefix);
-        limit = static_cast<size_t>(std::mismatch(c.text.rbegin(), c.text.rbegin() + limit, fS->text.rbegin()).first - c.text.rbegin());
-        limit = static_cast<size_t>(std::mismatch(c.para.rbegin(), c.para.rbegin() + limit, fS->para.rbegin()).first - c.para.rbegin());
-        limit = static_cast<size_t>(std::mismatch(c.chars.rbegin(), c.chars.rbegin() + limit, fS->chars.rbegin()).first - c.chars.rbegin());
+        limit = SameSuffix(c.text.data() + c.text.size(), fS->text.data() + fS->text.size(), limit);
+        limit = SameSuffix(c.para.data() + c.para.size(), fS->para.data() + fS->para.size(), limit);
+        limit = SameSuffix(c.chars.data() + c.chars.size(), fS->chars.data() + fS->chars.size(), limit);
         return static_cast<int32>(limit);
+    }
+
+    // The length of the common start of a and b (at most n), compared a
+    // block at a time.
+    template <class T>
+    static size_t SamePrefix(const T* a, const T* b, size_t n) {
+        constexpr size_t kBlock = 4096;
+        size_t at = 0;
+        while (at + kBlock <= n && std::memcmp(a + at, b + at, kBlock * sizeof(T)) == 0) at += kBlock;
+        while (at < n && a[at] == b[at]) ++at;
+        return at;
+    }
+    // The same for the common end of the ranges that end at aEnd and bEnd.
+    template <class T>
+    static size_t SameSuffix(const T* aEnd, const T* bEnd, size_t n) {
+        constexpr size_t kBlock = 4096;
+        size_t at = 0;
+        while (at + kBlock <= n && std::memcmp(aEnd - at - kBlock, bEnd - at - kBlock, kBlock * sizeof(T)) == 0)
+            at += kBlock;
+        while (at < n && aEnd[-1 - static_cast<std::ptrdiff_t>(at)] == bEnd[-1 - static_cast<std::ptrdiff_t>(at)]) ++at;
+        return at;
     }
 
     static void Splice(std::vector<uint32>* kept, const std::vector<uint32>& now, size_t from, size_t oldLength,
@@ -580,7 +602,7 @@ Cursor PlaceFrame(std::vector<Paragraph>& paras, const FrameGeom& fg, Cursor c, 
                 cl.height = l.height;
                 cl.baseline = yy + l.height - l.descent;
                 cl.left = l.left;
-                cl.width = l.naturalWidth + l.spaceExtra * textsetter::CountStretched(*para.set, l);
+                cl.width = l.naturalWidth + l.spaceExtra * l.stretchCount;
                 cl.hyphenated = l.hyphenated;
                 out->lines.push_back(cl);
                 if (placed) {
@@ -703,6 +725,7 @@ bool16 ComposeDetailed(const UIDRef& story, StoryComposition* result, std::vecto
     std::vector<FrameGeom> frames;
     UIDList thread = HostStories::GetThread(story);
     for (int32 f = 0; f < thread.Length(); ++f) frames.push_back(GeometryOf(thread.GetRef(f)));
+    result->lines.reserve(paras.size() * 2);
     Cursor c = Place(paras, frames, Cursor(), result, placed);
     if (c.paragraph < paras.size() && s->Length() > 1) {
         result->oversetStart = paras[c.paragraph].start + c.offset;

@@ -154,12 +154,6 @@ SetParagraph::SetParagraph(ParaInput input) : fIn(std::move(input)) {
 
 int64 CountSettings() { return Settings(); }
 
-int32 CountStretched(const SetParagraph& p, const SetLine& line) {
-    int32 n = 0;
-    for (int32 k = line.stretchFrom; k < line.stretchTo; ++k)
-        if (IsWordSpace(p.Input().text[static_cast<size_t>(k)])) ++n;
-    return n;
-}
 
 void SetParagraph::ShapeRun(int32 start, int32 end, const std::u32string& text, int32 at) {
     // [start, end) of `text` is shaped; its glyphs belong to the characters
@@ -491,6 +485,7 @@ std::vector<SetLine> SetParagraph::Break(int32 from, PMReal width) {
                     line.spaceExtra = room / spaces;
                     line.stretchFrom = from2;
                     line.stretchTo = lastInk;
+                    line.stretchCount = spaces;
                 }
             }
         }

@@ -130,6 +130,7 @@ struct SetLine {
     PMReal spaceExtra = 0;        // added to each word space in [stretchFrom, stretchTo)
     int32 stretchFrom = 0;
     int32 stretchTo = 0;
+    int32 stretchCount = 0;       // the word spaces in [stretchFrom, stretchTo)
     bool16 hyphenated = kFalse;
     std::vector<PMReal> tabAdvances;   // the width of each tab, in order
     std::vector<int32> tabStops;       // the stop each tab went to; -1 for a default stop
@@ -166,8 +167,6 @@ private:
     std::vector<std::pair<std::pair<int32, PMReal>, std::vector<SetLine>>> fLines;
 };
 
-// The word spaces of the line that justification widens.
-int32 CountStretched(const SetParagraph& p, const SetLine& line);
 // Paragraphs shaped plus paragraphs broken at a new width, this host run.
 int64 CountSettings();
 
