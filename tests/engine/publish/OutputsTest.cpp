@@ -552,6 +552,25 @@ TEST_F(Outputs, TextWithOutlandishValuesIsStillSetAndExported) {
     }
 }
 
+// Scripts and characters the faces may lack: set and exported, the
+// characters kept in the copied text.
+TEST_F(Outputs, TextOfManyScriptsIsSetAndExported) {
+    const char* text =
+        "Caf\xC3\xA9 na\xC3\xAFve \xE4\xB8\xAD\xE6\x96\x87\xE6\xB5\x8B\xE8\xAF\x95 "
+        "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xF0\x9F\x98\x80 e\xCC\x81 \x16 end";
+    const UIDRef doc = NewDoc();
+    const UIDRef frame = AddText(doc, PMRect(50, 50, 200, 300), text, HostSwatches::FindSwatch(doc, PMString("Black")));
+    const UIDRef story(doc.GetDataBase(), HostStories::GetStory(frame));
+    StoryComposition composition;
+    ASSERT_TRUE(HostComposition::Compose(story, &composition));
+    EXPECT_FALSE(composition.lines.empty());
+    ASSERT_EQ(HostPDFExport::ExportDocument(doc, IDFile(InFolder("scripts.pdf"))), kSuccess);
+    std::string copied;
+    ASSERT_TRUE(ReadPdfText(InFolder("scripts.pdf"), &copied));
+    EXPECT_NE(copied.find("Caf\xC3\xA9"), std::string::npos) << copied;
+    EXPECT_NE(copied.find("end"), std::string::npos) << copied;
+}
+
 TEST_F(Outputs, TextTakesItsColourAndTint) {
     // Red at tint 100 and at tint 50 (half way to white: pink).
     std::vector<std::pair<int, int>> counts;   // strongly red, pink
