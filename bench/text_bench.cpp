@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -80,6 +81,7 @@ UID Style(const UIDRef& doc, const char* name, const char* family, const char* f
     a.ApplyAttribute(kTextAttrFontStyleBoss, AttrValue::String(face));
     a.ApplyAttribute(kTextAttrPointSizeBoss, AttrValue::Real(size));
     a.ApplyAttribute(kTextAttrAlignmentBoss, AttrValue::Int32(align));
+    if (std::getenv("ZX_NO_HYPH")) a.ApplyAttribute(kTextAttrHyphenationModeBoss, AttrValue::Int32(0));
     return HostTextStyles::CreateStyle(doc, kParagraphStyleKind, PMString(name), a);
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <unordered_map>
 
 #include "HostRegistration.h"
 #include "TextModel.h"
@@ -56,7 +57,49 @@ hb_buffer_t* SharedBuffer() {
     return b;
 }
 
+// The dictionary's hyphenation points of a lower-case word, as counts of
+// the letters before each (no points that change the spelling). Words
+// already looked up are kept (up to kKeptWords, then the list starts
+// again).
+constexpr size_t kKeptWords = 50000;
+
+std::unordered_map<std::string, std::vector<int32>>& KeptWords() {
+    static std::unordered_map<std::string, std::vector<int32>> words;
+    return words;
+}
+
+const std::vector<int32>& DictionaryPoints(HyphenDict* dict, const std::string& word) {
+    auto& kept = KeptWords();
+    auto it = kept.find(word);
+    if (it != kept.end()) return it->second;
+    if (kept.size() >= kKeptWords) kept.clear();
+    std::vector<int32> points;
+    std::vector<char> hyphens(word.size() + 5, 0);
+    char** rep = nullptr;
+    int* pos = nullptr;
+    int* cut = nullptr;
+    if (hnj_hyphen_hyphenate2(dict, word.c_str(), static_cast<int>(word.size()), hyphens.data(), nullptr, &rep, &pos,
+                              &cut) == 0) {
+        int32 letters = 0;
+        for (size_t b = 0; b + 1 < word.size(); ++b) {
+            // A point after the byte that ends a letter.
+            const bool endsLetter = (static_cast<unsigned char>(word[b + 1]) & 0xC0) != 0x80;
+            if (!endsLetter) continue;
+            ++letters;
+            if ((hyphens[b] & 1) && !(rep && rep[b])) points.push_back(letters);
+        }
+    }
+    if (rep) {
+        for (size_t k = 0; k < word.size(); ++k) free(rep[k]);
+        free(rep);
+    }
+    free(pos);
+    free(cut);
+    return kept.emplace(word, std::move(points)).first->second;
+}
+
 void ReleaseDictionary() {
+    KeptWords().clear();
     if (BufferSlot()) hb_buffer_destroy(BufferSlot());
     BufferSlot() = nullptr;
     Dictionaries& d = TheDictionaries();
@@ -88,6 +131,24 @@ bool IsSpecial(UTF32TextChar c) {
 int64& Settings() {
     static int64 count = 0;
     return count;
+}
+
+void AppendUTF8(std::string* out, UTF32TextChar c) {
+    if (c < 0x80) {
+        *out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        *out += static_cast<char>(0xC0 | (c >> 6));
+        *out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out += static_cast<char>(0xE0 | (c >> 12));
+        *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *out += static_cast<char>(0xF0 | (c >> 18));
+        *out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out += static_cast<char>(0x80 | (c & 0x3F));
+    }
 }
 
 size_t Mix(size_t h, size_t v) { return h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2)); }
@@ -283,7 +344,12 @@ std::vector<Glyph> SetParagraph::ShapeInStyle(int32 offset, const std::u32string
     return out;
 }
 
-PMReal SetParagraph::HyphenWidth(int32 offset) const { return HyphenFor(offset).advance; }
+PMReal SetParagraph::HyphenWidth(int32 offset) const {
+    const uint32 style = fIn.styleOfChar[static_cast<size_t>(offset)];
+    if (fHyphenWidths.size() != fIn.styles.size()) fHyphenWidths.assign(fIn.styles.size(), -1);
+    if (fHyphenWidths[style] < 0) fHyphenWidths[style] = HyphenFor(offset).advance;
+    return fHyphenWidths[style];
+}
 
 // Where the word [start, end) may take a hyphen: positions before which
 // the line may end, by the dictionary and the paragraph's rules.
@@ -302,32 +368,13 @@ std::vector<int32> SetParagraph::HyphenPoints(int32 start, int32 end) const {
     const UTF32TextChar first = fIn.text[static_cast<size_t>(a)];
     if (!p.hyphenateCapitalized && HostUnicode::ToLower(first) != first) return out;
     std::string word;
-    std::vector<size_t> byteEnd;
-    for (int32 k = a; k < e; ++k) {
-        word += HostUnicode::EncodeUTF8(std::u32string(1, HostUnicode::ToLower(fIn.text[static_cast<size_t>(k)])));
-        byteEnd.push_back(word.size());
+    for (int32 k = a; k < e; ++k) AppendUTF8(&word, HostUnicode::ToLower(fIn.text[static_cast<size_t>(k)]));
+    for (int32 before : DictionaryPoints(dict, word)) {
+        const int32 after = letters - before;
+        if (before < std::max(p.hyphenateAfterFirst, 1) || after < std::max(p.hyphenateBeforeLast, 1)) continue;
+        const int32 at = a + before;
+        if (fGlyphCount[static_cast<size_t>(at)] > 0) out.push_back(at);
     }
-    std::vector<char> hyphens(word.size() + 5, 0);
-    char** rep = nullptr;
-    int* pos = nullptr;
-    int* cut = nullptr;
-    if (hnj_hyphen_hyphenate2(dict, word.c_str(), static_cast<int>(word.size()), hyphens.data(), nullptr, &rep, &pos,
-                              &cut) == 0) {
-        for (int32 k = 0; k + 1 < letters; ++k) {
-            if (!(hyphens[byteEnd[static_cast<size_t>(k)] - 1] & 1)) continue;
-            if (rep && rep[byteEnd[static_cast<size_t>(k)] - 1]) continue;   // no spelling changes
-            const int32 before = k + 1, after = letters - before;
-            if (before < std::max(p.hyphenateAfterFirst, 1) || after < std::max(p.hyphenateBeforeLast, 1)) continue;
-            const int32 at = a + before;
-            if (fGlyphCount[static_cast<size_t>(at)] > 0) out.push_back(at);
-        }
-    }
-    if (rep) {
-        for (size_t k = 0; k < word.size(); ++k) free(rep[k]);
-        free(rep);
-    }
-    free(pos);
-    free(cut);
     return out;
 }
 

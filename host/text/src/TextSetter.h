@@ -164,6 +164,7 @@ private:
     std::vector<int32> fGlyphCount;
     std::vector<PMReal> fAdvance;          // per character
     std::vector<char> fBreaks;             // libunibreak's verdict after each character
+    mutable std::vector<PMReal> fHyphenWidths;   // per style; below 0 until asked
     std::vector<std::pair<std::pair<int32, PMReal>, std::vector<SetLine>>> fLines;
 };
 
