@@ -6,6 +6,8 @@
 //   one edit / whole composition    (goal: under 1/100), and the share of
 //                                    the edit's composition alone
 //   PDF pages per second            (goal: 1,000)
+// With ZX_NO_HYPH set in the environment the styles do not hyphenate, to
+// show what hyphenation costs.
 #include <benchmark/benchmark.h>
 #include <hb.h>
 
