@@ -109,11 +109,38 @@ public:
     int32 AppendSingleParagraph(const UIDRef& story, WideString paragraphStyleName, WideString text);
     int32 AppendSpecialCharacter(const UIDRef& story, const XMLReference& element, UID paragraphStyle,
                                  UID characterStyle, int32 position);
+    // A CharacterStyle run; its Format elements go into the paragraph's lists.
+    int32 AppendCharacter(const UIDRef& story, const XMLReference& element, UID paragraphStyle,
+                          K2Vector<uint32>& formatStarts, K2Vector<uint32>& formatEnds,
+                          K2Vector<XMLReference>& formats, int32 position);
+    // Inserts the text unstyled; the position after it.
+    int32 AppendText(const UIDRef& story, PMString text, int32 position);
+    void CreateParaStyle(const UIDRef& workspace, WideString name);
+    void CreateCharStyle(const UIDRef& workspace, WideString name);
+    // The text of one content item of an element: its text piece at the index.
+    WideString GetWideStringFromTextRange(const XMLReference& element, int32 piece);
+    // A column break; the position after it, or the position when it fails.
+    int32 AppendBreakChar(const UIDRef& story, int32 position);
+    // Inserts a Format element's content; its attributes come later.
+    int32 AppendFormat(const UIDRef& story, const XMLReference& element, UID paragraphStyle, int32 position);
+    // Applies the Format's attributes over [start, end) as one list.
+    void ApplyFormatting(const UIDRef& story, int32 start, int32 end, const XMLReference& element);
+    int32 AppendTextVar(const UIDRef& story, const XMLReference& element, UID paragraphStyle, UID characterStyle,
+                        int32 position);
+    ErrorCode InsertAnchorChar(const UIDRef& story, int32 position);
+    int32 AppendHyperlink(const UIDRef& story, const XMLReference& element, int32 position);
 
     // ---- Text frames ----
     UIDRef CreateTextFrame(const UIDRef& document, UID page, const XMLReference& element);
     // Appends the element's children to the frame's story, then its insert lock.
     void SetText(const UIDRef& frame, const XMLReference& element);
+    // The overflow indicator's rectangle, in page coordinates.
+    PMRect GetFrameRectOverflowIndicator(const XMLReference& element);
+    void SetVerticalAlignment(const UIDRef& frame, const XMLReference& element);
+    void SetTextWrapIgnore(const UIDRef& unused, const UIDRef& frame, const XMLReference& element);
+    void SetBalanceColumns(const UIDRef& unused, const UIDRef& frame, const XMLReference& element);
+    // One paragraph in the named style in front of the frame's text.
+    void SetTextByValue(const UIDRef& frame, WideString text, WideString paragraphStyleName);
 
     // ---- Page-level flows ----
     void StoreLinkTextFrames(const UIDRef& frame, const XMLReference& element);
