@@ -27,6 +27,8 @@ const CommandEntry kCommands[] = {
     {"publish", "publish [--product-class N] [--log FILE] [--snapshot FILE --resolution R [--whole-page]] PROJECT.xml\n"
                 "                             run the publishing run on a project file and print its result", RunPublishCommand},
     {"dump", "dump FILE                  print a saved document or book as JSON", RunDumpCommand},
+    {"export", "export FILE                print the swatches, layers and styles of a saved document as the\n"
+               "                             export writes them (JSON: colors, layers, styles)", RunExportCommand},
 };
 
 void PrintUsage(std::ostream& os) {
