@@ -10,7 +10,7 @@ namespace {
 
 // The text of one table or cell value in its form; empty when the list
 // lacks it.
-struct WPTableValues {
+struct WPTableValues : RowWriter<WPTableValues> {
     static PMString Get(WPStylePrinter& printer, const UIDRef& doc, const Row& row, Form form, ClassID attribute,
                         AttributeBossList* list) {
         switch (form) {
@@ -28,24 +28,6 @@ struct WPTableValues {
             }
             default: return PMString();
         }
-    }
-
-    static void AppendAttributes(WPStylePrinter& printer, const UIDRef& doc, const Table& table, int32 column,
-                                 AttributeBossList* list, PMString* out) {
-        for (int32 i = 0; i < table.count; ++i) {
-            const Row& sub = table.rows[i];
-            const ClassID attribute(sub.classID[column]);
-            if (attribute.IsValid()) AppendAttribute(out, sub.name, Get(printer, doc, sub, sub.form, attribute, list));
-        }
-    }
-
-    // An element with the row's sub-table as XML attributes, closed by " />".
-    static PMString Compound(WPStylePrinter& printer, const UIDRef& doc, const Row& row, AttributeBossList* list) {
-        PMString out("<");
-        out.Append(row.name);
-        if (row.sub != nullptr) AppendAttributes(printer, doc, *row.sub, row.column, list, &out);
-        out.Append(" />");
-        return out;
     }
 
     // A cell setting per edge: Left, Top, Right and Bottom.
@@ -135,27 +117,22 @@ PMString WPStylePrinter::GetTableFills(UIDRef const& doc, AttributeBossList* lis
 }
 
 PMString WPStylePrinter::GetTableAttrRealNumber(AttributeBossList* list, ClassID attribute) {
-    PMReal value = 0;
-    return ReadValue<ITableAttrRealNumber>(list, attribute, &value) ? RealText(value) : PMString();
+    return RealValue<ITableAttrRealNumber>(list, attribute);
 }
 
 PMString WPStylePrinter::GetTableAttrInt32(AttributeBossList* list, ClassID attribute) {
-    int32 value = 0;
-    return ReadValue<ITableAttrInt32>(list, attribute, &value) ? IntText(value) : PMString();
+    return IntValue<ITableAttrInt32, int32>(list, attribute);
 }
 
 PMString WPStylePrinter::GetTableAttrBool16(AttributeBossList* list, ClassID attribute) {
-    bool16 value = kFalse;
-    return ReadValue<ITableAttrBoolean>(list, attribute, &value) ? BoolText(value != 0) : PMString();
+    return BoolValue<ITableAttrBoolean>(list, attribute);
 }
 
+// The UID goes to the swatch look-up unchecked; kInvalidUID names no swatch.
 PMString WPStylePrinter::GetTableAttrColor(UIDRef const& doc, AttributeBossList* list, ClassID attribute) {
-    UID swatch;
-    return ReadValue<ITableAttrUID>(list, attribute, &swatch) ? SwatchName(doc, swatch) : PMString();
+    return SwatchValue<ITableAttrUID>(doc, list, attribute);
 }
 
 PMString WPStylePrinter::GetTableAttrLineType(UIDRef const& doc, AttributeBossList* list, ClassID attribute) {
-    StrokeTypeID strokeType;
-    return ReadValue<ITableAttrStrokeType>(list, attribute, &strokeType) ? StrokeStyleName(doc, strokeType)
-                                                                          : PMString();
+    return StrokeTypeValue<ITableAttrStrokeType>(doc, list, attribute);
 }

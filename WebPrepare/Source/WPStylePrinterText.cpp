@@ -23,7 +23,7 @@ PMIID AlignmentInterface(ClassID attribute) {
 }
 
 // The text of one value in its form; empty when the list lacks it.
-struct WPTextValues {
+struct WPTextValues : RowWriter<WPTextValues> {
     static PMString Get(WPStylePrinter& printer, const UIDRef& doc, const Row& row, Form form, ClassID attribute,
                         AttributeBossList* list) {
         switch (form) {
@@ -67,27 +67,6 @@ struct WPTextValues {
                 return HostLanguages::GetLanguageName(UIDRef(doc.GetDataBase(), language));
             }
             default: return PMString();
-        }
-    }
-
-    // An element with the row's sub-table as XML attributes (its column),
-    // closed by " />".
-    static PMString Compound(WPStylePrinter& printer, const UIDRef& doc, const Row& row, AttributeBossList* list) {
-        PMString out("<");
-        out.Append(row.name);
-        if (row.sub != nullptr) AppendAttributes(printer, doc, *row.sub, row.column, list, &out);
-        out.Append(" />");
-        return out;
-    }
-
-    static void AppendAttributes(WPStylePrinter& printer, const UIDRef& doc, const Table& table, int32 column,
-                                 AttributeBossList* list, PMString* out) {
-        for (int32 i = 0; i < table.count; ++i) {
-            const Row& sub = table.rows[i];
-            const ClassID attribute(sub.classID[column]);
-            if (!attribute.IsValid()) continue;
-            if (sub.write == kWriteWhenPresent && (list == nullptr || !list->ContainsClass(attribute))) continue;
-            AppendAttribute(out, sub.name, Get(printer, doc, sub, sub.form, attribute, list));
         }
     }
 
@@ -166,23 +145,19 @@ PMString WPStylePrinter::PrintTextAttributes(PMString name, AttributeBossList* l
 // ---------------------------------------------------------------- value getters
 
 PMString WPStylePrinter::GetTextAttrRealNumber(AttributeBossList* list, ClassID attribute) {
-    PMReal value = 0;
-    return ReadValue<ITextAttrRealNumber>(list, attribute, &value) ? RealText(value) : PMString();
+    return RealValue<ITextAttrRealNumber>(list, attribute);
 }
 
 PMString WPStylePrinter::GetTextAttrBool16(AttributeBossList* list, ClassID attribute) {
-    bool16 value = kFalse;
-    return ReadValue<ITextAttrBoolean>(list, attribute, &value) ? BoolText(value != 0) : PMString();
+    return BoolValue<ITextAttrBoolean>(list, attribute);
 }
 
 PMString WPStylePrinter::GetTextAttrInt16(AttributeBossList* list, ClassID attribute) {
-    int16 value = 0;
-    return ReadValue<ITextAttrInt16>(list, attribute, &value) ? IntText(value) : PMString();
+    return IntValue<ITextAttrInt16, int16>(list, attribute);
 }
 
 PMString WPStylePrinter::GetTextAttrInt32(AttributeBossList* list, ClassID attribute) {
-    int32 value = 0;
-    return ReadValue<ITextAttrInt32>(list, attribute, &value) ? IntText(value) : PMString();
+    return IntValue<ITextAttrInt32, int32>(list, attribute);
 }
 
 PMString WPStylePrinter::GetTextAttrString(AttributeBossList* list, ClassID attribute) {
@@ -201,13 +176,11 @@ PMString WPStylePrinter::GetTextAttrAlignment(AttributeBossList* list, ClassID a
 }
 
 PMString WPStylePrinter::GetTextAttrColor(UIDRef const& doc, AttributeBossList* list, ClassID attribute) {
-    UID swatch;
-    return ReadValue<ITextAttrUID>(list, attribute, &swatch) ? SwatchName(doc, swatch) : PMString();
+    return SwatchValue<ITextAttrUID>(doc, list, attribute);
 }
 
 PMString WPStylePrinter::GetTextAttrLineType(UIDRef const& doc, AttributeBossList* list, ClassID attribute) {
-    StrokeTypeID strokeType;
-    return ReadValue<ITextAttrStrokeType>(list, attribute, &strokeType) ? StrokeStyleName(doc, strokeType) : PMString();
+    return StrokeTypeValue<ITextAttrStrokeType>(doc, list, attribute);
 }
 
 PMString WPStylePrinter::GetTextAttrCharStyle(UIDRef const& doc, AttributeBossList* list, ClassID attribute) {

@@ -62,12 +62,7 @@ TEST_P(SwatchPrinterTest, WritesTheSwatch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Swatches, SwatchPrinterTest, ::testing::ValuesIn(kSwatchCases),
-                         [](const ::testing::TestParamInfo<SwatchCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.label; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+                         [](const ::testing::TestParamInfo<SwatchCase>& info) { return CaseLabel(info.param.label); });
 
 TEST_F(ColorPrinterTest, CyanMagentaAndYellowAreLeftOutAnotherDocumentsSwatchIsNot) {
     const std::string colors = PrintSpecifications(doc).colors;

@@ -1,37 +1,12 @@
 // `layout-host export FILE` as a user runs it: the three texts of a saved
 // document, exactly as the printers write them.
-#include <sys/wait.h>
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include "ExportTestSupport.h"
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 Outcome RunExport(const std::string& cacheRoot, const std::string& file) {
-    const char* bin = std::getenv("ZX_BIN_DIR");
-    const std::string command = Quote(std::string(bin ? bin : ".") + "/layout-host") + " --no-plugin --cache-root " +
-                                Quote(cacheRoot) + " export " + Quote(file) + " 2>/dev/null";
-    Outcome o;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return o;
-    std::array<char, 4096> buf;
-    for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) o.out.append(buf.data(), n);
-    const int status = pclose(p);
-    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return o;
+    return RunLayoutHost(cacheRoot, "export " + Quote(file));
 }
 
 using ExportCommandTest = ExportTest;

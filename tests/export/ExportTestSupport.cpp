@@ -1,4 +1,5 @@
 #include "ExportTestSupport.h"
+#include <cctype>
 #include <cstdlib>
 #include "TColorBuilder.h"
 #include "TLayerBuilder.h"
@@ -52,3 +53,9 @@ void ExpectGolden(const std::string& name, const std::string& text) {
 }
 
 std::string ReadFixture(const std::string& name) { return ReadFileText(ExportFile("fixtures", name)); }
+
+std::string CaseLabel(const char* label) {
+    std::string name;
+    for (const char* p = label; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+}

@@ -33,11 +33,6 @@ struct StyleCaseKind {
     StyleKind kind;
 };
 
-inline std::string CaseLabel(const char* label) {
-    std::string name;
-    for (const char* p = label; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-}
 
 // The style "S" of the kind, built and exported; its element.
 inline std::string ExportStyleCase(const UIDRef& doc, const StyleCaseKind& kind, const StyleCase& c) {

@@ -1,8 +1,6 @@
 // `layout-host publish` as a user runs it: its options, the result line,
 // the log file and the snapshot.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -12,31 +10,6 @@
 #include "TestSupport.h"
 
 namespace {
-
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-Outcome RunLayoutHost(const std::string& cacheRoot, const std::string& args) {
-    const char* bin = std::getenv("ZX_BIN_DIR");
-    const std::string command = Quote(std::string(bin ? bin : ".") + "/layout-host") + " --no-plugin --cache-root " +
-                                Quote(cacheRoot) + " " + args + " 2>/dev/null";
-    Outcome o;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return o;
-    std::array<char, 4096> buf;
-    for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) o.out.append(buf.data(), n);
-    const int status = pclose(p);
-    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return o;
-}
 
 const char kProject[] =
     "<?xml version=\"1.0\"?>\n<Project><Books><Book ExportPDF=\"True\" PDFFilename=\"out.pdf\"><Documents>\n"
