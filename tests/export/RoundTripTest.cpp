@@ -40,6 +40,18 @@ TEST_F(RoundTripTest, TheBuiltFixtureIsWrittenInFull) {
     ExpectGolden("styles.xml", PrintSpecifications(doc).styles);
 }
 
+// Names with "&", "<" and quotes everywhere (swatches, fonts, styles,
+// layers) still give well-formed XML.
+TEST_F(RoundTripTest, TheWrittenTextIsWellFormed) {
+    BuildFixture();
+    const Specifications specs = PrintSpecifications(doc);
+    for (const std::string* text : {&specs.colors, &specs.layers, &specs.styles}) {
+        const UIDRef check = HostDocuments::NewDocument();
+        EXPECT_EQ(kSuccess, HostXML::ImportXMLString(check, *text)) << *text;
+    }
+    EXPECT_NE(std::string::npos, specs.styles.find("<FontFamily>Smith &amp; Co &quot;Sans&quot;</FontFamily>"));
+}
+
 TEST_F(RoundTripTest, BuildingWhatWasWrittenWritesTheSameText) {
     BuildFixture();
     const Specifications first = PrintSpecifications(doc);
