@@ -16,9 +16,7 @@ constexpr SpecialChar kSpecialChars[] = {
 
 PMString WPGeneralFunctions::ReplaceSpecialChars(PMString const& text) {
     PMString result;
-    const int32 count = text.CharCount();
-    for (int32 i = 0; i < count; ++i) {
-        const UTF32TextChar c = text.GetChar(i);
+    for (const UTF32TextChar c : text.GetUTF32String()) {
         const SpecialChar* found = nullptr;
         for (const SpecialChar& row : kSpecialChars) {
             if (row.codePoint == c) {
