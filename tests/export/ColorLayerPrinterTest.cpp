@@ -33,6 +33,8 @@ struct SwatchCase {
     const char* expected;   // "" : the swatch is not written
 };
 
+void PrintTo(const SwatchCase& c, std::ostream* os) { *os << c.label; }
+
 const SwatchCase kSwatchCases[] = {
     {"cmyk rounds to whole percentages", "Ink", kPMCsCMYK, {0.125, 0, 1, 0.0049},
      "<Swatch Name=\"Ink\"><Mode>CMYK</Mode><Cyan>13</Cyan><Magenta>0</Magenta><Yellow>100</Yellow><Key>0</Key></Swatch>"},

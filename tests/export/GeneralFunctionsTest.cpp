@@ -1,5 +1,6 @@
 // WPGeneralFunctions: escaping, number texts and CDATA sections.
 #include <gtest/gtest.h>
+#include "ExportTestSupport.h"
 #include "WPGeneralFunctions.h"
 
 namespace {
@@ -9,6 +10,8 @@ struct TextCase {
     PMString input;
     PMString expected;
 };
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.label; }
 
 const TextCase kEscapeCases[] = {
     {"each special character between letters", PMString("a<b>c&d'e\"f"), PMString("a&lt;b&gt;c&amp;d&apos;e&quot;f")},
@@ -26,7 +29,7 @@ TEST_P(EscapeTest, ReplacesTheFiveCharacters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, EscapeTest, ::testing::ValuesIn(kEscapeCases),
-                         [](const ::testing::TestParamInfo<TextCase>& info) { return "Case" + std::to_string(info.index); });
+                         [](const ::testing::TestParamInfo<TextCase>& info) { return CaseLabel(info.param.label); });
 
 const TextCase kCDATACases[] = {
     {"plain text", PMString("Layer <1> & more"), PMString("<![CDATA[Layer <1> & more]]>")},
@@ -41,7 +44,7 @@ class CDATATest : public ::testing::TestWithParam<TextCase> {};
 TEST_P(CDATATest, WrapsAndSplits) { EXPECT_EQ(GetParam().expected, WPGeneralFunctions::WrapInCDATA(GetParam().input)); }
 
 INSTANTIATE_TEST_SUITE_P(Texts, CDATATest, ::testing::ValuesIn(kCDATACases),
-                         [](const ::testing::TestParamInfo<TextCase>& info) { return "Case" + std::to_string(info.index); });
+                         [](const ::testing::TestParamInfo<TextCase>& info) { return CaseLabel(info.param.label); });
 
 TEST(NumberTextTest, IntegersHaveNoFraction) {
     EXPECT_EQ(WideString("0"), WPGeneralFunctions::IntToWideString(0));

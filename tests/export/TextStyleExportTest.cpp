@@ -1,5 +1,6 @@
 // Paragraph and character styles as written: one table of cases for the
 // text style table and its compound elements, one for the value words.
+#include <cstdio>
 #include "StyleCases.h"
 
 namespace {
@@ -179,6 +180,8 @@ struct WordCase {
     const char* expected;   // "!" first: not found
 };
 
+void PrintTo(const WordCase& c, std::ostream* os) { *os << c.expected; }
+
 const WordCase kWordCases[] = {
     {0x1B7E, Int(0), "<HorizontalAlignment>left</HorizontalAlignment>"},
     {0x1B7E, Int(1), "<HorizontalAlignment>center</HorizontalAlignment>"},
@@ -232,6 +235,15 @@ TEST_P(TextWordExportTest, WritesTheWord) {
     CheckStyleCase(ExportStyleCase(doc, kCharacterKind, built), built);
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, TextWordExportTest, ::testing::ValuesIn(kWordCases));
+// Named after the attribute class and the value: "Class1B7E_Value7".
+INSTANTIATE_TEST_SUITE_P(Words, TextWordExportTest, ::testing::ValuesIn(kWordCases),
+                         [](const ::testing::TestParamInfo<WordCase>& info) {
+                             char name[48];
+                             std::snprintf(name, sizeof name, "Class%X_Value%X", info.param.cls,
+                                           static_cast<unsigned>(info.param.value.GetKind() == AttrValue::kClass
+                                                                     ? info.param.value.GetClass().Get()
+                                                                     : static_cast<uint32>(info.param.value.GetInt())));
+                             return std::string(name);
+                         });
 
 }  // namespace
