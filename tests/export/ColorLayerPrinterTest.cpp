@@ -64,7 +64,7 @@ TEST_P(SwatchPrinterTest, WritesTheSwatch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Swatches, SwatchPrinterTest, ::testing::ValuesIn(kSwatchCases),
-                         [](const ::testing::TestParamInfo<SwatchCase>& info) { return CaseLabel(info.param.label); });
+                         CaseNameOf<&SwatchCase::label>());
 
 TEST_F(ColorPrinterTest, CyanMagentaAndYellowAreLeftOutAnotherDocumentsSwatchIsNot) {
     const std::string colors = PrintSpecifications(doc).colors;

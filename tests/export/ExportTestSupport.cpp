@@ -1,5 +1,4 @@
 #include "ExportTestSupport.h"
-#include <cctype>
 #include <cstdlib>
 #include "TColorBuilder.h"
 #include "TLayerBuilder.h"
@@ -54,8 +53,3 @@ void ExpectGolden(const std::string& name, const std::string& text) {
 
 std::string ReadFixture(const std::string& name) { return ReadFileText(ExportFile("fixtures", name)); }
 
-std::string CaseLabel(const char* label) {
-    std::string name;
-    for (const char* p = label; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return name;
-}

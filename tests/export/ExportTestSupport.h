@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include "CaseName.h"
 #include "DocumentModel.h"
 #include "TestSupport.h"
 
@@ -27,8 +28,7 @@ std::string FindStyleElement(const std::string& styles, const std::string& group
 // ZX_WRITE_GOLDEN=1 in the environment the file is written instead.
 void ExpectGolden(const std::string& name, const std::string& text);
 std::string ReadFixture(const std::string& name);
-// A case label as a test name: letters and digits, "_" for the rest.
-std::string CaseLabel(const char* label);
+
 
 class ExportTest : public ::testing::Test {
 protected:

@@ -29,7 +29,7 @@ TEST_P(EscapeTest, ReplacesTheFiveCharacters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, EscapeTest, ::testing::ValuesIn(kEscapeCases),
-                         [](const ::testing::TestParamInfo<TextCase>& info) { return CaseLabel(info.param.label); });
+                         CaseNameOf<&TextCase::label>());
 
 const TextCase kCDATACases[] = {
     {"plain text", PMString("Layer <1> & more"), PMString("<![CDATA[Layer <1> & more]]>")},
@@ -44,7 +44,7 @@ class CDATATest : public ::testing::TestWithParam<TextCase> {};
 TEST_P(CDATATest, WrapsAndSplits) { EXPECT_EQ(GetParam().expected, WPGeneralFunctions::WrapInCDATA(GetParam().input)); }
 
 INSTANTIATE_TEST_SUITE_P(Texts, CDATATest, ::testing::ValuesIn(kCDATACases),
-                         [](const ::testing::TestParamInfo<TextCase>& info) { return CaseLabel(info.param.label); });
+                         CaseNameOf<&TextCase::label>());
 
 TEST(NumberTextTest, IntegersHaveNoFraction) {
     EXPECT_EQ(WideString("0"), WPGeneralFunctions::IntToWideString(0));

@@ -130,14 +130,14 @@ class TableStyleExportTest : public ExportTest, public ::testing::WithParamInter
 TEST_P(TableStyleExportTest, WritesTheElement) { CheckStyleCase(ExportStyleCase(doc, kTableKind, GetParam()), GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TableStyleExportTest, ::testing::ValuesIn(kTableCases),
-                         [](const ::testing::TestParamInfo<StyleCase>& info) { return CaseLabel(info.param.label); });
+                         CaseNameOf<&StyleCase::label>());
 
 class CellStyleExportTest : public ExportTest, public ::testing::WithParamInterface<StyleCase> {};
 
 TEST_P(CellStyleExportTest, WritesTheElement) { CheckStyleCase(ExportStyleCase(doc, kCellKind, GetParam()), GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CellStyleExportTest, ::testing::ValuesIn(kCellCases),
-                         [](const ::testing::TestParamInfo<StyleCase>& info) { return CaseLabel(info.param.label); });
+                         CaseNameOf<&StyleCase::label>());
 
 TEST(TableStyleExportCoverageTest, EveryWrittenRowHasACase) {
     EXPECT_EQ(std::vector<std::string>(), UncoveredRows(TStyleAttr::kTableStyleAttributes, kTableCases));

@@ -156,7 +156,7 @@ class TextStyleExportTest : public ExportTest, public ::testing::WithParamInterf
 TEST_P(TextStyleExportTest, WritesTheElement) { CheckStyleCase(ExportStyleCase(doc, kCharacterKind, GetParam()), GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TextStyleExportTest, ::testing::ValuesIn(kTextCases),
-                         [](const ::testing::TestParamInfo<StyleCase>& info) { return CaseLabel(info.param.label); });
+                         CaseNameOf<&StyleCase::label>());
 
 TEST(TextStyleExportCoverageTest, EveryWrittenRowHasACase) {
     EXPECT_EQ(std::vector<std::string>(), UncoveredRows(TStyleAttr::kTextStyleAttributes, kTextCases));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "IStringListControlData.h"
 #include "TGeneric.h"
 
@@ -149,10 +150,7 @@ const UrlCase kUrlCases[] = {
 void PrintTo(const UrlCase& c, std::ostream* os) { *os << '"' << c.address << "\" " << (c.valid ? "passes" : "fails"); }
 
 std::string UrlCaseName(const ::testing::TestParamInfo<UrlCase>& info) {
-    std::string name = (info.param.valid ? "Passes" : "Fails") + std::to_string(info.index) + "_";
-    for (const char* p = info.param.address; *p; ++p)
-        name.push_back(std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
-    return name;
+    return (info.param.valid ? "Passes" : "Fails") + std::to_string(info.index) + "_" + CaseName(info.param.address);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UrlDomain, ::testing::ValuesIn(kUrlCases), UrlCaseName);

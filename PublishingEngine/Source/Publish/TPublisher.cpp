@@ -1,0 +1,811 @@
+// The publishing run: reading and cutting the project file, the Books and
+// their Documents, and the closing steps of each Book.
+#include "TPublisher.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "Fonts.h"
+#include "ICommand.h"
+#include "LocaleSetting.h"
+#include "Output.h"
+#include "TDocumentBuilder.h"
+#include "TGeneric.h"
+
+namespace fs = std::filesystem;
+
+// Everything one Book of the run needs between its steps.
+struct TPublisher::BookRun {
+    PMString projectFolder;
+    int16 useMM = 0;
+    int16 useHighRes = 0;
+    int16 exportSWF = 0;
+    int16 snapshot = 0;
+    int16 closeDocuments = 0;
+    PMString snapshotFile, resolution;
+    int16 wholePage = 0;
+    bool* snapshotTaken = nil;   // one snapshot per run: of its first listed document
+
+    int32 bookStart = 0;
+    int32 bookEnd = 0;
+    bool16 createBook = kFalse;
+    bool16 exportBookPDF = kFalse;
+    PMString bookFile, bookPDF;
+    PMString bookDocPDF, bookDocSWF;   // the Book's names for document exports ("" when none)
+    UIDRef book;
+    PMString printBook, printPreset;
+
+    // Listed documents with the names they are exported under.
+    K2Vector<UIDRef> documents;
+    K2Vector<PMString> documentPDF, documentSWF;
+    K2Vector<UIDRef> tocDocuments;
+    int32 missingFontTotal = 0;
+};
+
+namespace {
+
+// A character that must not stand in a file name made from the project file.
+bool IsUnsafeNameChar(UTF32TextChar c) { return c < 0x20 || c == 0x7F || c == '/' || c == '\\'; }
+
+PMString HarmlessName(const PMString& name) {
+    std::u32string s = name.GetUTF32String();
+    for (char32_t& c : s)
+        if (IsUnsafeNameChar(c)) c = U'_';
+    if (s == U"." || s == U"..") s.assign(s.size(), U'_');
+    return PMString(s);
+}
+
+std::string NormalPath(const std::string& path) {
+    std::error_code ec;
+    fs::path abs = fs::absolute(fs::path(path), ec);
+    return (ec ? fs::path(path) : abs).lexically_normal().string();
+}
+
+// Whether the file, with links resolved, lies inside the folder.
+bool LiesInside(const std::string& file, const std::string& folder) {
+    std::error_code ec;
+    const fs::path f = fs::weakly_canonical(fs::path(file), ec);
+    if (ec) return false;
+    const fs::path d = fs::weakly_canonical(fs::path(folder), ec);
+    if (ec || d.empty()) return false;
+    auto fi = f.begin();
+    for (auto di = d.begin(); di != d.end(); ++di, ++fi) {
+        if (di->empty()) continue;   // the trailing "" of a folder written with "/"
+        if (fi == f.end() || *fi != *di) return false;
+    }
+    return fi != f.end();
+}
+
+bool EqualsIgnoringCase(const PMString& a, const char* b) {
+    return TGeneric::CompareWStr(WideString(a), WideString(b), 0) == 1;
+}
+
+PMString Join(const char* text, const PMString& value) {
+    PMString s(text);
+    s.Append(value);
+    return s;
+}
+
+PMString Join(const char* text, int64 value) { return Join(text, PMString(std::to_string(value))); }
+
+// Document elements at or below the element, depth first, children in
+// order, without looking below a Document element.
+void CollectDocumentElements(const XMLReference& element, std::vector<XMLReference>& out) {
+    InterfacePtr<IIDXMLElement> e(element.Instantiate());
+    if (!e) return;
+    if (e->GetTagString() == WideString("Document")) {
+        out.push_back(element);
+        return;
+    }
+    for (int32 i = 0; i < e->GetChildCount(); ++i) CollectDocumentElements(e->GetNthChild(i), out);
+}
+
+// ---- the Book tag's SWF settings
+// "contains" tests are case-sensitive substring tests; the first word of
+// the list that the value contains decides.
+int32 WordValue(const PMString& value, std::initializer_list<std::pair<const char*, int32>> words, int32 fallback) {
+    for (const auto& w : words)
+        if (value.Contains(PMString(w.first))) return w.second;
+    return fallback;
+}
+
+int32 IntegerValue(const PMString& value, int32 fallback) {
+    return value.IsEmpty() ? fallback : TGeneric::ToInt32(WideString(value));
+}
+
+bool16 SwitchOff(const PMString& value, const char* word) { return value.Contains(PMString(word)) ? kFalse : kTrue; }
+bool16 SwitchOn(const PMString& value, const char* word) { return value.Contains(PMString(word)) ? kTrue : kFalse; }
+
+SWFExportSettings ReadSWFSettings(const TProjectText& tag, SWFExportSettings s) {
+    auto attr = [&](const char* name) { return tag.GetAttributeValue(PMString(name), 0); };
+    s.pageCurl.pageCurl = SwitchOff(attr("PageCurl"), "False");
+    s.pageCurl.spineGradient = SwitchOff(attr("SpineGradient"), "False");
+    s.pageCurl.cornerTease = SwitchOff(attr("ShowCornerTease"), "False");
+    const PMString edge = attr("EdgePercentage");
+    s.pageCurl.edgePercentage = edge.IsEmpty() ? 50.0 : TGeneric::ToPMReal(WideString(edge));
+    s.curveQuality = IntegerValue(attr("CurveQuality"), 80);
+    s.mediaHandling = WordValue(attr("MediaHandling"), {{"IncludeAll", 0}, {"AppearanceOnly", 1}}, 0);
+    s.frameRate = IntegerValue(attr("FrameRate"), 24);
+    s.generateHTML = SwitchOff(attr("GenerateHTML"), "False");
+    s.transparentBackground = SwitchOn(attr("TranspBack"), "True");
+    s.includePreloader = SwitchOff(attr("IncludePreloader"), "False");
+    s.jpegQuality = WordValue(attr("JpegQuality"),
+                              {{"Minimum", 0}, {"Low", 1}, {"Medium", 2}, {"High", 3}, {"Maximum", 4}}, 2);
+    s.jpegEncoding = 0x25EE;
+    s.compression = WordValue(attr("Compression"), {{"Automatic", 2}, {"Lossless", 1}, {"JPEG", 0}}, 2);
+    s.compressionOption = 0;
+    s.resolution = IntegerValue(attr("Resolution"), 72);
+    s.spreads = SwitchOn(attr("Spreads"), "True");
+    s.threshold = IntegerValue(attr("Threshold"), 72);
+    s.resampling = WordValue(attr("ResamplingType"), {{"None", 0}, {"Average", 1}, {"Subsample", 2}, {"Bicubic", 3}}, 1);
+    s.sizing.sizing = WordValue(attr("Sizing"), {{"Scale", 2}, {"Size", 1}, {"FitTo", 0}}, 2);
+    s.sizing.fitTo = WordValue(attr("FitToValue"),
+                               {{"1280 x 800", 0}, {"1024 x 768", 2}, {"984 x 588", 3}, {"800 x 600", 4},
+                                {"760 x 420", 5}, {"640 x 480", 6}, {"600 x 300", 7}},
+                               0);
+    s.sizing.width = IntegerValue(attr("Width"), 100);
+    s.sizing.height = IntegerValue(attr("Height"), 100);
+    s.sizing.scale = static_cast<PMReal>(IntegerValue(attr("ScaleValue"), 100));
+    s.textExport = WordValue(attr("TextExport"), {{"Vectorize", 2}, {"Live", 0}, {"Rasterize", 1}, {"Vellum", 3}}, 2);
+    s.transparency = WordValue(attr("Transparency"), {{"Ignore", 0}, {"Flatten", 1}, {"Native", 2}}, 0);
+    s.useNetwork = SwitchOff(attr("UseNetwork"), "False");
+    s.viewAfterExport = SwitchOn(attr("ViewAfterExport"), "True");
+    return s;
+}
+
+// ---- call sites of the builders that run inside a publishing run
+
+// Builds an imported document of the type "Dynamic".
+void BuildDocument(const UIDRef& document, const XMLReference& root, int16 exportSWF, int16 useMM, int16 useHighRes,
+                   const PMString& projectFolder) {
+    TDocumentBuilder builder;
+    builder.useMM = useMM;
+    builder.useHighRes = useHighRes;
+    builder.projectFolder = projectFolder;
+    builder.Build(document, root, exportSWF);
+}
+
+// Tables of contents and indexes of a Book: the table-of-contents helper
+// (TTOCHelper, not written yet) updates each of tocDocuments here.
+void UpdateTablesOfContents(const PMString& projectFolder, const K2Vector<UIDRef>& tocDocuments) {
+    (void)projectFolder, (void)tocDocuments;
+}
+
+// Page-reference variables of the Book's documents; with convertVars also
+// variables to text and last-page overflow. The table-of-contents helper
+// (not written yet) does this per document: UpdateVariables(d, &documents),
+// then with convertVars ConvertVariablesToText(d) and DoLastPageOverflow(d).
+void UpdateBookVariables(const PMString& projectFolder, K2Vector<UIDRef>& documents, bool convertVars) {
+    (void)projectFolder, (void)documents, (void)convertVars;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- log
+
+void TPublisher::Info(const PMString& text) { Info(PMString("Publish"), text); }
+void TPublisher::Info(const PMString& tag, const PMString& text) {
+    if (logWriter) logWriter->WriteInfo(tag, text);
+}
+void TPublisher::Error(const PMString& text) { Error(PMString("Publish"), text); }
+void TPublisher::Error(const PMString& function, const PMString& text) {
+    if (logWriter) logWriter->WriteError(function, text);
+}
+
+// ---------------------------------------------------------------- envelope helpers
+
+PMString TPublisher::GetAttributeValue(const PMString* text, PMString name, int32 start) {
+    if (!text) return PMString();
+    return TProjectText(*text).GetAttributeValue(name, start);
+}
+
+PMString TPublisher::CompileFileName(const PMString& projectText, PMString projectFolder, int32 index,
+                                     PMString extension) {
+    return CompileFileName(TProjectText(projectText), projectFolder, index, extension);
+}
+
+PMString TPublisher::CompileFileName(const TProjectText& text, const PMString& projectFolder, int32 index,
+                                     const PMString& extension) {
+    PMString name = text.GetAttributeValue(PMString("Name"), index);
+    if (name.IsEmpty()) name = PMString("itemName");
+    PMString id = text.GetAttributeValue(PMString("QuorvaneID"), index);
+    if (id.IsEmpty()) id = TGeneric::CreateGuid();
+    PMString path(projectFolder);
+    path.Append("/");
+    path.Append(HarmlessName(name));
+    path.Append("_");
+    path.Append(HarmlessName(id));
+    path.Append(extension);
+    Info(Join("compiled filename: ", path));
+    return path;
+}
+
+PMString TPublisher::GetFullPath(PMString name, PMString projectFolder) {
+    if (name.IsEmpty()) return PMString();
+    std::u32string s = name.GetUTF32String();
+    const size_t cut = s.find_last_of(U"/\\");
+    if (cut != std::u32string::npos) s = s.substr(cut + 1);
+    if (s.empty()) return PMString();
+    PMString path(projectFolder);
+    path.Append("/");
+    path.Append(HarmlessName(PMString(s)));
+    return path;
+}
+
+bool16 TPublisher::IsFileAlreadyOpen(const IDFile& file, UIDRef* document) {
+    if (document) *document = UIDRef::gNull;
+    if (file.IsEmpty()) return kFalse;
+    const std::string wanted = NormalPath(file.GetPath());
+    for (int32 i = 0; i < HostDocuments::GetDocumentCount(); ++i) {
+        const UIDRef d = HostDocuments::GetNthDocument(i);
+        IDFile f;
+        if (HostDocuments::GetFile(d, &f) && NormalPath(f.GetPath()) == wanted) {
+            if (document) *document = d;
+            return kTrue;
+        }
+    }
+    return kFalse;
+}
+
+void TPublisher::RunScript(const UIDRef& document, const XMLReference& element, PMString projectFolder) {
+    if (!HostDocuments::IsDocument(document)) return;
+    std::vector<XMLReference> documents;
+    CollectDocumentElements(element, documents);
+    const std::string folder = projectFolder.GetUTF8String();
+    for (const XMLReference& d : documents) {
+        InterfacePtr<IIDXMLElement> e(d.Instantiate());
+        if (!e) continue;
+        const PMString script(e->GetAttributeValue(WideString("ScriptFilename")));
+        if (script.IsEmpty()) continue;
+        // The path as written, then its file name in the project folder;
+        // either way only a file inside the project folder runs.
+        std::string path = script.GetUTF8String();
+        if (!(AFile::Exists(IDFile(path)) && LiesInside(path, folder))) {
+            path = GetFullPath(script, projectFolder).GetUTF8String();
+            if (path.empty() || !AFile::Exists(IDFile(path)) || !LiesInside(path, folder)) continue;
+        }
+        HostScripts::RunScript(IDFile(path));
+    }
+}
+
+void TPublisher::MakePages(const UIDRef& document, const XMLReference& element) {
+    if (!HostDocuments::IsDocument(document)) return;
+    std::vector<XMLReference> documents;
+    CollectDocumentElements(element, documents);
+    IDataBase* db = document.GetDataBase();
+    for (const XMLReference& d : documents) {
+        InterfacePtr<IIDXMLElement> e(d.Instantiate());
+        if (!e) continue;
+        const WideString pageCount = e->GetAttributeValue(WideString("PageCount"));
+        if (pageCount.IsEmpty()) continue;
+        const bool wantOdd = TGeneric::CompareWStr(pageCount, WideString("Odd"), 0) == 1;
+        const int32 pages = HostPages::CountPages(document);
+        if (pages < 1 || ((pages % 2) == 1) == wantOdd) continue;
+        const UIDRef last(db, HostPages::GetNthPage(document, pages - 1));
+        const UIDRef master(db, HostMasters::GetAppliedMaster(last));
+        const UIDList added = HostPages::CreatePages(UIDRef(db, HostSpreads::GetSpreadOf(last)), -1, 1);
+        if (!added.IsEmpty() && master.GetUID().IsValid()) HostMasters::ApplyMaster(added, master);
+    }
+}
+
+void TPublisher::UpdateBookNumbering(UIDRef book, const PMString& bookTag) {
+    const TProjectText tag(bookTag);
+    if (tag.GetAttributeValue(PMString("UpdateBook"), 0) == PMString("False")) return;
+    const PMString order = tag.GetAttributeValue(PMString("PageOrder"), 0);
+    BookNumberingOptions options;
+    options.pageOrder = EqualsIgnoringCase(order, "Previous") ? 0 : EqualsIgnoringCase(order, "Even") ? 2 : 1;
+    options.insertBlankPage = EqualsIgnoringCase(tag.GetAttributeValue(PMString("BlankPage"), 0), "True");
+    options.autoUpdate = EqualsIgnoringCase(tag.GetAttributeValue(PMString("AutoUpdate"), 0), "False") ? kFalse : kTrue;
+    HostBooks::SetNumberingOptions(book, options);
+    HostBooks::Repaginate(book);
+}
+
+// ---------------------------------------------------------------- reading and cutting
+
+PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snapshotFile, PMString resolution,
+                             int16 wholePage) {
+    Info(PMString("Start of publishing instance"));
+    const std::string projectPath = NormalPath(projectFile.GetUTF8String());
+    FILE* f = projectFile.IsEmpty() ? nil : FileUtils::OpenFile(IDFile(projectPath), "rb");
+    if (!f) {
+        Error(PMString("Xml-File not found"));
+        return PMString();
+    }
+    std::unique_ptr<FILE, int (*)(FILE*)> file(f, &std::fclose);
+    Info(PMString("Obtaining file size"));
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    std::rewind(f);
+    Info(Join("file size: ", static_cast<int64>(size)));
+    Info(PMString("Allocating memory"));
+    if (size < 1) {
+        Info(PMString("file empty"));
+        return PMString();
+    }
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
+    if (!buffer) return PMString();
+    Info(PMString("Loading file in buffer"));
+    const size_t read = std::fread(buffer.get(), 1, static_cast<size_t>(size), f);
+    buffer[read] = '\0';
+    Info(Join("buffer size: ", static_cast<int64>(read)));
+    const std::string_view bytes(buffer.get(), read);
+
+    Info(PMString("Reading XML"));
+    const size_t declStart = bytes.find("<?xml");
+    if (declStart == std::string_view::npos) return PMString();
+    const size_t declClose = bytes.find("?>", declStart);
+    if (declClose == std::string_view::npos) return PMString();   // a declaration without its end
+    const std::string_view declaration = bytes.substr(declStart, declClose + 2 - declStart);
+    const size_t documentsAt = bytes.find("<Documents");
+    if (documentsAt == std::string_view::npos) return PMString();
+
+    const PMString folder(fs::path(projectPath).parent_path().string());
+    K2Vector<PMString> tempFiles;
+    int32 number = 0;
+    for (size_t from = documentsAt + 10;;) {
+        const size_t at = bytes.find("<Document", from);
+        if (at == std::string_view::npos) break;
+        if (bytes.compare(at, 10, "<Documents") == 0) {
+            from = at + 1;
+            continue;
+        }
+        const size_t close = bytes.find("</Document>", at);
+        if (close == std::string_view::npos) break;   // an element without its end: cutting stops here
+        const size_t end = close + 11;
+        PMString temp(folder);
+        temp.Append("/tmpDocXml");
+        temp.AppendNumber(++number);
+        temp.Append(".xml");
+        FILE* out = FileUtils::OpenFile(IDFile(temp), "wb");
+        bool written = out != nil;
+        if (out) {
+            written = std::fwrite(declaration.data(), 1, declaration.size(), out) == declaration.size();
+            written = written && std::fwrite(bytes.data() + at, 1, end - at, out) == end - at;
+            written = (std::fclose(out) == 0) && written;
+            if (!written) FileUtils::DeleteFile(IDFile(temp));
+        }
+        if (!written) {
+            Info(PMString("Error opening temp file"));
+            break;
+        }
+        tempFiles.push_back(temp);
+        from = end;
+    }
+    Info(PMString("Freeing buffer"));
+    const TProjectText text{PMString(std::string(bytes))};
+    file.reset();
+    buffer.reset();
+
+    const int32 declEnd = text.Find("?>", std::max(0, text.Find("<?xml", 0)));
+    const int32 projectIndex = declEnd < 0 ? -1 : text.Find("<Project", declEnd + 2);
+    if (projectIndex < 0) return PMString();
+    const PMString units = text.GetAttributeValue(PMString("Units"), projectIndex);
+    const PMString requestSender = text.GetAttributeValue(PMString("RequestSender"), projectIndex);
+    const int16 useMM = EqualsIgnoringCase(units, "mm") ? 1 : 0;
+    const int16 closeDocuments =
+        (LocaleSetting::IsProductClass(kServerProductFS) || requestSender != PMString("1")) ? 1 : 0;
+
+    Info(PMString("Reading book"));
+    const K2Vector<PMString> results = PublishBooks(text, snapshot, PMString(projectPath), tempFiles, useMM,
+                                                    snapshotFile, resolution, wholePage, closeDocuments, projectIndex);
+    PMString joined;
+    for (const PMString& r : results) {
+        joined.Append(r);
+        joined.Append(";");
+    }
+    Info(Join("result files size: ", static_cast<int64>(results.size())));
+    Info(PMString("End of cycle"));
+    return joined;
+}
+
+// ---------------------------------------------------------------- Books
+
+K2Vector<PMString> TPublisher::PublishAllBooks(const PMString& projectText, int16 snapshot, PMString projectFile,
+                                               const K2Vector<PMString>& tempFiles, int16 useMM, PMString snapshotFile,
+                                               PMString resolution, int16 wholePage, int16 closeDocuments,
+                                               int32 projectIndex) {
+    return PublishBooks(TProjectText(projectText), snapshot, projectFile, tempFiles, useMM, snapshotFile, resolution,
+                        wholePage, closeDocuments, projectIndex);
+}
+
+K2Vector<PMString> TPublisher::PublishBooks(const TProjectText& text, int16 snapshot, const PMString& projectFile,
+                                            const K2Vector<PMString>& tempFiles, int16 useMM,
+                                            const PMString& snapshotFile, const PMString& resolution, int16 wholePage,
+                                            int16 closeDocuments, int32 projectIndex) {
+    K2Vector<PMString> results;
+    const int32 booksAt = projectIndex < 0 ? -1 : text.Find("<Books", projectIndex);
+    if (booksAt < 0) return results;
+    const PMString folder(fs::path(NormalPath(projectFile.GetUTF8String())).parent_path().string());
+    int32 number = 0;   // the Document number over the whole file
+    bool snapshotTaken = false;
+    for (int32 from = booksAt + 6;;) {
+        const int32 bookAt = text.Find("<Book", from);
+        if (bookAt < 0) break;
+        BookRun run;
+        run.projectFolder = folder;
+        run.useMM = useMM;
+        run.snapshot = snapshot;
+        run.closeDocuments = closeDocuments;
+        run.snapshotFile = snapshotFile;
+        run.resolution = resolution;
+        run.wholePage = wholePage;
+        run.snapshotTaken = &snapshotTaken;
+        run.bookStart = bookAt;
+        auto attr = [&](const char* name) { return text.GetAttributeValue(PMString(name), bookAt); };
+
+        if (EqualsIgnoringCase(attr("CreateBook"), "True")) {
+            run.createBook = kTrue;
+            run.bookFile = GetFullPath(attr("BookFilename"), folder);
+            if (run.bookFile.IsEmpty()) run.bookFile = CompileFileName(text, folder, bookAt, PMString(".indb"));
+            if (EqualsIgnoringCase(attr("ExportPDF"), "True")) {
+                run.exportBookPDF = kTrue;
+                run.bookPDF = GetFullPath(attr("PDFFilename"), folder);
+                if (run.bookPDF.IsEmpty()) run.bookPDF = CompileFileName(text, folder, bookAt, PMString(".pdf"));
+            }
+        }
+        run.bookDocPDF = GetFullPath(attr("PDFFilename"), folder);
+        run.bookDocSWF = GetFullPath(attr("SWFFilename"), folder);
+        if (snapshot) {
+            Info(PMString("Creating snapshot, no book file needed"));
+            run.createBook = run.exportBookPDF = kFalse;
+        }
+        const int32 bookClose = text.Find("</Book", bookAt);
+        // A Book without its end runs to the end of the text, and the
+        // reading stops after it.
+        bool readingEnds = bookClose < 0;
+        run.bookEnd = readingEnds ? text.Length() : bookClose;
+        run.printBook = attr("PrintBook");
+        run.printPreset = attr("PrintPreset");
+        run.useHighRes = EqualsIgnoringCase(attr("UseHighRes"), "True") ? 1 : 0;
+
+        if (run.createBook) {
+            Info(PMString("Creating book"));
+            const IDFile bookFile(run.bookFile);
+            run.book = HostBooks::NewBook(bookFile);
+            const bool saved = run.book.GetDataBase() && HostBooks::SaveBook(run.book) == kSuccess;
+            Info(PMString("BookFilename"), run.bookFile);
+            if (saved && AFile::Exists(bookFile)) results.push_back(run.bookFile);
+        } else {
+            Info(PMString("No book needed"));
+        }
+        run.exportSWF = EqualsIgnoringCase(attr("ExportSWF"), "True") ? 1 : 0;
+        Info(PMString("start of publish all documents"));
+
+        const int32 documentsAt = text.Find("<Documents", bookAt);
+        if (documentsAt >= 0 && documentsAt < run.bookEnd) {
+            for (int32 search = documentsAt + 10;;) {
+                const int32 at = text.Find("<Document", search);
+                if (at < 0 || at >= run.bookEnd) break;
+                if (text.IsAt("<Documents", at)) {
+                    search = at + 1;
+                    continue;
+                }
+                ++number;
+                const int32 close = text.Find("</Document", at);
+                if (close < 0) {
+                    // A Document without its end ends the reading here.
+                    readingEnds = true;
+                    break;
+                }
+                if (!PublishDocument(text, run, at, number, tempFiles, results)) break;
+                search = close;
+            }
+        }
+        FinishBook(text, run, results);
+        if (readingEnds) break;
+        from = run.bookEnd;
+    }
+    return results;
+}
+
+bool TPublisher::PublishDocument(const TProjectText& text, BookRun& run, int32 documentIndex, int32 number,
+                                 const K2Vector<PMString>& tempFiles, K2Vector<PMString>& results) {
+    const PMString& folder = run.projectFolder;
+    Info(PMString("publishing document"));
+    // Each document of a Book without export names gets its own names.
+    const PMString pdfFile =
+        run.bookDocPDF.IsEmpty() ? CompileFileName(text, folder, documentIndex, PMString(".pdf")) : run.bookDocPDF;
+    const PMString swfFile =
+        run.bookDocSWF.IsEmpty() ? CompileFileName(text, folder, documentIndex, PMString(".swf")) : run.bookDocSWF;
+    const PMString master = GetFullPath(text.GetAttributeValue(PMString("MasterFilename"), documentIndex), folder);
+    PMString docFile = GetFullPath(text.GetAttributeValue(PMString("DocFilename"), documentIndex), folder);
+    if (docFile.IsEmpty()) docFile = CompileFileName(text, folder, documentIndex, PMString(".indd"));
+    Info(Join("document filename: ", docFile));
+
+    const IDFile documentFile(docFile);
+    if (IsFileAlreadyOpen(documentFile, nil)) {
+        Error(PMString("Document of DocFilename attribute is already open."));
+        return true;
+    }
+    Info(PMString("Opening master document"));
+    UIDRef document;
+    if (master.IsEmpty()) {
+        document = HostDocuments::NewDocument();
+    } else {
+        const IDFile masterFile(master);
+        if (!AFile::Exists(masterFile)) {
+            Error(PMString("Document of MasterFilename attribute not found."));
+            return true;
+        }
+        if (IsFileAlreadyOpen(masterFile, nil)) {
+            Error(PMString("Document of MasterFilename attribute is already open."));
+            return true;
+        }
+        ErrorCode error = kSuccess;
+        document = HostDocuments::OpenDocument(masterFile, &error);
+        if (error != kSuccess || !document.GetDataBase()) {
+            Error(PMString("Document of MasterFilename attribute could not be opened."));
+            return true;
+        }
+    }
+    if (!HostDocuments::IsDocument(document)) return true;
+    // The document is saved under its own name before anything changes it,
+    // so the master file is never written. A document that cannot be saved
+    // there is closed again unchanged.
+    if (HostDocuments::SaveDocumentAs(document, documentFile) != kSuccess) {
+        Error(PMString("Document of DocFilename attribute could not be saved."));
+        HostDocuments::CloseDocument(document);
+        return true;
+    }
+    results.push_back(docFile);
+
+    const size_t k = static_cast<size_t>(number);
+    if (k < 1 || k > tempFiles.size()) return true;
+    const IDFile temp(tempFiles[k - 1]);
+    const ErrorCode imported = HostXML::ImportXMLFile(document, temp);
+    FileUtils::DeleteFile(temp);
+    if (imported == kSuccess) Info(PMString("XML file imported"));
+
+    const XMLReference root = HostXML::GetRootElement(document);
+    if (!root.IsValid()) return true;
+    InterfacePtr<IIDXMLElement> rootElement(root.Instantiate());
+    if (!rootElement) return false;
+    PMString type(rootElement->GetAttributeValue(WideString("Type")));
+    if (type.IsEmpty()) type = PMString("Dynamic");
+    if (EqualsIgnoringCase(type, "Dynamic")) {
+        BuildDocument(document, root, run.exportSWF, run.useMM, run.useHighRes, folder);
+        if (HostDocuments::IsModified(document)) HostDocuments::SaveDocument(document);
+    }
+    const bool listed = EqualsIgnoringCase(type, "Dynamic") || EqualsIgnoringCase(type, "Static") ||
+                        EqualsIgnoringCase(type, "TableOfContents") || EqualsIgnoringCase(type, "Index");
+    if (listed) {
+        run.documents.push_back(document);
+        run.documentPDF.push_back(pdfFile);
+        run.documentSWF.push_back(swfFile);
+    }
+    if (EqualsIgnoringCase(type, "TableOfContents") || EqualsIgnoringCase(type, "Index"))
+        run.tocDocuments.push_back(document);
+
+    // The host's post-import command, when the host has it.
+    if (ICommand* raw = CmdUtils::CreateCommand(ClassID(0xBF5B))) {
+        InterfacePtr<ICommand> cmd(raw);
+        cmd->SetItemList(UIDList(document));
+        CmdUtils::ProcessCommand(cmd);
+    }
+    RunScript(document, root, folder);
+    MakePages(document, root);
+    if (run.createBook) HostBooks::AddDocuments(run.book, {documentFile});
+    return true;
+}
+
+void TPublisher::FinishBook(const TProjectText& text, BookRun& run, K2Vector<PMString>& results) {
+    Info(PMString("end of publishing all documents"));
+    Info(PMString("Updating toc and indexes"));
+    UpdateTablesOfContents(run.projectFolder, run.tocDocuments);
+
+    // The Book tag: "<Book" through the first ">" (or the end of the text).
+    const int32 tagClose = text.Find(">", run.bookStart);
+    const PMString bookTag =
+        text.Substring(run.bookStart, (tagClose < 0 ? text.Length() : tagClose + 1) - run.bookStart);
+    if (run.createBook) UpdateBookNumbering(run.book, bookTag);
+
+    const bool convertVars = EqualsIgnoringCase(text.GetAttributeValue(PMString("ConvertVars"), run.bookStart), "True");
+    Info(PMString("start of converting variables"));
+    UpdateBookVariables(run.projectFolder, run.documents, convertVars);
+    Info(PMString("end of converting variables"));
+
+    if (run.snapshot) {
+        Info(PMString("Creating snapshot"));
+        // Later Books do not replace the snapshot of the run's first document.
+        if (!run.documents.empty() && !*run.snapshotTaken) {
+            CreateSnapShot(run.documents.front(), run.snapshotFile, run.resolution, run.wholePage);
+            *run.snapshotTaken = true;
+        }
+    } else {
+        Info(PMString("no snapshot needed"));
+    }
+
+    if (run.documents.empty()) Info(PMString("number of documents empty"));
+    for (size_t i = 0; i < run.documents.size(); ++i) {
+        const UIDRef& document = run.documents[i];
+        const int32 missing = MissingFonts(document);
+        if (missing > 0) run.missingFontTotal += missing;
+        if (HostDocuments::IsModified(document)) {
+            Info(PMString("trying to save document"));
+            HostDocuments::SaveDocument(document);
+        }
+        if (!run.createBook && !run.snapshot) {
+            if (ExportDocToPDF(document, bookTag, missing, run.documentPDF[i])) results.push_back(run.documentPDF[i]);
+            if (ExportDocToSWF(document, bookTag, missing, run.documentSWF[i])) results.push_back(run.documentSWF[i]);
+        }
+        if (run.closeDocuments) HostDocuments::CloseDocument(document);
+    }
+
+    if (run.createBook) {
+        Info(PMString("saving book"));
+        HostBooks::SaveBook(run.book);
+        Info(PMString("exporting book to PDF"));
+        if (run.exportBookPDF && ExportBookToPDF(run.book, bookTag, run.missingFontTotal, run.bookPDF))
+            results.push_back(run.bookPDF);
+        if (EqualsIgnoringCase(run.printBook, "TRUE")) PrintBook(run.book, run.printPreset);
+        HostBooks::CloseBook(run.book);
+    }
+}
+
+// ---------------------------------------------------------------- outputs
+
+int32 TPublisher::MissingFonts(const UIDRef& document) {
+    Info(PMString("Trying to report missing fonts"));
+    const int32 count = HostFonts::CountMissingFonts(document);
+    if (count > 0) {
+        Info(PMString("MissingFonts"), PMString("MissingFonts"));
+        if (LocaleSetting::IsProductClass(kServerProductFS))
+            for (const auto& font : HostFonts::GetMissingFonts(document)) {
+                PMString text("Font name ");
+                text.Append(font.first);
+                text.Append(", Font face ");
+                text.Append(font.second);
+                Info(PMString("MissingFont"), text);
+            }
+    }
+    Info(PMString("end of missing fonts reporting"));
+    return count;
+}
+
+bool16 TPublisher::ExportDocToPDF(UIDRef document, const PMString& bookTag, int32 missingFonts, PMString pdfFile) {
+    const TProjectText tag(bookTag);
+    const PMString exportPDF = tag.GetAttributeValue(PMString("ExportPDF"), 0);
+    if (exportPDF.IsEmpty() || EqualsIgnoringCase(exportPDF, "False")) return kFalse;
+    Info(Join("exporting document to PDF: ", exportPDF));
+    const PMString setting = tag.GetAttributeValue(PMString("PDFExportSetting"), 0);
+    if (missingFonts > 0) Error(Join("Missing fonts, filename ", pdfFile));
+    if (HostPDFExport::CountPresets() < 1) return kFalse;
+    const int32 preset = std::max(0, HostPDFExport::FindPreset(setting));
+    HostPDFExport::SetCurrentSettings(preset);
+    bool16 exported = kFalse;
+    const PMString format(HostPDFExport::kFormatName);
+    const IDFile file(pdfFile);
+    if (HostPDFExport::CanExport(document, format) && HostPDFExport::ExportDocument(document, file) == kSuccess &&
+        AFile::Exists(file)) {
+        Info(Join("Outputfile: ", pdfFile));
+        exported = kTrue;
+    }
+    Info(PMString("end of exporting document to PDF"));
+    return exported;
+}
+
+bool16 TPublisher::ExportDocToSWF(UIDRef document, const PMString& bookTag, int32, PMString swfFile) {
+    Info(PMString("exporting document to swf"));
+    const TProjectText tag(bookTag);
+    const PMString exportSWF = tag.GetAttributeValue(PMString("ExportSWF"), 0);
+    if (exportSWF.IsEmpty() || EqualsIgnoringCase(exportSWF, "False")) return kFalse;
+    Info(Join("SWF filename: ", swfFile));
+    if (swfFile.IsEmpty() || !HostDocuments::IsDocument(document)) return kFalse;
+    {
+        ICommand* probe = CmdUtils::CreateCommand(kSWFExportCmdBoss);
+        if (!probe) {
+            Info(PMString("Unable to create ICommand"));
+            return kFalse;
+        }
+        probe->Release();
+    }
+    Info(PMString("ICommand created"));
+    UIDList pages(document.GetDataBase());
+    for (int32 i = 0; i < HostPages::CountPages(document); ++i) pages.Append(HostPages::GetNthPage(document, i));
+    Info(PMString("Setting cmd data"));
+    Info(PMString("setting preferences"));
+    const SWFExportSettings settings = ReadSWFSettings(tag, HostSWFExport::GetSessionSettings());
+    Info(PMString("processing command"));
+    const IDFile file(swfFile);
+    const ErrorCode result = HostSWFExport::ExportPages(pages, file, settings);
+    Info(PMString("end of exporting document to swf"));
+    return result == kSuccess && AFile::Exists(file) ? kTrue : kFalse;
+}
+
+bool16 TPublisher::ExportBookToPDF(UIDRef book, const PMString& bookTag, int32 missingFonts, PMString pdfFile) {
+    const PMString preset = TProjectText(bookTag).GetAttributeValue(PMString("PDFExportSetting"), 0);
+    if (pdfFile.IsEmpty()) return kFalse;
+    if (missingFonts > 0) {
+        PMString text("Missing fonts filename ");
+        text.Append(pdfFile);
+        text.Append(".");
+        Error(PMString("ExportBookToPDF"), text);
+    }
+    return ExportBookToPDF(book, pdfFile, preset);
+}
+
+bool16 TPublisher::ExportBookToPDF(UIDRef book, const PMString& pdfFile, const PMString& presetName) {
+    if (pdfFile.IsEmpty() || HostPDFExport::CountPresets() < 1) return kFalse;
+    const int32 preset = std::max(0, HostPDFExport::FindPreset(presetName));
+    if (HostPDFExport::SetCurrentSettings(preset) != kSuccess) {
+        Error(PMString("ExportBookToPDF"), PMString("PDF export setting not found."));
+        return kFalse;
+    }
+    const IDFile file(pdfFile);
+    if (HostPDFExport::ExportBook(book, file) != kSuccess || !AFile::Exists(file)) return kFalse;
+    Info(PMString("OutputFile"), pdfFile);
+    return kTrue;
+}
+
+void TPublisher::PrintBook(const UIDRef& book, const PMString& presetName) {
+    if (!HostBooks::IsBook(book)) return;
+    if (!presetName.IsEmpty()) {
+        if (HostPrint::CountPresets() < 1) return;
+        const int32 preset = std::max(0, HostPrint::FindPreset(presetName));
+        if (HostPrint::SetBookPrintData(book, preset) != kSuccess) return;
+    }
+    if (HostPrint::PrintBook(book) == kSuccess) Info(PMString("PrinterOutput"), presetName);
+}
+
+void TPublisher::CreateSnapShot(const UIDRef& document, PMString file, PMString resolution, int16 wholePage) {
+    if (wholePage) {
+        SnapPage(document, HostPages::GetNthPage(document, 0), file, resolution);
+        return;
+    }
+    const UIDList items = GetAllPageItems(document, 0);
+    if (!items.IsEmpty()) SnapList(document, items, file, resolution);
+}
+
+UIDList TPublisher::GetAllPageItems(const UIDRef& document, int16 includeAll) {
+    IDataBase* db = document.GetDataBase();
+    UIDList items(db);
+    if (!HostDocuments::IsDocument(document)) return items;
+    std::vector<UID> spreads;
+    for (int32 i = 0; i < HostSpreads::CountSpreads(document); ++i) spreads.push_back(HostSpreads::GetNthSpread(document, i));
+    for (int32 i = 0; i < HostMasters::CountMasterSpreads(document); ++i)
+        spreads.push_back(HostMasters::GetNthMasterSpread(document, i));
+    for (UID spread : spreads) {
+        const UIDRef spreadRef(db, spread);
+        for (int32 l = 0; l < HostPageItems::CountChildren(spreadRef); ++l) {
+            const UIDRef spreadLayer(db, HostPageItems::GetNthChild(spreadRef, l));
+            if (!includeAll) {
+                // Only layers that show contribute.
+                const UID layer = HostLayers::GetDocumentLayer(spreadLayer);
+                if (!layer.IsValid() || !HostLayers::IsVisible(UIDRef(db, layer))) continue;
+            }
+            for (int32 c = 0; c < HostPageItems::CountChildren(spreadLayer); ++c)
+                items.Append(HostPageItems::GetNthChild(spreadLayer, c));
+        }
+    }
+    return items;
+}
+
+PMString TPublisher::WriteSnapshotFile(const PMString& file, const std::function<ErrorCode(const IDFile&)>& write) {
+    if (file.IsEmpty()) return PMString();
+    const IDFile target(NormalPath(file.GetUTF8String()));
+    FileUtils::CreateFolderIfNeeded(FileUtils::GetPathOnly(target));
+    if (AFile::Exists(target)) FileUtils::DeleteFile(target);
+    if (write(target) != kSuccess || !AFile::Exists(target)) return PMString();
+    return FileUtils::IDFileToPMString(target);
+}
+
+PMString TPublisher::SnapList(const UIDRef&, UIDList items, PMString file, PMString resolution) {
+    SnapshotOptions options;
+    options.resolution = resolution.GetAsDouble();
+    options.minResolution = 72.0;
+    return WriteSnapshotFile(file, [&](const IDFile& f) { return HostSnapshot::SnapshotItems(items, options, f); });
+}
+
+PMString TPublisher::SnapPage(const UIDRef& document, IDType<UID_tag> page, PMString file, PMString resolution) {
+    const UIDRef pageRef(document.GetDataBase(), page);
+    if (!HostPages::IsPage(pageRef)) return PMString();
+    SnapshotOptions options;
+    options.resolution = resolution.GetAsDouble();
+    options.minResolution = 72.0;
+    return WriteSnapshotFile(file, [&](const IDFile& f) { return HostSnapshot::SnapshotPage(pageRef, options, f); });
+}

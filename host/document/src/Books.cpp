@@ -1,0 +1,235 @@
+// Books: open books, their contents and numbering options.
+#include "Books.h"
+#include "DocFileIO.h"
+
+#include <algorithm>
+
+using namespace docmodel;
+
+namespace {
+Doc* BookOfFile(const IDFile& file) {
+    std::string want = CanonicalPath(file.GetPath());
+    for (auto& d : Documents())
+        if (d->isBook && d->hasFile && CanonicalPath(d->file.GetPath()) == want) return d.get();
+    return nil;
+}
+}  // namespace
+
+namespace HostBooks {
+
+int32 CountOpenBooks() {
+    int32 n = 0;
+    for (auto& d : Documents())
+        if (d->isBook) ++n;
+    return n;
+}
+
+UIDRef GetNthOpenBook(int32 index) {
+    int32 n = 0;
+    for (auto& d : Documents())
+        if (d->isBook && n++ == index) return DocRef(d.get());
+    return UIDRef::gNull;
+}
+
+UIDRef NewBook(const IDFile& file) {
+    if (file.IsEmpty() || FileUtils::IsDirectory(file) || BookOfFile(file)) return UIDRef::gNull;
+    UIDRef result;
+    ErrorCode e = RunCommand(kNewBookCmdBoss, UIDList(), [&](UIDList& out) -> ErrorCode {
+        Doc* d = NewDocStore(true, FileUtils::GetFileName(file));
+        if (!d) return kFailure;
+        d->file = IDFile(CanonicalPath(file.GetPath()));
+        d->hasFile = true;
+        if (WriteBookFile(d, d->file) != kSuccess) {
+            DestroyDoc(d);
+            return kFailure;
+        }
+        d->db->SetModified(kFalse);
+        result = DocRef(d);
+        out = UIDList(result);
+        return kSuccess;
+    });
+    return e == kSuccess ? result : UIDRef::gNull;
+}
+
+UIDRef OpenBook(const IDFile& file, ErrorCode* error) {
+    if (error) *error = kSuccess;
+    if (Doc* open = BookOfFile(file)) return DocRef(open);
+    ErrorCode e = kSuccess;
+    Doc* d = ReadBookFile(file, &e);
+    if (!d) {
+        if (error) *error = e;
+        return UIDRef::gNull;
+    }
+    d->file = IDFile(CanonicalPath(file.GetPath()));
+    d->hasFile = true;
+    return DocRef(d);
+}
+
+ErrorCode SaveBook(const UIDRef& book) {
+    Doc* d = FindBook(book);
+    if (!d) return kInvalidReferenceError;
+    return RunCommand(kSaveBookCmdBoss, UIDList(book), [&](UIDList&) -> ErrorCode {
+        ErrorCode e = WriteBookFile(d, d->file);
+        if (e == kSuccess) d->db->SetModified(kFalse);
+        return e;
+    });
+}
+
+ErrorCode CloseBook(const UIDRef& book) {
+    Doc* d = FindBook(book);
+    if (!d) return kInvalidReferenceError;
+    return RunCommand(kCloseBookCmdBoss, UIDList(), [&](UIDList&) -> ErrorCode {
+        DestroyDoc(d);
+        return kSuccess;
+    });
+}
+
+bool16 IsBook(const UIDRef& ref) { return FindBook(ref) != nil; }
+
+bool16 GetBookFile(const UIDRef& book, IDFile* file) {
+    Doc* d = FindBook(book);
+    if (!d) return kFalse;
+    if (file) *file = d->file;
+    return kTrue;
+}
+
+bool16 IsModified(const UIDRef& book) {
+    Doc* d = FindBook(book);
+    return d && d->db->IsModified();
+}
+
+int32 CountContents(const UIDRef& book) {
+    Doc* d = FindBook(book);
+    return d ? static_cast<int32>(d->contents.size()) : 0;
+}
+
+UID GetNthContent(const UIDRef& book, int32 index) {
+    Doc* d = FindBook(book);
+    if (!d || index < 0 || index >= static_cast<int32>(d->contents.size())) return kInvalidUID;
+    return d->contents[index];
+}
+
+IDFile GetContentFile(const UIDRef& content) {
+    Doc* d = FindAny(content);
+    if (!d || !d->isBook) return IDFile();
+    IDFile* f = Find(d->contentRecs, content.GetUID());
+    return f ? *f : IDFile();
+}
+
+UIDList AddDocuments(const UIDRef& book, const std::vector<IDFile>& files, int32 position) {
+    Doc* d = FindBook(book);
+    UIDList none(book.GetDataBase());
+    if (!d || files.empty()) return none;
+    UIDList result;
+    ErrorCode e = RunCommand(kAddDocToBookCmdBoss, UIDList(book), [&](UIDList& out) -> ErrorCode {
+        UIDList made(d->db.get());
+        int32 at = position;
+        if (at < 0 || at > static_cast<int32>(d->contents.size())) at = static_cast<int32>(d->contents.size());
+        for (const IDFile& f : files) {
+            if (f.IsEmpty()) continue;
+            std::string path = CanonicalPath(f.GetPath());
+            bool have = false;
+            for (const auto& c : d->contentRecs)
+                if (c.second.GetPath() == path) have = true;
+            if (have) continue;
+            UID c = NewObject(d, kBookContentBoss);
+            if (!c.IsValid()) return kFailure;
+            d->contentRecs[c.Get()] = IDFile(path);
+            d->contents.insert(d->contents.begin() + at++, c);
+            made.Append(c);
+        }
+        out = made;
+        return made.IsEmpty() ? kFailure : kSuccess;
+    }, &result);
+    return e == kSuccess ? result : none;
+}
+
+ErrorCode MoveContents(const UIDRef& book, const UIDList& contents, int32 position) {
+    Doc* d = FindBook(book);
+    if (!d || contents.IsEmpty() || contents.GetDataBase() != d->db.get()) return kFailure;
+    for (int32 i = 0; i < contents.Length(); ++i)
+        if (!Find(d->contentRecs, contents[i])) return kFailure;
+    return RunCommand(kMoveBookContentCmdBoss, contents, [&](UIDList&) -> ErrorCode {
+        std::vector<UID> rest;
+        int32 at = position < 0 ? static_cast<int32>(d->contents.size()) : position;
+        int32 before = 0, index = 0;
+        for (UID c : d->contents) {
+            if (contents.Contains(c)) {
+                if (index < at) ++before;
+            } else {
+                rest.push_back(c);
+            }
+            ++index;
+        }
+        at = std::min<int32>(std::max<int32>(0, at - before), static_cast<int32>(rest.size()));
+        for (int32 i = 0; i < contents.Length(); ++i) rest.insert(rest.begin() + at + i, contents[i]);
+        d->contents = rest;
+        Touch(d);
+        return kSuccess;
+    });
+}
+
+ErrorCode RemoveContent(const UIDRef& content) {
+    Doc* d = FindAny(content);
+    if (!d || !d->isBook || !Find(d->contentRecs, content.GetUID())) return kFailure;
+    d->contents.erase(std::remove(d->contents.begin(), d->contents.end(), content.GetUID()), d->contents.end());
+    d->contentRecs.erase(content.GetUID().Get());
+    DeleteObject(d, content.GetUID());
+    return kSuccess;
+}
+
+BookNumberingOptions GetNumberingOptions(const UIDRef& book) {
+    Doc* d = FindBook(book);
+    return d ? d->numbering : BookNumberingOptions();
+}
+
+ErrorCode SetNumberingOptions(const UIDRef& book, const BookNumberingOptions& options) {
+    Doc* d = FindBook(book);
+    if (!d) return kInvalidReferenceError;
+    return RunCommand(kSetBookPaginationCmdBoss, UIDList(book), [&](UIDList&) -> ErrorCode {
+        d->numbering = options;
+        Touch(d);
+        return kSuccess;
+    });
+}
+
+ErrorCode Repaginate(const UIDRef& book) {
+    Doc* d = FindBook(book);
+    if (!d) return kInvalidReferenceError;
+    return RunCommand(kRepaginateBookCmdBoss, UIDList(book), [&](UIDList&) -> ErrorCode {
+        int32 next = 1;
+        bool first = true;
+        for (UID c : d->contents) {
+            IDFile* f = Find(d->contentRecs, c);
+            if (!f) continue;
+            UIDRef doc;
+            for (int32 i = 0; i < HostDocuments::GetDocumentCount(); ++i) {
+                IDFile df;
+                UIDRef cand = HostDocuments::GetNthDocument(i);
+                if (HostDocuments::GetFile(cand, &df) && CanonicalPath(df.GetPath()) == f->GetPath()) doc = cand;
+            }
+            if (!doc.GetDataBase()) continue;
+            UIDRef section(doc.GetDataBase(), HostSections::GetNthSection(doc, 0));
+            if (!first) {
+                int32 start = next;
+                if (d->numbering.pageOrder == 1 && start % 2 == 0) ++start;
+                if (d->numbering.pageOrder == 2 && start % 2 == 1) ++start;
+                SectionInfo info;
+                if (HostSections::GetSection(section, &info)) {
+                    info.startNumber = start;
+                    info.continueNumbering = kFalse;
+                    HostSections::SetSection(section, info);
+                }
+            }
+            first = false;
+            int32 pages = HostPages::CountPages(doc);
+            PMString last = HostPages::GetPageNumberString(UIDRef(doc.GetDataBase(), HostPages::GetNthPage(doc, pages - 1)));
+            int32 err = 0;
+            int32 n = last.GetAsNumber(&err);
+            next = err == 0 ? n + 1 : next + pages;
+        }
+        return kSuccess;
+    });
+}
+
+}  // namespace HostBooks

@@ -1,0 +1,225 @@
+// The dump of a document or book: a stable JSON view for tests and tools.
+#include "DocumentFile.h"
+#include "DocFileIO.h"
+
+#include <algorithm>
+#include <cmath>
+
+using nlohmann::json;
+using namespace docmodel;
+
+namespace {
+
+double L(PMReal v) {
+    double r = std::round(v * 1000.0) / 1000.0;
+    return (r == 0 || !std::isfinite(r)) ? 0.0 : r;
+}
+
+std::string S(const PMString& s) { return s.GetUTF8String(); }
+
+json Labels(const UIDRef& ref) {
+    json keyed = json::object();
+    for (const PMString& k : HostLabels::GetLabelKeys(ref)) keyed[S(k)] = S(HostLabels::GetLabel(ref, k));
+    return json{{"keyed", keyed}, {"plain", S(HostLabels::GetPlainLabel(ref))}};
+}
+
+const char* SpaceName(int32 space) {
+    switch (space) {
+        case kPMCsCMYK: return "CMYK";
+        case kPMCsRGB: return "RGB";
+        default: return "None";
+    }
+}
+
+// A colour as the dump names it: the swatch name, or for an unnamed colour
+// its colour value; "" for none.
+std::string ColorName(Doc* d, UID color) {
+    ColorRec* c = Find(d->colorRecs, color);
+    if (!c) return std::string();
+    if (!c->name.IsEmpty()) return S(c->name);
+    return S(ColorValueText(*c));
+}
+
+json Item(Doc* d, UID uid, const PMPoint& pageOrigin) {
+    UIDRef ref(d->db.get(), uid);
+    ItemRec* r = Find(d->itemRecs, uid);
+    json j;
+    j["kind"] = S(HostPageItems::GetKindName(ref));
+    j["name"] = S(r->name);
+    j["layer"] = S(HostLayers::GetName(UIDRef(d->db.get(), HostLayers::GetDocumentLayer(ref))));
+    PMRect b = HostGeometry::GetUntransformedPasteboardBounds(ref);
+    j["bounds"] = json::array({L(b.Left() - pageOrigin.X()), L(b.Top() - pageOrigin.Y()), L(b.Right() - pageOrigin.X()),
+                               L(b.Bottom() - pageOrigin.Y())});
+    PMMatrix m = HostGeometry::GetInnerToPasteboard(ref);
+    j["rotation"] = L(m.GetRotationAngle());
+    j["skew"] = L(m.GetXSkewAngle());
+    j["scale"] = json::array({L(m.GetXScale()), L(m.GetYScale())});
+    j["labels"] = Labels(ref);
+    j["locked"] = HostAppearance::IsLocked(ref) != 0;
+    if (r->kind != kGroupItem && r->kind != kImageItem) {
+        NamedRec* st = Find(d->strokeStyleRecs, r->strokeType);
+        j["stroke"] = json{{"color", ColorName(d, r->strokeColor)}, {"tint", L(r->strokeTint)},
+                           {"weight", L(r->strokeWeight)}, {"type", st ? S(st->name) : std::string()}};
+        j["fill"] = json{{"color", ColorName(d, r->fillColor)}, {"tint", L(r->fillTint)}};
+    }
+    if (r->kind == kGroupItem || !r->children.empty()) {
+        json children = json::array();
+        for (UID c : r->children) children.push_back(Item(d, c, pageOrigin));
+        j["children"] = children;
+    }
+    if (r->content == kContentText && r->kind == kSplineItem) {
+        auto it = std::find(d->stories.begin(), d->stories.end(), r->story);
+        StoryRec* s = Find(d->storyRecs, r->story);
+        j["story"] = static_cast<int32>(it - d->stories.begin());
+        j["thread"] = json{{"index", HostStories::GetIndexInThread(ref)},
+                           {"length", s ? static_cast<int32>(s->frames.size()) : 0}};
+        j["columns"] = r->columns;
+        j["gutter"] = L(r->gutter);
+    }
+    if (r->kind == kImageItem) {
+        LinkRec* l = Find(d->linkRecs, r->link);
+        j["link"] = l ? json{{"uri", l->uri.GetText()}, {"state", l->state == kLinkNormal ? "normal" : "missing"}}
+                      : json(nullptr);
+    }
+    return j;
+}
+
+json Guides(Doc* d, UID page, const PMPoint& origin) {
+    json out = json::array();
+    UIDList guides = HostGuides::GetGuidesOfPage(UIDRef(d->db.get(), page));
+    for (int32 i = 0; i < guides.Length(); ++i) {
+        GuideRec* g = Find(d->guideRecs, guides[i]);
+        if (!g) continue;
+        bool h = g->data.horizontal != 0;
+        out.push_back(json{{"orientation", h ? "horizontal" : "vertical"},
+                           {"position", L(g->data.position - (h ? origin.Y() : origin.X()))},
+                           {"layer", S(HostLayers::GetName(UIDRef(d->db.get(), HostLayers::GetDocumentLayer(
+                                                                                  UIDRef(d->db.get(), guides[i])))))}});
+    }
+    return out;
+}
+
+json PageJSON(Doc* d, UID page) {
+    UIDRef ref(d->db.get(), page);
+    PageRec* p = Find(d->pageRecs, page);
+    json j;
+    j["number"] = S(HostPages::GetPageNumberString(ref));
+    j["master"] = p->master.IsValid() ? S(HostMasters::GetName(UIDRef(d->db.get(), p->master))) : std::string();
+    j["labels"] = Labels(ref);
+    j["size"] = json::array({L(p->width), L(p->height)});
+    j["margins"] = json::array({L(p->margins[0]), L(p->margins[1]), L(p->margins[2]), L(p->margins[3])});
+    j["guides"] = Guides(d, page, p->origin);
+    json items = json::array();
+    UIDList list = HostPages::GetItemsOnPage(ref);
+    for (int32 i = 0; i < list.Length(); ++i) items.push_back(Item(d, list[i], p->origin));
+    j["items"] = items;
+    return j;
+}
+
+json DocumentJSON(Doc* d) {
+    UIDRef doc = DocRef(d);
+    json j;
+    j["type"] = "document";
+    j["name"] = S(d->name);
+    j["labels"] = Labels(doc);
+    j["pageSize"] = json::array({L(d->pageSetup.pageWidth), L(d->pageSetup.pageHeight)});
+    j["bleed"] = json::array({L(d->pageSetup.bleed[0]), L(d->pageSetup.bleed[1]), L(d->pageSetup.bleed[2]),
+                              L(d->pageSetup.bleed[3])});
+    const TextPrefs& tp = d->textPrefs;
+    const WatermarkPrefs& wm = d->watermark;
+    j["preferences"] = json{
+        {"shuffle", d->shuffle != 0},
+        {"wide", d->pageSetup.wide != 0},
+        {"superscript", json::array({L(tp.superscriptPosition), L(tp.superscriptSize)})},
+        {"subscript", json::array({L(tp.subscriptPosition), L(tp.subscriptSize)})},
+        {"watermark", json{{"shown", wm.shown != 0}, {"text", S(wm.text)}, {"size", wm.pointSize},
+                           {"color", ColorName(d, wm.color)}}},
+    };
+    json layers = json::array();
+    for (size_t i = 1; i < d->layers.size(); ++i) {
+        LayerRec* l = Find(d->layerRecs, d->layers[i]);
+        layers.push_back(json{{"name", S(l->name)}, {"visible", l->visible != 0}, {"locked", l->locked != 0},
+                              {"printable", l->printable != 0}, {"active", d->layers[i] == d->activeLayer}});
+    }
+    j["layers"] = layers;
+    json swatches = json::array();
+    for (UID s : d->swatches) {
+        ColorRec* c = Find(d->colorRecs, s);
+        json comps = json::array();
+        for (PMReal v : c->comps) comps.push_back(L(v));
+        swatches.push_back(json{{"name", S(c->name)}, {"space", SpaceName(c->space)}, {"components", comps}});
+    }
+    j["swatches"] = swatches;
+    json masters = json::array();
+    for (UID m : d->masters) {
+        SpreadRec* s = Find(d->spreadRecs, m);
+        json pages = json::array();
+        for (UID p : s->pages) {
+            PageRec* pr = Find(d->pageRecs, p);
+            json items = json::array();
+            UIDList list = HostPages::GetItemsOnPage(UIDRef(d->db.get(), p));
+            for (int32 i = 0; i < list.Length(); ++i) items.push_back(Item(d, list[i], pr->origin));
+            pages.push_back(json{{"size", json::array({L(pr->width), L(pr->height)})}, {"items", items}});
+        }
+        masters.push_back(json{{"name", S(s->prefix + PMString("-") + s->baseName)}, {"pages", pages}});
+    }
+    j["masters"] = masters;
+    json pages = json::array();
+    for (UID s : d->spreads)
+        for (UID p : Find(d->spreadRecs, s)->pages) pages.push_back(PageJSON(d, p));
+    j["pages"] = pages;
+    return j;
+}
+
+json BookJSON(Doc* d) {
+    json docs = json::array();
+    for (UID c : d->contents)
+        if (IDFile* f = Find(d->contentRecs, c)) docs.push_back(f->GetPath());
+    return json{{"type", "book"},
+                {"documents", docs},
+                {"numbering", json{{"pageOrder", d->numbering.pageOrder},
+                                   {"insertBlankPage", d->numbering.insertBlankPage != 0},
+                                   {"autoUpdate", d->numbering.autoUpdate != 0}}}};
+}
+
+std::string Text(const json& j) { return j.dump(2, ' ', false, json::error_handler_t::replace); }
+
+}  // namespace
+
+namespace HostDocumentFile {
+
+std::string DumpDocument(const UIDRef& document) {
+    Doc* d = FindDoc(document);
+    if (!d || document.GetUID() != d->root) return std::string();
+    return Text(DocumentJSON(d));
+}
+
+std::string DumpBook(const UIDRef& book) {
+    Doc* d = FindBook(book);
+    return d ? Text(BookJSON(d)) : std::string();
+}
+
+bool16 DumpFile(const IDFile& file, std::string* out, ErrorCode* error) {
+    ErrorCode e = kSuccess;
+    if (Doc* d = ReadDocumentFile(file, &e)) {
+        if (out) *out = Text(DocumentJSON(d));
+        for (IDocumentModule* m : GetModules()) m->DocumentClosing(DocRef(d));
+        DestroyDoc(d);
+        if (error) *error = kSuccess;
+        return kTrue;
+    }
+    if (e == kNotADocumentError) {
+        ErrorCode be = kSuccess;
+        if (Doc* b = ReadBookFile(file, &be)) {
+            if (out) *out = Text(BookJSON(b));
+            DestroyDoc(b);
+            if (error) *error = kSuccess;
+            return kTrue;
+        }
+        if (be == kDocumentVersionError) e = be;
+    }
+    if (error) *error = e;
+    return kFalse;
+}
+
+}  // namespace HostDocumentFile

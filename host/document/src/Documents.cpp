@@ -1,0 +1,338 @@
+// Documents: new, open, save, close, names, the front document, signals.
+#include "Documents.h"
+#include "DocStore.h"
+#include "DocFileIO.h"
+
+#include <algorithm>
+
+#include "ObjectModel.h"
+
+using namespace docmodel;
+
+namespace {
+
+int32 gUntitledCounter = 0;
+UIDRef gFront;
+
+const char* const kStrokeStyleNames[] = {
+    "Solid", "Dashed", "Dotted", "Thick - Thin", "Thin - Thick", "Thick - Thick", "Thin - Thin",
+    "Thick - Thin - Thick", "Thin - Thick - Thin", "Triple", "Dashed (3 and 2)", "Dashed (4 and 4)",
+    "Left Slant Hash", "Right Slant Hash", "Straight Hash", "Wavy", "White Diamond", "Japanese Dots",
+};
+const char* const kObjectStyleNames[] = {"[None]", "[Basic Graphics Frame]", "[Basic Text Frame]"};
+
+struct DefaultSwatch {
+    const char* name;
+    int32 space;
+    PMReal c[4];
+};
+const DefaultSwatch kDefaultSwatches[] = {
+    {"None", kPMCsNone, {0, 0, 0, 0}},     {"Registration", kPMCsCMYK, {1, 1, 1, 1}},
+    {"Paper", kPMCsCMYK, {0, 0, 0, 0}},    {"Black", kPMCsCMYK, {0, 0, 0, 1}},
+    {"Cyan", kPMCsCMYK, {1, 0, 0, 0}},     {"Magenta", kPMCsCMYK, {0, 1, 0, 0}},
+    {"Yellow", kPMCsCMYK, {0, 0, 1, 0}},
+};
+
+UID AddLayer(Doc* d, const PMString& name, bool pages) {
+    UID l = NewObject(d, kDocumentLayerBoss);
+    if (!l.IsValid()) return kInvalidUID;
+    LayerRec rec;
+    rec.name = name;
+    rec.pagesLayer = pages;
+    rec.printable = kTrue;
+    d->layerRecs[l.Get()] = rec;
+    d->layers.push_back(l);
+    if (!pages) d->layerNames.Add(name, l);
+    return l;
+}
+
+bool FillNewDocument(Doc* d, const NewDocumentOptions& o) {
+    if (o.pageWidth <= 0 || o.pageHeight <= 0 || o.pageCount < 1) return false;
+    AddLayer(d, PMString("[Pages]"), true);
+    d->activeLayer = AddLayer(d, PMString("Layer 1"), false);
+    for (const char* n : kStrokeStyleNames) {
+        UID s = NewObject(d, kStrokeStyleBoss);
+        d->strokeStyleRecs[s.Get()] = NamedRec{PMString(n)};
+        d->strokeStyles.push_back(s);
+    }
+    for (const char* n : kObjectStyleNames) {
+        UID s = NewObject(d, kObjectStyleBoss);
+        d->objectStyleRecs[s.Get()] = NamedRec{PMString(n)};
+        d->objectStyles.push_back(s);
+    }
+    for (const DefaultSwatch& sw : kDefaultSwatches) {
+        UID c = NewObject(d, kColorBoss);
+        ColorRec rec;
+        rec.name = PMString(sw.name);
+        rec.space = sw.space;
+        if (sw.space == kPMCsCMYK) rec.comps.assign(sw.c, sw.c + 4);
+        rec.inList = true;
+        d->colorRecs[c.Get()] = rec;
+        d->colors.push_back(c);
+        d->swatches.push_back(c);
+        d->swatchNames.Add(rec.name, c);
+    }
+    d->pageSetup.pageWidth = o.pageWidth;
+    d->pageSetup.pageHeight = o.pageHeight;
+    d->pageSetup.wide = o.pageWidth > o.pageHeight;
+    UID master = NewSpread(d, true, -1);
+    SpreadRec* m = Find(d->spreadRecs, master);
+    m->prefix = PMString("A");
+    m->baseName = PMString("Master");
+    UID mp = NewPage(d, master, -1, o.pageWidth, o.pageHeight);
+    PageRec* mpr = Find(d->pageRecs, mp);
+    PMReal margins[4] = {o.marginLeft, o.marginTop, o.marginRight, o.marginBottom};
+    std::copy(margins, margins + 4, mpr->margins);
+    for (int32 i = 0; i < o.pageCount; ++i) {
+        UID spread = NewSpread(d, false, -1);
+        UID page = NewPage(d, spread, -1, o.pageWidth, o.pageHeight);
+        if (!page.IsValid()) return false;
+        PageRec* pr = Find(d->pageRecs, page);
+        std::copy(margins, margins + 4, pr->margins);
+        pr->master = master;
+    }
+    UID section = NewObject(d, kSectionBoss);
+    SectionInfo info;
+    info.startPage = Find(d->spreadRecs, d->spreads[0])->pages[0];
+    info.startNumber = 1;
+    info.continueNumbering = kFalse;
+    d->sectionRecs[section.Get()] = info;
+    d->sections.push_back(section);
+    d->currentPage = info.startPage;
+    InitXMLStructure(d);
+    return true;
+}
+
+void SendSignal(int32 signal, const UIDRef& document) {
+    for (ClassID cls : ObjectModel::Get().GetClassesWithInterface(IID_IRESPONDER)) {
+        InterfacePtr<IResponder> r(static_cast<IResponder*>(ObjectModel::Get().CreateInstance(cls, IID_IRESPONDER)));
+        if (r) r->Respond(signal, document);
+        if (!HostDocuments::IsDocument(document) && signal != kBeforeCloseDocSignal) return;
+    }
+}
+
+Doc* DocOfFile(const IDFile& file) {
+    std::string want = CanonicalPath(file.GetPath());
+    for (auto& d : Documents())
+        if (!d->isBook && d->hasFile && CanonicalPath(d->file.GetPath()) == want) return d.get();
+    return nil;
+}
+
+void PickNewFront(Doc* closing) {
+    if (gFront.GetDataBase() && FindDoc(gFront) != closing) return;
+    gFront = UIDRef();
+    for (auto it = Documents().rbegin(); it != Documents().rend(); ++it)
+        if (!(*it)->isBook && it->get() != closing) {
+            gFront = DocRef(it->get());
+            return;
+        }
+}
+
+}  // namespace
+
+namespace docmodel {
+void ResetSessionState() {
+    gUntitledCounter = 0;
+    gFront = UIDRef();
+    HostScripts::ClearRuns();
+    HostScripts::ClearScriptArguments();
+    HostScripts::SetRunResult(kSuccess);
+}
+}  // namespace docmodel
+
+namespace HostDocuments {
+
+UIDRef NewDocument(const NewDocumentOptions& options) {
+    UIDRef result;
+    ErrorCode e = RunCommand(kNewDocCmdBoss, UIDList(), [&](UIDList& items) -> ErrorCode {
+        PMString name("Untitled-");
+        name.AppendNumber(gUntitledCounter + 1);
+        Doc* d = NewDocStore(false, name);
+        if (!d) return kFailure;
+        if (!FillNewDocument(d, options)) {
+            DestroyDoc(d);
+            return kFailure;
+        }
+        ++gUntitledCounter;
+        d->db->SetModified(kFalse);
+        result = DocRef(d);
+        items = UIDList(result);
+        return kSuccess;
+    });
+    if (e != kSuccess || !result.GetDataBase()) return UIDRef::gNull;
+    for (IDocumentModule* m : HostDocumentFile::GetModules()) m->DocumentCreated(result);
+    gFront = result;
+    if (options.openWindow) OpenLayoutWindow(result);
+    if (Doc* d = FindDoc(result)) d->db->SetModified(kFalse);
+    SendSignal(kAfterNewDocSignal, result);
+    return result;
+}
+
+UIDRef OpenDocument(const IDFile& file, ErrorCode* error) {
+    if (error) *error = kSuccess;
+    if (Doc* open = DocOfFile(file)) {
+        gFront = DocRef(open);
+        return DocRef(open);
+    }
+    ErrorCode e = kSuccess;
+    Doc* d = ReadDocumentFile(file, &e);
+    if (!d) {
+        if (error) *error = e;
+        return UIDRef::gNull;
+    }
+    d->file = IDFile(CanonicalPath(file.GetPath()));
+    d->hasFile = true;
+    HostLinks::UpdateLinkStates(DocRef(d));
+    d->db->SetModified(kFalse);
+    UIDRef ref = DocRef(d);
+    gFront = ref;
+    SendSignal(kAfterOpenDocSignal, ref);
+    return ref;
+}
+
+ErrorCode SaveDocument(const UIDRef& document) {
+    Doc* d = FindDoc(document);
+    if (!d || document.GetUID() != d->root) return kInvalidReferenceError;
+    if (!d->hasFile) return kNoFileError;
+    ErrorCode e = WriteDocumentFile(d, d->file);
+    if (e != kSuccess) return e;
+    d->db->SetModified(kFalse);
+    SendSignal(kAfterSaveDocSignal, document);
+    return kSuccess;
+}
+
+ErrorCode SaveDocumentAs(const UIDRef& document, const IDFile& file) {
+    Doc* d = FindDoc(document);
+    if (!d || document.GetUID() != d->root) return kInvalidReferenceError;
+    if (file.IsEmpty()) return kFileWriteError;
+    Doc* other = DocOfFile(file);
+    if (other && other != d) return kFileWriteError;   // another open document owns that file
+    ErrorCode e = WriteDocumentFile(d, file);
+    if (e != kSuccess) return e;
+    d->file = IDFile(CanonicalPath(file.GetPath()));
+    d->hasFile = true;
+    d->name = FileUtils::GetFileName(file);
+    d->db->SetName(d->name);
+    d->db->SetModified(kFalse);
+    SendSignal(kAfterSaveDocSignal, document);
+    return kSuccess;
+}
+
+ErrorCode SaveACopy(const UIDRef& document, const IDFile& file) {
+    Doc* d = FindDoc(document);
+    if (!d || document.GetUID() != d->root) return kInvalidReferenceError;
+    if (file.IsEmpty()) return kFileWriteError;
+    Doc* other = DocOfFile(file);
+    if (other) return kFileWriteError;   // an open document's own file
+    bool16 modified = d->db->IsModified();
+    ErrorCode e = WriteDocumentFile(d, file);
+    d->db->SetModified(modified);
+    if (e == kSuccess) SendSignal(kAfterSaveACopySignal, document);
+    return e;
+}
+
+ErrorCode CloseDocument(const UIDRef& document) {
+    Doc* d = FindDoc(document);
+    if (!d || document.GetUID() != d->root) return kInvalidReferenceError;
+    SendSignal(kBeforeCloseDocSignal, document);
+    d = FindDoc(document);
+    if (!d) return kSuccess;   // a responder closed it
+    for (IDocumentModule* m : HostDocumentFile::GetModules()) m->DocumentClosing(document);
+    PickNewFront(d);
+    DestroyDoc(d);
+    return kSuccess;
+}
+
+void CloseAll() {
+    while (GetDocumentCount() > 0) {
+        UIDRef doc = GetNthDocument(GetDocumentCount() - 1);
+        if (CloseDocument(doc) != kSuccess) break;
+    }
+}
+
+bool16 IsDocument(const UIDRef& ref) {
+    Doc* d = FindDoc(ref);
+    return d && ref.GetUID() == d->root;
+}
+
+UIDRef GetDocumentOf(const UIDRef& anyObject) {
+    Doc* d = FindDoc(anyObject);
+    if (!d || !d->db->IsValidUID(anyObject.GetUID())) return UIDRef::gNull;
+    return DocRef(d);
+}
+
+UIDRef GetDocumentOf(IDataBase* db) {
+    Doc* d = FindDoc(db);
+    return (d && !d->isBook) ? DocRef(d) : UIDRef::gNull;
+}
+
+int32 GetDocumentCount() {
+    int32 n = 0;
+    for (auto& d : Documents())
+        if (!d->isBook) ++n;
+    return n;
+}
+
+UIDRef GetNthDocument(int32 index) {
+    int32 n = 0;
+    for (auto& d : Documents())
+        if (!d->isBook && n++ == index) return DocRef(d.get());
+    return UIDRef::gNull;
+}
+
+UIDRef GetFrontDocument() { return IsDocument(gFront) ? gFront : UIDRef::gNull; }
+
+void SetFrontDocument(const UIDRef& document) {
+    if (IsDocument(document)) gFront = document;
+}
+
+ErrorCode OpenLayoutWindow(const UIDRef& document) {
+    if (!IsDocument(document)) return kInvalidReferenceError;
+    return RunCommand(kOpenLayoutCmdBoss, UIDList(document), [&](UIDList&) -> ErrorCode {
+        Doc* d = FindDoc(document);
+        if (!d) return kFailure;
+        d->window = true;
+        gFront = document;
+        return kSuccess;
+    });
+}
+
+bool16 HasLayoutWindow(const UIDRef& document) {
+    Doc* d = FindDoc(document);
+    return d && IsDocument(document) && d->window;
+}
+
+PMString GetName(const UIDRef& document) {
+    Doc* d = FindDoc(document);
+    return (d && IsDocument(document)) ? d->name : PMString();
+}
+
+ErrorCode SetName(const UIDRef& document, const PMString& name) {
+    if (!IsDocument(document)) return kInvalidReferenceError;
+    return RunCommand(kSetDocNameCmdBoss, UIDList(document), [&](UIDList&) -> ErrorCode {
+        Doc* d = FindDoc(document);
+        if (!d || name.IsEmpty()) return kFailure;
+        d->name = name;
+        d->db->SetName(name);
+        return kSuccess;
+    });
+}
+
+bool16 GetFile(const UIDRef& document, IDFile* file) {
+    Doc* d = FindDoc(document);
+    if (!d || !IsDocument(document) || !d->hasFile) return kFalse;
+    if (file) *file = d->file;
+    return kTrue;
+}
+
+bool16 IsModified(const UIDRef& document) {
+    Doc* d = FindDoc(document);
+    return d && IsDocument(document) && d->db->IsModified();
+}
+
+void SetModified(const UIDRef& document, bool16 modified) {
+    Doc* d = FindDoc(document);
+    if (d && IsDocument(document)) d->db->SetModified(modified);
+}
+
+}  // namespace HostDocuments

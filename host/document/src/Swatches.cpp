@@ -1,0 +1,135 @@
+// Colours and the swatch list.
+#include "Swatches.h"
+#include "DocStore.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace docmodel;
+
+namespace {
+bool ComponentsFit(int32 space, const std::vector<PMReal>& comps) {
+    size_t want = space == kPMCsCMYK ? 4 : space == kPMCsRGB ? 3 : space == kPMCsNone ? 0 : 99;
+    if (comps.size() != want) return false;
+    for (PMReal c : comps)
+        if (!std::isfinite(c)) return false;
+    return true;
+}
+// The swatches of every document whose colour users cannot change.
+const char* const kFixedSwatches[] = {"None", "Registration", "Black"};
+
+std::vector<PMReal> Clamped(const std::vector<PMReal>& comps) {
+    std::vector<PMReal> out;
+    for (PMReal c : comps) out.push_back(std::min<PMReal>(1, std::max<PMReal>(0, c)));
+    return out;
+}
+}  // namespace
+
+namespace HostSwatches {
+
+int32 CountSwatches(const UIDRef& document) {
+    Doc* d = FindDoc(document);
+    return (d && document.GetUID() == d->root) ? static_cast<int32>(d->swatches.size()) : 0;
+}
+
+UID GetNthSwatch(const UIDRef& document, int32 index) {
+    Doc* d = FindDoc(document);
+    if (!d || document.GetUID() != d->root || index < 0 || index >= static_cast<int32>(d->swatches.size()))
+        return kInvalidUID;
+    return d->swatches[index];
+}
+
+UID FindSwatch(const UIDRef& document, const PMString& name) {
+    Doc* d = FindDoc(document);
+    if (!d || document.GetUID() != d->root || name.IsEmpty()) return kInvalidUID;
+    return d->swatchNames.Find(name);
+}
+
+bool16 IsInSwatchList(const UIDRef& color) {
+    ColorRec* c = ColorOf(color);
+    return c && c->inList;
+}
+
+bool16 IsColor(const UIDRef& ref) { return ColorOf(ref) != nil; }
+
+UID CreateColor(const UIDRef& document, const PMString& name, int32 colorSpace, const std::vector<PMReal>& components) {
+    Doc* d = FindDoc(document);
+    if (!d || document.GetUID() != d->root || !ComponentsFit(colorSpace, components)) return kInvalidUID;
+    UIDList result;
+    ErrorCode e = RunCommand(kNewColorCmdBoss, UIDList(document), [&](UIDList& out) -> ErrorCode {
+        UID c = NewObject(d, kColorBoss);
+        if (!c.IsValid()) return kFailure;
+        ColorRec rec;
+        rec.name = name;
+        rec.space = colorSpace;
+        rec.comps = Clamped(components);
+        d->colorRecs[c.Get()] = rec;
+        d->colors.push_back(c);
+        out = UIDList(UIDRef(d->db.get(), c));
+        return kSuccess;
+    }, &result);
+    return e == kSuccess ? result.First() : kInvalidUID;
+}
+
+ErrorCode AddSwatch(const UIDRef& color) {
+    Doc* d = nil;
+    if (!ColorOf(color, &d)) return kFailure;
+    // the command runs (and fails) also for a colour it cannot add
+    return RunCommand(kAddSwatchCmdBoss, UIDList(color), [&](UIDList&) -> ErrorCode {
+        ColorRec* rec = Find(d->colorRecs, color.GetUID());
+        if (!rec || rec->inList || rec->name.IsEmpty() || FindSwatch(DocRef(d), rec->name).IsValid()) return kFailure;
+        rec->inList = true;
+        d->swatches.push_back(color.GetUID());
+        d->swatchNames.Add(rec->name, color.GetUID());
+        Touch(d);
+        return kSuccess;
+    });
+}
+
+bool16 IsEditable(const UIDRef& color) {
+    ColorRec* c = ColorOf(color);
+    if (!c) return kFalse;
+    if (!c->inList) return kTrue;
+    for (const char* name : kFixedSwatches)
+        if (c->name == PMString(name)) return kFalse;
+    return kTrue;
+}
+
+ErrorCode EditColor(const UIDRef& color, int32 colorSpace, const std::vector<PMReal>& components) {
+    Doc* d = nil;
+    if (!ColorOf(color, &d) || !ComponentsFit(colorSpace, components)) return kFailure;
+    // the command runs (and fails) also for a swatch that keeps its colour
+    return RunCommand(kEditColorCmdBoss, UIDList(color), [&](UIDList&) -> ErrorCode {
+        ColorRec* rec = Find(d->colorRecs, color.GetUID());
+        if (!rec || !IsEditable(color)) return kFailure;
+        rec->space = colorSpace;
+        rec->comps = Clamped(components);
+        Touch(d);
+        return kSuccess;
+    });
+}
+
+PMString GetName(const UIDRef& color) {
+    ColorRec* c = ColorOf(color);
+    return c ? c->name : PMString();
+}
+
+int32 GetColorSpace(const UIDRef& color) {
+    ColorRec* c = ColorOf(color);
+    return c ? c->space : kPMCsNone;
+}
+
+std::vector<PMReal> GetComponents(const UIDRef& color) {
+    ColorRec* c = ColorOf(color);
+    return c ? c->comps : std::vector<PMReal>();
+}
+
+UIDList GetAllColors(const UIDRef& document) {
+    Doc* d = FindDoc(document);
+    UIDList out(document.GetDataBase());
+    if (d && document.GetUID() == d->root)
+        for (UID c : d->colors) out.Append(c);
+    return out;
+}
+
+}  // namespace HostSwatches

@@ -1,0 +1,457 @@
+// The XML structure of a document: elements, attributes, text pieces, and
+// the import of an XML file.
+#include "XMLReference.h"
+#include "DocFileIO.h"
+
+#include <pugixml.hpp>
+
+using namespace docmodel;
+
+namespace {
+
+constexpr int32 kMaxXMLDepth = 1000;
+
+struct XNode {
+    uint32 parent = 0;
+    std::u32string tag;
+    std::vector<std::pair<std::u32string, std::u32string>> attrs;
+    std::vector<uint32> children;
+    std::vector<std::u32string> pieces{std::u32string()};   // children + 1
+};
+
+struct XTree {
+    std::map<uint32, XNode> nodes;
+    uint32 root = 0;
+    uint32 next = 1;
+};
+
+XTree* TreeOf(Doc* d) { return d ? static_cast<XTree*>(d->xml.get()) : nil; }
+
+XNode* NodeOf(const XMLReference& ref, XTree** tree = nil) {
+    Doc* d = FindDoc(ref.GetDataBase());
+    XTree* t = TreeOf(d);
+    if (tree) *tree = t;
+    if (!t) return nil;
+    auto it = t->nodes.find(ref.GetID());
+    return it == t->nodes.end() ? nil : &it->second;
+}
+
+std::u32string U32(const WideString& w) { return w.GetText(); }
+WideString W(const std::u32string& s) { return WideString(s); }
+
+void RemoveSubtree(XTree* t, uint32 id) {
+    std::vector<uint32> stack{id};
+    while (!stack.empty()) {
+        uint32 n = stack.back();
+        stack.pop_back();
+        auto it = t->nodes.find(n);
+        if (it == t->nodes.end()) continue;
+        for (uint32 c : it->second.children) stack.push_back(c);
+        t->nodes.erase(it);
+    }
+}
+
+class XMLElement : public IIDXMLElement {
+public:
+    explicit XMLElement(const XMLReference& ref) : fRef(ref) {}
+    IPMUnknown* QueryInterface(PMIID iid) const override {
+        if (iid == IID_IUNKNOWN || iid == IID_IXMLELEMENT) {
+            AddRef();
+            return const_cast<XMLElement*>(this);
+        }
+        return nil;
+    }
+    void AddRef() const override { ++fRefs; }
+    void Release() const override {
+        if (--fRefs <= 0) delete this;
+    }
+
+    XMLReference GetXMLReference() const override { return fRef; }
+    WideString GetTagString() const override {
+        XNode* n = NodeOf(fRef);
+        return n ? W(n->tag) : WideString();
+    }
+    void SetTag(const WideString& tag) override {
+        XNode* n = NodeOf(fRef);
+        if (!n || tag.empty()) return;
+        n->tag = U32(tag);
+        Touch(FindDoc(fRef.GetDataBase()));
+    }
+    XMLReference GetParent() const override {
+        XNode* n = NodeOf(fRef);
+        return (n && n->parent) ? XMLReference(fRef.GetDataBase(), n->parent) : kInvalidXMLReference;
+    }
+    int32 GetChildCount() const override {
+        XNode* n = NodeOf(fRef);
+        return n ? static_cast<int32>(n->children.size()) : 0;
+    }
+    XMLReference GetNthChild(int32 index) const override {
+        XNode* n = NodeOf(fRef);
+        if (!n || index < 0 || index >= static_cast<int32>(n->children.size())) return kInvalidXMLReference;
+        return XMLReference(fRef.GetDataBase(), n->children[index]);
+    }
+    int32 FindChild(const XMLReference& child) const override {
+        XNode* n = NodeOf(fRef);
+        if (!n || child.GetDataBase() != fRef.GetDataBase()) return -1;
+        for (size_t i = 0; i < n->children.size(); ++i)
+            if (n->children[i] == child.GetID()) return static_cast<int32>(i);
+        return -1;
+    }
+    bool16 HasAttribute(const WideString& name) const override {
+        XNode* n = NodeOf(fRef);
+        if (!n) return kFalse;
+        for (const auto& a : n->attrs)
+            if (a.first == name.GetText()) return kTrue;
+        return kFalse;
+    }
+    WideString GetAttributeValue(const WideString& name) const override {
+        XNode* n = NodeOf(fRef);
+        if (!n) return WideString();
+        for (const auto& a : n->attrs)
+            if (a.first == name.GetText()) return W(a.second);
+        return WideString();
+    }
+    int32 GetAttributeCount() const override {
+        XNode* n = NodeOf(fRef);
+        return n ? static_cast<int32>(n->attrs.size()) : 0;
+    }
+    WideString GetAttributeNameAt(int32 index) const override {
+        XNode* n = NodeOf(fRef);
+        if (!n || index < 0 || index >= static_cast<int32>(n->attrs.size())) return WideString();
+        return W(n->attrs[index].first);
+    }
+    void SetAttribute(const WideString& name, const WideString& value) override {
+        XNode* n = NodeOf(fRef);
+        if (!n || name.empty()) return;
+        Touch(FindDoc(fRef.GetDataBase()));
+        for (auto& a : n->attrs)
+            if (a.first == name.GetText()) {
+                a.second = U32(value);
+                return;
+            }
+        n->attrs.emplace_back(U32(name), U32(value));
+    }
+    void RemoveAttribute(const WideString& name) override {
+        XNode* n = NodeOf(fRef);
+        if (!n) return;
+        for (auto it = n->attrs.begin(); it != n->attrs.end(); ++it)
+            if (it->first == name.GetText()) {
+                n->attrs.erase(it);
+                Touch(FindDoc(fRef.GetDataBase()));
+                return;
+            }
+    }
+    WideString GetTextPiece(int32 index) const override {
+        XNode* n = NodeOf(fRef);
+        if (!n || index < 0 || index >= static_cast<int32>(n->pieces.size())) return WideString();
+        return W(n->pieces[index]);
+    }
+    WideString GetTextContent() const override {
+        XTree* t = nil;
+        XNode* n = NodeOf(fRef, &t);
+        if (!n) return WideString();
+        std::u32string out;
+        // (node, next piece index) pairs: piece i, then child i, ...
+        std::vector<std::pair<const XNode*, size_t>> stack{{n, 0}};
+        while (!stack.empty()) {
+            auto& top = stack.back();
+            const XNode* node = top.first;
+            size_t i = top.second;
+            if (i < node->pieces.size()) out += node->pieces[i];
+            if (i < node->children.size()) {
+                top.second = i + 1;
+                auto it = t->nodes.find(node->children[i]);
+                if (it != t->nodes.end()) stack.emplace_back(&it->second, 0);
+            } else {
+                stack.pop_back();
+            }
+        }
+        return W(out);
+    }
+    XMLReference AddChild(const WideString& tag) override {
+        XTree* t = nil;
+        XNode* n = NodeOf(fRef, &t);
+        if (!n || tag.empty()) return kInvalidXMLReference;
+        uint32 id = t->next++;
+        XNode child;
+        child.parent = fRef.GetID();
+        child.tag = U32(tag);
+        t->nodes[id] = child;
+        n = &t->nodes[fRef.GetID()];
+        n->children.push_back(id);
+        n->pieces.emplace_back();
+        Touch(FindDoc(fRef.GetDataBase()));
+        return XMLReference(fRef.GetDataBase(), id);
+    }
+    void SetTextPiece(int32 index, const WideString& text) override {
+        XNode* n = NodeOf(fRef);
+        if (!n || index < 0 || index >= static_cast<int32>(n->pieces.size())) return;
+        n->pieces[index] = U32(text);
+        Touch(FindDoc(fRef.GetDataBase()));
+    }
+    bool16 RemoveChild(const XMLReference& child) override {
+        XTree* t = nil;
+        XNode* n = NodeOf(fRef, &t);
+        int32 index = FindChild(child);
+        if (!n || index < 0) return kFalse;
+        n->children.erase(n->children.begin() + index);
+        // the pieces around the child join
+        n->pieces[index] += n->pieces[index + 1];
+        n->pieces.erase(n->pieces.begin() + index + 1);
+        RemoveSubtree(t, child.GetID());
+        Touch(FindDoc(fRef.GetDataBase()));
+        return kTrue;
+    }
+
+private:
+    XMLReference fRef;
+    mutable int32 fRefs = 1;
+};
+
+// Builds nodes from a parsed file into the tree; 0 on failure (bad UTF-8,
+// too deep). Walks without recursion.
+uint32 BuildFrom(XTree* t, const pugi::xml_node& top) {
+    std::vector<uint32> made;
+    auto fail = [&]() {
+        for (uint32 id : made) t->nodes.erase(id);
+        return 0u;
+    };
+    struct Step {
+        pugi::xml_node node;
+        uint32 parent;
+        int32 depth;
+    };
+    std::vector<Step> stack{{top, 0, 1}};
+    uint32 rootID = 0;
+    while (!stack.empty()) {
+        Step s = stack.back();
+        stack.pop_back();
+        if (s.depth > kMaxXMLDepth) return fail();
+        uint32 id = t->next++;
+        made.push_back(id);
+        XNode n;
+        n.parent = s.parent;
+        if (!HostUnicode::DecodeUTF8(s.node.name(), n.tag)) return fail();
+        for (pugi::xml_attribute a : s.node.attributes()) {
+            std::u32string name, value;
+            if (!HostUnicode::DecodeUTF8(a.name(), name) || !HostUnicode::DecodeUTF8(a.value(), value)) return fail();
+            n.attrs.emplace_back(name, value);
+        }
+        std::vector<pugi::xml_node> elements;
+        for (pugi::xml_node c : s.node.children()) {
+            if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+                std::u32string text;
+                if (!HostUnicode::DecodeUTF8(c.value(), text)) return fail();
+                n.pieces.back() += text;
+            } else if (c.type() == pugi::node_element) {
+                elements.push_back(c);
+                n.pieces.emplace_back();
+            }
+        }
+        t->nodes[id] = n;
+        if (s.parent) t->nodes[s.parent].children.push_back(id);
+        else rootID = id;
+        // children in reverse so that they are made in document order
+        for (auto it = elements.rbegin(); it != elements.rend(); ++it) stack.push_back(Step{*it, id, s.depth + 1});
+    }
+    return rootID;
+}
+
+ErrorCode ImportParsed(const UIDRef& document, pugi::xml_document& parsed) {
+    Doc* d = FindDoc(document);
+    if (!d || document.GetUID() != d->root) return kFailure;
+    pugi::xml_node top = parsed.document_element();
+    if (!top) return kFailure;
+    return RunCommand(kImportXMLFileCmdBoss, UIDList(document), [&](UIDList&) -> ErrorCode {
+        XTree* t = TreeOf(d);
+        if (!t) return kFailure;
+        uint32 id = BuildFrom(t, top);
+        if (!id) return kFailure;
+        if (t->root) RemoveSubtree(t, t->root);
+        t->root = id;
+        Touch(d);
+        return kSuccess;
+    });
+}
+
+const unsigned kParseOptions = pugi::parse_default;   // no DOCTYPE nodes, no entity expansion
+
+void AppendTo(pugi::xml_node out, XTree* t, uint32 id, int32 depth) {
+    auto it = t->nodes.find(id);
+    if (it == t->nodes.end() || depth > kMaxXMLDepth) return;
+    const XNode& n = it->second;
+    pugi::xml_node e = out.append_child(HostUnicode::EncodeUTF8(n.tag).c_str());
+    for (const auto& a : n.attrs)
+        e.append_attribute(HostUnicode::EncodeUTF8(a.first).c_str()) = HostUnicode::EncodeUTF8(a.second).c_str();
+    for (size_t i = 0; i < n.pieces.size(); ++i) {
+        if (!n.pieces[i].empty()) e.append_child(pugi::node_pcdata).set_value(HostUnicode::EncodeUTF8(n.pieces[i]).c_str());
+        if (i < n.children.size()) AppendTo(e, t, n.children[i], depth + 1);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- XMLReference
+
+const XMLReference kInvalidXMLReference;
+
+XMLReference::XMLReference(IDataBase* db, uint32 elementID)
+    : fDB(db), fSerial(db ? db->GetSerial() : 0), fID(elementID) {}
+
+IDataBase* XMLReference::GetDataBase() const { return IDataBase::IsLive(fDB, fSerial) ? fDB : nil; }
+
+bool16 XMLReference::IsValid() const { return NodeOf(*this) != nil; }
+
+IIDXMLElement* XMLReference::Instantiate() const {
+    if (!IsValid()) return nil;
+    return new XMLElement(*this);
+}
+
+bool XMLReference::operator<(const XMLReference& o) const {
+    if (fSerial != o.fSerial) return fSerial < o.fSerial;
+    return fID < o.fID;
+}
+
+// ---------------------------------------------------------------- store
+
+namespace docmodel {
+
+void InitXMLStructure(Doc* d) {
+    auto t = std::make_shared<XTree>();
+    XNode root;
+    root.tag = U"Root";
+    t->root = t->next++;
+    t->nodes[t->root] = root;
+    d->xml = t;
+}
+
+nlohmann::json WriteXMLStructure(Doc* d) {
+    nlohmann::json j = nlohmann::json::object();
+    XTree* t = TreeOf(d);
+    if (!t) return j;
+    j["root"] = t->root;
+    j["next"] = t->next;
+    nlohmann::json nodes = nlohmann::json::array();
+    for (const auto& e : t->nodes) {
+        nlohmann::json n;
+        n["id"] = e.first;
+        n["parent"] = e.second.parent;
+        n["tag"] = HostUnicode::EncodeUTF8(e.second.tag);
+        nlohmann::json attrs = nlohmann::json::array();
+        for (const auto& a : e.second.attrs)
+            attrs.push_back({HostUnicode::EncodeUTF8(a.first), HostUnicode::EncodeUTF8(a.second)});
+        n["attributes"] = attrs;
+        n["children"] = e.second.children;
+        nlohmann::json pieces = nlohmann::json::array();
+        for (const auto& p : e.second.pieces) pieces.push_back(HostUnicode::EncodeUTF8(p));
+        n["pieces"] = pieces;
+        nodes.push_back(n);
+    }
+    j["nodes"] = nodes;
+    return j;
+}
+
+namespace {
+bool ReadU32(const nlohmann::json& j, const char* key, uint32* out) {
+    auto it = j.find(key);
+    if (it == j.end() || !it->is_number_unsigned()) return false;
+    *out = it->get<uint32>();
+    return true;
+}
+bool ReadText(const nlohmann::json& j, std::u32string* out) {
+    return j.is_string() && HostUnicode::DecodeUTF8(j.get_ref<const std::string&>(), *out);
+}
+}  // namespace
+
+bool ReadXMLStructure(Doc* d, const nlohmann::json& j) {
+    auto t = std::make_shared<XTree>();
+    if (!j.is_object() || !ReadU32(j, "root", &t->root) || !ReadU32(j, "next", &t->next)) return false;
+    auto nodes = j.find("nodes");
+    if (nodes == j.end() || !nodes->is_array()) return false;
+    for (const auto& n : *nodes) {
+        if (!n.is_object()) return false;
+        uint32 id = 0;
+        XNode x;
+        if (!ReadU32(n, "id", &id) || !ReadU32(n, "parent", &x.parent) || id == 0 || id >= t->next) return false;
+        auto tag = n.find("tag"), attrs = n.find("attributes"), children = n.find("children"), pieces = n.find("pieces");
+        if (tag == n.end() || !ReadText(*tag, &x.tag)) return false;
+        if (attrs == n.end() || !attrs->is_array() || children == n.end() || !children->is_array() ||
+            pieces == n.end() || !pieces->is_array())
+            return false;
+        for (const auto& a : *attrs) {
+            std::u32string name, value;
+            if (!a.is_array() || a.size() != 2 || !ReadText(a[0], &name) || !ReadText(a[1], &value)) return false;
+            x.attrs.emplace_back(name, value);
+        }
+        for (const auto& c : *children) {
+            if (!c.is_number_unsigned()) return false;
+            x.children.push_back(c.get<uint32>());
+        }
+        x.pieces.clear();
+        for (const auto& p : *pieces) {
+            std::u32string text;
+            if (!ReadText(p, &text)) return false;
+            x.pieces.push_back(text);
+        }
+        if (x.pieces.size() != x.children.size() + 1) return false;
+        if (!t->nodes.emplace(id, x).second) return false;
+    }
+    // every child must exist and name this node as its parent; the root must exist
+    if (!t->nodes.count(t->root) || t->nodes[t->root].parent != 0) return false;
+    for (const auto& e : t->nodes)
+        for (uint32 c : e.second.children) {
+            auto it = t->nodes.find(c);
+            if (it == t->nodes.end() || it->second.parent != e.first) return false;
+        }
+    d->xml = t;
+    return true;
+}
+
+}  // namespace docmodel
+
+// ---------------------------------------------------------------- HostXML
+
+namespace HostXML {
+
+XMLReference GetRootElement(const UIDRef& document) {
+    Doc* d = FindDoc(document);
+    if (!d || document.GetUID() != d->root) return kInvalidXMLReference;
+    XTree* t = TreeOf(d);
+    return (t && t->root) ? XMLReference(d->db.get(), t->root) : kInvalidXMLReference;
+}
+
+ErrorCode ImportXMLFile(const UIDRef& document, const IDFile& file) {
+    if (!HostDocuments::IsDocument(document) || !FileUtils::DoesFileExist(file) || FileUtils::IsDirectory(file))
+        return kFailure;
+    pugi::xml_document parsed;
+    if (!parsed.load_file(file.GetPath().c_str(), kParseOptions)) return kFailure;
+    return ImportParsed(document, parsed);
+}
+
+ErrorCode ImportXMLString(const UIDRef& document, const std::string& utf8) {
+    if (!HostDocuments::IsDocument(document)) return kFailure;
+    pugi::xml_document parsed;
+    if (!parsed.load_buffer(utf8.data(), utf8.size(), kParseOptions, pugi::encoding_utf8)) return kFailure;
+    return ImportParsed(document, parsed);
+}
+
+std::string ExportXMLString(const XMLReference& element) {
+    XTree* t = nil;
+    if (!NodeOf(element, &t)) return std::string();
+    pugi::xml_document out;
+    AppendTo(out, t, element.GetID(), 1);
+    struct Writer : pugi::xml_writer {
+        std::string text;
+        void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+    } w;
+    out.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return w.text;
+}
+
+int32 CountElements(const UIDRef& document) {
+    Doc* d = FindDoc(document);
+    XTree* t = TreeOf(d);
+    return t ? static_cast<int32>(t->nodes.size()) : 0;
+}
+
+}  // namespace HostXML

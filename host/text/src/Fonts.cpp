@@ -1,0 +1,162 @@
+// Installed fonts, a document's font families and missing fonts;
+// application and document languages.
+#include "Fonts.h"
+#include "TextStore.h"
+
+#include <algorithm>
+
+namespace {
+
+using namespace textmodel;
+
+std::vector<FontFamilyInfo>& Installed() {
+    static std::vector<FontFamilyInfo> families = DefaultInstalledFamilies();
+    return families;
+}
+
+const FontFamilyInfo* FindInstalled(const PMString& name) {
+    for (const FontFamilyInfo& f : Installed())
+        if (f.name == name) return &f;
+    return nil;
+}
+
+bool HoldsWord(const PMString& face, std::initializer_list<const char*> words) {
+    PMString lower = face;
+    lower.ToLower();
+    for (const char* w : words)
+        if (lower.Contains(PMString(w))) return true;
+    return false;
+}
+
+UID FindNamed(const std::vector<UID>& list, const std::map<uint32, PMString>& names, const PMString& name) {
+    for (UID u : list) {
+        auto it = names.find(u.Get());
+        if (it != names.end() && it->second == name) return u;
+    }
+    return kInvalidUID;
+}
+
+}  // namespace
+
+namespace HostFonts {
+
+std::vector<FontFamilyInfo> GetInstalledFamilies() { return Installed(); }
+void SetInstalledFamilies(const std::vector<FontFamilyInfo>& families) { Installed() = families; }
+void ResetInstalledFamilies() { Installed() = DefaultInstalledFamilies(); }
+bool16 IsInstalled(const PMString& family) { return FindInstalled(family) != nil; }
+
+bool16 HasFace(const PMString& family, const PMString& face) {
+    const FontFamilyInfo* f = FindInstalled(family);
+    return f && std::find(f->faces.begin(), f->faces.end(), face) != f->faces.end();
+}
+
+bool16 IsBoldFace(const PMString& face) { return HoldsWord(face, {"bold", "black", "heavy"}); }
+bool16 IsItalicFace(const PMString& face) { return HoldsWord(face, {"italic", "oblique"}); }
+bool16 IsBoldItalicFace(const PMString& face) { return IsBoldFace(face) && IsItalicFace(face); }
+
+int32 CountFamilies(const UIDRef& document) {
+    TextDoc* t = DocOf(document);
+    return t ? static_cast<int32>(t->families.size()) : 0;
+}
+
+UID GetNthFamily(const UIDRef& document, int32 index) {
+    TextDoc* t = DocOf(document);
+    return t ? NthOf(t->families, index) : kInvalidUID;
+}
+
+UID FindFamily(const UIDRef& document, const PMString& name, bool16 addIfMissing) {
+    TextDoc* t = DocOf(document);
+    if (!t || name.IsEmpty()) return kInvalidUID;
+    UID found = FindNamed(t->families, t->familyNames, name);
+    if (found.IsValid() || !addIfMissing) return found;
+    UID uid = NewObject(t, kFontFamilyBoss);
+    if (!uid.IsValid()) return kInvalidUID;
+    t->families.push_back(uid);
+    t->familyNames[uid.Get()] = name;
+    HostDocuments::SetModified(DocRef(t), kTrue);
+    return uid;
+}
+
+PMString GetFamilyName(const UIDRef& family) {
+    TextDoc* t = DocOf(family);
+    if (!t) return PMString();
+    auto it = t->familyNames.find(family.GetUID().Get());
+    return it == t->familyNames.end() ? PMString() : it->second;
+}
+
+std::vector<std::pair<PMString, PMString>> GetMissingFonts(const UIDRef& document) {
+    std::vector<std::pair<PMString, PMString>> out;
+    TextDoc* t = DocOf(document);
+    if (!t) return out;
+    for (const auto& e : t->stories) {
+        UIDRef story(t->db, UID(e.first));
+        for (const TextRun& run : HostText::GetCharacterRuns(story)) {
+            AttributeBossList a = HostText::GetEffectiveAttributes(story, run.start);
+            const AttrValue* fam = a.FindValue(kTextAttrFontUIDBoss);
+            const AttrValue* face = a.FindValue(kTextAttrFontStyleBoss);
+            if (!fam) continue;
+            PMString family = GetFamilyName(UIDRef(t->db, fam->GetUID()));
+            PMString style = face ? face->GetString() : PMString("Regular");
+            if (family.IsEmpty() || HasFace(family, style)) continue;
+            auto pair = std::make_pair(family, style);
+            if (std::find(out.begin(), out.end(), pair) == out.end()) out.push_back(pair);
+        }
+    }
+    return out;
+}
+
+int32 CountMissingFonts(const UIDRef& document) {
+    if (!DocOf(document)) return -1;
+    return static_cast<int32>(GetMissingFonts(document).size());
+}
+
+}  // namespace HostFonts
+
+namespace HostLanguages {
+
+std::vector<PMString> GetApplicationLanguages() { return DefaultApplicationLanguages(); }
+
+bool16 IsApplicationLanguage(const PMString& name) {
+    auto all = DefaultApplicationLanguages();
+    return std::find(all.begin(), all.end(), name) != all.end();
+}
+
+int32 CountLanguages(const UIDRef& document) {
+    TextDoc* t = DocOf(document);
+    return t ? static_cast<int32>(t->languages.size()) : 0;
+}
+
+UID GetNthLanguage(const UIDRef& document, int32 index) {
+    TextDoc* t = DocOf(document);
+    return t ? NthOf(t->languages, index) : kInvalidUID;
+}
+
+UID FindLanguage(const UIDRef& document, const PMString& name) {
+    TextDoc* t = DocOf(document);
+    return t ? FindNamed(t->languages, t->languageNames, name) : kInvalidUID;
+}
+
+PMString GetLanguageName(const UIDRef& language) {
+    TextDoc* t = DocOf(language);
+    if (!t) return PMString();
+    auto it = t->languageNames.find(language.GetUID().Get());
+    return it == t->languageNames.end() ? PMString() : it->second;
+}
+
+UID AddLanguage(const UIDRef& document, const PMString& name) {
+    TextDoc* t = DocOf(document);
+    if (!t || !IsApplicationLanguage(name)) return kInvalidUID;
+    UID existing = FindLanguage(document, name);
+    if (existing.IsValid()) return existing;
+    UID made;
+    ErrorCode e = RunCommand(kAddLanguageCmdBoss, UIDList(DocRef(t)), [&]() -> ErrorCode {
+        made = NewObject(t, kLanguageBoss);
+        if (!made.IsValid()) return kFailure;
+        t->languages.push_back(made);
+        t->languageNames[made.Get()] = name;
+        return kSuccess;
+    });
+    return e == kSuccess ? made : kInvalidUID;
+}
+
+}  // namespace HostLanguages

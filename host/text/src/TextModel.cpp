@@ -1,0 +1,417 @@
+// Story text: insert, delete and replace; paragraph and character
+// formatting; runs; effective attributes; owned items.
+#include "TextModel.h"
+#include "TextStore.h"
+
+#include <algorithm>
+
+#include "PageItems.h"
+#include "Stories.h"
+
+namespace {
+
+using namespace textmodel;
+
+bool InRange(const StoryData* s, int32 start, int32 length) {
+    return start >= 0 && length >= 0 && start <= s->Length() && length <= s->Length() - start;
+}
+
+// The character formatting that text inserted at `position` takes.
+uint32 InsertCharSet(const StoryData* s, int32 position) {
+    if (position > 0 && s->text[static_cast<size_t>(position - 1)] != TextChars::kParagraphEnd)
+        return s->chars[static_cast<size_t>(position - 1)];
+    return s->chars[static_cast<size_t>(std::min(position, s->Length() - 1))];
+}
+
+void InsertChars(StoryData* s, int32 position, const std::u32string& text, uint32 charSet) {
+    size_t at = static_cast<size_t>(position);
+    uint32 paraSet = s->para[std::min(at, s->para.size() - 1)];
+    s->text.insert(at, text);
+    s->para.insert(s->para.begin() + static_cast<std::ptrdiff_t>(at), text.size(), paraSet);
+    s->chars.insert(s->chars.begin() + static_cast<std::ptrdiff_t>(at), text.size(), charSet);
+    int32 n = static_cast<int32>(text.size());
+    for (OwnedItem& o : s->owned)
+        if (o.position >= position) o.position += n;
+    // Every inserted character took the formatting of the paragraph it
+    // lands in, so each paragraph still has one formatting.
+}
+
+// Removes the characters; the owned items among them go with their objects.
+void EraseChars(TextDoc* t, StoryData* s, int32 start, int32 length) {
+    if (length <= 0) return;
+    for (size_t i = 0; i < s->owned.size();) {
+        if (s->owned[i].position >= start && s->owned[i].position < start + length)
+            DropOwnedItem(t, s, i, true);
+        else
+            ++i;
+    }
+    for (OwnedItem& o : s->owned)
+        if (o.position >= start + length) o.position -= length;
+    size_t a = static_cast<size_t>(start), b = static_cast<size_t>(start + length);
+    s->text.erase(a, b - a);
+    s->para.erase(s->para.begin() + static_cast<std::ptrdiff_t>(a), s->para.begin() + static_cast<std::ptrdiff_t>(b));
+    s->chars.erase(s->chars.begin() + static_cast<std::ptrdiff_t>(a), s->chars.begin() + static_cast<std::ptrdiff_t>(b));
+    // A deleted return joins the following text into the paragraph at start.
+    s->NormalizeParagraphAt(start);
+}
+
+// Widens a range to whole paragraphs; a length of 0 is the paragraph at start.
+void ParagraphSpan(const StoryData* s, int32 start, int32 length, int32* from, int32* to) {
+    *from = s->ParagraphStart(start);
+    *to = s->ParagraphEnd(length > 0 ? start + length - 1 : start);
+}
+
+bool StyleOfKind(TextDoc* t, UID style, int32 kind) {
+    auto it = t->styles.find(style.Get());
+    return it != t->styles.end() && it->second.kind == kind;
+}
+
+// Changes the formatting sets of a range, one set at a time.
+template <class Fn>
+void ChangeSets(std::vector<uint32>& indices, std::vector<FmtSet>& sets, int32 from, int32 to, Fn change) {
+    std::map<uint32, uint32> mapped;
+    for (int32 i = from; i < to; ++i) {
+        uint32& idx = indices[static_cast<size_t>(i)];
+        auto it = mapped.find(idx);
+        if (it == mapped.end()) {
+            FmtSet f = sets[idx];
+            change(f);
+            it = mapped.emplace(idx, Intern(sets, f)).first;
+        }
+        idx = it->second;
+    }
+}
+
+}  // namespace
+
+namespace HostText {
+
+bool16 IsStory(const UIDRef& ref) { return StoryOf(ref) != nil; }
+
+UIDRef GetDocument(const UIDRef& story) { return IsStory(story) ? DocRef(DocOf(story)) : UIDRef::gNull; }
+
+int32 GetLength(const UIDRef& story) {
+    StoryData* s = StoryOf(story);
+    return s ? s->Length() : 0;
+}
+
+WideString GetText(const UIDRef& story, int32 start, int32 length) {
+    StoryData* s = StoryOf(story);
+    if (!s || start < 0 || start > s->Length()) return WideString();
+    if (length < 0 || length > s->Length() - start) length = s->Length() - start;
+    return WideString(s->text.substr(static_cast<size_t>(start), static_cast<size_t>(length)));
+}
+
+UTF32TextChar GetChar(const UIDRef& story, int32 index) {
+    StoryData* s = StoryOf(story);
+    if (!s || index < 0 || index >= s->Length()) return 0;
+    return s->text[static_cast<size_t>(index)];
+}
+
+ErrorCode InsertText(const UIDRef& story, int32 position, const WideString& text) {
+    StoryData* s = StoryOf(story);
+    if (!s || position < 0 || position >= s->Length()) return kFailure;
+    if (text.IsEmpty()) return kSuccess;
+    return RunCommand(kInsertTextCmdBoss, UIDList(story), [s, position, text]() -> ErrorCode {
+        InsertChars(s, position, text.GetText(), InsertCharSet(s, position));
+        return kSuccess;
+    }, story);
+}
+
+ErrorCode DeleteText(const UIDRef& story, int32 start, int32 length) {
+    TextDoc* t = nil;
+    StoryData* s = StoryOf(story, &t);
+    if (!s || !InRange(s, start, length) || start + length > s->Length() - 1) return kFailure;
+    if (length == 0) return kSuccess;
+    return RunCommand(kDeleteTextCmdBoss, UIDList(story), [t, story, start, length]() -> ErrorCode {
+        StoryData* sd = StoryOf(story);
+        if (!sd) return kFailure;
+        EraseChars(t, sd, start, length);
+        return kSuccess;
+    }, story);
+}
+
+ErrorCode ReplaceText(const UIDRef& story, int32 start, int32 length, const WideString& text) {
+    TextDoc* t = nil;
+    StoryData* s = StoryOf(story, &t);
+    if (!s || !InRange(s, start, length) || start + length > s->Length() - 1) return kFailure;
+    return RunCommand(kReplaceTextCmdBoss, UIDList(story), [t, story, start, length, text]() -> ErrorCode {
+        StoryData* sd = StoryOf(story);
+        if (!sd) return kFailure;
+        uint32 set = length > 0 ? sd->chars[static_cast<size_t>(start)] : InsertCharSet(sd, start);
+        EraseChars(t, sd, start, length);
+        sd = StoryOf(story);
+        if (!sd) return kFailure;
+        if (!text.IsEmpty()) InsertChars(sd, start, text.GetText(), set);
+        return kSuccess;
+    }, story);
+}
+
+ErrorCode InsertBreak(const UIDRef& story, int32 position, int32 kind) {
+    StoryData* s = StoryOf(story);
+    UTF32TextChar c = kind == kColumnBreakKind  ? TextChars::kColumnBreak
+                      : kind == kFrameBreakKind ? TextChars::kFrameBreak
+                      : kind == kPageBreakKind  ? TextChars::kPageBreak
+                                                : 0;
+    if (!s || c == 0 || position < 0 || position >= s->Length()) return kFailure;
+    return RunCommand(kInsertBreakCharacterCmdBoss, UIDList(story), [s, position, c]() -> ErrorCode {
+        InsertChars(s, position, std::u32string(1, c), InsertCharSet(s, position));
+        return kSuccess;
+    }, story);
+}
+
+bool16 GetInsertLock(const UIDRef& story) {
+    StoryData* s = StoryOf(story);
+    return s ? s->insertLock : kFalse;
+}
+
+ErrorCode SetInsertLock(const UIDRef& story, bool16 locked) {
+    StoryData* s = StoryOf(story);
+    if (!s) return kFailure;
+    return RunCommand(kSetStoryLockCmdBoss, UIDList(story), [s, locked]() -> ErrorCode {
+        s->insertLock = locked ? kTrue : kFalse;
+        return kSuccess;
+    }, story);
+}
+
+int32 CountParagraphs(const UIDRef& story) {
+    StoryData* s = StoryOf(story);
+    if (!s) return 0;
+    return static_cast<int32>(std::count(s->text.begin(), s->text.end(), TextChars::kParagraphEnd));
+}
+
+bool16 GetParagraphRange(const UIDRef& story, int32 index, int32* start, int32* length) {
+    StoryData* s = StoryOf(story);
+    if (!s || index < 0 || index >= s->Length()) return kFalse;
+    int32 a = s->ParagraphStart(index), b = s->ParagraphEnd(index);
+    if (start) *start = a;
+    if (length) *length = b - a;
+    return kTrue;
+}
+
+ErrorCode ApplyParagraphStyle(const UIDRef& story, int32 start, int32 length, UID style, bool16 clearOverrides) {
+    TextDoc* t = nil;
+    StoryData* s = StoryOf(story, &t);
+    if (!s || !InRange(s, start, length) || start >= s->Length() || !StyleOfKind(t, style, kParagraphStyleKind))
+        return kFailure;
+    return RunCommand(kApplyTextStyleCmdBoss, UIDList(story), [s, start, length, style, clearOverrides]() -> ErrorCode {
+        int32 from = 0, to = 0;
+        ParagraphSpan(s, start, length, &from, &to);
+        ChangeSets(s->para, s->paraSets, from, to, [&](FmtSet& f) {
+            f.style = style;
+            if (clearOverrides) f.overrides.ClearAll();
+        });
+        return kSuccess;
+    }, story);
+}
+
+ErrorCode ApplyCharacterStyle(const UIDRef& story, int32 start, int32 length, UID style, bool16 clearOverrides) {
+    TextDoc* t = nil;
+    StoryData* s = StoryOf(story, &t);
+    if (!s || !InRange(s, start, length) || !StyleOfKind(t, style, kCharacterStyleKind)) return kFailure;
+    return RunCommand(kApplyTextStyleCmdBoss, UIDList(story), [s, start, length, style, clearOverrides]() -> ErrorCode {
+        ChangeSets(s->chars, s->charSets, start, start + length, [&](FmtSet& f) {
+            f.style = style;
+            if (clearOverrides) f.overrides.ClearAll();
+        });
+        return kSuccess;
+    }, story);
+}
+
+ErrorCode ApplyParagraphAttributes(const UIDRef& story, int32 start, int32 length, const AttributeBossList& attributes) {
+    StoryData* s = StoryOf(story);
+    if (!s || !InRange(s, start, length) || start >= s->Length()) return kFailure;
+    return RunCommand(kApplyTextAttrCmdBoss, UIDList(story), [s, start, length, attributes]() -> ErrorCode {
+        int32 from = 0, to = 0;
+        ParagraphSpan(s, start, length, &from, &to);
+        ChangeSets(s->para, s->paraSets, from, to, [&](FmtSet& f) { f.overrides.ApplyAttributes(&attributes); });
+        return kSuccess;
+    }, story);
+}
+
+ErrorCode ApplyCharacterAttributes(const UIDRef& story, int32 start, int32 length, const AttributeBossList& attributes) {
+    StoryData* s = StoryOf(story);
+    if (!s || !InRange(s, start, length)) return kFailure;
+    return RunCommand(kApplyTextAttrCmdBoss, UIDList(story), [s, start, length, attributes]() -> ErrorCode {
+        ChangeSets(s->chars, s->charSets, start, start + length,
+                   [&](FmtSet& f) { f.overrides.ApplyAttributes(&attributes); });
+        return kSuccess;
+    }, story);
+}
+
+ErrorCode ClearParagraphOverrides(const UIDRef& story, int32 start, int32 length) {
+    StoryData* s = StoryOf(story);
+    if (!s || !InRange(s, start, length) || start >= s->Length()) return kFailure;
+    return RunCommand(kClearTextOverridesCmdBoss, UIDList(story), [s, start, length]() -> ErrorCode {
+        int32 from = 0, to = 0;
+        ParagraphSpan(s, start, length, &from, &to);
+        ChangeSets(s->para, s->paraSets, from, to, [](FmtSet& f) { f.overrides.ClearAll(); });
+        return kSuccess;
+    }, story);
+}
+
+ErrorCode ClearCharacterOverrides(const UIDRef& story, int32 start, int32 length) {
+    StoryData* s = StoryOf(story);
+    if (!s || !InRange(s, start, length)) return kFailure;
+    return RunCommand(kClearTextOverridesCmdBoss, UIDList(story), [s, start, length]() -> ErrorCode {
+        ChangeSets(s->chars, s->charSets, start, start + length, [](FmtSet& f) { f.overrides.ClearAll(); });
+        return kSuccess;
+    }, story);
+}
+
+namespace {
+// The set at the index and how far it reaches unchanged (by value).
+const FmtSet* SetAt(const std::vector<uint32>& idx, const std::vector<FmtSet>& sets, int32 index, int32* run) {
+    const FmtSet& f = sets[idx[static_cast<size_t>(index)]];
+    if (run) {
+        int32 n = 0;
+        for (size_t i = static_cast<size_t>(index); i < idx.size(); ++i, ++n)
+            if (sets[idx[i]] != f) break;
+        *run = n;
+    }
+    return &f;
+}
+
+template <class Pick>
+auto AtIndex(const UIDRef& story, int32 index, int32* run, bool paragraph, Pick pick) -> decltype(pick(FmtSet())) {
+    StoryData* s = StoryOf(story);
+    if (run) *run = 0;
+    if (!s || index < 0 || index >= s->Length()) return pick(FmtSet());
+    if (paragraph) return pick(*SetAt(s->para, s->paraSets, index, run));
+    return pick(*SetAt(s->chars, s->charSets, index, run));
+}
+
+// Whole paragraphs or character runs between start and end.
+std::vector<TextRun> Runs(const UIDRef& story, int32 start, int32 end, bool paragraphs) {
+    std::vector<TextRun> out;
+    StoryData* s = StoryOf(story);
+    if (!s) return out;
+    if (end < 0 || end > s->Length()) end = s->Length();
+    start = std::max(start, 0);
+    if (paragraphs) {
+        for (int32 i = s->ParagraphStart(start); i < end && i < s->Length();) {
+            int32 b = s->ParagraphEnd(i);
+            const FmtSet& f = s->paraSets[s->para[static_cast<size_t>(i)]];
+            out.push_back(TextRun{i, b - i, f.style, f.overrides});
+            i = b;
+        }
+        return out;
+    }
+    for (int32 i = start; i < end;) {
+        int32 run = 0;
+        const FmtSet* f = SetAt(s->chars, s->charSets, i, &run);
+        run = std::min(run, end - i);
+        out.push_back(TextRun{i, run, f->style, f->overrides});
+        i += run;
+    }
+    return out;
+}
+}  // namespace
+
+UID GetParagraphStyle(const UIDRef& story, int32 index, int32* runLength) {
+    return AtIndex(story, index, runLength, true, [](const FmtSet& f) { return f.style; });
+}
+
+UID GetCharacterStyle(const UIDRef& story, int32 index, int32* runLength) {
+    StoryData* s = StoryOf(story);
+    if (runLength) *runLength = 0;
+    if (!s || index < 0 || index >= s->Length()) return kInvalidUID;
+    UID style = s->charSets[s->chars[static_cast<size_t>(index)]].style;
+    if (runLength) {
+        int32 n = 0;
+        for (size_t i = static_cast<size_t>(index); i < s->chars.size() && s->charSets[s->chars[i]].style == style; ++i) ++n;
+        *runLength = n;
+    }
+    return style;
+}
+
+AttributeBossList GetParagraphOverrides(const UIDRef& story, int32 index, int32* runLength) {
+    return AtIndex(story, index, runLength, true, [](const FmtSet& f) { return f.overrides; });
+}
+
+AttributeBossList GetCharacterOverrides(const UIDRef& story, int32 index, int32* runLength) {
+    return AtIndex(story, index, runLength, false, [](const FmtSet& f) { return f.overrides; });
+}
+
+std::vector<TextRun> GetParagraphRuns(const UIDRef& story, int32 start, int32 end) { return Runs(story, start, end, true); }
+std::vector<TextRun> GetCharacterRuns(const UIDRef& story, int32 start, int32 end) { return Runs(story, start, end, false); }
+
+AttributeBossList GetEffectiveAttributes(const UIDRef& story, int32 index) {
+    TextDoc* t = nil;
+    StoryData* s = StoryOf(story, &t);
+    AttributeBossList out;
+    if (!s || index < 0 || index >= s->Length()) return out;
+    const FmtSet& p = s->paraSets[s->para[static_cast<size_t>(index)]];
+    const FmtSet& c = s->charSets[s->chars[static_cast<size_t>(index)]];
+    out = MergedStyleAttributes(t, p.style);
+    out.ApplyAttributes(&p.overrides);
+    AttributeBossList charStyle = MergedStyleAttributes(t, c.style);
+    out.ApplyAttributes(&charStyle);
+    out.ApplyAttributes(&c.overrides);
+    return out;
+}
+
+bool16 GetEffectiveAttribute(const UIDRef& story, int32 index, ClassID attribute, AttrValue* value) {
+    TextDoc* t = nil;
+    StoryData* s = StoryOf(story, &t);
+    if (!s || index < 0 || index >= s->Length()) return kFalse;
+    const FmtSet& p = s->paraSets[s->para[static_cast<size_t>(index)]];
+    const FmtSet& c = s->charSets[s->chars[static_cast<size_t>(index)]];
+    const AttrValue* v = c.overrides.FindValue(attribute);
+    AttributeBossList charStyle, paraStyle;
+    if (!v) {
+        charStyle = MergedStyleAttributes(t, c.style);
+        v = charStyle.FindValue(attribute);
+    }
+    if (!v) v = p.overrides.FindValue(attribute);
+    if (!v) {
+        paraStyle = MergedStyleAttributes(t, p.style);
+        v = paraStyle.FindValue(attribute);
+    }
+    if (!v) return kFalse;
+    if (value) *value = *v;
+    return kTrue;
+}
+
+std::vector<OwnedItem> GetOwnedItems(const UIDRef& story, int32 start, int32 end) {
+    std::vector<OwnedItem> out;
+    StoryData* s = StoryOf(story);
+    if (!s) return out;
+    if (end < 0) end = s->Length();
+    for (const OwnedItem& o : s->owned)
+        if (o.position >= start && o.position < end) out.push_back(o);
+    return out;
+}
+
+OwnedItem GetOwnedItemAt(const UIDRef& story, int32 index) {
+    StoryData* s = StoryOf(story);
+    if (s)
+        for (const OwnedItem& o : s->owned)
+            if (o.position == index) return o;
+    return OwnedItem{index, kInvalidClass, kInvalidUID};
+}
+
+UIDRef GetOwnerStory(const UIDRef& ownedItem) {
+    TextDoc* t = DocOf(ownedItem);
+    if (!t) return UIDRef::gNull;
+    uint32 uid = ownedItem.GetUID().Get();
+    if (auto it = t->inlines.find(uid); it != t->inlines.end()) return UIDRef(t->db, it->second.story);
+    if (auto it = t->instances.find(uid); it != t->instances.end()) return UIDRef(t->db, it->second.story);
+    return UIDRef::gNull;
+}
+
+int32 GetOwnedItemPosition(const UIDRef& ownedItem) {
+    UIDRef story = GetOwnerStory(ownedItem);
+    StoryData* s = StoryOf(story);
+    if (!s) return -1;
+    for (const OwnedItem& o : s->owned)
+        if (o.uid == ownedItem.GetUID()) return o.position;
+    return -1;
+}
+
+ITextFrameColumn* QueryTextFrameColumn(const UIDRef& frame) {
+    if (!HostPageItems::IsTextFrame(frame)) return nil;
+    return static_cast<ITextFrameColumn*>(frame.Instantiate(IID_ITEXTFRAMECOLUMN));
+}
+
+}  // namespace HostText

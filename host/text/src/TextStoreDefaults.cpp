@@ -1,0 +1,190 @@
+// What a new document holds of the text model: root and default styles of
+// each kind, its font families and languages; the host's installed fonts
+// and application languages. docs/host.md ("The text model") lists the same values.
+#include "TextStore.h"
+
+#include "Appearance.h"
+#include "Swatches.h"
+
+namespace textmodel {
+
+std::vector<FontFamilyInfo> DefaultInstalledFamilies() {
+    return {
+        {"Minion Pro", {"Regular", "Italic", "Semibold", "Semibold Italic", "Bold", "Bold Italic"}},
+        {"Myriad Pro", {"Regular", "Italic", "Semibold", "Semibold Italic", "Bold", "Bold Italic", "Condensed"}},
+        {"Arial", {"Regular", "Italic", "Bold", "Bold Italic", "Black"}},
+        {"Helvetica", {"Regular", "Oblique", "Light", "Bold", "Bold Oblique"}},
+        {"Times New Roman", {"Regular", "Italic", "Bold", "Bold Italic"}},
+        {"Courier New", {"Regular", "Italic", "Bold", "Bold Italic"}},
+        {"Georgia", {"Regular", "Italic", "Bold", "Bold Italic"}},
+        {"Verdana", {"Regular", "Italic", "Bold", "Bold Italic"}},
+    };
+}
+
+std::vector<PMString> DefaultApplicationLanguages() {
+    return {"[No Language]", "English: USA", "English: UK", "English: Canadian", "German: 2006 Reform",
+            "German: Swiss 2006 Reform", "French", "French: Canadian", "Dutch: 2005 Reform", "Italian", "Spanish",
+            "Portuguese", "Portuguese: Brazilian", "Danish", "Swedish", "Norwegian: Bokmal", "Finnish", "Polish",
+            "Czech", "Hungarian", "Greek", "Russian", "Turkish"};
+}
+
+namespace {
+
+UID AddNamed(TextDoc* t, ClassID cls, std::vector<UID>& list, std::map<uint32, PMString>& names, const PMString& name) {
+    UID uid = NewObject(t, cls);
+    if (!uid.IsValid()) return kInvalidUID;
+    list.push_back(uid);
+    names[uid.Get()] = name;
+    return uid;
+}
+
+// The defaults every paragraph style inherits from the root.
+AttributeBossList RootParagraphAttributes(TextDoc* t, UID font, UID language) {
+    UIDRef doc = DocRef(t);
+    UID black = HostSwatches::FindSwatch(doc, "Black");
+    UID none = HostSwatches::FindSwatch(doc, "None");
+    UID solid = HostStyles::FindStrokeStyle(doc, "Solid");
+    StrokeTypeID solidType{solid.IsValid() ? t->db->GetClass(solid) : kInvalidClass, solid};
+    AttributeBossList a;
+    auto real = [&](uint32 cls, PMReal v) { a.ApplyAttribute(ClassID(cls), AttrValue::Real(v)); };
+    auto flag = [&](uint32 cls, bool16 v) { a.ApplyAttribute(ClassID(cls), AttrValue::Bool(v)); };
+    auto num = [&](uint32 cls, int32 v) { a.ApplyAttribute(ClassID(cls), AttrValue::Int32(v)); };
+    auto uid = [&](uint32 cls, UID v) { a.ApplyAttribute(ClassID(cls), AttrValue::MakeUID(v)); };
+    // characters
+    uid(0x1B2B, font);
+    a.ApplyAttribute(kTextAttrFontStyleBoss, AttrValue::String("Regular"));
+    real(0x1B03, 12);
+    uid(0x1B01, black);
+    uid(0x1B1D, language);
+    num(0x1B11, 0);
+    num(0x1B3C, 0);
+    num(0x1B2A, 0);
+    flag(0x1B3D, kFalse);
+    real(0x1B06, 100);
+    real(0x1B15, 100);
+    real(0x1B10, 0);
+    real(0x1B4B, 0);
+    real(0x1B0B, 0);
+    flag(0x1B08, kTrue);
+    flag(0x1B24, kFalse);
+    real(0x1B42, 100);
+    flag(0x1B44, kFalse);
+    uid(0x1B12, none);
+    real(0x1B41, 100);
+    flag(0x1B43, kFalse);
+    real(0x1B0A, 1);
+    // paragraphs
+    num(0x1B7E, 0);
+    real(0x1B16, 0);
+    real(0x1B17, 0);
+    real(0x1B18, 0);
+    real(0x1B65, 0);
+    a.ApplyAttribute(kTextAttrTabsBoss, AttrValue::Tabs(TabStopTable()));
+    flag(0x1B73, kFalse);
+    num(0x1A401, 0);
+    // hyphenation
+    num(0x1B1F, 3);
+    flag(0x1B22, kTrue);
+    num(0x1B14, 3);
+    flag(0x1B68, kTrue);
+    real(0x1B25, 36);
+    flag(0x1B85, kTrue);
+    num(0x1B21, 2);
+    num(0x1B20, 2);
+    num(0x1B23, 5);
+    // justification
+    real(0x1B2F, 80);
+    real(0x1B2E, 133);
+    real(0x1B2D, 100);
+    real(0x1B35, 100);
+    real(0x1B34, 100);
+    real(0x1B33, 100);
+    real(0x1B32, 0);
+    real(0x1B31, 0);
+    real(0x1B30, 0);
+    real(0x1B1A, 120);
+    num(0x1B6B, 3);
+    // rules above (first value) and below (second)
+    const uint32 rules[][13] = {
+        // on, weight, type, colour, tint, overprint, gap colour, gap tint, gap overprint, width, offset, left, right
+        {0x1B5C, 0x1B4D, 0x1B71, 0x1B4C, 0x1B4E, 0x1B5A, 0x1B77, 0x1B78, 0x1B79, 0x1B52, 0x1B4F, 0x1B50, 0x1B51},
+        {0x1B5D, 0x1B54, 0x1B72, 0x1B53, 0x1B55, 0x1B5B, 0x1B7B, 0x1B7C, 0x1B7D, 0x1B59, 0x1B56, 0x1B57, 0x1B58},
+    };
+    for (const auto& r : rules) {
+        flag(r[0], kFalse);
+        real(r[1], 1);
+        a.ApplyAttribute(ClassID(r[2]), AttrValue::Stroke(solidType));
+        uid(r[3], black);
+        real(r[4], 100);
+        flag(r[5], kFalse);
+        uid(r[6], none);
+        real(r[7], 100);
+        flag(r[8], kFalse);
+        num(r[9], 1);
+        real(r[10], 0);
+        real(r[11], 0);
+        real(r[12], 0);
+    }
+    flag(0x1B86, kFalse);
+    // keep options
+    num(0x1B3A, 2);
+    num(0x1B3B, 2);
+    flag(0x1B40, kFalse);
+    flag(0x1B38, kFalse);
+    num(0x1B39, 0);
+    num(0x1B37, 0);
+    return a;
+}
+
+AttributeBossList BasicTableAttributes(TextDoc* t) {
+    UIDRef doc = DocRef(t);
+    UID black = HostSwatches::FindSwatch(doc, "Black");
+    UID solid = HostStyles::FindStrokeStyle(doc, "Solid");
+    StrokeTypeID solidType{solid.IsValid() ? t->db->GetClass(solid) : kInvalidClass, solid};
+    AttributeBossList a;
+    const uint32 weights[] = {0xB653, 0xB659, 0xB656, 0xB65C};
+    const uint32 colours[] = {0xB654, 0xB65A, 0xB657, 0xB65D};
+    const uint32 types[] = {0xB655, 0xB65B, 0xB658, 0xB65E};
+    const uint32 tints[] = {0xB6AC, 0xB6AE, 0xB6AD, 0xB6AF};
+    const uint32 overprints[] = {0xB6BE, 0xB6C0, 0xB6BF, 0xB6C1};
+    for (int i = 0; i < 4; ++i) {
+        a.ApplyAttribute(ClassID(weights[i]), AttrValue::Real(1));
+        a.ApplyAttribute(ClassID(colours[i]), AttrValue::MakeUID(black));
+        a.ApplyAttribute(ClassID(types[i]), AttrValue::Stroke(solidType));
+        a.ApplyAttribute(ClassID(tints[i]), AttrValue::Real(100));
+        a.ApplyAttribute(ClassID(overprints[i]), AttrValue::Bool(kFalse));
+    }
+    a.ApplyAttribute(ClassID(0xB662), AttrValue::Real(4));
+    a.ApplyAttribute(ClassID(0xB663), AttrValue::Real(-4));
+    return a;
+}
+
+StyleInfo Info(const char* name, UID basedOn, int32 kind) {
+    StyleInfo i;
+    i.name = name;
+    i.basedOn = basedOn;
+    i.kind = kind;
+    return i;
+}
+
+}  // namespace
+
+void CreateDefaults(TextDoc* t) {
+    UID font = AddNamed(t, kFontFamilyBoss, t->families, t->familyNames, "Minion Pro");
+    AddNamed(t, kLanguageBoss, t->languages, t->languageNames, "[No Language]");
+    UID english = AddNamed(t, kLanguageBoss, t->languages, t->languageNames, "English: USA");
+
+    UID paraRoot = MakeStyle(t, kParagraphStyleKind, Info("[No Paragraph Style]", kInvalidUID, kParagraphStyleKind),
+                             RootParagraphAttributes(t, font, english));
+    t->defaults[kParagraphStyleKind] =
+        MakeStyle(t, kParagraphStyleKind, Info("[Basic Paragraph]", paraRoot, kParagraphStyleKind), AttributeBossList());
+    t->defaults[kCharacterStyleKind] =
+        MakeStyle(t, kCharacterStyleKind, Info("[None]", kInvalidUID, kCharacterStyleKind), AttributeBossList());
+    UID tableRoot = MakeStyle(t, kTableStyleKind, Info("[No Table Style]", kInvalidUID, kTableStyleKind), AttributeBossList());
+    t->defaults[kTableStyleKind] =
+        MakeStyle(t, kTableStyleKind, Info("[Basic Table]", tableRoot, kTableStyleKind), BasicTableAttributes(t));
+    t->defaults[kCellStyleKind] = MakeStyle(t, kCellStyleKind, Info("[None]", kInvalidUID, kCellStyleKind), AttributeBossList());
+    t->defaults[kObjectStyleKind] = HostStyles::FindObjectStyle(DocRef(t), "[Basic Graphics Frame]");
+}
+
+}  // namespace textmodel

@@ -1,0 +1,466 @@
+// The publishing run over small project files: names, books, types, open
+// documents, masters, bad envelopes, the result list and the log.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "CaseName.h"
+#include "LocaleSetting.h"
+#include "Output.h"
+#include "OutputFiles.h"
+#include "PublishFixture.h"
+
+namespace {
+
+std::string Project(const std::string& attrs, const std::string& books) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Project" + attrs + ">\n<Books>\n" + books +
+           "</Books>\n</Project>\n";
+}
+std::string Book(const std::string& attrs, const std::string& documents) {
+    return "<Book" + attrs + ">\n<Documents>\n" + documents + "</Documents>\n</Book>\n";
+}
+std::string Doc(const std::string& attrs, const std::string& inner = "<Pages/>") {
+    return "<Document" + attrs + ">" + inner + "</Document>\n";
+}
+const std::string kDocA = Doc(" Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\"");
+const std::string kDocB = Doc(" Name=\"B\" QuorvaneID=\"2\" DocFilename=\"b.indd\"");
+
+struct RunCase {
+    const char* name;
+    std::string project;                       // the project file's text
+    std::vector<std::string> expected;         // the result list, relative to the project folder
+    std::vector<std::string> errors = {};      // error entries ("Publish"), in order
+    int32 openAfter = 0;                       // documents still open after the run
+    std::vector<std::string> kept = {};        // files left in the project folder
+    std::vector<std::string> gone = {};        // files not in the project folder
+    uint32 product = 0x100;
+    std::vector<std::pair<std::string, int32>> masters = {};   // host documents made first (pages)
+    std::vector<std::pair<std::string, std::string>> files = {};   // other files made first
+    std::vector<std::string> folders = {};     // folders made first
+    std::vector<std::string> openBefore = {};  // documents saved there and left open
+};
+
+std::vector<std::string> JournalLines() {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadFileText(HostPrint::GetJournalFile().GetPath()));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+const RunCase kRunCases[] = {
+    {"one document", Project("", Book("", kDocA)), {"a.indd"}, {}, 0, {}, {"tmpDocXml1.xml"}},
+    {"compiled document name", Project("", Book("", Doc(" Name=\"Brochure\" QuorvaneID=\"42\""))),
+     {"Brochure_42.indd"}},
+    {"folders in a file name are dropped", Project("", Book("", Doc(" DocFilename=\"../../escape/a.indd\""))),
+     {"a.indd"}},
+    {"backslash folders are dropped too", Project("", Book("", Doc(" DocFilename=\"..\\\\up\\\\a.indd\""))),
+     {"a.indd"}},
+    {"a name of two dots stays in the folder", Project("", Book("", Doc(" DocFilename=\"..\""))), {"__"}},
+    {"a name ending in a separator is compiled",
+     Project("", Book("", Doc(" Name=\"N\" QuorvaneID=\"9\" DocFilename=\"sub/\""))), {"N_9.indd"}},
+    {"separators in Name and QuorvaneID become harmless",
+     Project("", Book("", Doc(" Name=\"../x/y\" QuorvaneID=\"a/b\""))), {".._x_y_a_b.indd"}},
+    {"each document of a Book gets its own PDF",
+     Project("", Book(" ExportPDF=\"True\"", kDocA + kDocB)), {"a.indd", "b.indd", "A_1.pdf", "B_2.pdf"}},
+    {"a Book's PDFFilename is every document's",
+     Project("", Book(" ExportPDF=\"True\" PDFFilename=\"out.pdf\"", kDocA + kDocB)),
+     {"a.indd", "b.indd", "out.pdf", "out.pdf"}},
+    {"PDF and SWF per document, in order",
+     Project("", Book(" ExportPDF=\"Yes\" ExportSWF=\"True\"", kDocA + kDocB)),
+     {"a.indd", "b.indd", "A_1.pdf", "A_1.swf", "B_2.pdf", "B_2.swf"}},
+    {"ExportPDF False in any case exports nothing", Project("", Book(" ExportPDF=\"fALSE\"", kDocA)), {"a.indd"}},
+    {"ExportPDF on a Document only exports nothing",
+     Project("", Book("", Doc(" ExportPDF=\"True\" Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\""))),
+     {"a.indd"}},
+    {"a SWF under the Book's name", Project("", Book(" ExportSWF=\"True\" SWFFilename=\"m.swf\"", kDocA)),
+     {"a.indd", "m.swf"}},
+    {"a failed export is not reported",
+     Project("", Book(" ExportPDF=\"True\" PDFFilename=\"sub\"", kDocA)), {"a.indd"}, {}, 0, {}, {}, 0x100, {},
+     {}, {"sub"}},
+    {"a book with its documents", Project("", Book(" CreateBook=\"True\" BookFilename=\"b.indb\"", kDocA + kDocB)),
+     {"b.indb", "a.indd", "b.indd"}},
+    {"a book and its PDF under compiled names",
+     Project("", Book(" Name=\"Cat\" QuorvaneID=\"7\" CreateBook=\"true\" ExportPDF=\"True\"", kDocA)),
+     {"Cat_7.indb", "a.indd", "Cat_7.pdf"}},
+    {"a second Book without CreateBook makes no book",
+     Project("", Book(" CreateBook=\"True\" BookFilename=\"one.indb\"", kDocA) + Book(" Name=\"Two\"", kDocB)),
+     {"one.indb", "a.indd", "b.indd"}},
+    {"the look-up of a Book runs on into the next Book",
+     Project("", Book(" Name=\"One\"", kDocA) + Book(" CreateBook=\"True\" BookFilename=\"two.indb\"", kDocB)),
+     {"two.indb", "a.indd", "two.indb", "b.indd"}},
+    {"a missing master skips its document",
+     Project("", Book("", Doc(" MasterFilename=\"nothere.indd\" DocFilename=\"a.indd\"") + kDocB)), {"b.indd"},
+     {"Document of MasterFilename attribute not found."}, 0, {"tmpDocXml1.xml"}, {"tmpDocXml2.xml"}},
+    {"a master that is no document", Project("", Book("", Doc(" MasterFilename=\"bad.indd\" DocFilename=\"a.indd\""))),
+     {}, {"Document of MasterFilename attribute could not be opened."}, 0, {"tmpDocXml1.xml", "bad.indd"}, {},
+     0x100, {}, {{"bad.indd", "not a document"}}},
+    {"a master is found by its file name in the folder",
+     Project("", Book("", Doc(" MasterFilename=\"/else/where/m.indd\" DocFilename=\"a.indd\""))), {"a.indd"}, {}, 0,
+     {"m.indd"}, {}, 0x100, {{"m.indd", 3}}},
+    {"an open document of DocFilename is skipped", Project("", Book("", kDocA + kDocB)), {"b.indd"},
+     {"Document of DocFilename attribute is already open."}, 0, {"tmpDocXml1.xml"}, {"tmpDocXml2.xml"}, 0x100, {}, {},
+     {}, {"a.indd"}},
+    {"an open master is skipped", Project("", Book("", Doc(" MasterFilename=\"m.indd\" DocFilename=\"a.indd\""))), {},
+     {"Document of MasterFilename attribute is already open."}, 0, {}, {}, 0x100, {}, {}, {}, {"m.indd"}},
+    {"Type Static is listed and exported",
+     Project("", Book(" ExportPDF=\"True\"", Doc(" Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\" Type=\"static\""))),
+     {"a.indd", "A_1.pdf"}},
+    {"Type TableOfContents is listed and exported",
+     Project("", Book(" ExportPDF=\"True\"",
+                      Doc(" Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\" Type=\"TableOfContents\""))),
+     {"a.indd", "A_1.pdf"}},
+    {"an unknown Type is neither exported nor closed",
+     Project("", Book(" ExportPDF=\"True\"", Doc(" Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\" Type=\"Other\""))),
+     {"a.indd"}, {}, 1},
+    {"RequestSender 1 keeps documents open", Project(" RequestSender=\"1\"", Book("", kDocA + kDocB)),
+     {"a.indd", "b.indd"}, {}, 2},
+    {"a host of class 0x400 closes them anyway", Project(" RequestSender=\"1\"", Book("", kDocA)), {"a.indd"}, {}, 0,
+     {}, {}, 0x400},
+    {"an empty file", "", {}},
+    {"no XML declaration", "<Project><Books><Book><Documents>" + kDocA + "</Documents></Book></Books></Project>", {}},
+    {"a declaration without its end",
+     "<?xml version=\"1.0\"\n<Project><Books><Book><Documents>" + kDocA + "</Documents></Book></Books></Project>", {},
+     {}, 0, {}, {"tmpDocXml1.xml"}},
+    {"no Documents", "<?xml version=\"1.0\"?><Project><Books><Book/></Books></Project>", {}},
+    {"no Project after the declaration", "<?xml version=\"1.0\"?><Books><Book><Documents>" + kDocA +
+                                             "</Documents></Book></Books>",
+     {}},
+    {"a Document without its end ends the reading",
+     "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents>\n" + kDocA +
+         "<Document Name=\"B\" QuorvaneID=\"2\" DocFilename=\"b.indd\"><Pages/>",
+     {"a.indd"}, {}, 0, {}, {"tmpDocXml1.xml", "tmpDocXml2.xml", "b.indd"}},
+    {"a Book without its end runs to the end of the text",
+     "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents>\n" + kDocA + kDocB, {"a.indd", "b.indd"}},
+    {"an attribute without its closing quote at the end",
+     "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents>\n" + kDocA + "<Document DocFilename=\"b.in",
+     {"a.indd"}},
+};
+
+class PublishRunTest : public PublishFixture, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(PublishRunTest, ProducesTheListedFiles) {
+    const RunCase& c = GetParam();
+    for (const std::string& f : c.folders) std::filesystem::create_directories(InFolder(f));
+    for (const auto& f : c.files) ASSERT_TRUE(WriteFileText(InFolder(f.first), f.second));
+    for (const auto& m : c.masters) ASSERT_TRUE(MakeMaster(InFolder(m.first), m.second));
+    for (const std::string& name : c.openBefore) {
+        const UIDRef d = HostDocuments::NewDocument();
+        ASSERT_EQ(HostDocuments::SaveDocumentAs(d, IDFile(InFolder(name))), kSuccess);
+    }
+    LocaleSetting::SetProductFS(c.product);
+    const int32 openBefore = HostDocuments::GetDocumentCount();
+
+    const std::vector<std::string> results = Publish(WriteProject(c.project));
+
+    EXPECT_EQ(results, c.expected);
+    EXPECT_EQ(Errors(), c.errors);
+    EXPECT_EQ(HostDocuments::GetDocumentCount() - openBefore, c.openAfter);
+    for (const std::string& r : c.expected) EXPECT_TRUE(AFile::Exists(IDFile(InFolder(r)))) << r;
+    for (const std::string& f : c.kept) EXPECT_TRUE(AFile::Exists(IDFile(InFolder(f)))) << f;
+    for (const std::string& f : c.gone) EXPECT_FALSE(AFile::Exists(IDFile(InFolder(f)))) << f;
+    // Nothing is written outside the project folder.
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(Folder()).parent_path() / "escape"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PublishRunTest, ::testing::ValuesIn(kRunCases), CaseNameOf<&RunCase::name>());
+
+using PublishRun = PublishFixture;
+
+TEST_F(PublishRun, WritesTheLogEntriesOfAPlainRunInOrder) {
+    const std::string project = Project("", Book("", kDocA));
+    Publish(WriteProject(project));
+    const std::string size = std::to_string(project.size());
+    const std::vector<std::string> expected = {
+        "Start of publishing instance",
+        "Obtaining file size",
+        "file size: " + size,
+        "Allocating memory",
+        "Loading file in buffer",
+        "buffer size: " + size,
+        "Reading XML",
+        "Freeing buffer",
+        "Reading book",
+        "No book needed",
+        "start of publish all documents",
+        "publishing document",
+        "compiled filename: " + InFolder("A_1.pdf"),
+        "compiled filename: " + InFolder("A_1.swf"),
+        "document filename: " + InFolder("a.indd"),
+        "Opening master document",
+        "XML file imported",
+        "end of publishing all documents",
+        "Updating toc and indexes",
+        "start of converting variables",
+        "end of converting variables",
+        "no snapshot needed",
+        "Trying to report missing fonts",
+        "end of missing fonts reporting",
+        "exporting document to swf",
+        "result files size: 1",
+        "End of cycle",
+    };
+    EXPECT_EQ(Infos(), expected);
+    EXPECT_EQ(fLog.errorCount, 0);
+}
+
+TEST_F(PublishRun, AMissingProjectFileIsAnError) {
+    EXPECT_TRUE(Publish(InFolder("none.xml")).empty());
+    EXPECT_EQ(Errors(), std::vector<std::string>{"Xml-File not found"});
+    EXPECT_EQ(Infos(), std::vector<std::string>{"Start of publishing instance"});
+}
+
+TEST_F(PublishRun, AnEmptyFileSaysSo) {
+    Publish(WriteProject(""));
+    EXPECT_TRUE(HasInfo("file empty"));
+    EXPECT_FALSE(HasInfo("Reading XML"));
+}
+
+TEST_F(PublishRun, WithoutALogWriterNothingIsLogged) {
+    TPublisher publisher;
+    const PMString result = publisher.Publish(PMString(WriteProject(Project("", Book("", kDocA)))), 0, PMString(),
+                                              PMString(), 0);
+    EXPECT_EQ(result.GetUTF8String(), InFolder("a.indd") + ";");
+}
+
+TEST_F(PublishRun, BookEntriesAndTheBookFileContents) {
+    Publish(WriteProject(Project("", Book(" CreateBook=\"True\" BookFilename=\"b.indb\" UpdateBook=\"false\""
+                                          " PageOrder=\"even\" BlankPage=\"TRUE\"",
+                                          kDocA + kDocB))));
+    EXPECT_TRUE(HasInfo("Creating book"));
+    EXPECT_TRUE(HasInfo(InFolder("b.indb"), "BookFilename"));
+    EXPECT_TRUE(HasInfo("saving book"));
+    EXPECT_TRUE(HasInfo("exporting book to PDF"));
+    EXPECT_EQ(HostBooks::CountOpenBooks(), 0);
+    const UIDRef book = HostBooks::OpenBook(IDFile(InFolder("b.indb")));
+    ASSERT_TRUE(HostBooks::IsBook(book));
+    ASSERT_EQ(HostBooks::CountContents(book), 2);
+    EXPECT_EQ(HostBooks::GetContentFile(UIDRef(book.GetDataBase(), HostBooks::GetNthContent(book, 0))).GetPath(),
+              InFolder("a.indd"));
+    EXPECT_EQ(HostBooks::GetContentFile(UIDRef(book.GetDataBase(), HostBooks::GetNthContent(book, 1))).GetPath(),
+              InFolder("b.indd"));
+    // "false" is not exactly "False", so numbering is set.
+    const BookNumberingOptions numbering = HostBooks::GetNumberingOptions(book);
+    EXPECT_EQ(numbering.pageOrder, 2);
+    EXPECT_TRUE(numbering.insertBlankPage);
+    EXPECT_TRUE(numbering.autoUpdate);
+    HostBooks::CloseBook(book);
+}
+
+TEST_F(PublishRun, BookNumberingSettingsFromTheBookTag) {
+    struct Case {
+        const char* attrs;
+        int32 pageOrder;
+        bool16 blank, autoUpdate;
+    };
+    const Case cases[] = {
+        {"", 1, kFalse, kTrue},
+        {" PageOrder=\"Previous\" AutoUpdate=\"false\"", 0, kFalse, kFalse},
+        {" PageOrder=\"odd\" BlankPage=\"no\"", 1, kFalse, kTrue},
+        // Exactly "False" turns the numbering step off: the defaults stay.
+        {" UpdateBook=\"False\" PageOrder=\"Even\"", 1, kFalse, kTrue},
+    };
+    for (const Case& c : cases) {
+        const UIDRef book = HostBooks::NewBook(IDFile(InFolder("n.indb")));
+        ASSERT_TRUE(HostBooks::IsBook(book));
+        TPublisher publisher;
+        publisher.UpdateBookNumbering(book, PMString(std::string("<Book") + c.attrs + ">"));
+        const BookNumberingOptions o = HostBooks::GetNumberingOptions(book);
+        EXPECT_EQ(o.pageOrder, c.pageOrder) << c.attrs;
+        EXPECT_EQ(o.insertBlankPage, c.blank) << c.attrs;
+        EXPECT_EQ(o.autoUpdate, c.autoUpdate) << c.attrs;
+        HostBooks::CloseBook(book);
+    }
+}
+
+TEST_F(PublishRun, TheMasterIsCopiedAndLeftUnchanged) {
+    ASSERT_TRUE(MakeMaster(InFolder("m.indd"), 3));
+    const std::string before = ReadFileText(InFolder("m.indd"));
+    Publish(WriteProject(Project(" RequestSender=\"1\"",
+                                 Book("", Doc(" MasterFilename=\"m.indd\" DocFilename=\"a.indd\"")))));
+    EXPECT_EQ(ReadFileText(InFolder("m.indd")), before);
+    const UIDRef a = OpenDocumentOf(InFolder("a.indd"));
+    ASSERT_TRUE(HostDocuments::IsDocument(a));
+    EXPECT_EQ(HostPages::CountPages(a), 3);
+    EXPECT_FALSE(OpenDocumentOf(InFolder("m.indd")).GetDataBase());
+}
+
+TEST_F(PublishRun, TheDocumentXmlIsImported) {
+    Publish(WriteProject(Project(" RequestSender=\"1\"",
+                                 Book("", Doc(" Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\"",
+                                              "<Pages><Page Number=\"1\"/></Pages>")))));
+    const UIDRef a = OpenDocumentOf(InFolder("a.indd"));
+    ASSERT_TRUE(HostDocuments::IsDocument(a));
+    InterfacePtr<IIDXMLElement> root(HostXML::GetRootElement(a).Instantiate());
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->GetTagString(), WideString("Document"));
+    EXPECT_EQ(root->GetAttributeValue(WideString("QuorvaneID")), WideString("1"));
+    EXPECT_EQ(root->GetChildCount(), 1);
+}
+
+TEST_F(PublishRun, PageCountParity) {
+    struct Case {
+        int32 pages;
+        const char* pageCount;
+        int32 expected;
+    };
+    const Case cases[] = {{4, "odd", 5}, {4, "Even", 4}, {3, "Odd", 3}, {3, "even", 4}, {3, "", 3}, {2, "whatever", 2}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string master = "m" + std::to_string(++n) + ".indd";
+        const std::string doc = "d" + std::to_string(n) + ".indd";
+        ASSERT_TRUE(MakeMaster(InFolder(master), c.pages));
+        Publish(WriteProject(Project(" RequestSender=\"1\"",
+                                     Book("", Doc(" MasterFilename=\"" + master + "\" DocFilename=\"" + doc +
+                                                  "\" PageCount=\"" + c.pageCount + "\"")))));
+        const UIDRef d = OpenDocumentOf(InFolder(doc));
+        ASSERT_TRUE(HostDocuments::IsDocument(d)) << doc;
+        EXPECT_EQ(HostPages::CountPages(d), c.expected) << c.pages << " " << c.pageCount;
+        // The added page shows the last page's master.
+        const UIDRef last(d.GetDataBase(), HostPages::GetNthPage(d, HostPages::CountPages(d) - 1));
+        EXPECT_EQ(HostMasters::GetName(UIDRef(d.GetDataBase(), HostMasters::GetAppliedMaster(last))),
+                  PMString("A-Master"));
+    }
+}
+
+TEST_F(PublishRun, ScriptsRunOnlyFromInsideTheProjectFolder) {
+    TempDir outside;
+    ASSERT_TRUE(WriteFileText(outside.File("evil.jsx"), "x"));
+    ASSERT_TRUE(WriteFileText(InFolder("good.jsx"), "x"));
+    std::filesystem::create_symlink(outside.File("evil.jsx"), InFolder("link.jsx"));
+    struct Case {
+        std::string script;
+        std::string ran;   // "" when nothing runs
+    };
+    const Case cases[] = {
+        {"good.jsx", InFolder("good.jsx")},
+        {InFolder("good.jsx"), InFolder("good.jsx")},
+        {"/some/where/good.jsx", InFolder("good.jsx")},
+        {outside.File("evil.jsx"), ""},
+        {"../" + std::filesystem::path(outside.Path()).filename().string() + "/evil.jsx", ""},
+        {"link.jsx", ""},
+        {"missing.jsx", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        HostScripts::ClearRuns();
+        const std::string doc = "s" + std::to_string(++n) + ".indd";
+        Publish(WriteProject(Project("", Book("", Doc(" DocFilename=\"" + doc + "\" ScriptFilename=\"" + c.script + "\"")))));
+        if (c.ran.empty()) {
+            EXPECT_TRUE(HostScripts::GetRuns().empty()) << c.script;
+        } else {
+            ASSERT_EQ(HostScripts::GetRuns().size(), 1u) << c.script;
+            EXPECT_EQ(std::filesystem::path(HostScripts::GetRuns()[0].file).lexically_normal().string(), c.ran);
+        }
+    }
+}
+
+TEST_F(PublishRun, EveryExportedPdfHasTheDocumentsPages) {
+    ASSERT_TRUE(MakeMaster(InFolder("m3.indd"), 3));
+    Publish(WriteProject(Project("", Book(" ExportPDF=\"True\" PDFExportSetting=\"[Smallest File Size]\"",
+                                          Doc(" Name=\"A\" QuorvaneID=\"1\" MasterFilename=\"m3.indd\" "
+                                              "DocFilename=\"a.indd\"") +
+                                              kDocB))));
+    PdfFacts a, b;
+    ASSERT_TRUE(ReadPdfFacts(InFolder("A_1.pdf"), &a));
+    ASSERT_TRUE(ReadPdfFacts(InFolder("B_2.pdf"), &b));
+    EXPECT_EQ(a.pageSizes.size(), 3u);
+    EXPECT_EQ(b.pageSizes.size(), 1u);
+    EXPECT_EQ(a.version, "1.5");   // the preset named in the Book tag
+    EXPECT_EQ(b.pageSizes[0], std::make_pair(612.0, 792.0));
+    EXPECT_TRUE(HasInfo("Outputfile: " + InFolder("A_1.pdf")));
+    EXPECT_TRUE(HasInfo("exporting document to PDF: True"));
+}
+
+TEST_F(PublishRun, ABookPdfHoldsEveryDocument) {
+    ASSERT_TRUE(MakeMaster(InFolder("m2.indd"), 2));
+    const std::vector<std::string> results = Publish(WriteProject(Project(
+        "", Book(" CreateBook=\"True\" BookFilename=\"b.indb\" ExportPDF=\"True\" PDFFilename=\"book.pdf\"",
+                 Doc(" MasterFilename=\"m2.indd\" DocFilename=\"a.indd\"") + kDocB))));
+    EXPECT_EQ(results, (std::vector<std::string>{"b.indb", "a.indd", "b.indd", "book.pdf"}));
+    PdfFacts pdf;
+    ASSERT_TRUE(ReadPdfFacts(InFolder("book.pdf"), &pdf));
+    EXPECT_EQ(pdf.pageSizes.size(), 3u);
+    EXPECT_TRUE(pdf.endsWithEOF);
+    EXPECT_TRUE(HasInfo(InFolder("book.pdf"), "OutputFile"));
+    // No document PDF is made beside the book.
+    EXPECT_FALSE(AFile::Exists(IDFile(InFolder("A_1.pdf"))));
+}
+
+TEST_F(PublishRun, PrintingABookWritesTheJournal) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {" PrintBook=\"true\" PrintPreset=\"[Default]\"", "[Default]"},
+        {" PrintBook=\"TRUE\" PrintPreset=\"No Such Preset\"", "[Default]"},
+        {" PrintBook=\"True\"", "[Default]"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string book = "p" + std::to_string(++n) + ".indb";
+        const std::string doc = "p" + std::to_string(n) + ".indd";
+        fLog = PELogWriter();
+        Publish(WriteProject(Project("", Book(" CreateBook=\"True\" BookFilename=\"" + book + "\"" + c.first,
+                                              Doc(" DocFilename=\"" + doc + "\"")))));
+        const std::vector<std::string> lines = JournalLines();
+        ASSERT_EQ(lines.size(), static_cast<size_t>(n)) << c.first;
+        const std::string& last = lines.back();
+        EXPECT_NE(last.find("\"book\":\"" + InFolder(book) + "\""), std::string::npos) << last;
+        EXPECT_NE(last.find("\"preset\":\"" + c.second + "\""), std::string::npos) << last;
+        EXPECT_NE(last.find(InFolder(doc)), std::string::npos) << last;
+        EXPECT_NE(last.find("\"pages\":1"), std::string::npos) << last;
+    }
+    // Without PrintBook nothing is printed.
+    Publish(WriteProject(Project("", Book(" CreateBook=\"True\" BookFilename=\"q.indb\"", Doc(" DocFilename=\"q.indd\"")))));
+    EXPECT_EQ(JournalLines().size(), 3u);
+}
+
+TEST_F(PublishRun, ASnapshotReplacesTheBookAndTheExports) {
+    ASSERT_TRUE(MakeMaster(InFolder("m.indd"), 2, true));
+    const std::string project = WriteProject(Project(
+        "", Book(" CreateBook=\"True\" BookFilename=\"b.indb\" ExportPDF=\"True\"",
+                 Doc(" MasterFilename=\"m.indd\" DocFilename=\"a.indd\"") + kDocB)));
+    struct Case {
+        int16 wholePage;
+        const char* resolution;
+        int width, height;
+    };
+    // The whole first page (612 x 792 points), or the page items (the
+    // rectangle of 100 x 50 points).
+    const Case cases[] = {{1, "72", 612, 792}, {1, "36.0", 306, 396}, {1, "", 612, 792}, {0, "144", 200, 100}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string snap = InFolder("snaps/s" + std::to_string(++n) + ".jpg");
+        const std::vector<std::string> results = Publish(project, 1, snap, c.resolution, c.wholePage);
+        EXPECT_EQ(results, (std::vector<std::string>{"a.indd", "b.indd"}));
+        EXPECT_TRUE(HasInfo("Creating snapshot, no book file needed"));
+        EXPECT_TRUE(HasInfo("Creating snapshot"));
+        JpegFacts jpeg;
+        ASSERT_TRUE(ReadJpegFacts(snap, &jpeg)) << snap;
+        EXPECT_EQ(jpeg.width, c.width) << c.resolution;
+        EXPECT_EQ(jpeg.height, c.height) << c.resolution;
+        EXPECT_FALSE(AFile::Exists(IDFile(InFolder("b.indb"))));
+        EXPECT_EQ(HostDocuments::GetDocumentCount(), 0);
+    }
+}
+
+TEST_F(PublishRun, TheSnapshotIsOfTheFirstDocumentOfTheRun) {
+    ASSERT_TRUE(MakeMaster(InFolder("m.indd"), 1, true));
+    const std::string snap = InFolder("first.jpg");
+    Publish(WriteProject(Project("", Book("", Doc(" Name=\"A\" Type=\"Other\" DocFilename=\"skipped.indd\"")) +
+                                         Book("", Doc(" MasterFilename=\"m.indd\" DocFilename=\"a.indd\"")) +
+                                         Book("", kDocB))),
+            1, snap, "72", 1);
+    // The first Book lists no document; the second one's is taken, and the
+    // third Book leaves it.
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(DecodeJpeg(snap, &w, &h, &rgb));
+    const uint8_t* p = &rgb[(static_cast<size_t>(45) * w + 60) * 3];
+    EXPECT_TRUE(p[0] > 200 && p[1] < 60 && p[2] < 60);
+    const std::vector<std::string> infos = Infos();
+    EXPECT_EQ(std::count(infos.begin(), infos.end(), std::string("Creating snapshot")), 3);
+}
+
+}  // namespace
