@@ -130,6 +130,22 @@ TEST_F(StylePrinterTest, ABasedOnCycleEnds) {
     EXPECT_TRUE(list.ContainsClass(ClassID(0x1B03)));
 }
 
+// Without a list every value is missing: the elements always written
+// stand with empty values, nothing else.
+TEST_F(StylePrinterTest, AMissingListWritesTheFramesOnly) {
+    WPStylePrinter printer(&doc);
+    const std::string text = printer.PrintTextAttributes(PMString("N"), nullptr).GetUTF8String();
+    EXPECT_EQ(0u, text.find("<Style Stylename=\"N\"><Hyphenation Capitalized=\"\""));
+    EXPECT_EQ(std::string::npos, text.find("=\"True\""));
+    EXPECT_EQ(PMString(), printer.GetBulletNumbering(doc, nullptr));
+    EXPECT_EQ(PMString(), printer.GetTabs(nullptr, ClassID(0x1B29)));
+    EXPECT_EQ(PMString(), printer.GetTableFills(doc, nullptr));
+    const std::string cell = printer.PrintCellAttributes(PMString("C"), nullptr).GetUTF8String();
+    EXPECT_EQ(0u, cell.find("<Style Stylename=\"C\"><StrokeWeight Left=\"\" Top=\"\""));
+    const std::string table = WPStylePrinter(&UIDRef::gNull).PrintTableAttributes(PMString("T"), nullptr).GetUTF8String();
+    EXPECT_EQ(0u, table.find("<Style Stylename=\"T\"><ColumnStrokes FirstCount=\"\""));
+}
+
 TEST_F(StylePrinterTest, ReportingANonStyleAddsNothing) {
     AttributeBossList list;
     WPStylePrinter printer(&doc);
