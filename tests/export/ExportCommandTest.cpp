@@ -36,6 +36,8 @@ TEST_F(ExportCommandTest, AFileThatIsNoDocumentFails) {
     TempDir hostCache;
     EXPECT_EQ(1, RunExport(hostCache.Path(), file).exitCode);
     EXPECT_EQ(1, RunExport(hostCache.Path(), cache.File("missing.indd")).exitCode);
+    EXPECT_EQ(2, RunLayoutHost(hostCache.Path(), "export").exitCode);
+    EXPECT_EQ(2, RunLayoutHost(hostCache.Path(), "export a b").exitCode);
 }
 
 }  // namespace
