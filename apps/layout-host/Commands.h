@@ -9,3 +9,4 @@ int RunInfoCommand(const std::vector<std::string>& args);
 int RunPublishCommand(const std::vector<std::string>& args);
 int RunDumpCommand(const std::vector<std::string>& args);
 int RunExportCommand(const std::vector<std::string>& args);
+int RunLoadCommand(const std::vector<std::string>& args);

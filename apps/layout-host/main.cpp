@@ -29,6 +29,8 @@ const CommandEntry kCommands[] = {
     {"dump", "dump FILE                  print a saved document or book as JSON", RunDumpCommand},
     {"export", "export FILE                print the swatches, layers and styles of a saved document as the\n"
                "                             export writes them (JSON: colors, layers, styles)", RunExportCommand},
+    {"load", "load --server URL --user NAME [--password-file FILE] [--ca-file FILE] [--high-res] [--log FILE] ITEM\n"
+             "                             log in, download the item's publishing XML, publish it, log off", RunLoadCommand},
 };
 
 void PrintUsage(std::ostream& os) {
