@@ -16,7 +16,7 @@
 #include "TDocumentBuilder.h"
 #include "TLayerBuilder.h"
 #include "TStyleBuilder.h"
-#include "CostRatioReporter.h"
+#include "BenchSupport.h"
 
 namespace {
 

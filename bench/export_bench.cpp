@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-#include "CostRatioReporter.h"
+#include "BenchSupport.h"
 #include "DocumentModel.h"
 #include "HostApplication.h"
 #include "Styles.h"
