@@ -1,5 +1,6 @@
 // `layout-host publish` as a user runs it: its options, the result line,
-// the log file and the snapshot.
+// the log file and the snapshot. The command is the plug-in's: without
+// the plug-in there is no such command.
 #include <gtest/gtest.h>
 #include <array>
 #include <cstdio>
@@ -66,9 +67,42 @@ TEST_F(PublishCommand, RefusesWrongUse) {
         const Outcome o = RunLayoutHost(fCache.Path(), args);
         EXPECT_EQ(o.exitCode, 2) << args;
         EXPECT_TRUE(o.out.empty()) << args;
+        EXPECT_EQ(o.err.rfind("layout-host publish: ", 0), 0u) << args << ": " << o.err;
     }
     // The product class in decimal (the log test gives it in hexadecimal).
     EXPECT_EQ(RunLayoutHost(fCache.Path(), "publish --product-class 1024 " + ProjectFile()).exitCode, 0);
+}
+
+TEST_F(PublishCommand, IsUnknownWithoutThePlugin) {
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish " + ProjectFile(), "--no-plugin");
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_TRUE(o.out.empty());
+    EXPECT_EQ(o.err.rfind("layout-host: unknown command publish\n", 0), 0u) << o.err;
+}
+
+// The part of the help from "commands" on ("" when the run failed).
+std::string HelpCommands(const Outcome& help) {
+    const size_t at = help.out.find("commands (default: ");
+    return help.exitCode == 0 && at != std::string::npos ? help.out.substr(at) : std::string();
+}
+
+TEST_F(PublishCommand, TheHelpListsThePluginsCommandsAmongTheHosts) {
+    EXPECT_EQ(HelpCommands(RunLayoutHost(fCache.Path(), "--help")),
+              "commands (default: store):\n"
+              "  store                      print the session store\n"
+              "  info                       print the cache root, the product and the loaded plug-ins\n"
+              "  publish [--product-class N] [--log FILE] [--snapshot FILE --resolution R [--whole-page]] PROJECT.xml\n"
+              "                             run the publishing run on a project file and print its result\n"
+              "  dump FILE                  print a saved document or book as JSON\n"
+              "  load --server URL --user NAME [--password-file FILE] [--ca-file FILE] [--high-res] [--log FILE] ITEM\n"
+              "                             log in, download the item's publishing XML, publish it, log off\n"
+              "  export FILE                print a saved document's swatches, layers and styles as the export writes "
+              "them\n"
+              "                             (JSON: colors, layers, styles)\n");
+    EXPECT_EQ(HelpCommands(RunLayoutHost(fCache.Path(), "--help", "--no-plugin")),
+              "commands (default: info):\n"
+              "  info                       print the cache root, the product and the loaded plug-ins\n"
+              "  dump FILE                  print a saved document or book as JSON\n");
 }
 
 TEST_F(PublishCommand, AProjectThatCannotBeReadGivesAnEmptyLine) {

@@ -8,11 +8,13 @@
 //
 // The password is the first line of the file, or of standard input; it is
 // never taken from the command line.
+#include "MTLoadCommand.h"
+
 #include <cctype>
 #include <fstream>
 #include <iostream>
 
-#include "Commands.h"
+#include "HostCommandList.h"
 #include "IDFile.h"
 #include "MTConnectionSettings.h"
 #include "PELogWriter.h"
@@ -26,8 +28,8 @@ const char kUsage[] =
     "                        [--project-folder DIR] [--high-res] [--log FILE] ITEM\n"
     "       the password is the first line of FILE, else of standard input\n";
 
-int Usage(const std::string& message) {
-    std::cerr << "layout-host load: " << message << "\n" << kUsage;
+int Usage(std::ostream& err, const std::string& message) {
+    err << "layout-host load: " << message << "\n" << kUsage;
     return 2;
 }
 
@@ -66,7 +68,9 @@ std::string LoadServerHost(const std::string& address) {
 
 }  // namespace
 
-int RunLoadCommand(const std::vector<std::string>& args) {
+HOST_REGISTER_COMMAND(MTLoadCommand)
+
+int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string server, user, passwordFile, caFile, projectFolder, logFile, item;
     bool highRes = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -77,46 +81,46 @@ int RunLoadCommand(const std::vector<std::string>& args) {
             return true;
         };
         if (a == "--server") {
-            if (!value(server)) return Usage("--server needs a URL");
+            if (!value(server)) return Usage(err, "--server needs a URL");
         } else if (a == "--user") {
-            if (!value(user)) return Usage("--user needs a name");
+            if (!value(user)) return Usage(err, "--user needs a name");
         } else if (a == "--password-file") {
-            if (!value(passwordFile)) return Usage("--password-file needs a file");
+            if (!value(passwordFile)) return Usage(err, "--password-file needs a file");
         } else if (a == "--ca-file") {
-            if (!value(caFile)) return Usage("--ca-file needs a file");
+            if (!value(caFile)) return Usage(err, "--ca-file needs a file");
         } else if (a == "--project-folder") {
-            if (!value(projectFolder)) return Usage("--project-folder needs a folder");
+            if (!value(projectFolder)) return Usage(err, "--project-folder needs a folder");
         } else if (a == "--log") {
-            if (!value(logFile)) return Usage("--log needs a file");
+            if (!value(logFile)) return Usage(err, "--log needs a file");
         } else if (a == "--high-res") {
             highRes = true;
         } else if (a == "--password") {
-            return Usage("the password is read from --password-file or standard input, never from the command line");
+            return Usage(err, "the password is read from --password-file or standard input, never from the command line");
         } else if (a.size() > 1 && a[0] == '-') {
-            return Usage("unknown option " + a);
+            return Usage(err, "unknown option " + a);
         } else if (item.empty()) {
             item = a;
         } else {
-            return Usage("one item only");
+            return Usage(err, "one item only");
         }
     }
-    if (server.empty()) return Usage("no --server");
-    if (user.empty()) return Usage("no --user");
-    if (item.empty()) return Usage("no item");
+    if (server.empty()) return Usage(err, "no --server");
+    if (user.empty()) return Usage(err, "no --user");
+    if (item.empty()) return Usage(err, "no item");
 
     std::string password;
     if (!passwordFile.empty()) {
         std::ifstream in(passwordFile);
         if (!in || !ReadFirstLine(in, &password)) {
-            std::cerr << "layout-host load: cannot read the password from " << passwordFile << "\n";
+            err << "layout-host load: cannot read the password from " << passwordFile << "\n";
             return 2;
         }
     } else if (!ReadFirstLine(std::cin, &password)) {
-        std::cerr << "layout-host load: no password on standard input\n";
+        err << "layout-host load: no password on standard input\n";
         return 2;
     }
     if (password.empty()) {
-        std::cerr << "layout-host load: the password is empty\n";
+        err << "layout-host load: the password is empty\n";
         return 2;
     }
 
@@ -133,9 +137,9 @@ int RunLoadCommand(const std::vector<std::string>& args) {
     const bool16 loggedIn = client->LogIn(PMString(password.c_str()));
     Wipe(password);
     if (!loggedIn) {
-        std::cerr << "layout-host load: log-in as " << user << " at " << url.GetUTF8String() << " failed";
-        if (client->GetLastCallOutcome() == TQuorvane::kCallFailed) std::cerr << " (the server did not answer)";
-        std::cerr << "\n";
+        err << "layout-host load: log-in as " << user << " at " << url.GetUTF8String() << " failed";
+        if (client->GetLastCallOutcome() == TQuorvane::kCallFailed) err << " (the server did not answer)";
+        err << "\n";
         return 1;
     }
     const int32 language = client->GetUserDefaultLanguage();
@@ -143,19 +147,19 @@ int RunLoadCommand(const std::vector<std::string>& args) {
 
     const PMString xml = client->BuildXML(PMString(item.c_str()), highRes ? 1 : 0, 0);
     if (xml.IsEmpty()) {
-        std::cerr << "layout-host load: the server gave no publishing XML for " << item << "\n";
+        err << "layout-host load: the server gave no publishing XML for " << item << "\n";
         client->LogOut();
         return 1;
     }
-    std::cerr << "layout-host load: publishing " << xml.GetUTF8String() << "\n";
+    err << "layout-host load: publishing " << xml.GetUTF8String() << "\n";
     PELogWriter log;
     TPublisher publisher;
     if (!logFile.empty()) publisher.logWriter = &log;
     const PMString result = publisher.Publish(xml, 0, PMString(), PMString(), 0);
-    std::cout << result.GetUTF8String() << "\n";
+    out << result.GetUTF8String() << "\n";
     client->LogOut();
     if (!logFile.empty() && !log.WriteToFile(IDFile(logFile))) {
-        std::cerr << "layout-host load: cannot write the log to " << logFile << "\n";
+        err << "layout-host load: cannot write the log to " << logFile << "\n";
         return 1;
     }
     return 0;
