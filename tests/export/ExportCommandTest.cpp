@@ -34,10 +34,23 @@ TEST_F(ExportCommandTest, AFileThatIsNoDocumentFails) {
     const std::string file = cache.File("not-a-document.indd");
     ASSERT_TRUE(WriteFileText(file, "{\"format\": \"something else\"}"));
     TempDir hostCache;
-    EXPECT_EQ(1, RunExport(hostCache.Path(), file).exitCode);
-    EXPECT_EQ(1, RunExport(hostCache.Path(), cache.File("missing.indd")).exitCode);
-    EXPECT_EQ(2, RunLayoutHost(hostCache.Path(), "export").exitCode);
+    const Outcome foreign = RunExport(hostCache.Path(), file);
+    EXPECT_EQ(1, foreign.exitCode);
+    EXPECT_EQ("", foreign.out);
+    EXPECT_NE(std::string::npos, foreign.err.find("is not a document of this host")) << foreign.err;
+    const Outcome missing = RunExport(hostCache.Path(), cache.File("missing.indd"));
+    EXPECT_EQ(1, missing.exitCode);
+    EXPECT_NE(std::string::npos, missing.err.find("cannot be read")) << missing.err;
+    const Outcome noFile = RunLayoutHost(hostCache.Path(), "export");
+    EXPECT_EQ(2, noFile.exitCode);
+    EXPECT_NE(std::string::npos, noFile.err.find("usage: layout-host export FILE")) << noFile.err;
     EXPECT_EQ(2, RunLayoutHost(hostCache.Path(), "export a b").exitCode);
+}
+
+// Without the plug-in there is no export command.
+TEST_F(ExportCommandTest, IsThePluginsCommand) {
+    TempDir hostCache;
+    EXPECT_EQ(2, RunLayoutHost(hostCache.Path(), "export x.indd", "--no-plugin").exitCode);
 }
 
 }  // namespace
