@@ -17,36 +17,6 @@
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// Runs layout-host with the plug-in beside it (or with `--no-plugin` in
-// `options`); its standard error goes to <cache root>/stderr.txt.
-Outcome RunLayoutHost(const std::string& cacheRoot, const std::string& args, const std::string& options = "") {
-    const char* bin = std::getenv("ZX_BIN_DIR");
-    const std::string errFile = cacheRoot + "/stderr.txt";
-    const std::string command = Quote(std::string(bin ? bin : ".") + "/layout-host") + " " + options +
-                                " --cache-root " + Quote(cacheRoot) + " " + args + " 2>" + Quote(errFile);
-    Outcome o;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return o;
-    std::array<char, 4096> buf;
-    for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) o.out.append(buf.data(), n);
-    const int status = pclose(p);
-    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    o.err = ReadFileText(errFile);
-    return o;
-}
-
 const char kProject[] =
     "<?xml version=\"1.0\"?>\n<Project><Books><Book ExportPDF=\"True\" PDFFilename=\"out.pdf\"><Documents>\n"
     "<Document Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\"><Pages/></Document>\n"
@@ -130,7 +100,10 @@ TEST_F(PublishCommand, TheHelpListsThePluginsCommandsAmongTheHosts) {
               "                             run the publishing run on a project file and print its result\n"
               "  dump FILE                  print a saved document or book as JSON\n"
               "  load --server URL --user NAME [--password-file FILE] [--ca-file FILE] [--high-res] [--log FILE] ITEM\n"
-              "                             log in, download the item's publishing XML, publish it, log off\n");
+              "                             log in, download the item's publishing XML, publish it, log off\n"
+              "  export FILE                print a saved document's swatches, layers and styles as the export writes "
+              "them\n"
+              "                             (JSON: colors, layers, styles)\n");
     EXPECT_EQ(HelpCommands(RunLayoutHost(fCache.Path(), "--help", "--no-plugin")),
               "commands (default: info):\n"
               "  info                       print the cache root, the product and the loaded plug-ins\n"
