@@ -871,6 +871,13 @@ bool ParseFile(const IDFile& file, json* j, ErrorCode* error, const char* format
 
 std::string Dump(const json& j) { return j.dump(1, '\t', false, json::error_handler_t::replace); }
 
+// The text of Dump, written to the stream.
+void DumpTo(const json& j, std::ostream& out) {
+    nlohmann::detail::serializer<json> s(nlohmann::detail::output_adapter<char>(out), '\t',
+                                         json::error_handler_t::replace);
+    s.dump(j, true, false, 1);
+}
+
 }  // namespace
 
 namespace docmodel {
@@ -893,11 +900,15 @@ bool ReadWholeFile(const std::string& path, std::string* text) {
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& text) {
+    return WriteFileThrough(path, [&](std::ostream& out) { out.write(text.data(), static_cast<std::streamsize>(text.size())); });
+}
+
+bool WriteFileThrough(const std::string& path, const std::function<void(std::ostream&)>& write) {
     std::string tmp = path + ".tmp-" + std::to_string(::getpid());
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out) return false;
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        write(out);
         out.flush();
         if (!out) {
             out.close();
@@ -914,7 +925,10 @@ bool WriteWholeFile(const std::string& path, const std::string& text) {
 
 ErrorCode WriteDocumentFile(Doc* d, const IDFile& file) {
     if (!d || file.IsEmpty()) return kFileWriteError;
-    return WriteWholeFile(file.GetPath(), Dump(WriteDoc(d))) ? ErrorCode(kSuccess) : ErrorCode(kFileWriteError);
+    // the text goes to the file as it is made: never the whole text in memory
+    const json j = WriteDoc(d);
+    return WriteFileThrough(file.GetPath(), [&](std::ostream& out) { DumpTo(j, out); }) ? ErrorCode(kSuccess)
+                                                                                          : ErrorCode(kFileWriteError);
 }
 
 Doc* ReadDocumentFile(const IDFile& file, ErrorCode* error) {
@@ -939,12 +953,16 @@ Doc* ReadDocumentFile(const IDFile& file, ErrorCode* error) {
         return nil;
     }
     d->db->SetRootUID(d->root);
-    Documents().push_back(std::move(holder));
+    if (!AddDocStore(std::move(holder))) {
+        *error = kNotADocumentError;
+        return nil;
+    }
     if (!ReadDoc(j, d)) {
         DestroyDoc(d);
         *error = kNotADocumentError;
         return nil;
     }
+    PagesChanged(d);
     d->db->SetModified(kFalse);
     return d;
 }

@@ -4,6 +4,7 @@
 #include "DocFileIO.h"
 
 #include <pugixml.hpp>
+#include <utility>
 
 using namespace docmodel;
 
@@ -340,14 +341,14 @@ nlohmann::json WriteXMLStructure(Doc* d) {
         nlohmann::json attrs = nlohmann::json::array();
         for (const auto& a : e.second.attrs)
             attrs.push_back({HostUnicode::EncodeUTF8(a.first), HostUnicode::EncodeUTF8(a.second)});
-        n["attributes"] = attrs;
+        n["attributes"] = std::move(attrs);
         n["children"] = e.second.children;
         nlohmann::json pieces = nlohmann::json::array();
         for (const auto& p : e.second.pieces) pieces.push_back(HostUnicode::EncodeUTF8(p));
-        n["pieces"] = pieces;
-        nodes.push_back(n);
+        n["pieces"] = std::move(pieces);
+        nodes.push_back(std::move(n));
     }
-    j["nodes"] = nodes;
+    j["nodes"] = std::move(nodes);
     return j;
 }
 
