@@ -25,5 +25,9 @@ ErrorCode WriteBookFile(Doc* d, const IDFile& file);
 // XML structure
 void InitXMLStructure(Doc* d);
 nlohmann::json WriteXMLStructure(Doc* d);
+// The same in parts: "root" and "next" into *head, then each entry of
+// "nodes" in order (none without a `node` function); false (and nothing
+// written) when the document has no structure.
+bool WriteXMLStructureNodes(Doc* d, nlohmann::json* head, const std::function<void(nlohmann::json&&)>& node);
 bool ReadXMLStructure(Doc* d, const nlohmann::json& j);
 }  // namespace docmodel

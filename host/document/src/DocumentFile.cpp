@@ -4,6 +4,8 @@
 #include "DocFileIO.h"
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -252,7 +254,7 @@ json WriteDoc(Doc* d) {
                                                  {"continue", e.second.continueNumbering != 0}, {"prefix", S(e.second.prefix)},
                                                  {"includePrefix", e.second.includePrefix != 0}, {"style", e.second.style}};
     j["sections"] = sections;
-    j["xml"] = WriteXMLStructure(d);
+    j["xml"] = nullptr;   // written part by part (WriteDocumentFile): the largest section
     json modules = json::object();
     for (IDocumentModule* m : HostDocumentFile::GetModules()) {
         json section;
@@ -871,11 +873,87 @@ bool ParseFile(const IDFile& file, json* j, ErrorCode* error, const char* format
 
 std::string Dump(const json& j) { return j.dump(1, '\t', false, json::error_handler_t::replace); }
 
-// The text of Dump, written to the stream.
-void DumpTo(const json& j, std::ostream& out) {
-    nlohmann::detail::serializer<json> s(nlohmann::detail::output_adapter<char>(out), '\t',
-                                         json::error_handler_t::replace);
-    s.dump(j, true, false, 1);
+// Collects the text in blocks on its way to the stream.
+class BlockOutput : public nlohmann::detail::output_adapter_protocol<char> {
+public:
+    explicit BlockOutput(std::ostream& out) : fOut(out) { fBlock.reserve(kBlock); }
+    ~BlockOutput() override { Flush(); }
+    void write_character(char c) override {
+        fBlock.push_back(c);
+        if (fBlock.size() >= kBlock) Flush();
+    }
+    void write_characters(const char* s, std::size_t length) override {
+        fBlock.append(s, length);
+        if (fBlock.size() >= kBlock) Flush();
+    }
+    void Flush() {
+        fOut.write(fBlock.data(), static_cast<std::streamsize>(fBlock.size()));
+        fBlock.clear();
+    }
+
+private:
+    static constexpr size_t kBlock = 1 << 16;
+    std::ostream& fOut;
+    std::string fBlock;
+};
+
+// Writes the text Dump gives the document's JSON, with the XML structure
+// (the member "xml", null in j) made and written node by node, so that
+// its JSON is never whole in memory.
+void DumpDocumentTo(Doc* d, const json& j, std::ostream& out) {
+    auto block = std::make_shared<BlockOutput>(out);
+    nlohmann::detail::serializer<json> s(block, '\t', json::error_handler_t::replace);
+    auto text = [&](const char* t) { block->write_characters(t, std::strlen(t)); };
+    auto indent = [&](unsigned n) { block->write_characters(std::string(n, '\t').data(), n); };
+    auto member = [&](const std::string& key, unsigned level) {
+        indent(level);
+        s.dump(json(key), true, false, 1, level);
+        text(": ");
+    };
+    if (!j.is_object() || j.empty()) {
+        s.dump(j, true, false, 1);
+        return;
+    }
+    text("{\n");
+    size_t left = j.size();
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        member(it.key(), 1);
+        json head = json::object();
+        if (it.key() != "xml") {
+            s.dump(it.value(), true, false, 1, 1);
+        } else if (!WriteXMLStructureNodes(d, &head, nullptr)) {
+            text("{}");
+        } else {
+            // members in key order: next, nodes, root
+            text("{\n");
+            member("next", 2);
+            s.dump(head["next"], true, false, 1, 2);
+            text(",\n");
+            member("nodes", 2);
+            bool first = true;
+            WriteXMLStructureNodes(d, &head, [&](json&& n) {
+                text(first ? "[\n" : ",\n");
+                first = false;
+                indent(3);
+                s.dump(n, true, false, 1, 3);
+            });
+            if (first) {
+                text("[]");
+            } else {
+                text("\n");
+                indent(2);
+                text("]");
+            }
+            text(",\n");
+            member("root", 2);
+            s.dump(head["root"], true, false, 1, 2);
+            text("\n");
+            indent(1);
+            text("}");
+        }
+        text(--left > 0 ? ",\n" : "\n");
+    }
+    text("}");
 }
 
 }  // namespace
@@ -927,8 +1005,9 @@ ErrorCode WriteDocumentFile(Doc* d, const IDFile& file) {
     if (!d || file.IsEmpty()) return kFileWriteError;
     // the text goes to the file as it is made: never the whole text in memory
     const json j = WriteDoc(d);
-    return WriteFileThrough(file.GetPath(), [&](std::ostream& out) { DumpTo(j, out); }) ? ErrorCode(kSuccess)
-                                                                                          : ErrorCode(kFileWriteError);
+    return WriteFileThrough(file.GetPath(), [&](std::ostream& out) { DumpDocumentTo(d, j, out); })
+               ? ErrorCode(kSuccess)
+               : ErrorCode(kFileWriteError);
 }
 
 Doc* ReadDocumentFile(const IDFile& file, ErrorCode* error) {

@@ -236,7 +236,7 @@ uint32 BuildFrom(XTree* t, const pugi::xml_node& top) {
         for (pugi::xml_attribute a : s.node.attributes()) {
             std::u32string name, value;
             if (!HostUnicode::DecodeUTF8(a.name(), name) || !HostUnicode::DecodeUTF8(a.value(), value)) return fail();
-            n.attrs.emplace_back(name, value);
+            n.attrs.emplace_back(std::move(name), std::move(value));
         }
         std::vector<pugi::xml_node> elements;
         for (pugi::xml_node c : s.node.children()) {
@@ -249,7 +249,7 @@ uint32 BuildFrom(XTree* t, const pugi::xml_node& top) {
                 n.pieces.emplace_back();
             }
         }
-        t->nodes[id] = n;
+        t->nodes[id] = std::move(n);
         if (s.parent) t->nodes[s.parent].children.push_back(id);
         else rootID = id;
         // children in reverse so that they are made in document order
@@ -328,11 +328,18 @@ void InitXMLStructure(Doc* d) {
 
 nlohmann::json WriteXMLStructure(Doc* d) {
     nlohmann::json j = nlohmann::json::object();
-    XTree* t = TreeOf(d);
-    if (!t) return j;
-    j["root"] = t->root;
-    j["next"] = t->next;
     nlohmann::json nodes = nlohmann::json::array();
+    if (!WriteXMLStructureNodes(d, &j, [&](nlohmann::json&& n) { nodes.push_back(std::move(n)); })) return j;
+    j["nodes"] = std::move(nodes);
+    return j;
+}
+
+bool WriteXMLStructureNodes(Doc* d, nlohmann::json* head, const std::function<void(nlohmann::json&&)>& node) {
+    XTree* t = TreeOf(d);
+    if (!t) return false;
+    (*head)["root"] = t->root;
+    (*head)["next"] = t->next;
+    if (!node) return true;
     for (const auto& e : t->nodes) {
         nlohmann::json n;
         n["id"] = e.first;
@@ -346,10 +353,9 @@ nlohmann::json WriteXMLStructure(Doc* d) {
         nlohmann::json pieces = nlohmann::json::array();
         for (const auto& p : e.second.pieces) pieces.push_back(HostUnicode::EncodeUTF8(p));
         n["pieces"] = std::move(pieces);
-        nodes.push_back(std::move(n));
+        node(std::move(n));
     }
-    j["nodes"] = std::move(nodes);
-    return j;
+    return true;
 }
 
 namespace {
