@@ -5,7 +5,8 @@
 // - one document of 10 to 10,000 pages exported as PDF, and the PDF export
 //   of such a document against cairo writing the same pages bare;
 // - one document with 100 to 4,000 swatches and paragraph styles;
-// - one document with many colours (a 49 MB project with ZX_BENCH_LARGE=1).
+// - one document with many colours (a 49 MB project with ZX_BENCH_LARGE=1,
+//   which also adds 20,000 documents).
 // Each run reports its cost per unit, its peak memory over the project
 // file (and over the documents it wrote), and its time over the time of
 // parsing the project with pugixml and copying the run's outputs. At the
@@ -190,6 +191,7 @@ double Baseline(const fs::path& project, const std::vector<fs::path>& outputs) {
 
 struct Tally {
     double seconds = 0, units = 0, peakOverProject = 0, peakOverDocuments = 0, overBaseline = 0;
+    double peakBytes = 0, documentBytes = 0;
     int runs = 0;
 };
 std::map<std::string, std::map<int, Tally>> gTallies;   // benchmark -> count -> tally
@@ -216,6 +218,8 @@ void RunProject(benchmark::State& state, const std::string& name, const fs::path
         t.seconds += r.seconds;
         t.units += units;
         t.peakOverProject = r.peakBytes / r.projectBytes;
+        t.peakBytes = r.peakBytes;
+        t.documentBytes = r.documentBytes;
         t.peakOverDocuments = r.documentBytes > 0 ? r.peakBytes / r.documentBytes : 0;
         t.overBaseline = r.baselineSeconds > 0 ? r.seconds / r.baselineSeconds : 0;
         ++t.runs;
@@ -362,7 +366,7 @@ void Register() {
     benchmark::RegisterBenchmark("BM_Resources", BM_Resources)
         ->Arg(100)->Arg(1000)->Arg(4000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
     auto* colours = benchmark::RegisterBenchmark("BM_Colours", BM_Colours)->Arg(100000);
-    if (Large()) colours->Arg(1200000);
+    if (Large()) colours->Arg(460000);   // a project of 49 MB
     colours->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark("BM_ExportPDF", BM_ExportPDF)
         ->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -387,9 +391,22 @@ void PrintRatios() {
         PrintGrowth(name, 20000, 500);
         PrintGrowth(name, 5000, 500);
     }
+    // what one more open document costs over the size of its file: the
+    // growth of the peak over the growth of the documents written
+    for (const char* name : {"documents", "book"}) {
+        auto& tallies = gTallies[name];
+        if (tallies.size() < 2) continue;
+        const Tally& small = tallies.begin()->second;
+        const Tally& large = tallies.rbegin()->second;
+        if (large.documentBytes > small.documentBytes)
+            std::printf("%s: memory per open document over its file, %d to %d documents: %.2f\n", name,
+                        tallies.begin()->first, tallies.rbegin()->first,
+                        (large.peakBytes - small.peakBytes) / (large.documentBytes - small.documentBytes));
+    }
     PrintGrowth("pages", 10000, 100);
     PrintGrowth("pages", 1000, 100);
     PrintGrowth("resources", 4000, 100);
+    PrintGrowth("colours", 460000, 100000);
     for (const auto& [pages, seconds] : gExportPerPage)
         if (gCairoPerPage.count(pages) && gCairoPerPage[pages] > 0)
             std::printf("PDF export per page over cairo alone at %d pages: %.2f\n", pages,
