@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchXML.h"
 #include "DocumentModel.h"
 #include "Output.h"
 #include "TPublisher.h"
@@ -51,30 +52,6 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }
 
 // ---------------------------------------------------------------- projects
-
-std::string Swatches(int count, const std::string& prefix) {
-    std::string xml = "<Colors>";
-    for (int i = 0; i < count; ++i) {
-        const std::string n = std::to_string(i);
-        if (i % 2 == 0)
-            xml += "<Swatch Name=\"" + prefix + "RGB " + n + "\"><Mode>RGB</Mode><Red>" + std::to_string(i % 256) +
-                   "</Red><Green>10</Green><Blue>200</Blue></Swatch>";
-        else
-            xml += "<Swatch Name=\"" + prefix + "CMYK " + n + "\"><Mode>CMYK</Mode><Cyan>" +
-                   std::to_string(i % 101) + "</Cyan><Magenta>20</Magenta><Yellow>0</Yellow><Key>5</Key></Swatch>";
-    }
-    return xml + "</Colors>\n";
-}
-
-std::string ParagraphStyles(int count) {
-    std::string xml = "<Styles><ParagraphStyles>";
-    for (int i = 0; i < count; ++i)
-        xml += "<Style Stylename=\"Body " + std::to_string(i) +
-               "\"><FontSize>11</FontSize><LineHeight>14</LineHeight><LeftIndent>" + std::to_string(i % 20) +
-               "</LeftIndent><FontColor>Black</FontColor><HorizontalAlignment>justify left</HorizontalAlignment>"
-               "</Style>";
-    return xml + "</ParagraphStyles></Styles>\n";
-}
 
 struct BookOptions {
     bool bookFile = false;   // CreateBook with a book file and a book PDF
@@ -103,7 +80,7 @@ std::string Document(int n, const std::string& master, const std::string& resour
 }
 
 std::string DocumentsProject(int documents, const BookOptions& o, int resources) {
-    const std::string extra = resources > 0 ? Swatches(resources, "") + ParagraphStyles(resources) : std::string();
+    const std::string extra = resources > 0 ? Swatches(resources) + ParagraphStyles(resources) : std::string();
     std::string xml = BookOpen(o);
     for (int i = 1; i <= documents; ++i) xml += Document(i, "", extra);
     return xml + kBookClose;
@@ -124,8 +101,9 @@ struct RunResult {
 // Runs the project in a child process; the outputs stay for the baseline.
 RunResult PublishInChild(const fs::path& project) {
     RunResult r;
-    static double idlePeak = -1;
-    if (idlePeak < 0) {
+    // what a child holds before it does anything (the parent's pages)
+    double idlePeak = 0;
+    {
         const pid_t idle = fork();
         if (idle == 0) _exit(0);
         int status = 0;
@@ -282,7 +260,7 @@ void BM_Pages(benchmark::State& state) {
 void BM_Resources(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const fs::path folder = Folder("resources", n);
-    WriteProject(folder, BookOpen(BookOptions{}) + Document(1, "", Swatches(n, "") + ParagraphStyles(n)) + kBookClose);
+    WriteProject(folder, BookOpen(BookOptions{}) + Document(1, "", Swatches(n) + ParagraphStyles(n)) + kBookClose);
     RunProject(state, "resources", folder, 2 * n, {"project.xml"});
 }
 
@@ -290,7 +268,7 @@ void BM_Resources(benchmark::State& state) {
 void BM_Colours(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const fs::path folder = Folder("colours", n);
-    WriteProject(folder, BookOpen(BookOptions{}) + Document(1, "", Swatches(n, "")) + kBookClose);
+    WriteProject(folder, BookOpen(BookOptions{}) + Document(1, "", Swatches(n)) + kBookClose);
     RunProject(state, "colours", folder, n, {"project.xml"});
 }
 

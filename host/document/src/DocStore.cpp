@@ -134,6 +134,17 @@ void PagesChanged(Doc* d) {
     if (d) d->pageListValid = false;
 }
 
+bool IsOverriddenOn(Doc* d, UID masterItem, UID page) {
+    if (!d->overridesValid) {
+        d->overrides.clear();
+        for (const auto& e : d->itemRecs)
+            if (e.second.overriddenMasterItem.IsValid())
+                d->overrides.emplace(e.second.overriddenMasterItem.Get(), e.second.overridePage.Get());
+        d->overridesValid = true;
+    }
+    return d->overrides.count({masterItem.Get(), page.Get()}) > 0;
+}
+
 UID NewObject(Doc* d, ClassID cls) {
     if (!d) return kInvalidUID;
     UID uid = d->db->NewUID(cls);
@@ -147,6 +158,7 @@ void Touch(Doc* d) {
     if (!d) return;
     d->db->SetModified(kTrue);
     d->pageListValid = false;
+    d->overridesValid = false;
 }
 
 namespace {

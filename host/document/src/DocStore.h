@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -163,6 +164,10 @@ struct Doc {
     std::vector<UID> pageList;
     std::unordered_map<uint32, int32> pageIndex;   // page UID -> index in pageList
     bool pageListValid = false;
+    // The master items overridden on each page: (master item, page) pairs of
+    // the items' records, made on demand and dropped by Touch like the page list.
+    std::set<std::pair<uint32, uint32>> overrides;
+    bool overridesValid = false;
 };
 
 // ---- registry: every look-up below is a hash look-up; the list is walked
@@ -187,6 +192,7 @@ Doc* FindDocOfFile(const IDFile& file, bool book);
 // change to the spread list or a spread's pages (Touch drops it too).
 const std::vector<UID>& PageList(Doc* d);
 int32 PageIndexOf(Doc* d, UID page);              // -1 for none (or a master page)
+bool IsOverriddenOn(Doc* d, UID masterItem, UID page);
 void PagesChanged(Doc* d);
 
 // Creates an object of the class in the document's database; kInvalidUID on failure.

@@ -673,10 +673,8 @@ UIDList GetMasterPageItems(const UIDRef& masterPage) {
 
 bool16 IsOverridden(const UIDRef& masterItem, const UIDRef& page) {
     Doc* d = FindDoc(masterItem);
-    if (!d || page.GetDataBase() != masterItem.GetDataBase()) return kFalse;
-    for (const auto& e : d->itemRecs)
-        if (e.second.overriddenMasterItem == masterItem.GetUID() && e.second.overridePage == page.GetUID()) return kTrue;
-    return kFalse;
+    if (!d || page.GetDataBase() != masterItem.GetDataBase() || !masterItem.GetUID().IsValid()) return kFalse;
+    return IsOverriddenOn(d, masterItem.GetUID(), page.GetUID());
 }
 
 std::vector<MasterOverride> OverrideMasterItems(const UIDList& pages) {
