@@ -247,11 +247,20 @@ void BM_ResourceDocuments(benchmark::State& state) {
 void BM_Pages(benchmark::State& state) {
     const int pages = static_cast<int>(state.range(0));
     const fs::path folder = Folder("pages", pages);
-    NewDocumentOptions options;
-    options.pageCount = pages;
-    const UIDRef master = HostDocuments::NewDocument(options);
-    HostDocuments::SaveDocumentAs(master, IDFile((folder / "master.indd").string()));
-    HostDocuments::CloseDocument(master);
+    // the master is made in a child too: what the parent allocates and frees
+    // would serve the later runs' children unseen by their peak memory
+    const pid_t maker = fork();
+    if (maker == 0) {
+        NewDocumentOptions options;
+        options.pageCount = pages;
+        const UIDRef master = HostDocuments::NewDocument(options);
+        _exit(HostDocuments::SaveDocumentAs(master, IDFile((folder / "master.indd").string())) == kSuccess ? 0 : 1);
+    }
+    int status = 0;
+    if (maker < 0 || waitpid(maker, &status, 0) != maker || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        state.SkipWithError("the master could not be made");
+        return;
+    }
     WriteProject(folder, BookOpen(BookOptions{false, true}) + Document(1, "master.indd", "") + kBookClose);
     RunProject(state, "pages", folder, pages, {"project.xml", "master.indd"});
 }
