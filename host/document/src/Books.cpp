@@ -12,12 +12,7 @@ Doc* BookOfFile(const IDFile& file) { return FindDocOfFile(file, true); }
 
 namespace HostBooks {
 
-int32 CountOpenBooks() {
-    int32 n = 0;
-    for (auto& d : Documents())
-        if (d->isBook) ++n;
-    return n;
-}
+int32 CountOpenBooks() { return static_cast<int32>(Documents().size()) - CountOpenDocuments(); }
 
 UIDRef GetNthOpenBook(int32 index) {
     int32 n = 0;

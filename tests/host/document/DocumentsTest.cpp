@@ -110,6 +110,14 @@ TEST_F(DocumentTest, TheOpenDocumentOfAFileIsFoundByItsPathInAnyForm) {
     EXPECT_EQ(a, HostDocuments::FindDocument(IDFile(File("a.indd"))));
     EXPECT_EQ(a, HostDocuments::FindDocument(IDFile(fDir->Path() + "/./sub/../a.indd")));
     EXPECT_EQ(UIDRef::gNull, HostDocuments::FindDocument(IDFile(File("b.indd"))));
+    // a book is counted apart and is not a document of its file
+    const UIDRef book = HostBooks::NewBook(IDFile(File("book.indb")));
+    ASSERT_TRUE(HostBooks::IsBook(book));
+    EXPECT_EQ(1, HostBooks::CountOpenBooks());
+    EXPECT_EQ(2, HostDocuments::GetDocumentCount());
+    EXPECT_EQ(UIDRef::gNull, HostDocuments::FindDocument(IDFile(File("book.indb"))));
+    ASSERT_EQ(kSuccess, HostBooks::CloseBook(book));
+    EXPECT_EQ(0, HostBooks::CountOpenBooks());
     // a new name leaves the old one free; Save As over an open document's file is refused
     ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(a, IDFile(File("renamed.indd"))));
     EXPECT_EQ(UIDRef::gNull, HostDocuments::FindDocument(IDFile(File("a.indd"))));
