@@ -228,12 +228,12 @@ json WriteDoc(Doc* d) {
     j["guides"] = guides;
     json items = json::object();
     for (const auto& e : d->itemRecs) items[std::to_string(e.first)] = WriteItem(e.second);
-    j["items"] = items;
+    j["items"] = std::move(items);
     json colors = json::object();
     for (const auto& e : d->colorRecs)
         colors[std::to_string(e.first)] = json{{"name", S(e.second.name)}, {"space", e.second.space},
                                                {"components", e.second.comps}, {"inList", e.second.inList}};
-    j["colors"] = colors;
+    j["colors"] = std::move(colors);
     json named = json::object();
     for (const auto& e : d->strokeStyleRecs) named[std::to_string(e.first)] = S(e.second.name);
     j["strokeStyles"] = named;
@@ -259,9 +259,9 @@ json WriteDoc(Doc* d) {
     for (IDocumentModule* m : HostDocumentFile::GetModules()) {
         json section;
         m->WriteSection(DocRef(d), section);
-        if (!section.is_null()) modules[m->GetSectionName()] = section;
+        if (!section.is_null()) modules[m->GetSectionName()] = std::move(section);
     }
-    j["modules"] = modules;
+    j["modules"] = std::move(modules);
     return j;
 }
 
