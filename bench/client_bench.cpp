@@ -4,17 +4,15 @@
 // - one large download through MTTransfer against a plain libcurl transfer
 //   of the same file (target: at least 0.8 times the throughput).
 // Both ratios are printed after the runs.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
 
+#include "BenchSupport.h"
 #include "HttpRecorder.h"
 #include "MTTransfer.h"
 #include "TQuorvane.h"
@@ -62,24 +60,6 @@ Loopback& Env() {
     return env;
 }
 
-// One POST of the recorded bytes on a new connection, reading the whole
-// answer until the server closes.
-bool BarePost(int port, const std::string& bytes) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return false;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-              send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-    char buf[4096];
-    size_t total = 0;
-    for (ssize_t n; ok && (n = recv(fd, buf, sizeof buf, 0)) > 0;) total += static_cast<size_t>(n);
-    close(fd);
-    return ok && total > 0;
-}
-
 void BM_WrappedCall(benchmark::State& state) {
     Loopback& env = Env();
     TQuorvane* client = env.Client();
@@ -94,7 +74,7 @@ void BM_WrappedCall(benchmark::State& state) {
 void BM_BarePost(benchmark::State& state) {
     Loopback& env = Env();
     for (auto _ : state) {
-        if (!BarePost(env.server.Port(), env.soapRequest)) state.SkipWithError("post failed");
+        if (!BareExchange(env.server.Port(), env.soapRequest)) state.SkipWithError("post failed");
         env.server.ClearRequests();
     }
 }
@@ -138,18 +118,6 @@ BENCHMARK(BM_BarePost)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_TransferDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_PlainCurlDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
-// Keeps each benchmark's real time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,12 +126,8 @@ int main(int argc, char** argv) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* a, const char* b) {
-        auto x = reporter.times.find(a), y = reporter.times.find(b);
-        return x != reporter.times.end() && y != reporter.times.end() && y->second > 0 ? x->second / y->second : -1.0;
-    };
-    const double callRatio = ratio("BM_WrappedCall", "BM_BarePost");
-    const double downloadTimeRatio = ratio("BM_TransferDownload", "BM_PlainCurlDownload");
+    const double callRatio = reporter.Ratio("BM_WrappedCall", "BM_BarePost");
+    const double downloadTimeRatio = reporter.Ratio("BM_TransferDownload", "BM_PlainCurlDownload");
     std::printf("wrapped call / bare POST time:          %.2f (target <= 1.5)\n", callRatio);
     std::printf("MTTransfer / plain libcurl throughput:  %.2f (target >= 0.8)\n",
                 downloadTimeRatio > 0 ? 1.0 / downloadTimeRatio : -1.0);

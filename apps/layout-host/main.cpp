@@ -3,33 +3,75 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Commands.h"
 #include "HostApplication.h"
+#include "IHostCommand.h"
 
 namespace {
 
+// A command of the command line: the host's own (info, dump) run here; the
+// plug-in's are declared in its resource file and run through IHostCommand.
 struct CommandEntry {
-    const char* name;
-    const char* usage;
-    int (*run)(const std::vector<std::string>&);
+    HostCommandDecl decl;
+    int (*run)(const std::vector<std::string>&) = nullptr;  // nullptr: the plug-in's
 };
 
-const CommandEntry kCommands[] = {
-    {"store", "store                      print the session store", RunStoreCommand},
-    {"info", "info                       print the cache root, the product and the loaded plug-ins", RunInfoCommand},
-    {"publish", "publish [--product-class N] [--log FILE] [--snapshot FILE --resolution R [--whole-page]] PROJECT.xml\n"
-                "                             run the publishing run on a project file and print its result", RunPublishCommand},
-    {"dump", "dump FILE                  print a saved document or book as JSON", RunDumpCommand},
+const CommandEntry kHostCommands[] = {
+    {{"info", "", "print the cache root, the product and the loaded plug-ins", 20, false, ""}, RunInfoCommand},
+    {{"dump", "FILE", "print a saved document or book as JSON", 40, false, ""}, RunDumpCommand},
 };
 
-void PrintUsage(std::ostream& os) {
+// Run when no plug-in declares a default command.
+const char kHostDefaultCommand[] = "info";
+
+// The host's commands and the plug-in's, in the order of their "order"
+// (the host's first among equals). A plug-in command named like one of the
+// host's is left out.
+std::vector<CommandEntry> ListCommands(const std::vector<HostCommandDecl>& declared) {
+    std::vector<CommandEntry> list(std::begin(kHostCommands), std::end(kHostCommands));
+    for (const HostCommandDecl& d : declared) {
+        bool taken = false;
+        for (const CommandEntry& c : kHostCommands) taken = taken || c.decl.name == d.name;
+        if (!taken) list.push_back(CommandEntry{d, nullptr});
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const CommandEntry& a, const CommandEntry& b) { return a.decl.order < b.decl.order; });
+    return list;
+}
+
+std::string DefaultCommand(const std::vector<CommandEntry>& commands) {
+    for (const CommandEntry& c : commands)
+        if (c.decl.isDefault) return c.decl.name;
+    return kHostDefaultCommand;
+}
+
+// "  NAME USAGE" padded to the summary's column, or the summary on the
+// next line when the two do not fit; each further line of the summary
+// starts at that column too.
+void PrintCommandUsage(std::ostream& os, const HostCommandDecl& d) {
+    const size_t kSummaryColumn = 27;
+    const std::string indent(2 + kSummaryColumn, ' ');
+    const std::string synopsis = d.usage.empty() ? d.name : d.name + " " + d.usage;
+    os << "  " << synopsis;
+    if (synopsis.size() < kSummaryColumn) os << std::string(kSummaryColumn - synopsis.size(), ' ');
+    else os << "\n" << indent;
+    for (char c : d.summary) {
+        if (c == '\n') os << "\n" << indent;
+        else os << c;
+    }
+    os << "\n";
+}
+
+void PrintUsage(std::ostream& os, const std::vector<CommandEntry>& commands) {
     os << "usage: layout-host [options] [command [arguments]]\n"
           "options:\n"
           "  --cache-root DIR     root of the application cache folder (default: $LAYOUT_HOST_CACHE,\n"
@@ -39,8 +81,9 @@ void PrintUsage(std::ostream& os) {
           "  --no-plugin          start the host without any plug-in\n"
           "  --locale NAME        user-interface locale (default en_US)\n"
           "  --help               this text\n"
-          "commands (default: store):\n";
-    for (const CommandEntry& c : kCommands) os << "  " << c.usage << "\n";
+          "commands (default: "
+       << DefaultCommand(commands) << "):\n";
+    for (const CommandEntry& c : commands) PrintCommandUsage(os, c.decl);
 }
 
 std::string ExecutableFolder() {
@@ -63,6 +106,23 @@ bool ParseNumber(const std::string& text, uint32& out) {
     return true;
 }
 
+// The plug-in library that the options choose, "" for none.
+std::string PluginPath(bool withPlugin, const std::string& plugin) {
+    if (!withPlugin) return std::string();
+    return plugin.empty() ? ExecutableFolder() + "/Zantrix.so" : plugin;
+}
+
+// The commands of the command line: the host's and those the plug-in's
+// resource file declares (read without loading the plug-in). *readable is
+// false when the plug-in's resource file cannot be read; the start then
+// reports why.
+std::vector<CommandEntry> CommandsFor(const std::string& pluginPath, bool* readable = nullptr) {
+    std::vector<HostCommandDecl> declared;
+    const bool ok = pluginPath.empty() || ReadResourceCommands(GetResourceFilePath(pluginPath), &declared, nullptr);
+    if (readable) *readable = ok;
+    return ListCommands(declared);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,8 +140,10 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         if (!rest.empty()) rest.push_back(a);  // everything after the command is its own
-        else if (a == "--help" || a == "-h") { PrintUsage(std::cout); return 0; }
-        else if (a == "--cache-root") options.cacheRoot = value("--cache-root");
+        else if (a == "--help" || a == "-h") {
+            PrintUsage(std::cout, CommandsFor(PluginPath(withPlugin, plugin)));
+            return 0;
+        } else if (a == "--cache-root") options.cacheRoot = value("--cache-root");
         else if (a == "--product") {
             if (!ParseNumber(value("--product"), options.productFS)) {
                 std::cerr << "layout-host: --product takes a number such as 0x100 or 256\n";
@@ -92,29 +154,43 @@ int main(int argc, char** argv) {
         else if (a == "--locale") options.locale = value("--locale");
         else if (a.size() > 1 && a[0] == '-') {
             std::cerr << "layout-host: unknown option " << a << "\n";
-            PrintUsage(std::cerr);
+            PrintUsage(std::cerr, CommandsFor(PluginPath(withPlugin, plugin)));
             return 2;
         } else rest.push_back(a);
     }
 
-    std::string commandName = rest.empty() ? "store" : rest.front();
+    const std::string pluginPath = PluginPath(withPlugin, plugin);
+    bool declarationsRead = true;
+    const std::vector<CommandEntry> commands = CommandsFor(pluginPath, &declarationsRead);
+    const std::string commandName = rest.empty() ? DefaultCommand(commands) : rest.front();
     const CommandEntry* command = nullptr;
-    for (const CommandEntry& c : kCommands)
-        if (commandName == c.name) command = &c;
-    if (!command) {
+    for (const CommandEntry& c : commands)
+        if (commandName == c.decl.name) command = &c;
+    auto unknown = [&]() {
         std::cerr << "layout-host: unknown command " << commandName << "\n";
-        PrintUsage(std::cerr);
+        PrintUsage(std::cerr, commands);
         return 2;
-    }
+    };
+    if (!command && declarationsRead) return unknown();
     if (!rest.empty()) rest.erase(rest.begin());
 
-    if (withPlugin) options.plugins.push_back(plugin.empty() ? ExecutableFolder() + "/Zantrix.so" : plugin);
+    if (!pluginPath.empty()) options.plugins.push_back(pluginPath);
     std::string error;
     if (!HostApplication::Get().Start(options, &error)) {
         std::cerr << "layout-host: " << error << "\n";
         return 1;
     }
-    int rc = command->run(rest);
+    int rc = 0;
+    if (!command) {
+        rc = unknown();
+    } else if (command->run) {
+        rc = command->run(rest);
+    } else if (IHostCommand* run = HostApplication::Get().FindCommand(commandName)) {
+        rc = run->Run(rest, std::cout, std::cerr);
+    } else {
+        std::cerr << "layout-host: the plug-in declares the command " << commandName << " but does not implement it\n";
+        rc = 1;
+    }
     HostApplication::Get().Quit();
     return rc;
 }

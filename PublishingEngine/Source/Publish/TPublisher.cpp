@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "DocumentModel.h"
 #include "Fonts.h"
 #include "ICommand.h"
 #include "LocaleSetting.h"

@@ -12,11 +12,13 @@
 #pragma once
 #include <functional>
 
-#include "DocumentModel.h"
+#include "IDFile.h"
 #include "K2Vector.h"
 #include "PELogWriter.h"
 #include "PMString.h"
 #include "TProjectText.h"
+#include "UIDRef.h"
+#include "XMLReference.h"
 
 class TPublisher {
 public:

@@ -17,6 +17,12 @@ TQuorvane* TQuorvane::instance = nil;
 
 namespace {
 
+// The client lives as long as the plug-in: it is freed when the plug-in's
+// library is unloaded, which is also when nothing can call it any more.
+struct InstanceRelease {
+    ~InstanceRelease() { TQuorvane::ReleaseInstance(); }
+} gInstanceRelease;
+
 const char* const kEndpointPath = "tessavo/services/zantrixservice.asmx";
 
 // scheme://host:port of a URL, lower-cased, with the scheme's default port
@@ -48,6 +54,11 @@ TQuorvane* TQuorvane::GetInstance(const PMString& username, int languageIndex, P
     if (!instance) instance = new TQuorvane(username, languageIndex, url, projectFolder, serverHost);
     instance->Retarget(username, languageIndex, url, projectFolder, serverHost);
     return instance;
+}
+
+void TQuorvane::ReleaseInstance() {
+    delete instance;
+    instance = nil;
 }
 
 TQuorvane::TQuorvane(const PMString& user, int language, PMString serverURL, const PMString& folder,

@@ -4,7 +4,7 @@
 // language, the server URL and endpoint, the cache root and the server's
 // cache folder, and the session cookies. Every caller obtains it with
 // GetInstance, passing the five session keys; the first call creates it,
-// every call re-targets it. It lives until the process ends.
+// every call re-targets it. It lives until the plug-in is unloaded.
 //
 // Each wrapper sends one operation (75 wrappers cover 73 operations) and
 // returns the response's result: a failed call gives the empty string,
@@ -41,6 +41,8 @@ public:
 
     static TQuorvane* GetInstance(const PMString& username, int languageIndex, PMString url,
                                   const PMString& projectFolder, const PMString& serverHost);
+    // Frees the client; the next GetInstance makes a new one.
+    static void ReleaseInstance();
 
     // ---- Session
     bool16 LogIn(const PMString& password);

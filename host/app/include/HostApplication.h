@@ -15,12 +15,24 @@ struct HostOptions {
     std::string workspaceFile;             // "" -> <cacheRoot>/LayoutHost/SessionWorkspace.bin
 };
 
+// A command-line command that a plug-in declares in its resource file
+// ("commands"); the plug-in implements it (IHostCommand.h).
+struct HostCommandDecl {
+    std::string name;            // the word on the command line
+    std::string usage;           // its arguments, as the help shows them after the name
+    std::string summary;         // what it does; "\n" starts a further line of the help
+    int32 order = 0;             // its place in the help's list of commands
+    bool isDefault = false;      // run when the command line names no command
+    std::string implementation;  // the name the plug-in registers it under
+};
+
 struct LoadedPlugin {
     std::string name;
     PluginID id;
     void* handle = nil;
     IPlugIn* plugIn = nil;
     HostBundle bundle;
+    std::vector<HostCommandDecl> commands;
 };
 
 class HostApplication {
@@ -35,6 +47,10 @@ public:
     const HostOptions& GetOptions() const { return fOptions; }
     const std::vector<LoadedPlugin>& GetPlugins() const { return fPlugins; }
     const std::string& GetWorkspaceFile() const { return fWorkspaceFile; }
+    // The command a loaded plug-in declares under `name`, with its
+    // implementation; nil when no plug-in declares it or its plug-in does
+    // not implement it.
+    IHostCommand* FindCommand(const std::string& name, const HostCommandDecl** decl = nil) const;
 
 private:
     bool LoadPlugin(const std::string& path, std::string* error);
@@ -50,4 +66,12 @@ private:
 // false with a message for a file that cannot be read or parsed, or whose
 // entries are malformed; nothing is declared then.
 bool LoadResourceFile(const std::string& path, PluginID* pluginID, std::vector<ClassID>* services,
-                      std::string* pluginName, std::string* error);
+                      std::string* pluginName, std::vector<HostCommandDecl>* commands, std::string* error);
+
+// The resource file of a plug-in library: <library without extension>.resources.json.
+std::string GetResourceFilePath(const std::string& libraryPath);
+
+// Reads only the "commands" of a resource file, declaring nothing (for the
+// help and the command line before the host starts). false with a message
+// for a file that cannot be read or whose commands are malformed.
+bool ReadResourceCommands(const std::string& path, std::vector<HostCommandDecl>* commands, std::string* error);

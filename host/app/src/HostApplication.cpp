@@ -24,14 +24,6 @@ namespace {
 const char kWorkspaceMagic[4] = {'L', 'H', 'W', 'S'};
 const int32 kWorkspaceVersion = 1;
 
-std::string ResourcePathFor(const std::string& library) {
-    std::string base = library;
-    size_t slash = base.rfind('/');
-    size_t dot = base.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.erase(dot);
-    return base + ".resources.json";
-}
-
 // The session workspace file: magic, version, then every object of the
 // session database with the bytes of its persistent implementations.
 void SaveWorkspace(IDataBase* db, const std::string& path) {
@@ -109,6 +101,14 @@ void LoadWorkspace(IDataBase* db, const std::string& path) {
 
 }  // namespace
 
+std::string GetResourceFilePath(const std::string& libraryPath) {
+    std::string base = libraryPath;
+    size_t slash = base.rfind('/');
+    size_t dot = base.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.erase(dot);
+    return base + ".resources.json";
+}
+
 bool HostApplication::LoadPlugin(const std::string& path, std::string* error) {
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
@@ -127,7 +127,7 @@ bool HostApplication::LoadPlugin(const std::string& path, std::string* error) {
     lp.handle = handle;
     lp.plugIn = plugIn;
     lp.bundle.libraryPath = path;
-    lp.bundle.resourcePath = ResourcePathFor(path);
+    lp.bundle.resourcePath = GetResourceFilePath(path);
 
     // The resource file names the plug-in's ID; the host hands it over.
     std::vector<ClassID> services;
@@ -139,7 +139,7 @@ bool HostApplication::LoadPlugin(const std::string& path, std::string* error) {
         return false;
     }
     PluginID pid;
-    if (!LoadResourceFile(lp.bundle.resourcePath, &pid, &services, &name, error)) {
+    if (!LoadResourceFile(lp.bundle.resourcePath, &pid, &services, &name, &lp.commands, error)) {
         dlclose(handle);
         return false;
     }
@@ -189,6 +189,17 @@ bool HostApplication::Start(const HostOptions& options, std::string* error) {
     fRunning = true;
     RunServices(true);
     return true;
+}
+
+IHostCommand* HostApplication::FindCommand(const std::string& name, const HostCommandDecl** decl) const {
+    for (const LoadedPlugin& p : fPlugins)
+        for (const HostCommandDecl& d : p.commands)
+            if (d.name == name) {
+                if (decl) *decl = &d;
+                return p.plugIn->FindCommand(d.implementation);
+            }
+    if (decl) *decl = nil;
+    return nil;
 }
 
 void HostApplication::RunServices(bool startup) {

@@ -51,10 +51,54 @@ struct Reader {
     }
 };
 
-}  // namespace
+// The command-line commands: each needs a name (a word that is no option)
+// and an implementation; usage and summary are texts, order a whole
+// number, default a boolean. A name is declared once, one command at most
+// is the default.
+bool ReadCommands(const json& doc, std::vector<HostCommandDecl>* out, std::string* error) {
+    if (!doc.contains("commands")) return true;
+    const json& list = doc["commands"];
+    auto fail = [&](const std::string& message) {
+        if (error) *error = message;
+        return false;
+    };
+    if (!list.is_array()) return fail("\"commands\" must be a list");
+    std::vector<HostCommandDecl> commands;
+    for (const json& c : list) {
+        auto text = [&](const char* key, std::string* value) {
+            if (!c.contains(key)) return true;
+            if (!c[key].is_string()) return false;
+            *value = c[key].get<std::string>();
+            return true;
+        };
+        HostCommandDecl d;
+        if (!c.is_object() || !text("name", &d.name) || !text("implementation", &d.implementation) ||
+            d.name.empty() || d.name[0] == '-' || d.implementation.empty())
+            return fail("a command entry needs a \"name\" and an \"implementation\"");
+        if (!text("usage", &d.usage) || !text("summary", &d.summary))
+            return fail("command " + d.name + ": \"usage\" and \"summary\" are texts");
+        if (c.contains("order")) {
+            const json& order = c["order"];
+            if (!order.is_number_integer() || order.get<double>() < -2147483648.0 || order.get<double>() > 2147483647.0)
+                return fail("command " + d.name + ": \"order\" is a whole number");
+            d.order = order.get<int32>();
+        }
+        if (c.contains("default")) {
+            if (!c["default"].is_boolean()) return fail("command " + d.name + ": \"default\" is true or false");
+            d.isDefault = c["default"].get<bool>();
+        }
+        for (const HostCommandDecl& other : commands) {
+            if (other.name == d.name) return fail("command " + d.name + " is declared twice");
+            if (other.isDefault && d.isDefault) return fail("command " + d.name + ": only one command is the default");
+        }
+        commands.push_back(d);
+    }
+    if (out) out->insert(out->end(), commands.begin(), commands.end());
+    return true;
+}
 
-bool LoadResourceFile(const std::string& path, PluginID* pluginID, std::vector<ClassID>* services,
-                      std::string* pluginName, std::string* error) {
+// The file as one JSON object; false with a message otherwise.
+bool ParseResourceFile(const std::string& path, json* doc, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error) *error = "cannot read the resource file " + path;
@@ -62,11 +106,31 @@ bool LoadResourceFile(const std::string& path, PluginID* pluginID, std::vector<C
     }
     std::stringstream text;
     text << in.rdbuf();
-    json doc = json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    *doc = json::parse(text.str(), nullptr, false);
+    if (doc->is_discarded() || !doc->is_object()) {
         if (error) *error = "the resource file " + path + " is not valid JSON";
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool ReadResourceCommands(const std::string& path, std::vector<HostCommandDecl>* commands, std::string* error) {
+    json doc;
+    if (!ParseResourceFile(path, &doc, error)) return false;
+    std::string why;
+    if (!ReadCommands(doc, commands, &why)) {
+        if (error) *error = path + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+bool LoadResourceFile(const std::string& path, PluginID* pluginID, std::vector<ClassID>* services,
+                      std::string* pluginName, std::vector<HostCommandDecl>* commands, std::string* error) {
+    json doc;
+    if (!ParseResourceFile(path, &doc, error)) return false;
     static const json kEmpty = json::object();
     const json& ids = doc.contains("ids") ? doc["ids"] : kEmpty;
     Reader r{ids, {}};
@@ -120,6 +184,11 @@ bool LoadResourceFile(const std::string& path, PluginID* pluginID, std::vector<C
             addIns.emplace_back(ClassID(cls), list);
         }
     }
+    std::vector<HostCommandDecl> commandDecls;
+    if (r.error.empty()) {
+        std::string why;
+        if (!ReadCommands(doc, &commandDecls, &why)) r.Fail(why);
+    }
     if (doc.contains("services") && r.error.empty()) {
         for (const json& s : doc["services"]) {
             uint32 cls = 0;
@@ -143,6 +212,7 @@ bool LoadResourceFile(const std::string& path, PluginID* pluginID, std::vector<C
     for (const auto& a : addIns) ObjectModel::Get().AddIn(a.first, PluginID(pid), a.second);
     if (pluginID) *pluginID = PluginID(pid);
     if (services) services->insert(services->end(), serviceClasses.begin(), serviceClasses.end());
+    if (commands) commands->insert(commands->end(), commandDecls.begin(), commandDecls.end());
     if (doc.contains("strings") && doc["strings"].is_object())
         for (const auto& loc : doc["strings"].items())
             if (loc.value().is_object())

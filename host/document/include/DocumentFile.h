@@ -11,8 +11,13 @@
 // Reading checks the format name and version and every value's type; a
 // file that fails any check is refused as a whole (kNotADocumentError).
 #pragma once
-#include <nlohmann/json.hpp>
+#include <vector>
 #include "Documents.h"
+
+// A module's section of the document file, to write and to read; the JSON
+// value inside stays private to the host (src/DocumentSection.h).
+struct DocumentSectionWriter;
+struct DocumentSectionReader;
 
 // A host module that keeps data per document. Register it once (at host
 // start, from a HostModuleRegistrar function); the model calls it for every
@@ -26,10 +31,10 @@ public:
     // Before the document's database goes away.
     virtual void DocumentClosing(const UIDRef&) {}
     // Writes the module's section (an object); nothing written: no section.
-    virtual void WriteSection(const UIDRef& document, nlohmann::json& section) = 0;
+    virtual void WriteSection(const UIDRef& document, DocumentSectionWriter& section) = 0;
     // Reads the section back after every object of the document exists.
     // false refuses the whole file.
-    virtual bool ReadSection(const UIDRef& document, const nlohmann::json& section) = 0;
+    virtual bool ReadSection(const UIDRef& document, const DocumentSectionReader& section) = 0;
     // An object is being deleted (its UID is still valid).
     virtual void ObjectDeleting(const UIDRef&) {}
     // An object was copied (duplicate, master override) to `copy`.

@@ -2,6 +2,7 @@
 // check of every value and every reference between objects.
 #include "DocumentFile.h"
 #include "DocFileIO.h"
+#include "DocumentSection.h"
 
 #include <cstdio>
 #include <cstring>
@@ -258,7 +259,8 @@ json WriteDoc(Doc* d) {
     json modules = json::object();
     for (IDocumentModule* m : HostDocumentFile::GetModules()) {
         json section;
-        m->WriteSection(DocRef(d), section);
+        DocumentSectionWriter writer{section};
+        m->WriteSection(DocRef(d), writer);
         if (!section.is_null()) modules[m->GetSectionName()] = std::move(section);
     }
     j["modules"] = std::move(modules);
@@ -833,7 +835,7 @@ bool ReadDoc(const json& j, Doc* d) {
     if (!modules.is_object()) return false;
     for (IDocumentModule* m : HostDocumentFile::GetModules()) {
         auto it = modules.find(m->GetSectionName());
-        if (it != modules.end() && !m->ReadSection(DocRef(d), *it)) return false;
+        if (it != modules.end() && !m->ReadSection(DocRef(d), DocumentSectionReader{*it})) return false;
     }
     return true;
 }

@@ -4,8 +4,9 @@
 #include <string>
 #include "HostTypes.h"
 
-class ISession;
 class IDocument;
+class IHostCommand;
+class ISession;
 
 // Where the plug-in was loaded from: the library and its resource file.
 struct HostBundle {
@@ -28,6 +29,9 @@ public:
     // Registers every implementation factory of the plug-in with the
     // session's object model under the plug-in's ID.
     virtual ErrorCode LoadFactories(PluginID id, ISession* session) = 0;
+    // The command-line command registered under `implementation` (the
+    // name its resource file declares); nil when the plug-in has none.
+    virtual IHostCommand* FindCommand(const std::string& implementation) const = 0;
 
 protected:
     virtual ~IPlugIn() = default;

@@ -15,6 +15,7 @@ public:
     void SetBundleRef(CFBundleRef bundle) override;
     const std::string& GetResourceFile() const override { return fResourceFile; }
     ErrorCode LoadFactories(PluginID id, ISession* session) override;
+    IHostCommand* FindCommand(const std::string& implementation) const override;
     virtual ~PlugIn() = default;
 
 private:

@@ -1,8 +1,10 @@
 #include "PlugIn.h"
+#include "HostCommandList.h"
 #include "InterfaceFactory.h"
 #include "ObjectModel.h"
 
 InterfaceFactory* InterfaceFactory::gFirstInterface = nil;
+HostCommandRecord* HostCommandRecord::gFirstCommand = nil;
 
 void PlugIn::SetBundleRef(CFBundleRef bundle) { fResourceFile = bundle ? bundle->resourcePath : std::string(); }
 
@@ -19,4 +21,10 @@ ErrorCode PlugIn::LoadFactories(PluginID id, ISession*) {
         if (ObjectModel::Get().RegisterImplementation(rec) != kSuccess) result = kFailure;
     }
     return result;
+}
+
+IHostCommand* PlugIn::FindCommand(const std::string& implementation) const {
+    for (HostCommandRecord* r = HostCommandRecord::gFirstCommand; r; r = r->fNext)
+        if (implementation == r->fImplementation) return r->fCommand;
+    return nil;
 }

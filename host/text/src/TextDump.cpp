@@ -1,5 +1,6 @@
 // The text part of the document dump.
 #include "TextDump.h"
+#include "TextDumpJSON.h"
 
 #include "DocumentFile.h"
 #include "PageItems.h"
@@ -167,6 +168,10 @@ json DumpText(const UIDRef& document) {
                 {"textFrames", DumpTextFrames(document)},
                 {"styles", DumpStyles(document)},
                 {"textVariables", DumpTextVariables(document)}};
+}
+
+std::string DumpTextAsJSON(const UIDRef& document) {
+    return DumpText(document).dump(2, ' ', false, json::error_handler_t::replace);
 }
 
 void AddTextToFileDump(const IDFile& file, std::string* dump) {

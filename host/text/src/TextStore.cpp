@@ -8,6 +8,7 @@
 
 #include "DocStore.h"
 #include "DocumentFile.h"
+#include "DocumentSection.h"
 #include "HostRegistration.h"
 #include "ICommand.h"
 #include "ISubject.h"
@@ -260,15 +261,15 @@ public:
         if (db) Registry().erase(db);
     }
 
-    void WriteSection(const UIDRef& document, nlohmann::json& section) override {
-        if (TextDoc* t = DocOf(document)) section = WriteDoc(t);
+    void WriteSection(const UIDRef& document, DocumentSectionWriter& section) override {
+        if (TextDoc* t = DocOf(document)) section.value = WriteDoc(t);
     }
 
-    bool ReadSection(const UIDRef& document, const nlohmann::json& section) override {
+    bool ReadSection(const UIDRef& document, const DocumentSectionReader& section) override {
         IDataBase* db = document.GetDataBase();
         if (!db) return false;
         TextDoc* t = Reset(db, document);
-        if (!ReadDoc(t, section)) {
+        if (!ReadDoc(t, section.value)) {
             Registry().erase(db);
             return false;
         }

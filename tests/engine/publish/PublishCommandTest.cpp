@@ -1,5 +1,6 @@
 // `layout-host publish` as a user runs it: its options, the result line,
-// the log file and the snapshot.
+// the log file and the snapshot. The command is the plug-in's: without
+// the plug-in there is no such command.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -16,6 +17,7 @@ namespace {
 struct Outcome {
     int exitCode = -1;
     std::string out;
+    std::string err;
 };
 
 std::string Quote(const std::string& s) {
@@ -24,10 +26,13 @@ std::string Quote(const std::string& s) {
     return q + "'";
 }
 
-Outcome RunLayoutHost(const std::string& cacheRoot, const std::string& args) {
+// Runs layout-host with the plug-in beside it (or with `--no-plugin` in
+// `options`); its standard error goes to <cache root>/stderr.txt.
+Outcome RunLayoutHost(const std::string& cacheRoot, const std::string& args, const std::string& options = "") {
     const char* bin = std::getenv("ZX_BIN_DIR");
-    const std::string command = Quote(std::string(bin ? bin : ".") + "/layout-host") + " --no-plugin --cache-root " +
-                                Quote(cacheRoot) + " " + args + " 2>/dev/null";
+    const std::string errFile = cacheRoot + "/stderr.txt";
+    const std::string command = Quote(std::string(bin ? bin : ".") + "/layout-host") + " " + options +
+                                " --cache-root " + Quote(cacheRoot) + " " + args + " 2>" + Quote(errFile);
     Outcome o;
     FILE* p = popen(command.c_str(), "r");
     if (!p) return o;
@@ -35,6 +40,7 @@ Outcome RunLayoutHost(const std::string& cacheRoot, const std::string& args) {
     for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) o.out.append(buf.data(), n);
     const int status = pclose(p);
     o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.err = ReadFileText(errFile);
     return o;
 }
 
@@ -93,9 +99,39 @@ TEST_F(PublishCommand, RefusesWrongUse) {
         const Outcome o = RunLayoutHost(fCache.Path(), args);
         EXPECT_EQ(o.exitCode, 2) << args;
         EXPECT_TRUE(o.out.empty()) << args;
+        EXPECT_EQ(o.err.rfind("layout-host publish: ", 0), 0u) << args << ": " << o.err;
     }
     // The product class in decimal (the log test gives it in hexadecimal).
     EXPECT_EQ(RunLayoutHost(fCache.Path(), "publish --product-class 1024 " + ProjectFile()).exitCode, 0);
+}
+
+TEST_F(PublishCommand, IsUnknownWithoutThePlugin) {
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish " + ProjectFile(), "--no-plugin");
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_TRUE(o.out.empty());
+    EXPECT_EQ(o.err.rfind("layout-host: unknown command publish\n", 0), 0u) << o.err;
+}
+
+// The part of the help from "commands" on ("" when the run failed).
+std::string HelpCommands(const Outcome& help) {
+    const size_t at = help.out.find("commands (default: ");
+    return help.exitCode == 0 && at != std::string::npos ? help.out.substr(at) : std::string();
+}
+
+TEST_F(PublishCommand, TheHelpListsThePluginsCommandsAmongTheHosts) {
+    EXPECT_EQ(HelpCommands(RunLayoutHost(fCache.Path(), "--help")),
+              "commands (default: store):\n"
+              "  store                      print the session store\n"
+              "  info                       print the cache root, the product and the loaded plug-ins\n"
+              "  publish [--product-class N] [--log FILE] [--snapshot FILE --resolution R [--whole-page]] PROJECT.xml\n"
+              "                             run the publishing run on a project file and print its result\n"
+              "  dump FILE                  print a saved document or book as JSON\n"
+              "  load --server URL --user NAME [--password-file FILE] [--ca-file FILE] [--high-res] [--log FILE] ITEM\n"
+              "                             log in, download the item's publishing XML, publish it, log off\n");
+    EXPECT_EQ(HelpCommands(RunLayoutHost(fCache.Path(), "--help", "--no-plugin")),
+              "commands (default: info):\n"
+              "  info                       print the cache root, the product and the loaded plug-ins\n"
+              "  dump FILE                  print a saved document or book as JSON\n");
 }
 
 TEST_F(PublishCommand, AProjectThatCannotBeReadGivesAnEmptyLine) {

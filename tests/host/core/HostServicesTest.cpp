@@ -60,6 +60,18 @@ TEST(HostApplication, RefusesMissingOrBrokenPlugins) {
         {"{\"plugin\": {\"id\": \"0x149700\"}, \"classes\": [{\"id\": \"0x149705\", \"interfaces\": [[\"IID_NOWHERE\", 1]]}]}",
          "IID_NOWHERE"},
         {"{\"plugin\": {\"id\": \"0xZZ\"}}", "0xZZ"},
+        {"{\"plugin\": {\"id\": \"0x149700\"}, \"commands\": {}}", "\"commands\" must be a list"},
+        {"{\"plugin\": {\"id\": \"0x149700\"}, \"commands\": [{\"name\": \"x\"}]}", "\"implementation\""},
+        {"{\"plugin\": {\"id\": \"0x149700\"}, \"commands\": [{\"name\": \"--x\", \"implementation\": \"X\"}]}",
+         "\"name\""},
+        {"{\"plugin\": {\"id\": \"0x149700\"}, \"commands\": [{\"name\": \"x\", \"implementation\": \"X\", \"order\": \"1\"}]}",
+         "\"order\""},
+        {"{\"plugin\": {\"id\": \"0x149700\"}, \"commands\": [{\"name\": \"x\", \"implementation\": \"X\"},"
+         " {\"name\": \"x\", \"implementation\": \"Y\"}]}",
+         "declared twice"},
+        {"{\"plugin\": {\"id\": \"0x149700\"}, \"commands\": [{\"name\": \"x\", \"implementation\": \"X\", \"default\": true},"
+         " {\"name\": \"y\", \"implementation\": \"Y\", \"default\": true}]}",
+         "only one command"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -76,6 +88,56 @@ TEST(HostApplication, RefusesMissingOrBrokenPlugins) {
     // After the failures a good start still works.
     ScopedHost host(dir.Path());
     EXPECT_TRUE(host.Started()) << host.Error();
+}
+
+TEST(HostApplication, PluginCommandsAreDeclaredInTheResourceFileAndFoundByName) {
+    std::vector<HostCommandDecl> declared;
+    std::string error;
+    ASSERT_TRUE(ReadResourceCommands(GetResourceFilePath(PluginLibraryPath()), &declared, &error)) << error;
+    ASSERT_EQ(declared.size(), 3u);
+    EXPECT_EQ(declared[0].name, "store");
+    EXPECT_TRUE(declared[0].isDefault);
+    EXPECT_EQ(declared[1].name, "publish");
+    EXPECT_EQ(declared[2].name, "load");
+    EXPECT_LT(declared[0].order, declared[1].order);
+    EXPECT_LT(declared[1].order, declared[2].order);
+    EXPECT_FALSE(ReadResourceCommands("/nonexistent/X.resources.json", &declared, &error));
+    EXPECT_NE(error.find("X.resources.json"), std::string::npos);
+
+    TempDir cache;
+    {
+        ScopedHost host(cache.Path());
+        ASSERT_TRUE(host.Started()) << host.Error();
+        const HostCommandDecl* decl = nullptr;
+        EXPECT_NE(HostApplication::Get().FindCommand("publish", &decl), nullptr);
+        ASSERT_NE(decl, nullptr);
+        EXPECT_EQ(decl->implementation, "MTPublishCommand");
+        EXPECT_EQ(HostApplication::Get().FindCommand("frobnicate", &decl), nullptr);
+        EXPECT_EQ(decl, nullptr);
+    }
+    {
+        // No plug-in, no plug-in commands.
+        ScopedHost bare(cache.Path(), 0x100, false);
+        ASSERT_TRUE(bare.Started()) << bare.Error();
+        EXPECT_EQ(HostApplication::Get().FindCommand("store"), nullptr);
+    }
+    // A declared command that the library does not implement is found
+    // declared, without an implementation.
+    const std::string lib = cache.File("Ghost.so");
+    fs::copy_file(PluginLibraryPath(), lib);
+    WriteFileText(cache.File("Ghost.resources.json"),
+                  "{\"plugin\": {\"id\": \"0x149700\"}, \"commands\": ["
+                  "{\"name\": \"ghost\", \"implementation\": \"MTGhostCommand\"},"
+                  "{\"name\": \"store\", \"implementation\": \"MTStoreCommand\"}]}");
+    HostOptions options;
+    options.cacheRoot = cache.Path();
+    options.plugins = {lib};
+    ASSERT_TRUE(HostApplication::Get().Start(options, &error)) << error;
+    const HostCommandDecl* decl = nullptr;
+    EXPECT_EQ(HostApplication::Get().FindCommand("ghost", &decl), nullptr);
+    EXPECT_TRUE(decl && decl->implementation == "MTGhostCommand");
+    EXPECT_NE(HostApplication::Get().FindCommand("store"), nullptr);
+    HostApplication::Get().Quit();
 }
 
 TEST(HostApplication, WorkspaceFileThatIsNotOursIsIgnored) {

@@ -1,5 +1,7 @@
 // Owned items (text variables, anchored objects), copies and deletes of
 // frames and stories, and the dump.
+#include <nlohmann/json.hpp>
+
 #include "AnchoredObjects.h"
 #include "TextDump.h"
 #include "TextTestSupport.h"
@@ -174,7 +176,7 @@ TEST_F(TextItemsTest, DumpNamesStoriesFramesStylesAndVariables) {
     ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 0, 1, OneAttr(kTextAttrStrikethruBoss, AttrValue::Bool(kTrue))));
     ASSERT_TRUE(HostTextVariables::CreateVariable(fDoc, "V", "value").IsValid());
 
-    nlohmann::json j = HostTextDump::DumpText(fDoc);
+    nlohmann::json j = nlohmann::json::parse(HostTextDump::DumpTextAsJSON(fDoc));
     ASSERT_EQ(1u, j["stories"].size());
     const nlohmann::json& s = j["stories"][0];
     EXPECT_EQ("Hello\rWorld\r", s["text"]);

@@ -2,7 +2,10 @@
 // the map's stream form, and persistence across host runs.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "ICommand.h"
+#include "IHostCommand.h"
 #include "IMTFacade.h"
 #include "IMTOptions.h"
 #include "IPMStream.h"
@@ -178,4 +181,26 @@ TEST_F(SessionStoreTest, PersistsAcrossHostRuns) {
     Facade()->SetKeyValuePair("x", "y");
     ASSERT_EQ(CmdUtils::GetJournal().size(), 1u);
     EXPECT_EQ(CmdUtils::GetJournal()[0].creatorID, 0);
+}
+
+// `layout-host store` is the plug-in's command: declared in its resource
+// file, found through the host, printing every pair with secrets hidden.
+TEST_F(SessionStoreTest, TheStoreCommandPrintsThePairsAndHidesSecrets) {
+    const HostCommandDecl* decl = nullptr;
+    IHostCommand* store = HostApplication::Get().FindCommand("store", &decl);
+    ASSERT_NE(store, nullptr);
+    ASSERT_NE(decl, nullptr);
+    EXPECT_TRUE(decl->isDefault);
+    Facade()->SetKeyValuePair("Username", "anna");
+    Facade()->SetKeyValuePair("Password", "secret");
+    Facade()->SetKeyValuePair("CookiesCollection", "");
+    std::ostringstream out, err;
+    EXPECT_EQ(store->Run({}, out, err), 0);
+    EXPECT_EQ(out.str(),
+              "Session store: 3 keys\n"
+              "  CookiesCollection = \"\"\n"
+              "  Password = (hidden)\n"
+              "  Username = \"anna\"\n");
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(HostApplication::Get().FindCommand("dump"), nullptr) << "the host's own command";
 }

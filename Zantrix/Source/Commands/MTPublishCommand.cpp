@@ -3,11 +3,13 @@
 //
 //   publish [--product-class N] [--log FILE] PROJECT.xml
 //   publish [--product-class N] [--log FILE] --snapshot FILE --resolution R [--whole-page] PROJECT.xml
+#include "MTPublishCommand.h"
+
 #include <cerrno>
 #include <cstdlib>
-#include <iostream>
+#include <ostream>
 
-#include "Commands.h"
+#include "HostCommandList.h"
 #include "LocaleSetting.h"
 #include "PELogWriter.h"
 #include "TPublisher.h"
@@ -28,59 +30,61 @@ bool ParseProductClass(const std::string& text, uint32& out) {
     return true;
 }
 
-int Usage(const std::string& message) {
-    std::cerr << "layout-host publish: " << message << "\n" << kUsage;
+int Usage(std::ostream& err, const std::string& message) {
+    err << "layout-host publish: " << message << "\n" << kUsage;
     return 2;
 }
 
 }  // namespace
 
-int RunPublishCommand(const std::vector<std::string>& args) {
+HOST_REGISTER_COMMAND(MTPublishCommand)
+
+int32 MTPublishCommand::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string logFile, snapshotFile, resolution, project;
     bool snapshot = false, wholePage = false, haveResolution = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& out) {
+        auto value = [&](std::string& word) {
             if (i + 1 >= args.size()) return false;
-            out = args[++i];
+            word = args[++i];
             return true;
         };
         if (a == "--log") {
-            if (!value(logFile) || logFile.empty()) return Usage("--log needs a file");
+            if (!value(logFile) || logFile.empty()) return Usage(err, "--log needs a file");
         } else if (a == "--product-class") {
             std::string text;
             uint32 product = 0;
             if (!value(text) || !ParseProductClass(text, product))
-                return Usage("--product-class takes a number such as 0x400 or 1024");
+                return Usage(err, "--product-class takes a number such as 0x400 or 1024");
             LocaleSetting::SetProductFS(product);
         } else if (a == "--snapshot") {
-            if (!value(snapshotFile) || snapshotFile.empty()) return Usage("--snapshot needs a file");
+            if (!value(snapshotFile) || snapshotFile.empty()) return Usage(err, "--snapshot needs a file");
             snapshot = true;
         } else if (a == "--resolution") {
-            if (!value(resolution)) return Usage("--resolution needs a value");
+            if (!value(resolution)) return Usage(err, "--resolution needs a value");
             haveResolution = true;
         } else if (a == "--whole-page") {
             wholePage = true;
         } else if (a.size() > 1 && a[0] == '-') {
-            return Usage("unknown option " + a);
+            return Usage(err, "unknown option " + a);
         } else if (project.empty()) {
             project = a;
         } else {
-            return Usage("one project file only");
+            return Usage(err, "one project file only");
         }
     }
-    if (project.empty()) return Usage("no project file");
-    if (snapshot && !haveResolution) return Usage("--snapshot needs --resolution");
-    if (!snapshot && (haveResolution || wholePage)) return Usage("--resolution and --whole-page go with --snapshot");
+    if (project.empty()) return Usage(err, "no project file");
+    if (snapshot && !haveResolution) return Usage(err, "--snapshot needs --resolution");
+    if (!snapshot && (haveResolution || wholePage)) return Usage(err, "--resolution and --whole-page go with --snapshot");
 
     PELogWriter log;
     TPublisher publisher;
     if (!logFile.empty()) publisher.logWriter = &log;
     const PMString result = publisher.Publish(PMString(project), snapshot ? 1 : 0, PMString(snapshotFile),
                                               PMString(resolution), wholePage ? 1 : 0);
-    std::cout << result.GetUTF8String() << "\n";
+    out << result.GetUTF8String() << "\n";
     if (!logFile.empty() && !log.WriteToFile(IDFile(logFile))) {
-        std::cerr << "layout-host publish: cannot write the log to " << logFile << "\n";
+        err << "layout-host publish: cannot write the log to " << logFile << "\n";
         return 1;
     }
     return 0;

@@ -1,0 +1,25 @@
+// Shared pieces of the benchmarks that compare against a bare exchange:
+// one raw HTTP request on a new loopback connection, and a console reporter
+// that keeps each benchmark's real time per iteration for the ratios.
+#pragma once
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+// Sends the bytes on a new connection to 127.0.0.1:port and reads the whole
+// answer until the server closes; false when nothing came back.
+bool BareExchange(int port, const std::string& bytes);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override;
+    // Real time per iteration of a over that of b; -1 when one is missing.
+    double Ratio(const char* a, const char* b) const;
+    // Iterations per second of a; -1 when missing.
+    double PerSecond(const char* a) const;
+
+private:
+    std::map<std::string, double> fTimes;
+};

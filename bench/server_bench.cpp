@@ -1,0 +1,161 @@
+// The stand-in server on loopback, through the client, against a bare HTTP
+// exchange of the same request bytes (replayed on a plain socket, session
+// cookie included):
+// - a small operation (GetItemNameByID);
+// - a tree data answer of 1,000 records (CollectDataString);
+// - the whole load of the sample project (log-in, publishing XML with its
+//   master and images, the publishing run, log-off) against the bare
+//   exchange of all its requests.
+// The ratios are printed after the runs.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "BenchSupport.h"
+#include "HostApplication.h"
+#include "TPublisher.h"
+#include "TQuorvane.h"
+#include "ZantrixServer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const int kTreeRecords = 1000;
+
+struct Loopback {
+    ZantrixServer server;
+    fs::path folder;
+    std::string treeIds;
+    std::vector<std::string> smallBytes, treeBytes, loadBytes;
+
+    Loopback() {
+        folder = fs::temp_directory_path() / ("zx-server-bench-" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        HostOptions options;
+        options.cacheRoot = (folder / "host").string();
+        options.plugins.push_back(ZX_BIN_DIR "/Zantrix.so");
+        std::string error;
+        if (!HostApplication::Get().Start(options, &error)) std::fprintf(stderr, "host: %s\n", error.c_str());
+        ZantrixServerOptions serverOptions;
+        serverOptions.fixture = ZX_SAMPLE_FIXTURE_DIR;
+        serverOptions.keepRawRequests = true;
+        if (!server.Start(serverOptions, &error)) std::fprintf(stderr, "server: %s\n", error.c_str());
+        server.WithStore([this](ServerStore& s) {
+            for (int i = 0; i < kTreeRecords; ++i)
+                treeIds += (i ? "|" : "") + s.Create("{C-ROOT}", "P_Product", "Product " + std::to_string(i), "");
+        });
+        Client()->LogIn("zantrix-demo");
+        smallBytes = Record([this] { Client()->GetItemNameByID("{PG-1}"); });
+        treeBytes = Record([this] { Client()->CollectDataString(PMString(treeIds.c_str()), 0, 0, 1); });
+        Client()->LogOut();
+        loadBytes = Record([this] { Load(); });
+    }
+    ~Loopback() {
+        server.Stop();
+        HostApplication::Get().Quit();
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    TQuorvane* Client() {
+        return TQuorvane::GetInstance("demo", 0, PMString(server.BaseURL().c_str()),
+                                      PMString((folder / "Projects").string().c_str()), "bench");
+    }
+    template <class F>
+    std::vector<std::string> Record(F f) {
+        server.ClearLog();
+        f();
+        return server.RawRequests();
+    }
+    bool Load() {
+        TQuorvane* client = Client();
+        if (!client->LogIn("zantrix-demo")) return false;
+        const PMString xml = client->BuildXML("{P-CATALOG}", 0, 0);
+        TPublisher publisher;
+        const PMString result = xml.IsEmpty() ? PMString() : publisher.Publish(xml, 0, PMString(), PMString(), 0);
+        client->LogOut();
+        return !result.IsEmpty();
+    }
+};
+
+Loopback& Env() {
+    static Loopback env;
+    return env;
+}
+
+void Bare(benchmark::State& state, const std::vector<std::string>& requests) {
+    Loopback& env = Env();
+    if (requests.empty()) state.SkipWithError("nothing recorded");
+    for (auto _ : state) {
+        for (const std::string& r : requests)
+            if (!BareExchange(env.server.Port(), r)) state.SkipWithError("exchange failed");
+    }
+    env.server.ClearLog();
+}
+
+// One wrapper call per iteration, logged in.
+template <class Call>
+void Through(benchmark::State& state, Call call) {
+    Loopback& env = Env();
+    TQuorvane* client = env.Client();
+    client->LogIn("zantrix-demo");
+    for (auto _ : state) {
+        PMString answer = call(client);
+        benchmark::DoNotOptimize(answer);
+        if (!client->LastCallAnswered()) state.SkipWithError("call failed");
+    }
+    client->LogOut();
+    env.server.ClearLog();
+}
+
+void BM_SmallCall(benchmark::State& state) {
+    Through(state, [](TQuorvane* client) { return client->GetItemNameByID("{PG-1}"); });
+}
+
+void BM_SmallBare(benchmark::State& state) { Bare(state, Env().smallBytes); }
+
+void BM_TreeCall(benchmark::State& state) {
+    const PMString ids(Env().treeIds.c_str());
+    Through(state, [&](TQuorvane* client) { return client->CollectDataString(ids, 0, 0, 1); });
+}
+
+void BM_TreeBare(benchmark::State& state) { Bare(state, Env().treeBytes); }
+
+void BM_Load(benchmark::State& state) {
+    Loopback& env = Env();
+    for (auto _ : state)
+        if (!env.Load()) state.SkipWithError("load failed");
+    env.server.ClearLog();
+}
+
+void BM_LoadBare(benchmark::State& state) { Bare(state, Env().loadBytes); }
+
+BENCHMARK(BM_SmallCall)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SmallBare)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_TreeCall)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_TreeBare)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadBare)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto ratio = [&](const char* a, const char* b) { return reporter.Ratio(a, b); };
+    auto perSecond = [&](const char* a) { return reporter.PerSecond(a); };
+    std::printf("GetItemNameByID round trips per second: %.0f through the client, %.0f bare; time ratio %.2f\n",
+                perSecond("BM_SmallCall"), perSecond("BM_SmallBare"), ratio("BM_SmallCall", "BM_SmallBare"));
+    std::printf("tree data of %d records per second:     %.0f through the client, %.0f bare; time ratio %.2f\n",
+                kTreeRecords, perSecond("BM_TreeCall"), perSecond("BM_TreeBare"), ratio("BM_TreeCall", "BM_TreeBare"));
+    std::printf("load of the sample project / bare exchange of its requests: time ratio %.2f\n",
+                ratio("BM_Load", "BM_LoadBare"));
+    benchmark::Shutdown();
+    return 0;
+}

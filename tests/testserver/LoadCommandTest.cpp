@@ -1,0 +1,235 @@
+// `layout-host load` end to end against the stand-in server: log-in, the
+// publishing XML with its master and images downloaded, the documents,
+// book and PDF made, log-off; and its failures.
+#include <fcntl.h>
+#include <spawn.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "ServerTestSupport.h"
+#include "TQuorvane.h"
+#include "TestCertificate.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct HostRun {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+std::string BinDir() {
+    const char* dir = std::getenv("ZX_BIN_DIR");
+    return dir ? dir : ".";
+}
+
+// Starts a program of the build with the arguments (no shell), standard
+// input from `in`, standard output and error into files of `work`.
+pid_t Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& in,
+            const TempDir& work) {
+    const std::string out = work.File("stdout"), err = work.File("stderr");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> all{BinDir() + "/" + program};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Waits for the program, at most `limit`; kills it when it takes longer.
+HostRun Wait(pid_t pid, std::chrono::milliseconds limit, const TempDir& work) {
+    HostRun run;
+    if (pid <= 0) return run;
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadFileText(work.File("stdout"));
+    run.err = ReadFileText(work.File("stderr"));
+    return run;
+}
+
+// Runs layout-host with the arguments, standard input from `input`,
+// bounded to two minutes.
+HostRun RunLayoutHost(const std::vector<std::string>& args, const std::string& input, const TempDir& work) {
+    WriteFileText(work.File("stdin"), input);
+    return Wait(Spawn("layout-host", args, work.File("stdin"), work), std::chrono::minutes(2), work);
+}
+
+class LoadCommandTest : public ServerTest {
+protected:
+    std::vector<std::string> Args(std::vector<std::string> more) {
+        std::vector<std::string> args{"--cache-root", hostCache.Path(), "load", "--server", server.BaseURL(),
+                                      "--user", kDemoUser};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+    std::string PasswordFile(const std::string& password) {
+        WriteFileText(work.File("password"), password + "\n");
+        return work.File("password");
+    }
+    std::vector<std::string> Operations() {
+        std::vector<std::string> ops;
+        for (const std::string& line : server.Log()) {
+            const size_t at = line.find("\"operation\":\"");
+            if (at != std::string::npos) ops.push_back(line.substr(at + 13, line.find('"', at + 13) - at - 13));
+        }
+        return ops;
+    }
+    TempDir hostCache, work;
+};
+
+TEST_F(LoadCommandTest, PublishesTheSampleProjectFromTheServer) {
+    const HostRun run = RunLayoutHost(Args({"--password-file", PasswordFile(kDemoPassword), "{P-CATALOG}"}), "", work);
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    // The cache folder of the server follows the address: host and port without ":".
+    const fs::path folder = fs::path(hostCache.Path()) / "Projects" /
+                            ("127.0.0.1" + std::to_string(server.Port())) / "demo" / "0" / "p-catalog";
+    const std::string expected = (folder / "catalogue.indb").string() + ";" + (folder / "cover.indd").string() + ";" +
+                                 (folder / "products.indd").string() + ";" + (folder / "catalogue.pdf").string() + ";\n";
+    EXPECT_EQ(expected, run.out);
+    for (const char* name : {"p-catalog.xml", "master.indd", "leaf_low.png", "sky_low.png", "catalogue.indb",
+                             "cover.indd", "products.indd", "catalogue.pdf"})
+        EXPECT_TRUE(fs::is_regular_file(folder / name)) << name;
+    EXPECT_EQ("%PDF", ReadFileText((folder / "catalogue.pdf").string()).substr(0, 4));
+    const std::vector<std::string> ops = Operations();
+    ASSERT_GE(ops.size(), 4u);
+    EXPECT_EQ("LogIn", ops.front());
+    EXPECT_EQ("GetUserDefaultLanguage", ops[1]);
+    EXPECT_EQ("BuildPublishXml", ops[2]);
+    EXPECT_EQ("LogOut", ops.back());
+    EXPECT_EQ(std::string::npos, run.err.find(kDemoPassword));
+}
+
+TEST_F(LoadCommandTest, ReadsThePasswordFromStandardInput) {
+    const HostRun run = RunLayoutHost(Args({"--high-res", "{B-1001}"}), std::string(kDemoPassword) + "\n", work);
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("catalogue.pdf"));
+    // With high resolution the full images come.
+    EXPECT_TRUE(fs::is_regular_file(fs::path(hostCache.Path()) / "Projects" /
+                                    ("127.0.0.1" + std::to_string(server.Port())) / "demo" / "0" / "b-1001" / "leaf.png"));
+}
+
+TEST_F(LoadCommandTest, WrongPasswordFailsBeforeAnythingIsAsked) {
+    const HostRun run = RunLayoutHost(Args({"--password-file", PasswordFile("wrong"), "{P-CATALOG}"}), "", work);
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_NE(std::string::npos, run.err.find("log-in as demo"));
+    EXPECT_EQ(std::vector<std::string>{"LogIn"}, Operations());
+}
+
+TEST_F(LoadCommandTest, NeverTakesThePasswordFromTheCommandLine) {
+    const HostRun run = RunLayoutHost(Args({"--password", kDemoPassword, "{P-CATALOG}"}), "", work);
+    EXPECT_EQ(2, run.exitCode);
+    EXPECT_TRUE(Operations().empty());
+    const HostRun empty = RunLayoutHost(Args({"{P-CATALOG}"}), "", work);
+    EXPECT_EQ(2, empty.exitCode);
+    EXPECT_NE(std::string::npos, empty.err.find("no password"));
+}
+
+TEST_F(LoadCommandTest, ItemWithoutXmlFailsAndLogsOff) {
+    const HostRun run = RunLayoutHost(Args({"--password-file", PasswordFile(kDemoPassword), "{PG-1}"}), "", work);
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_NE(std::string::npos, run.err.find("no publishing XML for {PG-1}"));
+    EXPECT_EQ("LogOut", Operations().back());
+}
+
+TEST_F(LoadCommandTest, OverHttpsWithItsCaFile) {
+    TestCertificate certificate;
+    ASSERT_TRUE(StartTlsServer(work.Path(), &certificate));
+    const std::string password = PasswordFile(kDemoPassword);
+    const HostRun trusted =
+        RunLayoutHost(Args({"--password-file", password, "--ca-file", certificate.certFile, "{B-1001}"}), "", work);
+    ASSERT_EQ(0, trusted.exitCode) << trusted.err;
+    EXPECT_NE(std::string::npos, trusted.out.find("catalogue.pdf"));
+    // Without the CA file the server's certificate is not trusted.
+    server.ClearLog();
+    const HostRun untrusted = RunLayoutHost(Args({"--password-file", password, "{B-1001}"}), "", work);
+    EXPECT_EQ(1, untrusted.exitCode);
+    EXPECT_TRUE(Operations().empty() || Operations() == std::vector<std::string>{"(bad request)"});
+}
+
+TEST_F(LoadCommandTest, ServerDownFails) {
+    const std::vector<std::string> args = Args({"--password-file", PasswordFile(kDemoPassword), "{P-CATALOG}"});
+    server.Stop();
+    const HostRun run = RunLayoutHost(args, "", work);
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_NE(std::string::npos, run.err.find("did not answer"));
+}
+
+}  // namespace
+
+namespace {
+
+// The server program itself: a free port written to the port file, the
+// scripted answers of --script, and a clean stop on SIGTERM.
+TEST(ServerProgramTest, ServesUntilTerminated) {
+    TempDir work;
+    WriteFileText(work.File("script.json"), R"({"GetItemNameByID": [{"value": "From the script"}]})");
+    WriteFileText(work.File("stdin"), "");
+    const pid_t pid = Spawn("zantrix-server",
+                            {"--fixture", SampleFixture(), "--port-file", work.File("port"), "--script",
+                             work.File("script.json"), "--log", work.File("log.jsonl")},
+                            work.File("stdin"), work);
+    ASSERT_GT(pid, 0);
+    std::string port;
+    for (int i = 0; i < 500 && port.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        port = ReadFileText(work.File("port"));
+    }
+    ASSERT_FALSE(port.empty()) << ReadFileText(work.File("stderr"));
+    TQuorvane* client = TQuorvane::GetInstance(PMString(kDemoUser), 0,
+                                               PMString(("http://127.0.0.1:" + std::to_string(std::stoi(port)) + "/").c_str()),
+                                               PMString(work.Path().c_str()), PMString(kServerHost));
+    EXPECT_TRUE(client->LogIn(PMString(kDemoPassword)));
+    EXPECT_EQ(PMString("From the script"), client->GetItemNameByID("{PG-1}"));
+    EXPECT_EQ(PMString("Page 1"), client->GetItemNameByID("{PG-1}"));
+    client->LogOut();
+    kill(pid, SIGTERM);
+    const HostRun run = Wait(pid, std::chrono::seconds(10), work);
+    EXPECT_EQ(0, run.exitCode) << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("stopped"));
+    EXPECT_NE(std::string::npos, ReadFileText(work.File("log.jsonl")).find("\"answer\":\"From the script\""));
+}
+
+TEST(ServerProgramTest, RefusesWrongUse) {
+    TempDir work;
+    WriteFileText(work.File("stdin"), "");
+    const std::vector<std::vector<std::string>> cases = {
+        {},                                                             // no fixture
+        {"--fixture", SampleFixture(), "--port", "70000"},              // no such port
+        {"--fixture", SampleFixture(), "--password", "x"},              // no such option
+        {"--fixture", work.Path()},                                     // no fixture.json
+        {"--fixture", SampleFixture(), "--script", work.File("none")},  // no script file
+    };
+    for (const std::vector<std::string>& args : cases) {
+        const HostRun run = Wait(Spawn("zantrix-server", args, work.File("stdin"), work), std::chrono::seconds(20), work);
+        EXPECT_NE(0, run.exitCode) << (args.empty() ? "" : args.back());
+        EXPECT_NE(std::string::npos, run.err.find("zantrix-server:")) << run.err;
+    }
+}
+
+}  // namespace

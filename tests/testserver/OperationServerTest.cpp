@@ -1,0 +1,113 @@
+// The operations that the client never sends, called through the binding
+// with the session cookie of a log-in: the server answers them from the
+// fixture all the same.
+#include "ServerTestSupport.h"
+#include "ZantrixServiceSoapProxy.h"
+#include "soapH.h"
+
+namespace {
+
+class OperationServerTest : public ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        endpoint = server.BaseURL() + "tessavo/services/zantrixservice.asmx";
+        _ns1__LogIn request;
+        request.username = L"demo";
+        request.password = L"zantrix-demo";
+        _ns1__LogInResponse response;
+        ASSERT_EQ(SOAP_OK, proxy.LogIn(endpoint.c_str(), nullptr, &request, response));
+        ASSERT_EQ(0, response.LogInResult);
+        const char* cookie = soap_cookie_value(&proxy, ZantrixServer::kSessionCookie, nullptr, nullptr);
+        ASSERT_NE(nullptr, cookie);
+        soap_set_cookie(&proxy, ZantrixServer::kSessionCookie, cookie, "", "");
+    }
+    std::string endpoint;
+    ZantrixServiceSoapProxy proxy;
+};
+
+std::string U8(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+TEST_F(OperationServerTest, RenderText) {
+    _ns1__RenderText q;
+    q.itemId = L"{PR-1}";
+    q.fieldName = L"Price";
+    _ns1__RenderTextResponse r;
+    ASSERT_EQ(SOAP_OK, proxy.RenderText(endpoint.c_str(), nullptr, &q, r));
+    EXPECT_EQ("49.00", U8(r.RenderTextResult));
+}
+
+TEST_F(OperationServerTest, GetNrOfChildrenGivesTheCountAndTheIds) {
+    _ns1__GetNrOfChildren q;
+    q.itemID = L"{D-2002}";
+    _ns1__GetNrOfChildrenResponse r;
+    ASSERT_EQ(SOAP_OK, proxy.GetNrOfChildren(endpoint.c_str(), nullptr, &q, r));
+    EXPECT_EQ(2, r.GetNrOfChildrenResult);
+    EXPECT_EQ("{PG-2}|{PG-3}", U8(r.returnStr));
+}
+
+TEST_F(OperationServerTest, LookupMasterDocument) {
+    _ns1__LookupMasterDocument q;
+    q.itemID = L"{D-2001}";
+    _ns1__LookupMasterDocumentResponse r;
+    ASSERT_EQ(SOAP_OK, proxy.LookupMasterDocument(endpoint.c_str(), nullptr, &q, r));
+    EXPECT_EQ("{MS-A}", U8(r.LookupMasterDocumentResult));
+}
+
+TEST_F(OperationServerTest, CheckIfPageItemsCanBeEditedListsTheLockedOnes) {
+    server.WithStore([](ServerStore& s) { s.Find("{F-BODY}")->checkedOutBy = "editor"; });
+    _ns1__CheckIfPageItemsCanBeEdited q;
+    q.pageItemID = L"{PG-2}";
+    _ns1__CheckIfPageItemsCanBeEditedResponse r;
+    ASSERT_EQ(SOAP_OK, proxy.CheckIfPageItemsCanBeEdited(endpoint.c_str(), nullptr, &q, r));
+    EXPECT_EQ("{F-BODY}", U8(r.CheckIfPageItemsCanBeEditedResult));
+}
+
+TEST_F(OperationServerTest, GetProjectsFolder) {
+    _ns1__GetProjectsFolder q;
+    _ns1__GetProjectsFolderResponse r;
+    ASSERT_EQ(SOAP_OK, proxy.GetProjectsFolder(endpoint.c_str(), nullptr, &q, r));
+    EXPECT_EQ("{P-PROJECTS}", U8(r.GetProjectsFolderResult));
+}
+
+TEST_F(OperationServerTest, ProcessCopyAndPasteCommandContentBrowserCopies) {
+    _ns1__ProcessCopyAndPasteCommandContentBrowser q;
+    q.sourceId = L"{PR-1}";
+    q.targetId = L"{X-ROOT}";
+    q.copyPasteCommand = L"copy";
+    _ns1__ProcessCopyAndPasteCommandContentBrowserResponse r;
+    ASSERT_EQ(SOAP_OK, proxy.ProcessCopyAndPasteCommandContentBrowser(endpoint.c_str(), nullptr, &q, r));
+    EXPECT_EQ(1, r.ProcessCopyAndPasteCommandContentBrowserResult);
+    EXPECT_EQ("Garden chair", NameOf(ChildrenOf("{X-ROOT}")));
+    EXPECT_EQ("49.00", FieldOf(ChildrenOf("{X-ROOT}"), "Price"));
+}
+
+TEST_F(OperationServerTest, UpdateContent) {
+    _ns1__UpdateContent q;
+    q.frameID = L"{F-BODY}";
+    q.value = L"New text";
+    _ns1__UpdateContentResponse r;
+    ASSERT_EQ(SOAP_OK, proxy.UpdateContent(endpoint.c_str(), nullptr, &q, r));
+    EXPECT_EQ(1, r.UpdateContentResult);
+    EXPECT_EQ("New text", FieldOf("{F-BODY}", "Content"));
+}
+
+TEST_F(OperationServerTest, UploadZipKeepsTheBytes) {
+    unsigned char bytes[] = {'P', 'K', 3, 4, 0};
+    xsd__base64Binary data{};
+    data.__ptr = bytes;
+    data.__size = sizeof bytes;
+    _ns1__UploadZip q;
+    q.zipFileData = &data;
+    q.zipName = L"../../pages.zip";
+    _ns1__UploadZipResponse r;
+    ASSERT_EQ(SOAP_OK, proxy.UploadZip(endpoint.c_str(), nullptr, &q, r));
+    EXPECT_TRUE(r.UploadZipResult);
+    server.WithStore([&](ServerStore& s) {
+        const std::string* kept = s.Upload("uploads/zip/pages.zip");
+        ASSERT_NE(nullptr, kept);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), sizeof bytes), *kept);
+    });
+}
+
+}  // namespace

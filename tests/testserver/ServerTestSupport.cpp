@@ -1,0 +1,121 @@
+#include "ServerTestSupport.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "MTConnectionSettings.h"
+#include "TQuorvane.h"
+#include "TestCertificate.h"
+
+const char* const kDemoUser = "demo";
+const char* const kDemoPassword = "zantrix-demo";
+const char* const kServerHost = "server.test";
+
+namespace {
+
+class ServerEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        // Every server here is on loopback.
+        MTConnectionSettings::SetConnectTimeoutMs(2000);
+        MTConnectionSettings::SetReceiveTimeoutMs(2000);
+        cache = std::make_unique<TempDir>();
+        host = std::make_unique<ScopedHost>(cache->Path());
+    }
+    void TearDown() override {
+        host.reset();
+        cache.reset();
+    }
+    std::unique_ptr<TempDir> cache;
+    std::unique_ptr<ScopedHost> host;
+};
+
+ServerEnvironment* gEnvironment =
+    static_cast<ServerEnvironment*>(::testing::AddGlobalTestEnvironment(new ServerEnvironment));
+
+}  // namespace
+
+std::string SampleFixture() { return ZX_SAMPLE_FIXTURE_DIR; }
+
+int ConnectLoopback(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    timeval timeout{5, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void ServerTest::SetUp() {
+    ASSERT_TRUE(gEnvironment->host->Started()) << gEnvironment->host->Error();
+    ASSERT_TRUE(StartServer());
+}
+
+void ServerTest::TearDown() { server.Stop(); }
+
+bool ServerTest::StartServer(ZantrixServerOptions options) {
+    server.Stop();
+    if (options.fixture.empty()) options.fixture = SampleFixture();
+    std::string error;
+    const bool started = server.Start(options, &error);
+    EXPECT_TRUE(started) << error;
+    return started;
+}
+
+bool ServerTest::StartTlsServer(const std::string& folder, TestCertificate* certificate) {
+    if (!MakeTestCertificate(folder, certificate)) return false;
+    ZantrixServerOptions options;
+    options.certFile = certificate->certFile;
+    options.keyFile = certificate->keyFile;
+    return StartServer(options);
+}
+
+TQuorvane* ServerTest::Client(const char* user) {
+    return TQuorvane::GetInstance(PMString(user), 0, PMString(server.BaseURL().c_str()), PMString(cache.Path().c_str()),
+                                  PMString(kServerHost));
+}
+
+bool16 ServerTest::LogIn(const char* user, const char* password) { return Client(user)->LogIn(PMString(password)); }
+
+std::string ServerTest::ReadItem(const std::string& id, const std::function<std::string(const StoreItem&)>& read) {
+    std::string value = "<no item>";
+    server.WithStore([&](ServerStore& s) {
+        if (const StoreItem* item = s.Find(id)) value = read(*item);
+    });
+    return value;
+}
+
+std::string ServerTest::FieldOf(const std::string& id, const std::string& field) {
+    return ReadItem(id, [&](const StoreItem& item) {
+        auto it = item.fields.find(field);
+        return it == item.fields.end() ? std::string("<no field>") : it->second;
+    });
+}
+
+std::string ServerTest::ParentOf(const std::string& id) {
+    return ReadItem(id, [](const StoreItem& item) { return item.parent; });
+}
+
+std::string ServerTest::ChildrenOf(const std::string& id) {
+    return ReadItem(id, [](const StoreItem& item) {
+        std::string value;
+        for (const std::string& c : item.children) value += (value.empty() ? "" : ",") + c;
+        return value;
+    });
+}
+
+std::string ServerTest::NameOf(const std::string& id) {
+    return ReadItem(id, [](const StoreItem& item) { return item.name; });
+}

@@ -1,0 +1,54 @@
+// Shared pieces of the server tests: the host with the plug-in (for the
+// client's session store), short client time-outs, and a test fixture with
+// the stand-in server running on a copy-free sample fixture and the client
+// pointed at it.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "PMString.h"
+#include "TestSupport.h"
+#include "ZantrixServer.h"
+
+class TQuorvane;
+struct TestCertificate;
+
+// The sample fixture that the build assembles.
+std::string SampleFixture();
+
+// A TCP connection to 127.0.0.1:port with 5 s send and receive time-outs;
+// its descriptor, or -1.
+int ConnectLoopback(int port);
+
+extern const char* const kDemoUser;
+extern const char* const kDemoPassword;
+// The cache folder name of the server in these tests.
+extern const char* const kServerHost;
+
+class ServerTest : public ::testing::Test {
+public:
+
+    // Starts the server with these options (the sample fixture unless set).
+    bool StartServer(ZantrixServerOptions options = ZantrixServerOptions());
+    // Starts it over HTTPS with a new certificate written into the folder.
+    bool StartTlsServer(const std::string& folder, TestCertificate* certificate);
+    // The client re-targeted at the server (user demo, language 0).
+    TQuorvane* Client(const char* user = kDemoUser);
+    bool16 LogIn(const char* user = kDemoUser, const char* password = kDemoPassword);
+
+    // Reads of the store ("<no item>" for an unknown ID).
+    std::string ReadItem(const std::string& id, const std::function<std::string(const StoreItem&)>& read);
+    std::string FieldOf(const std::string& id, const std::string& field);
+    std::string ParentOf(const std::string& id);
+    std::string ChildrenOf(const std::string& id);  // joined by ","
+    std::string NameOf(const std::string& id);
+
+    ZantrixServer server;
+    TempDir cache;
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};

@@ -1,0 +1,53 @@
+#include "RequestLog.h"
+
+#include <nlohmann/json.hpp>
+#include <pugixml.hpp>
+
+namespace {
+
+std::string LocalName(const char* name) {
+    const std::string n(name);
+    const size_t colon = n.find(':');
+    return colon == std::string::npos ? n : n.substr(colon + 1);
+}
+
+// Fields whose value never enters the log, and those logged by length.
+bool Secret(const std::string& field) { return field == "password"; }
+bool Binary(const std::string& field) { return field == "file" || field == "zipFileData"; }
+
+}  // namespace
+
+std::string RequestLogLine(const std::string& operation, const std::string& rawRequest, bool cookie,
+                           const std::string& answer, const std::string& fault, int status) {
+    nlohmann::json line;
+    line["operation"] = operation;
+    nlohmann::json fields = nlohmann::json::object();
+    const size_t bodyAt = rawRequest.find("\r\n\r\n");
+    if (bodyAt != std::string::npos && operation != "GET") {
+        pugi::xml_document doc;
+        const std::string body = rawRequest.substr(bodyAt + 4);
+        if (doc.load_buffer(body.data(), body.size())) {
+            pugi::xml_node envelope = doc.first_child();
+            pugi::xml_node request;
+            for (const pugi::xml_node& part : envelope.children())
+                if (LocalName(part.name()) == "Body") request = part.first_child();
+            for (const pugi::xml_node& field : request.children()) {
+                const std::string name = LocalName(field.name());
+                const std::string value = field.child_value();
+                fields[name] = Secret(name) ? std::string("***")
+                               : Binary(name) ? std::to_string(value.size()) + " base64 characters"
+                                              : value;
+            }
+        }
+    } else if (operation == "GET") {
+        const size_t lineEnd = rawRequest.find("\r\n");
+        fields["request"] = rawRequest.substr(0, lineEnd == std::string::npos ? std::min<size_t>(rawRequest.size(), 512)
+                                                                              : std::min<size_t>(lineEnd, 512));
+    }
+    line["fields"] = fields;
+    line["cookie"] = cookie;
+    line["status"] = status;
+    if (!fault.empty()) line["fault"] = fault;
+    else line["answer"] = answer;
+    return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}

@@ -1,0 +1,129 @@
+// ServerStore: what the stand-in content server holds, loaded from a
+// fixture folder (fixture.json and the folder files/), and every change
+// that clients make to it. Not thread-safe: the server serialises access.
+//
+// Items form one tree (projects, books, documents, pages, frames, media,
+// masters, renderings, snippets, libraries, settings items). Each item
+// has an ID, a name, a display name, a template name, children in order,
+// privileges, an icon, data fields and optional files: its publishing XML,
+// rendering XML, text pattern, master document, media file and thumbnail.
+// Files are names relative to files/; uploads are kept in memory and, when
+// the store saves to disk, under files/uploads/.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct StoreItem {
+    std::string id;
+    std::string name;
+    std::string displayName;
+    std::string templateName;
+    std::string toolTip;
+    std::string icon;
+    std::string addInfo;
+    std::string itemField;
+    std::string itemReference;
+    std::string parent;
+    std::vector<std::string> children;
+    int privilege = 63;
+    bool contentItem = false;
+    std::map<std::string, std::string> fields;
+    // Files below files/ (or uploads).
+    std::string publishXml, renderXml, textPattern, masterFile, mediaFile, thumbnailFile;
+    std::string workflowState;
+    std::string checkedOutBy;
+    std::string owner;
+    std::string attributesXml, itemXml, contentXml;  // last saved by a client
+};
+
+struct StoreUser {
+    std::string name;
+    std::string password;
+    int defaultLanguage = 0;
+};
+
+struct StoreLanguage {
+    std::string name;
+    std::string flagFile;
+};
+
+struct WorkflowCommand {
+    std::string id, name, to;
+};
+struct WorkflowState {
+    std::string id, name;
+    std::vector<WorkflowCommand> commands;
+};
+
+// The privilege bits that CheckRequestedPrivelege names.
+enum StorePrivilege : int { kMayCreate = 1, kMayWrite = 2, kMayDelete = 4, kMayRename = 8 };
+
+class ServerStore {
+public:
+    // Reads <folder>/fixture.json; false with a message on a bad fixture.
+    bool Load(const std::string& folder, std::string* error);
+    // Writes the store back to <folder>/fixture.json and the uploads to
+    // <folder>/files/uploads/ after every change (off by default).
+    void SetSaveToDisk(bool save) { fSave = save; }
+
+    const std::string& Folder() const { return fFolder; }
+
+    // ---- users and sessions
+    const StoreUser* FindUser(const std::string& name) const;
+    bool CheckPassword(const std::string& user, const std::string& password) const;
+
+    // ---- reading
+    const StoreItem* Find(const std::string& id) const;
+    StoreItem* Find(const std::string& id);
+    const StoreItem* FindByPath(const std::string& path) const;
+    std::string PathOf(const StoreItem& item) const;
+    std::vector<std::string> Roots() const;
+    size_t ItemCount() const { return fItems.size(); }
+    std::string Setting(const std::string& key) const;
+    std::string Setting(const std::string& group, const std::string& key) const;
+    const std::vector<StoreLanguage>& Languages() const { return fLanguages; }
+    const WorkflowState* FindState(const std::string& id) const;
+    // An uploaded file by its name below files/, or null.
+    const std::string* Upload(const std::string& file) const;
+
+    // The tree record of one item (15 tokens, each ended by ";").
+    std::string Record(const StoreItem& item) const;
+    // The ancestor (or the item) with that template, ignoring case.
+    const StoreItem* Ancestor(const std::string& id, const std::string& templateName) const;
+    std::vector<const StoreItem*> Descendants(const std::string& id) const;
+    int LinksTo(const std::string& id) const;
+
+    // ---- changes (false or "" when refused)
+    std::string Create(const std::string& parent, const std::string& templateName, const std::string& name,
+                       const std::string& displayName);
+    bool Delete(const std::string& id);
+    bool Move(const std::string& id, const std::string& newParent);
+    std::string Copy(const std::string& id, const std::string& newParent, bool withChildren, size_t position);
+    bool Reorder(const std::string& id, int moveType);
+    bool SetField(const std::string& id, const std::string& field, const std::string& value);
+    std::string StoreUpload(const std::string& item, const std::string& fileName, const std::string& bytes);
+    // Records a change: saves to disk when asked to.
+    void Changed();
+
+    static bool IsValidName(const std::string& name);
+    static bool HasPrivilege(const StoreItem& item, int bits) { return (item.privilege & bits) == bits; }
+
+private:
+    std::string NewId();
+    void Save() const;
+
+    std::string fFolder;
+    bool fSave = false;
+    std::map<std::string, StoreItem> fItems;
+    std::vector<std::string> fOrder;  // fixture order, for Roots and saving
+    std::vector<StoreUser> fUsers;
+    std::vector<StoreLanguage> fLanguages;
+    std::map<std::string, std::string> fSettings;
+    std::map<std::string, std::map<std::string, std::string>> fSettingGroups;
+    std::map<std::string, WorkflowState> fStates;
+    std::map<std::string, std::string> fUploads;
+    uint64_t fNextId = 1;
+};

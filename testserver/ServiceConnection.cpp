@@ -1,0 +1,703 @@
+#include "ServiceConnection.h"
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <thread>
+
+#include "FixtureFiles.h"
+#include "RequestLog.h"
+#include "ZantrixServer.h"
+#include "soapH.h"
+
+namespace {
+
+// ---- text conversions: the binding's wide strings hold UTF-32.
+std::string U(const std::wstring& w) {
+    std::string out;
+    for (wchar_t wc : w) {
+        const uint32_t c = static_cast<uint32_t>(wc);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x110000) {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::wstring W(const std::string& s) {
+    std::wstring out;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        uint32_t c = b;
+        size_t n = 1;
+        if (b >= 0xF0) c = b & 0x07, n = 4;
+        else if (b >= 0xE0) c = b & 0x0F, n = 3;
+        else if (b >= 0xC0) c = b & 0x1F, n = 2;
+        if (i + n > s.size()) break;
+        for (size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        out += static_cast<wchar_t>(c);
+        i += n;
+    }
+    return out;
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::vector<std::string> Split(const std::string& text, const std::string& separator) {
+    std::vector<std::string> out;
+    if (separator.empty()) {
+        out.push_back(text);
+        return out;
+    }
+    size_t start = 0;
+    for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + separator.size())
+        out.push_back(text.substr(start, at - start));
+    out.push_back(text.substr(start));
+    return out;
+}
+
+std::string Join(const std::vector<std::string>& parts, const std::string& separator) {
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) out += (i ? separator : "") + parts[i];
+    return out;
+}
+
+std::string Bytes(const xsd__base64Binary* data) {
+    return data && data->__ptr && data->__size > 0
+               ? std::string(reinterpret_cast<const char*>(data->__ptr), static_cast<size_t>(data->__size))
+               : std::string();
+}
+
+// ---- results: what an operation computed, or a scripted text.
+void Set(std::wstring& out, const std::string& value) { out = W(value); }
+void Set(int& out, int value) { out = value; }
+void Set(bool& out, bool value) { out = value; }
+void Set(std::string& out, const std::string& value) { out = value; }  // an empty response
+void SetText(std::wstring& out, const std::string& text) { out = W(text); }
+void SetText(std::string& out, const std::string& text) { out = text; }
+void SetText(int& out, const std::string& text) { out = std::atoi(text.c_str()); }
+void SetText(bool& out, const std::string& text) { out = text == "true" || text == "1"; }
+std::string Text(const std::string& value) { return value; }
+std::string Text(int value) { return std::to_string(value); }
+std::string Text(bool value) { return value ? "true" : "false"; }
+
+// ---- operations over the store that need more than one line
+std::string FieldOf(const ServerStore& s, const std::string& id, const std::string& name) {
+    const StoreItem* item = s.Find(id);
+    if (!item) return {};
+    auto it = item->fields.find(name);
+    return it != item->fields.end() ? it->second : std::string();
+}
+
+std::string Records(const ServerStore& s, const std::string& ids, bool fromWorkBox, const std::string& user) {
+    std::vector<std::string> wanted;
+    if (!ids.empty()) {
+        for (const std::string& id : Split(ids, "|"))
+            if (!id.empty()) wanted.push_back(id);
+    } else if (fromWorkBox) {
+        for (const std::string& root : s.Roots())
+            for (const StoreItem* d : s.Descendants(root))
+                if (d->checkedOutBy == user) wanted.push_back(d->id);
+    } else {
+        wanted = s.Roots();
+    }
+    std::string out;
+    for (const std::string& id : wanted)
+        if (const StoreItem* item = s.Find(id)) out += (out.empty() ? "" : "#") + s.Record(*item);
+    return out;
+}
+
+std::string Images(const ServerStore& s, const std::string& parent, const std::string& search) {
+    std::vector<std::string> records;
+    const std::vector<const StoreItem*> items =
+        search.empty() ? std::vector<const StoreItem*>{} : s.Descendants(parent);
+    std::vector<const StoreItem*> children;
+    if (search.empty()) {
+        if (const StoreItem* p = s.Find(parent))
+            for (const std::string& c : p->children)
+                if (const StoreItem* child = s.Find(c)) children.push_back(child);
+    }
+    for (const StoreItem* item : search.empty() ? children : items) {
+        if (item->mediaFile.empty()) continue;
+        if (!search.empty() && Lower(item->name).find(Lower(search)) == std::string::npos) continue;
+        records.push_back(item->id + "|" + item->name);
+    }
+    return Join(records, ";");
+}
+
+std::string FirstChild(const ServerStore& s, const std::string& id, const std::function<bool(const StoreItem&)>& test) {
+    const StoreItem* item = s.Find(id);
+    if (!item) return {};
+    for (const std::string& c : item->children)
+        if (const StoreItem* child = s.Find(c); child && test(*child)) return c;
+    return {};
+}
+
+// The workbox's workflow record: nine fields joined by "|": the workflow's
+// name, the state's name, the two arguments of the first information line
+// (the item's name and template), the three of the second (the state's ID,
+// "null", "null"), the owner, then the commands as ID and name pairs.
+std::string WorkflowInfo(const ServerStore& s, const std::string& id) {
+    const StoreItem* item = s.Find(id);
+    const WorkflowState* state = item ? s.FindState(item->workflowState) : nullptr;
+    if (!state) return {};
+    const std::string name = s.Setting("workflowName");
+    std::vector<std::string> parts{name.empty() ? "null" : name, state->name, item->name, item->templateName,
+                                   state->id, "null", "null", item->owner.empty() ? "null" : item->owner};
+    for (const WorkflowCommand& c : state->commands) {
+        parts.push_back(c.id);
+        parts.push_back(c.name);
+    }
+    return Join(parts, "|");
+}
+
+std::string RunWorkflowCommand(ServerStore& s, const std::string& id, const std::string& command,
+                               const std::string& comments) {
+    StoreItem* item = s.Find(id);
+    const WorkflowState* state = item ? s.FindState(item->workflowState) : nullptr;
+    if (!state || !ServerStore::HasPrivilege(*item, kMayWrite)) return {};
+    for (const WorkflowCommand& c : state->commands) {
+        if (c.id != command || !s.FindState(c.to)) continue;
+        item->workflowState = c.to;
+        if (!comments.empty()) item->fields["Workflow comments"] = comments;
+        s.Changed();
+        return "SUCCESS";
+    }
+    return {};
+}
+
+// The pages below an item, in tree order, optionally only its children.
+std::vector<StoreItem*> Pages(ServerStore& s, const std::string& id, bool childrenOnly) {
+    std::vector<StoreItem*> pages;
+    if (childrenOnly) {
+        if (const StoreItem* item = s.Find(id))
+            for (const std::string& c : item->children)
+                if (StoreItem* child = s.Find(c); child && Lower(child->templateName) == "p_page") pages.push_back(child);
+    } else {
+        for (const StoreItem* d : s.Descendants(id))
+            if (Lower(d->templateName) == "p_page") pages.push_back(s.Find(d->id));
+    }
+    return pages;
+}
+
+bool Renumber(ServerStore& s, const std::string& id, const std::string& start, bool childrenOnly) {
+    char* end = nullptr;
+    const long first = std::strtol(start.c_str(), &end, 10);
+    if (start.empty() || *end != '\0' || first < 0 || first > 100000 || !s.Find(id)) return false;
+    long n = first;
+    for (StoreItem* page : Pages(s, id, childrenOnly)) page->fields["PageNumber"] = std::to_string(n++);
+    s.Changed();
+    return true;
+}
+
+// Items envelope: <Items><Item itemId="...">payload</Item>...</Items>; the
+// payload of every known item is kept; the count of items taken.
+int SaveItems(ServerStore& s, const std::string& xml, std::string StoreItem::*member) {
+    std::vector<std::pair<std::string, std::string>> items;
+    if (!ParseItemsEnvelope(xml, &items)) return -1;
+    int n = 0;
+    for (const auto& [id, payload] : items) {
+        StoreItem* item = s.Find(id);
+        if (!item || !ServerStore::HasPrivilege(*item, kMayWrite)) continue;
+        item->*member = payload;
+        ++n;
+    }
+    if (n) s.Changed();
+    return n;
+}
+
+std::string SaveAttributes(ServerStore& s, const std::string& id, const std::string& xml) {
+    StoreItem* item = s.Find(id);
+    std::vector<std::pair<std::string, std::string>> attrs;
+    if (!item || !ServerStore::HasPrivilege(*item, kMayWrite) || !ParseAttributeSet(xml, &attrs)) return {};
+    item->attributesXml = xml;
+    for (const auto& [name, value] : attrs) item->fields[name] = value;
+    s.Changed();
+    return "SUCCESS";
+}
+
+int PasteCommand(ServerStore& s, const std::string& source, const std::string& target, const std::string& command) {
+    const std::string c = Lower(command);
+    bool done = false;
+    if (c == "cut") done = s.Move(source, target);
+    else if (c == "copy") done = !s.Copy(source, target, true, SIZE_MAX).empty();
+    if (done) s.Changed();
+    return done ? 1 : 0;
+}
+
+std::string Created(ServerStore& s, const std::string& id) {
+    if (!id.empty()) s.Changed();
+    return id;
+}
+
+std::string MediaURL(const ZantrixServer& server, const ServerStore& s, const std::string& id, bool thumbnail) {
+    const StoreItem* item = s.Find(id);
+    if (!item) return {};
+    const std::string& file = thumbnail && !item->thumbnailFile.empty() ? item->thumbnailFile : item->mediaFile;
+    return file.empty() ? std::string() : server.FileURL(file);
+}
+
+std::string FileAnswer(const ZantrixServer& server, const StoreItem* item, std::string StoreItem::*file) {
+    return item && !(item->*file).empty() ? server.FileURL(item->*file) : std::string();
+}
+
+// ---- hook trampolines
+int ParseHeaderHook(struct soap* s, const char* key, const char* value) {
+    return static_cast<ServiceConnection*>(s)->ParseHeader(key, value);
+}
+size_t ReceiveHook(struct soap* s, char* buf, size_t len) { return static_cast<ServiceConnection*>(s)->Receive(buf, len); }
+int GetHook(struct soap* s) { return static_cast<ServiceConnection*>(s)->Get(); }
+
+}  // namespace
+
+ServiceConnection::ServiceConnection(const struct soap& master, ZantrixServer& server)
+    : ZantrixServiceSoapService(master), fServer(server) {
+    ZantrixServiceSoapService_init(SOAP_IO_DEFAULT, SOAP_IO_DEFAULT);
+    fDefaultParseHeader = this->fparsehdr;
+    fDefaultReceive = this->frecv;
+    this->fparsehdr = ParseHeaderHook;
+    this->frecv = ReceiveHook;
+    this->fget = GetHook;
+    this->recv_maxlength = server.Options().maxRequestBytes;
+    this->recv_timeout = server.Options().ioTimeoutSeconds;
+    this->send_timeout = server.Options().ioTimeoutSeconds;
+    this->transfer_timeout = 4 * server.Options().ioTimeoutSeconds;
+    this->keep_alive = 0;
+}
+
+ServiceConnection::~ServiceConnection() {
+    soap_destroy(this);
+    soap_end(this);
+}
+
+void ServiceConnection::ServeOne() {
+    const bool tls = !fServer.Options().certFile.empty();
+    if (!tls || this->ssl_accept() == SOAP_OK) serve();
+    if (fOperation.empty()) {
+        fOperation = this->error == SOAP_OK ? "(none)" : "(bad request)";
+        if (this->error != SOAP_OK) fStatus = this->error >= 400 && this->error < 600 ? this->error : 400;
+    }
+    if (!fLogged) WriteLog();
+    soap_destroy(this);
+    soap_end(this);
+    soap_closesock(this);
+}
+
+int ServiceConnection::ParseHeader(const char* key, const char* value) {
+    if (key && value && soap_tag_cmp(key, "Cookie") == 0) {
+        fCookie = SessionCookieOf(value, ZantrixServer::kSessionCookie, &fCookieSent);
+        return SOAP_OK;  // the runtime's own cookie store stays out of it
+    }
+    if (key && value && soap_tag_cmp(key, "Content-Length") == 0) {
+        const unsigned long long n = std::strtoull(value, nullptr, 10);
+        if (n > fServer.Options().maxRequestBytes) return SOAP_EOM;
+    }
+    return fDefaultParseHeader(this, key, value);
+}
+
+size_t ServiceConnection::Receive(char* buf, size_t len) {
+    const size_t n = fDefaultReceive(this, buf, len);
+    if (n > 0 && fRaw.size() + n <= fServer.Options().maxRequestBytes + 64 * 1024) fRaw.append(buf, n);
+    return n;
+}
+
+int ServiceConnection::Get() {
+    fOperation = "GET";
+    std::string bytes, type;
+    fStatus = ReadFixtureFile(fServer, this->path, &bytes, &type);
+    fAnswer = fStatus == 200 ? std::to_string(bytes.size()) + " bytes" : "";
+    WriteLog();
+    if (fStatus != 200) {
+        const std::string body = fStatus == 404 ? "not found" : "refused";
+        this->http_content = "text/plain";
+        if (soap_response(this, SOAP_FILE + fStatus) || soap_send_raw(this, body.data(), body.size()) ||
+            soap_end_send(this))
+            return soap_closesock(this);
+        return SOAP_OK;
+    }
+    this->http_content = type.c_str();
+    if (soap_response(this, SOAP_FILE) || soap_send_raw(this, bytes.data(), bytes.size()) || soap_end_send(this))
+        return soap_closesock(this);
+    return SOAP_OK;
+}
+
+bool ServiceConnection::LoggedIn(std::string* user) {
+    ZantrixServer::Session session;
+    if (fCookie.empty() || !fServer.FindSession(fCookie, &session)) return false;
+    *user = session.user;
+    return true;
+}
+
+int ServiceConnection::Fail(const char* op, const std::string& reason, bool sender) {
+    fOperation = op;
+    fFault = reason;
+    fStatus = 500;
+    WriteLog();
+    return sender ? soap_sender_fault(this, reason.c_str(), nullptr) : soap_receiver_fault(this, reason.c_str(), nullptr);
+}
+
+template <class Result, class Compute>
+int ServiceConnection::Answer(const char* op, Result& result, Compute compute, bool open) {
+    fOperation = op;
+    ScriptedAnswer script;
+    bool scripted = fServer.NextScript(op, &script);
+    if (scripted && script.kind == ScriptedAnswer::kDelay) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(script.delayMs);
+        while (std::chrono::steady_clock::now() < until && fServer.Running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        scripted = false;
+    }
+    if (scripted && script.kind == ScriptedAnswer::kClose) {
+        fFault = "connection closed";
+        WriteLog();
+        ::shutdown(this->socket, SHUT_RDWR);
+        return SOAP_EOF;
+    }
+    if (scripted && script.kind == ScriptedAnswer::kFault) return Fail(op, script.text, false);
+    if (!open && !LoggedIn(&fUser)) return Fail(op, "Not logged in", true);
+    fStatus = 200;
+    if (scripted) {
+        SetText(result, script.text);
+        fAnswer = script.text;
+        WriteLog();
+        return SOAP_OK;
+    }
+    std::lock_guard<std::mutex> lock(fServer.StoreMutex());
+    const auto value = compute(fServer.Store());
+    Set(result, value);
+    fAnswer = Text(value);
+    WriteLog();
+    return SOAP_OK;
+}
+
+void ServiceConnection::WriteLog() {
+    fLogged = true;
+    fServer.AddLog(RequestLogLine(fOperation, fRaw, fCookieSent, fAnswer, fFault, fStatus), fRaw);
+}
+
+// ---- the operations, in binding order
+#define ZX_ANSWER(op, expr)                                                                         \
+    int ServiceConnection::op(_ns1__##op* request, _ns1__##op##Response& response) {                \
+        (void)request;                                                                              \
+        return Answer(#op, response.op##Result, [&](ServerStore& s) { (void)s; return (expr); }); \
+    }
+#define F(field) U(request->field)
+
+ZX_ANSWER(BuildPublishXml, FileAnswer(fServer, s.Find(F(itemID)), &StoreItem::publishXml))
+ZX_ANSWER(RenderItem, FileAnswer(fServer, s.Find(F(renderId).empty() ? F(itemId) : F(renderId)), &StoreItem::renderXml))
+ZX_ANSWER(RenderTextFrame, FileAnswer(fServer, s.Find(F(renderId)), &StoreItem::renderXml))
+ZX_ANSWER(RenderText, FieldOf(s, F(itemId), F(fieldName)))
+ZX_ANSWER(DeleteItem, s.Delete(F(itemID)) ? Created(s, "SUCCESS") : std::string())
+ZX_ANSWER(CheckIfItemExist, s.FindByPath(F(itemPath)) != nullptr)
+ZX_ANSWER(DownloadCountryFlag,
+          request->languageIndex >= 0 && static_cast<size_t>(request->languageIndex) < s.Languages().size() &&
+                  !s.Languages()[request->languageIndex].flagFile.empty()
+              ? fServer.FileURL(s.Languages()[request->languageIndex].flagFile)
+              : std::string())
+ZX_ANSWER(DownloadMediaItem, MediaURL(fServer, s, F(mediaID), false))
+ZX_ANSWER(DownloadMediaItemByFieldName,
+          MediaURL(fServer, s, FieldOf(s, F(contentItemID), F(fieldName)), false))
+ZX_ANSWER(GetMediaItemIDByFieldName,
+          s.Find(FieldOf(s, F(contentItemID), F(fieldName))) ? FieldOf(s, F(contentItemID), F(fieldName))
+                                                              : std::string())
+ZX_ANSWER(DownloadMediaItemThumbNail, MediaURL(fServer, s, F(mediaID), true))
+
+int ServiceConnection::DuplicateItem(_ns1__DuplicateItem* request, _ns1__DuplicateItemResponse&) {
+    std::string none;
+    return Answer("DuplicateItem", none, [&](ServerStore& s) {
+        const StoreItem* source = s.Find(F(sourceID));
+        if (!source) return std::string();
+        const std::string parent = source->parent;
+        const StoreItem* p = s.Find(parent);
+        size_t at = p ? static_cast<size_t>(std::find(p->children.begin(), p->children.end(), source->id) -
+                                            p->children.begin()) + 1
+                      : 0;
+        const int copies = std::clamp(request->amountOfCopies, 0, 100);
+        for (int i = 0; i < copies; ++i) {
+            const std::string id = s.Copy(F(sourceID), parent, request->includeChildren, at++);
+            if (StoreItem* copy = s.Find(id); copy && !F(targetName).empty()) copy->name = F(targetName);
+        }
+        if (copies) s.Changed();
+        return std::string();
+    });
+}
+
+ZX_ANSWER(GetDataFieldValue, FieldOf(s, F(itemID), F(fieldname)))
+ZX_ANSWER(GetImagesIDsNames, Images(s, F(parentID), ""))
+ZX_ANSWER(GetItemDisplayNameByID, s.Find(F(itemID)) ? s.Find(F(itemID))->displayName : std::string())
+ZX_ANSWER(GetItemNameByID, s.Find(F(itemID)) ? s.Find(F(itemID))->name : std::string())
+ZX_ANSWER(GetLanguageByIndex, request->languageIndex >= 0 &&
+                                      static_cast<size_t>(request->languageIndex) < s.Languages().size()
+                                  ? s.Languages()[request->languageIndex].name
+                                  : std::string())
+ZX_ANSWER(GetLanguageAsString, [&] {
+    std::vector<std::string> names;
+    for (const StoreLanguage& l : s.Languages()) names.push_back(l.name);
+    return Join(names, "|");
+}())
+
+int ServiceConnection::GetNrOfChildren(_ns1__GetNrOfChildren* request, _ns1__GetNrOfChildrenResponse& response) {
+    return Answer("GetNrOfChildren", response.GetNrOfChildrenResult, [&](ServerStore& s) {
+        const StoreItem* item = s.Find(F(itemID));
+        if (!item) return 0;
+        response.returnStr = W(Join(item->children, "|"));
+        return static_cast<int>(item->children.size());
+    });
+}
+
+ZX_ANSWER(GetImageFrameChildID,
+          FirstChild(s, F(itemID), [](const StoreItem& c) { return !c.mediaFile.empty() || Lower(c.templateName) == "p_image"; }))
+ZX_ANSWER(GetFrameChildId,
+          FirstChild(s, F(itemId), [&](const StoreItem& c) { return Lower(c.templateName) == Lower(F(itemType)); }))
+ZX_ANSWER(GetParentID, s.Find(F(itemID)) ? s.Find(F(itemID))->parent : std::string())
+
+int ServiceConnection::LogIn(_ns1__LogIn* request, _ns1__LogInResponse& response) {
+    return Answer(
+        "LogIn", response.LogInResult,
+        [&](ServerStore& s) {
+            if (!s.CheckPassword(F(username), F(password))) return 1;
+            fSetCookie = std::string("Set-Cookie: ") + ZantrixServer::kSessionCookie + "=" +
+                         fServer.OpenSession(F(username)) + "; Path=/; HttpOnly";
+            this->http_extra_header = fSetCookie.c_str();
+            return 0;
+        },
+        true);
+}
+
+int ServiceConnection::LogOut(_ns1__LogOut*, _ns1__LogOutResponse&) {
+    std::string none;
+    return Answer("LogOut", none, [&](ServerStore&) {
+        fServer.CloseSession(fCookie);
+        return std::string();
+    });
+}
+
+ZX_ANSWER(SearchImagesIdsAndNames, F(searchValue).empty() ? std::string() : Images(s, F(itemID), F(searchValue)))
+ZX_ANSWER(SetAttributesByXml, SaveAttributes(s, F(itemId), F(attributeXml)))
+ZX_ANSWER(SetItemsByXml, SaveItems(s, F(itemsXml), &StoreItem::itemXml) >= 0 ? std::string("SUCCESS") : std::string())
+
+int ServiceConnection::SetItemName(_ns1__SetItemName* request, _ns1__SetItemNameResponse& response) {
+    return Answer("SetItemName", response.SetItemNameResult, [&](ServerStore& s) {
+        StoreItem* item = s.Find(F(itemID));
+        if (!item || !ServerStore::HasPrivilege(*item, kMayRename) || !ServerStore::IsValidName(F(value))) return 1;
+        item->name = F(value);
+        s.Changed();
+        return 0;
+    });
+}
+
+int ServiceConnection::SetItemDisplayName(_ns1__SetItemDisplayName* request, _ns1__SetItemDisplayNameResponse& response) {
+    return Answer("SetItemDisplayName", response.SetItemDisplayNameResult, [&](ServerStore& s) {
+        StoreItem* item = s.Find(F(itemID));
+        if (!item || !ServerStore::HasPrivilege(*item, kMayRename)) return 1;
+        item->displayName = F(value);
+        s.Changed();
+        return 0;
+    });
+}
+
+ZX_ANSWER(LookupProject, s.Ancestor(F(itemID), "P_Project") ? s.Ancestor(F(itemID), "P_Project")->id : std::string())
+ZX_ANSWER(LookupMasterDocument, FieldOf(s, F(itemID), "Master Document"))
+ZX_ANSWER(CheckItemIsCheckedOut, s.Find(F(itemID)) && !s.Find(F(itemID))->checkedOutBy.empty())
+ZX_ANSWER(CheckIfItemCanBeEdited, s.Find(F(itemID)) && ServerStore::HasPrivilege(*s.Find(F(itemID)), kMayWrite) &&
+                                      (s.Find(F(itemID))->checkedOutBy.empty() ||
+                                       s.Find(F(itemID))->checkedOutBy == fUser))
+ZX_ANSWER(CheckIfContentItem, s.Find(F(itemID)) && s.Find(F(itemID))->contentItem)
+ZX_ANSWER(CheckIfPageItemsCanBeEdited, [&] {
+    std::vector<std::string> locked;
+    for (const StoreItem* d : s.Descendants(F(pageItemID)))
+        if (!ServerStore::HasPrivilege(*d, kMayWrite) || (!d->checkedOutBy.empty() && d->checkedOutBy != fUser))
+            locked.push_back(d->id);
+    return Join(locked, "|");
+}())
+
+int ServiceConnection::CheckOutPageItem(_ns1__CheckOutPageItem* request, _ns1__CheckOutPageItemResponse& response) {
+    return Answer("CheckOutPageItem", response.CheckOutPageItemResult, [&](ServerStore& s) {
+        StoreItem* item = s.Find(F(pageItemID));
+        if (!item || !ServerStore::HasPrivilege(*item, kMayWrite) ||
+            (!item->checkedOutBy.empty() && item->checkedOutBy != fUser))
+            return false;
+        item->checkedOutBy = fUser;
+        s.Changed();
+        return true;
+    });
+}
+
+int ServiceConnection::CheckInPageItem(_ns1__CheckInPageItem* request, _ns1__CheckInPageItemResponse& response) {
+    return Answer("CheckInPageItem", response.CheckInPageItemResult, [&](ServerStore& s) {
+        StoreItem* item = s.Find(F(pageItemID));
+        if (!item || item->checkedOutBy != fUser) return false;
+        item->checkedOutBy.clear();
+        s.Changed();
+        return true;
+    });
+}
+
+ZX_ANSWER(FetchOwnerOfItem, s.Find(F(itemID)) ? (s.Find(F(itemID))->checkedOutBy.empty() ? s.Find(F(itemID))->owner
+                                                                                          : s.Find(F(itemID))->checkedOutBy)
+                                              : std::string())
+ZX_ANSWER(GetItemWorkflowInfo, WorkflowInfo(s, F(itemId)))
+ZX_ANSWER(ExecuteWorkflowCommand, RunWorkflowCommand(s, F(itemId), F(commandId), F(comments)))
+ZX_ANSWER(FetchImageScalingMethods, s.Setting("imageScalingMethods"))
+ZX_ANSWER(GetImagesLibraryStartNodeId, s.Setting("imagesLibraryStartNode"))
+ZX_ANSWER(GetProjectsFolder, s.Setting("projectsFolder"))
+ZX_ANSWER(GetLibrariesSettingsItemId, s.Setting("librariesSettings", std::to_string(request->callerType)))
+ZX_ANSWER(CollectDataStringCaller, Records(s, F(itemID), request->fromWorkBox, fUser))
+ZX_ANSWER(DownloadMaster, s.Find(F(masterItemID)) && !s.Find(F(masterItemID))->masterFile.empty()
+                              ? fServer.FileURL(s.Find(F(masterItemID))->masterFile)
+                              : std::string("FAILED"))
+
+int ServiceConnection::SaveMediaDocumentByteArray(_ns1__SaveMediaDocumentByteArray* request,
+                                                  _ns1__SaveMediaDocumentByteArrayResponse& response) {
+    return Answer("SaveMediaDocumentByteArray", response.SaveMediaDocumentByteArrayResult, [&](ServerStore& s) {
+        StoreItem* item = s.Find(F(mediaItemId));
+        if (!item || !ServerStore::HasPrivilege(*item, kMayWrite) || !request->file) return std::string();
+        item->mediaFile = s.StoreUpload(item->id, F(fileName), Bytes(request->file));
+        s.Changed();
+        return item->id;
+    });
+}
+
+int ServiceConnection::AddMediaDocumentByteArray(_ns1__AddMediaDocumentByteArray* request,
+                                                 _ns1__AddMediaDocumentByteArrayResponse& response) {
+    return Answer("AddMediaDocumentByteArray", response.AddMediaDocumentByteArrayResult, [&](ServerStore& s) {
+        const std::string fileName = F(fileName);
+        const size_t dot = fileName.rfind('.');
+        const std::string stem = dot == std::string::npos || dot == 0 ? fileName : fileName.substr(0, dot);
+        const std::string id = request->file ? s.Create(F(parentFolderItemId), "P_Media", stem, stem) : std::string();
+        if (StoreItem* item = s.Find(id)) {
+            item->mediaFile = s.StoreUpload(id, fileName, Bytes(request->file));
+            item->fields["Extension"] = dot == std::string::npos ? "" : Lower(fileName.substr(dot + 1));
+            s.Changed();
+        }
+        return id;
+    });
+}
+
+ZX_ANSWER(AddLibraryFolder, Created(s, s.Create(F(parentFolderItemId), F(templateName), F(newItemName), F(newDisplayName))))
+ZX_ANSWER(GetNumberOfLinksForItem, s.Find(F(itemID)) ? s.LinksTo(F(itemID)) : 0)
+ZX_ANSWER(ProcessDragAndDropCommand, s.Move(F(sourceId), F(targetId)) ? (s.Changed(), 1) : 0)
+ZX_ANSWER(ProcessCopyAndPasteCommand, PasteCommand(s, F(sourceId), F(targetId), F(copyPasteCommand)))
+ZX_ANSWER(ProcessCopyAndPasteCommandContentBrowser, PasteCommand(s, F(sourceId), F(targetId), F(copyPasteCommand)))
+ZX_ANSWER(ProcessCopyAndPasteCommandExtensionBrowser, PasteCommand(s, F(sourceId), F(targetId), F(copyPasteCommand)))
+ZX_ANSWER(GetItemTemplateName, s.Find(F(itemID)) ? s.Find(F(itemID))->templateName : std::string())
+ZX_ANSWER(GetItemTemplateID,
+          s.Find(F(itemID)) ? s.Setting("templateIds", s.Find(F(itemID))->templateName) : std::string())
+
+int ServiceConnection::CreateStaticTextItem(_ns1__CreateStaticTextItem* request,
+                                            _ns1__CreateStaticTextItemResponse& response) {
+    return Answer("CreateStaticTextItem", response.CreateStaticTextItemResult, [&](ServerStore& s) {
+        const std::string id = s.Create(F(itemID), "P_StaticText", F(itemName), F(itemName));
+        if (StoreItem* item = s.Find(id)) item->fields["Text"] = F(value);
+        return !Created(s, id).empty();
+    });
+}
+
+ZX_ANSWER(UpdateContent, s.SetField(F(frameID), "Content", F(value)) ? (s.Changed(), 1) : 0)
+ZX_ANSWER(AddSoftTextItem, Created(s, s.Create(F(parentID), "P_SoftText", F(itemName), F(itemName))))
+ZX_ANSWER(GetDefaultSettingRootItemId, s.Setting("defaultSettingRoots", F(fieldName)))
+
+int ServiceConnection::AddMasterSnippetItem(_ns1__AddMasterSnippetItem* request,
+                                            _ns1__AddMasterSnippetItemResponse& response) {
+    return Answer("AddMasterSnippetItem", response.AddMasterSnippetItemResult, [&](ServerStore& s) {
+        const std::string id = s.Create(F(parentID), "P_MasterSnippet", F(itemName), F(itemDisplayName));
+        if (StoreItem* item = s.Find(id)) {
+            item->fields["diffX"] = F(diffX);
+            item->fields["diffY"] = F(diffY);
+        }
+        return Created(s, id);
+    });
+}
+
+ZX_ANSWER(GetUserDefaultLanguage, s.FindUser(fUser) ? s.FindUser(fUser)->defaultLanguage : 0)
+ZX_ANSWER(RenumberPagesInFolder, Renumber(s, F(itemId), F(startNumber), true))
+ZX_ANSWER(RenumberPagesInDocument, Renumber(s, F(itemId), F(startNumber), false))
+ZX_ANSWER(FetchStartNumberFirstPage,
+          Pages(s, F(itemId), false).empty() ? std::string()
+                                             : FieldOf(s, Pages(s, F(itemId), false).front()->id, "PageNumber"))
+ZX_ANSWER(FetchBranchesFromFolder, s.Setting("branches", F(branchType)))
+ZX_ANSWER(AddItem, Created(s, s.Create(F(parentID), F(mastername), F(itemName), F(itemDisplayName))))
+ZX_ANSWER(AddStickyNote, Created(s, s.Create(F(parentID), "P_StickyNote", F(itemName), F(itemDisplayName))))
+ZX_ANSWER(AddContentMergeItem, Created(s, s.Create(F(parentID), "P_ContentMerge", F(itemName), F(itemDisplayName))))
+ZX_ANSWER(AddItemFromBranch,
+          !s.Setting("branchTemplates", F(branchName)).empty() &&
+              !Created(s, s.Create(F(parentID), s.Setting("branchTemplates", F(branchName)), F(newItemName),
+                                   F(newItemDisplayName)))
+                   .empty())
+
+int ServiceConnection::GetDataFieldsValues(_ns1__GetDataFieldsValues* request,
+                                           _ns1__GetDataFieldsValuesResponse& response) {
+    return Answer("GetDataFieldsValues", response.GetDataFieldsValuesResult, [&](ServerStore& s) {
+        StoreItem* item = s.Find(F(itemID));
+        if (!item) return std::string();
+        std::vector<std::string> values;
+        for (const std::string& name : Split(F(fieldnames), F(fieldSeperator)))
+            values.push_back(FieldOf(s, item->id, name));
+        return Join(values, F(fieldSeperator));
+    });
+}
+
+ZX_ANSWER(MoveItem, s.Reorder(F(itemID), request->movetype) ? Created(s, "SUCCESS") : std::string())
+ZX_ANSWER(ExecuteTask, s.Find(F(itemID)) ? std::string("SUCCESS") : std::string())
+ZX_ANSWER(SetDataFieldValue, s.SetField(F(itemID), F(fieldname), F(value)) ? (s.Changed(), 1) : 0)
+
+int ServiceConnection::SetDataFieldsValues(_ns1__SetDataFieldsValues* request,
+                                           _ns1__SetDataFieldsValuesResponse& response) {
+    return Answer("SetDataFieldsValues", response.SetDataFieldsValuesResult, [&](ServerStore& s) {
+        const std::vector<std::string> names = Split(F(fieldnames), F(fieldSeperator));
+        const std::vector<std::string> values = Split(F(values), F(fieldSeperator));
+        if (names.size() != values.size() || F(fieldSeperator).empty()) return 0;
+        int n = 0;
+        for (size_t i = 0; i < names.size(); ++i) n += s.SetField(F(itemID), names[i], values[i]) ? 1 : 0;
+        if (n) s.Changed();
+        return n;
+    });
+}
+
+ZX_ANSWER(FetchTextItemPattern, FileAnswer(fServer, s.Find(F(itemID)), &StoreItem::textPattern))
+ZX_ANSWER(SetItemsContentByXml, std::max(0, SaveItems(s, F(itemsXml), &StoreItem::contentXml)))
+
+int ServiceConnection::CheckRequestedPrivelege(_ns1__CheckRequestedPrivelege* request,
+                                               _ns1__CheckRequestedPrivelegeResponse& response) {
+    return Answer("CheckRequestedPrivelege", response.CheckRequestedPrivelegeResult, [&](ServerStore& s) {
+        static const std::pair<const char*, int> kNames[] = {
+            {"create", kMayCreate}, {"write", kMayWrite}, {"delete", kMayDelete}, {"rename", kMayRename}};
+        const StoreItem* item = s.Find(F(itemID));
+        for (const auto& [name, bit] : kNames)
+            if (item && Lower(F(requestedPrivalige)) == name) return ServerStore::HasPrivilege(*item, bit);
+        return false;
+    });
+}
+
+ZX_ANSWER(HasField, s.Find(F(itemID)) && s.Find(F(itemID))->fields.count(F(fieldName)) > 0)
+
+int ServiceConnection::UploadZip(_ns1__UploadZip* request, _ns1__UploadZipResponse& response) {
+    return Answer("UploadZip", response.UploadZipResult, [&](ServerStore& s) {
+        const std::string bytes = Bytes(request->zipFileData);
+        if (bytes.empty()) return false;
+        s.StoreUpload("zip", F(zipName), bytes);
+        return true;
+    });
+}
+
+ZX_ANSWER(IsItemNameValid, ServerStore::IsValidName(F(name)))
+
+#undef F
+#undef ZX_ANSWER

@@ -1,0 +1,250 @@
+#include "ZantrixServer.h"
+
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "FixtureFiles.h"
+#include "RequestLog.h"
+#include "ServiceConnection.h"
+#include "soapH.h"
+
+const char* const ZantrixServer::kSessionCookie = "ZXSESSION";
+
+namespace {
+
+std::string RandomToken() {
+    unsigned char bytes[16] = {};
+    std::ifstream random("/dev/urandom", std::ios::binary);
+    random.read(reinterpret_cast<char*>(bytes), sizeof bytes);
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+    }
+    return out;
+}
+
+}  // namespace
+
+ZantrixServer::ZantrixServer() = default;
+
+ZantrixServer::~ZantrixServer() { Stop(); }
+
+bool ZantrixServer::Start(const ZantrixServerOptions& options, std::string* error) {
+    auto fail = [&](const std::string& message) {
+        if (error) *error = message;
+        ReleaseMaster();
+        return false;
+    };
+    if (fRunning) return fail("already running");
+    fOptions = options;
+    fStore = ServerStore();
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fSessions.clear();
+        fScripts.clear();
+    }
+    if (fOptions.maxConnections < 1) fOptions.maxConnections = 1;
+    if (fOptions.ioTimeoutSeconds < 1) fOptions.ioTimeoutSeconds = 1;
+    std::string storeError;
+    if (!fStore.Load(fOptions.fixture, &storeError)) return fail(storeError);
+    fStore.SetSaveToDisk(fOptions.saveToDisk);
+
+    fMaster = soap_new();
+    soap_set_namespaces(fMaster, namespaces);
+    fMaster->bind_flags = SO_REUSEADDR;
+    fMaster->accept_timeout = -100000;  // the accept loop looks for Stop every 0.1 s
+    const bool tls = !fOptions.certFile.empty() || !fOptions.keyFile.empty();
+    if (tls) {
+        if (fOptions.certFile.empty() || fOptions.keyFile.empty()) return fail("HTTPS needs both a certificate and a key");
+        soap_ssl_init();
+        if (soap_ssl_server_context(fMaster, SOAP_SSL_NO_AUTHENTICATION, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, "zantrix-server") != SOAP_OK ||
+            !fMaster->ctx ||
+            SSL_CTX_use_certificate_chain_file(fMaster->ctx, fOptions.certFile.c_str()) != 1 ||
+            SSL_CTX_use_PrivateKey_file(fMaster->ctx, fOptions.keyFile.c_str(), SSL_FILETYPE_PEM) != 1 ||
+            SSL_CTX_check_private_key(fMaster->ctx) != 1)
+            return fail("cannot use the certificate " + fOptions.certFile + " with the key " + fOptions.keyFile);
+    }
+    if (!soap_valid_socket(soap_bind(fMaster, fOptions.host.c_str(), fOptions.port, 64)))
+        return fail("cannot listen on " + fOptions.host + ":" + std::to_string(fOptions.port));
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    getsockname(fMaster->master, reinterpret_cast<sockaddr*>(&address), &length);
+    fPort = address.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port)
+                                          : ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+    fStopping = false;
+    fRunning = true;
+    fThread = std::thread([this] { Serve(); });
+    return true;
+}
+
+void ZantrixServer::Stop() {
+    if (!fRunning.exchange(false)) return;
+    fStopping = true;
+    if (fThread.joinable()) fThread.join();
+    {
+        // Connections still waiting for a client's bytes end now.
+        std::unique_lock<std::mutex> lock(fMutex);
+        for (int socket : fSockets) ::shutdown(socket, SHUT_RDWR);
+        fIdle.wait(lock, [this] { return fActive.load() == 0; });
+    }
+    ReleaseMaster();
+}
+
+void ZantrixServer::ReleaseMaster() {
+    if (!fMaster) return;
+    soap_destroy(fMaster);
+    soap_end(fMaster);
+    soap_free(fMaster);
+    fMaster = nullptr;
+}
+
+void ZantrixServer::Serve() {
+    while (!fStopping) {
+        if (!soap_valid_socket(soap_accept(fMaster))) continue;  // time-out: look for Stop
+        if (fActive.load() >= fOptions.maxConnections) {
+            // Too many at once: refused without an answer.
+            AddLog(RequestLogLine("(refused: busy)", "", false, "", "", 503));
+            ::close(fMaster->socket);
+            fMaster->socket = SOAP_INVALID_SOCKET;
+            continue;
+        }
+        ServiceConnection* connection = new ServiceConnection(*fMaster, *this);
+        const int socket = fMaster->socket;
+        fMaster->socket = SOAP_INVALID_SOCKET;  // the connection owns it now
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            fSockets.insert(socket);
+            ++fActive;
+        }
+        std::thread([this, connection, socket] {
+            connection->ServeOne();
+            {
+                std::lock_guard<std::mutex> lock(fMutex);
+                fSockets.erase(socket);
+            }
+            delete connection;
+            Finished();
+        }).detach();
+    }
+}
+
+void ZantrixServer::Finished() {
+    std::lock_guard<std::mutex> lock(fMutex);
+    --fActive;
+    fIdle.notify_all();
+}
+
+std::string ZantrixServer::BaseURL() const {
+    const bool tls = !fOptions.certFile.empty();
+    std::string host = fOptions.host;
+    if (host == "0.0.0.0" || host.empty()) host = "127.0.0.1";
+    if (tls && host == "127.0.0.1") host = "localhost";
+    if (host.find(':') != std::string::npos) host = "[" + host + "]";
+    return std::string(tls ? "https://" : "http://") + host + ":" + std::to_string(fPort) + "/";
+}
+
+std::string ZantrixServer::FileURL(const std::string& file) const { return BaseURL() + kPrintCacheHandler + file; }
+
+void ZantrixServer::Script(const std::string& operation, const ScriptedAnswer& answer) {
+    std::lock_guard<std::mutex> lock(fMutex);
+    fScripts[operation].push_back(answer);
+}
+
+void ZantrixServer::ClearScripts() {
+    std::lock_guard<std::mutex> lock(fMutex);
+    fScripts.clear();
+}
+
+bool ZantrixServer::LoadScripts(const std::string& jsonText, std::string* error) {
+    const nlohmann::json j = nlohmann::json::parse(jsonText, nullptr, false);
+    auto fail = [&](const std::string& message) {
+        if (error) *error = message;
+        return false;
+    };
+    if (j.is_discarded() || !j.is_object()) return fail("the scripts are not a JSON object");
+    std::vector<std::pair<std::string, ScriptedAnswer>> answers;
+    for (const auto& [operation, list] : j.items()) {
+        if (!list.is_array()) return fail("the answers of " + operation + " are not a list");
+        for (const nlohmann::json& a : list) {
+            if (!a.is_object()) return fail("an answer of " + operation + " is not an object");
+            if (a.contains("fault") && a["fault"].is_string())
+                answers.emplace_back(operation, ScriptedAnswer::Fault(a["fault"].get<std::string>()));
+            else if (a.contains("delayMs") && a["delayMs"].is_number_integer())
+                answers.emplace_back(operation, ScriptedAnswer::Delay(a["delayMs"].get<int>()));
+            else if (a.contains("close") && a["close"] == true)
+                answers.emplace_back(operation, ScriptedAnswer::Close());
+            else if (a.contains("value") && a["value"].is_string())
+                answers.emplace_back(operation, ScriptedAnswer::Value(a["value"].get<std::string>()));
+            else
+                return fail("an answer of " + operation + " is none of fault, delayMs, close or value");
+        }
+    }
+    for (const auto& [operation, answer] : answers) Script(operation, answer);
+    return true;
+}
+
+bool ZantrixServer::NextScript(const std::string& operation, ScriptedAnswer* out) {
+    std::lock_guard<std::mutex> lock(fMutex);
+    auto it = fScripts.find(operation);
+    if (it == fScripts.end() || it->second.empty()) return false;
+    *out = it->second.front();
+    it->second.pop_front();
+    return true;
+}
+
+std::vector<std::string> ZantrixServer::Log() const {
+    std::lock_guard<std::mutex> lock(fMutex);
+    return fLog;
+}
+
+std::vector<std::string> ZantrixServer::RawRequests() const {
+    std::lock_guard<std::mutex> lock(fMutex);
+    return fRaw;
+}
+
+void ZantrixServer::ClearLog() {
+    std::lock_guard<std::mutex> lock(fMutex);
+    fLog.clear();
+    fRaw.clear();
+}
+
+void ZantrixServer::AddLog(const std::string& line, const std::string& rawRequest) {
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (fOptions.keepRawRequests && fRaw.size() < 10000) fRaw.push_back(rawRequest);
+    fLog.push_back(line);
+    if (fLog.size() > 100000) fLog.erase(fLog.begin(), fLog.begin() + 50000);
+    if (!fOptions.logFile.empty()) std::ofstream(fOptions.logFile, std::ios::app) << line << "\n";
+}
+
+void ZantrixServer::WithStore(const std::function<void(ServerStore&)>& f) {
+    std::lock_guard<std::mutex> lock(fStoreMutex);
+    f(fStore);
+}
+
+std::string ZantrixServer::OpenSession(const std::string& user) {
+    std::lock_guard<std::mutex> lock(fMutex);
+    const std::string token = RandomToken();
+    fSessions[token] = Session{user};
+    return token;
+}
+
+bool ZantrixServer::FindSession(const std::string& cookie, Session* out) const {
+    std::lock_guard<std::mutex> lock(fMutex);
+    auto it = fSessions.find(cookie);
+    if (it == fSessions.end()) return false;
+    *out = it->second;
+    return true;
+}
+
+void ZantrixServer::CloseSession(const std::string& cookie) {
+    std::lock_guard<std::mutex> lock(fMutex);
+    fSessions.erase(cookie);
+}

@@ -1,0 +1,138 @@
+// ZantrixServer: the stand-in content server. It answers the service's 81
+// SOAP operations from a ServerStore, serves the files of its fixture over
+// HTTP GET (the print cache handler and plain paths below /files/), and
+// keeps the session cookie that log-in sets. With a certificate and key it
+// speaks HTTPS.
+//
+// Safe by default: it listens on 127.0.0.1, serves only regular files that
+// lie inside the fixture's files/ folder once links are resolved, caps the
+// size of a request, bounds every connection in time and in number, and
+// never writes a password to its log.
+//
+// Every request leaves one JSON line in the request log (operation, fields,
+// whether a session cookie came, the answer). A test can script the next
+// answers of an operation: a fault, a delay, a closed connection or a given
+// result value.
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ServerStore.h"
+
+struct soap;
+
+struct ZantrixServerOptions {
+    std::string fixture;           // folder with fixture.json and files/
+    std::string host = "127.0.0.1";
+    int port = 0;                  // 0: a free port
+    std::string certFile, keyFile; // both set: HTTPS
+    std::string logFile;           // request log, one JSON line each ("" none)
+    bool saveToDisk = false;       // changes written back into the fixture
+    uint64_t maxRequestBytes = 16 * 1024 * 1024;
+    int ioTimeoutSeconds = 30;     // per read or write of a connection
+    int maxConnections = 32;       // served at the same time
+    bool keepRawRequests = false;  // keep each request's bytes (RawRequests)
+};
+
+// The next answer of an operation, as a test scripts it.
+struct ScriptedAnswer {
+    enum Kind {
+        kFault,   // a SOAP fault with `text` as its reason
+        kDelay,   // wait `delayMs`, then answer as usual
+        kClose,   // close the connection without an answer
+        kValue    // answer `text` as the result (an int or boolean as text)
+    };
+    Kind kind = kValue;
+    std::string text;
+    int delayMs = 0;
+
+    static ScriptedAnswer Fault(const std::string& reason) { return {kFault, reason, 0}; }
+    static ScriptedAnswer Delay(int ms) { return {kDelay, "", ms}; }
+    static ScriptedAnswer Close() { return {kClose, "", 0}; }
+    static ScriptedAnswer Value(const std::string& value) { return {kValue, value, 0}; }
+};
+
+class ZantrixServer {
+public:
+    ZantrixServer();
+    ~ZantrixServer();
+    ZantrixServer(const ZantrixServer&) = delete;
+    ZantrixServer& operator=(const ZantrixServer&) = delete;
+
+    // Loads the fixture, binds and starts serving on a thread of its own.
+    bool Start(const ZantrixServerOptions& options, std::string* error);
+    // Stops accepting, waits for the requests in progress.
+    void Stop();
+    bool Running() const { return fRunning.load(); }
+
+    int Port() const { return fPort; }
+    // "http://127.0.0.1:<port>/" (https and "localhost" with TLS).
+    std::string BaseURL() const;
+
+    // Scripts the next answer of an operation; several queue up.
+    void Script(const std::string& operation, const ScriptedAnswer& answer);
+    void ClearScripts();
+    // Scripts from a JSON object: operation name to a list of answers, each
+    // {"fault": reason}, {"delayMs": n}, {"close": true} or {"value": text}.
+    bool LoadScripts(const std::string& jsonText, std::string* error);
+
+    // The request log since the start (or the last ClearLog), one JSON text
+    // a request.
+    std::vector<std::string> Log() const;
+    // The requests as received (headers and body), when kept.
+    std::vector<std::string> RawRequests() const;
+    void ClearLog();
+
+    // Runs `f` on the store while no request changes it.
+    void WithStore(const std::function<void(ServerStore&)>& f);
+
+    // ---- used by the connections
+    struct Session {
+        std::string user;
+    };
+    // A new session for the user; its cookie value.
+    std::string OpenSession(const std::string& user);
+    bool FindSession(const std::string& cookie, Session* out) const;
+    void CloseSession(const std::string& cookie);
+    bool NextScript(const std::string& operation, ScriptedAnswer* out);
+    void AddLog(const std::string& line, const std::string& rawRequest = std::string());
+    std::mutex& StoreMutex() { return fStoreMutex; }
+    ServerStore& Store() { return fStore; }
+    const ZantrixServerOptions& Options() const { return fOptions; }
+    std::string FileURL(const std::string& file) const;
+
+    static const char* const kSessionCookie;
+
+private:
+    void Serve();
+    void Finished();
+    void ReleaseMaster();
+
+    ZantrixServerOptions fOptions;
+    ServerStore fStore;
+    std::mutex fStoreMutex;
+    struct soap* fMaster = nullptr;  // the listening context
+    int fPort = 0;
+    std::thread fThread;
+    std::atomic<bool> fRunning{false};
+    std::atomic<bool> fStopping{false};
+    std::atomic<int> fActive{0};
+    mutable std::mutex fMutex;
+    std::map<std::string, Session> fSessions;
+    std::map<std::string, std::deque<ScriptedAnswer>> fScripts;
+    std::vector<std::string> fLog;
+    std::vector<std::string> fRaw;
+    std::condition_variable fIdle;
+    std::set<int> fSockets;  // of the connections being served
+};

@@ -1,0 +1,120 @@
+// zantrix-server: the stand-in content server.
+//
+//   zantrix-server --fixture DIR [--host ADDR] [--port N] [--port-file FILE]
+//                  [--cert FILE --key FILE] [--log FILE] [--save]
+//                  [--max-request-bytes N] [--script FILE]
+//
+// Serves until it receives SIGINT or SIGTERM. With --port 0 (the default)
+// it takes a free port; --port-file receives the port once it listens.
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "ZantrixServer.h"
+
+namespace {
+
+volatile std::sig_atomic_t gStop = 0;
+void OnSignal(int) { gStop = 1; }
+
+const char kUsage[] =
+    "usage: zantrix-server --fixture DIR [--host ADDR] [--port N] [--port-file FILE]\n"
+    "                      [--cert FILE --key FILE] [--log FILE] [--save] [--max-request-bytes N]\n"
+    "                      [--script FILE]\n"
+    "  --host ADDR   address to listen on (default 127.0.0.1, loopback only)\n"
+    "  --port N      port (default 0: a free one)\n"
+    "  --port-file F write the port into F once listening\n"
+    "  --cert, --key PEM certificate and key: serve HTTPS\n"
+    "  --log FILE    append the request log (one JSON line a request)\n"
+    "  --save        write the store's changes back into the fixture\n"
+    "  --script FILE scripted answers: {\"Operation\": [{\"fault\": \"reason\"}, {\"delayMs\": 500},\n"
+    "                {\"close\": true}, {\"value\": \"text\"}], ...}, used in order\n";
+
+bool ParseNumber(const std::string& text, unsigned long long max, unsigned long long& out) {
+    if (text.empty() || text[0] == '-') return false;
+    char* end = nullptr;
+    out = std::strtoull(text.c_str(), &end, 10);
+    return *end == '\0' && out <= max;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ZantrixServerOptions options;
+    std::string portFile, scriptFile;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::cerr << "zantrix-server: " << a << " needs a value\n" << kUsage;
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        unsigned long long n = 0;
+        if (a == "--fixture") options.fixture = value();
+        else if (a == "--host") options.host = value();
+        else if (a == "--port") {
+            if (!ParseNumber(value(), 65535, n)) {
+                std::cerr << "zantrix-server: --port takes 0 to 65535\n";
+                return 2;
+            }
+            options.port = static_cast<int>(n);
+        } else if (a == "--port-file") portFile = value();
+        else if (a == "--cert") options.certFile = value();
+        else if (a == "--key") options.keyFile = value();
+        else if (a == "--log") options.logFile = value();
+        else if (a == "--save") options.saveToDisk = true;
+        else if (a == "--script") scriptFile = value();
+        else if (a == "--max-request-bytes") {
+            if (!ParseNumber(value(), 1ull << 32, n) || n < 1024) {
+                std::cerr << "zantrix-server: --max-request-bytes takes 1024 to 4294967296\n";
+                return 2;
+            }
+            options.maxRequestBytes = n;
+        } else if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else {
+            std::cerr << "zantrix-server: unknown argument " << a << "\n" << kUsage;
+            return 2;
+        }
+    }
+    if (options.fixture.empty()) {
+        std::cerr << "zantrix-server: --fixture is required\n" << kUsage;
+        return 2;
+    }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGPIPE, SIG_IGN);
+    ZantrixServer server;
+    std::string error;
+    if (!server.Start(options, &error)) {
+        std::cerr << "zantrix-server: " << error << "\n";
+        return 1;
+    }
+    if (!scriptFile.empty()) {
+        std::ifstream in(scriptFile);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in || !server.LoadScripts(text.str(), &error)) {
+            std::cerr << "zantrix-server: " << (in ? error : "cannot read " + scriptFile) << "\n";
+            server.Stop();
+            return 2;
+        }
+    }
+    std::cout << "zantrix-server: serving " << options.fixture << " at " << server.BaseURL() << std::endl;
+    if (!portFile.empty()) {
+        const std::string temp = portFile + ".tmp";
+        std::ofstream(temp) << server.Port() << "\n";
+        std::rename(temp.c_str(), portFile.c_str());
+    }
+    while (!gStop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    server.Stop();
+    std::cout << "zantrix-server: stopped" << std::endl;
+    return 0;
+}
