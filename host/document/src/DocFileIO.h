@@ -2,7 +2,6 @@
 // structure's store, and the dump. Internal to the host library.
 #pragma once
 #include <functional>
-#include <ostream>
 #include <string>
 #include <nlohmann/json.hpp>
 #include "DocStore.h"
@@ -14,8 +13,6 @@ std::string CanonicalPath(const std::string& path);
 bool ReadWholeFile(const std::string& path, std::string* text);
 // Writes through a temporary file in the same folder and a rename.
 bool WriteWholeFile(const std::string& path, const std::string& text);
-// The same, with the text written to the stream by `write`.
-bool WriteFileThrough(const std::string& path, const std::function<void(std::ostream&)>& write);
 
 Doc* ReadDocumentFile(const IDFile& file, ErrorCode* error);
 ErrorCode WriteDocumentFile(Doc* d, const IDFile& file);

@@ -5,12 +5,12 @@
 #include "DocumentSection.h"
 
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
+#include <utility>
 #include <unistd.h>
 
 using nlohmann::json;
@@ -164,7 +164,7 @@ json WriteObjects(Doc* d) {
     for (const IDataBase::ObjectImage& img : d->db->WriteImages()) {
         json data = json::array();
         for (const auto& e : img.data) data.push_back(json{{"impl", e.first.Get()}, {"bytes", EncodeBase64(e.second)}});
-        objects.push_back(json{{"uid", img.uid.Get()}, {"class", img.cls.Get()}, {"data", data}});
+        objects.push_back(json{{"uid", img.uid.Get()}, {"class", img.cls.Get()}, {"data", std::move(data)}});
     }
     return objects;
 }
@@ -191,7 +191,7 @@ json WriteDoc(Doc* d) {
     doc["currentPage"] = d->currentPage.Get();
     doc["labels"] = Labels(d->labels);
     doc["preferences"] = WritePrefs(d);
-    j["document"] = doc;
+    j["document"] = std::move(doc);
 
     json spreads = json::object();
     for (const auto& e : d->spreadRecs)
@@ -201,24 +201,24 @@ json WriteDoc(Doc* d) {
             {"transition", json{{"class", e.second.transition.classID.Get()},
                                 {"direction", e.second.transition.direction},
                                 {"speed", e.second.transition.speed}}}};
-    j["spreads"] = spreads;
+    j["spreads"] = std::move(spreads);
     json pages = json::object();
     for (const auto& e : d->pageRecs)
         pages[std::to_string(e.first)] = json{{"spread", e.second.spread.Get()}, {"width", e.second.width},
                                               {"height", e.second.height}, {"margins", Reals(e.second.margins, 4)},
                                               {"master", e.second.master.Get()}, {"labels", Labels(e.second.labels)}};
-    j["pages"] = pages;
+    j["pages"] = std::move(pages);
     json layers = json::object();
     for (const auto& e : d->layerRecs)
         layers[std::to_string(e.first)] = json{{"name", S(e.second.name)}, {"visible", e.second.visible != 0},
                                                {"locked", e.second.locked != 0}, {"printable", e.second.printable != 0},
                                                {"pagesLayer", e.second.pagesLayer}};
-    j["layers"] = layers;
+    j["layers"] = std::move(layers);
     json sls = json::object();
     for (const auto& e : d->spreadLayerRecs)
         sls[std::to_string(e.first)] = json{{"spread", e.second.spread.Get()}, {"layer", e.second.layer.Get()},
                                             {"children", Uids(e.second.children)}, {"guides", Uids(e.second.guides)}};
-    j["spreadLayers"] = sls;
+    j["spreadLayers"] = std::move(sls);
     json guides = json::object();
     for (const auto& e : d->guideRecs) {
         const GuideData& g = e.second.data;
@@ -226,10 +226,9 @@ json WriteDoc(Doc* d) {
                                                {"position", g.position}, {"page", g.page.Get()}, {"value1", g.value1},
                                                {"viewThreshold", g.viewThreshold}, {"value2", g.value2}, {"value3", g.value3}};
     }
-    j["guides"] = guides;
-    json items = json::object();
-    for (const auto& e : d->itemRecs) items[std::to_string(e.first)] = WriteItem(e.second);
-    j["items"] = std::move(items);
+    j["guides"] = std::move(guides);
+    // the items are streamed apart (WriteDocumentFile): a placeholder keeps their place
+    j["items"] = json::object();
     json colors = json::object();
     for (const auto& e : d->colorRecs)
         colors[std::to_string(e.first)] = json{{"name", S(e.second.name)}, {"space", e.second.space},
@@ -237,25 +236,25 @@ json WriteDoc(Doc* d) {
     j["colors"] = std::move(colors);
     json named = json::object();
     for (const auto& e : d->strokeStyleRecs) named[std::to_string(e.first)] = S(e.second.name);
-    j["strokeStyles"] = named;
+    j["strokeStyles"] = std::move(named);
     named = json::object();
     for (const auto& e : d->objectStyleRecs) named[std::to_string(e.first)] = S(e.second.name);
-    j["objectStyles"] = named;
+    j["objectStyles"] = std::move(named);
     json stories = json::object();
     for (const auto& e : d->storyRecs) stories[std::to_string(e.first)] = json{{"frames", Uids(e.second.frames)}};
-    j["stories"] = stories;
+    j["stories"] = std::move(stories);
     json links = json::object();
     for (const auto& e : d->linkRecs)
         links[std::to_string(e.first)] = json{{"uri", e.second.uri.GetText()}, {"state", static_cast<int>(e.second.state)},
                                               {"item", e.second.item.Get()}};
-    j["links"] = links;
+    j["links"] = std::move(links);
     json sections = json::object();
     for (const auto& e : d->sectionRecs)
         sections[std::to_string(e.first)] = json{{"startPage", e.second.startPage.Get()}, {"startNumber", e.second.startNumber},
                                                  {"continue", e.second.continueNumbering != 0}, {"prefix", S(e.second.prefix)},
                                                  {"includePrefix", e.second.includePrefix != 0}, {"style", e.second.style}};
-    j["sections"] = sections;
-    j["xml"] = nullptr;   // written part by part (WriteDocumentFile): the largest section
+    j["sections"] = std::move(sections);
+    j["xml"] = nullptr;   // streamed apart (WriteDocumentFile) node by node: the largest section
     json modules = json::object();
     for (IDocumentModule* m : HostDocumentFile::GetModules()) {
         json section;
@@ -873,91 +872,6 @@ bool ParseFile(const IDFile& file, json* j, ErrorCode* error, const char* format
     return true;
 }
 
-std::string Dump(const json& j) { return j.dump(1, '\t', false, json::error_handler_t::replace); }
-
-// Collects the text in blocks on its way to the stream.
-class BlockOutput : public nlohmann::detail::output_adapter_protocol<char> {
-public:
-    explicit BlockOutput(std::ostream& out) : fOut(out) { fBlock.reserve(kBlock); }
-    ~BlockOutput() override { Flush(); }
-    void write_character(char c) override {
-        fBlock.push_back(c);
-        if (fBlock.size() >= kBlock) Flush();
-    }
-    void write_characters(const char* s, std::size_t length) override {
-        fBlock.append(s, length);
-        if (fBlock.size() >= kBlock) Flush();
-    }
-    void Flush() {
-        fOut.write(fBlock.data(), static_cast<std::streamsize>(fBlock.size()));
-        fBlock.clear();
-    }
-
-private:
-    static constexpr size_t kBlock = 1 << 16;
-    std::ostream& fOut;
-    std::string fBlock;
-};
-
-// Writes the text Dump gives the document's JSON, with the XML structure
-// (the member "xml", null in j) made and written node by node, so that
-// its JSON is never whole in memory.
-void DumpDocumentTo(Doc* d, const json& j, std::ostream& out) {
-    auto block = std::make_shared<BlockOutput>(out);
-    nlohmann::detail::serializer<json> s(block, '\t', json::error_handler_t::replace);
-    auto text = [&](const char* t) { block->write_characters(t, std::strlen(t)); };
-    auto indent = [&](unsigned n) { block->write_characters(std::string(n, '\t').data(), n); };
-    auto member = [&](const std::string& key, unsigned level) {
-        indent(level);
-        s.dump(json(key), true, false, 1, level);
-        text(": ");
-    };
-    if (!j.is_object() || j.empty()) {
-        s.dump(j, true, false, 1);
-        return;
-    }
-    text("{\n");
-    size_t left = j.size();
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        member(it.key(), 1);
-        json head = json::object();
-        if (it.key() != "xml") {
-            s.dump(it.value(), true, false, 1, 1);
-        } else if (!WriteXMLStructureNodes(d, &head, nullptr)) {
-            text("{}");
-        } else {
-            // members in key order: next, nodes, root
-            text("{\n");
-            member("next", 2);
-            s.dump(head["next"], true, false, 1, 2);
-            text(",\n");
-            member("nodes", 2);
-            bool first = true;
-            WriteXMLStructureNodes(d, &head, [&](json&& n) {
-                text(first ? "[\n" : ",\n");
-                first = false;
-                indent(3);
-                s.dump(n, true, false, 1, 3);
-            });
-            if (first) {
-                text("[]");
-            } else {
-                text("\n");
-                indent(2);
-                text("]");
-            }
-            text(",\n");
-            member("root", 2);
-            s.dump(head["root"], true, false, 1, 2);
-            text("\n");
-            indent(1);
-            text("}");
-        }
-        text(--left > 0 ? ",\n" : "\n");
-    }
-    text("}");
-}
-
 }  // namespace
 
 namespace docmodel {
@@ -979,11 +893,9 @@ bool ReadWholeFile(const std::string& path, std::string* text) {
     return true;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& text) {
-    return WriteFileThrough(path, [&](std::ostream& out) { out.write(text.data(), static_cast<std::streamsize>(text.size())); });
-}
-
-bool WriteFileThrough(const std::string& path, const std::function<void(std::ostream&)>& write) {
+namespace {
+// Writes the file through a temporary file beside it, renamed over it when complete.
+bool WriteThrough(const std::string& path, const std::function<void(std::ostream&)>& write) {
     std::string tmp = path + ".tmp-" + std::to_string(::getpid());
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
@@ -1003,13 +915,81 @@ bool WriteFileThrough(const std::string& path, const std::function<void(std::ost
     return true;
 }
 
+// The JSON indented by one tab a level, streamed into the file: no text of
+// the whole file is held in memory. The document's page items are written
+// one at a time into its empty "items" object, so their JSON is not held
+// all at once either.
+void StreamJSON(std::ostream& out, const json& j, unsigned int indent) {
+    nlohmann::detail::serializer<json> writer(nlohmann::detail::output_adapter<char>(out), '\t',
+                                              json::error_handler_t::replace);
+    writer.dump(j, true, false, 1, indent);
+}
+
+// The document's XML structure as the member "xml" holds it, made and
+// written one node at a time.
+void StreamXMLStructure(std::ostream& out, Doc* d) {
+    json head = json::object();
+    if (!WriteXMLStructureNodes(d, &head, nullptr)) {
+        out << "{}";
+        return;
+    }
+    // members in key order: next, nodes, root
+    out << "{\n\t\t\"next\": ";
+    StreamJSON(out, head["next"], 2);
+    out << ",\n\t\t\"nodes\": ";
+    bool first = true;
+    WriteXMLStructureNodes(d, &head, [&](json&& node) {
+        out << (first ? "[\n" : ",\n") << "\t\t\t";
+        first = false;
+        StreamJSON(out, node, 3);
+    });
+    out << (first ? "[]" : "\n\t\t]") << ",\n\t\t\"root\": ";
+    StreamJSON(out, head["root"], 2);
+    out << "\n\t}";
+}
+
+bool WriteJSONFile(const std::string& path, const json& j, Doc* itemsOf = nil) {
+    return WriteThrough(path, [&](std::ostream& out) {
+        if (!itemsOf) {
+            StreamJSON(out, j, 0);
+            return;
+        }
+        out << "{\n";
+        bool first = true;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            out << (first ? "" : ",\n") << "\t";
+            first = false;
+            StreamJSON(out, json(it.key()), 1);
+            out << ": ";
+            if (it.key() == "xml") {
+                StreamXMLStructure(out, itemsOf);
+                continue;
+            }
+            if (it.key() != "items") {
+                StreamJSON(out, it.value(), 1);
+                continue;
+            }
+            out << "{";
+            bool firstItem = true;
+            for (const auto& e : itemsOf->itemRecs) {
+                out << (firstItem ? "\n" : ",\n") << "\t\t\"" << e.first << "\": ";
+                firstItem = false;
+                StreamJSON(out, WriteItem(e.second), 2);
+            }
+            out << (firstItem ? "}" : "\n\t}");
+        }
+        out << "\n}";
+    });
+}
+}  // namespace
+
+bool WriteWholeFile(const std::string& path, const std::string& text) {
+    return WriteThrough(path, [&](std::ostream& out) { out.write(text.data(), static_cast<std::streamsize>(text.size())); });
+}
+
 ErrorCode WriteDocumentFile(Doc* d, const IDFile& file) {
     if (!d || file.IsEmpty()) return kFileWriteError;
-    // the text goes to the file as it is made: never the whole text in memory
-    const json j = WriteDoc(d);
-    return WriteFileThrough(file.GetPath(), [&](std::ostream& out) { DumpDocumentTo(d, j, out); })
-               ? ErrorCode(kSuccess)
-               : ErrorCode(kFileWriteError);
+    return WriteJSONFile(file.GetPath(), WriteDoc(d), d) ? ErrorCode(kSuccess) : ErrorCode(kFileWriteError);
 }
 
 Doc* ReadDocumentFile(const IDFile& file, ErrorCode* error) {
@@ -1056,11 +1036,11 @@ ErrorCode WriteBookFile(Doc* d, const IDFile& file) {
     json docs = json::array();
     for (UID c : d->contents)
         if (IDFile* f = Find(d->contentRecs, c)) docs.push_back(f->GetPath());
-    j["documents"] = docs;
+    j["documents"] = std::move(docs);
     j["numbering"] = json{{"pageOrder", d->numbering.pageOrder},
                           {"insertBlankPage", d->numbering.insertBlankPage != 0},
                           {"autoUpdate", d->numbering.autoUpdate != 0}};
-    return WriteWholeFile(file.GetPath(), Dump(j)) ? ErrorCode(kSuccess) : ErrorCode(kFileWriteError);
+    return WriteJSONFile(file.GetPath(), j) ? ErrorCode(kSuccess) : ErrorCode(kFileWriteError);
 }
 
 Doc* ReadBookFile(const IDFile& file, ErrorCode* error) {
