@@ -2,35 +2,16 @@
 // and layers built from a document's XML. Each resource benchmark runs at
 // several counts and reports the cost per resource (it must stay flat as
 // the count grows) and the process's peak memory.
-#include <benchmark/benchmark.h>
-#include <unistd.h>
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <map>
 #include <string>
 #include "BenchXML.h"
 #include "DocumentModel.h"
-#include "HostApplication.h"
+#include "ScaleReport.h"
 #include "TColorBuilder.h"
 #include "TDocumentBuilder.h"
 #include "TLayerBuilder.h"
 #include "TStyleBuilder.h"
 
 namespace {
-
-// The process's peak resident memory in MiB (Linux), 0 when unknown.
-double PeakMemoryMiB() {
-    FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status) return 0;
-    char line[256];
-    double kib = 0;
-    while (std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::atof(line + 6);
-    std::fclose(status);
-    return kib / 1024.0;
-}
 
 std::string Layers(int64_t count) {
     std::string xml = "<Layers>";
@@ -59,11 +40,7 @@ void RunResourceBenchmark(benchmark::State& state, const std::string& xml, Build
         HostDocuments::CloseDocument(document);
         state.ResumeTiming();
     }
-    state.SetComplexityN(state.range(0));
-    state.counters["per_resource"] =
-        benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
-                                                                    benchmark::Counter::kInvert);
-    state.counters["peak_MiB"] = PeakMemoryMiB();
+    bench::SetCostPerUnit(state, "per_resource");
 }
 
 void BM_Swatches(benchmark::State& state) {
@@ -96,38 +73,6 @@ void BM_Document(benchmark::State& state) {
     state.counters.erase("per_resource");
 }
 
-// The console output, and then per resource benchmark the cost per
-// resource at the largest count over that at the smallest (close to 1 when
-// the cost stays flat; the best of repeated runs counts).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // the library's own console form: colour on a terminal, counters in line
-    RatioReporter() : benchmark::ConsoleReporter(isatty(fileno(stdout)) ? OO_Color : OO_None) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        benchmark::ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            auto counter = run.counters.find("per_resource");
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || counter == run.counters.end()) continue;
-            double& best = fCosts[run.run_name.function_name].emplace(run.complexity_n, counter->second.value).first->second;
-            best = std::min(best, static_cast<double>(counter->second.value));
-        }
-    }
-    void Finalize() override {
-        benchmark::ConsoleReporter::Finalize();
-        for (const auto& [name, costs] : fCosts) {
-            if (costs.size() < 2 || costs.begin()->second <= 0) continue;
-            const auto& smallest = *costs.begin();
-            const auto& largest = *costs.rbegin();
-            std::printf("%s: per-resource cost at %lld / at %lld = %.2f\n", name.c_str(),
-                        static_cast<long long>(largest.first), static_cast<long long>(smallest.first),
-                        largest.second / smallest.second);
-        }
-    }
-
-private:
-    std::map<std::string, std::map<int64_t, double>> fCosts;   // benchmark -> count -> seconds per resource
-};
-
 BENCHMARK(BM_Swatches)->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParagraphStyles)
     ->Arg(125)
@@ -141,18 +86,4 @@ BENCHMARK(BM_Document)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    HostOptions options;
-    options.cacheRoot = (std::filesystem::temp_directory_path() / "zx-builders-bench").string();
-    std::string error;
-    if (!HostApplication::Get().Start(options, &error)) {
-        std::fprintf(stderr, "host: %s\n", error.c_str());
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    HostApplication::Get().Quit();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunScaleBenchmarks(argc, argv, "zx-builders-bench", "per_resource", "resource"); }

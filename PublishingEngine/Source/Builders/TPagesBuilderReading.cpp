@@ -2,6 +2,7 @@
 // builder's sources.
 #include "TPagesBuilderReading.h"
 
+#include <filesystem>
 #include "Spreads.h"
 #include "TBuilderXML.h"
 
@@ -20,5 +21,6 @@ bool GetPageOrigin(const UIDRef& document, UID page, PMPoint* origin) {
     *origin = PMPoint(bounds.Left(), bounds.Top());
     return true;
 }
+
 
 }  // namespace TPagesBuilderReading
