@@ -1,115 +1,410 @@
-// The publishing run on generated projects: 1, 10 and 100 documents, and
-// one document of 10 to 1,000 pages (from a master of that many pages,
-// exported as PDF). Reports the time per document (per page), the peak
-// resident memory, and the per-document (per-page) time of the largest run
-// divided by that of the smallest: it stays near 1 when the cost per
-// document does not grow with the project.
+// The publishing run on generated projects, each run in a child process of
+// its own so that its peak memory is its own:
+// - one-page documents, 10 to 20,000, in a plain Book and in a Book that
+//   makes a book file (with a book PDF), and resource-heavy documents;
+// - one document of 10 to 10,000 pages exported as PDF, and the PDF export
+//   of such a document against cairo writing the same pages bare;
+// - one document with 100 to 4,000 swatches and paragraph styles;
+// - one document with many colours (a 49 MB project with ZX_BENCH_LARGE=1,
+//   which also adds 20,000 documents).
+// Each run reports its cost per unit, its peak memory over the project
+// file (and over the documents it wrote), and its time over the time of
+// parsing the project with pugixml and copying the run's outputs. At the
+// end the ratios are printed: the cost per unit at a large count over that
+// at a small one (1 when the cost stays flat).
 #include <benchmark/benchmark.h>
+#include <cairo-pdf.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <pugixml.hpp>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "BenchXML.h"
 #include "DocumentModel.h"
-#include "BenchWorkspace.h"
+#include "Output.h"
 #include "TPublisher.h"
+#include "TestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using Workspace = BenchWorkspace;
+TempDir* gWork = nullptr;
+const fs::path Work() { return fs::path(gWork->Path()); }
 
-Workspace* gWork = nullptr;
-Workspace& Work() { return *gWork; }
+bool Large() {
+    const char* v = std::getenv("ZX_BENCH_LARGE");
+    return v && *v == '1';
+}
 
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
 
-// A project of `documents` Documents in one Book, each with a little XML.
-std::string MakeProject(int documents, const std::string& master, bool exportPDF) {
+// ---------------------------------------------------------------- projects
+
+struct BookOptions {
+    bool bookFile = false;   // CreateBook with a book file and a book PDF
+    bool exportPDF = false;  // PDF per document (or of the book)
+};
+
+std::string BookOpen(const BookOptions& o) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Project Units=\"mm\">\n<Books>\n<Book Name=\"Bench\" "
                       "QuorvaneID=\"0\"";
-    xml += exportPDF ? " ExportPDF=\"True\">\n" : ">\n";
-    xml += "<Documents>\n";
-    for (int i = 1; i <= documents; ++i) {
-        const std::string n = std::to_string(i);
-        xml += "<Document Name=\"Doc" + n + "\" QuorvaneID=\"" + n + "\" DocFilename=\"d" + n + ".indd\"";
-        if (!master.empty()) xml += " MasterFilename=\"" + master + "\"";
-        xml += " PageWidth=\"210\" PageHeight=\"297\">\n<Colors><Color Name=\"C" + n +
-               "\" ColorValue=\"c=10;m=20;y=30;k=0;\"/></Colors>\n<Pages><Page Number=\"1\"><TextFrame X=\"50\" "
-               "Y=\"50\" Width=\"80\" Height=\"40\"><Text>Text of document " +
-               n + "</Text></TextFrame></Page></Pages>\n</Document>\n";
-    }
-    xml += "</Documents>\n</Book>\n</Books>\n</Project>\n";
-    return xml;
+    if (o.bookFile) xml += " CreateBook=\"True\" BookFilename=\"bench.indb\" PDFFilename=\"bench.pdf\"";
+    if (o.exportPDF) xml += " ExportPDF=\"True\"";
+    return xml + ">\n<Documents>\n";
 }
 
-struct Timing {
-    double seconds = 0;
-    int64_t units = 0;
-};
-std::map<int, Timing> gPerDocument, gPerPage;
+const char* const kBookClose = "</Documents>\n</Book>\n</Books>\n</Project>\n";
 
-// Runs the project once; the files it made are removed afterwards.
-void PublishOnce(const fs::path& folder, const std::string& projectFile) {
-    TPublisher publisher;
-    const PMString result = publisher.Publish(PMString(projectFile), 0, PMString(), PMString(), 0);
-    benchmark::DoNotOptimize(result);
+// One Document of one page with a text frame; `resources` swatches and
+// paragraph styles when asked.
+std::string Document(int n, const std::string& master, const std::string& resources) {
+    const std::string id = std::to_string(n);
+    std::string xml = "<Document Name=\"Doc" + id + "\" QuorvaneID=\"" + id + "\" DocFilename=\"d" + id + ".indd\"";
+    if (!master.empty()) xml += " MasterFilename=\"" + master + "\"";
+    return xml + " PageWidth=\"210\" PageHeight=\"297\">\n" + resources +
+           "<Pages><Page Number=\"1\"><TextFrame X=\"50\" Y=\"50\" Width=\"80\" Height=\"40\"><Text>Text of document " +
+           id + "</Text></TextFrame></Page></Pages>\n</Document>\n";
+}
+
+std::string DocumentsProject(int documents, const BookOptions& o, int resources) {
+    const std::string extra = resources > 0 ? Swatches(resources) + ParagraphStyles(resources) : std::string();
+    std::string xml = BookOpen(o);
+    for (int i = 1; i <= documents; ++i) xml += Document(i, "", extra);
+    return xml + kBookClose;
+}
+
+// ---------------------------------------------------------------- runs
+
+struct RunResult {
+    bool ok = false;
+    double seconds = 0;        // the run, in the child
+    double peakBytes = 0;      // the child's peak resident memory above an idle child's
+    double projectBytes = 0;
+    double documentBytes = 0;  // the .indd files the run wrote
+    double baselineSeconds = 0;  // pugixml parse of the project + copying the outputs
+    int outputs = 0;
+};
+
+// Runs the project in a child process; the outputs stay for the baseline.
+RunResult PublishInChild(const fs::path& project) {
+    RunResult r;
+    // what a child holds before it does anything (the parent's pages)
+    double idlePeak = 0;
+    {
+        const pid_t idle = fork();
+        if (idle == 0) _exit(0);
+        int status = 0;
+        rusage use{};
+        wait4(idle, &status, 0, &use);
+        idlePeak = static_cast<double>(use.ru_maxrss) * 1024;
+    }
+    int fds[2];
+    if (pipe(fds) != 0) return r;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const auto start = std::chrono::steady_clock::now();
+        TPublisher publisher;
+        const PMString result = publisher.Publish(PMString(project.string()), 0, PMString(), PMString(), 0);
+        const double seconds = Seconds(start);
+        benchmark::DoNotOptimize(result);
+        const ssize_t written = write(fds[1], &seconds, sizeof seconds);
+        _exit(written == sizeof seconds ? 0 : 1);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return r;
+    }
+    const bool read = ::read(fds[0], &r.seconds, sizeof r.seconds) == sizeof r.seconds;
+    close(fds[0]);
+    int status = 0;
+    rusage use{};
+    wait4(pid, &status, 0, &use);
+    r.ok = read && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    r.peakBytes = static_cast<double>(use.ru_maxrss) * 1024 - idlePeak;
+    return r;
+}
+
+// The files of the folder other than the inputs.
+std::vector<fs::path> Outputs(const fs::path& folder, const std::vector<std::string>& inputs) {
+    std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(folder)) {
         const std::string name = e.path().filename().string();
-        if (name != "project.xml" && name != "master.indd") fs::remove(e.path());
+        bool input = false;
+        for (const std::string& i : inputs) input = input || name == i;
+        if (!input && e.is_regular_file()) files.push_back(e.path());
     }
+    return files;
 }
 
-// Publishes the project on every iteration, adding the time and the
-// documents or pages done to the timing, and sets the per-unit counter.
-void RunTimed(benchmark::State& state, const fs::path& folder, const std::string& project, int units,
-              const char* counter, Timing& t) {
+// Parses the project with pugixml and copies every output once: the
+// least any run that reads the project and writes these files must do.
+double Baseline(const fs::path& project, const std::vector<fs::path>& outputs) {
+    const fs::path copies = project.parent_path() / "copies";
+    fs::create_directories(copies);
+    const auto start = std::chrono::steady_clock::now();
+    {
+        pugi::xml_document doc;
+        benchmark::DoNotOptimize(doc.load_file(project.c_str()));
+    }
+    for (const fs::path& f : outputs) fs::copy_file(f, copies / f.filename(), fs::copy_options::overwrite_existing);
+    const double seconds = Seconds(start);
+    fs::remove_all(copies);
+    return seconds;
+}
+
+struct Tally {
+    double seconds = 0, units = 0, peakOverProject = 0, peakOverDocuments = 0, overBaseline = 0;
+    double peakBytes = 0, documentBytes = 0;
+    int runs = 0;
+};
+std::map<std::string, std::map<int, Tally>> gTallies;   // benchmark -> count -> tally
+
+// Publishes the project on every iteration (manual time: the run in the
+// child), and keeps the per-unit cost and the memory and baseline ratios.
+void RunProject(benchmark::State& state, const std::string& name, const fs::path& folder, int units,
+                const std::vector<std::string>& inputs) {
+    const fs::path project = folder / "project.xml";
+    Tally& t = gTallies[name][static_cast<int>(state.range(0))];
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        PublishOnce(folder, project);
-        t.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        RunResult r = PublishInChild(project);
+        if (!r.ok) {
+            state.SkipWithError("the run failed");
+            break;
+        }
+        state.SetIterationTime(r.seconds);
+        const std::vector<fs::path> outputs = Outputs(folder, inputs);
+        r.projectBytes = static_cast<double>(fs::file_size(project));
+        for (const fs::path& f : outputs)
+            if (f.extension() == ".indd") r.documentBytes += static_cast<double>(fs::file_size(f));
+        r.baselineSeconds = Baseline(project, outputs);
+        for (const fs::path& f : outputs) fs::remove(f);
+        t.seconds += r.seconds;
         t.units += units;
+        t.peakOverProject = r.peakBytes / r.projectBytes;
+        t.peakBytes = r.peakBytes;
+        t.documentBytes = r.documentBytes;
+        t.peakOverDocuments = r.documentBytes > 0 ? r.peakBytes / r.documentBytes : 0;
+        t.overBaseline = r.baselineSeconds > 0 ? r.seconds / r.baselineSeconds : 0;
+        ++t.runs;
+        state.counters["peak_MiB"] = r.peakBytes / (1 << 20);
+        state.counters["project_MiB"] = r.projectBytes / (1 << 20);
     }
-    state.counters[counter] = benchmark::Counter(
-        static_cast<double>(units), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
+    if (t.units <= 0) return;
+    state.counters["per_unit_ms"] = 1e3 * t.seconds / t.units;
+    state.counters["peak/project"] = t.peakOverProject;
+    if (t.peakOverDocuments > 0) state.counters["peak/documents"] = t.peakOverDocuments;
+    state.counters["run/baseline"] = t.overBaseline;
 }
 
-void BM_PublishDocuments(benchmark::State& state) {
-    const int documents = static_cast<int>(state.range(0));
-    const fs::path folder = Work().root / ("documents-" + std::to_string(documents));
+fs::path Folder(const std::string& name, int64_t n) {
+    const fs::path folder = Work() / (name + "-" + std::to_string(n));
     fs::create_directories(folder);
-    const std::string project = (folder / "project.xml").string();
-    std::ofstream(project) << MakeProject(documents, "", false);
-    RunTimed(state, folder, project, documents, "per_document", gPerDocument[documents]);
+    return folder;
 }
-BENCHMARK(BM_PublishDocuments)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
-void BM_PublishPages(benchmark::State& state) {
+void WriteProject(const fs::path& folder, const std::string& xml) { std::ofstream(folder / "project.xml") << xml; }
+
+// ---------------------------------------------------------------- benchmarks
+
+void BM_Documents(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const fs::path folder = Folder("documents", n);
+    WriteProject(folder, DocumentsProject(n, BookOptions{}, 0));
+    RunProject(state, "documents", folder, n, {"project.xml"});
+}
+
+void BM_BookDocuments(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const fs::path folder = Folder("book", n);
+    WriteProject(folder, DocumentsProject(n, BookOptions{true, false}, 0));
+    RunProject(state, "book", folder, n, {"project.xml"});
+}
+
+// Documents of 50 swatches and 50 paragraph styles each.
+void BM_ResourceDocuments(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const fs::path folder = Folder("resource-documents", n);
+    WriteProject(folder, DocumentsProject(n, BookOptions{}, 50));
+    RunProject(state, "resource documents", folder, n, {"project.xml"});
+}
+
+// One document of N pages (from a master of N pages) exported as PDF.
+void BM_Pages(benchmark::State& state) {
     const int pages = static_cast<int>(state.range(0));
-    const fs::path folder = Work().root / ("pages-" + std::to_string(pages));
-    fs::create_directories(folder);
+    const fs::path folder = Folder("pages", pages);
+    // the master is made in a child too: what the parent allocates and frees
+    // would serve the later runs' children unseen by their peak memory
+    const pid_t maker = fork();
+    if (maker == 0) {
+        NewDocumentOptions options;
+        options.pageCount = pages;
+        const UIDRef master = HostDocuments::NewDocument(options);
+        _exit(HostDocuments::SaveDocumentAs(master, IDFile((folder / "master.indd").string())) == kSuccess ? 0 : 1);
+    }
+    int status = 0;
+    if (maker < 0 || waitpid(maker, &status, 0) != maker || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        state.SkipWithError("the master could not be made");
+        return;
+    }
+    WriteProject(folder, BookOpen(BookOptions{false, true}) + Document(1, "master.indd", "") + kBookClose);
+    RunProject(state, "pages", folder, pages, {"project.xml", "master.indd"});
+}
+
+// One document with N swatches and N paragraph styles.
+void BM_Resources(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const fs::path folder = Folder("resources", n);
+    WriteProject(folder, BookOpen(BookOptions{}) + Document(1, "", Swatches(n) + ParagraphStyles(n)) + kBookClose);
+    RunProject(state, "resources", folder, 2 * n, {"project.xml"});
+}
+
+// One document with N colours.
+void BM_Colours(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const fs::path folder = Folder("colours", n);
+    WriteProject(folder, BookOpen(BookOptions{}) + Document(1, "", Swatches(n)) + kBookClose);
+    RunProject(state, "colours", folder, n, {"project.xml"});
+}
+
+// The PDF export of an N-page document against cairo writing N pages of
+// the same size with one rectangle each.
+std::map<int, double> gExportPerPage, gCairoPerPage;
+
+void BM_ExportPDF(benchmark::State& state) {
+    const int pages = static_cast<int>(state.range(0));
     NewDocumentOptions options;
     options.pageCount = pages;
-    const UIDRef master = HostDocuments::NewDocument(options);
-    HostDocuments::SaveDocumentAs(master, IDFile((folder / "master.indd").string()));
-    HostDocuments::CloseDocument(master);
-    const std::string project = (folder / "project.xml").string();
-    std::ofstream(project) << MakeProject(1, "master.indd", true);
-    RunTimed(state, folder, project, pages, "per_page", gPerPage[pages]);
+    const UIDRef document = HostDocuments::NewDocument(options);
+    const IDFile file((Work() / "export.pdf").string());
+    double seconds = 0;
+    int64_t done = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        HostPDFExport::ExportDocument(document, file);
+        state.SetIterationTime(Seconds(start));
+        seconds += Seconds(start);
+        done += pages;
+    }
+    HostDocuments::CloseDocument(document);
+    gExportPerPage[pages] = seconds / static_cast<double>(done);
+    state.counters["per_page_us"] = 1e6 * gExportPerPage[pages];
 }
-BENCHMARK(BM_PublishPages)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-void PrintRatio(const char* what, const std::map<int, Timing>& timings) {
-    if (timings.size() < 2) return;
-    const Timing& small = timings.begin()->second;
-    const Timing& large = timings.rbegin()->second;
-    if (small.units == 0 || large.units == 0 || small.seconds <= 0) return;
-    const double ratio = (large.seconds / large.units) / (small.seconds / small.units);
-    std::printf("time per %s, %d over %d: %.2f\n", what, timings.rbegin()->first, timings.begin()->first, ratio);
+void BM_CairoPages(benchmark::State& state) {
+    const int pages = static_cast<int>(state.range(0));
+    double seconds = 0;
+    int64_t done = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        FILE* f = std::fopen((Work() / "cairo.pdf").c_str(), "wb");
+        cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
+            [](void* c, const unsigned char* d, unsigned int n) {
+                return std::fwrite(d, 1, n, static_cast<FILE*>(c)) == n ? CAIRO_STATUS_SUCCESS
+                                                                        : CAIRO_STATUS_WRITE_ERROR;
+            },
+            f, 612, 792);
+        cairo_t* cr = cairo_create(surface);
+        for (int i = 0; i < pages; ++i) {
+            cairo_pdf_surface_set_size(surface, 612, 792);
+            cairo_rectangle(cr, 30.6, 39.6, 550.8, 712.8);
+            cairo_stroke(cr);
+            cairo_show_page(cr);
+        }
+        cairo_destroy(cr);
+        cairo_surface_finish(surface);
+        cairo_surface_destroy(surface);
+        std::fclose(f);
+        state.SetIterationTime(Seconds(start));
+        seconds += Seconds(start);
+        done += pages;
+    }
+    gCairoPerPage[pages] = seconds / static_cast<double>(done);
+    state.counters["per_page_us"] = 1e6 * gCairoPerPage[pages];
+}
+
+void Register() {
+    const std::vector<int64_t> documents =
+        Large() ? std::vector<int64_t>{10, 100, 500, 1000, 5000, 20000} : std::vector<int64_t>{10, 100, 500, 1000, 5000};
+    for (const auto& [name, fn] : {std::pair<const char*, void (*)(benchmark::State&)>{"BM_Documents", BM_Documents},
+                                   {"BM_BookDocuments", BM_BookDocuments}}) {
+        auto* b = benchmark::RegisterBenchmark(name, fn);
+        for (int64_t n : documents) b->Arg(n);
+        b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+    }
+    benchmark::RegisterBenchmark("BM_ResourceDocuments", BM_ResourceDocuments)
+        ->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("BM_Pages", BM_Pages)
+        ->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("BM_Resources", BM_Resources)
+        ->Arg(100)->Arg(1000)->Arg(4000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+    auto* colours = benchmark::RegisterBenchmark("BM_Colours", BM_Colours)->Arg(100000);
+    if (Large()) colours->Arg(460000);   // a project of 49 MB
+    colours->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("BM_ExportPDF", BM_ExportPDF)
+        ->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("BM_CairoPages", BM_CairoPages)
+        ->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
+double PerUnit(const Tally& t) { return t.units > 0 ? t.seconds / t.units : 0; }
+
+void PrintGrowth(const std::string& name, int large, int small) {
+    auto& tallies = gTallies[name];
+    if (!tallies.count(large) || !tallies.count(small) || PerUnit(tallies[small]) <= 0) return;
+    std::printf("%s: cost per unit at %d over at %d: %.2f\n", name.c_str(), large, small,
+                PerUnit(tallies[large]) / PerUnit(tallies[small]));
+}
+
+void PrintRatios() {
+    std::printf("\n-- ratios (goal: growth at most 1.3; PDF export at most 2 x cairo; memory at most 10 x the "
+                "project, 2 x the documents in a book; run at most 5 x pugixml + cp)\n");
+    for (const char* name : {"documents", "book", "resource documents"}) {
+        PrintGrowth(name, 1000, 100);
+        PrintGrowth(name, 20000, 500);
+        PrintGrowth(name, 5000, 500);
+    }
+    // what one more open document costs over the size of its file: the
+    // growth of the peak over the growth of the documents written
+    for (const char* name : {"documents", "book"}) {
+        auto& tallies = gTallies[name];
+        if (tallies.size() < 2) continue;
+        const Tally& small = tallies.begin()->second;
+        const Tally& large = tallies.rbegin()->second;
+        if (large.documentBytes > small.documentBytes)
+            std::printf("%s: memory per open document over its file, %d to %d documents: %.2f\n", name,
+                        tallies.begin()->first, tallies.rbegin()->first,
+                        (large.peakBytes - small.peakBytes) / (large.documentBytes - small.documentBytes));
+    }
+    PrintGrowth("pages", 10000, 100);
+    PrintGrowth("pages", 1000, 100);
+    PrintGrowth("resources", 4000, 100);
+    PrintGrowth("colours", 460000, 100000);
+    for (const auto& [pages, seconds] : gExportPerPage)
+        if (gCairoPerPage.count(pages) && gCairoPerPage[pages] > 0)
+            std::printf("PDF export per page over cairo alone at %d pages: %.2f\n", pages,
+                        seconds / gCairoPerPage[pages]);
+    for (const auto& [name, tallies] : gTallies)
+        for (const auto& [n, t] : tallies) {
+            if (t.runs == 0) continue;
+            std::printf("%s %d: peak memory over project %.1f", name.c_str(), n, t.peakOverProject);
+            if (t.peakOverDocuments > 0) std::printf(", over documents written %.2f", t.peakOverDocuments);
+            std::printf(", run over pugixml + cp %.1f\n", t.overBaseline);
+        }
 }
 
 }  // namespace
@@ -117,14 +412,19 @@ void PrintRatio(const char* what, const std::map<int, Timing>& timings) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    TempDir work;
+    gWork = &work;
     {
-        Workspace work("publish-bench");
-        gWork = &work;
+        ScopedHost host(work.File("cache"), 0x100, false);
+        if (!host.Started()) {
+            std::fprintf(stderr, "host: %s\n", host.Error().c_str());
+            return 1;
+        }
+        Register();
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
-        gWork = nullptr;
     }
-    PrintRatio("document", gPerDocument);
-    PrintRatio("page", gPerPage);
+    gWork = nullptr;
+    PrintRatios();
     return 0;
 }

@@ -2,6 +2,18 @@
 
 #include <algorithm>
 
+#include "WideString.h"
+
+TProjectText TProjectText::FromBytes(std::string_view bytes) {
+    std::u32string text;
+    if (!HostUnicode::DecodeUTF8(std::string(bytes), text)) {
+        text.clear();
+        text.reserve(bytes.size());
+        for (char c : bytes) text.push_back(static_cast<unsigned char>(c));
+    }
+    return TProjectText(std::move(text));
+}
+
 int32 TProjectText::Find(const std::u32string& pattern, int32 start) const {
     if (pattern.empty() || start >= Length()) return -1;
     if (start < 0) start = 0;

@@ -5,6 +5,7 @@
 // whatever the size of the project.
 #pragma once
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -15,6 +16,9 @@ public:
     TProjectText() = default;
     explicit TProjectText(const PMString& text) : fText(text.GetUTF32String()) {}
     explicit TProjectText(std::u32string text) : fText(std::move(text)) {}
+    // The file's bytes as UTF-8; bytes that are not UTF-8 count as Latin-1,
+    // one character each (as PMString reads them), decoded in one step.
+    static TProjectText FromBytes(std::string_view bytes);
 
     int32 Length() const { return static_cast<int32>(fText.size()); }
     // The first occurrence of the pattern at or after start; -1 when there

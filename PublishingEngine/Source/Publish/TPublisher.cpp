@@ -251,16 +251,10 @@ PMString TPublisher::GetFullPath(PMString name, PMString projectFolder) {
 bool16 TPublisher::IsFileAlreadyOpen(const IDFile& file, UIDRef* document) {
     if (document) *document = UIDRef::gNull;
     if (file.IsEmpty()) return kFalse;
-    const std::string wanted = NormalPath(file.GetPath());
-    for (int32 i = 0; i < HostDocuments::GetDocumentCount(); ++i) {
-        const UIDRef d = HostDocuments::GetNthDocument(i);
-        IDFile f;
-        if (HostDocuments::GetFile(d, &f) && NormalPath(f.GetPath()) == wanted) {
-            if (document) *document = d;
-            return kTrue;
-        }
-    }
-    return kFalse;
+    const UIDRef d = HostDocuments::FindDocument(file);
+    if (!d.GetDataBase()) return kFalse;
+    if (document) *document = d;
+    return kTrue;
 }
 
 void TPublisher::RunScript(const UIDRef& document, const XMLReference& element, PMString projectFolder) {
@@ -389,7 +383,7 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
         from = end;
     }
     Info(PMString("Freeing buffer"));
-    const TProjectText text{PMString(std::string(bytes))};
+    const TProjectText text = TProjectText::FromBytes(bytes);
     file.reset();
     buffer.reset();
 

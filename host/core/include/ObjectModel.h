@@ -68,8 +68,15 @@ public:
     void Reset();
 
 private:
+    typedef std::vector<std::pair<PMIID, ImplementationID>> InterfaceList;
+    // The class's interfaces, made once per class until the classes or
+    // add-ins change (then both caches are dropped).
+    const InterfaceList& InterfacesOf(ClassID cls) const;
+    void DropCaches();
     std::map<uint32, ImplementationRecord> fImpls;
     std::map<uint32, BossClassDecl> fClasses;
     std::map<uint32, std::vector<std::pair<PluginID, std::vector<std::pair<PMIID, ImplementationID>>>>> fAddIns;
     std::map<std::string, uint32> fNames;
+    mutable std::map<uint32, InterfaceList> fInterfaceCache;          // class -> interfaces
+    mutable std::map<uint32, std::vector<ClassID>> fClassesWithCache; // interface -> classes
 };

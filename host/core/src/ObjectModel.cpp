@@ -127,22 +127,34 @@ void ObjectModel::UnregisterPlugin(PluginID owner) {
         a.second.erase(std::remove_if(a.second.begin(), a.second.end(),
                                       [&](const auto& e) { return e.first == owner; }),
                        a.second.end());
+    DropCaches();
 }
 
 ErrorCode ObjectModel::DeclareClass(const BossClassDecl& decl) {
     if (!decl.id.IsValid() || fClasses.count(decl.id.Get())) return kFailure;
     fClasses.emplace(decl.id.Get(), decl);
+    DropCaches();
     return kSuccess;
 }
 
 void ObjectModel::AddIn(ClassID cls, PluginID owner, const std::vector<std::pair<PMIID, ImplementationID>>& interfaces) {
     fAddIns[cls.Get()].emplace_back(owner, interfaces);
+    DropCaches();
+}
+
+void ObjectModel::DropCaches() {
+    fInterfaceCache.clear();
+    fClassesWithCache.clear();
 }
 
 bool16 ObjectModel::IsClassDeclared(ClassID cls) const { return fClasses.count(cls.Get()) > 0; }
 
-std::vector<std::pair<PMIID, ImplementationID>> ObjectModel::GetInterfaces(ClassID cls) const {
-    std::vector<std::pair<PMIID, ImplementationID>> result;
+std::vector<std::pair<PMIID, ImplementationID>> ObjectModel::GetInterfaces(ClassID cls) const { return InterfacesOf(cls); }
+
+const ObjectModel::InterfaceList& ObjectModel::InterfacesOf(ClassID cls) const {
+    auto cached = fInterfaceCache.find(cls.Get());
+    if (cached != fInterfaceCache.end()) return cached->second;
+    InterfaceList result;
     std::set<uint32> seenIIDs, seenClasses;
     for (ClassID c = cls; c.IsValid() && !seenClasses.count(c.Get());) {
         seenClasses.insert(c.Get());
@@ -158,19 +170,22 @@ std::vector<std::pair<PMIID, ImplementationID>> ObjectModel::GetInterfaces(Class
             for (const auto& add : a->second) take(add.second);
         c = it->second.parent;
     }
-    return result;
+    return fInterfaceCache.emplace(cls.Get(), std::move(result)).first->second;
 }
 
 bool16 ObjectModel::ClassHasInterface(ClassID cls, PMIID iid) const {
-    for (const auto& e : GetInterfaces(cls))
+    for (const auto& e : InterfacesOf(cls))
         if (e.first == iid) return kTrue;
     return kFalse;
 }
 
 std::vector<ClassID> ObjectModel::GetClassesWithInterface(PMIID iid) const {
+    auto cached = fClassesWithCache.find(iid.Get());
+    if (cached != fClassesWithCache.end()) return cached->second;
     std::vector<ClassID> out;
     for (const auto& c : fClasses)
         if (ClassHasInterface(c.second.id, iid)) out.push_back(c.second.id);
+    fClassesWithCache.emplace(iid.Get(), out);
     return out;
 }
 
@@ -197,6 +212,7 @@ void ObjectModel::Reset() {
     fClasses.clear();
     fAddIns.clear();
     fNames.clear();
+    DropCaches();
 }
 
 // ---------------------------------------------------------------- database

@@ -74,6 +74,9 @@ UIDRef GetDocumentOf(IDataBase* db);
 
 int32 GetDocumentCount();
 UIDRef GetNthDocument(int32 index);   // in order of opening
+// The open document of the file (paths compared made absolute and
+// normalised), found through an index; UIDRef::gNull when none.
+UIDRef FindDocument(const IDFile& file);
 UIDRef GetFrontDocument();            // UIDRef::gNull when none is open
 void SetFrontDocument(const UIDRef& document);
 // Opens the document in a layout window (command kOpenLayoutCmdBoss) and

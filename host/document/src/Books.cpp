@@ -7,22 +7,12 @@
 using namespace docmodel;
 
 namespace {
-Doc* BookOfFile(const IDFile& file) {
-    std::string want = CanonicalPath(file.GetPath());
-    for (auto& d : Documents())
-        if (d->isBook && d->hasFile && CanonicalPath(d->file.GetPath()) == want) return d.get();
-    return nil;
-}
+Doc* BookOfFile(const IDFile& file) { return FindDocOfFile(file, true); }
 }  // namespace
 
 namespace HostBooks {
 
-int32 CountOpenBooks() {
-    int32 n = 0;
-    for (auto& d : Documents())
-        if (d->isBook) ++n;
-    return n;
-}
+int32 CountOpenBooks() { return static_cast<int32>(Documents().size()) - CountOpenDocuments(); }
 
 UIDRef GetNthOpenBook(int32 index) {
     int32 n = 0;
@@ -37,8 +27,7 @@ UIDRef NewBook(const IDFile& file) {
     ErrorCode e = RunCommand(kNewBookCmdBoss, UIDList(), [&](UIDList& out) -> ErrorCode {
         Doc* d = NewDocStore(true, FileUtils::GetFileName(file));
         if (!d) return kFailure;
-        d->file = IDFile(CanonicalPath(file.GetPath()));
-        d->hasFile = true;
+        SetDocFile(d, file);
         if (WriteBookFile(d, d->file) != kSuccess) {
             DestroyDoc(d);
             return kFailure;
@@ -60,8 +49,7 @@ UIDRef OpenBook(const IDFile& file, ErrorCode* error) {
         if (error) *error = e;
         return UIDRef::gNull;
     }
-    d->file = IDFile(CanonicalPath(file.GetPath()));
-    d->hasFile = true;
+    SetDocFile(d, file);
     return DocRef(d);
 }
 
@@ -128,13 +116,15 @@ UIDList AddDocuments(const UIDRef& book, const std::vector<IDFile>& files, int32
         for (const IDFile& f : files) {
             if (f.IsEmpty()) continue;
             std::string path = CanonicalPath(f.GetPath());
-            bool have = false;
-            for (const auto& c : d->contentRecs)
-                if (c.second.GetPath() == path) have = true;
-            if (have) continue;
+            if (d->contentPaths.size() != d->contentRecs.size()) {
+                d->contentPaths.clear();
+                for (const auto& c : d->contentRecs) d->contentPaths.insert(c.second.GetPath());
+            }
+            if (d->contentPaths.count(path)) continue;
             UID c = NewObject(d, kBookContentBoss);
             if (!c.IsValid()) return kFailure;
             d->contentRecs[c.Get()] = IDFile(path);
+            d->contentPaths.insert(path);
             d->contents.insert(d->contents.begin() + at++, c);
             made.Append(c);
         }
@@ -173,6 +163,7 @@ ErrorCode RemoveContent(const UIDRef& content) {
     Doc* d = FindAny(content);
     if (!d || !d->isBook || !Find(d->contentRecs, content.GetUID())) return kFailure;
     d->contents.erase(std::remove(d->contents.begin(), d->contents.end(), content.GetUID()), d->contents.end());
+    if (IDFile* f = Find(d->contentRecs, content.GetUID())) d->contentPaths.erase(f->GetPath());
     d->contentRecs.erase(content.GetUID().Get());
     DeleteObject(d, content.GetUID());
     return kSuccess;
@@ -202,12 +193,7 @@ ErrorCode Repaginate(const UIDRef& book) {
         for (UID c : d->contents) {
             IDFile* f = Find(d->contentRecs, c);
             if (!f) continue;
-            UIDRef doc;
-            for (int32 i = 0; i < HostDocuments::GetDocumentCount(); ++i) {
-                IDFile df;
-                UIDRef cand = HostDocuments::GetNthDocument(i);
-                if (HostDocuments::GetFile(cand, &df) && CanonicalPath(df.GetPath()) == f->GetPath()) doc = cand;
-            }
+            const UIDRef doc = HostDocuments::FindDocument(*f);
             if (!doc.GetDataBase()) continue;
             UIDRef section(doc.GetDataBase(), HostSections::GetNthSection(doc, 0));
             if (!first) {

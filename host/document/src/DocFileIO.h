@@ -1,6 +1,7 @@
 // Reading and writing the host's document and book files, the XML
 // structure's store, and the dump. Internal to the host library.
 #pragma once
+#include <functional>
 #include <string>
 #include <nlohmann/json.hpp>
 #include "DocStore.h"
@@ -22,5 +23,9 @@ ErrorCode WriteBookFile(Doc* d, const IDFile& file);
 // XML structure
 void InitXMLStructure(Doc* d);
 nlohmann::json WriteXMLStructure(Doc* d);
+// The same in parts: "root" and "next" into *head, then each entry of
+// "nodes" in order (none without a `node` function); false (and nothing
+// written) when the document has no structure.
+bool WriteXMLStructureNodes(Doc* d, nlohmann::json* head, const std::function<void(nlohmann::json&&)>& node);
 bool ReadXMLStructure(Doc* d, const nlohmann::json& j);
 }  // namespace docmodel

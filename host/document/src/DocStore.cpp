@@ -1,8 +1,10 @@
 #include "DocStore.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 
+#include "DocFileIO.h"
 #include "HostRegistration.h"
 #include "IPMStream.h"
 #include "ISubject.h"
@@ -11,16 +13,37 @@ namespace docmodel {
 
 // ---------------------------------------------------------------- registry
 
-std::vector<std::unique_ptr<Doc>>& Documents() {
-    static std::vector<std::unique_ptr<Doc>> docs;
-    return docs;
+namespace {
+struct Registry {
+    std::list<std::unique_ptr<Doc>> docs;   // in order of opening
+    std::unordered_map<const IDataBase*, std::list<std::unique_ptr<Doc>>::iterator> byBase;
+    // canonical file path -> the open document (or book) of that file
+    std::unordered_map<std::string, Doc*> documentFiles, bookFiles;
+    int32 documents = 0;
+};
+Registry& Reg() {
+    static Registry r;
+    return r;
 }
+
+std::unordered_map<std::string, Doc*>& FilesOf(const Doc* d) { return d->isBook ? Reg().bookFiles : Reg().documentFiles; }
+
+void UnindexFile(Doc* d) {
+    if (!d->hasFile) return;
+    auto& files = FilesOf(d);
+    auto it = files.find(d->file.GetPath());
+    if (it != files.end() && it->second == d) files.erase(it);
+}
+}  // namespace
+
+const std::list<std::unique_ptr<Doc>>& Documents() { return Reg().docs; }
+
+int32 CountOpenDocuments() { return Reg().documents; }
 
 Doc* FindDoc(IDataBase* db) {
     if (!db) return nil;
-    for (auto& d : Documents())
-        if (d->db.get() == db) return d.get();
-    return nil;
+    auto it = Reg().byBase.find(db);
+    return it == Reg().byBase.end() ? nil : it->second->get();
 }
 
 Doc* FindAny(const UIDRef& ref) { return FindDoc(ref.GetDataBase()); }
@@ -37,6 +60,17 @@ Doc* FindBook(const UIDRef& ref) {
 
 UIDRef DocRef(Doc* d) { return d ? UIDRef(d->db.get(), d->root) : UIDRef(); }
 
+Doc* AddDocStore(std::unique_ptr<Doc> d) {
+    Registry& r = Reg();
+    if (!d || !d->db || r.byBase.count(d->db.get())) return nil;
+    Doc* added = d.get();
+    r.docs.push_back(std::move(d));
+    r.byBase[added->db.get()] = std::prev(r.docs.end());
+    if (!added->isBook) ++r.documents;
+    if (added->hasFile) FilesOf(added).emplace(added->file.GetPath(), added);
+    return added;
+}
+
 Doc* NewDocStore(bool book, const PMString& name) {
     auto d = std::make_unique<Doc>();
     d->db = std::make_unique<IDataBase>(name);
@@ -45,19 +79,70 @@ Doc* NewDocStore(bool book, const PMString& name) {
     d->root = d->db->NewUID(book ? kBookBoss : kDocBoss);
     if (!d->root.IsValid()) return nil;
     d->db->SetRootUID(d->root);
-    Documents().push_back(std::move(d));
-    return Documents().back().get();
+    return AddDocStore(std::move(d));
 }
 
 void DestroyDoc(Doc* d) {
-    auto& docs = Documents();
-    for (auto it = docs.begin(); it != docs.end(); ++it)
-        if (it->get() == d) {
-            std::unique_ptr<Doc> hold = std::move(*it);
-            docs.erase(it);
-            hold.reset();
-            return;
-        }
+    if (!d) return;
+    Registry& r = Reg();
+    auto at = r.byBase.find(d->db.get());
+    if (at == r.byBase.end()) return;
+    UnindexFile(d);
+    if (!d->isBook) --r.documents;
+    std::unique_ptr<Doc> hold = std::move(*at->second);
+    r.docs.erase(at->second);
+    r.byBase.erase(at);
+    hold.reset();
+}
+
+void SetDocFile(Doc* d, const IDFile& file) {
+    if (!d) return;
+    const bool listed = FindDoc(d->db.get()) == d;
+    if (listed) UnindexFile(d);
+    d->file = IDFile(CanonicalPath(file.GetPath()));
+    d->hasFile = true;
+    if (listed) FilesOf(d).emplace(d->file.GetPath(), d);
+}
+
+Doc* FindDocOfFile(const IDFile& file, bool book) {
+    auto& files = book ? Reg().bookFiles : Reg().documentFiles;
+    auto it = files.find(CanonicalPath(file.GetPath()));
+    return it == files.end() ? nil : it->second;
+}
+
+const std::vector<UID>& PageList(Doc* d) {
+    if (!d->pageListValid) {
+        d->pageList.clear();
+        d->pageIndex.clear();
+        for (UID s : d->spreads)
+            if (SpreadRec* r = Find(d->spreadRecs, s)) d->pageList.insert(d->pageList.end(), r->pages.begin(), r->pages.end());
+        // the first place of a page listed twice, as a search from the front finds it
+        for (size_t i = 0; i < d->pageList.size(); ++i)
+            d->pageIndex.emplace(d->pageList[i].Get(), static_cast<int32>(i));
+        d->pageListValid = true;
+    }
+    return d->pageList;
+}
+
+int32 PageIndexOf(Doc* d, UID page) {
+    PageList(d);
+    auto it = d->pageIndex.find(page.Get());
+    return it == d->pageIndex.end() ? -1 : it->second;
+}
+
+void PagesChanged(Doc* d) {
+    if (d) d->pageListValid = false;
+}
+
+bool IsOverriddenOn(Doc* d, UID masterItem, UID page) {
+    if (!d->overridesValid) {
+        d->overrides.clear();
+        for (const auto& e : d->itemRecs)
+            if (e.second.overriddenMasterItem.IsValid())
+                d->overrides.emplace(e.second.overriddenMasterItem.Get(), e.second.overridePage.Get());
+        d->overridesValid = true;
+    }
+    return d->overrides.count({masterItem.Get(), page.Get()}) > 0;
 }
 
 UID NewObject(Doc* d, ClassID cls) {
@@ -70,7 +155,10 @@ UID NewObject(Doc* d, ClassID cls) {
 bool NewObjectAt(Doc* d, UID uid, ClassID cls) { return d && d->db->NewUIDAt(uid, cls); }
 
 void Touch(Doc* d) {
-    if (d) d->db->SetModified(kTrue);
+    if (!d) return;
+    d->db->SetModified(kTrue);
+    d->pageListValid = false;
+    d->overridesValid = false;
 }
 
 namespace {
@@ -402,6 +490,7 @@ UID NewSpread(Doc* d, bool master, int32 at) {
     std::vector<UID>& list = master ? d->masters : d->spreads;
     if (at < 0 || at > static_cast<int32>(list.size())) at = static_cast<int32>(list.size());
     list.insert(list.begin() + at, uid);
+    PagesChanged(d);
     AddSpreadLayers(d, uid);
     return uid;
 }
@@ -419,6 +508,7 @@ UID NewPage(Doc* d, UID spread, int32 at, PMReal w, PMReal h) {
     s = Find(d->spreadRecs, spread);
     if (at < 0 || at > static_cast<int32>(s->pages.size())) at = static_cast<int32>(s->pages.size());
     s->pages.insert(s->pages.begin() + at, uid);
+    PagesChanged(d);
     LayoutSpread(d, spread);
     return uid;
 }

@@ -4,9 +4,13 @@
 // host library.
 #pragma once
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "DocumentModel.h"
@@ -152,18 +156,44 @@ struct Doc {
     // books
     std::vector<UID> contents;
     std::map<uint32, IDFile> contentRecs;
+    // the contents' paths; made anew whenever its size is not that of contentRecs
+    std::unordered_set<std::string> contentPaths;
     BookNumberingOptions numbering;
+    // The document's pages in order (spreads in order, each spread's pages):
+    // made on demand, dropped by every change (see PagesChanged).
+    std::vector<UID> pageList;
+    std::unordered_map<uint32, int32> pageIndex;   // page UID -> index in pageList
+    bool pageListValid = false;
+    // The master items overridden on each page: (master item, page) pairs of
+    // the items' records, made on demand and dropped by Touch like the page list.
+    std::set<std::pair<uint32, uint32>> overrides;
+    bool overridesValid = false;
 };
 
-// ---- registry
-std::vector<std::unique_ptr<Doc>>& Documents();   // documents and books, in order of opening
+// ---- registry: every look-up below is a hash look-up; the list is walked
+// only to go through the documents in order.
+// Documents and books, in order of opening. Add through AddDocStore (or
+// NewDocStore), remove through DestroyDoc, so the indexes stay in step.
+const std::list<std::unique_ptr<Doc>>& Documents();
+int32 CountOpenDocuments();                       // documents, not books
 Doc* FindDoc(IDataBase* db);
 Doc* FindDoc(const UIDRef& ref);                  // the live document (not book) of the reference
 Doc* FindBook(const UIDRef& ref);
 Doc* FindAny(const UIDRef& ref);
 UIDRef DocRef(Doc* d);
 Doc* NewDocStore(bool book, const PMString& name);
+Doc* AddDocStore(std::unique_ptr<Doc> d);         // takes a store made by hand (a file read)
 void DestroyDoc(Doc* d);
+// Gives the document (or book) its file, stored canonical; the file index
+// follows. The open document or book of a file: nil when none.
+void SetDocFile(Doc* d, const IDFile& file);
+Doc* FindDocOfFile(const IDFile& file, bool book);
+// The document's pages in order; PagesChanged drops the list after a
+// change to the spread list or a spread's pages (Touch drops it too).
+const std::vector<UID>& PageList(Doc* d);
+int32 PageIndexOf(Doc* d, UID page);              // -1 for none (or a master page)
+bool IsOverriddenOn(Doc* d, UID masterItem, UID page);
+void PagesChanged(Doc* d);
 
 // Creates an object of the class in the document's database; kInvalidUID on failure.
 UID NewObject(Doc* d, ClassID cls);

@@ -255,7 +255,7 @@ json WriteDoc(Doc* d) {
                                                  {"continue", e.second.continueNumbering != 0}, {"prefix", S(e.second.prefix)},
                                                  {"includePrefix", e.second.includePrefix != 0}, {"style", e.second.style}};
     j["sections"] = std::move(sections);
-    j["xml"] = WriteXMLStructure(d);
+    j["xml"] = nullptr;   // streamed apart (WriteDocumentFile) node by node: the largest section
     json modules = json::object();
     for (IDocumentModule* m : HostDocumentFile::GetModules()) {
         json section;
@@ -933,6 +933,29 @@ void StreamJSON(std::ostream& out, const json& j, unsigned int indent) {
     writer.dump(j, true, false, 1, indent);
 }
 
+// The document's XML structure as the member "xml" holds it, made and
+// written one node at a time.
+void StreamXMLStructure(std::ostream& out, Doc* d) {
+    json head = json::object();
+    if (!WriteXMLStructureNodes(d, &head, nullptr)) {
+        out << "{}";
+        return;
+    }
+    // members in key order: next, nodes, root
+    out << "{\n\t\t\"next\": ";
+    StreamJSON(out, head["next"], 2);
+    out << ",\n\t\t\"nodes\": ";
+    bool first = true;
+    WriteXMLStructureNodes(d, &head, [&](json&& node) {
+        out << (first ? "[\n" : ",\n") << "\t\t\t";
+        first = false;
+        StreamJSON(out, node, 3);
+    });
+    out << (first ? "[]" : "\n\t\t]") << ",\n\t\t\"root\": ";
+    StreamJSON(out, head["root"], 2);
+    out << "\n\t}";
+}
+
 bool WriteJSONFile(const std::string& path, const json& j, Doc* itemsOf = nil) {
     return WriteThrough(path, [&](std::ostream& out) {
         if (!itemsOf) {
@@ -946,6 +969,10 @@ bool WriteJSONFile(const std::string& path, const json& j, Doc* itemsOf = nil) {
             first = false;
             StreamJSON(out, json(it.key()), 1);
             out << ": ";
+            if (it.key() == "xml") {
+                StreamXMLStructure(out, itemsOf);
+                continue;
+            }
             if (it.key() != "items") {
                 StreamJSON(out, it.value(), 1);
                 continue;
@@ -995,12 +1022,16 @@ Doc* ReadDocumentFile(const IDFile& file, ErrorCode* error) {
         return nil;
     }
     d->db->SetRootUID(d->root);
-    Documents().push_back(std::move(holder));
+    if (!AddDocStore(std::move(holder))) {
+        *error = kNotADocumentError;
+        return nil;
+    }
     if (!ReadDoc(j, d)) {
         DestroyDoc(d);
         *error = kNotADocumentError;
         return nil;
     }
+    PagesChanged(d);
     d->db->SetModified(kFalse);
     return d;
 }

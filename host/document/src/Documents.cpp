@@ -113,12 +113,7 @@ void SendSignal(int32 signal, const UIDRef& document) {
     }
 }
 
-Doc* DocOfFile(const IDFile& file) {
-    std::string want = CanonicalPath(file.GetPath());
-    for (auto& d : Documents())
-        if (!d->isBook && d->hasFile && CanonicalPath(d->file.GetPath()) == want) return d.get();
-    return nil;
-}
+Doc* DocOfFile(const IDFile& file) { return FindDocOfFile(file, false); }
 
 void PickNewFront(Doc* closing) {
     if (gFront.GetDataBase() && FindDoc(gFront) != closing) return;
@@ -182,8 +177,7 @@ UIDRef OpenDocument(const IDFile& file, ErrorCode* error) {
         if (error) *error = e;
         return UIDRef::gNull;
     }
-    d->file = IDFile(CanonicalPath(file.GetPath()));
-    d->hasFile = true;
+    SetDocFile(d, file);
     HostLinks::UpdateLinkStates(DocRef(d));
     d->db->SetModified(kFalse);
     UIDRef ref = DocRef(d);
@@ -211,8 +205,7 @@ ErrorCode SaveDocumentAs(const UIDRef& document, const IDFile& file) {
     if (other && other != d) return kFileWriteError;   // another open document owns that file
     ErrorCode e = WriteDocumentFile(d, file);
     if (e != kSuccess) return e;
-    d->file = IDFile(CanonicalPath(file.GetPath()));
-    d->hasFile = true;
+    SetDocFile(d, file);
     d->name = FileUtils::GetFileName(file);
     d->db->SetName(d->name);
     d->db->SetModified(kFalse);
@@ -246,8 +239,11 @@ ErrorCode CloseDocument(const UIDRef& document) {
 }
 
 void CloseAll() {
+    // the newest first
     while (GetDocumentCount() > 0) {
-        UIDRef doc = GetNthDocument(GetDocumentCount() - 1);
+        UIDRef doc;
+        for (auto it = Documents().rbegin(); it != Documents().rend() && !doc.GetDataBase(); ++it)
+            if (!(*it)->isBook) doc = DocRef(it->get());
         if (CloseDocument(doc) != kSuccess) break;
     }
 }
@@ -268,18 +264,19 @@ UIDRef GetDocumentOf(IDataBase* db) {
     return (d && !d->isBook) ? DocRef(d) : UIDRef::gNull;
 }
 
-int32 GetDocumentCount() {
-    int32 n = 0;
-    for (auto& d : Documents())
-        if (!d->isBook) ++n;
-    return n;
-}
+int32 GetDocumentCount() { return CountOpenDocuments(); }
 
 UIDRef GetNthDocument(int32 index) {
     int32 n = 0;
     for (auto& d : Documents())
         if (!d->isBook && n++ == index) return DocRef(d.get());
     return UIDRef::gNull;
+}
+
+UIDRef FindDocument(const IDFile& file) {
+    if (file.IsEmpty()) return UIDRef::gNull;
+    Doc* d = DocOfFile(file);
+    return d ? DocRef(d) : UIDRef::gNull;
 }
 
 UIDRef GetFrontDocument() { return IsDocument(gFront) ? gFront : UIDRef::gNull; }

@@ -16,12 +16,7 @@ bool IsDocPage(Doc* d, UID page) {
     return s && !s->master;
 }
 
-std::vector<UID> AllPages(Doc* d) {
-    std::vector<UID> pages;
-    for (UID s : d->spreads)
-        if (SpreadRec* r = Find(d->spreadRecs, s)) pages.insert(pages.end(), r->pages.begin(), r->pages.end());
-    return pages;
-}
+const std::vector<UID>& AllPages(Doc* d) { return PageList(d); }
 
 PMString Roman(int32 n, bool upper) {
     if (n <= 0 || n >= 4000) {
@@ -81,8 +76,8 @@ std::vector<NumberRun> NumberRuns(Doc* d, const std::vector<UID>& pages) {
     std::vector<std::pair<int32, const SectionInfo*>> starts;
     for (UID s : d->sections)
         if (SectionInfo* info = Find(d->sectionRecs, s)) {
-            auto it = std::find(pages.begin(), pages.end(), info->startPage);
-            if (it != pages.end()) starts.emplace_back(static_cast<int32>(it - pages.begin()), info);
+            const int32 at = PageIndexOf(d, info->startPage);
+            if (at >= 0) starts.emplace_back(at, info);
         }
     std::stable_sort(starts.begin(), starts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<NumberRun> runs;
@@ -164,6 +159,7 @@ void DeleteSpread(Doc* d, UID spread) {
     }
     std::vector<UID>& list = Find(d->spreadRecs, spread)->master ? d->masters : d->spreads;
     list.erase(std::remove(list.begin(), list.end(), spread), list.end());
+    PagesChanged(d);
     DeleteObject(d, spread);
     d->spreadRecs.erase(spread.Get());
 }
@@ -242,16 +238,14 @@ int32 CountPages(const UIDRef& document) {
 UID GetNthPage(const UIDRef& document, int32 index) {
     Doc* d = FindDoc(document);
     if (!d || document.GetUID() != d->root) return kInvalidUID;
-    std::vector<UID> pages = AllPages(d);
+    const std::vector<UID>& pages = AllPages(d);
     return (index >= 0 && index < static_cast<int32>(pages.size())) ? pages[index] : kInvalidUID;
 }
 
 int32 GetPageIndex(const UIDRef& page) {
     Doc* d = FindDoc(page);
     if (!d || !IsDocPage(d, page.GetUID())) return -1;
-    std::vector<UID> pages = AllPages(d);
-    auto it = std::find(pages.begin(), pages.end(), page.GetUID());
-    return it == pages.end() ? -1 : static_cast<int32>(it - pages.begin());
+    return PageIndexOf(d, page.GetUID());
 }
 
 bool16 IsPage(const UIDRef& ref) { return PageOf(ref) != nil; }
@@ -436,6 +430,7 @@ ErrorCode DeletePage(const UIDRef& page) {
         }
         SpreadRec* s = Find(d->spreadRecs, spread);
         s->pages.erase(std::remove(s->pages.begin(), s->pages.end(), page.GetUID()), s->pages.end());
+        PagesChanged(d);
         if (d->currentPage == page.GetUID()) d->currentPage = kInvalidUID;
         for (auto& e : d->itemRecs)
             if (e.second.overridePage == page.GetUID()) e.second.overridePage = kInvalidUID;
@@ -473,7 +468,7 @@ PMString GetPageNumberString(const UIDRef& page) {
 UID FindPageByNumberString(const UIDRef& document, const PMString& text) {
     Doc* d = FindDoc(document);
     if (!d || document.GetUID() != d->root) return kInvalidUID;
-    const std::vector<UID> pages = AllPages(d);
+    const std::vector<UID>& pages = AllPages(d);
     for (const NumberRun& run : NumberRuns(d, pages)) {
         const int32 index = FindInRun(run, text);
         if (index >= 0) return pages[index];
@@ -722,10 +717,8 @@ UIDList GetMasterPageItems(const UIDRef& masterPage) {
 
 bool16 IsOverridden(const UIDRef& masterItem, const UIDRef& page) {
     Doc* d = FindDoc(masterItem);
-    if (!d || page.GetDataBase() != masterItem.GetDataBase()) return kFalse;
-    for (const auto& e : d->itemRecs)
-        if (e.second.overriddenMasterItem == masterItem.GetUID() && e.second.overridePage == page.GetUID()) return kTrue;
-    return kFalse;
+    if (!d || page.GetDataBase() != masterItem.GetDataBase() || !masterItem.GetUID().IsValid()) return kFalse;
+    return IsOverriddenOn(d, masterItem.GetUID(), page.GetUID());
 }
 
 std::vector<MasterOverride> OverrideMasterItems(const UIDList& pages) {

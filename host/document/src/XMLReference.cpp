@@ -4,6 +4,8 @@
 #include "DocFileIO.h"
 
 #include <pugixml.hpp>
+#include <unordered_set>
+#include <utility>
 
 #include <algorithm>
 #include <unordered_map>
@@ -14,9 +16,11 @@ namespace {
 
 constexpr int32 kMaxXMLDepth = 1000;
 
+const std::u32string kNoTag;
+
 struct XNode {
     uint32 parent = 0;
-    std::u32string tag;
+    const std::u32string* tag = &kNoTag;   // one of its tree's tags
     std::vector<std::pair<std::u32string, std::u32string>> attrs;
     std::vector<uint32> children;
     std::vector<std::u32string> pieces{std::u32string()};   // children + 1
@@ -24,8 +28,11 @@ struct XNode {
 
 struct XTree {
     std::unordered_map<uint32, XNode> nodes;   // by element ID
+    // Each tag once: a document repeats a few tags over many elements.
+    std::unordered_set<std::u32string> tags;
     uint32 root = 0;
     uint32 next = 1;
+    const std::u32string* Tag(std::u32string tag) { return &*tags.insert(std::move(tag)).first; }
 };
 
 XTree* TreeOf(Doc* d) { return d ? static_cast<XTree*>(d->xml.get()) : nil; }
@@ -72,12 +79,13 @@ public:
     XMLReference GetXMLReference() const override { return fRef; }
     WideString GetTagString() const override {
         XNode* n = NodeOf(fRef);
-        return n ? W(n->tag) : WideString();
+        return n ? W(*n->tag) : WideString();
     }
     void SetTag(const WideString& tag) override {
-        XNode* n = NodeOf(fRef);
+        XTree* t = nil;
+        XNode* n = NodeOf(fRef, &t);
         if (!n || tag.empty()) return;
-        n->tag = U32(tag);
+        n->tag = t->Tag(U32(tag));
         Touch(FindDoc(fRef.GetDataBase()));
     }
     XMLReference GetParent() const override {
@@ -178,8 +186,8 @@ public:
         uint32 id = t->next++;
         XNode child;
         child.parent = fRef.GetID();
-        child.tag = U32(tag);
-        t->nodes[id] = child;
+        child.tag = t->Tag(U32(tag));
+        t->nodes[id] = std::move(child);
         n = &t->nodes[fRef.GetID()];
         n->children.push_back(id);
         n->pieces.emplace_back();
@@ -234,11 +242,13 @@ uint32 BuildFrom(XTree* t, const pugi::xml_node& top) {
         made.push_back(id);
         XNode n;
         n.parent = s.parent;
-        if (!HostUnicode::DecodeUTF8(s.node.name(), n.tag)) return fail();
+        std::u32string tag;
+        if (!HostUnicode::DecodeUTF8(s.node.name(), tag)) return fail();
+        n.tag = t->Tag(std::move(tag));
         for (pugi::xml_attribute a : s.node.attributes()) {
             std::u32string name, value;
             if (!HostUnicode::DecodeUTF8(a.name(), name) || !HostUnicode::DecodeUTF8(a.value(), value)) return fail();
-            n.attrs.emplace_back(name, value);
+            n.attrs.emplace_back(std::move(name), std::move(value));
         }
         std::vector<pugi::xml_node> elements;
         for (pugi::xml_node c : s.node.children()) {
@@ -251,7 +261,7 @@ uint32 BuildFrom(XTree* t, const pugi::xml_node& top) {
                 n.pieces.emplace_back();
             }
         }
-        t->nodes[id] = n;
+        t->nodes[id] = std::move(n);
         if (s.parent) t->nodes[s.parent].children.push_back(id);
         else rootID = id;
         // children in reverse so that they are made in document order
@@ -285,7 +295,7 @@ void AppendTo(pugi::xml_node out, XTree* t, uint32 id, int32 depth) {
     auto it = t->nodes.find(id);
     if (it == t->nodes.end() || depth > kMaxXMLDepth) return;
     const XNode& n = it->second;
-    pugi::xml_node e = out.append_child(HostUnicode::EncodeUTF8(n.tag).c_str());
+    pugi::xml_node e = out.append_child(HostUnicode::EncodeUTF8(*n.tag).c_str());
     for (const auto& a : n.attrs)
         e.append_attribute(HostUnicode::EncodeUTF8(a.first).c_str()) = HostUnicode::EncodeUTF8(a.second).c_str();
     for (size_t i = 0; i < n.pieces.size(); ++i) {
@@ -324,19 +334,26 @@ namespace docmodel {
 void InitXMLStructure(Doc* d) {
     auto t = std::make_shared<XTree>();
     XNode root;
-    root.tag = U"Root";
+    root.tag = t->Tag(U"Root");
     t->root = t->next++;
-    t->nodes[t->root] = root;
+    t->nodes[t->root] = std::move(root);
     d->xml = t;
 }
 
 nlohmann::json WriteXMLStructure(Doc* d) {
     nlohmann::json j = nlohmann::json::object();
-    XTree* t = TreeOf(d);
-    if (!t) return j;
-    j["root"] = t->root;
-    j["next"] = t->next;
     nlohmann::json nodes = nlohmann::json::array();
+    if (!WriteXMLStructureNodes(d, &j, [&](nlohmann::json&& n) { nodes.push_back(std::move(n)); })) return j;
+    j["nodes"] = std::move(nodes);
+    return j;
+}
+
+bool WriteXMLStructureNodes(Doc* d, nlohmann::json* head, const std::function<void(nlohmann::json&&)>& node) {
+    XTree* t = TreeOf(d);
+    if (!t) return false;
+    (*head)["root"] = t->root;
+    (*head)["next"] = t->next;
+    if (!node) return true;
     // in ID order, so that a saved structure reads the same every time
     std::vector<const std::pair<const uint32, XNode>*> ordered;
     ordered.reserve(t->nodes.size());
@@ -347,19 +364,18 @@ nlohmann::json WriteXMLStructure(Doc* d) {
         nlohmann::json n;
         n["id"] = e.first;
         n["parent"] = e.second.parent;
-        n["tag"] = HostUnicode::EncodeUTF8(e.second.tag);
+        n["tag"] = HostUnicode::EncodeUTF8(*e.second.tag);
         nlohmann::json attrs = nlohmann::json::array();
         for (const auto& a : e.second.attrs)
             attrs.push_back({HostUnicode::EncodeUTF8(a.first), HostUnicode::EncodeUTF8(a.second)});
-        n["attributes"] = attrs;
+        n["attributes"] = std::move(attrs);
         n["children"] = e.second.children;
         nlohmann::json pieces = nlohmann::json::array();
         for (const auto& p : e.second.pieces) pieces.push_back(HostUnicode::EncodeUTF8(p));
-        n["pieces"] = pieces;
-        nodes.push_back(n);
+        n["pieces"] = std::move(pieces);
+        node(std::move(n));
     }
-    j["nodes"] = nodes;
-    return j;
+    return true;
 }
 
 namespace {
@@ -385,14 +401,16 @@ bool ReadXMLStructure(Doc* d, const nlohmann::json& j) {
         XNode x;
         if (!ReadU32(n, "id", &id) || !ReadU32(n, "parent", &x.parent) || id == 0 || id >= t->next) return false;
         auto tag = n.find("tag"), attrs = n.find("attributes"), children = n.find("children"), pieces = n.find("pieces");
-        if (tag == n.end() || !ReadText(*tag, &x.tag)) return false;
+        std::u32string tagText;
+        if (tag == n.end() || !ReadText(*tag, &tagText)) return false;
+        x.tag = t->Tag(std::move(tagText));
         if (attrs == n.end() || !attrs->is_array() || children == n.end() || !children->is_array() ||
             pieces == n.end() || !pieces->is_array())
             return false;
         for (const auto& a : *attrs) {
             std::u32string name, value;
             if (!a.is_array() || a.size() != 2 || !ReadText(a[0], &name) || !ReadText(a[1], &value)) return false;
-            x.attrs.emplace_back(name, value);
+            x.attrs.emplace_back(std::move(name), std::move(value));
         }
         for (const auto& c : *children) {
             if (!c.is_number_unsigned()) return false;
@@ -402,10 +420,10 @@ bool ReadXMLStructure(Doc* d, const nlohmann::json& j) {
         for (const auto& p : *pieces) {
             std::u32string text;
             if (!ReadText(p, &text)) return false;
-            x.pieces.push_back(text);
+            x.pieces.push_back(std::move(text));
         }
         if (x.pieces.size() != x.children.size() + 1) return false;
-        if (!t->nodes.emplace(id, x).second) return false;
+        if (!t->nodes.emplace(id, std::move(x)).second) return false;
     }
     // every child must exist and name this node as its parent; the root must exist
     if (!t->nodes.count(t->root) || t->nodes[t->root].parent != 0) return false;

@@ -622,26 +622,12 @@ bool PendingFile::Commit() {
     return ok;
 }
 
-namespace {
-std::string NormalPath(const std::string& p) {
-    std::error_code ec;
-    std::filesystem::path abs = std::filesystem::absolute(p, ec);
-    return (ec ? std::filesystem::path(p) : abs).lexically_normal().string();
-}
-}  // namespace
-
 bool ForEachBookDocument(const UIDRef& book, const std::function<bool(const UIDRef& document)>& fn) {
     if (!HostBooks::IsBook(book)) return false;
     const int32 n = HostBooks::CountContents(book);
     for (int32 i = 0; i < n; ++i) {
         const IDFile file = HostBooks::GetContentFile(UIDRef(book.GetDataBase(), HostBooks::GetNthContent(book, i)));
-        const std::string wanted = NormalPath(file.GetPath());
-        UIDRef document;
-        for (int32 d = 0; d < HostDocuments::GetDocumentCount() && !document.GetDataBase(); ++d) {
-            const UIDRef open = HostDocuments::GetNthDocument(d);
-            IDFile f;
-            if (HostDocuments::GetFile(open, &f) && NormalPath(f.GetPath()) == wanted) document = open;
-        }
+        UIDRef document = HostDocuments::FindDocument(file);
         bool opened = false;
         if (!document.GetDataBase()) {
             const UIDRef front = HostDocuments::GetFrontDocument();

@@ -61,6 +61,23 @@ TEST(ProjectText, FindsEveryOccurrenceFromAnyStart) {
     EXPECT_EQ(dots.Find("..", 3), -1);
 }
 
+// The bytes of a project file read in one step give the characters that
+// PMString gives them: UTF-8, or Latin-1 when they are not UTF-8.
+TEST(ProjectText, BytesReadAsPMStringReadsThem) {
+    const std::string cases[] = {"", "<a b=\"1\"/>", "Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC \xF0\x9F\x98\x80",
+                                 "caf\xE9 \xFF\xFE", "\xED\xA0\x80 surrogate", "cut \xE2\x82"};
+    for (const std::string& bytes : cases) {
+        const TProjectText fromBytes = TProjectText::FromBytes(bytes);
+        const TProjectText fromString{PMString(bytes)};
+        ASSERT_EQ(fromBytes.Length(), fromString.Length()) << bytes;
+        EXPECT_EQ(fromBytes.Substring(0, fromBytes.Length()).GetUTF8String(),
+                  fromString.Substring(0, fromString.Length()).GetUTF8String())
+            << bytes;
+    }
+    EXPECT_EQ(TProjectText::FromBytes("caf\xE9").Length(), 4);
+    EXPECT_EQ(TProjectText::FromBytes("\xF0\x9F\x98\x80x").Find("x", 0), 1);
+}
+
 struct PathCase {
     const char* name;
     const char* expected;   // relative to the folder; "" for none

@@ -2,6 +2,7 @@
 // objects or databases, commands and their journal, subjects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
 
 #include "ICommand.h"
@@ -178,6 +179,24 @@ TEST_F(ObjectModelTest, QueriesFollowTheClassDeclarationAndItsParent) {
     InterfacePtr<ICommand> cmd(CmdUtils::CreateCommand(kFailingCmdBoss));
     ASSERT_TRUE(cmd);
     EXPECT_EQ(CmdUtils::ProcessCommand(cmd), 7);
+}
+
+TEST_F(ObjectModelTest, QueriesSeeClassesAndAddInsMadeAfterThem) {
+    ObjectModel& om = ObjectModel::Get();
+    const ClassID later(0x500077);
+    const std::vector<ClassID> before = om.GetClassesWithInterface(IID_IOBSERVER);
+    EXPECT_FALSE(om.ClassHasInterface(later, IID_IOBSERVER));
+    ASSERT_EQ(kSuccess, om.DeclareClass({later, kInvalidClass, "kLaterBoss", PluginID(0x500000), {}}));
+    EXPECT_FALSE(om.ClassHasInterface(later, IID_IOBSERVER));
+    om.AddIn(later, PluginID(0x500001), {{IID_IOBSERVER, kRecordingObserverImpl}});
+    EXPECT_TRUE(om.ClassHasInterface(later, IID_IOBSERVER));
+    std::vector<ClassID> after = om.GetClassesWithInterface(IID_IOBSERVER);
+    EXPECT_EQ(before.size() + 1, after.size());
+    EXPECT_NE(std::find(after.begin(), after.end(), later), after.end());
+    // the add-in's plug-in goes: so does the interface
+    om.UnregisterPlugin(PluginID(0x500001));
+    EXPECT_FALSE(om.ClassHasInterface(later, IID_IOBSERVER));
+    EXPECT_EQ(before.size(), om.GetClassesWithInterface(IID_IOBSERVER).size());
 }
 
 TEST_F(ObjectModelTest, InvalidAndStaleReferencesAnswerWithTheFailureValue) {

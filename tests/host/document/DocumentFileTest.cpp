@@ -2,6 +2,7 @@
 // the dump's form; plug-in data of persistent implementations; signals.
 #include "DocumentTestSupport.h"
 #include "TestItemData.h"
+#include "CaseName.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,6 +135,37 @@ TEST_F(DocumentFileTest, TheDumpShowsWhatTheIssueLists) {
     EXPECT_EQ("Image", items[4]["children"][0]["kind"]);
     EXPECT_EQ("normal", items[4]["children"][0]["link"]["state"]);
 }
+
+// The file is written as it is made, its XML structure node by node; its
+// text is still exactly that of the whole JSON dumped at one tab a level.
+struct FileTextCase {
+    const char* name;
+    const char* xml;   // nullptr: no import
+};
+
+class DocumentFileTextTest : public DocumentTest, public ::testing::WithParamInterface<FileTextCase> {};
+
+TEST_P(DocumentFileTextTest, TheFileIsItsJSONDumpedWithOneTabALevel) {
+    UIDRef doc = NewDoc();
+    if (GetParam().xml) {
+        ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, GetParam().xml));
+    }
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(File("text.indd"))));
+    const std::string text = ReadFileText(File("text.indd"));
+    const nlohmann::json j = nlohmann::json::parse(text);
+    EXPECT_EQ(text, j.dump(1, '\t', false, nlohmann::json::error_handler_t::replace));
+    ASSERT_TRUE(j.contains("xml"));
+    EXPECT_TRUE(j["xml"].is_object());
+}
+
+const FileTextCase kFileTexts[] = {
+    {"NoImport", nullptr},
+    {"OneElement", "<Root/>"},
+    {"Nested", "<Root a=\"1\" b=\"x&quot;y\">text<Child>\xC3\xA9\t\"q\"</Child><Child/>tail<![CDATA[<c>]]></Root>"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Structures, DocumentFileTextTest, ::testing::ValuesIn(kFileTexts),
+                         CaseNameOf<&FileTextCase::name>());
 
 TEST_F(DocumentFileTest, DumpFileRefusesWhatIsNotADocumentOrBook) {
     ASSERT_TRUE(WriteFileText(File("x.indd"), "{\"format\":\"layout-host-document\",\"version\":1}"));

@@ -103,6 +103,82 @@ TEST_F(DocumentTest, OpeningTheSameFileTwiceGivesTheOpenDocument) {
     EXPECT_EQ(1, HostDocuments::GetDocumentCount());
 }
 
+TEST_F(DocumentTest, TheOpenDocumentOfAFileIsFoundByItsPathInAnyForm) {
+    UIDRef a = NewDoc(), b = NewDoc();
+    EXPECT_EQ(UIDRef::gNull, HostDocuments::FindDocument(IDFile()));
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(a, IDFile(File("a.indd"))));
+    EXPECT_EQ(a, HostDocuments::FindDocument(IDFile(File("a.indd"))));
+    EXPECT_EQ(a, HostDocuments::FindDocument(IDFile(fDir->Path() + "/./sub/../a.indd")));
+    EXPECT_EQ(UIDRef::gNull, HostDocuments::FindDocument(IDFile(File("b.indd"))));
+    // a book is counted apart and is not a document of its file
+    const UIDRef book = HostBooks::NewBook(IDFile(File("book.indb")));
+    ASSERT_TRUE(HostBooks::IsBook(book));
+    EXPECT_EQ(1, HostBooks::CountOpenBooks());
+    EXPECT_EQ(2, HostDocuments::GetDocumentCount());
+    EXPECT_EQ(UIDRef::gNull, HostDocuments::FindDocument(IDFile(File("book.indb"))));
+    ASSERT_EQ(kSuccess, HostBooks::CloseBook(book));
+    EXPECT_EQ(0, HostBooks::CountOpenBooks());
+    // a new name leaves the old one free; Save As over an open document's file is refused
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(a, IDFile(File("renamed.indd"))));
+    EXPECT_EQ(UIDRef::gNull, HostDocuments::FindDocument(IDFile(File("a.indd"))));
+    EXPECT_EQ(a, HostDocuments::FindDocument(IDFile(File("renamed.indd"))));
+    EXPECT_NE(kSuccess, HostDocuments::SaveDocumentAs(b, IDFile(File("renamed.indd"))));
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(b, IDFile(File("a.indd"))));
+    EXPECT_EQ(b, HostDocuments::FindDocument(IDFile(File("a.indd"))));
+    // closed: no longer found, and opening reads it anew
+    ASSERT_EQ(kSuccess, HostDocuments::CloseDocument(a));
+    EXPECT_EQ(UIDRef::gNull, HostDocuments::FindDocument(IDFile(File("renamed.indd"))));
+    EXPECT_EQ(1, HostDocuments::GetDocumentCount());
+    UIDRef again = HostDocuments::OpenDocument(IDFile(File("renamed.indd")));
+    ASSERT_TRUE(HostDocuments::IsDocument(again));
+    EXPECT_EQ(again, HostDocuments::FindDocument(IDFile(File("renamed.indd"))));
+    EXPECT_EQ(2, HostDocuments::GetDocumentCount());
+    HostDocuments::CloseAll();
+    EXPECT_EQ(0, HostDocuments::GetDocumentCount());
+    EXPECT_EQ(UIDRef::gNull, HostDocuments::FindDocument(IDFile(File("a.indd"))));
+}
+
+TEST_F(DocumentTest, PageListFollowsEveryChangeToSpreadsAndPages) {
+    UIDRef doc = NewDoc();
+    // the page list as the spreads hold it
+    auto expected = [&] {
+        std::vector<UID> pages;
+        for (int32 s = 0; s < HostSpreads::CountSpreads(doc); ++s) {
+            const UIDRef spread = Ref(doc, HostSpreads::GetNthSpread(doc, s));
+            for (int32 p = 0; p < HostSpreads::CountPages(spread); ++p) pages.push_back(HostSpreads::GetNthPage(spread, p));
+        }
+        return pages;
+    };
+    auto check = [&](const char* step) {
+        const std::vector<UID> pages = expected();
+        ASSERT_EQ(static_cast<int32>(pages.size()), HostPages::CountPages(doc)) << step;
+        for (size_t i = 0; i < pages.size(); ++i) {
+            EXPECT_EQ(pages[i], HostPages::GetNthPage(doc, static_cast<int32>(i))) << step;
+            EXPECT_EQ(static_cast<int32>(i), HostPages::GetPageIndex(Ref(doc, pages[i]))) << step;
+        }
+        EXPECT_EQ(kInvalidUID, HostPages::GetNthPage(doc, static_cast<int32>(pages.size()))) << step;
+    };
+    check("new");
+    HostPages::CreatePages(Ref(doc, HostSpreads::GetNthSpread(doc, 0)), -1, 3);
+    check("three added at the end");
+    HostPreferences::SetAllowPageShuffle(doc, kFalse);
+    HostPages::CreatePages(Ref(doc, HostSpreads::GetNthSpread(doc, 1)), 0, 2);
+    check("two added into a spread");
+    const UIDRef second = Page(doc, 1);
+    ASSERT_EQ(kSuccess, HostPages::DeletePage(second));
+    check("one deleted");
+    EXPECT_EQ(-1, HostPages::GetPageIndex(second));
+    ASSERT_EQ(kSuccess, HostPages::DeletePage(Page(doc, 0)));
+    check("the first deleted");
+    EXPECT_EQ(PMString("1"), HostPages::GetPageNumberString(Page(doc, 0)));
+    const UIDRef reopened = SaveAndReopen(doc, "pages.indd");
+    doc = reopened;
+    check("read from its file");
+    // a master's page is not a document page
+    const UIDRef masterPage = Ref(doc, HostSpreads::GetNthPage(Ref(doc, HostMasters::GetNthMasterSpread(doc, 0)), 0));
+    EXPECT_EQ(-1, HostPages::GetPageIndex(masterPage));
+}
+
 TEST_F(DocumentTest, FilesThatAreNotDocumentsFailWithAnErrorCode) {
     UIDRef doc = NewDoc();
     ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(File("good.indd"))));

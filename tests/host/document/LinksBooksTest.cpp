@@ -82,6 +82,11 @@ TEST_F(BooksTest, BooksKeepTheirDocumentsInOrder) {
     UIDList first = HostBooks::AddDocuments(book, {IDFile(File("1.indd")), IDFile(File("2.indd"))});
     EXPECT_EQ(2, first.Length());
     EXPECT_TRUE(HostBooks::AddDocuments(book, {IDFile(File("1.indd"))}).IsEmpty());
+    EXPECT_TRUE(HostBooks::AddDocuments(book, {IDFile(fDir->Path() + "/x/../1.indd")}).IsEmpty());
+    // a removed document can be added again
+    ASSERT_EQ(kSuccess, HostBooks::RemoveContent(Ref(book, first[0])));
+    EXPECT_EQ(1, HostBooks::AddDocuments(book, {IDFile(File("1.indd")), IDFile(File("1.indd"))}).Length());
+    ASSERT_EQ(kSuccess, HostBooks::MoveContents(book, UIDList(Ref(book, HostBooks::GetNthContent(book, 1))), 0));
     HostBooks::AddDocuments(book, {IDFile(File("0.indd"))}, 0);
     ASSERT_EQ(3, HostBooks::CountContents(book));
     EXPECT_EQ(File("0.indd"), HostBooks::GetContentFile(Ref(book, HostBooks::GetNthContent(book, 0))).GetPath());

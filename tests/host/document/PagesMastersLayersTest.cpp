@@ -139,8 +139,16 @@ TEST_F(MastersTest, FindApplyAndOverrideMasterItems) {
     EXPECT_DOUBLE_EQ(36, lb.Top() - pb.Top());
     EXPECT_EQ(Ref(doc, frame), HostMasters::GetOverriddenMasterItem(local));
     EXPECT_TRUE(HostMasters::IsOverridden(Ref(doc, frame), page));
+    EXPECT_FALSE(HostMasters::IsOverridden(Ref(doc, frame), rightMasterPage));
+    EXPECT_FALSE(HostMasters::IsOverridden(Ref(doc, kInvalidUID), page));
     // an item already overridden on the page is not overridden again
     EXPECT_TRUE(HostMasters::OverrideMasterItems(UIDList(page)).empty());
+    // the local copy goes: the master item shows on the page again, and can be overridden anew
+    UIDList gone(local);
+    ASSERT_EQ(kSuccess, HostPageItems::Delete(gone));
+    EXPECT_FALSE(HostMasters::IsOverridden(Ref(doc, frame), page));
+    ASSERT_EQ(1u, HostMasters::OverrideMasterItems(UIDList(page)).size());
+    EXPECT_TRUE(HostMasters::IsOverridden(Ref(doc, frame), page));
     // "[None]" takes the master away
     ASSERT_EQ(kSuccess, HostMasters::ApplyMaster(UIDList(page), UIDRef()));
     EXPECT_EQ(kInvalidUID, HostMasters::GetAppliedMaster(page));
