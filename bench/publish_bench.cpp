@@ -5,7 +5,6 @@
 // divided by that of the smallest: it stays near 1 when the cost per
 // document does not grow with the project.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -15,39 +14,18 @@
 #include <string>
 
 #include "DocumentModel.h"
-#include "HostApplication.h"
+#include "BenchWorkspace.h"
 #include "TPublisher.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Workspace {
-    fs::path root;
-    Workspace() {
-        char pattern[] = "/tmp/publish-bench.XXXXXX";
-        const char* made = mkdtemp(pattern);
-        root = made ? fs::path(made) : fs::temp_directory_path() / "publish-bench";
-        HostOptions options;
-        options.cacheRoot = (root / "cache").string();
-        std::string error;
-        if (!HostApplication::Get().Start(options, &error)) std::fprintf(stderr, "host: %s\n", error.c_str());
-    }
-    ~Workspace() {
-        HostApplication::Get().Quit();
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-};
+using Workspace = BenchWorkspace;
 
 Workspace* gWork = nullptr;
 Workspace& Work() { return *gWork; }
 
-long PeakRssKb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
 
 // A project of `documents` Documents in one Book, each with a little XML.
 std::string MakeProject(int documents, const std::string& master, bool exportPDF) {
@@ -140,7 +118,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     {
-        Workspace work;
+        Workspace work("publish-bench");
         gWork = &work;
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();

@@ -12,6 +12,7 @@
 #include "TGeneric.h"
 #include "TLayerBuilder.h"
 #include "TLayerHelper.h"
+#include "TPagesBuilder.h"
 #include "TStyleBuilder.h"
 #include "TextIDs.h"
 #include "TextVariables.h"
@@ -257,8 +258,6 @@ void TDocumentBuilder::DoFlows(const UIDRef& document, const XMLReference& eleme
 }
 
 void TDocumentBuilder::DoPages(const UIDRef& document, const XMLReference& element) {
-    // Pages, page items and text: the page builder (a fresh one per child,
-    // on useMM, useHighRes and projectFolder) is not built yet.
-    (void)document;
-    (void)element;
+    TPagesBuilder pages(useMM, useHighRes, projectFolder);
+    pages.DoPages(document, element);
 }

@@ -25,19 +25,81 @@ public:
     // Records a created item for grouping by its GroupID.
     void StoreItemsGroups(const UIDRef& item, const XMLReference& element);
     void GroupAllItems();
+    void DoPage(const UIDRef& document, const XMLReference& pageElement);
+    // Finds or creates the page of a Page or Flow element; kInvalidUID when
+    // the document cannot be reached.
+    UID GetPageUID(const UIDRef& document, const XMLReference& element);
+    // The first page whose page string equals the text exactly.
+    UID PageStringToUID(const UIDRef& document, const PMString& text);
+    void PublishGuides(const XMLReference& pageElement, const UIDRef& document, UID page);
+    void SetPageTransition(const UIDRef& document, UID page, const XMLReference& pageElement);
+    void SetPageSize(const XMLReference& pageElement, const UIDRef& document, UID page);
+    void SetPageMargins(const XMLReference& pageElement, const UIDRef& document, UID page);
+    // Empties the five flow lists.
+    void ClearFlowLists();
 
     // ---- Page items: creation order, frame geometry, per-kind steps ----
     UIDRef CreatePageItem(const UIDRef& document, UID page, const XMLReference& element);
     // The item rectangle before the page origin is added.
     PMRect GetFrameRect(const XMLReference& element);
+    void DoItems(const UIDRef& document, UID page, const XMLReference& pageElement);
+    // Collects one child (recursing into Grid) into zOrderedItems.
+    void GetPageItem(const XMLReference& element);
+    // The attribute steps that every item creator applies, each kind in its
+    // own order; every step reads its own attributes from the element.
+    enum ItemStep {
+        kStepRotation, kStepScale, kStepSkew, kStepStroke, kStepFill, kStepLook, kStepWrap, kStepCap,
+        kStepAnimation, kStepHyperlink, kStepStyle, kStepGroup, kStepField, kStepId, kStepScript,
+        kStepButton, kStepLock, kStepText
+    };
+    void ApplyItemSteps(const UIDRef& document, UID page, const UIDRef& item, const XMLReference& element,
+                        const ItemStep* steps, int32 count);
 
     // ---- Shapes and path points ----
+    UIDRef CreateRectangle(const UIDRef& document, UID page, const XMLReference& element);
+    UIDRef CreateEllipse(const UIDRef& document, UID page, const XMLReference& element);
+    UIDRef CreatePolygon(const UIDRef& document, UID page, const XMLReference& element);
+    UIDRef CreatePath(const UIDRef& document, UID page, const XMLReference& element);
+    UIDRef CreateLine(const UIDRef& document, UID page, const XMLReference& element);
+    UIDRef CreateStickyNote(const UIDRef& document, UID page, const XMLReference& element);
+    // Appends the points of the element's LinePoint children, in pasteboard coordinates.
+    void GetPathPointList(const UIDRef& document, UID page, const XMLReference& element,
+                          K2Vector<PMPathPoint>* points);
 
     // ---- Appearance setters ----
+    void SetRotation(const UIDRef& item, const XMLReference& element);
+    void SetRotation(const UIDRef& item, const XMLReference& element, Transform::CoordinateSpace space);
+    bool16 SetScale(const UIDRef& item, const XMLReference& element);
+    void SetSkew(const UIDRef& item, const XMLReference& element);
+    void SetStrokeType(const UIDRef& document, const UIDRef& item, const XMLReference& element);
+    void SetStrokeWeight(const UIDRef& item, const XMLReference& element);
+    void SetStrokeColor(const UIDRef& document, const UIDRef& item, const XMLReference& element);
+    void SetBackgroundColor(const UIDRef& document, const UIDRef& item, const XMLReference& element);
+    void SetTextWrap(const UIDRef& document, const UIDRef& item, const XMLReference& element);
+    void SetLineCap(const UIDRef& document, const UIDRef& item, const XMLReference& element);
+    void SetObjectStyle(const UIDRef& document, const UIDRef& item, const XMLReference& element);
+    void SetLock(const UIDRef& item, const XMLReference& element);
+    void SetObjectStyleByName(const UIDRef& document, const UIDRef& item, WideString name);
+    void SetStrokeColorByValue(const UIDRef& document, const UIDRef& item, WideString colour);
+    // The stroke or fill colour of the attribute's ColorValue, with the
+    // element's tint when the value names a swatch.
+    void SetColourAndTint(const UIDRef& document, const UIDRef& item, const XMLReference& element,
+                          const char* attribute, ErrorCode (*setColour)(const UIDList&, const UIDRef&),
+                          void (TPagesBuilder::*setTint)(const UIDRef&, const UIDRef&, const XMLReference&));
 
     // ---- Strokes, tints, columns, flow-frame lists, transitions, motion paths ----
     void UpdateLinkedTextFramesVectors(WideString flowName, WideString flowOrder, const UIDRef& frame);
     void SetAmountOfCoumns(const UIDRef& frame, int32 columns, PMReal gutter);
+    void SetStrokeType(const UIDRef& document, const UIDRef& item, const PMString& name);
+    void SetStrokeWeight(const UIDRef& item, const PMString& weight);
+    void SetStrokeTint(const UIDRef& unused, const UIDRef& item, const XMLReference& element);
+    void SetFillTint(const UIDRef& unused, const UIDRef& item, const XMLReference& element);
+    ClassID GetPageTransitionClassId(WideString name);
+    uint32 GetPageTransitionDirection(WideString name);
+    uint32 GetPageTransitionSpeed(WideString name);
+    // Appends the element's AniPath motion path, in pasteboard coordinates.
+    void GetAnimationPathPointList(UIDRef document, UID page, InterfacePtr<IIDXMLElement> element,
+                                   K2Vector<PMPathPoint>* points);
 
     // ---- Story text: paragraphs, runs, formatting, special characters ----
     int32 AppendParagraph(const UIDRef& story, const XMLReference& element, int32 position);

@@ -21,6 +21,20 @@ constexpr ClassID kInsetCornerBoss = ClassID(0x5A17);
 constexpr ClassID kBevelCornerBoss = ClassID(0x5A18);
 constexpr ClassID kFancyCornerBoss = ClassID(0x5A19);
 
+// Arrowheads, as the host's arrowhead classes. An item keeps the host's
+// name of its arrowhead ("None" for none; GetArrowheadName).
+constexpr ClassID kSimpleArrowHeadBoss = ClassID(0x5A03);
+constexpr ClassID kSimpleWideArrowHeadBoss = ClassID(0x5A04);
+constexpr ClassID kTriangleArrowHeadBoss = ClassID(0x5A05);
+constexpr ClassID kTriangleWideArrowHeadBoss = ClassID(0x5A06);
+constexpr ClassID kBarbedArrowHeadBoss = ClassID(0x5A07);
+constexpr ClassID kCurvedArrowHeadBoss = ClassID(0x5A08);
+constexpr ClassID kCircleArrowHeadBoss = ClassID(0x5A09);
+constexpr ClassID kCircleSolidArrowHeadBoss = ClassID(0x5A0A);
+constexpr ClassID kSquareArrowHeadBoss = ClassID(0x5A0B);
+constexpr ClassID kSquareSolidArrowHeadBoss = ClassID(0x5A0C);
+constexpr ClassID kBarArrowHeadBoss = ClassID(0x5A0D);
+
 // Corners are numbered 1 to 4: top-left, top-right, bottom-right, bottom-left.
 struct CornerData {
     ClassID shape;          // kInvalidClass: a plain corner
@@ -94,6 +108,16 @@ PMString GetStartArrowhead(const UIDRef& item);                 // "None" for a 
 ErrorCode SetStartArrowhead(const UIDList& items, const PMString& name);
 PMString GetEndArrowhead(const UIDRef& item);
 ErrorCode SetEndArrowhead(const UIDList& items, const PMString& name);
+// By class: an arrowhead class above, or kInvalidClass (or any other
+// class) for none. The Get forms give kInvalidClass for none.
+ErrorCode SetStartArrowhead(const UIDList& items, ClassID arrowhead);
+ErrorCode SetEndArrowhead(const UIDList& items, ClassID arrowhead);
+ClassID GetStartArrowheadClass(const UIDRef& item);
+ClassID GetEndArrowheadClass(const UIDRef& item);
+// The host's name of an arrowhead class ("SimpleArrowHead" ..., "None"
+// for any other class), and the class of a name.
+PMString GetArrowheadName(ClassID arrowhead);
+ClassID GetArrowheadClass(const PMString& name);
 
 // ---- object style (a new item has the document's default style for its
 // kind: "[Basic Text Frame]" for text frames, "[Basic Graphics Frame]" for

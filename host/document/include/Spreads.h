@@ -83,6 +83,9 @@ ErrorCode DeletePage(const UIDRef& page);
 
 // The page's page number string, as its section numbers it.
 PMString GetPageNumberString(const UIDRef& page);
+// The first page, in page order, whose page number string equals the text
+// exactly; kInvalidUID when none. One pass over the pages.
+UID FindPageByNumberString(const UIDRef& document, const PMString& text);
 // Top-level page items (children of spread layers) whose owning page this
 // is, in stacking order: layers from back to front, then each spread
 // layer's items in creation order.

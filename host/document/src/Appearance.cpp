@@ -162,6 +162,49 @@ ErrorCode SetEndArrowhead(const UIDList& items, const PMString& name) {
     return ForItems(kGraphicAttrCmdBoss, items, [&](Doc*, ItemRec& r) { return r.endArrow = name, true; });
 }
 
+namespace {
+const struct {
+    ClassID cls;
+    const char* name;
+} kArrowheads[] = {
+    {kSimpleArrowHeadBoss, "SimpleArrowHead"},
+    {kSimpleWideArrowHeadBoss, "SimpleWideArrowHead"},
+    {kTriangleArrowHeadBoss, "TriangleArrowHead"},
+    {kTriangleWideArrowHeadBoss, "TriangleWideArrowHead"},
+    {kBarbedArrowHeadBoss, "BarbedArrowHead"},
+    {kCurvedArrowHeadBoss, "CurvedArrowHead"},
+    {kCircleArrowHeadBoss, "CircleArrowHead"},
+    {kCircleSolidArrowHeadBoss, "CircleSolidArrowHead"},
+    {kSquareArrowHeadBoss, "SquareArrowHead"},
+    {kSquareSolidArrowHeadBoss, "SquareSolidArrowHead"},
+    {kBarArrowHeadBoss, "BarArrowHead"},
+};
+}  // namespace
+
+PMString GetArrowheadName(ClassID arrowhead) {
+    for (const auto& a : kArrowheads)
+        if (a.cls == arrowhead) return PMString(a.name);
+    return PMString("None");
+}
+
+ClassID GetArrowheadClass(const PMString& name) {
+    for (const auto& a : kArrowheads)
+        if (name == PMString(a.name)) return a.cls;
+    return kInvalidClass;
+}
+
+ErrorCode SetStartArrowhead(const UIDList& items, ClassID arrowhead) {
+    return SetStartArrowhead(items, GetArrowheadName(arrowhead));
+}
+
+ErrorCode SetEndArrowhead(const UIDList& items, ClassID arrowhead) {
+    return SetEndArrowhead(items, GetArrowheadName(arrowhead));
+}
+
+ClassID GetStartArrowheadClass(const UIDRef& item) { return GetArrowheadClass(GetStartArrowhead(item)); }
+
+ClassID GetEndArrowheadClass(const UIDRef& item) { return GetArrowheadClass(GetEndArrowhead(item)); }
+
 ErrorCode ApplyObjectStyle(const UIDList& items, const UIDRef& style) {
     return ForItems(kApplyObjectStyleCmdBoss, items, [&](Doc* d, ItemRec& r) {
         if (style.GetDataBase() != d->db.get() || !Find(d->objectStyleRecs, style.GetUID())) return false;

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
+#include <utility>
 #include <unistd.h>
 
 using nlohmann::json;
@@ -162,7 +164,7 @@ json WriteObjects(Doc* d) {
     for (const IDataBase::ObjectImage& img : d->db->WriteImages()) {
         json data = json::array();
         for (const auto& e : img.data) data.push_back(json{{"impl", e.first.Get()}, {"bytes", EncodeBase64(e.second)}});
-        objects.push_back(json{{"uid", img.uid.Get()}, {"class", img.cls.Get()}, {"data", data}});
+        objects.push_back(json{{"uid", img.uid.Get()}, {"class", img.cls.Get()}, {"data", std::move(data)}});
     }
     return objects;
 }
@@ -189,7 +191,7 @@ json WriteDoc(Doc* d) {
     doc["currentPage"] = d->currentPage.Get();
     doc["labels"] = Labels(d->labels);
     doc["preferences"] = WritePrefs(d);
-    j["document"] = doc;
+    j["document"] = std::move(doc);
 
     json spreads = json::object();
     for (const auto& e : d->spreadRecs)
@@ -199,24 +201,24 @@ json WriteDoc(Doc* d) {
             {"transition", json{{"class", e.second.transition.classID.Get()},
                                 {"direction", e.second.transition.direction},
                                 {"speed", e.second.transition.speed}}}};
-    j["spreads"] = spreads;
+    j["spreads"] = std::move(spreads);
     json pages = json::object();
     for (const auto& e : d->pageRecs)
         pages[std::to_string(e.first)] = json{{"spread", e.second.spread.Get()}, {"width", e.second.width},
                                               {"height", e.second.height}, {"margins", Reals(e.second.margins, 4)},
                                               {"master", e.second.master.Get()}, {"labels", Labels(e.second.labels)}};
-    j["pages"] = pages;
+    j["pages"] = std::move(pages);
     json layers = json::object();
     for (const auto& e : d->layerRecs)
         layers[std::to_string(e.first)] = json{{"name", S(e.second.name)}, {"visible", e.second.visible != 0},
                                                {"locked", e.second.locked != 0}, {"printable", e.second.printable != 0},
                                                {"pagesLayer", e.second.pagesLayer}};
-    j["layers"] = layers;
+    j["layers"] = std::move(layers);
     json sls = json::object();
     for (const auto& e : d->spreadLayerRecs)
         sls[std::to_string(e.first)] = json{{"spread", e.second.spread.Get()}, {"layer", e.second.layer.Get()},
                                             {"children", Uids(e.second.children)}, {"guides", Uids(e.second.guides)}};
-    j["spreadLayers"] = sls;
+    j["spreadLayers"] = std::move(sls);
     json guides = json::object();
     for (const auto& e : d->guideRecs) {
         const GuideData& g = e.second.data;
@@ -224,44 +226,43 @@ json WriteDoc(Doc* d) {
                                                {"position", g.position}, {"page", g.page.Get()}, {"value1", g.value1},
                                                {"viewThreshold", g.viewThreshold}, {"value2", g.value2}, {"value3", g.value3}};
     }
-    j["guides"] = guides;
-    json items = json::object();
-    for (const auto& e : d->itemRecs) items[std::to_string(e.first)] = WriteItem(e.second);
-    j["items"] = items;
+    j["guides"] = std::move(guides);
+    // the items are streamed apart (WriteDocumentFile): a placeholder keeps their place
+    j["items"] = json::object();
     json colors = json::object();
     for (const auto& e : d->colorRecs)
         colors[std::to_string(e.first)] = json{{"name", S(e.second.name)}, {"space", e.second.space},
                                                {"components", e.second.comps}, {"inList", e.second.inList}};
-    j["colors"] = colors;
+    j["colors"] = std::move(colors);
     json named = json::object();
     for (const auto& e : d->strokeStyleRecs) named[std::to_string(e.first)] = S(e.second.name);
-    j["strokeStyles"] = named;
+    j["strokeStyles"] = std::move(named);
     named = json::object();
     for (const auto& e : d->objectStyleRecs) named[std::to_string(e.first)] = S(e.second.name);
-    j["objectStyles"] = named;
+    j["objectStyles"] = std::move(named);
     json stories = json::object();
     for (const auto& e : d->storyRecs) stories[std::to_string(e.first)] = json{{"frames", Uids(e.second.frames)}};
-    j["stories"] = stories;
+    j["stories"] = std::move(stories);
     json links = json::object();
     for (const auto& e : d->linkRecs)
         links[std::to_string(e.first)] = json{{"uri", e.second.uri.GetText()}, {"state", static_cast<int>(e.second.state)},
                                               {"item", e.second.item.Get()}};
-    j["links"] = links;
+    j["links"] = std::move(links);
     json sections = json::object();
     for (const auto& e : d->sectionRecs)
         sections[std::to_string(e.first)] = json{{"startPage", e.second.startPage.Get()}, {"startNumber", e.second.startNumber},
                                                  {"continue", e.second.continueNumbering != 0}, {"prefix", S(e.second.prefix)},
                                                  {"includePrefix", e.second.includePrefix != 0}, {"style", e.second.style}};
-    j["sections"] = sections;
+    j["sections"] = std::move(sections);
     j["xml"] = WriteXMLStructure(d);
     json modules = json::object();
     for (IDocumentModule* m : HostDocumentFile::GetModules()) {
         json section;
         DocumentSectionWriter writer{section};
         m->WriteSection(DocRef(d), writer);
-        if (!section.is_null()) modules[m->GetSectionName()] = section;
+        if (!section.is_null()) modules[m->GetSectionName()] = std::move(section);
     }
-    j["modules"] = modules;
+    j["modules"] = std::move(modules);
     return j;
 }
 
@@ -871,8 +872,6 @@ bool ParseFile(const IDFile& file, json* j, ErrorCode* error, const char* format
     return true;
 }
 
-std::string Dump(const json& j) { return j.dump(1, '\t', false, json::error_handler_t::replace); }
-
 }  // namespace
 
 namespace docmodel {
@@ -894,12 +893,14 @@ bool ReadWholeFile(const std::string& path, std::string* text) {
     return true;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& text) {
+namespace {
+// Writes the file through a temporary file beside it, renamed over it when complete.
+bool WriteThrough(const std::string& path, const std::function<void(std::ostream&)>& write) {
     std::string tmp = path + ".tmp-" + std::to_string(::getpid());
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out) return false;
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        write(out);
         out.flush();
         if (!out) {
             out.close();
@@ -914,9 +915,54 @@ bool WriteWholeFile(const std::string& path, const std::string& text) {
     return true;
 }
 
+// The JSON indented by one tab a level, streamed into the file: no text of
+// the whole file is held in memory. The document's page items are written
+// one at a time into its empty "items" object, so their JSON is not held
+// all at once either.
+void StreamJSON(std::ostream& out, const json& j, unsigned int indent) {
+    nlohmann::detail::serializer<json> writer(nlohmann::detail::output_adapter<char>(out), '\t',
+                                              json::error_handler_t::replace);
+    writer.dump(j, true, false, 1, indent);
+}
+
+bool WriteJSONFile(const std::string& path, const json& j, Doc* itemsOf = nil) {
+    return WriteThrough(path, [&](std::ostream& out) {
+        if (!itemsOf) {
+            StreamJSON(out, j, 0);
+            return;
+        }
+        out << "{\n";
+        bool first = true;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            out << (first ? "" : ",\n") << "\t";
+            first = false;
+            StreamJSON(out, json(it.key()), 1);
+            out << ": ";
+            if (it.key() != "items") {
+                StreamJSON(out, it.value(), 1);
+                continue;
+            }
+            out << "{";
+            bool firstItem = true;
+            for (const auto& e : itemsOf->itemRecs) {
+                out << (firstItem ? "\n" : ",\n") << "\t\t\"" << e.first << "\": ";
+                firstItem = false;
+                StreamJSON(out, WriteItem(e.second), 2);
+            }
+            out << (firstItem ? "}" : "\n\t}");
+        }
+        out << "\n}";
+    });
+}
+}  // namespace
+
+bool WriteWholeFile(const std::string& path, const std::string& text) {
+    return WriteThrough(path, [&](std::ostream& out) { out.write(text.data(), static_cast<std::streamsize>(text.size())); });
+}
+
 ErrorCode WriteDocumentFile(Doc* d, const IDFile& file) {
     if (!d || file.IsEmpty()) return kFileWriteError;
-    return WriteWholeFile(file.GetPath(), Dump(WriteDoc(d))) ? ErrorCode(kSuccess) : ErrorCode(kFileWriteError);
+    return WriteJSONFile(file.GetPath(), WriteDoc(d), d) ? ErrorCode(kSuccess) : ErrorCode(kFileWriteError);
 }
 
 Doc* ReadDocumentFile(const IDFile& file, ErrorCode* error) {
@@ -959,11 +1005,11 @@ ErrorCode WriteBookFile(Doc* d, const IDFile& file) {
     json docs = json::array();
     for (UID c : d->contents)
         if (IDFile* f = Find(d->contentRecs, c)) docs.push_back(f->GetPath());
-    j["documents"] = docs;
+    j["documents"] = std::move(docs);
     j["numbering"] = json{{"pageOrder", d->numbering.pageOrder},
                           {"insertBlankPage", d->numbering.insertBlankPage != 0},
                           {"autoUpdate", d->numbering.autoUpdate != 0}};
-    return WriteWholeFile(file.GetPath(), Dump(j)) ? ErrorCode(kSuccess) : ErrorCode(kFileWriteError);
+    return WriteJSONFile(file.GetPath(), j) ? ErrorCode(kSuccess) : ErrorCode(kFileWriteError);
 }
 
 Doc* ReadBookFile(const IDFile& file, ErrorCode* error) {

@@ -56,12 +56,42 @@ json Item(Doc* d, UID uid, const PMPoint& pageOrigin) {
     j["scale"] = json::array({L(m.GetXScale()), L(m.GetYScale())});
     j["labels"] = Labels(ref);
     j["locked"] = HostAppearance::IsLocked(ref) != 0;
-    if (r->kind != kGroupItem && r->kind != kImageItem) {
-        NamedRec* st = Find(d->strokeStyleRecs, r->strokeType);
-        j["stroke"] = json{{"color", ColorName(d, r->strokeColor)}, {"tint", L(r->strokeTint)},
-                           {"weight", L(r->strokeWeight)}, {"type", st ? S(st->name) : std::string()}};
-        j["fill"] = json{{"color", ColorName(d, r->fillColor)}, {"tint", L(r->fillTint)}};
+    ItemRec* parent = Find(d->itemRecs, r->parent);
+    j["group"] = parent && parent->kind == kGroupItem ? static_cast<int64_t>(r->parent.Get()) : 0;
+    NamedRec* st = Find(d->strokeStyleRecs, r->strokeType);
+    j["stroke"] = json{{"color", ColorName(d, r->strokeColor)}, {"tint", L(r->strokeTint)},
+                       {"weight", L(r->strokeWeight)}, {"type", st ? S(st->name) : std::string()}};
+    j["fill"] = json{{"color", ColorName(d, r->fillColor)}, {"tint", L(r->fillTint)}};
+    j["opacity"] = L(r->opacity);
+    json corners = json::array();
+    for (const CornerData& c : r->corners)
+        corners.push_back(json{{"shape", c.shape.Get()}, {"radius", L(c.radius)}});
+    j["corners"] = corners;
+    j["cap"] = r->lineCap;
+    j["join"] = r->joinType;
+    j["miter"] = L(r->miterLimit);
+    j["alignment"] = r->strokeAlignment;
+    j["arrowheads"] = json{{"start", S(r->startArrow)}, {"end", S(r->endArrow)}};
+    NamedRec* os = Find(d->objectStyleRecs, r->objectStyle);
+    j["objectStyle"] = os ? S(os->name) : std::string();
+    j["wrap"] = json{{"mode", r->wrap.mode},
+                     {"invert", r->wrap.invert != 0},
+                     {"offsets", json::array({L(r->wrap.offsets[0]), L(r->wrap.offsets[1]), L(r->wrap.offsets[2]),
+                                              L(r->wrap.offsets[3])})},
+                     {"ignore", r->wrap.ignoreWrap != 0},
+                     {"side", r->wrap.side}};
+    json points = json::array();
+    if (r->shape == kPathShape) {
+        // in pasteboard coordinates, then relative to the page's top-left
+        auto at = [&](const PMPoint& p) {
+            PMPoint q = r->matrix.Transform(p);
+            return json::array({L(q.X() - pageOrigin.X()), L(q.Y() - pageOrigin.Y())});
+        };
+        for (const PMPathPoint& p : r->points)
+            points.push_back(json{{"type", p.type == kCS ? "kCS" : p.type == kCK ? "kCK" : "kL"},
+                                  {"anchor", at(p.anchor)}, {"left", at(p.left)}, {"right", at(p.right)}});
     }
+    j["path"] = json{{"closed", r->shape == kPathShape && r->closed != 0}, {"points", points}};
     if (r->kind == kGroupItem || !r->children.empty()) {
         json children = json::array();
         for (UID c : r->children) children.push_back(Item(d, c, pageOrigin));
@@ -109,6 +139,9 @@ json PageJSON(Doc* d, UID page) {
     j["size"] = json::array({L(p->width), L(p->height)});
     j["margins"] = json::array({L(p->margins[0]), L(p->margins[1]), L(p->margins[2]), L(p->margins[3])});
     j["guides"] = Guides(d, page, p->origin);
+    SpreadRec* spread = Find(d->spreadRecs, p->spread);
+    const PageTransition t = spread ? spread->transition : PageTransition();
+    j["transition"] = json{{"class", t.classID.Get()}, {"direction", t.direction}, {"speed", t.speed}};
     json items = json::array();
     UIDList list = HostPages::GetItemsOnPage(ref);
     for (int32 i = 0; i < list.Length(); ++i) items.push_back(Item(d, list[i], p->origin));

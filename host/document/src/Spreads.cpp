@@ -69,37 +69,70 @@ PMString FormatNumber(int32 n, int32 style) {
     }
 }
 
-// The section that holds the page index, and the number of the page.
-bool PageNumber(Doc* d, int32 index, const SectionInfo** section, int32* number) {
-    std::vector<UID> pages = AllPages(d);
-    if (index < 0 || index >= static_cast<int32>(pages.size())) return false;
-    // sections in page order
+// The numbering of the document's pages as runs of pages numbered one
+// after the other: pages [begin, end) carry the numbers first, first + 1, ...
+// in the section's style (info nil: arabic from 1, no prefix).
+struct NumberRun {
+    int32 begin = 0, end = 0, first = 1;
+    const SectionInfo* info = nil;
+};
+
+std::vector<NumberRun> NumberRuns(Doc* d, const std::vector<UID>& pages) {
     std::vector<std::pair<int32, const SectionInfo*>> starts;
     for (UID s : d->sections)
         if (SectionInfo* info = Find(d->sectionRecs, s)) {
             auto it = std::find(pages.begin(), pages.end(), info->startPage);
             if (it != pages.end()) starts.emplace_back(static_cast<int32>(it - pages.begin()), info);
         }
-    std::sort(starts.begin(), starts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    int32 current = 1, sectionStart = 0;
-    const SectionInfo* info = nil;
-    int32 nextNumber = 1;   // the number the next section continues with
-    for (size_t i = 0; i < starts.size() && starts[i].first <= index; ++i) {
-        info = starts[i].second;
-        sectionStart = starts[i].first;
-        current = info->continueNumbering ? nextNumber : info->startNumber;
-        // the number after this section's last page, for a continuing one
-        int32 end = (i + 1 < starts.size()) ? starts[i + 1].first : static_cast<int32>(pages.size());
-        nextNumber = current + (end - sectionStart);
+    std::stable_sort(starts.begin(), starts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<NumberRun> runs;
+    NumberRun run;
+    run.end = static_cast<int32>(pages.size());
+    for (const auto& start : starts) {
+        // the first section continues from 1, a later one from the page before it
+        const int32 next = run.info ? run.first + (start.first - run.begin) : 1;
+        run.end = start.first;
+        if (run.end > run.begin) runs.push_back(run);
+        run.begin = start.first;
+        run.info = start.second;
+        run.first = start.second->continueNumbering ? next : start.second->startNumber;
+        run.end = static_cast<int32>(pages.size());
     }
-    if (!info) {
-        *section = nil;
-        *number = index + 1;
-        return true;
+    if (run.end > run.begin) runs.push_back(run);
+    return runs;
+}
+
+// The section that holds the page index, and the number of the page.
+bool PageNumber(Doc* d, int32 index, const SectionInfo** section, int32* number) {
+    for (const NumberRun& run : NumberRuns(d, AllPages(d)))
+        if (index >= run.begin && index < run.end) {
+            *section = run.info;
+            *number = run.first + (index - run.begin);
+            return true;
+        }
+    return false;
+}
+
+// The page index in the run whose page string is the text; -1 when none.
+int32 FindInRun(const NumberRun& run, const PMString& text) {
+    PMString rest = text;
+    if (run.info && run.info->includePrefix) {
+        const PMString& prefix = run.info->prefix;
+        if (text.CharCount() < prefix.CharCount() || text.Substring(0, prefix.CharCount()) != prefix) return -1;
+        rest = text.Substring(prefix.CharCount());
     }
-    *section = info;
-    *number = current + (index - sectionStart);
-    return true;
+    const int32 style = run.info ? run.info->style : kArabicNumbers;
+    if (style == kArabicNumbers) {
+        // the one number the text can stand for, when it is written as the host writes it
+        int32 error = 0;
+        const int32 n = rest.GetAsNumber(&error);
+        if (error != 0 || FormatNumber(n, style) != rest) return -1;
+        const int64_t index = static_cast<int64_t>(run.begin) + n - run.first;
+        return (index >= run.begin && index < run.end) ? static_cast<int32>(index) : -1;
+    }
+    for (int32 index = run.begin; index < run.end; ++index)
+        if (FormatNumber(run.first + (index - run.begin), style) == rest) return index;
+    return -1;
 }
 
 // The master page whose items a page shows.
@@ -435,6 +468,17 @@ PMString GetPageNumberString(const UIDRef& page) {
     if (info && info->includePrefix) s.Append(info->prefix);
     s.Append(FormatNumber(number, info ? info->style : kArabicNumbers));
     return s;
+}
+
+UID FindPageByNumberString(const UIDRef& document, const PMString& text) {
+    Doc* d = FindDoc(document);
+    if (!d || document.GetUID() != d->root) return kInvalidUID;
+    const std::vector<UID> pages = AllPages(d);
+    for (const NumberRun& run : NumberRuns(d, pages)) {
+        const int32 index = FindInRun(run, text);
+        if (index >= 0) return pages[index];
+    }
+    return kInvalidUID;
 }
 
 UID GetOwnerPage(const UIDRef& item) {

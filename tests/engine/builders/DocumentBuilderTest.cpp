@@ -121,8 +121,9 @@ TEST_P(StartPageTest, AppliesNumberAndContNrOfTheFirstPage) {
         ASSERT_EQ(kSuccess, HostSections::SetSection(section, before));
         const int32 pages = HostPages::CountPages(doc);
         CmdUtils::ClearJournal();
-        BuildXML(std::string("<Document><Pages><Page ") + c.pageAttributes +
-                 "/><Page Number='9'/></Pages></Document>");
+        // Children the page builder does not build: only the numbering shows.
+        BuildXML(std::string("<Document><Pages><First ") + c.pageAttributes +
+                 "/><Second Number='9'/></Pages></Document>");
         SectionInfo info;
         ASSERT_TRUE(HostSections::GetSection(section, &info));
         EXPECT_EQ(c.startNumber != 0 ? c.startNumber : 3, info.startNumber) << c.pageAttributes;

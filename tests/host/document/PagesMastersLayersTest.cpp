@@ -74,8 +74,21 @@ TEST_F(PagesTest, PageNumberStringsFollowSections) {
     prefixed.style = kUpperLetters;
     ASSERT_TRUE(HostSections::CreateSection(Page(doc, 4), prefixed).IsValid());
     const char* expected[] = {"7", "8", "ix", "x", "A-A", "A-B"};
-    for (int32 i = 0; i < 6; ++i) EXPECT_EQ(PMString(expected[i]), HostPages::GetPageNumberString(Page(doc, i))) << i;
+    for (int32 i = 0; i < 6; ++i) {
+        EXPECT_EQ(PMString(expected[i]), HostPages::GetPageNumberString(Page(doc, i))) << i;
+        EXPECT_EQ(Page(doc, i).GetUID(), HostPages::FindPageByNumberString(doc, PMString(expected[i]))) << i;
+    }
     EXPECT_EQ(PMString(), HostPages::GetPageNumberString(UIDRef()));
+    for (const char* other : {"9", "07", "+7", " 7", "A-", "A-C", "xi", "", "B"})
+        EXPECT_EQ(kInvalidUID, HostPages::FindPageByNumberString(doc, PMString(other))) << other;
+    EXPECT_EQ(kInvalidUID, HostPages::FindPageByNumberString(UIDRef(), PMString("7")));
+    // a first section that continues numbers from 1 on
+    UIDRef other = NewDoc();
+    HostPages::CreatePages(Ref(other, HostSpreads::GetNthSpread(other, 0)), -1, 2);
+    UIDRef section(other.GetDataBase(), HostSections::GetNthSection(other, 0));
+    ASSERT_EQ(kSuccess, HostSections::SetContinueNumbering(section, kTrue));
+    EXPECT_EQ(Page(other, 2).GetUID(), HostPages::FindPageByNumberString(other, PMString("3")));
+    EXPECT_EQ(PMString("3"), HostPages::GetPageNumberString(Page(other, 2)));
 }
 
 TEST_F(PagesTest, MarginsAndSizeThroughCommands) {

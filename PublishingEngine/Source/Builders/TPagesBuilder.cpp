@@ -1,0 +1,236 @@
+// TPagesBuilder: construction, the walk over Pages, one page with its
+// master, label, guides, transition, size and margins, and the grouping of
+// items that share a GroupID.
+#include "TPagesBuilder.h"
+
+#include "DocumentPreferences.h"
+#include "Layers.h"
+#include "LocaleSetting.h"
+#include "PageItems.h"
+#include "Spreads.h"
+#include "TBuilderXML.h"
+#include "TCommands.h"
+#include "TFunctions.h"
+#include "TGeneric.h"
+#include "TLayerHelper.h"
+#include "TPagesBuilderReading.h"
+
+using namespace TPagesBuilderReading;
+
+namespace {
+
+// The special characters of story text: the code text of a SpecialCharacter
+// element's Type, and the one UTF-16 unit it inserts.
+const struct {
+    const char* code;
+    UTF16TextChar character;
+} kSpecialCharacters[] = {
+    {"&lt;", '<'},      {"&gt;", '>'},
+    {"3", 0x0003},      // break run-in style
+    {"7", 0x0007},      // indent to here
+    {"8", 0x0008},      // right-aligned tab
+    {"9", 0x0009},      // tab
+    {"10", 0x000D},     // carriage return, not a line feed
+    {"24", 0x0018},     // page number
+    {"25", 0x0019},     // section name
+    {"160", 0x00A0},    // hard space
+    {"173", 0x00AD},    // discretionary hyphen
+    {"8193", 0x2001},   // flush space
+    {"8194", 0x2002},   // en space
+    {"8195", 0x2003},   // em space
+    {"8199", 0x2007},   // figure space
+    {"8200", 0x2008},   // punctuation space
+    {"8201", 0x2009},   // thin space
+    {"8202", 0x200A},   // hair space
+    {"8209", 0x2011},   // no-break hyphen
+    {"8211", 0x2013},   // en dash
+    {"8212", 0x2014},   // em dash
+};
+
+constexpr int16 kProductClass0x400 = 0x400;
+
+// A new page after the document's last one, without a master.
+UID AppendPage(const UIDRef& document) { return TCommands().CreatePage(document, -1, kInvalidUIDRef); }
+
+}  // namespace
+
+TPagesBuilder::TPagesBuilder(int16 useMM_, int16 useHighRes_, PMString projectFolder_)
+    : projectFolder(projectFolder_), useMM(useMM_), useHighRes(useHighRes_) {
+    for (const auto& row : kSpecialCharacters) {
+        PMString character;
+        character.AppendW(row.character);
+        specialCharacters.emplace_back(PMString(row.code), character);
+    }
+}
+
+TPagesBuilder::~TPagesBuilder() = default;
+
+void TPagesBuilder::ClearFlowLists() {
+    flowNames.clear();
+    flowFrames.clear();
+    flowOrders.clear();
+    flowThread.clear();
+    flowHeads.clear();
+}
+
+void TPagesBuilder::DoPages(const UIDRef& document, const XMLReference& element) {
+    ClearFlowLists();
+    InterfacePtr<IIDXMLElement> xml(element.Instantiate());
+    if (xml) {
+        const int32 count = xml->GetChildCount();
+        if (xml->GetTagString() != WideString("Pages")) {
+            for (int32 i = 0; i < count; ++i) DoPages(document, xml->GetNthChild(i));
+        } else {
+            firstPageUsed = 0;
+            for (int32 i = 0; i < count; ++i) {
+                const XMLReference child = xml->GetNthChild(i);
+                if (TBuilderXML::TagIs(child, "Page")) {
+                    DoPage(document, child);
+                } else if (TBuilderXML::TagIs(child, "Flow")) {
+                    ConnectAllTextFrames();
+                    ClearFlowLists();
+                    flowMode = 1;
+                    DoFlowNewTest(document, child);
+                    ClearFlowLists();
+                }
+            }
+        }
+    }
+    ConnectAllTextFrames();
+    // The frames just threaded are done: an enclosing call must not thread
+    // them again (nor record their flows' heads twice).
+    ClearFlowLists();
+    GroupAllItems();
+}
+
+void TPagesBuilder::DoPage(const UIDRef& document, const XMLReference& pageElement) {
+    if (!pageElement.IsValid()) return;
+    const UID page = GetPageUID(document, pageElement);
+    if (!page.IsValid()) return;
+    if (Has(pageElement, "MasterPrefix") && Has(pageElement, "MasterBase"))
+        TCommands().ApplyMasterToPage(document, page, PMString(Attr(pageElement, "MasterPrefix")),
+                                      PMString(Attr(pageElement, "MasterBase")));
+    SetQuorvaneIDs(UIDRef(document.GetDataBase(), page), pageElement);
+    if (!LocaleSetting::IsProductClass(kProductClass0x400)) PublishGuides(pageElement, document, page);
+    SetPageTransition(document, page, pageElement);
+    SetPageSize(pageElement, document, page);
+    SetPageMargins(pageElement, document, page);
+    DoItems(document, page, pageElement);
+}
+
+UID TPagesBuilder::GetPageUID(const UIDRef& document, const XMLReference& element) {
+    const WideString number = Attr(element, "Number");
+    if (!number.empty() && flowMode == 0) {
+        UID page = PageStringToUID(document, PMString(number));
+        if (!page.IsValid()) page = AppendPage(document);
+        firstPageUsed = 1;
+        return page;
+    }
+    if (!document.GetDataBase() || !HostDocuments::IsDocument(document)) return kInvalidUID;
+    UID page;
+    if (HostPages::CountPages(document) == 1 && firstPageUsed == 0) page = HostPages::GetNthPage(document, 0);
+    else page = AppendPage(document);
+    firstPageUsed = 1;
+    return page;
+}
+
+UID TPagesBuilder::PageStringToUID(const UIDRef& document, const PMString& text) {
+    // The host numbers all pages in one pass: the cost does not grow with
+    // the square of the page count.
+    return HostPages::FindPageByNumberString(document, text);
+}
+
+void TPagesBuilder::SetQuorvaneIDs(const UIDRef& target, const XMLReference& element) {
+    const WideString id = Attr(element, "QuorvaneID");
+    if (id.empty()) return;
+    TFunctions().SetFrameLabel(target, PMString(id), PMString("QuorvaneID"));
+}
+
+void TPagesBuilder::PublishGuides(const XMLReference& pageElement, const UIDRef& document, UID page) {
+    const UIDRef pageRef(document.GetDataBase(), page);
+    if (!HostPages::IsPage(pageRef)) return;
+    const WideString horizontal = Attr(pageElement, "HorizontalGuides");
+    const WideString vertical = Attr(pageElement, "VerticalGuides");
+    K2Vector<PMString> rows, columns;
+    if (!horizontal.empty()) rows = TGeneric::SplitStringToVector(PMString(horizontal), PMString("|"));
+    if (!vertical.empty()) columns = TGeneric::SplitStringToVector(PMString(vertical), PMString("|"));
+    if (rows.empty() && columns.empty()) return;
+    const UIDRef guideLayer = TLayerHelper().GetSpreadLayerRef(document, page, PMString("Guides"));
+    // Guides lie at the given distance from the page's top or left edge,
+    // always in millimetres, wherever the page stands in its spread.
+    const PMRect bounds = HostPages::GetPageBoundsInPasteboard(pageRef);
+    GuideData guide;
+    guide.page = page;
+    guide.horizontal = kTrue;
+    for (const PMString& value : rows) {
+        guide.position = bounds.Top() + TGeneric::ConvertMMToPoint(1, WideString(value));
+        HostGuides::CreateGuide(guideLayer, guide);
+    }
+    guide.horizontal = kFalse;
+    for (const PMString& value : columns) {
+        guide.position = bounds.Left() + TGeneric::ConvertMMToPoint(1, WideString(value));
+        HostGuides::CreateGuide(guideLayer, guide);
+    }
+}
+
+void TPagesBuilder::SetPageTransition(const UIDRef& document, UID page, const XMLReference& pageElement) {
+    if (!Has(pageElement, "Transition")) return;
+    PageTransition transition;
+    transition.classID = GetPageTransitionClassId(Attr(pageElement, "Transition"));
+    transition.direction = GetPageTransitionDirection(Attr(pageElement, "Direction"));
+    transition.speed = GetPageTransitionSpeed(Attr(pageElement, "Speed"));
+    const UID spread = HostSpreads::GetSpreadOf(UIDRef(document.GetDataBase(), page));
+    if (!spread.IsValid()) return;
+    UIDList spreads(document.GetDataBase());
+    spreads.Append(spread);
+    HostPreferences::SetPageTransition(spreads, transition);
+}
+
+void TPagesBuilder::SetPageSize(const XMLReference& pageElement, const UIDRef& document, UID page) {
+    const UIDRef pageRef(document.GetDataBase(), page);
+    if (!HostPages::IsPage(pageRef)) return;
+    const WideString width = Attr(pageElement, "Width");
+    const WideString height = Attr(pageElement, "Height");
+    PMReal w = 0, h = 0;
+    if (!width.empty() && !height.empty()) {
+        w = TGeneric::ConvertMMToPoint(TGeneric::ToPMReal(width));
+        h = TGeneric::ConvertMMToPoint(TGeneric::ToPMReal(height));
+    } else {
+        PageSetupPrefs setup;
+        if (!HostPreferences::GetPageSetup(document, &setup)) return;
+        w = setup.pageWidth;
+        h = setup.pageHeight;
+    }
+    HostPages::SetPageSize(pageRef, w, h);
+}
+
+void TPagesBuilder::SetPageMargins(const XMLReference& pageElement, const UIDRef& document, UID page) {
+    const UIDRef pageRef(document.GetDataBase(), page);
+    if (!page.IsValid() || !HostPages::IsPage(pageRef)) return;
+    const K2Vector<PMString> pieces =
+        TGeneric::SplitStringToVector(PMString(Attr(pageElement, "Margin")), PMString("|"));
+    if (pieces.size() < 4) return;
+    PMReal m[4];
+    for (int32 i = 0; i < 4; ++i) m[i] = TGeneric::ConvertMMToPoint(TGeneric::ToPMReal(WideString(pieces[i])));
+    // The margin command takes them in the order first, third, second, fourth.
+    HostPages::SetMargins(pageRef, m[0], m[2], m[1], m[3]);
+}
+
+void TPagesBuilder::StoreItemsGroups(const UIDRef& item, const XMLReference& element) {
+    const WideString groupID = Attr(element, "GroupID");
+    if (groupID.empty() || !HostPageItems::IsPageItem(item)) return;
+    const UID spread = HostSpreads::GetSpreadOf(item);
+    if (!spread.IsValid()) return;
+    auto inserted = itemGroups[spread].emplace(PMString(groupID), UIDList(item.GetDataBase()));
+    UIDList& list = inserted.first->second;
+    if (list.Location(item.GetUID()) < 0) list.Append(item.GetUID());
+}
+
+void TPagesBuilder::GroupAllItems() {
+    for (auto& spread : itemGroups)
+        for (auto& group : spread.second) {
+            UIDList copy = group.second;
+            TFunctions().GroupItems(&copy);
+        }
+    itemGroups.clear();
+}

@@ -1,0 +1,18 @@
+// Small readers that the page builder's sources share: attributes of an
+// item element and the page origin that item geometry is measured from.
+#pragma once
+#include "PMGeometry.h"
+#include "UIDRef.h"
+#include "WideString.h"
+#include "XMLReference.h"
+
+namespace TPagesBuilderReading {
+// The attribute's value; "" when absent (see Has).
+WideString Attr(const XMLReference& element, const char* name);
+bool Has(const XMLReference& element, const char* name);
+// Present with a value that is not empty.
+bool HasValue(const XMLReference& element, const char* name);
+// The page's top-left corner in its spread's (pasteboard) coordinates;
+// false when the page cannot be had.
+bool GetPageOrigin(const UIDRef& document, UID page, PMPoint* origin);
+}  // namespace TPagesBuilderReading

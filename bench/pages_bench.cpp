@@ -1,0 +1,180 @@
+// The page builder at scale: a project of one document with 10, 100 and
+// 1,000 pages of 20 items each (rectangles, ellipses, polygons, paths,
+// lines and sticky notes, with labels and appearance), published whole.
+// Reports the time per page, the peak resident memory, the time per page at
+// the largest count over that at the smallest (goal: at most 1.3), and the
+// whole run against parsing the same project file with pugixml.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <pugixml.hpp>
+#include <string>
+
+#include "DocumentModel.h"
+#include "BenchWorkspace.h"
+#include "TDocumentBuilder.h"
+#include "TPublisher.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Workspace = BenchWorkspace;
+
+Workspace* gWork = nullptr;
+
+
+std::string Num(int v) { return std::to_string(v); }
+
+// Twenty items of every kind, with labels and appearance.
+std::string Items(int page) {
+    std::string xml;
+    const std::string look = " Stroke=\"Cyan\" StrokeTint=\"50\" StrokeThickness=\"0.5\" StrokeType=\"Dashed\""
+                             " Background=\"c=10;m=20;y=30;k=0;\" LCap=\"1\" JType=\"1\" MLim=\"4\" LEnd=\"Triangle\"";
+    for (int i = 0; i < 20; ++i) {
+        const std::string z = " Z-Index=\"" + Num(20 - i) + "\"";
+        const std::string at = " X=\"" + Num(20 + (i % 5) * 35) + "\" Y=\"" + Num(20 + (i / 5) * 60) +
+                               "\" Width=\"30\" Height=\"20\"";
+        const std::string labels = " QuorvaneID=\"" + Num(page) + "-" + Num(i) + "\" Name=\"item" + Num(i) +
+                                   "\" ScriptLabel=\"label\"" + (i % 4 == 0 ? " GroupID=\"g\"" : "");
+        switch (i % 6) {
+            case 0: xml += "<Rectangle" + z + at + labels + look + " Rotation=\"15\" CornerType=\"Rounded\"/>"; break;
+            case 1: xml += "<Ellipse" + z + at + labels + look + " Skew=\"5\"/>"; break;
+            case 2: xml += "<Polygon" + z + at + labels + look + " LayerName=\"Shapes\"/>"; break;
+            case 3:
+                xml += "<Path" + z + labels + look + " Closed=\"True\">"
+                       "<LinePoint PointType=\"kL\" LeftDirPointX=\"10\" LeftDirPointY=\"10\"/>"
+                       "<LinePoint PointType=\"kCS\" LeftDirPointX=\"20\" LeftDirPointY=\"10\" AnchorPointX=\"30\""
+                       " AnchorPointY=\"20\" RightDirPointX=\"40\" RightDirPointY=\"30\"/>"
+                       "<LinePoint PointType=\"kL\" LeftDirPointX=\"10\" LeftDirPointY=\"40\"/></Path>";
+                break;
+            case 4:
+                xml += "<Line" + z + labels + look + "><LinePoint PointType=\"kL\" LeftDirPointX=\"10\""
+                       " LeftDirPointY=\"200\"/><LinePoint PointType=\"kL\" LeftDirPointX=\"150\" LeftDirPointY=\"200\"/>"
+                       "</Line>";
+                break;
+            default: xml += "<StickyNote" + z + at + labels + " Background=\"Yellow\" Lock=\"True\"/>"; break;
+        }
+    }
+    return xml;
+}
+
+std::string MakeProject(int pages) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Project Units=\"mm\"><Books><Book><Documents>"
+                      "<Document Name=\"Pages\" QuorvaneID=\"1\" DocFilename=\"pages.indd\" PageWidth=\"210\""
+                      " PageHeight=\"297\"><Pages>";
+    for (int p = 1; p <= pages; ++p)
+        xml += "<Page Number=\"" + Num(p) + "\" QuorvaneID=\"p" + Num(p) + "\" HorizontalGuides=\"10|20\" VerticalGuides=\"15\""
+               " Transition=\"Fade\" Margin=\"10|10|10|10\">" + Items(p) + "</Page>";
+    return xml + "</Pages></Document></Documents></Book></Books></Project>\n";
+}
+
+struct Timing {
+    double seconds = 0, parseSeconds = 0;
+    int64_t pages = 0, runs = 0;
+};
+std::map<int, Timing> gTimings;
+
+void BM_PublishPagesWithItems(benchmark::State& state) {
+    const int pages = static_cast<int>(state.range(0));
+    const fs::path folder = gWork->root / ("pages-" + Num(pages));
+    fs::create_directories(folder);
+    const std::string project = (folder / "project.xml").string();
+    std::ofstream(project) << MakeProject(pages);
+    Timing& t = gTimings[pages];
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        TPublisher publisher;
+        const PMString result = publisher.Publish(PMString(project), 0, PMString(), PMString(), 0);
+        benchmark::DoNotOptimize(result);
+        t.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().filename() != "project.xml") fs::remove(e.path());
+        state.ResumeTiming();
+        // the baseline: parsing the same file with pugixml
+        start = std::chrono::steady_clock::now();
+        pugi::xml_document parsed;
+        benchmark::DoNotOptimize(parsed.load_file(project.c_str()));
+        t.parseSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        t.pages += pages;
+        ++t.runs;
+    }
+    state.counters["per_page"] = benchmark::Counter(static_cast<double>(pages),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+    state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
+}
+BENCHMARK(BM_PublishPagesWithItems)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The document builder alone on the same document XML, imported into a new
+// document: the pages and items without the run's import, save and close.
+std::map<int, Timing> gBuildTimings;
+
+void BM_BuildPagesWithItems(benchmark::State& state) {
+    const int pages = static_cast<int>(state.range(0));
+    const std::string project = MakeProject(pages);
+    const size_t from = project.find("<Document "), to = project.find("</Document>") + 11;
+    const std::string document = project.substr(from, to - from);
+    Timing& t = gBuildTimings[pages];
+    for (auto _ : state) {
+        state.PauseTiming();
+        const UIDRef doc = HostDocuments::NewDocument();
+        HostXML::ImportXMLString(doc, document);
+        const XMLReference root = HostXML::GetRootElement(doc);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        TDocumentBuilder builder;
+        builder.useMM = 1;
+        builder.Build(doc, root, 0);
+        t.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        t.pages += pages;
+        state.PauseTiming();
+        HostDocuments::CloseDocument(doc);
+        state.ResumeTiming();
+    }
+    state.counters["per_page"] = benchmark::Counter(static_cast<double>(pages),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BuildPagesWithItems)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void PrintPerPageRatio(const char* what, const std::map<int, Timing>& timings) {
+    if (timings.size() < 2) return;
+    const Timing& small = timings.begin()->second;
+    const Timing& large = timings.rbegin()->second;
+    if (small.pages > 0 && large.pages > 0 && small.seconds > 0)
+        std::printf("%s: time per page, %d over %d: %.2f (goal at most 1.3)\n", what, timings.rbegin()->first,
+                    timings.begin()->first, (large.seconds / large.pages) / (small.seconds / small.pages));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    {
+        Workspace work("pages-bench");
+        gWork = &work;
+        // a first run warms the host up, so the smallest count pays no start-up cost
+        const fs::path warm = work.root / "warm";
+        fs::create_directories(warm);
+        std::ofstream((warm / "project.xml").string()) << MakeProject(2);
+        TPublisher().Publish(PMString((warm / "project.xml").string()), 0, PMString(), PMString(), 0);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        gWork = nullptr;
+    }
+    for (const auto& entry : gTimings)
+        if (entry.second.parseSeconds > 0)
+            std::printf("%d pages: run over pugixml parse of the same file: %.1f\n", entry.first,
+                        entry.second.seconds / entry.second.parseSeconds);
+    PrintPerPageRatio("whole run", gTimings);
+    PrintPerPageRatio("document builder alone", gBuildTimings);
+    std::printf("peak resident memory: %ld KiB\n", PeakRssKb());
+    return 0;
+}
