@@ -11,8 +11,10 @@
 // strikethrough, rule above and rule below, row and column patterns).
 // A ClassID of 0 means the column has no such attribute.
 //
-// Rows stand in the order in which the builder compares or applies them;
-// the export writes in an order of its own and finds rows by name.
+// Rows stand in the order in which the export writes them; the builder
+// matches children by name, so the order does not change what it reads.
+// A row marked kReadOnly is never written; one marked kWriteOnly is
+// written by the export and not read by the builder.
 #pragma once
 #include <cstring>
 #include "HostTypes.h"
@@ -175,6 +177,17 @@ enum Form : uint8 {
     kDiagonalLines,   // kDiagonalLineWords into three flags
 };
 
+// When the export writes a row. Composite forms (kAttributes, kSwitched,
+// kBullets, kFillPattern, kFourEdges, kDiagonalLines, kTabStops) follow
+// rules of their own.
+enum WriteRule : uint8 {
+    kWriteWhenSet = 0,      // element: when its value is not empty; XML attribute: always (empty when missing)
+    kWriteWhenPresent,      // XML attribute: only when the list holds the attribute
+    kWriteWhenPositive,     // element: only for a value above 1e-8
+    kWriteWordOrOther,      // kWord element: any value outside the words writes the word of otherValue
+    kWriteInCompound,       // written by the compound element just before it
+};
+
 enum RowFlag : uint8 {
     kSkipEmpty = 0,       // an absent or empty XML attribute sets nothing
     kAlwaysSet = 1,       // set also when absent or empty (with defaultText for absent)
@@ -192,6 +205,8 @@ struct Row {
     RowFlag flag = kSkipEmpty;
     const char* defaultText = "";       // the value of an absent XML attribute
     Form valueForm = kReal;             // kFourEdges: each edge's form; kSwitched: the switch's
+    WordUse use = kReadAndWrite;        // kReadOnly: not written; kWriteOnly: not read
+    WriteRule write = kWriteWhenSet;
 };
 
 struct Table {
@@ -239,6 +254,8 @@ inline constexpr Row kHyphenationRows[] = {
 inline constexpr Table kHyphenationAttributes = MakeTable(kHyphenationRows);
 
 inline constexpr uint32 kLetterspaceDesiredClass = 0x1B30;   // also LetterSpacing
+// The host's kerning attribute, which the export writes as Kerning.
+inline constexpr uint32 kKerningClass = 0x1B2C;
 inline constexpr Row kJustificationRows[] = {
     {"WordspaceMin", kReal, {0x1B2F}},
     {"WordspaceMax", kReal, {0x1B2E}},
@@ -273,18 +290,19 @@ inline constexpr Row kBulletedRows[] = {
 };
 inline constexpr Table kBulletedAttributes = MakeTable(kBulletedRows);
 inline constexpr Row kNumberedRows[] = {
-    {"BulletChar", kWord, {0x1A40B}, &kNumberingFormatWords, nullptr, 0, kAlwaysSet, "1"},
+    {"BulletChar", kWord, {0x1A40B}, &kNumberingFormatWords, nullptr, 0, kAlwaysSet, "1", kReal, kReadAndWrite,
+     kWriteWordOrOther},
     {"Number", kString, {0x1A423}},
     {"CharStyle", kCharStyle, {0x1A420}},
-    {"ContinueFromPrevious", kBool, {0x1A419}},
-    {"StartAt", kInt32, {0x1A407}},
+    {"ContinueFromPrevious", kBool, {0x1A419}, nullptr, nullptr, 0, kSkipEmpty, "", kReal, kReadAndWrite,
+     kWriteWhenPresent},
+    {"StartAt", kInt32, {0x1A407}, nullptr, nullptr, 0, kSkipEmpty, "", kReal, kReadAndWrite, kWriteWhenPresent},
 };
 inline constexpr Table kNumberedAttributes = MakeTable(kNumberedRows);
 
 // Paragraph rules: above (column 0) and below (column 1). The width mode
 // is set by every rule element.
 inline constexpr Row kRuleRows[] = {
-    {"Width", kWord, {0x1B52, 0x1B59}, &kRuleWidthWords, nullptr, 0, kAlwaysSet},
     {"RuleOn", kBool, {0x1B5C, 0x1B5D}},
     {"StrokeWeight", kReal, {0x1B4D, 0x1B54}},
     {"StrokeType", kStrokeType, {0x1B71, 0x1B72}},
@@ -294,6 +312,7 @@ inline constexpr Row kRuleRows[] = {
     {"GapColor", kColor, {0x1B77, 0x1B7B}},
     {"GapTint", kReal, {0x1B78, 0x1B7C}},
     {"GapOverprint", kBool, {0x1B79, 0x1B7D}},
+    {"Width", kWord, {0x1B52, 0x1B59}, &kRuleWidthWords, nullptr, 0, kAlwaysSet},
     {"Offset", kReal, {0x1B4F, 0x1B56}},
     {"LeftIndent", kReal, {0x1B50, 0x1B57}},
     {"RightIndent", kReal, {0x1B51, 0x1B58}},
@@ -316,34 +335,42 @@ inline constexpr Table kKeepAttributes = MakeTable(kKeepRows);
 inline constexpr uint32 kTabStopsClass = 0x1B29;
 inline constexpr Row kTextStyleRows[] = {
     {"FontFamily", kFontFamily, {0x1B2B}},
-    {"FontStyle", kFontStyle, {0x1B02}},
     {"FontSize", kReal, {0x1B03}},
-    {"FontColor", kColor, {0x1B01}},
-    {"LetterSpacing", kReal, {kLetterspaceDesiredClass}},
-    {"LineHeight", kReal, {0x1B1B}},
-    {"LeftIndent", kReal, {0x1B16}},
-    {"RightIndent", kReal, {0x1B17}},
+    {"FontStyle", kFontStyle, {0x1B02}},
+    {"Position", kWord, {0x1B3C}, &kPositionWords},
+    {"LetterSpacing", kReal, {kLetterspaceDesiredClass}, nullptr, nullptr, 0, kSkipEmpty, "", kReal, kReadAndWrite,
+     kWriteWhenPositive},
+    {"LineHeight", kReal, {0x1B1B}, nullptr, nullptr, 0, kSkipEmpty, "", kReal, kReadAndWrite, kWriteWhenPositive},
+    {"LeftIndent", kReal, {0x1B16}, nullptr, nullptr, 0, kSkipEmpty, "", kReal, kReadAndWrite, kWriteWhenPositive},
+    {"RightIndent", kReal, {0x1B17}, nullptr, nullptr, 0, kSkipEmpty, "", kReal, kReadAndWrite, kWriteWhenPositive},
     {"FirstLineIndent", kReal, {0x1B18}},
     {"LastLineIndent", kReal, {0x1B65}},
     {"HorizontalAlignment", kAlignment, {0x1B7E}, &kAlignmentWords},
-    {"Case", kWord, {0x1B11}, &kCaseWords},
-    {"Position", kWord, {0x1B3C}, &kPositionWords},
-    {"Underline", kSwitched, {kUnderlineModeClass}, nullptr, &kLineAttributes, 0, kSkipEmpty, "", kWord},
-    {"Strikethrough", kSwitched, {kStrikethroughClass}, nullptr, &kLineAttributes, 1, kSkipEmpty, "", kBool},
+    {"Case", kWord, {0x1B11}, &kCaseWords, nullptr, 0, kSkipEmpty, "", kReal, kReadAndWrite, kWriteWordOrOther},
     {"BulletAlignment", kAlignment, {0x1A421}, &kAlignmentWords},
     {"NumberAlignment", kAlignment, {0x1A422}, &kAlignmentWords},
+    {"Tabs", kTabStops, {kTabStopsClass}},
+    // written only: the builder ignores these four
+    {"Kerning", kReal, {kKerningClass}, nullptr, nullptr, 0, kSkipEmpty, "", kReal, kWriteOnly},
+    {"Tracking", kReal, {0x1B0B}, nullptr, nullptr, 0, kSkipEmpty, "", kReal, kWriteOnly},
+    {"Ligatures", kBool, {0x1B08}, nullptr, nullptr, 0, kSkipEmpty, "", kReal, kWriteOnly},
+    {"NoBreak", kBool, {0x1B24}, nullptr, nullptr, 0, kSkipEmpty, "", kReal, kWriteOnly},
     {"HorizontalScale", kRealNotEmpty, {0x1B06}},
     {"VerticalScale", kRealNotEmpty, {0x1B15}},
     {"BaselineShift", kRealNotEmpty, {0x1B10}},
     {"SkewAngle", kRealNotEmpty, {0x1B4B}},
     {"Language", kLanguage, {0x1B1D}},
     {"BalanceLines", kBool, {0x1B73}},
-    {"Tabs", kTabStops, {kTabStopsClass}},
-    {"Hyphenate", kWord, {kHyphenationModeClass}, &kHyphenationModeWords},
+    // read only: the export writes the mode as Mode of Hyphenation
+    {"Hyphenate", kWord, {kHyphenationModeClass}, &kHyphenationModeWords, nullptr, 0, kSkipEmpty, "", kReal,
+     kReadOnly},
     {"Hyphenation", kAttributes, {0}, nullptr, &kHyphenationAttributes, 0},
     {"Justification", kAttributes, {0}, nullptr, &kJustificationAttributes, 0},
     {"CharacterColor", kAttributes, {0}, nullptr, &kCharacterColorAttributes, 0},
+    {"FontColor", kColor, {0x1B01}, nullptr, nullptr, 0, kSkipEmpty, "", kReal, kReadAndWrite, kWriteInCompound},
     {"Bullets", kBullets, {kListTypeClass}, &kListTypeWords},
+    {"Underline", kSwitched, {kUnderlineModeClass}, nullptr, &kLineAttributes, 0, kSkipEmpty, "", kWord},
+    {"Strikethrough", kSwitched, {kStrikethroughClass}, nullptr, &kLineAttributes, 1, kSkipEmpty, "", kBool},
     {"RuleAbove", kAttributes, {0}, nullptr, &kRuleAttributes, 0},
     {"RuleBelow", kAttributes, {0}, nullptr, &kRuleAttributes, 1},
     {"Keep", kAttributes, {0}, nullptr, &kKeepAttributes, 0},
@@ -409,8 +436,8 @@ inline constexpr Row kTableStyleRows[] = {
     {"BorderGapOverprint", kBool, {0x1043A, 0x1043C, 0x1043B, 0x1043D}},
     {"SpaceBefore", kWholeNumber, {0xB662}},
     {"SpaceAfter", kWholeNumber, {0xB663}},
-    {"RowStrokes", kAttributes, {0}, nullptr, &kStrokePatternAttributes, 0},
     {"ColumnStrokes", kAttributes, {0}, nullptr, &kStrokePatternAttributes, 1},
+    {"RowStrokes", kAttributes, {0}, nullptr, &kStrokePatternAttributes, 0},
     {"Fills", kFillPattern, {kFillPatternClass}, &kFillPatternWords, &kFillPatternAttributes, 0},
 };
 inline constexpr Table kTableStyleAttributes = MakeTable(kTableStyleRows);

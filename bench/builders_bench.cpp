@@ -16,6 +16,7 @@
 #include "TDocumentBuilder.h"
 #include "TLayerBuilder.h"
 #include "TStyleBuilder.h"
+#include "BenchSupport.h"
 
 namespace {
 
@@ -120,38 +121,6 @@ void BM_Document(benchmark::State& state) {
     state.counters.erase("per_resource");
 }
 
-// The console output, and then per resource benchmark the cost per
-// resource at the largest count over that at the smallest (close to 1 when
-// the cost stays flat; the best of repeated runs counts).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // the library's own console form: colour on a terminal, counters in line
-    RatioReporter() : benchmark::ConsoleReporter(isatty(fileno(stdout)) ? OO_Color : OO_None) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        benchmark::ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            auto counter = run.counters.find("per_resource");
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || counter == run.counters.end()) continue;
-            double& best = fCosts[run.run_name.function_name].emplace(run.complexity_n, counter->second.value).first->second;
-            best = std::min(best, static_cast<double>(counter->second.value));
-        }
-    }
-    void Finalize() override {
-        benchmark::ConsoleReporter::Finalize();
-        for (const auto& [name, costs] : fCosts) {
-            if (costs.size() < 2 || costs.begin()->second <= 0) continue;
-            const auto& smallest = *costs.begin();
-            const auto& largest = *costs.rbegin();
-            std::printf("%s: per-resource cost at %lld / at %lld = %.2f\n", name.c_str(),
-                        static_cast<long long>(largest.first), static_cast<long long>(smallest.first),
-                        largest.second / smallest.second);
-        }
-    }
-
-private:
-    std::map<std::string, std::map<int64_t, double>> fCosts;   // benchmark -> count -> seconds per resource
-};
-
 BENCHMARK(BM_Swatches)->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParagraphStyles)
     ->Arg(125)
@@ -174,7 +143,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "host: %s\n", error.c_str());
         return 1;
     }
-    RatioReporter reporter;
+    CostRatioReporter reporter("per_resource");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     HostApplication::Get().Quit();
     benchmark::Shutdown();

@@ -1,5 +1,9 @@
 #include "TestSupport.h"
 
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +27,26 @@ TempDir::~TempDir() {
 std::string PluginLibraryPath() {
     const char* bin = std::getenv("ZX_BIN_DIR");
     return std::string(bin ? bin : ZX_BIN_DIR_DEFAULT) + "/Zantrix.so";
+}
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+Outcome RunLayoutHost(const std::string& cacheRoot, const std::string& args) {
+    const char* bin = std::getenv("ZX_BIN_DIR");
+    const std::string command = Quote(std::string(bin ? bin : ZX_BIN_DIR_DEFAULT) + "/layout-host") +
+                                " --no-plugin --cache-root " + Quote(cacheRoot) + " " + args + " 2>/dev/null";
+    Outcome o;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return o;
+    std::array<char, 4096> buf;
+    for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) o.out.append(buf.data(), n);
+    const int status = pclose(p);
+    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return o;
 }
 
 std::string SourceDir() {

@@ -23,6 +23,17 @@ std::string SourceDir();
 std::string ReadFileText(const std::string& path);
 bool WriteFileText(const std::string& path, const std::string& text);
 
+// Runs the layout-host built beside the tests, without the plug-in, on the
+// cache root, with the arguments (already quoted for the shell; see
+// Quote); its standard output and exit code (-1 when it did not exit).
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+};
+Outcome RunLayoutHost(const std::string& cacheRoot, const std::string& args);
+// The text as one word for the shell.
+std::string Quote(const std::string& s);
+
 // Starts the host with the plug-in (or with no plug-in) on a cache root of
 // its own, and quits it on destruction.
 class ScopedHost {

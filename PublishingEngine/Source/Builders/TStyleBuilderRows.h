@@ -24,7 +24,8 @@ bool IsTrue(const WideString& text);   // "True", ignoring case
 UIDRef GetDocumentOf(const XMLReference& element);
 
 // Calls handle(row, child) for each child of the style element whose tag
-// names a row of the table (names compare exactly), in document order,
+// names a row of the table that the builder reads (names compare
+// exactly; rows only the export writes are skipped), in document order,
 // until handle returns false. Children that do not resolve are skipped.
 template <class Handle>
 void ForEachSetting(const XMLReference& styleElement, const TStyleAttr::Table& table, Handle handle) {
@@ -37,7 +38,8 @@ void ForEachSetting(const XMLReference& styleElement, const TStyleAttr::Table& t
         if (!childXML) continue;
         const std::string tag = childXML->GetTagString().GetUTF8String();
         const TStyleAttr::Row* row = TStyleAttr::FindRow(table, tag.c_str());
-        if (row != nullptr && !handle(*row, child)) return;
+        if (row == nullptr || row->use == TStyleAttr::kWriteOnly) continue;
+        if (!handle(*row, child)) return;
     }
 }
 

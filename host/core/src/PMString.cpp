@@ -343,13 +343,22 @@ static std::string NumberText(const std::u16string& s, bool& ascii) {
     return out;
 }
 
+// An integer, or a decimal number with a fraction, whose integer part is
+// taken ("4.7" gives 4, "-4.7" gives -4); exponents are refused.
 int32 PMString::GetAsNumber(int32* error) const {
     bool ascii;
     std::string t = NumberText(fText, ascii);
+    const char* end = t.data() + t.size();
     int64 v = 0;
-    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-    bool ok = ascii && !t.empty() && r.ec == std::errc() && r.ptr == t.data() + t.size() && v >= INT32_MIN &&
-              v <= INT32_MAX;
+    auto r = std::from_chars(t.data(), end, v);
+    bool ok = ascii && !t.empty() && r.ec == std::errc() && v >= INT32_MIN && v <= INT32_MAX;
+    if (ok && r.ptr != end) {
+        // A fraction: "." and digits only, at least one digit on either side.
+        const char* p = r.ptr;
+        const bool digitsBefore = p > t.data() && p[-1] >= '0' && p[-1] <= '9';
+        ok = *p == '.' && ++p != end && digitsBefore;
+        for (; ok && p != end; ++p) ok = *p >= '0' && *p <= '9';
+    }
     if (error) *error = ok ? 0 : 1;
     return ok ? static_cast<int32>(v) : 0;
 }

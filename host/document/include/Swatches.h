@@ -29,7 +29,11 @@ UID CreateColor(const UIDRef& document, const PMString& name, int32 colorSpace, 
 // a name, or whose name the list already has, is refused (the command
 // runs and fails).
 ErrorCode AddSwatch(const UIDRef& color);
-// Changes space and components (kEditColorCmdBoss).
+// Whether users may change the colour: not for the swatches "None",
+// "Registration" and "Black" of the swatch list.
+bool16 IsEditable(const UIDRef& color);
+// Changes space and components (kEditColorCmdBoss); a swatch that is not
+// editable keeps its colour (the command runs and fails).
 ErrorCode EditColor(const UIDRef& color, int32 colorSpace, const std::vector<PMReal>& components);
 
 PMString GetName(const UIDRef& color);

@@ -15,6 +15,9 @@ bool ComponentsFit(int32 space, const std::vector<PMReal>& comps) {
         if (!std::isfinite(c)) return false;
     return true;
 }
+// The swatches of every document whose colour users cannot change.
+const char* const kFixedSwatches[] = {"None", "Registration", "Black"};
+
 std::vector<PMReal> Clamped(const std::vector<PMReal>& comps) {
     std::vector<PMReal> out;
     for (PMReal c : comps) out.push_back(std::min<PMReal>(1, std::max<PMReal>(0, c)));
@@ -83,12 +86,22 @@ ErrorCode AddSwatch(const UIDRef& color) {
     });
 }
 
+bool16 IsEditable(const UIDRef& color) {
+    ColorRec* c = ColorOf(color);
+    if (!c) return kFalse;
+    if (!c->inList) return kTrue;
+    for (const char* name : kFixedSwatches)
+        if (c->name == PMString(name)) return kFalse;
+    return kTrue;
+}
+
 ErrorCode EditColor(const UIDRef& color, int32 colorSpace, const std::vector<PMReal>& components) {
     Doc* d = nil;
     if (!ColorOf(color, &d) || !ComponentsFit(colorSpace, components)) return kFailure;
+    // the command runs (and fails) also for a swatch that keeps its colour
     return RunCommand(kEditColorCmdBoss, UIDList(color), [&](UIDList&) -> ErrorCode {
         ColorRec* rec = Find(d->colorRecs, color.GetUID());
-        if (!rec) return kFailure;
+        if (!rec || !IsEditable(color)) return kFailure;
         rec->space = colorSpace;
         rec->comps = Clamped(components);
         Touch(d);

@@ -112,6 +112,7 @@ inline void CollectUncovered(const TStyleAttr::Table& table, const std::set<uint
                              std::vector<std::string>* missing) {
     for (int32 i = 0; i < table.count; ++i) {
         const TStyleAttr::Row& row = table.rows[i];
+        if (row.use == TStyleAttr::kWriteOnly) continue;   // the builder does not read it
         for (uint32 cls : row.classID) {
             if (cls != 0 && covered.count(cls) == 0) {
                 char id[16];

@@ -131,6 +131,33 @@ TEST_F(ColorBuilderTest, AnUnknownModeLeavesAnExistingSwatchUnchanged) {
     }
 }
 
+// The swatches users cannot edit keep their colour when a Swatch names
+// them; Paper can be edited.
+TEST_F(ColorBuilderTest, TheFixedSwatchesKeepTheirColour) {
+    struct Fixed {
+        const char* name;
+        bool editable;
+    };
+    const Fixed kSwatches[] = {{"None", false}, {"Registration", false}, {"Black", false}, {"Paper", true}};
+    for (const Fixed& swatch : kSwatches) {
+        SCOPED_TRACE(swatch.name);
+        const UID uid = HostSwatches::FindSwatch(doc, PMString(swatch.name));
+        ASSERT_NE(kInvalidUID, uid);
+        const int32 space = HostSwatches::GetColorSpace(Ref(uid));
+        const std::vector<PMReal> before = HostSwatches::GetComponents(Ref(uid));
+        const XMLReference root = Import(std::string("<Colors><Swatch Name='") + swatch.name +
+                                         "'><Mode>RGB</Mode><Red>255</Red><Green>51</Green></Swatch></Colors>");
+        TColorBuilder().DoColors(doc, root);
+        EXPECT_EQ(swatch.editable, HostSwatches::IsEditable(Ref(uid)) != 0);
+        if (swatch.editable) {
+            EXPECT_EQ(kPMCsRGB, HostSwatches::GetColorSpace(Ref(uid)));
+            continue;
+        }
+        EXPECT_EQ(space, HostSwatches::GetColorSpace(Ref(uid)));
+        EXPECT_EQ(before, HostSwatches::GetComponents(Ref(uid)));
+    }
+}
+
 TEST_F(ColorBuilderTest, InvalidDocumentOrElementChangesNothing) {
     const XMLReference root = Import("<Colors><Swatch Name='X'><Mode>RGB</Mode></Swatch></Colors>");
     const int32 before = HostSwatches::CountSwatches(doc);

@@ -14,26 +14,20 @@
 
 namespace {
 
-struct Outcome {
+struct HostOutcome {
     int exitCode = -1;
     std::string out;
     std::string err;
 };
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 // Runs layout-host with the plug-in beside it (or with `--no-plugin` in
 // `options`); its standard error goes to <cache root>/stderr.txt.
-Outcome RunLayoutHost(const std::string& cacheRoot, const std::string& args, const std::string& options = "") {
+HostOutcome RunHost(const std::string& cacheRoot, const std::string& args, const std::string& options = "") {
     const char* bin = std::getenv("ZX_BIN_DIR");
     const std::string errFile = cacheRoot + "/stderr.txt";
     const std::string command = Quote(std::string(bin ? bin : ".") + "/layout-host") + " " + options +
                                 " --cache-root " + Quote(cacheRoot) + " " + args + " 2>" + Quote(errFile);
-    Outcome o;
+    HostOutcome o;
     FILE* p = popen(command.c_str(), "r");
     if (!p) return o;
     std::array<char, 4096> buf;
@@ -59,14 +53,14 @@ protected:
 };
 
 TEST_F(PublishCommand, PrintsTheResultOnOneLine) {
-    const Outcome o = RunLayoutHost(fCache.Path(), "publish " + ProjectFile());
+    const HostOutcome o = RunHost(fCache.Path(), "publish " + ProjectFile());
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.out, fProject.File("a.indd") + ";" + fProject.File("out.pdf") + ";\n");
 }
 
 TEST_F(PublishCommand, WritesTheLogWhenAsked) {
     const std::string log = fProject.File("run.log");
-    const Outcome o = RunLayoutHost(fCache.Path(), "publish --product-class 0x400 --log " + Quote(log) + " " + ProjectFile());
+    const HostOutcome o = RunHost(fCache.Path(), "publish --product-class 0x400 --log " + Quote(log) + " " + ProjectFile());
     EXPECT_EQ(o.exitCode, 0);
     const std::string text = ReadFileText(log);
     EXPECT_EQ(text.rfind("<Publish>Start of publishing instance</Publish>\n", 0), 0u);
@@ -75,7 +69,7 @@ TEST_F(PublishCommand, WritesTheLogWhenAsked) {
 
 TEST_F(PublishCommand, TakesASnapshotInPlaceOfTheExports) {
     const std::string snap = fProject.File("snap.jpg");
-    const Outcome o = RunLayoutHost(fCache.Path(), "publish --snapshot " + Quote(snap) +
+    const HostOutcome o = RunHost(fCache.Path(), "publish --snapshot " + Quote(snap) +
                                                        " --resolution 36 --whole-page " + ProjectFile());
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.out, fProject.File("a.indd") + ";\n");
@@ -96,30 +90,30 @@ TEST_F(PublishCommand, RefusesWrongUse) {
         "publish a.xml b.xml",
     };
     for (const std::string& args : cases) {
-        const Outcome o = RunLayoutHost(fCache.Path(), args);
+        const HostOutcome o = RunHost(fCache.Path(), args);
         EXPECT_EQ(o.exitCode, 2) << args;
         EXPECT_TRUE(o.out.empty()) << args;
         EXPECT_EQ(o.err.rfind("layout-host publish: ", 0), 0u) << args << ": " << o.err;
     }
     // The product class in decimal (the log test gives it in hexadecimal).
-    EXPECT_EQ(RunLayoutHost(fCache.Path(), "publish --product-class 1024 " + ProjectFile()).exitCode, 0);
+    EXPECT_EQ(RunHost(fCache.Path(), "publish --product-class 1024 " + ProjectFile()).exitCode, 0);
 }
 
 TEST_F(PublishCommand, IsUnknownWithoutThePlugin) {
-    const Outcome o = RunLayoutHost(fCache.Path(), "publish " + ProjectFile(), "--no-plugin");
+    const HostOutcome o = RunHost(fCache.Path(), "publish " + ProjectFile(), "--no-plugin");
     EXPECT_EQ(o.exitCode, 2);
     EXPECT_TRUE(o.out.empty());
     EXPECT_EQ(o.err.rfind("layout-host: unknown command publish\n", 0), 0u) << o.err;
 }
 
 // The part of the help from "commands" on ("" when the run failed).
-std::string HelpCommands(const Outcome& help) {
+std::string HelpCommands(const HostOutcome& help) {
     const size_t at = help.out.find("commands (default: ");
     return help.exitCode == 0 && at != std::string::npos ? help.out.substr(at) : std::string();
 }
 
 TEST_F(PublishCommand, TheHelpListsThePluginsCommandsAmongTheHosts) {
-    EXPECT_EQ(HelpCommands(RunLayoutHost(fCache.Path(), "--help")),
+    EXPECT_EQ(HelpCommands(RunHost(fCache.Path(), "--help")),
               "commands (default: store):\n"
               "  store                      print the session store\n"
               "  info                       print the cache root, the product and the loaded plug-ins\n"
@@ -127,15 +121,19 @@ TEST_F(PublishCommand, TheHelpListsThePluginsCommandsAmongTheHosts) {
               "                             run the publishing run on a project file and print its result\n"
               "  dump FILE                  print a saved document or book as JSON\n"
               "  load --server URL --user NAME [--password-file FILE] [--ca-file FILE] [--high-res] [--log FILE] ITEM\n"
-              "                             log in, download the item's publishing XML, publish it, log off\n");
-    EXPECT_EQ(HelpCommands(RunLayoutHost(fCache.Path(), "--help", "--no-plugin")),
+              "                             log in, download the item's publishing XML, publish it, log off\n"
+              "  export FILE                print the swatches, layers and styles of a saved document as the\n"
+              "                             export writes them (JSON: colors, layers, styles)\n");
+    EXPECT_EQ(HelpCommands(RunHost(fCache.Path(), "--help", "--no-plugin")),
               "commands (default: info):\n"
               "  info                       print the cache root, the product and the loaded plug-ins\n"
-              "  dump FILE                  print a saved document or book as JSON\n");
+              "  dump FILE                  print a saved document or book as JSON\n"
+              "  export FILE                print the swatches, layers and styles of a saved document as the\n"
+              "                             export writes them (JSON: colors, layers, styles)\n");
 }
 
 TEST_F(PublishCommand, AProjectThatCannotBeReadGivesAnEmptyLine) {
-    const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(fProject.File("missing.xml")));
+    const HostOutcome o = RunHost(fCache.Path(), "publish " + Quote(fProject.File("missing.xml")));
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.out, "\n");
 }
