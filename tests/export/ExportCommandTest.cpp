@@ -1,5 +1,5 @@
-// `layout-host export FILE` as a user runs it: the three texts of a saved
-// document, exactly as the printers write them.
+// `layout-host export FILE` as a user runs it: the pages and the three
+// texts of a saved document, exactly as the printers write them.
 #include <nlohmann/json.hpp>
 #include "ExportTestSupport.h"
 
@@ -21,12 +21,14 @@ TEST_F(ExportCommandTest, PrintsTheThreeTextsOfASavedDocument) {
     ASSERT_EQ(0, o.exitCode) << o.out;
     const nlohmann::json json = nlohmann::json::parse(o.out, nullptr, false);
     ASSERT_TRUE(json.is_object()) << o.out;
-    EXPECT_EQ(3u, json.size());
+    EXPECT_EQ(4u, json.size());
     EXPECT_EQ(specs.colors, json.value("colors", std::string()));
     EXPECT_EQ(specs.layers, json.value("layers", std::string()));
     EXPECT_EQ(specs.styles, json.value("styles", std::string()));
-    // The keys in the order the specifications are sent.
-    EXPECT_EQ(0u, o.out.find("{\"colors\":"));
+    // The keys in the order the document is sent.
+    EXPECT_EQ(0u, o.out.find("{\"pages\":"));
+    EXPECT_LT(o.out.find("\"pages\":"), o.out.find("\"colors\":"));
+    EXPECT_LT(o.out.find("\"colors\":"), o.out.find("\"layers\":"));
     EXPECT_LT(o.out.find("\"layers\":"), o.out.find("\"styles\":"));
 }
 
