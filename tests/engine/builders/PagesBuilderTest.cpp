@@ -462,6 +462,23 @@ TEST_F(PagesBuilderTest, ObjectStylesByName) {
     EXPECT_EQ(items[3]["objectStyle"], items[2]["objectStyle"]);
 }
 
+TEST_F(PagesBuilderTest, ObjectStyleAndStrokeColourWithoutAnElement) {
+    TPagesBuilder builder(1, 0, PMString());
+    const UIDRef item = Ref(HostPageItems::CreateRectangle(Ref(HostPages::GetNthPage(doc, 0)), PMRect(0, 0, 10, 10)));
+    ASSERT_TRUE(HostPageItems::IsPageItem(item));
+    builder.SetObjectStyleByName(doc, item, WideString("[Basic Graphics Frame]"));
+    EXPECT_EQ(PMString("[Basic Graphics Frame]"),
+              HostStyles::GetObjectStyleName(Ref(HostAppearance::GetObjectStyle(item))));
+    builder.SetObjectStyleByName(doc, item, WideString(""));   // no default without an element
+    EXPECT_EQ(PMString("[Basic Graphics Frame]"),
+              HostStyles::GetObjectStyleName(Ref(HostAppearance::GetObjectStyle(item))));
+    // a name the document lacks becomes a swatch of that name
+    builder.SetStrokeColorByValue(doc, item, WideString("OverFlow"));
+    EXPECT_EQ(PMString("OverFlow"), HostSwatches::GetName(Ref(HostAppearance::GetStrokeColor(item))));
+    builder.SetStrokeColorByValue(doc, kInvalidUIDRef, WideString("Never"));
+    EXPECT_FALSE(HostSwatches::FindSwatch(doc, PMString("Never")).IsValid());
+}
+
 struct LockCase {
     const char* name;
     const char* attr;
@@ -739,6 +756,21 @@ TEST_F(PagesBuilderTest, InvalidReferencesAreTakenWithoutHarm) {
     builder.SetPageSize(element, doc, UID(99999));
     builder.SetPageMargins(element, doc, kInvalidUID);
     EXPECT_EQ(kInvalidUID, builder.GetPageUID(kInvalidUIDRef, element));
+    // a deleted page
+    const XMLReference page = Import(
+        "<Page HorizontalGuides='1' VerticalGuides='2' Transition='Fade' Width='10' Height='10' Margin='1|1|1|1'>"
+        "<Rectangle Z-Index='0'/><Path Z-Index='1'><LinePoint PointType='kL' LeftDirPointX='1' LeftDirPointY='1'/>"
+        "</Path></Page>");
+    const UIDList added = HostPages::CreatePages(Ref(HostSpreads::GetNthSpread(doc, 0)), -1, 1);
+    ASSERT_EQ(1, added.Length());
+    ASSERT_EQ(kSuccess, HostPages::DeletePage(added.GetRef(0)));
+    builder.PublishGuides(page, doc, added[0]);
+    builder.SetPageTransition(doc, added[0], page);
+    builder.SetPageSize(page, doc, added[0]);
+    builder.SetPageMargins(page, doc, added[0]);
+    builder.DoItems(doc, added[0], page);
+    builder.GroupAllItems();
+    EXPECT_EQ(1, HostPages::CountPages(doc));
     EXPECT_EQ(kInvalidUID, builder.PageStringToUID(kInvalidUIDRef, PMString("1")));
 }
 
