@@ -8,4 +8,3 @@
 
 int RunInfoCommand(const std::vector<std::string>& args);
 int RunDumpCommand(const std::vector<std::string>& args);
-int RunExportCommand(const std::vector<std::string>& args);

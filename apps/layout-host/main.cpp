@@ -28,9 +28,6 @@ struct CommandEntry {
 const CommandEntry kHostCommands[] = {
     {{"info", "", "print the cache root, the product and the loaded plug-ins", 20, false, ""}, RunInfoCommand},
     {{"dump", "FILE", "print a saved document or book as JSON", 40, false, ""}, RunDumpCommand},
-    // Written the old way until it moves into the plug-in's commands.
-    {{"export", "FILE", "print the swatches, layers and styles of a saved document as the\n"
-                        "export writes them (JSON: colors, layers, styles)", 60, false, ""}, RunExportCommand},
 };
 
 // Run when no plug-in declares a default command.

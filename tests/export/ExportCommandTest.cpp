@@ -2,6 +2,10 @@
 // texts of a saved document, exactly as the printers write them.
 #include <nlohmann/json.hpp>
 #include "ExportTestSupport.h"
+#include "PageItems.h"
+#include "ScriptLabels.h"
+#include "Spreads.h"
+#include "WPPagesPrinter.h"
 
 namespace {
 
@@ -32,14 +36,67 @@ TEST_F(ExportCommandTest, PrintsTheThreeTextsOfASavedDocument) {
     EXPECT_LT(o.out.find("\"layers\":"), o.out.find("\"styles\":"));
 }
 
+TEST_F(ExportCommandTest, PrintsEachPagesItemsWithTheirListsInOrder) {
+    const UIDRef page = Ref(HostPages::GetNthPage(doc, 0));
+    const UIDRef rect = Ref(HostPageItems::CreateRectangle(page, PMRect(10, 10, 60, 40)));
+    HostPageItems::SetName(rect, PMString("Box \"one\""));
+    HostLabels::SetPlainLabel(rect, PMString("a \"quoted\" <label> & more"));
+    const UIDRef frame = Ref(HostPageItems::CreateRectangle(page, PMRect(100, 10, 150, 40), kContentGraphic));
+    std::vector<PMPoint> corners = {PMPoint(10, 100), PMPoint(80, 120)};
+    const UIDRef line = Ref(HostPageItems::CreatePath(page, {PMPathPoint::Line(corners[0]), PMPathPoint::Line(corners[1])}, kFalse));
+    const std::string file = cache.File("pages.indd");
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(file)));
+    TempDir hostCache;
+    const Outcome o = RunExport(hostCache.Path(), file);
+    ASSERT_EQ(0, o.exitCode) << o.out;
+    const nlohmann::json json = nlohmann::json::parse(o.out, nullptr, false);
+    ASSERT_TRUE(json.is_object()) << o.out;
+    const nlohmann::json& pages = json["pages"];
+    ASSERT_EQ(1u, pages.size());
+    EXPECT_EQ("1", pages[0]["page"]);
+    const nlohmann::json& items = pages[0]["items"];
+    ASSERT_EQ(3u, items.size());
+    auto listJson = [](const WPAttributeList& list) {
+        nlohmann::json out = nlohmann::json::array();
+        for (const WPAttribute& a : list) out.push_back({a.name.GetUTF8String(), a.value.GetUTF8String()});
+        return out;
+    };
+    const UID pageUID = page.GetUID();
+    EXPECT_EQ("Rectangle", items[0]["kind"]);
+    EXPECT_EQ("Box \"one\"", items[0]["name"]);
+    EXPECT_EQ(listJson(WPPagesPrinter::attList_Rectangle(pageUID, rect)), items[0]["attributes"]);
+    EXPECT_FALSE(items[0].contains("image"));
+    EXPECT_EQ("EmptyImageFrame", items[1]["kind"]);
+    EXPECT_EQ(listJson(WPPagesPrinter::attList_ImageFrame(pageUID, frame)), items[1]["attributes"]);
+    EXPECT_EQ(listJson(WPPagesPrinter::attList_EmptyImage(pageUID, frame)), items[1]["image"]);
+    EXPECT_EQ("Line", items[2]["kind"]);
+    EXPECT_EQ(listJson(WPPagesPrinter::attList_Line(pageUID, line)), items[2]["attributes"]);
+    ASSERT_EQ(2u, items[2]["points"].size());
+    EXPECT_EQ(listJson(WPPagesPrinter::GetPointsDataAtts(line, 1, HostPages::GetPageBoundsInPasteboard(page))),
+              items[2]["points"][1]);
+}
+
 TEST_F(ExportCommandTest, AFileThatIsNoDocumentFails) {
     const std::string file = cache.File("not-a-document.indd");
     ASSERT_TRUE(WriteFileText(file, "{\"format\": \"something else\"}"));
     TempDir hostCache;
-    EXPECT_EQ(1, RunExport(hostCache.Path(), file).exitCode);
-    EXPECT_EQ(1, RunExport(hostCache.Path(), cache.File("missing.indd")).exitCode);
-    EXPECT_EQ(2, RunLayoutHost(hostCache.Path(), "export").exitCode);
+    const Outcome foreign = RunExport(hostCache.Path(), file);
+    EXPECT_EQ(1, foreign.exitCode);
+    EXPECT_EQ("", foreign.out);
+    EXPECT_NE(std::string::npos, foreign.err.find("is not a document of this host")) << foreign.err;
+    const Outcome missing = RunExport(hostCache.Path(), cache.File("missing.indd"));
+    EXPECT_EQ(1, missing.exitCode);
+    EXPECT_NE(std::string::npos, missing.err.find("cannot be read")) << missing.err;
+    const Outcome noFile = RunLayoutHost(hostCache.Path(), "export");
+    EXPECT_EQ(2, noFile.exitCode);
+    EXPECT_NE(std::string::npos, noFile.err.find("usage: layout-host export FILE")) << noFile.err;
     EXPECT_EQ(2, RunLayoutHost(hostCache.Path(), "export a b").exitCode);
+}
+
+// Without the plug-in there is no export command.
+TEST_F(ExportCommandTest, IsThePluginsCommand) {
+    TempDir hostCache;
+    EXPECT_EQ(2, RunLayoutHost(hostCache.Path(), "export x.indd", "--no-plugin").exitCode);
 }
 
 }  // namespace

@@ -35,10 +35,11 @@ std::string Quote(const std::string& s) {
     return q + "'";
 }
 
-Outcome RunLayoutHost(const std::string& cacheRoot, const std::string& args) {
+Outcome RunLayoutHost(const std::string& cacheRoot, const std::string& args, const std::string& options) {
     const char* bin = std::getenv("ZX_BIN_DIR");
-    const std::string command = Quote(std::string(bin ? bin : ZX_BIN_DIR_DEFAULT) + "/layout-host") +
-                                " --no-plugin --cache-root " + Quote(cacheRoot) + " " + args + " 2>/dev/null";
+    const std::string errFile = cacheRoot + "/stderr.txt";
+    const std::string command = Quote(std::string(bin ? bin : ZX_BIN_DIR_DEFAULT) + "/layout-host") + " " + options +
+                                " --cache-root " + Quote(cacheRoot) + " " + args + " 2>" + Quote(errFile);
     Outcome o;
     FILE* p = popen(command.c_str(), "r");
     if (!p) return o;
@@ -46,6 +47,7 @@ Outcome RunLayoutHost(const std::string& cacheRoot, const std::string& args) {
     for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) o.out.append(buf.data(), n);
     const int status = pclose(p);
     o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.err = ReadFileText(errFile);
     return o;
 }
 

@@ -23,14 +23,17 @@ std::string SourceDir();
 std::string ReadFileText(const std::string& path);
 bool WriteFileText(const std::string& path, const std::string& text);
 
-// Runs the layout-host built beside the tests, without the plug-in, on the
-// cache root, with the arguments (already quoted for the shell; see
-// Quote); its standard output and exit code (-1 when it did not exit).
+// Runs the layout-host built beside the tests on the cache root, with the
+// plug-in beside it (or as the options say, e.g. "--no-plugin") and the
+// arguments (already quoted for the shell; see Quote). Its standard output,
+// its standard error (kept in <cache root>/stderr.txt) and its exit code
+// (-1 when it did not exit).
 struct Outcome {
     int exitCode = -1;
     std::string out;
+    std::string err;
 };
-Outcome RunLayoutHost(const std::string& cacheRoot, const std::string& args);
+Outcome RunLayoutHost(const std::string& cacheRoot, const std::string& args, const std::string& options = "");
 // The text as one word for the shell.
 std::string Quote(const std::string& s);
 

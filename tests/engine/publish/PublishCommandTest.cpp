@@ -2,8 +2,6 @@
 // the log file and the snapshot. The command is the plug-in's: without
 // the plug-in there is no such command.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -13,30 +11,6 @@
 #include "TestSupport.h"
 
 namespace {
-
-struct HostOutcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs layout-host with the plug-in beside it (or with `--no-plugin` in
-// `options`); its standard error goes to <cache root>/stderr.txt.
-HostOutcome RunHost(const std::string& cacheRoot, const std::string& args, const std::string& options = "") {
-    const char* bin = std::getenv("ZX_BIN_DIR");
-    const std::string errFile = cacheRoot + "/stderr.txt";
-    const std::string command = Quote(std::string(bin ? bin : ".") + "/layout-host") + " " + options +
-                                " --cache-root " + Quote(cacheRoot) + " " + args + " 2>" + Quote(errFile);
-    HostOutcome o;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return o;
-    std::array<char, 4096> buf;
-    for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) o.out.append(buf.data(), n);
-    const int status = pclose(p);
-    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    o.err = ReadFileText(errFile);
-    return o;
-}
 
 const char kProject[] =
     "<?xml version=\"1.0\"?>\n<Project><Books><Book ExportPDF=\"True\" PDFFilename=\"out.pdf\"><Documents>\n"
@@ -53,14 +27,14 @@ protected:
 };
 
 TEST_F(PublishCommand, PrintsTheResultOnOneLine) {
-    const HostOutcome o = RunHost(fCache.Path(), "publish " + ProjectFile());
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish " + ProjectFile());
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.out, fProject.File("a.indd") + ";" + fProject.File("out.pdf") + ";\n");
 }
 
 TEST_F(PublishCommand, WritesTheLogWhenAsked) {
     const std::string log = fProject.File("run.log");
-    const HostOutcome o = RunHost(fCache.Path(), "publish --product-class 0x400 --log " + Quote(log) + " " + ProjectFile());
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish --product-class 0x400 --log " + Quote(log) + " " + ProjectFile());
     EXPECT_EQ(o.exitCode, 0);
     const std::string text = ReadFileText(log);
     EXPECT_EQ(text.rfind("<Publish>Start of publishing instance</Publish>\n", 0), 0u);
@@ -69,7 +43,7 @@ TEST_F(PublishCommand, WritesTheLogWhenAsked) {
 
 TEST_F(PublishCommand, TakesASnapshotInPlaceOfTheExports) {
     const std::string snap = fProject.File("snap.jpg");
-    const HostOutcome o = RunHost(fCache.Path(), "publish --snapshot " + Quote(snap) +
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish --snapshot " + Quote(snap) +
                                                        " --resolution 36 --whole-page " + ProjectFile());
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.out, fProject.File("a.indd") + ";\n");
@@ -90,30 +64,30 @@ TEST_F(PublishCommand, RefusesWrongUse) {
         "publish a.xml b.xml",
     };
     for (const std::string& args : cases) {
-        const HostOutcome o = RunHost(fCache.Path(), args);
+        const Outcome o = RunLayoutHost(fCache.Path(), args);
         EXPECT_EQ(o.exitCode, 2) << args;
         EXPECT_TRUE(o.out.empty()) << args;
         EXPECT_EQ(o.err.rfind("layout-host publish: ", 0), 0u) << args << ": " << o.err;
     }
     // The product class in decimal (the log test gives it in hexadecimal).
-    EXPECT_EQ(RunHost(fCache.Path(), "publish --product-class 1024 " + ProjectFile()).exitCode, 0);
+    EXPECT_EQ(RunLayoutHost(fCache.Path(), "publish --product-class 1024 " + ProjectFile()).exitCode, 0);
 }
 
 TEST_F(PublishCommand, IsUnknownWithoutThePlugin) {
-    const HostOutcome o = RunHost(fCache.Path(), "publish " + ProjectFile(), "--no-plugin");
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish " + ProjectFile(), "--no-plugin");
     EXPECT_EQ(o.exitCode, 2);
     EXPECT_TRUE(o.out.empty());
     EXPECT_EQ(o.err.rfind("layout-host: unknown command publish\n", 0), 0u) << o.err;
 }
 
 // The part of the help from "commands" on ("" when the run failed).
-std::string HelpCommands(const HostOutcome& help) {
+std::string HelpCommands(const Outcome& help) {
     const size_t at = help.out.find("commands (default: ");
     return help.exitCode == 0 && at != std::string::npos ? help.out.substr(at) : std::string();
 }
 
 TEST_F(PublishCommand, TheHelpListsThePluginsCommandsAmongTheHosts) {
-    EXPECT_EQ(HelpCommands(RunHost(fCache.Path(), "--help")),
+    EXPECT_EQ(HelpCommands(RunLayoutHost(fCache.Path(), "--help")),
               "commands (default: store):\n"
               "  store                      print the session store\n"
               "  info                       print the cache root, the product and the loaded plug-ins\n"
@@ -122,18 +96,17 @@ TEST_F(PublishCommand, TheHelpListsThePluginsCommandsAmongTheHosts) {
               "  dump FILE                  print a saved document or book as JSON\n"
               "  load --server URL --user NAME [--password-file FILE] [--ca-file FILE] [--high-res] [--log FILE] ITEM\n"
               "                             log in, download the item's publishing XML, publish it, log off\n"
-              "  export FILE                print the swatches, layers and styles of a saved document as the\n"
-              "                             export writes them (JSON: colors, layers, styles)\n");
-    EXPECT_EQ(HelpCommands(RunHost(fCache.Path(), "--help", "--no-plugin")),
+              "  export FILE                print a saved document's page items, swatches, layers and styles as the "
+              "export\n"
+              "                             writes them (JSON: pages, colors, layers, styles)\n");
+    EXPECT_EQ(HelpCommands(RunLayoutHost(fCache.Path(), "--help", "--no-plugin")),
               "commands (default: info):\n"
               "  info                       print the cache root, the product and the loaded plug-ins\n"
-              "  dump FILE                  print a saved document or book as JSON\n"
-              "  export FILE                print the swatches, layers and styles of a saved document as the\n"
-              "                             export writes them (JSON: colors, layers, styles)\n");
+              "  dump FILE                  print a saved document or book as JSON\n");
 }
 
 TEST_F(PublishCommand, AProjectThatCannotBeReadGivesAnEmptyLine) {
-    const HostOutcome o = RunHost(fCache.Path(), "publish " + Quote(fProject.File("missing.xml")));
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(fProject.File("missing.xml")));
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.out, "\n");
 }

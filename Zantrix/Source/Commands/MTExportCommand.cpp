@@ -1,12 +1,14 @@
-// layout-host export FILE: prints, as one JSON object, what the export
+// `layout-host export FILE`: prints, as one JSON object, what the export
 // writes for a saved document: its pages with their page items' attribute
 // lists ("pages"), its swatches ("colors"), layers ("layers") and styles
 // ("styles"), each text exactly as written.
-#include <iostream>
-#include <nlohmann/json.hpp>
+#include "MTExportCommand.h"
 
-#include "Commands.h"
+#include <nlohmann/json.hpp>
+#include <ostream>
+
 #include "Documents.h"
+#include "HostCommandList.h"
 #include "WPColorPrinter.h"
 #include "WPLayerPrinter.h"
 #include "WPPagesPrinter.h"
@@ -47,9 +49,11 @@ Json PagesJson(const UIDRef& document) {
 
 }  // namespace
 
-int RunExportCommand(const std::vector<std::string>& args) {
+HOST_REGISTER_COMMAND(MTExportCommand)
+
+int32 MTExportCommand::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.size() != 1 || args[0].empty()) {
-        std::cerr << "usage: layout-host export FILE\n";
+        err << "usage: layout-host export FILE\n";
         return 2;
     }
     ErrorCode error = kSuccess;
@@ -58,16 +62,16 @@ int RunExportCommand(const std::vector<std::string>& args) {
         const char* why = error == kFileNotFoundError     ? "the file cannot be read"
                           : error == kDocumentVersionError ? "the file is of a later format version"
                                                            : "the file is not a document of this host";
-        std::cerr << "layout-host export: " << args[0] << ": " << why << "\n";
+        err << "layout-host export: " << args[0] << ": " << why << "\n";
         return 1;
     }
-    nlohmann::ordered_json out;
-    out["pages"] = PagesJson(document);
-    out["colors"] = WPColorPrinter(&document).PrintColors().GetUTF8String();
-    out["layers"] = WPLayerPrinter(&document).PrintLayers().GetUTF8String();
-    out["styles"] = WPStylePrinter(&document).PrintStyles().GetUTF8String();
+    nlohmann::ordered_json specifications;
+    specifications["pages"] = PagesJson(document);
+    specifications["colors"] = WPColorPrinter(&document).PrintColors().GetUTF8String();
+    specifications["layers"] = WPLayerPrinter(&document).PrintLayers().GetUTF8String();
+    specifications["styles"] = WPStylePrinter(&document).PrintStyles().GetUTF8String();
     HostDocuments::CloseDocument(document);
     // A name that is not valid Unicode is written with replacement characters.
-    std::cout << out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+    out << specifications.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
     return 0;
 }
