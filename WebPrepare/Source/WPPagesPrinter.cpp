@@ -32,15 +32,7 @@ WPAttributeList WPPagesPrinter::attList_TextFrame(const UID& page, const UIDRef&
     WPAttributeList list;
     if (!item.GetDataBase() || !HostPageItems::IsPageItem(item)) return list;
     const PMRect insets = GetTextInset(item);
-    const PMPoint centre = GetItemsCenter(page, item);
-    const PMPoint size = GetItemsDimensions(item);
-    const PMPoint scale = GetItemsScale(item);
-    Append(list, "HorizontalScale", Real(scale.X()));
-    Append(list, "VerticalScale", Real(scale.Y()));
-    Append(list, "X", Millimetres(centre.X()));
-    Append(list, "Y", Millimetres(centre.Y()));
-    Append(list, "Width", Millimetres(size.X()));
-    Append(list, "Height", Millimetres(size.Y()));
+    AppendScaleCentreSize(list, page, item);
     Append(list, "margin-left", Millimetres(insets.Left()));
     Append(list, "margin-top", Millimetres(insets.Top()));
     Append(list, "margin-right", Millimetres(insets.Right()));

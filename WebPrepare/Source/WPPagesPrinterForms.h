@@ -3,6 +3,7 @@
 #include "TGeneric.h"
 #include "WPAttributeList.h"
 #include "WPGeneralFunctions.h"
+#include "WPPagesPrinter.h"
 
 namespace WPPagesPrinterForms {
 
@@ -28,5 +29,19 @@ inline PMString MillimetresText(PMReal points) {
 }
 
 inline WideString Bool(bool16 value) { return WideString(value ? "True" : "False"); }
+
+// "HorizontalScale", "VerticalScale", then the centre on the page ("X",
+// "Y") and the untransformed size ("Width", "Height") in millimetres.
+inline void AppendScaleCentreSize(WPAttributeList& list, const UID& page, const UIDRef& item) {
+    const PMPoint scale = WPPagesPrinter::GetItemsScale(item);
+    const PMPoint centre = WPPagesPrinter::GetItemsCenter(page, item);
+    const PMPoint size = WPPagesPrinter::GetItemsDimensions(item);
+    Append(list, "HorizontalScale", Real(scale.X()));
+    Append(list, "VerticalScale", Real(scale.Y()));
+    Append(list, "X", Millimetres(centre.X()));
+    Append(list, "Y", Millimetres(centre.Y()));
+    Append(list, "Width", Millimetres(size.X()));
+    Append(list, "Height", Millimetres(size.Y()));
+}
 
 }  // namespace WPPagesPrinterForms

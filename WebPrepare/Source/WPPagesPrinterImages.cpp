@@ -28,15 +28,7 @@ UIDRef GetImage(const UIDRef& frame) {
 WPAttributeList WPPagesPrinter::attList_ImageFrame(const UID& page, const UIDRef& frame) {
     WPAttributeList list;
     if (!IsItem(frame)) return list;
-    const PMPoint scale = GetItemsScale(frame);
-    const PMPoint centre = GetItemsCenter(page, frame);
-    const PMPoint size = GetItemsDimensions(frame);
-    Append(list, "HorizontalScale", Real(scale.X()));
-    Append(list, "VerticalScale", Real(scale.Y()));
-    Append(list, "X", Millimetres(centre.X()));
-    Append(list, "Y", Millimetres(centre.Y()));
-    Append(list, "Width", Millimetres(size.X()));
-    Append(list, "Height", Millimetres(size.Y()));
+    AppendScaleCentreSize(list, page, frame);
     Append(list, "MediaLibraryReferenceID", GetScriptTag(frame, PMString("QuorvaneMediaID")));
     Append(list, "ReferencePoint", GetReferencePoint(frame));
     Append(list, "CropAmount", GetCropAmount(frame));

@@ -31,15 +31,7 @@ void AppendPoint(WPAttributeList& list, const char* x, const char* y, const PMMa
 WPAttributeList WPPagesPrinter::attList_Rectangle(const UID& page, const UIDRef& item) {
     WPAttributeList list;
     if (!IsItem(item)) return list;
-    const PMPoint scale = GetItemsScale(item);
-    const PMPoint centre = GetItemsCenter(page, item);
-    const PMPoint size = GetItemsDimensions(item);
-    Append(list, "HorizontalScale", Real(scale.X()));
-    Append(list, "VerticalScale", Real(scale.Y()));
-    Append(list, "X", Millimetres(centre.X()));
-    Append(list, "Y", Millimetres(centre.Y()));
-    Append(list, "Width", Millimetres(size.X()));
-    Append(list, "Height", Millimetres(size.Y()));
+    AppendScaleCentreSize(list, page, item);
     AppendAll(list, attList_CommonAttributes(page, item));
     return list;
 }

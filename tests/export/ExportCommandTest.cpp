@@ -13,27 +13,36 @@ Outcome RunExport(const std::string& cacheRoot, const std::string& file) {
     return RunLayoutHost(cacheRoot, "export " + Quote(file));
 }
 
-using ExportCommandTest = ExportTest;
+class ExportCommandTest : public ExportTest {
+protected:
+    // Saves the document, runs the command on the file and parses its output
+    // (not an object when the run failed).
+    nlohmann::json ExportSaved(const char* name, std::string* out) {
+        const std::string file = cache.File(name);
+        EXPECT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(file)));
+        TempDir hostCache;
+        const Outcome o = RunExport(hostCache.Path(), file);
+        EXPECT_EQ(0, o.exitCode) << o.out;
+        *out = o.out;
+        return nlohmann::json::parse(o.out, nullptr, false);
+    }
+};
 
 TEST_F(ExportCommandTest, PrintsTheThreeTextsOfASavedDocument) {
     BuildSpecifications(doc, ReadFixture("specifications.xml"));
     const Specifications specs = PrintSpecifications(doc);
-    const std::string file = cache.File("master.indd");
-    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(file)));
-    TempDir hostCache;
-    const Outcome o = RunExport(hostCache.Path(), file);
-    ASSERT_EQ(0, o.exitCode) << o.out;
-    const nlohmann::json json = nlohmann::json::parse(o.out, nullptr, false);
-    ASSERT_TRUE(json.is_object()) << o.out;
+    std::string out;
+    const nlohmann::json json = ExportSaved("master.indd", &out);
+    ASSERT_TRUE(json.is_object()) << out;
     EXPECT_EQ(4u, json.size());
     EXPECT_EQ(specs.colors, json.value("colors", std::string()));
     EXPECT_EQ(specs.layers, json.value("layers", std::string()));
     EXPECT_EQ(specs.styles, json.value("styles", std::string()));
     // The keys in the order the document is sent.
-    EXPECT_EQ(0u, o.out.find("{\"pages\":"));
-    EXPECT_LT(o.out.find("\"pages\":"), o.out.find("\"colors\":"));
-    EXPECT_LT(o.out.find("\"colors\":"), o.out.find("\"layers\":"));
-    EXPECT_LT(o.out.find("\"layers\":"), o.out.find("\"styles\":"));
+    EXPECT_EQ(0u, out.find("{\"pages\":"));
+    EXPECT_LT(out.find("\"pages\":"), out.find("\"colors\":"));
+    EXPECT_LT(out.find("\"colors\":"), out.find("\"layers\":"));
+    EXPECT_LT(out.find("\"layers\":"), out.find("\"styles\":"));
 }
 
 TEST_F(ExportCommandTest, PrintsEachPagesItemsWithTheirListsInOrder) {
@@ -42,15 +51,11 @@ TEST_F(ExportCommandTest, PrintsEachPagesItemsWithTheirListsInOrder) {
     HostPageItems::SetName(rect, PMString("Box \"one\""));
     HostLabels::SetPlainLabel(rect, PMString("a \"quoted\" <label> & more"));
     const UIDRef frame = Ref(HostPageItems::CreateRectangle(page, PMRect(100, 10, 150, 40), kContentGraphic));
-    std::vector<PMPoint> corners = {PMPoint(10, 100), PMPoint(80, 120)};
-    const UIDRef line = Ref(HostPageItems::CreatePath(page, {PMPathPoint::Line(corners[0]), PMPathPoint::Line(corners[1])}, kFalse));
-    const std::string file = cache.File("pages.indd");
-    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(file)));
-    TempDir hostCache;
-    const Outcome o = RunExport(hostCache.Path(), file);
-    ASSERT_EQ(0, o.exitCode) << o.out;
-    const nlohmann::json json = nlohmann::json::parse(o.out, nullptr, false);
-    ASSERT_TRUE(json.is_object()) << o.out;
+    const UIDRef line = Ref(HostPageItems::CreatePath(
+        page, {PMPathPoint::Line(PMPoint(10, 100)), PMPathPoint::Line(PMPoint(80, 120))}, kFalse));
+    std::string out;
+    const nlohmann::json json = ExportSaved("pages.indd", &out);
+    ASSERT_TRUE(json.is_object()) << out;
     const nlohmann::json& pages = json["pages"];
     ASSERT_EQ(1u, pages.size());
     EXPECT_EQ("1", pages[0]["page"]);
