@@ -85,6 +85,7 @@ void Measure(benchmark::State& state, std::map<int, double>* seconds, Work work)
         if (best < 0 || took < best) best = took;
     }
     (*seconds)[pages] = best;
+    state.SetComplexityN(pages);
     state.counters["per_item"] = benchmark::Counter(static_cast<double>(pages) * kItemsPerPage,
                                                     benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }

@@ -225,6 +225,32 @@ TEST_F(PagesExportTest, AnItemThatGivesNothingTakesEveryDefault) {
     EXPECT_EQ(0u, WPPagesPrinter::CollectPages(none).size());
 }
 
+TEST_F(PagesExportTest, AnItemOnNoPageHasNoLineListButItsRectangleList) {
+    const UIDRef line = Ref(HostPageItems::CreatePath(
+        page, {PMPathPoint::Line(PMPoint(10, 10)), PMPathPoint::Line(PMPoint(90, 10))}, kFalse));
+    EXPECT_FALSE(WPPagesPrinter::attList_Line(page.GetUID(), line).empty());
+    for (const UID notAPage : {line.GetUID(), UID(987654), kInvalidUID}) {
+        EXPECT_TRUE(WPPagesPrinter::attList_Line(notAPage, line).empty());
+        const WPAttributeList rectangle = WPPagesPrinter::attList_Rectangle(notAPage, line);
+        EXPECT_EQ("0", Value(rectangle, "X"));
+        EXPECT_EQ("0", Value(rectangle, "Y"));
+    }
+}
+
+TEST_F(PagesExportTest, ARectangleAndAnEllipseOfOneGeometryGiveTheSameList) {
+    const UIDRef rectangle = Ref(HostPageItems::CreateRectangle(page, OnPage(10, 10, 40, 30)));
+    const UIDRef ellipse = Ref(HostPageItems::CreateEllipse(page, OnPage(10, 10, 40, 30)));
+    WPAttributeList a = WPPagesPrinter::attList_Rectangle(page.GetUID(), rectangle);
+    WPAttributeList b = WPPagesPrinter::attList_Elipse(page.GetUID(), ellipse);
+    // Only their places in the stacking order differ.
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ("0", Value(a, "Z-Index"));
+    EXPECT_EQ("1", Value(b, "Z-Index"));
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].name != WideString("Z-Index")) EXPECT_EQ(Text(a[i].value), Text(b[i].value)) << Text(a[i].name);
+    }
+}
+
 TEST_F(PagesExportTest, AFrameWithoutColumnsOrTextTakesTheColumnDefaults) {
     const UIDRef rect = Ref(HostPageItems::CreateRectangle(page, OnPage(0, 0, 10, 10)));
     EXPECT_EQ(1, WPPagesPrinter::GetNrOfColumns(rect));
