@@ -247,7 +247,9 @@ TEST_F(PagesExportTest, ARectangleAndAnEllipseOfOneGeometryGiveTheSameList) {
     EXPECT_EQ("0", Value(a, "Z-Index"));
     EXPECT_EQ("1", Value(b, "Z-Index"));
     for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].name != WideString("Z-Index")) EXPECT_EQ(Text(a[i].value), Text(b[i].value)) << Text(a[i].name);
+        if (a[i].name != WideString("Z-Index")) {
+            EXPECT_EQ(Text(a[i].value), Text(b[i].value)) << Text(a[i].name);
+        }
     }
 }
 
