@@ -10,7 +10,9 @@
 #include "ScriptLabels.h"
 #include "Spreads.h"
 #include "Stories.h"
+#include "Styles.h"
 #include "Swatches.h"
+#include "TextModel.h"
 #include "TDocumentBuilder.h"
 #include "WPPagesPrinter.h"
 #include "XMLReference.h"
@@ -251,6 +253,21 @@ TEST_F(PagesExportTest, ARectangleAndAnEllipseOfOneGeometryGiveTheSameList) {
             EXPECT_EQ(Text(a[i].value), Text(b[i].value)) << Text(a[i].name);
         }
     }
+}
+
+TEST_F(PagesExportTest, TheParagraphStyleIsThatOfTheFirstParagraphUnlessItIsEmpty) {
+    const UIDRef frame = Ref(HostPageItems::CreateTextFrame(page, OnPage(0, 0, 80, 40)));
+    const UIDRef story = Ref(HostStories::GetStory(frame));
+    const UID heading = HostTextStyles::CreateStyle(doc, kParagraphStyleKind, PMString("Heading & \"Intro\""));
+    const UID body = HostTextStyles::CreateStyle(doc, kParagraphStyleKind, PMString("Body"));
+    EXPECT_EQ("", Text(WPPagesPrinter::GetFirstParagraphStyle(frame)));
+    ASSERT_EQ(kSuccess, HostText::InsertText(story, 0, WideString("Title\rText")));
+    ASSERT_EQ(kSuccess, HostText::ApplyParagraphStyle(story, 0, 6, heading));
+    ASSERT_EQ(kSuccess, HostText::ApplyParagraphStyle(story, 6, 4, body));
+    // Written raw: the list's values are not escaped.
+    EXPECT_EQ("Heading & \"Intro\"", Value(WPPagesPrinter::attList_TextFrame(page.GetUID(), frame), "ParagraphStyle"));
+    ASSERT_EQ(kSuccess, HostText::DeleteText(story, 0, 5));
+    EXPECT_EQ("", Text(WPPagesPrinter::GetFirstParagraphStyle(frame)));
 }
 
 TEST_F(PagesExportTest, AFrameWithoutColumnsOrTextTakesTheColumnDefaults) {
