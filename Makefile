@@ -1,11 +1,17 @@
 # Two entry points from a fresh machine:
 #   make test   install dependencies, build under ASan/UBSan, run every test
 #   make demo   install dependencies, build, run the headless host's demo
+# and the fuzzers (clang, libFuzzer, ASan/UBSan), in a build folder of their own:
+#   make fuzz         each harness for FUZZ_SECONDS (default 60)
+#   make fuzz-smoke   each harness for FUZZ_SMOKE_SECONDS (default 15), as CI runs them
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 TEST_DIR := build/test
 DEMO_DIR := build/release
+FUZZ_DIR := build/fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_SMOKE_SECONDS ?= 15
 
-.PHONY: test demo deps build-test build-demo bench clean
+.PHONY: test demo deps build-test build-demo bench fuzz fuzz-smoke build-fuzz clean
 
 deps:
 	bash scripts/install-deps
@@ -28,6 +34,18 @@ demo: build-demo
 
 bench: build-demo
 	bash scripts/bench $(DEMO_DIR)
+
+build-fuzz: deps
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+	  -DZX_FUZZ=ON -DZX_BUILD_TESTS=OFF -DZX_BUILD_BENCH=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target zx_fuzzers
+
+fuzz: build-fuzz
+	bash scripts/fuzz $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+fuzz-smoke: build-fuzz
+	bash scripts/fuzz $(FUZZ_DIR) $(FUZZ_SMOKE_SECONDS)
 
 clean:
 	rm -rf build

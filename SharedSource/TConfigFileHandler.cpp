@@ -5,6 +5,7 @@
 
 #include <boost/algorithm/string/trim.hpp>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +34,41 @@ bool ReadLine(FILE* file, std::string& line) {
 
 bool BeginsWith(const std::string& line, const std::string& key) {
     return line.size() >= key.size() && line.compare(0, key.size(), key) == 0;
+}
+
+bool HoldsLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+
+// The file a configuration path names, with every link resolved; "" when
+// the path leads to no regular file.
+std::string ResolvedFile(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nil);
+    if (!resolved) return std::string();
+    std::string file(resolved);
+    std::free(resolved);
+    struct stat info;
+    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::string();
+    return file;
+}
+
+// Creates the copy new, at exactly its path, never through a link. Whatever
+// stands there that is not a folder (a copy left by an interrupted rewrite,
+// a link planted at the name) is removed first: removing a link leaves the
+// file it points to alone. Nil when the copy cannot be created.
+FILE* CreateCopy(const std::string& path) {
+    const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(path.c_str(), flags, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode) || ::unlink(path.c_str()) != 0) return nil;
+        fd = ::open(path.c_str(), flags, 0600);
+    }
+    if (fd < 0) return nil;
+    FILE* file = ::fdopen(fd, "w+b");
+    if (!file) {
+        ::close(fd);
+        ::unlink(path.c_str());
+    }
+    return file;
 }
 
 bool WriteAll(FILE* file, const std::string& bytes) {
@@ -86,16 +122,24 @@ PMString TConfigFileHandler::ReadConfigValue(PMString /*section*/, PMString key)
 }
 
 bool TConfigFileHandler::WriteConfigValue(PMString /*section*/, PMString key, PMString value) {
-    // An empty key would begin every line: it names no setting.
+    // An empty key would begin every line: it names no setting. A line
+    // break in the key or the value would add lines, and so keys.
     if (fConfigPath.IsEmpty() || key.IsEmpty()) return false;
-    const IDFile configFile = FileUtils::PMStringToIDFile(fConfigPath);
+    const std::string keyBytes = key.GetUTF8String();
+    const std::string valueBytes = value.GetUTF8String();
+    if (HoldsLineBreak(keyBytes) || HoldsLineBreak(valueBytes)) return false;
+    // A config.ini that is a link is written through: the rewrite replaces
+    // the file it points to, and the link stays.
+    const std::string filePath = ResolvedFile(FileUtils::PMStringToIDFile(fConfigPath).GetPath());
+    if (filePath.empty()) return false;
+    const IDFile configFile(filePath);
     Rewrite rewrite;
-    rewrite.copyPath = configFile.GetPath() + "temp";
+    rewrite.copyPath = filePath + "temp";
     const IDFile copyFile(rewrite.copyPath);
 
     rewrite.source = FileUtils::OpenFile(configFile, "r+b");
     if (!rewrite.source) return false;
-    rewrite.copy = FileUtils::OpenFile(copyFile, "w+b");
+    rewrite.copy = CreateCopy(rewrite.copyPath);
     if (!rewrite.copy) return false;
     rewrite.copyMade = true;
 
@@ -103,8 +147,7 @@ bool TConfigFileHandler::WriteConfigValue(PMString /*section*/, PMString key, PM
     struct stat info;
     if (fstat(fileno(rewrite.source), &info) == 0) (void)fchmod(fileno(rewrite.copy), info.st_mode & 07777);
 
-    const std::string keyBytes = key.GetUTF8String();
-    const std::string replacement = keyBytes + "=" + value.GetUTF8String() + "\n";
+    const std::string replacement = keyBytes + "=" + valueBytes + "\n";
     std::string line;
     while (ReadLine(rewrite.source, line))
         if (!WriteAll(rewrite.copy, BeginsWith(line, keyBytes) ? replacement : line)) return false;

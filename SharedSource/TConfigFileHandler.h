@@ -21,8 +21,11 @@ public:
     // Rewrites every line that begins with the key as key=value and a line
     // feed, through a copy beside the file ("temp" appended to its path)
     // that then replaces it in one step. A key without a line is not added.
-    // True when the file was rewritten; on any failure false, with the file
-    // as it was and no copy left behind. The section is not used.
+    // The copy is always created new at that name, never through a link
+    // found there. When the path is a link, the file it points to is
+    // rewritten and the link stays. A key or value holding a line break is
+    // refused. True when the file was rewritten; on any failure false, with
+    // the file as it was and no copy left behind. The section is not used.
     bool WriteConfigValue(PMString section, PMString key, PMString value);
 
     const PMString& GetConfigPath() const { return fConfigPath; }

@@ -3,6 +3,8 @@
 #include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <netinet/in.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -125,6 +127,14 @@ void ZantrixServer::Serve() {
             ++fActive;
         }
         std::thread([this, connection, socket] {
+            // A client that hangs up before its answer is written must not
+            // end the process that runs the server (tests run it in their
+            // own): the write fails instead, and SIGPIPE stays blocked in
+            // this thread until it ends.
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
             connection->ServeOne();
             {
                 std::lock_guard<std::mutex> lock(fMutex);

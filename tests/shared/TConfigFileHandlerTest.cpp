@@ -2,10 +2,12 @@
 // leaving the file untouched whenever a rewrite cannot be completed.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -258,16 +260,91 @@ TEST_F(ConfigFile, CopyThatCannotBeCreatedLeavesTheFile) {
 }
 
 TEST_F(ConfigFile, CopyThatCannotBeWrittenLeavesTheFile) {
-    // The copy's place leads to a device that takes no bytes.
-    if (!Exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    TConfigFileHandler handler;
-    Open(handler, "ProjectFolder=/p\nWebHosts=a\n");
-    fs::create_symlink("/dev/full", fPath + "temp");
-    EXPECT_FALSE(handler.WriteConfigValue(PMString(""), PMString("WebHosts"), PMString("b")));
+    // A file size limit that the copy overruns. Run in a child process, so
+    // the limit binds nothing else.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TConfigFileHandler handler;
+        if (!WriteFileText(fPath, "ProjectFolder=/p\nWebHosts=a\n") || !handler.OpenConfig(PMString(fPath))) _exit(4);
+        signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {64, 64};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+        _exit(handler.WriteConfigValue(PMString(""), PMString("WebHosts"), PMString(std::string(200, 'b'))) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot limit the file size";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the rewrite claimed success; 4: no file to rewrite";
     EXPECT_EQ(ReadFileText(fPath), "ProjectFolder=/p\nWebHosts=a\n");
     EXPECT_FALSE(Exists(fPath + "temp"));
-    EXPECT_TRUE(Exists("/dev/full"));
 }
+
+TEST_F(ConfigFile, ALinkPlantedAtTheCopysNameIsNotFollowed) {
+    // The copy is created new: a link at its name is removed, never written
+    // through, and the file it points to stays as it was.
+    const std::string victim = fDir.File("victim.txt");
+    ASSERT_TRUE(WriteFileText(victim, "precious\n"));
+    TConfigFileHandler handler;
+    Open(handler, "ProjectFolder=/p\nWebHosts=a\n");
+    fs::create_symlink(victim, fPath + "temp");
+    EXPECT_TRUE(handler.WriteConfigValue(PMString(""), PMString("WebHosts"), PMString("b")));
+    EXPECT_EQ(ReadFileText(victim), "precious\n");
+    EXPECT_EQ(ReadFileText(fPath), "ProjectFolder=/p\nWebHosts=b\n");
+    EXPECT_FALSE(Exists(fPath + "temp"));
+
+    // Nor a link to a device.
+    if (!Exists("/dev/full")) return;
+    fs::create_symlink("/dev/full", fPath + "temp");
+    EXPECT_TRUE(handler.WriteConfigValue(PMString(""), PMString("WebHosts"), PMString("c")));
+    EXPECT_EQ(ReadFileText(fPath), "ProjectFolder=/p\nWebHosts=c\n");
+    EXPECT_FALSE(Exists(fPath + "temp"));
+}
+
+TEST_F(ConfigFile, AConfigFileThatIsALinkIsWrittenThrough) {
+    const std::string real = fDir.File("real");
+    ASSERT_TRUE(fs::create_directory(real));
+    ASSERT_TRUE(WriteFileText(real + "/settings.ini", "WebHosts=a\n"));
+    fs::create_symlink(real + "/settings.ini", fPath);
+    TConfigFileHandler handler;
+    ASSERT_TRUE(handler.OpenConfig(PMString(fPath)));
+    EXPECT_TRUE(handler.WriteConfigValue(PMString(""), PMString("WebHosts"), PMString("b")));
+    EXPECT_TRUE(fs::is_symlink(fPath));
+    EXPECT_EQ(ReadFileText(real + "/settings.ini"), "WebHosts=b\n");
+    EXPECT_EQ(handler.ReadConfigValue(PMString(""), PMString("WebHosts")).GetUTF8String(), "b");
+    EXPECT_FALSE(Exists(fPath + "temp"));
+    EXPECT_FALSE(Exists(real + "/settings.initemp"));
+
+    // A link whose file has gone is refused and stays a link.
+    ASSERT_TRUE(fs::remove(real + "/settings.ini"));
+    EXPECT_FALSE(handler.WriteConfigValue(PMString(""), PMString("WebHosts"), PMString("c")));
+    EXPECT_TRUE(fs::is_symlink(fPath));
+    EXPECT_FALSE(Exists(real + "/settings.ini"));
+}
+
+struct LineBreakCase {
+    const char* name;
+    std::string key, value;
+};
+
+class ConfigLineBreaks : public ConfigFile, public ::testing::WithParamInterface<LineBreakCase> {};
+
+TEST_P(ConfigLineBreaks, AreRefusedAndChangeNothing) {
+    TConfigFileHandler handler;
+    Open(handler, "ProjectFolder=/p\nWebHosts=a\n");
+    EXPECT_FALSE(handler.WriteConfigValue(PMString(""), PMString(GetParam().key), PMString(GetParam().value)));
+    EXPECT_EQ(ReadFileText(fPath), "ProjectFolder=/p\nWebHosts=a\n");
+    EXPECT_FALSE(Exists(fPath + "temp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConfigLineBreaks,
+    ::testing::Values(LineBreakCase{"ValueWithALineFeedAddingAKey", "WebHosts", "x\nProjectFolder=/elsewhere"},
+                      LineBreakCase{"ValueWithACarriageReturn", "WebHosts", "x\ry"},
+                      LineBreakCase{"ValueEndingInALineFeed", "WebHosts", "x\n"},
+                      LineBreakCase{"KeyWithALineFeed", "WebHosts\nProjectFolder", "x"}),
+    [](const ::testing::TestParamInfo<LineBreakCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ConfigFile, UnwritableFolderLeavesTheFile) {
     // A folder that the writer may read but not change. Run in a child

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -147,9 +148,10 @@ bool ReadRequest(Conn& conn, RecordedRequest& req) {
     return true;
 }
 
+// Without a length when contentLength is npos.
 std::string ReplyHead(const ScriptedReply& r, size_t contentLength) {
     std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " + r.reason + "\r\n";
-    bool hasLength = false;
+    bool hasLength = contentLength == std::string::npos;
     for (const auto& h : r.headers) {
         out += h.first + ": " + h.second + "\r\n";
         if (Lower(h.first) == "content-length") hasLength = true;
@@ -322,6 +324,22 @@ void HttpRecorder::HandleConnection(int fd) {
             case ScriptedReply::kSilent:
                 conn.WaitForClose();
                 break;
+            case ScriptedReply::kTrickle: {
+                bool open = conn.Write(ReplyHead(reply, reply.body.size()));
+                const size_t piece = std::max<size_t>(1, reply.piece);
+                for (size_t at = 0; open && at < reply.body.size() && !fStop; at += piece) {
+                    if (at > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.pauseMs));
+                    open = conn.Write(reply.body.substr(at, piece));
+                }
+                break;
+            }
+            case ScriptedReply::kEndless: {
+                const std::string tail = reply.body.substr(reply.body.size() - std::min(reply.piece, reply.body.size()));
+                if (!tail.empty() && conn.Write(ReplyHead(reply, std::string::npos) + reply.body))
+                    while (!fStop && conn.Write(tail)) {
+                    }
+                break;
+            }
         }
     }
     if (ssl) {

@@ -32,7 +32,10 @@ struct ScriptedReply {
     enum Mode {
         kComplete,  // status, headers, Content-Length and the whole body
         kCutOff,    // announces the whole body, sends cutAfter bytes, closes
-        kSilent     // reads the request and never answers
+        kSilent,    // reads the request and never answers
+        kTrickle,   // the whole body in pieces of `piece` bytes, pauseMs apart
+        kEndless    // no length: the body, then its last `piece` bytes over and
+                    // over until the client hangs up
     };
     int status = 200;
     std::string reason = "OK";
@@ -40,6 +43,8 @@ struct ScriptedReply {
     std::string body;
     Mode mode = kComplete;
     size_t cutAfter = 0;
+    size_t piece = 1;
+    int pauseMs = 0;
 
     static ScriptedReply Ok(const std::string& body, const std::string& contentType);
     // A SOAP reply: the body element's XML inside an envelope (SOAP 1.2 by

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,27 @@
 #include "TGeneric.h"
 
 namespace fs = std::filesystem;
+
+// The paths that the run reads and those it has written, with links
+// resolved, so that two names of one file count as one.
+class TPublisher::RunFiles {
+public:
+    void AddInput(const PMString& path) {
+        if (!path.IsEmpty()) fTaken.insert(Resolved(path));
+    }
+    // False when the path is taken already; otherwise it is from now on.
+    bool Claim(const PMString& path) { return !path.IsEmpty() && fTaken.insert(Resolved(path)).second; }
+
+private:
+    static std::string Resolved(const PMString& path) {
+        std::error_code ec;
+        const fs::path absolute = fs::absolute(fs::path(path.GetUTF8String()), ec);
+        if (ec) return fs::path(path.GetUTF8String()).lexically_normal().string();
+        const fs::path resolved = fs::weakly_canonical(absolute, ec);
+        return (ec ? absolute : resolved).lexically_normal().string();
+    }
+    std::set<std::string> fTaken;
+};
 
 // Everything one Book of the run needs between its steps.
 struct TPublisher::BookRun {
@@ -198,6 +220,8 @@ void TPublisher::Error(const PMString& function, const PMString& text) {
     if (logWriter) logWriter->WriteError(function, text);
 }
 
+bool TPublisher::ClaimOutput(const PMString& path) { return !runFiles || runFiles->Claim(path); }
+
 // ---------------------------------------------------------------- envelope helpers
 
 PMString TPublisher::GetAttributeValue(const PMString* text, PMString name, int32 start) {
@@ -312,7 +336,8 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
                              int16 wholePage) {
     Info(PMString("Start of publishing instance"));
     const std::string projectPath = NormalPath(projectFile.GetUTF8String());
-    FILE* f = projectFile.IsEmpty() ? nil : FileUtils::OpenFile(IDFile(projectPath), "rb");
+    // A folder, FIFO or device is refused without waiting on it.
+    FILE* f = projectFile.IsEmpty() ? nil : FileUtils::OpenRegularFile(IDFile(projectPath));
     if (!f) {
         Error(PMString("Xml-File not found"));
         return PMString();
@@ -422,6 +447,21 @@ K2Vector<PMString> TPublisher::PublishBooks(const TProjectText& text, int16 snap
     const int32 booksAt = projectIndex < 0 ? -1 : text.Find("<Books", projectIndex);
     if (booksAt < 0) return results;
     const PMString folder(fs::path(NormalPath(projectFile.GetUTF8String())).parent_path().string());
+
+    // The run's inputs: the project file, the Documents' XML files and every
+    // file that the project names as a master.
+    RunFiles files;
+    files.AddInput(projectFile);
+    for (const PMString& temp : tempFiles) files.AddInput(temp);
+    const PMString masterName("MasterFilename");
+    for (int32 at = text.Find("MasterFilename", 0); at >= 0; at = text.Find("MasterFilename", at + 1))
+        files.AddInput(GetFullPath(text.GetAttributeValue(masterName, at), folder));
+    runFiles = &files;
+    struct EndOfRun {
+        TPublisher* publisher;
+        ~EndOfRun() { publisher->runFiles = nil; }
+    } endOfRun{this};
+
     int32 number = 0;   // the Document number over the whole file
     bool snapshotTaken = false;
     for (int32 from = booksAt + 6;;) {
@@ -467,7 +507,13 @@ K2Vector<PMString> TPublisher::PublishBooks(const TProjectText& text, int16 snap
         if (run.createBook) {
             Info(PMString("Creating book"));
             const IDFile bookFile(run.bookFile);
-            run.book = HostBooks::NewBook(bookFile);
+            // A book over an input or an earlier output is not made; the
+            // Book's documents are still published.
+            if (ClaimOutput(run.bookFile)) {
+                run.book = HostBooks::NewBook(bookFile);
+            } else {
+                Error(PMString("Book of BookFilename attribute could not be saved."));
+            }
             const bool saved = run.book.GetDataBase() && HostBooks::SaveBook(run.book) == kSuccess;
             Info(PMString("BookFilename"), run.bookFile);
             if (saved && AFile::Exists(bookFile)) results.push_back(run.bookFile);
@@ -523,6 +569,11 @@ bool TPublisher::PublishDocument(const TProjectText& text, BookRun& run, int32 d
         Error(PMString("Document of DocFilename attribute is already open."));
         return true;
     }
+    // Never over the master, the project file or an earlier output.
+    if (!ClaimOutput(docFile)) {
+        Error(PMString("Document of DocFilename attribute could not be saved."));
+        return true;
+    }
     Info(PMString("Opening master document"));
     UIDRef document;
     if (master.IsEmpty()) {
@@ -560,7 +611,13 @@ bool TPublisher::PublishDocument(const TProjectText& text, BookRun& run, int32 d
     const IDFile temp(tempFiles[k - 1]);
     const ErrorCode imported = HostXML::ImportXMLFile(document, temp);
     FileUtils::DeleteFile(temp);
-    if (imported == kSuccess) Info(PMString("XML file imported"));
+    if (imported != kSuccess) {
+        // Malformed or too deeply nested: the document is neither built
+        // nor listed.
+        Error(PMString("XML file could not be imported."));
+        return true;
+    }
+    Info(PMString("XML file imported"));
 
     const XMLReference root = HostXML::GetRootElement(document);
     if (!root.IsValid()) return true;
@@ -641,7 +698,8 @@ void TPublisher::FinishBook(const TProjectText& text, BookRun& run, K2Vector<PMS
         Info(PMString("saving book"));
         HostBooks::SaveBook(run.book);
         Info(PMString("exporting book to PDF"));
-        if (run.exportBookPDF && ExportBookToPDF(run.book, bookTag, run.missingFontTotal, run.bookPDF))
+        if (run.exportBookPDF && HostBooks::IsBook(run.book) &&
+            ExportBookToPDF(run.book, bookTag, run.missingFontTotal, run.bookPDF))
             results.push_back(run.bookPDF);
         if (EqualsIgnoringCase(run.printBook, "TRUE")) PrintBook(run.book, run.printPreset);
         HostBooks::CloseBook(run.book);
@@ -676,6 +734,10 @@ bool16 TPublisher::ExportDocToPDF(UIDRef document, const PMString& bookTag, int3
     const PMString setting = tag.GetAttributeValue(PMString("PDFExportSetting"), 0);
     if (missingFonts > 0) Error(Join("Missing fonts, filename ", pdfFile));
     if (HostPDFExport::CountPresets() < 1) return kFalse;
+    if (!ClaimOutput(pdfFile)) {
+        Error(PMString("Document could not be exported to PDF."));
+        return kFalse;
+    }
     const int32 preset = std::max(0, HostPDFExport::FindPreset(setting));
     HostPDFExport::SetCurrentSettings(preset);
     bool16 exported = kFalse;
@@ -706,6 +768,10 @@ bool16 TPublisher::ExportDocToSWF(UIDRef document, const PMString& bookTag, int3
         probe->Release();
     }
     Info(PMString("ICommand created"));
+    if (!ClaimOutput(swfFile)) {
+        Error(PMString("Document could not be exported to SWF."));
+        return kFalse;
+    }
     UIDList pages(document.GetDataBase());
     for (int32 i = 0; i < HostPages::CountPages(document); ++i) pages.Append(HostPages::GetNthPage(document, i));
     Info(PMString("Setting cmd data"));
@@ -726,6 +792,10 @@ bool16 TPublisher::ExportBookToPDF(UIDRef book, const PMString& bookTag, int32 m
         text.Append(pdfFile);
         text.Append(".");
         Error(PMString("ExportBookToPDF"), text);
+    }
+    if (!ClaimOutput(pdfFile)) {
+        Error(PMString("ExportBookToPDF"), PMString("Book could not be exported to PDF."));
+        return kFalse;
     }
     return ExportBookToPDF(book, pdfFile, preset);
 }
@@ -788,6 +858,10 @@ UIDList TPublisher::GetAllPageItems(const UIDRef& document, int16 includeAll) {
 
 PMString TPublisher::WriteSnapshotFile(const PMString& file, const std::function<ErrorCode(const IDFile&)>& write) {
     if (file.IsEmpty()) return PMString();
+    if (!ClaimOutput(file)) {
+        Error(PMString("Snapshot could not be written."));
+        return PMString();
+    }
     const IDFile target(NormalPath(file.GetUTF8String()));
     FileUtils::CreateFolderIfNeeded(FileUtils::GetPathOnly(target));
     if (AFile::Exists(target)) FileUtils::DeleteFile(target);

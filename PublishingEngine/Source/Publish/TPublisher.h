@@ -8,7 +8,10 @@
 //
 // The envelope (Project, Books, Book, Documents, Document) is read by plain
 // text search; only each Document's own text goes through the host's XML
-// import. Every file the run writes lies in the project file's folder.
+// import. Every file the run writes lies in the project file's folder, and
+// no output replaces an input of the run (the project file, a master, a
+// document's XML) or an earlier output of the same run: the second writer
+// of a path gets the error entry of its step instead.
 #pragma once
 #include <functional>
 
@@ -74,6 +77,13 @@ public:
 
 private:
     struct BookRun;
+    class RunFiles;
+    // The files of the run in progress (nil outside a run).
+    RunFiles* runFiles = nil;
+    // Claims the path for an output of the run in progress: false when an
+    // input of the run or an earlier output holds it (compared with links
+    // resolved). Always true outside a run.
+    bool ClaimOutput(const PMString& path);
     K2Vector<PMString> PublishBooks(const TProjectText& text, int16 snapshot, const PMString& projectFile,
                                      const K2Vector<PMString>& tempFiles, int16 useMM, const PMString& snapshotFile,
                                      const PMString& resolution, int16 wholePage, int16 closeDocuments,

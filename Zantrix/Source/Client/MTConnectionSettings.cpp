@@ -9,6 +9,8 @@ struct Settings {
     std::string caFile;
     int32 connectMs = MTConnectionSettings::kDefaultConnectTimeoutMs;
     int32 receiveMs = MTConnectionSettings::kDefaultReceiveTimeoutMs;
+    int64 maxAnswerBytes = MTConnectionSettings::kDefaultMaxAnswerBytes;
+    int64 maxDownloadBytes = MTConnectionSettings::kDefaultMaxDownloadBytes;
     uint32 tlsGeneration = 1;
 };
 
@@ -44,6 +46,18 @@ void MTConnectionSettings::SetReceiveTimeoutMs(int32 ms) {
 int32 MTConnectionSettings::GetConnectTimeoutMs() { return Current().connectMs; }
 
 int32 MTConnectionSettings::GetReceiveTimeoutMs() { return Current().receiveMs; }
+
+void MTConnectionSettings::SetMaxAnswerBytes(int64 bytes) {
+    Current().maxAnswerBytes = bytes > 0 ? bytes : kDefaultMaxAnswerBytes;
+}
+
+void MTConnectionSettings::SetMaxDownloadBytes(int64 bytes) {
+    Current().maxDownloadBytes = bytes > 0 ? bytes : kDefaultMaxDownloadBytes;
+}
+
+int64 MTConnectionSettings::GetMaxAnswerBytes() { return Current().maxAnswerBytes; }
+
+int64 MTConnectionSettings::GetMaxDownloadBytes() { return Current().maxDownloadBytes; }
 
 void MTConnectionSettings::Reset() {
     Settings& s = Current();

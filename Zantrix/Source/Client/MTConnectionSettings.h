@@ -12,6 +12,10 @@
 // TLS) set-up; the receive time-out bounds each wait for the server's next
 // bytes, so a slow but steady transfer is never cut off, while a server that
 // stops answering is given up after that long.
+//
+// Size bounds, in bytes: a service answer above the answer bound fails the
+// call (the wrapper's failure value); a download above the download bound
+// fails and leaves nothing. Values below 1 restore the defaults.
 #pragma once
 #include <string>
 #include "HostTypes.h"
@@ -20,6 +24,8 @@ class MTConnectionSettings {
 public:
     static constexpr int32 kDefaultConnectTimeoutMs = 30 * 1000;
     static constexpr int32 kDefaultReceiveTimeoutMs = 5 * 60 * 1000;
+    static constexpr int64 kDefaultMaxAnswerBytes = int64(64) << 20;
+    static constexpr int64 kDefaultMaxDownloadBytes = int64(2) << 30;
 
     static void SetCAFile(const std::string& pemPath);  // "" for the system store
     static std::string GetCAFile();
@@ -28,6 +34,10 @@ public:
     static void SetReceiveTimeoutMs(int32 ms);
     static int32 GetConnectTimeoutMs();
     static int32 GetReceiveTimeoutMs();
+    static void SetMaxAnswerBytes(int64 bytes);
+    static void SetMaxDownloadBytes(int64 bytes);
+    static int64 GetMaxAnswerBytes();
+    static int64 GetMaxDownloadBytes();
     // Back to the defaults (the environment's CA file included).
     static void Reset();
     // Changes whenever a TLS setting changes, so a holder of a TLS context

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "IDFile.h"
@@ -58,6 +60,51 @@ std::vector<std::string> QuotedValues(const std::string& text, const std::string
         values.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
     }
     return values;
+}
+
+// Where the bytes of one download go, up to the download bound.
+struct DownloadSink {
+    FILE* file = nil;
+    int64 written = 0;
+    int64 limit = 0;
+};
+
+size_t WriteBounded(void* data, size_t size, size_t count, void* userData) {
+    DownloadSink* sink = static_cast<DownloadSink*>(userData);
+    const size_t bytes = size * count;
+    // Anything but the full count ends the transfer as failed.
+    if (sink->written + static_cast<int64>(bytes) > sink->limit) return 0;
+    const size_t done = std::fwrite(data, 1, bytes, sink->file);
+    sink->written += static_cast<int64>(done);
+    return done;
+}
+
+// The receive time-out as an idle time-out: the transfer is given up when no
+// byte has arrived for that long, however slowly bytes came before.
+struct IdleWatch {
+    std::chrono::steady_clock::time_point lastByte = std::chrono::steady_clock::now();
+    curl_off_t received = 0;
+    std::chrono::milliseconds limit{0};
+};
+
+int CheckIdle(void* userData, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+    IdleWatch* watch = static_cast<IdleWatch*>(userData);
+    const auto now = std::chrono::steady_clock::now();
+    if (downloaded + uploaded != watch->received) {
+        watch->received = downloaded + uploaded;
+        watch->lastByte = now;
+        return 0;
+    }
+    return now - watch->lastByte > watch->limit ? 1 : 0;
+}
+
+// Whether two paths name one file, links resolved (neither need exist).
+bool SameFile(const IDFile& a, const IDFile& b) {
+    namespace fs = std::filesystem;
+    std::error_code ea, eb;
+    const fs::path pa = fs::weakly_canonical(fs::absolute(fs::path(a.GetPath()), ea), ea);
+    const fs::path pb = fs::weakly_canonical(fs::absolute(fs::path(b.GetPath()), eb), eb);
+    return !ea && !eb && pa.lexically_normal() == pb.lexically_normal();
 }
 
 // Where a file that the XML names goes: its last path component, made safe,
@@ -127,10 +174,15 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath) {
     }
 
     const std::string caFile = MTConnectionSettings::GetCAFile();
-    const long receiveSeconds = (MTConnectionSettings::GetReceiveTimeoutMs() + 999) / 1000;
+    DownloadSink sink;
+    sink.file = file;
+    sink.limit = MTConnectionSettings::GetMaxDownloadBytes();
+    IdleWatch idle;
+    idle.limit = std::chrono::milliseconds(MTConnectionSettings::GetReceiveTimeoutMs());
     curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &MTTransfer::writeData);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBounded);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.limit));
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -140,8 +192,9 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath) {
     }
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(MTConnectionSettings::GetConnectTimeoutMs()));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, receiveSeconds);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CheckIdle);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &idle);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
 
     CURLcode result = curl_easy_perform(curl);
     long status = 0;
@@ -161,7 +214,7 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath) {
 void MTTransfer::DownloadInternalLinks(const PMString& xmlPath, const PMString& /*projectFolder*/, const PMString& url,
                                        int16 useHighRes) {
     const IDFile xmlFile(xmlPath);
-    FILE* file = FileUtils::OpenFile(xmlFile, "rb");
+    FILE* file = FileUtils::OpenRegularFile(xmlFile);
     if (!file) return;
     std::string text;
     if (std::fseek(file, 0, SEEK_END) == 0) {
@@ -173,18 +226,21 @@ void MTTransfer::DownloadInternalLinks(const PMString& xmlPath, const PMString& 
     }
     std::fclose(file);
     const IDFile folder = FileUtils::GetPathOnly(xmlFile);
+    // A link is never fetched over the XML file itself.
+    auto fetch = [&](const IDFile& target, const std::string& value) {
+        if (!target.IsEmpty() && !SameFile(target, xmlFile))
+            Download(FileHandlerURL(url, value), FileUtils::IDFileToPMString(target));
+    };
 
     // Masters first: always fetched again (the cache rule for ".indd").
     for (const std::string& value : QuotedValues(text, "MasterFilename")) {
         if (value.empty()) continue;
-        IDFile target = LinkTarget(folder, value);
-        if (!target.IsEmpty()) Download(FileHandlerURL(url, value), FileUtils::IDFileToPMString(target));
+        fetch(LinkTarget(folder, value), value);
     }
     // Then the images of the chosen resolution, each once.
     for (const std::string& value : QuotedValues(text, useHighRes ? "HighResSrc" : "LowResSrc")) {
         if (value.empty() || AFile::Exists(IDFile(value))) continue;
         IDFile target = LinkTarget(folder, value);
-        if (!target.IsEmpty() && !AFile::Exists(target))
-            Download(FileHandlerURL(url, value), FileUtils::IDFileToPMString(target));
+        if (!AFile::Exists(target)) fetch(target, value);
     }
 }

@@ -12,7 +12,9 @@
 // temporary file and the earlier file under the target name as well. Only
 // http and https URLs are fetched; TLS verifies the server's certificate and
 // host name; redirects are not followed; no cookies or credentials are sent.
-// Time-outs and the CA file come from MTConnectionSettings.
+// Time-outs, the download size bound and the CA file come from
+// MTConnectionSettings: the receive time-out counts silence (no byte for
+// that long), and a body above the bound fails the download.
 #pragma once
 #include <cstddef>
 #include <cstdio>
@@ -33,8 +35,9 @@ public:
     // Downloads the masters ("MasterFilename" values) and then the images
     // ("HighResSrc" values when useHighRes is not 0, else "LowResSrc") that
     // the XML file names, through the server's file handler under the base
-    // URL `url` (ending with "/"), into the XML file's folder. Failures are
-    // not reported. projectFolder does not influence the result.
+    // URL `url` (ending with "/"), into the XML file's folder; a name that
+    // leads to the XML file itself is not fetched. Failures are not
+    // reported. projectFolder does not influence the result.
     void DownloadInternalLinks(const PMString& xmlPath, const PMString& projectFolder, const PMString& url,
                                int16 useHighRes);
 

@@ -100,6 +100,8 @@ void TQuorvane::ApplyConnectionSettings() {
     this->connect_timeout = timeout(MTConnectionSettings::GetConnectTimeoutMs());
     this->recv_timeout = timeout(MTConnectionSettings::GetReceiveTimeoutMs());
     this->send_timeout = this->recv_timeout;
+    // An answer above the bound ends the call as failed.
+    this->recv_maxlength = static_cast<ULONG64>(MTConnectionSettings::GetMaxAnswerBytes());
     this->socket_flags = MSG_NOSIGNAL;
 
     const uint32 generation = MTConnectionSettings::GetTlsGeneration();

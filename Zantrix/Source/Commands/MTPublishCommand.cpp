@@ -1,5 +1,7 @@
 // `layout-host publish`: runs the publishing run on a project file and
-// prints its result string on one line.
+// prints its result string on one line. Exit status 0 for a clean run, 3
+// when the run logged an error entry, 2 for wrong use, 1 when the log file
+// cannot be written.
 //
 //   publish [--product-class N] [--log FILE] PROJECT.xml
 //   publish [--product-class N] [--log FILE] --snapshot FILE --resolution R [--whole-page] PROJECT.xml
@@ -15,6 +17,9 @@
 #include "TPublisher.h"
 
 namespace {
+
+// The exit status of a run that wrote an error entry.
+constexpr int kExitRunErrors = 3;
 
 const char kUsage[] =
     "usage: layout-host publish [--product-class N] [--log FILE]\n"
@@ -77,15 +82,21 @@ int32 MTPublishCommand::Run(const std::vector<std::string>& args, std::ostream& 
     if (snapshot && !haveResolution) return Usage(err, "--snapshot needs --resolution");
     if (!snapshot && (haveResolution || wholePage)) return Usage(err, "--resolution and --whole-page go with --snapshot");
 
+    // The log is always kept: its error entries decide the exit status.
     PELogWriter log;
     TPublisher publisher;
-    if (!logFile.empty()) publisher.logWriter = &log;
+    publisher.logWriter = &log;
     const PMString result = publisher.Publish(PMString(project), snapshot ? 1 : 0, PMString(snapshotFile),
                                               PMString(resolution), wholePage ? 1 : 0);
     out << result.GetUTF8String() << "\n";
     if (!logFile.empty() && !log.WriteToFile(IDFile(logFile))) {
         err << "layout-host publish: cannot write the log to " << logFile << "\n";
         return 1;
+    }
+    // A partial run (an error entry in the log) is told apart from a clean one.
+    if (log.errorCount > 0) {
+        err << "layout-host publish: the run logged " << log.errorCount << " error(s)\n";
+        return kExitRunErrors;
     }
     return 0;
 }

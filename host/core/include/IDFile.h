@@ -36,6 +36,11 @@ IDFile GetPathOnly(const IDFile& file);         // the parent folder
 int64 GetFileSize(const IDFile& file);          // -1 when unknown
 // fopen with a C mode ("rb", "r+", "w+", ...); nil on failure.
 FILE* OpenFile(const IDFile& file, const char* mode);
+// Opens a regular file (links followed) for reading, as "rb". Nil, at once
+// and without waiting, for a folder, a FIFO, a device or a socket; with
+// *regular (when given) telling those apart from a file that cannot be
+// opened at all.
+FILE* OpenRegularFile(const IDFile& file, bool16* regular = nil);
 // The application cache folder (its root is the host's cache root option or
 // the LAYOUT_HOST_CACHE environment variable).
 bool16 GetAppCacheFolder(IDFile* folder);

@@ -1,5 +1,9 @@
 #include "IDFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -103,6 +107,32 @@ int64 GetFileSize(const IDFile& file) {
 FILE* OpenFile(const IDFile& file, const char* mode) {
     if (file.IsEmpty() || !mode) return nil;
     return std::fopen(file.GetPath().c_str(), mode);
+}
+
+FILE* OpenRegularFile(const IDFile& file, bool16* regular) {
+    if (regular) *regular = kTrue;
+    if (file.IsEmpty()) return nil;
+    // Devices are not even opened; the check after opening holds against a
+    // file swapped in meanwhile. Without O_NONBLOCK, opening a FIFO waits
+    // for a writer.
+    struct stat before;
+    if (::stat(file.GetPath().c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+        if (regular) *regular = kFalse;
+        return nil;
+    }
+    const int fd = ::open(file.GetPath().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nil;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (regular) *regular = kFalse;
+        ::close(fd);
+        return nil;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE* f = ::fdopen(fd, "rb");
+    if (!f) ::close(fd);
+    return f;
 }
 
 bool16 GetAppCacheFolder(IDFile* folder) {

@@ -55,6 +55,13 @@ constexpr const char* kDocumentFormat = "layout-host-document";
 constexpr const char* kBookFormat = "layout-host-book";
 constexpr int32 kVersion = 1;
 
+// Document and book files above this many bytes are refused
+// (kFileTooLargeError) before they are read. Process-wide; a limit below 1
+// restores the default.
+constexpr int64 kDefaultFileSizeLimit = int64(1) << 30;
+void SetFileSizeLimit(int64 bytes);
+int64 GetFileSizeLimit();
+
 // Modules are kept for the life of the process; the model does not own them.
 void RegisterModule(IDocumentModule* module);
 const std::vector<IDocumentModule*>& GetModules();

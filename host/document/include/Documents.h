@@ -29,6 +29,8 @@ enum : ErrorCode {
     kFileWriteError = 0x7F0104,
     kNoFileError = 0x7F0105,          // Save on a document that has never been saved
     kInvalidReferenceError = 0x7F0106,
+    kNotARegularFileError = 0x7F0107, // a folder, FIFO, device or socket where a file was expected
+    kFileTooLargeError = 0x7F0108,    // a document or book file above the file size limit
 };
 
 struct NewDocumentOptions {
@@ -49,7 +51,8 @@ namespace HostDocuments {
 UIDRef NewDocument(const NewDocumentOptions& options = NewDocumentOptions());
 // Opens a document file (or returns the already-open document of that
 // file). UIDRef::gNull with *error set (kFileNotFoundError,
-// kNotADocumentError, kDocumentVersionError) on failure. The opened
+// kNotADocumentError, kDocumentVersionError, kNotARegularFileError,
+// kFileTooLargeError) on failure. The opened
 // document is not dirty and becomes the front document.
 UIDRef OpenDocument(const IDFile& file, ErrorCode* error = nil);
 // Save to the document's file (kNoFileError when it has none).

@@ -8,8 +8,9 @@
 namespace docmodel {
 // The path made absolute and normal (files need not exist).
 std::string CanonicalPath(const std::string& path);
-// The whole file, or false.
-bool ReadWholeFile(const std::string& path, std::string* text);
+// The whole file: kSuccess, kFileNotFoundError, kNotARegularFileError, or
+// kFileTooLargeError for a file above limitBytes.
+ErrorCode ReadWholeFile(const std::string& path, std::string* text, int64 limitBytes);
 // Writes through a temporary file in the same folder and a rename.
 bool WriteWholeFile(const std::string& path, const std::string& text);
 

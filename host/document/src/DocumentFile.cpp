@@ -10,6 +10,7 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 #include <utility>
 #include <unistd.h>
 
@@ -841,12 +842,9 @@ bool ReadDoc(const json& j, Doc* d) {
 
 bool ParseFile(const IDFile& file, json* j, ErrorCode* error, const char* format) {
     std::string text;
-    if (!FileUtils::DoesFileExist(file) || FileUtils::IsDirectory(file)) {
-        *error = kFileNotFoundError;
-        return false;
-    }
-    if (!ReadWholeFile(file.GetPath(), &text)) {
-        *error = kFileNotFoundError;
+    const ErrorCode read = ReadWholeFile(file.GetPath(), &text, HostDocumentFile::GetFileSizeLimit());
+    if (read != kSuccess) {
+        *error = read;
         return false;
     }
     *j = json::parse(text, nullptr, false);
@@ -883,14 +881,24 @@ std::string CanonicalPath(const std::string& path) {
     return p.lexically_normal().string();
 }
 
-bool ReadWholeFile(const std::string& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return false;
-    *text = ss.str();
-    return true;
+ErrorCode ReadWholeFile(const std::string& path, std::string* text, int64 limitBytes) {
+    bool16 regular = kTrue;
+    std::unique_ptr<FILE, int (*)(FILE*)> in(FileUtils::OpenRegularFile(IDFile(path), &regular), &std::fclose);
+    if (!in) return regular ? ErrorCode(kFileNotFoundError) : ErrorCode(kNotARegularFileError);
+    struct stat info;
+    if (::fstat(::fileno(in.get()), &info) != 0) return kFileNotFoundError;
+    if (info.st_size > limitBytes) return kFileTooLargeError;
+    // Read at most one byte past the limit: a file that grew meanwhile is
+    // refused too.
+    std::string bytes;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) {
+        if (static_cast<int64>(bytes.size() + n) > limitBytes) return kFileTooLargeError;
+        bytes.append(buffer, n);
+    }
+    if (std::ferror(in.get())) return kFileNotFoundError;
+    *text = std::move(bytes);
+    return kSuccess;
 }
 
 namespace {
@@ -1055,6 +1063,8 @@ Doc* ReadBookFile(const IDFile& file, ErrorCode* error) {
 namespace HostDocumentFile {
 
 namespace {
+int64 gFileSizeLimit = kDefaultFileSizeLimit;
+
 std::vector<IDocumentModule*>& Modules() {
     static std::vector<IDocumentModule*> m;
     return m;
@@ -1065,6 +1075,9 @@ bool16 HasFormat(const IDFile& file, const char* format) {
     return ParseFile(file, &j, &e, format) ? kTrue : kFalse;
 }
 }  // namespace
+
+void SetFileSizeLimit(int64 bytes) { gFileSizeLimit = bytes > 0 ? bytes : kDefaultFileSizeLimit; }
+int64 GetFileSizeLimit() { return gFileSizeLimit; }
 
 void RegisterModule(IDocumentModule* module) {
     if (!module) return;

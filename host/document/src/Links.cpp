@@ -58,7 +58,8 @@ uint32 BigEndian32(const unsigned char* p) {
 }
 
 bool HeaderSize(const std::string& path, uint32* w, uint32* h) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    // A FIFO or device named as an image is refused, never waited on.
+    FILE* f = FileUtils::OpenRegularFile(IDFile(path));
     if (!f) return false;
     unsigned char head[24] = {0};
     size_t n = std::fread(head, 1, sizeof head, f);

@@ -32,7 +32,7 @@ void JpegSilence(j_common_ptr, int) {}
 // Decodes a JPEG file into an opaque cairo image; nil when it cannot be
 // read. Holds no C++ object across the jump.
 cairo_surface_t* DecodeJpeg(const char* path) {
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = FileUtils::OpenRegularFile(IDFile(std::string(path)));
     if (!f) return nil;
     jpeg_decompress_struct info;
     JpegErrorManager err;
@@ -83,7 +83,7 @@ cairo_surface_t* DecodeJpeg(const char* path) {
 }
 
 bool HasSignature(const std::string& path, const unsigned char* sig, size_t n) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = FileUtils::OpenRegularFile(IDFile(path));
     if (!f) return false;
     unsigned char buf[8] = {0};
     size_t got = std::fread(buf, 1, n, f);

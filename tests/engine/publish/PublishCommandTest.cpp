@@ -2,10 +2,15 @@
 // the log file and the snapshot. The command is the plug-in's: without
 // the plug-in there is no such command.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "OutputFiles.h"
 #include "TestSupport.h"
@@ -107,8 +112,38 @@ TEST_F(PublishCommand, TheHelpListsThePluginsCommandsAmongTheHosts) {
 
 TEST_F(PublishCommand, AProjectThatCannotBeReadGivesAnEmptyLine) {
     const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(fProject.File("missing.xml")));
-    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.exitCode, 3);   // "Xml-File not found" is an error entry
     EXPECT_EQ(o.out, "\n");
+}
+
+TEST_F(PublishCommand, ARunWithAnErrorEntryExitsNonZeroAndStillPrintsTheResult) {
+    const std::string project = fProject.File("partial.xml");
+    ASSERT_TRUE(WriteFileText(project,
+                              "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents>\n"
+                              "<Document MasterFilename=\"missing.indd\" DocFilename=\"a.indd\"><Pages/></Document>\n"
+                              "<Document DocFilename=\"b.indd\"><Pages/></Document>\n"
+                              "</Documents></Book></Books></Project>\n"));
+    const std::string log = fProject.File("run.log");
+    for (const std::string& options : {std::string(), "--log " + Quote(log) + " "}) {
+        const Outcome o = RunLayoutHost(fCache.Path(), "publish " + options + Quote(project));
+        EXPECT_EQ(o.exitCode, 3) << options;
+        EXPECT_EQ(o.out, fProject.File("b.indd") + ";\n") << options;
+    }
+    EXPECT_NE(ReadFileText(log).find("Document of MasterFilename attribute not found."), std::string::npos);
+}
+
+// `layout-host dump` refuses what is not a regular file at once: a FIFO
+// without a writer would block, a device would be read for ever.
+TEST_F(PublishCommand, DumpRefusesNonRegularFiles) {
+    const std::string fifo = fProject.File("pipe.indd");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> paths = {fifo, fProject.Path()};
+    if (access("/dev/zero", R_OK) == 0) paths.push_back("/dev/zero");
+    for (const std::string& path : paths) {
+        const Outcome o = RunLayoutHost(fCache.Path(), "dump " + Quote(path));
+        EXPECT_EQ(o.exitCode, 1) << path;
+        EXPECT_TRUE(o.out.empty()) << path;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The publishing run over small project files: names, books, types, open
 // documents, masters, bad envelopes, the result list and the log.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -39,7 +42,19 @@ struct RunCase {
     std::vector<std::pair<std::string, std::string>> files = {};   // other files made first
     std::vector<std::string> folders = {};     // folders made first
     std::vector<std::string> openBefore = {};  // documents saved there and left open
+    std::vector<std::pair<std::string, std::string>> links = {};   // links made first (name, target)
 };
+
+const char kNotSaved[] = "Document of DocFilename attribute could not be saved.";
+const std::string kMasterDoc = Doc(" MasterFilename=\"m.indd\" DocFilename=\"a.indd\"");
+std::string Nested(int depth) {
+    std::string open, close;
+    for (int i = 0; i < depth; ++i) {
+        open += "<e>";
+        close += "</e>";
+    }
+    return open + close;
+}
 
 std::vector<std::string> JournalLines() {
     std::vector<std::string> lines;
@@ -66,9 +81,9 @@ const RunCase kRunCases[] = {
      Project("", Book("", Doc(" Name=\"../x/y\" QuorvaneID=\"a/b\""))), {".._x_y_a_b.indd"}},
     {"each document of a Book gets its own PDF",
      Project("", Book(" ExportPDF=\"True\"", kDocA + kDocB)), {"a.indd", "b.indd", "A_1.pdf", "B_2.pdf"}},
-    {"a Book's PDFFilename is every document's",
+    {"a Book's PDFFilename is written once",
      Project("", Book(" ExportPDF=\"True\" PDFFilename=\"out.pdf\"", kDocA + kDocB)),
-     {"a.indd", "b.indd", "out.pdf", "out.pdf"}},
+     {"a.indd", "b.indd", "out.pdf"}, {"Document could not be exported to PDF."}},
     {"PDF and SWF per document, in order",
      Project("", Book(" ExportPDF=\"Yes\" ExportSWF=\"True\"", kDocA + kDocB)),
      {"a.indd", "b.indd", "A_1.pdf", "A_1.swf", "B_2.pdf", "B_2.swf"}},
@@ -91,7 +106,7 @@ const RunCase kRunCases[] = {
      {"one.indb", "a.indd", "b.indd"}},
     {"the look-up of a Book runs on into the next Book",
      Project("", Book(" Name=\"One\"", kDocA) + Book(" CreateBook=\"True\" BookFilename=\"two.indb\"", kDocB)),
-     {"two.indb", "a.indd", "two.indb", "b.indd"}},
+     {"two.indb", "a.indd", "b.indd"}, {"Book of BookFilename attribute could not be saved."}},
     {"a missing master skips its document",
      Project("", Book("", Doc(" MasterFilename=\"nothere.indd\" DocFilename=\"a.indd\"") + kDocB)), {"b.indd"},
      {"Document of MasterFilename attribute not found."}, 0, {"tmpDocXml1.xml"}, {"tmpDocXml2.xml"}},
@@ -120,6 +135,41 @@ const RunCase kRunCases[] = {
      {"a.indd", "b.indd"}, {}, 2},
     {"a host of class 0x400 closes them anyway", Project(" RequestSender=\"1\"", Book("", kDocA)), {"a.indd"}, {}, 0,
      {}, {}, 0x400},
+    // No output over an input or an earlier output of the run.
+    {"a DocFilename naming its master", Project("", Book("", Doc(" MasterFilename=\"m.indd\" DocFilename=\"m.indd\""))),
+     {}, {kNotSaved}, 0, {"m.indd", "tmpDocXml1.xml"}, {}, 0x100, {{"m.indd", 2}}},
+    {"a DocFilename naming a later Document's master",
+     Project("", Book("", Doc(" DocFilename=\"m.indd\"") + Doc(" MasterFilename=\"m.indd\" DocFilename=\"b.indd\""))),
+     {"b.indd"}, {kNotSaved}, 0, {"m.indd"}, {}, 0x100, {{"m.indd", 2}}},
+    {"a DocFilename that is a link to the master",
+     Project("", Book("", Doc(" MasterFilename=\"m.indd\" DocFilename=\"link.indd\""))), {}, {kNotSaved}, 0,
+     {"m.indd"}, {}, 0x100, {{"m.indd", 2}}, {}, {}, {}, {{"link.indd", "m.indd"}}},
+    {"a DocFilename naming the project file", Project("", Book("", Doc(" DocFilename=\"project.xml\""))), {},
+     {kNotSaved}, 0, {"project.xml"}},
+    {"a DocFilename naming a Document's XML file",
+     Project("", Book("", Doc(" DocFilename=\"tmpDocXml1.xml\""))), {}, {kNotSaved}},
+    {"a BookFilename naming a master",
+     Project("", Book(" CreateBook=\"True\" BookFilename=\"m.indd\"", kMasterDoc)), {"a.indd"},
+     {"Book of BookFilename attribute could not be saved."}, 0, {"m.indd"}, {}, 0x100, {{"m.indd", 2}}},
+    {"a BookFilename naming a document", Project("", Book(" CreateBook=\"True\" BookFilename=\"a.indd\"", kDocA)),
+     {"a.indd"}, {kNotSaved}},
+    {"a PDFFilename naming a saved document",
+     Project("", Book(" ExportPDF=\"True\" PDFFilename=\"a.indd\"", kDocA)), {"a.indd"},
+     {"Document could not be exported to PDF."}},
+    {"a SWFFilename naming a saved document",
+     Project("", Book(" ExportSWF=\"True\" SWFFilename=\"a.indd\"", kDocA)), {"a.indd"},
+     {"Document could not be exported to SWF."}},
+    {"a SWFFilename naming the master",
+     Project("", Book(" ExportSWF=\"True\" SWFFilename=\"m.indd\"", kMasterDoc)), {"a.indd"},
+     {"Document could not be exported to SWF."}, 0, {"m.indd"}, {}, 0x100, {{"m.indd", 2}}},
+    // A Document whose XML the import refuses is neither built nor listed.
+    {"malformed document XML is an error",
+     Project("", Book(" ExportPDF=\"True\"", Doc(" Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\"", "<Pages>"))),
+     {"a.indd"}, {"XML file could not be imported."}, 1, {}, {"A_1.pdf", "tmpDocXml1.xml"}},
+    {"too deeply nested document XML is an error",
+     Project("", Book(" ExportPDF=\"True\"",
+                      Doc(" Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\"", Nested(2000)))),
+     {"a.indd"}, {"XML file could not be imported."}, 1, {}, {"A_1.pdf"}},
     {"an empty file", "", {}},
     {"no XML declaration", "<Project><Books><Book><Documents>" + kDocA + "</Documents></Book></Books></Project>", {}},
     {"a declaration without its end",
@@ -147,6 +197,11 @@ TEST_P(PublishRunTest, ProducesTheListedFiles) {
     for (const std::string& f : c.folders) std::filesystem::create_directories(InFolder(f));
     for (const auto& f : c.files) ASSERT_TRUE(WriteFileText(InFolder(f.first), f.second));
     for (const auto& m : c.masters) ASSERT_TRUE(MakeMaster(InFolder(m.first), m.second));
+    for (const auto& l : c.links) std::filesystem::create_symlink(l.second, InFolder(l.first));
+    // The run's inputs keep their bytes.
+    std::vector<std::pair<std::string, std::string>> inputs;
+    for (const auto& m : c.masters) inputs.emplace_back(m.first, ReadFileText(InFolder(m.first)));
+    for (const auto& f : c.files) inputs.emplace_back(f.first, f.second);
     for (const std::string& name : c.openBefore) {
         const UIDRef d = HostDocuments::NewDocument();
         ASSERT_EQ(HostDocuments::SaveDocumentAs(d, IDFile(InFolder(name))), kSuccess);
@@ -158,6 +213,9 @@ TEST_P(PublishRunTest, ProducesTheListedFiles) {
 
     EXPECT_EQ(results, c.expected);
     EXPECT_EQ(Errors(), c.errors);
+    for (const auto& input : inputs) EXPECT_EQ(ReadFileText(InFolder(input.first)), input.second) << input.first;
+    EXPECT_EQ(ReadFileText(InFolder("project.xml")), c.project);
+    for (const auto& l : c.links) EXPECT_TRUE(std::filesystem::is_symlink(InFolder(l.first))) << l.first;
     EXPECT_EQ(HostDocuments::GetDocumentCount() - openBefore, c.openAfter);
     for (const std::string& r : c.expected) EXPECT_TRUE(AFile::Exists(IDFile(InFolder(r)))) << r;
     for (const std::string& f : c.kept) EXPECT_TRUE(AFile::Exists(IDFile(InFolder(f)))) << f;
@@ -211,6 +269,18 @@ TEST_F(PublishRun, AMissingProjectFileIsAnError) {
     EXPECT_TRUE(Publish(InFolder("none.xml")).empty());
     EXPECT_EQ(Errors(), std::vector<std::string>{"Xml-File not found"});
     EXPECT_EQ(Infos(), std::vector<std::string>{"Start of publishing instance"});
+}
+
+TEST_F(PublishRun, AProjectFileThatIsNoRegularFileIsRefusedAtOnce) {
+    const std::string fifo = InFolder("pipe.xml");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> paths = {fifo, Folder()};
+    if (access("/dev/zero", R_OK) == 0) paths.push_back("/dev/zero");
+    for (const std::string& path : paths) {
+        fLog = PELogWriter();
+        EXPECT_TRUE(Publish(path).empty()) << path;
+        EXPECT_EQ(Errors(), std::vector<std::string>{"Xml-File not found"}) << path;
+    }
 }
 
 TEST_F(PublishRun, AnEmptyFileSaysSo) {
@@ -286,6 +356,32 @@ TEST_F(PublishRun, TheMasterIsCopiedAndLeftUnchanged) {
     ASSERT_TRUE(HostDocuments::IsDocument(a));
     EXPECT_EQ(HostPages::CountPages(a), 3);
     EXPECT_FALSE(OpenDocumentOf(InFolder("m.indd")).GetDataBase());
+}
+
+TEST_F(PublishRun, TheBookPdfNeverReplacesADocumentOfTheRun) {
+    Publish(WriteProject(Project("", Book(" CreateBook=\"True\" BookFilename=\"b.indb\" ExportPDF=\"True\" "
+                                          "PDFFilename=\"a.indd\"",
+                                          kDocA))));
+    EXPECT_EQ(Errors("ExportBookToPDF"), std::vector<std::string>{"Book could not be exported to PDF."});
+    EXPECT_EQ(fRawResult, InFolder("b.indb") + ";" + InFolder("a.indd") + ";");
+    EXPECT_TRUE(HostDocumentFile::IsDocumentFile(IDFile(InFolder("a.indd"))));
+}
+
+TEST_F(PublishRun, TheSnapshotNeverReplacesAnInput) {
+    ASSERT_TRUE(MakeMaster(InFolder("m.indd"), 1, true));
+    const std::string before = ReadFileText(InFolder("m.indd"));
+    const std::string project = Project("", Book("", kMasterDoc));
+    EXPECT_EQ(Publish(WriteProject(project), 1, InFolder("m.indd"), "72", 1), std::vector<std::string>{"a.indd"});
+    EXPECT_EQ(Errors(), std::vector<std::string>{"Snapshot could not be written."});
+    EXPECT_EQ(ReadFileText(InFolder("m.indd")), before);
+    // Nor the project file, nor a document of the run.
+    for (const char* target : {"project.xml", "a.indd"}) {
+        fLog = PELogWriter();
+        Publish(WriteProject(project), 1, InFolder(target), "72", 1);
+        EXPECT_EQ(Errors(), std::vector<std::string>{"Snapshot could not be written."}) << target;
+    }
+    EXPECT_EQ(ReadFileText(InFolder("project.xml")), project);
+    EXPECT_TRUE(HostDocumentFile::IsDocumentFile(IDFile(InFolder("a.indd"))));
 }
 
 TEST_F(PublishRun, TheDocumentXmlIsImported) {

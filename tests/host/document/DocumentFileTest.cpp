@@ -3,6 +3,11 @@
 #include "DocumentTestSupport.h"
 #include "TestItemData.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -136,7 +141,7 @@ TEST_F(DocumentFileTest, DumpFileRefusesWhatIsNotADocumentOrBook) {
         std::string path;
         ErrorCode error;
     } cases[] = {{File("missing.indd"), kFileNotFoundError}, {File("x.indd"), kNotADocumentError},
-                 {fDir->Path(), kFileNotFoundError}};
+                 {fDir->Path(), kNotARegularFileError}};
     for (const auto& c : cases) {
         std::string out = "unchanged";
         ErrorCode e = kSuccess;
@@ -145,6 +150,66 @@ TEST_F(DocumentFileTest, DumpFileRefusesWhatIsNotADocumentOrBook) {
         EXPECT_EQ("unchanged", out);
     }
     EXPECT_EQ(std::string(), HostDocumentFile::DumpDocument(UIDRef()));
+}
+
+// Files that are not regular files are refused before anything is read: a
+// FIFO without a writer would block for ever, a device never ends.
+TEST_F(DocumentFileTest, NonRegularFilesAreRefusedAtOnce) {
+    const std::string fifo = File("pipe.indd");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> paths = {fifo, fDir->Path()};
+    for (const char* device : {"/dev/zero", "/dev/null"})
+        if (access(device, R_OK) == 0) paths.push_back(device);
+    for (const std::string& path : paths) {
+        ErrorCode e = kSuccess;
+        EXPECT_FALSE(HostDocumentFile::DumpFile(IDFile(path), nil, &e)) << path;
+        EXPECT_EQ(kNotARegularFileError, e) << path;
+        e = kSuccess;
+        EXPECT_EQ(UIDRef::gNull, HostDocuments::OpenDocument(IDFile(path), &e)) << path;
+        EXPECT_EQ(kNotARegularFileError, e) << path;
+        e = kSuccess;
+        EXPECT_EQ(UIDRef::gNull, HostBooks::OpenBook(IDFile(path), &e)) << path;
+        EXPECT_EQ(kNotARegularFileError, e) << path;
+        EXPECT_FALSE(HostDocumentFile::IsDocumentFile(IDFile(path))) << path;
+    }
+}
+
+TEST_F(DocumentFileTest, FilesAboveTheSizeLimitAreRefused) {
+    EXPECT_EQ(int64(1) << 30, HostDocumentFile::GetFileSizeLimit());
+    const UIDRef doc = HostDocuments::NewDocument();
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(File("a.indd"))));
+    HostDocuments::CloseDocument(doc);
+    const UIDRef book = HostBooks::NewBook(IDFile(File("b.indb")));
+    ASSERT_EQ(kSuccess, HostBooks::SaveBook(book));
+    HostBooks::CloseBook(book);
+    const int64 docSize = FileUtils::GetFileSize(IDFile(File("a.indd")));
+    const int64 bookSize = FileUtils::GetFileSize(IDFile(File("b.indb")));
+    ASSERT_GT(docSize, 0);
+    ASSERT_GT(bookSize, 0);
+
+    struct Restore {
+        ~Restore() { HostDocumentFile::SetFileSizeLimit(0); }
+    } restore;
+    HostDocumentFile::SetFileSizeLimit(std::min(docSize, bookSize) - 1);
+    ErrorCode e = kSuccess;
+    EXPECT_FALSE(HostDocumentFile::DumpFile(IDFile(File("a.indd")), nil, &e));
+    EXPECT_EQ(kFileTooLargeError, e);
+    EXPECT_EQ(UIDRef::gNull, HostDocuments::OpenDocument(IDFile(File("a.indd")), &e));
+    EXPECT_EQ(kFileTooLargeError, e);
+    EXPECT_EQ(UIDRef::gNull, HostBooks::OpenBook(IDFile(File("b.indb")), &e));
+    EXPECT_EQ(kFileTooLargeError, e);
+
+    // At the limit the files open.
+    HostDocumentFile::SetFileSizeLimit(std::max(docSize, bookSize));
+    const UIDRef again = HostDocuments::OpenDocument(IDFile(File("a.indd")), &e);
+    EXPECT_EQ(kSuccess, e);
+    EXPECT_NE(UIDRef::gNull, again);
+    HostDocuments::CloseDocument(again);
+    const UIDRef bookAgain = HostBooks::OpenBook(IDFile(File("b.indb")), &e);
+    EXPECT_EQ(kSuccess, e);
+    HostBooks::CloseBook(bookAgain);
+    HostDocumentFile::SetFileSizeLimit(0);
+    EXPECT_EQ(HostDocumentFile::kDefaultFileSizeLimit, HostDocumentFile::GetFileSizeLimit());
 }
 
 // A host with the document tests' plug-in.

@@ -147,7 +147,7 @@ TEST_F(DocumentTest, FilesThatAreNotDocumentsFailWithAnErrorCode) {
     EXPECT_EQ(UIDRef::gNull, HostDocuments::OpenDocument(IDFile(File("missing.indd")), &e));
     EXPECT_EQ(kFileNotFoundError, e);
     EXPECT_EQ(UIDRef::gNull, HostDocuments::OpenDocument(IDFile(fDir->Path()), &e));
-    EXPECT_EQ(kFileNotFoundError, e);
+    EXPECT_EQ(kNotARegularFileError, e);
     EXPECT_EQ(0, HostDocuments::GetDocumentCount());
 }
 

@@ -1,6 +1,8 @@
 // Images and links, books, preferences, page transitions and the script runner.
 #include "DocumentTestSupport.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 class ImagesTest : public DocumentTest {};
@@ -11,6 +13,8 @@ TEST_F(ImagesTest, NaturalSizeFromTheHeader) {
     ASSERT_TRUE(WriteJPEG(File("a.jpg"), 40, 20));
     ASSERT_TRUE(WriteFileText(File("not-image.jpg"), "\xFF\xD8\xFF garbage that is no JPEG"));
     ASSERT_TRUE(WriteFileText(File("text.png"), "plain text"));
+    ASSERT_EQ(0, mkfifo(File("pipe.png").c_str(), 0600));   // never waited on
+    ASSERT_EQ(0, mkdir(File("folder.jpg").c_str(), 0700));
     const struct {
         const char* name;
         bool ok;
@@ -18,6 +22,7 @@ TEST_F(ImagesTest, NaturalSizeFromTheHeader) {
     } cases[] = {
         {"a.png", true, 300, 150}, {"a.gif", true, 64, 32},     {"a.jpg", true, 40, 20},
         {"not-image.jpg", false, 0, 0}, {"text.png", false, 0, 0}, {"missing.png", false, 0, 0},
+        {"pipe.png", false, 0, 0},      {"folder.jpg", false, 0, 0},
     };
     for (const auto& c : cases) {
         PMReal w = -1, h = -1;

@@ -242,6 +242,110 @@ TEST_F(SessionTest, SilentServerIsGivenUpAfterTheReceiveTimeOut) {
     EXPECT_GE(elapsed, std::chrono::milliseconds(250));
 }
 
+// A failed call gives the wrapper's failure value, never what was parsed
+// from the part of the answer that arrived.
+struct PartialAnswerCase {
+    const char* name;
+    // The reply for an operation whose whole answer would be the result text.
+    ScriptedReply (*reply)(const std::string& op, const std::string& result);
+};
+
+void PrintTo(const PartialAnswerCase& c, std::ostream* os) { *os << c.name; }
+
+ScriptedReply Answer(const std::string& op, const std::string& result) {
+    return ScriptedReply::Soap("<ns1:" + op + "Response><ns1:" + op + "Result>" + result + "</ns1:" + op +
+                                   "Result></ns1:" + op + "Response>",
+                               kServiceNs);
+}
+
+// The connection closes right after the result element.
+ScriptedReply CutAfterTheResult(const std::string& op, const std::string& result) {
+    ScriptedReply r = Answer(op, result);
+    r.mode = ScriptedReply::kCutOff;
+    r.cutAfter = r.body.find("Result>", r.body.find("</ns1:" + op + "Result")) + 7;
+    return r;
+}
+
+// A complete HTTP answer whose XML ends after the result element.
+ScriptedReply EnvelopeWithoutItsEnd(const std::string& op, const std::string& result) {
+    ScriptedReply r = Answer(op, result);
+    r.body.resize(r.body.find("Result>", r.body.find("</ns1:" + op + "Result")) + 7);
+    return r;
+}
+
+// The answer with an HTTP error status.
+ScriptedReply ErrorStatus(const std::string& op, const std::string& result) {
+    ScriptedReply r = Answer(op, result);
+    r.status = 503;
+    r.reason = "Service Unavailable";
+    return r;
+}
+
+// The result element's text cut off inside the value.
+ScriptedReply CutInsideTheValue(const std::string& op, const std::string& result) {
+    ScriptedReply r = Answer(op, result);
+    r.mode = ScriptedReply::kCutOff;
+    r.cutAfter = r.body.find("</ns1:" + op + "Result") - result.size() / 2;
+    return r;
+}
+
+class PartialAnswerTest : public SessionTest, public ::testing::WithParamInterface<PartialAnswerCase> {
+protected:
+    void Serve(const std::string& op, const std::string& result) {
+        const ScriptedReply reply = GetParam().reply(op, result);
+        server.recorder.SetHandler([reply](const RecordedRequest&) { return reply; });
+    }
+};
+
+TEST_P(PartialAnswerTest, GivesTheFailureValue) {
+    Serve("CheckIfContentItem", "true");
+    EXPECT_FALSE(client->CheckIfContentItem("x"));
+    EXPECT_EQ(TQuorvane::kCallFailed, client->GetLastCallOutcome());
+
+    Serve("GetLanguageAsString", "English|German|French|Dutch|Italian|Spanish");
+    EXPECT_EQ(PMString(), client->GetLanguagesAsString());
+    EXPECT_EQ(TQuorvane::kCallFailed, client->GetLastCallOutcome());
+
+    Serve("GetNumberOfLinksForItem", "12345");
+    EXPECT_EQ(0, client->GetNumberOfLinksForItem("x"));
+    Serve("SetDataFieldValue", "7");
+    EXPECT_EQ(-1, client->SetDataFieldValue("i", "f", "v"));
+    Serve("GetParentID", "parent-of-x");
+    EXPECT_EQ(PMString(), client->GetParentID("x"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PartialAnswerTest,
+                         ::testing::Values(PartialAnswerCase{"CutAfterTheResult", &CutAfterTheResult},
+                                           PartialAnswerCase{"EnvelopeWithoutItsEnd", &EnvelopeWithoutItsEnd},
+                                           PartialAnswerCase{"ErrorStatus", &ErrorStatus},
+                                           PartialAnswerCase{"CutInsideTheValue", &CutInsideTheValue}),
+                         [](const ::testing::TestParamInfo<PartialAnswerCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(SessionTest, AnAnswerAboveTheSizeBoundFails) {
+    EXPECT_EQ(int64(64) << 20, MTConnectionSettings::GetMaxAnswerBytes());
+    // An endless text value.
+    ScriptedReply endless = Answer("GetLanguageAsString", "");
+    endless.body.resize(endless.body.find("</ns1:GetLanguageAsStringResult"));
+    endless.body += std::string(4096, 'a');
+    endless.piece = 4096;
+    endless.mode = ScriptedReply::kEndless;
+    server.recorder.SetHandler([endless](const RecordedRequest&) { return endless; });
+    MTConnectionSettings::SetMaxAnswerBytes(int64(1) << 20);
+    EXPECT_EQ(PMString(), client->GetLanguagesAsString());
+    EXPECT_EQ(TQuorvane::kCallFailed, client->GetLastCallOutcome());
+
+    // An answer within the bound is read.
+    server.recorder.SetHandler([](const RecordedRequest&) {
+        return Answer("GetLanguageAsString", std::string(500000, 'b'));
+    });
+    EXPECT_EQ(500000, client->GetLanguagesAsString().CharCount());
+    EXPECT_TRUE(client->LastCallAnswered());
+    MTConnectionSettings::SetMaxAnswerBytes(0);
+    EXPECT_EQ(MTConnectionSettings::kDefaultMaxAnswerBytes, MTConnectionSettings::GetMaxAnswerBytes());
+}
+
 TEST(ConnectionSettings, DefaultsAreGenerousAndRestorable) {
     MTConnectionSettings::SetConnectTimeoutMs(0);
     MTConnectionSettings::SetReceiveTimeoutMs(-5);

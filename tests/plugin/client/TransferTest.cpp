@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "HttpRecorder.h"
+#include "IDFile.h"
 #include "MTConnectionSettings.h"
 #include "MTTransfer.h"
 #include "TestSupport.h"
@@ -166,6 +167,47 @@ TEST_F(TransferTest, SilentServerIsGivenUp) {
     EXPECT_TRUE(Names(dir.Path()).empty());
 }
 
+TEST_F(TransferTest, ADownloadAboveTheSizeBoundFailsAndLeavesNothing) {
+    EXPECT_EQ(int64(2) << 30, MTConnectionSettings::GetMaxDownloadBytes());
+    struct Bound {
+        ~Bound() { MTConnectionSettings::SetMaxDownloadBytes(0); }
+    } bound;
+    MTConnectionSettings::SetMaxDownloadBytes(int64(1) << 20);
+    // A body without a length that never ends.
+    ScriptedReply endless = ScriptedReply::Ok(std::string(65536, 'e'), "image/jpeg");
+    endless.mode = ScriptedReply::kEndless;
+    endless.piece = 65536;
+    Serve(endless);
+    WriteFileText(dir.File("earlier.jpg"), "earlier");
+    EXPECT_FALSE(Download("new.jpg"));
+    EXPECT_EQ(std::vector<std::string>{"earlier.jpg"}, Names(dir.Path()));
+    // A body that announces more than the bound.
+    Serve(ScriptedReply::Ok(std::string((1 << 20) + 1, 'l'), "image/jpeg"));
+    EXPECT_FALSE(Download("large.jpg"));
+    EXPECT_EQ(std::vector<std::string>{"earlier.jpg"}, Names(dir.Path()));
+    // At the bound the download is complete.
+    Serve(ScriptedReply::Ok(std::string(1 << 20, 'k'), "image/jpeg"));
+    EXPECT_TRUE(Download("kept.jpg"));
+    EXPECT_EQ(int64(1) << 20, FileUtils::GetFileSize(IDFile(dir.File("kept.jpg"))));
+    MTConnectionSettings::SetMaxDownloadBytes(0);
+    EXPECT_EQ(MTConnectionSettings::kDefaultMaxDownloadBytes, MTConnectionSettings::GetMaxDownloadBytes());
+}
+
+TEST_F(TransferTest, ASlowButSteadyBodyIsNotCutOff) {
+    // Well under one byte a second, but never silent for the receive
+    // time-out: the time-out counts silence, not the average rate.
+    ScriptedReply slow = ScriptedReply::Ok("abcd", "image/jpeg");
+    slow.mode = ScriptedReply::kTrickle;
+    slow.piece = 1;
+    slow.pauseMs = 1700;
+    Serve(slow);
+    MTConnectionSettings::SetReceiveTimeoutMs(2000);
+    const bool downloaded = Download("slow.jpg");
+    MTConnectionSettings::SetReceiveTimeoutMs(2000);
+    EXPECT_TRUE(downloaded);
+    EXPECT_EQ("abcd", ReadFileText(dir.File("slow.jpg")));
+}
+
 TEST(TransferUrl, FileNamesAreEscapedAsQueryValues) {
     struct {
         std::string name;
@@ -248,6 +290,15 @@ TEST_F(LinksTest, HostileNamesStayInTheFolder) {
     std::vector<std::string> inside = Names(dir.File("cache"));
     EXPECT_EQ((std::vector<std::string>{"__", "a_.._.._b.jpg", "dir", "item.xml", "outside.indd"}), inside);
     EXPECT_EQ((std::vector<std::string>{"cache"}), Names(dir.Path()));
+}
+
+TEST_F(LinksTest, NoLinkReplacesTheXmlFileItself) {
+    const std::string xml = "<B MasterFilename=\"item.xml\"/><B MasterFilename=\"/else/where/item.xml\"/>"
+                            "<I LowResSrc=\"item.xml\"/><I LowResSrc=\"m.indd\"/>";
+    Run(xml, 0);
+    EXPECT_EQ(xml, ReadFileText(xmlPath));
+    EXPECT_EQ(std::vector<std::string>{std::string(kHandler) + "m.indd"}, Fetched());
+    EXPECT_EQ((std::vector<std::string>{"item.xml", "m.indd"}), Names(dir.Path()));
 }
 
 TEST_F(LinksTest, MissingOrEmptyXmlFetchesNothing) {
