@@ -321,6 +321,8 @@ TEST_F(PagesExportTest, AnImageFrameBoundOnTheServerWritesNoSourcePaths) {
     }
     HostLabels::SetLabel(frame, PMString("QuorvaneMediaID"), PMString("m-7"));
     EXPECT_EQ("m-7", Value(WPPagesPrinter::attList_ImageFrame(page.GetUID(), frame), "MediaLibraryReferenceID"));
+    // The image list takes the same label of the frame.
+    EXPECT_EQ("m-7", Value(WPPagesPrinter::attList_Image(page.GetUID(), frame), "MediaLibraryReferenceID"));
     // Uncropped: four zeros each followed by "|".
     EXPECT_EQ("0|0|0|0|", Value(WPPagesPrinter::attList_ImageFrame(page.GetUID(), frame), "CropAmount"));
 }
