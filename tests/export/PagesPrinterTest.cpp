@@ -107,6 +107,13 @@ protected:
                                   PMString("picture"));
         HostPageItems::CreateRectangle(page, OnPage(120, 100, 150, 130), kContentGraphic);
     }
+    // The group of the two items.
+    UID GroupOf(UID first, UID second) const {
+        UIDList members(doc.GetDataBase());
+        members.Append(first);
+        members.Append(second);
+        return HostPageItems::Group(members);
+    }
     // The entry of the first item of the kind on the first page.
     WPPageItemEntry Find(const char* kind) {
         for (const WPPageEntry& p : WPPagesPrinter::CollectPages(doc))
@@ -146,10 +153,7 @@ TEST_F(PagesExportTest, ItemsComeInStackingOrderWithGroupMembersAfterTheirGroup)
     const UID c = HostPageItems::CreateRectangle(page, OnPage(40, 0, 50, 10));
     const UID a = HostPageItems::CreateRectangle(page, OnPage(0, 0, 10, 10));
     const UID b = HostPageItems::CreateEllipse(page, OnPage(20, 0, 30, 10));
-    UIDList members(doc.GetDataBase());
-    members.Append(a);
-    members.Append(b);
-    ASSERT_TRUE(HostPageItems::Group(members).IsValid());
+    ASSERT_TRUE(GroupOf(a, b).IsValid());
     const K2Vector<WPPageEntry> pages = WPPagesPrinter::CollectPages(doc);
     ASSERT_EQ(1u, pages.size());
     EXPECT_EQ("1", Text(pages[0].page));
@@ -569,10 +573,7 @@ TEST_F(PagesExportTest, ZIndexIsLocalToTheParent) {
     const UID a = HostPageItems::CreateRectangle(page, OnPage(0, 0, 10, 10));
     const UID b = HostPageItems::CreateRectangle(page, OnPage(20, 0, 30, 10));
     const UID c = HostPageItems::CreateRectangle(page, OnPage(40, 0, 50, 10));
-    UIDList members(doc.GetDataBase());
-    members.Append(b);
-    members.Append(c);
-    ASSERT_TRUE(HostPageItems::Group(members).IsValid());
+    ASSERT_TRUE(GroupOf(b, c).IsValid());
     EXPECT_EQ(0, WPPagesPrinter::GetItemsZIndex(Ref(a)));
     EXPECT_EQ(0, WPPagesPrinter::GetItemsZIndex(Ref(b)));
     EXPECT_EQ(1, WPPagesPrinter::GetItemsZIndex(Ref(c)));
