@@ -73,8 +73,10 @@ const UIDRef& Document(int pages) {
 // Seconds per run of the export and of the dump, by page count.
 std::map<int, double> gExportSeconds, gDumpSeconds;
 
+// The cost per item goes to the named counter; only the export's is
+// checked against the goal.
 template <class Work>
-void Measure(benchmark::State& state, std::map<int, double>* seconds, Work work) {
+void Measure(benchmark::State& state, const char* counter, std::map<int, double>* seconds, Work work) {
     const int pages = static_cast<int>(state.range(0));
     const UIDRef& document = Document(pages);
     double best = -1;
@@ -86,19 +88,19 @@ void Measure(benchmark::State& state, std::map<int, double>* seconds, Work work)
     }
     (*seconds)[pages] = best;
     state.SetComplexityN(pages);
-    state.counters["per_item"] = benchmark::Counter(static_cast<double>(pages) * kItemsPerPage,
+    state.counters[counter] = benchmark::Counter(static_cast<double>(pages) * kItemsPerPage,
                                                     benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_ExportPages(benchmark::State& state) {
-    Measure(state, &gExportSeconds, [](const UIDRef& document) {
+    Measure(state, "per_item", &gExportSeconds, [](const UIDRef& document) {
         const K2Vector<WPPageEntry> pages = WPPagesPrinter::CollectPages(document);
         benchmark::DoNotOptimize(pages.data());
     });
 }
 
 void BM_DumpDocument(benchmark::State& state) {
-    Measure(state, &gDumpSeconds, [](const UIDRef& document) {
+    Measure(state, "dump_per_item", &gDumpSeconds, [](const UIDRef& document) {
         const std::string dump = HostDocumentFile::DumpDocument(document);
         benchmark::DoNotOptimize(dump.data());
     });
