@@ -2,16 +2,9 @@
 // and layers built from a document's XML. Each resource benchmark runs at
 // several counts and reports the cost per resource (it must stay flat as
 // the count grows) and the process's peak memory.
-#include <benchmark/benchmark.h>
-#include <unistd.h>
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <map>
 #include <string>
 #include "DocumentModel.h"
-#include "HostApplication.h"
+#include "ScaleReport.h"
 #include "TColorBuilder.h"
 #include "TDocumentBuilder.h"
 #include "TLayerBuilder.h"
@@ -19,18 +12,6 @@
 #include "BenchSupport.h"
 
 namespace {
-
-// The process's peak resident memory in MiB (Linux), 0 when unknown.
-double PeakMemoryMiB() {
-    FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status) return 0;
-    char line[256];
-    double kib = 0;
-    while (std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::atof(line + 6);
-    std::fclose(status);
-    return kib / 1024.0;
-}
 
 std::string Swatches(int64_t count) {
     std::string xml = "<Colors>";
@@ -84,11 +65,7 @@ void RunResourceBenchmark(benchmark::State& state, const std::string& xml, Build
         HostDocuments::CloseDocument(document);
         state.ResumeTiming();
     }
-    state.SetComplexityN(state.range(0));
-    state.counters["per_resource"] =
-        benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
-                                                                    benchmark::Counter::kInvert);
-    state.counters["peak_MiB"] = PeakMemoryMiB();
+    bench::SetCostPerUnit(state, "per_resource");
 }
 
 void BM_Swatches(benchmark::State& state) {
@@ -134,18 +111,4 @@ BENCHMARK(BM_Document)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    HostOptions options;
-    options.cacheRoot = (std::filesystem::temp_directory_path() / "zx-builders-bench").string();
-    std::string error;
-    if (!HostApplication::Get().Start(options, &error)) {
-        std::fprintf(stderr, "host: %s\n", error.c_str());
-        return 1;
-    }
-    CostRatioReporter reporter("per_resource");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    HostApplication::Get().Quit();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunScaleBenchmarks(argc, argv, "zx-builders-bench", "per_resource", "resource"); }

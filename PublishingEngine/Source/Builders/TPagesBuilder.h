@@ -6,6 +6,7 @@
 #pragma once
 #include <map>
 #include <utility>
+#include "IDFile.h"
 #include "K2Vector.h"
 #include "PMGeometry.h"
 #include "PMString.h"
@@ -109,11 +110,38 @@ public:
     int32 AppendSingleParagraph(const UIDRef& story, WideString paragraphStyleName, WideString text);
     int32 AppendSpecialCharacter(const UIDRef& story, const XMLReference& element, UID paragraphStyle,
                                  UID characterStyle, int32 position);
+    // A CharacterStyle run; its Format elements go into the paragraph's lists.
+    int32 AppendCharacter(const UIDRef& story, const XMLReference& element, UID paragraphStyle,
+                          K2Vector<uint32>& formatStarts, K2Vector<uint32>& formatEnds,
+                          K2Vector<XMLReference>& formats, int32 position);
+    // Inserts the text unstyled; the position after it.
+    int32 AppendText(const UIDRef& story, PMString text, int32 position);
+    void CreateParaStyle(const UIDRef& workspace, WideString name);
+    void CreateCharStyle(const UIDRef& workspace, WideString name);
+    // The text of one content item of an element: its text piece at the index.
+    WideString GetWideStringFromTextRange(const XMLReference& element, int32 piece);
+    // A column break; the position after it, or the position when it fails.
+    int32 AppendBreakChar(const UIDRef& story, int32 position);
+    // Inserts a Format element's content; its attributes come later.
+    int32 AppendFormat(const UIDRef& story, const XMLReference& element, UID paragraphStyle, int32 position);
+    // Applies the Format's attributes over [start, end) as one list.
+    void ApplyFormatting(const UIDRef& story, int32 start, int32 end, const XMLReference& element);
+    int32 AppendTextVar(const UIDRef& story, const XMLReference& element, UID paragraphStyle, UID characterStyle,
+                        int32 position);
+    ErrorCode InsertAnchorChar(const UIDRef& story, int32 position);
+    int32 AppendHyperlink(const UIDRef& story, const XMLReference& element, int32 position);
 
     // ---- Text frames ----
     UIDRef CreateTextFrame(const UIDRef& document, UID page, const XMLReference& element);
     // Appends the element's children to the frame's story, then its insert lock.
     void SetText(const UIDRef& frame, const XMLReference& element);
+    // The overflow indicator's rectangle, in page coordinates.
+    PMRect GetFrameRectOverflowIndicator(const XMLReference& element);
+    void SetVerticalAlignment(const UIDRef& frame, const XMLReference& element);
+    void SetTextWrapIgnore(const UIDRef& unused, const UIDRef& frame, const XMLReference& element);
+    void SetBalanceColumns(const UIDRef& unused, const UIDRef& frame, const XMLReference& element);
+    // One paragraph in the named style in front of the frame's text.
+    void SetTextByValue(const UIDRef& frame, WideString text, WideString paragraphStyleName);
 
     // ---- Page-level flows ----
     void StoreLinkTextFrames(const UIDRef& frame, const XMLReference& element);
@@ -122,8 +150,45 @@ public:
     void SetFitFrame(const UIDRef& frame, const XMLReference& element);
 
     // ---- Image frames ----
+    // The placed image of an ImageFrame element (its first child is the
+    // image element), or an empty graphic frame when no usable file is found.
+    UIDRef CreateImage(const UIDRef& document, UID page, const XMLReference& element);
+    UIDRef CreateEmptyGraphicFrame(const UIDRef& document, UID page, const XMLReference& element);
+    void SetFittingOptions(const UIDRef& frame, const XMLReference& element);
+    // Resizes about the centre of the item's pasteboard bounds (points).
+    void SetDimensions(const UIDRef& item, PMReal width, PMReal height);
+    // The fitting action of the element's Scaling, when the frame holds an item.
+    void ApplyAutoScaling(const UIDRef& frame, const XMLReference& element);
+    void SetImageDimensions(const UIDRef& item, PMReal width, PMReal height);
+    // Puts the image's centre at the point, measured from its frame's top-left.
+    void MoveImage(const UIDRef& item, PMPoint point);
+    void SetImageContourWrap(const UIDRef& unused, const UIDRef& item, const XMLReference& element);
+    // The image file of a path: the path itself inside the project or
+    // application cache folder, else its file name in the project folder;
+    // an empty IDFile when neither can be used.
+    IDFile ResolveImageFile(const PMString& path) const;
+    // Rotates, skews and styles the frame's image by the image element, then
+    // sizes and moves it by the frame element's Scaling.
+    void PositionImage(const UIDRef& document, const UIDRef& frame, const UIDRef& image, const XMLReference& element,
+                       const XMLReference& imageElement);
 
     // ---- Buttons, states, animation, hyperlinks, scripts ----
+    // CtoBtn "True" (any case) makes the item a button, else its States
+    // children become states of a multi-state object made from it.
+    void AddButtonOrStates(const UIDRef& document, UID page, const XMLReference& element, const UIDRef& item);
+    UIDRef PublishButton(const UIDRef& document, UID unused, const XMLReference& element, const UIDList& items);
+    UIDRef PublishStates(const UIDRef& document, UID page, const XMLReference& element, const UIDList& items);
+    void SetAnimation(const UIDRef& document, const UIDRef& item, const XMLReference& element, UID page);
+    void SetHyperlink(const UIDRef& item, const XMLReference& element);
+    // Item scripts and overflow scripts run only from inside the project folder.
+    void RunScript(const UIDRef& document, UID unused, const UIDRef& item, XMLReference element);
+    // While the frame is overset, runs its ScriptOverflow; after a
+    // successful run the frame is deleted and, with RunOnce "False", built
+    // once more from its element (never a second time).
+    void DoScriptOverflow(const UIDRef& document, UID page, const UIDRef& frame, XMLReference element);
+    // The frame that replaced a frame rebuilt after its overflow script
+    // (kInvalidUIDRef when none did), else the frame itself.
+    UIDRef GetRebuiltFrame(const UIDRef& frame) const;
 
     // Fields, in declaration order.
     PMString projectFolder;   // base folder of relative file paths
@@ -140,4 +205,7 @@ public:
     K2Vector<std::pair<int32, UIDRef>> flowThread;
     K2Vector<UIDRef> flowHeads;
     std::map<UID, std::map<PMString, UIDList>> itemGroups;
+    // Frames deleted after their overflow script, and what replaced them.
+    std::map<UID, UIDRef> rebuiltFrames;
+    int16 rebuildingFrame = 0;   // an overflow rebuild is under way
 };

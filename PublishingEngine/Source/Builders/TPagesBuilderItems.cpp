@@ -49,9 +49,7 @@ UIDRef TPagesBuilder::CreatePageItem(const UIDRef& document, UID page, const XML
     if (tag == WideString("Path")) return CreatePath(document, page, element);
     if (tag == WideString("Ellipse")) return CreateEllipse(document, page, element);
     if (tag == WideString("Rectangle")) return CreateRectangle(document, page, element);
-    // Image frames are placed by the image-frame operations, which this
-    // builder does not hold yet.
-    if (tag == WideString("ImageFrame")) return kInvalidUIDRef;
+    if (tag == WideString("ImageFrame")) return CreateImage(document, page, element);
     if (tag == WideString("TextFrame")) return CreateTextFrame(document, page, element);
     if (tag == WideString("StickyNote")) return CreateStickyNote(document, page, element);
     if (tag == WideString("Line")) return CreateLine(document, page, element);
@@ -71,7 +69,6 @@ PMRect TPagesBuilder::GetFrameRect(const XMLReference& element) {
 
 void TPagesBuilder::ApplyItemSteps(const UIDRef& document, UID page, const UIDRef& item, const XMLReference& element,
                                    const ItemStep* steps, int32 count) {
-    (void)page;
     TFunctions functions;
     for (int32 i = 0; i < count; ++i) {
         switch (steps[i]) {
@@ -95,13 +92,10 @@ void TPagesBuilder::ApplyItemSteps(const UIDRef& document, UID page, const UIDRe
                 break;
             case kStepWrap: SetTextWrap(document, item, element); break;
             case kStepCap: SetLineCap(document, item, element); break;
-            // Animation, hyperlinks, item scripts and buttons belong to the
-            // interactive-object operations, which this builder does not
-            // hold yet; their steps keep their places here.
-            case kStepAnimation:
-            case kStepHyperlink:
-            case kStepScript:
-            case kStepButton: break;
+            case kStepAnimation: SetAnimation(document, item, element, page); break;
+            case kStepHyperlink: SetHyperlink(item, element); break;
+            case kStepScript: RunScript(document, page, item, element); break;
+            case kStepButton: AddButtonOrStates(document, page, element, item); break;
             case kStepStyle: SetObjectStyle(document, item, element); break;
             case kStepGroup: StoreItemsGroups(item, element); break;
             case kStepField:

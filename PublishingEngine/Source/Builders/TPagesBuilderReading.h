@@ -1,6 +1,8 @@
 // Small readers that the page builder's sources share: attributes of an
 // item element and the page origin that item geometry is measured from.
 #pragma once
+#include <cstddef>
+#include <string>
 #include "PMGeometry.h"
 #include "UIDRef.h"
 #include "WideString.h"
@@ -15,4 +17,11 @@ bool HasValue(const XMLReference& element, const char* name);
 // The page's top-left corner in its spread's (pasteboard) coordinates;
 // false when the page cannot be had.
 bool GetPageOrigin(const UIDRef& document, UID page, PMPoint* origin);
+// The number of entries of a table (the step tables of the item kinds).
+template <class T, size_t N>
+constexpr int32 Count(const T (&)[N]) {
+    return static_cast<int32>(N);
+}
+// Whether the file, with links resolved, lies inside the folder.
+bool LiesInside(const std::string& file, const std::string& folder);
 }  // namespace TPagesBuilderReading

@@ -40,11 +40,6 @@ const Step kStickyNoteSteps[] = {
     TPagesBuilder::kStepHyperlink, TPagesBuilder::kStepStyle, TPagesBuilder::kStepGroup,
     TPagesBuilder::kStepText,     TPagesBuilder::kStepId,    TPagesBuilder::kStepLock};
 
-template <size_t N>
-constexpr int32 Count(const Step (&)[N]) {
-    return static_cast<int32>(N);
-}
-
 // The item rectangle moved onto the page; false when the page cannot be had.
 bool GetItemBounds(TPagesBuilder& builder, const UIDRef& document, UID page, const XMLReference& element,
                    PMRect* bounds) {

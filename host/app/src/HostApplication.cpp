@@ -110,7 +110,7 @@ std::string GetResourceFilePath(const std::string& libraryPath) {
 }
 
 bool HostApplication::LoadPlugin(const std::string& path, std::string* error) {
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle) {
         const char* why = dlerror();
         if (error) *error = "cannot load the plug-in " + path + ": " + (why ? why : "unknown error");

@@ -73,6 +73,7 @@ constexpr ClassID kUngroupCmdBoss = ClassID(0x7F0129);
 constexpr ClassID kDeleteCmdBoss = ClassID(0xF02);
 constexpr ClassID kDuplicateCmdBoss = ClassID(0x7F012A);
 constexpr ClassID kSetItemNameCmdBoss = ClassID(0x7F012B);
+constexpr ClassID kConvertShapeCmdBoss = ClassID(0x6242);
 constexpr ClassID kTransformPageItemsCmdBoss = ClassID(0x2C44);
 constexpr ClassID kResizeItemsCmdBoss = ClassID(0x7F012C);
 constexpr ClassID kSetTextInsetCmdBoss = ClassID(0x370E);

@@ -33,7 +33,8 @@ enum LinkState { kLinkNormal = 0, kLinkMissing = 1 };
 
 namespace HostImages {
 // The natural size in points of an image file; false when the file cannot
-// be read as an image of a known format.
+// be read as an image of a known format. A file's header is read once and
+// its size kept while the file keeps its length and modification time.
 bool16 GetNaturalSize(const IDFile& file, PMReal* width, PMReal* height);
 // Imports the file as an image that lies in no frame yet, centred on the
 // pasteboard origin of the document's first spread (kImportCmdBoss).
@@ -50,6 +51,8 @@ ErrorCode PlaceIntoFrame(const UIDRef& image, const UIDRef& frame);
 UID PlaceFileInNewFrame(const UIDRef& parent, const IDFile& file, const PMRect& bounds);
 // The image of a graphic frame; kInvalidUID for an empty frame.
 UID GetFrameContent(const UIDRef& frame);
+// How many image headers have been read in this process.
+int64 CountHeaderReads();
 }  // namespace HostImages
 
 namespace HostLinks {

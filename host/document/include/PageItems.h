@@ -112,6 +112,11 @@ ErrorCode SendToBack(const UIDRef& item);
 PMString GetName(const UIDRef& item);
 ErrorCode SetName(const UIDRef& item, const PMString& name);   // kSetItemNameCmdBoss
 
+// Gives a spline item another shape in its bounds (kConvertShapeCmdBoss):
+// a rectangle, an ellipse, or a closed path through the bounds' corners.
+// Its content, appearance and labels stay.
+ErrorCode ConvertShape(const UIDRef& item, SplineShape shape);
+
 // ---- shape data
 PMPathPointList GetPathPoints(const UIDRef& item);   // inner coordinates
 bool16 IsPathClosed(const UIDRef& item);

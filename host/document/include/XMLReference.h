@@ -4,12 +4,12 @@
 // An element's content is an ordered run of text pieces and child
 // elements: text piece 0, child 0, text piece 1, child 1, ..., and the text
 // piece after the last child, so there are always child count + 1 pieces
-// (any of them may be empty). The import keeps a piece as the file has it:
-// CDATA sections are text, always; a run of character data (between two
-// tags, or between a tag and a CDATA section) that holds nothing but
-// blanks, tabs and line breaks - the indentation between elements - is not
-// kept; any other run is kept whole, its blanks and line breaks included.
-// The runs and CDATA sections between two child elements form one piece.
+// (any of them may be empty). The import keeps a piece exactly as the file
+// has it: every blank, tab and line break (the indentation between
+// elements too), CDATA sections as text, entities and character references
+// decoded; the runs of character data and CDATA sections between two child
+// elements form one piece. Line ends are read as XML reads them (a CR LF
+// pair or a lone CR is one line feed).
 //
 // Attributes: an attribute that is present with the empty value is apart
 // from an absent one (HasAttribute tells them apart).

@@ -191,6 +191,7 @@ const NamedClass kCommandClasses[] = {
     {"kDeleteCmdBoss", kDeleteCmdBoss},
     {"kDuplicateCmdBoss", kDuplicateCmdBoss},
     {"kSetItemNameCmdBoss", kSetItemNameCmdBoss},
+    {"kConvertShapeCmdBoss", kConvertShapeCmdBoss},
     {"kTransformPageItemsCmdBoss", kTransformPageItemsCmdBoss},
     {"kResizeItemsCmdBoss", kResizeItemsCmdBoss},
     {"kSetTextInsetCmdBoss", kSetTextInsetCmdBoss},

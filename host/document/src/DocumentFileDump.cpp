@@ -1,6 +1,7 @@
 // The dump of a document or book: a stable JSON view for tests and tools.
 #include "DocumentFile.h"
 #include "DocFileIO.h"
+#include "Interactive.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,42 @@ std::string ColorName(Doc* d, UID color) {
     if (!c) return std::string();
     if (!c->name.IsEmpty()) return S(c->name);
     return S(ColorValueText(*c));
+}
+
+// Every item's button, states, animation and hyperlink.
+void AddInteractive(const UIDRef& ref, const PMPoint& origin, json* j) {
+    (*j)["button"] = HostInteractive::IsButton(ref) != 0;
+    json states = json::array();
+    for (int32 i = 0; i < HostInteractive::CountStates(ref); ++i) {
+        const UIDList items = HostInteractive::GetState(ref, i);
+        json uids = json::array();
+        for (int32 k = 0; k < items.Length(); ++k) uids.push_back(static_cast<int64_t>(items[k].Get()));
+        states.push_back(json{{"name", S(HostInteractive::GetStateName(ref, i))}, {"items", uids}});
+    }
+    (*j)["states"] = states;
+    const AnimationSettings a = HostAnimation::GetSettings(ref);
+    if (a.preset.IsValid()) {
+        // relative to the page's top-left
+        auto at = [&](const PMPoint& p) { return json::array({L(p.X() - origin.X()), L(p.Y() - origin.Y())}); };
+        json path = json::array();
+        for (const PMPathPoint& p : a.path)
+            path.push_back(json{{"type", p.type == kCS ? "kCS" : p.type == kCK ? "kCK" : "kL"},
+                                {"anchor", at(p.anchor)}, {"left", at(p.left)}, {"right", at(p.right)}});
+        (*j)["animation"] = json{{"preset", S(HostAnimation::GetPresetName(static_cast<int32>(a.preset.Get())))},
+                                 {"duration", L(a.duration)},
+                                 {"hide", json::array({a.hideAfter != 0, a.hideBefore != 0})},
+                                 {"plays", a.plays},
+                                 {"loop", a.loop != 0},
+                                 {"speed", a.speed},
+                                 {"mode", a.mode},
+                                 {"path", path}};
+    } else {
+        (*j)["animation"] = nullptr;
+    }
+    const PageItemHyperlink h = HostItemHyperlinks::GetHyperlink(ref);
+    (*j)["hyperlink"] = h.source ? json{{"source", S(h.sourceName)}, {"linked", h.linked != 0}, {"url", S(h.url)},
+                                        {"name", S(h.name)}}
+                                 : json(nullptr);
 }
 
 json Item(Doc* d, UID uid, const PMPoint& pageOrigin) {
@@ -79,7 +116,8 @@ json Item(Doc* d, UID uid, const PMPoint& pageOrigin) {
                      {"offsets", json::array({L(r->wrap.offsets[0]), L(r->wrap.offsets[1]), L(r->wrap.offsets[2]),
                                               L(r->wrap.offsets[3])})},
                      {"ignore", r->wrap.ignoreWrap != 0},
-                     {"side", r->wrap.side}};
+                     {"side", r->wrap.side},
+                     {"contour", r->wrap.contourType}};
     json points = json::array();
     if (r->shape == kPathShape) {
         // in pasteboard coordinates, then relative to the page's top-left
@@ -106,10 +144,33 @@ json Item(Doc* d, UID uid, const PMPoint& pageOrigin) {
         j["columns"] = r->columns;
         j["gutter"] = L(r->gutter);
     }
+    AddInteractive(ref, pageOrigin, &j);
+    if (r->kind == kSplineItem && r->content == kContentGraphic) {
+        const FittingOptions& f = r->fitting;
+        j["fitting"] = json{{"reference", f.referencePoint},
+                            {"crop", json::array({L(f.crop[0]), L(f.crop[1]), L(f.crop[2]), L(f.crop[3])})},
+                            {"type", f.fittingType},
+                            {"autoFit", f.autoFit != 0}};
+    }
     if (r->kind == kImageItem) {
         LinkRec* l = Find(d->linkRecs, r->link);
-        j["link"] = l ? json{{"uri", l->uri.GetText()}, {"state", l->state == kLinkNormal ? "normal" : "missing"}}
+        j["link"] = l ? json{{"uri", l->uri.GetText()},
+                             {"path", l->uri.ToFile().GetPath()},
+                             {"state", l->state == kLinkNormal ? "normal" : "missing"}}
                       : json(nullptr);
+        // natural size, size as placed, and the top-left's offset from the frame's top-left
+        const PMRect placed = HostGeometry::GetPasteboardBounds(ref);
+        const UIDRef frame(d->db.get(), r->parent);
+        const PMRect base = parent && parent->kind == kSplineItem ? HostGeometry::GetUntransformedPasteboardBounds(frame)
+                                                                   : placed;
+        PMReal naturalW = 0, naturalH = 0;
+        if (!l || !HostImages::GetNaturalSize(l->uri.ToFile(), &naturalW, &naturalH)) {
+            naturalW = r->inner.Width();   // the file is gone: the size it was placed at
+            naturalH = r->inner.Height();
+        }
+        j["natural"] = json::array({L(naturalW), L(naturalH)});
+        j["placed"] = json::array({L(placed.Width()), L(placed.Height())});
+        j["offset"] = json::array({L(placed.Left() - base.Left()), L(placed.Top() - base.Top())});
     }
     return j;
 }
@@ -201,6 +262,9 @@ json DocumentJSON(Doc* d) {
     for (UID s : d->spreads)
         for (UID p : Find(d->spreadRecs, s)->pages) pages.push_back(PageJSON(d, p));
     j["pages"] = pages;
+    json runs = json::array();
+    for (const ScriptRun& r : HostScripts::GetDocumentRuns(DocRef(d))) runs.push_back(json{{"file", r.file}, {"arguments", r.arguments}});
+    j["scriptRuns"] = runs;
     return j;
 }
 

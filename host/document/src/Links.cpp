@@ -3,10 +3,14 @@
 #include "DocFileIO.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
 
 extern "C" {
 #include <jpeglib.h>
@@ -132,10 +136,42 @@ void PutIntoFrame(Doc* d, UID image, UID frame) {
 
 }  // namespace
 
+namespace {
+std::atomic<int64> imageHeaderReads{0};
+}  // namespace
+
 namespace docmodel {
 bool GetImageSize(const std::string& path, PMReal* w, PMReal* h) {
+    // A file's header is read once: later asks find its size by the file's
+    // canonical path, for as long as the file keeps its length and time.
+    struct Known {
+        std::uintmax_t length;
+        std::filesystem::file_time_type time;
+        bool ok;
+        uint32 w, h;
+    };
+    static std::mutex mutex;
+    static std::map<std::string, Known> known;
+    std::error_code ec;
+    const std::string key = CanonicalPath(path);
+    const std::uintmax_t length = std::filesystem::file_size(key, ec);
+    const std::filesystem::file_time_type time = ec ? std::filesystem::file_time_type() : std::filesystem::last_write_time(key, ec);
     uint32 pw = 0, ph = 0;
-    if (!HeaderSize(path, &pw, &ph)) return false;
+    bool ok = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = ec ? known.end() : known.find(key);
+        if (it != known.end() && it->second.length == length && it->second.time == time) {
+            ok = it->second.ok;
+            pw = it->second.w;
+            ph = it->second.h;
+        } else {
+            ok = HeaderSize(path, &pw, &ph);
+            ++imageHeaderReads;
+            if (!ec) known[key] = Known{length, time, ok, pw, ph};
+        }
+    }
+    if (!ok) return false;
     *w = pw;   // pixels at 72 dpi are points
     *h = ph;
     return true;
@@ -177,6 +213,8 @@ IDFile URI::ToFile() const {
 // ---------------------------------------------------------------- images
 
 namespace HostImages {
+
+int64 CountHeaderReads() { return imageHeaderReads.load(); }
 
 bool16 GetNaturalSize(const IDFile& file, PMReal* width, PMReal* height) {
     PMReal w = 0, h = 0;

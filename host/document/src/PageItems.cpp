@@ -512,6 +512,28 @@ PMString GetName(const UIDRef& item) {
     return r ? r->name : PMString();
 }
 
+ErrorCode ConvertShape(const UIDRef& item, SplineShape shape) {
+    Doc* d = nil;
+    ItemRec* r = ItemOf(item, &d);
+    if (!r || r->kind != kSplineItem || (shape != kRectangleShape && shape != kEllipseShape && shape != kPathShape))
+        return kFailure;
+    return RunCommand(kConvertShapeCmdBoss, UIDList(item), [&](UIDList&) -> ErrorCode {
+        ItemRec* rec = Find(d->itemRecs, item.GetUID());
+        if (!rec) return kFailure;
+        rec->shape = shape;
+        rec->points.clear();
+        if (shape == kPathShape) {
+            const PMRect& b = rec->inner;
+            for (const PMPoint& p : {PMPoint(b.Left(), b.Top()), PMPoint(b.Right(), b.Top()),
+                                     PMPoint(b.Right(), b.Bottom()), PMPoint(b.Left(), b.Bottom())})
+                rec->points.push_back(PMPathPoint::Line(p));
+            rec->closed = kTrue;
+        }
+        Touch(d);
+        return kSuccess;
+    });
+}
+
 ErrorCode SetName(const UIDRef& item, const PMString& name) {
     Doc* d = nil;
     if (!ItemOf(item, &d)) return kFailure;

@@ -5,6 +5,9 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <unordered_map>
+
 using namespace docmodel;
 
 namespace {
@@ -20,7 +23,7 @@ struct XNode {
 };
 
 struct XTree {
-    std::map<uint32, XNode> nodes;
+    std::unordered_map<uint32, XNode> nodes;   // by element ID
     uint32 root = 0;
     uint32 next = 1;
 };
@@ -274,7 +277,9 @@ ErrorCode ImportParsed(const UIDRef& document, pugi::xml_document& parsed) {
     });
 }
 
-const unsigned kParseOptions = pugi::parse_default;   // no DOCTYPE nodes, no entity expansion
+// No DOCTYPE nodes and no entity expansion; character data of blanks only
+// (the indentation between elements) is kept as text.
+const unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata;
 
 void AppendTo(pugi::xml_node out, XTree* t, uint32 id, int32 depth) {
     auto it = t->nodes.find(id);
@@ -332,7 +337,13 @@ nlohmann::json WriteXMLStructure(Doc* d) {
     j["root"] = t->root;
     j["next"] = t->next;
     nlohmann::json nodes = nlohmann::json::array();
-    for (const auto& e : t->nodes) {
+    // in ID order, so that a saved structure reads the same every time
+    std::vector<const std::pair<const uint32, XNode>*> ordered;
+    ordered.reserve(t->nodes.size());
+    for (const auto& e : t->nodes) ordered.push_back(&e);
+    std::sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    for (const auto* entry : ordered) {
+        const auto& e = *entry;
         nlohmann::json n;
         n["id"] = e.first;
         n["parent"] = e.second.parent;

@@ -17,6 +17,10 @@ constexpr ClassID kTextVariableBoss = ClassID(0x7F0306);
 // Owned items of a story: an anchored object and a text-variable instance.
 constexpr ClassID kInlineBoss = ClassID(0x262);
 constexpr ClassID kTextVariableInstanceBoss = ClassID(0xCA64);
+// Hyperlinks: a text source, a URL destination, a hyperlink.
+constexpr ClassID kHyperlinkTextSourceBoss = ClassID(0x7F0307);
+constexpr ClassID kHyperlinkURLDestinationBoss = ClassID(0x7F0308);
+constexpr ClassID kHyperlinkBoss = ClassID(0x7F0309);
 
 // The strands of a story, as the system names them (for reference only:
 // the text model keeps paragraph, character and owned-item data itself).
@@ -60,6 +64,10 @@ constexpr ClassID kAnchoredObjectSettingsCmdBoss = ClassID(0x7F031A);
 constexpr ClassID kDeleteStyleCmdBoss = ClassID(0x7F031B);
 constexpr ClassID kSetStoryLockCmdBoss = ClassID(0x7F031C);
 constexpr ClassID kEditObjectStyleCmdBoss = ClassID(0x7F031D);
+constexpr ClassID kNewHyperlinkTextSourceCmdBoss = ClassID(0x7F031E);
+constexpr ClassID kNewURLDestinationCmdBoss = ClassID(0x7F031F);
+constexpr ClassID kNewHyperlinkCmdBoss = ClassID(0x7F0320);
+constexpr ClassID kHyperlinkAppearanceCmdBoss = ClassID(0x7F0321);
 
 // ---------------------------------------------------------------- interfaces
 // The attribute object's own interface (every text, table and cell

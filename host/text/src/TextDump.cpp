@@ -7,12 +7,23 @@
 #include "Stories.h"
 #include "TextStore.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "AnchoredObjects.h"
+#include "Hyperlinks.h"
+#include "ScriptLabels.h"
+
 using nlohmann::json;
 using namespace textmodel;
 
 namespace {
 
 std::string S(const PMString& s) { return s.GetUTF8String(); }
+
+// Lengths in points rounded to 3 decimals, as the document dump has them.
+double Rounded(PMReal v) { return std::round(v * 1000.0) / 1000.0; }
 
 json StyleName(const UIDRef& doc, UID style) {
     if (!style.IsValid()) return nullptr;
@@ -32,6 +43,101 @@ std::vector<UIDRef> AllStories(const UIDRef& document) {
     std::vector<UIDRef> out;
     for (int32 i = 0; i < HostStories::CountStories(document); ++i)
         out.push_back(UIDRef(document.GetDataBase(), HostStories::GetNthStory(document, i)));
+    return out;
+}
+
+// Characters that the dump shows by code point: controls (breaks, tabs,
+// page numbers ...), fixed and hard spaces, hyphens and dashes, the line
+// separator. Paragraph returns end their paragraph; anchored objects and
+// variable instances show as items.
+bool ShownByCodePoint(UTF32TextChar c) {
+    return c < 0x20 || c == 0x00A0 || c == 0x00AD || (c >= 0x2001 && c <= 0x200A) || c == 0x2011 || c == 0x2013 ||
+           c == 0x2014 || c == 0x2028;
+}
+
+std::string CodePoint(UTF32TextChar c) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));
+    return buffer;
+}
+
+// The pieces of [start, end) of the story: runs of plain text, special
+// characters by code point, variable instances by name, anchored objects.
+json Pieces(const UIDRef& story, int32 start, int32 end) {
+    json out = json::array();
+    const WideString text = HostText::GetText(story, start, end - start);
+    std::u32string plain;
+    auto flush = [&]() {
+        if (plain.empty()) return;
+        out.push_back(json{{"text", HostUnicode::EncodeUTF8(plain)}});
+        plain.clear();
+    };
+    for (int32 i = 0; i < text.CharCount(); ++i) {
+        const UTF32TextChar c = text[i];
+        const OwnedItem item = (c == TextChars::kAnchoredObject || c == TextChars::kTextVariable)
+                                   ? HostText::GetOwnedItemAt(story, start + i)
+                                   : OwnedItem();
+        if (item.uid.IsValid() && item.kind == kTextVariableInstanceBoss) {
+            flush();
+            out.push_back(json{{"variable", S(HostTextVariables::GetInstanceVariableName(
+                                                 UIDRef(story.GetDataBase(), item.uid)))}});
+        } else if (c == TextChars::kAnchoredObject) {
+            flush();
+            json anchor{{"anchor", CodePoint(c)}};
+            if (item.uid.IsValid())
+                anchor["item"] = HostAnchoredObjects::GetAnchoredItem(UIDRef(story.GetDataBase(), item.uid)).GetUID().Get();
+            out.push_back(anchor);
+        } else if (c != TextChars::kParagraphEnd && ShownByCodePoint(c)) {
+            flush();
+            out.push_back(json{{"char", CodePoint(c)}});
+        } else if (c != TextChars::kParagraphEnd) {
+            plain.push_back(c);
+        }
+    }
+    flush();
+    return out;
+}
+
+// The hyperlink sources of the story that begin in [start, end).
+json Links(const UIDRef& story, int32 start, int32 end) {
+    json out = json::array();
+    IDataBase* db = story.GetDataBase();
+    for (UID source : HostHyperlinks::GetTextSourcesOf(story)) {
+        int32 from = 0, length = 0;
+        HostHyperlinks::GetTextSourceRange(UIDRef(db, source), nil, &from, &length);
+        if (from < start || from >= end) continue;
+        json link{{"name", S(HostHyperlinks::GetName(UIDRef(db, source)))}, {"start", from}, {"length", length},
+                  {"text", HostText::GetText(story, from, length).GetUTF8String()}};
+        for (UID h : HostHyperlinks::GetHyperlinksOfSource(UIDRef(db, source)))
+            link["url"] = S(HostHyperlinks::GetURL(UIDRef(db, HostHyperlinks::GetDestination(UIDRef(db, h)))));
+        out.push_back(link);
+    }
+    return out;
+}
+
+// Each paragraph with its style, local attributes, runs and links.
+json Content(const UIDRef& document, const UIDRef& story) {
+    json out = json::array();
+    const int32 length = HostText::GetLength(story);
+    for (int32 start = 0; start < length;) {
+        int32 from = 0, size = 0;
+        if (!HostText::GetParagraphRange(story, start, &from, &size) || size <= 0) break;
+        const int32 end = from + size;
+        json runs = json::array();
+        for (const TextRun& r : HostText::GetCharacterRuns(story, from, end)) {
+            const int32 a = std::max(r.start, from), b = std::min(r.start + r.length, end);
+            json pieces = Pieces(story, a, b);
+            if (pieces.empty()) continue;
+            runs.push_back(json{{"style", StyleName(document, r.style)}, {"attributes", Attributes(r.overrides)},
+                                {"content", pieces}});
+        }
+        out.push_back(json{{"start", from},
+                           {"style", StyleName(document, HostText::GetParagraphStyle(story, from))},
+                           {"attributes", Attributes(HostText::GetParagraphOverrides(story, from))},
+                           {"runs", runs},
+                           {"hyperlinks", Links(story, from, end)}});
+        start = end;
+    }
     return out;
 }
 
@@ -85,6 +191,17 @@ json DumpStories(const UIDRef& document) {
                 item["kind"] = "anchoredObject";
                 UIDRef pageItem = HostAnchoredObjects::GetAnchoredItem(ref);
                 item["item"] = pageItem.GetUID().Get();
+                AnchoredObjectSettings a;
+                if (HostAnchoredObjects::GetSettings(ref, &a))
+                    item["settings"] = json{{"position", a.position},
+                                            {"offset", json::array({Rounded(a.xOffset), Rounded(a.yOffset)})},
+                                            {"spaceBefore", Rounded(a.spaceBefore)},
+                                            {"lockPosition", a.lockPosition != 0},
+                                            {"spineRelative", a.spineRelative != 0},
+                                            {"objectPoint", json::array({a.objectHorizontal, a.objectVertical})},
+                                            {"anchorPoint", json::array({a.anchorHorizontal, a.anchorVertical})},
+                                            {"relativeTo", json::array({a.anchorTypeHorizontal, a.anchorTypeVertical})},
+                                            {"pinPosition", a.pinPosition != 0}};
             } else {
                 item["kind"] = "textVariable";
                 item["variable"] = S(HostTextVariables::GetInstanceVariableName(ref));
@@ -100,7 +217,8 @@ json DumpStories(const UIDRef& document) {
                            {"oversetLines", comp.oversetLines},
                            {"paragraphs", paragraphs},
                            {"runs", runs},
-                           {"owned", owned}});
+                           {"owned", owned},
+                           {"content", Content(document, story)}});
     }
     return out;
 }
@@ -112,14 +230,24 @@ json DumpTextFrames(const UIDRef& document) {
         HostComposition::Compose(story, &comp);
         for (const ComposedFrame& f : comp.frames) {
             UIDRef frame(document.GetDataBase(), f.frame);
+            PMReal insets[4] = {0, 0, 0, 0};
+            HostStories::GetTextInset(frame, insets);
+            const PMString fit = HostLabels::GetLabel(frame, PMString("FitFrame"));
             out.push_back(json{{"uid", f.frame.Get()},
                                {"story", story.GetUID().Get()},
                                {"indexInThread", HostStories::GetIndexInThread(frame)},
                                {"columns", HostStories::GetColumnCount(frame)},
+                               {"gutter", Rounded(HostStories::GetColumnGutter(frame))},
+                               {"insets", json::array({Rounded(insets[0]), Rounded(insets[1]), Rounded(insets[2]),
+                                                       Rounded(insets[3])})},
+                               {"verticalJustification", HostStories::GetVerticalJustification(frame)},
+                               {"balanceColumns", HostStories::GetColumnBalance(frame) != 0},
+                               {"fitFrame", HostLabels::HasLabel(frame, PMString("FitFrame")) ? json(S(fit)) : json()},
                                {"textStart", f.start},
                                {"textEnd", f.end},
                                {"lines", f.lineCount},
-                               {"storyOverset", comp.oversetStart >= 0}});
+                               {"storyOverset", comp.oversetStart >= 0},
+                               {"oversetLines", comp.oversetLines}});
         }
     }
     return out;

@@ -32,6 +32,12 @@ void InsertChars(StoryData* s, int32 position, const std::u32string& text, uint3
     int32 n = static_cast<int32>(text.size());
     for (OwnedItem& o : s->owned)
         if (o.position >= position) o.position += n;
+    // A source moves when the text goes in before it and widens when the
+    // text goes in inside it.
+    for (SourceRange& r : s->sources) {
+        if (position <= r.start) r.start += n;
+        else if (position < r.start + r.length) r.length += n;
+    }
     // Every inserted character took the formatting of the paragraph it
     // lands in, so each paragraph still has one formatting.
 }
@@ -47,6 +53,12 @@ void EraseChars(TextDoc* t, StoryData* s, int32 start, int32 length) {
     }
     for (OwnedItem& o : s->owned)
         if (o.position >= start + length) o.position -= length;
+    for (SourceRange& r : s->sources) {
+        auto moved = [start, length](int32 p) { return p <= start ? p : std::max(start, p - length); };
+        int32 end = moved(r.start + r.length);
+        r.start = moved(r.start);
+        r.length = end - r.start;
+    }
     size_t a = static_cast<size_t>(start), b = static_cast<size_t>(start + length);
     s->text.erase(a, b - a);
     s->para.erase(s->para.begin() + static_cast<std::ptrdiff_t>(a), s->para.begin() + static_cast<std::ptrdiff_t>(b));

@@ -251,7 +251,8 @@ public:
     bool OwnsObjectClass(ClassID cls) const override {
         return cls == kParaStyleBoss || cls == kCharStyleBoss || cls == kTableStyleBoss || cls == kCellStyleBoss ||
                cls == kFontFamilyBoss || cls == kLanguageBoss || cls == kTextVariableBoss || cls == kInlineBoss ||
-               cls == kTextVariableInstanceBoss;
+               cls == kTextVariableInstanceBoss || cls == kHyperlinkTextSourceBoss ||
+               cls == kHyperlinkURLDestinationBoss || cls == kHyperlinkBoss;
     }
 
     void DocumentCreated(const UIDRef& document) override { DocOf(document); }
@@ -286,6 +287,11 @@ public:
             // Its owned objects go with it; anchored page items are the
             // frames' children, which the document model deletes itself.
             while (!story->second.owned.empty()) DropOwnedItem(t, &story->second, 0, false);
+            // Hyperlink sources of the story stay, without a story.
+            for (const SourceRange& range : story->second.sources) {
+                auto src = t->sources.find(range.uid.Get());
+                if (src != t->sources.end()) src->second.story = kInvalidUID;
+            }
             t->stories.erase(uid);
             return;
         }
@@ -363,6 +369,13 @@ public:
             }
         }
         r->owned.clear();
+        for (SourceRange range : r->sources) {
+            range.start += base;
+            k->sources.push_back(range);
+            auto it = t->sources.find(range.uid.Get());
+            if (it != t->sources.end()) it->second.story = kept.GetUID();
+        }
+        r->sources.clear();
         InterfacePtr<ISubject> s(kept, IID_ISUBJECT);
         if (s) s->ModelChange(kLinkTextFramesCmdBoss, IID_ITEXTMODEL, nil);
     }
@@ -421,6 +434,9 @@ const NamedClass kTextObjectClasses[] = {
     {"kTextVariableBoss", kTextVariableBoss},
     {"kInlineBoss", kInlineBoss},
     {"kTextVariableInstanceBoss", kTextVariableInstanceBoss},
+    {"kHyperlinkTextSourceBoss", kHyperlinkTextSourceBoss},
+    {"kHyperlinkURLDestinationBoss", kHyperlinkURLDestinationBoss},
+    {"kHyperlinkBoss", kHyperlinkBoss},
 };
 
 const NamedClass kTextCommandClasses[] = {
@@ -448,6 +464,10 @@ const NamedClass kTextCommandClasses[] = {
     {"kDeleteStyleCmdBoss", kDeleteStyleCmdBoss},
     {"kSetStoryLockCmdBoss", kSetStoryLockCmdBoss},
     {"kEditObjectStyleCmdBoss", kEditObjectStyleCmdBoss},
+    {"kNewHyperlinkTextSourceCmdBoss", kNewHyperlinkTextSourceCmdBoss},
+    {"kNewURLDestinationCmdBoss", kNewURLDestinationCmdBoss},
+    {"kNewHyperlinkCmdBoss", kNewHyperlinkCmdBoss},
+    {"kHyperlinkAppearanceCmdBoss", kHyperlinkAppearanceCmdBoss},
 };
 
 void RegisterTextModel() {

@@ -12,6 +12,7 @@
 #include "AnchoredObjects.h"
 #include "Composition.h"
 #include "Fonts.h"
+#include "Hyperlinks.h"
 #include "IDataBase.h"
 #include "NameIndex.h"
 #include "Styles.h"
@@ -31,6 +32,13 @@ struct FmtSet {
 // The index of the set in the list, appended when new.
 uint32 Intern(std::vector<FmtSet>& sets, const FmtSet& s);
 
+// The range of one hyperlink text source in its story.
+struct SourceRange {
+    UID uid;
+    int32 start = 0;
+    int32 length = 0;
+};
+
 // One story. The formatting arrays hold, per character, an index into the
 // story's interned formatting sets; para[i] of every character of a
 // paragraph equals that of its first character (Normalize keeps it so).
@@ -41,6 +49,7 @@ struct StoryData {
     std::vector<FmtSet> paraSets;
     std::vector<FmtSet> charSets;
     std::vector<OwnedItem> owned;     // ascending position
+    std::vector<SourceRange> sources; // hyperlink text sources, order of making
     bool16 insertLock = kFalse;
 
     int32 Length() const { return static_cast<int32>(text.size()); }
@@ -78,6 +87,28 @@ struct InstanceData {
     PMString variable;
 };
 
+struct SourceData {
+    UID story;
+    PMString name;
+    UID style;
+    bool16 visible = kTrue;
+};
+
+struct DestinationData {
+    PMString name;
+    PMString url;
+    bool16 shared = kFalse;
+    bool16 hidden = kFalse;
+};
+
+struct HyperlinkData {
+    PMString name;
+    UID source;
+    UID destination;
+    HyperlinkSettings settings;
+    bool16 defaultAppearance = kFalse;
+};
+
 struct TextDoc {
     IDataBase* db = nil;
     uint64 serial = 0;
@@ -93,8 +124,14 @@ struct TextDoc {
     std::map<uint32, PMString> languageNames;
     std::vector<UID> variables;
     std::map<uint32, VariableData> variableRecs;
+    NameIndex variableNames;                   // by name, kept in step with variables
     std::map<uint32, InlineData> inlines;
     std::map<uint32, InstanceData> instances;
+    // Hyperlinks: records by UID, and the order of making.
+    std::map<uint32, SourceData> sources;
+    std::map<uint32, DestinationData> destinations;
+    std::map<uint32, HyperlinkData> hyperlinks;
+    std::vector<UID> sourceOrder, destinationOrder, hyperlinkOrder;
     // Anchored page items of a copied story whose copies are still to come
     // (original item -> the copy's inline object).
     std::map<uint32, UID> pendingAnchorCopies;

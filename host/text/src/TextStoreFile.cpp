@@ -232,6 +232,8 @@ bool ListFromTyped(const json& j, AttributeBossList* list) {
     return true;
 }
 
+json WriteHyperlinks(TextDoc* t);
+
 json WriteDoc(TextDoc* t) {
     json j;
     j["version"] = 1;
@@ -287,7 +289,87 @@ json WriteDoc(TextDoc* t) {
     for (const auto& e : t->instances)
         instances.push_back(json{{"uid", e.first}, {"story", e.second.story.Get()}, {"variable", S(e.second.variable)}});
     j["instances"] = instances;
+    j["hyperlinks"] = WriteHyperlinks(t);
     return j;
+}
+
+// Hyperlinks: sources (with their story ranges), destinations, hyperlinks.
+json WriteHyperlinks(TextDoc* t) {
+    json sources = json::array();
+    for (UID u : t->sourceOrder) {
+        const SourceData& s = t->sources[u.Get()];
+        int32 start = -1, length = 0;
+        UID story;
+        HostHyperlinks::GetTextSourceRange(UIDRef(t->db, u), &story, &start, &length);
+        sources.push_back(json{{"uid", u.Get()}, {"story", story.Get()}, {"start", start}, {"length", length},
+                               {"name", S(s.name)}, {"style", s.style.Get()}, {"visible", s.visible != 0}});
+    }
+    json destinations = json::array();
+    for (UID u : t->destinationOrder) {
+        const DestinationData& d = t->destinations[u.Get()];
+        destinations.push_back(json{{"uid", u.Get()}, {"name", S(d.name)}, {"url", S(d.url)},
+                                    {"shared", d.shared != 0}, {"hidden", d.hidden != 0}});
+    }
+    json links = json::array();
+    for (UID u : t->hyperlinkOrder) {
+        const HyperlinkData& h = t->hyperlinks[u.Get()];
+        const HyperlinkSettings& k = h.settings;
+        links.push_back(json{{"uid", u.Get()}, {"name", S(h.name)}, {"source", h.source.Get()},
+                             {"destination", h.destination.Get()},
+                             {"settings", json::array({k.visible, k.highlight, k.borderWidth, k.borderStyle,
+                                                       k.borderColor.Get(), k.hidden, k.sharedDestination})},
+                             {"defaultAppearance", h.defaultAppearance != 0}});
+    }
+    return json{{"sources", sources}, {"destinations", destinations}, {"links", links}};
+}
+
+// Files written before hyperlinks were kept have no "hyperlinks" entry.
+bool ReadHyperlinks(TextDoc* t, const json& j, In& in) {
+    if (!j.is_object() || !j.contains("hyperlinks")) return true;
+    const json& h = in.Get(j, "hyperlinks");
+    auto is = [&](UID uid, ClassID cls) { return uid.IsValid() && t->db->IsValidUID(uid) && t->db->GetClass(uid) == cls; };
+    for (const json& o : in.Array(h, "sources")) {
+        UID uid(in.U32(o, "uid")), story(in.U32(o, "story")), style(in.U32(o, "style"));
+        int32 start = in.I32(o, "start"), length = in.I32(o, "length");
+        SourceData d{story, in.Str(o, "name"), style, in.Bool(o, "visible")};
+        if (!in.ok || !is(uid, kHyperlinkTextSourceBoss) || t->sources.count(uid.Get())) return false;
+        if (style.IsValid() && (!t->styles.count(style.Get()) || t->styles[style.Get()].kind != kCharacterStyleKind))
+            return false;
+        if (story.IsValid()) {
+            auto s = t->stories.find(story.Get());
+            if (s == t->stories.end() || start < 0 || length < 0 || start + length > s->second.Length()) return false;
+            s->second.sources.push_back(SourceRange{uid, start, length});
+        }
+        t->sources[uid.Get()] = d;
+        t->sourceOrder.push_back(uid);
+    }
+    for (const json& o : in.Array(h, "destinations")) {
+        UID uid(in.U32(o, "uid"));
+        DestinationData d{in.Str(o, "name"), in.Str(o, "url"), in.Bool(o, "shared"), in.Bool(o, "hidden")};
+        if (!in.ok || !is(uid, kHyperlinkURLDestinationBoss) || t->destinations.count(uid.Get())) return false;
+        t->destinations[uid.Get()] = d;
+        t->destinationOrder.push_back(uid);
+    }
+    for (const json& o : in.Array(h, "links")) {
+        UID uid(in.U32(o, "uid"));
+        HyperlinkData d;
+        d.name = in.Str(o, "name");
+        d.source = UID(in.U32(o, "source"));
+        d.destination = UID(in.U32(o, "destination"));
+        d.defaultAppearance = in.Bool(o, "defaultAppearance");
+        const json& k = in.Get(o, "settings");
+        if (!in.ok || !k.is_array() || k.size() != 7) return false;
+        for (const json& v : k)
+            if (!v.is_number_integer()) return false;
+        d.settings = HyperlinkSettings{k[0].get<int32>(), k[1].get<int32>(), k[2].get<int32>(), k[3].get<int32>(),
+                                       UID(k[4].get<uint32>()), k[5].get<int32>(), k[6].get<int32>()};
+        if (!is(uid, kHyperlinkBoss) || t->hyperlinks.count(uid.Get()) || !t->sources.count(d.source.Get()) ||
+            !t->destinations.count(d.destination.Get()))
+            return false;
+        t->hyperlinks[uid.Get()] = d;
+        t->hyperlinkOrder.push_back(uid);
+    }
+    return in.ok;
 }
 
 bool ReadDoc(TextDoc* t, const json& j) {
@@ -356,6 +438,7 @@ bool ReadDoc(TextDoc* t, const json& j) {
         if (!in.ok || !is(uid, kTextVariableBoss) || t->variableRecs.count(uid.Get())) return false;
         t->variables.push_back(uid);
         t->variableRecs[uid.Get()] = v;
+        t->variableNames.Add(v.name, uid);
     }
     // owned objects
     for (const json& o : in.Array(j, "inlines")) {
@@ -399,7 +482,7 @@ bool ReadDoc(TextDoc* t, const json& j) {
         }
         t->stories[uid.Get()] = std::move(s);
     }
-    return in.ok;
+    return in.ok && ReadHyperlinks(t, j, in);
 }
 
 }  // namespace textmodel

@@ -30,10 +30,7 @@ UID GetNthVariable(const UIDRef& document, int32 index) {
 
 UID FindVariable(const UIDRef& document, const PMString& name) {
     TextDoc* t = DocOf(document);
-    if (!t) return kInvalidUID;
-    for (UID v : t->variables)
-        if (t->variableRecs[v.Get()].name == name) return v;
-    return kInvalidUID;
+    return t ? t->variableNames.Find(name) : kInvalidUID;
 }
 
 UID CreateVariable(const UIDRef& document, const PMString& name, const PMString& text, ClassID kind) {
@@ -45,6 +42,7 @@ UID CreateVariable(const UIDRef& document, const PMString& name, const PMString&
         if (!made.IsValid()) return kFailure;
         t->variables.push_back(made);
         t->variableRecs[made.Get()] = VariableData{name, kind, text};
+        t->variableNames.Add(name, made);
         return kSuccess;
     });
     return e == kSuccess ? made : kInvalidUID;

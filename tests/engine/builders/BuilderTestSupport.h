@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include "DocumentFile.h"
 #include "DocumentModel.h"
 #include "ICommand.h"
 #include "LocaleSetting.h"
 #include "TestSupport.h"
+#include "TextDump.h"
 
 class BuilderTest : public ::testing::Test {
 protected:
@@ -36,4 +38,15 @@ protected:
         return HostXML::GetRootElement(doc);
     }
     UIDRef Ref(UID uid) const { return UIDRef(doc.GetDataBase(), uid); }
+    // Saves the document under the name in the cache folder and returns
+    // its dump with the text part, as layout-host dump prints it.
+    std::string SaveAndDumpText(const std::string& name) {
+        const IDFile file(cache.Path() + "/" + name);
+        EXPECT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, file));
+        std::string text;
+        ErrorCode error = kFailure;
+        EXPECT_TRUE(HostDocumentFile::DumpFile(file, &text, &error));
+        HostTextDump::AddTextToFileDump(file, &text);
+        return text;
+    }
 };

@@ -16,13 +16,7 @@ protected:
         TDocumentBuilder builder;
         builder.useMM = 1;
         builder.Build(doc, root, 0);
-        const IDFile file(cache.Path() + "/built.indd");
-        EXPECT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, file));
-        std::string text;
-        ErrorCode error = kFailure;
-        EXPECT_TRUE(HostDocumentFile::DumpFile(file, &text, &error));
-        HostTextDump::AddTextToFileDump(file, &text);
-        return json::parse(text, nullptr, false);
+        return json::parse(SaveAndDumpText("built.indd"), nullptr, false);
     }
 };
 

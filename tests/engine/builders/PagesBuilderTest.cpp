@@ -80,7 +80,8 @@ TEST_F(PagesBuilderTest, AfterAFlowNumbersAreNotMatched) {
     const json dump = Build(
         "<Document><Pages><Page Number='1' QuorvaneID='one'/><Flow/><Page Number='1' QuorvaneID='later'/>"
         "</Pages></Document>");
-    EXPECT_EQ((std::vector<std::string>{"one", "later"}), Strings(dump["pages"], "QuorvaneID"));
+    // the Flow makes a page of its own at the end; "later" is not matched to page 1
+    EXPECT_EQ((std::vector<std::string>{"one", "", "later"}), Strings(dump["pages"], "QuorvaneID"));
 }
 
 TEST_F(PagesBuilderTest, AMasterNeedsPrefixAndBase) {

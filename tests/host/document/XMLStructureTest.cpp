@@ -83,15 +83,16 @@ TEST_F(XMLStructureTest, DoctypeAndEntitiesAreNotExpanded) {
     EXPECT_EQ(W("<A"), TGeneric::GetAttrVal(root, W("t"), W("")));
 }
 
-TEST_F(XMLStructureTest, TextPiecesKeepTextAndDropIndentation) {
+TEST_F(XMLStructureTest, TextPiecesKeepEveryCharacter) {
     UIDRef doc = NewDoc();
     ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc,
-        "<P>\n  <C>one</C>\n  <C>two</C>A <![CDATA[ b ]]>\n<X>x</X>B\n</P>"));
+        "<P>\n  <C>one</C>\n\t<C>two</C>A <![CDATA[ b ]]>\r\n<X>x</X>B&amp;&#x2014;\n</P>"));
     XMLReference p = HostXML::GetRootElement(doc);
     InterfacePtr<IIDXMLElement> e(p.Instantiate());
     ASSERT_EQ(3, e->GetChildCount());
-    // the line break after the CDATA section is a blank-only run of its own
-    const char* expected[] = {"", "", "A  b ", "B\n"};
+    // indentation is text; CDATA and the text around it form one piece;
+    // entities are decoded; a CR LF pair reads as one line feed
+    const char* expected[] = {"\n  ", "\n\t", "A  b \n", "B&\xE2\x80\x94\n"};
     for (int32 i = 0; i < 4; ++i) EXPECT_EQ(expected[i], Piece(p, i)) << "piece " << i;
     EXPECT_EQ("<none>", Piece(kInvalidXMLReference, 0));
     EXPECT_EQ("", Piece(p, 4));
