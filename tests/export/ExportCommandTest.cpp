@@ -1,5 +1,6 @@
 // `layout-host export FILE` as a user runs it: the pages and the three
 // texts of a saved document, exactly as the printers write them.
+#include <sys/stat.h>
 #include <nlohmann/json.hpp>
 #include "ExportTestSupport.h"
 #include "PageItems.h"
@@ -96,6 +97,20 @@ TEST_F(ExportCommandTest, AFileThatIsNoDocumentFails) {
     EXPECT_EQ(2, noFile.exitCode);
     EXPECT_NE(std::string::npos, noFile.err.find("usage: layout-host export FILE")) << noFile.err;
     EXPECT_EQ(2, RunLayoutHost(hostCache.Path(), "export a b").exitCode);
+}
+
+// What is not a regular file is refused at once: a FIFO without a writer
+// would block, a folder cannot be read.
+TEST_F(ExportCommandTest, RefusesWhatIsNotARegularFile) {
+    const std::string fifo = cache.File("pipe.indd");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    TempDir hostCache;
+    for (const std::string& path : {fifo, cache.Path()}) {
+        const Outcome o = RunExport(hostCache.Path(), path);
+        EXPECT_EQ(1, o.exitCode) << path;
+        EXPECT_EQ("", o.out) << path;
+        EXPECT_NE(std::string::npos, o.err.find("not a regular file")) << o.err;
+    }
 }
 
 // Without the plug-in there is no export command.

@@ -59,7 +59,9 @@ int32 MTExportCommand::Run(const std::vector<std::string>& args, std::ostream& o
     ErrorCode error = kSuccess;
     const UIDRef document = HostDocuments::OpenDocument(IDFile(args[0]), &error);
     if (!HostDocuments::IsDocument(document)) {
-        const char* why = error == kFileNotFoundError     ? "the file cannot be read"
+        const char* why = error == kFileNotFoundError      ? "the file cannot be read"
+                          : error == kNotARegularFileError ? "not a regular file"
+                          : error == kFileTooLargeError    ? "the file is larger than the size limit for documents"
                           : error == kDocumentVersionError ? "the file is of a later format version"
                                                            : "the file is not a document of this host";
         err << "layout-host export: " << args[0] << ": " << why << "\n";
