@@ -3,7 +3,9 @@
 #include "WPPagesPrinter.h"
 
 #include "Appearance.h"
+#include "Interactive.h"
 #include "PageItems.h"
+#include "Spreads.h"
 #include "TGeneric.h"
 #include "TPageItemWords.h"
 #include "WPPagesPrinterForms.h"
@@ -56,11 +58,56 @@ WPAttributeList WPPagesPrinter::GetTextWrapContourAtts(const UIDRef& item) {
     return list;
 }
 
-// The host keeps no hyperlinks on page items: no item is a hyperlink source.
-WPAttributeList WPPagesPrinter::GetHyperlinkAtts(const UIDRef&) { return WPAttributeList(); }
+WPAttributeList WPPagesPrinter::GetHyperlinkAtts(const UIDRef& item) {
+    WPAttributeList list;
+    if (!IsItem(item)) return list;
+    // Written only for a source joined to its destination.
+    const PageItemHyperlink link = HostItemHyperlinks::GetHyperlink(item);
+    if (!link.source || !link.linked) return list;
+    Append(list, "HLink", WideString("True"));
+    Append(list, "HLLinkTo", WideString(link.url));
+    Append(list, "HLInfo", WideString(link.name));
+    return list;
+}
 
-// The host keeps no animation on page items: no item is animated.
-WPAttributeList WPPagesPrinter::GetAnimationAtts(const UIDRef&) { return WPAttributeList(); }
+WPAttributeList WPPagesPrinter::GetAnimationAtts(const UIDRef& item) {
+    WPAttributeList list;
+    if (!IsItem(item)) return list;
+    const AnimationSettings settings = HostAnimation::GetSettings(item);
+    if (!settings.preset.IsValid()) return list;
+    // A preset's UID is its position in the preset list.
+    const int32 position = static_cast<int32>(settings.preset.Get());
+    const PMString preset =
+        HostAnimation::GetPresetUID(position) == settings.preset ? HostAnimation::GetPresetName(position) : PMString();
+    PMString duration;
+    duration.AppendNumber(settings.duration, 3);
+    PMString plays;
+    plays.AppendNumber(settings.plays);
+    // The host keeps no key frames and no event triggers on an item.
+    const PMString noKeyFrames = GetKeyFrameValues(K2Vector<PMReal>());
+    const PMString events = TGeneric::RemoveLastCharacter(CheckDynamicEvents(K2Vector<int32>()), PMString("|"));
+    PMString path;
+    const UID page = HostPages::GetOwnerPage(item);
+    if (page.IsValid())
+        path = GetAnimationPathPointsData(settings.path, PMMatrix(),
+                                          HostPages::GetPageBoundsInPasteboard(UIDRef(item.GetDataBase(), page)));
+    Append(list, "Animation", WideString(preset));
+    Append(list, "Duration", WideString(duration));
+    Append(list, "HideA", Bool(settings.hideAfter));
+    Append(list, "HideI", Bool(settings.hideBefore));
+    Append(list, "NPlays", WideString(plays));
+    Append(list, "OpKeyFr", WideString(noKeyFrames));
+    Append(list, "Loop", Bool(settings.loop));
+    Append(list, "RotKeyFr", WideString(noKeyFrames));
+    Append(list, "XKeyFr", WideString(noKeyFrames));
+    Append(list, "YKeyFr", WideString(noKeyFrames));
+    Append(list, "Speed", WideString(TPageItemWords::WordOf(TPageItemWords::kSpeeds, settings.speed, TPageItemWords::kOtherSpeed)));
+    Append(list, "Animate", WideString(TPageItemWords::WordOf(TPageItemWords::kAnimateModes, settings.mode,
+                                                              TPageItemWords::kOtherAnimateMode)));
+    Append(list, "Events", WideString(events));
+    Append(list, "AniPath", WideString(path));
+    return list;
+}
 
 PMString WPPagesPrinter::GetAnimationPathPointsData(const PMPathPointList& points, const PMMatrix& itemToPasteboard,
                                                     const PMRect& pageBounds) {

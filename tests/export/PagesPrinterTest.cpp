@@ -5,6 +5,7 @@
 #include <cmath>
 #include "Appearance.h"
 #include "DocumentTestSupport.h"
+#include "Interactive.h"
 #include "ExportTestSupport.h"
 #include "PageItems.h"
 #include "ScriptLabels.h"
@@ -604,10 +605,52 @@ TEST_F(PagesExportTest, AMotionPathIsPageMillimetresPointByPoint) {
     EXPECT_EQ("", Text(WPPagesPrinter::GetAnimationPathPointsData({}, none, pageBounds)));
 }
 
-TEST_F(PagesExportTest, NoItemIsAnimatedOrAHyperlinkSource) {
+TEST_F(PagesExportTest, AnAnimatedItemWritesItsFourteenEntries) {
     const UIDRef item = Ref(HostPageItems::CreateRectangle(page, OnPage(0, 0, 10, 10)));
     EXPECT_TRUE(WPPagesPrinter::GetAnimationAtts(item).empty());
+    ASSERT_EQ(kSuccess, HostAnimation::ApplyPreset(item, HostAnimation::GetPresetUID(1)));
+    AnimationSettings settings = HostAnimation::GetSettings(item);
+    settings.duration = 2.5;
+    settings.hideAfter = kTrue;
+    settings.plays = 3;
+    settings.loop = kTrue;
+    settings.speed = 2;
+    settings.mode = 2;
+    const PMRect p = HostPages::GetPageBoundsInPasteboard(page);
+    settings.path = {PMPathPoint::Line(PMPoint(p.Left(), p.Top())), PMPathPoint::Line(PMPoint(p.Left() + 10 * kMM, p.Top() + 20 * kMM))};
+    ASSERT_EQ(kSuccess, HostAnimation::SetSettings(item, settings));
+    EXPECT_EQ("Animation=" + Text(HostAnimation::GetPresetName(1)) +
+                  "\nDuration=2.5\nHideA=True\nHideI=False\nNPlays=3\nOpKeyFr=\nLoop=True\nRotKeyFr=\nXKeyFr=\n"
+                  "YKeyFr=\nSpeed=EaseOut\nAnimate=kAnimateOffset\nEvents=\nAniPath=kL;0;0|kL;10;20\n",
+              ListText(WPPagesPrinter::GetAnimationAtts(item)));
+    // Numbers outside the tables take their fallbacks.
+    settings.speed = 7;
+    settings.mode = 5;
+    settings.path.clear();
+    ASSERT_EQ(kSuccess, HostAnimation::SetSettings(item, settings));
+    const WPAttributeList list = WPPagesPrinter::GetAnimationAtts(item);
+    EXPECT_EQ("None", Value(list, "Speed"));
+    EXPECT_EQ("AnimateFrom", Value(list, "Animate"));
+    EXPECT_EQ("", Value(list, "AniPath"));
+    // They follow the caps in the common list, before the hyperlink.
+    const std::vector<std::string> names = Names(WPPagesPrinter::attList_CommonAttributes(page.GetUID(), item));
+    ASSERT_EQ(16u + 5 + 6 + 14, names.size());
+    EXPECT_EQ("LStart", names[26]);
+    EXPECT_EQ("Animation", names[27]);
+    EXPECT_EQ("AniPath", names.back());
+}
+
+TEST_F(PagesExportTest, AHyperlinkIsWrittenOnlyWhenTheSourceIsLinked) {
+    const UIDRef item = Ref(HostPageItems::CreateRectangle(page, OnPage(0, 0, 10, 10)));
     EXPECT_TRUE(WPPagesPrinter::GetHyperlinkAtts(item).empty());
+    ASSERT_EQ(kSuccess, HostItemHyperlinks::MakeSource(item, PMString("source")));
+    EXPECT_TRUE(WPPagesPrinter::GetHyperlinkAtts(item).empty());
+    ASSERT_EQ(kSuccess, HostItemHyperlinks::LinkToURL(item, PMString("https://example.com/?q=\"a\"&b"), PMString("Site")));
+    // Written raw, quotes and ampersands included.
+    EXPECT_EQ("HLink=True\nHLLinkTo=https://example.com/?q=\"a\"&b\nHLInfo=Site\n",
+              ListText(WPPagesPrinter::GetHyperlinkAtts(item)));
+    const std::vector<std::string> names = Names(WPPagesPrinter::attList_CommonAttributes(page.GetUID(), item));
+    EXPECT_EQ((std::vector<std::string>{"HLink", "HLLinkTo", "HLInfo"}), std::vector<std::string>(names.end() - 3, names.end()));
 }
 
 }  // namespace

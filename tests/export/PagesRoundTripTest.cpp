@@ -3,6 +3,7 @@
 // item attributes, build items whose export is the same lists.
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include "ExportTestSupport.h"
 #include "TDocumentBuilder.h"
 #include "TGeneric.h"
@@ -13,7 +14,7 @@
 namespace {
 
 // One item of every kind that the page builder builds, with labels,
-// appearance, wrap and caps set.
+// appearance, wrap, caps, animation and hyperlink set.
 const char kItems[] =
     "<Document><Pages><Page>"
     "<Rectangle Z-Index='0' X='50' Y='40' Width='30' Height='20' Rotation='15' Skew='10' HorizontalScale='1.5'"
@@ -21,7 +22,9 @@ const char kItems[] =
     " FillTint='33.3' Opacity='80' Transparency='Multiply' CornerType='Rounded' CornerRadius='2'"
     " ScriptLabel='note &amp; more' ObjectStyle='[Basic Graphics Frame]' WMode='2' WInvert='1'"
     " WOffset='1;2;3;4;' WIgnore='1' WSide='3' LCap='1' JType='2' MLim='5' SAlign='1' LEnd='Triangle'"
-    " LStart='Circle'/>"
+    " LStart='Circle' Animation='Fade In' Duration='2.5' HideA='True' HideI='False' NPlays='3' Loop='True'"
+    " Speed='EaseOut' Animate='kAnimateOffset' AniPath='kL;10;10|kCS;20;30;25;35;30;40' HLink='True'"
+    " HLLinkTo='https://example.com/a?b=1&amp;c=2'/>"
     "<Ellipse Z-Index='1' X='100' Y='60' Width='40' Height='30' Rotation='-30' Background='c=10;m=20;y=30;k=40;'"
     " Stroke='#FF0000' Transparency='Screen' ObjectStyle='[Basic Graphics Frame]' CornerType='Bevel'"
     " CornerRadius='1|2|3|4' ScriptLabel='round'/>"
@@ -114,6 +117,13 @@ TEST_F(PagesRoundTrip, TheExportedListsBuildItemsThatExportTheSameLists) {
     std::vector<std::string> kinds;
     for (const WPPageItemEntry& item : first[0].items) kinds.push_back(item.kind.GetUTF8String());
     ASSERT_EQ((std::vector<std::string>{"Polygon", "Path", "Line", "Rectangle", "Ellipse"}), kinds);
+    // The rectangle carries its animation and hyperlink into the lists.
+    std::map<std::string, std::string> rectangle;
+    for (const WPAttribute& a : first[0].items[3].attributes) rectangle[a.name.GetUTF8String()] = a.value.GetUTF8String();
+    EXPECT_EQ("Fade In", rectangle["Animation"]);
+    EXPECT_EQ("kAnimateOffset", rectangle["Animate"]);
+    EXPECT_TRUE(SameValue("kL;10;10|kCS;20;30;25;35;30;40", rectangle["AniPath"])) << rectangle["AniPath"];
+    EXPECT_EQ("https://example.com/a?b=1&c=2", rectangle["HLLinkTo"]);
 
     const UIDRef rebuilt = HostDocuments::NewDocument();
     ASSERT_TRUE(HostDocuments::IsDocument(rebuilt));
