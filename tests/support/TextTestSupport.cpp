@@ -47,6 +47,22 @@ UIDRef TextTest::SaveAndReopen(const std::string& name) {
     return fDoc;
 }
 
+void TextTest::UseFont(const char* family, const char* face, PMReal size, PMReal leading) {
+    AttributeBossList a = FontAttributes(fDoc, family, face, size);
+    a.ApplyAttribute(kTextAttrLeadBoss, AttrValue::Real(leading));
+    a.ApplyAttribute(kTextAttrHyphenationModeBoss, AttrValue::Int32(0));
+    ASSERT_EQ(kSuccess, HostTextStyles::AddStyleAttributes(
+                            Ref(HostTextStyles::GetRootStyle(fDoc, kParagraphStyleKind)), a));
+}
+
+AttributeBossList FontAttributes(const UIDRef& document, const char* family, const char* face, PMReal size) {
+    AttributeBossList a;
+    a.ApplyAttribute(kTextAttrFontUIDBoss, AttrValue::MakeUID(HostFonts::FindFamily(document, family, kTrue)));
+    a.ApplyAttribute(kTextAttrFontStyleBoss, AttrValue::String(face));
+    a.ApplyAttribute(kTextAttrPointSizeBoss, AttrValue::Real(size));
+    return a;
+}
+
 AttributeBossList OneAttr(ClassID cls, const AttrValue& value) {
     AttributeBossList list;
     list.ApplyAttribute(cls, value);

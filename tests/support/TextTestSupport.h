@@ -29,6 +29,12 @@ protected:
     UID Style(StyleKind kind, const char* name) const { return HostTextStyles::FindStyle(fDoc, kind, name); }
     int32 CountCommands(ClassID cls) const;
     UIDRef SaveAndReopen(const std::string& name);
+    // Sets the root paragraph style's font (family, face, size) and leading
+    // (0: auto); hyphenation off.
+    void UseFont(const char* family, const char* face, PMReal size, PMReal leading);
+    // Liberation Mono at 10 pt on a 14.4 pt leading: every character is
+    // 6.0009765625 pt wide (1229/2048 em), every line 14.4 pt high.
+    void UseFixedPitch() { UseFont("Liberation Mono", "Regular", 10, 14.4); }
 
     std::unique_ptr<TempDir> fDir;
     std::unique_ptr<ScopedHost> fHost;
@@ -36,3 +42,5 @@ protected:
 };
 
 AttributeBossList OneAttr(ClassID cls, const AttrValue& value);
+// The font family (added to the document when it lacks it), face and size.
+AttributeBossList FontAttributes(const UIDRef& document, const char* family, const char* face, PMReal size);

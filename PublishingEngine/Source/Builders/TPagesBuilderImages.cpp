@@ -92,9 +92,9 @@ int32 FindName(const char* const (&names)[N], const WideString& value) {
 // Whether the file, with links resolved, lies inside the project folder or
 // the application cache folder.
 bool IsImageFileAllowed(const IDFile& file, const PMString& projectFolder) {
-    if (LiesInside(file.GetPath(), projectFolder.GetUTF8String())) return true;
+    if (FileUtils::LiesInside(file.GetPath(), projectFolder.GetUTF8String())) return true;
     IDFile cache;
-    return FileUtils::GetAppCacheFolder(&cache) && LiesInside(file.GetPath(), cache.GetPath());
+    return FileUtils::GetAppCacheFolder(&cache) && FileUtils::LiesInside(file.GetPath(), cache.GetPath());
 }
 
 }  // namespace

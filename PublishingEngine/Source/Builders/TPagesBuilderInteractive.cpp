@@ -48,7 +48,7 @@ bool RunItemScript(const UIDRef& document, const UIDRef& item, const XMLReferenc
 // The file when it exists and lies inside the project folder, links resolved.
 bool IsUsableScript(const IDFile& file, const PMString& projectFolder) {
     return !file.IsEmpty() && FileUtils::DoesFileExist(file) && !FileUtils::IsDirectory(file) &&
-           LiesInside(file.GetPath(), projectFolder.GetUTF8String());
+           FileUtils::LiesInside(file.GetPath(), projectFolder.GetUTF8String());
 }
 
 template <class Entry>

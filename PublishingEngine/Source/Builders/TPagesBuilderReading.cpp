@@ -22,19 +22,5 @@ bool GetPageOrigin(const UIDRef& document, UID page, PMPoint* origin) {
     return true;
 }
 
-bool LiesInside(const std::string& file, const std::string& folder) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path f = fs::weakly_canonical(fs::path(file), ec);
-    if (ec) return false;
-    const fs::path d = fs::weakly_canonical(fs::path(folder), ec);
-    if (ec || d.empty() || folder.empty()) return false;
-    auto fi = f.begin();
-    for (auto di = d.begin(); di != d.end(); ++di, ++fi) {
-        if (di->empty()) continue;   // the trailing "" of a folder written with "/"
-        if (fi == f.end() || *fi != *di) return false;
-    }
-    return fi != f.end();
-}
 
 }  // namespace TPagesBuilderReading

@@ -22,6 +22,4 @@ template <class T, size_t N>
 constexpr int32 Count(const T (&)[N]) {
     return static_cast<int32>(N);
 }
-// Whether the file, with links resolved, lies inside the folder.
-bool LiesInside(const std::string& file, const std::string& folder);
 }  // namespace TPagesBuilderReading

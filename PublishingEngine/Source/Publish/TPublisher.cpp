@@ -89,20 +89,6 @@ std::string NormalPath(const std::string& path) {
     return (ec ? fs::path(path) : abs).lexically_normal().string();
 }
 
-// Whether the file, with links resolved, lies inside the folder.
-bool LiesInside(const std::string& file, const std::string& folder) {
-    std::error_code ec;
-    const fs::path f = fs::weakly_canonical(fs::path(file), ec);
-    if (ec) return false;
-    const fs::path d = fs::weakly_canonical(fs::path(folder), ec);
-    if (ec || d.empty()) return false;
-    auto fi = f.begin();
-    for (auto di = d.begin(); di != d.end(); ++di, ++fi) {
-        if (di->empty()) continue;   // the trailing "" of a folder written with "/"
-        if (fi == f.end() || *fi != *di) return false;
-    }
-    return fi != f.end();
-}
 
 bool EqualsIgnoringCase(const PMString& a, const char* b) {
     return TGeneric::CompareWStr(WideString(a), WideString(b), 0) == 1;
@@ -290,9 +276,9 @@ void TPublisher::RunScript(const UIDRef& document, const XMLReference& element, 
         // The path as written, then its file name in the project folder;
         // either way only a file inside the project folder runs.
         std::string path = script.GetUTF8String();
-        if (!(AFile::Exists(IDFile(path)) && LiesInside(path, folder))) {
+        if (!(AFile::Exists(IDFile(path)) && FileUtils::LiesInside(path, folder))) {
             path = GetFullPath(script, projectFolder).GetUTF8String();
-            if (path.empty() || !AFile::Exists(IDFile(path)) || !LiesInside(path, folder)) continue;
+            if (path.empty() || !AFile::Exists(IDFile(path)) || !FileUtils::LiesInside(path, folder)) continue;
         }
         HostScripts::RunScript(IDFile(path));
     }

@@ -44,6 +44,9 @@ FILE* OpenRegularFile(const IDFile& file, bool16* regular = nil);
 // The application cache folder (its root is the host's cache root option or
 // the LAYOUT_HOST_CACHE environment variable).
 bool16 GetAppCacheFolder(IDFile* folder);
+// Whether the file, with links resolved, lies inside the folder (not the
+// folder itself). False when either cannot be resolved or the folder is "".
+bool16 LiesInside(const std::string& file, const std::string& folder);
 }  // namespace FileUtils
 
 namespace AFile {

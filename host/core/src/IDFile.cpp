@@ -149,6 +149,21 @@ bool16 GetAppCacheFolder(IDFile* folder) {
     *folder = IDFile(root);
     return CreateFolderIfNeeded(*folder);
 }
+bool16 LiesInside(const std::string& file, const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path f = fs::weakly_canonical(fs::path(file), ec);
+    if (ec) return kFalse;
+    const fs::path d = fs::weakly_canonical(fs::path(folder), ec);
+    if (ec || d.empty() || folder.empty()) return kFalse;
+    auto fi = f.begin();
+    for (auto di = d.begin(); di != d.end(); ++di, ++fi) {
+        if (di->empty()) continue;   // the trailing "" of a folder written with "/"
+        if (fi == f.end() || *fi != *di) return kFalse;
+    }
+    return fi != f.end() ? kTrue : kFalse;
+}
+
 }  // namespace FileUtils
 
 namespace AFile {

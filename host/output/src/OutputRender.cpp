@@ -5,6 +5,7 @@
 #include "Composition.h"
 #include "TextAttributes.h"
 #include "TextModel.h"
+#include "TextSetter.h"
 #include "TextVariables.h"
 
 #include <fontconfig/fontconfig.h>
@@ -202,66 +203,230 @@ void DrawPlaceholder(cairo_t* cr, const PMRect& r) {
     cairo_stroke(cr);
 }
 
-bool IsLineEnd(UTF32TextChar c) {
-    return c == TextChars::kParagraphEnd || c == TextChars::kForcedLineBreak || c == TextChars::kLineSeparator ||
-           c == TextChars::kColumnBreak || c == TextChars::kFrameBreak || c == TextChars::kPageBreak ||
-           c == TextChars::kTable;
+void FillRect(cairo_t* cr, IDataBase* db, double x, double y, double w, double h, UID color, PMReal tint, PMReal alpha) {
+    double rgb[3] = {0, 0, 0};
+    if (w <= 0 || h <= 0 || (color.IsValid() && !ResolveColor(db, color, tint, rgb))) return;
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_set_source_rgba(cr, rgb[0], rgb[1], rgb[2], alpha);
+    cairo_fill(cr);
 }
 
-// The text a text frame shows, in its inner coordinates: character by
-// character where the host's composition sets its lines, each character
-// advancing half its point size (the composition's measure), in its fill
-// colour. Anchored objects keep their room and are not drawn here.
+// Glyphs of one character style on one line, drawn with the text they
+// show, so that a PDF reader can copy the words.
+class GlyphRun {
+public:
+    GlyphRun(cairo_t* cr, IDataBase* db, PMReal alpha) : fCr(cr), fDb(db), fAlpha(alpha) {}
+    ~GlyphRun() { Flush(); }
+
+    void Start(const textsetter::CharStyle* style, double x) {
+        if (style == fStyle) return;
+        Flush();
+        fStyle = style;
+        fLeft = fRight = x;
+    }
+    void Add(const textsetter::Glyph& g, double x, double baseline) {
+        cairo_glyph_t out;
+        out.index = g.id;
+        out.x = x + g.dx;
+        out.y = baseline - fStyle->rise - g.dy;
+        fGlyphs.push_back(out);
+        fGlyphText.push_back(static_cast<int>(fText.size()));
+    }
+    void AddText(const std::u32string& text, double right) {
+        fText += HostUnicode::EncodeUTF8(text);
+        fRight = right;
+    }
+    void SetBaseline(double baseline) { fBaseline = baseline; }
+
+    void Flush() {
+        if (fStyle && fStyle->face && fStyle->face->cairo && !fGlyphs.empty()) Draw();
+        fGlyphs.clear();
+        fGlyphText.clear();
+        fText.clear();
+        fStyle = nullptr;
+    }
+
+private:
+    void Draw() {
+        const textsetter::CharStyle& s = *fStyle;
+        double rgb[3] = {0, 0, 0};
+        if (s.color.IsValid() && !ResolveColor(fDb, s.color, s.tint, rgb)) return;
+        // Clusters: the glyphs of one character (or ligature) with its bytes.
+        std::vector<cairo_text_cluster_t> clusters;
+        for (size_t g = 0; g < fGlyphs.size(); ++g) {
+            if (g > 0 && fGlyphText[g] == fGlyphText[g - 1]) {
+                ++clusters.back().num_glyphs;
+                continue;
+            }
+            clusters.push_back(cairo_text_cluster_t{0, 1});
+        }
+        size_t c = 0;
+        for (size_t g = 0; g < fGlyphs.size(); c++) {
+            const int from = c == 0 ? 0 : fGlyphText[g];
+            g += static_cast<size_t>(clusters[c].num_glyphs);
+            const int to = g < fGlyphs.size() ? fGlyphText[g] : static_cast<int>(fText.size());
+            clusters[c].num_bytes = std::max(0, to - from);
+        }
+        cairo_set_font_face(fCr, s.face->cairo);
+        cairo_matrix_t m;
+        cairo_matrix_init(&m, s.size * s.horizontalScale, 0, 0, s.size * s.verticalScale, 0, 0);
+        cairo_set_font_matrix(fCr, &m);
+        cairo_set_source_rgba(fCr, rgb[0], rgb[1], rgb[2], fAlpha);
+        // Clusters that do not cover the text exactly would put the
+        // context in an error state: then the glyphs go without their text.
+        size_t bytes = 0;
+        for (const cairo_text_cluster_t& k : clusters) bytes += static_cast<size_t>(k.num_bytes);
+        if (bytes == fText.size())
+            cairo_show_text_glyphs(fCr, fText.c_str(), static_cast<int>(fText.size()), fGlyphs.data(),
+                                   static_cast<int>(fGlyphs.size()), clusters.data(), static_cast<int>(clusters.size()),
+                                   static_cast<cairo_text_cluster_flags_t>(0));
+        else
+            cairo_show_glyphs(fCr, fGlyphs.data(), static_cast<int>(fGlyphs.size()));
+        const double y = fBaseline - s.rise;
+        if (s.underline) {
+            const double weight = s.underlineLine.weight > 0 ? s.underlineLine.weight
+                                                             : std::max(0.1, s.face->underlineThickness * s.size);
+            const double below = s.underlineLine.offset > 0 ? s.underlineLine.offset : -s.face->underlinePosition * s.size;
+            DrawDecoration(y + below, weight, s.underlineLine);
+        }
+        if (s.strikethrough) {
+            const double weight = s.strikethroughLine.weight > 0 ? s.strikethroughLine.weight
+                                                                 : std::max(0.1, s.face->strikeoutThickness * s.size);
+            const double above = s.strikethroughLine.offset > 0 ? s.strikethroughLine.offset
+                                                                : s.face->strikeoutPosition * s.size;
+            DrawDecoration(y - above, weight, s.strikethroughLine);
+        }
+    }
+
+    // A line of its own colour and tint, else of the text's.
+    void DrawDecoration(double top, double weight, const textsetter::CharStyle::Decoration& d) {
+        const bool own = d.color.IsValid();
+        FillRect(fCr, fDb, fLeft, top, fRight - fLeft, weight, own ? d.color : fStyle->color,
+                 own ? (d.tint > 0 ? d.tint : 100) : fStyle->tint, fAlpha);
+    }
+
+    cairo_t* fCr;
+    IDataBase* fDb;
+    PMReal fAlpha;
+    const textsetter::CharStyle* fStyle = nullptr;
+    std::vector<cairo_glyph_t> fGlyphs;
+    std::vector<int> fGlyphText;     // per glyph: its character's first byte in fText
+    std::string fText;
+    double fLeft = 0, fRight = 0, fBaseline = 0;
+};
+
+void DrawRule(cairo_t* cr, IDataBase* db, const textsetter::RuleStyle& rule, double left, double right, double y,
+              PMReal alpha) {
+    if (!rule.on || rule.weight <= 0) return;
+    FillRect(cr, db, left + rule.leftIndent, y, right - left - rule.leftIndent - rule.rightIndent, rule.weight,
+             rule.color, rule.tint, alpha);
+}
+
+// A tab's leader: copies of its text on a grid of the text's width from
+// the column's edge, so leaders of lines one above another line up.
+void DrawLeader(GlyphRun& run, const textsetter::SetParagraph& p, int32 offset, const std::u32string& leader,
+                double columnLeft, double from, double to, double baseline) {
+    const std::vector<textsetter::Glyph> glyphs = p.ShapeInStyle(offset, leader);
+    double width = 0;
+    for (const textsetter::Glyph& g : glyphs) width += g.advance;
+    if (width <= 0) return;
+    const textsetter::ParaInput& in = p.Input();
+    run.Start(&in.styles[in.styleOfChar[static_cast<size_t>(offset)]], from);
+    run.SetBaseline(baseline);
+    for (double at = columnLeft + std::ceil((from - columnLeft) / width - 1e-9) * width; at + width <= to + 1e-9;
+         at += width) {
+        double gx = at;
+        for (const textsetter::Glyph& g : glyphs) {
+            run.Add(g, gx, baseline);
+            gx += g.advance;
+        }
+        run.AddText(leader, at + width);
+    }
+    run.Flush();
+}
+
+// One composed line at its column's left edge and baseline.
+void DrawLine(cairo_t* cr, IDataBase* db, const textsetter::PlacedLine& placed, double columnLeft, double columnWidth,
+              double baseline, PMReal alpha) {
+    const textsetter::SetParagraph& p = *placed.paragraph;
+    const textsetter::ParaInput& in = p.Input();
+    const textsetter::SetLine& l = placed.set;
+    // Paragraph rules: above the first line's baseline by the offset, below
+    // the last line's by the offset; across the column or the line's text.
+    const bool textWidth = placed.firstOfParagraph ? in.para.ruleAbove.width == 2 : in.para.ruleBelow.width == 2;
+    const double ruleLeft = textWidth ? columnLeft + l.left : columnLeft + in.para.leftIndent;
+    const double ruleRight =
+        textWidth ? columnLeft + l.left + l.naturalWidth : columnLeft + columnWidth - in.para.rightIndent;
+    if (placed.firstOfParagraph)
+        DrawRule(cr, db, in.para.ruleAbove, ruleLeft, ruleRight, baseline - in.para.ruleAbove.offset - in.para.ruleAbove.weight,
+                 alpha);
+    if (placed.lastOfParagraph) DrawRule(cr, db, in.para.ruleBelow, ruleLeft, ruleRight, baseline + in.para.ruleBelow.offset, alpha);
+
+    GlyphRun run(cr, db, alpha);
+    double x = columnLeft + l.left;
+    size_t tab = 0;
+    for (int32 k = l.start; k < l.end; ++k) {
+        const UTF32TextChar c = in.text[static_cast<size_t>(k)];
+        if (textsetter::IsLineEnd(c)) continue;
+        const textsetter::CharStyle* style = &in.styles[in.styleOfChar[static_cast<size_t>(k)]];
+        if (c == 0x09) {
+            run.Flush();
+            const double width = tab < l.tabAdvances.size() ? l.tabAdvances[tab] : 0;
+            const int32 stop = tab < l.tabStops.size() ? l.tabStops[tab] : -1;
+            ++tab;
+            if (stop >= 0 && !in.para.tabs[stop].leader.IsEmpty())
+                DrawLeader(run, p, k, in.para.tabs[stop].leader.GetUTF32String(), columnLeft, x, x + width, baseline);
+            x += width;
+            continue;
+        }
+        int32 count = 0;
+        const textsetter::Glyph* glyphs = p.GlyphsOf(k, &count);
+        run.Start(style, x);
+        run.SetBaseline(baseline);
+        double gx = x;
+        for (int32 g = 0; g < count; ++g) {
+            run.Add(glyphs[g], gx, baseline);
+            gx += glyphs[g].advance;
+        }
+        x += p.AdvanceOf(k);
+        if (textsetter::IsWordSpace(c) && k >= l.stretchFrom && k < l.stretchTo) x += l.spaceExtra;
+        std::u32string shown(1, style->capitalization != IDrawingStyle::kCapNormal ? HostUnicode::ToUpper(c) : c);
+        if (c == TextChars::kTextVariable)
+            for (const textsetter::ItemBox& item : in.items)
+                if (item.offset == k) shown = item.text;
+        if (c == TextChars::kAnchoredObject || c == 0x00AD || (c < 0x20 && c != TextChars::kTextVariable)) shown.clear();
+        run.AddText(shown, x);
+    }
+    if (l.hyphenated && l.end > l.start) {
+        const textsetter::Glyph hyphen = p.HyphenFor(l.end - 1);
+        run.Start(&in.styles[in.styleOfChar[static_cast<size_t>(l.end - 1)]], x);
+        run.Add(hyphen, x, baseline);
+        run.AddText(U"-", x + hyphen.advance);
+    }
+}
+
+// The text a text frame shows, in its inner coordinates, as the host's
+// composition sets it: shaped glyphs in their faces, colours and tints,
+// underlines, strikethroughs and paragraph rules. Anchored objects keep
+// their room and are not drawn here.
 void DrawFrameText(cairo_t* cr, const UIDRef& frame, PMReal alpha) {
     IDataBase* db = frame.GetDataBase();
     const UIDRef story(db, HostStories::GetStory(frame));
     StoryComposition composition;
-    if (!story.GetUID().IsValid() || !HostComposition::Compose(story, &composition)) return;
-    const PMRect r = HostGeometry::GetInnerBounds(frame);
-    PMReal insets[4] = {0, 0, 0, 0};
-    HostStories::GetTextInset(frame, insets);
-    const int32 columns = std::max(1, HostStories::GetColumnCount(frame));
-    const PMReal gutter = columns > 1 ? HostStories::GetColumnGutter(frame) : 0;
-    const double columnWidth = (r.Width() - insets[0] - insets[2] - gutter * (columns - 1)) / columns;
+    std::vector<textsetter::PlacedLine> placed;
+    if (!story.GetUID().IsValid() || !textsetter::ComposeDetailed(story, &composition, &placed)) return;
+    const textsetter::ColumnGeometry g = textsetter::GetColumnGeometry(frame);
     cairo_save(cr);
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    for (const ComposedLine& line : composition.lines) {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+    for (size_t n = 0; n < composition.lines.size() && n < placed.size(); ++n) {
+        const ComposedLine& line = composition.lines[n];
         if (line.frame != frame.GetUID()) continue;
-        double x = r.Left() + insets[0] + line.column * (columnWidth + gutter);
-        const double baseline = r.Top() + insets[1] + line.top + line.height / 1.2;
-        for (int32 i = line.start; i < line.end; ++i) {
-            const UTF32TextChar c = HostText::GetChar(story, i);
-            if (IsLineEnd(c)) continue;
-            AttrValue value;
-            PMReal size = 12;
-            if (HostText::GetEffectiveAttribute(story, i, kTextAttrPointSizeBoss, &value) && value.GetReal() > 0)
-                size = value.GetReal();
-            const OwnedItem owned = c == TextChars::kAnchoredObject || c == TextChars::kTextVariable
-                                        ? HostText::GetOwnedItemAt(story, i)
-                                        : OwnedItem();
-            if (c == TextChars::kAnchoredObject) {
-                const UIDRef item = HostAnchoredObjects::GetAnchoredItem(UIDRef(db, owned.uid));
-                if (item.GetDataBase()) x += HostGeometry::GetInnerBounds(item).Width();
-                continue;
-            }
-            std::u32string text(1, static_cast<char32_t>(c));
-            if (c == TextChars::kTextVariable)
-                text = HostTextVariables::GetText(
-                           UIDRef(db, HostTextVariables::GetInstanceVariable(UIDRef(db, owned.uid))))
-                           .GetUTF32String();
-            double rgb[3] = {0, 0, 0};
-            const bool colored = !HostText::GetEffectiveAttribute(story, i, kTextAttrColorBoss, &value) ||
-                                 ResolveColor(db, value.GetUID(), 100, rgb);
-            cairo_set_font_size(cr, size);
-            cairo_set_source_rgba(cr, rgb[0], rgb[1], rgb[2], alpha);
-            for (char32_t ch : text) {
-                if (colored && !HostUnicode::IsWhiteSpace(ch) && ch >= 0x20) {
-                    cairo_move_to(cr, x, baseline);
-                    cairo_show_text(cr, HostUnicode::EncodeUTF8(std::u32string(1, ch)).c_str());
-                }
-                x += size / 2;
-            }
-        }
+        const double left = g.left + line.column * (g.width + g.gutter);
+        DrawLine(cr, db, placed[n], left, g.width, g.top + line.baseline, alpha);
     }
     cairo_new_path(cr);
     cairo_restore(cr);
@@ -288,8 +453,9 @@ void DrawImage(cairo_t* cr, const UIDRef& image, PMReal alpha, RenderContext& co
 }
 
 // When the host quits, cairo and fontconfig let go of the fonts and caches
-// that drawing text loaded.
+// that drawing text loaded (after the text setter closed its faces).
 void ReleaseDrawingCaches() {
+    textfaces::ReleaseFaces();
     cairo_debug_reset_static_data();
     FcFini();
 }

@@ -1,36 +1,37 @@
 // Composition: which characters each text frame's columns show, and what
-// is overset. The model is deterministic and simple on purpose, so that a
-// test can state how many lines a frame holds (docs/host.md, "The text model"):
+// is overset (docs/host.md, "The text model", "Composition"). In short:
 //
-//  - A character advances half its effective point size (12 pt when no
-//    level sets one). Paragraph returns, line and column breaks advance 0;
-//    an anchored object advances its width; a text-variable instance the
-//    width of its variable's current text.
-//  - A line's height is the largest, over its characters, of the leading
-//    (when above 0) or else 1.2 times the point size; an anchored object
-//    adds its own height as a line height.
-//  - Lines break at blanks (space, tab and the fixed-width spaces U+2001 to
-//    U+200A except the figure space): blanks at a line's end hang and take
-//    no width. A word wider than the column breaks before the character
-//    that does not fit; every line takes at least one character.
-//  - A paragraph return, a forced line break, or a column, frame or page
-//    break ends a line; a column break also ends the column, a frame or
-//    page break the frame.
+//  - Each character is set in the face its font family and font style
+//    name (fontconfig's faces; a family the machine lacks falls back to
+//    the host's fallback family), shaped with HarfBuzz at its point size,
+//    horizontal scale and tracking, with kerning and standard ligatures.
+//  - Lines break at Unicode line-break opportunities; a word that does not
+//    fit is hyphenated when the paragraph asks for it (and the dictionary
+//    knows the word), else it goes to the next line; a word wider than the
+//    column breaks before the character that does not fit. Blanks at a
+//    line's end hang. A paragraph return, a forced line break, or a
+//    column, frame or page break ends a line; a column break also ends the
+//    column, a frame or page break the frame.
+//  - A line is as high as the largest leading of its characters (auto
+//    leading: the auto-leading percentage, 120 by default, of the point
+//    size); an anchored object takes its width and, at least, its height.
+//  - Indents, tabs and alignment place the characters within the line;
+//    space before a paragraph (not at a column's top) and after it, keep
+//    options and where a paragraph starts move lines between columns.
 //  - A frame's columns split its width inside its insets: column width =
 //    (width - left - right inset - gutter x (columns - 1)) / columns;
-//    column height = height - top - bottom inset. Width and height are the
-//    frame's untransformed bounds.
-//  - Lines fill a column from the top while their heights sum to at most
-//    the column height; the next line goes to the next column, then to the
-//    next frame of the thread. What is left when the frames are used up is
-//    overset. A story that holds nothing but its final return is never
-//    overset.
-//  - Vertical justification, balanced columns, indents and text wrap do
-//    not change which characters a frame shows.
+//    column height = height - top - bottom inset.
+//  - Lines fill a column from the top while they fit; the next line goes
+//    to the next column, then to the next frame of the thread. What is
+//    left is overset; a story that holds nothing but its final return is
+//    never overset. Vertical justification moves lines within a column
+//    but does not change what it shows.
 //  - Overset lines: the rest of the story set in columns of the last
 //    frame's column width (one character per line when there is no frame).
 //
-// The model composes on every question (the results never go stale).
+// The same fonts give the same lines. Paragraphs whose text, formatting
+// and column width did not change keep their lines from the last
+// composition of the story.
 #pragma once
 #include <vector>
 #include "Documents.h"
@@ -42,6 +43,10 @@ struct ComposedLine {
     int32 end = 0;            // one past the last character
     PMReal top = 0;           // from the column's top
     PMReal height = 0;
+    PMReal baseline = 0;      // from the column's top
+    PMReal left = 0;          // where the text starts, from the column's left edge
+    PMReal width = 0;         // the text's width (blanks at the end hang outside it)
+    bool16 hyphenated = kFalse;
 };
 
 struct ComposedFrame {
@@ -61,7 +66,8 @@ struct StoryComposition {
 namespace HostComposition {
 // Composes the story; false for no story.
 bool16 Compose(const UIDRef& story, StoryComposition* result);
-// Composes the story of a text frame (or a story); kFailure for neither.
+// Composes the story of a text frame (or a story) afresh, setting every
+// paragraph again; kFailure for neither.
 ErrorCode Recompose(const UIDRef& storyOrFrame);
 bool16 IsOverset(const UIDRef& storyOrFrame);
 int32 CountOversetLines(const UIDRef& storyOrFrame);
@@ -77,4 +83,7 @@ bool16 ShowsNoTextWhileOverset(const UIDRef& frame);
 // character; with nothing to show, one empty line. Through the document
 // model's resize.
 ErrorCode FitFrameToContent(const UIDRef& frame);
+// How many times this host run has set a paragraph into lines (shaped it,
+// or broken it at a new width): a measure of composition's work.
+int64 CountParagraphSettings();
 }  // namespace HostComposition

@@ -252,6 +252,9 @@ constexpr ClassID kTextAttrPositionModeBoss = ClassID(0x1B3C);
 constexpr ClassID kTextAttrStrikethruBoss = ClassID(0x1B3D);
 constexpr ClassID kTextAttrSkewBoss = ClassID(0x1B4B);
 constexpr ClassID kTextAttrAlignmentBoss = ClassID(0x1B7E);
+// Space before and after a paragraph (points): the host's own classes.
+constexpr ClassID kTextAttrSpaceBeforeBoss = ClassID(0x7F0340);
+constexpr ClassID kTextAttrSpaceAfterBoss = ClassID(0x7F0341);
 constexpr ClassID kTextAttrBalanceLinesBoss = ClassID(0x1B73);
 constexpr ClassID kTextAttrListTypeBoss = ClassID(0x1A401);
 constexpr ClassID kTextAttrBulletCharBoss = ClassID(0x1A406);

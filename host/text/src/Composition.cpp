@@ -1,149 +1,496 @@
-// The host's composition model (see Composition.h for the rules).
+// The host's composition: paragraphs set into lines (TextSetter.cpp), the
+// lines placed in the columns of a story's frames. See Composition.h.
 #include "Composition.h"
 #include "TextStore.h"
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <cstring>
+#include <list>
+#include <unordered_map>
 
+#include "DocumentPreferences.h"
+#include "HostRegistration.h"
 #include "PageItems.h"
 #include "Stories.h"
+#include "TextSetter.h"
 
 namespace {
 
 using namespace textmodel;
+using textsetter::CharStyle;
+using textsetter::ParaInput;
+using textsetter::ParaStyle;
+using textsetter::PlacedLine;
+using textsetter::SetLine;
+using textsetter::SetParagraph;
 
 constexpr PMReal kEpsilon = 1e-6;
 constexpr PMReal kDefaultPointSize = 12;
+// What the composition takes of sizes and distances (points); beyond, the
+// nearest bound.
+constexpr PMReal kMinPointSize = 0.1;
+constexpr PMReal kMaxPointSize = 1296;
+constexpr PMReal kMaxDistance = 10000;
+// Small capitals are set at this share of the point size.
+constexpr PMReal kSmallCapsScale = 0.7;
+// The stories whose set paragraphs are kept between compositions.
+constexpr size_t kCachedStories = 64;
 
-struct Metrics {
-    PMReal size = kDefaultPointSize;
-    PMReal lineHeight = kDefaultPointSize * 1.2;
-};
+// ---------------------------------------------------------------- formatting
 
-struct FrameGeom {
-    UID frame;
-    int32 columns = 1;
-    PMReal columnWidth = 0;
-    PMReal columnHeight = 0;
-};
-
-bool IsBlank(UTF32TextChar c) {
-    return c == 0x20 || c == 0x09 || (c >= 0x2001 && c <= 0x200A && c != 0x2007);
+PMReal RealOr(const AttributeBossList& a, ClassID cls, PMReal otherwise) {
+    const AttrValue* v = a.FindValue(cls);
+    return v ? v->GetReal() : otherwise;
+}
+// The value within [low, high]; one that is not a number: `otherwise`.
+PMReal Bounded(PMReal v, PMReal low, PMReal high, PMReal otherwise) {
+    return std::isnan(v) ? otherwise : std::clamp(v, low, high);
+}
+int32 IntOr(const AttributeBossList& a, ClassID cls, int32 otherwise) {
+    const AttrValue* v = a.FindValue(cls);
+    return v ? v->GetInt() : otherwise;
+}
+bool16 BoolOr(const AttributeBossList& a, ClassID cls, bool16 otherwise) {
+    const AttrValue* v = a.FindValue(cls);
+    return v ? v->GetBool() : otherwise;
+}
+UID UIDOf(const AttributeBossList& a, ClassID cls) {
+    const AttrValue* v = a.FindValue(cls);
+    return v ? v->GetUID() : kInvalidUID;
 }
 
-bool EndsLine(UTF32TextChar c) {
-    return c == TextChars::kParagraphEnd || c == TextChars::kForcedLineBreak || c == TextChars::kLineSeparator ||
-           c == TextChars::kColumnBreak || c == TextChars::kFrameBreak || c == TextChars::kPageBreak;
+CharStyle::Decoration ResolveDecoration(const AttributeBossList& a, uint32 color, uint32 tint, uint32 weight,
+                                        uint32 offset) {
+    CharStyle::Decoration d;
+    d.color = UIDOf(a, ClassID(color));
+    d.tint = Bounded(RealOr(a, ClassID(tint), 0), 0, 100, 0);
+    d.weight = Bounded(RealOr(a, ClassID(weight), 0), 0, 1000, 0);
+    d.offset = Bounded(RealOr(a, ClassID(offset), 0), -kMaxDistance, kMaxDistance, 0);
+    return d;
 }
 
-// Per-story context: the text, the metrics of each character and the
-// sizes of owned items.
-class Context {
+CharStyle ResolveChar(TextDoc* t, const AttributeBossList& a, const TextPrefs& prefs) {
+    CharStyle s;
+    PMString family = textfaces::kFallbackFamily;
+    UID familyUID = UIDOf(a, kTextAttrFontUIDBoss);
+    if (familyUID.IsValid()) {
+        PMString name = HostFonts::GetFamilyName(UIDRef(t->db, familyUID));
+        if (!name.IsEmpty()) family = name;
+    }
+    const AttrValue* faceName = a.FindValue(kTextAttrFontStyleBoss);
+    s.face = textfaces::ResolveFace(family, faceName && !faceName->GetString().IsEmpty() ? faceName->GetString()
+                                                                                          : PMString("Regular"));
+    s.pointSize = RealOr(a, kTextAttrPointSizeBoss, kDefaultPointSize);
+    s.pointSize = s.pointSize > 0 ? Bounded(s.pointSize, kMinPointSize, kMaxPointSize, kDefaultPointSize) : kDefaultPointSize;
+    s.size = s.pointSize;
+    s.horizontalScale = Bounded(RealOr(a, kTextAttrHorizontalScaleBoss, 100), 1, 1000, 100) / 100;
+    s.verticalScale = Bounded(RealOr(a, kTextAttrVerticalScaleBoss, 100), 1, 1000, 100) / 100;
+    s.tracking = Bounded(RealOr(a, kTextAttrTrackBoss, 0), -1000, 10000, 0);
+    s.rise = Bounded(RealOr(a, kTextAttrBaselineShiftBoss, 0), -kMaxDistance, kMaxDistance, 0);
+    switch (IntOr(a, kTextAttrPositionModeBoss, 0)) {
+        case IDrawingStyle::kPositionSuperscript:
+        case IDrawingStyle::kPositionSuperior:
+        case IDrawingStyle::kPositionNumerator:
+            s.rise += s.pointSize * prefs.superscriptPosition / 100;
+            s.size = s.pointSize * prefs.superscriptSize / 100;
+            break;
+        case IDrawingStyle::kPositionSubscript:
+        case IDrawingStyle::kPositionInferior:
+        case IDrawingStyle::kPositionDenominator:
+            s.rise -= s.pointSize * prefs.subscriptPosition / 100;
+            s.size = s.pointSize * prefs.subscriptSize / 100;
+            break;
+        default:
+            break;
+    }
+    s.capitalization = IntOr(a, kTextAttrCapitalModeBoss, 0);
+    if (s.capitalization == IDrawingStyle::kCapSmallAll) s.size *= kSmallCapsScale;
+    s.ligatures = BoolOr(a, ClassID(0x1B08), kTrue);
+    s.noBreak = BoolOr(a, ClassID(0x1B24), kFalse);
+    s.leading = Bounded(RealOr(a, kTextAttrLeadBoss, 0), 0, kMaxDistance, 0);
+    s.autoLeading = RealOr(a, ClassID(0x1B1A), 120);
+    s.autoLeading = s.autoLeading > 0 ? Bounded(s.autoLeading, 1, 500, 120) : 120;
+    s.color = UIDOf(a, kTextAttrColorBoss);
+    s.tint = RealOr(a, ClassID(0x1B42), 100);
+    s.underline = IntOr(a, kTextAttrUnderlineBoss, 0) != 0;
+    s.strikethrough = BoolOr(a, kTextAttrStrikethruBoss, kFalse);
+    s.underlineLine = ResolveDecoration(a, 0x1B8D, 0x1B93, 0x1B94, 0x1B91);
+    s.strikethroughLine = ResolveDecoration(a, 0x1B96, 0x1B9C, 0x1B9E, 0x1B9A);
+    return s;
+}
+
+textsetter::RuleStyle ResolveRule(const AttributeBossList& a, uint32 on, uint32 weight, uint32 color, uint32 tint,
+                                  uint32 offset, uint32 left, uint32 right, uint32 width) {
+    textsetter::RuleStyle r;
+    r.on = BoolOr(a, ClassID(on), kFalse);
+    r.weight = Bounded(RealOr(a, ClassID(weight), 1), 0, 1000, 1);
+    r.color = UIDOf(a, ClassID(color));
+    r.tint = RealOr(a, ClassID(tint), 100);
+    r.offset = Bounded(RealOr(a, ClassID(offset), 0), -kMaxDistance, kMaxDistance, 0);
+    r.leftIndent = Bounded(RealOr(a, ClassID(left), 0), -kMaxDistance, kMaxDistance, 0);
+    r.rightIndent = Bounded(RealOr(a, ClassID(right), 0), -kMaxDistance, kMaxDistance, 0);
+    r.width = IntOr(a, ClassID(width), 1);
+    return r;
+}
+
+ParaStyle ResolvePara(TextDoc* t, const AttributeBossList& a) {
+    ParaStyle p;
+    p.alignment = IntOr(a, kTextAttrAlignmentBoss, 0);
+    p.leftIndent = Bounded(RealOr(a, kTextAttrLeftIndentBoss, 0), -kMaxDistance, kMaxDistance, 0);
+    p.rightIndent = Bounded(RealOr(a, kTextAttrRightIndentBoss, 0), -kMaxDistance, kMaxDistance, 0);
+    p.firstLineIndent = Bounded(RealOr(a, kTextAttrFirstLineIndentBoss, 0), -kMaxDistance, kMaxDistance, 0);
+    p.spaceBefore = Bounded(RealOr(a, kTextAttrSpaceBeforeBoss, 0), 0, kMaxDistance, 0);
+    p.spaceAfter = Bounded(RealOr(a, kTextAttrSpaceAfterBoss, 0), 0, kMaxDistance, 0);
+    p.hyphenationMode = IntOr(a, kTextAttrHyphenationModeBoss, 0);
+    p.hyphenateCapitalized = BoolOr(a, ClassID(0x1B22), kTrue);
+    p.hyphenateAfterFirst = IntOr(a, ClassID(0x1B21), 2);
+    p.hyphenateBeforeLast = IntOr(a, ClassID(0x1B20), 2);
+    p.shortestWord = IntOr(a, ClassID(0x1B23), 5);
+    UID language = UIDOf(a, kTextAttrLanguageBoss);
+    p.english = !language.IsValid() ||
+                HostLanguages::GetLanguageName(UIDRef(t->db, language)).IndexOfString(PMString("English")) == 0;
+    const AttrValue* tabs = a.FindValue(kTextAttrTabsBoss);
+    if (tabs) p.tabs = tabs->GetTabs();
+    p.keepTogether = BoolOr(a, ClassID(0x1B38), kFalse);
+    p.keepAllLines = BoolOr(a, ClassID(0x1B40), kFalse);
+    p.keepFirstLines = std::max<int32>(1, IntOr(a, ClassID(0x1B3A), 1));
+    p.keepLastLines = std::max<int32>(1, IntOr(a, ClassID(0x1B3B), 1));
+    p.keepWithNext = std::max<int32>(0, IntOr(a, ClassID(0x1B39), 0));
+    p.startParagraph = IntOr(a, ClassID(0x1B37), 0);
+    p.ruleAbove = ResolveRule(a, 0x1B5C, 0x1B4D, 0x1B4C, 0x1B4E, 0x1B4F, 0x1B50, 0x1B51, 0x1B52);
+    p.ruleBelow = ResolveRule(a, 0x1B5D, 0x1B54, 0x1B53, 0x1B55, 0x1B56, 0x1B57, 0x1B58, 0x1B59);
+    return p;
+}
+
+// ---------------------------------------------------------------- set paragraphs, kept per story
+
+struct Paragraph {
+    int32 start = 0;
+    size_t hash = 0;
+    std::shared_ptr<SetParagraph> set;
+    int32 Length() const { return static_cast<int32>(set->Input().text.size()); }
+};
+
+using CharKey = std::pair<uint32, uint32>;   // paragraph and character formatting sets
+
+// What the last composition of a story set, and from what.
+struct StoryCache {
+    std::unordered_multimap<size_t, std::shared_ptr<SetParagraph>> paragraphs;
+    bool valid = false;
+    std::u32string text;
+    std::vector<uint32> para;
+    std::vector<uint32> chars;
+    std::vector<Paragraph> laid;
+    std::map<CharKey, CharStyle> charStyles;
+    std::map<uint32, ParaStyle> paraStyles;
+};
+
+// Least recently used first.
+std::list<std::pair<std::pair<uint64, uint32>, StoryCache>>& Cache() {
+    static std::list<std::pair<std::pair<uint64, uint32>, StoryCache>> cache;
+    return cache;
+}
+
+// The set paragraphs refer to faces that close when the host quits.
+void ReleaseCache() { Cache().clear(); }
+
+void RegisterRelease() {
+    static bool hooked = false;
+    if (!hooked) HostModuleRegistrar::AddQuitHook(&ReleaseCache);
+    hooked = true;
+}
+
+const HostModuleRegistrar gRegistrar(&RegisterRelease);
+
+StoryCache& CacheOf(TextDoc* t, UID story) {
+    auto& cache = Cache();
+    const auto key = std::make_pair(t->serial, story.Get());
+    for (auto it = cache.begin(); it != cache.end(); ++it)
+        if (it->first == key) {
+            cache.splice(cache.end(), cache, it);
+            return cache.back().second;
+        }
+    if (cache.size() >= kCachedStories) cache.pop_front();
+    cache.emplace_back(key, StoryCache());
+    return cache.back().second;
+}
+
+// The story's paragraphs, set, or taken from the last composition when
+// nothing they depend on changed: when the formatting resolves as before,
+// only the paragraphs between the unchanged start and end of the story's
+// text are looked at again.
+class StorySetter {
 public:
-    Context(TextDoc* t, const UIDRef& story, StoryData* s) : fT(t), fStory(story), fS(s) {
-        for (const OwnedItem& o : s->owned) fOwned[o.position] = o;
+    StorySetter(TextDoc* t, const UIDRef& story, StoryData* s) : fT(t), fStory(story), fS(s) {
+        HostPreferences::GetTextPrefs(DocRef(t), &fPrefs);
     }
 
-    int32 Length() const { return fS->Length(); }
-    UTF32TextChar Char(int32 i) const { return fS->text[static_cast<size_t>(i)]; }
-
-    const Metrics& MetricsAt(int32 i) {
-        auto key = std::make_pair(fS->para[static_cast<size_t>(i)], fS->chars[static_cast<size_t>(i)]);
-        auto it = fCache.find(key);
-        if (it != fCache.end()) return it->second;
-        Metrics m;
-        AttrValue v;
-        if (HostText::GetEffectiveAttribute(fStory, i, kTextAttrPointSizeBoss, &v) && v.GetReal() > 0) m.size = v.GetReal();
-        PMReal leading = 0;
-        if (HostText::GetEffectiveAttribute(fStory, i, kTextAttrLeadBoss, &v)) leading = v.GetReal();
-        m.lineHeight = leading > 0 ? leading : m.size * 1.2;
-        return fCache.emplace(key, m).first->second;
-    }
-
-    PMReal Width(int32 i) {
-        UTF32TextChar c = Char(i);
-        if (EndsLine(c)) return 0;
-        PMReal half = MetricsAt(i).size / 2;
-        auto owned = fOwned.find(i);
-        if (owned != fOwned.end()) {
-            if (c == TextChars::kAnchoredObject && owned->second.kind == kInlineBoss) return ItemBounds(owned->second).Width();
-            if (c == TextChars::kTextVariable && owned->second.kind == kTextVariableInstanceBoss)
-                return half * static_cast<PMReal>(VariableText(owned->second).CharCount());
+    std::vector<Paragraph> SetAll() {
+        StoryCache& cache = CacheOf(fT, fStory.GetUID());
+        StoryCache next;
+        std::vector<Paragraph> out;
+        const int32 n = fS->Length();
+        int32 pos = 0, prefix = -1, suffix = 0;
+        size_t suffixFrom = 0, suffixTo = 0;    // the last composition's paragraphs to take after the middle
+        int32 delta = 0;
+        const bool incremental = cache.valid && FormattingAsBefore(cache);
+        // After a small edit the kept settings grow by the few new ones;
+        // now and then they are pruned to this composition's.
+        const bool grow = incremental && cache.paragraphs.size() < 2 * cache.laid.size() + 64;
+        StoryCache* keepIn = grow ? nullptr : &next;
+        if (incremental) {
+            const int32 o = static_cast<int32>(cache.text.size());
+            prefix = CommonPrefix(cache);
+            suffix = CommonSuffix(cache, prefix);
+            delta = n - o;
+            size_t k = 0;
+            for (; k < cache.laid.size(); ++k) {
+                const Paragraph& p = cache.laid[k];
+                if (p.start + p.Length() > prefix || HoldsOwnedItems(p.start, p.start + p.Length())) break;
+                Keep(p, &out, keepIn);
+                pos = p.start + p.Length();
+            }
+            suffixFrom = suffixTo = cache.laid.size();
+            for (size_t j = cache.laid.size(); j > k; --j) {
+                const Paragraph& p = cache.laid[j - 1];
+                if (p.start <= o - suffix || p.start + delta < pos) break;
+                suffixFrom = j - 1;
+            }
         }
-        return half;
-    }
-
-    PMReal LineHeight(int32 i) {
-        PMReal h = MetricsAt(i).lineHeight;
-        auto owned = fOwned.find(i);
-        if (owned != fOwned.end() && Char(i) == TextChars::kAnchoredObject && owned->second.kind == kInlineBoss)
-            h = std::max(h, ItemBounds(owned->second).Height());
-        return h;
-    }
-
-    // One line from p at the width: returns its end; *height its height.
-    int32 ComposeLine(int32 p, PMReal width, PMReal* height) {
-        PMReal x = 0;
-        int32 lastBreak = -1;
-        int32 i = p, end = Length();
-        while (i < Length()) {
-            UTF32TextChar c = Char(i);
-            if (EndsLine(c)) {
-                end = i + 1;
-                break;
-            }
-            PMReal w = Width(i);
-            if (IsBlank(c)) {
-                x += w;
-                lastBreak = ++i;
-                end = i;
-                continue;
-            }
-            if (i > p && x + w > width + kEpsilon) {
-                end = lastBreak > p ? lastBreak : i;
-                break;
-            }
-            x += w;
-            end = ++i;
+        const int32 middleEnd = suffixFrom < suffixTo ? cache.laid[suffixFrom].start + delta : n;
+        for (int32 start = pos; start < middleEnd;) start = Set(start, &cache, &out, &next);
+        for (size_t j = suffixFrom; j < suffixTo; ++j) {
+            Paragraph p = cache.laid[j];
+            p.start += delta;
+            if (HoldsOwnedItems(p.start, p.start + p.Length())) Set(p.start, &cache, &out, &next);
+            else Keep(p, &out, keepIn);
         }
-        PMReal h = 0;
-        for (int32 k = p; k < end; ++k) h = std::max(h, LineHeight(k));
-        *height = h;
-        return end;
+        // The settings kept for the next composition: those of this one
+        // (and, after a small edit, also the few it replaced).
+        if (grow) {
+            for (auto& e : next.paragraphs) Keep(Paragraph{0, e.first, e.second}, nullptr, &cache);
+            const int32 o = static_cast<int32>(cache.text.size());
+            const size_t from = static_cast<size_t>(prefix), oldLength = static_cast<size_t>(o - prefix - suffix);
+            const size_t newLength = static_cast<size_t>(n - prefix - suffix);
+            cache.text.replace(from, oldLength, fS->text, from, newLength);
+            Splice(&cache.para, fS->para, from, oldLength, newLength);
+            Splice(&cache.chars, fS->chars, from, oldLength, newLength);
+        } else {
+            cache.paragraphs.swap(next.paragraphs);
+            cache.text = fS->text;
+            cache.para = fS->para;
+            cache.chars = fS->chars;
+        }
+        cache.laid = out;
+        cache.charStyles.clear();
+        for (const auto& e : fCharIndex) cache.charStyles[e.first] = fChars[e.second];
+        cache.paraStyles = fParas;
+        cache.valid = true;
+        return out;
     }
 
 private:
-    PMRect ItemBounds(const OwnedItem& o) {
-        auto it = fT->inlines.find(o.uid.Get());
-        if (it == fT->inlines.end() || !fT->db->IsValidUID(it->second.item)) return PMRect();
-        return HostGeometry::GetInnerBounds(UIDRef(fT->db, it->second.item));
+    static std::shared_ptr<SetParagraph> Find(const StoryCache& cache, size_t hash, const ParaInput& in) {
+        auto range = cache.paragraphs.equal_range(hash);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second->Input() == in) return it->second;
+        return nullptr;
     }
-    PMString VariableText(const OwnedItem& o) {
-        auto it = fT->instances.find(o.uid.Get());
-        if (it == fT->instances.end()) return PMString();
-        UID v = HostTextVariables::FindVariable(DocRef(fT), it->second.variable);
-        return v.IsValid() ? HostTextVariables::GetText(UIDRef(fT->db, v)) : PMString();
+
+    // How many characters at the start (at the end, short of the prefix)
+    // the story holds as the last composition had them.
+    int32 CommonPrefix(const StoryCache& c) const {
+        size_t limit = std::min(c.text.size(), fS->text.size());
+        limit = SamePrefix(c.text.data(), fS->text.data(), limit);
+        limit = SamePrefix(c.para.data(), fS->para.data(), limit);
+        limit = SamePrefix(c.chars.data(), fS->chars.data(), limit);
+        return static_cast<int32>(limit);
+    }
+    int32 CommonSuffix(const StoryCache& c, int32 prefix) const {
+        size_t limit = std::min(c.text.size(), fS->text.size()) - static_cast<size_t>(prefix);
+        limit = SameSuffix(c.text.data() + c.text.size(), fS->text.data() + fS->text.size(), limit);
+        limit = SameSuffix(c.para.data() + c.para.size(), fS->para.data() + fS->para.size(), limit);
+        limit = SameSuffix(c.chars.data() + c.chars.size(), fS->chars.data() + fS->chars.size(), limit);
+        return static_cast<int32>(limit);
+    }
+
+    // The length of the common start of a and b (at most n), compared a
+    // block at a time.
+    template <class T>
+    static size_t SamePrefix(const T* a, const T* b, size_t n) {
+        constexpr size_t kBlock = 4096;
+        size_t at = 0;
+        while (at + kBlock <= n && std::memcmp(a + at, b + at, kBlock * sizeof(T)) == 0) at += kBlock;
+        while (at < n && a[at] == b[at]) ++at;
+        return at;
+    }
+    // The same for the common end of the ranges that end at aEnd and bEnd.
+    template <class T>
+    static size_t SameSuffix(const T* aEnd, const T* bEnd, size_t n) {
+        constexpr size_t kBlock = 4096;
+        size_t at = 0;
+        while (at + kBlock <= n && std::memcmp(aEnd - at - kBlock, bEnd - at - kBlock, kBlock * sizeof(T)) == 0)
+            at += kBlock;
+        while (at < n && aEnd[-1 - static_cast<std::ptrdiff_t>(at)] == bEnd[-1 - static_cast<std::ptrdiff_t>(at)]) ++at;
+        return at;
+    }
+
+    static void Splice(std::vector<uint32>* kept, const std::vector<uint32>& now, size_t from, size_t oldLength,
+                       size_t newLength) {
+        kept->erase(kept->begin() + static_cast<std::ptrdiff_t>(from),
+                    kept->begin() + static_cast<std::ptrdiff_t>(from + oldLength));
+        kept->insert(kept->begin() + static_cast<std::ptrdiff_t>(from), now.begin() + static_cast<std::ptrdiff_t>(from),
+                     now.begin() + static_cast<std::ptrdiff_t>(from + newLength));
+    }
+
+    // Every formatting the last composition resolved resolves the same now.
+    bool FormattingAsBefore(const StoryCache& c) {
+        for (const auto& e : c.charStyles) {
+            if (e.first.first >= fS->paraSets.size() || e.first.second >= fS->charSets.size()) return false;
+            if (!(fChars[CharStyleIndex(e.first)] == e.second)) return false;
+        }
+        for (const auto& e : c.paraStyles) {
+            if (e.first >= fS->paraSets.size()) return false;
+            if (!(ParaStyleOf(e.first) == e.second)) return false;
+        }
+        return true;
+    }
+
+    bool HoldsOwnedItems(int32 start, int32 end) const {
+        auto it = std::lower_bound(fS->owned.begin(), fS->owned.end(), start,
+                                   [](const OwnedItem& o, int32 p) { return o.position < p; });
+        return it != fS->owned.end() && it->position < end;
+    }
+
+    static void Keep(const Paragraph& p, std::vector<Paragraph>* out, StoryCache* next) {
+        if (out) out->push_back(p);
+        if (!next) return;
+        auto range = next->paragraphs.equal_range(p.hash);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second == p.set) return;
+        next->paragraphs.emplace(p.hash, p.set);
+    }
+
+    // Sets the paragraph that starts at `start`; returns its end.
+    int32 Set(int32 start, StoryCache* cache, std::vector<Paragraph>* out, StoryCache* next) {
+        const int32 n = fS->Length();
+        int32 end = start;
+        while (end < n && fS->text[static_cast<size_t>(end)] != TextChars::kParagraphEnd) ++end;
+        end = std::min(end + 1, n);
+        ParaInput in = Input(start, end);
+        const size_t hash = in.Hash();
+        // Identical paragraphs share one setting: keep each once.
+        std::shared_ptr<SetParagraph> set = Find(*next, hash, in);
+        if (!set) {
+            set = Find(*cache, hash, in);
+            if (!set) set = std::make_shared<SetParagraph>(std::move(in));
+            next->paragraphs.emplace(hash, set);
+        }
+        out->push_back(Paragraph{start, hash, set});
+        return end;
+    }
+
+    uint32 CharStyleIndex(const CharKey& key) {
+        auto it = fCharIndex.find(key);
+        if (it != fCharIndex.end()) return it->second;
+        fChars.push_back(ResolveChar(fT, EffectiveAttributesOf(fT, fS, key.first, key.second), fPrefs));
+        return fCharIndex[key] = static_cast<uint32>(fChars.size() - 1);
+    }
+
+    // A paragraph's formatting: its set with the root character set.
+    const ParaStyle& ParaStyleOf(uint32 paraSet) {
+        auto it = fParas.find(paraSet);
+        if (it != fParas.end()) return it->second;
+        return fParas.emplace(paraSet, ResolvePara(fT, EffectiveAttributesOf(fT, fS, paraSet, 0))).first->second;
+    }
+
+    ParaInput Input(int32 start, int32 end) {
+        ParaInput in;
+        in.text.assign(fS->text.begin() + start, fS->text.begin() + end);
+        in.para = ParaStyleOf(fS->para[static_cast<size_t>(start)]);
+        in.styleOfChar.resize(static_cast<size_t>(end - start));
+        std::vector<std::pair<uint32, uint32>> local;   // story-wide index (x2, +1 for small capitals) -> paragraph's
+        std::pair<uint32, uint32> lastKey(~0u, ~0u);
+        uint32 styleIndex = 0, lastG = ~0u, lastLocal = 0;
+        for (int32 i = start; i < end; ++i) {
+            const std::pair<uint32, uint32> key(fS->para[static_cast<size_t>(i)], fS->chars[static_cast<size_t>(i)]);
+            if (key != lastKey) {
+                styleIndex = CharStyleIndex(key);
+                lastKey = key;
+            }
+            uint32 g = styleIndex * 2;
+            const UTF32TextChar c = fS->text[static_cast<size_t>(i)];
+            const bool small = fChars[styleIndex].capitalization == IDrawingStyle::kCapSmallLowercase &&
+                               HostUnicode::ToUpper(c) != c;
+            if (small) ++g;
+            if (g != lastG) {
+                auto it = std::find_if(local.begin(), local.end(), [g](const std::pair<uint32, uint32>& e) { return e.first == g; });
+                if (it == local.end()) {
+                    CharStyle style = fChars[styleIndex];
+                    if (small) style.size *= kSmallCapsScale;
+                    in.styles.push_back(style);
+                    local.emplace_back(g, static_cast<uint32>(in.styles.size() - 1));
+                    it = local.end() - 1;
+                }
+                lastG = g;
+                lastLocal = it->second;
+            }
+            in.styleOfChar[static_cast<size_t>(i - start)] = lastLocal;
+        }
+        auto first = std::lower_bound(fS->owned.begin(), fS->owned.end(), start,
+                                      [](const OwnedItem& o, int32 p) { return o.position < p; });
+        for (auto item = first; item != fS->owned.end() && item->position < end; ++item) {
+            const OwnedItem& o = *item;
+            textsetter::ItemBox box;
+            box.offset = o.position - start;
+            const UTF32TextChar c = fS->text[static_cast<size_t>(o.position)];
+            if (c == TextChars::kAnchoredObject && o.kind == kInlineBoss) {
+                auto it = fT->inlines.find(o.uid.Get());
+                if (it != fT->inlines.end() && fT->db->IsValidUID(it->second.item)) {
+                    PMRect b = HostGeometry::GetInnerBounds(UIDRef(fT->db, it->second.item));
+                    box.width = b.Width();
+                    box.height = b.Height();
+                }
+            } else if (c == TextChars::kTextVariable && o.kind == kTextVariableInstanceBoss) {
+                auto it = fT->instances.find(o.uid.Get());
+                if (it != fT->instances.end()) {
+                    UID v = HostTextVariables::FindVariable(DocRef(fT), it->second.variable);
+                    if (v.IsValid()) box.text = HostTextVariables::GetText(UIDRef(fT->db, v)).GetUTF32String();
+                }
+            } else {
+                continue;
+            }
+            in.items.push_back(box);
+        }
+        return in;
     }
 
     TextDoc* fT;
     UIDRef fStory;
     StoryData* fS;
-    std::map<int32, OwnedItem> fOwned;
-    std::map<std::pair<uint32, uint32>, Metrics> fCache;
+    TextPrefs fPrefs;
+    std::vector<CharStyle> fChars;
+    std::map<CharKey, uint32> fCharIndex;
+    std::map<uint32, ParaStyle> fParas;
+};
+
+// ---------------------------------------------------------------- placing lines in columns
+
+struct FrameGeom {
+    UID frame;
+    textsetter::ColumnGeometry g;
+    int32 verticalJustification = kVJTop;
+    bool16 balance = kFalse;
 };
 
 FrameGeom GeometryOf(const UIDRef& frame) {
-    FrameGeom g;
-    g.frame = frame.GetUID();
-    PMRect b = HostGeometry::GetInnerBounds(frame);
-    PMReal insets[4] = {0, 0, 0, 0};
-    HostStories::GetTextInset(frame, insets);
-    g.columns = std::max<int32>(1, HostStories::GetColumnCount(frame));
-    PMReal gutter = HostStories::GetColumnGutter(frame);
-    g.columnWidth = std::max<PMReal>(0, (b.Width() - insets[0] - insets[2] - gutter * (g.columns - 1)) / g.columns);
-    g.columnHeight = std::max<PMReal>(0, b.Height() - insets[1] - insets[3]);
-    return g;
+    FrameGeom f;
+    f.frame = frame.GetUID();
+    f.g = textsetter::GetColumnGeometry(frame);
+    f.verticalJustification = HostStories::GetVerticalJustification(frame);
+    f.balance = HostStories::GetColumnBalance(frame);
+    return f;
 }
 
 UIDRef StoryRefOf(const UIDRef& storyOrFrame) {
@@ -152,64 +499,260 @@ UIDRef StoryRefOf(const UIDRef& storyOrFrame) {
     return s.IsValid() ? UIDRef(storyOrFrame.GetDataBase(), s) : UIDRef();
 }
 
-}  // namespace
+// Where composition stands: a paragraph and an offset in it.
+struct Cursor {
+    size_t paragraph = 0;
+    int32 offset = 0;
+};
 
-namespace HostComposition {
+// The lines of the paragraph from the cursor at the width.
+// Lines of a set paragraph (kept by the paragraph).
+struct LineSpan {
+    const SetLine* first = nullptr;
+    size_t count = 0;
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const SetLine& operator[](size_t i) const { return first[i]; }
+    const SetLine& back() const { return first[count - 1]; }
+};
 
-bool16 Compose(const UIDRef& story, StoryComposition* result) {
-    TextDoc* t = nil;
-    StoryData* s = StoryOf(story, &t);
-    if (!s || !result) return kFalse;
-    *result = StoryComposition();
-    Context c(t, story, s);
-    UIDList thread = HostStories::GetThread(story);
-    int32 p = 0;
-    PMReal lastWidth = 0;
-    bool haveWidth = false;
-    for (int32 f = 0; f < thread.Length(); ++f) {
-        FrameGeom g = GeometryOf(thread.GetRef(f));
-        ComposedFrame cf;
-        cf.frame = g.frame;
-        cf.start = p;
-        lastWidth = g.columnWidth;
-        haveWidth = true;
-        bool nextFrame = false;
-        for (int32 col = 0; col < g.columns && !nextFrame && p < c.Length(); ++col) {
-            PMReal y = 0;
-            while (p < c.Length()) {
-                PMReal h = 0;
-                int32 end = c.ComposeLine(p, g.columnWidth, &h);
-                if (y + h > g.columnHeight + kEpsilon) break;
-                result->lines.push_back(ComposedLine{g.frame, col, p, end, y, h});
-                ++cf.lineCount;
-                y += h;
-                p = end;
-                UTF32TextChar ender = c.Char(end - 1);
-                if (ender == TextChars::kColumnBreak) break;
-                if (ender == TextChars::kFrameBreak || ender == TextChars::kPageBreak) {
+LineSpan LinesFrom(std::vector<Paragraph>& paras, const Cursor& c, PMReal width) {
+    SetParagraph& p = *paras[c.paragraph].set;
+    const std::vector<SetLine>& whole = p.LinesAt(0, width);
+    for (size_t i = 0; i < whole.size(); ++i)
+        if (whole[i].start == c.offset) return LineSpan{whole.data() + i, whole.size() - i};
+    const std::vector<SetLine>& rest = p.LinesAt(c.offset, width);
+    return LineSpan{rest.data(), rest.size()};
+}
+
+// The story position of the cursor.
+int32 PositionOf(const std::vector<Paragraph>& paras, const Cursor& c) {
+    if (c.paragraph < paras.size()) return paras[c.paragraph].start + c.offset;
+    return paras.empty() ? 0 : paras.back().start + static_cast<int32>(paras.back().set->Input().text.size());
+}
+
+UTF32TextChar LastChar(const Paragraph& p, const SetLine& l) {
+    return l.end > l.start ? p.set->Input().text[static_cast<size_t>(l.end - 1)] : 0;
+}
+
+// Places lines from the cursor into the frame's columns; returns the
+// cursor after the last placed line.
+Cursor PlaceFrame(std::vector<Paragraph>& paras, const FrameGeom& fg, Cursor c, StoryComposition* out,
+                  std::vector<PlacedLine>* placed) {
+    ComposedFrame cf;
+    cf.frame = fg.frame;
+    cf.start = PositionOf(paras, c);
+    bool nextFrame = false;
+    for (int32 col = 0; col < fg.g.columns && !nextFrame && c.paragraph < paras.size(); ++col) {
+        PMReal y = 0;
+        const size_t firstLine = out->lines.size();
+        bool nextColumn = false;
+        while (c.paragraph < paras.size() && !nextColumn) {
+            Paragraph& para = paras[c.paragraph];
+            const ParaStyle& ps = para.set->Input().para;
+            const bool atColumnTop = out->lines.size() == firstLine;
+            if (c.offset == 0 && !atColumnTop) {
+                if (ps.startParagraph == 1) break;
+                if (ps.startParagraph >= 2) {
                     nextFrame = true;
                     break;
                 }
             }
+            const LineSpan lines = LinesFrom(paras, c, fg.g.width);
+            const PMReal before = (c.offset == 0 && !atColumnTop) ? ps.spaceBefore : 0;
+            // Keep options. Keeping all lines moves a paragraph that
+            // does not fit here whole to the next column. With lines
+            // kept together, at least the first lines stay here (else
+            // the paragraph moves) and at least the last lines go on.
+            // A paragraph that fits here whole moves when the first
+            // lines of the next paragraph it keeps with do not fit.
+            size_t limit = lines.size();
+            if (c.offset == 0 && !atColumnTop) {
+                size_t fit = 0;
+                for (PMReal h = y + before; fit < lines.size() && h + lines[fit].height <= fg.g.height + kEpsilon; ++fit)
+                    h += lines[fit].height;
+                if (fit < lines.size()) {
+                    if (ps.keepAllLines) break;
+                    if (ps.keepTogether) {
+                        const size_t last = std::min<size_t>(lines.size(), static_cast<size_t>(ps.keepLastLines));
+                        if (lines.size() - fit < last) fit = lines.size() - last;
+                        if (fit < std::min<size_t>(lines.size(), static_cast<size_t>(ps.keepFirstLines))) break;
+                        limit = fit;
+                    }
+                } else if (ps.keepWithNext > 0 && c.paragraph + 1 < paras.size()) {
+                    PMReal withNext = y + before + ps.spaceAfter + paras[c.paragraph + 1].set->Input().para.spaceBefore;
+                    for (size_t k = 0; k < lines.size(); ++k) withNext += lines[k].height;
+                    const LineSpan next = LinesFrom(paras, Cursor{c.paragraph + 1, 0}, fg.g.width);
+                    for (size_t k = 0; k < std::min<size_t>(next.size(), static_cast<size_t>(ps.keepWithNext)); ++k)
+                        withNext += next[k].height;
+                    if (withNext > fg.g.height + kEpsilon) break;
+                }
+            }
+            PMReal yy = y + before;
+            size_t i = 0;
+            for (; i < lines.size(); ++i) {
+                const SetLine& l = lines[i];
+                if (i >= limit || yy + l.height > fg.g.height + kEpsilon) break;
+                ComposedLine cl;
+                cl.frame = fg.frame;
+                cl.column = col;
+                cl.start = para.start + l.start;
+                cl.end = para.start + l.end;
+                cl.top = yy;
+                cl.height = l.height;
+                cl.baseline = yy + l.height - l.descent;
+                cl.left = l.left;
+                cl.width = l.naturalWidth + l.spaceExtra * l.stretchCount;
+                cl.hyphenated = l.hyphenated;
+                out->lines.push_back(cl);
+                if (placed) {
+                    PlacedLine pl;
+                    pl.paragraph = para.set;
+                    pl.paragraphStart = para.start;
+                    pl.set = l;
+                    pl.firstOfParagraph = l.start == 0;
+                    pl.lastOfParagraph = l.end == static_cast<int32>(para.set->Input().text.size());
+                    placed->push_back(pl);
+                }
+                ++cf.lineCount;
+                yy += l.height;
+                c.offset = l.end;
+                const UTF32TextChar ender = LastChar(para, l);
+                if (ender == TextChars::kColumnBreak) {
+                    nextColumn = true;
+                    ++i;
+                    break;
+                }
+                if (ender == TextChars::kFrameBreak || ender == TextChars::kPageBreak) {
+                    nextFrame = nextColumn = true;
+                    ++i;
+                    break;
+                }
+            }
+            y = yy;
+            if (c.offset >= static_cast<int32>(para.set->Input().text.size())) {
+                y += ps.spaceAfter;
+                ++c.paragraph;
+                c.offset = 0;
+            } else if (i < lines.size() || !nextColumn) {
+                break;   // the column is full
+            }
         }
-        cf.end = p;
-        result->frames.push_back(cf);
+        // Vertical justification moves the column's lines.
+        const size_t count = out->lines.size() - firstLine;
+        if (count > 0 && fg.verticalJustification != kVJTop) {
+            const ComposedLine& lastLine = out->lines.back();
+            const PMReal room = fg.g.height - (lastLine.top + lastLine.height);
+            for (size_t k = firstLine; k < out->lines.size(); ++k) {
+                PMReal shift = 0;
+                if (fg.verticalJustification == kVJCenter) shift = room / 2;
+                if (fg.verticalJustification == kVJBottom) shift = room;
+                if (fg.verticalJustification == kVJJustify && count > 1)
+                    shift = room * static_cast<PMReal>(k - firstLine) / static_cast<PMReal>(count - 1);
+                if (room > 0) {
+                    out->lines[k].top += shift;
+                    out->lines[k].baseline += shift;
+                }
+            }
+        }
     }
-    if (p < c.Length() && c.Length() > 1) {
-        result->oversetStart = p;
-        int32 lines = 0;
-        for (int32 q = p; q < c.Length(); ++lines) {
-            PMReal h = 0;
-            q = c.ComposeLine(q, haveWidth ? lastWidth : 0, &h);
+    cf.end = PositionOf(paras, c);
+    out->frames.push_back(cf);
+    return c;
+}
+
+// Whether all the rest of the story from the cursor fits in the frame.
+bool HoldsTheRest(std::vector<Paragraph>& paras, const FrameGeom& fg, const Cursor& c) {
+    StoryComposition trial;
+    return PlaceFrame(paras, fg, c, &trial, nullptr).paragraph >= paras.size();
+}
+
+// Places lines from the cursor into the frames' columns; returns the
+// cursor after the last placed line. A frame that balances its columns and
+// holds the rest of the story sets it in the least column height that
+// still holds it.
+Cursor Place(std::vector<Paragraph>& paras, const std::vector<FrameGeom>& frames, Cursor c, StoryComposition* out,
+             std::vector<PlacedLine>* placed) {
+    for (const FrameGeom& fg : frames) {
+        if (!fg.balance || fg.g.columns < 2 || c.paragraph >= paras.size() || !HoldsTheRest(paras, fg, c)) {
+            c = PlaceFrame(paras, fg, c, out, placed);
+            continue;
         }
+        FrameGeom balanced = fg;
+        PMReal lo = 0, hi = fg.g.height;
+        for (int k = 0; k < 60 && hi - lo > 1e-9; ++k) {
+            balanced.g.height = (lo + hi) / 2;
+            (HoldsTheRest(paras, balanced, c) ? hi : lo) = balanced.g.height;
+        }
+        balanced.g.height = hi;
+        balanced.verticalJustification = kVJTop;
+        c = PlaceFrame(paras, balanced, c, out, placed);
+    }
+    return c;
+}
+
+const ComposedFrame* FrameIn(const StoryComposition& c, UID frame) {
+    for (const ComposedFrame& f : c.frames)
+        if (f.frame == frame) return &f;
+    return nil;
+}
+
+}  // namespace
+
+namespace textsetter {
+
+ColumnGeometry GetColumnGeometry(const UIDRef& frame) {
+    ColumnGeometry g;
+    PMRect b = HostGeometry::GetInnerBounds(frame);
+    PMReal insets[4] = {0, 0, 0, 0};
+    HostStories::GetTextInset(frame, insets);
+    g.columns = std::max<int32>(1, HostStories::GetColumnCount(frame));
+    g.gutter = g.columns > 1 ? HostStories::GetColumnGutter(frame) : 0;
+    g.left = b.Left() + insets[0];
+    g.top = b.Top() + insets[1];
+    g.width = std::max<PMReal>(0, (b.Width() - insets[0] - insets[2] - g.gutter * (g.columns - 1)) / g.columns);
+    g.height = std::max<PMReal>(0, b.Height() - insets[1] - insets[3]);
+    return g;
+}
+
+bool16 ComposeDetailed(const UIDRef& story, StoryComposition* result, std::vector<PlacedLine>* placed) {
+    TextDoc* t = nil;
+    StoryData* s = StoryOf(story, &t);
+    if (!s || !result) return kFalse;
+    *result = StoryComposition();
+    if (placed) placed->clear();
+    std::vector<Paragraph> paras = StorySetter(t, story, s).SetAll();
+    std::vector<FrameGeom> frames;
+    UIDList thread = HostStories::GetThread(story);
+    for (int32 f = 0; f < thread.Length(); ++f) frames.push_back(GeometryOf(thread.GetRef(f)));
+    result->lines.reserve(paras.size() * 2);
+    Cursor c = Place(paras, frames, Cursor(), result, placed);
+    if (c.paragraph < paras.size() && s->Length() > 1) {
+        result->oversetStart = paras[c.paragraph].start + c.offset;
+        const PMReal width = frames.empty() ? 0 : frames.back().g.width;
+        int32 lines = 0;
+        for (; c.paragraph < paras.size(); ++c.paragraph, c.offset = 0)
+            lines += static_cast<int32>(LinesFrom(paras, c, width).size());
         result->oversetLines = lines;
     }
     return kTrue;
 }
 
+}  // namespace textsetter
+
+namespace HostComposition {
+
+bool16 Compose(const UIDRef& story, StoryComposition* result) {
+    return textsetter::ComposeDetailed(story, result, nullptr);
+}
+
 ErrorCode Recompose(const UIDRef& storyOrFrame) {
+    const UIDRef story = StoryRefOf(storyOrFrame);
+    TextDoc* t = nil;
+    if (!StoryOf(story, &t)) return kFailure;
+    CacheOf(t, story.GetUID()) = StoryCache();
     StoryComposition c;
-    return Compose(StoryRefOf(storyOrFrame), &c) ? kSuccess : kFailure;
+    return Compose(story, &c) ? kSuccess : kFailure;
 }
 
 bool16 IsOverset(const UIDRef& storyOrFrame) {
@@ -221,14 +764,6 @@ int32 CountOversetLines(const UIDRef& storyOrFrame) {
     StoryComposition c;
     return Compose(StoryRefOf(storyOrFrame), &c) ? c.oversetLines : 0;
 }
-
-namespace {
-const ComposedFrame* FrameIn(const StoryComposition& c, UID frame) {
-    for (const ComposedFrame& f : c.frames)
-        if (f.frame == frame) return &f;
-    return nil;
-}
-}  // namespace
 
 bool16 GetFrameTextRange(const UIDRef& frame, int32* start, int32* end) {
     if (!HostPageItems::IsTextFrame(frame)) return kFalse;
@@ -265,6 +800,8 @@ bool16 ShowsNoTextWhileOverset(const UIDRef& frame) {
     return f && f->start == f->end && c.oversetStart >= 0;
 }
 
+int64 CountParagraphSettings() { return textsetter::CountSettings(); }
+
 ErrorCode FitFrameToContent(const UIDRef& frame) {
     if (!HostPageItems::IsTextFrame(frame)) return kFailure;
     UIDRef story = StoryRefOf(frame);
@@ -274,60 +811,53 @@ ErrorCode FitFrameToContent(const UIDRef& frame) {
     if (!s || !Compose(story, &comp)) return kFailure;
     const ComposedFrame* cf = FrameIn(comp, frame.GetUID());
     if (!cf) return kFailure;
+    std::vector<Paragraph> paras = StorySetter(t, story, s).SetAll();
     FrameGeom g = GeometryOf(frame);
-    Context c(t, story, s);
+    g.verticalJustification = kVJTop;
+    Cursor from;
+    while (from.paragraph + 1 < paras.size() && paras[from.paragraph + 1].start <= cf->start) ++from.paragraph;
+    if (!paras.empty()) from.offset = cf->start - paras[from.paragraph].start;
 
-    // The lines from the frame's first character at its column width, up
-    // to a frame break; a column break forces the next column.
-    std::vector<PMReal> heights;
-    std::vector<bool> columnEnds;
-    for (int32 p = cf->start; p < c.Length();) {
-        PMReal h = 0;
-        int32 end = c.ComposeLine(p, g.columnWidth, &h);
-        heights.push_back(h);
-        UTF32TextChar ender = c.Char(end - 1);
-        columnEnds.push_back(ender == TextChars::kColumnBreak);
-        p = end;
-        if (ender == TextChars::kFrameBreak || ender == TextChars::kPageBreak) break;
-        if (g.columns == 1 && ender == TextChars::kColumnBreak) break;
-    }
-    if (heights.empty()) {
-        heights.push_back(c.LineHeight(c.Length() - 1));
-        columnEnds.push_back(false);
-    }
-
-    // The least column height that holds every line in the frame's columns.
-    auto fits = [&](PMReal height) {
-        int32 col = 0;
-        PMReal y = 0;
-        for (size_t i = 0; i < heights.size(); ++i) {
-            if (y + heights[i] > height + kEpsilon) {
-                if (++col >= g.columns) return false;
-                y = 0;
-                if (heights[i] > height + kEpsilon) return false;
-            }
-            y += heights[i];
-            if (columnEnds[i] && i + 1 < heights.size()) {
-                if (++col >= g.columns) return false;
-                y = 0;
-            }
+    // The height of the rest of the story in one column: always enough.
+    FrameGeom tall = g;
+    tall.g.height = 1e9;
+    StoryComposition all;
+    Place(paras, {tall}, from, &all, nullptr);
+    // The least column height at which the frame holds what the tall
+    // column holds up to its first frame break (or, for one column, its
+    // first column break).
+    int32 target = all.frames.empty() ? cf->start : all.frames[0].end;
+    PMReal best = 0;
+    if (all.lines.empty()) {
+        // Nothing to show: one line of the last character's height.
+        Cursor last;
+        last.paragraph = paras.empty() ? 0 : paras.size() - 1;
+        if (!paras.empty()) {
+            const LineSpan lines = LinesFrom(paras, last, g.g.width);
+            best = lines.empty() ? 0 : lines.back().height;
         }
-        return true;
-    };
-    PMReal total = 0;
-    for (PMReal h : heights) total += h;
-    PMReal best = total;
-    if (g.columns > 1 && heights.size() <= 400) {
-        std::set<PMReal> candidates;
-        for (size_t a = 0; a < heights.size(); ++a) {
-            PMReal sum = 0;
-            for (size_t b = a; b < heights.size(); ++b) candidates.insert(sum += heights[b]);
-        }
-        for (PMReal h : candidates)
-            if (fits(h)) {
-                best = h;
-                break;
+    } else {
+        for (const ComposedLine& l : all.lines) best = std::max(best, l.top + l.height);
+        if (g.g.columns > 1) {
+            auto fits = [&](PMReal h) {
+                FrameGeom trial = g;
+                trial.g.height = h;
+                StoryComposition c;
+                Place(paras, {trial}, from, &c, nullptr);
+                return !c.frames.empty() && c.frames[0].end >= target;
+            };
+            PMReal lo = 0, hi = best;
+            for (int k = 0; k < 60 && hi - lo > 1e-9; ++k) {
+                const PMReal mid = (lo + hi) / 2;
+                (fits(mid) ? hi : lo) = mid;
             }
+            FrameGeom trial = g;
+            trial.g.height = hi;
+            StoryComposition c;
+            Place(paras, {trial}, from, &c, nullptr);
+            best = 0;
+            for (const ComposedLine& l : c.lines) best = std::max(best, l.top + l.height);
+        }
     }
     PMReal insets[4] = {0, 0, 0, 0};
     HostStories::GetTextInset(frame, insets);

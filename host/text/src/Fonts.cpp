@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "TextFaces.h"
+
 namespace {
 
 using namespace textmodel;
@@ -47,7 +49,10 @@ bool16 IsInstalled(const PMString& family) { return FindInstalled(family) != nil
 
 bool16 HasFace(const PMString& family, const PMString& face) {
     const FontFamilyInfo* f = FindInstalled(family);
-    return f && std::find(f->faces.begin(), f->faces.end(), face) != f->faces.end();
+    if (!f) return kFalse;
+    for (const PMString& name : f->faces)
+        if (textfaces::SameFaceName(name, face)) return kTrue;
+    return kFalse;
 }
 
 bool16 IsBoldFace(const PMString& face) { return HoldsWord(face, {"bold", "black", "heavy"}); }

@@ -269,6 +269,8 @@ const AttrClass kAttrClasses[] = {
     {0x1B9C, fReal, "strikethrough tint"},
     {0x1B9D, fStroke, "strikethrough type"},
     {0x1B9E, fReal, "strikethrough weight"},
+    {0x7F0340, fReal, "space before"},
+    {0x7F0341, fReal, "space after"},
     // bullets and numbering
     {0x1A401, fListType, "list type"},
     {0x1A406, fBullet, "bullet character"},

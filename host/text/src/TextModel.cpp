@@ -353,14 +353,7 @@ AttributeBossList GetEffectiveAttributes(const UIDRef& story, int32 index) {
     StoryData* s = StoryOf(story, &t);
     AttributeBossList out;
     if (!s || index < 0 || index >= s->Length()) return out;
-    const FmtSet& p = s->paraSets[s->para[static_cast<size_t>(index)]];
-    const FmtSet& c = s->charSets[s->chars[static_cast<size_t>(index)]];
-    out = MergedStyleAttributes(t, p.style);
-    out.ApplyAttributes(&p.overrides);
-    AttributeBossList charStyle = MergedStyleAttributes(t, c.style);
-    out.ApplyAttributes(&charStyle);
-    out.ApplyAttributes(&c.overrides);
-    return out;
+    return EffectiveAttributesOf(t, s, s->para[static_cast<size_t>(index)], s->chars[static_cast<size_t>(index)]);
 }
 
 bool16 GetEffectiveAttribute(const UIDRef& story, int32 index, ClassID attribute, AttrValue* value) {

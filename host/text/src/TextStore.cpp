@@ -26,6 +26,17 @@ uint32 Intern(std::vector<FmtSet>& sets, const FmtSet& s) {
     return static_cast<uint32>(sets.size() - 1);
 }
 
+AttributeBossList EffectiveAttributesOf(TextDoc* t, StoryData* s, uint32 paraSet, uint32 charSet) {
+    const FmtSet& p = s->paraSets[paraSet];
+    const FmtSet& c = s->charSets[charSet];
+    AttributeBossList out = MergedStyleAttributes(t, p.style);
+    out.ApplyAttributes(&p.overrides);
+    AttributeBossList charStyle = MergedStyleAttributes(t, c.style);
+    out.ApplyAttributes(&charStyle);
+    out.ApplyAttributes(&c.overrides);
+    return out;
+}
+
 uint32 StoryData::InternPara(const FmtSet& s) { return Intern(paraSets, s); }
 uint32 StoryData::InternChar(const FmtSet& s) { return Intern(charSets, s); }
 

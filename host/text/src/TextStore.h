@@ -178,6 +178,9 @@ std::vector<PMString> DefaultApplicationLanguages();
 // ---- shared operations
 // The merged list of a style (cycle-safe).
 AttributeBossList MergedStyleAttributes(TextDoc* t, UID style);
+// The effective attributes of a character of the paragraph and character
+// formatting sets (indices into the story's sets).
+AttributeBossList EffectiveAttributesOf(TextDoc* t, StoryData* s, uint32 paraSet, uint32 charSet);
 // Deletes the owned item's object (and an anchored object's page item) and
 // drops it from its story's list; the character stays.
 void DropOwnedItem(TextDoc* t, StoryData* s, size_t index, bool deletePageItem);

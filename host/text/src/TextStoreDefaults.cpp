@@ -5,21 +5,12 @@
 
 #include "Appearance.h"
 #include "Swatches.h"
+#include "TextFaces.h"
 
 namespace textmodel {
 
-std::vector<FontFamilyInfo> DefaultInstalledFamilies() {
-    return {
-        {"Minion Pro", {"Regular", "Italic", "Semibold", "Semibold Italic", "Bold", "Bold Italic"}},
-        {"Myriad Pro", {"Regular", "Italic", "Semibold", "Semibold Italic", "Bold", "Bold Italic", "Condensed"}},
-        {"Arial", {"Regular", "Italic", "Bold", "Bold Italic", "Black"}},
-        {"Helvetica", {"Regular", "Oblique", "Light", "Bold", "Bold Oblique"}},
-        {"Times New Roman", {"Regular", "Italic", "Bold", "Bold Italic"}},
-        {"Courier New", {"Regular", "Italic", "Bold", "Bold Italic"}},
-        {"Georgia", {"Regular", "Italic", "Bold", "Bold Italic"}},
-        {"Verdana", {"Regular", "Italic", "Bold", "Bold Italic"}},
-    };
-}
+// The families fontconfig lists on this machine.
+std::vector<FontFamilyInfo> DefaultInstalledFamilies() { return textfaces::ListFamilies(); }
 
 std::vector<PMString> DefaultApplicationLanguages() {
     return {"[No Language]", "English: USA", "English: UK", "English: Canadian", "German: 2006 Reform",
@@ -170,7 +161,7 @@ StyleInfo Info(const char* name, UID basedOn, int32 kind) {
 }  // namespace
 
 void CreateDefaults(TextDoc* t) {
-    UID font = AddNamed(t, kFontFamilyBoss, t->families, t->familyNames, "Minion Pro");
+    UID font = AddNamed(t, kFontFamilyBoss, t->families, t->familyNames, textfaces::kFallbackFamily);
     AddNamed(t, kLanguageBoss, t->languages, t->languageNames, "[No Language]");
     UID english = AddNamed(t, kLanguageBoss, t->languages, t->languageNames, "English: USA");
 

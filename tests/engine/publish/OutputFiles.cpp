@@ -4,10 +4,14 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 
 #include <jpeglib.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +25,56 @@ bool ReadAll(const std::string& path, std::string* out) {
 }
 
 }  // namespace
+
+namespace {
+// Runs the tool with the arguments (no shell), its standard output going to
+// the file; true when it exits with 0.
+bool RunTool(const std::vector<std::string>& args, const std::string& output) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+}  // namespace
+
+bool ReadPdfText(const std::string& path, std::string* text) {
+    const std::string out = path + ".txt";
+    const bool ok = RunTool({"pdftotext", "-enc", "UTF-8", path, "-"}, out) && ReadAll(out, text);
+    std::remove(out.c_str());
+    // A ligature's glyph carries its letters as the PDF's actual text, which
+    // pdftotext does not read: it gives the ligature's character instead.
+    static const std::pair<const char*, const char*> kLigatures[] = {
+        {"\xEF\xAC\x80", "ff"}, {"\xEF\xAC\x81", "fi"}, {"\xEF\xAC\x82", "fl"},
+        {"\xEF\xAC\x83", "ffi"}, {"\xEF\xAC\x84", "ffl"}};
+    for (const auto& l : kLigatures)
+        for (size_t at = text->find(l.first); at != std::string::npos; at = text->find(l.first, at))
+            text->replace(at, 3, l.second);
+    return ok;
+}
+
+bool ReadPdfFonts(const std::string& path, std::string* listing) {
+    const std::string out = path + ".fonts";
+    const bool ok = RunTool({"pdffonts", path}, out) && ReadAll(out, listing);
+    std::remove(out.c_str());
+    return ok;
+}
+
+std::vector<std::string> WordsOf(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
 
 bool ReadPdfFacts(const std::string& path, PdfFacts* facts) {
     std::string pdf;

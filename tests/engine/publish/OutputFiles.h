@@ -12,6 +12,14 @@ struct PdfFacts {
     bool endsWithEOF = false;
 };
 bool ReadPdfFacts(const std::string& path, PdfFacts* facts);
+// The text a reader copies out of the PDF (poppler's pdftotext, reading
+// order); false when the tool fails.
+bool ReadPdfText(const std::string& path, std::string* text);
+// The fonts the PDF holds (poppler's pdffonts: one line per font, name
+// first); false when the tool fails.
+bool ReadPdfFonts(const std::string& path, std::string* listing);
+// The words of the text (split at white space).
+std::vector<std::string> WordsOf(const std::string& text);
 
 struct JpegFacts {
     int width = 0, height = 0;

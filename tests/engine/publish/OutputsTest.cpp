@@ -1,17 +1,21 @@
 // The run's outputs: PDF of documents and books, SWF and its settings from
 // the Book tag, JPEG snapshots, missing fonts; and the host's output
 // facilities underneath.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 
 #include "LocaleSetting.h"
 #include "Output.h"
 #include "OutputFiles.h"
 #include "PublishFixture.h"
+#include "Composition.h"
 #include "Fonts.h"
 #include "TextAttributes.h"
 #include "TextModel.h"
+#include "TextVariables.h"
 
 namespace {
 
@@ -426,8 +430,9 @@ int CountNonWhite(const std::vector<uint8_t>& rgb, int width, const PMRect& area
 TEST_F(Outputs, TextShowsWhereTheCompositionSetsIt) {
     const UIDRef doc = NewDoc();
     const UID red = HostSwatches::CreateColor(doc, PMString(""), kPMCsRGB, {1, 0, 0});
-    // 24 points: 12 points a character, lines of 28.8 points; the frame
-    // holds "Hello" on its first line and "world" on the second.
+    // 24 points of Liberation Serif on lines of 28.8 points: "Hello" is 53.3
+    // points wide, "Hello world" does not fit in the frame's 90 points, so
+    // "Hello" is on its first line and "world" on the second.
     AddText(doc, PMRect(100, 100, 190, 200), "Hello world", red);
     TPublisher publisher;
     const std::string file = InFolder("text.jpg");
@@ -444,6 +449,202 @@ TEST_F(Outputs, TextShowsWhereTheCompositionSetsIt) {
     EXPECT_NE(ReadFileText(InFolder("text.pdf")).find("/Font"), std::string::npos);
     ASSERT_EQ(HostPDFExport::ExportDocument(NewDoc(), IDFile(InFolder("empty.pdf"))), kSuccess);
     EXPECT_EQ(ReadFileText(InFolder("empty.pdf")).find("/Font"), std::string::npos);
+}
+
+TEST_F(Outputs, PdfTextCopiesAsTheStorysWords) {
+    const UIDRef doc = NewDoc();
+    const UID black = HostSwatches::FindSwatch(doc, PMString("Black"));
+    const char* text =
+        "Typesetting turns a manuscript into pages: the compositor chooses where every line ends, and keeps "
+        "the columns even from top to bottom.\rReaders notice none of this when it is done well.";
+    const UIDRef frame = AddText(doc, PMRect(50, 50, 250, 400), text, black);
+    const UIDRef story(doc.GetDataBase(), HostStories::GetStory(frame));
+    AttributeBossList attrs;
+    attrs.ApplyAttribute(kTextAttrPointSizeBoss, AttrValue::Real(11));
+    attrs.ApplyAttribute(kTextAttrHyphenationModeBoss, AttrValue::Int32(0));
+    attrs.ApplyAttribute(kTextAttrAlignmentBoss, AttrValue::Int32(4));
+    ASSERT_EQ(HostText::ApplyParagraphAttributes(story, 0, HostText::GetLength(story), attrs), kSuccess);
+    ASSERT_EQ(HostText::ApplyCharacterAttributes(story, 0, HostText::GetLength(story), attrs), kSuccess);
+    ASSERT_EQ(HostPDFExport::ExportDocument(doc, IDFile(InFolder("words.pdf"))), kSuccess);
+    std::string copied, fonts;
+    ASSERT_TRUE(ReadPdfText(InFolder("words.pdf"), &copied));
+    std::string expected = text;
+    std::replace(expected.begin(), expected.end(), '\r', ' ');
+    EXPECT_EQ(WordsOf(expected), WordsOf(copied)) << copied;
+    // The face is embedded as a subset.
+    ASSERT_TRUE(ReadPdfFonts(InFolder("words.pdf"), &fonts));
+    EXPECT_NE(fonts.find("+LiberationSerif"), std::string::npos) << fonts;
+}
+
+TEST_F(Outputs, TextVariablesCopyAsTheirText) {
+    const UIDRef doc = NewDoc();
+    const UIDRef frame = AddText(doc, PMRect(50, 50, 350, 100), "See  now", HostSwatches::FindSwatch(doc, PMString("Black")));
+    const UIDRef story(doc.GetDataBase(), HostStories::GetStory(frame));
+    ASSERT_TRUE(HostTextVariables::CreateVariable(doc, PMString("Chapter"), PMString("Introduction")).IsValid());
+    ASSERT_TRUE(HostTextVariables::InsertInstance(story, 4, PMString("Chapter")).IsValid());
+    ASSERT_EQ(HostPDFExport::ExportDocument(doc, IDFile(InFolder("variable.pdf"))), kSuccess);
+    std::string copied;
+    ASSERT_TRUE(ReadPdfText(InFolder("variable.pdf"), &copied));
+    EXPECT_EQ(WordsOf(copied), (std::vector<std::string>{"See", "Introduction", "now"})) << copied;
+}
+
+TEST_F(Outputs, TabLeadersFillTheTabsRoom) {
+    const UIDRef doc = NewDoc();
+    const UIDRef frame = AddText(doc, PMRect(50, 50, 350, 100), "Contents\t7", HostSwatches::FindSwatch(doc, PMString("Black")));
+    const UIDRef story(doc.GetDataBase(), HostStories::GetStory(frame));
+    TabStopTable tabs;
+    TabStop stop;
+    stop.position = 280;
+    stop.alignment = 2;
+    stop.leader = PMString(".");
+    tabs.Insert(stop);
+    AttributeBossList attrs;
+    attrs.ApplyAttribute(kTextAttrTabsBoss, AttrValue::Tabs(tabs));
+    attrs.ApplyAttribute(kTextAttrPointSizeBoss, AttrValue::Real(12));
+    ASSERT_EQ(HostText::ApplyParagraphAttributes(story, 0, HostText::GetLength(story), attrs), kSuccess);
+    ASSERT_EQ(HostText::ApplyCharacterAttributes(story, 0, HostText::GetLength(story), attrs), kSuccess);
+    ASSERT_EQ(HostPDFExport::ExportDocument(doc, IDFile(InFolder("leader.pdf"))), kSuccess);
+    std::string copied;
+    ASSERT_TRUE(ReadPdfText(InFolder("leader.pdf"), &copied));
+    // About 230 points of room: dots of 3 points.
+    std::string joined;
+    for (const std::string& w : WordsOf(copied)) joined += w;
+    ASSERT_GT(joined.size(), 8u) << copied;
+    EXPECT_EQ(joined.substr(0, 8), "Contents");
+    EXPECT_GT(std::count(joined.begin(), joined.end(), '.'), 60) << copied;
+    EXPECT_EQ(joined.back(), '7');
+}
+
+// Sizes, scales and distances that are not numbers or far out of range:
+// the text is set within the composition's bounds and still exported.
+TEST_F(Outputs, TextWithOutlandishValuesIsStillSetAndExported) {
+    struct Case {
+        const char* label;
+        ClassID cls;
+        PMReal value;
+        bool paragraph;
+    } cases[] = {
+        {"infinite size", kTextAttrPointSizeBoss, std::numeric_limits<PMReal>::infinity(), false},
+        {"size not a number", kTextAttrPointSizeBoss, std::numeric_limits<PMReal>::quiet_NaN(), false},
+        {"huge size", kTextAttrPointSizeBoss, 1e12, false},
+        {"huge tracking", kTextAttrTrackBoss, 1e15, false},
+        {"negative scale", kTextAttrHorizontalScaleBoss, -50, false},
+        {"infinite baseline shift", kTextAttrBaselineShiftBoss, -std::numeric_limits<PMReal>::infinity(), false},
+        {"huge leading", kTextAttrLeadBoss, 1e300, false},
+        {"infinite indent", kTextAttrLeftIndentBoss, std::numeric_limits<PMReal>::infinity(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const UIDRef doc = NewDoc();
+        const UIDRef frame =
+            AddText(doc, PMRect(50, 50, 250, 300), "Some text\tafter a tab", HostSwatches::FindSwatch(doc, PMString("Black")));
+        const UIDRef story(doc.GetDataBase(), HostStories::GetStory(frame));
+        AttributeBossList a;
+        a.ApplyAttribute(c.cls, AttrValue::Real(c.value));
+        if (c.paragraph) ASSERT_EQ(HostText::ApplyParagraphAttributes(story, 0, 1, a), kSuccess);
+        else ASSERT_EQ(HostText::ApplyCharacterAttributes(story, 0, 4, a), kSuccess);
+        StoryComposition composition;
+        ASSERT_TRUE(HostComposition::Compose(story, &composition));
+        for (const ComposedLine& l : composition.lines) {
+            EXPECT_TRUE(std::isfinite(l.top) && std::isfinite(l.height) && std::isfinite(l.left) && std::isfinite(l.width));
+        }
+        EXPECT_EQ(HostPDFExport::ExportDocument(doc, IDFile(InFolder("outlandish.pdf"))), kSuccess);
+    }
+}
+
+// Scripts and characters the faces may lack: set and exported, the
+// characters kept in the copied text.
+TEST_F(Outputs, TextOfManyScriptsIsSetAndExported) {
+    const char* text =
+        "Caf\xC3\xA9 na\xC3\xAFve \xE4\xB8\xAD\xE6\x96\x87\xE6\xB5\x8B\xE8\xAF\x95 "
+        "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xF0\x9F\x98\x80 e\xCC\x81 \x16 end";
+    const UIDRef doc = NewDoc();
+    const UIDRef frame = AddText(doc, PMRect(50, 50, 200, 300), text, HostSwatches::FindSwatch(doc, PMString("Black")));
+    const UIDRef story(doc.GetDataBase(), HostStories::GetStory(frame));
+    StoryComposition composition;
+    ASSERT_TRUE(HostComposition::Compose(story, &composition));
+    EXPECT_FALSE(composition.lines.empty());
+    ASSERT_EQ(HostPDFExport::ExportDocument(doc, IDFile(InFolder("scripts.pdf"))), kSuccess);
+    std::string copied;
+    ASSERT_TRUE(ReadPdfText(InFolder("scripts.pdf"), &copied));
+    EXPECT_NE(copied.find("Caf\xC3\xA9"), std::string::npos) << copied;
+    EXPECT_NE(copied.find("end"), std::string::npos) << copied;
+}
+
+TEST_F(Outputs, TextTakesItsColourAndTint) {
+    // Red at tint 100 and at tint 50 (half way to white: pink).
+    std::vector<std::pair<int, int>> counts;   // strongly red, pink
+    for (PMReal tint : {100.0, 50.0}) {
+        const UIDRef doc = NewDoc();
+        const UID red = HostSwatches::CreateColor(doc, PMString(""), kPMCsRGB, {1, 0, 0});
+        const UIDRef frame = AddText(doc, PMRect(100, 100, 400, 200), "HHHH", red);
+        const UIDRef story(doc.GetDataBase(), HostStories::GetStory(frame));
+        AttributeBossList a;
+        a.ApplyAttribute(kTextAttrPointSizeBoss, AttrValue::Real(60));
+        a.ApplyAttribute(ClassID(0x1B42), AttrValue::Real(tint));
+        ASSERT_EQ(HostText::ApplyCharacterAttributes(story, 0, 5, a), kSuccess);
+        const std::string file = InFolder("tint.jpg");
+        TPublisher publisher;
+        ASSERT_FALSE(publisher.SnapPage(doc, HostPages::GetNthPage(doc, 0), PMString(file.c_str()), PMString("72")).IsEmpty());
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgb;
+        ASSERT_TRUE(DecodeJpeg(file, &w, &h, &rgb));
+        int redCount = 0, pinkCount = 0;
+        for (int y = 100; y < 200; ++y)
+            for (int x = 100; x < 400; ++x) {
+                const uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+                if (p[0] > 200 && p[1] < 60 && p[2] < 60) ++redCount;
+                if (p[0] > 200 && p[1] > 100 && p[1] < 160 && p[2] > 100 && p[2] < 160) ++pinkCount;
+            }
+        counts.emplace_back(redCount, pinkCount);
+    }
+    EXPECT_GT(counts[0].first, 200);
+    EXPECT_LT(counts[1].first, 20);
+    EXPECT_GT(counts[1].second, 200);
+}
+
+TEST_F(Outputs, UnderlineStrikethroughAndRulesAreDrawn) {
+    // 24 point "Hello" at (100, 100): baseline near 123.6, the strikethrough
+    // 4.9 points above it, the underline 2 points below (1.2 points thick,
+    // or as thick as its weight).
+    struct Case {
+        const char* label;
+        ClassID cls;
+        AttrValue value;
+        bool paragraph;
+        PMRect band;   // page area the decoration darkens
+        bool underlined = false;   // on both sides of the comparison
+    } cases[] = {
+        {"underline", kTextAttrUnderlineBoss, AttrValue::Int32(1), false, PMRect(102, 125, 150, 127)},
+        {"strikethrough", kTextAttrStrikethruBoss, AttrValue::Bool(kTrue), false, PMRect(100, 118.8, 153, 119.8)},
+        {"rule below", ClassID(0x1B5D), AttrValue::Bool(kTrue), true, PMRect(160, 123.8, 190, 124.6)},
+        {"underline weight", ClassID(0x1B94), AttrValue::Real(6), false, PMRect(102, 128.5, 150, 131), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<int> counts;
+        for (bool on : {false, true}) {
+            const UIDRef doc = NewDoc();
+            const UID black = HostSwatches::FindSwatch(doc, PMString("Black"));
+            const UIDRef frame = AddText(doc, PMRect(100, 100, 190, 200), "Hello", black);
+            const UIDRef story(doc.GetDataBase(), HostStories::GetStory(frame));
+            AttributeBossList a;
+            if (on) a.ApplyAttribute(c.cls, c.value);
+            if (c.underlined) a.ApplyAttribute(kTextAttrUnderlineBoss, AttrValue::Int32(1));
+            if (c.paragraph) ASSERT_EQ(HostText::ApplyParagraphAttributes(story, 0, 6, a), kSuccess);
+            else ASSERT_EQ(HostText::ApplyCharacterAttributes(story, 0, 6, a), kSuccess);
+            const std::string file = InFolder(std::string(c.label) + (on ? "-on.jpg" : "-off.jpg"));
+            TPublisher publisher;
+            ASSERT_FALSE(
+                publisher.SnapPage(doc, HostPages::GetNthPage(doc, 0), PMString(file.c_str()), PMString("144")).IsEmpty());
+            int w = 0, h = 0;
+            std::vector<uint8_t> rgb;
+            ASSERT_TRUE(DecodeJpeg(file, &w, &h, &rgb));
+            const PMRect px(c.band.Left() * 2, c.band.Top() * 2, c.band.Right() * 2, c.band.Bottom() * 2);
+            counts.push_back(CountNonWhite(rgb, w, px));
+        }
+        EXPECT_GT(counts[1], counts[0] + 20) << counts[0] << " " << counts[1];
+    }
 }
 
 // ---------------------------------------------------------------- fonts and printing

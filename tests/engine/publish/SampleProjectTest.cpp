@@ -2,14 +2,18 @@
 // a document of this host, and publishing the project gives the files the
 // demo lists. With ZX_WRITE_SAMPLES=1 in the environment the master is made
 // anew into samples/catalog first.
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
+#include "Fonts.h"
 #include "Output.h"
+#include "Styles.h"
 #include "OutputFiles.h"
 #include "PublishFixture.h"
 #include "TextAttributes.h"
 #include "TextModel.h"
+#include "TextTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -31,19 +35,37 @@ UID Rectangle(const UIDRef& page, const PMRect& onPage, UID fill) {
     return r;
 }
 
-void Text(const UIDRef& page, const PMRect& onPage, const char* text, PMReal size, UID color) {
+// A paragraph style of the font (family, face), size and alignment.
+UID ParagraphStyle(const UIDRef& doc, const char* name, const char* family, const char* face, PMReal size,
+                   int32 alignment) {
+    AttributeBossList attrs = FontAttributes(doc, family, face, size);
+    attrs.ApplyAttribute(kTextAttrAlignmentBoss, AttrValue::Int32(alignment));
+    return HostTextStyles::CreateStyle(doc, kParagraphStyleKind, PMString(name), attrs);
+}
+
+void Text(const UIDRef& page, const PMRect& onPage, const char* text, UID style, UID color, int32 columns = 1) {
     IDataBase* db = page.GetDataBase();
-    const UIDRef frame(db, HostPageItems::CreateTextFrame(page, HostPages::GetPageToPasteboard(page).TransformRect(onPage)));
+    const UIDRef frame(db, HostPageItems::CreateTextFrame(page, HostPages::GetPageToPasteboard(page).TransformRect(onPage),
+                                                          columns, 12));
+    if (columns > 1) HostStories::SetColumnBalance(frame, kTrue);
     const UIDRef story(db, HostStories::GetStory(frame));
     HostText::InsertText(story, 0, WideString(text));
+    HostText::ApplyParagraphStyle(story, 0, HostText::GetLength(story), style);
     AttributeBossList attrs;
-    attrs.ApplyAttribute(kTextAttrPointSizeBoss, AttrValue::Real(size));
     attrs.ApplyAttribute(kTextAttrColorBoss, AttrValue::MakeUID(color));
     HostText::ApplyCharacterAttributes(story, 0, HostText::GetLength(story), attrs);
 }
 
+// The catalogue's body text.
+constexpr const char* kCatalogueText =
+    "This spring our garden range grows again: hand-thrown terracotta pots, oak planters made to last a "
+    "lifetime, and watering cans in four new colours. Every piece is tested outdoors through a whole "
+    "winter before it reaches the catalogue.\r"
+    "Order before the first of May and we deliver free of charge.";
+
 // The catalogue's master: two A4 pages; the master "A-Master" carries a
-// band at the top, the first page a title block with its text.
+// band at the top, the first page a title block with its text and the
+// catalogue's text in two balanced, justified columns.
 bool MakeCatalogMaster(const std::string& path) {
     NewDocumentOptions options;
     options.pageWidth = 595.276;
@@ -60,10 +82,22 @@ bool MakeCatalogMaster(const std::string& path) {
     Rectangle(masterPage, PMRect(0, 0, 595.276, 56.7), band);
     const UIDRef first(db, HostPages::GetNthPage(doc, 0));
     Rectangle(first, PMRect(56.7, 283.5, 538.6, 425.2), title);
-    Text(first, PMRect(70, 300, 530, 400), "Spring catalogue", 36, black);
+    Text(first, PMRect(70, 300, 530, 400), "Spring catalogue", ParagraphStyle(doc, "Title", "Liberation Sans", "Bold", 36, 0),
+         black);
+    Text(first, PMRect(56.7, 450, 538.6, 600), kCatalogueText, ParagraphStyle(doc, "Body", "DejaVu Serif", "Book", 11, 4),
+         black, 2);
     const bool saved = HostDocuments::SaveDocumentAs(doc, IDFile(path)) == kSuccess;
     HostDocuments::CloseDocument(doc);
     return saved;
+}
+
+// The text without white space and hyphens: what a reader sees whatever
+// the lines and hyphenation.
+std::string Squeezed(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c)) && c != '-') out += c;
+    return out;
 }
 
 using SampleProject = PublishFixture;
@@ -82,7 +116,7 @@ TEST_F(SampleProject, TheMasterIsADocumentOfThisHost) {
                                                                           UIDRef(doc.GetDataBase(), HostPages::GetNthPage(doc, 0)))))
                   .Length(),
               1);
-    EXPECT_EQ(HostPages::GetItemsOnPage(UIDRef(doc.GetDataBase(), HostPages::GetNthPage(doc, 0))).Length(), 2);
+    EXPECT_EQ(HostPages::GetItemsOnPage(UIDRef(doc.GetDataBase(), HostPages::GetNthPage(doc, 0))).Length(), 3);
     HostDocuments::CloseDocument(doc);
 }
 
@@ -100,6 +134,14 @@ TEST_F(SampleProject, PublishesTheFilesTheDemoLists) {
     ASSERT_TRUE(ReadSwfFacts(InFolder("Flyer_3001.swf"), &swf));
     EXPECT_EQ(swf.frameRate, 12);
     EXPECT_NE(ReadFileText(HostPrint::GetJournalFile().GetPath()).find(InFolder("catalogue.indb")), std::string::npos);
+    // The book's PDF reads as its text, in the faces its styles name.
+    std::string text, fonts;
+    ASSERT_TRUE(ReadPdfText(InFolder("catalogue.pdf"), &text));
+    EXPECT_NE(Squeezed(text).find(Squeezed(std::string("Spring catalogue ") + kCatalogueText)), std::string::npos)
+        << text;
+    ASSERT_TRUE(ReadPdfFonts(InFolder("catalogue.pdf"), &fonts));
+    EXPECT_NE(fonts.find("LiberationSans-Bold"), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("DejaVuSerif"), std::string::npos) << fonts;
 }
 
 }  // namespace

@@ -5,7 +5,13 @@
 
 namespace {
 
-class TextCompositionTest : public TextTest {};
+class TextCompositionTest : public TextTest {
+protected:
+    void SetUp() override {
+        TextTest::SetUp();
+        UseFixedPitch();
+    }
+};
 
 std::string Repeat(const std::string& s, int n) {
     std::string out;
@@ -13,7 +19,8 @@ std::string Repeat(const std::string& s, int n) {
     return out;
 }
 
-// 12 pt text: a character is 6 pt wide, a line 14.4 pt high.
+// Fixed-pitch text (UseFixedPitch): a character is just over 6 pt wide, a
+// line 14.4 pt high.
 struct LayoutCase {
     const char* label;
     PMReal width, height;
@@ -69,9 +76,11 @@ TEST_F(TextCompositionTest, PointSizeAndLeadingChangeWidthsAndHeights) {
     UIDRef frame = Frame(10, 10, 100, 50);
     UIDRef story = StoryOf(frame);
     Put(story, Repeat("a", 20));
+    // 12 pt: 7.2 pt characters, 13 to a line.
+    ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 0, 21, OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(12))));
     EXPECT_EQ(2, HostComposition::CountFrameLines(frame));
-    // 10 pt: 5 pt characters, 20 to a line.
-    ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 0, 21, OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(10))));
+    // 8 pt: 4.8 pt characters, 20 to a line.
+    ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 0, 21, OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(8))));
     EXPECT_EQ(1, HostComposition::CountFrameLines(frame));
     // Leading 30 on 40 characters: 2 lines of 30 do not fit in 50.
     Put(story, Repeat("b", 20));

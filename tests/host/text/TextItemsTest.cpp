@@ -12,6 +12,7 @@ namespace {
 class TextItemsTest : public TextTest {};
 
 TEST_F(TextItemsTest, VariablesAreUniqueByNameAndInstancesShowTheirText) {
+    UseFixedPitch();
     UID v = HostTextVariables::CreateVariable(fDoc, "Chapter", "Intro");
     ASSERT_TRUE(v.IsValid());
     EXPECT_FALSE(HostTextVariables::CreateVariable(fDoc, "Chapter", "Other").IsValid());

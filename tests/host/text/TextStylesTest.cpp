@@ -33,7 +33,7 @@ TEST_F(TextStylesTest, NewDocumentHasItsRootAndDefaultStyles) {
     AttributeBossList root = HostTextStyles::GetAttributes(Ref(HostTextStyles::GetRootStyle(fDoc, kParagraphStyleKind)));
     EXPECT_EQ(12, root.FindValue(kTextAttrPointSizeBoss)->GetReal());
     EXPECT_EQ(PMString("Regular"), root.FindValue(kTextAttrFontStyleBoss)->GetString());
-    EXPECT_EQ(HostFonts::FindFamily(fDoc, "Minion Pro"), root.FindValue(kTextAttrFontUIDBoss)->GetUID());
+    EXPECT_EQ(HostFonts::FindFamily(fDoc, "Liberation Serif"), root.FindValue(kTextAttrFontUIDBoss)->GetUID());
     EXPECT_EQ(HostSwatches::FindSwatch(fDoc, "Black"), root.FindValue(kTextAttrColorBoss)->GetUID());
     EXPECT_FALSE(root.ContainsClass(kTextAttrLeadBoss));
     UIDRef basic = Ref(Style(kParagraphStyleKind, "[Basic Paragraph]"));
@@ -225,9 +225,15 @@ TEST_F(TextStylesTest, FindStyleKeepsUpWithRenamesDeletionsAndReopening) {
 }
 
 TEST_F(TextStylesTest, FontsLanguagesAndMissingFonts) {
-    EXPECT_TRUE(HostFonts::IsInstalled("Arial"));
-    EXPECT_TRUE(HostFonts::HasFace("Arial", "Black"));
-    EXPECT_FALSE(HostFonts::HasFace("Arial", "Oblique"));
+    // The installed families are fontconfig's; a regular face answers to
+    // "Regular" and "Book", an oblique one also to "Italic".
+    EXPECT_TRUE(HostFonts::IsInstalled("Liberation Sans"));
+    EXPECT_TRUE(HostFonts::HasFace("Liberation Sans", "Bold Italic"));
+    EXPECT_FALSE(HostFonts::HasFace("Liberation Sans", "Black"));
+    EXPECT_TRUE(HostFonts::HasFace("DejaVu Sans", "Regular"));
+    EXPECT_TRUE(HostFonts::HasFace("DejaVu Sans", "Book"));
+    EXPECT_TRUE(HostFonts::HasFace("DejaVu Sans", "Italic"));
+    EXPECT_FALSE(HostFonts::IsInstalled("Nowhere Sans"));
     struct Face {
         const char* name;
         bool bold, italic, boldItalic;
@@ -256,9 +262,9 @@ TEST_F(TextStylesTest, FontsLanguagesAndMissingFonts) {
     ASSERT_EQ(2u, fonts.size());
     EXPECT_EQ(PMString("Nowhere Sans"), fonts[0].first);
     EXPECT_EQ(PMString("Regular"), fonts[0].second);
-    EXPECT_EQ(PMString("Minion Pro"), fonts[1].first);
+    EXPECT_EQ(PMString("Liberation Serif"), fonts[1].first);
     EXPECT_EQ(PMString("Heavy"), fonts[1].second);
-    HostFonts::SetInstalledFamilies({{"Nowhere Sans", {"Regular"}}, {"Minion Pro", {"Regular", "Heavy"}}});
+    HostFonts::SetInstalledFamilies({{"Nowhere Sans", {"Regular"}}, {"Liberation Serif", {"Regular", "Heavy"}}});
     EXPECT_EQ(0, HostFonts::CountMissingFonts(fDoc));
     EXPECT_EQ(-1, HostFonts::CountMissingFonts(UIDRef::gNull));
 

@@ -1,0 +1,545 @@
+// Shaping, line breaking, hyphenation, tabs and alignment of a paragraph.
+#include "TextSetter.h"
+
+#include <hb.h>
+#include <hyphen.h>
+#include <linebreak.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <unordered_map>
+
+#include "HostRegistration.h"
+#include "TextModel.h"
+#include "WideString.h"
+
+namespace textsetter {
+
+namespace {
+
+constexpr PMReal kEpsilon = 1e-6;
+// Tabs without a stop of their own fall on every half inch.
+constexpr PMReal kDefaultTabInterval = 36;
+// The widest a tab gets (points).
+constexpr PMReal kMaxTab = 10000;
+constexpr UTF32TextChar kTab = 0x09;
+constexpr UTF32TextChar kSoftHyphen = 0x00AD;
+constexpr const char* kEnglishDictionary = "/usr/share/hyphen/hyph_en_US.dic";
+
+struct Dictionaries {
+    bool loaded = false;
+    HyphenDict* english = nullptr;
+};
+
+Dictionaries& TheDictionaries() {
+    static Dictionaries d;
+    return d;
+}
+
+HyphenDict* EnglishDictionary() {
+    Dictionaries& d = TheDictionaries();
+    if (!d.loaded) d.english = hnj_hyphen_load(kEnglishDictionary);
+    d.loaded = true;
+    return d.english;
+}
+
+// One shaping buffer for every run (the host is single-threaded).
+hb_buffer_t*& BufferSlot() {
+    static hb_buffer_t* buffer = nullptr;
+    return buffer;
+}
+
+hb_buffer_t* SharedBuffer() {
+    hb_buffer_t*& b = BufferSlot();
+    if (!b) b = hb_buffer_create();
+    hb_buffer_clear_contents(b);
+    return b;
+}
+
+// The dictionary's hyphenation points of a lower-case word, as counts of
+// the letters before each (no points that change the spelling). Words
+// already looked up are kept (up to kKeptWords, then the list starts
+// again).
+constexpr size_t kKeptWords = 50000;
+
+std::unordered_map<std::string, std::vector<int32>>& KeptWords() {
+    static std::unordered_map<std::string, std::vector<int32>> words;
+    return words;
+}
+
+const std::vector<int32>& DictionaryPoints(HyphenDict* dict, const std::string& word) {
+    auto& kept = KeptWords();
+    auto it = kept.find(word);
+    if (it != kept.end()) return it->second;
+    if (kept.size() >= kKeptWords) kept.clear();
+    std::vector<int32> points;
+    std::vector<char> hyphens(word.size() + 5, 0);
+    char** rep = nullptr;
+    int* pos = nullptr;
+    int* cut = nullptr;
+    if (hnj_hyphen_hyphenate2(dict, word.c_str(), static_cast<int>(word.size()), hyphens.data(), nullptr, &rep, &pos,
+                              &cut) == 0) {
+        int32 letters = 0;
+        for (size_t b = 0; b + 1 < word.size(); ++b) {
+            // A point after the byte that ends a letter.
+            const bool endsLetter = (static_cast<unsigned char>(word[b + 1]) & 0xC0) != 0x80;
+            if (!endsLetter) continue;
+            ++letters;
+            if ((hyphens[b] & 1) && !(rep && rep[b])) points.push_back(letters);
+        }
+    }
+    if (rep) {
+        for (size_t k = 0; k < word.size(); ++k) free(rep[k]);
+        free(rep);
+    }
+    free(pos);
+    free(cut);
+    return kept.emplace(word, std::move(points)).first->second;
+}
+
+void ReleaseDictionary() {
+    KeptWords().clear();
+    if (BufferSlot()) hb_buffer_destroy(BufferSlot());
+    BufferSlot() = nullptr;
+    Dictionaries& d = TheDictionaries();
+    if (d.english) hnj_hyphen_free(d.english);
+    d = Dictionaries();
+    textfaces::ReleaseFaces();
+}
+
+void RegisterRelease() {
+    static bool hooked = false;
+    if (!hooked) HostModuleRegistrar::AddQuitHook(&ReleaseDictionary);
+    hooked = true;
+}
+
+const HostModuleRegistrar gRegistrar(&RegisterRelease);
+
+bool IsBlank(UTF32TextChar c) { return c == 0x20 || c == kTab || (c >= 0x2000 && c <= 0x200A && c != 0x2007) || c == 0x3000; }
+
+bool IsLetter(UTF32TextChar c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '\'' || c == 0x2019 ||
+           (c >= 0xC0 && HostUnicode::ToLower(c) != HostUnicode::ToUpper(c));
+}
+
+bool IsSpecial(UTF32TextChar c) {
+    return IsLineEnd(c) || c == kTab || c == TextChars::kAnchoredObject || c == TextChars::kTextVariable ||
+           c == TextChars::kTable || c == kSoftHyphen;
+}
+
+int64& Settings() {
+    static int64 count = 0;
+    return count;
+}
+
+void AppendUTF8(std::string* out, UTF32TextChar c) {
+    if (c < 0x80) {
+        *out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        *out += static_cast<char>(0xC0 | (c >> 6));
+        *out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out += static_cast<char>(0xE0 | (c >> 12));
+        *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *out += static_cast<char>(0xF0 | (c >> 18));
+        *out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+size_t Mix(size_t h, size_t v) { return h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2)); }
+
+UTF32TextChar Shown(UTF32TextChar c, const CharStyle& s) {
+    return s.capitalization != IDrawingStyle::kCapNormal ? HostUnicode::ToUpper(c) : c;
+}
+
+}  // namespace
+
+bool IsLineEnd(UTF32TextChar c) {
+    return c == TextChars::kParagraphEnd || c == TextChars::kForcedLineBreak || c == TextChars::kLineSeparator ||
+           c == TextChars::kColumnBreak || c == TextChars::kFrameBreak || c == TextChars::kPageBreak;
+}
+
+bool IsWordSpace(UTF32TextChar c) { return c == 0x20 || c == 0xA0; }
+
+bool CharStyle::operator==(const CharStyle& o) const {
+    return face == o.face && pointSize == o.pointSize && size == o.size && horizontalScale == o.horizontalScale &&
+           verticalScale == o.verticalScale && tracking == o.tracking && rise == o.rise &&
+           capitalization == o.capitalization && ligatures == o.ligatures && noBreak == o.noBreak &&
+           leading == o.leading && autoLeading == o.autoLeading && color == o.color && tint == o.tint &&
+           underline == o.underline && strikethrough == o.strikethrough && underlineLine == o.underlineLine &&
+           strikethroughLine == o.strikethroughLine;
+}
+
+bool RuleStyle::operator==(const RuleStyle& o) const {
+    return on == o.on && weight == o.weight && color == o.color && tint == o.tint && offset == o.offset &&
+           leftIndent == o.leftIndent && rightIndent == o.rightIndent && width == o.width;
+}
+
+bool ParaStyle::operator==(const ParaStyle& o) const {
+    return alignment == o.alignment && leftIndent == o.leftIndent && rightIndent == o.rightIndent &&
+           firstLineIndent == o.firstLineIndent && spaceBefore == o.spaceBefore && spaceAfter == o.spaceAfter &&
+           hyphenationMode == o.hyphenationMode && hyphenateCapitalized == o.hyphenateCapitalized &&
+           hyphenateAfterFirst == o.hyphenateAfterFirst && hyphenateBeforeLast == o.hyphenateBeforeLast &&
+           shortestWord == o.shortestWord && english == o.english && tabs == o.tabs && keepTogether == o.keepTogether && keepAllLines == o.keepAllLines &&
+           keepFirstLines == o.keepFirstLines && keepLastLines == o.keepLastLines && keepWithNext == o.keepWithNext &&
+           startParagraph == o.startParagraph && ruleAbove == o.ruleAbove && ruleBelow == o.ruleBelow;
+}
+
+bool ParaInput::operator==(const ParaInput& o) const {
+    // The paragraph's styles are numbered in order of first use, so equal
+    // paragraphs have equal numbers.
+    return text == o.text && styleOfChar == o.styleOfChar && styles == o.styles && para == o.para && items == o.items;
+}
+
+size_t ParaInput::Hash() const {
+    size_t h = std::hash<std::u32string>()(text);
+    for (size_t i = 0; i < styleOfChar.size(); ++i) {
+        if (i > 0 && styleOfChar[i] == styleOfChar[i - 1]) continue;
+        const CharStyle& s = styles[styleOfChar[i]];
+        h = Mix(h, i);
+        h = Mix(h, reinterpret_cast<size_t>(s.face));
+        h = Mix(h, std::hash<double>()(s.size));
+    }
+    return Mix(h, static_cast<size_t>(para.alignment));
+}
+
+SetParagraph::SetParagraph(ParaInput input) : fIn(std::move(input)) {
+    ++Settings();
+    Shape();
+}
+
+int64 CountSettings() { return Settings(); }
+
+
+void SetParagraph::ShapeRun(int32 start, int32 end, const std::u32string& text, int32 at) {
+    // [start, end) of `text` is shaped; its glyphs belong to the characters
+    // from `at` (or all to `at` when the text is not the paragraph's own).
+    const bool own = &text == &fIn.text;
+    const CharStyle& style = fIn.styles[fIn.styleOfChar[static_cast<size_t>(at)]];
+    const textfaces::Face* face = style.face;
+    if (!face || !face->hb || end <= start) return;
+    std::u32string shown(text.begin() + start, text.begin() + end);
+    for (char32_t& c : shown) c = Shown(c, style);
+    hb_buffer_t* buf = SharedBuffer();
+    hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(shown.data()), static_cast<int>(shown.size()), 0,
+                        static_cast<int>(shown.size()));
+    hb_buffer_guess_segment_properties(buf);
+    hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
+    hb_feature_t features[2];
+    unsigned nFeatures = 0;
+    if (!style.ligatures) {
+        hb_feature_from_string("-liga", -1, &features[nFeatures++]);
+        hb_feature_from_string("-clig", -1, &features[nFeatures++]);
+    }
+    hb_shape(face->hb, buf, features, nFeatures);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
+    const PMReal scale = style.size / face->unitsPerEm;
+    const PMReal sx = scale * style.horizontalScale, sy = scale * style.verticalScale;
+    for (unsigned g = 0; g < count; ++g) {
+        Glyph glyph;
+        glyph.id = info[g].codepoint;
+        glyph.offset = own ? start + static_cast<int32>(info[g].cluster) : at;
+        glyph.advance = pos[g].x_advance * sx;
+        glyph.dx = pos[g].x_offset * sx;
+        glyph.dy = pos[g].y_offset * sy;
+        const size_t o = static_cast<size_t>(glyph.offset);
+        if (fGlyphCount[o] == 0) fFirstGlyph[o] = static_cast<int32>(fGlyphs.size());
+        ++fGlyphCount[o];
+        fAdvance[o] += glyph.advance;
+        fGlyphs.push_back(glyph);
+    }
+    const PMReal track = style.tracking / 1000 * style.size;
+    if (own)
+        for (int32 i = start; i < end; ++i) fAdvance[static_cast<size_t>(i)] += track;
+    else
+        fAdvance[static_cast<size_t>(at)] += track * static_cast<PMReal>(end - start);
+}
+
+void SetParagraph::Shape() {
+    const int32 n = static_cast<int32>(fIn.text.size());
+    fFirstGlyph.assign(static_cast<size_t>(n), 0);
+    fGlyphCount.assign(static_cast<size_t>(n), 0);
+    fAdvance.assign(static_cast<size_t>(n), 0);
+    fGlyphs.reserve(static_cast<size_t>(n));
+    for (int32 i = 0; i < n;) {
+        const UTF32TextChar c = fIn.text[static_cast<size_t>(i)];
+        if (!IsSpecial(c)) {
+            int32 j = i + 1;
+            while (j < n && !IsSpecial(fIn.text[static_cast<size_t>(j)]) &&
+                   fIn.styleOfChar[static_cast<size_t>(j)] == fIn.styleOfChar[static_cast<size_t>(i)])
+                ++j;
+            ShapeRun(i, j, fIn.text, i);
+            i = j;
+            continue;
+        }
+        for (const ItemBox& item : fIn.items) {
+            if (item.offset != i) continue;
+            if (c == TextChars::kAnchoredObject) fAdvance[static_cast<size_t>(i)] = item.width;
+            if (c == TextChars::kTextVariable) ShapeRun(0, static_cast<int32>(item.text.size()), item.text, i);
+        }
+        ++i;
+    }
+    fBreaks.assign(static_cast<size_t>(n), LINEBREAK_NOBREAK);
+    static bool initialised = false;
+    if (!initialised) init_linebreak();
+    initialised = true;
+    if (n > 0)
+        set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(fIn.text.data()), static_cast<size_t>(n),
+                             fIn.para.english ? "en" : nullptr, fBreaks.data());
+    for (int32 i = 0; i + 1 < n; ++i)
+        if (fIn.styles[fIn.styleOfChar[static_cast<size_t>(i)]].noBreak &&
+            fIn.styles[fIn.styleOfChar[static_cast<size_t>(i + 1)]].noBreak)
+            fBreaks[static_cast<size_t>(i)] = LINEBREAK_NOBREAK;
+}
+
+const Glyph* SetParagraph::GlyphsOf(int32 offset, int32* count) const {
+    const size_t o = static_cast<size_t>(offset);
+    *count = o < fGlyphCount.size() ? fGlyphCount[o] : 0;
+    return *count > 0 ? &fGlyphs[static_cast<size_t>(fFirstGlyph[o])] : nullptr;
+}
+
+Glyph SetParagraph::HyphenFor(int32 offset) const {
+    Glyph g;
+    const CharStyle& style = fIn.styles[fIn.styleOfChar[static_cast<size_t>(offset)]];
+    if (!style.face || !style.face->hb) return g;
+    hb_codepoint_t id = 0;
+    if (!hb_font_get_nominal_glyph(style.face->hb, '-', &id)) return g;
+    g.id = id;
+    g.offset = offset;
+    g.advance = hb_font_get_glyph_h_advance(style.face->hb, id) * style.size / style.face->unitsPerEm *
+                style.horizontalScale;
+    return g;
+}
+
+std::vector<Glyph> SetParagraph::ShapeInStyle(int32 offset, const std::u32string& text) const {
+    std::vector<Glyph> out;
+    const CharStyle& style = fIn.styles[fIn.styleOfChar[static_cast<size_t>(offset)]];
+    if (!style.face || !style.face->hb || text.empty()) return out;
+    hb_buffer_t* buf = SharedBuffer();
+    hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(text.data()), static_cast<int>(text.size()), 0,
+                        static_cast<int>(text.size()));
+    hb_buffer_guess_segment_properties(buf);
+    hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
+    hb_shape(style.face->hb, buf, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
+    const PMReal scale = style.size / style.face->unitsPerEm;
+    for (unsigned g = 0; g < count; ++g) {
+        Glyph glyph;
+        glyph.id = info[g].codepoint;
+        glyph.offset = static_cast<int32>(info[g].cluster);
+        glyph.advance = pos[g].x_advance * scale * style.horizontalScale;
+        glyph.dx = pos[g].x_offset * scale * style.horizontalScale;
+        glyph.dy = pos[g].y_offset * scale * style.verticalScale;
+        out.push_back(glyph);
+    }
+    return out;
+}
+
+PMReal SetParagraph::HyphenWidth(int32 offset) const {
+    const uint32 style = fIn.styleOfChar[static_cast<size_t>(offset)];
+    if (fHyphenWidths.size() != fIn.styles.size()) fHyphenWidths.assign(fIn.styles.size(), -1);
+    if (fHyphenWidths[style] < 0) fHyphenWidths[style] = HyphenFor(offset).advance;
+    return fHyphenWidths[style];
+}
+
+// Where the word [start, end) may take a hyphen: positions before which
+// the line may end, by the dictionary and the paragraph's rules.
+std::vector<int32> SetParagraph::HyphenPoints(int32 start, int32 end) const {
+    std::vector<int32> out;
+    const ParaStyle& p = fIn.para;
+    HyphenDict* dict = (p.hyphenationMode >= 2 && p.english) ? EnglishDictionary() : nullptr;
+    if (!dict) return out;
+    // The letters of the word.
+    int32 a = start;
+    while (a < end && !IsLetter(fIn.text[static_cast<size_t>(a)])) ++a;
+    int32 e = a;
+    while (e < end && IsLetter(fIn.text[static_cast<size_t>(e)])) ++e;
+    const int32 letters = e - a;
+    if (letters < std::max(p.shortestWord, 2)) return out;
+    const UTF32TextChar first = fIn.text[static_cast<size_t>(a)];
+    if (!p.hyphenateCapitalized && HostUnicode::ToLower(first) != first) return out;
+    std::string word;
+    for (int32 k = a; k < e; ++k) AppendUTF8(&word, HostUnicode::ToLower(fIn.text[static_cast<size_t>(k)]));
+    for (int32 before : DictionaryPoints(dict, word)) {
+        const int32 after = letters - before;
+        if (before < std::max(p.hyphenateAfterFirst, 1) || after < std::max(p.hyphenateBeforeLast, 1)) continue;
+        const int32 at = a + before;
+        if (fGlyphCount[static_cast<size_t>(at)] > 0) out.push_back(at);
+    }
+    return out;
+}
+
+const std::vector<SetLine>& SetParagraph::LinesAt(int32 from, PMReal width) {
+    for (const auto& e : fLines)
+        if (e.first.first == from && e.first.second == width) return e.second;
+    ++Settings();
+    fLines.emplace_back(std::make_pair(from, width), Break(from, width));
+    return fLines.back().second;
+}
+
+std::vector<SetLine> SetParagraph::Break(int32 from, PMReal width) {
+    std::vector<SetLine> lines;
+    const std::u32string& text = fIn.text;
+    const ParaStyle& para = fIn.para;
+    const int32 n = static_cast<int32>(text.size());
+    auto styleAt = [&](int32 i) -> const CharStyle& { return fIn.styles[fIn.styleOfChar[static_cast<size_t>(i)]]; };
+    // A character that continues a cluster (a ligature's second letter)
+    // cannot start a line.
+    auto continues = [&](int32 i) {
+        return !IsSpecial(text[static_cast<size_t>(i)]) && fGlyphCount[static_cast<size_t>(i)] == 0 &&
+               styleAt(i).face != nullptr;
+    };
+    // The width from i to the next tab or line end (or, for a character
+    // tab, to its alignment character).
+    auto segment = [&](int32 i, UTF32TextChar alignTo) {
+        PMReal w = 0;
+        for (int32 k = i; k < n; ++k) {
+            const UTF32TextChar c = text[static_cast<size_t>(k)];
+            if (c == kTab || IsLineEnd(c) || (alignTo && c == alignTo)) break;
+            w += fAdvance[static_cast<size_t>(k)];
+        }
+        return w;
+    };
+    // Scratch space kept between paragraphs.
+    static std::vector<int32> stopOf;
+    static std::vector<PMReal> xBefore;
+    static std::vector<PMReal> advance;
+    stopOf.assign(static_cast<size_t>(n), -1);
+    xBefore.assign(static_cast<size_t>(n) + 1, 0);
+    advance.assign(static_cast<size_t>(n), 0);
+    auto tabAdvance = [&](int32 i, PMReal at) {
+        for (int32 s = 0; s < para.tabs.size(); ++s) {
+            const TabStop& stop = para.tabs[s];
+            if (stop.position <= at + kEpsilon) continue;
+            stopOf[static_cast<size_t>(i)] = s;
+            PMReal target = stop.position;
+            switch (stop.alignment) {
+                case 1: target -= segment(i + 1, 0) / 2; break;
+                case 2: target -= segment(i + 1, 0); break;
+                case 3: target -= segment(i + 1, stop.alignToChar ? stop.alignToChar : UTF32TextChar('.')); break;
+                default: break;
+            }
+            return std::isfinite(target) ? std::clamp<PMReal>(target - at, 0, kMaxTab) : 0;
+        }
+        return (std::floor(at / kDefaultTabInterval + kEpsilon) + 1) * kDefaultTabInterval - at;
+    };
+
+    for (int32 p = from; p < n;) {
+        SetLine line;
+        line.start = p;
+        const PMReal lineLeft = para.leftIndent + (p == 0 ? para.firstLineIndent : 0);
+        const PMReal avail = width - lineLeft - para.rightIndent;
+        PMReal x = 0;
+        int32 lastBreak = -1;
+        int32 end = -1;
+        for (int32 i = p; i < n; ++i) {
+            const UTF32TextChar c = text[static_cast<size_t>(i)];
+            xBefore[static_cast<size_t>(i)] = x;
+            if (IsLineEnd(c)) {
+                end = i + 1;
+                break;
+            }
+            const PMReal adv = c == kTab ? tabAdvance(i, lineLeft + x) : fAdvance[static_cast<size_t>(i)];
+            advance[static_cast<size_t>(i)] = adv;
+            if (!IsBlank(c) && i > p && x + adv > avail + kEpsilon && !continues(i)) {
+                // Does not fit: hyphenate the word, else break at the last
+                // opportunity, else before this character.
+                const int32 wordStart = lastBreak > p ? lastBreak : p;
+                int32 wordEnd = i;
+                while (wordEnd < n && fBreaks[static_cast<size_t>(wordEnd)] == LINEBREAK_NOBREAK) ++wordEnd;
+                int32 hyphenAt = -1;
+                for (int32 h : HyphenPoints(wordStart, std::min(wordEnd + 1, n)))
+                    if (h > p && h <= i && xBefore[static_cast<size_t>(h)] + HyphenWidth(h - 1) <= avail + kEpsilon)
+                        hyphenAt = h;
+                if (hyphenAt > 0) {
+                    end = hyphenAt;
+                    line.hyphenated = kTrue;
+                } else if (lastBreak > p) {
+                    end = lastBreak;
+                } else {
+                    end = i;
+                }
+                break;
+            }
+            x += adv;
+            if (fBreaks[static_cast<size_t>(i)] == LINEBREAK_ALLOWBREAK) lastBreak = i + 1;
+        }
+        if (end < 0) end = n;
+        while (end < n && end > p + 1 && continues(end)) --end;
+        if (end > p && text[static_cast<size_t>(end - 1)] == kSoftHyphen && !IsLineEnd(text[static_cast<size_t>(end)]))
+            line.hyphenated = kTrue;
+        line.end = end;
+
+        // Width and tabs; blanks at the line's end hang (a tab does not).
+        int32 lastInk = p;
+        for (int32 k = p; k < end; ++k) {
+            const UTF32TextChar c = text[static_cast<size_t>(k)];
+            if (c == kTab) {
+                line.tabAdvances.push_back(advance[static_cast<size_t>(k)]);
+                line.tabStops.push_back(stopOf[static_cast<size_t>(k)]);
+            }
+            if ((!IsBlank(c) || c == kTab) && !IsLineEnd(c)) {
+                line.naturalWidth = xBefore[static_cast<size_t>(k)] + advance[static_cast<size_t>(k)];
+                lastInk = k + 1;
+            }
+        }
+        if (line.hyphenated) line.naturalWidth += HyphenWidth(end - 1);
+
+        // Leading and the line's ascent and descent.
+        for (int32 k = p; k < end; ++k) {
+            const CharStyle& s = styleAt(k);
+            const PMReal lead = s.leading > 0 ? s.leading : s.pointSize * s.autoLeading / 100;
+            line.height = std::max(line.height, lead);
+            const PMReal asc = (s.face ? s.face->ascender : 0.8) * s.size * s.verticalScale + s.rise;
+            const PMReal desc = -(s.face ? s.face->descender : -0.2) * s.size * s.verticalScale - s.rise;
+            line.ascent = std::max(line.ascent, asc);
+            line.descent = std::max(line.descent, desc);
+            if (text[static_cast<size_t>(k)] == TextChars::kAnchoredObject)
+                for (const ItemBox& item : fIn.items)
+                    if (item.offset == k) {
+                        line.height = std::max(line.height, item.height);
+                        line.ascent = std::max(line.ascent, item.height);
+                    }
+        }
+
+        // Alignment: the last line of a paragraph (and a line ended by a
+        // forced break) follows the last-line rule of justified alignments.
+        const bool last = end > 0 && IsLineEnd(text[static_cast<size_t>(end - 1)]);
+        const PMReal room = avail - line.naturalWidth;
+        int32 align = para.alignment;
+        if (align >= 4 && align <= 6 && last) align -= 4;   // left, centre, right
+        line.left = lineLeft;
+        if (room > 0) {
+            if (align == 1) line.left += room / 2;
+            if (align == 2 || align == 9) line.left += room;
+            if (align >= 3 && align <= 6) {
+                int32 from2 = p;
+                for (int32 k = p; k < lastInk; ++k)
+                    if (text[static_cast<size_t>(k)] == kTab) from2 = k + 1;
+                int32 spaces = 0;
+                for (int32 k = from2; k < lastInk; ++k)
+                    if (IsWordSpace(text[static_cast<size_t>(k)])) ++spaces;
+                if (spaces > 0) {
+                    line.spaceExtra = room / spaces;
+                    line.stretchFrom = from2;
+                    line.stretchTo = lastInk;
+                    line.stretchCount = spaces;
+                }
+            }
+        }
+        lines.push_back(line);
+        p = end;
+    }
+    return lines;
+}
+
+}  // namespace textsetter

@@ -1,0 +1,208 @@
+// Setting a story's paragraphs into lines: shaping (HarfBuzz), Unicode line
+// breaking (libunibreak), hyphenation (libhyphen), tabs, indents and
+// alignment. The composition (TextComposition.cpp) places the lines in the
+// frames; the outputs draw them (OutputRender.cpp). Internal to the host
+// library.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Composition.h"
+#include "TextAttributes.h"
+#include "TextFaces.h"
+#include "UIDRef.h"
+
+namespace textsetter {
+
+// A character's formatting as the composition uses it.
+struct CharStyle {
+    const textfaces::Face* face = nullptr;
+    PMReal pointSize = 12;        // the size the leading follows
+    PMReal size = 12;             // the size the glyphs are set in (position, small capitals)
+    PMReal horizontalScale = 1;
+    PMReal verticalScale = 1;
+    PMReal tracking = 0;          // thousandths of an em
+    PMReal rise = 0;              // baseline shift and position, upwards
+    int32 capitalization = 0;
+    bool16 ligatures = kTrue;
+    bool16 noBreak = kFalse;
+    PMReal leading = 0;           // 0: auto
+    PMReal autoLeading = 120;     // percent of the point size
+    UID color;
+    PMReal tint = 100;
+    bool16 underline = kFalse;
+    bool16 strikethrough = kFalse;
+    // A line's own colour, tint, weight and offset (below the baseline for
+    // an underline, above it for a strikethrough); invalid and 0 or less:
+    // the text's colour and tint, the face's weight and offset.
+    struct Decoration {
+        UID color;
+        PMReal tint = 0;
+        PMReal weight = 0;
+        PMReal offset = 0;
+        bool operator==(const Decoration& o) const {
+            return color == o.color && tint == o.tint && weight == o.weight && offset == o.offset;
+        }
+    };
+    Decoration underlineLine;
+    Decoration strikethroughLine;
+    bool operator==(const CharStyle& o) const;
+};
+
+struct RuleStyle {
+    bool16 on = kFalse;
+    PMReal weight = 1;
+    UID color;
+    PMReal tint = 100;
+    PMReal offset = 0;
+    PMReal leftIndent = 0;
+    PMReal rightIndent = 0;
+    int32 width = 1;              // 1 column, 2 text
+    bool operator==(const RuleStyle& o) const;
+};
+
+// A paragraph's formatting as the composition uses it.
+struct ParaStyle {
+    int32 alignment = 0;
+    PMReal leftIndent = 0;
+    PMReal rightIndent = 0;
+    PMReal firstLineIndent = 0;
+    PMReal spaceBefore = 0;
+    PMReal spaceAfter = 0;
+    int32 hyphenationMode = 0;    // 0 off, 1 manual (soft hyphens), 2 and 3 dictionary
+    bool16 hyphenateCapitalized = kTrue;
+    int32 hyphenateAfterFirst = 2;
+    int32 hyphenateBeforeLast = 2;
+    int32 shortestWord = 5;
+    bool16 english = kTrue;       // the language has the installed dictionary
+    TabStopTable tabs;
+    bool16 keepTogether = kFalse;     // keep first and last lines apply
+    bool16 keepAllLines = kFalse;
+    int32 keepFirstLines = 1;
+    int32 keepLastLines = 1;
+    int32 keepWithNext = 0;
+    int32 startParagraph = 0;     // 0 anywhere, 1 next column, 2..5 next frame
+    RuleStyle ruleAbove;
+    RuleStyle ruleBelow;
+    bool operator==(const ParaStyle& o) const;
+};
+
+// Room an owned item takes: an anchored object's size, a variable's text.
+struct ItemBox {
+    int32 offset = 0;             // in the paragraph
+    PMReal width = 0;
+    PMReal height = 0;
+    std::u32string text;          // a text variable's current text
+    bool operator==(const ItemBox& o) const {
+        return offset == o.offset && width == o.width && height == o.height && text == o.text;
+    }
+};
+
+// What a paragraph's setting depends on.
+struct ParaInput {
+    std::u32string text;                  // with its final break character
+    std::vector<uint32> styleOfChar;      // index into styles
+    std::vector<CharStyle> styles;
+    ParaStyle para;
+    std::vector<ItemBox> items;
+    bool operator==(const ParaInput& o) const;
+    size_t Hash() const;
+};
+
+struct Glyph {
+    uint32 id = 0;
+    int32 offset = 0;             // the character (cluster start) in the paragraph
+    PMReal advance = 0;
+    PMReal dx = 0;
+    PMReal dy = 0;
+};
+
+// One line of a paragraph, offsets in the paragraph.
+struct SetLine {
+    int32 start = 0;
+    int32 end = 0;
+    PMReal height = 0;            // the leading
+    PMReal ascent = 0;
+    PMReal descent = 0;           // positive, below the baseline
+    PMReal left = 0;              // x of the first character in the column
+    PMReal naturalWidth = 0;      // without hanging blanks
+    PMReal spaceExtra = 0;        // added to each word space in [stretchFrom, stretchTo)
+    int32 stretchFrom = 0;
+    int32 stretchTo = 0;
+    int32 stretchCount = 0;       // the word spaces in [stretchFrom, stretchTo)
+    bool16 hyphenated = kFalse;
+    std::vector<PMReal> tabAdvances;   // the width of each tab, in order
+    std::vector<int32> tabStops;       // the stop each tab went to; -1 for a default stop
+};
+
+// A paragraph shaped once; its lines for each width it was set at.
+class SetParagraph {
+public:
+    explicit SetParagraph(ParaInput input);
+    const ParaInput& Input() const { return fIn; }
+    // The lines from offset `from` in a column of the width.
+    const std::vector<SetLine>& LinesAt(int32 from, PMReal width);
+    // The glyphs of the character (none for breaks, tabs, anchored objects).
+    const Glyph* GlyphsOf(int32 offset, int32* count) const;
+    PMReal AdvanceOf(int32 offset) const { return fAdvance[static_cast<size_t>(offset)]; }
+    // The hyphen's glyph in the style of the character.
+    Glyph HyphenFor(int32 offset) const;
+    // The text shaped in the style of the character (a tab's leader).
+    std::vector<Glyph> ShapeInStyle(int32 offset, const std::u32string& text) const;
+
+private:
+    void Shape();
+    void ShapeRun(int32 start, int32 end, const std::u32string& text, int32 at);
+    std::vector<SetLine> Break(int32 from, PMReal width);
+    PMReal HyphenWidth(int32 offset) const;
+    std::vector<int32> HyphenPoints(int32 start, int32 end) const;
+
+    ParaInput fIn;
+    std::vector<Glyph> fGlyphs;            // in character order
+    std::vector<int32> fFirstGlyph;        // per character; fGlyphs.size() for none
+    std::vector<int32> fGlyphCount;
+    std::vector<PMReal> fAdvance;          // per character
+    std::vector<char> fBreaks;             // libunibreak's verdict after each character
+    mutable std::vector<PMReal> fHyphenWidths;   // per style; below 0 until asked
+    std::vector<std::pair<std::pair<int32, PMReal>, std::vector<SetLine>>> fLines;
+};
+
+// Paragraphs shaped plus paragraphs broken at a new width, this host run.
+int64 CountSettings();
+
+// Characters with a meaning of their own for the setter.
+bool IsLineEnd(UTF32TextChar c);
+bool IsWordSpace(UTF32TextChar c);
+
+}  // namespace textsetter
+
+// ---- a story composed into its frames (TextComposition.cpp)
+
+namespace textsetter {
+
+// A composed line with what drawing it needs.
+struct PlacedLine {
+    std::shared_ptr<SetParagraph> paragraph;
+    int32 paragraphStart = 0;     // in the story
+    SetLine set;
+    bool16 firstOfParagraph = kFalse;
+    bool16 lastOfParagraph = kFalse;
+};
+
+// The story's composition and, line for line, its placed lines; false for
+// no story.
+bool16 ComposeDetailed(const UIDRef& story, StoryComposition* result, std::vector<PlacedLine>* placed);
+
+// The geometry of a text frame's columns (inner coordinates).
+struct ColumnGeometry {
+    int32 columns = 1;
+    PMReal left = 0;              // the first column's left edge
+    PMReal top = 0;
+    PMReal width = 0;
+    PMReal height = 0;
+    PMReal gutter = 0;
+};
+ColumnGeometry GetColumnGeometry(const UIDRef& frame);
+
+}  // namespace textsetter

@@ -1,0 +1,509 @@
+// Typesetting with the machine's fonts: relations that hold for any sane
+// typesetter, exact counts for the pinned fonts (Liberation, DejaVu), tabs,
+// indents, alignment, hyphenation, fallback faces and incremental
+// composition.
+#include <functional>
+
+#include "Appearance.h"
+#include "CaseName.h"
+#include "DocumentPreferences.h"
+#include "TextTestSupport.h"
+
+namespace {
+
+constexpr const char* kProse =
+    "Typesetting turns a manuscript into pages: the compositor chooses where every line ends, "
+    "hyphenates the words that would leave wide gaps, and keeps the columns even from top to "
+    "bottom. Readers notice none of this when it is done well.";
+
+class TypesettingTest : public TextTest {
+protected:
+    void SetUp() override {
+        TextTest::SetUp();
+        UseFont("Liberation Serif", "Regular", 12, 0);
+    }
+
+    std::vector<ComposedLine> LinesOf(const UIDRef& frame) {
+        StoryComposition c;
+        EXPECT_TRUE(HostComposition::Compose(StoryOf(frame), &c));
+        std::vector<ComposedLine> out;
+        for (const ComposedLine& l : c.lines)
+            if (l.frame == frame.GetUID()) out.push_back(l);
+        return out;
+    }
+    // A frame tall enough for everything, holding the text.
+    UIDRef TallFrame(PMReal width, const std::string& text) {
+        UIDRef frame = Frame(10, 10, width, 700);
+        Put(StoryOf(frame), text);
+        return frame;
+    }
+    void ApplyChars(const UIDRef& story, ClassID cls, const AttrValue& v) {
+        ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 0, HostText::GetLength(story), OneAttr(cls, v)));
+    }
+    void ApplyPara(const UIDRef& story, ClassID cls, const AttrValue& v) {
+        ASSERT_EQ(kSuccess, HostText::ApplyParagraphAttributes(story, 0, HostText::GetLength(story), OneAttr(cls, v)));
+    }
+};
+
+// ---------------------------------------------------------------- relations
+
+TEST_F(TypesettingTest, AWiderFrameNeverTakesMoreLines) {
+    for (int32 hyphenation : {0, 3}) {
+        SCOPED_TRACE(hyphenation);
+        int32 previous = 1 << 30;
+        for (PMReal width = 60; width <= 420; width += 15) {
+            UIDRef frame = TallFrame(width, kProse);
+            ApplyPara(StoryOf(frame), kTextAttrHyphenationModeBoss, AttrValue::Int32(hyphenation));
+            const int32 lines = HostComposition::CountFrameLines(frame);
+            EXPECT_LE(lines, previous) << "width " << width;
+            previous = lines;
+        }
+    }
+}
+
+TEST_F(TypesettingTest, ALargerSizeNeverFitsMoreCharacters) {
+    int32 previous = 1 << 30;
+    for (PMReal size = 6; size <= 30; size += 2) {
+        UIDRef frame = Frame(10, 10, 200, 120);
+        Put(StoryOf(frame), kProse);
+        ApplyChars(StoryOf(frame), kTextAttrPointSizeBoss, AttrValue::Real(size));
+        int32 start = 0, end = 0;
+        ASSERT_TRUE(HostComposition::GetFrameTextRange(frame, &start, &end));
+        EXPECT_LE(end, previous) << "size " << size;
+        previous = end;
+    }
+}
+
+struct WidthCase {
+    const char* name;
+    ClassID cls;
+    AttrValue value;
+};
+
+class WiderText : public TypesettingTest, public ::testing::WithParamInterface<WidthCase> {};
+
+// The same word set plain and with the attribute: the attribute widens it.
+TEST_P(WiderText, IsWiderThanPlainText) {
+    UIDRef plain = TallFrame(400, "compositor");
+    UIDRef changed = TallFrame(400, "compositor");
+    ApplyChars(StoryOf(changed), GetParam().cls, GetParam().value);
+    ASSERT_EQ(1u, LinesOf(plain).size());
+    ASSERT_EQ(1u, LinesOf(changed).size());
+    EXPECT_GT(LinesOf(changed)[0].width, LinesOf(plain)[0].width + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Attributes, WiderText,
+                         ::testing::Values(WidthCase{"Tracking", kTextAttrTrackBoss, AttrValue::Real(100)},
+                                           WidthCase{"HorizontalScale", kTextAttrHorizontalScaleBoss, AttrValue::Real(150)},
+                                           WidthCase{"AllCapitals", kTextAttrCapitalModeBoss, AttrValue::Int32(2)},
+                                           WidthCase{"LargerSize", kTextAttrPointSizeBoss, AttrValue::Real(14)}),
+                         CaseNameOf<&WidthCase::name>());
+
+TEST_F(TypesettingTest, SuperscriptAndSubscriptAreSmallerAsTheTextPreferencesSay) {
+    UIDRef plain = TallFrame(400, "compositor");
+    const PMReal width = LinesOf(plain)[0].width;
+    TextPrefs prefs;
+    ASSERT_TRUE(HostPreferences::GetTextPrefs(fDoc, &prefs));
+    for (int32 position : {IDrawingStyle::kPositionSuperscript, IDrawingStyle::kPositionSubscript}) {
+        SCOPED_TRACE(position);
+        UIDRef frame = TallFrame(400, "compositor");
+        ApplyChars(StoryOf(frame), kTextAttrPositionModeBoss, AttrValue::Int32(position));
+        EXPECT_NEAR(width * prefs.superscriptSize / 100, LinesOf(frame)[0].width, 1e-6);
+    }
+}
+
+TEST_F(TypesettingTest, JustifiedLinesFillTheirMeasureAndTheLastLineDoesNot) {
+    UIDRef frame = TallFrame(180, kProse);
+    ApplyPara(StoryOf(frame), kTextAttrAlignmentBoss, AttrValue::Int32(4));   // justify, last line left
+    std::vector<ComposedLine> lines = LinesOf(frame);
+    ASSERT_GT(lines.size(), 3u);
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        EXPECT_NEAR(0, lines[i].left, 1e-9) << i;
+        EXPECT_NEAR(180, lines[i].width, 1e-6) << i;
+    }
+    EXPECT_LT(lines.back().width, 180 - 1);
+}
+
+struct AlignCase {
+    const char* name;
+    int32 alignment;
+    double share;   // of the free room left of the line
+};
+
+class Alignment : public TypesettingTest, public ::testing::WithParamInterface<AlignCase> {};
+
+TEST_P(Alignment, PlacesTheLineInItsColumn) {
+    UIDRef frame = TallFrame(300, "A short line");
+    ApplyPara(StoryOf(frame), kTextAttrAlignmentBoss, AttrValue::Int32(GetParam().alignment));
+    std::vector<ComposedLine> lines = LinesOf(frame);
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_NEAR(GetParam().share * (300 - lines[0].width), lines[0].left, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Alignment,
+                         ::testing::Values(AlignCase{"Left", 0, 0}, AlignCase{"Centre", 1, 0.5}, AlignCase{"Right", 2, 1},
+                                           AlignCase{"JustifiedLastLineLeft", 4, 0},
+                                           AlignCase{"JustifiedLastLineCentred", 5, 0.5},
+                                           AlignCase{"JustifiedLastLineRight", 6, 1}),
+                         CaseNameOf<&AlignCase::name>());
+
+// ---------------------------------------------------------------- exact counts with the pinned fonts
+
+struct CountCase {
+    const char* name;
+    const char* family;
+    const char* face;
+    PMReal size;
+    PMReal width;
+    int32 lines;
+};
+
+class ExactCounts : public TypesettingTest, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(ExactCounts, OfTheProse) {
+    const CountCase& c = GetParam();
+    UseFont(c.family, c.face, c.size, 0);
+    UIDRef frame = TallFrame(c.width, kProse);
+    EXPECT_EQ(c.lines, HostComposition::CountFrameLines(frame));
+    EXPECT_EQ(0, HostFonts::CountMissingFonts(fDoc));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, ExactCounts,
+    ::testing::Values(CountCase{"LiberationSerif12", "Liberation Serif", "Regular", 12, 200, 7},
+                      CountCase{"LiberationSans12", "Liberation Sans", "Regular", 12, 200, 7},
+                      CountCase{"LiberationSansBold12", "Liberation Sans", "Bold", 12, 200, 8},
+                      CountCase{"LiberationMono10", "Liberation Mono", "Regular", 10, 200, 8},
+                      CountCase{"DejaVuSans10", "DejaVu Sans", "Book", 10, 200, 7},
+                      CountCase{"DejaVuSerifItalic11", "DejaVu Serif", "Italic", 11, 250, 6}),
+    CaseNameOf<&CountCase::name>());
+
+TEST_F(TypesettingTest, AThreadOfTwoFramesHoldsALongStory) {
+    UIDRef first = Frame(10, 10, 200, 100);
+    UIDRef second = Frame(10, 200, 200, 100);
+    UIDRef story = StoryOf(first);
+    std::string text;
+    for (int i = 0; i < 3; ++i) text += std::string(kProse) + "\r";
+    Put(story, text);
+    EXPECT_TRUE(HostComposition::IsOverset(first));
+    ASSERT_EQ(kSuccess, HostStories::LinkFrames(first, second));
+    // 12 pt Liberation Serif on 14.4 pt lines: 6 lines a frame.
+    EXPECT_EQ(6, HostComposition::CountFrameLines(first));
+    EXPECT_EQ(6, HostComposition::CountFrameLines(second));
+    EXPECT_TRUE(HostComposition::IsOverset(story));
+    // 3 paragraphs of 7 lines and the empty last paragraph: 22 lines.
+    EXPECT_EQ(10, HostComposition::CountOversetLines(story));
+}
+
+// ---------------------------------------------------------------- paragraph formatting
+
+TEST_F(TypesettingTest, IndentsNarrowTheLines) {
+    UIDRef frame = TallFrame(200, kProse);
+    UIDRef story = StoryOf(frame);
+    const size_t plain = LinesOf(frame).size();
+    ApplyPara(story, kTextAttrLeftIndentBoss, AttrValue::Real(20));
+    ApplyPara(story, kTextAttrRightIndentBoss, AttrValue::Real(10));
+    ApplyPara(story, kTextAttrFirstLineIndentBoss, AttrValue::Real(15));
+    std::vector<ComposedLine> lines = LinesOf(frame);
+    ASSERT_GE(lines.size(), plain);
+    EXPECT_NEAR(35, lines[0].left, 1e-9);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_NEAR(20, lines[i].left, 1e-9) << i;
+        EXPECT_LE(lines[i].left + lines[i].width, 190 + 1e-6) << i;
+    }
+}
+
+TEST_F(TypesettingTest, SpaceBeforeAndAfterSeparateParagraphsButNotAtAColumnTop) {
+    UIDRef frame = TallFrame(300, "One\rTwo");
+    UIDRef story = StoryOf(frame);
+    ApplyPara(story, kTextAttrSpaceBeforeBoss, AttrValue::Real(6));
+    ApplyPara(story, kTextAttrSpaceAfterBoss, AttrValue::Real(4));
+    std::vector<ComposedLine> lines = LinesOf(frame);
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_NEAR(0, lines[0].top, 1e-9);
+    EXPECT_NEAR(lines[0].height + 4 + 6, lines[1].top, 1e-9);
+}
+
+TEST_F(TypesettingTest, TabStopsAlignTheTextAfterThem) {
+    struct Case {
+        const char* label;
+        int32 alignment;
+        UTF32TextChar alignTo;
+        const char* after;
+        PMReal expectedEnd;   // where the text after the tab ends, -1: stop + its width
+    } cases[] = {
+        {"left", 0, 0, "77", -1},
+        {"right", 2, 0, "77", 150},
+        {"centre", 1, 0, "77", -2},
+        {"decimal", 3, '.', "3.25", -3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        UIDRef frame = TallFrame(300, std::string("x\t") + c.after);
+        UIDRef reference = TallFrame(300, c.after);
+        UIDRef decimals = TallFrame(300, ".25");
+        TabStopTable tabs;
+        TabStop stop;
+        stop.position = 150;
+        stop.alignment = c.alignment;
+        stop.alignToChar = c.alignTo;
+        tabs.Insert(stop);
+        ApplyPara(StoryOf(frame), kTextAttrTabsBoss, AttrValue::Tabs(tabs));
+        const PMReal width = LinesOf(reference)[0].width;
+        PMReal expected = c.expectedEnd;
+        if (expected == -1) expected = 150 + width;
+        if (expected == -2) expected = 150 + width / 2;
+        if (expected == -3) expected = 150 + LinesOf(decimals)[0].width;
+        EXPECT_NEAR(expected, LinesOf(frame)[0].width, 1e-6);
+    }
+    // Without stops, tabs fall on every 36 points.
+    UIDRef frame = TallFrame(300, "x\ty");
+    UIDRef y = TallFrame(300, "y");
+    EXPECT_NEAR(36 + LinesOf(y)[0].width, LinesOf(frame)[0].width, 1e-6);
+}
+
+TEST_F(TypesettingTest, HyphenationSplitsWordsOnlyWhenTheParagraphAsksForIt) {
+    for (int32 mode : {0, 3}) {
+        SCOPED_TRACE(mode);
+        UIDRef frame = TallFrame(60, "The characteristically international representatives negotiated.");
+        ApplyPara(StoryOf(frame), kTextAttrHyphenationModeBoss, AttrValue::Int32(mode));
+        int32 hyphenated = 0;
+        for (const ComposedLine& l : LinesOf(frame)) hyphenated += l.hyphenated ? 1 : 0;
+        if (mode == 0) EXPECT_EQ(0, hyphenated);
+        else EXPECT_GT(hyphenated, 0);
+    }
+    // A soft hyphen is a place to break, shown only at a line's end.
+    UIDRef soft = TallFrame(40, "hyphen\xC2\xAD" "ation");
+    std::vector<ComposedLine> lines = LinesOf(soft);
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_TRUE(lines[0].hyphenated);
+    EXPECT_EQ(7, lines[0].end);
+}
+
+TEST_F(TypesettingTest, VerticalJustificationMovesLinesButNotTheRange) {
+    struct Case {
+        int32 mode;
+        double share;
+    } cases[] = {{kVJTop, 0}, {kVJCenter, 0.5}, {kVJBottom, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        UIDRef frame = Frame(10, 10, 300, 100);
+        Put(StoryOf(frame), "One\rTwo");
+        ASSERT_EQ(kSuccess, HostStories::SetVerticalJustification(frame, c.mode));
+        std::vector<ComposedLine> lines = LinesOf(frame);
+        ASSERT_EQ(2u, lines.size());
+        const PMReal used = lines[0].height + lines[1].height;
+        EXPECT_NEAR(c.share * (100 - used), lines[0].top, 1e-6);
+        int32 start = 0, end = 0;
+        ASSERT_TRUE(HostComposition::GetFrameTextRange(frame, &start, &end));
+        EXPECT_EQ(8, end);
+    }
+    UIDRef frame = Frame(10, 10, 300, 100);
+    Put(StoryOf(frame), "One\rTwo\rThree");
+    ASSERT_EQ(kSuccess, HostStories::SetVerticalJustification(frame, kVJJustify));
+    std::vector<ComposedLine> lines = LinesOf(frame);
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_NEAR(100, lines[2].top + lines[2].height, 1e-6);
+}
+
+TEST_F(TypesettingTest, KeepingAllLinesTogetherMovesTheParagraphToTheNextFrame) {
+    UIDRef first = Frame(10, 10, 200, 50);    // 3 lines of 14.4
+    UIDRef second = Frame(10, 200, 200, 100);
+    UIDRef story = StoryOf(first);
+    ASSERT_EQ(kSuccess, HostStories::LinkFrames(first, second));
+    Put(story, std::string("Opening line\r") + kProse);
+    EXPECT_EQ(3, HostComposition::CountFrameLines(first));
+    ASSERT_EQ(kSuccess, HostText::ApplyParagraphAttributes(story, 14, 1, OneAttr(ClassID(0x1B40), AttrValue::Bool(kTrue))));
+    EXPECT_EQ(1, HostComposition::CountFrameLines(first));
+    EXPECT_EQ(second.GetUID(), HostComposition::GetFrameShowing(story, 14));
+}
+
+TEST_F(TypesettingTest, LinesKeptTogetherLeaveAtLeastTheFirstAndLastLinesTogether) {
+    const int32 n = static_cast<int32>(LinesOf(TallFrame(300, kProse)).size());
+    ASSERT_GE(n, 4);
+    struct Case {
+        const char* label;
+        int32 first, last;
+        int32 linesInFirstFrame;
+    } cases[] = {
+        {"one line short: the last two lines go on", 1, 2, 1 + n - 2},
+        {"first lines: all stay", 2, 1, 1 + n - 1},
+        {"more first lines than fit: the paragraph goes on", n, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        UIDRef first = Frame(10, 10, 300, 14.4 * n + 1);   // "One" and all prose lines but one
+        UIDRef second = Frame(10, 400, 300, 200);
+        UIDRef story = StoryOf(first);
+        ASSERT_EQ(kSuccess, HostStories::LinkFrames(first, second));
+        Put(story, std::string("One\r") + kProse);
+        EXPECT_EQ(n, HostComposition::CountFrameLines(first));
+        AttributeBossList keep;
+        keep.ApplyAttribute(ClassID(0x1B38), AttrValue::Bool(kTrue));
+        keep.ApplyAttribute(ClassID(0x1B3A), AttrValue::Int16(static_cast<int16>(c.first)));
+        keep.ApplyAttribute(ClassID(0x1B3B), AttrValue::Int16(static_cast<int16>(c.last)));
+        ASSERT_EQ(kSuccess, HostText::ApplyParagraphAttributes(story, 4, 1, keep));
+        EXPECT_EQ(c.linesInFirstFrame, HostComposition::CountFrameLines(first));
+    }
+}
+
+TEST_F(TypesettingTest, BalancedColumnsShareTheLastFramesLines) {
+    for (bool balance : {false, true}) {
+        SCOPED_TRACE(balance);
+        UIDRef frame = Frame(10, 10, 400, 300, 2, 12);
+        ASSERT_EQ(kSuccess, HostStories::SetColumns(frame, 2, 12));
+        ASSERT_EQ(kSuccess, HostStories::SetColumnBalance(frame, balance));
+        Put(StoryOf(frame), kProse);
+        int32 perColumn[2] = {0, 0};
+        for (const ComposedLine& l : LinesOf(frame)) ++perColumn[l.column];
+        if (balance) {
+            EXPECT_LE(std::abs(perColumn[0] - perColumn[1]), 1);
+            EXPECT_GT(perColumn[1], 0);
+        } else {
+            EXPECT_EQ(0, perColumn[1]);
+        }
+        int32 start = 0, end = 0;
+        ASSERT_TRUE(HostComposition::GetFrameTextRange(frame, &start, &end));
+        EXPECT_EQ(HostText::GetLength(StoryOf(frame)), end);
+    }
+}
+
+TEST_F(TypesettingTest, AHeadingKeptWithTheNextParagraphMovesWithIt) {
+    UIDRef first = Frame(10, 10, 300, 50);    // 3 lines of 14.4
+    UIDRef second = Frame(10, 200, 300, 100);
+    UIDRef story = StoryOf(first);
+    ASSERT_EQ(kSuccess, HostStories::LinkFrames(first, second));
+    Put(story, std::string("One\rTwo\rHeading\r") + kProse);
+    EXPECT_EQ(3, HostComposition::CountFrameLines(first));
+    // "Heading" (from 8) keeps with 2 lines of the prose: both go on.
+    ASSERT_EQ(kSuccess, HostText::ApplyParagraphAttributes(story, 8, 1, OneAttr(ClassID(0x1B39), AttrValue::Int16(2))));
+    EXPECT_EQ(2, HostComposition::CountFrameLines(first));
+    EXPECT_EQ(second.GetUID(), HostComposition::GetFrameShowing(story, 8));
+}
+
+// ---------------------------------------------------------------- fonts
+
+TEST_F(TypesettingTest, AMissingFamilyIsReportedAndFallsBackToTheDefaultFace) {
+    UIDRef missing = TallFrame(200, kProse);
+    UIDRef fallback = TallFrame(200, kProse);
+    ApplyChars(StoryOf(missing), kTextAttrFontUIDBoss,
+               AttrValue::MakeUID(HostFonts::FindFamily(fDoc, "Nowhere Sans", kTrue)));
+    auto fonts = HostFonts::GetMissingFonts(fDoc);
+    ASSERT_EQ(1u, fonts.size());
+    EXPECT_EQ(PMString("Nowhere Sans"), fonts[0].first);
+    std::vector<ComposedLine> a = LinesOf(missing), b = LinesOf(fallback);
+    ASSERT_EQ(b.size(), a.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(b[i].end, a[i].end);
+        EXPECT_DOUBLE_EQ(b[i].width, a[i].width);
+    }
+    // Another family sets other lines.
+    ApplyChars(StoryOf(fallback), kTextAttrFontUIDBoss,
+               AttrValue::MakeUID(HostFonts::FindFamily(fDoc, "Liberation Mono", kTrue)));
+    EXPECT_NE(LinesOf(fallback).size(), LinesOf(missing).size());
+}
+
+// ---------------------------------------------------------------- incremental composition
+
+TEST_F(TypesettingTest, AnEditSetsOnlyTheParagraphItTouches) {
+    UIDRef frame = TallFrame(200, "");
+    UIDRef story = StoryOf(frame);
+    std::string text;
+    for (int i = 0; i < 20; ++i) text += "Paragraph " + std::to_string(i) + " of the story, long enough for two lines.\r";
+    Put(story, text);
+    HostComposition::Recompose(story);
+    const int64 before = HostComposition::CountParagraphSettings();
+    HostComposition::CountFrameLines(frame);
+    EXPECT_EQ(before, HostComposition::CountParagraphSettings());
+    ASSERT_EQ(kSuccess, HostText::InsertText(story, 600, WideString("more ")));
+    HostComposition::CountFrameLines(frame);
+    EXPECT_LE(HostComposition::CountParagraphSettings() - before, 2);   // shaped, then broken at the width
+    // The lines equal those of a story composed afresh.
+    UIDRef fresh = TallFrame(200, Text(story).substr(0, Text(story).size() - 1));
+    std::vector<ComposedLine> a = LinesOf(frame), b = LinesOf(fresh);
+    ASSERT_EQ(b.size(), a.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(b[i].start, a[i].start);
+        EXPECT_EQ(b[i].end, a[i].end);
+        EXPECT_DOUBLE_EQ(b[i].top, a[i].top);
+    }
+}
+
+// After each edit the composition kept from before gives the lines that
+// composing afresh gives.
+struct EditCase {
+    const char* name;
+    std::function<void(TypesettingTest&, const UIDRef& story)> edit;
+};
+
+class IncrementalEdits : public TypesettingTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(IncrementalEdits, GiveTheLinesOfAFreshComposition) {
+    UIDRef frame = Frame(10, 10, 180, 300);
+    UIDRef story = StoryOf(frame);
+    for (int i = 0; i < 6; ++i) Put(story, std::string(kProse) + "\r");
+    HostComposition::Recompose(story);
+    for (int round = 0; round < 3; ++round) {
+        GetParam().edit(*this, story);
+        StoryComposition kept, fresh;
+        ASSERT_TRUE(HostComposition::Compose(story, &kept));
+        ASSERT_EQ(kSuccess, HostComposition::Recompose(story));
+        ASSERT_TRUE(HostComposition::Compose(story, &fresh));
+        ASSERT_EQ(fresh.lines.size(), kept.lines.size()) << "round " << round;
+        for (size_t i = 0; i < kept.lines.size(); ++i) {
+            EXPECT_EQ(fresh.lines[i].start, kept.lines[i].start) << i;
+            EXPECT_EQ(fresh.lines[i].end, kept.lines[i].end) << i;
+            EXPECT_DOUBLE_EQ(fresh.lines[i].top, kept.lines[i].top) << i;
+            EXPECT_DOUBLE_EQ(fresh.lines[i].width, kept.lines[i].width) << i;
+        }
+        EXPECT_EQ(fresh.oversetStart, kept.oversetStart);
+        EXPECT_EQ(fresh.oversetLines, kept.oversetLines);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, IncrementalEdits,
+    ::testing::Values(
+        EditCase{"InsertWords", [](TypesettingTest&, const UIDRef& s) { HostText::InsertText(s, 300, WideString("new words ")); }},
+        EditCase{"SplitAParagraph", [](TypesettingTest&, const UIDRef& s) { HostText::InsertText(s, 250, WideString("\r")); }},
+        EditCase{"JoinParagraphs",
+                 [](TypesettingTest&, const UIDRef& s) {
+                     const std::string text = HostText::GetText(s).GetUTF8String();
+                     HostText::DeleteText(s, static_cast<int32>(text.find('\r')), 1);
+                 }},
+        EditCase{"DeleteAtTheStart", [](TypesettingTest&, const UIDRef& s) { HostText::DeleteText(s, 0, 12); }},
+        EditCase{"InsertAtTheEnd",
+                 [](TypesettingTest&, const UIDRef& s) {
+                     HostText::InsertText(s, HostText::GetLength(s) - 1, WideString(" and more at the end"));
+                 }},
+        EditCase{"ResizeOneParagraph",
+                 [](TypesettingTest&, const UIDRef& s) {
+                     HostText::ApplyCharacterAttributes(s, 240, 30, OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(16)));
+                 }},
+        EditCase{"EditTheRootStyle",
+                 [](TypesettingTest&, const UIDRef& s) {
+                     const UIDRef doc = HostText::GetDocument(s);
+                     const UIDRef root(doc.GetDataBase(), HostTextStyles::GetRootStyle(doc, kParagraphStyleKind));
+                     AttrValue size;
+                     HostText::GetEffectiveAttribute(s, 0, kTextAttrPointSizeBoss, &size);
+                     HostTextStyles::AddStyleAttributes(root, OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(size.GetReal() + 1)));
+                 }}),
+    CaseNameOf<&EditCase::name>());
+
+TEST_F(TypesettingTest, AddingAFrameToTheThreadSetsNoParagraphAgain) {
+    UIDRef first = Frame(10, 10, 200, 60);
+    UIDRef second = Frame(10, 200, 200, 60);
+    UIDRef story = StoryOf(first);
+    std::string text;
+    for (int i = 0; i < 8; ++i) text += std::string("Paragraph number ") + std::to_string(i) + " is here.\r";
+    Put(story, text);
+    HostComposition::Recompose(story);
+    const int64 before = HostComposition::CountParagraphSettings();
+    ASSERT_EQ(kSuccess, HostStories::LinkFrames(first, second));
+    int32 start = 0, end = 0;
+    ASSERT_TRUE(HostComposition::GetFrameTextRange(second, &start, &end));
+    EXPECT_GT(end, start);
+    EXPECT_EQ(before, HostComposition::CountParagraphSettings());
+}
+
+}  // namespace
