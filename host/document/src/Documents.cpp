@@ -81,6 +81,7 @@ bool FillNewDocument(Doc* d, const NewDocumentOptions& o) {
     m->baseName = PMString("Master");
     UID mp = NewPage(d, master, -1, o.pageWidth, o.pageHeight);
     PageRec* mpr = Find(d->pageRecs, mp);
+    if (!mpr) return false;
     PMReal margins[4] = {o.marginLeft, o.marginTop, o.marginRight, o.marginBottom};
     std::copy(margins, margins + 4, mpr->margins);
     for (int32 i = 0; i < o.pageCount; ++i) {
@@ -88,6 +89,7 @@ bool FillNewDocument(Doc* d, const NewDocumentOptions& o) {
         UID page = NewPage(d, spread, -1, o.pageWidth, o.pageHeight);
         if (!page.IsValid()) return false;
         PageRec* pr = Find(d->pageRecs, page);
+        if (!pr) return false;
         std::copy(margins, margins + 4, pr->margins);
         pr->master = master;
     }
