@@ -5,9 +5,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdio>
-
 bool BareExchange(int port, const std::string& bytes) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return false;
@@ -39,32 +36,4 @@ double RatioReporter::Ratio(const char* a, const char* b) const {
 double RatioReporter::PerSecond(const char* a) const {
     auto x = fTimes.find(a);
     return x != fTimes.end() && x->second > 0 ? 1.0 / x->second : -1.0;
-}
-
-// the library's own console form: colour on a terminal, counters in line
-CostRatioReporter::CostRatioReporter(const char* counter, double goal)
-    : benchmark::ConsoleReporter(isatty(fileno(stdout)) ? OO_Color : OO_None), fCounter(counter), fGoal(goal) {}
-
-void CostRatioReporter::ReportRuns(const std::vector<Run>& runs) {
-    benchmark::ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-        auto counter = run.counters.find(fCounter);
-        if (run.run_type != Run::RT_Iteration || run.error_occurred || counter == run.counters.end()) continue;
-        double& best = fCosts[run.run_name.function_name].emplace(run.complexity_n, counter->second.value).first->second;
-        best = std::min(best, static_cast<double>(counter->second.value));
-    }
-}
-
-void CostRatioReporter::Finalize() {
-    benchmark::ConsoleReporter::Finalize();
-    for (const auto& [name, costs] : fCosts) {
-        if (costs.size() < 2 || costs.begin()->second <= 0) continue;
-        const auto& smallest = *costs.begin();
-        const auto& largest = *costs.rbegin();
-        const double ratio = largest.second / smallest.second;
-        std::printf("%s: %s cost at %lld / at %lld = %.2f", name.c_str(), fCounter.c_str(),
-                    static_cast<long long>(largest.first), static_cast<long long>(smallest.first), ratio);
-        if (fGoal > 0) std::printf(" (goal at most %.2f: %s)", fGoal, ratio <= fGoal ? "met" : "missed");
-        std::printf("\n");
-    }
 }

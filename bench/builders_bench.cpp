@@ -9,7 +9,6 @@
 #include "TDocumentBuilder.h"
 #include "TLayerBuilder.h"
 #include "TStyleBuilder.h"
-#include "BenchSupport.h"
 
 namespace {
 

@@ -4,13 +4,11 @@
 // that at 100 (goal: at most 1.2, since each style's merged attributes
 // are made once and reused by the styles based on it).
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
-#include "BenchSupport.h"
 #include "DocumentModel.h"
 #include "HostApplication.h"
+#include "ScaleReport.h"
 #include "Styles.h"
 #include "WPColorPrinter.h"
 #include "WPLayerPrinter.h"
@@ -65,10 +63,7 @@ void BM_ExportStyles(benchmark::State& state) {
         benchmark::DoNotOptimize(bytes);
     }
     HostDocuments::CloseDocument(document);
-    state.SetComplexityN(state.range(0));
-    state.counters["per_style"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                     benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+    bench::SetCostPerUnit(state, "per_style");
     state.counters["chars"] = static_cast<double>(bytes);
 }
 
@@ -92,18 +87,4 @@ BENCHMARK(BM_ExportSpecifications)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    HostOptions options;
-    options.cacheRoot = (std::filesystem::temp_directory_path() / "zx-export-bench").string();
-    std::string error;
-    if (!HostApplication::Get().Start(options, &error)) {
-        std::fprintf(stderr, "host: %s\n", error.c_str());
-        return 1;
-    }
-    CostRatioReporter reporter("per_style", 1.2);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    HostApplication::Get().Quit();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunScaleBenchmarks(argc, argv, "zx-export-bench", "per_style", "style"); }
