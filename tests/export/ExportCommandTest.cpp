@@ -1,8 +1,12 @@
-// `layout-host export FILE` as a user runs it: the three texts of a saved
-// document, exactly as the printers write them.
+// `layout-host export FILE` as a user runs it: the pages and the three
+// texts of a saved document, exactly as the printers write them.
 #include <sys/stat.h>
 #include <nlohmann/json.hpp>
 #include "ExportTestSupport.h"
+#include "PageItems.h"
+#include "ScriptLabels.h"
+#include "Spreads.h"
+#include "WPPagesPrinter.h"
 
 namespace {
 
@@ -10,25 +14,72 @@ Outcome RunExport(const std::string& cacheRoot, const std::string& file) {
     return RunLayoutHost(cacheRoot, "export " + Quote(file));
 }
 
-using ExportCommandTest = ExportTest;
+class ExportCommandTest : public ExportTest {
+protected:
+    // Saves the document, runs the command on the file and parses its output
+    // (not an object when the run failed).
+    nlohmann::json ExportSaved(const char* name, std::string* out) {
+        const std::string file = cache.File(name);
+        EXPECT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(file)));
+        TempDir hostCache;
+        const Outcome o = RunExport(hostCache.Path(), file);
+        EXPECT_EQ(0, o.exitCode) << o.out;
+        *out = o.out;
+        return nlohmann::json::parse(o.out, nullptr, false);
+    }
+};
 
 TEST_F(ExportCommandTest, PrintsTheThreeTextsOfASavedDocument) {
     BuildSpecifications(doc, ReadFixture("specifications.xml"));
     const Specifications specs = PrintSpecifications(doc);
-    const std::string file = cache.File("master.indd");
-    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(file)));
-    TempDir hostCache;
-    const Outcome o = RunExport(hostCache.Path(), file);
-    ASSERT_EQ(0, o.exitCode) << o.out;
-    const nlohmann::json json = nlohmann::json::parse(o.out, nullptr, false);
-    ASSERT_TRUE(json.is_object()) << o.out;
-    EXPECT_EQ(3u, json.size());
+    std::string out;
+    const nlohmann::json json = ExportSaved("master.indd", &out);
+    ASSERT_TRUE(json.is_object()) << out;
+    EXPECT_EQ(4u, json.size());
     EXPECT_EQ(specs.colors, json.value("colors", std::string()));
     EXPECT_EQ(specs.layers, json.value("layers", std::string()));
     EXPECT_EQ(specs.styles, json.value("styles", std::string()));
-    // The keys in the order the specifications are sent.
-    EXPECT_EQ(0u, o.out.find("{\"colors\":"));
-    EXPECT_LT(o.out.find("\"layers\":"), o.out.find("\"styles\":"));
+    // The keys in the order the document is sent.
+    EXPECT_EQ(0u, out.find("{\"pages\":"));
+    EXPECT_LT(out.find("\"pages\":"), out.find("\"colors\":"));
+    EXPECT_LT(out.find("\"colors\":"), out.find("\"layers\":"));
+    EXPECT_LT(out.find("\"layers\":"), out.find("\"styles\":"));
+}
+
+TEST_F(ExportCommandTest, PrintsEachPagesItemsWithTheirListsInOrder) {
+    const UIDRef page = Ref(HostPages::GetNthPage(doc, 0));
+    const UIDRef rect = Ref(HostPageItems::CreateRectangle(page, PMRect(10, 10, 60, 40)));
+    HostPageItems::SetName(rect, PMString("Box \"one\""));
+    HostLabels::SetPlainLabel(rect, PMString("a \"quoted\" <label> & more"));
+    const UIDRef frame = Ref(HostPageItems::CreateRectangle(page, PMRect(100, 10, 150, 40), kContentGraphic));
+    const UIDRef line = Ref(HostPageItems::CreatePath(
+        page, {PMPathPoint::Line(PMPoint(10, 100)), PMPathPoint::Line(PMPoint(80, 120))}, kFalse));
+    std::string out;
+    const nlohmann::json json = ExportSaved("pages.indd", &out);
+    ASSERT_TRUE(json.is_object()) << out;
+    const nlohmann::json& pages = json["pages"];
+    ASSERT_EQ(1u, pages.size());
+    EXPECT_EQ("1", pages[0]["page"]);
+    const nlohmann::json& items = pages[0]["items"];
+    ASSERT_EQ(3u, items.size());
+    auto listJson = [](const WPAttributeList& list) {
+        nlohmann::json out = nlohmann::json::array();
+        for (const WPAttribute& a : list) out.push_back({a.name.GetUTF8String(), a.value.GetUTF8String()});
+        return out;
+    };
+    const UID pageUID = page.GetUID();
+    EXPECT_EQ("Rectangle", items[0]["kind"]);
+    EXPECT_EQ("Box \"one\"", items[0]["name"]);
+    EXPECT_EQ(listJson(WPPagesPrinter::attList_Rectangle(pageUID, rect)), items[0]["attributes"]);
+    EXPECT_FALSE(items[0].contains("image"));
+    EXPECT_EQ("EmptyImageFrame", items[1]["kind"]);
+    EXPECT_EQ(listJson(WPPagesPrinter::attList_ImageFrame(pageUID, frame)), items[1]["attributes"]);
+    EXPECT_EQ(listJson(WPPagesPrinter::attList_EmptyImage(pageUID, frame)), items[1]["image"]);
+    EXPECT_EQ("Line", items[2]["kind"]);
+    EXPECT_EQ(listJson(WPPagesPrinter::attList_Line(pageUID, line)), items[2]["attributes"]);
+    ASSERT_EQ(2u, items[2]["points"].size());
+    EXPECT_EQ(listJson(WPPagesPrinter::GetPointsDataAtts(line, 1, HostPages::GetPageBoundsInPasteboard(page))),
+              items[2]["points"][1]);
 }
 
 TEST_F(ExportCommandTest, AFileThatIsNoDocumentFails) {

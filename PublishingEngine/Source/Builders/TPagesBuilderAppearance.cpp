@@ -9,6 +9,7 @@
 #include "Swatches.h"
 #include "TFunctions.h"
 #include "TGeneric.h"
+#include "TPageItemWords.h"
 #include "TPagesBuilderReading.h"
 
 using namespace TPagesBuilderReading;
@@ -22,22 +23,10 @@ bool GetCentre(const UIDRef& item, PMPoint* centre) {
     return true;
 }
 
-// Arrowhead names of the XML (any case) and the host's arrowhead classes.
-const struct {
-    const char* name;
-    ClassID cls;
-} kArrowheadNames[] = {
-    {"Simple", kSimpleArrowHeadBoss},   {"SimpleWide", kSimpleWideArrowHeadBoss},
-    {"Triangle", kTriangleArrowHeadBoss}, {"TriangleWide", kTriangleWideArrowHeadBoss},
-    {"Barbed", kBarbedArrowHeadBoss},   {"Curved", kCurvedArrowHeadBoss},
-    {"Circle", kCircleArrowHeadBoss},   {"CircleSolid", kCircleSolidArrowHeadBoss},
-    {"Square", kSquareArrowHeadBoss},   {"SquareSolid", kSquareSolidArrowHeadBoss},
-    {"Bar", kBarArrowHeadBoss},
-};
-
+// Arrowhead names of the XML, in any case.
 ClassID GetArrowheadClass(const WideString& name) {
-    for (const auto& row : kArrowheadNames)
-        if (TGeneric::CompareWStr(name, WideString(row.name), 0)) return row.cls;
+    for (const TPageItemWords::ClassWord& row : TPageItemWords::kArrowheads)
+        if (TGeneric::CompareWStr(name, WideString(row.text), 0)) return row.cls;
     return kInvalidClass;
 }
 

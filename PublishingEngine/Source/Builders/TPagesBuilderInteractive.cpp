@@ -11,6 +11,7 @@
 #include "TCommands.h"
 #include "TFunctions.h"
 #include "TGeneric.h"
+#include "TPageItemWords.h"
 #include "TPagesBuilderReading.h"
 
 using namespace TPagesBuilderReading;
@@ -19,16 +20,13 @@ namespace {
 
 bool IsTrue(const WideString& value) { return TGeneric::CompareWStr(value, WideString("True"), 0) == 1; }
 
-// The position of the value in the table, in any case; 0 when absent.
+// The value of the word in the table, in any case; 0 when absent.
 template <size_t N>
-int32 FindWord(const char* const (&words)[N], const WideString& value) {
-    for (size_t i = 0; i < N; ++i)
-        if (TGeneric::CompareWStr(value, WideString(words[i]), 0) == 1) return static_cast<int32>(i);
+int32 FindWord(const TPageItemWords::NumberWord (&words)[N], const WideString& value) {
+    for (const TPageItemWords::NumberWord& word : words)
+        if (TGeneric::CompareWStr(value, WideString(word.text), 0) == 1) return word.value;
     return 0;
 }
-
-const char* const kSpeeds[] = {"None", "EaseIn", "EaseOut", "EaseInOut"};
-const char* const kAnimateModes[] = {"AnimateFrom", "AnimateTo", "kAnimateOffset"};
 
 // Runs the script with the item's arguments and records the run in the
 // document; true when it ran successfully.
@@ -122,8 +120,8 @@ void TPagesBuilder::SetAnimation(const UIDRef& document, const UIDRef& item, con
     settings.hideBefore = IsTrue(Attr(element, "HideI")) ? kTrue : kFalse;
     settings.plays = HasValue(element, "NPlays") ? TGeneric::ToInt32(Attr(element, "NPlays")) : 1;
     settings.loop = IsTrue(Attr(element, "Loop")) ? kTrue : kFalse;
-    settings.speed = FindWord(kSpeeds, Attr(element, "Speed"));
-    settings.mode = FindWord(kAnimateModes, Attr(element, "Animate"));
+    settings.speed = FindWord(TPageItemWords::kSpeeds, Attr(element, "Speed"));
+    settings.mode = FindWord(TPageItemWords::kAnimateModes, Attr(element, "Animate"));
     K2Vector<PMPathPoint> path;
     InterfacePtr<IIDXMLElement> xml(element.Instantiate());
     GetAnimationPathPointList(document, page, xml, &path);

@@ -7,6 +7,7 @@
 #include "PageItems.h"
 #include "Stories.h"
 #include "TGeneric.h"
+#include "TPageItemWords.h"
 
 UIDRef TFunctions::GroupItems(UIDList* items) {
     if (!items || items->IsEmpty()) return UIDRef::gNull;
@@ -117,26 +118,16 @@ UIDRef TFunctions::PlaceFileInFrame(const IDFile& file, const UIDRef& parent, co
 void TFunctions::SetOpacity(const UIDRef& item, PMReal opacity) { HostAppearance::SetOpacity(UIDList(item), opacity); }
 
 void TFunctions::SetTransparency(const UIDRef& item, const PMString& blendMode) {
-    static const char* const kModes[] = {"Normal",     "Multiply",   "Screen",     "Overlay",   "Soft Light",
-                                         "Hard Light", "Color Dodge", "Color Burn", "Darken",    "Lighten",
-                                         "Difference", "Exclusion",  "Hue",        "Saturation", "Color",
-                                         "Luminosity", "Non Zero Overprint", "Num Blending Modes"};
-    for (int32 i = 0; i < static_cast<int32>(sizeof kModes / sizeof kModes[0]); ++i)
-        if (blendMode == PMString(kModes[i])) {
-            HostAppearance::SetBlendMode(UIDList(item), i);
+    for (const TPageItemWords::NumberWord& mode : TPageItemWords::kBlendModes)
+        if (blendMode == PMString(mode.text)) {
+            HostAppearance::SetBlendMode(UIDList(item), mode.value);
             return;
         }
 }
 
 ClassID TFunctions::GetCornerClass(const PMString& name) {
-    static const struct {
-        const char* name;
-        ClassID cls;
-    } kCorners[] = {{"Rounded", kRoundedCornerBoss}, {"Inverse Rounded", kInverseRoundedCornerBoss},
-                    {"Inset", kInsetCornerBoss},     {"Bevel", kBevelCornerBoss},
-                    {"Fancy", kFancyCornerBoss}};
-    for (const auto& c : kCorners)
-        if (name == PMString(c.name)) return c.cls;
+    for (const TPageItemWords::ClassWord& c : TPageItemWords::kCorners)
+        if (name == PMString(c.text)) return c.cls;
     return kInvalidClass;
 }
 

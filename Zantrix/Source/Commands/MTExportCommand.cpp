@@ -1,6 +1,7 @@
-// `layout-host export FILE`: prints, as one JSON object, the specifications
-// that the export writes for a saved document: its swatches ("colors"),
-// layers ("layers") and styles ("styles"), each text exactly as written.
+// `layout-host export FILE`: prints, as one JSON object, what the export
+// writes for a saved document: its pages with their page items' attribute
+// lists ("pages"), its swatches ("colors"), layers ("layers") and styles
+// ("styles"), each text exactly as written.
 #include "MTExportCommand.h"
 
 #include <nlohmann/json.hpp>
@@ -10,7 +11,43 @@
 #include "HostCommandList.h"
 #include "WPColorPrinter.h"
 #include "WPLayerPrinter.h"
+#include "WPPagesPrinter.h"
 #include "WPStylePrinter.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json ListJson(const WPAttributeList& list) {
+    Json out = Json::array();
+    for (const WPAttribute& a : list) out.push_back(Json::array({a.name.GetUTF8String(), a.value.GetUTF8String()}));
+    return out;
+}
+
+// {"page": ..., "items": [{"kind", "name", "attributes", ["image"], ["points"]}]}
+Json PagesJson(const UIDRef& document) {
+    Json pages = Json::array();
+    for (const WPPageEntry& page : WPPagesPrinter::CollectPages(document)) {
+        Json items = Json::array();
+        for (const WPPageItemEntry& item : page.items) {
+            Json entry;
+            entry["kind"] = item.kind.GetUTF8String();
+            entry["name"] = item.name.GetUTF8String();
+            entry["attributes"] = ListJson(item.attributes);
+            if (item.hasImage) entry["image"] = ListJson(item.image);
+            if (!item.points.empty()) {
+                Json points = Json::array();
+                for (const WPAttributeList& point : item.points) points.push_back(ListJson(point));
+                entry["points"] = std::move(points);
+            }
+            items.push_back(std::move(entry));
+        }
+        pages.push_back(Json{{"page", page.page.GetUTF8String()}, {"items", std::move(items)}});
+    }
+    return pages;
+}
+
+}  // namespace
 
 HOST_REGISTER_COMMAND(MTExportCommand)
 
@@ -31,6 +68,7 @@ int32 MTExportCommand::Run(const std::vector<std::string>& args, std::ostream& o
         return 1;
     }
     nlohmann::ordered_json specifications;
+    specifications["pages"] = PagesJson(document);
     specifications["colors"] = WPColorPrinter(&document).PrintColors().GetUTF8String();
     specifications["layers"] = WPLayerPrinter(&document).PrintLayers().GetUTF8String();
     specifications["styles"] = WPStylePrinter(&document).PrintStyles().GetUTF8String();

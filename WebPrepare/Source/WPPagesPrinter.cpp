@@ -1,0 +1,126 @@
+// WPPagesPrinter: the kind of a page item, the attribute list of a text
+// frame and the list common to every drawn item.
+#include "WPPagesPrinter.h"
+
+#include "PageItems.h"
+#include "Spreads.h"
+#include "WPPagesPrinterForms.h"
+
+using namespace WPPagesPrinterForms;
+
+PMString WPPagesPrinter::GetFrameType(const UIDRef& item) {
+    if (!item.GetDataBase() || !HostPageItems::IsPageItem(item) || HostPageItems::IsGroup(item) ||
+        HostPageItems::IsImage(item))
+        return PMString();
+    switch (HostPageItems::GetFrameType(item)) {
+        case kFrameTypeImage: return PMString("ImageFrame");
+        case kFrameTypeEmptyGraphic: return PMString("EmptyImageFrame");
+        case kFrameTypeText: return PMString("TextFrame");
+        default: break;
+    }
+    // The path tests, in their order: rectangle, oval, path, polygon, line.
+    switch (HostPageItems::GetShape(item)) {
+        case kRectangleShape: return PMString("Rectangle");
+        case kEllipseShape: return PMString("Ellipse");
+        case kPolygonShape: return PMString("Polygon");
+        case kPathShape: return PMString(HostPageItems::IsLine(item) ? "Line" : "Path");
+        default: return PMString();
+    }
+}
+
+WPAttributeList WPPagesPrinter::attList_TextFrame(const UID& page, const UIDRef& item) {
+    WPAttributeList list;
+    if (!item.GetDataBase() || !HostPageItems::IsPageItem(item)) return list;
+    const PMRect insets = GetTextInset(item);
+    AppendScaleCentreSize(list, page, item);
+    Append(list, "margin-left", Millimetres(insets.Left()));
+    Append(list, "margin-top", Millimetres(insets.Top()));
+    Append(list, "margin-right", Millimetres(insets.Right()));
+    Append(list, "margin-bottom", Millimetres(insets.Bottom()));
+    Append(list, "NrOfColumns", WPGeneralFunctions::IntToWideString(GetNrOfColumns(item)));
+    Append(list, "ColumnGutter", Millimetres(GetColumnGutter(item)));
+    Append(list, "BalCols", Bool(GetColumnBalance(item)));
+    Append(list, "VerticalAlignment", WideString(GetVerticalJustification(item)));
+    Append(list, "ParagraphStyle", WideString(GetFirstParagraphStyle(item)));
+    Append(list, "QuorvaneID", GetScriptTag(item, PMString("QuorvaneID")));
+    AppendAll(list, attList_CommonAttributes(page, item));
+    return list;
+}
+
+WPAttributeList WPPagesPrinter::attList_CommonAttributes(const UID&, const UIDRef& item) {
+    WPAttributeList list;
+    Append(list, "Z-Index", WPGeneralFunctions::IntToWideString(GetItemsZIndex(item)));
+    Append(list, "Background", WideString(GetItemsBGColor(item)));
+    Append(list, "Rotation", Real(GetRotation(item)));
+    Append(list, "StrokeType", GetStrokeType(item));
+    Append(list, "StrokeThickness", Real(GetStrokeThickness(item)));
+    Append(list, "Stroke", WideString(GetStrokeColor(item)));
+    Append(list, "Opacity", Real(GetOpacity(item)));
+    Append(list, "Transparency", WideString(GetTransparency(item)));
+    Append(list, "CornerType", WideString(GetCornerTypes(item)));
+    Append(list, "CornerRadius", WideString(GetCornerRadius(item)));
+    Append(list, "ScriptLabel", WideString(GetFrameLabel(item)));
+    Append(list, "LayerName", WideString(GetLayerName(item)));
+    Append(list, "Skew", Real(GetItemsSkew(item)));
+    Append(list, "ObjectStyle", GetObjectStyle(item));
+    Append(list, "FillTint", WideString(GetItemsFillTint(item)));
+    Append(list, "StrokeTint", WideString(GetItemsStrokeTint(item)));
+    AppendAll(list, GetTextWrapAtts(item));
+    AppendAll(list, GetStrokeCapAtts(item));
+    AppendAll(list, GetAnimationAtts(item));
+    AppendAll(list, GetHyperlinkAtts(item));
+    return list;
+}
+
+WPPageItemEntry WPPagesPrinter::CollectItem(const UID& page, const UIDRef& item) {
+    WPPageItemEntry entry;
+    entry.item = item;
+    entry.kind = GetFrameType(item);
+    entry.name = item.GetDataBase() ? HostPageItems::GetName(item) : PMString();
+    const PMString& kind = entry.kind;
+    if (kind == PMString("TextFrame")) {
+        entry.attributes = attList_TextFrame(page, item);
+    } else if (kind == PMString("ImageFrame") || kind == PMString("EmptyImageFrame")) {
+        entry.attributes = attList_ImageFrame(page, item);
+        entry.hasImage = kTrue;
+        entry.image = HostPageItems::CountChildren(item) > 0 ? attList_Image(page, item) : attList_EmptyImage(page, item);
+    } else if (kind == PMString("Rectangle")) {
+        entry.attributes = attList_Rectangle(page, item);
+    } else if (kind == PMString("Ellipse")) {
+        entry.attributes = attList_Elipse(page, item);
+    } else if (kind == PMString("Line") || kind == PMString("Polygon") || kind == PMString("Path")) {
+        entry.attributes = attList_Line(page, item);
+        const PMRect origin = HostPages::GetPageBoundsInPasteboard(UIDRef(item.GetDataBase(), page));
+        const int count = static_cast<int>(HostPageItems::GetPathPoints(item).size());
+        for (int i = 0; i < count; ++i) entry.points.push_back(GetPointsDataAtts(item, i, origin));
+    }
+    return entry;
+}
+
+namespace {
+
+// The item, then (for a group) its members, each with theirs.
+void CollectWithMembers(const UID& page, const UIDRef& item, K2Vector<WPPageItemEntry>* items) {
+    items->push_back(WPPagesPrinter::CollectItem(page, item));
+    if (!HostPageItems::IsGroup(item)) return;
+    const int32 count = HostPageItems::CountChildren(item);
+    for (int32 i = 0; i < count; ++i)
+        CollectWithMembers(page, UIDRef(item.GetDataBase(), HostPageItems::GetNthChild(item, i)), items);
+}
+
+}  // namespace
+
+K2Vector<WPPageEntry> WPPagesPrinter::CollectPages(const UIDRef& document) {
+    K2Vector<WPPageEntry> pages;
+    if (!HostDocuments::IsDocument(document)) return pages;
+    const int32 count = HostPages::CountPages(document);
+    for (int32 i = 0; i < count; ++i) {
+        const UIDRef page(document.GetDataBase(), HostPages::GetNthPage(document, i));
+        WPPageEntry entry;
+        entry.page = HostPages::GetPageNumberString(page);
+        const UIDList items = HostPages::GetItemsOnPage(page);
+        for (int32 k = 0; k < items.Length(); ++k) CollectWithMembers(page.GetUID(), items.GetRef(k), &entry.items);
+        pages.push_back(std::move(entry));
+    }
+    return pages;
+}

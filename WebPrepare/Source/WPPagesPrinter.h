@@ -1,0 +1,132 @@
+// WPPagesPrinter: the page-item side of the export. Tells the kind of a
+// page item and writes its attribute list in the names and value forms
+// that the page builder reads back: geometry in millimetres (the stroke
+// weight in points), appearance, labels, text wrap, caps, animation and
+// hyperlinks; image frames with their image, shapes with their path
+// points. Every operation is static, reads the document and changes
+// nothing; a value the item cannot give is the getter's default.
+#pragma once
+#include "PMGeometry.h"
+#include "PMString.h"
+#include "UIDRef.h"
+#include "WPAttributeList.h"
+#include "WideString.h"
+
+class IPMUnknown;
+
+// One page item as the export writes it: its kind, its host name, its list,
+// and for image frames the image's (or empty frame's) list, for lines,
+// polygons and paths the list of each point of its path.
+struct WPPageItemEntry {
+    UIDRef item;
+    PMString kind;
+    PMString name;
+    WPAttributeList attributes;
+    bool16 hasImage = kFalse;
+    WPAttributeList image;
+    K2Vector<WPAttributeList> points;
+};
+
+// A page (its page string) and its items in stacking order, each group's
+// members after the group.
+struct WPPageEntry {
+    PMString page;
+    K2Vector<WPPageItemEntry> items;
+};
+
+class WPPagesPrinter {
+public:
+    // The creator keeps the document's UIDRef alive for the printer's life.
+    WPPagesPrinter(const UIDRef* document, int16 flag) : fDocument(document), fFlag(flag) {}
+
+    // ---- kinds and lists (WPPagesPrinter.cpp)
+    // "TextFrame", "ImageFrame", "EmptyImageFrame", "Rectangle", "Ellipse",
+    // "Path", "Polygon", "Line", or "" when no kind applies.
+    static PMString GetFrameType(const UIDRef& item);
+    static WPAttributeList attList_TextFrame(const UID& page, const UIDRef& item);
+    // The page is not read.
+    static WPAttributeList attList_CommonAttributes(const UID& page, const UIDRef& item);
+
+    // The list of the item's kind (empty for an item of no kind).
+    static WPPageItemEntry CollectItem(const UID& page, const UIDRef& item);
+    // Every page of the document in page order with its items.
+    static K2Vector<WPPageEntry> CollectPages(const UIDRef& document);
+
+    // ---- values (WPPagesPrinterValues.cpp)
+    static PMReal GetRotation(const UIDRef& item);
+    static WideString GetStrokeType(const UIDRef& item);
+    static PMString GetStrokeColor(const UIDRef& item);
+    static PMReal GetStrokeThickness(const UIDRef& item);
+    static int32 GetItemsZIndex(const UIDRef& item);
+    static PMString GetLayerName(const UIDRef& item);
+    static PMReal GetOpacity(const UIDRef& item);
+    static PMString GetTransparency(const UIDRef& item);
+    static PMString GetFrameLabel(const UIDRef& item);
+    static WideString GetObjectStyle(const UIDRef& item);
+    // left, top, right, bottom insets in points.
+    static PMRect GetTextInset(const UIDRef& item);
+    // The centre of the item's pasteboard bounds from the page's top-left, points.
+    static PMPoint GetItemsCenter(const UID& page, const UIDRef& item);
+    // Width and height of the untransformed bounds, points.
+    static PMPoint GetItemsDimensions(const UIDRef& item);
+    static PMPoint GetItemsScale(const UIDRef& item);
+    static bool16 GetColumnBalance(const UIDRef& item);
+    static int32 GetNrOfColumns(const UIDRef& item);
+    static PMReal GetColumnGutter(const UIDRef& item);
+    static PMString GetVerticalJustification(const UIDRef& item);
+    static WideString GetScriptTag(const UIDRef& item, PMString key);
+    static PMReal GetItemsSkew(const UIDRef& item);
+    static PMString GetItemsBGColor(const UIDRef& item);
+    static PMString GetItemsFillTint(const UIDRef& item);
+    static PMString GetItemsStrokeTint(const UIDRef& item);
+    static WPAttributeList GetStrokeCapAtts(const UIDRef& item);
+    // The style name of the first paragraph of a text frame's story; ""
+    // when that paragraph is empty.
+    static PMString GetFirstParagraphStyle(const UIDRef& frame);
+
+    // ---- image frames (WPPagesPrinterImages.cpp)
+    static WPAttributeList attList_ImageFrame(const UID& page, const UIDRef& frame);
+    static WPAttributeList attList_Image(const UID& page, const UIDRef& frame);
+    static WPAttributeList attList_EmptyImage(const UID& page, const UIDRef& frame);
+    static WideString GetReferencePoint(const UIDRef& frame);
+    static WideString GetCropAmount(const UIDRef& frame);
+    static WideString GetPersistentFitting(const UIDRef& frame);
+    // The child's pasteboard centre minus the parent's, points.
+    static PMPoint GetItemsDifference(const UIDRef& parent, const UIDRef& child);
+    static PMString GetImageItemLink(const UIDRef& image);
+
+    // ---- shapes (WPPagesPrinterShapes.cpp)
+    static WPAttributeList attList_Rectangle(const UID& page, const UIDRef& item);
+    static WPAttributeList attList_Elipse(const UID& page, const UIDRef& item);
+    static WPAttributeList attList_Line(const UID& page, const UIDRef& item);
+    // Point `index` of the item's path, relative to the top-left of `origin`.
+    static WPAttributeList GetPointsDataAtts(const UIDRef& item, int index, PMRect origin);
+    static PMString GetCornerRadius(const UIDRef& item);
+    static PMString GetCornerTypes(const UIDRef& item);
+    static PMString GetCornerType(ClassID effect);
+
+    // ---- text wrap, hyperlinks, animation (WPPagesPrinterInteractive.cpp)
+    static WPAttributeList GetTextWrapAtts(const UIDRef& item);
+    static WPAttributeList GetTextWrapContourAtts(const UIDRef& item);
+    static WPAttributeList GetHyperlinkAtts(const UIDRef& item);
+    static WPAttributeList GetAnimationAtts(const UIDRef& item);
+    // A motion path in page coordinates, as the page builder reads "AniPath":
+    // each point "kCS;lx;ly;ax;ay;rx;ry", "kCK;..." or "kL;x;y", joined by "|".
+    // `itemToPasteboard` takes the points to pasteboard coordinates;
+    // `pageBounds` is the page in pasteboard coordinates.
+    static PMString GetAnimationPathPointsData(const PMPathPointList& points, const PMMatrix& itemToPasteboard,
+                                               const PMRect& pageBounds);
+    // One point of a motion path, ended by "|"; "" for an unknown anchor type.
+    static PMString GetAnimationPointData(const PMPathPoint& point, const PMMatrix& itemToPasteboard,
+                                          const PMRect& pageBounds);
+    // Key-frame values at precision 2 joined by "|".
+    static PMString GetKeyFrameValues(const K2Vector<PMReal>& values);
+    // The item's trigger names, each followed by "|"; the page events are
+    // added by the caller.
+    static PMString CheckDynamicEvents(const K2Vector<int32>& triggers);
+
+private:
+    IPMUnknown* fInterface = nullptr;   // not read or set by any operation
+    const UIDRef* fDocument;
+    int16 fFlag;
+};

@@ -1,0 +1,47 @@
+// The value forms of the page-item lists, for the printer's sources only.
+#pragma once
+#include "TGeneric.h"
+#include "WPAttributeList.h"
+#include "WPGeneralFunctions.h"
+#include "WPPagesPrinter.h"
+
+namespace WPPagesPrinterForms {
+
+inline void Append(WPAttributeList& list, const char* name, const WideString& value) {
+    list.push_back({WideString(name), value});
+}
+
+inline void AppendAll(WPAttributeList& list, const WPAttributeList& more) {
+    list.insert(list.end(), more.begin(), more.end());
+}
+
+// A real at precision 15.
+inline WideString Real(PMReal value) { return WPGeneralFunctions::PMRealToWideString(value); }
+
+// A length in points as millimetres at precision 15.
+inline WideString Millimetres(PMReal points) { return Real(TGeneric::ConvertPointToMM(points)); }
+
+// A length in points as millimetres in the host string's own number form.
+inline PMString MillimetresText(PMReal points) {
+    PMString text;
+    text.AppendNumber(TGeneric::ConvertPointToMM(points), -1, kFalse, kFalse);
+    return text;
+}
+
+inline WideString Bool(bool16 value) { return WideString(value ? "True" : "False"); }
+
+// "HorizontalScale", "VerticalScale", then the centre on the page ("X",
+// "Y") and the untransformed size ("Width", "Height") in millimetres.
+inline void AppendScaleCentreSize(WPAttributeList& list, const UID& page, const UIDRef& item) {
+    const PMPoint scale = WPPagesPrinter::GetItemsScale(item);
+    const PMPoint centre = WPPagesPrinter::GetItemsCenter(page, item);
+    const PMPoint size = WPPagesPrinter::GetItemsDimensions(item);
+    Append(list, "HorizontalScale", Real(scale.X()));
+    Append(list, "VerticalScale", Real(scale.Y()));
+    Append(list, "X", Millimetres(centre.X()));
+    Append(list, "Y", Millimetres(centre.Y()));
+    Append(list, "Width", Millimetres(size.X()));
+    Append(list, "Height", Millimetres(size.Y()));
+}
+
+}  // namespace WPPagesPrinterForms

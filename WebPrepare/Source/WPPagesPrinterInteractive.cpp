@@ -1,0 +1,158 @@
+// WPPagesPrinter: text wrap, hyperlinks and animation of a page item, and
+// the forms of an animation's key frames, events and motion path.
+#include "WPPagesPrinter.h"
+
+#include "Appearance.h"
+#include "Interactive.h"
+#include "PageItems.h"
+#include "Spreads.h"
+#include "TGeneric.h"
+#include "TPageItemWords.h"
+#include "WPPagesPrinterForms.h"
+
+using namespace WPPagesPrinterForms;
+
+namespace {
+
+bool IsItem(const UIDRef& item) { return item.GetDataBase() && HostPageItems::IsPageItem(item); }
+
+WideString Flag(bool16 value) { return WideString(value ? "1" : "0"); }
+
+// A point of the path on the page, appended as "x;y".
+void AppendPoint(PMString& text, const PMMatrix& toPasteboard, const PMPoint& p, const PMRect& page) {
+    const PMPoint on = toPasteboard.Transform(p);
+    text.Append(MillimetresText(on.X() - page.Left()));
+    text.Append(";");
+    text.Append(MillimetresText(on.Y() - page.Top()));
+}
+
+}  // namespace
+
+WPAttributeList WPPagesPrinter::GetTextWrapAtts(const UIDRef& item) {
+    WPAttributeList list;
+    if (!IsItem(item)) return list;
+    const TextWrapData wrap = HostAppearance::GetTextWrap(item);
+    Append(list, "WMode", WPGeneralFunctions::IntToWideString(wrap.mode));
+    Append(list, "WInvert", Flag(wrap.invert));
+    PMString offsets;
+    for (const PMReal offset : wrap.offsets) {
+        offsets.Append(MillimetresText(offset));
+        offsets.Append(";");
+    }
+    // The offsets' flag: the host keeps none beside the four offsets.
+    offsets.AppendNumber(int32(0));
+    offsets.Append(";");
+    Append(list, "WOffset", WideString(offsets));
+    Append(list, "WIgnore", Flag(wrap.ignoreWrap));
+    PMString side;
+    side.AppendNumber(wrap.side);
+    Append(list, "WSide", WideString(side));
+    return list;
+}
+
+WPAttributeList WPPagesPrinter::GetTextWrapContourAtts(const UIDRef& item) {
+    WPAttributeList list;
+    if (!IsItem(item)) return list;
+    const int32 contour = HostAppearance::GetTextWrap(item).contourType;
+    Append(list, "WCont", contour >= 0 && contour <= 5 ? WPGeneralFunctions::IntToWideString(contour) : WideString());
+    return list;
+}
+
+WPAttributeList WPPagesPrinter::GetHyperlinkAtts(const UIDRef& item) {
+    WPAttributeList list;
+    if (!IsItem(item)) return list;
+    // Written only for a source joined to its destination.
+    const PageItemHyperlink link = HostItemHyperlinks::GetHyperlink(item);
+    if (!link.source || !link.linked) return list;
+    Append(list, "HLink", WideString("True"));
+    Append(list, "HLLinkTo", WideString(link.url));
+    Append(list, "HLInfo", WideString(link.name));
+    return list;
+}
+
+WPAttributeList WPPagesPrinter::GetAnimationAtts(const UIDRef& item) {
+    WPAttributeList list;
+    if (!IsItem(item)) return list;
+    const AnimationSettings settings = HostAnimation::GetSettings(item);
+    if (!settings.preset.IsValid()) return list;
+    // A preset's UID is its position in the preset list.
+    const int32 position = static_cast<int32>(settings.preset.Get());
+    const PMString preset =
+        HostAnimation::GetPresetUID(position) == settings.preset ? HostAnimation::GetPresetName(position) : PMString();
+    PMString duration;
+    duration.AppendNumber(settings.duration, 3);
+    PMString plays;
+    plays.AppendNumber(settings.plays);
+    // The host keeps no key frames and no event triggers on an item.
+    const PMString noKeyFrames = GetKeyFrameValues(K2Vector<PMReal>());
+    const PMString events = TGeneric::RemoveLastCharacter(CheckDynamicEvents(K2Vector<int32>()), PMString("|"));
+    PMString path;
+    const UID page = HostPages::GetOwnerPage(item);
+    if (page.IsValid())
+        path = GetAnimationPathPointsData(settings.path, PMMatrix(),
+                                          HostPages::GetPageBoundsInPasteboard(UIDRef(item.GetDataBase(), page)));
+    Append(list, "Animation", WideString(preset));
+    Append(list, "Duration", WideString(duration));
+    Append(list, "HideA", Bool(settings.hideAfter));
+    Append(list, "HideI", Bool(settings.hideBefore));
+    Append(list, "NPlays", WideString(plays));
+    Append(list, "OpKeyFr", WideString(noKeyFrames));
+    Append(list, "Loop", Bool(settings.loop));
+    Append(list, "RotKeyFr", WideString(noKeyFrames));
+    Append(list, "XKeyFr", WideString(noKeyFrames));
+    Append(list, "YKeyFr", WideString(noKeyFrames));
+    Append(list, "Speed", WideString(TPageItemWords::WordOf(TPageItemWords::kSpeeds, settings.speed, TPageItemWords::kOtherSpeed)));
+    Append(list, "Animate", WideString(TPageItemWords::WordOf(TPageItemWords::kAnimateModes, settings.mode,
+                                                              TPageItemWords::kOtherAnimateMode)));
+    Append(list, "Events", WideString(events));
+    Append(list, "AniPath", WideString(path));
+    return list;
+}
+
+PMString WPPagesPrinter::GetAnimationPathPointsData(const PMPathPointList& points, const PMMatrix& itemToPasteboard,
+                                                    const PMRect& pageBounds) {
+    PMString text;
+    for (const PMPathPoint& point : points) text.Append(GetAnimationPointData(point, itemToPasteboard, pageBounds));
+    return TGeneric::RemoveLastCharacter(text, PMString("|"));
+}
+
+PMString WPPagesPrinter::GetAnimationPointData(const PMPathPoint& point, const PMMatrix& itemToPasteboard,
+                                               const PMRect& pageBounds) {
+    PMString text;
+    switch (point.type) {
+        case kL:
+            text.Append("kL;");
+            AppendPoint(text, itemToPasteboard, point.anchor, pageBounds);
+            break;
+        case kCS:
+        case kCK:
+            text.Append(point.type == kCS ? "kCS;" : "kCK;");
+            AppendPoint(text, itemToPasteboard, point.left, pageBounds);
+            text.Append(";");
+            AppendPoint(text, itemToPasteboard, point.anchor, pageBounds);
+            text.Append(";");
+            AppendPoint(text, itemToPasteboard, point.right, pageBounds);
+            break;
+        default: return text;
+    }
+    text.Append("|");
+    return text;
+}
+
+PMString WPPagesPrinter::GetKeyFrameValues(const K2Vector<PMReal>& values) {
+    PMString text;
+    for (const PMReal value : values) {
+        text.AppendNumber(value, 2);
+        text.Append("|");
+    }
+    return TGeneric::RemoveLastCharacter(text, PMString("|"));
+}
+
+PMString WPPagesPrinter::CheckDynamicEvents(const K2Vector<int32>& triggers) {
+    PMString text;
+    for (const int32 trigger : triggers) {
+        text.Append(TPageItemWords::WordOf(TPageItemWords::kEvents, trigger, TPageItemWords::kOtherEvent));
+        text.Append("|");
+    }
+    return text;
+}
