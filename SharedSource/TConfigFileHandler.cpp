@@ -97,8 +97,10 @@ TConfigFileHandler::TConfigFileHandler() {}
 TConfigFileHandler::~TConfigFileHandler() {}
 
 bool TConfigFileHandler::OpenConfig(PMString path) {
-    if (AFile::Exists(FileUtils::PMStringToIDFile(path))) fConfigPath = path;
-    else fConfigPath.Clear();
+    if (AFile::Exists(FileUtils::PMStringToIDFile(path)))
+        fConfigPath = path;
+    else
+        fConfigPath.Clear();
     return !fConfigPath.IsEmpty();
 }
 

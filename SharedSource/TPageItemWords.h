@@ -22,11 +22,24 @@ struct ClassWord {
 
 // Blend modes (the host's blend-mode value); any other value: "".
 inline constexpr NumberWord kBlendModes[] = {
-    {"Normal", 0},      {"Multiply", 1},    {"Screen", 2},       {"Overlay", 3},
-    {"Soft Light", 4},  {"Hard Light", 5},  {"Color Dodge", 6},  {"Color Burn", 7},
-    {"Darken", 8},      {"Lighten", 9},     {"Difference", 10},  {"Exclusion", 11},
-    {"Hue", 12},        {"Saturation", 13}, {"Color", 14},       {"Luminosity", 15},
-    {"Non Zero Overprint", 16}, {"Num Blending Modes", 17},
+    {"Normal", 0},
+    {"Multiply", 1},
+    {"Screen", 2},
+    {"Overlay", 3},
+    {"Soft Light", 4},
+    {"Hard Light", 5},
+    {"Color Dodge", 6},
+    {"Color Burn", 7},
+    {"Darken", 8},
+    {"Lighten", 9},
+    {"Difference", 10},
+    {"Exclusion", 11},
+    {"Hue", 12},
+    {"Saturation", 13},
+    {"Color", 14},
+    {"Luminosity", 15},
+    {"Non Zero Overprint", 16},
+    {"Num Blending Modes", 17},
 };
 
 // Vertical justification of a text frame's columns; any other value: "".
@@ -56,7 +69,7 @@ inline constexpr ClassWord kCorners[] = {
 // Reference point of a frame's fitting (0 top left .. 8 bottom right);
 // any other value: "Center".
 inline constexpr NumberWord kReferencePoints[] = {
-    {"Top left", 0},    {"Top center", 1}, {"Top right", 2},     {"Left center", 3},  {"Center", 4},
+    {"Top left", 0},     {"Top center", 1},  {"Top right", 2},     {"Left center", 3},  {"Center", 4},
     {"Right center", 5}, {"Bottom left", 6}, {"Bottom center", 7}, {"Bottom right", 8},
 };
 inline constexpr const char kOtherReferencePoint[] = "Center";
@@ -82,8 +95,8 @@ inline constexpr const char kOtherAnimateMode[] = "AnimateFrom";
 // Event triggers of an item ("Events"); any other value: "None". The page
 // events come from the document's page timing, not from this table.
 inline constexpr NumberWord kEvents[] = {
-    {"None", 0},       {"None", 1},         {"None", 2},      {"OnSelfClick", 3}, {"OnSelfRollover", 4},
-    {"OnClick", 5},    {"OnRelease", 6},    {"OnRollover", 7}, {"OnRolloff", 8},
+    {"None", 0},    {"None", 1},      {"None", 2},       {"OnSelfClick", 3}, {"OnSelfRollover", 4},
+    {"OnClick", 5}, {"OnRelease", 6}, {"OnRollover", 7}, {"OnRolloff", 8},
 };
 inline constexpr const char kOtherEvent[] = "None";
 inline constexpr const char kPageLoadEvent[] = "OnPageLoad";

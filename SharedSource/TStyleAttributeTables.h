@@ -25,8 +25,8 @@ namespace TStyleAttr {
 
 enum WordUse : uint8 {
     kReadAndWrite = 0,
-    kReadOnly = 1,    // the builder accepts the word; the export never writes it
-    kWriteOnly = 2,   // the export writes the word; the builder does not take it
+    kReadOnly = 1,   // the builder accepts the word; the export never writes it
+    kWriteOnly = 2,  // the export writes the word; the builder does not take it
 };
 
 struct Word {
@@ -48,33 +48,33 @@ struct WordTable {
 
 // Paragraph alignment codes; 7 has no name.
 inline constexpr Word kAlignmentWordList[] = {
-    {"left", 0, kReadAndWrite},          {"center", 1, kReadAndWrite},
-    {"right", 2, kReadAndWrite},         {"justify full", 3, kReadAndWrite},
-    {"justify left", 4, kReadAndWrite},  {"justify center", 5, kReadAndWrite},
-    {"justify right", 6, kReadAndWrite}, {"towards spine", 8, kReadOnly},
-    {"away from spine", 9, kReadOnly},
+    {"left", 0, kReadAndWrite},          {"center", 1, kReadAndWrite},       {"right", 2, kReadAndWrite},
+    {"justify full", 3, kReadAndWrite},  {"justify left", 4, kReadAndWrite}, {"justify center", 5, kReadAndWrite},
+    {"justify right", 6, kReadAndWrite}, {"towards spine", 8, kReadOnly},    {"away from spine", 9, kReadOnly},
 };
 inline constexpr WordTable kAlignmentWords = {kAlignmentWordList, 9, true, kNoValue};
 
 // Capitalisation.
 inline constexpr Word kCaseWordList[] = {
-    {"Normal", 0, kReadAndWrite}, {"SmallLowerCase", 1, kReadAndWrite},
-    {"All", 2, kReadAndWrite},    {"SmallEverything", 3, kReadAndWrite},
+    {"Normal", 0, kReadAndWrite},
+    {"SmallLowerCase", 1, kReadAndWrite},
+    {"All", 2, kReadAndWrite},
+    {"SmallEverything", 3, kReadAndWrite},
 };
 inline constexpr WordTable kCaseWords = {kCaseWordList, 4, true, 0};
 
 // Character position.
 inline constexpr Word kPositionWordList[] = {
-    {"Normal", 0, kReadAndWrite},   {"Superscript", 1, kReadAndWrite}, {"Subscript", 2, kReadAndWrite},
-    {"Superior", 3, kReadAndWrite}, {"Inferior", 4, kReadAndWrite},    {"Numerator", 5, kReadAndWrite},
+    {"Normal", 0, kReadAndWrite},      {"Superscript", 1, kReadAndWrite}, {"Subscript", 2, kReadAndWrite},
+    {"Superior", 3, kReadAndWrite},    {"Inferior", 4, kReadAndWrite},    {"Numerator", 5, kReadAndWrite},
     {"Denominator", 6, kReadAndWrite},
 };
 inline constexpr WordTable kPositionWords = {kPositionWordList, 7, true, 0};
 
 // Hyphenation mode; empty text means the algorithm.
 inline constexpr Word kHyphenationModeWordList[] = {
-    {"Off", 0, kReadAndWrite},        {"Manual", 1, kReadAndWrite}, {"Dictionary", 2, kReadAndWrite},
-    {"Algorithm", 3, kReadAndWrite},  {"", 3, kReadOnly},
+    {"Off", 0, kReadAndWrite},       {"Manual", 1, kReadAndWrite}, {"Dictionary", 2, kReadAndWrite},
+    {"Algorithm", 3, kReadAndWrite}, {"", 3, kReadOnly},
 };
 inline constexpr WordTable kHyphenationModeWords = {kHyphenationModeWordList, 5, false, 3};
 
@@ -113,15 +113,17 @@ inline constexpr WordTable kNumberingFormatWords = {kNumberingFormatWordList, 6,
 // Vertical justification of a cell. "Top" (0) is the host's default and
 // is not set by the builder.
 inline constexpr Word kVerticalJustificationWordList[] = {
-    {"Top", 0, kWriteOnly},    {"Center", 1, kReadAndWrite},
-    {"Bottom", 2, kReadAndWrite}, {"Justify", 3, kReadAndWrite},
+    {"Top", 0, kWriteOnly},
+    {"Center", 1, kReadAndWrite},
+    {"Bottom", 2, kReadAndWrite},
+    {"Justify", 3, kReadAndWrite},
 };
 inline constexpr WordTable kVerticalJustificationWords = {kVerticalJustificationWordList, 4, false, kNoValue};
 
 // First-baseline offset of a cell; 3 has no name, "Leading" (0) is not set
 // by the builder.
 inline constexpr Word kFirstBaselineOffsetWordList[] = {
-    {"Leading", 0, kWriteOnly}, {"Ascent", 1, kReadAndWrite}, {"CapHeight", 2, kReadAndWrite},
+    {"Leading", 0, kWriteOnly},    {"Ascent", 1, kReadAndWrite}, {"CapHeight", 2, kReadAndWrite},
     {"XHeight", 4, kReadAndWrite}, {"Fixed", 5, kReadAndWrite},
 };
 inline constexpr WordTable kFirstBaselineOffsetWords = {kFirstBaselineOffsetWordList, 5, false, kNoValue};
@@ -149,48 +151,48 @@ inline constexpr const char* kLineOnText = "On";
 // ---------------------------------------------------------------- attribute rows
 
 enum Form : uint8 {
-    kReal,            // a number; element text is converted also when empty
-    kRealNotEmpty,    // a number; empty element text sets nothing
-    kWholeNumber,     // integer conversion, set as a real number
-    kBool,            // true exactly for "True", ignoring case
+    kReal,          // a number; element text is converted also when empty
+    kRealNotEmpty,  // a number; empty element text sets nothing
+    kWholeNumber,   // integer conversion, set as a real number
+    kBool,          // true exactly for "True", ignoring case
     kInt16,
     kInt32,
-    kColor,           // a colour value, set as a swatch UID
-    kStrokeType,      // a stroke style named in the document
-    kCharStyle,       // a character style named in the document (its root style when unknown)
+    kColor,       // a colour value, set as a swatch UID
+    kStrokeType,  // a stroke style named in the document
+    kCharStyle,   // a character style named in the document (its root style when unknown)
     kString,
-    kAlignment,       // kAlignmentWords; other text sets nothing
-    kWord,            // the row's word table, set as an enumeration value
-    kFontFamily,      // a font family named in the document, set as a UID
-    kFontStyle,       // the font style name
-    kLanguage,        // a language, added to the document when the application knows it
-    kBulletChar,      // a character code (int32)
-    kTabStops,        // the Tabs element's Tab children
-    kAttributes,      // an element whose XML attributes are the row's sub-table
-    kSwitched,        // as kAttributes, only when the element's text is kLineOnText;
-                      // classID[0] is then switched on (valueForm kWord: value 1, kBool: true)
-    kBullets,         // the element's text picks, through kListTypeWords, the list type
-                      // (classID[0]) and the sub-table: 1 kBulletedAttributes, 2 kNumberedAttributes
-    kFillPattern,     // the element's XML attribute Pattern picks, through the row's words,
-                      // the pattern kind (classID[0]) and the column of the sub-table
-    kFourEdges,       // cell edges: element text for all four, else Left/Top/Right/Bottom
-    kDiagonalLines,   // kDiagonalLineWords into three flags
+    kAlignment,      // kAlignmentWords; other text sets nothing
+    kWord,           // the row's word table, set as an enumeration value
+    kFontFamily,     // a font family named in the document, set as a UID
+    kFontStyle,      // the font style name
+    kLanguage,       // a language, added to the document when the application knows it
+    kBulletChar,     // a character code (int32)
+    kTabStops,       // the Tabs element's Tab children
+    kAttributes,     // an element whose XML attributes are the row's sub-table
+    kSwitched,       // as kAttributes, only when the element's text is kLineOnText;
+                     // classID[0] is then switched on (valueForm kWord: value 1, kBool: true)
+    kBullets,        // the element's text picks, through kListTypeWords, the list type
+                     // (classID[0]) and the sub-table: 1 kBulletedAttributes, 2 kNumberedAttributes
+    kFillPattern,    // the element's XML attribute Pattern picks, through the row's words,
+                     // the pattern kind (classID[0]) and the column of the sub-table
+    kFourEdges,      // cell edges: element text for all four, else Left/Top/Right/Bottom
+    kDiagonalLines,  // kDiagonalLineWords into three flags
 };
 
 // When the export writes a row. Composite forms (kAttributes, kSwitched,
 // kBullets, kFillPattern, kFourEdges, kDiagonalLines, kTabStops) follow
 // rules of their own.
 enum WriteRule : uint8 {
-    kWriteWhenSet = 0,      // element: when its value is not empty; XML attribute: always (empty when missing)
-    kWriteWhenPresent,      // XML attribute: only when the list holds the attribute
-    kWriteWhenPositive,     // element: only for a value above 1e-8
-    kWriteWordOrOther,      // kWord element: any value outside the words writes the word of otherValue
-    kWriteInCompound,       // written by the compound element just before it
+    kWriteWhenSet = 0,   // element: when its value is not empty; XML attribute: always (empty when missing)
+    kWriteWhenPresent,   // XML attribute: only when the list holds the attribute
+    kWriteWhenPositive,  // element: only for a value above 1e-8
+    kWriteWordOrOther,   // kWord element: any value outside the words writes the word of otherValue
+    kWriteInCompound,    // written by the compound element just before it
 };
 
 enum RowFlag : uint8 {
-    kSkipEmpty = 0,       // an absent or empty XML attribute sets nothing
-    kAlwaysSet = 1,       // set also when absent or empty (with defaultText for absent)
+    kSkipEmpty = 0,  // an absent or empty XML attribute sets nothing
+    kAlwaysSet = 1,  // set also when absent or empty (with defaultText for absent)
 };
 
 struct Table;
@@ -199,13 +201,13 @@ struct Row {
     const char* name;
     Form form;
     uint32 classID[4];
-    const WordTable* words = nullptr;   // kWord, kAlignment, kBullets, kFillPattern, kDiagonalLines
-    const Table* sub = nullptr;         // kAttributes, kSwitched, kFillPattern: the element's XML attributes
-    int16 column = 0;                   // kAttributes, kSwitched: which column of the sub-table
+    const WordTable* words = nullptr;  // kWord, kAlignment, kBullets, kFillPattern, kDiagonalLines
+    const Table* sub = nullptr;        // kAttributes, kSwitched, kFillPattern: the element's XML attributes
+    int16 column = 0;                  // kAttributes, kSwitched: which column of the sub-table
     RowFlag flag = kSkipEmpty;
-    const char* defaultText = "";       // the value of an absent XML attribute
-    Form valueForm = kReal;             // kFourEdges: each edge's form; kSwitched: the switch's
-    WordUse use = kReadAndWrite;        // kReadOnly: not written; kWriteOnly: not read
+    const char* defaultText = "";  // the value of an absent XML attribute
+    Form valueForm = kReal;        // kFourEdges: each edge's form; kSwitched: the switch's
+    WordUse use = kReadAndWrite;   // kReadOnly: not written; kWriteOnly: not read
     WriteRule write = kWriteWhenSet;
 };
 
@@ -226,34 +228,25 @@ constexpr Table MakeTable(const Row (&rows)[N]) {
 inline constexpr uint32 kUnderlineModeClass = 0x1B2A;
 inline constexpr uint32 kStrikethroughClass = 0x1B3D;
 inline constexpr Row kLineRows[] = {
-    {"Weight", kReal, {0x1B94, 0x1B9E}},
-    {"Type", kStrokeType, {0x1B95, 0x1B9D}},
-    {"Offset", kReal, {0x1B91, 0x1B9A}},
-    {"Color", kColor, {0x1B8D, 0x1B96}},
-    {"Tint", kReal, {0x1B93, 0x1B9C}},
-    {"StrokeOverprint", kBool, {0x1B92, 0x1B9B}},
-    {"GapColor", kColor, {0x1B8E, 0x1B97}},
-    {"GapTint", kReal, {0x1B90, 0x1B99}},
+    {"Weight", kReal, {0x1B94, 0x1B9E}},       {"Type", kStrokeType, {0x1B95, 0x1B9D}},
+    {"Offset", kReal, {0x1B91, 0x1B9A}},       {"Color", kColor, {0x1B8D, 0x1B96}},
+    {"Tint", kReal, {0x1B93, 0x1B9C}},         {"StrokeOverprint", kBool, {0x1B92, 0x1B9B}},
+    {"GapColor", kColor, {0x1B8E, 0x1B97}},    {"GapTint", kReal, {0x1B90, 0x1B99}},
     {"GapOverprint", kBool, {0x1B8F, 0x1B98}},
 };
 inline constexpr Table kLineAttributes = MakeTable(kLineRows);
 
 inline constexpr uint32 kHyphenationModeClass = 0x1B1F;
 inline constexpr Row kHyphenationRows[] = {
-    {"Capitalized", kBool, {0x1B22}},
-    {"Ladder", kInt16, {0x1B14}},
-    {"LastWord", kBool, {0x1B68}},
-    {"Limit", kInt16, {0x1B83}},
-    {"Zone", kReal, {0x1B25}},
-    {"CrossColumn", kBool, {0x1B85}},
-    {"AfterFirst", kInt16, {0x1B21}},
-    {"BeforeLast", kInt16, {0x1B20}},
-    {"ShortestWord", kInt16, {0x1B23}},
-    {"Mode", kWord, {kHyphenationModeClass}, &kHyphenationModeWords},
+    {"Capitalized", kBool, {0x1B22}},   {"Ladder", kInt16, {0x1B14}},
+    {"LastWord", kBool, {0x1B68}},      {"Limit", kInt16, {0x1B83}},
+    {"Zone", kReal, {0x1B25}},          {"CrossColumn", kBool, {0x1B85}},
+    {"AfterFirst", kInt16, {0x1B21}},   {"BeforeLast", kInt16, {0x1B20}},
+    {"ShortestWord", kInt16, {0x1B23}}, {"Mode", kWord, {kHyphenationModeClass}, &kHyphenationModeWords},
 };
 inline constexpr Table kHyphenationAttributes = MakeTable(kHyphenationRows);
 
-inline constexpr uint32 kLetterspaceDesiredClass = 0x1B30;   // also LetterSpacing
+inline constexpr uint32 kLetterspaceDesiredClass = 0x1B30;  // also LetterSpacing
 // The host's kerning attribute, which the export writes as Kerning.
 inline constexpr uint32 kKerningClass = 0x1B2C;
 inline constexpr Row kJustificationRows[] = {
@@ -272,12 +265,8 @@ inline constexpr Row kJustificationRows[] = {
 inline constexpr Table kJustificationAttributes = MakeTable(kJustificationRows);
 
 inline constexpr Row kCharacterColorRows[] = {
-    {"FillTint", kReal, {0x1B42}},
-    {"FillOverprint", kBool, {0x1B44}},
-    {"StrokeColor", kColor, {0x1B12}},
-    {"StrokeTint", kReal, {0x1B41}},
-    {"StrokeOverprint", kBool, {0x1B43}},
-    {"StrokeWeight", kReal, {0x1B0A}},
+    {"FillTint", kReal, {0x1B42}},   {"FillOverprint", kBool, {0x1B44}},   {"StrokeColor", kColor, {0x1B12}},
+    {"StrokeTint", kReal, {0x1B41}}, {"StrokeOverprint", kBool, {0x1B43}}, {"StrokeWeight", kReal, {0x1B0A}},
 };
 inline constexpr Table kCharacterColorAttributes = MakeTable(kCharacterColorRows);
 
@@ -290,11 +279,29 @@ inline constexpr Row kBulletedRows[] = {
 };
 inline constexpr Table kBulletedAttributes = MakeTable(kBulletedRows);
 inline constexpr Row kNumberedRows[] = {
-    {"BulletChar", kWord, {0x1A40B}, &kNumberingFormatWords, nullptr, 0, kAlwaysSet, "1", kReal, kReadAndWrite,
+    {"BulletChar",
+     kWord,
+     {0x1A40B},
+     &kNumberingFormatWords,
+     nullptr,
+     0,
+     kAlwaysSet,
+     "1",
+     kReal,
+     kReadAndWrite,
      kWriteWordOrOther},
     {"Number", kString, {0x1A423}},
     {"CharStyle", kCharStyle, {0x1A420}},
-    {"ContinueFromPrevious", kBool, {0x1A419}, nullptr, nullptr, 0, kSkipEmpty, "", kReal, kReadAndWrite,
+    {"ContinueFromPrevious",
+     kBool,
+     {0x1A419},
+     nullptr,
+     nullptr,
+     0,
+     kSkipEmpty,
+     "",
+     kReal,
+     kReadAndWrite,
      kWriteWhenPresent},
     {"StartAt", kInt32, {0x1A407}, nullptr, nullptr, 0, kSkipEmpty, "", kReal, kReadAndWrite, kWriteWhenPresent},
 };
@@ -321,12 +328,9 @@ inline constexpr Row kRuleRows[] = {
 inline constexpr Table kRuleAttributes = MakeTable(kRuleRows);
 
 inline constexpr Row kKeepRows[] = {
-    {"FirstLines", kInt16, {0x1B3A}},
-    {"LastLines", kInt16, {0x1B3B}},
-    {"KeepAllLines", kBool, {0x1B40}},
-    {"Together", kBool, {0x1B38}},
-    {"WithNext", kInt16, {0x1B39}},
-    {"StartParagraph", kWord, {0x1B37}, &kStartParagraphWords},
+    {"FirstLines", kInt16, {0x1B3A}},  {"LastLines", kInt16, {0x1B3B}},
+    {"KeepAllLines", kBool, {0x1B40}}, {"Together", kBool, {0x1B38}},
+    {"WithNext", kInt16, {0x1B39}},    {"StartParagraph", kWord, {0x1B37}, &kStartParagraphWords},
 };
 inline constexpr Table kKeepAttributes = MakeTable(kKeepRows);
 
@@ -338,7 +342,16 @@ inline constexpr Row kTextStyleRows[] = {
     {"FontSize", kReal, {0x1B03}},
     {"FontStyle", kFontStyle, {0x1B02}},
     {"Position", kWord, {0x1B3C}, &kPositionWords},
-    {"LetterSpacing", kReal, {kLetterspaceDesiredClass}, nullptr, nullptr, 0, kSkipEmpty, "", kReal, kReadAndWrite,
+    {"LetterSpacing",
+     kReal,
+     {kLetterspaceDesiredClass},
+     nullptr,
+     nullptr,
+     0,
+     kSkipEmpty,
+     "",
+     kReal,
+     kReadAndWrite,
      kWriteWhenPositive},
     {"LineHeight", kReal, {0x1B1B}, nullptr, nullptr, 0, kSkipEmpty, "", kReal, kReadAndWrite, kWriteWhenPositive},
     {"LeftIndent", kReal, {0x1B16}, nullptr, nullptr, 0, kSkipEmpty, "", kReal, kReadAndWrite, kWriteWhenPositive},
@@ -362,8 +375,7 @@ inline constexpr Row kTextStyleRows[] = {
     {"Language", kLanguage, {0x1B1D}},
     {"BalanceLines", kBool, {0x1B73}},
     // read only: the export writes the mode as Mode of Hyphenation
-    {"Hyphenate", kWord, {kHyphenationModeClass}, &kHyphenationModeWords, nullptr, 0, kSkipEmpty, "", kReal,
-     kReadOnly},
+    {"Hyphenate", kWord, {kHyphenationModeClass}, &kHyphenationModeWords, nullptr, 0, kSkipEmpty, "", kReal, kReadOnly},
     {"Hyphenation", kAttributes, {0}, nullptr, &kHyphenationAttributes, 0},
     {"Justification", kAttributes, {0}, nullptr, &kJustificationAttributes, 0},
     {"CharacterColor", kAttributes, {0}, nullptr, &kCharacterColorAttributes, 0},
@@ -381,26 +393,16 @@ inline constexpr Table kTextStyleAttributes = MakeTable(kTextStyleRows);
 
 // Alternating row (column 0) and column (column 1) strokes.
 inline constexpr Row kStrokePatternRows[] = {
-    {"FirstCount", kInt32, {0xB686, 0xB68C}},
-    {"FirstWeight", kReal, {0xB690, 0xB692}},
-    {"FirstType", kStrokeType, {0xB688, 0xB68E}},
-    {"FirstColor", kColor, {0xB684, 0xB68A}},
-    {"FirstTint", kReal, {0xB6B4, 0xB6B6}},
-    {"FirstOverprint", kBool, {0xB6C6, 0xB6C8}},
-    {"FirstGapColor", kColor, {0x1042D, 0x1042F}},
-    {"FirstGapTint", kReal, {0x1041C, 0x1041E}},
-    {"FirstGapOverprint", kBool, {0x1043E, 0x10440}},
-    {"NextCount", kInt32, {0xB687, 0xB68D}},
-    {"NextWeight", kReal, {0xB691, 0xB693}},
-    {"NextType", kStrokeType, {0xB689, 0xB68F}},
-    {"NextColor", kColor, {0xB685, 0xB68B}},
-    {"NextTint", kReal, {0xB6B5, 0xB6B7}},
-    {"NextOverprint", kBool, {0xB6C7, 0xB6C9}},
-    {"NextGapColor", kColor, {0x1042E, 0x10430}},
-    {"NextGapTint", kReal, {0x1041D, 0x1041F}},
-    {"NextGapOverprint", kBool, {0x1043F, 0x10441}},
-    {"SkipFirst", kInt32, {0xB6E2, 0xB6E4}},
-    {"SkipLast", kInt32, {0xB6E3, 0xB6E5}},
+    {"FirstCount", kInt32, {0xB686, 0xB68C}},         {"FirstWeight", kReal, {0xB690, 0xB692}},
+    {"FirstType", kStrokeType, {0xB688, 0xB68E}},     {"FirstColor", kColor, {0xB684, 0xB68A}},
+    {"FirstTint", kReal, {0xB6B4, 0xB6B6}},           {"FirstOverprint", kBool, {0xB6C6, 0xB6C8}},
+    {"FirstGapColor", kColor, {0x1042D, 0x1042F}},    {"FirstGapTint", kReal, {0x1041C, 0x1041E}},
+    {"FirstGapOverprint", kBool, {0x1043E, 0x10440}}, {"NextCount", kInt32, {0xB687, 0xB68D}},
+    {"NextWeight", kReal, {0xB691, 0xB693}},          {"NextType", kStrokeType, {0xB689, 0xB68F}},
+    {"NextColor", kColor, {0xB685, 0xB68B}},          {"NextTint", kReal, {0xB6B5, 0xB6B7}},
+    {"NextOverprint", kBool, {0xB6C7, 0xB6C9}},       {"NextGapColor", kColor, {0x1042E, 0x10430}},
+    {"NextGapTint", kReal, {0x1041D, 0x1041F}},       {"NextGapOverprint", kBool, {0x1043F, 0x10441}},
+    {"SkipFirst", kInt32, {0xB6E2, 0xB6E4}},          {"SkipLast", kInt32, {0xB6E3, 0xB6E5}},
 };
 inline constexpr Table kStrokePatternAttributes = MakeTable(kStrokePatternRows);
 
@@ -409,16 +411,11 @@ inline constexpr Table kStrokePatternAttributes = MakeTable(kStrokePatternRows);
 inline constexpr uint32 kFillPatternClass = 0xB683;
 inline constexpr const char* kFillPatternAttribute = "Pattern";
 inline constexpr Row kFillPatternRows[] = {
-    {"FirstCount", kInt32, {0xB67D, 0xB681}},
-    {"FirstColor", kColor, {0xB67B, 0xB67F}},
-    {"FirstTint", kReal, {0xB6B0, 0xB6B2}},
-    {"FirstOverprint", kBool, {0xB6C2, 0xB6C4}},
-    {"NextCount", kInt32, {0xB67E, 0xB682}},
-    {"NextColor", kColor, {0xB67C, 0xB680}},
-    {"NextTint", kReal, {0xB6B1, 0xB6B3}},
-    {"NextOverprint", kBool, {0xB6C3, 0xB6C5}},
-    {"SkipFirst", kInt32, {0xB695, 0xB697}},
-    {"SkipLast", kInt32, {0xB696, 0xB698}},
+    {"FirstCount", kInt32, {0xB67D, 0xB681}}, {"FirstColor", kColor, {0xB67B, 0xB67F}},
+    {"FirstTint", kReal, {0xB6B0, 0xB6B2}},   {"FirstOverprint", kBool, {0xB6C2, 0xB6C4}},
+    {"NextCount", kInt32, {0xB67E, 0xB682}},  {"NextColor", kColor, {0xB67C, 0xB680}},
+    {"NextTint", kReal, {0xB6B1, 0xB6B3}},    {"NextOverprint", kBool, {0xB6C3, 0xB6C5}},
+    {"SkipFirst", kInt32, {0xB695, 0xB697}},  {"SkipLast", kInt32, {0xB696, 0xB698}},
 };
 inline constexpr Table kFillPatternAttributes = MakeTable(kFillPatternRows);
 
@@ -466,7 +463,15 @@ inline constexpr Row kCellStyleRows[] = {
     {"StrokeOverprint", kFourEdges, {0xB6BA, 0xB6BC, 0xB6BB, 0xB6BD}, nullptr, nullptr, 0, kSkipEmpty, "", kBool},
     {"StrokeGapColor", kFourEdges, {0x10420, 0x10422, 0x10421, 0x10423}, nullptr, nullptr, 0, kSkipEmpty, "", kColor},
     {"StrokeGapTint", kFourEdges, {0x1040F, 0x10411, 0x10410, 0x10412}, nullptr, nullptr, 0, kSkipEmpty, "", kReal},
-    {"StrokeGapOverprint", kFourEdges, {0x10431, 0x10433, 0x10432, 0x10434}, nullptr, nullptr, 0, kSkipEmpty, "", kBool},
+    {"StrokeGapOverprint",
+     kFourEdges,
+     {0x10431, 0x10433, 0x10432, 0x10434},
+     nullptr,
+     nullptr,
+     0,
+     kSkipEmpty,
+     "",
+     kBool},
     {"FillColor", kColor, {0xB63D}},
     {"FillTint", kReal, {0xB63E}},
     {"FillOverprint", kBool, {0xB639}},

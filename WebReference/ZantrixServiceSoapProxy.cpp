@@ -6,14 +6,14 @@
 // The rows of the service's namespace table. The first row names the SOAP
 // 1.2 envelope, so the runtime writes SOAP 1.2; the third column lets SOAP
 // 1.1 envelopes and other schema years in on input.
-#define ZX_NAMESPACE_ROWS                                                                                  \
-    {"SOAP-ENV", "http://www.w3.org/2003/05/soap-envelope", "http://schemas.xmlsoap.org/soap/envelope/", \
-     NULL},                                                                                               \
-        {"SOAP-ENC", "http://www.w3.org/2003/05/soap-encoding", "http://schemas.xmlsoap.org/soap/encoding/", \
-         NULL},                                                                                           \
-        {"xsi", "http://www.w3.org/2001/XMLSchema-instance", "http://www.w3.org/*/XMLSchema-instance", NULL}, \
-        {"xsd", "http://www.w3.org/2001/XMLSchema", "http://www.w3.org/*/XMLSchema", NULL},               \
-        {"ns1", ZX_SERVICE_NAMESPACE, NULL, NULL}, { NULL, NULL, NULL, NULL }
+#define ZX_NAMESPACE_ROWS                                                                                           \
+    {"SOAP-ENV", "http://www.w3.org/2003/05/soap-envelope", "http://schemas.xmlsoap.org/soap/envelope/", NULL},     \
+        {"SOAP-ENC", "http://www.w3.org/2003/05/soap-encoding", "http://schemas.xmlsoap.org/soap/encoding/", NULL}, \
+        {"xsi", "http://www.w3.org/2001/XMLSchema-instance", "http://www.w3.org/*/XMLSchema-instance", NULL},       \
+        {"xsd", "http://www.w3.org/2001/XMLSchema", "http://www.w3.org/*/XMLSchema", NULL},                         \
+        {"ns1", ZX_SERVICE_NAMESPACE, NULL, NULL}, {                                                                \
+        NULL, NULL, NULL, NULL                                                                                      \
+    }
 
 const struct Namespace ZantrixServiceSoapProxy::namespaces[] = {ZX_NAMESPACE_ROWS};
 
@@ -109,8 +109,8 @@ int ZantrixServiceSoapProxy::Call(const char* endpoint, const char* action, cons
     if (::soap_end_count(this)) return this->error;
 
     if (::soap_connect(this, ::soap_extend_url(this, currentEndpoint, NULL), action) ||
-        ::soap_envelope_begin_out(this) || ::soap_putheader(this) || ::soap_body_begin_out(this) ||
-        put(requestTag) || ::soap_body_end_out(this) || ::soap_envelope_end_out(this) || ::soap_end_send(this))
+        ::soap_envelope_begin_out(this) || ::soap_putheader(this) || ::soap_body_begin_out(this) || put(requestTag) ||
+        ::soap_body_end_out(this) || ::soap_envelope_end_out(this) || ::soap_end_send(this))
         return ::soap_closesock(this);
 
     response.soap_default(this);
@@ -137,18 +137,18 @@ int ZantrixServiceSoapProxy::Call(const char* endpoint, const char* action, cons
 // The body record __ns1__<op> holds only the request pointer and writes no
 // element of its own: the leading "-" of the tag makes the request the
 // body's element.
-#define ZX_OPERATION(op)                                                                                        \
-    int ZantrixServiceSoapProxy::op(_ns1__##op* request, _ns1__##op##Response& response) {                    \
-        return op(NULL, NULL, request, response);                                                              \
-    }                                                                                                          \
-    int ZantrixServiceSoapProxy::op(const char* endpoint, const char* soapAction, _ns1__##op* request,       \
-                                    _ns1__##op##Response& response) {                                          \
-        struct __ns1__##op body;                                                                               \
-        body.ns1__##op = request;                                                                              \
-        return Call(                                                                                           \
-            endpoint, soapAction, ZX_SERVICE_NAMESPACE #op, "-ns1:" #op, "ns1:" #op "Response", response,      \
-            [&] { ::soap_serialize___ns1__##op(this, &body); },                                                \
-            [&](const char* tag) { return ::soap_put___ns1__##op(this, &body, tag, ""); });                    \
+#define ZX_OPERATION(op)                                                                                  \
+    int ZantrixServiceSoapProxy::op(_ns1__##op* request, _ns1__##op##Response& response) {                \
+        return op(NULL, NULL, request, response);                                                         \
+    }                                                                                                     \
+    int ZantrixServiceSoapProxy::op(const char* endpoint, const char* soapAction, _ns1__##op* request,    \
+                                    _ns1__##op##Response& response) {                                     \
+        struct __ns1__##op body;                                                                          \
+        body.ns1__##op = request;                                                                         \
+        return Call(                                                                                      \
+            endpoint, soapAction, ZX_SERVICE_NAMESPACE #op, "-ns1:" #op, "ns1:" #op "Response", response, \
+            [&] { ::soap_serialize___ns1__##op(this, &body); },                                           \
+            [&](const char* tag) { return ::soap_put___ns1__##op(this, &body, tag, ""); });               \
     }
 #include "ZantrixServiceOperations.def"
 #undef ZX_OPERATION

@@ -60,10 +60,9 @@ public:
     virtual void soap_stream_fault(std::ostream& os);
     virtual char* soap_sprint_fault(char* buf, size_t len);
 
-#define ZX_OPERATION(op)                                                             \
-    virtual int op(_ns1__##op* request, _ns1__##op##Response& response);            \
-    virtual int op(const char* endpoint, const char* soapAction, _ns1__##op* request, \
-                   _ns1__##op##Response& response);
+#define ZX_OPERATION(op)                                                 \
+    virtual int op(_ns1__##op* request, _ns1__##op##Response& response); \
+    virtual int op(const char* endpoint, const char* soapAction, _ns1__##op* request, _ns1__##op##Response& response);
 #include "ZantrixServiceOperations.def"
 #undef ZX_OPERATION
 

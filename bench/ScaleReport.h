@@ -32,8 +32,9 @@ inline double PeakMemoryMiB() {
 // Sets the counter `name` to the seconds per unit (range(0) units per iteration).
 inline void SetCostPerUnit(benchmark::State& state, const char* name) {
     state.SetComplexityN(state.range(0));
-    state.counters[name] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters[name] =
+        benchmark::Counter(static_cast<double>(state.range(0)),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["peak_MiB"] = PeakMemoryMiB();
 }
 
@@ -49,7 +50,8 @@ public:
         for (const Run& run : runs) {
             auto counter = run.counters.find(fCounter);
             if (run.run_type != Run::RT_Iteration || run.error_occurred || counter == run.counters.end()) continue;
-            double& best = fCosts[run.run_name.function_name].emplace(run.complexity_n, counter->second.value).first->second;
+            double& best =
+                fCosts[run.run_name.function_name].emplace(run.complexity_n, counter->second.value).first->second;
             best = std::min(best, static_cast<double>(counter->second.value));
         }
     }
@@ -67,7 +69,7 @@ public:
 
 private:
     std::string fCounter, fUnit;
-    std::map<std::string, std::map<int64_t, double>> fCosts;   // benchmark -> count -> seconds per unit
+    std::map<std::string, std::map<int64_t, double>> fCosts;  // benchmark -> count -> seconds per unit
 };
 
 // Starts the host with its cache below the temporary folder, runs the

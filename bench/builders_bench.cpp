@@ -73,7 +73,13 @@ void BM_Document(benchmark::State& state) {
     state.counters.erase("per_resource");
 }
 
-BENCHMARK(BM_Swatches)->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Swatches)
+    ->Arg(125)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParagraphStyles)
     ->Arg(125)
     ->Arg(250)
@@ -86,4 +92,6 @@ BENCHMARK(BM_Document)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunScaleBenchmarks(argc, argv, "zx-builders-bench", "per_resource", "resource"); }
+int main(int argc, char** argv) {
+    return bench::RunScaleBenchmarks(argc, argv, "zx-builders-bench", "per_resource", "resource");
+}

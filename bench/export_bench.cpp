@@ -21,8 +21,8 @@ constexpr int kChainDepth = 10;
 void AddSwatches(const UIDRef& document, int count) {
     for (int i = 0; i < count; ++i) {
         const bool rgb = i % 2 == 0;
-        const std::vector<PMReal> components =
-            rgb ? std::vector<PMReal>{(i % 256) / 255.0, 0.04, 0.8} : std::vector<PMReal>{(i % 101) / 100.0, 0.2, 0, 0.05};
+        const std::vector<PMReal> components = rgb ? std::vector<PMReal>{(i % 256) / 255.0, 0.04, 0.8}
+                                                   : std::vector<PMReal>{(i % 101) / 100.0, 0.2, 0, 0.05};
         const UID color = HostSwatches::CreateColor(document, PMString((rgb ? "RGB " : "CMYK ") + std::to_string(i)),
                                                     rgb ? kPMCsRGB : kPMCsCMYK, components);
         HostSwatches::AddSwatch(UIDRef(document.GetDataBase(), color));
@@ -41,10 +41,10 @@ void AddParagraphStyles(const UIDRef& document, int count) {
         info.basedOn = i % kChainDepth == 0 ? root : previous;
         info.kind = kParagraphStyleKind;
         AttributeBossList attributes;
-        attributes.ApplyAttribute(ClassID(0x1B03), AttrValue::Real(9 + i % kChainDepth));   // point size
-        attributes.ApplyAttribute(ClassID(0x1B16), AttrValue::Real(i % 20));                 // left indent
-        attributes.ApplyAttribute(ClassID(0x1B01), AttrValue::MakeUID(black));                // fill colour
-        attributes.ApplyAttribute(ClassID(0x1B7E), AttrValue::Int32(i % 4));                  // alignment
+        attributes.ApplyAttribute(ClassID(0x1B03), AttrValue::Real(9 + i % kChainDepth));  // point size
+        attributes.ApplyAttribute(ClassID(0x1B16), AttrValue::Real(i % 20));               // left indent
+        attributes.ApplyAttribute(ClassID(0x1B01), AttrValue::MakeUID(black));             // fill colour
+        attributes.ApplyAttribute(ClassID(0x1B7E), AttrValue::Int32(i % 4));               // alignment
         previous = HostTextStyles::CreateStyle(document, kParagraphStyleKind, info, attributes);
     }
 }
@@ -87,4 +87,6 @@ BENCHMARK(BM_ExportSpecifications)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunScaleBenchmarks(argc, argv, "zx-export-bench", "per_style", "style"); }
+int main(int argc, char** argv) {
+    return bench::RunScaleBenchmarks(argc, argv, "zx-export-bench", "per_style", "style");
+}

@@ -17,11 +17,30 @@ namespace {
 
 // A PNG signature with its header chunk: enough for the host to size it.
 void WritePng(const std::string& path, uint32_t w, uint32_t h) {
-    const unsigned char head[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                  static_cast<unsigned char>(w >> 24), static_cast<unsigned char>(w >> 16),
-                                  static_cast<unsigned char>(w >> 8), static_cast<unsigned char>(w),
-                                  static_cast<unsigned char>(h >> 24), static_cast<unsigned char>(h >> 16),
-                                  static_cast<unsigned char>(h >> 8), static_cast<unsigned char>(h)};
+    const unsigned char head[] = {0x89,
+                                  'P',
+                                  'N',
+                                  'G',
+                                  0x0D,
+                                  0x0A,
+                                  0x1A,
+                                  0x0A,
+                                  0,
+                                  0,
+                                  0,
+                                  13,
+                                  'I',
+                                  'H',
+                                  'D',
+                                  'R',
+                                  static_cast<unsigned char>(w >> 24),
+                                  static_cast<unsigned char>(w >> 16),
+                                  static_cast<unsigned char>(w >> 8),
+                                  static_cast<unsigned char>(w),
+                                  static_cast<unsigned char>(h >> 24),
+                                  static_cast<unsigned char>(h >> 16),
+                                  static_cast<unsigned char>(h >> 8),
+                                  static_cast<unsigned char>(h)};
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(head), sizeof head);
 }
 
@@ -30,11 +49,13 @@ std::string Page(int64_t index) {
     for (int i = 0; i < 4; ++i)
         xml += "<ImageFrame Z-Index='" + std::to_string(i) + "' X='" + std::to_string(40 + i * 60) +
                "' Y='100' Width='50' Height='50' Scaling='Fit Content Proportionally' ReferencePoint='Center'>"
-               "<Image LowResSrc='img" + std::to_string(i) + ".png' X='25' Y='25' Width='50' Height='50'/></ImageFrame>";
-    xml += "<TextFrame Z-Index='5' X='200' Y='400' Width='300' Height='200'><ParagraphStyle>Text "
-           "<Inline Type='Rectangle' Width='20' Height='20' Position='Custom'/> and "
-           "<Inline Type='Text' Width='80' Height='30'><ParagraphStyle>inside</ParagraphStyle></Inline> end"
-           "</ParagraphStyle></TextFrame>";
+               "<Image LowResSrc='img" +
+               std::to_string(i) + ".png' X='25' Y='25' Width='50' Height='50'/></ImageFrame>";
+    xml +=
+        "<TextFrame Z-Index='5' X='200' Y='400' Width='300' Height='200'><ParagraphStyle>Text "
+        "<Inline Type='Rectangle' Width='20' Height='20' Position='Custom'/> and "
+        "<Inline Type='Text' Width='80' Height='30'><ParagraphStyle>inside</ParagraphStyle></Inline> end"
+        "</ParagraphStyle></TextFrame>";
     return xml + "</Page>";
 }
 
@@ -84,4 +105,6 @@ BENCHMARK(BM_ImagePages)->Arg(20)->Arg(200)->Complexity(benchmark::oN)->Unit(ben
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunScaleBenchmarks(argc, argv, "zx-image-frames-bench", "per_page", "page"); }
+int main(int argc, char** argv) {
+    return bench::RunScaleBenchmarks(argc, argv, "zx-image-frames-bench", "per_page", "page");
+}

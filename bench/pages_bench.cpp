@@ -27,49 +27,63 @@ using Workspace = BenchWorkspace;
 
 Workspace* gWork = nullptr;
 
-
 std::string Num(int v) { return std::to_string(v); }
 
 // Twenty items of every kind, with labels and appearance.
 std::string Items(int page) {
     std::string xml;
-    const std::string look = " Stroke=\"Cyan\" StrokeTint=\"50\" StrokeThickness=\"0.5\" StrokeType=\"Dashed\""
-                             " Background=\"c=10;m=20;y=30;k=0;\" LCap=\"1\" JType=\"1\" MLim=\"4\" LEnd=\"Triangle\"";
+    const std::string look =
+        " Stroke=\"Cyan\" StrokeTint=\"50\" StrokeThickness=\"0.5\" StrokeType=\"Dashed\""
+        " Background=\"c=10;m=20;y=30;k=0;\" LCap=\"1\" JType=\"1\" MLim=\"4\" LEnd=\"Triangle\"";
     for (int i = 0; i < 20; ++i) {
         const std::string z = " Z-Index=\"" + Num(20 - i) + "\"";
-        const std::string at = " X=\"" + Num(20 + (i % 5) * 35) + "\" Y=\"" + Num(20 + (i / 5) * 60) +
-                               "\" Width=\"30\" Height=\"20\"";
+        const std::string at =
+            " X=\"" + Num(20 + (i % 5) * 35) + "\" Y=\"" + Num(20 + (i / 5) * 60) + "\" Width=\"30\" Height=\"20\"";
         const std::string labels = " QuorvaneID=\"" + Num(page) + "-" + Num(i) + "\" Name=\"item" + Num(i) +
                                    "\" ScriptLabel=\"label\"" + (i % 4 == 0 ? " GroupID=\"g\"" : "");
         switch (i % 6) {
-            case 0: xml += "<Rectangle" + z + at + labels + look + " Rotation=\"15\" CornerType=\"Rounded\"/>"; break;
-            case 1: xml += "<Ellipse" + z + at + labels + look + " Skew=\"5\"/>"; break;
-            case 2: xml += "<Polygon" + z + at + labels + look + " LayerName=\"Shapes\"/>"; break;
+            case 0:
+                xml += "<Rectangle" + z + at + labels + look + " Rotation=\"15\" CornerType=\"Rounded\"/>";
+                break;
+            case 1:
+                xml += "<Ellipse" + z + at + labels + look + " Skew=\"5\"/>";
+                break;
+            case 2:
+                xml += "<Polygon" + z + at + labels + look + " LayerName=\"Shapes\"/>";
+                break;
             case 3:
-                xml += "<Path" + z + labels + look + " Closed=\"True\">"
+                xml += "<Path" + z + labels + look +
+                       " Closed=\"True\">"
                        "<LinePoint PointType=\"kL\" LeftDirPointX=\"10\" LeftDirPointY=\"10\"/>"
                        "<LinePoint PointType=\"kCS\" LeftDirPointX=\"20\" LeftDirPointY=\"10\" AnchorPointX=\"30\""
                        " AnchorPointY=\"20\" RightDirPointX=\"40\" RightDirPointY=\"30\"/>"
                        "<LinePoint PointType=\"kL\" LeftDirPointX=\"10\" LeftDirPointY=\"40\"/></Path>";
                 break;
             case 4:
-                xml += "<Line" + z + labels + look + "><LinePoint PointType=\"kL\" LeftDirPointX=\"10\""
-                       " LeftDirPointY=\"200\"/><LinePoint PointType=\"kL\" LeftDirPointX=\"150\" LeftDirPointY=\"200\"/>"
-                       "</Line>";
+                xml +=
+                    "<Line" + z + labels + look +
+                    "><LinePoint PointType=\"kL\" LeftDirPointX=\"10\""
+                    " LeftDirPointY=\"200\"/><LinePoint PointType=\"kL\" LeftDirPointX=\"150\" LeftDirPointY=\"200\"/>"
+                    "</Line>";
                 break;
-            default: xml += "<StickyNote" + z + at + labels + " Background=\"Yellow\" Lock=\"True\"/>"; break;
+            default:
+                xml += "<StickyNote" + z + at + labels + " Background=\"Yellow\" Lock=\"True\"/>";
+                break;
         }
     }
     return xml;
 }
 
 std::string MakeProject(int pages) {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Project Units=\"mm\"><Books><Book><Documents>"
-                      "<Document Name=\"Pages\" QuorvaneID=\"1\" DocFilename=\"pages.indd\" PageWidth=\"210\""
-                      " PageHeight=\"297\"><Pages>";
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Project Units=\"mm\"><Books><Book><Documents>"
+        "<Document Name=\"Pages\" QuorvaneID=\"1\" DocFilename=\"pages.indd\" PageWidth=\"210\""
+        " PageHeight=\"297\"><Pages>";
     for (int p = 1; p <= pages; ++p)
-        xml += "<Page Number=\"" + Num(p) + "\" QuorvaneID=\"p" + Num(p) + "\" HorizontalGuides=\"10|20\" VerticalGuides=\"15\""
-               " Transition=\"Fade\" Margin=\"10|10|10|10\">" + Items(p) + "</Page>";
+        xml += "<Page Number=\"" + Num(p) + "\" QuorvaneID=\"p" + Num(p) +
+               "\" HorizontalGuides=\"10|20\" VerticalGuides=\"15\""
+               " Transition=\"Fade\" Margin=\"10|10|10|10\">" +
+               Items(p) + "</Page>";
     return xml + "</Pages></Document></Documents></Book></Books></Project>\n";
 }
 
@@ -104,9 +118,8 @@ void BM_PublishPagesWithItems(benchmark::State& state) {
         t.pages += pages;
         ++t.runs;
     }
-    state.counters["per_page"] = benchmark::Counter(static_cast<double>(pages),
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+    state.counters["per_page"] = benchmark::Counter(
+        static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
 }
 BENCHMARK(BM_PublishPagesWithItems)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -137,9 +150,8 @@ void BM_BuildPagesWithItems(benchmark::State& state) {
         HostDocuments::CloseDocument(doc);
         state.ResumeTiming();
     }
-    state.counters["per_page"] = benchmark::Counter(static_cast<double>(pages),
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+    state.counters["per_page"] = benchmark::Counter(
+        static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BuildPagesWithItems)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

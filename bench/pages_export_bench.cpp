@@ -33,19 +33,33 @@ void AddItems(const UIDRef& page) {
         const PMRect box(x, y, x + 80, y + 60);
         UID item;
         switch (i % 7) {
-            case 0: item = HostPageItems::CreateRectangle(page, box); break;
-            case 1: item = HostPageItems::CreateEllipse(page, box); break;
-            case 2: item = HostPageItems::CreatePolygon(page, box); break;
-            case 3:
-                item = HostPageItems::CreatePath(page, {PMPathPoint::Line(PMPoint(x, y)),
-                                                        PMPathPoint::Curve(kCS, PMPoint(x + 20, y), PMPoint(x + 40, y + 20),
-                                                                           PMPoint(x + 60, y + 40)),
-                                                        PMPathPoint::Line(PMPoint(x, y + 60))},
-                                                 kTrue);
+            case 0:
+                item = HostPageItems::CreateRectangle(page, box);
                 break;
-            case 4: item = HostPageItems::CreatePath(page, {PMPathPoint::Line(PMPoint(x, y)), PMPathPoint::Line(PMPoint(x + 80, y))}, kFalse); break;
-            case 5: item = HostPageItems::CreateTextFrame(page, box, 2, 12); break;
-            default: item = HostPageItems::CreateRectangle(page, box, kContentGraphic); break;
+            case 1:
+                item = HostPageItems::CreateEllipse(page, box);
+                break;
+            case 2:
+                item = HostPageItems::CreatePolygon(page, box);
+                break;
+            case 3:
+                item = HostPageItems::CreatePath(
+                    page,
+                    {PMPathPoint::Line(PMPoint(x, y)),
+                     PMPathPoint::Curve(kCS, PMPoint(x + 20, y), PMPoint(x + 40, y + 20), PMPoint(x + 60, y + 40)),
+                     PMPathPoint::Line(PMPoint(x, y + 60))},
+                    kTrue);
+                break;
+            case 4:
+                item = HostPageItems::CreatePath(
+                    page, {PMPathPoint::Line(PMPoint(x, y)), PMPathPoint::Line(PMPoint(x + 80, y))}, kFalse);
+                break;
+            case 5:
+                item = HostPageItems::CreateTextFrame(page, box, 2, 12);
+                break;
+            default:
+                item = HostPageItems::CreateRectangle(page, box, kContentGraphic);
+                break;
         }
         const UIDRef ref(page.GetDataBase(), item);
         HostLabels::SetLabel(ref, PMString("QuorvaneID"), PMString(std::to_string(i).c_str()));
@@ -88,8 +102,9 @@ void Measure(benchmark::State& state, const char* counter, std::map<int, double>
     }
     (*seconds)[pages] = best;
     state.SetComplexityN(pages);
-    state.counters[counter] = benchmark::Counter(static_cast<double>(pages) * kItemsPerPage,
-                                                    benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters[counter] =
+        benchmark::Counter(static_cast<double>(pages) * kItemsPerPage,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_ExportPages(benchmark::State& state) {
@@ -123,7 +138,8 @@ int main(int argc, char** argv) {
         for (const auto& entry : gExportSeconds) {
             const auto dump = gDumpSeconds.find(entry.first);
             if (dump == gDumpSeconds.end() || dump->second <= 0) continue;
-            std::printf("export of the page items over the dump, %d pages: %.2f\n", entry.first, entry.second / dump->second);
+            std::printf("export of the page items over the dump, %d pages: %.2f\n", entry.first,
+                        entry.second / dump->second);
         }
         for (const auto& entry : gDocuments) HostDocuments::CloseDocument(entry.second);
         gDocuments.clear();

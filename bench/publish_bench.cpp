@@ -59,8 +59,9 @@ struct BookOptions {
 };
 
 std::string BookOpen(const BookOptions& o) {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Project Units=\"mm\">\n<Books>\n<Book Name=\"Bench\" "
-                      "QuorvaneID=\"0\"";
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Project Units=\"mm\">\n<Books>\n<Book Name=\"Bench\" "
+        "QuorvaneID=\"0\"";
     if (o.bookFile) xml += " CreateBook=\"True\" BookFilename=\"bench.indb\" PDFFilename=\"bench.pdf\"";
     if (o.exportPDF) xml += " ExportPDF=\"True\"";
     return xml + ">\n<Documents>\n";
@@ -90,10 +91,10 @@ std::string DocumentsProject(int documents, const BookOptions& o, int resources)
 
 struct RunResult {
     bool ok = false;
-    double seconds = 0;        // the run, in the child
-    double peakBytes = 0;      // the child's peak resident memory above an idle child's
+    double seconds = 0;    // the run, in the child
+    double peakBytes = 0;  // the child's peak resident memory above an idle child's
     double projectBytes = 0;
-    double documentBytes = 0;  // the .indd files the run wrote
+    double documentBytes = 0;    // the .indd files the run wrote
     double baselineSeconds = 0;  // pugixml parse of the project + copying the outputs
     int outputs = 0;
 };
@@ -172,7 +173,7 @@ struct Tally {
     double peakBytes = 0, documentBytes = 0;
     int runs = 0;
 };
-std::map<std::string, std::map<int, Tally>> gTallies;   // benchmark -> count -> tally
+std::map<std::string, std::map<int, Tally>> gTallies;  // benchmark -> count -> tally
 
 // Publishes the project on every iteration (manual time: the run in the
 // child), and keeps the per-unit cost and the memory and baseline ratios.
@@ -338,8 +339,8 @@ void BM_CairoPages(benchmark::State& state) {
 }
 
 void Register() {
-    const std::vector<int64_t> documents =
-        Large() ? std::vector<int64_t>{10, 100, 500, 1000, 5000, 20000} : std::vector<int64_t>{10, 100, 500, 1000, 5000};
+    const std::vector<int64_t> documents = Large() ? std::vector<int64_t>{10, 100, 500, 1000, 5000, 20000}
+                                                   : std::vector<int64_t>{10, 100, 500, 1000, 5000};
     for (const auto& [name, fn] : {std::pair<const char*, void (*)(benchmark::State&)>{"BM_Documents", BM_Documents},
                                    {"BM_BookDocuments", BM_BookDocuments}}) {
         auto* b = benchmark::RegisterBenchmark(name, fn);
@@ -347,18 +348,44 @@ void Register() {
         b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
     }
     benchmark::RegisterBenchmark("BM_ResourceDocuments", BM_ResourceDocuments)
-        ->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+        ->Arg(10)
+        ->Arg(100)
+        ->Arg(1000)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     benchmark::RegisterBenchmark("BM_Pages", BM_Pages)
-        ->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+        ->Arg(10)
+        ->Arg(100)
+        ->Arg(1000)
+        ->Arg(10000)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     benchmark::RegisterBenchmark("BM_Resources", BM_Resources)
-        ->Arg(100)->Arg(1000)->Arg(4000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+        ->Arg(100)
+        ->Arg(1000)
+        ->Arg(4000)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     auto* colours = benchmark::RegisterBenchmark("BM_Colours", BM_Colours)->Arg(100000);
-    if (Large()) colours->Arg(460000);   // a project of 49 MB
+    if (Large()) colours->Arg(460000);  // a project of 49 MB
     colours->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark("BM_ExportPDF", BM_ExportPDF)
-        ->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+        ->Arg(100)
+        ->Arg(1000)
+        ->Arg(10000)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     benchmark::RegisterBenchmark("BM_CairoPages", BM_CairoPages)
-        ->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+        ->Arg(100)
+        ->Arg(1000)
+        ->Arg(10000)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
 }
 
 double PerUnit(const Tally& t) { return t.units > 0 ? t.seconds / t.units : 0; }
@@ -371,8 +398,9 @@ void PrintGrowth(const std::string& name, int large, int small) {
 }
 
 void PrintRatios() {
-    std::printf("\n-- ratios (goal: growth at most 1.3; PDF export at most 2 x cairo; memory at most 10 x the "
-                "project, 2 x the documents in a book; run at most 5 x pugixml + cp)\n");
+    std::printf(
+        "\n-- ratios (goal: growth at most 1.3; PDF export at most 2 x cairo; memory at most 10 x the "
+        "project, 2 x the documents in a book; run at most 5 x pugixml + cp)\n");
     for (const char* name : {"documents", "book", "resource documents"}) {
         PrintGrowth(name, 1000, 100);
         PrintGrowth(name, 20000, 500);

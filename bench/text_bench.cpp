@@ -59,8 +59,9 @@ private:
 };
 
 std::string Paragraph(int i) {
-    static const char* words[] = {"layout", "composition", "the", "of", "typeset", "catalogue", "spring", "page",
-                                  "hyphenation", "a", "column", "frame", "and", "justified", "kerning", "glyph"};
+    static const char* words[] = {"layout", "composition", "the",         "of",   "typeset", "catalogue",
+                                  "spring", "page",        "hyphenation", "a",    "column",  "frame",
+                                  "and",    "justified",   "kerning",     "glyph"};
     std::string p = std::to_string(i);
     for (int w = 0; p.size() < 95; ++w) {
         p += ' ';
@@ -91,14 +92,13 @@ UID Style(const UIDRef& doc, const char* name, const char* family, const char* f
 UIDRef MakeStory(const UIDRef& doc, const std::string& text) {
     const UIDRef page(doc.GetDataBase(), HostPages::GetNthPage(doc, 0));
     const UIDRef frame(doc.GetDataBase(),
-                       HostPageItems::CreateTextFrame(page, HostPages::GetPageToPasteboard(page).TransformRect(
-                                                                PMRect(36, 36, 336, 36 + 1e7))));
+                       HostPageItems::CreateTextFrame(
+                           page, HostPages::GetPageToPasteboard(page).TransformRect(PMRect(36, 36, 336, 36 + 1e7))));
     const UIDRef story(doc.GetDataBase(), HostStories::GetStory(frame));
     HostText::InsertText(story, 0, WideString(text.c_str()));
-    const UID styles[] = {Style(doc, "Body", "Liberation Serif", "Regular", 11, 4),
-                          Style(doc, "Head", "Liberation Sans", "Bold", 14, 0),
-                          Style(doc, "Note", "DejaVu Serif", "Italic", 9, 0),
-                          Style(doc, "Code", "Liberation Mono", "Regular", 9, 0)};
+    const UID styles[] = {
+        Style(doc, "Body", "Liberation Serif", "Regular", 11, 4), Style(doc, "Head", "Liberation Sans", "Bold", 14, 0),
+        Style(doc, "Note", "DejaVu Serif", "Italic", 9, 0), Style(doc, "Code", "Liberation Mono", "Regular", 9, 0)};
     int32 at = 0;
     for (int i = 0; i < kParagraphs; ++i) {
         const int32 length = static_cast<int32>(Paragraph(i).size());
@@ -140,7 +140,8 @@ void BM_ShapeAlone(benchmark::State& state) {
         for (size_t start = 0; start < text.size();) {
             const size_t end = text.find('\r', start);
             hb_buffer_t* buf = hb_buffer_create();
-            hb_buffer_add_utf8(buf, text.data() + start, static_cast<int>(end - start), 0, static_cast<int>(end - start));
+            hb_buffer_add_utf8(buf, text.data() + start, static_cast<int>(end - start), 0,
+                               static_cast<int>(end - start));
             hb_buffer_guess_segment_properties(buf);
             hb_shape(font, buf, nullptr, 0);
             glyphs += hb_buffer_get_length(buf);
@@ -166,8 +167,10 @@ void BM_EditInTheMiddle(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         timer.Start();
-        if (n++ % 2) HostText::DeleteText(story, middle, 1);
-        else HostText::InsertText(story, middle, WideString("x"));
+        if (n++ % 2)
+            HostText::DeleteText(story, middle, 1);
+        else
+            HostText::InsertText(story, middle, WideString("x"));
         composeTimer.Start();
         StoryComposition c;
         HostComposition::Compose(story, &c);
@@ -185,9 +188,10 @@ void BM_PdfOfTextPages(benchmark::State& state) {
     const UIDRef doc = HostDocuments::NewDocument(options);
     for (int p = 0; p < pages; ++p) {
         const UIDRef page(doc.GetDataBase(), HostPages::GetNthPage(doc, p));
-        const UIDRef frame(doc.GetDataBase(), HostPageItems::CreateTextFrame(
-                                                  page, HostPages::GetPageToPasteboard(page).TransformRect(
-                                                            PMRect(36, 36, 576, 756)), 2, 12));
+        const UIDRef frame(
+            doc.GetDataBase(),
+            HostPageItems::CreateTextFrame(
+                page, HostPages::GetPageToPasteboard(page).TransformRect(PMRect(36, 36, 576, 756)), 2, 12));
         std::string text;
         for (int i = 0; i < 30; ++i) text += Paragraph(p * 30 + i);
         HostText::InsertText(UIDRef(doc.GetDataBase(), HostStories::GetStory(frame)), 0, WideString(text.c_str()));

@@ -21,13 +21,15 @@ std::string Frame(int64_t index) {
                       "' Y='300' Width='45' Height='400' FlowName='Flow " + flow + "' FlowOrder='" +
                       std::to_string(kFramesPerFlow - index % kFramesPerFlow) + "'>";
     xml += "<ParagraphStyle Style='Head'>Article " + n + "<SpecialCharacter Type='8212'/>title</ParagraphStyle>";
-    xml += "<ParagraphStyle Style='Body'>Lead <CharacterStyle Style='Em'>emphasis <Format Bold='True' FontSize='11'>"
-           "bold</Format> run</CharacterStyle> and text<SpecialCharacter Type='9'/>tab.</ParagraphStyle>";
+    xml +=
+        "<ParagraphStyle Style='Body'>Lead <CharacterStyle Style='Em'>emphasis <Format Bold='True' FontSize='11'>"
+        "bold</Format> run</CharacterStyle> and text<SpecialCharacter Type='9'/>tab.</ParagraphStyle>";
     xml += "<ParagraphStyle Style='Body'>Issue <InsertVar Name='Issue " + n + "' Value='" + n +
            "'/> of the <HyperlinkTextSource URL='http://example.test/" + n + "' Name='Link " + n +
            "'>site</HyperlinkTextSource>.</ParagraphStyle>";
-    xml += "<ParagraphStyle Style='Body'>Plain paragraph with some words in it<SpecialCharacter Type='160'/>here."
-           "</ParagraphStyle>";
+    xml +=
+        "<ParagraphStyle Style='Body'>Plain paragraph with some words in it<SpecialCharacter Type='160'/>here."
+        "</ParagraphStyle>";
     xml += "<ParagraphStyle Style='Foot'><Format Italic='True'>End</Format> of " + n + "</ParagraphStyle>";
     return xml + "</TextFrame>";
 }
@@ -49,7 +51,8 @@ void BM_TextFrames(benchmark::State& state) {
         TCommands commands;
         std::vector<UID> pages{HostPages::GetNthPage(document, 0)};
         const int64_t flows = (state.range(0) + kFramesPerFlow - 1) / kFramesPerFlow;
-        while (static_cast<int64_t>(pages.size()) < flows) pages.push_back(commands.CreatePage(document, -1, kInvalidUIDRef));
+        while (static_cast<int64_t>(pages.size()) < flows)
+            pages.push_back(commands.CreatePage(document, -1, kInvalidUIDRef));
         state.ResumeTiming();
         TPagesBuilder builder(0, 0, PMString());
         for (int32 i = 0; i < page->GetChildCount(); ++i)
@@ -66,4 +69,6 @@ BENCHMARK(BM_TextFrames)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunScaleBenchmarks(argc, argv, "zx-text-frames-bench", "per_frame", "frame"); }
+int main(int argc, char** argv) {
+    return bench::RunScaleBenchmarks(argc, argv, "zx-text-frames-bench", "per_frame", "frame");
+}

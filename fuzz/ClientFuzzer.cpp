@@ -114,9 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::filesystem::remove_all(folder, ec);
     std::filesystem::create_directory(folder, ec);
     MTTransfer transfer;
-    const bool16 downloaded = transfer.Download(
-        PMString("http://127.0.0.1:" + std::to_string(gPort) + "/files/a.jpg"), PMString(folder + "/a.jpg"));
-    if (!downloaded) Check(std::filesystem::is_empty(folder, ec), "a failed download leaves nothing");
-    else Check(Exists(folder + "/a.jpg"), "a download that succeeded leaves its file");
+    const bool16 downloaded = transfer.Download(PMString("http://127.0.0.1:" + std::to_string(gPort) + "/files/a.jpg"),
+                                                PMString(folder + "/a.jpg"));
+    if (!downloaded)
+        Check(std::filesystem::is_empty(folder, ec), "a failed download leaves nothing");
+    else
+        Check(Exists(folder + "/a.jpg"), "a download that succeeded leaves its file");
     return 0;
 }

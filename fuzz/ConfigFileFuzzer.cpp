@@ -41,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(!written, "a key or value with a line break is refused");
     // A link planted there may stay when the rewrite was refused before its
     // copy was made; nothing else may.
-    Check(!Exists(copy) || (!written && ::readlink(copy.c_str(), buffer, sizeof buffer) > 0),
-          "no copy is left behind");
+    Check(!Exists(copy) || (!written && ::readlink(copy.c_str(), buffer, sizeof buffer) > 0), "no copy is left behind");
     Check(ReadFile(victim) == "victim\n", "a link at the copy's name is not written through");
     return 0;
 }

@@ -16,14 +16,14 @@ using namespace ZXFuzz;
 
 namespace {
 
-std::string gMaster;   // the bytes of a one-page master with a rectangle
+std::string gMaster;  // the bytes of a one-page master with a rectangle
 
 std::string MakeMaster() {
     const UIDRef doc = HostDocuments::NewDocument();
     const UIDRef page(doc.GetDataBase(), HostPages::GetNthPage(doc, 0));
     const PMRect bounds = HostPages::GetPageBoundsInPasteboard(page);
-    HostPageItems::CreateRectangle(page, PMRect(bounds.Left() + 10, bounds.Top() + 20, bounds.Left() + 110,
-                                                bounds.Top() + 70));
+    HostPageItems::CreateRectangle(
+        page, PMRect(bounds.Left() + 10, bounds.Top() + 20, bounds.Left() + 110, bounds.Top() + 70));
     const std::string path = ScratchFolder() + "/master.indd";
     const bool saved = HostDocuments::SaveDocumentAs(doc, IDFile(path)) == kSuccess;
     HostDocuments::CloseDocument(doc);
@@ -37,8 +37,8 @@ std::string FilesOutside(const std::string& project) {
     std::string found;
     std::error_code ec;
     const fs::path cache = fs::path(ScratchFolder()) / "cache";
-    for (auto it = fs::recursive_directory_iterator(ScratchFolder(), ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(ScratchFolder(), ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         const fs::path p = it->path();
         if (p == cache || p == fs::path(project)) {
             it.disable_recursion_pending();

@@ -40,7 +40,7 @@ std::string ContentType(const std::string& name) {
     std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     static const std::pair<const char*, const char*> kTypes[] = {
-        {"xml", "application/xml"}, {"png", "image/png"}, {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"},
+        {"xml", "application/xml"}, {"png", "image/png"},  {"jpg", "image/jpeg"},       {"jpeg", "image/jpeg"},
         {"gif", "image/gif"},       {"txt", "text/plain"}, {"json", "application/json"}};
     for (const auto& [e, type] : kTypes)
         if (ext == e) return type;
@@ -135,7 +135,8 @@ bool ParseItemsEnvelope(const std::string& xml, std::vector<std::pair<std::strin
     if (!doc.load_string(xml.c_str(), pugi::parse_default)) return false;
     const pugi::xml_node root = doc.child("Items");
     if (!root) return false;
-    for (const pugi::xml_node& item : root.children("Item")) items->emplace_back(item.attribute("itemId").value(), InnerXml(item));
+    for (const pugi::xml_node& item : root.children("Item"))
+        items->emplace_back(item.attribute("itemId").value(), InnerXml(item));
     return true;
 }
 

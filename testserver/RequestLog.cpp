@@ -34,7 +34,7 @@ std::string RequestLogLine(const std::string& operation, const std::string& rawR
             for (const pugi::xml_node& field : request.children()) {
                 const std::string name = LocalName(field.name());
                 const std::string value = field.child_value();
-                fields[name] = Secret(name) ? std::string("***")
+                fields[name] = Secret(name)   ? std::string("***")
                                : Binary(name) ? std::to_string(value.size()) + " base64 characters"
                                               : value;
             }
@@ -47,7 +47,9 @@ std::string RequestLogLine(const std::string& operation, const std::string& rawR
     line["fields"] = fields;
     line["cookie"] = cookie;
     line["status"] = status;
-    if (!fault.empty()) line["fault"] = fault;
-    else line["answer"] = answer;
+    if (!fault.empty())
+        line["fault"] = fault;
+    else
+        line["answer"] = answer;
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

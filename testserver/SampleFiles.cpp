@@ -30,8 +30,7 @@ bool MakeMaster(const std::string& path) {
     IDataBase* db = doc.GetDataBase();
     if (!db) return false;
     const UIDRef masterPage(db, HostSpreads::GetNthPage(UIDRef(db, HostMasters::GetNthMasterSpread(doc, 0)), 0));
-    const Band bands[] = {{PMRect(0, 0, 595.276, 70), 0.8, 0.1, 0.9, 0.1},
-                          {PMRect(42.5, 800, 552.8, 802), 0, 0, 0, 1}};
+    const Band bands[] = {{PMRect(0, 0, 595.276, 70), 0.8, 0.1, 0.9, 0.1}, {PMRect(42.5, 800, 552.8, 802), 0, 0, 0, 1}};
     int n = 0;
     for (const Band& band : bands) {
         const UID color = HostSwatches::CreateColor(doc, PMString(n++ ? "Sample Rule" : "Sample Green"), kPMCsCMYK,
@@ -85,8 +84,8 @@ int main(int argc, char** argv) {
         int size;
         double r, g, b;
     };
-    const Image images[] = {{"leaf.png", 400, 0.2, 0.6, 0.2},  {"leaf_low.png", 80, 0.2, 0.6, 0.2},
-                            {"leaf_th.png", 40, 0.2, 0.6, 0.2}, {"sky.png", 400, 0.2, 0.45, 0.85},
+    const Image images[] = {{"leaf.png", 400, 0.2, 0.6, 0.2},     {"leaf_low.png", 80, 0.2, 0.6, 0.2},
+                            {"leaf_th.png", 40, 0.2, 0.6, 0.2},   {"sky.png", 400, 0.2, 0.45, 0.85},
                             {"sky_low.png", 80, 0.2, 0.45, 0.85}, {"sky_th.png", 40, 0.2, 0.45, 0.85},
                             {"flags/en.png", 24, 0.1, 0.2, 0.6},  {"flags/de.png", 24, 0.9, 0.8, 0.1}};
     bool ok = MakeMaster((out / "master.indd").string());

@@ -395,9 +395,8 @@ bool ServerStore::SetField(const std::string& id, const std::string& field, cons
 
 std::string ServerStore::StoreUpload(const std::string& item, const std::string& fileName, const std::string& bytes) {
     // Only the last component of the client's name, made harmless.
-    std::string name = fileName.substr(fileName.find_last_of("/\\") == std::string::npos
-                                           ? 0
-                                           : fileName.find_last_of("/\\") + 1);
+    std::string name =
+        fileName.substr(fileName.find_last_of("/\\") == std::string::npos ? 0 : fileName.find_last_of("/\\") + 1);
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_') c = '_';
     if (name.empty() || name == "." || name == "..") name = "upload";

@@ -44,9 +44,12 @@ std::wstring W(const std::string& s) {
         const unsigned char b = static_cast<unsigned char>(s[i]);
         uint32_t c = b;
         size_t n = 1;
-        if (b >= 0xF0) c = b & 0x07, n = 4;
-        else if (b >= 0xE0) c = b & 0x0F, n = 3;
-        else if (b >= 0xC0) c = b & 0x1F, n = 2;
+        if (b >= 0xF0)
+            c = b & 0x07, n = 4;
+        else if (b >= 0xE0)
+            c = b & 0x0F, n = 3;
+        else if (b >= 0xC0)
+            c = b & 0x1F, n = 2;
         if (i + n > s.size()) break;
         for (size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
         out += static_cast<wchar_t>(c);
@@ -159,8 +162,14 @@ std::string WorkflowInfo(const ServerStore& s, const std::string& id) {
     const WorkflowState* state = item ? s.FindState(item->workflowState) : nullptr;
     if (!state) return {};
     const std::string name = s.Setting("workflowName");
-    std::vector<std::string> parts{name.empty() ? "null" : name, state->name, item->name, item->templateName,
-                                   state->id, "null", "null", item->owner.empty() ? "null" : item->owner};
+    std::vector<std::string> parts{name.empty() ? "null" : name,
+                                   state->name,
+                                   item->name,
+                                   item->templateName,
+                                   state->id,
+                                   "null",
+                                   "null",
+                                   item->owner.empty() ? "null" : item->owner};
     for (const WorkflowCommand& c : state->commands) {
         parts.push_back(c.id);
         parts.push_back(c.name);
@@ -189,7 +198,8 @@ std::vector<StoreItem*> Pages(ServerStore& s, const std::string& id, bool childr
     if (childrenOnly) {
         if (const StoreItem* item = s.Find(id))
             for (const std::string& c : item->children)
-                if (StoreItem* child = s.Find(c); child && Lower(child->templateName) == "p_page") pages.push_back(child);
+                if (StoreItem* child = s.Find(c); child && Lower(child->templateName) == "p_page")
+                    pages.push_back(child);
     } else {
         for (const StoreItem* d : s.Descendants(id))
             if (Lower(d->templateName) == "p_page") pages.push_back(s.Find(d->id));
@@ -236,8 +246,10 @@ std::string SaveAttributes(ServerStore& s, const std::string& id, const std::str
 int PasteCommand(ServerStore& s, const std::string& source, const std::string& target, const std::string& command) {
     const std::string c = Lower(command);
     bool done = false;
-    if (c == "cut") done = s.Move(source, target);
-    else if (c == "copy") done = !s.Copy(source, target, true, SIZE_MAX).empty();
+    if (c == "cut")
+        done = s.Move(source, target);
+    else if (c == "copy")
+        done = !s.Copy(source, target, true, SIZE_MAX).empty();
     if (done) s.Changed();
     return done ? 1 : 0;
 }
@@ -262,7 +274,9 @@ std::string FileAnswer(const ZantrixServer& server, const StoreItem* item, std::
 int ParseHeaderHook(struct soap* s, const char* key, const char* value) {
     return static_cast<ServiceConnection*>(s)->ParseHeader(key, value);
 }
-size_t ReceiveHook(struct soap* s, char* buf, size_t len) { return static_cast<ServiceConnection*>(s)->Receive(buf, len); }
+size_t ReceiveHook(struct soap* s, char* buf, size_t len) {
+    return static_cast<ServiceConnection*>(s)->Receive(buf, len);
+}
 int GetHook(struct soap* s) { return static_cast<ServiceConnection*>(s)->Get(); }
 
 }  // namespace
@@ -350,7 +364,8 @@ int ServiceConnection::Fail(const char* op, const std::string& reason, bool send
     fFault = reason;
     fStatus = 500;
     WriteLog();
-    return sender ? soap_sender_fault(this, reason.c_str(), nullptr) : soap_receiver_fault(this, reason.c_str(), nullptr);
+    return sender ? soap_sender_fault(this, reason.c_str(), nullptr)
+                  : soap_receiver_fault(this, reason.c_str(), nullptr);
 }
 
 template <class Result, class Compute>
@@ -393,10 +408,13 @@ void ServiceConnection::WriteLog() {
 }
 
 // ---- the operations, in binding order
-#define ZX_ANSWER(op, expr)                                                                         \
-    int ServiceConnection::op(_ns1__##op* request, _ns1__##op##Response& response) {                \
-        (void)request;                                                                              \
-        return Answer(#op, response.op##Result, [&](ServerStore& s) { (void)s; return (expr); }); \
+#define ZX_ANSWER(op, expr)                                                          \
+    int ServiceConnection::op(_ns1__##op* request, _ns1__##op##Response& response) { \
+        (void)request;                                                               \
+        return Answer(#op, response.op##Result, [&](ServerStore& s) {                \
+            (void)s;                                                                 \
+            return (expr);                                                           \
+        });                                                                          \
     }
 #define F(field) U(request->field)
 
@@ -406,17 +424,16 @@ ZX_ANSWER(RenderTextFrame, FileAnswer(fServer, s.Find(F(renderId)), &StoreItem::
 ZX_ANSWER(RenderText, FieldOf(s, F(itemId), F(fieldName)))
 ZX_ANSWER(DeleteItem, s.Delete(F(itemID)) ? Created(s, "SUCCESS") : std::string())
 ZX_ANSWER(CheckIfItemExist, s.FindByPath(F(itemPath)) != nullptr)
-ZX_ANSWER(DownloadCountryFlag,
-          request->languageIndex >= 0 && static_cast<size_t>(request->languageIndex) < s.Languages().size() &&
-                  !s.Languages()[request->languageIndex].flagFile.empty()
-              ? fServer.FileURL(s.Languages()[request->languageIndex].flagFile)
-              : std::string())
+ZX_ANSWER(DownloadCountryFlag, request->languageIndex >= 0 &&
+                                       static_cast<size_t>(request->languageIndex) < s.Languages().size() &&
+                                       !s.Languages()[request->languageIndex].flagFile.empty()
+                                   ? fServer.FileURL(s.Languages()[request->languageIndex].flagFile)
+                                   : std::string())
 ZX_ANSWER(DownloadMediaItem, MediaURL(fServer, s, F(mediaID), false))
-ZX_ANSWER(DownloadMediaItemByFieldName,
-          MediaURL(fServer, s, FieldOf(s, F(contentItemID), F(fieldName)), false))
-ZX_ANSWER(GetMediaItemIDByFieldName,
-          s.Find(FieldOf(s, F(contentItemID), F(fieldName))) ? FieldOf(s, F(contentItemID), F(fieldName))
-                                                              : std::string())
+ZX_ANSWER(DownloadMediaItemByFieldName, MediaURL(fServer, s, FieldOf(s, F(contentItemID), F(fieldName)), false))
+ZX_ANSWER(GetMediaItemIDByFieldName, s.Find(FieldOf(s, F(contentItemID), F(fieldName)))
+                                         ? FieldOf(s, F(contentItemID), F(fieldName))
+                                         : std::string())
 ZX_ANSWER(DownloadMediaItemThumbNail, MediaURL(fServer, s, F(mediaID), true))
 
 int ServiceConnection::DuplicateItem(_ns1__DuplicateItem* request, _ns1__DuplicateItemResponse&) {
@@ -427,7 +444,8 @@ int ServiceConnection::DuplicateItem(_ns1__DuplicateItem* request, _ns1__Duplica
         const std::string parent = source->parent;
         const StoreItem* p = s.Find(parent);
         size_t at = p ? static_cast<size_t>(std::find(p->children.begin(), p->children.end(), source->id) -
-                                            p->children.begin()) + 1
+                                            p->children.begin()) +
+                            1
                       : 0;
         const int copies = std::clamp(request->amountOfCopies, 0, 100);
         for (int i = 0; i < copies; ++i) {
@@ -443,10 +461,10 @@ ZX_ANSWER(GetDataFieldValue, FieldOf(s, F(itemID), F(fieldname)))
 ZX_ANSWER(GetImagesIDsNames, Images(s, F(parentID), ""))
 ZX_ANSWER(GetItemDisplayNameByID, s.Find(F(itemID)) ? s.Find(F(itemID))->displayName : std::string())
 ZX_ANSWER(GetItemNameByID, s.Find(F(itemID)) ? s.Find(F(itemID))->name : std::string())
-ZX_ANSWER(GetLanguageByIndex, request->languageIndex >= 0 &&
-                                      static_cast<size_t>(request->languageIndex) < s.Languages().size()
-                                  ? s.Languages()[request->languageIndex].name
-                                  : std::string())
+ZX_ANSWER(GetLanguageByIndex,
+          request->languageIndex >= 0 && static_cast<size_t>(request->languageIndex) < s.Languages().size()
+              ? s.Languages()[request->languageIndex].name
+              : std::string())
 ZX_ANSWER(GetLanguageAsString, [&] {
     std::vector<std::string> names;
     for (const StoreLanguage& l : s.Languages()) names.push_back(l.name);
@@ -462,8 +480,9 @@ int ServiceConnection::GetNrOfChildren(_ns1__GetNrOfChildren* request, _ns1__Get
     });
 }
 
-ZX_ANSWER(GetImageFrameChildID,
-          FirstChild(s, F(itemID), [](const StoreItem& c) { return !c.mediaFile.empty() || Lower(c.templateName) == "p_image"; }))
+ZX_ANSWER(GetImageFrameChildID, FirstChild(s, F(itemID), [](const StoreItem& c) {
+              return !c.mediaFile.empty() || Lower(c.templateName) == "p_image";
+          }))
 ZX_ANSWER(GetFrameChildId,
           FirstChild(s, F(itemId), [&](const StoreItem& c) { return Lower(c.templateName) == Lower(F(itemType)); }))
 ZX_ANSWER(GetParentID, s.Find(F(itemID)) ? s.Find(F(itemID))->parent : std::string())
@@ -503,7 +522,8 @@ int ServiceConnection::SetItemName(_ns1__SetItemName* request, _ns1__SetItemName
     });
 }
 
-int ServiceConnection::SetItemDisplayName(_ns1__SetItemDisplayName* request, _ns1__SetItemDisplayNameResponse& response) {
+int ServiceConnection::SetItemDisplayName(_ns1__SetItemDisplayName* request,
+                                          _ns1__SetItemDisplayNameResponse& response) {
     return Answer("SetItemDisplayName", response.SetItemDisplayNameResult, [&](ServerStore& s) {
         StoreItem* item = s.Find(F(itemID));
         if (!item || !ServerStore::HasPrivilege(*item, kMayRename)) return 1;
@@ -516,9 +536,9 @@ int ServiceConnection::SetItemDisplayName(_ns1__SetItemDisplayName* request, _ns
 ZX_ANSWER(LookupProject, s.Ancestor(F(itemID), "P_Project") ? s.Ancestor(F(itemID), "P_Project")->id : std::string())
 ZX_ANSWER(LookupMasterDocument, FieldOf(s, F(itemID), "Master Document"))
 ZX_ANSWER(CheckItemIsCheckedOut, s.Find(F(itemID)) && !s.Find(F(itemID))->checkedOutBy.empty())
-ZX_ANSWER(CheckIfItemCanBeEdited, s.Find(F(itemID)) && ServerStore::HasPrivilege(*s.Find(F(itemID)), kMayWrite) &&
-                                      (s.Find(F(itemID))->checkedOutBy.empty() ||
-                                       s.Find(F(itemID))->checkedOutBy == fUser))
+ZX_ANSWER(CheckIfItemCanBeEdited,
+          s.Find(F(itemID)) && ServerStore::HasPrivilege(*s.Find(F(itemID)), kMayWrite) &&
+              (s.Find(F(itemID))->checkedOutBy.empty() || s.Find(F(itemID))->checkedOutBy == fUser))
 ZX_ANSWER(CheckIfContentItem, s.Find(F(itemID)) && s.Find(F(itemID))->contentItem)
 ZX_ANSWER(CheckIfPageItemsCanBeEdited, [&] {
     std::vector<std::string> locked;
@@ -550,9 +570,10 @@ int ServiceConnection::CheckInPageItem(_ns1__CheckInPageItem* request, _ns1__Che
     });
 }
 
-ZX_ANSWER(FetchOwnerOfItem, s.Find(F(itemID)) ? (s.Find(F(itemID))->checkedOutBy.empty() ? s.Find(F(itemID))->owner
-                                                                                          : s.Find(F(itemID))->checkedOutBy)
-                                              : std::string())
+ZX_ANSWER(FetchOwnerOfItem,
+          s.Find(F(itemID))
+              ? (s.Find(F(itemID))->checkedOutBy.empty() ? s.Find(F(itemID))->owner : s.Find(F(itemID))->checkedOutBy)
+              : std::string())
 ZX_ANSWER(GetItemWorkflowInfo, WorkflowInfo(s, F(itemId)))
 ZX_ANSWER(ExecuteWorkflowCommand, RunWorkflowCommand(s, F(itemId), F(commandId), F(comments)))
 ZX_ANSWER(FetchImageScalingMethods, s.Setting("imageScalingMethods"))
@@ -591,7 +612,8 @@ int ServiceConnection::AddMediaDocumentByteArray(_ns1__AddMediaDocumentByteArray
     });
 }
 
-ZX_ANSWER(AddLibraryFolder, Created(s, s.Create(F(parentFolderItemId), F(templateName), F(newItemName), F(newDisplayName))))
+ZX_ANSWER(AddLibraryFolder,
+          Created(s, s.Create(F(parentFolderItemId), F(templateName), F(newItemName), F(newDisplayName))))
 ZX_ANSWER(GetNumberOfLinksForItem, s.Find(F(itemID)) ? s.LinksTo(F(itemID)) : 0)
 ZX_ANSWER(ProcessDragAndDropCommand, s.Move(F(sourceId), F(targetId)) ? (s.Changed(), 1) : 0)
 ZX_ANSWER(ProcessCopyAndPasteCommand, PasteCommand(s, F(sourceId), F(targetId), F(copyPasteCommand)))
@@ -629,18 +651,17 @@ int ServiceConnection::AddMasterSnippetItem(_ns1__AddMasterSnippetItem* request,
 ZX_ANSWER(GetUserDefaultLanguage, s.FindUser(fUser) ? s.FindUser(fUser)->defaultLanguage : 0)
 ZX_ANSWER(RenumberPagesInFolder, Renumber(s, F(itemId), F(startNumber), true))
 ZX_ANSWER(RenumberPagesInDocument, Renumber(s, F(itemId), F(startNumber), false))
-ZX_ANSWER(FetchStartNumberFirstPage,
-          Pages(s, F(itemId), false).empty() ? std::string()
-                                             : FieldOf(s, Pages(s, F(itemId), false).front()->id, "PageNumber"))
+ZX_ANSWER(FetchStartNumberFirstPage, Pages(s, F(itemId), false).empty()
+                                         ? std::string()
+                                         : FieldOf(s, Pages(s, F(itemId), false).front()->id, "PageNumber"))
 ZX_ANSWER(FetchBranchesFromFolder, s.Setting("branches", F(branchType)))
 ZX_ANSWER(AddItem, Created(s, s.Create(F(parentID), F(mastername), F(itemName), F(itemDisplayName))))
 ZX_ANSWER(AddStickyNote, Created(s, s.Create(F(parentID), "P_StickyNote", F(itemName), F(itemDisplayName))))
 ZX_ANSWER(AddContentMergeItem, Created(s, s.Create(F(parentID), "P_ContentMerge", F(itemName), F(itemDisplayName))))
-ZX_ANSWER(AddItemFromBranch,
-          !s.Setting("branchTemplates", F(branchName)).empty() &&
-              !Created(s, s.Create(F(parentID), s.Setting("branchTemplates", F(branchName)), F(newItemName),
-                                   F(newItemDisplayName)))
-                   .empty())
+ZX_ANSWER(AddItemFromBranch, !s.Setting("branchTemplates", F(branchName)).empty() &&
+                                 !Created(s, s.Create(F(parentID), s.Setting("branchTemplates", F(branchName)),
+                                                      F(newItemName), F(newItemDisplayName)))
+                                      .empty())
 
 int ServiceConnection::GetDataFieldsValues(_ns1__GetDataFieldsValues* request,
                                            _ns1__GetDataFieldsValuesResponse& response) {

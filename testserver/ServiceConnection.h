@@ -39,11 +39,11 @@ private:
     void WriteLog();
 
     ZantrixServer& fServer;
-    std::string fRaw;           // the request as received (bounded)
-    std::string fCookie;        // the session cookie's value, "" when none came
-    bool fCookieSent = false;   // a session cookie came (valid or not)
-    std::string fUser;          // the session's user after LoggedIn
-    std::string fSetCookie;     // the Set-Cookie header of a log-in answer
+    std::string fRaw;          // the request as received (bounded)
+    std::string fCookie;       // the session cookie's value, "" when none came
+    bool fCookieSent = false;  // a session cookie came (valid or not)
+    std::string fUser;         // the session's user after LoggedIn
+    std::string fSetCookie;    // the Set-Cookie header of a log-in answer
     std::string fOperation, fAnswer, fFault;
     int fStatus = 0;
     bool fLogged = false;

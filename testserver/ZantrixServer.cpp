@@ -64,12 +64,12 @@ bool ZantrixServer::Start(const ZantrixServerOptions& options, std::string* erro
     fMaster->accept_timeout = -100000;  // the accept loop looks for Stop every 0.1 s
     const bool tls = !fOptions.certFile.empty() || !fOptions.keyFile.empty();
     if (tls) {
-        if (fOptions.certFile.empty() || fOptions.keyFile.empty()) return fail("HTTPS needs both a certificate and a key");
+        if (fOptions.certFile.empty() || fOptions.keyFile.empty())
+            return fail("HTTPS needs both a certificate and a key");
         soap_ssl_init();
         if (soap_ssl_server_context(fMaster, SOAP_SSL_NO_AUTHENTICATION, nullptr, nullptr, nullptr, nullptr, nullptr,
                                     nullptr, "zantrix-server") != SOAP_OK ||
-            !fMaster->ctx ||
-            SSL_CTX_use_certificate_chain_file(fMaster->ctx, fOptions.certFile.c_str()) != 1 ||
+            !fMaster->ctx || SSL_CTX_use_certificate_chain_file(fMaster->ctx, fOptions.certFile.c_str()) != 1 ||
             SSL_CTX_use_PrivateKey_file(fMaster->ctx, fOptions.keyFile.c_str(), SSL_FILETYPE_PEM) != 1 ||
             SSL_CTX_check_private_key(fMaster->ctx) != 1)
             return fail("cannot use the certificate " + fOptions.certFile + " with the key " + fOptions.keyFile);

@@ -33,12 +33,12 @@
 struct soap;
 
 struct ZantrixServerOptions {
-    std::string fixture;           // folder with fixture.json and files/
+    std::string fixture;  // folder with fixture.json and files/
     std::string host = "127.0.0.1";
-    int port = 0;                  // 0: a free port
-    std::string certFile, keyFile; // both set: HTTPS
-    std::string logFile;           // request log, one JSON line each ("" none)
-    bool saveToDisk = false;       // changes written back into the fixture
+    int port = 0;                   // 0: a free port
+    std::string certFile, keyFile;  // both set: HTTPS
+    std::string logFile;            // request log, one JSON line each ("" none)
+    bool saveToDisk = false;        // changes written back into the fixture
     uint64_t maxRequestBytes = 16 * 1024 * 1024;
     int ioTimeoutSeconds = 30;     // per read or write of a connection
     int maxConnections = 32;       // served at the same time
@@ -48,10 +48,10 @@ struct ZantrixServerOptions {
 // The next answer of an operation, as a test scripts it.
 struct ScriptedAnswer {
     enum Kind {
-        kFault,   // a SOAP fault with `text` as its reason
-        kDelay,   // wait `delayMs`, then answer as usual
-        kClose,   // close the connection without an answer
-        kValue    // answer `text` as the result (an int or boolean as text)
+        kFault,  // a SOAP fault with `text` as its reason
+        kDelay,  // wait `delayMs`, then answer as usual
+        kClose,  // close the connection without an answer
+        kValue   // answer `text` as the result (an int or boolean as text)
     };
     Kind kind = kValue;
     std::string text;

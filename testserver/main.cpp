@@ -56,20 +56,28 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         unsigned long long n = 0;
-        if (a == "--fixture") options.fixture = value();
-        else if (a == "--host") options.host = value();
+        if (a == "--fixture")
+            options.fixture = value();
+        else if (a == "--host")
+            options.host = value();
         else if (a == "--port") {
             if (!ParseNumber(value(), 65535, n)) {
                 std::cerr << "zantrix-server: --port takes 0 to 65535\n";
                 return 2;
             }
             options.port = static_cast<int>(n);
-        } else if (a == "--port-file") portFile = value();
-        else if (a == "--cert") options.certFile = value();
-        else if (a == "--key") options.keyFile = value();
-        else if (a == "--log") options.logFile = value();
-        else if (a == "--save") options.saveToDisk = true;
-        else if (a == "--script") scriptFile = value();
+        } else if (a == "--port-file")
+            portFile = value();
+        else if (a == "--cert")
+            options.certFile = value();
+        else if (a == "--key")
+            options.keyFile = value();
+        else if (a == "--log")
+            options.logFile = value();
+        else if (a == "--save")
+            options.saveToDisk = true;
+        else if (a == "--script")
+            scriptFile = value();
         else if (a == "--max-request-bytes") {
             if (!ParseNumber(value(), 1ull << 32, n) || n < 1024) {
                 std::cerr << "zantrix-server: --max-request-bytes takes 1024 to 4294967296\n";

@@ -16,7 +16,7 @@ bool IsSkipped(const PMString& name) {
 
 struct ComponentElement {
     const char* tag;
-    int32 scale;   // a fraction times this, rounded to a whole number
+    int32 scale;  // a fraction times this, rounded to a whole number
 };
 
 constexpr ComponentElement kCMYKElements[] = {{"Cyan", 100}, {"Magenta", 100}, {"Yellow", 100}, {"Key", 100}};

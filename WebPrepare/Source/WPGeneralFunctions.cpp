@@ -34,7 +34,9 @@ PMString WPGeneralFunctions::ReplaceSpecialChars(PMString const& text) {
 
 WideString WPGeneralFunctions::PMRealToWideString(PMReal value) { return WideString(PMString::AsNumber(value, 15)); }
 
-WideString WPGeneralFunctions::IntToWideString(int value) { return WideString(PMString::AsNumber(static_cast<int32>(value))); }
+WideString WPGeneralFunctions::IntToWideString(int value) {
+    return WideString(PMString::AsNumber(static_cast<int32>(value)));
+}
 
 PMString WPGeneralFunctions::WrapInCDATA(PMString const& text) {
     static const PMString kEnd("]]>");

@@ -13,18 +13,27 @@ PMString WPPagesPrinter::GetFrameType(const UIDRef& item) {
         HostPageItems::IsImage(item))
         return PMString();
     switch (HostPageItems::GetFrameType(item)) {
-        case kFrameTypeImage: return PMString("ImageFrame");
-        case kFrameTypeEmptyGraphic: return PMString("EmptyImageFrame");
-        case kFrameTypeText: return PMString("TextFrame");
-        default: break;
+        case kFrameTypeImage:
+            return PMString("ImageFrame");
+        case kFrameTypeEmptyGraphic:
+            return PMString("EmptyImageFrame");
+        case kFrameTypeText:
+            return PMString("TextFrame");
+        default:
+            break;
     }
     // The path tests, in their order: rectangle, oval, path, polygon, line.
     switch (HostPageItems::GetShape(item)) {
-        case kRectangleShape: return PMString("Rectangle");
-        case kEllipseShape: return PMString("Ellipse");
-        case kPolygonShape: return PMString("Polygon");
-        case kPathShape: return PMString(HostPageItems::IsLine(item) ? "Line" : "Path");
-        default: return PMString();
+        case kRectangleShape:
+            return PMString("Rectangle");
+        case kEllipseShape:
+            return PMString("Ellipse");
+        case kPolygonShape:
+            return PMString("Polygon");
+        case kPathShape:
+            return PMString(HostPageItems::IsLine(item) ? "Line" : "Path");
+        default:
+            return PMString();
     }
 }
 
@@ -83,7 +92,8 @@ WPPageItemEntry WPPagesPrinter::CollectItem(const UID& page, const UIDRef& item)
     } else if (kind == PMString("ImageFrame") || kind == PMString("EmptyImageFrame")) {
         entry.attributes = attList_ImageFrame(page, item);
         entry.hasImage = kTrue;
-        entry.image = HostPageItems::CountChildren(item) > 0 ? attList_Image(page, item) : attList_EmptyImage(page, item);
+        entry.image =
+            HostPageItems::CountChildren(item) > 0 ? attList_Image(page, item) : attList_EmptyImage(page, item);
     } else if (kind == PMString("Rectangle")) {
         entry.attributes = attList_Rectangle(page, item);
     } else if (kind == PMString("Ellipse")) {

@@ -126,7 +126,7 @@ public:
     static PMString CheckDynamicEvents(const K2Vector<int32>& triggers);
 
 private:
-    IPMUnknown* fInterface = nullptr;   // not read or set by any operation
+    IPMUnknown* fInterface = nullptr;  // not read or set by any operation
     const UIDRef* fDocument;
     int16 fFlag;
 };

@@ -96,7 +96,8 @@ WideString WPPagesPrinter::GetCropAmount(const UIDRef& frame) {
 
 WideString WPPagesPrinter::GetPersistentFitting(const UIDRef& frame) {
     if (!IsItem(frame)) return WideString();
-    return WideString(TPageItemWords::WordOf(TPageItemWords::kScalings, HostAppearance::GetFittingOptions(frame).fittingType,
+    return WideString(TPageItemWords::WordOf(TPageItemWords::kScalings,
+                                             HostAppearance::GetFittingOptions(frame).fittingType,
                                              TPageItemWords::kOtherScaling));
 }
 

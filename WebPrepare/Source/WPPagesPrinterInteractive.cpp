@@ -101,9 +101,11 @@ WPAttributeList WPPagesPrinter::GetAnimationAtts(const UIDRef& item) {
     Append(list, "RotKeyFr", WideString(noKeyFrames));
     Append(list, "XKeyFr", WideString(noKeyFrames));
     Append(list, "YKeyFr", WideString(noKeyFrames));
-    Append(list, "Speed", WideString(TPageItemWords::WordOf(TPageItemWords::kSpeeds, settings.speed, TPageItemWords::kOtherSpeed)));
-    Append(list, "Animate", WideString(TPageItemWords::WordOf(TPageItemWords::kAnimateModes, settings.mode,
-                                                              TPageItemWords::kOtherAnimateMode)));
+    Append(list, "Speed",
+           WideString(TPageItemWords::WordOf(TPageItemWords::kSpeeds, settings.speed, TPageItemWords::kOtherSpeed)));
+    Append(list, "Animate",
+           WideString(TPageItemWords::WordOf(TPageItemWords::kAnimateModes, settings.mode,
+                                             TPageItemWords::kOtherAnimateMode)));
     Append(list, "Events", WideString(events));
     Append(list, "AniPath", WideString(path));
     return list;
@@ -133,7 +135,8 @@ PMString WPPagesPrinter::GetAnimationPointData(const PMPathPoint& point, const P
             text.Append(";");
             AppendPoint(text, itemToPasteboard, point.right, pageBounds);
             break;
-        default: return text;
+        default:
+            return text;
     }
     text.Append("|");
     return text;

@@ -36,7 +36,9 @@ WPAttributeList WPPagesPrinter::attList_Rectangle(const UID& page, const UIDRef&
     return list;
 }
 
-WPAttributeList WPPagesPrinter::attList_Elipse(const UID& page, const UIDRef& item) { return attList_Rectangle(page, item); }
+WPAttributeList WPPagesPrinter::attList_Elipse(const UID& page, const UIDRef& item) {
+    return attList_Rectangle(page, item);
+}
 
 WPAttributeList WPPagesPrinter::attList_Line(const UID& page, const UIDRef& item) {
     WPAttributeList list;

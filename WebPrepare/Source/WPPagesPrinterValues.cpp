@@ -177,10 +177,11 @@ WPAttributeList WPPagesPrinter::GetStrokeCapAtts(const UIDRef& item) {
     list.push_back({WideString("SAlign"), WideString(value)});
     using TPageItemWords::kArrowheads;
     using TPageItemWords::kNoArrowhead;
-    list.push_back({WideString("LEnd"),
-                    WideString(TPageItemWords::WordOf(kArrowheads, HostAppearance::GetEndArrowheadClass(item), kNoArrowhead))});
-    list.push_back({WideString("LStart"),
-                    WideString(TPageItemWords::WordOf(kArrowheads, HostAppearance::GetStartArrowheadClass(item), kNoArrowhead))});
+    list.push_back({WideString("LEnd"), WideString(TPageItemWords::WordOf(
+                                            kArrowheads, HostAppearance::GetEndArrowheadClass(item), kNoArrowhead))});
+    list.push_back(
+        {WideString("LStart"),
+         WideString(TPageItemWords::WordOf(kArrowheads, HostAppearance::GetStartArrowheadClass(item), kNoArrowhead))});
     return list;
 }
 

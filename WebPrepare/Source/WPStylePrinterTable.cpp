@@ -16,17 +16,23 @@ struct WPTableValues : RowWriter<WPTableValues> {
         switch (form) {
             case kReal:
             case kRealNotEmpty:
-            case kWholeNumber: return printer.GetTableAttrRealNumber(list, attribute);
-            case kInt32: return printer.GetTableAttrInt32(list, attribute);
-            case kBool: return printer.GetTableAttrBool16(list, attribute);
-            case kColor: return printer.GetTableAttrColor(doc, list, attribute);
-            case kStrokeType: return printer.GetTableAttrLineType(doc, list, attribute);
+            case kWholeNumber:
+                return printer.GetTableAttrRealNumber(list, attribute);
+            case kInt32:
+                return printer.GetTableAttrInt32(list, attribute);
+            case kBool:
+                return printer.GetTableAttrBool16(list, attribute);
+            case kColor:
+                return printer.GetTableAttrColor(doc, list, attribute);
+            case kStrokeType:
+                return printer.GetTableAttrLineType(doc, list, attribute);
             case kWord: {
                 int32 value = 0;
                 if (row.words == nullptr || !ReadValue<ITableAttrInt32>(list, attribute, &value)) return PMString();
                 return WordFor(*row.words, value);
             }
-            default: return PMString();
+            default:
+                return PMString();
         }
     }
 
@@ -35,7 +41,8 @@ struct WPTableValues : RowWriter<WPTableValues> {
         PMString out("<");
         out.Append(row.name);
         for (int32 edge = 0; edge < 4; ++edge)
-            AppendAttribute(&out, kEdgeNames[edge], Get(printer, doc, row, row.valueForm, ClassID(row.classID[edge]), list));
+            AppendAttribute(&out, kEdgeNames[edge],
+                            Get(printer, doc, row, row.valueForm, ClassID(row.classID[edge]), list));
         out.Append(" />");
         return out;
     }
@@ -71,11 +78,21 @@ struct WPTableValues : RowWriter<WPTableValues> {
             const Row& row = table.rows[i];
             if (row.use == kReadOnly) continue;
             switch (row.form) {
-                case kAttributes: out.Append(Compound(printer, doc, row, list)); break;
-                case kFillPattern: out.Append(printer.GetTableFills(doc, list)); break;
-                case kFourEdges: out.Append(FourEdges(printer, doc, row, list)); break;
-                case kDiagonalLines: out.Append(DiagonalLines(row, list)); break;
-                default: out.Append(Simple(printer, doc, row, list)); break;
+                case kAttributes:
+                    out.Append(Compound(printer, doc, row, list));
+                    break;
+                case kFillPattern:
+                    out.Append(printer.GetTableFills(doc, list));
+                    break;
+                case kFourEdges:
+                    out.Append(FourEdges(printer, doc, row, list));
+                    break;
+                case kDiagonalLines:
+                    out.Append(DiagonalLines(row, list));
+                    break;
+                default:
+                    out.Append(Simple(printer, doc, row, list));
+                    break;
             }
         }
         out.Append("</Style>");
@@ -104,7 +121,8 @@ PMString WPStylePrinter::GetTableRowStrokes(UIDRef const& doc, AttributeBossList
 PMString WPStylePrinter::GetTableFills(UIDRef const& doc, AttributeBossList* list) {
     const Row& row = *FindRow(kTableStyleAttributes, "Fills");
     int32 pattern = 0;
-    if (row.words == nullptr || row.sub == nullptr || !ReadValue<ITableAttrInt32>(list, ClassID(row.classID[0]), &pattern))
+    if (row.words == nullptr || row.sub == nullptr ||
+        !ReadValue<ITableAttrInt32>(list, ClassID(row.classID[0]), &pattern))
         return PMString();
     const PMString word = WordFor(*row.words, pattern);
     if (word.IsEmpty()) return PMString();

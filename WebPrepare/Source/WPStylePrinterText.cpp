@@ -14,7 +14,7 @@ namespace {
 // A composite's own element of the text style table.
 const Row& TextRow(const char* name) {
     const Row* row = FindRow(kTextStyleAttributes, name);
-    return *row;   // the names below are the table's own
+    return *row;  // the names below are the table's own
 }
 
 // The alignment value interface: bullet and number alignment have their own.
@@ -29,15 +29,24 @@ struct WPTextValues : RowWriter<WPTextValues> {
         switch (form) {
             case kReal:
             case kRealNotEmpty:
-            case kWholeNumber: return printer.GetTextAttrRealNumber(list, attribute);
-            case kBool: return printer.GetTextAttrBool16(list, attribute);
-            case kInt16: return printer.GetTextAttrInt16(list, attribute);
-            case kInt32: return printer.GetTextAttrInt32(list, attribute);
-            case kString: return printer.GetTextAttrString(list, attribute);
-            case kColor: return printer.GetTextAttrColor(doc, list, attribute);
-            case kStrokeType: return printer.GetTextAttrLineType(doc, list, attribute);
-            case kCharStyle: return printer.GetTextAttrCharStyle(doc, list, attribute);
-            case kAlignment: return printer.GetTextAttrAlignment(list, attribute, AlignmentInterface(attribute));
+            case kWholeNumber:
+                return printer.GetTextAttrRealNumber(list, attribute);
+            case kBool:
+                return printer.GetTextAttrBool16(list, attribute);
+            case kInt16:
+                return printer.GetTextAttrInt16(list, attribute);
+            case kInt32:
+                return printer.GetTextAttrInt32(list, attribute);
+            case kString:
+                return printer.GetTextAttrString(list, attribute);
+            case kColor:
+                return printer.GetTextAttrColor(doc, list, attribute);
+            case kStrokeType:
+                return printer.GetTextAttrLineType(doc, list, attribute);
+            case kCharStyle:
+                return printer.GetTextAttrCharStyle(doc, list, attribute);
+            case kAlignment:
+                return printer.GetTextAttrAlignment(list, attribute, AlignmentInterface(attribute));
             case kWord: {
                 int32 value = 0;
                 if (row.words == nullptr || !ReadEnumeration(list, attribute, &value)) return PMString();
@@ -48,11 +57,12 @@ struct WPTextValues : RowWriter<WPTextValues> {
             case kBulletChar: {
                 UTF32TextChar code = 0;
                 return ReadValue<ITextAttrBulletChar>(list, attribute, &code) ? IntText(static_cast<int32>(code))
-                                                                               : PMString();
+                                                                              : PMString();
             }
             case kFontFamily: {
                 UID family;
-                if (doc.GetDataBase() == nullptr || !ReadValue<ITextAttrUID>(list, attribute, &family)) return PMString();
+                if (doc.GetDataBase() == nullptr || !ReadValue<ITextAttrUID>(list, attribute, &family))
+                    return PMString();
                 return HostFonts::GetFamilyName(UIDRef(doc.GetDataBase(), family));
             }
             case kFontStyle: {
@@ -63,10 +73,12 @@ struct WPTextValues : RowWriter<WPTextValues> {
             }
             case kLanguage: {
                 UID language;
-                if (doc.GetDataBase() == nullptr || !ReadValue<ITextAttrUID>(list, attribute, &language)) return PMString();
+                if (doc.GetDataBase() == nullptr || !ReadValue<ITextAttrUID>(list, attribute, &language))
+                    return PMString();
                 return HostLanguages::GetLanguageName(UIDRef(doc.GetDataBase(), language));
             }
-            default: return PMString();
+            default:
+                return PMString();
         }
     }
 
@@ -128,14 +140,22 @@ PMString WPStylePrinter::PrintTextAttributes(PMString name, AttributeBossList* l
         const Row& row = kTextStyleAttributes.rows[i];
         if (row.use == kReadOnly || row.write == kWriteInCompound) continue;
         switch (row.form) {
-            case kTabStops: out.Append(GetTabs(list, ClassID(row.classID[0]))); break;
+            case kTabStops:
+                out.Append(GetTabs(list, ClassID(row.classID[0])));
+                break;
             case kAttributes:
                 out.Append(WPTextValues::Compound(*this, doc, row, list));
                 WPTextValues::AppendFollowers(*this, doc, row, list, &out);
                 break;
-            case kSwitched: out.Append(WPTextValues::Switched(*this, doc, row, list)); break;
-            case kBullets: out.Append(GetBulletNumbering(doc, list)); break;
-            default: out.Append(WPTextValues::Simple(*this, doc, row, list)); break;
+            case kSwitched:
+                out.Append(WPTextValues::Switched(*this, doc, row, list));
+                break;
+            case kBullets:
+                out.Append(GetBulletNumbering(doc, list));
+                break;
+            default:
+                out.Append(WPTextValues::Simple(*this, doc, row, list));
+                break;
         }
     }
     out.Append("</Style>");

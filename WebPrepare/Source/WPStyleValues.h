@@ -80,7 +80,8 @@ void AppendAttributeRows(const TStyleAttr::Table& table, int32 column, const Att
         const TStyleAttr::Row& row = table.rows[i];
         const ClassID attribute(row.classID[column]);
         if (!attribute.IsValid()) continue;
-        if (row.write == TStyleAttr::kWriteWhenPresent && (list == nullptr || !list->ContainsClass(attribute))) continue;
+        if (row.write == TStyleAttr::kWriteWhenPresent && (list == nullptr || !list->ContainsClass(attribute)))
+            continue;
         AppendAttribute(out, row.name, value(row, attribute));
     }
 }

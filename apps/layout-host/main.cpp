@@ -62,11 +62,15 @@ void PrintCommandUsage(std::ostream& os, const HostCommandDecl& d) {
     const std::string indent(2 + kSummaryColumn, ' ');
     const std::string synopsis = d.usage.empty() ? d.name : d.name + " " + d.usage;
     os << "  " << synopsis;
-    if (synopsis.size() < kSummaryColumn) os << std::string(kSummaryColumn - synopsis.size(), ' ');
-    else os << "\n" << indent;
+    if (synopsis.size() < kSummaryColumn)
+        os << std::string(kSummaryColumn - synopsis.size(), ' ');
+    else
+        os << "\n" << indent;
     for (char c : d.summary) {
-        if (c == '\n') os << "\n" << indent;
-        else os << c;
+        if (c == '\n')
+            os << "\n" << indent;
+        else
+            os << c;
     }
     os << "\n";
 }
@@ -139,24 +143,30 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (!rest.empty()) rest.push_back(a);  // everything after the command is its own
+        if (!rest.empty())
+            rest.push_back(a);  // everything after the command is its own
         else if (a == "--help" || a == "-h") {
             PrintUsage(std::cout, CommandsFor(PluginPath(withPlugin, plugin)));
             return 0;
-        } else if (a == "--cache-root") options.cacheRoot = value("--cache-root");
+        } else if (a == "--cache-root")
+            options.cacheRoot = value("--cache-root");
         else if (a == "--product") {
             if (!ParseNumber(value("--product"), options.productFS)) {
                 std::cerr << "layout-host: --product takes a number such as 0x100 or 256\n";
                 return 2;
             }
-        } else if (a == "--plugin") plugin = value("--plugin");
-        else if (a == "--no-plugin") withPlugin = false;
-        else if (a == "--locale") options.locale = value("--locale");
+        } else if (a == "--plugin")
+            plugin = value("--plugin");
+        else if (a == "--no-plugin")
+            withPlugin = false;
+        else if (a == "--locale")
+            options.locale = value("--locale");
         else if (a.size() > 1 && a[0] == '-') {
             std::cerr << "layout-host: unknown option " << a << "\n";
             PrintUsage(std::cerr, CommandsFor(PluginPath(withPlugin, plugin)));
             return 2;
-        } else rest.push_back(a);
+        } else
+            rest.push_back(a);
     }
 
     const std::string pluginPath = PluginPath(withPlugin, plugin);

@@ -30,19 +30,31 @@ struct SwatchCase {
     const char* name;
     int32 space;
     std::vector<PMReal> components;
-    const char* expected;   // "" : the swatch is not written
+    const char* expected;  // "" : the swatch is not written
 };
 
 void PrintTo(const SwatchCase& c, std::ostream* os) { *os << c.label; }
 
 const SwatchCase kSwatchCases[] = {
-    {"cmyk rounds to whole percentages", "Ink", kPMCsCMYK, {0.125, 0, 1, 0.0049},
+    {"cmyk rounds to whole percentages",
+     "Ink",
+     kPMCsCMYK,
+     {0.125, 0, 1, 0.0049},
      "<Swatch Name=\"Ink\"><Mode>CMYK</Mode><Cyan>13</Cyan><Magenta>0</Magenta><Yellow>100</Yellow><Key>0</Key></Swatch>"},
-    {"rgb rounds to whole numbers", "Sky", kPMCsRGB, {0.5, 0, 1},
+    {"rgb rounds to whole numbers",
+     "Sky",
+     kPMCsRGB,
+     {0.5, 0, 1},
      "<Swatch Name=\"Sky\"><Mode>RGB</Mode><Red>128</Red><Green>0</Green><Blue>255</Blue></Swatch>"},
-    {"a name with an ampersand and quotes", "A & \"B\" <c>", kPMCsRGB, {0, 0, 0},
+    {"a name with an ampersand and quotes",
+     "A & \"B\" <c>",
+     kPMCsRGB,
+     {0, 0, 0},
      "<Swatch Name=\"A &amp; &quot;B&quot; &lt;c&gt;\"><Mode>RGB</Mode><Red>0</Red><Green>0</Green><Blue>0</Blue></Swatch>"},
-    {"a name that begins with Cyan is written", "Cyan 2", kPMCsCMYK, {1, 0, 0, 0},
+    {"a name that begins with Cyan is written",
+     "Cyan 2",
+     kPMCsCMYK,
+     {1, 0, 0, 0},
      "<Swatch Name=\"Cyan 2\"><Mode>CMYK</Mode><Cyan>100</Cyan><Magenta>0</Magenta><Yellow>0</Yellow><Key>0</Key>"
      "</Swatch>"},
     {"a colour without a colour space is left out", "Plain", kPMCsNone, {}, ""},

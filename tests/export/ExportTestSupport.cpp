@@ -52,4 +52,3 @@ void ExpectGolden(const std::string& name, const std::string& text) {
 }
 
 std::string ReadFixture(const std::string& name) { return ReadFileText(ExportFile("fixtures", name)); }
-

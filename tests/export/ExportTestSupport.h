@@ -29,7 +29,6 @@ std::string FindStyleElement(const std::string& styles, const std::string& group
 void ExpectGolden(const std::string& name, const std::string& text);
 std::string ReadFixture(const std::string& name);
 
-
 class ExportTest : public ::testing::Test {
 protected:
     TempDir cache;

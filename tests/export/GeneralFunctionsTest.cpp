@@ -28,8 +28,7 @@ TEST_P(EscapeTest, ReplacesTheFiveCharacters) {
     EXPECT_EQ(GetParam().expected, WPGeneralFunctions::ReplaceSpecialChars(GetParam().input));
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, EscapeTest, ::testing::ValuesIn(kEscapeCases),
-                         CaseNameOf<&TextCase::label>());
+INSTANTIATE_TEST_SUITE_P(Texts, EscapeTest, ::testing::ValuesIn(kEscapeCases), CaseNameOf<&TextCase::label>());
 
 const TextCase kCDATACases[] = {
     {"plain text", PMString("Layer <1> & more"), PMString("<![CDATA[Layer <1> & more]]>")},
@@ -43,8 +42,7 @@ class CDATATest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(CDATATest, WrapsAndSplits) { EXPECT_EQ(GetParam().expected, WPGeneralFunctions::WrapInCDATA(GetParam().input)); }
 
-INSTANTIATE_TEST_SUITE_P(Texts, CDATATest, ::testing::ValuesIn(kCDATACases),
-                         CaseNameOf<&TextCase::label>());
+INSTANTIATE_TEST_SUITE_P(Texts, CDATATest, ::testing::ValuesIn(kCDATACases), CaseNameOf<&TextCase::label>());
 
 TEST(NumberTextTest, IntegersHaveNoFraction) {
     EXPECT_EQ(WideString("0"), WPGeneralFunctions::IntToWideString(0));

@@ -96,16 +96,16 @@ protected:
         HostStories::SetVerticalJustification(text, 1);
         HostStories::SetColumnBalance(text, kTrue);
         ASSERT_TRUE(WritePNG(cache.File("photo.png"), 200, 100));
-        const UIDRef image = Ref(HostImages::PlaceFileInNewFrame(page, IDFile(cache.File("photo.png")), OnPage(120, 10, 170, 60)));
+        const UIDRef image =
+            Ref(HostImages::PlaceFileInNewFrame(page, IDFile(cache.File("photo.png")), OnPage(120, 10, 170, 60)));
         FittingOptions fitting;
         fitting.referencePoint = 2;
         fitting.crop[0] = kMM;
         fitting.fittingType = kFitContentProportionally;
         HostAppearance::SetFittingOptions(UIDList(image), fitting);
-        HostLabels::SetPlainLabel(HostPageItems::GetNthChild(image, 0).IsValid()
-                                      ? Ref(HostPageItems::GetNthChild(image, 0))
-                                      : image,
-                                  PMString("picture"));
+        HostLabels::SetPlainLabel(
+            HostPageItems::GetNthChild(image, 0).IsValid() ? Ref(HostPageItems::GetNthChild(image, 0)) : image,
+            PMString("picture"));
         HostPageItems::CreateRectangle(page, OnPage(120, 100, 150, 130), kContentGraphic);
     }
     // The group of the two items.
@@ -130,8 +130,8 @@ struct KindCase {
     const char* kind;
 };
 
-const KindCase kKinds[] = {{"Rectangle"}, {"Ellipse"}, {"Polygon"}, {"Path"},           {"Line"},
-                           {"TextFrame"}, {"ImageFrame"}, {"EmptyImageFrame"}};
+const KindCase kKinds[] = {{"Rectangle"}, {"Ellipse"},   {"Polygon"},    {"Path"},
+                           {"Line"},      {"TextFrame"}, {"ImageFrame"}, {"EmptyImageFrame"}};
 
 class GoldenList : public PagesExportTest, public ::testing::WithParamInterface<KindCase> {};
 
@@ -141,7 +141,8 @@ TEST_P(GoldenList, IsTheKindsWholeListInOrder) {
     ASSERT_EQ(PMString(GetParam().kind), item.kind);
     std::string text = "attributes\n" + ListText(item.attributes, "  ");
     if (item.hasImage) text += "image\n" + ListText(item.image, "  ");
-    for (size_t i = 0; i < item.points.size(); ++i) text += "point " + std::to_string(i) + "\n" + ListText(item.points[i], "  ");
+    for (size_t i = 0; i < item.points.size(); ++i)
+        text += "point " + std::to_string(i) + "\n" + ListText(item.points[i], "  ");
     // The image's file lies in the test's own folder.
     for (size_t at = text.find(cache.Path()); at != std::string::npos; at = text.find(cache.Path()))
         text.replace(at, cache.Path().size(), "CACHE");
@@ -171,11 +172,12 @@ TEST_F(PagesExportTest, ItemsComeInStackingOrderWithGroupMembersAfterTheirGroup)
 
 TEST_F(PagesExportTest, ListsHaveTheirFixedEntriesBeforeTheCommonOnes) {
     BuildAllKinds();
-    const std::vector<std::string> common = {"Z-Index", "Background", "Rotation", "StrokeType", "StrokeThickness",
-                                             "Stroke", "Opacity", "Transparency", "CornerType", "CornerRadius",
-                                             "ScriptLabel", "LayerName", "Skew", "ObjectStyle", "FillTint", "StrokeTint",
-                                             "WMode", "WInvert", "WOffset", "WIgnore", "WSide",
-                                             "LCap", "JType", "MLim", "SAlign", "LEnd", "LStart"};
+    const std::vector<std::string> common = {
+        "Z-Index", "Background",   "Rotation",   "StrokeType",   "StrokeThickness", "Stroke",
+        "Opacity", "Transparency", "CornerType", "CornerRadius", "ScriptLabel",     "LayerName",
+        "Skew",    "ObjectStyle",  "FillTint",   "StrokeTint",   "WMode",           "WInvert",
+        "WOffset", "WIgnore",      "WSide",      "LCap",         "JType",           "MLim",
+        "SAlign",  "LEnd",         "LStart"};
     auto with = [&](std::vector<std::string> own) {
         own.insert(own.end(), common.begin(), common.end());
         return own;
@@ -184,17 +186,18 @@ TEST_F(PagesExportTest, ListsHaveTheirFixedEntriesBeforeTheCommonOnes) {
                     "margin-right", "margin-bottom", "NrOfColumns", "ColumnGutter", "BalCols", "VerticalAlignment",
                     "ParagraphStyle", "QuorvaneID"}),
               Names(Find("TextFrame").attributes));
-    EXPECT_EQ(with({"HorizontalScale", "VerticalScale", "X", "Y", "Width", "Height"}), Names(Find("Rectangle").attributes));
+    EXPECT_EQ(with({"HorizontalScale", "VerticalScale", "X", "Y", "Width", "Height"}),
+              Names(Find("Rectangle").attributes));
     EXPECT_EQ(Names(Find("Rectangle").attributes), Names(Find("Ellipse").attributes));
     EXPECT_EQ(with({"X", "Y", "Width", "Height", "Closed"}), Names(Find("Line").attributes));
     EXPECT_EQ(with({"HorizontalScale", "VerticalScale", "X", "Y", "Width", "Height", "MediaLibraryReferenceID",
                     "ReferencePoint", "CropAmount", "Scaling"}),
               Names(Find("ImageFrame").attributes));
-    EXPECT_EQ((std::vector<std::string>{"X", "Y", "Width", "Height", "ScriptLabel", "ObjectStyle", "LowResSrc",
-                                        "HighResSrc", "Rotation", "Skew", "HorizontalScale", "VerticalScale",
-                                        "MediaLibraryReferenceID", "WMode", "WInvert", "WOffset", "WIgnore", "WSide",
-                                        "WCont"}),
-              Names(Find("ImageFrame").image));
+    EXPECT_EQ(
+        (std::vector<std::string>{"X", "Y", "Width", "Height", "ScriptLabel", "ObjectStyle", "LowResSrc", "HighResSrc",
+                                  "Rotation", "Skew", "HorizontalScale", "VerticalScale", "MediaLibraryReferenceID",
+                                  "WMode", "WInvert", "WOffset", "WIgnore", "WSide", "WCont"}),
+        Names(Find("ImageFrame").image));
     EXPECT_EQ((std::vector<std::string>{"LowResSrc", "HighResSrc"}), Names(Find("EmptyImageFrame").image));
 }
 
@@ -284,9 +287,10 @@ TEST_F(PagesExportTest, AFrameWithoutColumnsOrTextTakesTheColumnDefaults) {
 }
 
 TEST_F(PagesExportTest, ALineWithoutHeightIsWrittenOnePointTwoHigh) {
-    Build("<Document><Pages><Page><Line Z-Index='0'><LinePoint PointType='kL' LeftDirPointX='0' LeftDirPointY='0'/>"
-          "<LinePoint PointType='kL' LeftDirPointX='100' LeftDirPointY='0'/></Line></Page></Pages></Document>",
-          doc);
+    Build(
+        "<Document><Pages><Page><Line Z-Index='0'><LinePoint PointType='kL' LeftDirPointX='0' LeftDirPointY='0'/>"
+        "<LinePoint PointType='kL' LeftDirPointX='100' LeftDirPointY='0'/></Line></Page></Pages></Document>",
+        doc);
     const WPPageItemEntry line = Find("Line");
     EXPECT_NEAR(100, std::stod(Value(line.attributes, "Width")), 1e-9);
     EXPECT_NEAR(1.2 / kMM, std::stod(Value(line.attributes, "Height")), 1e-9);
@@ -304,15 +308,18 @@ TEST_F(PagesExportTest, ASmoothPointWithItsHandlesOnTheAnchorRepeatsItsPlace) {
     const WPAttributeList list = WPPagesPrinter::GetPointsDataAtts(path, 0, p);
     ASSERT_EQ(7u, list.size());
     EXPECT_EQ("kCS", Value(list, "PointType"));
-    for (const char* name : {"LeftDirPointX", "AnchorPointX", "RightDirPointX"}) EXPECT_NEAR(10, std::stod(Value(list, name)), 1e-9);
-    for (const char* name : {"LeftDirPointY", "AnchorPointY", "RightDirPointY"}) EXPECT_NEAR(20, std::stod(Value(list, name)), 1e-9);
+    for (const char* name : {"LeftDirPointX", "AnchorPointX", "RightDirPointX"})
+        EXPECT_NEAR(10, std::stod(Value(list, name)), 1e-9);
+    for (const char* name : {"LeftDirPointY", "AnchorPointY", "RightDirPointY"})
+        EXPECT_NEAR(20, std::stod(Value(list, name)), 1e-9);
     EXPECT_TRUE(WPPagesPrinter::GetPointsDataAtts(path, 2, p).empty());
     EXPECT_TRUE(WPPagesPrinter::GetPointsDataAtts(path, -1, p).empty());
 }
 
 TEST_F(PagesExportTest, AnImageFrameBoundOnTheServerWritesNoSourcePaths) {
     ASSERT_TRUE(WritePNG(cache.File("photo.png"), 200, 100));
-    const UIDRef frame = Ref(HostImages::PlaceFileInNewFrame(page, IDFile(cache.File("photo.png")), OnPage(0, 0, 100, 100)));
+    const UIDRef frame =
+        Ref(HostImages::PlaceFileInNewFrame(page, IDFile(cache.File("photo.png")), OnPage(0, 0, 100, 100)));
     const std::string link = Text(WPPagesPrinter::GetImageItemLink(Ref(HostPageItems::GetNthChild(frame, 0))));
     EXPECT_EQ(cache.File("photo.png"), link);
     EXPECT_EQ(link, Value(WPPagesPrinter::attList_Image(page.GetUID(), frame), "LowResSrc"));
@@ -334,7 +341,8 @@ TEST_F(PagesExportTest, AnImageFrameBoundOnTheServerWritesNoSourcePaths) {
 
 TEST_F(PagesExportTest, AnImageMovedAndScaledInItsFrameWritesItsOffsetAndScaledSize) {
     ASSERT_TRUE(WritePNG(cache.File("photo.png"), 200, 100));
-    const UIDRef frame = Ref(HostImages::PlaceFileInNewFrame(page, IDFile(cache.File("photo.png")), OnPage(0, 0, 200, 200)));
+    const UIDRef frame =
+        Ref(HostImages::PlaceFileInNewFrame(page, IDFile(cache.File("photo.png")), OnPage(0, 0, 200, 200)));
     const UIDRef image = Ref(HostPageItems::GetNthChild(frame, 0));
     const PMPoint centre = HostGeometry::GetCenter(image);
     const PMPoint frameCentre = HostGeometry::GetCenter(frame);
@@ -358,9 +366,15 @@ struct NumberWordCase {
 };
 
 const NumberWordCase kBlendModeCases[] = {
-    {"Normal", 0, "Normal"},           {"Multiply", 1, "Multiply"},       {"SoftLight", 4, "Soft Light"},
-    {"ColorBurn", 7, "Color Burn"},    {"Luminosity", 15, "Luminosity"},  {"NonZeroOverprint", 16, "Non Zero Overprint"},
-    {"NumBlendingModes", 17, "Num Blending Modes"}, {"Eighteen", 18, ""},  {"Negative", -1, ""},
+    {"Normal", 0, "Normal"},
+    {"Multiply", 1, "Multiply"},
+    {"SoftLight", 4, "Soft Light"},
+    {"ColorBurn", 7, "Color Burn"},
+    {"Luminosity", 15, "Luminosity"},
+    {"NonZeroOverprint", 16, "Non Zero Overprint"},
+    {"NumBlendingModes", 17, "Num Blending Modes"},
+    {"Eighteen", 18, ""},
+    {"Negative", -1, ""},
 };
 
 class BlendModeWord : public PagesExportTest, public ::testing::WithParamInterface<NumberWordCase> {};
@@ -371,10 +385,11 @@ TEST_P(BlendModeWord, NamesTheHostsBlendMode) {
     EXPECT_EQ(GetParam().word, Text(WPPagesPrinter::GetTransparency(item)));
 }
 
-INSTANTIATE_TEST_SUITE_P(BlendModes, BlendModeWord, ::testing::ValuesIn(kBlendModeCases), CaseNameOf<&NumberWordCase::label>());
+INSTANTIATE_TEST_SUITE_P(BlendModes, BlendModeWord, ::testing::ValuesIn(kBlendModeCases),
+                         CaseNameOf<&NumberWordCase::label>());
 
 const NumberWordCase kJustificationCases[] = {
-    {"Top", 0, "Top"},         {"Middle", 1, "Middle"},        {"Bottom", 2, "Bottom"}, {"Justify", 3, "Justify"},
+    {"Top", 0, "Top"},          {"Middle", 1, "Middle"},        {"Bottom", 2, "Bottom"}, {"Justify", 3, "Justify"},
     {"Invalid", 15, "Invalid"}, {"NumValues", 16, "NumValues"}, {"Four", 4, ""},
 };
 
@@ -390,10 +405,17 @@ INSTANTIATE_TEST_SUITE_P(Justifications, JustificationWord, ::testing::ValuesIn(
                          CaseNameOf<&NumberWordCase::label>());
 
 const NumberWordCase kReferencePointCases[] = {
-    {"TopLeft", 0, "Top left"},         {"TopCenter", 1, "Top center"},       {"TopRight", 2, "Top right"},
-    {"LeftCenter", 3, "Left center"},   {"Center", 4, "Center"},              {"RightCenter", 5, "Right center"},
-    {"BottomLeft", 6, "Bottom left"},   {"BottomCenter", 7, "Bottom center"}, {"BottomRight", 8, "Bottom right"},
-    {"Nine", 9, "Center"},              {"Negative", -1, "Center"},
+    {"TopLeft", 0, "Top left"},
+    {"TopCenter", 1, "Top center"},
+    {"TopRight", 2, "Top right"},
+    {"LeftCenter", 3, "Left center"},
+    {"Center", 4, "Center"},
+    {"RightCenter", 5, "Right center"},
+    {"BottomLeft", 6, "Bottom left"},
+    {"BottomCenter", 7, "Bottom center"},
+    {"BottomRight", 8, "Bottom right"},
+    {"Nine", 9, "Center"},
+    {"Negative", -1, "Center"},
 };
 
 class ReferencePointWord : public PagesExportTest, public ::testing::WithParamInterface<NumberWordCase> {};
@@ -429,7 +451,8 @@ TEST_P(ScalingWord, NamesTheFramesFitting) {
     EXPECT_EQ(GetParam().word, Text(WPPagesPrinter::GetPersistentFitting(frame)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Scalings, ScalingWord, ::testing::ValuesIn(kScalingCases), CaseNameOf<&NumberWordCase::label>());
+INSTANTIATE_TEST_SUITE_P(Scalings, ScalingWord, ::testing::ValuesIn(kScalingCases),
+                         CaseNameOf<&NumberWordCase::label>());
 
 struct ClassWordCase {
     const char* label;
@@ -438,12 +461,18 @@ struct ClassWordCase {
 };
 
 const ClassWordCase kArrowheadCases[] = {
-    {"Simple", kSimpleArrowHeadBoss, "Simple"},       {"SimpleWide", kSimpleWideArrowHeadBoss, "SimpleWide"},
-    {"Triangle", kTriangleArrowHeadBoss, "Triangle"}, {"TriangleWide", kTriangleWideArrowHeadBoss, "TriangleWide"},
-    {"Barbed", kBarbedArrowHeadBoss, "Barbed"},       {"Curved", kCurvedArrowHeadBoss, "Curved"},
-    {"Circle", kCircleArrowHeadBoss, "Circle"},       {"CircleSolid", kCircleSolidArrowHeadBoss, "CircleSolid"},
-    {"Square", kSquareArrowHeadBoss, "Square"},       {"SquareSolid", kSquareSolidArrowHeadBoss, "SquareSolid"},
-    {"Bar", kBarArrowHeadBoss, "Bar"},                {"None", kInvalidClass, "None"},
+    {"Simple", kSimpleArrowHeadBoss, "Simple"},
+    {"SimpleWide", kSimpleWideArrowHeadBoss, "SimpleWide"},
+    {"Triangle", kTriangleArrowHeadBoss, "Triangle"},
+    {"TriangleWide", kTriangleWideArrowHeadBoss, "TriangleWide"},
+    {"Barbed", kBarbedArrowHeadBoss, "Barbed"},
+    {"Curved", kCurvedArrowHeadBoss, "Curved"},
+    {"Circle", kCircleArrowHeadBoss, "Circle"},
+    {"CircleSolid", kCircleSolidArrowHeadBoss, "CircleSolid"},
+    {"Square", kSquareArrowHeadBoss, "Square"},
+    {"SquareSolid", kSquareSolidArrowHeadBoss, "SquareSolid"},
+    {"Bar", kBarArrowHeadBoss, "Bar"},
+    {"None", kInvalidClass, "None"},
     {"OtherClass", ClassID(0x5A15), "None"},
 };
 
@@ -458,7 +487,8 @@ TEST_P(ArrowheadWord, NamesBothLineEnds) {
     EXPECT_EQ("Bar", Value(caps, "LStart"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Arrowheads, ArrowheadWord, ::testing::ValuesIn(kArrowheadCases), CaseNameOf<&ClassWordCase::label>());
+INSTANTIATE_TEST_SUITE_P(Arrowheads, ArrowheadWord, ::testing::ValuesIn(kArrowheadCases),
+                         CaseNameOf<&ClassWordCase::label>());
 
 const ClassWordCase kCornerCases[] = {
     {"Rounded", kRoundedCornerBoss, "Rounded"}, {"InverseRounded", kInverseRoundedCornerBoss, "Inverse Rounded"},
@@ -469,14 +499,18 @@ const ClassWordCase kCornerCases[] = {
 
 class CornerWord : public PagesExportTest, public ::testing::WithParamInterface<ClassWordCase> {};
 
-TEST_P(CornerWord, NamesTheCornerEffect) { EXPECT_EQ(GetParam().word, Text(WPPagesPrinter::GetCornerType(GetParam().cls))); }
+TEST_P(CornerWord, NamesTheCornerEffect) {
+    EXPECT_EQ(GetParam().word, Text(WPPagesPrinter::GetCornerType(GetParam().cls)));
+}
 
 INSTANTIATE_TEST_SUITE_P(Corners, CornerWord, ::testing::ValuesIn(kCornerCases), CaseNameOf<&ClassWordCase::label>());
 
 TEST_F(PagesExportTest, CornersAreWrittenInTheOrderOfTheirNumbers) {
     const UIDRef item = Ref(HostPageItems::CreateRectangle(page, OnPage(0, 0, 50, 50)));
-    ASSERT_EQ(kSuccess, HostAppearance::SetCorners(UIDList(item), {{kBevelCornerBoss, 5 * kMM}, {kInvalidClass, 5 * kMM},
-                                                                   {kInvalidClass, 5 * kMM}, {kInvalidClass, 5 * kMM}}));
+    ASSERT_EQ(kSuccess, HostAppearance::SetCorners(UIDList(item), {{kBevelCornerBoss, 5 * kMM},
+                                                                   {kInvalidClass, 5 * kMM},
+                                                                   {kInvalidClass, 5 * kMM},
+                                                                   {kInvalidClass, 5 * kMM}}));
     EXPECT_EQ("Bevel|None|None|None", Text(WPPagesPrinter::GetCornerTypes(item)));
     EXPECT_EQ("5|5|5|5", Text(WPPagesPrinter::GetCornerRadius(item)));
     const UIDRef plain = Ref(HostPageItems::CreateRectangle(page, OnPage(0, 0, 50, 50)));
@@ -511,7 +545,8 @@ struct TintCase {
     const char* written;
 };
 
-const TintCase kTintCases[] = {{"NoTint", -1, "-1"}, {"Fifty", 50, "50"}, {"Fraction", 33.3, "33.3"}, {"Full", 100, "100"}};
+const TintCase kTintCases[] = {
+    {"NoTint", -1, "-1"}, {"Fifty", 50, "50"}, {"Fraction", 33.3, "33.3"}, {"Full", 100, "100"}};
 
 class TintForm : public PagesExportTest, public ::testing::WithParamInterface<TintCase> {};
 
@@ -544,7 +579,8 @@ class ColourForm : public PagesExportTest, public ::testing::WithParamInterface<
 
 TEST_P(ColourForm, IsTheSwatchNameOrTheColourValue) {
     const UIDRef item = Ref(HostPageItems::CreateRectangle(page, OnPage(0, 0, 10, 10)));
-    const UIDRef colour = Ref(HostSwatches::CreateColor(doc, PMString(GetParam().name), GetParam().space, GetParam().components));
+    const UIDRef colour =
+        Ref(HostSwatches::CreateColor(doc, PMString(GetParam().name), GetParam().space, GetParam().components));
     ASSERT_TRUE(colour.GetUID().IsValid());
     ASSERT_EQ(kSuccess, HostAppearance::SetFillColor(UIDList(item), colour));
     ASSERT_EQ(kSuccess, HostAppearance::SetStrokeColor(UIDList(item), colour));
@@ -597,7 +633,8 @@ TEST(AnimationForms, EventsNameEachTriggerInOrder) {
 TEST_F(PagesExportTest, AMotionPathIsPageMillimetresPointByPoint) {
     const PMRect pageBounds(100, 50, 700, 842);
     const PMMatrix none;
-    EXPECT_EQ("kL;0;0", Text(WPPagesPrinter::GetAnimationPathPointsData({PMPathPoint::Line(PMPoint(100, 50))}, none, pageBounds)));
+    EXPECT_EQ("kL;0;0", Text(WPPagesPrinter::GetAnimationPathPointsData({PMPathPoint::Line(PMPoint(100, 50))}, none,
+                                                                        pageBounds)));
     const PMPoint at(100 + 10 * kMM, 50 + 20 * kMM);
     EXPECT_EQ("kCK;10;20;10;20;10;20|kL;0;0",
               Text(WPPagesPrinter::GetAnimationPathPointsData(
@@ -617,7 +654,8 @@ TEST_F(PagesExportTest, AnAnimatedItemWritesItsFourteenEntries) {
     settings.speed = 2;
     settings.mode = 2;
     const PMRect p = HostPages::GetPageBoundsInPasteboard(page);
-    settings.path = {PMPathPoint::Line(PMPoint(p.Left(), p.Top())), PMPathPoint::Line(PMPoint(p.Left() + 10 * kMM, p.Top() + 20 * kMM))};
+    settings.path = {PMPathPoint::Line(PMPoint(p.Left(), p.Top())),
+                     PMPathPoint::Line(PMPoint(p.Left() + 10 * kMM, p.Top() + 20 * kMM))};
     ASSERT_EQ(kSuccess, HostAnimation::SetSettings(item, settings));
     EXPECT_EQ("Animation=" + Text(HostAnimation::GetPresetName(1)) +
                   "\nDuration=2.5\nHideA=True\nHideI=False\nNPlays=3\nOpKeyFr=\nLoop=True\nRotKeyFr=\nXKeyFr=\n"
@@ -645,12 +683,14 @@ TEST_F(PagesExportTest, AHyperlinkIsWrittenOnlyWhenTheSourceIsLinked) {
     EXPECT_TRUE(WPPagesPrinter::GetHyperlinkAtts(item).empty());
     ASSERT_EQ(kSuccess, HostItemHyperlinks::MakeSource(item, PMString("source")));
     EXPECT_TRUE(WPPagesPrinter::GetHyperlinkAtts(item).empty());
-    ASSERT_EQ(kSuccess, HostItemHyperlinks::LinkToURL(item, PMString("https://example.com/?q=\"a\"&b"), PMString("Site")));
+    ASSERT_EQ(kSuccess,
+              HostItemHyperlinks::LinkToURL(item, PMString("https://example.com/?q=\"a\"&b"), PMString("Site")));
     // Written raw, quotes and ampersands included.
     EXPECT_EQ("HLink=True\nHLLinkTo=https://example.com/?q=\"a\"&b\nHLInfo=Site\n",
               ListText(WPPagesPrinter::GetHyperlinkAtts(item)));
     const std::vector<std::string> names = Names(WPPagesPrinter::attList_CommonAttributes(page.GetUID(), item));
-    EXPECT_EQ((std::vector<std::string>{"HLink", "HLLinkTo", "HLInfo"}), std::vector<std::string>(names.end() - 3, names.end()));
+    EXPECT_EQ((std::vector<std::string>{"HLink", "HLLinkTo", "HLInfo"}),
+              std::vector<std::string>(names.end() - 3, names.end()));
 }
 
 }  // namespace

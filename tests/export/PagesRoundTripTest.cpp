@@ -119,7 +119,8 @@ TEST_F(PagesRoundTrip, TheExportedListsBuildItemsThatExportTheSameLists) {
     ASSERT_EQ((std::vector<std::string>{"Polygon", "Path", "Line", "Rectangle", "Ellipse"}), kinds);
     // The rectangle carries its animation and hyperlink into the lists.
     std::map<std::string, std::string> rectangle;
-    for (const WPAttribute& a : first[0].items[3].attributes) rectangle[a.name.GetUTF8String()] = a.value.GetUTF8String();
+    for (const WPAttribute& a : first[0].items[3].attributes)
+        rectangle[a.name.GetUTF8String()] = a.value.GetUTF8String();
     EXPECT_EQ("Fade In", rectangle["Animation"]);
     EXPECT_EQ("kAnimateOffset", rectangle["Animate"]);
     EXPECT_TRUE(SameValue("kL;10;10|kCS;20;30;25;35;30;40", rectangle["AniPath"])) << rectangle["AniPath"];

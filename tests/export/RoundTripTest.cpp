@@ -65,7 +65,8 @@ protected:
         StyleInfo info;
         ASSERT_TRUE(HostTextStyles::GetStyleInfo(Ref(childStyle), &info));
         info.basedOn = parentStyle;
-        ASSERT_EQ(kSuccess, HostTextStyles::EditStyle(Ref(childStyle), info, HostTextStyles::GetAttributes(Ref(childStyle))));
+        ASSERT_EQ(kSuccess,
+                  HostTextStyles::EditStyle(Ref(childStyle), info, HostTextStyles::GetAttributes(Ref(childStyle))));
     }
 
     void BuildFixture() {

@@ -20,24 +20,23 @@ struct DirectValue {
 
 struct StyleCase {
     const char* label;
-    const char* xml;            // the children of the Style element
-    const char* expected;       // found in the style's element; "!" first: not found
-    std::vector<DirectValue> direct = {};   // set on the style after it is built
+    const char* xml;                       // the children of the Style element
+    const char* expected;                  // found in the style's element; "!" first: not found
+    std::vector<DirectValue> direct = {};  // set on the style after it is built
 };
 
 inline void PrintTo(const StyleCase& c, std::ostream* os) { *os << c.label; }
 
 // What differs between the kinds of style the cases build.
 struct StyleCaseKind {
-    const char* container;      // ParagraphStyles, CharacterStyles, TableStyles, CellStyles
+    const char* container;  // ParagraphStyles, CharacterStyles, TableStyles, CellStyles
     StyleKind kind;
 };
 
-
 // The style "S" of the kind, built and exported; its element.
 inline std::string ExportStyleCase(const UIDRef& doc, const StyleCaseKind& kind, const StyleCase& c) {
-    BuildSpecifications(doc, std::string("<Styles><") + kind.container + "><Style Stylename='S'>" + c.xml + "</Style></" +
-                                 kind.container + "></Styles>");
+    BuildSpecifications(doc, std::string("<Styles><") + kind.container + "><Style Stylename='S'>" + c.xml +
+                                 "</Style></" + kind.container + "></Styles>");
     const UID style = HostTextStyles::FindStyle(doc, kind.kind, PMString("S"));
     EXPECT_NE(kInvalidUID, style);
     if (!c.direct.empty()) {
@@ -80,24 +79,33 @@ inline void CollectRowPatterns(const TStyleAttr::Table& table, std::vector<std::
                 const char* words[] = {"Bulleted", "Numbered"};
                 for (int f = 0; f < 2; ++f)
                     for (int32 j = 0; j < forms[f]->count; ++j)
-                        out->push_back({name + "/" + words[f] + "/" + forms[f]->rows[j].name,
-                                        "<Bullets[^>]* " + std::string(forms[f]->rows[j].name) + value + "[^>]*>" + words[f]});
+                        out->push_back(
+                            {name + "/" + words[f] + "/" + forms[f]->rows[j].name,
+                             "<Bullets[^>]* " + std::string(forms[f]->rows[j].name) + value + "[^>]*>" + words[f]});
                 break;
             }
             case kFillPattern:
                 for (int32 column = 0; column < 2; ++column) {
                     const std::string word = TStyleAttr::FindWordForValue(*row.words, column)->text;
                     for (int32 j = 0; j < row.sub->count; ++j)
-                        out->push_back({name + "/" + word + "/" + row.sub->rows[j].name,
-                                        "<" + name + " Pattern=\"" + word + "\"[^>]* " + row.sub->rows[j].name + value});
+                        out->push_back(
+                            {name + "/" + word + "/" + row.sub->rows[j].name,
+                             "<" + name + " Pattern=\"" + word + "\"[^>]* " + row.sub->rows[j].name + value});
                 }
                 break;
             case kFourEdges:
-                out->push_back({name, "<" + name + " Left" + value + " Top" + value + " Right" + value + " Bottom" + value});
+                out->push_back(
+                    {name, "<" + name + " Left" + value + " Top" + value + " Right" + value + " Bottom" + value});
                 break;
-            case kTabStops: out->push_back({name, "<Tabs><Tab "}); break;
-            case kLanguage: out->push_back({name, "<" + name + "><!\\[CDATA\\[.+\\]\\]></" + name + ">"}); break;
-            default: out->push_back({name, "<" + name + ">[^<]+</" + name + ">"}); break;
+            case kTabStops:
+                out->push_back({name, "<Tabs><Tab "});
+                break;
+            case kLanguage:
+                out->push_back({name, "<" + name + "><!\\[CDATA\\[.+\\]\\]></" + name + ">"});
+                break;
+            default:
+                out->push_back({name, "<" + name + ">[^<]+</" + name + ">"});
+                break;
         }
     }
 }

@@ -12,7 +12,9 @@ using StylePrinterTest = ExportTest;
 
 // A new document: its default paragraph and table styles with the root's
 // attributes; the roots themselves are not written.
-TEST_F(StylePrinterTest, ANewDocumentIsWrittenInFull) { ExpectGolden("new-document-styles.xml", PrintSpecifications(doc).styles); }
+TEST_F(StylePrinterTest, ANewDocumentIsWrittenInFull) {
+    ExpectGolden("new-document-styles.xml", PrintSpecifications(doc).styles);
+}
 
 TEST_F(StylePrinterTest, WithoutADocumentEveryGroupIsEmpty) {
     const WideString empty(
@@ -48,7 +50,8 @@ TEST_F(StylePrinterTest, AttributesMergeAlongTheChain) {
         StyleInfo info;
         ASSERT_TRUE(HostTextStyles::GetStyleInfo(Ref(link.first), &info));
         info.basedOn = link.second;
-        ASSERT_EQ(kSuccess, HostTextStyles::EditStyle(Ref(link.first), info, HostTextStyles::GetAttributes(Ref(link.first))));
+        ASSERT_EQ(kSuccess,
+                  HostTextStyles::EditStyle(Ref(link.first), info, HostTextStyles::GetAttributes(Ref(link.first))));
     }
     const std::string styles = PrintSpecifications(doc).styles;
     const std::string element = FindStyleElement(styles, "CharacterStyles", "C");
@@ -142,7 +145,8 @@ TEST_F(StylePrinterTest, AMissingListWritesTheFramesOnly) {
     EXPECT_EQ(PMString(), printer.GetTableFills(doc, nullptr));
     const std::string cell = printer.PrintCellAttributes(PMString("C"), nullptr).GetUTF8String();
     EXPECT_EQ(0u, cell.find("<Style Stylename=\"C\"><StrokeWeight Left=\"\" Top=\"\""));
-    const std::string table = WPStylePrinter(&UIDRef::gNull).PrintTableAttributes(PMString("T"), nullptr).GetUTF8String();
+    const std::string table =
+        WPStylePrinter(&UIDRef::gNull).PrintTableAttributes(PMString("T"), nullptr).GetUTF8String();
     EXPECT_EQ(0u, table.find("<Style Stylename=\"T\"><ColumnStrokes FirstCount=\"\""));
 }
 

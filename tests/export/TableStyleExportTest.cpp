@@ -48,7 +48,9 @@ const std::vector<StyleCase> kTableCases = {
     {"BorderGapTint", "<BorderGapTint>30</BorderGapTint>", "<BorderGapTint>30</BorderGapTint>"},
     {"BorderGapOverprint", "<BorderGapOverprint>False</BorderGapOverprint>",
      "<BorderGapOverprint>False</BorderGapOverprint>"},
-    {"Border writes the first side only", "<BorderTint>40</BorderTint>", "<BorderTint>40</BorderTint><ColumnStrokes",
+    {"Border writes the first side only",
+     "<BorderTint>40</BorderTint>",
+     "<BorderTint>40</BorderTint><ColumnStrokes",
      {{0xB6AE, AttrValue::Real(70)}, {0xB6AD, AttrValue::Real(80)}}},
     {"SpaceBefore", "<SpaceBefore>4.7</SpaceBefore>", "<SpaceBefore>4</SpaceBefore>"},
     {"SpaceAfter", "<SpaceAfter>-6</SpaceAfter>", "<SpaceAfter>-6</SpaceAfter>"},
@@ -114,7 +116,8 @@ const std::vector<StyleCase> kCellCases = {
     {"DiagnolLine off writes no line", "", "!<DiagnolLine>", {{0xB6D3, Flag(false)}, {0xB6D5, Flag(true)}}},
     {"DiagnolLine without a direction is left out", "", "!<DiagnolLine>", {{0xB6D3, Flag(true)}}},
     {"DiagnolWeight", "<DiagnolWeight>0.75</DiagnolWeight>", "<DiagnolWeight>0.75</DiagnolWeight>"},
-    {"DiagnolStrokeType", "<DiagnolStrokeType>Dashed</DiagnolStrokeType>", "<DiagnolStrokeType>Dashed</DiagnolStrokeType>"},
+    {"DiagnolStrokeType", "<DiagnolStrokeType>Dashed</DiagnolStrokeType>",
+     "<DiagnolStrokeType>Dashed</DiagnolStrokeType>"},
     {"DiagnolColor", "<DiagnolColor>Black</DiagnolColor>", "<DiagnolColor>Black</DiagnolColor>"},
     {"DiagnolTint", "<DiagnolTint>55</DiagnolTint>", "<DiagnolTint>55</DiagnolTint>"},
     {"DiagnolOverprint", "<DiagnolOverprint>True</DiagnolOverprint>", "<DiagnolOverprint>True</DiagnolOverprint>"},
@@ -127,17 +130,19 @@ const std::vector<StyleCase> kCellCases = {
 
 class TableStyleExportTest : public ExportTest, public ::testing::WithParamInterface<StyleCase> {};
 
-TEST_P(TableStyleExportTest, WritesTheElement) { CheckStyleCase(ExportStyleCase(doc, kTableKind, GetParam()), GetParam()); }
+TEST_P(TableStyleExportTest, WritesTheElement) {
+    CheckStyleCase(ExportStyleCase(doc, kTableKind, GetParam()), GetParam());
+}
 
-INSTANTIATE_TEST_SUITE_P(Rows, TableStyleExportTest, ::testing::ValuesIn(kTableCases),
-                         CaseNameOf<&StyleCase::label>());
+INSTANTIATE_TEST_SUITE_P(Rows, TableStyleExportTest, ::testing::ValuesIn(kTableCases), CaseNameOf<&StyleCase::label>());
 
 class CellStyleExportTest : public ExportTest, public ::testing::WithParamInterface<StyleCase> {};
 
-TEST_P(CellStyleExportTest, WritesTheElement) { CheckStyleCase(ExportStyleCase(doc, kCellKind, GetParam()), GetParam()); }
+TEST_P(CellStyleExportTest, WritesTheElement) {
+    CheckStyleCase(ExportStyleCase(doc, kCellKind, GetParam()), GetParam());
+}
 
-INSTANTIATE_TEST_SUITE_P(Rows, CellStyleExportTest, ::testing::ValuesIn(kCellCases),
-                         CaseNameOf<&StyleCase::label>());
+INSTANTIATE_TEST_SUITE_P(Rows, CellStyleExportTest, ::testing::ValuesIn(kCellCases), CaseNameOf<&StyleCase::label>());
 
 TEST(TableStyleExportCoverageTest, EveryWrittenRowHasACase) {
     EXPECT_EQ(std::vector<std::string>(), UncoveredRows(TStyleAttr::kTableStyleAttributes, kTableCases));
@@ -155,7 +160,8 @@ TEST_F(TableStyleElementTest, AnEmptyTableStyleIsWrittenInFull) {
         "FirstGapColor=\"\" FirstGapTint=\"\" FirstGapOverprint=\"\" NextCount=\"\" NextWeight=\"\" NextType=\"\" "
         "NextColor=\"\" NextTint=\"\" NextOverprint=\"\" NextGapColor=\"\" NextGapTint=\"\" NextGapOverprint=\"\" "
         "SkipFirst=\"\" SkipLast=\"\" />";
-    EXPECT_EQ(std::string("<Style Stylename=\"S\"><ColumnStrokes") + kEmpty + "<RowStrokes" + kEmpty + "</Style>", element);
+    EXPECT_EQ(std::string("<Style Stylename=\"S\"><ColumnStrokes") + kEmpty + "<RowStrokes" + kEmpty + "</Style>",
+              element);
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ constexpr const char* kEmptyKeep =
 
 const std::vector<StyleCase> kTextCases = {
     {"FontFamily", "<FontFamily>Myriad Pro</FontFamily>", "<FontFamily>Myriad Pro</FontFamily>"},
-    {"FontFamily escaped", "<FontFamily>Smith &amp; Co Sans</FontFamily>", "<FontFamily>Smith &amp; Co Sans</FontFamily>"},
+    {"FontFamily escaped", "<FontFamily>Smith &amp; Co Sans</FontFamily>",
+     "<FontFamily>Smith &amp; Co Sans</FontFamily>"},
     {"FontSize", "<FontSize>12</FontSize>", "<FontSize>12</FontSize>"},
     {"FontSize 0 is written", "<FontSize>0</FontSize>", "<FontSize>0</FontSize>"},
     {"FontStyle", "<FontStyle>Bold Italic</FontStyle>", "<FontStyle>Bold Italic</FontStyle>"},
@@ -60,8 +61,9 @@ const std::vector<StyleCase> kTextCases = {
     {"BulletAlignment", "<BulletAlignment>right</BulletAlignment>", "<BulletAlignment>right</BulletAlignment>"},
     {"NumberAlignment", "<NumberAlignment>justify full</NumberAlignment>",
      "<NumberAlignment>justify full</NumberAlignment>"},
-    {"Tabs", "<Tabs><Tab LeaderCount='2' Position='72.5' Alignment='2' AlignToChar='44'><Leader CharValue='46'/>"
-             "<Leader CharValue='38'/></Tab><Tab LeaderCount='0' Position='36' Alignment='0' AlignToChar='0'/></Tabs>",
+    {"Tabs",
+     "<Tabs><Tab LeaderCount='2' Position='72.5' Alignment='2' AlignToChar='44'><Leader CharValue='46'/>"
+     "<Leader CharValue='38'/></Tab><Tab LeaderCount='0' Position='36' Alignment='0' AlignToChar='0'/></Tabs>",
      "<Tabs><Tab LeaderCount=\"0\" Position=\"36\" Alignment=\"0\" AlignToChar=\"0\"></Tab>"
      "<Tab LeaderCount=\"2\" Position=\"72.5\" Alignment=\"2\" AlignToChar=\"44\"><Leader CharValue=\"46\" />"
      "<Leader CharValue=\"38\" /></Tab></Tabs>"},
@@ -110,7 +112,9 @@ const std::vector<StyleCase> kTextCases = {
      "StartAt=\"5\" >Numbered</Bullets>"},
     {"Numbered without its optional attributes", "<Bullets>Numbered</Bullets>",
      "<Bullets BulletChar=\"1\" Number=\"\" CharStyle=\"\" >Numbered</Bullets>"},
-    {"Numbered of an unknown format writes 1", "<Bullets>Numbered</Bullets>", "<Bullets BulletChar=\"1\" ",
+    {"Numbered of an unknown format writes 1",
+     "<Bullets>Numbered</Bullets>",
+     "<Bullets BulletChar=\"1\" ",
      {{0x1A40B, AttrValue::Class(ClassID(0x1A4FF))}}},
     {"Bullets of another list type are left out", "", "!<Bullets", {{0x1A401, Int(3)}}},
     {"Underline",
@@ -153,10 +157,11 @@ const std::vector<StyleCase> kTextCases = {
 
 class TextStyleExportTest : public ExportTest, public ::testing::WithParamInterface<StyleCase> {};
 
-TEST_P(TextStyleExportTest, WritesTheElement) { CheckStyleCase(ExportStyleCase(doc, kCharacterKind, GetParam()), GetParam()); }
+TEST_P(TextStyleExportTest, WritesTheElement) {
+    CheckStyleCase(ExportStyleCase(doc, kCharacterKind, GetParam()), GetParam());
+}
 
-INSTANTIATE_TEST_SUITE_P(Rows, TextStyleExportTest, ::testing::ValuesIn(kTextCases),
-                         CaseNameOf<&StyleCase::label>());
+INSTANTIATE_TEST_SUITE_P(Rows, TextStyleExportTest, ::testing::ValuesIn(kTextCases), CaseNameOf<&StyleCase::label>());
 
 TEST(TextStyleExportCoverageTest, EveryWrittenRowHasACase) {
     EXPECT_EQ(std::vector<std::string>(), UncoveredRows(TStyleAttr::kTextStyleAttributes, kTextCases));
@@ -165,7 +170,8 @@ TEST(TextStyleExportCoverageTest, EveryWrittenRowHasACase) {
 using TextStyleElementTest = ExportTest;
 
 TEST_F(TextStyleElementTest, AStyleWithOnlyAFontStyleIsWrittenInFull) {
-    const std::string element = ExportStyleCase(doc, kCharacterKind, {"font style", "<FontStyle>Italic</FontStyle>", ""});
+    const std::string element =
+        ExportStyleCase(doc, kCharacterKind, {"font style", "<FontStyle>Italic</FontStyle>", ""});
     EXPECT_EQ(std::string("<Style Stylename=\"S\"><FontStyle>Italic</FontStyle>") + kEmptyHyphenation +
                   kEmptyJustification + kEmptyCharacterColor + kEmptyRuleAbove + kEmptyRuleBelow + kEmptyKeep +
                   "</Style>",
@@ -177,7 +183,7 @@ TEST_F(TextStyleElementTest, AStyleWithOnlyAFontStyleIsWrittenInFull) {
 struct WordCase {
     uint32 cls;
     AttrValue value;
-    const char* expected;   // "!" first: not found
+    const char* expected;  // "!" first: not found
 };
 
 void PrintTo(const WordCase& c, std::ostream* os) { *os << c.expected; }

@@ -68,9 +68,9 @@ TEST_F(ConfigFile, ReadsTheStartUpFile) {
     } cases[] = {
         {"WebHosts", "localhost"},
         {"ProjectFolder", "/Users/a/Cache"},
-        {"Web", "localhost"},            // a key matches every line it begins
+        {"Web", "localhost"},  // a key matches every line it begins
         {"Project", "/Users/a/Cache"},
-        {"webhosts", ""},                // keys are compared exactly
+        {"webhosts", ""},  // keys are compared exactly
         {"Missing", ""},
         {"WebHostsX", ""},
     };
@@ -85,12 +85,12 @@ TEST_F(ConfigFile, ReadsTrimmedValuesOfTheFirstMatchingLine) {
     } cases[] = {
         {"WebHosts", "http://a.example.com/|https://b.example.com:8443/"},
         {"Spaced", "value with inner  blanks"},
-        {"NoEquals", "NoEquals"},        // no "=": the whole line, trimmed
+        {"NoEquals", "NoEquals"},  // no "=": the whole line, trimmed
         {"Twice", "first"},
         {"Empty", ""},
-        {"Equals", "a=b=c"},             // after the first "="
+        {"Equals", "a=b=c"},  // after the first "="
         {"CRLF", "windows"},
-        {"E", ""},                       // the first line that begins with "E" is Empty=
+        {"E", ""},  // the first line that begins with "E" is Empty=
     };
     for (const auto& c : cases) EXPECT_EQ(Read(mixed, c.key), c.value) << c.key;
 }

@@ -44,11 +44,17 @@ TEST(TGenericEncoding, UTF8ToString16Table) {
         {"length is not used otherwise", "abcdef", 2, true, L"abcdef"},
         {"two-byte letter", "Z\xC3\xBCrich", 6, true, L"Z\u00FCrich"},
         {"three-byte letter", "\xE2\x82\xAC", 1, true, L"\u20AC"},
-        {"outside the BMP is one code point", "a\xF0\x9F\x98\x80" "b", 3, true, std::wstring{L'a', wchar_t(0x1F600), L'b'}},
+        {"outside the BMP is one code point",
+         "a\xF0\x9F\x98\x80"
+         "b",
+         3, true, std::wstring{L'a', wchar_t(0x1F600), L'b'}},
         {"zero byte ends the text", "ab\0cd", 5, true, L"ab"},
         {"truncated sequence", "a\xC3", 2, false, kBefore},
         {"bad continuation byte", "\xC3\x28", 2, false, kBefore},
-        {"overlong zero", "a\xC0\x80" "b", 3, false, kBefore},
+        {"overlong zero",
+         "a\xC0\x80"
+         "b",
+         3, false, kBefore},
         {"surrogate half", "\xED\xA0\x80", 1, false, kBefore},
         {"above U+10FFFF", "\xF4\x90\x80\x80", 1, false, kBefore},
         {"lone continuation byte", "\x80", 1, false, kBefore},
@@ -119,21 +125,21 @@ const UrlCase kUrlCases[] = {
     {"--", true},
     {"server/", true},
     {"server:12345/", true},
-    {"a.b.c.d.example", true},                 // four labels before the last
-    {"300.168.1.55", true},                    // no IPv4 address, but a host name
+    {"a.b.c.d.example", true},  // four labels before the last
+    {"300.168.1.55", true},     // no IPv4 address, but a host name
     {"1.2.3.4.5", false},
     {"srv.example.museum", true},
     // Failing addresses.
-    {"http://300.168.1.5", false},             // part above 255, last label of one digit
-    {"http://server.example.c", false},        // last label of one character
-    {"server:8", false},                       // port of one digit
-    {"server:123456", false},                  // port of six digits
-    {"a.b.c.d.e.example", false},              // five labels before the last
+    {"http://300.168.1.5", false},       // part above 255, last label of one digit
+    {"http://server.example.c", false},  // last label of one character
+    {"server:8", false},                 // port of one digit
+    {"server:123456", false},            // port of six digits
+    {"a.b.c.d.e.example", false},        // five labels before the last
     {"server//", false},
     {"", false},
     {"http://", false},
     {"a", false},
-    {"HTTP://server", false},                  // the scheme is lower case only
+    {"HTTP://server", false},  // the scheme is lower case only
     {"ftp://server", false},
     {"http://server:8080/path", false},
     {"server name", false},
@@ -142,7 +148,7 @@ const UrlCase kUrlCases[] = {
     {"server:port", false},
     {"under_score.example", false},
     {"s\xC3\xA9rver.example", false},
-    {"https://256.256.256.256:80/", true},     // host name again: last label "256"
+    {"https://256.256.256.256:80/", true},  // host name again: last label "256"
     {"http://1.2.3", false},
     {"http:/server", false},
 };
@@ -157,8 +163,8 @@ INSTANTIATE_TEST_SUITE_P(Table, UrlDomain, ::testing::ValuesIn(kUrlCases), UrlCa
 
 TEST(TGenericUrlDomain, LengthLimitAfterTheScheme) {
     // 3 labels of 63 characters with their dots and a last label: 192 + n.
-    const std::string fits = kThreeLongLabels + std::string(62, 'b');        // 254 characters
-    const std::string tooLong = kThreeLongLabels + std::string(63, 'b');     // 255 characters
+    const std::string fits = kThreeLongLabels + std::string(62, 'b');     // 254 characters
+    const std::string tooLong = kThreeLongLabels + std::string(63, 'b');  // 255 characters
     ASSERT_EQ(fits.size(), 254u);
     EXPECT_TRUE(TGeneric::IsValidUrlDomain(PMString(fits)));
     EXPECT_TRUE(TGeneric::IsValidUrlDomain(PMString("https://" + fits)));
@@ -175,8 +181,8 @@ TEST(TGenericChecks, IsStringNullOrEmpty) {
     const struct {
         const char* text;
         bool expected;
-    } cases[] = {{"", true}, {"null", true}, {"nullx", false}, {" ", false}, {"NULL", false}, {"Null", false},
-                 {" null", false}, {"0", false}};
+    } cases[] = {{"", true},      {"null", true},  {"nullx", false}, {" ", false},
+                 {"NULL", false}, {"Null", false}, {" null", false}, {"0", false}};
     for (const auto& c : cases) EXPECT_EQ(TGeneric::IsStringNullOrEmpty(PMString(c.text)), c.expected) << c.text;
 }
 
@@ -187,9 +193,15 @@ TEST(TGenericChecks, CompareWStr) {
         int16 caseSensitive;
         int16 expected;
     } cases[] = {
-        {"Dynamic", "dynamic", 0, 1}, {"Dynamic", "dynamic", 1, 0}, {"Dynamic", "Dynamic", 1, 1},
-        {"TRUE", "true", 0, 1},       {"True", "True ", 0, 0},      {"", "", 1, 1},
-        {"", "x", 0, 0},              {"Yes", "No", 0, 0},          {"a", "A", 2, 0},
+        {"Dynamic", "dynamic", 0, 1},
+        {"Dynamic", "dynamic", 1, 0},
+        {"Dynamic", "Dynamic", 1, 1},
+        {"TRUE", "true", 0, 1},
+        {"True", "True ", 0, 0},
+        {"", "", 1, 1},
+        {"", "x", 0, 0},
+        {"Yes", "No", 0, 0},
+        {"a", "A", 2, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TGeneric::CompareWStr(WideString(c.a), WideString(c.b), c.caseSensitive), c.expected)
@@ -233,8 +245,8 @@ TEST(TGenericEditing, Truncate) {
         {"http://server", "HTTP://", true, "server", "http://"},
         {"https://server", "http://", true, "https://server", "http://"},
         {"Word/", "/", false, "word", "/"},
-        {"a/b/", "/", false, "a/b/", "/"},            // first "/" is not at the end
-        {"http://x", "x", true, "http://x", "x"},      // not at the start: only lower-cased
+        {"a/b/", "/", false, "a/b/", "/"},         // first "/" is not at the end
+        {"http://x", "x", true, "http://x", "x"},  // not at the start: only lower-cased
         {"server:8080", ":8080", false, "server", ":8080"},
         {"abc", "", true, "abc", ""},
         {"", "http://", true, "", "http://"},
@@ -287,9 +299,9 @@ TEST(TGenericEditing, RemoveLastCharacter) {
         const char* character;
         const char* expected;
     } cases[] = {
-        {"a/b/", "/", "a/b"}, {"a//", "/", "a/"},   {"/", "/", "/"},   {"", "/", ""},
-        {"ab", "/", "ab"},    {"a;", ";", "a"},      {"ab", "ab", "ab"}, {"a|b|", "|", "a|b"},
-        {"x\xC3\xA9", "\xC3\xA9", "x"},
+        {"a/b/", "/", "a/b"}, {"a//", "/", "a/"},   {"/", "/", "/"},
+        {"", "/", ""},        {"ab", "/", "ab"},    {"a;", ";", "a"},
+        {"ab", "ab", "ab"},   {"a|b|", "|", "a|b"}, {"x\xC3\xA9", "\xC3\xA9", "x"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TGeneric::RemoveLastCharacter(PMString(c.text), PMString(c.character)).GetUTF8String(), c.expected)
@@ -310,7 +322,7 @@ TEST(TGenericSplitting, SplitStringToVector) {
         {"a|b", "|", {"a", "b"}},
         {"a||", "|", {"a", ""}},
         {"|a", "|", {"", "a"}},
-        {"|", "|", {"", ""}},     // one character only: not dropped
+        {"|", "|", {"", ""}},  // one character only: not dropped
         {"a", "|", {"a"}},
         {"", "|", {""}},
         {"1;2;3", ";", {"1", "2", "3"}},
@@ -428,8 +440,17 @@ TEST(TGenericNumbers, ToPMReal) {
         const char* text;
         PMReal expected;
     } cases[] = {
-        {"12.5", 12.5}, {"-3", -3.0}, {"0.1", 0.1}, {" 7 ", 7.0}, {"1e3", 1000.0}, {"+2.25", 2.25},
-        {"210.0000000001", 210.0000000001}, {"", 0.0}, {"abc", 0.0}, {"12mm", 0.0}, {"1,5", 0.0},
+        {"12.5", 12.5},
+        {"-3", -3.0},
+        {"0.1", 0.1},
+        {" 7 ", 7.0},
+        {"1e3", 1000.0},
+        {"+2.25", 2.25},
+        {"210.0000000001", 210.0000000001},
+        {"", 0.0},
+        {"abc", 0.0},
+        {"12mm", 0.0},
+        {"1,5", 0.0},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(TGeneric::ToPMReal(WideString(c.text)), c.expected) << c.text;
 }
@@ -467,7 +488,8 @@ TEST(TGenericNumbers, ConvertMMToPointWithoutMillimetresReturnsTheNumber) {
         const char* text;
         PMReal expected;
     } cases[] = {{"12.75", 12.75}, {"-4", -4.0}, {"", 0.0}, {"nonsense", 0.0}};
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(TGeneric::ConvertMMToPoint(0, WideString(c.text)), c.expected) << c.text;
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(TGeneric::ConvertMMToPoint(0, WideString(c.text)), c.expected) << c.text;
 }
 
 // ------------------------------------------------------------------ identifiers
@@ -478,8 +500,10 @@ TEST(TGenericGuid, FormAndUniqueness) {
         const std::string guid = TGeneric::CreateGuid().GetUTF8String();
         ASSERT_EQ(guid.size(), 36u) << guid;
         for (size_t k = 0; k < guid.size(); ++k) {
-            if (k == 8 || k == 13 || k == 18 || k == 23) EXPECT_EQ(guid[k], '-') << guid;
-            else EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(guid[k]))) << guid;
+            if (k == 8 || k == 13 || k == 18 || k == 23)
+                EXPECT_EQ(guid[k], '-') << guid;
+            else
+                EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(guid[k]))) << guid;
         }
         EXPECT_EQ(guid[14], '4') << "random UUIDs are version 4: " << guid;
         EXPECT_NE(std::string("89abAB").find(guid[19]), std::string::npos) << guid;

@@ -66,10 +66,8 @@ TEST_F(Units, PointsToMillimetresTable) {
         PMReal mm;
         const char* written;
     } cases[] = {
-        {72.0, 72.0 * 25.4 / 72.0, "25.4"},
-        {0.0, 0.0, "0"},
-        {1.0, 25.4 / 72.0, "0.352777777777778"},
-        {595.0, 595.0 * 25.4 / 72.0, "209.902777777778"},
+        {72.0, 72.0 * 25.4 / 72.0, "25.4"},      {0.0, 0.0, "0"},
+        {1.0, 25.4 / 72.0, "0.352777777777778"}, {595.0, 595.0 * 25.4 / 72.0, "209.902777777778"},
         {-36.0, -36.0 * 25.4 / 72.0, "-12.7"},
     };
     for (const auto& c : cases) {
@@ -96,13 +94,8 @@ TEST_F(Units, TextLengthsFollowUseMM) {
         const char* text;
         PMReal expected;
     } cases[] = {
-        {0, "25.4", 25.4},
-        {1, "25.4", 72.0},
-        {2, "25.4", 72.0},   // any non-zero value means millimetres
-        {-1, "12.7", 36.0},
-        {1, "", 0.0},
-        {1, "abc", 0.0},
-        {0, "595.275590551181", 595.275590551181},
+        {0, "25.4", 25.4},  {1, "25.4", 72.0}, {2, "25.4", 72.0},  // any non-zero value means millimetres
+        {-1, "12.7", 36.0}, {1, "", 0.0},      {1, "abc", 0.0},   {0, "595.275590551181", 595.275590551181},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(TGeneric::ConvertMMToPoint(c.useMM, WideString(c.text)), c.expected)

@@ -49,7 +49,7 @@ bool WritePNG(const std::string& path, uint32 width, uint32 height) {
         bytes[16 + i] = static_cast<unsigned char>(width >> (24 - 8 * i));
         bytes[20 + i] = static_cast<unsigned char>(height >> (24 - 8 * i));
     }
-    bytes[24] = 8;   // bit depth; the rest of the chunk is not read
+    bytes[24] = 8;  // bit depth; the rest of the chunk is not read
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
     return static_cast<bool>(out);

@@ -78,8 +78,7 @@ public:
     // Waits for the client to close its side (or the recorder to stop).
     void WaitForClose() {
         char buf[256];
-        while (Read(buf, sizeof buf) > 0) {
-        }
+        while (Read(buf, sizeof buf) > 0) {}
     }
 
 private:
@@ -185,8 +184,8 @@ ScriptedReply ScriptedReply::Ok(const std::string& body, const std::string& cont
 
 ScriptedReply ScriptedReply::Soap(const std::string& bodyXml, const std::string& serviceNamespace, bool soap11) {
     const char* env = soap11 ? "http://schemas.xmlsoap.org/soap/envelope/" : "http://www.w3.org/2003/05/soap-envelope";
-    std::string xml = std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>") + "<soap:Envelope xmlns:soap=\"" +
-                      env + "\" xmlns:ns1=\"" + serviceNamespace + "\"><soap:Body>" + bodyXml +
+    std::string xml = std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>") + "<soap:Envelope xmlns:soap=\"" + env +
+                      "\" xmlns:ns1=\"" + serviceNamespace + "\"><soap:Body>" + bodyXml +
                       "</soap:Body></soap:Envelope>";
     return Ok(xml, soap11 ? "text/xml; charset=utf-8" : "application/soap+xml; charset=utf-8");
 }
@@ -334,10 +333,10 @@ void HttpRecorder::HandleConnection(int fd) {
                 break;
             }
             case ScriptedReply::kEndless: {
-                const std::string tail = reply.body.substr(reply.body.size() - std::min(reply.piece, reply.body.size()));
+                const std::string tail =
+                    reply.body.substr(reply.body.size() - std::min(reply.piece, reply.body.size()));
                 if (!tail.empty() && conn.Write(ReplyHead(reply, std::string::npos) + reply.body))
-                    while (!fStop && conn.Write(tail)) {
-                    }
+                    while (!fStop && conn.Write(tail)) {}
                 break;
             }
         }

@@ -13,6 +13,7 @@ public:
     std::string File(const std::string& name) const { return fPath + "/" + name; }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
+
 private:
     std::string fPath;
 };
@@ -45,6 +46,7 @@ public:
     ~ScopedHost();
     bool Started() const { return fStarted; }
     const std::string& Error() const { return fError; }
+
 private:
     bool fStarted = false;
     std::string fError;

@@ -51,8 +51,8 @@ void TextTest::UseFont(const char* family, const char* face, PMReal size, PMReal
     AttributeBossList a = FontAttributes(fDoc, family, face, size);
     a.ApplyAttribute(kTextAttrLeadBoss, AttrValue::Real(leading));
     a.ApplyAttribute(kTextAttrHyphenationModeBoss, AttrValue::Int32(0));
-    ASSERT_EQ(kSuccess, HostTextStyles::AddStyleAttributes(
-                            Ref(HostTextStyles::GetRootStyle(fDoc, kParagraphStyleKind)), a));
+    ASSERT_EQ(kSuccess,
+              HostTextStyles::AddStyleAttributes(Ref(HostTextStyles::GetRootStyle(fDoc, kParagraphStyleKind)), a));
 }
 
 AttributeBossList FontAttributes(const UIDRef& document, const char* family, const char* face, PMReal size) {

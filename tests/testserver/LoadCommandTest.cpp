@@ -83,8 +83,8 @@ HostRun RunLayoutHost(const std::vector<std::string>& args, const std::string& i
 class LoadCommandTest : public ServerTest {
 protected:
     std::vector<std::string> Args(std::vector<std::string> more) {
-        std::vector<std::string> args{"--cache-root", hostCache.Path(), "load", "--server", server.BaseURL(),
-                                      "--user", kDemoUser};
+        std::vector<std::string> args{"--cache-root",   hostCache.Path(), "load",   "--server",
+                                      server.BaseURL(), "--user",         kDemoUser};
         args.insert(args.end(), more.begin(), more.end());
         return args;
     }
@@ -107,10 +107,11 @@ TEST_F(LoadCommandTest, PublishesTheSampleProjectFromTheServer) {
     const HostRun run = RunLayoutHost(Args({"--password-file", PasswordFile(kDemoPassword), "{P-CATALOG}"}), "", work);
     ASSERT_EQ(0, run.exitCode) << run.err;
     // The cache folder of the server follows the address: host and port without ":".
-    const fs::path folder = fs::path(hostCache.Path()) / "Projects" /
-                            ("127.0.0.1" + std::to_string(server.Port())) / "demo" / "0" / "p-catalog";
+    const fs::path folder = fs::path(hostCache.Path()) / "Projects" / ("127.0.0.1" + std::to_string(server.Port())) /
+                            "demo" / "0" / "p-catalog";
     const std::string expected = (folder / "catalogue.indb").string() + ";" + (folder / "cover.indd").string() + ";" +
-                                 (folder / "products.indd").string() + ";" + (folder / "catalogue.pdf").string() + ";\n";
+                                 (folder / "products.indd").string() + ";" + (folder / "catalogue.pdf").string() +
+                                 ";\n";
     EXPECT_EQ(expected, run.out);
     for (const char* name : {"p-catalog.xml", "master.indd", "leaf_low.png", "sky_low.png", "catalogue.indb",
                              "cover.indd", "products.indd", "catalogue.pdf"})
@@ -131,7 +132,8 @@ TEST_F(LoadCommandTest, ReadsThePasswordFromStandardInput) {
     EXPECT_NE(std::string::npos, run.out.find("catalogue.pdf"));
     // With high resolution the full images come.
     EXPECT_TRUE(fs::is_regular_file(fs::path(hostCache.Path()) / "Projects" /
-                                    ("127.0.0.1" + std::to_string(server.Port())) / "demo" / "0" / "b-1001" / "leaf.png"));
+                                    ("127.0.0.1" + std::to_string(server.Port())) / "demo" / "0" / "b-1001" /
+                                    "leaf.png"));
 }
 
 TEST_F(LoadCommandTest, WrongPasswordFailsBeforeAnythingIsAsked) {
@@ -201,9 +203,9 @@ TEST(ServerProgramTest, ServesUntilTerminated) {
         port = ReadFileText(work.File("port"));
     }
     ASSERT_FALSE(port.empty()) << ReadFileText(work.File("stderr"));
-    TQuorvane* client = TQuorvane::GetInstance(PMString(kDemoUser), 0,
-                                               PMString(("http://127.0.0.1:" + std::to_string(std::stoi(port)) + "/").c_str()),
-                                               PMString(work.Path().c_str()), PMString(kServerHost));
+    TQuorvane* client = TQuorvane::GetInstance(
+        PMString(kDemoUser), 0, PMString(("http://127.0.0.1:" + std::to_string(std::stoi(port)) + "/").c_str()),
+        PMString(work.Path().c_str()), PMString(kServerHost));
     EXPECT_TRUE(client->LogIn(PMString(kDemoPassword)));
     EXPECT_EQ(PMString("From the script"), client->GetItemNameByID("{PG-1}"));
     EXPECT_EQ(PMString("Page 1"), client->GetItemNameByID("{PG-1}"));
@@ -226,7 +228,8 @@ TEST(ServerProgramTest, RefusesWrongUse) {
         {"--fixture", SampleFixture(), "--script", work.File("none")},  // no script file
     };
     for (const std::vector<std::string>& args : cases) {
-        const HostRun run = Wait(Spawn("zantrix-server", args, work.File("stdin"), work), std::chrono::seconds(20), work);
+        const HostRun run =
+            Wait(Spawn("zantrix-server", args, work.File("stdin"), work), std::chrono::seconds(20), work);
         EXPECT_NE(0, run.exitCode) << (args.empty() ? "" : args.back());
         EXPECT_NE(std::string::npos, run.err.find("zantrix-server:")) << run.err;
     }

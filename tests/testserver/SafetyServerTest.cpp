@@ -39,7 +39,9 @@ int Exchange(int port, const std::string& request, std::string* body = nullptr) 
     char buf[4096];
     for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) answer.append(buf, static_cast<size_t>(n));
     ::close(fd);
-    if (body) *body = answer.substr(answer.find("\r\n\r\n") == std::string::npos ? answer.size() : answer.find("\r\n\r\n") + 4);
+    if (body)
+        *body =
+            answer.substr(answer.find("\r\n\r\n") == std::string::npos ? answer.size() : answer.find("\r\n\r\n") + 4);
     return answer.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(answer.c_str() + 9) : 0;
 }
 
@@ -57,9 +59,7 @@ void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 
 class FixtureFileNameTest : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(FixtureFileNameTest, NormalisesOrRefuses) {
-    EXPECT_EQ(GetParam().file, FixtureFileName(GetParam().target));
-}
+TEST_P(FixtureFileNameTest, NormalisesOrRefuses) { EXPECT_EQ(GetParam().file, FixtureFileName(GetParam().target)); }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, FixtureFileNameTest,
@@ -118,14 +118,16 @@ TEST_F(ServerTest, RequestsAboveTheCapAreRefused) {
     options.maxRequestBytes = 4096;
     ASSERT_TRUE(StartServer(options));
     const std::string big(8192, 'x');
-    const int status = Exchange(server.Port(), "POST /tessavo/services/zantrixservice.asmx HTTP/1.1\r\nHost: a\r\n"
-                                               "Content-Type: application/soap+xml\r\nContent-Length: " +
-                                                   std::to_string(big.size()) + "\r\n\r\n" + big);
+    const int status = Exchange(server.Port(),
+                                "POST /tessavo/services/zantrixservice.asmx HTTP/1.1\r\nHost: a\r\n"
+                                "Content-Type: application/soap+xml\r\nContent-Length: " +
+                                    std::to_string(big.size()) + "\r\n\r\n" + big);
     EXPECT_NE(200, status);
     // An upload above the cap fails; the server goes on serving.
     ASSERT_TRUE(LogIn());
     WriteFileText(cache.File("big.png"), std::string(8192, 'p'));
-    EXPECT_EQ(PMString(""), Client()->SaveMediaDocument("{M-ROOT}", "big.png", PMString(cache.File("big.png").c_str()), 1));
+    EXPECT_EQ(PMString(""),
+              Client()->SaveMediaDocument("{M-ROOT}", "big.png", PMString(cache.File("big.png").c_str()), 1));
     EXPECT_EQ(PMString("Page 1"), Client()->GetItemNameByID("{PG-1}"));
 }
 
@@ -244,8 +246,9 @@ TEST(ServerStartTest, RefusesABadFixture) {
     WriteFileText(folder.File("fixture.json"), R"({"items": [{"id": "a", "parent": "missing"}]})");
     EXPECT_FALSE(server.Start(options, &error));
     EXPECT_NE(std::string::npos, error.find("unknown parent"));
-    WriteFileText(folder.File("fixture.json"),
-                  R"({"items": [{"id": "a", "parent": "b"}, {"id": "b", "parent": "a"}, {"id": "a2", "parent": "a"}]})");
+    WriteFileText(
+        folder.File("fixture.json"),
+        R"({"items": [{"id": "a", "parent": "b"}, {"id": "b", "parent": "a"}, {"id": "a2", "parent": "a"}]})");
     EXPECT_FALSE(server.Start(options, &error));
     EXPECT_NE(std::string::npos, error.find("its own ancestor"));
     WriteFileText(folder.File("fixture.json"), "{\"items\": [");

@@ -29,7 +29,6 @@ extern const char* const kServerHost;
 
 class ServerTest : public ::testing::Test {
 public:
-
     // Starts the server with these options (the sample fixture unless set).
     bool StartServer(ZantrixServerOptions options = ZantrixServerOptions());
     // Starts it over HTTPS with a new certificate written into the folder.

@@ -9,7 +9,7 @@
 namespace TBuilderXML {
 // The element's tag; empty for a reference that does not resolve.
 WideString GetTag(const XMLReference& element);
-bool TagIs(const XMLReference& element, const char* tag);   // exact comparison
+bool TagIs(const XMLReference& element, const char* tag);  // exact comparison
 int32 GetChildCount(const XMLReference& element);
 XMLReference GetChild(const XMLReference& element, int32 index);
 // The element's own presence test and value read: an absent attribute is

@@ -20,8 +20,8 @@ struct ComponentTag {
 };
 
 constexpr ComponentTag kComponentTags[] = {
-    {"Red", &SwatchColor::red},       {"Green", &SwatchColor::green},     {"Blue", &SwatchColor::blue},
-    {"Cyan", &SwatchColor::cyan},     {"Magenta", &SwatchColor::magenta}, {"Yellow", &SwatchColor::yellow},
+    {"Red", &SwatchColor::red},   {"Green", &SwatchColor::green},     {"Blue", &SwatchColor::blue},
+    {"Cyan", &SwatchColor::cyan}, {"Magenta", &SwatchColor::magenta}, {"Yellow", &SwatchColor::yellow},
     {"Key", &SwatchColor::key},
 };
 
@@ -77,7 +77,9 @@ void TColorBuilder::DoColors(const UIDRef& document, const XMLReference& element
     if (HostDocuments::IsDocument(document)) {
         swatchIndex.Build(
             HostSwatches::CountSwatches(document),
-            [&](int32 i) { return HostSwatches::GetName(UIDRef(document.GetDataBase(), HostSwatches::GetNthSwatch(document, i))); },
+            [&](int32 i) {
+                return HostSwatches::GetName(UIDRef(document.GetDataBase(), HostSwatches::GetNthSwatch(document, i)));
+            },
             [&](int32 i) { return HostSwatches::GetNthSwatch(document, i); });
     }
     for (int32 i = 0; i < count; ++i) DoColor(document, TBuilderXML::GetChild(element, i));

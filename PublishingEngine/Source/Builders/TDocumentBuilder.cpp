@@ -220,8 +220,9 @@ void TDocumentBuilder::SetWaterMark(const XMLReference& element, const UIDRef& d
     InterfacePtr<IIDXMLElement> xml(element.Instantiate());
     if (!xml) return;
     WatermarkPrefs prefs;
-    prefs.shown = IsTrue(TBuilderXML::HasAttribute(element, "WaterMark") ? TBuilderXML::GetAttribute(element, "WaterMark")
-                                                                          : WideString("False"));
+    prefs.shown =
+        IsTrue(TBuilderXML::HasAttribute(element, "WaterMark") ? TBuilderXML::GetAttribute(element, "WaterMark")
+                                                               : WideString("False"));
     const WideString text = TBuilderXML::GetAttribute(element, "MarkText");
     if (text.empty()) {
         prefs.text = PMString(kDefaultWatermarkTextKey);

@@ -11,9 +11,9 @@
 class TDocumentBuilder {
 public:
     // Set by the caller before Build.
-    int16 useMM = 0;          // 1: lengths in the XML are millimetres
-    int16 useHighRes = 0;     // 1: images from their high-resolution sources
-    PMString projectFolder;   // the folder that holds the project XML file
+    int16 useMM = 0;         // 1: lengths in the XML are millimetres
+    int16 useHighRes = 0;    // 1: images from their high-resolution sources
+    PMString projectFolder;  // the folder that holds the project XML file
 
     // Builds the document from the root of its XML structure or from its
     // Document element. exportSWF decides the visibility of "IA:" layers

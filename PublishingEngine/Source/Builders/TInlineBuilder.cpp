@@ -30,8 +30,9 @@ int32 Lookup(const Word (&words)[N], const WideString& name, int32 fallback) {
 }
 
 const Word kPositions[] = {{"Inline", 0}, {"Custom", 1}, {"AboveLine", 2}};
-const Word kXRelativeTo[] = {{"ColumnEdge", 0}, {"TextFrame", 1}, {"PageMargin", 2}, {"PageEdge", 3}, {"AnchorMarker", 4}};
-const Word kYRelativeTo[] = {{"ColumnEdge", 0}, {"TextFrame", 1}, {"PageMargin", 2},     {"PageEdge", 3},
+const Word kXRelativeTo[] = {
+    {"ColumnEdge", 0}, {"TextFrame", 1}, {"PageMargin", 2}, {"PageEdge", 3}, {"AnchorMarker", 4}};
+const Word kYRelativeTo[] = {{"ColumnEdge", 0}, {"TextFrame", 1},     {"PageMargin", 2},    {"PageEdge", 3},
                              {"Baseline", 4},   {"LineCapHeight", 6}, {"LineTopLeading", 8}};
 const Word kAlignments[] = {{"Right", 0}, {"Center", 1}, {"Left", 2}, {"TextAlignment", 3}};
 const Word kObjectHorizontal[] = {{"Right", 0}, {"Center", 1}, {"Left", 2}};
@@ -69,8 +70,9 @@ int32 TInlineBuilder::BuildInlineFrame(const UIDRef& story, const XMLReference& 
     const PMString objectStyle(Attr(element, "ObjectStyle"));
     data.objectStyle = objectStyle.IsEmpty() ? kInvalidUID : HostStyles::FindObjectStyle(document, objectStyle);
     const PMString paragraphStyle(Attr(element, "ParagraphStyle"));
-    data.paragraphStyle =
-        paragraphStyle.IsEmpty() ? kInvalidUID : HostTextStyles::FindStyle(document, kParagraphStyleKind, paragraphStyle);
+    data.paragraphStyle = paragraphStyle.IsEmpty()
+                              ? kInvalidUID
+                              : HostTextStyles::FindStyle(document, kParagraphStyleKind, paragraphStyle);
     AnchoredObjectSettings& s = data.settings;
     s.position = Lookup(kPositions, Value(element, "Position", "Inline"), 0);
     s.xOffset = length("XOffset", "0.0");
@@ -154,7 +156,10 @@ void TInlineBuilder::PlaceImage(const UIDRef& frame, const XMLReference& element
 }
 
 void TInlineBuilder::ConvertShape(const UIDRef& frame, int32 shape) {
-    const SplineShape to = shape == 3 ? kEllipseShape : shape == 6 ? kPathShape : shape == 0 ? kRectangleShape : kNoShape;
+    const SplineShape to = shape == 3   ? kEllipseShape
+                           : shape == 6 ? kPathShape
+                           : shape == 0 ? kRectangleShape
+                                        : kNoShape;
     if (to != kNoShape) HostPageItems::ConvertShape(frame, to);
 }
 

@@ -49,9 +49,24 @@ public:
     // The attribute steps that every item creator applies, each kind in its
     // own order; every step reads its own attributes from the element.
     enum ItemStep {
-        kStepRotation, kStepScale, kStepSkew, kStepStroke, kStepFill, kStepLook, kStepWrap, kStepCap,
-        kStepAnimation, kStepHyperlink, kStepStyle, kStepGroup, kStepField, kStepId, kStepScript,
-        kStepButton, kStepLock, kStepText
+        kStepRotation,
+        kStepScale,
+        kStepSkew,
+        kStepStroke,
+        kStepFill,
+        kStepLook,
+        kStepWrap,
+        kStepCap,
+        kStepAnimation,
+        kStepHyperlink,
+        kStepStyle,
+        kStepGroup,
+        kStepField,
+        kStepId,
+        kStepScript,
+        kStepButton,
+        kStepLock,
+        kStepText
     };
     void ApplyItemSteps(const UIDRef& document, UID page, const UIDRef& item, const XMLReference& element,
                         const ItemStep* steps, int32 count);
@@ -64,8 +79,7 @@ public:
     UIDRef CreateLine(const UIDRef& document, UID page, const XMLReference& element);
     UIDRef CreateStickyNote(const UIDRef& document, UID page, const XMLReference& element);
     // Appends the points of the element's LinePoint children, in pasteboard coordinates.
-    void GetPathPointList(const UIDRef& document, UID page, const XMLReference& element,
-                          K2Vector<PMPathPoint>* points);
+    void GetPathPointList(const UIDRef& document, UID page, const XMLReference& element, K2Vector<PMPathPoint>* points);
 
     // ---- Appearance setters ----
     void SetRotation(const UIDRef& item, const XMLReference& element);
@@ -112,8 +126,8 @@ public:
                                  UID characterStyle, int32 position);
     // A CharacterStyle run; its Format elements go into the paragraph's lists.
     int32 AppendCharacter(const UIDRef& story, const XMLReference& element, UID paragraphStyle,
-                          K2Vector<uint32>& formatStarts, K2Vector<uint32>& formatEnds,
-                          K2Vector<XMLReference>& formats, int32 position);
+                          K2Vector<uint32>& formatStarts, K2Vector<uint32>& formatEnds, K2Vector<XMLReference>& formats,
+                          int32 position);
     // Inserts the text unstyled; the position after it.
     int32 AppendText(const UIDRef& story, PMString text, int32 position);
     void CreateParaStyle(const UIDRef& workspace, WideString name);
@@ -207,5 +221,5 @@ public:
     std::map<UID, std::map<PMString, UIDList>> itemGroups;
     // Frames deleted after their overflow script, and what replaced them.
     std::map<UID, UIDRef> rebuiltFrames;
-    int16 rebuildingFrame = 0;   // an overflow rebuild is under way
+    int16 rebuildingFrame = 0;  // an overflow rebuild is under way
 };

@@ -91,7 +91,8 @@ void TPagesBuilder::SetBackgroundColor(const UIDRef& document, const UIDRef& ite
 
 void TPagesBuilder::SetColourAndTint(const UIDRef& document, const UIDRef& item, const XMLReference& element,
                                      const char* attribute, ErrorCode (*setColour)(const UIDList&, const UIDRef&),
-                                     void (TPagesBuilder::*setTint)(const UIDRef&, const UIDRef&, const XMLReference&)) {
+                                     void (TPagesBuilder::*setTint)(const UIDRef&, const UIDRef&,
+                                                                    const XMLReference&)) {
     const WideString value = Attr(element, attribute);
     if (value.empty() || !HostPageItems::IsPageItem(item)) return;
     // A swatch of exactly that name takes the tint; a colour value does not.

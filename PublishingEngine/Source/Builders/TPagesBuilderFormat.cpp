@@ -49,9 +49,12 @@ bool Flag(const XMLReference& element, const char* name) {
 
 bool PassesTest(const PMString& name, FaceTest test) {
     switch (test) {
-        case kBoldTest: return HostFonts::IsBoldFace(name) != 0;
-        case kItalicTest: return HostFonts::IsItalicFace(name) != 0;
-        default: return HostFonts::IsBoldItalicFace(name) != 0;
+        case kBoldTest:
+            return HostFonts::IsBoldFace(name) != 0;
+        case kItalicTest:
+            return HostFonts::IsItalicFace(name) != 0;
+        default:
+            return HostFonts::IsBoldItalicFace(name) != 0;
     }
 }
 
@@ -120,9 +123,12 @@ void TPagesBuilder::ApplyFormatting(const UIDRef& story, int32 start, int32 end,
         }
     }
     PMString face;
-    if (bold && italic) face = FirstFace(kBoldItalicNames);
-    else if (bold) face = FirstFace(kBoldNames);
-    else if (italic) face = FirstFace(kItalicNames);
+    if (bold && italic)
+        face = FirstFace(kBoldItalicNames);
+    else if (bold)
+        face = FirstFace(kBoldNames);
+    else if (italic)
+        face = FirstFace(kItalicNames);
     if (!face.IsEmpty()) Add(&list, SnpTextAttrHelper::CreateTextFontStyleAttribute(kTextAttrFontStyleBoss, face));
 
     // Any attribute below that cannot be made cancels the whole Format.
@@ -144,13 +150,13 @@ void TPagesBuilder::ApplyFormatting(const UIDRef& story, int32 start, int32 end,
     for (const FormatNumber& n : kFormatNumbers) {
         const WideString value = TBuilderXML::GetAttribute(element, n.name);
         if (value.empty()) continue;
-        made &= Add(&list, SnpTextAttrHelper::CreateTextAttribute<ITextAttrRealNumber>(n.attribute,
-                                                                                      TGeneric::ToPMReal(value)));
+        made &= Add(
+            &list, SnpTextAttrHelper::CreateTextAttribute<ITextAttrRealNumber>(n.attribute, TGeneric::ToPMReal(value)));
     }
     if (strike) made &= Add(&list, SnpTextAttrHelper::CreateTextBool16Attribute(kTextAttrStrikethruBoss, kTrue));
     if (allCaps)
-        made &= Add(&list, SnpTextAttrHelper::CreateTextAttribute<ITextAttrCapitalMode>(
-                               kTextAttrCapitalModeBoss, IDrawingStyle::kCapAll));
+        made &= Add(&list, SnpTextAttrHelper::CreateTextAttribute<ITextAttrCapitalMode>(kTextAttrCapitalModeBoss,
+                                                                                        IDrawingStyle::kCapAll));
     if (smallCaps)
         made &= Add(&list, SnpTextAttrHelper::CreateTextAttribute<ITextAttrCapitalMode>(
                                kTextAttrCapitalModeBoss, IDrawingStyle::kCapSmallLowercase));

@@ -21,18 +21,16 @@ using Step = TPagesBuilder::ItemStep;
 
 // The frame's appearance steps after its fitting options, in order.
 const Step kImageFrameLookSteps[] = {
-    TPagesBuilder::kStepStroke, TPagesBuilder::kStepFill,      TPagesBuilder::kStepLook,
-    TPagesBuilder::kStepWrap,   TPagesBuilder::kStepCap,       TPagesBuilder::kStepAnimation,
-    TPagesBuilder::kStepStyle,  TPagesBuilder::kStepGroup};
+    TPagesBuilder::kStepStroke, TPagesBuilder::kStepFill,      TPagesBuilder::kStepLook,  TPagesBuilder::kStepWrap,
+    TPagesBuilder::kStepCap,    TPagesBuilder::kStepAnimation, TPagesBuilder::kStepStyle, TPagesBuilder::kStepGroup};
 // The frame's last steps.
 const Step kImageFrameLastSteps[] = {TPagesBuilder::kStepId, TPagesBuilder::kStepScript, TPagesBuilder::kStepButton,
                                      TPagesBuilder::kStepHyperlink, TPagesBuilder::kStepLock};
 // An empty graphic frame: its steps before and after its server labels.
 const Step kEmptyFrameSteps[] = {
-    TPagesBuilder::kStepRotation, TPagesBuilder::kStepScale, TPagesBuilder::kStepSkew,
-    TPagesBuilder::kStepStroke,   TPagesBuilder::kStepFill,  TPagesBuilder::kStepLook,
-    TPagesBuilder::kStepWrap,     TPagesBuilder::kStepCap,   TPagesBuilder::kStepAnimation,
-    TPagesBuilder::kStepHyperlink, TPagesBuilder::kStepStyle};
+    TPagesBuilder::kStepRotation,  TPagesBuilder::kStepScale,     TPagesBuilder::kStepSkew, TPagesBuilder::kStepStroke,
+    TPagesBuilder::kStepFill,      TPagesBuilder::kStepLook,      TPagesBuilder::kStepWrap, TPagesBuilder::kStepCap,
+    TPagesBuilder::kStepAnimation, TPagesBuilder::kStepHyperlink, TPagesBuilder::kStepStyle};
 const Step kEmptyFrameLastSteps[] = {TPagesBuilder::kStepId, TPagesBuilder::kStepScript, TPagesBuilder::kStepButton,
                                      TPagesBuilder::kStepLock, TPagesBuilder::kStepGroup};
 
@@ -66,7 +64,7 @@ PlacementMode GetPlacementMode(const WideString& scaling) {
     return kPlaceFitOnly;
 }
 
-const char* const kReferencePoints[] = {"Top Left",    "Top Center",  "Top Right",     "Left Center", "Center",
+const char* const kReferencePoints[] = {"Top Left",     "Top Center",  "Top Right",     "Left Center", "Center",
                                         "Right Center", "Bottom Left", "Bottom Center", "Bottom Right"};
 
 const struct {
@@ -115,7 +113,6 @@ IDFile TPagesBuilder::ResolveImageFile(const PMString& path) const {
     return candidate;
 }
 
-
 UIDRef TPagesBuilder::CreateImage(const UIDRef& document, UID page, const XMLReference& element) {
     InterfacePtr<IIDXMLElement> xml(element.Instantiate());
     if (!xml || xml->GetChildCount() < 1) return kInvalidUIDRef;
@@ -149,7 +146,8 @@ UIDRef TPagesBuilder::CreateImage(const UIDRef& document, UID page, const XMLRef
         TFunctions functions;
         if (Has(imageElement, "Name"))
             functions.SetFrameLabel(image, PMString(Attr(imageElement, "Name")), PMString("Name"));
-        if (Has(imageElement, "ScriptLabel")) functions.SetFrameLabel(image, PMString(Attr(imageElement, "ScriptLabel")));
+        if (Has(imageElement, "ScriptLabel"))
+            functions.SetFrameLabel(image, PMString(Attr(imageElement, "ScriptLabel")));
         PositionImage(document, frame, image, element, imageElement);
         SetTextWrap(document, image, imageElement);
         SetImageContourWrap(document, image, imageElement);

@@ -68,7 +68,8 @@ void ReplaceIn(K2Vector<Entry>& list, const UIDRef& from, const UIDRef& to) {
 
 }  // namespace
 
-void TPagesBuilder::AddButtonOrStates(const UIDRef& document, UID page, const XMLReference& element, const UIDRef& item) {
+void TPagesBuilder::AddButtonOrStates(const UIDRef& document, UID page, const XMLReference& element,
+                                      const UIDRef& item) {
     if (!element.IsValid()) return;
     const UIDList items(item);
     if (IsTrue(Attr(element, "CtoBtn")))
@@ -83,7 +84,8 @@ UIDRef TPagesBuilder::PublishButton(const UIDRef&, UID, const XMLReference& elem
     return kInvalidUIDRef;
 }
 
-UIDRef TPagesBuilder::PublishStates(const UIDRef& document, UID page, const XMLReference& element, const UIDList& items) {
+UIDRef TPagesBuilder::PublishStates(const UIDRef& document, UID page, const XMLReference& element,
+                                    const UIDList& items) {
     InterfacePtr<IIDXMLElement> xml(element.Instantiate());
     if (!xml) return kInvalidUIDRef;
     UIDList states(document.GetDataBase());
@@ -93,7 +95,8 @@ UIDRef TPagesBuilder::PublishStates(const UIDRef& document, UID page, const XMLR
         if (!group || group->GetTagString() != WideString("States")) continue;
         for (int32 k = 0; k < group->GetChildCount(); ++k) {
             const UIDRef state = CreatePageItem(document, page, group->GetNthChild(k));
-            if (state.GetDataBase() == document.GetDataBase() && state.GetUID().IsValid()) states.Append(state.GetUID());
+            if (state.GetDataBase() == document.GetDataBase() && state.GetUID().IsValid())
+                states.Append(state.GetUID());
         }
     }
     if (states.Length() == 0 || items.Length() == 0) return kInvalidUIDRef;

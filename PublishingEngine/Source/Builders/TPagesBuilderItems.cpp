@@ -72,40 +72,72 @@ void TPagesBuilder::ApplyItemSteps(const UIDRef& document, UID page, const UIDRe
     TFunctions functions;
     for (int32 i = 0; i < count; ++i) {
         switch (steps[i]) {
-            case kStepRotation: SetRotation(item, element); break;
-            case kStepScale: SetScale(item, element); break;
-            case kStepSkew: SetSkew(item, element); break;
+            case kStepRotation:
+                SetRotation(item, element);
+                break;
+            case kStepScale:
+                SetScale(item, element);
+                break;
+            case kStepSkew:
+                SetSkew(item, element);
+                break;
             case kStepStroke:
                 SetStrokeType(document, item, element);
                 SetStrokeWeight(item, element);
                 SetStrokeColor(document, item, element);
                 break;
-            case kStepFill: SetBackgroundColor(document, item, element); break;
+            case kStepFill:
+                SetBackgroundColor(document, item, element);
+                break;
             case kStepLook:
                 if (Has(element, "Opacity")) functions.SetOpacity(item, TGeneric::ToPMReal(Attr(element, "Opacity")));
-                if (Has(element, "Transparency")) functions.SetTransparency(item, PMString(Attr(element, "Transparency")));
+                if (Has(element, "Transparency"))
+                    functions.SetTransparency(item, PMString(Attr(element, "Transparency")));
                 if (Has(element, "CornerType")) functions.SetCornerType(item, PMString(Attr(element, "CornerType")));
                 if (Has(element, "CornerRadius"))
                     functions.SetCornerRadius(item, PMString(Attr(element, "CornerRadius")), useMM);
-                if (Has(element, "Name")) functions.SetFrameLabel(item, PMString(Attr(element, "Name")), PMString("Name"));
+                if (Has(element, "Name"))
+                    functions.SetFrameLabel(item, PMString(Attr(element, "Name")), PMString("Name"));
                 if (Has(element, "ScriptLabel")) functions.SetFrameLabel(item, PMString(Attr(element, "ScriptLabel")));
                 break;
-            case kStepWrap: SetTextWrap(document, item, element); break;
-            case kStepCap: SetLineCap(document, item, element); break;
-            case kStepAnimation: SetAnimation(document, item, element, page); break;
-            case kStepHyperlink: SetHyperlink(item, element); break;
-            case kStepScript: RunScript(document, page, item, element); break;
-            case kStepButton: AddButtonOrStates(document, page, element, item); break;
-            case kStepStyle: SetObjectStyle(document, item, element); break;
-            case kStepGroup: StoreItemsGroups(item, element); break;
+            case kStepWrap:
+                SetTextWrap(document, item, element);
+                break;
+            case kStepCap:
+                SetLineCap(document, item, element);
+                break;
+            case kStepAnimation:
+                SetAnimation(document, item, element, page);
+                break;
+            case kStepHyperlink:
+                SetHyperlink(item, element);
+                break;
+            case kStepScript:
+                RunScript(document, page, item, element);
+                break;
+            case kStepButton:
+                AddButtonOrStates(document, page, element, item);
+                break;
+            case kStepStyle:
+                SetObjectStyle(document, item, element);
+                break;
+            case kStepGroup:
+                StoreItemsGroups(item, element);
+                break;
             case kStepField:
                 if (Has(element, "QuorvaneFieldname"))
                     functions.SetFrameLabel(item, PMString(Attr(element, "QuorvaneFieldname")),
                                             PMString("QuorvaneFieldname"));
                 break;
-            case kStepId: SetQuorvaneIDs(item, element); break;
-            case kStepLock: SetLock(item, element); break;
-            case kStepText: SetText(item, element); break;
+            case kStepId:
+                SetQuorvaneIDs(item, element);
+                break;
+            case kStepLock:
+                SetLock(item, element);
+                break;
+            case kStepText:
+                SetText(item, element);
+                break;
         }
     }
 }

@@ -22,5 +22,4 @@ bool GetPageOrigin(const UIDRef& document, UID page, PMPoint* origin) {
     return true;
 }
 
-
 }  // namespace TPagesBuilderReading

@@ -18,10 +18,10 @@ const struct {
     const char* name;
     ClassID cls;
 } kTransitions[] = {
-    {"Blinds", ClassID(0x205C8)},   {"Box", ClassID(0x205C9)},   {"Comb", ClassID(0x205CA)},
+    {"Blinds", ClassID(0x205C8)},   {"Box", ClassID(0x205C9)},      {"Comb", ClassID(0x205CA)},
     {"Cover", ClassID(0x205CB)},    {"Dissolve", ClassID(0x205CC)}, {"Fade", ClassID(0x205CD)},
-    {"PageTurn", ClassID(0x205CE)}, {"Push", ClassID(0x205CF)},  {"Split", ClassID(0x205D0)},
-    {"Uncover", ClassID(0x205D1)},  {"Wipe", ClassID(0x205D2)},  {"ZoomIn", ClassID(0x205D3)},
+    {"PageTurn", ClassID(0x205CE)}, {"Push", ClassID(0x205CF)},     {"Split", ClassID(0x205D0)},
+    {"Uncover", ClassID(0x205D1)},  {"Wipe", ClassID(0x205D2)},     {"ZoomIn", ClassID(0x205D3)},
     {"ZoomOut", ClassID(0x205D4)},
 };
 
@@ -31,10 +31,22 @@ struct NamedCode {
 };
 
 const NamedCode kDirections[] = {
-    {"Down", 1},         {"Left", 2},          {"LeftDown", 3},    {"LeftUp", 4},
-    {"Right", 5},        {"RightDown", 6},     {"RightUp", 7},     {"Up", 8},
-    {"In", 9},           {"Out", 10},          {"Horizontal", 11}, {"Vertical", 12},
-    {"HorizontalIn", 13}, {"HorizontalOut", 14}, {"VerticalIn", 15}, {"VerticalOut", 16},
+    {"Down", 1},
+    {"Left", 2},
+    {"LeftDown", 3},
+    {"LeftUp", 4},
+    {"Right", 5},
+    {"RightDown", 6},
+    {"RightUp", 7},
+    {"Up", 8},
+    {"In", 9},
+    {"Out", 10},
+    {"Horizontal", 11},
+    {"Vertical", 12},
+    {"HorizontalIn", 13},
+    {"HorizontalOut", 14},
+    {"VerticalIn", 15},
+    {"VerticalOut", 16},
 };
 
 const NamedCode kSpeeds[] = {{"Slow", 60}, {"Medium", 40}, {"Fast", 20}};
@@ -111,8 +123,10 @@ void TPagesBuilder::GetAnimationPathPointList(UIDRef document, UID page, Interfa
     PMPoint origin;
     if (value.IsEmpty() || !GetPageOrigin(document, page, &origin)) return;
     K2Vector<PMString> entries;
-    if (value.Contains(PMString("|"))) entries = TGeneric::SplitStringToVector(value, PMString("|"));
-    else entries.push_back(value);
+    if (value.Contains(PMString("|")))
+        entries = TGeneric::SplitStringToVector(value, PMString("|"));
+    else
+        entries.push_back(value);
     for (const PMString& entry : entries) {
         if (!entry.Contains(PMString(";"))) break;
         const K2Vector<PMString> fields = TGeneric::SplitStringToVector(entry, PMString(";"));
@@ -127,7 +141,8 @@ void TPagesBuilder::GetAnimationPathPointList(UIDRef document, UID page, Interfa
             if (numbers >= 2) points->push_back(PMPathPoint::Line(point(1)));
         } else if (fields[0] == PMString("kCS") || fields[0] == PMString("kCK")) {
             if (numbers >= 6)
-                points->push_back(PMPathPoint::Curve(fields[0] == PMString("kCS") ? kCS : kCK, point(1), point(3), point(5)));
+                points->push_back(
+                    PMPathPoint::Curve(fields[0] == PMString("kCS") ? kCS : kCK, point(1), point(3), point(5)));
         }
     }
 }

@@ -15,30 +15,27 @@ namespace {
 using Step = TPagesBuilder::ItemStep;
 
 // The attribute steps of each kind, in order.
-const Step kRectangleSteps[] = {
-    TPagesBuilder::kStepRotation, TPagesBuilder::kStepScale,     TPagesBuilder::kStepSkew,
-    TPagesBuilder::kStepStroke,   TPagesBuilder::kStepFill,      TPagesBuilder::kStepLook,
-    TPagesBuilder::kStepWrap,     TPagesBuilder::kStepCap,       TPagesBuilder::kStepAnimation,
-    TPagesBuilder::kStepHyperlink, TPagesBuilder::kStepStyle,    TPagesBuilder::kStepGroup,
-    TPagesBuilder::kStepField,    TPagesBuilder::kStepId,        TPagesBuilder::kStepScript,
-    TPagesBuilder::kStepButton,   TPagesBuilder::kStepLock};
-const Step kEllipseSteps[] = {
-    TPagesBuilder::kStepRotation, TPagesBuilder::kStepScale,     TPagesBuilder::kStepSkew,
-    TPagesBuilder::kStepStroke,   TPagesBuilder::kStepFill,      TPagesBuilder::kStepLook,
-    TPagesBuilder::kStepWrap,     TPagesBuilder::kStepCap,       TPagesBuilder::kStepAnimation,
-    TPagesBuilder::kStepHyperlink, TPagesBuilder::kStepStyle,    TPagesBuilder::kStepField,
-    TPagesBuilder::kStepId,       TPagesBuilder::kStepScript,    TPagesBuilder::kStepButton,
-    TPagesBuilder::kStepLock,     TPagesBuilder::kStepGroup};
-const Step kPathSteps[] = {
-    TPagesBuilder::kStepRotation, TPagesBuilder::kStepStroke,    TPagesBuilder::kStepFill,
-    TPagesBuilder::kStepLook,     TPagesBuilder::kStepWrap,      TPagesBuilder::kStepCap,
-    TPagesBuilder::kStepAnimation, TPagesBuilder::kStepHyperlink, TPagesBuilder::kStepStyle,
-    TPagesBuilder::kStepGroup,    TPagesBuilder::kStepLock,      TPagesBuilder::kStepField,
-    TPagesBuilder::kStepId,       TPagesBuilder::kStepScript,    TPagesBuilder::kStepButton};
+const Step kRectangleSteps[] = {TPagesBuilder::kStepRotation,  TPagesBuilder::kStepScale, TPagesBuilder::kStepSkew,
+                                TPagesBuilder::kStepStroke,    TPagesBuilder::kStepFill,  TPagesBuilder::kStepLook,
+                                TPagesBuilder::kStepWrap,      TPagesBuilder::kStepCap,   TPagesBuilder::kStepAnimation,
+                                TPagesBuilder::kStepHyperlink, TPagesBuilder::kStepStyle, TPagesBuilder::kStepGroup,
+                                TPagesBuilder::kStepField,     TPagesBuilder::kStepId,    TPagesBuilder::kStepScript,
+                                TPagesBuilder::kStepButton,    TPagesBuilder::kStepLock};
+const Step kEllipseSteps[] = {TPagesBuilder::kStepRotation,  TPagesBuilder::kStepScale,  TPagesBuilder::kStepSkew,
+                              TPagesBuilder::kStepStroke,    TPagesBuilder::kStepFill,   TPagesBuilder::kStepLook,
+                              TPagesBuilder::kStepWrap,      TPagesBuilder::kStepCap,    TPagesBuilder::kStepAnimation,
+                              TPagesBuilder::kStepHyperlink, TPagesBuilder::kStepStyle,  TPagesBuilder::kStepField,
+                              TPagesBuilder::kStepId,        TPagesBuilder::kStepScript, TPagesBuilder::kStepButton,
+                              TPagesBuilder::kStepLock,      TPagesBuilder::kStepGroup};
+const Step kPathSteps[] = {TPagesBuilder::kStepRotation,  TPagesBuilder::kStepStroke,    TPagesBuilder::kStepFill,
+                           TPagesBuilder::kStepLook,      TPagesBuilder::kStepWrap,      TPagesBuilder::kStepCap,
+                           TPagesBuilder::kStepAnimation, TPagesBuilder::kStepHyperlink, TPagesBuilder::kStepStyle,
+                           TPagesBuilder::kStepGroup,     TPagesBuilder::kStepLock,      TPagesBuilder::kStepField,
+                           TPagesBuilder::kStepId,        TPagesBuilder::kStepScript,    TPagesBuilder::kStepButton};
 const Step kStickyNoteSteps[] = {
-    TPagesBuilder::kStepRotation, TPagesBuilder::kStepFill,  TPagesBuilder::kStepAnimation,
+    TPagesBuilder::kStepRotation,  TPagesBuilder::kStepFill,  TPagesBuilder::kStepAnimation,
     TPagesBuilder::kStepHyperlink, TPagesBuilder::kStepStyle, TPagesBuilder::kStepGroup,
-    TPagesBuilder::kStepText,     TPagesBuilder::kStepId,    TPagesBuilder::kStepLock};
+    TPagesBuilder::kStepText,      TPagesBuilder::kStepId,    TPagesBuilder::kStepLock};
 
 // The item rectangle moved onto the page; false when the page cannot be had.
 bool GetItemBounds(TPagesBuilder& builder, const UIDRef& document, UID page, const XMLReference& element,
@@ -84,15 +81,17 @@ UIDRef CreateShape(TPagesBuilder& builder, const UIDRef& document, UID page, con
 }  // namespace
 
 UIDRef TPagesBuilder::CreateRectangle(const UIDRef& document, UID page, const XMLReference& element) {
-    return CreateShape(*this, document, page, element, true,
-                       [](const UIDRef& layer, const PMRect& bounds) { return HostPageItems::CreateRectangle(layer, bounds); },
-                       kRectangleSteps);
+    return CreateShape(
+        *this, document, page, element, true,
+        [](const UIDRef& layer, const PMRect& bounds) { return HostPageItems::CreateRectangle(layer, bounds); },
+        kRectangleSteps);
 }
 
 UIDRef TPagesBuilder::CreateEllipse(const UIDRef& document, UID page, const XMLReference& element) {
-    return CreateShape(*this, document, page, element, true,
-                       [](const UIDRef& layer, const PMRect& bounds) { return HostPageItems::CreateEllipse(layer, bounds); },
-                       kEllipseSteps);
+    return CreateShape(
+        *this, document, page, element, true,
+        [](const UIDRef& layer, const PMRect& bounds) { return HostPageItems::CreateEllipse(layer, bounds); },
+        kEllipseSteps);
 }
 
 UIDRef TPagesBuilder::CreatePolygon(const UIDRef& document, UID page, const XMLReference& element) {
@@ -108,7 +107,8 @@ UIDRef TPagesBuilder::CreatePath(const UIDRef& document, UID page, const XMLRefe
     K2Vector<PMPathPoint> points;
     GetPathPointList(document, page, element, &points);
     const bool16 closed =
-        Has(element, "Closed") && TGeneric::CompareWStr(Attr(element, "Closed"), WideString("True"), 0) ? kTrue : kFalse;
+        Has(element, "Closed") && TGeneric::CompareWStr(Attr(element, "Closed"), WideString("True"), 0) ? kTrue
+                                                                                                        : kFalse;
     const UIDRef layer = GetItemLayer(document, page, element, false);
     const UIDRef item = ToRef(layer, HostPageItems::CreatePath(layer, points, closed));
     ApplyItemSteps(document, page, item, element, kPathSteps, Count(kPathSteps));
@@ -155,15 +155,15 @@ void TPagesBuilder::GetPathPointList(const UIDRef& document, UID page, const XML
             if (!Has(child, "LeftDirPointX") || !Has(child, "LeftDirPointY")) continue;
             points->push_back(PMPathPoint::Line(ReadPoint(useMM, child, "LeftDirPointX", "LeftDirPointY", origin)));
         } else if (type == WideString("kCS") || type == WideString("kCK")) {
-            static const char* const kCurveAttributes[] = {"LeftDirPointX",  "LeftDirPointY",  "AnchorPointX",
-                                                           "AnchorPointY",   "RightDirPointX", "RightDirPointY"};
+            static const char* const kCurveAttributes[] = {"LeftDirPointX", "LeftDirPointY",  "AnchorPointX",
+                                                           "AnchorPointY",  "RightDirPointX", "RightDirPointY"};
             bool complete = true;
             for (const char* name : kCurveAttributes) complete = complete && Has(child, name);
             if (!complete) continue;
-            points->push_back(PMPathPoint::Curve(
-                type == WideString("kCS") ? kCS : kCK, ReadPoint(useMM, child, "LeftDirPointX", "LeftDirPointY", origin),
-                ReadPoint(useMM, child, "AnchorPointX", "AnchorPointY", origin),
-                ReadPoint(useMM, child, "RightDirPointX", "RightDirPointY", origin)));
+            points->push_back(PMPathPoint::Curve(type == WideString("kCS") ? kCS : kCK,
+                                                 ReadPoint(useMM, child, "LeftDirPointX", "LeftDirPointY", origin),
+                                                 ReadPoint(useMM, child, "AnchorPointX", "AnchorPointY", origin),
+                                                 ReadPoint(useMM, child, "RightDirPointX", "RightDirPointY", origin)));
         }
     }
 }

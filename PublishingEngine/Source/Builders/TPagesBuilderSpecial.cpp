@@ -96,8 +96,8 @@ int32 TPagesBuilder::AppendHyperlink(const UIDRef& story, const XMLReference& el
 
     const PMString url(TBuilderXML::GetAttribute(element, "URL"));
     if (url.IsEmpty()) return position;
-    const PMString name = TBuilderXML::HasAttribute(element, "Name") ? PMString(TBuilderXML::GetAttribute(element, "Name"))
-                                                                     : url;
+    const PMString name =
+        TBuilderXML::HasAttribute(element, "Name") ? PMString(TBuilderXML::GetAttribute(element, "Name")) : url;
     PMString styleName(TBuilderXML::GetAttribute(element, "Style"));
     if (styleName.IsEmpty()) styleName = PMString("Hyperlink");
     const UIDRef document = HostText::GetDocument(story);
@@ -107,8 +107,7 @@ int32 TPagesBuilder::AppendHyperlink(const UIDRef& story, const XMLReference& el
     // The source covers everything the element inserted.
     const UID source = HostHyperlinks::CreateTextSource(story, start, position - start, name, style, kTrue);
     const UID destination = HostHyperlinks::CreateURLDestination(document, url, name, kTrue, kFalse);
-    const UID hyperlink =
-        HostHyperlinks::CreateHyperlink(document, source, destination, name, TextHyperlinkSettings());
+    const UID hyperlink = HostHyperlinks::CreateHyperlink(document, source, destination, name, TextHyperlinkSettings());
     if (style == kInvalidUID) HostHyperlinks::ApplyDefaultAppearance(UIDRef(document.GetDataBase(), hyperlink));
     return position;
 }

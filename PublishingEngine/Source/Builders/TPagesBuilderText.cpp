@@ -19,8 +19,10 @@ UID FindOrCreateStyle(TPagesBuilder& builder, const UIDRef& document, StyleKind 
     const PMString styleName(name);
     UID style = HostTextStyles::FindStyle(document, kind, styleName);
     if (style == kInvalidUID && !name.empty()) {
-        if (kind == kParagraphStyleKind) builder.CreateParaStyle(document, name);
-        else builder.CreateCharStyle(document, name);
+        if (kind == kParagraphStyleKind)
+            builder.CreateParaStyle(document, name);
+        else
+            builder.CreateCharStyle(document, name);
         style = HostTextStyles::FindStyle(document, kind, styleName);
     }
     return style;
@@ -87,8 +89,9 @@ int32 TPagesBuilderWalk::AppendRecordedFormat(TPagesBuilder& builder, const UIDR
     return position;
 }
 
-void TPagesBuilderWalk::ApplyRecordedFormats(TPagesBuilder& builder, const UIDRef& story, const K2Vector<uint32>& starts,
-                                             const K2Vector<uint32>& ends, const K2Vector<XMLReference>& formats) {
+void TPagesBuilderWalk::ApplyRecordedFormats(TPagesBuilder& builder, const UIDRef& story,
+                                             const K2Vector<uint32>& starts, const K2Vector<uint32>& ends,
+                                             const K2Vector<XMLReference>& formats) {
     for (size_t i = 0; i < formats.size(); ++i)
         builder.ApplyFormatting(story, static_cast<int32>(starts[i]), static_cast<int32>(ends[i]), formats[i]);
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr PMReal kDefaultGutter = 12.0;          // points
+constexpr PMReal kDefaultGutter = 12.0;  // points
 constexpr PMReal kIndicatorWidthMM = 14.0;
 constexpr PMReal kIndicatorHeightMM = 6.0;
 constexpr uint32 kServerProductClass = 0x400;
@@ -215,8 +215,10 @@ void TPagesBuilder::SetBalanceColumns(const UIDRef&, const UIDRef& frame, const 
     if (value.empty()) value = WideString("False");
     InterfacePtr<ITextFrameColumn> column(HostText::QueryTextFrameColumn(frame));
     if (!column) return;
-    if (SameIgnoringCase(value, "True")) HostStories::SetColumnBalance(frame, kTrue);
-    else if (SameIgnoringCase(value, "False")) HostStories::SetColumnBalance(frame, kFalse);
+    if (SameIgnoringCase(value, "True"))
+        HostStories::SetColumnBalance(frame, kTrue);
+    else if (SameIgnoringCase(value, "False"))
+        HostStories::SetColumnBalance(frame, kFalse);
 }
 
 void TPagesBuilder::SetTextByValue(const UIDRef& frame, WideString text, WideString paragraphStyleName) {

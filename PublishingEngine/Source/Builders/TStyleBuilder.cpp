@@ -66,12 +66,14 @@ struct TStyleBuilderWalk {
     static void BuildIndexes(TStyleBuilder& builder, const UIDRef& document) {
         if (!HostDocuments::IsDocument(document)) return;
         for (StyleKind kind : {kCharacterStyleKind, kParagraphStyleKind, kTableStyleKind, kCellStyleKind}) {
-            Index(builder, kind).Build(
-                HostTextStyles::CountStyles(document, kind),
-                [&](int32 i) {
-                    return HostTextStyles::GetName(UIDRef(document.GetDataBase(), HostTextStyles::GetNthStyle(document, kind, i)));
-                },
-                [&](int32 i) { return HostTextStyles::GetNthStyle(document, kind, i); });
+            Index(builder, kind)
+                .Build(
+                    HostTextStyles::CountStyles(document, kind),
+                    [&](int32 i) {
+                        return HostTextStyles::GetName(
+                            UIDRef(document.GetDataBase(), HostTextStyles::GetNthStyle(document, kind, i)));
+                    },
+                    [&](int32 i) { return HostTextStyles::GetNthStyle(document, kind, i); });
         }
     }
 
@@ -96,17 +98,29 @@ struct TStyleBuilderWalk {
         const UID existing = index.IsBuilt() ? index.Find(name) : HostTextStyles::FindStyle(document, kind.kind, name);
         if (existing != kInvalidUID) {
             switch (kind.kind) {
-                case kTableStyleKind: builder.AdjustTableStyle(document, existing, element); break;
-                case kCellStyleKind: builder.AdjustCellStyle(document, existing, element); break;
-                default: builder.AdjustStyle(document, existing, element, 0); break;
+                case kTableStyleKind:
+                    builder.AdjustTableStyle(document, existing, element);
+                    break;
+                case kCellStyleKind:
+                    builder.AdjustCellStyle(document, existing, element);
+                    break;
+                default:
+                    builder.AdjustStyle(document, existing, element, 0);
+                    break;
             }
             return;
         }
         const int32 before = HostTextStyles::CountStyles(document, kind.kind);
         switch (kind.kind) {
-            case kTableStyleKind: builder.BuildNewTableStyle(document, element); break;
-            case kCellStyleKind: builder.BuildNewCellStyle(document, element); break;
-            default: builder.BuildNewStyle(document, element, kind.kind == kParagraphStyleKind ? 1 : 0); break;
+            case kTableStyleKind:
+                builder.BuildNewTableStyle(document, element);
+                break;
+            case kCellStyleKind:
+                builder.BuildNewCellStyle(document, element);
+                break;
+            default:
+                builder.BuildNewStyle(document, element, kind.kind == kParagraphStyleKind ? 1 : 0);
+                break;
         }
         if (!index.IsBuilt() || HostTextStyles::CountStyles(document, kind.kind) == before) return;
         // A new style joins the end of its kind's list; otherwise it is looked up.
@@ -136,10 +150,18 @@ void TStyleBuilder::DoStyles(const UIDRef& document, const XMLReference& element
             for (int32 j = 0; j < styles; ++j) {
                 const XMLReference child = TBuilderXML::GetChild(container, j);
                 switch (pass) {
-                    case 0: DoStyle(document, child, 0); break;
-                    case 1: DoStyle(document, child, 1); break;
-                    case 2: DoCellStyle(document, child); break;
-                    default: DoTableStyle(document, child); break;
+                    case 0:
+                        DoStyle(document, child, 0);
+                        break;
+                    case 1:
+                        DoStyle(document, child, 1);
+                        break;
+                    case 2:
+                        DoCellStyle(document, child);
+                        break;
+                    default:
+                        DoTableStyle(document, child);
+                        break;
                 }
             }
         }

@@ -157,15 +157,13 @@ void TStyleBuilder::AddTextCharStyle(PMString name, const UIDRef& document, Clas
 
 namespace TStyleRows {
 
-void AddTextFontFamily(const UIDRef& document, const PMString& familyName, ClassID attribute,
-                       AttributeBossList* list) {
+void AddTextFontFamily(const UIDRef& document, const PMString& familyName, ClassID attribute, AttributeBossList* list) {
     if (!HostDocuments::IsDocument(document)) return;
     // A family that the document does not use yet is added to it.
     TStyleBuilder::AddTextUID(HostFonts::FindFamily(document, familyName, kTrue), attribute, list);
 }
 
-bool AddTextLanguage(const UIDRef& document, const PMString& languageName, ClassID attribute,
-                     AttributeBossList* list) {
+bool AddTextLanguage(const UIDRef& document, const PMString& languageName, ClassID attribute, AttributeBossList* list) {
     if (!HostDocuments::IsDocument(document)) return false;
     UID language = HostLanguages::FindLanguage(document, languageName);
     if (language == kInvalidUID) {

@@ -99,8 +99,8 @@ void ApplyAttributeRows(Family family, const Table& table, int32 column, const X
         const Row& row = table.rows[i];
         const ClassID attribute(row.classID[column]);
         if (!attribute.IsValid()) continue;
-        const WideString value =
-            TGeneric::GetAttrVal(element, WideString(row.name), WideString(row.flag == kAlwaysSet ? row.defaultText : ""));
+        const WideString value = TGeneric::GetAttrVal(element, WideString(row.name),
+                                                      WideString(row.flag == kAlwaysSet ? row.defaultText : ""));
         if (value.empty() && row.flag != kAlwaysSet) continue;
         AddAttributeValue(family, row, row.form, attribute, value, document, list);
     }

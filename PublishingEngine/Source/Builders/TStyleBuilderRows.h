@@ -18,7 +18,7 @@ enum Family { kTextFamily, kTableFamily };
 // for any other text (TStyleAttr::kNoValue: nothing is set).
 int32 LookUpWord(const TStyleAttr::WordTable& table, const WideString& text);
 
-bool IsTrue(const WideString& text);   // "True", ignoring case
+bool IsTrue(const WideString& text);  // "True", ignoring case
 
 // The document that holds the element's XML structure; UIDRef::gNull when none.
 UIDRef GetDocumentOf(const XMLReference& element);
@@ -69,8 +69,7 @@ void AddTextFontStyle(const PMString& styleName, ClassID attribute, AttributeBos
 void AddTextFontFamily(const UIDRef& document, const PMString& familyName, ClassID attribute, AttributeBossList* list);
 // The language by name, added to the document when only the application
 // knows it. False when the walk of the style element has to end.
-bool AddTextLanguage(const UIDRef& document, const PMString& languageName, ClassID attribute,
-                     AttributeBossList* list);
+bool AddTextLanguage(const UIDRef& document, const PMString& languageName, ClassID attribute, AttributeBossList* list);
 
 // Replaces the whole tab list (also by an empty one).
 void AddTextTabStops(const TabStopTable& stops, ClassID attribute, AttributeBossList* list);

@@ -89,8 +89,8 @@ void AddDiagonalLines(const Row& row, const PMString& text, AttributeBossList* l
 
 void AddFillPattern(const Row& row, const XMLReference& element, const UIDRef& document, AttributeBossList* list) {
     if (row.words == nullptr || row.sub == nullptr) return;
-    const int32 column =
-        TStyleRows::LookUpWord(*row.words, TGeneric::GetAttrVal(element, WideString(kFillPatternAttribute), WideString()));
+    const int32 column = TStyleRows::LookUpWord(
+        *row.words, TGeneric::GetAttrVal(element, WideString(kFillPatternAttribute), WideString()));
     if (column == kNoValue) return;
     TStyleBuilder::AddTableInt32(column, ClassID(row.classID[0]), list);
     TStyleRows::ApplyAttributeRows(kTableFamily, *row.sub, column, element, document, list);

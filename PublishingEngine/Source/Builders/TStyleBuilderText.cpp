@@ -35,7 +35,8 @@ bool AddTextChild(const Row& row, const XMLReference& child, const UIDRef& docum
             return true;
         case kWord:
             if (row.words != nullptr) {
-                const int32 code = TStyleRows::LookUpWord(*row.words, WideString(TGeneric::GetStringFromElement(child)));
+                const int32 code =
+                    TStyleRows::LookUpWord(*row.words, WideString(TGeneric::GetStringFromElement(child)));
                 if (code != kNoValue) TStyleRows::AddTextEnumeration(code, attribute, list);
             }
             return true;
@@ -60,7 +61,8 @@ bool AddTextChild(const Row& row, const XMLReference& child, const UIDRef& docum
                 TStyleBuilder::AddStrikethrough(document, child, list);
             return true;
         case kAttributes:
-            if (row.sub != nullptr) TStyleRows::ApplyAttributeRows(kTextFamily, *row.sub, row.column, child, document, list);
+            if (row.sub != nullptr)
+                TStyleRows::ApplyAttributeRows(kTextFamily, *row.sub, row.column, child, document, list);
             return true;
         case kBullets:
             TStyleBuilder::AddBullets(document, child, list);
@@ -124,11 +126,13 @@ void TStyleBuilder::AddTabs(const XMLReference& element, AttributeBossList* list
         TabStop stop;
         stop.position = TGeneric::ToPMReal(tab->GetAttributeValue(WideString("Position")));
         stop.alignment = TGeneric::ToInt32(tab->GetAttributeValue(WideString("Alignment")));
-        stop.alignToChar = static_cast<UTF32TextChar>(TGeneric::ToInt32(tab->GetAttributeValue(WideString("AlignToChar"))));
+        stop.alignToChar =
+            static_cast<UTF32TextChar>(TGeneric::ToInt32(tab->GetAttributeValue(WideString("AlignToChar"))));
         const int32 leaders = tab->GetChildCount();
         for (int32 j = 0; j < leaders; ++j) {
             InterfacePtr<IIDXMLElement> leader(tab->GetNthChild(j).Instantiate());
-            if (!leader || leader->GetTagString() != WideString("Leader") || !leader->HasAttribute(WideString("CharValue")))
+            if (!leader || leader->GetTagString() != WideString("Leader") ||
+                !leader->HasAttribute(WideString("CharValue")))
                 continue;
             const int32 code = TGeneric::ToInt32(leader->GetAttributeValue(WideString("CharValue")));
             stop.leader.AppendW(static_cast<UTF32TextChar>(static_cast<uint16>(code & 0xFFFF)));
@@ -141,7 +145,8 @@ void TStyleBuilder::AddTabs(const XMLReference& element, AttributeBossList* list
 void TStyleBuilder::X_AddHyphenation(const XMLReference& element, AttributeBossList* list) {
     InterfacePtr<IIDXMLElement> xml(element.Instantiate());
     if (!xml) return;
-    const int32 mode = TStyleRows::LookUpWord(kHyphenationModeWords, WideString(TGeneric::GetStringFromElement(element)));
+    const int32 mode =
+        TStyleRows::LookUpWord(kHyphenationModeWords, WideString(TGeneric::GetStringFromElement(element)));
     TStyleRows::AddTextEnumeration(mode, ClassID(kHyphenationModeClass), list);
 }
 

@@ -16,7 +16,7 @@ void TFunctions::SetDocName(const UIDRef& document, const PMString& name) {
 }
 
 UIDRef TFunctions::CreateDocument() {
-    NewDocumentOptions options;   // 612 x 792 pt, margins 30.6, 39.6, 30.6, 39.6
+    NewDocumentOptions options;  // 612 x 792 pt, margins 30.6, 39.6, 30.6, 39.6
     UIDRef document = HostDocuments::NewDocument(options);
     if (!HostDocuments::IsDocument(document)) return UIDRef::gNull;
     HostDocuments::OpenLayoutWindow(document);

@@ -35,7 +35,7 @@ int HexPair(const PMString& text, int32 position) {
     int value = 0;
     for (int32 i = position; i < position + 2; ++i) {
         UTF32TextChar c = text.GetChar(i);
-        int digit = (c >= '0' && c <= '9') ? int(c - '0')
+        int digit = (c >= '0' && c <= '9')   ? int(c - '0')
                     : (c >= 'a' && c <= 'f') ? int(c - 'a' + 10)
                     : (c >= 'A' && c <= 'F') ? int(c - 'A' + 10)
                                              : -1;
@@ -78,7 +78,8 @@ UID TFunctions::GetColorUIDCMYK(const UIDRef& document, const WideString& text) 
     UID result = ExistingSwatch(document, t, &proceed);
     if (!proceed) return result;
     std::vector<PMReal> cmyk = {LeadingNumber(Piece(t, "c=", "m=")) / 100, LeadingNumber(Piece(t, "m=", "y=")) / 100,
-                                LeadingNumber(Piece(t, "y=", "k=")) / 100, LeadingNumber(Piece(t, "k=", nil, 16)) / 100};
+                                LeadingNumber(Piece(t, "y=", "k=")) / 100,
+                                LeadingNumber(Piece(t, "k=", nil, 16)) / 100};
     UID color = HostSwatches::CreateColor(document, PMString(), kPMCsCMYK, cmyk);
     if (!color.IsValid()) return kInvalidUID;
     if (!t.Contains(PMString(";"))) return AddAndLookUp(document, color, t);

@@ -135,8 +135,10 @@ namespace {
 // The four values of a corner list: four joined by "|", or one for all.
 bool CornerValues(const PMString& text, K2Vector<PMString>* values) {
     if (text.IsEmpty()) return false;
-    if (text.Contains(PMString("|"))) *values = TGeneric::SplitStringToVector(text, PMString("|"));
-    else *values = K2Vector<PMString>(4, text);
+    if (text.Contains(PMString("|")))
+        *values = TGeneric::SplitStringToVector(text, PMString("|"));
+    else
+        *values = K2Vector<PMString>(4, text);
     return values->size() == 4;
 }
 }  // namespace

@@ -52,14 +52,14 @@ struct TPublisher::BookRun {
     int16 closeDocuments = 0;
     PMString snapshotFile, resolution;
     int16 wholePage = 0;
-    bool* snapshotTaken = nil;   // one snapshot per run: of its first listed document
+    bool* snapshotTaken = nil;  // one snapshot per run: of its first listed document
 
     int32 bookStart = 0;
     int32 bookEnd = 0;
     bool16 createBook = kFalse;
     bool16 exportBookPDF = kFalse;
     PMString bookFile, bookPDF;
-    PMString bookDocPDF, bookDocSWF;   // the Book's names for document exports ("" when none)
+    PMString bookDocPDF, bookDocSWF;  // the Book's names for document exports ("" when none)
     UIDRef book;
     PMString printBook, printPreset;
 
@@ -88,7 +88,6 @@ std::string NormalPath(const std::string& path) {
     fs::path abs = fs::absolute(fs::path(path), ec);
     return (ec ? fs::path(path) : abs).lexically_normal().string();
 }
-
 
 bool EqualsIgnoringCase(const PMString& a, const char* b) {
     return TGeneric::CompareWStr(WideString(a), WideString(b), 0) == 1;
@@ -143,19 +142,25 @@ SWFExportSettings ReadSWFSettings(const TProjectText& tag, SWFExportSettings s) 
     s.generateHTML = SwitchOff(attr("GenerateHTML"), "False");
     s.transparentBackground = SwitchOn(attr("TranspBack"), "True");
     s.includePreloader = SwitchOff(attr("IncludePreloader"), "False");
-    s.jpegQuality = WordValue(attr("JpegQuality"),
-                              {{"Minimum", 0}, {"Low", 1}, {"Medium", 2}, {"High", 3}, {"Maximum", 4}}, 2);
+    s.jpegQuality =
+        WordValue(attr("JpegQuality"), {{"Minimum", 0}, {"Low", 1}, {"Medium", 2}, {"High", 3}, {"Maximum", 4}}, 2);
     s.jpegEncoding = 0x25EE;
     s.compression = WordValue(attr("Compression"), {{"Automatic", 2}, {"Lossless", 1}, {"JPEG", 0}}, 2);
     s.compressionOption = 0;
     s.resolution = IntegerValue(attr("Resolution"), 72);
     s.spreads = SwitchOn(attr("Spreads"), "True");
     s.threshold = IntegerValue(attr("Threshold"), 72);
-    s.resampling = WordValue(attr("ResamplingType"), {{"None", 0}, {"Average", 1}, {"Subsample", 2}, {"Bicubic", 3}}, 1);
+    s.resampling =
+        WordValue(attr("ResamplingType"), {{"None", 0}, {"Average", 1}, {"Subsample", 2}, {"Bicubic", 3}}, 1);
     s.sizing.sizing = WordValue(attr("Sizing"), {{"Scale", 2}, {"Size", 1}, {"FitTo", 0}}, 2);
     s.sizing.fitTo = WordValue(attr("FitToValue"),
-                               {{"1280 x 800", 0}, {"1024 x 768", 2}, {"984 x 588", 3}, {"800 x 600", 4},
-                                {"760 x 420", 5}, {"640 x 480", 6}, {"600 x 300", 7}},
+                               {{"1280 x 800", 0},
+                                {"1024 x 768", 2},
+                                {"984 x 588", 3},
+                                {"800 x 600", 4},
+                                {"760 x 420", 5},
+                                {"640 x 480", 6},
+                                {"600 x 300", 7}},
                                0);
     s.sizing.width = IntegerValue(attr("Width"), 100);
     s.sizing.height = IntegerValue(attr("Height"), 100);
@@ -345,7 +350,7 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
     const size_t declStart = bytes.find("<?xml");
     if (declStart == std::string_view::npos) return PMString();
     const size_t declClose = bytes.find("?>", declStart);
-    if (declClose == std::string_view::npos) return PMString();   // a declaration without its end
+    if (declClose == std::string_view::npos) return PMString();  // a declaration without its end
     const std::string_view declaration = bytes.substr(declStart, declClose + 2 - declStart);
     const size_t documentsAt = bytes.find("<Documents");
     if (documentsAt == std::string_view::npos) return PMString();
@@ -361,7 +366,7 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
             continue;
         }
         const size_t close = bytes.find("</Document>", at);
-        if (close == std::string_view::npos) break;   // an element without its end: cutting stops here
+        if (close == std::string_view::npos) break;  // an element without its end: cutting stops here
         const size_t end = close + 11;
         PMString temp(folder);
         temp.Append("/tmpDocXml");
@@ -442,7 +447,7 @@ K2Vector<PMString> TPublisher::PublishBooks(const TProjectText& text, int16 snap
         ~EndOfRun() { publisher->runFiles = nil; }
     } endOfRun{this};
 
-    int32 number = 0;   // the Document number over the whole file
+    int32 number = 0;  // the Document number over the whole file
     bool snapshotTaken = false;
     for (int32 from = booksAt + 6;;) {
         const int32 bookAt = text.Find("<Book", from);
@@ -817,7 +822,8 @@ UIDList TPublisher::GetAllPageItems(const UIDRef& document, int16 includeAll) {
     UIDList items(db);
     if (!HostDocuments::IsDocument(document)) return items;
     std::vector<UID> spreads;
-    for (int32 i = 0; i < HostSpreads::CountSpreads(document); ++i) spreads.push_back(HostSpreads::GetNthSpread(document, i));
+    for (int32 i = 0; i < HostSpreads::CountSpreads(document); ++i)
+        spreads.push_back(HostSpreads::GetNthSpread(document, i));
     for (int32 i = 0; i < HostMasters::CountMasterSpreads(document); ++i)
         spreads.push_back(HostMasters::GetNthMasterSpread(document, i));
     for (UID spread : spreads) {

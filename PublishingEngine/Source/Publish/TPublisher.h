@@ -85,9 +85,9 @@ private:
     // resolved). Always true outside a run.
     bool ClaimOutput(const PMString& path);
     K2Vector<PMString> PublishBooks(const TProjectText& text, int16 snapshot, const PMString& projectFile,
-                                     const K2Vector<PMString>& tempFiles, int16 useMM, const PMString& snapshotFile,
-                                     const PMString& resolution, int16 wholePage, int16 closeDocuments,
-                                     int32 projectIndex);
+                                    const K2Vector<PMString>& tempFiles, int16 useMM, const PMString& snapshotFile,
+                                    const PMString& resolution, int16 wholePage, int16 closeDocuments,
+                                    int32 projectIndex);
     // false: the Book's remaining Documents are not handled.
     bool PublishDocument(const TProjectText& text, BookRun& run, int32 documentIndex, int32 number,
                          const K2Vector<PMString>& tempFiles, K2Vector<PMString>& results);

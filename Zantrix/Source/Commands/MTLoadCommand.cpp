@@ -95,7 +95,8 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
         } else if (a == "--high-res") {
             highRes = true;
         } else if (a == "--password") {
-            return Usage(err, "the password is read from --password-file or standard input, never from the command line");
+            return Usage(err,
+                         "the password is read from --password-file or standard input, never from the command line");
         } else if (a.size() > 1 && a[0] == '-') {
             return Usage(err, "unknown option " + a);
         } else if (item.empty()) {

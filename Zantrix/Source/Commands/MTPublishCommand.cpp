@@ -80,7 +80,8 @@ int32 MTPublishCommand::Run(const std::vector<std::string>& args, std::ostream& 
     }
     if (project.empty()) return Usage(err, "no project file");
     if (snapshot && !haveResolution) return Usage(err, "--snapshot needs --resolution");
-    if (!snapshot && (haveResolution || wholePage)) return Usage(err, "--resolution and --whole-page go with --snapshot");
+    if (!snapshot && (haveResolution || wholePage))
+        return Usage(err, "--resolution and --whole-page go with --snapshot");
 
     // The log is always kept: its error entries decide the exit status.
     PELogWriter log;

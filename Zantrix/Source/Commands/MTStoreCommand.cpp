@@ -24,8 +24,10 @@ int32 MTStoreCommand::Run(const std::vector<std::string>&, std::ostream& out, st
         PMString value = store->GetValueFromKey(key);
         bool secret = key == PMString("Password") || key == PMString("CookiesCollection");
         out << "  " << key << " = ";
-        if (secret && !value.IsEmpty()) out << "(hidden)";
-        else out << '"' << value << '"';
+        if (secret && !value.IsEmpty())
+            out << "(hidden)";
+        else
+            out << '"' << value << '"';
         out << "\n";
     }
     return 0;

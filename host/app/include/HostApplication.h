@@ -8,11 +8,11 @@
 #include "ObjectModel.h"
 
 struct HostOptions {
-    std::string cacheRoot;                 // "" -> $LAYOUT_HOST_CACHE, else <tmp>/layout-host-cache
+    std::string cacheRoot;  // "" -> $LAYOUT_HOST_CACHE, else <tmp>/layout-host-cache
     uint32 productFS = 0x100;
-    std::vector<std::string> plugins;      // plug-in library paths
+    std::vector<std::string> plugins;  // plug-in library paths
     std::string locale = "en_US";
-    std::string workspaceFile;             // "" -> <cacheRoot>/LayoutHost/SessionWorkspace.bin
+    std::string workspaceFile;  // "" -> <cacheRoot>/LayoutHost/SessionWorkspace.bin
 };
 
 // A command-line command that a plug-in declares in its resource file

@@ -207,8 +207,10 @@ void HostApplication::RunServices(bool startup) {
         InterfacePtr<IStartupShutdownService> svc(
             static_cast<IStartupShutdownService*>(ObjectModel::Get().CreateInstance(cls, IID_ISTARTUPSHUTDOWN)));
         if (!svc) continue;
-        if (startup) svc->Startup();
-        else svc->Shutdown();
+        if (startup)
+            svc->Startup();
+        else
+            svc->Shutdown();
     }
 }
 

@@ -72,8 +72,8 @@ bool ReadCommands(const json& doc, std::vector<HostCommandDecl>* out, std::strin
             return true;
         };
         HostCommandDecl d;
-        if (!c.is_object() || !text("name", &d.name) || !text("implementation", &d.implementation) ||
-            d.name.empty() || d.name[0] == '-' || d.implementation.empty())
+        if (!c.is_object() || !text("name", &d.name) || !text("implementation", &d.implementation) || d.name.empty() ||
+            d.name[0] == '-' || d.implementation.empty())
             return fail("a command entry needs a \"name\" and an \"implementation\"");
         if (!text("usage", &d.usage) || !text("summary", &d.summary))
             return fail("command " + d.name + ": \"usage\" and \"summary\" are texts");

@@ -14,7 +14,7 @@ struct AlertRecord {
     std::vector<PMString> buttons;  // modal alerts only
     int16 defaultButton = 0;        // 1-based
     int16 iconType = 0;
-    int16 answer = 0;               // the 1-based button pressed
+    int16 answer = 0;  // the 1-based button pressed
 };
 
 class CAlert {

@@ -40,6 +40,7 @@ public:
     constexpr bool operator==(IDType o) const { return fValue == o.fValue; }
     constexpr bool operator!=(IDType o) const { return fValue != o.fValue; }
     constexpr bool operator<(IDType o) const { return fValue < o.fValue; }
+
 private:
     uint32 fValue;
 };

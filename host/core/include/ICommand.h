@@ -40,7 +40,10 @@ public:
     int32 GetCreatorID() const override { return fCreator; }
     void SetUndoability(int32 u) override { fUndoability = u; }
     int32 GetUndoability() const override { return fUndoability; }
-    void SetName(const PMString& name) override { fName = name; fHasName = true; }
+    void SetName(const PMString& name) override {
+        fName = name;
+        fHasName = true;
+    }
     PMString GetName() override { return fHasName ? fName : CreateName(); }
     void DoCommand() override { Do(); }
     void DoNotifyCommand() override { DoNotify(); }

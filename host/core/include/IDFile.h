@@ -14,26 +14,27 @@ public:
     bool IsEmpty() const { return fPath.empty(); }
     bool operator==(const IDFile& o) const { return fPath == o.fPath; }
     bool operator!=(const IDFile& o) const { return fPath != o.fPath; }
+
 private:
     std::string fPath;
 };
 
 namespace FileUtils {
-extern const char kDirectorySeparator;          // '/'
+extern const char kDirectorySeparator;  // '/'
 PMString IDFileToPMString(const IDFile& file);
 IDFile PMStringToIDFile(const PMString& path);
-bool16 DoesFileExist(const IDFile& file);       // a file or a folder
+bool16 DoesFileExist(const IDFile& file);  // a file or a folder
 bool16 IsDirectory(const IDFile& file);
 bool16 DeleteFile(const IDFile& file);          // a file, or an empty folder
 bool16 DeleteFolderTree(const IDFile& folder);  // a folder and everything in it
 bool16 CreateFolderIfNeeded(const IDFile& folder, bool16 createParents = kTrue);
-bool16 RenameFile(const IDFile& from, const IDFile& to);   // replaces `to` atomically
+bool16 RenameFile(const IDFile& from, const IDFile& to);  // replaces `to` atomically
 void AppendPath(IDFile* file, const PMString& part);
-PMString GetFileName(const IDFile& file);       // the last component
-PMString GetBaseFileName(const IDFile& file);   // without extension
-PMString GetExtension(const IDFile& file);      // without the dot; "" when none
-IDFile GetPathOnly(const IDFile& file);         // the parent folder
-int64 GetFileSize(const IDFile& file);          // -1 when unknown
+PMString GetFileName(const IDFile& file);      // the last component
+PMString GetBaseFileName(const IDFile& file);  // without extension
+PMString GetExtension(const IDFile& file);     // without the dot; "" when none
+IDFile GetPathOnly(const IDFile& file);        // the parent folder
+int64 GetFileSize(const IDFile& file);         // -1 when unknown
 // fopen with a C mode ("rb", "r+", "w+", ...); nil on failure.
 FILE* OpenFile(const IDFile& file, const char* mode);
 // Opens a regular file (links followed) for reading, as "rb". Nil, at once

@@ -45,7 +45,12 @@ public:
 
     // Transactions are counted; the host keeps no undo.
     void BeginTransaction() { ++fOpenTransactions; }
-    void EndTransaction() { if (fOpenTransactions > 0) { --fOpenTransactions; ++fTransactionCount; } }
+    void EndTransaction() {
+        if (fOpenTransactions > 0) {
+            --fOpenTransactions;
+            ++fTransactionCount;
+        }
+    }
     int32 GetOpenTransactions() const { return fOpenTransactions; }
     int32 GetTransactionCount() const { return fTransactionCount; }
 
@@ -75,8 +80,13 @@ private:
 // RAII transaction on one database.
 class DataBaseTransaction {
 public:
-    explicit DataBaseTransaction(IDataBase* db) : fDB(db) { if (fDB) fDB->BeginTransaction(); }
-    ~DataBaseTransaction() { if (fDB) fDB->EndTransaction(); }
+    explicit DataBaseTransaction(IDataBase* db) : fDB(db) {
+        if (fDB) fDB->BeginTransaction();
+    }
+    ~DataBaseTransaction() {
+        if (fDB) fDB->EndTransaction();
+    }
+
 private:
     IDataBase* fDB;
 };

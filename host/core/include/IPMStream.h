@@ -30,6 +30,7 @@ public:
     bool16 AtEnd() const override { return kTrue; }
     bool16 Failed() const override { return kFalse; }
     const std::vector<uint8>& Bytes() const { return fBytes; }
+
 private:
     std::vector<uint8> fBytes;
 };
@@ -42,6 +43,7 @@ public:
     bool16 AtEnd() const override { return fPos >= fBytes.size(); }
     bool16 Failed() const override { return fFailed; }
     size_t Position() const { return fPos; }
+
 private:
     std::vector<uint8> fBytes;
     size_t fPos = 0;

@@ -35,7 +35,9 @@ public:
     InterfacePtr(const UIDRef& ref, UseDefaultIID) : InterfacePtr(ref, PMIID(T::kDefaultIID)) {}
     InterfacePtr(IDataBase* db, IDType<UID_tag> uid, PMIID iid);
     InterfacePtr(IDataBase* db, IDType<UID_tag> uid, UseDefaultIID) : InterfacePtr(db, uid, PMIID(T::kDefaultIID)) {}
-    InterfacePtr(const InterfacePtr& o) : fPtr(o.fPtr) { if (fPtr) fPtr->AddRef(); }
+    InterfacePtr(const InterfacePtr& o) : fPtr(o.fPtr) {
+        if (fPtr) fPtr->AddRef();
+    }
     InterfacePtr(InterfacePtr&& o) noexcept : fPtr(o.fPtr) { o.fPtr = nil; }
     InterfacePtr& operator=(const InterfacePtr& o) {
         if (o.fPtr) o.fPtr->AddRef();
@@ -51,14 +53,23 @@ public:
         }
         return *this;
     }
-    ~InterfacePtr() { if (fPtr) fPtr->Release(); }
+    ~InterfacePtr() {
+        if (fPtr) fPtr->Release();
+    }
 
     T* get() const { return fPtr; }
     T* operator->() const { return fPtr; }
     operator T*() const { return fPtr; }
     // Gives up ownership: the caller now holds the reference.
-    T* forget() { T* p = fPtr; fPtr = nil; return p; }
-    void reset(T* alreadyAddRefed = nil) { if (fPtr) fPtr->Release(); fPtr = alreadyAddRefed; }
+    T* forget() {
+        T* p = fPtr;
+        fPtr = nil;
+        return p;
+    }
+    void reset(T* alreadyAddRefed = nil) {
+        if (fPtr) fPtr->Release();
+        fPtr = alreadyAddRefed;
+    }
 
 private:
     T* fPtr;
@@ -94,7 +105,9 @@ private:
 void HostPreDirty(const IPMUnknown* obj);
 
 template <class I>
-void CPMUnknown<I>::PreDirty(ImplementationID, bool16) { HostPreDirty(this); }
+void CPMUnknown<I>::PreDirty(ImplementationID, bool16) {
+    HostPreDirty(this);
+}
 
 #include "UIDRef.h"
 

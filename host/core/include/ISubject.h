@@ -20,6 +20,7 @@ public:
     LazyNotificationData* Clone() const override { return new ListLazyNotificationData(*this); }
     void ItemChanged(const UIDRef& ref) { fItems.push_back(ref); }
     const std::vector<UIDRef>& GetItems() const { return fItems; }
+
 private:
     std::vector<UIDRef> fItems;
 };
@@ -44,10 +45,12 @@ public:
     enum { kDefaultIID = 0x119 };
     enum AttachmentKind { kRegularAttachment = 1, kLazyAttachment = 2 };
 
-    virtual void AttachObserver(IObserver* observer, const PMIID& protocol, const PMIID& observerIID = IID_IOBSERVER) = 0;
+    virtual void AttachObserver(IObserver* observer, const PMIID& protocol,
+                                const PMIID& observerIID = IID_IOBSERVER) = 0;
     virtual void AttachObserver(AttachmentKind kind, IObserver* observer, const PMIID& protocol,
                                 const PMIID& observerIID = IID_IOBSERVER) = 0;
-    virtual void DetachObserver(IObserver* observer, const PMIID& protocol, const PMIID& observerIID = IID_IOBSERVER) = 0;
+    virtual void DetachObserver(IObserver* observer, const PMIID& protocol,
+                                const PMIID& observerIID = IID_IOBSERVER) = 0;
     virtual void DetachObserver(AttachmentKind kind, IObserver* observer, const PMIID& protocol,
                                 const PMIID& observerIID = IID_IOBSERVER) = 0;
     virtual bool16 IsAttached(IObserver* observer, const PMIID& protocol, const PMIID& observerIID = IID_IOBSERVER) = 0;

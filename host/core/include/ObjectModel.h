@@ -28,7 +28,7 @@ struct ImplementationRecord {
 
 struct BossClassDecl {
     ClassID id;
-    ClassID parent;                 // kInvalidClass for none
+    ClassID parent;  // kInvalidClass for none
     PMString name;
     PluginID owner;
     std::vector<std::pair<PMIID, ImplementationID>> interfaces;
@@ -77,6 +77,6 @@ private:
     std::map<uint32, BossClassDecl> fClasses;
     std::map<uint32, std::vector<std::pair<PluginID, std::vector<std::pair<PMIID, ImplementationID>>>>> fAddIns;
     std::map<std::string, uint32> fNames;
-    mutable std::map<uint32, InterfaceList> fInterfaceCache;          // class -> interfaces
-    mutable std::map<uint32, std::vector<ClassID>> fClassesWithCache; // interface -> classes
+    mutable std::map<uint32, InterfaceList> fInterfaceCache;           // class -> interfaces
+    mutable std::map<uint32, std::vector<ClassID>> fClassesWithCache;  // interface -> classes
 };

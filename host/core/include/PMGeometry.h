@@ -40,8 +40,10 @@ public:
     PMRect() = default;
     PMRect(PMReal l, PMReal t, PMReal r, PMReal b) : fLeft(l), fTop(t), fRight(r), fBottom(b) {}
     PMRect(const PMPoint& a, const PMPoint& b)
-        : fLeft(std::fmin(a.X(), b.X())), fTop(std::fmin(a.Y(), b.Y())),
-          fRight(std::fmax(a.X(), b.X())), fBottom(std::fmax(a.Y(), b.Y())) {}
+        : fLeft(std::fmin(a.X(), b.X())),
+          fTop(std::fmin(a.Y(), b.Y())),
+          fRight(std::fmax(a.X(), b.X())),
+          fBottom(std::fmax(a.Y(), b.Y())) {}
 
     PMReal Left() const { return fLeft; }
     PMReal Top() const { return fTop; }
@@ -59,9 +61,16 @@ public:
     // The host's point index: 0 left-top, 1 right-top, 2 right-bottom,
     // 3 left-bottom, 4 centre.
     PMPoint GetPoint(int32 index) const;
-    bool16 PointIn(const PMPoint& p) const { return p.X() >= fLeft && p.X() <= fRight && p.Y() >= fTop && p.Y() <= fBottom; }
+    bool16 PointIn(const PMPoint& p) const {
+        return p.X() >= fLeft && p.X() <= fRight && p.Y() >= fTop && p.Y() <= fBottom;
+    }
     bool16 IsEmpty() const { return fRight <= fLeft || fBottom <= fTop; }
-    void MoveRel(PMReal dx, PMReal dy) { fLeft += dx; fRight += dx; fTop += dy; fBottom += dy; }
+    void MoveRel(PMReal dx, PMReal dy) {
+        fLeft += dx;
+        fRight += dx;
+        fTop += dy;
+        fBottom += dy;
+    }
     // The smallest rectangle holding both.
     PMRect Union(const PMRect& o) const;
     // The overlap; an empty rectangle (0,0,0,0) when there is none.
@@ -88,7 +97,10 @@ public:
     PMReal Tx() const { return fTx; }
     PMReal Ty() const { return fTy; }
     PMPoint GetTranslation() const { return PMPoint(fTx, fTy); }
-    void SetTranslation(const PMPoint& t) { fTx = t.X(); fTy = t.Y(); }
+    void SetTranslation(const PMPoint& t) {
+        fTx = t.X();
+        fTy = t.Y();
+    }
 
     static PMMatrix Identity() { return PMMatrix(); }
     static PMMatrix Translation(PMReal dx, PMReal dy) { return PMMatrix(1, 0, 0, 1, dx, dy); }
@@ -96,8 +108,12 @@ public:
     static PMMatrix Rotation(PMReal degrees);
     static PMMatrix Skewing(PMReal degrees);
 
-    PMPoint Transform(const PMPoint& p) const { return PMPoint(fA * p.X() + fC * p.Y() + fTx, fB * p.X() + fD * p.Y() + fTy); }
-    PMPoint TransformVector(const PMPoint& p) const { return PMPoint(fA * p.X() + fC * p.Y(), fB * p.X() + fD * p.Y()); }
+    PMPoint Transform(const PMPoint& p) const {
+        return PMPoint(fA * p.X() + fC * p.Y() + fTx, fB * p.X() + fD * p.Y() + fTy);
+    }
+    PMPoint TransformVector(const PMPoint& p) const {
+        return PMPoint(fA * p.X() + fC * p.Y(), fB * p.X() + fD * p.Y());
+    }
     // The bounding box of the transformed rectangle.
     PMRect TransformRect(const PMRect& r) const;
     // this, then o.
@@ -109,8 +125,8 @@ public:
     bool16 IsIdentity() const { return fA == 1 && fB == 0 && fC == 0 && fD == 1 && fTx == 0 && fTy == 0; }
 
     // The decomposition described at the top of this file.
-    PMReal GetRotationAngle() const;   // degrees, (-180, 180]
-    PMReal GetXSkewAngle() const;      // degrees, (-90, 90)
+    PMReal GetRotationAngle() const;  // degrees, (-180, 180]
+    PMReal GetXSkewAngle() const;     // degrees, (-90, 90)
     PMReal GetXScale() const;
     PMReal GetYScale() const;
     // Builds S * K * R * T from its parts.
@@ -138,6 +154,7 @@ public:
     const PMMatrix& GetMatrix() const { return fMatrix; }
     static CoordinateSpace Pasteboard() { return CoordinateSpace(kPasteboard, PMMatrix()); }
     static CoordinateSpace Inner() { return CoordinateSpace(kInner, PMMatrix()); }
+
 private:
     int32 fKind = kPasteboard;
     PMMatrix fMatrix;
@@ -152,8 +169,8 @@ enum PMPathPointType { kL = 0, kCS = 1, kCK = 2 };
 struct PMPathPoint {
     PMPathPointType type = kL;
     PMPoint anchor;
-    PMPoint left;    // direction point towards the previous point (anchor for kL)
-    PMPoint right;   // direction point towards the next point (anchor for kL)
+    PMPoint left;   // direction point towards the previous point (anchor for kL)
+    PMPoint right;  // direction point towards the next point (anchor for kL)
 
     static PMPathPoint Line(const PMPoint& p) { return PMPathPoint{kL, p, p, p}; }
     static PMPathPoint Curve(PMPathPointType t, const PMPoint& left, const PMPoint& anchor, const PMPoint& right) {

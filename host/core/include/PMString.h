@@ -12,22 +12,27 @@ class IPMStream;
 
 class PMString {
 public:
-    enum StripType { kLeadingWhiteSpace = 1, kTrailingWhiteSpace = 2, kLeadingAndTrailingWhiteSpace = 3, kAllWhiteSpace = 4 };
+    enum StripType {
+        kLeadingWhiteSpace = 1,
+        kTrailingWhiteSpace = 2,
+        kLeadingAndTrailingWhiteSpace = 3,
+        kAllWhiteSpace = 4
+    };
 
     PMString() = default;
-    PMString(const char* utf8);                 // UTF-8 text; nil gives the empty string
+    PMString(const char* utf8);  // UTF-8 text; nil gives the empty string
     explicit PMString(const std::string& utf8);
     explicit PMString(const WideString& text);
-    explicit PMString(const std::wstring& text);     // the wide-character constructor: 32-bit code points
+    explicit PMString(const std::wstring& text);  // the wide-character constructor: 32-bit code points
     explicit PMString(const std::u16string& utf16);
     explicit PMString(const std::u32string& utf32);
 
     // Size and content
-    int32 CharCount() const;                    // characters
+    int32 CharCount() const;  // characters
     int32 NumUTF16TextChars() const { return static_cast<int32>(fText.size()); }
     bool16 IsEmpty() const { return fText.empty(); }
     void Clear() { fText.clear(); }
-    UTF32TextChar GetChar(int32 index) const;   // 0 outside the string
+    UTF32TextChar GetChar(int32 index) const;  // 0 outside the string
     UTF32TextChar operator[](int32 index) const { return GetChar(index); }
     const std::u16string& GrabUTF16Buffer() const { return fText; }
 
@@ -48,7 +53,7 @@ public:
     static PMString AsNumber(PMReal value, int32 precision = -1);
     void Insert(const PMString& text, int32 position);
     void Remove(int32 position, int32 count = 1);
-    void Truncate(int32 count);                 // drops the last count characters
+    void Truncate(int32 count);  // drops the last count characters
     void ToLower();
     void ToUpper();
     void StripWhiteSpace(StripType type = kLeadingAndTrailingWhiteSpace);
@@ -71,7 +76,9 @@ public:
 
     // Comparison: exact by default; Compare gives <0, 0 or >0.
     int32 Compare(bool16 caseSensitive, const PMString& other) const;
-    bool16 IsEqual(const PMString& other, bool16 caseSensitive = kTrue) const { return Compare(caseSensitive, other) == 0; }
+    bool16 IsEqual(const PMString& other, bool16 caseSensitive = kTrue) const {
+        return Compare(caseSensitive, other) == 0;
+    }
     bool operator==(const PMString& o) const { return fText == o.fText; }
     bool operator!=(const PMString& o) const { return fText != o.fText; }
     bool operator<(const PMString& o) const { return fText < o.fText; }

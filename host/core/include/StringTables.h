@@ -7,7 +7,7 @@
 #include "PMString.h"
 
 namespace StringTables {
-void SetLocale(const std::string& locale);          // default "en_US"
+void SetLocale(const std::string& locale);  // default "en_US"
 const std::string& GetLocale();
 void Add(const std::string& locale, const PMString& key, const PMString& text);
 bool Lookup(const PMString& key, PMString& text);

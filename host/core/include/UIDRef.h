@@ -54,10 +54,14 @@ public:
     UIDRef GetRef(int32 i) const { return UIDRef(GetDataBase(), At(i)); }
     UID First() const { return At(0); }
     // Appending a UID of another database than the list's is refused.
-    void Append(UID uid) { if (uid != kInvalidUID) fUIDs.push_back(uid); }
+    void Append(UID uid) {
+        if (uid != kInvalidUID) fUIDs.push_back(uid);
+    }
     void Append(const UIDRef& ref);
     void Insert(UID uid, int32 at = 0);
-    void Remove(int32 i) { if (i >= 0 && i < Length()) fUIDs.erase(fUIDs.begin() + i); }
+    void Remove(int32 i) {
+        if (i >= 0 && i < Length()) fUIDs.erase(fUIDs.begin() + i);
+    }
     int32 Location(UID uid) const;
     bool16 Contains(UID uid) const { return Location(uid) >= 0; }
     void Clear() { fUIDs.clear(); }

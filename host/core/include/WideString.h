@@ -24,8 +24,14 @@ public:
     UTF32TextChar operator[](int32 i) const { return (i >= 0 && i < CharCount()) ? fText[i] : 0; }
     const std::u32string& GetText() const { return fText; }
 
-    WideString& Append(UTF32TextChar c) { fText.push_back(c); return *this; }
-    WideString& Append(const WideString& w) { fText += w.fText; return *this; }
+    WideString& Append(UTF32TextChar c) {
+        fText.push_back(c);
+        return *this;
+    }
+    WideString& Append(const WideString& w) {
+        fText += w.fText;
+        return *this;
+    }
     WideString& Append(const PMString& s);
     void Insert(const WideString& w, int32 position);
     void Remove(int32 position, int32 count = 1);
@@ -55,7 +61,7 @@ void ConvertWideStringToUTF8(const WideString& text, std::string& out);
 
 // Unicode helpers shared by both string classes.
 namespace HostUnicode {
-bool DecodeUTF8(const std::string& in, std::u32string& out);   // false on invalid input
+bool DecodeUTF8(const std::string& in, std::u32string& out);  // false on invalid input
 std::string EncodeUTF8(const std::u32string& in);
 std::u16string EncodeUTF16(const std::u32string& in);
 std::u32string DecodeUTF16(const std::u16string& in);

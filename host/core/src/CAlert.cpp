@@ -41,9 +41,7 @@ void CAlert::ClearScriptedAnswers() { Answers().clear(); }
 namespace LocaleSetting {
 uint32 GetProductFS() { return gProductFS; }
 void SetProductFS(uint32 fs) { gProductFS = fs; }
-bool16 IsProductClass(uint32 productClass) {
-    return gProductFS > 0xFEFF || (gProductFS & 0xFF00) == productClass;
-}
+bool16 IsProductClass(uint32 productClass) { return gProductFS > 0xFEFF || (gProductFS & 0xFF00) == productClass; }
 const std::string& GetLocaleName() { return gLocaleName; }
 void SetLocaleName(const std::string& locale) { gLocaleName = locale; }
 }  // namespace LocaleSetting

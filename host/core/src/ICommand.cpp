@@ -38,7 +38,9 @@ ErrorCode ProcessCommand(ICommand* cmd) {
 }
 
 void BeginCommandSequence() { ++gSequenceDepth; }
-void EndCommandSequence() { if (gSequenceDepth > 0) --gSequenceDepth; }
+void EndCommandSequence() {
+    if (gSequenceDepth > 0) --gSequenceDepth;
+}
 int32 GetSequenceDepth() { return gSequenceDepth; }
 
 const std::deque<CommandRecord>& GetJournal() { return Journal(); }

@@ -49,8 +49,10 @@ bool16 CreateFolderIfNeeded(const IDFile& folder, bool16 createParents) {
     if (folder.IsEmpty()) return kFalse;
     fs::path p(folder.GetPath());
     if (fs::is_directory(p, ec)) return kTrue;
-    if (createParents) fs::create_directories(p, ec);
-    else fs::create_directory(p, ec);
+    if (createParents)
+        fs::create_directories(p, ec);
+    else
+        fs::create_directory(p, ec);
     return fs::is_directory(p, ec);
 }
 
@@ -158,7 +160,7 @@ bool16 LiesInside(const std::string& file, const std::string& folder) {
     if (ec || d.empty() || folder.empty()) return kFalse;
     auto fi = f.begin();
     for (auto di = d.begin(); di != d.end(); ++di, ++fi) {
-        if (di->empty()) continue;   // the trailing "" of a folder written with "/"
+        if (di->empty()) continue;  // the trailing "" of a folder written with "/"
         if (fi == f.end() || *fi != *di) return kFalse;
     }
     return fi != f.end() ? kTrue : kFalse;

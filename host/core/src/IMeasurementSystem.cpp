@@ -36,7 +36,10 @@ void RegisterMeasurementSystem() {
     ObjectModel& om = ObjectModel::Get();
     RegisterHostImpl<MeasurementSystem>(kMeasurementSystemImpl);
     RegisterHostImpl<MillimetersUnit>(kMillimetersUnitImpl);
-    om.DeclareClass(BossClassDecl{kMillimetersBoss, kInvalidClass, "kMillimetersBoss", kHostPluginID,
+    om.DeclareClass(BossClassDecl{kMillimetersBoss,
+                                  kInvalidClass,
+                                  "kMillimetersBoss",
+                                  kHostPluginID,
                                   {{IID_IUNITOFMEASURE, kMillimetersUnitImpl}}});
     om.AddIn(kUtilsBoss, kHostPluginID, {{IID_IMEASUREMENTSYSTEM, kMeasurementSystemImpl}});
     om.DefineName("kMillimetersBoss", kMillimetersBoss.Get());

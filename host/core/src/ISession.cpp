@@ -14,8 +14,8 @@ HostSession* gSession = nil;
 void RegisterHostObjectModel() {
     ObjectModel& om = ObjectModel::Get();
     RegisterHostSubject();
-    om.DeclareClass(BossClassDecl{kSessionWorkspaceBoss, kInvalidClass, "kSessionWorkspaceBoss", kHostPluginID,
-                                  {{IID_ISUBJECT, kSubjectImpl}}});
+    om.DeclareClass(BossClassDecl{
+        kSessionWorkspaceBoss, kInvalidClass, "kSessionWorkspaceBoss", kHostPluginID, {{IID_ISUBJECT, kSubjectImpl}}});
     om.DeclareClass(BossClassDecl{kUtilsBoss, kInvalidClass, "kUtilsBoss", kHostPluginID, {}});
     const std::pair<const char*, uint32> names[] = {
         {"kInvalidClass", 0},
@@ -67,9 +67,7 @@ HostSession::~HostSession() {
     delete fDB;
 }
 
-IPMUnknown* HostSession::QueryWorkspace() const {
-    return fDB->Instantiate(fDB->GetRootUID(), IID_IUNKNOWN);
-}
+IPMUnknown* HostSession::QueryWorkspace() const { return fDB->Instantiate(fDB->GetRootUID(), IID_IUNKNOWN); }
 
 UIDRef HostSession::GetWorkspaceRef() const { return UIDRef(fDB, fDB->GetRootUID()); }
 

@@ -25,7 +25,8 @@ public:
     ~HostSubject() override {
         // Notifications still queued for this subject are dropped.
         auto& p = Pending();
-        p.erase(std::remove_if(p.begin(), p.end(), [this](const PendingLazy& e) { return e.subject == this; }), p.end());
+        p.erase(std::remove_if(p.begin(), p.end(), [this](const PendingLazy& e) { return e.subject == this; }),
+                p.end());
     }
 
     void AttachObserver(IObserver* o, const PMIID& protocol, const PMIID& iid) override {
@@ -54,7 +55,8 @@ public:
                     p.end());
     }
     bool16 IsAttached(IObserver* o, const PMIID& protocol, const PMIID& iid) override {
-        return IsAttachedKind(kRegularAttachment, o, protocol, iid) || IsAttachedKind(kLazyAttachment, o, protocol, iid);
+        return IsAttachedKind(kRegularAttachment, o, protocol, iid) ||
+               IsAttachedKind(kLazyAttachment, o, protocol, iid);
     }
 
     void ModelChange(const ClassID& theChange, const PMIID& protocol, void* changedBy,

@@ -50,7 +50,7 @@ public:
                     it->second.first = other;
                     return;
                 }
-        fEntries.erase(it);   // the count was out of step: nothing else has the name
+        fEntries.erase(it);  // the count was out of step: nothing else has the name
     }
 
     template <class NameOf>

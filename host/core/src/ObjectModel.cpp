@@ -124,9 +124,9 @@ void ObjectModel::UnregisterPlugin(PluginID owner) {
     for (auto it = fClasses.begin(); it != fClasses.end();)
         it = it->second.owner == owner ? fClasses.erase(it) : std::next(it);
     for (auto& a : fAddIns)
-        a.second.erase(std::remove_if(a.second.begin(), a.second.end(),
-                                      [&](const auto& e) { return e.first == owner; }),
-                       a.second.end());
+        a.second.erase(
+            std::remove_if(a.second.begin(), a.second.end(), [&](const auto& e) { return e.first == owner; }),
+            a.second.end());
     DropCaches();
 }
 
@@ -137,7 +137,8 @@ ErrorCode ObjectModel::DeclareClass(const BossClassDecl& decl) {
     return kSuccess;
 }
 
-void ObjectModel::AddIn(ClassID cls, PluginID owner, const std::vector<std::pair<PMIID, ImplementationID>>& interfaces) {
+void ObjectModel::AddIn(ClassID cls, PluginID owner,
+                        const std::vector<std::pair<PMIID, ImplementationID>>& interfaces) {
     fAddIns[cls.Get()].emplace_back(owner, interfaces);
     DropCaches();
 }
@@ -149,7 +150,9 @@ void ObjectModel::DropCaches() {
 
 bool16 ObjectModel::IsClassDeclared(ClassID cls) const { return fClasses.count(cls.Get()) > 0; }
 
-std::vector<std::pair<PMIID, ImplementationID>> ObjectModel::GetInterfaces(ClassID cls) const { return InterfacesOf(cls); }
+std::vector<std::pair<PMIID, ImplementationID>> ObjectModel::GetInterfaces(ClassID cls) const {
+    return InterfacesOf(cls);
+}
 
 const ObjectModel::InterfaceList& ObjectModel::InterfacesOf(ClassID cls) const {
     auto cached = fInterfaceCache.find(cls.Get());
@@ -225,9 +228,7 @@ std::unordered_map<const IDataBase*, uint64>& LiveDataBases() {
 uint64 gNextSerial = 1;
 }  // namespace
 
-IDataBase::IDataBase(const PMString& name) : fName(name), fSerial(gNextSerial++) {
-    LiveDataBases()[this] = fSerial;
-}
+IDataBase::IDataBase(const PMString& name) : fName(name), fSerial(gNextSerial++) { LiveDataBases()[this] = fSerial; }
 
 IDataBase::~IDataBase() {
     LiveDataBases().erase(this);

@@ -17,11 +17,16 @@ PMReal Clean(PMReal v) {
 
 PMPoint PMRect::GetPoint(int32 index) const {
     switch (index) {
-        case 0: return PMPoint(fLeft, fTop);
-        case 1: return PMPoint(fRight, fTop);
-        case 2: return PMPoint(fRight, fBottom);
-        case 3: return PMPoint(fLeft, fBottom);
-        default: return GetCenter();
+        case 0:
+            return PMPoint(fLeft, fTop);
+        case 1:
+            return PMPoint(fRight, fTop);
+        case 2:
+            return PMPoint(fRight, fBottom);
+        case 3:
+            return PMPoint(fLeft, fBottom);
+        default:
+            return GetCenter();
     }
 }
 
@@ -43,9 +48,7 @@ PMMatrix PMMatrix::Rotation(PMReal degrees) {
     return PMMatrix(c, -s, s, c, 0, 0);
 }
 
-PMMatrix PMMatrix::Skewing(PMReal degrees) {
-    return PMMatrix(1, 0, -std::tan(Radians(degrees)), 1, 0, 0);
-}
+PMMatrix PMMatrix::Skewing(PMReal degrees) { return PMMatrix(1, 0, -std::tan(Radians(degrees)), 1, 0, 0); }
 
 PMRect PMMatrix::TransformRect(const PMRect& r) const {
     PMPoint p[4] = {Transform(r.GetPoint(0)), Transform(r.GetPoint(1)), Transform(r.GetPoint(2)),
@@ -92,7 +95,7 @@ PMReal PMMatrix::GetXSkewAngle() const {
     PMReal sx = GetXScale(), sy = GetYScale();
     if (sx == 0 || sy == 0) return 0;
     PMReal r = Radians(GetRotationAngle());
-    PMReal k = (fC * std::cos(r) - fD * std::sin(r)) / sy;   // = -tan(skew)
+    PMReal k = (fC * std::cos(r) - fD * std::sin(r)) / sy;  // = -tan(skew)
     PMReal angle = Degrees(std::atan(-k));
     angle = Clean(angle * 1e6) / 1e6;
     return angle == 0 ? 0 : angle;

@@ -22,11 +22,20 @@ bool DecodeUTF8(const std::string& in, std::u32string& out) {
         unsigned char c = static_cast<unsigned char>(in[i]);
         char32_t cp;
         int extra;
-        if (c < 0x80) { cp = c; extra = 0; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-        else return false;
+        if (c < 0x80) {
+            cp = c;
+            extra = 0;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            extra = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            extra = 2;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            extra = 3;
+        } else
+            return false;
         if (i + extra >= n && extra > 0) return false;
         for (int k = 1; k <= extra; ++k) {
             unsigned char cc = static_cast<unsigned char>(in[i + k]);
@@ -48,7 +57,8 @@ std::string EncodeUTF8(const std::u32string& in) {
     out.reserve(in.size());
     for (char32_t cp : in) {
         if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-        if (cp < 0x80) out.push_back(static_cast<char>(cp));
+        if (cp < 0x80)
+            out.push_back(static_cast<char>(cp));
         else if (cp < 0x800) {
             out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
             out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
@@ -103,8 +113,7 @@ static const std::ctype<wchar_t>& CaseFacet() {
         for (const char* name : {"C.UTF-8", "en_US.UTF-8"}) {
             try {
                 return std::locale(name);
-            } catch (const std::runtime_error&) {
-            }
+            } catch (const std::runtime_error&) {}
         }
         return std::locale::classic();
     }();
@@ -167,8 +176,10 @@ size_t PMString::UnitIndex(int32 charIndex) const {
     if (!HasSurrogates(fText)) return std::min(static_cast<size_t>(charIndex), fText.size());
     size_t u = 0;
     for (int32 c = 0; c < charIndex && u < fText.size(); ++c) {
-        if (fText[u] >= 0xD800 && fText[u] <= 0xDBFF && u + 1 < fText.size()) u += 2;
-        else u += 1;
+        if (fText[u] >= 0xD800 && fText[u] <= 0xDBFF && u + 1 < fText.size())
+            u += 2;
+        else
+            u += 1;
     }
     return u;
 }
@@ -189,10 +200,19 @@ UTF32TextChar PMString::GetChar(int32 index) const {
 }
 
 void PMString::SetCString(const char* utf8) { *this = PMString(utf8); }
-PMString& PMString::Append(const PMString& other) { fText += other.fText; return *this; }
+PMString& PMString::Append(const PMString& other) {
+    fText += other.fText;
+    return *this;
+}
 PMString& PMString::Append(const char* utf8) { return Append(PMString(utf8)); }
-PMString& PMString::Append(const WideString& text) { fText += EncodeUTF16(text.GetText()); return *this; }
-PMString& PMString::AppendW(UTF32TextChar c) { fText += EncodeUTF16(std::u32string(1, c)); return *this; }
+PMString& PMString::Append(const WideString& text) {
+    fText += EncodeUTF16(text.GetText());
+    return *this;
+}
+PMString& PMString::AppendW(UTF32TextChar c) {
+    fText += EncodeUTF16(std::u32string(1, c));
+    return *this;
+}
 
 void PMString::AppendNumber(int32 value) { Append(std::to_string(value).c_str()); }
 
@@ -234,8 +254,16 @@ void PMString::AppendNumber(PMReal value, int32 precision, bool16 keepTrailingZe
     Append(FormatReal(value, precision, keepTrailingZeros).c_str());
 }
 
-PMString PMString::AsNumber(int32 value) { PMString s; s.AppendNumber(value); return s; }
-PMString PMString::AsNumber(PMReal value, int32 precision) { PMString s; s.AppendNumber(value, precision); return s; }
+PMString PMString::AsNumber(int32 value) {
+    PMString s;
+    s.AppendNumber(value);
+    return s;
+}
+PMString PMString::AsNumber(PMReal value, int32 precision) {
+    PMString s;
+    s.AppendNumber(value, precision);
+    return s;
+}
 
 void PMString::Insert(const PMString& text, int32 position) {
     fText.insert(UnitIndex(std::max(position, 0)), text.fText);
@@ -250,8 +278,10 @@ void PMString::Remove(int32 position, int32 count) {
 
 void PMString::Truncate(int32 count) {
     int32 n = CharCount();
-    if (count >= n) fText.clear();
-    else if (count > 0) fText.erase(UnitIndex(n - count));
+    if (count >= n)
+        fText.clear();
+    else if (count > 0)
+        fText.erase(UnitIndex(n - count));
 }
 
 void PMString::ToLower() {
@@ -332,7 +362,10 @@ static std::string NumberText(const std::u16string& s, bool& ascii) {
     std::string out;
     ascii = true;
     for (char16_t c : s) {
-        if (c >= 0x80) { ascii = false; break; }
+        if (c >= 0x80) {
+            ascii = false;
+            break;
+        }
         out.push_back(static_cast<char>(c));
     }
     size_t b = out.find_first_not_of(" \t\r\n\v\f");
@@ -417,7 +450,11 @@ void PMString::ReadWrite(IPMStream* stream) {
     }
 }
 
-PMString operator+(const PMString& a, const PMString& b) { PMString r(a); r.Append(b); return r; }
+PMString operator+(const PMString& a, const PMString& b) {
+    PMString r(a);
+    r.Append(b);
+    return r;
+}
 std::ostream& operator<<(std::ostream& os, const PMString& s) { return os << s.GetUTF8String(); }
 
 // ---------------------------------------------------------------- WideString
@@ -437,7 +474,10 @@ WideString::WideString(const std::string& utf8) : WideString(utf8.c_str()) {}
 WideString::WideString(const PMString& text) : fText(text.GetUTF32String()) {}
 WideString::WideString(const std::wstring& text) : fText(text.begin(), text.end()) {}
 
-WideString& WideString::Append(const PMString& s) { fText += s.GetUTF32String(); return *this; }
+WideString& WideString::Append(const PMString& s) {
+    fText += s.GetUTF32String();
+    return *this;
+}
 
 void WideString::Insert(const WideString& w, int32 position) {
     if (position < 0) position = 0;
@@ -462,15 +502,22 @@ int32 WideString::IndexOf(const WideString& what, int32 start) const {
     return p == std::u32string::npos ? -1 : static_cast<int32>(p);
 }
 
-void WideString::ToLower() { for (auto& c : fText) c = HostUnicode::ToLower(c); }
-void WideString::ToUpper() { for (auto& c : fText) c = HostUnicode::ToUpper(c); }
+void WideString::ToLower() {
+    for (auto& c : fText) c = HostUnicode::ToLower(c);
+}
+void WideString::ToUpper() {
+    for (auto& c : fText) c = HostUnicode::ToUpper(c);
+}
 std::string WideString::GetUTF8String() const { return EncodeUTF8(fText); }
 std::ostream& operator<<(std::ostream& os, const WideString& s) { return os << s.GetUTF8String(); }
 
 namespace StringUtils {
 bool ConvertUTF8ToWideString(const std::string& utf8, WideString& out) {
     std::u32string cps;
-    if (!DecodeUTF8(utf8, cps)) { out = WideString(); return false; }
+    if (!DecodeUTF8(utf8, cps)) {
+        out = WideString();
+        return false;
+    }
     out = WideString(cps);
     return true;
 }

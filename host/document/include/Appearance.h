@@ -37,23 +37,23 @@ constexpr ClassID kBarArrowHeadBoss = ClassID(0x5A0D);
 
 // Corners are numbered 1 to 4: top-left, top-right, bottom-right, bottom-left.
 struct CornerData {
-    ClassID shape;          // kInvalidClass: a plain corner
-    PMReal radius = 0;      // points
+    ClassID shape;      // kInvalidClass: a plain corner
+    PMReal radius = 0;  // points
 };
 
 struct TextWrapData {
-    int32 mode = 0;         // 0 none .. 8
+    int32 mode = 0;  // 0 none .. 8
     bool16 invert = kFalse;
-    PMReal offsets[4] = {0, 0, 0, 0};   // points, in the order given
-    bool16 ignoreWrap = kFalse;         // the item's text ignores text wrap
-    int32 side = 0;                     // 0 .. 5
+    PMReal offsets[4] = {0, 0, 0, 0};  // points, in the order given
+    bool16 ignoreWrap = kFalse;        // the item's text ignores text wrap
+    int32 side = 0;                    // 0 .. 5
     int32 contourType = 0;
 };
 
 struct FittingOptions {
-    int32 referencePoint = 0;           // 0 .. 8
-    PMReal crop[4] = {0, 0, 0, 0};      // left, top, right, bottom, points
-    int32 fittingType = 0;              // the fitting action to apply on an empty frame (0 none)
+    int32 referencePoint = 0;       // 0 .. 8
+    PMReal crop[4] = {0, 0, 0, 0};  // left, top, right, bottom, points
+    int32 fittingType = 0;          // the fitting action to apply on an empty frame (0 none)
     bool16 autoFit = kFalse;
 };
 
@@ -73,13 +73,13 @@ namespace HostAppearance {
 // A new item: weight 1, stroke "Black" (text frames: no stroke colour), no fill.
 PMReal GetStrokeWeight(const UIDRef& item);
 ErrorCode SetStrokeWeight(const UIDList& items, PMReal points);
-UID GetStrokeType(const UIDRef& item);                          // a stroke style; "Solid" for a new item
+UID GetStrokeType(const UIDRef& item);  // a stroke style; "Solid" for a new item
 ErrorCode SetStrokeType(const UIDList& items, const UIDRef& strokeStyle);
 UID GetStrokeColor(const UIDRef& item);
 ErrorCode SetStrokeColor(const UIDList& items, const UIDRef& color);
 UID GetFillColor(const UIDRef& item);
 ErrorCode SetFillColor(const UIDList& items, const UIDRef& color);
-PMReal GetStrokeTint(const UIDRef& item);                       // percent, 100 for a new item
+PMReal GetStrokeTint(const UIDRef& item);  // percent, 100 for a new item
 ErrorCode SetStrokeTint(const UIDList& items, PMReal percent);
 PMReal GetFillTint(const UIDRef& item);
 ErrorCode SetFillTint(const UIDList& items, PMReal percent);
@@ -100,11 +100,11 @@ int32 GetLineCap(const UIDRef& item);
 ErrorCode SetLineCap(const UIDList& items, int32 cap);
 int32 GetJoinType(const UIDRef& item);
 ErrorCode SetJoinType(const UIDList& items, int32 join);
-PMReal GetMiterLimit(const UIDRef& item);                       // 4 for a new item
+PMReal GetMiterLimit(const UIDRef& item);  // 4 for a new item
 ErrorCode SetMiterLimit(const UIDList& items, PMReal limit);
 int32 GetStrokeAlignment(const UIDRef& item);
 ErrorCode SetStrokeAlignment(const UIDList& items, int32 alignment);
-PMString GetStartArrowhead(const UIDRef& item);                 // "None" for a new item
+PMString GetStartArrowhead(const UIDRef& item);  // "None" for a new item
 ErrorCode SetStartArrowhead(const UIDList& items, const PMString& name);
 PMString GetEndArrowhead(const UIDRef& item);
 ErrorCode SetEndArrowhead(const UIDList& items, const PMString& name);
@@ -155,14 +155,14 @@ namespace HostStyles {
 // "Japanese Dots".
 int32 CountStrokeStyles(const UIDRef& document);
 UID GetNthStrokeStyle(const UIDRef& document, int32 index);
-UID FindStrokeStyle(const UIDRef& document, const PMString& name);   // exact name
+UID FindStrokeStyle(const UIDRef& document, const PMString& name);  // exact name
 PMString GetStrokeStyleName(const UIDRef& strokeStyle);
 
 // Object styles: "[None]", "[Basic Graphics Frame]", "[Basic Text Frame]"
 // and those made later, in order of making.
 int32 CountObjectStyles(const UIDRef& document);
 UID GetNthObjectStyle(const UIDRef& document, int32 index);
-UID FindObjectStyle(const UIDRef& document, const PMString& name);   // exact name
+UID FindObjectStyle(const UIDRef& document, const PMString& name);  // exact name
 PMString GetObjectStyleName(const UIDRef& objectStyle);
 // A new object style (kNewObjectStyleCmdBoss); kInvalidUID for an empty
 // or existing name.

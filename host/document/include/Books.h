@@ -7,9 +7,9 @@
 #include "Documents.h"
 
 struct BookNumberingOptions {
-    int32 pageOrder = 1;            // 0 continue from the previous document, 1 next odd page, 2 next even page
+    int32 pageOrder = 1;  // 0 continue from the previous document, 1 next odd page, 2 next even page
     bool16 insertBlankPage = kFalse;
-    bool16 autoUpdate = kTrue;      // repaginate when the contents change
+    bool16 autoUpdate = kTrue;  // repaginate when the contents change
 };
 
 namespace HostBooks {
@@ -21,8 +21,8 @@ UIDRef GetNthOpenBook(int32 index);
 UIDRef NewBook(const IDFile& file);
 // Opens a saved book (the open one when that file is open already).
 UIDRef OpenBook(const IDFile& file, ErrorCode* error = nil);
-ErrorCode SaveBook(const UIDRef& book);          // kSaveBookCmdBoss
-ErrorCode CloseBook(const UIDRef& book);         // kCloseBookCmdBoss, without saving
+ErrorCode SaveBook(const UIDRef& book);   // kSaveBookCmdBoss
+ErrorCode CloseBook(const UIDRef& book);  // kCloseBookCmdBoss, without saving
 bool16 IsBook(const UIDRef& ref);
 bool16 GetBookFile(const UIDRef& book, IDFile* file);
 bool16 IsModified(const UIDRef& book);
@@ -39,7 +39,7 @@ ErrorCode MoveContents(const UIDRef& book, const UIDList& contents, int32 positi
 ErrorCode RemoveContent(const UIDRef& content);
 
 BookNumberingOptions GetNumberingOptions(const UIDRef& book);
-ErrorCode SetNumberingOptions(const UIDRef& book, const BookNumberingOptions& options);   // kSetBookPaginationCmdBoss
+ErrorCode SetNumberingOptions(const UIDRef& book, const BookNumberingOptions& options);  // kSetBookPaginationCmdBoss
 // Renumbers the documents of the book that are open, in book order
 // (kRepaginateBookCmdBoss): with numbering on, each one's first section
 // starts after the last page number of the open document before it

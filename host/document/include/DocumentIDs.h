@@ -13,16 +13,16 @@
 // are saved with the document.
 constexpr ClassID kDocBoss = ClassID(0x7F0100);
 constexpr ClassID kSpreadBoss = ClassID(0x7F0101);
-constexpr ClassID kMasterPagesBoss = ClassID(0x7F0102);   // a master spread
+constexpr ClassID kMasterPagesBoss = ClassID(0x7F0102);  // a master spread
 constexpr ClassID kPageBoss = ClassID(0x7F0103);
 constexpr ClassID kDocumentLayerBoss = ClassID(0x7F0104);
 constexpr ClassID kSpreadLayerBoss = ClassID(0x7F0105);
-constexpr ClassID kPageItemBoss = ClassID(0x7F0106);      // base of every page item
-constexpr ClassID kSplineItemBoss = ClassID(0x7F0107);    // rectangles, ellipses, polygons, paths, frames
-constexpr ClassID kGroupItemBoss = ClassID(0x401);        // a group
-constexpr ClassID kImageItemBoss = ClassID(0x7F0108);     // placed content inside a graphic frame
+constexpr ClassID kPageItemBoss = ClassID(0x7F0106);    // base of every page item
+constexpr ClassID kSplineItemBoss = ClassID(0x7F0107);  // rectangles, ellipses, polygons, paths, frames
+constexpr ClassID kGroupItemBoss = ClassID(0x401);      // a group
+constexpr ClassID kImageItemBoss = ClassID(0x7F0108);   // placed content inside a graphic frame
 constexpr ClassID kGuideItemBoss = ClassID(0x7F0109);
-constexpr ClassID kColorBoss = ClassID(0x7F010A);         // a colour, named (a swatch) or unnamed
+constexpr ClassID kColorBoss = ClassID(0x7F010A);  // a colour, named (a swatch) or unnamed
 constexpr ClassID kStrokeStyleBoss = ClassID(0x7F010B);
 constexpr ClassID kObjectStyleBoss = ClassID(0x7F010C);
 constexpr ClassID kTextStoryBoss = ClassID(0x7F010D);
@@ -36,13 +36,13 @@ constexpr PMIID IID_IXMLELEMENT = PMIID(0x7F0101);
 constexpr PMIID IID_IHOSTMODELCOMMAND = PMIID(0x7F0102);
 constexpr PMIID IID_IRESPONDER = PMIID(0x7F0103);
 // Protocols of model changes broadcast on an object's subject.
-constexpr PMIID IID_ISCRIPTLABEL = PMIID(0x7703);         // script labels of the object
-constexpr PMIID IID_IHIERARCHY = PMIID(0x2C04);           // children added, removed, reordered
-constexpr PMIID IID_IGEOMETRY = PMIID(0x16C8);            // bounds or matrix changed
-constexpr PMIID IID_IGRAPHICSTYLE = PMIID(0x16D9);        // appearance changed
-constexpr PMIID IID_IDOCUMENTLAYER = PMIID(0x302);        // a layer's settings changed
-constexpr PMIID IID_ISPREADLIST = PMIID(0x501);           // spreads or pages added, removed
-constexpr PMIID IID_ISWATCHLIST = PMIID(0x1F02);          // swatches added, changed
+constexpr PMIID IID_ISCRIPTLABEL = PMIID(0x7703);   // script labels of the object
+constexpr PMIID IID_IHIERARCHY = PMIID(0x2C04);     // children added, removed, reordered
+constexpr PMIID IID_IGEOMETRY = PMIID(0x16C8);      // bounds or matrix changed
+constexpr PMIID IID_IGRAPHICSTYLE = PMIID(0x16D9);  // appearance changed
+constexpr PMIID IID_IDOCUMENTLAYER = PMIID(0x302);  // a layer's settings changed
+constexpr PMIID IID_ISPREADLIST = PMIID(0x501);     // spreads or pages added, removed
+constexpr PMIID IID_ISWATCHLIST = PMIID(0x1F02);    // swatches added, changed
 
 // ---------------------------------------------------------------- commands
 // The model's changes are processed as commands of these classes, so they
@@ -67,7 +67,7 @@ constexpr ClassID kDeleteLayerCmdBoss = ClassID(0x7F0126);
 constexpr ClassID kSetActiveLayerCmdBoss = ClassID(0x7F0127);
 constexpr ClassID kNewGuideItemCmdBoss = ClassID(0x3303);
 constexpr ClassID kNewPageItemCmdBoss = ClassID(0x7F0128);
-constexpr ClassID kCreateMultiColumnItemCmdBoss = ClassID(0x264);   // a new text frame
+constexpr ClassID kCreateMultiColumnItemCmdBoss = ClassID(0x264);  // a new text frame
 constexpr ClassID kGroupCmdBoss = ClassID(0x405);
 constexpr ClassID kUngroupCmdBoss = ClassID(0x7F0129);
 constexpr ClassID kDeleteCmdBoss = ClassID(0xF02);
@@ -78,8 +78,8 @@ constexpr ClassID kTransformPageItemsCmdBoss = ClassID(0x2C44);
 constexpr ClassID kResizeItemsCmdBoss = ClassID(0x7F012C);
 constexpr ClassID kSetTextInsetCmdBoss = ClassID(0x370E);
 constexpr ClassID kTextFrameColumnsCmdBoss = ClassID(0x7F012D);
-constexpr ClassID kGraphicAttrCmdBoss = ClassID(0x7F012E);          // stroke, fill, tints, caps, arrowheads
-constexpr ClassID kTransparencyCmdBoss = ClassID(0x7F012F);         // opacity, blend mode
+constexpr ClassID kGraphicAttrCmdBoss = ClassID(0x7F012E);   // stroke, fill, tints, caps, arrowheads
+constexpr ClassID kTransparencyCmdBoss = ClassID(0x7F012F);  // opacity, blend mode
 constexpr ClassID kSetCornerCmdBoss = ClassID(0x6E4D);
 constexpr ClassID kApplyObjectStyleCmdBoss = ClassID(0x7F0130);
 constexpr ClassID kNewObjectStyleCmdBoss = ClassID(0x7F0131);

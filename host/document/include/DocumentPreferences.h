@@ -8,19 +8,19 @@
 struct PageSetupPrefs {
     PMReal pageWidth = 612;
     PMReal pageHeight = 792;
-    PMReal bleed[4] = {0, 0, 0, 0};   // top, bottom, inside (left), outside (right); points
-    bool16 wide = kFalse;              // landscape
-    int16 value1 = 1;                  // kept as given
-    int16 value2 = 0;                  // kept as given
-    int32 value3 = 0;                  // kept as given
+    PMReal bleed[4] = {0, 0, 0, 0};  // top, bottom, inside (left), outside (right); points
+    bool16 wide = kFalse;            // landscape
+    int16 value1 = 1;                // kept as given
+    int16 value2 = 0;                // kept as given
+    int32 value3 = 0;                // kept as given
 };
 
 struct TextPrefs {
-    PMReal superscriptPosition = 33.3;   // percent
+    PMReal superscriptPosition = 33.3;  // percent
     PMReal superscriptSize = 58.3;
     PMReal subscriptPosition = 33.3;
     PMReal subscriptSize = 58.3;
-    int32 textFrameColumns = 1;          // defaults of new text frames
+    int32 textFrameColumns = 1;  // defaults of new text frames
     PMReal textFrameGutter = 12;
     PMReal textFrameInsets[4] = {0, 0, 0, 0};
 };
@@ -33,7 +33,7 @@ struct WatermarkPrefs {
     PMString fontFamily = "Arial";
     PMString fontStyle;
     int32 pointSize = 58;
-    UID color;                           // a colour of the document
+    UID color;  // a colour of the document
     int32 opacity = 100;
     int32 rotation = -15;
     int32 placement1 = 1;
@@ -46,7 +46,7 @@ struct WatermarkPrefs {
 // as XMLReference.h describes).
 struct XMLImportPrefs {
     bool16 importToSelected = kFalse;
-    bool16 importStyle = kFalse;         // kFalse: merge, kTrue: append
+    bool16 importStyle = kFalse;  // kFalse: merge, kTrue: append
     bool16 createLinkToXML = kFalse;
     bool16 repeatTextElements = kTrue;
     bool16 importTextOnly = kFalse;
@@ -71,11 +71,11 @@ ErrorCode SetPageSetup(const UIDRef& document, const PageSetupPrefs& prefs);
 bool16 GetAllowPageShuffle(const UIDRef& document);
 void SetAllowPageShuffle(const UIDRef& document, bool16 allow);
 bool16 GetTextPrefs(const UIDRef& document, TextPrefs* prefs);
-void SetTextPrefs(const UIDRef& document, const TextPrefs& prefs);   // directly
+void SetTextPrefs(const UIDRef& document, const TextPrefs& prefs);  // directly
 bool16 GetWatermark(const UIDRef& document, WatermarkPrefs* prefs);
-ErrorCode SetWatermark(const UIDRef& document, const WatermarkPrefs& prefs);   // kWatermarkPrefsCmdBoss
+ErrorCode SetWatermark(const UIDRef& document, const WatermarkPrefs& prefs);  // kWatermarkPrefsCmdBoss
 bool16 GetXMLImportPrefs(const UIDRef& document, XMLImportPrefs* prefs);
-void SetXMLImportPrefs(const UIDRef& document, const XMLImportPrefs& prefs);   // directly
+void SetXMLImportPrefs(const UIDRef& document, const XMLImportPrefs& prefs);  // directly
 
 PageTransition GetPageTransition(const UIDRef& spread);
 // Sets the transition of every spread of the list (kPageTransitionCmdBoss),

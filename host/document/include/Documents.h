@@ -24,13 +24,13 @@
 
 enum : ErrorCode {
     kFileNotFoundError = 0x7F0101,
-    kNotADocumentError = 0x7F0102,   // not a file of the host's document format
-    kDocumentVersionError = 0x7F0103, // a document format of a later version
+    kNotADocumentError = 0x7F0102,     // not a file of the host's document format
+    kDocumentVersionError = 0x7F0103,  // a document format of a later version
     kFileWriteError = 0x7F0104,
-    kNoFileError = 0x7F0105,          // Save on a document that has never been saved
+    kNoFileError = 0x7F0105,  // Save on a document that has never been saved
     kInvalidReferenceError = 0x7F0106,
-    kNotARegularFileError = 0x7F0107, // a folder, FIFO, device or socket where a file was expected
-    kFileTooLargeError = 0x7F0108,    // a document or book file above the file size limit
+    kNotARegularFileError = 0x7F0107,  // a folder, FIFO, device or socket where a file was expected
+    kFileTooLargeError = 0x7F0108,     // a document or book file above the file size limit
 };
 
 struct NewDocumentOptions {
@@ -39,7 +39,7 @@ struct NewDocumentOptions {
     // left, top, right, bottom (points)
     PMReal marginLeft = 30.6, marginTop = 39.6, marginRight = 30.6, marginBottom = 39.6;
     int32 pageCount = 1;
-    bool16 openWindow = kFalse;   // open in a layout window (makes it the front document)
+    bool16 openWindow = kFalse;  // open in a layout window (makes it the front document)
 };
 
 namespace HostDocuments {
@@ -73,11 +73,11 @@ UIDRef GetDocumentOf(const UIDRef& anyObject);
 UIDRef GetDocumentOf(IDataBase* db);
 
 int32 GetDocumentCount();
-UIDRef GetNthDocument(int32 index);   // in order of opening
+UIDRef GetNthDocument(int32 index);  // in order of opening
 // The open document of the file (paths compared made absolute and
 // normalised), found through an index; UIDRef::gNull when none.
 UIDRef FindDocument(const IDFile& file);
-UIDRef GetFrontDocument();            // UIDRef::gNull when none is open
+UIDRef GetFrontDocument();  // UIDRef::gNull when none is open
 void SetFrontDocument(const UIDRef& document);
 // Opens the document in a layout window (command kOpenLayoutCmdBoss) and
 // makes it the front document.
@@ -100,7 +100,7 @@ enum DocumentSignal {
     kAfterNewDocSignal = 1,
     kAfterOpenDocSignal = 2,
     kBeforeCloseDocSignal = 3,
-    kAfterSaveDocSignal = 4,     // save, save as
+    kAfterSaveDocSignal = 4,  // save, save as
     kAfterSaveACopySignal = 5,
 };
 

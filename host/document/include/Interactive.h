@@ -23,21 +23,21 @@ constexpr ClassID kButtonClass = ClassID(0x1450C);
 constexpr ClassID kMultiStateClass = ClassID(0x145D8);
 
 struct AnimationSettings {
-    UID preset;                   // kInvalidUID: no animation
-    PMReal duration = 1;          // seconds
-    bool16 hideAfter = kFalse;    // the first hide setting: hidden once the animation ends
-    bool16 hideBefore = kFalse;   // the second: hidden until the animation starts
+    UID preset;                  // kInvalidUID: no animation
+    PMReal duration = 1;         // seconds
+    bool16 hideAfter = kFalse;   // the first hide setting: hidden once the animation ends
+    bool16 hideBefore = kFalse;  // the second: hidden until the animation starts
     int32 plays = 1;
     bool16 loop = kFalse;
-    int32 speed = 0;              // 0 none, 1 ease in, 2 ease out, 3 ease in and out
-    int32 mode = 0;               // 0 animate from, 1 animate to, 2 animate by offset
-    PMPathPointList path;         // motion path, pasteboard coordinates
+    int32 speed = 0;       // 0 none, 1 ease in, 2 ease out, 3 ease in and out
+    int32 mode = 0;        // 0 animate from, 1 animate to, 2 animate by offset
+    PMPathPointList path;  // motion path, pasteboard coordinates
 };
 
 struct PageItemHyperlink {
-    bool16 source = kFalse;       // the item is a hyperlink source
+    bool16 source = kFalse;  // the item is a hyperlink source
     PMString sourceName;
-    bool16 linked = kFalse;       // a hyperlink joins the source to a URL destination
+    bool16 linked = kFalse;  // a hyperlink joins the source to a URL destination
     PMString url;
     PMString name;
 };
@@ -66,7 +66,7 @@ PMString GetPresetName(int32 position);
 // The position of the preset of that name (any case when ignoreCase is
 // set); -1 when none.
 int32 FindPreset(const PMString& name, bool16 ignoreCase);
-UID GetPresetUID(int32 position);   // kInvalidUID outside the list
+UID GetPresetUID(int32 position);  // kInvalidUID outside the list
 // Gives the item the preset with default settings.
 ErrorCode ApplyPreset(const UIDRef& item, UID preset);
 // The item's settings; their preset is kInvalidUID when it has none.

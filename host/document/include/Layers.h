@@ -19,9 +19,9 @@
 #include "Documents.h"
 
 namespace HostLayers {
-int32 CountLayers(const UIDRef& document);               // the pages layer included
+int32 CountLayers(const UIDRef& document);  // the pages layer included
 UID GetNthLayer(const UIDRef& document, int32 index);
-int32 GetLayerIndex(const UIDRef& layer);                 // -1 when not a layer of its document
+int32 GetLayerIndex(const UIDRef& layer);  // -1 when not a layer of its document
 bool16 IsDocumentLayer(const UIDRef& ref);
 bool16 IsPagesLayer(const UIDRef& layer);
 // A user layer by exact name; kInvalidUID when none.
@@ -62,7 +62,7 @@ bool16 IsSpreadLayer(const UIDRef& ref);
 struct GuideData {
     bool16 horizontal = kTrue;
     PMReal position = 0;
-    UID page;                      // the page the guide belongs to (kInvalidUID: the whole spread)
+    UID page;  // the page the guide belongs to (kInvalidUID: the whole spread)
     int32 value1 = 1;
     PMReal viewThreshold = 0.05;
     int32 value2 = 6;

@@ -25,6 +25,7 @@ public:
     const std::string& GetText() const { return fText; }
     bool operator==(const URI& o) const { return fText == o.fText; }
     bool operator!=(const URI& o) const { return fText != o.fText; }
+
 private:
     std::string fText;
 };
@@ -58,8 +59,8 @@ int64 CountHeaderReads();
 namespace HostLinks {
 int32 CountLinks(const UIDRef& document);
 UID GetNthLink(const UIDRef& document, int32 index);
-UID GetLinkOf(const UIDRef& item);            // the link of an image; kInvalidUID when none
-UID GetLinkedItem(const UIDRef& link);        // the image that holds the link
+UID GetLinkOf(const UIDRef& item);      // the link of an image; kInvalidUID when none
+UID GetLinkedItem(const UIDRef& link);  // the image that holds the link
 URI GetURI(const UIDRef& link);
 LinkState GetState(const UIDRef& link);
 // The links of the document to the URI in that state, in link order.

@@ -34,7 +34,7 @@ enum SplineShape {
     kRectangleShape = 1,
     kEllipseShape = 2,
     kPolygonShape = 3,
-    kPathShape = 4,     // paths and lines, from path points
+    kPathShape = 4,  // paths and lines, from path points
 };
 
 enum FrameContentType {
@@ -99,18 +99,18 @@ bool16 IsLine(const UIDRef& item);
 PMString GetKindName(const UIDRef& item);
 
 // ---- hierarchy
-UID GetParent(const UIDRef& item);               // spread layer or group or frame
-int32 CountChildren(const UIDRef& object);       // of a page item, spread layer or spread (its spread layers)
+UID GetParent(const UIDRef& item);          // spread layer or group or frame
+int32 CountChildren(const UIDRef& object);  // of a page item, spread layer or spread (its spread layers)
 UID GetNthChild(const UIDRef& object, int32 index);
-int32 GetChildIndex(const UIDRef& item);         // position among its parent's children; -1 when none
-UID GetSpreadLayerOf(const UIDRef& item);        // the spread layer above it
+int32 GetChildIndex(const UIDRef& item);   // position among its parent's children; -1 when none
+UID GetSpreadLayerOf(const UIDRef& item);  // the spread layer above it
 // Moves the item to the front or the back of its parent's children.
 ErrorCode BringToFront(const UIDRef& item);
 ErrorCode SendToBack(const UIDRef& item);
 
 // ---- names (the host's item name, apart from any script label)
 PMString GetName(const UIDRef& item);
-ErrorCode SetName(const UIDRef& item, const PMString& name);   // kSetItemNameCmdBoss
+ErrorCode SetName(const UIDRef& item, const PMString& name);  // kSetItemNameCmdBoss
 
 // Gives a spline item another shape in its bounds (kConvertShapeCmdBoss):
 // a rectangle, an ellipse, or a closed path through the bounds' corners.
@@ -118,7 +118,7 @@ ErrorCode SetName(const UIDRef& item, const PMString& name);   // kSetItemNameCm
 ErrorCode ConvertShape(const UIDRef& item, SplineShape shape);
 
 // ---- shape data
-PMPathPointList GetPathPoints(const UIDRef& item);   // inner coordinates
+PMPathPointList GetPathPoints(const UIDRef& item);  // inner coordinates
 bool16 IsPathClosed(const UIDRef& item);
 int32 GetPolygonSides(const UIDRef& item);
 PMReal GetStarInset(const UIDRef& item);
@@ -135,7 +135,7 @@ PMRect GetPasteboardBounds(const UIDRef& item);
 // The inner bounds moved by the matrix's translation alone: where the item
 // would stand without rotation, skew and scale.
 PMRect GetUntransformedPasteboardBounds(const UIDRef& item);
-PMPoint GetCenter(const UIDRef& item);                 // centre of the pasteboard bounds
+PMPoint GetCenter(const UIDRef& item);  // centre of the pasteboard bounds
 PMReal GetRotationAngle(const UIDRef& item);
 PMReal GetSkewAngle(const UIDRef& item);
 PMReal GetXScale(const UIDRef& item);

@@ -17,11 +17,11 @@
 enum PagePosition { kLeftOfSpine = 0, kCentredOnSpine = 1, kRightOfSpine = 2 };
 
 enum PageNumberStyle {
-    kArabicNumbers = 0,        // 1, 2, 3
-    kUpperRomanNumbers = 1,    // I, II, III
-    kLowerRomanNumbers = 2,    // i, ii, iii
-    kUpperLetters = 3,         // A, B, ... Z, AA
-    kLowerLetters = 4,         // a, b, ... z, aa
+    kArabicNumbers = 0,      // 1, 2, 3
+    kUpperRomanNumbers = 1,  // I, II, III
+    kLowerRomanNumbers = 2,  // i, ii, iii
+    kUpperLetters = 3,       // A, B, ... Z, AA
+    kLowerLetters = 4,       // a, b, ... z, aa
 };
 
 struct SectionInfo {
@@ -37,8 +37,8 @@ namespace HostSpreads {
 // Spreads of the document (not the masters), in order.
 int32 CountSpreads(const UIDRef& document);
 UID GetNthSpread(const UIDRef& document, int32 index);
-int32 GetSpreadIndex(const UIDRef& spread);                 // -1 when not a document spread
-bool16 IsSpread(const UIDRef& ref);                           // document spreads and master spreads
+int32 GetSpreadIndex(const UIDRef& spread);  // -1 when not a document spread
+bool16 IsSpread(const UIDRef& ref);          // document spreads and master spreads
 int32 CountPages(const UIDRef& spread);
 UID GetNthPage(const UIDRef& spread, int32 index);
 // The spread of a page, spread layer, page item or guide (for a spread,
@@ -50,8 +50,8 @@ namespace HostPages {
 // Pages of the document in page order (the masters' pages not included).
 int32 CountPages(const UIDRef& document);
 UID GetNthPage(const UIDRef& document, int32 index);
-int32 GetPageIndex(const UIDRef& page);          // -1 when not a document page
-bool16 IsPage(const UIDRef& ref);                // document and master pages
+int32 GetPageIndex(const UIDRef& page);  // -1 when not a document page
+bool16 IsPage(const UIDRef& ref);        // document and master pages
 bool16 IsMasterPage(const UIDRef& ref);
 int32 GetIndexInSpread(const UIDRef& page);
 PagePosition GetPagePosition(const UIDRef& page);
@@ -118,10 +118,10 @@ UID CreateSection(const UIDRef& page, const SectionInfo& info);
 // A master spread is named by a prefix and a base name, shown as
 // prefix "-" base ("A-Master").
 struct MasterOverride {
-    UIDRef masterItem;     // the master page item
-    UIDRef page;           // the document page it was overridden onto
-    UIDRef localItem;      // the page's copy
-    PMMatrix matrix;       // master page to document page
+    UIDRef masterItem;  // the master page item
+    UIDRef page;        // the document page it was overridden onto
+    UIDRef localItem;   // the page's copy
+    PMMatrix matrix;    // master page to document page
 };
 
 namespace HostMasters {

@@ -18,9 +18,9 @@ namespace HostStories {
 int32 CountStories(const UIDRef& document);
 UID GetNthStory(const UIDRef& document, int32 index);
 bool16 IsStory(const UIDRef& ref);
-UID GetStory(const UIDRef& textFrame);                // kInvalidUID for anything else
-UIDList GetThread(const UIDRef& story);               // the frames in thread order
-int32 GetIndexInThread(const UIDRef& textFrame);      // -1 when not a text frame
+UID GetStory(const UIDRef& textFrame);            // kInvalidUID for anything else
+UIDList GetThread(const UIDRef& story);           // the frames in thread order
+int32 GetIndexInThread(const UIDRef& textFrame);  // -1 when not a text frame
 UID GetPreviousFrame(const UIDRef& textFrame);
 UID GetNextFrame(const UIDRef& textFrame);
 
@@ -34,14 +34,14 @@ ErrorCode LinkFrames(const UIDRef& first, const UIDRef& second);
 ErrorCode UnlinkAfter(const UIDRef& textFrame);
 
 // Column settings and insets of a text frame.
-int32 GetColumnCount(const UIDRef& textFrame);        // 0 for anything else
+int32 GetColumnCount(const UIDRef& textFrame);  // 0 for anything else
 PMReal GetColumnGutter(const UIDRef& textFrame);
 bool16 GetColumnBalance(const UIDRef& textFrame);
-ErrorCode SetColumns(const UIDRef& textFrame, int32 count, PMReal gutter);     // kTextFrameColumnsCmdBoss
-ErrorCode SetColumnBalance(const UIDRef& textFrame, bool16 balance);           // kTextFrameColumnsCmdBoss
+ErrorCode SetColumns(const UIDRef& textFrame, int32 count, PMReal gutter);  // kTextFrameColumnsCmdBoss
+ErrorCode SetColumnBalance(const UIDRef& textFrame, bool16 balance);        // kTextFrameColumnsCmdBoss
 // left, top, right, bottom
 bool16 GetTextInset(const UIDRef& textFrame, PMReal insets[4]);
-ErrorCode SetTextInset(const UIDRef& textFrame, const PMReal insets[4]);       // kSetTextInsetCmdBoss
+ErrorCode SetTextInset(const UIDRef& textFrame, const PMReal insets[4]);  // kSetTextInsetCmdBoss
 int32 GetVerticalJustification(const UIDRef& textFrame);
-ErrorCode SetVerticalJustification(const UIDRef& textFrame, int32 value);      // kTextFrameColumnsCmdBoss
+ErrorCode SetVerticalJustification(const UIDRef& textFrame, int32 value);  // kTextFrameColumnsCmdBoss
 }  // namespace HostStories

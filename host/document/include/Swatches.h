@@ -37,7 +37,7 @@ bool16 IsEditable(const UIDRef& color);
 ErrorCode EditColor(const UIDRef& color, int32 colorSpace, const std::vector<PMReal>& components);
 
 PMString GetName(const UIDRef& color);
-int32 GetColorSpace(const UIDRef& color);       // kPMCsNone for a reference that is no colour
+int32 GetColorSpace(const UIDRef& color);  // kPMCsNone for a reference that is no colour
 std::vector<PMReal> GetComponents(const UIDRef& color);
 // Every colour of the document, named or not, in order of making.
 UIDList GetAllColors(const UIDRef& document);

@@ -59,7 +59,7 @@ public:
     virtual XMLReference GetXMLReference() const = 0;
     virtual WideString GetTagString() const = 0;
     virtual void SetTag(const WideString& tag) = 0;
-    virtual XMLReference GetParent() const = 0;   // kInvalidXMLReference for the root
+    virtual XMLReference GetParent() const = 0;  // kInvalidXMLReference for the root
 
     virtual int32 GetChildCount() const = 0;
     virtual XMLReference GetNthChild(int32 index) const = 0;       // kInvalidXMLReference outside

@@ -36,7 +36,7 @@ ErrorCode ForItems(ClassID command, const UIDList& items, const std::function<bo
 }
 
 bool ColorOK(Doc* d, const UIDRef& color) {
-    if (!color.GetDataBase() || color.GetUID() == kInvalidUID) return true;   // no colour
+    if (!color.GetDataBase() || color.GetUID() == kInvalidUID) return true;  // no colour
     return color.GetDataBase() == d->db.get() && Find(d->colorRecs, color.GetUID());
 }
 
@@ -48,10 +48,10 @@ const ItemRec* ReadItem(const UIDRef& item) { return ItemOf(item); }
 
 namespace HostAppearance {
 
-#define ITEM_GETTER(type, name, field, fallback)      \
-    type name(const UIDRef& item) {                   \
-        const ItemRec* r = ReadItem(item);            \
-        return r ? r->field : fallback;               \
+#define ITEM_GETTER(type, name, field, fallback) \
+    type name(const UIDRef& item) {              \
+        const ItemRec* r = ReadItem(item);       \
+        return r ? r->field : fallback;          \
     }
 
 ITEM_GETTER(PMReal, GetStrokeWeight, strokeWeight, 0)
@@ -167,16 +167,11 @@ const struct {
     ClassID cls;
     const char* name;
 } kArrowheads[] = {
-    {kSimpleArrowHeadBoss, "SimpleArrowHead"},
-    {kSimpleWideArrowHeadBoss, "SimpleWideArrowHead"},
-    {kTriangleArrowHeadBoss, "TriangleArrowHead"},
-    {kTriangleWideArrowHeadBoss, "TriangleWideArrowHead"},
-    {kBarbedArrowHeadBoss, "BarbedArrowHead"},
-    {kCurvedArrowHeadBoss, "CurvedArrowHead"},
-    {kCircleArrowHeadBoss, "CircleArrowHead"},
-    {kCircleSolidArrowHeadBoss, "CircleSolidArrowHead"},
-    {kSquareArrowHeadBoss, "SquareArrowHead"},
-    {kSquareSolidArrowHeadBoss, "SquareSolidArrowHead"},
+    {kSimpleArrowHeadBoss, "SimpleArrowHead"},     {kSimpleWideArrowHeadBoss, "SimpleWideArrowHead"},
+    {kTriangleArrowHeadBoss, "TriangleArrowHead"}, {kTriangleWideArrowHeadBoss, "TriangleWideArrowHead"},
+    {kBarbedArrowHeadBoss, "BarbedArrowHead"},     {kCurvedArrowHeadBoss, "CurvedArrowHead"},
+    {kCircleArrowHeadBoss, "CircleArrowHead"},     {kCircleSolidArrowHeadBoss, "CircleSolidArrowHead"},
+    {kSquareArrowHeadBoss, "SquareArrowHead"},     {kSquareSolidArrowHeadBoss, "SquareSolidArrowHead"},
     {kBarArrowHeadBoss, "BarArrowHead"},
 };
 }  // namespace
@@ -226,7 +221,8 @@ bool16 IsLocked(const UIDRef& item) {
     if (r->locked) return kTrue;
     // an item inside a locked group is locked too
     size_t steps = 0;
-    for (ItemRec* p = Find(d->itemRecs, r->parent); p && steps <= d->itemRecs.size(); p = Find(d->itemRecs, p->parent), ++steps)
+    for (ItemRec* p = Find(d->itemRecs, r->parent); p && steps <= d->itemRecs.size();
+         p = Find(d->itemRecs, p->parent), ++steps)
         if (p->locked) return kTrue;
     return kFalse;
 }
@@ -385,14 +381,17 @@ UID CreateObjectStyle(const UIDRef& document, const PMString& name) {
     if (!d || document.GetUID() != d->root || name.IsEmpty() || FindObjectStyle(document, name).IsValid())
         return kInvalidUID;
     UIDList result;
-    ErrorCode e = RunCommand(kNewObjectStyleCmdBoss, UIDList(document), [&](UIDList& out) -> ErrorCode {
-        UID s = NewObject(d, kObjectStyleBoss);
-        if (!s.IsValid()) return kFailure;
-        d->objectStyleRecs[s.Get()] = NamedRec{name};
-        d->objectStyles.push_back(s);
-        out = UIDList(UIDRef(d->db.get(), s));
-        return kSuccess;
-    }, &result);
+    ErrorCode e = RunCommand(
+        kNewObjectStyleCmdBoss, UIDList(document),
+        [&](UIDList& out) -> ErrorCode {
+            UID s = NewObject(d, kObjectStyleBoss);
+            if (!s.IsValid()) return kFailure;
+            d->objectStyleRecs[s.Get()] = NamedRec{name};
+            d->objectStyles.push_back(s);
+            out = UIDList(UIDRef(d->db.get(), s));
+            return kSuccess;
+        },
+        &result);
     return e == kSuccess ? result.First() : kInvalidUID;
 }
 

@@ -109,28 +109,31 @@ UIDList AddDocuments(const UIDRef& book, const std::vector<IDFile>& files, int32
     UIDList none(book.GetDataBase());
     if (!d || files.empty()) return none;
     UIDList result;
-    ErrorCode e = RunCommand(kAddDocToBookCmdBoss, UIDList(book), [&](UIDList& out) -> ErrorCode {
-        UIDList made(d->db.get());
-        int32 at = position;
-        if (at < 0 || at > static_cast<int32>(d->contents.size())) at = static_cast<int32>(d->contents.size());
-        for (const IDFile& f : files) {
-            if (f.IsEmpty()) continue;
-            std::string path = CanonicalPath(f.GetPath());
-            if (d->contentPaths.size() != d->contentRecs.size()) {
-                d->contentPaths.clear();
-                for (const auto& c : d->contentRecs) d->contentPaths.insert(c.second.GetPath());
+    ErrorCode e = RunCommand(
+        kAddDocToBookCmdBoss, UIDList(book),
+        [&](UIDList& out) -> ErrorCode {
+            UIDList made(d->db.get());
+            int32 at = position;
+            if (at < 0 || at > static_cast<int32>(d->contents.size())) at = static_cast<int32>(d->contents.size());
+            for (const IDFile& f : files) {
+                if (f.IsEmpty()) continue;
+                std::string path = CanonicalPath(f.GetPath());
+                if (d->contentPaths.size() != d->contentRecs.size()) {
+                    d->contentPaths.clear();
+                    for (const auto& c : d->contentRecs) d->contentPaths.insert(c.second.GetPath());
+                }
+                if (d->contentPaths.count(path)) continue;
+                UID c = NewObject(d, kBookContentBoss);
+                if (!c.IsValid()) return kFailure;
+                d->contentRecs[c.Get()] = IDFile(path);
+                d->contentPaths.insert(path);
+                d->contents.insert(d->contents.begin() + at++, c);
+                made.Append(c);
             }
-            if (d->contentPaths.count(path)) continue;
-            UID c = NewObject(d, kBookContentBoss);
-            if (!c.IsValid()) return kFailure;
-            d->contentRecs[c.Get()] = IDFile(path);
-            d->contentPaths.insert(path);
-            d->contents.insert(d->contents.begin() + at++, c);
-            made.Append(c);
-        }
-        out = made;
-        return made.IsEmpty() ? kFailure : kSuccess;
-    }, &result);
+            out = made;
+            return made.IsEmpty() ? kFailure : kSuccess;
+        },
+        &result);
     return e == kSuccess ? result : none;
 }
 
@@ -209,7 +212,8 @@ ErrorCode Repaginate(const UIDRef& book) {
             }
             first = false;
             int32 pages = HostPages::CountPages(doc);
-            PMString last = HostPages::GetPageNumberString(UIDRef(doc.GetDataBase(), HostPages::GetNthPage(doc, pages - 1)));
+            PMString last =
+                HostPages::GetPageNumberString(UIDRef(doc.GetDataBase(), HostPages::GetNthPage(doc, pages - 1)));
             int32 err = 0;
             int32 n = last.GetAsNumber(&err);
             next = err == 0 ? n + 1 : next + pages;

@@ -15,7 +15,7 @@ namespace docmodel {
 
 namespace {
 struct Registry {
-    std::list<std::unique_ptr<Doc>> docs;   // in order of opening
+    std::list<std::unique_ptr<Doc>> docs;  // in order of opening
     std::unordered_map<const IDataBase*, std::list<std::unique_ptr<Doc>>::iterator> byBase;
     // canonical file path -> the open document (or book) of that file
     std::unordered_map<std::string, Doc*> documentFiles, bookFiles;
@@ -26,7 +26,9 @@ Registry& Reg() {
     return r;
 }
 
-std::unordered_map<std::string, Doc*>& FilesOf(const Doc* d) { return d->isBook ? Reg().bookFiles : Reg().documentFiles; }
+std::unordered_map<std::string, Doc*>& FilesOf(const Doc* d) {
+    return d->isBook ? Reg().bookFiles : Reg().documentFiles;
+}
 
 void UnindexFile(Doc* d) {
     if (!d->hasFile) return;
@@ -115,7 +117,8 @@ const std::vector<UID>& PageList(Doc* d) {
         d->pageList.clear();
         d->pageIndex.clear();
         for (UID s : d->spreads)
-            if (SpreadRec* r = Find(d->spreadRecs, s)) d->pageList.insert(d->pageList.end(), r->pages.begin(), r->pages.end());
+            if (SpreadRec* r = Find(d->spreadRecs, s))
+                d->pageList.insert(d->pageList.end(), r->pages.begin(), r->pages.end());
         // the first place of a page listed twice, as a search from the front finds it
         for (size_t i = 0; i < d->pageList.size(); ++i)
             d->pageIndex.emplace(d->pageList[i].Get(), static_cast<int32>(i));
@@ -327,9 +330,12 @@ void RegisterDocumentModel() {
         om.DefineName(c.name, c.id.Get());
     }
     for (const auto& c : kCommandClasses) {
-        om.DeclareClass(BossClassDecl{c.id, kInvalidClass, c.name, kHostPluginID,
-                                      {{IID_ICOMMAND, kHostModelCommandImpl},
-                                       {IID_IHOSTMODELCOMMAND, kHostModelCommandImpl}}});
+        om.DeclareClass(
+            BossClassDecl{c.id,
+                          kInvalidClass,
+                          c.name,
+                          kHostPluginID,
+                          {{IID_ICOMMAND, kHostModelCommandImpl}, {IID_IHOSTMODELCOMMAND, kHostModelCommandImpl}}});
         om.DefineName(c.name, c.id.Get());
     }
     const std::pair<const char*, uint32> names[] = {
@@ -520,8 +526,10 @@ UID TargetSpreadLayer(Doc* d, const UIDRef& parent) {
         return (l && !l->pagesLayer) ? uid : kInvalidUID;
     }
     UID spread;
-    if (Find(d->spreadRecs, uid)) spread = uid;
-    else if (PageRec* p = Find(d->pageRecs, uid)) spread = p->spread;
+    if (Find(d->spreadRecs, uid))
+        spread = uid;
+    else if (PageRec* p = Find(d->pageRecs, uid))
+        spread = p->spread;
     if (!spread.IsValid()) return kInvalidUID;
     SpreadRec* s = Find(d->spreadRecs, spread);
     for (UID sl : s->spreadLayers)
@@ -532,8 +540,10 @@ UID TargetSpreadLayer(Doc* d, const UIDRef& parent) {
 
 void AttachChild(Doc* d, UID parent, UID child, int32 at) {
     std::vector<UID>* list = nil;
-    if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, parent)) list = &sl->children;
-    else if (ItemRec* p = Find(d->itemRecs, parent)) list = &p->children;
+    if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, parent))
+        list = &sl->children;
+    else if (ItemRec* p = Find(d->itemRecs, parent))
+        list = &p->children;
     if (!list) return;
     if (at < 0 || at > static_cast<int32>(list->size())) at = static_cast<int32>(list->size());
     list->insert(list->begin() + at, child);
@@ -543,8 +553,10 @@ void AttachChild(Doc* d, UID parent, UID child, int32 at) {
 
 void DetachChild(Doc* d, UID parent, UID child) {
     std::vector<UID>* list = nil;
-    if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, parent)) list = &sl->children;
-    else if (ItemRec* p = Find(d->itemRecs, parent)) list = &p->children;
+    if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, parent))
+        list = &sl->children;
+    else if (ItemRec* p = Find(d->itemRecs, parent))
+        list = &p->children;
     if (list) list->erase(std::remove(list->begin(), list->end(), child), list->end());
     Touch(d);
 }
@@ -682,14 +694,16 @@ void ApplyToItemTree(Doc* d, UID item, const std::function<void(ItemRec&)>& fn) 
         return;
     }
     fn(*r);
-    std::vector<UID> children = r->children;   // a frame's image moves with it
+    std::vector<UID> children = r->children;  // a frame's image moves with it
     for (UID c : children) ApplyToItemTree(d, c, fn);
 }
 
 UID DefaultObjectStyleFor(Doc* d, const ItemRec& r) {
     const char* name = "[None]";
-    if (r.content == kContentText) name = "[Basic Text Frame]";
-    else if (r.content == kContentGraphic) name = "[Basic Graphics Frame]";
+    if (r.content == kContentText)
+        name = "[Basic Text Frame]";
+    else if (r.content == kContentGraphic)
+        name = "[Basic Graphics Frame]";
     for (UID s : d->objectStyles)
         if (NamedRec* n = Find(d->objectStyleRecs, s))
             if (n->name == PMString(name)) return s;

@@ -27,18 +27,18 @@ struct LabelStore {
 
 struct SpreadRec {
     bool master = false;
-    PMString prefix, baseName;             // masters only
+    PMString prefix, baseName;  // masters only
     std::vector<UID> pages;
-    std::vector<UID> spreadLayers;         // in document layer list order
+    std::vector<UID> spreadLayers;  // in document layer list order
     PageTransition transition;
 };
 
 struct PageRec {
     UID spread;
     PMReal width = 612, height = 792;
-    PMReal margins[4] = {0, 0, 0, 0};       // left, top, right, bottom
+    PMReal margins[4] = {0, 0, 0, 0};  // left, top, right, bottom
     UID master;
-    PMPoint origin;                        // top-left in spread coordinates
+    PMPoint origin;  // top-left in spread coordinates
     LabelStore labels;
 };
 
@@ -66,9 +66,9 @@ struct ItemRec {
     UID parent;
     std::vector<UID> children;
     PMString name;
-    PMRect inner;                          // untransformed bounds, centred on the origin
-    PMMatrix matrix;                       // inner -> pasteboard
-    PMPathPointList points;                // paths: inner coordinates
+    PMRect inner;            // untransformed bounds, centred on the origin
+    PMMatrix matrix;         // inner -> pasteboard
+    PMPathPointList points;  // paths: inner coordinates
     bool16 closed = kTrue;
     int32 sides = 6;
     PMReal starInset = 0;
@@ -162,7 +162,7 @@ struct Doc {
     // The document's pages in order (spreads in order, each spread's pages):
     // made on demand, dropped by every change (see PagesChanged).
     std::vector<UID> pageList;
-    std::unordered_map<uint32, int32> pageIndex;   // page UID -> index in pageList
+    std::unordered_map<uint32, int32> pageIndex;  // page UID -> index in pageList
     bool pageListValid = false;
     // The master items overridden on each page: (master item, page) pairs of
     // the items' records, made on demand and dropped by Touch like the page list.
@@ -175,14 +175,14 @@ struct Doc {
 // Documents and books, in order of opening. Add through AddDocStore (or
 // NewDocStore), remove through DestroyDoc, so the indexes stay in step.
 const std::list<std::unique_ptr<Doc>>& Documents();
-int32 CountOpenDocuments();                       // documents, not books
+int32 CountOpenDocuments();  // documents, not books
 Doc* FindDoc(IDataBase* db);
-Doc* FindDoc(const UIDRef& ref);                  // the live document (not book) of the reference
+Doc* FindDoc(const UIDRef& ref);  // the live document (not book) of the reference
 Doc* FindBook(const UIDRef& ref);
 Doc* FindAny(const UIDRef& ref);
 UIDRef DocRef(Doc* d);
 Doc* NewDocStore(bool book, const PMString& name);
-Doc* AddDocStore(std::unique_ptr<Doc> d);         // takes a store made by hand (a file read)
+Doc* AddDocStore(std::unique_ptr<Doc> d);  // takes a store made by hand (a file read)
 void DestroyDoc(Doc* d);
 // Gives the document (or book) its file, stored canonical; the file index
 // follows. The open document or book of a file: nil when none.
@@ -191,14 +191,14 @@ Doc* FindDocOfFile(const IDFile& file, bool book);
 // The document's pages in order; PagesChanged drops the list after a
 // change to the spread list or a spread's pages (Touch drops it too).
 const std::vector<UID>& PageList(Doc* d);
-int32 PageIndexOf(Doc* d, UID page);              // -1 for none (or a master page)
+int32 PageIndexOf(Doc* d, UID page);  // -1 for none (or a master page)
 bool IsOverriddenOn(Doc* d, UID masterItem, UID page);
 void PagesChanged(Doc* d);
 
 // Creates an object of the class in the document's database; kInvalidUID on failure.
 UID NewObject(Doc* d, ClassID cls);
 bool NewObjectAt(Doc* d, UID uid, ClassID cls);
-void Touch(Doc* d);                                // marks the document changed
+void Touch(Doc* d);  // marks the document changed
 
 template <class Rec>
 Rec* Find(std::map<uint32, Rec>& m, UID uid) {
@@ -223,8 +223,8 @@ ErrorCode RunCommand(ClassID cls, const UIDList& items, const std::function<Erro
                      UIDList* result = nil);
 
 // ---- shared model operations
-void LayoutSpread(Doc* d, UID spread);             // places the spread's pages
-void AddSpreadLayers(Doc* d, UID spread);          // one per document layer
+void LayoutSpread(Doc* d, UID spread);     // places the spread's pages
+void AddSpreadLayers(Doc* d, UID spread);  // one per document layer
 // After a new document layer went into the layer list at the index: every
 // spread (then every master) gets its spread layer of it.
 void AddLayerToSpreads(Doc* d, UID layer, size_t index);
@@ -233,19 +233,19 @@ const PMString* SwatchName(Doc* d, UID swatch);
 const PMString* UserLayerName(Doc* d, UID layer);
 // Makes both name indexes anew from the lists (after a file read).
 void RebuildNameIndexes(Doc* d);
-UID NewSpread(Doc* d, bool master, int32 at);      // at: index in spreads (or masters); -1 end
+UID NewSpread(Doc* d, bool master, int32 at);  // at: index in spreads (or masters); -1 end
 UID NewPage(Doc* d, UID spread, int32 at, PMReal w, PMReal h);
-UID TargetSpreadLayer(Doc* d, const UIDRef& parent);   // the spread layer for a new item's parent
+UID TargetSpreadLayer(Doc* d, const UIDRef& parent);  // the spread layer for a new item's parent
 void AttachChild(Doc* d, UID parent, UID child, int32 at = -1);
 void DetachChild(Doc* d, UID parent, UID child);
 void DeleteItemTree(Doc* d, UID item);
-void DeleteObject(Doc* d, UID uid);                // tells modules, removes the boss
+void DeleteObject(Doc* d, UID uid);  // tells modules, removes the boss
 UID CopyItemTree(Doc* d, UID item, UID newParent, int32 at, const PMMatrix& move);
 PMRect ItemPasteboardBounds(Doc* d, UID item);
 void ApplyToItemTree(Doc* d, UID item, const std::function<void(ItemRec&)>& fn);
 UID DefaultObjectStyleFor(Doc* d, const ItemRec& r);
 UID NewStory(Doc* d);
-PMString ColorValueText(const ColorRec& c);        // the colour as a ColorValue text
+PMString ColorValueText(const ColorRec& c);  // the colour as a ColorValue text
 bool GetImageSize(const std::string& path, PMReal* w, PMReal* h);
 
 // Per host run: the untitled counter, the front document, the script runner.

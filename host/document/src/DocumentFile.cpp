@@ -108,28 +108,62 @@ json Rect(const PMRect& r) { return json::array({r.Left(), r.Top(), r.Right(), r
 json WriteItem(const ItemRec& r) {
     json points = json::array();
     for (const PMPathPoint& p : r.points)
-        points.push_back(json{{"type", static_cast<int>(p.type)}, {"anchor", Point(p.anchor)},
-                              {"left", Point(p.left)}, {"right", Point(p.right)}});
+        points.push_back(json{{"type", static_cast<int>(p.type)},
+                              {"anchor", Point(p.anchor)},
+                              {"left", Point(p.left)},
+                              {"right", Point(p.right)}});
     json corners = json::array();
     for (const CornerData& c : r.corners) corners.push_back(json{{"shape", c.shape.Get()}, {"radius", c.radius}});
     return json{
-        {"kind", static_cast<int>(r.kind)}, {"shape", static_cast<int>(r.shape)}, {"content", static_cast<int>(r.content)},
-        {"parent", r.parent.Get()}, {"children", Uids(r.children)}, {"name", S(r.name)},
-        {"inner", Rect(r.inner)}, {"matrix", Matrix(r.matrix)}, {"points", points}, {"closed", r.closed != 0},
-        {"sides", r.sides}, {"starInset", r.starInset}, {"strokeWeight", r.strokeWeight},
-        {"strokeType", r.strokeType.Get()}, {"strokeColor", r.strokeColor.Get()}, {"fillColor", r.fillColor.Get()},
-        {"strokeTint", r.strokeTint}, {"fillTint", r.fillTint}, {"opacity", r.opacity}, {"blendMode", r.blendMode},
-        {"corners", corners}, {"lineCap", r.lineCap}, {"joinType", r.joinType}, {"strokeAlignment", r.strokeAlignment},
-        {"miterLimit", r.miterLimit}, {"startArrow", S(r.startArrow)}, {"endArrow", S(r.endArrow)},
+        {"kind", static_cast<int>(r.kind)},
+        {"shape", static_cast<int>(r.shape)},
+        {"content", static_cast<int>(r.content)},
+        {"parent", r.parent.Get()},
+        {"children", Uids(r.children)},
+        {"name", S(r.name)},
+        {"inner", Rect(r.inner)},
+        {"matrix", Matrix(r.matrix)},
+        {"points", points},
+        {"closed", r.closed != 0},
+        {"sides", r.sides},
+        {"starInset", r.starInset},
+        {"strokeWeight", r.strokeWeight},
+        {"strokeType", r.strokeType.Get()},
+        {"strokeColor", r.strokeColor.Get()},
+        {"fillColor", r.fillColor.Get()},
+        {"strokeTint", r.strokeTint},
+        {"fillTint", r.fillTint},
+        {"opacity", r.opacity},
+        {"blendMode", r.blendMode},
+        {"corners", corners},
+        {"lineCap", r.lineCap},
+        {"joinType", r.joinType},
+        {"strokeAlignment", r.strokeAlignment},
+        {"miterLimit", r.miterLimit},
+        {"startArrow", S(r.startArrow)},
+        {"endArrow", S(r.endArrow)},
         {"objectStyle", r.objectStyle.Get()},
-        {"wrap", json{{"mode", r.wrap.mode}, {"invert", r.wrap.invert != 0}, {"offsets", Reals(r.wrap.offsets, 4)},
-                      {"ignore", r.wrap.ignoreWrap != 0}, {"side", r.wrap.side}, {"contour", r.wrap.contourType}}},
+        {"wrap", json{{"mode", r.wrap.mode},
+                      {"invert", r.wrap.invert != 0},
+                      {"offsets", Reals(r.wrap.offsets, 4)},
+                      {"ignore", r.wrap.ignoreWrap != 0},
+                      {"side", r.wrap.side},
+                      {"contour", r.wrap.contourType}}},
         {"locked", r.locked != 0},
-        {"fitting", json{{"referencePoint", r.fitting.referencePoint}, {"crop", Reals(r.fitting.crop, 4)},
-                         {"type", r.fitting.fittingType}, {"autoFit", r.fitting.autoFit != 0}}},
-        {"labels", Labels(r.labels)}, {"story", r.story.Get()}, {"columns", r.columns}, {"gutter", r.gutter},
-        {"balance", r.balance != 0}, {"insets", Reals(r.insets, 4)}, {"vj", r.vj}, {"link", r.link.Get()},
-        {"masterItem", r.overriddenMasterItem.Get()}, {"overridePage", r.overridePage.Get()},
+        {"fitting", json{{"referencePoint", r.fitting.referencePoint},
+                         {"crop", Reals(r.fitting.crop, 4)},
+                         {"type", r.fitting.fittingType},
+                         {"autoFit", r.fitting.autoFit != 0}}},
+        {"labels", Labels(r.labels)},
+        {"story", r.story.Get()},
+        {"columns", r.columns},
+        {"gutter", r.gutter},
+        {"balance", r.balance != 0},
+        {"insets", Reals(r.insets, 4)},
+        {"vj", r.vj},
+        {"link", r.link.Get()},
+        {"masterItem", r.overriddenMasterItem.Get()},
+        {"overridePage", r.overridePage.Get()},
     };
 }
 
@@ -139,22 +173,41 @@ json WritePrefs(Doc* d) {
     const WatermarkPrefs& wm = d->watermark;
     const XMLImportPrefs& xp = d->xmlPrefs;
     return json{
-        {"pageSetup", json{{"width", ps.pageWidth}, {"height", ps.pageHeight}, {"bleed", Reals(ps.bleed, 4)},
-                           {"wide", ps.wide != 0}, {"value1", ps.value1}, {"value2", ps.value2}, {"value3", ps.value3}}},
+        {"pageSetup", json{{"width", ps.pageWidth},
+                           {"height", ps.pageHeight},
+                           {"bleed", Reals(ps.bleed, 4)},
+                           {"wide", ps.wide != 0},
+                           {"value1", ps.value1},
+                           {"value2", ps.value2},
+                           {"value3", ps.value3}}},
         {"shuffle", d->shuffle != 0},
-        {"text", json{{"superscriptPosition", tp.superscriptPosition}, {"superscriptSize", tp.superscriptSize},
-                      {"subscriptPosition", tp.subscriptPosition}, {"subscriptSize", tp.subscriptSize},
-                      {"columns", tp.textFrameColumns}, {"gutter", tp.textFrameGutter},
+        {"text", json{{"superscriptPosition", tp.superscriptPosition},
+                      {"superscriptSize", tp.superscriptSize},
+                      {"subscriptPosition", tp.subscriptPosition},
+                      {"subscriptSize", tp.subscriptSize},
+                      {"columns", tp.textFrameColumns},
+                      {"gutter", tp.textFrameGutter},
                       {"insets", Reals(tp.textFrameInsets, 4)}}},
-        {"watermark", json{{"shown", wm.shown != 0}, {"flag2", wm.flag2}, {"flag3", wm.flag3}, {"text", S(wm.text)},
-                           {"fontFamily", S(wm.fontFamily)}, {"fontStyle", S(wm.fontStyle)},
-                           {"pointSize", wm.pointSize}, {"color", wm.color.Get()}, {"opacity", wm.opacity},
-                           {"rotation", wm.rotation}, {"placement1", wm.placement1}, {"offset1", wm.offset1},
-                           {"placement2", wm.placement2}, {"offset2", wm.offset2}}},
-        {"xmlImport", json{{"importToSelected", xp.importToSelected != 0}, {"importStyle", xp.importStyle != 0},
+        {"watermark", json{{"shown", wm.shown != 0},
+                           {"flag2", wm.flag2},
+                           {"flag3", wm.flag3},
+                           {"text", S(wm.text)},
+                           {"fontFamily", S(wm.fontFamily)},
+                           {"fontStyle", S(wm.fontStyle)},
+                           {"pointSize", wm.pointSize},
+                           {"color", wm.color.Get()},
+                           {"opacity", wm.opacity},
+                           {"rotation", wm.rotation},
+                           {"placement1", wm.placement1},
+                           {"offset1", wm.offset1},
+                           {"placement2", wm.placement2},
+                           {"offset2", wm.offset2}}},
+        {"xmlImport", json{{"importToSelected", xp.importToSelected != 0},
+                           {"importStyle", xp.importStyle != 0},
                            {"createLinkToXML", xp.createLinkToXML != 0},
                            {"repeatTextElements", xp.repeatTextElements != 0},
-                           {"importTextOnly", xp.importTextOnly != 0}, {"deleteUnmatched", xp.deleteUnmatched != 0},
+                           {"importTextOnly", xp.importTextOnly != 0},
+                           {"deleteUnmatched", xp.deleteUnmatched != 0},
                            {"ignoreWhitespace", xp.ignoreWhitespace != 0},
                            {"ignoreUnmatchedIncoming", xp.ignoreUnmatchedIncoming != 0}}},
     };
@@ -196,44 +249,58 @@ json WriteDoc(Doc* d) {
 
     json spreads = json::object();
     for (const auto& e : d->spreadRecs)
-        spreads[std::to_string(e.first)] = json{
-            {"master", e.second.master}, {"prefix", S(e.second.prefix)}, {"baseName", S(e.second.baseName)},
-            {"pages", Uids(e.second.pages)}, {"spreadLayers", Uids(e.second.spreadLayers)},
-            {"transition", json{{"class", e.second.transition.classID.Get()},
-                                {"direction", e.second.transition.direction},
-                                {"speed", e.second.transition.speed}}}};
+        spreads[std::to_string(e.first)] = json{{"master", e.second.master},
+                                                {"prefix", S(e.second.prefix)},
+                                                {"baseName", S(e.second.baseName)},
+                                                {"pages", Uids(e.second.pages)},
+                                                {"spreadLayers", Uids(e.second.spreadLayers)},
+                                                {"transition", json{{"class", e.second.transition.classID.Get()},
+                                                                    {"direction", e.second.transition.direction},
+                                                                    {"speed", e.second.transition.speed}}}};
     j["spreads"] = std::move(spreads);
     json pages = json::object();
     for (const auto& e : d->pageRecs)
-        pages[std::to_string(e.first)] = json{{"spread", e.second.spread.Get()}, {"width", e.second.width},
-                                              {"height", e.second.height}, {"margins", Reals(e.second.margins, 4)},
-                                              {"master", e.second.master.Get()}, {"labels", Labels(e.second.labels)}};
+        pages[std::to_string(e.first)] =
+            json{{"spread", e.second.spread.Get()}, {"width", e.second.width},
+                 {"height", e.second.height},       {"margins", Reals(e.second.margins, 4)},
+                 {"master", e.second.master.Get()}, {"labels", Labels(e.second.labels)}};
     j["pages"] = std::move(pages);
     json layers = json::object();
     for (const auto& e : d->layerRecs)
-        layers[std::to_string(e.first)] = json{{"name", S(e.second.name)}, {"visible", e.second.visible != 0},
-                                               {"locked", e.second.locked != 0}, {"printable", e.second.printable != 0},
+        layers[std::to_string(e.first)] = json{{"name", S(e.second.name)},
+                                               {"visible", e.second.visible != 0},
+                                               {"locked", e.second.locked != 0},
+                                               {"printable", e.second.printable != 0},
                                                {"pagesLayer", e.second.pagesLayer}};
     j["layers"] = std::move(layers);
     json sls = json::object();
     for (const auto& e : d->spreadLayerRecs)
-        sls[std::to_string(e.first)] = json{{"spread", e.second.spread.Get()}, {"layer", e.second.layer.Get()},
-                                            {"children", Uids(e.second.children)}, {"guides", Uids(e.second.guides)}};
+        sls[std::to_string(e.first)] = json{{"spread", e.second.spread.Get()},
+                                            {"layer", e.second.layer.Get()},
+                                            {"children", Uids(e.second.children)},
+                                            {"guides", Uids(e.second.guides)}};
     j["spreadLayers"] = std::move(sls);
     json guides = json::object();
     for (const auto& e : d->guideRecs) {
         const GuideData& g = e.second.data;
-        guides[std::to_string(e.first)] = json{{"spreadLayer", e.second.spreadLayer.Get()}, {"horizontal", g.horizontal != 0},
-                                               {"position", g.position}, {"page", g.page.Get()}, {"value1", g.value1},
-                                               {"viewThreshold", g.viewThreshold}, {"value2", g.value2}, {"value3", g.value3}};
+        guides[std::to_string(e.first)] = json{{"spreadLayer", e.second.spreadLayer.Get()},
+                                               {"horizontal", g.horizontal != 0},
+                                               {"position", g.position},
+                                               {"page", g.page.Get()},
+                                               {"value1", g.value1},
+                                               {"viewThreshold", g.viewThreshold},
+                                               {"value2", g.value2},
+                                               {"value3", g.value3}};
     }
     j["guides"] = std::move(guides);
     // the items are streamed apart (WriteDocumentFile): a placeholder keeps their place
     j["items"] = json::object();
     json colors = json::object();
     for (const auto& e : d->colorRecs)
-        colors[std::to_string(e.first)] = json{{"name", S(e.second.name)}, {"space", e.second.space},
-                                               {"components", e.second.comps}, {"inList", e.second.inList}};
+        colors[std::to_string(e.first)] = json{{"name", S(e.second.name)},
+                                               {"space", e.second.space},
+                                               {"components", e.second.comps},
+                                               {"inList", e.second.inList}};
     j["colors"] = std::move(colors);
     json named = json::object();
     for (const auto& e : d->strokeStyleRecs) named[std::to_string(e.first)] = S(e.second.name);
@@ -246,16 +313,18 @@ json WriteDoc(Doc* d) {
     j["stories"] = std::move(stories);
     json links = json::object();
     for (const auto& e : d->linkRecs)
-        links[std::to_string(e.first)] = json{{"uri", e.second.uri.GetText()}, {"state", static_cast<int>(e.second.state)},
+        links[std::to_string(e.first)] = json{{"uri", e.second.uri.GetText()},
+                                              {"state", static_cast<int>(e.second.state)},
                                               {"item", e.second.item.Get()}};
     j["links"] = std::move(links);
     json sections = json::object();
     for (const auto& e : d->sectionRecs)
-        sections[std::to_string(e.first)] = json{{"startPage", e.second.startPage.Get()}, {"startNumber", e.second.startNumber},
-                                                 {"continue", e.second.continueNumbering != 0}, {"prefix", S(e.second.prefix)},
-                                                 {"includePrefix", e.second.includePrefix != 0}, {"style", e.second.style}};
+        sections[std::to_string(e.first)] =
+            json{{"startPage", e.second.startPage.Get()},        {"startNumber", e.second.startNumber},
+                 {"continue", e.second.continueNumbering != 0},  {"prefix", S(e.second.prefix)},
+                 {"includePrefix", e.second.includePrefix != 0}, {"style", e.second.style}};
     j["sections"] = std::move(sections);
-    j["xml"] = nullptr;   // streamed apart (WriteDocumentFile) node by node: the largest section
+    j["xml"] = nullptr;  // streamed apart (WriteDocumentFile) node by node: the largest section
     json modules = json::object();
     for (IDocumentModule* m : HostDocumentFile::GetModules()) {
         json section;
@@ -392,8 +461,8 @@ private:
 
 bool ReadItem(Reader& r, const json& o, ItemRec* it) {
     int kind = r.Int(o, "kind"), shape = r.Int(o, "shape"), content = r.Int(o, "content");
-    if (kind < kSplineItem || kind > kImageItem || shape < kNoShape || shape > kPathShape || content < kContentUnassigned ||
-        content > kContentText)
+    if (kind < kSplineItem || kind > kImageItem || shape < kNoShape || shape > kPathShape ||
+        content < kContentUnassigned || content > kContentText)
         return false;
     it->kind = static_cast<PageItemKind>(kind);
     it->shape = static_cast<SplineShape>(shape);
@@ -520,7 +589,8 @@ bool CheckIntegrity(Doc* d) {
     if (d->spreads.empty() || !unique(d->spreads) || !unique(d->masters)) return false;
     for (const auto& e : d->spreadRecs) {
         bool listed = std::count(d->spreads.begin(), d->spreads.end(), UID(e.first)) +
-                          std::count(d->masters.begin(), d->masters.end(), UID(e.first)) == 1;
+                          std::count(d->masters.begin(), d->masters.end(), UID(e.first)) ==
+                      1;
         bool inMasters = std::count(d->masters.begin(), d->masters.end(), UID(e.first)) == 1;
         if (!listed || inMasters != e.second.master || e.second.pages.empty()) return false;
         for (UID p : e.second.pages) {
@@ -539,7 +609,8 @@ bool CheckIntegrity(Doc* d) {
         if (!has(d->spreadRecs, s)) return false;
     for (const auto& e : d->pageRecs) {
         if (!seen.count(e.first) || !(e.second.width > 0) || !(e.second.height > 0)) return false;
-        if (e.second.master.IsValid() && std::count(d->masters.begin(), d->masters.end(), e.second.master) != 1) return false;
+        if (e.second.master.IsValid() && std::count(d->masters.begin(), d->masters.end(), e.second.master) != 1)
+            return false;
     }
     // layers
     if (d->layers.size() < 2 || !unique(d->layers)) return false;
@@ -581,7 +652,10 @@ bool CheckIntegrity(Doc* d) {
     }
     for (const auto& e : d->colorRecs) {
         if (e.second.inList != (swatchSet.count(e.first) > 0)) return false;
-        size_t want = e.second.space == kPMCsCMYK ? 4 : e.second.space == kPMCsRGB ? 3 : e.second.space == kPMCsNone ? 0 : 99;
+        size_t want = e.second.space == kPMCsCMYK   ? 4
+                      : e.second.space == kPMCsRGB  ? 3
+                      : e.second.space == kPMCsNone ? 0
+                                                    : 99;
         if (e.second.comps.size() != want) return false;
     }
     for (UID s : d->strokeStyles)
@@ -597,8 +671,10 @@ bool CheckIntegrity(Doc* d) {
         UID self(e.first);
         if (it.parent.IsValid()) {
             std::vector<UID>* siblings = nil;
-            if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, it.parent)) siblings = &sl->children;
-            else if (ItemRec* p = Find(d->itemRecs, it.parent)) siblings = &p->children;
+            if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, it.parent))
+                siblings = &sl->children;
+            else if (ItemRec* p = Find(d->itemRecs, it.parent))
+                siblings = &p->children;
             if (!siblings || std::count(siblings->begin(), siblings->end(), self) != 1) return false;
         }
         for (UID c : it.children) {
@@ -676,7 +752,7 @@ bool ReadDoc(const json& j, Doc* d) {
         if (UID(uid) == d->root) {
             if (ClassID(cls) != kDocBoss) return false;
         } else if (!NewObjectAt(d, UID(uid), ClassID(cls))) {
-            return false;   // a UID twice, or a class this host does not know
+            return false;  // a UID twice, or a class this host does not know
         }
         images.push_back(img);
     }
@@ -770,7 +846,8 @@ bool ReadDoc(const json& j, Doc* d) {
         c.name = r.Str(o, "name");
         c.space = r.Int(o, "space");
         const json& comps = r.Get(o, "components");
-        if (!comps.is_array()) r.ok = false;
+        if (!comps.is_array())
+            r.ok = false;
         else
             for (const json& v : comps) c.comps.push_back(r.Real(v));
         c.inList = r.Bool(o, "inList") != 0;
@@ -792,8 +869,10 @@ bool ReadDoc(const json& j, Doc* d) {
         expect(uid, kLinkBoss);
         LinkRec l;
         const json& uri = r.Get(o, "uri");
-        if (!uri.is_string()) r.ok = false;
-        else l.uri = URI(uri.get<std::string>());
+        if (!uri.is_string())
+            r.ok = false;
+        else
+            l.uri = URI(uri.get<std::string>());
         int state = r.Int(o, "state");
         if (state != kLinkNormal && state != kLinkMissing) r.ok = false;
         l.state = static_cast<LinkState>(state);
@@ -992,7 +1071,8 @@ bool WriteJSONFile(const std::string& path, const json& j, Doc* itemsOf = nil) {
 }  // namespace
 
 bool WriteWholeFile(const std::string& path, const std::string& text) {
-    return WriteThrough(path, [&](std::ostream& out) { out.write(text.data(), static_cast<std::streamsize>(text.size())); });
+    return WriteThrough(path,
+                        [&](std::ostream& out) { out.write(text.data(), static_cast<std::streamsize>(text.size())); });
 }
 
 ErrorCode WriteDocumentFile(Doc* d, const IDFile& file) {
@@ -1064,10 +1144,13 @@ Doc* ReadBookFile(const IDFile& file, ErrorCode* error) {
     std::vector<std::string> files;
     if (docs.is_array())
         for (const json& f : docs) {
-            if (!f.is_string()) r.ok = false;
-            else files.push_back(f.get<std::string>());
+            if (!f.is_string())
+                r.ok = false;
+            else
+                files.push_back(f.get<std::string>());
         }
-    else r.ok = false;
+    else
+        r.ok = false;
     if (!r.ok) {
         *error = kNotADocumentError;
         return nil;

@@ -26,9 +26,12 @@ json Labels(const UIDRef& ref) {
 
 const char* SpaceName(int32 space) {
     switch (space) {
-        case kPMCsCMYK: return "CMYK";
-        case kPMCsRGB: return "RGB";
-        default: return "None";
+        case kPMCsCMYK:
+            return "CMYK";
+        case kPMCsRGB:
+            return "RGB";
+        default:
+            return "None";
     }
 }
 
@@ -58,8 +61,12 @@ void AddInteractive(const UIDRef& ref, const PMPoint& origin, json* j) {
         auto at = [&](const PMPoint& p) { return json::array({L(p.X() - origin.X()), L(p.Y() - origin.Y())}); };
         json path = json::array();
         for (const PMPathPoint& p : a.path)
-            path.push_back(json{{"type", p.type == kCS ? "kCS" : p.type == kCK ? "kCK" : "kL"},
-                                {"anchor", at(p.anchor)}, {"left", at(p.left)}, {"right", at(p.right)}});
+            path.push_back(json{{"type", p.type == kCS   ? "kCS"
+                                         : p.type == kCK ? "kCK"
+                                                         : "kL"},
+                                {"anchor", at(p.anchor)},
+                                {"left", at(p.left)},
+                                {"right", at(p.right)}});
         (*j)["animation"] = json{{"preset", S(HostAnimation::GetPresetName(static_cast<int32>(a.preset.Get())))},
                                  {"duration", L(a.duration)},
                                  {"hide", json::array({a.hideAfter != 0, a.hideBefore != 0})},
@@ -72,9 +79,9 @@ void AddInteractive(const UIDRef& ref, const PMPoint& origin, json* j) {
         (*j)["animation"] = nullptr;
     }
     const PageItemHyperlink h = HostItemHyperlinks::GetHyperlink(ref);
-    (*j)["hyperlink"] = h.source ? json{{"source", S(h.sourceName)}, {"linked", h.linked != 0}, {"url", S(h.url)},
-                                        {"name", S(h.name)}}
-                                 : json(nullptr);
+    (*j)["hyperlink"] =
+        h.source ? json{{"source", S(h.sourceName)}, {"linked", h.linked != 0}, {"url", S(h.url)}, {"name", S(h.name)}}
+                 : json(nullptr);
 }
 
 json Item(Doc* d, UID uid, const PMPoint& pageOrigin) {
@@ -96,13 +103,14 @@ json Item(Doc* d, UID uid, const PMPoint& pageOrigin) {
     ItemRec* parent = Find(d->itemRecs, r->parent);
     j["group"] = parent && parent->kind == kGroupItem ? static_cast<int64_t>(r->parent.Get()) : 0;
     NamedRec* st = Find(d->strokeStyleRecs, r->strokeType);
-    j["stroke"] = json{{"color", ColorName(d, r->strokeColor)}, {"tint", L(r->strokeTint)},
-                       {"weight", L(r->strokeWeight)}, {"type", st ? S(st->name) : std::string()}};
+    j["stroke"] = json{{"color", ColorName(d, r->strokeColor)},
+                       {"tint", L(r->strokeTint)},
+                       {"weight", L(r->strokeWeight)},
+                       {"type", st ? S(st->name) : std::string()}};
     j["fill"] = json{{"color", ColorName(d, r->fillColor)}, {"tint", L(r->fillTint)}};
     j["opacity"] = L(r->opacity);
     json corners = json::array();
-    for (const CornerData& c : r->corners)
-        corners.push_back(json{{"shape", c.shape.Get()}, {"radius", L(c.radius)}});
+    for (const CornerData& c : r->corners) corners.push_back(json{{"shape", c.shape.Get()}, {"radius", L(c.radius)}});
     j["corners"] = corners;
     j["cap"] = r->lineCap;
     j["join"] = r->joinType;
@@ -126,8 +134,12 @@ json Item(Doc* d, UID uid, const PMPoint& pageOrigin) {
             return json::array({L(q.X() - pageOrigin.X()), L(q.Y() - pageOrigin.Y())});
         };
         for (const PMPathPoint& p : r->points)
-            points.push_back(json{{"type", p.type == kCS ? "kCS" : p.type == kCK ? "kCK" : "kL"},
-                                  {"anchor", at(p.anchor)}, {"left", at(p.left)}, {"right", at(p.right)}});
+            points.push_back(json{{"type", p.type == kCS   ? "kCS"
+                                           : p.type == kCK ? "kCK"
+                                                           : "kL"},
+                                  {"anchor", at(p.anchor)},
+                                  {"left", at(p.left)},
+                                  {"right", at(p.right)}});
     }
     j["path"] = json{{"closed", r->shape == kPathShape && r->closed != 0}, {"points", points}};
     if (r->kind == kGroupItem || !r->children.empty()) {
@@ -161,11 +173,11 @@ json Item(Doc* d, UID uid, const PMPoint& pageOrigin) {
         // natural size, size as placed, and the top-left's offset from the frame's top-left
         const PMRect placed = HostGeometry::GetPasteboardBounds(ref);
         const UIDRef frame(d->db.get(), r->parent);
-        const PMRect base = parent && parent->kind == kSplineItem ? HostGeometry::GetUntransformedPasteboardBounds(frame)
-                                                                   : placed;
+        const PMRect base =
+            parent && parent->kind == kSplineItem ? HostGeometry::GetUntransformedPasteboardBounds(frame) : placed;
         PMReal naturalW = 0, naturalH = 0;
         if (!l || !HostImages::GetNaturalSize(l->uri.ToFile(), &naturalW, &naturalH)) {
-            naturalW = r->inner.Width();   // the file is gone: the size it was placed at
+            naturalW = r->inner.Width();  // the file is gone: the size it was placed at
             naturalH = r->inner.Height();
         }
         j["natural"] = json::array({L(naturalW), L(naturalH)});
@@ -184,8 +196,8 @@ json Guides(Doc* d, UID page, const PMPoint& origin) {
         bool h = g->data.horizontal != 0;
         out.push_back(json{{"orientation", h ? "horizontal" : "vertical"},
                            {"position", L(g->data.position - (h ? origin.Y() : origin.X()))},
-                           {"layer", S(HostLayers::GetName(UIDRef(d->db.get(), HostLayers::GetDocumentLayer(
-                                                                                  UIDRef(d->db.get(), guides[i])))))}});
+                           {"layer", S(HostLayers::GetName(UIDRef(d->db.get(), HostLayers::GetDocumentLayer(UIDRef(
+                                                                                   d->db.get(), guides[i])))))}});
     }
     return out;
 }
@@ -217,8 +229,8 @@ json DocumentJSON(Doc* d) {
     j["name"] = S(d->name);
     j["labels"] = Labels(doc);
     j["pageSize"] = json::array({L(d->pageSetup.pageWidth), L(d->pageSetup.pageHeight)});
-    j["bleed"] = json::array({L(d->pageSetup.bleed[0]), L(d->pageSetup.bleed[1]), L(d->pageSetup.bleed[2]),
-                              L(d->pageSetup.bleed[3])});
+    j["bleed"] = json::array(
+        {L(d->pageSetup.bleed[0]), L(d->pageSetup.bleed[1]), L(d->pageSetup.bleed[2]), L(d->pageSetup.bleed[3])});
     const TextPrefs& tp = d->textPrefs;
     const WatermarkPrefs& wm = d->watermark;
     j["preferences"] = json{
@@ -226,14 +238,19 @@ json DocumentJSON(Doc* d) {
         {"wide", d->pageSetup.wide != 0},
         {"superscript", json::array({L(tp.superscriptPosition), L(tp.superscriptSize)})},
         {"subscript", json::array({L(tp.subscriptPosition), L(tp.subscriptSize)})},
-        {"watermark", json{{"shown", wm.shown != 0}, {"text", S(wm.text)}, {"size", wm.pointSize},
+        {"watermark", json{{"shown", wm.shown != 0},
+                           {"text", S(wm.text)},
+                           {"size", wm.pointSize},
                            {"color", ColorName(d, wm.color)}}},
     };
     json layers = json::array();
     for (size_t i = 1; i < d->layers.size(); ++i) {
         LayerRec* l = Find(d->layerRecs, d->layers[i]);
-        layers.push_back(json{{"name", S(l->name)}, {"visible", l->visible != 0}, {"locked", l->locked != 0},
-                              {"printable", l->printable != 0}, {"active", d->layers[i] == d->activeLayer}});
+        layers.push_back(json{{"name", S(l->name)},
+                              {"visible", l->visible != 0},
+                              {"locked", l->locked != 0},
+                              {"printable", l->printable != 0},
+                              {"active", d->layers[i] == d->activeLayer}});
     }
     j["layers"] = layers;
     json swatches = json::array();
@@ -263,7 +280,8 @@ json DocumentJSON(Doc* d) {
         for (UID p : Find(d->spreadRecs, s)->pages) pages.push_back(PageJSON(d, p));
     j["pages"] = pages;
     json runs = json::array();
-    for (const ScriptRun& r : HostScripts::GetDocumentRuns(DocRef(d))) runs.push_back(json{{"file", r.file}, {"arguments", r.arguments}});
+    for (const ScriptRun& r : HostScripts::GetDocumentRuns(DocRef(d)))
+        runs.push_back(json{{"file", r.file}, {"arguments", r.arguments}});
     j["scriptRuns"] = runs;
     return j;
 }

@@ -15,9 +15,24 @@ int32 gUntitledCounter = 0;
 UIDRef gFront;
 
 const char* const kStrokeStyleNames[] = {
-    "Solid", "Dashed", "Dotted", "Thick - Thin", "Thin - Thick", "Thick - Thick", "Thin - Thin",
-    "Thick - Thin - Thick", "Thin - Thick - Thin", "Triple", "Dashed (3 and 2)", "Dashed (4 and 4)",
-    "Left Slant Hash", "Right Slant Hash", "Straight Hash", "Wavy", "White Diamond", "Japanese Dots",
+    "Solid",
+    "Dashed",
+    "Dotted",
+    "Thick - Thin",
+    "Thin - Thick",
+    "Thick - Thick",
+    "Thin - Thin",
+    "Thick - Thin - Thick",
+    "Thin - Thick - Thin",
+    "Triple",
+    "Dashed (3 and 2)",
+    "Dashed (4 and 4)",
+    "Left Slant Hash",
+    "Right Slant Hash",
+    "Straight Hash",
+    "Wavy",
+    "White Diamond",
+    "Japanese Dots",
 };
 const char* const kObjectStyleNames[] = {"[None]", "[Basic Graphics Frame]", "[Basic Text Frame]"};
 
@@ -27,9 +42,9 @@ struct DefaultSwatch {
     PMReal c[4];
 };
 const DefaultSwatch kDefaultSwatches[] = {
-    {"None", kPMCsNone, {0, 0, 0, 0}},     {"Registration", kPMCsCMYK, {1, 1, 1, 1}},
-    {"Paper", kPMCsCMYK, {0, 0, 0, 0}},    {"Black", kPMCsCMYK, {0, 0, 0, 1}},
-    {"Cyan", kPMCsCMYK, {1, 0, 0, 0}},     {"Magenta", kPMCsCMYK, {0, 1, 0, 0}},
+    {"None", kPMCsNone, {0, 0, 0, 0}},   {"Registration", kPMCsCMYK, {1, 1, 1, 1}},
+    {"Paper", kPMCsCMYK, {0, 0, 0, 0}},  {"Black", kPMCsCMYK, {0, 0, 0, 1}},
+    {"Cyan", kPMCsCMYK, {1, 0, 0, 0}},   {"Magenta", kPMCsCMYK, {0, 1, 0, 0}},
     {"Yellow", kPMCsCMYK, {0, 0, 1, 0}},
 };
 
@@ -202,7 +217,7 @@ ErrorCode SaveDocumentAs(const UIDRef& document, const IDFile& file) {
     if (!d || document.GetUID() != d->root) return kInvalidReferenceError;
     if (file.IsEmpty()) return kFileWriteError;
     Doc* other = DocOfFile(file);
-    if (other && other != d) return kFileWriteError;   // another open document owns that file
+    if (other && other != d) return kFileWriteError;  // another open document owns that file
     ErrorCode e = WriteDocumentFile(d, file);
     if (e != kSuccess) return e;
     SetDocFile(d, file);
@@ -218,7 +233,7 @@ ErrorCode SaveACopy(const UIDRef& document, const IDFile& file) {
     if (!d || document.GetUID() != d->root) return kInvalidReferenceError;
     if (file.IsEmpty()) return kFileWriteError;
     Doc* other = DocOfFile(file);
-    if (other) return kFileWriteError;   // an open document's own file
+    if (other) return kFileWriteError;  // an open document's own file
     bool16 modified = d->db->IsModified();
     ErrorCode e = WriteDocumentFile(d, file);
     d->db->SetModified(modified);
@@ -231,7 +246,7 @@ ErrorCode CloseDocument(const UIDRef& document) {
     if (!d || document.GetUID() != d->root) return kInvalidReferenceError;
     SendSignal(kBeforeCloseDocSignal, document);
     d = FindDoc(document);
-    if (!d) return kSuccess;   // a responder closed it
+    if (!d) return kSuccess;  // a responder closed it
     for (IDocumentModule* m : HostDocumentFile::GetModules()) m->DocumentClosing(document);
     PickNewFront(d);
     DestroyDoc(d);

@@ -39,9 +39,7 @@ InteractiveDoc* DataOf(const UIDRef& ref) {
 }
 
 // The item of a live document; nil for anything else.
-InteractiveDoc* ItemDataOf(const UIDRef& item, Doc** doc = nil) {
-    return ItemOf(item, doc) ? DataOf(item) : nil;
-}
+InteractiveDoc* ItemDataOf(const UIDRef& item, Doc** doc = nil) { return ItemOf(item, doc) ? DataOf(item) : nil; }
 
 MultiState* ObjectOf(const UIDRef& object, Doc** doc = nil) {
     InteractiveDoc* data = ItemDataOf(object, doc);
@@ -53,9 +51,21 @@ MultiState* ObjectOf(const UIDRef& object, Doc** doc = nil) {
 PMString StateName(size_t index) { return PMString("State " + std::to_string(index + 1)); }
 
 // The application's animation presets; position 0 is the placeholder.
-const char* const kPresets[] = {"",          "Fade In",      "Fade Out",       "Fly-in from Left", "Fly-in from Right",
-                                "Fly-in from Top", "Fly-in from Bottom", "Grow",  "Shrink",   "Spin",
-                                "Pulse",     "Bounce",       "Move Right",     "Move Left",        "Dancing"};
+const char* const kPresets[] = {"",
+                                "Fade In",
+                                "Fade Out",
+                                "Fly-in from Left",
+                                "Fly-in from Right",
+                                "Fly-in from Top",
+                                "Fly-in from Bottom",
+                                "Grow",
+                                "Shrink",
+                                "Spin",
+                                "Pulse",
+                                "Bounce",
+                                "Move Right",
+                                "Move Left",
+                                "Dancing"};
 constexpr int32 kPresetCount = static_cast<int32>(sizeof kPresets / sizeof kPresets[0]);
 
 // ---- the section
@@ -80,7 +90,8 @@ json WriteData(const InteractiveDoc& data) {
     json objects = json::object();
     for (const auto& o : data.objects) {
         json states = json::array();
-        for (const auto& s : o.second.states) states.push_back(json{{"name", s.first.GetUTF8String()}, {"items", Uids(s.second)}});
+        for (const auto& s : o.second.states)
+            states.push_back(json{{"name", s.first.GetUTF8String()}, {"items", Uids(s.second)}});
         objects[std::to_string(o.first)] = states;
     }
     json animations = json::object();
@@ -88,27 +99,39 @@ json WriteData(const InteractiveDoc& data) {
         const AnimationSettings& s = a.second;
         json path = json::array();
         for (const PMPathPoint& p : s.path)
-            path.push_back(json{{"type", static_cast<int>(p.type)}, {"anchor", Point(p.anchor)}, {"left", Point(p.left)},
+            path.push_back(json{{"type", static_cast<int>(p.type)},
+                                {"anchor", Point(p.anchor)},
+                                {"left", Point(p.left)},
                                 {"right", Point(p.right)}});
-        animations[std::to_string(a.first)] =
-            json{{"preset", s.preset.Get()}, {"duration", s.duration}, {"hideAfter", s.hideAfter != 0},
-                 {"hideBefore", s.hideBefore != 0}, {"plays", s.plays}, {"loop", s.loop != 0}, {"speed", s.speed},
-                 {"mode", s.mode}, {"path", path}};
+        animations[std::to_string(a.first)] = json{{"preset", s.preset.Get()},
+                                                   {"duration", s.duration},
+                                                   {"hideAfter", s.hideAfter != 0},
+                                                   {"hideBefore", s.hideBefore != 0},
+                                                   {"plays", s.plays},
+                                                   {"loop", s.loop != 0},
+                                                   {"speed", s.speed},
+                                                   {"mode", s.mode},
+                                                   {"path", path}};
     }
     json hyperlinks = json::object();
     for (const auto& h : data.hyperlinks)
-        hyperlinks[std::to_string(h.first)] =
-            json{{"source", h.second.source != 0}, {"sourceName", h.second.sourceName.GetUTF8String()},
-                 {"linked", h.second.linked != 0}, {"url", h.second.url.GetUTF8String()},
-                 {"name", h.second.name.GetUTF8String()}};
+        hyperlinks[std::to_string(h.first)] = json{{"source", h.second.source != 0},
+                                                   {"sourceName", h.second.sourceName.GetUTF8String()},
+                                                   {"linked", h.second.linked != 0},
+                                                   {"url", h.second.url.GetUTF8String()},
+                                                   {"name", h.second.name.GetUTF8String()}};
     json runs = json::array();
     for (const ScriptRun& r : data.runs) runs.push_back(json{{"file", r.file}, {"arguments", r.arguments}});
-    return json{{"buttons", buttons}, {"objects", objects}, {"animations", animations}, {"hyperlinks", hyperlinks},
+    return json{{"buttons", buttons},
+                {"objects", objects},
+                {"animations", animations},
+                {"hyperlinks", hyperlinks},
                 {"runs", runs}};
 }
 
 uint32 Key(const std::string& text) {
-    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
         return 0;
     return static_cast<uint32>(std::stoul(text));
 }
@@ -259,7 +282,8 @@ UID Convert(const UIDList& items, ClassID cls) {
         Touch(d);
         return first.GetUID();
     }
-    if (cls != kMultiStateClass || items.Length() != 1 || HostPageItems::GetKind(first) == kNoPageItem) return kInvalidUID;
+    if (cls != kMultiStateClass || items.Length() != 1 || HostPageItems::GetKind(first) == kNoPageItem)
+        return kInvalidUID;
     const UID copy = HostPageItems::Duplicate(first);
     if (!copy.IsValid()) return kInvalidUID;
     UIDList both(first);

@@ -51,22 +51,25 @@ UID CreateLayer(const UIDRef& document, const PMString& name, bool16 visible, bo
     Doc* d = FindDoc(document);
     if (!d || document.GetUID() != d->root) return kInvalidUID;
     UIDList result;
-    ErrorCode e = RunCommand(kNewLayerCmdBoss, UIDList(document), [&](UIDList& items) -> ErrorCode {
-        if (name.IsEmpty() || FindLayer(document, name).IsValid()) return kFailure;
-        UID l = NewObject(d, kDocumentLayerBoss);
-        if (!l.IsValid()) return kFailure;
-        LayerRec rec;
-        rec.name = name;
-        rec.visible = visible ? kTrue : kFalse;
-        rec.locked = locked ? kTrue : kFalse;
-        rec.printable = printable ? kTrue : kFalse;
-        d->layerRecs[l.Get()] = rec;
-        d->layers.insert(d->layers.begin() + 1, l);   // in front of the others
-        d->layerNames.Add(name, l);                   // the name is new
-        AddLayerToSpreads(d, l, 1);
-        items = UIDList(UIDRef(d->db.get(), l));
-        return kSuccess;
-    }, &result);
+    ErrorCode e = RunCommand(
+        kNewLayerCmdBoss, UIDList(document),
+        [&](UIDList& items) -> ErrorCode {
+            if (name.IsEmpty() || FindLayer(document, name).IsValid()) return kFailure;
+            UID l = NewObject(d, kDocumentLayerBoss);
+            if (!l.IsValid()) return kFailure;
+            LayerRec rec;
+            rec.name = name;
+            rec.visible = visible ? kTrue : kFalse;
+            rec.locked = locked ? kTrue : kFalse;
+            rec.printable = printable ? kTrue : kFalse;
+            d->layerRecs[l.Get()] = rec;
+            d->layers.insert(d->layers.begin() + 1, l);  // in front of the others
+            d->layerNames.Add(name, l);                  // the name is new
+            AddLayerToSpreads(d, l, 1);
+            items = UIDList(UIDRef(d->db.get(), l));
+            return kSuccess;
+        },
+        &result);
     return e == kSuccess ? result.First() : kInvalidUID;
 }
 
@@ -210,14 +213,17 @@ UID CreateGuide(const UIDRef& spreadLayer, const GuideData& data) {
         if (!p || p->spread != sl->spread) return kInvalidUID;
     }
     UIDList result;
-    ErrorCode e = RunCommand(kNewGuideItemCmdBoss, UIDList(spreadLayer), [&](UIDList& items) -> ErrorCode {
-        UID g = NewObject(d, kGuideItemBoss);
-        if (!g.IsValid()) return kFailure;
-        d->guideRecs[g.Get()] = GuideRec{spreadLayer.GetUID(), data};
-        Find(d->spreadLayerRecs, spreadLayer.GetUID())->guides.push_back(g);
-        items = UIDList(UIDRef(d->db.get(), g));
-        return kSuccess;
-    }, &result);
+    ErrorCode e = RunCommand(
+        kNewGuideItemCmdBoss, UIDList(spreadLayer),
+        [&](UIDList& items) -> ErrorCode {
+            UID g = NewObject(d, kGuideItemBoss);
+            if (!g.IsValid()) return kFailure;
+            d->guideRecs[g.Get()] = GuideRec{spreadLayer.GetUID(), data};
+            Find(d->spreadLayerRecs, spreadLayer.GetUID())->guides.push_back(g);
+            items = UIDList(UIDRef(d->db.get(), g));
+            return kSuccess;
+        },
+        &result);
     return e == kSuccess ? result.First() : kInvalidUID;
 }
 

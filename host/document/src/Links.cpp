@@ -155,7 +155,8 @@ bool GetImageSize(const std::string& path, PMReal* w, PMReal* h) {
     std::error_code ec;
     const std::string key = CanonicalPath(path);
     const std::uintmax_t length = std::filesystem::file_size(key, ec);
-    const std::filesystem::file_time_type time = ec ? std::filesystem::file_time_type() : std::filesystem::last_write_time(key, ec);
+    const std::filesystem::file_time_type time =
+        ec ? std::filesystem::file_time_type() : std::filesystem::last_write_time(key, ec);
     uint32 pw = 0, ph = 0;
     bool ok = false;
     {
@@ -172,7 +173,7 @@ bool GetImageSize(const std::string& path, PMReal* w, PMReal* h) {
         }
     }
     if (!ok) return false;
-    *w = pw;   // pixels at 72 dpi are points
+    *w = pw;  // pixels at 72 dpi are points
     *h = ph;
     return true;
 }
@@ -184,7 +185,8 @@ URI URI::FromFile(const IDFile& file) {
     std::string path = CanonicalPath(file.GetPath());
     std::string out = "file://";
     for (unsigned char c : path) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') out += static_cast<char>(c);
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/')
+            out += static_cast<char>(c);
         else {
             char buf[4];
             std::snprintf(buf, sizeof buf, "%%%02X", c);
@@ -229,12 +231,15 @@ UID ImportImage(const UIDRef& document, const IDFile& file) {
     PMReal w = 0, h = 0;
     if (!d || document.GetUID() != d->root || !GetNaturalSize(file, &w, &h)) return kInvalidUID;
     UIDList result;
-    ErrorCode e = RunCommand(kImportCmdBoss, UIDList(document), [&](UIDList& out) -> ErrorCode {
-        UID img = NewImage(d, file, w, h, PMPoint(0, 0));
-        if (!img.IsValid()) return kFailure;
-        out = UIDList(UIDRef(d->db.get(), img));
-        return kSuccess;
-    }, &result);
+    ErrorCode e = RunCommand(
+        kImportCmdBoss, UIDList(document),
+        [&](UIDList& out) -> ErrorCode {
+            UID img = NewImage(d, file, w, h, PMPoint(0, 0));
+            if (!img.IsValid()) return kFailure;
+            out = UIDList(UIDRef(d->db.get(), img));
+            return kSuccess;
+        },
+        &result);
     return e == kSuccess ? result.First() : kInvalidUID;
 }
 
@@ -257,19 +262,22 @@ UID PlaceFileInNewFrame(const UIDRef& parent, const IDFile& file, const PMRect& 
     PMReal w = 0, h = 0;
     if (!d || !GetNaturalSize(file, &w, &h)) return kInvalidUID;
     UIDList result;
-    ErrorCode e = RunCommand(kImportAndPlaceCmdBoss, UIDList(parent), [&](UIDList& out) -> ErrorCode {
-        UID frame = HostPageItems::CreateRectangle(parent, bounds, kContentGraphic);
-        if (!frame.IsValid()) return kFailure;
-        PMRect b(bounds.LeftTop(), bounds.RightBottom());
-        UID img = NewImage(d, file, w, h, PMPoint(b.Left() + w / 2, b.Top() + h / 2));
-        if (!img.IsValid()) {
-            DeleteItemTree(d, frame);
-            return kFailure;
-        }
-        PutIntoFrame(d, img, frame);
-        out = UIDList(UIDRef(d->db.get(), frame));
-        return kSuccess;
-    }, &result);
+    ErrorCode e = RunCommand(
+        kImportAndPlaceCmdBoss, UIDList(parent),
+        [&](UIDList& out) -> ErrorCode {
+            UID frame = HostPageItems::CreateRectangle(parent, bounds, kContentGraphic);
+            if (!frame.IsValid()) return kFailure;
+            PMRect b(bounds.LeftTop(), bounds.RightBottom());
+            UID img = NewImage(d, file, w, h, PMPoint(b.Left() + w / 2, b.Top() + h / 2));
+            if (!img.IsValid()) {
+                DeleteItemTree(d, frame);
+                return kFailure;
+            }
+            PutIntoFrame(d, img, frame);
+            out = UIDList(UIDRef(d->db.get(), frame));
+            return kSuccess;
+        },
+        &result);
     return e == kSuccess ? result.First() : kInvalidUID;
 }
 
@@ -371,7 +379,8 @@ void UpdateLink(const UIDRef& link) {
     LinkRec* l = LinkOf(link, &d);
     if (!l) return;
     IDFile f = l->uri.ToFile();
-    LinkState state = (!f.IsEmpty() && FileUtils::DoesFileExist(f) && !FileUtils::IsDirectory(f)) ? kLinkNormal : kLinkMissing;
+    LinkState state =
+        (!f.IsEmpty() && FileUtils::DoesFileExist(f) && !FileUtils::IsDirectory(f)) ? kLinkNormal : kLinkMissing;
     if (state != l->state) {
         l->state = state;
         Touch(d);

@@ -40,23 +40,26 @@ UID MakeItem(const UIDRef& parent, ClassID cls, ItemRec rec, ClassID command = k
     if (!target.IsValid() || !Finite(rec.inner) || !std::isfinite(rec.matrix.Tx()) || !std::isfinite(rec.matrix.Ty()))
         return kInvalidUID;
     UIDList result;
-    ErrorCode e = RunCommand(command, UIDList(parent), [&](UIDList& items) -> ErrorCode {
-        UID uid = NewObject(d, cls);
-        if (!uid.IsValid()) return kFailure;
-        rec.strokeType = FindStrokeStyleNamed(d, "Solid");
-        if (rec.content != kContentText) rec.strokeColor = SwatchNamed(d, "Black");
-        rec.objectStyle = DefaultObjectStyleFor(d, rec);
-        if (rec.content == kContentText) {
-            UID story = NewStory(d);
-            if (!story.IsValid()) return kFailure;
-            Find(d->storyRecs, story)->frames.push_back(uid);
-            rec.story = story;
-        }
-        d->itemRecs[uid.Get()] = rec;
-        AttachChild(d, target, uid);
-        items = UIDList(UIDRef(d->db.get(), uid));
-        return kSuccess;
-    }, &result);
+    ErrorCode e = RunCommand(
+        command, UIDList(parent),
+        [&](UIDList& items) -> ErrorCode {
+            UID uid = NewObject(d, cls);
+            if (!uid.IsValid()) return kFailure;
+            rec.strokeType = FindStrokeStyleNamed(d, "Solid");
+            if (rec.content != kContentText) rec.strokeColor = SwatchNamed(d, "Black");
+            rec.objectStyle = DefaultObjectStyleFor(d, rec);
+            if (rec.content == kContentText) {
+                UID story = NewStory(d);
+                if (!story.IsValid()) return kFailure;
+                Find(d->storyRecs, story)->frames.push_back(uid);
+                rec.story = story;
+            }
+            d->itemRecs[uid.Get()] = rec;
+            AttachChild(d, target, uid);
+            items = UIDList(UIDRef(d->db.get(), uid));
+            return kSuccess;
+        },
+        &result);
     return e == kSuccess ? result.First() : kInvalidUID;
 }
 
@@ -66,10 +69,10 @@ ItemRec ShapeRec(const PMRect& bounds, SplineShape shape, FrameContentType conte
     r.shape = shape;
     r.content = content;
     if (!Finite(bounds)) {
-        r.inner = PMRect(NAN, NAN, NAN, NAN);   // refused by MakeItem
+        r.inner = PMRect(NAN, NAN, NAN, NAN);  // refused by MakeItem
         return r;
     }
-    PMRect b(bounds.LeftTop(), bounds.RightBottom());   // normalised
+    PMRect b(bounds.LeftTop(), bounds.RightBottom());  // normalised
     PMPoint c = b.GetCenter();
     r.inner = PMRect(-b.Width() / 2, -b.Height() / 2, b.Width() / 2, b.Height() / 2);
     r.matrix = PMMatrix::Translation(c.X(), c.Y());
@@ -281,43 +284,48 @@ UID Group(const UIDList& items) {
         if (HostSpreads::GetSpreadOf(UIDRef(d->db.get(), u)) != spread) return kInvalidUID;
     }
     UIDList result;
-    ErrorCode e = RunCommand(kGroupCmdBoss, items, [&](UIDList& out) -> ErrorCode {
-        UID parent = Find(d->itemRecs, top[0])->parent;
-        std::vector<UID>* siblings = nil;
-        if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, parent)) siblings = &sl->children;
-        else if (ItemRec* p = Find(d->itemRecs, parent)) siblings = &p->children;
-        if (!siblings) return kFailure;
-        // members in stacking order: those of the first item's parent by
-        // their place there, the others after them in list order
-        std::vector<UID> members;
-        for (UID s : *siblings)
-            if (std::count(top.begin(), top.end(), s)) members.push_back(s);
-        for (UID u : top)
-            if (!std::count(members.begin(), members.end(), u)) members.push_back(u);
-        // the group stands where the front-most member of that parent stood
-        int32 at = 0, index = 0;
-        for (UID s : *siblings) {
-            if (std::count(top.begin(), top.end(), s)) at = index + 1;
-            ++index;
-        }
-        int32 removedBefore = 0;
-        index = 0;
-        for (UID s : *siblings) {
-            if (index < at && std::count(top.begin(), top.end(), s)) ++removedBefore;
-            ++index;
-        }
-        UID group = NewObject(d, kGroupItemBoss);
-        if (!group.IsValid()) return kFailure;
-        ItemRec g;
-        g.kind = kGroupItem;
-        g.strokeWeight = 0;
-        d->itemRecs[group.Get()] = g;
-        for (UID m : members) DetachChild(d, Find(d->itemRecs, m)->parent, m);
-        AttachChild(d, parent, group, at - removedBefore);
-        for (UID m : members) AttachChild(d, group, m);
-        out = UIDList(UIDRef(d->db.get(), group));
-        return kSuccess;
-    }, &result);
+    ErrorCode e = RunCommand(
+        kGroupCmdBoss, items,
+        [&](UIDList& out) -> ErrorCode {
+            UID parent = Find(d->itemRecs, top[0])->parent;
+            std::vector<UID>* siblings = nil;
+            if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, parent))
+                siblings = &sl->children;
+            else if (ItemRec* p = Find(d->itemRecs, parent))
+                siblings = &p->children;
+            if (!siblings) return kFailure;
+            // members in stacking order: those of the first item's parent by
+            // their place there, the others after them in list order
+            std::vector<UID> members;
+            for (UID s : *siblings)
+                if (std::count(top.begin(), top.end(), s)) members.push_back(s);
+            for (UID u : top)
+                if (!std::count(members.begin(), members.end(), u)) members.push_back(u);
+            // the group stands where the front-most member of that parent stood
+            int32 at = 0, index = 0;
+            for (UID s : *siblings) {
+                if (std::count(top.begin(), top.end(), s)) at = index + 1;
+                ++index;
+            }
+            int32 removedBefore = 0;
+            index = 0;
+            for (UID s : *siblings) {
+                if (index < at && std::count(top.begin(), top.end(), s)) ++removedBefore;
+                ++index;
+            }
+            UID group = NewObject(d, kGroupItemBoss);
+            if (!group.IsValid()) return kFailure;
+            ItemRec g;
+            g.kind = kGroupItem;
+            g.strokeWeight = 0;
+            d->itemRecs[group.Get()] = g;
+            for (UID m : members) DetachChild(d, Find(d->itemRecs, m)->parent, m);
+            AttachChild(d, parent, group, at - removedBefore);
+            for (UID m : members) AttachChild(d, group, m);
+            out = UIDList(UIDRef(d->db.get(), group));
+            return kSuccess;
+        },
+        &result);
     return e == kSuccess ? result.First() : kInvalidUID;
 }
 
@@ -363,14 +371,17 @@ UID Duplicate(const UIDRef& item, PMReal dx, PMReal dy) {
     ItemRec* r = ItemOf(item, &d);
     if (!r || !r->parent.IsValid() || !std::isfinite(dx) || !std::isfinite(dy)) return kInvalidUID;
     UIDList result;
-    ErrorCode e = RunCommand(kDuplicateCmdBoss, UIDList(item), [&](UIDList& out) -> ErrorCode {
-        ItemRec* src = Find(d->itemRecs, item.GetUID());
-        int32 at = HostPageItems::GetChildIndex(item);
-        UID copy = CopyItemTree(d, item.GetUID(), src->parent, at + 1, PMMatrix::Translation(dx, dy));
-        if (!copy.IsValid()) return kFailure;
-        out = UIDList(UIDRef(d->db.get(), copy));
-        return kSuccess;
-    }, &result);
+    ErrorCode e = RunCommand(
+        kDuplicateCmdBoss, UIDList(item),
+        [&](UIDList& out) -> ErrorCode {
+            ItemRec* src = Find(d->itemRecs, item.GetUID());
+            int32 at = HostPageItems::GetChildIndex(item);
+            UID copy = CopyItemTree(d, item.GetUID(), src->parent, at + 1, PMMatrix::Translation(dx, dy));
+            if (!copy.IsValid()) return kFailure;
+            out = UIDList(UIDRef(d->db.get(), copy));
+            return kSuccess;
+        },
+        &result);
     return e == kSuccess ? result.First() : kInvalidUID;
 }
 
@@ -428,17 +439,26 @@ PMString GetKindName(const UIDRef& item) {
     if (r->kind == kGroupItem) return PMString("Group");
     if (r->kind == kImageItem) return PMString("Image");
     switch (GetFrameType(item)) {
-        case kFrameTypeText: return PMString("TextFrame");
-        case kFrameTypeImage: return PMString("ImageFrame");
-        case kFrameTypeEmptyGraphic: return PMString("EmptyImageFrame");
-        default: break;
+        case kFrameTypeText:
+            return PMString("TextFrame");
+        case kFrameTypeImage:
+            return PMString("ImageFrame");
+        case kFrameTypeEmptyGraphic:
+            return PMString("EmptyImageFrame");
+        default:
+            break;
     }
     switch (r->shape) {
-        case kRectangleShape: return PMString("Rectangle");
-        case kEllipseShape: return PMString("Ellipse");
-        case kPolygonShape: return PMString("Polygon");
-        case kPathShape: return IsLine(item) ? PMString("Line") : PMString("Path");
-        default: return PMString();
+        case kRectangleShape:
+            return PMString("Rectangle");
+        case kEllipseShape:
+            return PMString("Ellipse");
+        case kPolygonShape:
+            return PMString("Polygon");
+        case kPathShape:
+            return IsLine(item) ? PMString("Line") : PMString("Path");
+        default:
+            return PMString();
     }
 }
 
@@ -460,9 +480,12 @@ UID GetNthChild(const UIDRef& object, int32 index) {
     Doc* d = FindDoc(object);
     if (!d || index < 0) return kInvalidUID;
     const std::vector<UID>* list = nil;
-    if (ItemRec* r = Find(d->itemRecs, object.GetUID())) list = &r->children;
-    else if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, object.GetUID())) list = &sl->children;
-    else if (SpreadRec* s = Find(d->spreadRecs, object.GetUID())) list = &s->spreadLayers;
+    if (ItemRec* r = Find(d->itemRecs, object.GetUID()))
+        list = &r->children;
+    else if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, object.GetUID()))
+        list = &sl->children;
+    else if (SpreadRec* s = Find(d->spreadRecs, object.GetUID()))
+        list = &s->spreadLayers;
     return (list && index < static_cast<int32>(list->size())) ? (*list)[index] : kInvalidUID;
 }
 
@@ -471,8 +494,10 @@ int32 GetChildIndex(const UIDRef& item) {
     ItemRec* r = ItemOf(item, &d);
     if (!r || !r->parent.IsValid()) return -1;
     const std::vector<UID>* list = nil;
-    if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, r->parent)) list = &sl->children;
-    else if (ItemRec* p = Find(d->itemRecs, r->parent)) list = &p->children;
+    if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, r->parent))
+        list = &sl->children;
+    else if (ItemRec* p = Find(d->itemRecs, r->parent))
+        list = &p->children;
     if (!list) return -1;
     auto it = std::find(list->begin(), list->end(), item.GetUID());
     return it == list->end() ? -1 : static_cast<int32>(it - list->begin());
@@ -651,8 +676,8 @@ ErrorCode Resize(const UIDList& items, const PMPoint& reference, PMReal width, P
                 PMReal fx = width / b.Width(), fy = height / b.Height();
                 for (UID c : std::vector<UID>(r->children))
                     ApplyToItemTree(d, c, [&](ItemRec& cr) {
-                        cr.matrix = cr.matrix *
-                                    PMMatrix(fx, 0, 0, fy, reference.X() * (1 - fx), reference.Y() * (1 - fy));
+                        cr.matrix =
+                            cr.matrix * PMMatrix(fx, 0, 0, fy, reference.X() * (1 - fx), reference.Y() * (1 - fy));
                     });
                 continue;
             }

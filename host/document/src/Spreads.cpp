@@ -52,10 +52,14 @@ PMString Letters(int32 n, bool upper) {
 
 PMString FormatNumber(int32 n, int32 style) {
     switch (style) {
-        case kUpperRomanNumbers: return Roman(n, true);
-        case kLowerRomanNumbers: return Roman(n, false);
-        case kUpperLetters: return Letters(n, true);
-        case kLowerLetters: return Letters(n, false);
+        case kUpperRomanNumbers:
+            return Roman(n, true);
+        case kLowerRomanNumbers:
+            return Roman(n, false);
+        case kUpperLetters:
+            return Letters(n, true);
+        case kLowerLetters:
+            return Letters(n, false);
         default: {
             PMString s;
             s.AppendNumber(n);
@@ -339,37 +343,40 @@ UIDList CreatePages(const UIDRef& spread, int32 position, int32 count, const UID
     if (master.GetDataBase() && !HostMasters::IsMasterSpread(master)) return created;
     if (master.GetDataBase() && master.GetDataBase() != spread.GetDataBase()) return created;
     UIDList result;
-    ErrorCode e = RunCommand(kNewPageCmdBoss, UIDList(spread), [&](UIDList& items) -> ErrorCode {
-        SpreadRec* sr = Find(d->spreadRecs, spread.GetUID());
-        int32 at = position;
-        if (at < 0 || at > static_cast<int32>(sr->pages.size())) at = static_cast<int32>(sr->pages.size());
-        // the neighbour's size: the page before the new one (or the first)
-        UID neighbour = at > 0 ? sr->pages[at - 1] : sr->pages[0];
-        PageRec* np = Find(d->pageRecs, neighbour);
-        PMReal w = np ? np->width : d->pageSetup.pageWidth, h = np ? np->height : d->pageSetup.pageHeight;
-        PMReal margins[4] = {0, 0, 0, 0};
-        if (np) std::copy(np->margins, np->margins + 4, margins);
-        UIDList made(d->db.get());
-        int32 spreadIndex = static_cast<int32>(std::find(d->spreads.begin(), d->spreads.end(), spread.GetUID()) -
-                                               d->spreads.begin());
-        for (int32 i = 0; i < count; ++i) {
-            UID page;
-            if (d->shuffle) {
-                UID ns = NewSpread(d, false, spreadIndex + 1 + i);
-                page = NewPage(d, ns, -1, w, h);
-            } else {
-                page = NewPage(d, spread.GetUID(), at + i, w, h);
+    ErrorCode e = RunCommand(
+        kNewPageCmdBoss, UIDList(spread),
+        [&](UIDList& items) -> ErrorCode {
+            SpreadRec* sr = Find(d->spreadRecs, spread.GetUID());
+            int32 at = position;
+            if (at < 0 || at > static_cast<int32>(sr->pages.size())) at = static_cast<int32>(sr->pages.size());
+            // the neighbour's size: the page before the new one (or the first)
+            UID neighbour = at > 0 ? sr->pages[at - 1] : sr->pages[0];
+            PageRec* np = Find(d->pageRecs, neighbour);
+            PMReal w = np ? np->width : d->pageSetup.pageWidth, h = np ? np->height : d->pageSetup.pageHeight;
+            PMReal margins[4] = {0, 0, 0, 0};
+            if (np) std::copy(np->margins, np->margins + 4, margins);
+            UIDList made(d->db.get());
+            int32 spreadIndex = static_cast<int32>(std::find(d->spreads.begin(), d->spreads.end(), spread.GetUID()) -
+                                                   d->spreads.begin());
+            for (int32 i = 0; i < count; ++i) {
+                UID page;
+                if (d->shuffle) {
+                    UID ns = NewSpread(d, false, spreadIndex + 1 + i);
+                    page = NewPage(d, ns, -1, w, h);
+                } else {
+                    page = NewPage(d, spread.GetUID(), at + i, w, h);
+                }
+                if (!page.IsValid()) return kFailure;
+                PageRec* pr = Find(d->pageRecs, page);
+                std::copy(margins, margins + 4, pr->margins);
+                pr->master = master.GetDataBase() ? master.GetUID() : kInvalidUID;
+                made.Append(page);
             }
-            if (!page.IsValid()) return kFailure;
-            PageRec* pr = Find(d->pageRecs, page);
-            std::copy(margins, margins + 4, pr->margins);
-            pr->master = master.GetDataBase() ? master.GetUID() : kInvalidUID;
-            made.Append(page);
-        }
-        items = made;
-        Touch(d);
-        return kSuccess;
-    }, &result);
+            items = made;
+            Touch(d);
+            return kSuccess;
+        },
+        &result);
     return e == kSuccess ? result : created;
 }
 
@@ -387,7 +394,8 @@ ErrorCode DeletePage(const UIDRef& page) {
         for (auto it = d->guideRecs.begin(); it != d->guideRecs.end();) {
             if (it->second.data.page == page.GetUID()) {
                 if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, it->second.spreadLayer))
-                    sl->guides.erase(std::remove(sl->guides.begin(), sl->guides.end(), UID(it->first)), sl->guides.end());
+                    sl->guides.erase(std::remove(sl->guides.begin(), sl->guides.end(), UID(it->first)),
+                                     sl->guides.end());
                 UID g(it->first);
                 it = d->guideRecs.erase(it);
                 DeleteObject(d, g);
@@ -436,8 +444,10 @@ ErrorCode DeletePage(const UIDRef& page) {
             if (e.second.overridePage == page.GetUID()) e.second.overridePage = kInvalidUID;
         DeleteObject(d, page.GetUID());
         d->pageRecs.erase(page.GetUID().Get());
-        if (s->pages.empty()) DeleteSpread(d, spread);
-        else LayoutSpread(d, spread);
+        if (s->pages.empty())
+            DeleteSpread(d, spread);
+        else
+            LayoutSpread(d, spread);
         if (!d->currentPage.IsValid()) d->currentPage = AllPages(d).front();
         return kSuccess;
     });
@@ -597,25 +607,28 @@ UID CreateSection(const UIDRef& page, const SectionInfo& info) {
     Doc* d = FindDoc(page);
     if (!d || !IsDocPage(d, page.GetUID())) return kInvalidUID;
     UIDList result;
-    ErrorCode e = RunCommand(kNewSectionCmdBoss, UIDList(page), [&](UIDList& items) -> ErrorCode {
-        for (UID s : d->sections)
-            if (SectionInfo* o = Find(d->sectionRecs, s))
-                if (o->startPage == page.GetUID()) {
-                    *o = info;
-                    o->startPage = page.GetUID();
-                    items = UIDList(UIDRef(d->db.get(), s));
-                    Touch(d);
-                    return kSuccess;
-                }
-        UID sec = NewObject(d, kSectionBoss);
-        if (!sec.IsValid()) return kFailure;
-        SectionInfo rec = info;
-        rec.startPage = page.GetUID();
-        d->sectionRecs[sec.Get()] = rec;
-        d->sections.push_back(sec);
-        items = UIDList(UIDRef(d->db.get(), sec));
-        return kSuccess;
-    }, &result);
+    ErrorCode e = RunCommand(
+        kNewSectionCmdBoss, UIDList(page),
+        [&](UIDList& items) -> ErrorCode {
+            for (UID s : d->sections)
+                if (SectionInfo* o = Find(d->sectionRecs, s))
+                    if (o->startPage == page.GetUID()) {
+                        *o = info;
+                        o->startPage = page.GetUID();
+                        items = UIDList(UIDRef(d->db.get(), s));
+                        Touch(d);
+                        return kSuccess;
+                    }
+            UID sec = NewObject(d, kSectionBoss);
+            if (!sec.IsValid()) return kFailure;
+            SectionInfo rec = info;
+            rec.startPage = page.GetUID();
+            d->sectionRecs[sec.Get()] = rec;
+            d->sections.push_back(sec);
+            items = UIDList(UIDRef(d->db.get(), sec));
+            return kSuccess;
+        },
+        &result);
     return e == kSuccess ? result.First() : kInvalidUID;
 }
 
@@ -673,28 +686,33 @@ UID CreateMasterSpread(const UIDRef& document, const PMString& prefix, const PMS
         return kInvalidUID;
     if (FindMasterSpread(document, prefix, baseName).IsValid()) return kInvalidUID;
     UIDList result;
-    ErrorCode e = RunCommand(kNewMasterSpreadCmdBoss, UIDList(document), [&](UIDList& items) -> ErrorCode {
-        UID m = NewSpread(d, true, -1);
-        if (!m.IsValid()) return kFailure;
-        SpreadRec* s = Find(d->spreadRecs, m);
-        s->prefix = prefix;
-        s->baseName = baseName;
-        for (int32 i = 0; i < pageCount; ++i) NewPage(d, m, -1, d->pageSetup.pageWidth, d->pageSetup.pageHeight);
-        items = UIDList(UIDRef(d->db.get(), m));
-        return kSuccess;
-    }, &result);
+    ErrorCode e = RunCommand(
+        kNewMasterSpreadCmdBoss, UIDList(document),
+        [&](UIDList& items) -> ErrorCode {
+            UID m = NewSpread(d, true, -1);
+            if (!m.IsValid()) return kFailure;
+            SpreadRec* s = Find(d->spreadRecs, m);
+            s->prefix = prefix;
+            s->baseName = baseName;
+            for (int32 i = 0; i < pageCount; ++i) NewPage(d, m, -1, d->pageSetup.pageWidth, d->pageSetup.pageHeight);
+            items = UIDList(UIDRef(d->db.get(), m));
+            return kSuccess;
+        },
+        &result);
     return e == kSuccess ? result.First() : kInvalidUID;
 }
 
 ErrorCode ApplyMaster(const UIDList& pages, const UIDRef& master) {
     Doc* d = FindDoc(UIDRef(pages.GetDataBase(), kInvalidUID));
     if (!d || pages.IsEmpty()) return kFailure;
-    if (master.GetDataBase() && (master.GetDataBase() != pages.GetDataBase() || !IsMasterSpread(master))) return kFailure;
+    if (master.GetDataBase() && (master.GetDataBase() != pages.GetDataBase() || !IsMasterSpread(master)))
+        return kFailure;
     for (int32 i = 0; i < pages.Length(); ++i)
         if (!IsDocPage(d, pages[i])) return kFailure;
     return RunCommand(kApplyMasterSpreadCmdBoss, pages, [&](UIDList&) -> ErrorCode {
         for (int32 i = 0; i < pages.Length(); ++i)
-            if (PageRec* p = Find(d->pageRecs, pages[i])) p->master = master.GetDataBase() ? master.GetUID() : kInvalidUID;
+            if (PageRec* p = Find(d->pageRecs, pages[i]))
+                p->master = master.GetDataBase() ? master.GetUID() : kInvalidUID;
         Touch(d);
         return kSuccess;
     });

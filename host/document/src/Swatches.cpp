@@ -56,18 +56,21 @@ UID CreateColor(const UIDRef& document, const PMString& name, int32 colorSpace, 
     Doc* d = FindDoc(document);
     if (!d || document.GetUID() != d->root || !ComponentsFit(colorSpace, components)) return kInvalidUID;
     UIDList result;
-    ErrorCode e = RunCommand(kNewColorCmdBoss, UIDList(document), [&](UIDList& out) -> ErrorCode {
-        UID c = NewObject(d, kColorBoss);
-        if (!c.IsValid()) return kFailure;
-        ColorRec rec;
-        rec.name = name;
-        rec.space = colorSpace;
-        rec.comps = Clamped(components);
-        d->colorRecs[c.Get()] = rec;
-        d->colors.push_back(c);
-        out = UIDList(UIDRef(d->db.get(), c));
-        return kSuccess;
-    }, &result);
+    ErrorCode e = RunCommand(
+        kNewColorCmdBoss, UIDList(document),
+        [&](UIDList& out) -> ErrorCode {
+            UID c = NewObject(d, kColorBoss);
+            if (!c.IsValid()) return kFailure;
+            ColorRec rec;
+            rec.name = name;
+            rec.space = colorSpace;
+            rec.comps = Clamped(components);
+            d->colorRecs[c.Get()] = rec;
+            d->colors.push_back(c);
+            out = UIDList(UIDRef(d->db.get(), c));
+            return kSuccess;
+        },
+        &result);
     return e == kSuccess ? result.First() : kInvalidUID;
 }
 

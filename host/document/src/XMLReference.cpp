@@ -20,14 +20,14 @@ const std::u32string kNoTag;
 
 struct XNode {
     uint32 parent = 0;
-    const std::u32string* tag = &kNoTag;   // one of its tree's tags
+    const std::u32string* tag = &kNoTag;  // one of its tree's tags
     std::vector<std::pair<std::u32string, std::u32string>> attrs;
     std::vector<uint32> children;
-    std::vector<std::u32string> pieces{std::u32string()};   // children + 1
+    std::vector<std::u32string> pieces{std::u32string()};  // children + 1
 };
 
 struct XTree {
-    std::unordered_map<uint32, XNode> nodes;   // by element ID
+    std::unordered_map<uint32, XNode> nodes;  // by element ID
     // Each tag once: a document repeats a few tags over many elements.
     std::unordered_set<std::u32string> tags;
     uint32 root = 0;
@@ -262,8 +262,10 @@ uint32 BuildFrom(XTree* t, const pugi::xml_node& top) {
             }
         }
         t->nodes[id] = std::move(n);
-        if (s.parent) t->nodes[s.parent].children.push_back(id);
-        else rootID = id;
+        if (s.parent)
+            t->nodes[s.parent].children.push_back(id);
+        else
+            rootID = id;
         // children in reverse so that they are made in document order
         for (auto it = elements.rbegin(); it != elements.rend(); ++it) stack.push_back(Step{*it, id, s.depth + 1});
     }
@@ -299,7 +301,8 @@ void AppendTo(pugi::xml_node out, XTree* t, uint32 id, int32 depth) {
     for (const auto& a : n.attrs)
         e.append_attribute(HostUnicode::EncodeUTF8(a.first).c_str()) = HostUnicode::EncodeUTF8(a.second).c_str();
     for (size_t i = 0; i < n.pieces.size(); ++i) {
-        if (!n.pieces[i].empty()) e.append_child(pugi::node_pcdata).set_value(HostUnicode::EncodeUTF8(n.pieces[i]).c_str());
+        if (!n.pieces[i].empty())
+            e.append_child(pugi::node_pcdata).set_value(HostUnicode::EncodeUTF8(n.pieces[i]).c_str());
         if (i < n.children.size()) AppendTo(e, t, n.children[i], depth + 1);
     }
 }
@@ -400,7 +403,8 @@ bool ReadXMLStructure(Doc* d, const nlohmann::json& j) {
         uint32 id = 0;
         XNode x;
         if (!ReadU32(n, "id", &id) || !ReadU32(n, "parent", &x.parent) || id == 0 || id >= t->next) return false;
-        auto tag = n.find("tag"), attrs = n.find("attributes"), children = n.find("children"), pieces = n.find("pieces");
+        auto tag = n.find("tag"), attrs = n.find("attributes"), children = n.find("children"),
+             pieces = n.find("pieces");
         std::u32string tagText;
         if (tag == n.end() || !ReadText(*tag, &tagText)) return false;
         x.tag = t->Tag(std::move(tagText));

@@ -22,18 +22,18 @@
 #include "Documents.h"
 
 // ---------------------------------------------------------------- command classes
-constexpr ClassID kSetPDFExportPrefsCmdBoss = ClassID(0x2507);   // the current PDF export settings
+constexpr ClassID kSetPDFExportPrefsCmdBoss = ClassID(0x2507);  // the current PDF export settings
 constexpr ClassID kPrintBookCmdBoss = ClassID(0x1001A);
-constexpr ClassID kBookExportCmdBoss = ClassID(0x1001B);         // a book to PDF
-constexpr ClassID kSetBookPrintDataCmdBoss = ClassID(0x1001C);   // the print preset of a book
+constexpr ClassID kBookExportCmdBoss = ClassID(0x1001B);        // a book to PDF
+constexpr ClassID kSetBookPrintDataCmdBoss = ClassID(0x1001C);  // the print preset of a book
 constexpr ClassID kSWFExportCmdBoss = ClassID(0x20504);
 
 // ---------------------------------------------------------------- PDF
 // A named set of PDF export settings.
 struct PDFExportPreset {
     PMString name;
-    int32 pdfVersion = 14;          // 14: PDF 1.4, 15: PDF 1.5
-    bool16 includeNonPrinting = kFalse;   // also draw the layers that do not print
+    int32 pdfVersion = 14;               // 14: PDF 1.4, 15: PDF 1.5
+    bool16 includeNonPrinting = kFalse;  // also draw the layers that do not print
 };
 
 namespace HostPDFExport {
@@ -43,8 +43,8 @@ constexpr const char* kFormatName = "Adobe PDF";
 // The session's presets, in list order. A host starts with
 // "[High Quality Print]", "[Press Quality]" and "[Smallest File Size]".
 int32 CountPresets();
-PDFExportPreset GetNthPreset(int32 index);         // a preset without name outside the list
-int32 FindPreset(const PMString& name);             // exact name; -1 when none
+PDFExportPreset GetNthPreset(int32 index);  // a preset without name outside the list
+int32 FindPreset(const PMString& name);     // exact name; -1 when none
 // Adds a preset, or replaces the one of the same name; its index.
 int32 AddPreset(const PDFExportPreset& preset);
 // Replaces the whole list (it may be empty); the current settings stay.
@@ -77,8 +77,8 @@ struct SWFPageCurl {
 };
 
 struct SWFSizing {
-    int32 sizing = 2;        // 0 fit to, 1 size, 2 scale
-    int32 fitTo = 0;         // index of a fixed size
+    int32 sizing = 2;  // 0 fit to, 1 size, 2 scale
+    int32 fitTo = 0;   // index of a fixed size
     int32 width = 100;
     int32 height = 100;
     PMReal scale = 100.0;
@@ -95,7 +95,7 @@ struct SWFExportSettings {
     bool16 transparentBackground = kFalse;
     bool16 includePreloader = kTrue;
     int32 jpegQuality = 2;
-    uint32 jpegEncoding = 0;     // a host ID
+    uint32 jpegEncoding = 0;  // a host ID
     int32 compression = 2;
     int32 compressionOption = 0;
     int32 resolution = 72;
@@ -125,10 +125,10 @@ SWFExportSettings GetLastExportSettings();
 
 // ---------------------------------------------------------------- JPEG snapshots
 struct SnapshotOptions {
-    PMReal resolution = 72;        // pixels per inch wanted; 0 or less: the minimum
-    PMReal minResolution = 72;     // the lowest the host falls back to for large areas
-    int32 encoding = 0;            // 0 baseline, 1 progressive
-    int32 quality = 0;             // 0 good (85), 1 low (50), 2 medium (70), 3 high (92), 4 maximum (100)
+    PMReal resolution = 72;     // pixels per inch wanted; 0 or less: the minimum
+    PMReal minResolution = 72;  // the lowest the host falls back to for large areas
+    int32 encoding = 0;         // 0 baseline, 1 progressive
+    int32 quality = 0;          // 0 good (85), 1 low (50), 2 medium (70), 3 high (92), 4 maximum (100)
     bool16 drawHiddenLayers = kFalse;
 };
 
@@ -159,7 +159,7 @@ namespace HostPrint {
 // The session's print presets; a host starts with "[Default]".
 int32 CountPresets();
 PrintPreset GetNthPreset(int32 index);
-int32 FindPreset(const PMString& name);     // exact name; -1 when none
+int32 FindPreset(const PMString& name);      // exact name; -1 when none
 int32 AddPreset(const PrintPreset& preset);  // adds or replaces by name; its index
 // Gives the book the preset's print data (kSetBookPrintDataCmdBoss);
 // kFailure for a bad book or index. A book without print data prints

@@ -34,8 +34,8 @@ public:
         : fFile(file), fContext(kFalse, settings.includeNonPrinting) {
         if (!fFile.Stream()) return;
         fSurface = cairo_pdf_surface_create_for_stream(WriteToFile, fFile.Stream(), 612, 792);
-        cairo_pdf_surface_restrict_to_version(fSurface,
-                                              settings.pdfVersion >= 15 ? CAIRO_PDF_VERSION_1_5 : CAIRO_PDF_VERSION_1_4);
+        cairo_pdf_surface_restrict_to_version(
+            fSurface, settings.pdfVersion >= 15 ? CAIRO_PDF_VERSION_1_5 : CAIRO_PDF_VERSION_1_4);
         cairo_pdf_surface_set_metadata(fSurface, CAIRO_PDF_METADATA_TITLE, title.GetUTF8String().c_str());
         cairo_pdf_surface_set_metadata(fSurface, CAIRO_PDF_METADATA_CREATOR, "layout-host");
         fCairo = cairo_create(fSurface);

@@ -67,7 +67,7 @@ cairo_surface_t* DecodeJpeg(const char* path) {
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                                static_cast<JDIMENSION>(w) * 3, 1);
+                                               static_cast<JDIMENSION>(w) * 3, 1);
     while (info.output_scanline < info.output_height) {
         const int y = static_cast<int>(info.output_scanline);
         jpeg_read_scanlines(&info, row, 1);
@@ -142,14 +142,17 @@ void PolygonPath(cairo_t* cr, const PMRect& r, int32 sides, PMReal starInset) {
         const double a = -M_PI / 2 + 2 * M_PI * i / n;
         const double k = (star && (i % 2)) ? inner : 1.0;
         const double x = cx + rx * k * std::cos(a), y = cy + ry * k * std::sin(a);
-        if (i == 0) cairo_move_to(cr, x, y);
-        else cairo_line_to(cr, x, y);
+        if (i == 0)
+            cairo_move_to(cr, x, y);
+        else
+            cairo_line_to(cr, x, y);
     }
     cairo_close_path(cr);
 }
 
 void Segment(cairo_t* cr, const PMPathPoint& from, const PMPathPoint& to) {
-    if (from.type == kL && to.type == kL) cairo_line_to(cr, to.anchor.X(), to.anchor.Y());
+    if (from.type == kL && to.type == kL)
+        cairo_line_to(cr, to.anchor.X(), to.anchor.Y());
     else
         cairo_curve_to(cr, from.right.X(), from.right.Y(), to.left.X(), to.left.Y(), to.anchor.X(), to.anchor.Y());
 }
@@ -203,7 +206,8 @@ void DrawPlaceholder(cairo_t* cr, const PMRect& r) {
     cairo_stroke(cr);
 }
 
-void FillRect(cairo_t* cr, IDataBase* db, double x, double y, double w, double h, UID color, PMReal tint, PMReal alpha) {
+void FillRect(cairo_t* cr, IDataBase* db, double x, double y, double w, double h, UID color, PMReal tint,
+              PMReal alpha) {
     double rgb[3] = {0, 0, 0};
     if (w <= 0 || h <= 0 || (color.IsValid() && !ResolveColor(db, color, tint, rgb))) return;
     cairo_rectangle(cr, x, y, w, h);
@@ -286,14 +290,15 @@ private:
         if (s.underline) {
             const double weight = s.underlineLine.weight > 0 ? s.underlineLine.weight
                                                              : std::max(0.1, s.face->underlineThickness * s.size);
-            const double below = s.underlineLine.offset > 0 ? s.underlineLine.offset : -s.face->underlinePosition * s.size;
+            const double below =
+                s.underlineLine.offset > 0 ? s.underlineLine.offset : -s.face->underlinePosition * s.size;
             DrawDecoration(y + below, weight, s.underlineLine);
         }
         if (s.strikethrough) {
             const double weight = s.strikethroughLine.weight > 0 ? s.strikethroughLine.weight
                                                                  : std::max(0.1, s.face->strikeoutThickness * s.size);
-            const double above = s.strikethroughLine.offset > 0 ? s.strikethroughLine.offset
-                                                                : s.face->strikeoutPosition * s.size;
+            const double above =
+                s.strikethroughLine.offset > 0 ? s.strikethroughLine.offset : s.face->strikeoutPosition * s.size;
             DrawDecoration(y - above, weight, s.strikethroughLine);
         }
     }
@@ -310,7 +315,7 @@ private:
     PMReal fAlpha;
     const textsetter::CharStyle* fStyle = nullptr;
     std::vector<cairo_glyph_t> fGlyphs;
-    std::vector<int> fGlyphText;     // per glyph: its character's first byte in fText
+    std::vector<int> fGlyphText;  // per glyph: its character's first byte in fText
     std::string fText;
     double fLeft = 0, fRight = 0, fBaseline = 0;
 };
@@ -358,9 +363,10 @@ void DrawLine(cairo_t* cr, IDataBase* db, const textsetter::PlacedLine& placed, 
     const double ruleRight =
         textWidth ? columnLeft + l.left + l.naturalWidth : columnLeft + columnWidth - in.para.rightIndent;
     if (placed.firstOfParagraph)
-        DrawRule(cr, db, in.para.ruleAbove, ruleLeft, ruleRight, baseline - in.para.ruleAbove.offset - in.para.ruleAbove.weight,
-                 alpha);
-    if (placed.lastOfParagraph) DrawRule(cr, db, in.para.ruleBelow, ruleLeft, ruleRight, baseline + in.para.ruleBelow.offset, alpha);
+        DrawRule(cr, db, in.para.ruleAbove, ruleLeft, ruleRight,
+                 baseline - in.para.ruleAbove.offset - in.para.ruleAbove.weight, alpha);
+    if (placed.lastOfParagraph)
+        DrawRule(cr, db, in.para.ruleBelow, ruleLeft, ruleRight, baseline + in.para.ruleBelow.offset, alpha);
 
     GlyphRun run(cr, db, alpha);
     double x = columnLeft + l.left;
@@ -394,7 +400,8 @@ void DrawLine(cairo_t* cr, IDataBase* db, const textsetter::PlacedLine& placed, 
         if (c == TextChars::kTextVariable)
             for (const textsetter::ItemBox& item : in.items)
                 if (item.offset == k) shown = item.text;
-        if (c == TextChars::kAnchoredObject || c == 0x00AD || (c < 0x20 && c != TextChars::kTextVariable)) shown.clear();
+        if (c == TextChars::kAnchoredObject || c == 0x00AD || (c < 0x20 && c != TextChars::kTextVariable))
+            shown.clear();
         run.AddText(shown, x);
     }
     if (l.hyphenated && l.end > l.start) {
@@ -543,7 +550,7 @@ void DrawItem(cairo_t* cr, const UIDRef& item, const PMMatrix& toTarget, RenderC
             if (HostPageItems::CountChildren(item) > 0) cairo_clip(cr);
         }
         cairo_new_path(cr);
-        cairo_set_matrix(cr, &base);   // the clip stays for the children
+        cairo_set_matrix(cr, &base);  // the clip stays for the children
     }
     const int32 n = HostPageItems::CountChildren(item);
     IDataBase* db = item.GetDataBase();

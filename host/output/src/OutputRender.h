@@ -23,7 +23,8 @@ namespace output {
 // One export or snapshot: what to draw, and the images decoded so far.
 class RenderContext {
 public:
-    RenderContext(bool16 drawHidden, bool16 drawNonPrinting) : fDrawHidden(drawHidden), fDrawNonPrinting(drawNonPrinting) {}
+    RenderContext(bool16 drawHidden, bool16 drawNonPrinting)
+        : fDrawHidden(drawHidden), fDrawNonPrinting(drawNonPrinting) {}
     ~RenderContext();
     RenderContext(const RenderContext&) = delete;
     RenderContext& operator=(const RenderContext&) = delete;

@@ -10,11 +10,16 @@ namespace {
 
 int QualityPercent(int32 quality) {
     switch (quality) {
-        case 1: return 50;
-        case 2: return 70;
-        case 3: return 92;
-        case 4: return 100;
-        default: return 85;
+        case 1:
+            return 50;
+        case 2:
+            return 70;
+        case 3:
+            return 92;
+        case 4:
+            return 100;
+        default:
+            return 85;
     }
 }
 
@@ -39,14 +44,14 @@ bool EncodeJpeg(cairo_surface_t* surface, FILE* out, int quality, bool progressi
     jpeg_set_quality(&info, quality, TRUE);
     if (progressive) jpeg_simple_progression(&info);
     info.write_JFIF_header = TRUE;
-    info.density_unit = 1;   // dots per inch
+    info.density_unit = 1;  // dots per inch
     info.X_density = info.Y_density = static_cast<UINT16>(dpi);
     jpeg_start_compress(&info, TRUE);
     cairo_surface_flush(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                                static_cast<JDIMENSION>(w) * 3, 1);
+                                               static_cast<JDIMENSION>(w) * 3, 1);
     while (info.next_scanline < info.image_height) {
         const uint32_t* in = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(info.next_scanline) * stride);
         for (int x = 0; x < w; ++x) {
@@ -86,7 +91,8 @@ ErrorCode Snapshot(const PMRect& bounds, const SnapshotOptions& options, const I
     if (drawn) {
         output::PendingFile out(file);
         const int dpi = static_cast<int>(std::clamp(std::lround(resolution), 1L, 65535L));
-        ok = out.Stream() && EncodeJpeg(surface, out.Stream(), QualityPercent(options.quality), options.encoding == 1, dpi) &&
+        ok = out.Stream() &&
+             EncodeJpeg(surface, out.Stream(), QualityPercent(options.quality), options.encoding == 1, dpi) &&
              out.Commit();
     }
     cairo_surface_destroy(surface);
@@ -101,7 +107,8 @@ bool16 GetPixelSize(const PMRect& bounds, const SnapshotOptions& options, PMReal
                     int32* height) {
     const double bw = bounds.Width(), bh = bounds.Height();
     if (!(bw > 0 && bh > 0) || !std::isfinite(bw) || !std::isfinite(bh)) return kFalse;
-    const double minimum = options.minResolution > 0 && std::isfinite(options.minResolution) ? options.minResolution : 72.0;
+    const double minimum =
+        options.minResolution > 0 && std::isfinite(options.minResolution) ? options.minResolution : 72.0;
     double res = options.resolution > 0 && std::isfinite(options.resolution) ? options.resolution : minimum;
     auto size = [&](double r, double* w, double* h) {
         *w = std::max(1.0, std::round(bw * r / 72.0));

@@ -47,7 +47,7 @@ void PutU16(std::vector<uint8>& out, uint32 v) {
 }
 
 void PutTag(std::vector<uint8>& out, uint32 code, const std::vector<uint8>& body) {
-    PutU16(out, (code << 6) | static_cast<uint32>(body.size()));   // bodies here are shorter than 63 bytes
+    PutU16(out, (code << 6) | static_cast<uint32>(body.size()));  // bodies here are shorter than 63 bytes
     out.insert(out.end(), body.begin(), body.end());
 }
 
@@ -55,7 +55,7 @@ void PutTag(std::vector<uint8>& out, uint32 code, const std::vector<uint8>& body
 std::vector<uint8> BuildMovie(uint32 widthTwips, uint32 heightTwips, int32 frames, const SWFExportSettings& s) {
     std::vector<uint8> out = {'F', 'W', 'S', kSWFVersion, 0, 0, 0, 0};
     uint32 largest = std::max(widthTwips, heightTwips);
-    int bits = 2;   // a sign bit and at least one value bit
+    int bits = 2;  // a sign bit and at least one value bit
     while (bits < 31 && (largest >> (bits - 1)) != 0) ++bits;
     BitWriter rect(out);
     rect.Put(static_cast<uint32>(bits), 5);
@@ -64,13 +64,13 @@ std::vector<uint8> BuildMovie(uint32 widthTwips, uint32 heightTwips, int32 frame
     rect.Put(0, bits);
     rect.Put(heightTwips, bits);
     rect.Align();
-    out.push_back(0);                                                  // frame rate, 8.8 fixed point
+    out.push_back(0);  // frame rate, 8.8 fixed point
     out.push_back(static_cast<uint8>(std::clamp(s.frameRate, 1, 255)));
     PutU16(out, static_cast<uint32>(frames));
-    PutTag(out, 69, {static_cast<uint8>(s.useNetwork ? 0x01 : 0x00), 0, 0, 0});   // FileAttributes
-    if (!s.transparentBackground) PutTag(out, 9, {0xFF, 0xFF, 0xFF});           // SetBackgroundColor
-    for (int32 i = 0; i < frames; ++i) PutTag(out, 1, {});                        // ShowFrame
-    PutTag(out, 0, {});                                                           // End
+    PutTag(out, 69, {static_cast<uint8>(s.useNetwork ? 0x01 : 0x00), 0, 0, 0});  // FileAttributes
+    if (!s.transparentBackground) PutTag(out, 9, {0xFF, 0xFF, 0xFF});            // SetBackgroundColor
+    for (int32 i = 0; i < frames; ++i) PutTag(out, 1, {});                       // ShowFrame
+    PutTag(out, 0, {});                                                          // End
     const uint32 length = static_cast<uint32>(out.size());
     for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<uint8>((length >> (8 * i)) & 0xFF);
     return out;
@@ -98,8 +98,10 @@ private:
             const UIDRef page = fItems.GetRef(i);
             if (!HostPages::IsPage(page) || HostPages::IsMasterPage(page)) return false;
             const UIDRef d = HostDocuments::GetDocumentOf(page);
-            if (i == 0) document = d;
-            else if (d != document) return false;
+            if (i == 0)
+                document = d;
+            else if (d != document)
+                return false;
         }
         const PMRect b = HostPages::GetPageBounds(fItems.GetRef(0));
         const double w = std::round(b.Width() * 20), h = std::round(b.Height() * 20);

@@ -20,6 +20,6 @@ public:
 };
 
 // Registers one object of CommandClass under the class's name.
-#define HOST_REGISTER_COMMAND(CommandClass)                                                      \
-    static CommandClass g##CommandClass##_Command;                                               \
+#define HOST_REGISTER_COMMAND(CommandClass)        \
+    static CommandClass g##CommandClass##_Command; \
     static HostCommandRecord g##CommandClass##_Record(#CommandClass, &g##CommandClass##_Command);

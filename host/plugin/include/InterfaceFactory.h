@@ -16,8 +16,7 @@ public:
 
     InterfaceFactory(ImplementationID id, CreateProc create, DestroyProc destroy, SizeOfProc sizeOf,
                      ReadWriteProc readWrite)
-        : fID(id), fCreate(create), fDestroy(destroy), fSizeOf(sizeOf), fReadWrite(readWrite),
-          fNext(gFirstInterface) {
+        : fID(id), fCreate(create), fDestroy(destroy), fSizeOf(sizeOf), fReadWrite(readWrite), fNext(gFirstInterface) {
         gFirstInterface = this;
     }
 
@@ -36,31 +35,30 @@ public:
 // Registration of an implementation class under its ImplementationID
 // constant. The generated functions are named after the constant, for
 // example CreatekMTOptionsImpl_ and GetkMTOptionsImpl_InterfaceFactory().
-#define HOST_FACTORY_FUNCTIONS(ImplClass, ImplName)                                              \
-    IPMUnknown* Create##ImplName##_(void* memory, IPMUnknown* boss) {                            \
-        if (!memory) return nil;                                                                 \
-        return static_cast<IPMUnknown*>(new (memory) ImplClass(boss));                           \
-    }                                                                                            \
-    void Destroy##ImplName##_(IPMUnknown* obj) {                                                 \
-        if (obj) static_cast<ImplClass*>(obj)->~ImplClass();                                     \
-    }                                                                                            \
+#define HOST_FACTORY_FUNCTIONS(ImplClass, ImplName)                    \
+    IPMUnknown* Create##ImplName##_(void* memory, IPMUnknown* boss) {  \
+        if (!memory) return nil;                                       \
+        return static_cast<IPMUnknown*>(new (memory) ImplClass(boss)); \
+    }                                                                  \
+    void Destroy##ImplName##_(IPMUnknown* obj) {                       \
+        if (obj) static_cast<ImplClass*>(obj)->~ImplClass();           \
+    }                                                                  \
     size_t SizeOf##ImplName##_() { return sizeof(ImplClass); }
 
-#define HOST_REGISTER_IMPL(ImplClass, ImplName)                                                  \
-    HOST_FACTORY_FUNCTIONS(ImplClass, ImplName)                                                  \
-    static InterfaceFactory g##ImplName##_Factory(ImplName, Create##ImplName##_,                 \
-                                                  Destroy##ImplName##_, SizeOf##ImplName##_, nil); \
+#define HOST_REGISTER_IMPL(ImplClass, ImplName)                                                        \
+    HOST_FACTORY_FUNCTIONS(ImplClass, ImplName)                                                        \
+    static InterfaceFactory g##ImplName##_Factory(ImplName, Create##ImplName##_, Destroy##ImplName##_, \
+                                                  SizeOf##ImplName##_, nil);                           \
     InterfaceFactory* Get##ImplName##_InterfaceFactory() { return &g##ImplName##_Factory; }
 
 // Persistent implementations also stream: ImplClass::ReadWrite(IPMStream*, ImplementationID).
-#define HOST_REGISTER_PERSISTENT_IMPL(ImplClass, ImplName)                                       \
-    HOST_FACTORY_FUNCTIONS(ImplClass, ImplName)                                                  \
-    void ReadWrite##ImplName##_(IPMUnknown* obj, IPMStream* stream, ImplementationID id) {       \
-        if (obj) static_cast<ImplClass*>(obj)->ReadWrite(stream, id);                            \
-    }                                                                                            \
-    static InterfaceFactory g##ImplName##_Factory(ImplName, Create##ImplName##_,                 \
-                                                  Destroy##ImplName##_, SizeOf##ImplName##_,     \
-                                                  ReadWrite##ImplName##_);                       \
+#define HOST_REGISTER_PERSISTENT_IMPL(ImplClass, ImplName)                                             \
+    HOST_FACTORY_FUNCTIONS(ImplClass, ImplName)                                                        \
+    void ReadWrite##ImplName##_(IPMUnknown* obj, IPMStream* stream, ImplementationID id) {             \
+        if (obj) static_cast<ImplClass*>(obj)->ReadWrite(stream, id);                                  \
+    }                                                                                                  \
+    static InterfaceFactory g##ImplName##_Factory(ImplName, Create##ImplName##_, Destroy##ImplName##_, \
+                                                  SizeOf##ImplName##_, ReadWrite##ImplName##_);        \
     InterfaceFactory* Get##ImplName##_InterfaceFactory() { return &g##ImplName##_Factory; }
 
 #define HOST_DECLARE_FACTORY_ACCESSOR(ImplName) InterfaceFactory* Get##ImplName##_InterfaceFactory();

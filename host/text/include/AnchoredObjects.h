@@ -12,14 +12,14 @@
 #include "PageItems.h"
 
 struct AnchoredObjectSettings {
-    int32 position = 0;              // 0 inline, 1 custom, 2 above line
-    PMReal xOffset = 0, yOffset = 0; // points
-    PMReal spaceBefore = 0;          // above line
-    bool16 lockPosition = kFalse;    // prevent manual positioning
+    int32 position = 0;               // 0 inline, 1 custom, 2 above line
+    PMReal xOffset = 0, yOffset = 0;  // points
+    PMReal spaceBefore = 0;           // above line
+    bool16 lockPosition = kFalse;     // prevent manual positioning
     bool16 spineRelative = kFalse;
-    int32 objectHorizontal = 2;      // anchored-object reference point: 0 right, 1 centre, 2 left, 3 text alignment
-    int32 objectVertical = 0;        // 0 top, 1 centre, 2 bottom
-    int32 anchorHorizontal = 2;      // anchored-position reference point
+    int32 objectHorizontal = 2;  // anchored-object reference point: 0 right, 1 centre, 2 left, 3 text alignment
+    int32 objectVertical = 0;    // 0 top, 1 centre, 2 bottom
+    int32 anchorHorizontal = 2;  // anchored-position reference point
     int32 anchorVertical = 0;
     int32 anchorTypeHorizontal = 1;  // 0 column edge, 1 text frame, 2 page margin, 3 page edge, 4 anchor marker
     int32 anchorTypeVertical = 4;    // .. 4 baseline, 6 line cap height, 8 line top leading
@@ -30,8 +30,8 @@ struct AnchoredObjectSettings {
 struct AnchoredFrameData {
     FrameContentType content = kContentUnassigned;
     PMReal width = 0, height = 0;
-    UID objectStyle;                 // kInvalidUID: the document model's default
-    UID paragraphStyle;              // for a text frame's story; kInvalidUID: the default
+    UID objectStyle;     // kInvalidUID: the document model's default
+    UID paragraphStyle;  // for a text frame's story; kInvalidUID: the default
     AnchoredObjectSettings settings;
 };
 
@@ -47,5 +47,6 @@ UIDRef GetAnchoredItem(const UIDRef& inlineObject);
 // The inline object of an anchored page item; UIDRef::gNull when the item is not anchored.
 UIDRef GetInlineOfItem(const UIDRef& pageItem);
 bool16 GetSettings(const UIDRef& inlineObject, AnchoredObjectSettings* settings);
-ErrorCode SetSettings(const UIDRef& inlineObject, const AnchoredObjectSettings& settings);   // kAnchoredObjectSettingsCmdBoss
+ErrorCode SetSettings(const UIDRef& inlineObject,
+                      const AnchoredObjectSettings& settings);  // kAnchoredObjectSettingsCmdBoss
 }  // namespace HostAnchoredObjects

@@ -39,27 +39,27 @@
 struct ComposedLine {
     UID frame;
     int32 column = 0;
-    int32 start = 0;          // first character
-    int32 end = 0;            // one past the last character
-    PMReal top = 0;           // from the column's top
+    int32 start = 0;  // first character
+    int32 end = 0;    // one past the last character
+    PMReal top = 0;   // from the column's top
     PMReal height = 0;
-    PMReal baseline = 0;      // from the column's top
-    PMReal left = 0;          // where the text starts, from the column's left edge
-    PMReal width = 0;         // the text's width (blanks at the end hang outside it)
+    PMReal baseline = 0;  // from the column's top
+    PMReal left = 0;      // where the text starts, from the column's left edge
+    PMReal width = 0;     // the text's width (blanks at the end hang outside it)
     bool16 hyphenated = kFalse;
 };
 
 struct ComposedFrame {
     UID frame;
-    int32 start = 0;          // the frame shows [start, end)
+    int32 start = 0;  // the frame shows [start, end)
     int32 end = 0;
     int32 lineCount = 0;
 };
 
 struct StoryComposition {
     std::vector<ComposedLine> lines;
-    std::vector<ComposedFrame> frames;   // thread order
-    int32 oversetStart = -1;             // first character not shown; -1 when all fit
+    std::vector<ComposedFrame> frames;  // thread order
+    int32 oversetStart = -1;            // first character not shown; -1 when all fit
     int32 oversetLines = 0;
 };
 

@@ -26,7 +26,7 @@ namespace HostFonts {
 std::vector<FontFamilyInfo> GetInstalledFamilies();
 // Replaces the installed set (a test or a configuration chooses it).
 void SetInstalledFamilies(const std::vector<FontFamilyInfo>& families);
-void ResetInstalledFamilies();                  // back to the host's defaults
+void ResetInstalledFamilies();  // back to the host's defaults
 bool16 IsInstalled(const PMString& family);
 bool16 HasFace(const PMString& family, const PMString& face);
 
@@ -47,7 +47,7 @@ PMString GetFamilyName(const UIDRef& family);
 // The fonts (family, face) that the document's text uses and that are not
 // installed, in order of first use (stories in order, text order).
 std::vector<std::pair<PMString, PMString>> GetMissingFonts(const UIDRef& document);
-int32 CountMissingFonts(const UIDRef& document);   // -1 for no document
+int32 CountMissingFonts(const UIDRef& document);  // -1 for no document
 }  // namespace HostFonts
 
 namespace HostLanguages {
@@ -55,7 +55,7 @@ std::vector<PMString> GetApplicationLanguages();
 bool16 IsApplicationLanguage(const PMString& name);
 int32 CountLanguages(const UIDRef& document);
 UID GetNthLanguage(const UIDRef& document, int32 index);
-UID FindLanguage(const UIDRef& document, const PMString& name);   // kInvalidUID when none
+UID FindLanguage(const UIDRef& document, const PMString& name);  // kInvalidUID when none
 PMString GetLanguageName(const UIDRef& language);
 // Adds a language of the application's list (kAddLanguageCmdBoss); the
 // document's language when it has it already; kInvalidUID when the

@@ -46,7 +46,7 @@ UID CreateHyperlink(const UIDRef& document, UID source, UID destination, const P
 ErrorCode ApplyDefaultAppearance(const UIDRef& hyperlink);
 
 int32 CountTextSources(const UIDRef& document);
-UID GetNthTextSource(const UIDRef& document, int32 index);     // order of making
+UID GetNthTextSource(const UIDRef& document, int32 index);  // order of making
 int32 CountDestinations(const UIDRef& document);
 UID GetNthDestination(const UIDRef& document, int32 index);
 int32 CountHyperlinks(const UIDRef& document);

@@ -28,20 +28,20 @@ enum StyleKind {
 
 struct StyleInfo {
     PMString name;
-    UID basedOn;        // kInvalidUID: none (the root)
-    UID nextStyle;      // kInvalidUID: none
-    UID thirdStyle;     // kept as given
+    UID basedOn;     // kInvalidUID: none (the root)
+    UID nextStyle;   // kInvalidUID: none
+    UID thirdStyle;  // kept as given
     int32 kind = kParagraphStyleKind;
-    int32 creationSetting = 0;   // kept as given
+    int32 creationSetting = 0;  // kept as given
 };
 
 namespace HostTextStyles {
-int32 CountStyles(const UIDRef& document, StyleKind kind);      // the root included, first
+int32 CountStyles(const UIDRef& document, StyleKind kind);  // the root included, first
 UID GetNthStyle(const UIDRef& document, StyleKind kind, int32 index);
 UID GetRootStyle(const UIDRef& document, StyleKind kind);
 // The style new text (or a new table, cell) takes.
 UID GetDefaultStyle(const UIDRef& document, StyleKind kind);
-ErrorCode SetDefaultStyle(const UIDRef& document, StyleKind kind, UID style);   // kSetDefaultStyleCmdBoss
+ErrorCode SetDefaultStyle(const UIDRef& document, StyleKind kind, UID style);  // kSetDefaultStyleCmdBoss
 // Exact, case-sensitive name; kInvalidUID when none.
 UID FindStyle(const UIDRef& document, StyleKind kind, const PMString& name);
 bool16 IsStyle(const UIDRef& ref);
@@ -74,8 +74,8 @@ bool16 GetStyleInfo(const UIDRef& style, StyleInfo* info);
 PMString GetName(const UIDRef& style);
 UID GetBasedOn(const UIDRef& style);
 UID GetNextStyle(const UIDRef& style);
-AttributeBossList GetAttributes(const UIDRef& style);          // its own
-AttributeBossList GetMergedAttributes(const UIDRef& style);    // along the chain; a cycle stops
+AttributeBossList GetAttributes(const UIDRef& style);        // its own
+AttributeBossList GetMergedAttributes(const UIDRef& style);  // along the chain; a cycle stops
 // The export tag for an export kind ("EPUB"); "" when none.
 PMString GetExportTag(const UIDRef& style, const PMString& exportKind);
 void SetExportTag(const UIDRef& style, const PMString& exportKind, const PMString& tag);

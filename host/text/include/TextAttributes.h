@@ -40,10 +40,10 @@
 
 // ---------------------------------------------------------------- value types
 struct TabStop {
-    PMReal position = 0;               // points from the paragraph's left edge
-    int32 alignment = 0;               // the host's tab alignment code, kept as given
+    PMReal position = 0;  // points from the paragraph's left edge
+    int32 alignment = 0;  // the host's tab alignment code, kept as given
     UTF32TextChar alignToChar = 0;
-    PMString leader;                   // up to 8 characters
+    PMString leader;  // up to 8 characters
     int16 GetLeaderCount() const { return static_cast<int16>(leader.CharCount()); }
     bool operator==(const TabStop& o) const {
         return position == o.position && alignment == o.alignment && alignToChar == o.alignToChar && leader == o.leader;
@@ -79,8 +79,13 @@ struct StrokeTypeID {
 struct IDrawingStyle {
     enum UnderlineMode { kUnderlineNone = 0, kUnderlineSingle = 1 };
     enum PositionMode {
-        kPositionNormal = 0, kPositionSuperscript = 1, kPositionSubscript = 2, kPositionSuperior = 3,
-        kPositionInferior = 4, kPositionNumerator = 5, kPositionDenominator = 6
+        kPositionNormal = 0,
+        kPositionSuperscript = 1,
+        kPositionSubscript = 2,
+        kPositionSuperior = 3,
+        kPositionInferior = 4,
+        kPositionNumerator = 5,
+        kPositionDenominator = 6
     };
     enum CapitalizeMode { kCapNormal = 0, kCapSmallLowercase = 1, kCapAll = 2, kCapSmallAll = 3 };
 };
@@ -105,8 +110,8 @@ public:
 
     Kind GetKind() const { return fKind; }
     bool16 GetBool() const;
-    int32 GetInt() const;          // bool, int16, int32, class; a real truncated
-    PMReal GetReal() const;        // any number
+    int32 GetInt() const;    // bool, int16, int32, class; a real truncated
+    PMReal GetReal() const;  // any number
     UID GetUID() const { return fKind == kUID ? fUID : kInvalidUID; }
     PMString GetString() const { return fKind == kString ? fString : PMString(); }
     const TabStopTable& GetTabs() const { return fTabs; }
@@ -136,7 +141,7 @@ public:
     enum { kDefaultIID = 0x232 };
     virtual ClassID GetAttributeClass() const = 0;
     virtual AttrValue GetValue() const = 0;
-    virtual void SetValue(const AttrValue& value) = 0;   // converted to the class's kind
+    virtual void SetValue(const AttrValue& value) = 0;  // converted to the class's kind
 };
 
 template <uint32 kIID, class T>
@@ -229,8 +234,8 @@ private:
 // ---------------------------------------------------------------- attribute classes
 // The classes the host itself reads; the full table is in
 // HostTextAttributes (every class the builders and export name).
-constexpr ClassID kTextAttrColorBoss = ClassID(0x1B01);          // fill colour (swatch UID)
-constexpr ClassID kTextAttrFontStyleBoss = ClassID(0x1B02);      // font style name
+constexpr ClassID kTextAttrColorBoss = ClassID(0x1B01);      // fill colour (swatch UID)
+constexpr ClassID kTextAttrFontStyleBoss = ClassID(0x1B02);  // font style name
 constexpr ClassID kTextAttrPointSizeBoss = ClassID(0x1B03);
 constexpr ClassID kTextAttrHorizontalScaleBoss = ClassID(0x1B06);
 constexpr ClassID kTextAttrTrackBoss = ClassID(0x1B0B);
@@ -240,13 +245,13 @@ constexpr ClassID kTextAttrVerticalScaleBoss = ClassID(0x1B15);
 constexpr ClassID kTextAttrLeftIndentBoss = ClassID(0x1B16);
 constexpr ClassID kTextAttrRightIndentBoss = ClassID(0x1B17);
 constexpr ClassID kTextAttrFirstLineIndentBoss = ClassID(0x1B18);
-constexpr ClassID kTextAttrLeadBoss = ClassID(0x1B1B);           // leading; 0 or less: auto
+constexpr ClassID kTextAttrLeadBoss = ClassID(0x1B1B);  // leading; 0 or less: auto
 constexpr ClassID kTextAttrLanguageBoss = ClassID(0x1B1D);
 constexpr ClassID kTextAttrHyphenationModeBoss = ClassID(0x1B1F);
 constexpr ClassID kTextAttrTabsBoss = ClassID(0x1B29);
 constexpr ClassID kTextAttrUnderlineBoss = ClassID(0x1B2A);
-constexpr ClassID kTextAttrFontUIDBoss = ClassID(0x1B2B);        // font family (UID)
-constexpr ClassID kTextAttrKerningBoss = ClassID(0x1B2C);        // the host's own choice
+constexpr ClassID kTextAttrFontUIDBoss = ClassID(0x1B2B);  // font family (UID)
+constexpr ClassID kTextAttrKerningBoss = ClassID(0x1B2C);  // the host's own choice
 constexpr ClassID kTextAttrLetterspaceDesBoss = ClassID(0x1B30);
 constexpr ClassID kTextAttrPositionModeBoss = ClassID(0x1B3C);
 constexpr ClassID kTextAttrStrikethruBoss = ClassID(0x1B3D);
@@ -263,8 +268,8 @@ constexpr ClassID kTextAttrNumberingFormatBoss = ClassID(0x1A40B);
 namespace HostTextAttributes {
 // Whether the class is a declared text, table or cell attribute.
 bool16 IsAttributeClass(ClassID cls);
-bool16 IsTableAttribute(ClassID cls);     // table and cell attributes
-AttrValue::Kind GetValueKind(ClassID cls); // kNone for an unknown class
+bool16 IsTableAttribute(ClassID cls);       // table and cell attributes
+AttrValue::Kind GetValueKind(ClassID cls);  // kNone for an unknown class
 // The value a new attribute object of the class holds.
 AttrValue GetInitialValue(ClassID cls);
 // A short English name ("point size"); "" for an unknown class.

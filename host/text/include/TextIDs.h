@@ -29,7 +29,7 @@ constexpr ClassID kCharAttrStrandBoss = ClassID(0x235);
 constexpr ClassID kOwnedItemStrandBoss = ClassID(0x208);
 
 // Text-variable kinds (the variable's type class).
-constexpr ClassID kCustomTextVariableBoss = ClassID(0xCAA3);   // fixed text
+constexpr ClassID kCustomTextVariableBoss = ClassID(0xCAA3);  // fixed text
 
 // Numbering formats of numbered lists (the value of the numbering-format attribute).
 constexpr ClassID kArabicNumberingFormatBoss = ClassID(0x1A477);       // 1, 2, 3

@@ -64,7 +64,7 @@ struct TextRun {
 // An item that a character of the story owns.
 struct OwnedItem {
     int32 position = 0;
-    ClassID kind;            // kInlineBoss or kTextVariableInstanceBoss
+    ClassID kind;  // kInlineBoss or kTextVariableInstanceBoss
     UID uid;
 };
 
@@ -76,9 +76,9 @@ bool16 IsStory(const UIDRef& ref);
 UIDRef GetDocument(const UIDRef& story);
 
 // ---- text
-int32 GetLength(const UIDRef& story);              // 0 for no story
+int32 GetLength(const UIDRef& story);  // 0 for no story
 WideString GetText(const UIDRef& story, int32 start = 0, int32 length = -1);
-UTF32TextChar GetChar(const UIDRef& story, int32 index);   // 0 outside
+UTF32TextChar GetChar(const UIDRef& story, int32 index);  // 0 outside
 // Inserts before `position` (0 .. length - 1) (kInsertTextCmdBoss). Empty
 // text succeeds and changes nothing.
 ErrorCode InsertText(const UIDRef& story, int32 position, const WideString& text);
@@ -93,7 +93,7 @@ ErrorCode ReplaceText(const UIDRef& story, int32 start, int32 length, const Wide
 ErrorCode InsertBreak(const UIDRef& story, int32 position, int32 kind);
 // The insert lock: kept and saved; the host's own commands are not refused.
 bool16 GetInsertLock(const UIDRef& story);
-ErrorCode SetInsertLock(const UIDRef& story, bool16 locked);   // kSetStoryLockCmdBoss
+ErrorCode SetInsertLock(const UIDRef& story, bool16 locked);  // kSetStoryLockCmdBoss
 
 // ---- paragraphs
 int32 CountParagraphs(const UIDRef& story);
@@ -107,8 +107,10 @@ bool16 GetParagraphRange(const UIDRef& story, int32 index, int32* start, int32* 
 // holds `start`.
 // Applies the style; with clearOverrides the local attributes of the
 // range go (kApplyTextStyleCmdBoss).
-ErrorCode ApplyParagraphStyle(const UIDRef& story, int32 start, int32 length, UID style, bool16 clearOverrides = kFalse);
-ErrorCode ApplyCharacterStyle(const UIDRef& story, int32 start, int32 length, UID style, bool16 clearOverrides = kFalse);
+ErrorCode ApplyParagraphStyle(const UIDRef& story, int32 start, int32 length, UID style,
+                              bool16 clearOverrides = kFalse);
+ErrorCode ApplyCharacterStyle(const UIDRef& story, int32 start, int32 length, UID style,
+                              bool16 clearOverrides = kFalse);
 // Adds the attributes to the local attributes of the range, replacing
 // those of the same class (kApplyTextAttrCmdBoss). An empty list succeeds.
 ErrorCode ApplyParagraphAttributes(const UIDRef& story, int32 start, int32 length, const AttributeBossList& attributes);

@@ -10,7 +10,7 @@
 
 namespace HostTextVariables {
 int32 CountVariables(const UIDRef& document);
-UID GetNthVariable(const UIDRef& document, int32 index);    // order of making
+UID GetNthVariable(const UIDRef& document, int32 index);  // order of making
 UID FindVariable(const UIDRef& document, const PMString& name);
 // A new variable (kCreateTextVariableCmdBoss); kInvalidUID for an empty
 // or taken name.

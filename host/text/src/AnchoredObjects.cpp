@@ -25,7 +25,9 @@ bool MoveUnderFrame(const UIDRef& item, const UIDRef& frame) {
     return true;
 }
 
-InlineData* Inline(const UIDRef& inlineObject, TextDoc** doc = nil) { return RecordOf(&TextDoc::inlines, inlineObject, doc); }
+InlineData* Inline(const UIDRef& inlineObject, TextDoc** doc = nil) {
+    return RecordOf(&TextDoc::inlines, inlineObject, doc);
+}
 
 }  // namespace
 
@@ -34,46 +36,51 @@ namespace HostAnchoredObjects {
 UID CreateAnchoredFrame(const UIDRef& story, int32 position, const AnchoredFrameData& data) {
     TextDoc* t = nil;
     StoryData* s = StoryOf(story, &t);
-    if (!s || position < 0 || position >= s->Length() || s->text[static_cast<size_t>(position)] != TextChars::kAnchoredObject)
+    if (!s || position < 0 || position >= s->Length() ||
+        s->text[static_cast<size_t>(position)] != TextChars::kAnchoredObject)
         return kInvalidUID;
     if (HostText::GetOwnedItemAt(story, position).uid.IsValid()) return kInvalidUID;
     UIDList thread = HostStories::GetThread(story);
     if (thread.IsEmpty()) return kInvalidUID;
     UIDRef frame = thread.GetRef(0);
     UID made;
-    ErrorCode e = RunCommand(kNewAnchoredFrameCmdBoss, UIDList(story), [&]() -> ErrorCode {
-        UIDRef layer(t->db, HostPageItems::GetSpreadLayerOf(frame));
-        PMRect fb = HostGeometry::GetUntransformedPasteboardBounds(frame);
-        PMReal w = std::max<PMReal>(data.width, 0), h = std::max<PMReal>(data.height, 0);
-        PMRect bounds(fb.Left(), fb.Top(), fb.Left() + w, fb.Top() + h);
-        UID item = data.content == kContentText ? HostPageItems::CreateTextFrame(layer, bounds, 1)
-                                                : HostPageItems::CreateRectangle(layer, bounds, data.content);
-        if (!item.IsValid()) return kFailure;
-        UIDRef itemRef(t->db, item);
-        if (data.objectStyle.IsValid()) {
-            UIDList items(t->db);
-            items.Append(item);
-            HostAppearance::ApplyObjectStyle(items, UIDRef(t->db, data.objectStyle));
-        }
-        if (data.content == kContentText) {
-            UIDRef inner(t->db, HostStories::GetStory(itemRef));
-            UID para = data.paragraphStyle.IsValid() ? data.paragraphStyle : t->defaults[kParagraphStyleKind];
-            HostText::ApplyParagraphStyle(inner, 0, HostText::GetLength(inner), para);
-        }
-        if (!MoveUnderFrame(itemRef, frame)) {
-            UIDList items(t->db);
-            items.Append(item);
-            HostPageItems::Delete(items);
-            return kFailure;
-        }
-        made = NewObject(t, kInlineBoss);
-        if (!made.IsValid()) return kFailure;
-        t->inlines[made.Get()] = InlineData{story.GetUID(), item, data.settings};
-        StoryData* sd = StoryOf(story);
-        auto at = std::find_if(sd->owned.begin(), sd->owned.end(), [&](const OwnedItem& o) { return o.position > position; });
-        sd->owned.insert(at, OwnedItem{position, kInlineBoss, made});
-        return kSuccess;
-    }, story);
+    ErrorCode e = RunCommand(
+        kNewAnchoredFrameCmdBoss, UIDList(story),
+        [&]() -> ErrorCode {
+            UIDRef layer(t->db, HostPageItems::GetSpreadLayerOf(frame));
+            PMRect fb = HostGeometry::GetUntransformedPasteboardBounds(frame);
+            PMReal w = std::max<PMReal>(data.width, 0), h = std::max<PMReal>(data.height, 0);
+            PMRect bounds(fb.Left(), fb.Top(), fb.Left() + w, fb.Top() + h);
+            UID item = data.content == kContentText ? HostPageItems::CreateTextFrame(layer, bounds, 1)
+                                                    : HostPageItems::CreateRectangle(layer, bounds, data.content);
+            if (!item.IsValid()) return kFailure;
+            UIDRef itemRef(t->db, item);
+            if (data.objectStyle.IsValid()) {
+                UIDList items(t->db);
+                items.Append(item);
+                HostAppearance::ApplyObjectStyle(items, UIDRef(t->db, data.objectStyle));
+            }
+            if (data.content == kContentText) {
+                UIDRef inner(t->db, HostStories::GetStory(itemRef));
+                UID para = data.paragraphStyle.IsValid() ? data.paragraphStyle : t->defaults[kParagraphStyleKind];
+                HostText::ApplyParagraphStyle(inner, 0, HostText::GetLength(inner), para);
+            }
+            if (!MoveUnderFrame(itemRef, frame)) {
+                UIDList items(t->db);
+                items.Append(item);
+                HostPageItems::Delete(items);
+                return kFailure;
+            }
+            made = NewObject(t, kInlineBoss);
+            if (!made.IsValid()) return kFailure;
+            t->inlines[made.Get()] = InlineData{story.GetUID(), item, data.settings};
+            StoryData* sd = StoryOf(story);
+            auto at = std::find_if(sd->owned.begin(), sd->owned.end(),
+                                   [&](const OwnedItem& o) { return o.position > position; });
+            sd->owned.insert(at, OwnedItem{position, kInlineBoss, made});
+            return kSuccess;
+        },
+        story);
     return e == kSuccess ? made : kInvalidUID;
 }
 
@@ -104,10 +111,13 @@ bool16 GetSettings(const UIDRef& inlineObject, AnchoredObjectSettings* settings)
 ErrorCode SetSettings(const UIDRef& inlineObject, const AnchoredObjectSettings& settings) {
     InlineData* in = Inline(inlineObject);
     if (!in) return kFailure;
-    return RunCommand(kAnchoredObjectSettingsCmdBoss, UIDList(inlineObject), [in, settings]() -> ErrorCode {
-        in->settings = settings;
-        return kSuccess;
-    }, inlineObject);
+    return RunCommand(
+        kAnchoredObjectSettingsCmdBoss, UIDList(inlineObject),
+        [in, settings]() -> ErrorCode {
+            in->settings = settings;
+            return kSuccess;
+        },
+        inlineObject);
 }
 
 }  // namespace HostAnchoredObjects

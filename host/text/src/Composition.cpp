@@ -79,10 +79,11 @@ CharStyle ResolveChar(TextDoc* t, const AttributeBossList& a, const TextPrefs& p
         if (!name.IsEmpty()) family = name;
     }
     const AttrValue* faceName = a.FindValue(kTextAttrFontStyleBoss);
-    s.face = textfaces::ResolveFace(family, faceName && !faceName->GetString().IsEmpty() ? faceName->GetString()
-                                                                                          : PMString("Regular"));
+    s.face = textfaces::ResolveFace(
+        family, faceName && !faceName->GetString().IsEmpty() ? faceName->GetString() : PMString("Regular"));
     s.pointSize = RealOr(a, kTextAttrPointSizeBoss, kDefaultPointSize);
-    s.pointSize = s.pointSize > 0 ? Bounded(s.pointSize, kMinPointSize, kMaxPointSize, kDefaultPointSize) : kDefaultPointSize;
+    s.pointSize =
+        s.pointSize > 0 ? Bounded(s.pointSize, kMinPointSize, kMaxPointSize, kDefaultPointSize) : kDefaultPointSize;
     s.size = s.pointSize;
     s.horizontalScale = Bounded(RealOr(a, kTextAttrHorizontalScaleBoss, 100), 1, 1000, 100) / 100;
     s.verticalScale = Bounded(RealOr(a, kTextAttrVerticalScaleBoss, 100), 1, 1000, 100) / 100;
@@ -172,7 +173,7 @@ struct Paragraph {
     int32 Length() const { return static_cast<int32>(set->Input().text.size()); }
 };
 
-using CharKey = std::pair<uint32, uint32>;   // paragraph and character formatting sets
+using CharKey = std::pair<uint32, uint32>;  // paragraph and character formatting sets
 
 // What the last composition of a story set, and from what.
 struct StoryCache {
@@ -232,7 +233,7 @@ public:
         std::vector<Paragraph> out;
         const int32 n = fS->Length();
         int32 pos = 0, prefix = -1, suffix = 0;
-        size_t suffixFrom = 0, suffixTo = 0;    // the last composition's paragraphs to take after the middle
+        size_t suffixFrom = 0, suffixTo = 0;  // the last composition's paragraphs to take after the middle
         int32 delta = 0;
         const bool incremental = cache.valid && FormattingAsBefore(cache);
         // After a small edit the kept settings grow by the few new ones;
@@ -263,8 +264,10 @@ public:
         for (size_t j = suffixFrom; j < suffixTo; ++j) {
             Paragraph p = cache.laid[j];
             p.start += delta;
-            if (HoldsOwnedItems(p.start, p.start + p.Length())) Set(p.start, &cache, &out, &next);
-            else Keep(p, &out, keepIn);
+            if (HoldsOwnedItems(p.start, p.start + p.Length()))
+                Set(p.start, &cache, &out, &next);
+            else
+                Keep(p, &out, keepIn);
         }
         // The settings kept for the next composition: those of this one
         // (and, after a small edit, also the few it replaced).
@@ -410,7 +413,7 @@ private:
         in.text.assign(fS->text.begin() + start, fS->text.begin() + end);
         in.para = ParaStyleOf(fS->para[static_cast<size_t>(start)]);
         in.styleOfChar.resize(static_cast<size_t>(end - start));
-        std::vector<std::pair<uint32, uint32>> local;   // story-wide index (x2, +1 for small capitals) -> paragraph's
+        std::vector<std::pair<uint32, uint32>> local;  // story-wide index (x2, +1 for small capitals) -> paragraph's
         std::pair<uint32, uint32> lastKey(~0u, ~0u);
         uint32 styleIndex = 0, lastG = ~0u, lastLocal = 0;
         for (int32 i = start; i < end; ++i) {
@@ -421,11 +424,12 @@ private:
             }
             uint32 g = styleIndex * 2;
             const UTF32TextChar c = fS->text[static_cast<size_t>(i)];
-            const bool small = fChars[styleIndex].capitalization == IDrawingStyle::kCapSmallLowercase &&
-                               HostUnicode::ToUpper(c) != c;
+            const bool small =
+                fChars[styleIndex].capitalization == IDrawingStyle::kCapSmallLowercase && HostUnicode::ToUpper(c) != c;
             if (small) ++g;
             if (g != lastG) {
-                auto it = std::find_if(local.begin(), local.end(), [g](const std::pair<uint32, uint32>& e) { return e.first == g; });
+                auto it = std::find_if(local.begin(), local.end(),
+                                       [g](const std::pair<uint32, uint32>& e) { return e.first == g; });
                 if (it == local.end()) {
                     CharStyle style = fChars[styleIndex];
                     if (small) style.size *= kSmallCapsScale;
@@ -569,7 +573,8 @@ Cursor PlaceFrame(std::vector<Paragraph>& paras, const FrameGeom& fg, Cursor c, 
             size_t limit = lines.size();
             if (c.offset == 0 && !atColumnTop) {
                 size_t fit = 0;
-                for (PMReal h = y + before; fit < lines.size() && h + lines[fit].height <= fg.g.height + kEpsilon; ++fit)
+                for (PMReal h = y + before; fit < lines.size() && h + lines[fit].height <= fg.g.height + kEpsilon;
+                     ++fit)
                     h += lines[fit].height;
                 if (fit < lines.size()) {
                     if (ps.keepAllLines) break;
@@ -635,7 +640,7 @@ Cursor PlaceFrame(std::vector<Paragraph>& paras, const FrameGeom& fg, Cursor c, 
                 ++c.paragraph;
                 c.offset = 0;
             } else if (i < lines.size() || !nextColumn) {
-                break;   // the column is full
+                break;  // the column is full
             }
         }
         // Vertical justification moves the column's lines.

@@ -11,7 +11,9 @@ namespace {
 using namespace textmodel;
 
 SourceData* Source(const UIDRef& ref, TextDoc** doc = nil) { return RecordOf(&TextDoc::sources, ref, doc); }
-DestinationData* Destination(const UIDRef& ref, TextDoc** doc = nil) { return RecordOf(&TextDoc::destinations, ref, doc); }
+DestinationData* Destination(const UIDRef& ref, TextDoc** doc = nil) {
+    return RecordOf(&TextDoc::destinations, ref, doc);
+}
 HyperlinkData* Hyperlink(const UIDRef& ref, TextDoc** doc = nil) { return RecordOf(&TextDoc::hyperlinks, ref, doc); }
 
 // A field of the record of the object; the fallback when there is none.
@@ -53,15 +55,19 @@ UID CreateTextSource(const UIDRef& story, int32 start, int32 length, const PMStr
     if (characterStyle.IsValid() && HostTextStyles::GetKind(UIDRef(t->db, characterStyle)) != kCharacterStyleKind)
         return kInvalidUID;
     UID made;
-    ErrorCode e = RunCommand(kNewHyperlinkTextSourceCmdBoss, UIDList(story), [&]() -> ErrorCode {
-        made = NewObject(t, kHyperlinkTextSourceBoss);
-        if (!made.IsValid()) return kFailure;
-        t->sources[made.Get()] = SourceData{story.GetUID(), name, characterStyle, visible};
-        t->sourceOrder.push_back(made);
-        StoryOf(story)->sources.push_back(SourceRange{made, start, length});
-        if (characterStyle.IsValid() && length > 0) HostText::ApplyCharacterStyle(story, start, length, characterStyle);
-        return kSuccess;
-    }, story);
+    ErrorCode e = RunCommand(
+        kNewHyperlinkTextSourceCmdBoss, UIDList(story),
+        [&]() -> ErrorCode {
+            made = NewObject(t, kHyperlinkTextSourceBoss);
+            if (!made.IsValid()) return kFailure;
+            t->sources[made.Get()] = SourceData{story.GetUID(), name, characterStyle, visible};
+            t->sourceOrder.push_back(made);
+            StoryOf(story)->sources.push_back(SourceRange{made, start, length});
+            if (characterStyle.IsValid() && length > 0)
+                HostText::ApplyCharacterStyle(story, start, length, characterStyle);
+            return kSuccess;
+        },
+        story);
     return e == kSuccess ? made : kInvalidUID;
 }
 
@@ -110,7 +116,9 @@ ErrorCode ApplyDefaultAppearance(const UIDRef& hyperlink) {
 int32 CountTextSources(const UIDRef& document) { return CountOf(document, &TextDoc::sourceOrder); }
 UID GetNthTextSource(const UIDRef& document, int32 index) { return NthIn(document, &TextDoc::sourceOrder, index); }
 int32 CountDestinations(const UIDRef& document) { return CountOf(document, &TextDoc::destinationOrder); }
-UID GetNthDestination(const UIDRef& document, int32 index) { return NthIn(document, &TextDoc::destinationOrder, index); }
+UID GetNthDestination(const UIDRef& document, int32 index) {
+    return NthIn(document, &TextDoc::destinationOrder, index);
+}
 int32 CountHyperlinks(const UIDRef& document) { return CountOf(document, &TextDoc::hyperlinkOrder); }
 UID GetNthHyperlink(const UIDRef& document, int32 index) { return NthIn(document, &TextDoc::hyperlinkOrder, index); }
 
@@ -140,7 +148,9 @@ bool16 GetTextSourceRange(const UIDRef& source, UID* story, int32* start, int32*
     return kTrue;
 }
 
-UID GetTextSourceStyle(const UIDRef& source) { return FieldOf(&TextDoc::sources, source, &SourceData::style, kInvalidUID); }
+UID GetTextSourceStyle(const UIDRef& source) {
+    return FieldOf(&TextDoc::sources, source, &SourceData::style, kInvalidUID);
+}
 
 std::vector<UID> GetTextSourcesOf(const UIDRef& story) {
     std::vector<UID> out;
@@ -157,7 +167,9 @@ PMString GetURL(const UIDRef& destination) {
     return FieldOf(&TextDoc::destinations, destination, &DestinationData::url, PMString());
 }
 
-UID GetSource(const UIDRef& hyperlink) { return FieldOf(&TextDoc::hyperlinks, hyperlink, &HyperlinkData::source, kInvalidUID); }
+UID GetSource(const UIDRef& hyperlink) {
+    return FieldOf(&TextDoc::hyperlinks, hyperlink, &HyperlinkData::source, kInvalidUID);
+}
 
 UID GetDestination(const UIDRef& hyperlink) {
     return FieldOf(&TextDoc::hyperlinks, hyperlink, &HyperlinkData::destination, kInvalidUID);

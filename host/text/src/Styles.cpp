@@ -12,11 +12,16 @@ namespace textmodel {
 namespace {
 ClassID StyleClassOf(int32 kind) {
     switch (kind) {
-        case kCharacterStyleKind: return kCharStyleBoss;
-        case kParagraphStyleKind: return kParaStyleBoss;
-        case kTableStyleKind: return kTableStyleBoss;
-        case kCellStyleKind: return kCellStyleBoss;
-        default: return kInvalidClass;
+        case kCharacterStyleKind:
+            return kCharStyleBoss;
+        case kParagraphStyleKind:
+            return kParaStyleBoss;
+        case kTableStyleKind:
+            return kTableStyleBoss;
+        case kCellStyleKind:
+            return kCellStyleBoss;
+        default:
+            return kInvalidClass;
     }
 }
 }  // namespace
@@ -93,21 +98,30 @@ bool MakesCycle(TextDoc* t, UID style, UID basedOn) {
 
 ClassID CreateCommandOf(int32 kind) {
     switch (kind) {
-        case kCharacterStyleKind: return kCreateCharStyleCmdBoss;
-        case kParagraphStyleKind: return kCreateParaStyleCmdBoss;
-        case kTableStyleKind: return kCreateTableStyleCmdBoss;
-        case kCellStyleKind: return kCreateCellStyleCmdBoss;
-        default: return kInvalidClass;
+        case kCharacterStyleKind:
+            return kCreateCharStyleCmdBoss;
+        case kParagraphStyleKind:
+            return kCreateParaStyleCmdBoss;
+        case kTableStyleKind:
+            return kCreateTableStyleCmdBoss;
+        case kCellStyleKind:
+            return kCreateCellStyleCmdBoss;
+        default:
+            return kInvalidClass;
     }
 }
 
 ClassID EditCommandOf(int32 kind) {
     switch (kind) {
         case kCharacterStyleKind:
-        case kParagraphStyleKind: return kEditTextStyleCmdBoss;
-        case kTableStyleKind: return kEditTableStyleCmdBoss;
-        case kCellStyleKind: return kEditCellStyleCmdBoss;
-        default: return kEditObjectStyleCmdBoss;
+        case kParagraphStyleKind:
+            return kEditTextStyleCmdBoss;
+        case kTableStyleKind:
+            return kEditTableStyleCmdBoss;
+        case kCellStyleKind:
+            return kEditCellStyleCmdBoss;
+        default:
+            return kEditObjectStyleCmdBoss;
     }
 }
 
@@ -162,7 +176,8 @@ int32 GetKind(const UIDRef& style) {
 
 UID CreateStyle(const UIDRef& document, StyleKind kind, const StyleInfo& info, const AttributeBossList& attributes) {
     TextDoc* t = DocOf(document);
-    if (!t || !ValidKind(kind) || info.name.IsEmpty() || FindStyle(document, kind, info.name).IsValid()) return kInvalidUID;
+    if (!t || !ValidKind(kind) || info.name.IsEmpty() || FindStyle(document, kind, info.name).IsValid())
+        return kInvalidUID;
     if (info.basedOn.IsValid() && !IsOfKind(t, info.basedOn, kind)) return kInvalidUID;
     if (info.nextStyle.IsValid() && !IsOfKind(t, info.nextStyle, kind)) return kInvalidUID;
     UID made;
@@ -205,20 +220,23 @@ ErrorCode EditStyle(const UIDRef& style, const StyleInfo& info, const AttributeB
         return kFailure;
     if (info.nextStyle.IsValid() && !IsOfKind(t, info.nextStyle, kind)) return kFailure;
     UID uid = style.GetUID();
-    return RunCommand(EditCommandOf(kind), UIDList(doc), [t, uid, info, attributes, kind]() -> ErrorCode {
-        StyleData& r = t->styles[uid.Get()];
-        const PMString oldName = r.info.name;
-        r.info = info;
-        r.info.kind = kind;
-        r.attrs = attributes;
-        if (kind < kObjectStyleKind && oldName != r.info.name) {
-            // the new name is no other style's (checked above)
-            NameIndex& names = t->styleNames[kind];
-            names.Remove(oldName, uid, t->styleOrder[kind], [t](UID s) { return StyleName(t, s); });
-            names.Add(r.info.name, uid);
-        }
-        return kSuccess;
-    }, style, IID_ISTYLEINFO);
+    return RunCommand(
+        EditCommandOf(kind), UIDList(doc),
+        [t, uid, info, attributes, kind]() -> ErrorCode {
+            StyleData& r = t->styles[uid.Get()];
+            const PMString oldName = r.info.name;
+            r.info = info;
+            r.info.kind = kind;
+            r.attrs = attributes;
+            if (kind < kObjectStyleKind && oldName != r.info.name) {
+                // the new name is no other style's (checked above)
+                NameIndex& names = t->styleNames[kind];
+                names.Remove(oldName, uid, t->styleOrder[kind], [t](UID s) { return StyleName(t, s); });
+                names.Add(r.info.name, uid);
+            }
+            return kSuccess;
+        },
+        style, IID_ISTYLEINFO);
 }
 
 ErrorCode AddStyleAttributes(const UIDRef& style, const AttributeBossList& attributes) {

@@ -135,13 +135,20 @@ void AttrValue::Assign(const AttrValue& v) {
 bool AttrValue::operator==(const AttrValue& o) const {
     if (fKind != o.fKind) return false;
     switch (fKind) {
-        case kNone: return true;
-        case kReal: return fReal == o.fReal;
-        case kUID: return fUID == o.fUID;
-        case kString: return fString == o.fString;
-        case kTabs: return fTabs == o.fTabs;
-        case kStrokeType: return fStroke == o.fStroke;
-        default: return fInt == o.fInt;
+        case kNone:
+            return true;
+        case kReal:
+            return fReal == o.fReal;
+        case kUID:
+            return fUID == o.fUID;
+        case kString:
+            return fString == o.fString;
+        case kTabs:
+            return fTabs == o.fTabs;
+        case kStrokeType:
+            return fStroke == o.fStroke;
+        default:
+            return fInt == o.fInt;
     }
 }
 
@@ -151,9 +158,32 @@ namespace {
 
 // A family of value interfaces served together, with the stored kind.
 enum Family {
-    fUID, fBool, fBoolFlag32, fInt16, fInt32, fReal, fString, fFontStyle, fAlign, fListAlign, fCap, fPos,
-    fUnderline, fHyph, fStart, fRuleWidth, fTabs, fStroke, fListType, fBullet, fNumFmt,
-    bReal, bUID, bBool, bInt, bStroke,
+    fUID,
+    fBool,
+    fBoolFlag32,
+    fInt16,
+    fInt32,
+    fReal,
+    fString,
+    fFontStyle,
+    fAlign,
+    fListAlign,
+    fCap,
+    fPos,
+    fUnderline,
+    fHyph,
+    fStart,
+    fRuleWidth,
+    fTabs,
+    fStroke,
+    fListType,
+    fBullet,
+    fNumFmt,
+    bReal,
+    bUID,
+    bBool,
+    bInt,
+    bStroke,
 };
 
 struct AttrClass {
@@ -284,60 +314,104 @@ const AttrClass kAttrClasses[] = {
     {0x1A423, fString, "number text"},
     {0x1A424, fString, "text after bullet"},
     // table: outer border (left, top, right, bottom in the builder's order)
-    {0xB653, bReal, "border weight left"},   {0xB659, bReal, "border weight top"},
-    {0xB656, bReal, "border weight right"},  {0xB65C, bReal, "border weight bottom"},
-    {0xB654, bUID, "border colour left"},    {0xB65A, bUID, "border colour top"},
-    {0xB657, bUID, "border colour right"},   {0xB65D, bUID, "border colour bottom"},
-    {0xB655, bStroke, "border type left"},   {0xB65B, bStroke, "border type top"},
-    {0xB658, bStroke, "border type right"},  {0xB65E, bStroke, "border type bottom"},
-    {0xB6AC, bReal, "border tint left"},     {0xB6AE, bReal, "border tint top"},
-    {0xB6AD, bReal, "border tint right"},    {0xB6AF, bReal, "border tint bottom"},
-    {0xB6BE, bBool, "border overprint left"}, {0xB6C0, bBool, "border overprint top"},
-    {0xB6BF, bBool, "border overprint right"}, {0xB6C1, bBool, "border overprint bottom"},
-    {0x10429, bUID, "border gap colour left"}, {0x1042B, bUID, "border gap colour top"},
-    {0x1042A, bUID, "border gap colour right"}, {0x1042C, bUID, "border gap colour bottom"},
-    {0x10418, bReal, "border gap tint left"}, {0x1041A, bReal, "border gap tint top"},
-    {0x10419, bReal, "border gap tint right"}, {0x1041B, bReal, "border gap tint bottom"},
-    {0x1043A, bBool, "border gap overprint left"}, {0x1043C, bBool, "border gap overprint top"},
-    {0x1043B, bBool, "border gap overprint right"}, {0x1043D, bBool, "border gap overprint bottom"},
+    {0xB653, bReal, "border weight left"},
+    {0xB659, bReal, "border weight top"},
+    {0xB656, bReal, "border weight right"},
+    {0xB65C, bReal, "border weight bottom"},
+    {0xB654, bUID, "border colour left"},
+    {0xB65A, bUID, "border colour top"},
+    {0xB657, bUID, "border colour right"},
+    {0xB65D, bUID, "border colour bottom"},
+    {0xB655, bStroke, "border type left"},
+    {0xB65B, bStroke, "border type top"},
+    {0xB658, bStroke, "border type right"},
+    {0xB65E, bStroke, "border type bottom"},
+    {0xB6AC, bReal, "border tint left"},
+    {0xB6AE, bReal, "border tint top"},
+    {0xB6AD, bReal, "border tint right"},
+    {0xB6AF, bReal, "border tint bottom"},
+    {0xB6BE, bBool, "border overprint left"},
+    {0xB6C0, bBool, "border overprint top"},
+    {0xB6BF, bBool, "border overprint right"},
+    {0xB6C1, bBool, "border overprint bottom"},
+    {0x10429, bUID, "border gap colour left"},
+    {0x1042B, bUID, "border gap colour top"},
+    {0x1042A, bUID, "border gap colour right"},
+    {0x1042C, bUID, "border gap colour bottom"},
+    {0x10418, bReal, "border gap tint left"},
+    {0x1041A, bReal, "border gap tint top"},
+    {0x10419, bReal, "border gap tint right"},
+    {0x1041B, bReal, "border gap tint bottom"},
+    {0x1043A, bBool, "border gap overprint left"},
+    {0x1043C, bBool, "border gap overprint top"},
+    {0x1043B, bBool, "border gap overprint right"},
+    {0x1043D, bBool, "border gap overprint bottom"},
     {0xB662, bReal, "space before table"},
     {0xB663, bReal, "space after table"},
     // table: row strokes
-    {0xB686, bInt, "row first count"},       {0xB690, bReal, "row first weight"},
-    {0xB688, bStroke, "row first type"},     {0xB684, bUID, "row first colour"},
-    {0xB6B4, bReal, "row first tint"},       {0xB6C6, bBool, "row first overprint"},
-    {0x1042D, bUID, "row first gap colour"}, {0x1041C, bReal, "row first gap tint"},
+    {0xB686, bInt, "row first count"},
+    {0xB690, bReal, "row first weight"},
+    {0xB688, bStroke, "row first type"},
+    {0xB684, bUID, "row first colour"},
+    {0xB6B4, bReal, "row first tint"},
+    {0xB6C6, bBool, "row first overprint"},
+    {0x1042D, bUID, "row first gap colour"},
+    {0x1041C, bReal, "row first gap tint"},
     {0x1043E, bBool, "row first gap overprint"},
-    {0xB687, bInt, "row next count"},        {0xB691, bReal, "row next weight"},
-    {0xB689, bStroke, "row next type"},      {0xB685, bUID, "row next colour"},
-    {0xB6B5, bReal, "row next tint"},        {0xB6C7, bBool, "row next overprint"},
-    {0x1042E, bUID, "row next gap colour"},  {0x1041D, bReal, "row next gap tint"},
+    {0xB687, bInt, "row next count"},
+    {0xB691, bReal, "row next weight"},
+    {0xB689, bStroke, "row next type"},
+    {0xB685, bUID, "row next colour"},
+    {0xB6B5, bReal, "row next tint"},
+    {0xB6C7, bBool, "row next overprint"},
+    {0x1042E, bUID, "row next gap colour"},
+    {0x1041D, bReal, "row next gap tint"},
     {0x1043F, bBool, "row next gap overprint"},
-    {0xB6E2, bInt, "row strokes skip first"}, {0xB6E3, bInt, "row strokes skip last"},
+    {0xB6E2, bInt, "row strokes skip first"},
+    {0xB6E3, bInt, "row strokes skip last"},
     // table: column strokes
-    {0xB68C, bInt, "column first count"},    {0xB692, bReal, "column first weight"},
-    {0xB68E, bStroke, "column first type"},  {0xB68A, bUID, "column first colour"},
-    {0xB6B6, bReal, "column first tint"},    {0xB6C8, bBool, "column first overprint"},
-    {0x1042F, bUID, "column first gap colour"}, {0x1041E, bReal, "column first gap tint"},
+    {0xB68C, bInt, "column first count"},
+    {0xB692, bReal, "column first weight"},
+    {0xB68E, bStroke, "column first type"},
+    {0xB68A, bUID, "column first colour"},
+    {0xB6B6, bReal, "column first tint"},
+    {0xB6C8, bBool, "column first overprint"},
+    {0x1042F, bUID, "column first gap colour"},
+    {0x1041E, bReal, "column first gap tint"},
     {0x10440, bBool, "column first gap overprint"},
-    {0xB68D, bInt, "column next count"},     {0xB693, bReal, "column next weight"},
-    {0xB68F, bStroke, "column next type"},   {0xB68B, bUID, "column next colour"},
-    {0xB6B7, bReal, "column next tint"},     {0xB6C9, bBool, "column next overprint"},
-    {0x10430, bUID, "column next gap colour"}, {0x1041F, bReal, "column next gap tint"},
+    {0xB68D, bInt, "column next count"},
+    {0xB693, bReal, "column next weight"},
+    {0xB68F, bStroke, "column next type"},
+    {0xB68B, bUID, "column next colour"},
+    {0xB6B7, bReal, "column next tint"},
+    {0xB6C9, bBool, "column next overprint"},
+    {0x10430, bUID, "column next gap colour"},
+    {0x1041F, bReal, "column next gap tint"},
     {0x10441, bBool, "column next gap overprint"},
-    {0xB6E4, bInt, "column strokes skip first"}, {0xB6E5, bInt, "column strokes skip last"},
+    {0xB6E4, bInt, "column strokes skip first"},
+    {0xB6E5, bInt, "column strokes skip last"},
     // table: alternating fills
     {0xB683, bInt, "fill pattern"},
-    {0xB67D, bInt, "row fill first count"},  {0xB67B, bUID, "row fill first colour"},
-    {0xB6B0, bReal, "row fill first tint"},  {0xB6C2, bBool, "row fill first overprint"},
-    {0xB67E, bInt, "row fill next count"},   {0xB67C, bUID, "row fill next colour"},
-    {0xB6B1, bReal, "row fill next tint"},   {0xB6C3, bBool, "row fill next overprint"},
-    {0xB695, bInt, "row fill skip first"},   {0xB696, bInt, "row fill skip last"},
-    {0xB681, bInt, "column fill first count"}, {0xB67F, bUID, "column fill first colour"},
-    {0xB6B2, bReal, "column fill first tint"}, {0xB6C4, bBool, "column fill first overprint"},
-    {0xB682, bInt, "column fill next count"}, {0xB680, bUID, "column fill next colour"},
-    {0xB6B3, bReal, "column fill next tint"}, {0xB6C5, bBool, "column fill next overprint"},
-    {0xB697, bInt, "column fill skip first"}, {0xB698, bInt, "column fill skip last"},
+    {0xB67D, bInt, "row fill first count"},
+    {0xB67B, bUID, "row fill first colour"},
+    {0xB6B0, bReal, "row fill first tint"},
+    {0xB6C2, bBool, "row fill first overprint"},
+    {0xB67E, bInt, "row fill next count"},
+    {0xB67C, bUID, "row fill next colour"},
+    {0xB6B1, bReal, "row fill next tint"},
+    {0xB6C3, bBool, "row fill next overprint"},
+    {0xB695, bInt, "row fill skip first"},
+    {0xB696, bInt, "row fill skip last"},
+    {0xB681, bInt, "column fill first count"},
+    {0xB67F, bUID, "column fill first colour"},
+    {0xB6B2, bReal, "column fill first tint"},
+    {0xB6C4, bBool, "column fill first overprint"},
+    {0xB682, bInt, "column fill next count"},
+    {0xB680, bUID, "column fill next colour"},
+    {0xB6B3, bReal, "column fill next tint"},
+    {0xB6C5, bBool, "column fill next overprint"},
+    {0xB697, bInt, "column fill skip first"},
+    {0xB698, bInt, "column fill skip last"},
     // table: header and footer repeat; rows
     {0x10408, bInt, "header repeat"},
     {0x10409, bInt, "footer repeat"},
@@ -348,30 +422,48 @@ const AttrClass kAttrClasses[] = {
     {0xB6A1, bInt, "keep with next row"},
     {0x10407, bInt, "start row"},
     // cell
-    {0xB62B, bReal, "cell inset left"},      {0xB62C, bReal, "cell inset top"},
-    {0xB62D, bReal, "cell inset right"},     {0xB62E, bReal, "cell inset bottom"},
+    {0xB62B, bReal, "cell inset left"},
+    {0xB62C, bReal, "cell inset top"},
+    {0xB62D, bReal, "cell inset right"},
+    {0xB62E, bReal, "cell inset bottom"},
     {0xB677, bInt, "vertical justification"},
     {0xB678, bReal, "vertical justification spacing limit"},
     {0xB676, bInt, "first baseline offset"},
     {0xB6D2, bReal, "first baseline minimum"},
     {0xB6DE, bBool, "clip contents"},
     {0xB675, bReal, "text rotation"},
-    {0xB645, bReal, "cell stroke weight left"}, {0xB647, bReal, "cell stroke weight top"},
-    {0xB646, bReal, "cell stroke weight right"}, {0xB648, bReal, "cell stroke weight bottom"},
-    {0xB64D, bStroke, "cell stroke type left"}, {0xB64F, bStroke, "cell stroke type top"},
-    {0xB64E, bStroke, "cell stroke type right"}, {0xB650, bStroke, "cell stroke type bottom"},
-    {0xB649, bUID, "cell stroke colour left"}, {0xB64A, bUID, "cell stroke colour top"},
-    {0xB64B, bUID, "cell stroke colour right"}, {0xB64C, bUID, "cell stroke colour bottom"},
-    {0xB6A8, bReal, "cell stroke tint left"}, {0xB6AA, bReal, "cell stroke tint top"},
-    {0xB6A9, bReal, "cell stroke tint right"}, {0xB6AB, bReal, "cell stroke tint bottom"},
-    {0xB6BA, bBool, "cell stroke overprint left"}, {0xB6BC, bBool, "cell stroke overprint top"},
-    {0xB6BB, bBool, "cell stroke overprint right"}, {0xB6BD, bBool, "cell stroke overprint bottom"},
-    {0x10420, bUID, "cell gap colour left"}, {0x10422, bUID, "cell gap colour top"},
-    {0x10421, bUID, "cell gap colour right"}, {0x10423, bUID, "cell gap colour bottom"},
-    {0x1040F, bReal, "cell gap tint left"},  {0x10411, bReal, "cell gap tint top"},
-    {0x10410, bReal, "cell gap tint right"}, {0x10412, bReal, "cell gap tint bottom"},
-    {0x10431, bBool, "cell gap overprint left"}, {0x10433, bBool, "cell gap overprint top"},
-    {0x10432, bBool, "cell gap overprint right"}, {0x10434, bBool, "cell gap overprint bottom"},
+    {0xB645, bReal, "cell stroke weight left"},
+    {0xB647, bReal, "cell stroke weight top"},
+    {0xB646, bReal, "cell stroke weight right"},
+    {0xB648, bReal, "cell stroke weight bottom"},
+    {0xB64D, bStroke, "cell stroke type left"},
+    {0xB64F, bStroke, "cell stroke type top"},
+    {0xB64E, bStroke, "cell stroke type right"},
+    {0xB650, bStroke, "cell stroke type bottom"},
+    {0xB649, bUID, "cell stroke colour left"},
+    {0xB64A, bUID, "cell stroke colour top"},
+    {0xB64B, bUID, "cell stroke colour right"},
+    {0xB64C, bUID, "cell stroke colour bottom"},
+    {0xB6A8, bReal, "cell stroke tint left"},
+    {0xB6AA, bReal, "cell stroke tint top"},
+    {0xB6A9, bReal, "cell stroke tint right"},
+    {0xB6AB, bReal, "cell stroke tint bottom"},
+    {0xB6BA, bBool, "cell stroke overprint left"},
+    {0xB6BC, bBool, "cell stroke overprint top"},
+    {0xB6BB, bBool, "cell stroke overprint right"},
+    {0xB6BD, bBool, "cell stroke overprint bottom"},
+    {0x10420, bUID, "cell gap colour left"},
+    {0x10422, bUID, "cell gap colour top"},
+    {0x10421, bUID, "cell gap colour right"},
+    {0x10423, bUID, "cell gap colour bottom"},
+    {0x1040F, bReal, "cell gap tint left"},
+    {0x10411, bReal, "cell gap tint top"},
+    {0x10410, bReal, "cell gap tint right"},
+    {0x10412, bReal, "cell gap tint bottom"},
+    {0x10431, bBool, "cell gap overprint left"},
+    {0x10433, bBool, "cell gap overprint top"},
+    {0x10432, bBool, "cell gap overprint right"},
+    {0x10434, bBool, "cell gap overprint bottom"},
     {0xB63D, bUID, "cell fill colour"},
     {0xB63E, bReal, "cell fill tint"},
     {0xB639, bBool, "cell fill overprint"},
@@ -391,55 +483,118 @@ const AttrClass kAttrClasses[] = {
 
 AttrValue::Kind KindOf(Family f) {
     switch (f) {
-        case fUID: case bUID: return AttrValue::kUID;
-        case fBool: case fBoolFlag32: case bBool: return AttrValue::kBool;
-        case fInt16: return AttrValue::kInt16;
-        case fReal: case bReal: return AttrValue::kReal;
-        case fString: case fFontStyle: return AttrValue::kString;
-        case fTabs: return AttrValue::kTabs;
-        case fStroke: case bStroke: return AttrValue::kStrokeType;
-        case fNumFmt: return AttrValue::kClass;
-        default: return AttrValue::kInt32;
+        case fUID:
+        case bUID:
+            return AttrValue::kUID;
+        case fBool:
+        case fBoolFlag32:
+        case bBool:
+            return AttrValue::kBool;
+        case fInt16:
+            return AttrValue::kInt16;
+        case fReal:
+        case bReal:
+            return AttrValue::kReal;
+        case fString:
+        case fFontStyle:
+            return AttrValue::kString;
+        case fTabs:
+            return AttrValue::kTabs;
+        case fStroke:
+        case bStroke:
+            return AttrValue::kStrokeType;
+        case fNumFmt:
+            return AttrValue::kClass;
+        default:
+            return AttrValue::kInt32;
     }
 }
 
 // Implementation IDs of the value interfaces.
 enum : uint32 {
-    kImplUID = 0x7F0310, kImplBool, kImplInt32, kImplTabs, kImplReal, kImplInt16, kImplString, kImplAlign,
-    kImplHyph, kImplCap, kImplFont, kImplStart, kImplPos, kImplUnderline, kImplRuleWidth, kImplFlag32,
-    kImplStroke, kImplNumFmt, kImplListType, kImplBullet, kImplListAlign, kImplTableReal, kImplTableUID,
-    kImplTableBool, kImplTableInt32, kImplTableStroke,
+    kImplUID = 0x7F0310,
+    kImplBool,
+    kImplInt32,
+    kImplTabs,
+    kImplReal,
+    kImplInt16,
+    kImplString,
+    kImplAlign,
+    kImplHyph,
+    kImplCap,
+    kImplFont,
+    kImplStart,
+    kImplPos,
+    kImplUnderline,
+    kImplRuleWidth,
+    kImplFlag32,
+    kImplStroke,
+    kImplNumFmt,
+    kImplListType,
+    kImplBullet,
+    kImplListAlign,
+    kImplTableReal,
+    kImplTableUID,
+    kImplTableBool,
+    kImplTableInt32,
+    kImplTableStroke,
 };
 
 std::vector<std::pair<PMIID, ImplementationID>> InterfacesOf(Family f) {
     auto p = [](uint32 iid, uint32 impl) { return std::make_pair(PMIID(iid), ImplementationID(impl)); };
     switch (f) {
-        case fUID: return {p(0x1B01, kImplUID)};
-        case fBool: return {p(0x1B02, kImplBool)};
-        case fBoolFlag32: return {p(0x1B02, kImplBool), p(0x1B18, kImplFlag32)};
-        case fInt16: return {p(0x1B07, kImplInt16)};
-        case fInt32: return {p(0x1B04, kImplInt32)};
-        case fReal: return {p(0x1B06, kImplReal)};
-        case fString: return {p(0x1B08, kImplString)};
-        case fFontStyle: return {p(0x1B0D, kImplFont)};
-        case fAlign: return {p(0x1B09, kImplAlign)};
-        case fListAlign: return {p(0x1B09, kImplAlign), p(0x1A404, kImplListAlign)};
-        case fCap: return {p(0x1B0C, kImplCap)};
-        case fPos: return {p(0x1B0F, kImplPos)};
-        case fUnderline: return {p(0x1B10, kImplUnderline)};
-        case fHyph: return {p(0x1B0B, kImplHyph)};
-        case fStart: return {p(0x1B0E, kImplStart)};
-        case fRuleWidth: return {p(0x1B13, kImplRuleWidth)};
-        case fTabs: return {p(0x1B05, kImplTabs)};
-        case fStroke: return {p(0x1B6E, kImplStroke)};
-        case fListType: return {p(0x1A401, kImplListType)};
-        case fBullet: return {p(0x1A403, kImplBullet)};
-        case fNumFmt: return {p(0x1A400, kImplNumFmt)};
-        case bReal: return {p(0xB614, kImplTableReal)};
-        case bUID: return {p(0xB61C, kImplTableUID)};
-        case bBool: return {p(0xB648, kImplTableBool)};
-        case bInt: return {p(0xB602, kImplTableInt32)};
-        case bStroke: return {p(0xB626, kImplTableStroke)};
+        case fUID:
+            return {p(0x1B01, kImplUID)};
+        case fBool:
+            return {p(0x1B02, kImplBool)};
+        case fBoolFlag32:
+            return {p(0x1B02, kImplBool), p(0x1B18, kImplFlag32)};
+        case fInt16:
+            return {p(0x1B07, kImplInt16)};
+        case fInt32:
+            return {p(0x1B04, kImplInt32)};
+        case fReal:
+            return {p(0x1B06, kImplReal)};
+        case fString:
+            return {p(0x1B08, kImplString)};
+        case fFontStyle:
+            return {p(0x1B0D, kImplFont)};
+        case fAlign:
+            return {p(0x1B09, kImplAlign)};
+        case fListAlign:
+            return {p(0x1B09, kImplAlign), p(0x1A404, kImplListAlign)};
+        case fCap:
+            return {p(0x1B0C, kImplCap)};
+        case fPos:
+            return {p(0x1B0F, kImplPos)};
+        case fUnderline:
+            return {p(0x1B10, kImplUnderline)};
+        case fHyph:
+            return {p(0x1B0B, kImplHyph)};
+        case fStart:
+            return {p(0x1B0E, kImplStart)};
+        case fRuleWidth:
+            return {p(0x1B13, kImplRuleWidth)};
+        case fTabs:
+            return {p(0x1B05, kImplTabs)};
+        case fStroke:
+            return {p(0x1B6E, kImplStroke)};
+        case fListType:
+            return {p(0x1A401, kImplListType)};
+        case fBullet:
+            return {p(0x1A403, kImplBullet)};
+        case fNumFmt:
+            return {p(0x1A400, kImplNumFmt)};
+        case bReal:
+            return {p(0xB614, kImplTableReal)};
+        case bUID:
+            return {p(0xB61C, kImplTableUID)};
+        case bBool:
+            return {p(0xB648, kImplTableBool)};
+        case bInt:
+            return {p(0xB602, kImplTableInt32)};
+        case bStroke:
+            return {p(0xB626, kImplTableStroke)};
     }
     return {};
 }
@@ -492,15 +647,15 @@ void Store(const IPMUnknown* self, const AttrValue& v) {
     if (r) r->SetValue(v);
 }
 
-#define ZX_ATTR_IMPL(Name, Iface, T, GET, MAKE)                                     \
-    class Name : public CPMUnknown<Iface> {                                         \
-    public:                                                                         \
-        explicit Name(IPMUnknown* boss) : CPMUnknown<Iface>(boss) {}                \
-        T Get() const override {                                                    \
-            AttrValue v = Load(this);                                               \
-            return GET;                                                             \
-        }                                                                           \
-        void Set(const T& x) override { Store(this, MAKE); }                        \
+#define ZX_ATTR_IMPL(Name, Iface, T, GET, MAKE)                      \
+    class Name : public CPMUnknown<Iface> {                          \
+    public:                                                          \
+        explicit Name(IPMUnknown* boss) : CPMUnknown<Iface>(boss) {} \
+        T Get() const override {                                     \
+            AttrValue v = Load(this);                                \
+            return GET;                                              \
+        }                                                            \
+        void Set(const T& x) override { Store(this, MAKE); }         \
     };
 
 ZX_ATTR_IMPL(AttrUIDImpl, ITextAttrUID, UID, v.GetUID(), AttrValue::MakeUID(x))
@@ -646,7 +801,7 @@ AttrValue::Kind GetValueKind(ClassID cls) {
 
 AttrValue GetInitialValue(ClassID cls) {
     const AttrClass* c = FindClass(cls);
-    if (!c) return AttrValue();   // kNone: Assign takes any value as given
+    if (!c) return AttrValue();  // kNone: Assign takes any value as given
     // A rule's width starts at "column" (1).
     if (c->family == fRuleWidth) return AttrValue::Int32(1);
     return AttrValue::Zero(KindOf(c->family));

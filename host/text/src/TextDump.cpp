@@ -79,13 +79,14 @@ json Pieces(const UIDRef& story, int32 start, int32 end) {
                                    : OwnedItem();
         if (item.uid.IsValid() && item.kind == kTextVariableInstanceBoss) {
             flush();
-            out.push_back(json{{"variable", S(HostTextVariables::GetInstanceVariableName(
-                                                 UIDRef(story.GetDataBase(), item.uid)))}});
+            out.push_back(json{
+                {"variable", S(HostTextVariables::GetInstanceVariableName(UIDRef(story.GetDataBase(), item.uid)))}});
         } else if (c == TextChars::kAnchoredObject) {
             flush();
             json anchor{{"anchor", CodePoint(c)}};
             if (item.uid.IsValid())
-                anchor["item"] = HostAnchoredObjects::GetAnchoredItem(UIDRef(story.GetDataBase(), item.uid)).GetUID().Get();
+                anchor["item"] =
+                    HostAnchoredObjects::GetAnchoredItem(UIDRef(story.GetDataBase(), item.uid)).GetUID().Get();
             out.push_back(anchor);
         } else if (c != TextChars::kParagraphEnd && ShownByCodePoint(c)) {
             flush();
@@ -106,7 +107,9 @@ json Links(const UIDRef& story, int32 start, int32 end) {
         int32 from = 0, length = 0;
         HostHyperlinks::GetTextSourceRange(UIDRef(db, source), nil, &from, &length);
         if (from < start || from >= end) continue;
-        json link{{"name", S(HostHyperlinks::GetName(UIDRef(db, source)))}, {"start", from}, {"length", length},
+        json link{{"name", S(HostHyperlinks::GetName(UIDRef(db, source)))},
+                  {"start", from},
+                  {"length", length},
                   {"text", HostText::GetText(story, from, length).GetUTF8String()}};
         for (UID h : HostHyperlinks::GetHyperlinksOfSource(UIDRef(db, source)))
             link["url"] = S(HostHyperlinks::GetURL(UIDRef(db, HostHyperlinks::GetDestination(UIDRef(db, h)))));
@@ -128,8 +131,8 @@ json Content(const UIDRef& document, const UIDRef& story) {
             const int32 a = std::max(r.start, from), b = std::min(r.start + r.length, end);
             json pieces = Pieces(story, a, b);
             if (pieces.empty()) continue;
-            runs.push_back(json{{"style", StyleName(document, r.style)}, {"attributes", Attributes(r.overrides)},
-                                {"content", pieces}});
+            runs.push_back(json{
+                {"style", StyleName(document, r.style)}, {"attributes", Attributes(r.overrides)}, {"content", pieces}});
         }
         out.push_back(json{{"start", from},
                            {"style", StyleName(document, HostText::GetParagraphStyle(story, from))},
@@ -147,23 +150,32 @@ namespace HostTextDump {
 
 json ValueToJSON(const AttrValue& v) {
     switch (v.GetKind()) {
-        case AttrValue::kBool: return v.GetBool() != 0;
+        case AttrValue::kBool:
+            return v.GetBool() != 0;
         case AttrValue::kInt16:
-        case AttrValue::kInt32: return v.GetInt();
-        case AttrValue::kReal: return v.GetReal();
-        case AttrValue::kUID: return v.GetUID().Get();
-        case AttrValue::kString: return S(v.GetString());
-        case AttrValue::kClass: return Hex(v.GetClass().Get());
+        case AttrValue::kInt32:
+            return v.GetInt();
+        case AttrValue::kReal:
+            return v.GetReal();
+        case AttrValue::kUID:
+            return v.GetUID().Get();
+        case AttrValue::kString:
+            return S(v.GetString());
+        case AttrValue::kClass:
+            return Hex(v.GetClass().Get());
         case AttrValue::kStrokeType:
             return json{{"class", Hex(v.GetStrokeType().cls.Get())}, {"uid", v.GetStrokeType().uid.Get()}};
         case AttrValue::kTabs: {
             json tabs = json::array();
             for (const TabStop& t : v.GetTabs())
-                tabs.push_back(json{{"position", t.position}, {"alignment", t.alignment},
-                                    {"alignToChar", t.alignToChar}, {"leader", S(t.leader)}});
+                tabs.push_back(json{{"position", t.position},
+                                    {"alignment", t.alignment},
+                                    {"alignToChar", t.alignToChar},
+                                    {"leader", S(t.leader)}});
             return tabs;
         }
-        default: return nullptr;
+        default:
+            return nullptr;
     }
 }
 
@@ -177,11 +189,15 @@ json DumpStories(const UIDRef& document) {
         for (int32 i = 0; i < thread.Length(); ++i) frames.push_back(thread[i].Get());
         json paragraphs = json::array();
         for (const TextRun& r : HostText::GetParagraphRuns(story))
-            paragraphs.push_back(json{{"start", r.start}, {"length", r.length}, {"style", StyleName(document, r.style)},
+            paragraphs.push_back(json{{"start", r.start},
+                                      {"length", r.length},
+                                      {"style", StyleName(document, r.style)},
                                       {"attributes", Attributes(r.overrides)}});
         json runs = json::array();
         for (const TextRun& r : HostText::GetCharacterRuns(story))
-            runs.push_back(json{{"start", r.start}, {"length", r.length}, {"style", StyleName(document, r.style)},
+            runs.push_back(json{{"start", r.start},
+                                {"length", r.length},
+                                {"style", StyleName(document, r.style)},
                                 {"attributes", Attributes(r.overrides)}});
         json owned = json::array();
         for (const OwnedItem& o : HostText::GetOwnedItems(story)) {

@@ -25,7 +25,7 @@ struct FaceFile {
 
 struct Registry {
     bool listed = false;
-    std::vector<FaceFile> files;                       // sorted by family, style, file
+    std::vector<FaceFile> files;  // sorted by family, style, file
     std::map<std::pair<std::string, int>, std::unique_ptr<Face>> open;
     FT_Library library = nullptr;
 };
@@ -38,7 +38,7 @@ Registry& TheRegistry() {
 PMString FcText(FcPattern* p, const char* object) {
     FcChar8* s = nullptr;
     return FcPatternGetString(p, object, 0, &s) == FcResultMatch && s ? PMString(reinterpret_cast<const char*>(s))
-                                                                          : PMString();
+                                                                      : PMString();
 }
 
 void ListFiles(Registry& r) {

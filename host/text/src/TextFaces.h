@@ -23,7 +23,7 @@ struct Face {
     PMString style;
     std::string file;
     int index = 0;
-    hb_font_t* hb = nullptr;            // scaled to units per em
+    hb_font_t* hb = nullptr;  // scaled to units per em
     FT_FaceRec_* ft = nullptr;
     _cairo_font_face* cairo = nullptr;
     double unitsPerEm = 1000;

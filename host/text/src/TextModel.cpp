@@ -35,8 +35,10 @@ void InsertChars(StoryData* s, int32 position, const std::u32string& text, uint3
     // A source moves when the text goes in before it and widens when the
     // text goes in inside it.
     for (SourceRange& r : s->sources) {
-        if (position <= r.start) r.start += n;
-        else if (position < r.start + r.length) r.length += n;
+        if (position <= r.start)
+            r.start += n;
+        else if (position < r.start + r.length)
+            r.length += n;
     }
     // Every inserted character took the formatting of the paragraph it
     // lands in, so each paragraph still has one formatting.
@@ -62,7 +64,8 @@ void EraseChars(TextDoc* t, StoryData* s, int32 start, int32 length) {
     size_t a = static_cast<size_t>(start), b = static_cast<size_t>(start + length);
     s->text.erase(a, b - a);
     s->para.erase(s->para.begin() + static_cast<std::ptrdiff_t>(a), s->para.begin() + static_cast<std::ptrdiff_t>(b));
-    s->chars.erase(s->chars.begin() + static_cast<std::ptrdiff_t>(a), s->chars.begin() + static_cast<std::ptrdiff_t>(b));
+    s->chars.erase(s->chars.begin() + static_cast<std::ptrdiff_t>(a),
+                   s->chars.begin() + static_cast<std::ptrdiff_t>(b));
     // A deleted return joins the following text into the paragraph at start.
     s->NormalizeParagraphAt(start);
 }
@@ -124,10 +127,13 @@ ErrorCode InsertText(const UIDRef& story, int32 position, const WideString& text
     StoryData* s = StoryOf(story);
     if (!s || position < 0 || position >= s->Length()) return kFailure;
     if (text.IsEmpty()) return kSuccess;
-    return RunCommand(kInsertTextCmdBoss, UIDList(story), [s, position, text]() -> ErrorCode {
-        InsertChars(s, position, text.GetText(), InsertCharSet(s, position));
-        return kSuccess;
-    }, story);
+    return RunCommand(
+        kInsertTextCmdBoss, UIDList(story),
+        [s, position, text]() -> ErrorCode {
+            InsertChars(s, position, text.GetText(), InsertCharSet(s, position));
+            return kSuccess;
+        },
+        story);
 }
 
 ErrorCode DeleteText(const UIDRef& story, int32 start, int32 length) {
@@ -135,28 +141,34 @@ ErrorCode DeleteText(const UIDRef& story, int32 start, int32 length) {
     StoryData* s = StoryOf(story, &t);
     if (!s || !InRange(s, start, length) || start + length > s->Length() - 1) return kFailure;
     if (length == 0) return kSuccess;
-    return RunCommand(kDeleteTextCmdBoss, UIDList(story), [t, story, start, length]() -> ErrorCode {
-        StoryData* sd = StoryOf(story);
-        if (!sd) return kFailure;
-        EraseChars(t, sd, start, length);
-        return kSuccess;
-    }, story);
+    return RunCommand(
+        kDeleteTextCmdBoss, UIDList(story),
+        [t, story, start, length]() -> ErrorCode {
+            StoryData* sd = StoryOf(story);
+            if (!sd) return kFailure;
+            EraseChars(t, sd, start, length);
+            return kSuccess;
+        },
+        story);
 }
 
 ErrorCode ReplaceText(const UIDRef& story, int32 start, int32 length, const WideString& text) {
     TextDoc* t = nil;
     StoryData* s = StoryOf(story, &t);
     if (!s || !InRange(s, start, length) || start + length > s->Length() - 1) return kFailure;
-    return RunCommand(kReplaceTextCmdBoss, UIDList(story), [t, story, start, length, text]() -> ErrorCode {
-        StoryData* sd = StoryOf(story);
-        if (!sd) return kFailure;
-        uint32 set = length > 0 ? sd->chars[static_cast<size_t>(start)] : InsertCharSet(sd, start);
-        EraseChars(t, sd, start, length);
-        sd = StoryOf(story);
-        if (!sd) return kFailure;
-        if (!text.IsEmpty()) InsertChars(sd, start, text.GetText(), set);
-        return kSuccess;
-    }, story);
+    return RunCommand(
+        kReplaceTextCmdBoss, UIDList(story),
+        [t, story, start, length, text]() -> ErrorCode {
+            StoryData* sd = StoryOf(story);
+            if (!sd) return kFailure;
+            uint32 set = length > 0 ? sd->chars[static_cast<size_t>(start)] : InsertCharSet(sd, start);
+            EraseChars(t, sd, start, length);
+            sd = StoryOf(story);
+            if (!sd) return kFailure;
+            if (!text.IsEmpty()) InsertChars(sd, start, text.GetText(), set);
+            return kSuccess;
+        },
+        story);
 }
 
 ErrorCode InsertBreak(const UIDRef& story, int32 position, int32 kind) {
@@ -166,10 +178,13 @@ ErrorCode InsertBreak(const UIDRef& story, int32 position, int32 kind) {
                       : kind == kPageBreakKind  ? TextChars::kPageBreak
                                                 : 0;
     if (!s || c == 0 || position < 0 || position >= s->Length()) return kFailure;
-    return RunCommand(kInsertBreakCharacterCmdBoss, UIDList(story), [s, position, c]() -> ErrorCode {
-        InsertChars(s, position, std::u32string(1, c), InsertCharSet(s, position));
-        return kSuccess;
-    }, story);
+    return RunCommand(
+        kInsertBreakCharacterCmdBoss, UIDList(story),
+        [s, position, c]() -> ErrorCode {
+            InsertChars(s, position, std::u32string(1, c), InsertCharSet(s, position));
+            return kSuccess;
+        },
+        story);
 }
 
 bool16 GetInsertLock(const UIDRef& story) {
@@ -180,10 +195,13 @@ bool16 GetInsertLock(const UIDRef& story) {
 ErrorCode SetInsertLock(const UIDRef& story, bool16 locked) {
     StoryData* s = StoryOf(story);
     if (!s) return kFailure;
-    return RunCommand(kSetStoryLockCmdBoss, UIDList(story), [s, locked]() -> ErrorCode {
-        s->insertLock = locked ? kTrue : kFalse;
-        return kSuccess;
-    }, story);
+    return RunCommand(
+        kSetStoryLockCmdBoss, UIDList(story),
+        [s, locked]() -> ErrorCode {
+            s->insertLock = locked ? kTrue : kFalse;
+            return kSuccess;
+        },
+        story);
 }
 
 int32 CountParagraphs(const UIDRef& story) {
@@ -206,69 +224,89 @@ ErrorCode ApplyParagraphStyle(const UIDRef& story, int32 start, int32 length, UI
     StoryData* s = StoryOf(story, &t);
     if (!s || !InRange(s, start, length) || start >= s->Length() || !StyleOfKind(t, style, kParagraphStyleKind))
         return kFailure;
-    return RunCommand(kApplyTextStyleCmdBoss, UIDList(story), [s, start, length, style, clearOverrides]() -> ErrorCode {
-        int32 from = 0, to = 0;
-        ParagraphSpan(s, start, length, &from, &to);
-        ChangeSets(s->para, s->paraSets, from, to, [&](FmtSet& f) {
-            f.style = style;
-            if (clearOverrides) f.overrides.ClearAll();
-        });
-        return kSuccess;
-    }, story);
+    return RunCommand(
+        kApplyTextStyleCmdBoss, UIDList(story),
+        [s, start, length, style, clearOverrides]() -> ErrorCode {
+            int32 from = 0, to = 0;
+            ParagraphSpan(s, start, length, &from, &to);
+            ChangeSets(s->para, s->paraSets, from, to, [&](FmtSet& f) {
+                f.style = style;
+                if (clearOverrides) f.overrides.ClearAll();
+            });
+            return kSuccess;
+        },
+        story);
 }
 
 ErrorCode ApplyCharacterStyle(const UIDRef& story, int32 start, int32 length, UID style, bool16 clearOverrides) {
     TextDoc* t = nil;
     StoryData* s = StoryOf(story, &t);
     if (!s || !InRange(s, start, length) || !StyleOfKind(t, style, kCharacterStyleKind)) return kFailure;
-    return RunCommand(kApplyTextStyleCmdBoss, UIDList(story), [s, start, length, style, clearOverrides]() -> ErrorCode {
-        ChangeSets(s->chars, s->charSets, start, start + length, [&](FmtSet& f) {
-            f.style = style;
-            if (clearOverrides) f.overrides.ClearAll();
-        });
-        return kSuccess;
-    }, story);
+    return RunCommand(
+        kApplyTextStyleCmdBoss, UIDList(story),
+        [s, start, length, style, clearOverrides]() -> ErrorCode {
+            ChangeSets(s->chars, s->charSets, start, start + length, [&](FmtSet& f) {
+                f.style = style;
+                if (clearOverrides) f.overrides.ClearAll();
+            });
+            return kSuccess;
+        },
+        story);
 }
 
-ErrorCode ApplyParagraphAttributes(const UIDRef& story, int32 start, int32 length, const AttributeBossList& attributes) {
+ErrorCode ApplyParagraphAttributes(const UIDRef& story, int32 start, int32 length,
+                                   const AttributeBossList& attributes) {
     StoryData* s = StoryOf(story);
     if (!s || !InRange(s, start, length) || start >= s->Length()) return kFailure;
-    return RunCommand(kApplyTextAttrCmdBoss, UIDList(story), [s, start, length, attributes]() -> ErrorCode {
-        int32 from = 0, to = 0;
-        ParagraphSpan(s, start, length, &from, &to);
-        ChangeSets(s->para, s->paraSets, from, to, [&](FmtSet& f) { f.overrides.ApplyAttributes(&attributes); });
-        return kSuccess;
-    }, story);
+    return RunCommand(
+        kApplyTextAttrCmdBoss, UIDList(story),
+        [s, start, length, attributes]() -> ErrorCode {
+            int32 from = 0, to = 0;
+            ParagraphSpan(s, start, length, &from, &to);
+            ChangeSets(s->para, s->paraSets, from, to, [&](FmtSet& f) { f.overrides.ApplyAttributes(&attributes); });
+            return kSuccess;
+        },
+        story);
 }
 
-ErrorCode ApplyCharacterAttributes(const UIDRef& story, int32 start, int32 length, const AttributeBossList& attributes) {
+ErrorCode ApplyCharacterAttributes(const UIDRef& story, int32 start, int32 length,
+                                   const AttributeBossList& attributes) {
     StoryData* s = StoryOf(story);
     if (!s || !InRange(s, start, length)) return kFailure;
-    return RunCommand(kApplyTextAttrCmdBoss, UIDList(story), [s, start, length, attributes]() -> ErrorCode {
-        ChangeSets(s->chars, s->charSets, start, start + length,
-                   [&](FmtSet& f) { f.overrides.ApplyAttributes(&attributes); });
-        return kSuccess;
-    }, story);
+    return RunCommand(
+        kApplyTextAttrCmdBoss, UIDList(story),
+        [s, start, length, attributes]() -> ErrorCode {
+            ChangeSets(s->chars, s->charSets, start, start + length,
+                       [&](FmtSet& f) { f.overrides.ApplyAttributes(&attributes); });
+            return kSuccess;
+        },
+        story);
 }
 
 ErrorCode ClearParagraphOverrides(const UIDRef& story, int32 start, int32 length) {
     StoryData* s = StoryOf(story);
     if (!s || !InRange(s, start, length) || start >= s->Length()) return kFailure;
-    return RunCommand(kClearTextOverridesCmdBoss, UIDList(story), [s, start, length]() -> ErrorCode {
-        int32 from = 0, to = 0;
-        ParagraphSpan(s, start, length, &from, &to);
-        ChangeSets(s->para, s->paraSets, from, to, [](FmtSet& f) { f.overrides.ClearAll(); });
-        return kSuccess;
-    }, story);
+    return RunCommand(
+        kClearTextOverridesCmdBoss, UIDList(story),
+        [s, start, length]() -> ErrorCode {
+            int32 from = 0, to = 0;
+            ParagraphSpan(s, start, length, &from, &to);
+            ChangeSets(s->para, s->paraSets, from, to, [](FmtSet& f) { f.overrides.ClearAll(); });
+            return kSuccess;
+        },
+        story);
 }
 
 ErrorCode ClearCharacterOverrides(const UIDRef& story, int32 start, int32 length) {
     StoryData* s = StoryOf(story);
     if (!s || !InRange(s, start, length)) return kFailure;
-    return RunCommand(kClearTextOverridesCmdBoss, UIDList(story), [s, start, length]() -> ErrorCode {
-        ChangeSets(s->chars, s->charSets, start, start + length, [](FmtSet& f) { f.overrides.ClearAll(); });
-        return kSuccess;
-    }, story);
+    return RunCommand(
+        kClearTextOverridesCmdBoss, UIDList(story),
+        [s, start, length]() -> ErrorCode {
+            ChangeSets(s->chars, s->charSets, start, start + length, [](FmtSet& f) { f.overrides.ClearAll(); });
+            return kSuccess;
+        },
+        story);
 }
 
 namespace {
@@ -331,7 +369,8 @@ UID GetCharacterStyle(const UIDRef& story, int32 index, int32* runLength) {
     UID style = s->charSets[s->chars[static_cast<size_t>(index)]].style;
     if (runLength) {
         int32 n = 0;
-        for (size_t i = static_cast<size_t>(index); i < s->chars.size() && s->charSets[s->chars[i]].style == style; ++i) ++n;
+        for (size_t i = static_cast<size_t>(index); i < s->chars.size() && s->charSets[s->chars[i]].style == style; ++i)
+            ++n;
         *runLength = n;
     }
     return style;
@@ -345,8 +384,12 @@ AttributeBossList GetCharacterOverrides(const UIDRef& story, int32 index, int32*
     return AtIndex(story, index, runLength, false, [](const FmtSet& f) { return f.overrides; });
 }
 
-std::vector<TextRun> GetParagraphRuns(const UIDRef& story, int32 start, int32 end) { return Runs(story, start, end, true); }
-std::vector<TextRun> GetCharacterRuns(const UIDRef& story, int32 start, int32 end) { return Runs(story, start, end, false); }
+std::vector<TextRun> GetParagraphRuns(const UIDRef& story, int32 start, int32 end) {
+    return Runs(story, start, end, true);
+}
+std::vector<TextRun> GetCharacterRuns(const UIDRef& story, int32 start, int32 end) {
+    return Runs(story, start, end, false);
+}
 
 AttributeBossList GetEffectiveAttributes(const UIDRef& story, int32 index) {
     TextDoc* t = nil;

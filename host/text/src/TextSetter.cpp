@@ -116,7 +116,9 @@ void RegisterRelease() {
 
 const HostModuleRegistrar gRegistrar(&RegisterRelease);
 
-bool IsBlank(UTF32TextChar c) { return c == 0x20 || c == kTab || (c >= 0x2000 && c <= 0x200A && c != 0x2007) || c == 0x3000; }
+bool IsBlank(UTF32TextChar c) {
+    return c == 0x20 || c == kTab || (c >= 0x2000 && c <= 0x200A && c != 0x2007) || c == 0x3000;
+}
 
 bool IsLetter(UTF32TextChar c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '\'' || c == 0x2019 ||
@@ -185,9 +187,10 @@ bool ParaStyle::operator==(const ParaStyle& o) const {
            firstLineIndent == o.firstLineIndent && spaceBefore == o.spaceBefore && spaceAfter == o.spaceAfter &&
            hyphenationMode == o.hyphenationMode && hyphenateCapitalized == o.hyphenateCapitalized &&
            hyphenateAfterFirst == o.hyphenateAfterFirst && hyphenateBeforeLast == o.hyphenateBeforeLast &&
-           shortestWord == o.shortestWord && english == o.english && tabs == o.tabs && keepTogether == o.keepTogether && keepAllLines == o.keepAllLines &&
-           keepFirstLines == o.keepFirstLines && keepLastLines == o.keepLastLines && keepWithNext == o.keepWithNext &&
-           startParagraph == o.startParagraph && ruleAbove == o.ruleAbove && ruleBelow == o.ruleBelow;
+           shortestWord == o.shortestWord && english == o.english && tabs == o.tabs && keepTogether == o.keepTogether &&
+           keepAllLines == o.keepAllLines && keepFirstLines == o.keepFirstLines && keepLastLines == o.keepLastLines &&
+           keepWithNext == o.keepWithNext && startParagraph == o.startParagraph && ruleAbove == o.ruleAbove &&
+           ruleBelow == o.ruleBelow;
 }
 
 bool ParaInput::operator==(const ParaInput& o) const {
@@ -214,7 +217,6 @@ SetParagraph::SetParagraph(ParaInput input) : fIn(std::move(input)) {
 }
 
 int64 CountSettings() { return Settings(); }
-
 
 void SetParagraph::ShapeRun(int32 start, int32 end, const std::u32string& text, int32 at) {
     // [start, end) of `text` is shaped; its glyphs belong to the characters
@@ -313,8 +315,8 @@ Glyph SetParagraph::HyphenFor(int32 offset) const {
     if (!hb_font_get_nominal_glyph(style.face->hb, '-', &id)) return g;
     g.id = id;
     g.offset = offset;
-    g.advance = hb_font_get_glyph_h_advance(style.face->hb, id) * style.size / style.face->unitsPerEm *
-                style.horizontalScale;
+    g.advance =
+        hb_font_get_glyph_h_advance(style.face->hb, id) * style.size / style.face->unitsPerEm * style.horizontalScale;
     return g;
 }
 
@@ -423,10 +425,17 @@ std::vector<SetLine> SetParagraph::Break(int32 from, PMReal width) {
             stopOf[static_cast<size_t>(i)] = s;
             PMReal target = stop.position;
             switch (stop.alignment) {
-                case 1: target -= segment(i + 1, 0) / 2; break;
-                case 2: target -= segment(i + 1, 0); break;
-                case 3: target -= segment(i + 1, stop.alignToChar ? stop.alignToChar : UTF32TextChar('.')); break;
-                default: break;
+                case 1:
+                    target -= segment(i + 1, 0) / 2;
+                    break;
+                case 2:
+                    target -= segment(i + 1, 0);
+                    break;
+                case 3:
+                    target -= segment(i + 1, stop.alignToChar ? stop.alignToChar : UTF32TextChar('.'));
+                    break;
+                default:
+                    break;
             }
             return std::isfinite(target) ? std::clamp<PMReal>(target - at, 0, kMaxTab) : 0;
         }
@@ -516,7 +525,7 @@ std::vector<SetLine> SetParagraph::Break(int32 from, PMReal width) {
         const bool last = end > 0 && IsLineEnd(text[static_cast<size_t>(end - 1)]);
         const PMReal room = avail - line.naturalWidth;
         int32 align = para.alignment;
-        if (align >= 4 && align <= 6 && last) align -= 4;   // left, centre, right
+        if (align >= 4 && align <= 6 && last) align -= 4;  // left, centre, right
         line.left = lineLeft;
         if (room > 0) {
             if (align == 1) line.left += room / 2;

@@ -18,17 +18,17 @@ namespace textsetter {
 // A character's formatting as the composition uses it.
 struct CharStyle {
     const textfaces::Face* face = nullptr;
-    PMReal pointSize = 12;        // the size the leading follows
-    PMReal size = 12;             // the size the glyphs are set in (position, small capitals)
+    PMReal pointSize = 12;  // the size the leading follows
+    PMReal size = 12;       // the size the glyphs are set in (position, small capitals)
     PMReal horizontalScale = 1;
     PMReal verticalScale = 1;
-    PMReal tracking = 0;          // thousandths of an em
-    PMReal rise = 0;              // baseline shift and position, upwards
+    PMReal tracking = 0;  // thousandths of an em
+    PMReal rise = 0;      // baseline shift and position, upwards
     int32 capitalization = 0;
     bool16 ligatures = kTrue;
     bool16 noBreak = kFalse;
-    PMReal leading = 0;           // 0: auto
-    PMReal autoLeading = 120;     // percent of the point size
+    PMReal leading = 0;        // 0: auto
+    PMReal autoLeading = 120;  // percent of the point size
     UID color;
     PMReal tint = 100;
     bool16 underline = kFalse;
@@ -58,7 +58,7 @@ struct RuleStyle {
     PMReal offset = 0;
     PMReal leftIndent = 0;
     PMReal rightIndent = 0;
-    int32 width = 1;              // 1 column, 2 text
+    int32 width = 1;  // 1 column, 2 text
     bool operator==(const RuleStyle& o) const;
 };
 
@@ -70,19 +70,19 @@ struct ParaStyle {
     PMReal firstLineIndent = 0;
     PMReal spaceBefore = 0;
     PMReal spaceAfter = 0;
-    int32 hyphenationMode = 0;    // 0 off, 1 manual (soft hyphens), 2 and 3 dictionary
+    int32 hyphenationMode = 0;  // 0 off, 1 manual (soft hyphens), 2 and 3 dictionary
     bool16 hyphenateCapitalized = kTrue;
     int32 hyphenateAfterFirst = 2;
     int32 hyphenateBeforeLast = 2;
     int32 shortestWord = 5;
-    bool16 english = kTrue;       // the language has the installed dictionary
+    bool16 english = kTrue;  // the language has the installed dictionary
     TabStopTable tabs;
-    bool16 keepTogether = kFalse;     // keep first and last lines apply
+    bool16 keepTogether = kFalse;  // keep first and last lines apply
     bool16 keepAllLines = kFalse;
     int32 keepFirstLines = 1;
     int32 keepLastLines = 1;
     int32 keepWithNext = 0;
-    int32 startParagraph = 0;     // 0 anywhere, 1 next column, 2..5 next frame
+    int32 startParagraph = 0;  // 0 anywhere, 1 next column, 2..5 next frame
     RuleStyle ruleAbove;
     RuleStyle ruleBelow;
     bool operator==(const ParaStyle& o) const;
@@ -90,10 +90,10 @@ struct ParaStyle {
 
 // Room an owned item takes: an anchored object's size, a variable's text.
 struct ItemBox {
-    int32 offset = 0;             // in the paragraph
+    int32 offset = 0;  // in the paragraph
     PMReal width = 0;
     PMReal height = 0;
-    std::u32string text;          // a text variable's current text
+    std::u32string text;  // a text variable's current text
     bool operator==(const ItemBox& o) const {
         return offset == o.offset && width == o.width && height == o.height && text == o.text;
     }
@@ -101,8 +101,8 @@ struct ItemBox {
 
 // What a paragraph's setting depends on.
 struct ParaInput {
-    std::u32string text;                  // with its final break character
-    std::vector<uint32> styleOfChar;      // index into styles
+    std::u32string text;              // with its final break character
+    std::vector<uint32> styleOfChar;  // index into styles
     std::vector<CharStyle> styles;
     ParaStyle para;
     std::vector<ItemBox> items;
@@ -112,7 +112,7 @@ struct ParaInput {
 
 struct Glyph {
     uint32 id = 0;
-    int32 offset = 0;             // the character (cluster start) in the paragraph
+    int32 offset = 0;  // the character (cluster start) in the paragraph
     PMReal advance = 0;
     PMReal dx = 0;
     PMReal dy = 0;
@@ -122,18 +122,18 @@ struct Glyph {
 struct SetLine {
     int32 start = 0;
     int32 end = 0;
-    PMReal height = 0;            // the leading
+    PMReal height = 0;  // the leading
     PMReal ascent = 0;
-    PMReal descent = 0;           // positive, below the baseline
-    PMReal left = 0;              // x of the first character in the column
-    PMReal naturalWidth = 0;      // without hanging blanks
-    PMReal spaceExtra = 0;        // added to each word space in [stretchFrom, stretchTo)
+    PMReal descent = 0;       // positive, below the baseline
+    PMReal left = 0;          // x of the first character in the column
+    PMReal naturalWidth = 0;  // without hanging blanks
+    PMReal spaceExtra = 0;    // added to each word space in [stretchFrom, stretchTo)
     int32 stretchFrom = 0;
     int32 stretchTo = 0;
-    int32 stretchCount = 0;       // the word spaces in [stretchFrom, stretchTo)
+    int32 stretchCount = 0;  // the word spaces in [stretchFrom, stretchTo)
     bool16 hyphenated = kFalse;
-    std::vector<PMReal> tabAdvances;   // the width of each tab, in order
-    std::vector<int32> tabStops;       // the stop each tab went to; -1 for a default stop
+    std::vector<PMReal> tabAdvances;  // the width of each tab, in order
+    std::vector<int32> tabStops;      // the stop each tab went to; -1 for a default stop
 };
 
 // A paragraph shaped once; its lines for each width it was set at.
@@ -159,12 +159,12 @@ private:
     std::vector<int32> HyphenPoints(int32 start, int32 end) const;
 
     ParaInput fIn;
-    std::vector<Glyph> fGlyphs;            // in character order
-    std::vector<int32> fFirstGlyph;        // per character; fGlyphs.size() for none
+    std::vector<Glyph> fGlyphs;      // in character order
+    std::vector<int32> fFirstGlyph;  // per character; fGlyphs.size() for none
     std::vector<int32> fGlyphCount;
-    std::vector<PMReal> fAdvance;          // per character
-    std::vector<char> fBreaks;             // libunibreak's verdict after each character
-    mutable std::vector<PMReal> fHyphenWidths;   // per style; below 0 until asked
+    std::vector<PMReal> fAdvance;               // per character
+    std::vector<char> fBreaks;                  // libunibreak's verdict after each character
+    mutable std::vector<PMReal> fHyphenWidths;  // per style; below 0 until asked
     std::vector<std::pair<std::pair<int32, PMReal>, std::vector<SetLine>>> fLines;
 };
 
@@ -184,7 +184,7 @@ namespace textsetter {
 // A composed line with what drawing it needs.
 struct PlacedLine {
     std::shared_ptr<SetParagraph> paragraph;
-    int32 paragraphStart = 0;     // in the story
+    int32 paragraphStart = 0;  // in the story
     SetLine set;
     bool16 firstOfParagraph = kFalse;
     bool16 lastOfParagraph = kFalse;
@@ -197,7 +197,7 @@ bool16 ComposeDetailed(const UIDRef& story, StoryComposition* result, std::vecto
 // The geometry of a text frame's columns (inner coordinates).
 struct ColumnGeometry {
     int32 columns = 1;
-    PMReal left = 0;              // the first column's left edge
+    PMReal left = 0;  // the first column's left edge
     PMReal top = 0;
     PMReal width = 0;
     PMReal height = 0;

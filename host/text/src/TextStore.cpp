@@ -148,8 +148,8 @@ void DeleteObject(TextDoc* t, UID uid) {
 
 // ---------------------------------------------------------------- commands
 
-ErrorCode RunCommand(ClassID cls, const UIDList& items, const std::function<ErrorCode()>& action,
-                     const UIDRef& subject, PMIID protocol) {
+ErrorCode RunCommand(ClassID cls, const UIDList& items, const std::function<ErrorCode()>& action, const UIDRef& subject,
+                     PMIID protocol) {
     ErrorCode e = docmodel::RunCommand(cls, items, [&](UIDList&) -> ErrorCode { return action(); });
     if (e == kSuccess) {
         IDataBase* db = items.GetDataBase() ? items.GetDataBase() : subject.GetDataBase();
@@ -168,7 +168,7 @@ ErrorCode RunCommand(ClassID cls, const UIDList& items, const std::function<Erro
 AttributeBossList MergedStyleAttributes(TextDoc* t, UID style) {
     std::vector<UID> chain;
     for (UID s = style; s.IsValid();) {
-        if (std::find(chain.begin(), chain.end(), s) != chain.end()) break;   // a cycle stops
+        if (std::find(chain.begin(), chain.end(), s) != chain.end()) break;  // a cycle stops
         auto it = t->styles.find(s.Get());
         StyleData* rec = it != t->styles.end() ? &it->second : ObjectStyleRecord(t, s);
         if (!rec) break;
@@ -489,9 +489,12 @@ void RegisterTextModel() {
         om.DefineName(c.name, c.id.Get());
     }
     for (const auto& c : kTextCommandClasses) {
-        om.DeclareClass(BossClassDecl{c.id, kInvalidClass, c.name, kHostPluginID,
-                                      {{IID_ICOMMAND, kHostModelCommandImpl},
-                                       {IID_IHOSTMODELCOMMAND, kHostModelCommandImpl}}});
+        om.DeclareClass(
+            BossClassDecl{c.id,
+                          kInvalidClass,
+                          c.name,
+                          kHostPluginID,
+                          {{IID_ICOMMAND, kHostModelCommandImpl}, {IID_IHOSTMODELCOMMAND, kHostModelCommandImpl}}});
         om.DefineName(c.name, c.id.Get());
     }
     om.AddIn(kSplineItemBoss, kHostPluginID, {{IID_ITEXTFRAMECOLUMN, kTextFrameColumnImpl}});

@@ -48,8 +48,8 @@ struct StoryData {
     std::vector<uint32> chars{0};
     std::vector<FmtSet> paraSets;
     std::vector<FmtSet> charSets;
-    std::vector<OwnedItem> owned;     // ascending position
-    std::vector<SourceRange> sources; // hyperlink text sources, order of making
+    std::vector<OwnedItem> owned;      // ascending position
+    std::vector<SourceRange> sources;  // hyperlink text sources, order of making
     bool16 insertLock = kFalse;
 
     int32 Length() const { return static_cast<int32>(text.size()); }
@@ -60,7 +60,7 @@ struct StoryData {
     // The same for the one paragraph that holds the index.
     void NormalizeParagraphAt(int32 index);
     int32 ParagraphStart(int32 index) const;
-    int32 ParagraphEnd(int32 index) const;      // one past its return
+    int32 ParagraphEnd(int32 index) const;  // one past its return
 };
 
 struct StyleData {
@@ -115,8 +115,8 @@ struct TextDoc {
     UID docUID;
     std::map<uint32, StoryData> stories;
     std::map<uint32, StyleData> styles;
-    std::vector<UID> styleOrder[4];            // paragraph, character, table, cell: root first
-    NameIndex styleNames[4];                   // by name, kept in step with styleOrder
+    std::vector<UID> styleOrder[4];  // paragraph, character, table, cell: root first
+    NameIndex styleNames[4];         // by name, kept in step with styleOrder
     UID defaults[5];
     std::vector<UID> families;
     std::map<uint32, PMString> familyNames;
@@ -124,7 +124,7 @@ struct TextDoc {
     std::map<uint32, PMString> languageNames;
     std::vector<UID> variables;
     std::map<uint32, VariableData> variableRecs;
-    NameIndex variableNames;                   // by name, kept in step with variables
+    NameIndex variableNames;  // by name, kept in step with variables
     std::map<uint32, InlineData> inlines;
     std::map<uint32, InstanceData> instances;
     // Hyperlinks: records by UID, and the order of making.
@@ -195,7 +195,7 @@ bool ValueFromTyped(const nlohmann::json& j, AttrValue* v);
 nlohmann::json ListToTyped(const AttributeBossList& list);
 bool ListFromTyped(const nlohmann::json& j, AttributeBossList* list);
 
-std::string Hex(uint32 value);   // "0x1B03"
+std::string Hex(uint32 value);  // "0x1B03"
 }  // namespace textmodel
 
 namespace textmodel {

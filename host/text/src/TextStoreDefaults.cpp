@@ -13,10 +13,29 @@ namespace textmodel {
 std::vector<FontFamilyInfo> DefaultInstalledFamilies() { return textfaces::ListFamilies(); }
 
 std::vector<PMString> DefaultApplicationLanguages() {
-    return {"[No Language]", "English: USA", "English: UK", "English: Canadian", "German: 2006 Reform",
-            "German: Swiss 2006 Reform", "French", "French: Canadian", "Dutch: 2005 Reform", "Italian", "Spanish",
-            "Portuguese", "Portuguese: Brazilian", "Danish", "Swedish", "Norwegian: Bokmal", "Finnish", "Polish",
-            "Czech", "Hungarian", "Greek", "Russian", "Turkish"};
+    return {"[No Language]",
+            "English: USA",
+            "English: UK",
+            "English: Canadian",
+            "German: 2006 Reform",
+            "German: Swiss 2006 Reform",
+            "French",
+            "French: Canadian",
+            "Dutch: 2005 Reform",
+            "Italian",
+            "Spanish",
+            "Portuguese",
+            "Portuguese: Brazilian",
+            "Danish",
+            "Swedish",
+            "Norwegian: Bokmal",
+            "Finnish",
+            "Polish",
+            "Czech",
+            "Hungarian",
+            "Greek",
+            "Russian",
+            "Turkish"};
 }
 
 namespace {
@@ -167,14 +186,16 @@ void CreateDefaults(TextDoc* t) {
 
     UID paraRoot = MakeStyle(t, kParagraphStyleKind, Info("[No Paragraph Style]", kInvalidUID, kParagraphStyleKind),
                              RootParagraphAttributes(t, font, english));
-    t->defaults[kParagraphStyleKind] =
-        MakeStyle(t, kParagraphStyleKind, Info("[Basic Paragraph]", paraRoot, kParagraphStyleKind), AttributeBossList());
+    t->defaults[kParagraphStyleKind] = MakeStyle(
+        t, kParagraphStyleKind, Info("[Basic Paragraph]", paraRoot, kParagraphStyleKind), AttributeBossList());
     t->defaults[kCharacterStyleKind] =
         MakeStyle(t, kCharacterStyleKind, Info("[None]", kInvalidUID, kCharacterStyleKind), AttributeBossList());
-    UID tableRoot = MakeStyle(t, kTableStyleKind, Info("[No Table Style]", kInvalidUID, kTableStyleKind), AttributeBossList());
+    UID tableRoot =
+        MakeStyle(t, kTableStyleKind, Info("[No Table Style]", kInvalidUID, kTableStyleKind), AttributeBossList());
     t->defaults[kTableStyleKind] =
         MakeStyle(t, kTableStyleKind, Info("[Basic Table]", tableRoot, kTableStyleKind), BasicTableAttributes(t));
-    t->defaults[kCellStyleKind] = MakeStyle(t, kCellStyleKind, Info("[None]", kInvalidUID, kCellStyleKind), AttributeBossList());
+    t->defaults[kCellStyleKind] =
+        MakeStyle(t, kCellStyleKind, Info("[None]", kInvalidUID, kCellStyleKind), AttributeBossList());
     t->defaults[kObjectStyleKind] = HostStyles::FindObjectStyle(DocRef(t), "[Basic Graphics Frame]");
 }
 

@@ -17,16 +17,26 @@ std::string S(const PMString& s) { return s.GetUTF8String(); }
 
 const char* KindName(AttrValue::Kind k) {
     switch (k) {
-        case AttrValue::kBool: return "bool";
-        case AttrValue::kInt16: return "int16";
-        case AttrValue::kInt32: return "int32";
-        case AttrValue::kReal: return "real";
-        case AttrValue::kUID: return "uid";
-        case AttrValue::kString: return "string";
-        case AttrValue::kTabs: return "tabs";
-        case AttrValue::kStrokeType: return "stroke";
-        case AttrValue::kClass: return "class";
-        default: return "none";
+        case AttrValue::kBool:
+            return "bool";
+        case AttrValue::kInt16:
+            return "int16";
+        case AttrValue::kInt32:
+            return "int32";
+        case AttrValue::kReal:
+            return "real";
+        case AttrValue::kUID:
+            return "uid";
+        case AttrValue::kString:
+            return "string";
+        case AttrValue::kTabs:
+            return "tabs";
+        case AttrValue::kStrokeType:
+            return "stroke";
+        case AttrValue::kClass:
+            return "class";
+        default:
+            return "none";
     }
 }
 
@@ -157,20 +167,35 @@ bool ReadSetRuns(In& in, const json& runs, size_t length, std::vector<uint32>* i
 json ValueToTyped(const AttrValue& v) {
     json value;
     switch (v.GetKind()) {
-        case AttrValue::kBool: value = v.GetBool() != 0; break;
+        case AttrValue::kBool:
+            value = v.GetBool() != 0;
+            break;
         case AttrValue::kInt16:
-        case AttrValue::kInt32: value = v.GetInt(); break;
-        case AttrValue::kReal: value = v.GetReal(); break;
-        case AttrValue::kUID: value = v.GetUID().Get(); break;
-        case AttrValue::kString: value = S(v.GetString()); break;
-        case AttrValue::kClass: value = v.GetClass().Get(); break;
-        case AttrValue::kStrokeType: value = json::array({v.GetStrokeType().cls.Get(), v.GetStrokeType().uid.Get()}); break;
+        case AttrValue::kInt32:
+            value = v.GetInt();
+            break;
+        case AttrValue::kReal:
+            value = v.GetReal();
+            break;
+        case AttrValue::kUID:
+            value = v.GetUID().Get();
+            break;
+        case AttrValue::kString:
+            value = S(v.GetString());
+            break;
+        case AttrValue::kClass:
+            value = v.GetClass().Get();
+            break;
+        case AttrValue::kStrokeType:
+            value = json::array({v.GetStrokeType().cls.Get(), v.GetStrokeType().uid.Get()});
+            break;
         case AttrValue::kTabs:
             value = json::array();
             for (const TabStop& t : v.GetTabs())
                 value.push_back(json::array({t.position, t.alignment, t.alignToChar, S(t.leader)}));
             break;
-        default: break;
+        default:
+            break;
     }
     return json::array({KindName(v.GetKind()), value});
 }
@@ -179,14 +204,22 @@ bool ValueFromTyped(const json& j, AttrValue* v) {
     if (!j.is_array() || j.size() != 2 || !j[0].is_string()) return false;
     std::string kind = j[0].get<std::string>();
     const json& x = j[1];
-    if (kind == "bool" && x.is_boolean()) *v = AttrValue::Bool(x.get<bool>());
-    else if (kind == "int16" && x.is_number_integer()) *v = AttrValue::Int16(static_cast<int16>(x.get<int64_t>()));
-    else if (kind == "int32" && x.is_number_integer()) *v = AttrValue::Int32(static_cast<int32>(x.get<int64_t>()));
-    else if (kind == "real" && x.is_number()) *v = AttrValue::Real(x.get<double>());
-    else if (kind == "uid" && x.is_number_unsigned()) *v = AttrValue::MakeUID(UID(x.get<uint32>()));
-    else if (kind == "string" && x.is_string()) *v = AttrValue::String(PMString(x.get<std::string>()));
-    else if (kind == "class" && x.is_number_unsigned()) *v = AttrValue::Class(ClassID(x.get<uint32>()));
-    else if (kind == "stroke" && x.is_array() && x.size() == 2 && x[0].is_number_unsigned() && x[1].is_number_unsigned())
+    if (kind == "bool" && x.is_boolean())
+        *v = AttrValue::Bool(x.get<bool>());
+    else if (kind == "int16" && x.is_number_integer())
+        *v = AttrValue::Int16(static_cast<int16>(x.get<int64_t>()));
+    else if (kind == "int32" && x.is_number_integer())
+        *v = AttrValue::Int32(static_cast<int32>(x.get<int64_t>()));
+    else if (kind == "real" && x.is_number())
+        *v = AttrValue::Real(x.get<double>());
+    else if (kind == "uid" && x.is_number_unsigned())
+        *v = AttrValue::MakeUID(UID(x.get<uint32>()));
+    else if (kind == "string" && x.is_string())
+        *v = AttrValue::String(PMString(x.get<std::string>()));
+    else if (kind == "class" && x.is_number_unsigned())
+        *v = AttrValue::Class(ClassID(x.get<uint32>()));
+    else if (kind == "stroke" && x.is_array() && x.size() == 2 && x[0].is_number_unsigned() &&
+             x[1].is_number_unsigned())
         *v = AttrValue::Stroke(StrokeTypeID{ClassID(x[0].get<uint32>()), UID(x[1].get<uint32>())});
     else if (kind == "tabs" && x.is_array()) {
         TabStopTable tabs;
@@ -245,10 +278,15 @@ json WriteDoc(TextDoc* t) {
     auto style = [&](UID uid, const StyleData& s) {
         json tags = json::object();
         for (const auto& e : s.exportTags) tags[e.first] = S(e.second);
-        styles.push_back(json{{"uid", uid.Get()}, {"kind", s.kind}, {"name", S(s.info.name)},
-                              {"basedOn", s.info.basedOn.Get()}, {"next", s.info.nextStyle.Get()},
-                              {"third", s.info.thirdStyle.Get()}, {"creation", s.info.creationSetting},
-                              {"attrs", ListToTyped(s.attrs)}, {"exportTags", tags}});
+        styles.push_back(json{{"uid", uid.Get()},
+                              {"kind", s.kind},
+                              {"name", S(s.info.name)},
+                              {"basedOn", s.info.basedOn.Get()},
+                              {"next", s.info.nextStyle.Get()},
+                              {"third", s.info.thirdStyle.Get()},
+                              {"creation", s.info.creationSetting},
+                              {"attrs", ListToTyped(s.attrs)},
+                              {"exportTags", tags}});
     };
     for (int k = 0; k < 4; ++k)
         for (UID u : t->styleOrder[k]) style(u, t->styles[u.Get()]);
@@ -275,19 +313,25 @@ json WriteDoc(TextDoc* t) {
         json owned = json::array();
         for (const OwnedItem& o : s.owned)
             owned.push_back(json{{"position", o.position}, {"class", o.kind.Get()}, {"uid", o.uid.Get()}});
-        stories.push_back(json{{"uid", e.first}, {"text", HostUnicode::EncodeUTF8(s.text)},
-                               {"insertLock", s.insertLock != 0}, {"paragraphs", SetRuns(s.para, s.paraSets)},
-                               {"runs", SetRuns(s.chars, s.charSets)}, {"owned", owned}});
+        stories.push_back(json{{"uid", e.first},
+                               {"text", HostUnicode::EncodeUTF8(s.text)},
+                               {"insertLock", s.insertLock != 0},
+                               {"paragraphs", SetRuns(s.para, s.paraSets)},
+                               {"runs", SetRuns(s.chars, s.charSets)},
+                               {"owned", owned}});
     }
     j["stories"] = stories;
     json inlines = json::array();
     for (const auto& e : t->inlines)
-        inlines.push_back(json{{"uid", e.first}, {"story", e.second.story.Get()}, {"item", e.second.item.Get()},
+        inlines.push_back(json{{"uid", e.first},
+                               {"story", e.second.story.Get()},
+                               {"item", e.second.item.Get()},
                                {"settings", Settings(e.second.settings)}});
     j["inlines"] = inlines;
     json instances = json::array();
     for (const auto& e : t->instances)
-        instances.push_back(json{{"uid", e.first}, {"story", e.second.story.Get()}, {"variable", S(e.second.variable)}});
+        instances.push_back(
+            json{{"uid", e.first}, {"story", e.second.story.Get()}, {"variable", S(e.second.variable)}});
     j["instances"] = instances;
     j["hyperlinks"] = WriteHyperlinks(t);
     return j;
@@ -301,20 +345,30 @@ json WriteHyperlinks(TextDoc* t) {
         int32 start = -1, length = 0;
         UID story;
         HostHyperlinks::GetTextSourceRange(UIDRef(t->db, u), &story, &start, &length);
-        sources.push_back(json{{"uid", u.Get()}, {"story", story.Get()}, {"start", start}, {"length", length},
-                               {"name", S(s.name)}, {"style", s.style.Get()}, {"visible", s.visible != 0}});
+        sources.push_back(json{{"uid", u.Get()},
+                               {"story", story.Get()},
+                               {"start", start},
+                               {"length", length},
+                               {"name", S(s.name)},
+                               {"style", s.style.Get()},
+                               {"visible", s.visible != 0}});
     }
     json destinations = json::array();
     for (UID u : t->destinationOrder) {
         const DestinationData& d = t->destinations[u.Get()];
-        destinations.push_back(json{{"uid", u.Get()}, {"name", S(d.name)}, {"url", S(d.url)},
-                                    {"shared", d.shared != 0}, {"hidden", d.hidden != 0}});
+        destinations.push_back(json{{"uid", u.Get()},
+                                    {"name", S(d.name)},
+                                    {"url", S(d.url)},
+                                    {"shared", d.shared != 0},
+                                    {"hidden", d.hidden != 0}});
     }
     json links = json::array();
     for (UID u : t->hyperlinkOrder) {
         const HyperlinkData& h = t->hyperlinks[u.Get()];
         const HyperlinkSettings& k = h.settings;
-        links.push_back(json{{"uid", u.Get()}, {"name", S(h.name)}, {"source", h.source.Get()},
+        links.push_back(json{{"uid", u.Get()},
+                             {"name", S(h.name)},
+                             {"source", h.source.Get()},
                              {"destination", h.destination.Get()},
                              {"settings", json::array({k.visible, k.highlight, k.borderWidth, k.borderStyle,
                                                        k.borderColor.Get(), k.hidden, k.sharedDestination})},
@@ -327,7 +381,9 @@ json WriteHyperlinks(TextDoc* t) {
 bool ReadHyperlinks(TextDoc* t, const json& j, In& in) {
     if (!j.is_object() || !j.contains("hyperlinks")) return true;
     const json& h = in.Get(j, "hyperlinks");
-    auto is = [&](UID uid, ClassID cls) { return uid.IsValid() && t->db->IsValidUID(uid) && t->db->GetClass(uid) == cls; };
+    auto is = [&](UID uid, ClassID cls) {
+        return uid.IsValid() && t->db->IsValidUID(uid) && t->db->GetClass(uid) == cls;
+    };
     for (const json& o : in.Array(h, "sources")) {
         UID uid(in.U32(o, "uid")), story(in.U32(o, "story")), style(in.U32(o, "style"));
         int32 start = in.I32(o, "start"), length = in.I32(o, "length");
@@ -361,7 +417,7 @@ bool ReadHyperlinks(TextDoc* t, const json& j, In& in) {
         if (!in.ok || !k.is_array() || k.size() != 7) return false;
         for (const json& v : k)
             if (!v.is_number_integer()) return false;
-        d.settings = HyperlinkSettings{k[0].get<int32>(), k[1].get<int32>(), k[2].get<int32>(), k[3].get<int32>(),
+        d.settings = HyperlinkSettings{k[0].get<int32>(),       k[1].get<int32>(), k[2].get<int32>(), k[3].get<int32>(),
                                        UID(k[4].get<uint32>()), k[5].get<int32>(), k[6].get<int32>()};
         if (!is(uid, kHyperlinkBoss) || t->hyperlinks.count(uid.Get()) || !t->sources.count(d.source.Get()) ||
             !t->destinations.count(d.destination.Get()))
@@ -375,7 +431,9 @@ bool ReadHyperlinks(TextDoc* t, const json& j, In& in) {
 bool ReadDoc(TextDoc* t, const json& j) {
     In in;
     if (in.I32(j, "version") != 1 || !in.ok) return false;
-    auto is = [&](UID uid, ClassID cls) { return uid.IsValid() && t->db->IsValidUID(uid) && t->db->GetClass(uid) == cls; };
+    auto is = [&](UID uid, ClassID cls) {
+        return uid.IsValid() && t->db->IsValidUID(uid) && t->db->GetClass(uid) == cls;
+    };
     // styles
     const ClassID styleClasses[] = {kCharStyleBoss, kParaStyleBoss, kTableStyleBoss, kCellStyleBoss, kObjectStyleBoss};
     for (const json& s : in.Array(j, "styles")) {
@@ -408,7 +466,8 @@ bool ReadDoc(TextDoc* t, const json& j) {
     for (const auto& e : t->styles) {
         const StyleInfo& i = e.second.info;
         for (UID ref : {i.basedOn, i.nextStyle})
-            if (ref.IsValid() && (!t->styles.count(ref.Get()) || t->styles[ref.Get()].kind != e.second.kind)) return false;
+            if (ref.IsValid() && (!t->styles.count(ref.Get()) || t->styles[ref.Get()].kind != e.second.kind))
+                return false;
     }
     for (int k = 0; k < 4; ++k)
         if (t->styleOrder[k].empty()) return false;
@@ -416,7 +475,8 @@ bool ReadDoc(TextDoc* t, const json& j) {
     const char* kinds[] = {"character", "paragraph", "table", "cell", "object"};
     for (int k = 0; k < 5; ++k) {
         t->defaults[k] = UID(in.U32(defaults, kinds[k]));
-        if (k < 4 && (!t->styles.count(t->defaults[k].Get()) || t->styles[t->defaults[k].Get()].kind != k)) return false;
+        if (k < 4 && (!t->styles.count(t->defaults[k].Get()) || t->styles[t->defaults[k].Get()].kind != k))
+            return false;
     }
     // fonts, languages, variables
     auto named = [&](const char* key, ClassID cls, std::vector<UID>& list, std::map<uint32, PMString>& names) {
@@ -462,9 +522,11 @@ bool ReadDoc(TextDoc* t, const json& j) {
         std::string utf8 = in.Str(o, "text").GetUTF8String();
         if (!in.ok || !is(uid, kTextStoryBoss) || t->stories.count(uid.Get())) return false;
         StoryData s;
-        if (!HostUnicode::DecodeUTF8(utf8, s.text) || s.text.empty() || s.text.back() != TextChars::kParagraphEnd) return false;
+        if (!HostUnicode::DecodeUTF8(utf8, s.text) || s.text.empty() || s.text.back() != TextChars::kParagraphEnd)
+            return false;
         s.insertLock = in.Bool(o, "insertLock");
-        if (!ReadSetRuns(in, in.Get(o, "paragraphs"), s.text.size(), &s.para, &s.paraSets, styleOfKind(kParagraphStyleKind)) ||
+        if (!ReadSetRuns(in, in.Get(o, "paragraphs"), s.text.size(), &s.para, &s.paraSets,
+                         styleOfKind(kParagraphStyleKind)) ||
             !ReadSetRuns(in, in.Get(o, "runs"), s.text.size(), &s.chars, &s.charSets, styleOfKind(kCharacterStyleKind)))
             return false;
         s.Normalize();

@@ -12,7 +12,9 @@ VariableData* Variable(const UIDRef& variable, TextDoc** doc = nil) {
     return RecordOf(&TextDoc::variableRecs, variable, doc);
 }
 
-InstanceData* Instance(const UIDRef& instance, TextDoc** doc = nil) { return RecordOf(&TextDoc::instances, instance, doc); }
+InstanceData* Instance(const UIDRef& instance, TextDoc** doc = nil) {
+    return RecordOf(&TextDoc::instances, instance, doc);
+}
 
 }  // namespace
 
@@ -78,20 +80,25 @@ UID InsertInstance(const UIDRef& story, int32 position, const PMString& variable
     if (!s || position < 0 || position >= s->Length() || !FindVariable(DocRef(t), variableName).IsValid())
         return kInvalidUID;
     UID made;
-    ErrorCode e = RunCommand(kInsertTextVariableCmdBoss, UIDList(story), [&]() -> ErrorCode {
-        made = NewObject(t, kTextVariableInstanceBoss);
-        if (!made.IsValid()) return kFailure;
-        if (HostText::InsertText(story, position, WideString(std::u32string(1, TextChars::kTextVariable))) != kSuccess) {
-            DeleteObject(t, made);
-            made = kInvalidUID;
-            return kFailure;
-        }
-        StoryData* sd = StoryOf(story);
-        t->instances[made.Get()] = InstanceData{story.GetUID(), variableName};
-        auto at = std::find_if(sd->owned.begin(), sd->owned.end(), [&](const OwnedItem& o) { return o.position > position; });
-        sd->owned.insert(at, OwnedItem{position, kTextVariableInstanceBoss, made});
-        return kSuccess;
-    }, story);
+    ErrorCode e = RunCommand(
+        kInsertTextVariableCmdBoss, UIDList(story),
+        [&]() -> ErrorCode {
+            made = NewObject(t, kTextVariableInstanceBoss);
+            if (!made.IsValid()) return kFailure;
+            if (HostText::InsertText(story, position, WideString(std::u32string(1, TextChars::kTextVariable))) !=
+                kSuccess) {
+                DeleteObject(t, made);
+                made = kInvalidUID;
+                return kFailure;
+            }
+            StoryData* sd = StoryOf(story);
+            t->instances[made.Get()] = InstanceData{story.GetUID(), variableName};
+            auto at = std::find_if(sd->owned.begin(), sd->owned.end(),
+                                   [&](const OwnedItem& o) { return o.position > position; });
+            sd->owned.insert(at, OwnedItem{position, kTextVariableInstanceBoss, made});
+            return kSuccess;
+        },
+        story);
     return e == kSuccess ? made : kInvalidUID;
 }
 
@@ -127,9 +134,10 @@ ErrorCode ConvertInstanceToText(const UIDRef& instance) {
     UID variable = FindVariable(DocRef(t), i->variable);
     if (position < 0 || !variable.IsValid()) return kFailure;
     PMString text = GetText(UIDRef(t->db, variable));
-    return RunCommand(kConvertVariableToTextCmdBoss, UIDList(story), [story, position, text]() -> ErrorCode {
-        return HostText::ReplaceText(story, position, 1, WideString(text));
-    }, story);
+    return RunCommand(
+        kConvertVariableToTextCmdBoss, UIDList(story),
+        [story, position, text]() -> ErrorCode { return HostText::ReplaceText(story, position, 1, WideString(text)); },
+        story);
 }
 
 }  // namespace HostTextVariables

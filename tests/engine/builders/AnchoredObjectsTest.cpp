@@ -20,8 +20,9 @@ protected:
     // "b"; the anchored page item (UIDRef::gNull when none was made).
     UIDRef BuildInline(const std::string& inlineElement, int16 useMM = 0) {
         TPagesBuilder builder(useMM, 0, PMString(project.Path()));
-        const UIDRef frame = BuildFrame(builder, "<TextFrame X='306' Y='396' Width='500' Height='700'><ParagraphStyle>a" +
-                                                     inlineElement + "b</ParagraphStyle></TextFrame>");
+        const UIDRef frame =
+            BuildFrame(builder, "<TextFrame X='306' Y='396' Width='500' Height='700'><ParagraphStyle>a" +
+                                    inlineElement + "b</ParagraphStyle></TextFrame>");
         story = StoryOf(frame);
         const OwnedItem owned = HostText::GetOwnedItemAt(story, 1);
         if (!owned.uid.IsValid()) return UIDRef::gNull;
@@ -55,9 +56,7 @@ TEST_F(AnchoredObjectsTest, NoAttributesGiveAnEmptyInlineFrameAtTheAnchor) {
     EXPECT_FALSE(HostAppearance::IsLocked(item));
 }
 
-TEST_F(AnchoredObjectsTest, ALowerCaseTagBuildsNothing) {
-    EXPECT_EQ(UIDRef::gNull, BuildInline("<inline/>"));
-}
+TEST_F(AnchoredObjectsTest, ALowerCaseTagBuildsNothing) { EXPECT_EQ(UIDRef::gNull, BuildInline("<inline/>")); }
 
 struct SettingsCase {
     const char* label;
@@ -98,7 +97,8 @@ const SettingsCase kSettingsCases[] = {
     {"anchor unknown", "AnchPosPtHor='Middle' AnchPosPtVer='Up'", 0, 1, 4, 2, 0, 2, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, AnchoringWords, ::testing::ValuesIn(kSettingsCases), CaseNameOf<&SettingsCase::label>());
+INSTANTIATE_TEST_SUITE_P(Cases, AnchoringWords, ::testing::ValuesIn(kSettingsCases),
+                         CaseNameOf<&SettingsCase::label>());
 
 TEST_F(AnchoredObjectsTest, PreventManualPositioningLocksTheFrameOnly) {
     const UIDRef item = BuildInline("<Inline PreventManualPositioning='yes'/>");
@@ -117,14 +117,16 @@ TEST_F(AnchoredObjectsTest, LengthsInMillimetres) {
 TEST_F(AnchoredObjectsTest, ShapesAndTextFrames) {
     EXPECT_EQ(kEllipseShape, HostPageItems::GetShape(BuildInline("<Inline Type='Ellipse' Width='10' Height='10'/>")));
     EXPECT_EQ(kPathShape, HostPageItems::GetShape(BuildInline("<Inline Type='Path' Width='10' Height='10'/>")));
-    const UIDRef text = BuildInline("<Inline Type='Text' Width='100' Height='50'><ParagraphStyle>x</ParagraphStyle></Inline>");
+    const UIDRef text =
+        BuildInline("<Inline Type='Text' Width='100' Height='50'><ParagraphStyle>x</ParagraphStyle></Inline>");
     EXPECT_TRUE(HostPageItems::IsTextFrame(text));
 }
 
 TEST_F(AnchoredObjectsTest, AnImageFromTheProjectFolder) {
     ASSERT_TRUE(WritePNG(project.File("a.png"), 20, 10));
-    const UIDRef item = BuildInline("<Inline Type='Graphic' Width='40' Height='40' Scaling='AsIs'>"
-                                    "<Image LowResSrc='images/a.png' QuorvaneMediaID='m'/></Inline>");
+    const UIDRef item = BuildInline(
+        "<Inline Type='Graphic' Width='40' Height='40' Scaling='AsIs'>"
+        "<Image LowResSrc='images/a.png' QuorvaneMediaID='m'/></Inline>");
     ASSERT_TRUE(HostPageItems::IsPageItem(item));
     EXPECT_EQ(1, HostPageItems::CountChildren(item));
 }
@@ -132,8 +134,9 @@ TEST_F(AnchoredObjectsTest, AnImageFromTheProjectFolder) {
 TEST_F(AnchoredObjectsTest, AnImageOutsideTheProjectFolderIsNotPlaced) {
     TempDir elsewhere;
     ASSERT_TRUE(WritePNG(elsewhere.File("secret.png"), 20, 10));
-    const UIDRef item = BuildInline("<Inline Type='Graphic' Width='40' Height='40' Background='Black'><Image LowResSrc='" +
-                                    elsewhere.File("secret.png") + "'/></Inline>");
+    const UIDRef item =
+        BuildInline("<Inline Type='Graphic' Width='40' Height='40' Background='Black'><Image LowResSrc='" +
+                    elsewhere.File("secret.png") + "'/></Inline>");
     ASSERT_TRUE(HostPageItems::IsPageItem(item));
     EXPECT_EQ(0, HostPageItems::CountChildren(item));
 }

@@ -14,17 +14,17 @@
 #include "TextAttributes.h"
 
 enum ExpectKind {
-    kAbsent,          // the list holds no attribute of the class
-    kNumber,          // a number (real or integer)
-    kFlag,            // a boolean
-    kText,            // a string
-    kSwatch,          // the UID of the swatch named text
-    kNoUID,           // kInvalidUID
-    kStroke,          // the stroke style named text
-    kCharStyle,       // the character style named text; "" the root character style
-    kFamily,          // the document's font family named text
-    kClassValue,      // a ClassID (numbering format)
-    kTabCount,        // a tab list with that many stops
+    kAbsent,      // the list holds no attribute of the class
+    kNumber,      // a number (real or integer)
+    kFlag,        // a boolean
+    kText,        // a string
+    kSwatch,      // the UID of the swatch named text
+    kNoUID,       // kInvalidUID
+    kStroke,      // the stroke style named text
+    kCharStyle,   // the character style named text; "" the root character style
+    kFamily,      // the document's font family named text
+    kClassValue,  // a ClassID (numbering format)
+    kTabCount,    // a tab list with that many stops
 };
 
 struct Expect {
@@ -36,9 +36,9 @@ struct Expect {
 
 struct AttrCase {
     const char* label;
-    const char* xml;            // the children of the Style element
+    const char* xml;  // the children of the Style element
     std::vector<Expect> expects;
-    int32 count = -1;           // the list's size; -1: not checked
+    int32 count = -1;  // the list's size; -1: not checked
 };
 
 inline void CheckExpect(const UIDRef& doc, const AttributeBossList& list, const Expect& e, const char* label) {
@@ -51,14 +51,22 @@ inline void CheckExpect(const UIDRef& doc, const AttributeBossList& list, const 
     ASSERT_NE(nullptr, value);
     const PMString text(e.text);
     switch (e.kind) {
-        case kNumber: EXPECT_NEAR(e.number, value->GetReal(), 1e-9); break;
-        case kFlag: EXPECT_EQ(e.number != 0, value->GetBool() != 0); break;
-        case kText: EXPECT_EQ(text, value->GetString()); break;
+        case kNumber:
+            EXPECT_NEAR(e.number, value->GetReal(), 1e-9);
+            break;
+        case kFlag:
+            EXPECT_EQ(e.number != 0, value->GetBool() != 0);
+            break;
+        case kText:
+            EXPECT_EQ(text, value->GetString());
+            break;
         case kSwatch:
             EXPECT_NE(kInvalidUID, value->GetUID());
             EXPECT_EQ(HostSwatches::FindSwatch(doc, text), value->GetUID());
             break;
-        case kNoUID: EXPECT_EQ(kInvalidUID, value->GetUID()); break;
+        case kNoUID:
+            EXPECT_EQ(kInvalidUID, value->GetUID());
+            break;
         case kStroke:
             EXPECT_NE(kInvalidUID, value->GetStrokeType().uid);
             EXPECT_EQ(HostStyles::FindStrokeStyle(doc, text), value->GetStrokeType().uid);
@@ -72,9 +80,14 @@ inline void CheckExpect(const UIDRef& doc, const AttributeBossList& list, const 
             EXPECT_NE(kInvalidUID, value->GetUID());
             EXPECT_EQ(HostFonts::FindFamily(doc, text), value->GetUID());
             break;
-        case kClassValue: EXPECT_EQ(ClassID(static_cast<uint32>(e.number)), value->GetClass()); break;
-        case kTabCount: EXPECT_EQ(static_cast<int32>(e.number), value->GetTabs().size()); break;
-        default: break;
+        case kClassValue:
+            EXPECT_EQ(ClassID(static_cast<uint32>(e.number)), value->GetClass());
+            break;
+        case kTabCount:
+            EXPECT_EQ(static_cast<int32>(e.number), value->GetTabs().size());
+            break;
+        default:
+            break;
     }
 }
 
@@ -112,7 +125,7 @@ inline void CollectUncovered(const TStyleAttr::Table& table, const std::set<uint
                              std::vector<std::string>* missing) {
     for (int32 i = 0; i < table.count; ++i) {
         const TStyleAttr::Row& row = table.rows[i];
-        if (row.use == TStyleAttr::kWriteOnly) continue;   // the builder does not read it
+        if (row.use == TStyleAttr::kWriteOnly) continue;  // the builder does not read it
         for (uint32 cls : row.classID) {
             if (cls != 0 && covered.count(cls) == 0) {
                 char id[16];
@@ -123,4 +136,3 @@ inline void CollectUncovered(const TStyleAttr::Table& table, const std::set<uint
         if (row.sub != nullptr) CollectUncovered(*row.sub, covered, missing);
     }
 }
-

@@ -9,34 +9,59 @@ namespace {
 
 struct NewSwatchCase {
     const char* label;
-    const char* swatches;        // the content of a Colors element
-    const char* name;            // the swatch looked for
-    int32 space;                 // kPMCsNone: no swatch of that name
+    const char* swatches;  // the content of a Colors element
+    const char* name;      // the swatch looked for
+    int32 space;           // kPMCsNone: no swatch of that name
     std::vector<PMReal> components;
 };
 
 const NewSwatchCase kNewSwatchCases[] = {
-    {"rgb in lower case", "<Swatch Name='Red'><Mode>rgb</Mode><Red>255</Red><Green>0</Green><Blue>0</Blue></Swatch>",
-     "Red", kPMCsRGB, {1, 0, 0}},
-    {"rgb fractions", "<Swatch Name='Orange'><Mode>RGB</Mode><Red>255</Red><Green>51</Green><Blue>0</Blue></Swatch>",
-     "Orange", kPMCsRGB, {1, 0.2, 0}},
+    {"rgb in lower case",
+     "<Swatch Name='Red'><Mode>rgb</Mode><Red>255</Red><Green>0</Green><Blue>0</Blue></Swatch>",
+     "Red",
+     kPMCsRGB,
+     {1, 0, 0}},
+    {"rgb fractions",
+     "<Swatch Name='Orange'><Mode>RGB</Mode><Red>255</Red><Green>51</Green><Blue>0</Blue></Swatch>",
+     "Orange",
+     kPMCsRGB,
+     {1, 0.2, 0}},
     {"cmyk in mixed case",
      "<Swatch Name='Ink'><Mode>Cmyk</Mode><Cyan>100</Cyan><Magenta>0</Magenta><Yellow>0</Yellow><Key>0</Key></Swatch>",
-     "Ink", kPMCsCMYK, {1, 0, 0, 0}},
-    {"missing components are 0", "<Swatch Name='Half'><Mode>CMYK</Mode><Key>50</Key></Swatch>", "Half", kPMCsCMYK,
+     "Ink",
+     kPMCsCMYK,
+     {1, 0, 0, 0}},
+    {"missing components are 0",
+     "<Swatch Name='Half'><Mode>CMYK</Mode><Key>50</Key></Swatch>",
+     "Half",
+     kPMCsCMYK,
      {0, 0, 0, 0.5}},
     {"the later child of a name wins",
-     "<Swatch Name='Twice'><Red>10</Red><Mode>RGB</Mode><Red>51</Red></Swatch>", "Twice", kPMCsRGB, {0.2, 0, 0}},
+     "<Swatch Name='Twice'><Red>10</Red><Mode>RGB</Mode><Red>51</Red></Swatch>",
+     "Twice",
+     kPMCsRGB,
+     {0.2, 0, 0}},
     {"other children are ignored",
-     "<Swatch Name='Extra'><Note>x</Note><Mode>RGB</Mode><Blue>255</Blue></Swatch>", "Extra", kPMCsRGB, {0, 0, 1}},
-    {"an unknown mode builds nothing", "<Swatch Name='Lab'><Mode>LAB</Mode><Red>1</Red></Swatch>", "Lab", kPMCsNone,
+     "<Swatch Name='Extra'><Note>x</Note><Mode>RGB</Mode><Blue>255</Blue></Swatch>",
+     "Extra",
+     kPMCsRGB,
+     {0, 0, 1}},
+    {"an unknown mode builds nothing",
+     "<Swatch Name='Lab'><Mode>LAB</Mode><Red>1</Red></Swatch>",
+     "Lab",
+     kPMCsNone,
      {}},
     {"no mode builds nothing", "<Swatch Name='NoMode'><Red>1</Red></Swatch>", "NoMode", kPMCsNone, {}},
     {"a swatch nested in another element",
-     "<Group><Swatch Name='Deep'><Mode>RGB</Mode><Green>255</Green></Swatch></Group>", "Deep", kPMCsRGB, {0, 1, 0}},
+     "<Group><Swatch Name='Deep'><Mode>RGB</Mode><Green>255</Green></Swatch></Group>",
+     "Deep",
+     kPMCsRGB,
+     {0, 1, 0}},
     {"a Swatch inside a Swatch is not one of its own",
-     "<Swatch Name='Outer'><Mode>RGB</Mode><Swatch Name='Inner'><Mode>RGB</Mode></Swatch></Swatch>", "Inner",
-     kPMCsNone, {}},
+     "<Swatch Name='Outer'><Mode>RGB</Mode><Swatch Name='Inner'><Mode>RGB</Mode></Swatch></Swatch>",
+     "Inner",
+     kPMCsNone,
+     {}},
 };
 
 class NewSwatchTest : public BuilderTest, public ::testing::WithParamInterface<NewSwatchCase> {};
@@ -74,9 +99,9 @@ TEST_F(ColorBuilderTest, ASwatchWithoutNameIsSkipped) {
 }
 
 TEST_F(ColorBuilderTest, ColorsBelowAPageElementAreBuilt) {
-    const XMLReference root =
-        Import("<Document><Pages><Page><Colors><Swatch Name='OnPage'><Mode>RGB</Mode></Swatch></Colors></Page></Pages>"
-               "</Document>");
+    const XMLReference root = Import(
+        "<Document><Pages><Page><Colors><Swatch Name='OnPage'><Mode>RGB</Mode></Swatch></Colors></Page></Pages>"
+        "</Document>");
     TColorBuilder().DoColors(doc, root);
     EXPECT_NE(kInvalidUID, HostSwatches::FindSwatch(doc, PMString("OnPage")));
 }
@@ -91,9 +116,9 @@ TEST_F(ColorBuilderTest, AnExistingSwatchTakesTheNewColourAndKeepsItsName) {
     const UID cyan = HostSwatches::FindSwatch(doc, PMString("Cyan"));
     ASSERT_NE(kInvalidUID, cyan);
     const int32 before = HostSwatches::CountSwatches(doc);
-    const XMLReference root =
-        Import("<Colors><Swatch Name='Cyan'><Mode>RGB</Mode><Red>0</Red><Green>255</Green><Blue>51</Blue></Swatch>"
-               "</Colors>");
+    const XMLReference root = Import(
+        "<Colors><Swatch Name='Cyan'><Mode>RGB</Mode><Red>0</Red><Green>255</Green><Blue>51</Blue></Swatch>"
+        "</Colors>");
     TColorBuilder().DoColors(doc, root);
     EXPECT_EQ(before, HostSwatches::CountSwatches(doc));
     EXPECT_EQ(cyan, HostSwatches::FindSwatch(doc, PMString("Cyan")));
@@ -105,9 +130,9 @@ TEST_F(ColorBuilderTest, AnExistingSwatchTakesTheNewColourAndKeepsItsName) {
 }
 
 TEST_F(ColorBuilderTest, ASecondSwatchOfTheSameNameAdjustsTheFirst) {
-    const XMLReference root =
-        Import("<Colors><Swatch Name='Brand'><Mode>RGB</Mode><Red>255</Red></Swatch>"
-               "<Swatch Name='Brand'><Mode>CMYK</Mode><Yellow>100</Yellow></Swatch></Colors>");
+    const XMLReference root = Import(
+        "<Colors><Swatch Name='Brand'><Mode>RGB</Mode><Red>255</Red></Swatch>"
+        "<Swatch Name='Brand'><Mode>CMYK</Mode><Yellow>100</Yellow></Swatch></Colors>");
     const int32 before = HostSwatches::CountSwatches(doc);
     TColorBuilder().DoColors(doc, root);
     EXPECT_EQ(before + 1, HostSwatches::CountSwatches(doc));

@@ -44,7 +44,7 @@ protected:
 struct PageSizeCase {
     const char* attributes;
     int16 useMM;
-    PMReal width, height, bleed;   // points; negative: unchanged
+    PMReal width, height, bleed;  // points; negative: unchanged
     bool wide;
 };
 
@@ -91,20 +91,16 @@ enum Continue { kContinueOn, kContinueOff, kContinueUnchanged };
 
 struct StartPageCase {
     const char* pageAttributes;
-    int32 startNumber;       // expected; 0: unchanged
+    int32 startNumber;  // expected; 0: unchanged
     Continue continueNumbering;
     bool pageAddedAndRemoved;
 };
 
 const StartPageCase kStartPageCases[] = {
-    {"Number='5' ContNr='True'", 5, kContinueOn, true},
-    {"Number='5' ContNr='False'", 5, kContinueOff, true},
-    {"Number='5' ContNr='false'", 5, kContinueOn, true},
-    {"Number='5' ContNr=''", 5, kContinueOn, true},
-    {"Number='7'", 7, kContinueUnchanged, true},
-    {"Number='0' ContNr='False'", 0, kContinueUnchanged, false},
-    {"Number='-2'", 0, kContinueUnchanged, false},
-    {"Number=''", 0, kContinueUnchanged, false},
+    {"Number='5' ContNr='True'", 5, kContinueOn, true},  {"Number='5' ContNr='False'", 5, kContinueOff, true},
+    {"Number='5' ContNr='false'", 5, kContinueOn, true}, {"Number='5' ContNr=''", 5, kContinueOn, true},
+    {"Number='7'", 7, kContinueUnchanged, true},         {"Number='0' ContNr='False'", 0, kContinueUnchanged, false},
+    {"Number='-2'", 0, kContinueUnchanged, false},       {"Number=''", 0, kContinueUnchanged, false},
     {"ContNr='False'", 0, kContinueUnchanged, false},
 };
 
@@ -127,8 +123,8 @@ TEST_P(StartPageTest, AppliesNumberAndContNrOfTheFirstPage) {
         SectionInfo info;
         ASSERT_TRUE(HostSections::GetSection(section, &info));
         EXPECT_EQ(c.startNumber != 0 ? c.startNumber : 3, info.startNumber) << c.pageAttributes;
-        const bool expected = c.continueNumbering == kContinueUnchanged ? continued != 0
-                                                                         : c.continueNumbering == kContinueOn;
+        const bool expected =
+            c.continueNumbering == kContinueUnchanged ? continued != 0 : c.continueNumbering == kContinueOn;
         EXPECT_EQ(expected, info.continueNumbering != 0) << c.pageAttributes;
         EXPECT_EQ(pages, HostPages::CountPages(doc));
         EXPECT_EQ(c.pageAddedAndRemoved ? 1 : 0, CountCommands(kNewPageCmdBoss)) << c.pageAttributes;
@@ -141,8 +137,9 @@ INSTANTIATE_TEST_SUITE_P(Settings, StartPageTest, ::testing::ValuesIn(kStartPage
 TEST_F(DocumentBuilderTest, OnlyTheFirstDirectPagesChildCounts) {
     SectionInfo before, after;
     ASSERT_TRUE(HostSections::GetSection(Ref(HostSections::GetNthSection(doc, 0)), &before));
-    BuildXML("<Document><Group><Pages><Page Number='3'/></Pages></Group><Pages/><Pages><Page Number='4'/></Pages>"
-             "</Document>");
+    BuildXML(
+        "<Document><Group><Pages><Page Number='3'/></Pages></Group><Pages/><Pages><Page Number='4'/></Pages>"
+        "</Document>");
     ASSERT_TRUE(HostSections::GetSection(Ref(HostSections::GetNthSection(doc, 0)), &after));
     EXPECT_EQ(before.startNumber, after.startNumber);
 }
@@ -153,8 +150,12 @@ struct ShuffleCase {
 };
 
 const ShuffleCase kShuffleCases[] = {
-    {"Shuffle='TRUE'", false, true}, {"Shuffle='true'", false, true}, {"Shuffle='False'", true, false},
-    {"Shuffle='yes'", true, false},  {"Shuffle=''", true, false},     {"", false, false},
+    {"Shuffle='TRUE'", false, true},
+    {"Shuffle='true'", false, true},
+    {"Shuffle='False'", true, false},
+    {"Shuffle='yes'", true, false},
+    {"Shuffle=''", true, false},
+    {"", false, false},
     {"", true, true},
 };
 
@@ -177,8 +178,9 @@ TEST_F(DocumentBuilderTest, SuperAndSubscriptNeedAllFourAttributes) {
     EXPECT_EQ(before.superscriptPosition, after.superscriptPosition);
     EXPECT_EQ(before.subscriptPosition, after.subscriptPosition);
 
-    BuildXML("<Document><Settings><Preferences SuperScriptPos='30' SuperScriptSize='60' SubScriptPos='20' "
-             "SubScriptSize='55.5'/></Settings></Document>");
+    BuildXML(
+        "<Document><Settings><Preferences SuperScriptPos='30' SuperScriptSize='60' SubScriptPos='20' "
+        "SubScriptSize='55.5'/></Settings></Document>");
     ASSERT_TRUE(HostPreferences::GetTextPrefs(doc, &after));
     EXPECT_EQ(30, after.superscriptPosition);
     EXPECT_EQ(60, after.superscriptSize);
@@ -258,8 +260,10 @@ struct InteractiveLayerCase {
 };
 
 const InteractiveLayerCase kInteractiveLayerCases[] = {
-    {kServerProductFS, 1, "False", true},  {kServerProductFS, 0, "True", false},
-    {kInDesignProductFS, 1, "False", false}, {kInDesignProductFS, 0, "True", true},
+    {kServerProductFS, 1, "False", true},
+    {kServerProductFS, 0, "True", false},
+    {kInDesignProductFS, 1, "False", false},
+    {kInDesignProductFS, 0, "True", true},
 };
 
 class InteractiveLayerTest : public DocumentBuilderTest, public ::testing::WithParamInterface<InteractiveLayerCase> {};
@@ -298,7 +302,7 @@ TEST_F(DocumentBuilderTest, WatermarkDefaults) {
 struct WatermarkCase {
     const char* attributes;
     bool shown;
-    const char* text;   // nullptr: the default text
+    const char* text;  // nullptr: the default text
     int32 size;
 };
 
@@ -333,9 +337,10 @@ TEST_F(DocumentBuilderTest, WatermarkColourNamesASwatch) {
 TEST_F(DocumentBuilderTest, ARootAroundDocumentWritesTheWatermarkAgainFromItsOwnAttributes) {
     const UID layer = HostLayers::CreateLayer(doc, PMString("L"), kTrue, kTrue);
     CmdUtils::ClearJournal();
-    BuildXML("<Root><Document PageWidth='100' WaterMark='True' MarkText='Inner'>"
-             "<Layer><Name>L</Name><Visible>True</Visible><Locked>False</Locked></Layer></Document></Root>",
-             0);
+    BuildXML(
+        "<Root><Document PageWidth='100' WaterMark='True' MarkText='Inner'>"
+        "<Layer><Name>L</Name><Visible>True</Visible><Locked>False</Locked></Layer></Document></Root>",
+        0);
     EXPECT_NEAR(100, CurrentSetup().pageWidth, 1e-9);
     EXPECT_EQ(1, CountCommands(kPageSetupPrefsCmdBoss));
     EXPECT_EQ(2, CountCommands(kWatermarkPrefsCmdBoss));
@@ -349,19 +354,23 @@ TEST_F(DocumentBuilderTest, ARootAroundDocumentWritesTheWatermarkAgainFromItsOwn
 TEST_F(DocumentBuilderTest, VariablesTakeTheLastFindAndReplace) {
     ASSERT_NE(kInvalidUID, HostTextVariables::CreateVariable(doc, PMString("Title"), PMString("old")));
     ASSERT_NE(kInvalidUID, HostTextVariables::CreateVariable(doc, PMString("Other"), PMString("keep")));
-    BuildXML("<Document><Group><Variables>"
-             "<Var><Find>Other</Find><Find>Title</Find><Replace>First</Replace><Replace>New title</Replace></Var>"
-             "<Var><Find>Other</Find></Var>"
-             "<Var><Find>Missing</Find><Replace>x</Replace></Var>"
-             "</Variables></Group></Document>");
-    EXPECT_EQ(PMString("New title"), HostTextVariables::GetText(Ref(HostTextVariables::FindVariable(doc, PMString("Title")))));
-    EXPECT_EQ(PMString("keep"), HostTextVariables::GetText(Ref(HostTextVariables::FindVariable(doc, PMString("Other")))));
+    BuildXML(
+        "<Document><Group><Variables>"
+        "<Var><Find>Other</Find><Find>Title</Find><Replace>First</Replace><Replace>New title</Replace></Var>"
+        "<Var><Find>Other</Find></Var>"
+        "<Var><Find>Missing</Find><Replace>x</Replace></Var>"
+        "</Variables></Group></Document>");
+    EXPECT_EQ(PMString("New title"),
+              HostTextVariables::GetText(Ref(HostTextVariables::FindVariable(doc, PMString("Title")))));
+    EXPECT_EQ(PMString("keep"),
+              HostTextVariables::GetText(Ref(HostTextVariables::FindVariable(doc, PMString("Other")))));
     EXPECT_EQ(kInvalidUID, HostTextVariables::FindVariable(doc, PMString("Missing")));
 }
 
 TEST_F(DocumentBuilderTest, NoDocumentBuildsNothing) {
-    const XMLReference root = Import("<Document PageWidth='100' QuorvaneID='x'><Colors><Swatch Name='S'>"
-                                     "<Mode>RGB</Mode></Swatch></Colors></Document>");
+    const XMLReference root = Import(
+        "<Document PageWidth='100' QuorvaneID='x'><Colors><Swatch Name='S'>"
+        "<Mode>RGB</Mode></Swatch></Colors></Document>");
     CmdUtils::ClearJournal();
     TDocumentBuilder builder;
     builder.Build(UIDRef::gNull, root, 0);

@@ -147,10 +147,11 @@ TEST_P(EmptyFrames, KeepLabelsAndFittingOptions) {
     std::ofstream(project.File("bad.png")) << "not an image at all";
     std::ofstream(project.File("empty.png"));
     std::filesystem::create_directory(project.File("folder.png"));
-    const json frame = Item(Frame("QuorvaneID='f1' QuorvaneMediaID='m1' ItemReferenceID='r1' RenderingID='g1' "
-                                  "ItemReferenceDisplayName='d1' QuorvaneFieldname='n1' ReferencePoint='Bottom Right' "
-                                  "Scaling='Fill Frame Proportionally'",
-                                  GetParam().imageAttrs));
+    const json frame =
+        Item(Frame("QuorvaneID='f1' QuorvaneMediaID='m1' ItemReferenceID='r1' RenderingID='g1' "
+                   "ItemReferenceDisplayName='d1' QuorvaneFieldname='n1' ReferencePoint='Bottom Right' "
+                   "Scaling='Fill Frame Proportionally'",
+                   GetParam().imageAttrs));
     EXPECT_EQ("EmptyImageFrame", frame["kind"]);
     EXPECT_EQ("Default", frame["layer"]);
     EXPECT_EQ((std::vector<double>{60, 70, 140, 130}), Numbers(frame["bounds"]));
@@ -206,8 +207,8 @@ class Placement : public ImageFramesTest, public ::testing::WithParamInterface<P
 TEST_P(Placement, SizesAndMovesTheImage) {
     Png("a.png");
     const std::string scaling = GetParam().scaling ? std::string("Scaling='") + GetParam().scaling + "'" : "";
-    const json frame = Item(Frame(scaling, std::string("LowResSrc='a.png' X='30' Y='20' Width='20' Height='10' ") +
-                                               GetParam().imageAttrs));
+    const json frame = Item(
+        Frame(scaling, std::string("LowResSrc='a.png' X='30' Y='20' Width='20' Height='10' ") + GetParam().imageAttrs));
     ASSERT_EQ(1u, frame["children"].size()) << frame.dump();
     EXPECT_EQ(GetParam().frameBounds, Numbers(frame["bounds"]));
     EXPECT_EQ(GetParam().placed, Numbers(frame["children"][0]["placed"]));
@@ -219,7 +220,11 @@ const PlacementCase kPlacementCases[] = {
     {"None", "none", "", {60, 70, 140, 130}, {20, 10}, {20, 15}},
     {"AsIs", "AsIs", "", {60, 70, 140, 130}, {40, 20}, {0, 0}},
     {"None scaled", "None", "HorizontalScale='0.5' VerticalScale='0.5'", {60, 70, 140, 130}, {20, 10}, {20, 15}},
-    {"None one scale empty resizes", "None", "HorizontalScale='3' VerticalScale=''", {60, 70, 140, 130}, {20, 10},
+    {"None one scale empty resizes",
+     "None",
+     "HorizontalScale='3' VerticalScale=''",
+     {60, 70, 140, 130},
+     {20, 10},
      {20, 15}},
     {"Center Content", "center content", "", {60, 70, 140, 130}, {20, 10}, {30, 25}},
     {"Fit Frame to Content", "Fit Frame to Content", "", {80, 85, 100, 95}, {20, 10}, {0, 0}},
@@ -306,8 +311,9 @@ TEST_F(ImageFramesTest, AnImageHeaderIsReadOncePerFile) {
     const int64 before = HostImages::CountHeaderReads();
     std::string items;
     for (int i = 0; i < 6; ++i)
-        items += "<ImageFrame Z-Index='" + std::to_string(i) + "' X='50' Y='50' Width='10' Height='10'><Image LowResSrc='" +
-                 (i % 2 ? "a" : "b") + std::string(".png'/></ImageFrame>");
+        items += "<ImageFrame Z-Index='" + std::to_string(i) +
+                 "' X='50' Y='50' Width='10' Height='10'><Image LowResSrc='" + (i % 2 ? "a" : "b") +
+                 std::string(".png'/></ImageFrame>");
     EXPECT_EQ(6u, Items(items).size());
     EXPECT_EQ(2, HostImages::CountHeaderReads() - before);
 }

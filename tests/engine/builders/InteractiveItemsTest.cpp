@@ -123,7 +123,7 @@ TEST_F(InteractiveItemsTest, ConvertingOneItemGivesTheItemAndACopy) {
 struct AnimationCase {
     const char* label;
     const char* attrs;
-    const char* preset;   // nullptr: no animation
+    const char* preset;  // nullptr: no animation
     double duration;
     int plays;
     int speed;
@@ -155,8 +155,8 @@ const AnimationCase kAnimationCases[] = {
     {"name in any case", "Animation='fade in'", "Fade In", 1, 1, 0, 0, false, false, false},
     {"empty name ignores the rest", "Animation='' Duration='3'", nullptr, 0, 0, 0, 0, false, false, false},
     {"unknown preset", "Animation='Wobble' Duration='3'", nullptr, 0, 0, 0, 0, false, false, false},
-    {"settings", "Animation='Spin' Duration='2.5' NPlays='3' Loop='TRUE' HideA='true' HideI='True'", "Spin", 2.5, 3, 0, 0,
-     true, true, true},
+    {"settings", "Animation='Spin' Duration='2.5' NPlays='3' Loop='TRUE' HideA='true' HideI='True'", "Spin", 2.5, 3, 0,
+     0, true, true, true},
     {"empty NPlays plays once", "Animation='Spin' NPlays='' Duration=''", "Spin", 1, 1, 0, 0, false, false, false},
     {"Speed Linear is 0", "Animation='Spin' Speed='Linear'", "Spin", 1, 1, 0, 0, false, false, false},
     {"Speed EaseIn", "Animation='Spin' Speed='easein'", "Spin", 1, 1, 1, 0, false, false, false},
@@ -290,9 +290,10 @@ TEST_F(InteractiveItemsTest, AnOversetFrameIsRebuiltOnceOnly) {
     const std::string script = Script("overflow.jsx");
     std::string text;
     for (int i = 0; i < 300; ++i) text += "many words ";
-    const json items = Items("<TextFrame Z-Index='1' X='50' Y='50' Width='40' Height='20' QuorvaneID='t' "
-                             "ScriptOverflow='" + script + "' RunOnce='False' Lock='True'><ParagraphStyle>" + text +
-                             "</ParagraphStyle></TextFrame>");
+    const json items = Items(
+        "<TextFrame Z-Index='1' X='50' Y='50' Width='40' Height='20' QuorvaneID='t' "
+        "ScriptOverflow='" +
+        script + "' RunOnce='False' Lock='True'><ParagraphStyle>" + text + "</ParagraphStyle></TextFrame>");
     EXPECT_EQ(1u, HostScripts::GetRuns().size());
     ASSERT_EQ(1u, items.size()) << items.dump();
     EXPECT_EQ("TextFrame", items[0]["kind"]);
@@ -304,9 +305,9 @@ TEST_F(InteractiveItemsTest, AnOversetFrameIsRebuiltOnceOnly) {
 
 struct OverflowCase {
     const char* label;
-    const char* attrs;      // ScriptOverflow is added before them
+    const char* attrs;  // ScriptOverflow is added before them
     bool overset;
-    bool inside;            // the script lies in the project folder
+    bool inside;  // the script lies in the project folder
     ErrorCode result;
     bool runs, deleted;
 };

@@ -45,7 +45,7 @@ TEST_F(LayerBuilderTest, EqualZIndexFollowsTheElementOrderReversed) {
 
 struct LayerStateCase {
     const char* label;
-    const char* children;   // besides Name and Z-Index
+    const char* children;  // besides Name and Z-Index
     bool visible, locked, printable;
 };
 
@@ -98,8 +98,7 @@ TEST_F(LayerBuilderTest, AnExistingLayerKeepsVisibilityAndLockButTakesPrintable)
 
 TEST_F(LayerBuilderTest, IgnoredLayerElementDoesNotChangePrintable) {
     const UID existing = HostLayers::CreateLayer(doc, PMString("Old"), kTrue, kFalse, kTrue);
-    BuildLayers("<Layers>" + Layer("<Name>Old</Name><Z-Index>-1</Z-Index><Printable>False</Printable>") +
-                "</Layers>");
+    BuildLayers("<Layers>" + Layer("<Name>Old</Name><Z-Index>-1</Z-Index><Printable>False</Printable>") + "</Layers>");
     EXPECT_TRUE(HostLayers::IsPrintable(Ref(existing)));
 }
 

@@ -86,8 +86,8 @@ TEST_F(PagesBuilderTest, AfterAFlowNumbersAreNotMatched) {
 
 TEST_F(PagesBuilderTest, AMasterNeedsPrefixAndBase) {
     ASSERT_TRUE(HostMasters::CreateMasterSpread(doc, PMString("B"), PMString("Body")).IsValid());
-    const json dump = Build(
-        "<Document><Pages><Page MasterPrefix='B'/><Page MasterPrefix='B' MasterBase='Body'/></Pages></Document>");
+    const json dump =
+        Build("<Document><Pages><Page MasterPrefix='B'/><Page MasterPrefix='B' MasterBase='Body'/></Pages></Document>");
     ASSERT_EQ(2u, dump["pages"].size());
     EXPECT_EQ("A-Master", dump["pages"][0]["master"]);
     EXPECT_EQ("B-Body", dump["pages"][1]["master"]);
@@ -107,8 +107,7 @@ TEST_F(PagesBuilderTest, GuidesAreMillimetresFromThePageEdgesOnTheGuidesLayer) {
 
 TEST_F(PagesBuilderTest, GuidesOfALeftPageMeasureFromItsOwnEdge) {
     HostPreferences::SetAllowPageShuffle(doc, kFalse);
-    const json dump = Build(
-        "<Document><Pages><Page/><Page VerticalGuides='10'/></Pages></Document>");
+    const json dump = Build("<Document><Pages><Page/><Page VerticalGuides='10'/></Pages></Document>");
     ASSERT_EQ(2u, dump["pages"].size());
     ASSERT_EQ(1u, dump["pages"][1]["guides"].size());
     EXPECT_NEAR(10 * kMM, dump["pages"][1]["guides"][0]["position"].get<double>(), 1e-3);
@@ -160,29 +159,29 @@ TEST_F(PagesBuilderTest, PageSizeIsMillimetresOrThePreferredSize) {
 struct MarginCase {
     const char* name;
     const char* margin;
-    std::vector<double> expected;   // left, top, right, bottom in mm; empty: unchanged
+    std::vector<double> expected;  // left, top, right, bottom in mm; empty: unchanged
 };
 
 class PageMargins : public PagesBuilderTest, public ::testing::WithParamInterface<MarginCase> {};
 
 TEST_P(PageMargins, FourValuesOrNothing) {
     PMReal before[4];
-    ASSERT_TRUE(HostPages::GetMargins(Ref(HostPages::GetNthPage(doc, 0)), &before[0], &before[1], &before[2],
-                                      &before[3]));
-    const json margins = Build(OnePage("", std::string(" Margin='") + GetParam().margin + "'"), 0)["pages"][0]["margins"];
+    ASSERT_TRUE(
+        HostPages::GetMargins(Ref(HostPages::GetNthPage(doc, 0)), &before[0], &before[1], &before[2], &before[3]));
+    const json margins =
+        Build(OnePage("", std::string(" Margin='") + GetParam().margin + "'"), 0)["pages"][0]["margins"];
     for (int i = 0; i < 4; ++i) {
         const double want = GetParam().expected.empty() ? double(before[i]) : GetParam().expected[i] * kMM;
         EXPECT_NEAR(want, margins[i].get<double>(), 1e-3) << i;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PageMargins,
-    ::testing::Values(MarginCase{"four", "10|20|30|40", {10, 30, 20, 40}},
-                      MarginCase{"five_use_the_first_four", "1|2|3|4|5", {1, 3, 2, 4}},
-                      MarginCase{"three_set_nothing", "10|20|30", {}},
-                      MarginCase{"empty_sets_nothing", "", {}}),
-    CaseNameOf<&MarginCase::name>());
+INSTANTIATE_TEST_SUITE_P(Cases, PageMargins,
+                         ::testing::Values(MarginCase{"four", "10|20|30|40", {10, 30, 20, 40}},
+                                           MarginCase{"five_use_the_first_four", "1|2|3|4|5", {1, 3, 2, 4}},
+                                           MarginCase{"three_set_nothing", "10|20|30", {}},
+                                           MarginCase{"empty_sets_nothing", "", {}}),
+                         CaseNameOf<&MarginCase::name>());
 
 // ---------------------------------------------------------------- items
 
@@ -221,8 +220,8 @@ TEST_F(PagesBuilderTest, LayersOfTheKinds) {
 }
 
 TEST_F(PagesBuilderTest, LabelsOfAnItem) {
-    const json item = Item(
-        "<Rectangle Z-Index='0' Name='' ScriptLabel='plain text' QuorvaneFieldname='Title' QuorvaneID='{7}'/>");
+    const json item =
+        Item("<Rectangle Z-Index='0' Name='' ScriptLabel='plain text' QuorvaneFieldname='Title' QuorvaneID='{7}'/>");
     EXPECT_EQ("", item["labels"]["keyed"]["Name"]);
     EXPECT_TRUE(item["labels"]["keyed"].contains("Name"));
     EXPECT_EQ("plain text", item["labels"]["plain"]);
@@ -258,9 +257,9 @@ TEST_F(PagesBuilderTest, StickyNoteTakesItsFillLabelAndLockButNoStroke) {
 
 struct PathCase {
     const char* name;
-    const char* xml;                    // the item element
+    const char* xml;  // the item element
     bool closed;
-    std::vector<std::string> types;     // the points' types, in order
+    std::vector<std::string> types;  // the points' types, in order
 };
 
 class PathPoints : public PagesBuilderTest, public ::testing::WithParamInterface<PathCase> {};
@@ -274,33 +273,46 @@ TEST_P(PathPoints, MakeThePath) {
 }
 
 #define KL(x, y) "<LinePoint PointType='kL' LeftDirPointX='" #x "' LeftDirPointY='" #y "'/>"
-#define CURVE(t, x) \
-    "<LinePoint PointType='" t "' LeftDirPointX='" #x "' LeftDirPointY='0' AnchorPointX='" #x                   \
+#define CURVE(t, x)                                                                           \
+    "<LinePoint PointType='" t "' LeftDirPointX='" #x "' LeftDirPointY='0' AnchorPointX='" #x \
     "' AnchorPointY='5' RightDirPointX='" #x "' RightDirPointY='10'/>"
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PathPoints,
     ::testing::Values(
-        PathCase{"four_corners_closed", "<Path Z-Index='0' Closed='true'>" KL(0, 0) KL(10, 0) KL(10, 10) KL(0, 10) "</Path>",
-                 true, {"kL", "kL", "kL", "kL"}},
-        PathCase{"without_closed_open", "<Path Z-Index='0'>" KL(0, 0) KL(10, 0) KL(10, 10) "</Path>", false,
+        PathCase{"four_corners_closed",
+                 "<Path Z-Index='0' Closed='true'>" KL(0, 0) KL(10, 0) KL(10, 10) KL(0, 10) "</Path>",
+                 true,
+                 {"kL", "kL", "kL", "kL"}},
+        PathCase{"without_closed_open",
+                 "<Path Z-Index='0'>" KL(0, 0) KL(10, 0) KL(10, 10) "</Path>",
+                 false,
                  {"kL", "kL", "kL"}},
-        PathCase{"closed_other_text_open", "<Path Z-Index='0' Closed='yes'>" KL(0, 0) KL(10, 0) "</Path>", false,
+        PathCase{"closed_other_text_open",
+                 "<Path Z-Index='0' Closed='yes'>" KL(0, 0) KL(10, 0) "</Path>",
+                 false,
                  {"kL", "kL"}},
-        PathCase{"curves_of_both_kinds", "<Path Z-Index='0'>" CURVE("kCS", 0) CURVE("kCK", 20) "</Path>", false,
+        PathCase{"curves_of_both_kinds",
+                 "<Path Z-Index='0'>" CURVE("kCS", 0) CURVE("kCK", 20) "</Path>",
+                 false,
                  {"kCS", "kCK"}},
-        PathCase{"curve_missing_an_attribute_left_out",
-                 "<Path Z-Index='0'>" KL(0, 0)
-                 "<LinePoint PointType='kCS' LeftDirPointX='1' LeftDirPointY='1' AnchorPointX='1' AnchorPointY='1'"
-                 " RightDirPointX='1'/>" KL(5, 5) "</Path>",
-                 false, {"kL", "kL"}},
-        PathCase{"type_in_other_case_skipped", "<Path Z-Index='0'>" KL(0, 0)
-                 "<LinePoint PointType='kl' LeftDirPointX='3' LeftDirPointY='3'/>" KL(5, 5) "</Path>",
-                 false, {"kL", "kL"}},
+        PathCase{
+            "curve_missing_an_attribute_left_out",
+            "<Path Z-Index='0'>" KL(
+                0, 0) "<LinePoint PointType='kCS' LeftDirPointX='1' LeftDirPointY='1' AnchorPointX='1' AnchorPointY='1'"
+                      " RightDirPointX='1'/>" KL(5, 5) "</Path>",
+            false,
+            {"kL", "kL"}},
+        PathCase{"type_in_other_case_skipped",
+                 "<Path Z-Index='0'>" KL(0, 0) "<LinePoint PointType='kl' LeftDirPointX='3' LeftDirPointY='3'/>" KL(
+                     5, 5) "</Path>",
+                 false,
+                 {"kL", "kL"}},
         PathCase{"straight_point_missing_y_and_no_type_skipped",
                  "<Path Z-Index='0'><LinePoint PointType='kL' LeftDirPointX='3'/><LinePoint LeftDirPointX='3'"
                  " LeftDirPointY='3'/>" KL(1, 1) "<Other/></Path>",
-                 false, {"kL"}},
+                 false,
+                 {"kL"}},
         PathCase{"no_points_still_an_item", "<Path Z-Index='0' Closed='True'/>", true, {}},
         PathCase{"line_without_points_still_an_item", "<Line Z-Index='0'/>", false, {}}),
     CaseNameOf<&PathCase::name>());
@@ -318,7 +330,7 @@ TEST_F(PagesBuilderTest, ALineRunsThroughLeftDirectionPoints) {
     ASSERT_EQ(2u, line["path"]["points"].size());
     for (const json& p : line["path"]["points"]) {
         EXPECT_EQ("kL", p["type"]);
-        EXPECT_NEAR(0, p["anchor"][1].get<double>(), 1e-3);   // the left direction point's y, not the anchor's
+        EXPECT_NEAR(0, p["anchor"][1].get<double>(), 1e-3);  // the left direction point's y, not the anchor's
     }
     EXPECT_NEAR(30 * kMM, line["path"]["points"][1]["anchor"][0].get<double>(), 1e-3);
 }
@@ -353,15 +365,15 @@ TEST_F(PagesBuilderTest, StrokeAndFillWithTints) {
         "<Rectangle Z-Index='4' Stroke='Cyan' StrokeTint=''/>");
     EXPECT_EQ("Cyan", items[0]["stroke"]["color"]);
     EXPECT_NEAR(40, items[0]["stroke"]["tint"].get<double>(), 1e-9);
-    EXPECT_NEAR(2, items[0]["stroke"]["weight"].get<double>(), 1e-9);   // points also in a mm project
+    EXPECT_NEAR(2, items[0]["stroke"]["weight"].get<double>(), 1e-9);  // points also in a mm project
     EXPECT_EQ("Dashed", items[0]["stroke"]["type"]);
     EXPECT_EQ("Magenta", items[0]["fill"]["color"]);
     EXPECT_NEAR(33.3, items[0]["fill"]["tint"].get<double>(), 1e-9);   // a fraction is read as written
     EXPECT_NEAR(100, items[1]["stroke"]["tint"].get<double>(), 1e-9);  // a colour value takes no tint
     EXPECT_NE("", items[1]["stroke"]["color"]);
-    EXPECT_EQ("Brand", items[2]["stroke"]["color"]);                   // a new swatch of that name, no tint
+    EXPECT_EQ("Brand", items[2]["stroke"]["color"]);  // a new swatch of that name, no tint
     EXPECT_NEAR(100, items[2]["stroke"]["tint"].get<double>(), 1e-9);
-    EXPECT_NEAR(40, items[3]["stroke"]["tint"].get<double>(), 1e-9);   // found by name now
+    EXPECT_NEAR(40, items[3]["stroke"]["tint"].get<double>(), 1e-9);  // found by name now
     EXPECT_EQ("Solid", items[3]["stroke"]["type"]);
     EXPECT_NEAR(1, items[3]["stroke"]["weight"].get<double>(), 1e-9);
     EXPECT_NEAR(100, items[4]["stroke"]["tint"].get<double>(), 1e-9);
@@ -378,7 +390,7 @@ struct WrapCase {
     const char* attrs;
     int mode;
     bool invert;
-    double offset;   // each of the four, mm
+    double offset;  // each of the four, mm
     bool ignore;
     int side;
 };
@@ -403,8 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"all", "WMode='8' WInvert='1' WOffset='1;1;1;1' WIgnore='1' WSide='5'", 8, true, 1, true, 5},
         WrapCase{"mode_not_a_digit_1_to_8", "WMode='9' WInvert='1'", 0, true, 0, false, 0},
         WrapCase{"empty_values", "WMode='' WInvert='' WOffset='' WIgnore='' WSide=''", 0, false, 0, false, 0},
-        WrapCase{"side_out_of_range", "WMode='1' WInvert='0' WOffset='' WIgnore='0' WSide='6'", 1, false, 0, false,
-                 0}),
+        WrapCase{"side_out_of_range", "WMode='1' WInvert='0' WOffset='' WIgnore='0' WSide='6'", 1, false, 0, false, 0}),
     CaseNameOf<&WrapCase::name>());
 
 struct ArrowheadCase {
@@ -422,29 +433,28 @@ TEST_P(Arrowheads, NamesInAnyCase) {
     EXPECT_EQ(GetParam().host, item["arrowheads"]["start"]);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Arrowheads,
-    ::testing::Values(ArrowheadCase{"simple", "Simple", "SimpleArrowHead"},
-                      ArrowheadCase{"simple_wide", "SimpleWide", "SimpleWideArrowHead"},
-                      ArrowheadCase{"triangle_lower_case", "triangle", "TriangleArrowHead"},
-                      ArrowheadCase{"triangle_wide", "TriangleWide", "TriangleWideArrowHead"},
-                      ArrowheadCase{"barbed", "Barbed", "BarbedArrowHead"},
-                      ArrowheadCase{"curved", "CURVED", "CurvedArrowHead"},
-                      ArrowheadCase{"circle", "Circle", "CircleArrowHead"},
-                      ArrowheadCase{"circle_solid", "CircleSolid", "CircleSolidArrowHead"},
-                      ArrowheadCase{"square", "Square", "SquareArrowHead"},
-                      ArrowheadCase{"square_solid", "SquareSolid", "SquareSolidArrowHead"},
-                      ArrowheadCase{"bar", "Bar", "BarArrowHead"},
-                      ArrowheadCase{"arrow_unknown", "Arrow", "None"},
-                      ArrowheadCase{"none", "None", "None"},
-                      ArrowheadCase{"empty", "", "None"}),
-    CaseNameOf<&ArrowheadCase::name>());
+INSTANTIATE_TEST_SUITE_P(Cases, Arrowheads,
+                         ::testing::Values(ArrowheadCase{"simple", "Simple", "SimpleArrowHead"},
+                                           ArrowheadCase{"simple_wide", "SimpleWide", "SimpleWideArrowHead"},
+                                           ArrowheadCase{"triangle_lower_case", "triangle", "TriangleArrowHead"},
+                                           ArrowheadCase{"triangle_wide", "TriangleWide", "TriangleWideArrowHead"},
+                                           ArrowheadCase{"barbed", "Barbed", "BarbedArrowHead"},
+                                           ArrowheadCase{"curved", "CURVED", "CurvedArrowHead"},
+                                           ArrowheadCase{"circle", "Circle", "CircleArrowHead"},
+                                           ArrowheadCase{"circle_solid", "CircleSolid", "CircleSolidArrowHead"},
+                                           ArrowheadCase{"square", "Square", "SquareArrowHead"},
+                                           ArrowheadCase{"square_solid", "SquareSolid", "SquareSolidArrowHead"},
+                                           ArrowheadCase{"bar", "Bar", "BarArrowHead"},
+                                           ArrowheadCase{"arrow_unknown", "Arrow", "None"},
+                                           ArrowheadCase{"none", "None", "None"}, ArrowheadCase{"empty", "", "None"}),
+                         CaseNameOf<&ArrowheadCase::name>());
 
 TEST_F(PagesBuilderTest, CapsJoinsAndMiterAlwaysSet) {
-    const json items = Items("<Rectangle Z-Index='0'/><Rectangle Z-Index='1' LCap='2' JType='1' MLim='7.5' SAlign='1'/>");
+    const json items =
+        Items("<Rectangle Z-Index='0'/><Rectangle Z-Index='1' LCap='2' JType='1' MLim='7.5' SAlign='1'/>");
     EXPECT_EQ(0, items[0]["cap"]);
     EXPECT_EQ(0, items[0]["join"]);
-    EXPECT_NEAR(0, items[0]["miter"].get<double>(), 1e-9);   // the new item's 4 is replaced
+    EXPECT_NEAR(0, items[0]["miter"].get<double>(), 1e-9);  // the new item's 4 is replaced
     EXPECT_EQ(0, items[0]["alignment"]);
     EXPECT_EQ("None", items[0]["arrowheads"]["end"]);
     EXPECT_EQ(2, items[1]["cap"]);
@@ -470,7 +480,7 @@ TEST_F(PagesBuilderTest, ObjectStyleAndStrokeColourWithoutAnElement) {
     builder.SetObjectStyleByName(doc, item, WideString("[Basic Graphics Frame]"));
     EXPECT_EQ(PMString("[Basic Graphics Frame]"),
               HostStyles::GetObjectStyleName(Ref(HostAppearance::GetObjectStyle(item))));
-    builder.SetObjectStyleByName(doc, item, WideString(""));   // no default without an element
+    builder.SetObjectStyleByName(doc, item, WideString(""));  // no default without an element
     EXPECT_EQ(PMString("[Basic Graphics Frame]"),
               HostStyles::GetObjectStyleName(Ref(HostAppearance::GetObjectStyle(item))));
     // a name the document lacks becomes a swatch of that name
@@ -496,8 +506,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Locks,
                          ::testing::Values(LockCase{"true", "Lock='True'", true},
                                            LockCase{"inside_a_word", "Lock='IsTrueish'", true},
                                            LockCase{"lower_case", "Lock='true'", false},
-                                           LockCase{"false", "Lock='False'", false},
-                                           LockCase{"absent", "", false}),
+                                           LockCase{"false", "Lock='False'", false}, LockCase{"absent", "", false}),
                          CaseNameOf<&LockCase::name>());
 
 TEST_F(PagesBuilderTest, LockNeverUnlocks) {
@@ -512,8 +521,8 @@ TEST_F(PagesBuilderTest, LockNeverUnlocks) {
 }
 
 TEST_F(PagesBuilderTest, LookAttributes) {
-    const json item = Item(
-        "<Rectangle Z-Index='0' Opacity='50' CornerType='Rounded' CornerRadius='2' Transparency='Multiply'/>");
+    const json item =
+        Item("<Rectangle Z-Index='0' Opacity='50' CornerType='Rounded' CornerRadius='2' Transparency='Multiply'/>");
     EXPECT_NEAR(50, item["opacity"].get<double>(), 1e-9);
     for (const json& c : item["corners"]) {
         EXPECT_EQ(0x5A15, c["shape"]);
@@ -537,7 +546,7 @@ TEST_F(PagesBuilderTest, ItemsOfOneGroupIDOnOneSpreadAreGroupedWithTheirLabels) 
     EXPECT_NE(0, first[0]["children"][0]["group"]);
     EXPECT_EQ("c", first[1]["labels"]["keyed"]["Name"]);
     EXPECT_EQ(0, first[1]["group"]);
-    EXPECT_EQ("Rectangle", first[2]["kind"]);   // the same GroupID on another spread stays ungrouped
+    EXPECT_EQ("Rectangle", first[2]["kind"]);  // the same GroupID on another spread stays ungrouped
     EXPECT_EQ(1u, dump["pages"][1]["items"].size());
 }
 
@@ -613,7 +622,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SpeedNames,
 struct MotionCase {
     const char* name;
     const char* aniPath;
-    std::vector<std::vector<double>> points;   // type, then left x, y, anchor x, y, right x, y (points, on the page)
+    std::vector<std::vector<double>> points;  // type, then left x, y, anchor x, y, right x, y (points, on the page)
 };
 
 class MotionPaths : public BuilderTest, public ::testing::WithParamInterface<MotionCase> {};
@@ -641,7 +650,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MotionPaths,
     ::testing::Values(
         MotionCase{"one_straight_point_at_the_origin", "kL;0;0", {{kL, 0, 0, 0, 0, 0, 0}}},
-        MotionCase{"two_curves", "kCS;0;0;10;10;20;20|kCK;30;30;40;40;50;50",
+        MotionCase{"two_curves",
+                   "kCS;0;0;10;10;20;20|kCK;30;30;40;40;50;50",
                    {{kCS, 0, 0, 10, 10, 20, 20}, {kCK, 30, 30, 40, 40, 50, 50}}},
         MotionCase{"entry_without_semicolon_ends", "kL;1;2|stop|kL;3;4", {{kL, 1, 2, 1, 2, 1, 2}}},
         MotionCase{"other_kind_passed_over", "kL;1;2|kX;5;5|kL;3;4", {{kL, 1, 2, 1, 2, 1, 2}, {kL, 3, 4, 3, 4, 3, 4}}},
@@ -737,9 +747,9 @@ TEST_F(PagesBuilderTest, InvalidReferencesAreTakenWithoutHarm) {
     EXPECT_EQ(kInvalidUIDRef, builder.CreatePageItem(kInvalidUIDRef, UID(1), element));
     EXPECT_EQ(kInvalidUIDRef, builder.CreatePageItem(doc, HostPages::GetNthPage(doc, 0), XMLReference()));
     const TPagesBuilder::ItemStep steps[] = {
-        TPagesBuilder::kStepRotation, TPagesBuilder::kStepScale, TPagesBuilder::kStepSkew, TPagesBuilder::kStepStroke,
-        TPagesBuilder::kStepFill, TPagesBuilder::kStepLook, TPagesBuilder::kStepWrap, TPagesBuilder::kStepCap,
-        TPagesBuilder::kStepStyle, TPagesBuilder::kStepGroup, TPagesBuilder::kStepField, TPagesBuilder::kStepId,
+        TPagesBuilder::kStepRotation, TPagesBuilder::kStepScale, TPagesBuilder::kStepSkew,  TPagesBuilder::kStepStroke,
+        TPagesBuilder::kStepFill,     TPagesBuilder::kStepLook,  TPagesBuilder::kStepWrap,  TPagesBuilder::kStepCap,
+        TPagesBuilder::kStepStyle,    TPagesBuilder::kStepGroup, TPagesBuilder::kStepField, TPagesBuilder::kStepId,
         TPagesBuilder::kStepLock};
     builder.ApplyItemSteps(doc, HostPages::GetNthPage(doc, 0), kInvalidUIDRef, element, steps, 13);
     builder.ApplyItemSteps(doc, HostPages::GetNthPage(doc, 0), Ref(UID(99999)), element, steps, 13);

@@ -20,17 +20,19 @@ TEST_F(StoryDumpTest, ShowsEachStoryOnceWithParagraphsRunsItemsAndLinks) {
         "<Format FontSize='20'>c</Format></CharacterStyle><InsertVar Name='Issue' Value='7'/>"
         "<HyperlinkTextSource URL='http://x.test/' Name='home'>link</HyperlinkTextSource><Inline/></ParagraphStyle>"
         "<ParagraphStyle Style='Note'>two</ParagraphStyle>";
-    BuildFrame(builder, "<TextFrame X='100' Y='100' Width='150' Height='200' NrOfColumns='2' ColumnGutter='8'"
-                        " margin-top='3' VerticalAlignment='Bottom' BalCols='True' FlowName='F' FlowOrder='1'>" +
-                            story + "</TextFrame>");
-    BuildFrame(builder, "<TextFrame X='300' Y='100' Width='150' Height='200' FlowName='F' FlowOrder='0' FitFrame='True'>"
-                        "<ParagraphStyle>first</ParagraphStyle></TextFrame>");
+    BuildFrame(builder,
+               "<TextFrame X='100' Y='100' Width='150' Height='200' NrOfColumns='2' ColumnGutter='8'"
+               " margin-top='3' VerticalAlignment='Bottom' BalCols='True' FlowName='F' FlowOrder='1'>" +
+                   story + "</TextFrame>");
+    BuildFrame(builder,
+               "<TextFrame X='300' Y='100' Width='150' Height='200' FlowName='F' FlowOrder='0' FitFrame='True'>"
+               "<ParagraphStyle>first</ParagraphStyle></TextFrame>");
     builder.ConnectAllTextFrames();
 
     const json dump = SaveAndDump();
     ASSERT_TRUE(dump.is_object());
     const json& stories = dump["text"]["stories"];
-    ASSERT_EQ(1u, stories.size());   // one story through both frames
+    ASSERT_EQ(1u, stories.size());  // one story through both frames
     const json& s = stories[0];
     ASSERT_EQ(2u, s["frames"].size());
     ASSERT_EQ(3u, s["content"].size());
@@ -62,7 +64,7 @@ TEST_F(StoryDumpTest, ShowsEachStoryOnceWithParagraphsRunsItemsAndLinks) {
 
     const json& frames = dump["text"]["textFrames"];
     ASSERT_EQ(2u, frames.size());
-    const json& second = frames[1];   // thread order: FlowOrder 0 first
+    const json& second = frames[1];  // thread order: FlowOrder 0 first
     EXPECT_EQ(1, second["indexInThread"]);
     EXPECT_EQ(2, second["columns"]);
     EXPECT_EQ(8.0, second["gutter"]);

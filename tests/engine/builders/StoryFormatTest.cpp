@@ -17,10 +17,14 @@ std::string Render(const UIDRef& doc, const AttributeBossList& list) {
         const ClassID cls = list.GetClassN(i);
         const AttrValue& v = *list.FindValue(cls);
         out << (i ? " " : "") << std::hex << std::uppercase << cls.Get() << std::dec << "=";
-        if (cls == kTextAttrFontUIDBoss) out << HostFonts::GetFamilyName(UIDRef(doc.GetDataBase(), v.GetUID())).GetUTF8String();
-        else if (v.GetKind() == AttrValue::kString) out << v.GetString().GetUTF8String();
-        else if (v.GetKind() == AttrValue::kBool) out << (v.GetBool() ? "true" : "false");
-        else out << v.GetReal();
+        if (cls == kTextAttrFontUIDBoss)
+            out << HostFonts::GetFamilyName(UIDRef(doc.GetDataBase(), v.GetUID())).GetUTF8String();
+        else if (v.GetKind() == AttrValue::kString)
+            out << v.GetString().GetUTF8String();
+        else if (v.GetKind() == AttrValue::kBool)
+            out << (v.GetBool() ? "true" : "false");
+        else
+            out << v.GetReal();
     }
     return out.str();
 }
@@ -28,13 +32,13 @@ std::string Render(const UIDRef& doc, const AttributeBossList& list) {
 struct FormatCase {
     const char* name;
     const char* attributes;
-    const char* overrides;   // the Format's range afterwards
+    const char* overrides;  // the Format's range afterwards
 };
 
 class FormatTest : public TextBuilderTest, public ::testing::WithParamInterface<FormatCase> {};
 
 TEST_P(FormatTest, AppliesItsAttributesOverItsRangeOnly) {
-    TPagesBuilder builder(1, 0, PMString());   // millimetres: Format numbers stay as they stand
+    TPagesBuilder builder(1, 0, PMString());  // millimetres: Format numbers stay as they stand
     const UIDRef story = StoryOf(BuildFrame(
         builder, std::string("<TextFrame X='100' Y='100' Width='180' Height='250'><ParagraphStyle>a<Format ") +
                      GetParam().attributes + ">bc</Format>d</ParagraphStyle></TextFrame>"));
@@ -78,8 +82,7 @@ const FormatCase kFormatCases[] = {
      "1B02=Bold 1B03=9 1B0B=1 1B2A=1 1B2B=Verdana 1B3D=true"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Attributes, FormatTest, ::testing::ValuesIn(kFormatCases),
-                         CaseNameOf<&FormatCase::name>());
+INSTANTIATE_TEST_SUITE_P(Attributes, FormatTest, ::testing::ValuesIn(kFormatCases), CaseNameOf<&FormatCase::name>());
 
 class StoryItemsTest : public TextBuilderTest {};
 
@@ -96,8 +99,8 @@ TEST_F(StoryItemsTest, FormatsOfParagraphAndRunApplyAfterTheParagraphAtTheirPosi
 }
 
 TEST_F(StoryItemsTest, SpecialCharacterInsideAFormatTakesTheFormat) {
-    const UIDRef story =
-        BuildStory("<ParagraphStyle Style='P'>a<Format Bold='True'>b<SpecialCharacter Type='8212'/></Format></ParagraphStyle>");
+    const UIDRef story = BuildStory(
+        "<ParagraphStyle Style='P'>a<Format Bold='True'>b<SpecialCharacter Type='8212'/></Format></ParagraphStyle>");
     ASSERT_EQ(WideString(U"ab\U00002014\r"), HostText::GetText(story));
     EXPECT_EQ("1B02=Bold", Render(doc, HostText::GetCharacterOverrides(story, 2)));
     EXPECT_EQ("P", ParagraphStyleAt(story, 2));
@@ -116,14 +119,15 @@ TEST_F(StoryItemsTest, VariableIsOneCharacterFollowedByItsText) {
     const OwnedItem item = HostText::GetOwnedItemAt(story, 1);
     EXPECT_EQ(PMString("Issue"), HostTextVariables::GetInstanceVariableName(Ref(item.uid)));
     EXPECT_EQ("C", CharacterStyleAt(story, 1));
-    EXPECT_EQ("C", CharacterStyleAt(story, 2));   // the text after it takes the attributes there
+    EXPECT_EQ("C", CharacterStyleAt(story, 2));  // the text after it takes the attributes there
 }
 
 TEST_F(StoryItemsTest, AnExistingVariableIsReusedWithItsOldText) {
     HostTextVariables::CreateVariable(doc, PMString("Issue"), PMString("old"));
     const UIDRef story = BuildStory("<ParagraphStyle><InsertVar Name='Issue' Value='new'/></ParagraphStyle>");
     EXPECT_EQ(1, HostTextVariables::CountVariables(doc));
-    EXPECT_EQ(PMString("old"), HostTextVariables::GetText(Ref(HostTextVariables::FindVariable(doc, PMString("Issue")))));
+    EXPECT_EQ(PMString("old"),
+              HostTextVariables::GetText(Ref(HostTextVariables::FindVariable(doc, PMString("Issue")))));
     EXPECT_EQ(WideString(U"\U00000017\r"), HostText::GetText(story));
 }
 
@@ -134,8 +138,9 @@ TEST_F(StoryItemsTest, VariableWithoutNameInsertsNothing) {
 }
 
 TEST_F(StoryItemsTest, InlineTakesExactlyOneAnchorCharacter) {
-    const UIDRef story = BuildStory("<ParagraphStyle>a<Inline Type='TextFrame'><ParagraphStyle>x</ParagraphStyle>"
-                                    "</Inline>b</ParagraphStyle>");
+    const UIDRef story = BuildStory(
+        "<ParagraphStyle>a<Inline Type='TextFrame'><ParagraphStyle>x</ParagraphStyle>"
+        "</Inline>b</ParagraphStyle>");
     EXPECT_EQ(WideString(U"a\U0000FFFCb\r"), HostText::GetText(story));
 }
 
@@ -171,8 +176,8 @@ protected:
 
 TEST_F(HyperlinkTest, SourceNamedAfterTheURLWhenNameIsAbsent) {
     HostTextStyles::CreateStyle(doc, kCharacterStyleKind, PMString("Hyperlink"));
-    const UIDRef story =
-        BuildStory("<ParagraphStyle>see <HyperlinkTextSource URL='http://x.test/'>here</HyperlinkTextSource>.</ParagraphStyle>");
+    const UIDRef story = BuildStory(
+        "<ParagraphStyle>see <HyperlinkTextSource URL='http://x.test/'>here</HyperlinkTextSource>.</ParagraphStyle>");
     EXPECT_EQ("see here.\r", Text(story));
     const auto links = Links();
     ASSERT_EQ(1u, links.size());
@@ -203,8 +208,9 @@ TEST_F(HyperlinkTest, StyleFallsBackToHyperlinkThenToTheDefaultAppearance) {
     BuildStory("<ParagraphStyle><HyperlinkTextSource URL='u' Style='Missing'>a</HyperlinkTextSource></ParagraphStyle>");
     HostTextStyles::CreateStyle(doc, kCharacterStyleKind, PMString("Hyperlink"));
     HostTextStyles::CreateStyle(doc, kCharacterStyleKind, PMString("Link"));
-    BuildStory("<ParagraphStyle><HyperlinkTextSource URL='u' Style='Missing'>b</HyperlinkTextSource>"
-               "<HyperlinkTextSource URL='u' Style='Link'>c</HyperlinkTextSource></ParagraphStyle>");
+    BuildStory(
+        "<ParagraphStyle><HyperlinkTextSource URL='u' Style='Missing'>b</HyperlinkTextSource>"
+        "<HyperlinkTextSource URL='u' Style='Link'>c</HyperlinkTextSource></ParagraphStyle>");
     const auto links = Links();
     ASSERT_EQ(3u, links.size());
     EXPECT_EQ("", links[0].style);
@@ -217,8 +223,9 @@ TEST_F(HyperlinkTest, StyleFallsBackToHyperlinkThenToTheDefaultAppearance) {
 }
 
 TEST_F(HyperlinkTest, RepeatedNamesAreKeptAsGiven) {
-    BuildStory("<ParagraphStyle><HyperlinkTextSource URL='u' Name='Same'>a</HyperlinkTextSource> "
-               "<HyperlinkTextSource URL='v' Name='Same'>b</HyperlinkTextSource></ParagraphStyle>");
+    BuildStory(
+        "<ParagraphStyle><HyperlinkTextSource URL='u' Name='Same'>a</HyperlinkTextSource> "
+        "<HyperlinkTextSource URL='v' Name='Same'>b</HyperlinkTextSource></ParagraphStyle>");
     const auto links = Links();
     ASSERT_EQ(2u, links.size());
     EXPECT_EQ("Same", links[0].name);

@@ -14,7 +14,7 @@ class StoryTextTest : public TextBuilderTest {};
 struct WalkCase {
     const char* name;
     const char* children;
-    const char* text;   // the story afterwards, with its final return
+    const char* text;  // the story afterwards, with its final return
 };
 
 class StoryWalkTest : public TextBuilderTest, public ::testing::WithParamInterface<WalkCase> {};
@@ -36,14 +36,14 @@ const WalkCase kWalkCases[] = {
      "<ParagraphStyle><CharacterStyle Style='C'>a<CharacterStyle Style='D'>x</CharacterStyle>b</CharacterStyle>"
      "</ParagraphStyle>",
      "ab\r"},
-    {"FormatInsideFormatAddsNothing", "<ParagraphStyle><Format Bold='True'>a<Format>x</Format>b</Format></ParagraphStyle>",
-     "ab\r"},
+    {"FormatInsideFormatAddsNothing",
+     "<ParagraphStyle><Format Bold='True'>a<Format>x</Format>b</Format></ParagraphStyle>", "ab\r"},
     {"CDATAAndTextFormOnePiece", "<ParagraphStyle>a<![CDATA[<b>]]>c&amp;d</ParagraphStyle>", "a<b>c&d\r"},
     {"ThreeParagraphsTwoReturns",
      "<ParagraphStyle>one</ParagraphStyle><ParagraphStyle>two</ParagraphStyle><ParagraphStyle>three</ParagraphStyle>",
      "one\rtwo\rthree\r"},
-    {"OtherChildAddsAnEmptyParagraph", "<ParagraphStyle>one</ParagraphStyle><Other/><ParagraphStyle>two</ParagraphStyle>",
-     "one\r\rtwo\r"},
+    {"OtherChildAddsAnEmptyParagraph",
+     "<ParagraphStyle>one</ParagraphStyle><Other/><ParagraphStyle>two</ParagraphStyle>", "one\r\rtwo\r"},
     {"NoChildren", "", "\r"},
     // Pretty-printed story XML: the line breaks and indentation inside a
     // paragraph are text of the paragraph; between paragraphs they are not read.
@@ -51,13 +51,13 @@ const WalkCase kWalkCases[] = {
      "\n  <ParagraphStyle Style='P'>\n    <CharacterStyle Style='C'>x</CharacterStyle>\n  </ParagraphStyle>\n"
      "  <ParagraphStyle Style='P'>y</ParagraphStyle>\n",
      "\n    x\n  \ry\r"},
-    {"SingleLine", "<ParagraphStyle Style='P'><CharacterStyle Style='C'>x</CharacterStyle></ParagraphStyle>"
-                   "<ParagraphStyle Style='P'>y</ParagraphStyle>",
+    {"SingleLine",
+     "<ParagraphStyle Style='P'><CharacterStyle Style='C'>x</CharacterStyle></ParagraphStyle>"
+     "<ParagraphStyle Style='P'>y</ParagraphStyle>",
      "x\ry\r"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Walks, StoryWalkTest, ::testing::ValuesIn(kWalkCases),
-                         CaseNameOf<&WalkCase::name>());
+INSTANTIATE_TEST_SUITE_P(Walks, StoryWalkTest, ::testing::ValuesIn(kWalkCases), CaseNameOf<&WalkCase::name>());
 
 // ---------------------------------------------------------------- styles
 
@@ -74,8 +74,8 @@ TEST_F(StoryTextTest, ParagraphAndRunStylesAreMadeOnceWithoutBasedOnStyle) {
     EXPECT_EQ(kInvalidUID, HostTextStyles::GetBasedOn(Ref(em)));
     int32 made = 0;
     for (int32 i = 0; i < HostTextStyles::CountStyles(doc, kParagraphStyleKind); ++i)
-        made += HostTextStyles::GetName(Ref(HostTextStyles::GetNthStyle(doc, kParagraphStyleKind, i))) ==
-                PMString("Body");
+        made +=
+            HostTextStyles::GetName(Ref(HostTextStyles::GetNthStyle(doc, kParagraphStyleKind, i))) == PMString("Body");
     EXPECT_EQ(1, made);
     for (int32 i : {0, 3}) EXPECT_EQ("Body", ParagraphStyleAt(story, i));
     // text directly in the paragraph has the empty-run style
@@ -117,8 +117,8 @@ TEST_F(StoryTextTest, TextDirectlyInAParagraphReplacesTheRunStyleAtTheInsertionP
 
 struct SpecialCase {
     const char* name;
-    const char* type;          // the Type attribute as written in the XML
-    std::u32string inserted;   // what goes in between "A" and "B"
+    const char* type;         // the Type attribute as written in the XML
+    std::u32string inserted;  // what goes in between "A" and "B"
 };
 
 class SpecialCharacterTest : public TextBuilderTest, public ::testing::WithParamInterface<SpecialCase> {};
@@ -266,8 +266,7 @@ const LockCase kLockCases[] = {
     {"AbsentKeepsALock", "", true, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Values, InsertLockTest, ::testing::ValuesIn(kLockCases),
-                         CaseNameOf<&LockCase::name>());
+INSTANTIATE_TEST_SUITE_P(Values, InsertLockTest, ::testing::ValuesIn(kLockCases), CaseNameOf<&LockCase::name>());
 
 TEST_F(StoryTextTest, AFrameWithoutChildrenStillTakesItsLock) {
     const UIDRef story = BuildStory("", "InsLck='True'");

@@ -38,10 +38,10 @@ protected:
 struct KindCase {
     const char* container;
     StyleKind kind;
-    const char* setting;   // one child of the Style element
+    const char* setting;  // one child of the Style element
     uint32 cls;
     PMReal value;
-    uint32 otherCls;   // a setting the element does not name
+    uint32 otherCls;  // a setting the element does not name
 };
 
 const KindCase kKindCases[] = {
@@ -118,28 +118,32 @@ TEST_F(StyleBuilderTest, CharacterStylesAreBuiltFirstWhateverTheOrder) {
 }
 
 TEST_F(StyleBuilderTest, StylesAnywhereBelowTheElementAreBuilt) {
-    BuildStyles("<Document><Pages><Page><Styles><ParagraphStyles><Style Stylename='Deep'/></ParagraphStyles>"
-                "</Styles></Page></Pages></Document>");
+    BuildStyles(
+        "<Document><Pages><Page><Styles><ParagraphStyles><Style Stylename='Deep'/></ParagraphStyles>"
+        "</Styles></Page></Pages></Document>");
     EXPECT_NE(kInvalidUID, Find(kParagraphStyleKind, "Deep"));
 }
 
 TEST_F(StyleBuilderTest, StylesWalkedThroughOtherElementsButNotThroughStyles) {
-    BuildStyles("<Styles><ParagraphStyles><Group><Style Stylename='Grouped'>"
-                "<Style Stylename='Nested'/></Style></Group></ParagraphStyles></Styles>");
+    BuildStyles(
+        "<Styles><ParagraphStyles><Group><Style Stylename='Grouped'>"
+        "<Style Stylename='Nested'/></Style></Group></ParagraphStyles></Styles>");
     EXPECT_NE(kInvalidUID, Find(kParagraphStyleKind, "Grouped"));
     EXPECT_EQ(kInvalidUID, Find(kParagraphStyleKind, "Nested"));
 }
 
 TEST_F(StyleBuilderTest, ContainerNamesMatchOnlyInTheirExactCase) {
     const int32 before = HostTextStyles::CountStyles(doc, kParagraphStyleKind);
-    BuildStyles("<Styles><paragraphstyles><Style Stylename='Lost'/></paragraphstyles>"
-                "<ParagraphStyles><style Stylename='Lost2'/></ParagraphStyles></Styles>");
+    BuildStyles(
+        "<Styles><paragraphstyles><Style Stylename='Lost'/></paragraphstyles>"
+        "<ParagraphStyles><style Stylename='Lost2'/></ParagraphStyles></Styles>");
     EXPECT_EQ(before, HostTextStyles::CountStyles(doc, kParagraphStyleKind));
 }
 
 TEST_F(StyleBuilderTest, AStylesElementInsideStylesIsNotSearched) {
-    BuildStyles("<Styles><Extra><Styles><ParagraphStyles><Style Stylename='Inner'/></ParagraphStyles></Styles>"
-                "</Extra></Styles>");
+    BuildStyles(
+        "<Styles><Extra><Styles><ParagraphStyles><Style Stylename='Inner'/></ParagraphStyles></Styles>"
+        "</Extra></Styles>");
     EXPECT_EQ(kInvalidUID, Find(kParagraphStyleKind, "Inner"));
 }
 
@@ -153,8 +157,9 @@ TEST_F(StyleBuilderTest, AStyleWithoutStylenameChangesNothing) {
 }
 
 TEST_F(StyleBuilderTest, ParagraphAndCharacterStylesOfOneNameStandSideBySide) {
-    BuildStyles("<Styles><ParagraphStyles><Style Stylename='Same'><FontSize>12</FontSize></Style></ParagraphStyles>"
-                "<CharacterStyles><Style Stylename='Same'><FontSize>8</FontSize></Style></CharacterStyles></Styles>");
+    BuildStyles(
+        "<Styles><ParagraphStyles><Style Stylename='Same'><FontSize>12</FontSize></Style></ParagraphStyles>"
+        "<CharacterStyles><Style Stylename='Same'><FontSize>8</FontSize></Style></CharacterStyles></Styles>");
     ASSERT_NE(nullptr, Own(kParagraphStyleKind, "Same", 0x1B03));
     EXPECT_EQ(12, Own(kParagraphStyleKind, "Same", 0x1B03)->GetReal());
     ASSERT_NE(nullptr, Own(kCharacterStyleKind, "Same", 0x1B03));
@@ -163,10 +168,11 @@ TEST_F(StyleBuilderTest, ParagraphAndCharacterStylesOfOneNameStandSideBySide) {
 
 TEST_F(StyleBuilderTest, TheSecondStyleOfANameAdjustsTheFirst) {
     CmdUtils::ClearJournal();
-    BuildStyles("<Styles><ParagraphStyles>"
-                "<Style Stylename='Twice'><FontSize>12</FontSize><LeftIndent>4</LeftIndent></Style>"
-                "<Style Stylename='Twice'><FontSize>14</FontSize></Style>"
-                "</ParagraphStyles></Styles>");
+    BuildStyles(
+        "<Styles><ParagraphStyles>"
+        "<Style Stylename='Twice'><FontSize>12</FontSize><LeftIndent>4</LeftIndent></Style>"
+        "<Style Stylename='Twice'><FontSize>14</FontSize></Style>"
+        "</ParagraphStyles></Styles>");
     EXPECT_EQ(1u, CreateCommands().size());
     ASSERT_NE(nullptr, Own(kParagraphStyleKind, "Twice", 0x1B03));
     EXPECT_EQ(14, Own(kParagraphStyleKind, "Twice", 0x1B03)->GetReal());
@@ -175,11 +181,12 @@ TEST_F(StyleBuilderTest, TheSecondStyleOfANameAdjustsTheFirst) {
 }
 
 TEST_F(StyleBuilderTest, AdjustingWithAnEmptyTabsListRemovesTheStops) {
-    BuildStyles("<Styles><ParagraphStyles>"
-                "<Style Stylename='Tabbed'><Tabs><Tab LeaderCount='0' Position='36' Alignment='0' AlignToChar='0'/>"
-                "</Tabs></Style>"
-                "<Style Stylename='Tabbed'><Tabs><Tab Position='9'/></Tabs></Style>"
-                "</ParagraphStyles></Styles>");
+    BuildStyles(
+        "<Styles><ParagraphStyles>"
+        "<Style Stylename='Tabbed'><Tabs><Tab LeaderCount='0' Position='36' Alignment='0' AlignToChar='0'/>"
+        "</Tabs></Style>"
+        "<Style Stylename='Tabbed'><Tabs><Tab Position='9'/></Tabs></Style>"
+        "</ParagraphStyles></Styles>");
     const AttrValue* tabs = Own(kParagraphStyleKind, "Tabbed", 0x1B29);
     ASSERT_NE(nullptr, tabs);
     EXPECT_EQ(0, tabs->GetTabs().size());

@@ -22,8 +22,8 @@ protected:
     }
     // A generous frame (points) holding the children; its story.
     UIDRef BuildStory(const std::string& children, const std::string& attributes = "") {
-        return StoryOf(BuildFrame("<TextFrame X='306' Y='396' Width='500' Height='700' " + attributes + ">" +
-                                  children + "</TextFrame>"));
+        return StoryOf(BuildFrame("<TextFrame X='306' Y='396' Width='500' Height='700' " + attributes + ">" + children +
+                                  "</TextFrame>"));
     }
     UIDRef StoryOf(const UIDRef& frame) const { return Ref(HostStories::GetStory(frame)); }
     static std::string Text(const UIDRef& story) { return HostText::GetText(story).GetUTF8String(); }

@@ -64,8 +64,8 @@ TEST_F(TextFrameBuilderTest, AnElementThatCannotBeReadGivesNoFrame) {
 
 TEST_F(TextFrameBuilderTest, MillimetreProjectsConvertGeometryAndGutter) {
     TPagesBuilder builder(1, 0, PMString());
-    const UIDRef frame =
-        BuildFrame(builder, "<TextFrame X='50.8' Y='50.8' Width='25.4' Height='25.4' NrOfColumns='2' ColumnGutter='2.54'/>");
+    const UIDRef frame = BuildFrame(
+        builder, "<TextFrame X='50.8' Y='50.8' Width='25.4' Height='25.4' NrOfColumns='2' ColumnGutter='2.54'/>");
     const PMRect r = BoundsOnPage(frame);
     EXPECT_NEAR(108.0, r.Left(), 1e-9);
     EXPECT_NEAR(72.0, r.Width(), 1e-9);
@@ -100,17 +100,16 @@ const ColumnCase kColumnCases[] = {
     {"AbsentGutter", "NrOfColumns='2'", 2, 12},
 };
 
-INSTANTIATE_TEST_SUITE_P(Columns, ColumnTest, ::testing::ValuesIn(kColumnCases),
-                         CaseNameOf<&ColumnCase::name>());
+INSTANTIATE_TEST_SUITE_P(Columns, ColumnTest, ::testing::ValuesIn(kColumnCases), CaseNameOf<&ColumnCase::name>());
 
 // ---------------------------------------------------------------- options
 
 struct OptionCase {
     const char* name;
     const char* attribute;
-    int32 justification;   // starting from Bottom (2)
-    bool balance;          // starting from on
-    bool ignoreWrap;       // starting from on
+    int32 justification;  // starting from Bottom (2)
+    bool balance;         // starting from on
+    bool ignoreWrap;      // starting from on
 };
 
 class OptionTest : public TextFrameBuilderTest, public ::testing::WithParamInterface<OptionCase> {};
@@ -148,12 +147,12 @@ const OptionCase kOptionCases[] = {
     {"IgnoreWrapYesIsOff", "WIgnore='yes'", 2, true, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Options, OptionTest, ::testing::ValuesIn(kOptionCases),
-                         CaseNameOf<&OptionCase::name>());
+INSTANTIATE_TEST_SUITE_P(Options, OptionTest, ::testing::ValuesIn(kOptionCases), CaseNameOf<&OptionCase::name>());
 
 TEST_F(TextFrameBuilderTest, TextIsAppendedAfterTextAlreadyThere) {
-    const UIDRef frame = BuildFrame("<TextFrame X='200' Y='200' Width='300' Height='300'>"
-                                    "<ParagraphStyle>first</ParagraphStyle></TextFrame>");
+    const UIDRef frame = BuildFrame(
+        "<TextFrame X='200' Y='200' Width='300' Height='300'>"
+        "<ParagraphStyle>first</ParagraphStyle></TextFrame>");
     TPagesBuilder builder(0, 0, PMString());
     builder.SetText(frame, Import("<TextFrame><ParagraphStyle>second</ParagraphStyle></TextFrame>"));
     EXPECT_EQ("firstsecond\r", Text(StoryOf(frame)));
@@ -169,12 +168,12 @@ TEST_F(TextFrameBuilderTest, TextIsAppendedAfterTextAlreadyThere) {
 
 TEST_F(TextFrameBuilderTest, AFrameOutsideFlowsFitsWhenItAsksInAnyCase) {
     const std::string text = "<ParagraphStyle>short</ParagraphStyle>";
-    const UIDRef fitted = BuildFrame("<TextFrame X='200' Y='300' Width='300' Height='500' FitFrame='true'>" + text +
-                                     "</TextFrame>");
-    const UIDRef kept = BuildFrame("<TextFrame X='200' Y='300' Width='300' Height='500' FitFrame='False'>" + text +
-                                   "</TextFrame>");
+    const UIDRef fitted =
+        BuildFrame("<TextFrame X='200' Y='300' Width='300' Height='500' FitFrame='true'>" + text + "</TextFrame>");
+    const UIDRef kept =
+        BuildFrame("<TextFrame X='200' Y='300' Width='300' Height='500' FitFrame='False'>" + text + "</TextFrame>");
     EXPECT_LT(BoundsOnPage(fitted).Height(), 500.0);
-    EXPECT_DOUBLE_EQ(50.0, BoundsOnPage(fitted).Top());   // the top edge stays
+    EXPECT_DOUBLE_EQ(50.0, BoundsOnPage(fitted).Top());  // the top edge stays
     EXPECT_DOUBLE_EQ(500.0, BoundsOnPage(kept).Height());
     EXPECT_FALSE(HostComposition::IsOverset(fitted));
 }
@@ -194,8 +193,9 @@ class OverflowIndicatorTest : public TextFrameBuilderTest, public ::testing::Wit
 TEST_P(OverflowIndicatorTest, OnlyAnOversetServerFrameOutsideFlowsThatAsksGetsOne) {
     StartHost(GetParam().product);
     const std::string text = GetParam().overset ? std::string(400, 'x') : std::string("x");
-    const UIDRef frame = BuildFrame(std::string("<TextFrame X='100' Y='100' Width='60' Height='30' ") +
-                                    GetParam().attributes + "><ParagraphStyle>" + text + "</ParagraphStyle></TextFrame>");
+    const UIDRef frame =
+        BuildFrame(std::string("<TextFrame X='100' Y='100' Width='60' Height='30' ") + GetParam().attributes +
+                   "><ParagraphStyle>" + text + "</ParagraphStyle></TextFrame>");
     ASSERT_TRUE(HostPageItems::IsTextFrame(frame));
     EXPECT_EQ(GetParam().overset, HostComposition::IsOverset(frame) != 0);
     EXPECT_EQ(GetParam().indicator ? 2 : 1, HostStories::CountStories(doc));
@@ -218,7 +218,7 @@ struct IndicatorPlaceCase {
     const char* name;
     int16 useMM;
     const char* geometry;
-    double right, bottom;   // the frame's bottom-right corner on the page, points
+    double right, bottom;  // the frame's bottom-right corner on the page, points
 };
 
 class IndicatorPlaceTest : public TextFrameBuilderTest, public ::testing::WithParamInterface<IndicatorPlaceCase> {};
@@ -228,9 +228,9 @@ class IndicatorPlaceTest : public TextFrameBuilderTest, public ::testing::WithPa
 TEST_P(IndicatorPlaceTest, TouchesTheFramesCorner) {
     StartHost(kServerProductFS);
     TPagesBuilder builder(GetParam().useMM, 0, PMString());
-    const UIDRef frame = BuildFrame(builder, std::string("<TextFrame ") + GetParam().geometry +
-                                                 " ShowOverflow='True'><ParagraphStyle>" + std::string(400, 'x') +
-                                                 "</ParagraphStyle></TextFrame>");
+    const UIDRef frame =
+        BuildFrame(builder, std::string("<TextFrame ") + GetParam().geometry + " ShowOverflow='True'><ParagraphStyle>" +
+                                std::string(400, 'x') + "</ParagraphStyle></TextFrame>");
     ASSERT_EQ(2, HostStories::CountStories(doc));
     UIDRef indicatorStory = Ref(HostStories::GetNthStory(doc, 1));
     if (indicatorStory.GetUID() == StoryOf(frame).GetUID()) indicatorStory = Ref(HostStories::GetNthStory(doc, 0));
@@ -263,14 +263,14 @@ INSTANTIATE_TEST_SUITE_P(Units, IndicatorPlaceTest, ::testing::ValuesIn(kIndicat
 // ---------------------------------------------------------------- flows
 
 struct FrameSpec {
-    const char* flowName;    // nil: no FlowName
-    const char* flowOrder;   // nil: no FlowOrder
+    const char* flowName;   // nil: no FlowName
+    const char* flowOrder;  // nil: no FlowOrder
 };
 
 struct ThreadCase {
     const char* name;
-    std::vector<FrameSpec> frames;              // in creation order
-    std::vector<std::vector<int32>> threads;    // per flow name in first-seen order: frame indices
+    std::vector<FrameSpec> frames;            // in creation order
+    std::vector<std::vector<int32>> threads;  // per flow name in first-seen order: frame indices
 };
 
 class ThreadOrderTest : public TextFrameBuilderTest, public ::testing::WithParamInterface<ThreadCase> {};
@@ -310,8 +310,7 @@ const ThreadCase kThreadCases[] = {
     {"NegativeOrders", {{"A", "0"}, {"A", "-1"}}, {{1, 0}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Orders, ThreadOrderTest, ::testing::ValuesIn(kThreadCases),
-                         CaseNameOf<&ThreadCase::name>());
+INSTANTIATE_TEST_SUITE_P(Orders, ThreadOrderTest, ::testing::ValuesIn(kThreadCases), CaseNameOf<&ThreadCase::name>());
 
 TEST_F(TextFrameBuilderTest, ThreadingAgainChangesNothing) {
     TPagesBuilder builder(0, 0, PMString());
@@ -337,12 +336,15 @@ TEST_F(TextFrameBuilderTest, ThreadingAgainChangesNothing) {
 
 TEST_F(TextFrameBuilderTest, FlowFramesFitOnlyWhenTheirLabelIsExactlyTrue) {
     TPagesBuilder builder(0, 0, PMString());
-    const UIDRef exact = BuildFrame(builder, "<TextFrame X='100' Y='300' Width='100' Height='400' FlowName='A' "
-                                             "FitFrame='True'><ParagraphStyle>a</ParagraphStyle></TextFrame>");
-    const UIDRef lower = BuildFrame(builder, "<TextFrame X='300' Y='300' Width='100' Height='400' FlowName='B' "
-                                             "FitFrame='true'><ParagraphStyle>b</ParagraphStyle></TextFrame>");
-    const UIDRef absent = BuildFrame(builder, "<TextFrame X='500' Y='300' Width='100' Height='400' FlowName='C'>"
-                                              "<ParagraphStyle>c</ParagraphStyle></TextFrame>");
+    const UIDRef exact = BuildFrame(builder,
+                                    "<TextFrame X='100' Y='300' Width='100' Height='400' FlowName='A' "
+                                    "FitFrame='True'><ParagraphStyle>a</ParagraphStyle></TextFrame>");
+    const UIDRef lower = BuildFrame(builder,
+                                    "<TextFrame X='300' Y='300' Width='100' Height='400' FlowName='B' "
+                                    "FitFrame='true'><ParagraphStyle>b</ParagraphStyle></TextFrame>");
+    const UIDRef absent = BuildFrame(builder,
+                                     "<TextFrame X='500' Y='300' Width='100' Height='400' FlowName='C'>"
+                                     "<ParagraphStyle>c</ParagraphStyle></TextFrame>");
     // not fitted when made: the threading pass fits them
     EXPECT_DOUBLE_EQ(400.0, BoundsOnPage(exact).Height());
     EXPECT_EQ("True", Label(exact, "FitFrame"));

@@ -38,8 +38,8 @@ protected:
 };
 
 std::string Frame(const char* id, const char* attributes, const char* text) {
-    return std::string("<TextFrame Z-Index='1' QuorvaneID='") + id + "' X='150' Y='200' Width='200' Height='200' " + attributes +
-           "><ParagraphStyle Style='Body'>" + text + "</ParagraphStyle></TextFrame>";
+    return std::string("<TextFrame Z-Index='1' QuorvaneID='") + id + "' X='150' Y='200' Width='200' Height='200' " +
+           attributes + "><ParagraphStyle Style='Body'>" + text + "</ParagraphStyle></TextFrame>";
 }
 
 TEST_F(TextFramePublishTest, FlowsAcrossPagesAreThreadedAtTheEndOfThePages) {
@@ -72,7 +72,7 @@ TEST_F(TextFramePublishTest, AFlowElementTakesItsMasterWhenBothNamesAreGiven) {
     const json pages = json::parse(HostDocumentFile::DumpDocument(doc), nullptr, false)["pages"];
     ASSERT_EQ(3u, pages.size());
     EXPECT_EQ("B-Body", pages[1]["master"]);
-    EXPECT_NE("B-Body", pages[2]["master"]);   // one name alone applies no master
+    EXPECT_NE("B-Body", pages[2]["master"]);  // one name alone applies no master
     // nothing to build from an element that cannot be read
     TPagesBuilder builder(0, 0, PMString());
     builder.DoFlowNewTest(doc, kInvalidXMLReference);
@@ -81,10 +81,11 @@ TEST_F(TextFramePublishTest, AFlowElementTakesItsMasterWhenBothNamesAreGiven) {
 }
 
 TEST_F(TextFramePublishTest, StoryTextShowsInTheDump) {
-    Build("<Pages><Page><TextFrame Z-Index='1' X='150' Y='200' Width='250' Height='300' NrOfColumns='2' ColumnGutter='10'>"
-          "<ParagraphStyle Style='Head'>Title<SpecialCharacter Type='8212'/></ParagraphStyle>"
-          "<ParagraphStyle Style='Body'>See <HyperlinkTextSource URL='http://x.test/' Name='x'>here</HyperlinkTextSource>"
-          "<Format FontSize='9'> small</Format></ParagraphStyle></TextFrame></Page></Pages>");
+    Build(
+        "<Pages><Page><TextFrame Z-Index='1' X='150' Y='200' Width='250' Height='300' NrOfColumns='2' ColumnGutter='10'>"
+        "<ParagraphStyle Style='Head'>Title<SpecialCharacter Type='8212'/></ParagraphStyle>"
+        "<ParagraphStyle Style='Body'>See <HyperlinkTextSource URL='http://x.test/' Name='x'>here</HyperlinkTextSource>"
+        "<Format FontSize='9'> small</Format></ParagraphStyle></TextFrame></Page></Pages>");
     const json text = json::parse(SaveAndDumpText("published.indd"), nullptr, false)["text"];
     ASSERT_EQ(1u, text["stories"].size());
     const json& content = text["stories"][0]["content"];

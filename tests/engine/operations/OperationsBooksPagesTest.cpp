@@ -16,7 +16,7 @@ TEST_F(BookOperationsTest, BooksAreCreatedFilledInOrderSavedAndClosed) {
     ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(a, IDFile(File("a.indd"))));
     ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(b, IDFile(File("b.indd"))));
     cmd.AddDocToBook(bookFile, book, b);
-    cmd.AddDocToBook(bookFile, book, unsaved);   // no file: nothing happens
+    cmd.AddDocToBook(bookFile, book, unsaved);  // no file: nothing happens
     cmd.AddDocToBook(bookFile, book, a);
     ASSERT_EQ(2, HostBooks::CountContents(book));
     EXPECT_EQ(File("b.indd"), HostBooks::GetContentFile(Ref(book, HostBooks::GetNthContent(book, 0))).GetPath());
@@ -43,7 +43,7 @@ TEST_F(ImportOperationsTest, ImportDeletesTheFileWhateverTheResult) {
         const char* rootTag;
     } cases[] = {
         {"good.xml", "<Document><Pages/></Document>", "Document"},
-        {"bad.xml", "<Document><Pages></Document>", "Document"},   // not well formed: the structure stays
+        {"bad.xml", "<Document><Pages></Document>", "Document"},  // not well formed: the structure stays
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(WriteFileText(File(c.name), c.text));
@@ -90,7 +90,8 @@ TEST_F(PageOperationsTest, MasterLookUpsNeedPrefixAndBaseName) {
         const char* prefix;
         const char* base;
         bool found;
-    } cases[] = {{"A", "Master", true}, {"", "Master", false}, {"A", "", false}, {"a", "Master", false}, {"B", "Master", false}};
+    } cases[] = {
+        {"A", "Master", true}, {"", "Master", false}, {"A", "", false}, {"a", "Master", false}, {"B", "Master", false}};
     UID page = HostPages::GetNthPage(doc, 0);
     HostMasters::ApplyMaster(UIDList(Ref(doc, page)), UIDRef());
     for (const auto& c : cases) {
@@ -115,7 +116,8 @@ TEST_F(PageOperationsTest, OverrideReturnsTheLastItemOnTheNamedLayer) {
     ASSERT_TRUE(HostLayers::IsSpreadLayer(flowLayer));
     PMRect mb = HostPages::GetPageBoundsInPasteboard(masterPage);
     UID first = HostPageItems::CreateTextFrame(flowLayer, PMRect(mb.Left(), mb.Top(), mb.Left() + 100, mb.Top() + 100));
-    UID second = HostPageItems::CreateTextFrame(flowLayer, PMRect(mb.Left() + 200, mb.Top(), mb.Left() + 300, mb.Top() + 100));
+    UID second =
+        HostPageItems::CreateTextFrame(flowLayer, PMRect(mb.Left() + 200, mb.Top(), mb.Left() + 300, mb.Top() + 100));
     UID other = HostPageItems::CreateRectangle(masterPage, PMRect(mb.Left(), mb.Top(), mb.Left() + 10, mb.Top() + 10));
     ASSERT_TRUE(first.IsValid() && second.IsValid() && other.IsValid());
     UIDRef local = cmd.CreateOverrideMasterPageItems(pages, PMString("FLOW"));
@@ -129,8 +131,10 @@ TEST_F(PageOperationsTest, MasterFramesByNameAreTextFramesOfAnyCase) {
     UIDRef master = cmd.GetMasterSpreadRef(doc, PMString("A"), PMString("Master"));
     UIDRef masterPage = Ref(doc, HostSpreads::GetNthPage(master, 0));
     PMRect mb = HostPages::GetPageBoundsInPasteboard(masterPage);
-    UIDRef text = Ref(doc, HostPageItems::CreateTextFrame(masterPage, PMRect(mb.Left(), mb.Top(), mb.Left() + 50, mb.Top() + 50)));
-    UIDRef rect = Ref(doc, HostPageItems::CreateRectangle(masterPage, PMRect(mb.Left(), mb.Top(), mb.Left() + 50, mb.Top() + 50)));
+    UIDRef text = Ref(
+        doc, HostPageItems::CreateTextFrame(masterPage, PMRect(mb.Left(), mb.Top(), mb.Left() + 50, mb.Top() + 50)));
+    UIDRef rect = Ref(
+        doc, HostPageItems::CreateRectangle(masterPage, PMRect(mb.Left(), mb.Top(), mb.Left() + 50, mb.Top() + 50)));
     HostPageItems::SetName(text, PMString("Body"));
     HostPageItems::SetName(rect, PMString("Body"));
     TFunctions f;
@@ -138,7 +142,8 @@ TEST_F(PageOperationsTest, MasterFramesByNameAreTextFramesOfAnyCase) {
     ASSERT_EQ(1, found.Length());
     EXPECT_EQ(text.GetUID(), found[0]);
     EXPECT_TRUE(f.GetItemsFromMasterSpreadByName(master, 1, PMString("Body")).IsEmpty());
-    EXPECT_TRUE(f.GetItemsFromMasterSpreadByName(Ref(doc, HostSpreads::GetNthSpread(doc, 0)), 0, PMString("Body")).IsEmpty());
+    EXPECT_TRUE(
+        f.GetItemsFromMasterSpreadByName(Ref(doc, HostSpreads::GetNthSpread(doc, 0)), 0, PMString("Body")).IsEmpty());
 }
 
 TEST_F(PageOperationsTest, DeleteFramesNeedsAList) {
@@ -148,7 +153,7 @@ TEST_F(PageOperationsTest, DeleteFramesNeedsAList) {
     EXPECT_EQ(0, CountCommands(kDeleteCmdBoss));
     UIDList items(Ref(doc, HostPageItems::CreateRectangle(Page(doc, 0), PMRect(0, 0, 5, 5))));
     EXPECT_TRUE(cmd.DeleteFrames(&items));
-    EXPECT_FALSE(cmd.DeleteFrames(&items));   // already gone
+    EXPECT_FALSE(cmd.DeleteFrames(&items));  // already gone
 }
 
 class DocumentOperationsTest : public DocumentTest {};
@@ -202,7 +207,7 @@ TEST_F(LayerOperationsTest, CreateLayerKeepsAnExistingLayerAsItIs) {
     EXPECT_TRUE(HostLayers::IsVisible(Ref(doc, hidden)));
     h.SetLayerLocked(doc, hidden, 0);
     EXPECT_FALSE(HostLayers::IsLocked(Ref(doc, hidden)));
-    EXPECT_EQ(1, static_cast<int32>(CmdUtils::GetJournal().size()));   // the lock runs no command
+    EXPECT_EQ(1, static_cast<int32>(CmdUtils::GetJournal().size()));  // the lock runs no command
 }
 
 TEST_F(LayerOperationsTest, SpreadLayerRefMakesAMissingLayer) {
@@ -235,6 +240,6 @@ TEST_F(LayerOperationsTest, DefaultLayersAreMadeOnceInOrder) {
     EXPECT_FALSE(HostLayers::IsVisible(notes));
     EXPECT_TRUE(HostLayers::IsLocked(notes));
     EXPECT_EQ(0, CountCommands(kNewLayerCmdBoss));
-    TGeneric::CreateDefaultLayers(Page(doc, 0));   // not a document: nothing
+    TGeneric::CreateDefaultLayers(Page(doc, 0));  // not a document: nothing
     EXPECT_EQ(4, HostLayers::CountLayers(doc));
 }

@@ -80,7 +80,7 @@ TEST_F(OperationsTest, ColourReaderCases) {
         {"c=0;m=100;y=100;k=0;", kPMCsCMYK, {0, 1, 1, 0}, 0, false},
         {"c=0m=100y=100k=0", kPMCsCMYK, {0, 1, 1, 0}, 1, false},
         {"c=12.5;m=0;y=x;k=100;", kPMCsCMYK, {0.125, 0, 0, 1}, 0, false},
-        {"c=10;k=40;", kPMCsCMYK, {0.1, 0, 0, 0.4}, 0, false},   // missing markers read as far as they go
+        {"c=10;k=40;", kPMCsCMYK, {0.1, 0, 0, 0.4}, 0, false},  // missing markers read as far as they go
         {"#FF8000", kPMCsRGB, {1, 128 / 255.0, 0}, 0, false},
         {"#ff8000", kPMCsRGB, {1, 128 / 255.0, 0}, 0, false},
         {"#G1", kPMCsRGB, {0, 0, 0}, 0, false},
@@ -100,7 +100,8 @@ TEST_F(OperationsTest, ColourReaderCases) {
     int32 colours = HostSwatches::GetAllColors(doc).Length();
     // a swatch of the whole text's name wins, also with "c=" in it; nothing is made
     EXPECT_EQ(namedLikeCMYK, f.GetColorUID(doc, WideString("c=1 special")));
-    EXPECT_EQ(HostSwatches::FindSwatch(doc, PMString("Corporate Blue")), f.GetColorUID(doc, WideString("Corporate Blue")));
+    EXPECT_EQ(HostSwatches::FindSwatch(doc, PMString("Corporate Blue")),
+              f.GetColorUID(doc, WideString("Corporate Blue")));
     EXPECT_EQ(colours, HostSwatches::GetAllColors(doc).Length());
     // colour values make a new colour every time
     EXPECT_NE(f.GetColorUID(doc, WideString("#000000")), f.GetColorUID(doc, WideString("#000000")));
@@ -171,7 +172,7 @@ TEST_F(OperationsTest, LabelWritesReachObserversOnlyThroughTheNotifyingPath) {
     EXPECT_EQ(PMString("plain text"), HostLabels::GetPlainLabel(item));
     f.SetFrameLabel(item, PMString(), PMString("QuorvaneID"));
     EXPECT_EQ(PMString(), object.GetQuorvaneID(item));
-    EXPECT_EQ(PMString("plain text"), HostLabels::GetPlainLabel(item));   // keyed and plain are apart
+    EXPECT_EQ(PMString("plain text"), HostLabels::GetPlainLabel(item));  // keyed and plain are apart
     subject->DetachObserver(&observer, IID_ISCRIPTLABEL);
     // no database, no label store: empty, and writers do nothing
     UIDRef layer = Ref(doc, HostLayers::GetActiveLayer(doc));
@@ -197,7 +198,7 @@ TEST_F(OperationsTest, GroupItemsOfNoneOneAndTwo) {
     two.Append(b.GetUID());
     UIDRef group = f.GroupItems(&two);
     EXPECT_TRUE(HostPageItems::IsGroup(group));
-    EXPECT_EQ(2, two.Length());   // the caller's list is left as it was
+    EXPECT_EQ(2, two.Length());  // the caller's list is left as it was
 }
 
 TEST_F(OperationsTest, TextFrameColumnsAndGutter) {
@@ -237,7 +238,7 @@ TEST_F(OperationsTest, TextInsetFromXMLAttributes) {
     f.SetTextInset(frame, PMRect(1, 2, 3, 4));
     HostStories::GetTextInset(frame, in);
     EXPECT_EQ(3, in[2]);
-    f.SetTextInset(frame, kInvalidXMLReference, 0);   // changes nothing
+    f.SetTextInset(frame, kInvalidXMLReference, 0);  // changes nothing
     HostStories::GetTextInset(frame, in);
     EXPECT_EQ(4, in[3]);
 }
@@ -312,10 +313,10 @@ TEST_F(OperationsTest, BlendModesByExactName) {
         const char* name;
         int32 mode;
     } cases[] = {{"Multiply", 1}, {"multiply", 1}, {"Soft Light", 4}, {"Luminosity", 15}, {"Num Blending Modes", 17},
-                 {"Normal", 0}, {"Nothing", 0}};
+                 {"Normal", 0},   {"Nothing", 0}};
     UIDRef item = Rect(PMRect(0, 0, 5, 5));
     for (const auto& c : cases) {
-        f.SetTransparency(item, PMString(c.name));   // unknown names keep the mode set before
+        f.SetTransparency(item, PMString(c.name));  // unknown names keep the mode set before
         EXPECT_EQ(c.mode, HostAppearance::GetBlendMode(item)) << c.name;
     }
     f.SetOpacity(item, 35);
@@ -329,8 +330,8 @@ TEST_F(OperationsTest, CornerShapesAndRadii) {
     f.SetCornerType(item, PMString("Rounded|Bevel|Rounded|Bevel"));
     EXPECT_EQ(kBevelCornerBoss, HostAppearance::GetCorner(item, 2).shape);
     EXPECT_EQ(kRoundedCornerBoss, HostAppearance::GetCorner(item, 3).shape);
-    const char* ignored[] = {"Rounded|Bevel", "Inset|Inset|Inset", "Fancy|Fancy|Fancy|Fancy|Fancy", "", "Square",
-                             "Rounded|Bevel|rounded|Bevel"};
+    const char* ignored[] = {"Rounded|Bevel", "Inset|Inset|Inset",          "Fancy|Fancy|Fancy|Fancy|Fancy", "",
+                             "Square",        "Rounded|Bevel|rounded|Bevel"};
     for (const char* t : ignored) {
         f.SetCornerType(item, PMString(t));
         EXPECT_EQ(kBevelCornerBoss, HostAppearance::GetCorner(item, 4).shape) << t;
@@ -342,7 +343,7 @@ TEST_F(OperationsTest, CornerShapesAndRadii) {
     f.SetCornerRadius(item, PMString("2|2|0|0"), 0);
     EXPECT_EQ(2, HostAppearance::GetCorner(item, 2).radius);
     EXPECT_EQ(0, HostAppearance::GetCorner(item, 3).radius);
-    EXPECT_EQ(kBevelCornerBoss, HostAppearance::GetCorner(item, 2).shape);   // radii keep the shapes
+    EXPECT_EQ(kBevelCornerBoss, HostAppearance::GetCorner(item, 2).shape);  // radii keep the shapes
 }
 
 TEST_F(OperationsTest, FittingNamesIgnoreCase) {

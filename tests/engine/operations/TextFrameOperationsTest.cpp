@@ -18,7 +18,7 @@ TEST_F(TextFrameOperationsTest, LinkingAppendsTextOnlyWhenTheSecondFrameHoldsSom
         const char* label;
         const char* second;
         const char* joined;
-        int32 joinCommands;   // text-link commands in the journal
+        int32 joinCommands;  // text-link commands in the journal
     } cases[] = {{"second empty", "", "first\r", 1}, {"second holds text", "more", "first\rmore\r", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -132,7 +132,7 @@ TEST_F(TextFrameOperationsTest, SetParagraphStyleStylesTheWholeStoryByName) {
     UID basic = Style(kParagraphStyleKind, "[Basic Paragraph]");
     fFunctions.SetParagraphStyle(frame, "Missing");
     EXPECT_EQ(basic, HostText::GetParagraphStyle(story, 0));
-    fFunctions.SetParagraphStyle(frame, "body");   // names match exactly
+    fFunctions.SetParagraphStyle(frame, "body");  // names match exactly
     UID body = HostTextStyles::CreateStyle(fDoc, kParagraphStyleKind, "Body");
     fFunctions.SetParagraphStyle(frame, "body");
     EXPECT_EQ(basic, HostText::GetParagraphStyle(story, 0));

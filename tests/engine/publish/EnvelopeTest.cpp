@@ -29,8 +29,8 @@ const LookUpCase kLookUps[] = {
     {"a name without any value after it", "<A Name", "Name", 0, ""},
     {"a start past the text", "<A Name=\"a\">", "Name", 100, ""},
     {"a negative start reads from the beginning", "<A Name=\"a\">", "Name", -5, "a"},
-    {"characters outside ASCII count as one each", "<A T=\"\xC3\xA9\xF0\x9F\x98\x80\" Name=\"x\"><B Name=\"y\">", "Name",
-     11, "y"},
+    {"characters outside ASCII count as one each", "<A T=\"\xC3\xA9\xF0\x9F\x98\x80\" Name=\"x\"><B Name=\"y\">",
+     "Name", 11, "y"},
 };
 
 TEST(AttributeLookUp, FollowsThePlainTextSearch) {
@@ -64,8 +64,12 @@ TEST(ProjectText, FindsEveryOccurrenceFromAnyStart) {
 // The bytes of a project file read in one step give the characters that
 // PMString gives them: UTF-8, or Latin-1 when they are not UTF-8.
 TEST(ProjectText, BytesReadAsPMStringReadsThem) {
-    const std::string cases[] = {"", "<a b=\"1\"/>", "Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC \xF0\x9F\x98\x80",
-                                 "caf\xE9 \xFF\xFE", "\xED\xA0\x80 surrogate", "cut \xE2\x82"};
+    const std::string cases[] = {"",
+                                 "<a b=\"1\"/>",
+                                 "Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC \xF0\x9F\x98\x80",
+                                 "caf\xE9 \xFF\xFE",
+                                 "\xED\xA0\x80 surrogate",
+                                 "cut \xE2\x82"};
     for (const std::string& bytes : cases) {
         const TProjectText fromBytes = TProjectText::FromBytes(bytes);
         const TProjectText fromString{PMString(bytes)};
@@ -80,7 +84,7 @@ TEST(ProjectText, BytesReadAsPMStringReadsThem) {
 
 struct PathCase {
     const char* name;
-    const char* expected;   // relative to the folder; "" for none
+    const char* expected;  // relative to the folder; "" for none
 };
 
 const PathCase kPaths[] = {
@@ -110,7 +114,7 @@ struct CompileCase {
     const char* text;
     int32 index;
     const char* extension;
-    const char* expected;   // "*" marks a new UUID
+    const char* expected;  // "*" marks a new UUID
 };
 
 const CompileCase kCompiles[] = {
@@ -161,7 +165,8 @@ const LogCase kLogCases[] = {
     {false, "MissingFonts", "MissingFonts", "<MissingFonts>MissingFonts</MissingFonts>\n"},
     {false, "Publish", "a <b> & c", "<Publish>a <b> & c</Publish>\n"},
     {false, "", "", "<></>\n"},
-    {true, "Publish", "Xml-File not found", "    <melding niveau=\"2\" functie=\"Publish\">Xml-File not found</melding>\n"},
+    {true, "Publish", "Xml-File not found",
+     "    <melding niveau=\"2\" functie=\"Publish\">Xml-File not found</melding>\n"},
     {true, "ExportBookToPDF", "", "    <melding niveau=\"2\" functie=\"ExportBookToPDF\"></melding>\n"},
 };
 

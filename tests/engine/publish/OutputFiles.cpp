@@ -53,9 +53,11 @@ bool ReadPdfText(const std::string& path, std::string* text) {
     std::remove(out.c_str());
     // A ligature's glyph carries its letters as the PDF's actual text, which
     // pdftotext does not read: it gives the ligature's character instead.
-    static const std::pair<const char*, const char*> kLigatures[] = {
-        {"\xEF\xAC\x80", "ff"}, {"\xEF\xAC\x81", "fi"}, {"\xEF\xAC\x82", "fl"},
-        {"\xEF\xAC\x83", "ffi"}, {"\xEF\xAC\x84", "ffl"}};
+    static const std::pair<const char*, const char*> kLigatures[] = {{"\xEF\xAC\x80", "ff"},
+                                                                     {"\xEF\xAC\x81", "fi"},
+                                                                     {"\xEF\xAC\x82", "fl"},
+                                                                     {"\xEF\xAC\x83", "ffi"},
+                                                                     {"\xEF\xAC\x84", "ffl"}};
     for (const auto& l : kLigatures)
         for (size_t at = text->find(l.first); at != std::string::npos; at = text->find(l.first, at))
             text->replace(at, 3, l.second);
@@ -83,7 +85,7 @@ bool ReadPdfFacts(const std::string& path, PdfFacts* facts) {
     facts->version = pdf.substr(5, 3);
     for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1)) {
         const char next = at + 11 < pdf.size() ? pdf[at + 11] : '\0';
-        if (next == 's') continue;   // the page tree
+        if (next == 's') continue;  // the page tree
         const size_t box = pdf.find("/MediaBox [", at);
         if (box == std::string::npos) return false;
         double x0 = 0, y0 = 0, x1 = 0, y1 = 0;

@@ -7,8 +7,8 @@
 #include <vector>
 
 struct PdfFacts {
-    std::string version;                              // "1.4"
-    std::vector<std::pair<double, double>> pageSizes; // width, height per page, in order
+    std::string version;                               // "1.4"
+    std::vector<std::pair<double, double>> pageSizes;  // width, height per page, in order
     bool endsWithEOF = false;
 };
 bool ReadPdfFacts(const std::string& path, PdfFacts* facts);
@@ -31,13 +31,13 @@ bool ReadJpegFacts(const std::string& path, JpegFacts* facts);
 bool DecodeJpeg(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgb);
 
 struct SwfFacts {
-    std::string signature;     // "FWS"
+    std::string signature;  // "FWS"
     int version = 0;
-    uint32_t length = 0;       // as the header says
+    uint32_t length = 0;  // as the header says
     size_t fileSize = 0;
-    int32_t xMin = 0, xMax = 0, yMin = 0, yMax = 0;   // twips
+    int32_t xMin = 0, xMax = 0, yMin = 0, yMax = 0;  // twips
     double frameRate = 0;
     int frameCount = 0;
-    std::vector<int> tags;     // tag codes in order, End (0) included
+    std::vector<int> tags;  // tag codes in order, End (0) included
 };
 bool ReadSwfFacts(const std::string& path, SwfFacts* facts);

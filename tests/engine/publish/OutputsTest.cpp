@@ -51,7 +51,8 @@ const SwfSettingCase kSwfSettings[] = {
     {"", "page curl", [](const SWFExportSettings& s) { return s.pageCurl.pageCurl; }, 1},
     {" PageCurl=\"False\"", "page curl", [](const SWFExportSettings& s) { return s.pageCurl.pageCurl; }, 0},
     {" PageCurl=\"NotFalse\"", "page curl", [](const SWFExportSettings& s) { return s.pageCurl.pageCurl; }, 0},
-    {" PageCurl=\"false\"", "page curl (case-sensitive)", [](const SWFExportSettings& s) { return s.pageCurl.pageCurl; }, 1},
+    {" PageCurl=\"false\"", "page curl (case-sensitive)",
+     [](const SWFExportSettings& s) { return s.pageCurl.pageCurl; }, 1},
     {" SpineGradient=\"False\"", "spine", [](const SWFExportSettings& s) { return s.pageCurl.spineGradient; }, 0},
     {" ShowCornerTease=\"False\"", "tease", [](const SWFExportSettings& s) { return s.pageCurl.cornerTease; }, 0},
     {"", "edge", [](const SWFExportSettings& s) { return s.pageCurl.edgePercentage; }, 50},
@@ -144,13 +145,13 @@ TEST_F(Outputs, TheSwfFileIsAMinimalMovie) {
         EXPECT_DOUBLE_EQ(swf.frameRate, c.rate);
         EXPECT_EQ(swf.tags, c.tags);
     }
-    EXPECT_EQ(Infos(), (std::vector<std::string>{
-                           "exporting document to swf", "SWF filename: " + InFolder("m1.swf"), "ICommand created",
-                           "Setting cmd data", "setting preferences", "processing command",
-                           "end of exporting document to swf", "exporting document to swf",
-                           "SWF filename: " + InFolder("m2.swf"), "ICommand created", "Setting cmd data",
-                           "setting preferences", "processing command", "end of exporting document to swf",
-                           "exporting document to swf", "exporting document to swf"}));
+    EXPECT_EQ(Infos(),
+              (std::vector<std::string>{
+                  "exporting document to swf", "SWF filename: " + InFolder("m1.swf"), "ICommand created",
+                  "Setting cmd data", "setting preferences", "processing command", "end of exporting document to swf",
+                  "exporting document to swf", "SWF filename: " + InFolder("m2.swf"), "ICommand created",
+                  "Setting cmd data", "setting preferences", "processing command", "end of exporting document to swf",
+                  "exporting document to swf", "exporting document to swf"}));
 }
 
 TEST_F(Outputs, SwfExportIntoAMissingFolderIsNotReported) {
@@ -158,8 +159,8 @@ TEST_F(Outputs, SwfExportIntoAMissingFolderIsNotReported) {
     TPublisher publisher;
     EXPECT_FALSE(publisher.ExportDocToSWF(doc, PMString("<Book ExportSWF=\"True\">"), 0,
                                           PMString(InFolder("no/such/folder/m.swf"))));
-    EXPECT_FALSE(publisher.ExportDocToSWF(UIDRef::gNull, PMString("<Book ExportSWF=\"True\">"), 0,
-                                          PMString(InFolder("m.swf"))));
+    EXPECT_FALSE(
+        publisher.ExportDocToSWF(UIDRef::gNull, PMString("<Book ExportSWF=\"True\">"), 0, PMString(InFolder("m.swf"))));
 }
 
 // ---------------------------------------------------------------- PDF
@@ -245,7 +246,8 @@ TEST_F(Outputs, DocumentPdfEntriesAndFailures) {
     fLog = PELogWriter();
     // A file that cannot be written is no output.
     EXPECT_FALSE(publisher.ExportDocToPDF(doc, PMString("<Book ExportPDF=\"x\">"), 0, PMString(InFolder("no/a.pdf"))));
-    EXPECT_FALSE(publisher.ExportDocToPDF(UIDRef::gNull, PMString("<Book ExportPDF=\"x\">"), 0, PMString(InFolder("n.pdf"))));
+    EXPECT_FALSE(
+        publisher.ExportDocToPDF(UIDRef::gNull, PMString("<Book ExportPDF=\"x\">"), 0, PMString(InFolder("n.pdf"))));
     EXPECT_FALSE(HasInfo("Outputfile: " + InFolder("no/a.pdf")));
     EXPECT_FALSE(AFile::Exists(IDFile(InFolder("n.pdf"))));
 }
@@ -282,14 +284,10 @@ TEST_F(Outputs, PixelSizeFollowsTheResolution) {
         int32 width, height;
     };
     const Case cases[] = {
-        {PMRect(0, 0, 612, 792), 72, true, 612, 792},
-        {PMRect(0, 0, 612, 792), 144, true, 1224, 1584},
-        {PMRect(0, 0, 612, 792), 50, true, 425, 550},
-        {PMRect(0, 0, 612, 792), 0, true, 612, 792},
-        {PMRect(0, 0, 612, 792), -3, true, 612, 792},
-        {PMRect(0, 0, 0.1, 0.1), 72, true, 1, 1},
-        {PMRect(0, 0, 0, 10), 72, false, 0, 0},
-        {PMRect(0, 0, 100000, 100000), 72, false, 0, 0},
+        {PMRect(0, 0, 612, 792), 72, true, 612, 792}, {PMRect(0, 0, 612, 792), 144, true, 1224, 1584},
+        {PMRect(0, 0, 612, 792), 50, true, 425, 550}, {PMRect(0, 0, 612, 792), 0, true, 612, 792},
+        {PMRect(0, 0, 612, 792), -3, true, 612, 792}, {PMRect(0, 0, 0.1, 0.1), 72, true, 1, 1},
+        {PMRect(0, 0, 0, 10), 72, false, 0, 0},       {PMRect(0, 0, 100000, 100000), 72, false, 0, 0},
     };
     for (const Case& c : cases) {
         SnapshotOptions o;
@@ -342,7 +340,8 @@ TEST_F(Outputs, APageSnapshotShowsItsItemsWhereThePageHasThem) {
     for (const Case& c : cases) {
         const std::string file = InFolder(std::string("snap/p") + c.resolution + ".jpg");
         const std::string path =
-            publisher.SnapPage(doc, HostPages::GetNthPage(doc, 0), PMString(file), PMString(c.resolution)).GetUTF8String();
+            publisher.SnapPage(doc, HostPages::GetNthPage(doc, 0), PMString(file), PMString(c.resolution))
+                .GetUTF8String();
         EXPECT_EQ(path, file);
         JpegFacts facts;
         ASSERT_TRUE(ReadJpegFacts(file, &facts));
@@ -353,7 +352,9 @@ TEST_F(Outputs, APageSnapshotShowsItsItemsWhereThePageHasThem) {
         ASSERT_TRUE(DecodeJpeg(file, &w, &h, &rgb));
         ASSERT_EQ(w, static_cast<int>(612 * c.scale));
         ASSERT_EQ(h, static_cast<int>(792 * c.scale));
-        auto at = [&](double x, double y) { return std::make_pair(static_cast<int>(x * c.scale), static_cast<int>(y * c.scale)); };
+        auto at = [&](double x, double y) {
+            return std::make_pair(static_cast<int>(x * c.scale), static_cast<int>(y * c.scale));
+        };
         auto [rx, ry] = at(60, 45);
         EXPECT_TRUE(IsRed(rgb, w, rx, ry));
         auto [hx, hy] = at(350, 350);
@@ -387,8 +388,9 @@ TEST_F(Outputs, ItemSnapshotsTakeTheVisibleItems) {
 
     // Nothing to draw, nothing written.
     const UIDRef empty = NewDoc();
-    EXPECT_TRUE(publisher.SnapList(empty, publisher.GetAllPageItems(empty, 1), PMString(InFolder("none.jpg")),
-                                   PMString("72")).IsEmpty());
+    EXPECT_TRUE(
+        publisher.SnapList(empty, publisher.GetAllPageItems(empty, 1), PMString(InFolder("none.jpg")), PMString("72"))
+            .IsEmpty());
     EXPECT_FALSE(AFile::Exists(IDFile(InFolder("none.jpg"))));
     EXPECT_TRUE(publisher.SnapPage(doc, UID(999999), PMString(InFolder("bad.jpg")), PMString("72")).IsEmpty());
     EXPECT_TRUE(publisher.SnapPage(doc, HostPages::GetNthPage(doc, 0), PMString(""), PMString("72")).IsEmpty());
@@ -398,11 +400,11 @@ TEST_F(Outputs, AnExistingSnapshotIsReplaced) {
     const UIDRef doc = NewDoc();
     ASSERT_TRUE(WriteFileText(InFolder("s.jpg"), "old"));
     TPublisher publisher;
-    EXPECT_FALSE(publisher.SnapPage(doc, HostPages::GetNthPage(doc, 0), PMString(InFolder("s.jpg")), PMString("10"))
-                     .IsEmpty());
+    EXPECT_FALSE(
+        publisher.SnapPage(doc, HostPages::GetNthPage(doc, 0), PMString(InFolder("s.jpg")), PMString("10")).IsEmpty());
     JpegFacts facts;
     ASSERT_TRUE(ReadJpegFacts(InFolder("s.jpg"), &facts));
-    EXPECT_EQ(facts.width, 85);   // 612 x 10 / 72
+    EXPECT_EQ(facts.width, 85);  // 612 x 10 / 72
 }
 
 // A text frame at page coordinates holding the text in the given colour.
@@ -440,10 +442,10 @@ TEST_F(Outputs, TextShowsWhereTheCompositionSetsIt) {
     int w = 0, h = 0;
     std::vector<uint8_t> rgb;
     ASSERT_TRUE(DecodeJpeg(file, &w, &h, &rgb));
-    EXPECT_GT(CountNonWhite(rgb, w, PMRect(100, 100, 160, 129)), 40);    // first line
-    EXPECT_GT(CountNonWhite(rgb, w, PMRect(100, 130, 160, 158)), 40);    // second line
-    EXPECT_EQ(CountNonWhite(rgb, w, PMRect(100, 160, 190, 200)), 0);     // nothing below
-    EXPECT_EQ(CountNonWhite(rgb, w, PMRect(165, 100, 190, 158)), 0);     // nothing right of five characters
+    EXPECT_GT(CountNonWhite(rgb, w, PMRect(100, 100, 160, 129)), 40);  // first line
+    EXPECT_GT(CountNonWhite(rgb, w, PMRect(100, 130, 160, 158)), 40);  // second line
+    EXPECT_EQ(CountNonWhite(rgb, w, PMRect(100, 160, 190, 200)), 0);   // nothing below
+    EXPECT_EQ(CountNonWhite(rgb, w, PMRect(165, 100, 190, 158)), 0);   // nothing right of five characters
     // The PDF carries the text with a font.
     ASSERT_EQ(HostPDFExport::ExportDocument(doc, IDFile(InFolder("text.pdf"))), kSuccess);
     EXPECT_NE(ReadFileText(InFolder("text.pdf")).find("/Font"), std::string::npos);
@@ -478,7 +480,8 @@ TEST_F(Outputs, PdfTextCopiesAsTheStorysWords) {
 
 TEST_F(Outputs, TextVariablesCopyAsTheirText) {
     const UIDRef doc = NewDoc();
-    const UIDRef frame = AddText(doc, PMRect(50, 50, 350, 100), "See  now", HostSwatches::FindSwatch(doc, PMString("Black")));
+    const UIDRef frame =
+        AddText(doc, PMRect(50, 50, 350, 100), "See  now", HostSwatches::FindSwatch(doc, PMString("Black")));
     const UIDRef story(doc.GetDataBase(), HostStories::GetStory(frame));
     ASSERT_TRUE(HostTextVariables::CreateVariable(doc, PMString("Chapter"), PMString("Introduction")).IsValid());
     ASSERT_TRUE(HostTextVariables::InsertInstance(story, 4, PMString("Chapter")).IsValid());
@@ -490,7 +493,8 @@ TEST_F(Outputs, TextVariablesCopyAsTheirText) {
 
 TEST_F(Outputs, TabLeadersFillTheTabsRoom) {
     const UIDRef doc = NewDoc();
-    const UIDRef frame = AddText(doc, PMRect(50, 50, 350, 100), "Contents\t7", HostSwatches::FindSwatch(doc, PMString("Black")));
+    const UIDRef frame =
+        AddText(doc, PMRect(50, 50, 350, 100), "Contents\t7", HostSwatches::FindSwatch(doc, PMString("Black")));
     const UIDRef story(doc.GetDataBase(), HostStories::GetStory(frame));
     TabStopTable tabs;
     TabStop stop;
@@ -536,17 +540,20 @@ TEST_F(Outputs, TextWithOutlandishValuesIsStillSetAndExported) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const UIDRef doc = NewDoc();
-        const UIDRef frame =
-            AddText(doc, PMRect(50, 50, 250, 300), "Some text\tafter a tab", HostSwatches::FindSwatch(doc, PMString("Black")));
+        const UIDRef frame = AddText(doc, PMRect(50, 50, 250, 300), "Some text\tafter a tab",
+                                     HostSwatches::FindSwatch(doc, PMString("Black")));
         const UIDRef story(doc.GetDataBase(), HostStories::GetStory(frame));
         AttributeBossList a;
         a.ApplyAttribute(c.cls, AttrValue::Real(c.value));
-        if (c.paragraph) ASSERT_EQ(HostText::ApplyParagraphAttributes(story, 0, 1, a), kSuccess);
-        else ASSERT_EQ(HostText::ApplyCharacterAttributes(story, 0, 4, a), kSuccess);
+        if (c.paragraph)
+            ASSERT_EQ(HostText::ApplyParagraphAttributes(story, 0, 1, a), kSuccess);
+        else
+            ASSERT_EQ(HostText::ApplyCharacterAttributes(story, 0, 4, a), kSuccess);
         StoryComposition composition;
         ASSERT_TRUE(HostComposition::Compose(story, &composition));
         for (const ComposedLine& l : composition.lines) {
-            EXPECT_TRUE(std::isfinite(l.top) && std::isfinite(l.height) && std::isfinite(l.left) && std::isfinite(l.width));
+            EXPECT_TRUE(std::isfinite(l.top) && std::isfinite(l.height) && std::isfinite(l.left) &&
+                        std::isfinite(l.width));
         }
         EXPECT_EQ(HostPDFExport::ExportDocument(doc, IDFile(InFolder("outlandish.pdf"))), kSuccess);
     }
@@ -573,7 +580,7 @@ TEST_F(Outputs, TextOfManyScriptsIsSetAndExported) {
 
 TEST_F(Outputs, TextTakesItsColourAndTint) {
     // Red at tint 100 and at tint 50 (half way to white: pink).
-    std::vector<std::pair<int, int>> counts;   // strongly red, pink
+    std::vector<std::pair<int, int>> counts;  // strongly red, pink
     for (PMReal tint : {100.0, 50.0}) {
         const UIDRef doc = NewDoc();
         const UID red = HostSwatches::CreateColor(doc, PMString(""), kPMCsRGB, {1, 0, 0});
@@ -585,7 +592,8 @@ TEST_F(Outputs, TextTakesItsColourAndTint) {
         ASSERT_EQ(HostText::ApplyCharacterAttributes(story, 0, 5, a), kSuccess);
         const std::string file = InFolder("tint.jpg");
         TPublisher publisher;
-        ASSERT_FALSE(publisher.SnapPage(doc, HostPages::GetNthPage(doc, 0), PMString(file.c_str()), PMString("72")).IsEmpty());
+        ASSERT_FALSE(
+            publisher.SnapPage(doc, HostPages::GetNthPage(doc, 0), PMString(file.c_str()), PMString("72")).IsEmpty());
         int w = 0, h = 0;
         std::vector<uint8_t> rgb;
         ASSERT_TRUE(DecodeJpeg(file, &w, &h, &rgb));
@@ -612,8 +620,8 @@ TEST_F(Outputs, UnderlineStrikethroughAndRulesAreDrawn) {
         ClassID cls;
         AttrValue value;
         bool paragraph;
-        PMRect band;   // page area the decoration darkens
-        bool underlined = false;   // on both sides of the comparison
+        PMRect band;              // page area the decoration darkens
+        bool underlined = false;  // on both sides of the comparison
     } cases[] = {
         {"underline", kTextAttrUnderlineBoss, AttrValue::Int32(1), false, PMRect(102, 125, 150, 127)},
         {"strikethrough", kTextAttrStrikethruBoss, AttrValue::Bool(kTrue), false, PMRect(100, 118.8, 153, 119.8)},
@@ -631,12 +639,14 @@ TEST_F(Outputs, UnderlineStrikethroughAndRulesAreDrawn) {
             AttributeBossList a;
             if (on) a.ApplyAttribute(c.cls, c.value);
             if (c.underlined) a.ApplyAttribute(kTextAttrUnderlineBoss, AttrValue::Int32(1));
-            if (c.paragraph) ASSERT_EQ(HostText::ApplyParagraphAttributes(story, 0, 6, a), kSuccess);
-            else ASSERT_EQ(HostText::ApplyCharacterAttributes(story, 0, 6, a), kSuccess);
+            if (c.paragraph)
+                ASSERT_EQ(HostText::ApplyParagraphAttributes(story, 0, 6, a), kSuccess);
+            else
+                ASSERT_EQ(HostText::ApplyCharacterAttributes(story, 0, 6, a), kSuccess);
             const std::string file = InFolder(std::string(c.label) + (on ? "-on.jpg" : "-off.jpg"));
             TPublisher publisher;
-            ASSERT_FALSE(
-                publisher.SnapPage(doc, HostPages::GetNthPage(doc, 0), PMString(file.c_str()), PMString("144")).IsEmpty());
+            ASSERT_FALSE(publisher.SnapPage(doc, HostPages::GetNthPage(doc, 0), PMString(file.c_str()), PMString("144"))
+                             .IsEmpty());
             int w = 0, h = 0;
             std::vector<uint8_t> rgb;
             ASSERT_TRUE(DecodeJpeg(file, &w, &h, &rgb));
@@ -659,7 +669,8 @@ TEST_F(Outputs, MissingFontsAreCountedAndTold) {
     EXPECT_EQ(publisher.MissingFonts(doc), 0);
     const UIDRef page = PageOf(doc, 0);
     const UIDRef frame(doc.GetDataBase(),
-                       HostPageItems::CreateTextFrame(page, HostPages::GetPageToPasteboard(page).TransformRect(PMRect(0, 0, 200, 100))));
+                       HostPageItems::CreateTextFrame(
+                           page, HostPages::GetPageToPasteboard(page).TransformRect(PMRect(0, 0, 200, 100))));
     const UIDRef story(doc.GetDataBase(), HostStories::GetStory(frame));
     ASSERT_EQ(HostText::InsertText(story, 0, WideString("Hello")), kSuccess);
     AttributeBossList font;

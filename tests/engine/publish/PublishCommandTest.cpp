@@ -24,9 +24,7 @@ const char kProject[] =
 
 class PublishCommand : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), kProject));
-    }
+    void SetUp() override { ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), kProject)); }
     std::string ProjectFile() const { return Quote(fProject.File("project.xml")); }
     TempDir fCache, fProject;
 };
@@ -39,7 +37,8 @@ TEST_F(PublishCommand, PrintsTheResultOnOneLine) {
 
 TEST_F(PublishCommand, WritesTheLogWhenAsked) {
     const std::string log = fProject.File("run.log");
-    const Outcome o = RunLayoutHost(fCache.Path(), "publish --product-class 0x400 --log " + Quote(log) + " " + ProjectFile());
+    const Outcome o =
+        RunLayoutHost(fCache.Path(), "publish --product-class 0x400 --log " + Quote(log) + " " + ProjectFile());
     EXPECT_EQ(o.exitCode, 0);
     const std::string text = ReadFileText(log);
     EXPECT_EQ(text.rfind("<Publish>Start of publishing instance</Publish>\n", 0), 0u);
@@ -48,8 +47,8 @@ TEST_F(PublishCommand, WritesTheLogWhenAsked) {
 
 TEST_F(PublishCommand, TakesASnapshotInPlaceOfTheExports) {
     const std::string snap = fProject.File("snap.jpg");
-    const Outcome o = RunLayoutHost(fCache.Path(), "publish --snapshot " + Quote(snap) +
-                                                       " --resolution 36 --whole-page " + ProjectFile());
+    const Outcome o = RunLayoutHost(
+        fCache.Path(), "publish --snapshot " + Quote(snap) + " --resolution 36 --whole-page " + ProjectFile());
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.out, fProject.File("a.indd") + ";\n");
     JpegFacts jpeg;
@@ -112,7 +111,7 @@ TEST_F(PublishCommand, TheHelpListsThePluginsCommandsAmongTheHosts) {
 
 TEST_F(PublishCommand, AProjectThatCannotBeReadGivesAnEmptyLine) {
     const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(fProject.File("missing.xml")));
-    EXPECT_EQ(o.exitCode, 3);   // "Xml-File not found" is an error entry
+    EXPECT_EQ(o.exitCode, 3);  // "Xml-File not found" is an error entry
     EXPECT_EQ(o.out, "\n");
 }
 

@@ -47,9 +47,9 @@ std::vector<std::string> PublishFixture::Publish(const std::string& projectPath,
                                                  int16 wholePage) {
     TPublisher publisher;
     publisher.logWriter = &fLog;
-    fRawResult = publisher
-                     .Publish(PMString(projectPath), snapshot, PMString(snapshotFile), PMString(resolution), wholePage)
-                     .GetUTF8String();
+    fRawResult =
+        publisher.Publish(PMString(projectPath), snapshot, PMString(snapshotFile), PMString(resolution), wholePage)
+            .GetUTF8String();
     std::vector<std::string> out;
     size_t from = 0;
     for (size_t at = fRawResult.find(';'); at != std::string::npos; at = fRawResult.find(';', from)) {

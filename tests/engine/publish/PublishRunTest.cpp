@@ -31,18 +31,18 @@ const std::string kDocB = Doc(" Name=\"B\" QuorvaneID=\"2\" DocFilename=\"b.indd
 
 struct RunCase {
     const char* name;
-    std::string project;                       // the project file's text
-    std::vector<std::string> expected;         // the result list, relative to the project folder
-    std::vector<std::string> errors = {};      // error entries ("Publish"), in order
-    int32 openAfter = 0;                       // documents still open after the run
-    std::vector<std::string> kept = {};        // files left in the project folder
-    std::vector<std::string> gone = {};        // files not in the project folder
+    std::string project;                   // the project file's text
+    std::vector<std::string> expected;     // the result list, relative to the project folder
+    std::vector<std::string> errors = {};  // error entries ("Publish"), in order
+    int32 openAfter = 0;                   // documents still open after the run
+    std::vector<std::string> kept = {};    // files left in the project folder
+    std::vector<std::string> gone = {};    // files not in the project folder
     uint32 product = 0x100;
-    std::vector<std::pair<std::string, int32>> masters = {};   // host documents made first (pages)
-    std::vector<std::pair<std::string, std::string>> files = {};   // other files made first
-    std::vector<std::string> folders = {};     // folders made first
-    std::vector<std::string> openBefore = {};  // documents saved there and left open
-    std::vector<std::pair<std::string, std::string>> links = {};   // links made first (name, target)
+    std::vector<std::pair<std::string, int32>> masters = {};      // host documents made first (pages)
+    std::vector<std::pair<std::string, std::string>> files = {};  // other files made first
+    std::vector<std::string> folders = {};                        // folders made first
+    std::vector<std::string> openBefore = {};                     // documents saved there and left open
+    std::vector<std::pair<std::string, std::string>> links = {};  // links made first (name, target)
 };
 
 const char kNotSaved[] = "Document of DocFilename attribute could not be saved.";
@@ -68,22 +68,29 @@ void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 const RunCase kRunCases[] = {
     {"one document", Project("", Book("", kDocA)), {"a.indd"}, {}, 0, {}, {"tmpDocXml1.xml"}},
-    {"compiled document name", Project("", Book("", Doc(" Name=\"Brochure\" QuorvaneID=\"42\""))),
+    {"compiled document name",
+     Project("", Book("", Doc(" Name=\"Brochure\" QuorvaneID=\"42\""))),
      {"Brochure_42.indd"}},
-    {"folders in a file name are dropped", Project("", Book("", Doc(" DocFilename=\"../../escape/a.indd\""))),
+    {"folders in a file name are dropped",
+     Project("", Book("", Doc(" DocFilename=\"../../escape/a.indd\""))),
      {"a.indd"}},
-    {"backslash folders are dropped too", Project("", Book("", Doc(" DocFilename=\"..\\\\up\\\\a.indd\""))),
+    {"backslash folders are dropped too",
+     Project("", Book("", Doc(" DocFilename=\"..\\\\up\\\\a.indd\""))),
      {"a.indd"}},
     {"a name of two dots stays in the folder", Project("", Book("", Doc(" DocFilename=\"..\""))), {"__"}},
     {"a name ending in a separator is compiled",
-     Project("", Book("", Doc(" Name=\"N\" QuorvaneID=\"9\" DocFilename=\"sub/\""))), {"N_9.indd"}},
+     Project("", Book("", Doc(" Name=\"N\" QuorvaneID=\"9\" DocFilename=\"sub/\""))),
+     {"N_9.indd"}},
     {"separators in Name and QuorvaneID become harmless",
-     Project("", Book("", Doc(" Name=\"../x/y\" QuorvaneID=\"a/b\""))), {".._x_y_a_b.indd"}},
+     Project("", Book("", Doc(" Name=\"../x/y\" QuorvaneID=\"a/b\""))),
+     {".._x_y_a_b.indd"}},
     {"each document of a Book gets its own PDF",
-     Project("", Book(" ExportPDF=\"True\"", kDocA + kDocB)), {"a.indd", "b.indd", "A_1.pdf", "B_2.pdf"}},
+     Project("", Book(" ExportPDF=\"True\"", kDocA + kDocB)),
+     {"a.indd", "b.indd", "A_1.pdf", "B_2.pdf"}},
     {"a Book's PDFFilename is written once",
      Project("", Book(" ExportPDF=\"True\" PDFFilename=\"out.pdf\"", kDocA + kDocB)),
-     {"a.indd", "b.indd", "out.pdf"}, {"Document could not be exported to PDF."}},
+     {"a.indd", "b.indd", "out.pdf"},
+     {"Document could not be exported to PDF."}},
     {"PDF and SWF per document, in order",
      Project("", Book(" ExportPDF=\"Yes\" ExportSWF=\"True\"", kDocA + kDocB)),
      {"a.indd", "b.indd", "A_1.pdf", "A_1.swf", "B_2.pdf", "B_2.swf"}},
@@ -91,12 +98,22 @@ const RunCase kRunCases[] = {
     {"ExportPDF on a Document only exports nothing",
      Project("", Book("", Doc(" ExportPDF=\"True\" Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\""))),
      {"a.indd"}},
-    {"a SWF under the Book's name", Project("", Book(" ExportSWF=\"True\" SWFFilename=\"m.swf\"", kDocA)),
+    {"a SWF under the Book's name",
+     Project("", Book(" ExportSWF=\"True\" SWFFilename=\"m.swf\"", kDocA)),
      {"a.indd", "m.swf"}},
     {"a failed export is not reported",
-     Project("", Book(" ExportPDF=\"True\" PDFFilename=\"sub\"", kDocA)), {"a.indd"}, {}, 0, {}, {}, 0x100, {},
-     {}, {"sub"}},
-    {"a book with its documents", Project("", Book(" CreateBook=\"True\" BookFilename=\"b.indb\"", kDocA + kDocB)),
+     Project("", Book(" ExportPDF=\"True\" PDFFilename=\"sub\"", kDocA)),
+     {"a.indd"},
+     {},
+     0,
+     {},
+     {},
+     0x100,
+     {},
+     {},
+     {"sub"}},
+    {"a book with its documents",
+     Project("", Book(" CreateBook=\"True\" BookFilename=\"b.indb\"", kDocA + kDocB)),
      {"b.indb", "a.indd", "b.indd"}},
     {"a book and its PDF under compiled names",
      Project("", Book(" Name=\"Cat\" QuorvaneID=\"7\" CreateBook=\"true\" ExportPDF=\"True\"", kDocA)),
@@ -106,85 +123,196 @@ const RunCase kRunCases[] = {
      {"one.indb", "a.indd", "b.indd"}},
     {"the look-up of a Book runs on into the next Book",
      Project("", Book(" Name=\"One\"", kDocA) + Book(" CreateBook=\"True\" BookFilename=\"two.indb\"", kDocB)),
-     {"two.indb", "a.indd", "b.indd"}, {"Book of BookFilename attribute could not be saved."}},
+     {"two.indb", "a.indd", "b.indd"},
+     {"Book of BookFilename attribute could not be saved."}},
     {"a missing master skips its document",
-     Project("", Book("", Doc(" MasterFilename=\"nothere.indd\" DocFilename=\"a.indd\"") + kDocB)), {"b.indd"},
-     {"Document of MasterFilename attribute not found."}, 0, {"tmpDocXml1.xml"}, {"tmpDocXml2.xml"}},
-    {"a master that is no document", Project("", Book("", Doc(" MasterFilename=\"bad.indd\" DocFilename=\"a.indd\""))),
-     {}, {"Document of MasterFilename attribute could not be opened."}, 0, {"tmpDocXml1.xml", "bad.indd"}, {},
-     0x100, {}, {{"bad.indd", "not a document"}}},
+     Project("", Book("", Doc(" MasterFilename=\"nothere.indd\" DocFilename=\"a.indd\"") + kDocB)),
+     {"b.indd"},
+     {"Document of MasterFilename attribute not found."},
+     0,
+     {"tmpDocXml1.xml"},
+     {"tmpDocXml2.xml"}},
+    {"a master that is no document",
+     Project("", Book("", Doc(" MasterFilename=\"bad.indd\" DocFilename=\"a.indd\""))),
+     {},
+     {"Document of MasterFilename attribute could not be opened."},
+     0,
+     {"tmpDocXml1.xml", "bad.indd"},
+     {},
+     0x100,
+     {},
+     {{"bad.indd", "not a document"}}},
     {"a master is found by its file name in the folder",
-     Project("", Book("", Doc(" MasterFilename=\"/else/where/m.indd\" DocFilename=\"a.indd\""))), {"a.indd"}, {}, 0,
-     {"m.indd"}, {}, 0x100, {{"m.indd", 3}}},
-    {"an open document of DocFilename is skipped", Project("", Book("", kDocA + kDocB)), {"b.indd"},
-     {"Document of DocFilename attribute is already open."}, 0, {"tmpDocXml1.xml"}, {"tmpDocXml2.xml"}, 0x100, {}, {},
-     {}, {"a.indd"}},
-    {"an open master is skipped", Project("", Book("", Doc(" MasterFilename=\"m.indd\" DocFilename=\"a.indd\""))), {},
-     {"Document of MasterFilename attribute is already open."}, 0, {}, {}, 0x100, {}, {}, {}, {"m.indd"}},
+     Project("", Book("", Doc(" MasterFilename=\"/else/where/m.indd\" DocFilename=\"a.indd\""))),
+     {"a.indd"},
+     {},
+     0,
+     {"m.indd"},
+     {},
+     0x100,
+     {{"m.indd", 3}}},
+    {"an open document of DocFilename is skipped",
+     Project("", Book("", kDocA + kDocB)),
+     {"b.indd"},
+     {"Document of DocFilename attribute is already open."},
+     0,
+     {"tmpDocXml1.xml"},
+     {"tmpDocXml2.xml"},
+     0x100,
+     {},
+     {},
+     {},
+     {"a.indd"}},
+    {"an open master is skipped",
+     Project("", Book("", Doc(" MasterFilename=\"m.indd\" DocFilename=\"a.indd\""))),
+     {},
+     {"Document of MasterFilename attribute is already open."},
+     0,
+     {},
+     {},
+     0x100,
+     {},
+     {},
+     {},
+     {"m.indd"}},
     {"Type Static is listed and exported",
-     Project("", Book(" ExportPDF=\"True\"", Doc(" Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\" Type=\"static\""))),
+     Project("",
+             Book(" ExportPDF=\"True\"", Doc(" Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\" Type=\"static\""))),
      {"a.indd", "A_1.pdf"}},
     {"Type TableOfContents is listed and exported",
      Project("", Book(" ExportPDF=\"True\"",
                       Doc(" Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\" Type=\"TableOfContents\""))),
      {"a.indd", "A_1.pdf"}},
     {"an unknown Type is neither exported nor closed",
-     Project("", Book(" ExportPDF=\"True\"", Doc(" Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\" Type=\"Other\""))),
-     {"a.indd"}, {}, 1},
-    {"RequestSender 1 keeps documents open", Project(" RequestSender=\"1\"", Book("", kDocA + kDocB)),
-     {"a.indd", "b.indd"}, {}, 2},
-    {"a host of class 0x400 closes them anyway", Project(" RequestSender=\"1\"", Book("", kDocA)), {"a.indd"}, {}, 0,
-     {}, {}, 0x400},
+     Project("",
+             Book(" ExportPDF=\"True\"", Doc(" Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\" Type=\"Other\""))),
+     {"a.indd"},
+     {},
+     1},
+    {"RequestSender 1 keeps documents open",
+     Project(" RequestSender=\"1\"", Book("", kDocA + kDocB)),
+     {"a.indd", "b.indd"},
+     {},
+     2},
+    {"a host of class 0x400 closes them anyway",
+     Project(" RequestSender=\"1\"", Book("", kDocA)),
+     {"a.indd"},
+     {},
+     0,
+     {},
+     {},
+     0x400},
     // No output over an input or an earlier output of the run.
-    {"a DocFilename naming its master", Project("", Book("", Doc(" MasterFilename=\"m.indd\" DocFilename=\"m.indd\""))),
-     {}, {kNotSaved}, 0, {"m.indd", "tmpDocXml1.xml"}, {}, 0x100, {{"m.indd", 2}}},
+    {"a DocFilename naming its master",
+     Project("", Book("", Doc(" MasterFilename=\"m.indd\" DocFilename=\"m.indd\""))),
+     {},
+     {kNotSaved},
+     0,
+     {"m.indd", "tmpDocXml1.xml"},
+     {},
+     0x100,
+     {{"m.indd", 2}}},
     {"a DocFilename naming a later Document's master",
      Project("", Book("", Doc(" DocFilename=\"m.indd\"") + Doc(" MasterFilename=\"m.indd\" DocFilename=\"b.indd\""))),
-     {"b.indd"}, {kNotSaved}, 0, {"m.indd"}, {}, 0x100, {{"m.indd", 2}}},
+     {"b.indd"},
+     {kNotSaved},
+     0,
+     {"m.indd"},
+     {},
+     0x100,
+     {{"m.indd", 2}}},
     {"a DocFilename that is a link to the master",
-     Project("", Book("", Doc(" MasterFilename=\"m.indd\" DocFilename=\"link.indd\""))), {}, {kNotSaved}, 0,
-     {"m.indd"}, {}, 0x100, {{"m.indd", 2}}, {}, {}, {}, {{"link.indd", "m.indd"}}},
-    {"a DocFilename naming the project file", Project("", Book("", Doc(" DocFilename=\"project.xml\""))), {},
-     {kNotSaved}, 0, {"project.xml"}},
+     Project("", Book("", Doc(" MasterFilename=\"m.indd\" DocFilename=\"link.indd\""))),
+     {},
+     {kNotSaved},
+     0,
+     {"m.indd"},
+     {},
+     0x100,
+     {{"m.indd", 2}},
+     {},
+     {},
+     {},
+     {{"link.indd", "m.indd"}}},
+    {"a DocFilename naming the project file",
+     Project("", Book("", Doc(" DocFilename=\"project.xml\""))),
+     {},
+     {kNotSaved},
+     0,
+     {"project.xml"}},
     {"a DocFilename naming a Document's XML file",
-     Project("", Book("", Doc(" DocFilename=\"tmpDocXml1.xml\""))), {}, {kNotSaved}},
+     Project("", Book("", Doc(" DocFilename=\"tmpDocXml1.xml\""))),
+     {},
+     {kNotSaved}},
     {"a BookFilename naming a master",
-     Project("", Book(" CreateBook=\"True\" BookFilename=\"m.indd\"", kMasterDoc)), {"a.indd"},
-     {"Book of BookFilename attribute could not be saved."}, 0, {"m.indd"}, {}, 0x100, {{"m.indd", 2}}},
-    {"a BookFilename naming a document", Project("", Book(" CreateBook=\"True\" BookFilename=\"a.indd\"", kDocA)),
-     {"a.indd"}, {kNotSaved}},
+     Project("", Book(" CreateBook=\"True\" BookFilename=\"m.indd\"", kMasterDoc)),
+     {"a.indd"},
+     {"Book of BookFilename attribute could not be saved."},
+     0,
+     {"m.indd"},
+     {},
+     0x100,
+     {{"m.indd", 2}}},
+    {"a BookFilename naming a document",
+     Project("", Book(" CreateBook=\"True\" BookFilename=\"a.indd\"", kDocA)),
+     {"a.indd"},
+     {kNotSaved}},
     {"a PDFFilename naming a saved document",
-     Project("", Book(" ExportPDF=\"True\" PDFFilename=\"a.indd\"", kDocA)), {"a.indd"},
+     Project("", Book(" ExportPDF=\"True\" PDFFilename=\"a.indd\"", kDocA)),
+     {"a.indd"},
      {"Document could not be exported to PDF."}},
     {"a SWFFilename naming a saved document",
-     Project("", Book(" ExportSWF=\"True\" SWFFilename=\"a.indd\"", kDocA)), {"a.indd"},
+     Project("", Book(" ExportSWF=\"True\" SWFFilename=\"a.indd\"", kDocA)),
+     {"a.indd"},
      {"Document could not be exported to SWF."}},
     {"a SWFFilename naming the master",
-     Project("", Book(" ExportSWF=\"True\" SWFFilename=\"m.indd\"", kMasterDoc)), {"a.indd"},
-     {"Document could not be exported to SWF."}, 0, {"m.indd"}, {}, 0x100, {{"m.indd", 2}}},
+     Project("", Book(" ExportSWF=\"True\" SWFFilename=\"m.indd\"", kMasterDoc)),
+     {"a.indd"},
+     {"Document could not be exported to SWF."},
+     0,
+     {"m.indd"},
+     {},
+     0x100,
+     {{"m.indd", 2}}},
     // A Document whose XML the import refuses is neither built nor listed.
     {"malformed document XML is an error",
      Project("", Book(" ExportPDF=\"True\"", Doc(" Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\"", "<Pages>"))),
-     {"a.indd"}, {"XML file could not be imported."}, 1, {}, {"A_1.pdf", "tmpDocXml1.xml"}},
+     {"a.indd"},
+     {"XML file could not be imported."},
+     1,
+     {},
+     {"A_1.pdf", "tmpDocXml1.xml"}},
     {"too deeply nested document XML is an error",
-     Project("", Book(" ExportPDF=\"True\"",
-                      Doc(" Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\"", Nested(2000)))),
-     {"a.indd"}, {"XML file could not be imported."}, 1, {}, {"A_1.pdf"}},
+     Project("", Book(" ExportPDF=\"True\"", Doc(" Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\"", Nested(2000)))),
+     {"a.indd"},
+     {"XML file could not be imported."},
+     1,
+     {},
+     {"A_1.pdf"}},
     {"an empty file", "", {}},
     {"no XML declaration", "<Project><Books><Book><Documents>" + kDocA + "</Documents></Book></Books></Project>", {}},
     {"a declaration without its end",
-     "<?xml version=\"1.0\"\n<Project><Books><Book><Documents>" + kDocA + "</Documents></Book></Books></Project>", {},
-     {}, 0, {}, {"tmpDocXml1.xml"}},
+     "<?xml version=\"1.0\"\n<Project><Books><Book><Documents>" + kDocA + "</Documents></Book></Books></Project>",
+     {},
+     {},
+     0,
+     {},
+     {"tmpDocXml1.xml"}},
     {"no Documents", "<?xml version=\"1.0\"?><Project><Books><Book/></Books></Project>", {}},
-    {"no Project after the declaration", "<?xml version=\"1.0\"?><Books><Book><Documents>" + kDocA +
-                                             "</Documents></Book></Books>",
+    {"no Project after the declaration",
+     "<?xml version=\"1.0\"?><Books><Book><Documents>" + kDocA + "</Documents></Book></Books>",
      {}},
     {"a Document without its end ends the reading",
      "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents>\n" + kDocA +
          "<Document Name=\"B\" QuorvaneID=\"2\" DocFilename=\"b.indd\"><Pages/>",
-     {"a.indd"}, {}, 0, {}, {"tmpDocXml1.xml", "tmpDocXml2.xml", "b.indd"}},
+     {"a.indd"},
+     {},
+     0,
+     {},
+     {"tmpDocXml1.xml", "tmpDocXml2.xml", "b.indd"}},
     {"a Book without its end runs to the end of the text",
-     "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents>\n" + kDocA + kDocB, {"a.indd", "b.indd"}},
+     "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents>\n" + kDocA + kDocB,
+     {"a.indd", "b.indd"}},
     {"an attribute without its closing quote at the end",
      "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents>\n" + kDocA + "<Document DocFilename=\"b.in",
      {"a.indd"}},
@@ -291,8 +419,8 @@ TEST_F(PublishRun, AnEmptyFileSaysSo) {
 
 TEST_F(PublishRun, WithoutALogWriterNothingIsLogged) {
     TPublisher publisher;
-    const PMString result = publisher.Publish(PMString(WriteProject(Project("", Book("", kDocA)))), 0, PMString(),
-                                              PMString(), 0);
+    const PMString result =
+        publisher.Publish(PMString(WriteProject(Project("", Book("", kDocA)))), 0, PMString(), PMString(), 0);
     EXPECT_EQ(result.GetUTF8String(), InFolder("a.indd") + ";");
 }
 
@@ -349,8 +477,8 @@ TEST_F(PublishRun, BookNumberingSettingsFromTheBookTag) {
 TEST_F(PublishRun, TheMasterIsCopiedAndLeftUnchanged) {
     ASSERT_TRUE(MakeMaster(InFolder("m.indd"), 3));
     const std::string before = ReadFileText(InFolder("m.indd"));
-    Publish(WriteProject(Project(" RequestSender=\"1\"",
-                                 Book("", Doc(" MasterFilename=\"m.indd\" DocFilename=\"a.indd\"")))));
+    Publish(WriteProject(
+        Project(" RequestSender=\"1\"", Book("", Doc(" MasterFilename=\"m.indd\" DocFilename=\"a.indd\"")))));
     EXPECT_EQ(ReadFileText(InFolder("m.indd")), before);
     const UIDRef a = OpenDocumentOf(InFolder("a.indd"));
     ASSERT_TRUE(HostDocuments::IsDocument(a));
@@ -385,9 +513,9 @@ TEST_F(PublishRun, TheSnapshotNeverReplacesAnInput) {
 }
 
 TEST_F(PublishRun, TheDocumentXmlIsImported) {
-    Publish(WriteProject(Project(" RequestSender=\"1\"",
-                                 Book("", Doc(" Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\"",
-                                              "<Pages><Page Number=\"1\"/></Pages>")))));
+    Publish(WriteProject(Project(
+        " RequestSender=\"1\"",
+        Book("", Doc(" Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\"", "<Pages><Page Number=\"1\"/></Pages>")))));
     const UIDRef a = OpenDocumentOf(InFolder("a.indd"));
     ASSERT_TRUE(HostDocuments::IsDocument(a));
     InterfacePtr<IIDXMLElement> root(HostXML::GetRootElement(a).Instantiate());
@@ -409,9 +537,9 @@ TEST_F(PublishRun, PageCountParity) {
         const std::string master = "m" + std::to_string(++n) + ".indd";
         const std::string doc = "d" + std::to_string(n) + ".indd";
         ASSERT_TRUE(MakeMaster(InFolder(master), c.pages));
-        Publish(WriteProject(Project(" RequestSender=\"1\"",
-                                     Book("", Doc(" MasterFilename=\"" + master + "\" DocFilename=\"" + doc +
-                                                  "\" PageCount=\"" + c.pageCount + "\"")))));
+        Publish(WriteProject(
+            Project(" RequestSender=\"1\"", Book("", Doc(" MasterFilename=\"" + master + "\" DocFilename=\"" + doc +
+                                                         "\" PageCount=\"" + c.pageCount + "\"")))));
         const UIDRef d = OpenDocumentOf(InFolder(doc));
         ASSERT_TRUE(HostDocuments::IsDocument(d)) << doc;
         EXPECT_EQ(HostPages::CountPages(d), c.expected) << c.pages << " " << c.pageCount;
@@ -429,7 +557,7 @@ TEST_F(PublishRun, ScriptsRunOnlyFromInsideTheProjectFolder) {
     std::filesystem::create_symlink(outside.File("evil.jsx"), InFolder("link.jsx"));
     struct Case {
         std::string script;
-        std::string ran;   // "" when nothing runs
+        std::string ran;  // "" when nothing runs
     };
     const Case cases[] = {
         {"good.jsx", InFolder("good.jsx")},
@@ -444,7 +572,8 @@ TEST_F(PublishRun, ScriptsRunOnlyFromInsideTheProjectFolder) {
     for (const Case& c : cases) {
         HostScripts::ClearRuns();
         const std::string doc = "s" + std::to_string(++n) + ".indd";
-        Publish(WriteProject(Project("", Book("", Doc(" DocFilename=\"" + doc + "\" ScriptFilename=\"" + c.script + "\"")))));
+        Publish(WriteProject(
+            Project("", Book("", Doc(" DocFilename=\"" + doc + "\" ScriptFilename=\"" + c.script + "\"")))));
         if (c.ran.empty()) {
             EXPECT_TRUE(HostScripts::GetRuns().empty()) << c.script;
         } else {
@@ -465,7 +594,7 @@ TEST_F(PublishRun, EveryExportedPdfHasTheDocumentsPages) {
     ASSERT_TRUE(ReadPdfFacts(InFolder("B_2.pdf"), &b));
     EXPECT_EQ(a.pageSizes.size(), 3u);
     EXPECT_EQ(b.pageSizes.size(), 1u);
-    EXPECT_EQ(a.version, "1.5");   // the preset named in the Book tag
+    EXPECT_EQ(a.version, "1.5");  // the preset named in the Book tag
     EXPECT_EQ(b.pageSizes[0], std::make_pair(612.0, 792.0));
     EXPECT_TRUE(HasInfo("Outputfile: " + InFolder("A_1.pdf")));
     EXPECT_TRUE(HasInfo("exporting document to PDF: True"));
@@ -473,9 +602,9 @@ TEST_F(PublishRun, EveryExportedPdfHasTheDocumentsPages) {
 
 TEST_F(PublishRun, ABookPdfHoldsEveryDocument) {
     ASSERT_TRUE(MakeMaster(InFolder("m2.indd"), 2));
-    const std::vector<std::string> results = Publish(WriteProject(Project(
-        "", Book(" CreateBook=\"True\" BookFilename=\"b.indb\" ExportPDF=\"True\" PDFFilename=\"book.pdf\"",
-                 Doc(" MasterFilename=\"m2.indd\" DocFilename=\"a.indd\"") + kDocB))));
+    const std::vector<std::string> results = Publish(WriteProject(
+        Project("", Book(" CreateBook=\"True\" BookFilename=\"b.indb\" ExportPDF=\"True\" PDFFilename=\"book.pdf\"",
+                         Doc(" MasterFilename=\"m2.indd\" DocFilename=\"a.indd\"") + kDocB))));
     EXPECT_EQ(results, (std::vector<std::string>{"b.indb", "a.indd", "b.indd", "book.pdf"}));
     PdfFacts pdf;
     ASSERT_TRUE(ReadPdfFacts(InFolder("book.pdf"), &pdf));
@@ -508,15 +637,16 @@ TEST_F(PublishRun, PrintingABookWritesTheJournal) {
         EXPECT_NE(last.find("\"pages\":1"), std::string::npos) << last;
     }
     // Without PrintBook nothing is printed.
-    Publish(WriteProject(Project("", Book(" CreateBook=\"True\" BookFilename=\"q.indb\"", Doc(" DocFilename=\"q.indd\"")))));
+    Publish(WriteProject(
+        Project("", Book(" CreateBook=\"True\" BookFilename=\"q.indb\"", Doc(" DocFilename=\"q.indd\"")))));
     EXPECT_EQ(JournalLines().size(), 3u);
 }
 
 TEST_F(PublishRun, ASnapshotReplacesTheBookAndTheExports) {
     ASSERT_TRUE(MakeMaster(InFolder("m.indd"), 2, true));
-    const std::string project = WriteProject(Project(
-        "", Book(" CreateBook=\"True\" BookFilename=\"b.indb\" ExportPDF=\"True\"",
-                 Doc(" MasterFilename=\"m.indd\" DocFilename=\"a.indd\"") + kDocB)));
+    const std::string project =
+        WriteProject(Project("", Book(" CreateBook=\"True\" BookFilename=\"b.indb\" ExportPDF=\"True\"",
+                                      Doc(" MasterFilename=\"m.indd\" DocFilename=\"a.indd\"") + kDocB)));
     struct Case {
         int16 wholePage;
         const char* resolution;

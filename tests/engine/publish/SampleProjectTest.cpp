@@ -45,8 +45,8 @@ UID ParagraphStyle(const UIDRef& doc, const char* name, const char* family, cons
 
 void Text(const UIDRef& page, const PMRect& onPage, const char* text, UID style, UID color, int32 columns = 1) {
     IDataBase* db = page.GetDataBase();
-    const UIDRef frame(db, HostPageItems::CreateTextFrame(page, HostPages::GetPageToPasteboard(page).TransformRect(onPage),
-                                                          columns, 12));
+    const UIDRef frame(db, HostPageItems::CreateTextFrame(
+                               page, HostPages::GetPageToPasteboard(page).TransformRect(onPage), columns, 12));
     if (columns > 1) HostStories::SetColumnBalance(frame, kTrue);
     const UIDRef story(db, HostStories::GetStory(frame));
     HostText::InsertText(story, 0, WideString(text));
@@ -82,10 +82,10 @@ bool MakeCatalogMaster(const std::string& path) {
     Rectangle(masterPage, PMRect(0, 0, 595.276, 56.7), band);
     const UIDRef first(db, HostPages::GetNthPage(doc, 0));
     Rectangle(first, PMRect(56.7, 283.5, 538.6, 425.2), title);
-    Text(first, PMRect(70, 300, 530, 400), "Spring catalogue", ParagraphStyle(doc, "Title", "Liberation Sans", "Bold", 36, 0),
-         black);
-    Text(first, PMRect(56.7, 450, 538.6, 600), kCatalogueText, ParagraphStyle(doc, "Body", "DejaVu Serif", "Book", 11, 4),
-         black, 2);
+    Text(first, PMRect(70, 300, 530, 400), "Spring catalogue",
+         ParagraphStyle(doc, "Title", "Liberation Sans", "Bold", 36, 0), black);
+    Text(first, PMRect(56.7, 450, 538.6, 600), kCatalogueText,
+         ParagraphStyle(doc, "Body", "DejaVu Serif", "Book", 11, 4), black, 2);
     const bool saved = HostDocuments::SaveDocumentAs(doc, IDFile(path)) == kSuccess;
     HostDocuments::CloseDocument(doc);
     return saved;
@@ -112,8 +112,9 @@ TEST_F(SampleProject, TheMasterIsADocumentOfThisHost) {
     const UIDRef doc = HostDocuments::OpenDocument(IDFile(master), &error);
     ASSERT_EQ(error, kSuccess) << "make it anew: ZX_WRITE_SAMPLES=1 zx_publish_tests --gtest_filter=SampleProject.*";
     EXPECT_EQ(HostPages::CountPages(doc), 2);
-    EXPECT_EQ(HostMasters::GetMasterPageItems(UIDRef(doc.GetDataBase(), HostMasters::GetMasterPageFor(
-                                                                          UIDRef(doc.GetDataBase(), HostPages::GetNthPage(doc, 0)))))
+    EXPECT_EQ(HostMasters::GetMasterPageItems(
+                  UIDRef(doc.GetDataBase(),
+                         HostMasters::GetMasterPageFor(UIDRef(doc.GetDataBase(), HostPages::GetNthPage(doc, 0)))))
                   .Length(),
               1);
     EXPECT_EQ(HostPages::GetItemsOnPage(UIDRef(doc.GetDataBase(), HostPages::GetNthPage(doc, 0))).Length(), 3);
@@ -129,7 +130,7 @@ TEST_F(SampleProject, PublishesTheFilesTheDemoLists) {
     EXPECT_EQ(fLog.errorCount, 0);
     PdfFacts book;
     ASSERT_TRUE(ReadPdfFacts(InFolder("catalogue.pdf"), &book));
-    EXPECT_EQ(book.pageSizes.size(), 5u);   // the cover made odd (3), the products even (2)
+    EXPECT_EQ(book.pageSizes.size(), 5u);  // the cover made odd (3), the products even (2)
     SwfFacts swf;
     ASSERT_TRUE(ReadSwfFacts(InFolder("Flyer_3001.swf"), &swf));
     EXPECT_EQ(swf.frameRate, 12);

@@ -40,8 +40,12 @@ public:
     explicit Counter(IPMUnknown* boss) : CPMUnknown<ICounter>(boss) { ++gLiveCounters; }
     ~Counter() override { --gLiveCounters; }
     int32 Get() const override { return fValue; }
-    void Set(int32 v) override { PreDirty(); fValue = v; }
+    void Set(int32 v) override {
+        PreDirty();
+        fValue = v;
+    }
     void ReadWrite(IPMStream* s, ImplementationID) override { s->XferInt32(fValue); }
+
 private:
     int32 fValue = 0;
 };
@@ -51,6 +55,7 @@ class CounterCmd : public Command {
 public:
     explicit CounterCmd(IPMUnknown* boss) : Command(boss) {}
     static int gNotified;
+
 protected:
     void Do() override {
         for (int32 i = 0; i < fItems.Length(); ++i) {
@@ -70,6 +75,7 @@ int CounterCmd::gNotified = 0;
 class FailingCmd : public CounterCmd {
 public:
     explicit FailingCmd(IPMUnknown* boss) : CounterCmd(boss) {}
+
 protected:
     void Do() override { ErrorUtils::PMSetGlobalErrorCode(7); }
 };
@@ -133,13 +139,22 @@ protected:
         ASSERT_EQ(om.RegisterImplementation(Record<RecordingObserver>(kRecordingObserverImpl)), kSuccess);
         uint32 subjectImpl = 0;
         ASSERT_TRUE(om.LookUpName("kSubjectImpl", subjectImpl));
-        om.DeclareClass({kCounterBoss, kInvalidClass, "kCounterBoss", PluginID(0x500000),
+        om.DeclareClass({kCounterBoss,
+                         kInvalidClass,
+                         "kCounterBoss",
+                         PluginID(0x500000),
                          {{IID_ICOUNTER, kCounterImpl}, {IID_ISUBJECT, ImplementationID(subjectImpl)}}});
-        om.DeclareClass({kCounterCmdBoss, kInvalidClass, "kCounterCmdBoss", PluginID(0x500000),
-                         {{IID_ICOMMAND, kCounterCmdImpl}}});
-        om.DeclareClass({kFailingCmdBoss, kCounterCmdBoss, "kFailingCmdBoss", PluginID(0x500000),
+        om.DeclareClass(
+            {kCounterCmdBoss, kInvalidClass, "kCounterCmdBoss", PluginID(0x500000), {{IID_ICOMMAND, kCounterCmdImpl}}});
+        om.DeclareClass({kFailingCmdBoss,
+                         kCounterCmdBoss,
+                         "kFailingCmdBoss",
+                         PluginID(0x500000),
                          {{IID_ICOMMAND, kFailingCmdImpl}}});
-        om.DeclareClass({kObserverBoss, kInvalidClass, "kObserverBoss", PluginID(0x500000),
+        om.DeclareClass({kObserverBoss,
+                         kInvalidClass,
+                         "kObserverBoss",
+                         PluginID(0x500000),
                          {{IID_IOBSERVER, kRecordingObserverImpl}}});
         CmdUtils::ClearJournal();
         ErrorUtils::PMSetGlobalErrorCode(kSuccess);
@@ -306,8 +321,10 @@ TEST_F(ObjectModelTest, RegularObserversHearAtOnceLazyOnesAtTheFlush) {
     IDataBase db;
     UID subjectUID = db.NewUID(kCounterBoss);
     InterfacePtr<ISubject> subject(UIDRef(&db, subjectUID), IID_ISUBJECT);
-    InterfacePtr<IObserver> regular(static_cast<IObserver*>(ObjectModel::Get().CreateInstance(kObserverBoss, IID_IOBSERVER)));
-    InterfacePtr<IObserver> lazy(static_cast<IObserver*>(ObjectModel::Get().CreateInstance(kObserverBoss, IID_IOBSERVER)));
+    InterfacePtr<IObserver> regular(
+        static_cast<IObserver*>(ObjectModel::Get().CreateInstance(kObserverBoss, IID_IOBSERVER)));
+    InterfacePtr<IObserver> lazy(
+        static_cast<IObserver*>(ObjectModel::Get().CreateInstance(kObserverBoss, IID_IOBSERVER)));
     ASSERT_TRUE(subject && regular && lazy);
     subject->AttachObserver(regular, kTestProtocol);
     subject->AttachObserver(regular, kTestProtocol);  // once only

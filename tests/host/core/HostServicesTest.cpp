@@ -54,7 +54,10 @@ TEST(HostApplication, RefusesMissingOrBrokenPlugins) {
     EXPECT_FALSE(HostApplication::Get().IsRunning());
 
     // The real plug-in library beside resource files that are not valid.
-    struct Case { const char* resource; const char* expect; } cases[] = {
+    struct Case {
+        const char* resource;
+        const char* expect;
+    } cases[] = {
         {"{ not json", "not valid JSON"},
         {"{\"plugin\": {\"name\": \"X\"}}", "\"plugin\""},
         {"{\"plugin\": {\"id\": \"0x149700\"}, \"classes\": [{\"id\": \"0x149705\", \"interfaces\": [[\"IID_NOWHERE\", 1]]}]}",
@@ -173,8 +176,12 @@ TEST(HostServices, AlertsAreRecordedAndModalOnesAnsweredFromTheScript) {
 }
 
 TEST(HostServices, ProductClassTest) {
-    struct Case { uint32 fs; uint32 cls; bool holds; } cases[] = {
-        {0x100, 0x100, true},  {0x100, 0x200, false}, {0x200, 0x200, true}, {0x2FF, 0x200, true},
+    struct Case {
+        uint32 fs;
+        uint32 cls;
+        bool holds;
+    } cases[] = {
+        {0x100, 0x100, true},  {0x100, 0x200, false}, {0x200, 0x200, true},   {0x2FF, 0x200, true},
         {0x400, 0x400, true},  {0x400, 0x100, false}, {0xFEFF, 0x100, false}, {0xFF00, 0x100, true},
         {0xFF00, 0x400, true}, {0x0, 0x100, false},   {0x10000, 0x200, true},
     };
@@ -187,11 +194,15 @@ TEST(HostServices, ProductClassTest) {
 }
 
 TEST(HostServices, FileNameParts) {
-    struct Case { const char* path; const char* name; const char* base; const char* ext; const char* parent; } cases[] = {
-        {"/a/b/c.indd", "c.indd", "c", "indd", "/a/b"},
-        {"/a/b/", "b", "b", "", "/a"},
-        {"rel.txt", "rel.txt", "rel", "txt", ""},
-        {"/a/.hidden", ".hidden", ".hidden", "", "/a"},
+    struct Case {
+        const char* path;
+        const char* name;
+        const char* base;
+        const char* ext;
+        const char* parent;
+    } cases[] = {
+        {"/a/b/c.indd", "c.indd", "c", "indd", "/a/b"}, {"/a/b/", "b", "b", "", "/a"},
+        {"rel.txt", "rel.txt", "rel", "txt", ""},       {"/a/.hidden", ".hidden", ".hidden", "", "/a"},
         {"/x.tar.gz", "x.tar.gz", "x.tar", "gz", "/"},
     };
     for (const Case& c : cases) {

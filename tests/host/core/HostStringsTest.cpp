@@ -27,7 +27,9 @@ TEST(PMString, Utf8RoundTripAndInvalidInput) {
     EXPECT_EQ(s.CharCount(), 7);
     EXPECT_EQ(s.GetUTF8String(), "Grüße €");
     // Bytes that are not UTF-8 are taken one character each, never dropped.
-    PMString bad("a\xff" "b");
+    PMString bad(
+        "a\xff"
+        "b");
     EXPECT_EQ(bad.CharCount(), 3);
     WideString w;
     EXPECT_FALSE(StringUtils::ConvertUTF8ToWideString("\xc3", w));
@@ -42,7 +44,11 @@ TEST(PMString, CaseAndWhiteSpace) {
     EXPECT_EQ(s, PMString("äbc straße"));
     EXPECT_EQ(PMString("Abc").Compare(kFalse, PMString("aBC")), 0);
     EXPECT_NE(PMString("Abc").Compare(kTrue, PMString("aBC")), 0);
-    struct Case { const char* in; PMString::StripType type; const char* out; } cases[] = {
+    struct Case {
+        const char* in;
+        PMString::StripType type;
+        const char* out;
+    } cases[] = {
         {"  a b \t\n", PMString::kLeadingAndTrailingWhiteSpace, "a b"},
         {"  a b \t\n", PMString::kTrailingWhiteSpace, "  a b"},
         {"  a b \t\n", PMString::kLeadingWhiteSpace, "a b \t\n"},
@@ -57,7 +63,11 @@ TEST(PMString, CaseAndWhiteSpace) {
 }
 
 TEST(PMString, AppendNumberWritesTheShortestTextThatReadsBack) {
-    struct Case { double value; int32 precision; const char* text; } cases[] = {
+    struct Case {
+        double value;
+        int32 precision;
+        const char* text;
+    } cases[] = {
         {0.0, -1, "0"},
         {-0.0, -1, "0"},
         {12.5, -1, "12.5"},
@@ -66,7 +76,7 @@ TEST(PMString, AppendNumberWritesTheShortestTextThatReadsBack) {
         {72.0 / 25.4 * 10, -1, "28.3464566929134"},
         {-3.25, -1, "-3.25"},
         {1e20, -1, "1e+20"},
-        {2.5, 0, "2"},        // printf rounding: half to even
+        {2.5, 0, "2"},  // printf rounding: half to even
         {2.126, 2, "2.13"},
         {2.1, 3, "2.1"},
     };
@@ -85,7 +95,13 @@ TEST(PMString, AppendNumberWritesTheShortestTextThatReadsBack) {
 }
 
 TEST(PMString, NumberConversionsReportWhatTheyCouldNotRead) {
-    struct Case { const char* text; int32 number; int32 numberError; double real; int32 realError; } cases[] = {
+    struct Case {
+        const char* text;
+        int32 number;
+        int32 numberError;
+        double real;
+        int32 realError;
+    } cases[] = {
         {"42", 42, 0, 42.0, 0},
         {"  -7 ", -7, 0, -7.0, 0},
         {"+3", 3, 0, 3.0, 0},

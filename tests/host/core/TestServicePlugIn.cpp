@@ -28,7 +28,8 @@ public:
     explicit TestService(IPMUnknown* boss) : CPMUnknown<IStartupShutdownService>(boss) {}
     void Startup() override {
         // The factories of every plug-in are installed and the session exists.
-        bool sessionReady = GetExecutionContextSession() && GetExecutionContextSession()->GetWorkspaceRef().ExistsInDB();
+        bool sessionReady =
+            GetExecutionContextSession() && GetExecutionContextSession()->GetWorkspaceRef().ExistsInDB();
         bool zantrixLoaded = ObjectModel::Get().FindImplementation(ImplementationID(0x14970B)) != nil;
         Log(sessionReady && zantrixLoaded ? "startup ready" : "startup early");
     }

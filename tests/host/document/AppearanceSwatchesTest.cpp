@@ -20,7 +20,8 @@ TEST_F(AppearanceTest, NewItemDefaults) {
     EXPECT_EQ(100, HostAppearance::GetOpacity(item));
     EXPECT_EQ(PMString("None"), HostAppearance::GetEndArrowhead(item));
     UIDRef text = Ref(doc, HostPageItems::CreateTextFrame(Page(doc, 0), PMRect(0, 0, 10, 10)));
-    EXPECT_EQ(PMString("[Basic Text Frame]"), HostStyles::GetObjectStyleName(Ref(doc, HostAppearance::GetObjectStyle(text))));
+    EXPECT_EQ(PMString("[Basic Text Frame]"),
+              HostStyles::GetObjectStyleName(Ref(doc, HostAppearance::GetObjectStyle(text))));
     EXPECT_EQ(kInvalidUID, HostAppearance::GetStrokeColor(text));
 }
 
@@ -91,7 +92,8 @@ TEST_F(AppearanceTest, LocksFromBothSettersAndFromALockedGroup) {
 
 TEST_F(AppearanceTest, FittingActionsPlaceTheImage) {
     ASSERT_TRUE(WritePNG(File("i.png"), 200, 100));
-    UIDRef frame = Ref(doc, HostImages::PlaceFileInNewFrame(Page(doc, 0), IDFile(File("i.png")), PMRect(0, 0, 100, 100)));
+    UIDRef frame =
+        Ref(doc, HostImages::PlaceFileInNewFrame(Page(doc, 0), IDFile(File("i.png")), PMRect(0, 0, 100, 100)));
     UIDRef image = Ref(doc, HostImages::GetFrameContent(frame));
     const struct {
         FittingAction action;
@@ -138,7 +140,7 @@ TEST_F(SwatchesTest, ColoursAreMadeAddedAndEdited) {
     EXPECT_EQ(before + 1, HostSwatches::CountSwatches(doc));
     UID unnamed = HostSwatches::CreateColor(doc, PMString(), kPMCsCMYK, {0, 1, 1, 0});
     EXPECT_EQ(kFailure, HostSwatches::AddSwatch(Ref(doc, unnamed)));
-    EXPECT_EQ(2, CountCommands(kAddSwatchCmdBoss));   // the refused one ran and failed
+    EXPECT_EQ(2, CountCommands(kAddSwatchCmdBoss));  // the refused one ran and failed
     ASSERT_EQ(kSuccess, HostSwatches::EditColor(Ref(doc, c), kPMCsCMYK, {0.1, 0.2, 0.3, 0.4}));
     EXPECT_EQ(kPMCsCMYK, HostSwatches::GetColorSpace(Ref(doc, c)));
     EXPECT_EQ(kInvalidUID, HostSwatches::CreateColor(doc, PMString("x"), kPMCsCMYK, {1, 2}));
@@ -161,8 +163,8 @@ TEST_F(SwatchesTest, FindSwatchByExactNameAlsoAfterReopening) {
         const char* name;
         bool found;
     };
-    const Case cases[] = {{"Black", true},  {"None", true},      {"Brand", true},    {"brand 2", true},
-                          {"brand", false}, {"Brand 2", false},  {"Unlisted", false}, {"", false}};
+    const Case cases[] = {{"Black", true},  {"None", true},     {"Brand", true},     {"brand 2", true},
+                          {"brand", false}, {"Brand 2", false}, {"Unlisted", false}, {"", false}};
     auto check = [&](const UIDRef& d, const std::string& when) {
         for (const Case& c : cases) {
             UID s = HostSwatches::FindSwatch(d, PMString(c.name));

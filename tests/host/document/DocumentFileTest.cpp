@@ -25,7 +25,9 @@ UIDRef BuildRichDocument(DocumentTest& t, const std::string& imagePath) {
     HostSwatches::AddSwatch(UIDRef(doc.GetDataBase(), c));
     UID unnamed = HostSwatches::CreateColor(doc, PMString(), kPMCsCMYK, {0, 1, 1, 0});
     PMRect pb = HostPages::GetPageBoundsInPasteboard(page);
-    auto at = [&](PMReal l, PMReal t2, PMReal r, PMReal b) { return PMRect(pb.Left() + l, pb.Top() + t2, pb.Left() + r, pb.Top() + b); };
+    auto at = [&](PMReal l, PMReal t2, PMReal r, PMReal b) {
+        return PMRect(pb.Left() + l, pb.Top() + t2, pb.Left() + r, pb.Top() + b);
+    };
     UIDRef rect(doc.GetDataBase(), HostPageItems::CreateRectangle(page, at(10, 20, 110, 70)));
     HostPageItems::SetName(rect, PMString("box"));
     HostLabels::SetLabel(rect, PMString("QuorvaneFieldname"), PMString("Title"));
@@ -45,8 +47,9 @@ UIDRef BuildRichDocument(DocumentTest& t, const std::string& imagePath) {
     HostAppearance::SetStrokeColor(UIDList(note), UIDRef(doc.GetDataBase(), c));
     WritePNG(imagePath, 50, 25);
     HostImages::PlaceFileInNewFrame(page, IDFile(imagePath), at(10, 500, 100, 600));
-    UIDRef guideLayer(doc.GetDataBase(), HostLayers::GetSpreadLayer(UIDRef(doc.GetDataBase(), HostSpreads::GetNthSpread(doc, 0)),
-                                                                    UIDRef(doc.GetDataBase(), notes)));
+    UIDRef guideLayer(doc.GetDataBase(),
+                      HostLayers::GetSpreadLayer(UIDRef(doc.GetDataBase(), HostSpreads::GetNthSpread(doc, 0)),
+                                                 UIDRef(doc.GetDataBase(), notes)));
     GuideData g;
     g.position = pb.Top() + 28.35;
     g.page = page.GetUID();
@@ -96,7 +99,7 @@ TEST_F(DocumentFileTest, TheDumpShowsWhatTheIssueLists) {
     EXPECT_EQ("doc-1", j["labels"]["keyed"]["QuorvaneID"]);
     EXPECT_EQ(nlohmann::json::array({612.0, 792.0}), j["pageSize"]);
     ASSERT_EQ(2u, j["layers"].size());
-    EXPECT_EQ("Notes", j["layers"][0]["name"]);   // front-most first
+    EXPECT_EQ("Notes", j["layers"][0]["name"]);  // front-most first
     EXPECT_EQ(false, j["layers"][0]["visible"]);
     EXPECT_EQ(true, j["layers"][0]["active"]);
     EXPECT_EQ("Brand", j["swatches"].back()["name"]);
@@ -128,7 +131,7 @@ TEST_F(DocumentFileTest, TheDumpShowsWhatTheIssueLists) {
     EXPECT_EQ(items[1]["children"][1]["story"], items[2]["story"]);
     // Notes (in front): the small rectangle, then the image frame
     EXPECT_EQ("Notes", items[3]["layer"]);
-    EXPECT_EQ(1.235, items[3]["bounds"][0]);   // at most three decimals
+    EXPECT_EQ(1.235, items[3]["bounds"][0]);  // at most three decimals
     EXPECT_EQ("Brand", items[3]["stroke"]["color"]);
     EXPECT_EQ("ImageFrame", items[4]["kind"]);
     ASSERT_EQ(1u, items[4]["children"].size());
@@ -140,7 +143,7 @@ TEST_F(DocumentFileTest, TheDumpShowsWhatTheIssueLists) {
 // text is still exactly that of the whole JSON dumped at one tab a level.
 struct FileTextCase {
     const char* name;
-    const char* xml;   // nullptr: no import
+    const char* xml;  // nullptr: no import
 };
 
 class DocumentFileTextTest : public DocumentTest, public ::testing::WithParamInterface<FileTextCase> {};
@@ -172,7 +175,8 @@ TEST_F(DocumentFileTest, DumpFileRefusesWhatIsNotADocumentOrBook) {
     const struct {
         std::string path;
         ErrorCode error;
-    } cases[] = {{File("missing.indd"), kFileNotFoundError}, {File("x.indd"), kNotADocumentError},
+    } cases[] = {{File("missing.indd"), kFileNotFoundError},
+                 {File("x.indd"), kNotADocumentError},
                  {fDir->Path(), kNotARegularFileError}};
     for (const auto& c : cases) {
         std::string out = "unchanged";

@@ -145,7 +145,8 @@ TEST_F(DocumentTest, PageListFollowsEveryChangeToSpreadsAndPages) {
         std::vector<UID> pages;
         for (int32 s = 0; s < HostSpreads::CountSpreads(doc); ++s) {
             const UIDRef spread = Ref(doc, HostSpreads::GetNthSpread(doc, s));
-            for (int32 p = 0; p < HostSpreads::CountPages(spread); ++p) pages.push_back(HostSpreads::GetNthPage(spread, p));
+            for (int32 p = 0; p < HostSpreads::CountPages(spread); ++p)
+                pages.push_back(HostSpreads::GetNthPage(spread, p));
         }
         return pages;
     };

@@ -13,15 +13,15 @@ TEST_F(ImagesTest, NaturalSizeFromTheHeader) {
     ASSERT_TRUE(WriteJPEG(File("a.jpg"), 40, 20));
     ASSERT_TRUE(WriteFileText(File("not-image.jpg"), "\xFF\xD8\xFF garbage that is no JPEG"));
     ASSERT_TRUE(WriteFileText(File("text.png"), "plain text"));
-    ASSERT_EQ(0, mkfifo(File("pipe.png").c_str(), 0600));   // never waited on
+    ASSERT_EQ(0, mkfifo(File("pipe.png").c_str(), 0600));  // never waited on
     ASSERT_EQ(0, mkdir(File("folder.jpg").c_str(), 0700));
     const struct {
         const char* name;
         bool ok;
         PMReal w, h;
     } cases[] = {
-        {"a.png", true, 300, 150}, {"a.gif", true, 64, 32},     {"a.jpg", true, 40, 20},
-        {"not-image.jpg", false, 0, 0}, {"text.png", false, 0, 0}, {"missing.png", false, 0, 0},
+        {"a.png", true, 300, 150},      {"a.gif", true, 64, 32},     {"a.jpg", true, 40, 20},
+        {"not-image.jpg", false, 0, 0}, {"text.png", false, 0, 0},   {"missing.png", false, 0, 0},
         {"pipe.png", false, 0, 0},      {"folder.jpg", false, 0, 0},
     };
     for (const auto& c : cases) {
@@ -37,7 +37,8 @@ TEST_F(ImagesTest, NaturalSizeFromTheHeader) {
 TEST_F(ImagesTest, PlacedImagesCarryLinksThatGoMissingAndAreRelinked) {
     UIDRef doc = NewDoc();
     ASSERT_TRUE(WriteJPEG(File("photo.jpg"), 80, 60));
-    UIDRef frame = Ref(doc, HostImages::PlaceFileInNewFrame(Page(doc, 0), IDFile(File("photo.jpg")), PMRect(10, -300, 110, -200)));
+    UIDRef frame =
+        Ref(doc, HostImages::PlaceFileInNewFrame(Page(doc, 0), IDFile(File("photo.jpg")), PMRect(10, -300, 110, -200)));
     ASSERT_TRUE(HostPageItems::IsGraphicFrame(frame));
     EXPECT_EQ(PMString("ImageFrame"), HostPageItems::GetKindName(frame));
     UIDRef image = Ref(doc, HostImages::GetFrameContent(frame));
@@ -65,7 +66,8 @@ TEST_F(ImagesTest, PlacedImagesCarryLinksThatGoMissingAndAreRelinked) {
 TEST_F(ImagesTest, FilesThatAreNotImagesAreNotPlaced) {
     UIDRef doc = NewDoc();
     ASSERT_TRUE(WriteFileText(File("notes.txt"), "text"));
-    EXPECT_EQ(kInvalidUID, HostImages::PlaceFileInNewFrame(Page(doc, 0), IDFile(File("notes.txt")), PMRect(0, 0, 10, 10)));
+    EXPECT_EQ(kInvalidUID,
+              HostImages::PlaceFileInNewFrame(Page(doc, 0), IDFile(File("notes.txt")), PMRect(0, 0, 10, 10)));
     EXPECT_EQ(kInvalidUID, HostImages::ImportImage(doc, IDFile(File("missing.png"))));
     EXPECT_EQ(0, HostPages::GetItemsOnPage(Page(doc, 0)).Length());
     EXPECT_EQ(0, HostLinks::CountLinks(doc));
@@ -77,7 +79,7 @@ TEST_F(BooksTest, BooksKeepTheirDocumentsInOrder) {
     UIDRef book = HostBooks::NewBook(IDFile(File("b.indb")));
     ASSERT_TRUE(HostBooks::IsBook(book));
     EXPECT_TRUE(HostDocumentFile::IsBookFile(IDFile(File("b.indb"))));
-    EXPECT_EQ(UIDRef::gNull, HostBooks::NewBook(IDFile(File("b.indb"))));   // already open
+    EXPECT_EQ(UIDRef::gNull, HostBooks::NewBook(IDFile(File("b.indb"))));  // already open
     EXPECT_EQ(UIDRef::gNull, HostBooks::NewBook(IDFile(File("no/folder/b.indb"))));
     UIDList first = HostBooks::AddDocuments(book, {IDFile(File("1.indd")), IDFile(File("2.indd"))});
     EXPECT_EQ(2, first.Length());
@@ -110,7 +112,7 @@ TEST_F(BooksTest, BooksKeepTheirDocumentsInOrder) {
 
 TEST_F(BooksTest, RepaginateNumbersOpenDocumentsOnTheWantedParity) {
     UIDRef a = NewDoc(), b = NewDoc();
-    HostPages::CreatePages(Ref(a, HostSpreads::GetNthSpread(a, 0)), -1, 2);   // pages 1-3
+    HostPages::CreatePages(Ref(a, HostSpreads::GetNthSpread(a, 0)), -1, 2);  // pages 1-3
     ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(a, IDFile(File("a.indd"))));
     ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(b, IDFile(File("b.indd"))));
     UIDRef book = HostBooks::NewBook(IDFile(File("r.indb")));

@@ -71,8 +71,8 @@ TEST_F(PageItemsTest, EmptyPathsAndBadParentsAndBadShapes) {
     ASSERT_TRUE(empty.IsValid());
     EXPECT_TRUE(HostGeometry::GetInnerBounds(Ref(doc, empty)).IsEmpty());
     const PMRect r(0, 0, 10, 10);
-    UIDRef pagesLayerSpreadLayer =
-        Ref(doc, HostLayers::GetSpreadLayer(Ref(doc, HostSpreads::GetNthSpread(doc, 0)), Ref(doc, HostLayers::GetNthLayer(doc, 0))));
+    UIDRef pagesLayerSpreadLayer = Ref(doc, HostLayers::GetSpreadLayer(Ref(doc, HostSpreads::GetNthSpread(doc, 0)),
+                                                                       Ref(doc, HostLayers::GetNthLayer(doc, 0))));
     UID text = HostPageItems::CreateTextFrame(page, r);
     const UIDRef badParents[] = {UIDRef(), doc, pagesLayerSpreadLayer, Ref(doc, text), Ref(doc, UID(999999))};
     for (size_t i = 0; i < sizeof badParents / sizeof badParents[0]; ++i)
@@ -91,10 +91,10 @@ TEST_F(PageItemsTest, TransformationsAboutTheCentreReadBack) {
     } cases[] = {
         {"rotate 30", [](const UIDList& l, const PMPoint& c) { return HostGeometry::Rotate(l, c, 30); }, 30, 0, 1, 1,
          PMRect(0, -300, 100, -250)},
-        {"rotate -90", [](const UIDList& l, const PMPoint& c) { return HostGeometry::Rotate(l, c, -90); }, -90, 0, 1,
-         1, PMRect(0, -300, 100, -250)},
-        {"scale 2 x 0.5", [](const UIDList& l, const PMPoint& c) { return HostGeometry::Scale(l, c, 2, 0.5); }, 0, 0,
-         2, 0.5, PMRect(0, -300, 100, -250)},
+        {"rotate -90", [](const UIDList& l, const PMPoint& c) { return HostGeometry::Rotate(l, c, -90); }, -90, 0, 1, 1,
+         PMRect(0, -300, 100, -250)},
+        {"scale 2 x 0.5", [](const UIDList& l, const PMPoint& c) { return HostGeometry::Scale(l, c, 2, 0.5); }, 0, 0, 2,
+         0.5, PMRect(0, -300, 100, -250)},
         {"skew 20", [](const UIDList& l, const PMPoint& c) { return HostGeometry::Skew(l, c, 20); }, 0, 20, 1, 1,
          PMRect(0, -300, 100, -250)},
         {"resize 40 x 10", [](const UIDList& l, const PMPoint& c) { return HostGeometry::Resize(l, c, 40, 10); }, 0, 0,

@@ -45,7 +45,8 @@ TEST_F(PagesTest, DeletePageTakesItsItemsAndKeepsTheLastPage) {
     UIDList added = HostPages::CreatePages(spread, -1, 1);
     UIDRef second = added.GetRef(0);
     PMRect pb = HostPages::GetPageBoundsInPasteboard(second);
-    UID item = HostPageItems::CreateRectangle(second, PMRect(pb.Left() + 10, pb.Top() + 10, pb.Left() + 50, pb.Top() + 50));
+    UID item =
+        HostPageItems::CreateRectangle(second, PMRect(pb.Left() + 10, pb.Top() + 10, pb.Left() + 50, pb.Top() + 50));
     ASSERT_TRUE(item.IsValid());
     EXPECT_EQ(kSuccess, HostPages::DeletePage(second));
     EXPECT_EQ(1, HostPages::CountPages(doc));
@@ -170,7 +171,7 @@ TEST_F(LayersTest, NewLayersGoInFrontAndEmptyNamesAreRefused) {
     EXPECT_EQ(kInvalidUID, HostLayers::CreateLayer(doc, PMString("")));
     EXPECT_EQ(kInvalidUID, HostLayers::CreateLayer(doc, PMString("A")));
     EXPECT_EQ(kInvalidUID, HostLayers::FindLayer(doc, PMString("[Pages]")));
-    EXPECT_EQ(4, CountCommands(kNewLayerCmdBoss));   // refused ones run and fail
+    EXPECT_EQ(4, CountCommands(kNewLayerCmdBoss));  // refused ones run and fail
     // every spread has a spread layer of the new layer
     UIDRef spread = Ref(doc, HostSpreads::GetNthSpread(doc, 0));
     EXPECT_TRUE(HostLayers::GetSpreadLayer(spread, Ref(doc, a)).IsValid());
@@ -224,7 +225,7 @@ TEST_F(LayersTest, NamesAndSpreadLayersKeepUpWithTheLayerList) {
         const char* name;
         bool found;
     };
-    const Case cases[] = {{"A", true},  {"B", true},  {"C", true},       {"D", true},  {"Layer 1", true},
+    const Case cases[] = {{"A", true},  {"B", true},   {"C", true},        {"D", true}, {"Layer 1", true},
                           {"a", false}, {"B ", false}, {"[Pages]", false}, {"", false}, {"E", false}};
     auto check = [&](const UIDRef& d, const std::string& when) {
         for (const Case& c : cases) {

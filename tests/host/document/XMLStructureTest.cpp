@@ -31,7 +31,8 @@ TEST_F(XMLStructureTest, NewDocumentHasAnEmptyRoot) {
 
 TEST_F(XMLStructureTest, ImportedTopElementBecomesTheRoot) {
     UIDRef doc = NewDoc();
-    ASSERT_TRUE(WriteFileText(File("d.xml"), "<?xml version=\"1.0\"?>\n<Document Type=\"Dynamic\"><Pages/><Layers/></Document>"));
+    ASSERT_TRUE(WriteFileText(File("d.xml"),
+                              "<?xml version=\"1.0\"?>\n<Document Type=\"Dynamic\"><Pages/><Layers/></Document>"));
     ASSERT_EQ(kSuccess, HostXML::ImportXMLFile(doc, IDFile(File("d.xml"))));
     EXPECT_EQ(1, CountCommands(kImportXMLFileCmdBoss));
     XMLReference root = HostXML::GetRootElement(doc);
@@ -85,8 +86,8 @@ TEST_F(XMLStructureTest, DoctypeAndEntitiesAreNotExpanded) {
 
 TEST_F(XMLStructureTest, TextPiecesKeepEveryCharacter) {
     UIDRef doc = NewDoc();
-    ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc,
-        "<P>\n  <C>one</C>\n\t<C>two</C>A <![CDATA[ b ]]>\r\n<X>x</X>B&amp;&#x2014;\n</P>"));
+    ASSERT_EQ(kSuccess, HostXML::ImportXMLString(
+                            doc, "<P>\n  <C>one</C>\n\t<C>two</C>A <![CDATA[ b ]]>\r\n<X>x</X>B&amp;&#x2014;\n</P>"));
     XMLReference p = HostXML::GetRootElement(doc);
     InterfacePtr<IIDXMLElement> e(p.Instantiate());
     ASSERT_EQ(3, e->GetChildCount());
@@ -109,10 +110,10 @@ TEST_F(XMLStructureTest, GetAttrValTellsPresentEmptyFromAbsent) {
         const char* name;
         const char* expected;
     } cases[] = {
-        {"Width", ""},        // present but empty: empty, not the default
-        {"Height", "12.5"},   // as written
-        {"Depth", "0.0"},     // absent: the default
-        {"HEIGHT", "0.0"},    // names are exact
+        {"Width", ""},       // present but empty: empty, not the default
+        {"Height", "12.5"},  // as written
+        {"Depth", "0.0"},    // absent: the default
+        {"HEIGHT", "0.0"},   // names are exact
         {"width", "9"},
     };
     for (const auto& c : cases) EXPECT_EQ(W(c.expected), TGeneric::GetAttrVal(item, W(c.name), W("0.0"))) << c.name;
@@ -124,8 +125,8 @@ TEST_F(XMLStructureTest, GetAttrValTellsPresentEmptyFromAbsent) {
 
 TEST_F(XMLStructureTest, GetStringFromElementTakesNestedTextWithoutControls) {
     UIDRef doc = NewDoc();
-    ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc,
-        "<Name>Lay<b>er\t1</b>&#x16;&#x17;&#xFEFF;<![CDATA[\r\n x]]></Name>"));
+    ASSERT_EQ(kSuccess,
+              HostXML::ImportXMLString(doc, "<Name>Lay<b>er\t1</b>&#x16;&#x17;&#xFEFF;<![CDATA[\r\n x]]></Name>"));
     XMLReference name = HostXML::GetRootElement(doc);
     EXPECT_EQ(PMString("Layer1 x"), TGeneric::GetStringFromElement(name));
     EXPECT_EQ(PMString(), TGeneric::GetStringFromElement(kInvalidXMLReference));

@@ -18,16 +18,15 @@ TEST_F(TextAttributesTest, EachClassServesTheValueInterfacesOfItsKind) {
         uint32 iid;
         bool served;
     } cases[] = {
-        {0x1B03, 0x1B06, true},   {0x1B03, 0x1B02, false},  // point size: a real
-        {0x1B3D, 0x1B02, true},   {0x1B3D, 0x1B06, false},  // strikethrough: a flag
-        {0x1B73, 0x1B02, true},   {0x1B73, 0x1B18, true},   // balance lines: flag and 32-bit view
-        {0x1A421, 0x1B09, true},  {0x1A421, 0x1A404, true}, // bullet alignment: both alignment views
-        {0x1B02, 0x1B0D, true},   {0x1B2B, 0x1B01, true},   // font style name; font family UID
-        {0x1B29, 0x1B05, true},   {0x1B95, 0x1B6E, true},   // tabs; underline stroke type
-        {0x1A40B, 0x1A400, true}, {0x1A401, 0x1A401, true}, {0x1A406, 0x1A403, true},
-        {0x1B52, 0x1B13, true},   {0x1B1F, 0x1B0B, true},   {0x1B37, 0x1B0E, true},
-        {0xB653, 0xB614, true},   {0xB654, 0xB61C, true},   {0xB6BE, 0xB648, true},
-        {0xB677, 0xB602, true},   {0xB655, 0xB626, true},   {0xB653, 0x1B06, false},
+        {0x1B03, 0x1B06, true},   {0x1B03, 0x1B02, false},   // point size: a real
+        {0x1B3D, 0x1B02, true},   {0x1B3D, 0x1B06, false},   // strikethrough: a flag
+        {0x1B73, 0x1B02, true},   {0x1B73, 0x1B18, true},    // balance lines: flag and 32-bit view
+        {0x1A421, 0x1B09, true},  {0x1A421, 0x1A404, true},  // bullet alignment: both alignment views
+        {0x1B02, 0x1B0D, true},   {0x1B2B, 0x1B01, true},    // font style name; font family UID
+        {0x1B29, 0x1B05, true},   {0x1B95, 0x1B6E, true},    // tabs; underline stroke type
+        {0x1A40B, 0x1A400, true}, {0x1A401, 0x1A401, true}, {0x1A406, 0x1A403, true}, {0x1B52, 0x1B13, true},
+        {0x1B1F, 0x1B0B, true},   {0x1B37, 0x1B0E, true},   {0xB653, 0xB614, true},   {0xB654, 0xB61C, true},
+        {0xB6BE, 0xB648, true},   {0xB677, 0xB602, true},   {0xB655, 0xB626, true},   {0xB653, 0x1B06, false},
         {0x1B03, 0x232, true},    {0x7F0399, 0x232, false},  // an unknown class cannot be made
     };
     for (const Case& c : cases) {
@@ -83,7 +82,7 @@ TEST_F(TextAttributesTest, ListsKeepOneValuePerClassAndGiveNewObjects) {
     InterfacePtr<ITextAttrRealNumber> size = Make<ITextAttrRealNumber>(0x1B03);
     size->Set(12);
     list.ApplyAttribute(size);
-    size->Set(99);   // the list holds a copy
+    size->Set(99);  // the list holds a copy
     InterfacePtr<ITextAttrBoolean> strike = Make<ITextAttrBoolean>(0x1B3D);
     strike->Set(kTrue);
     list.ApplyAttribute(strike);
@@ -93,7 +92,8 @@ TEST_F(TextAttributesTest, ListsKeepOneValuePerClassAndGiveNewObjects) {
     EXPECT_EQ(ClassID(0x1B3D), list.GetClassN(1));
     EXPECT_EQ(kInvalidClass, list.GetClassN(2));
 
-    InterfacePtr<ITextAttrRealNumber> back(static_cast<ITextAttrRealNumber*>(list.QueryByClassID(ClassID(0x1B03), PMIID(0x1B06))));
+    InterfacePtr<ITextAttrRealNumber> back(
+        static_cast<ITextAttrRealNumber*>(list.QueryByClassID(ClassID(0x1B03), PMIID(0x1B06))));
     ASSERT_TRUE(back);
     EXPECT_EQ(12, back->Get());
     EXPECT_EQ(nullptr, list.QueryByClassID(ClassID(0x1B03), PMIID(0x1B02)));
@@ -130,8 +130,8 @@ TEST_F(TextAttributesTest, TabStopsStayOrderedAndReplaceAtOnePosition) {
 TEST_F(TextAttributesTest, EveryDeclaredClassCanBeMadeAndReadBack) {
     for (ClassID cls : HostTextAttributes::GetAttributeClasses()) {
         SCOPED_TRACE(::testing::Message() << std::hex << cls.Get());
-        InterfacePtr<IAttrReport> r(static_cast<IAttrReport*>(HostTextAttributes::CreateAttribute(
-            cls, HostTextAttributes::GetInitialValue(cls))));
+        InterfacePtr<IAttrReport> r(static_cast<IAttrReport*>(
+            HostTextAttributes::CreateAttribute(cls, HostTextAttributes::GetInitialValue(cls))));
         ASSERT_TRUE(r);
         EXPECT_EQ(HostTextAttributes::GetValueKind(cls), r->GetValue().GetKind());
         EXPECT_FALSE(HostTextAttributes::GetAttributeName(cls).IsEmpty());
@@ -145,16 +145,19 @@ TEST_F(TextAttributesTest, AttributeHelperMakesAttributesOrNothing) {
         const char* label;
         uint32 cls;
         bool made;
-    } boolCases[] = {{"strikethrough", 0x1B3D, true}, {"a real class", 0x1B03, false}, {"unknown class", 0x7F03FF, false}};
+    } boolCases[] = {
+        {"strikethrough", 0x1B3D, true}, {"a real class", 0x1B03, false}, {"unknown class", 0x7F03FF, false}};
     for (const Case& c : boolCases) {
         SCOPED_TRACE(c.label);
-        InterfacePtr<IAttrReport> r(static_cast<IAttrReport*>(SnpTextAttrHelper::CreateTextBool16Attribute(ClassID(c.cls), kTrue)));
+        InterfacePtr<IAttrReport> r(
+            static_cast<IAttrReport*>(SnpTextAttrHelper::CreateTextBool16Attribute(ClassID(c.cls), kTrue)));
         EXPECT_EQ(c.made, r.get() != nullptr);
         if (!r) continue;
         EXPECT_EQ(ClassID(c.cls), r->GetAttributeClass());
         EXPECT_TRUE(r->GetValue().GetBool());
     }
-    InterfacePtr<IAttrReport> face(static_cast<IAttrReport*>(SnpTextAttrHelper::CreateTextFontStyleAttribute(kTextAttrFontStyleBoss, "Bold")));
+    InterfacePtr<IAttrReport> face(
+        static_cast<IAttrReport*>(SnpTextAttrHelper::CreateTextFontStyleAttribute(kTextAttrFontStyleBoss, "Bold")));
     ASSERT_TRUE(face);
     EXPECT_EQ(PMString("Bold"), face->GetValue().GetString());
     EXPECT_EQ(nullptr, SnpTextAttrHelper::CreateTextFontStyleAttribute(kTextAttrPointSizeBoss, "Bold"));
@@ -162,8 +165,9 @@ TEST_F(TextAttributesTest, AttributeHelperMakesAttributesOrNothing) {
         SnpTextAttrHelper::CreateTextAttribute<ITextAttrRealNumber>(kTextAttrPointSizeBoss, PMReal(9.5))));
     ASSERT_TRUE(size);
     EXPECT_EQ(9.5, size->GetValue().GetReal());
-    InterfacePtr<IAttrReport> caps(static_cast<IAttrReport*>(
-        SnpTextAttrHelper::CreateTextAttribute<ITextAttrCapitalMode>(kTextAttrCapitalModeBoss, IDrawingStyle::kCapSmallLowercase)));
+    InterfacePtr<IAttrReport> caps(
+        static_cast<IAttrReport*>(SnpTextAttrHelper::CreateTextAttribute<ITextAttrCapitalMode>(
+            kTextAttrCapitalModeBoss, IDrawingStyle::kCapSmallLowercase)));
     ASSERT_TRUE(caps);
     AttributeBossList list;
     list.ApplyAttribute(caps);

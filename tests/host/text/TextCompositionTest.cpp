@@ -28,8 +28,8 @@ struct LayoutCase {
     PMReal gutter;
     PMReal insets[4];
     std::string text;
-    int32 lines;          // lines the frame shows
-    int32 shownEnd;       // end of the range it shows
+    int32 lines;     // lines the frame shows
+    int32 shownEnd;  // end of the range it shows
     bool overset;
     int32 oversetLines;
 };
@@ -77,14 +77,17 @@ TEST_F(TextCompositionTest, PointSizeAndLeadingChangeWidthsAndHeights) {
     UIDRef story = StoryOf(frame);
     Put(story, Repeat("a", 20));
     // 12 pt: 7.2 pt characters, 13 to a line.
-    ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 0, 21, OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(12))));
+    ASSERT_EQ(kSuccess,
+              HostText::ApplyCharacterAttributes(story, 0, 21, OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(12))));
     EXPECT_EQ(2, HostComposition::CountFrameLines(frame));
     // 8 pt: 4.8 pt characters, 20 to a line.
-    ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 0, 21, OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(8))));
+    ASSERT_EQ(kSuccess,
+              HostText::ApplyCharacterAttributes(story, 0, 21, OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(8))));
     EXPECT_EQ(1, HostComposition::CountFrameLines(frame));
     // Leading 30 on 40 characters: 2 lines of 30 do not fit in 50.
     Put(story, Repeat("b", 20));
-    ASSERT_EQ(kSuccess, HostText::ApplyParagraphAttributes(story, 0, 0, OneAttr(kTextAttrLeadBoss, AttrValue::Real(30))));
+    ASSERT_EQ(kSuccess,
+              HostText::ApplyParagraphAttributes(story, 0, 0, OneAttr(kTextAttrLeadBoss, AttrValue::Real(30))));
     EXPECT_EQ(1, HostComposition::CountFrameLines(frame));
     EXPECT_TRUE(HostComposition::IsOverset(frame));
     EXPECT_EQ(1, HostComposition::CountOversetLines(frame));
@@ -108,11 +111,11 @@ TEST_F(TextCompositionTest, ColumnAndFrameBreaksMoveTheText) {
 }
 
 TEST_F(TextCompositionTest, ThreadedFramesShareTheStoryInThreadOrder) {
-    UIDRef first = Frame(10, 10, 100, 30);    // 2 lines of 16
+    UIDRef first = Frame(10, 10, 100, 30);  // 2 lines of 16
     UIDRef second = Frame(10, 100, 100, 30);
     UIDRef third = Frame(10, 200, 100, 30);
     UIDRef story = StoryOf(first);
-    Put(story, Repeat("a", 50));               // 4 lines: 16, 16, 16, 2 + return
+    Put(story, Repeat("a", 50));  // 4 lines: 16, 16, 16, 2 + return
     EXPECT_TRUE(HostComposition::IsOverset(first));
     ASSERT_EQ(kSuccess, HostStories::LinkFrames(first, second));
     ASSERT_EQ(kSuccess, HostStories::LinkFrames(second, third));
@@ -217,7 +220,7 @@ TEST_F(TextCompositionTest, FittingGrowsAndShrinksTheFrameToItsText) {
 
 TEST_F(TextCompositionTest, TheFittingActionFitsTextFramesToTheirText) {
     UIDRef frame = Frame(10, 10, 100, 200);
-    Put(StoryOf(frame), Repeat("a", 20));   // two lines
+    Put(StoryOf(frame), Repeat("a", 20));  // two lines
     ASSERT_EQ(kSuccess, HostAppearance::ApplyFittingAction(UIDList(frame), kFitFrameToContent));
     EXPECT_NEAR(2 * 14.4, HostGeometry::GetPasteboardBounds(frame).Height(), 1e-6);
 }

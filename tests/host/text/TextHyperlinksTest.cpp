@@ -25,14 +25,17 @@ TEST_F(TextHyperlinksTest, SourceDestinationAndHyperlinkWithTheirNames) {
     EXPECT_EQ(1, CountCommands(kNewHyperlinkTextSourceCmdBoss));
     EXPECT_EQ(em, HostText::GetCharacterStyle(story, 5));
     EXPECT_NE(em, HostText::GetCharacterStyle(story, 8));
-    const UIDRef destination = Ref(HostHyperlinks::CreateURLDestination(fDoc, PMString("http://a/"), PMString("n"), kTrue, kFalse));
-    const UIDRef link = Ref(HostHyperlinks::CreateHyperlink(fDoc, source.GetUID(), destination.GetUID(), PMString("n")));
+    const UIDRef destination =
+        Ref(HostHyperlinks::CreateURLDestination(fDoc, PMString("http://a/"), PMString("n"), kTrue, kFalse));
+    const UIDRef link =
+        Ref(HostHyperlinks::CreateHyperlink(fDoc, source.GetUID(), destination.GetUID(), PMString("n")));
     ASSERT_TRUE(link.GetUID().IsValid());
     EXPECT_EQ(source.GetUID(), HostHyperlinks::GetSource(link));
     EXPECT_EQ(PMString("http://a/"), HostHyperlinks::GetURL(destination));
     EXPECT_EQ("here", SourceText(source));
     // a second hyperlink of the same name is made; the look-up gives the first
-    const UIDRef again = Ref(HostHyperlinks::CreateHyperlink(fDoc, source.GetUID(), destination.GetUID(), PMString("n")));
+    const UIDRef again =
+        Ref(HostHyperlinks::CreateHyperlink(fDoc, source.GetUID(), destination.GetUID(), PMString("n")));
     EXPECT_TRUE(again.GetUID().IsValid());
     EXPECT_EQ(link.GetUID(), HostHyperlinks::FindHyperlink(fDoc, PMString("n")));
     EXPECT_EQ(2u, HostHyperlinks::GetHyperlinksOfSource(source).size());
@@ -47,10 +50,11 @@ TEST_F(TextHyperlinksTest, BadRequestsFail) {
     const struct {
         const char* name;
         int32 start, length;
-    } ranges[] = {{"negative start", -1, 1}, {"negative length", 0, -1}, {"over the final return", 0, 4},
-                  {"past the end", 9, 1}};
+    } ranges[] = {
+        {"negative start", -1, 1}, {"negative length", 0, -1}, {"over the final return", 0, 4}, {"past the end", 9, 1}};
     for (const auto& r : ranges)
-        EXPECT_FALSE(HostHyperlinks::CreateTextSource(story, r.start, r.length, PMString("x"), kInvalidUID, kTrue).IsValid())
+        EXPECT_FALSE(
+            HostHyperlinks::CreateTextSource(story, r.start, r.length, PMString("x"), kInvalidUID, kTrue).IsValid())
             << r.name;
     EXPECT_FALSE(HostHyperlinks::CreateTextSource(UIDRef(), 0, 1, PMString("x"), kInvalidUID, kTrue).IsValid());
     const UID paragraphStyle = HostTextStyles::GetDefaultStyle(fDoc, kParagraphStyleKind);
@@ -67,9 +71,9 @@ TEST_F(TextHyperlinksTest, BadRequestsFail) {
 
 struct EditCase {
     const char* name;
-    int32 insertAt;            // -1: no insert
+    int32 insertAt;  // -1: no insert
     const char* inserted;
-    int32 deleteAt, deleteLength;   // deleteLength 0: no delete
+    int32 deleteAt, deleteLength;  // deleteLength 0: no delete
     const char* sourceText;
 };
 
@@ -90,25 +94,21 @@ TEST_P(SourceEditTest, SourceMovesWithItsText) {
 }
 
 const EditCase kEditCases[] = {
-    {"InsertBefore", 0, "XY", 0, 0, "cde"},
-    {"InsertAtStart", 2, "XY", 0, 0, "cde"},
-    {"InsertInside", 3, "XY", 0, 0, "cXYde"},
-    {"InsertAtEnd", 5, "XY", 0, 0, "cde"},
-    {"DeleteBefore", -1, "", 0, 2, "cde"},
-    {"DeleteOverlappingStart", -1, "", 1, 2, "de"},
-    {"DeleteInside", -1, "", 3, 1, "ce"},
-    {"DeleteAll", -1, "", 1, 5, ""},
+    {"InsertBefore", 0, "XY", 0, 0, "cde"},   {"InsertAtStart", 2, "XY", 0, 0, "cde"},
+    {"InsertInside", 3, "XY", 0, 0, "cXYde"}, {"InsertAtEnd", 5, "XY", 0, 0, "cde"},
+    {"DeleteBefore", -1, "", 0, 2, "cde"},    {"DeleteOverlappingStart", -1, "", 1, 2, "de"},
+    {"DeleteInside", -1, "", 3, 1, "ce"},     {"DeleteAll", -1, "", 1, 5, ""},
     {"DeleteAfter", -1, "", 5, 2, "cde"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Edits, SourceEditTest, ::testing::ValuesIn(kEditCases),
-                         CaseNameOf<&EditCase::name>());
+INSTANTIATE_TEST_SUITE_P(Edits, SourceEditTest, ::testing::ValuesIn(kEditCases), CaseNameOf<&EditCase::name>());
 
 TEST_F(TextHyperlinksTest, LinkingCarriesSourcesIntoTheJoinedStory) {
     const UIDRef first = Frame(0, 0, 300, 300), second = Frame(0, 400, 300, 300);
     Put(StoryOf(first), "one");
     Put(StoryOf(second), "two");
-    const UIDRef source = Ref(HostHyperlinks::CreateTextSource(StoryOf(second), 0, 3, PMString("s"), kInvalidUID, kTrue));
+    const UIDRef source =
+        Ref(HostHyperlinks::CreateTextSource(StoryOf(second), 0, 3, PMString("s"), kInvalidUID, kTrue));
     ASSERT_EQ(kSuccess, HostStories::LinkFrames(first, second));
     UID story;
     int32 start = 0, length = 0;
@@ -123,7 +123,8 @@ TEST_F(TextHyperlinksTest, HyperlinksSurviveSaveAndOpen) {
     Put(story, "go there");
     const UID em = HostTextStyles::CreateStyle(fDoc, kCharacterStyleKind, PMString("Em"));
     const UID source = HostHyperlinks::CreateTextSource(story, 3, 5, PMString("src"), em, kTrue);
-    const UID destination = HostHyperlinks::CreateURLDestination(fDoc, PMString("http://b/"), PMString("dst"), kTrue, kFalse);
+    const UID destination =
+        HostHyperlinks::CreateURLDestination(fDoc, PMString("http://b/"), PMString("dst"), kTrue, kFalse);
     HyperlinkSettings settings;
     settings.borderWidth = 2;
     const UID link = HostHyperlinks::CreateHyperlink(fDoc, source, destination, PMString("lnk"), settings);

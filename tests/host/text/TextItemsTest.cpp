@@ -26,7 +26,7 @@ TEST_F(TextItemsTest, VariablesAreUniqueByNameAndInstancesShowTheirText) {
     UIDRef story = StoryOf(frame);
     Put(story, "ab");
     EXPECT_FALSE(HostTextVariables::InsertInstance(story, 1, "Nope").IsValid());
-    EXPECT_FALSE(HostTextVariables::InsertInstance(story, 3, "Chapter").IsValid());   // after the final return
+    EXPECT_FALSE(HostTextVariables::InsertInstance(story, 3, "Chapter").IsValid());  // after the final return
     UIDRef instance = Ref(HostTextVariables::InsertInstance(story, 1, "Chapter"));
     ASSERT_TRUE(HostTextVariables::IsInstance(instance));
     EXPECT_EQ(v, HostTextVariables::GetInstanceVariable(instance));
@@ -58,11 +58,11 @@ TEST_F(TextItemsTest, AnchoredFramesLiveUnderTheirTextFrame) {
     data.height = 20;
     data.settings.position = 1;
     data.settings.anchorTypeVertical = 6;
-    EXPECT_FALSE(HostAnchoredObjects::CreateAnchoredFrame(story, 0, data).IsValid());   // not an anchor character
+    EXPECT_FALSE(HostAnchoredObjects::CreateAnchoredFrame(story, 0, data).IsValid());  // not an anchor character
     ASSERT_EQ(kSuccess, HostText::InsertText(story, 1, WideString(std::u32string(1, TextChars::kAnchoredObject))));
     UIDRef in = Ref(HostAnchoredObjects::CreateAnchoredFrame(story, 1, data));
     ASSERT_TRUE(HostAnchoredObjects::IsAnchoredObject(in));
-    EXPECT_FALSE(HostAnchoredObjects::CreateAnchoredFrame(story, 1, data).IsValid());   // already owns one
+    EXPECT_FALSE(HostAnchoredObjects::CreateAnchoredFrame(story, 1, data).IsValid());  // already owns one
     EXPECT_EQ(1, CountCommands(kNewAnchoredFrameCmdBoss));
     UIDRef item = HostAnchoredObjects::GetAnchoredItem(in);
     ASSERT_TRUE(HostPageItems::IsTextFrame(item));
@@ -172,9 +172,11 @@ TEST_F(TextItemsTest, DumpNamesStoriesFramesStylesAndVariables) {
     UIDRef frame = Frame(10, 10, 100, 15);
     UIDRef story = StoryOf(frame);
     Put(story, "Hello\rWorld");
-    UID em = HostTextStyles::CreateStyle(fDoc, kCharacterStyleKind, "Em", OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(9)));
+    UID em = HostTextStyles::CreateStyle(fDoc, kCharacterStyleKind, "Em",
+                                         OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(9)));
     ASSERT_EQ(kSuccess, HostText::ApplyCharacterStyle(story, 6, 5, em));
-    ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 0, 1, OneAttr(kTextAttrStrikethruBoss, AttrValue::Bool(kTrue))));
+    ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 0, 1,
+                                                           OneAttr(kTextAttrStrikethruBoss, AttrValue::Bool(kTrue))));
     ASSERT_TRUE(HostTextVariables::CreateVariable(fDoc, "V", "value").IsValid());
 
     nlohmann::json j = nlohmann::json::parse(HostTextDump::DumpTextAsJSON(fDoc));
@@ -218,7 +220,7 @@ TEST_F(TextItemsTest, FileDumpGainsTheTextPart) {
     nlohmann::json j = nlohmann::json::parse(out);
     ASSERT_TRUE(j.contains("text"));
     EXPECT_EQ("saved text\r", j["text"]["stories"][0]["text"]);
-    EXPECT_EQ(0, HostDocuments::GetDocumentCount());   // opened for the dump, closed again
+    EXPECT_EQ(0, HostDocuments::GetDocumentCount());  // opened for the dump, closed again
     // Not a document: the dump stays as it is.
     std::string other = "{\"x\": 1}";
     HostTextDump::AddTextToFileDump(IDFile(fDir->File("nothing.indd")), &other);

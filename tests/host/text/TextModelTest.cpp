@@ -19,12 +19,12 @@ TEST_F(TextModelTest, NewFrameHasEmptyStoryOfLengthOne) {
 
 struct EditCase {
     const char* label;
-    const char* initial;     // before the final return
-    char op;                 // 'i' insert, 'd' delete, 'r' replace
+    const char* initial;  // before the final return
+    char op;              // 'i' insert, 'd' delete, 'r' replace
     int32 start, length;
     const char* text;
     ErrorCode result;
-    const char* expected;    // the whole story
+    const char* expected;  // the whole story
 };
 
 const EditCase kEdits[] = {
@@ -34,7 +34,10 @@ const EditCase kEdits[] = {
     {"insert at negative position refused", "abc", 'i', -1, 0, "X", kFailure, "abc\r"},
     {"insert empty text changes nothing", "abc", 'i', 1, 0, "", kSuccess, "abc\r"},
     {"insert a return makes a paragraph", "abcd", 'i', 2, 0, "\r", kSuccess, "ab\rcd\r"},
-    {"character outside the BMP counts as one", "a\xF0\x9F\x98\x80" "b", 'd', 1, 1, "", kSuccess, "ab\r"},
+    {"character outside the BMP counts as one",
+     "a\xF0\x9F\x98\x80"
+     "b",
+     'd', 1, 1, "", kSuccess, "ab\r"},
     {"delete middle", "abcdef", 'd', 1, 3, "", kSuccess, "aef\r"},
     {"delete up to the final return", "abc", 'd', 0, 3, "", kSuccess, "\r"},
     {"delete the final return refused", "abc", 'd', 2, 2, "", kFailure, "abc\r"},
@@ -81,17 +84,17 @@ TEST_F(TextModelTest, InsertedTextTakesTheFormattingBeforeItUnlessAtAParagraphSt
     Put(story, "ab\rcd");
     UID em = HostTextStyles::CreateStyle(fDoc, kCharacterStyleKind, "Em");
     ASSERT_TRUE(em.IsValid());
-    ASSERT_EQ(kSuccess, HostText::ApplyCharacterStyle(story, 1, 1, em));   // b
-    ASSERT_EQ(kSuccess, HostText::ApplyCharacterStyle(story, 3, 1, em));   // c
+    ASSERT_EQ(kSuccess, HostText::ApplyCharacterStyle(story, 1, 1, em));  // b
+    ASSERT_EQ(kSuccess, HostText::ApplyCharacterStyle(story, 3, 1, em));  // c
     UID none = HostTextStyles::GetRootStyle(fDoc, kCharacterStyleKind);
     struct Case {
         int32 position;
         UID expected;
     } cases[] = {
-        {2, em},     // after b: takes b's
-        {1, none},   // after a
-        {3, em},     // a paragraph start: the character at the position (c)
-        {0, none},   // story start: a
+        {2, em},    // after b: takes b's
+        {1, none},  // after a
+        {3, em},    // a paragraph start: the character at the position (c)
+        {0, none},  // story start: a
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
@@ -127,7 +130,8 @@ TEST_F(TextModelTest, ParagraphFormattingCoversWholeParagraphsAndSurvivesSplitsA
     // A length of 0 names the paragraph at start; a wrong kind is refused.
     ASSERT_EQ(kSuccess, HostText::ApplyParagraphStyle(story, 9, 0, head));
     EXPECT_EQ(head, HostText::GetParagraphStyle(story, 13));
-    EXPECT_EQ(kFailure, HostText::ApplyParagraphStyle(story, 0, 1, HostTextStyles::GetRootStyle(fDoc, kCharacterStyleKind)));
+    EXPECT_EQ(kFailure,
+              HostText::ApplyParagraphStyle(story, 0, 1, HostTextStyles::GetRootStyle(fDoc, kCharacterStyleKind)));
     EXPECT_EQ(kFailure, HostText::ApplyParagraphStyle(story, 0, 1, kInvalidUID));
     EXPECT_EQ(3, HostText::CountParagraphs(story));
     int32 start = 0, length = 0;
@@ -140,14 +144,15 @@ TEST_F(TextModelTest, CharacterRunsSplitWhereStyleOrLocalAttributesChange) {
     UIDRef story = StoryOf(Frame(10, 10, 100, 100));
     Put(story, "abcdefgh");
     UID em = HostTextStyles::CreateStyle(fDoc, kCharacterStyleKind, "Em");
-    ASSERT_EQ(kSuccess, HostText::ApplyCharacterStyle(story, 2, 4, em));                               // cdef
-    ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 4, 3,
-                                                           OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(20))));   // efg
+    ASSERT_EQ(kSuccess, HostText::ApplyCharacterStyle(story, 2, 4, em));  // cdef
+    ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(
+                            story, 4, 3, OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(20))));  // efg
     std::vector<TextRun> runs = HostText::GetCharacterRuns(story);
     struct Expect {
         int32 start, length;
         bool em, sized;
-    } expected[] = {{0, 2, false, false}, {2, 2, true, false}, {4, 2, true, true}, {6, 1, false, true}, {7, 2, false, false}};
+    } expected[] = {
+        {0, 2, false, false}, {2, 2, true, false}, {4, 2, true, true}, {6, 1, false, true}, {7, 2, false, false}};
     ASSERT_EQ(5u, runs.size());
     for (size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(i);
@@ -165,7 +170,8 @@ TEST_F(TextModelTest, CharacterRunsSplitWhereStyleOrLocalAttributesChange) {
     // Clearing overrides joins the runs again; clearing with a style as well.
     ASSERT_EQ(kSuccess, HostText::ClearCharacterOverrides(story, 0, 9));
     EXPECT_EQ(3u, HostText::GetCharacterRuns(story).size());
-    ASSERT_EQ(kSuccess, HostText::ApplyCharacterStyle(story, 0, 9, HostTextStyles::GetRootStyle(fDoc, kCharacterStyleKind)));
+    ASSERT_EQ(kSuccess,
+              HostText::ApplyCharacterStyle(story, 0, 9, HostTextStyles::GetRootStyle(fDoc, kCharacterStyleKind)));
     EXPECT_EQ(1u, HostText::GetCharacterRuns(story).size());
 }
 
@@ -177,9 +183,11 @@ TEST_F(TextModelTest, EffectiveAttributesFollowThePrecedenceOfLevels) {
     UID charStyle = HostTextStyles::CreateStyle(fDoc, kCharacterStyleKind, "C",
                                                 OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(30)));
     ASSERT_EQ(kSuccess, HostText::ApplyParagraphStyle(story, 0, 1, paraStyle));
-    ASSERT_EQ(kSuccess, HostText::ApplyParagraphAttributes(story, 0, 1, OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(20))));
+    ASSERT_EQ(kSuccess,
+              HostText::ApplyParagraphAttributes(story, 0, 1, OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(20))));
     ASSERT_EQ(kSuccess, HostText::ApplyCharacterStyle(story, 2, 2, charStyle));
-    ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 3, 1, OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(40))));
+    ASSERT_EQ(kSuccess,
+              HostText::ApplyCharacterAttributes(story, 3, 1, OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(40))));
     // a, b: paragraph local; c: character style; d: character local.
     const PMReal expected[] = {20, 20, 30, 40};
     for (int32 i = 0; i < 4; ++i) {
@@ -207,14 +215,17 @@ TEST_F(TextModelTest, OwnedItemsMoveWithTheTextAndGoWithTheirCharacters) {
     UID second = HostTextVariables::InsertInstance(story, 5, "V");
     ASSERT_TRUE(first.IsValid());
     ASSERT_TRUE(second.IsValid());
-    EXPECT_EQ(std::u32string(U"a\x17" U"bcd\x17" U"ef\r"), HostText::GetText(story).GetText());
+    EXPECT_EQ(std::u32string(U"a\x17"
+                             U"bcd\x17"
+                             U"ef\r"),
+              HostText::GetText(story).GetText());
     ASSERT_EQ(kSuccess, HostText::InsertText(story, 0, WideString("XY")));
     EXPECT_EQ(3, HostText::GetOwnedItemPosition(Ref(first)));
     EXPECT_EQ(7, HostText::GetOwnedItemPosition(Ref(second)));
     EXPECT_EQ(first, HostText::GetOwnedItemAt(story, 3).uid);
     EXPECT_EQ(kTextVariableInstanceBoss, HostText::GetOwnedItemAt(story, 3).kind);
     EXPECT_FALSE(HostText::GetOwnedItemAt(story, 4).uid.IsValid());
-    ASSERT_EQ(kSuccess, HostText::DeleteText(story, 2, 3));   // takes the first instance
+    ASSERT_EQ(kSuccess, HostText::DeleteText(story, 2, 3));  // takes the first instance
     EXPECT_FALSE(HostTextVariables::IsInstance(Ref(first)));
     EXPECT_FALSE(Ref(first).ExistsInDB());
     std::vector<OwnedItem> items = HostText::GetOwnedItems(story);
@@ -256,7 +267,8 @@ TEST_F(TextModelTest, TextFormattingAndOwnedItemsSurviveSaveAndOpen) {
     ASSERT_EQ(kSuccess, HostText::ApplyCharacterStyle(story, 6, 2, em));
     TabStopTable tabs;
     tabs.Insert(TabStop{36, 1, 0, PMString("..")});
-    ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 7, 2, OneAttr(kTextAttrTabsBoss, AttrValue::Tabs(tabs))));
+    ASSERT_EQ(kSuccess,
+              HostText::ApplyCharacterAttributes(story, 7, 2, OneAttr(kTextAttrTabsBoss, AttrValue::Tabs(tabs))));
     ASSERT_TRUE(HostTextVariables::CreateVariable(fDoc, "V", "value").IsValid());
     ASSERT_TRUE(HostTextVariables::InsertInstance(story, 2, "V").IsValid());
     ASSERT_EQ(kSuccess, HostText::SetInsertLock(story, kTrue));

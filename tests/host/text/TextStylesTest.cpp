@@ -25,12 +25,14 @@ TEST_F(TextStylesTest, NewDocumentHasItsRootAndDefaultStyles) {
         UIDRef root = Ref(HostTextStyles::GetRootStyle(fDoc, c.kind));
         EXPECT_EQ(PMString(c.root), HostTextStyles::GetName(root));
         EXPECT_EQ(kInvalidUID, HostTextStyles::GetBasedOn(root));
-        EXPECT_EQ(PMString(c.defaultStyle), HostTextStyles::GetName(Ref(HostTextStyles::GetDefaultStyle(fDoc, c.kind))));
+        EXPECT_EQ(PMString(c.defaultStyle),
+                  HostTextStyles::GetName(Ref(HostTextStyles::GetDefaultStyle(fDoc, c.kind))));
         EXPECT_EQ(c.count, HostTextStyles::CountStyles(fDoc, c.kind));
         EXPECT_EQ(c.kind, HostTextStyles::GetKind(root));
     }
     // The root paragraph style holds the defaults; "[Basic Paragraph]" none of its own.
-    AttributeBossList root = HostTextStyles::GetAttributes(Ref(HostTextStyles::GetRootStyle(fDoc, kParagraphStyleKind)));
+    AttributeBossList root =
+        HostTextStyles::GetAttributes(Ref(HostTextStyles::GetRootStyle(fDoc, kParagraphStyleKind)));
     EXPECT_EQ(12, root.FindValue(kTextAttrPointSizeBoss)->GetReal());
     EXPECT_EQ(PMString("Regular"), root.FindValue(kTextAttrFontStyleBoss)->GetString());
     EXPECT_EQ(HostFonts::FindFamily(fDoc, "Liberation Serif"), root.FindValue(kTextAttrFontUIDBoss)->GetUID());
@@ -60,7 +62,8 @@ TEST_F(TextStylesTest, CreationChecksNameAndKinds) {
     } cases[] = {
         {"taken name", kParagraphStyleKind, StyleInfo{"Body", kInvalidUID, kInvalidUID, kInvalidUID, 1, 0}, false},
         {"empty name", kParagraphStyleKind, StyleInfo{"", kInvalidUID, kInvalidUID, kInvalidUID, 1, 0}, false},
-        {"same name, other kind", kCharacterStyleKind, StyleInfo{"Body", kInvalidUID, kInvalidUID, kInvalidUID, 0, 0}, true},
+        {"same name, other kind", kCharacterStyleKind, StyleInfo{"Body", kInvalidUID, kInvalidUID, kInvalidUID, 0, 0},
+         true},
         {"name differs in case", kParagraphStyleKind, StyleInfo{"body", body, body, kInvalidUID, 1, 0}, true},
         {"based on another kind", kParagraphStyleKind, basedOnChar, false},
         {"table style", kTableStyleKind, StyleInfo{"T", kInvalidUID, kInvalidUID, kInvalidUID, 2, 0}, true},
@@ -69,7 +72,8 @@ TEST_F(TextStylesTest, CreationChecksNameAndKinds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        UID made = HostTextStyles::CreateStyle(fDoc, c.kind, c.info, OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(9)));
+        UID made =
+            HostTextStyles::CreateStyle(fDoc, c.kind, c.info, OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(9)));
         EXPECT_EQ(c.made, made.IsValid());
         if (!made.IsValid()) continue;
         EXPECT_EQ(made, HostTextStyles::FindStyle(fDoc, c.kind, c.info.name));
@@ -96,9 +100,9 @@ TEST_F(TextStylesTest, MergedAttributesApplyTheChainFromTheRootDown) {
     UID c = HostTextStyles::CreateStyle(fDoc, kCharacterStyleKind, StyleInfo{"C", b, kInvalidUID, kInvalidUID, 0, 0},
                                         attrs({{0x1B15, 3}}));
     AttributeBossList merged = HostTextStyles::GetMergedAttributes(Ref(c));
-    EXPECT_EQ(2, merged.FindValue(ClassID(0x1B03))->GetReal());   // B over A
-    EXPECT_EQ(1, merged.FindValue(ClassID(0x1B06))->GetReal());   // A alone
-    EXPECT_EQ(3, merged.FindValue(ClassID(0x1B15))->GetReal());   // C's own
+    EXPECT_EQ(2, merged.FindValue(ClassID(0x1B03))->GetReal());  // B over A
+    EXPECT_EQ(1, merged.FindValue(ClassID(0x1B06))->GetReal());  // A alone
+    EXPECT_EQ(3, merged.FindValue(ClassID(0x1B15))->GetReal());  // C's own
     EXPECT_EQ(3, merged.CountBosses());
 }
 
@@ -192,7 +196,7 @@ TEST_F(TextStylesTest, FindStyleKeepsUpWithRenamesDeletionsAndReopening) {
     ASSERT_EQ(kSuccess, rename(a, "Renamed"));
     ASSERT_EQ(kSuccess, HostTextStyles::DeleteStyle(Ref(b)));
     UID b2 = HostTextStyles::CreateStyle(fDoc, kParagraphStyleKind, "B");
-    UID a2 = HostTextStyles::CreateStyle(fDoc, kParagraphStyleKind, "A");   // the freed name
+    UID a2 = HostTextStyles::CreateStyle(fDoc, kParagraphStyleKind, "A");  // the freed name
     ASSERT_TRUE(b2.IsValid() && a2.IsValid());
     EXPECT_EQ(kFailure, rename(a2, "Renamed"));
     ASSERT_EQ(kSuccess, HostTextStyles::AddStyleAttributes(Ref(a2), OneAttr(ClassID(0x1B03), AttrValue::Real(9))));
@@ -203,10 +207,14 @@ TEST_F(TextStylesTest, FindStyleKeepsUpWithRenamesDeletionsAndReopening) {
         UID expected;
     };
     const Case cases[] = {
-        {kParagraphStyleKind, "Renamed", a},  {kParagraphStyleKind, "A", a2},
-        {kParagraphStyleKind, "B", b2},       {kParagraphStyleKind, "a", kInvalidUID},
-        {kParagraphStyleKind, "Renamed ", kInvalidUID}, {kCharacterStyleKind, "A", charA},
-        {kCharacterStyleKind, "Renamed", kInvalidUID},  {kParagraphStyleKind, "[Basic Paragraph]", basic},
+        {kParagraphStyleKind, "Renamed", a},
+        {kParagraphStyleKind, "A", a2},
+        {kParagraphStyleKind, "B", b2},
+        {kParagraphStyleKind, "a", kInvalidUID},
+        {kParagraphStyleKind, "Renamed ", kInvalidUID},
+        {kCharacterStyleKind, "A", charA},
+        {kCharacterStyleKind, "Renamed", kInvalidUID},
+        {kParagraphStyleKind, "[Basic Paragraph]", basic},
     };
     auto check = [&](const std::string& when) {
         for (const Case& c : cases)
@@ -237,9 +245,9 @@ TEST_F(TextStylesTest, FontsLanguagesAndMissingFonts) {
     struct Face {
         const char* name;
         bool bold, italic, boldItalic;
-    } faces[] = {{"Bold", true, false, false},        {"Black", true, false, false}, {"Heavy", true, false, false},
-                 {"Italic", false, true, false},      {"Oblique", false, true, false},
-                 {"Bold Italic", true, true, true},   {"Semibold", true, false, false}, {"Regular", false, false, false}};
+    } faces[] = {{"Bold", true, false, false},     {"Black", true, false, false},   {"Heavy", true, false, false},
+                 {"Italic", false, true, false},   {"Oblique", false, true, false}, {"Bold Italic", true, true, true},
+                 {"Semibold", true, false, false}, {"Regular", false, false, false}};
     for (const Face& f : faces) {
         SCOPED_TRACE(f.name);
         EXPECT_EQ(f.bold, HostFonts::IsBoldFace(f.name) != 0);
@@ -257,7 +265,8 @@ TEST_F(TextStylesTest, FontsLanguagesAndMissingFonts) {
     Put(story, "abcdef");
     AttributeBossList a = OneAttr(kTextAttrFontUIDBoss, AttrValue::MakeUID(missing));
     ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 0, 2, a));
-    ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 4, 1, OneAttr(kTextAttrFontStyleBoss, AttrValue::String("Heavy"))));
+    ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(
+                            story, 4, 1, OneAttr(kTextAttrFontStyleBoss, AttrValue::String("Heavy"))));
     auto fonts = HostFonts::GetMissingFonts(fDoc);
     ASSERT_EQ(2u, fonts.size());
     EXPECT_EQ(PMString("Nowhere Sans"), fonts[0].first);

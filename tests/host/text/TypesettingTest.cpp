@@ -94,7 +94,8 @@ TEST_P(WiderText, IsWiderThanPlainText) {
 
 INSTANTIATE_TEST_SUITE_P(Attributes, WiderText,
                          ::testing::Values(WidthCase{"Tracking", kTextAttrTrackBoss, AttrValue::Real(100)},
-                                           WidthCase{"HorizontalScale", kTextAttrHorizontalScaleBoss, AttrValue::Real(150)},
+                                           WidthCase{"HorizontalScale", kTextAttrHorizontalScaleBoss,
+                                                     AttrValue::Real(150)},
                                            WidthCase{"AllCapitals", kTextAttrCapitalModeBoss, AttrValue::Int32(2)},
                                            WidthCase{"LargerSize", kTextAttrPointSizeBoss, AttrValue::Real(14)}),
                          CaseNameOf<&WidthCase::name>());
@@ -114,7 +115,7 @@ TEST_F(TypesettingTest, SuperscriptAndSubscriptAreSmallerAsTheTextPreferencesSay
 
 TEST_F(TypesettingTest, JustifiedLinesFillTheirMeasureAndTheLastLineDoesNot) {
     UIDRef frame = TallFrame(180, kProse);
-    ApplyPara(StoryOf(frame), kTextAttrAlignmentBoss, AttrValue::Int32(4));   // justify, last line left
+    ApplyPara(StoryOf(frame), kTextAttrAlignmentBoss, AttrValue::Int32(4));  // justify, last line left
     std::vector<ComposedLine> lines = LinesOf(frame);
     ASSERT_GT(lines.size(), 3u);
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
@@ -127,7 +128,7 @@ TEST_F(TypesettingTest, JustifiedLinesFillTheirMeasureAndTheLastLineDoesNot) {
 struct AlignCase {
     const char* name;
     int32 alignment;
-    double share;   // of the free room left of the line
+    double share;  // of the free room left of the line
 };
 
 class Alignment : public TypesettingTest, public ::testing::WithParamInterface<AlignCase> {};
@@ -141,8 +142,8 @@ TEST_P(Alignment, PlacesTheLineInItsColumn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Alignment,
-                         ::testing::Values(AlignCase{"Left", 0, 0}, AlignCase{"Centre", 1, 0.5}, AlignCase{"Right", 2, 1},
-                                           AlignCase{"JustifiedLastLineLeft", 4, 0},
+                         ::testing::Values(AlignCase{"Left", 0, 0}, AlignCase{"Centre", 1, 0.5},
+                                           AlignCase{"Right", 2, 1}, AlignCase{"JustifiedLastLineLeft", 4, 0},
                                            AlignCase{"JustifiedLastLineCentred", 5, 0.5},
                                            AlignCase{"JustifiedLastLineRight", 6, 1}),
                          CaseNameOf<&AlignCase::name>());
@@ -168,15 +169,14 @@ TEST_P(ExactCounts, OfTheProse) {
     EXPECT_EQ(0, HostFonts::CountMissingFonts(fDoc));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fonts, ExactCounts,
-    ::testing::Values(CountCase{"LiberationSerif12", "Liberation Serif", "Regular", 12, 200, 7},
-                      CountCase{"LiberationSans12", "Liberation Sans", "Regular", 12, 200, 7},
-                      CountCase{"LiberationSansBold12", "Liberation Sans", "Bold", 12, 200, 8},
-                      CountCase{"LiberationMono10", "Liberation Mono", "Regular", 10, 200, 8},
-                      CountCase{"DejaVuSans10", "DejaVu Sans", "Book", 10, 200, 7},
-                      CountCase{"DejaVuSerifItalic11", "DejaVu Serif", "Italic", 11, 250, 6}),
-    CaseNameOf<&CountCase::name>());
+INSTANTIATE_TEST_SUITE_P(Fonts, ExactCounts,
+                         ::testing::Values(CountCase{"LiberationSerif12", "Liberation Serif", "Regular", 12, 200, 7},
+                                           CountCase{"LiberationSans12", "Liberation Sans", "Regular", 12, 200, 7},
+                                           CountCase{"LiberationSansBold12", "Liberation Sans", "Bold", 12, 200, 8},
+                                           CountCase{"LiberationMono10", "Liberation Mono", "Regular", 10, 200, 8},
+                                           CountCase{"DejaVuSans10", "DejaVu Sans", "Book", 10, 200, 7},
+                                           CountCase{"DejaVuSerifItalic11", "DejaVu Serif", "Italic", 11, 250, 6}),
+                         CaseNameOf<&CountCase::name>());
 
 TEST_F(TypesettingTest, AThreadOfTwoFramesHoldsALongStory) {
     UIDRef first = Frame(10, 10, 200, 100);
@@ -230,7 +230,7 @@ TEST_F(TypesettingTest, TabStopsAlignTheTextAfterThem) {
         int32 alignment;
         UTF32TextChar alignTo;
         const char* after;
-        PMReal expectedEnd;   // where the text after the tab ends, -1: stop + its width
+        PMReal expectedEnd;  // where the text after the tab ends, -1: stop + its width
     } cases[] = {
         {"left", 0, 0, "77", -1},
         {"right", 2, 0, "77", 150},
@@ -269,11 +269,15 @@ TEST_F(TypesettingTest, HyphenationSplitsWordsOnlyWhenTheParagraphAsksForIt) {
         ApplyPara(StoryOf(frame), kTextAttrHyphenationModeBoss, AttrValue::Int32(mode));
         int32 hyphenated = 0;
         for (const ComposedLine& l : LinesOf(frame)) hyphenated += l.hyphenated ? 1 : 0;
-        if (mode == 0) EXPECT_EQ(0, hyphenated);
-        else EXPECT_GT(hyphenated, 0);
+        if (mode == 0)
+            EXPECT_EQ(0, hyphenated);
+        else
+            EXPECT_GT(hyphenated, 0);
     }
     // A soft hyphen is a place to break, shown only at a line's end.
-    UIDRef soft = TallFrame(40, "hyphen\xC2\xAD" "ation");
+    UIDRef soft = TallFrame(40,
+                            "hyphen\xC2\xAD"
+                            "ation");
     std::vector<ComposedLine> lines = LinesOf(soft);
     ASSERT_EQ(2u, lines.size());
     EXPECT_TRUE(lines[0].hyphenated);
@@ -307,13 +311,14 @@ TEST_F(TypesettingTest, VerticalJustificationMovesLinesButNotTheRange) {
 }
 
 TEST_F(TypesettingTest, KeepingAllLinesTogetherMovesTheParagraphToTheNextFrame) {
-    UIDRef first = Frame(10, 10, 200, 50);    // 3 lines of 14.4
+    UIDRef first = Frame(10, 10, 200, 50);  // 3 lines of 14.4
     UIDRef second = Frame(10, 200, 200, 100);
     UIDRef story = StoryOf(first);
     ASSERT_EQ(kSuccess, HostStories::LinkFrames(first, second));
     Put(story, std::string("Opening line\r") + kProse);
     EXPECT_EQ(3, HostComposition::CountFrameLines(first));
-    ASSERT_EQ(kSuccess, HostText::ApplyParagraphAttributes(story, 14, 1, OneAttr(ClassID(0x1B40), AttrValue::Bool(kTrue))));
+    ASSERT_EQ(kSuccess,
+              HostText::ApplyParagraphAttributes(story, 14, 1, OneAttr(ClassID(0x1B40), AttrValue::Bool(kTrue))));
     EXPECT_EQ(1, HostComposition::CountFrameLines(first));
     EXPECT_EQ(second.GetUID(), HostComposition::GetFrameShowing(story, 14));
 }
@@ -332,7 +337,7 @@ TEST_F(TypesettingTest, LinesKeptTogetherLeaveAtLeastTheFirstAndLastLinesTogethe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        UIDRef first = Frame(10, 10, 300, 14.4 * n + 1);   // "One" and all prose lines but one
+        UIDRef first = Frame(10, 10, 300, 14.4 * n + 1);  // "One" and all prose lines but one
         UIDRef second = Frame(10, 400, 300, 200);
         UIDRef story = StoryOf(first);
         ASSERT_EQ(kSuccess, HostStories::LinkFrames(first, second));
@@ -369,7 +374,7 @@ TEST_F(TypesettingTest, BalancedColumnsShareTheLastFramesLines) {
 }
 
 TEST_F(TypesettingTest, AHeadingKeptWithTheNextParagraphMovesWithIt) {
-    UIDRef first = Frame(10, 10, 300, 50);    // 3 lines of 14.4
+    UIDRef first = Frame(10, 10, 300, 50);  // 3 lines of 14.4
     UIDRef second = Frame(10, 200, 300, 100);
     UIDRef story = StoryOf(first);
     ASSERT_EQ(kSuccess, HostStories::LinkFrames(first, second));
@@ -409,7 +414,8 @@ TEST_F(TypesettingTest, AnEditSetsOnlyTheParagraphItTouches) {
     UIDRef frame = TallFrame(200, "");
     UIDRef story = StoryOf(frame);
     std::string text;
-    for (int i = 0; i < 20; ++i) text += "Paragraph " + std::to_string(i) + " of the story, long enough for two lines.\r";
+    for (int i = 0; i < 20; ++i)
+        text += "Paragraph " + std::to_string(i) + " of the story, long enough for two lines.\r";
     Put(story, text);
     HostComposition::Recompose(story);
     const int64 before = HostComposition::CountParagraphSettings();
@@ -417,7 +423,7 @@ TEST_F(TypesettingTest, AnEditSetsOnlyTheParagraphItTouches) {
     EXPECT_EQ(before, HostComposition::CountParagraphSettings());
     ASSERT_EQ(kSuccess, HostText::InsertText(story, 600, WideString("more ")));
     HostComposition::CountFrameLines(frame);
-    EXPECT_LE(HostComposition::CountParagraphSettings() - before, 2);   // shaped, then broken at the width
+    EXPECT_LE(HostComposition::CountParagraphSettings() - before, 2);  // shaped, then broken at the width
     // The lines equal those of a story composed afresh.
     UIDRef fresh = TallFrame(200, Text(story).substr(0, Text(story).size() - 1));
     std::vector<ComposedLine> a = LinesOf(frame), b = LinesOf(fresh);
@@ -464,8 +470,10 @@ TEST_P(IncrementalEdits, GiveTheLinesOfAFreshComposition) {
 INSTANTIATE_TEST_SUITE_P(
     Edits, IncrementalEdits,
     ::testing::Values(
-        EditCase{"InsertWords", [](TypesettingTest&, const UIDRef& s) { HostText::InsertText(s, 300, WideString("new words ")); }},
-        EditCase{"SplitAParagraph", [](TypesettingTest&, const UIDRef& s) { HostText::InsertText(s, 250, WideString("\r")); }},
+        EditCase{"InsertWords",
+                 [](TypesettingTest&, const UIDRef& s) { HostText::InsertText(s, 300, WideString("new words ")); }},
+        EditCase{"SplitAParagraph",
+                 [](TypesettingTest&, const UIDRef& s) { HostText::InsertText(s, 250, WideString("\r")); }},
         EditCase{"JoinParagraphs",
                  [](TypesettingTest&, const UIDRef& s) {
                      const std::string text = HostText::GetText(s).GetUTF8String();
@@ -478,7 +486,8 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         EditCase{"ResizeOneParagraph",
                  [](TypesettingTest&, const UIDRef& s) {
-                     HostText::ApplyCharacterAttributes(s, 240, 30, OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(16)));
+                     HostText::ApplyCharacterAttributes(s, 240, 30,
+                                                        OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(16)));
                  }},
         EditCase{"EditTheRootStyle",
                  [](TypesettingTest&, const UIDRef& s) {
@@ -486,7 +495,8 @@ INSTANTIATE_TEST_SUITE_P(
                      const UIDRef root(doc.GetDataBase(), HostTextStyles::GetRootStyle(doc, kParagraphStyleKind));
                      AttrValue size;
                      HostText::GetEffectiveAttribute(s, 0, kTextAttrPointSizeBoss, &size);
-                     HostTextStyles::AddStyleAttributes(root, OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(size.GetReal() + 1)));
+                     HostTextStyles::AddStyleAttributes(
+                         root, OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(size.GetReal() + 1)));
                  }}),
     CaseNameOf<&EditCase::name>());
 

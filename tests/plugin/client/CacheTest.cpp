@@ -47,8 +47,9 @@ protected:
 };
 
 TEST_F(CacheTest, BuildXmlStoresTheItemAndWhatItNames) {
-    server.File("/compose/p.xml", "<Doc><Book MasterFilename=\"master 1.indd\"/><Image LowResSrc=\"a#1.jpg\" "
-                                  "HighResSrc=\"a.tif\"/></Doc>");
+    server.File("/compose/p.xml",
+                "<Doc><Book MasterFilename=\"master 1.indd\"/><Image LowResSrc=\"a#1.jpg\" "
+                "HighResSrc=\"a.tif\"/></Doc>");
     server.File("/tessavo/handlers/PrintCacheHandler.ashx?fileName=master%201.indd", "indd");
     server.File("/tessavo/handlers/PrintCacheHandler.ashx?fileName=a%231.jpg", "jpg");
     server.Result("BuildPublishXml", Url("/compose/p.xml") + " \t ");
@@ -228,16 +229,28 @@ TEST_F(CacheTest, HostileIdsAndNamesStayInTheCache) {
         EXPECT_EQ(std::string::npos, f.find("/../")) << f;
         EXPECT_TRUE(MTCachePath::IsBelow(IDFile(project), IDFile(project + "/" + f))) << f;
     }
-    EXPECT_TRUE(FilesBelow(project).count(".._host/.._.._user/0/__/__.xml")) << ::testing::PrintToString(FilesBelow(project));
+    EXPECT_TRUE(FilesBelow(project).count(".._host/.._.._user/0/__/__.xml"))
+        << ::testing::PrintToString(FilesBelow(project));
 }
 
 TEST(CachePath, SafeComponents) {
     struct {
         const char* in;
         const char* out;
-    } cases[] = {{"ab12-cd", "ab12-cd"}, {"", ""},          {".", "_"},         {"..", "__"},
-                 {"...", "___"},        {"a.b", "a.b"},     {"../x", ".._x"},   {"a/b\\c", "a_b_c"},
-                 {"/", "_"},            {"tab\there", "tab_here"}, {"Gr\xC3\xBC\xC3\x9F" "e", "Gr\xC3\xBC\xC3\x9F" "e"}};
+    } cases[] = {{"ab12-cd", "ab12-cd"},
+                 {"", ""},
+                 {".", "_"},
+                 {"..", "__"},
+                 {"...", "___"},
+                 {"a.b", "a.b"},
+                 {"../x", ".._x"},
+                 {"a/b\\c", "a_b_c"},
+                 {"/", "_"},
+                 {"tab\there", "tab_here"},
+                 {"Gr\xC3\xBC\xC3\x9F"
+                  "e",
+                  "Gr\xC3\xBC\xC3\x9F"
+                  "e"}};
     for (const auto& c : cases)
         EXPECT_EQ(std::string(c.out), MTCachePath::MakeSafeComponent(PMString(c.in)).GetUTF8String()) << c.in;
     EXPECT_EQ(PMString("ab12-cd"), MTCachePath::NormaliseItemName("{AB12-CD}"));
@@ -248,9 +261,8 @@ TEST(CachePath, Below) {
         const char* folder;
         const char* path;
         bool below;
-    } cases[] = {{"/c", "/c/a", true},        {"/c/", "/c/a/b", true}, {"/c", "/c", false},
-                 {"/c", "/c/../d", false},    {"/c", "/cd/a", false},  {"/c", "/c/a/../../x", false},
-                 {"/c", "/c/./a", true}};
+    } cases[] = {{"/c", "/c/a", true},   {"/c/", "/c/a/b", true},       {"/c", "/c", false},   {"/c", "/c/../d", false},
+                 {"/c", "/cd/a", false}, {"/c", "/c/a/../../x", false}, {"/c", "/c/./a", true}};
     for (const auto& c : cases)
         EXPECT_EQ(c.below, MTCachePath::IsBelow(IDFile(std::string(c.folder)), IDFile(std::string(c.path))) != 0)
             << c.folder << " " << c.path;

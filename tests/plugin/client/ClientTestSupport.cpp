@@ -47,7 +47,8 @@ std::string ClientHostError() { return gEnvironment->host ? gEnvironment->host->
 
 std::string OperationOf(const RecordedRequest& request) {
     std::string action = request.Header("SOAPAction");
-    if (action.size() >= 2 && action.front() == '"' && action.back() == '"') action = action.substr(1, action.size() - 2);
+    if (action.size() >= 2 && action.front() == '"' && action.back() == '"')
+        action = action.substr(1, action.size() - 2);
     return action.rfind(kServiceNs, 0) == 0 ? action.substr(kServiceNs.size()) : std::string();
 }
 
@@ -68,10 +69,11 @@ void FakeServer::Install() {
         ScriptedReply reply;
         auto fault = fFaults.find(op);
         if (fault != fFaults.end()) {
-            reply = ScriptedReply::Soap("<soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code>"
-                                        "<soap:Reason><soap:Text xml:lang=\"en\">" +
-                                            fault->second + "</soap:Text></soap:Reason></soap:Fault>",
-                                        kServiceNs);
+            reply = ScriptedReply::Soap(
+                "<soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code>"
+                "<soap:Reason><soap:Text xml:lang=\"en\">" +
+                    fault->second + "</soap:Text></soap:Reason></soap:Fault>",
+                kServiceNs);
             reply.status = 500;
             reply.reason = "Internal Server Error";
         } else {

@@ -37,8 +37,9 @@ protected:
 };
 
 TEST_F(ProxyWireTest, RequestCarriesActionLengthAndSoap12Envelope) {
-    Reply("<ns1:GetItemNameByIDResponse><ns1:GetItemNameByIDResult>Page 1</ns1:GetItemNameByIDResult>"
-          "</ns1:GetItemNameByIDResponse>");
+    Reply(
+        "<ns1:GetItemNameByIDResponse><ns1:GetItemNameByIDResult>Page 1</ns1:GetItemNameByIDResult>"
+        "</ns1:GetItemNameByIDResponse>");
     _ns1__GetItemNameByID req;
     req.username = L"anna";
     req.itemID = L"";
@@ -112,8 +113,9 @@ TEST_F(ProxyWireTest, NoEndpointFallsBackToTheDefault) {
 }
 
 TEST_F(ProxyWireTest, FaultReplyFailsWithItsReason) {
-    Reply("<soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code>"
-          "<soap:Reason><soap:Text xml:lang=\"en\">Item is locked</soap:Text></soap:Reason></soap:Fault>");
+    Reply(
+        "<soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code>"
+        "<soap:Reason><soap:Text xml:lang=\"en\">Item is locked</soap:Text></soap:Reason></soap:Fault>");
     _ns1__DeleteItem req;
     _ns1__DeleteItemResponse resp;
     EXPECT_NE(SOAP_OK, proxy.DeleteItem(endpoint.c_str(), nullptr, &req, resp));
@@ -168,14 +170,17 @@ INSTANTIATE_TEST_SUITE_P(
                     false, 7, L""},
         LenientCase{"MissingBoth", "<ns1:GetNrOfChildrenResponse/>", false, 0, L""},
         LenientCase{"Utf8AndEntities",
-                    "<ns1:GetNrOfChildrenResponse><ns1:returnStr>Gr\xC3\xBC\xC3\x9F""e &amp; &lt;tag&gt; "
+                    "<ns1:GetNrOfChildrenResponse><ns1:returnStr>Gr\xC3\xBC\xC3\x9F"
+                    "e &amp; &lt;tag&gt; "
                     "\xF0\x9F\x98\x80</ns1:returnStr></ns1:GetNrOfChildrenResponse>",
                     false, 0, L"Gr\u00FC\u00DFe & <tag> \U0001F600"}),
     [](const ::testing::TestParamInfo<LenientCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ProxyWireTest, BooleanResultAcceptsDigits) {
-    for (auto [text, expected] : {std::pair<const char*, bool>{"1", true}, {"0", false}, {"true", true}, {"false", false}}) {
-        Reply(std::string("<ns1:HasFieldResponse><ns1:HasFieldResult>") + text + "</ns1:HasFieldResult></ns1:HasFieldResponse>");
+    for (auto [text, expected] :
+         {std::pair<const char*, bool>{"1", true}, {"0", false}, {"true", true}, {"false", false}}) {
+        Reply(std::string("<ns1:HasFieldResponse><ns1:HasFieldResult>") + text +
+              "</ns1:HasFieldResult></ns1:HasFieldResponse>");
         _ns1__HasField req;
         _ns1__HasFieldResponse resp;
         ASSERT_EQ(SOAP_OK, proxy.HasField(endpoint.c_str(), nullptr, &req, resp)) << text;
@@ -208,7 +213,8 @@ TEST_F(ProxyWireTest, BodyWithoutTheResponseElementIsAFailure) {
 }
 
 TEST_F(ProxyWireTest, HttpErrorWithoutSoapIsAFailure) {
-    server.SetHandler([](const RecordedRequest&) { return ScriptedReply::Status(500, "Internal Server Error", "<html/>"); });
+    server.SetHandler(
+        [](const RecordedRequest&) { return ScriptedReply::Status(500, "Internal Server Error", "<html/>"); });
     _ns1__GetParentID req;
     _ns1__GetParentIDResponse resp;
     EXPECT_NE(SOAP_OK, proxy.GetParentID(endpoint.c_str(), nullptr, &req, resp));

@@ -171,7 +171,11 @@ TEST_F(SessionTest, MalformedOrMissingAnswersAreFailures) {
         {"not xml", ScriptedReply::Ok("hello", "application/soap+xml")},
         {"other element", ScriptedReply::Soap("<ns1:Unexpected/>", kServiceNs)},
         {"empty body", ScriptedReply::Soap("", kServiceNs)},
-        {"cut envelope", ScriptedReply::Ok("<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><ns1:GetParentIDResponse xmlns:ns1=\"" + kServiceNs + "\"><ns1:GetParentIDResult>a", "application/soap+xml")},
+        {"cut envelope",
+         ScriptedReply::Ok(
+             "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><ns1:GetParentIDResponse xmlns:ns1=\"" +
+                 kServiceNs + "\"><ns1:GetParentIDResult>a",
+             "application/soap+xml")},
     };
     for (auto& c : cases) {
         server.recorder.SetHandler([&](const RecordedRequest&) { return c.reply; });
@@ -209,8 +213,10 @@ TEST_F(SessionTest, ServerAnswersThatLookLikeFailures) {
 TEST_F(SessionTest, ResultIsCutAtANullCharacter) {
     server.Result("GetParentID", "ab&#0;cd");
     PMString result = client->GetParentID("x");
-    if (client->LastCallAnswered()) EXPECT_EQ(PMString("ab"), result);
-    else EXPECT_EQ(PMString(), result);
+    if (client->LastCallAnswered())
+        EXPECT_EQ(PMString("ab"), result);
+    else
+        EXPECT_EQ(PMString(), result);
 }
 
 TEST_F(SessionTest, RuntimeMemoryIsFreedAfterEveryCall) {
@@ -253,9 +259,9 @@ struct PartialAnswerCase {
 void PrintTo(const PartialAnswerCase& c, std::ostream* os) { *os << c.name; }
 
 ScriptedReply Answer(const std::string& op, const std::string& result) {
-    return ScriptedReply::Soap("<ns1:" + op + "Response><ns1:" + op + "Result>" + result + "</ns1:" + op +
-                                   "Result></ns1:" + op + "Response>",
-                               kServiceNs);
+    return ScriptedReply::Soap(
+        "<ns1:" + op + "Response><ns1:" + op + "Result>" + result + "</ns1:" + op + "Result></ns1:" + op + "Response>",
+        kServiceNs);
 }
 
 // The connection closes right after the result element.
@@ -337,9 +343,8 @@ TEST_F(SessionTest, AnAnswerAboveTheSizeBoundFails) {
     EXPECT_EQ(TQuorvane::kCallFailed, client->GetLastCallOutcome());
 
     // An answer within the bound is read.
-    server.recorder.SetHandler([](const RecordedRequest&) {
-        return Answer("GetLanguageAsString", std::string(500000, 'b'));
-    });
+    server.recorder.SetHandler(
+        [](const RecordedRequest&) { return Answer("GetLanguageAsString", std::string(500000, 'b')); });
     EXPECT_EQ(500000, client->GetLanguagesAsString().CharCount());
     EXPECT_TRUE(client->LastCallAnswered());
     MTConnectionSettings::SetMaxAnswerBytes(0);

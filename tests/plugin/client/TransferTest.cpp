@@ -138,8 +138,12 @@ TEST_F(TransferTest, RedirectIsNotFollowed) {
 
 TEST_F(TransferTest, OnlyHttpAndHttpsAreFetched) {
     WriteFileText(dir.File("secret.txt"), "local");
-    const std::string urls[] = {"file://" + dir.File("secret.txt"), "ftp://127.0.0.1/x", "gopher://127.0.0.1/x",
-                                "/etc/hostname", "", "javascript:1"};
+    const std::string urls[] = {"file://" + dir.File("secret.txt"),
+                                "ftp://127.0.0.1/x",
+                                "gopher://127.0.0.1/x",
+                                "/etc/hostname",
+                                "",
+                                "javascript:1"};
     for (const std::string& u : urls) {
         EXPECT_FALSE(transfer.Download(PMString(u), PMString(dir.File("out.xml")))) << u;
         EXPECT_FALSE(Exists(dir.File("out.xml"))) << u;
@@ -230,7 +234,8 @@ protected:
     std::string xmlPath;
     void SetUp() override {
         xmlPath = dir.File("item.xml");
-        server.SetHandler([](const RecordedRequest& r) { return ScriptedReply::Ok("file:" + r.target, "application/octet-stream"); });
+        server.SetHandler(
+            [](const RecordedRequest& r) { return ScriptedReply::Ok("file:" + r.target, "application/octet-stream"); });
     }
     std::vector<std::string> Fetched() {
         std::vector<std::string> out;
@@ -293,8 +298,9 @@ TEST_F(LinksTest, HostileNamesStayInTheFolder) {
 }
 
 TEST_F(LinksTest, NoLinkReplacesTheXmlFileItself) {
-    const std::string xml = "<B MasterFilename=\"item.xml\"/><B MasterFilename=\"/else/where/item.xml\"/>"
-                            "<I LowResSrc=\"item.xml\"/><I LowResSrc=\"m.indd\"/>";
+    const std::string xml =
+        "<B MasterFilename=\"item.xml\"/><B MasterFilename=\"/else/where/item.xml\"/>"
+        "<I LowResSrc=\"item.xml\"/><I LowResSrc=\"m.indd\"/>";
     Run(xml, 0);
     EXPECT_EQ(xml, ReadFileText(xmlPath));
     EXPECT_EQ(std::vector<std::string>{std::string(kHandler) + "m.indd"}, Fetched());

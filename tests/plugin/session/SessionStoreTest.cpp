@@ -131,8 +131,8 @@ TEST_F(SessionStoreTest, StreamFormAndMergingReads) {
     m->ReadWrite(&out, kMTOptionsImpl);
     // count, then key and value of each pair in key order, in the host
     // string's stream form (32-bit unit count, 16-bit units)
-    std::vector<uint8> expected = {0, 0, 0, 2, 0, 0, 0, 1, 0, 'a', 0, 0, 0, 1, 0, '1',
-                                   0, 0, 0, 1, 0, 'b', 0, 0, 0, 1, 0, '2'};
+    std::vector<uint8> expected = {0, 0,   0, 2, 0, 0, 0, 1,   0, 'a', 0, 0, 0, 1,
+                                   0, '1', 0, 0, 0, 1, 0, 'b', 0, 0,   0, 1, 0, '2'};
     EXPECT_EQ(out.Bytes(), expected);
 
     auto target = NewMap();
@@ -142,7 +142,10 @@ TEST_F(SessionStoreTest, StreamFormAndMergingReads) {
     target->ReadWrite(&in, kMTOptionsImpl);
     EXPECT_EQ(Pairs(target), (std::vector<std::pair<std::string, std::string>>{{"a", "1"}, {"b", "2"}, {"z", "kept"}}));
 
-    struct Case { std::vector<uint8> bytes; const char* what; } cases[] = {
+    struct Case {
+        std::vector<uint8> bytes;
+        const char* what;
+    } cases[] = {
         {{0, 0, 0, 0}, "count 0"},
         {{0xFF, 0xFF, 0xFF, 0xFE}, "negative count"},
         {{0, 0, 0, 5, 0, 0, 0, 1, 0, 'q'}, "cut inside the first pair"},
