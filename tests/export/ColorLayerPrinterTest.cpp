@@ -129,7 +129,7 @@ TEST_F(LayerPrinterTest, NoDocumentWritesNothing) {
 // What the printers write, the builders read back: the same swatches and
 // the same layers in the same order.
 TEST_F(LayerPrinterTest, BuiltSpecificationsAreWrittenInFull) {
-    BuildSpecifications(doc, ReadFixture("specifications.xml"));
+    BuildSpecifications(doc, ReadFixture("resources.xml"));
     const Specifications specs = PrintSpecifications(doc);
     ExpectGolden("colors.xml", specs.colors);
     ExpectGolden("layers.xml", specs.layers);

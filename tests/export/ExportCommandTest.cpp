@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(ExportCommandTest, PrintsTheThreeTextsOfASavedDocument) {
-    BuildSpecifications(doc, ReadFixture("specifications.xml"));
+    BuildSpecifications(doc, ReadFixture("resources.xml"));
     const Specifications specs = PrintSpecifications(doc);
     std::string out;
     const nlohmann::json json = ExportSaved("master.indd", &out);

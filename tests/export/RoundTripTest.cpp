@@ -70,7 +70,7 @@ protected:
     }
 
     void BuildFixture() {
-        BuildSpecifications(doc, ReadFixture("specifications.xml"));
+        BuildSpecifications(doc, ReadFixture("resources.xml"));
         SetBasedOn(kParagraphStyleKind, "Heading", "Body");
         SetBasedOn(kParagraphStyleKind, "Heading 2", "Heading");
         SetBasedOn(kParagraphStyleKind, "List Number", "List Bullet");
