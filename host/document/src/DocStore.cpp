@@ -225,11 +225,6 @@ private:
     std::function<ErrorCode(UIDList&)> fAction;
 };
 
-struct NamedClass {
-    const char* name;
-    ClassID id;
-};
-
 const NamedClass kObjectClasses[] = {
     {"kDocBoss", kDocBoss},
     {"kSpreadBoss", kSpreadBoss},
@@ -329,15 +324,7 @@ void RegisterDocumentModel() {
         om.DeclareClass(BossClassDecl{c.id, kPageItemBoss, c.name, kHostPluginID, {}});
         om.DefineName(c.name, c.id.Get());
     }
-    for (const auto& c : kCommandClasses) {
-        om.DeclareClass(
-            BossClassDecl{c.id,
-                          kInvalidClass,
-                          c.name,
-                          kHostPluginID,
-                          {{IID_ICOMMAND, kHostModelCommandImpl}, {IID_IHOSTMODELCOMMAND, kHostModelCommandImpl}}});
-        om.DefineName(c.name, c.id.Get());
-    }
+    DeclareModelCommandClasses(kCommandClasses, std::size(kCommandClasses));
     const std::pair<const char*, uint32> names[] = {
         {"IID_IXMLELEMENT", IID_IXMLELEMENT.Get()},       {"IID_IRESPONDER", IID_IRESPONDER.Get()},
         {"IID_ISCRIPTLABEL", IID_ISCRIPTLABEL.Get()},     {"IID_IHIERARCHY", IID_IHIERARCHY.Get()},
@@ -730,3 +717,17 @@ PMString ColorValueText(const ColorRec& c) {
 }
 
 }  // namespace docmodel
+
+void DeclareModelCommandClasses(const NamedClass* classes, size_t count) {
+    ObjectModel& om = ObjectModel::Get();
+    for (size_t i = 0; i < count; ++i) {
+        const NamedClass& c = classes[i];
+        om.DeclareClass(
+            BossClassDecl{c.id,
+                          kInvalidClass,
+                          c.name,
+                          kHostPluginID,
+                          {{IID_ICOMMAND, kHostModelCommandImpl}, {IID_IHOSTMODELCOMMAND, kHostModelCommandImpl}}});
+        om.DefineName(c.name, c.id.Get());
+    }
+}

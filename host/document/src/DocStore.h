@@ -3,6 +3,7 @@
 // bosses: their subject and the interfaces plug-ins add). Internal to the
 // host library.
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <list>
 #include <map>
@@ -262,3 +263,14 @@ public:
     enum { kDefaultIID = 0x7F0102 };
     virtual void SetAction(const std::function<ErrorCode(UIDList&)>& action) = 0;
 };
+
+// A host class by name, for the modules' class tables.
+struct NamedClass {
+    const char* name;
+    ClassID id;
+};
+
+// Declares each class of the table as a model command (ICommand and
+// IHostModelCommand on the one model-command implementation) and gives it
+// its name.
+void DeclareModelCommandClasses(const NamedClass* classes, size_t count);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "DocStore.h"
 #include "DocumentFile.h"
@@ -430,11 +431,6 @@ public:
     }
 };
 
-struct NamedClass {
-    const char* name;
-    ClassID id;
-};
-
 const NamedClass kTextObjectClasses[] = {
     {"kParaStyleBoss", kParaStyleBoss},
     {"kCharStyleBoss", kCharStyleBoss},
@@ -488,15 +484,7 @@ void RegisterTextModel() {
         om.DeclareClass(BossClassDecl{c.id, kInvalidClass, c.name, kHostPluginID, {{IID_ISUBJECT, kSubjectImpl}}});
         om.DefineName(c.name, c.id.Get());
     }
-    for (const auto& c : kTextCommandClasses) {
-        om.DeclareClass(
-            BossClassDecl{c.id,
-                          kInvalidClass,
-                          c.name,
-                          kHostPluginID,
-                          {{IID_ICOMMAND, kHostModelCommandImpl}, {IID_IHOSTMODELCOMMAND, kHostModelCommandImpl}}});
-        om.DefineName(c.name, c.id.Get());
-    }
+    DeclareModelCommandClasses(kTextCommandClasses, std::size(kTextCommandClasses));
     om.AddIn(kSplineItemBoss, kHostPluginID, {{IID_ITEXTFRAMECOLUMN, kTextFrameColumnImpl}});
     om.DefineName("IID_IATTRREPORT", IID_IATTRREPORT.Get());
     om.DefineName("IID_ITEXTFRAMECOLUMN", IID_ITEXTFRAMECOLUMN.Get());
