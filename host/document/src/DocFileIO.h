@@ -15,10 +15,16 @@ ErrorCode ReadWholeFile(const std::string& path, std::string* text, int64 limitB
 // Writes through a temporary file in the same folder and a rename.
 bool WriteWholeFile(const std::string& path, const std::string& text);
 
+// A file refused with kNotADocumentError or kDocumentVersionError leaves
+// the key path of its first failing value for GetReadFailure.
 Doc* ReadDocumentFile(const IDFile& file, ErrorCode* error);
 ErrorCode WriteDocumentFile(Doc* d, const IDFile& file);
 Doc* ReadBookFile(const IDFile& file, ErrorCode* error);
 ErrorCode WriteBookFile(Doc* d, const IDFile& file);
+// The key path of the first value that refused the last file read ("" after
+// a file that was read, or that was refused before any value).
+std::string GetReadFailure();
+void SetReadFailure(const std::string& path);
 
 // XML structure
 void InitXMLStructure(Doc* d);
