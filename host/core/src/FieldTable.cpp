@@ -10,7 +10,7 @@ namespace hostfile {
 
 // ---------------------------------------------------------------- reader
 
-FieldReader::FieldReader(const std::string& path) {
+FieldReader::FieldReader(const std::string& path, Mode mode) : fMode(mode) {
     if (!path.empty()) fPath.push_back(path);
 }
 
@@ -22,6 +22,8 @@ std::string FieldReader::GetPath() const {
 }
 
 bool FieldReader::Fail() {
+    ++fFailures;
+    if (fMode == kLenient) return false;
     if (fOK) fFailure = GetPath();
     fOK = false;
     return false;
@@ -33,6 +35,8 @@ bool FieldReader::FailMember(const char* key) {
 }
 
 bool FieldReader::FailAt(const std::string& path) {
+    ++fFailures;
+    if (fMode == kLenient) return false;
     if (fOK) fFailure = path;
     fOK = false;
     return false;
@@ -146,7 +150,9 @@ void ReadIds(FieldReader& r, const Json& j, std::vector<UID>& ids) {
     }
     for (size_t i = 0; i < j.size(); ++i) {
         FieldReader::Scope s(r, i);
-        ids.push_back(UID(r.U32(j[i])));
+        const size_t failures = r.CountFailures();
+        const UID id(r.U32(j[i]));
+        if (r.CountFailures() == failures) ids.push_back(id);  // a lenient reader leaves it out
     }
 }
 
@@ -171,24 +177,27 @@ Json WritePoint(const PMPoint& p) { return Json::array({p.X(), p.Y()}); }
 
 void ReadPoint(FieldReader& r, const Json& j, PMPoint& p) {
     PMReal v[2] = {0, 0};
+    const size_t failures = r.CountFailures();
     ReadReals(r, j, v, 2);
-    p = PMPoint(v[0], v[1]);
+    if (r.CountFailures() == failures) p = PMPoint(v[0], v[1]);
 }
 
 Json WriteRect(const PMRect& rect) { return Json::array({rect.Left(), rect.Top(), rect.Right(), rect.Bottom()}); }
 
 void ReadRect(FieldReader& r, const Json& j, PMRect& rect) {
     PMReal v[4] = {0, 0, 0, 0};
+    const size_t failures = r.CountFailures();
     ReadReals(r, j, v, 4);
-    rect = PMRect(v[0], v[1], v[2], v[3]);
+    if (r.CountFailures() == failures) rect = PMRect(v[0], v[1], v[2], v[3]);
 }
 
 Json WriteMatrix(const PMMatrix& m) { return Json::array({m.A(), m.B(), m.C(), m.D(), m.Tx(), m.Ty()}); }
 
 void ReadMatrix(FieldReader& r, const Json& j, PMMatrix& m) {
     PMReal v[6] = {1, 0, 0, 1, 0, 0};
+    const size_t failures = r.CountFailures();
     ReadReals(r, j, v, 6);
-    m = PMMatrix(v[0], v[1], v[2], v[3], v[4], v[5]);
+    if (r.CountFailures() == failures) m = PMMatrix(v[0], v[1], v[2], v[3], v[4], v[5]);
 }
 
 }  // namespace hostfile

@@ -5,6 +5,7 @@
 // host (host_core_internal); docs/host.md, "Add a saved record", shows how
 // a module uses it.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -22,17 +23,24 @@ namespace hostfile {
 
 using Json = nlohmann::json;
 
-// Reads values with their checks. Every failure clears IsOK; the first one
-// is kept with its key path from the top of the file: a member as ".name",
-// an array element as "[index]", a record keyed by its UID as "[\"uid\"]",
-// e.g. `spreads["12"].pages[0]` (the path selects the value in jq or
-// JavaScript, without jq's leading dot).
+// Reads values with their checks. A strict reader (the default) refuses on
+// any failure: IsOK turns false, and the first failure is kept with its key
+// path from the top of the file: a member as ".name", an array element as
+// "[index]", a record keyed by its UID as "[\"uid\"]", e.g.
+// `spreads["12"].pages[0]` (the path selects the value in jq or JavaScript,
+// without jq's leading dot). A lenient reader skips what fails: the member
+// keeps what it held, a list or record set leaves out the element, and
+// IsOK stays true. In both, a value that fails its check is not stored.
 class FieldReader {
 public:
+    enum Mode { kStrict, kLenient };
     // The reader starts at `path` (e.g. "modules.text" for a section).
-    explicit FieldReader(const std::string& path = std::string());
+    explicit FieldReader(const std::string& path = std::string(), Mode mode = kStrict);
 
     bool IsOK() const { return fOK; }
+    bool IsLenient() const { return fMode == kLenient; }
+    // Every failure so far, strict or lenient (to tell whether a value read well).
+    size_t CountFailures() const { return fFailures; }
     // The key path of the first failure; "" while nothing failed.
     const std::string& GetFailure() const { return fFailure; }
     // The key path of the value being read.
@@ -72,6 +80,14 @@ public:
     bool16 Bool(const Json& value);
     PMString Str(const Json& value);
     std::string Text(const Json& value);
+    // Stores the value read by `read` (Real, Int, ...) in `target` when it
+    // passes its check; a value that fails leaves the target as it was.
+    template <class T, class U>
+    void Take(const Json& value, T (FieldReader::*read)(const Json&), U& target) {
+        const size_t failures = fFailures;
+        T v = (this->*read)(value);
+        if (fFailures == failures) target = static_cast<U>(v);
+    }
     // The member `key` of the object, checked (the path names the member).
     PMReal Real(const Json& object, const char* key);
     int32 Int(const Json& object, const char* key);
@@ -109,7 +125,7 @@ public:
             const uint32 uid = RecordKey(it.key());
             if (uid == 0) {
                 Fail();
-                return;
+                continue;
             }
             fn(uid, it.value());
         }
@@ -124,7 +140,9 @@ private:
         return (this->*read)(Here(object, key));
     }
 
+    Mode fMode = kStrict;
     bool fOK = true;
+    size_t fFailures = 0;
     std::string fFailure;
     std::vector<std::string> fPath;  // each step as the path writes it
 };
@@ -155,7 +173,8 @@ using FieldTable = std::vector<Field<Rec>>;
 // decimals, and 0 for -0 and anything not finite.
 double Rounded(PMReal value);
 
-// A list of UIDs as an array of numbers.
+// A list of UIDs as an array of numbers (a lenient reader leaves out what
+// is none).
 Json WriteIds(const std::vector<UID>& ids);
 void ReadIds(FieldReader& r, const Json& j, std::vector<UID>& ids);
 // A fixed number of reals as an array of exactly that many numbers.
@@ -213,6 +232,50 @@ Json WriteRecords(const FieldTable<Rec>& table, const std::map<uint32, Rec>& rec
     return object;
 }
 
+// Reads the records of the object's member `key` (keyed by UID text) into
+// the map; a record that is no object is left out (or refuses).
+template <class Rec>
+void ReadRecords(FieldReader& r, const FieldTable<Rec>& table, const Json& object, const char* key,
+                 std::map<uint32, Rec>& records) {
+    r.Records(object, key, [&](uint32 uid, const Json& value) {
+        if (!value.is_object()) {
+            r.Fail();
+            return;
+        }
+        Rec rec;
+        ReadFields(r, table, value, rec);
+        records[uid] = std::move(rec);
+    });
+}
+
+// A list of records as an array of objects.
+template <class Rec>
+Json WriteList(const FieldTable<Rec>& table, const std::vector<Rec>& list) {
+    Json a = Json::array();
+    for (const Rec& e : list) a.push_back(WriteFields(table, e));
+    return a;
+}
+
+// Appends each record of the array; an element that is no object is left
+// out (or refuses).
+template <class Rec>
+void ReadList(FieldReader& r, const FieldTable<Rec>& table, const Json& array, std::vector<Rec>& list) {
+    if (!array.is_array()) {
+        r.Fail();
+        return;
+    }
+    for (size_t i = 0; i < array.size(); ++i) {
+        FieldReader::Scope s(r, i);
+        if (!array[i].is_object()) {
+            r.Fail();
+            continue;
+        }
+        Rec e;
+        ReadFields(r, table, array[i], e);
+        list.push_back(std::move(e));
+    }
+}
+
 // ---------------------------------------------------------------- kinds
 
 // A field of any kind: the member's value written by `write`, read by
@@ -252,14 +315,16 @@ Field<Rec> Custom(const char* name, W write, R read) {
 template <class Rec>
 Field<Rec> Real(const char* name, PMReal Rec::*member) {
     return Value(
-        name, member, [](PMReal v) { return Json(v); }, [](FieldReader& r, const Json& j, PMReal& v) { v = r.Real(j); },
+        name, member, [](PMReal v) { return Json(v); },
+        [](FieldReader& r, const Json& j, PMReal& v) { r.Take(j, &FieldReader::Real, v); },
         std::function<Json(const PMReal&)>([](const PMReal& v) { return Json(Rounded(v)); }));
 }
 
 template <class Rec>
 Field<Rec> Int(const char* name, int32 Rec::*member) {
     return Value(
-        name, member, [](int32 v) { return Json(v); }, [](FieldReader& r, const Json& j, int32& v) { v = r.Int(j); });
+        name, member, [](int32 v) { return Json(v); },
+        [](FieldReader& r, const Json& j, int32& v) { r.Take(j, &FieldReader::Int, v); });
 }
 
 // A 16-bit number, read as a 32-bit one and cut to 16 bits.
@@ -267,13 +332,14 @@ template <class Rec>
 Field<Rec> Int16(const char* name, int16 Rec::*member) {
     return Value(
         name, member, [](int16 v) { return Json(v); },
-        [](FieldReader& r, const Json& j, int16& v) { v = static_cast<int16>(r.Int(j)); });
+        [](FieldReader& r, const Json& j, int16& v) { r.Take(j, &FieldReader::Int, v); });
 }
 
 template <class Rec>
 Field<Rec> U32(const char* name, uint32 Rec::*member) {
     return Value(
-        name, member, [](uint32 v) { return Json(v); }, [](FieldReader& r, const Json& j, uint32& v) { v = r.U32(j); });
+        name, member, [](uint32 v) { return Json(v); },
+        [](FieldReader& r, const Json& j, uint32& v) { r.Take(j, &FieldReader::U32, v); });
 }
 
 // A bool16 (or a bool: Flag) as a JSON boolean.
@@ -281,14 +347,14 @@ template <class Rec>
 Field<Rec> Bool(const char* name, bool16 Rec::*member) {
     return Value(
         name, member, [](bool16 v) { return Json(v != 0); },
-        [](FieldReader& r, const Json& j, bool16& v) { v = r.Bool(j); });
+        [](FieldReader& r, const Json& j, bool16& v) { r.Take(j, &FieldReader::Bool, v); });
 }
 
 template <class Rec>
 Field<Rec> Flag(const char* name, bool Rec::*member) {
     return Value(
         name, member, [](bool v) { return Json(v); },
-        [](FieldReader& r, const Json& j, bool& v) { v = r.Bool(j) != 0; });
+        [](FieldReader& r, const Json& j, bool& v) { r.Take(j, &FieldReader::Bool, v); });
 }
 
 // A UID, ClassID or other ID as its number.
@@ -296,14 +362,26 @@ template <class Rec, class ID>
 Field<Rec> Id(const char* name, ID Rec::*member) {
     return Value(
         name, member, [](const ID& v) { return Json(v.Get()); },
-        [](FieldReader& r, const Json& j, ID& v) { v = ID(r.U32(j)); });
+        [](FieldReader& r, const Json& j, ID& v) {
+            uint32 n = v.Get();
+            r.Take(j, &FieldReader::U32, n);
+            v = ID(n);
+        });
+}
+
+// A std::string as it is (UTF-8).
+template <class Rec>
+Field<Rec> Text(const char* name, std::string Rec::*member) {
+    return Value(
+        name, member, [](const std::string& v) { return Json(v); },
+        [](FieldReader& r, const Json& j, std::string& v) { r.Take(j, &FieldReader::Text, v); });
 }
 
 template <class Rec>
 Field<Rec> Str(const char* name, PMString Rec::*member) {
     return Value(
         name, member, [](const PMString& v) { return Json(v.GetUTF8String()); },
-        [](FieldReader& r, const Json& j, PMString& v) { v = r.Str(j); });
+        [](FieldReader& r, const Json& j, PMString& v) { r.Take(j, &FieldReader::Str, v); });
 }
 
 // A list of UIDs as an array of numbers.
@@ -321,7 +399,10 @@ Field<Rec> Reals(const char* name, PMReal (Rec::*member)[N]) {
     f.write = [=](const Rec& rec, Json& object) { object[name] = WriteReals(rec.*member, N); };
     f.read = [=](FieldReader& r, const Json& object, Rec& rec) {
         FieldReader::Scope s(r, name);
-        ReadReals(r, r.Here(object, name), rec.*member, N);
+        PMReal values[N] = {};
+        const size_t failures = r.CountFailures();
+        ReadReals(r, r.Here(object, name), values, N);
+        if (r.CountFailures() == failures) std::copy(values, values + N, rec.*member);
     };
     f.dumpValue = [=](const Rec& rec) {
         Json a = Json::array();
@@ -343,7 +424,9 @@ Field<Rec> RealList(const char* name, std::vector<PMReal> Rec::*member) {
             }
             for (size_t i = 0; i < j.size(); ++i) {
                 FieldReader::Scope s(r, i);
-                v.push_back(r.Real(j[i]));
+                const size_t failures = r.CountFailures();
+                const PMReal e = r.Real(j[i]);
+                if (r.CountFailures() == failures) v.push_back(e);
             }
         },
         std::function<Json(const std::vector<PMReal>&)>([](const std::vector<PMReal>& v) {
@@ -372,7 +455,8 @@ Field<Rec> Enum(const char* name, E Rec::*member, int32 lowest, int32 highest) {
     return Value(
         name, member, [](E v) { return Json(static_cast<int>(v)); },
         [=](FieldReader& r, const Json& j, E& v) {
-            const int32 n = r.Int(j);
+            int32 n = lowest - 1;
+            r.Take(j, &FieldReader::Int, n);
             if (n < lowest || n > highest)
                 r.Fail();
             else
@@ -419,24 +503,8 @@ template <class Rec, class Sub>
 Field<Rec> List(const char* name, std::vector<Sub> Rec::*member, const FieldTable<Sub>& table) {
     const FieldTable<Sub>* t = &table;
     return Value(
-        name, member,
-        [t](const std::vector<Sub>& v) {
-            Json a = Json::array();
-            for (const Sub& e : v) a.push_back(WriteFields(*t, e));
-            return a;
-        },
-        [t](FieldReader& r, const Json& j, std::vector<Sub>& v) {
-            if (!j.is_array()) {
-                r.Fail();
-                return;
-            }
-            for (size_t i = 0; i < j.size(); ++i) {
-                FieldReader::Scope s(r, i);
-                Sub e;
-                ReadFields(r, *t, j[i], e);
-                v.push_back(e);
-            }
-        },
+        name, member, [t](const std::vector<Sub>& v) { return WriteList(*t, v); },
+        [t](FieldReader& r, const Json& j, std::vector<Sub>& v) { ReadList(r, *t, j, v); },
         std::function<Json(const std::vector<Sub>&)>([t](const std::vector<Sub>& v) {
             Json a = Json::array();
             for (const Sub& e : v) a.push_back(DumpFields(*t, e));

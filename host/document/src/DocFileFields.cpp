@@ -257,4 +257,52 @@ const FieldTable<BookNumberingOptions> kNumberingFields = {
     Bool("autoUpdate", &BookNumberingOptions::autoUpdate).Dumped(),
 };
 
+const FieldTable<ObjectState> kObjectStateFields = {
+    Str("name", &ObjectState::first),
+    Ids("items", &ObjectState::second),
+};
+
+const FieldTable<AnimationSettings> kAnimationFields = {
+    Id("preset", &AnimationSettings::preset),
+    Real("duration", &AnimationSettings::duration).Dumped(),
+    Bool("hideAfter", &AnimationSettings::hideAfter),
+    Bool("hideBefore", &AnimationSettings::hideBefore),
+    Int("plays", &AnimationSettings::plays).Dumped(),
+    Bool("loop", &AnimationSettings::loop).Dumped(),
+    Int("speed", &AnimationSettings::speed).Dumped(),
+    Int("mode", &AnimationSettings::mode).Dumped(),
+    List("path", &AnimationSettings::path, kPathPointFields),
+};
+
+const FieldTable<PageItemHyperlink> kItemHyperlinkFields = {
+    Bool("source", &PageItemHyperlink::source),
+    Str("sourceName", &PageItemHyperlink::sourceName).Dumped("source"),
+    Bool("linked", &PageItemHyperlink::linked).Dumped(),
+    Str("url", &PageItemHyperlink::url).Dumped(),
+    Str("name", &PageItemHyperlink::name).Dumped(),
+};
+
+namespace {
+// Script arguments: an object of texts (a lenient reader leaves out others).
+void ReadArguments(FieldReader& r, const json& j, std::map<std::string, std::string>& arguments) {
+    if (!j.is_object()) {
+        r.Fail();
+        return;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        FieldReader::Scope s(r, it.key());
+        const size_t failures = r.CountFailures();
+        std::string value = r.Text(it.value());
+        if (r.CountFailures() == failures) arguments[it.key()] = std::move(value);
+    }
+}
+}  // namespace
+
+const FieldTable<ScriptRun> kScriptRunFields = {
+    Text("file", &ScriptRun::file),
+    Value(
+        "arguments", &ScriptRun::arguments, [](const std::map<std::string, std::string>& a) { return json(a); },
+        &ReadArguments),
+};
+
 }  // namespace docmodel

@@ -2,8 +2,12 @@
 // record, used by the writer, the reader and the dump. Internal to the
 // host library.
 #pragma once
+#include <utility>
+#include <vector>
+
 #include "DocStore.h"
 #include "FieldTable.h"
+#include "Interactive.h"
 
 namespace docmodel {
 
@@ -37,5 +41,13 @@ extern const hostfile::FieldTable<Doc> kPreferenceFields;
 extern const hostfile::FieldTable<Doc> kDocumentFields;
 // A book's "numbering".
 extern const hostfile::FieldTable<BookNumberingOptions> kNumberingFields;
+
+// The "interactive" section (Interactive.cpp): a multi-state object's
+// state (name and items), an item's animation and hyperlink, a script run.
+using ObjectState = std::pair<PMString, std::vector<UID>>;
+extern const hostfile::FieldTable<ObjectState> kObjectStateFields;
+extern const hostfile::FieldTable<AnimationSettings> kAnimationFields;
+extern const hostfile::FieldTable<PageItemHyperlink> kItemHyperlinkFields;
+extern const hostfile::FieldTable<ScriptRun> kScriptRunFields;
 
 }  // namespace docmodel

@@ -331,8 +331,8 @@ bool CheckIntegrity(Doc* d, FieldReader& r) {
 // Reads the records of the table under `key` into the map; each object
 // must be of the class `classOf` gives for its record.
 template <class Rec, class C>
-void ReadRecords(FieldReader& r, const json& j, const char* key, const FieldTable<Rec>& table,
-                 std::map<uint32, Rec>& records, Doc* d, C classOf) {
+void ReadClassRecords(FieldReader& r, const json& j, const char* key, const FieldTable<Rec>& table,
+                      std::map<uint32, Rec>& records, Doc* d, C classOf) {
     r.Records(j, key, [&](uint32 uid, const json& o) {
         Rec rec;
         ReadFields(r, table, o, rec);
@@ -343,9 +343,9 @@ void ReadRecords(FieldReader& r, const json& j, const char* key, const FieldTabl
 }
 
 template <class Rec>
-void ReadRecords(FieldReader& r, const json& j, const char* key, const FieldTable<Rec>& table,
-                 std::map<uint32, Rec>& records, Doc* d, ClassID cls) {
-    ReadRecords(r, j, key, table, records, d, [cls](ClassID c, const Rec&) { return c == cls; });
+void ReadClassRecords(FieldReader& r, const json& j, const char* key, const FieldTable<Rec>& table,
+                      std::map<uint32, Rec>& records, Doc* d, ClassID cls) {
+    ReadClassRecords(r, j, key, table, records, d, [cls](ClassID c, const Rec&) { return c == cls; });
 }
 
 void ReadNames(FieldReader& r, const json& j, const char* key, std::map<uint32, NamedRec>& records, Doc* d,
@@ -393,21 +393,21 @@ bool ReadDoc(const json& j, Doc* d, FieldReader& r) {
     std::vector<IDataBase::ObjectImage> images;
     if (!ReadObjects(r, j, d, &images)) return false;
     ReadMember(r, kDocumentFields, j, "document", *d);
-    ReadRecords(r, j, "spreads", kSpreadFields, d->spreadRecs, d,
-                [](ClassID c, const SpreadRec& s) { return c == (s.master ? kMasterPagesBoss : kSpreadBoss); });
-    ReadRecords(r, j, "pages", kPageFields, d->pageRecs, d, kPageBoss);
-    ReadRecords(r, j, "layers", kLayerFields, d->layerRecs, d, kDocumentLayerBoss);
-    ReadRecords(r, j, "spreadLayers", kSpreadLayerFields, d->spreadLayerRecs, d, kSpreadLayerBoss);
-    ReadRecords(r, j, "guides", kGuideFields, d->guideRecs, d, kGuideItemBoss);
-    ReadRecords(r, j, "items", kItemFields, d->itemRecs, d, [](ClassID c, const ItemRec&) {
+    ReadClassRecords(r, j, "spreads", kSpreadFields, d->spreadRecs, d,
+                     [](ClassID c, const SpreadRec& s) { return c == (s.master ? kMasterPagesBoss : kSpreadBoss); });
+    ReadClassRecords(r, j, "pages", kPageFields, d->pageRecs, d, kPageBoss);
+    ReadClassRecords(r, j, "layers", kLayerFields, d->layerRecs, d, kDocumentLayerBoss);
+    ReadClassRecords(r, j, "spreadLayers", kSpreadLayerFields, d->spreadLayerRecs, d, kSpreadLayerBoss);
+    ReadClassRecords(r, j, "guides", kGuideFields, d->guideRecs, d, kGuideItemBoss);
+    ReadClassRecords(r, j, "items", kItemFields, d->itemRecs, d, [](ClassID c, const ItemRec&) {
         return c == kSplineItemBoss || c == kGroupItemBoss || c == kImageItemBoss;
     });
-    ReadRecords(r, j, "colors", kColorFields, d->colorRecs, d, kColorBoss);
+    ReadClassRecords(r, j, "colors", kColorFields, d->colorRecs, d, kColorBoss);
     ReadNames(r, j, "strokeStyles", d->strokeStyleRecs, d, kStrokeStyleBoss);
     ReadNames(r, j, "objectStyles", d->objectStyleRecs, d, kObjectStyleBoss);
-    ReadRecords(r, j, "stories", kStoryFields, d->storyRecs, d, kTextStoryBoss);
-    ReadRecords(r, j, "links", kLinkFields, d->linkRecs, d, kLinkBoss);
-    ReadRecords(r, j, "sections", kSectionFields, d->sectionRecs, d, kSectionBoss);
+    ReadClassRecords(r, j, "stories", kStoryFields, d->storyRecs, d, kTextStoryBoss);
+    ReadClassRecords(r, j, "links", kLinkFields, d->linkRecs, d, kLinkBoss);
+    ReadClassRecords(r, j, "sections", kSectionFields, d->sectionRecs, d, kSectionBoss);
     if (!r.IsOK()) return false;
     // every object of the database has its record (besides the root)
     size_t records = 1 + d->spreadRecs.size() + d->pageRecs.size() + d->layerRecs.size() + d->spreadLayerRecs.size() +

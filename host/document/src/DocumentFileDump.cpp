@@ -67,21 +67,16 @@ void AddInteractive(const UIDRef& ref, const PMPoint& origin, json* j) {
                                 {"anchor", at(p.anchor)},
                                 {"left", at(p.left)},
                                 {"right", at(p.right)}});
-        (*j)["animation"] = json{{"preset", S(HostAnimation::GetPresetName(static_cast<int32>(a.preset.Get())))},
-                                 {"duration", Rounded(a.duration)},
-                                 {"hide", json::array({a.hideAfter != 0, a.hideBefore != 0})},
-                                 {"plays", a.plays},
-                                 {"loop", a.loop != 0},
-                                 {"speed", a.speed},
-                                 {"mode", a.mode},
-                                 {"path", path}};
+        json animation = DumpFields(kAnimationFields, a);
+        animation["preset"] = S(HostAnimation::GetPresetName(static_cast<int32>(a.preset.Get())));
+        animation["hide"] = json::array({a.hideAfter != 0, a.hideBefore != 0});
+        animation["path"] = path;
+        (*j)["animation"] = std::move(animation);
     } else {
         (*j)["animation"] = nullptr;
     }
     const PageItemHyperlink h = HostItemHyperlinks::GetHyperlink(ref);
-    (*j)["hyperlink"] =
-        h.source ? json{{"source", S(h.sourceName)}, {"linked", h.linked != 0}, {"url", S(h.url)}, {"name", S(h.name)}}
-                 : json(nullptr);
+    (*j)["hyperlink"] = h.source ? DumpFields(kItemHyperlinkFields, h) : json(nullptr);
 }
 
 json Item(Doc* d, UID uid, const PMPoint& pageOrigin) {

@@ -4,6 +4,7 @@
 #include "DocumentTestSupport.h"
 #include "AnchoredObjects.h"
 #include "CaseName.h"
+#include "Interactive.h"
 #include "TextModel.h"
 
 #include <nlohmann/json.hpp>
@@ -136,6 +137,8 @@ const BrokenFileCase kBrokenFiles[] = {
      [](const json&) { return std::string("modules.text.stories[0].owned[0].uid"); }},
     {"TextAnchorSettingText", false, [](json& j) { j["modules"]["text"]["inlines"][0]["settings"]["xOffset"] = "0"; },
      [](const json&) { return std::string("modules.text.inlines[0].settings.xOffset"); }},
+    {"InteractiveSectionNotAnObject", false, [](json& j) { j["modules"]["interactive"] = json::array(); },
+     [](const json&) { return std::string("modules.interactive"); }},
     {"BookDocumentNotText", true, [](json& j) { j["documents"][0] = 3; },
      [](const json&) { return std::string("documents[0]"); }},
     {"BookNumberingFlagText", true, [](json& j) { j["numbering"]["autoUpdate"] = "yes"; },
@@ -204,5 +207,107 @@ TEST_P(BrokenFileTest, TheRefusalNamesTheFirstFailingValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BrokenFileTest, ::testing::ValuesIn(kBrokenFiles), CaseNameOf<&BrokenFileCase::name>());
+
+// The "interactive" section is read leniently: an entry of the wrong shape
+// is left out and a value of the wrong kind keeps its default, so the rest
+// of the section (and the document) still opens.
+struct LenientCase {
+    const char* name;
+    void (*breakIt)(json& section, const std::string& item);
+    void (*check)(const json& item, const json& dump);  // the item and the document as the dump shows them
+};
+
+const LenientCase kLenientSections[] = {
+    {"DurationNotANumber", [](json& s, const std::string& k) { s["animations"][k]["duration"] = "slow"; },
+     [](const json& item, const json&) {
+         EXPECT_EQ(1.0, item["animation"]["duration"]);  // the default
+         EXPECT_EQ(3, item["animation"]["plays"]);
+     }},
+    {"PathPointsOfTheWrongShape",
+     [](json& s, const std::string& k) {
+         json& path = s["animations"][k]["path"];
+         path.push_back(5);                                                                       // left out
+         path[0]["anchor"] = json::array({1});                                                    // keeps (0, 0)
+         path.push_back({{"type", 7}, {"anchor", {1, 2}}, {"left", {1, 2}}, {"right", {1, 2}}});  // type kL
+     },
+     [](const json& item, const json&) {
+         const json& path = item["animation"]["path"];
+         ASSERT_EQ(2u, path.size());
+         EXPECT_EQ("kCS", path[0]["type"]);
+         EXPECT_EQ("kL", path[1]["type"]);
+     }},
+    {"AnimationOfAnItemThatIsNoUID",
+     [](json& s, const std::string&) {
+         s["animations"]["first"] = {{"preset", 2}};
+     },
+     [](const json& item, const json&) {
+         EXPECT_EQ("Fade In", item["animation"]["preset"]);  // its own stays
+     }},
+    {"HyperlinkURLNotText", [](json& s, const std::string& k) { s["hyperlinks"][k]["url"] = 5; },
+     [](const json& item, const json&) {
+         EXPECT_EQ("", item["hyperlink"]["url"]);
+         EXPECT_EQ("link", item["hyperlink"]["name"]);
+         EXPECT_EQ(true, item["hyperlink"]["linked"]);
+     }},
+    {"ButtonsThatAreNoUIDs", [](json& s, const std::string&) { s["buttons"].push_back("x"); },
+     [](const json& item, const json&) { EXPECT_EQ(true, item["button"]); }},
+    {"ScriptRunsOfTheWrongShape",
+     [](json& s, const std::string&) {
+         s["runs"].push_back(5);
+         s["runs"].push_back({{"file", 3}, {"arguments", {{"a", 1}, {"b", "2"}}}});
+     },
+     [](const json&, const json& dump) {
+         ASSERT_EQ(2u, dump["scriptRuns"].size());
+         EXPECT_EQ("", dump["scriptRuns"][1]["file"]);
+         EXPECT_EQ(json({{"b", "2"}}), dump["scriptRuns"][1]["arguments"]);
+     }},
+    {"SectionEmpty", [](json& s, const std::string&) { s = json::object(); },
+     [](const json& item, const json&) {
+         EXPECT_EQ(false, item["button"]);
+         EXPECT_TRUE(item["animation"].is_null());
+     }},
+};
+
+class LenientSectionTest : public DocumentTest, public ::testing::WithParamInterface<LenientCase> {};
+
+TEST_P(LenientSectionTest, TheRestOfTheSectionIsRead) {
+    UIDRef doc = NewDoc();
+    UIDRef page = Page(doc, 0);
+    PMRect pb = HostPages::GetPageBoundsInPasteboard(page);
+    UIDRef item(doc.GetDataBase(), HostPageItems::CreateRectangle(
+                                       page, PMRect(pb.Left() + 10, pb.Top() + 10, pb.Left() + 50, pb.Top() + 50)));
+    HostPageItems::SetName(item, PMString("animated"));
+    HostInteractive::Convert(UIDList(item), kButtonClass);
+    ASSERT_EQ(kSuccess, HostAnimation::ApplyPreset(item, HostAnimation::GetPresetUID(1)));
+    AnimationSettings a = HostAnimation::GetSettings(item);
+    a.plays = 3;
+    a.path = {PMPathPoint{kCS, PMPoint(1, 1), PMPoint(1, 1), PMPoint(1, 1)}};
+    ASSERT_EQ(kSuccess, HostAnimation::SetSettings(item, a));
+    ASSERT_EQ(kSuccess, HostItemHyperlinks::MakeSource(item, PMString("source")));
+    ASSERT_EQ(kSuccess, HostItemHyperlinks::LinkToURL(item, PMString("https://example.org/"), PMString("link")));
+    ScriptRun run;
+    run.file = "/scripts/a.js";
+    HostScripts::RecordRun(doc, run);
+    const std::string path = File("lenient.indd");
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(path)));
+    HostDocuments::CloseDocument(doc);
+
+    json file = json::parse(ReadFileText(path));
+    GetParam().breakIt(file["modules"]["interactive"], std::to_string(item.GetUID().Get()));
+    ASSERT_TRUE(WriteFileText(path, file.dump(1, '\t')));
+    std::string text;
+    ErrorCode e = kFailure;
+    ASSERT_TRUE(HostDocumentFile::DumpFile(IDFile(path), &text, &e));
+    EXPECT_EQ(kSuccess, e);
+    EXPECT_EQ("", HostDocumentFile::GetReadFailure());
+    const json dump = json::parse(text);
+    const json& items = dump["pages"][0]["items"];
+    ASSERT_EQ(1u, items.size());
+    EXPECT_EQ("animated", items[0]["name"]);
+    GetParam().check(items[0], dump);
+}
+
+INSTANTIATE_TEST_SUITE_P(Interactive, LenientSectionTest, ::testing::ValuesIn(kLenientSections),
+                         CaseNameOf<&LenientCase::name>());
 
 }  // namespace
