@@ -144,16 +144,7 @@ Json WriteIds(const std::vector<UID>& ids) {
 }
 
 void ReadIds(FieldReader& r, const Json& j, std::vector<UID>& ids) {
-    if (!j.is_array()) {
-        r.Fail();
-        return;
-    }
-    for (size_t i = 0; i < j.size(); ++i) {
-        FieldReader::Scope s(r, i);
-        const size_t failures = r.CountFailures();
-        const UID id(r.U32(j[i]));
-        if (r.CountFailures() == failures) ids.push_back(id);  // a lenient reader leaves it out
-    }
+    ReadValues(r, j, ids, [](FieldReader& rr, const Json& e, UID& id) { id = UID(rr.U32(e)); });
 }
 
 Json WriteReals(const PMReal* values, size_t n) {

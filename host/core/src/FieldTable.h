@@ -256,8 +256,26 @@ Json WriteList(const FieldTable<Rec>& table, const std::vector<Rec>& list) {
     return a;
 }
 
+// Appends each value of the array that reads well: read(reader, element,
+// value) in the element's scope; a lenient reader leaves out the others.
+template <class T, class F>
+void ReadValues(FieldReader& r, const Json& array, std::vector<T>& list, F read) {
+    if (!array.is_array()) {
+        r.Fail();
+        return;
+    }
+    for (size_t i = 0; i < array.size(); ++i) {
+        FieldReader::Scope s(r, i);
+        const size_t failures = r.CountFailures();
+        T value{};
+        read(r, array[i], value);
+        if (r.CountFailures() == failures) list.push_back(std::move(value));
+    }
+}
+
 // Appends each record of the array; an element that is no object is left
-// out (or refuses).
+// out (or refuses), a record with a failing field is kept by a lenient
+// reader (the field keeps its default).
 template <class Rec>
 void ReadList(FieldReader& r, const FieldTable<Rec>& table, const Json& array, std::vector<Rec>& list) {
     if (!array.is_array()) {
@@ -418,16 +436,7 @@ Field<Rec> RealList(const char* name, std::vector<PMReal> Rec::*member) {
     return Value(
         name, member, [](const std::vector<PMReal>& v) { return Json(v); },
         [](FieldReader& r, const Json& j, std::vector<PMReal>& v) {
-            if (!j.is_array()) {
-                r.Fail();
-                return;
-            }
-            for (size_t i = 0; i < j.size(); ++i) {
-                FieldReader::Scope s(r, i);
-                const size_t failures = r.CountFailures();
-                const PMReal e = r.Real(j[i]);
-                if (r.CountFailures() == failures) v.push_back(e);
-            }
+            ReadValues(r, j, v, [](FieldReader& rr, const Json& e, PMReal& x) { x = rr.Real(e); });
         },
         std::function<Json(const std::vector<PMReal>&)>([](const std::vector<PMReal>& v) {
             Json a = Json::array();

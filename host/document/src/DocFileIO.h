@@ -5,6 +5,7 @@
 #include <string>
 #include <nlohmann/json.hpp>
 #include "DocStore.h"
+#include "FieldTable.h"
 
 namespace docmodel {
 // The path made absolute and normal (files need not exist).
@@ -33,5 +34,6 @@ nlohmann::json WriteXMLStructure(Doc* d);
 // "nodes" in order (none without a `node` function); false (and nothing
 // written) when the document has no structure.
 bool WriteXMLStructureNodes(Doc* d, nlohmann::json* head, const std::function<void(nlohmann::json&&)>& node);
-bool ReadXMLStructure(Doc* d, const nlohmann::json& j);
+// Reads the structure from the file's "xml" (the reader's scope).
+bool ReadXMLStructure(Doc* d, const nlohmann::json& j, hostfile::FieldReader& reader);
 }  // namespace docmodel

@@ -424,7 +424,12 @@ bool ReadDoc(const json& j, Doc* d, FieldReader& r) {
     if (records + moduleObjects != d->db->GetUIDs().size()) return r.FailAt("objects");
     if (!CheckIntegrity(d, r)) return false;
     RebuildNameIndexes(d);
-    if (!ReadXMLStructure(d, r.Get(j, "xml")) || !r.IsOK()) return r.FailAt("xml");
+    {
+        FieldReader::Scope inXML(r, "xml");
+        const json& xml = r.Here(j, "xml");
+        if (!xml.is_object()) return r.Fail();
+        if (!ReadXMLStructure(d, xml, r)) return r.Fail();
+    }
     for (UID s : d->spreads) LayoutSpread(d, s);
     for (UID s : d->masters) LayoutSpread(d, s);
     for (const auto& img : images) d->db->ReadImage(img);

@@ -118,6 +118,16 @@ const BrokenFileCase kBrokenFiles[] = {
      },
      [](const json& j) { return Rec("sections", FirstKey(j, "sections")) + ".startPage"; }},
     {"XMLStructureNotAnObject", false, [](json& j) { j["xml"] = 5; }, [](const json&) { return std::string("xml"); }},
+    {"XMLNodeTagNotText", false, [](json& j) { j["xml"]["nodes"][1]["tag"] = 5; },
+     [](const json&) { return std::string("xml.nodes[1].tag"); }},
+    {"XMLNodeAttributeNotAPair", false, [](json& j) { j["xml"]["nodes"][0]["attributes"][0] = json::array({"a"}); },
+     [](const json&) { return std::string("xml.nodes[0].attributes[0]"); }},
+    {"XMLNodeChildMissing", false, [](json& j) { j["xml"]["nodes"][0]["children"][0] = 99; },
+     [](const json&) { return std::string("xml.nodes[0].children[0]"); }},
+    {"XMLNodePiecesOneShort", false, [](json& j) { j["xml"]["nodes"][0]["pieces"].erase(0); },
+     [](const json&) { return std::string("xml.nodes[0].pieces"); }},
+    {"XMLNodeIDBeyondNext", false, [](json& j) { j["xml"]["next"] = j["xml"]["nodes"][0]["id"]; },
+     [](const json&) { return std::string("xml.nodes[0].id"); }},
     {"ModuleSectionsMissing", false, [](json& j) { j.erase("modules"); },
      [](const json&) { return std::string("modules"); }},
     {"TextVersionLater", false, [](json& j) { j["modules"]["text"]["version"] = 2; },
@@ -169,6 +179,7 @@ protected:
             HostPageItems::Group(group);
             HostPageItems::CreateRectangle(page,
                                            PMRect(pb.Left() + 10, pb.Top() + 100, pb.Left() + 50, pb.Top() + 150));
+            EXPECT_EQ(kSuccess, HostXML::ImportXMLString(doc, "<Root a=\"1\"><Child/>text</Root>"));
             // text with an anchored frame
             const UIDRef story(doc.GetDataBase(), HostStories::GetStory(b));
             EXPECT_EQ(kSuccess, HostText::InsertText(story, 0,
