@@ -10,14 +10,18 @@ namespace hostfile {
 
 // ---------------------------------------------------------------- reader
 
-FieldReader::FieldReader(const std::string& path, Mode mode) : fMode(mode) {
-    if (!path.empty()) fPath.push_back(path);
-}
+FieldReader::FieldReader(const std::string& path, Mode mode) : fMode(mode), fBase(path) {}
 
 std::string FieldReader::GetPath() const {
-    std::string path;
-    for (const std::string& step : fPath) path += step;
-    if (!path.empty() && path[0] == '.') path.erase(0, 1);
+    std::string path = fBase;
+    for (const Step& step : fPath) {
+        if (step.member)
+            path += (path.empty() ? "" : ".") + std::string(step.member);
+        else if (step.isKey)
+            path += "[" + Json(step.key).dump(-1, ' ', false, Json::error_handler_t::replace) + "]";
+        else
+            path += "[" + std::to_string(step.index) + "]";
+    }
     return path;
 }
 
@@ -43,15 +47,15 @@ bool FieldReader::FailAt(const std::string& path) {
 }
 
 FieldReader::Scope::Scope(FieldReader& reader, const char* member) : fReader(reader) {
-    fReader.fPath.push_back(std::string(".") + member);
+    fReader.fPath.push_back(Step{member, 0, false, std::string()});
 }
 
 FieldReader::Scope::Scope(FieldReader& reader, size_t index) : fReader(reader) {
-    fReader.fPath.push_back("[" + std::to_string(index) + "]");
+    fReader.fPath.push_back(Step{nullptr, index, false, std::string()});
 }
 
 FieldReader::Scope::Scope(FieldReader& reader, const std::string& key) : fReader(reader) {
-    fReader.fPath.push_back("[" + Json(key).dump(-1, ' ', false, Json::error_handler_t::replace) + "]");
+    fReader.fPath.push_back(Step{nullptr, 0, true, key});
 }
 
 FieldReader::Scope::~Scope() { fReader.fPath.pop_back(); }

@@ -140,11 +140,20 @@ private:
         return (this->*read)(Here(object, key));
     }
 
+    // A step of the path; written out only for a failure.
+    struct Step {
+        const char* member;  // nullptr: an index or a key
+        size_t index;
+        bool isKey;
+        std::string key;
+    };
+
     Mode fMode = kStrict;
     bool fOK = true;
     size_t fFailures = 0;
     std::string fFailure;
-    std::vector<std::string> fPath;  // each step as the path writes it
+    std::string fBase;  // the path the reader starts at
+    std::vector<Step> fPath;
 };
 
 // One field of a record of type Rec: its key, how it is written, how it is

@@ -62,6 +62,8 @@ const BrokenFileCase kBrokenFiles[] = {
      [](const json&) { return std::string("document.preferences.pageSetup.bleed"); }},
     {"RecordKeyNotAUID", false, [](json& j) { j["spreads"]["first"] = json::object(); },
      [](const json&) { return Rec("spreads", "first"); }},
+    {"RecordKeyEmpty", false, [](json& j) { j["layers"][""] = json::object(); },
+     [](const json&) { return Rec("layers", ""); }},
     {"PageWidthText", false, [](json& j) { j["pages"][FirstKey(j, "pages")]["width"] = "wide"; },
      [](const json& j) { return Rec("pages", FirstKey(j, "pages")) + ".width"; }},
     {"SpreadPageNegative", false, [](json& j) { j["spreads"][DocKey(j, "spreads", 0)]["pages"][0] = -1; },
