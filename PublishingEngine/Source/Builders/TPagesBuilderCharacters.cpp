@@ -6,14 +6,13 @@
 #include "Styles.h"
 #include "TBuilderXML.h"
 #include "TPagesBuilderWalk.h"
+#include "TStoryTextWords.h"
 #include "TextIDs.h"
 #include "TextModel.h"
 #include "TextVariables.h"
 
 namespace {
 
-// The Type of a column break: the four-character code 'SClB' as a number.
-const char* const kColumnBreakType = "1396927554";
 constexpr UTF32TextChar kAnchorCharacter = 0xFFFC;
 
 // The hyperlink's settings, in the host's order: as the page-item
@@ -39,7 +38,7 @@ int32 TPagesBuilder::AppendSpecialCharacter(const UIDRef& story, const XMLRefere
     const PMString type(TBuilderXML::GetAttribute(element, "Type"));
     for (const auto& row : specialCharacters)
         if (row.first == type) return AppendStyledText(story, row.second, paragraphStyle, characterStyle, position);
-    if (type == PMString(kColumnBreakType)) return AppendBreakChar(story, position);
+    if (type == PMString(TStoryTextWords::kColumnBreakType)) return AppendBreakChar(story, position);
     return AppendStyledText(story, type, paragraphStyle, characterStyle, position);
 }
 

@@ -68,6 +68,25 @@ struct OwnedItem {
     UID uid;
 };
 
+namespace InDesign {
+// A range of one story's text: the story, the index of its first
+// character and its length. It holds no reference to the story's text.
+class TextRange {
+public:
+    TextRange() = default;
+    TextRange(const UIDRef& story, int32 start, int32 length) : fStory(story), fStart(start), fLength(length) {}
+    const UIDRef& GetStory() const { return fStory; }
+    int32 Start() const { return fStart; }
+    int32 End() const { return fStart + fLength; }
+    int32 Length() const { return fLength; }
+
+private:
+    UIDRef fStory;
+    int32 fStart = 0;
+    int32 fLength = 0;
+};
+}  // namespace InDesign
+
 class ITextFrameColumn;
 
 namespace HostText {
