@@ -85,12 +85,14 @@ int32 TPagesBuilder::AppendHyperlink(const UIDRef& story, const XMLReference& el
             } else if (tag == WideString("InsertVar")) {
                 position = AppendTextVar(story, child, kInvalidUID, kInvalidUID, position);
             } else if (tag == WideString("Format")) {
-                position = TPagesBuilderWalk::AppendRecordedFormat(*this, story, child, kInvalidUID, formatStarts,
-                                                                   formatEnds, formats, position);
+                position = TPagesBuilderWalk::AppendRecordedFormat(*this, story, child, kInvalidUID, kInvalidUID,
+                                                                   formatStarts, formatEnds, formats, position);
             } else if (tag != WideString("CharacterStyle")) {
                 position = TPagesBuilderWalk::AppendItem(*this, story, child, tag, position);
             }
         });
+    // The linked text keeps no local attributes of its neighbours.
+    if (position > start) HostText::ClearCharacterOverrides(story, start, position - start);
     TPagesBuilderWalk::ApplyRecordedFormats(*this, story, formatStarts, formatEnds, formats);
 
     const PMString url(TBuilderXML::GetAttribute(element, "URL"));

@@ -80,12 +80,18 @@ int32 TPagesBuilderWalk::AppendItem(TPagesBuilder& builder, const UIDRef& story,
 }
 
 int32 TPagesBuilderWalk::AppendRecordedFormat(TPagesBuilder& builder, const UIDRef& story, const XMLReference& child,
-                                              UID paragraphStyle, K2Vector<uint32>& starts, K2Vector<uint32>& ends,
-                                              K2Vector<XMLReference>& formats, int32 position) {
+                                              UID paragraphStyle, UID characterStyle, K2Vector<uint32>& starts,
+                                              K2Vector<uint32>& ends, K2Vector<XMLReference>& formats,
+                                              int32 position) {
+    const int32 start = position;
     starts.push_back(static_cast<uint32>(position));
     formats.push_back(child);
     position = builder.AppendFormat(story, child, paragraphStyle, position);
     ends.push_back(static_cast<uint32>(position));
+    if (position > start) {
+        HostText::ClearCharacterOverrides(story, start, position - start);
+        if (characterStyle != kInvalidUID) HostText::ApplyCharacterStyle(story, start, position - start, characterStyle);
+    }
     return position;
 }
 
@@ -116,8 +122,8 @@ int32 TPagesBuilder::AppendParagraph(const UIDRef& story, const XMLReference& el
             if (tag == WideString("CharacterStyle")) {
                 position = AppendCharacter(story, child, paragraphStyle, formatStarts, formatEnds, formats, position);
             } else if (tag == WideString("Format")) {
-                position = TPagesBuilderWalk::AppendRecordedFormat(*this, story, child, paragraphStyle, formatStarts,
-                                                                   formatEnds, formats, position);
+                position = TPagesBuilderWalk::AppendRecordedFormat(*this, story, child, paragraphStyle, emptyRunStyle,
+                                                                   formatStarts, formatEnds, formats, position);
             } else if (tag == WideString("SpecialCharacter")) {
                 position = AppendSpecialCharacter(story, child, paragraphStyle, emptyRunStyle, position);
             } else if (tag == WideString("InsertVar")) {
@@ -144,8 +150,8 @@ int32 TPagesBuilder::AppendCharacter(const UIDRef& story, const XMLReference& el
         },
         [&](const XMLReference& child, const WideString& tag) {
             if (tag == WideString("Format")) {
-                position = TPagesBuilderWalk::AppendRecordedFormat(*this, story, child, paragraphStyle, formatStarts,
-                                                                   formatEnds, formats, position);
+                position = TPagesBuilderWalk::AppendRecordedFormat(*this, story, child, paragraphStyle, characterStyle,
+                                                                   formatStarts, formatEnds, formats, position);
             } else if (tag == WideString("SpecialCharacter")) {
                 position = AppendSpecialCharacter(story, child, paragraphStyle, characterStyle, position);
             } else if (tag == WideString("InsertVar")) {
@@ -171,7 +177,10 @@ int32 TPagesBuilder::AppendStyledText(const UIDRef& story, PMString text, UID pa
     InsertText(story, text, position);
     const int32 length = text.CharCount();
     if (paragraphStyle != kInvalidUID) HostText::ApplyParagraphStyle(story, position, length, paragraphStyle);
-    if (characterStyle != kInvalidUID) HostText::ApplyCharacterStyle(story, position, length, characterStyle);
+    // Styled text takes no local attributes of its neighbours: a run's
+    // local formatting comes from its Format elements alone.
+    if (characterStyle != kInvalidUID)
+        HostText::ApplyCharacterStyle(story, position, length, characterStyle, kTrue);
     CmdUtils::EndCommandSequence();
     return position + length;
 }
