@@ -102,9 +102,14 @@ void WPPagesPrinter::CollectCharacterText(const UIDRef& story, WideString* outpu
     const UIDRef document = HostText::GetDocument(story);
     const UID emptyRunStyle = HostTextStyles::GetRootStyle(document, kCharacterStyleKind);
     IDataBase* db = story.GetDataBase();
-    for (int32 index = start; index < end;) {
+    // The runs of one character style: the host's runs of [start, end),
+    // which also split where local overrides change, joined by style.
+    const std::vector<TextRun> pieces = HostText::GetCharacterRuns(story, start, end);
+    auto piece = pieces.begin();
+    for (int32 index = start; index < end && piece != pieces.end();) {
+        const UIDRef style(db, piece->style);
         int32 run = 0;
-        const UIDRef style(db, HostText::GetCharacterStyle(story, index, &run));
+        for (; piece != pieces.end() && piece->style == style.GetUID(); ++piece) run += piece->length;
         run = std::min(run, end - index);
         if (run <= 0 || !style.GetUID().IsValid()) return;
         const WideString text = GetWideStringFromTextRange(InDesign::TextRange(story, index, run));
@@ -221,6 +226,8 @@ WideString WPPagesPrinter::GetWideStringFromTextRange(const InDesign::TextRange&
 }
 
 bool16 WPPagesPrinter::AppendSpecialCharacter(WideString* output, UTF32TextChar character) {
+    // Printable ASCII and most other text is none of them: no look-up.
+    if ((character >= 0x20 && character < 0xA0) || character > 0x2014) return kFalse;
     const SpecialCharacter* row = FindWrittenSpecialCharacter(character);
     if (output == nullptr || row == nullptr) return kFalse;
     // The Type is the character's code in decimal.
