@@ -42,7 +42,7 @@ TInlineBuilder::TInlineBuilder(int16 mm, int16 highRes, PMString folder)
 
 int32 TInlineBuilder::BuildInlineFrame(const UIDRef& story, const XMLReference& element, int32 position) {
     InterfacePtr<IIDXMLElement> xml(element.Instantiate());
-    if (!xml || xml->GetTagString() != WideString("Inline") || !HostText::IsStory(story)) return position;
+    if (!xml || xml->GetTagString() != WideString(kInline) || !HostText::IsStory(story)) return position;
     const UIDRef document = HostText::GetDocument(story);
     if (!HostDocuments::IsDocument(document)) return position;
     TPagesBuilder builder(useMM, useHighRes, projectFolder);
@@ -129,7 +129,7 @@ void TInlineBuilder::PlaceImage(const UIDRef& frame, const XMLReference& element
     if (!xml || xml->GetChildCount() < 1 || !HostDocuments::IsDocument(document)) return;
     const XMLReference imageElement = xml->GetNthChild(0);
     InterfacePtr<IIDXMLElement> imageXml(imageElement.Instantiate());
-    if (!imageXml || imageXml->GetTagString() != WideString("Image")) return;
+    if (!imageXml || imageXml->GetTagString() != WideString(kImage)) return;
     const PMString path(Attr(imageElement, useHighRes ? "HighResSrc" : "LowResSrc"));
     if (path.IsEmpty()) return;
     TPagesBuilder builder(useMM, useHighRes, projectFolder);

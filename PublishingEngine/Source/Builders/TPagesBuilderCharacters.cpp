@@ -33,7 +33,7 @@ HyperlinkSettings TextHyperlinkSettings() {
 
 int32 TPagesBuilder::AppendSpecialCharacter(const UIDRef& story, const XMLReference& element, UID paragraphStyle,
                                             UID characterStyle, int32 position) {
-    if (!TBuilderXML::TagIs(element, "SpecialCharacter") || !TBuilderXML::HasAttribute(element, "Type"))
+    if (!TBuilderXML::TagIs(element, TStoryTextWords::kSpecialCharacter) || !TBuilderXML::HasAttribute(element, "Type"))
         return position;
     const PMString type(TBuilderXML::GetAttribute(element, "Type"));
     for (const auto& row : specialCharacters)
@@ -44,7 +44,7 @@ int32 TPagesBuilder::AppendSpecialCharacter(const UIDRef& story, const XMLRefere
 
 int32 TPagesBuilder::AppendTextVar(const UIDRef& story, const XMLReference& element, UID paragraphStyle,
                                    UID characterStyle, int32 position) {
-    if (!TBuilderXML::TagIs(element, "InsertVar")) return position;
+    if (!TBuilderXML::TagIs(element, TStoryTextWords::kInsertVar)) return position;
     const PMString name(TBuilderXML::GetAttribute(element, "Name"));
     if (name.IsEmpty()) return position;
     const PMString value(TBuilderXML::GetAttribute(element, "Value"));
@@ -80,14 +80,14 @@ int32 TPagesBuilder::AppendHyperlink(const UIDRef& story, const XMLReference& el
     TPagesBuilderWalk::Walk(
         *this, element, [&](const WideString& text) { position = AppendText(story, PMString(text), position); },
         [&](const XMLReference& child, const WideString& tag) {
-            if (tag == WideString("SpecialCharacter")) {
+            if (tag == WideString(TStoryTextWords::kSpecialCharacter)) {
                 position = AppendSpecialCharacter(story, child, kInvalidUID, kInvalidUID, position);
-            } else if (tag == WideString("InsertVar")) {
+            } else if (tag == WideString(TStoryTextWords::kInsertVar)) {
                 position = AppendTextVar(story, child, kInvalidUID, kInvalidUID, position);
-            } else if (tag == WideString("Format")) {
+            } else if (tag == WideString(TStoryTextWords::kFormat)) {
                 position = TPagesBuilderWalk::AppendRecordedFormat(*this, story, child, kInvalidUID, kInvalidUID,
                                                                    formatStarts, formatEnds, formats, position);
-            } else if (tag != WideString("CharacterStyle")) {
+            } else if (tag != WideString(TStoryTextWords::kCharacterStyle)) {
                 position = TPagesBuilderWalk::AppendItem(*this, story, child, tag, position);
             }
         });

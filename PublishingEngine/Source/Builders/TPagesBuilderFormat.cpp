@@ -72,11 +72,11 @@ int32 TPagesBuilder::AppendFormat(const UIDRef& story, const XMLReference& eleme
             position += piece.CharCount();
         },
         [&](const XMLReference& child, const WideString& tag) {
-            if (tag == WideString("SpecialCharacter")) {
+            if (tag == WideString(TStoryTextWords::kSpecialCharacter)) {
                 position = AppendSpecialCharacter(story, child, paragraphStyle, kInvalidUID, position);
-            } else if (tag == WideString("InsertVar")) {
+            } else if (tag == WideString(TStoryTextWords::kInsertVar)) {
                 position = AppendTextVar(story, child, paragraphStyle, kInvalidUID, position);
-            } else if (tag != WideString("Format") && tag != WideString("CharacterStyle")) {
+            } else if (tag != WideString(TStoryTextWords::kFormat) && tag != WideString(TStoryTextWords::kCharacterStyle)) {
                 position = TPagesBuilderWalk::AppendItem(*this, story, child, tag, position);
             }
         });

@@ -7,6 +7,7 @@
 #include "ICommand.h"
 #include "Styles.h"
 #include "TBuilderXML.h"
+#include "TStoryTextWords.h"
 #include "TPagesBuilderWalk.h"
 #include "TextModel.h"
 #include "TextVariables.h"
@@ -67,14 +68,14 @@ void TPagesBuilderWalk::Walk(TPagesBuilder& builder, const XMLReference& element
 
 int32 TPagesBuilderWalk::AppendItem(TPagesBuilder& builder, const UIDRef& story, const XMLReference& child,
                                     const WideString& tag, int32 position) {
-    if (tag == WideString("Inline")) {
+    if (tag == WideString(TStoryTextWords::kInline)) {
         // The anchored frame takes the anchor character just before the
         // position; the text goes on behind it.
         if (builder.InsertAnchorChar(story, position) != kSuccess) return position;
         return TInlineBuilder(builder.useMM, builder.useHighRes, builder.projectFolder)
             .BuildInlineFrame(story, child, position + 1);
     }
-    if (tag == WideString("HyperlinkTextSource")) return builder.AppendHyperlink(story, child, position);
+    if (tag == WideString(TStoryTextWords::kHyperlinkTextSource)) return builder.AppendHyperlink(story, child, position);
     // Tables are built by the table builder; without it nothing is inserted.
     return position;
 }
@@ -105,7 +106,7 @@ void TPagesBuilderWalk::ApplyRecordedFormats(TPagesBuilder& builder, const UIDRe
 // ---------------------------------------------------------------- paragraphs and runs
 
 int32 TPagesBuilder::AppendParagraph(const UIDRef& story, const XMLReference& element, int32 position) {
-    if (!TBuilderXML::TagIs(element, "ParagraphStyle") || !HostText::IsStory(story)) return position;
+    if (!TBuilderXML::TagIs(element, TStoryTextWords::kParagraphStyle) || !HostText::IsStory(story)) return position;
     const UIDRef document = HostText::GetDocument(story);
     const UID paragraphStyle = FindOrCreateStyle(*this, document, kParagraphStyleKind, StyleNameOf(element));
     if (paragraphStyle == kInvalidUID) return position;
@@ -119,14 +120,14 @@ int32 TPagesBuilder::AppendParagraph(const UIDRef& story, const XMLReference& el
             position = AppendStyledText(story, PMString(text), paragraphStyle, emptyRunStyle, position);
         },
         [&](const XMLReference& child, const WideString& tag) {
-            if (tag == WideString("CharacterStyle")) {
+            if (tag == WideString(TStoryTextWords::kCharacterStyle)) {
                 position = AppendCharacter(story, child, paragraphStyle, formatStarts, formatEnds, formats, position);
-            } else if (tag == WideString("Format")) {
+            } else if (tag == WideString(TStoryTextWords::kFormat)) {
                 position = TPagesBuilderWalk::AppendRecordedFormat(*this, story, child, paragraphStyle, emptyRunStyle,
                                                                    formatStarts, formatEnds, formats, position);
-            } else if (tag == WideString("SpecialCharacter")) {
+            } else if (tag == WideString(TStoryTextWords::kSpecialCharacter)) {
                 position = AppendSpecialCharacter(story, child, paragraphStyle, emptyRunStyle, position);
-            } else if (tag == WideString("InsertVar")) {
+            } else if (tag == WideString(TStoryTextWords::kInsertVar)) {
                 position = AppendTextVar(story, child, paragraphStyle, emptyRunStyle, position);
             } else {
                 position = TPagesBuilderWalk::AppendItem(*this, story, child, tag, position);
@@ -139,7 +140,7 @@ int32 TPagesBuilder::AppendParagraph(const UIDRef& story, const XMLReference& el
 int32 TPagesBuilder::AppendCharacter(const UIDRef& story, const XMLReference& element, UID paragraphStyle,
                                      K2Vector<uint32>& formatStarts, K2Vector<uint32>& formatEnds,
                                      K2Vector<XMLReference>& formats, int32 position) {
-    if (!TBuilderXML::TagIs(element, "CharacterStyle") || !HostText::IsStory(story)) return position;
+    if (!TBuilderXML::TagIs(element, TStoryTextWords::kCharacterStyle) || !HostText::IsStory(story)) return position;
     const UIDRef document = HostText::GetDocument(story);
     const UID characterStyle = FindOrCreateStyle(*this, document, kCharacterStyleKind, StyleNameOf(element));
     if (characterStyle == kInvalidUID) return position;
@@ -149,14 +150,14 @@ int32 TPagesBuilder::AppendCharacter(const UIDRef& story, const XMLReference& el
             position = AppendStyledText(story, PMString(text), paragraphStyle, characterStyle, position);
         },
         [&](const XMLReference& child, const WideString& tag) {
-            if (tag == WideString("Format")) {
+            if (tag == WideString(TStoryTextWords::kFormat)) {
                 position = TPagesBuilderWalk::AppendRecordedFormat(*this, story, child, paragraphStyle, characterStyle,
                                                                    formatStarts, formatEnds, formats, position);
-            } else if (tag == WideString("SpecialCharacter")) {
+            } else if (tag == WideString(TStoryTextWords::kSpecialCharacter)) {
                 position = AppendSpecialCharacter(story, child, paragraphStyle, characterStyle, position);
-            } else if (tag == WideString("InsertVar")) {
+            } else if (tag == WideString(TStoryTextWords::kInsertVar)) {
                 position = AppendTextVar(story, child, paragraphStyle, characterStyle, position);
-            } else if (tag != WideString("CharacterStyle")) {
+            } else if (tag != WideString(TStoryTextWords::kCharacterStyle)) {
                 position = TPagesBuilderWalk::AppendItem(*this, story, child, tag, position);
             }
         });
