@@ -40,27 +40,25 @@ struct SpecialCharacter {
 };
 
 inline constexpr SpecialCharacter kSpecialCharacters[] = {
-    {"&lt;", '<', false},
-    {"&gt;", '>', false},
-    {"3", 0x0003, true},     // break run-in style
-    {"7", 0x0007, true},     // indent to here
-    {"8", 0x0008, true},     // right-aligned tab
-    {"9", 0x0009, true},     // tab
-    {"10", 0x000D, false},   // carriage return, not a line feed
-    {"24", 0x0018, true},    // page number
-    {"25", 0x0019, true},    // section name
-    {"160", 0x00A0, true},   // hard space
-    {"173", 0x00AD, true},   // discretionary hyphen
-    {"8193", 0x2001, true},  // flush space
-    {"8194", 0x2002, true},  // en space
-    {"8195", 0x2003, true},  // em space
-    {"8199", 0x2007, true},  // figure space
-    {"8200", 0x2008, true},  // punctuation space
-    {"8201", 0x2009, true},  // thin space
-    {"8202", 0x200A, true},  // hair space
-    {"8209", 0x2011, true},  // no-break hyphen
-    {"8211", 0x2013, true},  // en dash
-    {"8212", 0x2014, true},  // em dash
+    {"&lt;", '<', false},   {"&gt;", '>', false}, {"3", 0x0003, true},  // break run-in style
+    {"7", 0x0007, true},                                                // indent to here
+    {"8", 0x0008, true},                                                // right-aligned tab
+    {"9", 0x0009, true},                                                // tab
+    {"10", 0x000D, false},                                              // carriage return, not a line feed
+    {"24", 0x0018, true},                                               // page number
+    {"25", 0x0019, true},                                               // section name
+    {"160", 0x00A0, true},                                              // hard space
+    {"173", 0x00AD, true},                                              // discretionary hyphen
+    {"8193", 0x2001, true},                                             // flush space
+    {"8194", 0x2002, true},                                             // en space
+    {"8195", 0x2003, true},                                             // em space
+    {"8199", 0x2007, true},                                             // figure space
+    {"8200", 0x2008, true},                                             // punctuation space
+    {"8201", 0x2009, true},                                             // thin space
+    {"8202", 0x200A, true},                                             // hair space
+    {"8209", 0x2011, true},                                             // no-break hyphen
+    {"8211", 0x2013, true},                                             // en dash
+    {"8212", 0x2014, true},                                             // em dash
 };
 
 // The Type of a column break: the four-character code 'SClB' as a number.
@@ -116,9 +114,9 @@ inline constexpr AnchorWord kAnchorVerticalPoints[] = {{"Top", 0}, {"Center", 1}
 // What the offsets are measured from.
 inline constexpr AnchorWord kAnchorXRelativeTo[] = {
     {"ColumnEdge", 0}, {"TextFrame", 1}, {"PageMargin", 2}, {"PageEdge", 3}, {"AnchorMarker", 4}};
-inline constexpr AnchorWord kAnchorYRelativeTo[] = {
-    {"ColumnEdge", 0}, {"TextFrame", 1},     {"PageMargin", 2},    {"PageEdge", 3},
-    {"Baseline", 4},   {"LineCapHeight", 6}, {"LineTopLeading", 8}};
+inline constexpr AnchorWord kAnchorYRelativeTo[] = {{"ColumnEdge", 0},    {"TextFrame", 1}, {"PageMargin", 2},
+                                                    {"PageEdge", 3},      {"Baseline", 4},  {"LineCapHeight", 6},
+                                                    {"LineTopLeading", 8}};
 inline constexpr char kYes[] = "Yes";
 inline constexpr char kNo[] = "No";
 

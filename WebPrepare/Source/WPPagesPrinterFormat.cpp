@@ -26,8 +26,7 @@ WideString WPPagesPrinter::GetOverrideAttributes(DataWrapper<AttributeBossList> 
     PMString family, face;
     PMReal size = 0, numbers[sizeof(kFormatNumbers) / sizeof(kFormatNumbers[0])] = {};
     bool present[sizeof(kFormatNumbers) / sizeof(kFormatNumbers[0])] = {};
-    bool underline = false, superScript = false, subScript = false, strike = false, allCaps = false,
-         smallCaps = false;
+    bool underline = false, superScript = false, subScript = false, strike = false, allCaps = false, smallCaps = false;
     const AttributeBossList& list = *overrides;
     for (int32 n = 0; n < list.CountBosses(); ++n) {
         const ClassID cls = list.GetClassN(n);

@@ -136,9 +136,10 @@ TEST_F(ExportCommandTest, ATextFrameThatStartsAThreadCarriesItsStoryAndTheOthers
     const nlohmann::json& items = json["pages"][0]["items"];
     ASSERT_EQ(3u, items.size());
     EXPECT_EQ(story.GetUTF8String(), items[0].value("story", std::string("<absent>")));
-    EXPECT_EQ("<ParagraphStyle Style=\"[Basic Paragraph]\" Tag=\"p\"><![CDATA[a < b & ]]]]><![CDATA[> c]]>"
-              "</ParagraphStyle>",
-              items[0].value("story", std::string()));
+    EXPECT_EQ(
+        "<ParagraphStyle Style=\"[Basic Paragraph]\" Tag=\"p\"><![CDATA[a < b & ]]]]><![CDATA[> c]]>"
+        "</ParagraphStyle>",
+        items[0].value("story", std::string()));
     EXPECT_FALSE(items[1].contains("story"));
     // A frame alone in its story starts its thread: an empty story is "".
     EXPECT_EQ("", items[2].value("story", std::string("<absent>")));

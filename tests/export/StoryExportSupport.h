@@ -21,8 +21,8 @@ protected:
     }
     UIDRef NewFrame() {
         const PMRect p = HostPages::GetPageBoundsInPasteboard(page);
-        return Ref(HostPageItems::CreateTextFrame(
-            page, PMRect(p.Left() + 36, p.Top() + 36, p.Left() + 536, p.Top() + 736)));
+        return Ref(
+            HostPageItems::CreateTextFrame(page, PMRect(p.Left() + 36, p.Top() + 36, p.Left() + 536, p.Top() + 736)));
     }
     UIDRef StoryOf(const UIDRef& frame) const { return Ref(HostStories::GetStory(frame)); }
     // The story XML of the frame, written by a printer with the flag 1.
@@ -34,8 +34,7 @@ protected:
     // A text frame built by the page builder from story XML (the children
     // of its TextFrame element); lengths in points, or millimetres.
     UIDRef BuildFromStory(const std::string& story, int16 useMM = 0) {
-        const std::string xml =
-            "<TextFrame X='306' Y='396' Width='500' Height='700'>" + story + "</TextFrame>";
+        const std::string xml = "<TextFrame X='306' Y='396' Width='500' Height='700'>" + story + "</TextFrame>";
         EXPECT_EQ(kSuccess, HostXML::ImportXMLString(doc, xml)) << xml;
         TPagesBuilder builder(useMM, 0, PMString(cache.Path().c_str()));
         return builder.CreateTextFrame(doc, page.GetUID(), HostXML::GetRootElement(doc));

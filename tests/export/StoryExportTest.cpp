@@ -118,9 +118,9 @@ TEST_P(ParagraphTags, TheOwnListTypeWinsOverTheExportTagWhichWinsOverP) {
     if (*c.exportTag) HostTextStyles::SetExportTag(style, PMString("EPUB"), PMString(c.exportTag));
     ASSERT_EQ(kSuccess, HostText::InsertText(story, 0, WideString("x")));
     ASSERT_EQ(kSuccess, HostText::ApplyParagraphStyle(story, 0, 0, style.GetUID()));
-    EXPECT_EQ(std::string("<ParagraphStyle Style=\"List\" Tag=\"") + c.paragraphTag +
-                  "\"><![CDATA[x]]></ParagraphStyle>",
-              Export(frame));
+    EXPECT_EQ(
+        std::string("<ParagraphStyle Style=\"List\" Tag=\"") + c.paragraphTag + "\"><![CDATA[x]]></ParagraphStyle>",
+        Export(frame));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParagraphTags,
@@ -223,19 +223,18 @@ TEST_P(SpecialCharacters, EachIsAnEmptyElementOrText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpecialCharacters,
-    ::testing::Values(
-        SpecialCase{"BreakRunIn", 0x0003, "3"}, SpecialCase{"IndentToHere", 0x0007, "7"},
-        SpecialCase{"RightAlignedTab", 0x0008, "8"}, SpecialCase{"Tab", 0x0009, "9"},
-        SpecialCase{"PageNumber", 0x0018, "24"}, SpecialCase{"SectionName", 0x0019, "25"},
-        SpecialCase{"HardSpace", 0x00A0, "160"}, SpecialCase{"DiscretionaryHyphen", 0x00AD, "173"},
-        SpecialCase{"FlushSpace", 0x2001, "8193"}, SpecialCase{"EnSpace", 0x2002, "8194"},
-        SpecialCase{"EmSpace", 0x2003, "8195"}, SpecialCase{"FigureSpace", 0x2007, "8199"},
-        SpecialCase{"PunctuationSpace", 0x2008, "8200"}, SpecialCase{"ThinSpace", 0x2009, "8201"},
-        SpecialCase{"HairSpace", 0x200A, "8202"}, SpecialCase{"NoBreakHyphen", 0x2011, "8209"},
-        SpecialCase{"EnDash", 0x2013, "8211"}, SpecialCase{"EmDash", 0x2014, "8212"},
-        SpecialCase{"ForcedLineBreak", 0x000A, ""}, SpecialCase{"LineSeparator", 0x2028, ""},
-        SpecialCase{"LessThan", '<', ""}, SpecialCase{"OutsideTheBasicPlane", 0x1F600, ""},
-        SpecialCase{"ColumnBreak", 0x001D, ""}),
+    ::testing::Values(SpecialCase{"BreakRunIn", 0x0003, "3"}, SpecialCase{"IndentToHere", 0x0007, "7"},
+                      SpecialCase{"RightAlignedTab", 0x0008, "8"}, SpecialCase{"Tab", 0x0009, "9"},
+                      SpecialCase{"PageNumber", 0x0018, "24"}, SpecialCase{"SectionName", 0x0019, "25"},
+                      SpecialCase{"HardSpace", 0x00A0, "160"}, SpecialCase{"DiscretionaryHyphen", 0x00AD, "173"},
+                      SpecialCase{"FlushSpace", 0x2001, "8193"}, SpecialCase{"EnSpace", 0x2002, "8194"},
+                      SpecialCase{"EmSpace", 0x2003, "8195"}, SpecialCase{"FigureSpace", 0x2007, "8199"},
+                      SpecialCase{"PunctuationSpace", 0x2008, "8200"}, SpecialCase{"ThinSpace", 0x2009, "8201"},
+                      SpecialCase{"HairSpace", 0x200A, "8202"}, SpecialCase{"NoBreakHyphen", 0x2011, "8209"},
+                      SpecialCase{"EnDash", 0x2013, "8211"}, SpecialCase{"EmDash", 0x2014, "8212"},
+                      SpecialCase{"ForcedLineBreak", 0x000A, ""}, SpecialCase{"LineSeparator", 0x2028, ""},
+                      SpecialCase{"LessThan", '<', ""}, SpecialCase{"OutsideTheBasicPlane", 0x1F600, ""},
+                      SpecialCase{"ColumnBreak", 0x001D, ""}),
     CaseNameOf<&SpecialCase::name>());
 
 TEST_F(StoryExportTest, ARunThatBeginsWithATabStartsWithAnEmptySection) {
@@ -294,7 +293,9 @@ TEST_F(StoryExportTest, AHyperlinkWrapsItsCharacterStyledRunAndIsLeftOutOnPlainT
 TEST_F(StoryExportTest, AnAnchoredTextFrameWritesItsSettingsAndItsOwnStory) {
     const UIDRef frame = NewFrame();
     const UIDRef story = StoryOf(frame);
-    ASSERT_EQ(kSuccess, HostText::InsertText(story, 0, WideString("a\xEF\xBF\xBC" "b")));
+    ASSERT_EQ(kSuccess, HostText::InsertText(story, 0,
+                                             WideString("a\xEF\xBF\xBC"
+                                                        "b")));
     AnchoredFrameData data;
     data.content = kContentText;
     data.width = 72;
@@ -316,11 +317,14 @@ TEST_F(StoryExportTest, AnAnchoredTextFrameWritesItsSettingsAndItsOwnStory) {
     EXPECT_EQ("<ParagraphStyle Style=\"[Basic Paragraph]\" Tag=\"p\"><![CDATA[a]]>" + inlineXml +
                   "<![CDATA[b]]></ParagraphStyle>",
               xml);
-    EXPECT_EQ(0u, inlineXml.find("<Inline Position=\"Custom\" YOffset=\"12.699999999999999\" XOffset=\"25.399999999999999\" SpaceBefore=\"0\" "
-                                 "PreventManualPositioning=\"No\" RelativeToSpine=\"No\" Alignment=\"Right\" "
-                                 "AnchObjPtHor=\"Right\" AnchObjPtVer=\"Top\" AnchPosPtHor=\"Left\" "
-                                 "AnchPosPtVer=\"Top\" XRelativeTo=\"TextFrame\" YRelativeTo=\"LineCapHeight\" "
-                                 "BottomTopBoundries=\"Yes\" Type=\"Text\" margin-left=\"0\""))
+    EXPECT_EQ(
+        0u,
+        inlineXml.find(
+            "<Inline Position=\"Custom\" YOffset=\"12.699999999999999\" XOffset=\"25.399999999999999\" SpaceBefore=\"0\" "
+            "PreventManualPositioning=\"No\" RelativeToSpine=\"No\" Alignment=\"Right\" "
+            "AnchObjPtHor=\"Right\" AnchObjPtVer=\"Top\" AnchPosPtHor=\"Left\" "
+            "AnchPosPtVer=\"Top\" XRelativeTo=\"TextFrame\" YRelativeTo=\"LineCapHeight\" "
+            "BottomTopBoundries=\"Yes\" Type=\"Text\" margin-left=\"0\""))
         << inlineXml;
     EXPECT_NE(std::string::npos, inlineXml.find(" Name=\"say &quot;hi&quot;\""));
     EXPECT_NE(std::string::npos,
@@ -425,8 +429,7 @@ TEST_F(StoryExportTest, AnAnchoredImageWritesItsImageElementWithTwoBlanks) {
         return WPGeneralFunctions::PMRealToWideString(TGeneric::ConvertPointToMM(points)).GetUTF8String();
     };
     EXPECT_EQ("<Image  Width=\"" + mm(72) + "\" Height=\"" + mm(36) + "\" X=\"" + mm(offset.X()) + "\" Y=\"" +
-                  mm(offset.Y()) + "\" Name=\"\" LowResSrc=\"" + path +
-                  "\" HighResSrc=\"" + path +
+                  mm(offset.Y()) + "\" Name=\"\" LowResSrc=\"" + path + "\" HighResSrc=\"" + path +
                   "\" Rotation=\"0\" Skew=\"0\" HorizontalScale=\"1\" VerticalScale=\"1\" ObjectStyle=\"\" "
                   "QuorvaneMediaID=\"m&lt;1&gt;\" />",
               element);

@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr char kFalseFive[] = " Bold=\"False\" Italic=\"False\" Underline=\"False\" SuperScript=\"False\" SubScript=\"False\"";
+constexpr char kFalseFive[] =
+    " Bold=\"False\" Italic=\"False\" Underline=\"False\" SuperScript=\"False\" SubScript=\"False\"";
 
 struct OverrideCase {
     const char* name;
@@ -72,15 +73,15 @@ TEST_P(OverrideTags, EachOverrideIsWrittenAsItsFormatAttribute) {
               Export(frame));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OverrideTags, ::testing::ValuesIn(OverrideCases()),
-                         CaseNameOf<&OverrideCase::name>());
+INSTANTIATE_TEST_SUITE_P(Cases, OverrideTags, ::testing::ValuesIn(OverrideCases()), CaseNameOf<&OverrideCase::name>());
 
 TEST_F(StoryExportTest, AFontFamilyIsWrittenByItsNameEscaped) {
     const UIDRef frame = NewFrame();
     const UIDRef story = StoryOf(frame);
     ASSERT_EQ(kSuccess, HostText::InsertText(story, 0, WideString("x")));
     AttributeBossList list;
-    list.ApplyAttribute(kTextAttrFontUIDBoss, AttrValue::MakeUID(HostFonts::FindFamily(doc, PMString("A&B \"Sans\""), kTrue)));
+    list.ApplyAttribute(kTextAttrFontUIDBoss,
+                        AttrValue::MakeUID(HostFonts::FindFamily(doc, PMString("A&B \"Sans\""), kTrue)));
     ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 0, 1, list));
     EXPECT_EQ(std::string("<ParagraphStyle Style=\"[Basic Paragraph]\" Tag=\"p\"><![CDATA[]]><Format "
                           "Font=\"A&amp;B &quot;Sans&quot;\"") +
@@ -98,8 +99,8 @@ TEST_F(StoryExportTest, AFormatEndsWhereTheOverridesChangeAndHoldsWhatLiesBetwee
     AttributeBossList twelve, fourteen;
     twelve.ApplyAttribute(kTextAttrPointSizeBoss, AttrValue::Real(12));
     fourteen.ApplyAttribute(kTextAttrPointSizeBoss, AttrValue::Real(14));
-    ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 1, 1, twelve));  // b
-    ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 5, 2, twelve));  // ef
+    ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 1, 1, twelve));    // b
+    ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 5, 2, twelve));    // ef
     ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 7, 2, fourteen));  // gh
     const std::string f12 = std::string("<Format FontSize=\"12\"") + kFalseFive + ">";
     const std::string f14 = std::string("<Format FontSize=\"14\"") + kFalseFive + ">";

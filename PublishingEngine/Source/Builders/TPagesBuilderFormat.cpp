@@ -76,7 +76,8 @@ int32 TPagesBuilder::AppendFormat(const UIDRef& story, const XMLReference& eleme
                 position = AppendSpecialCharacter(story, child, paragraphStyle, kInvalidUID, position);
             } else if (tag == WideString(TStoryTextWords::kInsertVar)) {
                 position = AppendTextVar(story, child, paragraphStyle, kInvalidUID, position);
-            } else if (tag != WideString(TStoryTextWords::kFormat) && tag != WideString(TStoryTextWords::kCharacterStyle)) {
+            } else if (tag != WideString(TStoryTextWords::kFormat) &&
+                       tag != WideString(TStoryTextWords::kCharacterStyle)) {
                 position = TPagesBuilderWalk::AppendItem(*this, story, child, tag, position);
             }
         });

@@ -75,15 +75,15 @@ int32 TPagesBuilderWalk::AppendItem(TPagesBuilder& builder, const UIDRef& story,
         return TInlineBuilder(builder.useMM, builder.useHighRes, builder.projectFolder)
             .BuildInlineFrame(story, child, position + 1);
     }
-    if (tag == WideString(TStoryTextWords::kHyperlinkTextSource)) return builder.AppendHyperlink(story, child, position);
+    if (tag == WideString(TStoryTextWords::kHyperlinkTextSource))
+        return builder.AppendHyperlink(story, child, position);
     // Tables are built by the table builder; without it nothing is inserted.
     return position;
 }
 
 int32 TPagesBuilderWalk::AppendRecordedFormat(TPagesBuilder& builder, const UIDRef& story, const XMLReference& child,
                                               UID paragraphStyle, UID characterStyle, K2Vector<uint32>& starts,
-                                              K2Vector<uint32>& ends, K2Vector<XMLReference>& formats,
-                                              int32 position) {
+                                              K2Vector<uint32>& ends, K2Vector<XMLReference>& formats, int32 position) {
     const int32 start = position;
     starts.push_back(static_cast<uint32>(position));
     formats.push_back(child);
@@ -91,7 +91,8 @@ int32 TPagesBuilderWalk::AppendRecordedFormat(TPagesBuilder& builder, const UIDR
     ends.push_back(static_cast<uint32>(position));
     if (position > start) {
         HostText::ClearCharacterOverrides(story, start, position - start);
-        if (characterStyle != kInvalidUID) HostText::ApplyCharacterStyle(story, start, position - start, characterStyle);
+        if (characterStyle != kInvalidUID)
+            HostText::ApplyCharacterStyle(story, start, position - start, characterStyle);
     }
     return position;
 }
@@ -180,8 +181,7 @@ int32 TPagesBuilder::AppendStyledText(const UIDRef& story, PMString text, UID pa
     if (paragraphStyle != kInvalidUID) HostText::ApplyParagraphStyle(story, position, length, paragraphStyle);
     // Styled text takes no local attributes of its neighbours: a run's
     // local formatting comes from its Format elements alone.
-    if (characterStyle != kInvalidUID)
-        HostText::ApplyCharacterStyle(story, position, length, characterStyle, kTrue);
+    if (characterStyle != kInvalidUID) HostText::ApplyCharacterStyle(story, position, length, characterStyle, kTrue);
     CmdUtils::EndCommandSequence();
     return position + length;
 }
