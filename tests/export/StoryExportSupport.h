@@ -7,6 +7,8 @@
 #include "PageItems.h"
 #include "Spreads.h"
 #include "Stories.h"
+#include "Styles.h"
+#include "TextModel.h"
 #include "TPagesBuilder.h"
 #include "WPPagesPrinter.h"
 #include "XMLReference.h"
@@ -25,6 +27,16 @@ protected:
             HostPageItems::CreateTextFrame(page, PMRect(p.Left() + 36, p.Top() + 36, p.Left() + 536, p.Top() + 736)));
     }
     UIDRef StoryOf(const UIDRef& frame) const { return Ref(HostStories::GetStory(frame)); }
+    // A new frame whose story holds the text (before its final return).
+    UIDRef FrameWithText(const WideString& text, UIDRef* story = nullptr) {
+        const UIDRef frame = NewFrame();
+        EXPECT_EQ(kSuccess, HostText::InsertText(StoryOf(frame), 0, text));
+        if (story) *story = StoryOf(frame);
+        return frame;
+    }
+    UIDRef NewStyle(StyleKind kind, const char* name) {
+        return Ref(HostTextStyles::CreateStyle(doc, kind, PMString(name)));
+    }
     // The story XML of the frame, written by a printer with the flag 1.
     std::string Export(const UIDRef& frame) const {
         WideString out;

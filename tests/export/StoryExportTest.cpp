@@ -27,11 +27,10 @@ namespace {
 // ---------------------------------------------------------------- the worked example
 
 TEST_F(StoryExportTest, ATabAndACharacterStyleRunGiveTheWorkedExampleByteForByte) {
-    const UIDRef frame = NewFrame();
-    const UIDRef story = StoryOf(frame);
-    const UID body = HostTextStyles::CreateStyle(doc, kParagraphStyleKind, PMString("Body"));
-    const UID em = HostTextStyles::CreateStyle(doc, kCharacterStyleKind, PMString("Em"));
-    ASSERT_EQ(kSuccess, HostText::InsertText(story, 0, WideString("Hi\tthere")));
+    const UID body = NewStyle(kParagraphStyleKind, "Body").GetUID();
+    const UID em = NewStyle(kCharacterStyleKind, "Em").GetUID();
+    UIDRef story;
+    const UIDRef frame = FrameWithText(WideString("Hi\tthere"), &story);
     ASSERT_EQ(kSuccess, HostText::ApplyParagraphStyle(story, 0, 0, body));
     ASSERT_EQ(kSuccess, HostText::ApplyCharacterStyle(story, 3, 5, em));
     EXPECT_EQ(
@@ -73,8 +72,7 @@ TEST_F(StoryExportTest, AnythingButATextFrameGivesNothing) {
 }
 
 TEST_F(StoryExportTest, AnEmptyParagraphInTheMiddleIsAnEmptyElement) {
-    const UIDRef frame = NewFrame();
-    ASSERT_EQ(kSuccess, HostText::InsertText(StoryOf(frame), 0, WideString("a\r\rb")));
+    const UIDRef frame = FrameWithText(WideString("a\r\rb"));
     EXPECT_EQ(
         "<ParagraphStyle Style=\"[Basic Paragraph]\" Tag=\"p\"><![CDATA[a]]></ParagraphStyle>"
         "<ParagraphStyle Style=\"[Basic Paragraph]\" Tag=\"p\"></ParagraphStyle>"
@@ -83,10 +81,9 @@ TEST_F(StoryExportTest, AnEmptyParagraphInTheMiddleIsAnEmptyElement) {
 }
 
 TEST_F(StoryExportTest, TheParagraphStyleOfAllParagraphsIsEmptyWhenTheyDiffer) {
-    const UIDRef frame = NewFrame();
-    const UIDRef story = StoryOf(frame);
-    const UID head = HostTextStyles::CreateStyle(doc, kParagraphStyleKind, PMString("Head"));
-    ASSERT_EQ(kSuccess, HostText::InsertText(story, 0, WideString("a\rb")));
+    const UID head = NewStyle(kParagraphStyleKind, "Head").GetUID();
+    UIDRef story;
+    const UIDRef frame = FrameWithText(WideString("a\rb"), &story);
     ASSERT_EQ(kSuccess, HostText::ApplyParagraphStyle(story, 0, 0, head));
     EXPECT_EQ("Head", WPPagesPrinter::GetParagraphStyle(frame, 0).GetUTF8String());
     EXPECT_EQ("", WPPagesPrinter::GetParagraphStyle(frame, 1).GetUTF8String());
@@ -109,7 +106,7 @@ TEST_P(ParagraphTags, TheOwnListTypeWinsOverTheExportTagWhichWinsOverP) {
     const TagCase& c = GetParam();
     const UIDRef frame = NewFrame();
     const UIDRef story = StoryOf(frame);
-    const UIDRef style = Ref(HostTextStyles::CreateStyle(doc, kParagraphStyleKind, PMString("List")));
+    const UIDRef style = NewStyle(kParagraphStyleKind, "List");
     if (c.listType != 0) {
         AttributeBossList own;
         own.ApplyAttribute(kTextAttrListTypeBoss, AttrValue::Int32(c.listType));
@@ -131,12 +128,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParagraphTags,
                          CaseNameOf<&TagCase::name>());
 
 TEST_F(StoryExportTest, ACharacterStyleTakesItsExportTagOrSpan) {
-    const UIDRef frame = NewFrame();
-    const UIDRef story = StoryOf(frame);
-    const UIDRef tagged = Ref(HostTextStyles::CreateStyle(doc, kCharacterStyleKind, PMString("Strong")));
+    const UIDRef tagged = NewStyle(kCharacterStyleKind, "Strong");
     HostTextStyles::SetExportTag(tagged, PMString("EPUB"), PMString("b"));
-    const UID plain = HostTextStyles::CreateStyle(doc, kCharacterStyleKind, PMString("Plain"));
-    ASSERT_EQ(kSuccess, HostText::InsertText(story, 0, WideString("ab")));
+    const UID plain = NewStyle(kCharacterStyleKind, "Plain").GetUID();
+    UIDRef story;
+    const UIDRef frame = FrameWithText(WideString("ab"), &story);
     ASSERT_EQ(kSuccess, HostText::ApplyCharacterStyle(story, 0, 1, tagged.GetUID()));
     ASSERT_EQ(kSuccess, HostText::ApplyCharacterStyle(story, 1, 1, plain));
     EXPECT_EQ(
@@ -149,12 +145,11 @@ TEST_F(StoryExportTest, ACharacterStyleTakesItsExportTagOrSpan) {
 // ---------------------------------------------------------------- escaping and CDATA
 
 TEST_F(StoryExportTest, StyleNamesAndTagsAreEscapedOnce) {
-    const UIDRef frame = NewFrame();
-    const UIDRef story = StoryOf(frame);
-    const UIDRef para = Ref(HostTextStyles::CreateStyle(doc, kParagraphStyleKind, PMString("A & <B>")));
+    const UIDRef para = NewStyle(kParagraphStyleKind, "A & <B>");
     HostTextStyles::SetExportTag(para, PMString("EPUB"), PMString("x\"y"));
-    const UID chars = HostTextStyles::CreateStyle(doc, kCharacterStyleKind, PMString("it's &amp;"));
-    ASSERT_EQ(kSuccess, HostText::InsertText(story, 0, WideString("t")));
+    const UID chars = NewStyle(kCharacterStyleKind, "it's &amp;").GetUID();
+    UIDRef story;
+    const UIDRef frame = FrameWithText(WideString("t"), &story);
     ASSERT_EQ(kSuccess, HostText::ApplyParagraphStyle(story, 0, 0, para.GetUID()));
     ASSERT_EQ(kSuccess, HostText::ApplyCharacterStyle(story, 0, 1, chars));
     EXPECT_EQ(
@@ -173,8 +168,7 @@ class CDATASplitting : public StoryExportTest, public ::testing::WithParamInterf
 
 TEST_P(CDATASplitting, TextNeverEndsItsSectionAndReadsBackWhole) {
     const CDATACase& c = GetParam();
-    const UIDRef frame = NewFrame();
-    ASSERT_EQ(kSuccess, HostText::InsertText(StoryOf(frame), 0, WideString(c.text)));
+    const UIDRef frame = FrameWithText(WideString(c.text));
     const std::string xml = Export(frame);
     EXPECT_EQ(std::string("<ParagraphStyle Style=\"[Basic Paragraph]\" Tag=\"p\">") + c.written + "</ParagraphStyle>",
               xml);
@@ -238,10 +232,9 @@ INSTANTIATE_TEST_SUITE_P(
     CaseNameOf<&SpecialCase::name>());
 
 TEST_F(StoryExportTest, ARunThatBeginsWithATabStartsWithAnEmptySection) {
-    const UIDRef frame = NewFrame();
-    const UIDRef story = StoryOf(frame);
-    const UID em = HostTextStyles::CreateStyle(doc, kCharacterStyleKind, PMString("Em"));
-    ASSERT_EQ(kSuccess, HostText::InsertText(story, 0, WideString("\tx")));
+    const UID em = NewStyle(kCharacterStyleKind, "Em").GetUID();
+    UIDRef story;
+    const UIDRef frame = FrameWithText(WideString("\tx"), &story);
     ASSERT_EQ(kSuccess, HostText::ApplyCharacterStyle(story, 0, 2, em));
     EXPECT_EQ(
         "<ParagraphStyle Style=\"[Basic Paragraph]\" Tag=\"p\"><CharacterStyle Style=\"Em\" Tag=\"span\"><![CDATA[]]>"
@@ -270,10 +263,9 @@ TEST_F(StoryExportTest, AVariableIsAnEmptyInsertVarWithItsNameAndText) {
 }
 
 TEST_F(StoryExportTest, AHyperlinkWrapsItsCharacterStyledRunAndIsLeftOutOnPlainText) {
-    const UIDRef frame = NewFrame();
-    const UIDRef story = StoryOf(frame);
-    const UID link = HostTextStyles::CreateStyle(doc, kCharacterStyleKind, PMString("Link"));
-    ASSERT_EQ(kSuccess, HostText::InsertText(story, 0, WideString("see here or there")));
+    const UID link = NewStyle(kCharacterStyleKind, "Link").GetUID();
+    UIDRef story;
+    const UIDRef frame = FrameWithText(WideString("see here or there"), &story);
     const UID source = HostHyperlinks::CreateTextSource(story, 4, 4, PMString("src"), link, kTrue);
     const UID destination =
         HostHyperlinks::CreateURLDestination(doc, PMString("https://x.org/?a=1&b=\"2\""), PMString("Dest"), 1, 0);

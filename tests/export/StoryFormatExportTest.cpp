@@ -62,9 +62,8 @@ class OverrideTags : public StoryExportTest, public ::testing::WithParamInterfac
 
 TEST_P(OverrideTags, EachOverrideIsWrittenAsItsFormatAttribute) {
     const OverrideCase& c = GetParam();
-    const UIDRef frame = NewFrame();
-    const UIDRef story = StoryOf(frame);
-    ASSERT_EQ(kSuccess, HostText::InsertText(story, 0, WideString("x")));
+    UIDRef story;
+    const UIDRef frame = FrameWithText(WideString("x"), &story);
     AttributeBossList list;
     for (const auto& o : c.overrides) list.ApplyAttribute(ClassID(o.first), o.second);
     ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 0, 1, list));
@@ -76,9 +75,8 @@ TEST_P(OverrideTags, EachOverrideIsWrittenAsItsFormatAttribute) {
 INSTANTIATE_TEST_SUITE_P(Cases, OverrideTags, ::testing::ValuesIn(OverrideCases()), CaseNameOf<&OverrideCase::name>());
 
 TEST_F(StoryExportTest, AFontFamilyIsWrittenByItsNameEscaped) {
-    const UIDRef frame = NewFrame();
-    const UIDRef story = StoryOf(frame);
-    ASSERT_EQ(kSuccess, HostText::InsertText(story, 0, WideString("x")));
+    UIDRef story;
+    const UIDRef frame = FrameWithText(WideString("x"), &story);
     AttributeBossList list;
     list.ApplyAttribute(kTextAttrFontUIDBoss,
                         AttrValue::MakeUID(HostFonts::FindFamily(doc, PMString("A&B \"Sans\""), kTrue)));
@@ -93,9 +91,8 @@ TEST_F(StoryExportTest, AFontFamilyIsWrittenByItsNameEscaped) {
 }
 
 TEST_F(StoryExportTest, AFormatEndsWhereTheOverridesChangeAndHoldsWhatLiesBetween) {
-    const UIDRef frame = NewFrame();
-    const UIDRef story = StoryOf(frame);
-    ASSERT_EQ(kSuccess, HostText::InsertText(story, 0, WideString("ab\tcdefgh")));
+    UIDRef story;
+    const UIDRef frame = FrameWithText(WideString("ab\tcdefgh"), &story);
     AttributeBossList twelve, fourteen;
     twelve.ApplyAttribute(kTextAttrPointSizeBoss, AttrValue::Real(12));
     fourteen.ApplyAttribute(kTextAttrPointSizeBoss, AttrValue::Real(14));
@@ -112,10 +109,9 @@ TEST_F(StoryExportTest, AFormatEndsWhereTheOverridesChangeAndHoldsWhatLiesBetwee
 }
 
 TEST_F(StoryExportTest, AFormatNeverReachesPastItsRun) {
-    const UIDRef frame = NewFrame();
-    const UIDRef story = StoryOf(frame);
-    const UID em = HostTextStyles::CreateStyle(doc, kCharacterStyleKind, PMString("Em"));
-    ASSERT_EQ(kSuccess, HostText::InsertText(story, 0, WideString("abcd")));
+    const UID em = NewStyle(kCharacterStyleKind, "Em").GetUID();
+    UIDRef story;
+    const UIDRef frame = FrameWithText(WideString("abcd"), &story);
     AttributeBossList twelve;
     twelve.ApplyAttribute(kTextAttrPointSizeBoss, AttrValue::Real(12));
     ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 0, 4, twelve));
