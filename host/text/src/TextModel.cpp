@@ -445,6 +445,19 @@ OwnedItem GetOwnedItemAt(const UIDRef& story, int32 index) {
     return OwnedItem{index, kInvalidClass, kInvalidUID};
 }
 
+ErrorCode AttachOwnedItem(const UIDRef& story, int32 index, ClassID kind, UID item) {
+    TextDoc* t = nil;
+    StoryData* s = StoryOf(story, &t);
+    if (!s || index < 0 || index >= s->Length() - 1 || kind == kInlineBoss || kind == kTextVariableInstanceBoss ||
+        !item.IsValid() || !t->db->IsValidUID(item) || t->db->GetClass(item) != kind)
+        return kFailure;
+    auto at = std::lower_bound(s->owned.begin(), s->owned.end(), index,
+                               [](const OwnedItem& o, int32 i) { return o.position < i; });
+    if (at != s->owned.end() && at->position == index) return kFailure;
+    s->owned.insert(at, OwnedItem{index, kind, item});
+    return kSuccess;
+}
+
 UIDRef GetOwnerStory(const UIDRef& ownedItem) {
     TextDoc* t = DocOf(ownedItem);
     if (!t) return UIDRef::gNull;
