@@ -128,4 +128,19 @@ const char* AnchorWordOf(const AnchorWord (&table)[N], int32 value) {
     return "";
 }
 
+// ---------------------------------------------------------------- tables
+// The words of Table and Row attributes by the host's value, as the export
+// writes them; a value outside a table is written as its fallback.
+// Header and footer repeat (RepeatHeader, RepeatFooter).
+inline constexpr AnchorWord kRepeatWords[] = {{"EveryTextColumn", 0}, {"OncePerFrame", 1}, {"OncePerPage", 2}};
+inline constexpr char kOtherRepeat[] = "OncePerFrame";
+// Row height mode (RowHeight).
+inline constexpr AnchorWord kRowHeightWords[] = {{"AtLeast", 1}, {"Exactly", 0}};
+inline constexpr char kOtherRowHeight[] = "AtLeast";
+// Where a row starts (StartRow); the builder finds "AnyWhere" by no
+// keyword and so reads it as 0 too.
+inline constexpr AnchorWord kStartRowWords[] = {{"AnyWhere", 0}, {"NextColumn", 2},  {"NextFrame", 3},
+                                                {"NextPage", 4}, {"NextOddPage", 5}, {"NextEvenPage", 6}};
+inline constexpr char kOtherStartRow[] = "AnyWhere";
+
 }  // namespace TStoryTextWords

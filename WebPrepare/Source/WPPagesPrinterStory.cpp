@@ -11,6 +11,7 @@
 #include "Stories.h"
 #include "Styles.h"
 #include "TStoryTextWords.h"
+#include "Tables.h"
 #include "TextIDs.h"
 #include "WPInlinePrinter.h"
 #include "WPStoryText.h"
@@ -180,7 +181,16 @@ WideString WPPagesPrinter::GetWideStringFromTextRange(const InDesign::TextRange&
                 }
                 continue;
             }
-            if (c == TextChars::kTable) {
+            if (c == TextChars::kTable || c == TextChars::kTableContinued) {
+                // A table takes one character per body row; its first
+                // writes the whole table, the others nothing.
+                const UIDRef table = HostTables::GetTableAt(story, i);
+                if (c == TextChars::kTable && table.GetDataBase()) {
+                    section.Close();
+                    result.Append(WideString(CollectTableContent(story, table)));
+                    section.Open();
+                    i += std::max(0, HostTables::GetBodyRowCount(table) - 1);
+                }
                 continue;
             }
             if (owns && AppendVariable(&result, range, i)) {
