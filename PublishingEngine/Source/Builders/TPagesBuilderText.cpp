@@ -3,6 +3,7 @@
 // styles, styles by name, text of a content item, break characters).
 #include "TPagesBuilder.h"
 #include "TInlineBuilder.h"
+#include "TTableBuilder.h"
 
 #include "ICommand.h"
 #include "Styles.h"
@@ -75,7 +76,13 @@ int32 TPagesBuilderWalk::AppendItem(TPagesBuilder& builder, const UIDRef& story,
             .BuildInlineFrame(story, child, position + 1);
     }
     if (tag == WideString("HyperlinkTextSource")) return builder.AppendHyperlink(story, child, position);
-    // Tables are built by the table builder; without it nothing is inserted.
+    if (tag == WideString("Table")) {
+        TTableBuilder tables;
+        tables.useMM = builder.useMM;
+        tables.useHighRes = builder.useHighRes;
+        tables.projectFolder = builder.projectFolder;
+        return tables.CreateTable(story, child, position);
+    }
     return position;
 }
 
