@@ -1,9 +1,11 @@
 // Tables of story text: the Table, Row and Cell elements, their value
 // words, counts, spans, widths, styles and cell text.
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "CaseName.h"
 #include "TTableBuilder.h"
+#include "TableDump.h"
 #include "TableIDs.h"
 #include "Tables.h"
 #include "TextBuilderTestSupport.h"
@@ -271,11 +273,13 @@ TEST_F(TableBuilderTest, CellTextIsParagraphsWithOneReturnBetween) {
 }
 
 TEST_F(TableBuilderTest, CellAfterASpanStandsForTheCoveredColumn) {
-    const UIDRef table =
-        TableOf(BuildTable("<Table><Row><Cell HorStradle='1' ColWidth='30'><ParagraphStyle>wide</ParagraphStyle></Cell>"
-                           "<Cell ColWidth='40'><ParagraphStyle>hidden</ParagraphStyle></Cell><Cell/></Row></Table>"));
+    const UIDRef table = TableOf(BuildTable(
+        "<Table><Row><Cell HorStradle='1' ColWidth='30' CellStyle='Wide'><ParagraphStyle>wide</ParagraphStyle></Cell>"
+        "<Cell ColWidth='40'><ParagraphStyle>hidden</ParagraphStyle></Cell><Cell/></Row></Table>"));
     ASSERT_EQ(3, HostTables::GetColumnCount(table));
     EXPECT_FALSE(HostTables::IsCellAnchor(table, 0, 1));
+    // The covered position's empty CellStyle leaves the spanning cell's style.
+    EXPECT_EQ(Style(kCellStyleKind, "Wide"), HostTables::GetCellStyle(table, 0, 1));
     EXPECT_EQ("wide", CellText(table, 0, 0));
     EXPECT_EQ(30.0, HostTables::GetColumnWidth(table, 0));
     EXPECT_EQ(40.0, HostTables::GetColumnWidth(table, 1));  // the covered cell still sets its column
@@ -328,6 +332,46 @@ TEST_F(TableBuilderTest, TablesInRunsAndCellsAndAfterEachOther) {
     const UIDRef cell = HostTables::GetCellText(second, 0, 0).story;
     EXPECT_EQ(2, HostTables::GetColumnCount(HostTables::GetTableAt(cell, 2)));
     EXPECT_EQ(3u, HostTables::GetDocumentTables(doc).size());
+}
+
+TEST_F(TableBuilderTest, DumpShowsTheBuiltTable) {
+    BuildTable(
+        "<Table HeaderRows='1' FooterRows='1' TableStyle='Grid' RepeatHeader='OncePerPage'>"
+        "<Row RowHeight='Exactly' RowMin='15' RowMax='30' StartRow='NextPage' KeepWithNext='True'>"
+        "<Cell CellStyle='Head' ColWidth='50' HorStradle='1'><ParagraphStyle>Title</ParagraphStyle></Cell><Cell/>"
+        "</Row><Row><Cell ColWidth='60'><ParagraphStyle>x</ParagraphStyle><ParagraphStyle>y</ParagraphStyle></Cell>"
+        "<Cell ColWidth='70' VerStradle='1'/></Row>" +
+        Row(2) + "</Table>");
+    std::string text = SaveAndDumpText("table.indd");
+    HostTableDump::AddTablesToFileDump(IDFile(cache.Path() + "/table.indd"), &text);
+    const nlohmann::json dump = nlohmann::json::parse(text, nullptr, false);
+    ASSERT_TRUE(dump.is_object());
+    ASSERT_EQ(1u, dump["tables"].size());
+    const nlohmann::json& t = dump["tables"][0];
+    EXPECT_EQ(3, t["rows"]);
+    EXPECT_EQ(2, t["columns"]);
+    EXPECT_EQ(1, t["headerRows"]);
+    EXPECT_EQ(1, t["footerRows"]);
+    EXPECT_EQ("Grid", t["style"]);
+    EXPECT_EQ(2, t["headerRepeat"]);
+    EXPECT_EQ(1, t["footerRepeat"]);
+    // The last row's cells have no ColWidth: 120 points, the last cell of a column wins.
+    EXPECT_EQ(nlohmann::json::array({120.0, 120.0}), t["columnWidths"]);
+    const nlohmann::json& first = t["rowSettings"][0];
+    EXPECT_EQ(0, first["heightMode"]);
+    EXPECT_EQ(15.0, first["minHeight"]);
+    EXPECT_EQ(30.0, first["maxHeight"]);
+    EXPECT_EQ(4, first["startRow"]);
+    EXPECT_EQ(1, first["keepWithNext"]);
+    EXPECT_EQ(1, t["rowSettings"][1]["heightMode"]);
+    const nlohmann::json& cells = t["cells"];
+    ASSERT_EQ(4u, cells.size());  // the title over two columns, x|y, the cell over two rows, one more
+    EXPECT_EQ(2, cells[0]["columnSpan"]);
+    EXPECT_EQ("Head", cells[0]["style"]);
+    EXPECT_EQ("Title", cells[0]["text"]);
+    EXPECT_EQ("x\ry", cells[1]["text"]);
+    EXPECT_EQ(2, cells[2]["rowSpan"]);
+    EXPECT_EQ(1, t["position"]);
 }
 
 TEST_F(TableBuilderTest, BuilderCallsWithBadReferencesChangeNothing) {
