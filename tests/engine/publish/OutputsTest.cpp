@@ -606,6 +606,14 @@ TEST_F(Outputs, TablesShowTheirCellsAndText) {
     for (int x = 198; x <= 202; ++x) dark += IsWhite(rgb, w, x, 145) ? 0 : 1;
     EXPECT_GT(dark, 0);
     EXPECT_TRUE(IsWhite(rgb, w, 200, 300));
+
+    // `layout-host dump` shows the table with its cells' text.
+    ASSERT_EQ(HostDocuments::SaveDocumentAs(doc, IDFile(InFolder("table.indd"))), kSuccess);
+    const TempDir dumpCache;
+    const Outcome dump = RunLayoutHost(dumpCache.Path(), "dump " + Quote(InFolder("table.indd")), "--no-plugin");
+    EXPECT_EQ(0, dump.exitCode) << dump.err;
+    EXPECT_NE(dump.out.find("\"tables\""), std::string::npos);
+    EXPECT_NE(dump.out.find("\"text\": \"one\\rtwo\""), std::string::npos) << dump.out;
 }
 
 TEST_F(Outputs, TextTakesItsColourAndTint) {
