@@ -3,6 +3,7 @@
 // styles, styles by name, text of a content item, break characters).
 #include "TPagesBuilder.h"
 #include "TInlineBuilder.h"
+#include "TTableBuilder.h"
 
 #include "ICommand.h"
 #include "Styles.h"
@@ -77,7 +78,13 @@ int32 TPagesBuilderWalk::AppendItem(TPagesBuilder& builder, const UIDRef& story,
     }
     if (tag == WideString(TStoryTextWords::kHyperlinkTextSource))
         return builder.AppendHyperlink(story, child, position);
-    // Tables are built by the table builder; without it nothing is inserted.
+    if (tag == WideString(TStoryTextWords::kTable)) {
+        TTableBuilder tables;
+        tables.useMM = builder.useMM;
+        tables.useHighRes = builder.useHighRes;
+        tables.projectFolder = builder.projectFolder;
+        return tables.CreateTable(story, child, position);
+    }
     return position;
 }
 

@@ -105,9 +105,10 @@ UID GetTableStyle(const UIDRef& table);                        // kInvalidUID: n
 ErrorCode SetTableStyle(const UIDRef& table, UID tableStyle);  // kSetTableStyleCmdBoss
 // The style of the cell that covers the position; kInvalidUID: none.
 UID GetCellStyle(const UIDRef& table, int32 row, int32 column);
-// Gives every cell that the area touches the cell style (kInvalidUID:
-// none), refused for a style that is no cell style of the document
-// (kApplyCellStyleCmdBoss).
+// Gives every cell that lies wholly inside the area the cell style
+// (kInvalidUID: none); a merged cell that the area only covers in part
+// keeps its style. Refused for a style that is no cell style of the
+// document (kApplyCellStyleCmdBoss).
 ErrorCode ApplyCellStyle(const UIDRef& table, const TableArea& area, UID cellStyle);
 
 // ---- cell text

@@ -51,6 +51,13 @@ std::vector<int32> CellsTouching(const TableRec& t, const TableArea& a) {
     return cells;
 }
 
+// Whether the cell anchored at the position lies wholly inside the area.
+bool CellInside(const TableRec& t, int32 anchor, const TableArea& a) {
+    const int32 top = anchor / t.columns, left = anchor % t.columns;
+    return top >= a.top && left >= a.left && top + t.rowSpan[static_cast<size_t>(anchor)] <= a.bottom &&
+           left + t.colSpan[static_cast<size_t>(anchor)] <= a.right;
+}
+
 }  // namespace
 
 namespace HostTables {
@@ -196,12 +203,8 @@ bool16 IsCellAnchor(const UIDRef& table, int32 row, int32 column) {
 bool16 CanMergeCells(const UIDRef& table, const TableArea& area) {
     TableRec* t = TableOf(table);
     if (!t || !AreaInside(*t, area)) return kFalse;
-    for (int32 a : CellsTouching(*t, area)) {
-        const int32 top = a / t->columns, left = a % t->columns;
-        if (top < area.top || left < area.left || top + t->rowSpan[static_cast<size_t>(a)] > area.bottom ||
-            left + t->colSpan[static_cast<size_t>(a)] > area.right)
-            return kFalse;
-    }
+    for (int32 a : CellsTouching(*t, area))
+        if (!CellInside(*t, a, area)) return kFalse;
     return kTrue;
 }
 
@@ -319,7 +322,8 @@ ErrorCode ApplyCellStyle(const UIDRef& table, const TableArea& area, UID cellSty
         (cellStyle.IsValid() && !IsStyleOfKind(table.GetDataBase(), cellStyle, kCellStyleKind)))
         return kFailure;
     return Run(kApplyCellStyleCmdBoss, table, [&]() -> ErrorCode {
-        for (int32 a : CellsTouching(*t, area)) t->cellStyle[static_cast<size_t>(a)] = cellStyle;
+        for (int32 a : CellsTouching(*t, area))
+            if (CellInside(*t, a, area)) t->cellStyle[static_cast<size_t>(a)] = cellStyle;
         return kSuccess;
     });
 }

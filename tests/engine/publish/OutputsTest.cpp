@@ -13,6 +13,7 @@
 #include "PublishFixture.h"
 #include "Composition.h"
 #include "Fonts.h"
+#include "Tables.h"
 #include "TextAttributes.h"
 #include "TextModel.h"
 #include "TextVariables.h"
@@ -576,6 +577,43 @@ TEST_F(Outputs, TextOfManyScriptsIsSetAndExported) {
     ASSERT_TRUE(ReadPdfText(InFolder("scripts.pdf"), &copied));
     EXPECT_NE(copied.find("Caf\xC3\xA9"), std::string::npos) << copied;
     EXPECT_NE(copied.find("end"), std::string::npos) << copied;
+}
+
+TEST_F(Outputs, TablesShowTheirCellsAndText) {
+    // "a" at 24 points in a frame at (100, 100), then a table of two 100
+    // point columns and one row at least 30 points high below that line.
+    const UIDRef doc = NewDoc();
+    const UIDRef frame = AddText(doc, PMRect(100, 100, 400, 400), "a", kInvalidUID);
+    const UIDRef story(doc.GetDataBase(), HostStories::GetStory(frame));
+    const UIDRef table(doc.GetDataBase(), HostTables::InsertTable(story, 1, 1, 2, 0, 0, 30, 100, kInvalidUID));
+    ASSERT_TRUE(HostTables::IsTable(table));
+    HostText::InsertText(HostTables::GetCellText(table, 0, 0).story, 0, WideString("Zebra"));
+    HostText::InsertText(HostTables::GetCellText(table, 0, 1).story, 0, WideString("one\rtwo"));
+    ASSERT_EQ(HostPDFExport::ExportDocument(doc, IDFile(InFolder("table.pdf"))), kSuccess);
+    std::string copied;
+    ASSERT_TRUE(ReadPdfText(InFolder("table.pdf"), &copied));
+    for (const char* text : {"Zebra", "one", "two"}) EXPECT_NE(copied.find(text), std::string::npos) << copied;
+
+    const std::string file = InFolder("table.jpg");
+    TPublisher publisher;
+    ASSERT_FALSE(
+        publisher.SnapPage(doc, HostPages::GetNthPage(doc, 0), PMString(file.c_str()), PMString("72")).IsEmpty());
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(DecodeJpeg(file, &w, &h, &rgb));
+    // The line between the two cells, half way down the row; nothing below the table.
+    int dark = 0;
+    for (int x = 198; x <= 202; ++x) dark += IsWhite(rgb, w, x, 145) ? 0 : 1;
+    EXPECT_GT(dark, 0);
+    EXPECT_TRUE(IsWhite(rgb, w, 200, 300));
+
+    // `layout-host dump` shows the table with its cells' text.
+    ASSERT_EQ(HostDocuments::SaveDocumentAs(doc, IDFile(InFolder("table.indd"))), kSuccess);
+    const TempDir dumpCache;
+    const Outcome dump = RunLayoutHost(dumpCache.Path(), "dump " + Quote(InFolder("table.indd")), "--no-plugin");
+    EXPECT_EQ(0, dump.exitCode) << dump.err;
+    EXPECT_NE(dump.out.find("\"tables\""), std::string::npos);
+    EXPECT_NE(dump.out.find("\"text\": \"one\\rtwo\""), std::string::npos) << dump.out;
 }
 
 TEST_F(Outputs, TextTakesItsColourAndTint) {

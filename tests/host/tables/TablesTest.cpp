@@ -116,8 +116,14 @@ TEST_F(TablesTest, MergedCellsSpanAndKeepTheirText) {
     EXPECT_FALSE(HostTables::GetCellText(table, 0, 1).story.GetDataBase());
     EXPECT_EQ("A\rB", CellText(table, 0, 0));
     EXPECT_FALSE(HostText::IsStory(gone));
-    // A merge that would cut the merged cell is refused.
+    // A merge that would cut the merged cell is refused; a style for part
+    // of it leaves it as it is.
     EXPECT_FALSE(HostTables::CanMergeCells(table, TableArea{1, 1, 3, 3}));
+    const UID style = HostTextStyles::CreateStyle(fDoc, kCellStyleKind, PMString("S"));
+    ASSERT_EQ(kSuccess, HostTables::ApplyCellStyle(table, TableArea{0, 0, 2, 2}, style));
+    ASSERT_EQ(kSuccess, HostTables::ApplyCellStyle(table, TableArea{1, 1, 3, 3}, kInvalidUID));
+    EXPECT_EQ(style, HostTables::GetCellStyle(table, 1, 1));
+    EXPECT_FALSE(HostTables::GetCellStyle(table, 2, 2).IsValid());
     EXPECT_TRUE(HostTables::CanMergeCells(table, TableArea{0, 0, 3, 3}));
 }
 
