@@ -129,18 +129,39 @@ const char* AnchorWordOf(const AnchorWord (&table)[N], int32 value) {
 }
 
 // ---------------------------------------------------------------- tables
-// The words of Table and Row attributes by the host's value, as the export
-// writes them; a value outside a table is written as its fallback.
-// Header and footer repeat (RepeatHeader, RepeatFooter).
-inline constexpr AnchorWord kRepeatWords[] = {{"EveryTextColumn", 0}, {"OncePerFrame", 1}, {"OncePerPage", 2}};
+// The settings of Table and Row elements: each host value with the word
+// the table builder looks for and the word the export writes (nullptr:
+// the builder has none; it gives the value to any other text). A value
+// outside a table is written as the table's fallback.
+struct TableWord {
+    int32 value;
+    const char* readWord;
+    const char* writtenWord;
+};
+
+// Header and footer repeat (RepeatHeader, RepeatFooter): the builder
+// compares the whole text, case-insensitively.
+inline constexpr TableWord kRepeatWords[] = {
+    {0, nullptr, "EveryTextColumn"}, {1, "OncePerFrame", "OncePerFrame"}, {2, "OncePerPage", "OncePerPage"}};
 inline constexpr char kOtherRepeat[] = "OncePerFrame";
-// Row height mode (RowHeight).
-inline constexpr AnchorWord kRowHeightWords[] = {{"AtLeast", 1}, {"Exactly", 0}};
+// Row height mode (RowHeight): the first word the text contains, in this
+// order; none gives 1.
+inline constexpr TableWord kRowHeightWords[] = {{1, "AtLeast", "AtLeast"}, {0, "Exactly", "Exactly"}};
 inline constexpr char kOtherRowHeight[] = "AtLeast";
-// Where a row starts (StartRow); the builder finds "AnyWhere" by no
-// keyword and so reads it as 0 too.
-inline constexpr AnchorWord kStartRowWords[] = {{"AnyWhere", 0}, {"NextColumn", 2},  {"NextFrame", 3},
-                                                {"NextPage", 4}, {"NextOddPage", 5}, {"NextEvenPage", 6}};
+// Where a row starts (StartRow): the first word the text contains,
+// case-sensitively, in this order; none gives 0 (so "AnyWhere", which the
+// export writes, reads as 0 too).
+inline constexpr TableWord kStartRowWords[] = {{0, "Anywhere", "AnyWhere"},       {2, "NextColumn", "NextColumn"},
+                                               {3, "NextFrame", "NextFrame"},     {4, "NextPage", "NextPage"},
+                                               {5, "NextOddPage", "NextOddPage"}, {6, "NextEvenPage", "NextEvenPage"}};
 inline constexpr char kOtherStartRow[] = "AnyWhere";
+
+// The written word of a value; the fallback when the table has none.
+template <size_t N>
+const char* WrittenWordOf(const TableWord (&table)[N], int32 value, const char* fallback) {
+    for (const TableWord& row : table)
+        if (row.value == value) return row.writtenWord;
+    return fallback;
+}
 
 }  // namespace TStoryTextWords

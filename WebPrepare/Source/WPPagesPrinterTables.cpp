@@ -37,10 +37,8 @@ PMReal RealOf(const AttributeBossList& list, ClassID cls, PMReal fallback) {
 }
 
 template <size_t N>
-PMString WordOf(const AnchorWord (&table)[N], int32 value, const char* fallback) {
-    for (const AnchorWord& row : table)
-        if (row.value == value) return PMString(row.text);
-    return PMString(fallback);
+PMString WordOf(const TableWord (&table)[N], int32 value, const char* fallback) {
+    return PMString(WrittenWordOf(table, value, fallback));
 }
 
 PMString Integer(int32 value) { return PMString::AsNumber(value); }

@@ -7,6 +7,7 @@
 #include "TBuilderXML.h"
 #include "TGeneric.h"
 #include "TPagesBuilder.h"
+#include "TStoryTextWords.h"
 #include "Tables.h"
 #include "TextModel.h"
 
@@ -29,31 +30,20 @@ constexpr PMReal kInsertedColumnWidth = 10;
 // never converted.
 constexpr PMReal kDefaultColumnWidth = 120;
 
-struct ValueWord {
-    const char* word;
-    int32 value;
-};
-
 // Where a row starts: the first keyword the StartRow text contains
-// (case-sensitive, in this order) gives the value; none of them gives 0.
-const ValueWord kStartRowWords[] = {
-    {"Anywhere", 0}, {"NextColumn", 2}, {"NextFrame", 3}, {"NextPage", 4}, {"NextOddPage", 5}, {"NextEvenPage", 6},
-};
-
-// Where header or footer rows repeat: the whole text, case-insensitively;
-// any other text (and the empty one) gives 0.
-const ValueWord kRepeatWords[] = {{"OncePerFrame", 1}, {"OncePerPage", 2}};
-
+// (case-sensitive, in the table's order) gives the value; none of them gives 0.
 int32 StartRowValue(const WideString& text) {
-    for (const ValueWord& w : kStartRowWords)
-        if (text.Contains(WideString(w.word))) return w.value;
+    for (const TStoryTextWords::TableWord& w : TStoryTextWords::kStartRowWords)
+        if (text.Contains(WideString(w.readWord))) return w.value;
     return 0;
 }
 
+// Where header or footer rows repeat: the whole text, case-insensitively;
+// any other text (and the empty one) gives 0.
 int32 RepeatValue(const WideString& text) {
     const PMString value(text);
-    for (const ValueWord& w : kRepeatWords)
-        if (value.Compare(kFalse, PMString(w.word)) == 0) return w.value;
+    for (const TStoryTextWords::TableWord& w : TStoryTextWords::kRepeatWords)
+        if (w.readWord != nullptr && value.Compare(kFalse, PMString(w.readWord)) == 0) return w.value;
     return 0;
 }
 
@@ -160,9 +150,12 @@ void TTableBuilder::DoRow(const UIDRef& story, const UIDRef& table, const XMLRef
         !TBuilderXML::TagIs(rowElement, "Row"))
         return;
     const WideString heightText = ValueOr(rowElement, "RowHeight", "AtLeast", true);
-    const int32 heightMode = heightText.Contains(WideString("AtLeast"))   ? 1
-                             : heightText.Contains(WideString("Exactly")) ? 0
-                                                                          : 1;
+    int32 heightMode = 1;
+    for (const TStoryTextWords::TableWord& w : TStoryTextWords::kRowHeightWords) {
+        if (!heightText.Contains(WideString(w.readWord))) continue;
+        heightMode = w.value;
+        break;
+    }
     const PMReal minHeight = TGeneric::ConvertMMToPoint(useMM, ValueOr(rowElement, "RowMin", "2", true));
     const PMReal maxHeight = TGeneric::ConvertMMToPoint(useMM, ValueOr(rowElement, "RowMax", "200", true));
     const int32 start = StartRowValue(ValueOr(rowElement, "StartRow", "Anywhere", true));
