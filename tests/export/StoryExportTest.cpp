@@ -376,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StoryExportTest, AnchoredGraphicsShapesAndNoObjectGiveTheirTypeAndContent) {
     const UIDRef story = StoryOf(NewFrame());
-    ASSERT_EQ(kSuccess, HostText::InsertText(story, 0, WideString("\xEF\xBF\xBC\xEF\xBF\xBC")));
+    ASSERT_EQ(kSuccess, HostText::InsertText(story, 0, WideString("\xEF\xBF\xBC\xEF\xBF\xBC\xEF\xBF\xBC")));
     AnchoredFrameData data;
     data.content = kContentGraphic;
     data.width = 20;
@@ -385,12 +385,17 @@ TEST_F(StoryExportTest, AnchoredGraphicsShapesAndNoObjectGiveTheirTypeAndContent
     data.content = kContentUnassigned;
     const UIDRef shape = Ref(HostAnchoredObjects::CreateAnchoredFrame(story, 1, data));
     ASSERT_EQ(kSuccess, HostPageItems::ConvertShape(HostAnchoredObjects::GetAnchoredItem(shape), kEllipseShape));
+    const UIDRef path = Ref(HostAnchoredObjects::CreateAnchoredFrame(story, 2, data));
+    ASSERT_EQ(kSuccess, HostPageItems::ConvertShape(HostAnchoredObjects::GetAnchoredItem(path), kPathShape));
     WPInlinePrinter printer(1);
     const std::string empty = printer.CollectInlineData(graphic).GetUTF8String();
     EXPECT_NE(std::string::npos, empty.find(" Type=\"Graphic\" Scaling=\"\" Width=")) << empty;
     EXPECT_EQ(empty.size() - 11, empty.find(" ></Inline>")) << empty;
     const std::string ellipse = printer.CollectInlineData(shape).GetUTF8String();
     EXPECT_NE(std::string::npos, ellipse.find(" Type=\"Ellipse\" Width=")) << ellipse;
+    const std::string other = printer.CollectInlineData(path).GetUTF8String();
+    EXPECT_NE(std::string::npos, other.find(" Type=\"Path\" Width=")) << other;
+    EXPECT_EQ(other.size() - 11, other.find(" ></Inline>")) << other;
     EXPECT_EQ("", printer.CollectInlineData(Ref(UID(999999))).GetUTF8String());
     EXPECT_EQ("", printer.CollectInlineData(story).GetUTF8String());
     EXPECT_EQ("", printer.GetPosition(story).GetUTF8String());
