@@ -51,6 +51,12 @@ std::vector<int32> CellsTouching(const TableRec& t, const TableArea& a) {
     return cells;
 }
 
+// A count of the table; 0 for no table.
+int32 CountOf(const UIDRef& table, int32 TableRec::*count) {
+    TableRec* t = TableOf(table);
+    return t ? t->*count : 0;
+}
+
 // Whether the cell anchored at the position lies wholly inside the area.
 bool CellInside(const TableRec& t, int32 anchor, const TableArea& a) {
     const int32 top = anchor / t.columns, left = anchor % t.columns;
@@ -155,25 +161,10 @@ int32 GetAnchorPosition(const UIDRef& table) {
 
 // ---------------------------------------------------------------- the grid
 
-int32 GetRowCount(const UIDRef& table) {
-    TableRec* t = TableOf(table);
-    return t ? t->rows : 0;
-}
-
-int32 GetColumnCount(const UIDRef& table) {
-    TableRec* t = TableOf(table);
-    return t ? t->columns : 0;
-}
-
-int32 GetHeaderRowCount(const UIDRef& table) {
-    TableRec* t = TableOf(table);
-    return t ? t->headerRows : 0;
-}
-
-int32 GetFooterRowCount(const UIDRef& table) {
-    TableRec* t = TableOf(table);
-    return t ? t->footerRows : 0;
-}
+int32 GetRowCount(const UIDRef& table) { return CountOf(table, &TableRec::rows); }
+int32 GetColumnCount(const UIDRef& table) { return CountOf(table, &TableRec::columns); }
+int32 GetHeaderRowCount(const UIDRef& table) { return CountOf(table, &TableRec::headerRows); }
+int32 GetFooterRowCount(const UIDRef& table) { return CountOf(table, &TableRec::footerRows); }
 
 int32 GetBodyRowCount(const UIDRef& table) {
     TableRec* t = TableOf(table);
