@@ -212,7 +212,7 @@ bool ReadTable(IDataBase* db, const json& o, TablesDoc* data) {
     t.style = Uid(o, "style", &ok);
     if (!ok || !db->IsValidUID(uid) || db->GetClass(uid) != kTableBoss || data->tables.count(uid.Get())) return false;
     if (!HostStories::IsStory(UIDRef(db, t.story)) || data->cellStoryOwner.count(t.story.Get())) return false;
-    if (t.columns < 1 || t.headerRows < 0 || t.footerRows < 0 || t.BodyRows() < 1 ||
+    if (t.columns < 1 || t.headerRows < 0 || t.footerRows < 0 || int64(t.rows) - t.headerRows - t.footerRows < 1 ||
         int64(t.rows) * int64(t.columns) > kMaxCells)
         return false;
     if (t.style.IsValid() && (!db->IsValidUID(t.style) || db->GetClass(t.style) != kTableStyleBoss)) return false;

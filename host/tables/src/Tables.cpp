@@ -51,6 +51,18 @@ std::vector<int32> CellsTouching(const TableRec& t, const TableArea& a) {
     return cells;
 }
 
+// The list without its reals that are not finite numbers (which the
+// document file could not hold).
+AttributeBossList FiniteOnly(const AttributeBossList& attributes) {
+    AttributeBossList out = attributes;
+    for (int32 i = 0; i < attributes.CountBosses(); ++i) {
+        const ClassID cls = attributes.GetClassN(i);
+        const AttrValue* v = attributes.FindValue(cls);
+        if (v && v->GetKind() == AttrValue::kReal && !std::isfinite(v->GetReal())) out.RemoveAttribute(cls);
+    }
+    return out;
+}
+
 // A count of the table; 0 for no table.
 int32 CountOf(const UIDRef& table, int32 TableRec::*count) {
     TableRec* t = TableOf(table);
@@ -258,7 +270,8 @@ ErrorCode ApplyTableAttributes(const UIDRef& table, const AttributeBossList& att
     TableRec* t = TableOf(table);
     if (!t) return kFailure;
     return Run(kApplyTableAttrCmdBoss, table, [&]() -> ErrorCode {
-        t->attrs.ApplyAttributes(&attributes);
+        const AttributeBossList finite = FiniteOnly(attributes);
+        t->attrs.ApplyAttributes(&finite);
         return kSuccess;
     });
 }
@@ -272,8 +285,9 @@ ErrorCode ApplyRowAttributes(const UIDRef& table, int32 firstRow, int32 count, c
     TableRec* t = TableOf(table);
     if (!t || firstRow < 0 || count < 1 || count > t->rows - firstRow) return kFailure;
     return Run(kApplyRowAttrCmdBoss, table, [&]() -> ErrorCode {
+        const AttributeBossList finite = FiniteOnly(attributes);
         for (int32 r = firstRow; r < firstRow + count; ++r)
-            t->rowAttrs[static_cast<size_t>(r)].ApplyAttributes(&attributes);
+            t->rowAttrs[static_cast<size_t>(r)].ApplyAttributes(&finite);
         return kSuccess;
     });
 }
