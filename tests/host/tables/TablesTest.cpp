@@ -189,6 +189,40 @@ TEST_F(TablesTest, DeletingTheFrameDeletesItsTables) {
     EXPECT_TRUE(HostTables::GetDocumentTables(fDoc).empty());
 }
 
+TEST_F(TablesTest, DuplicatedFramesCopyTheirTables) {
+    const UIDRef table = MakeTable(2, 2, 1, 0);
+    ASSERT_EQ(kSuccess, HostTables::MergeCells(table, TableArea{0, 0, 1, 2}));
+    PutCell(table, 0, 0, "head");
+    const UIDRef cell = HostTables::GetCellText(table, 1, 1).story;
+    Put(cell, "in");
+    const UIDRef inner = Ref(HostTables::InsertTable(cell, 0, 1, 3, 0, 0, 10, 10, kInvalidUID));
+    PutCell(inner, 0, 2, "deep");
+    const UIDRef frame = HostStories::GetThread(fStory).GetRef(0);
+    const UIDRef copyFrame = Ref(HostPageItems::Duplicate(frame, 10, 10));
+    const UIDRef copyStory = StoryOf(copyFrame);
+    ASSERT_NE(fStory, copyStory);
+    const UIDRef copy = HostTables::GetTableAt(copyStory, 1);
+    ASSERT_TRUE(HostTables::IsTable(copy));
+    EXPECT_NE(table, copy);
+    EXPECT_EQ("head", CellText(copy, 0, 0));
+    EXPECT_FALSE(HostTables::IsCellAnchor(copy, 0, 1));
+    const UIDRef copyCell = HostTables::GetCellText(copy, 1, 1).story;
+    EXPECT_NE(cell, copyCell);
+    const UIDRef copyInner = HostTables::GetTableAt(copyCell, 0);
+    ASSERT_TRUE(HostTables::IsTable(copyInner));
+    EXPECT_EQ("deep", CellText(copyInner, 0, 2));
+    EXPECT_EQ(4u, HostTables::GetDocumentTables(fDoc).size());
+    // The copies are their own: deleting the original leaves them.
+    ASSERT_EQ(kSuccess, HostText::DeleteText(fStory, 1, 1));
+    EXPECT_TRUE(HostTables::IsTable(copyInner));
+    EXPECT_EQ(2u, HostTables::GetDocumentTables(fDoc).size());
+    const UIDRef doc = SaveAndReopen("copied.indd");
+    EXPECT_EQ(2u, HostTables::GetDocumentTables(doc).size());
+    const UIDRef readCell =
+        HostTables::GetCellText(HostTables::GetTableAt(StoryOf(Ref(copyFrame.GetUID())), 1), 1, 1).story;
+    EXPECT_EQ("deep", CellText(HostTables::GetTableAt(readCell, 0), 0, 2));
+}
+
 TEST_F(TablesTest, TablesInCellsGoWithTheirTable) {
     const UIDRef outer = MakeTable(1, 1);
     const UIDRef cell = HostTables::GetCellText(outer, 0, 0).story;
