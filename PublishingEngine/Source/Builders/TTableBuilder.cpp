@@ -192,13 +192,15 @@ void TTableBuilder::DoCell(const UIDRef& story, const UIDRef& table, const XMLRe
                              : kDefaultColumnWidth;
     // Spans: the value plus 1 (an empty or absent value gives 1); a span
     // below 1 counts as 1 and a span past the table is clipped to it.
-    const int32 columnSpan = std::max(1, TGeneric::ToInt32(TBuilderXML::GetAttribute(cellElement, "HorStradle")) + 1);
-    const int32 rowSpan = std::max(1, TGeneric::ToInt32(TBuilderXML::GetAttribute(cellElement, "VerStradle")) + 1);
+    const int64 columnSpan =
+        std::max<int64>(1, int64(TGeneric::ToInt32(TBuilderXML::GetAttribute(cellElement, "HorStradle"))) + 1);
+    const int64 rowSpan =
+        std::max<int64>(1, int64(TGeneric::ToInt32(TBuilderXML::GetAttribute(cellElement, "VerStradle"))) + 1);
     TableArea area;
     area.top = row;
     area.left = column;
-    area.bottom = rowSpan > rows - row ? rows : row + rowSpan;
-    area.right = columnSpan > columns - column ? columns : column + columnSpan;
+    area.bottom = static_cast<int32>(std::min<int64>(rows, row + rowSpan));
+    area.right = static_cast<int32>(std::min<int64>(columns, column + columnSpan));
 
     UID style;
     if (!FindOrCreateCellStyle(HostText::GetDocument(story), styleName, &style)) return;

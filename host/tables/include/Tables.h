@@ -92,6 +92,8 @@ PMReal GetColumnWidth(const UIDRef& table, int32 column);  // 0 outside the grid
 ErrorCode SetColumnWidths(const UIDRef& table, int32 firstColumn, int32 count, PMReal width);
 
 // ---- attributes
+// Attribute values are kept as given, except reals that are not finite
+// numbers, which are left out.
 // Applies the attributes over the table's own (kApplyTableAttrCmdBoss).
 ErrorCode ApplyTableAttributes(const UIDRef& table, const AttributeBossList& attributes);
 AttributeBossList GetTableAttributes(const UIDRef& table);

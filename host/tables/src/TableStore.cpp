@@ -211,8 +211,8 @@ bool ReadTable(IDataBase* db, const json& o, TablesDoc* data) {
     t.footerRows = Int(o, "footerRows", &ok);
     t.style = Uid(o, "style", &ok);
     if (!ok || !db->IsValidUID(uid) || db->GetClass(uid) != kTableBoss || data->tables.count(uid.Get())) return false;
-    if (!HostStories::IsStory(UIDRef(db, t.story)) || data->cellStoryOwner.count(t.story.Get())) return false;
-    if (t.columns < 1 || t.headerRows < 0 || t.footerRows < 0 || t.BodyRows() < 1 ||
+    if (!HostStories::IsStory(UIDRef(db, t.story))) return false;
+    if (t.columns < 1 || t.headerRows < 0 || t.footerRows < 0 || int64(t.rows) - t.headerRows - t.footerRows < 1 ||
         int64(t.rows) * int64(t.columns) > kMaxCells)
         return false;
     if (t.style.IsValid() && (!db->IsValidUID(t.style) || db->GetClass(t.style) != kTableStyleBoss)) return false;
@@ -340,6 +340,40 @@ public:
                 for (UID& s : t->second.cellStory)
                     if (s == UID(uid)) s = kInvalidUID;
             data.cellStoryOwner.erase(owner);
+        }
+    }
+
+    // A copied story (a duplicated frame, a master override) gets copies of
+    // its tables: the text model has copied the characters; each cell story
+    // is copied as a story, so the text model copies its text and formatting
+    // and the tables it holds are copied in turn.
+    void ObjectCopied(const UIDRef& original, const UIDRef& copy) override {
+        IDataBase* db = original.GetDataBase();
+        auto it = Registry().find(db);
+        if (it == Registry().end() || copy.GetDataBase() != db || !HostStories::IsStory(original) ||
+            !HostStories::IsStory(copy))
+            return;
+        docmodel::Doc* d = docmodel::FindDoc(db);
+        for (const OwnedItem& o : HostText::GetOwnedItems(original)) {
+            if (o.kind != kTableBoss || !it->second.tables.count(o.uid.Get())) continue;
+            TableRec t = it->second.tables[o.uid.Get()];
+            const UID made = docmodel::NewObject(d, kTableBoss);
+            if (!made.IsValid()) continue;
+            if (HostText::AttachOwnedItem(copy, o.position, kTableBoss, made) != kSuccess) {
+                docmodel::DeleteObject(d, made);
+                continue;
+            }
+            t.story = copy.GetUID();
+            const std::vector<UID> from = t.cellStory;
+            for (UID& s : t.cellStory)
+                if (s.IsValid()) s = docmodel::NewStory(d);
+            it->second.tables[made.Get()] = t;
+            it->second.order.push_back(made);
+            for (size_t i = 0; i < from.size(); ++i) {
+                if (!from[i].IsValid() || !t.cellStory[i].IsValid()) continue;
+                SetCellStoryOwner(&it->second, t.cellStory[i], made);
+                docmodel::NotifyCopied(d, from[i], t.cellStory[i]);
+            }
         }
     }
 

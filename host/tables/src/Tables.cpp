@@ -51,6 +51,24 @@ std::vector<int32> CellsTouching(const TableRec& t, const TableArea& a) {
     return cells;
 }
 
+// The list without its reals that are not finite numbers (which the
+// document file could not hold).
+AttributeBossList FiniteOnly(const AttributeBossList& attributes) {
+    AttributeBossList out = attributes;
+    for (int32 i = 0; i < attributes.CountBosses(); ++i) {
+        const ClassID cls = attributes.GetClassN(i);
+        const AttrValue* v = attributes.FindValue(cls);
+        if (v && v->GetKind() == AttrValue::kReal && !std::isfinite(v->GetReal())) out.RemoveAttribute(cls);
+    }
+    return out;
+}
+
+// A count of the table; 0 for no table.
+int32 CountOf(const UIDRef& table, int32 TableRec::*count) {
+    TableRec* t = TableOf(table);
+    return t ? t->*count : 0;
+}
+
 // Whether the cell anchored at the position lies wholly inside the area.
 bool CellInside(const TableRec& t, int32 anchor, const TableArea& a) {
     const int32 top = anchor / t.columns, left = anchor % t.columns;
@@ -155,25 +173,10 @@ int32 GetAnchorPosition(const UIDRef& table) {
 
 // ---------------------------------------------------------------- the grid
 
-int32 GetRowCount(const UIDRef& table) {
-    TableRec* t = TableOf(table);
-    return t ? t->rows : 0;
-}
-
-int32 GetColumnCount(const UIDRef& table) {
-    TableRec* t = TableOf(table);
-    return t ? t->columns : 0;
-}
-
-int32 GetHeaderRowCount(const UIDRef& table) {
-    TableRec* t = TableOf(table);
-    return t ? t->headerRows : 0;
-}
-
-int32 GetFooterRowCount(const UIDRef& table) {
-    TableRec* t = TableOf(table);
-    return t ? t->footerRows : 0;
-}
+int32 GetRowCount(const UIDRef& table) { return CountOf(table, &TableRec::rows); }
+int32 GetColumnCount(const UIDRef& table) { return CountOf(table, &TableRec::columns); }
+int32 GetHeaderRowCount(const UIDRef& table) { return CountOf(table, &TableRec::headerRows); }
+int32 GetFooterRowCount(const UIDRef& table) { return CountOf(table, &TableRec::footerRows); }
 
 int32 GetBodyRowCount(const UIDRef& table) {
     TableRec* t = TableOf(table);
@@ -267,7 +270,8 @@ ErrorCode ApplyTableAttributes(const UIDRef& table, const AttributeBossList& att
     TableRec* t = TableOf(table);
     if (!t) return kFailure;
     return Run(kApplyTableAttrCmdBoss, table, [&]() -> ErrorCode {
-        t->attrs.ApplyAttributes(&attributes);
+        const AttributeBossList finite = FiniteOnly(attributes);
+        t->attrs.ApplyAttributes(&finite);
         return kSuccess;
     });
 }
@@ -281,8 +285,9 @@ ErrorCode ApplyRowAttributes(const UIDRef& table, int32 firstRow, int32 count, c
     TableRec* t = TableOf(table);
     if (!t || firstRow < 0 || count < 1 || count > t->rows - firstRow) return kFailure;
     return Run(kApplyRowAttrCmdBoss, table, [&]() -> ErrorCode {
+        const AttributeBossList finite = FiniteOnly(attributes);
         for (int32 r = firstRow; r < firstRow + count; ++r)
-            t->rowAttrs[static_cast<size_t>(r)].ApplyAttributes(&attributes);
+            t->rowAttrs[static_cast<size_t>(r)].ApplyAttributes(&finite);
         return kSuccess;
     });
 }

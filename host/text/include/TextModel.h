@@ -165,8 +165,9 @@ OwnedItem GetOwnedItemAt(const UIDRef& story, int32 index);
 // Makes the object, of another host module's class (a table), the owned
 // item of the character at the index, which must own none. No command of
 // its own: the caller's command covers it. Deleting the character deletes
-// the object (the modules hear ObjectDeleting); a copied story leaves such
-// items behind, its characters stay.
+// the object (the modules hear ObjectDeleting). A copied story gets the
+// characters without such items; the owning module attaches its copies when
+// it hears ObjectCopied.
 ErrorCode AttachOwnedItem(const UIDRef& story, int32 index, ClassID kind, UID item);
 // The story and position of an owned item (an anchored object or a
 // variable instance); UIDRef::gNull and -1 when none.

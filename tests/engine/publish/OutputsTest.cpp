@@ -579,6 +579,13 @@ TEST_F(Outputs, TextOfManyScriptsIsSetAndExported) {
     EXPECT_NE(copied.find("end"), std::string::npos) << copied;
 }
 
+// The first page's snapshot at 72 dpi, decoded; false when either fails.
+bool SnapFirstPage(const UIDRef& doc, const std::string& file, int* w, int* h, std::vector<uint8_t>* rgb) {
+    TPublisher publisher;
+    return !publisher.SnapPage(doc, HostPages::GetNthPage(doc, 0), PMString(file.c_str()), PMString("72")).IsEmpty() &&
+           DecodeJpeg(file, w, h, rgb);
+}
+
 TEST_F(Outputs, TablesShowTheirCellsAndText) {
     // "a" at 24 points in a frame at (100, 100), then a table of two 100
     // point columns and one row at least 30 points high below that line.
@@ -594,13 +601,9 @@ TEST_F(Outputs, TablesShowTheirCellsAndText) {
     ASSERT_TRUE(ReadPdfText(InFolder("table.pdf"), &copied));
     for (const char* text : {"Zebra", "one", "two"}) EXPECT_NE(copied.find(text), std::string::npos) << copied;
 
-    const std::string file = InFolder("table.jpg");
-    TPublisher publisher;
-    ASSERT_FALSE(
-        publisher.SnapPage(doc, HostPages::GetNthPage(doc, 0), PMString(file.c_str()), PMString("72")).IsEmpty());
     int w = 0, h = 0;
     std::vector<uint8_t> rgb;
-    ASSERT_TRUE(DecodeJpeg(file, &w, &h, &rgb));
+    ASSERT_TRUE(SnapFirstPage(doc, InFolder("table.jpg"), &w, &h, &rgb));
     // The line between the two cells, half way down the row; nothing below the table.
     int dark = 0;
     for (int x = 198; x <= 202; ++x) dark += IsWhite(rgb, w, x, 145) ? 0 : 1;
@@ -628,13 +631,9 @@ TEST_F(Outputs, TextTakesItsColourAndTint) {
         a.ApplyAttribute(kTextAttrPointSizeBoss, AttrValue::Real(60));
         a.ApplyAttribute(ClassID(0x1B42), AttrValue::Real(tint));
         ASSERT_EQ(HostText::ApplyCharacterAttributes(story, 0, 5, a), kSuccess);
-        const std::string file = InFolder("tint.jpg");
-        TPublisher publisher;
-        ASSERT_FALSE(
-            publisher.SnapPage(doc, HostPages::GetNthPage(doc, 0), PMString(file.c_str()), PMString("72")).IsEmpty());
         int w = 0, h = 0;
         std::vector<uint8_t> rgb;
-        ASSERT_TRUE(DecodeJpeg(file, &w, &h, &rgb));
+        ASSERT_TRUE(SnapFirstPage(doc, InFolder("tint.jpg"), &w, &h, &rgb));
         int redCount = 0, pinkCount = 0;
         for (int y = 100; y < 200; ++y)
             for (int x = 100; x < 400; ++x) {

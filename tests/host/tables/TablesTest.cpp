@@ -1,5 +1,6 @@
 // Tables anchored in stories: their characters, grid, spans, sizes,
 // attributes, styles and cell text; deleting; the file and the dump.
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "CaseName.h"
@@ -139,6 +140,13 @@ TEST_F(TablesTest, AttributesWidthsAndStyles) {
     EXPECT_FALSE(HostTables::GetRowAttributes(table, 0).ContainsClass(ClassID(0xB69F)));
     EXPECT_TRUE(HostTables::GetRowAttributes(table, 2).ContainsClass(ClassID(0xB69F)));
     EXPECT_EQ(kFailure, HostTables::ApplyRowAttributes(table, 2, 2, row));
+    // A real that is not a finite number is left out; the rest is applied.
+    AttributeBossList endless;
+    endless.ApplyAttribute(ClassID(0xB66F), AttrValue::Real(HUGE_VAL));
+    endless.ApplyAttribute(ClassID(0xB6A1), AttrValue::Int32(1));
+    ASSERT_EQ(kSuccess, HostTables::ApplyRowAttributes(table, 0, 1, endless));
+    EXPECT_FALSE(HostTables::GetRowAttributes(table, 0).ContainsClass(ClassID(0xB66F)));
+    EXPECT_TRUE(HostTables::GetRowAttributes(table, 0).ContainsClass(ClassID(0xB6A1)));
     ASSERT_EQ(kSuccess, HostTables::SetColumnWidths(table, 1, 1, 55));
     EXPECT_EQ(55.0, HostTables::GetColumnWidth(table, 1));
     EXPECT_EQ(kFailure, HostTables::SetColumnWidths(table, 1, 1, -1));
@@ -168,6 +176,51 @@ TEST_F(TablesTest, DeletingTheTableCharacterDeletesTheTable) {
     EXPECT_EQ(0, HostTables::GetRowCount(table));
     EXPECT_EQ(-1, HostTables::GetAnchorPosition(table));
     EXPECT_EQ(kFailure, HostTables::MergeCells(table, TableArea{0, 0, 1, 1}));
+}
+
+TEST_F(TablesTest, DeletingTheFrameDeletesItsTables) {
+    const UIDRef table = MakeTable(2, 2);
+    const UIDRef cell = HostTables::GetCellText(table, 0, 0).story;
+    UIDList frames(fDoc.GetDataBase());
+    frames.Append(HostStories::GetThread(fStory).GetRef(0).GetUID());
+    ASSERT_EQ(kSuccess, HostPageItems::Delete(frames));
+    EXPECT_FALSE(HostTables::IsTable(table));
+    EXPECT_FALSE(HostText::IsStory(cell));
+    EXPECT_TRUE(HostTables::GetDocumentTables(fDoc).empty());
+}
+
+TEST_F(TablesTest, DuplicatedFramesCopyTheirTables) {
+    const UIDRef table = MakeTable(2, 2, 1, 0);
+    ASSERT_EQ(kSuccess, HostTables::MergeCells(table, TableArea{0, 0, 1, 2}));
+    PutCell(table, 0, 0, "head");
+    const UIDRef cell = HostTables::GetCellText(table, 1, 1).story;
+    Put(cell, "in");
+    const UIDRef inner = Ref(HostTables::InsertTable(cell, 0, 1, 3, 0, 0, 10, 10, kInvalidUID));
+    PutCell(inner, 0, 2, "deep");
+    const UIDRef frame = HostStories::GetThread(fStory).GetRef(0);
+    const UIDRef copyFrame = Ref(HostPageItems::Duplicate(frame, 10, 10));
+    const UIDRef copyStory = StoryOf(copyFrame);
+    ASSERT_NE(fStory, copyStory);
+    const UIDRef copy = HostTables::GetTableAt(copyStory, 1);
+    ASSERT_TRUE(HostTables::IsTable(copy));
+    EXPECT_NE(table, copy);
+    EXPECT_EQ("head", CellText(copy, 0, 0));
+    EXPECT_FALSE(HostTables::IsCellAnchor(copy, 0, 1));
+    const UIDRef copyCell = HostTables::GetCellText(copy, 1, 1).story;
+    EXPECT_NE(cell, copyCell);
+    const UIDRef copyInner = HostTables::GetTableAt(copyCell, 0);
+    ASSERT_TRUE(HostTables::IsTable(copyInner));
+    EXPECT_EQ("deep", CellText(copyInner, 0, 2));
+    EXPECT_EQ(4u, HostTables::GetDocumentTables(fDoc).size());
+    // The copies are their own: deleting the original leaves them.
+    ASSERT_EQ(kSuccess, HostText::DeleteText(fStory, 1, 1));
+    EXPECT_TRUE(HostTables::IsTable(copyInner));
+    EXPECT_EQ(2u, HostTables::GetDocumentTables(fDoc).size());
+    const UIDRef doc = SaveAndReopen("copied.indd");
+    EXPECT_EQ(2u, HostTables::GetDocumentTables(doc).size());
+    const UIDRef readCell =
+        HostTables::GetCellText(HostTables::GetTableAt(StoryOf(Ref(copyFrame.GetUID())), 1), 1, 1).story;
+    EXPECT_EQ("deep", CellText(HostTables::GetTableAt(readCell, 0), 0, 2));
 }
 
 TEST_F(TablesTest, TablesInCellsGoWithTheirTable) {
@@ -206,6 +259,53 @@ TEST_F(TablesTest, SavedAndReadBack) {
     EXPECT_EQ("merged", CellText(read, 1, 1));
     EXPECT_EQ(99.5, HostTables::GetRowAttributes(read, 2).FindValue(ClassID(0xB66F))->GetReal());
 }
+
+// A saved document whose tables section is changed is refused whole.
+struct DamageCase {
+    const char* name;
+    void (*damage)(nlohmann::json& table);
+};
+
+class TablesFileTest : public TablesTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(TablesFileTest, DamagedSectionRefusesTheFile) {
+    MakeTable(3, 2, 1, 0);
+    const std::string path = fDir->File("damaged.indd");
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(fDoc, IDFile(path)));
+    ASSERT_EQ(kSuccess, HostDocuments::CloseDocument(fDoc));
+    nlohmann::json file = nlohmann::json::parse(ReadFileText(path));
+    GetParam().damage(file["modules"]["tables"]["tables"][0]);
+    ASSERT_TRUE(WriteFileText(path, file.dump()));
+    ErrorCode e = kSuccess;
+    EXPECT_FALSE(HostDocuments::IsDocument(HostDocuments::OpenDocument(IDFile(path), &e)));
+    EXPECT_NE(kSuccess, e);
+}
+
+const DamageCase kDamages[] = {
+    {"NoBodyRow", [](nlohmann::json& t) { t["headerRows"] = 3; }},
+    {"HugeHeaderAndFooter", [](nlohmann::json& t) { t["headerRows"] = t["footerRows"] = 2147483647; }},
+    {"CellsOverlap", [](nlohmann::json& t) { t["cells"][0]["rowSpan"] = 2; }},
+    {"SpanPastTheGrid", [](nlohmann::json& t) { t["cells"][5]["columnSpan"] = 2; }},
+    {"PositionUncovered", [](nlohmann::json& t) { t["cells"].erase(t["cells"].size() - 1); }},
+    {"NegativeWidth", [](nlohmann::json& t) { t["widths"][0] = -1; }},
+    {"WidthsMissing", [](nlohmann::json& t) { t["widths"].erase(0); }},
+    {"StoryIsNoStory", [](nlohmann::json& t) { t["story"] = 1; }},
+    {"CellStoryIsTheTablesStory", [](nlohmann::json& t) { t["cells"][0]["story"] = t["story"]; }},
+    {"AttributeOfUnknownKind",
+     [](nlohmann::json& t) {
+         t["attributes"]["0x10408"] = {"text", "x"};
+     }},
+    {"MoreBodyRowsThanCharacters",
+     [](nlohmann::json& t) {
+         t["rows"] = 4;
+         t["rowAttributes"].push_back(nlohmann::json::object());
+         for (int c = 0; c < 2; ++c)
+             t["cells"].push_back(
+                 {{"row", 3}, {"column", c}, {"rowSpan", 1}, {"columnSpan", 1}, {"story", 0}, {"style", 0}});
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tables, TablesFileTest, ::testing::ValuesIn(kDamages), CaseNameOf<&DamageCase::name>());
 
 TEST_F(TablesTest, DumpShowsTables) {
     const UIDRef table = MakeTable(3, 2, 1, 1);
