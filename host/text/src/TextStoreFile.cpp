@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "DocumentFile.h"
 #include "PageItems.h"
 #include "Stories.h"
 
@@ -398,6 +399,14 @@ json WriteHyperlinks(TextDoc* t) {
 
 // ---------------------------------------------------------------- reading
 
+// Whether a host module keeps objects of the class (another module's owned
+// items, such as tables; that module checks them when it reads its section).
+bool OwnedByModule(ClassID cls) {
+    for (IDocumentModule* m : HostDocumentFile::GetModules())
+        if (m->OwnsObjectClass(cls)) return true;
+    return false;
+}
+
 // Reads the list's records, each with its "uid" and fields, and calls
 // take(uid, record, object) for each in the record's scope; take fails the
 // reader for a record that does not fit.
@@ -581,7 +590,9 @@ bool ReadDoc(TextDoc* t, const json& j, FieldReader& r) {
             bool known = (item.kind == kInlineBoss && t->inlines.count(item.uid.Get()) &&
                           t->inlines[item.uid.Get()].story == uid) ||
                          (item.kind == kTextVariableInstanceBoss && t->instances.count(item.uid.Get()) &&
-                          t->instances[item.uid.Get()].story == uid);
+                          t->instances[item.uid.Get()].story == uid) ||
+                         (item.kind != kInlineBoss && item.kind != kTextVariableInstanceBoss &&
+                          is(item.uid, item.kind) && OwnedByModule(item.kind));
             if (!known) {
                 r.FailAt(at + "uid");
                 return;
