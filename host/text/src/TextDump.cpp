@@ -285,10 +285,10 @@ json DumpStyles(const UIDRef& document) {
             UIDRef style(document.GetDataBase(), HostTextStyles::GetNthStyle(document, k.second, i));
             StyleInfo info;
             if (!HostTextStyles::GetStyleInfo(style, &info)) continue;
-            json entry{{"name", S(info.name)},
-                       {"basedOn", StyleName(document, info.basedOn)},
-                       {"next", StyleName(document, info.nextStyle)},
-                       {"attributes", Attributes(HostTextStyles::GetAttributes(style))}};
+            json entry = hostfile::DumpFields(kStyleInfoFields, info);
+            entry["basedOn"] = StyleName(document, info.basedOn);
+            entry["next"] = StyleName(document, info.nextStyle);
+            entry["attributes"] = Attributes(HostTextStyles::GetAttributes(style));
             if (i == 0) entry["root"] = true;
             if (style.GetUID() == def) entry["default"] = true;
             list.push_back(entry);
@@ -302,9 +302,11 @@ json DumpTextVariables(const UIDRef& document) {
     json out = json::array();
     for (int32 i = 0; i < HostTextVariables::CountVariables(document); ++i) {
         UIDRef v(document.GetDataBase(), HostTextVariables::GetNthVariable(document, i));
-        out.push_back(json{{"name", S(HostTextVariables::GetName(v))},
-                           {"kind", Hex(HostTextVariables::GetKind(v).Get())},
-                           {"text", S(HostTextVariables::GetText(v))}});
+        const VariableData* record = RecordOf(&TextDoc::variableRecs, v);
+        const VariableData data = record ? *record : VariableData();
+        json entry = hostfile::DumpFields(kVariableFields, data);
+        entry["kind"] = Hex(data.kind.Get());
+        out.push_back(std::move(entry));
     }
     return out;
 }

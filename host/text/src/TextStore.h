@@ -192,6 +192,10 @@ void ReplaceStyleUses(TextDoc* t, UID gone, UID replacement);
 // field tables; a failure names its key path through the reader.
 nlohmann::json WriteDoc(TextDoc* t);
 bool ReadDoc(TextDoc* t, const nlohmann::json& section, hostfile::FieldReader& reader);
+// The field tables the dump shares: a style's description (the dump shows
+// its name) and a variable (its name and text).
+extern const hostfile::FieldTable<StyleInfo> kStyleInfoFields;
+extern const hostfile::FieldTable<VariableData> kVariableFields;
 nlohmann::json ValueToTyped(const AttrValue& v);
 bool ValueFromTyped(const nlohmann::json& j, AttrValue* v);
 nlohmann::json ListToTyped(const AttributeBossList& list);

@@ -251,8 +251,10 @@ const FieldTable<AnchoredObjectSettings> kAnchorSettingsFields = {
     Bool("pinPosition", &AnchoredObjectSettings::pinPosition),
 };
 
+}  // namespace
+
 const FieldTable<StyleInfo> kStyleInfoFields = {
-    Str("name", &StyleInfo::name),
+    Str("name", &StyleInfo::name).Dumped(),
     Id("basedOn", &StyleInfo::basedOn),
     Id("next", &StyleInfo::nextStyle),
     Id("third", &StyleInfo::thirdStyle),
@@ -267,10 +269,12 @@ const FieldTable<StyleData> kStyleFields = {
 };
 
 const FieldTable<VariableData> kVariableFields = {
-    Str("name", &VariableData::name),
+    Str("name", &VariableData::name).Dumped(),
     Id("kind", &VariableData::kind),
-    Str("text", &VariableData::text),
+    Str("text", &VariableData::text).Dumped(),
 };
+
+namespace {
 
 const FieldTable<InlineData> kInlineFields = {
     Id("story", &InlineData::story),
