@@ -25,6 +25,7 @@ struct InteractiveDoc {
     std::map<uint32, AnimationSettings> animations;
     std::map<uint32, PageItemHyperlink> hyperlinks;
     std::vector<ScriptRun> runs;
+    std::map<int32, std::vector<uint32>> pageEvents;  // trigger -> targets in playing order
 };
 
 std::map<IDataBase*, InteractiveDoc>& Registry() {
@@ -84,6 +85,19 @@ json Uids(const std::vector<UID>& uids) {
     return out;
 }
 
+// Key-frame lists and triggers are written only when the item has some.
+const struct {
+    const char* key;
+    std::vector<AnimationKeyFrame> AnimationSettings::*frames;
+} kKeyFrameLists[] = {
+    {"opacityKeyFrames", &AnimationSettings::opacityKeyFrames},
+    {"rotationKeyFrames", &AnimationSettings::rotationKeyFrames},
+    {"scaleXKeyFrames", &AnimationSettings::scaleXKeyFrames},
+    {"scaleYKeyFrames", &AnimationSettings::scaleYKeyFrames},
+};
+
+bool IsPageEvent(int32 trigger) { return trigger == kTriggerPageLoad || trigger == kTriggerPageClick; }
+
 json WriteData(const InteractiveDoc& data) {
     json buttons = json::array();
     for (const auto& b : data.buttons) buttons.push_back(b.first);
@@ -103,15 +117,23 @@ json WriteData(const InteractiveDoc& data) {
                                 {"anchor", Point(p.anchor)},
                                 {"left", Point(p.left)},
                                 {"right", Point(p.right)}});
-        animations[std::to_string(a.first)] = json{{"preset", s.preset.Get()},
-                                                   {"duration", s.duration},
-                                                   {"hideAfter", s.hideAfter != 0},
-                                                   {"hideBefore", s.hideBefore != 0},
-                                                   {"plays", s.plays},
-                                                   {"loop", s.loop != 0},
-                                                   {"speed", s.speed},
-                                                   {"mode", s.mode},
-                                                   {"path", path}};
+        json animation = json{{"preset", s.preset.Get()},
+                              {"duration", s.duration},
+                              {"hideAfter", s.hideAfter != 0},
+                              {"hideBefore", s.hideBefore != 0},
+                              {"plays", s.plays},
+                              {"loop", s.loop != 0},
+                              {"speed", s.speed},
+                              {"mode", s.mode},
+                              {"path", path}};
+        for (const auto& list : kKeyFrameLists) {
+            if ((s.*list.frames).empty()) continue;
+            json frames = json::array();
+            for (const AnimationKeyFrame& f : s.*list.frames) frames.push_back(json::array({f.frame, f.value}));
+            animation[list.key] = frames;
+        }
+        if (!s.triggers.empty()) animation["triggers"] = s.triggers;
+        animations[std::to_string(a.first)] = animation;
     }
     json hyperlinks = json::object();
     for (const auto& h : data.hyperlinks)
@@ -122,11 +144,16 @@ json WriteData(const InteractiveDoc& data) {
                                                    {"name", h.second.name.GetUTF8String()}};
     json runs = json::array();
     for (const ScriptRun& r : data.runs) runs.push_back(json{{"file", r.file}, {"arguments", r.arguments}});
-    return json{{"buttons", buttons},
-                {"objects", objects},
-                {"animations", animations},
-                {"hyperlinks", hyperlinks},
-                {"runs", runs}};
+    json out = json{{"buttons", buttons},
+                    {"objects", objects},
+                    {"animations", animations},
+                    {"hyperlinks", hyperlinks},
+                    {"runs", runs}};
+    json pageEvents = json::object();
+    for (const auto& e : data.pageEvents)
+        if (!e.second.empty()) pageEvents[std::to_string(e.first)] = e.second;
+    if (!pageEvents.empty()) out["pageEvents"] = pageEvents;
+    return out;
 }
 
 uint32 Key(const std::string& text) {
@@ -198,6 +225,17 @@ bool ReadData(const json& j, InteractiveDoc* data) {
                 point.right = ReadPoint(p.value("right", json()));
                 s.path.push_back(point);
             }
+        for (const auto& list : kKeyFrameLists) {
+            auto frames = v.find(list.key);
+            if (frames == v.end() || !frames->is_array()) continue;
+            for (const json& f : *frames)
+                if (f.is_array() && f.size() == 2 && f[0].is_number_integer() && f[1].is_number())
+                    (s.*list.frames).push_back(AnimationKeyFrame{f[0].get<int32>(), f[1].get<double>()});
+        }
+        auto triggers = v.find("triggers");
+        if (triggers != v.end() && triggers->is_array())
+            for (const json& t : *triggers)
+                if (t.is_number_integer()) s.triggers.push_back(t.get<int32>());
         data->animations[Key(a.key())] = s;
     }
     for (const auto& h : get("hyperlinks").items()) {
@@ -219,6 +257,12 @@ bool ReadData(const json& j, InteractiveDoc* data) {
             for (const auto& a : args->items())
                 if (a.value().is_string()) run.arguments[a.key()] = a.value().get<std::string>();
         data->runs.push_back(run);
+    }
+    for (const auto& e : get("pageEvents").items()) {
+        const int32 trigger = static_cast<int32>(Key(e.key()));
+        if (!IsPageEvent(trigger) || !e.value().is_array()) continue;
+        for (const json& u : e.value())
+            if (u.is_number_unsigned()) data->pageEvents[trigger].push_back(u.get<uint32>());
     }
     return true;
 }
@@ -246,6 +290,8 @@ public:
         data.objects.erase(key);
         data.animations.erase(key);
         data.hyperlinks.erase(key);
+        for (auto& e : data.pageEvents)
+            e.second.erase(std::remove(e.second.begin(), e.second.end(), key), e.second.end());
         for (auto& o : data.objects)
             for (auto& s : o.second.states)
                 s.second.erase(std::remove(s.second.begin(), s.second.end(), object.GetUID()), s.second.end());
@@ -412,6 +458,27 @@ ErrorCode SetSettings(const UIDRef& item, const AnimationSettings& settings) {
     it->second.preset = preset;
     Touch(d);
     return kSuccess;
+}
+
+ErrorCode AddPageEventTarget(const UIDRef& item, int32 trigger) {
+    Doc* d = nil;
+    InteractiveDoc* data = ItemDataOf(item, &d);
+    if (!data || !IsPageEvent(trigger) || !data->animations.count(item.GetUID().Get())) return kFailure;
+    std::vector<uint32>& targets = data->pageEvents[trigger];
+    if (std::find(targets.begin(), targets.end(), item.GetUID().Get()) == targets.end()) {
+        targets.push_back(item.GetUID().Get());
+        Touch(d);
+    }
+    return kSuccess;
+}
+
+int32 GetPageEventPosition(const UIDRef& item, int32 trigger) {
+    InteractiveDoc* data = ItemDataOf(item);
+    if (!data || !IsPageEvent(trigger)) return -1;
+    auto it = data->pageEvents.find(trigger);
+    if (it == data->pageEvents.end()) return -1;
+    auto at = std::find(it->second.begin(), it->second.end(), item.GetUID().Get());
+    return at == it->second.end() ? -1 : static_cast<int32>(at - it->second.begin());
 }
 
 }  // namespace HostAnimation
