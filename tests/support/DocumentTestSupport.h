@@ -7,6 +7,7 @@
 #include "ICommand.h"
 #include "IDataBase.h"
 #include "TestSupport.h"
+#include "CommandJournal.h"
 
 class DocumentTest : public ::testing::Test {
 protected:

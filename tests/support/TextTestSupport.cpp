@@ -1,4 +1,5 @@
 #include "TextTestSupport.h"
+#include "CommandJournal.h"
 
 void TextTest::SetUp() {
     fDir = std::make_unique<TempDir>();

@@ -5,6 +5,7 @@
 #include "MTObject.h"
 #include "TFunctions.h"
 #include "TGeneric.h"
+#include "CommandJournal.h"
 
 #include <cmath>
 

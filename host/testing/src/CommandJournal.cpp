@@ -1,0 +1,37 @@
+#include "CommandJournal.h"
+
+namespace {
+
+size_t gJournalLimit = 50000;
+
+std::deque<CommandRecord>& Journal() {
+    static std::deque<CommandRecord> journal;
+    return journal;
+}
+
+void KeepCommand(const CommandRecord& record) {
+    Journal().push_back(record);
+    while (Journal().size() > gJournalLimit) Journal().pop_front();
+}
+
+// The journal receives the reports from the moment the host library loads.
+struct JournalInstaller {
+    JournalInstaller() { CmdUtils::SetCommandReceiver(&KeepCommand); }
+} gJournalInstaller;
+
+}  // namespace
+
+namespace CmdUtils {
+
+const std::deque<CommandRecord>& GetJournal() { return Journal(); }
+
+void ClearJournal() { Journal().clear(); }
+
+void SetJournalLimit(size_t limit) {
+    gJournalLimit = limit;
+    while (Journal().size() > gJournalLimit) Journal().pop_front();
+}
+
+size_t GetJournalLimit() { return gJournalLimit; }
+
+}  // namespace CmdUtils
