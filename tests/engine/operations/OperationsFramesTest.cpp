@@ -6,6 +6,7 @@
 #include "TFunctions.h"
 #include "TGeneric.h"
 #include "CommandJournal.h"
+#include "RecordedScriptRuns.h"
 
 #include <cmath>
 

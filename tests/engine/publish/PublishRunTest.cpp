@@ -13,6 +13,7 @@
 #include "Output.h"
 #include "OutputFiles.h"
 #include "PublishFixture.h"
+#include "RecordedScriptRuns.h"
 
 namespace {
 
