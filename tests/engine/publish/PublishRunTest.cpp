@@ -14,6 +14,7 @@
 #include "OutputFiles.h"
 #include "PublishFixture.h"
 #include "RecordedScriptRuns.h"
+#include "PrintJournal.h"
 
 namespace {
 
