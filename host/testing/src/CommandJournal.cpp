@@ -1,5 +1,7 @@
 #include "CommandJournal.h"
 
+#include "ReceiverInstaller.h"
+
 namespace {
 
 size_t gJournalLimit = 50000;
@@ -14,10 +16,7 @@ void KeepCommand(const CommandRecord& record) {
     while (Journal().size() > gJournalLimit) Journal().pop_front();
 }
 
-// The journal receives the reports from the moment the host library loads.
-struct JournalInstaller {
-    JournalInstaller() { CmdUtils::SetCommandReceiver(&KeepCommand); }
-} gJournalInstaller;
+const ReceiverInstaller gJournalInstaller(&CmdUtils::SetCommandReceiver, &KeepCommand);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "InstalledFontSettings.h"
 
+#include "ReceiverInstaller.h"
+
 namespace {
 
 struct Settings {
@@ -14,10 +16,7 @@ Settings& State() {
 
 const std::vector<FontFamilyInfo>* ChosenFamilies() { return State().chosen ? &State().families : nil; }
 
-// The settings give the installed set from the moment the host library loads.
-struct FontSettingsInstaller {
-    FontSettingsInstaller() { HostFonts::SetInstalledFamiliesSource(&ChosenFamilies); }
-} gFontSettingsInstaller;
+const ReceiverInstaller gFontSettingsInstaller(&HostFonts::SetInstalledFamiliesSource, &ChosenFamilies);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Output.h"
+#include "ReceiverInstaller.h"
 
 namespace {
 
@@ -45,10 +46,7 @@ ErrorCode WriteJob(const PrintJob& job) {
                                                                                                     : kFailure;
 }
 
-// The journal receives the print jobs from the moment the host library loads.
-struct PrintJournalInstaller {
-    PrintJournalInstaller() { HostPrint::SetPrintReceiver(&WriteJob); }
-} gPrintJournalInstaller;
+const ReceiverInstaller gPrintJournalInstaller(&HostPrint::SetPrintReceiver, &WriteJob);
 
 }  // namespace
 

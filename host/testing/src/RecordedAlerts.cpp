@@ -2,6 +2,8 @@
 
 #include <deque>
 
+#include "ReceiverInstaller.h"
+
 namespace {
 
 std::vector<AlertRecord>& Records() {
@@ -22,10 +24,7 @@ void RecordAlert(AlertRecord* alert) {
     Records().push_back(*alert);
 }
 
-// The recording receives the alerts from the moment the host library loads.
-struct AlertRecorderInstaller {
-    AlertRecorderInstaller() { CAlert::SetAlertReceiver(&RecordAlert); }
-} gAlertRecorderInstaller;
+const ReceiverInstaller gAlertRecorderInstaller(&CAlert::SetAlertReceiver, &RecordAlert);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "RecordedExports.h"
 
 #include "HostRegistration.h"
+#include "ReceiverInstaller.h"
 
 namespace {
 
@@ -11,10 +12,7 @@ SWFExportSettings& Last() {
 
 void KeepSettings(const SWFExportSettings& settings) { Last() = settings; }
 
-// The recording receives the exports from the moment the host library loads.
-struct ExportRecorderInstaller {
-    ExportRecorderInstaller() { HostSWFExport::SetExportReceiver(&KeepSettings); }
-} gExportRecorderInstaller;
+const ReceiverInstaller gExportRecorderInstaller(&HostSWFExport::SetExportReceiver, &KeepSettings);
 
 // Each host run starts with the defaults.
 void ResetLast() { Last() = SWFExportSettings(); }

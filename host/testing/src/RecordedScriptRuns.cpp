@@ -1,6 +1,7 @@
 #include "RecordedScriptRuns.h"
 
 #include "HostRegistration.h"
+#include "ReceiverInstaller.h"
 
 namespace {
 
@@ -19,10 +20,7 @@ ErrorCode RecordRun(const ScriptRun& run) {
     return State().result;
 }
 
-// The recording receives the runs from the moment the host library loads.
-struct RunRecorderInstaller {
-    RunRecorderInstaller() { HostScripts::SetRunReceiver(&RecordRun); }
-} gRunRecorderInstaller;
+const ReceiverInstaller gRunRecorderInstaller(&HostScripts::SetRunReceiver, &RecordRun);
 
 // Each host run starts without runs, answering kSuccess.
 void ResetRecording() { State() = Recording(); }
