@@ -1,10 +1,5 @@
 #include "WPGeneralFunctions.h"
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-
 namespace {
 
 // The escape table, searched first row first.
@@ -16,31 +11,6 @@ struct SpecialChar {
 constexpr SpecialChar kSpecialChars[] = {
     {60, "&lt;"}, {62, "&gt;"}, {38, "&amp;"}, {39, "&apos;"}, {34, "&quot;"},
 };
-
-// The value rounded to 15 significant digits, written as plain decimal
-// text (no exponent) without trailing zeros; "-0" is "0".
-std::string PlainDecimal(double value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", value);  // d.dddddddddddddde[+-]x
-    const char* p = buf;
-    const bool negative = *p == '-';
-    if (negative) ++p;
-    std::string digits;
-    for (; *p != 'e'; ++p)
-        if (*p != '.') digits += *p;
-    const int exponent = std::atoi(p + 1);
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    if (digits == "0") return "0";
-    const int point = exponent + 1;  // digits before the decimal point
-    std::string text;
-    if (point <= 0)
-        text = "0." + std::string(static_cast<size_t>(-point), '0') + digits;
-    else if (point >= static_cast<int>(digits.size()))
-        text = digits + std::string(static_cast<size_t>(point) - digits.size(), '0');
-    else
-        text = digits.substr(0, static_cast<size_t>(point)) + "." + digits.substr(static_cast<size_t>(point));
-    return negative ? "-" + text : text;
-}
 
 }  // namespace
 
@@ -62,11 +32,7 @@ PMString WPGeneralFunctions::ReplaceSpecialChars(PMString const& text) {
     return result;
 }
 
-WideString WPGeneralFunctions::PMRealToWideString(PMReal value) {
-    const double number = value;
-    if (!std::isfinite(number)) return WideString(PMString::AsNumber(value));
-    return WideString(PlainDecimal(number).c_str());
-}
+WideString WPGeneralFunctions::PMRealToWideString(PMReal value) { return WideString(PMString::AsNumber(value, 15)); }
 
 WideString WPGeneralFunctions::IntToWideString(int value) {
     return WideString(PMString::AsNumber(static_cast<int32>(value)));

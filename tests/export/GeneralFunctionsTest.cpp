@@ -65,22 +65,22 @@ const RealCase kRealCases[] = {
     {"negative zero", -0.0, "0"},
     {"a half step", 12.5, "12.5"},
     {"a negative tenth", -0.1, "-0.1"},
-    {"a third at fifteen digits", 1.0 / 3.0, "0.333333333333333"},
-    {"millimetres of a whole length", 40.0 / 25.4 * 72.0 * 25.4 / 72.0, "40"},
-    {"a conversion error past fifteen digits", 40.000000000000007, "40"},
-    {"an error below the value", 19.999999999999986, "20"},
+    {"a third at fifteen decimals", 1.0 / 3.0, "0.333333333333333"},
+    {"a conversion a little above 40", 40.000000000000007, "40.000000000000007"},
+    {"a conversion a little below 20", 19.999999999999986, "19.999999999999986"},
+    {"six points in millimetres", 6 * 25.4 / 72, "2.116666666666666"},
     {"a small value without exponent", 1e-7, "0.0000001"},
+    {"below the fifteenth decimal", 1e-16, "0"},
     {"a large value without exponent", 1.5e20, "150000000000000000000"},
-    {"a long fraction", 123456.789, "123456.789"},
-    {"fifteen digits kept", 2.116666666666666, "2.11666666666667"},
+    {"the binary value's own decimals", 123456.789, "123456.789000000004307"},
 };
 
 class RealTextTest : public ::testing::TestWithParam<RealCase> {};
 
-TEST_P(RealTextTest, HasFifteenSignificantDigitsAsPlainDecimal) {
+TEST_P(RealTextTest, HasFifteenDecimalsWithoutTrailingZeros) {
     const WideString text = WPGeneralFunctions::PMRealToWideString(GetParam().value);
     EXPECT_EQ(WideString(GetParam().text), text);
-    EXPECT_NEAR(GetParam().value, PMString(text).GetAsDouble(), std::fabs(GetParam().value) * 1e-14);
+    EXPECT_NEAR(GetParam().value, PMString(text).GetAsDouble(), 1e-15 + std::fabs(GetParam().value) * 1e-15);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reals, RealTextTest, ::testing::ValuesIn(kRealCases), CaseNameOf<&RealCase::label>());

@@ -127,7 +127,7 @@ bool IsLetter(UTF32TextChar c) {
 
 bool IsSpecial(UTF32TextChar c) {
     return IsLineEnd(c) || c == kTab || c == TextChars::kAnchoredObject || c == TextChars::kTextVariable ||
-           c == TextChars::kTable || c == kSoftHyphen;
+           c == TextChars::kTable || c == TextChars::kTableContinued || c == kSoftHyphen;
 }
 
 int64& Settings() {
@@ -519,6 +519,12 @@ std::vector<SetLine> SetParagraph::Break(int32 from, PMReal width) {
                         line.ascent = std::max(line.ascent, item.height);
                     }
         }
+        // Items below the text (tables) add their height under it.
+        for (const ItemBox& item : fIn.items)
+            if (item.below && item.offset >= p && item.offset < end) {
+                line.height += item.height;
+                line.descent += item.height;
+            }
 
         // Alignment: the last line of a paragraph (and a line ended by a
         // forced break) follows the last-line rule of justified alignments.
