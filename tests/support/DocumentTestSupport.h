@@ -27,6 +27,17 @@ protected:
     std::unique_ptr<ScopedHost> fHost;
 };
 
+// A document test with one new document and its first page.
+class OnePageTest : public DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        doc = NewDoc();
+        page = Page(doc, 0);
+    }
+    UIDRef doc, page;
+};
+
 // Writes a small image file: a PNG header, a GIF header or a real JPEG.
 bool WritePNG(const std::string& path, uint32 width, uint32 height);
 bool WriteGIF(const std::string& path, uint16 width, uint16 height);

@@ -6,17 +6,11 @@
 
 namespace {
 
-class AnimationTest : public DocumentTest {
+class AnimationTest : public OnePageTest {
 protected:
-    void SetUp() override {
-        DocumentTest::SetUp();
-        doc = NewDoc();
-        page = Page(doc, 0);
-    }
     UIDRef NewItem(PMReal left) {
         return Ref(doc, HostPageItems::CreateRectangle(page, PMRect(left, 0, left + 10, 10)));
     }
-    UIDRef doc, page;
 };
 
 TEST_F(AnimationTest, KeyFramesAndTriggersAreKeptWithTheSettings) {

@@ -12,15 +12,7 @@ void ExpectRectNear(const PMRect& want, const PMRect& got, double eps = 1e-6) {
 }
 }  // namespace
 
-class PageItemsTest : public DocumentTest {
-protected:
-    void SetUp() override {
-        DocumentTest::SetUp();
-        doc = NewDoc();
-        page = Page(doc, 0);
-    }
-    UIDRef doc, page;
-};
+class PageItemsTest : public OnePageTest {};
 
 TEST_F(PageItemsTest, KindsOfEveryCreator) {
     PMPathPointList line = {PMPathPoint::Line(PMPoint(0, 0)), PMPathPoint::Line(PMPoint(100, 50))};
