@@ -11,8 +11,10 @@ public:
     // The text with "<", ">", "&", "'" and '"' replaced by their entities;
     // every other character (surrogate pairs included) is kept.
     static PMString ReplaceSpecialChars(PMString const& text);
-    // A real number as plain decimal text (precision 15) that the readers
-    // take back.
+    // A real number at precision 15: 15 digits after the decimal point,
+    // trailing zeros dropped, plain decimal text that the readers take back
+    // ("12.5", "0.333333333333333", "40.000000000000007" for the 40 mm that a
+    // conversion from points leaves a little above 40).
     static WideString PMRealToWideString(PMReal value);
     // An integer as plain decimal text without a fraction.
     static WideString IntToWideString(int value);

@@ -139,11 +139,9 @@ WideString WPInlinePrinter::GetImageElement(const UIDRef& frame) {
     const UIDRef image(frame.GetDataBase(), HostPageItems::GetNthChild(frame, 0));
     if (!image.GetUID().IsValid() || !HostPageItems::IsImage(image)) return WideString();
     const PMPoint size = WPPagesPrinter::GetItemsDimensions(image);
-    // The image's centre from the frame's top-left, where the page builder
-    // puts the centre of the image it places into the anchored frame.
-    const PMRect frameBounds = HostGeometry::GetUntransformedPasteboardBounds(frame);
-    const PMPoint centre = HostGeometry::GetCenter(image);
-    const PMPoint offset(centre.X() - frameBounds.Left(), centre.Y() - frameBounds.Top());
+    // The image's centre from the frame's centre: the point the page builder
+    // moves the image by once it has centred it in the anchored frame.
+    const PMPoint offset = WPPagesPrinter::GetItemsDifference(frame, image);
     const PMPoint scale = WPPagesPrinter::GetItemsScale(image);
     const PMString mediaID = MTObject().GetScriptTagValue(frame, PMString("QuorvaneMediaID"));
     const PMString source = WPPagesPrinter::GetImageItemLink(image);

@@ -122,6 +122,9 @@ public:
     // The item's trigger names, each followed by "|"; the page events are
     // added by the caller.
     static PMString CheckDynamicEvents(const K2Vector<int32>& triggers);
+    // Whether the item plays on the page event (page load 1, page click 2)
+    // of its own document.
+    static bool16 CheckPageEvent(const UIDRef& item, int32 trigger);
 
     // ---- story text (WPPagesPrinterStory.cpp). Each appends to the output.
     // The story of a text frame as story text XML; nothing for a frame

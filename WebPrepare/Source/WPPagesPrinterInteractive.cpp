@@ -26,6 +26,13 @@ void AppendPoint(PMString& text, const PMMatrix& toPasteboard, const PMPoint& p,
     text.Append(MillimetresText(on.Y() - page.Top()));
 }
 
+// The values of the key frames, in frame order.
+K2Vector<PMReal> KeyFrameValues(const std::vector<AnimationKeyFrame>& frames) {
+    K2Vector<PMReal> values;
+    for (const AnimationKeyFrame& frame : frames) values.push_back(frame.value);
+    return values;
+}
+
 }  // namespace
 
 WPAttributeList WPPagesPrinter::GetTextWrapAtts(const UIDRef& item) {
@@ -83,9 +90,10 @@ WPAttributeList WPPagesPrinter::GetAnimationAtts(const UIDRef& item) {
     duration.AppendNumber(settings.duration, 3);
     PMString plays;
     plays.AppendNumber(settings.plays);
-    // The host keeps no key frames and no event triggers on an item.
-    const PMString noKeyFrames = GetKeyFrameValues(K2Vector<PMReal>());
-    const PMString events = TGeneric::RemoveLastCharacter(CheckDynamicEvents(K2Vector<int32>()), PMString("|"));
+    PMString events = CheckDynamicEvents(settings.triggers);
+    if (CheckPageEvent(item, kTriggerPageLoad)) events.Append("OnPageLoad|");
+    if (CheckPageEvent(item, kTriggerPageClick)) events.Append("OnPageClick|");
+    events = TGeneric::RemoveLastCharacter(events, PMString("|"));
     PMString path;
     const UID page = HostPages::GetOwnerPage(item);
     if (page.IsValid())
@@ -96,11 +104,11 @@ WPAttributeList WPPagesPrinter::GetAnimationAtts(const UIDRef& item) {
     Append(list, "HideA", Bool(settings.hideAfter));
     Append(list, "HideI", Bool(settings.hideBefore));
     Append(list, "NPlays", WideString(plays));
-    Append(list, "OpKeyFr", WideString(noKeyFrames));
+    Append(list, "OpKeyFr", WideString(GetKeyFrameValues(KeyFrameValues(settings.opacityKeyFrames))));
     Append(list, "Loop", Bool(settings.loop));
-    Append(list, "RotKeyFr", WideString(noKeyFrames));
-    Append(list, "XKeyFr", WideString(noKeyFrames));
-    Append(list, "YKeyFr", WideString(noKeyFrames));
+    Append(list, "RotKeyFr", WideString(GetKeyFrameValues(KeyFrameValues(settings.rotationKeyFrames))));
+    Append(list, "XKeyFr", WideString(GetKeyFrameValues(KeyFrameValues(settings.scaleXKeyFrames))));
+    Append(list, "YKeyFr", WideString(GetKeyFrameValues(KeyFrameValues(settings.scaleYKeyFrames))));
     Append(list, "Speed",
            WideString(TPageItemWords::WordOf(TPageItemWords::kSpeeds, settings.speed, TPageItemWords::kOtherSpeed)));
     Append(list, "Animate",
@@ -149,6 +157,10 @@ PMString WPPagesPrinter::GetKeyFrameValues(const K2Vector<PMReal>& values) {
         text.Append("|");
     }
     return TGeneric::RemoveLastCharacter(text, PMString("|"));
+}
+
+bool16 WPPagesPrinter::CheckPageEvent(const UIDRef& item, int32 trigger) {
+    return IsItem(item) && HostAnimation::GetPageEventPosition(item, trigger) != -1;
 }
 
 PMString WPPagesPrinter::CheckDynamicEvents(const K2Vector<int32>& triggers) {

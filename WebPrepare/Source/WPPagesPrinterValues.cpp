@@ -41,7 +41,7 @@ PMString TintText(PMReal tint) {
 }  // namespace
 
 PMReal WPPagesPrinter::GetRotation(const UIDRef& item) {
-    return IsItem(item) ? HostGeometry::GetRotationAngle(item) : PMReal(0);
+    return IsItem(item) ? HostGeometry::GetInnerToParent(item).GetRotationAngle() : PMReal(0);
 }
 
 WideString WPPagesPrinter::GetStrokeType(const UIDRef& item) {
@@ -115,7 +115,8 @@ PMPoint WPPagesPrinter::GetItemsDimensions(const UIDRef& item) {
 
 PMPoint WPPagesPrinter::GetItemsScale(const UIDRef& item) {
     if (!IsItem(item)) return PMPoint(100, 100);
-    return PMPoint(HostGeometry::GetXScale(item), HostGeometry::GetYScale(item));
+    const PMMatrix transform = HostGeometry::GetInnerToParent(item);
+    return PMPoint(transform.GetXScale(), transform.GetYScale());
 }
 
 bool16 WPPagesPrinter::GetColumnBalance(const UIDRef& item) {
@@ -143,7 +144,7 @@ WideString WPPagesPrinter::GetScriptTag(const UIDRef& item, PMString key) {
 
 PMReal WPPagesPrinter::GetItemsSkew(const UIDRef& item) {
     if (!IsItem(item)) return 0;
-    PMReal skew = 360 - HostGeometry::GetSkewAngle(item);
+    PMReal skew = 360 - HostGeometry::GetInnerToParent(item).GetXSkewAngle();
     if (skew >= 360) skew -= 360;
     return skew;
 }

@@ -1,5 +1,6 @@
 // WPGeneralFunctions: escaping, number texts and CDATA sections.
 #include <gtest/gtest.h>
+#include <cmath>
 #include "ExportTestSupport.h"
 #include "WPGeneralFunctions.h"
 
@@ -51,12 +52,37 @@ TEST(NumberTextTest, IntegersHaveNoFraction) {
     EXPECT_EQ(-17, PMString(WPGeneralFunctions::IntToWideString(-17)).GetAsNumber());
 }
 
-TEST(NumberTextTest, RealsReadBack) {
-    for (double value : {0.0, 12.5, -0.1, 1.0 / 3.0, 123456.789}) {
-        const PMString text(WPGeneralFunctions::PMRealToWideString(value));
-        EXPECT_NEAR(value, text.GetAsDouble(), 1e-12) << text;
-    }
-    EXPECT_EQ(WideString("12.5"), WPGeneralFunctions::PMRealToWideString(12.5));
+struct RealCase {
+    const char* label;
+    double value;
+    const char* text;
+};
+
+void PrintTo(const RealCase& c, std::ostream* os) { *os << c.label; }
+
+const RealCase kRealCases[] = {
+    {"zero", 0.0, "0"},
+    {"negative zero", -0.0, "0"},
+    {"a half step", 12.5, "12.5"},
+    {"a negative tenth", -0.1, "-0.1"},
+    {"a third at fifteen decimals", 1.0 / 3.0, "0.333333333333333"},
+    {"a conversion a little above 40", 40.000000000000007, "40.000000000000007"},
+    {"a conversion a little below 20", 19.999999999999986, "19.999999999999986"},
+    {"six points in millimetres", 6 * 25.4 / 72, "2.116666666666666"},
+    {"a small value without exponent", 1e-7, "0.0000001"},
+    {"below the fifteenth decimal", 1e-16, "0"},
+    {"a large value without exponent", 1.5e20, "150000000000000000000"},
+    {"the binary value's own decimals", 123456.789, "123456.789000000004307"},
+};
+
+class RealTextTest : public ::testing::TestWithParam<RealCase> {};
+
+TEST_P(RealTextTest, HasFifteenDecimalsWithoutTrailingZeros) {
+    const WideString text = WPGeneralFunctions::PMRealToWideString(GetParam().value);
+    EXPECT_EQ(WideString(GetParam().text), text);
+    EXPECT_NEAR(GetParam().value, PMString(text).GetAsDouble(), 1e-15 + std::fabs(GetParam().value) * 1e-15);
 }
+
+INSTANTIATE_TEST_SUITE_P(Reals, RealTextTest, ::testing::ValuesIn(kRealCases), CaseNameOf<&RealCase::label>());
 
 }  // namespace

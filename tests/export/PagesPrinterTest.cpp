@@ -678,6 +678,47 @@ TEST_F(PagesExportTest, AnAnimatedItemWritesItsFourteenEntries) {
     EXPECT_EQ("AniPath", names.back());
 }
 
+TEST_F(PagesExportTest, KeyFramesAndEventsAreTheItemsAndItsDocuments) {
+    const UIDRef item = Ref(HostPageItems::CreateRectangle(page, OnPage(0, 0, 10, 10)));
+    ASSERT_EQ(kSuccess, HostAnimation::ApplyPreset(item, HostAnimation::GetPresetUID(1)));
+    AnimationSettings settings = HostAnimation::GetSettings(item);
+    settings.opacityKeyFrames = {{0, 100}, {12, 50}, {24, 0}};
+    settings.rotationKeyFrames = {{0, 0}, {24, 33.3333}};
+    settings.scaleXKeyFrames = {{0, 100}};
+    settings.scaleYKeyFrames = {{0, 100}, {24, 150.5}};
+    settings.triggers = {kTriggerClick, kTriggerPageLoad};
+    ASSERT_EQ(kSuccess, HostAnimation::SetSettings(item, settings));
+    ASSERT_EQ(kSuccess, HostAnimation::AddPageEventTarget(item, kTriggerPageLoad));
+    WPAttributeList list = WPPagesPrinter::GetAnimationAtts(item);
+    EXPECT_EQ("100|50|0", Value(list, "OpKeyFr"));
+    EXPECT_EQ("0|33.33", Value(list, "RotKeyFr"));
+    EXPECT_EQ("100", Value(list, "XKeyFr"));
+    EXPECT_EQ("100|150.5", Value(list, "YKeyFr"));
+    // The item's triggers in order (page load among them as "None"), then
+    // the page events it plays on.
+    EXPECT_EQ("OnClick|None|OnPageLoad", Value(list, "Events"));
+    ASSERT_EQ(kSuccess, HostAnimation::AddPageEventTarget(item, kTriggerPageClick));
+    EXPECT_EQ("OnClick|None|OnPageLoad|OnPageClick", Value(WPPagesPrinter::GetAnimationAtts(item), "Events"));
+    settings.triggers.clear();
+    ASSERT_EQ(kSuccess, HostAnimation::SetSettings(item, settings));
+    EXPECT_EQ("OnPageLoad|OnPageClick", Value(WPPagesPrinter::GetAnimationAtts(item), "Events"));
+
+    // The page events are those of the item's own document, not of another
+    // open document that has an item of the same UID among its targets.
+    const UIDRef other = HostDocuments::NewDocument();
+    ASSERT_TRUE(HostDocuments::IsDocument(other));
+    const UIDRef otherPage(other.GetDataBase(), HostPages::GetNthPage(other, 0));
+    UIDRef twin;
+    for (int32 i = 0; i < 1000 && twin.GetUID() != item.GetUID(); ++i)
+        twin = UIDRef(other.GetDataBase(), HostPageItems::CreateRectangle(otherPage, PMRect(0, 0, 10, 10)));
+    ASSERT_EQ(item.GetUID(), twin.GetUID());
+    ASSERT_EQ(kSuccess, HostAnimation::ApplyPreset(twin, HostAnimation::GetPresetUID(2)));
+    EXPECT_EQ("", Value(WPPagesPrinter::GetAnimationAtts(twin), "Events"));
+    EXPECT_FALSE(WPPagesPrinter::CheckPageEvent(twin, kTriggerPageLoad));
+    EXPECT_TRUE(WPPagesPrinter::CheckPageEvent(item, kTriggerPageLoad));
+    EXPECT_FALSE(WPPagesPrinter::CheckPageEvent(UIDRef(), kTriggerPageLoad));
+}
+
 TEST_F(PagesExportTest, AHyperlinkIsWrittenOnlyWhenTheSourceIsLinked) {
     const UIDRef item = Ref(HostPageItems::CreateRectangle(page, OnPage(0, 0, 10, 10)));
     EXPECT_TRUE(WPPagesPrinter::GetHyperlinkAtts(item).empty());

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include "DocumentTestSupport.h"
 #include "ExportTestSupport.h"
 #include "TDocumentBuilder.h"
 #include "TGeneric.h"
@@ -14,7 +15,8 @@
 namespace {
 
 // One item of every kind that the page builder builds, with labels,
-// appearance, wrap, caps, animation and hyperlink set.
+// appearance, wrap, caps, animation and hyperlink set; "PHOTO" stands for
+// the path of the image file.
 const char kItems[] =
     "<Document><Pages><Page>"
     "<Rectangle Z-Index='0' X='50' Y='40' Width='30' Height='20' Rotation='15' Skew='10' HorizontalScale='1.5'"
@@ -41,7 +43,28 @@ const char kItems[] =
     "<Line Z-Index='4' LEnd='Barbed' StrokeThickness='3' ObjectStyle='[Basic Graphics Frame]' ScriptLabel='rule'>"
     "<LinePoint PointType='kL' LeftDirPointX='20' LeftDirPointY='250'/>"
     "<LinePoint PointType='kL' LeftDirPointX='120' LeftDirPointY='250'/></Line>"
+    "<TextFrame Z-Index='5' X='50' Y='270' Width='80' Height='20' margin-left='1' margin-top='2' margin-right='3'"
+    " margin-bottom='4' NrOfColumns='2' ColumnGutter='6' BalCols='True' VerticalAlignment='Bottom' QuorvaneID='t1'"
+    " Background='Yellow' FillTint='40' Stroke='Black' StrokeThickness='1.5' Rotation='5' Opacity='90'"
+    " ScriptLabel='text &lt;1&gt;' ObjectStyle='[Basic Text Frame]' WMode='1' WInvert='0' WOffset='1;1;1;1;'"
+    " WIgnore='0' WSide='0' Animation='Fade Out' Duration='1.5' NPlays='2' Speed='EaseIn' Animate='AnimateTo'"
+    " HLink='True' HLLinkTo='https://example.com/text'/>"
+    "<ImageFrame Z-Index='6' X='145' Y='35' Width='50' Height='40' Rotation='10' ReferencePoint='Top Right'"
+    " CropAmount='1|0|2|0|' Scaling='None' Stroke='Black' StrokeThickness='1' ScriptLabel='frame'"
+    " ObjectStyle='[Basic Graphics Frame]' WMode='2' WInvert='0' WOffset='2;2;2;2;' WIgnore='0' WSide='1'"
+    " Animation='Spin' Loop='True' HLink='True' HLLinkTo='https://example.com/image'>"
+    "<Image X='3' Y='-2' Width='30' Height='15' ScriptLabel='picture' LowResSrc='PHOTO' HighResSrc='PHOTO'"
+    " ObjectStyle='[Basic Graphics Frame]' Rotation='0' WMode='1' WInvert='0' WOffset='1;1;1;1;' WIgnore='0' WSide='0' WCont='2'/></ImageFrame>"
+    "<ImageFrame Z-Index='7' X='150' Y='120' Width='30' Height='30' ReferencePoint='Center' CropAmount='0|0|0|0|'"
+    " Scaling='None' Background='Cyan' ScriptLabel='empty' ObjectStyle='[Basic Graphics Frame]'>"
+    "<Image LowResSrc='' HighResSrc=''/></ImageFrame>"
     "</Page></Pages></Document>";
+
+std::string WithPhoto(std::string xml, const std::string& path) {
+    for (size_t at = xml.find("PHOTO"); at != std::string::npos; at = xml.find("PHOTO", at + path.size()))
+        xml.replace(at, 5, path);
+    return xml;
+}
 
 std::string Escaped(const WideString& text) {
     return WPGeneralFunctions::ReplaceSpecialChars(PMString(text)).GetUTF8String();
@@ -60,9 +83,12 @@ std::string ToProjectXML(const K2Vector<WPPageEntry>& pages) {
     for (const WPPageEntry& page : pages) {
         xml += "<Page>";
         for (const WPPageItemEntry& item : page.items) {
-            xml += "<" + item.kind.GetUTF8String() + Attributes(item.attributes) + ">";
+            // An empty graphic frame is an image frame whose image has no file.
+            const std::string tag = item.kind == PMString("EmptyImageFrame") ? "ImageFrame" : item.kind.GetUTF8String();
+            xml += "<" + tag + Attributes(item.attributes) + ">";
             for (const WPAttributeList& point : item.points) xml += "<LinePoint" + Attributes(point) + "/>";
-            xml += "</" + item.kind.GetUTF8String() + ">";
+            if (item.hasImage) xml += "<Image" + Attributes(item.image) + "/>";
+            xml += "</" + tag + ">";
         }
         xml += "</Page>";
     }
@@ -105,21 +131,26 @@ protected:
         ASSERT_EQ(kSuccess, HostXML::ImportXMLString(document, xml)) << xml;
         TDocumentBuilder builder;
         builder.useMM = 1;
+        builder.projectFolder = PMString(cache.Path().c_str());
         builder.Build(document, HostXML::GetRootElement(document), 0);
     }
 };
 
 TEST_F(PagesRoundTrip, TheExportedListsBuildItemsThatExportTheSameLists) {
-    Build(doc, kItems);
+    const std::string photo = cache.File("photo.png");
+    ASSERT_TRUE(WritePNG(photo, 200, 100));
+    Build(doc, WithPhoto(kItems, photo));
     const K2Vector<WPPageEntry> first = WPPagesPrinter::CollectPages(doc);
     ASSERT_EQ(1u, first.size());
     // Layers from back to front: the paths' layer, then "Default".
     std::vector<std::string> kinds;
     for (const WPPageItemEntry& item : first[0].items) kinds.push_back(item.kind.GetUTF8String());
-    ASSERT_EQ((std::vector<std::string>{"Polygon", "Path", "Line", "Rectangle", "Ellipse"}), kinds);
+    ASSERT_EQ((std::vector<std::string>{"Polygon", "Path", "Line", "TextFrame", "ImageFrame", "Rectangle", "Ellipse",
+                                        "EmptyImageFrame"}),
+              kinds);
     // The rectangle carries its animation and hyperlink into the lists.
     std::map<std::string, std::string> rectangle;
-    for (const WPAttribute& a : first[0].items[3].attributes)
+    for (const WPAttribute& a : first[0].items[5].attributes)
         rectangle[a.name.GetUTF8String()] = a.value.GetUTF8String();
     EXPECT_EQ("Fade In", rectangle["Animation"]);
     EXPECT_EQ("kAnimateOffset", rectangle["Animate"]);
@@ -138,6 +169,8 @@ TEST_F(PagesRoundTrip, TheExportedListsBuildItemsThatExportTheSameLists) {
         const std::string where = a.kind.GetUTF8String();
         EXPECT_EQ(a.kind, b.kind);
         ExpectSameList(a.attributes, b.attributes, where);
+        EXPECT_EQ(a.hasImage, b.hasImage) << where;
+        ExpectSameList(a.image, b.image, where + " image");
         ASSERT_EQ(a.points.size(), b.points.size()) << where;
         for (size_t p = 0; p < a.points.size(); ++p) ExpectSameList(a.points[p], b.points[p], where + " point");
     }

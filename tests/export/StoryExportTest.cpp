@@ -418,10 +418,10 @@ TEST_F(StoryExportTest, AnAnchoredImageWritesItsImageElementWithTwoBlanks) {
     const std::string element = WPInlinePrinter(1).GetImageElement(frame).GetUTF8String();
     const std::string path = WPGeneralFunctions::ReplaceSpecialChars(PMString(cache.File("a&b.png"))).GetUTF8String();
     const UIDRef placed = Ref(HostPageItems::GetNthChild(frame, 0));
-    // The image's centre from the frame's top-left.
-    const PMRect bounds = HostGeometry::GetUntransformedPasteboardBounds(frame);
-    const PMPoint offset(HostGeometry::GetCenter(placed).X() - bounds.Left(),
-                         HostGeometry::GetCenter(placed).Y() - bounds.Top());
+    // The image's centre from the frame's centre.
+    const PMPoint frameCentre = HostGeometry::GetPasteboardBounds(frame).GetCenter();
+    const PMPoint offset(HostGeometry::GetCenter(placed).X() - frameCentre.X(),
+                         HostGeometry::GetCenter(placed).Y() - frameCentre.Y());
     auto mm = [](PMReal points) {
         return WPGeneralFunctions::PMRealToWideString(TGeneric::ConvertPointToMM(points)).GetUTF8String();
     };

@@ -1,4 +1,5 @@
 #include "DocumentTestSupport.h"
+#include "CommandJournal.h"
 
 #include <cstdio>
 #include <fstream>

@@ -7,6 +7,7 @@
 #include "ICommand.h"
 #include "IDataBase.h"
 #include "TestSupport.h"
+#include "CommandJournal.h"
 
 class DocumentTest : public ::testing::Test {
 protected:
@@ -24,6 +25,17 @@ protected:
 
     std::unique_ptr<TempDir> fDir;
     std::unique_ptr<ScopedHost> fHost;
+};
+
+// A document test with one new document and its first page.
+class OnePageTest : public DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        doc = NewDoc();
+        page = Page(doc, 0);
+    }
+    UIDRef doc, page;
 };
 
 // Writes a small image file: a PNG header, a GIF header or a real JPEG.

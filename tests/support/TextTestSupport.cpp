@@ -1,4 +1,6 @@
 #include "TextTestSupport.h"
+#include "CommandJournal.h"
+#include "InstalledFontSettings.h"
 
 void TextTest::SetUp() {
     fDir = std::make_unique<TempDir>();

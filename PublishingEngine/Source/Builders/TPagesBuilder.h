@@ -174,7 +174,8 @@ public:
     // The fitting action of the element's Scaling, when the frame holds an item.
     void ApplyAutoScaling(const UIDRef& frame, const XMLReference& element);
     void SetImageDimensions(const UIDRef& item, PMReal width, PMReal height);
-    // Puts the image's centre at the point, measured from its frame's top-left.
+    // Centres the image in its frame, then moves it by the point: the point
+    // is the offset of the image's centre from the frame's centre.
     void MoveImage(const UIDRef& item, PMPoint point);
     void SetImageContourWrap(const UIDRef& unused, const UIDRef& item, const XMLReference& element);
     // The image file of a path: the path itself inside the project or

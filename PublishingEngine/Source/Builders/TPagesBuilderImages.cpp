@@ -238,14 +238,14 @@ void TPagesBuilder::SetImageDimensions(const UIDRef& item, PMReal width, PMReal 
 void TPagesBuilder::MoveImage(const UIDRef& item, PMPoint point) {
     if (!HostPageItems::IsPageItem(item)) return;
     if (HostAppearance::CanCenterContent(item)) HostAppearance::ApplyFittingAction(UIDList(item), kCenterContent);
-    // The point is measured from the top-left of the item's frame (of the
-    // item itself when it stands alone).
+    // After the centring, the point is the offset of the item's centre from
+    // its frame's centre (from its own when it stands alone), as the export
+    // writes an image's X and Y: the item moves by the point.
     const UIDRef parent(item.GetDataBase(), HostPageItems::GetParent(item));
-    const PMRect base = HostPageItems::GetKind(parent) == kSplineItem
-                            ? HostGeometry::GetUntransformedPasteboardBounds(parent)
-                            : HostGeometry::GetUntransformedPasteboardBounds(item);
+    const PMPoint base =
+        HostPageItems::GetKind(parent) == kSplineItem ? HostGeometry::GetCenter(parent) : HostGeometry::GetCenter(item);
     const PMPoint centre = HostGeometry::GetCenter(item);
-    HostGeometry::Move(UIDList(item), base.Left() + point.X() - centre.X(), base.Top() + point.Y() - centre.Y());
+    HostGeometry::Move(UIDList(item), base.X() + point.X() - centre.X(), base.Y() + point.Y() - centre.Y());
 }
 
 void TPagesBuilder::SetImageContourWrap(const UIDRef&, const UIDRef& item, const XMLReference& element) {

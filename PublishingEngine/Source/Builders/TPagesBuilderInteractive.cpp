@@ -37,10 +37,10 @@ bool RunItemScript(const UIDRef& document, const UIDRef& item, const XMLReferenc
     HostScripts::SetScriptArgument(PMString("arg1"), name);
     HostScripts::SetScriptArgument(PMString("arg2"), PMString(std::to_string(element.GetID())));
     HostScripts::SetScriptArgument(PMString("arg3"), PMString(std::to_string(item.GetUID().Get())));
-    const size_t before = HostScripts::GetRuns().size();
+    const int32 before = HostScripts::CountRuns();
     PMString error;
     const bool ran = TGeneric::RunScript(file, &error);
-    if (HostScripts::GetRuns().size() > before) HostScripts::RecordRun(document, HostScripts::GetRuns().back());
+    if (HostScripts::CountRuns() > before) HostScripts::RecordRun(document, HostScripts::GetLastRun());
     if (ran) HostScripts::ClearScriptArguments();
     return ran;
 }

@@ -1,5 +1,7 @@
-// The plug-in object and the host's entry point.
-#include "InterfaceFactory.h"
+// The plug-in object, the host's entry point, and the plug-in's factory
+// list: every implementation that the list of IDs marks Built.
+#include "PlugInEntry.h"
+
 #include "PlugIn.h"
 #include "ZantrixID.h"
 
@@ -13,17 +15,16 @@ static MyPlugIn gPlugIn;
 
 extern "C" __attribute__((visibility("default"))) IPlugIn* GetPlugIn() { return &gPlugIn; }
 
-// Factory accessors of every registered implementation.
-HOST_DECLARE_FACTORY_ACCESSOR(kMTChangeOptionsCmdImpl)
-HOST_DECLARE_FACTORY_ACCESSOR(kMTOptionsImpl)
-HOST_DECLARE_FACTORY_ACCESSOR(kMTFacadeImpl)
+// Factory accessors of the built implementations; a Built entry whose class
+// does not register itself leaves its accessor undefined, and the plug-in
+// does not link.
+#define ZX_FACTORY_ACCESSOR_Built(name) HOST_DECLARE_FACTORY_ACCESSOR(name)
+#define ZX_FACTORY_ACCESSOR_Planned(name)
+#define ZX_FACTORY_ACCESSOR(name, offset, state) ZX_FACTORY_ACCESSOR_##state(name)
+ZX_IMPLEMENTATION_IDS(ZX_FACTORY_ACCESSOR)
 
-int32 gFalse = 0;
-
-// Referencing every factory keeps the linker from dropping one; never runs.
-void DontDeadStrip() {
-    if (gFalse == 0) return;
-    (void)GetkMTChangeOptionsCmdImpl_InterfaceFactory();
-    (void)GetkMTOptionsImpl_InterfaceFactory();
-    (void)GetkMTFacadeImpl_InterfaceFactory();
-}
+#define ZX_FACTORY_ENTRY_Built(name) {name, &Get##name##_InterfaceFactory},
+#define ZX_FACTORY_ENTRY_Planned(name)
+#define ZX_FACTORY_ENTRY(name, offset, state) ZX_FACTORY_ENTRY_##state(name)
+const MTFactoryEntry kMTFactories[] = {ZX_IMPLEMENTATION_IDS(ZX_FACTORY_ENTRY)};
+const int32 kMTFactoryCount = static_cast<int32>(sizeof kMTFactories / sizeof kMTFactories[0]);

@@ -1,8 +1,9 @@
-// Alerts. The headless host shows nothing: every alert is recorded in
-// order, and a modal alert is answered from a queue of scripted answers,
-// else with its default button.
+// Alerts. The headless host shows nothing: every alert is reported to the
+// receiver set with SetAlertReceiver (the testing module records them and
+// answers a modal alert from its scripted answers, RecordedAlerts.h); a
+// modal alert is answered with its default button unless the receiver
+// gives another answer.
 #pragma once
-#include <deque>
 #include <vector>
 #include "PMString.h"
 
@@ -26,8 +27,9 @@ public:
     static int16 ModalAlert(const PMString& message, const PMString& button1, const PMString& button2,
                             const PMString& button3, int16 defaultButton, int16 iconType);
 
-    static const std::vector<AlertRecord>& GetRecords();
-    static void ClearRecords();
-    static void PushScriptedAnswer(int16 button);
-    static void ClearScriptedAnswers();
+    // The receiver gets each alert as it is raised; for a modal alert it
+    // may set the record's answer (the default button until then).
+    // Returns the receiver it replaces.
+    typedef void (*AlertReceiver)(AlertRecord* alert);
+    static AlertReceiver SetAlertReceiver(AlertReceiver receiver);
 };

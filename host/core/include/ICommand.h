@@ -3,7 +3,6 @@
 // is the global error code that Do left. Every processed command is
 // appended to the command journal.
 #pragma once
-#include <deque>
 #include <string>
 #include <vector>
 #include "HostIDs.h"
@@ -85,11 +84,9 @@ void BeginCommandSequence();
 void EndCommandSequence();
 int32 GetSequenceDepth();
 
-// The processed commands since the last ClearJournal, oldest first; the
-// journal keeps the most recent GetJournalLimit() of them (default 50,000),
-// so a long session does not grow without bound.
-const std::deque<CommandRecord>& GetJournal();
-void SetJournalLimit(size_t limit);
-size_t GetJournalLimit();
-void ClearJournal();
+// Each processed command is reported, after it ran, to the receiver set
+// here (the testing module's command journal, CommandJournal.h, keeps
+// them); with none, nothing is kept. Returns the receiver it replaces.
+typedef void (*CommandReceiver)(const CommandRecord& record);
+CommandReceiver SetCommandReceiver(CommandReceiver receiver);
 }  // namespace CmdUtils

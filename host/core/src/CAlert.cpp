@@ -2,41 +2,34 @@
 #include "LocaleSetting.h"
 
 namespace {
-std::vector<AlertRecord>& Records() {
-    static std::vector<AlertRecord> r;
-    return r;
+CAlert::AlertReceiver gAlertReceiver = nil;
+
+int16 Raise(AlertRecord record) {
+    if (gAlertReceiver) gAlertReceiver(&record);
+    return record.answer;
 }
-std::deque<int16>& Answers() {
-    static std::deque<int16> a;
-    return a;
-}
+
 uint32 gProductFS = 0x100;
 std::string gLocaleName = "en_US";
 }  // namespace
 
-void CAlert::WarningAlert(const PMString& m) { Records().push_back(AlertRecord{AlertKind::kWarning, m, {}, 1, 0, 1}); }
-void CAlert::ErrorAlert(const PMString& m) { Records().push_back(AlertRecord{AlertKind::kError, m, {}, 1, 0, 1}); }
-void CAlert::InformationAlert(const PMString& m) {
-    Records().push_back(AlertRecord{AlertKind::kInformation, m, {}, 1, 0, 1});
-}
+void CAlert::WarningAlert(const PMString& m) { Raise(AlertRecord{AlertKind::kWarning, m, {}, 1, 0, 1}); }
+void CAlert::ErrorAlert(const PMString& m) { Raise(AlertRecord{AlertKind::kError, m, {}, 1, 0, 1}); }
+void CAlert::InformationAlert(const PMString& m) { Raise(AlertRecord{AlertKind::kInformation, m, {}, 1, 0, 1}); }
 
 int16 CAlert::ModalAlert(const PMString& message, const PMString& b1, const PMString& b2, const PMString& b3,
                          int16 defaultButton, int16 iconType) {
     AlertRecord r{AlertKind::kModal, message, {}, defaultButton, iconType, defaultButton};
     for (const PMString* b : {&b1, &b2, &b3})
         if (!b->IsEmpty()) r.buttons.push_back(*b);
-    if (!Answers().empty()) {
-        r.answer = Answers().front();
-        Answers().pop_front();
-    }
-    Records().push_back(r);
-    return r.answer;
+    return Raise(r);
 }
 
-const std::vector<AlertRecord>& CAlert::GetRecords() { return Records(); }
-void CAlert::ClearRecords() { Records().clear(); }
-void CAlert::PushScriptedAnswer(int16 button) { Answers().push_back(button); }
-void CAlert::ClearScriptedAnswers() { Answers().clear(); }
+CAlert::AlertReceiver CAlert::SetAlertReceiver(AlertReceiver receiver) {
+    const AlertReceiver former = gAlertReceiver;
+    gAlertReceiver = receiver;
+    return former;
+}
 
 namespace LocaleSetting {
 uint32 GetProductFS() { return gProductFS; }

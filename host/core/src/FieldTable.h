@@ -10,6 +10,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -115,7 +117,11 @@ public:
     template <class F>
     void Records(const Json& object, const char* key, F fn) {
         Scope s(*this, key);
-        const Json& records = Here(object, key);
+        RecordsIn(Here(object, key), fn);
+    }
+    // The same for the records of the value read at the current path.
+    template <class F>
+    void RecordsIn(const Json& records, F fn) {
         if (!records.is_object()) {
             Fail();
             return;
@@ -166,6 +172,10 @@ struct Field {
     std::function<void(FieldReader&, const Json& object, Rec&)> read;
     std::function<Json(const Rec&)> dumpValue;  // lengths rounded as the dump has them
     const char* dumpName = nullptr;             // nullptr: not in the dump
+    // Whether the member holds nothing (a field of a member with empty());
+    // an optional field is written and dumped only when it holds something.
+    std::function<bool(const Rec&)> isEmpty;
+    bool optional = false;
 
     // The field, shown in the dump under its own key or `as`.
     Field Dumped(const char* as = nullptr) const {
@@ -173,7 +183,34 @@ struct Field {
         f.dumpName = as ? as : name;
         return f;
     }
+    // The field, written (and dumped) only when the member is not empty, and
+    // read only when its key is present: a file without it keeps the member
+    // empty, and a record without it is written as before the field came.
+    Field Optional() const {
+        Field f = *this;
+        f.optional = true;
+        const char* key = name;
+        const auto isEmptyHere = isEmpty;
+        const auto writeHere = write;
+        const auto readHere = read;
+        f.write = [=](const Rec& rec, Json& object) {
+            if (!isEmptyHere || !isEmptyHere(rec)) writeHere(rec, object);
+        };
+        f.read = [=](FieldReader& r, const Json& object, Rec& rec) {
+            if (object.is_object() && object.contains(key)) readHere(r, object, rec);
+        };
+        return f;
+    }
+    // Whether the record's dump shows the field.
+    bool IsDumped(const Rec& rec) const { return dumpName && !(optional && isEmpty && isEmpty(rec)); }
 };
+
+// Whether a value has empty() (lists, maps, texts): the fields that may be
+// optional.
+template <class T, class = void>
+struct HasEmpty : std::false_type {};
+template <class T>
+struct HasEmpty<T, std::void_t<decltype(std::declval<const T&>().empty())>> : std::true_type {};
 
 template <class Rec>
 using FieldTable = std::vector<Field<Rec>>;
@@ -229,7 +266,7 @@ template <class Rec>
 Json DumpFields(const FieldTable<Rec>& table, const Rec& rec) {
     Json object = Json::object();
     for (const Field<Rec>& f : table)
-        if (f.dumpName) object[f.dumpName] = f.dumpValue(rec);
+        if (f.IsDumped(rec)) object[f.dumpName] = f.dumpValue(rec);
     return object;
 }
 
@@ -241,20 +278,28 @@ Json WriteRecords(const FieldTable<Rec>& table, const std::map<uint32, Rec>& rec
     return object;
 }
 
+// Reads the records of the value (keyed by UID text) into the map; a record
+// that is no object is left out (or refuses).
+template <class Rec>
+void ReadRecordsIn(FieldReader& r, const FieldTable<Rec>& table, const Json& value, std::map<uint32, Rec>& records) {
+    r.RecordsIn(value, [&](uint32 uid, const Json& element) {
+        if (!element.is_object()) {
+            r.Fail();
+            return;
+        }
+        Rec rec;
+        ReadFields(r, table, element, rec);
+        records[uid] = std::move(rec);
+    });
+}
+
 // Reads the records of the object's member `key` (keyed by UID text) into
 // the map; a record that is no object is left out (or refuses).
 template <class Rec>
 void ReadRecords(FieldReader& r, const FieldTable<Rec>& table, const Json& object, const char* key,
                  std::map<uint32, Rec>& records) {
-    r.Records(object, key, [&](uint32 uid, const Json& value) {
-        if (!value.is_object()) {
-            r.Fail();
-            return;
-        }
-        Rec rec;
-        ReadFields(r, table, value, rec);
-        records[uid] = std::move(rec);
-    });
+    FieldReader::Scope s(r, key);
+    ReadRecordsIn(r, table, r.Here(object, key), records);
 }
 
 // A list of records as an array of objects.
@@ -321,6 +366,7 @@ Field<Rec> Value(const char* name, T Rec::*member, W write, R read,
         f.dumpValue = [=](const Rec& rec) { return dump(rec.*member); };
     else
         f.dumpValue = [=](const Rec& rec) { return Json(write(rec.*member)); };
+    if constexpr (HasEmpty<T>::value) f.isEmpty = [=](const Rec& rec) { return (rec.*member).empty(); };
     return f;
 }
 
@@ -454,6 +500,16 @@ Field<Rec> RealList(const char* name, std::vector<PMReal> Rec::*member) {
         }));
 }
 
+// Any number of whole numbers in 32 bits.
+template <class Rec>
+Field<Rec> IntList(const char* name, std::vector<int32> Rec::*member) {
+    return Value(
+        name, member, [](const std::vector<int32>& v) { return Json(v); },
+        [](FieldReader& r, const Json& j, std::vector<int32>& v) {
+            ReadValues(r, j, v, [](FieldReader& rr, const Json& e, int32& x) { x = rr.Int(e); });
+        });
+}
+
 template <class Rec>
 Field<Rec> Point(const char* name, PMPoint Rec::*member) {
     return Value(name, member, &WritePoint, &ReadPoint);
@@ -514,6 +570,20 @@ Field<Rec> Inline(Sub Rec::*member, const FieldTable<Sub>& table) {
     };
     f.dumpValue = [](const Rec&) { return Json(); };
     return f;
+}
+
+// Records kept by UID (an object keyed by UID text).
+template <class Rec, class Sub>
+Field<Rec> Records(const char* name, std::map<uint32, Sub> Rec::*member, const FieldTable<Sub>& table) {
+    const FieldTable<Sub>* t = &table;
+    return Value(
+        name, member, [t](const std::map<uint32, Sub>& v) { return WriteRecords(*t, v); },
+        [t](FieldReader& r, const Json& j, std::map<uint32, Sub>& v) { ReadRecordsIn(r, *t, j, v); },
+        std::function<Json(const std::map<uint32, Sub>&)>([t](const std::map<uint32, Sub>& v) {
+            Json object = Json::object();
+            for (const auto& e : v) object[std::to_string(e.first)] = DumpFields(*t, e.second);
+            return object;
+        }));
 }
 
 // A list of records as an array of objects.

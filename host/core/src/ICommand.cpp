@@ -4,11 +4,7 @@
 namespace {
 ErrorCode gGlobalError = kSuccess;
 int32 gSequenceDepth = 0;
-size_t gJournalLimit = 50000;
-std::deque<CommandRecord>& Journal() {
-    static std::deque<CommandRecord> j;
-    return j;
-}
+CmdUtils::CommandReceiver gCommandReceiver = nil;
 }  // namespace
 
 namespace ErrorUtils {
@@ -29,10 +25,11 @@ ErrorCode ProcessCommand(ICommand* cmd) {
     cmd->DoCommand();
     ErrorCode result = gGlobalError;
     if (result == kSuccess) cmd->DoNotifyCommand();
-    const UIDList* items = cmd->GetItemList();
-    Journal().push_back(CommandRecord{GetClass(cmd), cmd->GetName(), cmd->GetCreatorID(), result,
-                                      items ? *items : UIDList(), gSequenceDepth});
-    while (Journal().size() > gJournalLimit) Journal().pop_front();
+    if (gCommandReceiver) {
+        const UIDList* items = cmd->GetItemList();
+        gCommandReceiver(CommandRecord{GetClass(cmd), cmd->GetName(), cmd->GetCreatorID(), result,
+                                       items ? *items : UIDList(), gSequenceDepth});
+    }
     gGlobalError = result != kSuccess ? result : saved;
     return result;
 }
@@ -43,11 +40,9 @@ void EndCommandSequence() {
 }
 int32 GetSequenceDepth() { return gSequenceDepth; }
 
-const std::deque<CommandRecord>& GetJournal() { return Journal(); }
-void ClearJournal() { Journal().clear(); }
-void SetJournalLimit(size_t limit) {
-    gJournalLimit = limit;
-    while (Journal().size() > gJournalLimit) Journal().pop_front();
+CommandReceiver SetCommandReceiver(CommandReceiver receiver) {
+    const CommandReceiver former = gCommandReceiver;
+    gCommandReceiver = receiver;
+    return former;
 }
-size_t GetJournalLimit() { return gJournalLimit; }
 }  // namespace CmdUtils

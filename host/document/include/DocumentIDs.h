@@ -46,7 +46,7 @@ constexpr PMIID IID_ISWATCHLIST = PMIID(0x1F02);    // swatches added, changed
 
 // ---------------------------------------------------------------- commands
 // The model's changes are processed as commands of these classes, so they
-// show in the command journal (CmdUtils::GetJournal).
+// show in the command journal (CmdUtils::GetJournal, CommandJournal.h).
 constexpr ClassID kNewDocCmdBoss = ClassID(0x7F0120);
 constexpr ClassID kOpenLayoutCmdBoss = ClassID(0x1D01C);
 constexpr ClassID kSetDocNameCmdBoss = ClassID(0xE09);

@@ -22,6 +22,26 @@
 constexpr ClassID kButtonClass = ClassID(0x1450C);
 constexpr ClassID kMultiStateClass = ClassID(0x145D8);
 
+// One key frame of an animated property: the frame it stands at and the
+// property's value there.
+struct AnimationKeyFrame {
+    int32 frame = 0;
+    PMReal value = 0;
+};
+
+// The event triggers of an animation (the numbers of the layout
+// application's event triggers).
+enum AnimationTrigger : int32 {
+    kTriggerPageLoad = 1,
+    kTriggerPageClick = 2,
+    kTriggerSelfClick = 3,
+    kTriggerSelfRollover = 4,
+    kTriggerClick = 5,
+    kTriggerRelease = 6,
+    kTriggerRollover = 7,
+    kTriggerRolloff = 8,
+};
+
 struct AnimationSettings {
     UID preset;                  // kInvalidUID: no animation
     PMReal duration = 1;         // seconds
@@ -32,6 +52,16 @@ struct AnimationSettings {
     int32 speed = 0;       // 0 none, 1 ease in, 2 ease out, 3 ease in and out
     int32 mode = 0;        // 0 animate from, 1 animate to, 2 animate by offset
     PMPathPointList path;  // motion path, pasteboard coordinates
+    // Key frames of opacity (percent), rotation (degrees) and the
+    // horizontal and vertical scale (percent), in frame order.
+    std::vector<AnimationKeyFrame> opacityKeyFrames;
+    std::vector<AnimationKeyFrame> rotationKeyFrames;
+    std::vector<AnimationKeyFrame> scaleXKeyFrames;
+    std::vector<AnimationKeyFrame> scaleYKeyFrames;
+    // The item's own event triggers, in the order they were given. The page
+    // events (page load, page click) are the document's: see
+    // HostAnimation::AddPageEventTarget.
+    std::vector<int32> triggers;
 };
 
 struct PageItemHyperlink {
@@ -73,6 +103,14 @@ ErrorCode ApplyPreset(const UIDRef& item, UID preset);
 AnimationSettings GetSettings(const UIDRef& item);
 // Replaces the settings of an item that has a preset.
 ErrorCode SetSettings(const UIDRef& item, const AnimationSettings& settings);
+// The document's page events: the animated items that play on page load
+// (kTriggerPageLoad) or page click (kTriggerPageClick), in playing order.
+// Adding an item that is already a target keeps its place; an item
+// without an animation, or another trigger, is refused.
+ErrorCode AddPageEventTarget(const UIDRef& item, int32 trigger);
+// The item's position among the targets of the page event; -1 when it is
+// none (or the trigger is no page event).
+int32 GetPageEventPosition(const UIDRef& item, int32 trigger);
 }  // namespace HostAnimation
 
 namespace HostItemHyperlinks {

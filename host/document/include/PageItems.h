@@ -129,6 +129,10 @@ namespace HostGeometry {
 PMRect GetInnerBounds(const UIDRef& item);
 // Inner to pasteboard (spread) coordinates.
 PMMatrix GetInnerToPasteboard(const UIDRef& item);
+// Inner to parent coordinates: the item's own transform, without its
+// parent page item's (an image in a rotated frame turns only by its own
+// angle); inner to pasteboard for an item on a layer.
+PMMatrix GetInnerToParent(const UIDRef& item);
 // The bounding box of the transformed inner bounds (for a group: the union
 // of its children's).
 PMRect GetPasteboardBounds(const UIDRef& item);

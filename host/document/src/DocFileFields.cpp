@@ -262,6 +262,43 @@ const FieldTable<ObjectState> kObjectStateFields = {
     Ids("items", &ObjectState::second),
 };
 
+namespace {
+// Key frames: [frame, value] each (a lenient reader leaves out others).
+json WriteKeyFrames(const std::vector<AnimationKeyFrame>& frames) {
+    json out = json::array();
+    for (const AnimationKeyFrame& f : frames) out.push_back(json::array({f.frame, f.value}));
+    return out;
+}
+
+void ReadKeyFrames(FieldReader& r, const json& j, std::vector<AnimationKeyFrame>& frames) {
+    ReadValues(r, j, frames, [](FieldReader& rr, const json& e, AnimationKeyFrame& f) {
+        if (!e.is_array() || e.size() != 2) {
+            rr.Fail();
+            return;
+        }
+        {
+            FieldReader::Scope s(rr, size_t(0));
+            f.frame = rr.Int(e[0]);
+        }
+        FieldReader::Scope s(rr, size_t(1));
+        f.value = rr.Real(e[1]);
+    });
+}
+
+json DumpKeyFrames(const std::vector<AnimationKeyFrame>& frames) {
+    json out = json::array();
+    for (const AnimationKeyFrame& f : frames) out.push_back(json::array({f.frame, Rounded(f.value)}));
+    return out;
+}
+
+// An animated property's key frames, written only when it has some.
+Field<AnimationSettings> KeyFrames(const char* name, std::vector<AnimationKeyFrame> AnimationSettings::*member) {
+    return Value(name, member, &WriteKeyFrames, &ReadKeyFrames,
+                 std::function<json(const std::vector<AnimationKeyFrame>&)>(&DumpKeyFrames))
+        .Optional();
+}
+}  // namespace
+
 const FieldTable<AnimationSettings> kAnimationFields = {
     Id("preset", &AnimationSettings::preset),
     Real("duration", &AnimationSettings::duration).Dumped(),
@@ -272,6 +309,11 @@ const FieldTable<AnimationSettings> kAnimationFields = {
     Int("speed", &AnimationSettings::speed).Dumped(),
     Int("mode", &AnimationSettings::mode).Dumped(),
     List("path", &AnimationSettings::path, kPathPointFields),
+    KeyFrames("opacityKeyFrames", &AnimationSettings::opacityKeyFrames),
+    KeyFrames("rotationKeyFrames", &AnimationSettings::rotationKeyFrames),
+    KeyFrames("scaleXKeyFrames", &AnimationSettings::scaleXKeyFrames),
+    KeyFrames("scaleYKeyFrames", &AnimationSettings::scaleYKeyFrames),
+    IntList("triggers", &AnimationSettings::triggers).Optional(),
 };
 
 const FieldTable<PageItemHyperlink> kItemHyperlinkFields = {

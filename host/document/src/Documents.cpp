@@ -146,9 +146,6 @@ namespace docmodel {
 void ResetSessionState() {
     gUntitledCounter = 0;
     gFront = UIDRef();
-    HostScripts::ClearRuns();
-    HostScripts::ClearScriptArguments();
-    HostScripts::SetRunResult(kSuccess);
 }
 }  // namespace docmodel
 

@@ -27,6 +27,7 @@ struct InteractiveDoc {
     std::map<uint32, AnimationSettings> animations;
     std::map<uint32, PageItemHyperlink> hyperlinks;
     std::vector<ScriptRun> runs;
+    std::map<int32, std::vector<uint32>> pageEvents;  // trigger -> targets in playing order
 };
 
 std::map<IDataBase*, InteractiveDoc>& Registry() {
@@ -70,43 +71,75 @@ const char* const kPresets[] = {"",
                                 "Dancing"};
 constexpr int32 kPresetCount = static_cast<int32>(sizeof kPresets / sizeof kPresets[0]);
 
+bool IsPageEvent(int32 trigger) { return trigger == kTriggerPageLoad || trigger == kTriggerPageClick; }
+
 // ---- the section (the fields of its records: DocFileFields.cpp)
 
-json WriteData(const InteractiveDoc& data) {
-    json buttons = json::array();
-    for (const auto& b : data.buttons) buttons.push_back(b.first);
-    json objects = json::object();
-    for (const auto& o : data.objects)
-        objects[std::to_string(o.first)] = WriteList(kObjectStateFields, o.second.states);
-    return json{{"buttons", buttons},
-                {"objects", objects},
-                {"animations", WriteRecords(kAnimationFields, data.animations)},
-                {"hyperlinks", WriteRecords(kItemHyperlinkFields, data.hyperlinks)},
-                {"runs", WriteList(kScriptRunFields, data.runs)}};
+json WriteButtons(const std::map<uint32, bool>& buttons) {
+    json out = json::array();
+    for (const auto& b : buttons) out.push_back(b.first);
+    return out;
 }
+
+void ReadButtons(FieldReader& r, const json& j, std::map<uint32, bool>& buttons) {
+    std::vector<UID> ids;
+    ReadIds(r, j, ids);
+    for (UID b : ids) buttons[b.Get()] = true;
+}
+
+json WriteObjects(const std::map<uint32, MultiState>& objects) {
+    json out = json::object();
+    for (const auto& o : objects) out[std::to_string(o.first)] = WriteList(kObjectStateFields, o.second.states);
+    return out;
+}
+
+void ReadObjects(FieldReader& r, const json& j, std::map<uint32, MultiState>& objects) {
+    r.RecordsIn(j, [&](uint32 uid, const json& states) {
+        if (!states.is_array()) {
+            r.Fail();
+            return;
+        }
+        ReadList(r, kObjectStateFields, states, objects[uid].states);
+    });
+}
+
+// Page events: the targets of each page trigger, keyed by the trigger's number.
+json WritePageEvents(const std::map<int32, std::vector<uint32>>& events) {
+    json out = json::object();
+    for (const auto& e : events)
+        if (!e.second.empty()) out[std::to_string(e.first)] = e.second;
+    return out;
+}
+
+void ReadPageEvents(FieldReader& r, const json& j, std::map<int32, std::vector<uint32>>& events) {
+    r.RecordsIn(j, [&](uint32 trigger, const json& targets) {
+        if (!IsPageEvent(static_cast<int32>(trigger))) {
+            r.Fail();
+            return;
+        }
+        std::vector<uint32> read;
+        ReadValues(r, targets, read, [](FieldReader& rr, const json& e, uint32& uid) { uid = rr.U32(e); });
+        if (!read.empty()) events[static_cast<int32>(trigger)] = std::move(read);
+    });
+}
+
+// The section. Page events are written only when there are some, so a
+// document without them saves as before.
+const FieldTable<InteractiveDoc> kInteractiveFields = {
+    Value("buttons", &InteractiveDoc::buttons, &WriteButtons, &ReadButtons),
+    Value("objects", &InteractiveDoc::objects, &WriteObjects, &ReadObjects),
+    Records("animations", &InteractiveDoc::animations, kAnimationFields),
+    Records("hyperlinks", &InteractiveDoc::hyperlinks, kItemHyperlinkFields),
+    List("runs", &InteractiveDoc::runs, kScriptRunFields),
+    Value("pageEvents", &InteractiveDoc::pageEvents, &WritePageEvents, &ReadPageEvents).Optional(),
+};
 
 // Read leniently: entries of the wrong shape are left out and values of the
 // wrong kind keep their defaults, so the section only adds to the items.
 bool ReadData(const json& j, InteractiveDoc* data) {
     if (!j.is_object()) return false;
     FieldReader r("modules.interactive", FieldReader::kLenient);
-    std::vector<UID> buttons;
-    {
-        FieldReader::Scope s(r, "buttons");
-        ReadIds(r, r.Here(j, "buttons"), buttons);
-    }
-    for (UID b : buttons) data->buttons[b.Get()] = true;
-    r.Records(j, "objects", [&](uint32 uid, const json& states) {
-        if (!states.is_array()) {
-            r.Fail();
-            return;
-        }
-        ReadList(r, kObjectStateFields, states, data->objects[uid].states);
-    });
-    ReadRecords(r, kAnimationFields, j, "animations", data->animations);
-    ReadRecords(r, kItemHyperlinkFields, j, "hyperlinks", data->hyperlinks);
-    FieldReader::Scope s(r, "runs");
-    ReadList(r, kScriptRunFields, r.Here(j, "runs"), data->runs);
+    ReadFields(r, kInteractiveFields, j, *data);
     return true;
 }
 
@@ -116,7 +149,7 @@ public:
     void DocumentClosing(const UIDRef& document) override { Registry().erase(document.GetDataBase()); }
     void WriteSection(const UIDRef& document, DocumentSectionWriter& section) override {
         auto it = Registry().find(document.GetDataBase());
-        if (it != Registry().end()) section.value = WriteData(it->second);
+        if (it != Registry().end()) section.value = WriteFields(kInteractiveFields, it->second);
     }
     bool ReadSection(const UIDRef& document, const DocumentSectionReader& section) override {
         InteractiveDoc data;
@@ -133,6 +166,10 @@ public:
         data.objects.erase(key);
         data.animations.erase(key);
         data.hyperlinks.erase(key);
+        for (auto e = data.pageEvents.begin(); e != data.pageEvents.end();) {
+            e->second.erase(std::remove(e->second.begin(), e->second.end(), key), e->second.end());
+            e = e->second.empty() ? data.pageEvents.erase(e) : std::next(e);
+        }
         for (auto& o : data.objects)
             for (auto& s : o.second.states)
                 s.second.erase(std::remove(s.second.begin(), s.second.end(), object.GetUID()), s.second.end());
@@ -299,6 +336,27 @@ ErrorCode SetSettings(const UIDRef& item, const AnimationSettings& settings) {
     it->second.preset = preset;
     Touch(d);
     return kSuccess;
+}
+
+ErrorCode AddPageEventTarget(const UIDRef& item, int32 trigger) {
+    Doc* d = nil;
+    InteractiveDoc* data = ItemDataOf(item, &d);
+    if (!data || !IsPageEvent(trigger) || !data->animations.count(item.GetUID().Get())) return kFailure;
+    std::vector<uint32>& targets = data->pageEvents[trigger];
+    if (std::find(targets.begin(), targets.end(), item.GetUID().Get()) == targets.end()) {
+        targets.push_back(item.GetUID().Get());
+        Touch(d);
+    }
+    return kSuccess;
+}
+
+int32 GetPageEventPosition(const UIDRef& item, int32 trigger) {
+    InteractiveDoc* data = ItemDataOf(item);
+    if (!data || !IsPageEvent(trigger)) return -1;
+    auto it = data->pageEvents.find(trigger);
+    if (it == data->pageEvents.end()) return -1;
+    auto at = std::find(it->second.begin(), it->second.end(), item.GetUID().Get());
+    return at == it->second.end() ? -1 : static_cast<int32>(at - it->second.begin());
 }
 
 }  // namespace HostAnimation

@@ -610,6 +610,12 @@ PMMatrix GetInnerToPasteboard(const UIDRef& item) {
     return (r && r->kind != kGroupItem) ? r->matrix : PMMatrix();
 }
 
+PMMatrix GetInnerToParent(const UIDRef& item) {
+    const UIDRef parent(item.GetDataBase(), HostPageItems::GetParent(item));
+    const PMMatrix own = GetInnerToPasteboard(item);
+    return HostPageItems::IsPageItem(parent) ? own * GetInnerToPasteboard(parent).Inverse() : own;
+}
+
 PMRect GetPasteboardBounds(const UIDRef& item) {
     Doc* d = nil;
     return ItemOf(item, &d) ? ItemPasteboardBounds(d, item.GetUID()) : PMRect();

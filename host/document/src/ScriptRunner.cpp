@@ -1,30 +1,42 @@
-// The script runner: records runs and answers a configured result.
+// The script runner: reports each run and answers the receiver's result.
 #include "ScriptRunner.h"
+
+#include "HostRegistration.h"
 
 namespace {
 struct ScriptState {
-    ErrorCode result = kSuccess;
-    std::vector<ScriptRun> runs;
+    int32 runs = 0;
+    ScriptRun last;
     std::map<std::string, std::string> arguments;
 };
+HostScripts::RunReceiver gRunReceiver = nil;
 ScriptState& State() {
     static ScriptState s;
     return s;
 }
+
+// Each host run starts without runs and arguments.
+void ResetRunner() { State() = ScriptState(); }
+HostModuleRegistrar gScriptRunnerRegistrar(&ResetRunner);
 }  // namespace
 
 namespace HostScripts {
 
 ErrorCode RunScript(const IDFile& file) {
     if (file.IsEmpty() || !FileUtils::DoesFileExist(file) || FileUtils::IsDirectory(file)) return kFileNotFoundError;
-    State().runs.push_back(ScriptRun{file.GetPath(), State().arguments});
-    return State().result;
+    ++State().runs;
+    State().last = ScriptRun{file.GetPath(), State().arguments};
+    return gRunReceiver ? gRunReceiver(State().last) : kSuccess;
 }
 
-void SetRunResult(ErrorCode result) { State().result = result; }
-ErrorCode GetRunResult() { return State().result; }
-const std::vector<ScriptRun>& GetRuns() { return State().runs; }
-void ClearRuns() { State().runs.clear(); }
+int32 CountRuns() { return State().runs; }
+ScriptRun GetLastRun() { return State().last; }
+
+RunReceiver SetRunReceiver(RunReceiver receiver) {
+    const RunReceiver former = gRunReceiver;
+    gRunReceiver = receiver;
+    return former;
+}
 
 void SetScriptArgument(const PMString& name, const PMString& value) {
     if (!name.IsEmpty()) State().arguments[name.GetUTF8String()] = value.GetUTF8String();

@@ -119,8 +119,11 @@ void SetSessionSettings(const SWFExportSettings& settings);
 // (kSWFExportCmdBoss, the pages as its items). The pages must belong to
 // one document.
 ErrorCode ExportPages(const UIDList& pages, const IDFile& file, const SWFExportSettings& settings);
-// The settings of the last SWF export command that ran.
-SWFExportSettings GetLastExportSettings();
+// Each SWF export command reports the settings it runs with to the
+// receiver set here (the testing module keeps the last, RecordedExports.h).
+// Returns the receiver it replaces.
+typedef void (*ExportReceiver)(const SWFExportSettings& settings);
+ExportReceiver SetExportReceiver(ExportReceiver receiver);
 }  // namespace HostSWFExport
 
 // ---------------------------------------------------------------- JPEG snapshots
@@ -155,6 +158,15 @@ struct PrintPreset {
     PMString paperSize = "Letter";
 };
 
+// A book as it goes to print: the book file, the preset it prints with,
+// and its documents' files (in book order) and total page count.
+struct PrintJob {
+    std::string book;
+    PrintPreset preset;
+    std::vector<std::string> documents;
+    int32 pages = 0;
+};
+
 namespace HostPrint {
 // The session's print presets; a host starts with "[Default]".
 int32 CountPresets();
@@ -166,11 +178,14 @@ int32 AddPreset(const PrintPreset& preset);  // adds or replaces by name; its in
 // with the first preset.
 ErrorCode SetBookPrintData(const UIDRef& book, int32 presetIndex);
 PrintPreset GetBookPrintData(const UIDRef& book);
-// "Prints" the book (kPrintBookCmdBoss): appends one line to the print
-// journal, a JSON object with the book file, the preset, its copies and
-// paper size, the documents and their total page count. Documents of the
-// book that are not open are opened to count their pages and closed again.
+// "Prints" the book (kPrintBookCmdBoss): hands its print job to the print
+// receiver, whose answer is the result (the testing module's print journal
+// writes one line for it, PrintJournal.h); without a receiver nothing is
+// printed and the command succeeds. Documents of the book that are not
+// open are opened to count their pages and closed again; a document that
+// cannot be read fails the command before anything is printed.
 ErrorCode PrintBook(const UIDRef& book);
-// <cache root>/LayoutHost/PrintJournal.jsonl
-IDFile GetJournalFile();
+// Returns the receiver it replaces.
+typedef ErrorCode (*PrintReceiver)(const PrintJob& job);
+PrintReceiver SetPrintReceiver(PrintReceiver receiver);
 }  // namespace HostPrint

@@ -13,7 +13,7 @@ constexpr ImplementationID kSWFExportCmdImpl = ImplementationID(0x7F1302);
 constexpr uint8 kSWFVersion = 10;
 
 SWFExportSettings gSession;
-SWFExportSettings gLast;
+HostSWFExport::ExportReceiver gExportReceiver = nil;
 
 class BitWriter {
 public:
@@ -84,7 +84,7 @@ public:
 
 protected:
     void Do() override {
-        gLast = fSettings;
+        if (gExportReceiver) gExportReceiver(fSettings);
         if (!Write()) ErrorUtils::PMSetGlobalErrorCode(kFailure);
     }
     PMString CreateName() override { return PMString("Export SWF"); }
@@ -117,7 +117,6 @@ private:
 void RegisterSwfExport() {
     output::RegisterOutputCommand<SWFExportCmd>(kSWFExportCmdBoss, kSWFExportCmdImpl, "kSWFExportCmdBoss");
     gSession = SWFExportSettings();
-    gLast = SWFExportSettings();
 }
 
 const HostModuleRegistrar gRegistrar(&RegisterSwfExport);
@@ -128,7 +127,11 @@ namespace HostSWFExport {
 
 SWFExportSettings GetSessionSettings() { return gSession; }
 void SetSessionSettings(const SWFExportSettings& settings) { gSession = settings; }
-SWFExportSettings GetLastExportSettings() { return gLast; }
+ExportReceiver SetExportReceiver(ExportReceiver receiver) {
+    const ExportReceiver former = gExportReceiver;
+    gExportReceiver = receiver;
+    return former;
+}
 
 ErrorCode ExportPages(const UIDList& pages, const IDFile& file, const SWFExportSettings& settings) {
     return output::RunOutputCommand<SWFExportCmd>(kSWFExportCmdBoss, pages, [&](SWFExportCmd& c) {

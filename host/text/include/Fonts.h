@@ -24,9 +24,12 @@ struct FontFamilyInfo {
 namespace HostFonts {
 // ---- installed fonts (for the host run)
 std::vector<FontFamilyInfo> GetInstalledFamilies();
-// Replaces the installed set (a test or a configuration chooses it).
-void SetInstalledFamilies(const std::vector<FontFamilyInfo>& families);
-void ResetInstalledFamilies();  // back to the host's defaults
+// The installed set is the host's defaults unless the source set here
+// gives another set (the testing module's installed-font settings,
+// InstalledFontSettings.h); a source that gives nil leaves the defaults.
+// Returns the source it replaces.
+typedef const std::vector<FontFamilyInfo>* (*InstalledFamiliesSource)();
+InstalledFamiliesSource SetInstalledFamiliesSource(InstalledFamiliesSource source);
 bool16 IsInstalled(const PMString& family);
 bool16 HasFace(const PMString& family, const PMString& face);
 

@@ -11,9 +11,12 @@ namespace {
 
 using namespace textmodel;
 
-std::vector<FontFamilyInfo>& Installed() {
-    static std::vector<FontFamilyInfo> families = DefaultInstalledFamilies();
-    return families;
+HostFonts::InstalledFamiliesSource gInstalledSource = nil;
+
+const std::vector<FontFamilyInfo>& Installed() {
+    static const std::vector<FontFamilyInfo> defaults = DefaultInstalledFamilies();
+    const std::vector<FontFamilyInfo>* chosen = gInstalledSource ? gInstalledSource() : nil;
+    return chosen ? *chosen : defaults;
 }
 
 const FontFamilyInfo* FindInstalled(const PMString& name) {
@@ -43,8 +46,11 @@ UID FindNamed(const std::vector<UID>& list, const std::map<uint32, PMString>& na
 namespace HostFonts {
 
 std::vector<FontFamilyInfo> GetInstalledFamilies() { return Installed(); }
-void SetInstalledFamilies(const std::vector<FontFamilyInfo>& families) { Installed() = families; }
-void ResetInstalledFamilies() { Installed() = DefaultInstalledFamilies(); }
+InstalledFamiliesSource SetInstalledFamiliesSource(InstalledFamiliesSource source) {
+    const InstalledFamiliesSource former = gInstalledSource;
+    gInstalledSource = source;
+    return former;
+}
 bool16 IsInstalled(const PMString& family) { return FindInstalled(family) != nil; }
 
 bool16 HasFace(const PMString& family, const PMString& face) {

@@ -8,6 +8,7 @@
 #include "TDocumentBuilder.h"
 #include "TextIDs.h"
 #include "TextVariables.h"
+#include "CommandJournal.h"
 
 namespace {
 

@@ -202,8 +202,9 @@ struct PlacementCase {
 
 class Placement : public ImageFramesTest, public ::testing::WithParamInterface<PlacementCase> {};
 
-// The frame is 80 x 60 at (60, 70); the image 40 x 20; the image element's
-// rectangle 20 x 10 centred on (30, 20) from the frame's top-left.
+// The frame is 80 x 60 at (60, 70), its centre at (100, 100); the image
+// 40 x 20; the image element's rectangle 20 x 10 centred on (30, 20) from
+// the frame's centre, so a moved image's top-left is at (60, 45) in the frame.
 TEST_P(Placement, SizesAndMovesTheImage) {
     Png("a.png");
     const std::string scaling = GetParam().scaling ? std::string("Scaling='") + GetParam().scaling + "'" : "";
@@ -216,18 +217,18 @@ TEST_P(Placement, SizesAndMovesTheImage) {
 }
 
 const PlacementCase kPlacementCases[] = {
-    {"absent is None", nullptr, "", {60, 70, 140, 130}, {20, 10}, {20, 15}},
-    {"None", "none", "", {60, 70, 140, 130}, {20, 10}, {20, 15}},
+    {"absent is None", nullptr, "", {60, 70, 140, 130}, {20, 10}, {60, 45}},
+    {"None", "none", "", {60, 70, 140, 130}, {20, 10}, {60, 45}},
     {"AsIs", "AsIs", "", {60, 70, 140, 130}, {40, 20}, {0, 0}},
-    {"None scaled", "None", "HorizontalScale='0.5' VerticalScale='0.5'", {60, 70, 140, 130}, {20, 10}, {20, 15}},
+    {"None scaled", "None", "HorizontalScale='0.5' VerticalScale='0.5'", {60, 70, 140, 130}, {20, 10}, {60, 45}},
     {"None one scale empty resizes",
      "None",
      "HorizontalScale='3' VerticalScale=''",
      {60, 70, 140, 130},
      {20, 10},
-     {20, 15}},
+     {60, 45}},
     {"Center Content", "center content", "", {60, 70, 140, 130}, {20, 10}, {30, 25}},
-    {"Fit Frame to Content", "Fit Frame to Content", "", {80, 85, 100, 95}, {20, 10}, {0, 0}},
+    {"Fit Frame to Content", "Fit Frame to Content", "", {120, 115, 140, 125}, {20, 10}, {0, 0}},
     {"Fit Content to Frame only fits", "Fit Content to Frame", "", {60, 70, 140, 130}, {80, 60}, {0, 0}},
     {"unknown word does nothing", "Stretch", "", {60, 70, 140, 130}, {40, 20}, {0, 0}},
 };

@@ -11,6 +11,7 @@
 #include "TDocumentBuilder.h"
 #include "TPagesBuilder.h"
 #include "TextModel.h"
+#include "RecordedScriptRuns.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <vector>
 #include "BuilderTestSupport.h"
 #include "TLayerBuilder.h"
+#include "CommandJournal.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "CaseName.h"
 #include "TDocumentBuilder.h"
 #include "TPagesBuilder.h"
+#include "CommandJournal.h"
 
 namespace {
 

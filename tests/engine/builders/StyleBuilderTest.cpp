@@ -7,6 +7,7 @@
 #include "Styles.h"
 #include "TStyleBuilder.h"
 #include "TextIDs.h"
+#include "CommandJournal.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "Styles.h"
 #include "TPagesBuilder.h"
 #include "TextModel.h"
+#include "CommandJournal.h"
 
 class TextBuilderTest : public BuilderTest {
 protected:

@@ -4,6 +4,7 @@
 #include "TFunctions.h"
 #include "TGeneric.h"
 #include "TLayerHelper.h"
+#include "CommandJournal.h"
 
 class BookOperationsTest : public DocumentTest {};
 

@@ -5,18 +5,14 @@
 #include "MTObject.h"
 #include "TFunctions.h"
 #include "TGeneric.h"
+#include "CommandJournal.h"
+#include "RecordedScriptRuns.h"
 
 #include <cmath>
 
-class OperationsTest : public DocumentTest {
+class OperationsTest : public OnePageTest {
 protected:
-    void SetUp() override {
-        DocumentTest::SetUp();
-        doc = NewDoc();
-        page = Page(doc, 0);
-    }
     UIDRef Rect(const PMRect& r) { return Ref(doc, HostPageItems::CreateRectangle(page, r)); }
-    UIDRef doc, page;
     TFunctions f;
 };
 

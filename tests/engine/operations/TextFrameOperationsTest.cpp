@@ -2,6 +2,7 @@
 #include "TCommands.h"
 #include "TFunctions.h"
 #include "TextTestSupport.h"
+#include "CommandJournal.h"
 
 namespace {
 

@@ -17,6 +17,8 @@
 #include "TextAttributes.h"
 #include "TextModel.h"
 #include "TextVariables.h"
+#include "PrintJournal.h"
+#include "RecordedExports.h"
 
 namespace {
 
@@ -107,6 +109,22 @@ TEST_F(Outputs, SwfSettingsComeFromTheBookTag) {
         ASSERT_TRUE(publisher.ExportDocToSWF(doc, PMString(tag), 0, PMString(file))) << tag;
         EXPECT_DOUBLE_EQ(c.get(HostSWFExport::GetLastExportSettings()), c.expected) << c.field << " from " << tag;
     }
+}
+
+TEST_F(Outputs, AnSwfExportReportsItsSettingsToTheReceiver) {
+    const UIDRef doc = NewDoc(1);
+    SWFExportSettings settings;
+    settings.frameRate = 12;
+    const HostSWFExport::ExportReceiver recording = HostSWFExport::SetExportReceiver(nullptr);
+    ASSERT_NE(nullptr, recording) << "the testing module keeps the last settings";
+    // Without a receiver the export runs and nothing is kept.
+    EXPECT_EQ(kSuccess, HostSWFExport::ExportPages(UIDList(UIDRef(doc.GetDataBase(), HostPages::GetNthPage(doc, 0))),
+                                                   IDFile(InFolder("a.swf")), settings));
+    EXPECT_EQ(24, HostSWFExport::GetLastExportSettings().frameRate);
+    HostSWFExport::SetExportReceiver(recording);
+    EXPECT_EQ(kSuccess, HostSWFExport::ExportPages(UIDList(UIDRef(doc.GetDataBase(), HostPages::GetNthPage(doc, 0))),
+                                                   IDFile(InFolder("b.swf")), settings));
+    EXPECT_EQ(12, HostSWFExport::GetLastExportSettings().frameRate);
 }
 
 TEST_F(Outputs, TheSwfFileIsAMinimalMovie) {
@@ -748,6 +766,30 @@ TEST_F(Outputs, PrintingUsesTheNamedPresetOrTheFirst) {
     EXPECT_NE(journal.find("\"preset\":\"Proof\""), std::string::npos);
     EXPECT_NE(journal.find("\"copies\":2"), std::string::npos);
     EXPECT_NE(journal.find("\"documents\":[]"), std::string::npos);
+    HostBooks::CloseBook(book);
+}
+
+std::vector<PrintJob> gJobs;
+
+TEST_F(Outputs, APrintJobGoesToTheReceiverWhichAnswersItsResult) {
+    const UIDRef book = HostBooks::NewBook(IDFile(InFolder("r.indb")));
+    const HostPrint::PrintReceiver journal = HostPrint::SetPrintReceiver([](const PrintJob& job) -> ErrorCode {
+        gJobs.push_back(job);
+        return kFailure;
+    });
+    ASSERT_NE(nullptr, journal) << "the testing module's print journal receives the jobs";
+    gJobs.clear();
+    EXPECT_EQ(kFailure, HostPrint::PrintBook(book));
+    ASSERT_EQ(1u, gJobs.size());
+    EXPECT_EQ(InFolder("r.indb"), gJobs[0].book);
+    EXPECT_EQ(PMString("[Default]"), gJobs[0].preset.name);
+    EXPECT_EQ(0, gJobs[0].pages);
+    // Without a receiver nothing is printed and the command succeeds.
+    HostPrint::SetPrintReceiver(nullptr);
+    EXPECT_EQ(kSuccess, HostPrint::PrintBook(book));
+    EXPECT_EQ(1u, gJobs.size());
+    HostPrint::SetPrintReceiver(journal);
+    EXPECT_TRUE(ReadFileText(HostPrint::GetJournalFile().GetPath()).empty());
     HostBooks::CloseBook(book);
 }
 

@@ -4,6 +4,7 @@
 
 #include "LocaleSetting.h"
 #include "Output.h"
+#include "RecordedScriptRuns.h"
 
 void PublishFixture::SetUp() {
     fCache = std::make_unique<TempDir>();

@@ -13,6 +13,8 @@
 #include "Output.h"
 #include "OutputFiles.h"
 #include "PublishFixture.h"
+#include "RecordedScriptRuns.h"
+#include "PrintJournal.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "TextAttributes.h"
 #include "TextModel.h"
 #include "TextTestSupport.h"
+#include "PrintJournal.h"
 
 namespace fs = std::filesystem;
 

@@ -10,6 +10,7 @@
 #include "IPMStream.h"
 #include "ISubject.h"
 #include "ObjectModel.h"
+#include "CommandJournal.h"
 
 namespace {
 
@@ -315,6 +316,29 @@ TEST_F(ObjectModelTest, CommandsRunDoThenNotifyAndAreJournaled) {
     EXPECT_EQ(CmdUtils::GetJournal().back().result, 7);
     CmdUtils::SetJournalLimit(limit);
     EXPECT_EQ(CmdUtils::ProcessCommand(nullptr), kFailure);
+}
+
+std::vector<CommandRecord> gReported;
+
+TEST_F(ObjectModelTest, CommandsAreReportedToTheReceiverInPlaceOfTheJournal) {
+    const CmdUtils::CommandReceiver journal =
+        CmdUtils::SetCommandReceiver([](const CommandRecord& r) { gReported.push_back(r); });
+    ASSERT_NE(nullptr, journal) << "the testing module's journal receives the reports";
+    gReported.clear();
+    InterfacePtr<ICommand> failing(CmdUtils::CreateCommand(kFailingCmdBoss));
+    EXPECT_EQ(CmdUtils::ProcessCommand(failing), 7);
+    ASSERT_EQ(1u, gReported.size());
+    EXPECT_EQ(7, gReported[0].result);
+    EXPECT_TRUE(CmdUtils::GetJournal().empty());
+    // Without a receiver the command runs just the same and nothing is kept.
+    CmdUtils::SetCommandReceiver(nullptr);
+    InterfacePtr<ICommand> again(CmdUtils::CreateCommand(kFailingCmdBoss));
+    EXPECT_EQ(CmdUtils::ProcessCommand(again), 7);
+    EXPECT_EQ(1u, gReported.size());
+    CmdUtils::SetCommandReceiver(journal);
+    InterfacePtr<ICommand> kept(CmdUtils::CreateCommand(kFailingCmdBoss));
+    CmdUtils::ProcessCommand(kept);
+    EXPECT_EQ(1u, CmdUtils::GetJournal().size());
 }
 
 TEST_F(ObjectModelTest, RegularObserversHearAtOnceLazyOnesAtTheFlush) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "CAlert.h"
+#include "RecordedAlerts.h"
 #include "HostApplication.h"
 #include "IDFile.h"
 #include "ISession.h"
@@ -157,14 +158,14 @@ TEST(HostApplication, WorkspaceFileThatIsNotOursIsIgnored) {
 }
 
 TEST(HostServices, AlertsAreRecordedAndModalOnesAnsweredFromTheScript) {
-    CAlert::ClearRecords();
-    CAlert::ClearScriptedAnswers();
+    HostAlerts::ClearRecords();
+    HostAlerts::ClearScriptedAnswers();
     CAlert::WarningAlert(PMString("0x149700kWarnKey"));
     EXPECT_EQ(CAlert::ModalAlert(PMString("q1"), "Yes", "No", "", 2, 4), 2);
-    CAlert::PushScriptedAnswer(1);
+    HostAlerts::PushScriptedAnswer(1);
     EXPECT_EQ(CAlert::ModalAlert(PMString("q2"), "OK", "Cancel", "", 2, 4), 1);
     CAlert::ErrorAlert(PMString("0x149700kErrKey"));
-    const auto& r = CAlert::GetRecords();
+    const auto& r = HostAlerts::GetRecords();
     ASSERT_EQ(r.size(), 4u);
     EXPECT_EQ(r[0].kind, AlertKind::kWarning);
     EXPECT_EQ(r[0].message, PMString("0x149700kWarnKey"));
@@ -173,6 +174,19 @@ TEST(HostServices, AlertsAreRecordedAndModalOnesAnsweredFromTheScript) {
     EXPECT_EQ(r[1].iconType, 4);
     EXPECT_EQ(r[2].answer, 1);
     EXPECT_EQ(r[3].kind, AlertKind::kError);
+}
+
+TEST(HostServices, WithoutARecorderAModalAlertTakesItsDefaultButton) {
+    HostAlerts::ClearRecords();
+    HostAlerts::PushScriptedAnswer(3);
+    const CAlert::AlertReceiver recorder = CAlert::SetAlertReceiver(nullptr);
+    ASSERT_NE(nullptr, recorder) << "the testing module records the alerts";
+    EXPECT_EQ(2, CAlert::ModalAlert(PMString("q"), "Yes", "No", "Maybe", 2, 0));
+    CAlert::WarningAlert(PMString("w"));
+    EXPECT_TRUE(HostAlerts::GetRecords().empty());
+    CAlert::SetAlertReceiver(recorder);
+    EXPECT_EQ(3, CAlert::ModalAlert(PMString("q"), "Yes", "No", "Maybe", 2, 0));
+    EXPECT_EQ(1u, HostAlerts::GetRecords().size());
 }
 
 TEST(HostServices, ProductClassTest) {

@@ -1,5 +1,6 @@
 // Images and links, books, preferences, page transitions and the script runner.
 #include "DocumentTestSupport.h"
+#include "RecordedScriptRuns.h"
 
 #include <sys/stat.h>
 
@@ -184,4 +185,25 @@ TEST_F(ScriptsTest, RunsAreRecordedWithTheirArgumentsAndNeverExecuted) {
     EXPECT_EQ(File("s.jsx"), HostScripts::GetRuns()[0].file);
     EXPECT_EQ("one", HostScripts::GetRuns()[0].arguments.at("arg1"));
     EXPECT_EQ(PMString("one"), HostScripts::GetScriptArgument(PMString("arg1")));
+    EXPECT_EQ(2, HostScripts::CountRuns());
+    EXPECT_EQ(File("s.jsx"), HostScripts::GetLastRun().file);
+}
+
+namespace {
+ErrorCode AnswerCancelled(const ScriptRun&) { return kCancel; }
+}  // namespace
+
+TEST_F(ScriptsTest, RunsAreReportedToTheReceiverWhichAnswersTheirResult) {
+    ASSERT_TRUE(WriteFileText(File("s.jsx"), "x"));
+    HostScripts::ClearRuns();
+    const HostScripts::RunReceiver recording = HostScripts::SetRunReceiver(&AnswerCancelled);
+    ASSERT_NE(nullptr, recording) << "the testing module records the runs";
+    const int32 before = HostScripts::CountRuns();
+    EXPECT_EQ(kCancel, HostScripts::RunScript(IDFile(File("s.jsx"))));
+    // Without a receiver a run succeeds; the runner still counts it.
+    HostScripts::SetRunReceiver(nullptr);
+    EXPECT_EQ(kSuccess, HostScripts::RunScript(IDFile(File("s.jsx"))));
+    EXPECT_EQ(before + 2, HostScripts::CountRuns());
+    HostScripts::SetRunReceiver(recording);
+    EXPECT_TRUE(HostScripts::GetRuns().empty());
 }

@@ -12,15 +12,7 @@ void ExpectRectNear(const PMRect& want, const PMRect& got, double eps = 1e-6) {
 }
 }  // namespace
 
-class PageItemsTest : public DocumentTest {
-protected:
-    void SetUp() override {
-        DocumentTest::SetUp();
-        doc = NewDoc();
-        page = Page(doc, 0);
-    }
-    UIDRef doc, page;
-};
+class PageItemsTest : public OnePageTest {};
 
 TEST_F(PageItemsTest, KindsOfEveryCreator) {
     PMPathPointList line = {PMPathPoint::Line(PMPoint(0, 0)), PMPathPoint::Line(PMPoint(100, 50))};
@@ -112,6 +104,20 @@ TEST_F(PageItemsTest, TransformationsAboutTheCentreReadBack) {
         EXPECT_NEAR(c.sy, HostGeometry::GetYScale(item), 1e-9) << c.name;
         ExpectRectNear(c.untransformed, HostGeometry::GetUntransformedPasteboardBounds(item));
     }
+}
+
+TEST_F(PageItemsTest, AnImagesOwnTransformLeavesOutItsFrames) {
+    ASSERT_TRUE(WritePNG(File("a.png"), 40, 20));
+    const UIDRef frame = Ref(doc, HostImages::PlaceFileInNewFrame(page, IDFile(File("a.png")), PMRect(0, 0, 80, 60)));
+    const UIDRef image = Ref(doc, HostPageItems::GetNthChild(frame, 0));
+    ASSERT_TRUE(HostPageItems::IsPageItem(image));
+    ASSERT_EQ(kSuccess, HostGeometry::Rotate(UIDList(frame), HostGeometry::GetCenter(frame), 10));
+    ASSERT_EQ(kSuccess, HostGeometry::Rotate(UIDList(image), HostGeometry::GetCenter(image), 25));
+    EXPECT_NEAR(35, HostGeometry::GetRotationAngle(image), 1e-9);
+    EXPECT_NEAR(25, HostGeometry::GetInnerToParent(image).GetRotationAngle(), 1e-9);
+    // An item on a layer: its own transform is its pasteboard transform.
+    EXPECT_NEAR(10, HostGeometry::GetInnerToParent(frame).GetRotationAngle(), 1e-9);
+    EXPECT_TRUE(HostGeometry::GetInnerToParent(UIDRef()).IsIdentity());
 }
 
 TEST_F(PageItemsTest, TransformationsCombineInAnyOrder) {

@@ -2,6 +2,7 @@
 #include "Appearance.h"
 #include "Swatches.h"
 #include "TextTestSupport.h"
+#include "InstalledFontSettings.h"
 
 namespace {
 
@@ -276,6 +277,14 @@ TEST_F(TextStylesTest, FontsLanguagesAndMissingFonts) {
     HostFonts::SetInstalledFamilies({{"Nowhere Sans", {"Regular"}}, {"Liberation Serif", {"Regular", "Heavy"}}});
     EXPECT_EQ(0, HostFonts::CountMissingFonts(fDoc));
     EXPECT_EQ(-1, HostFonts::CountMissingFonts(UIDRef::gNull));
+    // Without the settings as the source, the host's defaults are installed.
+    const HostFonts::InstalledFamiliesSource settings = HostFonts::SetInstalledFamiliesSource(nullptr);
+    ASSERT_NE(nullptr, settings) << "the testing module's settings give the installed set";
+    EXPECT_EQ(2, HostFonts::CountMissingFonts(fDoc));
+    HostFonts::SetInstalledFamiliesSource(settings);
+    EXPECT_EQ(0, HostFonts::CountMissingFonts(fDoc));
+    HostFonts::ResetInstalledFamilies();
+    EXPECT_EQ(2, HostFonts::CountMissingFonts(fDoc));
 
     EXPECT_TRUE(HostLanguages::FindLanguage(fDoc, "English: USA").IsValid());
     EXPECT_FALSE(HostLanguages::FindLanguage(fDoc, "French").IsValid());

@@ -14,6 +14,7 @@
 #include "ObjectModel.h"
 #include "TestSupport.h"
 #include "ZantrixID.h"
+#include "CommandJournal.h"
 
 namespace {
 

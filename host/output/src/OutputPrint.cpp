@@ -1,10 +1,8 @@
 // Printing books: print presets, the print data of each book, and the
-// print journal in place of a printer.
+// print command, which hands its job to the print receiver in place of a
+// printer.
 #include "Output.h"
-#include <ctime>
 #include <map>
-
-#include <nlohmann/json.hpp>
 
 #include "OutputRender.h"
 
@@ -15,33 +13,12 @@ constexpr ImplementationID kPrintBookCmdImpl = ImplementationID(0x7F1304);
 
 output::PresetList<PrintPreset> gPresets;
 std::map<UIDRef, PrintPreset> gBookPrintData;
+HostPrint::PrintReceiver gPrintReceiver = nil;
 
 std::vector<PrintPreset> DefaultPresets() {
     std::vector<PrintPreset> list(1);
     list[0].name = PMString("[Default]");
     return list;
-}
-
-std::string UtcNow() {
-    std::time_t now = std::time(nil);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    return buf;
-}
-
-// Appends one line to the journal in a single write.
-bool AppendJournalLine(const std::string& line) {
-    const IDFile journal = HostPrint::GetJournalFile();
-    if (journal.IsEmpty()) return false;
-    FileUtils::CreateFolderIfNeeded(FileUtils::GetPathOnly(journal));
-    FILE* f = FileUtils::OpenFile(journal, "ab");
-    if (!f) return false;
-    const std::string text = line + "\n";
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = (std::fclose(f) == 0) && ok;
-    return ok;
 }
 
 class SetBookPrintDataCmd : public Command {
@@ -73,27 +50,17 @@ protected:
             ErrorUtils::PMSetGlobalErrorCode(kFailure);
             return;
         }
-        const PrintPreset preset = HostPrint::GetBookPrintData(fBook);
-        nlohmann::json documents = nlohmann::json::array();
-        int32 pages = 0;
+        PrintJob job;
+        job.book = bookFile.GetPath();
+        job.preset = HostPrint::GetBookPrintData(fBook);
         const bool read = output::ForEachBookDocument(fBook, [&](const UIDRef& d) {
             IDFile f;
             HostDocuments::GetFile(d, &f);
-            documents.push_back(f.GetPath());
-            pages += HostPages::CountPages(d);
+            job.documents.push_back(f.GetPath());
+            job.pages += HostPages::CountPages(d);
             return true;
         });
-        nlohmann::json record = {
-            {"time", UtcNow()},
-            {"book", bookFile.GetPath()},
-            {"preset", preset.name.GetUTF8String()},
-            {"copies", preset.copies},
-            {"paper", preset.paperSize.GetUTF8String()},
-            {"documents", documents},
-            {"pages", pages},
-        };
-        if (!read || !AppendJournalLine(record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)))
-            ErrorUtils::PMSetGlobalErrorCode(kFailure);
+        if (!read || (gPrintReceiver && gPrintReceiver(job) != kSuccess)) ErrorUtils::PMSetGlobalErrorCode(kFailure);
     }
     PMString CreateName() override { return PMString("Print Book"); }
 };
@@ -137,11 +104,10 @@ ErrorCode PrintBook(const UIDRef& book) {
                                                   [&](PrintBookCmd& c) { c.fBook = book; });
 }
 
-IDFile GetJournalFile() {
-    IDFile cache;
-    if (!FileUtils::GetAppCacheFolder(&cache)) return IDFile();
-    FileUtils::AppendPath(&cache, PMString("LayoutHost/PrintJournal.jsonl"));
-    return cache;
+PrintReceiver SetPrintReceiver(PrintReceiver receiver) {
+    const PrintReceiver former = gPrintReceiver;
+    gPrintReceiver = receiver;
+    return former;
 }
 
 }  // namespace HostPrint

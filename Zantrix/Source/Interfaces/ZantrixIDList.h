@@ -1,0 +1,81 @@
+// The plug-in's IDs, each declared once here as an offset from the plug-in
+// prefix. ZantrixID.h makes a constant of each; the build writes the "ids"
+// block of the plug-in's resource file from them (Resources/MakeResourceFile.cpp);
+// the plug-in's factory list (Shell/PlugInEntry.cpp) takes every
+// implementation marked Built, whose class registers itself with
+// HOST_REGISTER_IMPL or HOST_REGISTER_PERSISTENT_IMPL.
+//
+// To build a planned implementation: mark it Built here, and register its
+// class in its source. Nothing else lists it.
+#pragma once
+
+// X(name, offset)
+#define ZX_INTERFACE_IDS(X)          \
+    X(IID_IPROJECTTVDATAMODEL, 0x00) \
+    X(IID_IMTOPTIONS, 0x02)          \
+    X(IID_IMTFACADE, 0x03)           \
+    X(IID_IMTDRAGDATA, 0x0B)
+
+// X(name, offset)
+#define ZX_CLASS_IDS(X) X(kMTChangeOptionsCmdBoss, 0x05)
+
+// X(name, offset, Built or Planned)
+#define ZX_IMPLEMENTATION_IDS(X)                               \
+    X(kMTActionComponentImpl, 0x00, Planned)                   \
+    X(kMTButtonObserverImpl, 0x01, Planned)                    \
+    X(kMTTipImpl, 0x02, Planned)                               \
+    X(kProjectTVWidgetMgrImpl, 0x03, Planned)                  \
+    X(kProjectTVHierarchyAdapterImpl, 0x04, Planned)           \
+    X(kProjectTVDataModelImpl, 0x05, Planned)                  \
+    X(kMTTreeviewObserverImpl, 0x06, Planned)                  \
+    X(kMTStartupShutdownImpl, 0x07, Planned)                   \
+    X(kSelectionSuiteASBImpl, 0x08, Planned)                   \
+    X(kSelectionSuiteCSBImpl, 0x09, Planned)                   \
+    X(kMTChangeOptionsCmdImpl, 0x0A, Built)                    \
+    X(kMTOptionsImpl, 0x0B, Built)                             \
+    X(kMTFacadeImpl, 0x0C, Built)                              \
+    X(kMTDialogControllerImpl, 0x0D, Planned)                  \
+    X(kMTTreeviewEventHandlerImpl, 0x0F, Planned)              \
+    X(kPreviewImpl, 0x10, Planned)                             \
+    X(kIVScrollBarObserverImpl, 0x11, Planned)                 \
+    X(kIVGenPanelEventHandlerImpl, 0x12, Planned)              \
+    X(kPnlTrvDragDropSourceImpl, 0x13, Planned)                \
+    X(kPnlTrvDropTargetImpl, 0x14, Planned)                    \
+    X(kIVCustomDataExchangeHandlerImpl, 0x15, Planned)         \
+    X(kIVCustomFlavorHelperImpl, 0x16, Planned)                \
+    X(kMTPanelControlViewImpl, 0x19, Planned)                  \
+    X(kMTConnectionsListBoxObserverImpl, 0x1A, Planned)        \
+    X(kMTConnectionsTVHierarchyAdapterImpl, 0x1B, Planned)     \
+    X(kMTConnectionsTVWidgetMgrImpl, 0x1C, Planned)            \
+    X(kIVGenericPanelControlViewImpl, 0x1D, Planned)           \
+    X(kIVListBoxItemDragSourceImpl, 0x1E, Planned)             \
+    X(kMTSetScriptTagCmdImpl, 0x1F, Planned)                   \
+    X(kCBFieldsTreeviewWidgetMgrImpl, 0x20, Planned)           \
+    X(kCBFieldsTreeNodeDragSourceImpl, 0x21, Planned)          \
+    X(kCBFieldDataExchangeHandlerImpl, 0x23, Planned)          \
+    X(kCBFieldFlavorHelperImpl, 0x24, Planned)                 \
+    X(kIVGenericPanelWithScrollBarPanoramaImpl, 0x28, Planned) \
+    X(kCBTreeviewWidgetMgrImpl, 0x29, Planned)                 \
+    X(kMTDocumentObserverImpl, 0x2A, Planned)                  \
+    X(kMTDocumentResponderImpl, 0x2B, Planned)                 \
+    X(kMTDocumentServiceProviderImpl, 0x2C, Planned)           \
+    X(kMTReplaceServiceProviderImpl, 0x2D, Planned)            \
+    X(kMTReplaceResponderImpl, 0x2E, Planned)                  \
+    X(kMTProjectDataExchangeHandlerImpl, 0x2F, Planned)        \
+    X(kMTProjectFlavorHelperImpl, 0x30, Planned)               \
+    X(kCBTreeNodeDataExchangeHandlerImpl, 0x34, Planned)       \
+    X(kCBTreeNodeDragSourceImpl, 0x35, Planned)                \
+    X(kCBGroupFlavorHelperImpl, 0x36, Planned)                 \
+    X(kMTDialogObserverImpl, 0x37, Planned)                    \
+    X(kRVTreeviewWidgetMgrImpl, 0x38, Planned)                 \
+    X(kRVDataModelImpl, 0x39, Planned)                         \
+    X(kMTObjectDataPersistImpl, 0x3A, Planned)                 \
+    X(kRVSelectionObserverImpl, 0x3B, Planned)                 \
+    X(kEBTreeviewWidgetMgrImpl, 0x3C, Planned)                 \
+    X(kEBTreeNodeDragSourceImpl, 0x3D, Planned)                \
+    X(kEBTreeNodeDataExchangeHandlerImpl, 0x3E, Planned)       \
+    X(kEBFlavorHelperImpl, 0x3F, Planned)                      \
+    X(kMTDrawablePageItemObserverImpl, 0x40, Planned)          \
+    X(kIVGenericPanelWithScrollBarEHImpl, 0x41, Planned)       \
+    X(kMTDragDataImpl, 0x43, Planned)                          \
+    X(kMTAddConnectionDialogControllerImpl, 0x44, Planned)

@@ -1,0 +1,38 @@
+#include "RecordedAlerts.h"
+
+#include <deque>
+
+#include "ReceiverInstaller.h"
+
+namespace {
+
+std::vector<AlertRecord>& Records() {
+    static std::vector<AlertRecord> records;
+    return records;
+}
+
+std::deque<int16>& Answers() {
+    static std::deque<int16> answers;
+    return answers;
+}
+
+void RecordAlert(AlertRecord* alert) {
+    if (alert->kind == AlertKind::kModal && !Answers().empty()) {
+        alert->answer = Answers().front();
+        Answers().pop_front();
+    }
+    Records().push_back(*alert);
+}
+
+const ReceiverInstaller gAlertRecorderInstaller(&CAlert::SetAlertReceiver, &RecordAlert);
+
+}  // namespace
+
+namespace HostAlerts {
+
+const std::vector<AlertRecord>& GetRecords() { return Records(); }
+void ClearRecords() { Records().clear(); }
+void PushScriptedAnswer(int16 button) { Answers().push_back(button); }
+void ClearScriptedAnswers() { Answers().clear(); }
+
+}  // namespace HostAlerts

@@ -1,0 +1,67 @@
+// Animations of page items: key frames, the item's own event triggers and
+// the document's page events, kept in the document file.
+#include "DocumentTestSupport.h"
+
+#include "Interactive.h"
+
+namespace {
+
+class AnimationTest : public OnePageTest {
+protected:
+    UIDRef NewItem(PMReal left) {
+        return Ref(doc, HostPageItems::CreateRectangle(page, PMRect(left, 0, left + 10, 10)));
+    }
+};
+
+TEST_F(AnimationTest, KeyFramesAndTriggersAreKeptWithTheSettings) {
+    const UIDRef item = NewItem(0);
+    ASSERT_EQ(kSuccess, HostAnimation::ApplyPreset(item, HostAnimation::GetPresetUID(1)));
+    AnimationSettings settings = HostAnimation::GetSettings(item);
+    EXPECT_TRUE(settings.opacityKeyFrames.empty());
+    EXPECT_TRUE(settings.triggers.empty());
+    settings.opacityKeyFrames = {{0, 100}, {12, 50}, {24, 0}};
+    settings.rotationKeyFrames = {{0, 0}, {24, 90}};
+    settings.scaleXKeyFrames = {{6, 120.5}};
+    settings.scaleYKeyFrames = {{6, 80}};
+    settings.triggers = {kTriggerClick, kTriggerPageLoad};
+    ASSERT_EQ(kSuccess, HostAnimation::SetSettings(item, settings));
+    ASSERT_EQ(kSuccess, HostAnimation::AddPageEventTarget(item, kTriggerPageClick));
+
+    const UIDRef reopened = SaveAndReopen(doc, "animation.indd");
+    const UIDRef again = Ref(reopened, item.GetUID());
+    const AnimationSettings read = HostAnimation::GetSettings(again);
+    ASSERT_EQ(3u, read.opacityKeyFrames.size());
+    EXPECT_EQ(12, read.opacityKeyFrames[1].frame);
+    EXPECT_EQ(50, read.opacityKeyFrames[1].value);
+    ASSERT_EQ(2u, read.rotationKeyFrames.size());
+    EXPECT_EQ(90, read.rotationKeyFrames[1].value);
+    ASSERT_EQ(1u, read.scaleXKeyFrames.size());
+    EXPECT_EQ(120.5, read.scaleXKeyFrames[0].value);
+    ASSERT_EQ(1u, read.scaleYKeyFrames.size());
+    EXPECT_EQ((std::vector<int32>{kTriggerClick, kTriggerPageLoad}), read.triggers);
+    EXPECT_EQ(0, HostAnimation::GetPageEventPosition(again, kTriggerPageClick));
+    EXPECT_EQ(-1, HostAnimation::GetPageEventPosition(again, kTriggerPageLoad));
+}
+
+TEST_F(AnimationTest, PageEventsKeepTheirOrderAndOnlyAnimatedTargets) {
+    const UIDRef first = NewItem(0), second = NewItem(20), still = NewItem(40);
+    ASSERT_EQ(kSuccess, HostAnimation::ApplyPreset(first, HostAnimation::GetPresetUID(1)));
+    ASSERT_EQ(kSuccess, HostAnimation::ApplyPreset(second, HostAnimation::GetPresetUID(2)));
+    EXPECT_EQ(kSuccess, HostAnimation::AddPageEventTarget(second, kTriggerPageLoad));
+    EXPECT_EQ(kSuccess, HostAnimation::AddPageEventTarget(first, kTriggerPageLoad));
+    EXPECT_EQ(kSuccess, HostAnimation::AddPageEventTarget(second, kTriggerPageLoad));  // keeps its place
+    EXPECT_EQ(0, HostAnimation::GetPageEventPosition(second, kTriggerPageLoad));
+    EXPECT_EQ(1, HostAnimation::GetPageEventPosition(first, kTriggerPageLoad));
+    // Refused: an item without animation, a trigger that is no page event, a bad reference.
+    EXPECT_EQ(kFailure, HostAnimation::AddPageEventTarget(still, kTriggerPageLoad));
+    EXPECT_EQ(kFailure, HostAnimation::AddPageEventTarget(first, kTriggerClick));
+    EXPECT_EQ(kFailure, HostAnimation::AddPageEventTarget(UIDRef(), kTriggerPageLoad));
+    EXPECT_EQ(-1, HostAnimation::GetPageEventPosition(still, kTriggerPageLoad));
+    EXPECT_EQ(-1, HostAnimation::GetPageEventPosition(first, kTriggerClick));
+    EXPECT_EQ(-1, HostAnimation::GetPageEventPosition(UIDRef(), kTriggerPageLoad));
+    // A deleted target leaves the event; the others move up.
+    ASSERT_EQ(kSuccess, HostPageItems::Delete(UIDList(second)));
+    EXPECT_EQ(0, HostAnimation::GetPageEventPosition(first, kTriggerPageLoad));
+}
+
+}  // namespace
