@@ -295,6 +295,7 @@ json DumpKeyFrames(const std::vector<AnimationKeyFrame>& frames) {
 Field<AnimationSettings> KeyFrames(const char* name, std::vector<AnimationKeyFrame> AnimationSettings::*member) {
     return Value(name, member, &WriteKeyFrames, &ReadKeyFrames,
                  std::function<json(const std::vector<AnimationKeyFrame>&)>(&DumpKeyFrames))
+        .Dumped()
         .Optional();
 }
 }  // namespace
@@ -313,7 +314,7 @@ const FieldTable<AnimationSettings> kAnimationFields = {
     KeyFrames("rotationKeyFrames", &AnimationSettings::rotationKeyFrames),
     KeyFrames("scaleXKeyFrames", &AnimationSettings::scaleXKeyFrames),
     KeyFrames("scaleYKeyFrames", &AnimationSettings::scaleYKeyFrames),
-    IntList("triggers", &AnimationSettings::triggers).Optional(),
+    IntList("triggers", &AnimationSettings::triggers).Dumped().Optional(),
 };
 
 const FieldTable<PageItemHyperlink> kItemHyperlinkFields = {

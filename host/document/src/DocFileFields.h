@@ -49,5 +49,8 @@ extern const hostfile::FieldTable<ObjectState> kObjectStateFields;
 extern const hostfile::FieldTable<AnimationSettings> kAnimationFields;
 extern const hostfile::FieldTable<PageItemHyperlink> kItemHyperlinkFields;
 extern const hostfile::FieldTable<ScriptRun> kScriptRunFields;
+// The fields of the document's "interactive" section that the dump shows
+// (its page events, when it has some); an empty object for none.
+nlohmann::json DumpInteractive(const UIDRef& document);
 
 }  // namespace docmodel

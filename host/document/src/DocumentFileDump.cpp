@@ -252,6 +252,8 @@ json DocumentJSON(Doc* d) {
     for (const ScriptRun& r : HostScripts::GetDocumentRuns(DocRef(d)))
         runs.push_back(json{{"file", r.file}, {"arguments", r.arguments}});
     j["scriptRuns"] = runs;
+    const json interactive = DumpInteractive(doc);
+    for (const auto& e : interactive.items()) j[e.key()] = e.value();
     return j;
 }
 

@@ -131,7 +131,7 @@ const FieldTable<InteractiveDoc> kInteractiveFields = {
     Records("animations", &InteractiveDoc::animations, kAnimationFields),
     Records("hyperlinks", &InteractiveDoc::hyperlinks, kItemHyperlinkFields),
     List("runs", &InteractiveDoc::runs, kScriptRunFields),
-    Value("pageEvents", &InteractiveDoc::pageEvents, &WritePageEvents, &ReadPageEvents).Optional(),
+    Value("pageEvents", &InteractiveDoc::pageEvents, &WritePageEvents, &ReadPageEvents).Dumped().Optional(),
 };
 
 // Read leniently: entries of the wrong shape are left out and values of the
@@ -192,6 +192,15 @@ void RegisterInteractive() { HostDocumentFile::RegisterModule(&gInteractiveModul
 HostModuleRegistrar gInteractiveRegistrar(&RegisterInteractive);
 
 }  // namespace
+
+namespace docmodel {
+
+json DumpInteractive(const UIDRef& document) {
+    auto it = Registry().find(document.GetDataBase());
+    return it == Registry().end() ? json::object() : DumpFields(kInteractiveFields, it->second);
+}
+
+}  // namespace docmodel
 
 namespace HostInteractive {
 

@@ -4,6 +4,10 @@
 
 #include "Interactive.h"
 
+#include <nlohmann/json.hpp>
+
+using nlohmann::json;
+
 namespace {
 
 class AnimationTest : public OnePageTest {
@@ -62,6 +66,45 @@ TEST_F(AnimationTest, PageEventsKeepTheirOrderAndOnlyAnimatedTargets) {
     // A deleted target leaves the event; the others move up.
     ASSERT_EQ(kSuccess, HostPageItems::Delete(UIDList(second)));
     EXPECT_EQ(0, HostAnimation::GetPageEventPosition(first, kTriggerPageLoad));
+}
+
+// The dump shows an item's key frames and triggers, and the document's page
+// events, only where there are some.
+TEST_F(AnimationTest, TheDumpShowsKeyFramesTriggersAndPageEvents) {
+    const UIDRef animated = NewItem(0), plain = NewItem(20);
+    ASSERT_EQ(kSuccess, HostAnimation::ApplyPreset(animated, HostAnimation::GetPresetUID(1)));
+    ASSERT_EQ(kSuccess, HostAnimation::ApplyPreset(plain, HostAnimation::GetPresetUID(2)));
+    AnimationSettings settings = HostAnimation::GetSettings(animated);
+    settings.opacityKeyFrames = {{0, 100}, {12, 33.33333}};
+    settings.scaleYKeyFrames = {{6, 80}};
+    settings.triggers = {kTriggerSelfClick, kTriggerPageLoad};
+    ASSERT_EQ(kSuccess, HostAnimation::SetSettings(animated, settings));
+    ASSERT_EQ(kSuccess, HostAnimation::AddPageEventTarget(animated, kTriggerPageLoad));
+    const std::string path = File("dumped.indd");
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(path)));
+
+    std::string text;
+    ErrorCode e = kFailure;
+    ASSERT_TRUE(HostDocumentFile::DumpFile(IDFile(path), &text, &e));
+    const json dump = json::parse(text);
+    const json& items = dump["pages"][0]["items"];
+    ASSERT_EQ(2u, items.size());
+    const json& a = items[0]["animation"];
+    EXPECT_EQ(json::parse("[[0, 100.0], [12, 33.333]]"), a["opacityKeyFrames"]);  // values rounded
+    EXPECT_EQ(json::parse("[[6, 80.0]]"), a["scaleYKeyFrames"]);
+    EXPECT_FALSE(a.contains("rotationKeyFrames"));
+    EXPECT_FALSE(a.contains("scaleXKeyFrames"));
+    EXPECT_EQ(json::array({kTriggerSelfClick, kTriggerPageLoad}), a["triggers"]);
+    const json& b = items[1]["animation"];
+    for (const char* key : {"opacityKeyFrames", "rotationKeyFrames", "scaleXKeyFrames", "scaleYKeyFrames", "triggers"})
+        EXPECT_FALSE(b.contains(key)) << key;
+    EXPECT_EQ(json({{std::to_string(kTriggerPageLoad), {animated.GetUID().Get()}}}), dump["pageEvents"]);
+
+    // Without page events the document's dump has no such key.
+    ASSERT_EQ(kSuccess, HostPageItems::Delete(UIDList(animated)));
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(path)));
+    ASSERT_TRUE(HostDocumentFile::DumpFile(IDFile(path), &text, &e));
+    EXPECT_FALSE(json::parse(text).contains("pageEvents"));
 }
 
 }  // namespace

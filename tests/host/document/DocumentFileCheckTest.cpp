@@ -274,6 +274,26 @@ const LenientCase kLenientSections[] = {
          EXPECT_EQ("", dump["scriptRuns"][1]["file"]);
          EXPECT_EQ(json({{"b", "2"}}), dump["scriptRuns"][1]["arguments"]);
      }},
+    {"KeyFramesOfTheWrongShape",
+     [](json& s, const std::string& k) {
+         s["animations"][k]["opacityKeyFrames"] = json::parse(R"([[0, 100], [1], "x", [2.5, 3], [4, "y"], [6, 50]])");
+         s["animations"][k]["rotationKeyFrames"] = 5;  // keeps none
+         s["animations"][k]["triggers"] = json::parse(R"([3, "click", 4.5, 1])");
+     },
+     [](const json& item, const json&) {
+         EXPECT_EQ(json::parse("[[0, 100.0], [6, 50.0]]"), item["animation"]["opacityKeyFrames"]);
+         EXPECT_FALSE(item["animation"].contains("rotationKeyFrames"));
+         EXPECT_EQ(json::array({3, 1}), item["animation"]["triggers"]);
+     }},
+    {"PageEventsOfTheWrongShape",
+     [](json& s, const std::string& k) {
+         const uint32 uid = static_cast<uint32>(std::stoul(k));
+         s["pageEvents"] = {{"1", {uid, -1, "x", 4294967296u}}, {"5", {uid}}, {"2", "x"}, {"first", {uid}}};
+     },
+     [](const json&, const json& dump) {
+         ASSERT_EQ(1u, dump["pageEvents"].size());  // only the page load's event, with its one target
+         EXPECT_EQ(1u, dump["pageEvents"]["1"].size());
+     }},
     {"SectionEmpty", [](json& s, const std::string&) { s = json::object(); },
      [](const json& item, const json&) {
          EXPECT_EQ(false, item["button"]);
