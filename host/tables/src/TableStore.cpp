@@ -12,10 +12,12 @@
 #include "DocumentSection.h"
 #include "HostRegistration.h"
 #include "Stories.h"
+#include "TableFields.h"
 #include "TableIDs.h"
 #include "TextModel.h"
 
 using nlohmann::json;
+using namespace hostfile;
 
 namespace tablemodel {
 
@@ -80,189 +82,88 @@ namespace {
 
 using namespace tablemodel;
 
-std::string Hex(uint32 value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", value);
-    return text;
-}
-
-// Attribute lists as {"0xB69F": ["int", 1], "0xB66E": ["real", 12], ...}:
-// numbers, flags and UIDs; values of other kinds are not kept.
-json WriteAttributes(const AttributeBossList& list) {
-    json out = json::object();
-    for (int32 i = 0; i < list.CountBosses(); ++i) {
-        const ClassID cls = list.GetClassN(i);
-        const AttrValue* v = list.FindValue(cls);
-        if (!v) continue;
-        switch (v->GetKind()) {
-            case AttrValue::kBool:
-                out[Hex(cls.Get())] = json::array({"bool", v->GetBool() != 0});
-                break;
-            case AttrValue::kInt16:
-            case AttrValue::kInt32:
-                out[Hex(cls.Get())] = json::array({"int", v->GetInt()});
-                break;
-            case AttrValue::kReal:
-                out[Hex(cls.Get())] = json::array({"real", v->GetReal()});
-                break;
-            case AttrValue::kUID:
-                out[Hex(cls.Get())] = json::array({"uid", v->GetUID().Get()});
-                break;
-            default:
-                break;
-        }
-    }
-    return out;
-}
-
-bool ReadAttributes(const json& j, AttributeBossList* list) {
-    if (!j.is_object()) return false;
-    for (const auto& e : j.items()) {
-        const std::string& key = e.key();
-        if (key.size() < 3 || key.compare(0, 2, "0x") != 0) return false;
-        char* end = nil;
-        const unsigned long cls = std::strtoul(key.c_str() + 2, &end, 16);
-        if (!end || *end || cls == 0 || cls > 0xFFFFFFFFul) return false;
-        const json& v = e.value();
-        if (!v.is_array() || v.size() != 2 || !v[0].is_string()) return false;
-        const std::string kind = v[0].get<std::string>();
-        AttrValue value;
-        if (kind == "bool" && v[1].is_boolean())
-            value = AttrValue::Bool(v[1].get<bool>() ? kTrue : kFalse);
-        else if (kind == "int" && v[1].is_number_integer())
-            value = AttrValue::Int32(v[1].get<int32>());
-        else if (kind == "real" && v[1].is_number() && std::isfinite(v[1].get<double>()))
-            value = AttrValue::Real(v[1].get<double>());
-        else if (kind == "uid" && v[1].is_number_unsigned())
-            value = AttrValue::MakeUID(UID(v[1].get<uint32>()));
-        else
-            return false;
-        list->ApplyAttribute(ClassID(static_cast<uint32>(cls)), value);
-    }
-    return true;
-}
-
 json WriteTable(UID uid, const TableRec& t) {
-    json widths = json::array();
-    for (PMReal w : t.widths) widths.push_back(w);
-    json rowAttrs = json::array();
-    for (const AttributeBossList& a : t.rowAttrs) rowAttrs.push_back(WriteAttributes(a));
-    json cells = json::array();
+    TableFileRec rec;
+    rec.uid = uid;
+    rec.table = t;
     for (int32 r = 0; r < t.rows; ++r)
         for (int32 c = 0; c < t.columns; ++c) {
             const size_t i = static_cast<size_t>(t.Index(r, c));
             if (t.anchor[i] != static_cast<int32>(i)) continue;
-            cells.push_back(json{{"row", r},
-                                 {"column", c},
-                                 {"rowSpan", t.rowSpan[i]},
-                                 {"columnSpan", t.colSpan[i]},
-                                 {"story", t.cellStory[i].Get()},
-                                 {"style", t.cellStyle[i].Get()}});
+            rec.cells.push_back(CellFileRec{r, c, t.rowSpan[i], t.colSpan[i], t.cellStory[i], t.cellStyle[i]});
         }
-    return json{{"uid", uid.Get()},
-                {"story", t.story.Get()},
-                {"rows", t.rows},
-                {"columns", t.columns},
-                {"headerRows", t.headerRows},
-                {"footerRows", t.footerRows},
-                {"style", t.style.Get()},
-                {"widths", widths},
-                {"attributes", WriteAttributes(t.attrs)},
-                {"rowAttributes", rowAttrs},
-                {"cells", cells}};
+    return WriteFields(kTableFileFields, rec);
 }
 
 // Largest grid a file may hold.
 constexpr int64 kMaxCells = 1000000;
 
-int32 Int(const json& o, const char* key, bool* ok) {
-    auto it = o.find(key);
-    if (it == o.end() || !it->is_number_integer()) {
-        *ok = false;
-        return 0;
-    }
-    const int64 v = it->get<int64>();
-    if (v < INT32_MIN || v > INT32_MAX) {
-        *ok = false;
-        return 0;
-    }
-    return static_cast<int32>(v);
-}
-
-UID Uid(const json& o, const char* key, bool* ok) {
-    auto it = o.find(key);
-    if (it == o.end() || !it->is_number_unsigned() || it->get<uint64>() > 0xFFFFFFFFull) {
-        *ok = false;
-        return kInvalidUID;
-    }
-    return UID(it->get<uint32>());
-}
-
-// One table of the section; every reference and the grid are checked.
-bool ReadTable(IDataBase* db, const json& o, TablesDoc* data) {
-    if (!o.is_object()) return false;
-    bool ok = true;
-    const UID uid = Uid(o, "uid", &ok);
-    TableRec t;
-    t.story = Uid(o, "story", &ok);
-    t.rows = Int(o, "rows", &ok);
-    t.columns = Int(o, "columns", &ok);
-    t.headerRows = Int(o, "headerRows", &ok);
-    t.footerRows = Int(o, "footerRows", &ok);
-    t.style = Uid(o, "style", &ok);
-    if (!ok || !db->IsValidUID(uid) || db->GetClass(uid) != kTableBoss || data->tables.count(uid.Get())) return false;
-    if (!HostStories::IsStory(UIDRef(db, t.story))) return false;
-    if (t.columns < 1 || t.headerRows < 0 || t.footerRows < 0 || int64(t.rows) - t.headerRows - t.footerRows < 1 ||
-        int64(t.rows) * int64(t.columns) > kMaxCells)
-        return false;
-    if (t.style.IsValid() && (!db->IsValidUID(t.style) || db->GetClass(t.style) != kTableStyleBoss)) return false;
-    t.ResetGrid();
-    auto widths = o.find("widths");
-    if (widths == o.end() || !widths->is_array() || widths->size() != static_cast<size_t>(t.columns)) return false;
-    for (const json& w : *widths) {
-        if (!w.is_number() || !std::isfinite(w.get<double>()) || w.get<double>() < 0) return false;
-        t.widths.push_back(w.get<double>());
-    }
-    auto attrs = o.find("attributes");
-    if (attrs == o.end() || !ReadAttributes(*attrs, &t.attrs)) return false;
-    auto rowAttrs = o.find("rowAttributes");
-    if (rowAttrs == o.end() || !rowAttrs->is_array() || rowAttrs->size() != static_cast<size_t>(t.rows)) return false;
-    t.rowAttrs.resize(static_cast<size_t>(t.rows));
-    for (size_t r = 0; r < rowAttrs->size(); ++r)
-        if (!ReadAttributes((*rowAttrs)[r], &t.rowAttrs[r])) return false;
-    // Every position belongs to exactly one cell.
+// The table's cells placed on its grid: every position belongs to exactly
+// one cell, and each cell story is a story of no other table or cell. A
+// failure names the cell (or "cells", for a position no cell covers).
+bool PlaceCells(FieldReader& r, IDataBase* db, const TablesDoc& data, const std::vector<CellFileRec>& cells,
+                TableRec& t, std::vector<UID>& stories) {
+    FieldReader::Scope inCells(r, "cells");
     std::vector<bool> covered(t.anchor.size(), false);
-    auto cells = o.find("cells");
-    if (cells == o.end() || !cells->is_array()) return false;
-    std::vector<UID> stories;
-    for (const json& c : *cells) {
-        if (!c.is_object()) return false;
-        const int32 row = Int(c, "row", &ok), column = Int(c, "column", &ok);
-        const int32 rowSpan = Int(c, "rowSpan", &ok), colSpan = Int(c, "columnSpan", &ok);
-        const UID story = Uid(c, "story", &ok), style = Uid(c, "style", &ok);
-        if (!ok || !t.Inside(row, column) || rowSpan < 1 || colSpan < 1 || rowSpan > t.rows - row ||
-            colSpan > t.columns - column)
-            return false;
-        if (story.IsValid() &&
-            (!HostStories::IsStory(UIDRef(db, story)) || story == t.story || data->cellStoryOwner.count(story.Get()) ||
-             std::count(stories.begin(), stories.end(), story)))
-            return false;
-        if (style.IsValid() && (!db->IsValidUID(style) || db->GetClass(style) != kCellStyleBoss)) return false;
-        const int32 a = t.Index(row, column);
-        for (int32 r = row; r < row + rowSpan; ++r)
-            for (int32 col = column; col < column + colSpan; ++col) {
-                const size_t i = static_cast<size_t>(t.Index(r, col));
-                if (covered[i]) return false;
+    for (size_t n = 0; n < cells.size(); ++n) {
+        FieldReader::Scope inCell(r, n);
+        const CellFileRec& c = cells[n];
+        if (!t.Inside(c.row, c.column)) return r.FailMember(t.Inside(c.row, 0) ? "column" : "row");
+        if (c.rowSpan < 1 || c.rowSpan > t.rows - c.row) return r.FailMember("rowSpan");
+        if (c.columnSpan < 1 || c.columnSpan > t.columns - c.column) return r.FailMember("columnSpan");
+        if (c.story.IsValid() &&
+            (!HostStories::IsStory(UIDRef(db, c.story)) || c.story == t.story ||
+             data.cellStoryOwner.count(c.story.Get()) || std::count(stories.begin(), stories.end(), c.story)))
+            return r.FailMember("story");
+        if (c.style.IsValid() && (!db->IsValidUID(c.style) || db->GetClass(c.style) != kCellStyleBoss))
+            return r.FailMember("style");
+        const int32 a = t.Index(c.row, c.column);
+        for (int32 row = c.row; row < c.row + c.rowSpan; ++row)
+            for (int32 col = c.column; col < c.column + c.columnSpan; ++col) {
+                const size_t i = static_cast<size_t>(t.Index(row, col));
+                if (covered[i]) return r.Fail();
                 covered[i] = true;
                 t.anchor[i] = a;
             }
-        t.rowSpan[static_cast<size_t>(a)] = rowSpan;
-        t.colSpan[static_cast<size_t>(a)] = colSpan;
-        t.cellStory[static_cast<size_t>(a)] = story;
-        t.cellStyle[static_cast<size_t>(a)] = style;
-        if (story.IsValid()) stories.push_back(story);
+        t.rowSpan[static_cast<size_t>(a)] = c.rowSpan;
+        t.colSpan[static_cast<size_t>(a)] = c.columnSpan;
+        t.cellStory[static_cast<size_t>(a)] = c.story;
+        t.cellStyle[static_cast<size_t>(a)] = c.style;
+        if (c.story.IsValid()) stories.push_back(c.story);
     }
-    if (std::count(covered.begin(), covered.end(), false)) return false;
+    if (std::count(covered.begin(), covered.end(), false)) return r.Fail();
+    return true;
+}
+
+// One table of the section (the reader stands at its element); every
+// reference and the grid are checked.
+bool ReadTable(FieldReader& r, IDataBase* db, const json& o, TablesDoc* data) {
+    TableFileRec rec;
+    ReadFields(r, kTableFileFields, o, rec);
+    if (!r.IsOK()) return false;
+    TableRec& t = rec.table;
+    const UID uid = rec.uid;
+    if (!db->IsValidUID(uid) || db->GetClass(uid) != kTableBoss || data->tables.count(uid.Get()))
+        return r.FailMember("uid");
+    if (!HostStories::IsStory(UIDRef(db, t.story))) return r.FailMember("story");
+    // at least one body row
+    if (t.rows < 1 || int64(t.rows) * int64(t.columns) > kMaxCells) return r.FailMember("rows");
+    if (t.columns < 1) return r.FailMember("columns");
+    if (t.headerRows < 0 || int64(t.rows) - t.headerRows < 1) return r.FailMember("headerRows");
+    if (t.footerRows < 0 || int64(t.rows) - t.headerRows - t.footerRows < 1) return r.FailMember("footerRows");
+    if (t.style.IsValid() && (!db->IsValidUID(t.style) || db->GetClass(t.style) != kTableStyleBoss))
+        return r.FailMember("style");
+    if (t.widths.size() != static_cast<size_t>(t.columns)) return r.FailMember("widths");
+    for (size_t i = 0; i < t.widths.size(); ++i)
+        if (t.widths[i] < 0) {
+            FieldReader::Scope s(r, "widths");
+            FieldReader::Scope e(r, i);
+            return r.Fail();
+        }
+    if (t.rowAttrs.size() != static_cast<size_t>(t.rows)) return r.FailMember("rowAttributes");
+    t.ResetGrid();
+    std::vector<UID> stories;
+    if (!PlaceCells(r, db, *data, rec.cells, t, stories)) return false;
     data->tables[uid.Get()] = t;
     data->order.push_back(uid);
     for (UID s : stories) SetCellStoryOwner(data, s, uid);
@@ -270,16 +171,19 @@ bool ReadTable(IDataBase* db, const json& o, TablesDoc* data) {
 }
 
 // Each table is owned by the U+0016 at its anchor, followed by its further
-// body-row characters.
-bool CheckAnchors(IDataBase* db, const TablesDoc& data) {
-    for (const auto& e : data.tables) {
-        const UIDRef story(db, e.second.story);
+// body-row characters. A failure names the table's element.
+bool CheckAnchors(FieldReader& r, IDataBase* db, const TablesDoc& data) {
+    FieldReader::Scope inTables(r, "tables");
+    for (size_t n = 0; n < data.order.size(); ++n) {
+        const TableRec& t = data.tables.at(data.order[n].Get());
+        const UIDRef story(db, t.story);
         int32 anchor = -1;
         for (const OwnedItem& o : HostText::GetOwnedItems(story))
-            if (o.uid == UID(e.first)) anchor = o.position;
-        if (anchor < 0 || HostText::GetChar(story, anchor) != TextChars::kTable) return false;
-        for (int32 i = 1; i < e.second.BodyRows(); ++i)
-            if (HostText::GetChar(story, anchor + i) != TextChars::kTableContinued) return false;
+            if (o.uid == data.order[n]) anchor = o.position;
+        FieldReader::Scope inTable(r, n);
+        if (anchor < 0 || HostText::GetChar(story, anchor) != TextChars::kTable) return r.Fail();
+        for (int32 i = 1; i < t.BodyRows(); ++i)
+            if (HostText::GetChar(story, anchor + i) != TextChars::kTableContinued) return r.FailMember("rows");
     }
     return true;
 }
@@ -298,20 +202,21 @@ public:
         section.value = json{{"version", 1}, {"tables", tables}};
     }
 
+    // Read strictly: any value that fails its check refuses the file, and
+    // the refusal names it.
     bool ReadSection(const UIDRef& document, const DocumentSectionReader& section) override {
         IDataBase* db = document.GetDataBase();
-        if (!db || !section.value.is_object()) return false;
-        auto version = section.value.find("version");
-        auto tables = section.value.find("tables");
-        if (version == section.value.end() || *version != 1 || tables == section.value.end() || !tables->is_array())
-            return false;
+        FieldReader& r = section.reader;
+        if (!db || !section.value.is_object()) return r.Fail();
+        if (r.Int(section.value, "version") != 1) return r.FailMember("version");
         TablesDoc data;
-        for (const json& t : *tables)
-            if (!ReadTable(db, t, &data)) return false;
+        r.Elements(section.value, "tables", [&](size_t, const json& t) { ReadTable(r, db, t, &data); });
+        if (!r.IsOK()) return false;
         size_t objects = 0;
         for (UID u : db->GetUIDs())
             if (db->GetClass(u) == kTableBoss) ++objects;
-        if (objects != data.tables.size() || !CheckAnchors(db, data)) return false;
+        if (objects != data.tables.size()) return r.FailMember("tables");
+        if (!CheckAnchors(r, db, data)) return false;
         Registry()[db] = data;
         return true;
     }

@@ -5,6 +5,7 @@
 #include "AnchoredObjects.h"
 #include "CaseName.h"
 #include "Interactive.h"
+#include "Tables.h"
 #include "TextModel.h"
 
 #include <nlohmann/json.hpp>
@@ -149,6 +150,17 @@ const BrokenFileCase kBrokenFiles[] = {
      [](const json&) { return std::string("modules.text.stories[0].owned[0].uid"); }},
     {"TextAnchorSettingText", false, [](json& j) { j["modules"]["text"]["inlines"][0]["settings"]["xOffset"] = "0"; },
      [](const json&) { return std::string("modules.text.inlines[0].settings.xOffset"); }},
+    {"TablesVersionLater", false, [](json& j) { j["modules"]["tables"]["version"] = 2; },
+     [](const json&) { return std::string("modules.tables.version"); }},
+    {"TableColumnsText", false, [](json& j) { j["modules"]["tables"]["tables"][0]["columns"] = "2"; },
+     [](const json&) { return std::string("modules.tables.tables[0].columns"); }},
+    {"TableCellSpanPastTheGrid", false, [](json& j) { j["modules"]["tables"]["tables"][0]["cells"][3]["rowSpan"] = 2; },
+     [](const json&) { return std::string("modules.tables.tables[0].cells[3].rowSpan"); }},
+    {"TableRowAttributeRealText", false,
+     [](json& j) {
+         j["modules"]["tables"]["tables"][0]["rowAttributes"][1]["0xB66F"] = {"real", "tall"};
+     },
+     [](const json&) { return std::string("modules.tables.tables[0].rowAttributes[1][\"0xB66F\"][1]"); }},
     {"InteractiveSectionNotAnObject", false, [](json& j) { j["modules"]["interactive"] = json::array(); },
      [](const json&) { return std::string("modules.interactive"); }},
     {"BookDocumentNotText", true, [](json& j) { j["documents"][0] = 3; },
@@ -191,6 +203,8 @@ protected:
             frame.width = 20;
             frame.height = 10;
             EXPECT_TRUE(HostAnchoredObjects::CreateAnchoredFrame(story, 1, frame).IsValid());
+            // and a table at its end
+            EXPECT_TRUE(HostTables::InsertTable(story, 3, 2, 2, 0, 0, 30, 12, kInvalidUID).IsValid());
             EXPECT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(path)));
             HostDocuments::CloseDocument(doc);
         }

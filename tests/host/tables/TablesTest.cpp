@@ -291,6 +291,7 @@ TEST_F(TablesTest, SavedAndReadBack) {
 struct DamageCase {
     const char* name;
     void (*damage)(nlohmann::json& table);
+    const char* path;  // the key path the refusal names, below the table's element
 };
 
 class TablesFileTest : public TablesTest, public ::testing::WithParamInterface<DamageCase> {};
@@ -306,22 +307,42 @@ TEST_P(TablesFileTest, DamagedSectionRefusesTheFile) {
     ErrorCode e = kSuccess;
     EXPECT_FALSE(HostDocuments::IsDocument(HostDocuments::OpenDocument(IDFile(path), &e)));
     EXPECT_NE(kSuccess, e);
+    EXPECT_EQ(std::string("modules.tables.tables[0]") + GetParam().path, HostDocumentFile::GetReadFailure());
 }
 
 const DamageCase kDamages[] = {
-    {"NoBodyRow", [](nlohmann::json& t) { t["headerRows"] = 3; }},
-    {"HugeHeaderAndFooter", [](nlohmann::json& t) { t["headerRows"] = t["footerRows"] = 2147483647; }},
-    {"CellsOverlap", [](nlohmann::json& t) { t["cells"][0]["rowSpan"] = 2; }},
-    {"SpanPastTheGrid", [](nlohmann::json& t) { t["cells"][5]["columnSpan"] = 2; }},
-    {"PositionUncovered", [](nlohmann::json& t) { t["cells"].erase(t["cells"].size() - 1); }},
-    {"NegativeWidth", [](nlohmann::json& t) { t["widths"][0] = -1; }},
-    {"WidthsMissing", [](nlohmann::json& t) { t["widths"].erase(0); }},
-    {"StoryIsNoStory", [](nlohmann::json& t) { t["story"] = 1; }},
-    {"CellStoryIsTheTablesStory", [](nlohmann::json& t) { t["cells"][0]["story"] = t["story"]; }},
+    {"NoBodyRow", [](nlohmann::json& t) { t["headerRows"] = 3; }, ".headerRows"},
+    {"NoBodyRowWithTheFooter", [](nlohmann::json& t) { t["footerRows"] = 2; }, ".footerRows"},
+    {"HugeHeaderAndFooter", [](nlohmann::json& t) { t["headerRows"] = t["footerRows"] = 2147483647; }, ".headerRows"},
+    {"RowsBeyondTheLargestGrid", [](nlohmann::json& t) { t["rows"] = 2000000; }, ".rows"},
+    {"ColumnsNone", [](nlohmann::json& t) { t["columns"] = 0; }, ".columns"},
+    {"RowsNotANumber", [](nlohmann::json& t) { t["rows"] = "3"; }, ".rows"},
+    {"CellsOverlap", [](nlohmann::json& t) { t["cells"][0]["rowSpan"] = 2; }, ".cells[2]"},
+    {"SpanPastTheGrid", [](nlohmann::json& t) { t["cells"][5]["columnSpan"] = 2; }, ".cells[5].columnSpan"},
+    {"CellOutsideTheGrid", [](nlohmann::json& t) { t["cells"][5]["row"] = 7; }, ".cells[5].row"},
+    {"PositionUncovered", [](nlohmann::json& t) { t["cells"].erase(t["cells"].size() - 1); }, ".cells"},
+    {"NegativeWidth", [](nlohmann::json& t) { t["widths"][0] = -1; }, ".widths[0]"},
+    {"WidthsMissing", [](nlohmann::json& t) { t["widths"].erase(0); }, ".widths"},
+    {"StoryIsNoStory", [](nlohmann::json& t) { t["story"] = 1; }, ".story"},
+    {"UIDBeyond32Bits", [](nlohmann::json& t) { t["uid"] = 4294967296u; }, ".uid"},
+    {"CellStoryIsTheTablesStory", [](nlohmann::json& t) { t["cells"][0]["story"] = t["story"]; }, ".cells[0].story"},
     {"AttributeOfUnknownKind",
      [](nlohmann::json& t) {
          t["attributes"]["0x10408"] = {"text", "x"};
-     }},
+     },
+     ".attributes[\"0x10408\"][0]"},
+    // refused, never cut to 32 bits
+    {"AttributeIntBeyond32Bits",
+     [](nlohmann::json& t) {
+         t["attributes"]["0x10408"] = {"int", 4294967297u};
+     },
+     ".attributes[\"0x10408\"][1]"},
+    {"AttributeKeyNotAClass",
+     [](nlohmann::json& t) {
+         t["attributes"]["class"] = {"int", 1};
+     },
+     ".attributes[\"class\"]"},
+    {"RowAttributesOneShort", [](nlohmann::json& t) { t["rowAttributes"].erase(0); }, ".rowAttributes"},
     {"MoreBodyRowsThanCharacters",
      [](nlohmann::json& t) {
          t["rows"] = 4;
@@ -329,7 +350,8 @@ const DamageCase kDamages[] = {
          for (int c = 0; c < 2; ++c)
              t["cells"].push_back(
                  {{"row", 3}, {"column", c}, {"rowSpan", 1}, {"columnSpan", 1}, {"story", 0}, {"style", 0}});
-     }},
+     },
+     ".rows"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tables, TablesFileTest, ::testing::ValuesIn(kDamages), CaseNameOf<&DamageCase::name>());
