@@ -99,12 +99,20 @@ TEST_F(AnimationTest, TheDumpShowsKeyFramesTriggersAndPageEvents) {
     for (const char* key : {"opacityKeyFrames", "rotationKeyFrames", "scaleXKeyFrames", "scaleYKeyFrames", "triggers"})
         EXPECT_FALSE(b.contains(key)) << key;
     EXPECT_EQ(json({{std::to_string(kTriggerPageLoad), {animated.GetUID().Get()}}}), dump["pageEvents"]);
+    // The file writes them only where there are some, too.
+    const json section = json::parse(ReadFileText(path))["modules"]["interactive"];
+    const json& plainRecord = section["animations"][std::to_string(plain.GetUID().Get())];
+    for (const char* key : {"opacityKeyFrames", "rotationKeyFrames", "scaleXKeyFrames", "scaleYKeyFrames", "triggers"})
+        EXPECT_FALSE(plainRecord.contains(key)) << key;
+    EXPECT_EQ(json::parse("[[6, 80.0]]"),
+              section["animations"][std::to_string(animated.GetUID().Get())]["scaleYKeyFrames"]);
 
     // Without page events the document's dump has no such key.
     ASSERT_EQ(kSuccess, HostPageItems::Delete(UIDList(animated)));
     ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(path)));
     ASSERT_TRUE(HostDocumentFile::DumpFile(IDFile(path), &text, &e));
     EXPECT_FALSE(json::parse(text).contains("pageEvents"));
+    EXPECT_FALSE(json::parse(ReadFileText(path))["modules"]["interactive"].contains("pageEvents"));
 }
 
 }  // namespace
