@@ -349,8 +349,28 @@ struct QuitHookInstaller {
 
 namespace docmodel {
 
+namespace {
+
+std::unordered_set<uint32>& LayoutNeutralCommands() {
+    static std::unordered_set<uint32> classes{kNewPageCmdBoss.Get(),         kApplyMasterSpreadCmdBoss.Get(),
+                                              kOverrideMasterPageItemCmdBoss.Get(), kLinkTextFramesCmdBoss.Get(),
+                                              kUnlinkTextFramesCmdBoss.Get(), kSetItemNameCmdBoss.Get()};
+    return classes;
+}
+
+}  // namespace
+
+uint64 LayoutRevision(IDataBase* db) {
+    Doc* d = FindDoc(db);
+    return d ? d->layoutRevision : 0;
+}
+
+void AddLayoutNeutralCommand(ClassID cls) { LayoutNeutralCommands().insert(cls.Get()); }
+
 ErrorCode RunCommand(ClassID cls, const UIDList& items, const std::function<ErrorCode(UIDList&)>& action,
                      UIDList* result) {
+    if (LayoutNeutralCommands().count(cls.Get()) == 0)
+        if (Doc* d = FindDoc(items.GetDataBase())) ++d->layoutRevision;
     InterfacePtr<ICommand> cmd(CmdUtils::CreateCommand(cls));
     if (!cmd) return kFailure;
     InterfacePtr<IHostModelCommand> model(cmd, IID_IHOSTMODELCOMMAND);
