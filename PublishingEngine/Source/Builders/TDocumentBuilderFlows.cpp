@@ -4,6 +4,8 @@
 #include "TDocumentBuilder.h"
 
 #include <set>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Composition.h"
@@ -112,6 +114,33 @@ UIDRef CopyFrameOntoPage(const UIDRef& document, const UIDRef& source, const UID
     functions.CopyTextFrameProperties(source, frame);
     return frame;
 }
+
+// The footnote elements by name, as GetFootnoteXmlRef finds them (the
+// first child tagged "footnote" whose Name equals the name, both ignoring
+// case), made once for all the names of a placing.
+class FootnoteIndex {
+public:
+    explicit FootnoteIndex(const XMLReference& footnotesElement) {
+        const int32 count = TBuilderXML::GetChildCount(footnotesElement);
+        for (int32 i = 0; i < count; ++i) {
+            const XMLReference child = TBuilderXML::GetChild(footnotesElement, i);
+            if (TGeneric::CompareWStr(TBuilderXML::GetTag(child), WideString("footnote"), 0) != 1) continue;
+            if (!TBuilderXML::HasAttribute(child, "Name")) continue;
+            WideString name = TBuilderXML::GetAttribute(child, "Name");
+            name.ToLower();
+            fByName.emplace(name.GetText(), child);
+        }
+    }
+    XMLReference Find(const PMString& name) const {
+        WideString key(name);
+        key.ToLower();
+        auto it = fByName.find(key.GetText());
+        return it == fByName.end() ? kInvalidXMLReference : it->second;
+    }
+
+private:
+    std::unordered_map<std::u32string, XMLReference> fByName;
+};
 
 }  // namespace
 
@@ -236,27 +265,39 @@ void TDocumentBuilder::DoFlowOverrunNew(const UIDRef& document, const UIDRef& la
 
 void TDocumentBuilder::PlaceFootnotes(const UIDRef& document, const XMLReference& footnotesElement) {
     if (!HostDocuments::IsDocument(document)) return;
-    TCommands commands;
-    const int32 pages = HostPages::CountPages(document);
-    for (int32 i = 0; i < pages; ++i) {
+    // First what each page's flow frame shows, then the footnotes: the
+    // marks that placing sets do not move the references between pages
+    // while the pages are being read.
+    struct PageReferences {
+        UID page;
+        std::vector<PMString> names;
+    };
+    std::vector<PageReferences> pages;
+    const int32 count = HostPages::CountPages(document);
+    for (int32 i = 0; i < count; ++i) {
         const UID page = HostPages::GetNthPage(document, i);
-        const UIDRef pageRef(document.GetDataBase(), page);
-        // Numbering starts at 1 on every page.
-        std::set<PMString> placed;
-        int32 counter = 1;
-        if (!HostMasters::GetAppliedMaster(pageRef).IsValid()) continue;
+        if (!HostMasters::GetAppliedMaster(UIDRef(document.GetDataBase(), page)).IsValid()) continue;
         const UIDRef flowFrame = GetFrame(document, page, PMString(kFlowLayer));
         const UIDRef story = GetTextModelRef(flowFrame);
         if (story.GetDataBase() == nil) continue;
-        // Only the references that this page's flow frame shows.
-        for (const PMString& name : ReferencesShownBy(flowFrame, story)) {
+        // Only the references that this page's own flow frame shows.
+        pages.push_back(PageReferences{page, ReferencesShownBy(flowFrame, story)});
+    }
+    TCommands commands;
+    const FootnoteIndex footnoteElements(footnotesElement);
+    for (const PageReferences& page : pages) {
+        const UIDRef pageRef(document.GetDataBase(), page.page);
+        // Numbering starts at 1 on every page.
+        std::set<PMString> placed;
+        int32 counter = 1;
+        for (const PMString& name : page.names) {
             if (placed.count(name) > 0) continue;
             // Past a full table a name is placed every time it occurs.
             if (placed.size() < kPlacedNamesPerPage) placed.insert(name);
             UIDRef footnotes = commands.CreateOverrideMasterPageItems(UIDList(pageRef), PMString(kFootnotesLayer));
             if (footnotes.GetDataBase() == nil || footnotes.GetUID() == kInvalidUID)
-                footnotes = GetFrame(document, page, PMString(kFootnotesLayer));
-            counter = PlaceFootnote(footnotes, name, GetFootnoteXmlRef(footnotesElement, WideString(name)), counter);
+                footnotes = GetFrame(document, page.page, PMString(kFootnotesLayer));
+            counter = PlaceFootnote(footnotes, name, footnoteElements.Find(name), counter);
         }
     }
 }

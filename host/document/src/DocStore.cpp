@@ -142,10 +142,17 @@ bool IsOverriddenOn(Doc* d, UID masterItem, UID page) {
         d->overrides.clear();
         for (const auto& e : d->itemRecs)
             if (e.second.overriddenMasterItem.IsValid())
-                d->overrides.emplace(e.second.overriddenMasterItem.Get(), e.second.overridePage.Get());
+                d->overrides.emplace(std::make_pair(e.second.overriddenMasterItem.Get(), e.second.overridePage.Get()),
+                                     e.first);
         d->overridesValid = true;
     }
-    return d->overrides.count({masterItem.Get(), page.Get()}) > 0;
+    auto range = d->overrides.equal_range({masterItem.Get(), page.Get()});
+    for (auto it = range.first; it != range.second;) {
+        const ItemRec* r = Find(d->itemRecs, UID(it->second));
+        if (r && r->overriddenMasterItem == masterItem && r->overridePage == page) return true;
+        it = d->overrides.erase(it);
+    }
+    return false;
 }
 
 UID NewObject(Doc* d, ClassID cls) {
@@ -161,7 +168,6 @@ void Touch(Doc* d) {
     if (!d) return;
     d->db->SetModified(kTrue);
     d->pageListValid = false;
-    d->overridesValid = false;
 }
 
 namespace {

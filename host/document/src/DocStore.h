@@ -165,9 +165,11 @@ struct Doc {
     std::vector<UID> pageList;
     std::unordered_map<uint32, int32> pageIndex;  // page UID -> index in pageList
     bool pageListValid = false;
-    // The master items overridden on each page: (master item, page) pairs of
-    // the items' records, made on demand and dropped by Touch like the page list.
-    std::set<std::pair<uint32, uint32>> overrides;
+    // The master items overridden on each page: (master item, page) -> the
+    // local item, made on demand from the items' records and kept up as
+    // overrides are made; an entry whose item no longer records that
+    // override is dropped when it is met.
+    std::multimap<std::pair<uint32, uint32>, uint32> overrides;
     bool overridesValid = false;
     // Counts the commands that may have changed the geometry of page items
     // (see LayoutRevision).

@@ -763,6 +763,7 @@ bool OverrideOne(Doc* d, UID page, UID mp, UID mi, MasterOverride* made) {
     ItemRec* lr = Find(d->itemRecs, local);
     lr->overriddenMasterItem = mi;
     lr->overridePage = page;
+    if (d->overridesValid) d->overrides.emplace(std::make_pair(mi.Get(), page.Get()), local.Get());
     *made = MasterOverride{UIDRef(d->db.get(), mi), UIDRef(d->db.get(), page), UIDRef(d->db.get(), local), move};
     return true;
 }
@@ -789,7 +790,9 @@ std::vector<MasterOverride> OverrideMasterItems(const UIDList& pages) {
             }
         }
         items = made;
-        Touch(d);
+        // The overrides made are recorded as they are made; nothing else
+        // changed when nothing was made.
+        if (!made.IsEmpty()) Touch(d);
         return kSuccess;
     });
     return out;
