@@ -31,7 +31,9 @@
 //
 // The same fonts give the same lines. Paragraphs whose text, formatting
 // and column width did not change keep their lines from the last
-// composition of the story.
+// composition of the story, and frames whose geometry and shown
+// paragraphs did not change keep their placement: a frame added to a
+// thread is placed from where the frame before it ended.
 #pragma once
 #include <vector>
 #include "Documents.h"
@@ -86,4 +88,7 @@ ErrorCode FitFrameToContent(const UIDRef& frame);
 // How many times this host run has set a paragraph into lines (shaped it,
 // or broken it at a new width): a measure of composition's work.
 int64 CountParagraphSettings();
+// How many times this host run has placed the lines of a story in one of
+// its frames: adding a frame to a thread places that frame alone.
+int64 CountFramePlacements();
 }  // namespace HostComposition

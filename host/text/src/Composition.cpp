@@ -736,6 +736,11 @@ Cursor Place(std::vector<Paragraph>& paras, const std::vector<FrameGeom>& frames
     return c;
 }
 
+int64& FramePlacements() {
+    static int64 count = 0;
+    return count;
+}
+
 // The story composed: its paragraphs set and its lines placed in its
 // thread's frames, kept in the story's cache; nil for no story. What the
 // last composition placed stands as long as its frames, and the paragraphs
@@ -805,6 +810,7 @@ StoryCache* ComposeCached(const UIDRef& story, std::vector<PlacedLine>* placed) 
     Cursor c = keep == 0 ? Cursor() : cache.frameEnds[keep - 1];
     if (placed) placed->clear();
     for (size_t f = keep; f < frames.size(); ++f) {
+        ++FramePlacements();
         cache.frameLines.push_back(out.lines.size());
         c = PlaceOne(paras, frames[f], c, &out, placed);
         cache.frameEnds.push_back(c);
@@ -930,6 +936,8 @@ bool16 ShowsNoTextWhileOverset(const UIDRef& frame) {
 }
 
 int64 CountParagraphSettings() { return textsetter::CountSettings(); }
+
+int64 CountFramePlacements() { return FramePlacements(); }
 
 ErrorCode FitFrameToContent(const UIDRef& frame) {
     if (!HostPageItems::IsTextFrame(frame)) return kFailure;

@@ -441,4 +441,33 @@ TEST_P(ContinuationStopTest, EndsWhereNoMoreTextCanBePlaced) {
 INSTANTIATE_TEST_SUITE_P(Stops, ContinuationStopTest, ::testing::ValuesIn(kContinuationStops),
                          CaseNameOf<&ContinuationStopCase::name>());
 
+// ---------------------------------------------------------------- the cap of added pages
+
+// More one-line paragraphs than the cap of pages can take.
+std::string OverCapLines() {
+    std::string lines;
+    for (int i = 0; i < TDocumentBuilder::kMaxOverrunPages + 50; ++i)
+        lines += "<ParagraphStyle Style='Body'>x</ParagraphStyle>";
+    return lines;
+}
+
+constexpr PMReal kOneLine = 15;
+
+TEST_F(DocumentFlowsTest, OneDocumentFlowOverrunAddsAtMostTwoThousandPages) {
+    MakeFlowMaster("F", "Flow", kOneLine);
+    Build("<Flows><Flow MasterPrefix='F' MasterBase='Flow'>" + OverCapLines() + "</Flow></Flows>");
+    EXPECT_EQ(TDocumentBuilder::kMaxOverrunPages + 1, HostPages::CountPages(doc));
+    EXPECT_TRUE(Overset(FrameOn(0, "flow")));
+}
+
+TEST_F(DocumentFlowsTest, OnePageFlowOverrunAddsAtMostTwoThousandPages) {
+    const UID cont = MakeMaster("C", "Cont");
+    AddFrame(cont, "Layer 1", 36, kOneLine, "A");
+    Build("<Pages><Flow FlowMasterPrefix='C' FlowMasterBase='Cont'>" + FlowFrame("A", 36, kOneLine, OverCapLines()) +
+          "</Flow></Pages>");
+    // the flow's page, the continuation page the page builder makes, and the cap
+    EXPECT_EQ(TDocumentBuilder::kMaxOverrunPages + 2, HostPages::CountPages(doc));
+    EXPECT_TRUE(Overset(TextFramesOn(Page(0)).at(0)));
+}
+
 }  // namespace
