@@ -32,16 +32,17 @@ std::string Flow(int64_t pages) {
 
 // A master with a 20-line frame on "flow" and a frame on "footnotes".
 void MakeMaster(const UIDRef& document) {
-    const UIDRef master(document.GetDataBase(), HostMasters::CreateMasterSpread(document, PMString("F"), PMString("Flow")));
+    const UIDRef master(document.GetDataBase(),
+                        HostMasters::CreateMasterSpread(document, PMString("F"), PMString("Flow")));
     const UID page = HostSpreads::GetNthPage(master, 0);
     const PMRect bounds = HostPages::GetPageBoundsInPasteboard(UIDRef(document.GetDataBase(), page));
     TLayerHelper layers;
     HostPageItems::CreateTextFrame(layers.GetSpreadLayerRef(document, page, PMString("flow")),
                                    PMRect(bounds.Left() + 36, bounds.Top() + 36, bounds.Left() + 436,
                                           bounds.Top() + 36 + kLinesPerPage * 14.4 + 1));
-    HostPageItems::CreateTextFrame(layers.GetSpreadLayerRef(document, page, PMString("footnotes")),
-                                   PMRect(bounds.Left() + 36, bounds.Top() + 600, bounds.Left() + 436,
-                                          bounds.Top() + 750));
+    HostPageItems::CreateTextFrame(
+        layers.GetSpreadLayerRef(document, page, PMString("footnotes")),
+        PMRect(bounds.Left() + 36, bounds.Top() + 600, bounds.Left() + 436, bounds.Top() + 750));
 }
 
 void BM_Flow(benchmark::State& state) {

@@ -46,9 +46,7 @@ void ApplyFlowMaster(const UIDRef& document, UID page, const XMLReference& flowE
                                   PMString(TBuilderXML::GetAttribute(flowElement, "MasterBase")));
 }
 
-bool IsTrueOrAbsent(const WideString& value) {
-    return TGeneric::CompareWStr(value, WideString("False"), 0) != 1;
-}
+bool IsTrueOrAbsent(const WideString& value) { return TGeneric::CompareWStr(value, WideString("False"), 0) != 1; }
 
 // The footnote's mark for the counter: a capital letter counted from "A"
 // (past "Z" the characters after it), a decimal number, or nothing.
@@ -73,8 +71,7 @@ std::vector<PMString> ReferencesShownBy(const UIDRef& frame, const UIDRef& story
     if (!HostComposition::GetFrameTextRange(frame, &start, &end) || start >= end) return names;
     for (const OwnedItem& owned : HostText::GetOwnedItems(story, start, end)) {
         if (owned.kind != kTextVariableInstanceBoss) continue;
-        const PMString name =
-            HostTextVariables::GetInstanceVariableName(UIDRef(story.GetDataBase(), owned.uid));
+        const PMString name = HostTextVariables::GetInstanceVariableName(UIDRef(story.GetDataBase(), owned.uid));
         if (name.IndexOfString(PMString(kFootnotePrefix)) == 0) names.push_back(name);
     }
     return names;

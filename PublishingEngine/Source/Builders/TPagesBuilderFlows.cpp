@@ -108,8 +108,9 @@ void TPagesBuilder::DoFlowNewTest(const UIDRef& document, const XMLReference& fl
         commands.GetMasterSpreadRef(document, PMString(TBuilderXML::GetAttribute(flowElement, "FlowMasterPrefix")),
                                     PMString(TBuilderXML::GetAttribute(flowElement, "FlowMasterBase")));
     if (flowMaster == kInvalidUIDRef)
-        flowMaster = commands.GetMasterSpreadRef(document, PMString(TBuilderXML::GetAttribute(flowElement, "MasterPrefix")),
-                                                 PMString(TBuilderXML::GetAttribute(flowElement, "MasterBase")));
+        flowMaster =
+            commands.GetMasterSpreadRef(document, PMString(TBuilderXML::GetAttribute(flowElement, "MasterPrefix")),
+                                        PMString(TBuilderXML::GetAttribute(flowElement, "MasterBase")));
     // One continuation page for the whole element, made at its first
     // overset flow; every later overset flow continues on the same page.
     UID newPage = kInvalidUID;

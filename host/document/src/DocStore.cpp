@@ -358,9 +358,9 @@ namespace docmodel {
 namespace {
 
 std::unordered_set<uint32>& LayoutNeutralCommands() {
-    static std::unordered_set<uint32> classes{kNewPageCmdBoss.Get(),         kApplyMasterSpreadCmdBoss.Get(),
-                                              kOverrideMasterPageItemCmdBoss.Get(), kLinkTextFramesCmdBoss.Get(),
-                                              kUnlinkTextFramesCmdBoss.Get(), kSetItemNameCmdBoss.Get()};
+    static std::unordered_set<uint32> classes{
+        kNewPageCmdBoss.Get(),        kApplyMasterSpreadCmdBoss.Get(), kOverrideMasterPageItemCmdBoss.Get(),
+        kLinkTextFramesCmdBoss.Get(), kUnlinkTextFramesCmdBoss.Get(),  kSetItemNameCmdBoss.Get()};
     return classes;
 }
 

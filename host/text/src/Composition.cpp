@@ -211,8 +211,8 @@ struct StoryCache {
     bool placed = false;
     uint64 storyRevision = 0, formatRevision = 0, layoutRevision = 0;
     PMReal prefs[4] = {0, 0, 0, 0};
-    std::vector<FrameGeom> frames;  // thread order
-    std::vector<Cursor> frameEnds;  // the cursor after each frame
+    std::vector<FrameGeom> frames;   // thread order
+    std::vector<Cursor> frameEnds;   // the cursor after each frame
     std::vector<size_t> frameLines;  // each frame's first line in result.lines
     StoryComposition result;
     bool oversetLinesKnown = false;
@@ -232,15 +232,15 @@ void ReleaseCache() { Cache().clear(); }
 // and styles; none changes an existing page item's geometry. (Object-style
 // edits may, so they are not among them.)
 const ClassID kLayoutNeutralTextCommands[] = {
-    kCreateParaStyleCmdBoss,        kCreateCharStyleCmdBoss,        kEditTextStyleCmdBoss,
-    kCreateTableStyleCmdBoss,       kEditTableStyleCmdBoss,         kCreateCellStyleCmdBoss,
-    kEditCellStyleCmdBoss,          kAddLanguageCmdBoss,            kInsertBreakCharacterCmdBoss,
-    kNewAnchoredFrameCmdBoss,       kInsertTextCmdBoss,             kDeleteTextCmdBoss,
-    kReplaceTextCmdBoss,            kApplyTextStyleCmdBoss,         kApplyTextAttrCmdBoss,
-    kClearTextOverridesCmdBoss,     kCreateTextVariableCmdBoss,     kInsertTextVariableCmdBoss,
-    kConvertVariableToTextCmdBoss,  kSetDefaultStyleCmdBoss,        kAnchoredObjectSettingsCmdBoss,
-    kDeleteStyleCmdBoss,            kSetStoryLockCmdBoss,           kNewHyperlinkTextSourceCmdBoss,
-    kNewURLDestinationCmdBoss,      kNewHyperlinkCmdBoss,           kHyperlinkAppearanceCmdBoss};
+    kCreateParaStyleCmdBoss,       kCreateCharStyleCmdBoss,    kEditTextStyleCmdBoss,
+    kCreateTableStyleCmdBoss,      kEditTableStyleCmdBoss,     kCreateCellStyleCmdBoss,
+    kEditCellStyleCmdBoss,         kAddLanguageCmdBoss,        kInsertBreakCharacterCmdBoss,
+    kNewAnchoredFrameCmdBoss,      kInsertTextCmdBoss,         kDeleteTextCmdBoss,
+    kReplaceTextCmdBoss,           kApplyTextStyleCmdBoss,     kApplyTextAttrCmdBoss,
+    kClearTextOverridesCmdBoss,    kCreateTextVariableCmdBoss, kInsertTextVariableCmdBoss,
+    kConvertVariableToTextCmdBoss, kSetDefaultStyleCmdBoss,    kAnchoredObjectSettingsCmdBoss,
+    kDeleteStyleCmdBoss,           kSetStoryLockCmdBoss,       kNewHyperlinkTextSourceCmdBoss,
+    kNewURLDestinationCmdBoss,     kNewHyperlinkCmdBoss,       kHyperlinkAppearanceCmdBoss};
 
 void RegisterRelease() {
     static bool hooked = false;

@@ -330,9 +330,8 @@ json DumpFootnotes(const UIDRef& document) {
                                   {"story", story.GetUID().Get()},
                                   {"text", HostText::GetText(story).GetUTF8String()}});
         }
-        out.push_back(json{{"page", S(HostPages::GetPageNumberString(page))},
-                           {"references", references},
-                           {"footnoteFrames", frames}});
+        out.push_back(json{
+            {"page", S(HostPages::GetPageNumberString(page))}, {"references", references}, {"footnoteFrames", frames}});
     }
     return out;
 }

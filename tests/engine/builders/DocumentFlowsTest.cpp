@@ -40,8 +40,8 @@ protected:
         const UIDRef spreadLayer = TLayerHelper().GetSpreadLayerRef(doc, masterPage, PMString(layer));
         const PMRect page = HostPages::GetPageBoundsInPasteboard(Ref(masterPage));
         const UID frame = HostPageItems::CreateTextFrame(
-            spreadLayer, PMRect(page.Left() + 36, page.Top() + top, page.Left() + 36 + kFrameWidth,
-                                page.Top() + top + height));
+            spreadLayer,
+            PMRect(page.Left() + 36, page.Top() + top, page.Left() + 36 + kFrameWidth, page.Top() + top + height));
         EXPECT_TRUE(frame.IsValid());
         if (name) HostPageItems::SetName(Ref(frame), PMString(name));
         if (text) {
@@ -165,7 +165,8 @@ TEST_F(DocumentFlowsTest, AMasterWithoutAFlowFrameGetsNoText) {
     EXPECT_EQ("N-None", MasterOf(0));
     EXPECT_FALSE(HostPageItems::IsPageItem(FrameOn(0, "flow")));
     for (int32 i = 0; i < HostStories::CountStories(doc); ++i)
-        EXPECT_EQ(std::string::npos, HostText::GetText(Ref(HostStories::GetNthStory(doc, i))).GetUTF8String().find("Line"));
+        EXPECT_EQ(std::string::npos,
+                  HostText::GetText(Ref(HostStories::GetNthStory(doc, i))).GetUTF8String().find("Line"));
 }
 
 TEST_F(DocumentFlowsTest, TextThatCanNeverFitStopsAtTheFirstFrameThatTakesNone) {
@@ -213,10 +214,10 @@ TEST_F(DocumentFlowsTest, FlowsBelowOtherElementsAreFoundAndTheSearchStopsAtFlow
 TEST_F(DocumentFlowsTest, EachPageNumbersTheReferencesItsOwnFlowFrameShowsFromOne) {
     MakeFlowMaster();
     // page 1: FN_a twice and FN_b; page 2: FN_c; page 3: FN_a again
-    std::string text = "<ParagraphStyle Style='Body'>a" + Reference("FN_a") + " b" + Reference("FN_b") + " a" + Reference("FN_a") +
-                       "</ParagraphStyle>" + Lines(5, "P1 ") + "<ParagraphStyle Style='Body'>c" + Reference("FN_c") +
-                       "</ParagraphStyle>" + Lines(5, "P2 ") + "<ParagraphStyle Style='Body'>d" + Reference("FN_d") +
-                       "</ParagraphStyle>";
+    std::string text = "<ParagraphStyle Style='Body'>a" + Reference("FN_a") + " b" + Reference("FN_b") + " a" +
+                       Reference("FN_a") + "</ParagraphStyle>" + Lines(5, "P1 ") + "<ParagraphStyle Style='Body'>c" +
+                       Reference("FN_c") + "</ParagraphStyle>" + Lines(5, "P2 ") + "<ParagraphStyle Style='Body'>d" +
+                       Reference("FN_d") + "</ParagraphStyle>";
     Build("<Flows><Flow MasterPrefix='F' MasterBase='Flow'>" + text + "</Flow><Footnotes>" +
           Footnote("FN_a", "Type='Numbers'", "Note a") + Footnote("FN_b", "Type='Numbers'", "Note b") +
           Footnote("FN_c", "Type='Numbers'", "Note c") + Footnote("FN_d", "Type='Numbers'", "Note d") +
@@ -276,6 +277,16 @@ TEST_P(FootnoteNumberingTest, LabelsVariablesAndCounter) {
 INSTANTIATE_TEST_SUITE_P(Kinds, FootnoteNumberingTest, ::testing::ValuesIn(kNumberingCases),
                          CaseNameOf<&NumberingCase::name>());
 
+TEST_F(DocumentFlowsTest, FootnoteTagsAndNamesMatchInAnyCase) {
+    MakeFlowMaster();
+    Build("<Flows><Flow MasterPrefix='F' MasterBase='Flow'><ParagraphStyle Style='Body'>x" + Reference("FN_a") +
+          "</ParagraphStyle></Flow><Footnotes><FOOTNOTE Name='fn_A' Type='Numbers'><ParagraphStyle Style='Note'>"
+          "first</ParagraphStyle></FOOTNOTE>" +
+          Footnote("FN_a", "Type='Numbers'", "second") + "</Footnotes></Flows>");
+    // the first element of the name is used
+    EXPECT_EQ("1first\r\r", FootnotesOn(0));
+}
+
 TEST_F(DocumentFlowsTest, The27thAlphabeticalFootnoteGetsTheCharacterAfterZ) {
     const UID page = MakeMaster("F", "Flow");
     AddFrame(page, "flow", 36, kTallFrame);
@@ -327,8 +338,7 @@ TEST_F(DocumentFlowsTest, APageWithoutMasterGetsNoFootnotes) {
               Reference("FN_a") + "</ParagraphStyle></Flow></Flows>");
     ASSERT_EQ(2, HostPages::CountPages(doc));
     ASSERT_EQ(kSuccess, HostMasters::ApplyMaster(UIDList(Page(1)), UIDRef()));
-    const XMLReference notes =
-        Import("<Footnotes>" + Footnote("FN_a", "Type='Numbers'", "Note a") + "</Footnotes>");
+    const XMLReference notes = Import("<Footnotes>" + Footnote("FN_a", "Type='Numbers'", "Note a") + "</Footnotes>");
     TDocumentBuilder().PlaceFootnotes(doc, notes);
     EXPECT_EQ("", FootnotesOn(1).substr(0, FootnotesOn(1).size() - 1));
     EXPECT_EQ("*", VariableText("FN_a"));
@@ -351,8 +361,8 @@ TEST_F(DocumentFlowsTest, SupportOperationsAnswerForBadInput) {
 // ---------------------------------------------------------------- page-level flows: continuation pages
 
 std::string FlowFrame(const char* name, PMReal top, PMReal height, const std::string& text) {
-    return std::string("<TextFrame Z-Index='1' X='136' Y='") + std::to_string(top + height / 2) + "' Width='200' Height='" +
-           std::to_string(height) + "' FlowName='" + name + "'>" + text + "</TextFrame>";
+    return std::string("<TextFrame Z-Index='1' X='136' Y='") + std::to_string(top + height / 2) +
+           "' Width='200' Height='" + std::to_string(height) + "' FlowName='" + name + "'>" + text + "</TextFrame>";
 }
 
 // The text frames of the page, in stacking order.
