@@ -82,6 +82,18 @@ bool ReceivedNoText(const UIDRef& frame) {
     return !HostPageItems::IsTextFrame(frame) || HostComposition::ShowsNoTextWhileOverset(frame);
 }
 
+// What a flow does after a frame was threaded onto its end.
+enum class Threaded { kGoesOn, kFits, kNoText };
+
+// Threads the frame after the current last frame; while the story stays
+// overset the frame becomes the current one.
+Threaded ThreadAfter(TCommands& commands, UIDRef* current, const UIDRef& frame) {
+    commands.LinkFrames(*current, frame);
+    if (!commands.IsOverset(*current)) return Threaded::kFits;
+    *current = frame;
+    return ReceivedNoText(frame) ? Threaded::kNoText : Threaded::kGoesOn;
+}
+
 // A text frame on the page at the place the source frame has on its own
 // page, with the source's size, rotation, skew and scale, on the same
 // layer; UIDRef::gNull when any of that cannot be had.
@@ -189,9 +201,7 @@ void TDocumentBuilder::DoFlowOverrun(const UIDRef& document, const UIDRef& frame
         const UIDRef next =
             commands.CreateOverrideMasterPageItems(UIDList(UIDRef(document.GetDataBase(), page)), PMString(kFlowLayer));
         if (next.GetDataBase() == nil || !HostPageItems::IsTextFrame(next)) return;
-        commands.LinkFrames(current, next);
-        if (ReceivedNoText(next)) return;
-        current = next;
+        if (ThreadAfter(commands, &current, next) != Threaded::kGoesOn) return;
     }
 }
 
@@ -232,23 +242,19 @@ void TDocumentBuilder::DoFlowOverrunNew(const UIDRef& document, const UIDRef& la
             }
             for (const UIDRef& local : locals) {
                 commands.DeleteTextContent(local);
-                commands.LinkFrames(current, local);
                 ++frames;
-                if (!commands.IsOverset(current)) break;
-                noText = ReceivedNoText(local);
-                current = local;
-                if (noText) break;
+                const Threaded threaded = ThreadAfter(commands, &current, local);
+                noText = threaded == Threaded::kNoText;
+                if (threaded != Threaded::kGoesOn) break;
             }
         } else {
             for (int32 i = 0; i < threadFrames.Length(); ++i) {
                 const UIDRef copy = CopyFrameOntoPage(document, threadFrames.GetRef(i), pageRef);
                 if (copy.GetDataBase() == nil) break;
-                commands.LinkFrames(current, copy);
                 ++frames;
-                if (!commands.IsOverset(current)) break;
-                noText = ReceivedNoText(copy);
-                current = copy;
-                if (noText) break;
+                const Threaded threaded = ThreadAfter(commands, &current, copy);
+                noText = threaded == Threaded::kNoText;
+                if (threaded != Threaded::kGoesOn) break;
             }
         }
         // A page that took no frame, or a frame that took no text, ends the
