@@ -851,6 +851,14 @@ const ComposedFrame* FrameIn(const StoryComposition& c, UID frame) {
 
 }  // namespace
 
+namespace textmodel {
+
+void ForgetCompositions(uint64 serial) {
+    Cache().remove_if([serial](const auto& entry) { return entry.first.first == serial; });
+}
+
+}  // namespace textmodel
+
 namespace textsetter {
 
 ColumnGeometry GetColumnGeometry(const UIDRef& frame) {

@@ -288,7 +288,9 @@ public:
 
     void DocumentClosing(const UIDRef& document) override {
         IDataBase* db = document.GetDataBase();
-        if (db) Registry().erase(db);
+        if (!db) return;
+        ForgetCompositions(db->GetSerial());
+        Registry().erase(db);
     }
 
     void WriteSection(const UIDRef& document, DocumentSectionWriter& section) override {

@@ -179,6 +179,10 @@ void DeleteObject(TextDoc* t, UID uid);
 ErrorCode RunCommand(ClassID cls, const UIDList& items, const std::function<ErrorCode()>& action,
                      const UIDRef& subject = UIDRef(), PMIID protocol = IID_ITEXTMODEL);
 
+// Drops what composition kept of the stories of the document with the
+// database serial (Composition.cpp); the document is closing.
+void ForgetCompositions(uint64 serial);
+
 // ---- defaults (TextDefaults.cpp)
 void CreateDefaults(TextDoc* t);
 // The installed-font table and the application languages of a new host run.
