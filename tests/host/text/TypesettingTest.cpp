@@ -4,10 +4,12 @@
 // composition.
 #include <functional>
 
+#include "AnchoredObjects.h"
 #include "Appearance.h"
 #include "CaseName.h"
 #include "DocumentPreferences.h"
 #include "TextTestSupport.h"
+#include "TextVariables.h"
 
 namespace {
 
@@ -590,49 +592,77 @@ TEST_P(ThreadEdits, GiveThePlacementOfAFreshComposition) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edits, ThreadEdits,
-    ::testing::Values(ThreadEditCase{"TextInTheFourthFrame",
-                                     [](ThreadPlacementTest& t) {
-                                         int32 start = 0, end = 0;
-                                         HostComposition::GetFrameTextRange(t.frames[3], &start, &end);
-                                         HostText::InsertText(t.story, start + 5, WideString("inserted words here "));
-                                     }},
-                      ThreadEditCase{"ResizeTheSecondFrame",
-                                     [](ThreadPlacementTest& t) {
-                                         const PMRect inner = HostGeometry::GetInnerBounds(t.frames[1]);
-                                         const PMMatrix m = HostGeometry::GetInnerToPasteboard(t.frames[1]);
-                                         HostGeometry::Resize(UIDList(t.frames[1]), m.Transform(inner.LeftTop()),
-                                                              inner.Width(), inner.Height() + 15);
-                                     }},
-                      ThreadEditCase{"InsetsOfTheThirdFrame",
-                                     [](ThreadPlacementTest& t) {
-                                         const PMReal insets[4] = {4, 4, 4, 4};
-                                         HostStories::SetTextInset(t.frames[2], insets);
-                                     }},
-                      ThreadEditCase{"BreakTheThreadAfterTheFourth",
-                                     [](ThreadPlacementTest& t) {
-                                         if (HostStories::GetNextFrame(t.frames[3]).IsValid())
-                                             HostStories::UnlinkAfter(t.frames[3]);
-                                     }},
-                      ThreadEditCase{"AddAFrame",
-                                     [](ThreadPlacementTest& t) {
-                                         HostStories::LinkFrames(t.frames[0], t.Frame(10, 500, 150, 90));
-                                     }},
-                      ThreadEditCase{"ResizeTextAtTheEnd",
-                                     [](ThreadPlacementTest& t) {
-                                         const int32 length = HostText::GetLength(t.story);
-                                         HostText::ApplyCharacterAttributes(
-                                             t.story, length - 200, 150,
-                                             OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(9)));
-                                     }},
-                      ThreadEditCase{"SuperscriptPreferences",
-                                     [](ThreadPlacementTest& t) {
-                                         HostText::ApplyCharacterAttributes(
-                                             t.story, 10, 40, OneAttr(kTextAttrPositionModeBoss, AttrValue::Int32(1)));
-                                         TextPrefs prefs;
-                                         HostPreferences::GetTextPrefs(HostText::GetDocument(t.story), &prefs);
-                                         prefs.superscriptSize += 20;
-                                         HostPreferences::SetTextPrefs(HostText::GetDocument(t.story), prefs);
-                                     }}),
+    ::testing::Values(
+        ThreadEditCase{"TextInTheFourthFrame",
+                       [](ThreadPlacementTest& t) {
+                           int32 start = 0, end = 0;
+                           HostComposition::GetFrameTextRange(t.frames[3], &start, &end);
+                           HostText::InsertText(t.story, start + 5, WideString("inserted words here "));
+                       }},
+        ThreadEditCase{"ResizeTheSecondFrame",
+                       [](ThreadPlacementTest& t) {
+                           const PMRect inner = HostGeometry::GetInnerBounds(t.frames[1]);
+                           const PMMatrix m = HostGeometry::GetInnerToPasteboard(t.frames[1]);
+                           HostGeometry::Resize(UIDList(t.frames[1]), m.Transform(inner.LeftTop()), inner.Width(),
+                                                inner.Height() + 15);
+                       }},
+        ThreadEditCase{"InsetsOfTheThirdFrame",
+                       [](ThreadPlacementTest& t) {
+                           const PMReal insets[4] = {4, 4, 4, 4};
+                           HostStories::SetTextInset(t.frames[2], insets);
+                       }},
+        ThreadEditCase{"BreakTheThreadAfterTheFourth",
+                       [](ThreadPlacementTest& t) {
+                           if (HostStories::GetNextFrame(t.frames[3]).IsValid()) HostStories::UnlinkAfter(t.frames[3]);
+                       }},
+        ThreadEditCase{"AddAFrame",
+                       [](ThreadPlacementTest& t) { HostStories::LinkFrames(t.frames[0], t.Frame(10, 500, 150, 90)); }},
+        ThreadEditCase{"ResizeTextAtTheEnd",
+                       [](ThreadPlacementTest& t) {
+                           const int32 length = HostText::GetLength(t.story);
+                           HostText::ApplyCharacterAttributes(t.story, length - 200, 150,
+                                                              OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(9)));
+                       }},
+        ThreadEditCase{"AVariablesText",
+                       [](ThreadPlacementTest& t) {
+                           const UIDRef doc = HostText::GetDocument(t.story);
+                           UID variable = HostTextVariables::FindVariable(doc, PMString("V"));
+                           if (!variable.IsValid()) {
+                               variable = HostTextVariables::CreateVariable(doc, PMString("V"), PMString("v"));
+                               HostTextVariables::InsertInstance(t.story, 30, PMString("V"));
+                           }
+                           const UIDRef ref(doc.GetDataBase(), variable);
+                           HostTextVariables::SetText(
+                               ref, HostTextVariables::GetText(ref) + PMString(" a text that takes a line or so"));
+                       }},
+        ThreadEditCase{"AnAnchoredObjectGrows",
+                       [](ThreadPlacementTest& t) {
+                           const UIDRef doc = HostText::GetDocument(t.story);
+                           if (HostText::GetChar(t.story, 40) != TextChars::kAnchoredObject) {
+                               PMString anchor;
+                               anchor.AppendW(TextChars::kAnchoredObject);
+                               HostText::InsertText(t.story, 40, WideString(anchor));
+                               AnchoredFrameData data;
+                               data.width = 20;
+                               data.height = 10;
+                               HostAnchoredObjects::CreateAnchoredFrame(t.story, 40, data);
+                           }
+                           const UIDRef item = HostAnchoredObjects::GetAnchoredItem(
+                               UIDRef(doc.GetDataBase(), HostText::GetOwnedItemAt(t.story, 40).uid));
+                           const PMRect inner = HostGeometry::GetInnerBounds(item);
+                           const PMMatrix m = HostGeometry::GetInnerToPasteboard(item);
+                           HostGeometry::Resize(UIDList(item), m.Transform(inner.LeftTop()), inner.Width() + 30,
+                                                inner.Height() + 40);
+                       }},
+        ThreadEditCase{"SuperscriptPreferences",
+                       [](ThreadPlacementTest& t) {
+                           HostText::ApplyCharacterAttributes(t.story, 10, 40,
+                                                              OneAttr(kTextAttrPositionModeBoss, AttrValue::Int32(1)));
+                           TextPrefs prefs;
+                           HostPreferences::GetTextPrefs(HostText::GetDocument(t.story), &prefs);
+                           prefs.superscriptSize += 20;
+                           HostPreferences::SetTextPrefs(HostText::GetDocument(t.story), prefs);
+                       }}),
     CaseNameOf<&ThreadEditCase::name>());
 
 }  // namespace
