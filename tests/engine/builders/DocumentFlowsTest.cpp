@@ -11,6 +11,7 @@
 #include "Footnotes.h"
 #include "Spreads.h"
 #include "Stories.h"
+#include "TCommands.h"
 #include "TDocumentBuilder.h"
 #include "TLayerHelper.h"
 #include "TextModel.h"
@@ -207,6 +208,20 @@ TEST_F(DocumentFlowsTest, FlowsBelowOtherElementsAreFoundAndTheSearchStopsAtFlow
     // the inner Flows is no child Flow of the outer one and is not searched
     ASSERT_EQ(2, HostPages::CountPages(doc));
     EXPECT_EQ("Line 7\r", FlowTextOn(1));
+}
+
+TEST_F(DocumentFlowsTest, OfTwoMasterFramesOnFlowTheLaterOneTakesTheText) {
+    const UID page = MakeMaster("F", "Flow");
+    AddFrame(page, "flow", 36, kSixLines);
+    AddFrame(page, "flow", 300, kSixLines);
+    Build("<Flows><Flow MasterPrefix='F' MasterBase='Flow'>" + Lines(3) + "</Flow></Flows>");
+    ASSERT_EQ(1, HostPages::CountPages(doc));
+    // the first frame on "flow" in stacking order is the earlier one; it stays empty
+    EXPECT_EQ("\r", TextOf(FrameOn(0, "flow")));
+    std::vector<std::string> texts;
+    const UIDList items = HostPages::GetItemsOnPage(Page(0));
+    for (int32 i = 0; i < items.Length(); ++i) texts.push_back(TextOf(items.GetRef(i)));
+    EXPECT_EQ((std::vector<std::string>{"\r", "Line 1\rLine 2\rLine 3\r"}), texts);
 }
 
 // ---------------------------------------------------------------- footnotes
@@ -422,6 +437,33 @@ TEST_F(DocumentFlowsTest, TwoOversetFlowsOfOneElementShareOneContinuationPage) {
     ASSERT_EQ(3, HostPages::CountPages(doc));
     EXPECT_EQ(2u, TextFramesOn(Page(1)).size());
     for (const UIDRef& frame : TextFramesOn(Page(0))) EXPECT_FALSE(Overset(frame));
+}
+
+TEST_F(DocumentFlowsTest, PagesAfterTheFilledOneAreFilledBeforeNewOnesAreAdded) {
+    const UID cont = MakeMaster("C", "Cont");
+    AddFrame(cont, "Layer 1", 36, kSixLines, "A");
+    const UIDRef master = Ref(HostMasters::FindMasterSpread(doc, PMString("C"), PMString("Cont")));
+    TCommands commands;
+    const UID second = commands.CreatePage(doc, -1, master);
+    commands.CreatePage(doc, -1, master);
+    const PMRect bounds = HostPages::GetPageBoundsInPasteboard(Page(0));
+    const UIDRef frame = Ref(HostPageItems::CreateTextFrame(
+        Page(0), PMRect(bounds.Left(), bounds.Top(), bounds.Left() + kFrameWidth, bounds.Top() + kSixLines)));
+    std::string text;
+    for (int i = 1; i <= 20; ++i) text += "L" + std::to_string(i) + (i < 20 ? "\r" : "");
+    HostText::InsertText(Ref(HostStories::GetStory(frame)), 0, WideString(text.c_str()));
+    const XMLReference flow = Import("<Flow/>");
+    UIDList thread(frame);
+    TDocumentBuilder().DoFlowOverrunNew(doc, frame, thread, flow, PMString("A"), second, master);
+    // pages 2 and 3 were there; page 4 is added for the last two lines
+    ASSERT_EQ(4, HostPages::CountPages(doc));
+    const UIDList frames = HostStories::GetThread(Ref(HostStories::GetStory(frame)));
+    ASSERT_EQ(4, frames.Length());
+    for (int32 i = 1; i < 4; ++i) EXPECT_EQ(Page(i).GetUID(), HostPages::GetOwnerPage(frames.GetRef(i))) << i;
+    EXPECT_FALSE(Overset(frame));
+    // an element that cannot be read changes nothing
+    TDocumentBuilder().DoFlowOverrunNew(doc, frame, thread, kInvalidXMLReference, PMString("A"), kInvalidUID, master);
+    EXPECT_EQ(4, HostPages::CountPages(doc));
 }
 
 struct ContinuationStopCase {
