@@ -31,9 +31,6 @@ bool16 IsReferenceName(const PMString& variableName) {
 std::vector<FootnoteReference> GetReferences(const UIDRef& story, int32 start, int32 end) {
     std::vector<FootnoteReference> out;
     if (!HostText::IsStory(story)) return out;
-    StoryComposition composition;
-    HostComposition::Compose(story, &composition);
-    size_t frame = 0;
     for (const OwnedItem& owned : HostText::GetOwnedItems(story, start, end)) {
         if (owned.kind != kTextVariableInstanceBoss) continue;
         const UIDRef instance(story.GetDataBase(), owned.uid);
@@ -43,10 +40,7 @@ std::vector<FootnoteReference> GetReferences(const UIDRef& story, int32 start, i
         reference.instance = instance;
         reference.story = story;
         reference.position = owned.position;
-        // Owned items come in text order, and so do the frames.
-        while (frame < composition.frames.size() && composition.frames[frame].end <= owned.position) ++frame;
-        if (frame < composition.frames.size() && composition.frames[frame].start <= owned.position)
-            reference.frame = composition.frames[frame].frame;
+        reference.frame = HostComposition::GetFrameShowing(story, owned.position);
         const UID variable = HostTextVariables::GetInstanceVariable(instance);
         if (variable.IsValid()) reference.mark = HostTextVariables::GetText(UIDRef(story.GetDataBase(), variable));
         out.push_back(reference);
