@@ -471,12 +471,13 @@ struct ContinuationStopCase {
     const char* masterAttributes;  // of the Flow element
     bool frameTakesNoLine;         // the continuation frame is lower than a line
     int32 pages;
+    const char* continuationMaster;  // of the second page
 };
 
 const ContinuationStopCase kContinuationStops[] = {
-    {"NoMasterAtAll", "FlowMasterPrefix='X' FlowMasterBase='Missing'", false, 2},
-    {"FrameTooSmallForAnyLine", "FlowMasterPrefix='C' FlowMasterBase='Cont'", true, 2},
-    {"FlowMasterFallsBackToTheFlowsMaster", "MasterPrefix='C' MasterBase='Cont'", false, 4},
+    {"NoMasterAtAll", "FlowMasterPrefix='X' FlowMasterBase='Missing'", false, 2, ""},
+    {"FrameTooSmallForAnyLine", "FlowMasterPrefix='C' FlowMasterBase='Cont'", true, 2, "C-Cont"},
+    {"FlowMasterFallsBackToTheFlowsMaster", "MasterPrefix='C' MasterBase='Cont'", false, 4, "C-Cont"},
 };
 
 class ContinuationStopTest : public DocumentFlowsTest, public ::testing::WithParamInterface<ContinuationStopCase> {};
@@ -488,6 +489,7 @@ TEST_P(ContinuationStopTest, EndsWhereNoMoreTextCanBePlaced) {
     Build(std::string("<Pages><Flow ") + c.masterAttributes + ">" + FlowFrame("A", 36, kSixLines, Lines(20)) +
           "</Flow></Pages>");
     EXPECT_EQ(c.pages, HostPages::CountPages(doc));
+    EXPECT_EQ(c.continuationMaster, MasterOf(1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, ContinuationStopTest, ::testing::ValuesIn(kContinuationStops),
