@@ -91,4 +91,10 @@ int64 CountParagraphSettings();
 // How many times this host run has placed the lines of a story in one of
 // its frames: adding a frame to a thread places that frame alone.
 int64 CountFramePlacements();
+// The room an owned item of another host module's class (a table) takes
+// below the text of the line that holds its character: the function gives
+// the item's height in points. Registered once, when the host starts, by
+// the module that owns the class; without it the item takes no room.
+typedef PMReal (*OwnedItemHeightFunction)(const UIDRef& item);
+void RegisterOwnedItemHeight(ClassID kind, OwnedItemHeightFunction height);
 }  // namespace HostComposition

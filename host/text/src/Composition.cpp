@@ -18,6 +18,15 @@
 
 namespace {
 
+// The height functions of other modules' owned items, by class.
+std::map<uint32, HostComposition::OwnedItemHeightFunction>& OwnedItemHeights() {
+    static std::map<uint32, HostComposition::OwnedItemHeightFunction> heights;
+    return heights;
+}
+
+// The most room one such item takes (points).
+constexpr PMReal kMaxItemHeight = 100000;
+
 using namespace textmodel;
 using textsetter::CharStyle;
 using textsetter::ParaInput;
@@ -209,7 +218,7 @@ struct StoryCache {
     // revisions it was made at: while they hold, the placement stands; a
     // frame added to the thread is placed from where the last one ended.
     bool placed = false;
-    uint64 storyRevision = 0, formatRevision = 0, layoutRevision = 0;
+    uint64 storyRevision = 0, formatRevision = 0, layoutRevision = 0, anyRevision = 0;
     PMReal prefs[4] = {0, 0, 0, 0};
     std::vector<FrameGeom> frames;   // thread order
     std::vector<Cursor> frameEnds;   // the cursor after each frame
@@ -514,6 +523,10 @@ private:
                     UID v = HostTextVariables::FindVariable(DocRef(fT), it->second.variable);
                     if (v.IsValid()) box.text = HostTextVariables::GetText(UIDRef(fT->db, v)).GetUTF32String();
                 }
+            } else if (const auto height = OwnedItemHeights().find(o.kind.Get()); height != OwnedItemHeights().end()) {
+                const PMReal h = height->second(UIDRef(fT->db, o.uid));
+                box.height = std::isfinite(h) && h > 0 ? std::min<PMReal>(h, kMaxItemHeight) : 0;
+                box.below = kTrue;
             } else {
                 continue;
             }
@@ -760,10 +773,16 @@ StoryCache* ComposeCached(const UIDRef& story, std::vector<PlacedLine>* placed) 
                                   prefs.subscriptSize};
     const uint64 layout = docmodel::LayoutRevision(t->db);
     const bool layoutSame = cache.placed && cache.layoutRevision == layout;
-    // An anchored object's size is the size of its page item.
+    // An anchored object's size is the size of its page item, and another
+    // module's item (a table) may take its room from other stories (its
+    // cells): a story that holds such items is taken as it was only when
+    // nothing at all changed.
+    bool holdsItems = false;
+    for (const OwnedItem& o : s->owned) holdsItems = holdsItems || o.kind != kTextVariableInstanceBoss;
     const bool textSame = cache.placed && cache.valid && cache.storyRevision == s->revision &&
                           cache.formatRevision == t->formatRevision &&
-                          std::equal(prefValues, prefValues + 4, cache.prefs) && (layoutSame || t->inlines.empty());
+                          std::equal(prefValues, prefValues + 4, cache.prefs) &&
+                          (!holdsItems || (layoutSame && cache.anyRevision == LastRevision()));
     size_t unchanged = 0;
     if (textSame)
         unchanged = cache.laid.size();
@@ -823,6 +842,7 @@ StoryCache* ComposeCached(const UIDRef& story, std::vector<PlacedLine>* placed) 
     cache.storyRevision = s->revision;
     cache.formatRevision = t->formatRevision;
     cache.layoutRevision = layout;
+    cache.anyRevision = LastRevision();
     std::copy(prefValues, prefValues + 4, cache.prefs);
     return &cache;
 }
@@ -1011,6 +1031,10 @@ ErrorCode FitFrameToContent(const UIDRef& frame) {
     UIDList items(frame.GetDataBase());
     items.Append(frame.GetUID());
     return HostGeometry::Resize(items, m.Transform(inner.LeftTop()), inner.Width(), best + insets[1] + insets[3]);
+}
+
+void RegisterOwnedItemHeight(ClassID kind, OwnedItemHeightFunction height) {
+    if (height) OwnedItemHeights()[kind.Get()] = height;
 }
 
 }  // namespace HostComposition

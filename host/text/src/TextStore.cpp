@@ -192,10 +192,13 @@ AttributeBossList MergedStyleAttributes(TextDoc* t, UID style) {
     return merged;
 }
 
-uint64 NextRevision() {
-    static uint64 next = 0;
-    return ++next;
-}
+namespace {
+uint64 gLastRevision = 0;
+}  // namespace
+
+uint64 NextRevision() { return ++gLastRevision; }
+
+uint64 LastRevision() { return gLastRevision; }
 
 void DropOwnedItem(TextDoc* t, StoryData* s, size_t index, bool deletePageItem) {
     if (index >= s->owned.size()) return;

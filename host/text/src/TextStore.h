@@ -42,6 +42,8 @@ struct SourceRange {
 // A new revision stamp, process-wide: stamps never repeat, so a record
 // made anew never carries the stamp of an earlier one.
 uint64 NextRevision();
+// The last stamp given: it moves with every change of any story.
+uint64 LastRevision();
 
 // One story. The formatting arrays hold, per character, an index into the
 // story's interned formatting sets; para[i] of every character of a
