@@ -198,15 +198,9 @@ TEST_F(TablesTest, TheLinesOfItsStoryFollowTheTextOfItsCells) {
     ASSERT_TRUE(HostComposition::Compose(fStory, &before));
     // the cell's text grows its row: the line that holds the table grows with it
     PutCell(table, 1, 0, "x\ry\rz");
-    StoryComposition kept, fresh;
-    ASSERT_TRUE(HostComposition::Compose(fStory, &kept));
-    ASSERT_EQ(kSuccess, HostComposition::Recompose(fStory));
-    ASSERT_TRUE(HostComposition::Compose(fStory, &fresh));
-    ASSERT_EQ(fresh.lines.size(), kept.lines.size());
-    for (size_t i = 0; i < kept.lines.size(); ++i) {
-        EXPECT_DOUBLE_EQ(fresh.lines[i].height, kept.lines[i].height) << i;
-        EXPECT_DOUBLE_EQ(fresh.lines[i].top, kept.lines[i].top) << i;
-    }
+    StoryComposition kept;
+    ExpectComposedAsFresh(fStory, &kept);
+    ASSERT_FALSE(kept.lines.empty());
     EXPECT_GT(kept.lines[0].height, before.lines[0].height);
 }
 

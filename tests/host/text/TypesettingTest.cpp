@@ -453,19 +453,8 @@ TEST_P(IncrementalEdits, GiveTheLinesOfAFreshComposition) {
     HostComposition::Recompose(story);
     for (int round = 0; round < 3; ++round) {
         GetParam().edit(*this, story);
-        StoryComposition kept, fresh;
-        ASSERT_TRUE(HostComposition::Compose(story, &kept));
-        ASSERT_EQ(kSuccess, HostComposition::Recompose(story));
-        ASSERT_TRUE(HostComposition::Compose(story, &fresh));
-        ASSERT_EQ(fresh.lines.size(), kept.lines.size()) << "round " << round;
-        for (size_t i = 0; i < kept.lines.size(); ++i) {
-            EXPECT_EQ(fresh.lines[i].start, kept.lines[i].start) << i;
-            EXPECT_EQ(fresh.lines[i].end, kept.lines[i].end) << i;
-            EXPECT_DOUBLE_EQ(fresh.lines[i].top, kept.lines[i].top) << i;
-            EXPECT_DOUBLE_EQ(fresh.lines[i].width, kept.lines[i].width) << i;
-        }
-        EXPECT_EQ(fresh.oversetStart, kept.oversetStart);
-        EXPECT_EQ(fresh.oversetLines, kept.oversetLines);
+        SCOPED_TRACE(round);
+        ExpectComposedAsFresh(story);
     }
 }
 
@@ -537,26 +526,7 @@ public:
         for (int i = 0; i < 12; ++i) Put(story, std::string(kProse) + "\r");
     }
     // The composition kept from before equals one made afresh.
-    void ExpectAsFresh() {
-        StoryComposition kept, fresh;
-        ASSERT_TRUE(HostComposition::Compose(story, &kept));
-        ASSERT_EQ(kSuccess, HostComposition::Recompose(story));
-        ASSERT_TRUE(HostComposition::Compose(story, &fresh));
-        ASSERT_EQ(fresh.frames.size(), kept.frames.size());
-        for (size_t i = 0; i < kept.frames.size(); ++i) {
-            EXPECT_EQ(fresh.frames[i].frame, kept.frames[i].frame) << i;
-            EXPECT_EQ(fresh.frames[i].start, kept.frames[i].start) << i;
-            EXPECT_EQ(fresh.frames[i].end, kept.frames[i].end) << i;
-        }
-        ASSERT_EQ(fresh.lines.size(), kept.lines.size());
-        for (size_t i = 0; i < kept.lines.size(); ++i) {
-            EXPECT_EQ(fresh.lines[i].frame, kept.lines[i].frame) << i;
-            EXPECT_EQ(fresh.lines[i].start, kept.lines[i].start) << i;
-            EXPECT_DOUBLE_EQ(fresh.lines[i].top, kept.lines[i].top) << i;
-        }
-        EXPECT_EQ(fresh.oversetStart, kept.oversetStart);
-        EXPECT_EQ(fresh.oversetLines, kept.oversetLines);
-    }
+    void ExpectAsFresh() { ExpectComposedAsFresh(story); }
 };
 
 TEST_F(ThreadPlacementTest, AFrameAddedToTheThreadIsPlacedAlone) {
