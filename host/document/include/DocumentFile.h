@@ -9,7 +9,8 @@
 // implementations that plug-ins add to it (base64, per implementation ID).
 // A book file is { "format": "layout-host-book", "version": 1, ... }.
 // Reading checks the format name and version and every value's type; a
-// file that fails any check is refused as a whole (kNotADocumentError).
+// file that fails any check is refused as a whole (kNotADocumentError),
+// and GetReadFailure names the value that failed.
 #pragma once
 #include <vector>
 #include "Documents.h"
@@ -75,6 +76,13 @@ bool16 IsBookFile(const IDFile& file);
 // DumpFile reads the file afresh (an open document of that file is not
 // touched); false with *error set for a file that is neither.
 bool16 DumpFile(const IDFile& file, std::string* out, ErrorCode* error = nil);
+// Where the last document or book file read (open, dump, check) was
+// refused: the key path of its first value that failed a check, from the
+// file's top, e.g. `spreads["12"].pages[0]` (a member as ".name", an array
+// element as "[index]", a record keyed by UID as "[\"uid\"]"), "format" or
+// "version" for a file of another kind, or "" when the last file was read,
+// or was refused before any value (missing, not JSON, not a regular file).
+std::string GetReadFailure();
 std::string DumpDocument(const UIDRef& document);
 std::string DumpBook(const UIDRef& book);
 }  // namespace HostDocumentFile

@@ -5,6 +5,7 @@
 #include <string>
 #include <nlohmann/json.hpp>
 #include "DocStore.h"
+#include "FieldTable.h"
 
 namespace docmodel {
 // The path made absolute and normal (files need not exist).
@@ -15,10 +16,16 @@ ErrorCode ReadWholeFile(const std::string& path, std::string* text, int64 limitB
 // Writes through a temporary file in the same folder and a rename.
 bool WriteWholeFile(const std::string& path, const std::string& text);
 
+// A file refused with kNotADocumentError or kDocumentVersionError leaves
+// the key path of its first failing value for GetReadFailure.
 Doc* ReadDocumentFile(const IDFile& file, ErrorCode* error);
 ErrorCode WriteDocumentFile(Doc* d, const IDFile& file);
 Doc* ReadBookFile(const IDFile& file, ErrorCode* error);
 ErrorCode WriteBookFile(Doc* d, const IDFile& file);
+// The key path of the first value that refused the last file read ("" after
+// a file that was read, or that was refused before any value).
+std::string GetReadFailure();
+void SetReadFailure(const std::string& path);
 
 // XML structure
 void InitXMLStructure(Doc* d);
@@ -27,5 +34,6 @@ nlohmann::json WriteXMLStructure(Doc* d);
 // "nodes" in order (none without a `node` function); false (and nothing
 // written) when the document has no structure.
 bool WriteXMLStructureNodes(Doc* d, nlohmann::json* head, const std::function<void(nlohmann::json&&)>& node);
-bool ReadXMLStructure(Doc* d, const nlohmann::json& j);
+// Reads the structure from the file's "xml" (the reader's scope).
+bool ReadXMLStructure(Doc* d, const nlohmann::json& j, hostfile::FieldReader& reader);
 }  // namespace docmodel

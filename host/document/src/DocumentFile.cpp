@@ -1,6 +1,7 @@
 // The host's document and book file format: writing, and reading with a
 // check of every value and every reference between objects.
 #include "DocumentFile.h"
+#include "DocFileFields.h"
 #include "DocFileIO.h"
 #include "DocumentSection.h"
 
@@ -16,6 +17,7 @@
 
 using nlohmann::json;
 using namespace docmodel;
+using namespace hostfile;
 
 namespace {
 
@@ -79,140 +81,6 @@ bool DecodeBase64(const std::string& in, std::vector<uint8>* out) {
 
 // ---------------------------------------------------------------- writing
 
-std::string S(const PMString& s) { return s.GetUTF8String(); }
-
-json Labels(const LabelStore& l) {
-    json keyed = json::object();
-    for (const auto& e : l.keyed) keyed[S(e.first)] = S(e.second);
-    return json{{"keyed", keyed}, {"plain", S(l.plain)}};
-}
-
-json Uids(const std::vector<UID>& v) {
-    json a = json::array();
-    for (UID u : v) a.push_back(u.Get());
-    return a;
-}
-
-json Reals(const PMReal* v, int n) {
-    json a = json::array();
-    for (int i = 0; i < n; ++i) a.push_back(v[i]);
-    return a;
-}
-
-json Point(const PMPoint& p) { return json::array({p.X(), p.Y()}); }
-
-json Matrix(const PMMatrix& m) { return json::array({m.A(), m.B(), m.C(), m.D(), m.Tx(), m.Ty()}); }
-
-json Rect(const PMRect& r) { return json::array({r.Left(), r.Top(), r.Right(), r.Bottom()}); }
-
-json WriteItem(const ItemRec& r) {
-    json points = json::array();
-    for (const PMPathPoint& p : r.points)
-        points.push_back(json{{"type", static_cast<int>(p.type)},
-                              {"anchor", Point(p.anchor)},
-                              {"left", Point(p.left)},
-                              {"right", Point(p.right)}});
-    json corners = json::array();
-    for (const CornerData& c : r.corners) corners.push_back(json{{"shape", c.shape.Get()}, {"radius", c.radius}});
-    return json{
-        {"kind", static_cast<int>(r.kind)},
-        {"shape", static_cast<int>(r.shape)},
-        {"content", static_cast<int>(r.content)},
-        {"parent", r.parent.Get()},
-        {"children", Uids(r.children)},
-        {"name", S(r.name)},
-        {"inner", Rect(r.inner)},
-        {"matrix", Matrix(r.matrix)},
-        {"points", points},
-        {"closed", r.closed != 0},
-        {"sides", r.sides},
-        {"starInset", r.starInset},
-        {"strokeWeight", r.strokeWeight},
-        {"strokeType", r.strokeType.Get()},
-        {"strokeColor", r.strokeColor.Get()},
-        {"fillColor", r.fillColor.Get()},
-        {"strokeTint", r.strokeTint},
-        {"fillTint", r.fillTint},
-        {"opacity", r.opacity},
-        {"blendMode", r.blendMode},
-        {"corners", corners},
-        {"lineCap", r.lineCap},
-        {"joinType", r.joinType},
-        {"strokeAlignment", r.strokeAlignment},
-        {"miterLimit", r.miterLimit},
-        {"startArrow", S(r.startArrow)},
-        {"endArrow", S(r.endArrow)},
-        {"objectStyle", r.objectStyle.Get()},
-        {"wrap", json{{"mode", r.wrap.mode},
-                      {"invert", r.wrap.invert != 0},
-                      {"offsets", Reals(r.wrap.offsets, 4)},
-                      {"ignore", r.wrap.ignoreWrap != 0},
-                      {"side", r.wrap.side},
-                      {"contour", r.wrap.contourType}}},
-        {"locked", r.locked != 0},
-        {"fitting", json{{"referencePoint", r.fitting.referencePoint},
-                         {"crop", Reals(r.fitting.crop, 4)},
-                         {"type", r.fitting.fittingType},
-                         {"autoFit", r.fitting.autoFit != 0}}},
-        {"labels", Labels(r.labels)},
-        {"story", r.story.Get()},
-        {"columns", r.columns},
-        {"gutter", r.gutter},
-        {"balance", r.balance != 0},
-        {"insets", Reals(r.insets, 4)},
-        {"vj", r.vj},
-        {"link", r.link.Get()},
-        {"masterItem", r.overriddenMasterItem.Get()},
-        {"overridePage", r.overridePage.Get()},
-    };
-}
-
-json WritePrefs(Doc* d) {
-    const PageSetupPrefs& ps = d->pageSetup;
-    const TextPrefs& tp = d->textPrefs;
-    const WatermarkPrefs& wm = d->watermark;
-    const XMLImportPrefs& xp = d->xmlPrefs;
-    return json{
-        {"pageSetup", json{{"width", ps.pageWidth},
-                           {"height", ps.pageHeight},
-                           {"bleed", Reals(ps.bleed, 4)},
-                           {"wide", ps.wide != 0},
-                           {"value1", ps.value1},
-                           {"value2", ps.value2},
-                           {"value3", ps.value3}}},
-        {"shuffle", d->shuffle != 0},
-        {"text", json{{"superscriptPosition", tp.superscriptPosition},
-                      {"superscriptSize", tp.superscriptSize},
-                      {"subscriptPosition", tp.subscriptPosition},
-                      {"subscriptSize", tp.subscriptSize},
-                      {"columns", tp.textFrameColumns},
-                      {"gutter", tp.textFrameGutter},
-                      {"insets", Reals(tp.textFrameInsets, 4)}}},
-        {"watermark", json{{"shown", wm.shown != 0},
-                           {"flag2", wm.flag2},
-                           {"flag3", wm.flag3},
-                           {"text", S(wm.text)},
-                           {"fontFamily", S(wm.fontFamily)},
-                           {"fontStyle", S(wm.fontStyle)},
-                           {"pointSize", wm.pointSize},
-                           {"color", wm.color.Get()},
-                           {"opacity", wm.opacity},
-                           {"rotation", wm.rotation},
-                           {"placement1", wm.placement1},
-                           {"offset1", wm.offset1},
-                           {"placement2", wm.placement2},
-                           {"offset2", wm.offset2}}},
-        {"xmlImport", json{{"importToSelected", xp.importToSelected != 0},
-                           {"importStyle", xp.importStyle != 0},
-                           {"createLinkToXML", xp.createLinkToXML != 0},
-                           {"repeatTextElements", xp.repeatTextElements != 0},
-                           {"importTextOnly", xp.importTextOnly != 0},
-                           {"deleteUnmatched", xp.deleteUnmatched != 0},
-                           {"ignoreWhitespace", xp.ignoreWhitespace != 0},
-                           {"ignoreUnmatchedIncoming", xp.ignoreUnmatchedIncoming != 0}}},
-    };
-}
-
 json WriteObjects(Doc* d) {
     json objects = json::array();
     for (const IDataBase::ObjectImage& img : d->db->WriteImages()) {
@@ -223,107 +91,34 @@ json WriteObjects(Doc* d) {
     return objects;
 }
 
+// Stroke and object styles: each record is its name.
+json WriteNames(const std::map<uint32, NamedRec>& records) {
+    json named = json::object();
+    for (const auto& e : records) named[std::to_string(e.first)] = e.second.name.GetUTF8String();
+    return named;
+}
+
 json WriteDoc(Doc* d) {
     json j;
     j["format"] = HostDocumentFile::kDocumentFormat;
     j["version"] = HostDocumentFile::kVersion;
-    j["name"] = S(d->name);
+    j["name"] = d->name.GetUTF8String();
     j["root"] = d->root.Get();
     j["objects"] = WriteObjects(d);
-    json doc;
-    doc["spreads"] = Uids(d->spreads);
-    doc["masters"] = Uids(d->masters);
-    doc["layers"] = Uids(d->layers);
-    doc["sections"] = Uids(d->sections);
-    doc["swatches"] = Uids(d->swatches);
-    doc["colors"] = Uids(d->colors);
-    doc["strokeStyles"] = Uids(d->strokeStyles);
-    doc["objectStyles"] = Uids(d->objectStyles);
-    doc["stories"] = Uids(d->stories);
-    doc["links"] = Uids(d->links);
-    doc["activeLayer"] = d->activeLayer.Get();
-    doc["currentPage"] = d->currentPage.Get();
-    doc["labels"] = Labels(d->labels);
-    doc["preferences"] = WritePrefs(d);
-    j["document"] = std::move(doc);
-
-    json spreads = json::object();
-    for (const auto& e : d->spreadRecs)
-        spreads[std::to_string(e.first)] = json{{"master", e.second.master},
-                                                {"prefix", S(e.second.prefix)},
-                                                {"baseName", S(e.second.baseName)},
-                                                {"pages", Uids(e.second.pages)},
-                                                {"spreadLayers", Uids(e.second.spreadLayers)},
-                                                {"transition", json{{"class", e.second.transition.classID.Get()},
-                                                                    {"direction", e.second.transition.direction},
-                                                                    {"speed", e.second.transition.speed}}}};
-    j["spreads"] = std::move(spreads);
-    json pages = json::object();
-    for (const auto& e : d->pageRecs)
-        pages[std::to_string(e.first)] =
-            json{{"spread", e.second.spread.Get()}, {"width", e.second.width},
-                 {"height", e.second.height},       {"margins", Reals(e.second.margins, 4)},
-                 {"master", e.second.master.Get()}, {"labels", Labels(e.second.labels)}};
-    j["pages"] = std::move(pages);
-    json layers = json::object();
-    for (const auto& e : d->layerRecs)
-        layers[std::to_string(e.first)] = json{{"name", S(e.second.name)},
-                                               {"visible", e.second.visible != 0},
-                                               {"locked", e.second.locked != 0},
-                                               {"printable", e.second.printable != 0},
-                                               {"pagesLayer", e.second.pagesLayer}};
-    j["layers"] = std::move(layers);
-    json sls = json::object();
-    for (const auto& e : d->spreadLayerRecs)
-        sls[std::to_string(e.first)] = json{{"spread", e.second.spread.Get()},
-                                            {"layer", e.second.layer.Get()},
-                                            {"children", Uids(e.second.children)},
-                                            {"guides", Uids(e.second.guides)}};
-    j["spreadLayers"] = std::move(sls);
-    json guides = json::object();
-    for (const auto& e : d->guideRecs) {
-        const GuideData& g = e.second.data;
-        guides[std::to_string(e.first)] = json{{"spreadLayer", e.second.spreadLayer.Get()},
-                                               {"horizontal", g.horizontal != 0},
-                                               {"position", g.position},
-                                               {"page", g.page.Get()},
-                                               {"value1", g.value1},
-                                               {"viewThreshold", g.viewThreshold},
-                                               {"value2", g.value2},
-                                               {"value3", g.value3}};
-    }
-    j["guides"] = std::move(guides);
+    j["document"] = WriteFields(kDocumentFields, *d);
+    j["spreads"] = WriteRecords(kSpreadFields, d->spreadRecs);
+    j["pages"] = WriteRecords(kPageFields, d->pageRecs);
+    j["layers"] = WriteRecords(kLayerFields, d->layerRecs);
+    j["spreadLayers"] = WriteRecords(kSpreadLayerFields, d->spreadLayerRecs);
+    j["guides"] = WriteRecords(kGuideFields, d->guideRecs);
     // the items are streamed apart (WriteDocumentFile): a placeholder keeps their place
     j["items"] = json::object();
-    json colors = json::object();
-    for (const auto& e : d->colorRecs)
-        colors[std::to_string(e.first)] = json{{"name", S(e.second.name)},
-                                               {"space", e.second.space},
-                                               {"components", e.second.comps},
-                                               {"inList", e.second.inList}};
-    j["colors"] = std::move(colors);
-    json named = json::object();
-    for (const auto& e : d->strokeStyleRecs) named[std::to_string(e.first)] = S(e.second.name);
-    j["strokeStyles"] = std::move(named);
-    named = json::object();
-    for (const auto& e : d->objectStyleRecs) named[std::to_string(e.first)] = S(e.second.name);
-    j["objectStyles"] = std::move(named);
-    json stories = json::object();
-    for (const auto& e : d->storyRecs) stories[std::to_string(e.first)] = json{{"frames", Uids(e.second.frames)}};
-    j["stories"] = std::move(stories);
-    json links = json::object();
-    for (const auto& e : d->linkRecs)
-        links[std::to_string(e.first)] = json{{"uri", e.second.uri.GetText()},
-                                              {"state", static_cast<int>(e.second.state)},
-                                              {"item", e.second.item.Get()}};
-    j["links"] = std::move(links);
-    json sections = json::object();
-    for (const auto& e : d->sectionRecs)
-        sections[std::to_string(e.first)] =
-            json{{"startPage", e.second.startPage.Get()},        {"startNumber", e.second.startNumber},
-                 {"continue", e.second.continueNumbering != 0},  {"prefix", S(e.second.prefix)},
-                 {"includePrefix", e.second.includePrefix != 0}, {"style", e.second.style}};
-    j["sections"] = std::move(sections);
+    j["colors"] = WriteRecords(kColorFields, d->colorRecs);
+    j["strokeStyles"] = WriteNames(d->strokeStyleRecs);
+    j["objectStyles"] = WriteNames(d->objectStyleRecs);
+    j["stories"] = WriteRecords(kStoryFields, d->storyRecs);
+    j["links"] = WriteRecords(kLinkFields, d->linkRecs);
+    j["sections"] = WriteRecords(kSectionFields, d->sectionRecs);
     j["xml"] = nullptr;  // streamed apart (WriteDocumentFile) node by node: the largest section
     json modules = json::object();
     for (IDocumentModule* m : HostDocumentFile::GetModules()) {
@@ -338,333 +133,128 @@ json WriteDoc(Doc* d) {
 
 // ---------------------------------------------------------------- reading
 
-class Reader {
-public:
-    bool ok = true;
-
-    const json& Get(const json& o, const char* k) {
-        static const json kNull;
-        if (!o.is_object()) return Fail(kNull);
-        auto it = o.find(k);
-        if (it == o.end()) return Fail(kNull);
-        return *it;
-    }
-    PMReal Real(const json& o, const char* k) { return Real(Get(o, k)); }
-    PMReal Real(const json& v) {
-        if (!v.is_number()) return Fail(0.0);
-        double d = v.get<double>();
-        if (!std::isfinite(d)) return Fail(0.0);
-        return d;
-    }
-    int32 Int(const json& o, const char* k) {
-        const json& v = Get(o, k);
-        if (!v.is_number_integer()) return Fail(0);
-        int64 n = v.get<int64>();
-        if (n < INT32_MIN || n > INT32_MAX) return Fail(0);
-        return static_cast<int32>(n);
-    }
-    uint32 U32(const json& v) {
-        if (!v.is_number_unsigned()) return Fail(0u);
-        uint64 n = v.get<uint64>();
-        if (n > UINT32_MAX) return Fail(0u);
-        return static_cast<uint32>(n);
-    }
-    UID Uid(const json& o, const char* k) { return UID(U32(Get(o, k))); }
-    bool16 Bool(const json& o, const char* k) {
-        const json& v = Get(o, k);
-        if (!v.is_boolean()) return Fail(kFalse);
-        return v.get<bool>() ? kTrue : kFalse;
-    }
-    PMString Str(const json& o, const char* k) { return Str(Get(o, k)); }
-    PMString Str(const json& v) {
-        if (!v.is_string()) return Fail(PMString());
-        std::u32string u;
-        if (!HostUnicode::DecodeUTF8(v.get_ref<const std::string&>(), u)) return Fail(PMString());
-        return PMString(u);
-    }
-    std::vector<UID> Uids(const json& o, const char* k) {
-        std::vector<UID> out;
-        const json& v = Get(o, k);
-        if (!v.is_array()) return Fail(out);
-        for (const json& e : v) out.push_back(UID(U32(e)));
-        return out;
-    }
-    void Reals(const json& o, const char* k, PMReal* out, size_t n) {
-        const json& v = Get(o, k);
-        if (!v.is_array() || v.size() != n) {
-            ok = false;
-            return;
-        }
-        for (size_t i = 0; i < n; ++i) out[i] = Real(v[i]);
-    }
-    PMPoint Point(const json& v) {
-        if (!v.is_array() || v.size() != 2) return Fail(PMPoint());
-        return PMPoint(Real(v[0]), Real(v[1]));
-    }
-    PMRect Rect(const json& o, const char* k) {
-        PMReal r[4] = {0, 0, 0, 0};
-        Reals(o, k, r, 4);
-        return PMRect(r[0], r[1], r[2], r[3]);
-    }
-    PMMatrix Matrix(const json& o, const char* k) {
-        PMReal m[6] = {1, 0, 0, 1, 0, 0};
-        Reals(o, k, m, 6);
-        return PMMatrix(m[0], m[1], m[2], m[3], m[4], m[5]);
-    }
-    LabelStore Labels(const json& o, const char* k) {
-        LabelStore l;
-        const json& v = Get(o, k);
-        const json& keyed = Get(v, "keyed");
-        if (!keyed.is_object()) return Fail(l);
-        for (auto it = keyed.begin(); it != keyed.end(); ++it) {
-            std::u32string key;
-            if (!HostUnicode::DecodeUTF8(it.key(), key)) return Fail(l);
-            l.keyed[PMString(key)] = Str(it.value());
-        }
-        l.plain = Str(v, "plain");
-        return l;
-    }
-    // Records keyed by UID text.
-    template <class F>
-    void Records(const json& o, const char* k, F fn) {
-        const json& v = Get(o, k);
-        if (!v.is_object()) {
-            ok = false;
-            return;
-        }
-        for (auto it = v.begin(); it != v.end() && ok; ++it) {
-            const std::string& key = it.key();
-            if (key.empty() || key.size() > 10 || key.find_first_not_of("0123456789") != std::string::npos) {
-                ok = false;
-                return;
-            }
-            uint64 n = std::stoull(key);
-            if (n == 0 || n > UINT32_MAX) {
-                ok = false;
-                return;
-            }
-            fn(static_cast<uint32>(n), it.value());
-        }
-    }
-
-private:
-    template <class T>
-    T Fail(T v) {
-        ok = false;
-        return v;
-    }
-    const json& Fail(const json& v) {
-        ok = false;
-        return v;
-    }
-};
-
-bool ReadItem(Reader& r, const json& o, ItemRec* it) {
-    int kind = r.Int(o, "kind"), shape = r.Int(o, "shape"), content = r.Int(o, "content");
-    if (kind < kSplineItem || kind > kImageItem || shape < kNoShape || shape > kPathShape ||
-        content < kContentUnassigned || content > kContentText)
-        return false;
-    it->kind = static_cast<PageItemKind>(kind);
-    it->shape = static_cast<SplineShape>(shape);
-    it->content = static_cast<FrameContentType>(content);
-    it->parent = r.Uid(o, "parent");
-    it->children = r.Uids(o, "children");
-    it->name = r.Str(o, "name");
-    it->inner = r.Rect(o, "inner");
-    it->matrix = r.Matrix(o, "matrix");
-    const json& points = r.Get(o, "points");
-    if (!points.is_array()) return false;
-    for (const json& p : points) {
-        int type = r.Int(p, "type");
-        if (type < kL || type > kCK) return false;
-        it->points.push_back(PMPathPoint{static_cast<PMPathPointType>(type), r.Point(r.Get(p, "anchor")),
-                                         r.Point(r.Get(p, "left")), r.Point(r.Get(p, "right"))});
-    }
-    it->closed = r.Bool(o, "closed");
-    it->sides = r.Int(o, "sides");
-    it->starInset = r.Real(o, "starInset");
-    it->strokeWeight = r.Real(o, "strokeWeight");
-    it->strokeType = r.Uid(o, "strokeType");
-    it->strokeColor = r.Uid(o, "strokeColor");
-    it->fillColor = r.Uid(o, "fillColor");
-    it->strokeTint = r.Real(o, "strokeTint");
-    it->fillTint = r.Real(o, "fillTint");
-    it->opacity = r.Real(o, "opacity");
-    it->blendMode = r.Int(o, "blendMode");
-    const json& corners = r.Get(o, "corners");
-    if (!corners.is_array() || corners.size() != 4) return false;
-    for (int i = 0; i < 4; ++i) {
-        it->corners[i].shape = ClassID(r.U32(r.Get(corners[i], "shape")));
-        it->corners[i].radius = r.Real(corners[i], "radius");
-    }
-    it->lineCap = r.Int(o, "lineCap");
-    it->joinType = r.Int(o, "joinType");
-    it->strokeAlignment = r.Int(o, "strokeAlignment");
-    it->miterLimit = r.Real(o, "miterLimit");
-    it->startArrow = r.Str(o, "startArrow");
-    it->endArrow = r.Str(o, "endArrow");
-    it->objectStyle = r.Uid(o, "objectStyle");
-    const json& wrap = r.Get(o, "wrap");
-    it->wrap.mode = r.Int(wrap, "mode");
-    it->wrap.invert = r.Bool(wrap, "invert");
-    r.Reals(wrap, "offsets", it->wrap.offsets, 4);
-    it->wrap.ignoreWrap = r.Bool(wrap, "ignore");
-    it->wrap.side = r.Int(wrap, "side");
-    it->wrap.contourType = r.Int(wrap, "contour");
-    it->locked = r.Bool(o, "locked");
-    const json& fit = r.Get(o, "fitting");
-    it->fitting.referencePoint = r.Int(fit, "referencePoint");
-    r.Reals(fit, "crop", it->fitting.crop, 4);
-    it->fitting.fittingType = r.Int(fit, "type");
-    it->fitting.autoFit = r.Bool(fit, "autoFit");
-    it->labels = r.Labels(o, "labels");
-    it->story = r.Uid(o, "story");
-    it->columns = r.Int(o, "columns");
-    it->gutter = r.Real(o, "gutter");
-    it->balance = r.Bool(o, "balance");
-    r.Reals(o, "insets", it->insets, 4);
-    it->vj = r.Int(o, "vj");
-    it->link = r.Uid(o, "link");
-    it->overriddenMasterItem = r.Uid(o, "masterItem");
-    it->overridePage = r.Uid(o, "overridePage");
-    return r.ok;
+// Key paths of the checks between records.
+std::string PathOf(const char* table, uint32 uid, const char* field = nullptr) {
+    std::string path = std::string(table) + "[\"" + std::to_string(uid) + "\"]";
+    if (field) path += std::string(".") + field;
+    return path;
 }
 
-void ReadPrefs(Reader& r, const json& p, Doc* d) {
-    const json& ps = r.Get(p, "pageSetup");
-    d->pageSetup.pageWidth = r.Real(ps, "width");
-    d->pageSetup.pageHeight = r.Real(ps, "height");
-    r.Reals(ps, "bleed", d->pageSetup.bleed, 4);
-    d->pageSetup.wide = r.Bool(ps, "wide");
-    d->pageSetup.value1 = static_cast<int16>(r.Int(ps, "value1"));
-    d->pageSetup.value2 = static_cast<int16>(r.Int(ps, "value2"));
-    d->pageSetup.value3 = r.Int(ps, "value3");
-    d->shuffle = r.Bool(p, "shuffle");
-    const json& tp = r.Get(p, "text");
-    d->textPrefs.superscriptPosition = r.Real(tp, "superscriptPosition");
-    d->textPrefs.superscriptSize = r.Real(tp, "superscriptSize");
-    d->textPrefs.subscriptPosition = r.Real(tp, "subscriptPosition");
-    d->textPrefs.subscriptSize = r.Real(tp, "subscriptSize");
-    d->textPrefs.textFrameColumns = r.Int(tp, "columns");
-    d->textPrefs.textFrameGutter = r.Real(tp, "gutter");
-    r.Reals(tp, "insets", d->textPrefs.textFrameInsets, 4);
-    const json& wm = r.Get(p, "watermark");
-    d->watermark.shown = r.Bool(wm, "shown");
-    d->watermark.flag2 = static_cast<int16>(r.Int(wm, "flag2"));
-    d->watermark.flag3 = static_cast<int16>(r.Int(wm, "flag3"));
-    d->watermark.text = r.Str(wm, "text");
-    d->watermark.fontFamily = r.Str(wm, "fontFamily");
-    d->watermark.fontStyle = r.Str(wm, "fontStyle");
-    d->watermark.pointSize = r.Int(wm, "pointSize");
-    d->watermark.color = r.Uid(wm, "color");
-    d->watermark.opacity = r.Int(wm, "opacity");
-    d->watermark.rotation = r.Int(wm, "rotation");
-    d->watermark.placement1 = r.Int(wm, "placement1");
-    d->watermark.offset1 = r.Real(wm, "offset1");
-    d->watermark.placement2 = r.Int(wm, "placement2");
-    d->watermark.offset2 = r.Real(wm, "offset2");
-    const json& xp = r.Get(p, "xmlImport");
-    d->xmlPrefs.importToSelected = r.Bool(xp, "importToSelected");
-    d->xmlPrefs.importStyle = r.Bool(xp, "importStyle");
-    d->xmlPrefs.createLinkToXML = r.Bool(xp, "createLinkToXML");
-    d->xmlPrefs.repeatTextElements = r.Bool(xp, "repeatTextElements");
-    d->xmlPrefs.importTextOnly = r.Bool(xp, "importTextOnly");
-    d->xmlPrefs.deleteUnmatched = r.Bool(xp, "deleteUnmatched");
-    d->xmlPrefs.ignoreWhitespace = r.Bool(xp, "ignoreWhitespace");
-    d->xmlPrefs.ignoreUnmatchedIncoming = r.Bool(xp, "ignoreUnmatchedIncoming");
-}
+std::string ElementPath(const std::string& list, size_t index) { return list + "[" + std::to_string(index) + "]"; }
 
-// Checks every reference between the records; false for any that does
-// not hold.
-bool CheckIntegrity(Doc* d) {
+// Checks every reference between the records; false (with the key path of
+// the first reference that does not hold) for any that does not.
+bool CheckIntegrity(Doc* d, FieldReader& r) {
     auto has = [](auto& m, UID u) { return m.count(u.Get()) > 0; };
     auto optional = [&](auto& m, UID u) { return !u.IsValid() || has(m, u); };
+    auto fail = [&](const std::string& path) { return r.FailAt(path); };
+    // A UID stands once in all the lists checked: the index of the first
+    // that stood before, or -1.
     std::set<uint32> seen;
-    auto unique = [&](const std::vector<UID>& list) {
-        for (UID u : list)
-            if (!seen.insert(u.Get()).second) return false;
-        return true;
+    auto repeated = [&](const std::vector<UID>& list) -> long {
+        for (size_t i = 0; i < list.size(); ++i)
+            if (!seen.insert(list[i].Get()).second) return static_cast<long>(i);
+        return -1;
+    };
+    auto unique = [&](const std::vector<UID>& list, const char* name) {
+        const long i = repeated(list);
+        return i < 0 || fail(ElementPath(std::string("document.") + name, static_cast<size_t>(i)));
     };
     // spreads and pages
-    if (d->spreads.empty() || !unique(d->spreads) || !unique(d->masters)) return false;
+    if (d->spreads.empty()) return fail("document.spreads");
+    if (!unique(d->spreads, "spreads") || !unique(d->masters, "masters")) return false;
     for (const auto& e : d->spreadRecs) {
         bool listed = std::count(d->spreads.begin(), d->spreads.end(), UID(e.first)) +
                           std::count(d->masters.begin(), d->masters.end(), UID(e.first)) ==
                       1;
         bool inMasters = std::count(d->masters.begin(), d->masters.end(), UID(e.first)) == 1;
-        if (!listed || inMasters != e.second.master || e.second.pages.empty()) return false;
-        for (UID p : e.second.pages) {
+        if (!listed || inMasters != e.second.master) return fail(PathOf("spreads", e.first, "master"));
+        if (e.second.pages.empty()) return fail(PathOf("spreads", e.first, "pages"));
+        for (size_t i = 0; i < e.second.pages.size(); ++i) {
+            UID p = e.second.pages[i];
             PageRec* pr = Find(d->pageRecs, p);
-            if (!pr || pr->spread != UID(e.first) || !seen.insert(p.Get()).second) return false;
+            if (!pr || pr->spread != UID(e.first) || !seen.insert(p.Get()).second)
+                return fail(ElementPath(PathOf("spreads", e.first, "pages"), i));
         }
-        if (e.second.spreadLayers.size() != d->layers.size()) return false;
+        if (e.second.spreadLayers.size() != d->layers.size()) return fail(PathOf("spreads", e.first, "spreadLayers"));
         for (size_t i = 0; i < e.second.spreadLayers.size(); ++i) {
             SpreadLayerRec* sl = Find(d->spreadLayerRecs, e.second.spreadLayers[i]);
-            if (!sl || sl->spread != UID(e.first) || sl->layer != d->layers[i]) return false;
+            if (!sl || sl->spread != UID(e.first) || sl->layer != d->layers[i])
+                return fail(ElementPath(PathOf("spreads", e.first, "spreadLayers"), i));
         }
     }
-    for (UID s : d->spreads)
-        if (!has(d->spreadRecs, s)) return false;
-    for (UID s : d->masters)
-        if (!has(d->spreadRecs, s)) return false;
+    for (size_t i = 0; i < d->spreads.size(); ++i)
+        if (!has(d->spreadRecs, d->spreads[i])) return fail(ElementPath("document.spreads", i));
+    for (size_t i = 0; i < d->masters.size(); ++i)
+        if (!has(d->spreadRecs, d->masters[i])) return fail(ElementPath("document.masters", i));
     for (const auto& e : d->pageRecs) {
-        if (!seen.count(e.first) || !(e.second.width > 0) || !(e.second.height > 0)) return false;
+        if (!seen.count(e.first)) return fail(PathOf("pages", e.first));
+        if (!(e.second.width > 0)) return fail(PathOf("pages", e.first, "width"));
+        if (!(e.second.height > 0)) return fail(PathOf("pages", e.first, "height"));
         if (e.second.master.IsValid() && std::count(d->masters.begin(), d->masters.end(), e.second.master) != 1)
-            return false;
+            return fail(PathOf("pages", e.first, "master"));
     }
     // layers
-    if (d->layers.size() < 2 || !unique(d->layers)) return false;
+    if (d->layers.size() < 2) return fail("document.layers");
+    if (!unique(d->layers, "layers")) return false;
     for (size_t i = 0; i < d->layers.size(); ++i) {
         LayerRec* l = Find(d->layerRecs, d->layers[i]);
-        if (!l || l->pagesLayer != (i == 0)) return false;
+        if (!l) return fail(ElementPath("document.layers", i));
+        if (l->pagesLayer != (i == 0)) return fail(PathOf("layers", d->layers[i].Get(), "pagesLayer"));
     }
-    if (d->layerRecs.size() != d->layers.size()) return false;
+    if (d->layerRecs.size() != d->layers.size()) return fail("layers");
     LayerRec* active = Find(d->layerRecs, d->activeLayer);
-    if (!active || active->pagesLayer) return false;
+    if (!active || active->pagesLayer) return fail("document.activeLayer");
     for (const auto& e : d->spreadLayerRecs) {
         SpreadRec* s = Find(d->spreadRecs, e.second.spread);
-        if (!s || std::count(s->spreadLayers.begin(), s->spreadLayers.end(), UID(e.first)) != 1) return false;
-        for (UID c : e.second.children) {
-            ItemRec* it = Find(d->itemRecs, c);
-            if (!it || it->parent != UID(e.first)) return false;
+        if (!s || std::count(s->spreadLayers.begin(), s->spreadLayers.end(), UID(e.first)) != 1)
+            return fail(PathOf("spreadLayers", e.first, "spread"));
+        for (size_t i = 0; i < e.second.children.size(); ++i) {
+            ItemRec* it = Find(d->itemRecs, e.second.children[i]);
+            if (!it || it->parent != UID(e.first))
+                return fail(ElementPath(PathOf("spreadLayers", e.first, "children"), i));
         }
-        for (UID g : e.second.guides) {
-            GuideRec* gr = Find(d->guideRecs, g);
-            if (!gr || gr->spreadLayer != UID(e.first)) return false;
+        for (size_t i = 0; i < e.second.guides.size(); ++i) {
+            GuideRec* gr = Find(d->guideRecs, e.second.guides[i]);
+            if (!gr || gr->spreadLayer != UID(e.first))
+                return fail(ElementPath(PathOf("spreadLayers", e.first, "guides"), i));
         }
     }
     for (const auto& e : d->guideRecs) {
         SpreadLayerRec* sl = Find(d->spreadLayerRecs, e.second.spreadLayer);
-        if (!sl || std::count(sl->guides.begin(), sl->guides.end(), UID(e.first)) != 1) return false;
-        if (!optional(d->pageRecs, e.second.data.page)) return false;
+        if (!sl || std::count(sl->guides.begin(), sl->guides.end(), UID(e.first)) != 1)
+            return fail(PathOf("guides", e.first, "spreadLayer"));
+        if (!optional(d->pageRecs, e.second.data.page)) return fail(PathOf("guides", e.first, "page"));
     }
     // colours and styles
-    if (!unique(d->colors) || !unique(d->strokeStyles) || !unique(d->objectStyles) || !unique(d->stories) ||
-        !unique(d->links) || !unique(d->sections))
+    if (!unique(d->colors, "colors") || !unique(d->strokeStyles, "strokeStyles") ||
+        !unique(d->objectStyles, "objectStyles") || !unique(d->stories, "stories") || !unique(d->links, "links") ||
+        !unique(d->sections, "sections"))
         return false;
-    if (d->colors.size() != d->colorRecs.size()) return false;
-    for (UID c : d->colors)
-        if (!has(d->colorRecs, c)) return false;
+    if (d->colors.size() != d->colorRecs.size()) return fail("colors");
+    for (size_t i = 0; i < d->colors.size(); ++i)
+        if (!has(d->colorRecs, d->colors[i])) return fail(ElementPath("document.colors", i));
     std::set<uint32> swatchSet;
-    for (UID s : d->swatches) {
+    for (size_t i = 0; i < d->swatches.size(); ++i) {
+        UID s = d->swatches[i];
         ColorRec* c = Find(d->colorRecs, s);
-        if (!c || !c->inList || !swatchSet.insert(s.Get()).second) return false;
+        if (!c || !c->inList || !swatchSet.insert(s.Get()).second) return fail(ElementPath("document.swatches", i));
     }
     for (const auto& e : d->colorRecs) {
-        if (e.second.inList != (swatchSet.count(e.first) > 0)) return false;
+        if (e.second.inList != (swatchSet.count(e.first) > 0)) return fail(PathOf("colors", e.first, "inList"));
         size_t want = e.second.space == kPMCsCMYK   ? 4
                       : e.second.space == kPMCsRGB  ? 3
                       : e.second.space == kPMCsNone ? 0
                                                     : 99;
-        if (e.second.comps.size() != want) return false;
+        if (e.second.comps.size() != want) return fail(PathOf("colors", e.first, "components"));
     }
-    for (UID s : d->strokeStyles)
-        if (!has(d->strokeStyleRecs, s)) return false;
-    for (UID s : d->objectStyles)
-        if (!has(d->objectStyleRecs, s)) return false;
-    if (d->strokeStyles.size() != d->strokeStyleRecs.size() || d->objectStyles.size() != d->objectStyleRecs.size())
-        return false;
-    if (!optional(d->colorRecs, d->watermark.color)) return false;
+    for (size_t i = 0; i < d->strokeStyles.size(); ++i)
+        if (!has(d->strokeStyleRecs, d->strokeStyles[i])) return fail(ElementPath("document.strokeStyles", i));
+    for (size_t i = 0; i < d->objectStyles.size(); ++i)
+        if (!has(d->objectStyleRecs, d->objectStyles[i])) return fail(ElementPath("document.objectStyles", i));
+    if (d->strokeStyles.size() != d->strokeStyleRecs.size()) return fail("strokeStyles");
+    if (d->objectStyles.size() != d->objectStyleRecs.size()) return fail("objectStyles");
+    if (!optional(d->colorRecs, d->watermark.color)) return fail("document.preferences.watermark.color");
     // items
     for (const auto& e : d->itemRecs) {
         const ItemRec& it = e.second;
@@ -675,222 +265,150 @@ bool CheckIntegrity(Doc* d) {
                 siblings = &sl->children;
             else if (ItemRec* p = Find(d->itemRecs, it.parent))
                 siblings = &p->children;
-            if (!siblings || std::count(siblings->begin(), siblings->end(), self) != 1) return false;
+            if (!siblings || std::count(siblings->begin(), siblings->end(), self) != 1)
+                return fail(PathOf("items", e.first, "parent"));
         }
-        for (UID c : it.children) {
-            ItemRec* ch = Find(d->itemRecs, c);
-            if (!ch || ch->parent != self) return false;
+        for (size_t i = 0; i < it.children.size(); ++i) {
+            ItemRec* ch = Find(d->itemRecs, it.children[i]);
+            if (!ch || ch->parent != self) return fail(ElementPath(PathOf("items", e.first, "children"), i));
         }
         // no cycles: the parent chain ends within the number of items
         UID p = it.parent;
         size_t steps = 0;
         while (p.IsValid() && has(d->itemRecs, p)) {
-            if (++steps > d->itemRecs.size()) return false;
+            if (++steps > d->itemRecs.size()) return fail(PathOf("items", e.first, "parent"));
             p = Find(d->itemRecs, p)->parent;
         }
-        if ((it.kind == kGroupItem) != (d->db->GetClass(self) == kGroupItemBoss)) return false;
-        if ((it.kind == kImageItem) != (d->db->GetClass(self) == kImageItemBoss)) return false;
-        if (!optional(d->strokeStyleRecs, it.strokeType) || !optional(d->colorRecs, it.strokeColor) ||
-            !optional(d->colorRecs, it.fillColor) || !optional(d->objectStyleRecs, it.objectStyle))
-            return false;
-        if ((it.content == kContentText) != it.story.IsValid()) return false;
+        if ((it.kind == kGroupItem) != (d->db->GetClass(self) == kGroupItemBoss) ||
+            (it.kind == kImageItem) != (d->db->GetClass(self) == kImageItemBoss))
+            return fail(PathOf("items", e.first, "kind"));
+        if (!optional(d->strokeStyleRecs, it.strokeType)) return fail(PathOf("items", e.first, "strokeType"));
+        if (!optional(d->colorRecs, it.strokeColor)) return fail(PathOf("items", e.first, "strokeColor"));
+        if (!optional(d->colorRecs, it.fillColor)) return fail(PathOf("items", e.first, "fillColor"));
+        if (!optional(d->objectStyleRecs, it.objectStyle)) return fail(PathOf("items", e.first, "objectStyle"));
+        if ((it.content == kContentText) != it.story.IsValid()) return fail(PathOf("items", e.first, "story"));
         if (it.story.IsValid()) {
             StoryRec* s = Find(d->storyRecs, it.story);
-            if (!s || std::count(s->frames.begin(), s->frames.end(), self) != 1) return false;
+            if (!s || std::count(s->frames.begin(), s->frames.end(), self) != 1)
+                return fail(PathOf("items", e.first, "story"));
         }
         if (it.link.IsValid()) {
             LinkRec* l = Find(d->linkRecs, it.link);
-            if (!l || l->item != self) return false;
+            if (!l || l->item != self) return fail(PathOf("items", e.first, "link"));
         }
-        if (!optional(d->itemRecs, it.overriddenMasterItem) || !optional(d->pageRecs, it.overridePage)) return false;
+        if (!optional(d->itemRecs, it.overriddenMasterItem)) return fail(PathOf("items", e.first, "masterItem"));
+        if (!optional(d->pageRecs, it.overridePage)) return fail(PathOf("items", e.first, "overridePage"));
     }
     for (const auto& e : d->storyRecs)
-        for (UID f : e.second.frames) {
-            ItemRec* it = Find(d->itemRecs, f);
-            if (!it || it->story != UID(e.first)) return false;
+        for (size_t i = 0; i < e.second.frames.size(); ++i) {
+            ItemRec* it = Find(d->itemRecs, e.second.frames[i]);
+            if (!it || it->story != UID(e.first)) return fail(ElementPath(PathOf("stories", e.first, "frames"), i));
         }
-    if (d->stories.size() != d->storyRecs.size() || d->links.size() != d->linkRecs.size()) return false;
-    for (UID s : d->stories)
-        if (!has(d->storyRecs, s)) return false;
-    for (UID l : d->links)
-        if (!has(d->linkRecs, l)) return false;
+    if (d->stories.size() != d->storyRecs.size()) return fail("stories");
+    if (d->links.size() != d->linkRecs.size()) return fail("links");
+    for (size_t i = 0; i < d->stories.size(); ++i)
+        if (!has(d->storyRecs, d->stories[i])) return fail(ElementPath("document.stories", i));
+    for (size_t i = 0; i < d->links.size(); ++i)
+        if (!has(d->linkRecs, d->links[i])) return fail(ElementPath("document.links", i));
     for (const auto& e : d->linkRecs) {
         ItemRec* it = Find(d->itemRecs, e.second.item);
-        if (!it || it->link != UID(e.first)) return false;
+        if (!it || it->link != UID(e.first)) return fail(PathOf("links", e.first, "item"));
     }
     // sections
-    if (d->sections.empty() || d->sections.size() != d->sectionRecs.size()) return false;
-    for (UID s : d->sections) {
-        SectionInfo* info = Find(d->sectionRecs, s);
-        if (!info) return false;
+    if (d->sections.empty()) return fail("document.sections");
+    if (d->sections.size() != d->sectionRecs.size()) return fail("sections");
+    for (size_t i = 0; i < d->sections.size(); ++i) {
+        SectionInfo* info = Find(d->sectionRecs, d->sections[i]);
+        if (!info) return fail(ElementPath("document.sections", i));
         PageRec* p = Find(d->pageRecs, info->startPage);
-        if (!p || Find(d->spreadRecs, p->spread)->master) return false;
+        if (!p || Find(d->spreadRecs, p->spread)->master)
+            return fail(PathOf("sections", d->sections[i].Get(), "startPage"));
     }
-    if (!optional(d->pageRecs, d->currentPage)) return false;
+    if (!optional(d->pageRecs, d->currentPage)) return fail("document.currentPage");
     return true;
 }
 
-bool ReadDoc(const json& j, Doc* d) {
-    Reader r;
-    const json& objects = r.Get(j, "objects");
-    if (!r.ok || !objects.is_array()) return false;
+// Reads the records of the table under `key` into the map; each object
+// must be of the class `classOf` gives for its record.
+template <class Rec, class C>
+void ReadClassRecords(FieldReader& r, const json& j, const char* key, const FieldTable<Rec>& table,
+                      std::map<uint32, Rec>& records, Doc* d, C classOf) {
+    r.Records(j, key, [&](uint32 uid, const json& o) {
+        Rec rec;
+        ReadFields(r, table, o, rec);
+        if (!r.IsOK()) return;
+        if (!classOf(d->db->GetClass(UID(uid)), rec)) r.Fail();  // an object of another class
+        records[uid] = rec;
+    });
+}
+
+template <class Rec>
+void ReadClassRecords(FieldReader& r, const json& j, const char* key, const FieldTable<Rec>& table,
+                      std::map<uint32, Rec>& records, Doc* d, ClassID cls) {
+    ReadClassRecords(r, j, key, table, records, d, [cls](ClassID c, const Rec&) { return c == cls; });
+}
+
+void ReadNames(FieldReader& r, const json& j, const char* key, std::map<uint32, NamedRec>& records, Doc* d,
+               ClassID cls) {
+    r.Records(j, key, [&](uint32 uid, const json& o) {
+        records[uid] = NamedRec{r.Str(o)};
+        if (d->db->GetClass(UID(uid)) != cls) r.Fail();
+    });
+}
+
+bool ReadObjects(FieldReader& r, const json& j, Doc* d, std::vector<IDataBase::ObjectImage>* images) {
     // every object first, with its class; plug-in data once all exist
-    std::vector<IDataBase::ObjectImage> images;
-    for (const json& o : objects) {
-        uint32 uid = r.U32(r.Get(o, "uid")), cls = r.U32(r.Get(o, "class"));
-        if (!r.ok || uid == 0) return false;
+    r.Elements(j, "objects", [&](size_t, const json& o) {
+        uint32 uid = r.U32(o, "uid"), cls = r.U32(o, "class");
+        if (!r.IsOK()) return;
+        if (uid == 0) {
+            r.FailMember("uid");
+            return;
+        }
         IDataBase::ObjectImage img{UID(uid), ClassID(cls), {}};
-        const json& data = r.Get(o, "data");
-        if (!data.is_array()) return false;
-        for (const json& e : data) {
-            uint32 impl = r.U32(r.Get(e, "impl"));
-            const json& bytes = r.Get(e, "bytes");
+        r.Elements(o, "data", [&](size_t, const json& e) {
+            uint32 impl = r.U32(e, "impl");
+            FieldReader::Scope s(r, "bytes");
+            const json& bytes = r.Here(e, "bytes");
             std::vector<uint8> raw;
-            if (!r.ok || !bytes.is_string() || !DecodeBase64(bytes.get_ref<const std::string&>(), &raw)) return false;
+            if (!r.IsOK() || !bytes.is_string() || !DecodeBase64(bytes.get_ref<const std::string&>(), &raw)) {
+                r.Fail();
+                return;
+            }
             img.data.emplace_back(ImplementationID(impl), raw);
-        }
+        });
+        if (!r.IsOK()) return;
         if (UID(uid) == d->root) {
-            if (ClassID(cls) != kDocBoss) return false;
+            if (ClassID(cls) != kDocBoss) r.FailMember("class");
         } else if (!NewObjectAt(d, UID(uid), ClassID(cls))) {
-            return false;  // a UID twice, or a class this host does not know
+            r.FailMember("uid");  // a UID twice, or a class this host does not know
+            return;
         }
-        images.push_back(img);
-    }
-    auto classIs = [&](uint32 uid, ClassID cls) { return d->db->GetClass(UID(uid)) == cls; };
-    const json& doc = r.Get(j, "document");
-    d->spreads = r.Uids(doc, "spreads");
-    d->masters = r.Uids(doc, "masters");
-    d->layers = r.Uids(doc, "layers");
-    d->sections = r.Uids(doc, "sections");
-    d->swatches = r.Uids(doc, "swatches");
-    d->colors = r.Uids(doc, "colors");
-    d->strokeStyles = r.Uids(doc, "strokeStyles");
-    d->objectStyles = r.Uids(doc, "objectStyles");
-    d->stories = r.Uids(doc, "stories");
-    d->links = r.Uids(doc, "links");
-    d->activeLayer = r.Uid(doc, "activeLayer");
-    d->currentPage = r.Uid(doc, "currentPage");
-    d->labels = r.Labels(doc, "labels");
-    ReadPrefs(r, r.Get(doc, "preferences"), d);
-    bool classesOK = true;
-    auto expect = [&](uint32 uid, ClassID cls) {
-        if (!classIs(uid, cls)) classesOK = false;
-    };
-    r.Records(j, "spreads", [&](uint32 uid, const json& o) {
-        SpreadRec s;
-        s.master = r.Bool(o, "master");
-        expect(uid, s.master ? kMasterPagesBoss : kSpreadBoss);
-        s.prefix = r.Str(o, "prefix");
-        s.baseName = r.Str(o, "baseName");
-        s.pages = r.Uids(o, "pages");
-        s.spreadLayers = r.Uids(o, "spreadLayers");
-        const json& t = r.Get(o, "transition");
-        s.transition.classID = ClassID(r.U32(r.Get(t, "class")));
-        s.transition.direction = r.U32(r.Get(t, "direction"));
-        s.transition.speed = r.U32(r.Get(t, "speed"));
-        d->spreadRecs[uid] = s;
+        images->push_back(img);
     });
-    r.Records(j, "pages", [&](uint32 uid, const json& o) {
-        expect(uid, kPageBoss);
-        PageRec p;
-        p.spread = r.Uid(o, "spread");
-        p.width = r.Real(o, "width");
-        p.height = r.Real(o, "height");
-        r.Reals(o, "margins", p.margins, 4);
-        p.master = r.Uid(o, "master");
-        p.labels = r.Labels(o, "labels");
-        d->pageRecs[uid] = p;
+    return r.IsOK();
+}
+
+bool ReadDoc(const json& j, Doc* d, FieldReader& r) {
+    std::vector<IDataBase::ObjectImage> images;
+    if (!ReadObjects(r, j, d, &images)) return false;
+    ReadMember(r, kDocumentFields, j, "document", *d);
+    ReadClassRecords(r, j, "spreads", kSpreadFields, d->spreadRecs, d,
+                     [](ClassID c, const SpreadRec& s) { return c == (s.master ? kMasterPagesBoss : kSpreadBoss); });
+    ReadClassRecords(r, j, "pages", kPageFields, d->pageRecs, d, kPageBoss);
+    ReadClassRecords(r, j, "layers", kLayerFields, d->layerRecs, d, kDocumentLayerBoss);
+    ReadClassRecords(r, j, "spreadLayers", kSpreadLayerFields, d->spreadLayerRecs, d, kSpreadLayerBoss);
+    ReadClassRecords(r, j, "guides", kGuideFields, d->guideRecs, d, kGuideItemBoss);
+    ReadClassRecords(r, j, "items", kItemFields, d->itemRecs, d, [](ClassID c, const ItemRec&) {
+        return c == kSplineItemBoss || c == kGroupItemBoss || c == kImageItemBoss;
     });
-    r.Records(j, "layers", [&](uint32 uid, const json& o) {
-        expect(uid, kDocumentLayerBoss);
-        LayerRec l;
-        l.name = r.Str(o, "name");
-        l.visible = r.Bool(o, "visible");
-        l.locked = r.Bool(o, "locked");
-        l.printable = r.Bool(o, "printable");
-        l.pagesLayer = r.Bool(o, "pagesLayer") != 0;
-        d->layerRecs[uid] = l;
-    });
-    r.Records(j, "spreadLayers", [&](uint32 uid, const json& o) {
-        expect(uid, kSpreadLayerBoss);
-        SpreadLayerRec s;
-        s.spread = r.Uid(o, "spread");
-        s.layer = r.Uid(o, "layer");
-        s.children = r.Uids(o, "children");
-        s.guides = r.Uids(o, "guides");
-        d->spreadLayerRecs[uid] = s;
-    });
-    r.Records(j, "guides", [&](uint32 uid, const json& o) {
-        expect(uid, kGuideItemBoss);
-        GuideRec g;
-        g.spreadLayer = r.Uid(o, "spreadLayer");
-        g.data.horizontal = r.Bool(o, "horizontal");
-        g.data.position = r.Real(o, "position");
-        g.data.page = r.Uid(o, "page");
-        g.data.value1 = r.Int(o, "value1");
-        g.data.viewThreshold = r.Real(o, "viewThreshold");
-        g.data.value2 = r.Int(o, "value2");
-        g.data.value3 = r.Int(o, "value3");
-        d->guideRecs[uid] = g;
-    });
-    r.Records(j, "items", [&](uint32 uid, const json& o) {
-        ClassID cls = d->db->GetClass(UID(uid));
-        if (cls != kSplineItemBoss && cls != kGroupItemBoss && cls != kImageItemBoss) classesOK = false;
-        ItemRec it;
-        if (!ReadItem(r, o, &it)) r.ok = false;
-        d->itemRecs[uid] = it;
-    });
-    r.Records(j, "colors", [&](uint32 uid, const json& o) {
-        expect(uid, kColorBoss);
-        ColorRec c;
-        c.name = r.Str(o, "name");
-        c.space = r.Int(o, "space");
-        const json& comps = r.Get(o, "components");
-        if (!comps.is_array())
-            r.ok = false;
-        else
-            for (const json& v : comps) c.comps.push_back(r.Real(v));
-        c.inList = r.Bool(o, "inList") != 0;
-        d->colorRecs[uid] = c;
-    });
-    r.Records(j, "strokeStyles", [&](uint32 uid, const json& o) {
-        expect(uid, kStrokeStyleBoss);
-        d->strokeStyleRecs[uid] = NamedRec{r.Str(o)};
-    });
-    r.Records(j, "objectStyles", [&](uint32 uid, const json& o) {
-        expect(uid, kObjectStyleBoss);
-        d->objectStyleRecs[uid] = NamedRec{r.Str(o)};
-    });
-    r.Records(j, "stories", [&](uint32 uid, const json& o) {
-        expect(uid, kTextStoryBoss);
-        d->storyRecs[uid] = StoryRec{r.Uids(o, "frames")};
-    });
-    r.Records(j, "links", [&](uint32 uid, const json& o) {
-        expect(uid, kLinkBoss);
-        LinkRec l;
-        const json& uri = r.Get(o, "uri");
-        if (!uri.is_string())
-            r.ok = false;
-        else
-            l.uri = URI(uri.get<std::string>());
-        int state = r.Int(o, "state");
-        if (state != kLinkNormal && state != kLinkMissing) r.ok = false;
-        l.state = static_cast<LinkState>(state);
-        l.item = r.Uid(o, "item");
-        d->linkRecs[uid] = l;
-    });
-    r.Records(j, "sections", [&](uint32 uid, const json& o) {
-        expect(uid, kSectionBoss);
-        SectionInfo s;
-        s.startPage = r.Uid(o, "startPage");
-        s.startNumber = r.Int(o, "startNumber");
-        s.continueNumbering = r.Bool(o, "continue");
-        s.prefix = r.Str(o, "prefix");
-        s.includePrefix = r.Bool(o, "includePrefix");
-        s.style = r.Int(o, "style");
-        d->sectionRecs[uid] = s;
-    });
-    if (!r.ok || !classesOK) return false;
+    ReadClassRecords(r, j, "colors", kColorFields, d->colorRecs, d, kColorBoss);
+    ReadNames(r, j, "strokeStyles", d->strokeStyleRecs, d, kStrokeStyleBoss);
+    ReadNames(r, j, "objectStyles", d->objectStyleRecs, d, kObjectStyleBoss);
+    ReadClassRecords(r, j, "stories", kStoryFields, d->storyRecs, d, kTextStoryBoss);
+    ReadClassRecords(r, j, "links", kLinkFields, d->linkRecs, d, kLinkBoss);
+    ReadClassRecords(r, j, "sections", kSectionFields, d->sectionRecs, d, kSectionBoss);
+    if (!r.IsOK()) return false;
     // every object of the database has its record (besides the root)
     size_t records = 1 + d->spreadRecs.size() + d->pageRecs.size() + d->layerRecs.size() + d->spreadLayerRecs.size() +
                      d->guideRecs.size() + d->itemRecs.size() + d->colorRecs.size() + d->strokeStyleRecs.size() +
@@ -903,23 +421,39 @@ bool ReadDoc(const json& j, Doc* d) {
                 ++moduleObjects;
                 break;
             }
-    if (records + moduleObjects != d->db->GetUIDs().size()) return false;
-    if (!CheckIntegrity(d)) return false;
+    if (records + moduleObjects != d->db->GetUIDs().size()) return r.FailAt("objects");
+    if (!CheckIntegrity(d, r)) return false;
     RebuildNameIndexes(d);
-    if (!ReadXMLStructure(d, r.Get(j, "xml")) || !r.ok) return false;
+    {
+        FieldReader::Scope inXML(r, "xml");
+        const json& xml = r.Here(j, "xml");
+        if (!xml.is_object()) return r.Fail();
+        if (!ReadXMLStructure(d, xml, r)) return r.Fail();
+    }
     for (UID s : d->spreads) LayoutSpread(d, s);
     for (UID s : d->masters) LayoutSpread(d, s);
     for (const auto& img : images) d->db->ReadImage(img);
-    const json& modules = r.Get(j, "modules");
-    if (!modules.is_object()) return false;
+    FieldReader::Scope inModules(r, "modules");
+    const json& modules = r.Here(j, "modules");
+    if (!modules.is_object()) return r.Fail();
     for (IDocumentModule* m : HostDocumentFile::GetModules()) {
         auto it = modules.find(m->GetSectionName());
-        if (it != modules.end() && !m->ReadSection(DocRef(d), DocumentSectionReader{*it})) return false;
+        if (it == modules.end()) continue;
+        FieldReader::Scope inSection(r, m->GetSectionName());
+        DocumentSectionReader section{*it, r};
+        if (!m->ReadSection(DocRef(d), section) || !r.IsOK()) return r.Fail();
     }
     return true;
 }
 
+// The key path of the first value that refused the last file read.
+std::string& ReadFailure() {
+    static std::string failure;
+    return failure;
+}
+
 bool ParseFile(const IDFile& file, json* j, ErrorCode* error, const char* format) {
+    ReadFailure().clear();
     std::string text;
     const ErrorCode read = ReadWholeFile(file.GetPath(), &text, HostDocumentFile::GetFileSizeLimit());
     if (read != kSuccess) {
@@ -933,20 +467,33 @@ bool ParseFile(const IDFile& file, json* j, ErrorCode* error, const char* format
     }
     auto f = j->find("format");
     auto v = j->find("version");
-    if (f == j->end() || !f->is_string() || f->get_ref<const std::string&>() != format || v == j->end() ||
-        !v->is_number_integer()) {
+    if (f == j->end() || !f->is_string() || f->get_ref<const std::string&>() != format) {
+        ReadFailure() = "format";
+        *error = kNotADocumentError;
+        return false;
+    }
+    if (v == j->end() || !v->is_number_integer()) {
+        ReadFailure() = "version";
         *error = kNotADocumentError;
         return false;
     }
     if (v->get<int64>() > HostDocumentFile::kVersion) {
+        ReadFailure() = "version";
         *error = kDocumentVersionError;
         return false;
     }
     if (v->get<int64>() < 1) {
+        ReadFailure() = "version";
         *error = kNotADocumentError;
         return false;
     }
     return true;
+}
+
+// Refuses the file for the reader's first failure.
+void Refuse(const FieldReader& r, ErrorCode* error) {
+    ReadFailure() = r.GetFailure();
+    *error = kNotADocumentError;
 }
 
 }  // namespace
@@ -1061,7 +608,7 @@ bool WriteJSONFile(const std::string& path, const json& j, Doc* itemsOf = nil) {
             for (const auto& e : itemsOf->itemRecs) {
                 out << (firstItem ? "\n" : ",\n") << "\t\t\"" << e.first << "\": ";
                 firstItem = false;
-                StreamJSON(out, WriteItem(e.second), 2);
+                StreamJSON(out, WriteFields(kItemFields, e.second), 2);
             }
             out << (firstItem ? "}" : "\n\t}");
         }
@@ -1083,11 +630,12 @@ ErrorCode WriteDocumentFile(Doc* d, const IDFile& file) {
 Doc* ReadDocumentFile(const IDFile& file, ErrorCode* error) {
     json j;
     if (!ParseFile(file, &j, error, HostDocumentFile::kDocumentFormat)) return nil;
-    Reader r;
+    FieldReader r;
     PMString name = r.Str(j, "name");
-    uint32 root = r.U32(r.Get(j, "root"));
-    if (!r.ok || root == 0) {
-        *error = kNotADocumentError;
+    uint32 root = r.U32(j, "root");
+    if (r.IsOK() && root == 0) r.FailMember("root");
+    if (!r.IsOK()) {
+        Refuse(r, error);
         return nil;
     }
     // the root takes its saved UID: make the store by hand
@@ -1098,7 +646,8 @@ Doc* ReadDocumentFile(const IDFile& file, ErrorCode* error) {
     d->db->SetName(d->name);
     d->root = UID(root);
     if (!d->db->NewUIDAt(d->root, kDocBoss)) {
-        *error = kNotADocumentError;
+        r.FailMember("root");
+        Refuse(r, error);
         return nil;
     }
     d->db->SetRootUID(d->root);
@@ -1106,9 +655,9 @@ Doc* ReadDocumentFile(const IDFile& file, ErrorCode* error) {
         *error = kNotADocumentError;
         return nil;
     }
-    if (!ReadDoc(j, d)) {
+    if (!ReadDoc(j, d, r)) {
         DestroyDoc(d);
-        *error = kNotADocumentError;
+        Refuse(r, error);
         return nil;
     }
     PagesChanged(d);
@@ -1125,34 +674,20 @@ ErrorCode WriteBookFile(Doc* d, const IDFile& file) {
     for (UID c : d->contents)
         if (IDFile* f = Find(d->contentRecs, c)) docs.push_back(f->GetPath());
     j["documents"] = std::move(docs);
-    j["numbering"] = json{{"pageOrder", d->numbering.pageOrder},
-                          {"insertBlankPage", d->numbering.insertBlankPage != 0},
-                          {"autoUpdate", d->numbering.autoUpdate != 0}};
+    j["numbering"] = WriteFields(kNumberingFields, d->numbering);
     return WriteJSONFile(file.GetPath(), j) ? ErrorCode(kSuccess) : ErrorCode(kFileWriteError);
 }
 
 Doc* ReadBookFile(const IDFile& file, ErrorCode* error) {
     json j;
     if (!ParseFile(file, &j, error, HostDocumentFile::kBookFormat)) return nil;
-    Reader r;
-    const json& docs = r.Get(j, "documents");
-    const json& numbering = r.Get(j, "numbering");
-    BookNumberingOptions opts;
-    opts.pageOrder = r.Int(numbering, "pageOrder");
-    opts.insertBlankPage = r.Bool(numbering, "insertBlankPage");
-    opts.autoUpdate = r.Bool(numbering, "autoUpdate");
+    FieldReader r;
     std::vector<std::string> files;
-    if (docs.is_array())
-        for (const json& f : docs) {
-            if (!f.is_string())
-                r.ok = false;
-            else
-                files.push_back(f.get<std::string>());
-        }
-    else
-        r.ok = false;
-    if (!r.ok) {
-        *error = kNotADocumentError;
+    r.Elements(j, "documents", [&](size_t, const json& f) { files.push_back(r.Text(f)); });
+    BookNumberingOptions opts;
+    ReadMember(r, kNumberingFields, j, "numbering", opts);
+    if (!r.IsOK()) {
+        Refuse(r, error);
         return nil;
     }
     Doc* d = NewDocStore(true, FileUtils::GetFileName(file));
@@ -1169,6 +704,9 @@ Doc* ReadBookFile(const IDFile& file, ErrorCode* error) {
     d->db->SetModified(kFalse);
     return d;
 }
+
+std::string GetReadFailure() { return ReadFailure(); }
+void SetReadFailure(const std::string& path) { ReadFailure() = path; }
 
 }  // namespace docmodel
 
@@ -1203,6 +741,7 @@ void RegisterModule(IDocumentModule* module) {
 const std::vector<IDocumentModule*>& GetModules() { return Modules(); }
 
 bool16 IsDocumentFile(const IDFile& file) { return HasFormat(file, kDocumentFormat); }
+std::string GetReadFailure() { return docmodel::GetReadFailure(); }
 bool16 IsBookFile(const IDFile& file) { return HasFormat(file, kBookFormat); }
 
 }  // namespace HostDocumentFile

@@ -1,5 +1,6 @@
 // The dump of a document or book: a stable JSON view for tests and tools.
 #include "DocumentFile.h"
+#include "DocFileFields.h"
 #include "DocFileIO.h"
 #include "Interactive.h"
 
@@ -8,13 +9,10 @@
 
 using nlohmann::json;
 using namespace docmodel;
+using hostfile::DumpFields;
+using hostfile::Rounded;
 
 namespace {
-
-double L(PMReal v) {
-    double r = std::round(v * 1000.0) / 1000.0;
-    return (r == 0 || !std::isfinite(r)) ? 0.0 : r;
-}
 
 std::string S(const PMString& s) { return s.GetUTF8String(); }
 
@@ -58,7 +56,9 @@ void AddInteractive(const UIDRef& ref, const PMPoint& origin, json* j) {
     const AnimationSettings a = HostAnimation::GetSettings(ref);
     if (a.preset.IsValid()) {
         // relative to the page's top-left
-        auto at = [&](const PMPoint& p) { return json::array({L(p.X() - origin.X()), L(p.Y() - origin.Y())}); };
+        auto at = [&](const PMPoint& p) {
+            return json::array({Rounded(p.X() - origin.X()), Rounded(p.Y() - origin.Y())});
+        };
         json path = json::array();
         for (const PMPathPoint& p : a.path)
             path.push_back(json{{"type", p.type == kCS   ? "kCS"
@@ -67,71 +67,50 @@ void AddInteractive(const UIDRef& ref, const PMPoint& origin, json* j) {
                                 {"anchor", at(p.anchor)},
                                 {"left", at(p.left)},
                                 {"right", at(p.right)}});
-        (*j)["animation"] = json{{"preset", S(HostAnimation::GetPresetName(static_cast<int32>(a.preset.Get())))},
-                                 {"duration", L(a.duration)},
-                                 {"hide", json::array({a.hideAfter != 0, a.hideBefore != 0})},
-                                 {"plays", a.plays},
-                                 {"loop", a.loop != 0},
-                                 {"speed", a.speed},
-                                 {"mode", a.mode},
-                                 {"path", path}};
+        json animation = DumpFields(kAnimationFields, a);
+        animation["preset"] = S(HostAnimation::GetPresetName(static_cast<int32>(a.preset.Get())));
+        animation["hide"] = json::array({a.hideAfter != 0, a.hideBefore != 0});
+        animation["path"] = path;
+        (*j)["animation"] = std::move(animation);
     } else {
         (*j)["animation"] = nullptr;
     }
     const PageItemHyperlink h = HostItemHyperlinks::GetHyperlink(ref);
-    (*j)["hyperlink"] =
-        h.source ? json{{"source", S(h.sourceName)}, {"linked", h.linked != 0}, {"url", S(h.url)}, {"name", S(h.name)}}
-                 : json(nullptr);
+    (*j)["hyperlink"] = h.source ? DumpFields(kItemHyperlinkFields, h) : json(nullptr);
 }
 
 json Item(Doc* d, UID uid, const PMPoint& pageOrigin) {
     UIDRef ref(d->db.get(), uid);
     ItemRec* r = Find(d->itemRecs, uid);
-    json j;
+    json j = DumpFields(kItemFields, *r);
     j["kind"] = S(HostPageItems::GetKindName(ref));
-    j["name"] = S(r->name);
     j["layer"] = S(HostLayers::GetName(UIDRef(d->db.get(), HostLayers::GetDocumentLayer(ref))));
     PMRect b = HostGeometry::GetUntransformedPasteboardBounds(ref);
-    j["bounds"] = json::array({L(b.Left() - pageOrigin.X()), L(b.Top() - pageOrigin.Y()), L(b.Right() - pageOrigin.X()),
-                               L(b.Bottom() - pageOrigin.Y())});
+    j["bounds"] = json::array({Rounded(b.Left() - pageOrigin.X()), Rounded(b.Top() - pageOrigin.Y()),
+                               Rounded(b.Right() - pageOrigin.X()), Rounded(b.Bottom() - pageOrigin.Y())});
     PMMatrix m = HostGeometry::GetInnerToPasteboard(ref);
-    j["rotation"] = L(m.GetRotationAngle());
-    j["skew"] = L(m.GetXSkewAngle());
-    j["scale"] = json::array({L(m.GetXScale()), L(m.GetYScale())});
+    j["rotation"] = Rounded(m.GetRotationAngle());
+    j["skew"] = Rounded(m.GetXSkewAngle());
+    j["scale"] = json::array({Rounded(m.GetXScale()), Rounded(m.GetYScale())});
     j["labels"] = Labels(ref);
     j["locked"] = HostAppearance::IsLocked(ref) != 0;
     ItemRec* parent = Find(d->itemRecs, r->parent);
     j["group"] = parent && parent->kind == kGroupItem ? static_cast<int64_t>(r->parent.Get()) : 0;
     NamedRec* st = Find(d->strokeStyleRecs, r->strokeType);
     j["stroke"] = json{{"color", ColorName(d, r->strokeColor)},
-                       {"tint", L(r->strokeTint)},
-                       {"weight", L(r->strokeWeight)},
+                       {"tint", Rounded(r->strokeTint)},
+                       {"weight", Rounded(r->strokeWeight)},
                        {"type", st ? S(st->name) : std::string()}};
-    j["fill"] = json{{"color", ColorName(d, r->fillColor)}, {"tint", L(r->fillTint)}};
-    j["opacity"] = L(r->opacity);
-    json corners = json::array();
-    for (const CornerData& c : r->corners) corners.push_back(json{{"shape", c.shape.Get()}, {"radius", L(c.radius)}});
-    j["corners"] = corners;
-    j["cap"] = r->lineCap;
-    j["join"] = r->joinType;
-    j["miter"] = L(r->miterLimit);
-    j["alignment"] = r->strokeAlignment;
+    j["fill"] = json{{"color", ColorName(d, r->fillColor)}, {"tint", Rounded(r->fillTint)}};
     j["arrowheads"] = json{{"start", S(r->startArrow)}, {"end", S(r->endArrow)}};
     NamedRec* os = Find(d->objectStyleRecs, r->objectStyle);
     j["objectStyle"] = os ? S(os->name) : std::string();
-    j["wrap"] = json{{"mode", r->wrap.mode},
-                     {"invert", r->wrap.invert != 0},
-                     {"offsets", json::array({L(r->wrap.offsets[0]), L(r->wrap.offsets[1]), L(r->wrap.offsets[2]),
-                                              L(r->wrap.offsets[3])})},
-                     {"ignore", r->wrap.ignoreWrap != 0},
-                     {"side", r->wrap.side},
-                     {"contour", r->wrap.contourType}};
     json points = json::array();
     if (r->shape == kPathShape) {
         // in pasteboard coordinates, then relative to the page's top-left
         auto at = [&](const PMPoint& p) {
             PMPoint q = r->matrix.Transform(p);
-            return json::array({L(q.X() - pageOrigin.X()), L(q.Y() - pageOrigin.Y())});
+            return json::array({Rounded(q.X() - pageOrigin.X()), Rounded(q.Y() - pageOrigin.Y())});
         };
         for (const PMPathPoint& p : r->points)
             points.push_back(json{{"type", p.type == kCS   ? "kCS"
@@ -154,15 +133,11 @@ json Item(Doc* d, UID uid, const PMPoint& pageOrigin) {
         j["thread"] = json{{"index", HostStories::GetIndexInThread(ref)},
                            {"length", s ? static_cast<int32>(s->frames.size()) : 0}};
         j["columns"] = r->columns;
-        j["gutter"] = L(r->gutter);
+        j["gutter"] = Rounded(r->gutter);
     }
     AddInteractive(ref, pageOrigin, &j);
     if (r->kind == kSplineItem && r->content == kContentGraphic) {
-        const FittingOptions& f = r->fitting;
-        j["fitting"] = json{{"reference", f.referencePoint},
-                            {"crop", json::array({L(f.crop[0]), L(f.crop[1]), L(f.crop[2]), L(f.crop[3])})},
-                            {"type", f.fittingType},
-                            {"autoFit", f.autoFit != 0}};
+        j["fitting"] = DumpFields(kFittingFields, r->fitting);
     }
     if (r->kind == kImageItem) {
         LinkRec* l = Find(d->linkRecs, r->link);
@@ -180,9 +155,9 @@ json Item(Doc* d, UID uid, const PMPoint& pageOrigin) {
             naturalW = r->inner.Width();  // the file is gone: the size it was placed at
             naturalH = r->inner.Height();
         }
-        j["natural"] = json::array({L(naturalW), L(naturalH)});
-        j["placed"] = json::array({L(placed.Width()), L(placed.Height())});
-        j["offset"] = json::array({L(placed.Left() - base.Left()), L(placed.Top() - base.Top())});
+        j["natural"] = json::array({Rounded(naturalW), Rounded(naturalH)});
+        j["placed"] = json::array({Rounded(placed.Width()), Rounded(placed.Height())});
+        j["offset"] = json::array({Rounded(placed.Left() - base.Left()), Rounded(placed.Top() - base.Top())});
     }
     return j;
 }
@@ -195,7 +170,7 @@ json Guides(Doc* d, UID page, const PMPoint& origin) {
         if (!g) continue;
         bool h = g->data.horizontal != 0;
         out.push_back(json{{"orientation", h ? "horizontal" : "vertical"},
-                           {"position", L(g->data.position - (h ? origin.Y() : origin.X()))},
+                           {"position", Rounded(g->data.position - (h ? origin.Y() : origin.X()))},
                            {"layer", S(HostLayers::GetName(UIDRef(d->db.get(), HostLayers::GetDocumentLayer(UIDRef(
                                                                                    d->db.get(), guides[i])))))}});
     }
@@ -205,16 +180,15 @@ json Guides(Doc* d, UID page, const PMPoint& origin) {
 json PageJSON(Doc* d, UID page) {
     UIDRef ref(d->db.get(), page);
     PageRec* p = Find(d->pageRecs, page);
-    json j;
+    json j = DumpFields(kPageFields, *p);
     j["number"] = S(HostPages::GetPageNumberString(ref));
     j["master"] = p->master.IsValid() ? S(HostMasters::GetName(UIDRef(d->db.get(), p->master))) : std::string();
     j["labels"] = Labels(ref);
-    j["size"] = json::array({L(p->width), L(p->height)});
-    j["margins"] = json::array({L(p->margins[0]), L(p->margins[1]), L(p->margins[2]), L(p->margins[3])});
+    j["size"] = json::array({Rounded(p->width), Rounded(p->height)});
     j["guides"] = Guides(d, page, p->origin);
     SpreadRec* spread = Find(d->spreadRecs, p->spread);
     const PageTransition t = spread ? spread->transition : PageTransition();
-    j["transition"] = json{{"class", t.classID.Get()}, {"direction", t.direction}, {"speed", t.speed}};
+    j["transition"] = DumpFields(kTransitionFields, t);
     json items = json::array();
     UIDList list = HostPages::GetItemsOnPage(ref);
     for (int32 i = 0; i < list.Length(); ++i) items.push_back(Item(d, list[i], p->origin));
@@ -228,37 +202,32 @@ json DocumentJSON(Doc* d) {
     j["type"] = "document";
     j["name"] = S(d->name);
     j["labels"] = Labels(doc);
-    j["pageSize"] = json::array({L(d->pageSetup.pageWidth), L(d->pageSetup.pageHeight)});
-    j["bleed"] = json::array(
-        {L(d->pageSetup.bleed[0]), L(d->pageSetup.bleed[1]), L(d->pageSetup.bleed[2]), L(d->pageSetup.bleed[3])});
+    j["pageSize"] = json::array({Rounded(d->pageSetup.pageWidth), Rounded(d->pageSetup.pageHeight)});
+    j["bleed"] = json::array({Rounded(d->pageSetup.bleed[0]), Rounded(d->pageSetup.bleed[1]),
+                              Rounded(d->pageSetup.bleed[2]), Rounded(d->pageSetup.bleed[3])});
     const TextPrefs& tp = d->textPrefs;
     const WatermarkPrefs& wm = d->watermark;
     j["preferences"] = json{
         {"shuffle", d->shuffle != 0},
         {"wide", d->pageSetup.wide != 0},
-        {"superscript", json::array({L(tp.superscriptPosition), L(tp.superscriptSize)})},
-        {"subscript", json::array({L(tp.subscriptPosition), L(tp.subscriptSize)})},
-        {"watermark", json{{"shown", wm.shown != 0},
-                           {"text", S(wm.text)},
-                           {"size", wm.pointSize},
-                           {"color", ColorName(d, wm.color)}}},
+        {"superscript", json::array({Rounded(tp.superscriptPosition), Rounded(tp.superscriptSize)})},
+        {"subscript", json::array({Rounded(tp.subscriptPosition), Rounded(tp.subscriptSize)})},
     };
+    j["preferences"]["watermark"] = DumpFields(kWatermarkFields, wm);
+    j["preferences"]["watermark"]["color"] = ColorName(d, wm.color);
     json layers = json::array();
     for (size_t i = 1; i < d->layers.size(); ++i) {
-        LayerRec* l = Find(d->layerRecs, d->layers[i]);
-        layers.push_back(json{{"name", S(l->name)},
-                              {"visible", l->visible != 0},
-                              {"locked", l->locked != 0},
-                              {"printable", l->printable != 0},
-                              {"active", d->layers[i] == d->activeLayer}});
+        json layer = DumpFields(kLayerFields, *Find(d->layerRecs, d->layers[i]));
+        layer["active"] = d->layers[i] == d->activeLayer;
+        layers.push_back(std::move(layer));
     }
     j["layers"] = layers;
     json swatches = json::array();
     for (UID s : d->swatches) {
         ColorRec* c = Find(d->colorRecs, s);
-        json comps = json::array();
-        for (PMReal v : c->comps) comps.push_back(L(v));
-        swatches.push_back(json{{"name", S(c->name)}, {"space", SpaceName(c->space)}, {"components", comps}});
+        json swatch = DumpFields(kColorFields, *c);
+        swatch["space"] = SpaceName(c->space);
+        swatches.push_back(std::move(swatch));
     }
     j["swatches"] = swatches;
     json masters = json::array();
@@ -270,7 +239,7 @@ json DocumentJSON(Doc* d) {
             json items = json::array();
             UIDList list = HostPages::GetItemsOnPage(UIDRef(d->db.get(), p));
             for (int32 i = 0; i < list.Length(); ++i) items.push_back(Item(d, list[i], pr->origin));
-            pages.push_back(json{{"size", json::array({L(pr->width), L(pr->height)})}, {"items", items}});
+            pages.push_back(json{{"size", json::array({Rounded(pr->width), Rounded(pr->height)})}, {"items", items}});
         }
         masters.push_back(json{{"name", S(s->prefix + PMString("-") + s->baseName)}, {"pages", pages}});
     }
@@ -290,11 +259,7 @@ json BookJSON(Doc* d) {
     json docs = json::array();
     for (UID c : d->contents)
         if (IDFile* f = Find(d->contentRecs, c)) docs.push_back(f->GetPath());
-    return json{{"type", "book"},
-                {"documents", docs},
-                {"numbering", json{{"pageOrder", d->numbering.pageOrder},
-                                   {"insertBlankPage", d->numbering.insertBlankPage != 0},
-                                   {"autoUpdate", d->numbering.autoUpdate != 0}}}};
+    return json{{"type", "book"}, {"documents", docs}, {"numbering", DumpFields(kNumberingFields, d->numbering)}};
 }
 
 std::string Text(const json& j) { return j.dump(2, ' ', false, json::error_handler_t::replace); }
@@ -324,6 +289,7 @@ bool16 DumpFile(const IDFile& file, std::string* out, ErrorCode* error) {
         return kTrue;
     }
     if (e == kNotADocumentError) {
+        const std::string failure = GetReadFailure();
         ErrorCode be = kSuccess;
         if (Doc* b = ReadBookFile(file, &be)) {
             if (out) *out = Text(BookJSON(b));
@@ -331,7 +297,10 @@ bool16 DumpFile(const IDFile& file, std::string* out, ErrorCode* error) {
             if (error) *error = kSuccess;
             return kTrue;
         }
-        if (be == kDocumentVersionError) e = be;
+        if (be == kDocumentVersionError)
+            e = be;
+        else if (GetReadFailure() == "format")
+            SetReadFailure(failure);  // not a book: the document's failure stands
     }
     if (error) *error = e;
     return kFalse;

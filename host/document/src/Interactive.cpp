@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include "DocFileFields.h"
 #include "DocumentFile.h"
 #include "DocumentSection.h"
 #include "HostRegistration.h"
 #include "PageItems.h"
 
 using namespace docmodel;
+using namespace hostfile;
 using nlohmann::json;
 
 namespace {
@@ -68,158 +70,43 @@ const char* const kPresets[] = {"",
                                 "Dancing"};
 constexpr int32 kPresetCount = static_cast<int32>(sizeof kPresets / sizeof kPresets[0]);
 
-// ---- the section
-
-json Point(const PMPoint& p) { return json::array({p.X(), p.Y()}); }
-
-PMPoint ReadPoint(const json& j) {
-    return j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()
-               ? PMPoint(j[0].get<double>(), j[1].get<double>())
-               : PMPoint();
-}
-
-json Uids(const std::vector<UID>& uids) {
-    json out = json::array();
-    for (UID u : uids) out.push_back(u.Get());
-    return out;
-}
+// ---- the section (the fields of its records: DocFileFields.cpp)
 
 json WriteData(const InteractiveDoc& data) {
     json buttons = json::array();
     for (const auto& b : data.buttons) buttons.push_back(b.first);
     json objects = json::object();
-    for (const auto& o : data.objects) {
-        json states = json::array();
-        for (const auto& s : o.second.states)
-            states.push_back(json{{"name", s.first.GetUTF8String()}, {"items", Uids(s.second)}});
-        objects[std::to_string(o.first)] = states;
-    }
-    json animations = json::object();
-    for (const auto& a : data.animations) {
-        const AnimationSettings& s = a.second;
-        json path = json::array();
-        for (const PMPathPoint& p : s.path)
-            path.push_back(json{{"type", static_cast<int>(p.type)},
-                                {"anchor", Point(p.anchor)},
-                                {"left", Point(p.left)},
-                                {"right", Point(p.right)}});
-        animations[std::to_string(a.first)] = json{{"preset", s.preset.Get()},
-                                                   {"duration", s.duration},
-                                                   {"hideAfter", s.hideAfter != 0},
-                                                   {"hideBefore", s.hideBefore != 0},
-                                                   {"plays", s.plays},
-                                                   {"loop", s.loop != 0},
-                                                   {"speed", s.speed},
-                                                   {"mode", s.mode},
-                                                   {"path", path}};
-    }
-    json hyperlinks = json::object();
-    for (const auto& h : data.hyperlinks)
-        hyperlinks[std::to_string(h.first)] = json{{"source", h.second.source != 0},
-                                                   {"sourceName", h.second.sourceName.GetUTF8String()},
-                                                   {"linked", h.second.linked != 0},
-                                                   {"url", h.second.url.GetUTF8String()},
-                                                   {"name", h.second.name.GetUTF8String()}};
-    json runs = json::array();
-    for (const ScriptRun& r : data.runs) runs.push_back(json{{"file", r.file}, {"arguments", r.arguments}});
+    for (const auto& o : data.objects)
+        objects[std::to_string(o.first)] = WriteList(kObjectStateFields, o.second.states);
     return json{{"buttons", buttons},
                 {"objects", objects},
-                {"animations", animations},
-                {"hyperlinks", hyperlinks},
-                {"runs", runs}};
+                {"animations", WriteRecords(kAnimationFields, data.animations)},
+                {"hyperlinks", WriteRecords(kItemHyperlinkFields, data.hyperlinks)},
+                {"runs", WriteList(kScriptRunFields, data.runs)}};
 }
 
-uint32 Key(const std::string& text) {
-    if (text.empty() || text.size() > 9 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
-        return 0;
-    return static_cast<uint32>(std::stoul(text));
-}
-
-std::string Text(const json& j, const char* key) {
-    auto it = j.find(key);
-    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-bool Flag(const json& j, const char* key) {
-    auto it = j.find(key);
-    return it != j.end() && it->is_boolean() && it->get<bool>();
-}
-
-double Number(const json& j, const char* key, double fallback) {
-    auto it = j.find(key);
-    return it != j.end() && it->is_number() ? it->get<double>() : fallback;
-}
-
-// Entries of the wrong shape are skipped: the section only adds to the items.
+// Read leniently: entries of the wrong shape are left out and values of the
+// wrong kind keep their defaults, so the section only adds to the items.
 bool ReadData(const json& j, InteractiveDoc* data) {
     if (!j.is_object()) return false;
-    const json empty = json::object();
-    auto get = [&](const char* key) -> const json& {
-        auto it = j.find(key);
-        return it == j.end() ? empty : *it;
-    };
-    for (const json& b : get("buttons"))
-        if (b.is_number_unsigned()) data->buttons[b.get<uint32>()] = true;
-    for (const auto& o : get("objects").items()) {
-        if (!Key(o.key()) || !o.value().is_array()) continue;
-        MultiState& m = data->objects[Key(o.key())];
-        for (const json& s : o.value()) {
-            if (!s.is_object()) continue;
-            std::vector<UID> items;
-            auto it = s.find("items");
-            if (it != s.end() && it->is_array())
-                for (const json& u : *it)
-                    if (u.is_number_unsigned()) items.push_back(UID(u.get<uint32>()));
-            m.states.emplace_back(PMString(Text(s, "name")), items);
+    FieldReader r("modules.interactive", FieldReader::kLenient);
+    std::vector<UID> buttons;
+    {
+        FieldReader::Scope s(r, "buttons");
+        ReadIds(r, r.Here(j, "buttons"), buttons);
+    }
+    for (UID b : buttons) data->buttons[b.Get()] = true;
+    r.Records(j, "objects", [&](uint32 uid, const json& states) {
+        if (!states.is_array()) {
+            r.Fail();
+            return;
         }
-    }
-    for (const auto& a : get("animations").items()) {
-        if (!Key(a.key()) || !a.value().is_object()) continue;
-        const json& v = a.value();
-        AnimationSettings s;
-        s.preset = UID(static_cast<uint32>(Number(v, "preset", 0)));
-        s.duration = Number(v, "duration", 1);
-        s.hideAfter = Flag(v, "hideAfter");
-        s.hideBefore = Flag(v, "hideBefore");
-        s.plays = static_cast<int32>(Number(v, "plays", 1));
-        s.loop = Flag(v, "loop");
-        s.speed = static_cast<int32>(Number(v, "speed", 0));
-        s.mode = static_cast<int32>(Number(v, "mode", 0));
-        auto path = v.find("path");
-        if (path != v.end() && path->is_array())
-            for (const json& p : *path) {
-                if (!p.is_object()) continue;
-                PMPathPoint point;
-                const int type = static_cast<int>(Number(p, "type", 0));
-                point.type = type == kCS ? kCS : type == kCK ? kCK : kL;
-                point.anchor = ReadPoint(p.value("anchor", json()));
-                point.left = ReadPoint(p.value("left", json()));
-                point.right = ReadPoint(p.value("right", json()));
-                s.path.push_back(point);
-            }
-        data->animations[Key(a.key())] = s;
-    }
-    for (const auto& h : get("hyperlinks").items()) {
-        if (!Key(h.key()) || !h.value().is_object()) continue;
-        PageItemHyperlink link;
-        link.source = Flag(h.value(), "source");
-        link.sourceName = PMString(Text(h.value(), "sourceName"));
-        link.linked = Flag(h.value(), "linked");
-        link.url = PMString(Text(h.value(), "url"));
-        link.name = PMString(Text(h.value(), "name"));
-        data->hyperlinks[Key(h.key())] = link;
-    }
-    for (const json& r : get("runs")) {
-        if (!r.is_object()) continue;
-        ScriptRun run;
-        run.file = Text(r, "file");
-        auto args = r.find("arguments");
-        if (args != r.end() && args->is_object())
-            for (const auto& a : args->items())
-                if (a.value().is_string()) run.arguments[a.key()] = a.value().get<std::string>();
-        data->runs.push_back(run);
-    }
+        ReadList(r, kObjectStateFields, states, data->objects[uid].states);
+    });
+    ReadRecords(r, kAnimationFields, j, "animations", data->animations);
+    ReadRecords(r, kItemHyperlinkFields, j, "hyperlinks", data->hyperlinks);
+    FieldReader::Scope s(r, "runs");
+    ReadList(r, kScriptRunFields, r.Here(j, "runs"), data->runs);
     return true;
 }
 

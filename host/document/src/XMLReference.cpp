@@ -2,6 +2,7 @@
 // the import of an XML file.
 #include "XMLReference.h"
 #include "DocFileIO.h"
+#include "FieldTable.h"
 
 #include <pugixml.hpp>
 #include <unordered_set>
@@ -351,6 +352,78 @@ nlohmann::json WriteXMLStructure(Doc* d) {
     return j;
 }
 
+namespace {
+using hostfile::FieldReader;
+using hostfile::FieldTable;
+
+nlohmann::json WriteText(const std::u32string& text) { return HostUnicode::EncodeUTF8(text); }
+
+void ReadText(FieldReader& r, const nlohmann::json& j, std::u32string& text) {
+    if (!j.is_string() || !HostUnicode::DecodeUTF8(j.get_ref<const std::string&>(), text)) r.Fail();
+}
+
+// A list of the JSON values `write` makes, read back by `read` in each
+// element's scope.
+template <class T>
+nlohmann::json WriteEach(const std::vector<T>& list, nlohmann::json (*write)(const T&)) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const T& e : list) out.push_back(write(e));
+    return out;
+}
+
+template <class T>
+void ReadEach(FieldReader& r, const nlohmann::json& j, std::vector<T>& list,
+              void (*read)(FieldReader&, const nlohmann::json&, T&)) {
+    list.clear();
+    hostfile::ReadValues(r, j, list, read);
+}
+
+using Attribute = std::pair<std::u32string, std::u32string>;
+
+nlohmann::json WriteAttribute(const Attribute& a) { return {WriteText(a.first), WriteText(a.second)}; }
+
+void ReadAttribute(FieldReader& r, const nlohmann::json& j, Attribute& a) {
+    if (!j.is_array() || j.size() != 2) {
+        r.Fail();
+        return;
+    }
+    ReadText(r, j[0], a.first);
+    ReadText(r, j[1], a.second);
+}
+
+nlohmann::json WriteChild(const uint32& id) { return id; }
+void ReadChild(FieldReader& r, const nlohmann::json& j, uint32& id) { id = r.U32(j); }
+
+// An element of the structure (its ID is the key of its node, written
+// beside its fields as "id"). The tag is one of the tree's tags: reading
+// needs the tree.
+FieldTable<XNode> NodeFields(XTree* tree) {
+    return {
+        hostfile::U32("parent", &XNode::parent),
+        hostfile::Value(
+            "tag", &XNode::tag, [](const std::u32string* tag) { return WriteText(*tag); },
+            [tree](FieldReader& r, const nlohmann::json& j, const std::u32string*& tag) {
+                std::u32string text;
+                ReadText(r, j, text);
+                if (tree) tag = tree->Tag(std::move(text));
+            }),
+        hostfile::Value(
+            "attributes", &XNode::attrs, [](const std::vector<Attribute>& a) { return WriteEach(a, &WriteAttribute); },
+            [](FieldReader& r, const nlohmann::json& j, std::vector<Attribute>& a) {
+                ReadEach(r, j, a, &ReadAttribute);
+            }),
+        hostfile::Value(
+            "children", &XNode::children, [](const std::vector<uint32>& c) { return WriteEach(c, &WriteChild); },
+            [](FieldReader& r, const nlohmann::json& j, std::vector<uint32>& c) { ReadEach(r, j, c, &ReadChild); }),
+        hostfile::Value(
+            "pieces", &XNode::pieces, [](const std::vector<std::u32string>& p) { return WriteEach(p, &WriteText); },
+            [](FieldReader& r, const nlohmann::json& j, std::vector<std::u32string>& p) {
+                ReadEach(r, j, p, &ReadText);
+            }),
+    };
+}
+}  // namespace
+
 bool WriteXMLStructureNodes(Doc* d, nlohmann::json* head, const std::function<void(nlohmann::json&&)>& node) {
     XTree* t = TreeOf(d);
     if (!t) return false;
@@ -362,79 +435,47 @@ bool WriteXMLStructureNodes(Doc* d, nlohmann::json* head, const std::function<vo
     ordered.reserve(t->nodes.size());
     for (const auto& e : t->nodes) ordered.push_back(&e);
     std::sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    const FieldTable<XNode> fields = NodeFields(nil);
     for (const auto* entry : ordered) {
-        const auto& e = *entry;
-        nlohmann::json n;
-        n["id"] = e.first;
-        n["parent"] = e.second.parent;
-        n["tag"] = HostUnicode::EncodeUTF8(*e.second.tag);
-        nlohmann::json attrs = nlohmann::json::array();
-        for (const auto& a : e.second.attrs)
-            attrs.push_back({HostUnicode::EncodeUTF8(a.first), HostUnicode::EncodeUTF8(a.second)});
-        n["attributes"] = std::move(attrs);
-        n["children"] = e.second.children;
-        nlohmann::json pieces = nlohmann::json::array();
-        for (const auto& p : e.second.pieces) pieces.push_back(HostUnicode::EncodeUTF8(p));
-        n["pieces"] = std::move(pieces);
+        nlohmann::json n = hostfile::WriteFields(fields, entry->second);
+        n["id"] = entry->first;
         node(std::move(n));
     }
     return true;
 }
 
-namespace {
-bool ReadU32(const nlohmann::json& j, const char* key, uint32* out) {
-    auto it = j.find(key);
-    if (it == j.end() || !it->is_number_unsigned()) return false;
-    *out = it->get<uint32>();
-    return true;
-}
-bool ReadText(const nlohmann::json& j, std::u32string* out) {
-    return j.is_string() && HostUnicode::DecodeUTF8(j.get_ref<const std::string&>(), *out);
-}
-}  // namespace
-
-bool ReadXMLStructure(Doc* d, const nlohmann::json& j) {
+bool ReadXMLStructure(Doc* d, const nlohmann::json& j, FieldReader& r) {
     auto t = std::make_shared<XTree>();
-    if (!j.is_object() || !ReadU32(j, "root", &t->root) || !ReadU32(j, "next", &t->next)) return false;
-    auto nodes = j.find("nodes");
-    if (nodes == j.end() || !nodes->is_array()) return false;
-    for (const auto& n : *nodes) {
-        if (!n.is_object()) return false;
-        uint32 id = 0;
+    t->root = r.U32(j, "root");
+    t->next = r.U32(j, "next");
+    if (!r.IsOK()) return false;
+    const FieldTable<XNode> fields = NodeFields(t.get());
+    std::unordered_map<uint32, size_t> indexOf;  // for the key paths of the checks below
+    r.Elements(j, "nodes", [&](size_t index, const nlohmann::json& n) {
+        const uint32 id = r.U32(n, "id");
         XNode x;
-        if (!ReadU32(n, "id", &id) || !ReadU32(n, "parent", &x.parent) || id == 0 || id >= t->next) return false;
-        auto tag = n.find("tag"), attrs = n.find("attributes"), children = n.find("children"),
-             pieces = n.find("pieces");
-        std::u32string tagText;
-        if (tag == n.end() || !ReadText(*tag, &tagText)) return false;
-        x.tag = t->Tag(std::move(tagText));
-        if (attrs == n.end() || !attrs->is_array() || children == n.end() || !children->is_array() ||
-            pieces == n.end() || !pieces->is_array())
-            return false;
-        for (const auto& a : *attrs) {
-            std::u32string name, value;
-            if (!a.is_array() || a.size() != 2 || !ReadText(a[0], &name) || !ReadText(a[1], &value)) return false;
-            x.attrs.emplace_back(std::move(name), std::move(value));
+        hostfile::ReadFields(r, fields, n, x);
+        if (!r.IsOK()) return;
+        if (id == 0 || id >= t->next || t->nodes.count(id)) {
+            r.FailMember("id");
+            return;
         }
-        for (const auto& c : *children) {
-            if (!c.is_number_unsigned()) return false;
-            x.children.push_back(c.get<uint32>());
+        if (x.pieces.size() != x.children.size() + 1) {
+            r.FailMember("pieces");
+            return;
         }
-        x.pieces.clear();
-        for (const auto& p : *pieces) {
-            std::u32string text;
-            if (!ReadText(p, &text)) return false;
-            x.pieces.push_back(std::move(text));
-        }
-        if (x.pieces.size() != x.children.size() + 1) return false;
-        if (!t->nodes.emplace(id, std::move(x)).second) return false;
-    }
+        t->nodes.emplace(id, std::move(x));
+        indexOf[id] = index;
+    });
+    if (!r.IsOK()) return false;
     // every child must exist and name this node as its parent; the root must exist
-    if (!t->nodes.count(t->root) || t->nodes[t->root].parent != 0) return false;
+    if (!t->nodes.count(t->root) || t->nodes[t->root].parent != 0) return r.FailMember("root");
     for (const auto& e : t->nodes)
-        for (uint32 c : e.second.children) {
-            auto it = t->nodes.find(c);
-            if (it == t->nodes.end() || it->second.parent != e.first) return false;
+        for (size_t i = 0; i < e.second.children.size(); ++i) {
+            auto it = t->nodes.find(e.second.children[i]);
+            if (it == t->nodes.end() || it->second.parent != e.first)
+                return r.FailAt(r.GetPath() + ".nodes[" + std::to_string(indexOf[e.first]) + "].children[" +
+                                std::to_string(i) + "]");
         }
     d->xml = t;
     return true;

@@ -309,7 +309,7 @@ public:
         IDataBase* db = document.GetDataBase();
         if (!db) return false;
         TextDoc* t = Reset(db, document);
-        if (!ReadDoc(t, section.value)) {
+        if (!ReadDoc(t, section.value, section.reader)) {
             Registry().erase(db);
             return false;
         }

@@ -11,6 +11,7 @@
 
 #include "AnchoredObjects.h"
 #include "Composition.h"
+#include "FieldTable.h"
 #include "Fonts.h"
 #include "Hyperlinks.h"
 #include "IDataBase.h"
@@ -203,9 +204,10 @@ void DropOwnedItem(TextDoc* t, StoryData* s, size_t index, bool deletePageItem);
 // Replaces every use of a deleted style in stories and styles.
 void ReplaceStyleUses(TextDoc* t, UID gone, UID replacement);
 
-// ---- persistence (TextFile.cpp)
+// ---- persistence (TextStoreFile.cpp): the section's records through their
+// field tables; a failure names its key path through the reader.
 nlohmann::json WriteDoc(TextDoc* t);
-bool ReadDoc(TextDoc* t, const nlohmann::json& section);
+bool ReadDoc(TextDoc* t, const nlohmann::json& section, hostfile::FieldReader& reader);
 nlohmann::json ValueToTyped(const AttrValue& v);
 bool ValueFromTyped(const nlohmann::json& j, AttrValue* v);
 nlohmann::json ListToTyped(const AttributeBossList& list);

@@ -11,6 +11,7 @@
 namespace textmodel {
 
 using nlohmann::json;
+using namespace hostfile;
 
 namespace {
 
@@ -41,98 +42,6 @@ const char* KindName(AttrValue::Kind k) {
     }
 }
 
-// Reads with type checks; any failure clears ok.
-struct In {
-    bool ok = true;
-    const json& Get(const json& o, const char* k) {
-        static const json kNull;
-        if (!o.is_object() || !o.contains(k)) {
-            ok = false;
-            return kNull;
-        }
-        return o.at(k);
-    }
-    uint32 U32(const json& o, const char* k) {
-        const json& v = Get(o, k);
-        if (!v.is_number_unsigned() || v.get<uint64_t>() > 0xFFFFFFFFull) {
-            ok = false;
-            return 0;
-        }
-        return v.get<uint32>();
-    }
-    int32 I32(const json& o, const char* k) {
-        const json& v = Get(o, k);
-        if (!v.is_number_integer() || v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX) {
-            ok = false;
-            return 0;
-        }
-        return v.get<int32>();
-    }
-    PMReal Real(const json& o, const char* k) {
-        const json& v = Get(o, k);
-        if (!v.is_number()) {
-            ok = false;
-            return 0;
-        }
-        return v.get<double>();
-    }
-    bool Bool(const json& o, const char* k) {
-        const json& v = Get(o, k);
-        if (!v.is_boolean()) {
-            ok = false;
-            return false;
-        }
-        return v.get<bool>();
-    }
-    PMString Str(const json& o, const char* k) {
-        const json& v = Get(o, k);
-        if (!v.is_string()) {
-            ok = false;
-            return PMString();
-        }
-        return PMString(v.get<std::string>());
-    }
-    const json& Array(const json& o, const char* k) {
-        const json& v = Get(o, k);
-        if (!v.is_array()) ok = false;
-        return v;
-    }
-};
-
-json Settings(const AnchoredObjectSettings& s) {
-    return json{{"position", s.position},
-                {"xOffset", s.xOffset},
-                {"yOffset", s.yOffset},
-                {"spaceBefore", s.spaceBefore},
-                {"lockPosition", s.lockPosition != 0},
-                {"spineRelative", s.spineRelative != 0},
-                {"objectHorizontal", s.objectHorizontal},
-                {"objectVertical", s.objectVertical},
-                {"anchorHorizontal", s.anchorHorizontal},
-                {"anchorVertical", s.anchorVertical},
-                {"anchorTypeHorizontal", s.anchorTypeHorizontal},
-                {"anchorTypeVertical", s.anchorTypeVertical},
-                {"pinPosition", s.pinPosition != 0}};
-}
-
-AnchoredObjectSettings ReadSettings(In& in, const json& o) {
-    AnchoredObjectSettings s;
-    s.position = in.I32(o, "position");
-    s.xOffset = in.Real(o, "xOffset");
-    s.yOffset = in.Real(o, "yOffset");
-    s.spaceBefore = in.Real(o, "spaceBefore");
-    s.lockPosition = in.Bool(o, "lockPosition");
-    s.spineRelative = in.Bool(o, "spineRelative");
-    s.objectHorizontal = in.I32(o, "objectHorizontal");
-    s.objectVertical = in.I32(o, "objectVertical");
-    s.anchorHorizontal = in.I32(o, "anchorHorizontal");
-    s.anchorVertical = in.I32(o, "anchorVertical");
-    s.anchorTypeHorizontal = in.I32(o, "anchorTypeHorizontal");
-    s.anchorTypeVertical = in.I32(o, "anchorTypeVertical");
-    s.pinPosition = in.Bool(o, "pinPosition");
-    return s;
-}
-
 // Runs of formatting sets: [{length, style, attrs}], consecutive equal sets joined.
 json SetRuns(const std::vector<uint32>& idx, const std::vector<FmtSet>& sets) {
     json out = json::array();
@@ -146,21 +55,33 @@ json SetRuns(const std::vector<uint32>& idx, const std::vector<FmtSet>& sets) {
     return out;
 }
 
-bool ReadSetRuns(In& in, const json& runs, size_t length, std::vector<uint32>* idx, std::vector<FmtSet>* sets,
-                 const std::function<bool(UID)>& styleOK) {
-    if (!runs.is_array()) return false;
+// The runs of the story's member `key` over its `length` characters.
+bool ReadSetRuns(FieldReader& r, const json& story, const char* key, size_t length, std::vector<uint32>* idx,
+                 std::vector<FmtSet>* sets, const std::function<bool(UID)>& styleOK) {
     idx->clear();
     sets->clear();
-    for (const json& r : runs) {
-        uint32 n = in.U32(r, "length");
+    r.Elements(story, key, [&](size_t, const json& run) {
+        const uint32 n = r.U32(run, "length");
         FmtSet f;
-        f.style = UID(in.U32(r, "style"));
-        if (!in.ok || n == 0 || !styleOK(f.style) || !ListFromTyped(in.Get(r, "attrs"), &f.overrides)) return false;
-        uint32 set = Intern(*sets, f);
-        idx->insert(idx->end(), n, set);
-        if (idx->size() > length) return false;
-    }
-    return idx->size() == length;
+        f.style = UID(r.U32(run, "style"));
+        if (!r.IsOK()) return;
+        if (n == 0 || idx->size() + n > length) {
+            r.FailMember("length");
+            return;
+        }
+        if (!styleOK(f.style)) {
+            r.FailMember("style");
+            return;
+        }
+        FieldReader::Scope inAttrs(r, "attrs");
+        if (!ListFromTyped(r.Here(run, "attrs"), &f.overrides)) {
+            r.Fail();
+            return;
+        }
+        idx->insert(idx->end(), n, Intern(*sets, f));
+    });
+    if (r.IsOK() && idx->size() != length) r.FailMember(key);
+    return r.IsOK();
 }
 
 }  // namespace
@@ -268,6 +189,152 @@ bool ListFromTyped(const json& j, AttributeBossList* list) {
 
 json WriteHyperlinks(TextDoc* t);
 
+// ---------------------------------------------------------------- fields
+
+namespace {
+
+json WriteExportTags(const std::map<std::string, PMString>& tags) {
+    json out = json::object();
+    for (const auto& e : tags) out[e.first] = S(e.second);
+    return out;
+}
+
+void ReadExportTags(FieldReader& r, const json& j, std::map<std::string, PMString>& tags) {
+    if (!j.is_object()) {
+        r.Fail();
+        return;
+    }
+    for (auto it = j.begin(); it != j.end() && r.IsOK(); ++it) {
+        FieldReader::Scope s(r, it.key());
+        tags[it.key()] = r.Str(it.value());
+    }
+}
+
+void ReadAttributes(FieldReader& r, const json& j, AttributeBossList& list) {
+    if (!ListFromTyped(j, &list)) r.Fail();
+}
+
+// A hyperlink's settings: [visible, highlight, borderWidth, borderStyle,
+// borderColor, hidden, sharedDestination].
+json WriteLinkSettings(const HyperlinkSettings& k) {
+    return json::array(
+        {k.visible, k.highlight, k.borderWidth, k.borderStyle, k.borderColor.Get(), k.hidden, k.sharedDestination});
+}
+
+void ReadLinkSettings(FieldReader& r, const json& k, HyperlinkSettings& s) {
+    if (!k.is_array() || k.size() != 7) {
+        r.Fail();
+        return;
+    }
+    int32 v[7] = {0, 0, 0, 0, 0, 0, 0};
+    for (size_t i = 0; i < 7; ++i) {
+        FieldReader::Scope e(r, i);
+        if (!k[i].is_number_integer()) r.Fail();
+        if (r.IsOK()) v[i] = k[i].get<int32>();
+    }
+    s = HyperlinkSettings{v[0], v[1], v[2], v[3], UID(static_cast<uint32>(v[4])), v[5], v[6]};
+}
+
+const FieldTable<AnchoredObjectSettings> kAnchorSettingsFields = {
+    Int("position", &AnchoredObjectSettings::position),
+    Real("xOffset", &AnchoredObjectSettings::xOffset),
+    Real("yOffset", &AnchoredObjectSettings::yOffset),
+    Real("spaceBefore", &AnchoredObjectSettings::spaceBefore),
+    Bool("lockPosition", &AnchoredObjectSettings::lockPosition),
+    Bool("spineRelative", &AnchoredObjectSettings::spineRelative),
+    Int("objectHorizontal", &AnchoredObjectSettings::objectHorizontal),
+    Int("objectVertical", &AnchoredObjectSettings::objectVertical),
+    Int("anchorHorizontal", &AnchoredObjectSettings::anchorHorizontal),
+    Int("anchorVertical", &AnchoredObjectSettings::anchorVertical),
+    Int("anchorTypeHorizontal", &AnchoredObjectSettings::anchorTypeHorizontal),
+    Int("anchorTypeVertical", &AnchoredObjectSettings::anchorTypeVertical),
+    Bool("pinPosition", &AnchoredObjectSettings::pinPosition),
+};
+
+const FieldTable<StyleInfo> kStyleInfoFields = {
+    Str("name", &StyleInfo::name),
+    Id("basedOn", &StyleInfo::basedOn),
+    Id("next", &StyleInfo::nextStyle),
+    Id("third", &StyleInfo::thirdStyle),
+    Int("creation", &StyleInfo::creationSetting),
+};
+
+const FieldTable<StyleData> kStyleFields = {
+    Int("kind", &StyleData::kind),
+    Inline(&StyleData::info, kStyleInfoFields),
+    Value("attrs", &StyleData::attrs, &ListToTyped, &ReadAttributes),
+    Value("exportTags", &StyleData::exportTags, &WriteExportTags, &ReadExportTags),
+};
+
+const FieldTable<VariableData> kVariableFields = {
+    Str("name", &VariableData::name),
+    Id("kind", &VariableData::kind),
+    Str("text", &VariableData::text),
+};
+
+const FieldTable<InlineData> kInlineFields = {
+    Id("story", &InlineData::story),
+    Id("item", &InlineData::item),
+    Record("settings", &InlineData::settings, kAnchorSettingsFields),
+};
+
+const FieldTable<InstanceData> kInstanceFields = {
+    Id("story", &InstanceData::story),
+    Str("variable", &InstanceData::variable),
+};
+
+const FieldTable<OwnedItem> kOwnedFields = {
+    Int("position", &OwnedItem::position),
+    Id("class", &OwnedItem::kind),
+    Id("uid", &OwnedItem::uid),
+};
+
+const FieldTable<StoryData> kStoryFields = {
+    Value(
+        "text", &StoryData::text, [](const std::u32string& text) { return json(HostUnicode::EncodeUTF8(text)); },
+        [](FieldReader& r, const json& j, std::u32string& text) {
+            // a story ends with its last paragraph's return
+            if (!HostUnicode::DecodeUTF8(r.Text(j), text) || text.empty() || text.back() != TextChars::kParagraphEnd)
+                r.Fail();
+        }),
+    Bool("insertLock", &StoryData::insertLock),
+    List("owned", &StoryData::owned, kOwnedFields),
+};
+
+const FieldTable<SourceData> kSourceFields = {
+    Id("story", &SourceData::story),
+    Str("name", &SourceData::name),
+    Id("style", &SourceData::style),
+    Bool("visible", &SourceData::visible),
+};
+
+const FieldTable<DestinationData> kDestinationFields = {
+    Str("name", &DestinationData::name),
+    Str("url", &DestinationData::url),
+    Bool("shared", &DestinationData::shared),
+    Bool("hidden", &DestinationData::hidden),
+};
+
+const FieldTable<HyperlinkData> kHyperlinkFields = {
+    Str("name", &HyperlinkData::name),
+    Id("source", &HyperlinkData::source),
+    Id("destination", &HyperlinkData::destination),
+    Value("settings", &HyperlinkData::settings, &WriteLinkSettings, &ReadLinkSettings),
+    Bool("defaultAppearance", &HyperlinkData::defaultAppearance),
+};
+
+// A record of a list: its fields and its "uid".
+template <class Rec>
+json WithUID(const FieldTable<Rec>& table, const Rec& rec, uint32 uid) {
+    json o = WriteFields(table, rec);
+    o["uid"] = uid;
+    return o;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- writing
+
 json WriteDoc(TextDoc* t) {
     json j;
     j["version"] = 1;
@@ -276,23 +343,11 @@ json WriteDoc(TextDoc* t) {
     for (int k = 0; k < 5; ++k) defaults[kinds[k]] = t->defaults[k].Get();
     j["defaults"] = defaults;
     json styles = json::array();
-    auto style = [&](UID uid, const StyleData& s) {
-        json tags = json::object();
-        for (const auto& e : s.exportTags) tags[e.first] = S(e.second);
-        styles.push_back(json{{"uid", uid.Get()},
-                              {"kind", s.kind},
-                              {"name", S(s.info.name)},
-                              {"basedOn", s.info.basedOn.Get()},
-                              {"next", s.info.nextStyle.Get()},
-                              {"third", s.info.thirdStyle.Get()},
-                              {"creation", s.info.creationSetting},
-                              {"attrs", ListToTyped(s.attrs)},
-                              {"exportTags", tags}});
-    };
     for (int k = 0; k < 4; ++k)
-        for (UID u : t->styleOrder[k]) style(u, t->styles[u.Get()]);
+        for (UID u : t->styleOrder[k]) styles.push_back(WithUID(kStyleFields, t->styles[u.Get()], u.Get()));
     for (const auto& e : t->styles)
-        if (e.second.kind == kObjectStyleKind && t->db->IsValidUID(UID(e.first))) style(UID(e.first), e.second);
+        if (e.second.kind == kObjectStyleKind && t->db->IsValidUID(UID(e.first)))
+            styles.push_back(WithUID(kStyleFields, e.second, e.first));
     j["styles"] = styles;
     auto named = [](const std::vector<UID>& list, std::map<uint32, PMString>& names) {
         json out = json::array();
@@ -302,37 +357,22 @@ json WriteDoc(TextDoc* t) {
     j["fonts"] = named(t->families, t->familyNames);
     j["languages"] = named(t->languages, t->languageNames);
     json vars = json::array();
-    for (UID u : t->variables) {
-        const VariableData& v = t->variableRecs[u.Get()];
-        vars.push_back(json{{"uid", u.Get()}, {"name", S(v.name)}, {"kind", v.kind.Get()}, {"text", S(v.text)}});
-    }
+    for (UID u : t->variables) vars.push_back(WithUID(kVariableFields, t->variableRecs[u.Get()], u.Get()));
     j["variables"] = vars;
     json stories = json::array();
     for (const auto& e : t->stories) {
         if (!t->db->IsValidUID(UID(e.first))) continue;
-        const StoryData& s = e.second;
-        json owned = json::array();
-        for (const OwnedItem& o : s.owned)
-            owned.push_back(json{{"position", o.position}, {"class", o.kind.Get()}, {"uid", o.uid.Get()}});
-        stories.push_back(json{{"uid", e.first},
-                               {"text", HostUnicode::EncodeUTF8(s.text)},
-                               {"insertLock", s.insertLock != 0},
-                               {"paragraphs", SetRuns(s.para, s.paraSets)},
-                               {"runs", SetRuns(s.chars, s.charSets)},
-                               {"owned", owned}});
+        json story = WithUID(kStoryFields, e.second, e.first);
+        story["paragraphs"] = SetRuns(e.second.para, e.second.paraSets);
+        story["runs"] = SetRuns(e.second.chars, e.second.charSets);
+        stories.push_back(std::move(story));
     }
     j["stories"] = stories;
     json inlines = json::array();
-    for (const auto& e : t->inlines)
-        inlines.push_back(json{{"uid", e.first},
-                               {"story", e.second.story.Get()},
-                               {"item", e.second.item.Get()},
-                               {"settings", Settings(e.second.settings)}});
+    for (const auto& e : t->inlines) inlines.push_back(WithUID(kInlineFields, e.second, e.first));
     j["inlines"] = inlines;
     json instances = json::array();
-    for (const auto& e : t->instances)
-        instances.push_back(
-            json{{"uid", e.first}, {"story", e.second.story.Get()}, {"variable", S(e.second.variable)}});
+    for (const auto& e : t->instances) instances.push_back(WithUID(kInstanceFields, e.second, e.first));
     j["instances"] = instances;
     j["hyperlinks"] = WriteHyperlinks(t);
     return j;
@@ -342,41 +382,22 @@ json WriteDoc(TextDoc* t) {
 json WriteHyperlinks(TextDoc* t) {
     json sources = json::array();
     for (UID u : t->sourceOrder) {
-        const SourceData& s = t->sources[u.Get()];
         int32 start = -1, length = 0;
-        UID story;
-        HostHyperlinks::GetTextSourceRange(UIDRef(t->db, u), &story, &start, &length);
-        sources.push_back(json{{"uid", u.Get()},
-                               {"story", story.Get()},
-                               {"start", start},
-                               {"length", length},
-                               {"name", S(s.name)},
-                               {"style", s.style.Get()},
-                               {"visible", s.visible != 0}});
+        HostHyperlinks::GetTextSourceRange(UIDRef(t->db, u), nil, &start, &length);
+        json source = WithUID(kSourceFields, t->sources[u.Get()], u.Get());
+        source["start"] = start;
+        source["length"] = length;
+        sources.push_back(std::move(source));
     }
     json destinations = json::array();
-    for (UID u : t->destinationOrder) {
-        const DestinationData& d = t->destinations[u.Get()];
-        destinations.push_back(json{{"uid", u.Get()},
-                                    {"name", S(d.name)},
-                                    {"url", S(d.url)},
-                                    {"shared", d.shared != 0},
-                                    {"hidden", d.hidden != 0}});
-    }
+    for (UID u : t->destinationOrder)
+        destinations.push_back(WithUID(kDestinationFields, t->destinations[u.Get()], u.Get()));
     json links = json::array();
-    for (UID u : t->hyperlinkOrder) {
-        const HyperlinkData& h = t->hyperlinks[u.Get()];
-        const HyperlinkSettings& k = h.settings;
-        links.push_back(json{{"uid", u.Get()},
-                             {"name", S(h.name)},
-                             {"source", h.source.Get()},
-                             {"destination", h.destination.Get()},
-                             {"settings", json::array({k.visible, k.highlight, k.borderWidth, k.borderStyle,
-                                                       k.borderColor.Get(), k.hidden, k.sharedDestination})},
-                             {"defaultAppearance", h.defaultAppearance != 0}});
-    }
+    for (UID u : t->hyperlinkOrder) links.push_back(WithUID(kHyperlinkFields, t->hyperlinks[u.Get()], u.Get()));
     return json{{"sources", sources}, {"destinations", destinations}, {"links", links}};
 }
+
+// ---------------------------------------------------------------- reading
 
 // Whether a host module keeps objects of the class (another module's owned
 // items, such as tables; that module checks them when it reads its section).
@@ -386,176 +407,202 @@ bool OwnedByModule(ClassID cls) {
     return false;
 }
 
+// Reads the list's records, each with its "uid" and fields, and calls
+// take(uid, record, object) for each in the record's scope; take fails the
+// reader for a record that does not fit.
+template <class Rec, class F>
+void ReadEach(FieldReader& r, const json& j, const char* key, const FieldTable<Rec>& table, F take) {
+    r.Elements(j, key, [&](size_t, const json& o) {
+        const UID uid(r.U32(o, "uid"));
+        Rec rec;
+        ReadFields(r, table, o, rec);
+        if (r.IsOK()) take(uid, rec, o);
+    });
+}
+
 // Files written before hyperlinks were kept have no "hyperlinks" entry.
-bool ReadHyperlinks(TextDoc* t, const json& j, In& in) {
-    if (!j.is_object() || !j.contains("hyperlinks")) return true;
-    const json& h = in.Get(j, "hyperlinks");
+void ReadHyperlinks(TextDoc* t, const json& j, FieldReader& r) {
+    if (!j.is_object() || !j.contains("hyperlinks")) return;
+    FieldReader::Scope inHyperlinks(r, "hyperlinks");
+    const json& h = r.Here(j, "hyperlinks");
     auto is = [&](UID uid, ClassID cls) {
         return uid.IsValid() && t->db->IsValidUID(uid) && t->db->GetClass(uid) == cls;
     };
-    for (const json& o : in.Array(h, "sources")) {
-        UID uid(in.U32(o, "uid")), story(in.U32(o, "story")), style(in.U32(o, "style"));
-        int32 start = in.I32(o, "start"), length = in.I32(o, "length");
-        SourceData d{story, in.Str(o, "name"), style, in.Bool(o, "visible")};
-        if (!in.ok || !is(uid, kHyperlinkTextSourceBoss) || t->sources.count(uid.Get())) return false;
-        if (style.IsValid() && (!t->styles.count(style.Get()) || t->styles[style.Get()].kind != kCharacterStyleKind))
-            return false;
-        if (story.IsValid()) {
-            auto s = t->stories.find(story.Get());
-            if (s == t->stories.end() || start < 0 || length < 0 || start + length > s->second.Length()) return false;
+    ReadEach(r, h, "sources", kSourceFields, [&](UID uid, const SourceData& d, const json& o) {
+        const int32 start = r.Int(o, "start"), length = r.Int(o, "length");
+        if (!r.IsOK()) return;
+        if (!is(uid, kHyperlinkTextSourceBoss) || t->sources.count(uid.Get())) {
+            r.FailMember("uid");
+            return;
+        }
+        if (d.style.IsValid() &&
+            (!t->styles.count(d.style.Get()) || t->styles[d.style.Get()].kind != kCharacterStyleKind)) {
+            r.FailMember("style");
+            return;
+        }
+        if (d.story.IsValid()) {
+            auto s = t->stories.find(d.story.Get());
+            if (s == t->stories.end()) {
+                r.FailMember("story");
+                return;
+            }
+            if (start < 0 || length < 0 || start + length > s->second.Length()) {
+                r.FailMember("length");
+                return;
+            }
             s->second.sources.push_back(SourceRange{uid, start, length});
         }
         t->sources[uid.Get()] = d;
         t->sourceOrder.push_back(uid);
-    }
-    for (const json& o : in.Array(h, "destinations")) {
-        UID uid(in.U32(o, "uid"));
-        DestinationData d{in.Str(o, "name"), in.Str(o, "url"), in.Bool(o, "shared"), in.Bool(o, "hidden")};
-        if (!in.ok || !is(uid, kHyperlinkURLDestinationBoss) || t->destinations.count(uid.Get())) return false;
+    });
+    ReadEach(r, h, "destinations", kDestinationFields, [&](UID uid, const DestinationData& d, const json&) {
+        if (!is(uid, kHyperlinkURLDestinationBoss) || t->destinations.count(uid.Get())) {
+            r.FailMember("uid");
+            return;
+        }
         t->destinations[uid.Get()] = d;
         t->destinationOrder.push_back(uid);
-    }
-    for (const json& o : in.Array(h, "links")) {
-        UID uid(in.U32(o, "uid"));
-        HyperlinkData d;
-        d.name = in.Str(o, "name");
-        d.source = UID(in.U32(o, "source"));
-        d.destination = UID(in.U32(o, "destination"));
-        d.defaultAppearance = in.Bool(o, "defaultAppearance");
-        const json& k = in.Get(o, "settings");
-        if (!in.ok || !k.is_array() || k.size() != 7) return false;
-        for (const json& v : k)
-            if (!v.is_number_integer()) return false;
-        d.settings = HyperlinkSettings{k[0].get<int32>(),       k[1].get<int32>(), k[2].get<int32>(), k[3].get<int32>(),
-                                       UID(k[4].get<uint32>()), k[5].get<int32>(), k[6].get<int32>()};
-        if (!is(uid, kHyperlinkBoss) || t->hyperlinks.count(uid.Get()) || !t->sources.count(d.source.Get()) ||
-            !t->destinations.count(d.destination.Get()))
-            return false;
+    });
+    ReadEach(r, h, "links", kHyperlinkFields, [&](UID uid, const HyperlinkData& d, const json&) {
+        if (!is(uid, kHyperlinkBoss) || t->hyperlinks.count(uid.Get())) {
+            r.FailMember("uid");
+            return;
+        }
+        if (!t->sources.count(d.source.Get())) {
+            r.FailMember("source");
+            return;
+        }
+        if (!t->destinations.count(d.destination.Get())) {
+            r.FailMember("destination");
+            return;
+        }
         t->hyperlinks[uid.Get()] = d;
         t->hyperlinkOrder.push_back(uid);
-    }
-    return in.ok;
+    });
 }
 
-bool ReadDoc(TextDoc* t, const json& j) {
-    In in;
-    if (in.I32(j, "version") != 1 || !in.ok) return false;
+bool ReadDoc(TextDoc* t, const json& j, FieldReader& r) {
+    if (r.Int(j, "version") != 1) return r.FailMember("version");
     auto is = [&](UID uid, ClassID cls) {
         return uid.IsValid() && t->db->IsValidUID(uid) && t->db->GetClass(uid) == cls;
     };
     // styles
     const ClassID styleClasses[] = {kCharStyleBoss, kParaStyleBoss, kTableStyleBoss, kCellStyleBoss, kObjectStyleBoss};
-    for (const json& s : in.Array(j, "styles")) {
-        UID uid(in.U32(s, "uid"));
-        int32 kind = in.I32(s, "kind");
-        if (!in.ok || kind < 0 || kind > kObjectStyleKind || !is(uid, styleClasses[kind]) || t->styles.count(uid.Get()))
-            return false;
-        StyleData d;
-        d.kind = kind;
-        d.info.kind = kind;
-        d.info.name = in.Str(s, "name");
-        d.info.basedOn = UID(in.U32(s, "basedOn"));
-        d.info.nextStyle = UID(in.U32(s, "next"));
-        d.info.thirdStyle = UID(in.U32(s, "third"));
-        d.info.creationSetting = in.I32(s, "creation");
-        if (!ListFromTyped(in.Get(s, "attrs"), &d.attrs)) return false;
-        const json& tags = in.Get(s, "exportTags");
-        if (!tags.is_object()) return false;
-        for (auto it = tags.begin(); it != tags.end(); ++it) {
-            if (!it.value().is_string()) return false;
-            d.exportTags[it.key()] = PMString(it.value().get<std::string>());
+    ReadEach(r, j, "styles", kStyleFields, [&](UID uid, StyleData& d, const json&) {
+        if (d.kind < 0 || d.kind > kObjectStyleKind) {
+            r.FailMember("kind");
+            return;
         }
-        if (!in.ok) return false;
+        if (!is(uid, styleClasses[d.kind]) || t->styles.count(uid.Get())) {
+            r.FailMember("uid");
+            return;
+        }
+        d.info.kind = d.kind;
         t->styles[uid.Get()] = d;
-        if (kind < kObjectStyleKind) {
-            t->styleOrder[kind].push_back(uid);
-            t->styleNames[kind].Add(d.info.name, uid);
+        if (d.kind < kObjectStyleKind) {
+            t->styleOrder[d.kind].push_back(uid);
+            t->styleNames[d.kind].Add(d.info.name, uid);
         }
-    }
-    for (const auto& e : t->styles) {
-        const StyleInfo& i = e.second.info;
-        for (UID ref : {i.basedOn, i.nextStyle})
-            if (ref.IsValid() && (!t->styles.count(ref.Get()) || t->styles[ref.Get()].kind != e.second.kind))
-                return false;
+    });
+    if (!r.IsOK()) return false;
+    // based-on and next styles are of the style's kind
+    auto styleOfKind = [&](UID s, int32 kind) { return t->styles.count(s.Get()) && t->styles[s.Get()].kind == kind; };
+    const json& styles = j.at("styles");
+    for (size_t i = 0; i < styles.size(); ++i) {
+        const UID uid(styles[i].at("uid").get<uint32>());
+        const StyleData& d = t->styles[uid.Get()];
+        const std::string at = r.GetPath() + ".styles[" + std::to_string(i) + "].";
+        if (d.info.basedOn.IsValid() && !styleOfKind(d.info.basedOn, d.kind)) return r.FailAt(at + "basedOn");
+        if (d.info.nextStyle.IsValid() && !styleOfKind(d.info.nextStyle, d.kind)) return r.FailAt(at + "next");
     }
     for (int k = 0; k < 4; ++k)
-        if (t->styleOrder[k].empty()) return false;
-    const json& defaults = in.Get(j, "defaults");
-    const char* kinds[] = {"character", "paragraph", "table", "cell", "object"};
-    for (int k = 0; k < 5; ++k) {
-        t->defaults[k] = UID(in.U32(defaults, kinds[k]));
-        if (k < 4 && (!t->styles.count(t->defaults[k].Get()) || t->styles[t->defaults[k].Get()].kind != k))
-            return false;
+        if (t->styleOrder[k].empty()) return r.FailMember("styles");
+    {
+        FieldReader::Scope inDefaults(r, "defaults");
+        const json& defaults = r.Here(j, "defaults");
+        const char* kinds[] = {"character", "paragraph", "table", "cell", "object"};
+        for (int k = 0; k < 5; ++k) {
+            t->defaults[k] = UID(r.U32(defaults, kinds[k]));
+            if (k < 4 && r.IsOK() && !styleOfKind(t->defaults[k], k)) return r.FailMember(kinds[k]);
+        }
     }
     // fonts, languages, variables
     auto named = [&](const char* key, ClassID cls, std::vector<UID>& list, std::map<uint32, PMString>& names) {
-        for (const json& o : in.Array(j, key)) {
-            UID uid(in.U32(o, "uid"));
-            PMString name = in.Str(o, "name");
-            if (!in.ok || !is(uid, cls) || names.count(uid.Get())) return false;
+        r.Elements(j, key, [&](size_t, const json& o) {
+            UID uid(r.U32(o, "uid"));
+            PMString name = r.Str(o, "name");
+            if (!r.IsOK()) return;
+            if (!is(uid, cls) || names.count(uid.Get())) {
+                r.FailMember("uid");
+                return;
+            }
             list.push_back(uid);
             names[uid.Get()] = name;
-        }
-        return in.ok;
+        });
     };
-    if (!named("fonts", kFontFamilyBoss, t->families, t->familyNames) ||
-        !named("languages", kLanguageBoss, t->languages, t->languageNames))
-        return false;
-    for (const json& o : in.Array(j, "variables")) {
-        UID uid(in.U32(o, "uid"));
-        VariableData v{in.Str(o, "name"), ClassID(in.U32(o, "kind")), in.Str(o, "text")};
-        if (!in.ok || !is(uid, kTextVariableBoss) || t->variableRecs.count(uid.Get())) return false;
+    named("fonts", kFontFamilyBoss, t->families, t->familyNames);
+    named("languages", kLanguageBoss, t->languages, t->languageNames);
+    ReadEach(r, j, "variables", kVariableFields, [&](UID uid, const VariableData& v, const json&) {
+        if (!is(uid, kTextVariableBoss) || t->variableRecs.count(uid.Get())) {
+            r.FailMember("uid");
+            return;
+        }
         t->variables.push_back(uid);
         t->variableRecs[uid.Get()] = v;
         t->variableNames.Add(v.name, uid);
-    }
+    });
     // owned objects
-    for (const json& o : in.Array(j, "inlines")) {
-        UID uid(in.U32(o, "uid"));
-        InlineData d{UID(in.U32(o, "story")), UID(in.U32(o, "item")), ReadSettings(in, in.Get(o, "settings"))};
-        if (!in.ok || !is(uid, kInlineBoss)) return false;
+    ReadEach(r, j, "inlines", kInlineFields, [&](UID uid, const InlineData& d, const json&) {
+        if (!is(uid, kInlineBoss)) {
+            r.FailMember("uid");
+            return;
+        }
         t->inlines[uid.Get()] = d;
-    }
-    for (const json& o : in.Array(j, "instances")) {
-        UID uid(in.U32(o, "uid"));
-        InstanceData d{UID(in.U32(o, "story")), in.Str(o, "variable")};
-        if (!in.ok || !is(uid, kTextVariableInstanceBoss)) return false;
+    });
+    ReadEach(r, j, "instances", kInstanceFields, [&](UID uid, const InstanceData& d, const json&) {
+        if (!is(uid, kTextVariableInstanceBoss)) {
+            r.FailMember("uid");
+            return;
+        }
         t->instances[uid.Get()] = d;
-    }
+    });
     // stories
-    auto styleOfKind = [&](int32 kind) {
-        return [&, kind](UID s) { return t->styles.count(s.Get()) && t->styles[s.Get()].kind == kind; };
-    };
-    for (const json& o : in.Array(j, "stories")) {
-        UID uid(in.U32(o, "uid"));
-        std::string utf8 = in.Str(o, "text").GetUTF8String();
-        if (!in.ok || !is(uid, kTextStoryBoss) || t->stories.count(uid.Get())) return false;
-        StoryData s;
-        if (!HostUnicode::DecodeUTF8(utf8, s.text) || s.text.empty() || s.text.back() != TextChars::kParagraphEnd)
-            return false;
-        s.insertLock = in.Bool(o, "insertLock");
-        if (!ReadSetRuns(in, in.Get(o, "paragraphs"), s.text.size(), &s.para, &s.paraSets,
-                         styleOfKind(kParagraphStyleKind)) ||
-            !ReadSetRuns(in, in.Get(o, "runs"), s.text.size(), &s.chars, &s.charSets, styleOfKind(kCharacterStyleKind)))
-            return false;
+    ReadEach(r, j, "stories", kStoryFields, [&](UID uid, StoryData& s, const json& o) {
+        if (!is(uid, kTextStoryBoss) || t->stories.count(uid.Get())) {
+            r.FailMember("uid");
+            return;
+        }
+        const size_t length = s.text.size();
+        auto paragraphStyle = [&](UID style) { return styleOfKind(style, kParagraphStyleKind); };
+        auto characterStyle = [&](UID style) { return styleOfKind(style, kCharacterStyleKind); };
+        if (!ReadSetRuns(r, o, "paragraphs", length, &s.para, &s.paraSets, paragraphStyle) ||
+            !ReadSetRuns(r, o, "runs", length, &s.chars, &s.charSets, characterStyle))
+            return;
         s.Normalize();
         int32 last = -1;
-        for (const json& e : in.Array(o, "owned")) {
-            OwnedItem item{in.I32(e, "position"), ClassID(in.U32(e, "class")), UID(in.U32(e, "uid"))};
-            if (!in.ok || item.position <= last || item.position >= s.Length()) return false;
+        for (size_t i = 0; i < s.owned.size(); ++i) {
+            const OwnedItem& item = s.owned[i];
+            const std::string at = r.GetPath() + ".owned[" + std::to_string(i) + "].";
+            if (item.position <= last || item.position >= s.Length()) {
+                r.FailAt(at + "position");
+                return;
+            }
             bool known = (item.kind == kInlineBoss && t->inlines.count(item.uid.Get()) &&
                           t->inlines[item.uid.Get()].story == uid) ||
                          (item.kind == kTextVariableInstanceBoss && t->instances.count(item.uid.Get()) &&
                           t->instances[item.uid.Get()].story == uid) ||
                          (item.kind != kInlineBoss && item.kind != kTextVariableInstanceBoss &&
                           is(item.uid, item.kind) && OwnedByModule(item.kind));
-            if (!known) return false;
+            if (!known) {
+                r.FailAt(at + "uid");
+                return;
+            }
             last = item.position;
-            s.owned.push_back(item);
         }
         t->stories[uid.Get()] = std::move(s);
-    }
-    return in.ok && ReadHyperlinks(t, j, in);
+    });
+    if (r.IsOK()) ReadHyperlinks(t, j, r);
+    return r.IsOK();
 }
 
 }  // namespace textmodel

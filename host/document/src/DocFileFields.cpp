@@ -1,0 +1,308 @@
+// The field tables of the document and book files.
+#include "DocFileFields.h"
+
+using nlohmann::json;
+using namespace hostfile;
+
+namespace docmodel {
+
+json WriteLabels(const LabelStore& l) {
+    json keyed = json::object();
+    for (const auto& e : l.keyed) keyed[e.first.GetUTF8String()] = e.second.GetUTF8String();
+    return json{{"keyed", keyed}, {"plain", l.plain.GetUTF8String()}};
+}
+
+void ReadLabels(FieldReader& r, const json& v, LabelStore& l) {
+    {
+        FieldReader::Scope s(r, "keyed");
+        const json& keyed = r.Here(v, "keyed");
+        if (!keyed.is_object()) {
+            r.Fail();
+            return;
+        }
+        for (auto it = keyed.begin(); it != keyed.end(); ++it) {
+            FieldReader::Scope e(r, it.key());
+            std::u32string key;
+            if (!HostUnicode::DecodeUTF8(it.key(), key)) {
+                r.Fail();
+                return;
+            }
+            l.keyed[PMString(key)] = r.Str(it.value());
+        }
+    }
+    l.plain = r.Str(v, "plain");
+}
+
+namespace {
+template <class Rec>
+Field<Rec> Labels(const char* name, LabelStore Rec::*member) {
+    return Value(name, member, &WriteLabels, &ReadLabels);
+}
+}  // namespace
+
+const FieldTable<PMPathPoint> kPathPointFields = {
+    Enum("type", &PMPathPoint::type, kL, kCK),
+    Point("anchor", &PMPathPoint::anchor),
+    Point("left", &PMPathPoint::left),
+    Point("right", &PMPathPoint::right),
+};
+
+const FieldTable<CornerData> kCornerFields = {
+    Id("shape", &CornerData::shape).Dumped(),
+    Real("radius", &CornerData::radius).Dumped(),
+};
+
+const FieldTable<TextWrapData> kWrapFields = {
+    Int("mode", &TextWrapData::mode).Dumped(),         Bool("invert", &TextWrapData::invert).Dumped(),
+    Reals("offsets", &TextWrapData::offsets).Dumped(), Bool("ignore", &TextWrapData::ignoreWrap).Dumped(),
+    Int("side", &TextWrapData::side).Dumped(),         Int("contour", &TextWrapData::contourType).Dumped(),
+};
+
+const FieldTable<FittingOptions> kFittingFields = {
+    Int("referencePoint", &FittingOptions::referencePoint).Dumped("reference"),
+    Reals("crop", &FittingOptions::crop).Dumped(),
+    Int("type", &FittingOptions::fittingType).Dumped(),
+    Bool("autoFit", &FittingOptions::autoFit).Dumped(),
+};
+
+const FieldTable<ItemRec> kItemFields = {
+    Enum("kind", &ItemRec::kind, kSplineItem, kImageItem),
+    Enum("shape", &ItemRec::shape, kNoShape, kPathShape),
+    Enum("content", &ItemRec::content, kContentUnassigned, kContentText),
+    Id("parent", &ItemRec::parent),
+    Ids("children", &ItemRec::children),
+    Str("name", &ItemRec::name).Dumped(),
+    Rect("inner", &ItemRec::inner),
+    Matrix("matrix", &ItemRec::matrix),
+    List("points", &ItemRec::points, kPathPointFields),
+    Bool("closed", &ItemRec::closed),
+    Int("sides", &ItemRec::sides),
+    Real("starInset", &ItemRec::starInset),
+    Real("strokeWeight", &ItemRec::strokeWeight),
+    Id("strokeType", &ItemRec::strokeType),
+    Id("strokeColor", &ItemRec::strokeColor),
+    Id("fillColor", &ItemRec::fillColor),
+    Real("strokeTint", &ItemRec::strokeTint),
+    Real("fillTint", &ItemRec::fillTint),
+    Real("opacity", &ItemRec::opacity).Dumped(),
+    Int("blendMode", &ItemRec::blendMode),
+    Array("corners", &ItemRec::corners, kCornerFields).Dumped(),
+    Int("lineCap", &ItemRec::lineCap).Dumped("cap"),
+    Int("joinType", &ItemRec::joinType).Dumped("join"),
+    Int("strokeAlignment", &ItemRec::strokeAlignment).Dumped("alignment"),
+    Real("miterLimit", &ItemRec::miterLimit).Dumped("miter"),
+    Str("startArrow", &ItemRec::startArrow),
+    Str("endArrow", &ItemRec::endArrow),
+    Id("objectStyle", &ItemRec::objectStyle),
+    Record("wrap", &ItemRec::wrap, kWrapFields).Dumped(),
+    Bool("locked", &ItemRec::locked),
+    Record("fitting", &ItemRec::fitting, kFittingFields),
+    Labels("labels", &ItemRec::labels),
+    Id("story", &ItemRec::story),
+    Int("columns", &ItemRec::columns),
+    Real("gutter", &ItemRec::gutter),
+    Bool("balance", &ItemRec::balance),
+    Reals("insets", &ItemRec::insets),
+    Int("vj", &ItemRec::vj),
+    Id("link", &ItemRec::link),
+    Id("masterItem", &ItemRec::overriddenMasterItem),
+    Id("overridePage", &ItemRec::overridePage),
+};
+
+const FieldTable<PageTransition> kTransitionFields = {
+    Id("class", &PageTransition::classID).Dumped(),
+    U32("direction", &PageTransition::direction).Dumped(),
+    U32("speed", &PageTransition::speed).Dumped(),
+};
+
+const FieldTable<SpreadRec> kSpreadFields = {
+    Flag("master", &SpreadRec::master),
+    Str("prefix", &SpreadRec::prefix),
+    Str("baseName", &SpreadRec::baseName),
+    Ids("pages", &SpreadRec::pages),
+    Ids("spreadLayers", &SpreadRec::spreadLayers),
+    Record("transition", &SpreadRec::transition, kTransitionFields),
+};
+
+const FieldTable<PageRec> kPageFields = {
+    Id("spread", &PageRec::spread),   Real("width", &PageRec::width),
+    Real("height", &PageRec::height), Reals("margins", &PageRec::margins).Dumped(),
+    Id("master", &PageRec::master),   Labels("labels", &PageRec::labels),
+};
+
+const FieldTable<LayerRec> kLayerFields = {
+    Str("name", &LayerRec::name).Dumped(),      Bool("visible", &LayerRec::visible).Dumped(),
+    Bool("locked", &LayerRec::locked).Dumped(), Bool("printable", &LayerRec::printable).Dumped(),
+    Flag("pagesLayer", &LayerRec::pagesLayer),
+};
+
+const FieldTable<SpreadLayerRec> kSpreadLayerFields = {
+    Id("spread", &SpreadLayerRec::spread),
+    Id("layer", &SpreadLayerRec::layer),
+    Ids("children", &SpreadLayerRec::children),
+    Ids("guides", &SpreadLayerRec::guides),
+};
+
+const FieldTable<GuideData> kGuideDataFields = {
+    Bool("horizontal", &GuideData::horizontal),
+    Real("position", &GuideData::position),
+    Id("page", &GuideData::page),
+    Int("value1", &GuideData::value1),
+    Real("viewThreshold", &GuideData::viewThreshold),
+    Int("value2", &GuideData::value2),
+    Int("value3", &GuideData::value3),
+};
+
+const FieldTable<GuideRec> kGuideFields = {
+    Id("spreadLayer", &GuideRec::spreadLayer),
+    Inline(&GuideRec::data, kGuideDataFields),
+};
+
+const FieldTable<ColorRec> kColorFields = {
+    Str("name", &ColorRec::name).Dumped(),
+    Int("space", &ColorRec::space),
+    RealList("components", &ColorRec::comps).Dumped(),
+    Flag("inList", &ColorRec::inList),
+};
+
+const FieldTable<StoryRec> kStoryFields = {
+    Ids("frames", &StoryRec::frames),
+};
+
+const FieldTable<LinkRec> kLinkFields = {
+    Value(
+        "uri", &LinkRec::uri, [](const URI& u) { return json(u.GetText()); },
+        [](FieldReader& r, const json& j, URI& u) { u = URI(r.Text(j)); }),
+    Enum("state", &LinkRec::state, kLinkNormal, kLinkMissing),
+    Id("item", &LinkRec::item),
+};
+
+const FieldTable<SectionInfo> kSectionFields = {
+    Id("startPage", &SectionInfo::startPage),           Int("startNumber", &SectionInfo::startNumber),
+    Bool("continue", &SectionInfo::continueNumbering),  Str("prefix", &SectionInfo::prefix),
+    Bool("includePrefix", &SectionInfo::includePrefix), Int("style", &SectionInfo::style),
+};
+
+const FieldTable<PageSetupPrefs> kPageSetupFields = {
+    Real("width", &PageSetupPrefs::pageWidth), Real("height", &PageSetupPrefs::pageHeight),
+    Reals("bleed", &PageSetupPrefs::bleed),    Bool("wide", &PageSetupPrefs::wide),
+    Int16("value1", &PageSetupPrefs::value1),  Int16("value2", &PageSetupPrefs::value2),
+    Int("value3", &PageSetupPrefs::value3),
+};
+
+const FieldTable<TextPrefs> kTextPrefFields = {
+    Real("superscriptPosition", &TextPrefs::superscriptPosition),
+    Real("superscriptSize", &TextPrefs::superscriptSize),
+    Real("subscriptPosition", &TextPrefs::subscriptPosition),
+    Real("subscriptSize", &TextPrefs::subscriptSize),
+    Int("columns", &TextPrefs::textFrameColumns),
+    Real("gutter", &TextPrefs::textFrameGutter),
+    Reals("insets", &TextPrefs::textFrameInsets),
+};
+
+const FieldTable<WatermarkPrefs> kWatermarkFields = {
+    Bool("shown", &WatermarkPrefs::shown).Dumped(),
+    Int16("flag2", &WatermarkPrefs::flag2),
+    Int16("flag3", &WatermarkPrefs::flag3),
+    Str("text", &WatermarkPrefs::text).Dumped(),
+    Str("fontFamily", &WatermarkPrefs::fontFamily),
+    Str("fontStyle", &WatermarkPrefs::fontStyle),
+    Int("pointSize", &WatermarkPrefs::pointSize).Dumped("size"),
+    Id("color", &WatermarkPrefs::color),
+    Int("opacity", &WatermarkPrefs::opacity),
+    Int("rotation", &WatermarkPrefs::rotation),
+    Int("placement1", &WatermarkPrefs::placement1),
+    Real("offset1", &WatermarkPrefs::offset1),
+    Int("placement2", &WatermarkPrefs::placement2),
+    Real("offset2", &WatermarkPrefs::offset2),
+};
+
+const FieldTable<XMLImportPrefs> kXMLImportFields = {
+    Bool("importToSelected", &XMLImportPrefs::importToSelected),
+    Bool("importStyle", &XMLImportPrefs::importStyle),
+    Bool("createLinkToXML", &XMLImportPrefs::createLinkToXML),
+    Bool("repeatTextElements", &XMLImportPrefs::repeatTextElements),
+    Bool("importTextOnly", &XMLImportPrefs::importTextOnly),
+    Bool("deleteUnmatched", &XMLImportPrefs::deleteUnmatched),
+    Bool("ignoreWhitespace", &XMLImportPrefs::ignoreWhitespace),
+    Bool("ignoreUnmatchedIncoming", &XMLImportPrefs::ignoreUnmatchedIncoming),
+};
+
+const FieldTable<Doc> kPreferenceFields = {
+    Record("pageSetup", &Doc::pageSetup, kPageSetupFields), Bool("shuffle", &Doc::shuffle),
+    Record("text", &Doc::textPrefs, kTextPrefFields),       Record("watermark", &Doc::watermark, kWatermarkFields),
+    Record("xmlImport", &Doc::xmlPrefs, kXMLImportFields),
+};
+
+const FieldTable<Doc> kDocumentFields = {
+    Ids("spreads", &Doc::spreads),
+    Ids("masters", &Doc::masters),
+    Ids("layers", &Doc::layers),
+    Ids("sections", &Doc::sections),
+    Ids("swatches", &Doc::swatches),
+    Ids("colors", &Doc::colors),
+    Ids("strokeStyles", &Doc::strokeStyles),
+    Ids("objectStyles", &Doc::objectStyles),
+    Ids("stories", &Doc::stories),
+    Ids("links", &Doc::links),
+    Id("activeLayer", &Doc::activeLayer),
+    Id("currentPage", &Doc::currentPage),
+    Labels("labels", &Doc::labels),
+    Group("preferences", kPreferenceFields),
+};
+
+const FieldTable<BookNumberingOptions> kNumberingFields = {
+    Int("pageOrder", &BookNumberingOptions::pageOrder).Dumped(),
+    Bool("insertBlankPage", &BookNumberingOptions::insertBlankPage).Dumped(),
+    Bool("autoUpdate", &BookNumberingOptions::autoUpdate).Dumped(),
+};
+
+const FieldTable<ObjectState> kObjectStateFields = {
+    Str("name", &ObjectState::first),
+    Ids("items", &ObjectState::second),
+};
+
+const FieldTable<AnimationSettings> kAnimationFields = {
+    Id("preset", &AnimationSettings::preset),
+    Real("duration", &AnimationSettings::duration).Dumped(),
+    Bool("hideAfter", &AnimationSettings::hideAfter),
+    Bool("hideBefore", &AnimationSettings::hideBefore),
+    Int("plays", &AnimationSettings::plays).Dumped(),
+    Bool("loop", &AnimationSettings::loop).Dumped(),
+    Int("speed", &AnimationSettings::speed).Dumped(),
+    Int("mode", &AnimationSettings::mode).Dumped(),
+    List("path", &AnimationSettings::path, kPathPointFields),
+};
+
+const FieldTable<PageItemHyperlink> kItemHyperlinkFields = {
+    Bool("source", &PageItemHyperlink::source),
+    Str("sourceName", &PageItemHyperlink::sourceName).Dumped("source"),
+    Bool("linked", &PageItemHyperlink::linked).Dumped(),
+    Str("url", &PageItemHyperlink::url).Dumped(),
+    Str("name", &PageItemHyperlink::name).Dumped(),
+};
+
+namespace {
+// Script arguments: an object of texts (a lenient reader leaves out others).
+void ReadArguments(FieldReader& r, const json& j, std::map<std::string, std::string>& arguments) {
+    if (!j.is_object()) {
+        r.Fail();
+        return;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        FieldReader::Scope s(r, it.key());
+        const size_t failures = r.CountFailures();
+        std::string value = r.Text(it.value());
+        if (r.CountFailures() == failures) arguments[it.key()] = std::move(value);
+    }
+}
+}  // namespace
+
+const FieldTable<ScriptRun> kScriptRunFields = {
+    Text("file", &ScriptRun::file),
+    Value(
+        "arguments", &ScriptRun::arguments, [](const std::map<std::string, std::string>& a) { return json(a); },
+        &ReadArguments),
+};
+
+}  // namespace docmodel

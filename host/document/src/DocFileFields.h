@@ -1,0 +1,53 @@
+// The field tables of the document and book files (FieldTable.h): one per
+// record, used by the writer, the reader and the dump. Internal to the
+// host library.
+#pragma once
+#include <utility>
+#include <vector>
+
+#include "DocStore.h"
+#include "FieldTable.h"
+#include "Interactive.h"
+
+namespace docmodel {
+
+// Script labels: {"keyed": {key: value, ...}, "plain": text}.
+nlohmann::json WriteLabels(const LabelStore& labels);
+void ReadLabels(hostfile::FieldReader& r, const nlohmann::json& value, LabelStore& labels);
+
+extern const hostfile::FieldTable<PMPathPoint> kPathPointFields;
+extern const hostfile::FieldTable<CornerData> kCornerFields;
+extern const hostfile::FieldTable<TextWrapData> kWrapFields;
+extern const hostfile::FieldTable<FittingOptions> kFittingFields;
+extern const hostfile::FieldTable<ItemRec> kItemFields;
+extern const hostfile::FieldTable<PageTransition> kTransitionFields;
+extern const hostfile::FieldTable<SpreadRec> kSpreadFields;
+extern const hostfile::FieldTable<PageRec> kPageFields;
+extern const hostfile::FieldTable<LayerRec> kLayerFields;
+extern const hostfile::FieldTable<SpreadLayerRec> kSpreadLayerFields;
+extern const hostfile::FieldTable<GuideData> kGuideDataFields;
+extern const hostfile::FieldTable<GuideRec> kGuideFields;
+extern const hostfile::FieldTable<ColorRec> kColorFields;
+extern const hostfile::FieldTable<StoryRec> kStoryFields;
+extern const hostfile::FieldTable<LinkRec> kLinkFields;
+extern const hostfile::FieldTable<SectionInfo> kSectionFields;
+extern const hostfile::FieldTable<PageSetupPrefs> kPageSetupFields;
+extern const hostfile::FieldTable<TextPrefs> kTextPrefFields;
+extern const hostfile::FieldTable<WatermarkPrefs> kWatermarkFields;
+extern const hostfile::FieldTable<XMLImportPrefs> kXMLImportFields;
+// "document": the lists, the active layer, the current page, labels and
+// "preferences" (kPreferenceFields).
+extern const hostfile::FieldTable<Doc> kPreferenceFields;
+extern const hostfile::FieldTable<Doc> kDocumentFields;
+// A book's "numbering".
+extern const hostfile::FieldTable<BookNumberingOptions> kNumberingFields;
+
+// The "interactive" section (Interactive.cpp): a multi-state object's
+// state (name and items), an item's animation and hyperlink, a script run.
+using ObjectState = std::pair<PMString, std::vector<UID>>;
+extern const hostfile::FieldTable<ObjectState> kObjectStateFields;
+extern const hostfile::FieldTable<AnimationSettings> kAnimationFields;
+extern const hostfile::FieldTable<PageItemHyperlink> kItemHyperlinkFields;
+extern const hostfile::FieldTable<ScriptRun> kScriptRunFields;
+
+}  // namespace docmodel
