@@ -31,6 +31,13 @@ public:
 
     // Document-level flows and footnotes of the element.
     void DoFlows(const UIDRef& document, const XMLReference& element);
+    // Adds pages with the master of the Flow element (its MasterPrefix and
+    // MasterBase) while the story of the frame is overset, threading each
+    // new page's frame on the layer "flow" after the last. It stops when a
+    // new page has no such frame, when that frame receives no text, and
+    // after kMaxOverrunPages pages.
+    void DoFlowOverrun(const UIDRef& document, const UIDRef& frame, const XMLReference& flowElement);
+    static constexpr int32 kMaxOverrunPages = 2000;
 
 private:
     void BuildDocumentElement(const UIDRef& document, const XMLReference& documentElement, int16 exportSWF);

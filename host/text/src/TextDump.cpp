@@ -311,7 +311,8 @@ json DumpText(const UIDRef& document) {
     return json{{"stories", DumpStories(document)},
                 {"textFrames", DumpTextFrames(document)},
                 {"styles", DumpStyles(document)},
-                {"textVariables", DumpTextVariables(document)}};
+                {"textVariables", DumpTextVariables(document)},
+                {"tablesOfContents", DumpTablesOfContents(document)}};
 }
 
 std::string DumpTextAsJSON(const UIDRef& document) {
