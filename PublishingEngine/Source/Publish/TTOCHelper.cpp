@@ -39,6 +39,20 @@ PMString PageListText(K2Vector<int32> numbers) {
     return text;
 }
 
+// Calls handle(story, instance, position) for each variable instance of
+// the document's stories, stories in order, each story's instances in text
+// order (listed before the first call); handle returns false to end the story.
+template <class Handle>
+void ForEachInstance(const UIDRef& document, Handle handle) {
+    IDataBase* db = document.GetDataBase();
+    for (int32 s = 0; s < HostStories::CountStories(document); ++s) {
+        const UIDRef story(db, HostStories::GetNthStory(document, s));
+        if (!HostText::IsStory(story)) continue;
+        for (const OwnedItem& item : HostText::GetOwnedItems(story))
+            if (item.kind == kTextVariableInstanceBoss && !handle(story, UIDRef(db, item.uid), item.position)) break;
+    }
+}
+
 }  // namespace
 
 TTOCHelper::TTOCHelper(const PMString& projectFolder) : fProjectFolder(projectFolder) {}
@@ -125,43 +139,34 @@ void TTOCHelper::CollectPageNumbers(K2Vector<UIDRef>* documents, K2Vector<int32>
     for (const UIDRef& document : *documents) {
         if (!document.GetDataBase() || !HostDocuments::IsDocument(document)) continue;
         IDataBase* db = document.GetDataBase();
-        for (int32 s = 0; s < HostStories::CountStories(document); ++s) {
-            const UIDRef story(db, HostStories::GetNthStory(document, s));
-            if (!HostText::IsStory(story)) continue;
-            for (const OwnedItem& item : HostText::GetOwnedItems(story)) {
-                if (item.kind != kTextVariableInstanceBoss) continue;
-                if (HostTextVariables::GetInstanceVariableName(UIDRef(db, item.uid)) != targetName) continue;
-                const UID frame = HostComposition::GetFrameShowing(story, item.position);
-                if (!frame.IsValid()) continue;  // overset: on no page
-                const UIDRef page(db, HostPages::GetOwnerPage(UIDRef(db, frame)));
-                if (!page.GetUID().IsValid()) continue;
-                // Read as a number: "iv" or "A-3" gives what the conversion gives.
-                int32 error = 0;
-                pageNumbers->push_back(HostPages::GetPageNumberString(page).GetAsNumber(&error));
-            }
-        }
+        ForEachInstance(document, [&](const UIDRef& story, const UIDRef& instance, int32 position) {
+            if (HostTextVariables::GetInstanceVariableName(instance) != targetName) return true;
+            const UID frame = HostComposition::GetFrameShowing(story, position);
+            if (!frame.IsValid()) return true;  // overset: on no page
+            const UIDRef page(db, HostPages::GetOwnerPage(UIDRef(db, frame)));
+            // A master page's instance stands on no page of the document.
+            if (HostPages::GetPageIndex(page) < 0) return true;
+            // Read as a number: "iv" or "A-3" gives what the conversion gives.
+            int32 error = 0;
+            pageNumbers->push_back(HostPages::GetPageNumberString(page).GetAsNumber(&error));
+            return true;
+        });
     }
 }
 
 void TTOCHelper::ConvertVariablesToText(const UIDRef& document) {
     if (!HostDocuments::IsDocument(document)) return;
     IDataBase* db = document.GetDataBase();
-    for (int32 s = 0; s < HostStories::CountStories(document); ++s) {
-        const UIDRef story(db, HostStories::GetNthStory(document, s));
-        if (!HostText::IsStory(story)) continue;
-        for (const OwnedItem& item : HostText::GetOwnedItems(story)) {
-            if (item.kind != kTextVariableInstanceBoss) continue;
-            const UIDRef instance(db, item.uid);
-            const PMString name = HostTextVariables::GetInstanceVariableName(instance);
-            if (name.IsEmpty() || !StartsWith(name, "I_")) continue;
-            // Read now: replacements before it have moved it.
-            const int32 position = HostText::GetOwnedItemPosition(instance);
-            const UID variable = HostTextVariables::FindVariable(document, name);
-            if (position < 0 || !variable.IsValid()) continue;
-            const PMString text = HostTextVariables::GetText(UIDRef(db, variable));
-            if (HostText::ReplaceText(story, position, 1, WideString(text)) != kSuccess) break;
-        }
-    }
+    ForEachInstance(document, [&](const UIDRef& story, const UIDRef& instance, int32) {
+        const PMString name = HostTextVariables::GetInstanceVariableName(instance);
+        if (name.IsEmpty() || !StartsWith(name, "I_")) return true;
+        // Read now: replacements before it have moved it.
+        const int32 position = HostText::GetOwnedItemPosition(instance);
+        const UID variable = HostTextVariables::FindVariable(document, name);
+        if (position < 0 || !variable.IsValid()) return true;
+        const PMString text = HostTextVariables::GetText(UIDRef(db, variable));
+        return HostText::ReplaceText(story, position, 1, WideString(text)) == kSuccess;
+    });
 }
 
 // ---------------------------------------------------------------- last page

@@ -65,7 +65,8 @@ protected:
     // A table-of-contents master: page 1 holds a table of contents (room
     // for three lines) built with the style "Chapters" (headings, in the
     // style "TOC 1", with their page numbers), A-Master a frame on "flow".
-    bool MakeTOCMaster(const std::string& path) {
+    // flowHeight: the height of A-Master's frame on "flow" (0: none).
+    bool MakeTOCMaster(const std::string& path, PMReal flowHeight = 350) {
         const UIDRef doc = HostDocuments::NewDocument();
         IDataBase* db = doc.GetDataBase();
         if (!db) return false;
@@ -92,7 +93,7 @@ protected:
         HostText::InsertText(seeStory, 0, WideString("see page "));
         HostTextVariables::CreateVariable(doc, PMString("TOC_Two"), PMString("?"));
         HostTextVariables::InsertInstance(seeStory, 9, PMString("TOC_Two"));
-        if (!AddFlowFrame(doc, PMRect(50, 50, 300, 400))) return false;
+        if (flowHeight > 0 && !AddFlowFrame(doc, PMRect(50, 50, 300, 50 + flowHeight))) return false;
         const bool saved = HostDocuments::SaveDocumentAs(doc, IDFile(path)) == kSuccess;
         HostDocuments::CloseDocument(doc);
         return saved;
@@ -245,6 +246,33 @@ TEST_F(TOCPublish, DocumentsWithoutATableOfContentsAreLeftAlone) {
     EXPECT_TRUE(numbers.empty());
 }
 
+struct OverflowCase {
+    const char* name;
+    double flowHeight;  // of the master's frame on "flow"; 0: none
+    size_t pages;       // of the table-of-contents document
+};
+
+class TOCOverflow : public TOCPublish, public ::testing::WithParamInterface<OverflowCase> {};
+
+// Text that can never fit adds one page, not pages without end.
+TEST_P(TOCOverflow, StopsWhenTheNewPageTakesNoText) {
+    ASSERT_TRUE(MakeTOCMaster(InFolder("tocmaster.indd"), GetParam().flowHeight));
+    ASSERT_FALSE(Publish(WriteProject(TOCBook())).empty());
+    EXPECT_EQ(GetParam().pages, TextDump("toc.indd")["pages"].size());
+}
+
+const OverflowCase kOverflowCases[] = {
+    {"RoomForAll", 350, 2},
+    {"TooLowForALine", 5, 2},
+    {"NoFlowFrame", 0, 2},
+    {"OneLineAPage", 20, 4},  // three lines on page 1, then one line a page
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TOCOverflow, ::testing::ValuesIn(kOverflowCases),
+                         [](const ::testing::TestParamInfo<OverflowCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // The same book through layout-host: its dump shows the table of contents
 // and the variables' texts.
 TEST_F(TOCPublish, LayoutHostPublishesTheTableOfContentsAndItsDumpShowsIt) {
@@ -264,6 +292,52 @@ TEST_F(TOCPublish, LayoutHostPublishesTheTableOfContentsAndItsDumpShowsIt) {
     EXPECT_EQ("Chapters", tables["styles"][0]["name"]);
     EXPECT_TRUE(tables["styles"][0]["includeBookDocuments"].get<bool>());
     EXPECT_EQ("8", Variables(dump)["TOC_Two"]);
+}
+
+// An instance on a master page names no page of the document: it adds no
+// number (a master page's number string would read as 0).
+TEST_F(TOCPublish, InstancesOnMasterPagesAddNoPageNumber) {
+    const UIDRef doc = HostDocuments::NewDocument();
+    IDataBase* db = doc.GetDataBase();
+    const UIDRef master(db, HostMasters::FindMasterSpread(doc, PMString("A"), PMString("Master")));
+    const UIDRef masterPage(db, HostSpreads::GetNthPage(master, 0));
+    const UIDRef page(db, HostPages::GetNthPage(doc, 0));
+    HostTextVariables::CreateVariable(doc, PMString("I_M"), PMString("old"));
+    HostTextVariables::CreateVariable(doc, PMString("TI_M"), PMString(""));
+    for (const UIDRef& on : {masterPage, page, masterPage}) {
+        const UIDRef frame(db,
+                           HostPageItems::CreateTextFrame(
+                               on, HostPages::GetPageToPasteboard(on).TransformRect(PMRect(50, 50, 250, 150)), 1, 12));
+        ASSERT_TRUE(
+            HostTextVariables::InsertInstance(UIDRef(db, HostStories::GetStory(frame)), 0, PMString("TI_M")).IsValid());
+    }
+    K2Vector<UIDRef> documents{doc};
+    TTOCHelper(PMString("")).UpdateVariables(doc, &documents);
+    EXPECT_EQ(PMString("1"), HostTextVariables::GetText(UIDRef(db, HostTextVariables::FindVariable(doc, "I_M"))));
+    HostDocuments::CloseDocument(doc);
+}
+
+// Page number strings are read as numbers: a roman "i" counts as 0.
+TEST_F(TOCPublish, PageNumbersAreReadAsNumbers) {
+    const UIDRef doc = HostDocuments::NewDocument();
+    IDataBase* db = doc.GetDataBase();
+    const UIDRef section(db, HostSections::GetNthSection(doc, 0));
+    SectionInfo info;
+    ASSERT_TRUE(HostSections::GetSection(section, &info));
+    info.style = kLowerRomanNumbers;
+    ASSERT_EQ(kSuccess, HostSections::SetSection(section, info));
+    const UIDRef page(db, HostPages::GetNthPage(doc, 0));
+    ASSERT_EQ(PMString("i"), HostPages::GetPageNumberString(page));
+    HostTextVariables::CreateVariable(doc, PMString("TI_R"), PMString(""));
+    const UIDRef frame(db,
+                       HostPageItems::CreateTextFrame(
+                           page, HostPages::GetPageToPasteboard(page).TransformRect(PMRect(50, 50, 250, 150)), 1, 12));
+    HostTextVariables::InsertInstance(UIDRef(db, HostStories::GetStory(frame)), 0, PMString("TI_R"));
+    K2Vector<UIDRef> documents{doc};
+    K2Vector<int32> numbers;
+    TTOCHelper(PMString("")).CollectPageNumbers(&documents, &numbers, PMString("TI_R"));
+    EXPECT_EQ((K2Vector<int32>{0}), numbers);
+    HostDocuments::CloseDocument(doc);
 }
 
 struct FindCase {
