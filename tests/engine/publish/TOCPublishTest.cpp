@@ -193,10 +193,13 @@ TEST_F(TOCPublish, ConvertVarsGivesEachOversetFlowFrameOfTheLastPageOnePage) {
 // A book of a table of contents and two chapters: the table lists the
 // chapters' headings with the book's page numbers and flows on to a page
 // made from the Flow element's master.
-std::string TOCBook() {
-    const std::string toc =
-        "<Document Name=\"T\" QuorvaneID=\"t\" DocFilename=\"toc.indd\" MasterFilename=\"tocmaster.indd\" "
-        "Type=\"TableOfContents\"><Flows><Flow MasterPrefix='A' MasterBase='Master'/></Flows></Document>";
+// withFlow: the table-of-contents document's XML has a Flow element.
+std::string TOCBook(bool withFlow = true) {
+    const std::string toc = std::string(
+                                "<Document Name=\"T\" QuorvaneID=\"t\" DocFilename=\"toc.indd\" "
+                                "MasterFilename=\"tocmaster.indd\" Type=\"TableOfContents\">") +
+                            (withFlow ? "<Flows><Flow MasterPrefix='A' MasterBase='Master'/></Flows>" : "<Flows/>") +
+                            "</Document>";
     const std::string one = "<Document Name=\"One\" QuorvaneID=\"1\" DocFilename=\"one.indd\"><Pages><Page>" +
                             Heading("Start") + "</Page><Page>" + Heading("Middle") + "</Page><Page>" + Heading("End") +
                             "</Page></Pages></Document>";
@@ -250,6 +253,7 @@ struct OverflowCase {
     const char* name;
     double flowHeight;  // of the master's frame on "flow"; 0: none
     size_t pages;       // of the table-of-contents document
+    bool withFlow = true;
 };
 
 class TOCOverflow : public TOCPublish, public ::testing::WithParamInterface<OverflowCase> {};
@@ -257,15 +261,18 @@ class TOCOverflow : public TOCPublish, public ::testing::WithParamInterface<Over
 // Text that can never fit adds one page, not pages without end.
 TEST_P(TOCOverflow, StopsWhenTheNewPageTakesNoText) {
     ASSERT_TRUE(MakeTOCMaster(InFolder("tocmaster.indd"), GetParam().flowHeight));
-    ASSERT_FALSE(Publish(WriteProject(TOCBook())).empty());
-    EXPECT_EQ(GetParam().pages, TextDump("toc.indd")["pages"].size());
+    ASSERT_FALSE(Publish(WriteProject(TOCBook(GetParam().withFlow))).empty());
+    const json toc = TextDump("toc.indd");
+    EXPECT_EQ(GetParam().pages, toc["pages"].size());
+    // the table of contents is rebuilt whatever becomes of its overflow
+    EXPECT_EQ(0u,
+              toc["text"]["tablesOfContents"]["stories"][0]["text"].get<std::string>().rfind("Contents\rStart\t", 0));
 }
 
 const OverflowCase kOverflowCases[] = {
-    {"RoomForAll", 350, 2},
-    {"TooLowForALine", 5, 2},
-    {"NoFlowFrame", 0, 2},
+    {"RoomForAll", 350, 2},           {"TooLowForALine", 5, 2}, {"NoFlowFrame", 0, 2},
     {"OneLineAPage", 20, 4},  // three lines on page 1, then one line a page
+    {"NoFlowElement", 350, 1, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TOCOverflow, ::testing::ValuesIn(kOverflowCases),
