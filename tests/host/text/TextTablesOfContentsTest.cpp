@@ -180,6 +180,54 @@ TEST_F(TablesOfContentsTest, StylesAndRecordsAreKeptInTheDocumentFile) {
     EXPECT_EQ("Kept", j["stories"][0]["styles"][0]);
 }
 
+TEST_F(TablesOfContentsTest, ATableOfContentsJoinedIntoAnotherStoryPassesItsRecordsOn) {
+    const UIDRef first = FrameOn(Page(0), 20);
+    const UIDRef tocFrame = FrameOn(AddPage());
+    const UIDRef style = Ref(MakeStyle("S"));
+    ASSERT_EQ(kSuccess, HostTablesOfContents::BuildTableOfContents(style, StoryOf(tocFrame), kTrue));
+    ASSERT_EQ(kSuccess, HostStories::LinkFrames(first, tocFrame));
+    EXPECT_EQ((std::vector<UID>{style.GetUID()}), HostTablesOfContents::GetStoryRecords(fDoc, StoryOf(first).GetUID()));
+}
+
+struct DamagedSection {
+    const char* name;
+    const char* from;  // text of the saved file
+    const char* to;
+};
+
+class TablesOfContentsFile : public TablesOfContentsTest, public ::testing::WithParamInterface<DamagedSection> {};
+
+// A section that does not hold together refuses the whole file.
+TEST_P(TablesOfContentsFile, ADamagedSectionRefusesTheFile) {
+    const UIDRef toc = StoryOf(FrameOn(Page(0)));
+    ASSERT_EQ(kSuccess, HostTablesOfContents::BuildTableOfContents(Ref(MakeStyle("S")), toc, kTrue));
+    const std::string path = fDir->File("damaged.indd");
+    ASSERT_EQ(kSuccess, HostDocuments::SaveACopy(fDoc, IDFile(path)));
+    json file = json::parse(ReadFileText(path));
+    json& section = file["modules"]["tablesOfContents"];
+    ASSERT_TRUE(section.is_object());
+    const std::string text = section.dump();
+    const size_t at = text.find(GetParam().from);
+    ASSERT_NE(std::string::npos, at) << text;
+    section = json::parse(text.substr(0, at) + GetParam().to + text.substr(at + std::string(GetParam().from).size()));
+    ASSERT_TRUE(WriteFileText(path, file.dump()));
+    ErrorCode error = kSuccess;
+    EXPECT_FALSE(HostDocuments::IsDocument(HostDocuments::OpenDocument(IDFile(path), &error)));
+    EXPECT_EQ(kNotADocumentError, error);
+}
+
+const DamagedSection kDamagedSections[] = {
+    {"UnknownVersion", "\"version\":1", "\"version\":2"},
+    {"RecordOfNoStory", "\"story\":", "\"story\":9999,\"x\":"},
+    {"StyleWithoutName", "\"name\":\"S\"", "\"name\":\"\""},
+    {"FlagOfTheWrongType", "\"includeBookDocuments\":false", "\"includeBookDocuments\":0"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TablesOfContentsFile, ::testing::ValuesIn(kDamagedSections),
+                         [](const ::testing::TestParamInfo<DamagedSection>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(TablesOfContentsTest, ABookStyleListsTheOpenDocumentsOfTheBookInBookOrder) {
     // the chapter: two pages, a heading on each
     const UIDRef toc = StoryOf(FrameOn(Page(0)));
