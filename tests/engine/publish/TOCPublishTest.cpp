@@ -173,11 +173,11 @@ TEST_F(TOCPublish, ConvertVarsGivesEachOversetFlowFrameOfTheLastPageOnePage) {
     const std::string doc =
         "<Document Name=\"F\" QuorvaneID=\"f\" DocFilename=\"f.indd\" MasterFilename=\"flow.indd\"><Pages>"
         "<Page MasterPrefix='A' MasterBase='Master'>" +
-        Frame(words, "LayerName='flow'") + Frame(words, "LayerName='flow'", "400") +
+        Frame(words, "LayerName='flow'") + Frame(words, "LayerName='FLOW'", "400") +
         Frame(words, "LayerName='Other'", "600") + "</Page></Pages></Document>";
     ASSERT_FALSE(Publish(WriteProject(Project("ConvertVars=\"True\"", doc))).empty());
     const json f = TextDump("f.indd");
-    // two overset frames on "flow": two pages, each with the master and a frame
+    // two overset frames on "flow" (any case): two pages, each with the master and a frame
     ASSERT_EQ(3u, f["pages"].size());
     for (int i = 1; i < 3; ++i) {
         EXPECT_EQ("A-Master", f["pages"][i]["master"]);
