@@ -1,6 +1,7 @@
-// Image frames and anchored frames at scale: documents of 20 and 200 pages,
-// each page with four image frames (four image files shared by all pages)
-// and a text frame with two anchored frames. Reports the time, the cost per
+// Image frames, anchored frames and tables at scale: documents of 20 and
+// 200 pages, each page with four image frames (four image files shared by
+// all pages), a text frame with two anchored frames and a text frame with
+// a 10 x 10 table (one header row, a short text in every cell). Reports the time, the cost per
 // page (the cost per page at 200 over that at 20 should be at most 1.3),
 // the process's peak memory, and the image headers read per run (one per
 // file, whatever the page count).
@@ -12,6 +13,7 @@
 #include "Links.h"
 #include "ScaleReport.h"
 #include "TDocumentBuilder.h"
+#include "Tables.h"
 
 namespace {
 
@@ -44,6 +46,19 @@ void WritePng(const std::string& path, uint32_t w, uint32_t h) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(head), sizeof head);
 }
 
+// A 10 x 10 table with one header row and a short text in every cell.
+std::string Table() {
+    std::string xml = "<Table HeaderRows='1' TableStyle='Grid' RepeatHeader='OncePerPage'>";
+    for (int r = 0; r < 10; ++r) {
+        xml += "<Row RowHeight='AtLeast' RowMin='12'>";
+        for (int c = 0; c < 10; ++c)
+            xml += "<Cell CellStyle='Body' ColWidth='48'><ParagraphStyle>r" + std::to_string(r) + "c" +
+                   std::to_string(c) + "</ParagraphStyle></Cell>";
+        xml += "</Row>";
+    }
+    return xml + "</Table>";
+}
+
 std::string Page(int64_t index) {
     std::string xml = "<Page QuorvaneID='p" + std::to_string(index) + "'>";
     for (int i = 0; i < 4; ++i)
@@ -56,6 +71,8 @@ std::string Page(int64_t index) {
         "<Inline Type='Rectangle' Width='20' Height='20' Position='Custom'/> and "
         "<Inline Type='Text' Width='80' Height='30'><ParagraphStyle>inside</ParagraphStyle></Inline> end"
         "</ParagraphStyle></TextFrame>";
+    xml += "<TextFrame Z-Index='6' X='300' Y='650' Width='500' Height='250'><ParagraphStyle>" + Table() +
+           "</ParagraphStyle></TextFrame>";
     return xml + "</Page>";
 }
 
@@ -80,7 +97,7 @@ std::string WriteProject() {
 
 void BM_ImagePages(benchmark::State& state) {
     const std::string xml = Project(state.range(0));
-    int64 reads = 0;
+    int64 reads = 0, tables = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const std::string folder = WriteProject();
@@ -94,11 +111,13 @@ void BM_ImagePages(benchmark::State& state) {
         builder.Build(document, root, 0);
         state.PauseTiming();
         reads = HostImages::CountHeaderReads() - before;
+        tables = static_cast<int64>(HostTables::GetDocumentTables(document).size());
         HostDocuments::CloseDocument(document);
         state.ResumeTiming();
     }
     bench::SetCostPerUnit(state, "per_page");
     state.counters["header_reads"] = static_cast<double>(reads);
+    state.counters["tables"] = static_cast<double>(tables);
 }
 
 BENCHMARK(BM_ImagePages)->Arg(20)->Arg(200)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);

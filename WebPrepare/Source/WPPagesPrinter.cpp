@@ -50,7 +50,7 @@ WPAttributeList WPPagesPrinter::attList_TextFrame(const UID& page, const UIDRef&
     Append(list, "ColumnGutter", Millimetres(GetColumnGutter(item)));
     Append(list, "BalCols", Bool(GetColumnBalance(item)));
     Append(list, "VerticalAlignment", WideString(GetVerticalJustification(item)));
-    Append(list, "ParagraphStyle", WideString(GetFirstParagraphStyle(item)));
+    Append(list, "ParagraphStyle", WideString(GetParagraphStyle(item, 0)));
     Append(list, "QuorvaneID", GetScriptTag(item, PMString("QuorvaneID")));
     AppendAll(list, attList_CommonAttributes(page, item));
     return list;

@@ -8,6 +8,7 @@
 #pragma once
 #include "PMGeometry.h"
 #include "PMString.h"
+#include "TextModel.h"
 #include "UIDRef.h"
 #include "WPAttributeList.h"
 #include "WideString.h"
@@ -80,9 +81,6 @@ public:
     static PMString GetItemsFillTint(const UIDRef& item);
     static PMString GetItemsStrokeTint(const UIDRef& item);
     static WPAttributeList GetStrokeCapAtts(const UIDRef& item);
-    // The style name of the first paragraph of a text frame's story; ""
-    // when that paragraph is empty.
-    static PMString GetFirstParagraphStyle(const UIDRef& frame);
 
     // ---- image frames (WPPagesPrinterImages.cpp)
     static WPAttributeList attList_ImageFrame(const UID& page, const UIDRef& frame);
@@ -124,6 +122,41 @@ public:
     // The item's trigger names, each followed by "|"; the page events are
     // added by the caller.
     static PMString CheckDynamicEvents(const K2Vector<int32>& triggers);
+
+    // ---- story text (WPPagesPrinterStory.cpp). Each appends to the output.
+    // The story of a text frame as story text XML; nothing for a frame
+    // that is no text frame, a later frame of a thread, or a story that
+    // holds only its final return.
+    void CollectContent(const UIDRef& frame, WideString* output);
+    // The paragraphs that begin in [start, end), each whole.
+    void CollectParagraphText(const UIDRef& story, WideString* output, int32 start, int32 end);
+    // The character-style runs of [start, end).
+    void CollectCharacterText(const UIDRef& story, WideString* output, int32 start, int32 end);
+    // The text of the range in CDATA sections, with the elements of its
+    // anchored objects, tables, variables, special characters and local
+    // formats spliced in.
+    WideString GetWideStringFromTextRange(const InDesign::TextRange& range);
+    // A SpecialCharacter element for one of the special characters; false
+    // (nothing written) for any other character.
+    bool16 AppendSpecialCharacter(WideString* output, UTF32TextChar character);
+    // The paragraph style of the first paragraph of a text frame's story;
+    // "" when that paragraph is empty, and, with allParagraphs, when a
+    // paragraph of the frame has another style.
+    static PMString GetParagraphStyle(const UIDRef& frame, int16 allParagraphs);
+
+    // ---- local formats (WPPagesPrinterFormat.cpp)
+    // The Format start tag of one character's local overrides.
+    WideString GetOverrideAttributes(DataWrapper<AttributeBossList> overrides, const InDesign::TextRange& range);
+    // ' name="value"', the value escaped.
+    WideString WriteAttribute(PMString name, PMString value);
+
+    // ---- tables and variables (WPPagesPrinterTables.cpp)
+    // The Table element of a table of the story; "" when the table cannot
+    // be read.
+    PMString CollectTableContent(const UIDRef& story, const UIDRef& table);
+    // An InsertVar element for a character that is a text-variable
+    // instance; true when it was written.
+    bool16 AppendVariable(WideString* output, const InDesign::TextRange& range, int index);
 
 private:
     IPMUnknown* fInterface = nullptr;  // not read or set by any operation

@@ -184,14 +184,3 @@ WPAttributeList WPPagesPrinter::GetStrokeCapAtts(const UIDRef& item) {
          WideString(TPageItemWords::WordOf(kArrowheads, HostAppearance::GetStartArrowheadClass(item), kNoArrowhead))});
     return list;
 }
-
-PMString WPPagesPrinter::GetFirstParagraphStyle(const UIDRef& frame) {
-    if (!IsItem(frame)) return PMString();
-    const UIDRef story(frame.GetDataBase(), HostStories::GetStory(frame));
-    if (!story.GetUID().IsValid()) return PMString();
-    const UTF32TextChar first = HostText::GetChar(story, 0);
-    // An empty first paragraph: no text, or its paragraph end at once.
-    if (first == 0 || first == 0x0D) return PMString();
-    const UID style = HostText::GetParagraphStyle(story, 0);
-    return style.IsValid() ? HostTextStyles::GetName(UIDRef(frame.GetDataBase(), style)) : PMString();
-}

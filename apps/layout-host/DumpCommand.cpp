@@ -4,6 +4,7 @@
 
 #include "Commands.h"
 #include "DocumentFile.h"
+#include "TableDump.h"
 #include "TextDump.h"
 
 int RunDumpCommand(const std::vector<std::string>& args) {
@@ -23,6 +24,7 @@ int RunDumpCommand(const std::vector<std::string>& args) {
         return 1;
     }
     HostTextDump::AddTextToFileDump(IDFile(args[0]), &out);  // stories, text frames, styles, variables, TOCs
+    HostTableDump::AddTablesToFileDump(IDFile(args[0]), &out);
     std::cout << out << "\n";
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "PageItems.h"
 #include "ScriptLabels.h"
 #include "Spreads.h"
+#include "Stories.h"
+#include "TextModel.h"
 #include "WPPagesPrinter.h"
 
 namespace {
@@ -117,6 +119,30 @@ TEST_F(ExportCommandTest, RefusesWhatIsNotARegularFile) {
 TEST_F(ExportCommandTest, IsThePluginsCommand) {
     TempDir hostCache;
     EXPECT_EQ(2, RunLayoutHost(hostCache.Path(), "export x.indd", "--no-plugin").exitCode);
+}
+
+TEST_F(ExportCommandTest, ATextFrameThatStartsAThreadCarriesItsStoryAndTheOthersNone) {
+    const UIDRef page = Ref(HostPages::GetNthPage(doc, 0));
+    const UIDRef first = Ref(HostPageItems::CreateTextFrame(page, PMRect(10, 10, 200, 100)));
+    const UIDRef second = Ref(HostPageItems::CreateTextFrame(page, PMRect(10, 200, 200, 300)));
+    ASSERT_TRUE(HostPageItems::CreateTextFrame(page, PMRect(300, 10, 500, 100)).IsValid());
+    ASSERT_EQ(kSuccess, HostText::InsertText(Ref(HostStories::GetStory(first)), 0, WideString("a < b & ]]> c")));
+    ASSERT_EQ(kSuccess, HostStories::LinkFrames(first, second));
+    WideString story;
+    WPPagesPrinter(&doc, 1).CollectContent(first, &story);
+    std::string out;
+    const nlohmann::json json = ExportSaved("stories.indd", &out);
+    ASSERT_TRUE(json.is_object()) << out;
+    const nlohmann::json& items = json["pages"][0]["items"];
+    ASSERT_EQ(3u, items.size());
+    EXPECT_EQ(story.GetUTF8String(), items[0].value("story", std::string("<absent>")));
+    EXPECT_EQ(
+        "<ParagraphStyle Style=\"[Basic Paragraph]\" Tag=\"p\"><![CDATA[a < b & ]]]]><![CDATA[> c]]>"
+        "</ParagraphStyle>",
+        items[0].value("story", std::string()));
+    EXPECT_FALSE(items[1].contains("story"));
+    // A frame alone in its story starts its thread: an empty story is "".
+    EXPECT_EQ("", items[2].value("story", std::string("<absent>")));
 }
 
 }  // namespace

@@ -268,14 +268,14 @@ TEST_F(PagesExportTest, TheParagraphStyleIsThatOfTheFirstParagraphUnlessItIsEmpt
     const UIDRef story = Ref(HostStories::GetStory(frame));
     const UID heading = HostTextStyles::CreateStyle(doc, kParagraphStyleKind, PMString("Heading & \"Intro\""));
     const UID body = HostTextStyles::CreateStyle(doc, kParagraphStyleKind, PMString("Body"));
-    EXPECT_EQ("", Text(WPPagesPrinter::GetFirstParagraphStyle(frame)));
+    EXPECT_EQ("", Text(WPPagesPrinter::GetParagraphStyle(frame, 0)));
     ASSERT_EQ(kSuccess, HostText::InsertText(story, 0, WideString("Title\rText")));
     ASSERT_EQ(kSuccess, HostText::ApplyParagraphStyle(story, 0, 6, heading));
     ASSERT_EQ(kSuccess, HostText::ApplyParagraphStyle(story, 6, 4, body));
     // Written raw: the list's values are not escaped.
     EXPECT_EQ("Heading & \"Intro\"", Value(WPPagesPrinter::attList_TextFrame(page.GetUID(), frame), "ParagraphStyle"));
     ASSERT_EQ(kSuccess, HostText::DeleteText(story, 0, 5));
-    EXPECT_EQ("", Text(WPPagesPrinter::GetFirstParagraphStyle(frame)));
+    EXPECT_EQ("", Text(WPPagesPrinter::GetParagraphStyle(frame, 0)));
 }
 
 TEST_F(PagesExportTest, AFrameWithoutColumnsOrTextTakesTheColumnDefaults) {
@@ -283,7 +283,7 @@ TEST_F(PagesExportTest, AFrameWithoutColumnsOrTextTakesTheColumnDefaults) {
     EXPECT_EQ(1, WPPagesPrinter::GetNrOfColumns(rect));
     EXPECT_EQ(12, WPPagesPrinter::GetColumnGutter(rect));
     EXPECT_EQ("", Text(WPPagesPrinter::GetVerticalJustification(rect)));
-    EXPECT_EQ("", Text(WPPagesPrinter::GetFirstParagraphStyle(rect)));
+    EXPECT_EQ("", Text(WPPagesPrinter::GetParagraphStyle(rect, 0)));
 }
 
 TEST_F(PagesExportTest, ALineWithoutHeightIsWrittenOnePointTwoHigh) {

@@ -10,41 +10,30 @@
 #include "TGeneric.h"
 #include "TPagesBuilder.h"
 #include "TPagesBuilderReading.h"
+#include "TStoryTextWords.h"
 #include "TextModel.h"
 
 using namespace TPagesBuilderReading;
+using namespace TStoryTextWords;
 
 namespace {
 
-struct Word {
-    const char* name;
-    int32 value;
-};
-
 // The value of the name, compared exactly; the fallback for any other.
 template <size_t N>
-int32 Lookup(const Word (&words)[N], const WideString& name, int32 fallback) {
-    for (const Word& w : words)
-        if (name == WideString(w.name)) return w.value;
+int32 Lookup(const AnchorWord (&words)[N], const WideString& name, int32 fallback) {
+    for (const AnchorWord& w : words)
+        if (name == WideString(w.text)) return w.value;
     return fallback;
 }
 
-const Word kPositions[] = {{"Inline", 0}, {"Custom", 1}, {"AboveLine", 2}};
-const Word kXRelativeTo[] = {
-    {"ColumnEdge", 0}, {"TextFrame", 1}, {"PageMargin", 2}, {"PageEdge", 3}, {"AnchorMarker", 4}};
-const Word kYRelativeTo[] = {{"ColumnEdge", 0}, {"TextFrame", 1},     {"PageMargin", 2},    {"PageEdge", 3},
-                             {"Baseline", 4},   {"LineCapHeight", 6}, {"LineTopLeading", 8}};
-const Word kAlignments[] = {{"Right", 0}, {"Center", 1}, {"Left", 2}, {"TextAlignment", 3}};
-const Word kObjectHorizontal[] = {{"Right", 0}, {"Center", 1}, {"Left", 2}};
-const Word kVertical[] = {{"Top", 0}, {"Center", 1}, {"Bottom", 2}};
-const Word kContents[] = {{"Graphic", kContentGraphic}, {"Text", kContentText}};
+const AnchorWord kContents[] = {{"Graphic", kContentGraphic}, {"Text", kContentText}};
 
 // The attribute as written, or the default when absent.
 WideString Value(const XMLReference& element, const char* name, const char* fallback) {
     return Has(element, name) ? Attr(element, name) : WideString(fallback);
 }
 
-bool IsYes(const WideString& value) { return TGeneric::CompareWStr(value, WideString("Yes"), 0) == 1; }
+bool IsYes(const WideString& value) { return TGeneric::CompareWStr(value, WideString(kYes), 0) == 1; }
 
 }  // namespace
 
@@ -53,7 +42,7 @@ TInlineBuilder::TInlineBuilder(int16 mm, int16 highRes, PMString folder)
 
 int32 TInlineBuilder::BuildInlineFrame(const UIDRef& story, const XMLReference& element, int32 position) {
     InterfacePtr<IIDXMLElement> xml(element.Instantiate());
-    if (!xml || xml->GetTagString() != WideString("Inline") || !HostText::IsStory(story)) return position;
+    if (!xml || xml->GetTagString() != WideString(kInline) || !HostText::IsStory(story)) return position;
     const UIDRef document = HostText::GetDocument(story);
     if (!HostDocuments::IsDocument(document)) return position;
     TPagesBuilder builder(useMM, useHighRes, projectFolder);
@@ -74,7 +63,7 @@ int32 TInlineBuilder::BuildInlineFrame(const UIDRef& story, const XMLReference& 
                               ? kInvalidUID
                               : HostTextStyles::FindStyle(document, kParagraphStyleKind, paragraphStyle);
     AnchoredObjectSettings& s = data.settings;
-    s.position = Lookup(kPositions, Value(element, "Position", "Inline"), 0);
+    s.position = Lookup(kAnchorPositions, Value(element, "Position", "Inline"), 0);
     s.xOffset = length("XOffset", "0.0");
     s.yOffset = length("YOffset", "0.0");
     s.spaceBefore = length("SpaceBefore", "0.0");
@@ -82,13 +71,15 @@ int32 TInlineBuilder::BuildInlineFrame(const UIDRef& story, const XMLReference& 
     s.pinPosition = IsYes(Value(element, "BottomTopBoundries", "No")) ? kTrue : kFalse;
     // Prevent manual positioning stays off in the settings; the frame is locked instead.
     s.lockPosition = kFalse;
-    s.anchorTypeHorizontal = Lookup(kXRelativeTo, Value(element, "XRelativeTo", "TextFrame"), 1);
-    s.anchorTypeVertical = Lookup(kYRelativeTo, Value(element, "YRelativeTo", "Baseline"), 4);
-    const int32 alignment = Lookup(kAlignments, Attr(element, "Alignment"), 2);
-    s.objectHorizontal = Lookup(kObjectHorizontal, Attr(element, "AnchObjPtHor"), alignment);
-    s.objectVertical = Lookup(kVertical, Value(element, "AnchObjPtVer", "Top"), 0);
-    s.anchorHorizontal = Lookup(kAlignments, Value(element, "AnchPosPtHor", "Left"), 2);
-    s.anchorVertical = Lookup(kVertical, Value(element, "AnchPosPtVer", "Top"), 0);
+    s.anchorTypeHorizontal = Lookup(kAnchorXRelativeTo, Value(element, "XRelativeTo", "TextFrame"), 1);
+    s.anchorTypeVertical = Lookup(kAnchorYRelativeTo, Value(element, "YRelativeTo", "Baseline"), 4);
+    const int32 alignment = Lookup(kAnchorHorizontalPoints, Attr(element, "Alignment"), 2);
+    // The object's own point takes no text alignment: that word gives the Alignment's.
+    const int32 objectPoint = Lookup(kAnchorHorizontalPoints, Attr(element, "AnchObjPtHor"), alignment);
+    s.objectHorizontal = objectPoint == kTextAlignmentPoint ? alignment : objectPoint;
+    s.objectVertical = Lookup(kAnchorVerticalPoints, Value(element, "AnchObjPtVer", "Top"), 0);
+    s.anchorHorizontal = Lookup(kAnchorHorizontalPoints, Value(element, "AnchPosPtHor", "Left"), 2);
+    s.anchorVertical = Lookup(kAnchorVerticalPoints, Value(element, "AnchPosPtVer", "Top"), 0);
 
     const UID anchored = HostAnchoredObjects::CreateAnchoredFrame(story, position - 1, data);
     if (!anchored.IsValid()) return position;
@@ -138,7 +129,7 @@ void TInlineBuilder::PlaceImage(const UIDRef& frame, const XMLReference& element
     if (!xml || xml->GetChildCount() < 1 || !HostDocuments::IsDocument(document)) return;
     const XMLReference imageElement = xml->GetNthChild(0);
     InterfacePtr<IIDXMLElement> imageXml(imageElement.Instantiate());
-    if (!imageXml || imageXml->GetTagString() != WideString("Image")) return;
+    if (!imageXml || imageXml->GetTagString() != WideString(kImage)) return;
     const PMString path(Attr(imageElement, useHighRes ? "HighResSrc" : "LowResSrc"));
     if (path.IsEmpty()) return;
     TPagesBuilder builder(useMM, useHighRes, projectFolder);

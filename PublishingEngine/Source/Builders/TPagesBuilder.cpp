@@ -14,37 +14,11 @@
 #include "TGeneric.h"
 #include "TLayerHelper.h"
 #include "TPagesBuilderReading.h"
+#include "TStoryTextWords.h"
 
 using namespace TPagesBuilderReading;
 
 namespace {
-
-// The special characters of story text: the code text of a SpecialCharacter
-// element's Type, and the one UTF-16 unit it inserts.
-const struct {
-    const char* code;
-    UTF16TextChar character;
-} kSpecialCharacters[] = {
-    {"&lt;", '<'},    {"&gt;", '>'}, {"3", 0x0003},  // break run-in style
-    {"7", 0x0007},                                   // indent to here
-    {"8", 0x0008},                                   // right-aligned tab
-    {"9", 0x0009},                                   // tab
-    {"10", 0x000D},                                  // carriage return, not a line feed
-    {"24", 0x0018},                                  // page number
-    {"25", 0x0019},                                  // section name
-    {"160", 0x00A0},                                 // hard space
-    {"173", 0x00AD},                                 // discretionary hyphen
-    {"8193", 0x2001},                                // flush space
-    {"8194", 0x2002},                                // en space
-    {"8195", 0x2003},                                // em space
-    {"8199", 0x2007},                                // figure space
-    {"8200", 0x2008},                                // punctuation space
-    {"8201", 0x2009},                                // thin space
-    {"8202", 0x200A},                                // hair space
-    {"8209", 0x2011},                                // no-break hyphen
-    {"8211", 0x2013},                                // en dash
-    {"8212", 0x2014},                                // em dash
-};
 
 constexpr int16 kProductClass0x400 = 0x400;
 
@@ -55,10 +29,10 @@ UID AppendPage(const UIDRef& document) { return TCommands().CreatePage(document,
 
 TPagesBuilder::TPagesBuilder(int16 useMM_, int16 useHighRes_, PMString projectFolder_)
     : projectFolder(projectFolder_), useMM(useMM_), useHighRes(useHighRes_) {
-    for (const auto& row : kSpecialCharacters) {
+    for (const auto& row : TStoryTextWords::kSpecialCharacters) {
         PMString character;
         character.AppendW(row.character);
-        specialCharacters.emplace_back(PMString(row.code), character);
+        specialCharacters.emplace_back(PMString(row.type), character);
     }
 }
 

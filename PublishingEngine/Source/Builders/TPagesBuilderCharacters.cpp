@@ -6,14 +6,13 @@
 #include "Styles.h"
 #include "TBuilderXML.h"
 #include "TPagesBuilderWalk.h"
+#include "TStoryTextWords.h"
 #include "TextIDs.h"
 #include "TextModel.h"
 #include "TextVariables.h"
 
 namespace {
 
-// The Type of a column break: the four-character code 'SClB' as a number.
-const char* const kColumnBreakType = "1396927554";
 constexpr UTF32TextChar kAnchorCharacter = 0xFFFC;
 
 // The hyperlink's settings, in the host's order: as the page-item
@@ -34,18 +33,18 @@ HyperlinkSettings TextHyperlinkSettings() {
 
 int32 TPagesBuilder::AppendSpecialCharacter(const UIDRef& story, const XMLReference& element, UID paragraphStyle,
                                             UID characterStyle, int32 position) {
-    if (!TBuilderXML::TagIs(element, "SpecialCharacter") || !TBuilderXML::HasAttribute(element, "Type"))
+    if (!TBuilderXML::TagIs(element, TStoryTextWords::kSpecialCharacter) || !TBuilderXML::HasAttribute(element, "Type"))
         return position;
     const PMString type(TBuilderXML::GetAttribute(element, "Type"));
     for (const auto& row : specialCharacters)
         if (row.first == type) return AppendStyledText(story, row.second, paragraphStyle, characterStyle, position);
-    if (type == PMString(kColumnBreakType)) return AppendBreakChar(story, position);
+    if (type == PMString(TStoryTextWords::kColumnBreakType)) return AppendBreakChar(story, position);
     return AppendStyledText(story, type, paragraphStyle, characterStyle, position);
 }
 
 int32 TPagesBuilder::AppendTextVar(const UIDRef& story, const XMLReference& element, UID paragraphStyle,
                                    UID characterStyle, int32 position) {
-    if (!TBuilderXML::TagIs(element, "InsertVar")) return position;
+    if (!TBuilderXML::TagIs(element, TStoryTextWords::kInsertVar)) return position;
     const PMString name(TBuilderXML::GetAttribute(element, "Name"));
     if (name.IsEmpty()) return position;
     const PMString value(TBuilderXML::GetAttribute(element, "Value"));
@@ -81,17 +80,19 @@ int32 TPagesBuilder::AppendHyperlink(const UIDRef& story, const XMLReference& el
     TPagesBuilderWalk::Walk(
         *this, element, [&](const WideString& text) { position = AppendText(story, PMString(text), position); },
         [&](const XMLReference& child, const WideString& tag) {
-            if (tag == WideString("SpecialCharacter")) {
+            if (tag == WideString(TStoryTextWords::kSpecialCharacter)) {
                 position = AppendSpecialCharacter(story, child, kInvalidUID, kInvalidUID, position);
-            } else if (tag == WideString("InsertVar")) {
+            } else if (tag == WideString(TStoryTextWords::kInsertVar)) {
                 position = AppendTextVar(story, child, kInvalidUID, kInvalidUID, position);
-            } else if (tag == WideString("Format")) {
-                position = TPagesBuilderWalk::AppendRecordedFormat(*this, story, child, kInvalidUID, formatStarts,
-                                                                   formatEnds, formats, position);
-            } else if (tag != WideString("CharacterStyle")) {
+            } else if (tag == WideString(TStoryTextWords::kFormat)) {
+                position = TPagesBuilderWalk::AppendRecordedFormat(*this, story, child, kInvalidUID, kInvalidUID,
+                                                                   formatStarts, formatEnds, formats, position);
+            } else if (tag != WideString(TStoryTextWords::kCharacterStyle)) {
                 position = TPagesBuilderWalk::AppendItem(*this, story, child, tag, position);
             }
         });
+    // The linked text keeps no local attributes of its neighbours.
+    if (position > start) HostText::ClearCharacterOverrides(story, start, position - start);
     TPagesBuilderWalk::ApplyRecordedFormats(*this, story, formatStarts, formatEnds, formats);
 
     const PMString url(TBuilderXML::GetAttribute(element, "URL"));

@@ -9,25 +9,10 @@
 #include "TBuilderXML.h"
 #include "TGeneric.h"
 #include "TPagesBuilderWalk.h"
+#include "TStoryTextWords.h"
 #include "TextModel.h"
 
 namespace {
-
-// The number attributes of a Format, each applied as a real-number
-// attribute of its class, in this order.
-struct FormatNumber {
-    const char* name;
-    ClassID attribute;
-};
-const FormatNumber kFormatNumbers[] = {
-    {"Track", kTextAttrTrackBoss},
-    {"LSpacing", kTextAttrLetterspaceDesBoss},
-    {"Skew", kTextAttrSkewBoss},
-    {"BLShift", kTextAttrBaselineShiftBoss},
-    {"Leading", kTextAttrLeadBoss},
-    {"HScale", kTextAttrHorizontalScaleBoss},
-    {"VScale", kTextAttrVerticalScaleBoss},
-};
 
 // The font-style names tried for bold, italic and both, with the face test
 // that accepts each; the first accepted name is applied.
@@ -87,11 +72,12 @@ int32 TPagesBuilder::AppendFormat(const UIDRef& story, const XMLReference& eleme
             position += piece.CharCount();
         },
         [&](const XMLReference& child, const WideString& tag) {
-            if (tag == WideString("SpecialCharacter")) {
+            if (tag == WideString(TStoryTextWords::kSpecialCharacter)) {
                 position = AppendSpecialCharacter(story, child, paragraphStyle, kInvalidUID, position);
-            } else if (tag == WideString("InsertVar")) {
+            } else if (tag == WideString(TStoryTextWords::kInsertVar)) {
                 position = AppendTextVar(story, child, paragraphStyle, kInvalidUID, position);
-            } else if (tag != WideString("Format") && tag != WideString("CharacterStyle")) {
+            } else if (tag != WideString(TStoryTextWords::kFormat) &&
+                       tag != WideString(TStoryTextWords::kCharacterStyle)) {
                 position = TPagesBuilderWalk::AppendItem(*this, story, child, tag, position);
             }
         });
@@ -147,7 +133,7 @@ void TPagesBuilder::ApplyFormatting(const UIDRef& story, int32 start, int32 end,
     if (subScript)
         made &= Add(&list, SnpTextAttrHelper::CreateTextAttribute<ITextAttrPositionMode>(
                                kTextAttrPositionModeBoss, IDrawingStyle::kPositionSubscript));
-    for (const FormatNumber& n : kFormatNumbers) {
+    for (const TStoryTextWords::FormatNumber& n : TStoryTextWords::kFormatNumbers) {
         const WideString value = TBuilderXML::GetAttribute(element, n.name);
         if (value.empty()) continue;
         made &= Add(

@@ -3,10 +3,12 @@
 // styles, styles by name, text of a content item, break characters).
 #include "TPagesBuilder.h"
 #include "TInlineBuilder.h"
+#include "TTableBuilder.h"
 
 #include "ICommand.h"
 #include "Styles.h"
 #include "TBuilderXML.h"
+#include "TStoryTextWords.h"
 #include "TPagesBuilderWalk.h"
 #include "TextModel.h"
 #include "TextVariables.h"
@@ -67,25 +69,38 @@ void TPagesBuilderWalk::Walk(TPagesBuilder& builder, const XMLReference& element
 
 int32 TPagesBuilderWalk::AppendItem(TPagesBuilder& builder, const UIDRef& story, const XMLReference& child,
                                     const WideString& tag, int32 position) {
-    if (tag == WideString("Inline")) {
+    if (tag == WideString(TStoryTextWords::kInline)) {
         // The anchored frame takes the anchor character just before the
         // position; the text goes on behind it.
         if (builder.InsertAnchorChar(story, position) != kSuccess) return position;
         return TInlineBuilder(builder.useMM, builder.useHighRes, builder.projectFolder)
             .BuildInlineFrame(story, child, position + 1);
     }
-    if (tag == WideString("HyperlinkTextSource")) return builder.AppendHyperlink(story, child, position);
-    // Tables are built by the table builder; without it nothing is inserted.
+    if (tag == WideString(TStoryTextWords::kHyperlinkTextSource))
+        return builder.AppendHyperlink(story, child, position);
+    if (tag == WideString(TStoryTextWords::kTable)) {
+        TTableBuilder tables;
+        tables.useMM = builder.useMM;
+        tables.useHighRes = builder.useHighRes;
+        tables.projectFolder = builder.projectFolder;
+        return tables.CreateTable(story, child, position);
+    }
     return position;
 }
 
 int32 TPagesBuilderWalk::AppendRecordedFormat(TPagesBuilder& builder, const UIDRef& story, const XMLReference& child,
-                                              UID paragraphStyle, K2Vector<uint32>& starts, K2Vector<uint32>& ends,
-                                              K2Vector<XMLReference>& formats, int32 position) {
+                                              UID paragraphStyle, UID characterStyle, K2Vector<uint32>& starts,
+                                              K2Vector<uint32>& ends, K2Vector<XMLReference>& formats, int32 position) {
+    const int32 start = position;
     starts.push_back(static_cast<uint32>(position));
     formats.push_back(child);
     position = builder.AppendFormat(story, child, paragraphStyle, position);
     ends.push_back(static_cast<uint32>(position));
+    if (position > start) {
+        HostText::ClearCharacterOverrides(story, start, position - start);
+        if (characterStyle != kInvalidUID)
+            HostText::ApplyCharacterStyle(story, start, position - start, characterStyle);
+    }
     return position;
 }
 
@@ -99,7 +114,7 @@ void TPagesBuilderWalk::ApplyRecordedFormats(TPagesBuilder& builder, const UIDRe
 // ---------------------------------------------------------------- paragraphs and runs
 
 int32 TPagesBuilder::AppendParagraph(const UIDRef& story, const XMLReference& element, int32 position) {
-    if (!TBuilderXML::TagIs(element, "ParagraphStyle") || !HostText::IsStory(story)) return position;
+    if (!TBuilderXML::TagIs(element, TStoryTextWords::kParagraphStyle) || !HostText::IsStory(story)) return position;
     const UIDRef document = HostText::GetDocument(story);
     const UID paragraphStyle = FindOrCreateStyle(*this, document, kParagraphStyleKind, StyleNameOf(element));
     if (paragraphStyle == kInvalidUID) return position;
@@ -113,14 +128,14 @@ int32 TPagesBuilder::AppendParagraph(const UIDRef& story, const XMLReference& el
             position = AppendStyledText(story, PMString(text), paragraphStyle, emptyRunStyle, position);
         },
         [&](const XMLReference& child, const WideString& tag) {
-            if (tag == WideString("CharacterStyle")) {
+            if (tag == WideString(TStoryTextWords::kCharacterStyle)) {
                 position = AppendCharacter(story, child, paragraphStyle, formatStarts, formatEnds, formats, position);
-            } else if (tag == WideString("Format")) {
-                position = TPagesBuilderWalk::AppendRecordedFormat(*this, story, child, paragraphStyle, formatStarts,
-                                                                   formatEnds, formats, position);
-            } else if (tag == WideString("SpecialCharacter")) {
+            } else if (tag == WideString(TStoryTextWords::kFormat)) {
+                position = TPagesBuilderWalk::AppendRecordedFormat(*this, story, child, paragraphStyle, emptyRunStyle,
+                                                                   formatStarts, formatEnds, formats, position);
+            } else if (tag == WideString(TStoryTextWords::kSpecialCharacter)) {
                 position = AppendSpecialCharacter(story, child, paragraphStyle, emptyRunStyle, position);
-            } else if (tag == WideString("InsertVar")) {
+            } else if (tag == WideString(TStoryTextWords::kInsertVar)) {
                 position = AppendTextVar(story, child, paragraphStyle, emptyRunStyle, position);
             } else {
                 position = TPagesBuilderWalk::AppendItem(*this, story, child, tag, position);
@@ -133,7 +148,7 @@ int32 TPagesBuilder::AppendParagraph(const UIDRef& story, const XMLReference& el
 int32 TPagesBuilder::AppendCharacter(const UIDRef& story, const XMLReference& element, UID paragraphStyle,
                                      K2Vector<uint32>& formatStarts, K2Vector<uint32>& formatEnds,
                                      K2Vector<XMLReference>& formats, int32 position) {
-    if (!TBuilderXML::TagIs(element, "CharacterStyle") || !HostText::IsStory(story)) return position;
+    if (!TBuilderXML::TagIs(element, TStoryTextWords::kCharacterStyle) || !HostText::IsStory(story)) return position;
     const UIDRef document = HostText::GetDocument(story);
     const UID characterStyle = FindOrCreateStyle(*this, document, kCharacterStyleKind, StyleNameOf(element));
     if (characterStyle == kInvalidUID) return position;
@@ -143,14 +158,14 @@ int32 TPagesBuilder::AppendCharacter(const UIDRef& story, const XMLReference& el
             position = AppendStyledText(story, PMString(text), paragraphStyle, characterStyle, position);
         },
         [&](const XMLReference& child, const WideString& tag) {
-            if (tag == WideString("Format")) {
-                position = TPagesBuilderWalk::AppendRecordedFormat(*this, story, child, paragraphStyle, formatStarts,
-                                                                   formatEnds, formats, position);
-            } else if (tag == WideString("SpecialCharacter")) {
+            if (tag == WideString(TStoryTextWords::kFormat)) {
+                position = TPagesBuilderWalk::AppendRecordedFormat(*this, story, child, paragraphStyle, characterStyle,
+                                                                   formatStarts, formatEnds, formats, position);
+            } else if (tag == WideString(TStoryTextWords::kSpecialCharacter)) {
                 position = AppendSpecialCharacter(story, child, paragraphStyle, characterStyle, position);
-            } else if (tag == WideString("InsertVar")) {
+            } else if (tag == WideString(TStoryTextWords::kInsertVar)) {
                 position = AppendTextVar(story, child, paragraphStyle, characterStyle, position);
-            } else if (tag != WideString("CharacterStyle")) {
+            } else if (tag != WideString(TStoryTextWords::kCharacterStyle)) {
                 position = TPagesBuilderWalk::AppendItem(*this, story, child, tag, position);
             }
         });
@@ -171,7 +186,9 @@ int32 TPagesBuilder::AppendStyledText(const UIDRef& story, PMString text, UID pa
     InsertText(story, text, position);
     const int32 length = text.CharCount();
     if (paragraphStyle != kInvalidUID) HostText::ApplyParagraphStyle(story, position, length, paragraphStyle);
-    if (characterStyle != kInvalidUID) HostText::ApplyCharacterStyle(story, position, length, characterStyle);
+    // Styled text takes no local attributes of its neighbours: a run's
+    // local formatting comes from its Format elements alone.
+    if (characterStyle != kInvalidUID) HostText::ApplyCharacterStyle(story, position, length, characterStyle, kTrue);
     CmdUtils::EndCommandSequence();
     return position + length;
 }

@@ -20,9 +20,12 @@ void Walk(TPagesBuilder& builder, const XMLReference& element, const std::functi
 int32 AppendItem(TPagesBuilder& builder, const UIDRef& story, const XMLReference& child, const WideString& tag,
                  int32 position);
 // A Format child: records its start, inserts its content, records its end.
+// The content takes the character style of the run that holds the Format
+// (none: kInvalidUID) and none of its neighbours' local attributes: those
+// it gets are the Format's own, applied later.
 int32 AppendRecordedFormat(TPagesBuilder& builder, const UIDRef& story, const XMLReference& child, UID paragraphStyle,
-                           K2Vector<uint32>& starts, K2Vector<uint32>& ends, K2Vector<XMLReference>& formats,
-                           int32 position);
+                           UID characterStyle, K2Vector<uint32>& starts, K2Vector<uint32>& ends,
+                           K2Vector<XMLReference>& formats, int32 position);
 // Applies the recorded Formats in the order they were met.
 void ApplyRecordedFormats(TPagesBuilder& builder, const UIDRef& story, const K2Vector<uint32>& starts,
                           const K2Vector<uint32>& ends, const K2Vector<XMLReference>& formats);

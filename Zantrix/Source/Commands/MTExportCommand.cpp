@@ -1,7 +1,8 @@
 // `layout-host export FILE`: prints, as one JSON object, what the export
 // writes for a saved document: its pages with their page items' attribute
 // lists ("pages"), its swatches ("colors"), layers ("layers") and styles
-// ("styles"), each text exactly as written.
+// ("styles"), each text exactly as written; a text frame that starts a
+// thread carries its story text ("story").
 #include "MTExportCommand.h"
 
 #include <nlohmann/json.hpp>
@@ -9,6 +10,7 @@
 
 #include "Documents.h"
 #include "HostCommandList.h"
+#include "Stories.h"
 #include "WPColorPrinter.h"
 #include "WPLayerPrinter.h"
 #include "WPPagesPrinter.h"
@@ -24,7 +26,7 @@ Json ListJson(const WPAttributeList& list) {
     return out;
 }
 
-// {"page": ..., "items": [{"kind", "name", "attributes", ["image"], ["points"]}]}
+// {"page": ..., "items": [{"kind", "name", "attributes", ["image"], ["story"], ["points"]}]}
 Json PagesJson(const UIDRef& document) {
     Json pages = Json::array();
     for (const WPPageEntry& page : WPPagesPrinter::CollectPages(document)) {
@@ -35,6 +37,11 @@ Json PagesJson(const UIDRef& document) {
             entry["name"] = item.name.GetUTF8String();
             entry["attributes"] = ListJson(item.attributes);
             if (item.hasImage) entry["image"] = ListJson(item.image);
+            if (item.kind == PMString("TextFrame") && HostStories::GetIndexInThread(item.item) == 0) {
+                WideString story;
+                WPPagesPrinter(&document, 1).CollectContent(item.item, &story);
+                entry["story"] = story.GetUTF8String();
+            }
             if (!item.points.empty()) {
                 Json points = Json::array();
                 for (const WPAttributeList& point : item.points) points.push_back(ListJson(point));

@@ -3,6 +3,7 @@
 
 #include "AnchoredObjects.h"
 #include "Composition.h"
+#include "Tables.h"
 #include "TextAttributes.h"
 #include "TextModel.h"
 #include "TextSetter.h"
@@ -423,6 +424,7 @@ void DrawFrameText(cairo_t* cr, const UIDRef& frame, PMReal alpha) {
     std::vector<textsetter::PlacedLine> placed;
     if (!story.GetUID().IsValid() || !textsetter::ComposeDetailed(story, &composition, &placed)) return;
     const textsetter::ColumnGeometry g = textsetter::GetColumnGeometry(frame);
+    const std::vector<UID> tables = HostTables::GetTables(story);
     cairo_save(cr);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
@@ -434,6 +436,12 @@ void DrawFrameText(cairo_t* cr, const UIDRef& frame, PMReal alpha) {
         if (line.frame != frame.GetUID()) continue;
         const double left = g.left + line.column * (g.width + g.gutter);
         DrawLine(cr, db, placed[n], left, g.width, g.top + line.baseline, alpha);
+        // A table stands below the line that holds its character.
+        for (UID t : tables) {
+            const UIDRef table(db, t);
+            const int32 at = HostTables::GetAnchorPosition(table);
+            if (at >= line.start && at < line.end) DrawTable(cr, table, left, g.top + line.top + line.height, alpha);
+        }
     }
     cairo_new_path(cr);
     cairo_restore(cr);

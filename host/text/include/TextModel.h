@@ -10,7 +10,8 @@
 // meaning of their own (see docs/host.md, "The text model"):
 //   U+FFFC an anchored object (owned item kInlineBoss)
 //   U+0017 a text-variable instance (owned item kTextVariableInstanceBoss)
-//   U+0016 a table
+//   U+0016 a table (owned item of the tables module), U+001B each further
+//          body row of the table
 //   U+001D column break, U+001E frame break, U+001F page break
 //   U+000A and U+2028 forced line breaks
 // Inserted text takes the character formatting of the character before the
@@ -45,6 +46,7 @@ constexpr UTF32TextChar kLineSeparator = 0x2028;
 constexpr UTF32TextChar kAnchoredObject = 0xFFFC;
 constexpr UTF32TextChar kTextVariable = 0x0017;
 constexpr UTF32TextChar kTable = 0x0016;
+constexpr UTF32TextChar kTableContinued = 0x001B;
 constexpr UTF32TextChar kColumnBreak = 0x001D;
 constexpr UTF32TextChar kFrameBreak = 0x001E;
 constexpr UTF32TextChar kPageBreak = 0x001F;
@@ -64,9 +66,28 @@ struct TextRun {
 // An item that a character of the story owns.
 struct OwnedItem {
     int32 position = 0;
-    ClassID kind;  // kInlineBoss or kTextVariableInstanceBoss
+    ClassID kind;  // kInlineBoss, kTextVariableInstanceBoss or another module's (kTableBoss)
     UID uid;
 };
+
+namespace InDesign {
+// A range of one story's text: the story, the index of its first
+// character and its length. It holds no reference to the story's text.
+class TextRange {
+public:
+    TextRange() = default;
+    TextRange(const UIDRef& story, int32 start, int32 length) : fStory(story), fStart(start), fLength(length) {}
+    const UIDRef& GetStory() const { return fStory; }
+    int32 Start() const { return fStart; }
+    int32 End() const { return fStart + fLength; }
+    int32 Length() const { return fLength; }
+
+private:
+    UIDRef fStory;
+    int32 fStart = 0;
+    int32 fLength = 0;
+};
+}  // namespace InDesign
 
 class ITextFrameColumn;
 
@@ -141,6 +162,13 @@ AttributeBossList GetEffectiveAttributes(const UIDRef& story, int32 index);
 std::vector<OwnedItem> GetOwnedItems(const UIDRef& story, int32 start = 0, int32 end = -1);
 // The item owned by the character at the index; uid kInvalidUID when none.
 OwnedItem GetOwnedItemAt(const UIDRef& story, int32 index);
+// Makes the object, of another host module's class (a table), the owned
+// item of the character at the index, which must own none. No command of
+// its own: the caller's command covers it. Deleting the character deletes
+// the object (the modules hear ObjectDeleting). A copied story gets the
+// characters without such items; the owning module attaches its copies when
+// it hears ObjectCopied.
+ErrorCode AttachOwnedItem(const UIDRef& story, int32 index, ClassID kind, UID item);
 // The story and position of an owned item (an anchored object or a
 // variable instance); UIDRef::gNull and -1 when none.
 UIDRef GetOwnerStory(const UIDRef& ownedItem);

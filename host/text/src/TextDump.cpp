@@ -218,6 +218,8 @@ json DumpStories(const UIDRef& document) {
                                             {"anchorPoint", json::array({a.anchorHorizontal, a.anchorVertical})},
                                             {"relativeTo", json::array({a.anchorTypeHorizontal, a.anchorTypeVertical})},
                                             {"pinPosition", a.pinPosition != 0}};
+            } else if (o.kind != kTextVariableInstanceBoss) {
+                item["kind"] = Hex(o.kind.Get());
             } else {
                 item["kind"] = "textVariable";
                 item["variable"] = S(HostTextVariables::GetInstanceVariableName(ref));

@@ -311,11 +311,15 @@ ErrorCode ClearCharacterOverrides(const UIDRef& story, int32 start, int32 length
 
 namespace {
 // The set at the index and how far it reaches unchanged (by value).
-const FmtSet* SetAt(const std::vector<uint32>& idx, const std::vector<FmtSet>& sets, int32 index, int32* run) {
+// The set at the index; *run counts the characters from the index on that
+// share it, up to `limit` (-1: the story's end).
+const FmtSet* SetAt(const std::vector<uint32>& idx, const std::vector<FmtSet>& sets, int32 index, int32* run,
+                    int32 limit = -1) {
     const FmtSet& f = sets[idx[static_cast<size_t>(index)]];
     if (run) {
+        const size_t last = limit < 0 ? idx.size() : std::min(idx.size(), static_cast<size_t>(limit));
         int32 n = 0;
-        for (size_t i = static_cast<size_t>(index); i < idx.size(); ++i, ++n)
+        for (size_t i = static_cast<size_t>(index); i < last; ++i, ++n)
             if (sets[idx[i]] != f) break;
         *run = n;
     }
@@ -349,7 +353,9 @@ std::vector<TextRun> Runs(const UIDRef& story, int32 start, int32 end, bool para
     }
     for (int32 i = start; i < end;) {
         int32 run = 0;
-        const FmtSet* f = SetAt(s->chars, s->charSets, i, &run);
+        // A run is counted no further than the end asked for, so walking a
+        // story range by range costs its length, not the story's.
+        const FmtSet* f = SetAt(s->chars, s->charSets, i, &run, end);
         run = std::min(run, end - i);
         out.push_back(TextRun{i, run, f->style, f->overrides});
         i += run;
@@ -437,6 +443,19 @@ OwnedItem GetOwnedItemAt(const UIDRef& story, int32 index) {
         for (const OwnedItem& o : s->owned)
             if (o.position == index) return o;
     return OwnedItem{index, kInvalidClass, kInvalidUID};
+}
+
+ErrorCode AttachOwnedItem(const UIDRef& story, int32 index, ClassID kind, UID item) {
+    TextDoc* t = nil;
+    StoryData* s = StoryOf(story, &t);
+    if (!s || index < 0 || index >= s->Length() - 1 || kind == kInlineBoss || kind == kTextVariableInstanceBoss ||
+        !item.IsValid() || !t->db->IsValidUID(item) || t->db->GetClass(item) != kind)
+        return kFailure;
+    auto at = std::lower_bound(s->owned.begin(), s->owned.end(), index,
+                               [](const OwnedItem& o, int32 i) { return o.position < i; });
+    if (at != s->owned.end() && at->position == index) return kFailure;
+    s->owned.insert(at, OwnedItem{index, kind, item});
+    return kSuccess;
 }
 
 UIDRef GetOwnerStory(const UIDRef& ownedItem) {

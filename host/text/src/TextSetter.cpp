@@ -127,7 +127,7 @@ bool IsLetter(UTF32TextChar c) {
 
 bool IsSpecial(UTF32TextChar c) {
     return IsLineEnd(c) || c == kTab || c == TextChars::kAnchoredObject || c == TextChars::kTextVariable ||
-           c == TextChars::kTable || c == kSoftHyphen;
+           c == TextChars::kTable || c == TextChars::kTableContinued || c == kSoftHyphen;
 }
 
 int64& Settings() {

@@ -198,6 +198,11 @@ void DropOwnedItem(TextDoc* t, StoryData* s, size_t index, bool deletePageItem) 
         }
     } else if (item.kind == kTextVariableInstanceBoss) {
         t->instances.erase(item.uid.Get());
+    } else {
+        // Another module's item (a table): that module hears of it.
+        if (docmodel::Doc* d = docmodel::FindDoc(t->db))
+            if (t->db->IsValidUID(item.uid)) docmodel::DeleteObject(d, item.uid);
+        return;
     }
     DeleteObject(t, item.uid);
 }

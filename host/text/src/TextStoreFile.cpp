@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "DocumentFile.h"
 #include "PageItems.h"
 #include "Stories.h"
 
@@ -377,6 +378,14 @@ json WriteHyperlinks(TextDoc* t) {
     return json{{"sources", sources}, {"destinations", destinations}, {"links", links}};
 }
 
+// Whether a host module keeps objects of the class (another module's owned
+// items, such as tables; that module checks them when it reads its section).
+bool OwnedByModule(ClassID cls) {
+    for (IDocumentModule* m : HostDocumentFile::GetModules())
+        if (m->OwnsObjectClass(cls)) return true;
+    return false;
+}
+
 // Files written before hyperlinks were kept have no "hyperlinks" entry.
 bool ReadHyperlinks(TextDoc* t, const json& j, In& in) {
     if (!j.is_object() || !j.contains("hyperlinks")) return true;
@@ -537,7 +546,9 @@ bool ReadDoc(TextDoc* t, const json& j) {
             bool known = (item.kind == kInlineBoss && t->inlines.count(item.uid.Get()) &&
                           t->inlines[item.uid.Get()].story == uid) ||
                          (item.kind == kTextVariableInstanceBoss && t->instances.count(item.uid.Get()) &&
-                          t->instances[item.uid.Get()].story == uid);
+                          t->instances[item.uid.Get()].story == uid) ||
+                         (item.kind != kInlineBoss && item.kind != kTextVariableInstanceBoss &&
+                          is(item.uid, item.kind) && OwnedByModule(item.kind));
             if (!known) return false;
             last = item.position;
             s.owned.push_back(item);

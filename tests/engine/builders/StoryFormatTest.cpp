@@ -106,6 +106,26 @@ TEST_F(StoryItemsTest, SpecialCharacterInsideAFormatTakesTheFormat) {
     EXPECT_EQ("P", ParagraphStyleAt(story, 2));
 }
 
+TEST_F(StoryItemsTest, AFormatAfterARunTakesTheParagraphsRunStyleNotTheRunsBefore) {
+    const UIDRef story = BuildStory(
+        "<ParagraphStyle>a<CharacterStyle Style='C'>b</CharacterStyle><Format FontSize='9'>c</Format></ParagraphStyle>");
+    ASSERT_EQ("abc\r", Text(story));
+    EXPECT_EQ("C", CharacterStyleAt(story, 1));
+    EXPECT_EQ("[None]", CharacterStyleAt(story, 2));
+    EXPECT_EQ("1B03=9", Render(doc, HostText::GetCharacterOverrides(story, 2)));
+}
+
+TEST_F(StoryItemsTest, TextAfterAFormattedLinkTakesNoneOfItsFormatting) {
+    const UIDRef story = BuildStory(
+        "<ParagraphStyle><CharacterStyle Style='L'><HyperlinkTextSource URL='u' Style='L'>a<Format FontSize='20'>b"
+        "</Format></HyperlinkTextSource></CharacterStyle>c<Format Track='5'>d</Format></ParagraphStyle>");
+    ASSERT_EQ("abcd\r", Text(story));
+    EXPECT_EQ("1B03=20", Render(doc, HostText::GetCharacterOverrides(story, 1)));
+    EXPECT_EQ("", Render(doc, HostText::GetCharacterOverrides(story, 2)));
+    EXPECT_EQ("1B0B=5", Render(doc, HostText::GetCharacterOverrides(story, 3)));
+    EXPECT_EQ("[None]", CharacterStyleAt(story, 3));
+}
+
 // ---------------------------------------------------------------- variables
 
 TEST_F(StoryItemsTest, VariableIsOneCharacterFollowedByItsText) {

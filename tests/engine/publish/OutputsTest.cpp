@@ -13,6 +13,7 @@
 #include "PublishFixture.h"
 #include "Composition.h"
 #include "Fonts.h"
+#include "Tables.h"
 #include "TextAttributes.h"
 #include "TextModel.h"
 #include "TextVariables.h"
@@ -578,6 +579,46 @@ TEST_F(Outputs, TextOfManyScriptsIsSetAndExported) {
     EXPECT_NE(copied.find("end"), std::string::npos) << copied;
 }
 
+// The first page's snapshot at 72 dpi, decoded; false when either fails.
+bool SnapFirstPage(const UIDRef& doc, const std::string& file, int* w, int* h, std::vector<uint8_t>* rgb) {
+    TPublisher publisher;
+    return !publisher.SnapPage(doc, HostPages::GetNthPage(doc, 0), PMString(file.c_str()), PMString("72")).IsEmpty() &&
+           DecodeJpeg(file, w, h, rgb);
+}
+
+TEST_F(Outputs, TablesShowTheirCellsAndText) {
+    // "a" at 24 points in a frame at (100, 100), then a table of two 100
+    // point columns and one row at least 30 points high below that line.
+    const UIDRef doc = NewDoc();
+    const UIDRef frame = AddText(doc, PMRect(100, 100, 400, 400), "a", kInvalidUID);
+    const UIDRef story(doc.GetDataBase(), HostStories::GetStory(frame));
+    const UIDRef table(doc.GetDataBase(), HostTables::InsertTable(story, 1, 1, 2, 0, 0, 30, 100, kInvalidUID));
+    ASSERT_TRUE(HostTables::IsTable(table));
+    HostText::InsertText(HostTables::GetCellText(table, 0, 0).story, 0, WideString("Zebra"));
+    HostText::InsertText(HostTables::GetCellText(table, 0, 1).story, 0, WideString("one\rtwo"));
+    ASSERT_EQ(HostPDFExport::ExportDocument(doc, IDFile(InFolder("table.pdf"))), kSuccess);
+    std::string copied;
+    ASSERT_TRUE(ReadPdfText(InFolder("table.pdf"), &copied));
+    for (const char* text : {"Zebra", "one", "two"}) EXPECT_NE(copied.find(text), std::string::npos) << copied;
+
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(SnapFirstPage(doc, InFolder("table.jpg"), &w, &h, &rgb));
+    // The line between the two cells, half way down the row; nothing below the table.
+    int dark = 0;
+    for (int x = 198; x <= 202; ++x) dark += IsWhite(rgb, w, x, 145) ? 0 : 1;
+    EXPECT_GT(dark, 0);
+    EXPECT_TRUE(IsWhite(rgb, w, 200, 300));
+
+    // `layout-host dump` shows the table with its cells' text.
+    ASSERT_EQ(HostDocuments::SaveDocumentAs(doc, IDFile(InFolder("table.indd"))), kSuccess);
+    const TempDir dumpCache;
+    const Outcome dump = RunLayoutHost(dumpCache.Path(), "dump " + Quote(InFolder("table.indd")), "--no-plugin");
+    EXPECT_EQ(0, dump.exitCode) << dump.err;
+    EXPECT_NE(dump.out.find("\"tables\""), std::string::npos);
+    EXPECT_NE(dump.out.find("\"text\": \"one\\rtwo\""), std::string::npos) << dump.out;
+}
+
 TEST_F(Outputs, TextTakesItsColourAndTint) {
     // Red at tint 100 and at tint 50 (half way to white: pink).
     std::vector<std::pair<int, int>> counts;  // strongly red, pink
@@ -590,13 +631,9 @@ TEST_F(Outputs, TextTakesItsColourAndTint) {
         a.ApplyAttribute(kTextAttrPointSizeBoss, AttrValue::Real(60));
         a.ApplyAttribute(ClassID(0x1B42), AttrValue::Real(tint));
         ASSERT_EQ(HostText::ApplyCharacterAttributes(story, 0, 5, a), kSuccess);
-        const std::string file = InFolder("tint.jpg");
-        TPublisher publisher;
-        ASSERT_FALSE(
-            publisher.SnapPage(doc, HostPages::GetNthPage(doc, 0), PMString(file.c_str()), PMString("72")).IsEmpty());
         int w = 0, h = 0;
         std::vector<uint8_t> rgb;
-        ASSERT_TRUE(DecodeJpeg(file, &w, &h, &rgb));
+        ASSERT_TRUE(SnapFirstPage(doc, InFolder("tint.jpg"), &w, &h, &rgb));
         int redCount = 0, pinkCount = 0;
         for (int y = 100; y < 200; ++y)
             for (int x = 100; x < 400; ++x) {

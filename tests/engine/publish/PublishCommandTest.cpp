@@ -100,9 +100,9 @@ TEST_F(PublishCommand, TheHelpListsThePluginsCommandsAmongTheHosts) {
               "  dump FILE                  print a saved document or book as JSON\n"
               "  load --server URL --user NAME [--password-file FILE] [--ca-file FILE] [--high-res] [--log FILE] ITEM\n"
               "                             log in, download the item's publishing XML, publish it, log off\n"
-              "  export FILE                print a saved document's page items, swatches, layers and styles as the "
-              "export\n"
-              "                             writes them (JSON: pages, colors, layers, styles)\n");
+              "  export FILE                print a saved document's page items, stories, swatches, layers and styles "
+              "as the\n"
+              "                             export writes them (JSON: pages, colors, layers, styles)\n");
     EXPECT_EQ(HelpCommands(RunLayoutHost(fCache.Path(), "--help", "--no-plugin")),
               "commands (default: info):\n"
               "  info                       print the cache root, the product and the loaded plug-ins\n"
