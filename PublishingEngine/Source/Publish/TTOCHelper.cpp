@@ -15,6 +15,7 @@
 #include "TDocumentBuilder.h"
 #include "TGeneric.h"
 #include "TLayerHelper.h"
+#include "Tables.h"
 #include "TablesOfContents.h"
 #include "TextModel.h"
 #include "TextVariables.h"
@@ -51,6 +52,23 @@ void ForEachInstance(const UIDRef& document, Handle handle) {
         for (const OwnedItem& item : HostText::GetOwnedItems(story))
             if (item.kind == kTextVariableInstanceBoss && !handle(story, UIDRef(db, item.uid), item.position)) break;
     }
+}
+
+// The frame that shows the character; for text in a table cell, the frame
+// that shows the table (a cell's story is shown by no frame of its own).
+// kInvalidUID for overset text.
+UID FrameShowing(UIDRef story, int32 position) {
+    // Tables nest in cells; a chain that comes back on itself stops.
+    for (int32 depth = 0; depth < 64; ++depth) {
+        UIDRef table;
+        int32 row = 0, column = 0;
+        if (!HostTables::FindCellOfStory(story, &table, &row, &column))
+            return HostComposition::GetFrameShowing(story, position);
+        story = HostTables::GetStory(table);
+        position = HostTables::GetAnchorPosition(table);
+        if (position < 0) return kInvalidUID;
+    }
+    return kInvalidUID;
 }
 
 }  // namespace
@@ -141,7 +159,7 @@ void TTOCHelper::CollectPageNumbers(K2Vector<UIDRef>* documents, K2Vector<int32>
         IDataBase* db = document.GetDataBase();
         ForEachInstance(document, [&](const UIDRef& story, const UIDRef& instance, int32 position) {
             if (HostTextVariables::GetInstanceVariableName(instance) != targetName) return true;
-            const UID frame = HostComposition::GetFrameShowing(story, position);
+            const UID frame = FrameShowing(story, position);
             if (!frame.IsValid()) return true;  // overset: on no page
             const UIDRef page(db, HostPages::GetOwnerPage(UIDRef(db, frame)));
             // A master page's instance stands on no page of the document.

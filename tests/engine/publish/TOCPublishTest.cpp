@@ -10,6 +10,7 @@
 
 #include "PublishFixture.h"
 #include "Styles.h"
+#include "Tables.h"
 #include "TTOCHelper.h"
 #include "TablesOfContents.h"
 #include "TextDump.h"
@@ -321,6 +322,30 @@ TEST_F(TOCPublish, InstancesOnMasterPagesAddNoPageNumber) {
     K2Vector<UIDRef> documents{doc};
     TTOCHelper(PMString("")).UpdateVariables(doc, &documents);
     EXPECT_EQ(PMString("1"), HostTextVariables::GetText(UIDRef(db, HostTextVariables::FindVariable(doc, "I_M"))));
+    HostDocuments::CloseDocument(doc);
+}
+
+// A target in a table cell counts on the page of the frame that shows the table.
+TEST_F(TOCPublish, InstancesInTableCellsCountOnThePageOfTheirTable) {
+    const UIDRef doc = HostDocuments::NewDocument();
+    IDataBase* db = doc.GetDataBase();
+    const UIDRef first(db, HostPages::GetNthPage(doc, 0));
+    const UIDList added = HostPages::CreatePages(UIDRef(db, HostSpreads::GetSpreadOf(first)), -1, 1);
+    ASSERT_EQ(1, added.Length());
+    const UIDRef page(db, added[0]);
+    const UIDRef frame(db,
+                       HostPageItems::CreateTextFrame(
+                           page, HostPages::GetPageToPasteboard(page).TransformRect(PMRect(50, 50, 250, 350)), 1, 12));
+    const UIDRef story(db, HostStories::GetStory(frame));
+    const UIDRef table(db, HostTables::InsertTable(story, 0, 1, 1, 0, 0, 20, 100, kInvalidUID));
+    ASSERT_TRUE(table.GetUID().IsValid());
+    const TableTextRange cell = HostTables::GetCellText(table, 0, 0);
+    HostTextVariables::CreateVariable(doc, PMString("TI_C"), PMString(""));
+    ASSERT_TRUE(HostTextVariables::InsertInstance(cell.story, 0, PMString("TI_C")).IsValid());
+    K2Vector<UIDRef> documents{doc};
+    K2Vector<int32> numbers;
+    TTOCHelper(PMString("")).CollectPageNumbers(&documents, &numbers, PMString("TI_C"));
+    EXPECT_EQ((K2Vector<int32>{2}), numbers);
     HostDocuments::CloseDocument(doc);
 }
 
