@@ -436,11 +436,20 @@ void DrawFrameText(cairo_t* cr, const UIDRef& frame, PMReal alpha) {
         if (line.frame != frame.GetUID()) continue;
         const double left = g.left + line.column * (g.width + g.gutter);
         DrawLine(cr, db, placed[n], left, g.width, g.top + line.baseline, alpha);
-        // A table stands below the line that holds its character.
+        // The line's tables fill the room below its text, one after another.
+        std::vector<UIDRef> below;
+        PMReal room = 0;
         for (UID t : tables) {
             const UIDRef table(db, t);
             const int32 at = HostTables::GetAnchorPosition(table);
-            if (at >= line.start && at < line.end) DrawTable(cr, table, left, g.top + line.top + line.height, alpha);
+            if (at < line.start || at >= line.end) continue;
+            below.push_back(table);
+            room += HostTables::GetTableHeight(table);
+        }
+        double y = g.top + line.top + line.height - room;
+        for (const UIDRef& table : below) {
+            DrawTable(cr, table, left, y, alpha);
+            y += HostTables::GetTableHeight(table);
         }
     }
     cairo_new_path(cr);

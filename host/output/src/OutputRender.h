@@ -48,8 +48,9 @@ void DrawPage(cairo_t* cr, const UIDRef& page, RenderContext& context);
 // item's pasteboard coordinates to cairo's current user space.
 void DrawItem(cairo_t* cr, const UIDRef& item, const PMMatrix& toTarget, RenderContext& context);
 
-// Draws a table's cells as boxes with their text, its top-left at (x, y)
-// of cairo's current user space (OutputTables.cpp).
+// Draws a table's cells as boxes with their text (one line per paragraph,
+// in the cell's point size), its top-left at (x, y) of cairo's current
+// user space (OutputTables.cpp).
 void DrawTable(cairo_t* cr, const UIDRef& table, double x, double y, PMReal alpha);
 
 // A file written next to its final place and renamed over it on Commit;

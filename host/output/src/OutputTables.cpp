@@ -1,12 +1,11 @@
-// Drawing tables: their cells as boxes with their text, below the line
-// that holds the table's character.
+// Drawing tables: their cells as boxes with their text, in the room the
+// composition gives them below the text of their line.
 #include "OutputRender.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "Tables.h"
-#include "TextAttributes.h"
 #include "TextModel.h"
 
 namespace output {
@@ -16,57 +15,11 @@ namespace {
 // Room between a cell's edges and its text (points).
 constexpr double kCellInset = 4;
 constexpr double kCellStroke = 0.5;
-constexpr double kDefaultRowHeight = 10;
-constexpr double kDefaultPointSize = 12;
+constexpr double kLargestWidth = 1e6;
 
-double RowAttribute(const AttributeBossList& list, uint32 cls, double fallback) {
-    const AttrValue* v = list.FindValue(ClassID(cls));
-    return v ? static_cast<double>(v->GetReal()) : fallback;
-}
-
-// The point size of a cell's text (its first character's), and the lines
-// it needs: one per paragraph.
-double PointSize(const UIDRef& story) {
-    AttrValue size;
-    if (!HostText::GetEffectiveAttribute(story, 0, kTextAttrPointSizeBoss, &size)) return kDefaultPointSize;
-    const double points = size.GetReal();
-    return points > 0 && points < 1296 ? points : kDefaultPointSize;
-}
-
-double TextHeight(const TableTextRange& text) {
-    if (!text.story.GetDataBase() || text.length <= 0) return 0;
-    return HostText::CountParagraphs(text.story) * PointSize(text.story) * 1.2 + 2 * kCellInset;
-}
-
-// Row heights: at least rows grow with the text of the cells that start in
-// them and span one row, between the minimum and the maximum; exactly rows
-// keep the minimum.
-std::vector<double> RowHeights(const UIDRef& table) {
-    const int32 rows = HostTables::GetRowCount(table), columns = HostTables::GetColumnCount(table);
-    std::vector<double> heights;
-    for (int32 r = 0; r < rows; ++r) {
-        const AttributeBossList a = HostTables::GetRowAttributes(table, r);
-        const double minimum = std::max(0.0, RowAttribute(a, 0xB66E, RowAttribute(a, 0xB60C, kDefaultRowHeight)));
-        const double maximum = std::max(minimum, RowAttribute(a, 0xB66F, 1e6));
-        double height = minimum;
-        if (RowAttribute(a, 0xB69F, 1) != 0) {
-            for (int32 c = 0; c < columns; ++c) {
-                TableArea area;
-                if (!HostTables::IsCellAnchor(table, r, c) || !HostTables::GetCellArea(table, r, c, &area) ||
-                    area.bottom - area.top != 1)
-                    continue;
-                height = std::max(height, TextHeight(HostTables::GetCellText(table, r, c)));
-            }
-            height = std::min(height, maximum);
-        }
-        heights.push_back(std::min(height, 1e6));
-    }
-    return heights;
-}
-
-void DrawCellText(cairo_t* cr, const TableTextRange& text, double x, double y, double w, double h) {
+// One line per paragraph, clipped to the cell.
+void DrawCellText(cairo_t* cr, const TableTextRange& text, double size, double x, double y, double w, double h) {
     if (!text.story.GetDataBase() || text.length <= 0) return;
-    const double size = PointSize(text.story);
     cairo_save(cr);
     cairo_rectangle(cr, x, y, w, h);
     cairo_clip(cr);
@@ -98,9 +51,9 @@ void DrawTable(cairo_t* cr, const UIDRef& table, double x, double y, PMReal alph
     if (rows <= 0 || columns <= 0) return;
     std::vector<double> left{x};
     for (int32 c = 0; c < columns; ++c)
-        left.push_back(left.back() + std::min<double>(HostTables::GetColumnWidth(table, c), 1e6));
+        left.push_back(left.back() + std::min<double>(HostTables::GetColumnWidth(table, c), kLargestWidth));
     std::vector<double> top{y};
-    for (double h : RowHeights(table)) top.push_back(top.back() + h);
+    for (PMReal h : HostTables::GetRowHeights(table)) top.push_back(top.back() + h);
     cairo_save(cr);
     cairo_push_group(cr);
     for (int32 r = 0; r < rows; ++r)
@@ -114,7 +67,8 @@ void DrawTable(cairo_t* cr, const UIDRef& table, double x, double y, PMReal alph
             cairo_set_source_rgb(cr, 0, 0, 0);
             cairo_set_line_width(cr, kCellStroke);
             cairo_stroke(cr);
-            DrawCellText(cr, HostTables::GetCellText(table, r, c), cx, cy, cw, ch);
+            DrawCellText(cr, HostTables::GetCellText(table, r, c), HostTables::GetCellPointSize(table, r, c), cx, cy,
+                         cw, ch);
         }
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, alpha);

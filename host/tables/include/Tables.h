@@ -113,6 +113,20 @@ UID GetCellStyle(const UIDRef& table, int32 row, int32 column);
 // document (kApplyCellStyleCmdBoss).
 ErrorCode ApplyCellStyle(const UIDRef& table, const TableArea& area, UID cellStyle);
 
+// ---- how the host sets a table
+// The point size the host sets and draws the cell's text in: that of its
+// first character (12 without one); 0 when the position is no anchor.
+PMReal GetCellPointSize(const UIDRef& table, int32 row, int32 column);
+// Row heights (points): a row is as high as its minimum height (0xB66E,
+// else 0xB60C, else 10); an at-least row (0xB69F not 0) grows to hold the
+// text of the cells that start in it and span one row (1.2 x the point size
+// per paragraph, plus 4 points above and below), up to its maximum
+// (0xB66F). Empty for no table.
+std::vector<PMReal> GetRowHeights(const UIDRef& table);
+// The sum of the row heights: the room the table takes below the text of
+// the line that holds its character.
+PMReal GetTableHeight(const UIDRef& table);
+
 // ---- cell text
 // The text of the cell anchored at the position: its cell story from 0,
 // without the story's final return (a cell with no text has length 0).

@@ -86,4 +86,10 @@ ErrorCode FitFrameToContent(const UIDRef& frame);
 // How many times this host run has set a paragraph into lines (shaped it,
 // or broken it at a new width): a measure of composition's work.
 int64 CountParagraphSettings();
+// The room an owned item of another host module's class (a table) takes
+// below the text of the line that holds its character: the function gives
+// the item's height in points. Registered once, when the host starts, by
+// the module that owns the class; without it the item takes no room.
+typedef PMReal (*OwnedItemHeightFunction)(const UIDRef& item);
+void RegisterOwnedItemHeight(ClassID kind, OwnedItemHeightFunction height);
 }  // namespace HostComposition

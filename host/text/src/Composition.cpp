@@ -17,6 +17,15 @@
 
 namespace {
 
+// The height functions of other modules' owned items, by class.
+std::map<uint32, HostComposition::OwnedItemHeightFunction>& OwnedItemHeights() {
+    static std::map<uint32, HostComposition::OwnedItemHeightFunction> heights;
+    return heights;
+}
+
+// The most room one such item takes (points).
+constexpr PMReal kMaxItemHeight = 100000;
+
 using namespace textmodel;
 using textsetter::CharStyle;
 using textsetter::ParaInput;
@@ -462,6 +471,10 @@ private:
                     UID v = HostTextVariables::FindVariable(DocRef(fT), it->second.variable);
                     if (v.IsValid()) box.text = HostTextVariables::GetText(UIDRef(fT->db, v)).GetUTF32String();
                 }
+            } else if (const auto height = OwnedItemHeights().find(o.kind.Get()); height != OwnedItemHeights().end()) {
+                const PMReal h = height->second(UIDRef(fT->db, o.uid));
+                box.height = std::isfinite(h) && h > 0 ? std::min<PMReal>(h, kMaxItemHeight) : 0;
+                box.below = kTrue;
             } else {
                 continue;
             }
@@ -871,6 +884,10 @@ ErrorCode FitFrameToContent(const UIDRef& frame) {
     UIDList items(frame.GetDataBase());
     items.Append(frame.GetUID());
     return HostGeometry::Resize(items, m.Transform(inner.LeftTop()), inner.Width(), best + insets[1] + insets[3]);
+}
+
+void RegisterOwnedItemHeight(ClassID kind, OwnedItemHeightFunction height) {
+    if (height) OwnedItemHeights()[kind.Get()] = height;
 }
 
 }  // namespace HostComposition

@@ -519,6 +519,12 @@ std::vector<SetLine> SetParagraph::Break(int32 from, PMReal width) {
                         line.ascent = std::max(line.ascent, item.height);
                     }
         }
+        // Items below the text (tables) add their height under it.
+        for (const ItemBox& item : fIn.items)
+            if (item.below && item.offset >= p && item.offset < end) {
+                line.height += item.height;
+                line.descent += item.height;
+            }
 
         // Alignment: the last line of a paragraph (and a line ended by a
         // forced break) follows the last-line rule of justified alignments.

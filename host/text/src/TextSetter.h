@@ -93,9 +93,10 @@ struct ItemBox {
     int32 offset = 0;  // in the paragraph
     PMReal width = 0;
     PMReal height = 0;
-    std::u32string text;  // a text variable's current text
+    std::u32string text;    // a text variable's current text
+    bool16 below = kFalse;  // the height lies below the line's text (a table)
     bool operator==(const ItemBox& o) const {
-        return offset == o.offset && width == o.width && height == o.height && text == o.text;
+        return offset == o.offset && width == o.width && height == o.height && text == o.text && below == o.below;
     }
 };
 

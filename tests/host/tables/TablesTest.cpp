@@ -163,6 +163,33 @@ TEST_F(TablesTest, AttributesWidthsAndStyles) {
     EXPECT_FALSE(HostTables::GetCellStyle(table, 1, 1).IsValid());
 }
 
+TEST_F(TablesTest, TablesTakeRoomBelowTheirLine) {
+    UseFixedPitch();  // 14.4 point lines
+    const UIDRef table = MakeTable(2, 2);
+    Put(fStory, "\rc");                                  // a [table] b, then a second paragraph c
+    EXPECT_EQ(20.0, HostTables::GetTableHeight(table));  // two empty rows of 10 points
+    PutCell(table, 1, 0, "x\ry");
+    // At least rows grow with their text: two paragraphs at 10 points.
+    const std::vector<PMReal> heights = HostTables::GetRowHeights(table);
+    ASSERT_EQ(2u, heights.size());
+    EXPECT_EQ(10.0, heights[0]);
+    EXPECT_NEAR(2 * 10 * 1.2 + 8, heights[1], 1e-9);
+    EXPECT_EQ(10.0, HostTables::GetCellPointSize(table, 1, 0));
+    EXPECT_EQ(0.0, HostTables::GetCellPointSize(table, 5, 0));
+    AttributeBossList exactly;
+    exactly.ApplyAttribute(ClassID(0xB69F), AttrValue::Int32(0));
+    exactly.ApplyAttribute(ClassID(0xB66E), AttrValue::Real(15));
+    ASSERT_EQ(kSuccess, HostTables::ApplyRowAttributes(table, 1, 1, exactly));
+    EXPECT_EQ(25.0, HostTables::GetTableHeight(table));
+    // The line of the table's character is as high as its text and the table.
+    StoryComposition composition;
+    ASSERT_TRUE(HostComposition::Compose(fStory, &composition));
+    ASSERT_EQ(2u, composition.lines.size());
+    EXPECT_NEAR(14.4 + 25, composition.lines[0].height, 1e-6);
+    EXPECT_NEAR(14.4 + 25, composition.lines[1].top, 1e-6);
+    EXPECT_LT(composition.lines[0].baseline, 14.4);
+}
+
 TEST_F(TablesTest, DeletingTheTableCharacterDeletesTheTable) {
     const UIDRef table = MakeTable(2, 2);
     const UIDRef cell = HostTables::GetCellText(table, 1, 1).story;
