@@ -345,7 +345,8 @@ json DumpText(const UIDRef& document) {
                 {"textFrames", DumpTextFrames(document)},
                 {"styles", DumpStyles(document)},
                 {"textVariables", DumpTextVariables(document)},
-                {"footnotes", DumpFootnotes(document)}};
+                {"footnotes", DumpFootnotes(document)},
+                {"tablesOfContents", DumpTablesOfContents(document)}};
 }
 
 std::string DumpTextAsJSON(const UIDRef& document) {
