@@ -10,6 +10,7 @@
 #include "DocStore.h"
 #include "DocumentFile.h"
 #include "DocumentSection.h"
+#include "FieldTable.h"
 #include "HostRegistration.h"
 #include "ISubject.h"
 #include "ObjectModel.h"
@@ -22,6 +23,7 @@
 
 using namespace docmodel;
 using nlohmann::json;
+using namespace hostfile;
 
 namespace {
 
@@ -182,50 +184,21 @@ void WriteParagraphs(const UIDRef& story, const std::vector<std::pair<WideString
 
 // ---------------------------------------------------------------- the document module
 
-json StyleJSON(const TOCStyleInfo& s) {
-    json entries = json::array();
-    for (const TOCStyleEntry& e : s.entries)
-        entries.push_back(json{{"paragraphStyle", e.paragraphStyle.GetUTF8String()},
-                               {"entryStyle", e.entryStyle.GetUTF8String()},
-                               {"level", e.level},
-                               {"pageNumber", e.pageNumber != 0},
-                               {"separator", e.separator.GetUTF8String()}});
-    return json{{"name", s.name.GetUTF8String()},
-                {"title", s.title.GetUTF8String()},
-                {"titleStyle", s.titleStyle.GetUTF8String()},
-                {"includeBookDocuments", s.includeBookDocuments != 0},
-                {"entries", entries}};
-}
+const FieldTable<TOCStyleEntry> kEntryFields = {
+    Str("paragraphStyle", &TOCStyleEntry::paragraphStyle),
+    Str("entryStyle", &TOCStyleEntry::entryStyle),
+    Int("level", &TOCStyleEntry::level),
+    Bool("pageNumber", &TOCStyleEntry::pageNumber),
+    Str("separator", &TOCStyleEntry::separator),
+};
 
-bool Text(const json& j, const char* key, PMString* out) {
-    auto it = j.find(key);
-    if (it == j.end() || !it->is_string()) return false;
-    *out = PMString(it->get<std::string>().c_str());
-    return true;
-}
-
-bool StyleFromJSON(const json& j, TOCStyleInfo* s) {
-    if (!j.is_object() || !Text(j, "name", &s->name) || !Text(j, "title", &s->title) ||
-        !Text(j, "titleStyle", &s->titleStyle))
-        return false;
-    auto include = j.find("includeBookDocuments");
-    auto entries = j.find("entries");
-    if (include == j.end() || !include->is_boolean() || entries == j.end() || !entries->is_array()) return false;
-    s->includeBookDocuments = include->get<bool>() ? kTrue : kFalse;
-    for (const json& e : *entries) {
-        TOCStyleEntry entry;
-        if (!e.is_object() || !Text(e, "paragraphStyle", &entry.paragraphStyle) ||
-            !Text(e, "entryStyle", &entry.entryStyle) || !Text(e, "separator", &entry.separator))
-            return false;
-        auto level = e.find("level");
-        auto number = e.find("pageNumber");
-        if (level == e.end() || !level->is_number_integer() || number == e.end() || !number->is_boolean()) return false;
-        entry.level = level->get<int32>();
-        entry.pageNumber = number->get<bool>() ? kTrue : kFalse;
-        s->entries.push_back(entry);
-    }
-    return true;
-}
+const FieldTable<TOCStyleInfo> kStyleFields = {
+    Str("name", &TOCStyleInfo::name),
+    Str("title", &TOCStyleInfo::title),
+    Str("titleStyle", &TOCStyleInfo::titleStyle),
+    Bool("includeBookDocuments", &TOCStyleInfo::includeBookDocuments),
+    List("entries", &TOCStyleInfo::entries, kEntryFields),
+};
 
 class TablesOfContentsModule : public IDocumentModule {
 public:
@@ -239,16 +212,12 @@ public:
         const TOCDoc& t = it->second;
         json styles = json::array();
         for (UID s : t.styles) {
-            json j = StyleJSON(t.styleRecs.at(s.Get()));
+            json j = WriteFields(kStyleFields, t.styleRecs.at(s.Get()));
             j["uid"] = s.Get();
             styles.push_back(j);
         }
         json records = json::array();
-        for (const auto& r : t.records) {
-            json uids = json::array();
-            for (UID s : r.second) uids.push_back(s.Get());
-            records.push_back(json{{"story", r.first}, {"styles", uids}});
-        }
+        for (const auto& r : t.records) records.push_back(json{{"story", r.first}, {"styles", WriteIds(r.second)}});
         section.value = json{{"version", 1}, {"styles", styles}, {"records", records}};
     }
 
@@ -257,38 +226,45 @@ public:
     bool ReadSection(const UIDRef& document, const DocumentSectionReader& section) override {
         IDataBase* db = document.GetDataBase();
         const json& j = section.value;
-        if (!db || !j.is_object() || j.value("version", 0) != 1) return false;
-        auto styles = j.find("styles");
-        auto records = j.find("records");
-        if (styles == j.end() || !styles->is_array() || records == j.end() || !records->is_array()) return false;
+        FieldReader& r = section.reader;
+        if (!db || !j.is_object()) return r.Fail();
+        if (r.Int(j, "version") != 1) return r.FailMember("version");
         TOCDoc t;
-        for (const json& s : *styles) {
+        r.Elements(j, "styles", [&](size_t, const json& s) {
             TOCStyleInfo info;
-            if (!StyleFromJSON(s, &info) || !s.contains("uid") || !s["uid"].is_number_unsigned()) return false;
-            const UID uid(s["uid"].get<uint32>());
-            if (!db->IsValidUID(uid) || db->GetClass(uid) != kTOCStyleBoss || t.styleRecs.count(uid.Get()))
-                return false;
-            if (info.name.IsEmpty() || FindIn(t, info.name).IsValid()) return false;
+            ReadFields(r, kStyleFields, s, info);
+            const UID uid(r.U32(s, "uid"));
+            if (!r.IsOK()) return;
+            if (!db->IsValidUID(uid) || db->GetClass(uid) != kTOCStyleBoss || t.styleRecs.count(uid.Get())) {
+                r.FailMember("uid");
+                return;
+            }
+            if (info.name.IsEmpty() || FindIn(t, info.name).IsValid()) {
+                r.FailMember("name");
+                return;
+            }
             t.styles.push_back(uid);
             t.styleRecs[uid.Get()] = info;
-        }
+        });
+        if (!r.IsOK()) return false;
         for (UID u : db->GetUIDs())
-            if (db->GetClass(u) == kTOCStyleBoss && !t.styleRecs.count(u.Get())) return false;
-        for (const json& r : *records) {
-            if (!r.is_object() || !r.contains("story") || !r["story"].is_number_unsigned() || !r.contains("styles") ||
-                !r["styles"].is_array())
-                return false;
-            const UID story(r["story"].get<uint32>());
-            if (!HostStories::IsStory(UIDRef(db, story))) return false;
-            std::vector<UID> uids;
-            for (const json& s : r["styles"]) {
-                if (!s.is_number_unsigned()) return false;
-                const UID style(s.get<uint32>());
-                if (style.IsValid() && !t.styleRecs.count(style.Get())) return false;
-                uids.push_back(style);
+            if (db->GetClass(u) == kTOCStyleBoss && !t.styleRecs.count(u.Get())) return r.FailMember("styles");
+        r.Elements(j, "records", [&](size_t, const json& record) {
+            const UID story(r.U32(record, "story"));
+            if (r.IsOK() && !HostStories::IsStory(UIDRef(db, story))) {
+                r.FailMember("story");
+                return;
             }
-            t.records[story.Get()] = uids;
-        }
+            std::vector<UID> uids;
+            {
+                FieldReader::Scope s(r, "styles");
+                ReadIds(r, r.Here(record, "styles"), uids);
+                for (UID style : uids)
+                    if (r.IsOK() && style.IsValid() && !t.styleRecs.count(style.Get())) r.Fail();
+            }
+            if (r.IsOK()) t.records[story.Get()] = uids;
+        });
+        if (!r.IsOK()) return false;
         Registry()[db] = t;
         return true;
     }
@@ -462,7 +438,7 @@ json DumpTablesOfContents(const UIDRef& document) {
         TOCStyleInfo info;
         HostTablesOfContents::GetStyle(UIDRef(document.GetDataBase(), HostTablesOfContents::GetNthStyle(document, i)),
                                        &info);
-        styles.push_back(StyleJSON(info));
+        styles.push_back(WriteFields(kStyleFields, info));
     }
     json stories = json::array();
     for (int32 i = 0; i < HostStories::CountStories(document); ++i) {

@@ -3,6 +3,7 @@
 // and the dump.
 #include <nlohmann/json.hpp>
 #include "Books.h"
+#include "DocumentFile.h"
 #include "TablesOfContents.h"
 #include "TextDump.h"
 #include "TextTestSupport.h"
@@ -193,6 +194,7 @@ struct DamagedSection {
     const char* name;
     const char* from;  // text of the saved file
     const char* to;
+    const char* failure;  // the key path the reader names
 };
 
 class TablesOfContentsFile : public TablesOfContentsTest, public ::testing::WithParamInterface<DamagedSection> {};
@@ -214,13 +216,16 @@ TEST_P(TablesOfContentsFile, ADamagedSectionRefusesTheFile) {
     ErrorCode error = kSuccess;
     EXPECT_FALSE(HostDocuments::IsDocument(HostDocuments::OpenDocument(IDFile(path), &error)));
     EXPECT_EQ(kNotADocumentError, error);
+    EXPECT_EQ(GetParam().failure, HostDocumentFile::GetReadFailure());
 }
 
 const DamagedSection kDamagedSections[] = {
-    {"UnknownVersion", "\"version\":1", "\"version\":2"},
-    {"RecordOfNoStory", "\"story\":", "\"story\":9999,\"x\":"},
-    {"StyleWithoutName", "\"name\":\"S\"", "\"name\":\"\""},
-    {"FlagOfTheWrongType", "\"includeBookDocuments\":false", "\"includeBookDocuments\":0"},
+    {"UnknownVersion", "\"version\":1", "\"version\":2", "modules.tablesOfContents.version"},
+    {"RecordOfNoStory", "\"story\":", "\"story\":9999,\"x\":", "modules.tablesOfContents.records[0].story"},
+    {"StyleWithoutName", "\"name\":\"S\"", "\"name\":\"\"", "modules.tablesOfContents.styles[0].name"},
+    {"FlagOfTheWrongType", "\"includeBookDocuments\":false", "\"includeBookDocuments\":0",
+     "modules.tablesOfContents.styles[0].includeBookDocuments"},
+    {"StyleOfNoObject", "\"uid\":", "\"uid\":9999,\"x\":", "modules.tablesOfContents.styles[0].uid"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TablesOfContentsFile, ::testing::ValuesIn(kDamagedSections),
