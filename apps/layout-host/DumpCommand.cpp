@@ -23,7 +23,7 @@ int RunDumpCommand(const std::vector<std::string>& args) {
         std::cerr << "layout-host dump: " << args[0] << ": " << why << "\n";
         return 1;
     }
-    HostTextDump::AddTextToFileDump(IDFile(args[0]), &out);  // stories, text frames, styles, variables
+    HostTextDump::AddTextToFileDump(IDFile(args[0]), &out);  // stories, text frames, styles, variables, TOCs
     HostTableDump::AddTablesToFileDump(IDFile(args[0]), &out);
     std::cout << out << "\n";
     return 0;

@@ -65,6 +65,31 @@ AttributeBossList FontAttributes(const UIDRef& document, const char* family, con
     return a;
 }
 
+void ExpectComposedAsFresh(const UIDRef& story, StoryComposition* keptOut) {
+    StoryComposition kept, fresh;
+    ASSERT_TRUE(HostComposition::Compose(story, &kept));
+    if (keptOut) *keptOut = kept;
+    ASSERT_EQ(kSuccess, HostComposition::Recompose(story));
+    ASSERT_TRUE(HostComposition::Compose(story, &fresh));
+    ASSERT_EQ(fresh.frames.size(), kept.frames.size());
+    for (size_t i = 0; i < kept.frames.size(); ++i) {
+        EXPECT_EQ(fresh.frames[i].frame, kept.frames[i].frame) << i;
+        EXPECT_EQ(fresh.frames[i].start, kept.frames[i].start) << i;
+        EXPECT_EQ(fresh.frames[i].end, kept.frames[i].end) << i;
+    }
+    ASSERT_EQ(fresh.lines.size(), kept.lines.size());
+    for (size_t i = 0; i < kept.lines.size(); ++i) {
+        EXPECT_EQ(fresh.lines[i].frame, kept.lines[i].frame) << i;
+        EXPECT_EQ(fresh.lines[i].start, kept.lines[i].start) << i;
+        EXPECT_EQ(fresh.lines[i].end, kept.lines[i].end) << i;
+        EXPECT_DOUBLE_EQ(fresh.lines[i].top, kept.lines[i].top) << i;
+        EXPECT_DOUBLE_EQ(fresh.lines[i].height, kept.lines[i].height) << i;
+        EXPECT_DOUBLE_EQ(fresh.lines[i].width, kept.lines[i].width) << i;
+    }
+    EXPECT_EQ(fresh.oversetStart, kept.oversetStart);
+    EXPECT_EQ(fresh.oversetLines, kept.oversetLines);
+}
+
 AttributeBossList OneAttr(ClassID cls, const AttrValue& value) {
     AttributeBossList list;
     list.ApplyAttribute(cls, value);

@@ -42,5 +42,9 @@ protected:
 };
 
 AttributeBossList OneAttr(ClassID cls, const AttrValue& value);
+// Expects the story's composition, as kept from before, to equal the one
+// composed afresh: its frames' ranges, its lines and its overset. The
+// kept composition (before the fresh one) goes to *kept when given.
+void ExpectComposedAsFresh(const UIDRef& story, StoryComposition* kept = nullptr);
 // The font family (added to the document when it lacks it), face and size.
 AttributeBossList FontAttributes(const UIDRef& document, const char* family, const char* face, PMReal size);

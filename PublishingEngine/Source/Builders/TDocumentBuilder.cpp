@@ -252,12 +252,6 @@ void TDocumentBuilder::SetWaterMark(const XMLReference& element, const UIDRef& d
     HostPreferences::SetWatermark(document, prefs);
 }
 
-void TDocumentBuilder::DoFlows(const UIDRef& document, const XMLReference& element) {
-    // Document-level flows and footnotes: not built yet.
-    (void)document;
-    (void)element;
-}
-
 void TDocumentBuilder::DoPages(const UIDRef& document, const XMLReference& element) {
     TPagesBuilder pages(useMM, useHighRes, projectFolder);
     pages.DoPages(document, element);

@@ -6,6 +6,7 @@
 #pragma once
 #include "PMString.h"
 #include "UIDRef.h"
+#include "WideString.h"
 #include "XMLReference.h"
 
 class TDocumentBuilder {
@@ -29,8 +30,35 @@ public:
     void ApplyLayerVisibilityAndLock(const UIDRef& document, const XMLReference& element, int16 exportSWF);
     void SetWaterMark(const XMLReference& element, const UIDRef& document);
 
-    // Document-level flows and footnotes of the element.
+    // ---- Document flows and footnotes (TDocumentBuilderFlows.cpp)
+    // Finds Flows at or below the element, pours each Flow over pages of
+    // its master, then places the footnotes of its Footnotes children.
     void DoFlows(const UIDRef& document, const XMLReference& element);
+    // While the frame's story is overset, adds a page with the flow's
+    // master and threads its frame on the layer "flow" after the last one.
+    void DoFlowOverrun(const UIDRef& document, const UIDRef& frame, const XMLReference& flowElement);
+    // Continues an overset thread of a page-level flow on the page (a new
+    // page with the flow master when kInvalidUID) and the pages after it:
+    // into the master's frames named flowName, else into copies of the
+    // thread frames.
+    void DoFlowOverrunNew(const UIDRef& document, const UIDRef& lastFrame, const UIDList& threadFrames,
+                          const XMLReference& flowElement, const PMString& flowName, const UID& page,
+                          const UIDRef& flowMaster);
+    // The footnotes of every page, from the references its flow frame shows.
+    void PlaceFootnotes(const UIDRef& document, const XMLReference& footnotesElement);
+    // Appends one footnote to the story of the frame; the next number.
+    int32 PlaceFootnote(const UIDRef& footnotesFrame, const PMString& name, const XMLReference& footnoteElement,
+                        int32 number);
+    // The first item on the page whose layer is named so (any case); the
+    // null UIDRef when none.
+    UIDRef GetFrame(const UIDRef& document, UID page, const PMString& layerName);
+    // The story a text frame shows; the null UIDRef when none.
+    UIDRef GetTextModelRef(const UIDRef& frame);
+    // The footnote child of that name (any case); kInvalidXMLReference when none.
+    XMLReference GetFootnoteXmlRef(const XMLReference& footnotesElement, WideString name);
+
+    // Pages that one overrun call adds at most.
+    static constexpr int32 kMaxOverrunPages = 2000;
 
 private:
     void BuildDocumentElement(const UIDRef& document, const XMLReference& documentElement, int16 exportSWF);

@@ -10,7 +10,9 @@
 #include "Composition.h"
 #include "Documents.h"
 #include "PageItems.h"
+#include "Spreads.h"
 #include "Stories.h"
+#include "TDocumentBuilder.h"
 #include "TBuilderXML.h"
 #include "TCommands.h"
 #include "TFunctions.h"
@@ -92,10 +94,39 @@ void TPagesBuilder::DoFlowNewTest(const UIDRef& document, const XMLReference& fl
     // The flow's text frames record themselves while they are made.
     DoItems(document, page, flowElement);
     ConnectAllTextFrames();
+    const UIDRef pageRef(document.GetDataBase(), page);
+    if (!HostPages::IsPage(pageRef) || !HostSpreads::GetSpreadOf(pageRef).IsValid()) return;
+
     // Flows whose text does not fit continue on pages of the continuation
-    // master through the document builder's overrun of document flows,
-    // which the document builder does not hold yet; such a flow stays
-    // overset on this page.
+    // master through the document builder's overrun.
+    TDocumentBuilder overrun;
+    overrun.useMM = useMM;
+    overrun.useHighRes = useHighRes;
+    overrun.projectFolder = projectFolder;
+    TCommands commands;
+    UIDRef flowMaster =
+        commands.GetMasterSpreadRef(document, PMString(TBuilderXML::GetAttribute(flowElement, "FlowMasterPrefix")),
+                                    PMString(TBuilderXML::GetAttribute(flowElement, "FlowMasterBase")));
+    if (flowMaster == kInvalidUIDRef)
+        flowMaster =
+            commands.GetMasterSpreadRef(document, PMString(TBuilderXML::GetAttribute(flowElement, "MasterPrefix")),
+                                        PMString(TBuilderXML::GetAttribute(flowElement, "MasterBase")));
+    // One continuation page for the whole element, made at its first
+    // overset flow; every later overset flow continues on the same page.
+    UID newPage = kInvalidUID;
+    TFunctions functions;
+    for (const UIDRef& head : flowHeads) {
+        const PMString flowName = functions.GetFrameLabel(head, PMString("FlowName"));
+        if (!commands.IsOverset(head) || flowName.IsEmpty()) continue;
+        UIDList thread(document.GetDataBase());
+        const UIDList all = HostStories::GetThread(UIDRef(head.GetDataBase(), HostStories::GetStory(head)));
+        for (int32 i = std::max<int32>(0, HostStories::GetIndexInThread(head)); i < all.Length(); ++i)
+            thread.Append(all[i]);
+        if (thread.IsEmpty()) continue;
+        if (newPage == kInvalidUID) newPage = commands.CreatePage(document, -1, flowMaster);
+        overrun.DoFlowOverrunNew(document, thread.GetRef(thread.Length() - 1), thread, flowElement, flowName, newPage,
+                                 flowMaster);
+    }
 }
 
 void TPagesBuilder::SetFitFrame(const UIDRef& frame, const XMLReference& element) {

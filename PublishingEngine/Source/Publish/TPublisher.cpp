@@ -18,6 +18,7 @@
 #include "Output.h"
 #include "TDocumentBuilder.h"
 #include "TGeneric.h"
+#include "TTOCHelper.h"
 
 namespace fs = std::filesystem;
 
@@ -184,18 +185,23 @@ void BuildDocument(const UIDRef& document, const XMLReference& root, int16 expor
     builder.Build(document, root, exportSWF);
 }
 
-// Tables of contents and indexes of a Book: the table-of-contents helper
-// (TTOCHelper, not written yet) updates each of tocDocuments here.
+// Tables of contents and indexes of a Book: each of tocDocuments in order.
 void UpdateTablesOfContents(const PMString& projectFolder, const K2Vector<UIDRef>& tocDocuments) {
-    (void)projectFolder, (void)tocDocuments;
+    TTOCHelper helper(projectFolder);
+    for (const UIDRef& document : tocDocuments) helper.UpdateTOC(document);
 }
 
-// Page-reference variables of the Book's documents; with convertVars also
-// variables to text and last-page overflow. The table-of-contents helper
-// (not written yet) does this per document: UpdateVariables(d, &documents),
-// then with convertVars ConvertVariablesToText(d) and DoLastPageOverflow(d).
+// Page-reference variables of the Book's documents; with convertVars each
+// document also gets its variables turned into text and its last page's
+// overflow, before the next document is handled.
 void UpdateBookVariables(const PMString& projectFolder, K2Vector<UIDRef>& documents, bool convertVars) {
-    (void)projectFolder, (void)documents, (void)convertVars;
+    TTOCHelper helper(projectFolder);
+    for (const UIDRef& document : documents) {
+        helper.UpdateVariables(document, &documents);
+        if (!convertVars) continue;
+        helper.ConvertVariablesToText(document);
+        helper.DoLastPageOverflow(document);
+    }
 }
 
 }  // namespace
@@ -639,12 +645,14 @@ bool TPublisher::PublishDocument(const TProjectText& text, BookRun& run, int32 d
 void TPublisher::FinishBook(const TProjectText& text, BookRun& run, K2Vector<PMString>& results) {
     Info(PMString("end of publishing all documents"));
     Info(PMString("Updating toc and indexes"));
-    UpdateTablesOfContents(run.projectFolder, run.tocDocuments);
-
     // The Book tag: "<Book" through the first ">" (or the end of the text).
     const int32 tagClose = text.Find(">", run.bookStart);
     const PMString bookTag =
         text.Substring(run.bookStart, (tagClose < 0 ? text.Length() : tagClose + 1) - run.bookStart);
+    // A book's tables of contents list the book's page numbers: the book is
+    // numbered before them, and again after them for the pages they added.
+    if (run.createBook && !run.tocDocuments.empty()) UpdateBookNumbering(run.book, bookTag);
+    UpdateTablesOfContents(run.projectFolder, run.tocDocuments);
     if (run.createBook) UpdateBookNumbering(run.book, bookTag);
 
     const bool convertVars = EqualsIgnoringCase(text.GetAttributeValue(PMString("ConvertVars"), run.bookStart), "True");

@@ -154,6 +154,10 @@ UIDList GetMasterPageItems(const UIDRef& masterPage);
 // entry per new copy, page by page in list order. Through
 // kOverrideMasterPageItemCmdBoss.
 std::vector<MasterOverride> OverrideMasterItems(const UIDList& pages);
+// Copies one item of the master page that the page shows onto the page, as
+// OverrideMasterItems does; the copy, or UIDRef::gNull when the page's
+// master page does not hold the item or it is overridden there already.
+UIDRef OverrideMasterItem(const UIDRef& masterItem, const UIDRef& page);
 // The master item a local item overrides, and the reverse question.
 UIDRef GetOverriddenMasterItem(const UIDRef& localItem);
 bool16 IsOverridden(const UIDRef& masterItem, const UIDRef& page);

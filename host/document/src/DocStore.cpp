@@ -142,10 +142,17 @@ bool IsOverriddenOn(Doc* d, UID masterItem, UID page) {
         d->overrides.clear();
         for (const auto& e : d->itemRecs)
             if (e.second.overriddenMasterItem.IsValid())
-                d->overrides.emplace(e.second.overriddenMasterItem.Get(), e.second.overridePage.Get());
+                d->overrides.emplace(std::make_pair(e.second.overriddenMasterItem.Get(), e.second.overridePage.Get()),
+                                     e.first);
         d->overridesValid = true;
     }
-    return d->overrides.count({masterItem.Get(), page.Get()}) > 0;
+    auto range = d->overrides.equal_range({masterItem.Get(), page.Get()});
+    for (auto it = range.first; it != range.second;) {
+        const ItemRec* r = Find(d->itemRecs, UID(it->second));
+        if (r && r->overriddenMasterItem == masterItem && r->overridePage == page) return true;
+        it = d->overrides.erase(it);
+    }
+    return false;
 }
 
 UID NewObject(Doc* d, ClassID cls) {
@@ -161,7 +168,6 @@ void Touch(Doc* d) {
     if (!d) return;
     d->db->SetModified(kTrue);
     d->pageListValid = false;
-    d->overridesValid = false;
 }
 
 namespace {
@@ -349,8 +355,28 @@ struct QuitHookInstaller {
 
 namespace docmodel {
 
+namespace {
+
+std::unordered_set<uint32>& LayoutNeutralCommands() {
+    static std::unordered_set<uint32> classes{
+        kNewPageCmdBoss.Get(),        kApplyMasterSpreadCmdBoss.Get(), kOverrideMasterPageItemCmdBoss.Get(),
+        kLinkTextFramesCmdBoss.Get(), kUnlinkTextFramesCmdBoss.Get(),  kSetItemNameCmdBoss.Get()};
+    return classes;
+}
+
+}  // namespace
+
+uint64 LayoutRevision(IDataBase* db) {
+    Doc* d = FindDoc(db);
+    return d ? d->layoutRevision : 0;
+}
+
+void AddLayoutNeutralCommand(ClassID cls) { LayoutNeutralCommands().insert(cls.Get()); }
+
 ErrorCode RunCommand(ClassID cls, const UIDList& items, const std::function<ErrorCode(UIDList&)>& action,
                      UIDList* result) {
+    if (LayoutNeutralCommands().count(cls.Get()) == 0)
+        if (Doc* d = FindDoc(items.GetDataBase())) ++d->layoutRevision;
     InterfacePtr<ICommand> cmd(CmdUtils::CreateCommand(cls));
     if (!cmd) return kFailure;
     InterfacePtr<IHostModelCommand> model(cmd, IID_IHOSTMODELCOMMAND);

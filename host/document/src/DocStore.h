@@ -165,10 +165,15 @@ struct Doc {
     std::vector<UID> pageList;
     std::unordered_map<uint32, int32> pageIndex;  // page UID -> index in pageList
     bool pageListValid = false;
-    // The master items overridden on each page: (master item, page) pairs of
-    // the items' records, made on demand and dropped by Touch like the page list.
-    std::set<std::pair<uint32, uint32>> overrides;
+    // The master items overridden on each page: (master item, page) -> the
+    // local item, made on demand from the items' records and kept up as
+    // overrides are made; an entry whose item no longer records that
+    // override is dropped when it is met.
+    std::multimap<std::pair<uint32, uint32>, uint32> overrides;
     bool overridesValid = false;
+    // Counts the commands that may have changed the geometry of page items
+    // (see LayoutRevision).
+    uint64 layoutRevision = 0;
 };
 
 // ---- registry: every look-up below is a hash look-up; the list is walked
@@ -220,6 +225,14 @@ LabelStore* LabelsOf(const UIDRef& ref, Doc** doc = nil);
 
 // ---- commands: processes a command of the class; the action gets the
 // command's item list and leaves the result items in it.
+// The document's layout revision: it moves with every command on the
+// document except those known to change no existing page item's size,
+// insets, columns or text settings (new pages, masters applied or
+// overridden, threads linked or broken, names, and the commands modules
+// add with AddLayoutNeutralCommand). Equal revisions: what composition
+// reads of the frames is as it was. 0 for no document.
+uint64 LayoutRevision(IDataBase* db);
+void AddLayoutNeutralCommand(ClassID cls);
 ErrorCode RunCommand(ClassID cls, const UIDList& items, const std::function<ErrorCode(UIDList&)>& action,
                      UIDList* result = nil);
 

@@ -739,6 +739,37 @@ bool16 IsOverridden(const UIDRef& masterItem, const UIDRef& page) {
     return IsOverriddenOn(d, masterItem.GetUID(), page.GetUID());
 }
 
+namespace {
+
+// Copies one master item that the page shows onto the page; false when it
+// is overridden there already or its layer has no spread layer there.
+bool OverrideOne(Doc* d, UID page, UID mp, UID mi, MasterOverride* made) {
+    if (IsOverridden(UIDRef(d->db.get(), mi), UIDRef(d->db.get(), page))) return false;
+    PageRec* pr = Find(d->pageRecs, page);
+    PageRec* mpr = Find(d->pageRecs, mp);
+    ItemRec* mir = Find(d->itemRecs, mi);
+    if (!pr || !mpr || !mir) return false;
+    PMMatrix move = PMMatrix::Translation(pr->origin.X() - mpr->origin.X(), pr->origin.Y() - mpr->origin.Y());
+    SpreadRec* ps = Find(d->spreadRecs, pr->spread);
+    // the same layer on the page's spread
+    SpreadLayerRec* msl = Find(d->spreadLayerRecs, mir->parent);
+    UID target;
+    for (UID sl : ps->spreadLayers)
+        if (SpreadLayerRec* r = Find(d->spreadLayerRecs, sl))
+            if (msl && r->layer == msl->layer) target = sl;
+    if (!target.IsValid()) return false;
+    UID local = CopyItemTree(d, mi, target, -1, move);
+    if (!local.IsValid()) return false;
+    ItemRec* lr = Find(d->itemRecs, local);
+    lr->overriddenMasterItem = mi;
+    lr->overridePage = page;
+    if (d->overridesValid) d->overrides.emplace(std::make_pair(mi.Get(), page.Get()), local.Get());
+    *made = MasterOverride{UIDRef(d->db.get(), mi), UIDRef(d->db.get(), page), UIDRef(d->db.get(), local), move};
+    return true;
+}
+
+}  // namespace
+
 std::vector<MasterOverride> OverrideMasterItems(const UIDList& pages) {
     std::vector<MasterOverride> out;
     Doc* d = FindDoc(UIDRef(pages.GetDataBase(), kInvalidUID));
@@ -750,36 +781,42 @@ std::vector<MasterOverride> OverrideMasterItems(const UIDList& pages) {
             if (!IsDocPage(d, page)) continue;
             UID mp = MasterPageFor(d, page);
             if (!mp.IsValid()) continue;
-            PageRec* pr = Find(d->pageRecs, page);
-            PageRec* mpr = Find(d->pageRecs, mp);
-            PMMatrix move = PMMatrix::Translation(pr->origin.X() - mpr->origin.X(), pr->origin.Y() - mpr->origin.Y());
             UIDList masterItems = HostPages::GetItemsOnPage(UIDRef(d->db.get(), mp));
-            SpreadRec* ps = Find(d->spreadRecs, pr->spread);
             for (int32 k = 0; k < masterItems.Length(); ++k) {
-                UID mi = masterItems[k];
-                if (IsOverridden(UIDRef(d->db.get(), mi), UIDRef(d->db.get(), page))) continue;
-                // the same layer on the page's spread
-                SpreadLayerRec* msl = Find(d->spreadLayerRecs, Find(d->itemRecs, mi)->parent);
-                UID target;
-                for (UID sl : ps->spreadLayers)
-                    if (SpreadLayerRec* r = Find(d->spreadLayerRecs, sl))
-                        if (msl && r->layer == msl->layer) target = sl;
-                if (!target.IsValid()) continue;
-                UID local = CopyItemTree(d, mi, target, -1, move);
-                if (!local.IsValid()) continue;
-                ItemRec* lr = Find(d->itemRecs, local);
-                lr->overriddenMasterItem = mi;
-                lr->overridePage = page;
-                made.Append(local);
-                out.push_back(MasterOverride{UIDRef(d->db.get(), mi), UIDRef(d->db.get(), page),
-                                             UIDRef(d->db.get(), local), move});
+                MasterOverride o;
+                if (!OverrideOne(d, page, mp, masterItems[k], &o)) continue;
+                made.Append(o.localItem.GetUID());
+                out.push_back(o);
             }
         }
         items = made;
-        Touch(d);
+        // The overrides made are recorded as they are made; nothing else
+        // changed when nothing was made.
+        if (!made.IsEmpty()) Touch(d);
         return kSuccess;
     });
     return out;
+}
+
+UIDRef OverrideMasterItem(const UIDRef& masterItem, const UIDRef& page) {
+    Doc* d = FindDoc(page);
+    if (!d || masterItem.GetDataBase() != page.GetDataBase() || !IsDocPage(d, page.GetUID())) return UIDRef::gNull;
+    const UID mp = MasterPageFor(d, page.GetUID());
+    if (!mp.IsValid()) return UIDRef::gNull;
+    const UIDList shown = HostPages::GetItemsOnPage(UIDRef(d->db.get(), mp));
+    bool onMasterPage = false;
+    for (int32 k = 0; k < shown.Length() && !onMasterPage; ++k) onMasterPage = shown[k] == masterItem.GetUID();
+    if (!onMasterPage) return UIDRef::gNull;
+    UIDRef result = UIDRef::gNull;
+    RunCommand(kOverrideMasterPageItemCmdBoss, UIDList(page), [&](UIDList& items) -> ErrorCode {
+        MasterOverride o;
+        if (!OverrideOne(d, page.GetUID(), mp, masterItem.GetUID(), &o)) return kFailure;
+        items = UIDList(o.localItem);
+        result = o.localItem;
+        Touch(d);
+        return kSuccess;
+    });
+    return result;
 }
 
 UIDRef GetOverriddenMasterItem(const UIDRef& localItem) {

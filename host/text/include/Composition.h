@@ -31,7 +31,9 @@
 //
 // The same fonts give the same lines. Paragraphs whose text, formatting
 // and column width did not change keep their lines from the last
-// composition of the story.
+// composition of the story, and frames whose geometry and shown
+// paragraphs did not change keep their placement: a frame added to a
+// thread is placed from where the frame before it ended.
 #pragma once
 #include <vector>
 #include "Documents.h"
@@ -86,6 +88,9 @@ ErrorCode FitFrameToContent(const UIDRef& frame);
 // How many times this host run has set a paragraph into lines (shaped it,
 // or broken it at a new width): a measure of composition's work.
 int64 CountParagraphSettings();
+// How many times this host run has placed the lines of a story in one of
+// its frames: adding a frame to a thread places that frame alone.
+int64 CountFramePlacements();
 // The room an owned item of another host module's class (a table) takes
 // below the text of the line that holds its character: the function gives
 // the item's height in points. Registered once, when the host starts, by

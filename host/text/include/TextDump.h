@@ -6,7 +6,7 @@
 
 namespace HostTextDump {
 // The text part of the dump of an open document (stories, text frames,
-// styles, text variables) as JSON text, as `layout-host dump` writes it
+// styles, text variables, tables of contents) as JSON text, as `layout-host dump` writes it
 // under "text".
 std::string DumpTextAsJSON(const UIDRef& document);
 // Adds the text part of the document file, under "text", to the document's dump

@@ -9,6 +9,7 @@
 #include <list>
 #include <unordered_map>
 
+#include "DocStore.h"
 #include "DocumentPreferences.h"
 #include "HostRegistration.h"
 #include "PageItems.h"
@@ -184,6 +185,25 @@ struct Paragraph {
 
 using CharKey = std::pair<uint32, uint32>;  // paragraph and character formatting sets
 
+// Where composition stands: a paragraph and an offset in it.
+struct Cursor {
+    size_t paragraph = 0;
+    int32 offset = 0;
+};
+
+// What composition reads of a frame.
+struct FrameGeom {
+    UID frame;
+    textsetter::ColumnGeometry g;
+    int32 verticalJustification = kVJTop;
+    bool16 balance = kFalse;
+    bool operator==(const FrameGeom& o) const {
+        return frame == o.frame && g.columns == o.g.columns && g.left == o.g.left && g.top == o.g.top &&
+               g.width == o.g.width && g.height == o.g.height && g.gutter == o.g.gutter &&
+               verticalJustification == o.verticalJustification && balance == o.balance;
+    }
+};
+
 // What the last composition of a story set, and from what.
 struct StoryCache {
     std::unordered_multimap<size_t, std::shared_ptr<SetParagraph>> paragraphs;
@@ -194,6 +214,17 @@ struct StoryCache {
     std::vector<Paragraph> laid;
     std::map<CharKey, CharStyle> charStyles;
     std::map<uint32, ParaStyle> paraStyles;
+    // The last placement of the lines in the thread's frames, and the
+    // revisions it was made at: while they hold, the placement stands; a
+    // frame added to the thread is placed from where the last one ended.
+    bool placed = false;
+    uint64 storyRevision = 0, formatRevision = 0, layoutRevision = 0, anyRevision = 0;
+    PMReal prefs[4] = {0, 0, 0, 0};
+    std::vector<FrameGeom> frames;   // thread order
+    std::vector<Cursor> frameEnds;   // the cursor after each frame
+    std::vector<size_t> frameLines;  // each frame's first line in result.lines
+    StoryComposition result;
+    bool oversetLinesKnown = false;
 };
 
 // Least recently used first.
@@ -205,9 +236,27 @@ std::list<std::pair<std::pair<uint64, uint32>, StoryCache>>& Cache() {
 // The set paragraphs refer to faces that close when the host quits.
 void ReleaseCache() { Cache().clear(); }
 
+// The text model's commands change text, styles and variables, which
+// composition follows through its own revisions, and make anchored frames
+// and styles; none changes an existing page item's geometry. (Object-style
+// edits may, so they are not among them.)
+const ClassID kLayoutNeutralTextCommands[] = {
+    kCreateParaStyleCmdBoss,       kCreateCharStyleCmdBoss,    kEditTextStyleCmdBoss,
+    kCreateTableStyleCmdBoss,      kEditTableStyleCmdBoss,     kCreateCellStyleCmdBoss,
+    kEditCellStyleCmdBoss,         kAddLanguageCmdBoss,        kInsertBreakCharacterCmdBoss,
+    kNewAnchoredFrameCmdBoss,      kInsertTextCmdBoss,         kDeleteTextCmdBoss,
+    kReplaceTextCmdBoss,           kApplyTextStyleCmdBoss,     kApplyTextAttrCmdBoss,
+    kClearTextOverridesCmdBoss,    kCreateTextVariableCmdBoss, kInsertTextVariableCmdBoss,
+    kConvertVariableToTextCmdBoss, kSetDefaultStyleCmdBoss,    kAnchoredObjectSettingsCmdBoss,
+    kDeleteStyleCmdBoss,           kSetStoryLockCmdBoss,       kNewHyperlinkTextSourceCmdBoss,
+    kNewURLDestinationCmdBoss,     kNewHyperlinkCmdBoss,       kHyperlinkAppearanceCmdBoss};
+
 void RegisterRelease() {
     static bool hooked = false;
-    if (!hooked) HostModuleRegistrar::AddQuitHook(&ReleaseCache);
+    if (!hooked) {
+        HostModuleRegistrar::AddQuitHook(&ReleaseCache);
+        for (ClassID cls : kLayoutNeutralTextCommands) docmodel::AddLayoutNeutralCommand(cls);
+    }
     hooked = true;
 }
 
@@ -236,8 +285,11 @@ public:
         HostPreferences::GetTextPrefs(DocRef(t), &fPrefs);
     }
 
-    std::vector<Paragraph> SetAll() {
+    // Sets the paragraphs into cache.laid; *unchanged: how many at the
+    // start are those of the last composition, unchanged.
+    void SetAll(size_t* unchanged) {
         StoryCache& cache = CacheOf(fT, fStory.GetUID());
+        *unchanged = 0;
         StoryCache next;
         std::vector<Paragraph> out;
         const int32 n = fS->Length();
@@ -261,6 +313,7 @@ public:
                 Keep(p, &out, keepIn);
                 pos = p.start + p.Length();
             }
+            *unchanged = k;
             suffixFrom = suffixTo = cache.laid.size();
             for (size_t j = cache.laid.size(); j > k; --j) {
                 const Paragraph& p = cache.laid[j - 1];
@@ -294,12 +347,11 @@ public:
             cache.para = fS->para;
             cache.chars = fS->chars;
         }
-        cache.laid = out;
+        cache.laid = std::move(out);
         cache.charStyles.clear();
         for (const auto& e : fCharIndex) cache.charStyles[e.first] = fChars[e.second];
         cache.paraStyles = fParas;
         cache.valid = true;
-        return out;
     }
 
 private:
@@ -494,13 +546,6 @@ private:
 
 // ---------------------------------------------------------------- placing lines in columns
 
-struct FrameGeom {
-    UID frame;
-    textsetter::ColumnGeometry g;
-    int32 verticalJustification = kVJTop;
-    bool16 balance = kFalse;
-};
-
 FrameGeom GeometryOf(const UIDRef& frame) {
     FrameGeom f;
     f.frame = frame.GetUID();
@@ -515,12 +560,6 @@ UIDRef StoryRefOf(const UIDRef& storyOrFrame) {
     UID s = HostStories::GetStory(storyOrFrame);
     return s.IsValid() ? UIDRef(storyOrFrame.GetDataBase(), s) : UIDRef();
 }
-
-// Where composition stands: a paragraph and an offset in it.
-struct Cursor {
-    size_t paragraph = 0;
-    int32 offset = 0;
-};
 
 // The lines of the paragraph from the cursor at the width.
 // Lines of a set paragraph (kept by the paragraph).
@@ -689,24 +728,139 @@ bool HoldsTheRest(std::vector<Paragraph>& paras, const FrameGeom& fg, const Curs
 // cursor after the last placed line. A frame that balances its columns and
 // holds the rest of the story sets it in the least column height that
 // still holds it.
+Cursor PlaceOne(std::vector<Paragraph>& paras, const FrameGeom& fg, Cursor c, StoryComposition* out,
+                std::vector<PlacedLine>* placed) {
+    if (!fg.balance || fg.g.columns < 2 || c.paragraph >= paras.size() || !HoldsTheRest(paras, fg, c))
+        return PlaceFrame(paras, fg, c, out, placed);
+    FrameGeom balanced = fg;
+    PMReal lo = 0, hi = fg.g.height;
+    for (int k = 0; k < 60 && hi - lo > 1e-9; ++k) {
+        balanced.g.height = (lo + hi) / 2;
+        (HoldsTheRest(paras, balanced, c) ? hi : lo) = balanced.g.height;
+    }
+    balanced.g.height = hi;
+    balanced.verticalJustification = kVJTop;
+    return PlaceFrame(paras, balanced, c, out, placed);
+}
+
 Cursor Place(std::vector<Paragraph>& paras, const std::vector<FrameGeom>& frames, Cursor c, StoryComposition* out,
              std::vector<PlacedLine>* placed) {
-    for (const FrameGeom& fg : frames) {
-        if (!fg.balance || fg.g.columns < 2 || c.paragraph >= paras.size() || !HoldsTheRest(paras, fg, c)) {
-            c = PlaceFrame(paras, fg, c, out, placed);
+    for (const FrameGeom& fg : frames) c = PlaceOne(paras, fg, c, out, placed);
+    return c;
+}
+
+int64& FramePlacements() {
+    static int64 count = 0;
+    return count;
+}
+
+// The story composed: its paragraphs set and its lines placed in its
+// thread's frames, kept in the story's cache; nil for no story. What the
+// last composition placed stands as long as its frames, and the paragraphs
+// they show (and the one after), are as they were: a frame added to the
+// thread is placed from where the frame before it ended, and an edit is
+// placed from the first frame that shows a changed paragraph. `placed`
+// (the lines for drawing) places every frame. The overset line count is
+// left to OversetLinesOf.
+StoryCache* ComposeCached(const UIDRef& story, std::vector<PlacedLine>* placed) {
+    TextDoc* t = nil;
+    StoryData* s = StoryOf(story, &t);
+    if (!s) return nil;
+    StoryCache& cache = CacheOf(t, story.GetUID());
+    TextPrefs prefs;
+    HostPreferences::GetTextPrefs(DocRef(t), &prefs);
+    const PMReal prefValues[4] = {prefs.superscriptPosition, prefs.superscriptSize, prefs.subscriptPosition,
+                                  prefs.subscriptSize};
+    const uint64 layout = docmodel::LayoutRevision(t->db);
+    const bool layoutSame = cache.placed && cache.layoutRevision == layout;
+    // An anchored object's size is the size of its page item, and another
+    // module's item (a table) may take its room from other stories (its
+    // cells): a story that holds such items is taken as it was only when
+    // nothing at all changed.
+    bool holdsItems = false;
+    for (const OwnedItem& o : s->owned) holdsItems = holdsItems || o.kind != kTextVariableInstanceBoss;
+    const bool textSame = cache.placed && cache.valid && cache.storyRevision == s->revision &&
+                          cache.formatRevision == t->formatRevision &&
+                          std::equal(prefValues, prefValues + 4, cache.prefs) &&
+                          (!holdsItems || (layoutSame && cache.anyRevision == LastRevision()));
+    size_t unchanged = 0;
+    if (textSame)
+        unchanged = cache.laid.size();
+    else
+        StorySetter(t, story, s).SetAll(&unchanged);
+    std::vector<Paragraph>& paras = cache.laid;
+
+    // The frames: those of the last placement whose geometry is known to
+    // be as it was, then the rest read anew.
+    const UIDList thread = HostStories::GetThread(story);
+    std::vector<FrameGeom> frames(static_cast<size_t>(thread.Length()));
+    size_t same = 0;
+    for (size_t f = 0; f < frames.size(); ++f) {
+        const bool known = cache.placed && same == f && f < cache.frames.size() &&
+                           cache.frames[f].frame == thread[static_cast<int32>(f)];
+        if (known && layoutSame) {
+            frames[f] = cache.frames[f];
+            same = f + 1;
             continue;
         }
-        FrameGeom balanced = fg;
-        PMReal lo = 0, hi = fg.g.height;
-        for (int k = 0; k < 60 && hi - lo > 1e-9; ++k) {
-            balanced.g.height = (lo + hi) / 2;
-            (HoldsTheRest(paras, balanced, c) ? hi : lo) = balanced.g.height;
-        }
-        balanced.g.height = hi;
-        balanced.verticalJustification = kVJTop;
-        c = PlaceFrame(paras, balanced, c, out, placed);
+        frames[f] = GeometryOf(thread.GetRef(static_cast<int32>(f)));
+        if (known && frames[f] == cache.frames[f]) same = f + 1;
     }
-    return c;
+    // The frames whose placement stands: as they were, showing (and looking
+    // on to) unchanged paragraphs only; a frame that balances its columns
+    // looks at all the rest.
+    size_t keep = 0;
+    if (!placed) {
+        if (textSame) {
+            keep = same;
+        } else {
+            while (keep < same && keep < cache.frameEnds.size() && !frames[keep].balance &&
+                   cache.frameEnds[keep].paragraph + 1 < unchanged)
+                ++keep;
+        }
+    }
+    if (textSame && layoutSame && keep == frames.size() && keep == cache.frames.size()) return &cache;
+
+    StoryComposition& out = cache.result;
+    out.lines.resize(keep < cache.frameLines.size() ? cache.frameLines[keep] : (keep == 0 ? 0 : out.lines.size()));
+    out.frames.resize(keep);
+    cache.frameEnds.resize(keep);
+    cache.frameLines.resize(keep);
+    Cursor c = keep == 0 ? Cursor() : cache.frameEnds[keep - 1];
+    if (placed) placed->clear();
+    for (size_t f = keep; f < frames.size(); ++f) {
+        ++FramePlacements();
+        cache.frameLines.push_back(out.lines.size());
+        c = PlaceOne(paras, frames[f], c, &out, placed);
+        cache.frameEnds.push_back(c);
+    }
+    out.oversetStart = c.paragraph < paras.size() && s->Length() > 1 ? paras[c.paragraph].start + c.offset : -1;
+    out.oversetLines = 0;
+    cache.oversetLinesKnown = false;
+    cache.frames = std::move(frames);
+    cache.placed = true;
+    cache.storyRevision = s->revision;
+    cache.formatRevision = t->formatRevision;
+    cache.layoutRevision = layout;
+    cache.anyRevision = LastRevision();
+    std::copy(prefValues, prefValues + 4, cache.prefs);
+    return &cache;
+}
+
+// The lines of the overset rest, set at the last frame's column width.
+int32 OversetLinesOf(StoryCache* cache) {
+    if (!cache->oversetLinesKnown) {
+        int32 lines = 0;
+        if (cache->result.oversetStart >= 0) {
+            Cursor c = cache->frameEnds.empty() ? Cursor() : cache->frameEnds.back();
+            const PMReal width = cache->frames.empty() ? 0 : cache->frames.back().g.width;
+            for (; c.paragraph < cache->laid.size(); ++c.paragraph, c.offset = 0)
+                lines += static_cast<int32>(LinesFrom(cache->laid, c, width).size());
+        }
+        cache->result.oversetLines = lines;
+        cache->oversetLinesKnown = true;
+    }
+    return cache->result.oversetLines;
 }
 
 const ComposedFrame* FrameIn(const StoryComposition& c, UID frame) {
@@ -716,6 +870,14 @@ const ComposedFrame* FrameIn(const StoryComposition& c, UID frame) {
 }
 
 }  // namespace
+
+namespace textmodel {
+
+void ForgetCompositions(uint64 serial) {
+    Cache().remove_if([serial](const auto& entry) { return entry.first.first == serial; });
+}
+
+}  // namespace textmodel
 
 namespace textsetter {
 
@@ -734,25 +896,11 @@ ColumnGeometry GetColumnGeometry(const UIDRef& frame) {
 }
 
 bool16 ComposeDetailed(const UIDRef& story, StoryComposition* result, std::vector<PlacedLine>* placed) {
-    TextDoc* t = nil;
-    StoryData* s = StoryOf(story, &t);
-    if (!s || !result) return kFalse;
-    *result = StoryComposition();
-    if (placed) placed->clear();
-    std::vector<Paragraph> paras = StorySetter(t, story, s).SetAll();
-    std::vector<FrameGeom> frames;
-    UIDList thread = HostStories::GetThread(story);
-    for (int32 f = 0; f < thread.Length(); ++f) frames.push_back(GeometryOf(thread.GetRef(f)));
-    result->lines.reserve(paras.size() * 2);
-    Cursor c = Place(paras, frames, Cursor(), result, placed);
-    if (c.paragraph < paras.size() && s->Length() > 1) {
-        result->oversetStart = paras[c.paragraph].start + c.offset;
-        const PMReal width = frames.empty() ? 0 : frames.back().g.width;
-        int32 lines = 0;
-        for (; c.paragraph < paras.size(); ++c.paragraph, c.offset = 0)
-            lines += static_cast<int32>(LinesFrom(paras, c, width).size());
-        result->oversetLines = lines;
-    }
+    if (!result) return kFalse;
+    StoryCache* cache = ComposeCached(story, placed);
+    if (!cache) return kFalse;
+    OversetLinesOf(cache);
+    *result = cache->result;
     return kTrue;
 }
 
@@ -774,20 +922,19 @@ ErrorCode Recompose(const UIDRef& storyOrFrame) {
 }
 
 bool16 IsOverset(const UIDRef& storyOrFrame) {
-    StoryComposition c;
-    return Compose(StoryRefOf(storyOrFrame), &c) && c.oversetStart >= 0;
+    StoryCache* c = ComposeCached(StoryRefOf(storyOrFrame), nullptr);
+    return c && c->result.oversetStart >= 0;
 }
 
 int32 CountOversetLines(const UIDRef& storyOrFrame) {
-    StoryComposition c;
-    return Compose(StoryRefOf(storyOrFrame), &c) ? c.oversetLines : 0;
+    StoryCache* c = ComposeCached(StoryRefOf(storyOrFrame), nullptr);
+    return c ? OversetLinesOf(c) : 0;
 }
 
 bool16 GetFrameTextRange(const UIDRef& frame, int32* start, int32* end) {
     if (!HostPageItems::IsTextFrame(frame)) return kFalse;
-    StoryComposition c;
-    if (!Compose(StoryRefOf(frame), &c)) return kFalse;
-    const ComposedFrame* f = FrameIn(c, frame.GetUID());
+    StoryCache* c = ComposeCached(StoryRefOf(frame), nullptr);
+    const ComposedFrame* f = c ? FrameIn(c->result, frame.GetUID()) : nil;
     if (!f) return kFalse;
     if (start) *start = f->start;
     if (end) *end = f->end;
@@ -796,40 +943,40 @@ bool16 GetFrameTextRange(const UIDRef& frame, int32* start, int32* end) {
 
 int32 CountFrameLines(const UIDRef& frame) {
     if (!HostPageItems::IsTextFrame(frame)) return 0;
-    StoryComposition c;
-    if (!Compose(StoryRefOf(frame), &c)) return 0;
-    const ComposedFrame* f = FrameIn(c, frame.GetUID());
+    StoryCache* c = ComposeCached(StoryRefOf(frame), nullptr);
+    const ComposedFrame* f = c ? FrameIn(c->result, frame.GetUID()) : nil;
     return f ? f->lineCount : 0;
 }
 
 UID GetFrameShowing(const UIDRef& story, int32 position) {
-    StoryComposition c;
-    if (!Compose(StoryRefOf(story), &c)) return kInvalidUID;
-    for (const ComposedFrame& f : c.frames)
+    StoryCache* c = ComposeCached(StoryRefOf(story), nullptr);
+    if (!c) return kInvalidUID;
+    for (const ComposedFrame& f : c->result.frames)
         if (position >= f.start && position < f.end) return f.frame;
     return kInvalidUID;
 }
 
 bool16 ShowsNoTextWhileOverset(const UIDRef& frame) {
     if (!HostPageItems::IsTextFrame(frame)) return kFalse;
-    StoryComposition c;
-    if (!Compose(StoryRefOf(frame), &c)) return kFalse;
-    const ComposedFrame* f = FrameIn(c, frame.GetUID());
-    return f && f->start == f->end && c.oversetStart >= 0;
+    StoryCache* c = ComposeCached(StoryRefOf(frame), nullptr);
+    const ComposedFrame* f = c ? FrameIn(c->result, frame.GetUID()) : nil;
+    return f && f->start == f->end && c->result.oversetStart >= 0;
 }
 
 int64 CountParagraphSettings() { return textsetter::CountSettings(); }
 
+int64 CountFramePlacements() { return FramePlacements(); }
+
 ErrorCode FitFrameToContent(const UIDRef& frame) {
     if (!HostPageItems::IsTextFrame(frame)) return kFailure;
     UIDRef story = StoryRefOf(frame);
-    TextDoc* t = nil;
-    StoryData* s = StoryOf(story, &t);
-    StoryComposition comp;
-    if (!s || !Compose(story, &comp)) return kFailure;
-    const ComposedFrame* cf = FrameIn(comp, frame.GetUID());
-    if (!cf) return kFailure;
-    std::vector<Paragraph> paras = StorySetter(t, story, s).SetAll();
+    StoryCache* cache = ComposeCached(story, nullptr);
+    if (!cache) return kFailure;
+    const ComposedFrame* found = FrameIn(cache->result, frame.GetUID());
+    if (!found) return kFailure;
+    const ComposedFrame shown = *found;
+    const ComposedFrame* cf = &shown;
+    std::vector<Paragraph> paras = cache->laid;
     FrameGeom g = GeometryOf(frame);
     g.verticalJustification = kVJTop;
     Cursor from;

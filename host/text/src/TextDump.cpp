@@ -12,8 +12,10 @@
 #include <cstdio>
 
 #include "AnchoredObjects.h"
+#include "Footnotes.h"
 #include "Hyperlinks.h"
 #include "ScriptLabels.h"
+#include "Spreads.h"
 
 using nlohmann::json;
 using namespace textmodel;
@@ -311,11 +313,40 @@ json DumpTextVariables(const UIDRef& document) {
     return out;
 }
 
+// Per page, the footnote references its text frames show and the text of
+// its footnote frames.
+json DumpFootnotes(const UIDRef& document) {
+    json out = json::array();
+    for (int32 i = 0; i < HostPages::CountPages(document); ++i) {
+        const UIDRef page(document.GetDataBase(), HostPages::GetNthPage(document, i));
+        json references = json::array();
+        for (const FootnoteReference& r : HostFootnotes::GetReferencesOnPage(page))
+            references.push_back(json{{"name", S(r.name)},
+                                      {"mark", S(r.mark)},
+                                      {"frame", r.frame.Get()},
+                                      {"story", r.story.GetUID().Get()},
+                                      {"position", r.position}});
+        json frames = json::array();
+        const UIDList footnoteFrames = HostFootnotes::GetFootnoteFrames(page);
+        for (int32 k = 0; k < footnoteFrames.Length(); ++k) {
+            const UIDRef story(document.GetDataBase(), HostStories::GetStory(footnoteFrames.GetRef(k)));
+            frames.push_back(json{{"uid", footnoteFrames[k].Get()},
+                                  {"story", story.GetUID().Get()},
+                                  {"text", HostText::GetText(story).GetUTF8String()}});
+        }
+        out.push_back(json{
+            {"page", S(HostPages::GetPageNumberString(page))}, {"references", references}, {"footnoteFrames", frames}});
+    }
+    return out;
+}
+
 json DumpText(const UIDRef& document) {
     return json{{"stories", DumpStories(document)},
                 {"textFrames", DumpTextFrames(document)},
                 {"styles", DumpStyles(document)},
-                {"textVariables", DumpTextVariables(document)}};
+                {"textVariables", DumpTextVariables(document)},
+                {"footnotes", DumpFootnotes(document)},
+                {"tablesOfContents", DumpTablesOfContents(document)}};
 }
 
 std::string DumpTextAsJSON(const UIDRef& document) {

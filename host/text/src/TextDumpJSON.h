@@ -18,7 +18,11 @@ nlohmann::json DumpTextFrames(const UIDRef& document);
 nlohmann::json DumpStyles(const UIDRef& document);
 // Name, kind and current text of each variable.
 nlohmann::json DumpTextVariables(const UIDRef& document);
-// All four under "stories", "textFrames", "styles", "textVariables".
+// The table-of-contents styles, and each generated table of contents:
+// its story, the styles its records name (null for a deleted one), its text.
+nlohmann::json DumpTablesOfContents(const UIDRef& document);
+// All five under "stories", "textFrames", "styles", "textVariables",
+// "tablesOfContents".
 nlohmann::json DumpText(const UIDRef& document);
 // An attribute value as the dump writes it (numbers, booleans, strings;
 // UIDs as numbers; tab stops and stroke types as objects).

@@ -455,6 +455,7 @@ ErrorCode AttachOwnedItem(const UIDRef& story, int32 index, ClassID kind, UID it
                                [](const OwnedItem& o, int32 i) { return o.position < i; });
     if (at != s->owned.end() && at->position == index) return kFailure;
     s->owned.insert(at, OwnedItem{index, kind, item});
+    s->revision = NextRevision();
     return kSuccess;
 }
 

@@ -152,6 +152,17 @@ void DeleteObject(TextDoc* t, UID uid) {
 ErrorCode RunCommand(ClassID cls, const UIDList& items, const std::function<ErrorCode()>& action, const UIDRef& subject,
                      PMIID protocol) {
     ErrorCode e = docmodel::RunCommand(cls, items, [&](UIDList&) -> ErrorCode { return action(); });
+    // The stories the command names have changed; a command that names no
+    // story may change how any story sets.
+    bool story = false;
+    for (int32 i = 0; i < items.Length(); ++i) {
+        const UIDRef item = items.GetRef(i);
+        if (!HostStories::IsStory(item)) continue;
+        if (StoryData* s = StoryOf(item)) s->revision = NextRevision();
+        story = true;
+    }
+    if (!story)
+        if (TextDoc* t = DocOf(items.IsEmpty() ? subject : items.GetRef(0))) t->formatRevision = NextRevision();
     if (e == kSuccess) {
         IDataBase* db = items.GetDataBase() ? items.GetDataBase() : subject.GetDataBase();
         UIDRef doc = DocumentOf(db);
@@ -181,8 +192,17 @@ AttributeBossList MergedStyleAttributes(TextDoc* t, UID style) {
     return merged;
 }
 
+namespace {
+uint64 gLastRevision = 0;
+}  // namespace
+
+uint64 NextRevision() { return ++gLastRevision; }
+
+uint64 LastRevision() { return gLastRevision; }
+
 void DropOwnedItem(TextDoc* t, StoryData* s, size_t index, bool deletePageItem) {
     if (index >= s->owned.size()) return;
+    s->revision = NextRevision();
     OwnedItem item = s->owned[index];
     s->owned.erase(s->owned.begin() + static_cast<std::ptrdiff_t>(index));
     if (item.kind == kInlineBoss) {
@@ -276,7 +296,9 @@ public:
 
     void DocumentClosing(const UIDRef& document) override {
         IDataBase* db = document.GetDataBase();
-        if (db) Registry().erase(db);
+        if (!db) return;
+        ForgetCompositions(db->GetSerial());
+        Registry().erase(db);
     }
 
     void WriteSection(const UIDRef& document, DocumentSectionWriter& section) override {
@@ -374,6 +396,7 @@ public:
             k->chars.push_back(k->InternChar(r->charSets[r->chars[static_cast<size_t>(i)]]));
         }
         k->Normalize();
+        k->revision = NextRevision();
         for (OwnedItem o : r->owned) {
             o.position += base;
             k->owned.push_back(o);

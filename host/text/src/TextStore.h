@@ -40,6 +40,12 @@ struct SourceRange {
     int32 length = 0;
 };
 
+// A new revision stamp, process-wide: stamps never repeat, so a record
+// made anew never carries the stamp of an earlier one.
+uint64 NextRevision();
+// The last stamp given: it moves with every change of any story.
+uint64 LastRevision();
+
 // One story. The formatting arrays hold, per character, an index into the
 // story's interned formatting sets; para[i] of every character of a
 // paragraph equals that of its first character (Normalize keeps it so).
@@ -52,6 +58,9 @@ struct StoryData {
     std::vector<OwnedItem> owned;      // ascending position
     std::vector<SourceRange> sources;  // hyperlink text sources, order of making
     bool16 insertLock = kFalse;
+    // Moves with every change of the text, formatting or owned items, so
+    // that composition knows the story as it was when equal.
+    uint64 revision = NextRevision();
 
     int32 Length() const { return static_cast<int32>(text.size()); }
     uint32 InternPara(const FmtSet& s);
@@ -136,6 +145,9 @@ struct TextDoc {
     // Anchored page items of a copied story whose copies are still to come
     // (original item -> the copy's inline object).
     std::map<uint32, UID> pendingAnchorCopies;
+    // Moves with every change outside the stories that may change how
+    // their text sets: styles, fonts, languages, variables and their texts.
+    uint64 formatRevision = NextRevision();
 };
 
 // ---- registry
@@ -169,6 +181,10 @@ void DeleteObject(TextDoc* t, UID uid);
 // `subject` is valid, IID_ITEXTMODEL (or `protocol`) is broadcast on it.
 ErrorCode RunCommand(ClassID cls, const UIDList& items, const std::function<ErrorCode()>& action,
                      const UIDRef& subject = UIDRef(), PMIID protocol = IID_ITEXTMODEL);
+
+// Drops what composition kept of the stories of the document with the
+// database serial (Composition.cpp); the document is closing.
+void ForgetCompositions(uint64 serial);
 
 // ---- defaults (TextDefaults.cpp)
 void CreateDefaults(TextDoc* t);

@@ -69,6 +69,7 @@ ErrorCode SetText(const UIDRef& variable, const PMString& text) {
     TextDoc* t = nil;
     VariableData* v = Variable(variable, &t);
     if (!v) return kFailure;
+    if (v->text != text) t->formatRevision = NextRevision();
     v->text = text;
     HostDocuments::SetModified(DocRef(t), kTrue);
     return kSuccess;

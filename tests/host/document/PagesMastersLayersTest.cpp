@@ -155,6 +155,40 @@ TEST_F(MastersTest, FindApplyAndOverrideMasterItems) {
     EXPECT_EQ(kInvalidUID, HostMasters::GetAppliedMaster(page));
 }
 
+TEST_F(MastersTest, OverrideOneMasterItemThePageShows) {
+    UIDRef doc = NewDoc();
+    UIDRef master = Ref(doc, HostMasters::CreateMasterSpread(doc, PMString("B"), PMString("Body")));
+    UIDRef other = Ref(doc, HostMasters::CreateMasterSpread(doc, PMString("C"), PMString("Other")));
+    UIDRef masterPage = Ref(doc, HostSpreads::GetNthPage(master, 0));
+    UIDRef otherPage = Ref(doc, HostSpreads::GetNthPage(other, 0));
+    const PMRect mb = HostPages::GetPageBoundsInPasteboard(masterPage);
+    const PMRect ob = HostPages::GetPageBoundsInPasteboard(otherPage);
+    UIDRef first = Ref(
+        doc, HostPageItems::CreateTextFrame(masterPage, PMRect(mb.Left(), mb.Top(), mb.Left() + 50, mb.Top() + 50)));
+    UIDRef second = Ref(doc, HostPageItems::CreateTextFrame(
+                                 masterPage, PMRect(mb.Left() + 60, mb.Top(), mb.Left() + 110, mb.Top() + 50)));
+    UIDRef elsewhere =
+        Ref(doc, HostPageItems::CreateTextFrame(otherPage, PMRect(ob.Left(), ob.Top(), ob.Left() + 50, ob.Top() + 50)));
+    UIDRef page = Page(doc, 0);
+    ASSERT_EQ(kSuccess, HostMasters::ApplyMaster(UIDList(page), master));
+
+    const UIDRef local = HostMasters::OverrideMasterItem(second, page);
+    ASSERT_TRUE(HostPageItems::IsPageItem(local));
+    EXPECT_EQ(second, HostMasters::GetOverriddenMasterItem(local));
+    EXPECT_DOUBLE_EQ(
+        60, HostGeometry::GetPasteboardBounds(local).Left() - HostPages::GetPageBoundsInPasteboard(page).Left());
+    // once a page; an item of a master page the page does not show; bad references
+    EXPECT_EQ(nullptr, HostMasters::OverrideMasterItem(second, page).GetDataBase());
+    EXPECT_EQ(nullptr, HostMasters::OverrideMasterItem(elsewhere, page).GetDataBase());
+    EXPECT_EQ(nullptr, HostMasters::OverrideMasterItem(UIDRef(), page).GetDataBase());
+    EXPECT_EQ(nullptr, HostMasters::OverrideMasterItem(first, masterPage).GetDataBase());
+    // the page's other items are still overridden all at once
+    const std::vector<MasterOverride> rest = HostMasters::OverrideMasterItems(UIDList(page));
+    ASSERT_EQ(1u, rest.size());
+    EXPECT_EQ(first, rest[0].masterItem);
+    EXPECT_EQ(3, HostPages::GetItemsOnPage(page).Length() + 1);
+}
+
 class LayersTest : public DocumentTest {};
 
 TEST_F(LayersTest, NewLayersGoInFrontAndEmptyNamesAreRefused) {

@@ -190,6 +190,20 @@ TEST_F(TablesTest, TablesTakeRoomBelowTheirLine) {
     EXPECT_LT(composition.lines[0].baseline, 14.4);
 }
 
+TEST_F(TablesTest, TheLinesOfItsStoryFollowTheTextOfItsCells) {
+    UseFixedPitch();
+    const UIDRef table = MakeTable(2, 2);
+    Put(fStory, "\rc");
+    StoryComposition before;
+    ASSERT_TRUE(HostComposition::Compose(fStory, &before));
+    // the cell's text grows its row: the line that holds the table grows with it
+    PutCell(table, 1, 0, "x\ry\rz");
+    StoryComposition kept;
+    ExpectComposedAsFresh(fStory, &kept);
+    ASSERT_FALSE(kept.lines.empty());
+    EXPECT_GT(kept.lines[0].height, before.lines[0].height);
+}
+
 TEST_F(TablesTest, DeletingTheTableCharacterDeletesTheTable) {
     const UIDRef table = MakeTable(2, 2);
     const UIDRef cell = HostTables::GetCellText(table, 1, 1).story;

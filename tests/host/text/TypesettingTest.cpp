@@ -4,10 +4,12 @@
 // composition.
 #include <functional>
 
+#include "AnchoredObjects.h"
 #include "Appearance.h"
 #include "CaseName.h"
 #include "DocumentPreferences.h"
 #include "TextTestSupport.h"
+#include "TextVariables.h"
 
 namespace {
 
@@ -451,19 +453,8 @@ TEST_P(IncrementalEdits, GiveTheLinesOfAFreshComposition) {
     HostComposition::Recompose(story);
     for (int round = 0; round < 3; ++round) {
         GetParam().edit(*this, story);
-        StoryComposition kept, fresh;
-        ASSERT_TRUE(HostComposition::Compose(story, &kept));
-        ASSERT_EQ(kSuccess, HostComposition::Recompose(story));
-        ASSERT_TRUE(HostComposition::Compose(story, &fresh));
-        ASSERT_EQ(fresh.lines.size(), kept.lines.size()) << "round " << round;
-        for (size_t i = 0; i < kept.lines.size(); ++i) {
-            EXPECT_EQ(fresh.lines[i].start, kept.lines[i].start) << i;
-            EXPECT_EQ(fresh.lines[i].end, kept.lines[i].end) << i;
-            EXPECT_DOUBLE_EQ(fresh.lines[i].top, kept.lines[i].top) << i;
-            EXPECT_DOUBLE_EQ(fresh.lines[i].width, kept.lines[i].width) << i;
-        }
-        EXPECT_EQ(fresh.oversetStart, kept.oversetStart);
-        EXPECT_EQ(fresh.oversetLines, kept.oversetLines);
+        SCOPED_TRACE(round);
+        ExpectComposedAsFresh(story);
     }
 }
 
@@ -515,5 +506,133 @@ TEST_F(TypesettingTest, AddingAFrameToTheThreadSetsNoParagraphAgain) {
     EXPECT_GT(end, start);
     EXPECT_EQ(before, HostComposition::CountParagraphSettings());
 }
+
+// ---------------------------------------------------------------- incremental placement in a thread
+
+// Six frames threaded, 60 pt high (four lines), over more text than they hold.
+class ThreadPlacementTest : public TypesettingTest {
+public:
+    using TypesettingTest::Frame;
+    std::vector<UIDRef> frames;
+    UIDRef story;
+    void MakeThread(int32 count = 6) {
+        for (int32 i = 0; i < count; ++i) {
+            frames.push_back(Frame(10 + 210 * (i % 3), 10 + 100 * (i / 3), 200, 60));
+            if (i > 0) {
+                ASSERT_EQ(kSuccess, HostStories::LinkFrames(frames[0], frames.back()));
+            }
+        }
+        story = StoryOf(frames[0]);
+        for (int i = 0; i < 12; ++i) Put(story, std::string(kProse) + "\r");
+    }
+    // The composition kept from before equals one made afresh.
+    void ExpectAsFresh() { ExpectComposedAsFresh(story); }
+};
+
+TEST_F(ThreadPlacementTest, AFrameAddedToTheThreadIsPlacedAlone) {
+    MakeThread();
+    ASSERT_TRUE(HostComposition::IsOverset(story));
+    const int64 before = HostComposition::CountFramePlacements();
+    EXPECT_TRUE(HostComposition::IsOverset(story));  // nothing changed: nothing placed
+    EXPECT_EQ(before, HostComposition::CountFramePlacements());
+    const UIDRef added = Frame(10, 400, 200, 60);
+    ASSERT_EQ(kSuccess, HostStories::LinkFrames(frames[0], added));
+    int32 start = 0, end = 0;
+    ASSERT_TRUE(HostComposition::GetFrameTextRange(added, &start, &end));
+    EXPECT_GT(end, start);
+    EXPECT_EQ(before + 1, HostComposition::CountFramePlacements());
+    ExpectAsFresh();
+}
+
+struct ThreadEditCase {
+    const char* name;
+    std::function<void(ThreadPlacementTest&)> edit;
+};
+
+class ThreadEdits : public ThreadPlacementTest, public ::testing::WithParamInterface<ThreadEditCase> {};
+
+TEST_P(ThreadEdits, GiveThePlacementOfAFreshComposition) {
+    MakeThread();
+    HostComposition::Recompose(story);
+    for (int round = 0; round < 2; ++round) {
+        GetParam().edit(*this);
+        ExpectAsFresh();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, ThreadEdits,
+    ::testing::Values(
+        ThreadEditCase{"TextInTheFourthFrame",
+                       [](ThreadPlacementTest& t) {
+                           int32 start = 0, end = 0;
+                           HostComposition::GetFrameTextRange(t.frames[3], &start, &end);
+                           HostText::InsertText(t.story, start + 5, WideString("inserted words here "));
+                       }},
+        ThreadEditCase{"ResizeTheSecondFrame",
+                       [](ThreadPlacementTest& t) {
+                           const PMRect inner = HostGeometry::GetInnerBounds(t.frames[1]);
+                           const PMMatrix m = HostGeometry::GetInnerToPasteboard(t.frames[1]);
+                           HostGeometry::Resize(UIDList(t.frames[1]), m.Transform(inner.LeftTop()), inner.Width(),
+                                                inner.Height() + 15);
+                       }},
+        ThreadEditCase{"InsetsOfTheThirdFrame",
+                       [](ThreadPlacementTest& t) {
+                           const PMReal insets[4] = {4, 4, 4, 4};
+                           HostStories::SetTextInset(t.frames[2], insets);
+                       }},
+        ThreadEditCase{"BreakTheThreadAfterTheFourth",
+                       [](ThreadPlacementTest& t) {
+                           if (HostStories::GetNextFrame(t.frames[3]).IsValid()) HostStories::UnlinkAfter(t.frames[3]);
+                       }},
+        ThreadEditCase{"AddAFrame",
+                       [](ThreadPlacementTest& t) { HostStories::LinkFrames(t.frames[0], t.Frame(10, 500, 150, 90)); }},
+        ThreadEditCase{"ResizeTextAtTheEnd",
+                       [](ThreadPlacementTest& t) {
+                           const int32 length = HostText::GetLength(t.story);
+                           HostText::ApplyCharacterAttributes(t.story, length - 200, 150,
+                                                              OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(9)));
+                       }},
+        ThreadEditCase{"AVariablesText",
+                       [](ThreadPlacementTest& t) {
+                           const UIDRef doc = HostText::GetDocument(t.story);
+                           UID variable = HostTextVariables::FindVariable(doc, PMString("V"));
+                           if (!variable.IsValid()) {
+                               variable = HostTextVariables::CreateVariable(doc, PMString("V"), PMString("v"));
+                               HostTextVariables::InsertInstance(t.story, 30, PMString("V"));
+                           }
+                           const UIDRef ref(doc.GetDataBase(), variable);
+                           HostTextVariables::SetText(
+                               ref, HostTextVariables::GetText(ref) + PMString(" a text that takes a line or so"));
+                       }},
+        ThreadEditCase{"AnAnchoredObjectGrows",
+                       [](ThreadPlacementTest& t) {
+                           const UIDRef doc = HostText::GetDocument(t.story);
+                           if (HostText::GetChar(t.story, 40) != TextChars::kAnchoredObject) {
+                               PMString anchor;
+                               anchor.AppendW(TextChars::kAnchoredObject);
+                               HostText::InsertText(t.story, 40, WideString(anchor));
+                               AnchoredFrameData data;
+                               data.width = 20;
+                               data.height = 10;
+                               HostAnchoredObjects::CreateAnchoredFrame(t.story, 40, data);
+                           }
+                           const UIDRef item = HostAnchoredObjects::GetAnchoredItem(
+                               UIDRef(doc.GetDataBase(), HostText::GetOwnedItemAt(t.story, 40).uid));
+                           const PMRect inner = HostGeometry::GetInnerBounds(item);
+                           const PMMatrix m = HostGeometry::GetInnerToPasteboard(item);
+                           HostGeometry::Resize(UIDList(item), m.Transform(inner.LeftTop()), inner.Width() + 30,
+                                                inner.Height() + 40);
+                       }},
+        ThreadEditCase{"SuperscriptPreferences",
+                       [](ThreadPlacementTest& t) {
+                           HostText::ApplyCharacterAttributes(t.story, 10, 40,
+                                                              OneAttr(kTextAttrPositionModeBoss, AttrValue::Int32(1)));
+                           TextPrefs prefs;
+                           HostPreferences::GetTextPrefs(HostText::GetDocument(t.story), &prefs);
+                           prefs.superscriptSize += 20;
+                           HostPreferences::SetTextPrefs(HostText::GetDocument(t.story), prefs);
+                       }}),
+    CaseNameOf<&ThreadEditCase::name>());
 
 }  // namespace

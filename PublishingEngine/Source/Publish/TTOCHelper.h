@@ -1,0 +1,49 @@
+// TTOCHelper: the passes the publishing run makes after a Book's documents
+// are built. It regenerates the tables of contents of a document (and lets
+// one that no longer fits flow on to added pages), fills the page-reference
+// variables ("I_" and "TOC_" followed by a key) with the page numbers of
+// every inserted instance of their targets ("T" followed by the variable's
+// name) in the run's documents, turns the "I_" instances into plain text,
+// and gives each overset frame on the layer "flow" of the last page one
+// more page. None of the passes reports a failure: what cannot be reached
+// is skipped.
+#pragma once
+#include "K2Vector.h"
+#include "PMString.h"
+#include "UIDRef.h"
+#include "WideString.h"
+#include "XMLReference.h"
+
+class TTOCHelper {
+public:
+    // The folder of the project XML file: the project folder of the
+    // document builder that lays out overflowing tables of contents.
+    explicit TTOCHelper(const PMString& projectFolder);
+    ~TTOCHelper();
+
+    // Regenerates every table of contents of the document with the first
+    // table-of-contents style of its workspace, then adds pages while it
+    // is overset (with the master of the document's first Flow element).
+    void UpdateTOC(const UIDRef& document);
+    // The first element below the element (depth first, document order)
+    // whose tag is the name exactly; the element itself never matches.
+    // kInvalidXMLReference when none.
+    XMLReference RecurseToChild(const XMLReference& element, const WideString& tagName);
+    // Sets each "I_" and "TOC_" variable of the document to the page list
+    // of its target's instances in the listed documents: the numbers
+    // ascending, each once, joined by ", " ("" when none).
+    void UpdateVariables(const UIDRef& document, K2Vector<UIDRef>* documents);
+    // Appends the page number of every instance of the named variable that
+    // a frame shows, in the listed documents (page number strings read as
+    // numbers).
+    void CollectPageNumbers(K2Vector<UIDRef>* documents, K2Vector<int32>* pageNumbers, PMString targetName);
+    // Replaces every instance of an "I_" variable with the variable's text.
+    void ConvertVariablesToText(const UIDRef& document);
+    // One new page, with the last page's master, for each overset item on
+    // the layer "flow" of the last page; the item is threaded into the new
+    // page's "flow" frame.
+    void DoLastPageOverflow(const UIDRef& document);
+
+private:
+    PMString fProjectFolder;
+};

@@ -1,0 +1,405 @@
+// Tables of contents and page-reference variables through the publishing
+// run: a book of documents whose variables count the book's pages, the
+// conversion of variables to text with the last page's overflow, and a
+// table of contents regenerated from the book and flowed on to new pages;
+// the same project through `layout-host publish` and `dump`.
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <map>
+
+#include "PublishFixture.h"
+#include "Styles.h"
+#include "Tables.h"
+#include "TTOCHelper.h"
+#include "TablesOfContents.h"
+#include "TextDump.h"
+#include "TextModel.h"
+#include "TextVariables.h"
+
+namespace {
+
+using nlohmann::json;
+
+// A text frame element 200 points wide, its centre at (150, y).
+std::string Frame(const std::string& content, const std::string& attributes = "", const std::string& y = "200",
+                  const std::string& height = "100") {
+    return "<TextFrame Z-Index='1' X='150' Y='" + y + "' Width='200' Height='" + height + "' " + attributes +
+           "><ParagraphStyle>" + content + "</ParagraphStyle></TextFrame>";
+}
+std::string Heading(const std::string& text) {
+    return "<TextFrame Z-Index='1' X='150' Y='100' Width='200' Height='50'><ParagraphStyle Style='Heading'>" + text +
+           "</ParagraphStyle></TextFrame>";
+}
+std::string Var(const char* name) { return std::string("<InsertVar Name='") + name + "'/>"; }
+// n empty pages.
+std::string Pages(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "<Page/>";
+    return s;
+}
+std::string Project(const std::string& bookAttributes, const std::string& documents) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Project><Books><Book " + bookAttributes + "><Documents>" +
+           documents + "</Documents></Book></Books></Project>\n";
+}
+
+class TOCPublish : public PublishFixture {
+protected:
+    // A master whose A-Master carries a text frame on the layer "flow".
+    bool MakeFlowMaster(const std::string& path) {
+        const UIDRef doc = HostDocuments::NewDocument();
+        IDataBase* db = doc.GetDataBase();
+        if (!db || !AddFlowFrame(doc, PMRect(50, 50, 250, 400))) return false;
+        const bool saved = HostDocuments::SaveDocumentAs(doc, IDFile(path)) == kSuccess;
+        HostDocuments::CloseDocument(doc);
+        return saved;
+    }
+    static bool AddFlowFrame(const UIDRef& doc, const PMRect& bounds) {
+        IDataBase* db = doc.GetDataBase();
+        const UID layer = HostLayers::CreateLayer(doc, PMString("flow"));
+        if (!layer.IsValid() || HostLayers::SetActiveLayer(UIDRef(db, layer)) != kSuccess) return false;
+        const UIDRef master(db, HostMasters::FindMasterSpread(doc, PMString("A"), PMString("Master")));
+        const UIDRef masterPage(db, HostSpreads::GetNthPage(master, 0));
+        const PMRect on = HostPages::GetPageToPasteboard(masterPage).TransformRect(bounds);
+        return HostPageItems::CreateTextFrame(masterPage, on, 1, 12).IsValid();
+    }
+    // A table-of-contents master: page 1 holds a table of contents (room
+    // for three lines) built with the style "Chapters" (headings, in the
+    // style "TOC 1", with their page numbers), A-Master a frame on "flow".
+    // flowHeight: the height of A-Master's frame on "flow" (0: none).
+    bool MakeTOCMaster(const std::string& path, PMReal flowHeight = 350) {
+        const UIDRef doc = HostDocuments::NewDocument();
+        IDataBase* db = doc.GetDataBase();
+        if (!db) return false;
+        HostTextStyles::CreateStyle(doc, kParagraphStyleKind, PMString("TOC 1"));
+        const UIDRef page(db, HostPages::GetNthPage(doc, 0));
+        const UIDRef frame(
+            db, HostPageItems::CreateTextFrame(
+                    page, HostPages::GetPageToPasteboard(page).TransformRect(PMRect(50, 50, 300, 95)), 1, 12));
+        TOCStyleInfo info;
+        info.name = PMString("Chapters");
+        info.title = PMString("Contents");
+        info.titleStyle = PMString("TOC 1");
+        info.entries.resize(1);
+        info.entries[0].paragraphStyle = PMString("Heading");
+        info.entries[0].entryStyle = PMString("TOC 1");
+        const UIDRef style(db, HostTablesOfContents::CreateStyle(doc, info));
+        const UIDRef story(db, HostStories::GetStory(frame));
+        if (HostTablesOfContents::BuildTableOfContents(style, story, kTrue) != kSuccess) return false;
+        // a page reference to the chapters: "see page " and TOC_Two
+        const UIDRef see(
+            db, HostPageItems::CreateTextFrame(
+                    page, HostPages::GetPageToPasteboard(page).TransformRect(PMRect(50, 500, 300, 550)), 1, 12));
+        const UIDRef seeStory(db, HostStories::GetStory(see));
+        HostText::InsertText(seeStory, 0, WideString("see page "));
+        HostTextVariables::CreateVariable(doc, PMString("TOC_Two"), PMString("?"));
+        HostTextVariables::InsertInstance(seeStory, 9, PMString("TOC_Two"));
+        if (flowHeight > 0 && !AddFlowFrame(doc, PMRect(50, 50, 300, 50 + flowHeight))) return false;
+        const bool saved = HostDocuments::SaveDocumentAs(doc, IDFile(path)) == kSuccess;
+        HostDocuments::CloseDocument(doc);
+        return saved;
+    }
+    json TextDump(const std::string& file) const {
+        std::string dump;
+        EXPECT_TRUE(HostDocumentFile::DumpFile(IDFile(InFolder(file)), &dump));
+        HostTextDump::AddTextToFileDump(IDFile(InFolder(file)), &dump);
+        return json::parse(dump, nullptr, false);
+    }
+    // The variables' texts by name.
+    static std::map<std::string, std::string> Variables(const json& dump) {
+        std::map<std::string, std::string> out;
+        for (const json& v : dump["text"]["textVariables"]) out[v["name"]] = v["text"];
+        return out;
+    }
+    // The stories' texts in story order.
+    static std::vector<std::string> Stories(const json& dump) {
+        std::vector<std::string> out;
+        for (const json& s : dump["text"]["stories"]) out.push_back(s["text"]);
+        return out;
+    }
+};
+
+// Two documents of a book: A has 4 pages (numbered 1 to 4), B 8 pages,
+// numbered from the next odd number, 5 to 12. TI_Apple stands on A's page
+// 3 and twice on B's page 12, and once in overset text.
+std::string BookOfTwo(const char* convertVars) {
+    const std::string overset(400, 'x');
+    const std::string a =
+        "<Document Name=\"A\" QuorvaneID=\"a\" DocFilename=\"a.indd\"><Pages>"
+        "<Page>" +
+        Frame("see " + Var("I_Apple") + " and " + Var("TOC_Intro") + " " + Var("I_") + " " + Var("TI_") +
+              "<InsertVar Name='XI_Apple' Value='x'/><InsertVar Name='i_Apple' Value='i'/>") +
+        "</Page><Page/><Page>" + Frame("apple " + Var("TI_Apple")) + "</Page><Page/></Pages>" + "</Document>";
+    const std::string b = "<Document Name=\"B\" QuorvaneID=\"b\" DocFilename=\"b.indd\"><Pages><Page>" +
+                          Frame("index " + Var("I_Apple")) + Frame(overset + Var("TI_Apple"), "", "400", "20") +
+                          "</Page>" + Pages(6) + "<Page>" + Frame(Var("TI_Apple")) + Frame(Var("TI_Apple")) +
+                          "</Page></Pages></Document>";
+    return Project(std::string("CreateBook=\"True\" BookFilename=\"book.indb\" ConvertVars=\"") + convertVars + "\"",
+                   a + b);
+}
+
+TEST_F(TOCPublish, PageReferenceVariablesCountTheBooksPages) {
+    ASSERT_FALSE(Publish(WriteProject(BookOfTwo("False"))).empty());
+    const json a = TextDump("a.indd"), b = TextDump("b.indd");
+    ASSERT_EQ(4u, a["pages"].size());
+    ASSERT_EQ(8u, b["pages"].size());
+    EXPECT_EQ("12", b["pages"][7]["number"]);
+    for (const json* dump : {&a, &b}) EXPECT_EQ("3, 12", Variables(*dump)["I_Apple"]);
+    const auto inA = Variables(a);
+    EXPECT_EQ("", inA.at("TOC_Intro"));  // no TTOC_Intro anywhere
+    EXPECT_EQ("1", inA.at("I_"));        // the page list of TI_
+    EXPECT_EQ("x", inA.at("XI_Apple"));  // left alone
+    EXPECT_EQ("i", inA.at("i_Apple"));
+    // without ConvertVars the instances stay variables
+    EXPECT_NE(std::string::npos, Stories(a)[0].find('\x17'));
+}
+
+TEST_F(TOCPublish, ConvertVarsTurnsIndexReferencesIntoText) {
+    ASSERT_FALSE(Publish(WriteProject(BookOfTwo("True"))).empty());
+    const json a = TextDump("a.indd"), b = TextDump("b.indd");
+    // I_ instances are text now; TOC_ and the targets stay variables
+    const std::string first = Stories(a)[0];
+    EXPECT_EQ(0u, first.rfind("see 3, 12 and \x17 1 \x17", 0)) << first;
+    EXPECT_EQ(0u, Stories(b)[0].rfind("index 3, 12\r", 0)) << Stories(b)[0];
+    EXPECT_EQ("3, 12", Variables(a)["I_Apple"]);
+}
+
+TEST_F(TOCPublish, ConvertVarsGivesEachOversetFlowFrameOfTheLastPageOnePage) {
+    ASSERT_TRUE(MakeFlowMaster(InFolder("flow.indd")));
+    const std::string words = [] {
+        std::string s;
+        for (int i = 0; i < 600; ++i) s += "word ";
+        return s;
+    }();
+    const std::string doc =
+        "<Document Name=\"F\" QuorvaneID=\"f\" DocFilename=\"f.indd\" MasterFilename=\"flow.indd\"><Pages>"
+        "<Page MasterPrefix='A' MasterBase='Master'>" +
+        Frame(words, "LayerName='flow'") + Frame(words, "LayerName='FLOW'", "400") +
+        Frame(words, "LayerName='Other'", "600") + "</Page></Pages></Document>";
+    ASSERT_FALSE(Publish(WriteProject(Project("ConvertVars=\"True\"", doc))).empty());
+    const json f = TextDump("f.indd");
+    // two overset frames on "flow" (any case): two pages, each with the master and a frame
+    ASSERT_EQ(3u, f["pages"].size());
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_EQ("A-Master", f["pages"][i]["master"]);
+        ASSERT_EQ(1u, f["pages"][i]["items"].size());
+        EXPECT_EQ("flow", f["pages"][i]["items"][0]["layer"]);
+    }
+    int threaded = 0;
+    for (const json& s : f["text"]["stories"])
+        if (s["frames"].size() == 2) ++threaded;
+    EXPECT_EQ(2, threaded);
+}
+
+// A book of a table of contents and two chapters: the table lists the
+// chapters' headings with the book's page numbers and flows on to a page
+// made from the Flow element's master.
+// withFlow: the table-of-contents document's XML has a Flow element.
+std::string TOCBook(bool withFlow = true) {
+    const std::string toc = std::string(
+                                "<Document Name=\"T\" QuorvaneID=\"t\" DocFilename=\"toc.indd\" "
+                                "MasterFilename=\"tocmaster.indd\" Type=\"TableOfContents\">") +
+                            (withFlow ? "<Flows><Flow MasterPrefix='A' MasterBase='Master'/></Flows>" : "<Flows/>") +
+                            "</Document>";
+    const std::string one = "<Document Name=\"One\" QuorvaneID=\"1\" DocFilename=\"one.indd\"><Pages><Page>" +
+                            Heading("Start") + "</Page><Page>" + Heading("Middle") + "</Page><Page>" + Heading("End") +
+                            "</Page></Pages></Document>";
+    const std::string two = "<Document Name=\"Two\" QuorvaneID=\"2\" DocFilename=\"two.indd\"><Pages><Page>" +
+                            Heading("Again") + "</Page><Page>" + Heading("Last" + Var("TTOC_Two")) +
+                            "</Page></Pages></Document>";
+    return Project("CreateBook=\"True\" BookFilename=\"book.indb\"", toc + one + two);
+}
+
+TEST_F(TOCPublish, ATableOfContentsListsTheBookAndFlowsOnToNewPages) {
+    ASSERT_TRUE(MakeTOCMaster(InFolder("tocmaster.indd")));
+    ASSERT_FALSE(Publish(WriteProject(TOCBook())).empty());
+    const json toc = TextDump("toc.indd");
+    const json& tables = toc["text"]["tablesOfContents"]["stories"];
+    ASSERT_EQ(1u, tables.size());
+    // The TOC document keeps page 1 and gets page 2 for the overflow; the
+    // chapters start on the next odd numbers: 3 and 7.
+    EXPECT_EQ("Contents\rStart\t3\rMiddle\t4\rEnd\t5\rAgain\t7\rLast\t8\r", tables[0]["text"]);
+    ASSERT_EQ(2u, toc["pages"].size());
+    EXPECT_EQ("A-Master", toc["pages"][1]["master"]);
+    bool threaded = false;
+    for (const json& s : toc["text"]["stories"])
+        if (s["text"] == tables[0]["text"]) threaded = s["frames"].size() == 2;
+    EXPECT_TRUE(threaded);
+    EXPECT_EQ("8", Variables(toc)["TOC_Two"]);
+    EXPECT_NE(Stories(toc).end(), std::find(Stories(toc).begin(), Stories(toc).end(), "see page \x17\r"));
+    EXPECT_EQ("3", TextDump("one.indd")["pages"][0]["number"]);
+    EXPECT_EQ("7", TextDump("two.indd")["pages"][0]["number"]);
+}
+
+TEST_F(TOCPublish, DocumentsWithoutATableOfContentsAreLeftAlone) {
+    ASSERT_TRUE(MakeMaster(InFolder("plain.indd"), 1));
+    const UIDRef doc = HostDocuments::OpenDocument(IDFile(InFolder("plain.indd")));
+    ASSERT_TRUE(HostDocuments::IsDocument(doc));
+    TTOCHelper helper(PMString(Folder().c_str()));
+    helper.UpdateTOC(doc);
+    helper.UpdateTOC(UIDRef());
+    EXPECT_FALSE(HostDocuments::IsModified(doc));
+    EXPECT_EQ(1, HostPages::CountPages(doc));
+    // nothing to reach: nothing happens
+    K2Vector<UIDRef> none;
+    helper.UpdateVariables(UIDRef(), &none);
+    helper.ConvertVariablesToText(UIDRef());
+    helper.DoLastPageOverflow(UIDRef());
+    K2Vector<int32> numbers;
+    helper.CollectPageNumbers(&none, &numbers, PMString("TI_x"));
+    EXPECT_TRUE(numbers.empty());
+}
+
+struct OverflowCase {
+    const char* name;
+    double flowHeight;  // of the master's frame on "flow"; 0: none
+    size_t pages;       // of the table-of-contents document
+    bool withFlow = true;
+};
+
+class TOCOverflow : public TOCPublish, public ::testing::WithParamInterface<OverflowCase> {};
+
+// Text that can never fit adds one page, not pages without end.
+TEST_P(TOCOverflow, StopsWhenTheNewPageTakesNoText) {
+    ASSERT_TRUE(MakeTOCMaster(InFolder("tocmaster.indd"), GetParam().flowHeight));
+    ASSERT_FALSE(Publish(WriteProject(TOCBook(GetParam().withFlow))).empty());
+    const json toc = TextDump("toc.indd");
+    EXPECT_EQ(GetParam().pages, toc["pages"].size());
+    // the table of contents is rebuilt whatever becomes of its overflow
+    EXPECT_EQ(0u,
+              toc["text"]["tablesOfContents"]["stories"][0]["text"].get<std::string>().rfind("Contents\rStart\t", 0));
+}
+
+const OverflowCase kOverflowCases[] = {
+    {"RoomForAll", 350, 2},           {"TooLowForALine", 5, 2}, {"NoFlowFrame", 0, 2},
+    {"OneLineAPage", 20, 4},  // three lines on page 1, then one line a page
+    {"NoFlowElement", 350, 1, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TOCOverflow, ::testing::ValuesIn(kOverflowCases),
+                         [](const ::testing::TestParamInfo<OverflowCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The same book through layout-host: its dump shows the table of contents
+// and the variables' texts.
+TEST_F(TOCPublish, LayoutHostPublishesTheTableOfContentsAndItsDumpShowsIt) {
+    ASSERT_TRUE(MakeTOCMaster(InFolder("tocmaster.indd")));
+    const std::string project = WriteProject(TOCBook());
+    TempDir cache;
+    const Outcome published = RunLayoutHost(cache.Path(), "publish " + Quote(project));
+    ASSERT_EQ(0, published.exitCode) << published.err;
+    EXPECT_NE(std::string::npos, published.out.find(InFolder("toc.indd") + ";"));
+    const Outcome dumped = RunLayoutHost(cache.Path(), "dump " + Quote(InFolder("toc.indd")));
+    ASSERT_EQ(0, dumped.exitCode) << dumped.err;
+    const json dump = json::parse(dumped.out, nullptr, false);
+    ASSERT_TRUE(dump.is_object());
+    const json& tables = dump["text"]["tablesOfContents"];
+    ASSERT_EQ(1u, tables["stories"].size());
+    EXPECT_EQ("Contents\rStart\t3\rMiddle\t4\rEnd\t5\rAgain\t7\rLast\t8\r", tables["stories"][0]["text"]);
+    EXPECT_EQ("Chapters", tables["styles"][0]["name"]);
+    EXPECT_TRUE(tables["styles"][0]["includeBookDocuments"].get<bool>());
+    EXPECT_EQ("8", Variables(dump)["TOC_Two"]);
+}
+
+// An instance on a master page names no page of the document: it adds no
+// number (a master page's number string would read as 0).
+TEST_F(TOCPublish, InstancesOnMasterPagesAddNoPageNumber) {
+    const UIDRef doc = HostDocuments::NewDocument();
+    IDataBase* db = doc.GetDataBase();
+    const UIDRef master(db, HostMasters::FindMasterSpread(doc, PMString("A"), PMString("Master")));
+    const UIDRef masterPage(db, HostSpreads::GetNthPage(master, 0));
+    const UIDRef page(db, HostPages::GetNthPage(doc, 0));
+    HostTextVariables::CreateVariable(doc, PMString("I_M"), PMString("old"));
+    HostTextVariables::CreateVariable(doc, PMString("TI_M"), PMString(""));
+    for (const UIDRef& on : {masterPage, page, masterPage}) {
+        const UIDRef frame(db,
+                           HostPageItems::CreateTextFrame(
+                               on, HostPages::GetPageToPasteboard(on).TransformRect(PMRect(50, 50, 250, 150)), 1, 12));
+        ASSERT_TRUE(
+            HostTextVariables::InsertInstance(UIDRef(db, HostStories::GetStory(frame)), 0, PMString("TI_M")).IsValid());
+    }
+    K2Vector<UIDRef> documents{doc};
+    TTOCHelper(PMString("")).UpdateVariables(doc, &documents);
+    EXPECT_EQ(PMString("1"), HostTextVariables::GetText(UIDRef(db, HostTextVariables::FindVariable(doc, "I_M"))));
+    HostDocuments::CloseDocument(doc);
+}
+
+// A target in a table cell counts on the page of the frame that shows the table.
+TEST_F(TOCPublish, InstancesInTableCellsCountOnThePageOfTheirTable) {
+    const UIDRef doc = HostDocuments::NewDocument();
+    IDataBase* db = doc.GetDataBase();
+    const UIDRef first(db, HostPages::GetNthPage(doc, 0));
+    const UIDList added = HostPages::CreatePages(UIDRef(db, HostSpreads::GetSpreadOf(first)), -1, 1);
+    ASSERT_EQ(1, added.Length());
+    const UIDRef page(db, added[0]);
+    const UIDRef frame(db,
+                       HostPageItems::CreateTextFrame(
+                           page, HostPages::GetPageToPasteboard(page).TransformRect(PMRect(50, 50, 250, 350)), 1, 12));
+    const UIDRef story(db, HostStories::GetStory(frame));
+    const UIDRef table(db, HostTables::InsertTable(story, 0, 1, 1, 0, 0, 20, 100, kInvalidUID));
+    ASSERT_TRUE(table.GetUID().IsValid());
+    const TableTextRange cell = HostTables::GetCellText(table, 0, 0);
+    HostTextVariables::CreateVariable(doc, PMString("TI_C"), PMString(""));
+    ASSERT_TRUE(HostTextVariables::InsertInstance(cell.story, 0, PMString("TI_C")).IsValid());
+    K2Vector<UIDRef> documents{doc};
+    K2Vector<int32> numbers;
+    TTOCHelper(PMString("")).CollectPageNumbers(&documents, &numbers, PMString("TI_C"));
+    EXPECT_EQ((K2Vector<int32>{2}), numbers);
+    HostDocuments::CloseDocument(doc);
+}
+
+// Page number strings are read as numbers: a roman "i" counts as 0.
+TEST_F(TOCPublish, PageNumbersAreReadAsNumbers) {
+    const UIDRef doc = HostDocuments::NewDocument();
+    IDataBase* db = doc.GetDataBase();
+    const UIDRef section(db, HostSections::GetNthSection(doc, 0));
+    SectionInfo info;
+    ASSERT_TRUE(HostSections::GetSection(section, &info));
+    info.style = kLowerRomanNumbers;
+    ASSERT_EQ(kSuccess, HostSections::SetSection(section, info));
+    const UIDRef page(db, HostPages::GetNthPage(doc, 0));
+    ASSERT_EQ(PMString("i"), HostPages::GetPageNumberString(page));
+    HostTextVariables::CreateVariable(doc, PMString("TI_R"), PMString(""));
+    const UIDRef frame(db,
+                       HostPageItems::CreateTextFrame(
+                           page, HostPages::GetPageToPasteboard(page).TransformRect(PMRect(50, 50, 250, 150)), 1, 12));
+    HostTextVariables::InsertInstance(UIDRef(db, HostStories::GetStory(frame)), 0, PMString("TI_R"));
+    K2Vector<UIDRef> documents{doc};
+    K2Vector<int32> numbers;
+    TTOCHelper(PMString("")).CollectPageNumbers(&documents, &numbers, PMString("TI_R"));
+    EXPECT_EQ((K2Vector<int32>{0}), numbers);
+    HostDocuments::CloseDocument(doc);
+}
+
+struct FindCase {
+    const char* name;
+    const char* xml;
+    const char* tag;
+    const char* expected;  // the found element's Id, "" for none
+};
+
+class RecurseToChild : public TOCPublish, public ::testing::WithParamInterface<FindCase> {};
+
+TEST_P(RecurseToChild, FindsTheFirstElementBelowInDocumentOrder) {
+    const UIDRef doc = HostDocuments::NewDocument();
+    ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, GetParam().xml));
+    TTOCHelper helper(PMString(""));
+    const XMLReference found = helper.RecurseToChild(HostXML::GetRootElement(doc), WideString(GetParam().tag));
+    InterfacePtr<IIDXMLElement> e(found.Instantiate());
+    EXPECT_EQ(std::string(GetParam().expected),
+              e ? PMString(e->GetAttributeValue(WideString("Id"))).GetUTF8String() : std::string());
+    HostDocuments::CloseDocument(doc);
+}
+
+const FindCase kFindCases[] = {
+    {"DepthFirst", "<Document><A><Flow Id='deep'/></A><Flow Id='shallow'/></Document>", "Flow", "deep"},
+    {"TheStartNeverMatches", "<Flow Id='root'><B/></Flow>", "Flow", ""},
+    {"CaseCounts", "<Document><flow Id='lower'/><Flow Id='upper'/></Document>", "Flow", "upper"},
+    {"NoneBelow", "<Document><Pages/></Document>", "Flow", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecurseToChild, ::testing::ValuesIn(kFindCases),
+                         [](const ::testing::TestParamInfo<FindCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
