@@ -338,54 +338,26 @@ void BM_CairoPages(benchmark::State& state) {
     state.counters["per_page_us"] = 1e6 * gCairoPerPage[pages];
 }
 
+// One run per size, timed by the benchmark itself.
+void RegisterSizes(const char* name, void (*fn)(benchmark::State&), const std::vector<int64_t>& sizes) {
+    auto* b = benchmark::RegisterBenchmark(name, fn);
+    for (int64_t n : sizes) b->Arg(n);
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
 void Register() {
     const std::vector<int64_t> documents = Large() ? std::vector<int64_t>{10, 100, 500, 1000, 5000, 20000}
                                                    : std::vector<int64_t>{10, 100, 500, 1000, 5000};
-    for (const auto& [name, fn] : {std::pair<const char*, void (*)(benchmark::State&)>{"BM_Documents", BM_Documents},
-                                   {"BM_BookDocuments", BM_BookDocuments}}) {
-        auto* b = benchmark::RegisterBenchmark(name, fn);
-        for (int64_t n : documents) b->Arg(n);
-        b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-    }
-    benchmark::RegisterBenchmark("BM_ResourceDocuments", BM_ResourceDocuments)
-        ->Arg(10)
-        ->Arg(100)
-        ->Arg(1000)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
-    benchmark::RegisterBenchmark("BM_Pages", BM_Pages)
-        ->Arg(10)
-        ->Arg(100)
-        ->Arg(1000)
-        ->Arg(10000)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
-    benchmark::RegisterBenchmark("BM_Resources", BM_Resources)
-        ->Arg(100)
-        ->Arg(1000)
-        ->Arg(4000)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
-    auto* colours = benchmark::RegisterBenchmark("BM_Colours", BM_Colours)->Arg(100000);
-    if (Large()) colours->Arg(460000);  // a project of 49 MB
-    colours->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-    benchmark::RegisterBenchmark("BM_ExportPDF", BM_ExportPDF)
-        ->Arg(100)
-        ->Arg(1000)
-        ->Arg(10000)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
-    benchmark::RegisterBenchmark("BM_CairoPages", BM_CairoPages)
-        ->Arg(100)
-        ->Arg(1000)
-        ->Arg(10000)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
+    RegisterSizes("BM_Documents", BM_Documents, documents);
+    RegisterSizes("BM_BookDocuments", BM_BookDocuments, documents);
+    RegisterSizes("BM_ResourceDocuments", BM_ResourceDocuments, {10, 100, 1000});
+    RegisterSizes("BM_Pages", BM_Pages, {10, 100, 1000, 10000});
+    RegisterSizes("BM_Resources", BM_Resources, {100, 1000, 4000});
+    RegisterSizes("BM_Colours", BM_Colours,
+                  Large() ? std::vector<int64_t>{100000, 460000}  // 460000: a project of 49 MB
+                          : std::vector<int64_t>{100000});
+    RegisterSizes("BM_ExportPDF", BM_ExportPDF, {100, 1000, 10000});
+    RegisterSizes("BM_CairoPages", BM_CairoPages, {100, 1000, 10000});
 }
 
 double PerUnit(const Tally& t) { return t.units > 0 ? t.seconds / t.units : 0; }

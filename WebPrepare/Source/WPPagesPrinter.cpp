@@ -8,33 +8,12 @@
 
 using namespace WPPagesPrinterForms;
 
+// The kind words are the host's own kind names; groups and images are no frames.
 PMString WPPagesPrinter::GetFrameType(const UIDRef& item) {
     if (!item.GetDataBase() || !HostPageItems::IsPageItem(item) || HostPageItems::IsGroup(item) ||
         HostPageItems::IsImage(item))
         return PMString();
-    switch (HostPageItems::GetFrameType(item)) {
-        case kFrameTypeImage:
-            return PMString("ImageFrame");
-        case kFrameTypeEmptyGraphic:
-            return PMString("EmptyImageFrame");
-        case kFrameTypeText:
-            return PMString("TextFrame");
-        default:
-            break;
-    }
-    // The path tests, in their order: rectangle, oval, path, polygon, line.
-    switch (HostPageItems::GetShape(item)) {
-        case kRectangleShape:
-            return PMString("Rectangle");
-        case kEllipseShape:
-            return PMString("Ellipse");
-        case kPolygonShape:
-            return PMString("Polygon");
-        case kPathShape:
-            return PMString(HostPageItems::IsLine(item) ? "Line" : "Path");
-        default:
-            return PMString();
-    }
+    return HostPageItems::GetKindName(item);
 }
 
 WPAttributeList WPPagesPrinter::attList_TextFrame(const UID& page, const UIDRef& item) {
