@@ -1,0 +1,151 @@
+#include "SessionTranscript.h"
+
+#include <cerrno>
+#include <cstring>
+
+std::string QuoteJSON(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    for (char c : text) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+                    out += buf;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string CompactJSON(const std::string& json) {
+    std::string out;
+    out.reserve(json.size());
+    bool inString = false, escaped = false;
+    for (char c : json) {
+        if (inString) {
+            out += c;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+            out += c;
+        } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void TranscriptObject::AddKey(const char* key) {
+    if (fText.size() > 1) fText += ", ";
+    fText += QuoteJSON(key);
+    fText += ": ";
+}
+
+TranscriptObject& TranscriptObject::Add(const char* key, const std::string& text) {
+    AddKey(key);
+    fText += QuoteJSON(text);
+    return *this;
+}
+
+TranscriptObject& TranscriptObject::Add(const char* key, int64_t number) {
+    AddKey(key);
+    fText += std::to_string(number);
+    return *this;
+}
+
+TranscriptObject& TranscriptObject::AddBool(const char* key, bool value) {
+    AddKey(key);
+    fText += value ? "true" : "false";
+    return *this;
+}
+
+TranscriptObject& TranscriptObject::AddTexts(const char* key, const std::vector<std::string>& texts) {
+    AddKey(key);
+    fText += '[';
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i) fText += ", ";
+        fText += QuoteJSON(texts[i]);
+    }
+    fText += ']';
+    return *this;
+}
+
+TranscriptObject& TranscriptObject::AddJSON(const char* key, const std::string& json) {
+    AddKey(key);
+    const std::string compact = CompactJSON(json);
+    fText += compact.empty() ? "null" : compact;
+    return *this;
+}
+
+TranscriptObject& TranscriptObject::AddMembers(const std::string& jsonObject) {
+    const std::string compact = CompactJSON(jsonObject);
+    if (compact.size() < 3 || compact.front() != '{' || compact.back() != '}') return *this;
+    if (fText.size() > 1) fText += ", ";
+    fText.append(compact, 1, compact.size() - 2);
+    return *this;
+}
+
+SessionTranscript::~SessionTranscript() { Close(); }
+
+bool SessionTranscript::Open(const std::string& path, std::string* error) {
+    Close();
+    if (path.empty()) {
+        fFile = stdout;
+        fOwned = false;
+    } else {
+        fFile = std::fopen(path.c_str(), "w");
+        if (!fFile) {
+            *error = path + ": the transcript cannot be written (" + std::strerror(errno) + ")";
+            return false;
+        }
+        fOwned = true;
+    }
+    fFailed = false;
+    return true;
+}
+
+void SessionTranscript::Write(const TranscriptObject& object) {
+    if (!fFile) return;
+    const std::string text = object.GetText();
+    if (std::fwrite(text.data(), 1, text.size(), fFile) != text.size() || std::fputc('\n', fFile) == EOF)
+        fFailed = true;
+}
+
+bool SessionTranscript::Flush() {
+    if (fFile && std::fflush(fFile) != 0) fFailed = true;
+    return !fFailed;
+}
+
+bool SessionTranscript::Close() {
+    bool ok = Flush();
+    if (fFile && fOwned && std::fclose(fFile) != 0) ok = false;
+    fFile = nullptr;
+    fOwned = false;
+    return ok;
+}
