@@ -16,6 +16,8 @@ struct AlertRecord {
     int16 defaultButton = 0;        // 1-based
     int16 iconType = 0;
     int16 answer = 0;  // the 1-based button pressed
+    // A modal alert that no receiver answered: its answer is the default.
+    bool16 answered = kFalse;
 };
 
 class CAlert {

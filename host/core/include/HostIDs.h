@@ -12,6 +12,7 @@ constexpr PMIID IID_ICOMMAND = PMIID(0x7F0002);
 constexpr PMIID IID_ISTARTUPSHUTDOWN = PMIID(0x7F0003);
 constexpr PMIID IID_IK2SERVICEPROVIDER = PMIID(0x7F0004);
 constexpr PMIID IID_IWORKSPACE = PMIID(0x7F0005);
+constexpr PMIID IID_IAPPLICATION = PMIID(0x7F1310);  // the user-interface host's application
 
 // Classes
 constexpr ClassID kSessionWorkspaceBoss = ClassID(0x7F0001);

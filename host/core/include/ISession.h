@@ -7,6 +7,7 @@
 #include "UIDRef.h"
 
 class IDataBase;
+class IApplication;
 
 class ISession {
 public:
@@ -15,6 +16,9 @@ public:
     // The workspace boss (kSessionWorkspaceBoss), AddRef'd; nil when there is none.
     virtual IPMUnknown* QueryWorkspace() const = 0;
     virtual UIDRef GetWorkspaceRef() const = 0;
+    // The application (Application.h), AddRef'd; nil while the user
+    // interface has not started.
+    virtual IApplication* QueryApplication() const = 0;
 };
 
 // The session of the thread that calls; nil before the host has started.

@@ -6,11 +6,11 @@
 #include "IPMUnknown.h"
 #include "PMString.h"
 
-constexpr PMIID IID_ISTRINGLISTCONTROLDATA = PMIID(0x7F1210);
+constexpr PMIID IID_ISTRINGLISTCONTROLDATA = PMIID(0x102B);
 
 class IStringListControlData : public IPMUnknown {
 public:
-    enum { kDefaultIID = 0x7F1210 };
+    enum { kDefaultIID = 0x102B };
     enum { kEnd = -1 };
 
     // Inserts at atIndex (kEnd, or an index past the end, appends).

@@ -9,6 +9,10 @@ public:
     IPMUnknown* QueryWorkspace() const override;
     UIDRef GetWorkspaceRef() const override;
     IPMUnknown* QueryUtils() const;
+    IApplication* QueryApplication() const override;
+    // The user-interface host sets the application boss (the session
+    // keeps a reference) and clears it with nil.
+    void SetApplication(IPMUnknown* application);
 
     static void SetCurrent(HostSession* session);
     static HostSession* GetCurrent();
@@ -16,4 +20,5 @@ public:
 private:
     IDataBase* fDB;
     IPMUnknown* fUtils = nil;
+    IPMUnknown* fApplication = nil;
 };

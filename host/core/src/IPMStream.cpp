@@ -89,4 +89,46 @@ bool Lookup(const PMString& key, PMString& text) {
     return false;
 }
 void Clear() { Tables().clear(); }
+PMString Translate(const PMString& key) {
+    PMString text;
+    return Lookup(key, text) ? text : key;
+}
+std::vector<PMString> GetKeys(const std::string& locale) {
+    std::vector<PMString> keys;
+    auto t = Tables().find(locale);
+    if (t != Tables().end())
+        for (const auto& e : t->second) keys.push_back(e.first);
+    return keys;
+}
+bool ReplaceParameters(PMString& text, const std::vector<PMString>& args) {
+    PMString out;
+    std::vector<bool> used(args.size(), false);
+    const int32 n = text.CharCount();
+    for (int32 i = 0; i < n; ++i) {
+        const UTF32TextChar c = text.GetChar(i);
+        if (c != '^' || i + 1 >= n) {
+            out.AppendW(c);
+            continue;
+        }
+        const UTF32TextChar d = text.GetChar(i + 1);
+        if (d == '^') {
+            out.AppendW('^');
+            ++i;
+        } else if (d >= '1' && d <= '9') {
+            const size_t a = static_cast<size_t>(d - '1');
+            if (a >= args.size()) return false;
+            out.Append(args[a]);
+            used[a] = true;
+            ++i;
+        } else {
+            out.AppendW(c);
+        }
+    }
+    for (bool u : used)
+        if (!u) return false;
+    const bool16 translatable = text.IsTranslatable();
+    text = out;
+    text.SetTranslatable(translatable);
+    return true;
+}
 }  // namespace StringTables

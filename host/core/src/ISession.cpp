@@ -63,6 +63,7 @@ HostSession::HostSession() : fDB(new IDataBase(PMString("Session"))) {
 }
 
 HostSession::~HostSession() {
+    SetApplication(nil);
     if (fUtils) fUtils->Release();
     delete fDB;
 }
@@ -74,6 +75,16 @@ UIDRef HostSession::GetWorkspaceRef() const { return UIDRef(fDB, fDB->GetRootUID
 IPMUnknown* HostSession::QueryUtils() const {
     if (fUtils) fUtils->AddRef();
     return fUtils;
+}
+
+IApplication* HostSession::QueryApplication() const {
+    return fApplication ? reinterpret_cast<IApplication*>(fApplication->QueryInterface(IID_IAPPLICATION)) : nil;
+}
+
+void HostSession::SetApplication(IPMUnknown* application) {
+    if (application) application->AddRef();
+    if (fApplication) fApplication->Release();
+    fApplication = application;
 }
 
 void HostSession::SetCurrent(HostSession* session) { gSession = session; }

@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "ReceiverInstaller.h"
+#include "UIEventRecorder.h"
 
 namespace {
 
@@ -18,10 +19,16 @@ std::deque<int16>& Answers() {
 
 void RecordAlert(AlertRecord* alert) {
     if (alert->kind == AlertKind::kModal && !Answers().empty()) {
-        alert->answer = Answers().front();
+        // An answer naming no button of the alert leaves the default.
+        const int16 answer = Answers().front();
         Answers().pop_front();
+        if (answer >= 1 && static_cast<size_t>(answer) <= alert->buttons.size()) {
+            alert->answer = answer;
+            alert->answered = kTrue;
+        }
     }
     Records().push_back(*alert);
+    RecordAlertAsUIEvent(*alert);
 }
 
 const ReceiverInstaller gAlertRecorderInstaller(&CAlert::SetAlertReceiver, &RecordAlert);

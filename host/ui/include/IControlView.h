@@ -1,0 +1,132 @@
+// A widget's view: its ID, kind, frame, enabled and shown states, and the
+// callbacks the host makes on a panel's view (post-create, shown, hidden,
+// constrain dimensions, resize) and on any view that draws (Draw). Every
+// widget boss serves IControlView; CControlView is the host's
+// implementation, which a plug-in's view derives from and overrides.
+#pragma once
+#include <string>
+#include "IPMUnknown.h"
+#include "PMGeometry.h"
+#include "UIIDs.h"
+
+class IViewPort;              // the drawing port (GraphicsPort.h)
+typedef const void* HIShape;  // the region to draw; nil for the whole view
+
+enum class WidgetKind : int32 {
+    kPanel,
+    kButton,
+    kText,
+    kEditBox,
+    kCheckBox,
+    kDropDown,
+    kPicture,
+    kTree,
+    kList,
+    kScrollBar,
+    kStaticLabel,
+};
+
+// The kind's name in resource files and dumps ("panel", "button", "text",
+// "editbox", "checkbox", "dropdown", "picture", "tree", "list",
+// "scrollbar", "label"); false for an unknown name.
+const char* GetWidgetKindName(WidgetKind kind);
+bool16 FindWidgetKind(const std::string& name, WidgetKind* kind);
+// The host's widget class of a kind (kButtonWidgetBoss, ...).
+ClassID GetWidgetKindClass(WidgetKind kind);
+
+class IControlView : public IPMUnknown {
+public:
+    enum { kDefaultIID = 0x601 };
+
+    // Called once when the widget is made, before it is put in its parent.
+    virtual void Init(const WidgetID& widgetId, const PMRect& frame, RsrcID rsrcID) = 0;
+    virtual WidgetID GetWidgetID() const = 0;
+    virtual void SetWidgetID(const WidgetID& widgetId) = 0;
+    virtual WidgetKind GetWidgetKind() const = 0;
+    virtual void SetWidgetKind(WidgetKind kind) = 0;
+    virtual RsrcID GetRsrcID() const = 0;
+    virtual void SetRsrcID(RsrcID rsrcID) = 0;
+
+    // The widget's own states. A widget can be used only when it and every
+    // widget above it are enabled and shown (IsReachable).
+    virtual void Enable(bool16 enable = kTrue, bool16 invalidate = kTrue) = 0;
+    virtual void Disable(bool16 invalidate = kTrue) = 0;
+    virtual bool16 IsEnabled() const = 0;
+    virtual void Show(bool16 show = kTrue) = 0;
+    virtual void Hide() = 0;
+    virtual bool16 IsVisible() const = 0;
+    virtual bool16 IsReachable() const = 0;
+
+    // Marks the widget for redrawing; counted (GetInvalidationCount) so
+    // tests and the picture writer see what changed.
+    virtual void Invalidate() = 0;
+    virtual int32 GetInvalidationCount() const = 0;
+
+    // The frame in the parent's coordinates; the size is the frame's.
+    virtual PMRect GetFrame() const = 0;
+    virtual void SetFrame(const PMRect& frame, bool16 invalidate = kTrue) = 0;
+
+    // Panel view callbacks.
+    virtual void DoPostCreate() = 0;
+    virtual void WindowShown() = 0;
+    virtual void WindowHidden() = 0;
+    virtual PMPoint ConstrainDimensions(const PMPoint& desired) const = 0;
+    virtual void Resize(const PMPoint& dimensions, bool16 invalidate) = 0;
+
+    // Drawing: the host calls Draw when it draws the widget (a picture of
+    // the panel); the default draws nothing of its own.
+    virtual void Draw(IViewPort* port, HIShape shape) = 0;
+};
+
+// The host's control view. Derive a plug-in's view from it (or from one of
+// the names below, which the plug-in's design uses) and call the base in
+// the overrides that should keep the host's behaviour.
+class CControlView : public CPMUnknown<IControlView> {
+public:
+    explicit CControlView(IPMUnknown* boss) : CPMUnknown<IControlView>(boss) {}
+
+    void Init(const WidgetID& widgetId, const PMRect& frame, RsrcID rsrcID) override;
+    WidgetID GetWidgetID() const override { return fWidgetID; }
+    void SetWidgetID(const WidgetID& widgetId) override { fWidgetID = widgetId; }
+    WidgetKind GetWidgetKind() const override { return fKind; }
+    void SetWidgetKind(WidgetKind kind) override { fKind = kind; }
+    RsrcID GetRsrcID() const override { return fRsrcID; }
+    void SetRsrcID(RsrcID rsrcID) override { fRsrcID = rsrcID; }
+
+    void Enable(bool16 enable = kTrue, bool16 invalidate = kTrue) override;
+    void Disable(bool16 invalidate = kTrue) override { Enable(kFalse, invalidate); }
+    bool16 IsEnabled() const override { return fEnabled; }
+    void Show(bool16 show = kTrue) override;
+    void Hide() override { Show(kFalse); }
+    bool16 IsVisible() const override { return fShown; }
+    bool16 IsReachable() const override;
+
+    void Invalidate() override { ++fInvalidations; }
+    int32 GetInvalidationCount() const override { return fInvalidations; }
+
+    PMRect GetFrame() const override { return fFrame; }
+    void SetFrame(const PMRect& frame, bool16 invalidate = kTrue) override;
+
+    void DoPostCreate() override {}
+    void WindowShown() override {}
+    void WindowHidden() override {}
+    PMPoint ConstrainDimensions(const PMPoint& desired) const override { return desired; }
+    // Sets the frame's size, keeping its top left corner.
+    void Resize(const PMPoint& dimensions, bool16 invalidate) override;
+
+    void Draw(IViewPort*, HIShape) override {}
+
+private:
+    WidgetID fWidgetID;
+    WidgetKind fKind = WidgetKind::kPanel;
+    RsrcID fRsrcID = 0;
+    PMRect fFrame;
+    bool16 fEnabled = kTrue;
+    bool16 fShown = kTrue;
+    int32 fInvalidations = 0;
+};
+
+// The names the plug-in's design gives the host's view bases.
+typedef CControlView CIDErasablePanelView;
+typedef CControlView DVControlView;
+typedef CControlView DVPanelView;

@@ -1,0 +1,163 @@
+#include "IControlView.h"
+
+#include "IPanelControlData.h"
+#include "IStringListControlData.h"
+#include "UIRegistry.h"
+
+namespace {
+
+struct KindRow {
+    WidgetKind kind;
+    const char* name;
+    ClassID cls;
+    const char* className;
+};
+
+const KindRow kKinds[] = {
+    {WidgetKind::kPanel, "panel", kPanelWidgetBoss, "kPanelWidgetBoss"},
+    {WidgetKind::kButton, "button", kButtonWidgetBoss, "kButtonWidgetBoss"},
+    {WidgetKind::kText, "text", kTextWidgetBoss, "kTextWidgetBoss"},
+    {WidgetKind::kEditBox, "editbox", kEditBoxWidgetBoss, "kEditBoxWidgetBoss"},
+    {WidgetKind::kCheckBox, "checkbox", kCheckBoxWidgetBoss, "kCheckBoxWidgetBoss"},
+    {WidgetKind::kDropDown, "dropdown", kDropDownWidgetBoss, "kDropDownWidgetBoss"},
+    {WidgetKind::kPicture, "picture", kPictureWidgetBoss, "kPictureWidgetBoss"},
+    {WidgetKind::kTree, "tree", kTreeWidgetBoss, "kTreeWidgetBoss"},
+    {WidgetKind::kList, "list", kListWidgetBoss, "kListWidgetBoss"},
+    {WidgetKind::kScrollBar, "scrollbar", kScrollBarWidgetBoss, "kScrollBarWidgetBoss"},
+    {WidgetKind::kStaticLabel, "label", kStaticLabelWidgetBoss, "kStaticLabelWidgetBoss"},
+};
+
+}  // namespace
+
+const char* GetWidgetKindName(WidgetKind kind) {
+    for (const KindRow& r : kKinds)
+        if (r.kind == kind) return r.name;
+    return "";
+}
+
+bool16 FindWidgetKind(const std::string& name, WidgetKind* kind) {
+    for (const KindRow& r : kKinds)
+        if (name == r.name) {
+            *kind = r.kind;
+            return kTrue;
+        }
+    return kFalse;
+}
+
+ClassID GetWidgetKindClass(WidgetKind kind) {
+    for (const KindRow& r : kKinds)
+        if (r.kind == kind) return r.cls;
+    return kInvalidClass;
+}
+
+void CControlView::Init(const WidgetID& widgetId, const PMRect& frame, RsrcID rsrcID) {
+    fWidgetID = widgetId;
+    fFrame = frame;
+    fRsrcID = rsrcID;
+}
+
+void CControlView::Enable(bool16 enable, bool16 invalidate) {
+    fEnabled = enable ? kTrue : kFalse;
+    if (invalidate) Invalidate();
+}
+
+void CControlView::Show(bool16 show) {
+    fShown = show ? kTrue : kFalse;
+    Invalidate();
+}
+
+bool16 CControlView::IsReachable() const {
+    if (!IsEnabled() || !IsVisible()) return kFalse;
+    InterfacePtr<IWidgetParent> parent(this, IID_IWIDGETPARENT);
+    IPMUnknown* up = parent ? parent->GetParent() : nil;
+    if (!up) return kTrue;
+    InterfacePtr<IControlView> upView(up, IID_ICONTROLVIEW);
+    return upView ? upView->IsReachable() : kTrue;
+}
+
+void CControlView::SetFrame(const PMRect& frame, bool16 invalidate) {
+    fFrame = frame;
+    if (invalidate) Invalidate();
+}
+
+void CControlView::Resize(const PMPoint& dimensions, bool16 invalidate) {
+    PMRect f = fFrame;
+    f.Right(f.Left() + dimensions.X());
+    f.Bottom(f.Top() + dimensions.Y());
+    SetFrame(f, invalidate);
+}
+
+namespace UIRegistry {
+
+void RegisterWidgetImpls() {
+    RegisterHostImpl<CControlView>(kControlViewImpl);
+    RegisterControlDataImpls();
+    RegisterWidgetDataImpls();
+    RegisterPanelImpls();
+    ObjectModel& om = ObjectModel::Get();
+    om.DeclareClass(BossClassDecl{kWidgetBoss,
+                                  kInvalidClass,
+                                  "kWidgetBoss",
+                                  kHostPluginID,
+                                  {{IID_ICONTROLVIEW, kControlViewImpl},
+                                   {IID_IWIDGETPARENT, kWidgetParentImpl},
+                                   {IID_ISUBJECT, kSubjectImpl},
+                                   {IID_ITEXTCONTROLDATA, kTextControlDataImpl},
+                                   {IID_IBOOLDATA, kBoolDataImpl},
+                                   {IID_ISTRINGDATA, kStringDataImpl},
+                                   {IID_IINTDATA, kIntDataImpl},
+                                   {IID_ISYSFILEDATA, kSysFileDataImpl},
+                                   {IID_IRSRCIDDATA, kRsrcIDDataImpl}}});
+    om.DefineName("kWidgetBoss", kWidgetBoss.Get());
+    const std::vector<std::pair<PMIID, ImplementationID>> list = {
+        {IID_ISTRINGLISTCONTROLDATA, kWidgetStringListImpl},
+        {IID_IDROPDOWNLISTCONTROLLER, kDropDownListControllerImpl}};
+    const std::vector<std::pair<PMIID, ImplementationID>> container = {{IID_IPANELCONTROLDATA, kPanelControlDataImpl}};
+    const std::vector<std::pair<PMIID, ImplementationID>> none;
+    const std::vector<std::pair<PMIID, ImplementationID>> button = {
+        {IID_IBOOLEANCONTROLDATA, kBooleanControlDataImpl}, {IID_ITRISTATECONTROLDATA, kTriStateControlDataImpl}};
+    const std::vector<std::pair<PMIID, ImplementationID>> checkBox = {
+        {IID_ITRISTATECONTROLDATA, kTriStateControlDataImpl}};
+    for (const KindRow& r : kKinds) {
+        const std::vector<std::pair<PMIID, ImplementationID>>* extra = &none;
+        switch (r.kind) {
+            case WidgetKind::kPanel:
+            case WidgetKind::kTree:
+                extra = &container;
+                break;
+            case WidgetKind::kButton:
+                extra = &button;
+                break;
+            case WidgetKind::kCheckBox:
+                extra = &checkBox;
+                break;
+            case WidgetKind::kDropDown:
+            case WidgetKind::kList:
+                extra = &list;
+                break;
+            default:
+                break;
+        }
+        om.DeclareClass(BossClassDecl{r.cls, kWidgetBoss, PMString(r.className), kHostPluginID, *extra});
+        om.DefineName(r.className, r.cls.Get());
+    }
+    om.DefineName("kOKButtonWidgetID", kOKButtonWidgetID.Get());
+    om.DefineName("kCancelButtonWidgetID", kCancelButtonWidgetID.Get());
+    om.DefineName("kFolderChooserPathWidgetID", kFolderChooserPathWidgetID.Get());
+    om.DefineName("IID_ICONTROLVIEW", IID_ICONTROLVIEW.Get());
+    om.DefineName("IID_IBOOLEANCONTROLDATA", IID_IBOOLEANCONTROLDATA.Get());
+    om.DefineName("IID_ITRISTATECONTROLDATA", IID_ITRISTATECONTROLDATA.Get());
+    om.DefineName("IID_IPANELCONTROLDATA", IID_IPANELCONTROLDATA.Get());
+    om.DefineName("IID_ITEXTCONTROLDATA", IID_ITEXTCONTROLDATA.Get());
+    om.DefineName("IID_ISTRINGLISTCONTROLDATA", IID_ISTRINGLISTCONTROLDATA.Get());
+    om.DefineName("IID_IDROPDOWNLISTCONTROLLER", IID_IDROPDOWNLISTCONTROLLER.Get());
+    om.DefineName("IID_IBOOLDATA", IID_IBOOLDATA.Get());
+    om.DefineName("IID_ISTRINGDATA", IID_ISTRINGDATA.Get());
+    om.DefineName("IID_IINTDATA", IID_IINTDATA.Get());
+    om.DefineName("IID_ISYSFILEDATA", IID_ISYSFILEDATA.Get());
+    om.DefineName("IID_IRSRCIDDATA", IID_IRSRCIDDATA.Get());
+    om.DefineName("IID_IDIALOGCONTROLLER", IID_IDIALOGCONTROLLER.Get());
+    om.DefineName("IID_IACTIONCOMPONENT", IID_IACTIONCOMPONENT.Get());
+}
+
+}  // namespace UIRegistry

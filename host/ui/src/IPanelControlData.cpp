@@ -1,0 +1,123 @@
+#include "IPanelControlData.h"
+
+#include <deque>
+#include <vector>
+
+#include "UIRegistry.h"
+
+namespace {
+
+class PanelControlData : public CPMUnknown<IPanelControlData> {
+public:
+    explicit PanelControlData(IPMUnknown* boss) : CPMUnknown<IPanelControlData>(boss) {}
+    ~PanelControlData() override { ReleaseAll(); }
+
+    int32 Length() const override { return static_cast<int32>(fChildren.size()); }
+    IControlView* GetWidget(int32 index) const override {
+        return index >= 0 && index < Length() ? fChildren[static_cast<size_t>(index)] : nil;
+    }
+    IControlView* FindWidget(const WidgetID& widgetId, int32 depth) const override {
+        std::deque<std::pair<const IPanelControlData*, int32>> queue{{this, 0}};
+        std::vector<InterfacePtr<IPanelControlData>> held;
+        while (!queue.empty()) {
+            auto [panel, level] = queue.front();
+            queue.pop_front();
+            for (int32 i = 0; i < panel->Length(); ++i)
+                if (panel->GetWidget(i)->GetWidgetID() == widgetId) return panel->GetWidget(i);
+            if (level >= depth) continue;
+            for (int32 i = 0; i < panel->Length(); ++i) {
+                InterfacePtr<IPanelControlData> inner(panel->GetWidget(i), IID_IPANELCONTROLDATA);
+                if (!inner) continue;
+                queue.emplace_back(inner.get(), level + 1);
+                held.push_back(std::move(inner));
+            }
+        }
+        return nil;
+    }
+    int32 GetIndex(const IControlView* child) const override {
+        for (size_t i = 0; i < fChildren.size(); ++i)
+            if (fChildren[i] == child) return static_cast<int32>(i);
+        return -1;
+    }
+    void AddWidget(IControlView* child, int32 atIndex) override {
+        if (!child) return;
+        child->AddRef();
+        if (atIndex < 0 || atIndex > Length()) atIndex = Length();
+        fChildren.insert(fChildren.begin() + atIndex, child);
+        InterfacePtr<IWidgetParent> parent(child, IID_IWIDGETPARENT);
+        if (parent) parent->SetParent(Boss());
+    }
+    void RemoveWidget(int32 index) override {
+        IControlView* child = GetWidget(index);
+        if (!child) return;
+        fChildren.erase(fChildren.begin() + index);
+        Orphan(child);
+    }
+    void ReleaseAll() override {
+        std::vector<IControlView*> children;
+        children.swap(fChildren);
+        for (IControlView* child : children) Orphan(child);
+    }
+
+private:
+    static void Orphan(IControlView* child) {
+        InterfacePtr<IWidgetParent> parent(child, IID_IWIDGETPARENT);
+        if (parent) parent->SetParent(nil);
+        child->Release();
+    }
+    std::vector<IControlView*> fChildren;  // one reference each
+};
+
+class WidgetParent : public CPMUnknown<IWidgetParent> {
+public:
+    explicit WidgetParent(IPMUnknown* boss) : CPMUnknown<IWidgetParent>(boss) {}
+    IPMUnknown* GetParent() const override { return fParent; }
+    void SetParent(IPMUnknown* parent) override { fParent = parent; }
+    IPMUnknown* QueryParentFor(const PMIID& iid) const override {
+        for (IPMUnknown* p = fParent; p;) {
+            if (IPMUnknown* found = p->QueryInterface(iid)) return found;
+            InterfacePtr<IWidgetParent> up(p, IID_IWIDGETPARENT);
+            p = up ? up->GetParent() : nil;
+        }
+        return nil;
+    }
+
+private:
+    IPMUnknown* fParent = nil;  // no reference: the parent holds the child
+};
+
+}  // namespace
+
+namespace WidgetTree {
+
+IControlView* QueryRootView(const IPMUnknown* widget) {
+    if (!widget) return nil;
+    const IPMUnknown* top = widget;
+    for (;;) {
+        InterfacePtr<IWidgetParent> parent(top, IID_IWIDGETPARENT);
+        IPMUnknown* up = parent ? parent->GetParent() : nil;
+        if (!up) break;
+        top = up;
+    }
+    return static_cast<IControlView*>(top->QueryInterface(IID_ICONTROLVIEW));
+}
+
+IControlView* QueryParentOfKind(const IPMUnknown* widget, WidgetKind kind) {
+    InterfacePtr<IWidgetParent> parent(widget, IID_IWIDGETPARENT);
+    for (IPMUnknown* p = parent ? parent->GetParent() : nil; p;) {
+        InterfacePtr<IControlView> view(p, IID_ICONTROLVIEW);
+        if (view && view->GetWidgetKind() == kind) return view.forget();
+        InterfacePtr<IWidgetParent> up(p, IID_IWIDGETPARENT);
+        p = up ? up->GetParent() : nil;
+    }
+    return nil;
+}
+
+}  // namespace WidgetTree
+
+namespace UIRegistry {
+void RegisterPanelImpls() {
+    RegisterHostImpl<PanelControlData>(kPanelControlDataImpl);
+    RegisterHostImpl<WidgetParent>(kWidgetParentImpl);
+}
+}  // namespace UIRegistry

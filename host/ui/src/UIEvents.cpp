@@ -1,0 +1,143 @@
+#include "UIEvents.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+HostUIEvents::EventReceiver gReceiver = nil;
+
+nlohmann::ordered_json ToValue(const UIEvent& event) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    if (!event.GetKind().empty()) out["event"] = event.GetKind();
+    for (const UIEvent::Field& f : event.GetFields()) {
+        switch (f.type) {
+            case UIEvent::kText:
+                out[f.key] = f.text;
+                break;
+            case UIEvent::kNumber:
+                out[f.key] = f.number;
+                break;
+            case UIEvent::kReal:
+                out[f.key] = f.real;
+                break;
+            case UIEvent::kFlag:
+                out[f.key] = f.flag;
+                break;
+            case UIEvent::kTexts:
+                out[f.key] = f.texts;
+                break;
+            case UIEvent::kReals:
+                out[f.key] = f.reals;
+                break;
+            case UIEvent::kRecords: {
+                nlohmann::ordered_json list = nlohmann::ordered_json::array();
+                for (const UIEvent& r : f.records) list.push_back(ToValue(r));
+                out[f.key] = list;
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+const UIEvent::Field* UIEvent::Find(const std::string& key) const {
+    for (const Field& f : fFields)
+        if (f.key == key) return &f;
+    return nil;
+}
+
+UIEvent& UIEvent::AddText(const std::string& key, const std::string& text) {
+    Field f;
+    f.key = key;
+    f.type = kText;
+    f.text = text;
+    fFields.push_back(std::move(f));
+    return *this;
+}
+
+UIEvent& UIEvent::AddText(const std::string& key, const PMString& text) { return AddText(key, text.GetUTF8String()); }
+
+UIEvent& UIEvent::AddNumber(const std::string& key, int64 number) {
+    Field f;
+    f.key = key;
+    f.type = kNumber;
+    f.number = number;
+    fFields.push_back(std::move(f));
+    return *this;
+}
+
+UIEvent& UIEvent::AddID(const std::string& key, uint32 id) { return AddText(key, FormatID(id)); }
+
+UIEvent& UIEvent::AddReal(const std::string& key, PMReal real) {
+    Field f;
+    f.key = key;
+    f.type = kReal;
+    f.real = real;
+    fFields.push_back(std::move(f));
+    return *this;
+}
+
+UIEvent& UIEvent::AddFlag(const std::string& key, bool flag) {
+    Field f;
+    f.key = key;
+    f.type = kFlag;
+    f.flag = flag;
+    fFields.push_back(std::move(f));
+    return *this;
+}
+
+UIEvent& UIEvent::AddTexts(const std::string& key, std::vector<std::string> texts) {
+    Field f;
+    f.key = key;
+    f.type = kTexts;
+    f.texts = std::move(texts);
+    fFields.push_back(std::move(f));
+    return *this;
+}
+
+UIEvent& UIEvent::AddReals(const std::string& key, std::vector<PMReal> reals) {
+    Field f;
+    f.key = key;
+    f.type = kReals;
+    f.reals = std::move(reals);
+    fFields.push_back(std::move(f));
+    return *this;
+}
+
+UIEvent& UIEvent::AddRecords(const std::string& key, std::vector<UIEvent> records) {
+    Field f;
+    f.key = key;
+    f.type = kRecords;
+    f.records = std::move(records);
+    fFields.push_back(std::move(f));
+    return *this;
+}
+
+std::string UIEvent::ToJSON() const {
+    // Texts that are not UTF-8 are written with replacement characters
+    // rather than refused.
+    return ToValue(*this).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string FormatID(uint32 id) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%X", id);
+    return buf;
+}
+
+namespace HostUIEvents {
+
+EventReceiver SetEventReceiver(EventReceiver receiver) {
+    const EventReceiver former = gReceiver;
+    gReceiver = receiver;
+    return former;
+}
+
+void Report(const UIEvent& event) {
+    if (gReceiver) gReceiver(event);
+}
+
+}  // namespace HostUIEvents

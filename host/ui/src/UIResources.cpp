@@ -1,0 +1,118 @@
+#include "UIResources.h"
+
+#include <set>
+
+#include "ObjectModel.h"
+#include "UIEvents.h"
+
+namespace {
+
+struct Declared {
+    std::vector<PanelDecl> panels;
+    std::vector<DialogDecl> dialogs;
+    std::vector<ActionDecl> actions;
+    std::vector<MenuItemDecl> menuItems;
+};
+
+Declared& Get() {
+    static Declared declared;
+    return declared;
+}
+
+bool Fail(std::string* error, const std::string& message) {
+    if (error) *error = message;
+    return false;
+}
+
+// The class derives from the kind's host class (or is it).
+bool ClassServesKind(ClassID cls, WidgetKind kind) {
+    const ClassID kindClass = GetWidgetKindClass(kind);
+    const ObjectModel& om = ObjectModel::Get();
+    for (const auto& [iid, impl] : om.GetInterfaces(kindClass))
+        if (!om.ClassHasInterface(cls, iid)) return false;
+    return true;
+}
+
+// The widgets of one layout: IDs distinct (and not the layout's own),
+// parents declared before their children and able to hold them, classes
+// that serve the kind.
+bool CheckWidgets(const std::vector<WidgetDecl>& widgets, WidgetID root, const std::string& layout,
+                  std::string* error) {
+    std::set<uint32> ids{root.Get()};
+    std::set<uint32> containers{root.Get()};
+    for (const WidgetDecl& w : widgets) {
+        const std::string name = w.name.empty() ? FormatID(w.id.Get()) : w.name;
+        if (!w.id.IsValid()) return Fail(error, layout + ": a widget needs an ID");
+        if (!ids.insert(w.id.Get()).second) return Fail(error, layout + ": widget " + name + " is declared twice");
+        const WidgetID parent = w.parent.IsValid() ? w.parent : root;
+        if (!containers.count(parent.Get()))
+            return Fail(error, layout + ": the parent of widget " + name + " is no panel declared before it");
+        if (w.kind == WidgetKind::kPanel || w.kind == WidgetKind::kTree) containers.insert(w.id.Get());
+        if (w.cls.IsValid() && !ClassServesKind(w.cls, w.kind))
+            return Fail(error, layout + ": the class of widget " + name + " is not a " + GetWidgetKindName(w.kind));
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace HostUIResources {
+
+bool DeclarePanel(const PanelDecl& panel, std::string* error) {
+    const std::string layout = "panel " + (panel.name.empty() ? FormatID(panel.id.Get()) : panel.name);
+    if (!panel.id.IsValid()) return Fail(error, layout + ": a panel needs an ID");
+    for (const PanelDecl& p : Get().panels)
+        if (p.id == panel.id) return Fail(error, layout + " is declared twice");
+    if (panel.cls.IsValid() && !ClassServesKind(panel.cls, WidgetKind::kPanel))
+        return Fail(error, layout + ": its class is not a panel");
+    if (!CheckWidgets(panel.widgets, panel.id, layout, error)) return false;
+    Get().panels.push_back(panel);
+    return true;
+}
+
+bool DeclareDialog(const DialogDecl& dialog, std::string* error) {
+    const std::string layout = "dialog " + std::to_string(dialog.view);
+    for (const DialogDecl& d : Get().dialogs)
+        if (d.view == dialog.view && d.plugin == dialog.plugin) return Fail(error, layout + " is declared twice");
+    if (dialog.cls.IsValid() && !ClassServesKind(dialog.cls, WidgetKind::kPanel))
+        return Fail(error, layout + ": its class is not a panel");
+    if (!CheckWidgets(dialog.widgets, WidgetID(0), layout, error)) return false;
+    Get().dialogs.push_back(dialog);
+    return true;
+}
+
+bool DeclareAction(const ActionDecl& action, std::string* error) {
+    const std::string name = action.name.empty() ? FormatID(action.id.Get()) : action.name;
+    if (!action.id.IsValid()) return Fail(error, "an action needs an ID");
+    for (const ActionDecl& a : Get().actions)
+        if (a.id == action.id) return Fail(error, "action " + name + " is declared twice");
+    Get().actions.push_back(action);
+    return true;
+}
+
+bool DeclareMenuItem(const MenuItemDecl& item, std::string* error) {
+    if (!item.action.IsValid()) return Fail(error, "a menu entry needs an action");
+    if (item.path.IsEmpty()) return Fail(error, "menu entry " + FormatID(item.action.Get()) + " needs a path");
+    Get().menuItems.push_back(item);
+    return true;
+}
+
+void Clear() { Get() = Declared(); }
+
+const std::vector<PanelDecl>& GetPanels() { return Get().panels; }
+const std::vector<ActionDecl>& GetActions() { return Get().actions; }
+const std::vector<MenuItemDecl>& GetMenuItems() { return Get().menuItems; }
+
+const DialogDecl* FindDialog(PluginID plugin, RsrcID view) {
+    for (const DialogDecl& d : Get().dialogs)
+        if (d.view == view && d.plugin == plugin) return &d;
+    return nil;
+}
+
+const DialogDecl* FindDialog(RsrcID view) {
+    for (const DialogDecl& d : Get().dialogs)
+        if (d.view == view) return &d;
+    return nil;
+}
+
+}  // namespace HostUIResources

@@ -1,0 +1,6 @@
+#include "UIState.h"
+
+UIState& GetUIState() {
+    static UIState state;
+    return state;
+}

@@ -1,0 +1,69 @@
+#include "WidgetBuilder.h"
+
+#include "ControlData.h"
+#include "IPanelControlData.h"
+#include "IStringListControlData.h"
+#include "ObjectModel.h"
+#include "WidgetData.h"
+
+namespace {
+
+IControlView* MakeView(ClassID cls) {
+    return static_cast<IControlView*>(ObjectModel::Get().CreateInstance(cls, IID_ICONTROLVIEW));
+}
+
+void SetUp(IControlView* view, const WidgetDecl& d, PluginID plugin) {
+    view->Init(d.id, d.frame, d.rsrcID);
+    view->SetWidgetKind(d.kind);
+    view->Enable(d.enabled, kFalse);
+    if (!d.shown) view->Hide();
+    if (InterfacePtr<ITextControlData> text(view, IID_ITEXTCONTROLDATA); text) {
+        PMString t = d.text;
+        t.SetTranslatable(d.translatable);
+        text->SetString(t, kFalse, kFalse);
+    }
+    if (InterfacePtr<IStringListControlData> list(view, IID_ISTRINGLISTCONTROLDATA); list) {
+        for (const PMString& e : d.entries) list->AddString(e, IStringListControlData::kEnd, kFalse, kFalse);
+        InterfacePtr<IDropDownListController> selection(view, IID_IDROPDOWNLISTCONTROLLER);
+        if (selection) selection->Select(d.selected, kFalse, kFalse);
+    }
+    if (InterfacePtr<ITriStateControlData> state(view, IID_ITRISTATECONTROLDATA); state)
+        state->SetState(static_cast<ITriStateControlData::TriState>(d.state), kFalse, kFalse);
+    if (InterfacePtr<IRsrcIDData> rsrc(view, IID_IRSRCIDDATA); rsrc && d.rsrcID) rsrc->Set(d.rsrcID, plugin);
+}
+
+}  // namespace
+
+namespace WidgetBuilder {
+
+IControlView* BuildTree(ClassID rootClass, ClassID kindClass, const WidgetID& rootID, const PMPoint& size,
+                        const std::vector<WidgetDecl>& widgets, PluginID plugin) {
+    InterfacePtr<IControlView> root(MakeView(rootClass.IsValid() ? rootClass : kindClass));
+    if (!root) return nil;
+    WidgetDecl rootDecl;
+    rootDecl.id = rootID;
+    rootDecl.kind = WidgetKind::kPanel;
+    rootDecl.frame = PMRect(0, 0, size.X(), size.Y());
+    rootDecl.translatable = kFalse;
+    SetUp(root, rootDecl, plugin);
+    InterfacePtr<IPanelControlData> rootPanel(root, IID_IPANELCONTROLDATA);
+    if (!rootPanel) return nil;
+    std::vector<IControlView*> made;
+    for (const WidgetDecl& d : widgets) {
+        InterfacePtr<IControlView> view(MakeView(d.cls.IsValid() ? d.cls : GetWidgetKindClass(d.kind)));
+        if (!view) continue;
+        SetUp(view, d, plugin);
+        IControlView* parentView = d.parent.IsValid() && d.parent != rootID
+                                       ? rootPanel->FindWidget(d.parent, IPanelControlData::kSearchAllLevels)
+                                       : root.get();
+        InterfacePtr<IPanelControlData> parent(parentView, IID_IPANELCONTROLDATA);
+        if (!parent) continue;
+        parent->AddWidget(view);
+        made.push_back(view);
+    }
+    for (IControlView* view : made) view->DoPostCreate();
+    root->DoPostCreate();
+    return root.forget();
+}
+
+}  // namespace WidgetBuilder
