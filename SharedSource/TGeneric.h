@@ -14,6 +14,7 @@
 #include "PMString.h"
 #include "WideString.h"
 
+class IPanelControlData;
 class XMLReference;
 namespace Transform {
 class CoordinateSpace;
@@ -114,6 +115,18 @@ public:
     // The layers "Default" and "Notes", visible and unlocked, where the
     // document lacks them (defined with the layer operations, TLayerHelper.cpp).
     static void CreateDefaultLayers(const UIDRef& document);
+
+    // ---- Widgets and panels (TGenericWidgets.cpp)
+
+    // Each finds the widget in the panel's widget tree, at any depth; with
+    // the panel's WidgetID it first finds the panel through the panel
+    // manager. A non-zero flag enables (hides) the widget, zero disables
+    // (shows) it. A panel or widget that is not found is ignored.
+    static void EnableControl(WidgetID widget, int16 enable, InterfacePtr<IPanelControlData> panel);
+    static void EnableControl(WidgetID widget, int16 enable, WidgetID panel);
+    static void HideControl(WidgetID widget, int16 hide, WidgetID panel);
+    // Hides (non-zero) or shows (zero) the panel's own view.
+    static void HidePanel(WidgetID panel, int16 hide);
 
     // ---- Colour values (TGenericColor.cpp)
 

@@ -17,18 +17,71 @@
     X(IID_IMTDRAGDATA, 0x0B)
 
 // X(name, offset)
-#define ZX_CLASS_IDS(X) X(kMTChangeOptionsCmdBoss, 0x05)
+#define ZX_CLASS_IDS(X)              \
+    X(kMTActionComponentBoss, 0x00)  \
+    X(kMTChangeOptionsCmdBoss, 0x05) \
+    X(kMTStartupShutdownBoss, 0x06)
+
+// The plug-in menu's actions. X(name, offset)
+#define ZX_ACTION_IDS(X)               \
+    X(kMTAboutActionID, 0x03)          \
+    X(kMTLanguageActionID, 0x05)       \
+    X(kMTLogInActionID, 0x06)          \
+    X(kMTLogOffActionID, 0x07)         \
+    X(kMTWipeCacheActionID, 0x08)      \
+    X(kMTHighResActionID, 0x0A)        \
+    X(kMTLowResActionID, 0x0B)         \
+    X(kMTChangePasswordActionID, 0x10) \
+    X(kMTSettingsActionID, 0x11)       \
+    X(kMTServerHostActionID, 0x12)
+
+// The panels, their trees and the main panel's widgets. X(name, offset)
+#define ZX_WIDGET_IDS(X)                  \
+    X(kMTPanelWidgetID, 0x00)             \
+    X(kMTAddButtonWidgetID, 0x01)         \
+    X(kMTLoadButtonWidgetID, 0x02)        \
+    X(kMTSaveButtonWidgetID, 0x03)        \
+    X(kMTSaveContentButtonWidgetID, 0x04) \
+    X(kMTDeleteButtonWidgetID, 0x05)      \
+    X(kMTUpButtonWidgetID, 0x06)          \
+    X(kMTDownButtonWidgetID, 0x07)        \
+    X(kMTRefreshButtonWidgetID, 0x08)     \
+    X(kMTTreeViewWidgetID, 0x09)          \
+    X(kMTMoveFirstButtonWidgetID, 0x29)   \
+    X(kMTMoveLastButtonWidgetID, 0x2A)    \
+    X(kMTDuplicateButtonWidgetID, 0x2F)   \
+    X(kMTLanguageFlagWidgetID, 0x33)      \
+    X(kMTLanguageNameWidgetID, 0x34)      \
+    X(kMTSelectFrameButtonWidgetID, 0x3A) \
+    X(kIVPanelWidgetID, 0x3D)             \
+    X(kIVTreeViewWidgetID, 0x44)          \
+    X(kMTAddNoteButtonWidgetID, 0x50)     \
+    X(kWBPanelWidgetID, 0x77)             \
+    X(kWBTreeViewWidgetID, 0x79)          \
+    X(kMTCheckOutButtonWidgetID, 0x84)    \
+    X(kMTCheckInButtonWidgetID, 0x85)     \
+    X(kMTOwnerTextWidgetID, 0x89)         \
+    X(kLBPanelWidgetID, 0x92)             \
+    X(kLBTreeViewWidgetID, 0x95)          \
+    X(kEBPanelWidgetID, 0xBD)             \
+    X(kEBTreeViewWidgetID, 0xBF)          \
+    X(kCBPanelWidgetID, 0xFA)             \
+    X(kCBTreeViewWidgetID, 0xFC)          \
+    X(kCBFieldsTreeViewWidgetID, 0x10F)   \
+    X(kMTFindItemButtonWidgetID, 0x1F8)   \
+    X(kRVPanelWidgetID, 0x229)            \
+    X(kRVTreeViewWidgetID, 0x22A)
 
 // X(name, offset, Built or Planned)
 #define ZX_IMPLEMENTATION_IDS(X)                               \
-    X(kMTActionComponentImpl, 0x00, Planned)                   \
+    X(kMTActionComponentImpl, 0x00, Built)                     \
     X(kMTButtonObserverImpl, 0x01, Planned)                    \
     X(kMTTipImpl, 0x02, Planned)                               \
     X(kProjectTVWidgetMgrImpl, 0x03, Planned)                  \
     X(kProjectTVHierarchyAdapterImpl, 0x04, Planned)           \
     X(kProjectTVDataModelImpl, 0x05, Planned)                  \
     X(kMTTreeviewObserverImpl, 0x06, Planned)                  \
-    X(kMTStartupShutdownImpl, 0x07, Planned)                   \
+    X(kMTStartupShutdownImpl, 0x07, Built)                     \
     X(kSelectionSuiteASBImpl, 0x08, Planned)                   \
     X(kSelectionSuiteCSBImpl, 0x09, Planned)                   \
     X(kMTChangeOptionsCmdImpl, 0x0A, Built)                    \

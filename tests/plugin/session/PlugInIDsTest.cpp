@@ -18,7 +18,8 @@ struct ListedID {
     bool built;  // implementations only: registered by the plug-in
 };
 
-enum Space { kInterfaces, kClasses, kImplementations };
+enum Space { kInterfaces, kClasses, kImplementations, kActions, kWidgets };
+const Space kSpaces[] = {kInterfaces, kClasses, kImplementations, kActions, kWidgets};
 
 std::vector<ListedID> Listed(Space space) {
     std::vector<ListedID> out;
@@ -29,6 +30,10 @@ std::vector<ListedID> Listed(Space space) {
         ZX_INTERFACE_IDS(ZX_LISTED)
     } else if (space == kClasses) {
         ZX_CLASS_IDS(ZX_LISTED)
+    } else if (space == kActions) {
+        ZX_ACTION_IDS(ZX_LISTED)
+    } else if (space == kWidgets) {
+        ZX_WIDGET_IDS(ZX_LISTED)
     } else {
         ZX_IMPLEMENTATION_IDS(ZX_LISTED_IMPLEMENTATION)
     }
@@ -48,12 +53,14 @@ uint32 Number(const nlohmann::json& text) {
 }
 
 TEST(PlugInIDs, EachSpaceHasDistinctNumbersAtThePrefix) {
-    for (Space space : {kInterfaces, kClasses, kImplementations}) {
+    for (Space space : kSpaces) {
         std::set<uint32> seen;
+        // The widgets of the later panels lie further from the prefix.
+        const uint32 span = space == kWidgets ? 0x1000 : 0x100;
         for (const ListedID& id : Listed(space)) {
             EXPECT_TRUE(seen.insert(id.value).second) << id.name << " repeats a number";
             EXPECT_GE(id.value, kMTPrefix) << id.name;
-            EXPECT_LT(id.value, kMTPrefix + 0x100) << id.name;
+            EXPECT_LT(id.value, kMTPrefix + span) << id.name;
         }
     }
     EXPECT_EQ(58u, Listed(kImplementations).size());
@@ -66,7 +73,7 @@ TEST(PlugInIDs, TheResourceFileNamesEveryListedIDAndNoOther) {
     const nlohmann::json& ids = file["ids"];
     size_t count = 1;
     EXPECT_EQ(kMTPluginID.Get(), Number(ids.value("kMTPluginID", nlohmann::json())));
-    for (Space space : {kInterfaces, kClasses, kImplementations})
+    for (Space space : kSpaces)
         for (const ListedID& id : Listed(space)) {
             ++count;
             ASSERT_TRUE(ids.contains(id.name)) << id.name;
@@ -80,7 +87,10 @@ TEST(PlugInIDs, TheFactoriesAreTheBuiltImplementations) {
     ScopedHost host(cache.Path());
     ASSERT_TRUE(host.Started()) << host.Error();
     std::set<uint32> registered;
-    for (ImplementationID id : ObjectModel::Get().GetImplementations(kMTPluginID)) registered.insert(id.Get());
+    const std::vector<ImplementationID> implementations = ObjectModel::Get().GetImplementations(kMTPluginID);
+    for (ImplementationID id : implementations) registered.insert(id.Get());
+    // Each exactly once.
+    EXPECT_EQ(registered.size(), implementations.size());
     std::set<uint32> built;
     for (const ListedID& id : Listed(kImplementations))
         if (id.built) built.insert(id.value);

@@ -98,14 +98,15 @@ TEST_F(SessionStoreTest, WritesGoThroughOneCommandEachWithRisingCreatorIDs) {
 TEST_F(SessionStoreTest, InsertReplaceAndEmptyValues) {
     auto facade = Facade();
     auto store = WorkspaceStore();
+    // A key that the start-up does not write.
     int32 base = store->GetKeyValuePairCount();
-    facade->SetKeyValuePair("Username", "anna");
+    facade->SetKeyValuePair("WorkflowCommands", "anna");
     EXPECT_EQ(store->GetKeyValuePairCount(), base + 1);
-    facade->SetKeyValuePair("Username", "bob");
+    facade->SetKeyValuePair("WorkflowCommands", "bob");
     EXPECT_EQ(store->GetKeyValuePairCount(), base + 1);
-    EXPECT_EQ(facade->GetValueFromKey("Username"), PMString("bob"));
-    facade->SetKeyValuePair("Username", "");
-    EXPECT_EQ(facade->GetValueFromKey("Username"), PMString(""));
+    EXPECT_EQ(facade->GetValueFromKey("WorkflowCommands"), PMString("bob"));
+    facade->SetKeyValuePair("WorkflowCommands", "");
+    EXPECT_EQ(facade->GetValueFromKey("WorkflowCommands"), PMString(""));
     EXPECT_EQ(store->GetKeyValuePairCount(), base + 1) << "an empty value keeps its key";
     facade->SetKeyValuePair("", "x");
     EXPECT_EQ(store->GetKeyValuePairCount(), base + 1) << "an empty key changes nothing";
@@ -176,15 +177,20 @@ TEST_F(SessionStoreTest, PersistsAcrossHostRuns) {
     Facade()->SetKeyValuePair("WorkflowCommands", "approve|reject");
     Facade()->SetKeyValuePair("Ünïcode", "wert \U0001F600");
     host.reset();  // quit: workspace saved
+    CmdUtils::ClearJournal();
     host = std::make_unique<ScopedHost>(cache.Path());
     ASSERT_TRUE(host->Started()) << host->Error();
     EXPECT_EQ(Facade()->GetValueFromKey("WorkflowCommands"), PMString("approve|reject"));
     EXPECT_EQ(Facade()->GetValueFromKey("Ünïcode"), PMString("wert \U0001F600"));
-    // A second run's facade starts counting its commands again.
+    // A second run's facade starts counting its commands again: after the
+    // store commands of this run's start-up, not of the first run.
+    int32 startupWrites = 0;
+    for (const CommandRecord& r : CmdUtils::GetJournal())
+        if (r.commandClass == kMTChangeOptionsCmdBoss) ++startupWrites;
     CmdUtils::ClearJournal();
     Facade()->SetKeyValuePair("x", "y");
     ASSERT_EQ(CmdUtils::GetJournal().size(), 1u);
-    EXPECT_EQ(CmdUtils::GetJournal()[0].creatorID, 0);
+    EXPECT_EQ(CmdUtils::GetJournal()[0].creatorID, startupWrites);
 }
 
 // `layout-host store` is the plug-in's command: declared in its resource
@@ -200,11 +206,30 @@ TEST_F(SessionStoreTest, TheStoreCommandPrintsThePairsAndHidesSecrets) {
     Facade()->SetKeyValuePair("CookiesCollection", "");
     std::ostringstream out, err;
     EXPECT_EQ(store->Run({}, out, err), 0);
+    // The keys the start-up wrote, and the two written here.
     EXPECT_EQ(out.str(),
-              "Session store: 3 keys\n"
+              "Session store: 19 keys\n"
+              "  ClearMediaPanel = \"true\"\n"
               "  CookiesCollection = \"\"\n"
+              "  LanguageIndex = \"0\"\n"
               "  Password = (hidden)\n"
-              "  Username = \"anna\"\n");
+              "  PrevIVItemId = \"\"\n"
+              "  PrevIVPanel = \"0\"\n"
+              "  ProjectFolder = \"" +
+                  cache.Path() +
+                  "/InDesignProjects\"\n"
+                  "  ProjectItemID = \"\"\n"
+                  "  SelectedItemID = \"\"\n"
+                  "  SelectedMaster = \"\"\n"
+                  "  ServerHost = \"\"\n"
+                  "  URL = \"\"\n"
+                  "  UseHighRes = \"false\"\n"
+                  "  Username = \"anna\"\n"
+                  "  cpCommand = \"\"\n"
+                  "  cpID = \"\"\n"
+                  "  dragItemId = \"\"\n"
+                  "  fromLibraryBrowser = \"false\"\n"
+                  "  fromWorkBox = \"false\"\n");
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(HostApplication::Get().FindCommand("dump"), nullptr) << "the host's own command";
 }

@@ -1,0 +1,16 @@
+#include "MTSessionKeys.h"
+
+#include "IMTFacade.h"
+#include "ISession.h"
+
+PMString MTSessionKeys::GetValue(const PMString& key) {
+    InterfacePtr<IMTFacade> facade(UtilsBoss::QueryUtils<IMTFacade>());
+    return facade ? facade->GetValueFromKey(key) : PMString();
+}
+
+ErrorCode MTSessionKeys::SetValue(const PMString& key, const PMString& value) {
+    InterfacePtr<IMTFacade> facade(UtilsBoss::QueryUtils<IMTFacade>());
+    return facade ? facade->SetKeyValuePair(key, value) : kFailure;
+}
+
+bool MTSessionKeys::IsLoggedOn() { return !GetValue("Username").IsEmpty(); }

@@ -1,0 +1,15 @@
+// MTSessionKeys: the session store as the shell reads and writes it, one
+// key at a time through the store's facade (IMTFacade), so that every
+// write is one store command.
+#pragma once
+#include "PMString.h"
+
+class MTSessionKeys {
+public:
+    // "" when the key is absent or there is no store.
+    static PMString GetValue(const PMString& key);
+    // Writes one pair; the result is the store command's error code.
+    static ErrorCode SetValue(const PMString& key, const PMString& value);
+    // Logged on means that Username is not empty.
+    static bool IsLoggedOn();
+};
