@@ -1,4 +1,6 @@
 #include "HostApplication.h"
+#include "HostUI.h"
+#include "UIResources.h"
 #include "HostRegistration.h"
 #include "HostSession.h"
 #include "IDFile.h"
@@ -187,6 +189,7 @@ bool HostApplication::Start(const HostOptions& options, std::string* error) {
     LoadWorkspace(session->GetSessionDataBase(), fWorkspaceFile);
     session->GetSessionDataBase()->SetModified(kFalse);
     fRunning = true;
+    HostUI::Start();
     RunServices(true);
     return true;
 }
@@ -219,6 +222,7 @@ void HostApplication::Quit() {
     HostSession* session = HostSession::GetCurrent();
     if (session) {
         RunServices(false);
+        HostUI::Quit();
         HostModuleRegistrar::RunQuitHooks();
         SaveWorkspace(session->GetSessionDataBase(), fWorkspaceFile);
         HostSession::SetCurrent(nil);
@@ -234,5 +238,6 @@ void HostApplication::Quit() {
     fServices.clear();
     ObjectModel::Get().Reset();
     StringTables::Clear();
+    HostUIResources::Clear();
     fRunning = false;
 }

@@ -2,7 +2,10 @@
 // for the format.
 #include "HostApplication.h"
 #include "StringTables.h"
+#include "UIResources.h"
 
+#include <climits>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -96,6 +99,194 @@ bool ReadCommands(const json& doc, std::vector<HostCommandDecl>* out, std::strin
     if (out) out->insert(out->end(), commands.begin(), commands.end());
     return true;
 }
+
+// The user interface's entries (docs/host.md, "Resource file: the user
+// interface"): panels and dialog layouts with their widgets, actions and
+// menu entries. Read into declarations first; declared once the file's
+// classes are.
+struct UIReader {
+    Reader& r;
+    PluginID plugin;
+    std::vector<PanelDecl> panels;
+    std::vector<DialogDecl> dialogs;
+    std::vector<ActionDecl> actions;
+    std::vector<MenuItemDecl> menuItems;
+
+    bool Fail(const std::string& where, const std::string& what) { return r.Fail(where + ": " + what); }
+
+    bool Text(const json& v, const char* key, std::string* out, const std::string& where) {
+        if (!v.contains(key)) return true;
+        if (!v[key].is_string()) return Fail(where, std::string("\"") + key + "\" must be a text");
+        *out = v[key].get<std::string>();
+        return true;
+    }
+    bool Flag(const json& v, const char* key, bool16* out, const std::string& where) {
+        if (!v.contains(key)) return true;
+        if (!v[key].is_boolean()) return Fail(where, std::string("\"") + key + "\" must be true or false");
+        *out = v[key].get<bool>() ? kTrue : kFalse;
+        return true;
+    }
+    bool Whole(const json& v, const char* key, int32* out, const std::string& where) {
+        if (!v.contains(key)) return true;
+        if (!v[key].is_number_integer()) return Fail(where, std::string("\"") + key + "\" must be a whole number");
+        const int64_t n = v[key].get<int64_t>();
+        if (n < INT32_MIN || n > INT32_MAX) return Fail(where, std::string("\"") + key + "\" is out of range");
+        *out = static_cast<int32>(n);
+        return true;
+    }
+    bool Reals(const json& v, const char* key, size_t count, std::vector<PMReal>* out, const std::string& where) {
+        if (!v.contains(key)) return true;
+        const json& a = v[key];
+        bool ok = a.is_array() && a.size() == count;
+        for (size_t i = 0; ok && i < count; ++i) ok = a[i].is_number() && std::isfinite(a[i].get<double>());
+        if (!ok) return Fail(where, std::string("\"") + key + "\" must be " + std::to_string(count) + " numbers");
+        out->clear();
+        for (const json& e : a) out->push_back(e.get<double>());
+        return true;
+    }
+    bool ID(const json& v, const char* key, uint32* out, const std::string& where) {
+        if (!v.contains(key)) return true;
+        if (!r.Value(v[key], *out)) return Fail(where, std::string("bad \"") + key + "\"");
+        return true;
+    }
+    bool Key(const json& v, const char* key, PMString* out, const std::string& where) {
+        std::string text;
+        if (!Text(v, key, &text, where)) return false;
+        *out = PMString(text);
+        return true;
+    }
+
+    bool Widgets(const json& v, std::vector<WidgetDecl>* out, const std::string& layout) {
+        if (!v.contains("widgets")) return true;
+        if (!v["widgets"].is_array()) return Fail(layout, "\"widgets\" must be a list");
+        for (const json& w : v["widgets"]) {
+            WidgetDecl d;
+            std::string kind;
+            uint32 id = 0, parent = 0, cls = 0;
+            if (!w.is_object() || !w.contains("id") || !w.contains("kind"))
+                return Fail(layout, "a widget needs an \"id\" and a \"kind\"");
+            if (w["id"].is_string()) d.name = w["id"].get<std::string>();
+            const std::string where = layout + ", widget " + (d.name.empty() ? w["id"].dump() : d.name);
+            if (!ID(w, "id", &id, where) || !Text(w, "kind", &kind, where) || !ID(w, "parent", &parent, where) ||
+                !ID(w, "class", &cls, where))
+                return false;
+            if (!FindWidgetKind(kind, &d.kind)) return Fail(where, "unknown kind \"" + kind + "\"");
+            d.id = WidgetID(id);
+            d.parent = WidgetID(parent);
+            d.cls = ClassID(cls);
+            std::vector<PMReal> frame{0, 0, 0, 0};
+            int32 rsrc = 0;
+            if (!Reals(w, "frame", 4, &frame, where) || !Key(w, "text", &d.text, where) ||
+                !Flag(w, "translatable", &d.translatable, where) || !Flag(w, "enabled", &d.enabled, where) ||
+                !Flag(w, "shown", &d.shown, where) || !Whole(w, "selected", &d.selected, where) ||
+                !Whole(w, "state", &d.state, where) || !Whole(w, "rsrc", &rsrc, where))
+                return false;
+            if (frame[2] < 0 || frame[3] < 0) return Fail(where, "a frame's width and height must not be negative");
+            d.frame = PMRect(frame[0], frame[1], frame[0] + frame[2], frame[1] + frame[3]);
+            d.rsrcID = rsrc;
+            if (d.state < 0 || d.state > 2) return Fail(where, "\"state\" must be 0, 1 or 2");
+            if (w.contains("entries")) {
+                if (!w["entries"].is_array()) return Fail(where, "\"entries\" must be a list of texts");
+                for (const json& e : w["entries"]) {
+                    if (!e.is_string()) return Fail(where, "\"entries\" must be a list of texts");
+                    PMString entry(e.get<std::string>());
+                    entry.SetTranslatable(d.translatable);
+                    d.entries.push_back(entry);
+                }
+            }
+            d.text.SetTranslatable(d.translatable);
+            out->push_back(d);
+        }
+        return true;
+    }
+
+    bool Size(const json& v, PMPoint* size, const std::string& where) {
+        std::vector<PMReal> s{0, 0};
+        if (!Reals(v, "size", 2, &s, where)) return false;
+        if (s[0] < 0 || s[1] < 0) return Fail(where, "a size must not be negative");
+        *size = PMPoint(s[0], s[1]);
+        return true;
+    }
+
+    bool Read(const json& doc) {
+        for (const json& p : doc.value("panels", json::array())) {
+            PanelDecl d;
+            uint32 id = 0, cls = 0;
+            if (!p.is_object() || !p.contains("id")) return r.Fail("a panel needs an \"id\"");
+            if (p["id"].is_string()) d.name = p["id"].get<std::string>();
+            const std::string where = "panel " + (d.name.empty() ? p["id"].dump() : d.name);
+            if (!ID(p, "id", &id, where) || !ID(p, "class", &cls, where) || !Key(p, "title", &d.title, where) ||
+                !Size(p, &d.size, where) || !Flag(p, "shown", &d.shown, where) || !Widgets(p, &d.widgets, where))
+                return false;
+            d.id = WidgetID(id);
+            d.cls = ClassID(cls);
+            d.plugin = plugin;
+            panels.push_back(d);
+        }
+        for (const json& v : doc.value("dialogs", json::array())) {
+            DialogDecl d;
+            uint32 cls = 0, def = 0;
+            if (!v.is_object() || !v.contains("view") || !v["view"].is_number_integer())
+                return r.Fail("a dialog needs a \"view\" number");
+            const std::string where = "dialog " + v["view"].dump();
+            if (!Whole(v, "view", &d.view, where) || !ID(v, "class", &cls, where) ||
+                !Key(v, "title", &d.title, where) || !Size(v, &d.size, where) || !ID(v, "default", &def, where) ||
+                !Widgets(v, &d.widgets, where))
+                return false;
+            d.cls = ClassID(cls);
+            d.defaultWidget = WidgetID(def);
+            d.plugin = plugin;
+            dialogs.push_back(d);
+        }
+        for (const json& a : doc.value("actions", json::array())) {
+            ActionDecl d;
+            uint32 id = 0, component = 0, enabling = 0;
+            if (!a.is_object() || !a.contains("id") || !a.contains("component"))
+                return r.Fail("an action needs an \"id\" and a \"component\"");
+            if (a["id"].is_string()) d.name = a["id"].get<std::string>();
+            const std::string where = "action " + (d.name.empty() ? a["id"].dump() : d.name);
+            if (!ID(a, "id", &id, where) || !ID(a, "component", &component, where) ||
+                !Key(a, "name", &d.title, where) || !Key(a, "area", &d.area, where) ||
+                !Whole(a, "type", &d.actionType, where) || !ID(a, "enabling", &enabling, where) ||
+                !Flag(a, "enabled", &d.enabled, where))
+                return false;
+            d.id = ActionID(id);
+            d.component = ClassID(component);
+            d.enablingType = enabling;
+            d.plugin = plugin;
+            actions.push_back(d);
+        }
+        for (const json& m : doc.value("menus", json::array())) {
+            MenuItemDecl d;
+            uint32 action = 0;
+            if (!m.is_object() || !m.contains("action") || !m.contains("path"))
+                return r.Fail("a menu entry needs an \"action\" and a \"path\"");
+            const std::string where = "menu entry " + m["action"].dump();
+            std::vector<PMReal> position{0};
+            if (m.contains("position") && !(m["position"].is_number() && std::isfinite(m["position"].get<double>())))
+                return Fail(where, "\"position\" must be a number");
+            if (!ID(m, "action", &action, where) || !Key(m, "path", &d.path, where)) return false;
+            d.action = ActionID(action);
+            d.position = m.value("position", 0.0);
+            menuItems.push_back(d);
+        }
+        return true;
+    }
+
+    // Declares what was read; false with a message for the first entry the
+    // user interface refuses.
+    bool Declare(std::string* why) {
+        for (const PanelDecl& d : panels)
+            if (!HostUIResources::DeclarePanel(d, why)) return false;
+        for (const DialogDecl& d : dialogs)
+            if (!HostUIResources::DeclareDialog(d, why)) return false;
+        for (const ActionDecl& d : actions)
+            if (!HostUIResources::DeclareAction(d, why)) return false;
+        for (const MenuItemDecl& d : menuItems)
+            if (!HostUIResources::DeclareMenuItem(d, why)) return false;
+        return true;
+    }
+};
 
 // The file as one JSON object; false with a message otherwise.
 bool ParseResourceFile(const std::string& path, json* doc, std::string* error) {
@@ -199,6 +390,8 @@ bool LoadResourceFile(const std::string& path, PluginID* pluginID, std::vector<C
             serviceClasses.push_back(ClassID(cls));
         }
     }
+    UIReader ui{r, PluginID(pid), {}, {}, {}, {}};
+    if (r.error.empty()) ui.Read(doc);
     if (!r.error.empty()) {
         if (error) *error = path + ": " + r.error;
         return false;
@@ -210,6 +403,11 @@ bool LoadResourceFile(const std::string& path, PluginID* pluginID, std::vector<C
             return false;
         }
     for (const auto& a : addIns) ObjectModel::Get().AddIn(a.first, PluginID(pid), a.second);
+    std::string why;
+    if (!ui.Declare(&why)) {
+        if (error) *error = path + ": " + why;
+        return false;
+    }
     if (pluginID) *pluginID = PluginID(pid);
     if (services) services->insert(services->end(), serviceClasses.begin(), serviceClasses.end());
     if (commands) commands->insert(commands->end(), commandDecls.begin(), commandDecls.end());

@@ -158,7 +158,10 @@ void Start() {
 
 void Quit() {
     UIState& state = GetUIState();
-    if (!state.running) return;
+    if (!state.running) {
+        HostUIResources::Clear();
+        return;
+    }
     while (!state.openDialogs.empty()) state.openDialogs.back()->Close(IDialog::kUnanswered);
     for (const InterfacePtr<IControlView>& p : state.panels) {
         InterfacePtr<IPanelControlData> data(p, IID_IPANELCONTROLDATA);

@@ -3,6 +3,7 @@
 #include <deque>
 #include <vector>
 
+#include "ISubject.h"
 #include "UIRegistry.h"
 
 namespace {
@@ -60,7 +61,9 @@ public:
     }
 
 private:
+    // The child's own observer detaches before the child may go.
     static void Orphan(IControlView* child) {
+        if (InterfacePtr<IObserver> observer(child, IID_IOBSERVER); observer) observer->AutoDetach();
         InterfacePtr<IWidgetParent> parent(child, IID_IWIDGETPARENT);
         if (parent) parent->SetParent(nil);
         child->Release();

@@ -3,6 +3,7 @@
 #include "ControlData.h"
 #include "IPanelControlData.h"
 #include "IStringListControlData.h"
+#include "ISubject.h"
 #include "ObjectModel.h"
 #include "WidgetData.h"
 
@@ -63,6 +64,10 @@ IControlView* BuildTree(ClassID rootClass, ClassID kindClass, const WidgetID& ro
     }
     for (IControlView* view : made) view->DoPostCreate();
     root->DoPostCreate();
+    // The widgets' own observers (a button's, a list's) attach now; a
+    // dialog's observer attaches when the dialog opens.
+    for (IControlView* view : made)
+        if (InterfacePtr<IObserver> observer(view, IID_IOBSERVER); observer) observer->AutoAttach();
     return root.forget();
 }
 

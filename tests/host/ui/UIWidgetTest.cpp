@@ -1,0 +1,229 @@
+// Widgets and panels: what the resource file declares, the panel view's
+// callbacks, the parent chain, the user's acts and their refusals.
+#include "CaseName.h"
+#include "IStringListControlData.h"
+#include "ISubject.h"
+#include "Panels.h"
+#include "StringTables.h"
+#include "UITestSupport.h"
+#include "WidgetData.h"
+
+using namespace uitest;
+
+namespace {
+
+// Counts the changes a widget tells on one protocol.
+class CountingObserver : public IObserver {
+public:
+    IPMUnknown* QueryInterface(PMIID) const override { return nil; }
+    void AddRef() const override {}
+    void Release() const override {}
+    void Update(const ClassID& change, ISubject*, const PMIID&, void*) override { changes.push_back(change); }
+    std::vector<ClassID> changes;
+};
+
+}  // namespace
+
+TEST_F(UIHostTest, PanelIsMadeFromItsDeclarationAndShownAtStart) {
+    InterfacePtr<IControlView> panel(PanelUtils::QueryPanelByWidgetID(kPanel));
+    ASSERT_TRUE(panel);
+    InterfacePtr<IStringData> made(panel, IID_ISTRINGDATA);
+    InterfacePtr<IIntData> shown(panel, IID_IINTDATA);
+    EXPECT_EQ(made->GetString(), PMString("made"));  // DoPostCreate ran
+    EXPECT_EQ(shown->GetInt(), 1);                   // WindowShown ran once
+    EXPECT_TRUE(panel->IsVisible());
+
+    InterfacePtr<ITextControlData> label(FindWidget(kLabel), IID_ITEXTCONTROLDATA);
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(label->GetString().IsTranslatable());
+    EXPECT_EQ(label->GetDisplayString().GetUTF8String(), "A label");
+    InterfacePtr<IStringListControlData> entries(FindWidget(kDropDown), IID_ISTRINGLISTCONTROLDATA);
+    InterfacePtr<IDropDownListController> selection(FindWidget(kDropDown), IID_IDROPDOWNLISTCONTROLLER);
+    ASSERT_TRUE(entries && selection);
+    EXPECT_EQ(entries->Length(), 3);
+    EXPECT_EQ(selection->GetSelected(), 0);
+    EXPECT_FALSE(FindWidget(kDisabledButton)->IsEnabled());
+    const PMRect f = FindWidget(kEditBox)->GetFrame();
+    EXPECT_EQ(f.Top(), 180);
+    EXPECT_EQ(f.Width(), 200);
+}
+
+TEST_F(UIHostTest, PanelSizeIsWhatItsViewAllowsAndShowingCallsTheView) {
+    InterfacePtr<IPanelMgr> mgr(PanelUtils::QueryPanelMgr());
+    ASSERT_EQ(mgr->ResizePanel(kPanel, PMPoint(200, 500)), kSuccess);
+    const PMRect f = mgr->GetVisiblePanel(kPanel)->GetFrame();
+    EXPECT_EQ(f.Width(), 340);
+    EXPECT_EQ(f.Height(), 500);
+    EXPECT_EQ(HostUI::ResizePanel(kPanel, PMPoint(-1, 10)).status, UIResult::kRefused);
+
+    EXPECT_TRUE(HostUI::HidePanel(kPanel).IsDone());
+    EXPECT_FALSE(mgr->IsPanelWithWidgetIDShown(kPanel));
+    EXPECT_TRUE(HostUI::ShowPanel(kPanel).IsDone());
+    InterfacePtr<IIntData> shown(mgr->GetVisiblePanel(kPanel), IID_IINTDATA);
+    EXPECT_EQ(shown->GetInt(), 2);
+    EXPECT_EQ(HostUI::ShowPanel(WidgetID(0x123)).status, UIResult::kNotFound);
+}
+
+TEST_F(UIHostTest, WidgetFindsItsPanelThroughItsParents) {
+    IControlView* inner = FindWidget(kInnerButton);
+    ASSERT_TRUE(inner);
+    InterfacePtr<IControlView> group(WidgetTree::QueryParentOfKind(inner, WidgetKind::kPanel));
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->GetWidgetID(), kHiddenGroup);
+    InterfacePtr<IControlView> root(WidgetTree::QueryRootView(inner));
+    EXPECT_EQ(root->GetWidgetID(), kPanel);
+    InterfacePtr<IPanelMgr> mgr(PanelUtils::QueryPanelMgr());
+    EXPECT_EQ(mgr->GetPanelFromWidgetID(kInnerButton)->GetWidgetID(), kPanel);
+    // The panel's own children only at depth 0; the group's child needs depth 1.
+    InterfacePtr<IPanelControlData> data(root, IID_IPANELCONTROLDATA);
+    EXPECT_EQ(data->FindWidget(kInnerButton, 0), nil);
+    EXPECT_EQ(data->FindWidget(kInnerButton, 1), inner);
+}
+
+TEST_F(UIHostTest, TypingChoosingAndTickingChangeTheWidgetAndTellItsObservers) {
+    CountingObserver observer;
+    InterfacePtr<ISubject> subject(FindWidget(kEditBox), IID_ISUBJECT);
+    subject->AttachObserver(&observer, IID_ITEXTCONTROLDATA);
+    ASSERT_TRUE(HostUI::TypeText(kEditBox, PMString("0x610000kLabelKey")).IsDone());
+    subject->DetachObserver(&observer, IID_ITEXTCONTROLDATA);
+    InterfacePtr<ITextControlData> text(FindWidget(kEditBox), IID_ITEXTCONTROLDATA);
+    // Typed text is the user's: shown as typed, never looked up.
+    EXPECT_FALSE(text->GetString().IsTranslatable());
+    EXPECT_EQ(text->GetDisplayString().GetUTF8String(), "0x610000kLabelKey");
+    EXPECT_EQ(observer.changes, std::vector<ClassID>{kTextChangeStateMessage});
+
+    ASSERT_TRUE(HostUI::Choose(kDropDown, 2).IsDone());
+    InterfacePtr<IDropDownListController> selection(FindWidget(kDropDown), IID_IDROPDOWNLISTCONTROLLER);
+    EXPECT_EQ(selection->GetSelected(), 2);
+    // An entry removed since leaves no selection.
+    InterfacePtr<IStringListControlData> entries(FindWidget(kDropDown), IID_ISTRINGLISTCONTROLDATA);
+    entries->RemoveString(2);
+    EXPECT_EQ(selection->GetSelected(), IDropDownListController::kNoSelection);
+
+    ASSERT_TRUE(HostUI::Tick(kCheckBox, kTrue).IsDone());
+    InterfacePtr<ITriStateControlData> box(FindWidget(kCheckBox), IID_ITRISTATECONTROLDATA);
+    EXPECT_TRUE(box->IsSelected());
+    ASSERT_TRUE(HostUI::Press(kCheckBox).IsDone());  // a press toggles a check box
+    EXPECT_FALSE(box->IsSelected());
+}
+
+// The acts a user interface does not take: each is refused (or finds no
+// widget), changes nothing and, when refused, is reported.
+struct RefusalCase {
+    const char* name;
+    enum Act { kPress, kType, kChoose, kTick } act;
+    WidgetID widget;
+    int32 index;
+    UIResult::Status status;
+    const char* reason;
+};
+
+class UIRefusalTest : public UIHostTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(UIRefusalTest, IsRefusedAndChangesNothing) {
+    const RefusalCase& c = GetParam();
+    InterfacePtr<IBooleanControlData> button(FindWidget(c.widget), IID_IBOOLEANCONTROLDATA);
+    UIResult r;
+    switch (c.act) {
+        case RefusalCase::kPress:
+            r = HostUI::Press(c.widget);
+            break;
+        case RefusalCase::kType:
+            r = HostUI::TypeText(c.widget, PMString("x"));
+            break;
+        case RefusalCase::kChoose:
+            r = HostUI::Choose(c.widget, c.index);
+            break;
+        case RefusalCase::kTick:
+            r = HostUI::Tick(c.widget, kTrue);
+            break;
+    }
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.reason, c.reason);
+    if (button) EXPECT_EQ(button->GetPressCount(), 0);
+    const UIEvent* refused = FindEvent("refused");
+    if (c.status == UIResult::kRefused) {
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->Find("reason")->text, c.reason);
+    } else {
+        EXPECT_EQ(refused, nil);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Acts, UIRefusalTest,
+    ::testing::Values(RefusalCase{"PressDisabledButton", RefusalCase::kPress, kDisabledButton, 0, UIResult::kRefused,
+                                  "widget 0x610003 is disabled"},
+                      RefusalCase{"PressButtonInHiddenGroup", RefusalCase::kPress, kInnerButton, 0, UIResult::kRefused,
+                                  "widget 0x610005 is in a hidden panel"},
+                      RefusalCase{"PressLabel", RefusalCase::kPress, kLabel, 0, UIResult::kRefused,
+                                  "widget 0x610009 is a label, which takes no press"},
+                      RefusalCase{"TypeIntoDropDown", RefusalCase::kType, kDropDown, 0, UIResult::kRefused,
+                                  "widget 0x610007 is a dropdown, which takes no typing"},
+                      RefusalCase{"ChooseBeyondEntries", RefusalCase::kChoose, kDropDown, 3, UIResult::kRefused,
+                                  "widget 0x610007 has no entry 3 (it has 3)"},
+                      RefusalCase{"ChooseNegative", RefusalCase::kChoose, kDropDown, -1, UIResult::kRefused,
+                                  "widget 0x610007 has no entry -1 (it has 3)"},
+                      RefusalCase{"TickButton", RefusalCase::kTick, kLoginButton, 0, UIResult::kRefused,
+                                  "widget 0x610001 is a button, which takes no tick"},
+                      RefusalCase{"PressUnknownWidget", RefusalCase::kPress, WidgetID(0x61FFFF), 0, UIResult::kNotFound,
+                                  "no widget 0x61FFFF in a shown panel"}),
+    CaseNameOf<&RefusalCase::name>());
+
+TEST_F(UIHostTest, WidgetsOfAHiddenPanelAreNotThere) {
+    ASSERT_TRUE(HostUI::HidePanel(kPanel).IsDone());
+    EXPECT_EQ(HostUI::Press(kLoginButton).status, UIResult::kNotFound);
+    ASSERT_TRUE(HostUI::ShowPanel(kPanel).IsDone());
+    FindWidget(kLoginButton)->Disable();
+    EXPECT_EQ(HostUI::Press(kLoginButton).status, UIResult::kRefused);
+    FindWidget(kLoginButton)->Enable();
+    HostScriptedDialogs::Push(kLoginView, {DialogStep{DialogStep::kCancel, {}, {}, 0}});
+    EXPECT_TRUE(HostUI::Press(kLoginButton).IsDone());
+    EXPECT_EQ(Status(), "cancelled");
+}
+
+TEST_F(UIHostTest, PanelDumpListsEveryWidgetWithItsStates) {
+    InterfacePtr<IControlView> panel(PanelUtils::QueryPanelByWidgetID(kPanel));
+    const std::string json = HostUI::DumpPanel(panel).ToJSON();
+    EXPECT_NE(json.find("\"event\":\"panel\",\"panel\":\"0x610000\",\"shown\":true,\"size\":[340.0,400.0]"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("{\"id\":\"0x610003\",\"kind\":\"button\",\"text\":\"0x610000kOffKey\",\"translatable\":true,"
+                        "\"shown-text\":\"Off\",\"enabled\":false,\"shown\":true,\"frame\":[100.0,10.0,80.0,20.0]}"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"entries\":[\"One\",\"Two\",\"Three\"],\"selected\":0"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"string-data\":\"made\""), std::string::npos) << json;
+}
+
+// Format texts: the arguments replace ^1 to ^9 only when the text uses
+// exactly the arguments given; otherwise the plain text stays.
+struct FormatCase {
+    const char* name;
+    const char* text;
+    std::vector<const char*> args;
+    bool ok;
+    const char* result;
+};
+
+class FormatTextTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatTextTest, ReplacesOrKeepsThePlainText) {
+    const FormatCase& c = GetParam();
+    PMString text(c.text);
+    std::vector<PMString> args;
+    for (const char* a : c.args) args.emplace_back(a);
+    EXPECT_EQ(StringTables::ReplaceParameters(text, args), c.ok);
+    EXPECT_EQ(text.GetUTF8String(), c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, FormatTextTest,
+                         ::testing::Values(FormatCase{"OneArgument", "Log off ^1", {"ann"}, true, "Log off ann"},
+                                           FormatCase{"TwoInAnyOrder", "^2 of ^1", {"a", "b"}, true, "b of a"},
+                                           FormatCase{"ArgumentTwice", "^1 and ^1", {"x"}, true, "x and x"},
+                                           FormatCase{"EscapedCaret", "^^1 ^1", {"x"}, true, "^1 x"},
+                                           FormatCase{"TooFewArguments", "^1 ^2", {"a"}, false, "^1 ^2"},
+                                           FormatCase{"UnusedArgument", "Log off", {"ann"}, false, "Log off"},
+                                           FormatCase{"ArgumentInsideItsValue", "^1", {"^1"}, true, "^1"},
+                                           FormatCase{"CaretAtEnd", "100^", {}, true, "100^"}),
+                         CaseNameOf<&FormatCase::name>());
