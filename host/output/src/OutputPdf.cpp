@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr ImplementationID kSetPDFExportPrefsCmdImpl = ImplementationID(0x7F1300);
-constexpr ImplementationID kBookExportCmdImpl = ImplementationID(0x7F1301);
+constexpr ImplementationID kSetPDFExportPrefsCmdImpl = ImplementationID(0x7F1500);
+constexpr ImplementationID kBookExportCmdImpl = ImplementationID(0x7F1501);
 
 output::PresetList<PDFExportPreset> gPresets;
 PDFExportPreset gCurrent;

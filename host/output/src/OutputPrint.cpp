@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr ImplementationID kSetBookPrintDataCmdImpl = ImplementationID(0x7F1303);
-constexpr ImplementationID kPrintBookCmdImpl = ImplementationID(0x7F1304);
+constexpr ImplementationID kSetBookPrintDataCmdImpl = ImplementationID(0x7F1503);
+constexpr ImplementationID kPrintBookCmdImpl = ImplementationID(0x7F1504);
 
 output::PresetList<PrintPreset> gPresets;
 std::map<UIDRef, PrintPreset> gBookPrintData;

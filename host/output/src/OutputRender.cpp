@@ -1,6 +1,8 @@
 // Drawing documents with cairo: pages, page items and linked images.
 #include "OutputRender.h"
 
+#include "ImageDecode.h"
+
 #include "AnchoredObjects.h"
 #include "Composition.h"
 #include "Tables.h"
@@ -26,86 +28,7 @@ namespace output {
 
 namespace {
 
-// The largest image the host decodes for drawing (pixels).
-constexpr int64 kMaxImagePixels = 64LL * 1024 * 1024;
-
 void JpegSilence(j_common_ptr, int) {}
-
-// Decodes a JPEG file into an opaque cairo image; nil when it cannot be
-// read. Holds no C++ object across the jump.
-cairo_surface_t* DecodeJpeg(const char* path) {
-    FILE* f = FileUtils::OpenRegularFile(IDFile(std::string(path)));
-    if (!f) return nil;
-    jpeg_decompress_struct info;
-    JpegErrorManager err;
-    cairo_surface_t* volatile surface = nil;
-    UseJpegErrorManager(reinterpret_cast<jpeg_common_struct*>(&info), &err);
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&info);
-        std::fclose(f);
-        if (surface) cairo_surface_destroy(surface);
-        return nil;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, f);
-    jpeg_read_header(&info, TRUE);
-    if (static_cast<int64>(info.image_width) * info.image_height > kMaxImagePixels) {
-        jpeg_destroy_decompress(&info);
-        std::fclose(f);
-        return nil;
-    }
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    const int w = static_cast<int>(info.output_width), h = static_cast<int>(info.output_height);
-    surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || info.output_components != 3) {
-        jpeg_destroy_decompress(&info);
-        std::fclose(f);
-        cairo_surface_destroy(surface);
-        return nil;
-    }
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                               static_cast<JDIMENSION>(w) * 3, 1);
-    while (info.output_scanline < info.output_height) {
-        const int y = static_cast<int>(info.output_scanline);
-        jpeg_read_scanlines(&info, row, 1);
-        uint32_t* out = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
-        for (int x = 0; x < w; ++x)
-            out[x] = 0xFF000000u | (static_cast<uint32_t>(row[0][x * 3]) << 16) |
-                     (static_cast<uint32_t>(row[0][x * 3 + 1]) << 8) | row[0][x * 3 + 2];
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    std::fclose(f);
-    cairo_surface_mark_dirty(surface);
-    return surface;
-}
-
-bool HasSignature(const std::string& path, const unsigned char* sig, size_t n) {
-    FILE* f = FileUtils::OpenRegularFile(IDFile(path));
-    if (!f) return false;
-    unsigned char buf[8] = {0};
-    size_t got = std::fread(buf, 1, n, f);
-    std::fclose(f);
-    return got == n && std::memcmp(buf, sig, n) == 0;
-}
-
-cairo_surface_t* DecodeImage(const std::string& path) {
-    static const unsigned char kJpeg[] = {0xFF, 0xD8, 0xFF};
-    static const unsigned char kPng[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (HasSignature(path, kJpeg, sizeof kJpeg)) return DecodeJpeg(path.c_str());
-    if (HasSignature(path, kPng, sizeof kPng)) {
-        cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
-        if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS &&
-            static_cast<int64>(cairo_image_surface_get_width(s)) * cairo_image_surface_get_height(s) <= kMaxImagePixels)
-            return s;
-        cairo_surface_destroy(s);
-    }
-    return nil;
-}
 
 cairo_matrix_t ToCairo(const PMMatrix& m) {
     cairo_matrix_t c;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr ImplementationID kSWFExportCmdImpl = ImplementationID(0x7F1302);
+constexpr ImplementationID kSWFExportCmdImpl = ImplementationID(0x7F1502);
 constexpr uint8 kSWFVersion = 10;
 
 SWFExportSettings gSession;

@@ -1,0 +1,24 @@
+// Pictures of panels as a person would see them: the panel's face, then
+// each shown widget by its kind (buttons, labels and texts, edit boxes,
+// check boxes, drop-downs, lists and trees as rows, pictures, scroll
+// bars), its children inside it and clipped to it, and whatever the
+// widget's view draws itself (IControlView::Draw, after the host's
+// drawing of the widget). Disabled widgets, and those inside a disabled
+// one, are greyed. Hidden widgets are not drawn; the panel itself is drawn
+// whether it is shown or not. The picture has the panel's size, one pixel
+// a point.
+#pragma once
+#include "GraphicsPort.h"
+#include "IControlView.h"
+
+namespace HostPanelPicture {
+// Draws the panel into the port, the panel's top-left at the port's
+// origin.
+void DrawPanel(IControlView* panel, IViewPort* port);
+// Writes the panel's picture as PNG (through a temporary file and a
+// rename); kFailure for nil, a panel without size, or a file that cannot
+// be written.
+ErrorCode WritePanelPicture(IControlView* panel, const IDFile& file);
+// The same for a panel of the panel manager; kFailure when there is none.
+ErrorCode WritePanelPicture(const WidgetID& panel, const IDFile& file);
+}  // namespace HostPanelPicture

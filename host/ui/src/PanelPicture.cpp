@@ -1,0 +1,250 @@
+// Drawing panels and their widgets into pictures.
+#include "PanelPicture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ControlData.h"
+#include "IPanelControlData.h"
+#include "ISession.h"
+#include "IStringListControlData.h"
+#include "Panels.h"
+#include "WidgetData.h"
+
+namespace {
+
+constexpr PMReal kTextSize = 11;
+constexpr PMReal kRowHeight = 16;
+constexpr PMReal kInset = 4;
+
+// The colours of the pictures (the user interface's colour table).
+enum UIColorNumber {
+    kFaceColor = 0,
+    kTextColor = 1,
+    kFrameColor = 2,
+    kFieldColor = 3,
+    kHighlightColor = 4,
+    kGreyColor = 5
+};
+
+class Painter {
+public:
+    explicit Painter(IGraphicsPort* port) : fPort(port) {
+        InterfacePtr<IUIColorUtils> colors(UtilsBoss::QueryUtils<IUIColorUtils>());
+        for (int32 i = 0; i <= kGreyColor; ++i) fColors[i] = colors ? colors->GetRGBColor(i) : UIColor{0.5, 0.5, 0.5};
+    }
+
+    void SetColor(int32 number) {
+        fPort->SetRGBColor(fColors[number].red, fColors[number].green, fColors[number].blue);
+    }
+
+    void FillRect(const PMRect& r, int32 color) {
+        SetColor(color);
+        fPort->StartNewPath();
+        fPort->AddRectPath(r.Left(), r.Top(), r.Width(), r.Height());
+        fPort->Fill();
+    }
+
+    void FrameRect(const PMRect& r, int32 color) {
+        SetColor(color);
+        fPort->SetLineWidth(1);
+        fPort->StartNewPath();
+        fPort->AddRectPath(r.Left() + 0.5, r.Top() + 0.5, std::max(0.0, r.Width() - 1), std::max(0.0, r.Height() - 1));
+        fPort->Stroke();
+    }
+
+    // The text on one line in the box, cut with "..." when it is wider,
+    // vertically centred; centred or left-aligned.
+    void Text(const PMString& text, const PMRect& box, int32 color, bool centred) {
+        if (text.IsEmpty() || box.Width() <= 0) return;
+        std::string line = text.GetUTF8String();
+        std::replace(line.begin(), line.end(), '\r', ' ');
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        PMString shown(line);
+        while (fPort->MeasureText(shown, kTextSize) > box.Width() && !line.empty()) {
+            // Drop the last UTF-8 character: its continuation bytes, then its lead.
+            while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80) line.pop_back();
+            if (!line.empty()) line.pop_back();
+            shown = PMString(line + "...");
+        }
+        const PMReal width = fPort->MeasureText(shown, kTextSize);
+        const PMReal x = centred ? box.Left() + (box.Width() - width) / 2 : box.Left();
+        const PMReal y = box.Top() + box.Height() / 2 + kTextSize * 0.36;
+        SetColor(color);
+        fPort->ShowText(x, y, shown, kTextSize);
+    }
+
+    IGraphicsPort* Port() const { return fPort; }
+
+private:
+    IGraphicsPort* fPort;
+    UIColor fColors[kGreyColor + 1];
+};
+
+PMString TextOf(IControlView* view) {
+    InterfacePtr<ITextControlData> text(view, UseDefaultIID());
+    return text ? text->GetDisplayString() : PMString();
+}
+
+int32 SelectedIndex(IControlView* view) {
+    InterfacePtr<IDropDownListController> list(view, UseDefaultIID());
+    return list ? list->GetSelected() : IDropDownListController::kNoSelection;
+}
+
+void DrawRows(Painter& p, IControlView* view, const PMRect& box, int32 textColor) {
+    InterfacePtr<IStringListControlData> rows(view, UseDefaultIID());
+    if (!rows) return;
+    const int32 selected = SelectedIndex(view);
+    for (int32 i = 0; i < rows->Length(); ++i) {
+        const PMRect row(box.Left() + 1, box.Top() + 1 + i * kRowHeight, box.Right() - 1,
+                         box.Top() + 1 + (i + 1) * kRowHeight);
+        if (row.Top() >= box.Bottom()) break;
+        if (i == selected) p.FillRect(row, kHighlightColor);
+        p.Text(rows->GetString(i), PMRect(row.Left() + kInset, row.Top(), row.Right() - kInset, row.Bottom()),
+               textColor, false);
+    }
+}
+
+// The host's drawing of one widget, in its own coordinates.
+void DrawWidgetFace(Painter& p, IControlView* view, bool enabled, bool root) {
+    const PMRect frame = view->GetFrame();
+    const PMRect box(0, 0, frame.Width(), frame.Height());
+    const int32 textColor = enabled ? kTextColor : kGreyColor;
+    const int32 frameColor = enabled ? kFrameColor : kGreyColor;
+    const PMRect inner(box.Left() + kInset, box.Top(), box.Right() - kInset, box.Bottom());
+    switch (view->GetWidgetKind()) {
+        case WidgetKind::kPanel:
+            if (root) p.FillRect(box, kFaceColor);
+            break;
+        case WidgetKind::kButton:
+            p.FillRect(box, enabled ? kFieldColor : kFaceColor);
+            p.FrameRect(box, frameColor);
+            p.Text(TextOf(view), inner, textColor, true);
+            break;
+        case WidgetKind::kText:
+        case WidgetKind::kStaticLabel:
+            p.Text(TextOf(view), box, textColor, false);
+            break;
+        case WidgetKind::kEditBox:
+            p.FillRect(box, enabled ? kFieldColor : kFaceColor);
+            p.FrameRect(box, frameColor);
+            p.Text(TextOf(view), inner, textColor, false);
+            break;
+        case WidgetKind::kCheckBox: {
+            const PMReal side = std::min<PMReal>(12, box.Height());
+            const PMRect mark(0, (box.Height() - side) / 2, side, (box.Height() + side) / 2);
+            p.FillRect(mark, enabled ? kFieldColor : kFaceColor);
+            p.FrameRect(mark, frameColor);
+            InterfacePtr<ITriStateControlData> state(view, UseDefaultIID());
+            IGraphicsPort* port = p.Port();
+            p.SetColor(textColor);
+            port->SetLineWidth(1.5);
+            port->StartNewPath();
+            if (state && state->GetState() == ITriStateControlData::kSelected) {
+                port->MoveTo(mark.Left() + 2.5, mark.Top() + side / 2);
+                port->LineTo(mark.Left() + side * 0.42, mark.Bottom() - 2.5);
+                port->LineTo(mark.Right() - 2.5, mark.Top() + 2.5);
+                port->Stroke();
+            } else if (state && state->GetState() == ITriStateControlData::kMixed) {
+                port->MoveTo(mark.Left() + 3, mark.Top() + side / 2);
+                port->LineTo(mark.Right() - 3, mark.Top() + side / 2);
+                port->Stroke();
+            }
+            p.Text(TextOf(view), PMRect(side + kInset, 0, box.Right(), box.Bottom()), textColor, false);
+            break;
+        }
+        case WidgetKind::kDropDown: {
+            p.FillRect(box, enabled ? kFieldColor : kFaceColor);
+            p.FrameRect(box, frameColor);
+            InterfacePtr<IStringListControlData> entries(view, UseDefaultIID());
+            const int32 selected = SelectedIndex(view);
+            PMString shown;
+            if (entries && selected >= 0 && selected < entries->Length()) shown = entries->GetString(selected);
+            const PMReal arrow = std::min<PMReal>(box.Height(), 16);
+            p.Text(shown, PMRect(kInset, 0, box.Right() - arrow - kInset, box.Bottom()), textColor, false);
+            IGraphicsPort* port = p.Port();
+            p.SetColor(textColor);
+            const PMReal cx = box.Right() - arrow / 2, cy = box.Height() / 2;
+            port->StartNewPath();
+            port->MoveTo(cx - 4, cy - 2);
+            port->LineTo(cx + 4, cy - 2);
+            port->LineTo(cx, cy + 3);
+            port->ClosePath();
+            port->Fill();
+            break;
+        }
+        case WidgetKind::kList:
+        case WidgetKind::kTree:
+            p.FillRect(box, kFieldColor);
+            p.FrameRect(box, frameColor);
+            DrawRows(p, view, box, textColor);
+            break;
+        case WidgetKind::kPicture: {
+            p.FillRect(box, kFieldColor);
+            InterfacePtr<ISysFileData> file(view, UseDefaultIID());
+            if (file && !file->GetSysFile().IsEmpty())
+                p.Port()->DrawImageFile(file->GetSysFile(), PMRect(1, 1, box.Right() - 1, box.Bottom() - 1));
+            p.FrameRect(box, frameColor);
+            break;
+        }
+        case WidgetKind::kScrollBar: {
+            p.FillRect(box, kFaceColor);
+            p.FrameRect(box, frameColor);
+            const bool vertical = box.Height() >= box.Width();
+            const PMRect thumb = vertical
+                                     ? PMRect(2, 2, box.Right() - 2, std::min(box.Bottom() - 2, 2 + box.Height() / 3))
+                                     : PMRect(2, 2, std::min(box.Right() - 2, 2 + box.Width() / 3), box.Bottom() - 2);
+            p.FillRect(thumb, frameColor);
+            break;
+        }
+    }
+}
+
+// The widget and its children; the port stands at the parent's origin.
+void DrawWidget(Painter& p, IViewPort* viewPort, IControlView* view, bool parentEnabled, bool root) {
+    if (!root && !view->IsVisible()) return;
+    const bool enabled = parentEnabled && view->IsEnabled();
+    {
+        AGMGraphicsContext context(viewPort, view, nil);
+        DrawWidgetFace(p, view, enabled, root);
+    }
+    // The view's own drawing (a plug-in's view), in its coordinates.
+    view->Draw(viewPort, nil);
+    InterfacePtr<IPanelControlData> children(view, UseDefaultIID());
+    if (!children || children->Length() == 0) return;
+    AGMGraphicsContext context(viewPort, view, nil);
+    for (int32 i = 0; i < children->Length(); ++i)
+        if (IControlView* child = children->GetWidget(i)) DrawWidget(p, viewPort, child, enabled, false);
+}
+
+}  // namespace
+
+namespace HostPanelPicture {
+
+void DrawPanel(IControlView* panel, IViewPort* port) {
+    if (!panel || !port || !port->GetGraphicsPort()) return;
+    Painter painter(port->GetGraphicsPort());
+    // The panel's own top-left stands at the origin.
+    IGraphicsPort* g = port->GetGraphicsPort();
+    g->SaveState();
+    g->Translate(-panel->GetFrame().Left(), -panel->GetFrame().Top());
+    DrawWidget(painter, port, panel, true, true);
+    g->RestoreState();
+}
+
+ErrorCode WritePanelPicture(IControlView* panel, const IDFile& file) {
+    if (!panel) return kFailure;
+    const PMRect frame = panel->GetFrame();
+    const int32 w = static_cast<int32>(std::ceil(frame.Width())), h = static_cast<int32>(std::ceil(frame.Height()));
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return kFailure;
+    GraphicsSurface surface(w, h);
+    DrawPanel(panel, &surface);
+    return surface.WritePNG(file);
+}
+
+ErrorCode WritePanelPicture(const WidgetID& panel, const IDFile& file) {
+    InterfacePtr<IControlView> view(PanelUtils::QueryPanelByWidgetID(panel));
+    return WritePanelPicture(view.get(), file);
+}
+
+}  // namespace HostPanelPicture

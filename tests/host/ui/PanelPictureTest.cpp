@@ -1,0 +1,116 @@
+// Pictures of panels: the PNG has the panel's size and shows its widgets
+// as a person would see them (hidden ones not at all, disabled ones grey).
+#include "PanelPicture.h"
+
+#include "ControlData.h"
+#include "IPanelControlData.h"
+#include "IStringListControlData.h"
+#include "ImageImport.h"
+#include "ObjectModel.h"
+#include "WidgetData.h"
+
+#include "ExtrasTestSupport.h"
+
+namespace {
+
+class PanelPictureTest : public UIExtrasTest {
+protected:
+    // A widget of the kind at the frame (in its parent's coordinates) with
+    // the text, put in the parent.
+    IControlView* Add(IControlView* parent, WidgetKind kind, uint32 id, const PMRect& frame,
+                      const char* text = nullptr) {
+        InterfacePtr<IControlView> view(
+            static_cast<IControlView*>(ObjectModel::Get().CreateInstance(GetWidgetKindClass(kind), IID_ICONTROLVIEW)));
+        EXPECT_TRUE(view) << GetWidgetKindName(kind);
+        if (!view) return nil;
+        view->Init(WidgetID(id), frame, 0);
+        view->SetWidgetKind(kind);
+        if (text) {
+            InterfacePtr<ITextControlData> data(view, UseDefaultIID());
+            PMString t(text);
+            t.SetTranslatable(kFalse);
+            if (data) data->SetString(t, kFalse, kFalse);
+        }
+        if (parent) {
+            InterfacePtr<IPanelControlData> children(parent, UseDefaultIID());
+            children->AddWidget(view);
+        }
+        return parent ? view.get() : view.forget();
+    }
+
+    // Pixels darker than the level inside the rectangle of the picture.
+    static int32 CountDark(const RGBImage& image, const PMRect& r, int level) {
+        int32 n = 0;
+        for (int32 y = static_cast<int32>(r.Top()); y < static_cast<int32>(r.Bottom()); ++y)
+            for (int32 x = static_cast<int32>(r.Left()); x < static_cast<int32>(r.Right()); ++x) {
+                const uint8* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 3];
+                if (p[0] < level && p[1] < level && p[2] < level) ++n;
+            }
+        return n;
+    }
+    static bool AllOf(const RGBImage& image, const PMRect& r, uint32 color) {
+        for (int32 y = static_cast<int32>(r.Top()); y < static_cast<int32>(r.Bottom()); ++y)
+            for (int32 x = static_cast<int32>(r.Left()); x < static_cast<int32>(r.Right()); ++x)
+                if (Pixel(image, x, y) != color) return false;
+        return true;
+    }
+    static uint32 Pixel(const RGBImage& image, int32 x, int32 y) {
+        const uint8* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 3];
+        return (static_cast<uint32>(p[0]) << 16) | (static_cast<uint32>(p[1]) << 8) | p[2];
+    }
+};
+
+TEST_F(PanelPictureTest, ThePictureHasThePanelsSizeAndShowsItsWidgets) {
+    InterfacePtr<IControlView> panel(Add(nil, WidgetKind::kPanel, 0x149700, PMRect(0, 0, 240, 160)));
+    ASSERT_TRUE(panel);
+    Add(panel, WidgetKind::kButton, 0x149702, PMRect(10, 10, 90, 30), "Load");
+    Add(panel, WidgetKind::kButton, 0x149703, PMRect(100, 10, 180, 30), "Save")->Disable(kFalse);
+    Add(panel, WidgetKind::kButton, 0x149704, PMRect(190, 10, 235, 30), "Hidden")->Hide();
+    Add(panel, WidgetKind::kEditBox, 0x149705, PMRect(10, 40, 120, 60), "typed text");
+    IControlView* box = Add(panel, WidgetKind::kCheckBox, 0x149706, PMRect(130, 40, 235, 60), "Frames");
+    InterfacePtr<ITriStateControlData>(box, UseDefaultIID())->Select(kFalse, kFalse);
+    IControlView* list = Add(panel, WidgetKind::kList, 0x149707, PMRect(10, 70, 120, 150));
+    InterfacePtr<IStringListControlData> rows(list, UseDefaultIID());
+    ASSERT_TRUE(rows);
+    for (const char* r : {"first", "second", "third"})
+        rows->AddString(PMString(r), IStringListControlData::kEnd, kFalse, kFalse);
+    InterfacePtr<IDropDownListController>(list, UseDefaultIID())->Select(1, kFalse, kFalse);
+    // A group with a picture inside it.
+    IControlView* group = Add(panel, WidgetKind::kPanel, 0x149708, PMRect(130, 70, 235, 150));
+    IControlView* picture = Add(group, WidgetKind::kPicture, 0x149709, PMRect(5, 5, 100, 75));
+    GraphicsSurface red(10, 10);
+    red.GetGraphicsPort()->SetRGBColor(1, 0, 0);
+    red.GetGraphicsPort()->AddRectPath(0, 0, 10, 10);
+    red.GetGraphicsPort()->Fill();
+    ASSERT_EQ(kSuccess, red.WritePNG(IDFile(File("red.png"))));
+    InterfacePtr<ISysFileData>(picture, UseDefaultIID())->Set(IDFile(File("red.png")));
+
+    ASSERT_EQ(kSuccess, HostPanelPicture::WritePanelPicture(panel, IDFile(File("panel.png"))));
+    RGBImage image;
+    ASSERT_TRUE(HostImageImport::ReadImage(IDFile(File("panel.png")), &image));
+    EXPECT_EQ(240, image.width);
+    EXPECT_EQ(160, image.height);
+
+    const uint32 face = Pixel(image, 2, 2);
+    EXPECT_EQ(0xEEEEEEu, face);                                      // the panel's face
+    EXPECT_TRUE(AllOf(image, PMRect(190, 10, 235, 30), face));       // nothing of the hidden button
+    EXPECT_GT(CountDark(image, PMRect(12, 12, 88, 28), 100), 10);    // the enabled button's caption
+    EXPECT_EQ(0, CountDark(image, PMRect(102, 12, 178, 28), 100));   // the disabled one is grey...
+    EXPECT_GT(CountDark(image, PMRect(102, 12, 178, 28), 200), 10);  // ...but there
+    EXPECT_GT(CountDark(image, PMRect(12, 42, 118, 58), 100), 10);   // the edit box's text
+    EXPECT_GT(CountDark(image, PMRect(131, 44, 142, 56), 100), 3);   // the tick
+    EXPECT_EQ(0xBFD9FFu, Pixel(image, 115, 71 + 16 + 8));            // the selected row's highlight
+    EXPECT_EQ(0xFF0000u, Pixel(image, 130 + 5 + 47, 70 + 5 + 35));   // the picture, inside its group
+}
+
+TEST_F(PanelPictureTest, WhatCannotBeDrawnIsRefused) {
+    EXPECT_EQ(kFailure, HostPanelPicture::WritePanelPicture(static_cast<IControlView*>(nil), IDFile(File("a.png"))));
+    EXPECT_EQ(kFailure, HostPanelPicture::WritePanelPicture(WidgetID(0x7FFFFF), IDFile(File("a.png"))));
+    InterfacePtr<IControlView> empty(Add(nil, WidgetKind::kPanel, 0x149700, PMRect(0, 0, 0, 50)));
+    EXPECT_EQ(kFailure, HostPanelPicture::WritePanelPicture(empty, IDFile(File("a.png"))));
+    InterfacePtr<IControlView> panel(Add(nil, WidgetKind::kPanel, 0x149700, PMRect(0, 0, 10, 10)));
+    EXPECT_EQ(kFailure, HostPanelPicture::WritePanelPicture(panel, IDFile(File("no-such-folder/a.png"))));
+    EXPECT_EQ(kSuccess, HostPanelPicture::WritePanelPicture(panel, IDFile(File("a.png"))));
+}
+
+}  // namespace
