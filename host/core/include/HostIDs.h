@@ -7,7 +7,7 @@
 
 // Interfaces
 constexpr PMIID IID_ISUBJECT = PMIID(0x119);
-constexpr PMIID IID_IOBSERVER = PMIID(0x7F0001);
+constexpr PMIID IID_IOBSERVER = PMIID(0x11A);  // the number the plug-in's design gives
 constexpr PMIID IID_ICOMMAND = PMIID(0x7F0002);
 constexpr PMIID IID_ISTARTUPSHUTDOWN = PMIID(0x7F0003);
 constexpr PMIID IID_IK2SERVICEPROVIDER = PMIID(0x7F0004);

@@ -27,7 +27,7 @@ private:
 
 class IObserver : public IPMUnknown {
 public:
-    enum { kDefaultIID = 0x7F0001 };
+    enum { kDefaultIID = 0x11A };
     virtual void AutoAttach() {}
     virtual void AutoDetach() {}
     virtual void Update(const ClassID& theChange, ISubject* subject, const PMIID& protocol, void* changedBy) = 0;

@@ -10,7 +10,8 @@
 
 namespace HostUIEventLog {
 // Every event since the last ClearEvents, in order (alerts included, as
-// "alert" events).
+// "alert" events). A run that never clears keeps at most the most recent
+// 50,000 to 100,000 (the older half goes when 100,000 are kept).
 const std::vector<UIEvent>& GetEvents();
 void ClearEvents();
 }  // namespace HostUIEventLog

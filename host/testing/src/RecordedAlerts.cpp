@@ -27,6 +27,9 @@ void RecordAlert(AlertRecord* alert) {
             alert->answered = kTrue;
         }
     }
+    // A run that never clears keeps the most recent alerts only.
+    constexpr size_t kLimit = 50000;
+    if (Records().size() >= 2 * kLimit) Records().erase(Records().begin(), Records().begin() + kLimit);
     Records().push_back(*alert);
     RecordAlertAsUIEvent(*alert);
 }

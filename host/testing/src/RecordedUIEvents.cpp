@@ -23,7 +23,15 @@ std::map<RsrcID, std::deque<std::vector<DialogStep>>>& Queued() {
     return queued;
 }
 
-void RecordEvent(const UIEvent& event) { Events().push_back(event); }
+// A run that never clears keeps the most recent events only: when the
+// record holds twice the limit, the older half goes.
+constexpr size_t kEventLimit = 50000;
+
+void RecordEvent(const UIEvent& event) {
+    std::vector<UIEvent>& events = Events();
+    if (events.size() >= 2 * kEventLimit) events.erase(events.begin(), events.begin() + kEventLimit);
+    events.push_back(event);
+}
 
 const char* StepName(DialogStep::Kind kind) {
     switch (kind) {
