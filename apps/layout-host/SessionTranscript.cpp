@@ -130,9 +130,8 @@ bool SessionTranscript::Open(const std::string& path, std::string* error) {
     return true;
 }
 
-void SessionTranscript::Write(const TranscriptObject& object) {
+void SessionTranscript::WriteLine(const std::string& text) {
     if (!fFile) return;
-    const std::string text = object.GetText();
     if (std::fwrite(text.data(), 1, text.size(), fFile) != text.size() || std::fputc('\n', fFile) == EOF)
         fFailed = true;
 }

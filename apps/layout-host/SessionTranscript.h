@@ -47,7 +47,9 @@ public:
     // Writes to the file (made anew), or to standard output for "". false
     // with a message when the file cannot be made.
     bool Open(const std::string& path, std::string* error);
-    void Write(const TranscriptObject& object);
+    void Write(const TranscriptObject& object) { WriteLine(object.GetText()); }
+    // One line: a JSON object's text without a line break.
+    void WriteLine(const std::string& text);
     // Hands what was written to the file; false when it could not be written.
     bool Flush();
     bool Close();

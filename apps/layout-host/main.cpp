@@ -23,11 +23,18 @@ namespace {
 struct CommandEntry {
     HostCommandDecl decl;
     int (*run)(const std::vector<std::string>&) = nullptr;  // nullptr: the plug-in's
+    // A command that starts and quits the host itself.
+    int (*runHost)(const std::vector<std::string>&, const HostOptions&) = nullptr;
 };
 
 const CommandEntry kHostCommands[] = {
     {{"info", "", "print the cache root, the product and the loaded plug-ins", 20, false, ""}, RunInfoCommand},
     {{"dump", "FILE", "print a saved document or book as JSON", 40, false, ""}, RunDumpCommand},
+    {{"session", "[--transcript FILE] [--pictures DIR] SCRIPT",
+      "run a scripted user's steps on the plug-in's panels,\nmenus and dialogs; write the transcript as JSON lines", 70,
+      false, ""},
+     nullptr,
+     RunSessionCommand},
 };
 
 // Run when no plug-in declares a default command.
@@ -185,6 +192,7 @@ int main(int argc, char** argv) {
     if (!rest.empty()) rest.erase(rest.begin());
 
     if (!pluginPath.empty()) options.plugins.push_back(pluginPath);
+    if (command && command->runHost) return command->runHost(rest, options);
     std::string error;
     if (!HostApplication::Get().Start(options, &error)) {
         std::cerr << "layout-host: " << error << "\n";

@@ -1,0 +1,461 @@
+// `layout-host session [--transcript FILE] [--pictures DIR] SCRIPT`: the
+// scripted user. Runs the steps of the script (SessionSteps.h) one by one
+// on the host and writes the transcript (SessionTranscript.h) as it goes:
+// one object per step, then one per event the step caused.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <iostream>
+#include <map>
+
+#include "CommandJournal.h"
+#include "Commands.h"
+#include "Dialogs.h"
+#include "DocumentFile.h"
+#include "Documents.h"
+#include "HostApplication.h"
+#include "HostUI.h"
+#include "IHostCommand.h"
+#include "ObjectModel.h"
+#include "Panels.h"
+#include "RecordedAlerts.h"
+#include "RecordedUIEvents.h"
+#include "SessionLayout.h"
+#include "SessionScript.h"
+#include "SessionTranscript.h"
+#include "TableDump.h"
+#include "TextDump.h"
+#include "UIResources.h"
+
+namespace {
+
+const char kUsage[] = "usage: layout-host session [--transcript FILE] [--pictures DIR] SCRIPT\n";
+
+StepOutcome FromUIResult(const UIResult& result) {
+    switch (result.status) {
+        case UIResult::kDone:
+            return StepOutcome::OK();
+        case UIResult::kRefused:
+            return StepOutcome::Refused(result.reason);
+        case UIResult::kNotFound:
+            break;
+    }
+    return StepOutcome::CannotRun(result.reason);
+}
+
+// A panel's file name part: its name in the resource file, else its ID.
+std::string PanelLabel(const WidgetID& panel) {
+    for (const PanelDecl& p : HostUIResources::GetPanels())
+        if (p.id == panel && !p.name.empty()) return p.name;
+    return FormatID(panel.Get());
+}
+
+class SessionRunner {
+public:
+    SessionRunner(const HostOptions& options, SessionTranscript* transcript, const std::string& pictures)
+        : fOptions(options), fTranscript(transcript), fPictures(pictures) {}
+
+    // Runs the script's steps; the exit code.
+    int Run(SessionScript* script) {
+        SessionStep step;
+        bool first = true;
+        int rc = 0;
+        while (rc == 0 && script->ReadStep(&step)) {
+            if (first && step.kind != SessionStepKind::Start && !RunImplicit(SessionStepKind::Start)) return 1;
+            first = false;
+            ++fStepNumber;
+            rc = RunStep(step) ? 0 : 1;
+        }
+        if (rc == 0 && HostApplication::Get().IsRunning()) {
+            ++fStepNumber;
+            RunImplicit(SessionStepKind::Quit);
+        } else if (HostApplication::Get().IsRunning()) {
+            QuitHost();
+        }
+        return fTranscript->Flush() ? rc : 1;
+    }
+
+    // One row per step of SessionSteps.h.
+#define ZX_SESSION_RUN_DECL(kind, ...) StepOutcome Run##kind(const SessionStep& step);
+    ZX_SESSION_STEPS(ZX_SESSION_RUN_DECL)
+#undef ZX_SESSION_RUN_DECL
+
+private:
+    bool RunStep(const SessionStep& step);
+    // The start before the first step and the quit after the last, written
+    // as steps of their own (0 and the last step's number + 1).
+    bool RunImplicit(SessionStepKind kind);
+    // Writes the step with its result and then the events it caused;
+    // false when it could not run.
+    bool Finish(const std::string& line, StepOutcome outcome, bool implicit);
+    void WriteEvents();
+    void DrawChangedPanels();
+
+    bool StartHost(std::string* error);
+    void QuitHost();
+
+    // An ID as written: a hex number, or a name the resource files give;
+    // false when the name is unknown.
+    bool ResolveID(const SessionValue& value, uint32* id) const;
+    // A widget's ID from the script, with the widget named in `reason`
+    // when it cannot be resolved.
+    bool ResolveWidget(const SessionValue& value, WidgetID* widget, StepOutcome* outcome) const;
+
+    HostOptions fOptions;
+    SessionTranscript* fTranscript;
+    std::string fPictures;  // "" for no pictures
+    int64_t fStepNumber = 0;
+    std::map<uint32, std::string> fPanelStates;  // the last drawn dump of each shown panel
+    std::string fDump;                           // the step's dump, written after its events
+};
+
+typedef StepOutcome (SessionRunner::*RunStepFn)(const SessionStep&);
+#define ZX_SESSION_RUN_ROW(kind, ...) &SessionRunner::Run##kind,
+const RunStepFn kRunSteps[] = {ZX_SESSION_STEPS(ZX_SESSION_RUN_ROW)};
+#undef ZX_SESSION_RUN_ROW
+
+bool SessionRunner::RunStep(const SessionStep& step) {
+    const bool hostless = step.kind == SessionStepKind::Start || step.kind == SessionStepKind::Restart ||
+                          step.kind == SessionStepKind::Quit;
+    StepOutcome outcome;
+    if (!hostless && !HostApplication::Get().IsRunning())
+        outcome = StepOutcome::CannotRun("the host is not running (start it first)");
+    else
+        outcome = (this->*kRunSteps[static_cast<size_t>(step.kind)])(step);
+    return Finish(step.line, outcome, false);
+}
+
+bool SessionRunner::RunImplicit(SessionStepKind kind) {
+    const StepOutcome outcome = kind == SessionStepKind::Start ? RunStart(SessionStep()) : RunQuit(SessionStep());
+    return Finish(GetSessionStepName(kind), outcome, true) && outcome.status == StepOutcome::kOK;
+}
+
+bool SessionRunner::Finish(const std::string& line, StepOutcome outcome, bool implicit) {
+    // The host's event loop idles after every step: lazy notifications now.
+    if (HostApplication::Get().IsRunning()) HostUI::Idle();
+    // A step queued for a dialog that found no widget there cannot run.
+    for (const UIEvent& event : HostUIEventLog::GetEvents())
+        if (event.GetKind() == "dialog-step-failed" && outcome.status != StepOutcome::kCannotRun)
+            outcome = StepOutcome::CannotRun("a step of a dialog found no widget");
+    TranscriptObject object;
+    object.Add("step", fStepNumber).Add("line", line).Add("result", outcome.GetResult());
+    if (implicit) object.AddBool("implicit", true);
+    fTranscript->Write(object);
+    WriteEvents();
+    if (!fDump.empty()) fTranscript->WriteLine(fDump);
+    fDump.clear();
+    if (!fPictures.empty() && HostApplication::Get().IsRunning()) DrawChangedPanels();
+    fTranscript->Flush();
+    return outcome.status != StepOutcome::kCannotRun;
+}
+
+void SessionRunner::WriteEvents() {
+    for (const UIEvent& event : HostUIEventLog::GetEvents())
+        fTranscript->Write(TranscriptObject().Add("step", fStepNumber).AddMembers(event.ToJSON()));
+    HostUIEventLog::ClearEvents();
+    HostAlerts::ClearRecords();  // the alerts are among the events
+    CmdUtils::ClearJournal();
+}
+
+void SessionRunner::DrawChangedPanels() {
+    InterfacePtr<IPanelMgr> panels(PanelUtils::QueryPanelMgr());
+    if (!panels) return;
+    for (const WidgetID& id : panels->GetPanelIDs()) {
+        if (!panels->IsPanelWithWidgetIDShown(id)) {
+            fPanelStates.erase(id.Get());
+            continue;
+        }
+        IControlView* view = panels->GetVisiblePanel(id);
+        if (!view) continue;
+        std::string state = HostUI::DumpPanel(view).ToJSON();
+        auto it = fPanelStates.find(id.Get());
+        if (it != fPanelStates.end() && it->second == state) continue;
+        fPanelStates[id.Get()] = std::move(state);
+        char number[16];
+        std::snprintf(number, sizeof number, "%04lld", static_cast<long long>(fStepNumber));
+        const std::string file = fPictures + "/step-" + number + "-" + PanelLabel(id) + ".png";
+        std::string error;
+        const bool drawn = SessionLayout::DrawPanel(view, file, &error);
+        TranscriptObject object;
+        object.Add("step", fStepNumber).Add("event", "picture").Add("panel", FormatID(id.Get())).Add("file", file);
+        if (!drawn) object.Add("error", error);
+        fTranscript->Write(object);
+    }
+}
+
+bool SessionRunner::StartHost(std::string* error) {
+    fPanelStates.clear();
+    return HostApplication::Get().Start(fOptions, error);
+}
+
+void SessionRunner::QuitHost() {
+    HostApplication::Get().Quit();
+    fPanelStates.clear();
+}
+
+bool SessionRunner::ResolveID(const SessionValue& value, uint32* id) const {
+    if (value.isNumber) {
+        *id = value.number;
+        return true;
+    }
+    if (ObjectModel::Get().LookUpName(value.text, *id)) return true;
+    for (const PanelDecl& p : HostUIResources::GetPanels()) {
+        if (p.name == value.text) return *id = p.id.Get(), true;
+        for (const WidgetDecl& w : p.widgets)
+            if (w.name == value.text) return *id = w.id.Get(), true;
+    }
+    for (const ActionDecl& a : HostUIResources::GetActions())
+        if (a.name == value.text) return *id = a.id.Get(), true;
+    return false;
+}
+
+bool SessionRunner::ResolveWidget(const SessionValue& value, WidgetID* widget, StepOutcome* outcome) const {
+    uint32 id = 0;
+    if (!ResolveID(value, &id)) {
+        *outcome = StepOutcome::CannotRun("unknown name " + value.text);
+        return false;
+    }
+    *widget = WidgetID(id);
+    return true;
+}
+
+// ---- the steps, in the order of SessionSteps.h
+
+StepOutcome SessionRunner::RunStart(const SessionStep&) {
+    if (HostApplication::Get().IsRunning()) return StepOutcome::Refused("the host is running");
+    std::string error;
+    if (!StartHost(&error)) return StepOutcome::CannotRun(error);
+    return StepOutcome::OK();
+}
+
+StepOutcome SessionRunner::RunQuit(const SessionStep&) {
+    if (!HostApplication::Get().IsRunning()) return StepOutcome::Refused("the host is not running");
+    QuitHost();
+    return StepOutcome::OK();
+}
+
+StepOutcome SessionRunner::RunRestart(const SessionStep& step) {
+    if (HostApplication::Get().IsRunning()) QuitHost();
+    return RunStart(step);
+}
+
+StepOutcome SessionRunner::RunMenu(const SessionStep& step) {
+    uint32 id = 0;
+    if (!ResolveID(step.args[0], &id)) return StepOutcome::CannotRun("unknown name " + step.args[0].text);
+    const UIResult result = HostUI::ChooseMenu(ActionID(id));
+    // An entry that is not in the menu is refused like a disabled one.
+    return result.IsDone() ? StepOutcome::OK() : StepOutcome::Refused(result.reason);
+}
+
+StepOutcome SessionRunner::RunPress(const SessionStep& step) {
+    WidgetID widget;
+    StepOutcome outcome;
+    if (!ResolveWidget(step.args[0], &widget, &outcome)) return outcome;
+    return FromUIResult(HostUI::Press(widget));
+}
+
+StepOutcome SessionRunner::RunType(const SessionStep& step) {
+    WidgetID widget;
+    StepOutcome outcome;
+    if (!ResolveWidget(step.args[0], &widget, &outcome)) return outcome;
+    return FromUIResult(HostUI::TypeText(widget, PMString(step.args[1].text)));
+}
+
+StepOutcome SessionRunner::RunChoose(const SessionStep& step) {
+    WidgetID widget;
+    StepOutcome outcome;
+    if (!ResolveWidget(step.args[0], &widget, &outcome)) return outcome;
+    return FromUIResult(HostUI::Choose(widget, static_cast<int32>(step.args[1].number)));
+}
+
+StepOutcome SessionRunner::RunTick(const SessionStep& step) {
+    WidgetID widget;
+    StepOutcome outcome;
+    if (!ResolveWidget(step.args[0], &widget, &outcome)) return outcome;
+    return FromUIResult(HostUI::Tick(widget, step.args[1].number ? kTrue : kFalse));
+}
+
+StepOutcome SessionRunner::RunShow(const SessionStep& step) {
+    WidgetID panel;
+    StepOutcome outcome;
+    if (!ResolveWidget(step.args[0], &panel, &outcome)) return outcome;
+    return FromUIResult(HostUI::ShowPanel(panel));
+}
+
+StepOutcome SessionRunner::RunHide(const SessionStep& step) {
+    WidgetID panel;
+    StepOutcome outcome;
+    if (!ResolveWidget(step.args[0], &panel, &outcome)) return outcome;
+    return FromUIResult(HostUI::HidePanel(panel));
+}
+
+StepOutcome SessionRunner::RunResize(const SessionStep& step) {
+    WidgetID panel;
+    StepOutcome outcome;
+    if (!ResolveWidget(step.args[0], &panel, &outcome)) return outcome;
+    return FromUIResult(HostUI::ResizePanel(panel, PMPoint(step.args[1].number, step.args[2].number)));
+}
+
+StepOutcome SessionRunner::RunAnswer(const SessionStep& step) {
+    if (step.args[0].number < 1 || step.args[0].number > 3)
+        return StepOutcome::CannotRun("an alert has the buttons 1 to 3");
+    HostAlerts::PushScriptedAnswer(static_cast<int16>(step.args[0].number));
+    return StepOutcome::OK();
+}
+
+StepOutcome SessionRunner::RunDialog(const SessionStep& step) {
+    uint32 view = 0;
+    if (!ResolveID(step.args[0], &view)) return StepOutcome::CannotRun("unknown name " + step.args[0].text);
+    const DialogDecl* layout = HostUIResources::FindDialog(static_cast<RsrcID>(view));
+    if (!layout) return StepOutcome::CannotRun("no dialog layout " + FormatID(view));
+    std::vector<DialogStep> steps;
+    for (const SessionDialogStep& s : step.dialog) {
+        DialogStep d;
+        switch (s.kind) {
+            case SessionDialogKind::Type:
+                d.kind = DialogStep::kType;
+                break;
+            case SessionDialogKind::Choose:
+                d.kind = DialogStep::kChoose;
+                break;
+            case SessionDialogKind::Tick:
+                d.kind = DialogStep::kTick;
+                break;
+            case SessionDialogKind::Row:
+                d.kind = DialogStep::kRow;
+                break;
+            case SessionDialogKind::Press:
+                d.kind = DialogStep::kPress;
+                break;
+            case SessionDialogKind::Ok:
+                d.kind = DialogStep::kOK;
+                break;
+            case SessionDialogKind::Cancel:
+                d.kind = DialogStep::kCancel;
+                break;
+        }
+        if (!s.args.empty()) {
+            // The dialog's widgets by the names its layout gives them, the
+            // host's (OK, Cancel) and the panels' by theirs.
+            uint32 id = 0;
+            bool found = s.args[0].isNumber ? (id = s.args[0].number, true) : false;
+            for (const WidgetDecl& w : layout->widgets)
+                if (!found && w.name == s.args[0].text) id = w.id.Get(), found = true;
+            if (!found && !ResolveID(s.args[0], &id))
+                return StepOutcome::CannotRun("unknown name " + s.args[0].text + " in " + s.source);
+            d.widget = WidgetID(id);
+        }
+        if (s.args.size() > 1) {
+            d.text = PMString(s.args[1].text);
+            d.number = static_cast<int32>(s.args[1].number);
+        }
+        steps.push_back(d);
+    }
+    HostScriptedDialogs::Push(static_cast<RsrcID>(view), steps);
+    return StepOutcome::OK();
+}
+
+StepOutcome SessionRunner::RunNewDocument(const SessionStep& step) {
+    return SessionLayout::NewDocument(step.args.empty() ? std::string() : step.args[0].text);
+}
+
+StepOutcome SessionRunner::RunOpen(const SessionStep& step) { return SessionLayout::Open(step.args[0].text); }
+
+StepOutcome SessionRunner::RunSave(const SessionStep& step) { return SessionLayout::Save(step.args[0].text); }
+
+StepOutcome SessionRunner::RunClose(const SessionStep&) { return SessionLayout::Close(); }
+
+StepOutcome SessionRunner::RunPage(const SessionStep& step) { return SessionLayout::GoToPage(step.args[0].number); }
+
+StepOutcome SessionRunner::RunSelectItems(const SessionStep& step) { return SessionLayout::SelectItems(step.pairs); }
+
+StepOutcome SessionRunner::RunDeselect(const SessionStep&) { return SessionLayout::Deselect(); }
+
+StepOutcome SessionRunner::RunDump(const SessionStep& step) {
+    const std::string& what = step.args[0].text;
+    TranscriptObject object;
+    object.Add("step", fStepNumber);
+    if (what == "panel") {
+        WidgetID panel;
+        StepOutcome outcome;
+        if (!ResolveWidget(step.args[1], &panel, &outcome)) return outcome;
+        InterfacePtr<IControlView> view(PanelUtils::QueryPanelByWidgetID(panel));
+        if (!view) return StepOutcome::CannotRun("no panel " + step.args[1].text);
+        object.AddMembers(HostUI::DumpPanel(view).ToJSON());
+    } else if (what == "menu") {
+        object.AddMembers(HostUI::DumpMenu().ToJSON());
+    } else if (what == "session") {
+        std::string store;
+        if (!SessionLayout::DumpSessionStore(&store)) return StepOutcome::CannotRun(store);
+        object.Add("event", "session").AddJSON("keys", store);
+    } else if (what == "document") {
+        std::string dump;
+        if (!SessionLayout::DumpFrontDocument(&dump)) return StepOutcome::CannotRun("no document is open");
+        object.Add("event", "document").AddJSON("document", dump);
+    } else {
+        object.AddMembers(SessionLayout::DumpLayout());
+    }
+    fDump = object.GetText();
+    return StepOutcome::OK();
+}
+
+StepOutcome SessionRunner::RunPicture(const SessionStep& step) {
+    WidgetID panel;
+    StepOutcome outcome;
+    if (!ResolveWidget(step.args[0], &panel, &outcome)) return outcome;
+    InterfacePtr<IControlView> view(PanelUtils::QueryPanelByWidgetID(panel));
+    if (!view) return StepOutcome::CannotRun("no panel " + step.args[0].text);
+    std::string error;
+    if (!SessionLayout::DrawPanel(view, step.args[1].text, &error)) return StepOutcome::CannotRun(error);
+    return StepOutcome::OK();
+}
+
+}  // namespace
+
+int RunSessionCommand(const std::vector<std::string>& args, const HostOptions& options) {
+    std::string transcriptPath, picturesFolder, scriptPath;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if ((a == "--transcript" || a == "--pictures") && i + 1 < args.size()) {
+            (a == "--transcript" ? transcriptPath : picturesFolder) = args[++i];
+        } else if (!a.empty() && a[0] == '-') {
+            std::cerr << "layout-host session: unknown option " << a << "\n" << kUsage;
+            return 2;
+        } else if (scriptPath.empty()) {
+            scriptPath = a;
+        } else {
+            std::cerr << kUsage;
+            return 2;
+        }
+    }
+    if (scriptPath.empty()) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    SessionScript script;
+    std::string error;
+    if (!script.Open(scriptPath, &error)) {
+        std::cerr << "layout-host session: " << error << "\n";
+        return 2;
+    }
+    // The whole script is read once before anything runs: a wrong line is
+    // wrong use, and nothing has happened then.
+    SessionStep step;
+    while (script.ReadStep(&step)) {}
+    if (script.HasError()) {
+        std::cerr << "layout-host session: " << script.GetError() << "\n";
+        return 2;
+    }
+    script.Rewind();
+    if (!picturesFolder.empty() && mkdir(picturesFolder.c_str(), 0755) != 0 && errno != EEXIST) {
+        std::cerr << "layout-host session: " << picturesFolder << ": the folder cannot be made\n";
+        return 2;
+    }
+    SessionTranscript transcript;
+    if (!transcript.Open(transcriptPath, &error)) {
+        std::cerr << "layout-host session: " << error << "\n";
+        return 2;
+    }
+    SessionRunner runner(options, &transcript, picturesFolder);
+    return runner.Run(&script);
+}

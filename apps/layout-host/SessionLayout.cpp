@@ -1,0 +1,181 @@
+#include "SessionLayout.h"
+
+#include <sstream>
+
+#include "DocumentFile.h"
+#include "Documents.h"
+#include "HostApplication.h"
+#include "IHostCommand.h"
+#include "LayoutContext.h"
+#include "PanelPicture.h"
+#include "SessionTranscript.h"
+#include "Spreads.h"
+#include "TableDump.h"
+#include "TextDump.h"
+
+std::string StepOutcome::GetResult() const {
+    return status == kOK ? "ok" : (status == kRefused ? "refused: " : "cannot run: ") + reason;
+}
+
+namespace {
+
+const char* DescribeFileError(ErrorCode error) {
+    switch (error) {
+        case kFileNotFoundError:
+            return "the file cannot be read";
+        case kNotARegularFileError:
+            return "not a regular file";
+        case kFileTooLargeError:
+            return "the file is larger than the size limit for documents";
+        case kDocumentVersionError:
+            return "the file is of a later format version";
+        case kNotADocumentError:
+            return "the file is not a document of this host";
+        case kFileWriteError:
+            return "the file cannot be written";
+        default:
+            return "the document cannot be used";
+    }
+}
+
+UIDRef FrontDocument(StepOutcome* outcome) {
+    const UIDRef doc = HostDocuments::GetFrontDocument();
+    if (!HostDocuments::IsDocument(doc)) *outcome = StepOutcome::CannotRun("no document is open");
+    return doc;
+}
+
+// The JSON object text with further members added before its end.
+std::string AddMembersTo(const std::string& object, const std::string& members) {
+    const size_t end = object.rfind('}');
+    if (end == std::string::npos) return object;
+    const bool empty = object.find_first_not_of(" \t\r\n", object.find('{') + 1) == end;
+    return object.substr(0, end) + (empty ? "" : ",") + members + object.substr(end);
+}
+
+}  // namespace
+
+namespace SessionLayout {
+
+StepOutcome NewDocument(const std::string& master) {
+    const UIDRef doc = HostLayout::NewDocument();
+    if (!HostDocuments::IsDocument(doc)) return StepOutcome::CannotRun("the document cannot be made");
+    if (master.empty()) return StepOutcome::OK();
+    const size_t dash = master.find('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 == master.size())
+        return StepOutcome::CannotRun("a master is named PREFIX-NAME, such as B-Master");
+    const PMString prefix(master.substr(0, dash)), base(master.substr(dash + 1));
+    UID spread = HostMasters::FindMasterSpread(doc, prefix, base);
+    if (spread == kInvalidUID) spread = HostMasters::CreateMasterSpread(doc, prefix, base);
+    if (spread == kInvalidUID) return StepOutcome::CannotRun("the master " + master + " cannot be made");
+    UIDList pages(doc.GetDataBase());
+    for (int32 i = 0; i < HostPages::CountPages(doc); ++i) pages.Append(HostPages::GetNthPage(doc, i));
+    if (HostMasters::ApplyMaster(pages, UIDRef(doc.GetDataBase(), spread)) != kSuccess)
+        return StepOutcome::CannotRun("the master " + master + " cannot be applied");
+    return StepOutcome::OK();
+}
+
+StepOutcome Open(const std::string& path) {
+    ErrorCode error = kSuccess;
+    const UIDRef doc = HostLayout::OpenDocument(IDFile(path), &error);
+    if (!HostDocuments::IsDocument(doc)) return StepOutcome::CannotRun(path + ": " + DescribeFileError(error));
+    return StepOutcome::OK();
+}
+
+StepOutcome Save(const std::string& path) {
+    StepOutcome outcome;
+    const UIDRef doc = FrontDocument(&outcome);
+    if (outcome.status != StepOutcome::kOK) return outcome;
+    const ErrorCode error = HostDocuments::SaveDocumentAs(doc, IDFile(path));
+    if (error != kSuccess) return StepOutcome::CannotRun(path + ": " + DescribeFileError(error));
+    return StepOutcome::OK();
+}
+
+StepOutcome Close() {
+    StepOutcome outcome;
+    const UIDRef doc = FrontDocument(&outcome);
+    if (outcome.status != StepOutcome::kOK) return outcome;
+    HostDocuments::CloseDocument(doc);
+    return StepOutcome::OK();
+}
+
+StepOutcome GoToPage(uint32_t number) {
+    StepOutcome outcome;
+    const UIDRef doc = FrontDocument(&outcome);
+    if (outcome.status != StepOutcome::kOK) return outcome;
+    const int32 count = HostPages::CountPages(doc);
+    if (number < 1 || number > static_cast<uint32_t>(count))
+        return StepOutcome::CannotRun("the document has pages 1 to " + std::to_string(count));
+    if (HostLayout::ShowPage(static_cast<int32>(number) - 1) != kSuccess)
+        return StepOutcome::CannotRun("the page cannot be shown");
+    return StepOutcome::OK();
+}
+
+StepOutcome SelectItems(const std::vector<std::pair<std::string, std::string>>& labels) {
+    StepOutcome outcome;
+    FrontDocument(&outcome);
+    if (outcome.status != StepOutcome::kOK) return outcome;
+    std::vector<std::pair<PMString, PMString>> wanted;
+    std::string described;
+    for (const auto& l : labels) {
+        wanted.emplace_back(PMString(l.first), PMString(l.second));
+        described += (described.empty() ? "" : " ") + l.first + "=" + l.second;
+    }
+    const UIDList items = HostLayout::FindItemsByLabels(wanted);
+    if (items.IsEmpty()) return StepOutcome::CannotRun("no page item has the labels " + described);
+    if (HostLayout::SelectItems(items) != kSuccess) return StepOutcome::Refused("the items cannot be selected");
+    return StepOutcome::OK();
+}
+
+StepOutcome Deselect() {
+    HostLayout::DeselectAll();
+    return StepOutcome::OK();
+}
+
+bool DumpSessionStore(std::string* json) {
+    // The plug-in's `store` command lists the store as "  KEY = "VALUE""
+    // lines, secrets hidden; layout-host reaches the plug-in only through
+    // its commands.
+    IHostCommand* store = HostApplication::Get().FindCommand("store");
+    if (!store) {
+        *json = "the plug-in offers no session store";
+        return false;
+    }
+    std::ostringstream out, err;
+    if (store->Run({}, out, err) != 0) {
+        *json = err.str().empty() ? "the session store cannot be read" : err.str();
+        while (!json->empty() && json->back() == '\n') json->pop_back();
+        return false;
+    }
+    TranscriptObject keys;
+    std::istringstream lines(out.str());
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t equals = line.find(" = ");
+        if (line.compare(0, 2, "  ") != 0 || equals == std::string::npos) continue;
+        std::string value = line.substr(equals + 3);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        keys.Add(line.substr(2, equals - 2).c_str(), value);
+    }
+    *json = keys.GetText();
+    return true;
+}
+
+bool DumpFrontDocument(std::string* json) {
+    const UIDRef doc = HostDocuments::GetFrontDocument();
+    if (!HostDocuments::IsDocument(doc)) return false;
+    // As `layout-host dump` writes a file: the model, then "tables" and "text".
+    *json = AddMembersTo(HostDocumentFile::DumpDocument(doc),
+                         "\"tables\":" + CompactJSON(HostTableDump::DumpTablesAsJSON(doc)) +
+                             ",\"text\":" + CompactJSON(HostTextDump::DumpTextAsJSON(doc)));
+    return true;
+}
+
+std::string DumpLayout() { return HostLayout::DumpLayout().ToJSON(); }
+
+bool DrawPanel(IControlView* panel, const std::string& file, std::string* error) {
+    if (HostPanelPicture::WritePanelPicture(panel, IDFile(file)) == kSuccess) return true;
+    *error = file + ": the picture cannot be written";
+    return false;
+}
+
+}  // namespace SessionLayout

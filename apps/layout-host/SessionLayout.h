@@ -1,0 +1,51 @@
+// The steps of a session that reach past the user interface: documents
+// (new, open, save, close), the layout (page, selection), the dumps of the
+// session store, the front document and the layout, and the pictures of
+// panels.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "IControlView.h"
+
+// What became of a step: it ran (ok), the user interface refused it (a
+// result like any other), or it cannot run at all (the session ends, exit 1).
+struct StepOutcome {
+    enum Status { kOK, kRefused, kCannotRun };
+    Status status = kOK;
+    std::string reason;
+    static StepOutcome OK() { return StepOutcome{}; }
+    static StepOutcome Refused(const std::string& why) { return StepOutcome{kRefused, why}; }
+    static StepOutcome CannotRun(const std::string& why) { return StepOutcome{kCannotRun, why}; }
+    // "ok", "refused: WHY" or "cannot run: WHY".
+    std::string GetResult() const;
+};
+
+namespace SessionLayout {
+// A new document in a layout window (the front document); with a master
+// name ("B-Master") that master is made when the document lacks it and
+// applied to its pages.
+StepOutcome NewDocument(const std::string& master);
+StepOutcome Open(const std::string& path);
+// Saves the front document as the file.
+StepOutcome Save(const std::string& path);
+StepOutcome Close();
+// Makes the front document's page N (1-based, in page order) current.
+StepOutcome GoToPage(uint32_t number);
+// Selects the page items of the front document whose labels hold every
+// LABEL=VALUE (the item's keyed label; "label" for its plain label).
+StepOutcome SelectItems(const std::vector<std::pair<std::string, std::string>>& labels);
+StepOutcome Deselect();
+
+// The plug-in's session store as a JSON object of keys and values (the
+// secrets hidden, as `layout-host store` shows them); false with a message.
+bool DumpSessionStore(std::string* json);
+// The front document as `layout-host dump` shows it; false when none is open.
+bool DumpFrontDocument(std::string* json);
+// The members of the "layout" event: open documents with names and labels,
+// the front document, the current page, the selection with each item's labels.
+std::string DumpLayout();
+// Draws the panel as PNG into the file; false with a message.
+bool DrawPanel(IControlView* panel, const std::string& file, std::string* error);
+}  // namespace SessionLayout

@@ -1,0 +1,300 @@
+// `layout-host session` end to end, on the scripts of this folder (copied
+// into a temporary folder, since files of a script are beside it) with the
+// user-interface tests' plug-in: the results of the steps, the events each
+// caused with its step's number, dialogs with validation and nesting,
+// alerts, the menu, documents, pictures, and the exit codes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "CaseName.h"
+#include "TestSupport.h"
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string BinDir() {
+    const char* dir = std::getenv("ZX_BIN_DIR");
+    return dir ? dir : ".";
+}
+
+std::string TestUIPlugIn() { return BinDir() + "/TestUIPlugIn.so"; }
+
+struct SessionRun {
+    int exitCode = -1;
+    std::string err;
+    std::vector<json> lines;  // the transcript, one object a line
+
+    // The object of step n; null when there is none.
+    json Step(int64_t n) const {
+        for (const json& line : lines)
+            if (line.value("step", int64_t(-1)) == n && line.contains("result")) return line;
+        return json();
+    }
+    std::string Result(int64_t n) const {
+        const json step = Step(n);
+        return step.is_null() ? "(no step " + std::to_string(n) + ")" : step["result"].get<std::string>();
+    }
+    // The events of step n of the kind, in order.
+    std::vector<json> Events(int64_t n, const std::string& kind) const {
+        std::vector<json> out;
+        for (const json& line : lines)
+            if (line.value("step", int64_t(-1)) == n && line.value("event", "") == kind) out.push_back(line);
+        return out;
+    }
+    // The widget of a panel dump, at any depth.
+    static json Widget(const json& dump, const std::string& id) {
+        for (const json& w : dump.value("widgets", json::array())) {
+            if (w.value("id", "") == id) return w;
+            const json inner = Widget(json{{"widgets", w.value("children", json::array())}}, id);
+            if (!inner.is_null()) return inner;
+        }
+        return json();
+    }
+};
+
+class SessionCommandTest : public ::testing::Test {
+protected:
+    // Runs the script (a file of this folder, or the text given) from the
+    // temporary folder, with the test plug-in unless another option is given.
+    SessionRun Run(const std::string& name, const std::string& text = "", const std::string& more = "",
+                   const std::string& options = "") {
+        const std::string script = work.File(name);
+        if (text.empty())
+            fs::copy_file(SourceDir() + "/tests/apps/layout-host/" + name, script,
+                          fs::copy_options::overwrite_existing);
+        else
+            WriteFileText(script, text);
+        const std::string transcript = work.File("transcript.jsonl");
+        fs::remove(transcript);
+        const Outcome o =
+            RunLayoutHost(cache.Path(), "session --transcript " + Quote(transcript) + " " + more + " " + Quote(script),
+                          options.empty() ? "--plugin " + Quote(TestUIPlugIn()) : options);
+        SessionRun run;
+        run.exitCode = o.exitCode;
+        run.err = o.err;
+        std::istringstream in(ReadFileText(transcript));
+        for (std::string line; std::getline(in, line);) {
+            json j = json::parse(line, nullptr, false);
+            EXPECT_TRUE(j.is_object()) << line;
+            run.lines.push_back(j);
+        }
+        return run;
+    }
+
+    TempDir cache, work;
+};
+
+TEST_F(SessionCommandTest, ActsOnThePanelAndRefusesWhatAUserCannotDo) {
+    const SessionRun run = Run("panel.session");
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    // Start before the first step and quit after the last, as steps of their own.
+    EXPECT_EQ(json({{"step", 0}, {"line", "start"}, {"result", "ok"}, {"implicit", true}}), run.lines.front());
+    EXPECT_EQ(json({{"step", 10}, {"line", "quit"}, {"result", "ok"}, {"implicit", true}}), run.Step(10));
+    EXPECT_EQ("refused: widget 0x610003 is disabled", run.Result(1));
+    EXPECT_EQ("refused: widget 0x610005 is in a hidden panel", run.Result(2));
+    ASSERT_EQ(1u, run.Events(1, "refused").size());
+    EXPECT_EQ("0x610003", run.Events(1, "refused")[0]["widget"]);
+    EXPECT_EQ("ok", run.Result(3));
+    EXPECT_EQ("ok", run.Result(4));
+    EXPECT_EQ(0u, run.Result(5).find("refused: "));  // outside the entries
+    EXPECT_EQ("ok", run.Result(6));
+    EXPECT_EQ(0u, run.Result(7).find("refused: "));  // a drop-down takes no typing
+    EXPECT_EQ("ok", run.Result(8));
+    EXPECT_EQ("type kEditWidgetID \"  Anna \\\"A\\\" \"", run.Step(3)["line"]);
+
+    const std::vector<json> dumps = run.Events(9, "panel");
+    ASSERT_EQ(1u, dumps.size());
+    const json& dump = dumps[0];
+    EXPECT_EQ(json::array({340.0, 500.0}), dump["size"]);  // the view keeps its minimum width
+    EXPECT_EQ("  Anna \"A\" ", SessionRun::Widget(dump, "0x610006")["text"]);
+    EXPECT_EQ(false, SessionRun::Widget(dump, "0x610006")["translatable"]);
+    EXPECT_EQ(2, SessionRun::Widget(dump, "0x610007")["selected"]);
+    EXPECT_EQ(2, SessionRun::Widget(dump, "0x610008")["state"]);
+    EXPECT_EQ(false, SessionRun::Widget(dump, "0x610003")["enabled"]);
+    // The dump follows its step's line.
+    size_t stepAt = 0, dumpAt = 0;
+    for (size_t i = 0; i < run.lines.size(); ++i) {
+        if (run.lines[i] == run.Step(9)) stepAt = i;
+        if (run.lines[i] == dump) dumpAt = i;
+    }
+    EXPECT_EQ(stepAt + 1, dumpAt);
+}
+
+TEST_F(SessionCommandTest, DialogsTakeTheirQueuedStepsValidationAndNesting) {
+    const SessionRun run = Run("dialogs.session");
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ("ok", run.Result(1));
+    EXPECT_EQ("ok", run.Result(3));
+    const std::vector<json> opened = run.Events(3, "dialog-opened");
+    ASSERT_EQ(2u, opened.size());
+    EXPECT_EQ(100, opened[0]["view"]);
+    EXPECT_EQ("Log in", opened[0]["shown-title"]);
+    EXPECT_EQ(101, opened[1]["view"]);  // nested, from the "more" button
+    // OK with empty fields keeps the dialog open with the name selected.
+    const std::vector<json> refused = run.Events(3, "dialog-refused");
+    ASSERT_EQ(1u, refused.size());
+    EXPECT_EQ("0x610010", refused[0]["selected"]);
+    const std::vector<json> closed = run.Events(3, "dialog-closed");
+    ASSERT_EQ(2u, closed.size());
+    EXPECT_EQ(101, closed[0]["view"]);
+    EXPECT_EQ("ok", closed[1]["how"]);
+    ASSERT_EQ(1u, run.Events(4, "panel").size());
+    EXPECT_EQ("logged in as Bob; Smith", SessionRun::Widget(run.Events(4, "panel")[0], "0x610002")["text"]);
+    // Nothing queued: cancelled and written as unanswered.
+    EXPECT_EQ(1u, run.Events(5, "dialog-unanswered").size());
+    EXPECT_EQ("cancelled", SessionRun::Widget(run.Events(6, "panel")[0], "0x610002")["text"]);
+}
+
+TEST_F(SessionCommandTest, AnswersAlertsAndChoosesMenuEntries) {
+    const SessionRun run = Run("menu.session");
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ("refused: menu entry 0x610002 is disabled", run.Result(1));
+    ASSERT_EQ(1u, run.Events(3, "alert").size());
+    const json answered = run.Events(3, "alert")[0];
+    EXPECT_EQ("Really?", answered["text"]);
+    EXPECT_EQ(json::array({"Yes", "No"}), answered["buttons"]);
+    EXPECT_EQ(1, answered["answer"]);
+    EXPECT_EQ(false, answered["unanswered"]);
+    const json unanswered = run.Events(4, "alert").at(0);
+    EXPECT_EQ(2, unanswered["answer"]);  // the default
+    EXPECT_EQ(true, unanswered["unanswered"]);
+    EXPECT_EQ("refused: menu entry 0x6100FF is not in the menu", run.Result(5));
+    EXPECT_EQ(0u, run.Result(6).find("refused: "));
+    EXPECT_EQ("ok", run.Result(8));
+    EXPECT_EQ("ok", run.Result(9));  // enabled once logged in
+    const json menu = run.Events(10, "menu").at(0);
+    ASSERT_EQ(4u, menu["entries"].size());
+    EXPECT_EQ("Log in", menu["entries"][0]["name"]);
+    EXPECT_EQ("0x610002", menu["entries"][1]["action"]);
+    EXPECT_EQ(false, menu["entries"][1]["enabled"]);  // its run took the log-in's status away
+    EXPECT_EQ(true, menu["entries"][2]["enabled"]);
+    EXPECT_EQ(false, menu["entries"][3]["enabled"]);
+}
+
+TEST_F(SessionCommandTest, MakesSavesOpensAndDumpsDocuments) {
+    const SessionRun run = Run("documents.session");
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    EXPECT_TRUE(fs::is_regular_file(work.File("saved doc.indd")));  // beside the script
+    EXPECT_EQ(json::array(), run.Events(4, "layout").at(0)["documents"]);
+    const json layout = run.Events(7, "layout").at(0);
+    EXPECT_EQ("saved doc.indd", layout["front"]);
+    EXPECT_EQ(1, layout["page"]);
+    const json document = run.Events(8, "document").at(0)["document"];
+    EXPECT_TRUE(document.is_object());
+    EXPECT_TRUE(document.contains("text"));
+    EXPECT_TRUE(document.contains("tables"));
+    EXPECT_EQ("ok", run.Result(9));
+}
+
+TEST_F(SessionCommandTest, DrawsEachShownPanelAfterTheStepsThatChangedIt) {
+    const SessionRun run = Run("panel.session", "", "--pictures " + Quote(work.File("pictures")));
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    std::vector<int64_t> drawnAfter;
+    for (const json& line : run.lines)
+        if (line.value("event", "") == "picture") {
+            drawnAfter.push_back(line["step"]);
+            const std::string file = line["file"];
+            EXPECT_EQ("\x89PNG", ReadFileText(file).substr(0, 4)) << file;
+        }
+    // The start shows it; refusals, the refused choice and typing and the
+    // dump change nothing.
+    EXPECT_EQ(std::vector<int64_t>({0, 3, 4, 6, 8}), drawnAfter);
+    EXPECT_TRUE(fs::is_regular_file(work.File("pictures/step-0003-kTestPanelWidgetID.png")));
+}
+
+TEST_F(SessionCommandTest, PictureStepWritesTheFileBesideTheScript) {
+    const SessionRun run = Run("picture.session", "picture kTestPanelWidgetID shots.png\n");
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ("\x89PNG", ReadFileText(work.File("shots.png")).substr(0, 4));
+}
+
+TEST_F(SessionCommandTest, StartQuitAndRestartAreSteps) {
+    const SessionRun run =
+        Run("restart.session",
+            "start\nstart\nquit\nquit\nrestart\ntype kEditWidgetID x\nrestart\ndump panel kTestPanelWidgetID\n");
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ("start", run.lines.front()["line"]);  // no implicit start before an explicit one
+    EXPECT_FALSE(run.lines.front().contains("implicit"));
+    EXPECT_EQ("refused: the host is running", run.Result(2));
+    EXPECT_EQ("ok", run.Result(3));
+    EXPECT_EQ("refused: the host is not running", run.Result(4));
+    EXPECT_EQ("ok", run.Result(5));
+    // The panels are made anew at the start.
+    EXPECT_FALSE(SessionRun::Widget(run.Events(8, "panel").at(0), "0x610006").contains("text"));
+    EXPECT_EQ("quit", run.Step(9)["line"]);
+}
+
+TEST_F(SessionCommandTest, DumpsTheSessionStoreOfThePlugIn) {
+    const SessionRun run = Run("store.session", "dump session\n", "", "--plugin " + Quote(PluginLibraryPath()));
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    const json keys = run.Events(1, "session").at(0)["keys"];
+    EXPECT_TRUE(keys.contains("Username"));
+    EXPECT_TRUE(keys.contains("Password"));
+}
+
+struct ExitCase {
+    const char* label;
+    const char* script;
+    int exitCode;
+    const char* last;  // the last step's result ("" when no transcript is written)
+};
+
+const ExitCase kExitCases[] = {
+    {"every step ran some refused", "press kDisabledButtonWidgetID\nmenu kOffActionID\n", 0,
+     "refused: menu entry 0x610004 is disabled"},
+    {"unknown widget ends the session", "press 0x123456\npress kLoginButtonWidgetID\n", 1,
+     "cannot run: no widget 0x123456 in a shown panel"},
+    {"unknown name ends the session", "type kNoSuchWidgetID x\n", 1, "cannot run: unknown name kNoSuchWidgetID"},
+    {"dialog step that finds no widget", "dialog 0x64 type 0x123 x; cancel\npress kLoginButtonWidgetID\n", 1,
+     "cannot run: a step of a dialog found no widget"},
+    {"dialog of an unknown layout", "dialog 0x99 ok\n", 1, "cannot run: no dialog layout 0x99"},
+    {"a step after quit", "quit\npress kLoginButtonWidgetID\n", 1,
+     "cannot run: the host is not running (start it first)"},
+    {"answer of no button", "answer 0\n", 1, "cannot run: an alert has the buttons 1 to 3"},
+    {"page without a document", "page 1\n", 1, "cannot run: no document is open"},
+    {"page outside the document", "new-document\npage 2\n", 1, "cannot run: the document has pages 1 to 1"},
+    {"selection without a match", "new-document\nselect-items Kind=image\n", 1,
+     "cannot run: no page item has the labels Kind=image"},
+    {"open of a missing file", "open missing.indd\n", 1, ""},
+    {"wrong line", "press kLoginButtonWidgetID\npress\n", 2, ""},
+    {"unknown step", "jump\n", 2, ""},
+};
+
+class SessionExitTest : public SessionCommandTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(SessionExitTest, ExitsWithItsCode) {
+    const ExitCase& c = GetParam();
+    const SessionRun run = Run("case.session", c.script);
+    EXPECT_EQ(c.exitCode, run.exitCode) << run.err;
+    if (c.exitCode == 2) {
+        // Wrong use: the line is named and nothing ran.
+        EXPECT_NE(std::string::npos, run.err.find("case.session:")) << run.err;
+        EXPECT_TRUE(run.lines.empty());
+        return;
+    }
+    ASSERT_FALSE(run.lines.empty());
+    std::string last;
+    for (const json& line : run.lines)
+        if (line.contains("result") && !line.contains("implicit")) last = line["result"];
+    if (*c.last) EXPECT_EQ(c.last, last);
+    if (c.exitCode == 1) EXPECT_EQ(0u, last.find("cannot run: "));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, SessionExitTest, ::testing::ValuesIn(kExitCases), CaseNameOf<&ExitCase::label>());
+
+TEST(SessionUsageTest, WrongUseExitsTwo) {
+    TempDir cache;
+    for (const char* args : {"session", "session --transcript", "session --pictures", "session --what x.session",
+                             "session a.session b.session", "session /no/such/script.session"}) {
+        const Outcome o = RunLayoutHost(cache.Path(), args, "--no-plugin");
+        EXPECT_EQ(2, o.exitCode) << args;
+        EXPECT_NE(std::string::npos, o.err.find("session")) << args;
+    }
+}
+
+}  // namespace
