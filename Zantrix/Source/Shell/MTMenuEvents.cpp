@@ -29,14 +29,18 @@ InterfacePtr<IMenuManager> QueryMenuManager(const InterfacePtr<IActionManager>& 
     return actions ? InterfacePtr<IMenuManager>(actions, IID_IMENUMANAGER) : InterfacePtr<IMenuManager>();
 }
 
+// One entry of a pair at its position: both removed, then the one added.
+void ShowOneOf(IMenuManager* menu, ActionID first, ActionID second, ActionID shown, PMReal position) {
+    menu->RemoveMenuItem(kMenuPath, first);
+    menu->RemoveMenuItem(kMenuPath, second);
+    menu->AddMenuItem(shown, kMenuPath, position, kFalse, kFalse);
+}
+
 // The resolution entry: one of the two at 5.0.
 void ShowResolutionEntry(ActionID offered) {
     InterfacePtr<IActionManager> actions(QueryActionManager());
     InterfacePtr<IMenuManager> menu(QueryMenuManager(actions));
-    if (!menu) return;
-    menu->RemoveMenuItem(kMenuPath, kMTHighResActionID);
-    menu->RemoveMenuItem(kMenuPath, kMTLowResActionID);
-    menu->AddMenuItem(offered, kMenuPath, kResolutionPosition, kFalse, kFalse);
+    if (menu) ShowOneOf(menu, kMTHighResActionID, kMTLowResActionID, offered, kResolutionPosition);
 }
 
 }  // namespace
@@ -45,9 +49,7 @@ void MTMenuEvents::ChangeMenuToLogOn() {
     InterfacePtr<IActionManager> actions(QueryActionManager());
     InterfacePtr<IMenuManager> menu(QueryMenuManager(actions));
     if (!menu) return;
-    menu->RemoveMenuItem(kMenuPath, kMTLogInActionID);
-    menu->RemoveMenuItem(kMenuPath, kMTLogOffActionID);
-    menu->AddMenuItem(kMTLogInActionID, kMenuPath, kLogInOutPosition, kFalse, kFalse);
+    ShowOneOf(menu, kMTLogInActionID, kMTLogOffActionID, kMTLogInActionID, kLogInOutPosition);
     menu->RemoveMenuItem(kMenuPath, kMTServerHostActionID);
     actions->RemoveAction(kMTServerHostActionID);
 }
@@ -56,9 +58,7 @@ void MTMenuEvents::ChangeMenuToLogOff() {
     InterfacePtr<IActionManager> actions(QueryActionManager());
     InterfacePtr<IMenuManager> menu(QueryMenuManager(actions));
     if (!menu) return;
-    menu->RemoveMenuItem(kMenuPath, kMTLogInActionID);
-    menu->RemoveMenuItem(kMenuPath, kMTLogOffActionID);
-    menu->AddMenuItem(kMTLogOffActionID, kMenuPath, kLogInOutPosition, kFalse, kFalse);
+    ShowOneOf(menu, kMTLogInActionID, kMTLogOffActionID, kMTLogOffActionID, kLogInOutPosition);
 
     PMString title = FormatLogOffTitle("0x149700kMTLogOffParameterizedMenuKey", MTSessionKeys::GetValue("Username"));
     title.SetTranslatable(kFalse);

@@ -7,6 +7,10 @@
 #include "RecordedAlerts.h"
 #include "ZantrixID.h"
 
+const ProductCase kInDesign = {"InDesign", 0x100, "Zantrix", "InDesignProjects"};
+const ProductCase kInCopy = {"InCopy", 0x200, "Murvelo", "InCopyProjects"};
+const ProductCase kServer = {"Server", 0x400, "Murvelo", "InCopyProjects"};
+
 ShellHost::ShellHost(uint32 productFS) { Restart(productFS); }
 
 void ShellHost::Restart(uint32 productFS) {

@@ -10,6 +10,15 @@
 #include "PMString.h"
 #include "TestSupport.h"
 
+// The product classes and the folders each gives.
+struct ProductCase {
+    const char* name;
+    uint32 productFS;
+    const char* productFolder;
+    const char* projectsFolder;
+};
+extern const ProductCase kInDesign, kInCopy, kServer;
+
 // A running host with the plug-in; the host quits on destruction.
 class ShellHost {
 public:

@@ -21,18 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ProductCase {
-    const char* name;
-    uint32 productFS;
-    const char* productFolder;
-    const char* projectsFolder;
-};
-
-const ProductCase kProducts[] = {
-    {"InDesign", 0x100, "Zantrix", "InDesignProjects"},
-    {"InCopy", 0x200, "Murvelo", "InCopyProjects"},
-    {"Server", 0x400, "Murvelo", "InCopyProjects"},
-};
+const ProductCase kProducts[] = {kInDesign, kInCopy, kServer};
 
 class FirstStart : public ::testing::TestWithParam<ProductCase> {};
 
