@@ -16,6 +16,7 @@
 #include "HostApplication.h"
 #include "HostUI.h"
 #include "IHostCommand.h"
+#include "LayoutContext.h"
 #include "ObjectModel.h"
 #include "Panels.h"
 #include "RecordedAlerts.h"
@@ -132,7 +133,10 @@ bool SessionRunner::RunImplicit(SessionStepKind kind) {
 
 bool SessionRunner::Finish(const std::string& line, StepOutcome outcome, bool implicit) {
     // The host's event loop idles after every step: lazy notifications now.
-    if (HostApplication::Get().IsRunning()) HostUI::Idle();
+    if (HostApplication::Get().IsRunning()) {
+        HostUI::Idle();
+        HostLayout::NotifyContextChanges();
+    }
     // A step queued for a dialog that found no widget there cannot run.
     for (const UIEvent& event : HostUIEventLog::GetEvents())
         if (event.GetKind() == "dialog-step-failed" && outcome.status != StepOutcome::kCannotRun)
