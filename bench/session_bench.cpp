@@ -1,19 +1,24 @@
 // `layout-host session` at 100, 1,000 and 10,000 steps without server
 // calls, on the user-interface tests' plug-in: typing, choices, ticks,
 // refused presses, alerts answered, panel and menu dumps. Each session runs
-// in a child process; the cost per step is its time less that of a session
-// of one step (start, the step, quit), over its further steps. Prints the cost per step at
-// 10,000 over that at 100, and the child's peak memory at 10,000 over that
-// at 100 with the transcript's size: the transcript is written as it goes,
-// so memory stays flat while the transcript grows.
+// in a child process writing its transcript to a pipe; the cost per step is
+// the time from the first step's line to the last's over the steps between
+// (start and quit left out); the best of the runs counts (the machine may
+// be shared). Prints the cost per step at 10,000 over that at 100, and the
+// child's peak memory at 10,000 over that at 100 with the transcript's
+// size: the transcript is written as it goes (its step lines arrive over
+// the run), so memory stays flat while the transcript grows.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -55,14 +60,19 @@ std::string WriteScript(int64_t steps) {
 }
 
 struct ChildRun {
-    double seconds = 0;
+    double perStep = 0;   // seconds from the first step's line to the last's, per step
+    double streamed = 0;  // seconds between the first and the last step's line
+    double wholeRun = 0;  // seconds from the start to the exit
     double peakMiB = 0;
+    uintmax_t transcriptBytes = 0;
     int exitCode = -1;
 };
 
-// Runs layout-host session on the script, output to /dev/null and the
-// transcript to a file; its wall time and peak memory.
-ChildRun RunSession(const std::string& script) {
+// Runs layout-host session on the script with the transcript on a pipe,
+// noting when each step's line arrives: the time of the steps without the
+// start and the quit, and the proof that the transcript comes as the
+// session goes. Its peak memory from wait4.
+ChildRun RunSession(const std::string& script, int64_t steps) {
     const std::string bin = ZX_BIN_DIR;
     std::vector<std::string> args = {bin + "/layout-host",
                                      "--plugin",
@@ -70,69 +80,74 @@ ChildRun RunSession(const std::string& script) {
                                      "--cache-root",
                                      (kWork / "cache").string(),
                                      "session",
-                                     "--transcript",
-                                     (kWork / "transcript.jsonl").string(),
                                      script};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    int pipeFds[2];
+    ChildRun run;
+    if (pipe(pipeFds) != 0) return run;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    ChildRun run;
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    const bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    FILE* in = fdopen(pipeFds[0], "r");
+    std::chrono::steady_clock::time_point first, last;
+    char* line = nullptr;
+    size_t capacity = 0;
+    ssize_t n;
+    while (in && (n = getline(&line, &capacity, in)) > 0) {
+        run.transcriptBytes += static_cast<uintmax_t>(n);
+        long long step = -1;
+        if (std::strstr(line, "\"result\"") && std::sscanf(line, "{\"step\": %lld,", &step) == 1) {
+            if (step == 1) first = std::chrono::steady_clock::now();
+            if (step == steps) last = std::chrono::steady_clock::now();
+        }
+    }
+    std::free(line);
+    if (in) std::fclose(in);
+    if (spawned) {
         int status = 0;
         struct rusage usage = {};
         wait4(pid, &status, 0, &usage);
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         run.peakMiB = usage.ru_maxrss / 1024.0;
     }
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    posix_spawn_file_actions_destroy(&actions);
+    run.wholeRun = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.streamed = std::chrono::duration<double>(last - first).count();
+    run.perStep = run.streamed / (steps - 1);
     return run;
 }
 
-double OneStepSessionSeconds() {
-    static double best = 0;
-    if (best > 0) return best;
-    const std::string script = WriteScript(1);
-    for (int i = 0; i < 3; ++i) {
-        const double s = RunSession(script).seconds;
-        best = best > 0 ? std::min(best, s) : s;
-    }
-    return best;
-}
-
 struct SizeResult {
-    double perStep = 0;  // best seconds per step
+    ChildRun best;  // the run with the lowest cost per step
     double peakMiB = 0;
-    uintmax_t transcriptBytes = 0;
 };
 std::map<int64_t, SizeResult> gResults;
 
 void BM_Session(benchmark::State& state) {
     const int64_t steps = state.range(0);
     const std::string script = WriteScript(steps);
-    const double baseline = OneStepSessionSeconds();
     for (auto _ : state) {
-        const ChildRun run = RunSession(script);
-        if (run.exitCode != 0) {
+        const ChildRun run = RunSession(script, steps);
+        if (run.exitCode != 0 || run.streamed <= 0) {
             state.SkipWithError("the session did not run every step");
             return;
         }
-        const double perStep = std::max(run.seconds - baseline, 0.0) / (steps - 1);
-        state.SetIterationTime(run.seconds);
+        state.SetIterationTime(run.wholeRun);
         SizeResult& r = gResults[steps];
-        r.perStep = r.perStep > 0 ? std::min(r.perStep, perStep) : perStep;
+        if (r.best.perStep <= 0 || run.perStep < r.best.perStep) r.best = run;
         r.peakMiB = std::max(r.peakMiB, run.peakMiB);
-        r.transcriptBytes = fs::file_size(kWork / "transcript.jsonl");
-        state.counters["per_step_us"] = perStep * 1e6;
+        state.counters["per_step_us"] = run.perStep * 1e6;
         state.counters["peak_MiB"] = run.peakMiB;
     }
 }
-BENCHMARK(BM_Session)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Session)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -142,17 +157,20 @@ int main(int argc, char** argv) {
     fs::create_directories(kWork);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (gResults.count(100) && gResults.count(10000) && gResults[100].perStep > 0 && gResults[100].peakMiB > 0) {
+    if (gResults.count(100) && gResults.count(10000) && gResults[100].best.perStep > 0 && gResults[100].peakMiB > 0) {
+        for (const auto& [steps, r] : gResults)
+            std::printf(
+                "%6lld steps: %.1f us per step, peak %.1f MiB, transcript %.1f KiB, its step lines over "
+                "%.0f of the run's %.0f ms\n",
+                static_cast<long long>(steps), r.best.perStep * 1e6, r.peakMiB, r.best.transcriptBytes / 1024.0,
+                r.best.streamed * 1e3, r.best.wholeRun * 1e3);
         const SizeResult& small = gResults[100];
         const SizeResult& large = gResults[10000];
-        std::printf("session of one step (start, the step, quit): %.1f ms\n", OneStepSessionSeconds() * 1e3);
-        for (const auto& [steps, r] : gResults)
-            std::printf("%6lld steps: %.1f us per step, peak %.1f MiB, transcript %.1f KiB\n",
-                        static_cast<long long>(steps), r.perStep * 1e6, r.peakMiB, r.transcriptBytes / 1024.0);
-        std::printf("BM_Session: per-step cost at 10000 / at 100 = %.2f\n", large.perStep / small.perStep);
-        std::printf("BM_Session: peak memory at 10000 / at 100 = %.2f (transcript %.0fx larger)\n",
-                    large.peakMiB / small.peakMiB,
-                    static_cast<double>(large.transcriptBytes) / std::max<uintmax_t>(small.transcriptBytes, 1));
+        std::printf("BM_Session: per-step cost at 10000 / at 100 = %.2f\n", large.best.perStep / small.best.perStep);
+        std::printf(
+            "BM_Session: peak memory at 10000 / at 100 = %.2f (transcript %.0fx larger)\n",
+            large.peakMiB / small.peakMiB,
+            static_cast<double>(large.best.transcriptBytes) / std::max<uintmax_t>(small.best.transcriptBytes, 1));
     }
     fs::remove_all(kWork);
     return 0;
