@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <nlohmann/json.hpp>
 
 #include "CaseName.h"
@@ -200,6 +201,32 @@ TEST_F(SampleProject, TheFlyerIsAMovieAndTheBookIsPrinted) {
     EXPECT_EQ(12, swf.frameRate);
     EXPECT_NE(std::string::npos, Squeezed(PdfPages(InFolder("Flyer_3001.pdf")).at(0)).find("Summersale"));
     EXPECT_NE(ReadFileText(HostPrint::GetJournalFile().GetPath()).find(InFolder("catalogue.indb")), std::string::npos);
+}
+
+// The worked example of docs/project-file.md publishes as the guide says.
+TEST_F(SampleProject, TheGuidesWorkedExamplePublishes) {
+    const std::string guide = ReadFileText(SourceDir() + "/docs/project-file.md");
+    const size_t begin = guide.find("    <?xml"), end = guide.find("    </Project>");
+    ASSERT_TRUE(begin != std::string::npos && end != std::string::npos && begin < end);
+    std::string project;
+    std::istringstream lines(guide.substr(begin, end + 14 - begin));
+    for (std::string line; std::getline(lines, line);) project += line.substr(std::min<size_t>(4, line.size())) + "\n";
+    fs::copy_file(CatalogFolder() + "/garden.png", InFolder("garden.png"));
+    const std::vector<std::string> results = Publish(WriteProject(project, "leaflet.xml"));
+    ASSERT_EQ(2u, results.size());
+    EXPECT_EQ("leaflet.indd", results[0]);
+    EXPECT_EQ(0, fLog.errorCount);
+    std::string dump;
+    ASSERT_TRUE(HostDocumentFile::DumpFile(IDFile(InFolder("leaflet.indd")), &dump));
+    const json page = json::parse(dump)["pages"][0];
+    std::multiset<std::string> kinds;
+    for (const json& item : page["items"]) kinds.insert(item["kind"].get<std::string>());
+    EXPECT_EQ((std::multiset<std::string>{"ImageFrame", "Rectangle", "TextFrame", "TextFrame"}), kinds);
+    const std::string text = Squeezed(PdfPages(InFolder(results[1])).at(0));
+    EXPECT_NE(std::string::npos, text.find("Springplanting")) << text;
+    EXPECT_NE(std::string::npos, text.find(Squeezed("Terracotta, hand\xE2\x80\x91thrown\xE2\x80\x94"
+                                                    "and frost")))
+        << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, SampleCatalogue, ::testing::ValuesIn(kSamples), CaseNameOf<&Sample::name>());
