@@ -7,6 +7,7 @@
 // (SampleMaker.h).
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -201,6 +202,26 @@ TEST_F(SampleProject, TheFlyerIsAMovieAndTheBookIsPrinted) {
     EXPECT_EQ(12, swf.frameRate);
     EXPECT_NE(std::string::npos, Squeezed(PdfPages(InFolder("Flyer_3001.pdf")).at(0)).find("Summersale"));
     EXPECT_NE(ReadFileText(HostPrint::GetJournalFile().GetPath()).find(InFolder("catalogue.indb")), std::string::npos);
+}
+
+// The server's catalogue is the catalogue on disk with server IDs, its
+// own master file names and without the flyer.
+TEST_F(SampleProject, TheServersCatalogueIsTheOneOnDisk) {
+    const auto normalised = [](std::string xml) {
+        const size_t flyer = xml.find("<Book Name=\"Flyer\"");
+        if (flyer != std::string::npos) {
+            const size_t line = xml.rfind('\n', flyer) + 1, end = xml.find("</Book>", flyer);
+            xml.erase(line, xml.find('\n', end) + 1 - line);
+        }
+        for (const char* name : {" QuorvaneID=\"", " MasterFilename=\""})
+            for (size_t at = xml.find(name); at != std::string::npos; at = xml.find(name, at + 1))
+                xml.erase(at, xml.find('"', at + std::strlen(name)) + 1 - at);
+        return xml;
+    };
+    const std::string disk = normalised(ReadFileText(CatalogFolder() + "/project.xml"));
+    EXPECT_GT(disk.size(), 10000u);
+    EXPECT_TRUE(disk == normalised(ReadFileText(ServerSourceFolder() + "/catalog.xml")))
+        << "samples/server/files/catalog.xml differs from samples/catalog/project.xml";
 }
 
 // The worked example of docs/project-file.md publishes as the guide says.
