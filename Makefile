@@ -1,17 +1,19 @@
 # Two entry points from a fresh machine:
 #   make test   install dependencies, build under ASan/UBSan, run every test
-#   make demo   install dependencies, build, run the headless host's demo
+#   make demo   install dependencies, build what the demo runs, publish the
+#               sample catalogue into DEMO_OUT (default build/release/demo-out)
 # and the fuzzers (clang, libFuzzer, ASan/UBSan), in a build folder of their own:
 #   make fuzz         each harness for FUZZ_SECONDS (default 60)
 #   make fuzz-smoke   each harness for FUZZ_SMOKE_SECONDS (default 15), as CI runs them
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 TEST_DIR := build/test
 DEMO_DIR := build/release
+DEMO_OUT ?= $(DEMO_DIR)/demo-out
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 15
 
-.PHONY: test demo deps build-test build-demo bench fuzz fuzz-smoke build-fuzz clean
+.PHONY: test demo deps build-test configure-release build-release build-demo bench fuzz fuzz-smoke build-fuzz clean
 
 deps:
 	bash scripts/install-deps
@@ -25,14 +27,21 @@ test: build-test
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 300
 
-build-demo: deps
+configure-release: deps
 	cmake -S . -B $(DEMO_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+
+# Only what the demo runs: the host, the plug-in and the stand-in server
+# (with its sample fixture), not the tests and benchmarks.
+build-demo: configure-release
+	cmake --build $(DEMO_DIR) -j $(JOBS) --target layout-host Zantrix zantrix-server
+
+build-release: configure-release
 	cmake --build $(DEMO_DIR) -j $(JOBS)
 
 demo: build-demo
-	bash scripts/demo $(DEMO_DIR)
+	bash scripts/demo $(DEMO_DIR) $(DEMO_OUT)
 
-bench: build-demo
+bench: build-release
 	bash scripts/bench $(DEMO_DIR)
 
 build-fuzz: deps

@@ -110,11 +110,11 @@ TEST_F(LoadCommandTest, PublishesTheSampleProjectFromTheServer) {
     const fs::path folder = fs::path(hostCache.Path()) / "Projects" / ("127.0.0.1" + std::to_string(server.Port())) /
                             "demo" / "0" / "p-catalog";
     const std::string expected = (folder / "catalogue.indb").string() + ";" + (folder / "cover.indd").string() + ";" +
-                                 (folder / "products.indd").string() + ";" + (folder / "catalogue.pdf").string() +
-                                 ";\n";
+                                 (folder / "contents.indd").string() + ";" + (folder / "products.indd").string() + ";" +
+                                 (folder / "catalogue.pdf").string() + ";\n";
     EXPECT_EQ(expected, run.out);
     for (const char* name : {"p-catalog.xml", "master.indd", "leaf_low.png", "sky_low.png", "catalogue.indb",
-                             "cover.indd", "products.indd", "catalogue.pdf"})
+                             "cover.indd", "contents.indd", "products.indd", "catalogue.pdf"})
         EXPECT_TRUE(fs::is_regular_file(folder / name)) << name;
     EXPECT_EQ("%PDF", ReadFileText((folder / "catalogue.pdf").string()).substr(0, 4));
     const std::vector<std::string> ops = Operations();

@@ -1,95 +1,37 @@
-// The sample project of the demo (samples/catalog): its master document is
-// a document of this host, and publishing the project gives the files the
-// demo lists. With ZX_WRITE_SAMPLES=1 in the environment the master is made
-// anew into samples/catalog first.
+// The sample catalogue, published from disk (samples/catalog) and as the
+// stand-in server serves it (samples/server, assembled by the build): every
+// page of every document holds the items the project file places on it,
+// and every page of the PDFs shows their text, so a sample cannot silently
+// go blank. With ZX_WRITE_SAMPLES=1 in the environment the master
+// documents and the pictures are made anew into the source tree first
+// (SampleMaker.h).
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <nlohmann/json.hpp>
 
-#include "Fonts.h"
-#include "Output.h"
-#include "Styles.h"
+#include "CaseName.h"
 #include "OutputFiles.h"
-#include "PublishFixture.h"
-#include "TextAttributes.h"
-#include "TextModel.h"
-#include "TextTestSupport.h"
 #include "PrintJournal.h"
+#include "PublishFixture.h"
+#include "SampleMaker.h"
+#include "TextDump.h"
 
 namespace fs = std::filesystem;
+using nlohmann::json;
 
 namespace {
 
-std::string SampleFolder() { return SourceDir() + "/samples/catalog"; }
+std::string CatalogFolder() { return SourceDir() + "/samples/catalog"; }
+std::string ServerSourceFolder() { return SourceDir() + "/samples/server/files"; }
 
-UID MakeColor(const UIDRef& doc, const char* name, std::vector<PMReal> cmyk) {
-    const UID c = HostSwatches::CreateColor(doc, PMString(name), kPMCsCMYK, cmyk);
-    HostSwatches::AddSwatch(UIDRef(doc.GetDataBase(), c));
-    return c;
-}
-
-UID Rectangle(const UIDRef& page, const PMRect& onPage, UID fill) {
-    IDataBase* db = page.GetDataBase();
-    const UID r = HostPageItems::CreateRectangle(page, HostPages::GetPageToPasteboard(page).TransformRect(onPage));
-    HostAppearance::SetFillColor(UIDList(UIDRef(db, r)), UIDRef(db, fill));
-    HostAppearance::SetStrokeWeight(UIDList(UIDRef(db, r)), 0);
-    return r;
-}
-
-// A paragraph style of the font (family, face), size and alignment.
-UID ParagraphStyle(const UIDRef& doc, const char* name, const char* family, const char* face, PMReal size,
-                   int32 alignment) {
-    AttributeBossList attrs = FontAttributes(doc, family, face, size);
-    attrs.ApplyAttribute(kTextAttrAlignmentBoss, AttrValue::Int32(alignment));
-    return HostTextStyles::CreateStyle(doc, kParagraphStyleKind, PMString(name), attrs);
-}
-
-void Text(const UIDRef& page, const PMRect& onPage, const char* text, UID style, UID color, int32 columns = 1) {
-    IDataBase* db = page.GetDataBase();
-    const UIDRef frame(db, HostPageItems::CreateTextFrame(
-                               page, HostPages::GetPageToPasteboard(page).TransformRect(onPage), columns, 12));
-    if (columns > 1) HostStories::SetColumnBalance(frame, kTrue);
-    const UIDRef story(db, HostStories::GetStory(frame));
-    HostText::InsertText(story, 0, WideString(text));
-    HostText::ApplyParagraphStyle(story, 0, HostText::GetLength(story), style);
-    AttributeBossList attrs;
-    attrs.ApplyAttribute(kTextAttrColorBoss, AttrValue::MakeUID(color));
-    HostText::ApplyCharacterAttributes(story, 0, HostText::GetLength(story), attrs);
-}
-
-// The catalogue's body text.
-constexpr const char* kCatalogueText =
-    "This spring our garden range grows again: hand-thrown terracotta pots, oak planters made to last a "
-    "lifetime, and watering cans in four new colours. Every piece is tested outdoors through a whole "
-    "winter before it reaches the catalogue.\r"
-    "Order before the first of May and we deliver free of charge.";
-
-// The catalogue's master: two A4 pages; the master "A-Master" carries a
-// band at the top, the first page a title block with its text and the
-// catalogue's text in two balanced, justified columns.
-bool MakeCatalogMaster(const std::string& path) {
-    NewDocumentOptions options;
-    options.pageWidth = 595.276;
-    options.pageHeight = 841.89;
-    options.pageCount = 2;
-    const UIDRef doc = HostDocuments::NewDocument(options);
-    if (!doc.GetDataBase()) return false;
-    IDataBase* db = doc.GetDataBase();
-    const UID band = MakeColor(doc, "Catalogue Green", {0.7, 0, 0.9, 0.1});
-    const UID title = MakeColor(doc, "Catalogue Red", {0, 0.9, 0.8, 0});
-    const UID black = HostSwatches::FindSwatch(doc, PMString("Black"));
-    const UIDRef masterSpread(db, HostMasters::GetNthMasterSpread(doc, 0));
-    const UIDRef masterPage(db, HostSpreads::GetNthPage(masterSpread, 0));
-    Rectangle(masterPage, PMRect(0, 0, 595.276, 56.7), band);
-    const UIDRef first(db, HostPages::GetNthPage(doc, 0));
-    Rectangle(first, PMRect(56.7, 283.5, 538.6, 425.2), title);
-    Text(first, PMRect(70, 300, 530, 400), "Spring catalogue",
-         ParagraphStyle(doc, "Title", "Liberation Sans", "Bold", 36, 0), black);
-    Text(first, PMRect(56.7, 450, 538.6, 600), kCatalogueText,
-         ParagraphStyle(doc, "Body", "DejaVu Serif", "Book", 11, 4), black, 2);
-    const bool saved = HostDocuments::SaveDocumentAs(doc, IDFile(path)) == kSuccess;
-    HostDocuments::CloseDocument(doc);
-    return saved;
+bool WriteSamplesAsked() {
+    const char* write = std::getenv("ZX_WRITE_SAMPLES");
+    return write && std::string(write) == "1";
 }
 
 // The text without white space and hyphens: what a reader sees whatever
@@ -97,53 +39,245 @@ bool MakeCatalogMaster(const std::string& path) {
 std::string Squeezed(const std::string& text) {
     std::string out;
     for (char c : text)
-        if (!std::isspace(static_cast<unsigned char>(c)) && c != '-') out += c;
+        if (!std::isspace(static_cast<unsigned char>(c)) && c != '-' && c != '\xC2' && c != '\xAD') out += c;
     return out;
+}
+
+// The PDF's text page by page (pdftotext ends each page with a form feed).
+std::vector<std::string> PdfPages(const std::string& path) {
+    std::string text;
+    EXPECT_TRUE(ReadPdfText(path, &text)) << path;
+    std::vector<std::string> pages;
+    size_t from = 0;
+    for (size_t at = text.find('\f'); at != std::string::npos; at = text.find('\f', from)) {
+        pages.push_back(text.substr(from, at - from));
+        from = at + 1;
+    }
+    return pages;
 }
 
 using SampleProject = PublishFixture;
 
-TEST_F(SampleProject, TheMasterIsADocumentOfThisHost) {
-    const std::string master = SampleFolder() + "/master.indd";
-    const char* write = std::getenv("ZX_WRITE_SAMPLES");
-    if (write && std::string(write) == "1") {
-        ASSERT_TRUE(MakeCatalogMaster(master));
+// What a page of the published catalogue must show: the document and its
+// page, the kinds of item it holds (the master's included) and the texts
+// its page of the book's PDF shows.
+struct PageExpectation {
+    const char* document;
+    int page;  // 0-based within the document
+    std::vector<const char*> kinds;
+    int pdfPage;  // 0-based within the book's PDF
+    std::vector<const char*> texts;
+};
+
+const PageExpectation kCataloguePages[] = {
+    {"cover.indd",
+     0,
+     {"ImageFrame", "TextFrame", "Group"},
+     0,
+     {"GARDEN & TERRACE", "Spring catalogue 2027", "Pots, planters, chairs and parasols\xE2\x80\x94made to last",
+      "New range", "Free delivery on every order placed before 1 May"}},
+    {"contents.indd",
+     0,
+     {"TextFrame"},
+     1,
+     {"Contents", "Made to last \xE2\x80\x94 page 3", "Care and keeping \xE2\x80\x94 page 3",
+      "Delivery and returns \xE2\x80\x94 page 4", "Prices include VAT"}},
+    {"products.indd",
+     0,
+     {"ImageFrame", "TextFrame", "Rectangle"},
+     2,
+     {"Made to last", "Chairs and tables",
+      "The Ashby chair in oiled oak, \xE2\x82\xAC"
+      "149",
+      "The Holt planter with lavender", "From forests certified", "width \xC3\x97 depth \xC3\x97 height",
+      "from \xE2\x82\xAC"
+      "29\xE2\x80\x93\xE2\x82\xAC"
+      "119"}},
+    {"products.indd",
+     1,
+     {"ImageFrame", "TextFrame", "Group"},
+     3,
+     {"Delivery and returns", "Price list", "Item Finish Price",
+      "Wren parasol striped canvas \xE2\x82\xAC"
+      "229",
+      "Two colours",
+      "Visit the workshop: Saturdays 10\xE2\x80\x93"
+      "16"}},
+};
+
+struct Sample {
+    const char* name;
+    std::string (*folder)();
+    const char* projectFile;
+    std::vector<std::string> results;
+};
+
+std::string ServerFixtureFiles() { return std::string(ZX_SAMPLE_FIXTURE_DIR) + "/files"; }
+
+const Sample kSamples[] = {
+    {"FromDisk",
+     CatalogFolder,
+     "project.xml",
+     {"catalogue.indb", "cover.indd", "contents.indd", "products.indd", "catalogue.pdf", "flyer.indd", "Flyer_3001.pdf",
+      "Flyer_3001.swf"}},
+    {"AsTheServerServesIt",
+     ServerFixtureFiles,
+     "catalog.xml",
+     {"catalogue.indb", "cover.indd", "contents.indd", "products.indd", "catalogue.pdf"}},
+};
+
+void PrintTo(const Sample& sample, std::ostream* out) { *out << sample.name; }
+
+class SampleCatalogue : public PublishFixture, public ::testing::WithParamInterface<Sample> {
+protected:
+    json Dump(const std::string& file) const {
+        std::string text;
+        EXPECT_TRUE(HostDocumentFile::DumpFile(IDFile(InFolder(file)), &text)) << file;
+        HostTextDump::AddTextToFileDump(IDFile(InFolder(file)), &text);
+        return json::parse(text, nullptr, false);
     }
-    ErrorCode error = kSuccess;
-    const UIDRef doc = HostDocuments::OpenDocument(IDFile(master), &error);
-    ASSERT_EQ(error, kSuccess) << "make it anew: ZX_WRITE_SAMPLES=1 zx_publish_tests --gtest_filter=SampleProject.*";
-    EXPECT_EQ(HostPages::CountPages(doc), 2);
-    EXPECT_EQ(HostMasters::GetMasterPageItems(
-                  UIDRef(doc.GetDataBase(),
-                         HostMasters::GetMasterPageFor(UIDRef(doc.GetDataBase(), HostPages::GetNthPage(doc, 0)))))
-                  .Length(),
-              1);
-    EXPECT_EQ(HostPages::GetItemsOnPage(UIDRef(doc.GetDataBase(), HostPages::GetNthPage(doc, 0))).Length(), 3);
-    HostDocuments::CloseDocument(doc);
+};
+
+TEST_P(SampleCatalogue, EveryPageShowsTheItemsTheProjectPlacesOnIt) {
+    const Sample& sample = GetParam();
+    for (const auto& e : fs::directory_iterator(sample.folder()))
+        if (e.is_regular_file()) fs::copy_file(e.path(), fs::path(Folder()) / e.path().filename());
+    ASSERT_EQ(sample.results, Publish(InFolder(sample.projectFile)));
+    EXPECT_EQ(0, fLog.errorCount);
+
+    std::map<std::string, json> dumps;
+    for (const std::string& file : sample.results)
+        if (file.size() > 5 && file.compare(file.size() - 5, 5, ".indd") == 0) dumps[file] = Dump(file);
+    // Every page of every document holds items, each inside its page, and
+    // every picture was found.
+    for (const auto& [file, dump] : dumps) {
+        ASSERT_TRUE(dump.is_object()) << file;
+        for (const json& page : dump["pages"]) {
+            EXPECT_FALSE(page["items"].empty()) << file << " page " << page["number"];
+            const double width = page["size"][0], height = page["size"][1];
+            for (const json& item : page["items"]) {
+                EXPECT_NE("EmptyImageFrame", item["kind"]) << file << ": a picture is missing";
+                const json& b = item["bounds"];
+                EXPECT_TRUE(b[0] >= -0.01 && b[1] >= -0.01 && b[2] <= width + 0.01 && b[3] <= height + 0.01)
+                    << file << " page " << page["number"] << ": " << item["kind"] << " at " << b.dump();
+            }
+        }
+    }
+    const std::vector<std::string> pdf = PdfPages(InFolder("catalogue.pdf"));
+    ASSERT_EQ(4u, pdf.size());
+    for (const PageExpectation& e : kCataloguePages) {
+        const json& pages = dumps[e.document]["pages"];
+        ASSERT_LT(static_cast<size_t>(e.page), pages.size()) << e.document;
+        std::set<std::string> kinds;
+        for (const json& item : pages[e.page]["items"]) kinds.insert(item["kind"].get<std::string>());
+        for (const char* kind : e.kinds)
+            EXPECT_TRUE(kinds.count(kind)) << e.document << " page " << e.page << ": " << kind;
+        for (const char* text : e.texts)
+            EXPECT_NE(std::string::npos, Squeezed(pdf[e.pdfPage]).find(Squeezed(text)))
+                << "PDF page " << e.pdfPage + 1 << " lacks \"" << text << "\":\n"
+                << pdf[e.pdfPage];
+    }
+    // The story runs through both products pages, each page's footnotes
+    // stand in its footnote frame, and the contents list the book's pages.
+    bool threaded = false;
+    for (const json& story : dumps["products.indd"]["text"]["stories"]) threaded |= story["frames"].size() == 2;
+    EXPECT_TRUE(threaded);
+    const json& footnotes = dumps["products.indd"]["text"]["footnotes"];
+    ASSERT_FALSE(footnotes.empty());
+    EXPECT_EQ(2u, footnotes[0]["references"].size());
+    EXPECT_EQ(1u, dumps["contents.indd"]["text"]["tablesOfContents"]["stories"].size());
+    // The PDF holds its text in the faces its styles name.
+    std::string fonts;
+    ASSERT_TRUE(ReadPdfFonts(InFolder("catalogue.pdf"), &fonts));
+    for (const char* face : {"LiberationSans-Bold", "DejaVuSerif", "DejaVuSerif-Bold", "DejaVuSerif-Italic"})
+        EXPECT_NE(std::string::npos, fonts.find(face)) << face << " in\n" << fonts;
 }
 
-TEST_F(SampleProject, PublishesTheFilesTheDemoLists) {
-    for (const auto& e : fs::directory_iterator(SampleFolder()))
+TEST_F(SampleProject, TheFlyerIsAMovieAndTheBookIsPrinted) {
+    for (const auto& e : fs::directory_iterator(CatalogFolder()))
         fs::copy_file(e.path(), fs::path(Folder()) / e.path().filename());
-    const std::vector<std::string> results = Publish(InFolder("project.xml"));
-    EXPECT_EQ(results, (std::vector<std::string>{"catalogue.indb", "cover.indd", "products.indd", "catalogue.pdf",
-                                                 "flyer.indd", "Flyer_3001.pdf", "Flyer_3001.swf"}));
-    EXPECT_EQ(fLog.errorCount, 0);
-    PdfFacts book;
-    ASSERT_TRUE(ReadPdfFacts(InFolder("catalogue.pdf"), &book));
-    EXPECT_EQ(book.pageSizes.size(), 5u);  // the cover made odd (3), the products even (2)
+    Publish(InFolder("project.xml"));
     SwfFacts swf;
     ASSERT_TRUE(ReadSwfFacts(InFolder("Flyer_3001.swf"), &swf));
-    EXPECT_EQ(swf.frameRate, 12);
+    EXPECT_EQ(12, swf.frameRate);
+    EXPECT_NE(std::string::npos, Squeezed(PdfPages(InFolder("Flyer_3001.pdf")).at(0)).find("Summersale"));
     EXPECT_NE(ReadFileText(HostPrint::GetJournalFile().GetPath()).find(InFolder("catalogue.indb")), std::string::npos);
-    // The book's PDF reads as its text, in the faces its styles name.
-    std::string text, fonts;
-    ASSERT_TRUE(ReadPdfText(InFolder("catalogue.pdf"), &text));
-    EXPECT_NE(Squeezed(text).find(Squeezed(std::string("Spring catalogue ") + kCatalogueText)), std::string::npos)
+}
+
+// The server's catalogue is the catalogue on disk with server IDs, its
+// own master file names and without the flyer.
+TEST_F(SampleProject, TheServersCatalogueIsTheOneOnDisk) {
+    const auto normalised = [](std::string xml) {
+        const size_t flyer = xml.find("<Book Name=\"Flyer\"");
+        if (flyer != std::string::npos) {
+            const size_t line = xml.rfind('\n', flyer) + 1, end = xml.find("</Book>", flyer);
+            xml.erase(line, xml.find('\n', end) + 1 - line);
+        }
+        for (const char* name : {" QuorvaneID=\"", " MasterFilename=\""})
+            for (size_t at = xml.find(name); at != std::string::npos; at = xml.find(name, at + 1))
+                xml.erase(at, xml.find('"', at + std::strlen(name)) + 1 - at);
+        return xml;
+    };
+    const std::string disk = normalised(ReadFileText(CatalogFolder() + "/project.xml"));
+    EXPECT_GT(disk.size(), 10000u);
+    EXPECT_TRUE(disk == normalised(ReadFileText(ServerSourceFolder() + "/catalog.xml")))
+        << "samples/server/files/catalog.xml differs from samples/catalog/project.xml";
+}
+
+// The worked example of docs/project-file.md publishes as the guide says.
+TEST_F(SampleProject, TheGuidesWorkedExamplePublishes) {
+    const std::string guide = ReadFileText(SourceDir() + "/docs/project-file.md");
+    const size_t begin = guide.find("    <?xml"), end = guide.find("    </Project>");
+    ASSERT_TRUE(begin != std::string::npos && end != std::string::npos && begin < end);
+    std::string project;
+    std::istringstream lines(guide.substr(begin, end + 14 - begin));
+    for (std::string line; std::getline(lines, line);) project += line.substr(std::min<size_t>(4, line.size())) + "\n";
+    fs::copy_file(CatalogFolder() + "/garden.png", InFolder("garden.png"));
+    const std::vector<std::string> results = Publish(WriteProject(project, "leaflet.xml"));
+    ASSERT_EQ(2u, results.size());
+    EXPECT_EQ("leaflet.indd", results[0]);
+    EXPECT_EQ(0, fLog.errorCount);
+    std::string dump;
+    ASSERT_TRUE(HostDocumentFile::DumpFile(IDFile(InFolder("leaflet.indd")), &dump));
+    const json page = json::parse(dump)["pages"][0];
+    std::multiset<std::string> kinds;
+    for (const json& item : page["items"]) kinds.insert(item["kind"].get<std::string>());
+    EXPECT_EQ((std::multiset<std::string>{"ImageFrame", "Rectangle", "TextFrame", "TextFrame"}), kinds);
+    const std::string text = Squeezed(PdfPages(InFolder(results[1])).at(0));
+    EXPECT_NE(std::string::npos, text.find("Springplanting")) << text;
+    EXPECT_NE(std::string::npos, text.find(Squeezed("Terracotta, hand\xE2\x80\x91thrown\xE2\x80\x94"
+                                                    "and frost")))
         << text;
-    ASSERT_TRUE(ReadPdfFonts(InFolder("catalogue.pdf"), &fonts));
-    EXPECT_NE(fonts.find("LiberationSans-Bold"), std::string::npos) << fonts;
-    EXPECT_NE(fonts.find("DejaVuSerif"), std::string::npos) << fonts;
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, SampleCatalogue, ::testing::ValuesIn(kSamples), CaseNameOf<&Sample::name>());
+
+TEST_F(SampleProject, TheMastersAndPicturesAreThoseTheMakerWrites) {
+    if (WriteSamplesAsked()) {
+        for (const std::string& folder : {CatalogFolder(), ServerSourceFolder()}) {
+            ASSERT_TRUE(MakeSampleContents(folder + "/contents-master.indd"));
+            ASSERT_TRUE(MakeSamplePictures(folder, folder == CatalogFolder()));
+        }
+        ASSERT_TRUE(MakeSampleMaster(CatalogFolder() + "/master.indd"));
+        // The server's own master.indd is made by the build (zx-sample-files).
+        ASSERT_TRUE(MakeSampleMaster(ServerSourceFolder() + "/catalogue-master.indd"));
+    }
+    for (const std::string& file :
+         {CatalogFolder() + "/master.indd", CatalogFolder() + "/contents-master.indd",
+          ServerSourceFolder() + "/catalogue-master.indd", ServerSourceFolder() + "/contents-master.indd"}) {
+        ErrorCode error = kSuccess;
+        const UIDRef doc = HostDocuments::OpenDocument(IDFile(file), &error);
+        ASSERT_EQ(error, kSuccess) << file << ": make it anew with "
+                                   << "ZX_WRITE_SAMPLES=1 zx_publish_tests --gtest_filter=SampleProject.*";
+        EXPECT_EQ(1, HostPages::CountPages(doc)) << file;
+        EXPECT_TRUE(HostMasters::FindMasterSpread(doc, PMString("C"), PMString("Cover")).IsValid()) << file;
+        HostDocuments::CloseDocument(doc);
+    }
+    // The server's sample keeps copies of the catalogue's pictures.
+    for (const char* name : {"garden.png", "chair.png", "planter.png", "parasol.png", "garden_low.png", "chair_low.png",
+                             "planter_low.png", "parasol_low.png"})
+        EXPECT_TRUE(ReadFileText(CatalogFolder() + "/" + name) == ReadFileText(ServerSourceFolder() + "/" + name))
+            << name;
 }
 
 }  // namespace
