@@ -87,12 +87,18 @@ int ReadFixtureFile(ZantrixServer& server, const std::string& target, std::strin
     const std::string name = FixtureFileName(target);
     if (name.empty()) return 400;
     *type = ContentType(name);
+    std::string upload;
     {
         std::lock_guard<std::mutex> lock(server.StoreMutex());
-        if (const std::string* upload = server.Store().Upload(name)) {
-            *bytes = *upload;
-            return 200;
-        }
+        upload = server.Store().UploadPath(name);
+    }
+    if (!upload.empty()) {
+        std::ifstream in(upload, std::ios::binary);
+        std::ostringstream data;
+        data << in.rdbuf();
+        if (!in) return 404;
+        *bytes = data.str();
+        return 200;
     }
     std::error_code ec;
     const fs::path root = fs::canonical(fs::path(server.Options().fixture) / "files", ec);

@@ -1,5 +1,8 @@
 #include "RequestLog.h"
 
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
@@ -17,9 +20,22 @@ bool Binary(const std::string& field) { return field == "file" || field == "zipF
 
 }  // namespace
 
+std::string LogTimeStamp() {
+    const auto now = std::chrono::system_clock::now();
+    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(ms % 1000));
+    return buf;
+}
+
 std::string RequestLogLine(const std::string& operation, const std::string& rawRequest, bool cookie,
                            const std::string& answer, const std::string& fault, int status) {
     nlohmann::json line;
+    line["time"] = LogTimeStamp();
     line["operation"] = operation;
     nlohmann::json fields = nlohmann::json::object();
     const size_t bodyAt = rawRequest.find("\r\n\r\n");

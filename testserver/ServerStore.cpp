@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -139,11 +141,19 @@ bool ServerStore::Load(const std::string& folder, std::string* error) {
         parent->second.children.push_back(id);
     }
     // Every item must lead up to a root: a parent chain that loops would
-    // make the tree endless.
+    // make the tree endless. Each item is walked up once: a walk stops at
+    // an item already known to lead to a root (linear in the items, however
+    // deep the tree).
+    std::set<std::string> rooted;
     for (const std::string& id : fOrder) {
-        size_t steps = 0;
-        for (const StoreItem* p = Find(id); p && !p->parent.empty(); p = Find(p->parent))
-            if (++steps > fItems.size()) return fail("item " + id + " is its own ancestor");
+        std::vector<const StoreItem*> path;
+        std::set<const StoreItem*> onPath;
+        for (const StoreItem* p = Find(id); p && !rooted.count(p->id); p = Find(p->parent)) {
+            if (!onPath.insert(p).second) return fail("item " + id + " is its own ancestor");
+            path.push_back(p);
+            if (p->parent.empty()) break;
+        }
+        for (const StoreItem* p : path) rooted.insert(p->id);
     }
     fNextId = fItems.size() + 1;
     return true;
@@ -211,9 +221,26 @@ const WorkflowState* ServerStore::FindState(const std::string& id) const {
     return it != fStates.end() ? &it->second : nullptr;
 }
 
-const std::string* ServerStore::Upload(const std::string& file) const {
+// A folder of the system's temporary folder for the uploads of a store
+// that is not saved; removed with the store.
+struct ServerStore::UploadSpool {
+    fs::path folder;
+    UploadSpool() {
+        std::error_code ec;
+        std::string pattern = (fs::temp_directory_path(ec) / "zantrix-uploads-XXXXXX").string();
+        if (!ec && ::mkdtemp(pattern.data())) folder = pattern;
+    }
+    ~UploadSpool() {
+        std::error_code ec;
+        if (!folder.empty()) fs::remove_all(folder, ec);
+    }
+    UploadSpool(const UploadSpool&) = delete;
+    UploadSpool& operator=(const UploadSpool&) = delete;
+};
+
+std::string ServerStore::UploadPath(const std::string& file) const {
     auto it = fUploads.find(file);
-    return it != fUploads.end() ? &it->second : nullptr;
+    return it != fUploads.end() ? it->second : std::string();
 }
 
 std::string ServerStore::Record(const StoreItem& item) const {
@@ -253,18 +280,20 @@ const StoreItem* ServerStore::Ancestor(const std::string& id, const std::string&
 }
 
 std::vector<const StoreItem*> ServerStore::Descendants(const std::string& id) const {
+    // Tree order without recursion: a chain of any depth needs no stack.
     std::vector<const StoreItem*> out;
-    std::function<void(const std::string&)> walk = [&](const std::string& parent) {
-        const StoreItem* p = Find(parent);
-        if (!p) return;
-        for (const std::string& c : p->children) {
-            if (const StoreItem* child = Find(c)) {
-                out.push_back(child);
-                walk(c);
-            }
-        }
+    std::vector<const StoreItem*> pending;
+    auto pushChildren = [&](const StoreItem* p) {
+        for (auto c = p->children.rbegin(); c != p->children.rend(); ++c)
+            if (const StoreItem* child = Find(*c)) pending.push_back(child);
     };
-    walk(id);
+    if (const StoreItem* p = Find(id)) pushChildren(p);
+    while (!pending.empty()) {
+        const StoreItem* item = pending.back();
+        pending.pop_back();
+        out.push_back(item);
+        pushChildren(item);
+    }
     return out;
 }
 
@@ -345,19 +374,33 @@ std::string ServerStore::Copy(const std::string& id, const std::string& newParen
         for (const StoreItem* d : Descendants(id))
             if (d->id == newParent) return {};
     }
-    StoreItem copy = *source;
-    copy.id = NewId();
-    copy.parent = newParent;
-    copy.children.clear();
-    copy.checkedOutBy.clear();
-    const std::vector<std::string> children = withChildren ? source->children : std::vector<std::string>{};
-    auto& siblings = target->children;
-    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(std::min(position, siblings.size())), copy.id);
-    const std::string newId = copy.id;
-    fOrder.push_back(newId);
-    fItems[newId] = std::move(copy);
-    for (const std::string& c : children) Copy(c, newId, true, SIZE_MAX);
-    return newId;
+    // Parents before children, without recursion: (the item to copy, the
+    // copy's parent). A child is copied below its parent's copy when that
+    // copy lets items be created in it.
+    std::string first;
+    std::vector<std::pair<std::string, std::string>> pending{{id, newParent}};
+    while (!pending.empty()) {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        const StoreItem* original = Find(from);
+        StoreItem* parent = Find(to);
+        if (!original || !parent || (!first.empty() && !HasPrivilege(*parent, kMayCreate))) continue;
+        StoreItem copy = *original;
+        copy.id = NewId();
+        copy.parent = to;
+        copy.children.clear();
+        copy.checkedOutBy.clear();
+        const std::vector<std::string> children = withChildren ? original->children : std::vector<std::string>{};
+        auto& siblings = parent->children;
+        const size_t at = first.empty() ? std::min(position, siblings.size()) : siblings.size();
+        siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(at), copy.id);
+        const std::string made = copy.id;
+        fOrder.push_back(made);
+        fItems[made] = std::move(copy);
+        if (first.empty()) first = made;
+        for (auto c = children.rbegin(); c != children.rend(); ++c) pending.emplace_back(*c, made);
+    }
+    return first;
 }
 
 bool ServerStore::Reorder(const std::string& id, int moveType) {
@@ -404,13 +447,17 @@ std::string ServerStore::StoreUpload(const std::string& item, const std::string&
     for (char c : item)
         if (std::isalnum(static_cast<unsigned char>(c)) || c == '-') folder += c;
     const std::string file = "uploads/" + (folder.empty() ? std::string("item") : folder) + "/" + name;
-    fUploads[file] = bytes;
-    if (fSave) {
-        const fs::path target = fs::path(fFolder) / "files" / file;
-        std::error_code ec;
-        fs::create_directories(target.parent_path(), ec);
-        std::ofstream(target, std::ios::binary) << bytes;
-    }
+    if (!fSave && !fSpool) fSpool = std::make_shared<UploadSpool>();
+    const fs::path root = fSave ? fs::path(fFolder) / "files" : fSpool->folder;
+    if (root.empty()) return {};
+    const fs::path target = root / file;
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    out.close();
+    if (!out) return {};
+    fUploads[file] = target.string();
     return file;
 }
 
@@ -444,11 +491,16 @@ void ServerStore::Save() const {
         states.push_back({{"id", s.id}, {"name", s.name}, {"commands", commands}});
     }
     j["workflow"] = states;
-    // Parents before children, so that a reload finds every parent.
+    // Parents before children, so that a reload finds every parent; tree
+    // order without recursion.
     json items = json::array();
-    std::function<void(const std::string&)> add = [&](const std::string& id) {
-        const StoreItem* item = Find(id);
-        if (!item) return;
+    std::vector<std::string> pending;
+    const std::vector<std::string> roots = Roots();
+    pending.assign(roots.rbegin(), roots.rend());
+    while (!pending.empty()) {
+        const StoreItem* item = Find(pending.back());
+        pending.pop_back();
+        if (!item) continue;
         json i = {{"id", item->id}};
         if (!item->parent.empty()) i["parent"] = item->parent;
         for (const ItemText& t : kItemTexts)
@@ -456,16 +508,17 @@ void ServerStore::Save() const {
         i["privilege"] = item->privilege;
         if (item->contentItem) i["content"] = true;
         if (!item->fields.empty()) i["fields"] = item->fields;
-        items.push_back(i);
-        for (const std::string& c : item->children) add(c);
-    };
-    for (const std::string& r : Roots()) add(r);
+        items.push_back(std::move(i));
+        pending.insert(pending.end(), item->children.rbegin(), item->children.rend());
+    }
     j["items"] = items;
     const fs::path target = fs::path(fFolder) / "fixture.json";
     const fs::path temp = fs::path(fFolder) / "fixture.json.saving";
     {
         std::ofstream out(temp);
-        out << j.dump(1, '\t') << "\n";
+        // Texts come in valid (the connections replace what is not); a
+        // stray invalid byte is written as U+FFFD rather than ending the server.
+        out << j.dump(1, '\t', false, json::error_handler_t::replace) << "\n";
         if (!out) return;
     }
     std::error_code ec;

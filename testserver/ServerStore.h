@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -86,8 +87,11 @@ public:
     std::string Setting(const std::string& group, const std::string& key) const;
     const std::vector<StoreLanguage>& Languages() const { return fLanguages; }
     const WorkflowState* FindState(const std::string& id) const;
-    // An uploaded file by its name below files/, or null.
-    const std::string* Upload(const std::string& file) const;
+    // The file on disk that holds an upload, by the upload's name below
+    // files/; "" for none. Uploads are kept on disk, never in memory: in the
+    // fixture's files/uploads/ when saving, else in a folder of the
+    // system's temporary folder that goes with the store.
+    std::string UploadPath(const std::string& file) const;
 
     // The tree record of one item (15 tokens, each ended by ";").
     std::string Record(const StoreItem& item) const;
@@ -124,6 +128,8 @@ private:
     std::map<std::string, std::string> fSettings;
     std::map<std::string, std::map<std::string, std::string>> fSettingGroups;
     std::map<std::string, WorkflowState> fStates;
-    std::map<std::string, std::string> fUploads;
+    std::map<std::string, std::string> fUploads;  // upload name to its file on disk
+    struct UploadSpool;
+    std::shared_ptr<UploadSpool> fSpool;  // made on the first upload when not saving
     uint64_t fNextId = 1;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -12,13 +13,39 @@
 #include "ZantrixServer.h"
 #include "soapH.h"
 
+// The service's WSDL, compiled in (ServiceWsdl.cpp, made from the binding's).
+extern const unsigned char kServiceWsdl[];
+extern const std::size_t kServiceWsdlSize;
+
 namespace {
 
+// The service's address in the WSDL as the binding writes it, and its path.
+const char kWsdlAddress[] = "http://localhost/tessavo/services/zantrixservice.asmx";
+const char kServicePath[] = "tessavo/services/zantrixservice.asmx";
+
+// The most read of a request without a session: a log-in is far smaller.
+constexpr uint64_t kOpenRequestBytes = 64 * 1024;
+
+// Whether the request path asks for the WSDL: a query of "wsdl" (any case).
+bool AsksForWsdl(const char* path) {
+    const std::string p = path ? path : "";
+    const size_t query = p.find('?');
+    if (query == std::string::npos) return false;
+    std::string q = p.substr(query + 1);
+    for (char& c : q) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return q == "wsdl";
+}
+
 // ---- text conversions: the binding's wide strings hold UTF-32.
+// A request's text becomes UTF-8 here, at the door: what is not a Unicode
+// scalar value (a lone surrogate such as &#xD800;, a value above U+10FFFF)
+// becomes U+FFFD, so the store, its log and its saved fixture hold valid
+// UTF-8 only.
 std::string U(const std::wstring& w) {
     std::string out;
     for (wchar_t wc : w) {
-        const uint32_t c = static_cast<uint32_t>(wc);
+        uint32_t c = static_cast<uint32_t>(wc);
+        if ((c >= 0xD800 && c <= 0xDFFF) || c >= 0x110000) c = 0xFFFD;
         if (c < 0x80) {
             out += static_cast<char>(c);
         } else if (c < 0x800) {
@@ -278,6 +305,10 @@ size_t ReceiveHook(struct soap* s, char* buf, size_t len) {
     return static_cast<ServiceConnection*>(s)->Receive(buf, len);
 }
 int GetHook(struct soap* s) { return static_cast<ServiceConnection*>(s)->Get(); }
+int ResponseHook(struct soap* s, int status, ULONG64 length) {
+    return static_cast<ServiceConnection*>(s)->Respond(status, length);
+}
+int CloseHook(struct soap* s) { return static_cast<ServiceConnection*>(s)->Close(); }
 
 }  // namespace
 
@@ -289,14 +320,22 @@ ServiceConnection::ServiceConnection(const struct soap& master, ZantrixServer& s
     this->fparsehdr = ParseHeaderHook;
     this->frecv = ReceiveHook;
     this->fget = GetHook;
+    fDefaultResponse = this->fresponse;
+    fDefaultClose = this->fclose;
+    this->fresponse = ResponseHook;
+    this->fclose = CloseHook;
     this->recv_maxlength = server.Options().maxRequestBytes;
     this->recv_timeout = server.Options().ioTimeoutSeconds;
     this->send_timeout = server.Options().ioTimeoutSeconds;
     this->transfer_timeout = 4 * server.Options().ioTimeoutSeconds;
     this->keep_alive = 0;
+    fDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(server.Options().requestDeadlineMs);
 }
 
 ServiceConnection::~ServiceConnection() {
+    // The base's destructor closes through the runtime's own hooks.
+    this->fclose = fDefaultClose;
+    this->fresponse = fDefaultResponse;
     soap_destroy(this);
     soap_end(this);
 }
@@ -304,13 +343,38 @@ ServiceConnection::~ServiceConnection() {
 void ServiceConnection::ServeOne() {
     const bool tls = !fServer.Options().certFile.empty();
     if (!tls || this->ssl_accept() == SOAP_OK) serve();
+    const bool failed = this->error != SOAP_OK;
+    if (fTimedOut && !fLogged) {
+        fOperation = "(timed out)";
+        fFault =
+            "the request did not arrive whole within " + std::to_string(fServer.Options().requestDeadlineMs) + " ms";
+        fStatus = 408;
+        SendPlain(408, "408 Request Timeout: " + fFault);
+    } else if (fNoSession && !fLogged) {
+        fOperation = "(no session)";
+        fFault = "Not logged in";
+        fStatus = 500;
+        SendFault(fFault, true);
+    }
     if (fOperation.empty()) {
         fOperation = this->error == SOAP_OK ? "(none)" : "(bad request)";
         if (this->error != SOAP_OK) fStatus = this->error >= 400 && this->error < 600 ? this->error : 400;
     }
+    // A request the runtime refused without an answer gets one: 400 and why.
+    if (!fResponded && this->error != SOAP_OK && soap_valid_socket(this->socket)) {
+        const char* reason = soap_fault_string(this);
+        const char* detail = soap_fault_detail(this);
+        std::string why = reason && *reason ? reason : "the request is not a SOAP 1.2 message";
+        if (detail && *detail) why += std::string(": ") + detail;
+        if (fFault.empty()) fFault = why;
+        fStatus = 400;
+        SendPlain(400, "400 Bad Request: " + why);
+    }
     if (!fLogged) WriteLog();
+    if (failed) Linger();
     soap_destroy(this);
     soap_end(this);
+    fMayClose = true;
     soap_closesock(this);
 }
 
@@ -327,15 +391,99 @@ int ServiceConnection::ParseHeader(const char* key, const char* value) {
 }
 
 size_t ServiceConnection::Receive(char* buf, size_t len) {
+    // The request as a whole has a deadline: each wait for the client's
+    // next bytes is bounded by what is left of it.
+    using namespace std::chrono;
+    const auto left = duration_cast<microseconds>(fDeadline - steady_clock::now()).count();
+    if (left <= 0) {
+        fTimedOut = true;
+        return 0;
+    }
+    const long long ioLimit = 1000000LL * fServer.Options().ioTimeoutSeconds;
+    this->recv_timeout = -static_cast<int>(std::min<long long>({left, ioLimit, 2000000000LL}));
     const size_t n = fDefaultReceive(this, buf, len);
+    if (n == 0 && steady_clock::now() >= fDeadline) fTimedOut = true;
+    fReceived += n;
+    // Without a valid session cookie (the headers came with the first
+    // bytes) no more is read than a log-in needs: a request without a
+    // session is refused before its body is parsed or kept.
+    if (fReceived > kOpenRequestBytes && !fNoSession) {
+        std::string user;
+        if (!LoggedIn(&user)) {
+            fNoSession = true;
+            return 0;
+        }
+    }
     if (n > 0 && fRaw.size() + n <= fServer.Options().maxRequestBytes + 64 * 1024) fRaw.append(buf, n);
     return n;
+}
+
+int ServiceConnection::Respond(int status, unsigned long long length) {
+    fResponded = true;
+    // A fault an operation raises is answered 500, a sender fault (no
+    // session, a refused value) too; errors of the message itself keep the
+    // runtime's status (400 for a request that is not a SOAP message).
+    if (status == SOAP_FAULT) status = 500;
+    return fDefaultResponse(this, status, length);
+}
+
+int ServiceConnection::Close() {
+    // The connection stays open until ServeOne has answered what the
+    // runtime could not (a request cut off, not XML, too slow).
+    return fMayClose ? fDefaultClose(this) : SOAP_OK;
+}
+
+void ServiceConnection::Linger() {
+    if (!soap_valid_socket(this->socket) || !fServer.Options().certFile.empty()) return;
+    ::shutdown(this->socket, SHUT_WR);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    timeval wait{0, 100000};
+    setsockopt(this->socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    char buf[65536];
+    size_t drained = 0;
+    while (std::chrono::steady_clock::now() < until && drained < (64u << 20)) {
+        const ssize_t n = ::recv(this->socket, buf, sizeof buf, 0);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) break;
+        if (n > 0) drained += static_cast<size_t>(n);
+    }
+}
+
+void ServiceConnection::SendPlain(int status, const std::string& text) {
+    this->error = SOAP_OK;
+    this->keep_alive = 0;
+    this->http_content = "text/plain; charset=utf-8";
+    this->http_extra_header = nullptr;
+    const std::string body = text + "\n";
+    if (soap_response(this, SOAP_FILE + status) || soap_send_raw(this, body.data(), body.size()) || soap_end_send(this))
+        return;
+}
+
+void ServiceConnection::SendFault(const std::string& reason, bool sender) {
+    this->error = SOAP_OK;
+    this->keep_alive = 0;
+    this->http_extra_header = nullptr;
+    if (sender)
+        soap_sender_fault(this, reason.c_str(), nullptr);
+    else
+        soap_receiver_fault(this, reason.c_str(), nullptr);
+    soap_send_fault(this);
 }
 
 int ServiceConnection::Get() {
     fOperation = "GET";
     std::string bytes, type;
-    fStatus = ReadFixtureFile(fServer, this->path, &bytes, &type);
+    if (AsksForWsdl(this->path)) {
+        // The service description, with this server's address in it.
+        bytes.assign(reinterpret_cast<const char*>(kServiceWsdl), kServiceWsdlSize);
+        const std::string address = fServer.BaseURL() + kServicePath;
+        for (size_t at = bytes.find(kWsdlAddress); at != std::string::npos;
+             at = bytes.find(kWsdlAddress, at + address.size()))
+            bytes.replace(at, sizeof kWsdlAddress - 1, address);
+        type = "text/xml; charset=utf-8";
+        fStatus = 200;
+    } else {
+        fStatus = ReadFixtureFile(fServer, this->path, &bytes, &type);
+    }
     fAnswer = fStatus == 200 ? std::to_string(bytes.size()) + " bytes" : "";
     WriteLog();
     if (fStatus != 200) {

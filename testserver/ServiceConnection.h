@@ -2,6 +2,7 @@
 // the generated service skeleton with the 81 operations implemented over
 // the server's store, and the HTTP GET handler for files.
 #pragma once
+#include <chrono>
 #include <string>
 
 #include "soapZantrixServiceSoapService.h"
@@ -27,6 +28,8 @@ public:
     int ParseHeader(const char* key, const char* value);
     size_t Receive(char* buf, size_t len);
     int Get();
+    int Respond(int status, unsigned long long length);
+    int Close();
 
 private:
     // Runs one operation: the session check (unless `open`), the scripted
@@ -37,6 +40,14 @@ private:
     int Fail(const char* op, const std::string& reason, bool sender);
     bool LoggedIn(std::string* user);
     void WriteLog();
+    // Answers with the status and a plain text body (the connection closes).
+    void SendPlain(int status, const std::string& text);
+    // Answers with a SOAP 1.2 Fault (HTTP 500) outside an operation.
+    void SendFault(const std::string& reason, bool sender);
+    // After an answer to a request that was not read whole: stops sending
+    // and reads what the client still sends, for a while, so that closing
+    // does not reset the connection before the client reads its answer.
+    void Linger();
 
     ZantrixServer& fServer;
     std::string fRaw;          // the request as received (bounded)
@@ -47,6 +58,14 @@ private:
     std::string fOperation, fAnswer, fFault;
     int fStatus = 0;
     bool fLogged = false;
+    std::chrono::steady_clock::time_point fDeadline;  // the whole request by then
+    bool fTimedOut = false;                           // the deadline passed while reading
+    bool fNoSession = false;                          // cut off: more than a log-in without a session
+    uint64_t fReceived = 0;                           // bytes of the request read so far
     int (*fDefaultParseHeader)(struct soap*, const char*, const char*) = nullptr;
     size_t (*fDefaultReceive)(struct soap*, char*, size_t) = nullptr;
+    int (*fDefaultResponse)(struct soap*, int, ULONG64) = nullptr;
+    int (*fDefaultClose)(struct soap*) = nullptr;
+    bool fResponded = false;  // an answer was begun
+    bool fMayClose = false;   // the runtime may close the connection (ServeOne's end)
 };

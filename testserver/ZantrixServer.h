@@ -6,8 +6,14 @@
 //
 // Safe by default: it listens on 127.0.0.1, serves only regular files that
 // lie inside the fixture's files/ folder once links are resolved, caps the
-// size of a request, bounds every connection in time and in number, and
-// never writes a password to its log.
+// size of a request, bounds every connection in time and in number (each
+// request must arrive whole within a deadline), reads no more than a log-in
+// needs of a request without a session, keeps uploads on disk, and never
+// writes a password to its log.
+//
+// Faults are SOAP 1.2 Fault answers with HTTP status 500; a request that
+// is not a SOAP message gets 400 with the reason as plain text; a GET with
+// the query "?wsdl" gets the service's WSDL.
 //
 // Every request leaves one JSON line in the request log (operation, fields,
 // whether a session cookie came, the answer). A test can script the next
@@ -40,7 +46,10 @@ struct ZantrixServerOptions {
     std::string logFile;            // request log, one JSON line each ("" none)
     bool saveToDisk = false;        // changes written back into the fixture
     uint64_t maxRequestBytes = 16 * 1024 * 1024;
-    int ioTimeoutSeconds = 30;     // per read or write of a connection
+    int ioTimeoutSeconds = 30;  // per read or write of a connection
+    // The whole request (headers and body) must arrive within this long
+    // of the connection's acceptance, else it is answered 408.
+    int requestDeadlineMs = 10 * 1000;
     int maxConnections = 32;       // served at the same time
     bool keepRawRequests = false;  // keep each request's bytes (RawRequests)
 };

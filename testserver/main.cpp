@@ -6,11 +6,15 @@
 //
 // Serves until it receives SIGINT or SIGTERM. With --port 0 (the default)
 // it takes a free port; --port-file receives the port once it listens.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <cerrno>
 #include <string>
 #include <thread>
 
@@ -33,6 +37,43 @@ const char kUsage[] =
     "  --save        write the store's changes back into the fixture\n"
     "  --script FILE scripted answers: {\"Operation\": [{\"fault\": \"reason\"}, {\"delayMs\": 500},\n"
     "                {\"close\": true}, {\"value\": \"text\"}], ...}, used in order\n";
+
+// The largest script file read.
+constexpr off_t kMaxScriptBytes = 1 << 20;
+
+// Reads the script file: a regular file (a FIFO or a device is refused at
+// once, without waiting on it) of at most kMaxScriptBytes.
+bool ReadScriptFile(const std::string& path, std::string* text, std::string* error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = "cannot read " + path;
+        return false;
+    }
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!ok) *error = path + " is not a regular file";
+    if (ok && info.st_size > kMaxScriptBytes) {
+        *error = path + " is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+        ok = false;
+    }
+    char buf[65536];
+    while (ok) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *error = "cannot read " + path;
+            ok = false;
+        }
+        if (n <= 0) break;
+        text->append(buf, static_cast<size_t>(n));
+        if (text->size() > static_cast<size_t>(kMaxScriptBytes)) {
+            *error = path + " is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+            ok = false;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
 
 bool ParseNumber(const std::string& text, unsigned long long max, unsigned long long& out) {
     if (text.empty() || text[0] == '-') return false;
@@ -106,11 +147,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!scriptFile.empty()) {
-        std::ifstream in(scriptFile);
-        std::stringstream text;
-        text << in.rdbuf();
-        if (!in || !server.LoadScripts(text.str(), &error)) {
-            std::cerr << "zantrix-server: " << (in ? error : "cannot read " + scriptFile) << "\n";
+        std::string text;
+        if (!ReadScriptFile(scriptFile, &text, &error) || !server.LoadScripts(text, &error)) {
+            std::cerr << "zantrix-server: " << error << "\n";
             server.Stop();
             return 2;
         }

@@ -15,12 +15,8 @@ int RunDumpCommand(const std::vector<std::string>& args) {
     std::string out;
     ErrorCode error = kSuccess;
     if (!HostDocumentFile::DumpFile(IDFile(args[0]), &out, &error)) {
-        const char* why = error == kFileNotFoundError      ? "the file cannot be read"
-                          : error == kNotARegularFileError ? "not a regular file"
-                          : error == kFileTooLargeError    ? "the file is larger than the size limit for documents"
-                          : error == kDocumentVersionError ? "the file is of a later format version"
-                                                           : "the file is not a document or book of this host";
-        std::cerr << "layout-host dump: " << args[0] << ": " << why << "\n";
+        std::cerr << "layout-host dump: " << args[0] << ": "
+                  << HostDocumentFile::DescribeRefusal(error, "document or book") << "\n";
         return 1;
     }
     HostTextDump::AddTextToFileDump(IDFile(args[0]), &out);  // stories, text frames, styles, variables, TOCs

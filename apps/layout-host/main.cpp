@@ -37,9 +37,6 @@ const CommandEntry kHostCommands[] = {
      RunSessionCommand},
 };
 
-// Run when no plug-in declares a default command.
-const char kHostDefaultCommand[] = "info";
-
 // The host's commands and the plug-in's, in the order of their "order"
 // (the host's first among equals). A plug-in command named like one of the
 // host's is left out.
@@ -53,12 +50,6 @@ std::vector<CommandEntry> ListCommands(const std::vector<HostCommandDecl>& decla
     std::stable_sort(list.begin(), list.end(),
                      [](const CommandEntry& a, const CommandEntry& b) { return a.decl.order < b.decl.order; });
     return list;
-}
-
-std::string DefaultCommand(const std::vector<CommandEntry>& commands) {
-    for (const CommandEntry& c : commands)
-        if (c.decl.isDefault) return c.decl.name;
-    return kHostDefaultCommand;
 }
 
 // "  NAME USAGE" padded to the summary's column, or the summary on the
@@ -92,9 +83,17 @@ void PrintUsage(std::ostream& os, const std::vector<CommandEntry>& commands) {
           "  --no-plugin          start the host without any plug-in\n"
           "  --locale NAME        user-interface locale (default en_US)\n"
           "  --help               this text\n"
-          "commands (default: "
-       << DefaultCommand(commands) << "):\n";
+          "  --version            the version of layout-host\n"
+          "commands:\n";
     for (const CommandEntry& c : commands) PrintCommandUsage(os, c.decl);
+    os << "'layout-host help COMMAND' or 'layout-host COMMAND --help' tells more of a command.\n";
+}
+
+// The help of one of the host's own commands: its synopsis and summary.
+void PrintHostCommandHelp(std::ostream& os, const HostCommandDecl& d) {
+    os << "usage: layout-host " << d.name << (d.usage.empty() ? "" : " " + d.usage) << "\n";
+    for (char c : d.summary) os << (c == '\n' ? ' ' : c);
+    os << "\n";
 }
 
 std::string ExecutableFolder() {
@@ -155,6 +154,9 @@ int main(int argc, char** argv) {
         else if (a == "--help" || a == "-h") {
             PrintUsage(std::cout, CommandsFor(PluginPath(withPlugin, plugin)));
             return 0;
+        } else if (a == "--version") {
+            std::cout << "layout-host " << ZX_VERSION << "\n";
+            return 0;
         } else if (a == "--cache-root")
             options.cacheRoot = value("--cache-root");
         else if (a == "--product") {
@@ -179,7 +181,13 @@ int main(int argc, char** argv) {
     const std::string pluginPath = PluginPath(withPlugin, plugin);
     bool declarationsRead = true;
     const std::vector<CommandEntry> commands = CommandsFor(pluginPath, &declarationsRead);
-    const std::string commandName = rest.empty() ? DefaultCommand(commands) : rest.front();
+    // No command, or "help" alone: the help. "help COMMAND" is "COMMAND --help".
+    if (rest.empty() || (rest.front() == "help" && rest.size() == 1)) {
+        PrintUsage(std::cout, commands);
+        return 0;
+    }
+    if (rest.front() == "help") rest = {rest[1], "--help"};
+    const std::string commandName = rest.front();
     const CommandEntry* command = nullptr;
     for (const CommandEntry& c : commands)
         if (commandName == c.decl.name) command = &c;
@@ -189,7 +197,11 @@ int main(int argc, char** argv) {
         return 2;
     };
     if (!command && declarationsRead) return unknown();
-    if (!rest.empty()) rest.erase(rest.begin());
+    rest.erase(rest.begin());
+    if (command && command->run && !rest.empty() && (rest.front() == "--help" || rest.front() == "-h")) {
+        PrintHostCommandHelp(std::cout, command->decl);
+        return 0;
+    }
 
     if (!pluginPath.empty()) options.plugins.push_back(pluginPath);
     if (command && command->runHost) return command->runHost(rest, options);

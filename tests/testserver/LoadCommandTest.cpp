@@ -2,6 +2,7 @@
 // publishing XML with its master and images downloaded, the documents,
 // book and PDF made, log-off; and its failures.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "ServerTestSupport.h"
@@ -140,6 +142,7 @@ TEST_F(LoadCommandTest, WrongPasswordFailsBeforeAnythingIsAsked) {
     const HostRun run = RunLayoutHost(Args({"--password-file", PasswordFile("wrong"), "{P-CATALOG}"}), "", work);
     EXPECT_EQ(1, run.exitCode);
     EXPECT_NE(std::string::npos, run.err.find("log-in as demo"));
+    EXPECT_NE(std::string::npos, run.err.find("wrong user name or password")) << run.err;
     EXPECT_EQ(std::vector<std::string>{"LogIn"}, Operations());
 }
 
@@ -172,6 +175,15 @@ TEST_F(LoadCommandTest, OverHttpsWithItsCaFile) {
     const HostRun untrusted = RunLayoutHost(Args({"--password-file", password, "{B-1001}"}), "", work);
     EXPECT_EQ(1, untrusted.exitCode);
     EXPECT_TRUE(Operations().empty() || Operations() == std::vector<std::string>{"(bad request)"});
+    EXPECT_NE(std::string::npos, untrusted.err.find("TLS: the server's certificate is not trusted")) << untrusted.err;
+    // Trusted, but the certificate names localhost, not the address asked for.
+    std::vector<std::string> byAddress =
+        Args({"--password-file", password, "--ca-file", certificate.certFile, "{B-1001}"});
+    byAddress[4] = "https://127.0.0.1:" + std::to_string(server.Port()) + "/";
+    const HostRun mismatch = RunLayoutHost(byAddress, "", work);
+    EXPECT_EQ(1, mismatch.exitCode);
+    EXPECT_NE(std::string::npos, mismatch.err.find("TLS: the server's certificate is for another host name"))
+        << mismatch.err;
 }
 
 TEST_F(LoadCommandTest, ServerDownFails) {
@@ -179,7 +191,104 @@ TEST_F(LoadCommandTest, ServerDownFails) {
     server.Stop();
     const HostRun run = RunLayoutHost(args, "", work);
     EXPECT_EQ(1, run.exitCode);
-    EXPECT_NE(std::string::npos, run.err.find("did not answer"));
+    EXPECT_NE(std::string::npos, run.err.find("was refused (is the server running?)")) << run.err;
+}
+
+TEST_F(LoadCommandTest, AHostNameThatDoesNotResolveIsNamed) {
+    std::vector<std::string> args = Args({"--password-file", PasswordFile(kDemoPassword), "{P-CATALOG}"});
+    args[4] = "http://no-such-host.invalid/";
+    const HostRun run = RunLayoutHost(args, "", work);
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_NE(std::string::npos, run.err.find("the host name of http://no-such-host.invalid/ does not resolve"))
+        << run.err;
+}
+
+TEST_F(LoadCommandTest, AnUnknownItemIsNamed) {
+    const HostRun run = RunLayoutHost(Args({"--password-file", PasswordFile(kDemoPassword), "{NO-SUCH}"}), "", work);
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_NE(std::string::npos, run.err.find("the server knows no item {NO-SUCH}")) << run.err;
+    EXPECT_EQ("LogOut", Operations().back());
+}
+
+// The password file is read only when it is a regular file, and only its
+// first line, up to a bound.
+TEST_F(LoadCommandTest, RefusesPasswordFilesThatAreNotRegularOrTooLong) {
+    const std::string fifo = work.File("pipe");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    WriteFileText(work.File("long"), std::string(100000, 'p'));
+    for (const std::string& file : {fifo, std::string("/dev/zero"), work.Path(), work.File("long")}) {
+        if (file == "/dev/zero" && access(file.c_str(), R_OK) != 0) continue;
+        const auto start = std::chrono::steady_clock::now();
+        const HostRun run = RunLayoutHost(Args({"--password-file", file, "{P-CATALOG}"}), "", work);
+        EXPECT_EQ(2, run.exitCode) << file;
+        EXPECT_NE(std::string::npos, run.err.find("cannot read the password from " + file)) << run.err;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << file;
+    }
+    EXPECT_TRUE(Operations().empty());
+}
+
+// A fixture of the test's own: the sample's, with project files that the
+// scripted BuildPublishXml answers name.
+class LoadProjectTest : public LoadCommandTest {
+protected:
+    void SetUp() override {
+        LoadCommandTest::SetUp();
+        fs::copy(SampleFixture(), fixture.Path(), fs::copy_options::recursive);
+        ZantrixServerOptions options;
+        options.fixture = fixture.Path();
+        ASSERT_TRUE(StartServer(options));
+    }
+    // Serves the project text as the next publishing XML.
+    void ServeProject(const std::string& name, const std::string& text) {
+        WriteFileText(fixture.File("files/" + name), text);
+        server.Script("BuildPublishXml", ScriptedAnswer::Value(server.FileURL(name)));
+    }
+    TempDir fixture;
+};
+
+TEST_F(LoadProjectTest, ARunWithAnErrorEntryExitsThree) {
+    ServeProject("broken.xml",
+                 "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents>\n"
+                 "<Document MasterFilename=\"absent.indd\" DocFilename=\"a.indd\"><Pages/></Document>\n"
+                 "<Document DocFilename=\"b.indd\"><Pages/></Document>\n"
+                 "</Documents></Book></Books></Project>\n");
+    const HostRun run =
+        RunLayoutHost(Args({"--password-file", PasswordFile(kDemoPassword), "--json", "{P-CATALOG}"}), "", work);
+    EXPECT_EQ(3, run.exitCode) << run.err;
+    EXPECT_NE(std::string::npos,
+              run.err.find("layout-host load: error: a.indd: Document of MasterFilename attribute not found.\n"))
+        << run.err;
+    const nlohmann::json result = nlohmann::json::parse(run.out);
+    ASSERT_EQ(1u, result["errors"].size());
+    EXPECT_EQ("a.indd", result["errors"][0]["document"]);
+    ASSERT_EQ(1u, result["files"]["indd"].size());
+    EXPECT_NE(std::string::npos, result["files"]["indd"][0].get<std::string>().find("b.indd"));
+}
+
+TEST_F(LoadProjectTest, ARunThatMakesNothingFailsWithItsReason) {
+    ServeProject("nothing.xml",
+                 "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents>\n"
+                 "</Documents></Book></Books></Project>\n");
+    const HostRun run = RunLayoutHost(Args({"--password-file", PasswordFile(kDemoPassword), "{P-CATALOG}"}), "", work);
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_NE(std::string::npos, run.err.find("layout-host load: the project file holds no document\n")) << run.err;
+}
+
+// The client tells the causes of a call without an answer apart.
+TEST_F(ServerTest, TheClientNamesWhyACallFailed) {
+    server.Script("LogIn", ScriptedAnswer::Delay(4000));  // beyond the tests' 2 s receive time-out
+    TQuorvane* client = Client();
+    EXPECT_FALSE(client->LogIn(PMString(kDemoPassword)));
+    EXPECT_EQ(TQuorvane::kCallFailed, client->GetLastCallOutcome());
+    EXPECT_EQ(TQuorvane::kTimedOut, client->GetLastFailureKind()) << client->GetLastFailureText().GetUTF8String();
+    server.Stop();
+    EXPECT_FALSE(client->LogIn(PMString(kDemoPassword)));
+    EXPECT_EQ(TQuorvane::kConnectionRefused, client->GetLastFailureKind())
+        << client->GetLastFailureText().GetUTF8String();
+    // An answered call has no failure.
+    ASSERT_TRUE(StartServer());
+    EXPECT_TRUE(LogIn());
+    EXPECT_EQ(TQuorvane::kNoFailure, Client()->GetLastFailureKind());
 }
 
 }  // namespace
@@ -226,7 +335,11 @@ TEST(ServerProgramTest, RefusesWrongUse) {
         {"--fixture", SampleFixture(), "--password", "x"},              // no such option
         {"--fixture", work.Path()},                                     // no fixture.json
         {"--fixture", SampleFixture(), "--script", work.File("none")},  // no script file
+        {"--fixture", SampleFixture(), "--script", "/dev/zero"},        // not a regular file
+        {"--fixture", SampleFixture(), "--script", work.Path()},        // a folder
+        {"--fixture", SampleFixture(), "--script", work.File("big")},   // too large
     };
+    WriteFileText(work.File("big"), "{\"GetItemNameByID\": [" + std::string(2 << 20, ' ') + "]}");
     for (const std::vector<std::string>& args : cases) {
         const HostRun run =
             Wait(Spawn("zantrix-server", args, work.File("stdin"), work), std::chrono::seconds(20), work);

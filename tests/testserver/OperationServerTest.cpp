@@ -103,11 +103,12 @@ TEST_F(OperationServerTest, UploadZipKeepsTheBytes) {
     _ns1__UploadZipResponse r;
     ASSERT_EQ(SOAP_OK, proxy.UploadZip(endpoint.c_str(), nullptr, &q, r));
     EXPECT_TRUE(r.UploadZipResult);
-    server.WithStore([&](ServerStore& s) {
-        const std::string* kept = s.Upload("uploads/zip/pages.zip");
-        ASSERT_NE(nullptr, kept);
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), sizeof bytes), *kept);
-    });
+    // Kept on disk, not in memory, outside the fixture (the store is not saved).
+    std::string kept;
+    server.WithStore([&](ServerStore& s) { kept = s.UploadPath("uploads/zip/pages.zip"); });
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(std::string::npos, kept.find(SampleFixture()));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), sizeof bytes), ReadFileText(kept));
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The server's safe forms: only files inside the fixture's files/ folder
 // are served (normalised names, no "..", no link out), requests are capped
 // in size, the log keeps no password, it listens on loopback, and HTTPS
-// works with a certificate.
+// works with a certificate. It speaks SOAP 1.2 over HTTP as a hostile
+// client finds it: faults are 500 with a SOAP 1.2 Fault, what is not XML
+// gets 400 with its reason, slow requests get 408, requests without a
+// session are refused before their body, invalid text and deep trees do
+// not bring it down.
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
@@ -12,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <regex>
 
 #include "FixtureFiles.h"
 #include "MTConnectionSettings.h"
@@ -24,6 +29,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Everything the server sends until it closes, then closes our end.
+std::string ReadToClose(int fd) {
+    std::string answer;
+    char buf[4096];
+    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) answer.append(buf, static_cast<size_t>(n));
+    ::close(fd);
+    return answer;
+}
+
 // One raw HTTP exchange on loopback: the status of the answer, 0 when the
 // server closed without one.
 int Exchange(int port, const std::string& request, std::string* body = nullptr) {
@@ -35,10 +49,7 @@ int Exchange(int port, const std::string& request, std::string* body = nullptr) 
         if (n <= 0) break;
         sent += static_cast<size_t>(n);
     }
-    std::string answer;
-    char buf[4096];
-    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) answer.append(buf, static_cast<size_t>(n));
-    ::close(fd);
+    const std::string answer = ReadToClose(fd);
     if (body)
         *body =
             answer.substr(answer.find("\r\n\r\n") == std::string::npos ? answer.size() : answer.find("\r\n\r\n") + 4);
@@ -47,6 +58,37 @@ int Exchange(int port, const std::string& request, std::string* body = nullptr) 
 
 int Get(int port, const std::string& target, std::string* body = nullptr) {
     return Exchange(port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", body);
+}
+
+const char kServicePath[] = "/tessavo/services/zantrixservice.asmx";
+
+// A SOAP 1.2 request of the operation with its fields (already XML text).
+std::string SoapRequest(const std::string& operation, const std::string& fields, const std::string& cookie = "") {
+    const std::string body =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<env:Envelope "
+        "xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:ns1=\"http://www.tessavo.com/zantrixservice/\">"
+        "<env:Body><ns1:" +
+        operation + ">" + fields + "</ns1:" + operation + "></env:Body></env:Envelope>";
+    return std::string("POST ") + kServicePath + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+           (cookie.empty() ? "" : "Cookie: " + std::string(ZantrixServer::kSessionCookie) + "=" + cookie + "\r\n") +
+           "Content-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// Logs the demo user in with a raw request; the session cookie's value.
+std::string RawLogIn(int port) {
+    const int fd = ConnectLoopback(port);
+    if (fd < 0) return {};
+    const std::string request =
+        SoapRequest("LogIn", std::string("<ns1:username>") + kDemoUser + "</ns1:username><ns1:password>" +
+                                 kDemoPassword + "</ns1:password>");
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    const std::string answer = ReadToClose(fd);
+    const std::string key = std::string(ZantrixServer::kSessionCookie) + "=";
+    const size_t at = answer.find(key);
+    if (at == std::string::npos) return {};
+    const size_t start = at + key.size();
+    return answer.substr(start, answer.find_first_of(";\r", start) - start);
 }
 
 struct NameCase {
@@ -233,6 +275,199 @@ TEST_F(ServerTest, ServesHttpsWithACertificate) {
     EXPECT_TRUE(fs::is_regular_file(flag.GetUTF8String()));
     client->LogOut();
     MTConnectionSettings::SetCAFile("");
+}
+
+// ---- SOAP 1.2 over HTTP
+
+TEST_F(ServerTest, FaultsAreSoap12FaultsWithStatus500) {
+    const char kEnvelope[] = "http://www.w3.org/2003/05/soap-envelope";
+    // No session.
+    std::string body;
+    EXPECT_EQ(500, Exchange(server.Port(), SoapRequest("GetItemNameByID", "<ns1:itemID>{PG-1}</ns1:itemID>"), &body));
+    EXPECT_NE(std::string::npos, body.find(kEnvelope)) << body;
+    EXPECT_NE(std::string::npos, body.find("Fault")) << body;
+    EXPECT_NE(std::string::npos, body.find("Not logged in")) << body;
+    // A fault the operation gives.
+    const std::string cookie = RawLogIn(server.Port());
+    ASSERT_FALSE(cookie.empty());
+    server.Script("GetItemNameByID", ScriptedAnswer::Fault("scripted failure"));
+    EXPECT_EQ(
+        500, Exchange(server.Port(), SoapRequest("GetItemNameByID", "<ns1:itemID>{PG-1}</ns1:itemID>", cookie), &body));
+    EXPECT_NE(std::string::npos, body.find(kEnvelope)) << body;
+    EXPECT_NE(std::string::npos, body.find("scripted failure")) << body;
+}
+
+TEST_F(ServerTest, ARequestThatIsNotXMLGets400WithItsReason) {
+    const std::string junk = "this is not XML";
+    for (const std::string& type : {"application/soap+xml", "text/plain"}) {
+        std::string body;
+        const int status =
+            Exchange(server.Port(),
+                     std::string("POST ") + kServicePath + " HTTP/1.1\r\nHost: a\r\nContent-Type: " + type +
+                         "\r\nContent-Length: " + std::to_string(junk.size()) + "\r\nConnection: close\r\n\r\n" + junk,
+                     &body);
+        EXPECT_EQ(400, status) << type;
+        EXPECT_FALSE(body.empty()) << type;
+    }
+    // The server goes on serving.
+    EXPECT_EQ(200, Get(server.Port(), "/files/leaf.png"));
+}
+
+TEST_F(ServerTest, ServesTheServiceDescription) {
+    for (const char* query : {"?wsdl", "?WSDL"}) {
+        std::string body;
+        EXPECT_EQ(200, Get(server.Port(), std::string(kServicePath) + query, &body)) << query;
+        EXPECT_NE(std::string::npos, body.find("<definitions")) << query;
+        EXPECT_NE(std::string::npos, body.find("name=\"BuildPublishXml\""));
+        // The address is this server's.
+        EXPECT_NE(std::string::npos, body.find("location=\"" + server.BaseURL() + (kServicePath + 1) + "\""));
+    }
+}
+
+TEST_F(ServerTest, EachLogLineCarriesItsTime) {
+    ASSERT_TRUE(LogIn());
+    const std::vector<std::string> log = server.Log();
+    ASSERT_FALSE(log.empty());
+    const std::regex stamp("\"time\":\"[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}Z\"");
+    for (const std::string& line : log) EXPECT_TRUE(std::regex_search(line, stamp)) << line;
+}
+
+// ---- a hostile client
+
+// The server in a fixture of its own that it saves into.
+class SavingServerTest : public ServerTest {
+protected:
+    void StartSaving() {
+        fs::copy(SampleFixture(), folder.Path(), fs::copy_options::recursive);
+        ZantrixServerOptions options;
+        options.fixture = folder.Path();
+        options.saveToDisk = true;
+        ASSERT_TRUE(StartServer(options));
+    }
+    TempDir folder;
+};
+
+TEST_F(SavingServerTest, TextThatIsNotUnicodeIsReplacedAtTheDoor) {
+    StartSaving();
+    const std::string cookie = RawLogIn(server.Port());
+    ASSERT_FALSE(cookie.empty());
+    for (const char* text : {"a&#xD800;b", "a&#xDFFF;b"}) {
+        Exchange(server.Port(),
+                 SoapRequest("SetDataFieldValue",
+                             "<ns1:itemID>{PG-1}</ns1:itemID><ns1:fieldname>Note</ns1:fieldname>"
+                             "<ns1:value>" +
+                                 std::string(text) + "</ns1:value><ns1:languageIndex>0</ns1:languageIndex>",
+                             cookie));
+        EXPECT_TRUE(server.Running());
+        const std::string note = FieldOf("{PG-1}", "Note");
+        EXPECT_TRUE(note.empty() || note ==
+                                        "a\xEF\xBF\xBD"
+                                        "b")
+            << text;
+    }
+    server.Stop();
+    ServerStore reloaded;
+    std::string error;
+    ASSERT_TRUE(reloaded.Load(folder.Path(), &error)) << error;
+}
+
+TEST_F(SavingServerTest, ATreeTenThousandDeepIsSavedAndLoaded) {
+    // A chain of items below the sample's first root, deepest first in the
+    // file (the order that made the load walk every chain to its root).
+    const size_t kDepth = 10000;
+    fs::create_directories(fs::path(folder.Path()) / "files");
+    std::string items;
+    for (size_t i = kDepth; i >= 1; --i)
+        items += "{\"id\": \"c" + std::to_string(i) + "\", \"parent\": \"" +
+                 (i == 1 ? std::string("root") : "c" + std::to_string(i - 1)) + "\", \"name\": \"n\"},";
+    WriteFileText(folder.File("fixture.json"), std::string("{\"users\": [{\"name\": \"") + kDemoUser +
+                                                   "\", \"password\": \"" + kDemoPassword + "\"}], \"items\": [" +
+                                                   items + "{\"id\": \"root\", \"name\": \"r\"}]}");
+    ZantrixServerOptions options;
+    options.fixture = folder.Path();
+    options.saveToDisk = true;
+    ASSERT_TRUE(StartServer(options));
+    ASSERT_TRUE(LogIn());
+    EXPECT_TRUE(Client()->SetItemName("c1", "top of the chain"));  // saves the whole tree
+    server.Stop();
+    ServerStore reloaded;
+    std::string error;
+    ASSERT_TRUE(reloaded.Load(folder.Path(), &error)) << error;
+    EXPECT_EQ(kDepth + 1, reloaded.ItemCount());
+    EXPECT_EQ(kDepth, reloaded.Descendants("root").size());
+    EXPECT_EQ("top of the chain", reloaded.Find("c1")->name);
+    EXPECT_EQ("c9999", reloaded.Find("c10000")->parent);
+}
+
+TEST_F(ServerTest, ASlowRequestGets408AtItsDeadline) {
+    ZantrixServerOptions options;
+    options.requestDeadlineMs = 800;
+    ASSERT_TRUE(StartServer(options));
+    const std::string request = SoapRequest("GetItemNameByID", "<ns1:itemID>{PG-1}</ns1:itemID>");
+    struct SlowCase {
+        const char* name;
+        std::string sent;  // then nothing more
+    };
+    const SlowCase cases[] = {
+        {"HeadersUnfinished", request.substr(0, 40)},
+        {"BodyShorterThanItsLength", request.substr(0, request.size() - 10)},
+    };
+    for (const SlowCase& c : cases) {
+        const int fd = ConnectLoopback(server.Port());
+        ASSERT_GE(fd, 0);
+        const auto start = std::chrono::steady_clock::now();
+        ::send(fd, c.sent.data(), c.sent.size(), MSG_NOSIGNAL);
+        const std::string answer = ReadToClose(fd);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << c.name;
+        EXPECT_EQ(0u, answer.rfind("HTTP/1.1 408", 0)) << c.name << ": " << answer;
+    }
+    // A client that sends a byte at a time stays within the deadline only
+    // while it lasts: the slot is free again soon after.
+    const int fd = ConnectLoopback(server.Port());
+    ASSERT_GE(fd, 0);
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < request.size(); ++i) {
+        if (::send(fd, request.data() + i, 1, MSG_NOSIGNAL) != 1) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(3)) break;
+    }
+    const std::string answer = ReadToClose(fd);
+    EXPECT_EQ(0u, answer.rfind("HTTP/1.1 408", 0)) << answer;
+    const std::vector<std::string> log = server.Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(std::string::npos, log.back().find("\"status\":408"));
+}
+
+TEST_F(ServerTest, ALargeRequestWithoutASessionIsRefusedBeforeItsBody) {
+    // An upload of 15 MiB announced, without a session cookie: refused
+    // after the first 64 KiB, not read, parsed and kept whole.
+    const size_t kSize = 15u << 20;
+    const std::string head =
+        std::string("POST ") + kServicePath +
+        " HTTP/1.1\r\nHost: a\r\nContent-Type: application/soap+xml\r\nContent-Length: " + std::to_string(kSize) +
+        "\r\n\r\n<?xml version=\"1.0\"?><env:Envelope "
+        "xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\" "
+        "xmlns:ns1=\"http://www.tessavo.com/zantrixservice/\"><env:Body><ns1:UploadZip>"
+        "<ns1:zipName>a.zip</ns1:zipName><ns1:zipFileData>";
+    const int fd = ConnectLoopback(server.Port());
+    ASSERT_GE(fd, 0);
+    ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+    const std::string chunk(64 * 1024, 'A');
+    size_t sent = 0;
+    for (int i = 0; i < 8; ++i) {
+        const ssize_t n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += static_cast<size_t>(n);
+    }
+    const std::string answer = ReadToClose(fd);
+    EXPECT_LT(sent, kSize);
+    EXPECT_EQ(0u, answer.rfind("HTTP/1.1 500", 0)) << answer.substr(0, 200);
+    EXPECT_NE(std::string::npos, answer.find("Not logged in"));
+    const std::vector<std::string> log = server.Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(std::string::npos, log.back().find("(no session)"));
+    // A log-in, which has no session yet, is still read.
+    EXPECT_TRUE(LogIn());
 }
 
 TEST(ServerStartTest, RefusesABadFixture) {

@@ -343,11 +343,10 @@ std::vector<WrapperCase> Cases() {
          [](ServerTest& t, const std::string& id) {
              NewItem("{M-ROOT}", "P_Media", "Tree")(t, id);
              EXPECT_EQ("png", t.FieldOf(id, "Extension"));
-             t.server.WithStore([&](ServerStore& s) {
-                 const std::string* bytes = s.Upload(s.Find(id)->mediaFile);
-                 ASSERT_NE(nullptr, bytes);
-                 EXPECT_EQ(kUpload, *bytes);
-             });
+             std::string kept;
+             t.server.WithStore([&](ServerStore& s) { kept = s.UploadPath(s.Find(id)->mediaFile); });
+             ASSERT_FALSE(kept.empty());
+             EXPECT_EQ(kUpload, ReadFileText(kept));
          }},
         {"SaveMediaDocumentReplacesTheFile",
          [](TQuorvane* c, ServerTest& t) {

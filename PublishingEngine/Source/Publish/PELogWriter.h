@@ -3,12 +3,19 @@
 // entries are kept in memory, each kind in its own list in the order of
 // writing, and can be written out to a file.
 #pragma once
+#include <functional>
+#include <vector>
+
 #include "IDFile.h"
 #include "K2Vector.h"
 #include "PMString.h"
 
 class PELogWriter {
 public:
+    // Called with each entry as it is written: kTrue for an error entry,
+    // the tag (information) or the function (error), and the text.
+    using EntryReceiver = std::function<void(bool16 isError, const PMString& name, const PMString& text)>;
+
     // A new writer is enabled and has no entries.
     PELogWriter() = default;
 
@@ -20,14 +27,32 @@ public:
 
     const K2Vector<PMString>& GetErrorEntries() const { return errorEntries; }
     const K2Vector<PMString>& GetInfoEntries() const { return infoEntries; }
-    // Every information entry, then every error entry, as written (UTF-8).
-    // False when the file cannot be written.
+    // The receiver of the entries to come (an empty function for none).
+    void SetEntryReceiver(EntryReceiver receiver) { entryReceiver = std::move(receiver); }
+
+    // The log as one XML document (UTF-8): the root element "log" holding
+    // every entry in the order of writing, each with its time stamp (UTC,
+    // ISO 8601, milliseconds) in the attribute "time"; an information entry
+    // is the element named after its tag ("entry" with the attribute "tag"
+    // when the tag is not an XML name), an error entry the "melding"
+    // element with "niveau" and "functie"; texts are escaped. False when the
+    // file cannot be written.
     bool16 WriteToFile(const IDFile& file) const;
 
     int32 errorCount = 0;
     bool16 enabled = kTrue;
 
 private:
+    struct Written {
+        bool16 isError;
+        PMString name;
+        PMString text;
+        int64 unixMillis;
+    };
+    void Record(bool16 isError, const PMString& name, const PMString& text);
+
+    EntryReceiver entryReceiver;
+    std::vector<Written> written;  // both kinds, in the order of writing
     K2Vector<PMString> errorEntries;
     K2Vector<PMString> infoEntries;
 };

@@ -9,6 +9,7 @@ struct Settings {
     std::string caFile;
     int32 connectMs = MTConnectionSettings::kDefaultConnectTimeoutMs;
     int32 receiveMs = MTConnectionSettings::kDefaultReceiveTimeoutMs;
+    int32 downloadMs = MTConnectionSettings::kDefaultDownloadTimeLimitMs;
     int64 maxAnswerBytes = MTConnectionSettings::kDefaultMaxAnswerBytes;
     int64 maxDownloadBytes = MTConnectionSettings::kDefaultMaxDownloadBytes;
     uint32 tlsGeneration = 1;
@@ -46,6 +47,12 @@ void MTConnectionSettings::SetReceiveTimeoutMs(int32 ms) {
 int32 MTConnectionSettings::GetConnectTimeoutMs() { return Current().connectMs; }
 
 int32 MTConnectionSettings::GetReceiveTimeoutMs() { return Current().receiveMs; }
+
+void MTConnectionSettings::SetDownloadTimeLimitMs(int32 ms) {
+    Current().downloadMs = ms > 0 ? ms : kDefaultDownloadTimeLimitMs;
+}
+
+int32 MTConnectionSettings::GetDownloadTimeLimitMs() { return Current().downloadMs; }
 
 void MTConnectionSettings::SetMaxAnswerBytes(int64 bytes) {
     Current().maxAnswerBytes = bytes > 0 ? bytes : kDefaultMaxAnswerBytes;

@@ -11,7 +11,9 @@
 // Time-outs are in milliseconds. The connect time-out bounds the TCP (and
 // TLS) set-up; the receive time-out bounds each wait for the server's next
 // bytes, so a slow but steady transfer is never cut off, while a server that
-// stops answering is given up after that long.
+// stops answering is given up after that long. The download time limit
+// bounds each download as a whole (connecting included), so a server that
+// trickles a byte now and then cannot hold a download for ever.
 //
 // Size bounds, in bytes: a service answer above the answer bound fails the
 // call (the wrapper's failure value); a download above the download bound
@@ -24,6 +26,7 @@ class MTConnectionSettings {
 public:
     static constexpr int32 kDefaultConnectTimeoutMs = 30 * 1000;
     static constexpr int32 kDefaultReceiveTimeoutMs = 5 * 60 * 1000;
+    static constexpr int32 kDefaultDownloadTimeLimitMs = 60 * 60 * 1000;
     static constexpr int64 kDefaultMaxAnswerBytes = int64(64) << 20;
     static constexpr int64 kDefaultMaxDownloadBytes = int64(2) << 30;
 
@@ -34,6 +37,8 @@ public:
     static void SetReceiveTimeoutMs(int32 ms);
     static int32 GetConnectTimeoutMs();
     static int32 GetReceiveTimeoutMs();
+    static void SetDownloadTimeLimitMs(int32 ms);
+    static int32 GetDownloadTimeLimitMs();
     static void SetMaxAnswerBytes(int64 bytes);
     static void SetMaxDownloadBytes(int64 bytes);
     static int64 GetMaxAnswerBytes();

@@ -192,6 +192,7 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath) {
     }
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(MTConnectionSettings::GetConnectTimeoutMs()));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(MTConnectionSettings::GetDownloadTimeLimitMs()));
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CheckIdle);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &idle);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);

@@ -14,7 +14,8 @@
 // host name; redirects are not followed; no cookies or credentials are sent.
 // Time-outs, the download size bound and the CA file come from
 // MTConnectionSettings: the receive time-out counts silence (no byte for
-// that long), and a body above the bound fails the download.
+// that long), the download time limit bounds the whole download, and a
+// body above the bound fails the download.
 #pragma once
 #include <cstddef>
 #include <cstdio>

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <string>
 
 #include "IMTFacade.h"
 #include "ISession.h"
@@ -135,6 +137,38 @@ void TQuorvane::ReplayCookies() {
 std::wstring TQuorvane::User() const { return Field(username); }
 
 bool TQuorvane::UsesTls() const { return fEndpointOrigin.rfind("https://", 0) == 0; }
+
+void TQuorvane::NoteFailure(int64 elapsedMs) {
+    const char* reason = soap_fault_string();
+    const char* detail = soap_fault_detail();
+    std::string words = reason ? reason : "";
+    if (detail && *detail) words += std::string(words.empty() ? "" : ": ") + detail;
+    fLastFailureText = PMString(words.c_str());
+    std::string lower;
+    for (char c : words) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto says = [&](const char* text) { return lower.find(text) != std::string::npos; };
+    const int error = this->soap::error;
+    const int errnum = this->soap::errnum;
+    if (says("host name mismatch") || says("hostname mismatch"))
+        fLastFailure = kTlsNameMismatch;
+    else if (says("cannot be verified") || says("certificate verify failed"))
+        fLastFailure = kTlsUntrusted;
+    else if (error == SOAP_SSL_ERROR)
+        fLastFailure = kTlsFailed;
+    else if (says("getaddrinfo failed") || says("get host by name") || says("host not found"))
+        fLastFailure = kHostNotFound;
+    else if (errnum == ECONNREFUSED)
+        fLastFailure = kConnectionRefused;
+    else if (errnum == ETIMEDOUT || says("timed out"))
+        fLastFailure = kTimedOut;
+    // The runtime reports a receive time-out as a silent end of the answer:
+    // told from a closed connection by the time the call took.
+    else if (error == SOAP_EOF && errnum == 0 && words.empty() &&
+             elapsedMs >= MTConnectionSettings::GetReceiveTimeoutMs() * 9 / 10)
+        fLastFailure = kTimedOut;
+    else
+        fLastFailure = kOtherFailure;
+}
 
 bool16 TQuorvane::LogIn(const PMString& password) {
     auto r = Send<_ns1__LogIn, _ns1__LogInResponse>(

@@ -54,6 +54,20 @@ public:
     int GetLastCallError() const { return fLastError; }
     // The fault's reason text after kCallFault, else "".
     PMString GetLastFaultString() const { return fLastFault; }
+    // Why the last call got no usable answer (after kCallFailed; kNoFailure
+    // otherwise), and the SOAP runtime's words for it ("" when none).
+    enum FailureKind {
+        kNoFailure,
+        kHostNotFound,       // the host name does not resolve
+        kConnectionRefused,  // nothing listens at the address
+        kTlsUntrusted,       // the certificate chain is not trusted (unknown issuer, expired, ...)
+        kTlsNameMismatch,    // the certificate is for another host name
+        kTlsFailed,          // any other TLS failure
+        kTimedOut,           // connecting or waiting for the answer took too long
+        kOtherFailure        // HTTP status, malformed answer, closed connection
+    };
+    FailureKind GetLastFailureKind() const { return fLastFailure; }
+    PMString GetLastFailureText() const { return fLastFailureText; }
 
     // ---- Wrappers, in the order of their declaration
     PMString AddContentMergeItem(const PMString& parentID, const PMString& itemName, const PMString& itemDisplayName);
@@ -192,7 +206,13 @@ private:
     std::string fEndpointOrigin;  // scheme://host:port of endpointURL
     std::string fCAFile;          // kept alive for the SOAP runtime
     uint32 fTlsGeneration = 0;    // MTConnectionSettings generation of the TLS context
+    // Sorts the failure of the call that just ended, after elapsedMs
+    // (before the runtime's data of the call is freed).
+    void NoteFailure(int64 elapsedMs);
+
     CallOutcome fLastOutcome = kNoCall;
     int fLastError = 0;
     PMString fLastFault;
+    FailureKind fLastFailure = kNoFailure;
+    PMString fLastFailureText;
 };

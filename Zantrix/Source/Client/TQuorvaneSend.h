@@ -3,6 +3,8 @@
 #pragma once
 #include <signal.h>
 
+#include <chrono>
+
 #include "TGeneric.h"
 #include "TQuorvane.h"
 
@@ -66,6 +68,7 @@ Response TQuorvane::Send(int (ZantrixServiceSoapProxy::*operation)(const char*, 
     Response response;
     response.soap_default(this);
     int rc;
+    const auto started = std::chrono::steady_clock::now();
     {
         TQuorvaneSigPipeGuard guard(UsesTls());
         rc = (this->*operation)(nullptr, nullptr, &request, response);
@@ -73,6 +76,8 @@ Response TQuorvane::Send(int (ZantrixServiceSoapProxy::*operation)(const char*, 
 
     fLastError = rc;
     fLastFault.Clear();
+    fLastFailure = kNoFailure;
+    fLastFailureText.Clear();
     if (rc == SOAP_OK) {
         fLastOutcome = kCallAnswered;
     } else if (lastReplyFault) {
@@ -81,6 +86,8 @@ Response TQuorvane::Send(int (ZantrixServiceSoapProxy::*operation)(const char*, 
         if (reason) fLastFault = PMString(reason);
     } else {
         fLastOutcome = kCallFailed;
+        NoteFailure(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
     }
     // A call that failed gives nothing that was parsed from part of an
     // answer: the response is back at its defaults.

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "DocumentFile.h"
 #include "Documents.h"
 #include "HostCommandList.h"
 #include "Stories.h"
@@ -59,6 +60,12 @@ Json PagesJson(const UIDRef& document) {
 HOST_REGISTER_COMMAND(MTExportCommand)
 
 int32 MTExportCommand::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        out << "usage: layout-host export FILE\n"
+               "Prints, as one JSON object, what the export writes for a saved document: its pages\n"
+               "with their page items (\"pages\"), swatches (\"colors\"), layers and styles.\n";
+        return 0;
+    }
     if (args.size() != 1 || args[0].empty()) {
         err << "usage: layout-host export FILE\n";
         return 2;
@@ -66,12 +73,8 @@ int32 MTExportCommand::Run(const std::vector<std::string>& args, std::ostream& o
     ErrorCode error = kSuccess;
     const UIDRef document = HostDocuments::OpenDocument(IDFile(args[0]), &error);
     if (!HostDocuments::IsDocument(document)) {
-        const char* why = error == kFileNotFoundError      ? "the file cannot be read"
-                          : error == kNotARegularFileError ? "not a regular file"
-                          : error == kFileTooLargeError    ? "the file is larger than the size limit for documents"
-                          : error == kDocumentVersionError ? "the file is of a later format version"
-                                                           : "the file is not a document of this host";
-        err << "layout-host export: " << args[0] << ": " << why << "\n";
+        err << "layout-host export: " << args[0] << ": " << HostDocumentFile::DescribeRefusal(error, "document")
+            << "\n";
         return 1;
     }
     nlohmann::ordered_json specifications;

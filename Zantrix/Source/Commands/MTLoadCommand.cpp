@@ -1,48 +1,144 @@
 // `layout-host load`: publishes an item from the content server. Logs in
 // through the client, asks for the item's publishing XML (downloaded with
 // its masters and images into the cache), runs the publishing run on it,
-// prints the run's result on one line and logs off.
+// prints the run's result on one line (or one JSON object) and logs off.
+// Error entries and warnings go to standard error as in `publish`; each
+// failure names its cause (the host name, the connection, TLS, a time-out,
+// the password, the item). Exit status 0 for a clean run, 1 for a failure
+// or a run that made nothing, 2 for wrong use, 3 when the run logged an
+// error entry.
 //
-//   load --server URL --user NAME [--password-file FILE] [--ca-file FILE]
-//        [--project-folder DIR] [--high-res] [--log FILE] ITEM
-//
-// The password is the first line of the file, or of standard input; it is
+// The password is the first line of --password-file, else it is asked for
+// on the terminal (without echo), else read from standard input; it is
 // never taken from the command line.
 #include "MTLoadCommand.h"
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <cctype>
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "HostCommandList.h"
 #include "IDFile.h"
 #include "MTConnectionSettings.h"
+#include "MTRunReport.h"
 #include "PELogWriter.h"
 #include "TPublisher.h"
 #include "TQuorvane.h"
 
 namespace {
 
+// The exit status of a run that wrote an error entry.
+constexpr int kExitRunErrors = 3;
+// The longest password line read.
+constexpr size_t kMaxPasswordBytes = 4096;
+
 const char kUsage[] =
     "usage: layout-host load --server URL --user NAME [--password-file FILE] [--ca-file FILE]\n"
-    "                        [--project-folder DIR] [--high-res] [--log FILE] ITEM\n"
-    "       the password is the first line of FILE, else of standard input\n";
+    "                        [--project-folder DIR] [--high-res] [--max-time SECONDS] [--log FILE]\n"
+    "                        [--json] ITEM\n";
+
+const char kHelp[] =
+    "Logs in to the content server, downloads the item's publishing XML with its masters and\n"
+    "images, publishes it and prints the files made, each followed by \";\", then logs off.\n"
+    "options:\n"
+    "  --server URL         the server (\"http://\" is assumed without a scheme)\n"
+    "  --user NAME          the user name\n"
+    "  --password-file FILE read the password from the first line of FILE; without it the\n"
+    "                       password is asked for on the terminal (no echo), else read from\n"
+    "                       the first line of standard input\n"
+    "  --ca-file FILE       trust only the certificates of this PEM file (https)\n"
+    "  --project-folder DIR the cache folder of the downloads (default: the cache's Projects)\n"
+    "  --high-res           download the high-resolution images\n"
+    "  --max-time SECONDS   the longest one download may take (default 3600)\n"
+    "  --log FILE           write the run's log to FILE (XML, each entry with its time)\n"
+    "  --json               print the result as one JSON object: files by kind, error\n"
+    "                       entries and warnings\n"
+    "  --help               this text\n"
+    "Errors and warnings go to standard error. Exit status: 0 a clean run, 1 a failure or\n"
+    "nothing made, 2 wrong use, 3 the run logged an error.\n";
 
 int Usage(std::ostream& err, const std::string& message) {
     err << "layout-host load: " << message << "\n" << kUsage;
     return 2;
 }
 
-// The first line of a stream, without its line end.
-bool ReadFirstLine(std::istream& in, std::string* line) {
-    if (!std::getline(in, *line)) return false;
+// Reads one line of at most kMaxPasswordBytes from the descriptor, without
+// its line end. False when nothing came or the line is too long (*tooLong).
+bool ReadBoundedLine(int fd, std::string* line, bool* tooLong) {
+    line->clear();
+    *tooLong = false;
+    char c = 0;
+    bool any = false;
+    for (;;) {
+        const ssize_t n = ::read(fd, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        any = true;
+        if (c == '\n') break;
+        if (line->size() >= kMaxPasswordBytes) {
+            *tooLong = true;
+            return false;
+        }
+        line->push_back(c);
+    }
     if (!line->empty() && line->back() == '\r') line->pop_back();
-    return true;
+    return any;
+}
+
+// Asks for the password on the terminal of standard input, with echo off.
+bool PromptPassword(const std::string& user, const std::string& url, std::string* password, bool* tooLong) {
+    termios saved{};
+    const bool canSilence = tcgetattr(STDIN_FILENO, &saved) == 0;
+    std::cerr << "Password for " << user << " at " << url << ": " << std::flush;
+    if (canSilence) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        quiet.c_lflag |= ECHONL;
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    const bool ok = ReadBoundedLine(STDIN_FILENO, password, tooLong);
+    if (canSilence) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    return ok;
 }
 
 void Wipe(std::string& secret) {
     for (char& c : secret) c = '\0';
     secret.clear();
+}
+
+// Why the last call of the client got no usable answer, in words.
+std::string FailureReason(const TQuorvane& client, const std::string& url) {
+    std::string reason;
+    switch (client.GetLastFailureKind()) {
+        case TQuorvane::kHostNotFound:
+            reason = "the host name of " + url + " does not resolve";
+            break;
+        case TQuorvane::kConnectionRefused:
+            reason = "the connection to " + url + " was refused (is the server running?)";
+            break;
+        case TQuorvane::kTlsUntrusted:
+            reason = "TLS: the server's certificate is not trusted (unknown issuer; see --ca-file)";
+            break;
+        case TQuorvane::kTlsNameMismatch:
+            reason = "TLS: the server's certificate is for another host name";
+            break;
+        case TQuorvane::kTlsFailed:
+            reason = "TLS: the secure connection failed";
+            break;
+        case TQuorvane::kTimedOut:
+            reason = "the server did not answer in time";
+            break;
+        default:
+            reason = "the server did not answer";
+            break;
+    }
+    const std::string words = client.GetLastFailureText().GetUTF8String();
+    return words.empty() ? reason : reason + " [" + words + "]";
 }
 
 // The server's base URL as the log-in dialog makes it: "http://" in front
@@ -71,8 +167,8 @@ std::string LoadServerHost(const std::string& address) {
 HOST_REGISTER_COMMAND(MTLoadCommand)
 
 int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::string server, user, passwordFile, caFile, projectFolder, logFile, item;
-    bool highRes = false;
+    std::string server, user, passwordFile, caFile, projectFolder, logFile, item, maxTime;
+    bool highRes = false, json = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
@@ -80,7 +176,10 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
             out = args[++i];
             return true;
         };
-        if (a == "--server") {
+        if (a == "--help" || a == "-h") {
+            out << kUsage << kHelp;
+            return 0;
+        } else if (a == "--server") {
             if (!value(server)) return Usage(err, "--server needs a URL");
         } else if (a == "--user") {
             if (!value(user)) return Usage(err, "--user needs a name");
@@ -92,8 +191,12 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
             if (!value(projectFolder)) return Usage(err, "--project-folder needs a folder");
         } else if (a == "--log") {
             if (!value(logFile)) return Usage(err, "--log needs a file");
+        } else if (a == "--max-time") {
+            if (!value(maxTime)) return Usage(err, "--max-time needs a number of seconds");
         } else if (a == "--high-res") {
             highRes = true;
+        } else if (a == "--json") {
+            json = true;
         } else if (a == "--password") {
             return Usage(err,
                          "the password is read from --password-file or standard input, never from the command line");
@@ -108,16 +211,41 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
     if (server.empty()) return Usage(err, "no --server");
     if (user.empty()) return Usage(err, "no --user");
     if (item.empty()) return Usage(err, "no item");
+    int32 maxTimeMs = 0;
+    if (!maxTime.empty()) {
+        char* end = nullptr;
+        errno = 0;
+        const long seconds = std::strtol(maxTime.c_str(), &end, 10);
+        if (errno || *end != '\0' || seconds < 1 || seconds > 24 * 3600)
+            return Usage(err, "--max-time takes a number of seconds from 1 to 86400");
+        maxTimeMs = static_cast<int32>(seconds * 1000);
+    }
+    const std::string urlText = LoadServerURL(server);
 
     std::string password;
+    bool tooLong = false;
     if (!passwordFile.empty()) {
-        std::ifstream in(passwordFile);
-        if (!in || !ReadFirstLine(in, &password)) {
-            err << "layout-host load: cannot read the password from " << passwordFile << "\n";
+        // A FIFO would block and a device never end: only a regular file is read.
+        bool16 regular = kTrue;
+        FILE* file = FileUtils::OpenRegularFile(IDFile(passwordFile), &regular);
+        if (!file) {
+            err << "layout-host load: cannot read the password from " << passwordFile
+                << (regular ? "" : ": not a regular file") << "\n";
             return 2;
         }
-    } else if (!ReadFirstLine(std::cin, &password)) {
-        err << "layout-host load: no password on standard input\n";
+        const bool read = ReadBoundedLine(fileno(file), &password, &tooLong);
+        std::fclose(file);
+        if (!read) {
+            err << "layout-host load: cannot read the password from " << passwordFile
+                << (tooLong ? ": its first line is too long" : "") << "\n";
+            Wipe(password);
+            return 2;
+        }
+    } else if (isatty(STDIN_FILENO) ? !PromptPassword(user, urlText, &password, &tooLong)
+                                    : !ReadBoundedLine(STDIN_FILENO, &password, &tooLong)) {
+        err << "layout-host load: " << (tooLong ? "the password line is too long" : "no password on standard input")
+            << "\n";
+        Wipe(password);
         return 2;
     }
     if (password.empty()) {
@@ -126,20 +254,26 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
     }
 
     if (!caFile.empty()) MTConnectionSettings::SetCAFile(caFile);
+    if (maxTimeMs > 0) MTConnectionSettings::SetDownloadTimeLimitMs(maxTimeMs);
     if (projectFolder.empty()) {
         IDFile cache;
         FileUtils::GetAppCacheFolder(&cache);
         projectFolder = cache.GetPath() + "/Projects";
     }
-    const PMString url(LoadServerURL(server).c_str());
+    const PMString url(urlText.c_str());
     const PMString host(LoadServerHost(server).c_str());
     const PMString folder(projectFolder.c_str());
     TQuorvane* client = TQuorvane::GetInstance(PMString(user.c_str()), 0, url, folder, host);
     const bool16 loggedIn = client->LogIn(PMString(password.c_str()));
     Wipe(password);
     if (!loggedIn) {
-        err << "layout-host load: log-in as " << user << " at " << url.GetUTF8String() << " failed";
-        if (client->GetLastCallOutcome() == TQuorvane::kCallFailed) err << " (the server did not answer)";
+        err << "layout-host load: log-in as " << user << " at " << urlText << " failed: ";
+        if (client->GetLastCallOutcome() == TQuorvane::kCallFailed)
+            err << FailureReason(*client, urlText);
+        else if (client->GetLastCallOutcome() == TQuorvane::kCallFault)
+            err << "the server refused it: " << client->GetLastFaultString().GetUTF8String();
+        else
+            err << "wrong user name or password";
         err << "\n";
         return 1;
     }
@@ -148,20 +282,38 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
 
     const PMString xml = client->BuildXML(PMString(item.c_str()), highRes ? 1 : 0, 0);
     if (xml.IsEmpty()) {
-        err << "layout-host load: the server gave no publishing XML for " << item << "\n";
+        err << "layout-host load: ";
+        if (client->GetLastCallOutcome() == TQuorvane::kCallFailed)
+            err << "asking for the publishing XML of " << item << " failed: " << FailureReason(*client, urlText);
+        else if (client->GetLastCallOutcome() == TQuorvane::kCallFault)
+            err << "the server refused the publishing XML of " << item << ": "
+                << client->GetLastFaultString().GetUTF8String();
+        else if (client->GetItemNameByID(PMString(item.c_str())).IsEmpty() && client->LastCallAnswered())
+            err << "the server knows no item " << item;
+        else
+            err << "the server gave no publishing XML for " << item << " (or it could not be downloaded)";
+        err << "\n";
         client->LogOut();
         return 1;
     }
-    err << "layout-host load: publishing " << xml.GetUTF8String() << "\n";
+    if (!json) err << "layout-host load: publishing " << xml.GetUTF8String() << "\n";
     PELogWriter log;
+    MTRunReport report("load", err, &err == &std::cerr && isatty(STDERR_FILENO));
+    report.Attach(log, xml.GetUTF8String());
     TPublisher publisher;
-    if (!logFile.empty()) publisher.logWriter = &log;
+    publisher.logWriter = &log;
     const PMString result = publisher.Publish(xml, 0, PMString(), PMString(), 0);
-    out << result.GetUTF8String() << "\n";
     client->LogOut();
+    report.CheckDocuments(result, highRes);
+    report.PrintResult(out, result, json);
     if (!logFile.empty() && !log.WriteToFile(IDFile(logFile))) {
         err << "layout-host load: cannot write the log to " << logFile << "\n";
         return 1;
     }
+    if (log.errorCount > 0) {
+        err << "layout-host load: the run logged " << log.errorCount << " error(s)\n";
+        return kExitRunErrors;
+    }
+    if (report.ReportNothingMade(result)) return 1;
     return 0;
 }

@@ -1,18 +1,20 @@
 // `layout-host publish`: runs the publishing run on a project file and
-// prints its result string on one line. Exit status 0 for a clean run, 3
-// when the run logged an error entry, 2 for wrong use, 1 when the log file
-// cannot be written.
-//
-//   publish [--product-class N] [--log FILE] PROJECT.xml
-//   publish [--product-class N] [--log FILE] --snapshot FILE --resolution R [--whole-page] PROJECT.xml
+// prints its result string on one line (or, with --json, one JSON object).
+// Each error entry of the run goes to standard error as it is written, and
+// so do warnings about the documents made. Exit status 0 for a clean run,
+// 3 when the run logged an error entry, 2 for wrong use, 1 when the run
+// made nothing or the log file cannot be written.
 #include "MTPublishCommand.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <iostream>
 #include <ostream>
+#include <unistd.h>
 
 #include "HostCommandList.h"
 #include "LocaleSetting.h"
+#include "MTRunReport.h"
 #include "PELogWriter.h"
 #include "TPublisher.h"
 
@@ -22,8 +24,23 @@ namespace {
 constexpr int kExitRunErrors = 3;
 
 const char kUsage[] =
-    "usage: layout-host publish [--product-class N] [--log FILE]\n"
+    "usage: layout-host publish [--product-class N] [--log FILE] [--json]\n"
     "                           [--snapshot FILE --resolution R [--whole-page]] PROJECT.xml\n";
+
+const char kHelp[] =
+    "Runs the publishing run on a project file and prints the files it made, each followed by\n"
+    "\";\". Every output is written beside the project file.\n"
+    "options:\n"
+    "  --product-class N    the product class of the run, hex (0x400) or decimal\n"
+    "  --log FILE           write the run's log to FILE (XML, each entry with its time)\n"
+    "  --json               print the result as one JSON object: files by kind, error\n"
+    "                       entries and warnings\n"
+    "  --snapshot FILE      write a JPEG snapshot of the first document in place of the exports\n"
+    "  --resolution R       the snapshot's resolution (dots per inch)\n"
+    "  --whole-page         snapshot the first page, not the page items\n"
+    "  --help               this text\n"
+    "Errors and warnings go to standard error. Exit status: 0 a clean run, 1 nothing made or\n"
+    "the log not written, 2 wrong use, 3 the run logged an error.\n";
 
 bool ParseProductClass(const std::string& text, uint32& out) {
     if (text.empty() || text[0] == '-') return false;
@@ -46,7 +63,7 @@ HOST_REGISTER_COMMAND(MTPublishCommand)
 
 int32 MTPublishCommand::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string logFile, snapshotFile, resolution, project;
-    bool snapshot = false, wholePage = false, haveResolution = false;
+    bool snapshot = false, wholePage = false, haveResolution = false, json = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& word) {
@@ -54,7 +71,12 @@ int32 MTPublishCommand::Run(const std::vector<std::string>& args, std::ostream& 
             word = args[++i];
             return true;
         };
-        if (a == "--log") {
+        if (a == "--help" || a == "-h") {
+            out << kUsage << kHelp;
+            return 0;
+        } else if (a == "--json") {
+            json = true;
+        } else if (a == "--log") {
             if (!value(logFile) || logFile.empty()) return Usage(err, "--log needs a file");
         } else if (a == "--product-class") {
             std::string text;
@@ -85,11 +107,14 @@ int32 MTPublishCommand::Run(const std::vector<std::string>& args, std::ostream& 
 
     // The log is always kept: its error entries decide the exit status.
     PELogWriter log;
+    MTRunReport report("publish", err, &err == &std::cerr && isatty(STDERR_FILENO));
+    report.Attach(log, project);
     TPublisher publisher;
     publisher.logWriter = &log;
     const PMString result = publisher.Publish(PMString(project), snapshot ? 1 : 0, PMString(snapshotFile),
                                               PMString(resolution), wholePage ? 1 : 0);
-    out << result.GetUTF8String() << "\n";
+    report.CheckDocuments(result, false);
+    report.PrintResult(out, result, json);
     if (!logFile.empty() && !log.WriteToFile(IDFile(logFile))) {
         err << "layout-host publish: cannot write the log to " << logFile << "\n";
         return 1;
@@ -99,5 +124,6 @@ int32 MTPublishCommand::Run(const std::vector<std::string>& args, std::ostream& 
         err << "layout-host publish: the run logged " << log.errorCount << " error(s)\n";
         return kExitRunErrors;
     }
+    if (report.ReportNothingMade(result)) return 1;
     return 0;
 }

@@ -10,7 +10,13 @@
 
 HOST_REGISTER_COMMAND(MTStoreCommand)
 
-int32 MTStoreCommand::Run(const std::vector<std::string>&, std::ostream& out, std::ostream& err) {
+int32 MTStoreCommand::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (!args.empty()) {
+        const bool help = args.front() == "--help" || args.front() == "-h";
+        (help ? out : err) << "usage: layout-host store\n"
+                              "Prints the session store, one \"key = value\" line a key (secrets hidden).\n";
+        return help ? 0 : 2;
+    }
     ISession* session = GetExecutionContextSession();
     InterfacePtr<IMTOptions> store(session ? session->GetWorkspaceRef() : UIDRef(), IID_IMTOPTIONS);
     if (!store) {

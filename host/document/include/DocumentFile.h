@@ -83,6 +83,11 @@ bool16 DumpFile(const IDFile& file, std::string* out, ErrorCode* error = nil);
 // "version" for a file of another kind, or "" when the last file was read,
 // or was refused before any value (missing, not JSON, not a regular file).
 std::string GetReadFailure();
+// Why a document or book file was refused, for a person: the reason the
+// error code of the read gives (`kind` names what was expected, such as
+// "document or book"), followed, for a file of this host that failed a
+// check, by the key path GetReadFailure names.
+std::string DescribeRefusal(ErrorCode error, const std::string& kind);
 std::string DumpDocument(const UIDRef& document);
 std::string DumpBook(const UIDRef& book);
 }  // namespace HostDocumentFile

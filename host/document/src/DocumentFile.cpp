@@ -742,6 +742,17 @@ const std::vector<IDocumentModule*>& GetModules() { return Modules(); }
 
 bool16 IsDocumentFile(const IDFile& file) { return HasFormat(file, kDocumentFormat); }
 std::string GetReadFailure() { return docmodel::GetReadFailure(); }
+
+std::string DescribeRefusal(ErrorCode error, const std::string& kind) {
+    if (error == kFileNotFoundError) return "the file cannot be read";
+    if (error == kNotARegularFileError) return "not a regular file";
+    if (error == kFileTooLargeError) return "the file is larger than the size limit for documents";
+    if (error == kDocumentVersionError) return "the file is of a later format version";
+    const std::string path = GetReadFailure();
+    std::string why = "the file is not a " + kind + " of this host";
+    if (!path.empty() && path != "format") why += " (the value at " + path + " fails its check)";
+    return why;
+}
 bool16 IsBookFile(const IDFile& file) { return HasFormat(file, kBookFormat); }
 
 }  // namespace HostDocumentFile

@@ -2,6 +2,10 @@
 // from the project file, compiled names, and the log writer's entries.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <regex>
+#include <vector>
+
 #include "PELogWriter.h"
 #include "TPublisher.h"
 
@@ -200,21 +204,51 @@ TEST(LogWriter, DisabledWritesNothing) {
     EXPECT_EQ(log.errorCount, 0);
 }
 
-TEST(LogWriter, WritesInformationThenErrorsToAFile) {
+// The file is one XML document: the entries in the order of writing (an
+// error where it happened), each with its time, texts escaped; the lists in
+// memory keep the entries as written.
+TEST(LogWriter, WritesOneWellFormedDocumentInTheOrderOfWriting) {
     PELogWriter log;
-    log.WriteError(PMString("Publish"), PMString("bad"));
+    log.WriteInfo(PMString("Publish"), PMString("start"));
+    log.WriteError(PMString("Publish"), PMString("bad <x> & \"y\""));
     log.WriteInfo(PMString("Publish"), PMString("\xC3\xA9t\xC3\xA9"));
-    const std::string path = ::testing::TempDir() + "/publish-log-test.txt";
+    log.WriteInfo(PMString("not a name"), PMString("t"));
+    EXPECT_EQ(PMString("    <melding niveau=\"2\" functie=\"Publish\">bad <x> & \"y\"</melding>\n"),
+              log.GetErrorEntries()[0]);
+    const std::string path = ::testing::TempDir() + "/publish-log-test.xml";
     ASSERT_TRUE(log.WriteToFile(IDFile(path)));
     FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_TRUE(f);
-    char buf[256] = {0};
+    char buf[1024] = {0};
     const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
     std::fclose(f);
     std::remove(path.c_str());
-    EXPECT_EQ(std::string(buf, n),
-              "<Publish>\xC3\xA9t\xC3\xA9</Publish>\n    <melding niveau=\"2\" functie=\"Publish\">bad</melding>\n");
+    // The time stamps vary: each is checked for its form, then left out.
+    std::string text(buf, n);
+    const std::regex stamp(" time=\"[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}Z\"");
+    EXPECT_EQ(4, std::distance(std::sregex_iterator(text.begin(), text.end(), stamp), std::sregex_iterator()));
+    text = std::regex_replace(text, stamp, "");
+    EXPECT_EQ(text,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<log>\n"
+              "  <Publish>start</Publish>\n"
+              "    <melding niveau=\"2\" functie=\"Publish\">bad &lt;x&gt; &amp; &quot;y&quot;</melding>\n"
+              "  <Publish>\xC3\xA9t\xC3\xA9</Publish>\n"
+              "  <entry tag=\"not a name\">t</entry>\n"
+              "</log>\n");
     EXPECT_FALSE(log.WriteToFile(IDFile(std::string("/nonexistent-folder/x/log.txt"))));
+}
+
+TEST(LogWriter, HandsEachEntryToItsReceiverAsItIsWritten) {
+    PELogWriter log;
+    std::vector<std::string> seen;
+    log.SetEntryReceiver([&](bool16 isError, const PMString& name, const PMString& text) {
+        seen.push_back((isError ? "error " : "info ") + name.GetUTF8String() + ": " + text.GetUTF8String());
+    });
+    log.WriteInfo(PMString("Publish"), PMString("a"));
+    log.WriteError(PMString("ExportBookToPDF"), PMString("b"));
+    log.enabled = kFalse;
+    log.WriteError(PMString("Publish"), PMString("c"));
+    EXPECT_EQ((std::vector<std::string>{"info Publish: a", "error ExportBookToPDF: b"}), seen);
 }
 
 }  // namespace

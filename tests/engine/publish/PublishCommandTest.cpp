@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <array>
+#include <regex>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "OutputFiles.h"
 #include "TestSupport.h"
@@ -40,9 +43,13 @@ TEST_F(PublishCommand, WritesTheLogWhenAsked) {
     const Outcome o =
         RunLayoutHost(fCache.Path(), "publish --product-class 0x400 --log " + Quote(log) + " " + ProjectFile());
     EXPECT_EQ(o.exitCode, 0);
-    const std::string text = ReadFileText(log);
-    EXPECT_EQ(text.rfind("<Publish>Start of publishing instance</Publish>\n", 0), 0u);
-    EXPECT_NE(text.find("<Publish>End of cycle</Publish>\n"), std::string::npos);
+    // One XML document; each entry with its time (left out here).
+    const std::string text = std::regex_replace(ReadFileText(log), std::regex(" time=\"[^\"]*\""), "");
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<log>\n"
+                         "  <Publish>Start of publishing instance</Publish>\n",
+                         0),
+              0u);
+    EXPECT_NE(text.find("  <Publish>End of cycle</Publish>\n"), std::string::npos);
 }
 
 TEST_F(PublishCommand, TakesASnapshotInPlaceOfTheExports) {
@@ -86,27 +93,86 @@ TEST_F(PublishCommand, IsUnknownWithoutThePlugin) {
 
 // The part of the help from "commands" on ("" when the run failed).
 std::string HelpCommands(const Outcome& help) {
-    const size_t at = help.out.find("commands (default: ");
+    const size_t at = help.out.find("commands:\n");
     return help.exitCode == 0 && at != std::string::npos ? help.out.substr(at) : std::string();
 }
 
 TEST_F(PublishCommand, TheHelpListsThePluginsCommandsAmongTheHosts) {
+    const char kMore[] = "'layout-host help COMMAND' or 'layout-host COMMAND --help' tells more of a command.\n";
     EXPECT_EQ(HelpCommands(RunLayoutHost(fCache.Path(), "--help")),
-              "commands (default: store):\n"
-              "  store                      print the session store\n"
-              "  info                       print the cache root, the product and the loaded plug-ins\n"
-              "  publish [--product-class N] [--log FILE] [--snapshot FILE --resolution R [--whole-page]] PROJECT.xml\n"
-              "                             run the publishing run on a project file and print its result\n"
-              "  dump FILE                  print a saved document or book as JSON\n"
-              "  load --server URL --user NAME [--password-file FILE] [--ca-file FILE] [--high-res] [--log FILE] ITEM\n"
-              "                             log in, download the item's publishing XML, publish it, log off\n"
-              "  export FILE                print a saved document's page items, stories, swatches, layers and styles "
-              "as the\n"
-              "                             export writes them (JSON: pages, colors, layers, styles)\n");
+              std::string("commands:\n"
+                          "  store                      print the session store\n"
+                          "  info                       print the cache root, the product and the loaded plug-ins\n"
+                          "  publish [--product-class N] [--log FILE] [--json] [--snapshot FILE --resolution R "
+                          "[--whole-page]] PROJECT.xml\n"
+                          "                             run the publishing run on a project file and print its "
+                          "result\n"
+                          "  dump FILE                  print a saved document or book as JSON\n"
+                          "  load --server URL --user NAME [--password-file FILE] [--ca-file FILE] [--project-folder "
+                          "DIR] [--high-res] [--max-time SECONDS] [--log FILE] [--json] ITEM\n"
+                          "                             log in, download the item's publishing XML, publish it, log "
+                          "off\n"
+                          "  export FILE                print a saved document's page items, stories, swatches, "
+                          "layers and styles as the\n"
+                          "                             export writes them (JSON: pages, colors, layers, styles)\n") +
+                  kMore);
     EXPECT_EQ(HelpCommands(RunLayoutHost(fCache.Path(), "--help", "--no-plugin")),
-              "commands (default: info):\n"
-              "  info                       print the cache root, the product and the loaded plug-ins\n"
-              "  dump FILE                  print a saved document or book as JSON\n");
+              std::string("commands:\n"
+                          "  info                       print the cache root, the product and the loaded plug-ins\n"
+                          "  dump FILE                  print a saved document or book as JSON\n") +
+                  kMore);
+}
+
+// The conventions of a command line: the help without a command, for a
+// command (both ways), and the version; all on standard output, exit 0.
+TEST_F(PublishCommand, HelpAndVersionFollowTheConventions) {
+    const Outcome bare = RunLayoutHost(fCache.Path(), "");
+    EXPECT_EQ(bare.exitCode, 0);
+    EXPECT_EQ(bare.out.rfind("usage: layout-host [options] [command [arguments]]\n", 0), 0u) << bare.out;
+    EXPECT_EQ(bare.out.find("Session store"), std::string::npos);
+    EXPECT_EQ(RunLayoutHost(fCache.Path(), "help").out, bare.out);
+    const Outcome version = RunLayoutHost(fCache.Path(), "--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("layout-host ", 0), 0u);
+    struct HelpCase {
+        std::string command;
+        std::vector<std::string> mentions;  // every option of the command
+    };
+    const HelpCase cases[] = {
+        {"publish", {"--product-class", "--log", "--json", "--snapshot", "--resolution", "--whole-page", "--help"}},
+        {"load",
+         {"--server", "--user", "--password-file", "--ca-file", "--project-folder", "--high-res", "--max-time", "--log",
+          "--json", "--help"}},
+        {"dump", {"usage: layout-host dump FILE"}},
+        {"info", {"usage: layout-host info"}},
+        {"store", {"usage: layout-host store"}},
+        {"export", {"usage: layout-host export FILE"}},
+    };
+    for (const HelpCase& c : cases) {
+        const Outcome viaHelp = RunLayoutHost(fCache.Path(), "help " + c.command);
+        const Outcome viaOption = RunLayoutHost(fCache.Path(), c.command + " --help");
+        EXPECT_EQ(viaHelp.exitCode, 0) << c.command << viaHelp.err;
+        EXPECT_EQ(viaOption.exitCode, 0) << c.command << viaOption.err;
+        EXPECT_EQ(viaHelp.out, viaOption.out) << c.command;
+        EXPECT_EQ(viaHelp.out.rfind("usage: layout-host " + c.command, 0), 0u) << viaHelp.out;
+        for (const std::string& word : c.mentions) EXPECT_NE(viaHelp.out.find(word), std::string::npos) << word;
+    }
+    EXPECT_EQ(RunLayoutHost(fCache.Path(), "help frobnicate").exitCode, 2);
+}
+
+// A refused file is named with the key path of the value that failed.
+TEST_F(PublishCommand, DumpAndExportNameTheFailingValue) {
+    ASSERT_EQ(RunLayoutHost(fCache.Path(), "publish " + ProjectFile()).exitCode, 0);
+    nlohmann::json document = nlohmann::json::parse(ReadFileText(fProject.File("a.indd")));
+    ASSERT_TRUE(document.contains("root"));
+    document["root"] = "x";
+    const std::string broken = fProject.File("broken.indd");
+    ASSERT_TRUE(WriteFileText(broken, document.dump()));
+    for (const char* command : {"dump", "export"}) {
+        const Outcome o = RunLayoutHost(fCache.Path(), std::string(command) + " " + Quote(broken));
+        EXPECT_EQ(o.exitCode, 1) << command;
+        EXPECT_NE(o.err.find("(the value at root fails its check)"), std::string::npos) << o.err;
+    }
 }
 
 TEST_F(PublishCommand, AProjectThatCannotBeReadGivesAnEmptyLine) {
@@ -129,6 +195,91 @@ TEST_F(PublishCommand, ARunWithAnErrorEntryExitsNonZeroAndStillPrintsTheResult) 
         EXPECT_EQ(o.out, fProject.File("b.indd") + ";\n") << options;
     }
     EXPECT_NE(ReadFileText(log).find("Document of MasterFilename attribute not found."), std::string::npos);
+    // Each error entry is on standard error with the document it concerns.
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(project));
+    EXPECT_NE(o.err.find("layout-host publish: error: a.indd: Document of MasterFilename attribute not found.\n"),
+              std::string::npos)
+        << o.err;
+}
+
+TEST_F(PublishCommand, AProjectWithoutADocumentIsAnError) {
+    const std::string project = fProject.File("empty.xml");
+    ASSERT_TRUE(WriteFileText(project,
+                              "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents>\n"
+                              "</Documents></Book></Books></Project>\n"));
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(project));
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.err, "layout-host publish: the project file holds no document\n");
+}
+
+TEST_F(PublishCommand, AnUnreadableProjectSaysSoOnStandardError) {
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(fProject.File("missing.xml")));
+    EXPECT_NE(o.err.find("layout-host publish: error: missing.xml: Xml-File not found\n"), std::string::npos) << o.err;
+}
+
+// What a user wants to know of the documents built, one warning a finding.
+TEST_F(PublishCommand, WarnsOfWhatTheDocumentsLack) {
+    const std::string project = fProject.File("lacking.xml");
+    ASSERT_TRUE(
+        WriteFileText(project,
+                      "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents>\n"
+                      "<Document DocFilename=\"a.indd\"><Pages><Page>"
+                      "<Rectangle X=\"50\" Y=\"50\" Width=\"20\" Height=\"20\" Name=\"box\"/>"
+                      "<ImageFrame Z-Index=\"1\" X=\"100\" Y=\"100\" Width=\"50\" Height=\"50\">"
+                      "<Image LowResSrc=\"nowhere.png\"/></ImageFrame>"
+                      "<TextFrame Z-Index=\"2\" X=\"150\" Y=\"300\" Width=\"100\" Height=\"14\"><ParagraphStyle>" +
+                          std::string(40, 'w') + " " + std::string(400, 'x') +
+                          "</ParagraphStyle></TextFrame>"
+                          "</Page></Pages></Document>\n"
+                          "<Document DocFilename=\"b.indd\"><Pages/></Document>\n"
+                          "</Documents></Book></Books></Project>\n"));
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(project));
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    for (const char* warning :
+         {"layout-host publish: warning: a.indd: Rectangle \"box\" was left out: it has no Z-Index\n",
+          "layout-host publish: warning: a.indd: missing image nowhere.png (ImageFrame)\n",
+          "layout-host publish: warning: a.indd: overset text: story 1 has ",
+          "layout-host publish: warning: b.indd: the document was built with no page items\n"})
+        EXPECT_NE(o.err.find(warning), std::string::npos) << warning << "\n" << o.err;
+    EXPECT_EQ(o.err.find("warning: a.indd: the document was built with no page items"), std::string::npos);
+}
+
+TEST_F(PublishCommand, PrintsTheResultAsJSONWhenAsked) {
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish --json " + ProjectFile());
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    const nlohmann::json result = nlohmann::json::parse(o.out);
+    EXPECT_EQ(result["files"]["indd"], nlohmann::json::array({fProject.File("a.indd")}));
+    EXPECT_EQ(result["files"]["pdf"], nlohmann::json::array({fProject.File("out.pdf")}));
+    EXPECT_EQ(result["documents"], 1);
+    EXPECT_TRUE(result["errors"].empty());
+    ASSERT_EQ(result["warnings"].size(), 1u);
+    EXPECT_EQ(result["warnings"][0]["document"], "a.indd");
+    // An error entry comes with its document and function.
+    const Outcome missing = RunLayoutHost(fCache.Path(), "publish --json " + Quote(fProject.File("missing.xml")));
+    EXPECT_EQ(missing.exitCode, 3);
+    const nlohmann::json failed = nlohmann::json::parse(missing.out);
+    EXPECT_EQ(
+        failed["errors"],
+        nlohmann::json::parse(R"([{"document":"missing.xml","function":"Publish","text":"Xml-File not found"}])"));
+    EXPECT_TRUE(failed["files"].empty());
+}
+
+// The log file is one XML document with every entry where it happened.
+TEST_F(PublishCommand, TheLogFileIsOneXMLDocument) {
+    const std::string project = fProject.File("partial.xml");
+    ASSERT_TRUE(WriteFileText(project,
+                              "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents>\n"
+                              "<Document MasterFilename=\"missing.indd\" DocFilename=\"a.indd\"><Pages/></Document>\n"
+                              "</Documents></Book></Books></Project>\n"));
+    const std::string log = fProject.File("run.xml");
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish --log " + Quote(log) + " " + Quote(project));
+    EXPECT_EQ(o.exitCode, 3);
+    const std::string text = ReadFileText(log);
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<log>\n  <Publish time=\"", 0), 0u) << text;
+    const size_t error = text.find("    <melding niveau=\"2\" functie=\"Publish\" time=\"");
+    ASSERT_NE(error, std::string::npos) << text;
+    EXPECT_NE(text.find("<Publish time=", error), std::string::npos) << "the error comes where it happened";
+    EXPECT_EQ(text.substr(text.size() - 7), "</log>\n");
 }
 
 // `layout-host dump` refuses what is not a regular file at once: a FIFO

@@ -212,6 +212,27 @@ TEST_F(TransferTest, ASlowButSteadyBodyIsNotCutOff) {
     EXPECT_EQ("abcd", ReadFileText(dir.File("slow.jpg")));
 }
 
+TEST_F(TransferTest, ATricklingDownloadEndsAtItsTimeLimitAndLeavesNothing) {
+    EXPECT_EQ(60 * 60 * 1000, MTConnectionSettings::GetDownloadTimeLimitMs());
+    struct Limit {
+        ~Limit() { MTConnectionSettings::SetDownloadTimeLimitMs(0); }
+    } limit;
+    // A byte every 0.3 s is never silent for the receive time-out, but the
+    // whole would take 30 s: the time limit ends it.
+    ScriptedReply trickle = ScriptedReply::Ok(std::string(100, 't'), "image/jpeg");
+    trickle.mode = ScriptedReply::kTrickle;
+    trickle.piece = 1;
+    trickle.pauseMs = 300;
+    Serve(trickle);
+    MTConnectionSettings::SetDownloadTimeLimitMs(1500);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Download("trickle.jpg"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_TRUE(Names(dir.Path()).empty());
+    MTConnectionSettings::SetDownloadTimeLimitMs(0);
+    EXPECT_EQ(MTConnectionSettings::kDefaultDownloadTimeLimitMs, MTConnectionSettings::GetDownloadTimeLimitMs());
+}
+
 TEST(TransferUrl, FileNamesAreEscapedAsQueryValues) {
     struct {
         std::string name;
