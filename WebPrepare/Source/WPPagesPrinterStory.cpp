@@ -197,12 +197,9 @@ WideString WPPagesPrinter::GetWideStringFromTextRange(const InDesign::TextRange&
                 section.Reopened();
                 continue;
             }
-            if (AppendSpecialCharacter(&result, c)) {
-                section.Reopened();
-                continue;
-            }
-            // Plain text, inside a Format of its local overrides: a Format
-            // ends where the overrides change.
+            // Text and special characters, inside a Format of their local
+            // overrides: a Format ends where the overrides change, so a
+            // character after a formatted run is written outside it.
             while (run != runs.end() && run->start + run->length <= i) ++run;
             if (run == runs.end()) continue;
             const AttributeBossList& overrides = run->overrides;
@@ -223,7 +220,10 @@ WideString WPPagesPrinter::GetWideStringFromTextRange(const InDesign::TextRange&
                 formatOpen = true;
             }
             checkedRun = run;
-            section.Append(c);
+            if (AppendSpecialCharacter(&result, c))
+                section.Reopened();
+            else
+                section.Append(c);
         }
     }
     section.Close();
@@ -239,12 +239,15 @@ bool16 WPPagesPrinter::AppendSpecialCharacter(WideString* output, UTF32TextChar 
     // Printable ASCII and most other text is none of them: no look-up.
     if ((character >= 0x20 && character < 0xA0) || character > 0x2014) return kFalse;
     const SpecialCharacter* row = FindWrittenSpecialCharacter(character);
-    if (output == nullptr || row == nullptr) return kFalse;
-    // The Type is the character's code in decimal.
+    const char* type = row != nullptr ? row->type : nullptr;
+    for (const BreakCharacter& breakRow : kBreakCharacters)
+        if (breakRow.character == character) type = breakRow.type;
+    if (output == nullptr || type == nullptr) return kFalse;
+    // The Type is the character's code in decimal (a break's: its code).
     AppendText(output, kCloseSection);
     AppendText(output, "<");
     AppendText(output, kSpecialCharacter);
-    AppendAttribute(output, "Type", PMString(row->type));
+    AppendAttribute(output, "Type", PMString(type));
     AppendText(output, " />");
     AppendText(output, kOpenSection);
     return kTrue;
