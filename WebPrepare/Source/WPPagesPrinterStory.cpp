@@ -113,9 +113,9 @@ void WPPagesPrinter::CollectCharacterText(const UIDRef& story, WideString* outpu
         for (; piece != pieces.end() && piece->style == style.GetUID(); ++piece) run += piece->length;
         run = std::min(run, end - index);
         if (run <= 0 || !style.GetUID().IsValid()) return;
-        const WideString text = GetWideStringFromTextRange(InDesign::TextRange(story, index, run));
+        const InDesign::TextRange text(story, index, run);
         if (style.GetUID() == emptyRunStyle) {
-            output->Append(text);
+            AppendTextRange(text, output);
             index += run;
             continue;
         }
@@ -137,7 +137,7 @@ void WPPagesPrinter::CollectCharacterText(const UIDRef& story, WideString* outpu
             AppendAttribute(output, "Style", name);
             AppendText(output, ">");
         }
-        output->Append(text);
+        AppendTextRange(text, output);
         if (linked) {
             AppendText(output, "</");
             AppendText(output, kHyperlinkTextSource);
@@ -152,6 +152,12 @@ void WPPagesPrinter::CollectCharacterText(const UIDRef& story, WideString* outpu
 
 WideString WPPagesPrinter::GetWideStringFromTextRange(const InDesign::TextRange& range) {
     WideString result;
+    AppendTextRange(range, &result);
+    return result;
+}
+
+void WPPagesPrinter::AppendTextRange(const InDesign::TextRange& range, WideString* output) {
+    WideString& result = *output;
     Section section(&result);
     section.Open();
     const UIDRef& story = range.GetStory();
@@ -187,7 +193,7 @@ WideString WPPagesPrinter::GetWideStringFromTextRange(const InDesign::TextRange&
                 const UIDRef table = HostTables::GetTableAt(story, i);
                 if (c == TextChars::kTable && table.GetDataBase()) {
                     section.Close();
-                    result.Append(WideString(CollectTableContent(story, table)));
+                    AppendTableContent(story, table, &result);
                     section.Open();
                     i += std::max(0, HostTables::GetBodyRowCount(table) - 1);
                 }
@@ -232,7 +238,6 @@ WideString WPPagesPrinter::GetWideStringFromTextRange(const InDesign::TextRange&
         AppendText(&result, kFormat);
         AppendText(&result, ">");
     }
-    return result;
 }
 
 bool16 WPPagesPrinter::AppendSpecialCharacter(WideString* output, UTF32TextChar character) {
