@@ -62,8 +62,23 @@ inline constexpr SpecialCharacter kSpecialCharacters[] = {
 };
 
 // The Type of a column break: the four-character code 'SClB' as a number.
-// The builder reads it; the export never writes it.
 inline constexpr char kColumnBreakType[] = "1396927554";
+
+// The break characters, which XML 1.0 does not allow in text: each is
+// written as a SpecialCharacter of its Type (its four-character code as
+// a number: 'SClB', 'SFrB', 'SPgB') and built as a break of its kind (the
+// host's break kinds 1 to 3).
+struct BreakCharacter {
+    const char* type;
+    UTF32TextChar character;
+    int32 kind;
+};
+
+inline constexpr BreakCharacter kBreakCharacters[] = {
+    {kColumnBreakType, 0x001D, 1},
+    {"1397125698", 0x001E, 2},
+    {"1397778242", 0x001F, 3},
+};
 
 // The row of a character the export writes as a SpecialCharacter; nullptr
 // for any other character.

@@ -162,6 +162,12 @@ public:
     bool16 AppendVariable(WideString* output, const InDesign::TextRange& range, int index);
 
 private:
+    // GetWideStringFromTextRange and CollectTableContent written straight
+    // into the output: a large table is not copied and converted again at
+    // every level.
+    void AppendTextRange(const InDesign::TextRange& range, WideString* output);
+    void AppendTableContent(const UIDRef& story, const UIDRef& table, WideString* output);
+
     IPMUnknown* fInterface = nullptr;  // not read or set by any operation
     const UIDRef* fDocument;
     int16 fFlag;

@@ -4,18 +4,14 @@
 
 #include "Fonts.h"
 #include "TStoryTextWords.h"
+#include "WPGeneralFunctions.h"
 #include "WPStoryText.h"
 
 using namespace TStoryTextWords;
 
 namespace {
 
-// A real in the host string's own number form.
-PMString Number(PMReal value) {
-    PMString text;
-    text.AppendNumber(value, -1, kFalse, kFalse);
-    return text;
-}
+PMString Number(PMReal value) { return WPGeneralFunctions::RealToText(value); }
 
 PMString Bool(bool value) { return PMString(value ? "True" : "False"); }
 

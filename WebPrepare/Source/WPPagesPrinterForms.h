@@ -15,17 +15,15 @@ inline void AppendAll(WPAttributeList& list, const WPAttributeList& more) {
     list.insert(list.end(), more.begin(), more.end());
 }
 
-// A real at precision 15.
+// A real in the export's number form.
 inline WideString Real(PMReal value) { return WPGeneralFunctions::PMRealToWideString(value); }
 
-// A length in points as millimetres at precision 15.
+// A length in points as millimetres.
 inline WideString Millimetres(PMReal points) { return Real(TGeneric::ConvertPointToMM(points)); }
 
-// A length in points as millimetres in the host string's own number form.
+// A length in points as millimetres, as a host string.
 inline PMString MillimetresText(PMReal points) {
-    PMString text;
-    text.AppendNumber(TGeneric::ConvertPointToMM(points), -1, kFalse, kFalse);
-    return text;
+    return WPGeneralFunctions::RealToText(TGeneric::ConvertPointToMM(points));
 }
 
 inline WideString Bool(bool16 value) { return WideString(value ? "True" : "False"); }

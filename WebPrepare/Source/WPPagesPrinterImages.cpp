@@ -43,7 +43,9 @@ WPAttributeList WPPagesPrinter::attList_Image(const UID&, const UIDRef& frame) {
     if (!image.GetDataBase()) return list;
     const PMPoint size = GetItemsDimensions(image);
     const PMPoint offset = GetItemsDifference(frame, image);
-    const PMPoint scale(HostGeometry::GetXScale(image), HostGeometry::GetYScale(image));
+    // The image's own scale, not its frame's times its own.
+    const PMMatrix own = HostGeometry::GetInnerToParent(image);
+    const PMPoint scale(own.GetXScale(), own.GetYScale());
     Append(list, "X", WideString(MillimetresText(offset.X())));
     Append(list, "Y", WideString(MillimetresText(offset.Y())));
     Append(list, "Width", WideString(MillimetresText(size.X() * scale.X())));

@@ -113,9 +113,9 @@ void WPPagesPrinter::CollectCharacterText(const UIDRef& story, WideString* outpu
         for (; piece != pieces.end() && piece->style == style.GetUID(); ++piece) run += piece->length;
         run = std::min(run, end - index);
         if (run <= 0 || !style.GetUID().IsValid()) return;
-        const WideString text = GetWideStringFromTextRange(InDesign::TextRange(story, index, run));
+        const InDesign::TextRange text(story, index, run);
         if (style.GetUID() == emptyRunStyle) {
-            output->Append(text);
+            AppendTextRange(text, output);
             index += run;
             continue;
         }
@@ -137,7 +137,7 @@ void WPPagesPrinter::CollectCharacterText(const UIDRef& story, WideString* outpu
             AppendAttribute(output, "Style", name);
             AppendText(output, ">");
         }
-        output->Append(text);
+        AppendTextRange(text, output);
         if (linked) {
             AppendText(output, "</");
             AppendText(output, kHyperlinkTextSource);
@@ -152,6 +152,12 @@ void WPPagesPrinter::CollectCharacterText(const UIDRef& story, WideString* outpu
 
 WideString WPPagesPrinter::GetWideStringFromTextRange(const InDesign::TextRange& range) {
     WideString result;
+    AppendTextRange(range, &result);
+    return result;
+}
+
+void WPPagesPrinter::AppendTextRange(const InDesign::TextRange& range, WideString* output) {
+    WideString& result = *output;
     Section section(&result);
     section.Open();
     const UIDRef& story = range.GetStory();
@@ -187,7 +193,7 @@ WideString WPPagesPrinter::GetWideStringFromTextRange(const InDesign::TextRange&
                 const UIDRef table = HostTables::GetTableAt(story, i);
                 if (c == TextChars::kTable && table.GetDataBase()) {
                     section.Close();
-                    result.Append(WideString(CollectTableContent(story, table)));
+                    AppendTableContent(story, table, &result);
                     section.Open();
                     i += std::max(0, HostTables::GetBodyRowCount(table) - 1);
                 }
@@ -197,12 +203,9 @@ WideString WPPagesPrinter::GetWideStringFromTextRange(const InDesign::TextRange&
                 section.Reopened();
                 continue;
             }
-            if (AppendSpecialCharacter(&result, c)) {
-                section.Reopened();
-                continue;
-            }
-            // Plain text, inside a Format of its local overrides: a Format
-            // ends where the overrides change.
+            // Text and special characters, inside a Format of their local
+            // overrides: a Format ends where the overrides change, so a
+            // character after a formatted run is written outside it.
             while (run != runs.end() && run->start + run->length <= i) ++run;
             if (run == runs.end()) continue;
             const AttributeBossList& overrides = run->overrides;
@@ -223,7 +226,10 @@ WideString WPPagesPrinter::GetWideStringFromTextRange(const InDesign::TextRange&
                 formatOpen = true;
             }
             checkedRun = run;
-            section.Append(c);
+            if (AppendSpecialCharacter(&result, c))
+                section.Reopened();
+            else
+                section.Append(c);
         }
     }
     section.Close();
@@ -232,19 +238,21 @@ WideString WPPagesPrinter::GetWideStringFromTextRange(const InDesign::TextRange&
         AppendText(&result, kFormat);
         AppendText(&result, ">");
     }
-    return result;
 }
 
 bool16 WPPagesPrinter::AppendSpecialCharacter(WideString* output, UTF32TextChar character) {
     // Printable ASCII and most other text is none of them: no look-up.
     if ((character >= 0x20 && character < 0xA0) || character > 0x2014) return kFalse;
     const SpecialCharacter* row = FindWrittenSpecialCharacter(character);
-    if (output == nullptr || row == nullptr) return kFalse;
-    // The Type is the character's code in decimal.
+    const char* type = row != nullptr ? row->type : nullptr;
+    for (const BreakCharacter& breakRow : kBreakCharacters)
+        if (breakRow.character == character) type = breakRow.type;
+    if (output == nullptr || type == nullptr) return kFalse;
+    // The Type is the character's code in decimal (a break's: its code).
     AppendText(output, kCloseSection);
     AppendText(output, "<");
     AppendText(output, kSpecialCharacter);
-    AppendAttribute(output, "Type", PMString(row->type));
+    AppendAttribute(output, "Type", PMString(type));
     AppendText(output, " />");
     AppendText(output, kOpenSection);
     return kTrue;

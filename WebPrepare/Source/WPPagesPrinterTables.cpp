@@ -63,13 +63,19 @@ void AppendEnd(WideString* out, const char* element) {
 }  // namespace
 
 PMString WPPagesPrinter::CollectTableContent(const UIDRef& story, const UIDRef& table) {
-    if (!HostText::IsStory(story) || !HostTables::IsTable(table)) return PMString();
+    WideString out;
+    AppendTableContent(story, table, &out);
+    return PMString(out);
+}
+
+void WPPagesPrinter::AppendTableContent(const UIDRef& story, const UIDRef& table, WideString* output) {
+    if (!HostText::IsStory(story) || !HostTables::IsTable(table)) return;
     IDataBase* db = table.GetDataBase();
     const int32 rows = HostTables::GetRowCount(table);
     const int32 columns = HostTables::GetColumnCount(table);
     const AttributeBossList tableAttributes = HostTables::GetTableAttributes(table);
 
-    WideString out;
+    WideString& out = *output;
     AppendStart(&out, kTable);
     AppendAttribute(&out, "HeaderRows", Integer(HostTables::GetHeaderRowCount(table)));
     AppendAttribute(&out, "FooterRows", Integer(HostTables::GetFooterRowCount(table)));
@@ -115,7 +121,6 @@ PMString WPPagesPrinter::CollectTableContent(const UIDRef& story, const UIDRef& 
         AppendEnd(&out, kRow);
     }
     AppendEnd(&out, kTable);
-    return PMString(out);
 }
 
 bool16 WPPagesPrinter::AppendVariable(WideString* output, const InDesign::TextRange& range, int index) {

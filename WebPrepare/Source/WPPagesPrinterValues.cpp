@@ -15,6 +15,7 @@
 #include "Styles.h"
 #include "Swatches.h"
 #include "TGeneric.h"
+#include "WPGeneralFunctions.h"
 #include "TPageItemWords.h"
 #include "TextModel.h"
 
@@ -35,7 +36,7 @@ PMString ColourText(const UIDRef& item, UID colour) {
 // A tint as host number text; the host's no-tint value -1 as the integer.
 PMString TintText(PMReal tint) {
     if (std::fabs(tint + 1) < 1e-8) return PMString::AsNumber(int32(-1));
-    return PMString::AsNumber(tint, -1);
+    return WPGeneralFunctions::RealToText(tint);
 }
 
 }  // namespace
@@ -171,7 +172,7 @@ WPAttributeList WPPagesPrinter::GetStrokeCapAtts(const UIDRef& item) {
     value.AppendNumber(HostAppearance::GetJoinType(item));
     list.push_back({WideString("JType"), WideString(value)});
     value.Clear();
-    value.AppendNumber(HostAppearance::GetMiterLimit(item), -1);
+    value.Append(WPGeneralFunctions::RealToText(HostAppearance::GetMiterLimit(item)));
     list.push_back({WideString("MLim"), WideString(value)});
     value.Clear();
     value.AppendNumber(HostAppearance::GetStrokeAlignment(item));

@@ -36,7 +36,9 @@ public:
         fBrackets = 0;
     }
     void Close() { AppendText(fOut, kCloseSection); }
+    // A character that XML does not allow is written as U+FFFD.
     void Append(UTF32TextChar c) {
+        c = WPGeneralFunctions::ToXMLCharacter(c);
         if (c == '>' && fBrackets >= 2) {
             AppendText(fOut, kCloseSection);
             AppendText(fOut, kOpenSection);

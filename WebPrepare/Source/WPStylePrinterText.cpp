@@ -49,7 +49,11 @@ struct WPTextValues : RowWriter<WPTextValues> {
                 return printer.GetTextAttrAlignment(list, attribute, AlignmentInterface(attribute));
             case kWord: {
                 int32 value = 0;
-                if (row.words == nullptr || !ReadEnumeration(list, attribute, &value)) return PMString();
+                if (row.words == nullptr) return PMString();
+                // Without a value, a word-or-other row writes its default
+                // (a numbered list's "1").
+                if (!ReadEnumeration(list, attribute, &value))
+                    return row.write == kWriteWordOrOther ? PMString(row.defaultText) : PMString();
                 PMString word = WordFor(*row.words, value);
                 if (word.IsEmpty() && row.write == kWriteWordOrOther) word = WordFor(*row.words, row.words->otherValue);
                 return word;

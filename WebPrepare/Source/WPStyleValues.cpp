@@ -2,6 +2,7 @@
 #include "Appearance.h"
 #include "IDataBase.h"
 #include "Swatches.h"
+#include "WPGeneralFunctions.h"
 
 namespace WPStyleValues {
 
@@ -14,11 +15,7 @@ bool ReadEnumeration(const AttributeBossList* list, ClassID attribute, int32* va
     return true;
 }
 
-PMString RealText(PMReal value) {
-    PMString text;
-    text.AppendNumber(value, -1, kFalse, kFalse);
-    return text;
-}
+PMString RealText(PMReal value) { return WPGeneralFunctions::RealToText(value); }
 
 PMString IntText(int32 value) {
     PMString text;

@@ -4,6 +4,7 @@
 #include "TLayerBuilder.h"
 #include "TStyleBuilder.h"
 #include "WPColorPrinter.h"
+#include "WPGeneralFunctions.h"
 #include "WPLayerPrinter.h"
 #include "WPStylePrinter.h"
 
@@ -13,6 +14,35 @@ Specifications PrintSpecifications(const UIDRef& document) {
     specs.layers = WPLayerPrinter(&document).PrintLayers().GetUTF8String();
     specs.styles = WPStylePrinter(&document).PrintStyles().GetUTF8String();
     return specs;
+}
+
+namespace {
+
+std::string ListAsAttributes(const WPAttributeList& list) {
+    std::string out;
+    for (const WPAttribute& a : list)
+        out += " " + a.name.GetUTF8String() + "=\"" +
+               WPGeneralFunctions::ReplaceSpecialChars(PMString(a.value)).GetUTF8String() + "\"";
+    return out;
+}
+
+}  // namespace
+
+std::string PagesAsProjectXML(const K2Vector<WPPageEntry>& pages) {
+    std::string xml = "<Document><Pages>";
+    for (const WPPageEntry& page : pages) {
+        xml += "<Page>";
+        for (const WPPageItemEntry& item : page.items) {
+            // An empty graphic frame is an image frame whose image has no file.
+            const std::string tag = item.kind == PMString("EmptyImageFrame") ? "ImageFrame" : item.kind.GetUTF8String();
+            xml += "<" + tag + ListAsAttributes(item.attributes) + ">";
+            for (const WPAttributeList& point : item.points) xml += "<LinePoint" + ListAsAttributes(point) + "/>";
+            if (item.hasImage) xml += "<Image" + ListAsAttributes(item.image) + "/>";
+            xml += "</" + tag + ">";
+        }
+        xml += "</Page>";
+    }
+    return xml + "</Pages></Document>";
 }
 
 void BuildSpecifications(const UIDRef& document, const std::string& xml) {

@@ -8,6 +8,7 @@
 #include "CaseName.h"
 #include "DocumentModel.h"
 #include "TestSupport.h"
+#include "WPPagesPrinter.h"
 
 // The three texts of a document's specifications as the printers write them.
 struct Specifications {
@@ -23,6 +24,12 @@ void BuildSpecifications(const UIDRef& document, const std::string& xml);
 // The text between <Style Stylename="name"> and its </Style>, both
 // included, in the group element; empty when none.
 std::string FindStyleElement(const std::string& styles, const std::string& group, const std::string& name);
+
+// The exported pages as project XML, as the server sends it back: each
+// item as the element of its kind with its list as attributes (values
+// escaped), its path points as LinePoint children and its image as an
+// Image child; an empty graphic frame as an ImageFrame.
+std::string PagesAsProjectXML(const K2Vector<WPPageEntry>& pages);
 
 // Compares the text with the golden file tests/export/golden/NAME; with
 // ZX_WRITE_GOLDEN=1 in the environment the file is written instead.

@@ -65,22 +65,31 @@ const RealCase kRealCases[] = {
     {"negative zero", -0.0, "0"},
     {"a half step", 12.5, "12.5"},
     {"a negative tenth", -0.1, "-0.1"},
-    {"a third at fifteen decimals", 1.0 / 3.0, "0.333333333333333"},
-    {"a conversion a little above 40", 40.000000000000007, "40.000000000000007"},
-    {"a conversion a little below 20", 19.999999999999986, "19.999999999999986"},
-    {"six points in millimetres", 6 * 25.4 / 72, "2.116666666666666"},
+    {"a third at twelve digits", 1.0 / 3.0, "0.333333333333"},
+    {"a conversion a little above 40", 40.000000000000007, "40"},
+    {"a conversion a little below 20", 19.999999999999986, "20"},
+    {"sixty millimetres through points", 60 * 72 / 25.4 * 25.4 / 72, "60"},
+    {"a turned thirty degrees", 29.999999999999996, "30"},
+    {"a negative turned thirty degrees", -29.999999999999996, "-30"},
+    {"a tint with one decimal", 33.3, "33.3"},
+    {"a height after a round trip", 9.999999999999972, "10"},
+    {"six points in millimetres", 6 * 25.4 / 72, "2.11666666667"},
     {"a small value without exponent", 1e-7, "0.0000001"},
-    {"below the fifteenth decimal", 1e-16, "0"},
+    {"the noise of a turned zero", -3.5e-15, "0"},
+    {"below the twelfth decimal", 1e-16, "0"},
     {"a large value without exponent", 1.5e20, "150000000000000000000"},
-    {"the binary value's own decimals", 123456.789, "123456.789000000004307"},
+    {"a huge value rounded, not cut", 1e70, "10000000000000000000000000000000000000000000000000000000000000000000000"},
+    {"a huge negative value rounded", -1.23456789012345e70,
+     "-12345678901200000000000000000000000000000000000000000000000000000000000"},
+    {"the decimal value, not the binary one", 123456.789, "123456.789"},
 };
 
 class RealTextTest : public ::testing::TestWithParam<RealCase> {};
 
-TEST_P(RealTextTest, HasFifteenDecimalsWithoutTrailingZeros) {
+TEST_P(RealTextTest, IsTheShortestTextAtTwelveSignificantDigits) {
     const WideString text = WPGeneralFunctions::PMRealToWideString(GetParam().value);
     EXPECT_EQ(WideString(GetParam().text), text);
-    EXPECT_NEAR(GetParam().value, PMString(text).GetAsDouble(), 1e-15 + std::fabs(GetParam().value) * 1e-15);
+    EXPECT_NEAR(GetParam().value, PMString(text).GetAsDouble(), 1e-12 + std::fabs(GetParam().value) * 1e-11);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reals, RealTextTest, ::testing::ValuesIn(kRealCases), CaseNameOf<&RealCase::label>());

@@ -66,35 +66,6 @@ std::string WithPhoto(std::string xml, const std::string& path) {
     return xml;
 }
 
-std::string Escaped(const WideString& text) {
-    return WPGeneralFunctions::ReplaceSpecialChars(PMString(text)).GetUTF8String();
-}
-
-std::string Attributes(const WPAttributeList& list) {
-    std::string out;
-    for (const WPAttribute& a : list) out += " " + a.name.GetUTF8String() + "=\"" + Escaped(a.value) + "\"";
-    return out;
-}
-
-// The exported items as project XML: each kind as its element, its list as
-// its attributes, its path points as LinePoint children.
-std::string ToProjectXML(const K2Vector<WPPageEntry>& pages) {
-    std::string xml = "<Document><Pages>";
-    for (const WPPageEntry& page : pages) {
-        xml += "<Page>";
-        for (const WPPageItemEntry& item : page.items) {
-            // An empty graphic frame is an image frame whose image has no file.
-            const std::string tag = item.kind == PMString("EmptyImageFrame") ? "ImageFrame" : item.kind.GetUTF8String();
-            xml += "<" + tag + Attributes(item.attributes) + ">";
-            for (const WPAttributeList& point : item.points) xml += "<LinePoint" + Attributes(point) + "/>";
-            if (item.hasImage) xml += "<Image" + Attributes(item.image) + "/>";
-            xml += "</" + tag + ">";
-        }
-        xml += "</Page>";
-    }
-    return xml + "</Pages></Document>";
-}
-
 // Two values are the same text, or numbers (fields split at ";" and "|")
 // that differ by no more than the last written digit.
 bool SameValue(const std::string& a, const std::string& b) {
@@ -159,7 +130,7 @@ TEST_F(PagesRoundTrip, TheExportedListsBuildItemsThatExportTheSameLists) {
 
     const UIDRef rebuilt = HostDocuments::NewDocument();
     ASSERT_TRUE(HostDocuments::IsDocument(rebuilt));
-    Build(rebuilt, ToProjectXML(first));
+    Build(rebuilt, PagesAsProjectXML(first));
     const K2Vector<WPPageEntry> second = WPPagesPrinter::CollectPages(rebuilt);
     ASSERT_EQ(first.size(), second.size());
     ASSERT_EQ(first[0].items.size(), second[0].items.size());

@@ -228,7 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SpecialCase{"EnDash", 0x2013, "8211"}, SpecialCase{"EmDash", 0x2014, "8212"},
                       SpecialCase{"ForcedLineBreak", 0x000A, ""}, SpecialCase{"LineSeparator", 0x2028, ""},
                       SpecialCase{"LessThan", '<', ""}, SpecialCase{"OutsideTheBasicPlane", 0x1F600, ""},
-                      SpecialCase{"ColumnBreak", 0x001D, ""}),
+                      SpecialCase{"ColumnBreak", 0x001D, "1396927554"}, SpecialCase{"FrameBreak", 0x001E, "1397125698"},
+                      SpecialCase{"PageBreak", 0x001F, "1397778242"}),
     CaseNameOf<&SpecialCase::name>());
 
 TEST_F(StoryExportTest, ARunThatBeginsWithATabStartsWithAnEmptySection) {
@@ -309,14 +310,11 @@ TEST_F(StoryExportTest, AnAnchoredTextFrameWritesItsSettingsAndItsOwnStory) {
     EXPECT_EQ("<ParagraphStyle Style=\"[Basic Paragraph]\" Tag=\"p\"><![CDATA[a]]>" + inlineXml +
                   "<![CDATA[b]]></ParagraphStyle>",
               xml);
-    EXPECT_EQ(
-        0u,
-        inlineXml.find(
-            "<Inline Position=\"Custom\" YOffset=\"12.699999999999999\" XOffset=\"25.399999999999999\" SpaceBefore=\"0\" "
-            "PreventManualPositioning=\"No\" RelativeToSpine=\"No\" Alignment=\"Right\" "
-            "AnchObjPtHor=\"Right\" AnchObjPtVer=\"Top\" AnchPosPtHor=\"Left\" "
-            "AnchPosPtVer=\"Top\" XRelativeTo=\"TextFrame\" YRelativeTo=\"LineCapHeight\" "
-            "BottomTopBoundries=\"Yes\" Type=\"Text\" margin-left=\"0\""))
+    EXPECT_EQ(0u, inlineXml.find("<Inline Position=\"Custom\" YOffset=\"12.7\" XOffset=\"25.4\" SpaceBefore=\"0\" "
+                                 "PreventManualPositioning=\"No\" RelativeToSpine=\"No\" Alignment=\"Right\" "
+                                 "AnchObjPtHor=\"Right\" AnchObjPtVer=\"Top\" AnchPosPtHor=\"Left\" "
+                                 "AnchPosPtVer=\"Top\" XRelativeTo=\"TextFrame\" YRelativeTo=\"LineCapHeight\" "
+                                 "BottomTopBoundries=\"Yes\" Type=\"Text\" margin-left=\"0\""))
         << inlineXml;
     EXPECT_NE(std::string::npos, inlineXml.find(" Name=\"say &quot;hi&quot;\""));
     EXPECT_NE(std::string::npos,
@@ -425,11 +423,12 @@ TEST_F(StoryExportTest, AnAnchoredImageWritesItsImageElementWithTwoBlanks) {
     auto mm = [](PMReal points) {
         return WPGeneralFunctions::PMRealToWideString(TGeneric::ConvertPointToMM(points)).GetUTF8String();
     };
-    EXPECT_EQ("<Image  Width=\"" + mm(72) + "\" Height=\"" + mm(36) + "\" X=\"" + mm(offset.X()) + "\" Y=\"" +
-                  mm(offset.Y()) + "\" Name=\"\" LowResSrc=\"" + path + "\" HighResSrc=\"" + path +
-                  "\" Rotation=\"0\" Skew=\"0\" HorizontalScale=\"1\" VerticalScale=\"1\" ObjectStyle=\"\" "
-                  "QuorvaneMediaID=\"m&lt;1&gt;\" />",
-              element);
+    EXPECT_EQ(
+        "<Image  Width=\"" + mm(72) + "\" Height=\"" + mm(36) + "\" X=\"" + mm(offset.X()) + "\" Y=\"" +
+            mm(offset.Y()) + "\" Name=\"\" LowResSrc=\"" + path + "\" HighResSrc=\"" + path +
+            "\" Rotation=\"0\" Skew=\"0\" HorizontalScale=\"1\" VerticalScale=\"1\" ObjectStyle=\"[Basic Graphics Frame]\" "
+            "QuorvaneMediaID=\"m&lt;1&gt;\" />",
+        element);
     const std::string inlineXml = WPInlinePrinter(1).CollectInlineData(anchor).GetUTF8String();
     EXPECT_EQ(inlineXml.size() - element.size() - 11, inlineXml.find(" >" + element + "</Inline>")) << inlineXml;
 }

@@ -101,9 +101,10 @@ TEST_F(StoryExportTest, AFormatEndsWhereTheOverridesChangeAndHoldsWhatLiesBetwee
     ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, 7, 2, fourteen));  // gh
     const std::string f12 = std::string("<Format FontSize=\"12\"") + kFalseFive + ">";
     const std::string f14 = std::string("<Format FontSize=\"14\"") + kFalseFive + ">";
-    // The tab after b has no overrides but opens nothing and closes nothing.
+    // The tab after b has no overrides: the Format ends before it, so that
+    // the tab is not built again with the overrides of b.
     EXPECT_EQ("<ParagraphStyle Style=\"[Basic Paragraph]\" Tag=\"p\"><![CDATA[a]]>" + f12 +
-                  "<![CDATA[b]]><SpecialCharacter Type=\"9\" /><![CDATA[]]></Format><![CDATA[cd]]>" + f12 +
+                  "<![CDATA[b]]></Format><![CDATA[]]><SpecialCharacter Type=\"9\" /><![CDATA[cd]]>" + f12 +
                   "<![CDATA[ef]]></Format><![CDATA[]]>" + f14 + "<![CDATA[gh]]></Format></ParagraphStyle>",
               Export(frame));
 }

@@ -30,7 +30,7 @@ protected:
 // A row of three empty cells, 36 by 72 points.
 const char kEmptyCell[] = "<Cell CellStyle=\"\" ColWidth=\"25.4\" HorStradle=\"0\" VerStradle=\"0\"></Cell>";
 const char kRowStart[] =
-    "<Row RowMin=\"12.7\" RowMax=\"3.52777777777778\" RowHeight=\"Exactly\" StartRow=\"AnyWhere\" "
+    "<Row RowMin=\"12.7\" RowMax=\"3.52777777778\" RowHeight=\"Exactly\" StartRow=\"AnyWhere\" "
     "KeepWithNext=\"False\">";
 
 std::string Repeat(const std::string& text, int n) {

@@ -116,6 +116,7 @@ const std::vector<StyleCase> kTextCases = {
      "<Bullets>Numbered</Bullets>",
      "<Bullets BulletChar=\"1\" ",
      {{0x1A40B, AttrValue::Class(ClassID(0x1A4FF))}}},
+    {"Numbered without a numbering format writes 1", "", "<Bullets BulletChar=\"1\" ", {{0x1A401, Int(2)}}},
     {"Bullets of another list type are left out", "", "!<Bullets", {{0x1A401, Int(3)}}},
     {"Underline",
      "<Underline Weight='0.5' Type='Dashed' Offset='2' Color='Black' Tint='50' StrokeOverprint='true' "

@@ -255,4 +255,5 @@ void TDocumentBuilder::SetWaterMark(const XMLReference& element, const UIDRef& d
 void TDocumentBuilder::DoPages(const UIDRef& document, const XMLReference& element) {
     TPagesBuilder pages(useMM, useHighRes, projectFolder);
     pages.DoPages(document, element);
+    notes.insert(notes.end(), pages.notes.begin(), pages.notes.end());
 }

@@ -4,6 +4,7 @@
 // and "Notes" after them), flows and pages, variables, and last layer
 // visibility and locks and the watermark.
 #pragma once
+#include "K2Vector.h"
 #include "PMString.h"
 #include "UIDRef.h"
 #include "WideString.h"
@@ -15,6 +16,9 @@ public:
     int16 useMM = 0;         // 1: lengths in the XML are millimetres
     int16 useHighRes = 0;    // 1: images from their high-resolution sources
     PMString projectFolder;  // the folder that holds the project XML file
+    // Filled by Build: what could not be built as the XML asks, for the
+    // publishing log.
+    K2Vector<PMString> notes;
 
     // Builds the document from the root of its XML structure or from its
     // Document element. exportSWF decides the visibility of "IA:" layers

@@ -3,6 +3,7 @@
 // items that share a GroupID.
 #include "TPagesBuilder.h"
 
+#include <algorithm>
 #include "DocumentPreferences.h"
 #include "Layers.h"
 #include "LocaleSetting.h"
@@ -129,7 +130,7 @@ void TPagesBuilder::PublishGuides(const XMLReference& pageElement, const UIDRef&
     K2Vector<PMString> rows, columns;
     if (!horizontal.empty()) rows = TGeneric::SplitStringToVector(PMString(horizontal), PMString("|"));
     if (!vertical.empty()) columns = TGeneric::SplitStringToVector(PMString(vertical), PMString("|"));
-    if (rows.empty() && columns.empty()) return;
+    // The layer is made for every page, with guides or without.
     const UIDRef guideLayer = TLayerHelper().GetSpreadLayerRef(document, page, PMString("Guides"));
     // Guides lie at the given distance from the page's top or left edge,
     // always in millimetres, wherever the page stands in its spread.
@@ -204,8 +205,24 @@ void TPagesBuilder::StoreItemsGroups(const UIDRef& item, const XMLReference& ele
 void TPagesBuilder::GroupAllItems() {
     for (auto& spread : itemGroups)
         for (auto& group : spread.second) {
-            UIDList copy = group.second;
-            TFunctions().GroupItems(&copy);
+            // The members by parent, parents in the order first met.
+            std::vector<std::pair<UID, UIDList>> byParent;
+            const UIDList& members = group.second;
+            for (int32 i = 0; i < members.Length(); ++i) {
+                const UID parent = HostPageItems::GetParent(members.GetRef(i));
+                auto at = std::find_if(byParent.begin(), byParent.end(),
+                                       [parent](const std::pair<UID, UIDList>& p) { return p.first == parent; });
+                if (at == byParent.end())
+                    at = byParent.insert(byParent.end(), {parent, UIDList(members.GetDataBase())});
+                at->second.Append(members[i]);
+            }
+            for (auto& part : byParent) TFunctions().GroupItems(&part.second);
+            if (byParent.size() > 1) {
+                PMString note("The items of GroupID \"");
+                note.Append(group.first);
+                note.Append("\" have different parents and were grouped by parent.");
+                notes.push_back(note);
+            }
         }
     itemGroups.clear();
 }

@@ -25,6 +25,10 @@ public:
     void SetQuorvaneIDs(const UIDRef& target, const XMLReference& element);
     // Records a created item for grouping by its GroupID.
     void StoreItemsGroups(const UIDRef& item, const XMLReference& element);
+    // Groups the items of each GroupID, those of one parent together (an
+    // item inside a multi-state object is never pulled out of its state,
+    // nor another into it); a GroupID whose items have different parents
+    // is noted.
     void GroupAllItems();
     void DoPage(const UIDRef& document, const XMLReference& pageElement);
     // Finds or creates the page of a Page or Flow element; kInvalidUID when
@@ -134,8 +138,9 @@ public:
     void CreateCharStyle(const UIDRef& workspace, WideString name);
     // The text of one content item of an element: its text piece at the index.
     WideString GetWideStringFromTextRange(const XMLReference& element, int32 piece);
-    // A column break; the position after it, or the position when it fails.
-    int32 AppendBreakChar(const UIDRef& story, int32 position);
+    // A break of the host's kind (1 column, 2 frame, 3 page); the position
+    // after it, or the position when it fails.
+    int32 AppendBreakChar(const UIDRef& story, int32 position, int32 kind = 1);
     // Inserts a Format element's content; its attributes come later.
     int32 AppendFormat(const UIDRef& story, const XMLReference& element, UID paragraphStyle, int32 position);
     // Applies the Format's attributes over [start, end) as one list.
@@ -220,6 +225,8 @@ public:
     K2Vector<std::pair<int32, UIDRef>> flowThread;
     K2Vector<UIDRef> flowHeads;
     std::map<UID, std::map<PMString, UIDList>> itemGroups;
+    // What could not be built as the XML asks, for the publishing log.
+    K2Vector<PMString> notes;
     // Frames deleted after their overflow script, and what replaced them.
     std::map<UID, UIDRef> rebuiltFrames;
     int16 rebuildingFrame = 0;  // an overflow rebuild is under way

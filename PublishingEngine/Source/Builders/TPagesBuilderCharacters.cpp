@@ -38,7 +38,8 @@ int32 TPagesBuilder::AppendSpecialCharacter(const UIDRef& story, const XMLRefere
     const PMString type(TBuilderXML::GetAttribute(element, "Type"));
     for (const auto& row : specialCharacters)
         if (row.first == type) return AppendStyledText(story, row.second, paragraphStyle, characterStyle, position);
-    if (type == PMString(TStoryTextWords::kColumnBreakType)) return AppendBreakChar(story, position);
+    for (const TStoryTextWords::BreakCharacter& row : TStoryTextWords::kBreakCharacters)
+        if (type == PMString(row.type)) return AppendBreakChar(story, position, row.kind);
     return AppendStyledText(story, type, paragraphStyle, characterStyle, position);
 }
 

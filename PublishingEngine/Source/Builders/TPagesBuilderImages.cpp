@@ -11,6 +11,7 @@
 #include "TFunctions.h"
 #include "TGeneric.h"
 #include "TLayerHelper.h"
+#include "TPageItemWords.h"
 #include "TPagesBuilderReading.h"
 
 using namespace TPagesBuilderReading;
@@ -66,16 +67,6 @@ PlacementMode GetPlacementMode(const WideString& scaling) {
 
 const char* const kReferencePoints[] = {"Top Left",     "Top Center",  "Top Right",     "Left Center", "Center",
                                         "Right Center", "Bottom Left", "Bottom Center", "Bottom Right"};
-
-const struct {
-    const char* name;
-    int32 type;
-} kFittingTypes[] = {
-    {"Fit Content to Frame", 1},
-    {"Fit Content Proportionally", 2},
-    {"Fill Frame Proportionally", 3},
-    {"None", 0},
-};
 
 const char* const kContourTypes[] = {"0", "1", "2", "3", "4", "5"};
 
@@ -210,9 +201,10 @@ void TPagesBuilder::SetFittingOptions(const UIDRef& frame, const XMLReference& e
             options.crop[i] = TGeneric::ConvertMMToPoint(TGeneric::ToPMReal(WideString(crop[i])));
     if (HostPageItems::IsGraphicFrame(frame)) {
         const WideString scaling = Attr(element, "Scaling");
-        for (const auto& entry : kFittingTypes)
-            if (TGeneric::CompareWStr(scaling, WideString(entry.name), 0) == 1) {
-                options.fittingType = entry.type;
+        // The export's words, read back to the host's fitting values.
+        for (const TPageItemWords::NumberWord& entry : TPageItemWords::kScalings)
+            if (TGeneric::CompareWStr(scaling, WideString(entry.text), 0) == 1) {
+                options.fittingType = entry.value;
                 break;
             }
     }

@@ -230,6 +230,6 @@ void TPagesBuilder::SetInsertLock(const UIDRef& story, const XMLReference& eleme
         HostText::SetInsertLock(story, kTrue);
 }
 
-int32 TPagesBuilder::AppendBreakChar(const UIDRef& story, int32 position) {
-    return HostText::InsertBreak(story, position, kColumnBreakKind) == kSuccess ? position + 1 : position;
+int32 TPagesBuilder::AppendBreakChar(const UIDRef& story, int32 position, int32 kind) {
+    return HostText::InsertBreak(story, position, kind) == kSuccess ? position + 1 : position;
 }

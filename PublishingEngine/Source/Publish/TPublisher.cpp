@@ -175,14 +175,16 @@ SWFExportSettings ReadSWFSettings(const TProjectText& tag, SWFExportSettings s) 
 
 // ---- call sites of the builders that run inside a publishing run
 
-// Builds an imported document of the type "Dynamic".
-void BuildDocument(const UIDRef& document, const XMLReference& root, int16 exportSWF, int16 useMM, int16 useHighRes,
-                   const PMString& projectFolder) {
+// Builds an imported document of the type "Dynamic"; what could not be
+// built as asked.
+K2Vector<PMString> BuildDocument(const UIDRef& document, const XMLReference& root, int16 exportSWF, int16 useMM,
+                                 int16 useHighRes, const PMString& projectFolder) {
     TDocumentBuilder builder;
     builder.useMM = useMM;
     builder.useHighRes = useHighRes;
     builder.projectFolder = projectFolder;
     builder.Build(document, root, exportSWF);
+    return builder.notes;
 }
 
 // Tables of contents and indexes of a Book: each of tocDocuments in order.
@@ -617,7 +619,8 @@ bool TPublisher::PublishDocument(const TProjectText& text, BookRun& run, int32 d
     PMString type(rootElement->GetAttributeValue(WideString("Type")));
     if (type.IsEmpty()) type = PMString("Dynamic");
     if (EqualsIgnoringCase(type, "Dynamic")) {
-        BuildDocument(document, root, run.exportSWF, run.useMM, run.useHighRes, folder);
+        for (const PMString& note : BuildDocument(document, root, run.exportSWF, run.useMM, run.useHighRes, folder))
+            Error(PMString("DocumentBuilder"), note);
         if (HostDocuments::IsModified(document)) HostDocuments::SaveDocument(document);
     }
     const bool listed = EqualsIgnoringCase(type, "Dynamic") || EqualsIgnoringCase(type, "Static") ||

@@ -240,8 +240,11 @@ static std::string FormatReal(PMReal value, int32 precision, bool keepTrailingZe
         std::snprintf(buf, sizeof buf, "%.15g", value);
         return buf;
     }
-    std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(std::min(precision, 20)), value);
-    std::string s = buf;
+    // Sized to the text: a large value keeps all its digits.
+    const int decimals = static_cast<int>(std::min(precision, 20));
+    std::string s(static_cast<size_t>(std::snprintf(nullptr, 0, "%.*f", decimals, value)) + 1, '\0');
+    std::snprintf(&s[0], s.size(), "%.*f", decimals, value);
+    s.pop_back();
     if (!keepTrailingZeros && s.find('.') != std::string::npos) {
         while (!s.empty() && s.back() == '0') s.pop_back();
         if (!s.empty() && s.back() == '.') s.pop_back();

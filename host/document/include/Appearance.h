@@ -120,8 +120,8 @@ PMString GetArrowheadName(ClassID arrowhead);
 ClassID GetArrowheadClass(const PMString& name);
 
 // ---- object style (a new item has the document's default style for its
-// kind: "[Basic Text Frame]" for text frames, "[Basic Graphics Frame]" for
-// graphic frames, "[None]" otherwise)
+// kind: "[Basic Text Frame]" for text frames, "[None]" for groups,
+// "[Basic Graphics Frame]" for graphic frames, shapes, lines and images)
 UID GetObjectStyle(const UIDRef& item);
 ErrorCode ApplyObjectStyle(const UIDList& items, const UIDRef& style);
 

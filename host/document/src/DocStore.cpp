@@ -712,11 +712,13 @@ void ApplyToItemTree(Doc* d, UID item, const std::function<void(ItemRec&)>& fn) 
 }
 
 UID DefaultObjectStyleFor(Doc* d, const ItemRec& r) {
-    const char* name = "[None]";
+    // Text frames take the text style; every other new item but a group
+    // (graphic frames, shapes, lines, images) the graphic one.
+    const char* name = "[Basic Graphics Frame]";
     if (r.content == kContentText)
         name = "[Basic Text Frame]";
-    else if (r.content == kContentGraphic)
-        name = "[Basic Graphics Frame]";
+    else if (r.kind == kGroupItem)
+        name = "[None]";
     for (UID s : d->objectStyles)
         if (NamedRec* n = Find(d->objectStyleRecs, s))
             if (n->name == PMString(name)) return s;

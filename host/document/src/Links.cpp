@@ -119,6 +119,7 @@ UID NewImage(Doc* d, const IDFile& file, PMReal w, PMReal h, const PMPoint& cent
     r.inner = PMRect(-w / 2, -h / 2, w / 2, h / 2);
     r.matrix = PMMatrix::Translation(centre.X(), centre.Y());
     r.strokeWeight = 0;
+    r.objectStyle = DefaultObjectStyleFor(d, r);
     d->itemRecs[img.Get()] = r;
     NewLink(d, img, file);
     return img;

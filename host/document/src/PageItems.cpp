@@ -102,14 +102,18 @@ void ShiftPoints(PMPathPointList& pts, PMReal dx, PMReal dy) {
 
 // Moves the inner origin to the centre of the inner bounds, keeping every
 // point's place on the pasteboard.
-void Recentre(ItemRec& r) {
+// Centres the inner bounds on the inner origin with the given size: the
+// size is stored as given, not taken again from two moved corners.
+void Recentre(ItemRec& r, PMReal width, PMReal height) {
     PMPoint c = r.inner.GetCenter();
+    r.inner = PMRect(-width / 2, -height / 2, width / 2, height / 2);
     if (c.X() == 0 && c.Y() == 0) return;
-    r.inner.MoveRel(-c.X(), -c.Y());
     ShiftPoints(r.points, -c.X(), -c.Y());
     PMPoint moved = r.matrix.TransformVector(c);
     r.matrix.SetTranslation(r.matrix.GetTranslation() + moved);
 }
+
+void Recentre(ItemRec& r) { Recentre(r, r.inner.Width(), r.inner.Height()); }
 
 // The top-level items of the list that are page items, without items that
 // lie below another item of the list.
@@ -702,7 +706,7 @@ ErrorCode Resize(const UIDList& items, const PMPoint& reference, PMReal width, P
                 p.right = PMPoint(mapX(p.right.X()), mapY(p.right.Y()));
             }
             r->inner = nb;
-            Recentre(*r);
+            Recentre(*r, width, height);
         }
         Touch(d);
         return kSuccess;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <filesystem>
 #include <fstream>
+#include "Appearance.h"
 #include "BuilderTestSupport.h"
 #include "CaseName.h"
 #include "DocumentTestSupport.h"
@@ -163,7 +164,7 @@ TEST_P(EmptyFrames, KeepLabelsAndFittingOptions) {
     EXPECT_EQ("d1", labels.value("ItemReferenceDisplayName", ""));
     EXPECT_EQ("n1", labels.value("QuorvaneFieldname", ""));
     EXPECT_EQ(8, frame["fitting"]["reference"]);
-    EXPECT_EQ(3, frame["fitting"]["type"]);
+    EXPECT_EQ(kFillFrameProportionally, frame["fitting"]["type"]);
 }
 
 const EmptyCase kEmptyCases[] = {
@@ -264,8 +265,17 @@ const FittingCase kFittingCases[] = {
     {"crop in millimetres", "CropAmount='1|2|3|4' Scaling='AsIs'", 0, 0, {kMM, 2 * kMM, 3 * kMM, 4 * kMM}},
     {"crop of three parts keeps", "CropAmount='1|2|3' Scaling='AsIs'", 0, 0, {0, 0, 0, 0}},
     {"Fit Content to Frame type 1", "Scaling='Fit Content to Frame'", 0, 1, {0, 0, 0, 0}},
-    {"Fit Content Proportionally type 2", "Scaling='fit content proportionally'", 0, 2, {0, 0, 0, 0}},
-    {"Fill Frame Proportionally type 3", "Scaling='Fill Frame Proportionally'", 0, 3, {0, 0, 0, 0}},
+    // The host's fitting values, which the export names back.
+    {"Fit Content Proportionally type 4",
+     "Scaling='fit content proportionally'",
+     0,
+     kFitContentProportionally,
+     {0, 0, 0, 0}},
+    {"Fill Frame Proportionally type 5",
+     "Scaling='Fill Frame Proportionally'",
+     0,
+     kFillFrameProportionally,
+     {0, 0, 0, 0}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Fitting, ::testing::ValuesIn(kFittingCases), CaseNameOf<&FittingCase::label>());

@@ -119,6 +119,50 @@ TEST_F(InteractiveItemsTest, ConvertingOneItemGivesTheItemAndACopy) {
     EXPECT_NE(onPage[0], HostInteractive::GetState(Ref(object), 1)[0]);
 }
 
+// Items of one GroupID with different parents: those of a state stay in
+// their state, an item on the layer stays on the layer, and the builder
+// notes that the group could not be made whole.
+struct SplitGroupCase {
+    const char* label;
+    const char* items;
+};
+
+const SplitGroupCase kSplitGroupCases[] = {
+    {"a multi-state object and an item beside it",
+     "<Rectangle Z-Index='1' X='50' Y='50' Width='20' Height='20' GroupID='g' QuorvaneID='main'><States>"
+     "<Ellipse X='10' Y='10' Width='5' Height='5' QuorvaneID='s1'/></States></Rectangle>"
+     "<Ellipse Z-Index='2' X='90' Y='90' Width='10' Height='10' GroupID='g' QuorvaneID='beside'/>"},
+    {"a state child and an item beside it",
+     "<Rectangle Z-Index='1' X='50' Y='50' Width='20' Height='20' QuorvaneID='main'><States>"
+     "<Ellipse X='10' Y='10' Width='5' Height='5' GroupID='g' QuorvaneID='s1'/></States></Rectangle>"
+     "<Ellipse Z-Index='2' X='90' Y='90' Width='10' Height='10' GroupID='g' QuorvaneID='beside'/>"},
+};
+
+void PrintTo(const SplitGroupCase& c, std::ostream* os) { *os << c.label; }
+
+class SplitGroups : public InteractiveItemsTest, public ::testing::WithParamInterface<SplitGroupCase> {};
+
+TEST_P(SplitGroups, EachItemKeepsItsParentAndTheRunNotesIt) {
+    const XMLReference root =
+        Import(std::string("<Document><Pages><Page>") + GetParam().items + "</Page></Pages></Document>");
+    TDocumentBuilder builder;
+    builder.Build(doc, root, 0);
+    const json items = json::parse(HostDocumentFile::DumpDocument(doc), nullptr, false)["pages"][0]["items"];
+    ASSERT_EQ(2u, items.size()) << items.dump();
+    std::vector<std::string> ids;
+    for (const json& item : items) ids.push_back(item["labels"]["keyed"].value("QuorvaneID", ""));
+    // The multi-state object (named by its first state's item) and the
+    // item beside it, on the layer, in no group.
+    EXPECT_EQ((std::vector<std::string>{"", "beside"}), ids) << items.dump();
+    EXPECT_EQ(2u, items[0]["states"].size());
+    EXPECT_EQ(0, items[1]["group"]);
+    ASSERT_EQ(1u, builder.notes.size());
+    EXPECT_NE(-1, builder.notes[0].IndexOfString(PMString("\"g\"")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SplitGroups, ::testing::ValuesIn(kSplitGroupCases),
+                         CaseNameOf<&SplitGroupCase::label>());
+
 // ---------------------------------------------------------------- animation
 
 struct AnimationCase {

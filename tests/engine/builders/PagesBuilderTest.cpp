@@ -2,6 +2,7 @@
 // transitions, sizes, margins, page items in stacking order with their
 // geometry, labels, appearance, locks and groups, checked in the document
 // dump; and its value grammars as tables of cases.
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <cmath>
 #include "BuilderTestSupport.h"
@@ -112,6 +113,14 @@ TEST_F(PagesBuilderTest, GuidesOfALeftPageMeasureFromItsOwnEdge) {
     ASSERT_EQ(2u, dump["pages"].size());
     ASSERT_EQ(1u, dump["pages"][1]["guides"].size());
     EXPECT_NEAR(10 * kMM, dump["pages"][1]["guides"][0]["position"].get<double>(), 1e-3);
+}
+
+TEST_F(PagesBuilderTest, ThePageMakesTheGuidesLayerAlsoWithoutGuides) {
+    const json dump = Build(OnePage(""));
+    EXPECT_TRUE(dump["pages"][0]["guides"].empty());
+    std::vector<std::string> names;
+    for (const json& layer : dump["layers"]) names.push_back(layer["name"]);
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "Guides")) << dump["layers"].dump();
 }
 
 TEST_F(PagesBuilderTest, NoGuidesOnProductClass0x400ButTheRestIsBuilt) {

@@ -85,6 +85,11 @@ TEST(PMString, AppendNumberWritesTheShortestTextThatReadsBack) {
         s.AppendNumber(c.value, c.precision);
         EXPECT_EQ(s, PMString(c.text)) << c.value << " at " << c.precision;
     }
+    // A fixed precision keeps every integer digit of a large value.
+    PMString large;
+    large.AppendNumber(1e70, 15);
+    EXPECT_EQ(71u, large.GetUTF8String().size()) << large.GetUTF8String();
+    EXPECT_EQ(1e70, large.GetAsDouble());
     PMString kept;
     kept.AppendNumber(2.1, 3, kTrue);
     EXPECT_EQ(kept, PMString("2.100"));

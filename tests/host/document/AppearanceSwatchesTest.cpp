@@ -16,7 +16,9 @@ TEST_F(AppearanceTest, NewItemDefaults) {
     EXPECT_EQ(HostSwatches::FindSwatch(doc, PMString("Black")), HostAppearance::GetStrokeColor(item));
     EXPECT_EQ(kInvalidUID, HostAppearance::GetFillColor(item));
     EXPECT_EQ(PMString("Solid"), HostStyles::GetStrokeStyleName(Ref(doc, HostAppearance::GetStrokeType(item))));
-    EXPECT_EQ(PMString("[None]"), HostStyles::GetObjectStyleName(Ref(doc, HostAppearance::GetObjectStyle(item))));
+    // A shape takes the graphic default, as a layout host gives it.
+    EXPECT_EQ(PMString("[Basic Graphics Frame]"),
+              HostStyles::GetObjectStyleName(Ref(doc, HostAppearance::GetObjectStyle(item))));
     EXPECT_EQ(100, HostAppearance::GetOpacity(item));
     EXPECT_EQ(PMString("None"), HostAppearance::GetEndArrowhead(item));
     UIDRef text = Ref(doc, HostPageItems::CreateTextFrame(Page(doc, 0), PMRect(0, 0, 10, 10)));
