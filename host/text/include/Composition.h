@@ -14,7 +14,11 @@
 //    column, a frame or page break the frame.
 //  - A line is as high as the largest leading of its characters (auto
 //    leading: the auto-leading percentage, 120 by default, of the point
-//    size); an anchored object takes its width and, at least, its height.
+//    size); an inline anchored object takes its width and stands on the
+//    baseline, one anchored above the line takes room above its text, a
+//    custom one takes none; each table row takes a line of its own.
+//  - A character the face lacks is set in an installed face that has it
+//    (fontconfig's fallback order); one that no face has is a missing glyph.
 //  - Indents, tabs and alignment place the characters within the line;
 //    space before a paragraph (not at a column's top) and after it, keep
 //    options and where a paragraph starts move lines between columns.

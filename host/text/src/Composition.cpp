@@ -1049,7 +1049,7 @@ AnchoredPlacement GetAnchoredPlacement(const UIDRef& pageItem) {
     const textsetter::ColumnGeometry g = textsetter::GetColumnGeometry(frame);
     const PMMatrix toPasteboard = HostGeometry::GetInnerToPasteboard(frame);
     const PMRect item = HostGeometry::GetUntransformedPasteboardBounds(pageItem);
-    const PMReal w = item.Width(), h = item.Height();
+    const PMReal w = item.Width(), height = item.Height();
     const AnchoredObjectSettings& a = data->settings;
     const PMReal columnLeft = g.left + line.column * (g.width + g.gutter);
     // Points of the frame's inner coordinates, on the pasteboard.
@@ -1069,54 +1069,26 @@ AnchoredPlacement GetAnchoredPlacement(const UIDRef& pageItem) {
         if (HostPages::IsPage(page) && HostPages::GetMargins(page, &ml, &mt, &mr, &mb))
             marginBox = PMRect(pageBox.Left() + ml, pageBox.Top() + mt, pageBox.Right() - mr, pageBox.Bottom() - mb);
         const PMPoint marker = at(columnLeft + anchor->x, g.top + line.baseline);
-        PMReal x0 = marker.X(), x1 = marker.X();
-        switch (a.anchorTypeHorizontal) {
-            case 0:
-                x0 = column0.X(), x1 = column1.X();
-                break;
-            case 2:
-                x0 = marginBox.Left(), x1 = marginBox.Right();
-                break;
-            case 3:
-                x0 = pageBox.Left(), x1 = pageBox.Right();
-                break;
-            case 4:
-                break;
-            default:
-                x0 = frame0.X(), x1 = frame1.X();
-                break;
-        }
-        PMReal y0 = marker.Y(), y1 = marker.Y();
-        switch (a.anchorTypeVertical) {
-            case 0:
-                y0 = column0.Y(), y1 = column1.Y();
-                break;
-            case 1:
-                y0 = frame0.Y(), y1 = frame1.Y();
-                break;
-            case 2:
-                y0 = marginBox.Top(), y1 = marginBox.Bottom();
-                break;
-            case 3:
-                y0 = pageBox.Top(), y1 = pageBox.Bottom();
-                break;
-            case 6:
-                y0 = y1 = at(columnLeft, g.top + line.baseline - anchor->ascent).Y();
-                break;
-            case 8:
-                y0 = y1 = at(columnLeft, g.top + line.top + anchor->aboveRoom).Y();
-                break;
-            default:
-                break;  // 4: the baseline
-        }
+        // What offsets are measured from, by its number: the column, the
+        // frame, the page's margins, the page.
+        const PMRect boxes[4] = {PMRect(column0.X(), column0.Y(), column1.X(), column1.Y()),
+                                 PMRect(frame0.X(), frame0.Y(), frame1.X(), frame1.Y()), marginBox, pageBox};
+        const int32 h = a.anchorTypeHorizontal, v = a.anchorTypeVertical;
+        const PMRect& across = h >= 0 && h < 4 ? boxes[h] : boxes[1];
+        PMReal x0 = across.Left(), x1 = across.Right();
+        if (h == 4) x0 = x1 = marker.X();
+        PMReal y0 = marker.Y(), y1 = marker.Y();  // 4: the baseline
+        if (v >= 0 && v < 4) y0 = boxes[v].Top(), y1 = boxes[v].Bottom();
+        if (v == 6) y0 = y1 = at(columnLeft, g.top + line.baseline - anchor->ascent).Y();
+        if (v == 8) y0 = y1 = at(columnLeft, g.top + line.top + anchor->aboveRoom).Y();
         // Reference points: horizontal 0 right, 1 centre, 2 left; vertical
         // 0 top, 1 centre, 2 bottom.
         const PMReal refX = a.anchorHorizontal == 0 ? x1 : a.anchorHorizontal == 1 ? (x0 + x1) / 2 : x0;
         const PMReal refY = a.anchorVertical == 2 ? y1 : a.anchorVertical == 1 ? (y0 + y1) / 2 : y0;
         PMReal x = refX - (a.objectHorizontal == 0 ? w : a.objectHorizontal == 1 ? w / 2 : PMReal(0)) + a.xOffset;
-        PMReal y = refY - (a.objectVertical == 2 ? h : a.objectVertical == 1 ? h / 2 : PMReal(0)) + a.yOffset;
+        PMReal y = refY - (a.objectVertical == 2 ? height : a.objectVertical == 1 ? height / 2 : PMReal(0)) + a.yOffset;
         // Kept within the column's top and bottom.
-        if (a.pinPosition) y = std::max(column0.Y(), std::min(y, column1.Y() - h));
+        if (a.pinPosition) y = std::max(column0.Y(), std::min(y, column1.Y() - height));
         target = PMPoint(x, y);
     } else if (a.position == 2) {
         // Above the line: in the room above its text, aligned in the column.
@@ -1126,7 +1098,7 @@ AnchoredPlacement GetAnchoredPlacement(const UIDRef& pageItem) {
         target = at(x, g.top + line.top + std::max<PMReal>(0, a.spaceBefore));
     } else {
         // Inline: on the baseline at its character, moved by the y offset.
-        target = at(columnLeft + anchor->x, g.top + line.baseline - h + a.yOffset);
+        target = at(columnLeft + anchor->x, g.top + line.baseline - height + a.yOffset);
     }
     out.shown = kTrue;
     out.frame = line.frame;
