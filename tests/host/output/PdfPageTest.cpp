@@ -1,8 +1,10 @@
-// What a page's PDF shows, read back as a reader copies it: cell text set
-// in its cells, a table continued in the next frame, characters drawn from
-// a fallback face.
+// What a page shows: its PDF read back as a reader copies it (cell text
+// set in its cells, a table continued in the next frame, characters drawn
+// from a fallback face) and its snapshot's pixels (anchored objects where
+// composition puts them).
 #include <string>
 
+#include "AnchoredObjects.h"
 #include "OutputFiles.h"
 #include "Output.h"
 #include "Tables.h"
@@ -83,6 +85,41 @@ TEST_F(PdfPageTest, CharactersFromAFallbackFaceCopyAsThemselves) {
     ASSERT_TRUE(ReadPdfFonts(fDir->File("page.pdf"), &fonts));
     EXPECT_NE(std::string::npos, fonts.find("DejaVu")) << fonts;
     EXPECT_NE(std::string::npos, fonts.find("Liberation")) << fonts;
+}
+
+// An anchored object was drawn at its frame's top-left, over the text: it
+// is now drawn where composition puts it.
+TEST_F(PdfPageTest, AnAnchoredObjectIsDrawnWhereCompositionPutsIt) {
+    UseFixedPitch();
+    const UIDRef frame = Frame(72, 72, 288, 144);
+    const UIDRef story = StoryOf(frame);
+    Put(story, "abc");
+    ASSERT_EQ(kSuccess, HostText::InsertText(story, 3, WideString(std::u32string(1, TextChars::kAnchoredObject))));
+    AnchoredFrameData data;
+    data.content = kContentGraphic;
+    data.width = 36;
+    data.height = 36;
+    data.settings.position = 1;  // custom: 72 points right of the frame's top-left, 36 down
+    data.settings.anchorTypeVertical = 1;
+    data.settings.xOffset = 72;
+    data.settings.yOffset = 36;
+    const UIDRef item =
+        HostAnchoredObjects::GetAnchoredItem(Ref(HostAnchoredObjects::CreateAnchoredFrame(story, 3, data)));
+    ASSERT_TRUE(item.GetDataBase());
+    UIDList items(item);
+    ASSERT_EQ(kSuccess, HostAppearance::SetFillColor(items, Ref(HostSwatches::FindSwatch(fDoc, PMString("Black")))));
+    const std::string path = fDir->File("page.jpg");
+    SnapshotOptions options;  // 72 pixels per inch: a pixel a point
+    ASSERT_EQ(kSuccess, HostSnapshot::SnapshotPage(Page(), options, IDFile(path)));
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(DecodeJpeg(path, &width, &height, &rgb));
+    auto grey = [&](int x, int y) {
+        const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+        return (rgb[at] + rgb[at + 1] + rgb[at + 2]) / 3;
+    };
+    EXPECT_LT(grey(72 + 72 + 18, 72 + 36 + 18), 64);  // the object's middle: black
+    EXPECT_GT(grey(72 + 30, 72 + 30), 192);           // where it was made (below the text): white
 }
 
 }  // namespace
