@@ -1,6 +1,7 @@
 // The dump of a document or book: a stable JSON view for tests and tools.
 #include "DocumentFile.h"
 #include "DocFileFields.h"
+#include "Composition.h"
 #include "DocFileIO.h"
 #include "Interactive.h"
 
@@ -123,7 +124,13 @@ json Item(Doc* d, UID uid, const PMPoint& pageOrigin) {
     j["path"] = json{{"closed", r->shape == kPathShape && r->closed != 0}, {"points", points}};
     if (r->kind == kGroupItem || !r->children.empty()) {
         json children = json::array();
-        for (UID c : r->children) children.push_back(Item(d, c, pageOrigin));
+        for (UID c : r->children) {
+            // An anchored object stands where composition places it.
+            const HostComposition::AnchoredPlacement placed =
+                HostComposition::GetAnchoredPlacement(UIDRef(d->db.get(), c));
+            const PMPoint shift = placed.shown ? placed.offset : PMPoint();
+            children.push_back(Item(d, c, PMPoint(pageOrigin.X() - shift.X(), pageOrigin.Y() - shift.Y())));
+        }
         j["children"] = children;
     }
     if (r->content == kContentText && r->kind == kSplineItem) {

@@ -36,25 +36,6 @@ cairo_matrix_t ToCairo(const PMMatrix& m) {
     return c;
 }
 
-// The colour of a swatch UID as RGB with the tint applied; false for no
-// colour (kInvalidUID, the swatch "None" or a reference that is no colour).
-bool ResolveColor(IDataBase* db, UID color, PMReal tint, double rgb[3]) {
-    if (!color.IsValid()) return false;
-    UIDRef ref(db, color);
-    const int32 space = HostSwatches::GetColorSpace(ref);
-    std::vector<PMReal> c = HostSwatches::GetComponents(ref);
-    const double t = std::clamp(tint, 0.0, 100.0) / 100.0;
-    if (space == kPMCsCMYK && c.size() == 4) {
-        for (int i = 0; i < 3; ++i) rgb[i] = (1.0 - c[i] * t) * (1.0 - c[3] * t);
-        return true;
-    }
-    if (space == kPMCsRGB && c.size() == 3) {
-        for (int i = 0; i < 3; ++i) rgb[i] = 1.0 - (1.0 - c[i]) * t;
-        return true;
-    }
-    return false;
-}
-
 void PolygonPath(cairo_t* cr, const PMRect& r, int32 sides, PMReal starInset) {
     if (sides < 3) sides = 3;
     const double cx = (r.Left() + r.Right()) / 2, cy = (r.Top() + r.Bottom()) / 2;
@@ -146,10 +127,13 @@ public:
     GlyphRun(cairo_t* cr, IDataBase* db, PMReal alpha) : fCr(cr), fDb(db), fAlpha(alpha) {}
     ~GlyphRun() { Flush(); }
 
-    void Start(const textsetter::CharStyle* style, double x) {
-        if (style == fStyle) return;
+    // Glyphs in the style's face, or in `face` that stands in for it.
+    void Start(const textsetter::CharStyle* style, double x, const textfaces::Face* face = nullptr) {
+        if (!face) face = style->face;
+        if (style == fStyle && face == fFace) return;
         Flush();
         fStyle = style;
+        fFace = face;
         fLeft = fRight = x;
     }
     void Add(const textsetter::Glyph& g, double x, double baseline) {
@@ -167,11 +151,12 @@ public:
     void SetBaseline(double baseline) { fBaseline = baseline; }
 
     void Flush() {
-        if (fStyle && fStyle->face && fStyle->face->cairo && !fGlyphs.empty()) Draw();
+        if (fStyle && fStyle->face && fFace && fFace->cairo && !fGlyphs.empty()) Draw();
         fGlyphs.clear();
         fGlyphText.clear();
         fText.clear();
         fStyle = nullptr;
+        fFace = nullptr;
     }
 
 private:
@@ -195,7 +180,7 @@ private:
             const int to = g < fGlyphs.size() ? fGlyphText[g] : static_cast<int>(fText.size());
             clusters[c].num_bytes = std::max(0, to - from);
         }
-        cairo_set_font_face(fCr, s.face->cairo);
+        cairo_set_font_face(fCr, fFace->cairo);
         cairo_matrix_t m;
         cairo_matrix_init(&m, s.size * s.horizontalScale, 0, 0, s.size * s.verticalScale, 0, 0);
         cairo_set_font_matrix(fCr, &m);
@@ -238,6 +223,7 @@ private:
     IDataBase* fDb;
     PMReal fAlpha;
     const textsetter::CharStyle* fStyle = nullptr;
+    const textfaces::Face* fFace = nullptr;
     std::vector<cairo_glyph_t> fGlyphs;
     std::vector<int> fGlyphText;  // per glyph: its character's first byte in fText
     std::string fText;
@@ -311,7 +297,7 @@ void DrawLine(cairo_t* cr, IDataBase* db, const textsetter::PlacedLine& placed, 
         }
         int32 count = 0;
         const textsetter::Glyph* glyphs = p.GlyphsOf(k, &count);
-        run.Start(style, x);
+        run.Start(style, x, count > 0 ? glyphs[0].face : nullptr);
         run.SetBaseline(baseline);
         double gx = x;
         for (int32 g = 0; g < count; ++g) {
@@ -339,44 +325,10 @@ void DrawLine(cairo_t* cr, IDataBase* db, const textsetter::PlacedLine& placed, 
 // The text a text frame shows, in its inner coordinates, as the host's
 // composition sets it: shaped glyphs in their faces, colours and tints,
 // underlines, strikethroughs and paragraph rules. Anchored objects keep
-// their room and are not drawn here.
+// their room and are drawn as the frame's children.
 void DrawFrameText(cairo_t* cr, const UIDRef& frame, PMReal alpha) {
-    IDataBase* db = frame.GetDataBase();
-    const UIDRef story(db, HostStories::GetStory(frame));
-    StoryComposition composition;
-    std::vector<textsetter::PlacedLine> placed;
-    if (!story.GetUID().IsValid() || !textsetter::ComposeDetailed(story, &composition, &placed)) return;
-    const textsetter::ColumnGeometry g = textsetter::GetColumnGeometry(frame);
-    const std::vector<UID> tables = HostTables::GetTables(story);
-    cairo_save(cr);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_set_font_options(cr, options);
-    cairo_font_options_destroy(options);
-    for (size_t n = 0; n < composition.lines.size() && n < placed.size(); ++n) {
-        const ComposedLine& line = composition.lines[n];
-        if (line.frame != frame.GetUID()) continue;
-        const double left = g.left + line.column * (g.width + g.gutter);
-        DrawLine(cr, db, placed[n], left, g.width, g.top + line.baseline, alpha);
-        // The line's tables fill the room below its text, one after another.
-        std::vector<UIDRef> below;
-        PMReal room = 0;
-        for (UID t : tables) {
-            const UIDRef table(db, t);
-            const int32 at = HostTables::GetAnchorPosition(table);
-            if (at < line.start || at >= line.end) continue;
-            below.push_back(table);
-            room += HostTables::GetTableHeight(table);
-        }
-        double y = g.top + line.top + line.height - room;
-        for (const UIDRef& table : below) {
-            DrawTable(cr, table, left, y, alpha);
-            y += HostTables::GetTableHeight(table);
-        }
-    }
-    cairo_new_path(cr);
-    cairo_restore(cr);
+    const UIDRef story(frame.GetDataBase(), HostStories::GetStory(frame));
+    if (story.GetUID().IsValid()) DrawStoryText(cr, story, frame.GetUID(), textsetter::GetColumnGeometry(frame), alpha);
 }
 
 void DrawImage(cairo_t* cr, const UIDRef& image, PMReal alpha, RenderContext& context) {
@@ -416,6 +368,57 @@ void RegisterDrawing() {
 const HostModuleRegistrar gRegistrar(&RegisterDrawing);
 
 }  // namespace
+
+void DrawStoryText(cairo_t* cr, const UIDRef& story, UID frame, const textsetter::ColumnGeometry& g, PMReal alpha) {
+    IDataBase* db = story.GetDataBase();
+    StoryComposition composition;
+    std::vector<textsetter::PlacedLine> placed;
+    if (!textsetter::ComposeDetailed(story, &composition, &placed)) return;
+    cairo_save(cr);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+    for (size_t n = 0; n < composition.lines.size() && n < placed.size(); ++n) {
+        const ComposedLine& line = composition.lines[n];
+        if (line.frame != frame) continue;
+        const double left = g.left + line.column * (g.width + g.gutter);
+        if (!placed[n].set.row) {
+            DrawLine(cr, db, placed[n], left, g.width, g.top + line.baseline, alpha);
+            continue;
+        }
+        // A table row's line: the rows its character stands for.
+        for (int32 at = line.start; at < line.end; ++at) {
+            const UIDRef table = HostTables::GetTableAt(story, at);
+            if (!table.GetDataBase()) continue;
+            const int32 k = at - HostTables::GetAnchorPosition(table);
+            const int32 header = HostTables::GetHeaderRowCount(table), body = HostTables::GetBodyRowCount(table);
+            const int32 first = k == 0 ? 0 : header + k;
+            const int32 last = k == body - 1 ? HostTables::GetRowCount(table) : header + k + 1;
+            DrawTableRows(cr, table, first, last, left, g.top + line.top, alpha);
+        }
+    }
+    cairo_new_path(cr);
+    cairo_restore(cr);
+}
+
+bool ResolveColor(IDataBase* db, UID color, PMReal tint, double rgb[3]) {
+    if (!color.IsValid()) return false;
+    UIDRef ref(db, color);
+    const int32 space = HostSwatches::GetColorSpace(ref);
+    std::vector<PMReal> c = HostSwatches::GetComponents(ref);
+    const double t = std::clamp(tint, 0.0, 100.0) / 100.0;
+    if (space == kPMCsCMYK && c.size() == 4) {
+        for (int i = 0; i < 3; ++i) rgb[i] = (1.0 - c[i] * t) * (1.0 - c[3] * t);
+        return true;
+    }
+    if (space == kPMCsRGB && c.size() == 3) {
+        for (int i = 0; i < 3; ++i) rgb[i] = 1.0 - (1.0 - c[i]) * t;
+        return true;
+    }
+    return false;
+}
 
 void JpegErrorExit(j_common_ptr info) {
     JpegErrorManager* err = reinterpret_cast<JpegErrorManager*>(info->err);
@@ -486,16 +489,35 @@ void DrawItem(cairo_t* cr, const UIDRef& item, const PMMatrix& toTarget, RenderC
                 cairo_restore(cr);
                 ShapePath(cr, item);
             }
-            // A frame's content shows inside its outline.
-            if (HostPageItems::CountChildren(item) > 0) cairo_clip(cr);
+            // A frame's content shows inside its outline (a text frame's
+            // anchored objects stand where composition puts them).
+            if (HostPageItems::CountChildren(item) > 0 && !HostPageItems::IsTextFrame(item)) cairo_clip(cr);
         }
         cairo_new_path(cr);
         cairo_set_matrix(cr, &base);  // the clip stays for the children
     }
     const int32 n = HostPageItems::CountChildren(item);
     IDataBase* db = item.GetDataBase();
-    for (int32 i = 0; i < n; ++i) DrawItem(cr, UIDRef(db, HostPageItems::GetNthChild(item, i)), toTarget, context);
+    for (int32 i = 0; i < n; ++i) {
+        const UIDRef child(db, HostPageItems::GetNthChild(item, i));
+        if (!HostComposition::GetAnchoredPlacement(child).anchored) DrawItem(cr, child, toTarget, context);
+    }
+    if (kind == kSplineItem && HostPageItems::IsTextFrame(item)) DrawAnchoredItems(cr, item, toTarget, context);
     cairo_restore(cr);
+}
+
+void DrawAnchoredItems(cairo_t* cr, const UIDRef& frame, const PMMatrix& toTarget, RenderContext& context) {
+    IDataBase* db = frame.GetDataBase();
+    const UIDRef story(db, HostStories::GetStory(frame));
+    if (!story.GetUID().IsValid()) return;
+    for (const OwnedItem& o : HostText::GetOwnedItems(story)) {
+        if (o.kind != kInlineBoss) continue;
+        const UIDRef item = HostAnchoredObjects::GetAnchoredItem(UIDRef(db, o.uid));
+        if (!item.GetDataBase()) continue;
+        const HostComposition::AnchoredPlacement placement = HostComposition::GetAnchoredPlacement(item);
+        if (!placement.shown || placement.frame != frame.GetUID()) continue;
+        DrawItem(cr, item, PMMatrix::Translation(placement.offset.X(), placement.offset.Y()) * toTarget, context);
+    }
 }
 
 void DrawPage(cairo_t* cr, const UIDRef& page, RenderContext& context) {

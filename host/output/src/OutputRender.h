@@ -17,6 +17,7 @@
 #include "HostRegistration.h"
 #include "ICommand.h"
 #include "Output.h"
+#include "TextSetter.h"
 
 namespace output {
 
@@ -48,10 +49,21 @@ void DrawPage(cairo_t* cr, const UIDRef& page, RenderContext& context);
 // item's pasteboard coordinates to cairo's current user space.
 void DrawItem(cairo_t* cr, const UIDRef& item, const PMMatrix& toTarget, RenderContext& context);
 
-// Draws a table's cells as boxes with their text (one line per paragraph,
-// in the cell's point size), its top-left at (x, y) of cairo's current
-// user space (OutputTables.cpp).
-void DrawTable(cairo_t* cr, const UIDRef& table, double x, double y, PMReal alpha);
+// The colour of a swatch UID as RGB with the tint applied; false for no
+// colour (kInvalidUID, the swatch "None" or a reference that is no colour).
+bool ResolveColor(IDataBase* db, UID color, PMReal tint, double rgb[3]);
+// Draws the objects anchored in the text frame's story whose characters
+// the frame shows, where composition places them.
+void DrawAnchoredItems(cairo_t* cr, const UIDRef& frame, const PMMatrix& toTarget, RenderContext& context);
+// Draws the lines of the story that the frame's columns show (frame
+// kInvalidUID: the column of a story no frame shows, a cell's), in
+// coordinates where the columns have the geometry g; table rows among
+// them are drawn with DrawTableRows.
+void DrawStoryText(cairo_t* cr, const UIDRef& story, UID frame, const textsetter::ColumnGeometry& g, PMReal alpha);
+// Draws the table's rows [firstRow, endRow), the first row's top-left at
+// (x, y) of cairo's current user space: each cell that starts in them with
+// its fill, its edges and its composed text (OutputTables.cpp).
+void DrawTableRows(cairo_t* cr, const UIDRef& table, int32 firstRow, int32 endRow, double x, double y, PMReal alpha);
 
 // A file written next to its final place and renamed over it on Commit;
 // dropped when it is not committed.

@@ -114,17 +114,26 @@ UID GetCellStyle(const UIDRef& table, int32 row, int32 column);
 ErrorCode ApplyCellStyle(const UIDRef& table, const TableArea& area, UID cellStyle);
 
 // ---- how the host sets a table
-// The point size the host sets and draws the cell's text in: that of its
-// first character (12 without one); 0 when the position is no anchor.
+// A cell's text is composed like any story's (TextSetter), in the cell's
+// width less its insets; the cell's story is set in the cell's column
+// (width and height less the insets) with the cell style's vertical
+// justification, so text that its cell shows is not overset. Each body
+// row's character of the story takes a line as high as its row (header
+// rows with the first, footer rows with the last), so a table that does
+// not fit its frame continues in the next.
+// The cell's insets (left, top, right, bottom; points) from its cell style
+// (0xB62B to 0xB62E), 4 points where the style gives none.
+void GetCellInsets(const UIDRef& table, int32 row, int32 column, PMReal insets[4]);
+// The point size of the cell's first character (12 without one); 0 when
+// the position is no anchor.
 PMReal GetCellPointSize(const UIDRef& table, int32 row, int32 column);
 // Row heights (points): a row is as high as its minimum height (0xB66E,
 // else 0xB60C, else 10); an at-least row (0xB69F not 0) grows to hold the
-// text of the cells that start in it and span one row (1.2 x the point size
-// per paragraph, plus 4 points above and below), up to its maximum
+// composed text of the cells that start in it and span one row (their
+// lines plus the cell's top and bottom insets), up to its maximum
 // (0xB66F). Empty for no table.
 std::vector<PMReal> GetRowHeights(const UIDRef& table);
-// The sum of the row heights: the room the table takes below the text of
-// the line that holds its character.
+// The sum of the row heights: the room the table takes in its story.
 PMReal GetTableHeight(const UIDRef& table);
 
 // ---- cell text

@@ -14,7 +14,11 @@
 //    column, a frame or page break the frame.
 //  - A line is as high as the largest leading of its characters (auto
 //    leading: the auto-leading percentage, 120 by default, of the point
-//    size); an anchored object takes its width and, at least, its height.
+//    size); an inline anchored object takes its width and stands on the
+//    baseline, one anchored above the line takes room above its text, a
+//    custom one takes none; each table row takes a line of its own.
+//  - A character the face lacks is set in an installed face that has it
+//    (fontconfig's fallback order); one that no face has is a missing glyph.
 //  - Indents, tabs and alignment place the characters within the line;
 //    space before a paragraph (not at a column's top) and after it, keep
 //    options and where a paragraph starts move lines between columns.
@@ -58,10 +62,20 @@ struct ComposedFrame {
     int32 lineCount = 0;
 };
 
+// An anchored object's character on a composed line.
+struct ComposedAnchor {
+    int32 position = 0;    // in the story
+    int32 line = 0;        // index into StoryComposition::lines
+    PMReal x = 0;          // where the character stands, from the column's left edge
+    PMReal aboveRoom = 0;  // the room above the line's text for objects anchored above it
+    PMReal ascent = 0;     // the line's ascent above its baseline
+};
+
 struct StoryComposition {
     std::vector<ComposedLine> lines;
-    std::vector<ComposedFrame> frames;  // thread order
-    int32 oversetStart = -1;            // first character not shown; -1 when all fit
+    std::vector<ComposedAnchor> anchors;  // in line order
+    std::vector<ComposedFrame> frames;    // thread order
+    int32 oversetStart = -1;              // first character not shown; -1 when all fit
     int32 oversetLines = 0;
 };
 
@@ -91,10 +105,45 @@ int64 CountParagraphSettings();
 // How many times this host run has placed the lines of a story in one of
 // its frames: adding a frame to a thread places that frame alone.
 int64 CountFramePlacements();
-// The room an owned item of another host module's class (a table) takes
-// below the text of the line that holds its character: the function gives
-// the item's height in points. Registered once, when the host starts, by
-// the module that owns the class; without it the item takes no room.
-typedef PMReal (*OwnedItemHeightFunction)(const UIDRef& item);
-void RegisterOwnedItemHeight(ClassID kind, OwnedItemHeightFunction height);
+// Where composition puts an anchored page item (AnchoredObjects.h): at
+// its anchor character, by its settings. The item's own geometry stays
+// where it was made; the outputs and the dump move it (with what it
+// holds) by `offset`, in pasteboard coordinates.
+struct AnchoredPlacement {
+    bool16 anchored = kFalse;  // the item is an anchored object's
+    bool16 shown = kFalse;     // a frame shows its anchor character (else it is overset and not drawn)
+    UID frame;                 // the frame that shows it
+    PMPoint offset;            // from where the item stands to where it is shown
+};
+AnchoredPlacement GetAnchoredPlacement(const UIDRef& pageItem);
+// The characters of the story that no installed face has (neither the face
+// its formatting names nor one fontconfig offers in its place), in order
+// of first use; such characters show the face's missing-glyph shape.
+std::vector<UTF32TextChar> GetMissingGlyphs(const UIDRef& storyOrFrame);
+// The room an owned item of another host module's class (a table) takes:
+// one line of its own per character it takes in the story (its first
+// character, then each further one), as high as the function gives for
+// that character (points; a table: its rows, header rows with the first,
+// footer rows with the last). The text before the item ends a line; a
+// line that does not fit moves to the next column or frame like any
+// other, so the item continues there. Registered once, when the host
+// starts, by the module that owns the class; without it the item takes
+// no room.
+typedef std::vector<PMReal> (*OwnedItemRowsFunction)(const UIDRef& item);
+void RegisterOwnedItemRows(ClassID kind, OwnedItemRowsFunction rows);
+// The column a story that no frame shows is set in (a table cell's text):
+// its width and height in points and its vertical justification; false
+// for a story that has none (then it is set as overset text).
+struct StoryColumn {
+    PMReal width = 0;
+    PMReal height = 0;
+    int32 verticalJustification = 0;
+};
+typedef bool16 (*StoryColumnFunction)(const UIDRef& story, StoryColumn* column);
+void RegisterStoryColumn(StoryColumnFunction column);
+// The height of the story's text set in one endlessly tall column of the
+// width: from the first line's top to the last line's bottom (0 for no
+// story). Kept per story until its text, the document's formats or the
+// width change.
+PMReal MeasureStoryHeight(const UIDRef& story, PMReal width);
 }  // namespace HostComposition

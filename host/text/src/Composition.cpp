@@ -3,6 +3,7 @@
 #include "Composition.h"
 #include "TextStore.h"
 
+#include "AnchoredObjects.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -18,10 +19,16 @@
 
 namespace {
 
-// The height functions of other modules' owned items, by class.
-std::map<uint32, HostComposition::OwnedItemHeightFunction>& OwnedItemHeights() {
-    static std::map<uint32, HostComposition::OwnedItemHeightFunction> heights;
-    return heights;
+// The row functions of other modules' owned items, by class.
+std::map<uint32, HostComposition::OwnedItemRowsFunction>& OwnedItemRows() {
+    static std::map<uint32, HostComposition::OwnedItemRowsFunction> rows;
+    return rows;
+}
+
+// The column of stories that no frame shows.
+HostComposition::StoryColumnFunction& StoryColumnSource() {
+    static HostComposition::StoryColumnFunction source = nullptr;
+    return source;
 }
 
 // The most room one such item takes (points).
@@ -287,8 +294,7 @@ public:
 
     // Sets the paragraphs into cache.laid; *unchanged: how many at the
     // start are those of the last composition, unchanged.
-    void SetAll(size_t* unchanged) {
-        StoryCache& cache = CacheOf(fT, fStory.GetUID());
+    void SetAll(StoryCache& cache, size_t* unchanged) {
         *unchanged = 0;
         StoryCache next;
         std::vector<Paragraph> out;
@@ -513,9 +519,12 @@ private:
             if (c == TextChars::kAnchoredObject && o.kind == kInlineBoss) {
                 auto it = fT->inlines.find(o.uid.Get());
                 if (it != fT->inlines.end() && fT->db->IsValidUID(it->second.item)) {
-                    PMRect b = HostGeometry::GetInnerBounds(UIDRef(fT->db, it->second.item));
-                    box.width = b.Width();
-                    box.height = b.Height();
+                    PMRect b = HostGeometry::GetUntransformedPasteboardBounds(UIDRef(fT->db, it->second.item));
+                    const AnchoredObjectSettings& a = it->second.settings;
+                    box.width = std::clamp<PMReal>(b.Width(), 0, kMaxItemHeight);
+                    box.height = std::clamp<PMReal>(b.Height(), 0, kMaxItemHeight);
+                    box.placement = a.position == 1 || a.position == 2 ? a.position : 0;
+                    box.spaceBefore = box.placement == 2 ? Bounded(a.spaceBefore, 0, kMaxDistance, 0) : PMReal(0);
                 }
             } else if (c == TextChars::kTextVariable && o.kind == kTextVariableInstanceBoss) {
                 auto it = fT->instances.find(o.uid.Get());
@@ -523,10 +532,19 @@ private:
                     UID v = HostTextVariables::FindVariable(DocRef(fT), it->second.variable);
                     if (v.IsValid()) box.text = HostTextVariables::GetText(UIDRef(fT->db, v)).GetUTF32String();
                 }
-            } else if (const auto height = OwnedItemHeights().find(o.kind.Get()); height != OwnedItemHeights().end()) {
-                const PMReal h = height->second(UIDRef(fT->db, o.uid));
-                box.height = std::isfinite(h) && h > 0 ? std::min<PMReal>(h, kMaxItemHeight) : 0;
-                box.below = kTrue;
+            } else if (const auto rows = OwnedItemRows().find(o.kind.Get()); rows != OwnedItemRows().end()) {
+                // One line per character the item takes (those of this paragraph).
+                const std::vector<PMReal> heights = rows->second(UIDRef(fT->db, o.uid));
+                for (size_t k = 0; k < heights.size() && o.position + static_cast<int32>(k) < end; ++k) {
+                    const UTF32TextChar rc = fS->text[static_cast<size_t>(o.position) + k];
+                    if (rc != (k == 0 ? TextChars::kTable : TextChars::kTableContinued)) break;
+                    const PMReal h = heights[k];
+                    box.offset = o.position + static_cast<int32>(k) - start;
+                    box.height = std::isfinite(h) && h > 0 ? std::min<PMReal>(h, kMaxItemHeight) : 0;
+                    box.row = kTrue;
+                    in.items.push_back(box);
+                }
+                continue;
             } else {
                 continue;
             }
@@ -661,6 +679,12 @@ Cursor PlaceFrame(std::vector<Paragraph>& paras, const FrameGeom& fg, Cursor c, 
                 cl.left = l.left;
                 cl.width = l.naturalWidth + l.spaceExtra * l.stretchCount;
                 cl.hyphenated = l.hyphenated;
+                for (const textsetter::ItemBox& item : para.set->Input().items)
+                    if (item.offset >= l.start && item.offset < l.end &&
+                        para.set->Input().text[static_cast<size_t>(item.offset)] == TextChars::kAnchoredObject)
+                        out->anchors.push_back(ComposedAnchor{para.start + item.offset,
+                                                              static_cast<int32>(out->lines.size()),
+                                                              para.set->XOf(l, item.offset), l.aboveRoom, l.ascent});
                 out->lines.push_back(cl);
                 if (placed) {
                     PlacedLine pl;
@@ -787,7 +811,7 @@ StoryCache* ComposeCached(const UIDRef& story, std::vector<PlacedLine>* placed) 
     if (textSame)
         unchanged = cache.laid.size();
     else
-        StorySetter(t, story, s).SetAll(&unchanged);
+        StorySetter(t, story, s).SetAll(cache, &unchanged);
     std::vector<Paragraph>& paras = cache.laid;
 
     // The frames: those of the last placement whose geometry is known to
@@ -806,6 +830,16 @@ StoryCache* ComposeCached(const UIDRef& story, std::vector<PlacedLine>* placed) 
         frames[f] = GeometryOf(thread.GetRef(static_cast<int32>(f)));
         if (known && frames[f] == cache.frames[f]) same = f + 1;
     }
+    // A story that no frame shows may have a column elsewhere (a cell's).
+    HostComposition::StoryColumn column;
+    if (frames.empty() && StoryColumnSource() && StoryColumnSource()(story, &column)) {
+        FrameGeom cell;
+        cell.g.width = std::isfinite(column.width) ? std::max<PMReal>(0, column.width) : 0;
+        cell.g.height = std::isfinite(column.height) ? std::max<PMReal>(0, column.height) : 0;
+        cell.verticalJustification = column.verticalJustification;
+        frames.push_back(cell);
+        if (cache.placed && cache.frames.size() == 1 && cache.frames[0] == cell) same = 1;
+    }
     // The frames whose placement stands: as they were, showing (and looking
     // on to) unchanged paragraphs only; a frame that balances its columns
     // looks at all the rest.
@@ -823,6 +857,8 @@ StoryCache* ComposeCached(const UIDRef& story, std::vector<PlacedLine>* placed) 
 
     StoryComposition& out = cache.result;
     out.lines.resize(keep < cache.frameLines.size() ? cache.frameLines[keep] : (keep == 0 ? 0 : out.lines.size()));
+    while (!out.anchors.empty() && out.anchors.back().line >= static_cast<int32>(out.lines.size()))
+        out.anchors.pop_back();
     out.frames.resize(keep);
     cache.frameEnds.resize(keep);
     cache.frameLines.resize(keep);
@@ -869,12 +905,35 @@ const ComposedFrame* FrameIn(const StoryComposition& c, UID frame) {
     return nil;
 }
 
+// What measuring a story found, and from what.
+struct Measure {
+    uint64 storyRevision = 0, formatRevision = 0;
+    PMReal width = 0;
+    PMReal height = 0;
+};
+
+std::map<std::pair<uint64, uint32>, Measure>& Measures() {
+    static std::map<std::pair<uint64, uint32>, Measure> measures;
+    return measures;
+}
+
+void ReleaseMeasures() { Measures().clear(); }
+
+const HostModuleRegistrar gMeasuresRegistrar([] {
+    static bool hooked = false;
+    if (!hooked) HostModuleRegistrar::AddQuitHook(&ReleaseMeasures);
+    hooked = true;
+});
+
 }  // namespace
 
 namespace textmodel {
 
 void ForgetCompositions(uint64 serial) {
     Cache().remove_if([serial](const auto& entry) { return entry.first.first == serial; });
+    auto& measures = Measures();
+    for (auto it = measures.begin(); it != measures.end();)
+        it = it->first.first == serial ? measures.erase(it) : std::next(it);
 }
 
 }  // namespace textmodel
@@ -965,6 +1024,102 @@ bool16 ShowsNoTextWhileOverset(const UIDRef& frame) {
 
 int64 CountParagraphSettings() { return textsetter::CountSettings(); }
 
+AnchoredPlacement GetAnchoredPlacement(const UIDRef& pageItem) {
+    AnchoredPlacement out;
+    const UIDRef inlineObject = HostAnchoredObjects::GetInlineOfItem(pageItem);
+    TextDoc* t = nil;
+    InlineData* data = inlineObject.GetDataBase() ? RecordOf(&TextDoc::inlines, inlineObject, &t) : nil;
+    if (!data) return out;
+    out.anchored = kTrue;
+    const UIDRef story(t->db, data->story);
+    StoryData* s = StoryOf(story);
+    if (!s) return out;
+    int32 position = -1;
+    for (const OwnedItem& o : s->owned)
+        if (o.uid == inlineObject.GetUID()) position = o.position;
+    StoryCache* c = ComposeCached(story, nullptr);
+    if (!c || position < 0) return out;
+    const ComposedAnchor* anchor = nil;
+    for (const ComposedAnchor& a : c->result.anchors)
+        if (a.position == position) anchor = &a;
+    if (!anchor || anchor->line < 0 || anchor->line >= static_cast<int32>(c->result.lines.size())) return out;
+    const ComposedLine& line = c->result.lines[static_cast<size_t>(anchor->line)];
+    if (!line.frame.IsValid()) return out;  // a cell's text: not placed on a page
+    const UIDRef frame(t->db, line.frame);
+    const textsetter::ColumnGeometry g = textsetter::GetColumnGeometry(frame);
+    const PMMatrix toPasteboard = HostGeometry::GetInnerToPasteboard(frame);
+    const PMRect item = HostGeometry::GetUntransformedPasteboardBounds(pageItem);
+    const PMReal w = item.Width(), height = item.Height();
+    const AnchoredObjectSettings& a = data->settings;
+    const PMReal columnLeft = g.left + line.column * (g.width + g.gutter);
+    // Points of the frame's inner coordinates, on the pasteboard.
+    auto at = [&](PMReal x, PMReal y) { return toPasteboard.Transform(PMPoint(x, y)); };
+    const PMPoint column0 = at(columnLeft, g.top), column1 = at(columnLeft + g.width, g.top + g.height);
+    PMPoint target;
+    if (a.position == 1) {
+        // Custom: the object's reference point at the reference point of
+        // what the offsets are measured from, plus the offsets.
+        const PMRect inner = HostGeometry::GetInnerBounds(frame);
+        const PMPoint frame0 = at(inner.Left(), inner.Top()), frame1 = at(inner.Right(), inner.Bottom());
+        const UIDRef page(t->db, HostPages::GetOwnerPage(frame));
+        PMRect pageBox = HostPages::IsPage(page) ? HostPages::GetPageBoundsInPasteboard(page)
+                                                 : PMRect(frame0.X(), frame0.Y(), frame1.X(), frame1.Y());
+        PMRect marginBox = pageBox;
+        PMReal ml = 0, mt = 0, mr = 0, mb = 0;
+        if (HostPages::IsPage(page) && HostPages::GetMargins(page, &ml, &mt, &mr, &mb))
+            marginBox = PMRect(pageBox.Left() + ml, pageBox.Top() + mt, pageBox.Right() - mr, pageBox.Bottom() - mb);
+        const PMPoint marker = at(columnLeft + anchor->x, g.top + line.baseline);
+        // What offsets are measured from, by its number: the column, the
+        // frame, the page's margins, the page.
+        const PMRect boxes[4] = {PMRect(column0.X(), column0.Y(), column1.X(), column1.Y()),
+                                 PMRect(frame0.X(), frame0.Y(), frame1.X(), frame1.Y()), marginBox, pageBox};
+        const int32 h = a.anchorTypeHorizontal, v = a.anchorTypeVertical;
+        const PMRect& across = h >= 0 && h < 4 ? boxes[h] : boxes[1];
+        PMReal x0 = across.Left(), x1 = across.Right();
+        if (h == 4) x0 = x1 = marker.X();
+        PMReal y0 = marker.Y(), y1 = marker.Y();  // 4: the baseline
+        if (v >= 0 && v < 4) y0 = boxes[v].Top(), y1 = boxes[v].Bottom();
+        if (v == 6) y0 = y1 = at(columnLeft, g.top + line.baseline - anchor->ascent).Y();
+        if (v == 8) y0 = y1 = at(columnLeft, g.top + line.top + anchor->aboveRoom).Y();
+        // Reference points: horizontal 0 right, 1 centre, 2 left; vertical
+        // 0 top, 1 centre, 2 bottom.
+        const PMReal refX = a.anchorHorizontal == 0 ? x1 : a.anchorHorizontal == 1 ? (x0 + x1) / 2 : x0;
+        const PMReal refY = a.anchorVertical == 2 ? y1 : a.anchorVertical == 1 ? (y0 + y1) / 2 : y0;
+        PMReal x = refX - (a.objectHorizontal == 0 ? w : a.objectHorizontal == 1 ? w / 2 : PMReal(0)) + a.xOffset;
+        PMReal y = refY - (a.objectVertical == 2 ? height : a.objectVertical == 1 ? height / 2 : PMReal(0)) + a.yOffset;
+        // Kept within the column's top and bottom.
+        if (a.pinPosition) y = std::max(column0.Y(), std::min(y, column1.Y() - height));
+        target = PMPoint(x, y);
+    } else if (a.position == 2) {
+        // Above the line: in the room above its text, aligned in the column.
+        PMReal x = columnLeft;
+        if (a.objectHorizontal == 1) x += (g.width - w) / 2;
+        if (a.objectHorizontal == 0) x += g.width - w;
+        target = at(x, g.top + line.top + std::max<PMReal>(0, a.spaceBefore));
+    } else {
+        // Inline: on the baseline at its character, moved by the y offset.
+        target = at(columnLeft + anchor->x, g.top + line.baseline - height + a.yOffset);
+    }
+    out.shown = kTrue;
+    out.frame = line.frame;
+    out.offset = PMPoint(target.X() - item.Left(), target.Y() - item.Top());
+    if (!std::isfinite(out.offset.X()) || !std::isfinite(out.offset.Y())) {
+        out.shown = kFalse;
+        out.offset = PMPoint();
+    }
+    return out;
+}
+
+std::vector<UTF32TextChar> GetMissingGlyphs(const UIDRef& storyOrFrame) {
+    std::vector<UTF32TextChar> out;
+    StoryCache* c = ComposeCached(StoryRefOf(storyOrFrame), nullptr);
+    if (!c) return out;
+    for (const Paragraph& p : c->laid)
+        for (UTF32TextChar ch : p.set->MissingGlyphs())
+            if (std::find(out.begin(), out.end(), ch) == out.end()) out.push_back(ch);
+    return out;
+}
+
 int64 CountFramePlacements() { return FramePlacements(); }
 
 ErrorCode FitFrameToContent(const UIDRef& frame) {
@@ -1033,8 +1188,40 @@ ErrorCode FitFrameToContent(const UIDRef& frame) {
     return HostGeometry::Resize(items, m.Transform(inner.LeftTop()), inner.Width(), best + insets[1] + insets[3]);
 }
 
-void RegisterOwnedItemHeight(ClassID kind, OwnedItemHeightFunction height) {
-    if (height) OwnedItemHeights()[kind.Get()] = height;
+void RegisterOwnedItemRows(ClassID kind, OwnedItemRowsFunction rows) {
+    if (rows) OwnedItemRows()[kind.Get()] = rows;
+}
+
+void RegisterStoryColumn(StoryColumnFunction column) { StoryColumnSource() = column; }
+
+PMReal MeasureStoryHeight(const UIDRef& story, PMReal width) {
+    TextDoc* t = nil;
+    StoryData* s = StoryOf(story, &t);
+    if (!s) return 0;
+    width = std::isfinite(width) ? std::max<PMReal>(0, width) : 0;
+    // Text that holds other modules' items (tables) takes its room from
+    // other stories: it is measured anew each time.
+    bool holdsItems = false;
+    for (const OwnedItem& o : s->owned) holdsItems = holdsItems || o.kind != kTextVariableInstanceBoss;
+    Measure& kept = Measures()[std::make_pair(t->serial, story.GetUID().Get())];
+    if (!holdsItems && kept.storyRevision == s->revision && kept.formatRevision == t->formatRevision &&
+        kept.width == width && kept.storyRevision != 0)
+        return kept.height;
+    StoryCache scratch;
+    size_t unchanged = 0;
+    StorySetter(t, story, s).SetAll(scratch, &unchanged);
+    FrameGeom tall;
+    tall.g.width = width;
+    tall.g.height = 1e9;
+    StoryComposition all;
+    Place(scratch.laid, {tall}, Cursor(), &all, nullptr);
+    PMReal height = 0;
+    for (const ComposedLine& l : all.lines) height = std::max(height, l.top + l.height);
+    // The measure is asked again by reference: look it up anew, since
+    // setting may have measured other stories.
+    Measure& m = Measures()[std::make_pair(t->serial, story.GetUID().Get())];
+    m = Measure{s->revision, t->formatRevision, width, height};
+    return height;
 }
 
 }  // namespace HostComposition

@@ -181,6 +181,18 @@ json ValueToJSON(const AttrValue& v) {
     }
 }
 
+json Placed(const UIDRef& document, const UIDRef& pageItem, const HostComposition::AnchoredPlacement& placed) {
+    IDataBase* db = document.GetDataBase();
+    const PMRect b = HostGeometry::GetUntransformedPasteboardBounds(pageItem);
+    PMPoint origin;
+    const UIDRef page(db, HostPages::GetOwnerPage(UIDRef(db, placed.frame)));
+    if (HostPages::IsPage(page)) origin = HostPages::GetPageToPasteboard(page).Transform(PMPoint(0, 0));
+    const PMReal dx = placed.offset.X() - origin.X(), dy = placed.offset.Y() - origin.Y();
+    return json{{"frame", placed.frame.Get()},
+                {"bounds", json::array({Rounded(b.Left() + dx), Rounded(b.Top() + dy), Rounded(b.Right() + dx),
+                                        Rounded(b.Bottom() + dy)})}};
+}
+
 json DumpStories(const UIDRef& document) {
     json out = json::array();
     for (const UIDRef& story : AllStories(document)) {
@@ -220,6 +232,10 @@ json DumpStories(const UIDRef& document) {
                                             {"anchorPoint", json::array({a.anchorHorizontal, a.anchorVertical})},
                                             {"relativeTo", json::array({a.anchorTypeHorizontal, a.anchorTypeVertical})},
                                             {"pinPosition", a.pinPosition != 0}};
+                // Where composition shows the item: its frame and its bounds
+                // on the frame's page (null while its character is overset).
+                const HostComposition::AnchoredPlacement placed = HostComposition::GetAnchoredPlacement(pageItem);
+                item["placed"] = placed.shown ? Placed(document, pageItem, placed) : json(nullptr);
             } else if (o.kind != kTextVariableInstanceBoss) {
                 item["kind"] = Hex(o.kind.Get());
             } else {
@@ -239,6 +255,10 @@ json DumpStories(const UIDRef& document) {
                            {"runs", runs},
                            {"owned", owned},
                            {"content", Content(document, story)}});
+        // Characters no installed face has, where there are some.
+        json missing = json::array();
+        for (UTF32TextChar c : HostComposition::GetMissingGlyphs(story)) missing.push_back(CodePoint(c));
+        if (!missing.empty()) out.back()["missingGlyphs"] = missing;
     }
     return out;
 }
@@ -341,12 +361,9 @@ json DumpFootnotes(const UIDRef& document) {
 }
 
 json DumpText(const UIDRef& document) {
-    return json{{"stories", DumpStories(document)},
-                {"textFrames", DumpTextFrames(document)},
-                {"styles", DumpStyles(document)},
-                {"textVariables", DumpTextVariables(document)},
-                {"footnotes", DumpFootnotes(document)},
-                {"tablesOfContents", DumpTablesOfContents(document)}};
+    return json{{"stories", DumpStories(document)},     {"textFrames", DumpTextFrames(document)},
+                {"styles", DumpStyles(document)},       {"textVariables", DumpTextVariables(document)},
+                {"footnotes", DumpFootnotes(document)}, {"tablesOfContents", DumpTablesOfContents(document)}};
 }
 
 std::string DumpTextAsJSON(const UIDRef& document) {

@@ -23,11 +23,19 @@ struct FaceFile {
     int index = 0;
 };
 
+// An installed face in a face's fallback order, with the characters it has.
+struct FallbackEntry {
+    FcCharSet* chars = nullptr;  // a reference of its own
+    FaceFile file;
+};
+
 struct Registry {
     bool listed = false;
     std::vector<FaceFile> files;  // sorted by family, style, file
     std::map<std::pair<std::string, int>, std::unique_ptr<Face>> open;
     FT_Library library = nullptr;
+    std::map<const Face*, std::vector<FallbackEntry>> fallbackOrder;
+    std::map<std::pair<const Face*, UTF32TextChar>, const Face*> fallbackOf;
 };
 
 Registry& TheRegistry() {
@@ -193,8 +201,68 @@ const Face* ResolveFace(const PMString& family, const PMString& style) {
     return f ? OpenFace(r, *f) : nullptr;
 }
 
+bool16 HasGlyph(const Face* face, UTF32TextChar c) {
+    hb_codepoint_t id = 0;
+    return face && face->hb && hb_font_get_nominal_glyph(face->hb, c, &id) && id != 0;
+}
+
+const Face* FindFallbackFace(const Face* face, UTF32TextChar c) {
+    if (!face) return nullptr;
+    Registry& r = TheRegistry();
+    const auto key = std::make_pair(face, c);
+    auto known = r.fallbackOf.find(key);
+    if (known != r.fallbackOf.end()) return known->second;
+    auto order = r.fallbackOrder.find(face);
+    if (order == r.fallbackOrder.end()) {
+        std::vector<FallbackEntry> entries;
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face->family.GetUTF8String().c_str()));
+        FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(face->style.GetUTF8String().c_str()));
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+        for (int i = 0; set && i < set->nfont; ++i) {
+            FcPattern* p = set->fonts[i];
+            FcBool outline = FcFalse;
+            FcCharSet* chars = nullptr;
+            FcChar8* file = nullptr;
+            if (FcPatternGetBool(p, FC_OUTLINE, 0, &outline) != FcResultMatch || !outline ||
+                FcPatternGetCharSet(p, FC_CHARSET, 0, &chars) != FcResultMatch || !chars ||
+                FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch || !file)
+                continue;
+            FallbackEntry e;
+            e.chars = FcCharSetCopy(chars);
+            e.file.family = FcText(p, FC_FAMILY);
+            e.file.style = FcText(p, FC_STYLE);
+            e.file.file = reinterpret_cast<const char*>(file);
+            int index = 0;
+            if (FcPatternGetInteger(p, FC_INDEX, 0, &index) == FcResultMatch) e.file.index = index;
+            entries.push_back(e);
+        }
+        if (set) FcFontSetDestroy(set);
+        FcPatternDestroy(pattern);
+        order = r.fallbackOrder.emplace(face, std::move(entries)).first;
+    }
+    const Face* found = nullptr;
+    for (const FallbackEntry& e : order->second) {
+        if (!FcCharSetHasChar(e.chars, c)) continue;
+        const Face* candidate = OpenFace(r, e.file);
+        if (candidate && candidate != face && HasGlyph(candidate, c)) {
+            found = candidate;
+            break;
+        }
+    }
+    r.fallbackOf[key] = found;
+    return found;
+}
+
 void ReleaseFaces() {
     Registry& r = TheRegistry();
+    for (auto& e : r.fallbackOrder)
+        for (FallbackEntry& f : e.second) FcCharSetDestroy(f.chars);
+    r.fallbackOrder.clear();
+    r.fallbackOf.clear();
     for (auto& e : r.open) {
         if (!e.second) continue;
         if (e.second->cairo) cairo_font_face_destroy(e.second->cairo);

@@ -48,6 +48,13 @@ bool16 SameFaceName(const PMString& a, const PMString& b);
 // fontconfig lacks the family, the same choice in the fallback family.
 // nil only when the machine has no usable font at all.
 const Face* ResolveFace(const PMString& family, const PMString& style);
+// Whether the face has a glyph of its own for the character.
+bool16 HasGlyph(const Face* face, UTF32TextChar c);
+// The face that draws a character the face lacks: the first installed
+// outline face in fontconfig's fallback order for the face's family and
+// style that has it; nil when no installed face has it. Kept per face and
+// character until the host quits.
+const Face* FindFallbackFace(const Face* face, UTF32TextChar c);
 // Releases every opened face (the host's quit).
 void ReleaseFaces();
 

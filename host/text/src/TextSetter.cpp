@@ -218,12 +218,39 @@ SetParagraph::SetParagraph(ParaInput input) : fIn(std::move(input)) {
 
 int64 CountSettings() { return Settings(); }
 
-void SetParagraph::ShapeRun(int32 start, int32 end, const std::u32string& text, int32 at) {
+namespace {
+// Characters that show no glyph of their own: no face is looked for them.
+bool IsInvisible(UTF32TextChar c) {
+    return c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x206F) || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || c >= 0xE0000;
+}
+}  // namespace
+
+void SetParagraph::ShapeWithFallback(int32 start, int32 end, const std::u32string& text, int32 at) {
+    const CharStyle& style = fIn.styles[fIn.styleOfChar[static_cast<size_t>(at)]];
+    const textfaces::Face* primary = style.face;
+    auto faceOf = [&](int32 k) {
+        const UTF32TextChar c = Shown(text[static_cast<size_t>(k)], style);
+        if (!primary || IsInvisible(c) || textfaces::HasGlyph(primary, c)) return primary;
+        if (const textfaces::Face* other = textfaces::FindFallbackFace(primary, c)) return other;
+        if (std::find(fMissing.begin(), fMissing.end(), c) == fMissing.end()) fMissing.push_back(c);
+        return primary;
+    };
+    const bool own = &text == &fIn.text;
+    for (int32 k = start; k < end;) {
+        const textfaces::Face* face = faceOf(k);
+        int32 j = k + 1;
+        while (j < end && faceOf(j) == face) ++j;
+        ShapeRun(k, j, text, own ? k : at, face);
+        k = j;
+    }
+}
+
+void SetParagraph::ShapeRun(int32 start, int32 end, const std::u32string& text, int32 at, const textfaces::Face* face) {
     // [start, end) of `text` is shaped; its glyphs belong to the characters
     // from `at` (or all to `at` when the text is not the paragraph's own).
     const bool own = &text == &fIn.text;
     const CharStyle& style = fIn.styles[fIn.styleOfChar[static_cast<size_t>(at)]];
-    const textfaces::Face* face = style.face;
     if (!face || !face->hb || end <= start) return;
     std::u32string shown(text.begin() + start, text.begin() + end);
     for (char32_t& c : shown) c = Shown(c, style);
@@ -246,6 +273,7 @@ void SetParagraph::ShapeRun(int32 start, int32 end, const std::u32string& text, 
     const PMReal sx = scale * style.horizontalScale, sy = scale * style.verticalScale;
     for (unsigned g = 0; g < count; ++g) {
         Glyph glyph;
+        glyph.face = face;
         glyph.id = info[g].codepoint;
         glyph.offset = own ? start + static_cast<int32>(info[g].cluster) : at;
         glyph.advance = pos[g].x_advance * sx;
@@ -277,14 +305,15 @@ void SetParagraph::Shape() {
             while (j < n && !IsSpecial(fIn.text[static_cast<size_t>(j)]) &&
                    fIn.styleOfChar[static_cast<size_t>(j)] == fIn.styleOfChar[static_cast<size_t>(i)])
                 ++j;
-            ShapeRun(i, j, fIn.text, i);
+            ShapeWithFallback(i, j, fIn.text, i);
             i = j;
             continue;
         }
         for (const ItemBox& item : fIn.items) {
             if (item.offset != i) continue;
-            if (c == TextChars::kAnchoredObject) fAdvance[static_cast<size_t>(i)] = item.width;
-            if (c == TextChars::kTextVariable) ShapeRun(0, static_cast<int32>(item.text.size()), item.text, i);
+            if (c == TextChars::kAnchoredObject)
+                fAdvance[static_cast<size_t>(i)] = item.placement == 0 ? item.width : 0;
+            if (c == TextChars::kTextVariable) ShapeWithFallback(0, static_cast<int32>(item.text.size()), item.text, i);
         }
         ++i;
     }
@@ -313,6 +342,7 @@ Glyph SetParagraph::HyphenFor(int32 offset) const {
     if (!style.face || !style.face->hb) return g;
     hb_codepoint_t id = 0;
     if (!hb_font_get_nominal_glyph(style.face->hb, '-', &id)) return g;
+    g.face = style.face;
     g.id = id;
     g.offset = offset;
     g.advance =
@@ -336,6 +366,7 @@ std::vector<Glyph> SetParagraph::ShapeInStyle(int32 offset, const std::u32string
     const PMReal scale = style.size / style.face->unitsPerEm;
     for (unsigned g = 0; g < count; ++g) {
         Glyph glyph;
+        glyph.face = style.face;
         glyph.id = info[g].codepoint;
         glyph.offset = static_cast<int32>(info[g].cluster);
         glyph.advance = pos[g].x_advance * scale * style.horizontalScale;
@@ -378,6 +409,23 @@ std::vector<int32> SetParagraph::HyphenPoints(int32 start, int32 end) const {
         if (fGlyphCount[static_cast<size_t>(at)] > 0) out.push_back(at);
     }
     return out;
+}
+
+PMReal SetParagraph::XOf(const SetLine& line, int32 offset) const {
+    PMReal x = line.left;
+    size_t tab = 0;
+    for (int32 k = line.start; k < offset && k < line.end; ++k) {
+        const UTF32TextChar c = fIn.text[static_cast<size_t>(k)];
+        if (IsLineEnd(c)) continue;
+        if (c == kTab) {
+            x += tab < line.tabAdvances.size() ? line.tabAdvances[tab] : 0;
+            ++tab;
+            continue;
+        }
+        x += fAdvance[static_cast<size_t>(k)];
+        if (IsWordSpace(c) && k >= line.stretchFrom && k < line.stretchTo) x += line.spaceExtra;
+    }
+    return x;
 }
 
 const std::vector<SetLine>& SetParagraph::LinesAt(int32 from, PMReal width) {
@@ -442,6 +490,12 @@ std::vector<SetLine> SetParagraph::Break(int32 from, PMReal width) {
         return (std::floor(at / kDefaultTabInterval + kEpsilon) + 1) * kDefaultTabInterval - at;
     };
 
+    // The rows of items that take lines of their own (table rows).
+    static std::vector<PMReal> rowHeight;
+    rowHeight.assign(static_cast<size_t>(n), -1);
+    for (const ItemBox& item : fIn.items)
+        if (item.row && item.offset >= 0 && item.offset < n) rowHeight[static_cast<size_t>(item.offset)] = item.height;
+
     for (int32 p = from; p < n;) {
         SetLine line;
         line.start = p;
@@ -455,6 +509,11 @@ std::vector<SetLine> SetParagraph::Break(int32 from, PMReal width) {
             xBefore[static_cast<size_t>(i)] = x;
             if (IsLineEnd(c)) {
                 end = i + 1;
+                break;
+            }
+            if (rowHeight[static_cast<size_t>(i)] >= 0) {
+                // A row stands on a line of its own (with the line end after it).
+                end = i > p ? i : (i + 1 < n && IsLineEnd(text[static_cast<size_t>(i + 1)]) ? i + 2 : i + 1);
                 break;
             }
             const PMReal adv = c == kTab ? tabAdvance(i, lineLeft + x) : fAdvance[static_cast<size_t>(i)];
@@ -512,19 +571,29 @@ std::vector<SetLine> SetParagraph::Break(int32 from, PMReal width) {
             const PMReal desc = -(s.face ? s.face->descender : -0.2) * s.size * s.verticalScale - s.rise;
             line.ascent = std::max(line.ascent, asc);
             line.descent = std::max(line.descent, desc);
-            if (text[static_cast<size_t>(k)] == TextChars::kAnchoredObject)
-                for (const ItemBox& item : fIn.items)
-                    if (item.offset == k) {
-                        line.height = std::max(line.height, item.height);
-                        line.ascent = std::max(line.ascent, item.height);
-                    }
         }
-        // Items below the text (tables) add their height under it.
-        for (const ItemBox& item : fIn.items)
-            if (item.below && item.offset >= p && item.offset < end) {
-                line.height += item.height;
-                line.descent += item.height;
+        // Anchored objects: an inline one stands on the baseline, so the
+        // line is at least as high as it and the descent below it; one
+        // above the line adds its space before and height above the text.
+        for (const ItemBox& item : fIn.items) {
+            if (item.offset < p || item.offset >= end ||
+                text[static_cast<size_t>(item.offset)] != TextChars::kAnchoredObject)
+                continue;
+            if (item.placement == 0) {
+                line.height = std::max(line.height, item.height + line.descent);
+                line.ascent = std::max(line.ascent, item.height);
+            } else if (item.placement == 2) {
+                line.aboveRoom += item.spaceBefore + item.height;
             }
+        }
+        line.height += line.aboveRoom;
+        // A row's line is as high as the row; its top is the row's top.
+        if (rowHeight[static_cast<size_t>(p)] >= 0) {
+            line.row = kTrue;
+            line.height = rowHeight[static_cast<size_t>(p)];
+            line.ascent = 0;
+            line.descent = line.height;
+        }
 
         // Alignment: the last line of a paragraph (and a line ended by a
         // forced break) follows the last-line rule of justified alignments.

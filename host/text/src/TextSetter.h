@@ -88,15 +88,22 @@ struct ParaStyle {
     bool operator==(const ParaStyle& o) const;
 };
 
-// Room an owned item takes: an anchored object's size, a variable's text.
+// Room an owned item takes: an anchored object's size, a variable's text,
+// a table row's height.
 struct ItemBox {
     int32 offset = 0;  // in the paragraph
     PMReal width = 0;
     PMReal height = 0;
-    std::u32string text;    // a text variable's current text
-    bool16 below = kFalse;  // the height lies below the line's text (a table)
+    std::u32string text;  // a text variable's current text
+    bool16 row = kFalse;  // a line of its own, `height` high (a table's row)
+    // An anchored object: 0 inline (in the line, taking its width and
+    // height), 1 custom (no room), 2 above the line (room above the line's
+    // text: the space before and its height).
+    int32 placement = 0;
+    PMReal spaceBefore = 0;
     bool operator==(const ItemBox& o) const {
-        return offset == o.offset && width == o.width && height == o.height && text == o.text && below == o.below;
+        return offset == o.offset && width == o.width && height == o.height && text == o.text && row == o.row &&
+               placement == o.placement && spaceBefore == o.spaceBefore;
     }
 };
 
@@ -112,6 +119,7 @@ struct ParaInput {
 };
 
 struct Glyph {
+    const textfaces::Face* face = nullptr;  // the style's face, or the face that stands in for it
     uint32 id = 0;
     int32 offset = 0;  // the character (cluster start) in the paragraph
     PMReal advance = 0;
@@ -133,6 +141,8 @@ struct SetLine {
     int32 stretchTo = 0;
     int32 stretchCount = 0;  // the word spaces in [stretchFrom, stretchTo)
     bool16 hyphenated = kFalse;
+    bool16 row = kFalse;              // the line of a table row (ItemBox::row)
+    PMReal aboveRoom = 0;             // room above the text for objects anchored above the line
     std::vector<PMReal> tabAdvances;  // the width of each tab, in order
     std::vector<int32> tabStops;      // the stop each tab went to; -1 for a default stop
 };
@@ -147,14 +157,22 @@ public:
     // The glyphs of the character (none for breaks, tabs, anchored objects).
     const Glyph* GlyphsOf(int32 offset, int32* count) const;
     PMReal AdvanceOf(int32 offset) const { return fAdvance[static_cast<size_t>(offset)]; }
+    // Where the character of the line starts, from the column's left edge
+    // (indents, alignment, tabs and justification as drawing places it).
+    PMReal XOf(const SetLine& line, int32 offset) const;
     // The hyphen's glyph in the style of the character.
     Glyph HyphenFor(int32 offset) const;
     // The text shaped in the style of the character (a tab's leader).
     std::vector<Glyph> ShapeInStyle(int32 offset, const std::u32string& text) const;
+    // The characters that no installed face has, in order of first use.
+    const std::vector<UTF32TextChar>& MissingGlyphs() const { return fMissing; }
 
 private:
     void Shape();
-    void ShapeRun(int32 start, int32 end, const std::u32string& text, int32 at);
+    // Shapes [start, end) of the text in the character's style, each piece
+    // in the face that has its characters.
+    void ShapeWithFallback(int32 start, int32 end, const std::u32string& text, int32 at);
+    void ShapeRun(int32 start, int32 end, const std::u32string& text, int32 at, const textfaces::Face* face);
     std::vector<SetLine> Break(int32 from, PMReal width);
     PMReal HyphenWidth(int32 offset) const;
     std::vector<int32> HyphenPoints(int32 start, int32 end) const;
@@ -163,8 +181,9 @@ private:
     std::vector<Glyph> fGlyphs;      // in character order
     std::vector<int32> fFirstGlyph;  // per character; fGlyphs.size() for none
     std::vector<int32> fGlyphCount;
-    std::vector<PMReal> fAdvance;               // per character
-    std::vector<char> fBreaks;                  // libunibreak's verdict after each character
+    std::vector<PMReal> fAdvance;  // per character
+    std::vector<char> fBreaks;     // libunibreak's verdict after each character
+    std::vector<UTF32TextChar> fMissing;
     mutable std::vector<PMReal> fHyphenWidths;  // per style; below 0 until asked
     std::vector<std::pair<std::pair<int32, PMReal>, std::vector<SetLine>>> fLines;
 };

@@ -6,6 +6,7 @@
 #include "CaseName.h"
 #include "TableDump.h"
 #include "TableIDs.h"
+#include "TextDump.h"
 #include "Tables.h"
 #include "TextTestSupport.h"
 
@@ -163,17 +164,18 @@ TEST_F(TablesTest, AttributesWidthsAndStyles) {
     EXPECT_FALSE(HostTables::GetCellStyle(table, 1, 1).IsValid());
 }
 
-TEST_F(TablesTest, TablesTakeRoomBelowTheirLine) {
+TEST_F(TablesTest, EachBodyRowTakesALineOfItsOwn) {
     UseFixedPitch();  // 14.4 point lines
     const UIDRef table = MakeTable(2, 2);
     Put(fStory, "\rc");                                  // a [table] b, then a second paragraph c
     EXPECT_EQ(20.0, HostTables::GetTableHeight(table));  // two empty rows of 10 points
     PutCell(table, 1, 0, "x\ry");
-    // At least rows grow with their text: two paragraphs at 10 points.
+    // At least rows grow with their composed text: two lines of 14.4 points
+    // and the cell's insets (4 points above and below).
     const std::vector<PMReal> heights = HostTables::GetRowHeights(table);
     ASSERT_EQ(2u, heights.size());
     EXPECT_EQ(10.0, heights[0]);
-    EXPECT_NEAR(2 * 10 * 1.2 + 8, heights[1], 1e-9);
+    EXPECT_NEAR(2 * 14.4 + 8, heights[1], 1e-9);
     EXPECT_EQ(10.0, HostTables::GetCellPointSize(table, 1, 0));
     EXPECT_EQ(0.0, HostTables::GetCellPointSize(table, 5, 0));
     AttributeBossList exactly;
@@ -181,13 +183,17 @@ TEST_F(TablesTest, TablesTakeRoomBelowTheirLine) {
     exactly.ApplyAttribute(ClassID(0xB66E), AttrValue::Real(15));
     ASSERT_EQ(kSuccess, HostTables::ApplyRowAttributes(table, 1, 1, exactly));
     EXPECT_EQ(25.0, HostTables::GetTableHeight(table));
-    // The line of the table's character is as high as its text and the table.
+    // "a", then a line per row, then "b" and "c".
     StoryComposition composition;
     ASSERT_TRUE(HostComposition::Compose(fStory, &composition));
-    ASSERT_EQ(2u, composition.lines.size());
-    EXPECT_NEAR(14.4 + 25, composition.lines[0].height, 1e-6);
-    EXPECT_NEAR(14.4 + 25, composition.lines[1].top, 1e-6);
-    EXPECT_LT(composition.lines[0].baseline, 14.4);
+    ASSERT_EQ(5u, composition.lines.size());
+    EXPECT_EQ(1, composition.lines[1].start);
+    EXPECT_EQ(2, composition.lines[1].end);
+    EXPECT_NEAR(14.4, composition.lines[1].top, 1e-6);
+    EXPECT_NEAR(10, composition.lines[1].height, 1e-6);
+    EXPECT_EQ(2, composition.lines[2].start);
+    EXPECT_NEAR(15, composition.lines[2].height, 1e-6);
+    EXPECT_NEAR(14.4 + 25, composition.lines[3].top, 1e-6);
 }
 
 TEST_F(TablesTest, TheLinesOfItsStoryFollowTheTextOfItsCells) {
@@ -200,8 +206,103 @@ TEST_F(TablesTest, TheLinesOfItsStoryFollowTheTextOfItsCells) {
     PutCell(table, 1, 0, "x\ry\rz");
     StoryComposition kept;
     ExpectComposedAsFresh(fStory, &kept);
-    ASSERT_FALSE(kept.lines.empty());
-    EXPECT_GT(kept.lines[0].height, before.lines[0].height);
+    ASSERT_GT(kept.lines.size(), 2u);
+    EXPECT_GT(kept.lines[2].height, before.lines[2].height);  // the second row's line
+}
+
+// ---------------------------------------------------------------- cell text on the page
+
+// The lines of a cell's story, set in its cell.
+std::vector<ComposedLine> CellLines(const UIDRef& cell) {
+    StoryComposition c;
+    EXPECT_TRUE(HostComposition::Compose(cell, &c));
+    return c.lines;
+}
+
+// Cell text was one line per paragraph at a fixed size, cut off at the
+// cell's edge: it is now composed in the cell's width, wraps at word
+// breaks and grows its at-least row up to its maximum.
+TEST_F(TablesTest, CellTextWrapsInItsCellAndGrowsItsRowUpToItsMaximum) {
+    UseFixedPitch();  // 6.0009765625 points a character, 14.4 a line
+    const UIDRef table = MakeTable(1, 2);
+    ASSERT_EQ(kSuccess, HostTables::SetColumnWidths(table, 0, 2, 70));  // 62 points inside the insets
+    const std::string text = "alpha beta gamma delta";
+    PutCell(table, 0, 0, text);
+    const UIDRef cell = HostTables::GetCellText(table, 0, 0).story;
+    const std::vector<ComposedLine> lines = CellLines(cell);
+    ASSERT_EQ(3u, lines.size());  // "alpha beta " / "gamma " / "delta": 10 characters a line at most
+    for (const ComposedLine& l : lines) {
+        EXPECT_LE(l.width, 62 + 1e-6);
+        // every line but the last ends after a word's blank: no word is cut
+        if (l.end < static_cast<int32>(text.size())) EXPECT_EQ(' ', text[static_cast<size_t>(l.end - 1)]) << l.end;
+    }
+    EXPECT_NEAR(3 * 14.4 + 8, HostTables::GetRowHeights(table)[0], 1e-9);
+    EXPECT_FALSE(HostComposition::IsOverset(cell));  // its cell shows it all
+    // Up to the row's maximum: then the cell shows what fits, the rest is overset.
+    AttributeBossList most;
+    most.ApplyAttribute(ClassID(0xB66F), AttrValue::Real(30));
+    ASSERT_EQ(kSuccess, HostTables::ApplyRowAttributes(table, 0, 1, most));
+    EXPECT_NEAR(30, HostTables::GetRowHeights(table)[0], 1e-9);
+    EXPECT_TRUE(HostComposition::IsOverset(cell));
+    EXPECT_EQ(1u, CellLines(cell).size());
+}
+
+TEST_F(TablesTest, CellStylesGiveInsetsAndParagraphsTheirAlignment) {
+    UseFixedPitch();
+    const UIDRef table = MakeTable(1, 1);
+    ASSERT_EQ(kSuccess, HostTables::SetColumnWidths(table, 0, 1, 100));
+    AttributeBossList insets;
+    for (uint32 cls : {0xB62B, 0xB62C, 0xB62D, 0xB62E}) insets.ApplyAttribute(ClassID(cls), AttrValue::Real(10));
+    const UID style = HostTextStyles::CreateStyle(fDoc, kCellStyleKind, PMString("Wide"), insets);
+    ASSERT_EQ(kSuccess, HostTables::ApplyCellStyle(table, TableArea{0, 0, 1, 1}, style));
+    PutCell(table, 0, 0, "ab");
+    const UIDRef cell = HostTables::GetCellText(table, 0, 0).story;
+    ASSERT_EQ(kSuccess, HostText::ApplyParagraphAttributes(cell, 0, HostText::GetLength(cell),
+                                                           OneAttr(kTextAttrAlignmentBoss, AttrValue::Int32(2))));
+    PMReal got[4];
+    HostTables::GetCellInsets(table, 0, 0, got);
+    EXPECT_EQ(10.0, got[0]);
+    EXPECT_EQ(10.0, got[3]);
+    EXPECT_NEAR(14.4 + 20, HostTables::GetRowHeights(table)[0], 1e-9);
+    const std::vector<ComposedLine> lines = CellLines(cell);
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_NEAR(80 - 2 * 6.0009765625, lines[0].left, 1e-6);  // right-aligned in 100 - 20 points
+}
+
+// A table taller than its frame stood in the first frame, its rows beyond
+// the frame's bottom: its rows now continue in the next frame of the thread.
+TEST_F(TablesTest, ATableTallerThanItsFrameContinuesInTheNextFrame) {
+    UseFixedPitch();
+    const UIDRef first = Frame(10, 10, 200, 100);
+    const UIDRef second = Frame(10, 200, 200, 300);
+    ASSERT_EQ(kSuccess, HostStories::LinkFrames(first, second));
+    fStory = StoryOf(first);
+    Put(fStory, "ab");
+    const UIDRef table = Ref(HostTables::InsertTable(fStory, 1, 8, 2, 1, 0, 20, 50, kInvalidUID));
+    ASSERT_TRUE(HostTables::IsTable(table));  // a header and 7 body rows of 20 points
+    // "a" (14.4), the header with the first body row (40), then 20 a row:
+    // two more rows fit in 100 points, the other four go on.
+    EXPECT_EQ(first.GetUID(), HostComposition::GetFrameShowing(fStory, 1));
+    EXPECT_EQ(first.GetUID(), HostComposition::GetFrameShowing(fStory, 3));
+    EXPECT_EQ(second.GetUID(), HostComposition::GetFrameShowing(fStory, 4));
+    EXPECT_EQ(second.GetUID(), HostComposition::GetFrameShowing(fStory, 7));
+    EXPECT_FALSE(HostComposition::IsOverset(fStory));
+    ExpectComposedAsFresh(fStory);
+}
+
+TEST_F(TablesTest, TheDumpReportsNoCellStoryOversetThatItsCellShows) {
+    const UIDRef table = MakeTable(2, 2);
+    PutCell(table, 0, 0, "one two three four five six seven");
+    PutCell(table, 1, 1, "x");
+    const nlohmann::json text = nlohmann::json::parse(HostTextDump::DumpTextAsJSON(fDoc));
+    int32 cells = 0;
+    for (const auto& story : text["stories"]) {
+        if (!story["frames"].empty()) continue;
+        ++cells;
+        EXPECT_FALSE(story["overset"].get<bool>()) << story["text"];
+        EXPECT_EQ(0, story["oversetLines"].get<int32>()) << story["text"];
+    }
+    EXPECT_EQ(4, cells);
 }
 
 TEST_F(TablesTest, DeletingTheTableCharacterDeletesTheTable) {

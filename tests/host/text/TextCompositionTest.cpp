@@ -178,7 +178,12 @@ TEST_F(TextCompositionTest, AnchoredObjectTakesItsWidthAndHeight) {
     StoryComposition c;
     ASSERT_TRUE(HostComposition::Compose(story, &c));
     ASSERT_EQ(1u, c.lines.size());
-    EXPECT_DOUBLE_EQ(45, c.lines[0].height);
+    // The object stands on the baseline: the line holds it and the text's
+    // descent below it.
+    const PMReal descent = c.lines[0].height - c.lines[0].baseline;
+    EXPECT_GT(descent, 0);
+    EXPECT_DOUBLE_EQ(45, c.lines[0].baseline);
+    EXPECT_DOUBLE_EQ(45 + descent, c.lines[0].height);
     // 45 + 14.4 does not fit in 50: a second line is overset.
     Put(story, Repeat("x", 20));
     EXPECT_TRUE(HostComposition::IsOverset(frame));
