@@ -101,6 +101,16 @@ private:
     // A widget's ID from the script, with the widget named in `reason`
     // when it cannot be resolved.
     bool ResolveWidget(const SessionValue& value, WidgetID* widget, StepOutcome* outcome) const;
+    // The user's act on the widget (or panel) the step names first.
+    template <class Act>
+    StepOutcome ActOn(const SessionStep& step, Act act) const {
+        WidgetID widget;
+        StepOutcome outcome;
+        if (!ResolveWidget(step.args[0], &widget, &outcome)) return outcome;
+        return FromUIResult(act(widget));
+    }
+    // The panel the value names, AddRef'd; nil with the outcome set.
+    IControlView* QueryPanel(const SessionValue& value, StepOutcome* outcome) const;
 
     HostOptions fOptions;
     SessionTranscript* fTranscript;
@@ -202,7 +212,7 @@ bool SessionRunner::ResolveID(const SessionValue& value, uint32* id) const {
         *id = value.number;
         return true;
     }
-    if (ObjectModel::Get().LookUpName(value.text, *id)) return true;
+    // The resource files' names first, then those the host defines.
     for (const PanelDecl& p : HostUIResources::GetPanels()) {
         if (p.name == value.text) return *id = p.id.Get(), true;
         for (const WidgetDecl& w : p.widgets)
@@ -210,7 +220,7 @@ bool SessionRunner::ResolveID(const SessionValue& value, uint32* id) const {
     }
     for (const ActionDecl& a : HostUIResources::GetActions())
         if (a.name == value.text) return *id = a.id.Get(), true;
-    return false;
+    return ObjectModel::Get().LookUpName(value.text, *id);
 }
 
 bool SessionRunner::ResolveWidget(const SessionValue& value, WidgetID* widget, StepOutcome* outcome) const {
@@ -221,6 +231,14 @@ bool SessionRunner::ResolveWidget(const SessionValue& value, WidgetID* widget, S
     }
     *widget = WidgetID(id);
     return true;
+}
+
+IControlView* SessionRunner::QueryPanel(const SessionValue& value, StepOutcome* outcome) const {
+    WidgetID panel;
+    if (!ResolveWidget(value, &panel, outcome)) return nil;
+    IControlView* view = PanelUtils::QueryPanelByWidgetID(panel);
+    if (!view) *outcome = StepOutcome::CannotRun("no panel " + value.text);
+    return view;
 }
 
 // ---- the steps, in the order of SessionSteps.h
@@ -252,52 +270,34 @@ StepOutcome SessionRunner::RunMenu(const SessionStep& step) {
 }
 
 StepOutcome SessionRunner::RunPress(const SessionStep& step) {
-    WidgetID widget;
-    StepOutcome outcome;
-    if (!ResolveWidget(step.args[0], &widget, &outcome)) return outcome;
-    return FromUIResult(HostUI::Press(widget));
+    return ActOn(step, [](const WidgetID& w) { return HostUI::Press(w); });
 }
 
 StepOutcome SessionRunner::RunType(const SessionStep& step) {
-    WidgetID widget;
-    StepOutcome outcome;
-    if (!ResolveWidget(step.args[0], &widget, &outcome)) return outcome;
-    return FromUIResult(HostUI::TypeText(widget, PMString(step.args[1].text)));
+    return ActOn(step, [&step](const WidgetID& w) { return HostUI::TypeText(w, PMString(step.args[1].text)); });
 }
 
 StepOutcome SessionRunner::RunChoose(const SessionStep& step) {
-    WidgetID widget;
-    StepOutcome outcome;
-    if (!ResolveWidget(step.args[0], &widget, &outcome)) return outcome;
-    return FromUIResult(HostUI::Choose(widget, static_cast<int32>(step.args[1].number)));
+    return ActOn(step,
+                 [&step](const WidgetID& w) { return HostUI::Choose(w, static_cast<int32>(step.args[1].number)); });
 }
 
 StepOutcome SessionRunner::RunTick(const SessionStep& step) {
-    WidgetID widget;
-    StepOutcome outcome;
-    if (!ResolveWidget(step.args[0], &widget, &outcome)) return outcome;
-    return FromUIResult(HostUI::Tick(widget, step.args[1].number ? kTrue : kFalse));
+    return ActOn(step, [&step](const WidgetID& w) { return HostUI::Tick(w, step.args[1].number ? kTrue : kFalse); });
 }
 
 StepOutcome SessionRunner::RunShow(const SessionStep& step) {
-    WidgetID panel;
-    StepOutcome outcome;
-    if (!ResolveWidget(step.args[0], &panel, &outcome)) return outcome;
-    return FromUIResult(HostUI::ShowPanel(panel));
+    return ActOn(step, [](const WidgetID& w) { return HostUI::ShowPanel(w); });
 }
 
 StepOutcome SessionRunner::RunHide(const SessionStep& step) {
-    WidgetID panel;
-    StepOutcome outcome;
-    if (!ResolveWidget(step.args[0], &panel, &outcome)) return outcome;
-    return FromUIResult(HostUI::HidePanel(panel));
+    return ActOn(step, [](const WidgetID& w) { return HostUI::HidePanel(w); });
 }
 
 StepOutcome SessionRunner::RunResize(const SessionStep& step) {
-    WidgetID panel;
-    StepOutcome outcome;
-    if (!ResolveWidget(step.args[0], &panel, &outcome)) return outcome;
-    return FromUIResult(HostUI::ResizePanel(panel, PMPoint(step.args[1].number, step.args[2].number)));
+    return ActOn(step, [&step](const WidgetID& w) {
+        return HostUI::ResizePanel(w, PMPoint(step.args[1].number, step.args[2].number));
+    });
 }
 
 StepOutcome SessionRunner::RunAnswer(const SessionStep& step) {
@@ -380,11 +380,9 @@ StepOutcome SessionRunner::RunDump(const SessionStep& step) {
     TranscriptObject object;
     object.Add("step", fStepNumber);
     if (what == "panel") {
-        WidgetID panel;
         StepOutcome outcome;
-        if (!ResolveWidget(step.args[1], &panel, &outcome)) return outcome;
-        InterfacePtr<IControlView> view(PanelUtils::QueryPanelByWidgetID(panel));
-        if (!view) return StepOutcome::CannotRun("no panel " + step.args[1].text);
+        InterfacePtr<IControlView> view(QueryPanel(step.args[1], &outcome));
+        if (!view) return outcome;
         object.AddMembers(HostUI::DumpPanel(view).ToJSON());
     } else if (what == "menu") {
         object.AddMembers(HostUI::DumpMenu().ToJSON());
@@ -404,11 +402,9 @@ StepOutcome SessionRunner::RunDump(const SessionStep& step) {
 }
 
 StepOutcome SessionRunner::RunPicture(const SessionStep& step) {
-    WidgetID panel;
     StepOutcome outcome;
-    if (!ResolveWidget(step.args[0], &panel, &outcome)) return outcome;
-    InterfacePtr<IControlView> view(PanelUtils::QueryPanelByWidgetID(panel));
-    if (!view) return StepOutcome::CannotRun("no panel " + step.args[0].text);
+    InterfacePtr<IControlView> view(QueryPanel(step.args[0], &outcome));
+    if (!view) return outcome;
     std::string error;
     if (!SessionLayout::DrawPanel(view, step.args[1].text, &error)) return StepOutcome::CannotRun(error);
     return StepOutcome::OK();
