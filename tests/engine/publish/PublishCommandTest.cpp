@@ -102,11 +102,17 @@ TEST_F(PublishCommand, TheHelpListsThePluginsCommandsAmongTheHosts) {
               "                             log in, download the item's publishing XML, publish it, log off\n"
               "  export FILE                print a saved document's page items, stories, swatches, layers and styles "
               "as the\n"
-              "                             export writes them (JSON: pages, colors, layers, styles)\n");
+              "                             export writes them (JSON: pages, colors, layers, styles)\n"
+              "  session [--transcript FILE] [--pictures DIR] SCRIPT\n"
+              "                             run a scripted user's steps on the plug-in's panels,\n"
+              "                             menus and dialogs; write the transcript as JSON lines\n");
     EXPECT_EQ(HelpCommands(RunLayoutHost(fCache.Path(), "--help", "--no-plugin")),
               "commands (default: info):\n"
               "  info                       print the cache root, the product and the loaded plug-ins\n"
-              "  dump FILE                  print a saved document or book as JSON\n");
+              "  dump FILE                  print a saved document or book as JSON\n"
+              "  session [--transcript FILE] [--pictures DIR] SCRIPT\n"
+              "                             run a scripted user's steps on the plug-in's panels,\n"
+              "                             menus and dialogs; write the transcript as JSON lines\n");
 }
 
 TEST_F(PublishCommand, AProjectThatCannotBeReadGivesAnEmptyLine) {
