@@ -120,6 +120,12 @@ private:
     std::string fDump;                           // the step's dump, written after its events
 };
 
+// The host's kind of each dialog step, in the order of ZX_DIALOG_STEPS.
+const DialogStep::Kind kDialogKinds[] = {DialogStep::kType,  DialogStep::kChoose, DialogStep::kTick,  DialogStep::kRow,
+                                         DialogStep::kPress, DialogStep::kOK,     DialogStep::kCancel};
+static_assert(sizeof kDialogKinds / sizeof kDialogKinds[0] == static_cast<size_t>(SessionDialogKind::Cancel) + 1,
+              "one host kind per dialog step");
+
 typedef StepOutcome (SessionRunner::*RunStepFn)(const SessionStep&);
 #define ZX_SESSION_RUN_ROW(kind, ...) &SessionRunner::Run##kind,
 const RunStepFn kRunSteps[] = {ZX_SESSION_STEPS(ZX_SESSION_RUN_ROW)};
@@ -315,29 +321,7 @@ StepOutcome SessionRunner::RunDialog(const SessionStep& step) {
     std::vector<DialogStep> steps;
     for (const SessionDialogStep& s : step.dialog) {
         DialogStep d;
-        switch (s.kind) {
-            case SessionDialogKind::Type:
-                d.kind = DialogStep::kType;
-                break;
-            case SessionDialogKind::Choose:
-                d.kind = DialogStep::kChoose;
-                break;
-            case SessionDialogKind::Tick:
-                d.kind = DialogStep::kTick;
-                break;
-            case SessionDialogKind::Row:
-                d.kind = DialogStep::kRow;
-                break;
-            case SessionDialogKind::Press:
-                d.kind = DialogStep::kPress;
-                break;
-            case SessionDialogKind::Ok:
-                d.kind = DialogStep::kOK;
-                break;
-            case SessionDialogKind::Cancel:
-                d.kind = DialogStep::kCancel;
-                break;
-        }
+        d.kind = kDialogKinds[static_cast<size_t>(s.kind)];
         if (!s.args.empty()) {
             // The dialog's widgets by the names its layout gives them, the
             // host's (OK, Cancel) and the panels' by theirs.
