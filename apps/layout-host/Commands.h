@@ -12,3 +12,5 @@
 int RunInfoCommand(const std::vector<std::string>& args);
 int RunDumpCommand(const std::vector<std::string>& args);
 int RunSessionCommand(const std::vector<std::string>& args, const HostOptions& options);
+// Why a document or book file could not be read or written, for messages.
+const char* DescribeFileError(ErrorCode error);

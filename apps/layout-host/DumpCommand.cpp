@@ -7,6 +7,23 @@
 #include "TableDump.h"
 #include "TextDump.h"
 
+const char* DescribeFileError(ErrorCode error) {
+    switch (error) {
+        case kFileNotFoundError:
+            return "the file cannot be read";
+        case kNotARegularFileError:
+            return "not a regular file";
+        case kFileTooLargeError:
+            return "the file is larger than the size limit for documents";
+        case kDocumentVersionError:
+            return "the file is of a later format version";
+        case kFileWriteError:
+            return "the file cannot be written";
+        default:
+            return "the file is not a document or book of this host";
+    }
+}
+
 int RunDumpCommand(const std::vector<std::string>& args) {
     if (args.size() != 1 || args[0].empty()) {
         std::cerr << "usage: layout-host dump FILE\n";
@@ -15,12 +32,7 @@ int RunDumpCommand(const std::vector<std::string>& args) {
     std::string out;
     ErrorCode error = kSuccess;
     if (!HostDocumentFile::DumpFile(IDFile(args[0]), &out, &error)) {
-        const char* why = error == kFileNotFoundError      ? "the file cannot be read"
-                          : error == kNotARegularFileError ? "not a regular file"
-                          : error == kFileTooLargeError    ? "the file is larger than the size limit for documents"
-                          : error == kDocumentVersionError ? "the file is of a later format version"
-                                                           : "the file is not a document or book of this host";
-        std::cerr << "layout-host dump: " << args[0] << ": " << why << "\n";
+        std::cerr << "layout-host dump: " << args[0] << ": " << DescribeFileError(error) << "\n";
         return 1;
     }
     HostTextDump::AddTextToFileDump(IDFile(args[0]), &out);  // stories, text frames, styles, variables, TOCs

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "Commands.h"
 #include "DocumentFile.h"
 #include "Documents.h"
 #include "HostApplication.h"
@@ -18,25 +19,6 @@ std::string StepOutcome::GetResult() const {
 }
 
 namespace {
-
-const char* DescribeFileError(ErrorCode error) {
-    switch (error) {
-        case kFileNotFoundError:
-            return "the file cannot be read";
-        case kNotARegularFileError:
-            return "not a regular file";
-        case kFileTooLargeError:
-            return "the file is larger than the size limit for documents";
-        case kDocumentVersionError:
-            return "the file is of a later format version";
-        case kNotADocumentError:
-            return "the file is not a document of this host";
-        case kFileWriteError:
-            return "the file cannot be written";
-        default:
-            return "the document cannot be used";
-    }
-}
 
 UIDRef FrontDocument(StepOutcome* outcome) {
     const UIDRef doc = HostDocuments::GetFrontDocument();
