@@ -4,6 +4,7 @@
 // one object per step, then one per event the step caused.
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -45,9 +46,15 @@ StepOutcome FromUIResult(const UIResult& result) {
 }
 
 // A panel's file name part: its name in the resource file, else its ID.
+// Only a name of letters, digits and "_" is used, so the file stays in the
+// pictures' folder.
 std::string PanelLabel(const WidgetID& panel) {
-    for (const PanelDecl& p : HostUIResources::GetPanels())
-        if (p.id == panel && !p.name.empty()) return p.name;
+    for (const PanelDecl& p : HostUIResources::GetPanels()) {
+        if (p.id != panel || p.name.empty()) continue;
+        bool plain = true;
+        for (char c : p.name) plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+        if (plain) return p.name;
+    }
     return FormatID(panel.Get());
 }
 
