@@ -4,6 +4,7 @@
 // one object per step, then one per event the step caused.
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -45,9 +46,15 @@ StepOutcome FromUIResult(const UIResult& result) {
 }
 
 // A panel's file name part: its name in the resource file, else its ID.
+// Only a name of letters, digits and "_" is used, so the file stays in the
+// pictures' folder.
 std::string PanelLabel(const WidgetID& panel) {
-    for (const PanelDecl& p : HostUIResources::GetPanels())
-        if (p.id == panel && !p.name.empty()) return p.name;
+    for (const PanelDecl& p : HostUIResources::GetPanels()) {
+        if (p.id != panel || p.name.empty()) continue;
+        bool plain = true;
+        for (char c : p.name) plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+        if (plain) return p.name;
+    }
     return FormatID(panel.Get());
 }
 
@@ -101,6 +108,16 @@ private:
     // A widget's ID from the script, with the widget named in `reason`
     // when it cannot be resolved.
     bool ResolveWidget(const SessionValue& value, WidgetID* widget, StepOutcome* outcome) const;
+    // The user's act on the widget (or panel) the step names first.
+    template <class Act>
+    StepOutcome ActOn(const SessionStep& step, Act act) const {
+        WidgetID widget;
+        StepOutcome outcome;
+        if (!ResolveWidget(step.args[0], &widget, &outcome)) return outcome;
+        return FromUIResult(act(widget));
+    }
+    // The panel the value names, AddRef'd; nil with the outcome set.
+    IControlView* QueryPanel(const SessionValue& value, StepOutcome* outcome) const;
 
     HostOptions fOptions;
     SessionTranscript* fTranscript;
@@ -109,6 +126,12 @@ private:
     std::map<uint32, std::string> fPanelStates;  // the last drawn dump of each shown panel
     std::string fDump;                           // the step's dump, written after its events
 };
+
+// The host's kind of each dialog step, in the order of ZX_DIALOG_STEPS.
+const DialogStep::Kind kDialogKinds[] = {DialogStep::kType,  DialogStep::kChoose, DialogStep::kTick,  DialogStep::kRow,
+                                         DialogStep::kPress, DialogStep::kOK,     DialogStep::kCancel};
+static_assert(sizeof kDialogKinds / sizeof kDialogKinds[0] == static_cast<size_t>(SessionDialogKind::Cancel) + 1,
+              "one host kind per dialog step");
 
 typedef StepOutcome (SessionRunner::*RunStepFn)(const SessionStep&);
 #define ZX_SESSION_RUN_ROW(kind, ...) &SessionRunner::Run##kind,
@@ -202,7 +225,7 @@ bool SessionRunner::ResolveID(const SessionValue& value, uint32* id) const {
         *id = value.number;
         return true;
     }
-    if (ObjectModel::Get().LookUpName(value.text, *id)) return true;
+    // The resource files' names first, then those the host defines.
     for (const PanelDecl& p : HostUIResources::GetPanels()) {
         if (p.name == value.text) return *id = p.id.Get(), true;
         for (const WidgetDecl& w : p.widgets)
@@ -210,7 +233,7 @@ bool SessionRunner::ResolveID(const SessionValue& value, uint32* id) const {
     }
     for (const ActionDecl& a : HostUIResources::GetActions())
         if (a.name == value.text) return *id = a.id.Get(), true;
-    return false;
+    return ObjectModel::Get().LookUpName(value.text, *id);
 }
 
 bool SessionRunner::ResolveWidget(const SessionValue& value, WidgetID* widget, StepOutcome* outcome) const {
@@ -221,6 +244,14 @@ bool SessionRunner::ResolveWidget(const SessionValue& value, WidgetID* widget, S
     }
     *widget = WidgetID(id);
     return true;
+}
+
+IControlView* SessionRunner::QueryPanel(const SessionValue& value, StepOutcome* outcome) const {
+    WidgetID panel;
+    if (!ResolveWidget(value, &panel, outcome)) return nil;
+    IControlView* view = PanelUtils::QueryPanelByWidgetID(panel);
+    if (!view) *outcome = StepOutcome::CannotRun("no panel " + value.text);
+    return view;
 }
 
 // ---- the steps, in the order of SessionSteps.h
@@ -252,52 +283,34 @@ StepOutcome SessionRunner::RunMenu(const SessionStep& step) {
 }
 
 StepOutcome SessionRunner::RunPress(const SessionStep& step) {
-    WidgetID widget;
-    StepOutcome outcome;
-    if (!ResolveWidget(step.args[0], &widget, &outcome)) return outcome;
-    return FromUIResult(HostUI::Press(widget));
+    return ActOn(step, [](const WidgetID& w) { return HostUI::Press(w); });
 }
 
 StepOutcome SessionRunner::RunType(const SessionStep& step) {
-    WidgetID widget;
-    StepOutcome outcome;
-    if (!ResolveWidget(step.args[0], &widget, &outcome)) return outcome;
-    return FromUIResult(HostUI::TypeText(widget, PMString(step.args[1].text)));
+    return ActOn(step, [&step](const WidgetID& w) { return HostUI::TypeText(w, PMString(step.args[1].text)); });
 }
 
 StepOutcome SessionRunner::RunChoose(const SessionStep& step) {
-    WidgetID widget;
-    StepOutcome outcome;
-    if (!ResolveWidget(step.args[0], &widget, &outcome)) return outcome;
-    return FromUIResult(HostUI::Choose(widget, static_cast<int32>(step.args[1].number)));
+    return ActOn(step,
+                 [&step](const WidgetID& w) { return HostUI::Choose(w, static_cast<int32>(step.args[1].number)); });
 }
 
 StepOutcome SessionRunner::RunTick(const SessionStep& step) {
-    WidgetID widget;
-    StepOutcome outcome;
-    if (!ResolveWidget(step.args[0], &widget, &outcome)) return outcome;
-    return FromUIResult(HostUI::Tick(widget, step.args[1].number ? kTrue : kFalse));
+    return ActOn(step, [&step](const WidgetID& w) { return HostUI::Tick(w, step.args[1].number ? kTrue : kFalse); });
 }
 
 StepOutcome SessionRunner::RunShow(const SessionStep& step) {
-    WidgetID panel;
-    StepOutcome outcome;
-    if (!ResolveWidget(step.args[0], &panel, &outcome)) return outcome;
-    return FromUIResult(HostUI::ShowPanel(panel));
+    return ActOn(step, [](const WidgetID& w) { return HostUI::ShowPanel(w); });
 }
 
 StepOutcome SessionRunner::RunHide(const SessionStep& step) {
-    WidgetID panel;
-    StepOutcome outcome;
-    if (!ResolveWidget(step.args[0], &panel, &outcome)) return outcome;
-    return FromUIResult(HostUI::HidePanel(panel));
+    return ActOn(step, [](const WidgetID& w) { return HostUI::HidePanel(w); });
 }
 
 StepOutcome SessionRunner::RunResize(const SessionStep& step) {
-    WidgetID panel;
-    StepOutcome outcome;
-    if (!ResolveWidget(step.args[0], &panel, &outcome)) return outcome;
-    return FromUIResult(HostUI::ResizePanel(panel, PMPoint(step.args[1].number, step.args[2].number)));
+    return ActOn(step, [&step](const WidgetID& w) {
+        return HostUI::ResizePanel(w, PMPoint(step.args[1].number, step.args[2].number));
+    });
 }
 
 StepOutcome SessionRunner::RunAnswer(const SessionStep& step) {
@@ -315,29 +328,7 @@ StepOutcome SessionRunner::RunDialog(const SessionStep& step) {
     std::vector<DialogStep> steps;
     for (const SessionDialogStep& s : step.dialog) {
         DialogStep d;
-        switch (s.kind) {
-            case SessionDialogKind::Type:
-                d.kind = DialogStep::kType;
-                break;
-            case SessionDialogKind::Choose:
-                d.kind = DialogStep::kChoose;
-                break;
-            case SessionDialogKind::Tick:
-                d.kind = DialogStep::kTick;
-                break;
-            case SessionDialogKind::Row:
-                d.kind = DialogStep::kRow;
-                break;
-            case SessionDialogKind::Press:
-                d.kind = DialogStep::kPress;
-                break;
-            case SessionDialogKind::Ok:
-                d.kind = DialogStep::kOK;
-                break;
-            case SessionDialogKind::Cancel:
-                d.kind = DialogStep::kCancel;
-                break;
-        }
+        d.kind = kDialogKinds[static_cast<size_t>(s.kind)];
         if (!s.args.empty()) {
             // The dialog's widgets by the names its layout gives them, the
             // host's (OK, Cancel) and the panels' by theirs.
@@ -380,11 +371,9 @@ StepOutcome SessionRunner::RunDump(const SessionStep& step) {
     TranscriptObject object;
     object.Add("step", fStepNumber);
     if (what == "panel") {
-        WidgetID panel;
         StepOutcome outcome;
-        if (!ResolveWidget(step.args[1], &panel, &outcome)) return outcome;
-        InterfacePtr<IControlView> view(PanelUtils::QueryPanelByWidgetID(panel));
-        if (!view) return StepOutcome::CannotRun("no panel " + step.args[1].text);
+        InterfacePtr<IControlView> view(QueryPanel(step.args[1], &outcome));
+        if (!view) return outcome;
         object.AddMembers(HostUI::DumpPanel(view).ToJSON());
     } else if (what == "menu") {
         object.AddMembers(HostUI::DumpMenu().ToJSON());
@@ -404,11 +393,9 @@ StepOutcome SessionRunner::RunDump(const SessionStep& step) {
 }
 
 StepOutcome SessionRunner::RunPicture(const SessionStep& step) {
-    WidgetID panel;
     StepOutcome outcome;
-    if (!ResolveWidget(step.args[0], &panel, &outcome)) return outcome;
-    InterfacePtr<IControlView> view(PanelUtils::QueryPanelByWidgetID(panel));
-    if (!view) return StepOutcome::CannotRun("no panel " + step.args[0].text);
+    InterfacePtr<IControlView> view(QueryPanel(step.args[0], &outcome));
+    if (!view) return outcome;
     std::string error;
     if (!SessionLayout::DrawPanel(view, step.args[1].text, &error)) return StepOutcome::CannotRun(error);
     return StepOutcome::OK();

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "Commands.h"
 #include "DocumentFile.h"
 #include "Documents.h"
 #include "HostApplication.h"
@@ -18,25 +19,6 @@ std::string StepOutcome::GetResult() const {
 }
 
 namespace {
-
-const char* DescribeFileError(ErrorCode error) {
-    switch (error) {
-        case kFileNotFoundError:
-            return "the file cannot be read";
-        case kNotARegularFileError:
-            return "not a regular file";
-        case kFileTooLargeError:
-            return "the file is larger than the size limit for documents";
-        case kDocumentVersionError:
-            return "the file is of a later format version";
-        case kNotADocumentError:
-            return "the file is not a document of this host";
-        case kFileWriteError:
-            return "the file cannot be written";
-        default:
-            return "the document cannot be used";
-    }
-}
 
 UIDRef FrontDocument(StepOutcome* outcome) {
     const UIDRef doc = HostDocuments::GetFrontDocument();
@@ -77,7 +59,8 @@ StepOutcome NewDocument(const std::string& master) {
 StepOutcome Open(const std::string& path) {
     ErrorCode error = kSuccess;
     const UIDRef doc = HostLayout::OpenDocument(IDFile(path), &error);
-    if (!HostDocuments::IsDocument(doc)) return StepOutcome::CannotRun(path + ": " + DescribeFileError(error));
+    if (!HostDocuments::IsDocument(doc))
+        return StepOutcome::CannotRun(path + ": " + HostDocumentFile::DescribeRefusal(error, "document"));
     return StepOutcome::OK();
 }
 
@@ -86,7 +69,8 @@ StepOutcome Save(const std::string& path) {
     const UIDRef doc = FrontDocument(&outcome);
     if (outcome.status != StepOutcome::kOK) return outcome;
     const ErrorCode error = HostDocuments::SaveDocumentAs(doc, IDFile(path));
-    if (error != kSuccess) return StepOutcome::CannotRun(path + ": " + DescribeFileError(error));
+    if (error != kSuccess)
+        return StepOutcome::CannotRun(path + ": " + HostDocumentFile::DescribeRefusal(error, "document or book"));
     return StepOutcome::OK();
 }
 

@@ -748,6 +748,7 @@ std::string DescribeRefusal(ErrorCode error, const std::string& kind) {
     if (error == kNotARegularFileError) return "not a regular file";
     if (error == kFileTooLargeError) return "the file is larger than the size limit for documents";
     if (error == kDocumentVersionError) return "the file is of a later format version";
+    if (error == kFileWriteError) return "the file cannot be written";
     const std::string path = GetReadFailure();
     std::string why = "the file is not a " + kind + " of this host";
     if (!path.empty() && path != "format") why += " (the value at " + path + " fails its check)";

@@ -53,6 +53,8 @@ public:
         fOpen = kTrue;
         fReason = kStillOpen;
         fSelected = defaultWidget.IsValid() ? defaultWidget : fDefaultWidget;
+        // An open dialog is kept until it closes, even when its maker lets go.
+        AddRef();
         GetUIState().openDialogs.push_back(this);
         InterfacePtr<IDialogController> controller(this, IID_IDIALOGCONTROLLER);
         if (controller) controller->InitializeDialogFields(HostUI::GetActiveContext());
@@ -105,13 +107,14 @@ public:
         fReason = reason;
         InterfacePtr<IObserver> observer(this, IID_IOBSERVER);
         if (observer) observer->AutoDetach();
+        HostUIEvents::Report(UIEvent("dialog-closed").AddNumber("view", fView).AddText("how", CloseName(reason)));
         std::vector<IDialog*>& open = GetUIState().openDialogs;
         for (auto it = open.begin(); it != open.end(); ++it)
             if (*it == this) {
                 open.erase(it);
+                Release();  // last: this may be the dialog's last reference
                 break;
             }
-        HostUIEvents::Report(UIEvent("dialog-closed").AddNumber("view", fView).AddText("how", CloseName(reason)));
     }
 
 private:

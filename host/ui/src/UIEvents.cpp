@@ -49,72 +49,29 @@ const UIEvent::Field* UIEvent::Find(const std::string& key) const {
     return nil;
 }
 
-UIEvent& UIEvent::AddText(const std::string& key, const std::string& text) {
-    Field f;
-    f.key = key;
-    f.type = kText;
-    f.text = text;
-    fFields.push_back(std::move(f));
-    return *this;
-}
+// Each Add appends one field of its type, in order.
+#define UIEVENT_ADD(Name, ValueType, Type, member)                    \
+    UIEvent& UIEvent::Name(const std::string& key, ValueType value) { \
+        Field f;                                                      \
+        f.key = key;                                                  \
+        f.type = Type;                                                \
+        f.member = std::move(value);                                  \
+        fFields.push_back(std::move(f));                              \
+        return *this;                                                 \
+    }
+
+UIEVENT_ADD(AddText, const std::string&, kText, text)
+UIEVENT_ADD(AddNumber, int64, kNumber, number)
+UIEVENT_ADD(AddReal, PMReal, kReal, real)
+UIEVENT_ADD(AddFlag, bool, kFlag, flag)
+UIEVENT_ADD(AddTexts, std::vector<std::string>, kTexts, texts)
+UIEVENT_ADD(AddReals, std::vector<PMReal>, kReals, reals)
+UIEVENT_ADD(AddRecords, std::vector<UIEvent>, kRecords, records)
+#undef UIEVENT_ADD
 
 UIEvent& UIEvent::AddText(const std::string& key, const PMString& text) { return AddText(key, text.GetUTF8String()); }
 
-UIEvent& UIEvent::AddNumber(const std::string& key, int64 number) {
-    Field f;
-    f.key = key;
-    f.type = kNumber;
-    f.number = number;
-    fFields.push_back(std::move(f));
-    return *this;
-}
-
 UIEvent& UIEvent::AddID(const std::string& key, uint32 id) { return AddText(key, FormatID(id)); }
-
-UIEvent& UIEvent::AddReal(const std::string& key, PMReal real) {
-    Field f;
-    f.key = key;
-    f.type = kReal;
-    f.real = real;
-    fFields.push_back(std::move(f));
-    return *this;
-}
-
-UIEvent& UIEvent::AddFlag(const std::string& key, bool flag) {
-    Field f;
-    f.key = key;
-    f.type = kFlag;
-    f.flag = flag;
-    fFields.push_back(std::move(f));
-    return *this;
-}
-
-UIEvent& UIEvent::AddTexts(const std::string& key, std::vector<std::string> texts) {
-    Field f;
-    f.key = key;
-    f.type = kTexts;
-    f.texts = std::move(texts);
-    fFields.push_back(std::move(f));
-    return *this;
-}
-
-UIEvent& UIEvent::AddReals(const std::string& key, std::vector<PMReal> reals) {
-    Field f;
-    f.key = key;
-    f.type = kReals;
-    f.reals = std::move(reals);
-    fFields.push_back(std::move(f));
-    return *this;
-}
-
-UIEvent& UIEvent::AddRecords(const std::string& key, std::vector<UIEvent> records) {
-    Field f;
-    f.key = key;
-    f.type = kRecords;
-    f.records = std::move(records);
-    fFields.push_back(std::move(f));
-    return *this;
-}
 
 std::string UIEvent::ToJSON() const {
     // Texts that are not UTF-8 are written with replacement characters

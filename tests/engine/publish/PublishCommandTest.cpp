@@ -114,12 +114,18 @@ TEST_F(PublishCommand, TheHelpListsThePluginsCommandsAmongTheHosts) {
                           "off\n"
                           "  export FILE                print a saved document's page items, stories, swatches, "
                           "layers and styles as the\n"
-                          "                             export writes them (JSON: pages, colors, layers, styles)\n") +
+                          "                             export writes them (JSON: pages, colors, layers, styles)\n"
+                          "  session [--transcript FILE] [--pictures DIR] SCRIPT\n"
+                          "                             run a scripted user's steps on the plug-in's panels,\n"
+                          "                             menus and dialogs; write the transcript as JSON lines\n") +
                   kMore);
     EXPECT_EQ(HelpCommands(RunLayoutHost(fCache.Path(), "--help", "--no-plugin")),
               std::string("commands:\n"
                           "  info                       print the cache root, the product and the loaded plug-ins\n"
-                          "  dump FILE                  print a saved document or book as JSON\n") +
+                          "  dump FILE                  print a saved document or book as JSON\n"
+                          "  session [--transcript FILE] [--pictures DIR] SCRIPT\n"
+                          "                             run a scripted user's steps on the plug-in's panels,\n"
+                          "                             menus and dialogs; write the transcript as JSON lines\n") +
                   kMore);
 }
 
@@ -147,6 +153,7 @@ TEST_F(PublishCommand, HelpAndVersionFollowTheConventions) {
         {"info", {"usage: layout-host info"}},
         {"store", {"usage: layout-host store"}},
         {"export", {"usage: layout-host export FILE"}},
+        {"session", {"usage: layout-host session", "--transcript", "--pictures"}},
     };
     for (const HelpCase& c : cases) {
         const Outcome viaHelp = RunLayoutHost(fCache.Path(), "help " + c.command);

@@ -1,6 +1,7 @@
 // Image import services and the graphics port: PNG, JPEG and TIFF files
 // read into RGB buffers; files that are no pictures leave buffers alone.
 #include "GraphicsPort.h"
+#include "IControlView.h"
 #include "ImageImport.h"
 
 #include <sys/stat.h>
@@ -169,6 +170,39 @@ TEST_F(ImageImportTest, ThePortDrawsImageRecordsAndFills) {
     EXPECT_EQ(0x00FF00u, surface.GetPixel(21, 11));
     EXPECT_EQ(0xFFFFFFu, surface.GetPixel(25, 15));
     EXPECT_EQ(0u, surface.GetPixel(30, 0));
+}
+
+// A view that draws as a plug-in's does: through a context for itself,
+// past its own frame (which clips it).
+class FillingView : public CControlView {
+public:
+    FillingView() : CControlView(nil) {}
+    void Draw(IViewPort* port, HIShape shape) override {
+        AGMGraphicsContext context(port, this, shape);
+        IGraphicsPort* g = context.GetPort();
+        if (!g) return;
+        g->SetRGBColor(1, 0, 0);
+        g->AddRectPath(-5, -5, 100, 100);
+        g->Fill();
+    }
+};
+
+TEST_F(ImageImportTest, AViewDrawsInItsOwnCoordinatesClippedToItsFrame) {
+    GraphicsSurface surface(50, 50);
+    FillingView view;
+    view.Init(WidgetID(0x149747), PMRect(10, 20, 30, 35), 0);
+    view.Draw(&surface, nil);
+    EXPECT_EQ(0xFF0000u, surface.GetPixel(10, 20));
+    EXPECT_EQ(0xFF0000u, surface.GetPixel(29, 34));
+    EXPECT_EQ(0xFFFFFFu, surface.GetPixel(9, 25));
+    EXPECT_EQ(0xFFFFFFu, surface.GetPixel(20, 35));
+    // The port's state is as before: a fill now is not clipped and takes
+    // the colour from before (black).
+    surface.GetGraphicsPort()->AddRectPath(40, 40, 5, 5);
+    surface.GetGraphicsPort()->Fill();
+    EXPECT_EQ(0x000000u, surface.GetPixel(42, 42));
+    EXPECT_EQ(0xFFFFFFu, surface.GetPixel(46, 46));
+    view.Draw(nil, nil);  // no port: nothing drawn
 }
 
 }  // namespace

@@ -13,31 +13,18 @@
 #include "InterfaceFactory.h"
 #include "Panels.h"
 #include "PlugIn.h"
+#include "TestUIIDs.h"
 #include "WidgetData.h"
 
 namespace {
 
-constexpr PluginID kTestUIPluginID = PluginID(0x610000);
+using namespace uitest;
+
 constexpr ImplementationID kTestPanelViewImpl = ImplementationID(0x610001);
 constexpr ImplementationID kTestButtonObserverImpl = ImplementationID(0x610002);
 constexpr ImplementationID kTestDialogControllerImpl = ImplementationID(0x610003);
 constexpr ImplementationID kTestDialogObserverImpl = ImplementationID(0x610004);
 constexpr ImplementationID kTestActionComponentImpl = ImplementationID(0x610005);
-
-constexpr WidgetID kPanel = WidgetID(0x610000);
-constexpr WidgetID kLoginButton = WidgetID(0x610001);
-constexpr WidgetID kStatusText = WidgetID(0x610002);
-constexpr WidgetID kNameField = WidgetID(0x610010);
-constexpr WidgetID kPasswordField = WidgetID(0x610011);
-constexpr WidgetID kMoreButton = WidgetID(0x610012);
-constexpr WidgetID kNestedField = WidgetID(0x610020);
-
-constexpr ActionID kLoginAction = ActionID(0x610001);
-constexpr ActionID kMaskedAction = ActionID(0x610002);
-constexpr ActionID kAskAction = ActionID(0x610003);
-
-constexpr RsrcID kLoginView = 100;
-constexpr RsrcID kNestedView = 101;
 
 void SetStatus(const char* text) {
     InterfacePtr<IControlView> panel(PanelUtils::QueryPanelByWidgetID(kPanel));

@@ -131,3 +131,19 @@ TEST_F(UIHostTest, FolderChooserGivesTheChosenFolderOnlyOnOK) {
     EXPECT_FALSE(chooser.ShowDialog());  // nothing queued: cancelled
     EXPECT_EQ(chooser.GetIDFile().GetPath(), "/chosen");
 }
+
+TEST_F(UIHostTest, ModelessDialogStaysOpenUntilClosedEvenWhenItsMakerLetsGo) {
+    InterfacePtr<IDialogMgr> mgr(HostDialogs::QueryDialogMgr());
+    InterfacePtr<IDialog> dialog(
+        mgr->CreateNewDialog(RsrcSpec("en_US", PluginID(0x610000), kViewRsrcType, kNestedView), IDialog::kModeless));
+    ASSERT_TRUE(dialog);
+    dialog->Open();  // returns at once: nobody plays a modeless dialog
+    EXPECT_TRUE(dialog->IsOpen());
+    dialog.reset();
+    ASSERT_EQ(mgr->GetOpenDialogs().size(), 1u);
+    IDialog* open = mgr->GetOpenDialogs()[0];
+    EXPECT_EQ(open->GetViewNumber(), kNestedView);
+    EXPECT_EQ(open->DoCancel(), kSuccess);
+    EXPECT_TRUE(mgr->GetOpenDialogs().empty());
+    EXPECT_EQ(EventKinds(), (std::vector<std::string>{"dialog-opened", "dialog-closed"}));
+}
