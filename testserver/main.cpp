@@ -2,7 +2,7 @@
 //
 //   zantrix-server --fixture DIR [--host ADDR] [--port N] [--port-file FILE]
 //                  [--cert FILE --key FILE] [--log FILE] [--save]
-//                  [--max-request-bytes N] [--script FILE]
+//                  [--max-request-bytes N] [--request-deadline MS] [--script FILE]
 //
 // Serves until it receives SIGINT or SIGTERM. With --port 0 (the default)
 // it takes a free port; --port-file receives the port once it listens.
@@ -28,13 +28,16 @@ void OnSignal(int) { gStop = 1; }
 const char kUsage[] =
     "usage: zantrix-server --fixture DIR [--host ADDR] [--port N] [--port-file FILE]\n"
     "                      [--cert FILE --key FILE] [--log FILE] [--save] [--max-request-bytes N]\n"
-    "                      [--script FILE]\n"
+    "                      [--request-deadline MS] [--script FILE]\n"
+    "  --fixture DIR fixture.json and files/ (the build assembles the sample in <build>/samples/server)\n"
     "  --host ADDR   address to listen on (default 127.0.0.1, loopback only)\n"
     "  --port N      port (default 0: a free one)\n"
     "  --port-file F write the port into F once listening\n"
     "  --cert, --key PEM certificate and key: serve HTTPS\n"
     "  --log FILE    append the request log (one JSON line a request)\n"
     "  --save        write the store's changes back into the fixture\n"
+    "  --max-request-bytes N  the largest request (default 16 MiB)\n"
+    "  --request-deadline MS  a request must arrive whole within MS (default 10000), else 408\n"
     "  --script FILE scripted answers: {\"Operation\": [{\"fault\": \"reason\"}, {\"delayMs\": 500},\n"
     "                {\"close\": true}, {\"value\": \"text\"}], ...}, used in order\n";
 
@@ -125,6 +128,12 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.maxRequestBytes = n;
+        } else if (a == "--request-deadline") {
+            if (!ParseNumber(value(), 3600000, n) || n < 100) {
+                std::cerr << "zantrix-server: --request-deadline takes 100 to 3600000 (milliseconds)\n";
+                return 2;
+            }
+            options.requestDeadlineMs = static_cast<int>(n);
         } else if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             return 0;

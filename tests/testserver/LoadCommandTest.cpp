@@ -338,6 +338,7 @@ TEST(ServerProgramTest, RefusesWrongUse) {
         {"--fixture", SampleFixture(), "--script", "/dev/zero"},        // not a regular file
         {"--fixture", SampleFixture(), "--script", work.Path()},        // a folder
         {"--fixture", SampleFixture(), "--script", work.File("big")},   // too large
+        {"--fixture", SampleFixture(), "--request-deadline", "5"},      // below 100 ms
     };
     WriteFileText(work.File("big"), "{\"GetItemNameByID\": [" + std::string(2 << 20, ' ') + "]}");
     for (const std::vector<std::string>& args : cases) {
