@@ -1,6 +1,7 @@
 #include "ExportTestSupport.h"
 #include <cstdlib>
 #include "TColorBuilder.h"
+#include "TDocumentBuilder.h"
 #include "TLayerBuilder.h"
 #include "TStyleBuilder.h"
 #include "WPColorPrinter.h"
@@ -27,6 +28,14 @@ std::string ListAsAttributes(const WPAttributeList& list) {
 }
 
 }  // namespace
+
+void BuildInMillimetres(const UIDRef& document, const std::string& xml, const std::string& projectFolder) {
+    ASSERT_EQ(kSuccess, HostXML::ImportXMLString(document, xml)) << xml;
+    TDocumentBuilder builder;
+    builder.useMM = 1;
+    builder.projectFolder = PMString(projectFolder.c_str());
+    builder.Build(document, HostXML::GetRootElement(document), 0);
+}
 
 std::string PagesAsProjectXML(const K2Vector<WPPageEntry>& pages) {
     std::string xml = "<Document><Pages>";

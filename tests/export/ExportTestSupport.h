@@ -25,6 +25,10 @@ void BuildSpecifications(const UIDRef& document, const std::string& xml);
 // included, in the group element; empty when none.
 std::string FindStyleElement(const std::string& styles, const std::string& group, const std::string& name);
 
+// The document XML imported into the document and built by the document
+// builder, lengths in millimetres, image files below the project folder.
+void BuildInMillimetres(const UIDRef& document, const std::string& xml, const std::string& projectFolder);
+
 // The exported pages as project XML, as the server sends it back: each
 // item as the element of its kind with its list as attributes (values
 // escaped), its path points as LinePoint children and its image as an

@@ -12,7 +12,6 @@
 #include "Layers.h"
 #include "StoryExportSupport.h"
 #include "Swatches.h"
-#include "TDocumentBuilder.h"
 
 namespace {
 
@@ -151,13 +150,7 @@ std::map<std::string, std::string> AsMap(const WPAttributeList& list) {
 
 class ItemRoundTrip : public ExportTest, public ::testing::WithParamInterface<ItemCase> {
 protected:
-    void Build(const UIDRef& document, const std::string& xml) {
-        ASSERT_EQ(kSuccess, HostXML::ImportXMLString(document, xml)) << xml;
-        TDocumentBuilder builder;
-        builder.useMM = 1;
-        builder.projectFolder = PMString(cache.Path().c_str());
-        builder.Build(document, HostXML::GetRootElement(document), 0);
-    }
+    void Build(const UIDRef& document, const std::string& xml) { BuildInMillimetres(document, xml, cache.Path()); }
     static std::string Text(const K2Vector<WPPageEntry>& pages) { return PagesAsProjectXML(pages); }
 };
 
@@ -200,11 +193,12 @@ struct StoryCase {
 
 #define P(text) "<ParagraphStyle Style=\"Body\">" text "</ParagraphStyle>"
 #define SC(type) "<SpecialCharacter Type=\"" type "\" />"
-#define ALL_SPECIALS                                                                                             \
-    SC("3")                                                                                                      \
-    SC("7")                                                                                                      \
-    SC("8") SC("9") SC("24") SC("25") SC("160") SC("173") SC("8193") SC("8194") SC("8195") SC("8199") SC("8200") \
-        SC("8201") SC("8202") SC("8209") SC("8211") SC("8212")
+#define ALL_SPECIALS                                                                                                \
+    SC("3")                                                                                                         \
+    SC("7")                                                                                                         \
+    SC("8")                                                                                                         \
+    SC("9") SC("24") SC("25") SC("160") SC("173") SC("8193") SC("8194") SC("8195") SC("8199") SC("8200") SC("8201") \
+        SC("8202") SC("8209") SC("8211") SC("8212")
 
 const StoryCase kStoryCases[] = {
     {"special characters outside a Format",

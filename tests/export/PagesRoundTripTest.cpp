@@ -6,7 +6,6 @@
 #include <map>
 #include "DocumentTestSupport.h"
 #include "ExportTestSupport.h"
-#include "TDocumentBuilder.h"
 #include "TGeneric.h"
 #include "WPGeneralFunctions.h"
 #include "WPPagesPrinter.h"
@@ -98,13 +97,7 @@ void ExpectSameList(const WPAttributeList& first, const WPAttributeList& second,
 
 class PagesRoundTrip : public ExportTest {
 protected:
-    void Build(const UIDRef& document, const std::string& xml) {
-        ASSERT_EQ(kSuccess, HostXML::ImportXMLString(document, xml)) << xml;
-        TDocumentBuilder builder;
-        builder.useMM = 1;
-        builder.projectFolder = PMString(cache.Path().c_str());
-        builder.Build(document, HostXML::GetRootElement(document), 0);
-    }
+    void Build(const UIDRef& document, const std::string& xml) { BuildInMillimetres(document, xml, cache.Path()); }
 };
 
 TEST_F(PagesRoundTrip, TheExportedListsBuildItemsThatExportTheSameLists) {
