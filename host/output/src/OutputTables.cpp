@@ -61,11 +61,18 @@ void DrawTableRows(cairo_t* cr, const UIDRef& table, int32 firstRow, int32 endRo
     std::vector<double> left{x};
     for (int32 c = 0; c < columns; ++c)
         left.push_back(left.back() + std::min<double>(HostTables::GetColumnWidth(table, c), kLargestWidth));
-    // Row tops from the first row drawn (a cell may span rows below them).
-    const std::vector<PMReal> heights = HostTables::GetRowHeights(table);
+    // Row tops from the first row drawn down to the last row a cell that
+    // starts in them spans.
+    int32 lowest = endRow;
+    for (int32 r = firstRow; r < endRow; ++r)
+        for (int32 c = 0; c < columns; ++c) {
+            TableArea area;
+            if (HostTables::IsCellAnchor(table, r, c) && HostTables::GetCellArea(table, r, c, &area))
+                lowest = std::max(lowest, area.bottom);
+        }
     std::vector<double> top(static_cast<size_t>(rows) + 1, y);
-    for (int32 r = firstRow; r < rows; ++r)
-        top[static_cast<size_t>(r) + 1] = top[static_cast<size_t>(r)] + heights[static_cast<size_t>(r)];
+    for (int32 r = firstRow; r < lowest; ++r)
+        top[static_cast<size_t>(r) + 1] = top[static_cast<size_t>(r)] + HostTables::GetRowHeight(table, r);
     for (int32 r = firstRow; r < endRow; ++r)
         for (int32 c = 0; c < columns; ++c) {
             TableArea area;

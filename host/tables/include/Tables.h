@@ -133,6 +133,8 @@ PMReal GetCellPointSize(const UIDRef& table, int32 row, int32 column);
 // lines plus the cell's top and bottom insets), up to its maximum
 // (0xB66F). Empty for no table.
 std::vector<PMReal> GetRowHeights(const UIDRef& table);
+// The height of one row (as GetRowHeights gives it); 0 outside the grid.
+PMReal GetRowHeight(const UIDRef& table, int32 row);
 // The sum of the row heights: the room the table takes in its story.
 PMReal GetTableHeight(const UIDRef& table);
 

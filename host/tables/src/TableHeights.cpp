@@ -54,7 +54,7 @@ PMReal TextHeight(const UIDRef& table, int32 row, int32 column, const TableArea&
     return HostComposition::MeasureStoryHeight(text.story, width) + insets[1] + insets[3];
 }
 
-PMReal RowHeight(const UIDRef& table, int32 r) {
+PMReal RowHeightOf(const UIDRef& table, int32 r) {
     const int32 columns = HostTables::GetColumnCount(table);
     const AttributeBossList a = HostTables::GetRowAttributes(table, r);
     const PMReal minimum =
@@ -95,7 +95,7 @@ bool16 CellColumn(const UIDRef& story, HostComposition::StoryColumn* column) {
     PMReal insets[4];
     HostTables::GetCellInsets(table, row, col, insets);
     PMReal height = 0;
-    for (int32 r = area.top; r < area.bottom; ++r) height += RowHeight(table, r);
+    for (int32 r = area.top; r < area.bottom; ++r) height += RowHeightOf(table, r);
     column->width = std::max<PMReal>(0, SpanWidth(table, area) - insets[0] - insets[2]);
     column->height = std::max<PMReal>(0, height - insets[1] - insets[3]);
     const AttrValue* vj = CellStyleAttributes(table, row, col).FindValue(ClassID(kVerticalJustificationClass));
@@ -131,10 +131,14 @@ PMReal GetCellPointSize(const UIDRef& table, int32 row, int32 column) {
     return points > 0 && points <= 1296 ? points : kDefaultPointSize;
 }
 
+PMReal GetRowHeight(const UIDRef& table, int32 row) {
+    return row >= 0 && row < GetRowCount(table) ? RowHeightOf(table, row) : 0;
+}
+
 std::vector<PMReal> GetRowHeights(const UIDRef& table) {
     std::vector<PMReal> heights;
     const int32 rows = GetRowCount(table);
-    for (int32 r = 0; r < rows; ++r) heights.push_back(RowHeight(table, r));
+    for (int32 r = 0; r < rows; ++r) heights.push_back(RowHeightOf(table, r));
     return heights;
 }
 
