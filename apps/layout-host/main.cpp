@@ -198,7 +198,8 @@ int main(int argc, char** argv) {
     };
     if (!command && declarationsRead) return unknown();
     rest.erase(rest.begin());
-    if (command && command->run && !rest.empty() && (rest.front() == "--help" || rest.front() == "-h")) {
+    if (command && (command->run || command->runHost) && !rest.empty() &&
+        (rest.front() == "--help" || rest.front() == "-h")) {
         PrintHostCommandHelp(std::cout, command->decl);
         return 0;
     }

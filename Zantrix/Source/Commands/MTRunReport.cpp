@@ -148,6 +148,16 @@ void MTRunReport::CheckDocuments(const PMString& result, bool highRes) {
                 Warn(name, "overset text: story " + std::to_string(i + 1) + " has " + std::to_string(lines) +
                                " line(s) that do not fit its frames");
             }
+            const std::vector<UTF32TextChar> missing = HostComposition::GetMissingGlyphs(story);
+            if (!missing.empty()) {
+                std::string codes;
+                for (UTF32TextChar c : missing) {
+                    char code[16];
+                    std::snprintf(code, sizeof code, " U+%04X", static_cast<unsigned>(c));
+                    codes += code;
+                }
+                Warn(name, "missing glyphs in story " + std::to_string(i + 1) + ": no installed face has" + codes);
+            }
         }
         for (const auto& font : HostFonts::GetMissingFonts(document))
             Warn(name, "missing font " + font.first.GetUTF8String() + " " + font.second.GetUTF8String());

@@ -321,9 +321,20 @@ void SetParagraph::Shape() {
     static bool initialised = false;
     if (!initialised) init_linebreak();
     initialised = true;
-    if (n > 0)
-        set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(fIn.text.data()), static_cast<size_t>(n),
+    if (n > 0) {
+        // The line breaker asserts on what is no Unicode scalar value (a lone
+        // surrogate, a number past U+10FFFF): it sees U+FFFD there instead.
+        const utf32_t* text = reinterpret_cast<const utf32_t*>(fIn.text.data());
+        std::vector<utf32_t> scalars;
+        for (int32 i = 0; i < n; ++i) {
+            const UTF32TextChar c = fIn.text[static_cast<size_t>(i)];
+            if ((c < 0xD800 || c > 0xDFFF) && c <= 0x10FFFF) continue;
+            if (scalars.empty()) scalars.assign(text, text + n);
+            scalars[static_cast<size_t>(i)] = 0xFFFD;
+        }
+        set_linebreaks_utf32(scalars.empty() ? text : scalars.data(), static_cast<size_t>(n),
                              fIn.para.english ? "en" : nullptr, fBreaks.data());
+    }
     for (int32 i = 0; i + 1 < n; ++i)
         if (fIn.styles[fIn.styleOfChar[static_cast<size_t>(i)]].noBreak &&
             fIn.styles[fIn.styleOfChar[static_cast<size_t>(i + 1)]].noBreak)

@@ -237,6 +237,8 @@ TEST_F(PublishCommand, WarnsOfWhatTheDocumentsLack) {
                       "<TextFrame Z-Index=\"2\" X=\"150\" Y=\"300\" Width=\"100\" Height=\"14\"><ParagraphStyle>" +
                           std::string(40, 'w') + " " + std::string(400, 'x') +
                           "</ParagraphStyle></TextFrame>"
+                          "<TextFrame Z-Index=\"3\" X=\"150\" Y=\"400\" Width=\"100\" Height=\"40\">"
+                          "<ParagraphStyle>a&#x378;b</ParagraphStyle></TextFrame>"
                           "</Page></Pages></Document>\n"
                           "<Document DocFilename=\"b.indd\"><Pages/></Document>\n"
                           "</Documents></Book></Books></Project>\n"));
@@ -245,7 +247,7 @@ TEST_F(PublishCommand, WarnsOfWhatTheDocumentsLack) {
     for (const char* warning :
          {"layout-host publish: warning: a.indd: Rectangle \"box\" was left out: it has no Z-Index\n",
           "layout-host publish: warning: a.indd: missing image nowhere.png (ImageFrame)\n",
-          "layout-host publish: warning: a.indd: overset text: story 1 has ",
+          "layout-host publish: warning: a.indd: overset text: story 1 has ", ": no installed face has U+0378\n",
           "layout-host publish: warning: b.indd: the document was built with no page items\n"})
         EXPECT_NE(o.err.find(warning), std::string::npos) << warning << "\n" << o.err;
     EXPECT_EQ(o.err.find("warning: a.indd: the document was built with no page items"), std::string::npos);

@@ -72,6 +72,22 @@ TEST_F(TextCompositionTest, FramesHoldTheLinesTheModelSays) {
     }
 }
 
+// Story text may hold what is no Unicode scalar value (a lone surrogate
+// from a damaged source, a number past U+10FFFF); composition lays it out
+// as one character each instead of failing in the line breaker.
+TEST_F(TextCompositionTest, CodePointsThatAreNoCharactersAreLaidOutLikeOthers) {
+    UIDRef frame = Frame(10, 10, 100, 50, 1, 12);
+    UIDRef story = StoryOf(frame);
+    WideString w("ab ");
+    w.Append(0xD800).Append(0xDFFF).Append(0x110000).Append('c');
+    ASSERT_EQ(kSuccess, HostText::InsertText(story, HostText::GetLength(story) - 1, w));
+    EXPECT_EQ(1, HostComposition::CountFrameLines(frame));
+    int32 start = -1, end = -1;
+    ASSERT_TRUE(HostComposition::GetFrameTextRange(frame, &start, &end));
+    EXPECT_EQ(HostText::GetLength(story), end);
+    EXPECT_FALSE(HostComposition::IsOverset(frame));
+}
+
 TEST_F(TextCompositionTest, PointSizeAndLeadingChangeWidthsAndHeights) {
     UIDRef frame = Frame(10, 10, 100, 50);
     UIDRef story = StoryOf(frame);
