@@ -205,11 +205,14 @@ void TPagesBuilder::StoreItemsGroups(const UIDRef& item, const XMLReference& ele
 void TPagesBuilder::GroupAllItems() {
     for (auto& spread : itemGroups)
         for (auto& group : spread.second) {
-            // The members by parent, parents in the order first met.
+            // The members by parent, parents in the order first met. Items
+            // standing on the spread's layers are one set, whatever their
+            // layer: a group takes them all onto one layer.
             std::vector<std::pair<UID, UIDList>> byParent;
             const UIDList& members = group.second;
             for (int32 i = 0; i < members.Length(); ++i) {
-                const UID parent = HostPageItems::GetParent(members.GetRef(i));
+                UID parent = HostPageItems::GetParent(members.GetRef(i));
+                if (HostLayers::IsSpreadLayer(UIDRef(members.GetDataBase(), parent))) parent = spread.first;
                 auto at = std::find_if(byParent.begin(), byParent.end(),
                                        [parent](const std::pair<UID, UIDList>& p) { return p.first == parent; });
                 if (at == byParent.end())

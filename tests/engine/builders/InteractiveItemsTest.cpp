@@ -163,6 +163,22 @@ TEST_P(SplitGroups, EachItemKeepsItsParentAndTheRunNotesIt) {
 INSTANTIATE_TEST_SUITE_P(Cases, SplitGroups, ::testing::ValuesIn(kSplitGroupCases),
                          CaseNameOf<&SplitGroupCase::label>());
 
+// Items on different layers of the spread share a parent as far as
+// grouping goes: one GroupID makes one group of them, with no note.
+TEST_F(InteractiveItemsTest, ItemsOnTwoLayersWithOneGroupIDMakeOneGroup) {
+    const XMLReference root = Import(
+        "<Document><Pages><Page>"
+        "<Rectangle Z-Index='1' X='50' Y='50' Width='20' Height='20' GroupID='g' LayerName='Art' QuorvaneID='a'/>"
+        "<Ellipse Z-Index='2' X='90' Y='90' Width='10' Height='10' GroupID='g' LayerName='Copy' QuorvaneID='b'/>"
+        "</Page></Pages></Document>");
+    TDocumentBuilder builder;
+    builder.Build(doc, root, 0);
+    const json items = json::parse(HostDocumentFile::DumpDocument(doc), nullptr, false)["pages"][0]["items"];
+    EXPECT_TRUE(builder.notes.empty());
+    ASSERT_EQ(1u, items.size()) << items.dump();
+    EXPECT_EQ(2u, items[0]["children"].size()) << items.dump();
+}
+
 // ---------------------------------------------------------------- animation
 
 struct AnimationCase {
