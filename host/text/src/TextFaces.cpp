@@ -38,9 +38,12 @@ struct Registry {
     std::map<std::pair<const Face*, UTF32TextChar>, const Face*> fallbackOf;
 };
 
+// Kept for the whole process, never destroyed: a process that ends without
+// releasing the faces (ReleaseFaces) still holds them, and nothing frees
+// them while static objects are taken down.
 Registry& TheRegistry() {
-    static Registry r;
-    return r;
+    static Registry* const r = new Registry;
+    return *r;
 }
 
 PMString FcText(FcPattern* p, const char* object) {
