@@ -553,7 +553,7 @@ UID NewSpread(Doc* d, bool master, int32 at) {
     std::vector<UID>& list = master ? d->masters : d->spreads;
     if (at < 0 || at > static_cast<int32>(list.size())) at = static_cast<int32>(list.size());
     list.insert(list.begin() + at, uid);
-    PagesChanged(d);
+    // a new spread has no pages yet: the page list stays as it is
     AddSpreadLayers(d, uid);
     return uid;
 }
