@@ -1,9 +1,9 @@
-// The page builder at scale: a project of one document with 10, 100 and
-// 1,000 pages of 20 items each (rectangles, ellipses, polygons, paths,
+// The page builder at scale: a project of one document with 10, 100, 1,000
+// and 10,000 pages of 20 items each (rectangles, ellipses, polygons, paths,
 // lines and sticky notes, with labels and appearance), published whole.
 // Reports the time per page, the peak resident memory, the time per page at
-// the largest count over that at the smallest (goal: at most 1.3), and the
-// whole run against parsing the same project file with pugixml.
+// 10,000 pages over that at 100 (goal: at most 1.3), and the whole run
+// against parsing the same project file with pugixml.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -87,6 +87,12 @@ std::string MakeProject(int pages) {
     return xml + "</Pages></Document></Documents></Book></Books></Project>\n";
 }
 
+// The page counts measured, each run once.
+void PageCounts(benchmark::internal::Benchmark* b) {
+    for (const int pages : {10, 100, 1000, 10000}) b->Arg(pages);
+    b->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
 struct Timing {
     double seconds = 0, parseSeconds = 0;
     int64_t pages = 0, runs = 0;
@@ -122,7 +128,7 @@ void BM_PublishPagesWithItems(benchmark::State& state) {
         static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
 }
-BENCHMARK(BM_PublishPagesWithItems)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PublishPagesWithItems)->Apply(PageCounts);
 
 // The document builder alone on the same document XML, imported into a new
 // document: the pages and items without the run's import, save and close.
@@ -153,15 +159,15 @@ void BM_BuildPagesWithItems(benchmark::State& state) {
     state.counters["per_page"] = benchmark::Counter(
         static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_BuildPagesWithItems)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BuildPagesWithItems)->Apply(PageCounts);
 
-void PrintPerPageRatio(const char* what, const std::map<int, Timing>& timings) {
-    if (timings.size() < 2) return;
-    const Timing& small = timings.begin()->second;
-    const Timing& large = timings.rbegin()->second;
-    if (small.pages > 0 && large.pages > 0 && small.seconds > 0)
-        std::printf("%s: time per page, %d over %d: %.2f (goal at most 1.3)\n", what, timings.rbegin()->first,
-                    timings.begin()->first, (large.seconds / large.pages) / (small.seconds / small.pages));
+// The time per page at `large` pages over that at `small`, when both ran.
+void PrintPerPageRatio(const char* what, const std::map<int, Timing>& timings, int small, int large) {
+    const auto s = timings.find(small), l = timings.find(large);
+    if (s == timings.end() || l == timings.end()) return;
+    if (s->second.pages > 0 && l->second.pages > 0 && s->second.seconds > 0)
+        std::printf("%s: time per page, %d over %d: %.2f (goal at most 1.3)\n", what, large, small,
+                    (l->second.seconds / l->second.pages) / (s->second.seconds / s->second.pages));
 }
 
 }  // namespace
@@ -185,8 +191,10 @@ int main(int argc, char** argv) {
         if (entry.second.parseSeconds > 0)
             std::printf("%d pages: run over pugixml parse of the same file: %.1f\n", entry.first,
                         entry.second.seconds / entry.second.parseSeconds);
-    PrintPerPageRatio("whole run", gTimings);
-    PrintPerPageRatio("document builder alone", gBuildTimings);
+    for (const int large : {1000, 10000}) {
+        PrintPerPageRatio("whole run", gTimings, 100, large);
+        PrintPerPageRatio("document builder alone", gBuildTimings, 100, large);
+    }
     std::printf("peak resident memory: %ld KiB\n", PeakRssKb());
     return 0;
 }

@@ -137,6 +137,51 @@ void PagesChanged(Doc* d) {
     if (d) d->pageListValid = false;
 }
 
+void PageAppended(Doc* d, UID spread, UID page) {
+    if (!d || !d->pageListValid) return;
+    // only a page that ends the list is added in place: any other is a new order
+    const SpreadRec* s = Find(d->spreadRecs, spread);
+    if (s && !s->master && !s->pages.empty() && s->pages.back() == page && !d->spreads.empty() &&
+        d->spreads.back() == spread && !d->pageIndex.count(page.Get())) {
+        d->pageIndex.emplace(page.Get(), static_cast<int32>(d->pageList.size()));
+        d->pageList.push_back(page);
+        return;
+    }
+    PagesChanged(d);
+}
+
+void AddLinkRecord(Doc* d, UID link, const LinkRec& rec) {
+    d->linkRecs[link.Get()] = rec;
+    d->links.push_back(link);
+    if (d->linksByURIValid) d->linksByURI[rec.uri.GetText()].push_back(link);
+}
+
+void RemoveLinkRecord(Doc* d, UID link) {
+    if (d->linksByURIValid)
+        if (const LinkRec* r = Find(d->linkRecs, link)) {
+            auto it = d->linksByURI.find(r->uri.GetText());
+            if (it != d->linksByURI.end()) {
+                std::vector<UID>& list = it->second;
+                list.erase(std::remove(list.begin(), list.end(), link), list.end());
+                if (list.empty()) d->linksByURI.erase(it);
+            }
+        }
+    d->linkRecs.erase(link.Get());
+    d->links.erase(std::remove(d->links.begin(), d->links.end(), link), d->links.end());
+}
+
+const std::vector<UID>& LinksOfURI(Doc* d, const URI& uri) {
+    if (!d->linksByURIValid) {
+        d->linksByURI.clear();
+        for (UID l : d->links)
+            if (const LinkRec* r = Find(d->linkRecs, l)) d->linksByURI[r->uri.GetText()].push_back(l);
+        d->linksByURIValid = true;
+    }
+    static const std::vector<UID> kNone;
+    auto it = d->linksByURI.find(uri.GetText());
+    return it == d->linksByURI.end() ? kNone : it->second;
+}
+
 bool IsOverriddenOn(Doc* d, UID masterItem, UID page) {
     if (!d->overridesValid) {
         d->overrides.clear();
@@ -167,7 +212,6 @@ bool NewObjectAt(Doc* d, UID uid, ClassID cls) { return d && d->db->NewUIDAt(uid
 void Touch(Doc* d) {
     if (!d) return;
     d->db->SetModified(kTrue);
-    d->pageListValid = false;
 }
 
 namespace {
@@ -509,7 +553,7 @@ UID NewSpread(Doc* d, bool master, int32 at) {
     std::vector<UID>& list = master ? d->masters : d->spreads;
     if (at < 0 || at > static_cast<int32>(list.size())) at = static_cast<int32>(list.size());
     list.insert(list.begin() + at, uid);
-    PagesChanged(d);
+    // a new spread has no pages yet: the page list stays as it is
     AddSpreadLayers(d, uid);
     return uid;
 }
@@ -527,7 +571,7 @@ UID NewPage(Doc* d, UID spread, int32 at, PMReal w, PMReal h) {
     s = Find(d->spreadRecs, spread);
     if (at < 0 || at > static_cast<int32>(s->pages.size())) at = static_cast<int32>(s->pages.size());
     s->pages.insert(s->pages.begin() + at, uid);
-    PagesChanged(d);
+    PageAppended(d, spread, uid);
     LayoutSpread(d, spread);
     return uid;
 }
@@ -611,8 +655,7 @@ void DeleteItemTree(Doc* d, UID item) {
     if (r->link.IsValid()) {
         UID link = r->link;
         DeleteObject(d, link);
-        d->linkRecs.erase(link.Get());
-        d->links.erase(std::remove(d->links.begin(), d->links.end(), link), d->links.end());
+        RemoveLinkRecord(d, link);
     }
     DeleteObject(d, item);
     d->itemRecs.erase(item.Get());
@@ -669,8 +712,7 @@ UID CopyItemTree(Doc* d, UID item, UID newParent, int32 at, const PMMatrix& move
             UID link = NewObject(d, kLinkBoss);
             if (link.IsValid()) {
                 nl.item = copy;
-                d->linkRecs[link.Get()] = nl;
-                d->links.push_back(link);
+                AddLinkRecord(d, link, nl);
                 Find(d->itemRecs, copy)->link = link;
             }
         }

@@ -165,6 +165,11 @@ struct Doc {
     std::vector<UID> pageList;
     std::unordered_map<uint32, int32> pageIndex;  // page UID -> index in pageList
     bool pageListValid = false;
+    // The links of each URI, in the order of `links`: made on demand, kept up
+    // by AddLinkRecord and RemoveLinkRecord (a link's URI is fixed when it is
+    // made).
+    std::unordered_map<std::string, std::vector<UID>> linksByURI;
+    bool linksByURIValid = false;
     // The master items overridden on each page: (master item, page) -> the
     // local item, made on demand from the items' records and kept up as
     // overrides are made; an entry whose item no longer records that
@@ -195,11 +200,20 @@ void DestroyDoc(Doc* d);
 void SetDocFile(Doc* d, const IDFile& file);
 Doc* FindDocOfFile(const IDFile& file, bool book);
 // The document's pages in order; PagesChanged drops the list after a
-// change to the spread list or a spread's pages (Touch drops it too).
+// change to the spread list or a spread's pages, PageAppended extends it
+// with a page added after the last one.
 const std::vector<UID>& PageList(Doc* d);
 int32 PageIndexOf(Doc* d, UID page);  // -1 for none (or a master page)
 bool IsOverriddenOn(Doc* d, UID masterItem, UID page);
 void PagesChanged(Doc* d);
+void PageAppended(Doc* d, UID spread, UID page);  // the page was added to the spread; PagesChanged otherwise
+
+// Links are added and removed only through these, so that the look-up by
+// URI stays in step with `links`.
+void AddLinkRecord(Doc* d, UID link, const LinkRec& rec);
+void RemoveLinkRecord(Doc* d, UID link);
+// The links of the URI, in the order of `links` (some may be gone from linkRecs).
+const std::vector<UID>& LinksOfURI(Doc* d, const URI& uri);
 
 // Creates an object of the class in the document's database; kInvalidUID on failure.
 UID NewObject(Doc* d, ClassID cls);

@@ -94,8 +94,7 @@ UID NewLink(Doc* d, UID item, const IDFile& file) {
     rec.uri = URI::FromFile(file);
     rec.item = item;
     rec.state = FileUtils::DoesFileExist(IDFile(CanonicalPath(file.GetPath()))) ? kLinkNormal : kLinkMissing;
-    d->linkRecs[link.Get()] = rec;
-    d->links.push_back(link);
+    AddLinkRecord(d, link, rec);
     if (ItemRec* r = Find(d->itemRecs, item)) r->link = link;
     return link;
 }
@@ -106,8 +105,7 @@ void RemoveLink(Doc* d, UID link) {
     if (ItemRec* r = Find(d->itemRecs, l->item))
         if (r->link == link) r->link = kInvalidUID;
     DeleteObject(d, link);
-    d->linkRecs.erase(link.Get());
-    d->links.erase(std::remove(d->links.begin(), d->links.end(), link), d->links.end());
+    RemoveLinkRecord(d, link);
 }
 
 // An image item of the file's natural size centred on the point, in no parent.
@@ -334,7 +332,7 @@ UIDList FindLinks(const UIDRef& document, const URI& uri, LinkState state) {
     Doc* d = FindDoc(document);
     UIDList out(document.GetDataBase());
     if (!d || document.GetUID() != d->root) return out;
-    for (UID l : d->links)
+    for (UID l : LinksOfURI(d, uri))
         if (LinkRec* r = Find(d->linkRecs, l))
             if (r->uri == uri && r->state == state) out.Append(l);
     return out;

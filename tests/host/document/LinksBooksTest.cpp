@@ -207,3 +207,46 @@ TEST_F(ScriptsTest, RunsAreReportedToTheReceiverWhichAnswersTheirResult) {
     HostScripts::SetRunReceiver(recording);
     EXPECT_TRUE(HostScripts::GetRuns().empty());
 }
+
+// The links found by file and state against all links of the document,
+// after placing, deleting, duplicating, relinking and reopening.
+TEST_F(ImagesTest, LinksFoundByFileFollowEveryLinkChange) {
+    UIDRef doc = NewDoc();
+    ASSERT_TRUE(WritePNG(File("a.png"), 20, 10));
+    ASSERT_TRUE(WritePNG(File("b.png"), 20, 10));
+    const auto expectFound = [&](const UIDRef& in, const char* step) {
+        for (const char* name : {"a.png", "b.png", "none.png"})
+            for (LinkState state : {kLinkNormal, kLinkMissing}) {
+                const URI uri = URI::FromFile(IDFile(File(name)));
+                std::vector<UID> all, found;
+                for (int32 i = 0; i < HostLinks::CountLinks(in); ++i) {
+                    const UIDRef link = Ref(in, HostLinks::GetNthLink(in, i));
+                    if (HostLinks::GetURI(link) == uri && HostLinks::GetState(link) == state)
+                        all.push_back(link.GetUID());
+                }
+                const UIDList list = HostLinks::FindLinks(in, uri, state);
+                for (int32 i = 0; i < list.Length(); ++i) found.push_back(list[i]);
+                EXPECT_EQ(all, found) << step << " " << name << " " << state;
+            }
+    };
+    std::vector<UIDRef> frames;
+    for (const char* name : {"a.png", "b.png", "a.png", "a.png"}) {
+        frames.push_back(
+            Ref(doc, HostImages::PlaceFileInNewFrame(Page(doc, 0), IDFile(File(name)), PMRect(10, -300, 110, -200))));
+        expectFound(doc, "placed");
+    }
+    ASSERT_EQ(kSuccess, HostPageItems::Delete(UIDList(frames[2])));
+    expectFound(doc, "deleted");
+    ASSERT_TRUE(UID(HostPageItems::Duplicate(frames[0], 5, 5)).IsValid());
+    expectFound(doc, "duplicated");
+    ASSERT_EQ(kSuccess, HostLinks::Relink(Ref(doc, HostImages::GetFrameContent(frames[1])), IDFile(File("a.png"))));
+    expectFound(doc, "relinked");
+    ASSERT_EQ(kSuccess,
+              HostLinks::DeleteLinks(HostLinks::FindLinks(doc, URI::FromFile(IDFile(File("a.png"))), kLinkNormal)));
+    expectFound(doc, "links deleted");
+    ASSERT_TRUE(
+        UID(HostImages::PlaceFileInNewFrame(Page(doc, 0), IDFile(File("b.png")), PMRect(0, 0, 10, 10))).IsValid());
+    std::remove(File("b.png").c_str());
+    UIDRef again = SaveAndReopen(doc, "found.indd");
+    expectFound(again, "reopened");
+}

@@ -295,3 +295,48 @@ TEST_F(LayersTest, NamesAndSpreadLayersKeepUpWithTheLayerList) {
     EXPECT_EQ(c, HostLayers::FindLayer(reopened, PMString("C")));
     check(reopened, "after the round trip");
 }
+
+// The look-up by page string against the page order, after each kind of
+// change to pages, spreads and items.
+TEST_F(PagesTest, PageStringLookUpFollowsEveryPageChange) {
+    UIDRef doc = NewDoc();
+    // the pages in order, spread by spread
+    const auto expectInOrder = [&](const char* step) {
+        int32 number = 0;
+        for (int32 s = 0; s < HostSpreads::CountSpreads(doc); ++s) {
+            const UIDRef spread = Ref(doc, HostSpreads::GetNthSpread(doc, s));
+            for (int32 i = 0; i < HostSpreads::CountPages(spread); ++i) {
+                PMString text;
+                text.AppendNumber(++number);
+                EXPECT_EQ(HostSpreads::GetNthPage(spread, i), HostPages::FindPageByNumberString(doc, text))
+                    << step << " " << number;
+            }
+        }
+        PMString after;
+        after.AppendNumber(number + 1);
+        EXPECT_EQ(kInvalidUID, HostPages::FindPageByNumberString(doc, after)) << step;
+    };
+    const auto lastSpread = [&] {
+        return Ref(doc, HostSpreads::GetNthSpread(doc, HostSpreads::CountSpreads(doc) - 1));
+    };
+    expectInOrder("new");
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(1, HostPages::CreatePages(lastSpread(), -1, 1).Length());
+        expectInOrder("appended");
+    }
+    ASSERT_EQ(1, HostPages::CreatePages(Ref(doc, HostSpreads::GetNthSpread(doc, 0)), 0, 1).Length());
+    expectInOrder("inserted in front");
+    ASSERT_EQ(kSuccess, HostPages::SetPageSize(Page(doc, 2), 300, 400));
+    expectInOrder("page resized");
+    ASSERT_EQ(kSuccess, HostPages::DeletePage(Page(doc, 2)));
+    expectInOrder("deleted");
+    HostPreferences::SetAllowPageShuffle(doc, kFalse);
+    ASSERT_EQ(1, HostPages::CreatePages(Ref(doc, HostSpreads::GetNthSpread(doc, 1)), 0, 1).Length());
+    expectInOrder("joined a middle spread");
+    ASSERT_EQ(1, HostPages::CreatePages(lastSpread(), -1, 1).Length());
+    expectInOrder("joined the last spread");
+    ASSERT_EQ(1, HostPages::CreatePages(lastSpread(), 0, 1).Length());
+    expectInOrder("in front in the last spread");
+    ASSERT_EQ(kSuccess, HostPages::DeletePage(Page(doc, HostPages::CountPages(doc) - 1)));
+    expectInOrder("deleted the last");
+}
