@@ -43,6 +43,12 @@ bool16 TProjectText::IsAt(const char* asciiPattern, int32 position) const {
     return kTrue;
 }
 
+int32 TProjectText::FindTagEnd(int32 position, bool& selfClosing) const {
+    const size_t end =
+        FindXmlTagEnd(std::u32string_view(fText), position < 0 ? 0 : static_cast<size_t>(position), selfClosing);
+    return end == std::u32string_view::npos ? -1 : static_cast<int32>(end);
+}
+
 PMString TProjectText::Substring(int32 position, int32 count) const {
     if (position < 0 || position >= Length() || count <= 0) return PMString();
     return PMString(fText.substr(static_cast<size_t>(position), static_cast<size_t>(count)));

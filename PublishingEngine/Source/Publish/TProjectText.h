@@ -11,6 +11,27 @@
 
 #include "PMString.h"
 
+// The position of the '>' that ends the tag opening at position in text
+// (bytes or characters), quoted attribute values skipped; npos when the tag
+// has no end. selfClosing tells whether it is an empty-element tag ("/>").
+template <typename Char>
+size_t FindXmlTagEnd(std::basic_string_view<Char> text, size_t position, bool& selfClosing) {
+    selfClosing = false;
+    Char quote = 0;
+    for (size_t i = position; i < text.size(); ++i) {
+        const Char c = text[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == Char('"') || c == Char('\'')) {
+            quote = c;
+        } else if (c == Char('>')) {
+            selfClosing = i > position && text[i - 1] == Char('/');
+            return i;
+        }
+    }
+    return std::basic_string_view<Char>::npos;
+}
+
 class TProjectText {
 public:
     TProjectText() = default;
@@ -27,6 +48,10 @@ public:
     int32 Find(const char* asciiPattern, int32 start) const;
     // Whether the pattern stands at the position.
     bool16 IsAt(const char* asciiPattern, int32 position) const;
+    // The position of the '>' that ends the tag opening at position, quoted
+    // attribute values skipped; -1 when the tag has no end. selfClosing
+    // tells whether it is an empty-element tag ("/>").
+    int32 FindTagEnd(int32 position, bool& selfClosing) const;
     // Characters [position, position + count), cut to the text.
     PMString Substring(int32 position, int32 count) const;
 

@@ -373,9 +373,12 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
             from = at + 1;
             continue;
         }
-        const size_t close = bytes.find("</Document>", at);
+        // An empty Document ("<Document .../>") ends with its tag.
+        bool empty = false;
+        const size_t tagEnd = FindXmlTagEnd(bytes, at, empty);
+        const size_t close = empty ? tagEnd : bytes.find("</Document>", at);
         if (close == std::string_view::npos) break;  // an element without its end: cutting stops here
-        const size_t end = close + 11;
+        const size_t end = empty ? tagEnd + 1 : close + 11;
         PMString temp(folder);
         temp.Append("/tmpDocXml");
         temp.AppendNumber(++number);
@@ -526,7 +529,9 @@ K2Vector<PMString> TPublisher::PublishBooks(const TProjectText& text, int16 snap
                     continue;
                 }
                 ++number;
-                const int32 close = text.Find("</Document", at);
+                bool empty = false;
+                const int32 tagEnd = text.FindTagEnd(at, empty);
+                const int32 close = empty ? tagEnd : text.Find("</Document", at);
                 if (close < 0) {
                     // A Document without its end ends the reading here.
                     readingEnds = true;

@@ -70,6 +70,17 @@ void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 const RunCase kRunCases[] = {
     {"one document", Project("", Book("", kDocA)), {"a.indd"}, {}, 0, {}, {"tmpDocXml1.xml"}},
+    {"an empty document is published and the next one too",
+     Project("", Book("", "<Document Name=\"E\" QuorvaneID=\"5\" DocFilename=\"e.indd\"/>\n" + kDocA + kDocB)),
+     {"e.indd", "a.indd", "b.indd"},
+     {},
+     0,
+     {},
+     {"tmpDocXml1.xml", "tmpDocXml2.xml", "tmpDocXml3.xml"}},
+    {"a '>' in a quoted value does not end the tag",
+     Project("", Book("", Doc(" Name=\"a>b\" QuorvaneID=\"1\" DocFilename=\"a.indd\"") +
+                              "<Document Name=\"x/>\" DocFilename=\"e.indd\"/>\n" + kDocB)),
+     {"a.indd", "e.indd", "b.indd"}},
     {"compiled document name",
      Project("", Book("", Doc(" Name=\"Brochure\" QuorvaneID=\"42\""))),
      {"Brochure_42.indd"}},
