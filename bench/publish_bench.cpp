@@ -170,7 +170,7 @@ double Baseline(const fs::path& project, const std::vector<fs::path>& outputs) {
 
 struct Tally {
     double seconds = 0, units = 0, peakOverProject = 0, peakOverDocuments = 0, overBaseline = 0;
-    double peakBytes = 0, documentBytes = 0;
+    double peakBytes = 0, documentBytes = 0, documentsOverProject = 0;
     int runs = 0;
 };
 std::map<std::string, std::map<int, Tally>> gTallies;  // benchmark -> count -> tally
@@ -200,6 +200,7 @@ void RunProject(benchmark::State& state, const std::string& name, const fs::path
         t.peakBytes = r.peakBytes;
         t.documentBytes = r.documentBytes;
         t.peakOverDocuments = r.documentBytes > 0 ? r.peakBytes / r.documentBytes : 0;
+        t.documentsOverProject = r.documentBytes / r.projectBytes;
         t.overBaseline = r.baselineSeconds > 0 ? r.seconds / r.baselineSeconds : 0;
         ++t.runs;
         state.counters["peak_MiB"] = r.peakBytes / (1 << 20);
@@ -372,7 +373,8 @@ void PrintGrowth(const std::string& name, int large, int small) {
 void PrintRatios() {
     std::printf(
         "\n-- ratios (goal: growth at most 1.3; PDF export at most 2 x cairo; memory at most 10 x the "
-        "project, 2 x the documents in a book; run at most 5 x pugixml + cp)\n");
+        "project, 2 x the documents in a book; run at most 5 x pugixml + cp; document files at most 3 x the "
+        "project)\n");
     for (const char* name : {"documents", "book", "resource documents"}) {
         PrintGrowth(name, 1000, 100);
         PrintGrowth(name, 20000, 500);
@@ -403,7 +405,10 @@ void PrintRatios() {
             if (t.runs == 0) continue;
             std::printf("%s %d: peak memory over project %.1f", name.c_str(), n, t.peakOverProject);
             if (t.peakOverDocuments > 0) std::printf(", over documents written %.2f", t.peakOverDocuments);
-            std::printf(", run over pugixml + cp %.1f\n", t.overBaseline);
+            std::printf(", run over pugixml + cp %.1f", t.overBaseline);
+            if (t.documentsOverProject > 0)
+                std::printf(", document files over the project %.1f", t.documentsOverProject);
+            std::printf("\n");
         }
 }
 

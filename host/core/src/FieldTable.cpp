@@ -3,10 +3,47 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "WideString.h"
 
 namespace hostfile {
+
+// ---------------------------------------------------------------- defaults left out
+
+namespace {
+bool gDefaultsLeftOut = false;
+}
+
+DefaultsLeftOut::DefaultsLeftOut(bool on) : fWas(gDefaultsLeftOut) { gDefaultsLeftOut = on; }
+
+DefaultsLeftOut::~DefaultsLeftOut() { gDefaultsLeftOut = fWas; }
+
+bool DefaultsLeftOut::IsOn() { return gDefaultsLeftOut; }
+
+bool IsSameValue(const Json& a, const Json& b) {
+    if (a.type() != b.type()) return false;
+    switch (a.type()) {
+        case Json::value_t::number_float: {
+            const double x = a.get<double>(), y = b.get<double>();
+            return std::memcmp(&x, &y, sizeof x) == 0;
+        }
+        case Json::value_t::array: {
+            if (a.size() != b.size()) return false;
+            for (size_t i = 0; i < a.size(); ++i)
+                if (!IsSameValue(a[i], b[i])) return false;
+            return true;
+        }
+        case Json::value_t::object: {
+            if (a.size() != b.size()) return false;
+            for (auto it = a.begin(), jt = b.begin(); it != a.end(); ++it, ++jt)
+                if (it.key() != jt.key() || !IsSameValue(*it, *jt)) return false;
+            return true;
+        }
+        default:
+            return a == b;
+    }
+}
 
 // ---------------------------------------------------------------- reader
 

@@ -235,11 +235,62 @@ void ReadRect(FieldReader& r, const Json& j, PMRect& rect);
 Json WriteMatrix(const PMMatrix& m);
 void ReadMatrix(FieldReader& r, const Json& j, PMMatrix& m);
 
+// Files that leave out defaults: while a DefaultsLeftOut scope lives, the
+// writer leaves out every field whose value is that of a record made by
+// the record type's default constructor, and the reader takes a field the
+// object lacks from such a record. (Only for records that can be made and
+// copied so; the others are written whole.) The defaults are thus part of
+// the format: changing a record's default needs a new file version.
+class DefaultsLeftOut {
+public:
+    explicit DefaultsLeftOut(bool on = true);
+    ~DefaultsLeftOut();
+    DefaultsLeftOut(const DefaultsLeftOut&) = delete;
+    DefaultsLeftOut& operator=(const DefaultsLeftOut&) = delete;
+    static bool IsOn();
+
+private:
+    bool fWas;
+};
+
+// Whether two values are the same to the bit: of one kind, numbers of one
+// type and value (0 and -0 differ), arrays and objects alike element by
+// element.
+bool IsSameValue(const Json& a, const Json& b);
+
+template <class Rec>
+constexpr bool kMayLeaveOutDefaults = std::is_default_constructible_v<Rec>&& std::is_copy_constructible_v<Rec>;
+
+template <class Rec>
+Json WriteFields(const FieldTable<Rec>& table, const Rec& rec);
+
+// The object a default-made record is written as (with defaults left out
+// in the records it holds), kept per table.
+template <class Rec>
+const Json& DefaultFields(const FieldTable<Rec>& table) {
+    static std::map<const FieldTable<Rec>*, Json> defaults;
+    auto it = defaults.find(&table);
+    if (it != defaults.end()) return it->second;
+    Json object = Json::object();
+    const Rec made{};
+    for (const Field<Rec>& f : table) f.write(made, object);
+    return defaults.emplace(&table, std::move(object)).first->second;
+}
+
 // The record as an object of its fields.
 template <class Rec>
 Json WriteFields(const FieldTable<Rec>& table, const Rec& rec) {
     Json object = Json::object();
     for (const Field<Rec>& f : table) f.write(rec, object);
+    if constexpr (kMayLeaveOutDefaults<Rec>) {
+        if (DefaultsLeftOut::IsOn()) {
+            const Json& made = DefaultFields(table);
+            for (auto it = made.begin(); it != made.end(); ++it) {
+                auto found = object.find(it.key());
+                if (found != object.end() && IsSameValue(*found, *it)) object.erase(found);
+            }
+        }
+    }
     return object;
 }
 
@@ -250,6 +301,21 @@ void ReadFields(FieldReader& r, const FieldTable<Rec>& table, const Json& object
     if (!object.is_object()) {
         r.Fail();
         return;
+    }
+    if constexpr (kMayLeaveOutDefaults<Rec>) {
+        if (DefaultsLeftOut::IsOn()) {
+            const Json& made = DefaultFields(table);
+            for (const Field<Rec>& f : table) {
+                if (f.name) {
+                    f.read(r, object.contains(f.name) ? object : made, rec);
+                    continue;
+                }
+                Json merged = made;  // fields at this level (Inline)
+                merged.update(object);
+                f.read(r, merged, rec);
+            }
+            return;
+        }
     }
     for (const Field<Rec>& f : table) f.read(r, object, rec);
 }

@@ -2,12 +2,12 @@
 // (the text model, output, ...) keep their own data with a document.
 //
 // A document file is one JSON object (UTF-8):
-//   { "format": "layout-host-document", "version": 1, "name": ..., "nextUID": ...,
+//   { "format": "layout-host-document", "version": 2, "name": ..., "nextUID": ...,
 //     "document": {...}, "objects": [...], "xml": "...", "modules": {...} }
 // "objects" holds every object of the document's database with its UID,
 // class and model data, its labels, and the bytes of the persistent
 // implementations that plug-ins add to it (base64, per implementation ID).
-// A book file is { "format": "layout-host-book", "version": 1, ... }.
+// A book file is { "format": "layout-host-book", "version": 2, ... }.
 // Reading checks the format name and version and every value's type; a
 // file that fails any check is refused as a whole (kNotADocumentError),
 // and GetReadFailure names the value that failed.
@@ -54,7 +54,11 @@ public:
 namespace HostDocumentFile {
 constexpr const char* kDocumentFormat = "layout-host-document";
 constexpr const char* kBookFormat = "layout-host-book";
-constexpr int32 kVersion = 1;
+// Version 2 writes documents without white space and leaves out every
+// field of a record that holds its default; version 1 files (every field
+// present) are read as before.
+constexpr int32 kVersion = 2;
+constexpr int32 kDefaultsLeftOutVersion = 2;
 
 // Document and book files above this many bytes are refused
 // (kFileTooLargeError) before they are read. Process-wide; a limit below 1

@@ -16,6 +16,9 @@ ErrorCode ReadWholeFile(const std::string& path, std::string* text, int64 limitB
 // Writes through a temporary file in the same folder and a rename.
 bool WriteWholeFile(const std::string& path, const std::string& text);
 
+// The file's stamp now.
+FileStamp StampOf(const std::string& path);
+
 // A file refused with kNotADocumentError or kDocumentVersionError leaves
 // the key path of its first failing value for GetReadFailure.
 Doc* ReadDocumentFile(const IDFile& file, ErrorCode* error);

@@ -122,6 +122,17 @@ struct NamedRec {
     PMString name;
 };
 
+// What tells one state of a file from another: its device, inode, size and
+// modification time; unknown for a file that is not there.
+struct FileStamp {
+    bool known = false;
+    uint64 device = 0, inode = 0;
+    int64 size = 0, modified = 0;  // modified: nanoseconds
+    bool operator==(const FileStamp& o) const {
+        return known && o.known && device == o.device && inode == o.inode && size == o.size && modified == o.modified;
+    }
+};
+
 struct Doc {
     std::unique_ptr<IDataBase> db;
     UID root;
@@ -129,6 +140,9 @@ struct Doc {
     PMString name;
     IDFile file;
     bool hasFile = false;
+    // The document file as this document last wrote or read it: saving an
+    // unchanged document whose file is still so writes nothing.
+    FileStamp fileStamp;
     bool window = false;
     // document
     std::vector<UID> spreads, masters, layers, sections, swatches, colors, strokeStyles, objectStyles, stories, links;

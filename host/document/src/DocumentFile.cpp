@@ -527,6 +527,18 @@ ErrorCode ReadWholeFile(const std::string& path, std::string* text, int64 limitB
     return kSuccess;
 }
 
+FileStamp StampOf(const std::string& path) {
+    FileStamp stamp;
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) return stamp;
+    stamp.known = true;
+    stamp.device = static_cast<uint64>(info.st_dev);
+    stamp.inode = static_cast<uint64>(info.st_ino);
+    stamp.size = static_cast<int64>(info.st_size);
+    stamp.modified = static_cast<int64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return stamp;
+}
+
 namespace {
 // Writes the file through a temporary file beside it, renamed over it when complete.
 bool WriteThrough(const std::string& path, const std::function<void(std::ostream&)>& write) {
@@ -549,14 +561,14 @@ bool WriteThrough(const std::string& path, const std::function<void(std::ostream
     return true;
 }
 
-// The JSON indented by one tab a level, streamed into the file: no text of
-// the whole file is held in memory. The document's page items are written
-// one at a time into its empty "items" object, so their JSON is not held
-// all at once either.
-void StreamJSON(std::ostream& out, const json& j, unsigned int indent) {
-    nlohmann::detail::serializer<json> writer(nlohmann::detail::output_adapter<char>(out), '\t',
+// The JSON without white space, streamed into the file: no text of the
+// whole file is held in memory. The document's page items are written one
+// at a time into its empty "items" object, so their JSON is not held all at
+// once either.
+void StreamJSON(std::ostream& out, const json& j) {
+    nlohmann::detail::serializer<json> writer(nlohmann::detail::output_adapter<char>(out), ' ',
                                               json::error_handler_t::replace);
-    writer.dump(j, true, false, 1, indent);
+    writer.dump(j, false, false, 0, 0);
 }
 
 // The document's XML structure as the member "xml" holds it, made and
@@ -568,51 +580,51 @@ void StreamXMLStructure(std::ostream& out, Doc* d) {
         return;
     }
     // members in key order: next, nodes, root
-    out << "{\n\t\t\"next\": ";
-    StreamJSON(out, head["next"], 2);
-    out << ",\n\t\t\"nodes\": ";
+    out << "{\"next\":";
+    StreamJSON(out, head["next"]);
+    out << ",\"nodes\":[";
     bool first = true;
     WriteXMLStructureNodes(d, &head, [&](json&& node) {
-        out << (first ? "[\n" : ",\n") << "\t\t\t";
+        if (!first) out << ",";
         first = false;
-        StreamJSON(out, node, 3);
+        StreamJSON(out, node);
     });
-    out << (first ? "[]" : "\n\t\t]") << ",\n\t\t\"root\": ";
-    StreamJSON(out, head["root"], 2);
-    out << "\n\t}";
+    out << "],\"root\":";
+    StreamJSON(out, head["root"]);
+    out << "}";
 }
 
 bool WriteJSONFile(const std::string& path, const json& j, Doc* itemsOf = nil) {
     return WriteThrough(path, [&](std::ostream& out) {
         if (!itemsOf) {
-            StreamJSON(out, j, 0);
+            StreamJSON(out, j);
             return;
         }
-        out << "{\n";
+        out << "{";
         bool first = true;
         for (auto it = j.begin(); it != j.end(); ++it) {
-            out << (first ? "" : ",\n") << "\t";
+            if (!first) out << ",";
             first = false;
-            StreamJSON(out, json(it.key()), 1);
-            out << ": ";
+            StreamJSON(out, json(it.key()));
+            out << ":";
             if (it.key() == "xml") {
                 StreamXMLStructure(out, itemsOf);
                 continue;
             }
             if (it.key() != "items") {
-                StreamJSON(out, it.value(), 1);
+                StreamJSON(out, it.value());
                 continue;
             }
             out << "{";
             bool firstItem = true;
             for (const auto& e : itemsOf->itemRecs) {
-                out << (firstItem ? "\n" : ",\n") << "\t\t\"" << e.first << "\": ";
+                out << (firstItem ? "\"" : ",\"") << e.first << "\":";
                 firstItem = false;
-                StreamJSON(out, WriteFields(kItemFields, e.second), 2);
+                StreamJSON(out, WriteFields(kItemFields, e.second));
             }
-            out << (firstItem ? "}" : "\n\t}");
+            out << "}";
         }
-        out << "\n}";
+        out << "}";
     });
 }
 }  // namespace
@@ -624,12 +636,14 @@ bool WriteWholeFile(const std::string& path, const std::string& text) {
 
 ErrorCode WriteDocumentFile(Doc* d, const IDFile& file) {
     if (!d || file.IsEmpty()) return kFileWriteError;
+    const DefaultsLeftOut leftOut;
     return WriteJSONFile(file.GetPath(), WriteDoc(d), d) ? ErrorCode(kSuccess) : ErrorCode(kFileWriteError);
 }
 
 Doc* ReadDocumentFile(const IDFile& file, ErrorCode* error) {
     json j;
     if (!ParseFile(file, &j, error, HostDocumentFile::kDocumentFormat)) return nil;
+    const DefaultsLeftOut leftOut(j["version"].get<int64>() >= HostDocumentFile::kDefaultsLeftOutVersion);
     FieldReader r;
     PMString name = r.Str(j, "name");
     uint32 root = r.U32(j, "root");

@@ -190,6 +190,7 @@ UIDRef OpenDocument(const IDFile& file, ErrorCode* error) {
         return UIDRef::gNull;
     }
     SetDocFile(d, file);
+    d->fileStamp = StampOf(d->file.GetPath());
     HostLinks::UpdateLinkStates(DocRef(d));
     d->db->SetModified(kFalse);
     UIDRef ref = DocRef(d);
@@ -202,8 +203,15 @@ ErrorCode SaveDocument(const UIDRef& document) {
     Doc* d = FindDoc(document);
     if (!d || document.GetUID() != d->root) return kInvalidReferenceError;
     if (!d->hasFile) return kNoFileError;
+    // Unchanged since it was last written or read, and its file as it was
+    // then: there is nothing to write.
+    if (!d->db->IsModified() && StampOf(d->file.GetPath()) == d->fileStamp) {
+        SendSignal(kAfterSaveDocSignal, document);
+        return kSuccess;
+    }
     ErrorCode e = WriteDocumentFile(d, d->file);
     if (e != kSuccess) return e;
+    d->fileStamp = StampOf(d->file.GetPath());
     d->db->SetModified(kFalse);
     SendSignal(kAfterSaveDocSignal, document);
     return kSuccess;
@@ -218,6 +226,7 @@ ErrorCode SaveDocumentAs(const UIDRef& document, const IDFile& file) {
     ErrorCode e = WriteDocumentFile(d, file);
     if (e != kSuccess) return e;
     SetDocFile(d, file);
+    d->fileStamp = StampOf(d->file.GetPath());
     d->name = FileUtils::GetFileName(file);
     d->db->SetName(d->name);
     d->db->SetModified(kFalse);

@@ -371,18 +371,17 @@ const HostModuleRegistrar gRegistrar(&RegisterDrawing);
 
 void DrawStoryText(cairo_t* cr, const UIDRef& story, UID frame, const textsetter::ColumnGeometry& g, PMReal alpha) {
     IDataBase* db = story.GetDataBase();
-    StoryComposition composition;
+    std::vector<ComposedLine> lines;
     std::vector<textsetter::PlacedLine> placed;
-    if (!textsetter::ComposeDetailed(story, &composition, &placed)) return;
+    if (!textsetter::GetPlacedFrameLines(story, frame, &lines, &placed)) return;
     cairo_save(cr);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
     cairo_set_font_options(cr, options);
     cairo_font_options_destroy(options);
-    for (size_t n = 0; n < composition.lines.size() && n < placed.size(); ++n) {
-        const ComposedLine& line = composition.lines[n];
-        if (line.frame != frame) continue;
+    for (size_t n = 0; n < lines.size() && n < placed.size(); ++n) {
+        const ComposedLine& line = lines[n];
         const double left = g.left + line.column * (g.width + g.gutter);
         if (!placed[n].set.row) {
             DrawLine(cr, db, placed[n], left, g.width, g.top + line.baseline, alpha);

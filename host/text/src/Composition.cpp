@@ -231,6 +231,10 @@ struct StoryCache {
     std::vector<Cursor> frameEnds;   // the cursor after each frame
     std::vector<size_t> frameLines;  // each frame's first line in result.lines
     StoryComposition result;
+    // Once drawing asked for them, the placed lines, line for line with
+    // result.lines, kept and placed again with them.
+    bool keepsPlaced = false;
+    std::vector<PlacedLine> placedLines;
     bool oversetLinesKnown = false;
 };
 
@@ -784,9 +788,10 @@ int64& FramePlacements() {
 // they show (and the one after), are as they were: a frame added to the
 // thread is placed from where the frame before it ended, and an edit is
 // placed from the first frame that shows a changed paragraph. `placed`
-// (the lines for drawing) places every frame. The overset line count is
-// left to OversetLinesOf.
-StoryCache* ComposeCached(const UIDRef& story, std::vector<PlacedLine>* placed) {
+// asks for the lines for drawing too: the first time, every frame is placed
+// again to record them; from then on they are kept with the lines. The
+// overset line count is left to OversetLinesOf.
+StoryCache* ComposeCached(const UIDRef& story, bool placed = false) {
     TextDoc* t = nil;
     StoryData* s = StoryOf(story, &t);
     if (!s) return nil;
@@ -844,7 +849,10 @@ StoryCache* ComposeCached(const UIDRef& story, std::vector<PlacedLine>* placed) 
     // on to) unchanged paragraphs only; a frame that balances its columns
     // looks at all the rest.
     size_t keep = 0;
-    if (!placed) {
+    if (placed && !cache.keepsPlaced) {
+        cache.keepsPlaced = true;
+        cache.placedLines.clear();
+    } else {
         if (textSame) {
             keep = same;
         } else {
@@ -862,12 +870,13 @@ StoryCache* ComposeCached(const UIDRef& story, std::vector<PlacedLine>* placed) 
     out.frames.resize(keep);
     cache.frameEnds.resize(keep);
     cache.frameLines.resize(keep);
+    std::vector<PlacedLine>* lines = cache.keepsPlaced ? &cache.placedLines : nullptr;
+    if (lines) lines->resize(out.lines.size());
     Cursor c = keep == 0 ? Cursor() : cache.frameEnds[keep - 1];
-    if (placed) placed->clear();
     for (size_t f = keep; f < frames.size(); ++f) {
         ++FramePlacements();
         cache.frameLines.push_back(out.lines.size());
-        c = PlaceOne(paras, frames[f], c, &out, placed);
+        c = PlaceOne(paras, frames[f], c, &out, lines);
         cache.frameEnds.push_back(c);
     }
     out.oversetStart = c.paragraph < paras.size() && s->Length() > 1 ? paras[c.paragraph].start + c.offset : -1;
@@ -954,12 +963,22 @@ ColumnGeometry GetColumnGeometry(const UIDRef& frame) {
     return g;
 }
 
-bool16 ComposeDetailed(const UIDRef& story, StoryComposition* result, std::vector<PlacedLine>* placed) {
-    if (!result) return kFalse;
-    StoryCache* cache = ComposeCached(story, placed);
+bool16 GetPlacedFrameLines(const UIDRef& story, UID frame, std::vector<ComposedLine>* lines,
+                           std::vector<PlacedLine>* placed) {
+    lines->clear();
+    placed->clear();
+    StoryCache* cache = ComposeCached(story, true);
     if (!cache) return kFalse;
-    OversetLinesOf(cache);
-    *result = cache->result;
+    for (size_t f = 0; f < cache->frames.size() && f < cache->frameLines.size(); ++f) {
+        if (cache->frames[f].frame != frame) continue;
+        const size_t first = cache->frameLines[f];
+        const size_t end = f + 1 < cache->frameLines.size() ? cache->frameLines[f + 1] : cache->result.lines.size();
+        lines->assign(cache->result.lines.begin() + static_cast<std::ptrdiff_t>(first),
+                      cache->result.lines.begin() + static_cast<std::ptrdiff_t>(end));
+        placed->assign(cache->placedLines.begin() + static_cast<std::ptrdiff_t>(first),
+                       cache->placedLines.begin() + static_cast<std::ptrdiff_t>(end));
+        break;
+    }
     return kTrue;
 }
 
@@ -968,7 +987,12 @@ bool16 ComposeDetailed(const UIDRef& story, StoryComposition* result, std::vecto
 namespace HostComposition {
 
 bool16 Compose(const UIDRef& story, StoryComposition* result) {
-    return textsetter::ComposeDetailed(story, result, nullptr);
+    if (!result) return kFalse;
+    StoryCache* cache = ComposeCached(story);
+    if (!cache) return kFalse;
+    OversetLinesOf(cache);
+    *result = cache->result;
+    return kTrue;
 }
 
 ErrorCode Recompose(const UIDRef& storyOrFrame) {
@@ -981,18 +1005,18 @@ ErrorCode Recompose(const UIDRef& storyOrFrame) {
 }
 
 bool16 IsOverset(const UIDRef& storyOrFrame) {
-    StoryCache* c = ComposeCached(StoryRefOf(storyOrFrame), nullptr);
+    StoryCache* c = ComposeCached(StoryRefOf(storyOrFrame));
     return c && c->result.oversetStart >= 0;
 }
 
 int32 CountOversetLines(const UIDRef& storyOrFrame) {
-    StoryCache* c = ComposeCached(StoryRefOf(storyOrFrame), nullptr);
+    StoryCache* c = ComposeCached(StoryRefOf(storyOrFrame));
     return c ? OversetLinesOf(c) : 0;
 }
 
 bool16 GetFrameTextRange(const UIDRef& frame, int32* start, int32* end) {
     if (!HostPageItems::IsTextFrame(frame)) return kFalse;
-    StoryCache* c = ComposeCached(StoryRefOf(frame), nullptr);
+    StoryCache* c = ComposeCached(StoryRefOf(frame));
     const ComposedFrame* f = c ? FrameIn(c->result, frame.GetUID()) : nil;
     if (!f) return kFalse;
     if (start) *start = f->start;
@@ -1002,13 +1026,13 @@ bool16 GetFrameTextRange(const UIDRef& frame, int32* start, int32* end) {
 
 int32 CountFrameLines(const UIDRef& frame) {
     if (!HostPageItems::IsTextFrame(frame)) return 0;
-    StoryCache* c = ComposeCached(StoryRefOf(frame), nullptr);
+    StoryCache* c = ComposeCached(StoryRefOf(frame));
     const ComposedFrame* f = c ? FrameIn(c->result, frame.GetUID()) : nil;
     return f ? f->lineCount : 0;
 }
 
 UID GetFrameShowing(const UIDRef& story, int32 position) {
-    StoryCache* c = ComposeCached(StoryRefOf(story), nullptr);
+    StoryCache* c = ComposeCached(StoryRefOf(story));
     if (!c) return kInvalidUID;
     for (const ComposedFrame& f : c->result.frames)
         if (position >= f.start && position < f.end) return f.frame;
@@ -1017,7 +1041,7 @@ UID GetFrameShowing(const UIDRef& story, int32 position) {
 
 bool16 ShowsNoTextWhileOverset(const UIDRef& frame) {
     if (!HostPageItems::IsTextFrame(frame)) return kFalse;
-    StoryCache* c = ComposeCached(StoryRefOf(frame), nullptr);
+    StoryCache* c = ComposeCached(StoryRefOf(frame));
     const ComposedFrame* f = c ? FrameIn(c->result, frame.GetUID()) : nil;
     return f && f->start == f->end && c->result.oversetStart >= 0;
 }
@@ -1037,7 +1061,7 @@ AnchoredPlacement GetAnchoredPlacement(const UIDRef& pageItem) {
     int32 position = -1;
     for (const OwnedItem& o : s->owned)
         if (o.uid == inlineObject.GetUID()) position = o.position;
-    StoryCache* c = ComposeCached(story, nullptr);
+    StoryCache* c = ComposeCached(story);
     if (!c || position < 0) return out;
     const ComposedAnchor* anchor = nil;
     for (const ComposedAnchor& a : c->result.anchors)
@@ -1112,7 +1136,7 @@ AnchoredPlacement GetAnchoredPlacement(const UIDRef& pageItem) {
 
 std::vector<UTF32TextChar> GetMissingGlyphs(const UIDRef& storyOrFrame) {
     std::vector<UTF32TextChar> out;
-    StoryCache* c = ComposeCached(StoryRefOf(storyOrFrame), nullptr);
+    StoryCache* c = ComposeCached(StoryRefOf(storyOrFrame));
     if (!c) return out;
     for (const Paragraph& p : c->laid)
         for (UTF32TextChar ch : p.set->MissingGlyphs())
@@ -1125,7 +1149,7 @@ int64 CountFramePlacements() { return FramePlacements(); }
 ErrorCode FitFrameToContent(const UIDRef& frame) {
     if (!HostPageItems::IsTextFrame(frame)) return kFailure;
     UIDRef story = StoryRefOf(frame);
-    StoryCache* cache = ComposeCached(story, nullptr);
+    StoryCache* cache = ComposeCached(story);
     if (!cache) return kFailure;
     const ComposedFrame* found = FrameIn(cache->result, frame.GetUID());
     if (!found) return kFailure;

@@ -210,9 +210,12 @@ struct PlacedLine {
     bool16 lastOfParagraph = kFalse;
 };
 
-// The story's composition and, line for line, its placed lines; false for
-// no story.
-bool16 ComposeDetailed(const UIDRef& story, StoryComposition* result, std::vector<PlacedLine>* placed);
+// The composed lines the frame shows (frame kInvalidUID: the column of a
+// story no frame shows) and, line for line, what drawing them needs; false
+// for no story. The story's placed lines are kept with its composition, so
+// asking for each frame of a thread in turn composes the story once.
+bool16 GetPlacedFrameLines(const UIDRef& story, UID frame, std::vector<ComposedLine>* lines,
+                           std::vector<PlacedLine>* placed);
 
 // The geometry of a text frame's columns (inner coordinates).
 struct ColumnGeometry {

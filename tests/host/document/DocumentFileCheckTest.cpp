@@ -39,8 +39,8 @@ const BrokenFileCase kBrokenFiles[] = {
     {"Intact", false, [](json&) {}, [](const json&) { return std::string(); }, kSuccess},
     {"OtherFormat", false, [](json& j) { j["format"] = "layout-host-other"; },
      [](const json&) { return std::string("format"); }},
-    {"LaterVersion", false, [](json& j) { j["version"] = 2; }, [](const json&) { return std::string("version"); },
-     kDocumentVersionError},
+    {"LaterVersion", false, [](json& j) { j["version"] = HostDocumentFile::kVersion + 1; },
+     [](const json&) { return std::string("version"); }, kDocumentVersionError},
     {"NameMissing", false, [](json& j) { j.erase("name"); }, [](const json&) { return std::string("name"); }},
     {"RootNotANumber", false, [](json& j) { j["root"] = "1"; }, [](const json&) { return std::string("root"); }},
     {"ObjectWithoutClass", false, [](json& j) { j["objects"][2].erase("class"); },
@@ -81,7 +81,13 @@ const BrokenFileCase kBrokenFiles[] = {
          j["items"][ItemKey(j, 1)]["wrap"]["offsets"] = {1, 2};
      },
      [](const json& j) { return Rec("items", ItemKey(j, 1)) + ".wrap.offsets"; }},
-    {"ItemCornerRadiusText", false, [](json& j) { j["items"][ItemKey(j, 1)]["corners"][2]["radius"] = "round"; },
+    {"ItemCornerRadiusText", false,
+     [](json& j) {
+         // corners that hold their defaults are left out of the file: four that do
+         json& corners = j["items"][ItemKey(j, 1)]["corners"];
+         if (corners.is_null()) corners = json::array({json::object(), json::object(), json::object(), json::object()});
+         corners[2]["radius"] = "round";
+     },
      [](const json& j) { return Rec("items", ItemKey(j, 1)) + ".corners[2].radius"; }},
     {"ItemMatrixShort", false,
      [](json& j) {
@@ -99,14 +105,15 @@ const BrokenFileCase kBrokenFiles[] = {
     {"ColorComponentsMissingOne", false,
      [](json& j) {
          for (auto& c : j["colors"])
-             if (c["components"].size() > 0) {
+             if (c.contains("components") && c["components"].size() > 0) {
                  c["components"].erase(0);
                  break;
              }
      },
      [](const json& j) {
          for (auto it = j["colors"].begin(); it != j["colors"].end(); ++it)
-             if (it.value()["components"].size() > 0) return Rec("colors", it.key()) + ".components";
+             if (it.value().contains("components") && it.value()["components"].size() > 0)
+                 return Rec("colors", it.key()) + ".components";
          return std::string();
      }},
     {"StoryFrameWithoutRecord", false,

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include <nlohmann/json.hpp>
 
@@ -140,7 +142,7 @@ TEST_F(DocumentFileTest, TheDumpShowsWhatTheIssueLists) {
 }
 
 // The file is written as it is made, its XML structure node by node; its
-// text is still exactly that of the whole JSON dumped at one tab a level.
+// text is still exactly that of the whole JSON dumped without white space.
 struct FileTextCase {
     const char* name;
     const char* xml;  // nullptr: no import
@@ -148,7 +150,7 @@ struct FileTextCase {
 
 class DocumentFileTextTest : public DocumentTest, public ::testing::WithParamInterface<FileTextCase> {};
 
-TEST_P(DocumentFileTextTest, TheFileIsItsJSONDumpedWithOneTabALevel) {
+TEST_P(DocumentFileTextTest, TheFileIsItsJSONDumpedWithoutWhiteSpace) {
     UIDRef doc = NewDoc();
     if (GetParam().xml) {
         ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, GetParam().xml));
@@ -156,7 +158,7 @@ TEST_P(DocumentFileTextTest, TheFileIsItsJSONDumpedWithOneTabALevel) {
     ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(File("text.indd"))));
     const std::string text = ReadFileText(File("text.indd"));
     const nlohmann::json j = nlohmann::json::parse(text);
-    EXPECT_EQ(text, j.dump(1, '\t', false, nlohmann::json::error_handler_t::replace));
+    EXPECT_EQ(text, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     ASSERT_TRUE(j.contains("xml"));
     EXPECT_TRUE(j["xml"].is_object());
 }
@@ -169,6 +171,112 @@ const FileTextCase kFileTexts[] = {
 
 INSTANTIATE_TEST_SUITE_P(Structures, DocumentFileTextTest, ::testing::ValuesIn(kFileTexts),
                          CaseNameOf<&FileTextCase::name>());
+
+// A file of the first version (indented, every field present) opens, and
+// saved in the current version (defaults left out) it opens again the same.
+TEST_F(DocumentFileTest, AFileOfTheFirstVersionOpensAndSavesTheSame) {
+    const char* source = std::getenv("ZX_TEST_SOURCE_DIR");
+    ASSERT_NE(nullptr, source);
+    const std::string original = std::string(source) + "/samples/catalog/master.indd";
+    ASSERT_EQ(1, nlohmann::json::parse(ReadFileText(original))["version"]);
+    const std::string copy = File("first.indd");
+    ASSERT_TRUE(WriteFileText(copy, ReadFileText(original)));
+    ErrorCode e = kFailure;
+    const UIDRef doc = HostDocuments::OpenDocument(IDFile(copy), &e);
+    ASSERT_EQ(kSuccess, e);
+    nlohmann::json before = nlohmann::json::parse(HostDocumentFile::DumpDocument(doc));
+    const UIDRef again = SaveAndReopen(doc, "current.indd");
+    ASSERT_TRUE(HostDocuments::IsDocument(again));
+    nlohmann::json after = nlohmann::json::parse(HostDocumentFile::DumpDocument(again));
+    EXPECT_EQ(HostDocumentFile::kVersion, nlohmann::json::parse(ReadFileText(File("current.indd")))["version"]);
+    EXPECT_LT(ReadFileText(File("current.indd")).size(), ReadFileText(original).size() / 2);
+    before.erase("name");
+    after.erase("name");
+    EXPECT_EQ(before.dump(2), after.dump(2));
+}
+
+// Saving writes the file only when the document changed since it was last
+// written or read, or its file is no longer as it was then; what the file
+// holds afterwards is always the document.
+struct SaveCase {
+    const char* name;
+    // What happens between the first save and the second; gives the
+    // document to save.
+    UIDRef (*between)(const UIDRef& doc, const std::string& path);
+    bool writes;
+};
+
+class SaveTest : public DocumentTest, public ::testing::WithParamInterface<SaveCase> {};
+
+ino_t InodeOf(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+TEST_P(SaveTest, WritesOnlyWhatChanged) {
+    UIDRef doc = BuildRichDocument(*this, File("pic.png"));
+    const std::string path = File("saved.indd");
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(path)));
+    doc = GetParam().between(doc, path);
+    ASSERT_TRUE(HostDocuments::IsDocument(doc));
+    const ino_t before = InodeOf(path);
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocument(doc));
+    EXPECT_EQ(GetParam().writes, InodeOf(path) != before);
+    EXPECT_FALSE(HostDocuments::IsModified(doc));
+    std::string fromFile;
+    ASSERT_TRUE(HostDocumentFile::DumpFile(IDFile(path), &fromFile));
+    EXPECT_EQ(HostDocumentFile::DumpDocument(doc), fromFile);
+}
+
+const SaveCase kSaves[] = {
+    {"Unchanged", [](const UIDRef& doc, const std::string&) { return doc; }, false},
+    {"OpenedAgainUnchanged",
+     [](const UIDRef& doc, const std::string& path) {
+         HostDocuments::CloseDocument(doc);
+         return HostDocuments::OpenDocument(IDFile(path));
+     },
+     false},
+    {"SavedAgain",
+     [](const UIDRef& doc, const std::string&) {
+         HostDocuments::SaveDocument(doc);
+         return doc;
+     },
+     false},
+    {"ANewSwatch",
+     [](const UIDRef& doc, const std::string&) {
+         HostSwatches::AddSwatch(
+             UIDRef(doc.GetDataBase(), HostSwatches::CreateColor(doc, PMString("Added"), kPMCsRGB, {0, 0, 1})));
+         return doc;
+     },
+     true},
+    {"AnItemMoved",
+     [](const UIDRef& doc, const std::string&) {
+         const UIDRef page(doc.GetDataBase(), HostPages::GetNthPage(doc, 0));
+         const UIDRef box(doc.GetDataBase(), HostPageItems::CreateRectangle(page, PMRect(0, 0, 10, 10)));
+         HostDocuments::SaveDocument(doc);
+         HostGeometry::Move(UIDList(box), 5, 7);
+         return doc;
+     },
+     true},
+    {"TheFileDeleted",
+     [](const UIDRef& doc, const std::string& path) {
+         std::remove(path.c_str());
+         return doc;
+     },
+     true},
+    {"TheFileReplaced",
+     [](const UIDRef& doc, const std::string& path) {
+         const std::string other = path + ".other";
+         std::FILE* f = std::fopen(other.c_str(), "wb");
+         std::fputs("{}", f);
+         std::fclose(f);
+         std::rename(other.c_str(), path.c_str());
+         return doc;
+     },
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Saves, SaveTest, ::testing::ValuesIn(kSaves), CaseNameOf<&SaveCase::name>());
 
 TEST_F(DocumentFileTest, DumpFileRefusesWhatIsNotADocumentOrBook) {
     ASSERT_TRUE(WriteFileText(File("x.indd"), "{\"format\":\"layout-host-document\",\"version\":1}"));

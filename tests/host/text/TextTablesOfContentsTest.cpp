@@ -223,7 +223,7 @@ const DamagedSection kDamagedSections[] = {
     {"UnknownVersion", "\"version\":1", "\"version\":2", "modules.tablesOfContents.version"},
     {"RecordOfNoStory", "\"story\":", "\"story\":9999,\"x\":", "modules.tablesOfContents.records[0].story"},
     {"StyleWithoutName", "\"name\":\"S\"", "\"name\":\"\"", "modules.tablesOfContents.styles[0].name"},
-    {"FlagOfTheWrongType", "\"includeBookDocuments\":false", "\"includeBookDocuments\":0",
+    {"FlagOfTheWrongType", "\"name\":\"S\"", "\"name\":\"S\",\"includeBookDocuments\":0",
      "modules.tablesOfContents.styles[0].includeBookDocuments"},
     {"StyleOfNoObject", "\"uid\":", "\"uid\":9999,\"x\":", "modules.tablesOfContents.styles[0].uid"},
 };

@@ -1,0 +1,154 @@
+// Records written with their defaults left out: every field that differs
+// from what the record's default constructor gives is written and read
+// back as it was; a field that holds its default is not written and reads
+// back as that default; 0 and -0 are told apart. Without the defaults left
+// out, a missing field still refuses the record.
+#include "FieldTable.h"
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CaseName.h"
+
+namespace {
+
+using hostfile::Json;
+
+struct Inner {
+    PMReal size = 12;
+    bool16 on = kFalse;
+    bool operator==(const Inner& o) const { return size == o.size && on == o.on; }
+};
+
+struct Sample {
+    PMReal width = 0;
+    int32 count = 3;
+    PMString name;
+    std::vector<UID> ids;
+    UID ref;
+    PMPoint at;
+    PMRect box;
+    PMReal insets[4] = {0, 0, 0, 0};
+    Inner inner;
+    std::vector<Inner> list;
+    std::map<uint32, Inner> byUid;
+    Inner pair[2];
+    bool flag = false;
+    int32 level = 1;  // in a group of its own
+};
+
+const hostfile::FieldTable<Inner> kInnerFields = {
+    hostfile::Real("size", &Inner::size),
+    hostfile::Bool("on", &Inner::on),
+};
+
+const hostfile::FieldTable<Sample> kGroupFields = {
+    hostfile::Int("level", &Sample::level),
+};
+
+const hostfile::FieldTable<Sample> kSampleFields = {
+    hostfile::Real("width", &Sample::width),
+    hostfile::Int("count", &Sample::count),
+    hostfile::Str("name", &Sample::name),
+    hostfile::Ids("ids", &Sample::ids),
+    hostfile::Id("ref", &Sample::ref),
+    hostfile::Point("at", &Sample::at),
+    hostfile::Rect("box", &Sample::box),
+    hostfile::Reals("insets", &Sample::insets),
+    hostfile::Record("inner", &Sample::inner, kInnerFields),
+    hostfile::List("list", &Sample::list, kInnerFields),
+    hostfile::Records("byUid", &Sample::byUid, kInnerFields),
+    hostfile::Array("pair", &Sample::pair, kInnerFields),
+    hostfile::Flag("flag", &Sample::flag),
+    hostfile::Group("group", kGroupFields),
+};
+
+bool Same(const Sample& a, const Sample& b) {
+    auto bits = [](PMReal v) { return std::signbit(v) ? -1 : 1; };
+    return a.width == b.width && bits(a.width) == bits(b.width) && a.count == b.count && a.name == b.name &&
+           a.ids == b.ids && a.ref == b.ref && a.at == b.at && a.box == b.box &&
+           std::equal(a.insets, a.insets + 4, b.insets) && a.inner == b.inner && a.list == b.list &&
+           a.byUid == b.byUid && a.pair[0] == b.pair[0] && a.pair[1] == b.pair[1] && a.flag == b.flag &&
+           a.level == b.level;
+}
+
+struct Change {
+    const char* name;
+    const char* key;  // the key the change makes the writer write
+    std::function<void(Sample&)> apply;
+};
+
+const Change kChanges[] = {
+    {"Nothing", nullptr, [](Sample&) {}},
+    {"Real", "width", [](Sample& s) { s.width = 2.5; }},
+    {"NegativeZero", "width", [](Sample& s) { s.width = -0.0; }},
+    {"Int", "count", [](Sample& s) { s.count = 0; }},
+    {"Text", "name", [](Sample& s) { s.name = PMString("n\xC3\xA9"); }},
+    {"Ids", "ids",
+     [](Sample& s) {
+         s.ids = {UID(4), UID(9)};
+     }},
+    {"Id", "ref", [](Sample& s) { s.ref = UID(7); }},
+    {"Point", "at", [](Sample& s) { s.at = PMPoint(1, -2); }},
+    {"Rect", "box", [](Sample& s) { s.box = PMRect(1, 2, 3, 4); }},
+    {"OneOfFixedReals", "insets", [](Sample& s) { s.insets[3] = 5; }},
+    {"NestedRecord", "inner", [](Sample& s) { s.inner.on = kTrue; }},
+    {"ListOfDefaults", "list", [](Sample& s) { s.list.resize(2); }},
+    {"ListOfChanged", "list",
+     [](Sample& s) {
+         s.list = {Inner{3, kTrue}};
+     }},
+    {"RecordsByUid", "byUid", [](Sample& s) { s.byUid[5] = Inner{}; }},
+    {"OneOfFixedRecords", "pair", [](Sample& s) { s.pair[1].size = 0; }},
+    {"Flag", "flag", [](Sample& s) { s.flag = true; }},
+    {"Group", "group", [](Sample& s) { s.level = 4; }},
+};
+
+class DefaultsLeftOutTest : public ::testing::TestWithParam<Change> {};
+
+TEST_P(DefaultsLeftOutTest, WritesWhatDiffersAndReadsItBack) {
+    Sample written;
+    GetParam().apply(written);
+    Json object;
+    {
+        const hostfile::DefaultsLeftOut leftOut;
+        object = hostfile::WriteFields(kSampleFields, written);
+    }
+    // Only the changed field is written.
+    ASSERT_EQ(GetParam().key ? 1u : 0u, object.size()) << object.dump();
+    if (GetParam().key) EXPECT_TRUE(object.contains(GetParam().key)) << object.dump();
+    // Through text, as a file holds it.
+    const Json parsed = Json::parse(object.dump());
+    Sample read;
+    read.count = 99;  // whatever the record held is replaced
+    hostfile::FieldReader reader;
+    {
+        const hostfile::DefaultsLeftOut leftOut;
+        hostfile::ReadFields(reader, kSampleFields, parsed, read);
+    }
+    EXPECT_TRUE(reader.IsOK()) << reader.GetFailure();
+    EXPECT_TRUE(Same(written, read)) << object.dump();
+    // A reader of files that hold every field refuses the record.
+    hostfile::FieldReader whole;
+    Sample other;
+    hostfile::ReadFields(whole, kSampleFields, parsed, other);
+    EXPECT_FALSE(whole.IsOK());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, DefaultsLeftOutTest, ::testing::ValuesIn(kChanges), CaseNameOf<&Change::name>());
+
+TEST(DefaultsLeftOut, WithoutTheScopeEveryFieldIsWritten) {
+    const Json object = hostfile::WriteFields(kSampleFields, Sample());
+    EXPECT_EQ(kSampleFields.size(), object.size());
+    hostfile::FieldReader reader;
+    Sample read;
+    hostfile::ReadFields(reader, kSampleFields, object, read);
+    EXPECT_TRUE(reader.IsOK()) << reader.GetFailure();
+}
+
+}  // namespace
