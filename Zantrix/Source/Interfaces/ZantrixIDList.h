@@ -20,7 +20,8 @@
 #define ZX_CLASS_IDS(X)              \
     X(kMTActionComponentBoss, 0x00)  \
     X(kMTChangeOptionsCmdBoss, 0x05) \
-    X(kMTStartupShutdownBoss, 0x06)
+    X(kMTStartupShutdownBoss, 0x06)  \
+    X(kMTDialogBoss, 0x07)
 
 // The plug-in menu's actions. X(name, offset)
 #define ZX_ACTION_IDS(X)               \
@@ -47,6 +48,9 @@
     X(kMTDownButtonWidgetID, 0x07)        \
     X(kMTRefreshButtonWidgetID, 0x08)     \
     X(kMTTreeViewWidgetID, 0x09)          \
+    X(kMTUserNameWidgetID, 0x10)          \
+    X(kMTPasswordWidgetID, 0x11)          \
+    X(kMTLogInMarkerWidgetID, 0x12)       \
     X(kMTMoveFirstButtonWidgetID, 0x29)   \
     X(kMTMoveLastButtonWidgetID, 0x2A)    \
     X(kMTDuplicateButtonWidgetID, 0x2F)   \
@@ -56,6 +60,7 @@
     X(kIVPanelWidgetID, 0x3D)             \
     X(kIVTreeViewWidgetID, 0x44)          \
     X(kMTAddNoteButtonWidgetID, 0x50)     \
+    X(kMTWebHostDropDownWidgetID, 0x76)   \
     X(kWBPanelWidgetID, 0x77)             \
     X(kWBTreeViewWidgetID, 0x79)          \
     X(kMTCheckOutButtonWidgetID, 0x84)    \
@@ -87,7 +92,7 @@
     X(kMTChangeOptionsCmdImpl, 0x0A, Built)                    \
     X(kMTOptionsImpl, 0x0B, Built)                             \
     X(kMTFacadeImpl, 0x0C, Built)                              \
-    X(kMTDialogControllerImpl, 0x0D, Planned)                  \
+    X(kMTDialogControllerImpl, 0x0D, Built)                    \
     X(kMTTreeviewEventHandlerImpl, 0x0F, Planned)              \
     X(kPreviewImpl, 0x10, Planned)                             \
     X(kIVScrollBarObserverImpl, 0x11, Planned)                 \
