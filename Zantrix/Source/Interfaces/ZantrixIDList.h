@@ -21,7 +21,9 @@
     X(kMTActionComponentBoss, 0x00)  \
     X(kMTChangeOptionsCmdBoss, 0x05) \
     X(kMTStartupShutdownBoss, 0x06)  \
-    X(kMTDialogBoss, 0x07)
+    X(kMTDialogBoss, 0x07)           \
+    X(kProjectTVWidgetBoss, 0x31)    \
+    X(kMTButtonWidgetBoss, 0x32)
 
 // The plug-in menu's actions. X(name, offset)
 #define ZX_ACTION_IDS(X)               \
@@ -84,7 +86,7 @@
     X(kMTTipImpl, 0x02, Planned)                               \
     X(kProjectTVWidgetMgrImpl, 0x03, Planned)                  \
     X(kProjectTVHierarchyAdapterImpl, 0x04, Planned)           \
-    X(kProjectTVDataModelImpl, 0x05, Planned)                  \
+    X(kProjectTVDataModelImpl, 0x05, Built)                    \
     X(kMTTreeviewObserverImpl, 0x06, Planned)                  \
     X(kMTStartupShutdownImpl, 0x07, Built)                     \
     X(kSelectionSuiteASBImpl, 0x08, Planned)                   \
