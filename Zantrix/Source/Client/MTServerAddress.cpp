@@ -4,7 +4,11 @@
 
 std::string MTServerAddress::GetBaseURL(const std::string& address) {
     std::string url = address;
-    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) url = "http://" + url;
+    // A scheme in capitals is a scheme too: "HTTP://host" stays as it is
+    // rather than becoming "http://HTTP://host".
+    std::string scheme;
+    for (char c : url.substr(0, 8)) scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (scheme.rfind("http://", 0) != 0 && scheme.rfind("https://", 0) != 0) url = "http://" + url;
     if (url.back() != '/') url += "/";
     return url;
 }

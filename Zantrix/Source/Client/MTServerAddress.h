@@ -7,7 +7,8 @@
 class MTServerAddress {
 public:
     // "http://" in front unless the address begins with "http://" or
-    // "https://", and a final "/" unless it ends with one.
+    // "https://" (in any letter case), and a final "/" unless it ends with
+    // one.
     static std::string GetBaseURL(const std::string& address);
     // The address lower-cased, without a leading "http://" (then
     // "https://"), without any ":", cut before the first "/":
