@@ -82,12 +82,12 @@
 // X(name, offset, Built or Planned)
 #define ZX_IMPLEMENTATION_IDS(X)                               \
     X(kMTActionComponentImpl, 0x00, Built)                     \
-    X(kMTButtonObserverImpl, 0x01, Planned)                    \
+    X(kMTButtonObserverImpl, 0x01, Built)                      \
     X(kMTTipImpl, 0x02, Planned)                               \
     X(kProjectTVWidgetMgrImpl, 0x03, Planned)                  \
     X(kProjectTVHierarchyAdapterImpl, 0x04, Planned)           \
     X(kProjectTVDataModelImpl, 0x05, Built)                    \
-    X(kMTTreeviewObserverImpl, 0x06, Planned)                  \
+    X(kMTTreeviewObserverImpl, 0x06, Built)                    \
     X(kMTStartupShutdownImpl, 0x07, Built)                     \
     X(kSelectionSuiteASBImpl, 0x08, Planned)                   \
     X(kSelectionSuiteCSBImpl, 0x09, Planned)                   \

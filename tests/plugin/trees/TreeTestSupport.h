@@ -17,6 +17,9 @@ class IControlView;
 std::string GetSessionValue(const char* key);
 void SetSessionValue(const char* key, const std::string& value);
 
+// The host's cache folder of these tests.
+std::string CacheRoot();
+
 class TreeServerTest : public ::testing::Test {
 public:
     // The model of a panel's tree (AddRef'd by the pointer's holder).
@@ -32,6 +35,23 @@ public:
     void DeleteItem(const std::string& id);
 
     ZantrixServer server;
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// The same with the user logged in through the plug-in's log-in dialog, so
+// that the plug-in's own trees, observers and buttons reach the server.
+class PluginSessionTest : public TreeServerTest {
+public:
+    // The first selected node's item of a tree ("" when none).
+    static std::string Selected(WidgetID panel, WidgetID tree);
+    static bool Select(WidgetID panel, WidgetID tree, const std::string& id);
+    static void DeselectAll(WidgetID panel, WidgetID tree);
+    static bool IsEnabled(WidgetID panel, WidgetID widget);
+    // The alerts' keys since the last clear.
+    static std::vector<std::string> AlertKeys();
 
 protected:
     void SetUp() override;
