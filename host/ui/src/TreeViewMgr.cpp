@@ -20,6 +20,18 @@ namespace {
 constexpr int32 kWidgetMadeMessage = 0;
 constexpr int32 kNodeChangedMessage = 1;
 
+// Reports a call of a tree's view manager or selection controller (with
+// the view manager's flags) while the calls are recorded.
+void RecordCall(const IPMUnknown* tree, const char* call, const NodeID* node, const bool16* flags = nil) {
+    if (!HostTreeViews::IsRecordingCalls()) return;
+    InterfacePtr<IControlView> view(tree, UseDefaultIID());
+    UIEvent e("tree-view");
+    e.AddID("tree", view ? view->GetWidgetID().Get() : 0).AddText("call", call);
+    if (node) e.AddText("node", node->GetDescription());
+    if (flags) e.AddTexts("flags", {flags[0] ? "true" : "false", flags[1] ? "true" : "false"});
+    HostUIEvents::Report(e);
+}
+
 class TreeViewMgr : public CPMUnknown<ITreeViewMgr> {
 public:
     explicit TreeViewMgr(IPMUnknown* boss) : CPMUnknown<ITreeViewMgr>(boss) {}
@@ -165,13 +177,8 @@ private:
     }
 
     void Record(const char* call, const NodeID* node, bool16 flag1 = kFalse, bool16 flag2 = kFalse) const {
-        if (!HostTreeViews::IsRecordingCalls()) return;
-        InterfacePtr<IControlView> tree(this, UseDefaultIID());
-        UIEvent e("tree-view");
-        e.AddID("tree", tree ? tree->GetWidgetID().Get() : 0).AddText("call", call);
-        if (node) e.AddText("node", node->GetDescription());
-        e.AddTexts("flags", {flag1 ? "true" : "false", flag2 ? "true" : "false"});
-        HostUIEvents::Report(e);
+        const bool16 flags[] = {flag1, flag2};
+        RecordCall(this, call, node, flags);
     }
 
     void Invalidate() {
@@ -192,8 +199,7 @@ private:
     }
 
     // The node (at depth) and, when it is expanded, its children below it;
-    // path holds its ancestors, so a node given among its own ancestors
-    // gets no row (an adapter's cycle never lays out for ever).
+    // path holds its ancestors.
     void LayOut(const NodeID& node, int32 depth, NodeIDList& path, bool expandAll, std::vector<Row>* out) {
         InterfacePtr<ITreeViewHierarchyAdapter> adapter(this, UseDefaultIID());
         if (!adapter) return;
@@ -203,42 +209,42 @@ private:
         row.depth = depth;
         row.childCount = adapter->GetNumChildren(node);
         MakeWidget(row);
+        const int32 count = row.childCount;
         out->push_back(std::move(row));
         if (!IsNodeExpanded(node)) return;
-        const int32 count = out->back().childCount;
         path.push_back(node);
+        LayOutChildren(node, count, depth + 1, path, expandAll, out);
+        path.pop_back();
+    }
+
+    // The node's children at depth, each with what lies below it; a child
+    // given among its own ancestors (path) gets no row, so an adapter's
+    // cycle never lays out for ever.
+    void LayOutChildren(const NodeID& node, int32 count, int32 depth, NodeIDList& path, bool expandAll,
+                        std::vector<Row>* out) {
+        InterfacePtr<ITreeViewHierarchyAdapter> adapter(this, UseDefaultIID());
+        if (!adapter) return;
         for (int32 i = 0; i < count; ++i) {
             if (!adapter->ShouldAddNthChild(node, i)) continue;
             NodeID child = adapter->GetNthChild(node, i);
             if (!child.IsValid()) continue;
             bool cycle = false;
             for (const NodeID& up : path) cycle = cycle || up == child;
-            if (!cycle) LayOut(child, depth + 1, path, expandAll, out);
+            if (!cycle) LayOut(child, depth, path, expandAll, out);
         }
-        path.pop_back();
     }
 
+    // The rows below a laid-out row's node: its children and their subtrees.
     std::vector<Row> LayOutChildren(int32 row, bool expandAll) {
-        std::vector<Row> rows;
+        // The node and its ancestors: the rows above it of smaller depth.
         NodeIDList path;
-        // The ancestors of the row's node are the rows above it of smaller depth.
         for (int32 i = row, depth = fRows[row].depth + 1; i >= 0; --i)
             if (fRows[i].depth < depth) {
                 path.insert(path.begin(), fRows[i].node);
                 depth = fRows[i].depth;
             }
-        const NodeID node = fRows[row].node;
-        const int32 depth = fRows[row].depth;
-        InterfacePtr<ITreeViewHierarchyAdapter> adapter(this, UseDefaultIID());
-        if (!adapter) return rows;
-        for (int32 i = 0; i < fRows[row].childCount; ++i) {
-            if (!adapter->ShouldAddNthChild(node, i)) continue;
-            NodeID child = adapter->GetNthChild(node, i);
-            if (!child.IsValid()) continue;
-            bool cycle = false;
-            for (const NodeID& up : path) cycle = cycle || up == child;
-            if (!cycle) LayOut(child, depth + 1, path, expandAll, &rows);
-        }
+        std::vector<Row> rows;
+        LayOutChildren(fRows[row].node, fRows[row].childCount, fRows[row].depth + 1, path, expandAll, &rows);
         return rows;
     }
 
@@ -383,14 +389,7 @@ public:
     }
 
 private:
-    void Record(const char* call, const NodeID* node) const {
-        if (!HostTreeViews::IsRecordingCalls()) return;
-        InterfacePtr<IControlView> tree(this, UseDefaultIID());
-        UIEvent e("tree-view");
-        e.AddID("tree", tree ? tree->GetWidgetID().Get() : 0).AddText("call", call);
-        if (node) e.AddText("node", node->GetDescription());
-        HostUIEvents::Report(e);
-    }
+    void Record(const char* call, const NodeID* node) const { RecordCall(this, call, node); }
     void Changed(bool16 notify) {
         if (InterfacePtr<IControlView> tree(this, UseDefaultIID()); tree) tree->Invalidate();
         if (!notify) return;

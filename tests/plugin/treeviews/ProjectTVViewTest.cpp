@@ -2,12 +2,16 @@
 // adapter and the widget manager, against the stand-in server: node IDs,
 // the adapter's answers, the requests that laying out makes, and the rows'
 // texts and icons.
+#include <set>
+
 #include "HostTreeViews.h"
+#include "HostUI.h"
 #include "IControlView.h"
 #include "IPMStream.h"
 #include "ITreeViewController.h"
 #include "ITreeViewHierarchyAdapter.h"
 #include "ITreeViewMgr.h"
+#include "MTButtonEvents.h"
 #include "ProjectTVNodeID.h"
 #include "TreeTestSupport.h"
 
@@ -151,4 +155,27 @@ TEST_F(ProjectTreeView, WhileNobodyIsLoggedInEveryRowShowsTheRefreshText) {
     SetSessionValue("Username", "demo");
     view->NodeChanged(ProjectTVNodeID::Create("{PRJ-A}"), kTrue);
     EXPECT_EQ("Catalogue 2027|300|0+ / Catalogue book|300|1", Rows());
+}
+
+TEST_F(ProjectTreeView, RefreshingShowsTheProjectUnfoldedAndTheUserActsOnItsRows) {
+    ASSERT_TRUE(HostUI::ShowPanel(kMTPanelWidgetID).IsDone());
+    SetSessionValue("ProjectItemID", "{PRJ-B}");
+    ClearLog();
+    MTButtonEvents::RefreshProjectContext("");
+    // Unfolded down to the pages; every node's children fetched once.
+    EXPECT_EQ("Brochure|300|0+ / Brochure book|300|1+ / Leaflet|300|2+ / Pages|300|3+ / Front|300|4", Rows());
+    const Requests requests = TreeRequests();
+    EXPECT_EQ(std::set<std::string>(requests.begin(), requests.end()).size(), requests.size());
+
+    // The scripted user's acts reach the plug-in's observer.
+    EXPECT_TRUE(HostTreeViews::ActOnNode(HostTreeViews::Act::kClick, kMTTreeViewWidgetID, "{doc-b}").IsDone());
+    EXPECT_EQ("{DOC-B}", GetSessionValue("SelectedItemID"));
+    EXPECT_EQ("P_Document", GetSessionValue("SelectedMaster"));
+    EXPECT_TRUE(HostTreeViews::ActOnNode(HostTreeViews::Act::kCollapse, kMTTreeViewWidgetID, "@2").IsDone());
+    EXPECT_EQ("Brochure|300|0+ / Brochure book|300|1", Rows());
+    EXPECT_EQ(UIResult::kRefused,
+              HostTreeViews::ActOnNode(HostTreeViews::Act::kSelect, kMTTreeViewWidgetID, "{PG-B}").status);
+    ClearLog();
+    EXPECT_TRUE(HostTreeViews::ActOnNode(HostTreeViews::Act::kExpand, kMTTreeViewWidgetID, "@2").IsDone());
+    EXPECT_TRUE(TreeRequests().empty());  // held already
 }
