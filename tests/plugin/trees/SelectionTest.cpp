@@ -55,12 +55,25 @@ struct TreeCase {
 const TreeCase kTrees[] = {
     {"project tree", kMTPanelWidgetID, kMTTreeViewWidgetID, kCallerProjectTree, {"false", "false", "P_Book", "{BK-A}"}},
     {"workbox tree", kWBPanelWidgetID, kWBTreeViewWidgetID, kCallerWorkBox, {"false", "true", "P_Book", "{BK-A}"}},
-    {"library tree", kLBPanelWidgetID, kLBTreeViewWidgetID, kCallerLibraryBrowser, {"true", "false", "P_Book", "{BK-A}"}},
-    {"extensions tree", kEBPanelWidgetID, kEBTreeViewWidgetID, kCallerExtensionsBrowser,
+    {"library tree",
+     kLBPanelWidgetID,
+     kLBTreeViewWidgetID,
+     kCallerLibraryBrowser,
+     {"true", "false", "P_Book", "{BK-A}"}},
+    {"extensions tree",
+     kEBPanelWidgetID,
+     kEBTreeViewWidgetID,
+     kCallerExtensionsBrowser,
      {"false", "false", "P_Book", "{BK-A}"}},
-    {"content items tree", kCBPanelWidgetID, kCBTreeViewWidgetID, kCallerContentBrowser,
+    {"content items tree",
+     kCBPanelWidgetID,
+     kCBTreeViewWidgetID,
+     kCallerContentBrowser,
      {"false", "false", "P_Book", "{BK-A}"}},
-    {"content fields tree", kCBPanelWidgetID, kCBFieldsTreeViewWidgetID, kCallerContentFields,
+    {"content fields tree",
+     kCBPanelWidgetID,
+     kCBFieldsTreeViewWidgetID,
+     kCallerContentFields,
      {"false", "false", "P_Book", "{BK-A}"}},
     {"media tree", kIVPanelWidgetID, kIVTreeViewWidgetID, kCallerImageViewer, {"false", "false", "P_Book", "{BK-A}"}},
 };
@@ -106,7 +119,7 @@ struct EnablingCase {
 };
 
 const EnablingCase kEnabling[] = {
-    {"project", "{PRJ-A}"}, {"book", "{BK-A}"},  {"document", "{DOC-A1}"}, {"pages folder", "{PF-A1}"},
+    {"project", "{PRJ-A}"}, {"book", "{BK-A}"},   {"document", "{DOC-A1}"}, {"pages folder", "{PF-A1}"},
     {"page", "{PG-A1}"},    {"frame", "{FR-A1}"}, {"image", "{IM-A2}"},
 };
 
@@ -127,8 +140,7 @@ TEST_P(PanelEnabling, LeavesNoButtonEnabledWithoutACommand) {
         if (routes[i].panel == kPanel) EXPECT_FALSE(IsEnabled(kPanel, routes[i].button)) << routes[i].name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Templates, PanelEnabling, ::testing::ValuesIn(kEnabling),
-                         CaseNameOf<&EnablingCase::label>());
+INSTANTIATE_TEST_SUITE_P(Templates, PanelEnabling, ::testing::ValuesIn(kEnabling), CaseNameOf<&EnablingCase::label>());
 
 // ---- the dispatcher
 
