@@ -50,6 +50,9 @@
     X(kMTDownButtonWidgetID, 0x07)        \
     X(kMTRefreshButtonWidgetID, 0x08)     \
     X(kMTTreeViewWidgetID, 0x09)          \
+    X(kMTTreeNodeWidgetID, 0x0A)          \
+    X(kMTTreeNodeIconWidgetID, 0x0C)      \
+    X(kMTTreeNodeNameWidgetID, 0x0D)      \
     X(kMTUserNameWidgetID, 0x10)          \
     X(kMTPasswordWidgetID, 0x11)          \
     X(kMTLogInMarkerWidgetID, 0x12)       \
@@ -84,8 +87,8 @@
     X(kMTActionComponentImpl, 0x00, Built)                     \
     X(kMTButtonObserverImpl, 0x01, Built)                      \
     X(kMTTipImpl, 0x02, Planned)                               \
-    X(kProjectTVWidgetMgrImpl, 0x03, Planned)                  \
-    X(kProjectTVHierarchyAdapterImpl, 0x04, Planned)           \
+    X(kProjectTVWidgetMgrImpl, 0x03, Built)                    \
+    X(kProjectTVHierarchyAdapterImpl, 0x04, Built)             \
     X(kProjectTVDataModelImpl, 0x05, Built)                    \
     X(kMTTreeviewObserverImpl, 0x06, Built)                    \
     X(kMTStartupShutdownImpl, 0x07, Built)                     \

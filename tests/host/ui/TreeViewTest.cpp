@@ -2,12 +2,14 @@
 // asks for them), expansion, the selection and its observers, the default
 // mouse handling of node widgets, and adapters that answer a cycle.
 #include "CaseName.h"
+#include "GraphicsPort.h"
 #include "HostTreeViews.h"
 #include "IPMStream.h"
 #include "ISubject.h"
 #include "ITreeViewController.h"
 #include "ITreeViewMgr.h"
 #include "MouseEvents.h"
+#include "PanelPicture.h"
 #include "TreeTestAdapter.h"
 #include "TreeViewWidgetMgr.h"
 #include "UITestSupport.h"
@@ -230,4 +232,18 @@ TEST_F(TreeViewTest, ViewCallsAreReportedOnlyWhileRecorded) {
     ASSERT_TRUE(e);
     EXPECT_EQ(e->ToJSON(),
               R"({"event":"tree-view","tree":"0x7F7702","call":"expand","node":"A","flags":["false","false"]})");
+}
+
+TEST_F(TreeViewTest, PicturesDrawTheRowsWithTheSelectedOneHighlighted) {
+    view->ChangeRoot(kTrue);
+    selection->Select(Node("B"));
+    GraphicsSurface surface(200, 100);
+    HostPanelPicture::DrawPanel(tree, &surface);
+    // Right of the name texts: row 2 (B, 32 to 48) is highlighted, row 1 (A) is not.
+    EXPECT_NE(surface.GetPixel(195, 40), surface.GetPixel(195, 24));
+    EXPECT_EQ(surface.GetPixel(195, 24), surface.GetPixel(195, 56));
+    selection->DeselectAll();
+    GraphicsSurface after(200, 100);
+    HostPanelPicture::DrawPanel(tree, &after);
+    EXPECT_EQ(after.GetPixel(195, 40), after.GetPixel(195, 24));
 }
