@@ -7,13 +7,14 @@
 // - expanding a pages folder of 1,000 pages (its children fetched in one
 //   request and laid out: each child's ID and count asked), against the
 //   server's answer time for the same request in the same run (best of
-//   seven each); the goal is at most 1.5;
+//   25 each); the goal is at most 1.5;
 // - the memory the model takes per node loaded.
 #include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -35,7 +36,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kBooks = 10, kFolders = 10, kPages = 1000;
-constexpr int kRuns = 7;
+constexpr int kRuns = 25;
 
 std::string FolderID(int b, int f) { return "{F-" + std::to_string(b) + "-" + std::to_string(f) + "}"; }
 
@@ -152,7 +153,8 @@ int main() {
     }
     double bestServer = 1e9, bestExpand = 1e9;
     size_t perNode = 0;
-    for (int run = 0; run < kRuns; ++run) {
+    const int runs = std::getenv("ZX_TREES_BENCH_RUNS") ? std::atoi(std::getenv("ZX_TREES_BENCH_RUNS")) : kRuns;
+    for (int run = 0; run < runs; ++run) {
         auto start = std::chrono::steady_clock::now();
         const PMString answer = client->CollectDataString(childIds, 0, 0, kCallerProjectTree);
         bestServer = std::min(bestServer, Seconds(start));

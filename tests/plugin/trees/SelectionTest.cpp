@@ -131,13 +131,18 @@ TEST_P(PanelEnabling, LeavesNoButtonEnabledWithoutACommand) {
     ASSERT_TRUE(Select(kPanel, kTree, GetParam().item));
     int32 count = 0;
     const MTButtonRoute* routes = MTButtonRoutes::GetRoutes(&count);
-    for (int32 i = 0; i < count; ++i)
-        if (routes[i].panel == kPanel && IsEnabled(kPanel, routes[i].button))
+    for (int32 i = 0; i < count; ++i) {
+        if (routes[i].panel == kPanel && IsEnabled(kPanel, routes[i].button)) {
             EXPECT_TRUE(routes[i].command) << routes[i].name;
+        }
+    }
     EXPECT_TRUE(IsEnabled(kPanel, kMTRefreshButtonWidgetID));
     DeselectAll(kPanel, kTree);
-    for (int32 i = 0; i < count; ++i)
-        if (routes[i].panel == kPanel) EXPECT_FALSE(IsEnabled(kPanel, routes[i].button)) << routes[i].name;
+    for (int32 i = 0; i < count; ++i) {
+        if (routes[i].panel == kPanel) {
+            EXPECT_FALSE(IsEnabled(kPanel, routes[i].button)) << routes[i].name;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Templates, PanelEnabling, ::testing::ValuesIn(kEnabling), CaseNameOf<&EnablingCase::label>());
