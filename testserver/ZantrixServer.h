@@ -73,12 +73,12 @@ struct ScriptedAnswer {
         std::string id, value;  // value: the new name or the new parent
     } change;
 
-    static ScriptedAnswer Fault(const std::string& reason) { return {kFault, reason, 0}; }
-    static ScriptedAnswer Delay(int ms) { return {kDelay, "", ms}; }
-    static ScriptedAnswer Close() { return {kClose, "", 0}; }
-    static ScriptedAnswer Value(const std::string& value) { return {kValue, value, 0}; }
+    static ScriptedAnswer Fault(const std::string& reason) { return {kFault, reason, 0, {}}; }
+    static ScriptedAnswer Delay(int ms) { return {kDelay, "", ms, {}}; }
+    static ScriptedAnswer Close() { return {kClose, "", 0, {}}; }
+    static ScriptedAnswer Value(const std::string& value) { return {kValue, value, 0, {}}; }
     static ScriptedAnswer Change(ItemChange::What what, const std::string& id, const std::string& value = "") {
-        ScriptedAnswer a{kChange, "", 0};
+        ScriptedAnswer a{kChange, "", 0, {}};
         a.change = {what, id, value};
         return a;
     }

@@ -1,6 +1,7 @@
 #include "MTDataCollector.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 // The tokens past the first, in order; token 3 and token 9 are read apart.
@@ -28,7 +29,7 @@ constexpr size_t kPrivelegeToken = 8;    // 0-based
 
 MTDataCollector::MTDataCollector(PMString record) {
     if (record.IsEmpty()) return;
-    fRecord = record;
+    fRecord = std::move(record);
     fRecord.SetTranslatable(kFalse);
     StripData();
 }

@@ -194,14 +194,16 @@ void ProjectTVDataModel::GetChildren(const PMString& id) {
     PMString childList;
     int32 attached = 0;
     if (!answer.IsEmpty()) {
-        for (const PMString& text : SplitRecords(answer)) {
-            MTDataCollector record(text);
-            const PMString& childID = record.QuorvaneID;
+        std::vector<PMString> records = SplitRecords(answer);
+        node->ReserveChildren(static_cast<int32>(records.size()));
+        for (PMString& text : records) {
+            MTDataCollector record(std::move(text));
             // No ID, or one the tree holds already (this node, an ancestor,
             // an item loaded elsewhere, a record listed twice): left out.
-            if (IsNoID(childID) || fNodes.count(childID)) continue;
+            if (IsNoID(record.QuorvaneID) || fNodes.count(record.QuorvaneID)) continue;
             auto child = std::make_unique<ProjectTVDataNode>();
-            child->SetFromRecord(record);
+            child->SetFromRecord(std::move(record));
+            const PMString& childID = child->ID();
             child->SetParent(node);
             child->SetCaller(node->GetCaller());
             child->SetChildCount(CountEntries(child->GetChildIds()));

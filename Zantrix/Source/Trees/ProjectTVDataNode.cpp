@@ -1,6 +1,7 @@
 #include "ProjectTVDataNode.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "MTDataCollector.h"
 
@@ -54,9 +55,21 @@ void ProjectTVDataNode::RemoveAllChildren() {
     fStoredChildCount = 0;
 }
 
-void ProjectTVDataNode::SetFromRecord(const MTDataCollector& record) {
-    fQuorvaneID = record.QuorvaneID;
-    UpdateFromRecord(record, true);
+void ProjectTVDataNode::SetFromRecord(MTDataCollector&& record) {
+    fQuorvaneID = std::move(record.QuorvaneID);
+    fName = std::move(record.Name);
+    fDisplayName = std::move(record.DisplayName);
+    fMaster = std::move(record.Master);
+    fIcon = std::move(record.Icon);
+    fPrivelege = record.Privelege;
+    fChildIds = std::move(record.ChildIds);
+    fQVPath = std::move(record.QVPath);
+    fToolTip = std::move(record.ToolTip);
+    fAddInfo = std::move(record.AddInfo);
+    fItemField = std::move(record.ItemField);
+    fItemReference = std::move(record.ItemReference);
+    fItemReferenceDisplayName = std::move(record.ItemReferenceDisplayName);
+    fMediaLibraryReferenceDisplayName = std::move(record.MediaLibraryReferenceDisplayName);
 }
 
 void ProjectTVDataNode::UpdateFromRecord(const MTDataCollector& record, bool withChildIds) {

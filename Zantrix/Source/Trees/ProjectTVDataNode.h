@@ -18,6 +18,8 @@ public:
     ProjectTVDataNode() = default;
     ProjectTVDataNode(const ProjectTVDataNode& other);
     ProjectTVDataNode& operator=(const ProjectTVDataNode& other);
+    ProjectTVDataNode(ProjectTVDataNode&& other) noexcept = default;
+    ProjectTVDataNode& operator=(ProjectTVDataNode&& other) noexcept = default;
     virtual ~ProjectTVDataNode();
     // Takes copies of the other's children and every other member, its
     // parent pointer included.
@@ -30,6 +32,8 @@ public:
     // n must be below ChildCount().
     const ProjectTVDataNode& GetNthChild(int32 n) const { return fChildren[static_cast<size_t>(n)]; }
     void AddChild(const ProjectTVDataNode& child);
+    // Room for this many children in all (a load knows its count).
+    void ReserveChildren(int32 count) { fChildren.reserve(static_cast<size_t>(count)); }
     // Removes the first child equal to the given node; the others keep
     // their order.
     void RemoveChild(const ProjectTVDataNode& child);
@@ -45,8 +49,9 @@ public:
     int32 GetCaller() const { return fCaller; }
     void SetCaller(const int32& caller) { fCaller = caller; }
 
-    // Sets every field the record carries (the ID included).
-    void SetFromRecord(const MTDataCollector& record);
+    // Sets every field the record carries (the ID included), taking the
+    // record's texts.
+    void SetFromRecord(MTDataCollector&& record);
     // The same without the ID and, unless asked, without the child list.
     void UpdateFromRecord(const MTDataCollector& record, bool withChildIds);
 

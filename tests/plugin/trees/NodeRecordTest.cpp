@@ -61,7 +61,7 @@ class RecordTokens : public ::testing::TestWithParam<RecordCase> {};
 TEST_P(RecordTokens, FillTheFieldsInOrder) {
     const MTDataCollector collector{PMString(GetParam().record)};
     EXPECT_EQ(Fields(collector), GetParam().fields);
-    if (!collector.QuorvaneID.IsEmpty()) EXPECT_FALSE(collector.QuorvaneID.IsTranslatable());
+    EXPECT_TRUE(collector.QuorvaneID.IsEmpty() || !collector.QuorvaneID.IsTranslatable());
     EXPECT_EQ(MTDataCollector(collector).QuorvaneID, collector.QuorvaneID);
 }
 

@@ -45,10 +45,9 @@ TEST_F(ProjectTree, OpeningAProjectUnfoldsItDownToItsPagesAskingForEachLevelOnce
     EXPECT_EQ(ProjectTVHelper::GetRootID(), PMString("{PRJ-A}"));
     const Requests requests = TreeRequests();
     // Every level down to the pages, then two levels below each page.
-    const std::set<std::string> expected{"{PRJ-A}",           "{BK-A}|",           "{DOC-A1}|{DOC-A2}|",
-                                         "{PF-A1}|",          "{PG-A1}|{PG-A2}|",  "{FR-A1}|{FR-A2}|",
-                                         "{IM-A2}|",          "{FR-A3}|",          "{PF-A2}|",
-                                         "{PG-A3}|"};
+    const std::set<std::string> expected{"{PRJ-A}",          "{BK-A}|",          "{DOC-A1}|{DOC-A2}|", "{PF-A1}|",
+                                         "{PG-A1}|{PG-A2}|", "{FR-A1}|{FR-A2}|", "{IM-A2}|",           "{FR-A3}|",
+                                         "{PF-A2}|",         "{PG-A3}|"};
     EXPECT_EQ(std::set<std::string>(requests.begin(), requests.end()), expected);
     EXPECT_EQ(requests.size(), expected.size());
     EXPECT_EQ(ProjectTVHelper::GetParentID("{IM-A2}", kPanel, kTree), PMString("{FR-A2}"));
@@ -176,7 +175,7 @@ struct DeleteCase {
     const char* item;
     const char* flowName;  // the FlowName the server answers (nil: as stored)
     int links;
-    const char* lines;     // the keys of the message's further lines
+    const char* lines;  // the keys of the message's further lines
 };
 
 const DeleteCase kDeleteCases[] = {

@@ -55,12 +55,25 @@ struct TreeCase {
 const TreeCase kTrees[] = {
     {"project tree", kMTPanelWidgetID, kMTTreeViewWidgetID, kCallerProjectTree, {"false", "false", "P_Book", "{BK-A}"}},
     {"workbox tree", kWBPanelWidgetID, kWBTreeViewWidgetID, kCallerWorkBox, {"false", "true", "P_Book", "{BK-A}"}},
-    {"library tree", kLBPanelWidgetID, kLBTreeViewWidgetID, kCallerLibraryBrowser, {"true", "false", "P_Book", "{BK-A}"}},
-    {"extensions tree", kEBPanelWidgetID, kEBTreeViewWidgetID, kCallerExtensionsBrowser,
+    {"library tree",
+     kLBPanelWidgetID,
+     kLBTreeViewWidgetID,
+     kCallerLibraryBrowser,
+     {"true", "false", "P_Book", "{BK-A}"}},
+    {"extensions tree",
+     kEBPanelWidgetID,
+     kEBTreeViewWidgetID,
+     kCallerExtensionsBrowser,
      {"false", "false", "P_Book", "{BK-A}"}},
-    {"content items tree", kCBPanelWidgetID, kCBTreeViewWidgetID, kCallerContentBrowser,
+    {"content items tree",
+     kCBPanelWidgetID,
+     kCBTreeViewWidgetID,
+     kCallerContentBrowser,
      {"false", "false", "P_Book", "{BK-A}"}},
-    {"content fields tree", kCBPanelWidgetID, kCBFieldsTreeViewWidgetID, kCallerContentFields,
+    {"content fields tree",
+     kCBPanelWidgetID,
+     kCBFieldsTreeViewWidgetID,
+     kCallerContentFields,
      {"false", "false", "P_Book", "{BK-A}"}},
     {"media tree", kIVPanelWidgetID, kIVTreeViewWidgetID, kCallerImageViewer, {"false", "false", "P_Book", "{BK-A}"}},
 };
@@ -106,7 +119,7 @@ struct EnablingCase {
 };
 
 const EnablingCase kEnabling[] = {
-    {"project", "{PRJ-A}"}, {"book", "{BK-A}"},  {"document", "{DOC-A1}"}, {"pages folder", "{PF-A1}"},
+    {"project", "{PRJ-A}"}, {"book", "{BK-A}"},   {"document", "{DOC-A1}"}, {"pages folder", "{PF-A1}"},
     {"page", "{PG-A1}"},    {"frame", "{FR-A1}"}, {"image", "{IM-A2}"},
 };
 
@@ -118,17 +131,21 @@ TEST_P(PanelEnabling, LeavesNoButtonEnabledWithoutACommand) {
     ASSERT_TRUE(Select(kPanel, kTree, GetParam().item));
     int32 count = 0;
     const MTButtonRoute* routes = MTButtonRoutes::GetRoutes(&count);
-    for (int32 i = 0; i < count; ++i)
-        if (routes[i].panel == kPanel && IsEnabled(kPanel, routes[i].button))
+    for (int32 i = 0; i < count; ++i) {
+        if (routes[i].panel == kPanel && IsEnabled(kPanel, routes[i].button)) {
             EXPECT_TRUE(routes[i].command) << routes[i].name;
+        }
+    }
     EXPECT_TRUE(IsEnabled(kPanel, kMTRefreshButtonWidgetID));
     DeselectAll(kPanel, kTree);
-    for (int32 i = 0; i < count; ++i)
-        if (routes[i].panel == kPanel) EXPECT_FALSE(IsEnabled(kPanel, routes[i].button)) << routes[i].name;
+    for (int32 i = 0; i < count; ++i) {
+        if (routes[i].panel == kPanel) {
+            EXPECT_FALSE(IsEnabled(kPanel, routes[i].button)) << routes[i].name;
+        }
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Templates, PanelEnabling, ::testing::ValuesIn(kEnabling),
-                         CaseNameOf<&EnablingCase::label>());
+INSTANTIATE_TEST_SUITE_P(Templates, PanelEnabling, ::testing::ValuesIn(kEnabling), CaseNameOf<&EnablingCase::label>());
 
 // ---- the dispatcher
 
