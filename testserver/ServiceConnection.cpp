@@ -507,6 +507,24 @@ bool ServiceConnection::LoggedIn(std::string* user) {
     return true;
 }
 
+namespace {
+// A scripted change of the items, made as another client's would be.
+void ApplyChange(ServerStore& store, const ScriptedAnswer::ItemChange& change) {
+    switch (change.what) {
+        case ScriptedAnswer::ItemChange::kRename:
+            if (StoreItem* item = store.Find(change.id)) item->name = change.value;
+            break;
+        case ScriptedAnswer::ItemChange::kMove:
+            store.Move(change.id, change.value);
+            break;
+        case ScriptedAnswer::ItemChange::kDelete:
+            store.Delete(change.id);
+            break;
+    }
+    store.Changed();
+}
+}  // namespace
+
 int ServiceConnection::Fail(const char* op, const std::string& reason, bool sender) {
     fOperation = op;
     fFault = reason;
@@ -535,6 +553,11 @@ int ServiceConnection::Answer(const char* op, Result& result, Compute compute, b
     }
     if (scripted && script.kind == ScriptedAnswer::kFault) return Fail(op, script.text, false);
     if (!open && !LoggedIn(&fUser)) return Fail(op, "Not logged in", true);
+    if (scripted && script.kind == ScriptedAnswer::kChange) {
+        std::lock_guard<std::mutex> lock(fServer.StoreMutex());
+        ApplyChange(fServer.Store(), script.change);
+        scripted = false;
+    }
     fStatus = 200;
     if (scripted) {
         SetText(result, script.text);

@@ -193,8 +193,20 @@ bool ZantrixServer::LoadScripts(const std::string& jsonText, std::string* error)
                 answers.emplace_back(operation, ScriptedAnswer::Close());
             else if (a.contains("value") && a["value"].is_string())
                 answers.emplace_back(operation, ScriptedAnswer::Value(a["value"].get<std::string>()));
+            else if (a.contains("delete") && a["delete"].is_string())
+                answers.emplace_back(operation, ScriptedAnswer::Change(ScriptedAnswer::ItemChange::kDelete,
+                                                                       a["delete"].get<std::string>()));
+            else if (const char* key = a.contains("rename") ? "rename"
+                                       : a.contains("move") ? "move"
+                                                            : nullptr;
+                     key && a[key].is_array() && a[key].size() == 2 && a[key][0].is_string() && a[key][1].is_string())
+                answers.emplace_back(
+                    operation, ScriptedAnswer::Change(std::string(key) == "rename" ? ScriptedAnswer::ItemChange::kRename
+                                                                                   : ScriptedAnswer::ItemChange::kMove,
+                                                      a[key][0].get<std::string>(), a[key][1].get<std::string>()));
             else
-                return fail("an answer of " + operation + " is none of fault, delayMs, close or value");
+                return fail("an answer of " + operation +
+                            " is none of fault, delayMs, close, value, rename, move or delete");
         }
     }
     for (const auto& [operation, answer] : answers) Script(operation, answer);

@@ -60,16 +60,28 @@ struct ScriptedAnswer {
         kFault,  // a SOAP fault with `text` as its reason
         kDelay,  // wait `delayMs`, then answer as usual
         kClose,  // close the connection without an answer
-        kValue   // answer `text` as the result (an int or boolean as text)
+        kValue,  // answer `text` as the result (an int or boolean as text)
+        kChange  // change the items first (`change`), then answer as usual
     };
     Kind kind = kValue;
     std::string text;
     int delayMs = 0;
+    // A change of the items made before the answer, as another client's
+    // would be: a rename, a move or a delete (kChange).
+    struct ItemChange {
+        enum What { kRename, kMove, kDelete } what = kRename;
+        std::string id, value;  // value: the new name or the new parent
+    } change;
 
-    static ScriptedAnswer Fault(const std::string& reason) { return {kFault, reason, 0}; }
-    static ScriptedAnswer Delay(int ms) { return {kDelay, "", ms}; }
-    static ScriptedAnswer Close() { return {kClose, "", 0}; }
-    static ScriptedAnswer Value(const std::string& value) { return {kValue, value, 0}; }
+    static ScriptedAnswer Fault(const std::string& reason) { return {kFault, reason, 0, {}}; }
+    static ScriptedAnswer Delay(int ms) { return {kDelay, "", ms, {}}; }
+    static ScriptedAnswer Close() { return {kClose, "", 0, {}}; }
+    static ScriptedAnswer Value(const std::string& value) { return {kValue, value, 0, {}}; }
+    static ScriptedAnswer Change(ItemChange::What what, const std::string& id, const std::string& value = "") {
+        ScriptedAnswer a{kChange, "", 0, {}};
+        a.change = {what, id, value};
+        return a;
+    }
 };
 
 class ZantrixServer {
@@ -93,7 +105,8 @@ public:
     void Script(const std::string& operation, const ScriptedAnswer& answer);
     void ClearScripts();
     // Scripts from a JSON object: operation name to a list of answers, each
-    // {"fault": reason}, {"delayMs": n}, {"close": true} or {"value": text}.
+    // {"fault": reason}, {"delayMs": n}, {"close": true}, {"value": text},
+    // {"rename": [id, name]}, {"move": [id, parent]} or {"delete": id}.
     bool LoadScripts(const std::string& jsonText, std::string* error);
 
     // The request log since the start (or the last ClearLog), one JSON text

@@ -15,6 +15,7 @@
 #include "DocumentFile.h"
 #include "Documents.h"
 #include "HostApplication.h"
+#include "HostTreeViews.h"
 #include "HostUI.h"
 #include "IHostCommand.h"
 #include "LayoutContext.h"
@@ -116,6 +117,8 @@ private:
         if (!ResolveWidget(step.args[0], &widget, &outcome)) return outcome;
         return FromUIResult(act(widget));
     }
+    // The user's act on the node the step names in the tree it names first.
+    StepOutcome ActOnNode(const SessionStep& step, HostTreeViews::Act act) const;
     // The panel the value names, AddRef'd; nil with the outcome set.
     IControlView* QueryPanel(const SessionValue& value, StepOutcome* outcome) const;
 
@@ -381,6 +384,13 @@ StepOutcome SessionRunner::RunDump(const SessionStep& step) {
         std::string store;
         if (!SessionLayout::DumpSessionStore(&store)) return StepOutcome::CannotRun(store);
         object.Add("event", "session").AddJSON("keys", store);
+    } else if (what == "tree") {
+        WidgetID id;
+        StepOutcome outcome;
+        if (!ResolveWidget(step.args[1], &id, &outcome)) return outcome;
+        IControlView* tree = HostTreeViews::FindTree(id);
+        if (!tree) return StepOutcome::CannotRun("no tree " + step.args[1].text + " in a shown panel");
+        object.AddMembers(HostTreeViews::DumpTree(tree).ToJSON());
     } else if (what == "document") {
         std::string dump;
         if (!SessionLayout::DumpFrontDocument(&dump)) return StepOutcome::CannotRun("no document is open");
@@ -398,6 +408,34 @@ StepOutcome SessionRunner::RunPicture(const SessionStep& step) {
     if (!view) return outcome;
     std::string error;
     if (!SessionLayout::DrawPanel(view, step.args[1].text, &error)) return StepOutcome::CannotRun(error);
+    return StepOutcome::OK();
+}
+
+StepOutcome SessionRunner::ActOnNode(const SessionStep& step, HostTreeViews::Act act) const {
+    return ActOn(step,
+                 [&step, act](const WidgetID& tree) { return HostTreeViews::ActOnNode(act, tree, step.args[1].text); });
+}
+
+StepOutcome SessionRunner::RunSelect(const SessionStep& step) { return ActOnNode(step, HostTreeViews::Act::kSelect); }
+
+StepOutcome SessionRunner::RunClick(const SessionStep& step) { return ActOnNode(step, HostTreeViews::Act::kClick); }
+
+StepOutcome SessionRunner::RunDoubleClick(const SessionStep& step) {
+    return ActOnNode(step, HostTreeViews::Act::kDoubleClick);
+}
+
+StepOutcome SessionRunner::RunRightClick(const SessionStep& step) {
+    return ActOnNode(step, HostTreeViews::Act::kRightClick);
+}
+
+StepOutcome SessionRunner::RunExpand(const SessionStep& step) { return ActOnNode(step, HostTreeViews::Act::kExpand); }
+
+StepOutcome SessionRunner::RunCollapse(const SessionStep& step) {
+    return ActOnNode(step, HostTreeViews::Act::kCollapse);
+}
+
+StepOutcome SessionRunner::RunRecordTreeCalls(const SessionStep& step) {
+    HostTreeViews::SetRecordingCalls(step.args[0].number ? kTrue : kFalse);
     return StepOutcome::OK();
 }
 

@@ -28,7 +28,7 @@ const std::vector<StepShape> kStepShapes = {ZX_SESSION_STEPS(ZX_SESSION_SHAPE)};
 const std::vector<StepShape> kDialogShapes = {ZX_DIALOG_STEPS(ZX_SESSION_SHAPE)};
 #undef ZX_SESSION_SHAPE
 
-const char* const kDumpTargets[] = {"session", "panel", "menu", "document", "layout"};
+const char* const kDumpTargets[] = {"session", "panel", "menu", "document", "layout", "tree"};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -262,7 +262,7 @@ private:
         for (const char* t : kDumpTargets) known = known || target.text == t;
         if (!known) return Fail("usage: dump " + std::string(shape.usage));
         step->args.push_back(target);
-        return target.text != "panel" || ParseArg(SessionArg::Id, shape, step);
+        return (target.text != "panel" && target.text != "tree") || ParseArg(SessionArg::Id, shape, step);
     }
 
     // STEP; STEP; ... up to the end of the line; empty steps are skipped.

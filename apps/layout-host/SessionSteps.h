@@ -9,7 +9,7 @@
 // quoted text), File (a word or a quoted text, taken relative to the
 // script's folder), OptWord (an optional word or quoted text), Pairs
 // (LABEL=VALUE words, at least one), Dump (session|panel PANEL|menu|
-// document|layout), Dialog (STEP; STEP; ... with the rows of
+// document|layout, and tree TREE), Dialog (STEP; STEP; ... with the rows of
 // ZX_DIALOG_STEPS).
 #pragma once
 
@@ -35,7 +35,14 @@
     X(SelectItems, "select-items", "LABEL=VALUE ...", Pairs)          \
     X(Deselect, "deselect", "")                                       \
     X(Dump, "dump", "session|panel PANEL|menu|document|layout", Dump) \
-    X(Picture, "picture", "PANEL FILE.png", Id, File)
+    X(Picture, "picture", "PANEL FILE.png", Id, File)                 \
+    X(Select, "select", "TREE NODE", Id, Text)                        \
+    X(Click, "click", "TREE NODE", Id, Text)                          \
+    X(DoubleClick, "doubleclick", "TREE NODE", Id, Text)              \
+    X(RightClick, "rightclick", "TREE NODE", Id, Text)                \
+    X(Expand, "expand", "TREE NODE", Id, Text)                        \
+    X(Collapse, "collapse", "TREE NODE", Id, Text)                    \
+    X(RecordTreeCalls, "record-tree-calls", "0|1", Flag)
 
 // What the user does inside a dialog (`dialog VIEW STEP; STEP; ...`).
 #define ZX_DIALOG_STEPS(X)                          \

@@ -132,6 +132,22 @@ TEST_F(FailureServerTest, ScriptsFromJson) {
     EXPECT_FALSE(server.LoadScripts("[1]", &error));
 }
 
+TEST_F(FailureServerTest, ScriptedItemChangesComeBeforeTheAnswer) {
+    std::string error;
+    ASSERT_TRUE(server.LoadScripts(R"({"GetItemNameByID": [{"rename": ["{PG-1}", "Renamed"]}],
+                                       "CheckIfItemExist": [{"delete": "{PG-1}"}],
+                                       "GetParentID": [{"move": ["{D-2002}", "{P-CATALOG}"]}]})",
+                                   &error))
+        << error;
+    EXPECT_FALSE(server.LoadScripts(R"({"GetItemNameByID": [{"rename": ["{PG-1}"]}]})", &error));
+    ASSERT_TRUE(LogIn());
+    TQuorvane* client = Client();
+    EXPECT_EQ(PMString("Renamed"), client->GetItemNameByID("{PG-1}"));
+    EXPECT_EQ(PMString("{P-CATALOG}"), client->GetParentID("{D-2002}"));
+    EXPECT_FALSE(client->CheckIfItemExist("{PG-1}"));
+    EXPECT_EQ("<no item>", NameOf("{PG-1}"));
+}
+
 TEST_F(FailureServerTest, StopEndsIdleConnections) {
     // A client that connects and sends nothing does not hold the server up.
     const int fd = ConnectLoopback(server.Port());

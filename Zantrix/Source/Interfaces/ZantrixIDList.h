@@ -20,7 +20,10 @@
 #define ZX_CLASS_IDS(X)              \
     X(kMTActionComponentBoss, 0x00)  \
     X(kMTChangeOptionsCmdBoss, 0x05) \
-    X(kMTStartupShutdownBoss, 0x06)
+    X(kMTStartupShutdownBoss, 0x06)  \
+    X(kMTDialogBoss, 0x07)           \
+    X(kProjectTVWidgetBoss, 0x31)    \
+    X(kMTButtonWidgetBoss, 0x32)
 
 // The plug-in menu's actions. X(name, offset)
 #define ZX_ACTION_IDS(X)               \
@@ -47,6 +50,12 @@
     X(kMTDownButtonWidgetID, 0x07)        \
     X(kMTRefreshButtonWidgetID, 0x08)     \
     X(kMTTreeViewWidgetID, 0x09)          \
+    X(kMTTreeNodeWidgetID, 0x0A)          \
+    X(kMTTreeNodeIconWidgetID, 0x0C)      \
+    X(kMTTreeNodeNameWidgetID, 0x0D)      \
+    X(kMTUserNameWidgetID, 0x10)          \
+    X(kMTPasswordWidgetID, 0x11)          \
+    X(kMTLogInMarkerWidgetID, 0x12)       \
     X(kMTMoveFirstButtonWidgetID, 0x29)   \
     X(kMTMoveLastButtonWidgetID, 0x2A)    \
     X(kMTDuplicateButtonWidgetID, 0x2F)   \
@@ -56,6 +65,7 @@
     X(kIVPanelWidgetID, 0x3D)             \
     X(kIVTreeViewWidgetID, 0x44)          \
     X(kMTAddNoteButtonWidgetID, 0x50)     \
+    X(kMTWebHostDropDownWidgetID, 0x76)   \
     X(kWBPanelWidgetID, 0x77)             \
     X(kWBTreeViewWidgetID, 0x79)          \
     X(kMTCheckOutButtonWidgetID, 0x84)    \
@@ -75,19 +85,19 @@
 // X(name, offset, Built or Planned)
 #define ZX_IMPLEMENTATION_IDS(X)                               \
     X(kMTActionComponentImpl, 0x00, Built)                     \
-    X(kMTButtonObserverImpl, 0x01, Planned)                    \
+    X(kMTButtonObserverImpl, 0x01, Built)                      \
     X(kMTTipImpl, 0x02, Planned)                               \
-    X(kProjectTVWidgetMgrImpl, 0x03, Planned)                  \
-    X(kProjectTVHierarchyAdapterImpl, 0x04, Planned)           \
-    X(kProjectTVDataModelImpl, 0x05, Planned)                  \
-    X(kMTTreeviewObserverImpl, 0x06, Planned)                  \
+    X(kProjectTVWidgetMgrImpl, 0x03, Built)                    \
+    X(kProjectTVHierarchyAdapterImpl, 0x04, Built)             \
+    X(kProjectTVDataModelImpl, 0x05, Built)                    \
+    X(kMTTreeviewObserverImpl, 0x06, Built)                    \
     X(kMTStartupShutdownImpl, 0x07, Built)                     \
     X(kSelectionSuiteASBImpl, 0x08, Planned)                   \
     X(kSelectionSuiteCSBImpl, 0x09, Planned)                   \
     X(kMTChangeOptionsCmdImpl, 0x0A, Built)                    \
     X(kMTOptionsImpl, 0x0B, Built)                             \
     X(kMTFacadeImpl, 0x0C, Built)                              \
-    X(kMTDialogControllerImpl, 0x0D, Planned)                  \
+    X(kMTDialogControllerImpl, 0x0D, Built)                    \
     X(kMTTreeviewEventHandlerImpl, 0x0F, Planned)              \
     X(kPreviewImpl, 0x10, Planned)                             \
     X(kIVScrollBarObserverImpl, 0x11, Planned)                 \

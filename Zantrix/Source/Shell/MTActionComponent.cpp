@@ -48,9 +48,14 @@ void MTActionComponent::DoAction(IActiveContext*, ActionID actionID, SysPoint, I
         menu.DoUseHighRes();
     else if (actionID == kMTLowResActionID)
         menu.DoUseLowRes();
-    // The server host entry only shows the server; every other action of the
-    // menu (log-in, log-off, language, settings, change password, cache
-    // wiping) joins here with its command.
+    else if (actionID == kMTLogInActionID) {
+        if (menu.DoLogInDialog()) {
+            menu.SetLanguageWidgets(MTSessionKeys::GetValue("LanguageIndex").GetAsNumber());
+            InitialLoadTrees();
+        }
+    } else if (actionID == kMTLogOffActionID)
+        menu.DoLogOff();
+    // The server host entry only shows the server.
 }
 
 void MTActionComponent::DoAbout() {

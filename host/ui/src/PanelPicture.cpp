@@ -8,6 +8,8 @@
 #include "IPanelControlData.h"
 #include "ISession.h"
 #include "IStringListControlData.h"
+#include "ITreeViewController.h"
+#include "ITreeViewMgr.h"
 #include "Panels.h"
 #include "WidgetData.h"
 
@@ -105,6 +107,40 @@ void DrawRows(Painter& p, IControlView* view, const PMRect& box, int32 textColor
     }
 }
 
+// A tree node's expander: a triangle pointing right (collapsed) or down
+// (expanded).
+void DrawExpander(Painter& p, IControlView* view, const PMRect& box, int32 color) {
+    InterfacePtr<ITriStateControlData> state(view, UseDefaultIID());
+    const bool open = state && state->GetState() == ITriStateControlData::kSelected;
+    const PMReal cx = box.Width() / 2, cy = box.Height() / 2, r = std::min<PMReal>(4, box.Width() / 3);
+    IGraphicsPort* port = p.Port();
+    p.SetColor(color);
+    port->StartNewPath();
+    if (open) {
+        port->MoveTo(cx - r, cy - r / 2);
+        port->LineTo(cx + r, cy - r / 2);
+        port->LineTo(cx, cy + r);
+    } else {
+        port->MoveTo(cx - r / 2, cy - r);
+        port->LineTo(cx + r, cy);
+        port->LineTo(cx - r / 2, cy + r);
+    }
+    port->ClosePath();
+    port->Fill();
+}
+
+// The rows of a tree's selected nodes, behind their node widgets.
+void DrawTreeSelection(Painter& p, IControlView* view, const PMRect& box) {
+    InterfacePtr<ITreeViewMgr> tree(view, UseDefaultIID());
+    InterfacePtr<ITreeViewController> selection(view, UseDefaultIID());
+    if (!tree || !selection) return;
+    for (const NodeID& node : selection->GetSelectedItems())
+        if (IControlView* row = tree->GetWidgetOfNode(node)) {
+            const PMRect f = row->GetFrame();
+            p.FillRect(PMRect(box.Left() + 1, f.Top(), box.Right() - 1, f.Bottom()), kHighlightColor);
+        }
+}
+
 // The host's drawing of one widget, in its own coordinates.
 void DrawWidgetFace(Painter& p, IControlView* view, bool enabled, bool root) {
     const PMRect frame = view->GetFrame();
@@ -117,6 +153,10 @@ void DrawWidgetFace(Painter& p, IControlView* view, bool enabled, bool root) {
             if (root) p.FillRect(box, kFaceColor);
             break;
         case WidgetKind::kButton:
+            if (view->GetWidgetID() == kTreeNodeExpanderWidgetID) {
+                DrawExpander(p, view, box, textColor);
+                break;
+            }
             p.FillRect(box, enabled ? kFieldColor : kFaceColor);
             p.FrameRect(box, frameColor);
             p.Text(TextOf(view), inner, textColor, true);
@@ -178,12 +218,24 @@ void DrawWidgetFace(Painter& p, IControlView* view, bool enabled, bool root) {
             p.FillRect(box, kFieldColor);
             p.FrameRect(box, frameColor);
             DrawRows(p, view, box, textColor);
+            DrawTreeSelection(p, view, box);
             break;
         case WidgetKind::kPicture: {
             p.FillRect(box, kFieldColor);
             InterfacePtr<ISysFileData> file(view, UseDefaultIID());
-            if (file && !file->GetSysFile().IsEmpty())
+            if (file && !file->GetSysFile().IsEmpty()) {
                 p.Port()->DrawImageFile(file->GetSysFile(), PMRect(1, 1, box.Right() - 1, box.Bottom() - 1));
+            } else if (const RsrcID icon = view->GetRsrcID()) {
+                // A picture resource the host does not hold (an icon): a
+                // square in a colour of its own number.
+                const uint32 n = static_cast<uint32>(icon) * 2654435761u;
+                p.Port()->SetRGBColor(0.3 + (n >> 24 & 0xFF) / 510.0, 0.3 + (n >> 16 & 0xFF) / 510.0,
+                                      0.3 + (n >> 8 & 0xFF) / 510.0);
+                p.Port()->StartNewPath();
+                p.Port()->AddRectPath(2, 2, std::max<PMReal>(0, box.Width() - 4),
+                                      std::max<PMReal>(0, box.Height() - 4));
+                p.Port()->Fill();
+            }
             p.FrameRect(box, frameColor);
             break;
         }

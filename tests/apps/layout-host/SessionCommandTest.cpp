@@ -298,3 +298,41 @@ TEST(SessionUsageTest, WrongUseExitsTwo) {
 }
 
 }  // namespace
+
+TEST_F(SessionCommandTest, ActsOnTreeNodesAsAUserCanAndDumpsTheLaidOutRows) {
+    const SessionRun run = Run("tree.session");
+    ASSERT_EQ(1, run.exitCode) << run.err;  // the last step finds no shown tree
+    auto rows = [&](int64_t step) {
+        const std::vector<json> dumps = run.Events(step, "tree");
+        std::string out;
+        for (const json& r : dumps.at(0)["rows"])
+            out += std::string(out.empty() ? "" : " ") + r["id"].get<std::string>() + "/" +
+                   std::to_string(r["depth"].get<int>()) + (r["expanded"].get<bool>() ? "+" : "") +
+                   (r["selected"].get<bool>() ? "*" : "") + "#" + std::to_string(r["icon"].get<int>());
+        return out;
+    };
+    // After the first look the root is shown expanded, its children laid out.
+    EXPECT_EQ("Root/0+#302 Alpha/1#302 Beta/1#304 Gamma/1#302", rows(2));
+    EXPECT_EQ("ok", run.Result(3));
+    EXPECT_EQ("ok", run.Result(4));  // the selected node again: nothing changes
+    EXPECT_EQ("refused: widget 0x610031 has no row Alpha-1", run.Result(5));
+    EXPECT_EQ("ok", run.Result(6));
+    // One change told; only the laid-out nodes were asked for their children.
+    const json status = SessionRun::Widget(run.Events(7, "panel").at(0), "0x610032");
+    EXPECT_EQ("change 1, selected: Beta; asked: Root Alpha Beta Gamma", status["text"]);
+
+    // A double click selects, then expands; the calls are recorded while asked.
+    std::vector<std::string> calls;
+    for (int64_t step : {9, 10, 11})
+        for (const json& e : run.Events(step, "tree-view"))
+            calls.push_back(std::to_string(step) + " " + e["call"].get<std::string>() + " " +
+                            e["node"].get<std::string>());
+    EXPECT_EQ(std::vector<std::string>({"9 select Alpha-1", "9 scroll-to Alpha-1", "9 expand Alpha-1",
+                                        "10 expand Alpha", "11 collapse Alpha"}),
+              calls);
+    EXPECT_TRUE(run.Events(13, "tree-view").empty());
+    EXPECT_EQ("ok", run.Result(13));  // a right click: the host's handler leaves it
+    EXPECT_EQ("ok", run.Result(14));
+    EXPECT_EQ("Root/0+#302 Alpha/1#302 Beta/1*#304 Gamma/1#302", rows(15));
+    EXPECT_EQ("cannot run: no widget 0x610031 in a shown panel", run.Result(17));
+}

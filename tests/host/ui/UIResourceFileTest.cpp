@@ -45,12 +45,12 @@ TEST_P(UIResourceFileTest, RefusesTheStartNamingTheEntry) {
     EXPECT_EQ(error, dir.File("Broken.resources.json") + ": " + c.message);
     EXPECT_TRUE(HostUIResources::GetPanels().empty());
 
-    // The good file starts afterwards, with its panel once.
+    // The good file starts afterwards, with its panels once.
     options.plugins = {TestPluginPath()};
     ASSERT_TRUE(HostApplication::Get().Start(options, &error)) << error;
     {
         InterfacePtr<IPanelMgr> mgr(PanelUtils::QueryPanelMgr());
-        EXPECT_EQ(mgr->GetPanelIDs(), std::vector<WidgetID>{kPanel});
+        EXPECT_EQ(mgr->GetPanelIDs(), (std::vector<WidgetID>{kPanel, kTreePanel}));
     }
     HostApplication::Get().Quit();
 }

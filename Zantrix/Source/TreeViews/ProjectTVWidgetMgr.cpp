@@ -1,0 +1,177 @@
+#include "ProjectTVWidgetMgr.h"
+
+#include "ControlData.h"
+#include "IPanelControlData.h"
+#include "IProjectTVDataModel.h"
+#include "ITreeViewHierarchyAdapter.h"
+#include "InterfaceFactory.h"
+#include "MTSessionKeys.h"
+#include "ProjectTVDataNode.h"
+#include "ProjectTVNodeID.h"
+#include "StringTables.h"
+#include "WidgetData.h"
+
+namespace {
+
+// The node widget layout of the server trees.
+constexpr RsrcID kProjectTVNodeWidgetRsrc = 1300;
+// The icon of a node whose file name no row of the table holds.
+constexpr RsrcID kUnknownIcon = 300;
+// A node without privilege bit 16 takes its row's icon plus this.
+constexpr RsrcID kWithoutBit16Offset = 30;
+constexpr int32 kIconPrivilege = 16;
+
+// The trees that have an icon table, as bits of a row's `trees`.
+enum IconTree : uint8 { kProjectTree = 1, kLibraryTree = 2, kWorkboxTree = 4, kImageViewerTree = 8 };
+constexpr uint8 kPLW = kProjectTree | kLibraryTree | kWorkboxTree;
+constexpr uint8 kAll = kPLW | kImageViewerTree;
+
+struct TreeIcons {
+    WidgetID tree;
+    IconTree bit;
+};
+const TreeIcons kIconTrees[] = {{kIVTreeViewWidgetID, kImageViewerTree},
+                                {kWBTreeViewWidgetID, kWorkboxTree},
+                                {kMTTreeViewWidgetID, kProjectTree},
+                                {kLBTreeViewWidgetID, kLibraryTree}};
+
+struct IconRow {
+    const char* file;
+    RsrcID icon;  // with bit 16; without it kWithoutBit16Offset more
+    uint8 trees;
+};
+constexpr IconRow kIcons[] = {
+    {"briefcase2.png", 301, kPLW},
+    {"folder.png", 302, kAll},
+    {"book_blue.png", 303, kPLW},
+    {"document.png", 304, kAll},
+    {"document_plain.png", 305, kPLW},
+    {"environment.png", 306, kPLW},
+    {"cubes_green.png", 307, kPLW},
+    {"ellipse.png", 308, kPLW},
+    {"line_straight_blue_h.png", 309, kPLW},
+    {"square.png", 310, kPLW},
+    {"text.png", 311, kPLW},
+    {"image.png", 312, kAll},
+    {"text_align_justified.png", 313, kPLW},
+    {"new_image.png", 314, kPLW},
+    {"fit_to_size.png", 315, kPLW},
+    {"gear.png", 316, kPLW},
+    {"line_bezier_blue.png", 317, kPLW},
+    {"text_lock.png", 318, kPLW},
+    {"text_tree.png", 319, kPLW},
+    {"text_code_csharp.png", 320, kPLW},
+    {"field.png", 321, kPLW},
+    {"folder_fields.png", 322, kPLW},
+    {"template.png", 323, kPLW},
+    {"polygon_h.png", 324, kPLW},
+    {"note_plain.png", 325, kPLW},
+    {"jar.png", 401, kWorkboxTree},
+    {"outbox.png", 402, kWorkboxTree},
+    {"hotFolderItem.png", 403, kLibraryTree},
+    {"mediaPDF.png", 409, kWorkboxTree | kImageViewerTree},
+    {"mediaSound.png", 410, kWorkboxTree | kImageViewerTree},
+    {"mediaMovie.png", 411, kWorkboxTree | kImageViewerTree},
+    {"fieldPText.png", 412, kPLW},
+    {"fieldSText.png", 413, kPLW},
+    {"imageItem.png", 428, kWorkboxTree | kImageViewerTree},
+    {"snapshotItem.png", 505, kLibraryTree},
+    {"masterDocItem.png", 506, kLibraryTree},
+    {"fieldMText.png", 507, kPLW},
+    {"contentMerge.png", 508, kPLW},
+};
+
+PMString Translated(const char* key) { return StringTables::Translate(PMString(key)); }
+
+}  // namespace
+
+bool ProjectTVWidgetMgr::GetIconID(const WidgetID& tree, const PMString& iconPath, bool hasBit16, RsrcID* iconID) {
+    uint8 bit = 0;
+    for (const TreeIcons& t : kIconTrees)
+        if (t.tree == tree) bit = t.bit;
+    if (!bit) return false;
+    std::string file = iconPath.GetUTF8String();
+    const size_t slash = file.rfind('/');
+    if (slash != std::string::npos) file.erase(0, slash + 1);
+    *iconID = kUnknownIcon;
+    for (const IconRow& row : kIcons)
+        if ((row.trees & bit) && file == row.file) *iconID = hasBit16 ? row.icon : row.icon + kWithoutBit16Offset;
+    return true;
+}
+
+PMString ProjectTVWidgetMgr::MakeNodeText(const ProjectTVDataNode& node) {
+    PMString suffix;
+    if (!node.GetAddInfo().IsEmpty()) {
+        suffix = PMString(" (") + node.GetAddInfo() + ")";
+    } else if (!node.GetMediaLibraryReferenceDisplayName().IsEmpty()) {
+        suffix = PMString(" (") + Translated("0x149700kMTSecPanelTitleKey") + ": " +
+                 node.GetMediaLibraryReferenceDisplayName() + ")";
+    } else {
+        if (!node.GetItemReferenceDisplayName().IsEmpty())
+            suffix = PMString(" (") + Translated("0x149700kCBTreeTitleKey") + ": " + node.GetItemReferenceDisplayName();
+        if (!node.GetItemField().IsEmpty())
+            suffix += PMString(suffix.IsEmpty() ? " (" : ", ") + Translated("0x149700kMTStaticText4StringKey") + ": " +
+                      node.GetItemField() + ")";
+        else if (!suffix.IsEmpty())
+            suffix += ")";
+    }
+    PMString text = node.GetDisplayName() + suffix;
+    text.SetTranslatable(kFalse);
+    return text;
+}
+
+PMString ProjectTVWidgetMgr::SetNodeText(ProjectTVDataNode* node) const {
+    PMString text = node ? MakeNodeText(*node) : PMString();
+    text.SetTranslatable(kFalse);
+    return text;
+}
+
+void ProjectTVWidgetMgr::SetIconForContent(IControlView* iconWidget, const PMString& serverID) const {
+    InterfacePtr<IControlView> tree(this, UseDefaultIID());
+    InterfacePtr<IProjectTVDataModel> model(this, UseDefaultIID());
+    if (!iconWidget || !tree) return;
+    const ProjectTVDataNode* node = model ? model->GetNode(serverID) : nil;
+    const bool bit16 = node && (node->GetPrivelege() & kIconPrivilege) == kIconPrivilege;
+    RsrcID icon = 0;
+    if (!GetIconID(tree->GetWidgetID(), node ? node->GetIcon() : PMString(), bit16, &icon)) return;
+    iconWidget->SetRsrcID(icon);
+    if (InterfacePtr<IRsrcIDData> rsrc(iconWidget, UseDefaultIID()); rsrc) rsrc->Set(icon, kMTPluginID);
+    iconWidget->Invalidate();
+}
+
+void ProjectTVWidgetMgr::RegisterStyles() { RegisterStyleWidget(kTreeRowStyle, kProjectTVNodeWidgetRsrc, kMTPluginID); }
+
+bool16 ProjectTVWidgetMgr::ApplyDataToWidget(const NodeID& node, IPanelControlData* widget, int32) const {
+    if (!widget) return kTrue;
+    IControlView* expander = widget->FindWidget(kTreeNodeExpanderWidgetID, IPanelControlData::kSearchAllLevels);
+    if (!expander) return kTrue;
+    InterfacePtr<ITreeViewHierarchyAdapter> adapter(this, UseDefaultIID());
+    expander->Show(adapter && adapter->GetNumChildren(node) >= 1);
+
+    IControlView* name = widget->FindWidget(kMTTreeNodeNameWidgetID, IPanelControlData::kSearchAllLevels);
+    InterfacePtr<ITextControlData> nameText(name, UseDefaultIID());
+    if (!nameText) return kTrue;
+    const ProjectTVNodeID* id = ProjectTVNodeID::From(node);
+    if (!id) return kTrue;
+    const PMString serverID = id->GetID();
+    if (IControlView* icon = widget->FindWidget(kMTTreeNodeIconWidgetID, IPanelControlData::kSearchAllLevels))
+        SetIconForContent(icon, serverID);
+
+    PMString text;
+    if (!MTSessionKeys::GetValue("Username").IsEmpty()) {
+        InterfacePtr<IProjectTVDataModel> model(this, UseDefaultIID());
+        if (model) {
+            text = SetNodeText(model->GetNode(serverID));
+            // Root names such as the panel titles a rebuild sets are string keys.
+            if (model->GetRootItemID().IsEqual(serverID, kFalse)) text.SetTranslatable(kTrue);
+        }
+    }
+    if (text.IsEmpty()) {
+        text = PMString("0x149700kRefreshStringKey");
+        text.SetTranslatable(kTrue);
+    }
+    nameText->SetString(text, kTrue, kTrue);
+    return kTrue;
+}
+
+HOST_REGISTER_IMPL(ProjectTVWidgetMgr, kProjectTVWidgetMgrImpl)

@@ -1,0 +1,35 @@
+// MTButtonEvents: the project panel's tasks that keep its tree in step
+// with the server and take the user to an item.
+//
+// The walks are bounded: unfolding below a node visits each node once and
+// stops at a fixed depth; finding an item climbs the server's parent chain
+// once (a chain that comes back on itself ends the climb) and stops when a
+// pass brings in nothing new. The refresh made while finding works on the
+// tree being searched.
+#pragma once
+#include "PMString.h"
+#include "ZantrixID.h"
+
+class MTButtonEvents {
+public:
+    // The project tree: rebuilt from ProjectItemID (item empty or the
+    // root's), refreshed at the item (it exists on the server), or without
+    // the item's node (it is gone); then the panel's buttons follow the
+    // template of the first selected node.
+    static void RefreshProjectContext(const PMString& itemID);
+    // Unfolds the tree below startID down to the nodes of the template,
+    // which stay folded with two levels below them loaded. False when the
+    // panel, the tree, its view or its model is missing.
+    static bool16 ExpandTreeItems(WidgetID panel, WidgetID tree, const PMString& startID,
+                                  const PMString& templateName = "P_Page");
+    // Brings the item's parent into the tree from the server's parent chain
+    // and refreshes it there. False when the item or a parent is unknown.
+    static bool16 ExpandParentItem(const PMString& itemID, WidgetID panel, WidgetID tree);
+    // Shows the panel, brings the item into its tree, selects it and
+    // scrolls to it.
+    static void FindItem(const PMString& itemID, WidgetID panel, WidgetID tree);
+    // Finds the selected item's "Item Reference" in the content browser.
+    static void FindAssignedItem();
+    // Finds the server item of the first selected frame in the project tree.
+    static void SelectFrameInTree();
+};

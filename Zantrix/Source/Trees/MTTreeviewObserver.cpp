@@ -1,0 +1,109 @@
+#include "MTTreeviewObserver.h"
+
+#include "CAlert.h"
+#include "IControlView.h"
+#include "IProjectTVDataModel.h"
+#include "ITreeViewController.h"
+#include "InterfaceFactory.h"
+#include "MTPanelRegistry.h"
+#include "MTSessionKeys.h"
+#include "MTTreeClient.h"
+#include "ProjectTVDataNode.h"
+#include "ProjectTVHelper.h"
+#include "ProjectTVNodeID.h"
+#include "ProjectTVTree.h"
+#include "TGeneric.h"
+#include "TQuorvane.h"
+#include "TreeViewIDs.h"
+
+namespace {
+
+// What a selection in each server tree does beyond the keys.
+struct TreeRole {
+    WidgetID tree;
+    WidgetID panel;
+    WidgetID enabling;            // the registry's entry whose buttons follow
+    const char* flag;             // set to "true" on a selection (nil: none)
+    const char* resetFlag;        // written "false" again after the keys (nil: none)
+    bool refreshesFields;         // the content browser's fields follow the item
+    bool emptiesFields;           // an emptied selection empties the fields tree
+    bool disablesInsertVariable;  // an emptied selection disables insert variable
+};
+
+const TreeRole kRoles[] = {
+    {kMTTreeViewWidgetID, kMTPanelWidgetID, kMTPanelWidgetID, nullptr, nullptr, false, false, false},
+    {kIVTreeViewWidgetID, kIVPanelWidgetID, kIVPanelWidgetID, nullptr, nullptr, false, false, false},
+    {kWBTreeViewWidgetID, kWBPanelWidgetID, kWBPanelWidgetID, "fromWorkBox", nullptr, false, false, false},
+    {kLBTreeViewWidgetID, kLBPanelWidgetID, kLBPanelWidgetID, "fromLibraryBrowser", nullptr, false, false, false},
+    {kEBTreeViewWidgetID, kEBPanelWidgetID, kEBPanelWidgetID, nullptr, "fromLibraryBrowser", false, false, false},
+    {kCBTreeViewWidgetID, kCBPanelWidgetID, kCBPanelWidgetID, nullptr, "fromLibraryBrowser", true, true, true},
+    {kCBFieldsTreeViewWidgetID, kCBPanelWidgetID, kCBFieldsTreeViewWidgetID, nullptr, "fromLibraryBrowser", false,
+     false, true},
+};
+
+// The content browser's insert-variable button.
+constexpr WidgetID kCBInsertVariableButtonWidgetID = WidgetID(kMTPrefix + 0x110);
+
+const TreeRole* FindRole(WidgetID tree) {
+    for (const TreeRole& role : kRoles)
+        if (role.tree == tree) return &role;
+    return nullptr;
+}
+
+}  // namespace
+
+void MTTreeviewObserver::AutoAttach() {
+    InterfacePtr<ISubject> subject(this, IID_ISUBJECT);
+    if (subject && !subject->IsAttached(this, IID_ITREEVIEWCONTROLLER))
+        subject->AttachObserver(this, IID_ITREEVIEWCONTROLLER);
+}
+
+void MTTreeviewObserver::AutoDetach() {
+    InterfacePtr<ISubject> subject(this, IID_ISUBJECT);
+    if (subject && subject->IsAttached(this, IID_ITREEVIEWCONTROLLER))
+        subject->DetachObserver(this, IID_ITREEVIEWCONTROLLER);
+}
+
+void MTTreeviewObserver::Update(const ClassID& theChange, ISubject*, const PMIID&, void*) {
+    if (theChange != kTreeSelectionChangedMessage) return;
+    InterfacePtr<IControlView> view(this, IID_ICONTROLVIEW);
+    if (view) HandleSelectionChanged(view->GetWidgetID());
+}
+
+bool MTTreeviewObserver::CheckIfItemExists(const PMString& id) {
+    TQuorvane* client = MTTreeClient::Get();
+    return client && client->CheckIfItemExist(id);
+}
+
+void MTTreeviewObserver::HandleSelectionChanged(WidgetID tree) {
+    InterfacePtr<ITreeViewController> selection(this, IID_ITREEVIEWCONTROLLER);
+    InterfacePtr<IProjectTVDataModel> model(this, IID_IPROJECTTVDATAMODEL);
+    if (!selection || !model) return;
+    const NodeIDList selected = selection->GetSelectedItems();
+    MTSessionKeys::SetValue("fromLibraryBrowser", "false");
+    MTSessionKeys::SetValue("fromWorkBox", "false");
+    const TreeRole* role = FindRole(tree);
+    if (!selected.empty()) {
+        if (selected.front().GetNodeType() != kProjectTVNodeType) return;
+        const PMString id = ProjectTVNodes::ItemOf(selected.front());
+        if (!CheckIfItemExists(id)) CAlert::WarningAlert("0x149700kInvalidMasterSnippetReference");
+        const ProjectTVDataNode* node = model->GetNode(id);
+        if (!node || !role) return;
+        const PMString master = node->GetMaster();
+        MTSessionKeys::SetValue("SelectedMaster", master);
+        MTSessionKeys::SetValue("SelectedItemID", id);
+        if (role->flag) MTSessionKeys::SetValue(role->flag, "true");
+        if (role->resetFlag) MTSessionKeys::SetValue(role->resetFlag, "false");
+        MTPanelRegistry::EnableControlsOfMaster(role->enabling, master);
+        if (role->refreshesFields) MTPanelRegistry::RefreshProjectContext(kCBFieldsTreeViewWidgetID, id);
+        return;
+    }
+    MTSessionKeys::SetValue("SelectedMaster", "");
+    MTSessionKeys::SetValue("SelectedItemID", "");
+    if (!role) return;
+    if (role->emptiesFields) ProjectTVHelper::ClearTree(kCBPanelWidgetID, kCBFieldsTreeViewWidgetID);
+    if (role->disablesInsertVariable) TGeneric::EnableControl(kCBInsertVariableButtonWidgetID, 0, kCBPanelWidgetID);
+    if (role->tree != kCBFieldsTreeViewWidgetID) MTPanelRegistry::EnableControlsOfMaster(role->enabling, "");
+}
+
+HOST_REGISTER_IMPL(MTTreeviewObserver, kMTTreeviewObserverImpl)
