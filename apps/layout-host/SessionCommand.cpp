@@ -366,6 +366,14 @@ StepOutcome SessionRunner::RunSelectItems(const SessionStep& step) { return Sess
 
 StepOutcome SessionRunner::RunDeselect(const SessionStep&) { return SessionLayout::Deselect(); }
 
+StepOutcome SessionRunner::RunLabel(const SessionStep& step) { return SessionLayout::LabelSelection(step.pairs); }
+
+StepOutcome SessionRunner::RunDuplicate(const SessionStep&) { return SessionLayout::DuplicateSelection(); }
+
+StepOutcome SessionRunner::RunCopy(const SessionStep&) { return SessionLayout::CopySelection(); }
+
+StepOutcome SessionRunner::RunPaste(const SessionStep&) { return SessionLayout::Paste(); }
+
 StepOutcome SessionRunner::RunDump(const SessionStep& step) {
     const std::string& what = step.args[0].text;
     TranscriptObject object;

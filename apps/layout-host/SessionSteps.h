@@ -34,6 +34,10 @@
     X(Page, "page", "N", Number)                                      \
     X(SelectItems, "select-items", "LABEL=VALUE ...", Pairs)          \
     X(Deselect, "deselect", "")                                       \
+    X(Label, "label", "LABEL=VALUE ...", Pairs)                       \
+    X(Duplicate, "duplicate", "")                                     \
+    X(Copy, "copy", "")                                               \
+    X(Paste, "paste", "")                                             \
     X(Dump, "dump", "session|panel PANEL|menu|document|layout", Dump) \
     X(Picture, "picture", "PANEL FILE.png", Id, File)
 

@@ -2,7 +2,7 @@
 
 #include "DocumentIDs.h"
 #include "InterfaceFactory.h"
-#include "LayoutContext.h"
+#include "MTFrontDocument.h"
 #include "MTObject.h"
 #include "MTPanelRegistry.h"
 #include "ZantrixID.h"
@@ -23,14 +23,9 @@ void SetAttached(IPMUnknown* self, const PMIID& protocol, const PMIID& observerI
     }
 }
 
-UIDRef FrontDocument() {
-    InterfacePtr<IActiveContext> context(HostLayout::QueryActiveContext());
-    return context ? context->GetContextDocument() : UIDRef::gNull;
-}
-
 void RefreshDocumentLinks() {
     // The document-links panel shows the front document: rebuilt from its root.
-    if (FrontDocument().GetDataBase()) MTPanelRegistry::RefreshProjectContext(kRVPanelWidgetID, PMString());
+    if (GetFrontDocument().GetDataBase()) MTPanelRegistry::RefreshProjectContext(kRVPanelWidgetID, PMString());
 }
 
 }  // namespace
@@ -76,7 +71,7 @@ void MTDocumentObserver::HandlePageItemUpdate(ICommand* command) {
 
 void MTDocumentObserver::LazyUpdate(ISubject*, const PMIID& protocol, const LazyNotificationData*) {
     if (protocol != IID_IHIERARCHY_DOCUMENT) return;
-    UIDRef front = FrontDocument();
+    UIDRef front = GetFrontDocument();
     if (front.GetDataBase() && front == ::GetUIDRef(this)) RefreshDocumentLinks();
 }
 

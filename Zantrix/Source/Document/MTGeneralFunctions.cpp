@@ -9,6 +9,7 @@
 #include "Layers.h"
 #include "LayoutContext.h"
 #include "Links.h"
+#include "MTFrontDocument.h"
 #include "MTObject.h"
 #include "MTQuorvaneIndex.h"
 #include "PageItems.h"
@@ -33,16 +34,6 @@ const PMString kItemReferenceKey("ItemReferenceID");
 PMString LabelOf(const UIDRef& item, const PMString& key) { return MTObject().GetScriptTagValue(item, key); }
 
 bool HasLabels(const UIDRef& item) { return item.GetDataBase() && HostLabels::HasLabels(item); }
-
-UIDRef FrontDocument() {
-    InterfacePtr<IActiveContext> context(HostLayout::QueryActiveContext());
-    return context ? context->GetContextDocument() : UIDRef::gNull;
-}
-
-ILayoutControlData* FrontView() {
-    InterfacePtr<IActiveContext> context(HostLayout::QueryActiveContext());
-    return context ? context->GetContextView() : nil;
-}
 
 // Appends the item, or a group's members.
 void AppendExpanded(UIDList& list, const UIDRef& item, bool expandGroups) {
@@ -219,19 +210,19 @@ UIDList MTGeneralFunctions::CheckSelection() {
 }
 
 void MTGeneralFunctions::DeselectAll() {
-    if (!FrontDocument().GetDataBase()) return;
+    if (!GetFrontDocument().GetDataBase()) return;
     InterfacePtr<ISelectionUtils> utils(UtilsBoss::QueryUtils<ISelectionUtils>());
     if (!utils) return;
     if (ISelectionManager* manager = utils->GetActiveSelection()) manager->DeselectAll();
 }
 
 void MTGeneralFunctions::SelectPageItemByUIDRef(const UIDList& items, int16 scroll) {
-    if (!FrontDocument().GetDataBase()) return;
+    if (!GetFrontDocument().GetDataBase()) return;
     ReplaceSelection(items, scroll != 0);
 }
 
 void MTGeneralFunctions::SelectPageItems(K2Vector<PMString>* ids, int16 scroll) {
-    UIDRef front = FrontDocument();
+    UIDRef front = GetFrontDocument();
     if (!front.GetDataBase()) return;
     UIDList matched(front.GetDataBase());
     if (ids) matched = MTQuorvaneIndex::FindItems(front, *ids);
@@ -245,12 +236,12 @@ UIDRef MTGeneralFunctions::GetQvPageItemUidRef(PMString itemID) {
 }
 
 UID MTGeneralFunctions::GetActivePageUID() {
-    ILayoutControlData* view = FrontView();
+    ILayoutControlData* view = GetFrontLayoutView();
     return view ? view->GetPage() : kInvalidUID;
 }
 
 UID MTGeneralFunctions::SelectPageByItemId(PMString itemID) {
-    UIDRef front = FrontDocument();
+    UIDRef front = GetFrontDocument();
     if (!front.GetDataBase()) return kInvalidUID;
     for (int32 p = 0; p < HostPages::CountPages(front); ++p) {
         UID page = HostPages::GetNthPage(front, p);
@@ -263,7 +254,7 @@ UID MTGeneralFunctions::SelectPageByItemId(PMString itemID) {
 }
 
 void MTGeneralFunctions::SelectPage(const UIDRef& document, UID page) {
-    if (!page.IsValid() || !document.GetDataBase() || !FrontView()) return;
+    if (!page.IsValid() || !document.GetDataBase() || !GetFrontLayoutView()) return;
     HostLayout::ShowPage(UIDRef(document.GetDataBase(), page));
 }
 

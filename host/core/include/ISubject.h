@@ -68,7 +68,9 @@ public:
                                 const PMIID& observerIID = IID_IOBSERVER) = 0;
     virtual bool16 IsAttached(IObserver* observer, const PMIID& protocol, const PMIID& observerIID = IID_IOBSERVER) = 0;
     // Broadcasts to regular observers now; queues a lazy notification
-    // (with a copy of data when given) for lazy observers.
+    // (with a copy of data when given) for lazy observers. A change without
+    // data joins one of the same protocol still queued for that observer,
+    // so a burst of changes is told once.
     virtual void ModelChange(const ClassID& theChange, const PMIID& protocol, void* changedBy,
                              const LazyNotificationData* data = nil) = 0;
     // Immediate broadcast of a change that is not a model change.
