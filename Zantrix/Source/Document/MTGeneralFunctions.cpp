@@ -1,6 +1,7 @@
 #include "MTGeneralFunctions.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_set>
 
 #include "Appearance.h"
@@ -77,6 +78,45 @@ UIDList FilterByLabel(const UIDList* items, const PMString& key, Keep keep) {
         UIDRef item = items->GetRef(i);
         if (!HasLabels(item)) continue;
         if (keep(HostLabels::GetLabel(item, key))) out.Append(item.GetUID());
+    }
+    return out;
+}
+
+// Keeps the items whose "QuorvaneID" keep accepts, in order (its second
+// argument: whether the ID is one of the wanted, or not empty when no IDs
+// are wanted). The document's listed items are answered by its index; the
+// labels of others are read.
+template <class Keep>
+UIDList FilterByQuorvaneID(const UIDList* items, const K2Vector<PMString>* wanted, Keep keep) {
+    UIDList out(items ? items->GetDataBase() : nil);
+    if (!items) return out;
+    MTQuorvaneIndex::IDFilter filter(HostDocuments::GetDocumentOf(items->GetDataBase()), wanted);
+    std::unordered_set<std::u16string> wantedSet;  // made only when an item is not indexed
+    bool madeSet = false;
+    for (int32 i = 0; i < items->Length(); ++i) {
+        PMString id;
+        bool match = false;
+        switch (filter.Classify(items->At(i), &id)) {
+            case MTQuorvaneIndex::IDFilter::kNoID:
+                break;
+            case MTQuorvaneIndex::IDFilter::kOtherID:
+                id = PMString("-");
+                break;  // not empty, not wanted
+            case MTQuorvaneIndex::IDFilter::kWantedID:
+                match = true;
+                break;
+            case MTQuorvaneIndex::IDFilter::kNotIndexed: {
+                UIDRef item = items->GetRef(i);
+                if (!HasLabels(item)) continue;
+                id = HostLabels::GetLabel(item, kQuorvaneIDKey);
+                if (!madeSet && wanted)
+                    for (const PMString& w : *wanted) wantedSet.insert(w.GrabUTF16Buffer());
+                madeSet = true;
+                match = !id.IsEmpty() && (!wanted || wantedSet.count(id.GrabUTF16Buffer()) > 0);
+                break;
+            }
+        }
+        if (keep(id, match)) out.Append(items->At(i));
     }
     return out;
 }
@@ -163,28 +203,20 @@ UIDList MTGeneralFunctions::FilterQuorvaneFrames(UIDList* items, K2Vector<PMStri
 }
 
 UIDList MTGeneralFunctions::FilterQuorvaneFrames(UIDList* items, K2Vector<PMString>* ids, K2Vector<PMString>* found) {
-    std::unordered_set<std::string> wanted;
-    if (ids)
-        for (const PMString& id : *ids) wanted.insert(id.GetUTF8String());
-    UIDList out(items ? items->GetDataBase() : nil);
-    if (!items) return out;
-    for (int32 i = 0; i < items->Length(); ++i) {
-        UIDRef item = items->GetRef(i);
-        if (!HasLabels(item)) continue;
-        PMString id = HostLabels::GetLabel(item, kQuorvaneIDKey);
-        if (id.IsEmpty() || !wanted.count(id.GetUTF8String())) continue;
-        out.Append(item.GetUID());
+    static const K2Vector<PMString> kNone;
+    return FilterByQuorvaneID(items, ids ? ids : &kNone, [&](const PMString& id, bool wanted) {
+        if (!wanted) return false;
         if (found) found->push_back(id);
-    }
-    return out;
+        return true;
+    });
 }
 
 UIDList MTGeneralFunctions::FilterQuorvaneFrames(UIDList* items) {
-    return FilterByLabel(items, kQuorvaneIDKey, [](const PMString& id) { return !id.IsEmpty(); });
+    return FilterByQuorvaneID(items, nil, [](const PMString& id, bool) { return !id.IsEmpty(); });
 }
 
 UIDList MTGeneralFunctions::FilterNoneQuorvaneFrames(UIDList* items) {
-    return FilterByLabel(items, kQuorvaneIDKey, [](const PMString& id) { return id.IsEmpty(); });
+    return FilterByQuorvaneID(items, nil, [](const PMString& id, bool) { return id.IsEmpty(); });
 }
 
 UIDList MTGeneralFunctions::FilterConnectedFrames(UIDList* items, PMString flowName) {

@@ -8,6 +8,7 @@
 #include "LabelledPage.h"
 #include "LayoutContext.h"
 #include "MTGeneralFunctions.h"
+#include "MTQuorvaneIndex.h"
 #include "TextModel.h"
 
 namespace {
@@ -108,6 +109,18 @@ const HelperCase kHelperCases[] = {
          return names + " found " + Join(found);
      },
      "G1,G2 found Dup,Dup"},
+    {"filter items the document's index does not list: groups and hidden layers",
+     [](LabelledPageTest& t) {
+         UIDList items(t.Item("H1"));
+         items.Append(t.Item("Outer").GetUID());
+         items.Append(t.Item("Inner").GetUID());
+         items.Append(t.Item("Rect").GetUID());
+         K2Vector<PMString> ids = Ids({"H1", "OuterID", "Q6"}), found;
+         std::string kept = t.Names(MTGeneralFunctions().FilterQuorvaneFrames(&items, &ids, &found));
+         std::string unlinked = t.Names(MTGeneralFunctions().FilterNoneQuorvaneFrames(&items));
+         return kept + " found " + Join(found) + " unlinked " + unlinked;
+     },
+     "H1,Outer,Rect found H1,OuterID,Q6 unlinked Inner"},
     {"filter by the empty ID keeps nothing",
      [](LabelledPageTest& t) {
          UIDList all = All(t);
@@ -347,6 +360,32 @@ TEST_P(HelperAnswerTest, AnswersOnTheLabelledPage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Helpers, HelperAnswerTest, ::testing::ValuesIn(kHelperCases), CaseNameOf<&HelperCase::name>());
+
+// The index of server IDs follows every change: relabelled, new, copied
+// and deleted frames are found as they now stand, and look-ups without a
+// change in between use the index made once.
+TEST_F(LabelledPageTest, LookUpsByIDFollowEveryChange) {
+    MTGeneralFunctions f;
+    EXPECT_EQ(Item("Rect"), f.GetQvPageItemUidRef(PMString("Q6")));
+    int64 builds = MTQuorvaneIndex::CountBuilds();
+    for (const char* id : {"Q7", "Q8", "Q9", "Q1"}) EXPECT_NE(UIDRef::gNull, f.GetQvPageItemUidRef(PMString(id))) << id;
+    EXPECT_EQ(builds, MTQuorvaneIndex::CountBuilds());
+
+    SetLabels(Item("Rect"), {{"QuorvaneID", "Z"}});
+    EXPECT_EQ(UIDRef::gNull, f.GetQvPageItemUidRef(PMString("Q6")));
+    EXPECT_EQ(Item("Rect"), f.GetQvPageItemUidRef(PMString("Z")));
+    UIDRef made =
+        Keep("New", HostPageItems::CreateRectangle(Page(0), OnPage(Page(0), 500, 500, 10, 10)), {{"QuorvaneID", "N1"}});
+    EXPECT_EQ(made, f.GetQvPageItemUidRef(PMString("N1")));
+    UIDList gone(Item("Oval"));
+    f.DeleteFrames(&gone);
+    EXPECT_EQ(UIDRef::gNull, f.GetQvPageItemUidRef(PMString("Q7")));
+    // a copy given the same ID again: two frames, no one frame
+    UIDRef copy = Ref(HostPageItems::Duplicate(made));
+    SetLabels(copy, {{"QuorvaneID", "N1"}});
+    EXPECT_EQ(UIDRef::gNull, f.GetQvPageItemUidRef(PMString("N1")));
+    EXPECT_EQ(2, HostLayout::GetSelectedItems().Length());
+}
 
 // Without a front document the selecting helpers do nothing and answer
 // their empty results.
