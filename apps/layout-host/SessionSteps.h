@@ -39,7 +39,8 @@
     X(Copy, "copy", "")                                               \
     X(Paste, "paste", "")                                             \
     X(Dump, "dump", "session|panel PANEL|menu|document|layout", Dump) \
-    X(Picture, "picture", "PANEL FILE.png", Id, File)
+    X(Picture, "picture", "PANEL FILE.png", Id, File)                 \
+    X(Command, "command", "NAME [ARG ...]", Text)
 
 // What the user does inside a dialog (`dialog VIEW STEP; STEP; ...`).
 #define ZX_DIALOG_STEPS(X)                          \
