@@ -1,6 +1,6 @@
 #include "MTDataRefItem.h"
 
-#include "MTPageItemKind.h"
+#include "MTObject.h"
 #include "PageItems.h"
 #include "ScriptLabels.h"
 
@@ -22,7 +22,7 @@ int32 MTDataRefItem::GetIconIDOfKind(const PMString& kind) {
 }
 
 MTDataRefItem::MTDataRefItem(const UIDRef& item) : Item(item) {
-    Kind = GetPageItemTemplate(item);
+    Kind = MTObject().GetObjectType(item);
     IconID = GetIconIDOfKind(Kind);
     if (item.GetDataBase() && HostLabels::HasLabels(item)) {
         QuorvaneID = HostLabels::GetLabel(item, PMString("QuorvaneID"));

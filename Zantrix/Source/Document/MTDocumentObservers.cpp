@@ -2,7 +2,7 @@
 
 #include "DocumentIDs.h"
 #include "InterfaceFactory.h"
-#include "MTFrontDocument.h"
+#include "MTDocumentContext.h"
 #include "MTObject.h"
 #include "MTPanelRegistry.h"
 #include "ZantrixID.h"
@@ -25,14 +25,15 @@ void SetAttached(IPMUnknown* self, const PMIID& protocol, const PMIID& observerI
 
 void RefreshDocumentLinks() {
     // The document-links panel shows the front document: rebuilt from its root.
-    if (GetFrontDocument().GetDataBase()) MTPanelRegistry::RefreshProjectContext(kRVPanelWidgetID, PMString());
+    if (MTDocumentContext::GetFrontDocument().GetDataBase())
+        MTPanelRegistry::RefreshProjectContext(kRVPanelWidgetID, PMString());
 }
 
 }  // namespace
 
-void AttachPageItemObserver(const UIDRef& item, bool attach) {
-    if (!item.GetDataBase()) return;
-    InterfacePtr<IObserver> observer(item, IID_IMTPAGEITEMOBSERVER);
+void SetObserverAttached(const UIDRef& object, const PMIID& observerIID, bool attach) {
+    if (!object.GetDataBase()) return;
+    InterfacePtr<IObserver> observer(object, observerIID);
     if (!observer) return;
     if (attach)
         observer->AutoAttach();
@@ -56,7 +57,7 @@ void MTDocumentObserver::Update(const ClassID& theChange, ISubject*, const PMIID
     ICommand* command = static_cast<ICommand*>(changedBy);
     const UIDList* items = command->GetItemList();
     if (!items) return;
-    for (int32 i = 0; i < items->Length(); ++i) AttachPageItemObserver(items->GetRef(i), true);
+    for (int32 i = 0; i < items->Length(); ++i) SetObserverAttached(items->GetRef(i), IID_IMTPAGEITEMOBSERVER, true);
     ClassID cls = ::GetClass(command);
     if ((cls == kDuplicateCmdBoss || cls == kPasteCmdBoss) && !items->IsEmpty()) HandlePageItemUpdate(command);
 }
@@ -71,7 +72,7 @@ void MTDocumentObserver::HandlePageItemUpdate(ICommand* command) {
 
 void MTDocumentObserver::LazyUpdate(ISubject*, const PMIID& protocol, const LazyNotificationData*) {
     if (protocol != IID_IHIERARCHY_DOCUMENT) return;
-    UIDRef front = GetFrontDocument();
+    UIDRef front = MTDocumentContext::GetFrontDocument();
     if (front.GetDataBase() && front == ::GetUIDRef(this)) RefreshDocumentLinks();
 }
 

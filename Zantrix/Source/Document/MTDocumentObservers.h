@@ -35,6 +35,6 @@ public:
     void LazyUpdate(ISubject* subject, const PMIID& protocol, const LazyNotificationData* data) override;
 };
 
-// The page-item observer of the item attached (attach) or detached; nothing
-// for an item without one.
-void AttachPageItemObserver(const UIDRef& item, bool attach);
+// The object's observer of that interface (the document's or a page item's)
+// attached (attach) or detached; nothing for an object without one.
+void SetObserverAttached(const UIDRef& object, const PMIID& observerIID, bool attach);

@@ -5,7 +5,6 @@
 #include "MTDocumentObservers.h"
 #include "MTGeneralFunctions.h"
 #include "MTObject.h"
-#include "MTPageItemKind.h"
 #include "MTSetScriptTagCmd.h"
 #include "PageItems.h"
 #include "Spreads.h"
@@ -15,35 +14,26 @@ namespace {
 
 const PMString kQuorvaneIDKey("QuorvaneID");
 
-void SetDocumentObserver(const UIDRef& document, bool attach) {
-    InterfacePtr<IObserver> observer(document, IID_IMTDOCUMENTOBSERVER);
-    if (!observer) return;
-    if (attach)
-        observer->AutoAttach();
-    else
-        observer->AutoDetach();
-}
-
 }  // namespace
 
 void MTDocumentResponder::Respond(int32 signal, const UIDRef& document) {
     if (!HostDocuments::IsDocument(document)) return;
     MTObject labels;
     if (signal == kAfterNewDocSignal || signal == kAfterOpenDocSignal) {
-        SetDocumentObserver(document, true);
+        SetObserverAttached(document, IID_IMTDOCUMENTOBSERVER, true);
         labels.SetScriptTagValue(document, kQuorvaneIDKey, PMString());
         UIDList items = MTGeneralFunctions().GetListOfAllItems(document, 0);
         for (int32 i = 0; i < items.Length(); ++i) {
             labels.SetScriptTagValue(items.GetRef(i), kQuorvaneIDKey, PMString());
-            AttachPageItemObserver(items.GetRef(i), true);
+            SetObserverAttached(items.GetRef(i), IID_IMTPAGEITEMOBSERVER, true);
         }
         for (int32 p = 0; p < HostPages::CountPages(document); ++p)
             labels.SetScriptTagValue(UIDRef(document.GetDataBase(), HostPages::GetNthPage(document, p)), kQuorvaneIDKey,
                                      PMString());
     } else if (signal == kBeforeCloseDocSignal) {
-        SetDocumentObserver(document, false);
+        SetObserverAttached(document, IID_IMTDOCUMENTOBSERVER, false);
         UIDList items = MTGeneralFunctions().GetListOfAllItems(document, 0);
-        for (int32 i = 0; i < items.Length(); ++i) AttachPageItemObserver(items.GetRef(i), false);
+        for (int32 i = 0; i < items.Length(); ++i) SetObserverAttached(items.GetRef(i), IID_IMTPAGEITEMOBSERVER, false);
     }
 }
 
@@ -58,7 +48,7 @@ void MTReplaceResponder::HandleAfterReplaceSignal(const PlaceSignalData& data) {
     UID parent = HostPageItems::GetParent(placed);
     if (!parent.IsValid()) return;
     UIDRef frame(placed.GetDataBase(), parent);
-    PMString kind = GetPageItemTemplate(frame);
+    PMString kind = MTObject().GetObjectType(frame);
     PMString field = MTObject().GetScriptTagValue(frame, PMString("QuorvaneFieldname"));
     if (!kind.IsEqual(PMString("P_ImageFrame"), kFalse) || !field.IsEmpty()) return;
     K2Vector<MTScriptTagPair> cleared = {{PMString("QuorvaneFieldname"), PMString()},

@@ -10,7 +10,7 @@
 #include "Layers.h"
 #include "LayoutContext.h"
 #include "Links.h"
-#include "MTFrontDocument.h"
+#include "MTDocumentContext.h"
 #include "MTObject.h"
 #include "MTQuorvaneIndex.h"
 #include "PageItems.h"
@@ -70,6 +70,12 @@ void AppendSpreadItems(UIDList& list, const UIDRef& spread, bool allLayers) {
 }
 
 // Keeps the items whose label satisfies keep, in order.
+// The front document's layout view; nil when it has no layout window.
+ILayoutControlData* GetFrontLayoutView() {
+    InterfacePtr<IActiveContext> context(HostLayout::QueryActiveContext());
+    return context ? context->GetContextView() : nil;
+}
+
 template <class Keep>
 UIDList FilterByLabel(const UIDList* items, const PMString& key, Keep keep) {
     UIDList out(items ? items->GetDataBase() : nil);
@@ -242,19 +248,19 @@ UIDList MTGeneralFunctions::CheckSelection() {
 }
 
 void MTGeneralFunctions::DeselectAll() {
-    if (!GetFrontDocument().GetDataBase()) return;
+    if (!MTDocumentContext::GetFrontDocument().GetDataBase()) return;
     InterfacePtr<ISelectionUtils> utils(UtilsBoss::QueryUtils<ISelectionUtils>());
     if (!utils) return;
     if (ISelectionManager* manager = utils->GetActiveSelection()) manager->DeselectAll();
 }
 
 void MTGeneralFunctions::SelectPageItemByUIDRef(const UIDList& items, int16 scroll) {
-    if (!GetFrontDocument().GetDataBase()) return;
+    if (!MTDocumentContext::GetFrontDocument().GetDataBase()) return;
     ReplaceSelection(items, scroll != 0);
 }
 
 void MTGeneralFunctions::SelectPageItems(K2Vector<PMString>* ids, int16 scroll) {
-    UIDRef front = GetFrontDocument();
+    UIDRef front = MTDocumentContext::GetFrontDocument();
     if (!front.GetDataBase()) return;
     UIDList matched(front.GetDataBase());
     if (ids) matched = MTQuorvaneIndex::FindItems(front, *ids);
@@ -273,7 +279,7 @@ UID MTGeneralFunctions::GetActivePageUID() {
 }
 
 UID MTGeneralFunctions::SelectPageByItemId(PMString itemID) {
-    UIDRef front = GetFrontDocument();
+    UIDRef front = MTDocumentContext::GetFrontDocument();
     if (!front.GetDataBase()) return kInvalidUID;
     for (int32 p = 0; p < HostPages::CountPages(front); ++p) {
         UID page = HostPages::GetNthPage(front, p);
