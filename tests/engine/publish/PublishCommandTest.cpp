@@ -115,13 +115,13 @@ TEST_F(PublishCommand, TheHelpListsThePluginsCommandsAmongTheHosts) {
                           "  export FILE                print a saved document's page items, stories, swatches, "
                           "layers and styles as the\n"
                           "                             export writes them (JSON: pages, colors, layers, styles)\n"
+                          "  session [--transcript FILE] [--pictures DIR] SCRIPT\n"
+                          "                             run a scripted user's steps on the plug-in's panels,\n"
+                          "                             menus and dialogs; write the transcript as JSON lines\n"
                           "  frame --server URL --user NAME --password-file FILE [--high-res] ITEM\n"
                           "                             log in and load a server frame onto the front document's "
                           "current page\n"
-                          "                             (in a session: command frame ...)\n"
-                          "  session [--transcript FILE] [--pictures DIR] SCRIPT\n"
-                          "                             run a scripted user's steps on the plug-in's panels,\n"
-                          "                             menus and dialogs; write the transcript as JSON lines\n") +
+                          "                             (in a session: command frame ...)\n") +
                   kMore);
     EXPECT_EQ(HelpCommands(RunLayoutHost(fCache.Path(), "--help", "--no-plugin")),
               std::string("commands:\n"

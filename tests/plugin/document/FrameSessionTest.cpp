@@ -6,13 +6,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
-#include "DocumentTestSupport.h"
-#include "TestSupport.h"
-#include "ZantrixServer.h"
+#include "FrameServerFixture.h"
 
 namespace {
 
@@ -24,15 +20,7 @@ protected:
     ZantrixServer server;
 
     void SetUp() override {
-        const char* root = std::getenv("ZX_TEST_SOURCE_DIR");
-        std::filesystem::copy(std::string(root ? root : ".") + "/tests/plugin/document/fixtures/frames", fixture.Path(),
-                              std::filesystem::copy_options::recursive);
-        ASSERT_TRUE(WritePNG(fixture.Path() + "/files/garden.png", 80, 60));
-        ASSERT_TRUE(WritePNG(fixture.Path() + "/files/garden_low.png", 40, 30));
-        ZantrixServerOptions options;
-        options.fixture = fixture.Path();
-        std::string error;
-        ASSERT_TRUE(server.Start(options, &error)) << error;
+        ASSERT_TRUE(StartFrameServer(fixture, &server));
         ASSERT_TRUE(WriteFileText(work.File("password"), "zantrix-demo\n"));
     }
     void TearDown() override { server.Stop(); }

@@ -5,11 +5,10 @@
 // reload joins the old frame's group while it is still a group. Also the
 // kinds, groups and threads the page-item objects read, and the static
 // text item a frame keeps on the server.
-#include <filesystem>
-
 #include "CaseName.h"
 #include "DocumentModel.h"
 #include "DocumentTestSupport.h"
+#include "FrameServerFixture.h"
 #include "IMTFacade.h"
 #include "ISession.h"
 #include "LayoutContext.h"
@@ -31,11 +30,6 @@ namespace {
 constexpr double kMM = 72.0 / 25.4;
 const char kNotLoaded[] = "0x149700kFrameNotLoadedStringKey";
 
-std::string SourceFixture() {
-    const char* root = std::getenv("ZX_TEST_SOURCE_DIR");
-    return std::string(root ? root : ".") + "/tests/plugin/document/fixtures/frames";
-}
-
 class LoadFrameTest : public ::testing::Test {
 protected:
     TempDir cache;
@@ -49,14 +43,7 @@ protected:
         MTConnectionSettings::SetReceiveTimeoutMs(2000);
         host = std::make_unique<ScopedHost>(cache.Path());
         ASSERT_TRUE(host->Started()) << host->Error();
-        // The fixture with its pictures, drawn here.
-        std::filesystem::copy(SourceFixture(), fixture.Path(), std::filesystem::copy_options::recursive);
-        ASSERT_TRUE(WritePNG(fixture.Path() + "/files/garden.png", 80, 60));
-        ASSERT_TRUE(WritePNG(fixture.Path() + "/files/garden_low.png", 40, 30));
-        ZantrixServerOptions options;
-        options.fixture = fixture.Path();
-        std::string error;
-        ASSERT_TRUE(server.Start(options, &error)) << error;
+        ASSERT_TRUE(StartFrameServer(fixture, &server));
         TQuorvane* client = TQuorvane::GetInstance(PMString("demo"), 0, PMString(server.BaseURL().c_str()),
                                                    PMString(cache.File("Projects").c_str()), PMString("server.test"));
         ASSERT_TRUE(client->LogIn(PMString("zantrix-demo")));
