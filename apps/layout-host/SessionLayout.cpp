@@ -8,7 +8,9 @@
 #include "HostApplication.h"
 #include "IHostCommand.h"
 #include "LayoutContext.h"
+#include "PageItems.h"
 #include "PanelPicture.h"
+#include "ScriptLabels.h"
 #include "SessionTranscript.h"
 #include "Spreads.h"
 #include "TableDump.h"
@@ -112,6 +114,57 @@ StepOutcome SelectItems(const std::vector<std::pair<std::string, std::string>>& 
 
 StepOutcome Deselect() {
     HostLayout::DeselectAll();
+    return StepOutcome::OK();
+}
+
+namespace {
+// The selected page items of the front document; none is a step that
+// cannot run.
+UIDList Selection(StepOutcome* outcome) {
+    FrontDocument(outcome);
+    if (outcome->status != StepOutcome::kOK) return UIDList();
+    UIDList items = HostLayout::GetSelectedItems();
+    if (items.IsEmpty()) *outcome = StepOutcome::CannotRun("no page item is selected");
+    return items;
+}
+}  // namespace
+
+StepOutcome LabelSelection(const std::vector<std::pair<std::string, std::string>>& labels) {
+    StepOutcome outcome;
+    const UIDList items = Selection(&outcome);
+    for (int32 i = 0; i < items.Length(); ++i)
+        for (const auto& l : labels) {
+            if (l.first == HostLayout::kPlainLabelKey)
+                HostLabels::SetPlainLabel(items.GetRef(i), PMString(l.second));
+            else
+                HostLabels::SetLabel(items.GetRef(i), PMString(l.first), PMString(l.second));
+        }
+    return outcome;
+}
+
+StepOutcome DuplicateSelection() {
+    StepOutcome outcome;
+    const UIDList items = Selection(&outcome);
+    UIDList copies(items.GetDataBase());
+    for (int32 i = 0; i < items.Length(); ++i) copies.Append(HostPageItems::Duplicate(items.GetRef(i)));
+    if (copies.IsEmpty() && outcome.status == StepOutcome::kOK)
+        return StepOutcome::Refused("nothing could be duplicated");
+    if (!copies.IsEmpty()) HostLayout::SelectItems(copies);
+    return outcome;
+}
+
+StepOutcome CopySelection() {
+    StepOutcome outcome;
+    const UIDList items = Selection(&outcome);
+    if (outcome.status == StepOutcome::kOK && HostPageItems::CopyToClipboard(items) != kSuccess)
+        return StepOutcome::Refused("nothing could be copied");
+    return outcome;
+}
+
+StepOutcome Paste() {
+    const UIDList copies = HostPageItems::PasteFromClipboard();
+    if (copies.IsEmpty()) return StepOutcome::Refused("nothing to paste");
+    HostLayout::SelectItems(copies);
     return StepOutcome::OK();
 }
 

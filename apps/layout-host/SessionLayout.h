@@ -37,6 +37,16 @@ StepOutcome GoToPage(uint32_t number);
 // LABEL=VALUE (the item's keyed label; "label" for its plain label).
 StepOutcome SelectItems(const std::vector<std::pair<std::string, std::string>>& labels);
 StepOutcome Deselect();
+// Writes the labels (keyed; "label" the plain label) onto the selected page
+// items, directly, as a script would.
+StepOutcome LabelSelection(const std::vector<std::pair<std::string, std::string>>& labels);
+// Duplicates the selected page items in place; the copies become the
+// selection.
+StepOutcome DuplicateSelection();
+// Copies the selected page items to the clipboard; pastes its items in
+// place, the copies becoming the selection.
+StepOutcome CopySelection();
+StepOutcome Paste();
 
 // The plug-in's session store as a JSON object of keys and values (the
 // secrets hidden, as `layout-host store` shows them); false with a message.

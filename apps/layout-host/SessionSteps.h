@@ -34,6 +34,10 @@
     X(Page, "page", "N", Number)                                      \
     X(SelectItems, "select-items", "LABEL=VALUE ...", Pairs)          \
     X(Deselect, "deselect", "")                                       \
+    X(Label, "label", "LABEL=VALUE ...", Pairs)                       \
+    X(Duplicate, "duplicate", "")                                     \
+    X(Copy, "copy", "")                                               \
+    X(Paste, "paste", "")                                             \
     X(Dump, "dump", "session|panel PANEL|menu|document|layout", Dump) \
     X(Picture, "picture", "PANEL FILE.png", Id, File)                 \
     X(Select, "select", "TREE NODE", Id, Text)                        \
@@ -42,7 +46,8 @@
     X(RightClick, "rightclick", "TREE NODE", Id, Text)                \
     X(Expand, "expand", "TREE NODE", Id, Text)                        \
     X(Collapse, "collapse", "TREE NODE", Id, Text)                    \
-    X(RecordTreeCalls, "record-tree-calls", "0|1", Flag)
+    X(RecordTreeCalls, "record-tree-calls", "0|1", Flag)              \
+    X(Command, "command", "NAME [ARG ...]", Text)
 
 // What the user does inside a dialog (`dialog VIEW STEP; STEP; ...`).
 #define ZX_DIALOG_STEPS(X)                          \

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <set>
+#include <tuple>
 
 namespace {
 
@@ -19,13 +21,30 @@ std::deque<PendingLazy>& Pending() {
     return p;
 }
 
+// The queued notifications without data, one per subject, observer and
+// protocol: a further change of the same kind joins the one queued.
+typedef std::tuple<const ISubject*, const IObserver*, uint32> PendingKey;
+std::set<PendingKey>& PendingWithoutData() {
+    static std::set<PendingKey> keys;
+    return keys;
+}
+
+void ForgetPending(const PendingLazy& e) {
+    if (!e.data) PendingWithoutData().erase(PendingKey(e.subject, e.observer, e.protocol.Get()));
+}
+
 class HostSubject : public CPMUnknown<ISubject> {
 public:
     explicit HostSubject(IPMUnknown* boss) : CPMUnknown<ISubject>(boss) {}
     ~HostSubject() override {
         // Notifications still queued for this subject are dropped.
         auto& p = Pending();
-        p.erase(std::remove_if(p.begin(), p.end(), [this](const PendingLazy& e) { return e.subject == this; }),
+        p.erase(std::remove_if(p.begin(), p.end(),
+                               [this](const PendingLazy& e) {
+                                   if (e.subject != this) return false;
+                                   ForgetPending(e);
+                                   return true;
+                               }),
                 p.end());
     }
 
@@ -50,7 +69,9 @@ public:
         if (kind == kLazyAttachment)
             p.erase(std::remove_if(p.begin(), p.end(),
                                    [&](const PendingLazy& e) {
-                                       return e.subject == this && e.observer == o && e.protocol == protocol;
+                                       if (e.subject != this || e.observer != o || e.protocol != protocol) return false;
+                                       ForgetPending(e);
+                                       return true;
                                    }),
                     p.end());
     }
@@ -63,9 +84,11 @@ public:
                      const LazyNotificationData* data) override {
         Broadcast(theChange, protocol, changedBy);
         std::shared_ptr<LazyNotificationData> copy(data ? data->Clone() : nil);
-        for (const Entry& e : fObservers)
-            if (e.kind == kLazyAttachment && e.protocol == protocol)
-                Pending().push_back(PendingLazy{this, e.observer, protocol, copy});
+        for (const Entry& e : fObservers) {
+            if (e.kind != kLazyAttachment || e.protocol != protocol) continue;
+            if (!copy && !PendingWithoutData().insert(PendingKey(this, e.observer, protocol.Get())).second) continue;
+            Pending().push_back(PendingLazy{this, e.observer, protocol, copy});
+        }
     }
 
     void Change(const ClassID& theChange, const PMIID& protocol, void* changedBy) override {
@@ -104,6 +127,7 @@ void FlushLazy() {
     while (!Pending().empty()) {
         PendingLazy e = Pending().front();
         Pending().pop_front();
+        ForgetPending(e);
         InterfacePtr<ISubject> keep(e.subject, IID_ISUBJECT);
         e.observer->LazyUpdate(e.subject, e.protocol, e.data.get());
     }

@@ -341,6 +341,34 @@ TEST_F(ObjectModelTest, CommandsAreReportedToTheReceiverInPlaceOfTheJournal) {
     EXPECT_EQ(1u, CmdUtils::GetJournal().size());
 }
 
+// A burst of changes without data is told to a lazy observer once; changes
+// with data are each kept, and the burst may queue again after the flush.
+TEST_F(ObjectModelTest, LazyChangesWithoutDataAreToldOncePerFlush) {
+    IDataBase db;
+    UID subjectUID = db.NewUID(kCounterBoss);
+    InterfacePtr<ISubject> subject(UIDRef(&db, subjectUID), IID_ISUBJECT);
+    InterfacePtr<IObserver> lazy(
+        static_cast<IObserver*>(ObjectModel::Get().CreateInstance(kObserverBoss, IID_IOBSERVER)));
+    ASSERT_TRUE(subject && lazy);
+    subject->AttachObserver(ISubject::kLazyAttachment, lazy, kTestProtocol);
+    for (int i = 0; i < 100; ++i) subject->ModelChange(ClassID(0x99), kTestProtocol, nil);
+    EXPECT_EQ(HostNotifications::CountPendingLazy(), 1);
+    ListLazyNotificationData data;
+    subject->ModelChange(ClassID(0x99), kTestProtocol, nil, &data);
+    subject->ModelChange(ClassID(0x99), kTestProtocol, nil, &data);
+    EXPECT_EQ(HostNotifications::CountPendingLazy(), 3);
+    HostNotifications::FlushLazy();
+    EXPECT_EQ(gSeen.size(), 3u);
+    subject->ModelChange(ClassID(0x99), kTestProtocol, nil);
+    EXPECT_EQ(HostNotifications::CountPendingLazy(), 1);
+    subject->DetachObserver(ISubject::kLazyAttachment, lazy, kTestProtocol);
+    EXPECT_EQ(HostNotifications::CountPendingLazy(), 0);
+    subject->AttachObserver(ISubject::kLazyAttachment, lazy, kTestProtocol);
+    subject->ModelChange(ClassID(0x99), kTestProtocol, nil);
+    EXPECT_EQ(HostNotifications::CountPendingLazy(), 1) << "a detached observer's queued change is forgotten";
+    subject->DetachObserver(ISubject::kLazyAttachment, lazy, kTestProtocol);
+}
+
 TEST_F(ObjectModelTest, RegularObserversHearAtOnceLazyOnesAtTheFlush) {
     IDataBase db;
     UID subjectUID = db.NewUID(kCounterBoss);
