@@ -5,6 +5,7 @@
 #include "MTMenuEvents.h"
 #include "MTPanelRegistry.h"
 #include "MTSessionKeys.h"
+#include "MTSettingsButtonEvents.h"
 #include "TGeneric.h"
 #include "ZantrixID.h"
 
@@ -48,6 +49,8 @@ void MTActionComponent::DoAction(IActiveContext*, ActionID actionID, SysPoint, I
         menu.DoUseHighRes();
     else if (actionID == kMTLowResActionID)
         menu.DoUseLowRes();
+    else if (actionID == kMTSettingsActionID)
+        MTSettingsButtonEvents().DoSettings();
     // The server host entry only shows the server; every other action of the
     // menu (log-in, log-off, language, settings, change password, cache
     // wiping) joins here with its command.
