@@ -55,6 +55,10 @@ void MTActionComponent::DoAction(IActiveContext*, ActionID actionID, SysPoint, I
         }
     } else if (actionID == kMTLogOffActionID)
         menu.DoLogOff();
+    else if (actionID == kMTChangePasswordActionID)
+        menu.ChangePassword();
+    else if (actionID == kMTWipeCacheActionID)
+        menu.WipeCachedFiles();
     // The server host entry only shows the server.
 }
 
