@@ -49,11 +49,20 @@ void MTActionComponent::DoAction(IActiveContext*, ActionID actionID, SysPoint, I
         menu.DoUseHighRes();
     else if (actionID == kMTLowResActionID)
         menu.DoUseLowRes();
+    else if (actionID == kMTLogInActionID) {
+        if (menu.DoLogInDialog()) {
+            menu.SetLanguageWidgets(MTSessionKeys::GetValue("LanguageIndex").GetAsNumber());
+            InitialLoadTrees();
+        }
+    } else if (actionID == kMTLogOffActionID)
+        menu.DoLogOff();
+    else if (actionID == kMTChangePasswordActionID)
+        menu.ChangePassword();
+    else if (actionID == kMTWipeCacheActionID)
+        menu.WipeCachedFiles();
     else if (actionID == kMTSettingsActionID)
         MTSettingsButtonEvents().DoSettings();
-    // The server host entry only shows the server; every other action of the
-    // menu (log-in, log-off, language, settings, change password, cache
-    // wiping) joins here with its command.
+    // The server host entry only shows the server.
 }
 
 void MTActionComponent::DoAbout() {

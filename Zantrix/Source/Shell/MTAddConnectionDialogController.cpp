@@ -2,7 +2,7 @@
 
 #include "CAlert.h"
 #include "InterfaceFactory.h"
-#include "MTServerAddress.h"
+#include "TGeneric.h"
 #include "ZantrixID.h"
 
 bool MTAddConnectionDialogController::IsUserCancelled = false;
@@ -19,7 +19,7 @@ WidgetID MTAddConnectionDialogController::ValidateDialogFields(IActiveContext* c
     // Only the add/edit server dialog carries the widget that asks for the
     // check.
     if (!panel || !panel->FindWidget(kMTConnectionCheckWidgetID, IPanelControlData::kSearchAllLevels)) return answer;
-    if (!MTServerAddress::IsValid(GetTextControlData(kMTEditBoxWidgetID))) {
+    if (!TGeneric::IsValidUrlDomain(GetTextControlData(kMTEditBoxWidgetID))) {
         CAlert::WarningAlert(PMString("0x149700kMTDomainNotValidLabelKey"));
         return kMTEditBoxWidgetID;
     }
