@@ -22,6 +22,8 @@
     X(kMTChangeOptionsCmdBoss, 0x05) \
     X(kMTStartupShutdownBoss, 0x06)  \
     X(kMTDialogBoss, 0x07)           \
+    X(kProjectTVWidgetBoss, 0x31)    \
+    X(kMTButtonWidgetBoss, 0x32)     \
     ZX_DIALOG_CLASS_IDS(X)
 
 // The plug-in menu's actions. X(name, offset)
@@ -132,7 +134,7 @@
     X(kMTTipImpl, 0x02, Built)                                 \
     X(kProjectTVWidgetMgrImpl, 0x03, Planned)                  \
     X(kProjectTVHierarchyAdapterImpl, 0x04, Planned)           \
-    X(kProjectTVDataModelImpl, 0x05, Planned)                  \
+    X(kProjectTVDataModelImpl, 0x05, Built)                    \
     X(kMTTreeviewObserverImpl, 0x06, Planned)                  \
     X(kMTStartupShutdownImpl, 0x07, Built)                     \
     X(kSelectionSuiteASBImpl, 0x08, Planned)                   \
