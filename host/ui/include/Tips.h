@@ -31,7 +31,8 @@ public:
 
 namespace HostTips {
 // The tip of the widget: its ITip's text at the widget's centre; empty when
-// the boss serves no ITip. *translatable tells how it is shown.
+// the boss serves no ITip. *translatable tells how it is shown (false for
+// the empty tip).
 PMString GetTip(IControlView* widget, bool16* translatable = nil);
 // The "tip" event of a widget: widget, key (the tip as answered), text (as
 // shown) and translatable.

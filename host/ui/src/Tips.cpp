@@ -20,7 +20,7 @@ PMString GetTip(IControlView* widget, bool16* translatable) {
     const PMRect frame = widget->GetFrame();
     const PMString text =
         tip->GetTipText(PMPoint((frame.Left() + frame.Right()) / 2, (frame.Top() + frame.Bottom()) / 2));
-    if (translatable) *translatable = text.IsTranslatable();
+    if (translatable) *translatable = !text.IsEmpty() && text.IsTranslatable();
     return text;
 }
 
