@@ -47,7 +47,8 @@
     X(Expand, "expand", "TREE NODE", Id, Text)                        \
     X(Collapse, "collapse", "TREE NODE", Id, Text)                    \
     X(RecordTreeCalls, "record-tree-calls", "0|1", Flag)              \
-    X(Command, "command", "NAME [ARG ...]", Text)
+    X(Command, "command", "NAME [ARG ...]", Text)                     \
+    X(Tip, "tip", "WIDGET", Id)
 
 // What the user does inside a dialog (`dialog VIEW STEP; STEP; ...`).
 #define ZX_DIALOG_STEPS(X)                          \

@@ -5,6 +5,7 @@
 #include "MTMenuEvents.h"
 #include "MTPanelRegistry.h"
 #include "MTSessionKeys.h"
+#include "MTSettingsButtonEvents.h"
 #include "TGeneric.h"
 #include "ZantrixID.h"
 
@@ -55,6 +56,12 @@ void MTActionComponent::DoAction(IActiveContext*, ActionID actionID, SysPoint, I
         }
     } else if (actionID == kMTLogOffActionID)
         menu.DoLogOff();
+    else if (actionID == kMTChangePasswordActionID)
+        menu.ChangePassword();
+    else if (actionID == kMTWipeCacheActionID)
+        menu.WipeCachedFiles();
+    else if (actionID == kMTSettingsActionID)
+        MTSettingsButtonEvents().DoSettings();
     // The server host entry only shows the server.
 }
 

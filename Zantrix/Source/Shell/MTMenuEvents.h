@@ -26,6 +26,18 @@ public:
     PMString ReadValueFromConfig(const PMString& key);
     bool WriteValueToConfig(const PMString& key, const PMString& value);
 
+    // Opens the server's change-password page (the session's URL and
+    // "quorvane/login/changepassword.aspx") in the desktop's browser. An
+    // URL that is not http or https, or whose server address fails the
+    // address check, is not opened: an error alert says so.
+    void ChangePassword();
+    // Deletes the server's folder (ServerHost) in the project folder after
+    // the user confirms; never while a document is open. A server host that
+    // is empty, "." or "..", or holds a path separator, or an empty project
+    // folder, is refused: only a folder directly inside the project folder
+    // is deleted, and a link there is removed, never followed.
+    void WipeCachedFiles();
+
     // The logged-off menu: the log-in entry at 2.0, no log-off entry, no
     // server host entry and no server host action.
     void ChangeMenuToLogOn();
