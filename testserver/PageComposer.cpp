@@ -123,13 +123,29 @@ std::string Labels(const StoreItem& item, const AttributeSet& set) {
     return out;
 }
 
+// The story of a text frame item: the last one sent, else the text of its
+// static text item.
+std::string StoryOf(const ServerStore& store, const StoreItem& item) {
+    if (!item.contentXml.empty()) return item.contentXml;
+    for (const std::string& c : item.children) {
+        const StoreItem* child = store.Find(c);
+        if (!child || Lower(child->templateName) != "p_statictext") continue;
+        auto text = child->fields.find("Text");
+        if (text != child->fields.end()) return text->second;
+    }
+    return {};
+}
+
 // The element of one frame item; "" when it was never saved or its XML
 // cannot be read.
-std::string FrameXml(const StoreItem& item) {
+std::string FrameXml(const ServerStore& store, const StoreItem& item) {
     const std::string tag = FrameTag(item.templateName);
-    if (tag.empty() || item.itemXml.empty()) return {};
+    // The frame XML of the last frames save, else the attributes the item
+    // was made with.
+    const std::string& saved = item.itemXml.empty() ? item.attributesXml : item.itemXml;
+    if (tag.empty() || saved.empty()) return {};
     pugi::xml_document doc;
-    if (!doc.load_string(item.itemXml.c_str(), pugi::parse_default)) return {};
+    if (!doc.load_string(saved.c_str(), pugi::parse_default)) return {};
     if (const pugi::xml_node image = doc.child("Image")) {
         // <Image><attrs>frame</attrs><attrs itemId="...">image</attrs></Image>
         const pugi::xml_node frameSet = image.child("attrs");
@@ -147,7 +163,7 @@ std::string FrameXml(const StoreItem& item) {
     if (!set) return {};
     const AttributeSet frame = ReadSet(set);
     std::string content = frame.content;
-    if (tag == "TextFrame") content = item.contentXml;
+    if (tag == "TextFrame") content = StoryOf(store, item);
     return "<" + tag + frame.attributes + Labels(item, frame) + ">" + content + "</" + tag + ">";
 }
 
@@ -171,9 +187,9 @@ std::string PageXml(const ServerStore& store, const StoreItem& page) {
         if (!child) continue;
         if (Lower(child->templateName) == "p_snippet") {
             for (const std::string& f : child->children)
-                if (const StoreItem* frame = store.Find(f)) xml += FrameXml(*frame);
+                if (const StoreItem* frame = store.Find(f)) xml += FrameXml(store, *frame);
         } else {
-            xml += FrameXml(*child);
+            xml += FrameXml(store, *child);
         }
     }
     return xml + "</Page>";

@@ -75,6 +75,30 @@ TEST_F(PageComposer, FramesInsideASnippetOfThePageAreGivenBack) {
               Load("{PG-2}"));
 }
 
+TEST_F(PageComposer, AFrameMadeByAnAddIsGivenBackWithTheAttributesAndTextItWasMadeWith) {
+    TQuorvane* client = Client();
+    const PMString text =
+        client->AddItem(PMString("P_TextFrame"), PMString("{PG-2}"), PMString("TextFrame"), PMString(""));
+    const PMString image =
+        client->AddItem(PMString("P_ImageFrame"), PMString("{PG-2}"), PMString("ImageFrame"), PMString(""));
+    ASSERT_FALSE(text.IsEmpty());
+    ASSERT_FALSE(image.IsEmpty());
+    EXPECT_EQ(PMString("SUCCESS"),
+              client->SetAttributesByXML(text, PMString("<attrs><attr name=\"Z-Index\" value=\"0\" /></attrs>")));
+    // An image frame's attributes come as an Image element.
+    EXPECT_EQ(PMString("SUCCESS"),
+              client->SetAttributesByXML(image, PMString("<Image><attrs><attr name=\"Z-Index\" value=\"1\" />"
+                                                         "</attrs><attrs itemId=\"{I-X}\"></attrs></Image>")));
+    EXPECT_EQ("1", FieldOf(Text(image), "Z-Index"));
+    ASSERT_TRUE(client->CreateStaticTextItem(text, PMString("<ParagraphStyle Style=\"Body\">Hi</ParagraphStyle>"),
+                                             PMString("text")));
+    EXPECT_EQ("<Page QuorvaneID=\"{PG-2}\" Number=\"2\"><TextFrame Z-Index=\"0\" QuorvaneID=\"" + Text(text) +
+                  "\"><ParagraphStyle Style=\"Body\">Hi</ParagraphStyle></TextFrame><ImageFrame Z-Index=\"1\" "
+                  "QuorvaneID=\"" +
+                  Text(image) + "\"><Image QuorvaneID=\"{I-X}\"/></ImageFrame></Page>",
+              Load("{PG-2}"));
+}
+
 TEST_F(PageComposer, AnItemWithoutPagesHasNoPageXml) {
     EXPECT_EQ("", Load("{MD-LEAF}"));
     EXPECT_EQ("", Load("{NO-SUCH-ITEM}"));
