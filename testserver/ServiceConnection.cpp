@@ -484,6 +484,31 @@ void ServiceConnection::SendFault(const std::string& reason, bool sender) {
 int ServiceConnection::Get() {
     fOperation = "GET";
     std::string bytes, type;
+    // A scripted answer for the next file download: a fault answers 500
+    // with the reason, a close shuts the connection unanswered, a delay
+    // waits first; a value is not used for downloads.
+    ScriptedAnswer script;
+    if (fServer.NextScript("GET", &script)) {
+        if (script.kind == ScriptedAnswer::kDelay) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(script.delayMs);
+            while (std::chrono::steady_clock::now() < until && fServer.Running())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } else if (script.kind == ScriptedAnswer::kClose) {
+            fFault = "connection closed";
+            WriteLog();
+            ::shutdown(this->socket, SHUT_RDWR);
+            return SOAP_EOF;
+        } else if (script.kind == ScriptedAnswer::kFault) {
+            fStatus = 500;
+            fFault = script.text;
+            WriteLog();
+            this->http_content = "text/plain";
+            if (soap_response(this, SOAP_FILE + fStatus) ||
+                soap_send_raw(this, script.text.data(), script.text.size()) || soap_end_send(this))
+                return soap_closesock(this);
+            return SOAP_OK;
+        }
+    }
     if (AsksForWsdl(this->path)) {
         // The service description, with this server's address in it.
         bytes.assign(reinterpret_cast<const char*>(kServiceWsdl), kServiceWsdlSize);

@@ -12,15 +12,21 @@
 // X(name, offset)
 #define ZX_INTERFACE_IDS(X)          \
     X(IID_IPROJECTTVDATAMODEL, 0x00) \
+    X(IID_ISELECTIONSUITE, 0x01)     \
     X(IID_IMTOPTIONS, 0x02)          \
     X(IID_IMTFACADE, 0x03)           \
+    X(IID_IMTDOCUMENTOBSERVER, 0x07) \
+    X(IID_IMTPAGEITEMOBSERVER, 0x0A) \
     X(IID_IMTDRAGDATA, 0x0B)
 
 // X(name, offset)
-#define ZX_CLASS_IDS(X)              \
-    X(kMTActionComponentBoss, 0x00)  \
-    X(kMTChangeOptionsCmdBoss, 0x05) \
-    X(kMTStartupShutdownBoss, 0x06)
+#define ZX_CLASS_IDS(X)               \
+    X(kMTActionComponentBoss, 0x00)   \
+    X(kMTChangeOptionsCmdBoss, 0x05)  \
+    X(kMTStartupShutdownBoss, 0x06)   \
+    X(kMTSetScriptTagCmdBoss, 0x0F)   \
+    X(kMTDocumentResponderBoss, 0x2B) \
+    X(kMTReplaceResponderBoss, 0x2E)
 
 // The plug-in menu's actions. X(name, offset)
 #define ZX_ACTION_IDS(X)               \
@@ -82,8 +88,8 @@
     X(kProjectTVDataModelImpl, 0x05, Planned)                  \
     X(kMTTreeviewObserverImpl, 0x06, Planned)                  \
     X(kMTStartupShutdownImpl, 0x07, Built)                     \
-    X(kSelectionSuiteASBImpl, 0x08, Planned)                   \
-    X(kSelectionSuiteCSBImpl, 0x09, Planned)                   \
+    X(kSelectionSuiteASBImpl, 0x08, Built)                     \
+    X(kSelectionSuiteCSBImpl, 0x09, Built)                     \
     X(kMTChangeOptionsCmdImpl, 0x0A, Built)                    \
     X(kMTOptionsImpl, 0x0B, Built)                             \
     X(kMTFacadeImpl, 0x0C, Built)                              \
@@ -102,18 +108,18 @@
     X(kMTConnectionsTVWidgetMgrImpl, 0x1C, Planned)            \
     X(kIVGenericPanelControlViewImpl, 0x1D, Planned)           \
     X(kIVListBoxItemDragSourceImpl, 0x1E, Planned)             \
-    X(kMTSetScriptTagCmdImpl, 0x1F, Planned)                   \
+    X(kMTSetScriptTagCmdImpl, 0x1F, Built)                     \
     X(kCBFieldsTreeviewWidgetMgrImpl, 0x20, Planned)           \
     X(kCBFieldsTreeNodeDragSourceImpl, 0x21, Planned)          \
     X(kCBFieldDataExchangeHandlerImpl, 0x23, Planned)          \
     X(kCBFieldFlavorHelperImpl, 0x24, Planned)                 \
     X(kIVGenericPanelWithScrollBarPanoramaImpl, 0x28, Planned) \
     X(kCBTreeviewWidgetMgrImpl, 0x29, Planned)                 \
-    X(kMTDocumentObserverImpl, 0x2A, Planned)                  \
-    X(kMTDocumentResponderImpl, 0x2B, Planned)                 \
+    X(kMTDocumentObserverImpl, 0x2A, Built)                    \
+    X(kMTDocumentResponderImpl, 0x2B, Built)                   \
     X(kMTDocumentServiceProviderImpl, 0x2C, Planned)           \
     X(kMTReplaceServiceProviderImpl, 0x2D, Planned)            \
-    X(kMTReplaceResponderImpl, 0x2E, Planned)                  \
+    X(kMTReplaceResponderImpl, 0x2E, Built)                    \
     X(kMTProjectDataExchangeHandlerImpl, 0x2F, Planned)        \
     X(kMTProjectFlavorHelperImpl, 0x30, Planned)               \
     X(kCBTreeNodeDataExchangeHandlerImpl, 0x34, Planned)       \
@@ -128,7 +134,7 @@
     X(kEBTreeNodeDragSourceImpl, 0x3D, Planned)                \
     X(kEBTreeNodeDataExchangeHandlerImpl, 0x3E, Planned)       \
     X(kEBFlavorHelperImpl, 0x3F, Planned)                      \
-    X(kMTDrawablePageItemObserverImpl, 0x40, Planned)          \
+    X(kMTDrawablePageItemObserverImpl, 0x40, Built)            \
     X(kIVGenericPanelWithScrollBarEHImpl, 0x41, Planned)       \
     X(kMTDragDataImpl, 0x43, Planned)                          \
     X(kMTAddConnectionDialogControllerImpl, 0x44, Planned)

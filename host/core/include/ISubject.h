@@ -15,14 +15,27 @@ public:
     virtual LazyNotificationData* Clone() const = 0;
 };
 
+// The changed objects, and the classes of what was added, deleted or
+// changed (a command names its own class).
 class ListLazyNotificationData : public LazyNotificationData {
 public:
     LazyNotificationData* Clone() const override { return new ListLazyNotificationData(*this); }
     void ItemChanged(const UIDRef& ref) { fItems.push_back(ref); }
     const std::vector<UIDRef>& GetItems() const { return fItems; }
+    void ItemAdded(const ClassID& cls) { fAdded.push_back(cls); }
+    void ItemDeleted(const ClassID& cls) { fDeleted.push_back(cls); }
+    void ItemChanged(const ClassID& cls) { fChanged.push_back(cls); }
+    // The classes, each list in the order given; a null pointer skips a list.
+    void BreakoutChanges(std::vector<ClassID>* added, std::vector<ClassID>* deleted,
+                         std::vector<ClassID>* changed) const {
+        if (added) *added = fAdded;
+        if (deleted) *deleted = fDeleted;
+        if (changed) *changed = fChanged;
+    }
 
 private:
     std::vector<UIDRef> fItems;
+    std::vector<ClassID> fAdded, fDeleted, fChanged;
 };
 
 class IObserver : public IPMUnknown {

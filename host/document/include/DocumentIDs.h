@@ -35,6 +35,7 @@ constexpr ClassID kBookContentBoss = ClassID(0x7F0111);
 constexpr PMIID IID_IXMLELEMENT = PMIID(0x7F0101);
 constexpr PMIID IID_IHOSTMODELCOMMAND = PMIID(0x7F0102);
 constexpr PMIID IID_IRESPONDER = PMIID(0x7F0103);
+constexpr PMIID IID_IPLACERESPONDER = PMIID(0x7F0150);  // told after a place replaced a frame's content
 // Protocols of model changes broadcast on an object's subject.
 constexpr PMIID IID_ISCRIPTLABEL = PMIID(0x7703);   // script labels of the object
 constexpr PMIID IID_IHIERARCHY = PMIID(0x2C04);     // children added, removed, reordered
@@ -43,6 +44,11 @@ constexpr PMIID IID_IGRAPHICSTYLE = PMIID(0x16D9);  // appearance changed
 constexpr PMIID IID_IDOCUMENTLAYER = PMIID(0x302);  // a layer's settings changed
 constexpr PMIID IID_ISPREADLIST = PMIID(0x501);     // spreads or pages added, removed
 constexpr PMIID IID_ISWATCHLIST = PMIID(0x1F02);    // swatches added, changed
+// On a document's subject: page items were added to the document (new,
+// duplicated, pasted, placed). The change is kNewPageItemMessage and
+// changedBy the command (ICommand*), whose item list holds the new items.
+constexpr PMIID IID_IHIERARCHY_DOCUMENT = PMIID(0x2C2A);
+constexpr ClassID kNewPageItemMessage = ClassID(0x2C19);
 
 // ---------------------------------------------------------------- commands
 // The model's changes are processed as commands of these classes, so they
@@ -72,6 +78,7 @@ constexpr ClassID kGroupCmdBoss = ClassID(0x405);
 constexpr ClassID kUngroupCmdBoss = ClassID(0x7F0129);
 constexpr ClassID kDeleteCmdBoss = ClassID(0xF02);
 constexpr ClassID kDuplicateCmdBoss = ClassID(0x7F012A);
+constexpr ClassID kPasteCmdBoss = ClassID(0x7F0150);
 constexpr ClassID kSetItemNameCmdBoss = ClassID(0x7F012B);
 constexpr ClassID kConvertShapeCmdBoss = ClassID(0x6242);
 constexpr ClassID kTransformPageItemsCmdBoss = ClassID(0x2C44);
@@ -109,3 +116,4 @@ constexpr ClassID kRepaginateBookCmdBoss = ClassID(0x1000D);
 
 // Host implementations of the document model (kHostPluginID).
 constexpr ImplementationID kHostModelCommandImpl = ImplementationID(0x7F0100);
+constexpr ImplementationID kHostDocumentImpl = ImplementationID(0x7F0101);  // IDocument on kDocBoss

@@ -90,6 +90,10 @@ ErrorCode SetName(const UIDRef& document, const PMString& name);
 // The file; false when the document has never been saved.
 bool16 GetFile(const UIDRef& document, IDFile* file);
 bool16 IsModified(const UIDRef& document);
+// A count that moves with every command on the document and every direct
+// write into it (labels, layer locks, preferences); equal counts mean
+// nothing changed in between. 0 for no document.
+uint64 GetChangeCount(const UIDRef& document);
 void SetModified(const UIDRef& document, bool16 modified);
 }  // namespace HostDocuments
 

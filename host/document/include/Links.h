@@ -32,6 +32,23 @@ private:
 
 enum LinkState { kLinkNormal = 0, kLinkMissing = 1 };
 
+// Told after PlaceIntoFrame: every declared class with IID_IPLACERESPONDER
+// is created (outside any database) and told, in the order the classes
+// were declared, with the frame's new content. replaced is true when the
+// frame held content that the place replaced.
+constexpr int32 kAfterReplaceSignal = 0x730B;
+struct PlaceSignalData {
+    int32 signal = kAfterReplaceSignal;
+    bool16 replaced = kFalse;
+    UIDList placedItems;  // the frame's new content (the placed image)
+};
+
+class IPlaceResponder : public IPMUnknown {
+public:
+    enum { kDefaultIID = 0x7F0150 };
+    virtual void Respond(const PlaceSignalData& data) = 0;
+};
+
 namespace HostImages {
 // The natural size in points of an image file; false when the file cannot
 // be read as an image of a known format. A file's header is read once and

@@ -79,6 +79,15 @@ ErrorCode Delete(const UIDList& items);
 // A copy of the item (with its children, labels, appearance and plug-in
 // data) placed in front of it in the same parent, moved by (dx, dy).
 UID Duplicate(const UIDRef& item, PMReal dx = 0, PMReal dy = 0);
+// The clipboard, one per process. CopyToClipboard keeps the items (by
+// reference; kFailure for an empty list or one with no page item).
+// PasteFromClipboard puts, as one kPasteCmdBoss, a copy of each kept item
+// that still exists into its document, in front of the original in the
+// same parent, moved by (dx, dy); copies carry what Duplicate's do. The
+// new top-level items, in the order kept; empty when nothing could be
+// pasted (nothing kept, or every kept item gone).
+ErrorCode CopyToClipboard(const UIDList& items);
+UIDList PasteFromClipboard(PMReal dx = 0, PMReal dy = 0);
 
 // ---- kinds
 bool16 IsPageItem(const UIDRef& ref);
@@ -111,6 +120,9 @@ ErrorCode SendToBack(const UIDRef& item);
 // ---- names (the host's item name, apart from any script label)
 PMString GetName(const UIDRef& item);
 ErrorCode SetName(const UIDRef& item, const PMString& name);  // kSetItemNameCmdBoss
+// The text a panel shows for the item: its name, else its kind in angle
+// brackets ("<TextFrame>"); "" for no page item.
+PMString GetNameText(const UIDRef& item);
 
 // Gives a spline item another shape in its bounds (kConvertShapeCmdBoss):
 // a rectangle, an ellipse, or a closed path through the bounds' corners.

@@ -98,6 +98,12 @@ XMLReference GetRootElement(const UIDRef& document);
 // file, not well-formed XML, no document) with the structure unchanged.
 ErrorCode ImportXMLFile(const UIDRef& document, const IDFile& file);
 ErrorCode ImportXMLString(const UIDRef& document, const std::string& utf8);
+// Imports the file below the element: the file's top element (with
+// everything below it) becomes the element's last child; read as
+// ImportXMLFile reads (no DTD, no external entities, nesting counted from
+// the structure's root). One import command on the element's document.
+// kSuccess, or kFailure with the structure unchanged.
+ErrorCode ImportXMLFileInto(const XMLReference& parent, const IDFile& file);
 // The element and everything below it as XML text (UTF-8).
 std::string ExportXMLString(const XMLReference& element);
 // Number of elements in the document's structure.

@@ -7,7 +7,10 @@
 #include "DocFileIO.h"
 #include "HostRegistration.h"
 #include "IPMStream.h"
+#include "IDocument.h"
 #include "ISubject.h"
+
+ErrorCode RegisterHostDocumentInterface();  // IDocument.cpp
 
 namespace docmodel {
 
@@ -211,6 +214,7 @@ bool NewObjectAt(Doc* d, UID uid, ClassID cls) { return d && d->db->NewUIDAt(uid
 
 void Touch(Doc* d) {
     if (!d) return;
+    ++d->changeCount;
     d->db->SetModified(kTrue);
 }
 
@@ -326,6 +330,7 @@ const NamedClass kCommandClasses[] = {
     {"kUngroupCmdBoss", kUngroupCmdBoss},
     {"kDeleteCmdBoss", kDeleteCmdBoss},
     {"kDuplicateCmdBoss", kDuplicateCmdBoss},
+    {"kPasteCmdBoss", kPasteCmdBoss},
     {"kSetItemNameCmdBoss", kSetItemNameCmdBoss},
     {"kConvertShapeCmdBoss", kConvertShapeCmdBoss},
     {"kTransformPageItemsCmdBoss", kTransformPageItemsCmdBoss},
@@ -366,8 +371,11 @@ void RegisterDocumentModel() {
     docmodel::ResetSessionState();
     ObjectModel& om = ObjectModel::Get();
     RegisterHostImpl<HostModelCommand>(kHostModelCommandImpl);
+    RegisterHostDocumentInterface();
     for (const auto& c : kObjectClasses) {
-        om.DeclareClass(BossClassDecl{c.id, kInvalidClass, c.name, kHostPluginID, {{IID_ISUBJECT, kSubjectImpl}}});
+        BossClassDecl decl{c.id, kInvalidClass, c.name, kHostPluginID, {{IID_ISUBJECT, kSubjectImpl}}};
+        if (c.id == kDocBoss) decl.interfaces.push_back({PMIID(IDocument::kDefaultIID), kHostDocumentImpl});
+        om.DeclareClass(decl);
         om.DefineName(c.name, c.id.Get());
     }
     for (const auto& c : kItemClasses) {
@@ -376,11 +384,17 @@ void RegisterDocumentModel() {
     }
     DeclareModelCommandClasses(kCommandClasses, std::size(kCommandClasses));
     const std::pair<const char*, uint32> names[] = {
-        {"IID_IXMLELEMENT", IID_IXMLELEMENT.Get()},       {"IID_IRESPONDER", IID_IRESPONDER.Get()},
-        {"IID_ISCRIPTLABEL", IID_ISCRIPTLABEL.Get()},     {"IID_IHIERARCHY", IID_IHIERARCHY.Get()},
-        {"IID_IGEOMETRY", IID_IGEOMETRY.Get()},           {"IID_IGRAPHICSTYLE", IID_IGRAPHICSTYLE.Get()},
-        {"IID_IDOCUMENTLAYER", IID_IDOCUMENTLAYER.Get()}, {"IID_ISPREADLIST", IID_ISPREADLIST.Get()},
+        {"IID_IXMLELEMENT", IID_IXMLELEMENT.Get()},
+        {"IID_IRESPONDER", IID_IRESPONDER.Get()},
+        {"IID_ISCRIPTLABEL", IID_ISCRIPTLABEL.Get()},
+        {"IID_IHIERARCHY", IID_IHIERARCHY.Get()},
+        {"IID_IGEOMETRY", IID_IGEOMETRY.Get()},
+        {"IID_IGRAPHICSTYLE", IID_IGRAPHICSTYLE.Get()},
+        {"IID_IDOCUMENTLAYER", IID_IDOCUMENTLAYER.Get()},
+        {"IID_ISPREADLIST", IID_ISPREADLIST.Get()},
         {"IID_ISWATCHLIST", IID_ISWATCHLIST.Get()},
+        {"IID_IPLACERESPONDER", IID_IPLACERESPONDER.Get()},
+        {"IID_IHIERARCHY_DOCUMENT", IID_IHIERARCHY_DOCUMENT.Get()},
     };
     for (const auto& n : names) om.DefineName(n.first, n.second);
 }
@@ -410,6 +424,26 @@ std::unordered_set<uint32>& LayoutNeutralCommands() {
 
 }  // namespace
 
+namespace {
+
+bool AddsPageItems(ClassID cls) {
+    return cls == kNewPageItemCmdBoss || cls == kCreateMultiColumnItemCmdBoss || cls == kDuplicateCmdBoss ||
+           cls == kPasteCmdBoss || cls == kImportAndPlaceCmdBoss;
+}
+
+// The document's subject hears of the new items of the command (its item
+// list, as the command left it).
+void TellItemsAdded(ICommand* cmd) {
+    const UIDList* items = cmd->GetItemList();
+    if (!items || items->IsEmpty()) return;
+    Doc* d = FindDoc(items->GetDataBase());
+    if (!d) return;
+    InterfacePtr<ISubject> subject(UIDRef(d->db.get(), d->root), IID_ISUBJECT);
+    if (subject) subject->ModelChange(kNewPageItemMessage, IID_IHIERARCHY_DOCUMENT, cmd);
+}
+
+}  // namespace
+
 uint64 LayoutRevision(IDataBase* db) {
     Doc* d = FindDoc(db);
     return d ? d->layoutRevision : 0;
@@ -419,8 +453,10 @@ void AddLayoutNeutralCommand(ClassID cls) { LayoutNeutralCommands().insert(cls.G
 
 ErrorCode RunCommand(ClassID cls, const UIDList& items, const std::function<ErrorCode(UIDList&)>& action,
                      UIDList* result) {
-    if (LayoutNeutralCommands().count(cls.Get()) == 0)
-        if (Doc* d = FindDoc(items.GetDataBase())) ++d->layoutRevision;
+    if (Doc* d = FindDoc(items.GetDataBase())) {
+        ++d->changeCount;
+        if (LayoutNeutralCommands().count(cls.Get()) == 0) ++d->layoutRevision;
+    }
     InterfacePtr<ICommand> cmd(CmdUtils::CreateCommand(cls));
     if (!cmd) return kFailure;
     InterfacePtr<IHostModelCommand> model(cmd, IID_IHOSTMODELCOMMAND);
@@ -429,6 +465,7 @@ ErrorCode RunCommand(ClassID cls, const UIDList& items, const std::function<Erro
     cmd->SetItemList(items);
     ErrorCode e = CmdUtils::ProcessCommand(cmd);
     if (result) *result = *cmd->GetItemList();
+    if (e == kSuccess && AddsPageItems(cls)) TellItemsAdded(cmd);
     return e;
 }
 

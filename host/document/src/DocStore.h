@@ -179,6 +179,7 @@ struct Doc {
     // Counts the commands that may have changed the geometry of page items
     // (see LayoutRevision).
     uint64 layoutRevision = 0;
+    uint64 changeCount = 0;  // every command and every direct write (Touch)
 };
 
 // ---- registry: every look-up below is a hash look-up; the list is walked

@@ -336,6 +336,11 @@ bool16 GetFile(const UIDRef& document, IDFile* file) {
     return kTrue;
 }
 
+uint64 GetChangeCount(const UIDRef& document) {
+    Doc* d = FindDoc(document);
+    return d ? d->changeCount : 0;
+}
+
 bool16 IsModified(const UIDRef& document) {
     Doc* d = FindDoc(document);
     return d && IsDocument(document) && d->db->IsModified();

@@ -1,6 +1,7 @@
 // Images, their natural size, and links.
 #include "Links.h"
 #include "DocFileIO.h"
+#include "ObjectModel.h"
 
 #include <algorithm>
 #include <atomic>
@@ -249,11 +250,21 @@ ErrorCode PlaceIntoFrame(const UIDRef& image, const UIDRef& frame) {
     if (!img || !f || img->kind != kImageItem || f->kind != kSplineItem || f->content == kContentText ||
         image.GetDataBase() != frame.GetDataBase())
         return kFailure;
-    return RunCommand(kPlaceItemInGraphicFrameCmdBoss, UIDList(frame), [&](UIDList& out) -> ErrorCode {
+    PlaceSignalData signal;
+    signal.replaced = !f->children.empty();
+    ErrorCode e = RunCommand(kPlaceItemInGraphicFrameCmdBoss, UIDList(frame), [&](UIDList& out) -> ErrorCode {
         PutIntoFrame(d, image.GetUID(), frame.GetUID());
         out = UIDList(image);
         return kSuccess;
     });
+    if (e != kSuccess) return e;
+    signal.placedItems = UIDList(image);
+    for (ClassID cls : ObjectModel::Get().GetClassesWithInterface(IID_IPLACERESPONDER)) {
+        InterfacePtr<IPlaceResponder> r(
+            static_cast<IPlaceResponder*>(ObjectModel::Get().CreateInstance(cls, IID_IPLACERESPONDER)));
+        if (r) r->Respond(signal);
+    }
+    return kSuccess;
 }
 
 UID PlaceFileInNewFrame(const UIDRef& parent, const IDFile& file, const PMRect& bounds) {

@@ -389,6 +389,56 @@ UID Duplicate(const UIDRef& item, PMReal dx, PMReal dy) {
     return e == kSuccess ? result.First() : kInvalidUID;
 }
 
+namespace {
+UIDList& Clipboard() {
+    static UIDList kept;
+    return kept;
+}
+}  // namespace
+
+ErrorCode CopyToClipboard(const UIDList& items) {
+    UIDList kept(items.GetDataBase());
+    for (int32 i = 0; i < items.Length(); ++i)
+        if (ItemOf(items.GetRef(i))) kept.Append(items[i]);
+    if (kept.IsEmpty()) return kFailure;
+    Clipboard() = kept;
+    return kSuccess;
+}
+
+UIDList PasteFromClipboard(PMReal dx, PMReal dy) {
+    const UIDList kept = Clipboard();
+    Doc* d = FindDoc(UIDRef(kept.GetDataBase(), kInvalidUID));
+    if (!d || !std::isfinite(dx) || !std::isfinite(dy)) return UIDList();
+    UIDList result;
+    ErrorCode e = RunCommand(
+        kPasteCmdBoss, kept,
+        [&](UIDList& out) -> ErrorCode {
+            UIDList copies(d->db.get());
+            for (int32 i = 0; i < kept.Length(); ++i) {
+                ItemRec* src = Find(d->itemRecs, kept[i]);
+                if (!src || !src->parent.IsValid()) continue;
+                int32 at = HostPageItems::GetChildIndex(kept.GetRef(i));
+                UID copy = CopyItemTree(d, kept[i], src->parent, at + 1, PMMatrix::Translation(dx, dy));
+                if (copy.IsValid()) copies.Append(copy);
+            }
+            if (copies.IsEmpty()) return kFailure;
+            out = copies;
+            return kSuccess;
+        },
+        &result);
+    return e == kSuccess ? result : UIDList();
+}
+
+PMString GetNameText(const UIDRef& item) {
+    if (!ItemOf(item)) return PMString();
+    PMString name = GetName(item);
+    if (!name.IsEmpty()) return name;
+    PMString text("<");
+    text.Append(GetKindName(item));
+    text.Append(">");
+    return text;
+}
+
 bool16 IsPageItem(const UIDRef& ref) { return ItemOf(ref) != nil; }
 
 PageItemKind GetKind(const UIDRef& item) {

@@ -222,7 +222,7 @@ private:
 
 // Builds nodes from a parsed file into the tree; 0 on failure (bad UTF-8,
 // too deep). Walks without recursion.
-uint32 BuildFrom(XTree* t, const pugi::xml_node& top) {
+uint32 BuildFrom(XTree* t, const pugi::xml_node& top, int32 maxDepth = kMaxXMLDepth) {
     std::vector<uint32> made;
     auto fail = [&]() {
         for (uint32 id : made) t->nodes.erase(id);
@@ -238,7 +238,7 @@ uint32 BuildFrom(XTree* t, const pugi::xml_node& top) {
     while (!stack.empty()) {
         Step s = stack.back();
         stack.pop_back();
-        if (s.depth > kMaxXMLDepth) return fail();
+        if (s.depth > maxDepth) return fail();
         uint32 id = t->next++;
         made.push_back(id);
         XNode n;
@@ -285,6 +285,33 @@ ErrorCode ImportParsed(const UIDRef& document, pugi::xml_document& parsed) {
         if (!id) return kFailure;
         if (t->root) RemoveSubtree(t, t->root);
         t->root = id;
+        Touch(d);
+        return kSuccess;
+    });
+}
+
+// The parsed file's top element as the last child of the element, in one
+// import command on the element's document.
+ErrorCode ImportParsedInto(const XMLReference& parent, pugi::xml_document& parsed) {
+    Doc* d = FindDoc(parent.GetDataBase());
+    XTree* t = nil;
+    if (!d || d->isBook || !NodeOf(parent, &t) || !t) return kFailure;
+    pugi::xml_node top = parsed.document_element();
+    if (!top) return kFailure;
+    const uint32 parentID = parent.GetID();
+    return RunCommand(kImportXMLFileCmdBoss, UIDList(UIDRef(d->db.get(), d->root)), [&](UIDList&) -> ErrorCode {
+        auto it = t->nodes.find(parentID);
+        if (it == t->nodes.end()) return kFailure;
+        // Nesting counts from the structure's root, as a whole-file import does.
+        int32 depth = 1;
+        for (uint32 up = it->second.parent; up && depth <= kMaxXMLDepth; ++depth) up = t->nodes[up].parent;
+        if (depth >= kMaxXMLDepth) return kFailure;
+        uint32 id = BuildFrom(t, top, kMaxXMLDepth - depth);
+        if (!id) return kFailure;
+        t->nodes[id].parent = parentID;
+        XNode& p = t->nodes[parentID];
+        p.children.push_back(id);
+        p.pieces.emplace_back();
         Touch(d);
         return kSuccess;
     });
@@ -507,6 +534,13 @@ ErrorCode ImportXMLString(const UIDRef& document, const std::string& utf8) {
     pugi::xml_document parsed;
     if (!parsed.load_buffer(utf8.data(), utf8.size(), kParseOptions, pugi::encoding_utf8)) return kFailure;
     return ImportParsed(document, parsed);
+}
+
+ErrorCode ImportXMLFileInto(const XMLReference& parent, const IDFile& file) {
+    if (!parent.IsValid() || !FileUtils::DoesFileExist(file) || FileUtils::IsDirectory(file)) return kFailure;
+    pugi::xml_document parsed;
+    if (!parsed.load_file(file.GetPath().c_str(), kParseOptions)) return kFailure;
+    return ImportParsedInto(parent, parsed);
 }
 
 std::string ExportXMLString(const XMLReference& element) {

@@ -182,3 +182,41 @@ TEST_F(XMLStructureTest, StructureSurvivesSaveAndReopen) {
     EXPECT_EQ("z", Piece(root, 1));
     EXPECT_EQ(PMString("x yz"), TGeneric::GetStringFromElement(root));
 }
+
+// An import below an element: the file's top element becomes its last
+// child, read as a whole-file import reads (no DTD, no external entity),
+// and a file that cannot be read or nests too deep changes nothing.
+TEST_F(XMLStructureTest, AnImportBelowAnElementAddsTheFilesTopElementAsItsLastChild) {
+    UIDRef doc = NewDoc();
+    InterfacePtr<IIDXMLElement> root(HostXML::GetRootElement(doc).Instantiate());
+    const XMLReference first = root->AddChild(W("Kept"));
+    const XMLReference tmp = root->AddChild(W("tmp"));
+    ASSERT_TRUE(WriteFileText(File("secret.txt"), "SECRET"));
+    ASSERT_TRUE(
+        WriteFileText(File("frame.xml"), "<?xml version=\"1.0\"?><!DOCTYPE TextFrame [<!ENTITY x SYSTEM \"file://" +
+                                             File("secret.txt") + "\">]><TextFrame X=\"1\">&x;<P>a</P></TextFrame>"));
+    const int32 before = CountCommands(kImportXMLFileCmdBoss);
+    ASSERT_EQ(kSuccess, HostXML::ImportXMLFileInto(tmp, IDFile(File("frame.xml"))));
+    EXPECT_EQ(before + 1, CountCommands(kImportXMLFileCmdBoss));
+    EXPECT_EQ(first, Child(HostXML::GetRootElement(doc), 0)) << "the rest of the structure stays";
+    InterfacePtr<IIDXMLElement> frame(Child(tmp, 0).Instantiate());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(W("TextFrame"), frame->GetTagString());
+    EXPECT_EQ(tmp, frame->GetParent());
+    EXPECT_EQ(W("1"), frame->GetAttributeValue(W("X")));
+    EXPECT_EQ(std::string::npos, frame->GetTextContent().GetUTF8String().find("SECRET"));
+    EXPECT_EQ(W("P"), InterfacePtr<IIDXMLElement>(Child(Child(tmp, 0), 0).Instantiate())->GetTagString());
+
+    const int32 elements = HostXML::CountElements(doc);
+    ASSERT_TRUE(WriteFileText(File("bad.xml"), "<a><b></a>"));
+    EXPECT_NE(kSuccess, HostXML::ImportXMLFileInto(tmp, IDFile(File("bad.xml"))));
+    EXPECT_NE(kSuccess, HostXML::ImportXMLFileInto(tmp, IDFile(File("missing.xml"))));
+    EXPECT_NE(kSuccess, HostXML::ImportXMLFileInto(kInvalidXMLReference, IDFile(File("frame.xml"))));
+    std::string deep;
+    for (int i = 0; i < 999; ++i) deep += "<a>";
+    for (int i = 0; i < 999; ++i) deep += "</a>";
+    ASSERT_TRUE(WriteFileText(File("deep.xml"), deep));
+    EXPECT_NE(kSuccess, HostXML::ImportXMLFileInto(tmp, IDFile(File("deep.xml")))) << "counted from the root";
+    EXPECT_EQ(elements, HostXML::CountElements(doc));
+    EXPECT_EQ(1, InterfacePtr<IIDXMLElement>(tmp.Instantiate())->GetChildCount());
+}
