@@ -37,6 +37,18 @@ bool AsksForWsdl(const char* path) {
     return q == "wsdl";
 }
 
+// The server's change-password page (its path after the base URL), a
+// plain page: the stand-in keeps no passwords to change.
+const char kChangePasswordPath[] = "/quorvane/login/changepassword.aspx";
+const char kChangePasswordPage[] =
+    "<!DOCTYPE html>\n<html><head><title>Change password</title></head>"
+    "<body><h1>Change password</h1><p>Passwords of this server are set in its fixture.</p></body></html>\n";
+
+bool AsksForChangePasswordPage(const char* path) {
+    const std::string p = path ? path : "";
+    return p.substr(0, p.find('?')) == kChangePasswordPath;
+}
+
 // ---- text conversions: the binding's wide strings hold UTF-32.
 // A request's text becomes UTF-8 here, at the door: what is not a Unicode
 // scalar value (a lone surrogate such as &#xD800;, a value above U+10FFFF)
@@ -517,6 +529,10 @@ int ServiceConnection::Get() {
              at = bytes.find(kWsdlAddress, at + address.size()))
             bytes.replace(at, sizeof kWsdlAddress - 1, address);
         type = "text/xml; charset=utf-8";
+        fStatus = 200;
+    } else if (AsksForChangePasswordPage(this->path)) {
+        bytes = kChangePasswordPage;
+        type = "text/html; charset=utf-8";
         fStatus = 200;
     } else {
         fStatus = ReadFixtureFile(fServer, this->path, &bytes, &type);

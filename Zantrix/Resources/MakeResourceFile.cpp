@@ -2,8 +2,9 @@
 // feature, whose entries name IDs) joined into one, with the "ids" block
 // made from the list of IDs, placed after "plugin". Parts join block by
 // block: lists are appended in the order of the parts, tables take the keys
-// of every part, and a key or a plain value given twice is an error. Run by
-// the build:
+// of every part (a table inside a table, such as one locale's strings,
+// joins key by key), and a key or a plain value given twice is an error.
+// Run by the build:
 //   MakeResourceFile OUTPUT PART...
 #include <cstdio>
 #include <fstream>
@@ -48,6 +49,11 @@ bool JoinBlock(nlohmann::ordered_json& into, const nlohmann::ordered_json& block
     }
     if (into.is_object() && block.is_object()) {
         for (const auto& entry : block.items()) {
+            // A table inside a table (the strings of one locale) joins key by key.
+            if (into.contains(entry.key()) && into[entry.key()].is_object() && entry.value().is_object()) {
+                if (!JoinBlock(into[entry.key()], entry.value(), where + ": " + entry.key())) return false;
+                continue;
+            }
             if (into.contains(entry.key())) {
                 std::cerr << where << ": \"" << entry.key() << "\" is given twice\n";
                 return false;

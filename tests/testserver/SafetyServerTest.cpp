@@ -324,6 +324,13 @@ TEST_F(ServerTest, ServesTheServiceDescription) {
     }
 }
 
+TEST_F(ServerTest, ServesTheChangePasswordPageWithoutASession) {
+    std::string body;
+    EXPECT_EQ(200, Get(server.Port(), "/quorvane/login/changepassword.aspx", &body));
+    EXPECT_NE(std::string::npos, body.find("<title>Change password</title>")) << body;
+    EXPECT_NE(200, Get(server.Port(), "/quorvane/login/changepassword.aspx/more"));
+}
+
 TEST_F(ServerTest, EachLogLineCarriesItsTime) {
     ASSERT_TRUE(LogIn());
     const std::vector<std::string> log = server.Log();

@@ -26,6 +26,7 @@
 #include "IDFile.h"
 #include "MTConnectionSettings.h"
 #include "MTRunReport.h"
+#include "MTServerAddress.h"
 #include "PELogWriter.h"
 #include "TPublisher.h"
 #include "TQuorvane.h"
@@ -141,27 +142,6 @@ std::string FailureReason(const TQuorvane& client, const std::string& url) {
     return words.empty() ? reason : reason + " [" + words + "]";
 }
 
-// The server's base URL as the log-in dialog makes it: "http://" in front
-// unless a scheme is there, a final "/".
-std::string LoadServerURL(const std::string& address) {
-    std::string url = address;
-    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) url = "http://" + url;
-    if (url.empty() || url.back() != '/') url += "/";
-    return url;
-}
-
-// The server host (the cache folder name) as the log-in dialog derives it.
-std::string LoadServerHost(const std::string& address) {
-    std::string host;
-    for (char c : address) host += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (host.rfind("http://", 0) == 0) host = host.substr(7);
-    if (host.rfind("https://", 0) == 0) host = host.substr(8);
-    std::string out;
-    for (char c : host)
-        if (c != ':') out += c;
-    return out.substr(0, out.find('/'));
-}
-
 }  // namespace
 
 HOST_REGISTER_COMMAND(MTLoadCommand)
@@ -220,7 +200,7 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
             return Usage(err, "--max-time takes a number of seconds from 1 to 86400");
         maxTimeMs = static_cast<int32>(seconds * 1000);
     }
-    const std::string urlText = LoadServerURL(server);
+    const std::string urlText = MTServerAddress::GetBaseURL(server);
 
     std::string password;
     bool tooLong = false;
@@ -261,7 +241,7 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
         projectFolder = cache.GetPath() + "/Projects";
     }
     const PMString url(urlText.c_str());
-    const PMString host(LoadServerHost(server).c_str());
+    const PMString host(MTServerAddress::GetServerHost(server).c_str());
     const PMString folder(projectFolder.c_str());
     TQuorvane* client = TQuorvane::GetInstance(PMString(user.c_str()), 0, url, folder, host);
     const bool16 loggedIn = client->LogIn(PMString(password.c_str()));

@@ -5,6 +5,7 @@
 #include "MTMenuEvents.h"
 #include "MTPanelRegistry.h"
 #include "MTSessionKeys.h"
+#include "MTSettingsButtonEvents.h"
 #include "TGeneric.h"
 #include "ZantrixID.h"
 
@@ -48,9 +49,20 @@ void MTActionComponent::DoAction(IActiveContext*, ActionID actionID, SysPoint, I
         menu.DoUseHighRes();
     else if (actionID == kMTLowResActionID)
         menu.DoUseLowRes();
-    // The server host entry only shows the server; every other action of the
-    // menu (log-in, log-off, language, settings, change password, cache
-    // wiping) joins here with its command.
+    else if (actionID == kMTLogInActionID) {
+        if (menu.DoLogInDialog()) {
+            menu.SetLanguageWidgets(MTSessionKeys::GetValue("LanguageIndex").GetAsNumber());
+            InitialLoadTrees();
+        }
+    } else if (actionID == kMTLogOffActionID)
+        menu.DoLogOff();
+    else if (actionID == kMTChangePasswordActionID)
+        menu.ChangePassword();
+    else if (actionID == kMTWipeCacheActionID)
+        menu.WipeCachedFiles();
+    else if (actionID == kMTSettingsActionID)
+        MTSettingsButtonEvents().DoSettings();
+    // The server host entry only shows the server.
 }
 
 void MTActionComponent::DoAbout() {
