@@ -16,6 +16,11 @@ std::string Lower(std::string s) {
 
 bool IsPage(const StoreItem& item) { return Lower(item.templateName) == "p_page"; }
 
+bool IsSnippet(const StoreItem& item) {
+    const std::string t = Lower(item.templateName);
+    return t == "p_snippet" || t == "p_mastersnippet";
+}
+
 // The element of a frame item by its template; "" for an item that is no
 // frame.
 std::string FrameTag(const std::string& templateName) {
@@ -200,7 +205,7 @@ std::string PageXml(const ServerStore& store, const StoreItem& page) {
 bool CanComposePages(const ServerStore& store, const std::string& id) {
     const StoreItem* item = store.Find(id);
     if (!item) return false;
-    if (IsPage(*item)) return true;
+    if (IsPage(*item) || IsSnippet(*item)) return true;
     for (const StoreItem* d : store.Descendants(id))
         if (IsPage(*d)) return true;
     return false;
@@ -210,6 +215,12 @@ std::string ComposePagesXml(const ServerStore& store, const std::string& id) {
     const StoreItem* item = store.Find(id);
     if (!item) return {};
     if (IsPage(*item)) return PageXml(store, *item);
+    if (IsSnippet(*item)) {
+        std::string xml = "<Grid>";
+        for (const std::string& f : item->children)
+            if (const StoreItem* frame = store.Find(f)) xml += FrameXml(store, *frame);
+        return xml + "</Grid>";
+    }
     std::string xml = "<Pages>";
     for (const StoreItem* d : store.Descendants(id))
         if (IsPage(*d)) xml += PageXml(store, *d);

@@ -9,11 +9,13 @@
 
 class ServerStore;
 
-// Whether the item is a page ("P_Page") or holds pages below it, so that
-// its publishing XML can be composed.
+// Whether the item is a page ("P_Page"), a snippet ("P_Snippet",
+// "P_MasterSnippet") or holds pages below it, so that its publishing XML
+// can be composed.
 bool CanComposePages(const ServerStore& store, const std::string& id);
 
-// A page item: its "Page" element. Any other item: a "Pages" element with
+// A page item: its "Page" element. A snippet: a "Grid" element with the
+// elements of its frames. Any other item: a "Pages" element with
 // the page elements of the pages below it, in tree order. "" for an
 // unknown item.
 std::string ComposePagesXml(const ServerStore& store, const std::string& id);

@@ -99,6 +99,16 @@ TEST_F(PageComposer, AFrameMadeByAnAddIsGivenBackWithTheAttributesAndTextItWasMa
               Load("{PG-2}"));
 }
 
+TEST_F(PageComposer, ASnippetGivesAGridOfItsFrames) {
+    TQuorvane* client = Client();
+    const PMString frame =
+        client->AddItem(PMString("P_Ellipse"), PMString("{SN-1}"), PMString("Ellipse"), PMString(""));
+    ASSERT_FALSE(frame.IsEmpty());
+    ASSERT_EQ(PMString("SUCCESS"),
+              client->SetAttributesByXML(frame, PMString("<attrs><attr name=\"Z-Index\" value=\"4\" /></attrs>")));
+    EXPECT_EQ("<Grid><Ellipse Z-Index=\"4\" QuorvaneID=\"" + Text(frame) + "\"></Ellipse></Grid>", Load("{SN-1}"));
+}
+
 TEST_F(PageComposer, AnItemWithoutPagesHasNoPageXml) {
     EXPECT_EQ("", Load("{MD-LEAF}"));
     EXPECT_EQ("", Load("{NO-SUCH-ITEM}"));
