@@ -129,12 +129,13 @@ std::string Labels(const StoreItem& item, const AttributeSet& set) {
 }
 
 // The story of a text frame item: the last one sent, else the text of its
-// static text item.
+// latest static text item.
 std::string StoryOf(const ServerStore& store, const StoreItem& item) {
     if (!item.contentXml.empty()) return item.contentXml;
-    for (const std::string& c : item.children) {
-        const StoreItem* child = store.Find(c);
-        if (!child || Lower(child->templateName) != "p_statictext") continue;
+    for (auto c = item.children.rbegin(); c != item.children.rend(); ++c) {
+        const StoreItem* child = store.Find(*c);
+        const std::string t = child ? Lower(child->templateName) : std::string();
+        if (t != "p_statictext" && t != "p_text") continue;
         auto text = child->fields.find("Text");
         if (text != child->fields.end()) return text->second;
     }
