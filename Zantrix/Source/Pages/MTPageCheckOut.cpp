@@ -2,14 +2,12 @@
 // check-out and check-in with the owner line and the lock pass.
 #include "MTPage.h"
 
-#include <cmath>
-
 #include "CAlert.h"
 #include "ControlData.h"
 #include "IPanelControlData.h"
 #include "MTDocumentContext.h"
-#include "MTGeneralEvents.h"
 #include "MTGeneralFunctions.h"
+#include "MTPagesSupport.h"
 #include "MTServerTree.h"
 #include "Panels.h"
 #include "Spreads.h"
@@ -47,22 +45,7 @@ void MTPage::Duplicate(PMString itemID, PMString) {
         panel = kMTLibraryPanelWidgetID, tree = kMTLibraryTreeWidgetID;
     if (MTDocumentContext::GetSessionValue(PMString("fromWorkBox")).IsEqual(PMString("true"), kFalse))
         panel = kMTWorkBoxPanelWidgetID, tree = kMTWorkBoxTreeWidgetID;
-    MTServerTree serverTree;
-    int16 include = 1;
-    if (serverTree.GetChildCount(itemID, panel, tree) > 0) {
-        const int16 answer = CAlert::ModalAlert(PMString("0x149700kDuplicateSubItemsStringKey"), PMString("Yes"),
-                                                PMString("No"), PMString("Cancel"), 3, 4);
-        if (answer == 3) return;
-        include = answer == 1 ? 1 : 0;
-    }
-    const PMReal amount = MTGeneralEvents().DoNumEditBoxDialog(PMString("0x149700kMTDuplicateDialogTitleStringKey"),
-                                                               1.0, PMString("0x149700kAmountStringKey"));
-    if (!(amount > 0.00000001 && amount <= 20.00000001)) return;
-    // Whole copies only: fewer than one sends nothing.
-    const int32 copies = static_cast<int32>(std::trunc(static_cast<float>(amount)));
-    if (copies < 1) return;
-    MTDocumentContext::GetClient()->DuplicateItem(itemID, include, copies);
-    serverTree.RefreshProjectContext(serverTree.GetParentID(itemID, panel, tree));
+    DuplicateOnServer(itemID, panel, tree);
 }
 
 void MTPage::DeletePage(UID page, short) {

@@ -2,6 +2,7 @@
 // library: the record of the server calls a save makes, the temporary XML
 // element that server XML is imported under, and template comparisons.
 #pragma once
+#include "HostTypes.h"
 #include "IDFile.h"
 #include "PMString.h"
 #include "UIDRef.h"
@@ -46,6 +47,12 @@ public:
 private:
     XMLReference fElement;
 };
+
+// Asks whether the item's sub-items are copied (when it has children in
+// the tree) and how many copies are made, and has the server duplicate the
+// item: whole copies only, 1 to 20 (fewer than one sends nothing); then the
+// project tree is refreshed at the item's parent.
+void DuplicateOnServer(const PMString& itemID, WidgetID panel, WidgetID tree);
 
 // Template names compare ignoring case.
 bool IsTemplate(const PMString& templateName, const char* name);

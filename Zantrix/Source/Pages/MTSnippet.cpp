@@ -1,6 +1,5 @@
 #include "MTSnippet.h"
 
-#include <cmath>
 #include <map>
 
 #include "CAlert.h"
@@ -260,22 +259,8 @@ bool16 MTSnippet::SaveSnippetItems(WidgetID panel, WidgetID tree, short saveFram
 }
 
 void MTSnippet::Duplicate(PMString snippetID, WidgetID, WidgetID) {
-    MTServerTree serverTree;
-    int16 withChildren = 1;
-    if (serverTree.GetChildCount(snippetID, kMTProjectPanelWidgetID, kMTProjectTreeWidgetID) > 0) {
-        const int16 answer = CAlert::ModalAlert(PMString("0x149700kDuplicateSubItemsStringKey"), PMString("Yes"),
-                                                PMString("No"), PMString("Cancel"), 3, 4);
-        if (answer == 3) return;
-        withChildren = answer == 1 ? 1 : 0;
-    }
-    const PMReal amount = MTGeneralEvents().DoNumEditBoxDialog(PMString("0x149700kMTDuplicateDialogTitleStringKey"),
-                                                               1.0, PMString("0x149700kAmountStringKey"));
-    if (!(amount > 0.00000001 && amount <= 20.00000001)) return;
-    const int32 copies = static_cast<int32>(std::trunc(static_cast<float>(amount)));
-    if (copies < 1) return;  // fewer than one whole copy sends nothing
-    MTDocumentContext::GetClient()->DuplicateItem(snippetID, withChildren, copies);
-    serverTree.RefreshProjectContext(
-        serverTree.GetParentID(snippetID, kMTProjectPanelWidgetID, kMTProjectTreeWidgetID));
+    // The snippet's children and parent are those of the project tree.
+    DuplicateOnServer(snippetID, kMTProjectPanelWidgetID, kMTProjectTreeWidgetID);
 }
 
 void MTSnippet::DeleteFrameOfItem(PMString snippetID, WidgetID panel, WidgetID tree) {
