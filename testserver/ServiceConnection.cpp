@@ -827,7 +827,7 @@ ZX_ANSWER(GetItemTemplateID,
 int ServiceConnection::CreateStaticTextItem(_ns1__CreateStaticTextItem* request,
                                             _ns1__CreateStaticTextItemResponse& response) {
     return Answer("CreateStaticTextItem", response.CreateStaticTextItemResult, [&](ServerStore& s) {
-        const std::string id = s.Create(F(itemID), "P_StaticText", F(itemName), F(itemName));
+        const std::string id = s.Create(F(itemID), "P_Text", F(itemName), F(itemName));
         if (StoreItem* item = s.Find(id)) item->fields["Text"] = F(value);
         return !Created(s, id).empty();
     });

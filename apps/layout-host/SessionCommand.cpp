@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <sstream>
 
 #include "CommandJournal.h"
 #include "Commands.h"
@@ -417,6 +418,45 @@ StepOutcome SessionRunner::RunTip(const SessionStep& step) {
     TranscriptObject object;
     object.Add("step", fStepNumber);
     object.AddMembers(HostTips::DumpTip(view).ToJSON());
+    fDump = object.GetText();
+    return StepOutcome::OK();
+}
+
+// A command of the plug-in run inside the session, on the session's host
+// and front document, with the words after its name as its arguments
+// (blanks separate them; a double-quoted word may hold blanks). Its exit
+// code and output are the step's "command" dump; a command the plug-in
+// does not offer cannot run.
+StepOutcome SessionRunner::RunCommand(const SessionStep& step) {
+    std::vector<std::string> words;
+    const std::string& text = step.args[0].text;
+    for (size_t at = 0; at < text.size();) {
+        if (std::isspace(static_cast<unsigned char>(text[at]))) {
+            ++at;
+            continue;
+        }
+        std::string word;
+        if (text[at] == '"') {
+            const size_t end = text.find('"', at + 1);
+            if (end == std::string::npos) return StepOutcome::CannotRun("a quoted argument is not closed");
+            word = text.substr(at + 1, end - at - 1);
+            at = end + 1;
+        } else {
+            while (at < text.size() && !std::isspace(static_cast<unsigned char>(text[at]))) word += text[at++];
+        }
+        words.push_back(word);
+    }
+    if (words.empty()) return StepOutcome::CannotRun("no command named");
+    IHostCommand* command = HostApplication::Get().FindCommand(words[0]);
+    if (!command) return StepOutcome::CannotRun("the plug-in offers no command " + words[0]);
+    std::ostringstream out, err;
+    const int32 exit = command->Run(std::vector<std::string>(words.begin() + 1, words.end()), out, err);
+    TranscriptObject object;
+    object.Add("step", fStepNumber)
+        .Add("event", "command")
+        .Add("name", words[0])
+        .Add("exit", static_cast<int64_t>(exit));
+    object.Add("out", out.str()).Add("err", err.str());
     fDump = object.GetText();
     return StepOutcome::OK();
 }

@@ -36,7 +36,8 @@
     X(Deselect, "deselect", "")                                       \
     X(Dump, "dump", "session|panel PANEL|menu|document|layout", Dump) \
     X(Picture, "picture", "PANEL FILE.png", Id, File)                 \
-    X(Tip, "tip", "WIDGET", Id)
+    X(Tip, "tip", "WIDGET", Id)                                       \
+    X(Command, "command", "NAME [ARG ...]", Text)
 
 // What the user does inside a dialog (`dialog VIEW STEP; STEP; ...`).
 #define ZX_DIALOG_STEPS(X)                          \

@@ -27,6 +27,7 @@
 #include "MTConnectionSettings.h"
 #include "MTRunReport.h"
 #include "MTServerAddress.h"
+#include "MTServerLogIn.h"
 #include "PELogWriter.h"
 #include "TPublisher.h"
 #include "TQuorvane.h"
@@ -35,8 +36,6 @@ namespace {
 
 // The exit status of a run that wrote an error entry.
 constexpr int kExitRunErrors = 3;
-// The longest password line read.
-constexpr size_t kMaxPasswordBytes = 4096;
 
 const char kUsage[] =
     "usage: layout-host load --server URL --user NAME [--password-file FILE] [--ca-file FILE]\n"
@@ -68,29 +67,6 @@ int Usage(std::ostream& err, const std::string& message) {
     return 2;
 }
 
-// Reads one line of at most kMaxPasswordBytes from the descriptor, without
-// its line end. False when nothing came or the line is too long (*tooLong).
-bool ReadBoundedLine(int fd, std::string* line, bool* tooLong) {
-    line->clear();
-    *tooLong = false;
-    char c = 0;
-    bool any = false;
-    for (;;) {
-        const ssize_t n = ::read(fd, &c, 1);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        any = true;
-        if (c == '\n') break;
-        if (line->size() >= kMaxPasswordBytes) {
-            *tooLong = true;
-            return false;
-        }
-        line->push_back(c);
-    }
-    if (!line->empty() && line->back() == '\r') line->pop_back();
-    return any;
-}
-
 // Asks for the password on the terminal of standard input, with echo off.
 bool PromptPassword(const std::string& user, const std::string& url, std::string* password, bool* tooLong) {
     termios saved{};
@@ -102,14 +78,9 @@ bool PromptPassword(const std::string& user, const std::string& url, std::string
         quiet.c_lflag |= ECHONL;
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
-    const bool ok = ReadBoundedLine(STDIN_FILENO, password, tooLong);
+    const bool ok = MTServerLogIn::ReadBoundedLine(STDIN_FILENO, password, tooLong);
     if (canSilence) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
     return ok;
-}
-
-void Wipe(std::string& secret) {
-    for (char& c : secret) c = '\0';
-    secret.clear();
 }
 
 // Why the last call of the client got no usable answer, in words.
@@ -205,27 +176,16 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
     std::string password;
     bool tooLong = false;
     if (!passwordFile.empty()) {
-        // A FIFO would block and a device never end: only a regular file is read.
-        bool16 regular = kTrue;
-        FILE* file = FileUtils::OpenRegularFile(IDFile(passwordFile), &regular);
-        if (!file) {
-            err << "layout-host load: cannot read the password from " << passwordFile
-                << (regular ? "" : ": not a regular file") << "\n";
-            return 2;
-        }
-        const bool read = ReadBoundedLine(fileno(file), &password, &tooLong);
-        std::fclose(file);
-        if (!read) {
-            err << "layout-host load: cannot read the password from " << passwordFile
-                << (tooLong ? ": its first line is too long" : "") << "\n";
-            Wipe(password);
+        std::string why;
+        if (!MTServerLogIn::ReadPasswordFile(passwordFile, &password, &why)) {
+            err << "layout-host load: cannot read the password from " << passwordFile << why << "\n";
             return 2;
         }
     } else if (isatty(STDIN_FILENO) ? !PromptPassword(user, urlText, &password, &tooLong)
-                                    : !ReadBoundedLine(STDIN_FILENO, &password, &tooLong)) {
+                                    : !MTServerLogIn::ReadBoundedLine(STDIN_FILENO, &password, &tooLong)) {
         err << "layout-host load: " << (tooLong ? "the password line is too long" : "no password on standard input")
             << "\n";
-        Wipe(password);
+        MTServerLogIn::Wipe(password);
         return 2;
     }
     if (password.empty()) {
@@ -245,7 +205,7 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
     const PMString folder(projectFolder.c_str());
     TQuorvane* client = TQuorvane::GetInstance(PMString(user.c_str()), 0, url, folder, host);
     const bool16 loggedIn = client->LogIn(PMString(password.c_str()));
-    Wipe(password);
+    MTServerLogIn::Wipe(password);
     if (!loggedIn) {
         err << "layout-host load: log-in as " << user << " at " << urlText << " failed: ";
         if (client->GetLastCallOutcome() == TQuorvane::kCallFailed)

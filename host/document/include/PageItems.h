@@ -75,6 +75,7 @@ UID Group(const UIDList& items);
 ErrorCode Ungroup(const UIDRef& group);
 // Deletes the items with everything below them (kDeleteCmdBoss). Items of
 // the list that are already gone are skipped; kFailure for an empty list.
+// A group whose last member goes is deleted with it (and so outwards).
 ErrorCode Delete(const UIDList& items);
 // A copy of the item (with its children, labels, appearance and plug-in
 // data) placed in front of it in the same parent, moved by (dx, dy).

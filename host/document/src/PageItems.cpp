@@ -362,9 +362,17 @@ ErrorCode Delete(const UIDList& items) {
     return RunCommand(kDeleteCmdBoss, items, [&](UIDList&) -> ErrorCode {
         bool any = false;
         for (int32 i = 0; i < items.Length(); ++i)
-            if (Find(d->itemRecs, items[i])) {
+            if (ItemRec* r = Find(d->itemRecs, items[i])) {
+                UID parent = r->parent;
                 DeleteItemTree(d, items[i]);
                 any = true;
+                // A group goes with its last member, and so on outwards.
+                for (ItemRec* g = Find(d->itemRecs, parent); g && g->kind == kGroupItem && g->children.empty();
+                     g = Find(d->itemRecs, parent)) {
+                    const UID group = parent;
+                    parent = g->parent;
+                    DeleteItemTree(d, group);
+                }
             }
         return any ? kSuccess : kFailure;
     });

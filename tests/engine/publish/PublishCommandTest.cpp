@@ -115,6 +115,10 @@ TEST_F(PublishCommand, TheHelpListsThePluginsCommandsAmongTheHosts) {
                           "  export FILE                print a saved document's page items, stories, swatches, "
                           "layers and styles as the\n"
                           "                             export writes them (JSON: pages, colors, layers, styles)\n"
+                          "  frame --server URL --user NAME --password-file FILE [--high-res] ITEM\n"
+                          "                             log in and load a server frame onto the front document's "
+                          "current page\n"
+                          "                             (in a session: command frame ...)\n"
                           "  session [--transcript FILE] [--pictures DIR] SCRIPT\n"
                           "                             run a scripted user's steps on the plug-in's panels,\n"
                           "                             menus and dialogs; write the transcript as JSON lines\n") +
@@ -153,6 +157,7 @@ TEST_F(PublishCommand, HelpAndVersionFollowTheConventions) {
         {"info", {"usage: layout-host info"}},
         {"store", {"usage: layout-host store"}},
         {"export", {"usage: layout-host export FILE"}},
+        {"frame", {"--server", "--user", "--password-file", "--high-res", "--help"}},
         {"session", {"usage: layout-host session", "--transcript", "--pictures"}},
     };
     for (const HelpCase& c : cases) {

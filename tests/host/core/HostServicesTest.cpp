@@ -98,15 +98,17 @@ TEST(HostApplication, PluginCommandsAreDeclaredInTheResourceFileAndFoundByName) 
     std::vector<HostCommandDecl> declared;
     std::string error;
     ASSERT_TRUE(ReadResourceCommands(GetResourceFilePath(PluginLibraryPath()), &declared, &error)) << error;
-    ASSERT_EQ(declared.size(), 4u);
+    ASSERT_EQ(declared.size(), 5u);
     EXPECT_EQ(declared[0].name, "store");
     EXPECT_TRUE(declared[0].isDefault);
     EXPECT_EQ(declared[1].name, "publish");
     EXPECT_EQ(declared[2].name, "load");
     EXPECT_EQ(declared[3].name, "export");
+    EXPECT_EQ(declared[4].name, "frame");
     EXPECT_LT(declared[0].order, declared[1].order);
     EXPECT_LT(declared[1].order, declared[2].order);
     EXPECT_LT(declared[2].order, declared[3].order);
+    EXPECT_LT(declared[3].order, declared[4].order);
     EXPECT_FALSE(ReadResourceCommands("/nonexistent/X.resources.json", &declared, &error));
     EXPECT_NE(error.find("X.resources.json"), std::string::npos);
 

@@ -1,0 +1,124 @@
+// `layout-host frame --server URL --user NAME --password-file FILE
+// [--high-res] ITEM`: logs in to the server as the log-in dialog does
+// (the session keys of the user, the server, its cache folder and the
+// language are written to the session store, and the session stays logged
+// on), then loads the frame item into the front document. Prints how many
+// frames of the front document show the item afterwards. Exit status 0
+// when the item's frame stands, 1 when the log-in failed, there is no
+// front document or the frame could not be loaded, 2 for wrong use.
+#include "MTFrameCommand.h"
+
+#include <ostream>
+
+#include "HostCommandList.h"
+#include "IDFile.h"
+#include "IMTFacade.h"
+#include "ISession.h"
+#include "LayoutContext.h"
+#include "MTObject.h"
+#include "MTServerLogIn.h"
+#include "TQuorvane.h"
+
+namespace {
+
+const char kUsage[] = "usage: layout-host frame --server URL --user NAME --password-file FILE [--high-res] ITEM\n";
+
+const char kHelp[] =
+    "Logs in to the content server (the session stays logged on), downloads the frame item's XML\n"
+    "and loads the frame onto the current page of the front document, in place of the frame that\n"
+    "showed the item; a failed download leaves the layout as it was. Prints how many frames show\n"
+    "the item.\n"
+    "options:\n"
+    "  --server URL         the server (\"http://\" is assumed without a scheme)\n"
+    "  --user NAME          the user name\n"
+    "  --password-file FILE read the password from the first line of FILE\n"
+    "  --high-res           download the high-resolution images\n"
+    "  --help               this text\n"
+    "Exit status: 0 the frame stands, 1 a failure, 2 wrong use.\n";
+
+int Usage(std::ostream& err, const std::string& message) {
+    err << "layout-host frame: " << message << "\n" << kUsage;
+    return 2;
+}
+
+void SetSessionValue(IMTFacade* facade, const char* key, const std::string& value) {
+    facade->SetKeyValuePair(PMString(key), PMString(value.c_str()));
+}
+
+}  // namespace
+
+int32 MTFrameCommand::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string server, user, passwordFile, item;
+    bool highRes = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--help") {
+            out << kUsage << kHelp;
+            return 0;
+        }
+        if (a == "--server" && hasValue)
+            server = args[++i];
+        else if (a == "--user" && hasValue)
+            user = args[++i];
+        else if (a == "--password-file" && hasValue)
+            passwordFile = args[++i];
+        else if (a == "--high-res")
+            highRes = true;
+        else if (a.rfind("--", 0) == 0)
+            return Usage(err, "unknown option or missing value: " + a);
+        else if (item.empty())
+            item = a;
+        else
+            return Usage(err, "one item only");
+    }
+    if (server.empty() || user.empty() || passwordFile.empty() || item.empty())
+        return Usage(err, "--server, --user, --password-file and ITEM are needed");
+
+    InterfacePtr<IActiveContext> context(HostLayout::QueryActiveContext());
+    const UIDRef document = context ? context->GetContextDocument() : UIDRef::gNull;
+    if (!document.GetDataBase()) {
+        err << "layout-host frame: no document is open\n";
+        return 1;
+    }
+    InterfacePtr<IMTFacade> facade(UtilsBoss::QueryUtils<IMTFacade>());
+    if (!facade) {
+        err << "layout-host frame: the plug-in's session store is missing\n";
+        return 1;
+    }
+    std::string password, why;
+    if (!MTServerLogIn::ReadPasswordFile(passwordFile, &password, &why)) {
+        err << "layout-host frame: cannot read the password from " << passwordFile << why << "\n";
+        return 2;
+    }
+    const std::string url = MTServerLogIn::GetServerURL(server);
+    const std::string host = MTServerLogIn::GetServerHost(server);
+    std::string folder = facade->GetValueFromKey(PMString("ProjectFolder")).GetUTF8String();
+    if (folder.empty()) {
+        IDFile cache;
+        FileUtils::GetAppCacheFolder(&cache);
+        folder = cache.GetPath() + "/Projects";
+    }
+    TQuorvane* client = TQuorvane::GetInstance(PMString(user.c_str()), 0, PMString(url.c_str()),
+                                               PMString(folder.c_str()), PMString(host.c_str()));
+    const bool16 loggedIn = client->LogIn(PMString(password.c_str()));
+    MTServerLogIn::Wipe(password);
+    if (!loggedIn) {
+        err << "layout-host frame: log-in as " << user << " at " << url << " failed\n";
+        return 1;
+    }
+    const int32 language = client->GetUserDefaultLanguage();
+    SetSessionValue(facade, "Username", user);
+    SetSessionValue(facade, "URL", url);
+    SetSessionValue(facade, "ServerHost", host);
+    SetSessionValue(facade, "ProjectFolder", folder);
+    SetSessionValue(facade, "LanguageIndex", std::to_string(language < 0 ? 0 : language));
+    SetSessionValue(facade, "UseHighRes", highRes ? "true" : "false");
+
+    MTObject().LoadFrame(document, PMString(item.c_str()));
+    const UIDList showing = HostLayout::FindItemsByLabels({{PMString("QuorvaneID"), PMString(item.c_str())}});
+    out << item << ": " << showing.Length() << " frame" << (showing.Length() == 1 ? "" : "s") << "\n";
+    return showing.Length() == 1 ? 0 : 1;
+}
+
+HOST_REGISTER_COMMAND(MTFrameCommand)
