@@ -13,6 +13,7 @@
 #include "MTPagesSupport.h"
 #include "MTServerTree.h"
 #include "MTSnippet.h"
+#include "Layers.h"
 #include "PageItems.h"
 #include "Progress.h"
 #include "Spreads.h"
@@ -150,6 +151,9 @@ void MTPage::ClearPageItems(PMString pageID, WidgetID, WidgetID) {
     if (!page.IsValid()) return;
     UIDList items = functions.GetListOfItemsOnPage(page, document);
     if (!items.IsEmpty()) functions.DeleteFrames(&items);
+    // The page's guides go too: the page builder makes them anew.
+    const UIDList guides = HostGuides::GetGuidesOfPage(UIDRef(document.GetDataBase(), page));
+    if (!guides.IsEmpty()) HostGuides::DeleteGuides(guides);
 }
 
 void MTPage::ClearPagesItems(PMString folderID, WidgetID panel, WidgetID tree) {

@@ -8,6 +8,7 @@
 #include "Spreads.h"
 #include "TGeneric.h"
 #include "TPageItemWords.h"
+#include "WPGeneralFunctions.h"
 
 namespace {
 
@@ -18,7 +19,12 @@ UIDRef PageRef(IDocument* document, UID page) {
     return HostPages::IsPage(ref) ? ref : UIDRef::gNull;
 }
 
-void AppendMM(PMString* text, PMReal points) { text->AppendNumber(TGeneric::ConvertPointToMM(points), -1, 0, 0); }
+// Millimetres in the export's number form: the noise that the conversion
+// to points and back leaves in the last digits is dropped, so 20 mm is
+// written "20", as the page builder reads it back.
+void AppendMM(PMString* text, PMReal points) {
+    text->Append(WPGeneralFunctions::RealToText(TGeneric::ConvertPointToMM(points)));
+}
 
 }  // namespace
 

@@ -74,7 +74,10 @@ PMString MTServerTree::GetItemsMasterName(const PMString& itemID, WidgetID panel
 
 PMString MTServerTree::GetItemsDisplayName(const PMString& itemID, WidgetID panel, WidgetID tree) {
     if (gLookup.getItemsDisplayName) return gLookup.getItemsDisplayName(itemID, panel, tree);
-    return Token(RecordOf(itemID), 2);
+    // An empty display name is the item's name, as the trees show it.
+    const K2Vector<PMString> record = RecordOf(itemID);
+    const PMString display = Token(record, 2);
+    return display.IsEmpty() ? Token(record, 1) : display;
 }
 
 PMString MTServerTree::GetRootID() {
