@@ -16,6 +16,7 @@
 #include "HostApplication.h"
 #include "IDocument.h"
 #include "IMTFacade.h"
+#include "ISession.h"
 #include "MTPage.h"
 #include "MTServerTree.h"
 #include "Spreads.h"
