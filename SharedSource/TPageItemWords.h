@@ -117,4 +117,37 @@ const char* WordOf(const ClassWord (&table)[N], ClassID cls, const char* fallbac
     return fallback;
 }
 
+// Page transitions of a page's spread (the host's transition class); any
+// other class, none included: "None".
+inline constexpr ClassWord kPageTransitions[] = {
+    {"Blinds", ClassID(0x205C8)},   {"Box", ClassID(0x205C9)},      {"Comb", ClassID(0x205CA)},
+    {"Cover", ClassID(0x205CB)},    {"Dissolve", ClassID(0x205CC)}, {"Fade", ClassID(0x205CD)},
+    {"PageTurn", ClassID(0x205CE)}, {"Push", ClassID(0x205CF)},     {"Split", ClassID(0x205D0)},
+    {"Uncover", ClassID(0x205D1)},  {"Wipe", ClassID(0x205D2)},     {"ZoomIn", ClassID(0x205D3)},
+    {"ZoomOut", ClassID(0x205D4)},
+};
+
+// The transition's direction (the host's code); 0 and any other code: "".
+inline constexpr NumberWord kPageTransitionDirections[] = {
+    {"Down", 1},
+    {"Left", 2},
+    {"LeftDown", 3},
+    {"LeftUp", 4},
+    {"Right", 5},
+    {"RightDown", 6},
+    {"RightUp", 7},
+    {"Up", 8},
+    {"In", 9},
+    {"Out", 10},
+    {"Horizontal", 11},
+    {"Vertical", 12},
+    {"HorizontalIn", 13},
+    {"HorizontalOut", 14},
+    {"VerticalIn", 15},
+    {"VerticalOut", 16},
+};
+
+// The transition's speed (the host's value); any other value: "Slow".
+inline constexpr NumberWord kPageTransitionSpeeds[] = {{"Fast", 20}, {"Medium", 40}, {"Slow", 60}};
+
 }  // namespace TPageItemWords

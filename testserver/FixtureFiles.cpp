@@ -149,7 +149,8 @@ bool ParseItemsEnvelope(const std::string& xml, std::vector<std::pair<std::strin
 bool ParseAttributeSet(const std::string& xml, std::vector<std::pair<std::string, std::string>>* attrs) {
     pugi::xml_document doc;
     if (!doc.load_string(xml.c_str(), pugi::parse_default)) return false;
-    const pugi::xml_node root = doc.child("attrs");
+    // An image frame's set comes as <Image><attrs>frame</attrs>...</Image>.
+    const pugi::xml_node root = doc.child("Image") ? doc.child("Image").child("attrs") : doc.child("attrs");
     if (!root) return false;
     for (const pugi::xml_node& attr : root.children("attr")) {
         const std::string nested = InnerXml(attr);

@@ -30,5 +30,6 @@ std::string SessionCookieOf(const std::string& header, const std::string& name, 
 // payload as XML text. False when the text is no such envelope.
 bool ParseItemsEnvelope(const std::string& xml, std::vector<std::pair<std::string, std::string>>* items);
 // <attrs [itemId="..."]><attr name="..." value="..." />...</attrs>: the
-// names and values (a nested value as its XML text).
+// names and values (a nested value as its XML text). An image frame's
+// <Image> element gives those of its first set, the frame's.
 bool ParseAttributeSet(const std::string& xml, std::vector<std::pair<std::string, std::string>>* attrs);

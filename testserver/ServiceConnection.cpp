@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "FixtureFiles.h"
+#include "PageComposer.h"
 #include "RequestLog.h"
 #include "ZantrixServer.h"
 #include "soapH.h"
@@ -307,6 +308,17 @@ std::string MediaURL(const ZantrixServer& server, const ServerStore& s, const st
 
 std::string FileAnswer(const ZantrixServer& server, const StoreItem* item, std::string StoreItem::*file) {
     return item && !(item->*file).empty() ? server.FileURL(item->*file) : std::string();
+}
+
+// A page or a folder of pages without publishing XML of its own gets the XML
+// composed from what clients saved, written as an upload of the item.
+std::string PublishXmlAnswer(const ZantrixServer& server, ServerStore& s, const std::string& id) {
+    const StoreItem* item = s.Find(id);
+    if (item && item->publishXml.empty() && CanComposePages(s, id)) {
+        const std::string file = s.StoreUpload(id, "pages.xml", ComposePagesXml(s, id));
+        return file.empty() ? std::string() : server.FileURL(file);
+    }
+    return FileAnswer(server, item, &StoreItem::publishXml);
 }
 
 // ---- hook trampolines
@@ -630,7 +642,7 @@ void ServiceConnection::WriteLog() {
     }
 #define F(field) U(request->field)
 
-ZX_ANSWER(BuildPublishXml, FileAnswer(fServer, s.Find(F(itemID)), &StoreItem::publishXml))
+ZX_ANSWER(BuildPublishXml, PublishXmlAnswer(fServer, s, F(itemID)))
 ZX_ANSWER(RenderItem, FileAnswer(fServer, s.Find(F(renderId).empty() ? F(itemId) : F(renderId)), &StoreItem::renderXml))
 ZX_ANSWER(RenderTextFrame, FileAnswer(fServer, s.Find(F(renderId)), &StoreItem::renderXml))
 ZX_ANSWER(RenderText, FieldOf(s, F(itemId), F(fieldName)))

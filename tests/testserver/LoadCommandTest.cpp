@@ -156,9 +156,9 @@ TEST_F(LoadCommandTest, NeverTakesThePasswordFromTheCommandLine) {
 }
 
 TEST_F(LoadCommandTest, ItemWithoutXmlFailsAndLogsOff) {
-    const HostRun run = RunLayoutHost(Args({"--password-file", PasswordFile(kDemoPassword), "{PG-1}"}), "", work);
+    const HostRun run = RunLayoutHost(Args({"--password-file", PasswordFile(kDemoPassword), "{F-TITLE}"}), "", work);
     EXPECT_EQ(1, run.exitCode);
-    EXPECT_NE(std::string::npos, run.err.find("no publishing XML for {PG-1}"));
+    EXPECT_NE(std::string::npos, run.err.find("no publishing XML for {F-TITLE}"));
     EXPECT_EQ("LogOut", Operations().back());
 }
 

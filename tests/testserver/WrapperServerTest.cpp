@@ -112,7 +112,7 @@ std::vector<WrapperCase> Cases() {
          "*/p-catalog/p-catalog.xml", FilesBeside({"master.indd", "leaf.png", "sky.png"})},
         {"BuildXMLLowResolution", [](TQuorvane* c, ServerTest&) { return Text(c->BuildXML("{B-1001}", 0, 0)); },
          "*/b-1001/b-1001.xml", FilesBeside({"master.indd", "leaf_low.png", "sky_low.png"})},
-        {"BuildXMLOfAnItemWithoutXml", [](TQuorvane* c, ServerTest&) { return Text(c->BuildXML("{PG-1}", 0, 0)); }, "",
+        {"BuildXMLOfAnItemWithoutXml", [](TQuorvane* c, ServerTest&) { return Text(c->BuildXML("{F-TITLE}", 0, 0)); }, "",
          nullptr},
         {"CheckIfContentItem", [](TQuorvane* c, ServerTest&) { return Text(c->CheckIfContentItem("{PR-1}")); }, "1",
          nullptr},

@@ -8,53 +8,17 @@
 #include "PageItems.h"
 #include "Stories.h"
 #include "TGeneric.h"
+#include "TPageItemWords.h"
 #include "TPagesBuilderReading.h"
 
 using namespace TPagesBuilderReading;
 
 namespace {
 
-const struct {
-    const char* name;
-    ClassID cls;
-} kTransitions[] = {
-    {"Blinds", ClassID(0x205C8)},   {"Box", ClassID(0x205C9)},      {"Comb", ClassID(0x205CA)},
-    {"Cover", ClassID(0x205CB)},    {"Dissolve", ClassID(0x205CC)}, {"Fade", ClassID(0x205CD)},
-    {"PageTurn", ClassID(0x205CE)}, {"Push", ClassID(0x205CF)},     {"Split", ClassID(0x205D0)},
-    {"Uncover", ClassID(0x205D1)},  {"Wipe", ClassID(0x205D2)},     {"ZoomIn", ClassID(0x205D3)},
-    {"ZoomOut", ClassID(0x205D4)},
-};
-
-struct NamedCode {
-    const char* name;
-    uint32 code;
-};
-
-const NamedCode kDirections[] = {
-    {"Down", 1},
-    {"Left", 2},
-    {"LeftDown", 3},
-    {"LeftUp", 4},
-    {"Right", 5},
-    {"RightDown", 6},
-    {"RightUp", 7},
-    {"Up", 8},
-    {"In", 9},
-    {"Out", 10},
-    {"Horizontal", 11},
-    {"Vertical", 12},
-    {"HorizontalIn", 13},
-    {"HorizontalOut", 14},
-    {"VerticalIn", 15},
-    {"VerticalOut", 16},
-};
-
-const NamedCode kSpeeds[] = {{"Slow", 60}, {"Medium", 40}, {"Fast", 20}};
-
 template <size_t N>
-uint32 FindCode(const NamedCode (&table)[N], const WideString& name, uint32 fallback) {
-    for (const NamedCode& row : table)
-        if (TGeneric::CompareWStr(name, WideString(row.name), 0)) return row.code;
+uint32 FindCode(const TPageItemWords::NumberWord (&table)[N], const WideString& name, uint32 fallback) {
+    for (const auto& row : table)
+        if (TGeneric::CompareWStr(name, WideString(row.text), 0)) return static_cast<uint32>(row.value);
     return fallback;
 }
 
@@ -107,14 +71,18 @@ void TPagesBuilder::SetAmountOfCoumns(const UIDRef& frame, int32 columns, PMReal
 
 ClassID TPagesBuilder::GetPageTransitionClassId(WideString name) {
     if (name.empty()) return kInvalidClass;
-    for (const auto& row : kTransitions)
-        if (TGeneric::CompareWStr(name, WideString(row.name), 0)) return row.cls;
+    for (const auto& row : TPageItemWords::kPageTransitions)
+        if (TGeneric::CompareWStr(name, WideString(row.text), 0)) return row.cls;
     return kInvalidClass;
 }
 
-uint32 TPagesBuilder::GetPageTransitionDirection(WideString name) { return FindCode(kDirections, name, 0); }
+uint32 TPagesBuilder::GetPageTransitionDirection(WideString name) {
+    return FindCode(TPageItemWords::kPageTransitionDirections, name, 0);
+}
 
-uint32 TPagesBuilder::GetPageTransitionSpeed(WideString name) { return FindCode(kSpeeds, name, 40); }
+uint32 TPagesBuilder::GetPageTransitionSpeed(WideString name) {
+    return FindCode(TPageItemWords::kPageTransitionSpeeds, name, 40);
+}
 
 void TPagesBuilder::GetAnimationPathPointList(UIDRef document, UID page, InterfacePtr<IIDXMLElement> element,
                                               K2Vector<PMPathPoint>* points) {

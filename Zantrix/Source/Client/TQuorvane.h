@@ -51,6 +51,10 @@ public:
     // ---- Outcome of the last service call
     CallOutcome GetLastCallOutcome() const { return fLastOutcome; }
     bool16 LastCallAnswered() const { return fLastOutcome == kCallAnswered; }
+    // How many calls since the client was made got no well-formed answer
+    // (a fault or a failure). A series of calls went through when the count
+    // is the same after it as before it.
+    uint32 CountFailedCalls() const { return fFailedCalls; }
     int GetLastCallError() const { return fLastError; }
     // The fault's reason text after kCallFault, else "".
     PMString GetLastFaultString() const { return fLastFault; }
@@ -211,6 +215,7 @@ private:
     void NoteFailure(int64 elapsedMs);
 
     CallOutcome fLastOutcome = kNoCall;
+    uint32 fFailedCalls = 0;
     int fLastError = 0;
     PMString fLastFault;
     FailureKind fLastFailure = kNoFailure;

@@ -91,7 +91,10 @@ Response TQuorvane::Send(int (ZantrixServiceSoapProxy::*operation)(const char*, 
     }
     // A call that failed gives nothing that was parsed from part of an
     // answer: the response is back at its defaults.
-    if (fLastOutcome != kCallAnswered) response.soap_default(this);
+    if (fLastOutcome != kCallAnswered) {
+        ++fFailedCalls;
+        response.soap_default(this);
+    }
     // Nothing of the call is kept: the response holds its own copies.
     ::soap_destroy(this);
     ::soap_end(this);

@@ -76,4 +76,7 @@ bool16 GetGuide(const UIDRef& guide, GuideData* data);
 // Guides of the page (those created for it), in creation order.
 UIDList GetGuidesOfPage(const UIDRef& page);
 UIDList GetGuidesOfSpreadLayer(const UIDRef& spreadLayer);
+// Deletes the guides of the list (one kDeleteCmdBoss); what is no guide is
+// left alone. kFailure when the list holds no guide.
+ErrorCode DeleteGuides(const UIDList& guides);
 }  // namespace HostGuides

@@ -227,6 +227,26 @@ UID CreateGuide(const UIDRef& spreadLayer, const GuideData& data) {
     return e == kSuccess ? result.First() : kInvalidUID;
 }
 
+ErrorCode DeleteGuides(const UIDList& guides) {
+    Doc* d = FindDoc(guides.GetRef(0));
+    if (!d) return kFailure;
+    UIDList gone(guides.GetDataBase());
+    for (int32 i = 0; i < guides.Length(); ++i)
+        if (Find(d->guideRecs, guides[i])) gone.Append(guides[i]);
+    if (gone.IsEmpty()) return kFailure;
+    return RunCommand(kDeleteCmdBoss, gone, [&](UIDList&) -> ErrorCode {
+        for (int32 i = 0; i < gone.Length(); ++i) {
+            GuideRec* g = Find(d->guideRecs, gone[i]);
+            if (!g) continue;
+            if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, g->spreadLayer))
+                sl->guides.erase(std::remove(sl->guides.begin(), sl->guides.end(), gone[i]), sl->guides.end());
+            d->guideRecs.erase(gone[i].Get());
+            DeleteObject(d, gone[i]);
+        }
+        return kSuccess;
+    });
+}
+
 bool16 GetGuide(const UIDRef& guide, GuideData* data) {
     Doc* d = FindDoc(guide);
     GuideRec* g = d ? Find(d->guideRecs, guide.GetUID()) : nil;

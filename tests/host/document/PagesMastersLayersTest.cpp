@@ -245,6 +245,27 @@ TEST_F(LayersTest, GuidesBelongToTheirPage) {
     EXPECT_EQ(kInvalidUID, HostGuides::CreateGuide(Page(doc, 0), g));
 }
 
+TEST_F(LayersTest, DeletedGuidesLeaveThePageAndTheRestStays) {
+    UIDRef doc = NewDoc();
+    UID guides = HostLayers::CreateLayer(doc, PMString("Guides"));
+    UIDRef sl = Ref(doc, HostLayers::GetSpreadLayer(Ref(doc, HostSpreads::GetNthSpread(doc, 0)), Ref(doc, guides)));
+    GuideData g;
+    g.page = Page(doc, 0).GetUID();
+    const UID first = HostGuides::CreateGuide(sl, g);
+    g.position = 40;
+    const UID second = HostGuides::CreateGuide(sl, g);
+    UIDList gone(doc.GetDataBase());
+    gone.Append(first);
+    EXPECT_EQ(kSuccess, HostGuides::DeleteGuides(gone));
+    const UIDList left = HostGuides::GetGuidesOfPage(Page(doc, 0));
+    ASSERT_EQ(1, left.Length());
+    EXPECT_EQ(second, left[0]);
+    EXPECT_FALSE(HostGuides::GetGuide(Ref(doc, first), nullptr));
+    // Nothing left to delete: a list without guides fails and changes nothing.
+    EXPECT_EQ(kFailure, HostGuides::DeleteGuides(gone));
+    EXPECT_EQ(1, HostGuides::GetGuidesOfPage(Page(doc, 0)).Length());
+}
+
 // Look-up by name and every spread's spread layers keep up with the layer
 // list through creations, a deletion and a re-creation, a file round trip
 // and creations after it.

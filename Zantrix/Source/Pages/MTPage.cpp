@@ -1,0 +1,333 @@
+// MTPage: loading a server page or pages folder into the front document,
+// sending a layout page back, and the new snippets of unlinked items.
+#include "MTPage.h"
+
+#include <set>
+
+#include "CAlert.h"
+#include "K2Vector.h"
+#include "MTAttrsXml.h"
+#include "MTDocumentContext.h"
+#include "MTGeneralFunctions.h"
+#include "MTObject.h"
+#include "MTPagesSupport.h"
+#include "MTServerTree.h"
+#include "MTSnippet.h"
+#include "Layers.h"
+#include "PageItems.h"
+#include "Progress.h"
+#include "Spreads.h"
+#include "TPagesBuilder.h"
+#include "TQuorvane.h"
+
+namespace {
+
+// The ten page fields in the order of their values.
+const char kPageFieldNames[] =
+    "HorizontalGuides;VerticalGuides;MasterPrefix;MasterBase;Margin;Width;Height;Transition;Direction;Speed";
+
+const char kUpdatingKey[] = "0x149700kUpdatingStringKey";
+
+// Each imported Page element that names a page of the document by its
+// "QuorvaneID" is given that page's number, so the builder rebuilds that
+// very page whatever number the server keeps for it.
+void PointPagesAtTheirLayoutPages(const UIDRef& document, const XMLReference& element) {
+    InterfacePtr<IIDXMLElement> xml(element.Instantiate());
+    if (!xml) return;
+    for (int32 i = 0; i < xml->GetChildCount(); ++i) {
+        InterfacePtr<IIDXMLElement> child(xml->GetNthChild(i).Instantiate());
+        if (!child || child->GetTagString() != WideString("Page")) continue;
+        const PMString id(child->GetAttributeValue(WideString("QuorvaneID")));
+        if (id.IsEmpty()) continue;
+        for (int32 p = 0; p < HostPages::CountPages(document); ++p) {
+            const UIDRef page(document.GetDataBase(), HostPages::GetNthPage(document, p));
+            if (MTObject().GetQuorvaneID(page) != id) continue;
+            child->SetAttribute(WideString("Number"), WideString(HostPages::GetPageNumberString(page).GetWString()));
+            break;
+        }
+    }
+}
+
+// Fetches the page XML of the item; "" (and a warning) when it cannot be had.
+PMString FetchPageXml(const PMString& itemID) {
+    const PMString path = MTDocumentContext::GetClient()->BuildXML(itemID, MTDocumentContext::UseHighRes(), 1);
+    if (FileExistsAt(path)) return path;
+    CAlert::WarningAlert(PMString("0x149700kMTPageNotLoadedStringKey"));
+    return PMString();
+}
+
+// Builds the Pages element (or the Pages element at or below it).
+void BuildPages(const UIDRef& document, const XMLReference& pages, const PMString& path) {
+    PointPagesAtTheirLayoutPages(document, pages);
+    TPagesBuilder builder(1, MTDocumentContext::UseHighRes(), FolderOf(path));
+    builder.DoPages(document, pages);
+}
+
+bool16 IsFrameTemplate(const PMString& templateName) {
+    for (const char* name : {"P_TextFrame", "P_ImageFrame", "P_EmptyImageFrame", "P_Rectangle", "P_Ellipse", "P_Path",
+                             "P_Line", "P_Polygon"})
+        if (IsTemplate(templateName, name)) return kTrue;
+    return kFalse;
+}
+
+// Whether a page item of the document other than those on the page saved
+// carries the ID.
+bool16 HeldElsewhere(const UIDRef& document, const PMString& id) {
+    MTGeneralFunctions functions;
+    UIDList all = functions.GetListOfAllItems(document, 1);
+    K2Vector<PMString> ids;
+    ids.push_back(id);
+    return !functions.FilterQuorvaneFrames(&all, &ids).IsEmpty();
+}
+
+// The data fields of one linked frame of a frames save: its group, the
+// field binding of an image frame (on the frame and its image), the
+// renderer of a text frame, the reference of a content merge.
+void SaveFrameFields(MTServerCalls* calls, const UIDRef& frame, const PMString& id) {
+    MTObject object;
+    MTServerTree tree;
+    TQuorvane* client = calls->Client();
+    const PMString kind = object.GetObjectType(frame);
+    const PMString field = object.GetScriptTagValue(frame, PMString("QuorvaneFieldname"));
+    const PMString reference = object.GetScriptTagValue(frame, PMString("ItemReferenceID"));
+    const PMString rendering = object.GetScriptTagValue(frame, PMString("RenderingID"));
+    calls->Note(client->SetDataFieldValue(id, PMString("GroupID"), object.GetRootGroupID(frame)) > 0);
+    if (IsTemplate(kind, "P_EmptyImageFrame") || IsTemplate(kind, "P_ImageFrame")) {
+        PMString binding = object.GetScriptTagValue(frame, PMString("QuorvaneMediaID"));
+        binding.Append("|");
+        binding.Append(field);
+        const PMString names("MediaLibrary Reference|Item Field");
+        calls->Note(client->SetDataFieldsValues(id, names, binding, PMString("|")) > 0);
+        const PMString child = client->GetImageFrameChildID(id);
+        if (!child.IsEmpty()) calls->Note(client->SetDataFieldsValues(child, names, binding, PMString("|")) > 0);
+        const PMString parent = tree.GetParentID(id, kMTProjectPanelWidgetID, kMTProjectTreeWidgetID);
+        if (client->GetDataFieldValue(parent, PMString("Item Reference")).IsEmpty() && !reference.IsEmpty() &&
+            !field.IsEmpty()) {
+            calls->Note(client->SetDataFieldValue(id, PMString("Item Reference"), reference) > 0);
+            if (!child.IsEmpty())
+                calls->Note(client->SetDataFieldValue(child, PMString("Item Reference"), reference) > 0);
+        }
+    } else if (IsTemplate(kind, "P_TextFrame")) {
+        if (!rendering.IsEmpty()) calls->Note(client->SetDataFieldValue(id, PMString("Xml Renderer"), rendering) > 0);
+        if (!client->GetFrameChildId(id, PMString("p_contentmerge")).IsEmpty())
+            calls->Note(client->SetDataFieldValue(id, PMString("Item Reference"), reference) > 0);
+        else
+            object.CreateStaticTextItemIfNeeded(frame);
+    }
+}
+
+}  // namespace
+
+bool16 MTPage::LoadPage(PMString pageID, WidgetID panel, WidgetID tree) {
+    const UIDRef document = MTDocumentContext::GetFrontDocument();
+    if (!document.GetDataBase()) return kFalse;
+    const PMString path = FetchPageXml(pageID);
+    if (path.IsEmpty()) return kFalse;
+    ClearPageItems(pageID, panel, tree);
+    MTImportElement pages(document, "Pages", IDFile(path));
+    if (!pages.Element().IsValid()) return kFalse;
+    BuildPages(document, pages.Element(), path);
+    return kTrue;
+}
+
+bool16 MTPage::LoadPagesFolder(PMString folderID, WidgetID panel, WidgetID tree) {
+    const UIDRef document = MTDocumentContext::GetFrontDocument();
+    if (!document.GetDataBase()) return kFalse;
+    const PMString path = FetchPageXml(folderID);
+    if (path.IsEmpty()) return kFalse;
+    ClearPagesItems(folderID, panel, tree);
+    MTImportElement tmp(document, "tmp", IDFile(path));
+    if (!tmp.Element().IsValid()) return kFalse;
+    const XMLReference root = tmp.FirstChild();
+    if (root.IsValid()) BuildPages(document, root, path);
+    return kTrue;
+}
+
+void MTPage::ClearPageItems(PMString pageID, WidgetID, WidgetID) {
+    const UIDRef document = MTDocumentContext::GetFrontDocument();
+    if (!document.GetDataBase()) return;
+    MTGeneralFunctions functions;
+    const UID page = functions.SelectPageByItemId(pageID);
+    if (!page.IsValid()) return;
+    UIDList items = functions.GetListOfItemsOnPage(page, document);
+    if (!items.IsEmpty()) functions.DeleteFrames(&items);
+    // The page's guides go too: the page builder makes them anew.
+    const UIDList guides = HostGuides::GetGuidesOfPage(UIDRef(document.GetDataBase(), page));
+    if (!guides.IsEmpty()) HostGuides::DeleteGuides(guides);
+}
+
+void MTPage::ClearPagesItems(PMString folderID, WidgetID panel, WidgetID tree) {
+    // A walk with a list of its own: a deep folder tree needs no stack.
+    MTServerTree serverTree;
+    K2Vector<PMString> pending;
+    pending.push_back(folderID);
+    while (!pending.empty()) {
+        const PMString folder = pending.back();
+        pending.pop_back();
+        const int32 count = serverTree.GetChildCount(folder, panel, tree);
+        for (int32 i = count - 1; i >= 0; --i) {
+            const PMString child = serverTree.GetNthChildID(folder, i, panel, tree);
+            if (child.IsEmpty()) continue;
+            if (IsTemplate(serverTree.GetItemsMasterName(child, panel, tree), "P_Page"))
+                ClearPageItems(child, panel, tree);
+            else
+                pending.push_back(child);
+        }
+    }
+}
+
+bool16 MTPage::AddPageItems(PMString parentID, UIDList items, short contentFlag) {
+    MTGeneralFunctions functions;
+    const UIDList untagged = functions.FilterNoneQuorvaneFrames(&items);
+    if (untagged.IsEmpty()) return kFalse;
+    TQuorvane* client = MTDocumentContext::GetClient();
+    // Each group is a snippet of its own; the other items share one, last.
+    K2Vector<UIDList> lists;
+    UIDList loose(untagged.GetDataBase());
+    for (int32 i = 0; i < untagged.Length(); ++i) {
+        if (HostPageItems::IsGroup(untagged.GetRef(i))) {
+            UIDList group(untagged.GetDataBase());
+            group.Append(untagged[i]);
+            lists.push_back(group);
+        } else {
+            loose.Append(untagged[i]);
+        }
+    }
+    if (!loose.IsEmpty()) lists.push_back(loose);
+    int32 total = 0;
+    for (UIDList& list : lists) {
+        const PMString snippetID =
+            client->AddItem(PMString("P_Snippet"), parentID, PMString("New snippet"), PMString(""));
+        if (snippetID.IsEmpty()) continue;
+        const int32 added = MTSnippet().AddItemsToSnippet(&list, snippetID, contentFlag);
+        if (added < 1) client->DeleteItem(snippetID);  // no empty snippet stays
+        total += added > 0 ? added : 0;
+    }
+    return total > 0;
+}
+
+short MTPage::AddSelectedPageItems(PMString parentID) {
+    return AddPageItems(parentID, MTGeneralFunctions().CheckSelection(), 0);
+}
+
+int32 MTPage::Save(PMString pageItemID, UID page, IDocument* document, short framesFlag, short contentFlag) {
+    MTObject object;
+    MTGeneralFunctions functions;
+    const UIDRef documentRef = document ? document->GetDocumentRef() : UIDRef::gNull;
+    const UIDRef pageRef(documentRef.GetDataBase(), page);
+    // Only the page that carries the item's ID is sent to that item.
+    if (!documentRef.GetDataBase() || !page.IsValid() || !HostPages::IsPage(pageRef) || pageItemID.IsEmpty() ||
+        object.GetQuorvaneID(pageRef) != pageItemID) {
+        CAlert::ErrorAlert(PMString("0x149700kMTPageNotSavedStringKey"));
+        return 0;
+    }
+    MTServerCalls calls;
+    MTServerTree tree;
+    const WidgetID panel = kMTProjectPanelWidgetID, treeID = kMTProjectTreeWidgetID;
+
+    // 1. The page fields, in one call.
+    PMString values = GetGuides(document, page);
+    for (const PMString& part : {GetAppliedMasterPage(document, page), GetPageMargins(document, page),
+                                 GetPageSize(document, page), GetAppliedTransition(document, page)}) {
+        values.Append(";");
+        values.Append(part);
+    }
+    calls.Note(calls->SetDataFieldsValues(pageItemID, PMString(kPageFieldNames), values, PMString(";")) > 0);
+
+    // 2. The frames the server holds for the page: its snippets' children,
+    // its sticky notes, and frames right below it.
+    const int32 count = tree.GetChildCount(pageItemID, panel, treeID);
+    RangeProgressBar progress(PMString(""), 0, count, kTrue);
+    K2Vector<PMString> expected, found;
+    for (int32 i = 0; i < count; ++i) {
+        progress.SetTaskText(PMString(kUpdatingKey));
+        progress.Increment();
+        const PMString child = tree.GetNthChildID(pageItemID, i, panel, treeID);
+        if (child.IsEmpty()) continue;
+        const PMString templateName = tree.GetItemsMasterName(child, panel, treeID);
+        if (IsTemplate(templateName, "P_Snippet")) {
+            const int32 frames = tree.GetChildCount(child, panel, treeID);
+            for (int32 f = 0; f < frames; ++f) {
+                const PMString frame = tree.GetNthChildID(child, f, panel, treeID);
+                if (!frame.IsEmpty()) expected.push_back(frame);
+            }
+        } else if (IsTemplate(templateName, "P_StickyNote") || IsFrameTemplate(templateName)) {
+            expected.push_back(child);
+        }
+    }
+
+    // 3. The linked frames on the page.
+    UIDList onPage = functions.GetListOfItemsOnPage(page, documentRef);
+    const UIDList frames = functions.FilterQuorvaneFrames(&onPage, &expected, &found);
+
+    // 4. Frames gone from the page go on the server, unless another page
+    // of the document still holds them; a snippet left empty goes with them.
+    const std::set<PMString> onThePage(found.begin(), found.end());
+    for (const PMString& id : expected) {
+        if (onThePage.count(id) || HeldElsewhere(documentRef, id)) continue;
+        const PMString parent = tree.GetParentID(id, panel, treeID);
+        const PMString parentTemplate = tree.GetItemsMasterName(parent, panel, treeID);
+        const PMString deleted = calls->DeleteItem(id);
+        calls.Note(!deleted.IsEmpty());
+        if (deleted.IsEmpty()) continue;
+        tree.RemoveNode(id, panel, treeID);
+        if (!parent.IsEmpty() && parent != pageItemID && tree.GetChildCount(parent, panel, treeID) == 0 &&
+            !IsTemplate(parentTemplate, "P_Page")) {
+            const PMString gone = calls->DeleteItem(parent);
+            calls.Note(!gone.IsEmpty());
+            if (!gone.IsEmpty()) tree.RemoveNode(parent, panel, treeID);
+        }
+    }
+
+    if (!frames.IsEmpty()) {
+        // 5. The frames: their XML and their field bindings.
+        if (framesFlag) {
+            MTItemsXml items;
+            for (int32 i = 0; i < frames.Length(); ++i) {
+                progress.SetTaskText(PMString(kUpdatingKey));
+                progress.Increment();
+                const UIDRef frame = frames.GetRef(i);
+                const PMString id = object.GetQuorvaneID(frame);
+                if (id.IsEmpty()) continue;
+                const PMString templateName = tree.GetItemsMasterName(id, panel, treeID);
+                const PMString imageID =
+                    tree.GetChildCount(id, panel, treeID) > 0 ? tree.GetNthChildID(id, 0, panel, treeID) : PMString();
+                items.AddItem(id, object.GetTemplateXml(frame, templateName, imageID));
+                SaveFrameFields(&calls, frame, id);
+            }
+            calls.Note(!calls->SetItemsByXML(items.GetXml()).IsEmpty());
+        } else {
+            for (int32 i = 0; i < frames.Length(); ++i) {
+                progress.SetTaskText(PMString(kUpdatingKey));
+                progress.Increment();
+                if (IsTemplate(object.GetObjectType(frames.GetRef(i)), "P_TextFrame"))
+                    object.CreateStaticTextItemIfNeeded(frames.GetRef(i));
+            }
+        }
+        // 6. The stories, each under its thread's first frame.
+        if (contentFlag) {
+            MTItemsXml items;
+            for (int32 i = 0; i < frames.Length(); ++i) {
+                progress.SetTaskText(PMString(kUpdatingKey));
+                progress.Increment();
+                const UIDRef first = object.GetFirstFrame(frames.GetRef(i));
+                const PMString id = first.GetDataBase() ? object.GetQuorvaneID(first) : PMString();
+                if (id.IsEmpty() || object.GetObjectType(first) != PMString("P_TextFrame")) continue;
+                PMString content;
+                object.CollectContent(first, &content);
+                items.AddItem(id, content);
+            }
+            if (items.CountItems() > 0) calls.Note(calls->SetItemsContentByXML(items.GetXml()) > 0);
+        }
+    }
+
+    // 7. Unlinked items become new snippets of the page.
+    AddPageItems(pageItemID, functions.GetListOfItemsOnPage(page, documentRef, 0), contentFlag);
+    calls.Note(calls->SetDataFieldValue(pageItemID, PMString("PageXml"), PMString("")) > 0);
+    tree.RefreshProjectContext(pageItemID);
+    if (!calls.Succeeded()) {
+        CAlert::ErrorAlert(PMString("0x149700kMTPageSaveFailedStringKey"));
+        return 0;
+    }
+    return 1;
+}

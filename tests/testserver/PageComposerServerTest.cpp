@@ -1,0 +1,130 @@
+// The page XML that the server gives back for a page or a folder of pages:
+// built from what a save sent (frame XML, story, page fields), so a page
+// saved is the page loaded next; and the client's count of failed calls.
+#include "CaseName.h"
+#include "ServerTestSupport.h"
+#include "TQuorvane.h"
+
+namespace {
+
+std::string Text(const PMString& s) { return s.GetUTF8String(); }
+
+class PageComposer : public ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        ASSERT_TRUE(StartServer());
+        ASSERT_TRUE(LogIn());
+    }
+    // The page XML that BuildXML downloads for the item ("" when none).
+    std::string Load(const char* id) {
+        const PMString path = Client()->BuildXML(PMString(id), 0, 1);
+        return path.IsEmpty() ? std::string() : ReadFileText(path.GetUTF8String());
+    }
+};
+
+TEST_F(PageComposer, APageGivesBackItsFieldsFramesAndStoriesAsSaved) {
+    TQuorvane* client = Client();
+    ASSERT_EQ(8, client->SetDataFieldsValues(PMString("{PG-1}"),
+                                             PMString("HorizontalGuides;VerticalGuides;MasterPrefix;MasterBase;Margin;"
+                                                      "Width;Height;Transition"),
+                                             PMString("20|40;10;A;Master;10|10|12.5|15;210;297;Wipe"), PMString(";")));
+    ASSERT_EQ(PMString("SUCCESS"),
+              client->SetItemsByXML(PMString(
+                  "<Items><Item itemId=\"{F-TITLE}\"><attrs><attr name=\"Z-Index\" value=\"1\" /><attr name=\"X\" "
+                  "value=\"50\" /><attr name=\"ScriptLabel\" value=\"a &amp; &quot;b&quot;\" /></attrs></Item>"
+                  "<Item itemId=\"{F-LEAF}\"><Image><attrs><attr name=\"Z-Index\" value=\"2\" /></attrs>"
+                  "<attrs itemId=\"{I-LEAF}\"><attr name=\"LowResSrc\" value=\"leaf.png\" /></attrs></Image></Item>"
+                  "</Items>")));
+    ASSERT_EQ(1, client->SetItemsContentByXML(
+                     PMString("<Items><Item itemId=\"{F-TITLE}\"><ParagraphStyle Style=\"Title\">Spring &amp; "
+                              "summer</ParagraphStyle></Item></Items>")));
+    ASSERT_EQ(1, client->SetDataFieldValue(PMString("{F-LEAF}"), PMString("GroupID"), PMString("7")));
+
+    EXPECT_EQ(
+        "<Page QuorvaneID=\"{PG-1}\" Number=\"1\" MasterPrefix=\"A\" MasterBase=\"Master\" HorizontalGuides=\"20|40\" "
+        "VerticalGuides=\"10\" Margin=\"10|10|12.5|15\" Width=\"210\" Height=\"297\" Transition=\"Wipe\">"
+        "<TextFrame Z-Index=\"1\" X=\"50\" ScriptLabel=\"a &amp; &quot;b&quot;\" QuorvaneID=\"{F-TITLE}\">"
+        "<ParagraphStyle Style=\"Title\">Spring &amp; summer</ParagraphStyle></TextFrame>"
+        "<ImageFrame Z-Index=\"2\" QuorvaneID=\"{F-LEAF}\" GroupID=\"7\"><Image LowResSrc=\"leaf.png\" "
+        "QuorvaneID=\"{I-LEAF}\"/></ImageFrame></Page>",
+        Load("{PG-1}"));
+}
+
+TEST_F(PageComposer, AFolderGivesEveryPageBelowItInTreeOrder) {
+    const std::string xml = Load("{D-2002}");
+    EXPECT_EQ(
+        "<Pages><Page QuorvaneID=\"{PG-2}\" Number=\"2\"></Page><Page QuorvaneID=\"{PG-3}\" "
+        "Number=\"3\"></Page></Pages>",
+        xml);
+}
+
+TEST_F(PageComposer, FramesInsideASnippetOfThePageAreGivenBack) {
+    TQuorvane* client = Client();
+    const PMString snippet =
+        client->AddItem(PMString("P_Snippet"), PMString("{PG-2}"), PMString("New snippet"), PMString(""));
+    ASSERT_FALSE(snippet.IsEmpty());
+    const PMString frame = client->AddItem(PMString("P_Rectangle"), snippet, PMString("Rectangle"), PMString(""));
+    ASSERT_FALSE(frame.IsEmpty());
+    PMString items("<Items><Item itemId=\"");
+    items.Append(frame);
+    items.Append("\"><attrs><attr name=\"Z-Index\" value=\"0\" /></attrs></Item></Items>");
+    ASSERT_EQ(PMString("SUCCESS"), client->SetItemsByXML(items));
+    EXPECT_EQ("<Page QuorvaneID=\"{PG-2}\" Number=\"2\"><Rectangle Z-Index=\"0\" QuorvaneID=\"" + Text(frame) +
+                  "\"></Rectangle></Page>",
+              Load("{PG-2}"));
+}
+
+TEST_F(PageComposer, AFrameMadeByAnAddIsGivenBackWithTheAttributesAndTextItWasMadeWith) {
+    TQuorvane* client = Client();
+    const PMString text =
+        client->AddItem(PMString("P_TextFrame"), PMString("{PG-2}"), PMString("TextFrame"), PMString(""));
+    const PMString image =
+        client->AddItem(PMString("P_ImageFrame"), PMString("{PG-2}"), PMString("ImageFrame"), PMString(""));
+    ASSERT_FALSE(text.IsEmpty());
+    ASSERT_FALSE(image.IsEmpty());
+    EXPECT_EQ(PMString("SUCCESS"),
+              client->SetAttributesByXML(text, PMString("<attrs><attr name=\"Z-Index\" value=\"0\" /></attrs>")));
+    // An image frame's attributes come as an Image element.
+    EXPECT_EQ(PMString("SUCCESS"),
+              client->SetAttributesByXML(image, PMString("<Image><attrs><attr name=\"Z-Index\" value=\"1\" />"
+                                                         "</attrs><attrs itemId=\"{I-X}\"></attrs></Image>")));
+    EXPECT_EQ("1", FieldOf(Text(image), "Z-Index"));
+    ASSERT_TRUE(client->CreateStaticTextItem(text, PMString("<ParagraphStyle Style=\"Body\">Hi</ParagraphStyle>"),
+                                             PMString("text")));
+    EXPECT_EQ("<Page QuorvaneID=\"{PG-2}\" Number=\"2\"><TextFrame Z-Index=\"0\" QuorvaneID=\"" + Text(text) +
+                  "\"><ParagraphStyle Style=\"Body\">Hi</ParagraphStyle></TextFrame><ImageFrame Z-Index=\"1\" "
+                  "QuorvaneID=\"" +
+                  Text(image) + "\"><Image QuorvaneID=\"{I-X}\"/></ImageFrame></Page>",
+              Load("{PG-2}"));
+}
+
+TEST_F(PageComposer, ASnippetGivesAGridOfItsFrames) {
+    TQuorvane* client = Client();
+    const PMString frame =
+        client->AddItem(PMString("P_Ellipse"), PMString("{SN-1}"), PMString("Ellipse"), PMString(""));
+    ASSERT_FALSE(frame.IsEmpty());
+    ASSERT_EQ(PMString("SUCCESS"),
+              client->SetAttributesByXML(frame, PMString("<attrs><attr name=\"Z-Index\" value=\"4\" /></attrs>")));
+    EXPECT_EQ("<Grid><Ellipse Z-Index=\"4\" QuorvaneID=\"" + Text(frame) + "\"></Ellipse></Grid>", Load("{SN-1}"));
+}
+
+TEST_F(PageComposer, AnItemWithoutPagesHasNoPageXml) {
+    EXPECT_EQ("", Load("{MD-LEAF}"));
+    EXPECT_EQ("", Load("{NO-SUCH-ITEM}"));
+}
+
+TEST_F(PageComposer, TheClientCountsTheCallsThatFailed) {
+    TQuorvane* client = Client();
+    const uint32 before = client->CountFailedCalls();
+    client->SetDataFieldValue(PMString("{PG-1}"), PMString("Speed"), PMString("Fast"));
+    EXPECT_EQ(before, client->CountFailedCalls());
+    // A refusal is an answer, not a failed call.
+    EXPECT_EQ(0, client->SetDataFieldValue(PMString("{NO-SUCH-ITEM}"), PMString("Speed"), PMString("Fast")));
+    EXPECT_EQ(before, client->CountFailedCalls());
+    server.Script("SetDataFieldValue", ScriptedAnswer::Fault("broken"));
+    EXPECT_EQ(-1, client->SetDataFieldValue(PMString("{PG-1}"), PMString("Speed"), PMString("Fast")));
+    EXPECT_EQ(before + 1, client->CountFailedCalls());
+}
+
+}  // namespace

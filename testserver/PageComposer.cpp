@@ -1,0 +1,229 @@
+#include "PageComposer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <pugixml.hpp>
+#include <vector>
+
+#include "ServerStore.h"
+
+namespace {
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+bool IsPage(const StoreItem& item) { return Lower(item.templateName) == "p_page"; }
+
+bool IsSnippet(const StoreItem& item) {
+    const std::string t = Lower(item.templateName);
+    return t == "p_snippet" || t == "p_mastersnippet";
+}
+
+// The element of a frame item by its template; "" for an item that is no
+// frame.
+std::string FrameTag(const std::string& templateName) {
+    static const std::pair<const char*, const char*> kTags[] = {{"p_textframe", "TextFrame"},
+                                                                {"p_imageframe", "ImageFrame"},
+                                                                {"p_emptyimageframe", "ImageFrame"},
+                                                                {"p_rectangle", "Rectangle"},
+                                                                {"p_ellipse", "Ellipse"},
+                                                                {"p_path", "Path"},
+                                                                {"p_polygon", "Path"},
+                                                                {"p_line", "Line"},
+                                                                {"p_stickynote", "StickyNote"}};
+    const std::string t = Lower(templateName);
+    for (const auto& [name, tag] : kTags)
+        if (t == name) return tag;
+    return {};
+}
+
+// The attributes that a page takes from its fields, in this order.
+const char* const kPageFields[] = {"HorizontalGuides", "VerticalGuides", "Margin",    "Width",
+                                   "Height",           "Transition",     "Direction", "Speed"};
+
+std::string Escape(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string Attribute(const std::string& name, const std::string& value) {
+    return " " + name + "=\"" + Escape(value) + "\"";
+}
+
+std::string InnerXml(const pugi::xml_node& node) {
+    std::string out;
+    struct Writer : pugi::xml_writer {
+        std::string* text;
+        void write(const void* data, size_t size) override { text->append(static_cast<const char*>(data), size); }
+    } writer;
+    writer.text = &out;
+    for (const pugi::xml_node& child : node.children()) child.print(writer, "", pugi::format_raw);
+    return out;
+}
+
+// One attribute set: its simple attributes as XML attributes (names that are
+// no XML names are left out), its nested ones as element content.
+struct AttributeSet {
+    std::string attributes;
+    std::string content;
+    std::vector<std::string> names;
+};
+
+bool IsXmlName(const std::string& name) {
+    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
+    for (char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')) return false;
+    return true;
+}
+
+AttributeSet ReadSet(const pugi::xml_node& set) {
+    AttributeSet out;
+    for (const pugi::xml_node& attr : set.children("attr")) {
+        const std::string name = attr.attribute("name").value();
+        if (attr.first_child()) {
+            out.content += InnerXml(attr);
+        } else if (IsXmlName(name) && std::find(out.names.begin(), out.names.end(), name) == out.names.end()) {
+            out.attributes += Attribute(name, attr.attribute("value").value());
+            out.names.push_back(name);
+        }
+    }
+    return out;
+}
+
+bool Names(const AttributeSet& set, const char* name) {
+    return std::find(set.names.begin(), set.names.end(), name) != set.names.end();
+}
+
+// The labels a frame element carries besides its saved attributes.
+std::string Labels(const StoreItem& item, const AttributeSet& set) {
+    std::string out;
+    if (!Names(set, "QuorvaneID")) out += Attribute("QuorvaneID", item.id);
+    auto group = item.fields.find("GroupID");
+    if (!Names(set, "GroupID") && group != item.fields.end() && !group->second.empty())
+        out += Attribute("GroupID", group->second);
+    return out;
+}
+
+// The story of a text frame item: the last one sent, else the text of its
+// latest static text item.
+std::string StoryOf(const ServerStore& store, const StoreItem& item) {
+    if (!item.contentXml.empty()) return item.contentXml;
+    for (auto c = item.children.rbegin(); c != item.children.rend(); ++c) {
+        const StoreItem* child = store.Find(*c);
+        const std::string t = child ? Lower(child->templateName) : std::string();
+        if (t != "p_statictext" && t != "p_text") continue;
+        auto text = child->fields.find("Text");
+        if (text != child->fields.end()) return text->second;
+    }
+    return {};
+}
+
+// The element of one frame item; "" when it was never saved or its XML
+// cannot be read.
+std::string FrameXml(const ServerStore& store, const StoreItem& item) {
+    const std::string tag = FrameTag(item.templateName);
+    // The frame XML of the last frames save, else the attributes the item
+    // was made with.
+    const std::string& saved = item.itemXml.empty() ? item.attributesXml : item.itemXml;
+    if (tag.empty() || saved.empty()) return {};
+    pugi::xml_document doc;
+    if (!doc.load_string(saved.c_str(), pugi::parse_default)) return {};
+    if (const pugi::xml_node image = doc.child("Image")) {
+        // <Image><attrs>frame</attrs><attrs itemId="...">image</attrs></Image>
+        const pugi::xml_node frameSet = image.child("attrs");
+        const AttributeSet frame = ReadSet(frameSet);
+        std::string xml = "<" + tag + frame.attributes + Labels(item, frame) + ">";
+        for (pugi::xml_node set = frameSet.next_sibling("attrs"); set; set = set.next_sibling("attrs")) {
+            const AttributeSet picture = ReadSet(set);
+            const std::string id = set.attribute("itemId").value();
+            xml += "<Image" + picture.attributes +
+                   (id.empty() || Names(picture, "QuorvaneID") ? std::string() : Attribute("QuorvaneID", id)) + "/>";
+        }
+        return xml + "</" + tag + ">";
+    }
+    const pugi::xml_node set = doc.child("attrs");
+    if (!set) return {};
+    const AttributeSet frame = ReadSet(set);
+    std::string content = frame.content;
+    if (tag == "TextFrame") content = StoryOf(store, item);
+    return "<" + tag + frame.attributes + Labels(item, frame) + ">" + content + "</" + tag + ">";
+}
+
+std::string PageXml(const ServerStore& store, const StoreItem& page) {
+    std::string xml = "<Page" + Attribute("QuorvaneID", page.id);
+    auto field = [&](const char* name) -> const std::string* {
+        auto it = page.fields.find(name);
+        return it == page.fields.end() ? nullptr : &it->second;
+    };
+    if (const std::string* number = field("PageNumber"); number && !number->empty())
+        xml += Attribute("Number", *number);
+    const std::string* prefix = field("MasterPrefix");
+    const std::string* base = field("MasterBase");
+    if (prefix && base && *base != "None") xml += Attribute("MasterPrefix", *prefix) + Attribute("MasterBase", *base);
+    for (const char* name : kPageFields)
+        if (const std::string* value = field(name); value && !value->empty()) xml += Attribute(name, *value);
+    xml += ">";
+    // The frames: children of the page, and children of its snippets.
+    for (const std::string& c : page.children) {
+        const StoreItem* child = store.Find(c);
+        if (!child) continue;
+        if (Lower(child->templateName) == "p_snippet") {
+            for (const std::string& f : child->children)
+                if (const StoreItem* frame = store.Find(f)) xml += FrameXml(store, *frame);
+        } else {
+            xml += FrameXml(store, *child);
+        }
+    }
+    return xml + "</Page>";
+}
+
+}  // namespace
+
+bool CanComposePages(const ServerStore& store, const std::string& id) {
+    const StoreItem* item = store.Find(id);
+    if (!item) return false;
+    if (IsPage(*item) || IsSnippet(*item)) return true;
+    for (const StoreItem* d : store.Descendants(id))
+        if (IsPage(*d)) return true;
+    return false;
+}
+
+std::string ComposePagesXml(const ServerStore& store, const std::string& id) {
+    const StoreItem* item = store.Find(id);
+    if (!item) return {};
+    if (IsPage(*item)) return PageXml(store, *item);
+    if (IsSnippet(*item)) {
+        std::string xml = "<Grid>";
+        for (const std::string& f : item->children)
+            if (const StoreItem* frame = store.Find(f)) xml += FrameXml(store, *frame);
+        return xml + "</Grid>";
+    }
+    std::string xml = "<Pages>";
+    for (const StoreItem* d : store.Descendants(id))
+        if (IsPage(*d)) xml += PageXml(store, *d);
+    return xml + "</Pages>";
+}

@@ -1,0 +1,21 @@
+// The page XML that the server composes for a page item or a folder of
+// pages from what clients saved: the page fields become the Page element's
+// attributes, each frame item below the page (directly, or inside a
+// snippet) its element, built from the frame XML it was last sent, with the
+// story that was last sent as its text. So a page saved is given back by
+// the next load.
+#pragma once
+#include <string>
+
+class ServerStore;
+
+// Whether the item is a page ("P_Page"), a snippet ("P_Snippet",
+// "P_MasterSnippet") or holds pages below it, so that its publishing XML
+// can be composed.
+bool CanComposePages(const ServerStore& store, const std::string& id);
+
+// A page item: its "Page" element. A snippet: a "Grid" element with the
+// elements of its frames. Any other item: a "Pages" element with
+// the page elements of the pages below it, in tree order. "" for an
+// unknown item.
+std::string ComposePagesXml(const ServerStore& store, const std::string& id);
