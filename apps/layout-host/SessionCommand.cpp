@@ -20,6 +20,7 @@
 #include "LayoutContext.h"
 #include "ObjectModel.h"
 #include "Panels.h"
+#include "Tips.h"
 #include "RecordedAlerts.h"
 #include "RecordedUIEvents.h"
 #include "SessionLayout.h"
@@ -398,6 +399,25 @@ StepOutcome SessionRunner::RunPicture(const SessionStep& step) {
     if (!view) return outcome;
     std::string error;
     if (!SessionLayout::DrawPanel(view, step.args[1].text, &error)) return StepOutcome::CannotRun(error);
+    return StepOutcome::OK();
+}
+
+StepOutcome SessionRunner::RunTip(const SessionStep& step) {
+    WidgetID widget;
+    StepOutcome outcome;
+    if (!ResolveWidget(step.args[0], &widget, &outcome)) return outcome;
+    InterfacePtr<IPanelMgr> panels(PanelUtils::QueryPanelMgr());
+    IControlView* panel = panels ? panels->GetPanelFromWidgetID(widget) : nil;
+    InterfacePtr<IPanelControlData> data(panel, IID_IPANELCONTROLDATA);
+    IControlView* view = panel && panel->GetWidgetID() == widget
+                             ? panel
+                             : (data ? data->FindWidget(widget, IPanelControlData::kSearchAllLevels) : nil);
+    if (!view || !panel->IsVisible())
+        return StepOutcome::CannotRun("no widget " + step.args[0].text + " in a shown panel");
+    TranscriptObject object;
+    object.Add("step", fStepNumber);
+    object.AddMembers(HostTips::DumpTip(view).ToJSON());
+    fDump = object.GetText();
     return StepOutcome::OK();
 }
 

@@ -35,7 +35,8 @@
     X(SelectItems, "select-items", "LABEL=VALUE ...", Pairs)          \
     X(Deselect, "deselect", "")                                       \
     X(Dump, "dump", "session|panel PANEL|menu|document|layout", Dump) \
-    X(Picture, "picture", "PANEL FILE.png", Id, File)
+    X(Picture, "picture", "PANEL FILE.png", Id, File)                 \
+    X(Tip, "tip", "WIDGET", Id)
 
 // What the user does inside a dialog (`dialog VIEW STEP; STEP; ...`).
 #define ZX_DIALOG_STEPS(X)                          \

@@ -23,7 +23,10 @@
     X(kMTStartupShutdownBoss, 0x06)  \
     X(kMTDialogBoss, 0x07)           \
     X(kMTPanelWidgetBoss, 0x20)      \
-    X(kMTPreviewWidgetBoss, 0x21)
+    X(kMTPreviewWidgetBoss, 0x21)    \
+    X(kProjectTVWidgetBoss, 0x31)    \
+    X(kMTButtonWidgetBoss, 0x32)     \
+    ZX_DIALOG_CLASS_IDS(X)
 
 // The plug-in menu's actions. X(name, offset)
 #define ZX_ACTION_IDS(X)               \
@@ -77,16 +80,63 @@
     X(kCBFieldsTreeViewWidgetID, 0x10F)   \
     X(kMTFindItemButtonWidgetID, 0x1F8)   \
     X(kRVPanelWidgetID, 0x229)            \
-    X(kRVTreeViewWidgetID, 0x22A)
+    X(kRVTreeViewWidgetID, 0x22A)         \
+    ZX_DIALOG_WIDGET_IDS(X)
+
+// The modal dialogs' widgets and the settings dialog's. X(name, offset)
+#define ZX_DIALOG_WIDGET_IDS(X)                 \
+    X(kMTDropDownLabelWidgetID, 0x14)           \
+    X(kMTDropDownWidgetID, 0x15)                \
+    X(kMTEditBoxLabelWidgetID, 0x17)            \
+    X(kMTEditBoxWidgetID, 0x18)                 \
+    X(kMTNumberLabelWidgetID, 0x31)             \
+    X(kMTNumberEditBoxWidgetID, 0x32)           \
+    X(kMTChoiceDropDownWidgetID, 0x90)          \
+    X(kMTChoiceLabelWidgetID, 0x91)             \
+    X(kMTItemNameWidgetID, 0xA9)                \
+    X(kMTThirdTextWidgetID, 0xAA)               \
+    X(kMTPropertyCheckBoxWidgetID, 0xAB)        \
+    X(kMTMasterPrefixWidgetID, 0xB5)            \
+    X(kMTMasterBaseWidgetID, 0xB7)              \
+    X(kMTSpreadIDWidgetID, 0xB9)                \
+    X(kMTFlowOrderWidgetID, 0xBB)               \
+    X(kMTSaveFirstCheckBoxWidgetID, 0x136)      \
+    X(kMTSaveSecondCheckBoxWidgetID, 0x137)     \
+    X(kMTScalingDropDownWidgetID, 0x20B)        \
+    X(kMTMergePathWidgetID, 0x20D)              \
+    X(kMTMergeFieldWidgetID, 0x20F)             \
+    X(kMTChildItemsCheckBoxWidgetID, 0x211)     \
+    X(kMTSingleTableCheckBoxWidgetID, 0x212)    \
+    X(kMTFolderButtonWidgetID, 0x214)           \
+    X(kMTProjectFolderWidgetID, 0x215)          \
+    X(kMTConnectionRowTextWidgetID, 0x219)      \
+    X(kMTConnectionsListWidgetID, 0x21B)        \
+    X(kMTAddConnectionButtonWidgetID, 0x21C)    \
+    X(kMTRemoveConnectionButtonWidgetID, 0x21D) \
+    X(kMTEditConnectionButtonWidgetID, 0x21E)   \
+    X(kMTEditBoxHintWidgetID, 0x21F)            \
+    X(kMTDisplayNameLabelWidgetID, 0x220)       \
+    X(kMTDisplayNameWidgetID, 0x221)            \
+    X(kMTItemDisplayNameWidgetID, 0x222)        \
+    X(kMTFlowMasterBaseWidgetID, 0x22C)         \
+    X(kMTFlowMasterPrefixWidgetID, 0x22D)       \
+    X(kMTFlowCheckBoxWidgetID, 0x22E)           \
+    X(kMTConnectionCheckWidgetID, 0x22F)
+
+// The modal dialogs' classes and the server list's. X(name, offset)
+#define ZX_DIALOG_CLASS_IDS(X)          \
+    X(kMTSettingsDialogBoss, 0x51)      \
+    X(kMTAddConnectionDialogBoss, 0x52) \
+    X(kMTConnectionsListWidgetBoss, 0x53)
 
 // X(name, offset, Built or Planned)
 #define ZX_IMPLEMENTATION_IDS(X)                               \
     X(kMTActionComponentImpl, 0x00, Built)                     \
     X(kMTButtonObserverImpl, 0x01, Planned)                    \
-    X(kMTTipImpl, 0x02, Planned)                               \
+    X(kMTTipImpl, 0x02, Built)                                 \
     X(kProjectTVWidgetMgrImpl, 0x03, Planned)                  \
     X(kProjectTVHierarchyAdapterImpl, 0x04, Planned)           \
-    X(kProjectTVDataModelImpl, 0x05, Planned)                  \
+    X(kProjectTVDataModelImpl, 0x05, Built)                    \
     X(kMTTreeviewObserverImpl, 0x06, Planned)                  \
     X(kMTStartupShutdownImpl, 0x07, Built)                     \
     X(kSelectionSuiteASBImpl, 0x08, Planned)                   \
@@ -104,7 +154,7 @@
     X(kIVCustomDataExchangeHandlerImpl, 0x15, Planned)         \
     X(kIVCustomFlavorHelperImpl, 0x16, Planned)                \
     X(kMTPanelControlViewImpl, 0x19, Built)                    \
-    X(kMTConnectionsListBoxObserverImpl, 0x1A, Planned)        \
+    X(kMTConnectionsListBoxObserverImpl, 0x1A, Built)          \
     X(kMTConnectionsTVHierarchyAdapterImpl, 0x1B, Planned)     \
     X(kMTConnectionsTVWidgetMgrImpl, 0x1C, Planned)            \
     X(kIVGenericPanelControlViewImpl, 0x1D, Planned)           \
@@ -126,7 +176,7 @@
     X(kCBTreeNodeDataExchangeHandlerImpl, 0x34, Planned)       \
     X(kCBTreeNodeDragSourceImpl, 0x35, Planned)                \
     X(kCBGroupFlavorHelperImpl, 0x36, Planned)                 \
-    X(kMTDialogObserverImpl, 0x37, Planned)                    \
+    X(kMTDialogObserverImpl, 0x37, Built)                      \
     X(kRVTreeviewWidgetMgrImpl, 0x38, Planned)                 \
     X(kRVDataModelImpl, 0x39, Planned)                         \
     X(kMTObjectDataPersistImpl, 0x3A, Planned)                 \
@@ -138,4 +188,4 @@
     X(kMTDrawablePageItemObserverImpl, 0x40, Planned)          \
     X(kIVGenericPanelWithScrollBarEHImpl, 0x41, Planned)       \
     X(kMTDragDataImpl, 0x43, Planned)                          \
-    X(kMTAddConnectionDialogControllerImpl, 0x44, Planned)
+    X(kMTAddConnectionDialogControllerImpl, 0x44, Built)

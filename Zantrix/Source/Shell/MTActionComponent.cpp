@@ -5,6 +5,7 @@
 #include "MTMenuEvents.h"
 #include "MTPanelRegistry.h"
 #include "MTSessionKeys.h"
+#include "MTSettingsButtonEvents.h"
 #include "TGeneric.h"
 #include "ZantrixID.h"
 
@@ -59,6 +60,8 @@ void MTActionComponent::DoAction(IActiveContext*, ActionID actionID, SysPoint, I
         menu.ChangePassword();
     else if (actionID == kMTWipeCacheActionID)
         menu.WipeCachedFiles();
+    else if (actionID == kMTSettingsActionID)
+        MTSettingsButtonEvents().DoSettings();
     // The server host entry only shows the server.
 }
 

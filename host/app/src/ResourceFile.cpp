@@ -109,6 +109,7 @@ struct UIReader {
     PluginID plugin;
     std::vector<PanelDecl> panels;
     std::vector<DialogDecl> dialogs;
+    std::vector<NodeWidgetDecl> nodeWidgets;
     std::vector<ActionDecl> actions;
     std::vector<MenuItemDecl> menuItems;
 
@@ -238,6 +239,21 @@ struct UIReader {
             d.plugin = plugin;
             dialogs.push_back(d);
         }
+        for (const json& v : doc.value("nodeWidgets", json::array())) {
+            NodeWidgetDecl d;
+            uint32 id = 0, cls = 0;
+            if (!v.is_object() || !v.contains("view") || !v["view"].is_number_integer() || !v.contains("id"))
+                return r.Fail("a node widget needs a \"view\" number and an \"id\"");
+            if (v["id"].is_string()) d.name = v["id"].get<std::string>();
+            const std::string where = "node widget " + v["view"].dump();
+            if (!Whole(v, "view", &d.view, where) || !ID(v, "id", &id, where) || !ID(v, "class", &cls, where) ||
+                !Size(v, &d.size, where) || !Widgets(v, &d.widgets, where))
+                return false;
+            d.id = WidgetID(id);
+            d.cls = ClassID(cls);
+            d.plugin = plugin;
+            nodeWidgets.push_back(d);
+        }
         for (const json& a : doc.value("actions", json::array())) {
             ActionDecl d;
             uint32 id = 0, component = 0, enabling = 0;
@@ -280,6 +296,8 @@ struct UIReader {
             if (!HostUIResources::DeclarePanel(d, why)) return false;
         for (const DialogDecl& d : dialogs)
             if (!HostUIResources::DeclareDialog(d, why)) return false;
+        for (const NodeWidgetDecl& d : nodeWidgets)
+            if (!HostUIResources::DeclareNodeWidget(d, why)) return false;
         for (const ActionDecl& d : actions)
             if (!HostUIResources::DeclareAction(d, why)) return false;
         for (const MenuItemDecl& d : menuItems)
@@ -390,7 +408,7 @@ bool LoadResourceFile(const std::string& path, PluginID* pluginID, std::vector<C
             serviceClasses.push_back(ClassID(cls));
         }
     }
-    UIReader ui{r, PluginID(pid), {}, {}, {}, {}};
+    UIReader ui{r, PluginID(pid), {}, {}, {}, {}, {}};
     if (r.error.empty()) ui.Read(doc);
     if (!r.error.empty()) {
         if (error) *error = path + ": " + r.error;

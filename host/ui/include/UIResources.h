@@ -47,6 +47,18 @@ struct DialogDecl {
     std::vector<WidgetDecl> widgets;
 };
 
+// The layout of a tree's node widget (a row), made for every node a tree
+// view lays out; a tree's widget manager names it by plug-in and number.
+struct NodeWidgetDecl {
+    PluginID plugin;
+    RsrcID view = 0;  // the layout's number
+    WidgetID id;      // the node widget's own WidgetID
+    std::string name;
+    ClassID cls;   // kInvalidClass: kTreeNodeWidgetBoss
+    PMPoint size;  // the height is the row's
+    std::vector<WidgetDecl> widgets;
+};
+
 struct ActionDecl {
     ActionID id;
     std::string name;  // the ID's name in the file
@@ -72,6 +84,7 @@ namespace HostUIResources {
 // declared then.
 bool DeclarePanel(const PanelDecl& panel, std::string* error);
 bool DeclareDialog(const DialogDecl& dialog, std::string* error);
+bool DeclareNodeWidget(const NodeWidgetDecl& layout, std::string* error);
 bool DeclareAction(const ActionDecl& action, std::string* error);
 bool DeclareMenuItem(const MenuItemDecl& item, std::string* error);
 // Forgets every declaration (when the host quits).
@@ -84,4 +97,6 @@ const std::vector<MenuItemDecl>& GetMenuItems();
 // plug-in; nil when none is declared.
 const DialogDecl* FindDialog(PluginID plugin, RsrcID view);
 const DialogDecl* FindDialog(RsrcID view);
+// The node widget layout of a plug-in; nil when none is declared.
+const NodeWidgetDecl* FindNodeWidget(PluginID plugin, RsrcID view);
 }  // namespace HostUIResources

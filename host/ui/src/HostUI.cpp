@@ -12,6 +12,7 @@
 #include "StringTables.h"
 #include "UIRegistry.h"
 #include "UIResources.h"
+#include "UIReach.h"
 #include "UIState.h"
 #include "WidgetBuilder.h"
 #include "WidgetData.h"
@@ -23,6 +24,7 @@ HostUI::ActiveContextSource gContextSource = nil;
 void RegisterUI() {
     UIRegistry::RegisterWidgetImpls();
     UIRegistry::RegisterApplicationImpls();
+    UIRegistry::RegisterTreeViewImpls();
 }
 
 const HostModuleRegistrar gUIRegistrar(&RegisterUI);
@@ -120,6 +122,13 @@ std::vector<std::string> Entries(IPMUnknown* widget) {
 }
 
 }  // namespace
+
+namespace UIReach {
+UIResult ReachWidget(const char* act, const WidgetID& id, IControlView* root, IControlView** found) {
+    return Reach(act, id, root, found);
+}
+UIResult RefuseAct(const char* act, const WidgetID& id, const std::string& why) { return Refuse(act, id, why); }
+}  // namespace UIReach
 
 namespace HostUI {
 

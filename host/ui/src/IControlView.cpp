@@ -3,6 +3,7 @@
 #include "IPanelControlData.h"
 #include "IStringListControlData.h"
 #include "UIRegistry.h"
+#include "TreeViewIDs.h"
 
 namespace {
 
@@ -113,6 +114,12 @@ void RegisterWidgetImpls() {
         {IID_ISTRINGLISTCONTROLDATA, kWidgetStringListImpl},
         {IID_IDROPDOWNLISTCONTROLLER, kDropDownListControllerImpl}};
     const std::vector<std::pair<PMIID, ImplementationID>> container = {{IID_IPANELCONTROLDATA, kPanelControlDataImpl}};
+    const std::vector<std::pair<PMIID, ImplementationID>> tree = {
+        {IID_IPANELCONTROLDATA, kPanelControlDataImpl},
+        {IID_ITREEVIEWMGR, kTreeViewMgrImpl},
+        {IID_ITREEVIEWCONTROLLER, kTreeViewControllerImpl},
+        {IID_ITREEVIEWHIERARCHYADAPTER, kEmptyTreeAdapterImpl},
+        {IID_ITREEVIEWWIDGETMGR, kDefaultTreeViewWidgetMgrImpl}};
     const std::vector<std::pair<PMIID, ImplementationID>> none;
     const std::vector<std::pair<PMIID, ImplementationID>> button = {
         {IID_IBOOLEANCONTROLDATA, kBooleanControlDataImpl}, {IID_ITRISTATECONTROLDATA, kTriStateControlDataImpl}};
@@ -122,8 +129,10 @@ void RegisterWidgetImpls() {
         const std::vector<std::pair<PMIID, ImplementationID>>* extra = &none;
         switch (r.kind) {
             case WidgetKind::kPanel:
-            case WidgetKind::kTree:
                 extra = &container;
+                break;
+            case WidgetKind::kTree:
+                extra = &tree;
                 break;
             case WidgetKind::kButton:
                 extra = &button;

@@ -14,4 +14,6 @@ void RegisterDialogImpls();       // Dialogs.cpp
 void RegisterApplicationImpls();  // Application.cpp, Panels.cpp, Actions.cpp
 void RegisterPanelMgrImpl();      // Panels.cpp
 void RegisterActionImpls();       // Actions.cpp
+void RegisterTreeViewImpls();     // TreeViewMgr.cpp
+void RegisterTreeRowImpls();      // TreeViewWidgetMgr.cpp
 }  // namespace UIRegistry

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "ObjectModel.h"
+#include "TreeViewIDs.h"
 #include "UIEvents.h"
 
 namespace {
@@ -10,6 +11,7 @@ namespace {
 struct Declared {
     std::vector<PanelDecl> panels;
     std::vector<DialogDecl> dialogs;
+    std::vector<NodeWidgetDecl> nodeWidgets;
     std::vector<ActionDecl> actions;
     std::vector<MenuItemDecl> menuItems;
 };
@@ -24,14 +26,16 @@ bool Fail(std::string* error, const std::string& message) {
     return false;
 }
 
-// The class derives from the kind's host class (or is it).
-bool ClassServesKind(ClassID cls, WidgetKind kind) {
-    const ClassID kindClass = GetWidgetKindClass(kind);
+// The class serves every interface of the base class.
+bool ClassServesClass(ClassID cls, ClassID base) {
     const ObjectModel& om = ObjectModel::Get();
-    for (const auto& [iid, impl] : om.GetInterfaces(kindClass))
+    for (const auto& [iid, impl] : om.GetInterfaces(base))
         if (!om.ClassHasInterface(cls, iid)) return false;
     return true;
 }
+
+// The class derives from the kind's host class (or is it).
+bool ClassServesKind(ClassID cls, WidgetKind kind) { return ClassServesClass(cls, GetWidgetKindClass(kind)); }
 
 // The widgets of one layout: IDs distinct (and not the layout's own),
 // parents declared before their children and able to hold them, classes
@@ -81,6 +85,18 @@ bool DeclareDialog(const DialogDecl& dialog, std::string* error) {
     return true;
 }
 
+bool DeclareNodeWidget(const NodeWidgetDecl& layout, std::string* error) {
+    const std::string where = "node widget " + std::to_string(layout.view);
+    for (const NodeWidgetDecl& d : Get().nodeWidgets)
+        if (d.view == layout.view && d.plugin == layout.plugin) return Fail(error, where + " is declared twice");
+    if (!layout.id.IsValid()) return Fail(error, where + ": a node widget needs an ID");
+    if (layout.cls.IsValid() && !ClassServesClass(layout.cls, kTreeNodeWidgetBoss))
+        return Fail(error, where + ": its class is not a tree node widget");
+    if (!CheckWidgets(layout.widgets, layout.id, where, error)) return false;
+    Get().nodeWidgets.push_back(layout);
+    return true;
+}
+
 bool DeclareAction(const ActionDecl& action, std::string* error) {
     const std::string name = action.name.empty() ? FormatID(action.id.Get()) : action.name;
     if (!action.id.IsValid()) return Fail(error, "an action needs an ID");
@@ -112,6 +128,12 @@ const DialogDecl* FindDialog(PluginID plugin, RsrcID view) {
 const DialogDecl* FindDialog(RsrcID view) {
     for (const DialogDecl& d : Get().dialogs)
         if (d.view == view) return &d;
+    return nil;
+}
+
+const NodeWidgetDecl* FindNodeWidget(PluginID plugin, RsrcID view) {
+    for (const NodeWidgetDecl& d : Get().nodeWidgets)
+        if (d.view == view && d.plugin == plugin) return &d;
     return nil;
 }
 

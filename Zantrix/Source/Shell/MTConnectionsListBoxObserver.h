@@ -1,0 +1,13 @@
+// MTConnectionsListBoxObserver: sits on the settings dialog's server list
+// and enables the edit and remove buttons while an entry is selected.
+#pragma once
+#include "ISubject.h"
+
+class MTConnectionsListBoxObserver : public CObserver {
+public:
+    explicit MTConnectionsListBoxObserver(IPMUnknown* boss) : CObserver(boss) {}
+
+    void Update(const ClassID& theChange, ISubject* subject, const PMIID& protocol, void* changedBy) override;
+    void AutoAttach() override;
+    void AutoDetach() override;
+};

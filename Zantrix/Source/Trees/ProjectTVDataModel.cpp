@@ -1,0 +1,290 @@
+#include "ProjectTVDataModel.h"
+
+#include <set>
+#include <string>
+
+#include "IControlView.h"
+#include "InterfaceFactory.h"
+#include "MTDataCollector.h"
+#include "MTTreeClient.h"
+#include "TQuorvane.h"
+#include "UIIDs.h"
+
+namespace {
+
+// The server's text "null" names no item.
+bool IsNoID(const PMString& id) { return id.IsEmpty() || id == PMString("null"); }
+
+// The entries of a "|"-joined list; a "|" after the last one starts none.
+int32 CountEntries(const PMString& list) {
+    const std::u16string& text = list.GrabUTF16Buffer();
+    if (text.empty()) return 0;
+    int32 count = 1;
+    for (char16_t c : text)
+        if (c == u'|') ++count;
+    return text.back() == u'|' ? count - 1 : count;
+}
+
+// The records of an answer, split at "#"; a "#" at the very end starts none.
+std::vector<PMString> SplitRecords(const PMString& answer) {
+    std::vector<PMString> records;
+    const std::u16string& text = answer.GrabUTF16Buffer();
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(u'#', start);
+        if (end == std::u16string::npos) end = text.size();
+        records.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return records;
+}
+
+// The title keys that name the roots of the browser trees.
+const char* RootTitleKey(int32 caller) {
+    switch (caller) {
+        case kCallerExtensionsBrowser:
+            return "0x149700kEBTreeTitleKey";
+        case kCallerWorkBox:
+            return "0x149700kWBTreeTitleKey";
+        case kCallerLibraryBrowser:
+            return "0x149700kLBTreeTitleKey";
+        case kCallerContentBrowser:
+            return "0x149700kCBTreeTitleKey";
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+ProjectTVDataModel::~ProjectTVDataModel() { ClearTree(); }
+
+PMString ProjectTVDataModel::GetRootItemID() const { return fRoot ? fRoot->GetQuorvaneID() : PMString(); }
+
+ProjectTVDataNode* ProjectTVDataModel::GetNode(const PMString& id) const {
+    auto it = fNodes.find(id);
+    return it == fNodes.end() ? nullptr : it->second.get();
+}
+
+ProjectTVDataNode* ProjectTVDataModel::GetNodeByPath(const PMString& path) const {
+    for (const auto& [id, node] : fNodes)
+        if (node->GetQVPath().IsEqual(path, kFalse)) return node.get();
+    return nullptr;
+}
+
+PMString ProjectTVDataModel::GetParentItemID(const PMString& id) const {
+    const ProjectTVDataNode* node = GetNode(id);
+    if (!node || node == fRoot || !node->GetParent()) return PMString();
+    return node->GetParent()->GetQuorvaneID();
+}
+
+int32 ProjectTVDataModel::GetChildCount(const PMString& id) {
+    ProjectTVDataNode* node = GetNode(id);
+    if (!node) return 0;
+    if (node->ChildCount() == 0) GetChildren(id);
+    return node->ChildCount();
+}
+
+bool16 ProjectTVDataModel::HasDescendantOfTemplate(const PMString& id, const PMString& templateName) {
+    ProjectTVDataNode* node = GetNode(id);
+    if (!node) return kFalse;
+    if (node->ChildCount() == 0) GetChildren(id);
+    std::vector<PMString> children;
+    for (int32 i = 0; i < node->ChildCount(); ++i) children.push_back(node->GetNthChild(i).GetQuorvaneID());
+    bool16 found = kFalse;
+    for (const PMString& child : children) {
+        TraverseTree(child, templateName, found);
+        if (found) break;
+    }
+    return found;
+}
+
+void ProjectTVDataModel::TraverseTree(const PMString& id, const PMString& templateName, bool16& found) {
+    // Depth first, in child order, without recursion; a node is visited
+    // once, and nothing below a match is looked at.
+    std::vector<PMString> stack{id};
+    std::set<PMString> visited;
+    while (!found && !stack.empty()) {
+        const PMString current = stack.back();
+        stack.pop_back();
+        if (!visited.insert(current).second) continue;
+        ProjectTVDataNode* node = GetNode(current);
+        if (!node) continue;
+        if (node->GetMaster().IsEqual(templateName, kFalse)) {
+            found = kTrue;
+            return;
+        }
+        if (node->ChildCount() == 0) GetChildren(current);
+        for (int32 i = node->ChildCount() - 1; i >= 0; --i) stack.push_back(node->GetNthChild(i).GetQuorvaneID());
+    }
+}
+
+K2Vector<PMString> ProjectTVDataModel::GetItemsOfTemplate(const PMString& templateName) {
+    K2Vector<PMString> ids;
+    for (const auto& [id, node] : fNodes)
+        if (node->GetMaster().IsEqual(templateName, kFalse)) ids.push_back(id);
+    return ids;
+}
+
+PMString ProjectTVDataModel::GetNthChildItemID(const PMString& id, int32 n) {
+    ProjectTVDataNode* node = GetNode(id);
+    if (!node) return PMString();
+    if (node->ChildCount() == 0) GetChildren(id);
+    if (n < 0 || n >= node->ChildCount()) return PMString();
+    return node->GetNthChild(n).GetQuorvaneID();
+}
+
+int32 ProjectTVDataModel::GetChildIndexFor(const PMString& parentID, const PMString& childID) {
+    ProjectTVDataNode* node = GetNode(parentID);
+    if (!node) return -1;
+    if (node->ChildCount() == 0) GetChildren(parentID);
+    for (int32 i = 0; i < node->ChildCount(); ++i)
+        if (node->GetNthChild(i).ID() == childID) return i;
+    return -1;
+}
+
+void ProjectTVDataModel::Rebuild(const PMString& rootID, bool fromWorkBox, bool fromImagesViewer, int32 caller,
+                                 bool dropOne) {
+    ClearTree();
+    if (IsNoID(rootID)) return;
+    TQuorvane* client = MTTreeClient::Get();
+    const PMString answer = client ? client->CollectDataString(rootID, fromWorkBox ? kTrue : kFalse,
+                                                               fromImagesViewer ? kTrue : kFalse, caller)
+                                   : PMString();
+    auto root = std::make_unique<ProjectTVDataNode>();
+    root->SetFromRecord(MTDataCollector(answer));
+    root->SetCaller(caller);
+    if (const char* title = RootTitleKey(caller)) {
+        root->SetName(title);
+        root->SetDisplayName(title);
+    }
+    const int32 count = CountEntries(root->GetChildIds()) - (dropOne ? 1 : 0);
+    root->SetChildCount(count < 0 ? 0 : count);
+    fRoot = root.get();
+    fNodes[rootID] = std::move(root);
+}
+
+void ProjectTVDataModel::Rebuild(IDocument*) {}
+
+bool ProjectTVDataModel::FindOwnWidget(bool* fromImagesViewer) const {
+    InterfacePtr<IControlView> view(this, IID_ICONTROLVIEW);
+    if (!view) return false;
+    *fromImagesViewer = view->GetWidgetID() == kIVTreeViewWidgetID;
+    return true;
+}
+
+void ProjectTVDataModel::GetChildren(const PMString& id) {
+    bool fromImagesViewer = false;
+    if (!FindOwnWidget(&fromImagesViewer)) return;
+    ProjectTVDataNode* node = GetNode(id);
+    if (!node) return;
+    // Children held are not loaded twice (their IDs are in the tree).
+    if (node->ChildCount() > 0 && !node->IsForPartialRefresh()) return;
+    TQuorvane* client = MTTreeClient::Get();
+    if (!client) return;
+    if (node->IsForPartialRefresh()) {
+        MTDataCollector record(client->CollectDataString(node->GetQuorvaneID(), kFalse,
+                                                         fromImagesViewer ? kTrue : kFalse, node->GetCaller()));
+        node->UpdateFromRecord(record, true);
+        node->SetForPartialRefresh(0);
+    }
+    if (node->GetChildIds().IsEmpty()) return;
+    const PMString answer =
+        client->CollectDataString(node->GetChildIds(), kFalse, fromImagesViewer ? kTrue : kFalse, node->GetCaller());
+    PMString childList;
+    int32 attached = 0;
+    if (!answer.IsEmpty()) {
+        for (const PMString& text : SplitRecords(answer)) {
+            MTDataCollector record(text);
+            const PMString& childID = record.QuorvaneID;
+            // No ID, or one the tree holds already (this node, an ancestor,
+            // an item loaded elsewhere, a record listed twice): left out.
+            if (IsNoID(childID) || fNodes.count(childID)) continue;
+            auto child = std::make_unique<ProjectTVDataNode>();
+            child->SetFromRecord(record);
+            child->SetParent(node);
+            child->SetCaller(node->GetCaller());
+            child->SetChildCount(CountEntries(child->GetChildIds()));
+            node->AddChild(*child);
+            childList.Append(childID);
+            childList.Append("|");
+            ++attached;
+            fNodes.emplace(childID, std::move(child));
+        }
+    }
+    childList.SetTranslatable(kFalse);
+    node->SetChildCount(attached);
+    node->SetChildIds(childList);
+}
+
+void ProjectTVDataModel::UpdateSingleNode(const PMString& id) {
+    bool fromImagesViewer = false;
+    if (!FindOwnWidget(&fromImagesViewer)) return;
+    ProjectTVDataNode* node = GetNode(id);
+    TQuorvane* client = node ? MTTreeClient::Get() : nullptr;
+    if (!client) return;
+    MTDataCollector record(
+        client->CollectDataString(node->GetQuorvaneID(), kFalse, fromImagesViewer ? kTrue : kFalse, node->GetCaller()));
+    node->UpdateFromRecord(record, false);
+    node->SetForPartialRefresh(0);
+}
+
+void ProjectTVDataModel::PrepareNodeForRefresh(const PMString& id) {
+    ProjectTVDataNode* node = GetNode(id);
+    if (!node) return;
+    DestroyNodes(CollectLoadedDescendants(node));
+    node->RemoveAllChildren();
+    node->SetForPartialRefresh(1);
+}
+
+std::vector<ProjectTVDataNode*> ProjectTVDataModel::CollectLoadedDescendants(const ProjectTVDataNode* node) const {
+    // A held child counts when the map's node of its ID names this node as
+    // its parent; each node is taken once.
+    std::vector<ProjectTVDataNode*> out;
+    std::set<const ProjectTVDataNode*> seen{node};
+    std::vector<const ProjectTVDataNode*> stack{node};
+    while (!stack.empty()) {
+        const ProjectTVDataNode* current = stack.back();
+        stack.pop_back();
+        for (int32 i = 0; i < current->ChildCount(); ++i) {
+            ProjectTVDataNode* child = GetNode(current->GetNthChild(i).ID());
+            if (!child || child->GetParent() != current || !seen.insert(child).second) continue;
+            out.push_back(child);
+            stack.push_back(child);
+        }
+    }
+    return out;
+}
+
+void ProjectTVDataModel::DestroyNodes(const std::vector<ProjectTVDataNode*>& nodes) {
+    for (ProjectTVDataNode* node : nodes) {
+        auto it = fNodes.find(node->ID());
+        if (it != fNodes.end() && it->second.get() == node) fNodes.erase(it);
+    }
+}
+
+void ProjectTVDataModel::ClearTree() {
+    fRoot = nullptr;
+    fNodes.clear();
+}
+
+void ProjectTVDataModel::ClearTree(K2Vector<PMString> ids) {
+    for (const PMString& id : ids) {
+        ProjectTVDataNode* node = GetNode(id);
+        if (!node) continue;
+        if (node == fRoot) {
+            // Without its root the tree is empty.
+            ClearTree();
+            return;
+        }
+        // The parent is a node of this model (the one that loaded it).
+        if (auto* parent = const_cast<ProjectTVDataNode*>(node->GetParent())) parent->RemoveChild(*node);
+        std::vector<ProjectTVDataNode*> gone = CollectLoadedDescendants(node);
+        gone.push_back(node);
+        DestroyNodes(gone);
+    }
+}
+
+bool16 ProjectTVDataModel::IsEmpty() { return fNodes.empty() ? kTrue : kFalse; }
+
+HOST_REGISTER_IMPL(ProjectTVDataModel, kProjectTVDataModelImpl)

@@ -1,0 +1,98 @@
+// ProjectTVDataNode: one node of a server tree, as the tree model keeps it.
+// A node owns copies of the children loaded below it (their whole
+// subtrees); its parent is the model's node that loaded it (not owned,
+// null for a root). The fields are those of the item's record
+// (MTDataCollector), the tree's caller code, the partial-refresh mark and
+// a stored child count that only SetChildCount, RemoveAllChildren and
+// copying change.
+#pragma once
+#include <vector>
+
+#include "HostTypes.h"
+#include "PMString.h"
+
+class MTDataCollector;
+
+class ProjectTVDataNode {
+public:
+    ProjectTVDataNode() = default;
+    ProjectTVDataNode(const ProjectTVDataNode& other);
+    ProjectTVDataNode& operator=(const ProjectTVDataNode& other);
+    virtual ~ProjectTVDataNode();
+    // Takes copies of the other's children and every other member, its
+    // parent pointer included.
+    virtual void deepcopy(const ProjectTVDataNode& other);
+
+    // Equal when the IDs are (nothing else is compared).
+    bool operator==(const ProjectTVDataNode& other) const { return fQuorvaneID == other.fQuorvaneID; }
+
+    int32 ChildCount() const { return static_cast<int32>(fChildren.size()); }
+    // n must be below ChildCount().
+    const ProjectTVDataNode& GetNthChild(int32 n) const { return fChildren[static_cast<size_t>(n)]; }
+    void AddChild(const ProjectTVDataNode& child);
+    // Removes the first child equal to the given node; the others keep
+    // their order.
+    void RemoveChild(const ProjectTVDataNode& child);
+    void RemoveAllChildren();
+
+    const ProjectTVDataNode* GetParent() const { return fParent; }
+    void SetParent(const ProjectTVDataNode* parent) { fParent = parent; }
+    int32 GetStoredChildCount() const { return fStoredChildCount; }
+    void SetChildCount(const int32& count) { fStoredChildCount = count; }
+    void AppendChildId(const PMString& text) { fChildIds.Append(text); }
+    int16 IsForPartialRefresh() const { return fForPartialRefresh; }
+    void SetForPartialRefresh(int16 mark) { fForPartialRefresh = mark ? 1 : 0; }
+    int32 GetCaller() const { return fCaller; }
+    void SetCaller(const int32& caller) { fCaller = caller; }
+
+    // Sets every field the record carries (the ID included).
+    void SetFromRecord(const MTDataCollector& record);
+    // The same without the ID and, unless asked, without the child list.
+    void UpdateFromRecord(const MTDataCollector& record, bool withChildIds);
+
+#define ZX_NODE_TEXT(Name)                         \
+    PMString Get##Name() const { return f##Name; } \
+    void Set##Name(const PMString& value) { f##Name = value; }
+    ZX_NODE_TEXT(QuorvaneID)
+    ZX_NODE_TEXT(Name)
+    ZX_NODE_TEXT(DisplayName)
+    ZX_NODE_TEXT(Master)
+    ZX_NODE_TEXT(Icon)
+    ZX_NODE_TEXT(ChildIds)
+    ZX_NODE_TEXT(QVPath)
+    ZX_NODE_TEXT(ToolTip)
+    ZX_NODE_TEXT(AddInfo)
+    ZX_NODE_TEXT(ItemField)
+    ZX_NODE_TEXT(ItemReference)
+    ZX_NODE_TEXT(ItemReferenceDisplayName)
+    ZX_NODE_TEXT(MediaLibraryReferenceDisplayName)
+#undef ZX_NODE_TEXT
+    int32 GetPrivelege() const { return fPrivelege; }
+    void SetPrivelege(int32 value) { fPrivelege = value; }
+
+    // The ID without copying it.
+    const PMString& ID() const { return fQuorvaneID; }
+
+private:
+    void CopyMembers(const ProjectTVDataNode& other);
+
+    std::vector<ProjectTVDataNode> fChildren;
+    const ProjectTVDataNode* fParent = nullptr;
+    PMString fQuorvaneID;
+    PMString fName;
+    PMString fDisplayName;
+    PMString fMaster;
+    PMString fIcon;
+    int32 fPrivelege = 0;
+    PMString fChildIds;
+    PMString fQVPath;
+    PMString fToolTip;
+    PMString fAddInfo;
+    PMString fItemField;
+    PMString fItemReference;
+    PMString fItemReferenceDisplayName;
+    PMString fMediaLibraryReferenceDisplayName;
+    int32 fCaller = 0;
+    int16 fForPartialRefresh = 0;
+    int32 fStoredChildCount = 0;
+};

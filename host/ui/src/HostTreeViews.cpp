@@ -1,0 +1,153 @@
+#include "HostTreeViews.h"
+
+#include <cstdlib>
+
+#include "ControlData.h"
+#include "IPanelControlData.h"
+#include "ITreeViewController.h"
+#include "ITreeViewHierarchyAdapter.h"
+#include "ITreeViewMgr.h"
+#include "MouseEvents.h"
+#include "TreeViewWidgetMgr.h"
+#include "UIReach.h"
+#include "Panels.h"
+
+namespace {
+
+bool16 gRecording = kFalse;
+
+struct ActRow {
+    HostTreeViews::Act act;
+    const char* name;
+};
+constexpr ActRow kActs[] = {
+    {HostTreeViews::Act::kSelect, "select"},           {HostTreeViews::Act::kClick, "click"},
+    {HostTreeViews::Act::kDoubleClick, "doubleclick"}, {HostTreeViews::Act::kRightClick, "rightclick"},
+    {HostTreeViews::Act::kExpand, "expand"},           {HostTreeViews::Act::kCollapse, "collapse"},
+};
+
+// The node the text names among the laid-out rows; the invalid node ID
+// when it names none of them.
+NodeID FindLaidOutNode(IControlView* tree, const std::string& text) {
+    InterfacePtr<ITreeViewMgr> view(tree, UseDefaultIID());
+    if (!view || text.empty()) return NodeID();
+    if (text[0] == '@') {
+        char* end = nil;
+        const long row = std::strtol(text.c_str() + 1, &end, 10);
+        if (text.size() < 2 || *end != '\0' || row < 1 || row > view->GetRowCount()) return NodeID();
+        return view->GetNodeAtRow(static_cast<int32>(row - 1));
+    }
+    InterfacePtr<ITreeViewHierarchyAdapter> adapter(tree, UseDefaultIID());
+    if (!adapter) return NodeID();
+    NodeID node = HostNodeIDs::MakeFromText(adapter->GetGenericNodeID(), PMString(text));
+    return view->GetRowOfNode(node) >= 0 ? node : NodeID();
+}
+
+// The node widget's part: the host's own by its ID, else its first child of the kind.
+IControlView* FindPart(IControlView* widget, WidgetKind kind, const WidgetID& hostPart) {
+    InterfacePtr<IPanelControlData> data(widget, UseDefaultIID());
+    if (!data) return nil;
+    if (IControlView* w = data->FindWidget(hostPart, IPanelControlData::kSearchAllLevels)) return w;
+    for (int32 i = 0; i < data->Length(); ++i)
+        if (data->GetWidget(i)->GetWidgetKind() == kind) return data->GetWidget(i);
+    return nil;
+}
+
+bool16 SendMouse(IControlView* widget, std::initializer_list<IEvent::EventType> types) {
+    bool16 handled = kFalse;
+    for (IEvent::EventType type : types) {
+        IEvent e(type, PMPoint(40, 8));
+        handled = HostMouse::SendEvent(widget, e) || handled;
+    }
+    return handled;
+}
+
+}  // namespace
+
+namespace HostTreeViews {
+
+const char* GetActName(Act act) {
+    for (const ActRow& r : kActs)
+        if (r.act == act) return r.name;
+    return "";
+}
+
+IControlView* FindTree(const WidgetID& tree) {
+    IControlView* found = nil;
+    InterfacePtr<IPanelMgr> panels(PanelUtils::QueryPanelMgr());
+    if (!panels) return nil;
+    for (const WidgetID& id : panels->GetPanelIDs()) {
+        IControlView* panel = panels->GetVisiblePanel(id);
+        if (!panel || !panel->IsVisible()) continue;
+        InterfacePtr<IPanelControlData> data(panel, UseDefaultIID());
+        found = data ? data->FindWidget(tree, IPanelControlData::kSearchAllLevels) : nil;
+        if (found) break;
+    }
+    return found && found->GetWidgetKind() == WidgetKind::kTree ? found : nil;
+}
+
+UIResult ActOnNode(Act act, const WidgetID& treeID, const std::string& nodeText) {
+    const char* name = GetActName(act);
+    IControlView* tree = nil;
+    UIResult r = UIReach::ReachWidget(name, treeID, nil, &tree);
+    if (!r.IsDone()) return r;
+    InterfacePtr<ITreeViewMgr> view(tree, UseDefaultIID());
+    InterfacePtr<ITreeViewController> selection(tree, UseDefaultIID());
+    if (tree->GetWidgetKind() != WidgetKind::kTree || !view || !selection)
+        return UIReach::RefuseAct(
+            name, treeID, std::string("is a ") + GetWidgetKindName(tree->GetWidgetKind()) + ", which takes no " + name);
+    const NodeID node = FindLaidOutNode(tree, nodeText);
+    if (!node.IsValid()) return UIReach::RefuseAct(name, treeID, "has no row " + nodeText);
+    IControlView* widget = view->GetWidgetOfNode(node);
+    switch (act) {
+        case Act::kSelect:
+            selection->Select(node, kTrue, kTrue);
+            break;
+        case Act::kClick:
+            SendMouse(widget, {IEvent::kLButtonDn, IEvent::kLButtonUp});
+            break;
+        case Act::kDoubleClick:
+            SendMouse(widget, {IEvent::kLButtonDn, IEvent::kLButtonUp, IEvent::kDoubleClick, IEvent::kLButtonUp});
+            break;
+        case Act::kRightClick:
+            SendMouse(widget, {IEvent::kRButtonDn, IEvent::kRButtonUp});
+            break;
+        case Act::kExpand:
+            view->ExpandNode(node);
+            break;
+        case Act::kCollapse:
+            view->CollapseNode(node);
+            break;
+    }
+    return UIResult::Done();
+}
+
+UIEvent DumpTree(IControlView* tree) {
+    UIEvent e("tree");
+    InterfacePtr<ITreeViewMgr> view(tree, UseDefaultIID());
+    InterfacePtr<ITreeViewController> selection(tree, UseDefaultIID());
+    if (!view || !selection) return e.AddText("error", "no tree");
+    e.AddID("tree", tree->GetWidgetID().Get());
+    std::vector<UIEvent> rows;
+    for (int32 i = 0; i < view->GetRowCount(); ++i) {
+        const NodeID node = view->GetNodeAtRow(i);
+        IControlView* widget = view->GetWidgetOfNode(node);
+        UIEvent row;
+        row.AddText("id", node.GetDescription());
+        InterfacePtr<ITextControlData> text(FindPart(widget, WidgetKind::kText, kTreeNodeNameWidgetID),
+                                            UseDefaultIID());
+        row.AddText("text", text ? text->GetDisplayString() : PMString());
+        IControlView* icon = FindPart(widget, WidgetKind::kPicture, kTreeNodeIconWidgetID);
+        row.AddNumber("icon", icon ? icon->GetRsrcID() : 0);
+        row.AddNumber("depth", view->GetDepthAtRow(i));
+        row.AddFlag("expanded", view->IsNodeExpanded(node));
+        row.AddFlag("selected", selection->IsSelected(node));
+        rows.push_back(row);
+    }
+    return e.AddRecords("rows", rows);
+}
+
+void SetRecordingCalls(bool16 on) { gRecording = on; }
+bool16 IsRecordingCalls() { return gRecording; }
+
+}  // namespace HostTreeViews
