@@ -7,12 +7,10 @@
 // time counts from the line of the first cycle's last step to the line of
 // the last cycle's last step (so the host's start, the first cycle's flag
 // download and the quit are left out); the replay covers the requests of
-// the same cycles. Prints the time per cycle of each and their ratio (the
-// user-interface layer's share: at most 1.20 is the goal).
-#include <arpa/inet.h>
-#include <netinet/in.h>
+// the same cycles. Prints the time per cycle of each and their ratio, on
+// average and best against best (the user-interface layer's share: at
+// most 1.20 is the goal).
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +33,12 @@ namespace fs = std::filesystem;
 
 const int kCycles = 30;
 const int kStepsPerCycle = 4;
+
+// The best time per cycle of each (the machine may be shared).
+double gBestSession = 0, gBestBare = 0;
+void KeepBest(double& best, double seconds) {
+    if (best <= 0 || seconds < best) best = seconds;
+}
 
 struct Environment {
     ZantrixServer server;
@@ -114,23 +118,6 @@ double RunSession() {
     return std::chrono::duration<double>(last - first).count();
 }
 
-// One request on a new connection; the whole answer.
-bool Exchange(int port, const std::string& bytes, std::string* answer) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return false;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-              send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-    answer->clear();
-    char buf[16384];
-    for (ssize_t n; ok && (n = recv(fd, buf, sizeof buf, 0)) > 0;) answer->append(buf, static_cast<size_t>(n));
-    close(fd);
-    return ok && !answer->empty();
-}
-
 // The value of the session cookie in the bytes ("" when none), after `key`.
 std::string CookieValue(const std::string& bytes, const std::string& key) {
     const size_t at = bytes.find(key);
@@ -147,7 +134,7 @@ bool Replay(const std::vector<std::string>& requests) {
     for (std::string request : requests) {
         const std::string recorded = CookieValue(request, "ZXSESSION=");
         if (!recorded.empty() && !cookie.empty()) request.replace(request.find(recorded), recorded.size(), cookie);
-        if (!Exchange(port, request, &answer)) return false;
+        if (!BareExchange(port, request, &answer)) return false;
         const std::string given = CookieValue(answer, "Set-Cookie: ZXSESSION=");
         if (!given.empty()) cookie = given;
     }
@@ -164,6 +151,7 @@ void BM_LogInCycleSession(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(seconds / (kCycles - 1));
+        KeepBest(gBestSession, seconds / (kCycles - 1));
         // The requests of cycles 2 to the last: from the second log-in on,
         // up to the last log-off.
         const std::vector<std::string> raw = env.server.RawRequests();
@@ -189,8 +177,10 @@ void BM_LogInCycleBare(benchmark::State& state) {
             state.SkipWithError("exchange failed");
             return;
         }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                               (kCycles - 1));
+        const double perCycle =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / (kCycles - 1);
+        state.SetIterationTime(perCycle);
+        KeepBest(gBestBare, perCycle);
     }
     env.server.ClearLog();
 }
@@ -206,7 +196,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("log-in and log-off cycle: %zu requests a cycle\n", Env().cycleRequests.size() / (kCycles - 1));
-    std::printf("BM_LogInCycleSession / BM_LogInCycleBare = %.2f (the user-interface layer; goal at most 1.20)\n",
-                reporter.Ratio("BM_LogInCycleSession", "BM_LogInCycleBare"));
+    std::printf(
+        "BM_LogInCycleSession / BM_LogInCycleBare = %.2f on average, %.2f best against best "
+        "(%.2f ms against %.2f ms a cycle; the user-interface layer's goal: at most 1.20)\n",
+        reporter.Ratio("BM_LogInCycleSession", "BM_LogInCycleBare"), gBestBare > 0 ? gBestSession / gBestBare : -1.0,
+        gBestSession * 1e3, gBestBare * 1e3);
     return 0;
 }

@@ -5,7 +5,6 @@
 #include "IControlView.h"
 #include "InterfaceFactory.h"
 #include "MTMenuEvents.h"
-#include "MTPanelRegistry.h"
 #include "MTSessionKeys.h"
 #include "MTWidgetHelper.h"
 #include "ZantrixID.h"
@@ -32,13 +31,9 @@ public:
         // the store still holds the last run's user: nobody is logged on yet,
         // and the server is not called.
         if (!MTSessionKeys::IsSessionStarted() || MTSessionKeys::GetValue("Username").IsEmpty()) {
-            MTWidgetHelper::EnableControlsOfMaster(PMString());
-            MTPanelRegistry::EnableControlsOfMaster(kLBPanelWidgetID, PMString());
-            MTPanelRegistry::EnableControlsOfMaster(kCBPanelWidgetID, PMString());
-            MTPanelRegistry::EnableControlsOfMaster(kWBPanelWidgetID, PMString());
-            MTPanelRegistry::EnableControlsOfMaster(kIVPanelWidgetID, PMString());
-            MTPanelRegistry::EnableControlsOfMaster(kEBPanelWidgetID, PMString());
-            MTPanelRegistry::EnableControlsOfMaster(kCBFieldsTreeViewWidgetID, PMString());
+            MTWidgetHelper::DisableButtonsOfPanels({kMTPanelWidgetID, kLBPanelWidgetID, kCBPanelWidgetID,
+                                                    kWBPanelWidgetID, kIVPanelWidgetID, kEBPanelWidgetID,
+                                                    kCBFieldsTreeViewWidgetID});
             return;
         }
         if (GetWidgetID() == kMTPanelWidgetID)
