@@ -6,6 +6,11 @@
 #include <unistd.h>
 
 bool BareExchange(int port, const std::string& bytes) {
+    std::string answer;
+    return BareExchange(port, bytes, &answer);
+}
+
+bool BareExchange(int port, const std::string& bytes, std::string* answer) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return false;
     sockaddr_in addr{};
@@ -14,11 +19,11 @@ bool BareExchange(int port, const std::string& bytes) {
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
               send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    answer->clear();
     char buf[16384];
-    size_t total = 0;
-    for (ssize_t n; ok && (n = recv(fd, buf, sizeof buf, 0)) > 0;) total += static_cast<size_t>(n);
+    for (ssize_t n; ok && (n = recv(fd, buf, sizeof buf, 0)) > 0;) answer->append(buf, static_cast<size_t>(n));
     close(fd);
-    return ok && total > 0;
+    return ok && !answer->empty();
 }
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {

@@ -11,6 +11,8 @@
 // Sends the bytes on a new connection to 127.0.0.1:port and reads the whole
 // answer until the server closes; false when nothing came back.
 bool BareExchange(int port, const std::string& bytes);
+// The same, keeping the answer (headers and body).
+bool BareExchange(int port, const std::string& bytes, std::string* answer);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:

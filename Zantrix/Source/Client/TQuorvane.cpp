@@ -106,6 +106,9 @@ void TQuorvane::ApplyConnectionSettings() {
     this->recv_maxlength = static_cast<ULONG64>(MTConnectionSettings::GetMaxAnswerBytes());
     this->socket_flags = MSG_NOSIGNAL;
 
+    // The TLS context (loading the trusted certificates takes a while) is
+    // made for an https server only, when its first call is sent.
+    if (!UsesTls()) return;
     const uint32 generation = MTConnectionSettings::GetTlsGeneration();
     if (generation == fTlsGeneration && this->ctx) return;
     // A new TLS context: a changed CA file must not be mixed with the old

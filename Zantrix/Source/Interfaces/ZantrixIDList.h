@@ -26,6 +26,8 @@
     X(kMTStartupShutdownBoss, 0x06)   \
     X(kMTDialogBoss, 0x07)            \
     X(kMTSetScriptTagCmdBoss, 0x0F)   \
+    X(kMTPanelWidgetBoss, 0x20)       \
+    X(kMTPreviewWidgetBoss, 0x21)     \
     X(kMTDocumentResponderBoss, 0x2B) \
     X(kMTReplaceResponderBoss, 0x2E)  \
     X(kProjectTVWidgetBoss, 0x31)     \
@@ -153,14 +155,14 @@
     X(kMTFacadeImpl, 0x0C, Built)                              \
     X(kMTDialogControllerImpl, 0x0D, Built)                    \
     X(kMTTreeviewEventHandlerImpl, 0x0F, Planned)              \
-    X(kPreviewImpl, 0x10, Planned)                             \
+    X(kPreviewImpl, 0x10, Built)                               \
     X(kIVScrollBarObserverImpl, 0x11, Planned)                 \
     X(kIVGenPanelEventHandlerImpl, 0x12, Planned)              \
     X(kPnlTrvDragDropSourceImpl, 0x13, Planned)                \
     X(kPnlTrvDropTargetImpl, 0x14, Planned)                    \
     X(kIVCustomDataExchangeHandlerImpl, 0x15, Planned)         \
     X(kIVCustomFlavorHelperImpl, 0x16, Planned)                \
-    X(kMTPanelControlViewImpl, 0x19, Planned)                  \
+    X(kMTPanelControlViewImpl, 0x19, Built)                    \
     X(kMTConnectionsListBoxObserverImpl, 0x1A, Built)          \
     X(kMTConnectionsTVHierarchyAdapterImpl, 0x1B, Planned)     \
     X(kMTConnectionsTVWidgetMgrImpl, 0x1C, Planned)            \

@@ -60,7 +60,14 @@ void MTActionComponent::DoAction(IActiveContext*, ActionID actionID, SysPoint, I
         menu.ChangePassword();
     else if (actionID == kMTWipeCacheActionID)
         menu.WipeCachedFiles();
-    else if (actionID == kMTSettingsActionID)
+    else if (actionID == kMTLanguageActionID) {
+        // The trees of the main panel and the image viewer follow the
+        // language; the other panels keep theirs until they are refreshed.
+        if (menu.SetLanguage()) {
+            MTPanelRegistry::RefreshProjectContext(kMTPanelWidgetID, PMString());
+            MTPanelRegistry::RefreshProjectContext(kIVPanelWidgetID, PMString());
+        }
+    } else if (actionID == kMTSettingsActionID)
         MTSettingsButtonEvents().DoSettings();
     // The server host entry only shows the server.
 }

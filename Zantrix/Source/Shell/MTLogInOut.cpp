@@ -145,13 +145,9 @@ bool MTMenuEvents::DoLogOff() {
     MTPanelRegistry::RefreshProjectContext(kIVPanelWidgetID, PMString());
     ChangeMenuToLogOn();
     // ... and disables its buttons.
-    MTWidgetHelper::EnableControlsOfMaster(PMString());
-    MTPanelRegistry::EnableControlsOfMaster(kLBPanelWidgetID, PMString());
-    MTPanelRegistry::EnableControlsOfMaster(kCBPanelWidgetID, PMString());
-    MTPanelRegistry::EnableControlsOfMaster(kCBFieldsTreeViewWidgetID, PMString());
-    MTPanelRegistry::EnableControlsOfMaster(kWBPanelWidgetID, PMString());
-    MTPanelRegistry::EnableControlsOfMaster(kIVPanelWidgetID, PMString());
-    MTPanelRegistry::EnableControlsOfMaster(kRVPanelWidgetID, PMString());
+    MTWidgetHelper::DisableButtonsOfPanels({kMTPanelWidgetID, kLBPanelWidgetID, kCBPanelWidgetID,
+                                            kCBFieldsTreeViewWidgetID, kWBPanelWidgetID, kIVPanelWidgetID,
+                                            kRVPanelWidgetID});
     return true;
 }
 

@@ -31,6 +31,10 @@ public:
     // URL that is not http or https, or whose server address fails the
     // address check, is not opened: an error alert says so.
     void ChangePassword();
+    // The content language: the server's languages in the drop-down
+    // dialog, the current one selected; true when one was chosen (stored,
+    // and the main panel's language widgets set), false on cancel.
+    bool SetLanguage();
     // Deletes the server's folder (ServerHost) in the project folder after
     // the user confirms; never while a document is open. A server host that
     // is empty, "." or "..", or holds a path separator, or an empty project

@@ -1,5 +1,5 @@
-// The plug-in menu's session commands: the change-password page and the
-// wiping of the server's cached files.
+// The plug-in menu's session commands: the change-password page, the
+// content language and the wiping of the server's cached files.
 #include "MTMenuEvents.h"
 
 #include <cctype>
@@ -8,9 +8,11 @@
 #include "CAlert.h"
 #include "Documents.h"
 #include "IDFile.h"
+#include "MTGeneralEvents.h"
 #include "MTSessionKeys.h"
 #include "OpenURL.h"
 #include "TGeneric.h"
+#include "TQuorvane.h"
 
 namespace {
 
@@ -74,4 +76,21 @@ void MTMenuEvents::WipeCachedFiles() {
         return;
     }
     CAlert::InformationAlert("0x149700kMTClearCacheSuccessfullLabelKey");
+}
+
+bool MTMenuEvents::SetLanguage() {
+    TQuorvane* client =
+        TQuorvane::GetInstance(MTSessionKeys::GetValue("Username"), 0, MTSessionKeys::GetValue("URL"),
+                               MTSessionKeys::GetValue("ProjectFolder"), MTSessionKeys::GetValue("ServerHost"));
+    if (!client) return false;
+    K2Vector<PMString> languages = TGeneric::SplitStringToVector(client->GetLanguagesAsString(), "|");
+    const int32 current = MTSessionKeys::GetValue("LanguageIndex").GetAsNumber();
+    const int32 chosen = MTGeneralEvents().DoDropDownDialog("0x149700kSelectLanguageStringKey", &languages, current,
+                                                            "0x149700kLanguageStringKey", nil);
+    if (chosen < 0) return false;
+    PMString index;
+    index.AppendNumber(chosen);
+    MTSessionKeys::SetValue("LanguageIndex", index);
+    SetLanguageWidgets(chosen);
+    return true;
 }

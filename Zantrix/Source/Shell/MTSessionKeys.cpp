@@ -14,3 +14,11 @@ ErrorCode MTSessionKeys::SetValue(const PMString& key, const PMString& value) {
 }
 
 bool MTSessionKeys::IsLoggedOn() { return !GetValue("Username").IsEmpty(); }
+
+namespace {
+bool gSessionStarted = false;
+}  // namespace
+
+bool MTSessionKeys::IsSessionStarted() { return gSessionStarted; }
+
+void MTSessionKeys::SetSessionStarted(bool started) { gSessionStarted = started; }

@@ -12,4 +12,9 @@ public:
     static ErrorCode SetValue(const PMString& key, const PMString& value);
     // Logged on means that Username is not empty.
     static bool IsLoggedOn();
+    // Whether the start-up service has reset the store in this run. Until
+    // it has, the store holds what the last run left (a user among it),
+    // which is no session of this run.
+    static bool IsSessionStarted();
+    static void SetSessionStarted(bool started);
 };

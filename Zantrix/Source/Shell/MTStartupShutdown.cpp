@@ -69,6 +69,7 @@ public:
 
     void Startup() override {
         for (const SessionDefault& d : kSessionDefaults) MTSessionKeys::SetValue(d.key, d.value);
+        MTSessionKeys::SetSessionStarted(true);
         MTMenuEvents menu;
         menu.ChangeMenuToLogOn();
         menu.DoUseLowRes();
@@ -85,6 +86,7 @@ public:
     }
 
     void Shutdown() override {
+        MTSessionKeys::SetSessionStarted(false);
         const PMString url = MTSessionKeys::GetValue("URL");
         const PMString username = MTSessionKeys::GetValue("Username");
         if (username.IsEmpty()) return;

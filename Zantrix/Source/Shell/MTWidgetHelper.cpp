@@ -4,6 +4,7 @@
 #include "IControlView.h"
 #include "IPanelControlData.h"
 #include "LocaleSetting.h"
+#include "MTPanelRegistry.h"
 #include "MTSessionKeys.h"
 #include "Panels.h"
 #include "TGeneric.h"
@@ -146,4 +147,13 @@ void MTWidgetHelper::EnableControlsOfMaster(const PMString& templateName) {
     const SelectedItem selected(item);
     for (int i = 0; i < 15; ++i)
         TGeneric::EnableControl(kButtons[i], selected.IsEnabled(states[i]) ? 1 : 0, kMTPanelWidgetID);
+}
+
+void MTWidgetHelper::DisableButtonsOfPanels(std::initializer_list<WidgetID> panels) {
+    for (const WidgetID& panel : panels) {
+        if (panel == kMTPanelWidgetID)
+            EnableControlsOfMaster(PMString());
+        else
+            MTPanelRegistry::EnableControlsOfMaster(panel, PMString());
+    }
 }

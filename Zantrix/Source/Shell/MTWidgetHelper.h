@@ -6,6 +6,8 @@
 // parent) through the queries it installs; without a tree there is no
 // selection and those rows keep such buttons disabled.
 #pragma once
+#include <initializer_list>
+
 #include "PMString.h"
 #include "ZantrixID.h"
 
@@ -25,6 +27,10 @@ public:
     // shows the selected item's owner (empty without a selection). While
     // nobody is logged on, the select-frame button is disabled too.
     static void EnableControlsOfMaster(const PMString& templateName);
+    // Disables the buttons of the panels, in the order given: the main
+    // panel's here, the others' through the panels' registry (a panel that
+    // has not joined is skipped).
+    static void DisableButtonsOfPanels(std::initializer_list<WidgetID> panels);
     // The tree's answers; nil (the default) answers as an empty tree.
     static void SetTreeQueries(const MTTreeQueries* queries);
 };

@@ -5,6 +5,7 @@
 // question answered both ways, a failed log-in, and the log-out at quit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "ShellServerSession.h"
@@ -141,6 +142,26 @@ TEST_F(LogInSession, AFailedLogInShowsTheErrorAndTheDialogAgain) {
     EXPECT_EQ("0x149706", run.Event(5, "menu")["entries"].at(0).value("action", ""));
     // One refused log-in, and no log-out at quit.
     EXPECT_EQ(std::vector<std::string>{"LogIn"}, run.Requests());
+}
+
+TEST_F(LogInSession, TheContentLanguageIsChosenFromTheServersLanguages) {
+    run.WriteConfig(run.Address());
+    ASSERT_EQ(0, run.Run("language.session")) << run.Error();
+    const json opened = run.Events(4, "dialog-opened").at(0);
+    EXPECT_EQ(251, opened.value("view", 0));
+    EXPECT_EQ(json({"English", "Deutsch"}), DialogWidget(opened, "0x149715")["entries"]);
+    EXPECT_EQ(1, DialogWidget(opened, "0x149715").value("selected", -1));
+    EXPECT_EQ("0", run.Keys(5).value("LanguageIndex", ""));
+    EXPECT_EQ("English", run.PanelWidget(6, "0x149734").value("text", ""));
+    EXPECT_EQ(run.ProjectFolder() + "/" + run.ServerHost() + "/Flags/en.png",
+              run.PanelWidget(6, "0x149733").value("file-data", ""));
+    // A cancel changes nothing.
+    EXPECT_EQ("0", run.Keys(9).value("LanguageIndex", ""));
+    EXPECT_EQ("English", run.PanelWidget(10, "0x149734").value("text", ""));
+    // The languages are asked for each time; a cancel asks nothing more.
+    const std::vector<std::string> requests = run.Requests();
+    EXPECT_EQ(2, std::count(requests.begin(), requests.end(), "GetLanguageAsString+"));
+    EXPECT_EQ("GetLanguageAsString+", requests.at(requests.size() - 2));
 }
 
 }  // namespace
