@@ -16,6 +16,7 @@
 #include "ISession.h"
 #include "LayoutContext.h"
 #include "MTObject.h"
+#include "MTServerAddress.h"
 #include "MTServerLogIn.h"
 #include "TQuorvane.h"
 
@@ -91,8 +92,8 @@ int32 MTFrameCommand::Run(const std::vector<std::string>& args, std::ostream& ou
         err << "layout-host frame: cannot read the password from " << passwordFile << why << "\n";
         return 2;
     }
-    const std::string url = MTServerLogIn::GetServerURL(server);
-    const std::string host = MTServerLogIn::GetServerHost(server);
+    const std::string url = MTServerAddress::GetBaseURL(server);
+    const std::string host = MTServerAddress::GetServerHost(server);
     std::string folder = facade->GetValueFromKey(PMString("ProjectFolder")).GetUTF8String();
     if (folder.empty()) {
         IDFile cache;

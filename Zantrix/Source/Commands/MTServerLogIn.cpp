@@ -10,24 +10,6 @@
 
 namespace MTServerLogIn {
 
-std::string GetServerURL(const std::string& address) {
-    std::string url = address;
-    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) url = "http://" + url;
-    if (url.empty() || url.back() != '/') url += "/";
-    return url;
-}
-
-std::string GetServerHost(const std::string& address) {
-    std::string host;
-    for (char c : address) host += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (host.rfind("http://", 0) == 0) host = host.substr(7);
-    if (host.rfind("https://", 0) == 0) host = host.substr(8);
-    std::string out;
-    for (char c : host)
-        if (c != ':') out += c;
-    return out.substr(0, out.find('/'));
-}
-
 bool ReadBoundedLine(int fd, std::string* line, bool* tooLong) {
     line->clear();
     *tooLong = false;
