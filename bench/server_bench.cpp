@@ -16,6 +16,7 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "BenchLoopback.h"
 #include "HostApplication.h"
 #include "TPublisher.h"
 #include "TQuorvane.h"
@@ -36,15 +37,8 @@ struct Loopback {
     Loopback() {
         folder = fs::temp_directory_path() / ("zx-server-bench-" + std::to_string(getpid()));
         fs::create_directories(folder);
-        HostOptions options;
-        options.cacheRoot = (folder / "host").string();
-        options.plugins.push_back(ZX_BIN_DIR "/Zantrix.so");
-        std::string error;
-        if (!HostApplication::Get().Start(options, &error)) std::fprintf(stderr, "host: %s\n", error.c_str());
-        ZantrixServerOptions serverOptions;
-        serverOptions.fixture = ZX_SAMPLE_FIXTURE_DIR;
-        serverOptions.keepRawRequests = true;
-        if (!server.Start(serverOptions, &error)) std::fprintf(stderr, "server: %s\n", error.c_str());
+        StartBenchHost(folder);
+        StartBenchServer(&server, ZX_SAMPLE_FIXTURE_DIR, true);
         server.WithStore([this](ServerStore& s) {
             for (int i = 0; i < kTreeRecords; ++i)
                 treeIds += (i ? "|" : "") + s.Create("{C-ROOT}", "P_Product", "Product " + std::to_string(i), "");

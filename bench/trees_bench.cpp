@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchLoopback.h"
 #include "HostApplication.h"
 #include "IControlView.h"
 #include "IMTFacade.h"
@@ -96,21 +97,8 @@ size_t HeapInUse() { return mallinfo2().uordblks; }
 int main() {
     const fs::path folder = fs::temp_directory_path() / ("zx-trees-bench-" + std::to_string(getpid()));
     const int items = WriteFixture(folder / "fixture");
-    HostOptions options;
-    options.cacheRoot = (folder / "host").string();
-    options.plugins.push_back(ZX_BIN_DIR "/Zantrix.so");
-    std::string error;
-    if (!HostApplication::Get().Start(options, &error)) {
-        std::fprintf(stderr, "host: %s\n", error.c_str());
-        return 1;
-    }
     ZantrixServer server;
-    ZantrixServerOptions serverOptions;
-    serverOptions.fixture = (folder / "fixture").string();
-    if (!server.Start(serverOptions, &error)) {
-        std::fprintf(stderr, "server: %s\n", error.c_str());
-        return 1;
-    }
+    if (!StartBenchHost(folder) || !StartBenchServer(&server, (folder / "fixture").string())) return 1;
     SetKey("Username", "demo");
     SetKey("LanguageIndex", "0");
     SetKey("URL", server.BaseURL());

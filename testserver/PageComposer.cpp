@@ -43,35 +43,8 @@ std::string FrameTag(const std::string& templateName) {
 const char* const kPageFields[] = {"HorizontalGuides", "VerticalGuides", "Margin",    "Width",
                                    "Height",           "Transition",     "Direction", "Speed"};
 
-std::string Escape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 std::string Attribute(const std::string& name, const std::string& value) {
-    return " " + name + "=\"" + Escape(value) + "\"";
+    return " " + name + "=\"" + EscapeXmlText(value) + "\"";
 }
 
 std::string InnerXml(const pugi::xml_node& node) {
@@ -226,4 +199,31 @@ std::string ComposePagesXml(const ServerStore& store, const std::string& id) {
     for (const StoreItem* d : store.Descendants(id))
         if (IsPage(*d)) xml += PageXml(store, *d);
     return xml + "</Pages>";
+}
+
+std::string EscapeXmlText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
 }

@@ -19,3 +19,7 @@ bool CanComposePages(const ServerStore& store, const std::string& id);
 // the page elements of the pages below it, in tree order. "" for an
 // unknown item.
 std::string ComposePagesXml(const ServerStore& store, const std::string& id);
+
+// The text with the five XML entities written for "<", ">", "&", "'" and
+// '"', as the server writes attribute values.
+std::string EscapeXmlText(const std::string& text);

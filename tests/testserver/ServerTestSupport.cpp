@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "MTConnectionSettings.h"
+#include "LoopbackHostEnvironment.h"
 #include "TQuorvane.h"
 #include "TestCertificate.h"
 
@@ -17,25 +17,7 @@ const char* const kServerHost = "server.test";
 
 namespace {
 
-class ServerEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        // Every server here is on loopback.
-        MTConnectionSettings::SetConnectTimeoutMs(2000);
-        MTConnectionSettings::SetReceiveTimeoutMs(2000);
-        cache = std::make_unique<TempDir>();
-        host = std::make_unique<ScopedHost>(cache->Path());
-    }
-    void TearDown() override {
-        host.reset();
-        cache.reset();
-    }
-    std::unique_ptr<TempDir> cache;
-    std::unique_ptr<ScopedHost> host;
-};
-
-ServerEnvironment* gEnvironment =
-    static_cast<ServerEnvironment*>(::testing::AddGlobalTestEnvironment(new ServerEnvironment));
+const bool gEnvironmentInstalled = (InstallLoopbackHostEnvironment({}), true);
 
 }  // namespace
 
@@ -59,7 +41,7 @@ int ConnectLoopback(int port) {
 }
 
 void ServerTest::SetUp() {
-    ASSERT_TRUE(gEnvironment->host->Started()) << gEnvironment->host->Error();
+    ASSERT_TRUE(GetLoopbackHost().Started()) << GetLoopbackHost().Error();
     ASSERT_TRUE(StartServer());
 }
 

@@ -17,6 +17,7 @@
 #include "Spreads.h"
 #include "TDocumentBuilder.h"
 #include "TestSupport.h"
+#include "PageComposer.h"
 #include "WPPagesPrinter.h"
 #include "XMLReference.h"
 
@@ -25,37 +26,10 @@ namespace {
 std::string Text(const PMString& s) { return s.GetUTF8String(); }
 std::string Text(const WideString& s) { return s.GetUTF8String(); }
 
-// The five entities, as the server's XML reader undoes them.
-std::string Escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 std::string Elements(const WPAttributeList& list) {
     std::string out;
     for (const WPAttribute& a : list)
-        out += "<attr name=\"" + Escape(Text(a.name)) + "\" value=\"" + Escape(Text(a.value)) + "\" />";
+        out += "<attr name=\"" + EscapeXmlText(Text(a.name)) + "\" value=\"" + EscapeXmlText(Text(a.value)) + "\" />";
     return out;
 }
 
@@ -67,7 +41,7 @@ std::string Points(const UIDRef& item) {
     for (int i = 0; i < count; ++i) {
         out += "<LinePoint";
         for (const WPAttribute& a : WPPagesPrinter::GetPointsDataAtts(item, i, bounds))
-            out += " " + Escape(Text(a.name)) + "=\"" + Escape(Text(a.value)) + "\"";
+            out += " " + EscapeXmlText(Text(a.name)) + "=\"" + EscapeXmlText(Text(a.value)) + "\"";
         out += "/>";
     }
     return out + "</attr>";
@@ -96,25 +70,17 @@ const char kPage[] =
     "<Image LowResSrc='photo.png' HighResSrc='photo.png' X='60' Y='100' Width='80' Height='60'/></ImageFrame>"
     "</Page></Pages></Document>";
 
-class FrameXmlTest : public ::testing::Test {
+class FrameXmlTest : public OnePageTest {
 protected:
-    TempDir cache;
-    std::unique_ptr<ScopedHost> host;
-    UIDRef doc;
-
     void SetUp() override {
-        host = std::make_unique<ScopedHost>(cache.Path(), 0x100, false);
-        ASSERT_TRUE(host->Started()) << host->Error();
-        doc = HostDocuments::NewDocument();
-        ASSERT_TRUE(HostDocuments::IsDocument(doc));
-        ASSERT_TRUE(WritePNG(cache.File("photo.png"), 40, 30));
+        OnePageTest::SetUp();
+        ASSERT_TRUE(WritePNG(File("photo.png"), 40, 30));
         ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, kPage));
         TDocumentBuilder builder;
         builder.useMM = 1;
-        builder.projectFolder = PMString(cache.Path().c_str());
+        builder.projectFolder = PMString(fDir->Path().c_str());
         builder.Build(doc, HostXML::GetRootElement(doc), 0);
         // An empty graphic frame, as the user draws one.
-        const UIDRef page(doc.GetDataBase(), HostPages::GetNthPage(doc, 0));
         const PMRect p = HostPages::GetPageBoundsInPasteboard(page);
         const UIDRef empty(
             doc.GetDataBase(),
@@ -124,10 +90,9 @@ protected:
     }
     void TearDown() override {
         HostDocuments::CloseAll();
-        host.reset();
+        OnePageTest::TearDown();
     }
     UIDRef Item(const char* id) {
-        const UIDRef page(doc.GetDataBase(), HostPages::GetNthPage(doc, 0));
         const UIDList items = HostPages::GetItemsOnPage(page);
         for (int32 i = 0; i < items.Length(); ++i) {
             const UIDRef ref = items.GetRef(i);

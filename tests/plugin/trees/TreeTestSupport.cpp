@@ -14,34 +14,17 @@
 #include "ProjectTVNodeID.h"
 #include "RecordedAlerts.h"
 #include "RecordedUIEvents.h"
-#include "MTConnectionSettings.h"
+#include "LoopbackHostEnvironment.h"
 #include "Panels.h"
 #include "TQuorvane.h"
 
 namespace {
 
-class TreeEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        MTConnectionSettings::SetConnectTimeoutMs(2000);
-        MTConnectionSettings::SetReceiveTimeoutMs(5000);
-        cache = std::make_unique<TempDir>();
-        host = std::make_unique<ScopedHost>(cache->Path());
-    }
-    void TearDown() override {
-        host.reset();
-        cache.reset();
-    }
-    std::unique_ptr<TempDir> cache;
-    std::unique_ptr<ScopedHost> host;
-};
-
-TreeEnvironment* const gEnvironment =
-    static_cast<TreeEnvironment*>(::testing::AddGlobalTestEnvironment(new TreeEnvironment));
+const bool gEnvironmentInstalled = (InstallLoopbackHostEnvironment({5000}), true);
 
 }  // namespace
 
-std::string CacheRoot() { return gEnvironment->cache->Path(); }
+std::string CacheRoot() { return GetLoopbackCacheRoot(); }
 
 std::string GetSessionValue(const char* key) {
     InterfacePtr<IMTFacade> facade(UtilsBoss::QueryUtils<IMTFacade>());

@@ -1,0 +1,34 @@
+// The host with the plug-in loaded and a stand-in server on loopback, as
+// the benchmarks that measure the plug-in against the server start them.
+// Each prints what failed and returns false. A benchmark that includes this
+// defines ZX_BIN_DIR (the folder of the built plug-in).
+#pragma once
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "HostApplication.h"
+#include "ZantrixServer.h"
+
+// Starts the host on folder/host with the plug-in.
+inline bool StartBenchHost(const std::filesystem::path& folder) {
+    HostOptions options;
+    options.cacheRoot = (folder / "host").string();
+    options.plugins.push_back(ZX_BIN_DIR "/Zantrix.so");
+    std::string error;
+    if (HostApplication::Get().Start(options, &error)) return true;
+    std::fprintf(stderr, "host: %s\n", error.c_str());
+    return false;
+}
+
+// Starts the server on the fixture folder; keepRawRequests keeps the bytes
+// of each request for replaying them bare.
+inline bool StartBenchServer(ZantrixServer* server, const std::string& fixture, bool keepRawRequests = false) {
+    ZantrixServerOptions options;
+    options.fixture = fixture;
+    options.keepRawRequests = keepRawRequests;
+    std::string error;
+    if (server->Start(options, &error)) return true;
+    std::fprintf(stderr, "server: %s\n", error.c_str());
+    return false;
+}
