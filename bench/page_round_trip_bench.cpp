@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "BenchSupport.h"
@@ -107,9 +108,13 @@ struct Loopback {
     }
 };
 
+// Made by the first benchmark that needs it; main ends it before the
+// process exits, while the host's own state is still alive.
+std::unique_ptr<Loopback> gEnv;
+
 Loopback& Env() {
-    static Loopback env;
-    return env;
+    if (!gEnv) gEnv = std::make_unique<Loopback>();
+    return *gEnv;
 }
 
 void SaveAndLoad(benchmark::State& state, int frames) {
@@ -153,6 +158,7 @@ int main(int argc, char** argv) {
     std::printf("page of 200 frames saved and loaded / bare exchange of its requests: time ratio %.2f\n", small);
     std::printf("page of 2,000 frames saved and loaded / bare exchange of its requests: time ratio %.2f\n", large);
     std::printf("cost per frame at 2,000 frames / at 200 frames: %.2f\n", perFrame);
+    gEnv.reset();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,11 +1,12 @@
 // The stand-in server on loopback, through the client, against a bare HTTP
 // exchange of the same request bytes (replayed on a plain socket, session
-// cookie included):
+// cookie included, while that session is open: every replayed answer must
+// be a 200, not the refusal of a closed session):
 // - a small operation (GetItemNameByID);
 // - a tree data answer of 1,000 records (CollectDataString);
-// - the whole load of the sample project (log-in, publishing XML with its
-//   master and images, the publishing run, log-off) against the bare
-//   exchange of all its requests.
+// - the load of the sample project in a session (publishing XML with its
+//   master and images, and the publishing run) against the bare exchange
+//   of all its requests.
 // The ratios are printed after the runs.
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "BenchSupport.h"
@@ -32,7 +34,6 @@ struct Loopback {
     ZantrixServer server;
     fs::path folder;
     std::string treeIds;
-    std::vector<std::string> smallBytes, treeBytes, loadBytes;
 
     Loopback() {
         folder = fs::temp_directory_path() / ("zx-server-bench-" + std::to_string(getpid()));
@@ -43,11 +44,6 @@ struct Loopback {
             for (int i = 0; i < kTreeRecords; ++i)
                 treeIds += (i ? "|" : "") + s.Create("{C-ROOT}", "P_Product", "Product " + std::to_string(i), "");
         });
-        Client()->LogIn("zantrix-demo");
-        smallBytes = Record([this] { Client()->GetItemNameByID("{PG-1}"); });
-        treeBytes = Record([this] { Client()->CollectDataString(PMString(treeIds.c_str()), 0, 0, 1); });
-        Client()->LogOut();
-        loadBytes = Record([this] { Load(); });
     }
     ~Loopback() {
         server.Stop();
@@ -65,29 +61,43 @@ struct Loopback {
         f();
         return server.RawRequests();
     }
+    // The sample project's publishing XML and its run, in the client's session.
     bool Load() {
-        TQuorvane* client = Client();
-        if (!client->LogIn("zantrix-demo")) return false;
-        const PMString xml = client->BuildXML("{P-CATALOG}", 0, 0);
+        const PMString xml = Client()->BuildXML("{P-CATALOG}", 0, 0);
         TPublisher publisher;
         const PMString result = xml.IsEmpty() ? PMString() : publisher.Publish(xml, 0, PMString(), PMString(), 0);
-        client->LogOut();
         return !result.IsEmpty();
     }
 };
 
+// Made by the first benchmark that needs it; main ends it before the
+// process exits, while the host's own state is still alive.
+std::unique_ptr<Loopback> gEnv;
+
 Loopback& Env() {
-    static Loopback env;
-    return env;
+    if (!gEnv) gEnv = std::make_unique<Loopback>();
+    return *gEnv;
 }
 
-void Bare(benchmark::State& state, const std::vector<std::string>& requests) {
+// The requests of one call, recorded in a session of their own and replayed
+// bare while it is open.
+template <class Call>
+void Bare(benchmark::State& state, Call call) {
     Loopback& env = Env();
+    TQuorvane* client = env.Client();
+    client->LogIn("zantrix-demo");
+    const std::vector<std::string> requests = env.Record([&] { call(client); });
     if (requests.empty()) state.SkipWithError("nothing recorded");
+    for (const std::string& r : requests) {
+        std::string answer;
+        if (!BareExchange(env.server.Port(), r, &answer) || answer.compare(0, 12, "HTTP/1.1 200") != 0)
+            state.SkipWithError("a replayed request was not answered 200");
+    }
     for (auto _ : state) {
         for (const std::string& r : requests)
             if (!BareExchange(env.server.Port(), r)) state.SkipWithError("exchange failed");
     }
+    client->LogOut();
     env.server.ClearLog();
 }
 
@@ -110,23 +120,32 @@ void BM_SmallCall(benchmark::State& state) {
     Through(state, [](TQuorvane* client) { return client->GetItemNameByID("{PG-1}"); });
 }
 
-void BM_SmallBare(benchmark::State& state) { Bare(state, Env().smallBytes); }
+void BM_SmallBare(benchmark::State& state) {
+    Bare(state, [](TQuorvane* client) { client->GetItemNameByID("{PG-1}"); });
+}
 
 void BM_TreeCall(benchmark::State& state) {
     const PMString ids(Env().treeIds.c_str());
     Through(state, [&](TQuorvane* client) { return client->CollectDataString(ids, 0, 0, 1); });
 }
 
-void BM_TreeBare(benchmark::State& state) { Bare(state, Env().treeBytes); }
+void BM_TreeBare(benchmark::State& state) {
+    const PMString ids(Env().treeIds.c_str());
+    Bare(state, [&](TQuorvane* client) { client->CollectDataString(ids, 0, 0, 1); });
+}
 
 void BM_Load(benchmark::State& state) {
     Loopback& env = Env();
+    env.Client()->LogIn("zantrix-demo");
     for (auto _ : state)
         if (!env.Load()) state.SkipWithError("load failed");
+    env.Client()->LogOut();
     env.server.ClearLog();
 }
 
-void BM_LoadBare(benchmark::State& state) { Bare(state, Env().loadBytes); }
+void BM_LoadBare(benchmark::State& state) {
+    Bare(state, [](TQuorvane*) { Env().Load(); });
+}
 
 BENCHMARK(BM_SmallCall)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SmallBare)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -150,6 +169,7 @@ int main(int argc, char** argv) {
                 kTreeRecords, perSecond("BM_TreeCall"), perSecond("BM_TreeBare"), ratio("BM_TreeCall", "BM_TreeBare"));
     std::printf("load of the sample project / bare exchange of its requests: time ratio %.2f\n",
                 ratio("BM_Load", "BM_LoadBare"));
+    gEnv.reset();
     benchmark::Shutdown();
     return 0;
 }

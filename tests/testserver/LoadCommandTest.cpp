@@ -159,7 +159,9 @@ TEST_F(LoadCommandTest, ItemWithoutXmlFailsAndLogsOff) {
     const HostRun run = RunLayoutHost(Args({"--password-file", PasswordFile(kDemoPassword), "{F-TITLE}"}), "", work);
     EXPECT_EQ(1, run.exitCode);
     EXPECT_NE(std::string::npos, run.err.find("no publishing XML for {F-TITLE}"));
-    EXPECT_EQ("LogOut", Operations().back());
+    const std::vector<std::string> operations = Operations();
+    ASSERT_FALSE(operations.empty());
+    EXPECT_EQ("LogOut", operations.back());
 }
 
 TEST_F(LoadCommandTest, OverHttpsWithItsCaFile) {

@@ -76,10 +76,14 @@ std::string EncodeUTF8(const std::u32string& in) {
     return out;
 }
 
-std::u16string EncodeUTF16(const std::u32string& in) {
+// Code points (of any width) as UTF-16; one past the last plane becomes
+// the replacement character.
+template <class CodePoint>
+std::u16string EncodeUTF16(const CodePoint* in, size_t count) {
     std::u16string out;
-    out.reserve(in.size());
-    for (char32_t cp : in) {
+    out.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        char32_t cp = static_cast<char32_t>(in[i]);
         if (cp >= 0x10000 && cp <= 0x10FFFF) {
             cp -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -92,6 +96,8 @@ std::u16string EncodeUTF16(const std::u32string& in) {
     }
     return out;
 }
+
+std::u16string EncodeUTF16(const std::u32string& in) { return EncodeUTF16(in.data(), in.size()); }
 
 std::u32string DecodeUTF16(const std::u16string& in) {
     std::u32string out;
@@ -156,12 +162,7 @@ PMString::PMString(const char* utf8) {
 }
 PMString::PMString(const std::string& utf8) : fText(FromUTF8(utf8.data(), utf8.size())) {}
 PMString::PMString(const WideString& text) : fText(EncodeUTF16(text.GetText())) {}
-PMString::PMString(const std::wstring& text) {
-    std::u32string cps;
-    cps.reserve(text.size());
-    for (wchar_t w : text) cps.push_back(static_cast<char32_t>(w));
-    fText = EncodeUTF16(cps);
-}
+PMString::PMString(const std::wstring& text) : fText(EncodeUTF16(text.data(), text.size())) {}
 PMString::PMString(const std::u16string& utf16) : fText(utf16) {}
 PMString::PMString(const std::u32string& utf32) : fText(EncodeUTF16(utf32)) {}
 
