@@ -57,5 +57,35 @@ void MTReplaceResponder::HandleAfterReplaceSignal(const PlaceSignalData& data) {
     ProcessScriptTagCmd(UIDList(frame), cleared);
 }
 
+MTDocumentServiceProvider::MTDocumentServiceProvider(IPMUnknown* boss)
+    : CServiceProvider(boss), fServiceIDs{kAfterNewDocSignal, kAfterOpenDocSignal, kBeforeCloseDocSignal} {}
+
+void MTDocumentServiceProvider::GetName(PMString* name) {
+    *name = PMString("Document Responder Service");
+    name->SetTranslatable(kTrue);
+}
+
+ServiceID MTDocumentServiceProvider::GetServiceID() { return fServiceIDs.front(); }
+
+void MTDocumentServiceProvider::GetServiceIDs(K2Vector<ServiceID>& serviceIDs) {
+    serviceIDs.insert(serviceIDs.end(), fServiceIDs.begin(), fServiceIDs.end());
+}
+
+MTReplaceServiceProvider::MTReplaceServiceProvider(IPMUnknown* boss)
+    : CServiceProvider(boss), fServiceIDs{kAfterReplaceSignal} {}
+
+void MTReplaceServiceProvider::GetName(PMString* name) {
+    *name = PMString("Replace Responder Service");
+    name->SetTranslatable(kTrue);
+}
+
+ServiceID MTReplaceServiceProvider::GetServiceID() { return fServiceIDs.front(); }
+
+void MTReplaceServiceProvider::GetServiceIDs(K2Vector<ServiceID>& serviceIDs) {
+    serviceIDs.insert(serviceIDs.end(), fServiceIDs.begin(), fServiceIDs.end());
+}
+
+HOST_REGISTER_IMPL(MTDocumentServiceProvider, kMTDocumentServiceProviderImpl)
+HOST_REGISTER_IMPL(MTReplaceServiceProvider, kMTReplaceServiceProviderImpl)
 HOST_REGISTER_IMPL(MTDocumentResponder, kMTDocumentResponderImpl)
 HOST_REGISTER_IMPL(MTReplaceResponder, kMTReplaceResponderImpl)

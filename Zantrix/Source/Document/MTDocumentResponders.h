@@ -1,4 +1,5 @@
-// The responders to the host's document and place signals:
+// The responders to the host's document and place signals, and the
+// service providers that name the signals each serves:
 // - MTDocumentResponder: when a document is created or opened, its
 //   observers are attached and the "QuorvaneID" labels of the document, its
 //   pages and its page items are emptied (only what is labelled afterwards
@@ -10,6 +11,41 @@
 #pragma once
 #include "Documents.h"
 #include "Links.h"
+#include "ServiceProviders.h"
+
+// "Document Responder Service": the signals after a document was created
+// or opened and before it closes.
+class MTDocumentServiceProvider : public CServiceProvider {
+public:
+    explicit MTDocumentServiceProvider(IPMUnknown* boss);
+    ~MTDocumentServiceProvider() override {}
+    void GetName(PMString* name) override;
+    ServiceID GetServiceID() override;
+    bool16 IsDefaultServiceProvider() override { return kFalse; }
+    int32 GetInstantiationPolicy() override { return 0; }
+    bool16 HasMultipleIDs() const override { return kTrue; }
+    void GetServiceIDs(K2Vector<ServiceID>& serviceIDs) override;
+
+private:
+    K2Vector<ServiceID> fServiceIDs;
+};
+
+// "Replace Responder Service": the signal after a place replaced a
+// frame's content.
+class MTReplaceServiceProvider : public CServiceProvider {
+public:
+    explicit MTReplaceServiceProvider(IPMUnknown* boss);
+    ~MTReplaceServiceProvider() override {}
+    void GetName(PMString* name) override;
+    ServiceID GetServiceID() override;
+    bool16 IsDefaultServiceProvider() override { return kFalse; }
+    int32 GetInstantiationPolicy() override { return 0; }
+    bool16 HasMultipleIDs() const override { return kTrue; }
+    void GetServiceIDs(K2Vector<ServiceID>& serviceIDs) override;
+
+private:
+    K2Vector<ServiceID> fServiceIDs;
+};
 
 class MTDocumentResponder : public CPMUnknown<IResponder> {
 public:

@@ -177,8 +177,8 @@
     X(kCBTreeviewWidgetMgrImpl, 0x29, Planned)                 \
     X(kMTDocumentObserverImpl, 0x2A, Built)                    \
     X(kMTDocumentResponderImpl, 0x2B, Built)                   \
-    X(kMTDocumentServiceProviderImpl, 0x2C, Planned)           \
-    X(kMTReplaceServiceProviderImpl, 0x2D, Planned)            \
+    X(kMTDocumentServiceProviderImpl, 0x2C, Built)             \
+    X(kMTReplaceServiceProviderImpl, 0x2D, Built)              \
     X(kMTReplaceResponderImpl, 0x2E, Built)                    \
     X(kMTProjectDataExchangeHandlerImpl, 0x2F, Planned)        \
     X(kMTProjectFlavorHelperImpl, 0x30, Planned)               \

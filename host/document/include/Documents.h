@@ -97,15 +97,16 @@ uint64 GetChangeCount(const UIDRef& document);
 void SetModified(const UIDRef& document, bool16 modified);
 }  // namespace HostDocuments
 
-// Document signals. Every declared class with IID_IRESPONDER is created
+// Document signals. Every declared class with IID_IRESPONDER that serves
+// the signal (HostServices::ServesSignal, ServiceProviders.h) is created
 // (outside any database) and told, in the order the classes were
 // declared, when a document signal is sent.
 enum DocumentSignal {
-    kAfterNewDocSignal = 1,
-    kAfterOpenDocSignal = 2,
-    kBeforeCloseDocSignal = 3,
-    kAfterSaveDocSignal = 4,  // save, save as
-    kAfterSaveACopySignal = 5,
+    kAfterNewDocSignal = 0xE0C,
+    kAfterOpenDocSignal = 0xE0E,
+    kBeforeCloseDocSignal = 0xE19,
+    kAfterSaveDocSignal = 0x7F0160,  // save, save as
+    kAfterSaveACopySignal = 0x7F0161,
 };
 
 class IResponder : public IPMUnknown {

@@ -33,8 +33,9 @@ private:
 enum LinkState { kLinkNormal = 0, kLinkMissing = 1 };
 
 // Told after PlaceIntoFrame: every declared class with IID_IPLACERESPONDER
-// is created (outside any database) and told, in the order the classes
-// were declared, with the frame's new content. replaced is true when the
+// that serves kAfterReplaceSignal (ServiceProviders.h) is created (outside
+// any database) and told, in the order the classes were declared, with
+// the frame's new content. replaced is true when the
 // frame held content that the place replaced.
 constexpr int32 kAfterReplaceSignal = 0x730B;
 struct PlaceSignalData {

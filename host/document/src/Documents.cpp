@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ObjectModel.h"
+#include "ServiceProviders.h"
 
 using namespace docmodel;
 
@@ -122,6 +123,7 @@ bool FillNewDocument(Doc* d, const NewDocumentOptions& o) {
 
 void SendSignal(int32 signal, const UIDRef& document) {
     for (ClassID cls : ObjectModel::Get().GetClassesWithInterface(IID_IRESPONDER)) {
+        if (!HostServices::ServesSignal(cls, signal)) continue;
         InterfacePtr<IResponder> r(static_cast<IResponder*>(ObjectModel::Get().CreateInstance(cls, IID_IRESPONDER)));
         if (r) r->Respond(signal, document);
         if (!HostDocuments::IsDocument(document) && signal != kBeforeCloseDocSignal) return;

@@ -2,6 +2,7 @@
 #include "Links.h"
 #include "DocFileIO.h"
 #include "ObjectModel.h"
+#include "ServiceProviders.h"
 
 #include <algorithm>
 #include <atomic>
@@ -260,6 +261,7 @@ ErrorCode PlaceIntoFrame(const UIDRef& image, const UIDRef& frame) {
     if (e != kSuccess) return e;
     signal.placedItems = UIDList(image);
     for (ClassID cls : ObjectModel::Get().GetClassesWithInterface(IID_IPLACERESPONDER)) {
+        if (!HostServices::ServesSignal(cls, signal.signal)) continue;
         InterfacePtr<IPlaceResponder> r(
             static_cast<IPlaceResponder*>(ObjectModel::Get().CreateInstance(cls, IID_IPLACERESPONDER)));
         if (r) r->Respond(signal);

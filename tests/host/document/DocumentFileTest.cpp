@@ -401,13 +401,17 @@ TEST_F(PluginDataTest, PersistentPluginDataIsSavedAndCopied) {
     EXPECT_EQ(PMString("document data"), docData->Get());
 }
 
-TEST_F(PluginDataTest, RespondersHearDocumentSignals) {
+// Each responder hears the signals its class serves: every one without a
+// service provider, only those its provider lists with one.
+TEST_F(PluginDataTest, RespondersHearTheDocumentSignalsTheyServe) {
     UIDRef doc = HostDocuments::NewDocument();
     std::string path = fDir.File("signals.indd");
     HostDocuments::SaveDocumentAs(doc, IDFile(path));
     HostDocuments::CloseDocument(doc);
     HostDocuments::OpenDocument(IDFile(path));
     HostDocuments::CloseAll();
-    EXPECT_EQ("1:Untitled-1\n4:signals.indd\n3:signals.indd\n2:signals.indd\n3:signals.indd\n",
-              ReadFileText(fDir.File(kTestSignalLogName)));
+    EXPECT_EQ(
+        "E0C:Untitled-1\n7F0160:signals.indd\nE19:signals.indd\nE0E:signals.indd\nonly E0E:signals.indd\n"
+        "E19:signals.indd\n",
+        ReadFileText(fDir.File(kTestSignalLogName)));
 }

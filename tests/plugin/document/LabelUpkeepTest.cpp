@@ -9,6 +9,8 @@
 #include "LabelledPage.h"
 #include "LayoutContext.h"
 #include "MTDocumentResponders.h"
+#include "ObjectModel.h"
+#include "ServiceProviders.h"
 #include "ZantrixID.h"
 
 namespace {
@@ -175,5 +177,50 @@ TEST_F(UpkeepTest, AReplaceInsideAnythingButAnImageFrameChangesNoLabel) {
     EXPECT_EQ("R", Label(Item("Inner"), "ItemReferenceID"));
     EXPECT_EQ(0, CountCommands(kMTSetScriptTagCmdBoss));
 }
+
+}  // namespace
+
+namespace {
+
+// The responders' classes name the signals they serve, so the host tells
+// each only those.
+struct ProviderCase {
+    const char* name;
+    ClassID boss;
+    const char* providerName;
+    std::vector<ServiceID> ids;
+};
+const ProviderCase kProviderCases[] = {
+    {"document",
+     kMTDocumentResponderBoss,
+     "Document Responder Service",
+     {kAfterNewDocSignal, kAfterOpenDocSignal, kBeforeCloseDocSignal}},
+    {"replace", kMTReplaceResponderBoss, "Replace Responder Service", {kAfterReplaceSignal}},
+};
+
+class ProviderTest : public DocumentObjectsTest, public ::testing::WithParamInterface<ProviderCase> {};
+
+TEST_P(ProviderTest, ListsItsSignalsInOrderAndServesNoOther) {
+    const ProviderCase& c = GetParam();
+    InterfacePtr<IK2ServiceProvider> provider(
+        static_cast<IK2ServiceProvider*>(ObjectModel::Get().CreateInstance(c.boss, IID_IK2SERVICEPROVIDER)));
+    ASSERT_TRUE(provider);
+    PMString name;
+    provider->GetName(&name);
+    EXPECT_EQ(PMString(c.providerName), name);
+    EXPECT_EQ(c.ids.front(), provider->GetServiceID());
+    EXPECT_FALSE(provider->IsDefaultServiceProvider());
+    EXPECT_EQ(0, provider->GetInstantiationPolicy());
+    EXPECT_TRUE(provider->HasMultipleIDs());
+    K2Vector<ServiceID> ids = {42};  // appended to, not replaced
+    provider->GetServiceIDs(ids);
+    std::vector<ServiceID> expected = {42};
+    expected.insert(expected.end(), c.ids.begin(), c.ids.end());
+    EXPECT_EQ(expected, ids);
+    for (ServiceID id : c.ids) EXPECT_TRUE(HostServices::ServesSignal(c.boss, id));
+    EXPECT_FALSE(HostServices::ServesSignal(c.boss, kAfterSaveDocSignal));
+}
+INSTANTIATE_TEST_SUITE_P(Providers, ProviderTest, ::testing::ValuesIn(kProviderCases),
+                         CaseNameOf<&ProviderCase::name>());
 
 }  // namespace
