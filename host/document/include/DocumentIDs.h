@@ -35,7 +35,7 @@ constexpr ClassID kBookContentBoss = ClassID(0x7F0111);
 constexpr PMIID IID_IXMLELEMENT = PMIID(0x7F0101);
 constexpr PMIID IID_IHOSTMODELCOMMAND = PMIID(0x7F0102);
 constexpr PMIID IID_IRESPONDER = PMIID(0x7F0103);
-constexpr PMIID IID_IPLACERESPONDER = PMIID(0x7F0150);     // told after a place replaced a frame's content
+constexpr PMIID IID_IPLACERESPONDER = PMIID(0x7F0150);  // told after a place replaced a frame's content
 // Protocols of model changes broadcast on an object's subject.
 constexpr PMIID IID_ISCRIPTLABEL = PMIID(0x7703);   // script labels of the object
 constexpr PMIID IID_IHIERARCHY = PMIID(0x2C04);     // children added, removed, reordered
