@@ -78,10 +78,10 @@ protected:
         ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(work.File("links.indd"))));
     }
 
-    int Run() {
-        const std::string script = work.File("doclinks.session");
-        fs::copy_file(SourceDir() + "/tests/plugin/doclinks/doclinks.session", script);
-        const std::string transcript = work.File("doclinks.jsonl");
+    int Run(const std::string& name) {
+        const std::string script = work.File(name);
+        fs::copy_file(SourceDir() + "/tests/plugin/doclinks/" + name, script);
+        const std::string transcript = work.File(name + ".jsonl");
         const Outcome o =
             RunLayoutHost(cache.Path(), "session --transcript " + Quote(transcript) + " " + Quote(script));
         std::istringstream in(ReadFileText(transcript));
@@ -138,7 +138,7 @@ protected:
 };
 
 TEST_F(DocLinksSessionTest, TheTreeListsBoundFramesByItemAndUpdatesShowWhatArrived) {
-    ASSERT_EQ(0, Run()) << error;
+    ASSERT_EQ(0, Run("doclinks.session")) << error;
     for (const json& l : lines)
         if (l.contains("result")) EXPECT_EQ("ok", l["result"]) << l.dump();
     // Opened: the IDs are emptied, so every bound frame is a tempID node;
@@ -212,6 +212,20 @@ TEST_F(DocLinksSessionTest, TheTreeListsBoundFramesByItemAndUpdatesShowWhatArriv
     EXPECT_EQ(2, downloads);
     // The last document closed: the tree is empty.
     EXPECT_EQ(std::vector<std::string>{" Refresh 0"}, Rows(31));
+}
+
+TEST_F(DocLinksSessionTest, WithNobodyLoggedOnTheTreeIsBuiltAndTheUpdateStaysOff) {
+    ASSERT_EQ(0, Run("doclinks-logged-off.session")) << error;
+    const std::vector<std::string> rows = Rows(4);
+    ASSERT_EQ(7u, rows.size()) << Event(4, "tree").dump();
+    EXPECT_EQ("{CI-CHAIR} Garden chair 300", rows[1]);
+    EXPECT_NE(std::string::npos, rows[2].find(" Name 313"));
+    EXPECT_FALSE(Widget(6, "0x14992B").value("enabled", true)) << Event(6, "panel").dump();
+    std::string pressed;
+    for (const json& l : lines)
+        if (l.value("step", -1) == 7 && l.contains("result")) pressed = l["result"].get<std::string>();
+    EXPECT_EQ(0u, pressed.find("refused")) << pressed;
+    EXPECT_TRUE(server.Log().empty());
 }
 
 }  // namespace
