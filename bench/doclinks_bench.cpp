@@ -11,6 +11,7 @@
 
 #include "DocumentModel.h"
 #include "IDocument.h"
+#include "ISubject.h"
 #include "ITreeViewMgr.h"
 #include "LayoutContext.h"
 #include "Panels.h"

@@ -1,7 +1,7 @@
 #include "RVTreeviewWidgetMgr.h"
 
 #include "InterfaceFactory.h"
-#include "ProjectTVHelper.h"
+#include "IProjectTVDataModel.h"
 #include "RVDataNode.h"
 #include "WidgetData.h"
 
@@ -19,8 +19,10 @@ PMString RVTreeviewWidgetMgr::SetNodeText(ProjectTVDataNode* node) const {
 
 void RVTreeviewWidgetMgr::SetIconForContent(IControlView* iconWidget, const PMString& serverID) const {
     if (!iconWidget) return;
-    const auto* node =
-        dynamic_cast<const RVDataNode*>(ProjectTVHelper::GetDataNode(serverID, kRVPanelWidgetID, kRVTreeViewWidgetID));
+    // The model of the tree this manager fills (a search of the panel per
+    // row would cost in proportion to the rows already laid out).
+    InterfacePtr<IProjectTVDataModel> model(this, UseDefaultIID());
+    const auto* node = dynamic_cast<const RVDataNode*>(model ? model->GetNode(serverID) : nullptr);
     if (!node) return;
     iconWidget->SetRsrcID(node->IconID);
     if (InterfacePtr<IRsrcIDData> rsrc(iconWidget, UseDefaultIID()); rsrc) rsrc->Set(node->IconID, kMTPluginID);
