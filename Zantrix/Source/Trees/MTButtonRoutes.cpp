@@ -18,6 +18,15 @@ const uint32 kServedOffsets[] = {
 
 constexpr WidgetID W(uint32 offset) { return WidgetID(kMTPrefix + offset); }
 
+// The document links' tasks, installed by that panel's part.
+const MTDocumentLinksCommands* gLinks = nullptr;
+void SelectFrameInLinksTree(const MTButtonRoute&) {
+    if (gLinks) gLinks->selectFrameInTree();
+}
+void LoadLinkedItem(const MTButtonRoute& route) {
+    if (gLinks) gLinks->loadItem(ProjectTVHelper::GetSelectedTreeItemId(route.panel, route.tree));
+}
+
 // ---- the commands built so far
 
 void RefreshProjectTree(const MTButtonRoute& route) {
@@ -32,13 +41,6 @@ void RememberFor(const char* command) {
 }
 void Cut(const MTButtonRoute&) { RememberFor("cut"); }
 void Copy(const MTButtonRoute&) { RememberFor("copy"); }
-const MTDocumentLinksCommands* gLinks = nullptr;
-void SelectFrameInLinksTree(const MTButtonRoute&) {
-    if (gLinks) gLinks->selectFrameInTree();
-}
-void LoadLinkedItem(const MTButtonRoute& route) {
-    if (gLinks) gLinks->loadItem(ProjectTVHelper::GetSelectedTreeItemId(route.panel, route.tree));
-}
 
 // Panels and trees.
 constexpr WidgetID kNone = kInvalidWidgetID;
