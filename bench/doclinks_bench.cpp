@@ -5,7 +5,6 @@
 // most 1.3: the refresh follows the frames, with no walk per frame).
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <memory>
 #include <string>
 
@@ -25,15 +24,8 @@ namespace {
 constexpr int kFramesPerPage = 50;
 constexpr int kFramesPerItem = 10;
 
-// One front document of n field-bound frames, made once per count.
-UIDRef DocumentOf(int n) {
-    static std::map<int, UIDRef> made;
-    auto it = made.find(n);
-    if (it != made.end() && HostDocuments::IsDocument(it->second)) {
-        HostDocuments::SetFrontDocument(it->second);
-        HostLayout::NotifyContextChanges();
-        return it->second;
-    }
+// A new front document of n field-bound frames.
+UIDRef MakeDocument(int n) {
     UIDRef doc = HostLayout::NewDocument();
     UIDRef spread(doc.GetDataBase(), HostSpreads::GetNthSpread(doc, 0));
     HostPages::CreatePages(spread, -1, n / kFramesPerPage - 1);
@@ -50,20 +42,23 @@ UIDRef DocumentOf(int n) {
                              PMString("item-" + std::to_string(i / kFramesPerItem)));
     }
     HostNotifications::FlushLazy();
-    made[n] = doc;
     return doc;
 }
 
 void BM_RefreshDocumentLinks(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    InterfacePtr<IDocument> doc(HostDocuments::QueryDocument(DocumentOf(n)));
-    ProjectTVTree tree(kRVPanelWidgetID, kRVTreeViewWidgetID);
-    if (!tree.IsComplete()) return state.SkipWithError("no document-links tree");
-    for (auto _ : state) {
-        RVButtonEvents::RefreshProjectContext(doc);
-        if (tree.view->GetRowCount() != 1 + n / kFramesPerItem) state.SkipWithError("wrong rows");
+    const UIDRef made = MakeDocument(n);
+    {
+        InterfacePtr<IDocument> doc(HostDocuments::QueryDocument(made));
+        ProjectTVTree tree(kRVPanelWidgetID, kRVTreeViewWidgetID);
+        if (!tree.IsComplete()) return state.SkipWithError("no document-links tree");
+        for (auto _ : state) {
+            RVButtonEvents::RefreshProjectContext(doc);
+            if (tree.view->GetRowCount() != 1 + n / kFramesPerItem) state.SkipWithError("wrong rows");
+        }
+        bench::SetCostPerUnit(state, "s_per_frame");
     }
-    bench::SetCostPerUnit(state, "s_per_frame");
+    HostDocuments::CloseDocument(made);
 }
 
 BENCHMARK(BM_RefreshDocumentLinks)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(3);

@@ -11,6 +11,7 @@
 #include "LayoutContext.h"
 #include "MTCachePath.h"
 #include "MTDocumentContext.h"
+#include "MTDataRefItem.h"
 #include "MTGeneralFunctions.h"
 #include "MTObject.h"
 #include "MTSessionKeys.h"
@@ -26,6 +27,8 @@
 namespace {
 
 const char* const kImageExtensions[] = {".jpg", ".jpeg", ".png", ".gif"};
+// A frame whose update failed shows the failure variant of its icon.
+constexpr int32 kFailedIconOffset = 30;
 
 bool IsTextFrame(const RVDataNode& node) { return node.ObjectType.IsEqual(PMString("P_TextFrame"), kFalse); }
 
@@ -134,7 +137,7 @@ void RVButtonEvents::RefreshProjectContext(IDocument* document) {
 void RVButtonEvents::SetIcon(RVDataNode* node, ITreeViewMgr* view, bool16 success) {
     if (!node) return;
     const bool text = IsTextFrame(*node);
-    node->IconID = success ? (text ? kRVIconLoadedText : kRVIconLoaded) : (text ? kRVIconFailedText : kRVIconFailed);
+    node->IconID = (text ? kMTIconTextFrame : kMTIconImageFrame) + (success ? 0 : kFailedIconOffset);
     if (view) view->NodeChanged(ProjectTVNodes::Make(node->ID()), kFalse, kFalse);
 }
 

@@ -6,14 +6,6 @@
 #include "ProjectTVDataNode.h"
 #include "UIDRef.h"
 
-// The icons a loaded frame node shows (resource IDs).
-enum RVLoadIcon : int32 {
-    kRVIconLoaded = 312,
-    kRVIconLoadedText = 313,
-    kRVIconFailed = 342,
-    kRVIconFailedText = 343,
-};
-
 class RVDataNode : public ProjectTVDataNode {
 public:
     RVDataNode() = default;
