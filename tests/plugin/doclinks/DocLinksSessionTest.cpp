@@ -226,6 +226,13 @@ TEST_F(DocLinksSessionTest, WithNobodyLoggedOnTheTreeIsBuiltAndTheUpdateStaysOff
         if (l.value("step", -1) == 7 && l.contains("result")) pressed = l["result"].get<std::string>();
     EXPECT_EQ(0u, pressed.find("refused")) << pressed;
     EXPECT_TRUE(server.Log().empty());
+    // Four frames selected: the select-frame button stays off; one frame
+    // turns it on.
+    EXPECT_FALSE(Widget(9, "0x14973B").value("enabled", true));
+    EXPECT_TRUE(Widget(11, "0x14973B").value("enabled", false));
+    const json keys = Event(13, "session").value("keys", json::object());
+    EXPECT_EQ("{CI-TABLE}", keys.value("SelectedItemID", "?")) << keys.dump();
+    EXPECT_EQ("", keys.value("SelectedMaster", "?")) << keys.dump();
 }
 
 }  // namespace
