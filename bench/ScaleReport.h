@@ -72,12 +72,15 @@ private:
     std::map<std::string, std::map<int64_t, double>> fCosts;  // benchmark -> count -> seconds per unit
 };
 
-// Starts the host with its cache below the temporary folder, runs the
-// benchmarks with a ScaleReporter on the counter, quits the host.
-inline int RunScaleBenchmarks(int argc, char** argv, const char* cacheFolder, const char* counter, const char* unit) {
+// Starts the host (with the plug-in library, when one is named) with its
+// cache below the temporary folder, runs the benchmarks with a
+// ScaleReporter on the counter, quits the host.
+inline int RunScaleBenchmarks(int argc, char** argv, const char* cacheFolder, const char* counter, const char* unit,
+                              const std::string& plugin = std::string()) {
     benchmark::Initialize(&argc, argv);
     HostOptions options;
     options.cacheRoot = (std::filesystem::temp_directory_path() / cacheFolder).string();
+    if (!plugin.empty()) options.plugins.push_back(plugin);
     std::string error;
     if (!HostApplication::Get().Start(options, &error)) {
         std::fprintf(stderr, "host: %s\n", error.c_str());

@@ -1,8 +1,9 @@
 // MTDataRefItem: the record of one page item as the document-links panel
-// shows it: its kind and icon, its server ID and its link labels, in the
-// shape of a tree-node record. A snapshot: later label changes do not
+// shows it: its kind and icon, its server ID and its link labels, as a
+// tree-node record. A snapshot: later label changes do not
 // reach it.
 #pragma once
+#include "MTDataCollector.h"
 #include "PMString.h"
 #include "UIDRef.h"
 
@@ -18,29 +19,18 @@ enum MTPageItemIcon : int32 {
     kMTIconPolygon = 324,
 };
 
-class MTDataRefItem {
+class MTDataRefItem : public MTDataCollector {
 public:
     explicit MTDataRefItem(const UIDRef& item);
 
     // The icon of a kind (a template name, compared without regard to case).
     static int32 GetIconIDOfKind(const PMString& kind);
 
-    // The tree-node fields.
-    PMString QuorvaneID;  // "QuorvaneID", or "tempID" + the item's UID
-    PMString Name;
-    PMString DisplayName;  // "QuorvaneFieldname", or the host's name of the item
-    PMString Master;
-    PMString ToolTip;
-    PMString QVPath;
-    PMString Unused;
-    PMString ChildIds;
-    int32 Privelege = 0;
-    PMString Icon;
-    PMString AddInfo;
-    PMString ItemField;                 // "QuorvaneFieldname"
-    PMString ItemReference;             // "ItemReferenceID"
-    PMString ItemReferenceDisplayName;  // "ItemReferenceDisplayName"
-    PMString MediaLibraryReferenceDisplayName;
+    // The tree-node fields are the record's (MTDataCollector): QuorvaneID is
+    // the "QuorvaneID" label, or "tempID" + the item's UID; DisplayName the
+    // "QuorvaneFieldname" label, or the host's name of the item; ItemField,
+    // ItemReference and ItemReferenceDisplayName the labels
+    // "QuorvaneFieldname", "ItemReferenceID" and "ItemReferenceDisplayName".
 
     // The record's own fields.
     PMString RenderingID;  // "RenderingID"

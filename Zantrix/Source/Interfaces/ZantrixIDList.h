@@ -32,6 +32,7 @@
     X(kMTReplaceResponderBoss, 0x2E)  \
     X(kProjectTVWidgetBoss, 0x31)     \
     X(kMTButtonWidgetBoss, 0x32)      \
+    X(kRVTreeWidgetBoss, 0x39)        \
     ZX_DIALOG_CLASS_IDS(X)
 
 // The plug-in menu's actions. X(name, offset)
@@ -71,6 +72,7 @@
     X(kMTLanguageFlagWidgetID, 0x33)      \
     X(kMTLanguageNameWidgetID, 0x34)      \
     X(kMTSelectFrameButtonWidgetID, 0x3A) \
+    X(kRVSelectFrameButtonWidgetID, 0x3B) \
     X(kIVPanelWidgetID, 0x3D)             \
     X(kIVTreeViewWidgetID, 0x44)          \
     X(kMTAddNoteButtonWidgetID, 0x50)     \
@@ -90,6 +92,7 @@
     X(kMTFindItemButtonWidgetID, 0x1F8)   \
     X(kRVPanelWidgetID, 0x229)            \
     X(kRVTreeViewWidgetID, 0x22A)         \
+    X(kRVLoadButtonWidgetID, 0x22B)       \
     ZX_DIALOG_WIDGET_IDS(X)
 
 // The modal dialogs' widgets and the settings dialog's. X(name, offset)
@@ -186,10 +189,10 @@
     X(kCBTreeNodeDragSourceImpl, 0x35, Planned)                \
     X(kCBGroupFlavorHelperImpl, 0x36, Planned)                 \
     X(kMTDialogObserverImpl, 0x37, Built)                      \
-    X(kRVTreeviewWidgetMgrImpl, 0x38, Planned)                 \
-    X(kRVDataModelImpl, 0x39, Planned)                         \
+    X(kRVTreeviewWidgetMgrImpl, 0x38, Built)                   \
+    X(kRVDataModelImpl, 0x39, Built)                           \
     X(kMTObjectDataPersistImpl, 0x3A, Planned)                 \
-    X(kRVSelectionObserverImpl, 0x3B, Planned)                 \
+    X(kRVSelectionObserverImpl, 0x3B, Built)                   \
     X(kEBTreeviewWidgetMgrImpl, 0x3C, Planned)                 \
     X(kEBTreeNodeDragSourceImpl, 0x3D, Planned)                \
     X(kEBTreeNodeDataExchangeHandlerImpl, 0x3E, Planned)       \

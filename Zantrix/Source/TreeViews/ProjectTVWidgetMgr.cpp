@@ -142,23 +142,28 @@ void ProjectTVWidgetMgr::SetIconForContent(IControlView* iconWidget, const PMStr
 void ProjectTVWidgetMgr::RegisterStyles() { RegisterStyleWidget(kTreeRowStyle, kProjectTVNodeWidgetRsrc, kMTPluginID); }
 
 bool16 ProjectTVWidgetMgr::ApplyDataToWidget(const NodeID& node, IPanelControlData* widget, int32) const {
-    if (!widget) return kTrue;
+    FillNodeWidget(node, widget, true);
+    return kTrue;
+}
+
+void ProjectTVWidgetMgr::FillNodeWidget(const NodeID& node, IPanelControlData* widget, bool textNeedsUser) const {
+    if (!widget) return;
     IControlView* expander = widget->FindWidget(kTreeNodeExpanderWidgetID, IPanelControlData::kSearchAllLevels);
-    if (!expander) return kTrue;
+    if (!expander) return;
     InterfacePtr<ITreeViewHierarchyAdapter> adapter(this, UseDefaultIID());
     expander->Show(adapter && adapter->GetNumChildren(node) >= 1);
 
     IControlView* name = widget->FindWidget(kMTTreeNodeNameWidgetID, IPanelControlData::kSearchAllLevels);
     InterfacePtr<ITextControlData> nameText(name, UseDefaultIID());
-    if (!nameText) return kTrue;
+    if (!nameText) return;
     const ProjectTVNodeID* id = ProjectTVNodeID::From(node);
-    if (!id) return kTrue;
+    if (!id) return;
     const PMString serverID = id->GetID();
     if (IControlView* icon = widget->FindWidget(kMTTreeNodeIconWidgetID, IPanelControlData::kSearchAllLevels))
         SetIconForContent(icon, serverID);
 
     PMString text;
-    if (!MTSessionKeys::GetValue("Username").IsEmpty()) {
+    if (!textNeedsUser || !MTSessionKeys::GetValue("Username").IsEmpty()) {
         InterfacePtr<IProjectTVDataModel> model(this, UseDefaultIID());
         if (model) {
             text = SetNodeText(model->GetNode(serverID));
@@ -171,7 +176,6 @@ bool16 ProjectTVWidgetMgr::ApplyDataToWidget(const NodeID& node, IPanelControlDa
         text.SetTranslatable(kTrue);
     }
     nameText->SetString(text, kTrue, kTrue);
-    return kTrue;
 }
 
 HOST_REGISTER_IMPL(ProjectTVWidgetMgr, kProjectTVWidgetMgrImpl)

@@ -31,4 +31,10 @@ public:
     // tree, plus 30 without bit 16; 300 when no row matches. False (and
     // nothing set) for a tree without an icon table.
     static bool GetIconID(const WidgetID& tree, const PMString& iconPath, bool hasBit16, RsrcID* iconID);
+
+protected:
+    // Fills a node widget: the expander, the icon, then the text (the
+    // root's marked translatable, an empty one "Refresh"); with
+    // textNeedsUser the text is left empty while nobody is logged on.
+    void FillNodeWidget(const NodeID& node, IPanelControlData* widget, bool textNeedsUser) const;
 };

@@ -18,6 +18,15 @@ const uint32 kServedOffsets[] = {
 
 constexpr WidgetID W(uint32 offset) { return WidgetID(kMTPrefix + offset); }
 
+// The document links' tasks, installed by that panel's part.
+const MTDocumentLinksCommands* gLinks = nullptr;
+void SelectFrameInLinksTree(const MTButtonRoute&) {
+    if (gLinks) gLinks->selectFrameInTree();
+}
+void LoadLinkedItem(const MTButtonRoute& route) {
+    if (gLinks) gLinks->loadItem(ProjectTVHelper::GetSelectedTreeItemId(route.panel, route.tree));
+}
+
 // ---- the commands built so far
 
 void RefreshProjectTree(const MTButtonRoute& route) {
@@ -103,8 +112,8 @@ const MTButtonRoute kRoutes[] = {
     {W(0xFB), "content refresh", F::kFalseFalse, CONTENT, false, nullptr},
     {W(0x110), "content insert variable", F::kReset, FIELDS, true, nullptr},
     // The document links.
-    {W(0x3B), "links select frame in tree", F::kReset, LINKS, false, nullptr},
-    {W(0x22B), "links update item", F::kFalseFalse, LINKS, true, nullptr},
+    {W(0x3B), "links select frame in tree", F::kReset, LINKS, false, SelectFrameInLinksTree},
+    {W(0x22B), "links update item", F::kFalseFalse, LINKS, true, LoadLinkedItem},
 };
 
 #undef PROJECT
@@ -117,6 +126,8 @@ const MTButtonRoute kRoutes[] = {
 #undef NO_TREE
 
 }  // namespace
+
+void SetDocumentLinksCommands(const MTDocumentLinksCommands* commands) { gLinks = commands; }
 
 bool MTButtonRoutes::IsServed(WidgetID button) {
     for (uint32 offset : kServedOffsets)

@@ -35,3 +35,11 @@ const MTButtonRoute* GetRoutes(int32* count);
 // Disables the panel's buttons whose command is not built.
 void DisableButtonsWithoutCommand(WidgetID panel);
 }  // namespace MTButtonRoutes
+
+// The document-links panel's tasks, which its own part installs when it is
+// loaded; without them its two buttons do nothing.
+struct MTDocumentLinksCommands {
+    void (*selectFrameInTree)();
+    void (*loadItem)(const PMString& nodeID);
+};
+void SetDocumentLinksCommands(const MTDocumentLinksCommands* commands);

@@ -39,6 +39,7 @@ const TreeRole kRoles[] = {
     {kCBTreeViewWidgetID, kCBPanelWidgetID, kCBPanelWidgetID, nullptr, "fromLibraryBrowser", true, true, true},
     {kCBFieldsTreeViewWidgetID, kCBPanelWidgetID, kCBFieldsTreeViewWidgetID, nullptr, "fromLibraryBrowser", false,
      false, true},
+    {kRVTreeViewWidgetID, kRVPanelWidgetID, kRVPanelWidgetID, nullptr, nullptr, false, false, false},
 };
 
 // The content browser's insert-variable button.
@@ -86,6 +87,14 @@ void MTTreeviewObserver::HandleSelectionChanged(WidgetID tree) {
     if (!selected.empty()) {
         if (selected.front().GetNodeType() != kProjectTVNodeType) return;
         const PMString id = ProjectTVNodes::ItemOf(selected.front());
+        if (tree == kRVTreeViewWidgetID) {
+            // The document links: no existence check, and the template key
+            // stays; the load button follows the node's kind.
+            if (!model->GetNode(id)) return;
+            MTSessionKeys::SetValue("SelectedItemID", id);
+            MTPanelRegistry::EnableControlsOfSelectedItem(kRVPanelWidgetID);
+            return;
+        }
         if (!CheckIfItemExists(id)) CAlert::WarningAlert("0x149700kInvalidMasterSnippetReference");
         const ProjectTVDataNode* node = model->GetNode(id);
         if (!node || !role) return;

@@ -287,6 +287,13 @@ void ProjectTVDataModel::ClearTree(K2Vector<PMString> ids) {
     }
 }
 
+ProjectTVDataNode* ProjectTVDataModel::EnterNode(std::unique_ptr<ProjectTVDataNode> node) {
+    if (!node) return nullptr;
+    const PMString id = node->ID();
+    auto [it, entered] = fNodes.emplace(id, std::move(node));
+    return entered ? it->second.get() : nullptr;
+}
+
 bool16 ProjectTVDataModel::IsEmpty() { return fNodes.empty() ? kTrue : kFalse; }
 
 HOST_REGISTER_IMPL(ProjectTVDataModel, kProjectTVDataModelImpl)

@@ -40,6 +40,14 @@ public:
     void GetChildren(const PMString& id) override;
     void TraverseTree(const PMString& id, const PMString& templateName, bool16& found) override;
 
+protected:
+    // For a model that makes its nodes itself: enters the node under its ID
+    // unless the tree holds that ID already (the node is then dropped);
+    // the node entered, or nil.
+    ProjectTVDataNode* EnterNode(std::unique_ptr<ProjectTVDataNode> node);
+    // The node becomes the root; it must be one the model holds.
+    void SetRoot(ProjectTVDataNode* root) { fRoot = root; }
+
 private:
     // Whether the widget carrying the model was found, and whether it is
     // the image viewer's tree.

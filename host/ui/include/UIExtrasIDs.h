@@ -11,6 +11,9 @@ constexpr PMIID IID_ILAYOUTTARGET = PMIID(0x17F);
 constexpr PMIID IID_ITOOLBOXUTILS = PMIID(0x19B);
 constexpr PMIID IID_IINTEGRATORTARGET = PMIID(0x19E);
 constexpr PMIID IID_ISELECTIONMANAGER = PMIID(0x28E);
+// A widget's observer of the active selection and the front document, besides
+// its own IID_IOBSERVER: attached and detached with the widget.
+constexpr PMIID IID_IACTIVESELECTIONOBSERVER = PMIID(0x614);
 constexpr PMIID IID_IDOCUMENT = PMIID(0xE02);  // names a change of the context's document
 constexpr PMIID IID_IUIDDATA = PMIID(0x1004);
 constexpr PMIID IID_ILAYOUTCMDDATA = PMIID(0x1005);  // names a change of the context's document
@@ -52,6 +55,9 @@ constexpr ImplementationID kDefaultEventHandlerImpl = ImplementationID(0x7F140B)
 
 // Change messages: the front document changed (protocol IID_IACTIVECONTEXT).
 constexpr ClassID kActiveDocumentChangedMessage = ClassID(0x7F1405);
+// The layout selection of the front document changed (protocol
+// IID_ISELECTIONMANAGER, on the active context's subject; no data).
+constexpr ClassID kLayoutSelectionChangedMessage = ClassID(0x7F1406);
 
 // Commands.
 constexpr ClassID kSetLayoutPageCmdBoss = ClassID(0x53A);  // make a page (and its spread) current

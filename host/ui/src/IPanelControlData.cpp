@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ISubject.h"
+#include "UIExtrasIDs.h"
 #include "UIRegistry.h"
 
 namespace {
@@ -64,6 +65,7 @@ private:
     // The child's own observer detaches before the child may go.
     static void Orphan(IControlView* child) {
         if (InterfacePtr<IObserver> observer(child, IID_IOBSERVER); observer) observer->AutoDetach();
+        if (InterfacePtr<IObserver> observer(child, IID_IACTIVESELECTIONOBSERVER); observer) observer->AutoDetach();
         InterfacePtr<IWidgetParent> parent(child, IID_IWIDGETPARENT);
         if (parent) parent->SetParent(nil);
         child->Release();

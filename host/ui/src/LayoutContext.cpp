@@ -101,6 +101,11 @@ void ReportSelection(const UIDRef& document, const DocSelection& sel) {
         e.AddNumber("length", sel.length);
     }
     HostUIEvents::Report(e);
+    // Observers of the active selection hear of every change of the front
+    // document's selection.
+    if (document != FrontDocument() || !State().context) return;
+    InterfacePtr<ISubject> subject(State().context, UseDefaultIID());
+    if (subject) subject->Change(kLayoutSelectionChangedMessage, IID_ISELECTIONMANAGER, nil);
 }
 
 // ---------------------------------------------------------------- the front layout view
@@ -399,6 +404,7 @@ void RegisterLayoutContext() {
         om.DeclareClass(BossClassDecl{c.cls, kInvalidClass, PMString(c.name), kHostPluginID, c.interfaces});
         om.DefineName(c.name, c.cls.Get());
     }
+    om.DefineName("IID_IACTIVESELECTIONOBSERVER", IID_IACTIVESELECTIONOBSERVER.Get());
     om.AddIn(kUtilsBoss, kHostPluginID,
              {{IID_ISELECTIONUTILS, kSelectionUtilsImpl}, {IID_ITOOLBOXUTILS, kToolBoxUtilsImpl}});
 }

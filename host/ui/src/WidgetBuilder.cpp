@@ -5,6 +5,7 @@
 #include "IStringListControlData.h"
 #include "ISubject.h"
 #include "ObjectModel.h"
+#include "UIExtrasIDs.h"
 #include "WidgetData.h"
 
 namespace {
@@ -66,8 +67,10 @@ IControlView* BuildTree(ClassID rootClass, ClassID kindClass, const WidgetID& ro
     root->DoPostCreate();
     // The widgets' own observers (a button's, a list's) attach now; a
     // dialog's observer attaches when the dialog opens.
-    for (IControlView* view : made)
+    for (IControlView* view : made) {
         if (InterfacePtr<IObserver> observer(view, IID_IOBSERVER); observer) observer->AutoAttach();
+        if (InterfacePtr<IObserver> observer(view, IID_IACTIVESELECTIONOBSERVER); observer) observer->AutoAttach();
+    }
     return root.forget();
 }
 

@@ -1,0 +1,32 @@
+// RVButtonEvents: the document-links panel's tasks.
+// - RefreshProjectContext rebuilds the tree from a document's labels (no
+//   server, no log-in test) and sets the load button for the selection.
+// - SelectFrameInTree selects the node of the frame selected in the layout.
+// - LoadItem reloads the content of an item node's frames, or of one frame
+//   node, from the server. A frame counts as loaded only when its item and
+//   field exist and its rendering or image arrived; every other frame shows
+//   the failure icon, is named in the one warning, and keeps its content
+//   (an image frame whose field truly holds no image is emptied). The
+//   loaded frames become the layout selection.
+// A plain class without state.
+#pragma once
+#include "PMString.h"
+
+class IDocument;
+class ITreeViewMgr;
+class RVDataNode;
+
+class RVButtonEvents {
+public:
+    static void RefreshProjectContext(IDocument* document);
+    static void SelectFrameInTree();
+    static void LoadItem(const PMString& nodeID);
+    // The node's icon for the outcome of its load, and its row drawn again.
+    static void SetIcon(RVDataNode* node, ITreeViewMgr* view, bool16 success);
+    // The document of the active context, AddRef'd; nil without one.
+    static IDocument* QueryFrontDocument();
+    // The cached copy of a media item in the folder: "ID.jpg", ".jpeg",
+    // ".png" or ".gif", the first that exists; "" when none does or the ID
+    // could leave the folder (a separator, "..", a control character).
+    static PMString FindCachedImage(const PMString& folder, const PMString& mediaID);
+};

@@ -1,0 +1,55 @@
+// The cached copy of a media item that an update looks for: by the media
+// ID with the extensions in order, and never for an ID that could reach
+// outside the cache folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "CaseName.h"
+#include "RVButtonEvents.h"
+#include "TestSupport.h"
+
+namespace {
+
+struct CachedImageCase {
+    const char* label;
+    const char* mediaID;
+    std::vector<const char*> files;  // made in the cache folder
+    const char* found;               // the file expected, "" for none
+};
+
+const CachedImageCase kCases[] = {
+    {"jpg first", "{MD-1}", {"{MD-1}.png", "{MD-1}.jpg"}, "{MD-1}.jpg"},
+    {"jpeg before png", "{MD-1}", {"{MD-1}.png", "{MD-1}.jpeg"}, "{MD-1}.jpeg"},
+    {"png", "{MD-1}", {"{MD-1}.png"}, "{MD-1}.png"},
+    {"gif last", "{MD-1}", {"{MD-1}.gif"}, "{MD-1}.gif"},
+    {"none cached", "{MD-1}", {"{MD-2}.png"}, ""},
+    {"thumbnail is no image", "{MD-1}", {"{MD-1}_th.png"}, ""},
+    {"parent folder", "../secret", {"../secret.png"}, ""},
+    {"dots inside", "a..b", {"a..b.png"}, ""},
+    {"slash", "sub/x", {"sub/x.png"}, ""},
+    {"backslash", "sub\\x", {"sub\\x.png"}, ""},
+    {"control character",
+     "a\x01"
+     "b",
+     {"a\x01"
+      "b.png"},
+     ""},
+    {"empty ID", "", {".png"}, ""},
+};
+
+class CachedImageTest : public ::testing::TestWithParam<CachedImageCase> {};
+
+TEST_P(CachedImageTest, IsFoundOnlyInsideTheFolder) {
+    const CachedImageCase& c = GetParam();
+    TempDir root;
+    const std::string folder = root.Path() + "/ImageViewer";
+    std::filesystem::create_directories(folder + "/sub");
+    for (const char* file : c.files) ASSERT_TRUE(WriteFileText(folder + "/" + file, "x")) << file;
+    const PMString found = RVButtonEvents::FindCachedImage(PMString(folder.c_str()), PMString(c.mediaID));
+    EXPECT_EQ(*c.found ? folder + "/" + c.found : std::string(), found.GetUTF8String());
+}
+
+INSTANTIATE_TEST_SUITE_P(MediaIDs, CachedImageTest, ::testing::ValuesIn(kCases), CaseNameOf<&CachedImageCase::label>());
+
+}  // namespace
