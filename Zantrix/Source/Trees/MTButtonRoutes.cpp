@@ -6,6 +6,8 @@
 #include "ProjectTVHelper.h"
 #include "TGeneric.h"
 #include "UIIDs.h"
+#include "WBButtonEvents.h"
+#include "WBMenuEvents.h"
 
 namespace {
 
@@ -33,6 +35,12 @@ void RememberFor(const char* command) {
 }
 void Cut(const MTButtonRoute&) { RememberFor("cut"); }
 void Copy(const MTButtonRoute&) { RememberFor("copy"); }
+// The workbox.
+void RefreshWorkbox(const MTButtonRoute& route) {
+    WBMenuEvents::RefreshProjectContext(ProjectTVHelper::GetSelectedTreeItemId(route.panel, route.tree));
+}
+void OpenProjectFromWorkbox(const MTButtonRoute&) { WBButtonEvents().OpenProjectAndSelectItem(); }
+void AcceptWorkflowCommand(const MTButtonRoute&) { WBButtonEvents().AcceptWfCommand(); }
 
 // The tree's changes around the selected node.
 void AddItem(const MTButtonRoute& r) { MTButtonEvents::AddSelectedItem(r.panel, r.tree); }
@@ -80,9 +88,9 @@ const MTButtonRoute kRoutes[] = {
     {W(0x4D), "image viewer refresh", F::kReset, NO_TREE, false, nullptr},
     {W(0x51), "image viewer find", F::kReset, NO_TREE, false, nullptr},
     // The workbox.
-    {W(0x7D), "workbox refresh", F::kFalseTrue, WORKBOX, false, nullptr},
-    {W(0x7F), "workbox open project", F::kFalseTrue, WORKBOX, true, nullptr},
-    {W(0x86), "workbox accept command", F::kFalseTrue, WORKBOX, true, nullptr},
+    {W(0x7D), "workbox refresh", F::kFalseTrue, WORKBOX, false, RefreshWorkbox},
+    {W(0x7F), "workbox open project", F::kFalseTrue, WORKBOX, true, OpenProjectFromWorkbox},
+    {W(0x86), "workbox accept command", F::kFalseTrue, WORKBOX, true, AcceptWorkflowCommand},
     // The library browser.
     {W(0x93), "library refresh", F::kTrueFalse, LIBRARY, false, nullptr},
     {W(0x96), "library load", F::kTrueFalse, LIBRARY, true, nullptr},
