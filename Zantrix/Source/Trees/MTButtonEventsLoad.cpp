@@ -17,7 +17,7 @@
 #include "MTSessionKeys.h"
 #include "MTSnippet.h"
 #include "MTSoftTextObject.h"
-#include "MTTreeLookups.h"
+#include "MTLoadSaveLookups.h"
 #include "ProjectTVDataNode.h"
 #include "ProjectTVHelper.h"
 #include "TFunctions.h"
@@ -49,7 +49,7 @@ void LockPass() {
 }
 
 void RefreshDocumentLinks() {
-    if (HasFrontDocument()) MTTreeLookups::RefreshDocumentLinks();
+    if (HasFrontDocument()) MTLoadSaveLookups::RefreshDocumentLinks();
 }
 
 // Whether an open document shows an item of the project that a load would
@@ -73,7 +73,7 @@ bool16 IsProjectDocumentOpen(const PMString& selected) {
 
 void MTButtonEvents::LoadSelectedItem(WidgetID panel, WidgetID tree) {
     AcquireWaitCursor wait;
-    MTTreeLookups::Install();
+    MTLoadSaveLookups::Install();
     const PMString templateName = MTSessionKeys::GetValue("SelectedMaster");
     const PMString item = MTSessionKeys::GetValue("SelectedItemID");
     if (Is(templateName, "P_Project") || Is(templateName, "P_Book") || Is(templateName, "Documents folder")) {

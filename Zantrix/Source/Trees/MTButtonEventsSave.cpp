@@ -28,7 +28,7 @@
 #include "MTSessionKeys.h"
 #include "MTSnippet.h"
 #include "MTSoftTextObject.h"
-#include "MTTreeLookups.h"
+#include "MTLoadSaveLookups.h"
 #include "PageItems.h"
 #include "Progress.h"
 #include "ProjectTVHelper.h"
@@ -231,7 +231,7 @@ void SavePage(const PMString& item) {
     if (!AskWhatToSave(frames, content, 0, 0)) return;
     if (MTPage().Save(item, page, document, frames, content)) {
         if (content) CAlert::InformationAlert(PMString(kSavedKey));
-        MTTreeLookups::RefreshDocumentLinks();
+        MTLoadSaveLookups::RefreshDocumentLinks();
     } else {
         CAlert::InformationAlert(PMString(kPageNotSavedKey));
     }
@@ -283,7 +283,7 @@ void SaveSnippetsFolder(const PMString& folder, WidgetID panel, WidgetID tree) {
 
 void MTButtonEvents::SaveSelectedItem(WidgetID panel, WidgetID tree) {
     AcquireWaitCursor wait;
-    MTTreeLookups::Install();
+    MTLoadSaveLookups::Install();
     const PMString templateName = MTSessionKeys::GetValue("SelectedMaster");
     const PMString item = MTSessionKeys::GetValue("SelectedItemID");
     TQuorvane* client = MTDocumentContext::GetClient();
@@ -298,7 +298,7 @@ void MTButtonEvents::SaveSelectedItem(WidgetID panel, WidgetID tree) {
     }
     if (Is(templateName, "P_Document")) {
         MTMaster().Save(panel, tree);
-        MTTreeLookups::RefreshDocumentLinks();
+        MTLoadSaveLookups::RefreshDocumentLinks();
     } else if (Is(templateName, "File") || Is(templateName, "P_MasterDocument")) {
         if (!MTMaster().SaveMasterItem(client->GetItemNameByID(item), item, false).IsEmpty())
             CAlert::InformationAlert(PMString("0x149700kMTID1StringKey"));
@@ -319,7 +319,7 @@ void MTButtonEvents::SaveSelectedItem(WidgetID panel, WidgetID tree) {
 
 void MTButtonEvents::SaveSelectedPageItems() {
     AcquireWaitCursor wait;
-    MTTreeLookups::Install();
+    MTLoadSaveLookups::Install();
     if (!MTDocumentContext::GetFrontDocument().GetDataBase()) {
         CAlert::WarningAlert(PMString(kOpenMasterFirstKey));
         return;

@@ -6,8 +6,8 @@
 // another part installed stays.
 #pragma once
 
-namespace MTTreeLookups {
+namespace MTLoadSaveLookups {
 void Install();
 // The document links panel's refresh, when a part offers one.
 void RefreshDocumentLinks();
-}  // namespace MTTreeLookups
+}  // namespace MTLoadSaveLookups

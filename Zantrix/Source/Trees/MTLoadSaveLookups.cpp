@@ -1,4 +1,4 @@
-#include "MTTreeLookups.h"
+#include "MTLoadSaveLookups.h"
 
 #include "MTButtonEvents.h"
 #include "MTGeneralFunctions.h"
@@ -31,12 +31,12 @@ void Keep(F*& member, F* mine) {
 
 // Installed with the plug-in's objects.
 struct Installer {
-    Installer() { MTTreeLookups::Install(); }
+    Installer() { MTLoadSaveLookups::Install(); }
 } gInstaller;
 
 }  // namespace
 
-void MTTreeLookups::Install() {
+void MTLoadSaveLookups::Install() {
     MTServerTreeLookup server = GetServerTreeLookup();
     // The pages read the server's own tree, which holds what the panel has
     // not loaded; the panel's tree follows their changes.
@@ -53,4 +53,4 @@ void MTTreeLookups::Install() {
     SetTreeLookup(document);
 }
 
-void MTTreeLookups::RefreshDocumentLinks() { MTServerTree().RefreshDocumentLinks(); }
+void MTLoadSaveLookups::RefreshDocumentLinks() { MTServerTree().RefreshDocumentLinks(); }
