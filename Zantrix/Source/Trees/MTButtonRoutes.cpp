@@ -5,6 +5,8 @@
 #include "ProjectTVHelper.h"
 #include "TGeneric.h"
 #include "UIIDs.h"
+#include "WBButtonEvents.h"
+#include "WBMenuEvents.h"
 
 namespace {
 
@@ -35,6 +37,12 @@ void Copy(const MTButtonRoute&) { RememberFor("copy"); }
 void Load(const MTButtonRoute& route) { MTButtonEvents::LoadSelectedItem(route.panel, route.tree); }
 void Save(const MTButtonRoute& route) { MTButtonEvents::SaveSelectedItem(route.panel, route.tree); }
 void SavePageItems(const MTButtonRoute&) { MTButtonEvents::SaveSelectedPageItems(); }
+// The workbox.
+void RefreshWorkbox(const MTButtonRoute& route) {
+    WBMenuEvents::RefreshProjectContext(ProjectTVHelper::GetSelectedTreeItemId(route.panel, route.tree));
+}
+void OpenProjectFromWorkbox(const MTButtonRoute&) { WBButtonEvents().OpenProjectAndSelectItem(); }
+void AcceptWorkflowCommand(const MTButtonRoute&) { WBButtonEvents().AcceptWfCommand(); }
 
 // Panels and trees.
 constexpr WidgetID kNone = kInvalidWidgetID;
@@ -70,9 +78,9 @@ const MTButtonRoute kRoutes[] = {
     {W(0x4D), "image viewer refresh", F::kReset, NO_TREE, false, nullptr},
     {W(0x51), "image viewer find", F::kReset, NO_TREE, false, nullptr},
     // The workbox.
-    {W(0x7D), "workbox refresh", F::kFalseTrue, WORKBOX, false, nullptr},
-    {W(0x7F), "workbox open project", F::kFalseTrue, WORKBOX, true, nullptr},
-    {W(0x86), "workbox accept command", F::kFalseTrue, WORKBOX, true, nullptr},
+    {W(0x7D), "workbox refresh", F::kFalseTrue, WORKBOX, false, RefreshWorkbox},
+    {W(0x7F), "workbox open project", F::kFalseTrue, WORKBOX, true, OpenProjectFromWorkbox},
+    {W(0x86), "workbox accept command", F::kFalseTrue, WORKBOX, true, AcceptWorkflowCommand},
     // The library browser.
     {W(0x93), "library refresh", F::kTrueFalse, LIBRARY, false, nullptr},
     {W(0x96), "library load", F::kTrueFalse, LIBRARY, true, nullptr},
