@@ -17,7 +17,8 @@
     X(IID_IMTFACADE, 0x03)           \
     X(IID_IMTDOCUMENTOBSERVER, 0x07) \
     X(IID_IMTPAGEITEMOBSERVER, 0x0A) \
-    X(IID_IMTDRAGDATA, 0x0B)
+    X(IID_IMTDRAGDATA, 0x0B)         \
+    X(IID_IMTOBJECTDATA, 0x3A)
 
 // X(name, offset)
 #define ZX_CLASS_IDS(X)               \
@@ -201,7 +202,7 @@
     X(kMTDialogObserverImpl, 0x37, Built)                      \
     X(kRVTreeviewWidgetMgrImpl, 0x38, Planned)                 \
     X(kRVDataModelImpl, 0x39, Planned)                         \
-    X(kMTObjectDataPersistImpl, 0x3A, Planned)                 \
+    X(kMTObjectDataPersistImpl, 0x3A, Built)                   \
     X(kRVSelectionObserverImpl, 0x3B, Planned)                 \
     X(kEBTreeviewWidgetMgrImpl, 0x3C, Planned)                 \
     X(kEBTreeNodeDragSourceImpl, 0x3D, Planned)                \

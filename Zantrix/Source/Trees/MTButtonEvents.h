@@ -60,4 +60,20 @@ public:
     static void FindAssignedItem();
     // Finds the server item of the first selected frame in the project tree.
     static void SelectFrameInTree();
+
+    // ---- loading (MTButtonEventsLoad.cpp), from the session's SelectedItemID
+    // and SelectedMaster: a project, book or document through the publishing
+    // run, a page, pages folder, snippet, soft text or master through the
+    // document objects; then the lock pass and the project tree's refresh.
+    static void LoadSelectedItem(WidgetID panel, WidgetID tree);
+    // Refused (an error, nothing asked of the server) while a document of
+    // the project is open; the documents built take their nodes' names.
+    static void LoadProject();
+    // Locks the front document's pages that are not checked out.
+    static void LockItemsInUncheckedPages();
+
+    // ---- saving (MTButtonEventsSave.cpp): the rights on each item are
+    // asked before it is written, and one warning names what was not saved.
+    static void SaveSelectedItem(WidgetID panel, WidgetID tree);
+    static void SaveSelectedPageItems();
 };

@@ -35,6 +35,9 @@ void RememberFor(const char* command) {
 }
 void Cut(const MTButtonRoute&) { RememberFor("cut"); }
 void Copy(const MTButtonRoute&) { RememberFor("copy"); }
+void Load(const MTButtonRoute& route) { MTButtonEvents::LoadSelectedItem(route.panel, route.tree); }
+void Save(const MTButtonRoute& route) { MTButtonEvents::SaveSelectedItem(route.panel, route.tree); }
+void SavePageItems(const MTButtonRoute&) { MTButtonEvents::SaveSelectedPageItems(); }
 // The workbox.
 void RefreshWorkbox(const MTButtonRoute& route) {
     WBMenuEvents::RefreshProjectContext(ProjectTVHelper::GetSelectedTreeItemId(route.panel, route.tree));
@@ -69,9 +72,9 @@ using F = MTSourceFlags;
 const MTButtonRoute kRoutes[] = {
     // The project panel.
     {kMTAddButtonWidgetID, "project add", F::kReset, PROJECT, true, AddItem},
-    {kMTLoadButtonWidgetID, "project load", F::kReset, PROJECT, true, nullptr},
-    {kMTSaveButtonWidgetID, "project save", F::kReset, PROJECT, true, nullptr},
-    {kMTSaveContentButtonWidgetID, "project save content", F::kReset, PROJECT, false, nullptr},
+    {kMTLoadButtonWidgetID, "project load", F::kReset, PROJECT, true, Load},
+    {kMTSaveButtonWidgetID, "project save", F::kReset, PROJECT, true, Save},
+    {kMTSaveContentButtonWidgetID, "project save content", F::kReset, PROJECT, false, SavePageItems},
     {kMTDeleteButtonWidgetID, "project delete", F::kReset, PROJECT, true, DeleteItem},
     {kMTUpButtonWidgetID, "project up", F::kReset, PROJECT, true, MoveUp},
     {kMTDownButtonWidgetID, "project down", F::kReset, PROJECT, true, MoveDown},

@@ -1,5 +1,7 @@
 #include "WBButtonEvents.h"
 
+#include <vector>
+
 #include "Application.h"
 #include "CAlert.h"
 #include "ControlData.h"
@@ -14,6 +16,7 @@
 #include "MTTreeClient.h"
 #include "Panels.h"
 #include "ProjectTVHelper.h"
+#include "ProjectTVTree.h"
 #include "TGeneric.h"
 #include "TQuorvane.h"
 #include "WBMenuEvents.h"
@@ -24,6 +27,8 @@ namespace {
 
 // The comment dialog's layout.
 const RsrcID kCommentDialogView = 262;
+// The deepest chain of parents unfolded to show an item.
+const size_t kMaxChain = 256;
 
 // The command ID of the list entry: piece 2 x index of WorkflowCommands;
 // empty when there is no such piece.
@@ -45,6 +50,19 @@ void ShowRefusal(const PMString& answer) {
     }
     message.SetTranslatable(kFalse);
     CAlert::ErrorAlert(message);
+}
+
+// Unfolds the rows above the item so that its row shows (the model's
+// parent chain, which holds no cycle, bounded all the same).
+void RevealItem(const PMString& item) {
+    ProjectTVTree t(kWBPanelWidgetID, kWBTreeViewWidgetID);
+    if (!t.IsComplete() || !t.model->GetNode(item)) return;
+    std::vector<PMString> chain;
+    for (PMString p = t.model->GetParentItemID(item); !p.IsEmpty() && chain.size() < kMaxChain;
+         p = t.model->GetParentItemID(p))
+        chain.push_back(p);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) t.view->ExpandNode(ProjectTVNodes::Make(*it), kFalse);
+    t.view->ScrollToNode(ProjectTVNodes::Make(item));
 }
 
 }  // namespace
@@ -76,8 +94,14 @@ void WBButtonEvents::AcceptWfCommand() {
     TQuorvane* client = MTTreeClient::Get();
     const PMString answer = client ? client->ExecuteWorkflowCommand(item, command, comment) : PMString();
     if (answer != PMString("SUCCESS")) ShowRefusal(answer);
+    // The rebuilt tree starts without a selection: the item is brought back
+    // and selected, which shows its workflow as the server now has it.
     WBMenuEvents::RefreshProjectContext("");
-    WBWidgetHelper::LoadWorkflowTexts();
+    MTButtonEvents::FindItem(item, kWBPanelWidgetID, kWBTreeViewWidgetID);
+    if (ProjectTVHelper::GetSelectedTreeItemId(kWBPanelWidgetID, kWBTreeViewWidgetID) == item)
+        RevealItem(item);
+    else
+        WBWidgetHelper::EnableControlsOfMaster("");
 }
 
 bool16 WBButtonEvents::DoCommentDialog(const PMString& titleKey, const PMString& textKey, const PMString& labelKey,

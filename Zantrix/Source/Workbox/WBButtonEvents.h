@@ -12,8 +12,9 @@ public:
     void OpenProjectAndSelectItem();
     // Runs the command chosen in the list on SelectedItemID with the
     // comment the user gives; a refusal of the server is shown. Then the
-    // tree is rebuilt and the item's workflow read again. Cancelling the
-    // comment runs and refreshes nothing.
+    // tree is rebuilt, the item selected in it again and its workflow read
+    // again (the lines are cleared when the item is no longer there).
+    // Cancelling the comment runs and refreshes nothing.
     void AcceptWfCommand();
     // The comment dialog, its text box prefilled with the text key's text.
     // True when closed with OK; the comment is then the box's text, or

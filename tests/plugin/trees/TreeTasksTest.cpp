@@ -13,7 +13,7 @@
 #include "MTGeneralFunctions.h"
 #include "MTObject.h"
 #include "MTTreeContextCommands.h"
-#include "MTTreeLookups.h"
+#include "MTLoadSaveLookups.h"
 #include "OutputFiles.h"
 #include "ProjectTVDataNode.h"
 #include "ProjectTVNodeID.h"
@@ -462,7 +462,7 @@ TEST_F(TreeTasks, ARenameRefusedByRightsWritesNothing) {
 
 TEST_F(TreeTasks, TheDocumentObjectsWalkUpTheProjectTree) {
     ASSERT_TRUE(TreeHolds("{FR-A1}"));
-    MTTreeLookups::Install();
+    MTLoadSaveLookups::Install();
     MTGeneralFunctions functions;
     EXPECT_EQ(functions.GetParentOfMaster("{FR-A1}", "P_Page", kPanel, kTree), PMString("{PG-A1}"));
     EXPECT_EQ(functions.GetParentOfMaster("{PG-A1}", "P_Page", kPanel, kTree), PMString("{PG-A1}"));

@@ -2,15 +2,19 @@
 
 using nlohmann::json;
 
-void BrowserSession::SetUp() {
-    ASSERT_TRUE(run.Start(ZX_WORKBOX_FIXTURE_DIR)) << run.Error();
+bool BrowserRun::Start() {
+    if (!run.Start(ZX_WORKBOX_FIXTURE_DIR)) return false;
     run.scripts = SourceDir() + "/tests/plugin/workbox/sessions";
     run.WriteConfig("http://" + run.Address() + "/");
+    return true;
 }
 
-void BrowserSession::RunScript(const std::string& script) { ASSERT_EQ(0, run.Run(script)) << run.Error(); }
+::testing::AssertionResult BrowserRun::RunScript(const std::string& script) {
+    if (run.Run(script) == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << script << ": " << run.Error();
+}
 
-std::vector<std::string> BrowserSession::Rows(int step) const {
+std::vector<std::string> BrowserRun::Rows(int step) const {
     std::vector<std::string> rows;
     for (const json& row : run.Event(step, "tree").value("rows", json::array()))
         rows.push_back(std::string(2 * row.value("depth", 0), ' ') + row.value("text", "") +
@@ -18,24 +22,24 @@ std::vector<std::string> BrowserSession::Rows(int step) const {
     return rows;
 }
 
-std::string BrowserSession::Text(int step, const std::string& widget) const {
+std::string BrowserRun::Text(int step, const std::string& widget) const {
     const json w = run.PanelWidget(step, widget);
     if (w.is_null()) return "(missing)";
     return w.value("shown-text", w.value("text", ""));
 }
 
-bool BrowserSession::Enabled(int step, const std::string& widget) const {
+bool BrowserRun::Enabled(int step, const std::string& widget) const {
     return run.PanelWidget(step, widget).value("enabled", false);
 }
 
-std::vector<std::string> BrowserSession::Entries(int step, const std::string& widget) const {
+std::vector<std::string> BrowserRun::Entries(int step, const std::string& widget) const {
     std::vector<std::string> out;
     for (const json& e : run.PanelWidget(step, widget).value("entries", json::array()))
         out.push_back(e.is_string() ? e.get<std::string>() : e.value("shown-text", e.value("text", "")));
     return out;
 }
 
-std::vector<std::string> BrowserSession::RequestsOf(std::initializer_list<const char*> operations) const {
+std::vector<std::string> BrowserRun::RequestsOf(std::initializer_list<const char*> operations) const {
     std::vector<std::string> out;
     for (const std::string& line : run.server.Log()) {
         const json entry = json::parse(line, nullptr, false);
@@ -47,7 +51,7 @@ std::vector<std::string> BrowserSession::RequestsOf(std::initializer_list<const 
     return out;
 }
 
-std::string BrowserSession::RequestField(const std::string& operation, int n, const std::string& field) const {
+std::string BrowserRun::RequestField(const std::string& operation, int n, const std::string& field) const {
     for (const std::string& line : run.server.Log()) {
         const json entry = json::parse(line, nullptr, false);
         if (!entry.is_object() || entry.value("operation", "") != operation) continue;

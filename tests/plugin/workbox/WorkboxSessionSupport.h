@@ -10,12 +10,13 @@
 
 #include "ShellServerSession.h"
 
-class BrowserSession : public ::testing::Test {
-protected:
-    void SetUp() override;
+class BrowserRun {
+public:
+    // Starts the server on the fixture and writes config.ini naming it.
+    bool Start();
     // Runs the script (the log-in and the panel's first steps included);
-    // fails the test when a step could not run.
-    void RunScript(const std::string& script);
+    // the failure when a step could not run.
+    ::testing::AssertionResult RunScript(const std::string& script);
     // The rows of the step's "dump tree": depth as blanks, the text, " +"
     // for an expanded row and " *" for a selected one.
     std::vector<std::string> Rows(int step) const;
@@ -32,4 +33,10 @@ protected:
     std::string RequestField(const std::string& operation, int n, const std::string& field) const;
 
     ShellServerSession run;
+};
+
+// A test on a fresh server.
+class BrowserSession : public ::testing::Test, public BrowserRun {
+protected:
+    void SetUp() override { ASSERT_TRUE(Start()) << run.Error(); }
 };
