@@ -33,6 +33,7 @@
     X(kMTReplaceResponderBoss, 0x2E)  \
     X(kProjectTVWidgetBoss, 0x31)     \
     X(kMTButtonWidgetBoss, 0x32)      \
+    X(kProjectTVNodeWidgetBoss, 0x44) \
     ZX_DIALOG_CLASS_IDS(X)
 
 // The plug-in menu's actions. X(name, offset)
@@ -168,7 +169,7 @@
     X(kMTOptionsImpl, 0x0B, Built)                             \
     X(kMTFacadeImpl, 0x0C, Built)                              \
     X(kMTDialogControllerImpl, 0x0D, Built)                    \
-    X(kMTTreeviewEventHandlerImpl, 0x0F, Planned)              \
+    X(kMTTreeviewEventHandlerImpl, 0x0F, Built)                \
     X(kPreviewImpl, 0x10, Built)                               \
     X(kIVScrollBarObserverImpl, 0x11, Planned)                 \
     X(kIVGenPanelEventHandlerImpl, 0x12, Planned)              \

@@ -64,6 +64,13 @@ protected:
         return value;
     }
 
+    // The texts of a widget of the step's opened dialog, by widget ID.
+    std::string Prefill(int step, const std::string& widget) const {
+        for (const json& w : run.Event(step, "dialog-opened").value("widgets", json::array()))
+            if (w.value("id", "") == widget) return w.value("text", "");
+        return "(missing)";
+    }
+
     ShellServerSession run;
 };
 
@@ -108,6 +115,28 @@ TEST_F(TaskSession, ChecksAPageOutAndInFromThePanel) {
     EXPECT_EQ(Count("CheckOutPageItem"), 1);
     EXPECT_EQ(Alerts(15), (Strings{"0x149700kItemSuccesfullyCheckedIn"}));
     EXPECT_EQ(Count("CheckInPageItem"), 1);
+}
+
+TEST_F(TaskSession, RightClicksOpenEachTemplatesDialogWithTheServersValues) {
+    RunScript("rename.session");
+    // The page: its name and fields; the name and the changed prefix written.
+    EXPECT_EQ(run.Event(12, "dialog-opened").value("view", 0), 266);
+    EXPECT_EQ(Prefill(12, "0x1497A9"), "Page 2") << run.Event(12, "dialog-opened").dump();
+    EXPECT_EQ(Field("SetItemName", "value"), "Second page");
+    EXPECT_EQ(Field("SetDataFieldValue", "fieldname"), "MasterPrefix");
+    EXPECT_EQ(Alerts(12), (Strings{"0x149700kMTTreeviewEventHandler1StringKey"}));
+    EXPECT_EQ(Pages(13), (Strings{"Page 1", "Second page *", "Page 3", "Locked page"}));
+    // The document: start number "1"; renumbered from 5.
+    EXPECT_EQ(run.Event(15, "dialog-opened").value("view", 0), 268);
+    EXPECT_EQ(Prefill(15, "0x1497A9"), "Cover");
+    EXPECT_EQ(Field("RenumberPagesInDocument", "startNumber"), "5");
+    // The text frame's dialog cancelled: nothing more written, no message.
+    EXPECT_EQ(run.Event(18, "dialog-opened").value("view", 0), 265);
+    EXPECT_TRUE(Alerts(18).empty());
+    EXPECT_EQ(Count("SetItemName"), 1);
+    // No rename right: refused before any dialog.
+    EXPECT_EQ(Alerts(19), (Strings{"0x149700kNoPermissionStringKey"}));
+    EXPECT_TRUE(run.Event(19, "dialog-opened").is_null());
 }
 
 }  // namespace
