@@ -8,43 +8,29 @@
 
 namespace {
 
-// The host's handling of tree nodes on the same widget.
-InterfacePtr<IEventHandler> QueryDefault(IPMUnknown* boss) {
-    return InterfacePtr<IEventHandler>(boss, IID_ITREENODEDEFAULTHANDLER);
+// The host's handling of tree nodes on the same widget, for the event.
+bool16 PassOn(IPMUnknown* boss, bool16 (IEventHandler::*handle)(IEvent*), IEvent* e) {
+    InterfacePtr<IEventHandler> host(boss, IID_ITREENODEDEFAULTHANDLER);
+    return host ? (host.get()->*handle)(e) : kFalse;
 }
 
 }  // namespace
 
-bool16 MTTreeviewEventHandler::LButtonDn(IEvent* e) {
-    InterfacePtr<IEventHandler> host = QueryDefault(this);
-    return host ? host->LButtonDn(e) : kFalse;
-}
+bool16 MTTreeviewEventHandler::LButtonDn(IEvent* e) { return PassOn(this, &IEventHandler::LButtonDn, e); }
 
-bool16 MTTreeviewEventHandler::LButtonUp(IEvent* e) {
-    InterfacePtr<IEventHandler> host = QueryDefault(this);
-    return host ? host->LButtonUp(e) : kFalse;
-}
+bool16 MTTreeviewEventHandler::LButtonUp(IEvent* e) { return PassOn(this, &IEventHandler::LButtonUp, e); }
 
 bool16 MTTreeviewEventHandler::RButtonDn(IEvent* e) {
     InterfacePtr<IControlView> node(this, UseDefaultIID());
-    if (!MTTreeContextCommands::HasContextCommands(node)) {
-        // No context commands here: the default handling of the button's release.
-        InterfacePtr<IEventHandler> host = QueryDefault(this);
-        return host ? host->RButtonUp(e) : kFalse;
-    }
+    // No context commands here: the default handling of the button's release.
+    if (!MTTreeContextCommands::HasContextCommands(node)) return PassOn(this, &IEventHandler::RButtonUp, e);
     return MTTreeContextCommands::RightClick(node);
 }
 
 bool16 MTTreeviewEventHandler::RButtonUp(IEvent*) { return kFalse; }
 
-bool16 MTTreeviewEventHandler::LDoubleClick(IEvent* e) {
-    InterfacePtr<IEventHandler> host = QueryDefault(this);
-    return host ? host->LDoubleClick(e) : kFalse;
-}
+bool16 MTTreeviewEventHandler::LDoubleClick(IEvent* e) { return PassOn(this, &IEventHandler::LDoubleClick, e); }
 
-bool16 MTTreeviewEventHandler::MouseDrag(IEvent* e) {
-    InterfacePtr<IEventHandler> host = QueryDefault(this);
-    return host ? host->MouseDrag(e) : kFalse;
-}
+bool16 MTTreeviewEventHandler::MouseDrag(IEvent* e) { return PassOn(this, &IEventHandler::MouseDrag, e); }
 
 HOST_REGISTER_IMPL(MTTreeviewEventHandler, kMTTreeviewEventHandlerImpl)
