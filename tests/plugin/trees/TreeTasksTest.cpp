@@ -158,8 +158,8 @@ public:
     }
     // The right click on a node of the project tree, through the node's
     // widget as the host shows it.
-    void RightClick(const std::string& id) {
-        IControlView* node = NodeWidget(id);
+    void RightClick(const std::string& id, WidgetID panel = kPanel, WidgetID tree = kTree) {
+        IControlView* node = NodeWidget(id, panel, tree);
         ASSERT_TRUE(node) << id;
         HostAlerts::ClearRecords();
         HostUIEventLog::ClearEvents();
@@ -168,10 +168,10 @@ public:
         EXPECT_TRUE(MTTreeContextCommands::RightClick(node));
     }
     // The node's widget, its parent unfolded first.
-    IControlView* NodeWidget(const std::string& id) {
-        InterfacePtr<ITreeViewMgr> view(FindTree(kPanel, kTree), IID_ITREEVIEWMGR);
+    IControlView* NodeWidget(const std::string& id, WidgetID panel = kPanel, WidgetID tree = kTree) {
+        InterfacePtr<ITreeViewMgr> view(FindTree(panel, tree), IID_ITREEVIEWMGR);
         if (!view) return nullptr;
-        const PMString parent = QueryModel(kPanel, kTree)->GetParentItemID(PMString(id));
+        const PMString parent = QueryModel(panel, tree)->GetParentItemID(PMString(id));
         if (!parent.IsEmpty()) view->ExpandNode(ProjectTVNodeID::Create(parent));
         return view->GetWidgetOfNode(ProjectTVNodeID::Create(PMString(id)));
     }
@@ -456,6 +456,40 @@ TEST_F(TreeTasks, ARenameRefusedByRightsWritesNothing) {
     RightClick("{BK-A}");
     EXPECT_EQ(AlertKeys(), (std::vector<std::string>{"0x149700kNoPermissionStringKey"}));
     EXPECT_FALSE(Asked("SetItemName"));
+}
+
+TEST_F(TreeTasks, ATextFrameDialogWritesItsFlowFieldsInOneRequest) {
+    server.WithStore([](ServerStore& s) {
+        s.Find("{FR-A1}")->fields = {{"FlowName", "main"}, {"FlowOrder", "1"}, {"FitFrame", "0"}};
+    });
+    HostScriptedDialogs::Push(265, {{DialogStep::kType, kMTThirdTextWidgetID, "side"},
+                                    {DialogStep::kTick, kMTPropertyCheckBoxWidgetID, "", 1},
+                                    DialogStep{}});
+    RightClick("{FR-A1}");
+    EXPECT_EQ(OpenedDialog(265).at(FormatID(kMTThirdTextWidgetID.Get())), "main");
+    EXPECT_EQ(LastFields("SetDataFieldsValues").value("values", ""), "side|1|True");
+    EXPECT_FALSE(Asked("SetItemName"));
+    EXPECT_EQ(AlertKeys(), (std::vector<std::string>{"0x149700kMTTreeviewEventHandler1StringKey"}));
+}
+
+TEST_F(TreeTasks, ASettingsItemIsNotEdited) {
+    server.WithStore([](ServerStore& s) { s.Find("{BK-A}")->templateName = "library BROWSER settings"; });
+    RightClick("{BK-A}");
+    EXPECT_EQ(AlertKeys(), (std::vector<std::string>{"0x149700kLevelDeniedStringKey"}));
+    EXPECT_TRUE(OpenedDialog(277).empty());
+}
+
+TEST_F(TreeTasks, AWorkboxNodeIsSelectedButNotEdited) {
+    ASSERT_TRUE(HostUI::ShowPanel(kWBPanelWidgetID).IsDone());
+    InterfacePtr<IProjectTVDataModel> model = QueryModel(kWBPanelWidgetID, kWBTreeViewWidgetID);
+    ASSERT_TRUE(model);
+    model->Rebuild("{PRJ-A}", false, false, kCallerWorkBox, false);
+    InterfacePtr<ITreeViewMgr> view(FindTree(kWBPanelWidgetID, kWBTreeViewWidgetID), IID_ITREEVIEWMGR);
+    view->ChangeRoot(kTrue);
+    RightClick("{BK-A}", kWBPanelWidgetID, kWBTreeViewWidgetID);
+    EXPECT_EQ(Selected(kWBPanelWidgetID, kWBTreeViewWidgetID), "{BK-A}");
+    EXPECT_EQ(AlertKeys(), (std::vector<std::string>{"0x149700kNoChangesFromWorkBoxKey"}));
+    EXPECT_FALSE(Asked("GetItemTemplateName"));
 }
 
 // ---- the walk up the tree the document objects use
