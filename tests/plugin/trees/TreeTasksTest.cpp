@@ -145,12 +145,14 @@ public:
         return GetSessionValue("ProjectFolder") + "/" + GetSessionValue("ServerHost") + "/Snapshots";
     }
 
-    // The "dialog-opened" events' widgets of the view: id to text.
+    // The last "dialog-opened" event of the view: its widgets' texts by
+    // widget ID, and its title under "title".
     std::map<std::string, std::string> OpenedDialog(int32 view) {
         std::map<std::string, std::string> texts;
         for (const UIEvent& e : HostUIEventLog::GetEvents()) {
             if (e.GetKind() != "dialog-opened" || !e.Find("view") || e.Find("view")->number != view) continue;
             texts.clear();
+            if (const UIEvent::Field* title = e.Find("title")) texts["title"] = title->text;
             for (const UIEvent& w : e.Find("widgets")->records)
                 if (const UIEvent::Field* text = w.Find("text")) texts[w.Find("id")->text] = text->text;
         }
@@ -416,6 +418,7 @@ TEST_P(ContextDialogs, OpensTheTemplatesDialogWithTheNamesAndWritesTheNewName) {
     RightClick(c.item);
     const std::map<std::string, std::string> shown = OpenedDialog(c.view);
     EXPECT_EQ(shown.at(FormatID(nameWidget.Get())), oldName);
+    EXPECT_EQ(shown.at("title"), c.title);
     EXPECT_EQ(AlertKeys(), (std::vector<std::string>{"0x149700kMTTreeviewEventHandler1StringKey"}));
     EXPECT_EQ(LastFields("SetItemName").value("value", ""), "Renamed");
     EXPECT_EQ(model->GetNode(c.item)->GetName(), PMString("Renamed"));
