@@ -17,7 +17,8 @@
     X(IID_IMTFACADE, 0x03)           \
     X(IID_IMTDOCUMENTOBSERVER, 0x07) \
     X(IID_IMTPAGEITEMOBSERVER, 0x0A) \
-    X(IID_IMTDRAGDATA, 0x0B)
+    X(IID_IMTDRAGDATA, 0x0B)         \
+    X(IID_IMTOBJECTDATA, 0x3A)
 
 // X(name, offset)
 #define ZX_CLASS_IDS(X)               \
@@ -33,6 +34,7 @@
     X(kProjectTVWidgetBoss, 0x31)     \
     X(kMTButtonWidgetBoss, 0x32)      \
     X(kRVTreeWidgetBoss, 0x39)        \
+    X(kProjectTVNodeWidgetBoss, 0x44) \
     ZX_DIALOG_CLASS_IDS(X)
 
 // The plug-in menu's actions. X(name, offset)
@@ -79,16 +81,29 @@
     X(kMTWebHostDropDownWidgetID, 0x76)   \
     X(kWBPanelWidgetID, 0x77)             \
     X(kWBTreeViewWidgetID, 0x79)          \
+    X(kWBRefreshButtonWidgetID, 0x7D)     \
+    X(kWBOpenProjectButtonWidgetID, 0x7F) \
+    X(kWBWorkflowTextWidgetID, 0x80)      \
+    X(kWBStateTextWidgetID, 0x81)         \
+    X(kWBInfo1TextWidgetID, 0x82)         \
+    X(kWBInfo2TextWidgetID, 0x83)         \
     X(kMTCheckOutButtonWidgetID, 0x84)    \
     X(kMTCheckInButtonWidgetID, 0x85)     \
+    X(kWBAcceptButtonWidgetID, 0x86)      \
+    X(kWBCommandsDropDownWidgetID, 0x87)  \
+    X(kWBOwnerTextWidgetID, 0x88)         \
     X(kMTOwnerTextWidgetID, 0x89)         \
+    X(kWBCommentLabelWidgetID, 0x8B)      \
+    X(kWBCommentTextWidgetID, 0x8C)       \
     X(kLBPanelWidgetID, 0x92)             \
     X(kLBTreeViewWidgetID, 0x95)          \
     X(kEBPanelWidgetID, 0xBD)             \
     X(kEBTreeViewWidgetID, 0xBF)          \
     X(kCBPanelWidgetID, 0xFA)             \
+    X(kCBRefreshButtonWidgetID, 0xFB)     \
     X(kCBTreeViewWidgetID, 0xFC)          \
     X(kCBFieldsTreeViewWidgetID, 0x10F)   \
+    X(kCBInsertVarButtonWidgetID, 0x110)  \
     X(kMTFindItemButtonWidgetID, 0x1F8)   \
     X(kRVPanelWidgetID, 0x229)            \
     X(kRVTreeViewWidgetID, 0x22A)         \
@@ -157,7 +172,7 @@
     X(kMTOptionsImpl, 0x0B, Built)                             \
     X(kMTFacadeImpl, 0x0C, Built)                              \
     X(kMTDialogControllerImpl, 0x0D, Built)                    \
-    X(kMTTreeviewEventHandlerImpl, 0x0F, Planned)              \
+    X(kMTTreeviewEventHandlerImpl, 0x0F, Built)                \
     X(kPreviewImpl, 0x10, Built)                               \
     X(kIVScrollBarObserverImpl, 0x11, Planned)                 \
     X(kIVGenPanelEventHandlerImpl, 0x12, Planned)              \
@@ -189,10 +204,10 @@
     X(kCBTreeNodeDragSourceImpl, 0x35, Planned)                \
     X(kCBGroupFlavorHelperImpl, 0x36, Planned)                 \
     X(kMTDialogObserverImpl, 0x37, Built)                      \
-    X(kRVTreeviewWidgetMgrImpl, 0x38, Built)                   \
-    X(kRVDataModelImpl, 0x39, Built)                           \
-    X(kMTObjectDataPersistImpl, 0x3A, Planned)                 \
-    X(kRVSelectionObserverImpl, 0x3B, Built)                   \
+    X(kRVTreeviewWidgetMgrImpl, 0x38, Built) \
+    X(kRVDataModelImpl, 0x39, Built)         \
+    X(kMTObjectDataPersistImpl, 0x3A, Built) \
+    X(kRVSelectionObserverImpl, 0x3B, Built) \
     X(kEBTreeviewWidgetMgrImpl, 0x3C, Planned)                 \
     X(kEBTreeNodeDragSourceImpl, 0x3D, Planned)                \
     X(kEBTreeNodeDataExchangeHandlerImpl, 0x3E, Planned)       \
