@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "MTConnectionSettings.h"
 #include "TestSupport.h"
 
 namespace {
@@ -13,8 +12,7 @@ class Environment : public ::testing::Environment {
 public:
     explicit Environment(const LoopbackHostEnvironment& settings) : settings_(settings) {}
     void SetUp() override {
-        MTConnectionSettings::SetConnectTimeoutMs(2000);
-        MTConnectionSettings::SetReceiveTimeoutMs(settings_.receiveTimeoutMs);
+        if (settings_.configureClient) settings_.configureClient();
         cache = std::make_unique<TempDir>();
         host = std::make_unique<ScopedHost>(cache->Path());
     }

@@ -1,15 +1,17 @@
 // The one host of a test binary whose tests talk to stand-in servers on
 // loopback: the plug-in is loaded on a temporary cache root kept for the
-// whole run, and the client gives up quickly when a server stops answering.
-// A binary installs it once, from a static initialiser of its support file.
+// whole run, after the binary has set up its client (short timeouts, so
+// that a server that stops answering fails the test quickly). A binary
+// installs it once, from a static initialiser of its support file.
 #pragma once
+#include <functional>
 #include <string>
 
 class ScopedHost;
 
 struct LoopbackHostEnvironment {
-    // The client's receive timeout in milliseconds (connecting: 2 s).
-    int receiveTimeoutMs = 2000;
+    // Called before the host starts.
+    std::function<void()> configureClient;
 };
 
 // Registers the environment with GoogleTest; call once per binary.

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "LoopbackHostEnvironment.h"
+#include "MTConnectionSettings.h"
 #include "TQuorvane.h"
 #include "TestCertificate.h"
 
@@ -17,7 +18,11 @@ const char* const kServerHost = "server.test";
 
 namespace {
 
-const bool gEnvironmentInstalled = (InstallLoopbackHostEnvironment({}), true);
+const bool gEnvironmentInstalled = (InstallLoopbackHostEnvironment({[] {
+                                        MTConnectionSettings::SetConnectTimeoutMs(2000);
+                                        MTConnectionSettings::SetReceiveTimeoutMs(2000);
+                                    }}),
+                                    true);
 
 }  // namespace
 

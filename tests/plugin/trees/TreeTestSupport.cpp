@@ -15,12 +15,17 @@
 #include "RecordedAlerts.h"
 #include "RecordedUIEvents.h"
 #include "LoopbackHostEnvironment.h"
+#include "MTConnectionSettings.h"
 #include "Panels.h"
 #include "TQuorvane.h"
 
 namespace {
 
-const bool gEnvironmentInstalled = (InstallLoopbackHostEnvironment({5000}), true);
+const bool gEnvironmentInstalled = (InstallLoopbackHostEnvironment({[] {
+                                        MTConnectionSettings::SetConnectTimeoutMs(2000);
+                                        MTConnectionSettings::SetReceiveTimeoutMs(5000);
+                                    }}),
+                                    true);
 
 }  // namespace
 
