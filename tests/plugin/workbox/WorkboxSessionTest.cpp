@@ -6,7 +6,7 @@
 
 #include "CaseName.h"
 #include "WBWidgetHelper.h"
-#include "WorkboxSessionSupport.h"
+#include "BrowserSessionSupport.h"
 
 namespace {
 
