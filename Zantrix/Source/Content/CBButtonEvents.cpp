@@ -3,8 +3,8 @@
 #include "CAlert.h"
 #include "Cursors.h"
 #include "LayoutContext.h"
+#include "MTBrowserRefresh.h"
 #include "MTDocumentContext.h"
-#include "MTSessionKeys.h"
 #include "MTTreeClient.h"
 #include "ProjectTVHelper.h"
 #include "ProjectTVTree.h"
@@ -18,35 +18,20 @@ namespace {
 // The content root among the library settings.
 const int32 kContentLibrary = 2;
 
+// From the content root; an empty root leaves an empty tree.
+bool RebuildFromContentRoot(IProjectTVDataModel* model) {
+    TQuorvane* client = MTTreeClient::Get();
+    const PMString root = client ? client->GetLibrariesSettingsItemId(kContentLibrary) : PMString();
+    model->Rebuild(root, false, false, kCallerContentBrowser, true);
+    return true;
+}
+
 }  // namespace
 
 void CBButtonEvents::RefreshProjectContext(const PMString& itemID) {
     AcquireWaitCursor wait;
+    if (!MTBrowserRefresh::RefreshTree(kCBPanelWidgetID, kCBTreeViewWidgetID, itemID, &RebuildFromContentRoot)) return;
     ProjectTVTree t(kCBPanelWidgetID, kCBTreeViewWidgetID);
-    if (!t.IsComplete()) return;
-    if (MTSessionKeys::GetValue("Username").IsEmpty()) {
-        t.model->ClearTree();
-        t.view->ChangeRoot(kTrue);
-    } else if (itemID.IsEmpty() || itemID == t.model->GetRootItemID()) {
-        TQuorvane* client = MTTreeClient::Get();
-        const PMString root = client ? client->GetLibrariesSettingsItemId(kContentLibrary) : PMString();
-        t.model->Rebuild(root, false, false, kCallerContentBrowser, true);
-        t.view->ChangeRoot(kTrue);
-    } else {
-        TQuorvane* client = MTTreeClient::Get();
-        const NodeID node = ProjectTVNodes::Make(itemID);
-        if (client && client->CheckIfItemExist(itemID)) {
-            t.model->PrepareNodeForRefresh(itemID);
-            t.view->NodeChanged(node, kTrue, kFalse);
-        } else {
-            const PMString parent = t.model->GetParentItemID(itemID);
-            const bool wasRoot = itemID == t.model->GetRootItemID();
-            t.view->BeforeNodeDelete(node);
-            t.model->ClearTree(K2Vector<PMString>{itemID});
-            if (wasRoot) t.view->ChangeRoot(kTrue);
-            if (!parent.IsEmpty()) t.selection->Select(ProjectTVNodes::Make(parent), kTrue, kTrue);
-        }
-    }
     const NodeIDList selected = t.selection->GetSelectedItems();
     if (selected.empty()) {
         ProjectTVHelper::ClearTree(kCBPanelWidgetID, kCBFieldsTreeViewWidgetID);
