@@ -34,6 +34,8 @@
     X(kProjectTVWidgetBoss, 0x31)     \
     X(kMTButtonWidgetBoss, 0x32)      \
     X(kRVTreeWidgetBoss, 0x39)        \
+    X(kCBItemsTreeBoss, 0x3E)         \
+    X(kCBFieldsTreeBoss, 0x3F)        \
     X(kProjectTVNodeWidgetBoss, 0x44) \
     ZX_DIALOG_CLASS_IDS(X)
 
@@ -187,12 +189,12 @@
     X(kIVGenericPanelControlViewImpl, 0x1D, Planned)           \
     X(kIVListBoxItemDragSourceImpl, 0x1E, Planned)             \
     X(kMTSetScriptTagCmdImpl, 0x1F, Built)                     \
-    X(kCBFieldsTreeviewWidgetMgrImpl, 0x20, Planned)           \
+    X(kCBFieldsTreeviewWidgetMgrImpl, 0x20, Built)             \
     X(kCBFieldsTreeNodeDragSourceImpl, 0x21, Planned)          \
     X(kCBFieldDataExchangeHandlerImpl, 0x23, Planned)          \
     X(kCBFieldFlavorHelperImpl, 0x24, Planned)                 \
     X(kIVGenericPanelWithScrollBarPanoramaImpl, 0x28, Planned) \
-    X(kCBTreeviewWidgetMgrImpl, 0x29, Planned)                 \
+    X(kCBTreeviewWidgetMgrImpl, 0x29, Built)                   \
     X(kMTDocumentObserverImpl, 0x2A, Built)                    \
     X(kMTDocumentResponderImpl, 0x2B, Built)                   \
     X(kMTDocumentServiceProviderImpl, 0x2C, Built)             \

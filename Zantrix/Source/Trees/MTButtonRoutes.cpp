@@ -1,5 +1,6 @@
 #include "MTButtonRoutes.h"
 
+#include "CBButtonEvents.h"
 #include "MTButtonEvents.h"
 #include "MTPage.h"
 #include "MTSessionKeys.h"
@@ -53,6 +54,11 @@ void RefreshWorkbox(const MTButtonRoute& route) {
 }
 void OpenProjectFromWorkbox(const MTButtonRoute&) { WBButtonEvents().OpenProjectAndSelectItem(); }
 void AcceptWorkflowCommand(const MTButtonRoute&) { WBButtonEvents().AcceptWfCommand(); }
+// The content browser.
+void RefreshContent(const MTButtonRoute& route) {
+    CBButtonEvents::RefreshProjectContext(ProjectTVHelper::GetSelectedTreeItemId(route.panel, route.tree));
+}
+void InsertFieldVariable(const MTButtonRoute&) { CBButtonEvents::CreateVar(); }
 
 // The tree's changes around the selected node.
 void AddItem(const MTButtonRoute& r) { MTButtonEvents::AddSelectedItem(r.panel, r.tree); }
@@ -133,8 +139,8 @@ const MTButtonRoute kRoutes[] = {
     {W(0x121), "extensions down", F::kReset, EXTENSIONS, true, nullptr},
     {W(0x122), "extensions insert variable", F::kReset, EXTENSIONS, true, nullptr},
     // The content browser.
-    {W(0xFB), "content refresh", F::kFalseFalse, CONTENT, false, nullptr},
-    {W(0x110), "content insert variable", F::kReset, FIELDS, true, nullptr},
+    {W(0xFB), "content refresh", F::kFalseFalse, CONTENT, false, RefreshContent},
+    {W(0x110), "content insert variable", F::kReset, FIELDS, true, InsertFieldVariable},
     // The document links.
     {W(0x3B), "links select frame in tree", F::kReset, LINKS, false, SelectFrameInLinksTree},
     {W(0x22B), "links update item", F::kFalseFalse, LINKS, true, LoadLinkedItem},

@@ -1,10 +1,10 @@
-#include "WorkboxSessionSupport.h"
+#include "BrowserSessionSupport.h"
 
 using nlohmann::json;
 
 bool BrowserRun::Start() {
-    if (!run.Start(ZX_WORKBOX_FIXTURE_DIR)) return false;
-    run.scripts = SourceDir() + "/tests/plugin/workbox/sessions";
+    if (!run.Start(ZX_BROWSER_FIXTURE_DIR)) return false;
+    run.scripts = ZX_BROWSER_SESSIONS_DIR;
     run.WriteConfig("http://" + run.Address() + "/");
     return true;
 }

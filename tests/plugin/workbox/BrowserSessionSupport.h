@@ -1,7 +1,7 @@
-// The workbox and content browser sessions: `layout-host session` scripts of
-// tests/plugin/workbox/sessions run with the plug-in against the stand-in
-// server on this folder's fixture, read back as tree rows, widget texts
-// and requests.
+// The browser panels' sessions: `layout-host session` scripts of the test
+// folder's sessions/ run with the plug-in against the stand-in server on
+// the folder's fixture/ (ZX_BROWSER_SESSIONS_DIR, ZX_BROWSER_FIXTURE_DIR),
+// read back as tree rows, widget texts and requests.
 #pragma once
 #include <gtest/gtest.h>
 
