@@ -103,8 +103,13 @@ TEST_F(LogInSession, LogsInAndOffThroughTheMenuAndLogsOutOnceAtQuit) {
     // Each log-in asks for the language, its flag and its name with the
     // session cookie; the declined log-off sends nothing, the quit one
     // log-out.
-    const std::vector<std::string> session = {"LogIn", "GetUserDefaultLanguage+", "DownloadCountryFlag+", "GET",
-                                              "GetLanguageByIndex+"};
+    std::vector<std::string> session = {"LogIn", "GetUserDefaultLanguage+", "DownloadCountryFlag+", "GET",
+                                        "GetLanguageByIndex+"};
+    // Then the library browser and the extensions browser fill their trees
+    // from the roots the server names.
+    session.insert(session.end(),
+                   {"GetLibrariesSettingsItemId+", "CollectDataStringCaller+", "CollectDataStringCaller+",
+                    "GetLibrariesSettingsItemId+", "CollectDataStringCaller+"});
     std::vector<std::string> expected = session;
     expected.push_back("LogOut+");
     expected.insert(expected.end(), session.begin(), session.end());
