@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
-#include "CaseName.h"
 #include "MTButtonRoutes.h"
 #include "ShellServerSession.h"
 
@@ -134,7 +134,7 @@ const EnablingCase kLibraryCases[] = {
     {"project", "{L-PRJ-1}", "1000011101"},
 };
 
-class LibrarySession : public ::testing::TestWithParam<EnablingCase> {
+class LibrarySession : public ::testing::Test {
 public:
     static void SetUpTestSuite() { shared = std::make_unique<BrowserRun>("library.session"); }
     static void TearDownTestSuite() { shared.reset(); }
@@ -142,14 +142,16 @@ public:
 };
 std::unique_ptr<BrowserRun> LibrarySession::shared;
 
-TEST_P(LibrarySession, EnablesTheButtonsOfTheSelectedNodesRow) {
+// One session serves the whole table (each case a selection in it).
+TEST_F(LibrarySession, EnablesTheButtonsOfTheSelectedNodesRow) {
     ASSERT_EQ("", shared->error);
-    const int step = shared->StepOf(std::string("select kLBTreeViewWidgetID ") + GetParam().node);
-    ASSERT_GT(step, 0);
-    EXPECT_EQ(Expected(GetParam().states, kLibraryColumns), States(*shared, step + 1, kLibraryColumns));
+    for (const EnablingCase& c : kLibraryCases) {
+        SCOPED_TRACE(c.label);
+        const int step = shared->StepOf(std::string("select kLBTreeViewWidgetID ") + c.node);
+        ASSERT_GT(step, 0);
+        EXPECT_EQ(Expected(c.states, kLibraryColumns), States(*shared, step + 1, kLibraryColumns));
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Nodes, LibrarySession, ::testing::ValuesIn(kLibraryCases), CaseNameOf<&EnablingCase::label>());
 
 TEST_F(LibrarySession, DeletesOnlyAfterTheUserConfirms) {
     ASSERT_EQ("", shared->error);
@@ -211,7 +213,7 @@ const PasteCase kPasteCases[] = {
     {"an answer of no row refreshes silently", -7, "", true, true},
 };
 
-class LibraryPasteSession : public ::testing::TestWithParam<PasteCase> {
+class LibraryPasteSession : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
         shared = std::make_unique<BrowserRun>("library-paste.session", [](ZantrixServer& server) {
@@ -232,27 +234,26 @@ public:
 };
 std::unique_ptr<BrowserRun> LibraryPasteSession::shared;
 
-TEST_P(LibraryPasteSession, ActsOnTheServersAnswer) {
+// One session serves the whole table: the n-th scripted answer meets the
+// n-th paste after the two refused ones.
+TEST_F(LibraryPasteSession, ActsOnTheServersAnswer) {
     ASSERT_EQ("", shared->error);
-    int nth = 1;
-    while (kPasteCases[nth - 1].label != GetParam().label) ++nth;
-    // Two pastes come before the scripted ones (both refused locally).
-    const int step = shared->StepOf("press kLBPasteButtonWidgetID", nth + 2);
-    ASSERT_GT(step, 0);
-    const std::vector<std::string> alerts = shared->Alerts(step);
-    const std::vector<std::string> expected = {GetParam().alert};
-    EXPECT_EQ(*GetParam().alert ? expected : std::vector<std::string>(), alerts);
-    // The source's parent, then the target.
-    const std::vector<std::string> both = {"{L-MS-SUB}", "{L-MS}"};
-    EXPECT_EQ(GetParam().refreshed ? both : std::vector<std::string>(), Changed(step));
-    const json keys = shared->run.Keys(step + 1);
-    EXPECT_EQ(GetParam().cleared ? "" : "copy", keys.value("cpCommand", "?"));
-    EXPECT_EQ(GetParam().cleared ? "" : "{L-MSN-1}", keys.value("cpItemID", "?"));
-    EXPECT_EQ("true", keys.value("fromLibraryBrowser", ""));
+    int nth = 3;
+    for (const PasteCase& c : kPasteCases) {
+        SCOPED_TRACE(c.label);
+        const int step = shared->StepOf("press kLBPasteButtonWidgetID", nth++);
+        ASSERT_GT(step, 0);
+        const std::vector<std::string> expected = {c.alert};
+        EXPECT_EQ(*c.alert ? expected : std::vector<std::string>(), shared->Alerts(step));
+        // The source's parent, then the target.
+        const std::vector<std::string> both = {"{L-MS-SUB}", "{L-MS}"};
+        EXPECT_EQ(c.refreshed ? both : std::vector<std::string>(), Changed(step));
+        const json keys = shared->run.Keys(step + 1);
+        EXPECT_EQ(c.cleared ? "" : "copy", keys.value("cpCommand", "?"));
+        EXPECT_EQ(c.cleared ? "" : "{L-MSN-1}", keys.value("cpItemID", "?"));
+        EXPECT_EQ("true", keys.value("fromLibraryBrowser", ""));
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Answers, LibraryPasteSession, ::testing::ValuesIn(kPasteCases),
-                         CaseNameOf<&PasteCase::label>());
 
 TEST_F(LibraryPasteSession, RefusesBeforeTheServerWhenNothingIsPendingOrTheCutSourceIsLocked) {
     ASSERT_EQ("", shared->error);
@@ -313,7 +314,7 @@ const EnablingCase kExtensionsCases[] = {
     {"rendering: refresh only", "{X-REN}", "10000000000"},
 };
 
-class ExtensionsSession : public ::testing::TestWithParam<EnablingCase> {
+class ExtensionsSession : public ::testing::Test {
 public:
     static void SetUpTestSuite() { shared = std::make_unique<BrowserRun>("extensions.session"); }
     static void TearDownTestSuite() { shared.reset(); }
@@ -321,15 +322,15 @@ public:
 };
 std::unique_ptr<BrowserRun> ExtensionsSession::shared;
 
-TEST_P(ExtensionsSession, EnablesTheButtonsOfTheSelectedNodesRow) {
+TEST_F(ExtensionsSession, EnablesTheButtonsOfTheSelectedNodesRow) {
     ASSERT_EQ("", shared->error);
-    const int step = shared->StepOf(std::string("select kEBTreeViewWidgetID ") + GetParam().node);
-    ASSERT_GT(step, 0);
-    EXPECT_EQ(Expected(GetParam().states, kExtensionsColumns), States(*shared, step + 1, kExtensionsColumns));
+    for (const EnablingCase& c : kExtensionsCases) {
+        SCOPED_TRACE(c.label);
+        const int step = shared->StepOf(std::string("select kEBTreeViewWidgetID ") + c.node);
+        ASSERT_GT(step, 0);
+        EXPECT_EQ(Expected(c.states, kExtensionsColumns), States(*shared, step + 1, kExtensionsColumns));
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Nodes, ExtensionsSession, ::testing::ValuesIn(kExtensionsCases),
-                         CaseNameOf<&EnablingCase::label>());
 
 TEST_F(ExtensionsSession, ShowsDisplayNamesAloneWithTheExtensionsIcons) {
     ASSERT_EQ("", shared->error);
