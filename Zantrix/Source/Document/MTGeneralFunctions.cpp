@@ -155,6 +155,8 @@ MTTreeLookup gTreeLookup = {nil, nil};
 
 void SetTreeLookup(const MTTreeLookup& lookup) { gTreeLookup = lookup; }
 
+const MTTreeLookup& GetTreeLookup() { return gTreeLookup; }
+
 // ---------------------------------------------------------------- lists
 
 UIDList MTGeneralFunctions::GetListOfAllItems(const UIDRef& document, int16 allLayers) {

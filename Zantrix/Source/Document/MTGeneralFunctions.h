@@ -109,5 +109,9 @@ public:
 struct MTTreeLookup {
     PMString (*getItemsMasterName)(const PMString& itemID, WidgetID panel, WidgetID tree);
     PMString (*getParentID)(const PMString& itemID, WidgetID panel, WidgetID tree);
+    // The item's children, for a frame's image item (MTObject::GetObjectXml).
+    int32 (*getChildCount)(const PMString& itemID, WidgetID panel, WidgetID tree) = nil;
+    PMString (*getNthChildID)(const PMString& itemID, int32 n, WidgetID panel, WidgetID tree) = nil;
 };
 void SetTreeLookup(const MTTreeLookup& lookup);
+const MTTreeLookup& GetTreeLookup();

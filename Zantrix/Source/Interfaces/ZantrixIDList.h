@@ -17,7 +17,8 @@
     X(IID_IMTFACADE, 0x03)           \
     X(IID_IMTDOCUMENTOBSERVER, 0x07) \
     X(IID_IMTPAGEITEMOBSERVER, 0x0A) \
-    X(IID_IMTDRAGDATA, 0x0B)
+    X(IID_IMTDRAGDATA, 0x0B)         \
+    X(IID_IMTOBJECTDATA, 0x3A)
 
 // X(name, offset)
 #define ZX_CLASS_IDS(X)               \
@@ -78,9 +79,20 @@
     X(kMTWebHostDropDownWidgetID, 0x76)   \
     X(kWBPanelWidgetID, 0x77)             \
     X(kWBTreeViewWidgetID, 0x79)          \
+    X(kWBRefreshButtonWidgetID, 0x7D)     \
+    X(kWBOpenProjectButtonWidgetID, 0x7F) \
+    X(kWBWorkflowTextWidgetID, 0x80)      \
+    X(kWBStateTextWidgetID, 0x81)         \
+    X(kWBInfo1TextWidgetID, 0x82)         \
+    X(kWBInfo2TextWidgetID, 0x83)         \
     X(kMTCheckOutButtonWidgetID, 0x84)    \
     X(kMTCheckInButtonWidgetID, 0x85)     \
+    X(kWBAcceptButtonWidgetID, 0x86)      \
+    X(kWBCommandsDropDownWidgetID, 0x87)  \
+    X(kWBOwnerTextWidgetID, 0x88)         \
     X(kMTOwnerTextWidgetID, 0x89)         \
+    X(kWBCommentLabelWidgetID, 0x8B)      \
+    X(kWBCommentTextWidgetID, 0x8C)       \
     X(kLBPanelWidgetID, 0x92)             \
     X(kLBRefreshButtonWidgetID, 0x93)     \
     X(kLBTreeViewWidgetID, 0x95)          \
@@ -98,8 +110,10 @@
     X(kEBLoadButtonWidgetID, 0xC0)        \
     X(kEBSaveButtonWidgetID, 0xC1)        \
     X(kCBPanelWidgetID, 0xFA)             \
+    X(kCBRefreshButtonWidgetID, 0xFB)     \
     X(kCBTreeViewWidgetID, 0xFC)          \
     X(kCBFieldsTreeViewWidgetID, 0x10F)   \
+    X(kCBInsertVarButtonWidgetID, 0x110)  \
     X(kEBAddItemButtonWidgetID, 0x118)    \
     X(kEBAddFolderButtonWidgetID, 0x119)  \
     X(kEBDeleteButtonWidgetID, 0x11A)     \
@@ -216,7 +230,7 @@
     X(kMTDialogObserverImpl, 0x37, Built)                      \
     X(kRVTreeviewWidgetMgrImpl, 0x38, Planned)                 \
     X(kRVDataModelImpl, 0x39, Planned)                         \
-    X(kMTObjectDataPersistImpl, 0x3A, Planned)                 \
+    X(kMTObjectDataPersistImpl, 0x3A, Built)                   \
     X(kRVSelectionObserverImpl, 0x3B, Planned)                 \
     X(kEBTreeviewWidgetMgrImpl, 0x3C, Built)                   \
     X(kEBTreeNodeDragSourceImpl, 0x3D, Planned)                \

@@ -8,6 +8,7 @@
 // its XML for the server) belong to the document objects
 // (Zantrix/Source/Document/) and may be called only from the plug-in.
 #pragma once
+#include "HostTypes.h"
 #include "IDFile.h"
 #include "PMString.h"
 #include "UIDRef.h"
@@ -55,6 +56,19 @@ public:
     // Keeps the server's static text item of a frame in step with its
     // field binding (see the page save).
     void CreateStaticTextItemIfNeeded(const UIDRef& item);
+
+    // ---- by the item's template in a panel's tree (Document/MTObjectTree.cpp)
+    // The frame XML of the item for the items envelope, its kind chosen by
+    // the item's template in the tree (the project tree without one).
+    PMString GetItemsXml(const UIDRef& frame, const PMString& itemID, WidgetID panel, WidgetID tree);
+    PMString GetItemsXml(const UIDRef& frame, const PMString& itemID);
+    // The frame XML for the template; an image frame's image item is the
+    // item's first child in the tree.
+    PMString GetObjectXml(const UIDRef& frame, const PMString& itemID, const PMString& templateName, WidgetID panel,
+                          WidgetID tree);
+    // Loads the server frame onto the active page of the front document when
+    // the item's template in the tree is a frame's; else nothing.
+    void Load(const PMString& itemID, WidgetID panel, WidgetID tree);
 
     // ---- frame XML for the server (Document/MTObjectFrameXml.cpp). Every
     // name and value is escaped once; a missing item gives the empty form.

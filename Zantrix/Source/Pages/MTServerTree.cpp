@@ -51,6 +51,8 @@ K2Vector<PMString> ChildIDs(const PMString& itemID) {
 
 void SetServerTreeLookup(const MTServerTreeLookup& lookup) { gLookup = lookup; }
 
+const MTServerTreeLookup& GetServerTreeLookup() { return gLookup; }
+
 int32 MTServerTree::GetChildCount(const PMString& itemID, WidgetID panel, WidgetID tree) {
     if (gLookup.getChildCount) return gLookup.getChildCount(itemID, panel, tree);
     return static_cast<int32>(ChildIDs(itemID).size());

@@ -27,6 +27,7 @@ struct MTServerTreeLookup {
 
 // Installs the look-ups; a null member keeps the server-backed one.
 void SetServerTreeLookup(const MTServerTreeLookup& lookup);
+const MTServerTreeLookup& GetServerTreeLookup();
 
 // The panels and trees the document objects name.
 extern const WidgetID kMTProjectPanelWidgetID;      // 0x149700

@@ -2,6 +2,7 @@
 
 #include "CAlert.h"
 #include "MTBrowserTasks.h"
+#include "MTButtonEvents.h"
 #include "MTSessionKeys.h"
 #include "MTTreeClient.h"
 #include "TQuorvane.h"
@@ -29,6 +30,7 @@ struct PasteAnswer {
     PasteAlert alert;
     const char* key;
     bool refresh;
+    int16 snapshot = -1;  // 0 or 1: the snapshot's kind for the pasted item
 };
 
 const PasteAnswer kPasteAnswers[] = {
@@ -52,6 +54,8 @@ const PasteAnswer kPasteAnswers[] = {
     {{33}, 1, PasteAlert::kInformation, "0x149700kLBButtonEvents36StringKey", true},
     {{34}, 1, PasteAlert::kInformation, "0x149700kLBButtonEvents37StringKey", true},
     {{35, 37}, 2, PasteAlert::kWarning, "0x149700kLBButtonEvents38StringKey", false},
+    {{36}, 1, PasteAlert::kNone, nullptr, true, 1},
+    {{38}, 1, PasteAlert::kNone, nullptr, true, 0},
     {{40}, 1, PasteAlert::kInformation, "0x149700kLBButtonEvents41StringKey", true},
 };
 
@@ -78,11 +82,14 @@ bool16 LBButtonEvents::ProcessCopyPasteCommand() {
     const PasteAnswer* row = FindPasteAnswer(answer);
     if (row && row->alert == PasteAlert::kInformation) CAlert::InformationAlert(row->key);
     if (row && row->alert == PasteAlert::kWarning) CAlert::WarningAlert(row->key);
+    // A snapshot of the front document for the pasted item, received by
+    // the target folder (the project panel's snapshot task).
+    if (row && row->snapshot >= 0 &&
+        MTButtonEvents::CreateSnapshot(kMTPanelWidgetID, kMTTreeViewWidgetID, target, row->snapshot, source))
+        CAlert::InformationAlert("0x149700kLBButtonEvents39StringKey");
     if (!row || row->refresh) MTBrowserTasks::RefreshAfterPaste(kLibraryBrowser, source, target);
     return answer != 0;
 }
-
-void LBButtonEvents::DeleteSelectedItem() { MTBrowserTasks::Delete(kLibraryBrowser); }
 
 void LBButtonEvents::MoveSelectedItem(int16 up) { MTBrowserTasks::Move(kLibraryBrowser, up ? 1 : 2); }
 

@@ -1,6 +1,7 @@
 // LBButtonEvents: the library browser's own commands on its tree (panel
 // kLBPanelWidgetID, tree kLBTreeViewWidgetID): the refresh down to an item,
-// add folder, paste of the pending cut or copy, delete and the four moves.
+// add folder, paste of the pending cut or copy and the four moves (its load,
+// save, add and delete are the project panel's tasks on this tree).
 // They read the selection the dispatcher stored (SelectedItemID,
 // SelectedMaster) and the pending cut or copy (cpItemID, cpCommand), and
 // write no session key. A plain class without state.
@@ -21,8 +22,6 @@ public:
     // answer picks the alert. False when nothing was pasted (nothing
     // pending, no right, or the answer 0): the pending keys then stay.
     static bool16 ProcessCopyPasteCommand();
-    // Deletes the selected item after the user's confirmation.
-    static void DeleteSelectedItem();
     // 1: one place up, 0: one place down.
     static void MoveSelectedItem(int16 up);
     // 1: first place, 0: last place.

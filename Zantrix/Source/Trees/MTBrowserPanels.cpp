@@ -39,7 +39,6 @@ void LBButtonRoutes::Refresh(const MTButtonRoute& route) {
     LBButtonEvents::RefreshProjectContext(ProjectTVHelper::GetSelectedTreeItemId(route.panel, route.tree));
 }
 void LBButtonRoutes::AddFolder(const MTButtonRoute&) { LBButtonEvents::AddLibraryFolder(); }
-void LBButtonRoutes::Delete(const MTButtonRoute&) { LBButtonEvents::DeleteSelectedItem(); }
 void LBButtonRoutes::Paste(const MTButtonRoute&) {
     if (LBButtonEvents::ProcessCopyPasteCommand()) ForgetPendingPaste();
 }

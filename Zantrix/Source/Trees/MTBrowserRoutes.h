@@ -9,7 +9,6 @@ struct MTButtonRoute;
 namespace LBButtonRoutes {
 void Refresh(const MTButtonRoute& route);
 void AddFolder(const MTButtonRoute& route);
-void Delete(const MTButtonRoute& route);
 void Paste(const MTButtonRoute& route);
 void MoveFirst(const MTButtonRoute& route);
 void MoveLast(const MTButtonRoute& route);

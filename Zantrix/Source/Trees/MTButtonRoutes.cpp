@@ -2,10 +2,13 @@
 
 #include "MTBrowserRoutes.h"
 #include "MTButtonEvents.h"
+#include "MTPage.h"
 #include "MTSessionKeys.h"
 #include "ProjectTVHelper.h"
 #include "TGeneric.h"
 #include "UIIDs.h"
+#include "WBButtonEvents.h"
+#include "WBMenuEvents.h"
 
 namespace {
 
@@ -33,6 +36,27 @@ void RememberFor(const char* command) {
 }
 void Cut(const MTButtonRoute&) { RememberFor("cut"); }
 void Copy(const MTButtonRoute&) { RememberFor("copy"); }
+void Load(const MTButtonRoute& route) { MTButtonEvents::LoadSelectedItem(route.panel, route.tree); }
+void Save(const MTButtonRoute& route) { MTButtonEvents::SaveSelectedItem(route.panel, route.tree); }
+void SavePageItems(const MTButtonRoute&) { MTButtonEvents::SaveSelectedPageItems(); }
+// The workbox.
+void RefreshWorkbox(const MTButtonRoute& route) {
+    WBMenuEvents::RefreshProjectContext(ProjectTVHelper::GetSelectedTreeItemId(route.panel, route.tree));
+}
+void OpenProjectFromWorkbox(const MTButtonRoute&) { WBButtonEvents().OpenProjectAndSelectItem(); }
+void AcceptWorkflowCommand(const MTButtonRoute&) { WBButtonEvents().AcceptWfCommand(); }
+
+// The tree's changes around the selected node.
+void AddItem(const MTButtonRoute& r) { MTButtonEvents::AddSelectedItem(r.panel, r.tree); }
+void AddNote(const MTButtonRoute& r) { MTButtonEvents::AddNote(r.panel, r.tree); }
+void DeleteItem(const MTButtonRoute& r) { MTButtonEvents::DeleteSelectedItem(r.panel, r.tree); }
+void MoveUp(const MTButtonRoute& r) { MTButtonEvents::MoveSelectedItem(1, r.panel, r.tree); }
+void MoveDown(const MTButtonRoute& r) { MTButtonEvents::MoveSelectedItem(0, r.panel, r.tree); }
+void MoveFirst(const MTButtonRoute& r) { MTButtonEvents::MoveSelectedItemFirst(1, r.panel, r.tree); }
+void MoveLast(const MTButtonRoute& r) { MTButtonEvents::MoveSelectedItemFirst(0, r.panel, r.tree); }
+void DuplicateItem(const MTButtonRoute& r) { MTButtonEvents::DuplicateSelectedItem(r.panel, r.tree); }
+void CheckOut(const MTButtonRoute&) { MTPage().CheckOutPageItem(); }
+void CheckIn(const MTButtonRoute&) { MTPage().CheckInPageItem(); }
 
 // Panels and trees.
 constexpr WidgetID kNone = kInvalidWidgetID;
@@ -48,36 +72,36 @@ constexpr WidgetID kNone = kInvalidWidgetID;
 using F = MTSourceFlags;
 const MTButtonRoute kRoutes[] = {
     // The project panel.
-    {kMTAddButtonWidgetID, "project add", F::kReset, PROJECT, true, nullptr},
-    {kMTLoadButtonWidgetID, "project load", F::kReset, PROJECT, true, nullptr},
-    {kMTSaveButtonWidgetID, "project save", F::kReset, PROJECT, true, nullptr},
-    {kMTSaveContentButtonWidgetID, "project save content", F::kReset, PROJECT, false, nullptr},
-    {kMTDeleteButtonWidgetID, "project delete", F::kReset, PROJECT, true, nullptr},
-    {kMTUpButtonWidgetID, "project up", F::kReset, PROJECT, true, nullptr},
-    {kMTDownButtonWidgetID, "project down", F::kReset, PROJECT, true, nullptr},
+    {kMTAddButtonWidgetID, "project add", F::kReset, PROJECT, true, AddItem},
+    {kMTLoadButtonWidgetID, "project load", F::kReset, PROJECT, true, Load},
+    {kMTSaveButtonWidgetID, "project save", F::kReset, PROJECT, true, Save},
+    {kMTSaveContentButtonWidgetID, "project save content", F::kReset, PROJECT, false, SavePageItems},
+    {kMTDeleteButtonWidgetID, "project delete", F::kReset, PROJECT, true, DeleteItem},
+    {kMTUpButtonWidgetID, "project up", F::kReset, PROJECT, true, MoveUp},
+    {kMTDownButtonWidgetID, "project down", F::kReset, PROJECT, true, MoveDown},
     {kMTRefreshButtonWidgetID, "project refresh", F::kReset, PROJECT, false, RefreshProjectTree},
-    {kMTMoveFirstButtonWidgetID, "project move first", F::kReset, PROJECT, true, nullptr},
-    {kMTMoveLastButtonWidgetID, "project move last", F::kReset, PROJECT, true, nullptr},
-    {kMTDuplicateButtonWidgetID, "project duplicate", F::kReset, PROJECT, true, nullptr},
+    {kMTMoveFirstButtonWidgetID, "project move first", F::kReset, PROJECT, true, MoveFirst},
+    {kMTMoveLastButtonWidgetID, "project move last", F::kReset, PROJECT, true, MoveLast},
+    {kMTDuplicateButtonWidgetID, "project duplicate", F::kReset, PROJECT, true, DuplicateItem},
     {kMTSelectFrameButtonWidgetID, "project select frame in tree", F::kReset, PROJECT, false, SelectFrameInProjectTree},
-    {kMTAddNoteButtonWidgetID, "project add note", F::kReset, PROJECT, true, nullptr},
+    {kMTAddNoteButtonWidgetID, "project add note", F::kReset, PROJECT, true, AddNote},
     {kMTFindItemButtonWidgetID, "project find item", F::kReset, PROJECT, true, FindAssignedItem},
-    {kMTCheckOutButtonWidgetID, "project check out", F::kFalseFalse, PROJECT, true, nullptr},
-    {kMTCheckInButtonWidgetID, "project check in", F::kFalseFalse, PROJECT, true, nullptr},
+    {kMTCheckOutButtonWidgetID, "project check out", F::kFalseFalse, PROJECT, true, CheckOut},
+    {kMTCheckInButtonWidgetID, "project check in", F::kFalseFalse, PROJECT, true, CheckIn},
     // The image viewer (no selection copied).
     {W(0x4D), "image viewer refresh", F::kReset, NO_TREE, false, nullptr},
     {W(0x51), "image viewer find", F::kReset, NO_TREE, false, nullptr},
     // The workbox.
-    {W(0x7D), "workbox refresh", F::kFalseTrue, WORKBOX, false, nullptr},
-    {W(0x7F), "workbox open project", F::kFalseTrue, WORKBOX, true, nullptr},
-    {W(0x86), "workbox accept command", F::kFalseTrue, WORKBOX, true, nullptr},
+    {W(0x7D), "workbox refresh", F::kFalseTrue, WORKBOX, false, RefreshWorkbox},
+    {W(0x7F), "workbox open project", F::kFalseTrue, WORKBOX, true, OpenProjectFromWorkbox},
+    {W(0x86), "workbox accept command", F::kFalseTrue, WORKBOX, true, AcceptWorkflowCommand},
     // The library browser.
     {W(0x93), "library refresh", F::kTrueFalse, LIBRARY, false, LBButtonRoutes::Refresh},
-    {W(0x96), "library load", F::kTrueFalse, LIBRARY, true, nullptr},
-    {W(0x97), "library save", F::kTrueFalse, LIBRARY, true, nullptr},
-    {W(0x98), "library add", F::kTrueFalse, LIBRARY, true, nullptr},
+    {W(0x96), "library load", F::kTrueFalse, LIBRARY, true, Load},
+    {W(0x97), "library save", F::kTrueFalse, LIBRARY, true, Save},
+    {W(0x98), "library add", F::kTrueFalse, LIBRARY, true, AddItem},
     {W(0x9A), "library add folder", F::kTrueFalse, LIBRARY, true, LBButtonRoutes::AddFolder},
-    {W(0x9B), "library delete", F::kTrueFalse, LIBRARY, true, LBButtonRoutes::Delete},
+    {W(0x9B), "library delete", F::kTrueFalse, LIBRARY, true, DeleteItem},
     {W(0x9E), "library cut", F::kTrueFalse, LIBRARY, true, Cut},
     {W(0x9F), "library copy", F::kTrueFalse, LIBRARY, true, Copy},
     {W(0xA0), "library paste", F::kTrueFalse, LIBRARY, true, LBButtonRoutes::Paste},

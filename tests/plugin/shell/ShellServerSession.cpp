@@ -6,9 +6,11 @@
 using nlohmann::json;
 namespace fs = std::filesystem;
 
+bool ShellServerSession::Start() { return Start(ZX_SAMPLE_FIXTURE_DIR); }
+
 bool ShellServerSession::Start(const std::string& fixture) {
     ZantrixServerOptions options;
-    options.fixture = fixture.empty() ? std::string(ZX_SAMPLE_FIXTURE_DIR) : fixture;
+    options.fixture = fixture;
     return server.Start(options, &fError);
 }
 

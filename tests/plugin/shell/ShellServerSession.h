@@ -12,9 +12,10 @@
 
 class ShellServerSession {
 public:
-    // Starts the server on the fixture folder (the sample fixture when
-    // empty); false (and the reason in Error) when it cannot.
-    bool Start(const std::string& fixture = "");
+    // Starts the server (on the sample fixture, or on the fixture folder
+    // given); false (and the reason in Error) when it cannot.
+    bool Start();
+    bool Start(const std::string& fixture);
     const std::string& Error() const { return fError; }
     // "127.0.0.1:PORT", the server's address without a scheme.
     std::string Address() const;
@@ -25,9 +26,9 @@ public:
     std::string WriteConfig(const std::string& webHosts);
     std::string ProjectFolder() const { return work.Path() + "/projects"; }
 
-    // Runs the script of the scripts folder; the exit code.
+    // Runs the script of the scripts' folder (by default
+    // tests/plugin/shell/sessions); the exit code.
     int Run(const std::string& script, const std::string& options = "");
-    // The folder of the scripts (tests/plugin/shell/sessions unless set).
     std::string scripts;
     const std::vector<nlohmann::json>& Lines() const { return fLines; }
     std::vector<nlohmann::json> Events(int step, const std::string& kind) const;

@@ -209,6 +209,7 @@ const PasteCase kPasteCases[] = {
     {"answer 33", 33, "information 0x149700kLBButtonEvents36StringKey", true, true},
     {"answer 34", 34, "information 0x149700kLBButtonEvents37StringKey", true, true},
     {"answer 35 warns without a refresh", 35, "warning 0x149700kLBButtonEvents38StringKey", false, true},
+    {"answer 36 without a document makes no snapshot", 36, "warning 0x149700kOpenMasterFirstStringKey", true, true},
     {"answer 40", 40, "information 0x149700kLBButtonEvents41StringKey", true, true},
     {"an answer of no row refreshes silently", -7, "", true, true},
 };

@@ -185,6 +185,8 @@ TEST_F(Selection, ADisabledButtonIsNotPressed) {
     SetSessionValue("ProjectItemID", "{PRJ-A}");
     MTButtonEvents::RefreshProjectContext("");
     ASSERT_TRUE(Select(kPanel, kTree, "{PG-A1}"));
+    // Disabled whatever the template's buttons are.
+    TGeneric::EnableControl(kMTLoadButtonWidgetID, 0, kPanel);
     EXPECT_FALSE(IsEnabled(kPanel, kMTLoadButtonWidgetID));
     SetSessionValue("fromWorkBox", "true");
     EXPECT_EQ(HostUI::Press(kMTLoadButtonWidgetID).status, UIResult::kRefused);

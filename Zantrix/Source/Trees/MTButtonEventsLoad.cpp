@@ -1,0 +1,166 @@
+// MTButtonEvents: loading what a tree node stands for into the layout: a
+// whole project, book or document through the server's publishing XML and
+// the publishing run, a page, pages folder, snippet, soft text or master
+// through the document objects; then the lock pass and the refresh.
+#include "MTButtonEvents.h"
+
+#include "CAlert.h"
+#include "Cursors.h"
+#include "Documents.h"
+#include "IDFile.h"
+#include "LocaleSetting.h"
+#include "MTDocumentContext.h"
+#include "MTGeneralFunctions.h"
+#include "MTMaster.h"
+#include "MTObject.h"
+#include "MTPage.h"
+#include "MTSessionKeys.h"
+#include "MTSnippet.h"
+#include "MTSoftTextObject.h"
+#include "MTLoadSaveLookups.h"
+#include "ProjectTVDataNode.h"
+#include "ProjectTVHelper.h"
+#include "TFunctions.h"
+#include "TPublisher.h"
+#include "TQuorvane.h"
+
+namespace {
+
+constexpr uint32 kLockingProductClass = 0x200;
+const char kNoMasterKey[] = "0x149700kNoMasterAssignedStringKey";
+const char kNoDocumentKey[] = "0x149700kMTButtonEvents10StringKey";
+
+bool16 Is(const PMString& templateName, const char* name) { return templateName.IsEqual(PMString(name), kFalse); }
+
+bool16 HasFrontDocument() { return MTDocumentContext::GetFrontDocument().GetDataBase() != nil; }
+
+bool16 IsTrue(const char* key) { return MTSessionKeys::GetValue(key).IsEqual(PMString("true"), kFalse); }
+
+// The item's master document reference; a warning when there is none.
+bool16 HasMasterReference(const PMString& itemID) {
+    TQuorvane* client = MTDocumentContext::GetClient();
+    if (client && !client->GetDataFieldValue(itemID, PMString("Reference")).IsEmpty()) return kTrue;
+    CAlert::WarningAlert(PMString(kNoMasterKey));
+    return kFalse;
+}
+
+void LockPass() {
+    if (LocaleSetting::IsProductClass(kLockingProductClass)) MTButtonEvents::LockItemsInUncheckedPages();
+}
+
+void RefreshDocumentLinks() {
+    if (HasFrontDocument()) MTLoadSaveLookups::RefreshDocumentLinks();
+}
+
+// Whether an open document shows an item of the project that a load would
+// build again.
+bool16 IsProjectDocumentOpen(const PMString& selected) {
+    const K2Vector<PMString> documents = ProjectTVHelper::GetDescendantOfTemplate(
+        selected, PMString("P_Document"), kMTPanelWidgetID, kMTTreeViewWidgetID);
+    const bool16 single =
+        Is(ProjectTVHelper::GetItemsMasterName(selected, kMTPanelWidgetID, kMTTreeViewWidgetID), "P_Document");
+    MTObject labels;
+    for (int32 i = 0; i < HostDocuments::GetDocumentCount(); ++i) {
+        const PMString label = labels.GetScriptTagValue(HostDocuments::GetNthDocument(i), PMString("QuorvaneID"));
+        if (label.IsEmpty() || (single && !label.IsEqual(selected, kFalse))) continue;
+        for (const PMString& id : documents)
+            if (label.IsEqual(id, kFalse)) return kTrue;
+    }
+    return kFalse;
+}
+
+}  // namespace
+
+void MTButtonEvents::LoadSelectedItem(WidgetID panel, WidgetID tree) {
+    AcquireWaitCursor wait;
+    MTLoadSaveLookups::Install();
+    const PMString templateName = MTSessionKeys::GetValue("SelectedMaster");
+    const PMString item = MTSessionKeys::GetValue("SelectedItemID");
+    if (Is(templateName, "P_Project") || Is(templateName, "P_Book") || Is(templateName, "Documents folder")) {
+        LoadProject();
+        LockPass();
+    } else if (Is(templateName, "P_Document")) {
+        if (!HasMasterReference(item)) return;
+        LoadProject();
+        LockPass();
+    } else if (Is(templateName, "Pages folder")) {
+        if (HasFrontDocument()) {
+            if (MTPage().LoadPagesFolder(item, panel, tree)) RefreshDocumentLinks();
+        } else {
+            const PMString parent = ProjectTVHelper::GetParentID(item, panel, tree);
+            if (!parent.IsEmpty() && !HasMasterReference(parent)) return;
+            LoadProject();
+        }
+    } else if (Is(templateName, "File") || Is(templateName, "P_MasterDocument")) {
+        MTMaster().Load(panel, tree);
+    } else if (Is(templateName, "P_Page")) {
+        if (HasFrontDocument()) {
+            if (MTPage().LoadPage(item, panel, tree)) RefreshDocumentLinks();
+            LockPass();
+        } else {
+            const PMString document =
+                ProjectTVHelper::QueryParentByTemplateName(item, PMString("P_Document"), panel, tree);
+            if (!document.IsEmpty() && !HasMasterReference(document)) return;
+            LoadProject();
+            LockPass();
+        }
+    } else if (Is(templateName, "P_MasterSnippet")) {
+        if (HasFrontDocument())
+            MTSnippet().Load(item, kLBPanelWidgetID, kLBTreeViewWidgetID);
+        else
+            CAlert::InformationAlert(PMString(kNoDocumentKey));
+    } else if (Is(templateName, "P_Text")) {
+        if (HasFrontDocument())
+            MTSoftTextObject().Load(item);
+        else
+            CAlert::InformationAlert(PMString(kNoDocumentKey));
+    } else if (Is(templateName, "P_Snippet")) {
+        if (HasFrontDocument())
+            MTSnippet().Load(item, panel, tree);
+        else
+            CAlert::InformationAlert(PMString(kNoDocumentKey));
+    } else {
+        CAlert::WarningAlert(PMString("0x149700kLevelDeniedStringKey"));
+    }
+    RefreshProjectContext(item);
+}
+
+void MTButtonEvents::LoadProject() {
+    const PMString selected = MTSessionKeys::GetValue("SelectedItemID");
+    if (IsProjectDocumentOpen(selected)) {
+        CAlert::ErrorAlert(PMString("0x149700kCloseAllDocsStringKey"));
+        return;
+    }
+    TQuorvane* client = MTDocumentContext::GetClient();
+    const PMString path =
+        client ? client->BuildXML(selected, IsTrue("UseHighRes"), IsTrue("fromLibraryBrowser")) : PMString();
+    if (path.IsEmpty() || !AFile::Exists(IDFile(path))) return;
+    TPublisher publisher;
+    publisher.Publish(path, 0, PMString(), PMString(), 0);
+    RefreshDocumentLinks();
+    // Each document the project tree knows takes the name of its node.
+    MTObject labels;
+    TFunctions functions;
+    for (int32 i = 0; i < HostDocuments::GetDocumentCount(); ++i) {
+        const UIDRef document = HostDocuments::GetNthDocument(i);
+        const PMString label = labels.GetScriptTagValue(document, PMString("QuorvaneID"));
+        if (label.IsEmpty()) continue;
+        if (const ProjectTVDataNode* node = ProjectTVHelper::GetDataNode(label, kMTPanelWidgetID, kMTTreeViewWidgetID))
+            functions.SetDocName(document, node->GetDisplayName());
+    }
+}
+
+void MTButtonEvents::LockItemsInUncheckedPages() {
+    AcquireWaitCursor wait;
+    TQuorvane* client = MTDocumentContext::GetClient();
+    const UIDRef front = MTDocumentContext::GetFrontDocument();
+    InterfacePtr<IDocument> document(HostDocuments::QueryDocument(front));
+    if (!client || !document) return;
+    MTPage page;
+    for (const PMString& id : MTGeneralFunctions().GetAllPagesOnDocument(document)) {
+        if (client->CheckItemIsCheckedOut(id))
+            page.UnlockPageItems(id, 0, PMReal(100.0));
+        else
+            page.UnlockPageItems(id, 1, PMReal(40.0));
+    }
+}
