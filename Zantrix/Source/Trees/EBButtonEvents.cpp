@@ -14,13 +14,8 @@
 
 namespace {
 
-PMString Key(const char* name) { return MTSessionKeys::GetValue(name); }
-
-PMString Plain(const PMString& text) {
-    PMString plain = text;
-    plain.SetTranslatable(kFalse);
-    return plain;
-}
+using MTBrowserTasks::Key;
+using MTBrowserTasks::Plain;
 
 bool IsContentMergeFolder(const PMString& templateName) {
     return templateName.IsEqual(PMString("Content merge folder"), kFalse);

@@ -13,17 +13,13 @@
 const MTBrowser kLibraryBrowser = {kLBPanelWidgetID, kLBTreeViewWidgetID, 1, kCallerLibraryBrowser};
 const MTBrowser kExtensionsBrowser = {kEBPanelWidgetID, kEBTreeViewWidgetID, 3, kCallerExtensionsBrowser};
 
-namespace {
+PMString MTBrowserTasks::Key(const char* name) { return MTSessionKeys::GetValue(name); }
 
-PMString Key(const char* name) { return MTSessionKeys::GetValue(name); }
-
-PMString Plain(const PMString& text) {
+PMString MTBrowserTasks::Plain(const PMString& text) {
     PMString plain = text;
     plain.SetTranslatable(kFalse);
     return plain;
 }
-
-}  // namespace
 
 void MTBrowserTasks::Refresh(const MTBrowser& browser, const PMString& itemID) {
     AcquireWaitCursor wait;

@@ -23,6 +23,10 @@ extern const MTBrowser kLibraryBrowser;
 extern const MTBrowser kExtensionsBrowser;
 
 namespace MTBrowserTasks {
+// A session key's value.
+PMString Key(const char* name);
+// The text as it is, never translated (names, server texts).
+PMString Plain(const PMString& text);
 // Logged off: the tree emptied. An empty item or the root's: the tree
 // rebuilt from the root the server names. An item the server still has:
 // its record and children read again. A gone item: its node removed and

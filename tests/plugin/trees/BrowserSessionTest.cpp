@@ -134,23 +134,35 @@ const EnablingCase kLibraryCases[] = {
     {"project", "{L-PRJ-1}", "1000011101"},
 };
 
-class LibrarySession : public ::testing::Test {
+// A suite whose tests share one run of its session script.
+template <const char* Script>
+class SharedSession : public ::testing::Test {
 public:
-    static void SetUpTestSuite() { shared = std::make_unique<BrowserRun>("library.session"); }
+    static void SetUpTestSuite() { shared = std::make_unique<BrowserRun>(Script); }
     static void TearDownTestSuite() { shared.reset(); }
     static std::unique_ptr<BrowserRun> shared;
-};
-std::unique_ptr<BrowserRun> LibrarySession::shared;
 
-// One session serves the whole table (each case a selection in it).
-TEST_F(LibrarySession, EnablesTheButtonsOfTheSelectedNodesRow) {
-    ASSERT_EQ("", shared->error);
-    for (const EnablingCase& c : kLibraryCases) {
-        SCOPED_TRACE(c.label);
-        const int step = shared->StepOf(std::string("select kLBTreeViewWidgetID ") + c.node);
-        ASSERT_GT(step, 0);
-        EXPECT_EQ(Expected(c.states, kLibraryColumns), States(*shared, step + 1, kLibraryColumns));
+    // Each case is a selection of the session followed by a panel dump.
+    template <size_t N>
+    static void CheckEnabling(const char* tree, const EnablingCase (&cases)[N],
+                              const std::vector<std::vector<WidgetID>>& columns) {
+        ASSERT_EQ("", shared->error);
+        for (const EnablingCase& c : cases) {
+            SCOPED_TRACE(c.label);
+            const int step = shared->StepOf(std::string("select ") + tree + " " + c.node);
+            ASSERT_GT(step, 0);
+            EXPECT_EQ(Expected(c.states, columns), States(*shared, step + 1, columns));
+        }
     }
+};
+template <const char* Script>
+std::unique_ptr<BrowserRun> SharedSession<Script>::shared;
+
+constexpr char kLibraryScript[] = "library.session";
+using LibrarySession = SharedSession<kLibraryScript>;
+
+TEST_F(LibrarySession, EnablesTheButtonsOfTheSelectedNodesRow) {
+    CheckEnabling("kLBTreeViewWidgetID", kLibraryCases, kLibraryColumns);
 }
 
 TEST_F(LibrarySession, DeletesOnlyAfterTheUserConfirms) {
@@ -315,22 +327,11 @@ const EnablingCase kExtensionsCases[] = {
     {"rendering: refresh only", "{X-REN}", "10000000000"},
 };
 
-class ExtensionsSession : public ::testing::Test {
-public:
-    static void SetUpTestSuite() { shared = std::make_unique<BrowserRun>("extensions.session"); }
-    static void TearDownTestSuite() { shared.reset(); }
-    static std::unique_ptr<BrowserRun> shared;
-};
-std::unique_ptr<BrowserRun> ExtensionsSession::shared;
+constexpr char kExtensionsScript[] = "extensions.session";
+using ExtensionsSession = SharedSession<kExtensionsScript>;
 
 TEST_F(ExtensionsSession, EnablesTheButtonsOfTheSelectedNodesRow) {
-    ASSERT_EQ("", shared->error);
-    for (const EnablingCase& c : kExtensionsCases) {
-        SCOPED_TRACE(c.label);
-        const int step = shared->StepOf(std::string("select kEBTreeViewWidgetID ") + c.node);
-        ASSERT_GT(step, 0);
-        EXPECT_EQ(Expected(c.states, kExtensionsColumns), States(*shared, step + 1, kExtensionsColumns));
-    }
+    CheckEnabling("kEBTreeViewWidgetID", kExtensionsCases, kExtensionsColumns);
 }
 
 TEST_F(ExtensionsSession, ShowsDisplayNamesAloneWithTheExtensionsIcons) {
