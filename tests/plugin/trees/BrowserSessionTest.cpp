@@ -342,8 +342,10 @@ TEST_F(ExtensionsSession, ShowsDisplayNamesAloneWithTheExtensionsIcons) {
                   "{X-CMF} 1 Merges 302",              // a path before the name
                   "{X-CMF-SUB} 2 Price merges 300",    // "Folder.png": the case counts
                   "{X-CM-1} 3 Price merge (EUR) 538",  // without bit 16: 30 more
-                  "{X-CM-RO} 3 Locked merge 508", "{X-TASKS} 1 Tasks 316", "{X-TASK-1} 2 Publish catalogue 316",
-                  "{X-TASK-2} 2 Archive project 316", "{X-PAT} 1 Price pattern 500", "{X-SCR} 1 Layout script 539",
+                  "{X-CM-RO} 3 Locked merge 508",
+                  "{X-TASKS} 1 Tasks 332",  // folders before the name, without bit 16
+                  "{X-TASK-1} 2 Publish catalogue 316", "{X-TASK-2} 2 Archive project 316",
+                  "{X-PAT} 1 Price pattern 500", "{X-SCR} 1 Layout script 539",
                   "{X-REN} 1 Price rendering 300",  // no icon file
               }),
               shared->Rows(step));
