@@ -881,7 +881,14 @@ ZX_ANSWER(FetchStartNumberFirstPage, Pages(s, F(itemId), false).empty()
 ZX_ANSWER(FetchBranchesFromFolder, s.Setting("branches", F(branchType)))
 ZX_ANSWER(AddItem, Created(s, s.Create(F(parentID), F(mastername), F(itemName), F(itemDisplayName))))
 ZX_ANSWER(AddStickyNote, Created(s, s.Create(F(parentID), "P_StickyNote", F(itemName), F(itemDisplayName))))
-ZX_ANSWER(AddContentMergeItem, Created(s, s.Create(F(parentID), "P_ContentMerge", F(itemName), F(itemDisplayName))))
+// Under a content merge folder of the extensions the new item is an
+// extension's "ContentMerge"; elsewhere a frame's "P_ContentMerge".
+ZX_ANSWER(AddContentMergeItem,
+          Created(s, s.Create(F(parentID),
+                              s.Find(F(parentID)) && Lower(s.Find(F(parentID))->templateName) == "content merge folder"
+                                  ? "ContentMerge"
+                                  : "P_ContentMerge",
+                              F(itemName), F(itemDisplayName))))
 ZX_ANSWER(AddItemFromBranch, !s.Setting("branchTemplates", F(branchName)).empty() &&
                                  !Created(s, s.Create(F(parentID), s.Setting("branchTemplates", F(branchName)),
                                                       F(newItemName), F(newItemDisplayName)))
@@ -900,7 +907,28 @@ int ServiceConnection::GetDataFieldsValues(_ns1__GetDataFieldsValues* request,
 }
 
 ZX_ANSWER(MoveItem, s.Reorder(F(itemID), request->movetype) ? Created(s, "SUCCESS") : std::string())
-ZX_ANSWER(ExecuteTask, s.Find(F(itemID)) ? std::string("SUCCESS") : std::string())
+// A task is refused with a fault that gives the reason when the item is
+// missing or carries a "Refusal" field; otherwise it answers the item's
+// "Answer" field, or "SUCCESS".
+int ServiceConnection::ExecuteTask(_ns1__ExecuteTask* request, _ns1__ExecuteTaskResponse& response) {
+    std::string refusal;
+    {
+        std::lock_guard<std::mutex> lock(fServer.StoreMutex());
+        const StoreItem* task = fServer.Store().Find(F(itemID));
+        if (!task)
+            refusal = "No such task: " + F(itemID);
+        else if (task->fields.count("Refusal"))
+            refusal = task->fields.at("Refusal");
+    }
+    std::string user;
+    if (!refusal.empty() && LoggedIn(&user)) return Fail("ExecuteTask", refusal, false);
+    return Answer("ExecuteTask", response.ExecuteTaskResult, [&](ServerStore& s) {
+        const StoreItem* task = s.Find(F(itemID));
+        if (!task) return std::string();
+        const auto answer = task->fields.find("Answer");
+        return answer != task->fields.end() ? answer->second : std::string("SUCCESS");
+    });
+}
 ZX_ANSWER(SetDataFieldValue, s.SetField(F(itemID), F(fieldname), F(value)) ? (s.Changed(), 1) : 0)
 
 int ServiceConnection::SetDataFieldsValues(_ns1__SetDataFieldsValues* request,

@@ -34,6 +34,7 @@
     X(kProjectTVWidgetBoss, 0x31)     \
     X(kMTButtonWidgetBoss, 0x32)      \
     X(kRVTreeWidgetBoss, 0x39)        \
+    X(kEBTreeViewWidgetBoss, 0x3C)    \
     X(kCBItemsTreeBoss, 0x3E)         \
     X(kCBFieldsTreeBoss, 0x3F)        \
     X(kProjectTVNodeWidgetBoss, 0x44) \
@@ -98,14 +99,41 @@
     X(kWBCommentLabelWidgetID, 0x8B)      \
     X(kWBCommentTextWidgetID, 0x8C)       \
     X(kLBPanelWidgetID, 0x92)             \
+    X(kLBRefreshButtonWidgetID, 0x93)     \
     X(kLBTreeViewWidgetID, 0x95)          \
+    X(kLBLoadButtonWidgetID, 0x96)        \
+    X(kLBSaveButtonWidgetID, 0x97)        \
+    X(kLBAddButtonWidgetID, 0x98)         \
+    X(kLBAddFolderButtonWidgetID, 0x9A)   \
+    X(kLBDeleteButtonWidgetID, 0x9B)      \
+    X(kLBCutButtonWidgetID, 0x9E)         \
+    X(kLBCopyButtonWidgetID, 0x9F)        \
+    X(kLBPasteButtonWidgetID, 0xA0)       \
     X(kEBPanelWidgetID, 0xBD)             \
+    X(kEBRefreshButtonWidgetID, 0xBE)     \
     X(kEBTreeViewWidgetID, 0xBF)          \
+    X(kEBLoadButtonWidgetID, 0xC0)        \
+    X(kEBSaveButtonWidgetID, 0xC1)        \
     X(kCBPanelWidgetID, 0xFA)             \
     X(kCBRefreshButtonWidgetID, 0xFB)     \
     X(kCBTreeViewWidgetID, 0xFC)          \
     X(kCBFieldsTreeViewWidgetID, 0x10F)   \
     X(kCBInsertVarButtonWidgetID, 0x110)  \
+    X(kEBAddItemButtonWidgetID, 0x118)    \
+    X(kEBAddFolderButtonWidgetID, 0x119)  \
+    X(kEBDeleteButtonWidgetID, 0x11A)     \
+    X(kEBCutButtonWidgetID, 0x11B)        \
+    X(kEBCopyButtonWidgetID, 0x11C)       \
+    X(kEBPasteButtonWidgetID, 0x11D)      \
+    X(kEBMoveFirstButtonWidgetID, 0x11E)  \
+    X(kEBMoveLastButtonWidgetID, 0x11F)   \
+    X(kEBUpButtonWidgetID, 0x120)         \
+    X(kEBDownButtonWidgetID, 0x121)       \
+    X(kEBInsertVarButtonWidgetID, 0x122)  \
+    X(kLBMoveFirstButtonWidgetID, 0x1F4)  \
+    X(kLBMoveLastButtonWidgetID, 0x1F5)   \
+    X(kLBUpButtonWidgetID, 0x1F6)         \
+    X(kLBDownButtonWidgetID, 0x1F7)       \
     X(kMTFindItemButtonWidgetID, 0x1F8)   \
     X(kRVPanelWidgetID, 0x229)            \
     X(kRVTreeViewWidgetID, 0x22A)         \
@@ -210,7 +238,7 @@
     X(kRVDataModelImpl, 0x39, Built)         \
     X(kMTObjectDataPersistImpl, 0x3A, Built) \
     X(kRVSelectionObserverImpl, 0x3B, Built) \
-    X(kEBTreeviewWidgetMgrImpl, 0x3C, Planned)                 \
+    X(kEBTreeviewWidgetMgrImpl, 0x3C, Built) \
     X(kEBTreeNodeDragSourceImpl, 0x3D, Planned)                \
     X(kEBTreeNodeDataExchangeHandlerImpl, 0x3E, Planned)       \
     X(kEBFlavorHelperImpl, 0x3F, Planned)                      \

@@ -1,6 +1,7 @@
 #include "MTButtonRoutes.h"
 
 #include "CBButtonEvents.h"
+#include "MTBrowserRoutes.h"
 #include "MTButtonEvents.h"
 #include "MTPage.h"
 #include "MTSessionKeys.h"
@@ -110,33 +111,33 @@ const MTButtonRoute kRoutes[] = {
     {W(0x7F), "workbox open project", F::kFalseTrue, WORKBOX, true, OpenProjectFromWorkbox},
     {W(0x86), "workbox accept command", F::kFalseTrue, WORKBOX, true, AcceptWorkflowCommand},
     // The library browser.
-    {W(0x93), "library refresh", F::kTrueFalse, LIBRARY, false, nullptr},
-    {W(0x96), "library load", F::kTrueFalse, LIBRARY, true, nullptr},
-    {W(0x97), "library save", F::kTrueFalse, LIBRARY, true, nullptr},
-    {W(0x98), "library add", F::kTrueFalse, LIBRARY, true, nullptr},
-    {W(0x9A), "library add folder", F::kTrueFalse, LIBRARY, true, nullptr},
-    {W(0x9B), "library delete", F::kTrueFalse, LIBRARY, true, nullptr},
+    {W(0x93), "library refresh", F::kTrueFalse, LIBRARY, false, LBButtonRoutes::Refresh},
+    {W(0x96), "library load", F::kTrueFalse, LIBRARY, true, Load},
+    {W(0x97), "library save", F::kTrueFalse, LIBRARY, true, Save},
+    {W(0x98), "library add", F::kTrueFalse, LIBRARY, true, AddItem},
+    {W(0x9A), "library add folder", F::kTrueFalse, LIBRARY, true, LBButtonRoutes::AddFolder},
+    {W(0x9B), "library delete", F::kTrueFalse, LIBRARY, true, DeleteItem},
     {W(0x9E), "library cut", F::kTrueFalse, LIBRARY, true, Cut},
     {W(0x9F), "library copy", F::kTrueFalse, LIBRARY, true, Copy},
-    {W(0xA0), "library paste", F::kTrueFalse, LIBRARY, true, nullptr},
-    {W(0x1F4), "library move first", F::kTrueFalse, LIBRARY, true, nullptr},
-    {W(0x1F5), "library move last", F::kTrueFalse, LIBRARY, true, nullptr},
-    {W(0x1F6), "library up", F::kTrueFalse, LIBRARY, true, nullptr},
-    {W(0x1F7), "library down", F::kTrueFalse, LIBRARY, true, nullptr},
+    {W(0xA0), "library paste", F::kTrueFalse, LIBRARY, true, LBButtonRoutes::Paste},
+    {W(0x1F4), "library move first", F::kTrueFalse, LIBRARY, true, LBButtonRoutes::MoveFirst},
+    {W(0x1F5), "library move last", F::kTrueFalse, LIBRARY, true, LBButtonRoutes::MoveLast},
+    {W(0x1F6), "library up", F::kTrueFalse, LIBRARY, true, LBButtonRoutes::MoveUp},
+    {W(0x1F7), "library down", F::kTrueFalse, LIBRARY, true, LBButtonRoutes::MoveDown},
     // The extensions browser.
-    {W(0xBE), "extensions refresh", F::kFalseFalse, EXTENSIONS, false, nullptr},
-    {W(0xC0), "extensions load", F::kFalseFalse, EXTENSIONS, true, nullptr},
-    {W(0xC1), "extensions save", F::kFalseFalse, EXTENSIONS, true, nullptr},
-    {W(0x118), "extensions add item", F::kFalseFalse, EXTENSIONS, true, nullptr},
-    {W(0x119), "extensions add folder", F::kFalseFalse, EXTENSIONS, true, nullptr},
-    {W(0x11A), "extensions delete", F::kFalseFalse, EXTENSIONS, true, nullptr},
+    {W(0xBE), "extensions refresh", F::kFalseFalse, EXTENSIONS, false, EBButtonRoutes::Refresh},
+    {W(0xC0), "extensions load", F::kFalseFalse, EXTENSIONS, true, EBButtonRoutes::Load},
+    {W(0xC1), "extensions save", F::kFalseFalse, EXTENSIONS, true, EBButtonRoutes::Save},
+    {W(0x118), "extensions add item", F::kFalseFalse, EXTENSIONS, true, EBButtonRoutes::AddItem},
+    {W(0x119), "extensions add folder", F::kFalseFalse, EXTENSIONS, true, EBButtonRoutes::AddFolder},
+    {W(0x11A), "extensions delete", F::kFalseFalse, EXTENSIONS, true, EBButtonRoutes::Delete},
     {W(0x11B), "extensions cut", F::kTrueFalse, EXTENSIONS, true, Cut},
     {W(0x11C), "extensions copy", F::kTrueFalse, EXTENSIONS, true, Copy},
-    {W(0x11D), "extensions paste", F::kTrueFalse, EXTENSIONS, true, nullptr},
-    {W(0x11E), "extensions move first", F::kReset, EXTENSIONS, true, nullptr},
-    {W(0x11F), "extensions move last", F::kReset, EXTENSIONS, true, nullptr},
-    {W(0x120), "extensions up", F::kReset, EXTENSIONS, true, nullptr},
-    {W(0x121), "extensions down", F::kReset, EXTENSIONS, true, nullptr},
+    {W(0x11D), "extensions paste", F::kTrueFalse, EXTENSIONS, true, EBButtonRoutes::Paste},
+    {W(0x11E), "extensions move first", F::kReset, EXTENSIONS, true, EBButtonRoutes::MoveFirst},
+    {W(0x11F), "extensions move last", F::kReset, EXTENSIONS, true, EBButtonRoutes::MoveLast},
+    {W(0x120), "extensions up", F::kReset, EXTENSIONS, true, EBButtonRoutes::MoveUp},
+    {W(0x121), "extensions down", F::kReset, EXTENSIONS, true, EBButtonRoutes::MoveDown},
     {W(0x122), "extensions insert variable", F::kReset, EXTENSIONS, true, nullptr},
     // The content browser.
     {W(0xFB), "content refresh", F::kFalseFalse, CONTENT, false, RefreshContent},
