@@ -1,6 +1,8 @@
 #include "MTButtonRoutes.h"
 
 #include "MTButtonEvents.h"
+#include "MTImageViewerLink.h"
+#include "MTPanelRegistry.h"
 #include "MTSessionKeys.h"
 #include "ProjectTVHelper.h"
 #include "TGeneric.h"
@@ -32,6 +34,12 @@ void RememberFor(const char* command) {
 }
 void Cut(const MTButtonRoute&) { RememberFor("cut"); }
 void Copy(const MTButtonRoute&) { RememberFor("copy"); }
+// The image viewer's two buttons.
+void RefreshImageViewer(const MTButtonRoute&) {
+    MTPanelRegistry::RefreshProjectContext(
+        kIVPanelWidgetID, ProjectTVHelper::GetSelectedTreeItemId(kIVPanelWidgetID, kIVTreeViewWidgetID));
+}
+void FindImages(const MTButtonRoute&) { MTImageViewerLink::Find(); }
 
 // Panels and trees.
 constexpr WidgetID kNone = kInvalidWidgetID;
@@ -64,8 +72,8 @@ const MTButtonRoute kRoutes[] = {
     {kMTCheckOutButtonWidgetID, "project check out", F::kFalseFalse, PROJECT, true, nullptr},
     {kMTCheckInButtonWidgetID, "project check in", F::kFalseFalse, PROJECT, true, nullptr},
     // The image viewer (no selection copied).
-    {W(0x4D), "image viewer refresh", F::kReset, NO_TREE, false, nullptr},
-    {W(0x51), "image viewer find", F::kReset, NO_TREE, false, nullptr},
+    {W(0x4D), "image viewer refresh", F::kReset, NO_TREE, false, RefreshImageViewer},
+    {W(0x51), "image viewer find", F::kReset, NO_TREE, false, FindImages},
     // The workbox.
     {W(0x7D), "workbox refresh", F::kFalseTrue, WORKBOX, false, nullptr},
     {W(0x7F), "workbox open project", F::kFalseTrue, WORKBOX, true, nullptr},

@@ -12,8 +12,9 @@
 
 class ShellServerSession {
 public:
-    // Starts the server; false (and the reason in Error) when it cannot.
-    bool Start();
+    // Starts the server on the fixture folder (the sample fixture when
+    // none is given); false (and the reason in Error) when it cannot.
+    bool Start(const std::string& fixture = "");
     const std::string& Error() const { return fError; }
     // "127.0.0.1:PORT", the server's address without a scheme.
     std::string Address() const;
@@ -24,8 +25,10 @@ public:
     std::string WriteConfig(const std::string& webHosts);
     std::string ProjectFolder() const { return work.Path() + "/projects"; }
 
-    // Runs the script of tests/plugin/shell/sessions; the exit code.
+    // Runs the script of tests/plugin/shell/sessions (or of the folder set,
+    // relative to the source tree); the exit code.
     int Run(const std::string& script, const std::string& options = "");
+    void SetSessionFolder(const std::string& folder) { fSessions = folder; }
     const std::vector<nlohmann::json>& Lines() const { return fLines; }
     std::vector<nlohmann::json> Events(int step, const std::string& kind) const;
     std::string Result(int step) const;
@@ -45,5 +48,6 @@ public:
 
 private:
     std::string fError;
+    std::string fSessions = "tests/plugin/shell/sessions";
     std::vector<nlohmann::json> fLines;
 };
