@@ -66,7 +66,7 @@ protected:
 
 TEST_F(ImageViewerSession, AMediaFolderFillsTheGridLaidOutForThePanelsWidthAndScrolls) {
     ASSERT_EQ(0, run.Run("grid.session")) << run.Error();
-    for (int step = 1; step <= 28; ++step) EXPECT_EQ("ok", run.Result(step)) << step;
+    for (int step = 1; step <= 31; ++step) EXPECT_EQ("ok", run.Result(step)) << step;
 
     // Five thumbnails in answer order, each from its file in the cache; the
     // items whose ID or extension would leave the cache get none.
@@ -151,6 +151,11 @@ TEST_F(ImageViewerSession, AMediaFolderFillsTheGridLaidOutForThePanelsWidthAndSc
     ASSERT_EQ(1u, none.size());
     EXPECT_EQ("0x149700kIVWidgetHelper1StringKey", none[0]["key"]);
     EXPECT_EQ(5u, Thumbnails(28).size());
+
+    // A log-off empties the media tree and the grid and hides the preview.
+    EXPECT_TRUE(Thumbnails(31).empty());
+    EXPECT_EQ(std::string::npos, run.PanelWidget(31, "0x149744").dump().find("Garden"));
+    EXPECT_FALSE(run.PanelWidget(31, "0x149743").value("shown", true));
 }
 
 // The page items of a document dump with the label, each with its image.
