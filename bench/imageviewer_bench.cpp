@@ -63,7 +63,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }
 
 struct Costs {
-    double download = 0, fill = 1e9, scroll = 1e9;  // per thumbnail, best of the runs
+    double download = 0, empty = 1e9, fill = 1e9, scroll = 1e9;  // per thumbnail, best of the runs
     int wheelTurns = 0;
 };
 
@@ -75,6 +75,9 @@ Costs Measure(int size, int runs) {
         std::fprintf(stderr, "folder of %d: not every record came\n", size);
     c.download = Seconds(start) / size;
     for (int run = 0; run < runs; ++run) {
+        start = std::chrono::steady_clock::now();
+        grid.RemoveAll();
+        c.empty = std::min(c.empty, Seconds(start) / size);
         start = std::chrono::steady_clock::now();
         grid.FillThumbnailsList(PMString(FolderID(size)), PMString());
         c.fill = std::min(c.fill, Seconds(start) / size);
@@ -129,13 +132,15 @@ int main() {
     for (int i = 0; i < 2; ++i) {
         costs[i] = Measure(kSizes[i], runs);
         std::printf(
-            "folder of %d images: per thumbnail %.1f us downloaded, %.1f us from the cache, scrolling to the end "
-            "%.2f us (%d wheel turns)\n",
-            kSizes[i], costs[i].download * 1e6, costs[i].fill * 1e6, costs[i].scroll * 1e6, costs[i].wheelTurns);
+            "folder of %d images: per thumbnail %.1f us downloaded, %.1f us from the cache, emptying %.2f us, "
+            "scrolling to the end %.2f us (%d wheel turns)\n",
+            kSizes[i], costs[i].download * 1e6, costs[i].fill * 1e6, costs[i].empty * 1e6, costs[i].scroll * 1e6,
+            costs[i].wheelTurns);
     }
     std::printf(
-        "per thumbnail at 2,000 over 200: downloaded %.2f, from the cache %.2f, scrolling %.2f (goal at most 1.3)\n",
-        costs[1].download / costs[0].download, costs[1].fill / costs[0].fill, costs[1].scroll / costs[0].scroll);
+        "per thumbnail at 2,000 over 200: downloaded %.2f, from the cache %.2f, emptying %.2f, scrolling %.2f (goal at most 1.3)\n",
+        costs[1].download / costs[0].download, costs[1].fill / costs[0].fill, costs[1].empty / costs[0].empty,
+        costs[1].scroll / costs[0].scroll);
 
     client->LogOut();
     server.Stop();
