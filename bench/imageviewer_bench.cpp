@@ -15,16 +15,12 @@
 #include <fstream>
 #include <string>
 
-#include "HostApplication.h"
+#include "BenchPlugInHost.h"
 #include "HostUI.h"
-#include "IMTFacade.h"
 #include "IVGridScroller.h"
-#include "ISession.h"
 #include "IVListBoxHelper.h"
 #include "Panels.h"
-#include "TQuorvane.h"
 #include "ZantrixID.h"
-#include "ZantrixServer.h"
 
 namespace fs = std::filesystem;
 
@@ -51,11 +47,6 @@ void WriteFixture(const fs::path& folder, const fs::path& picture) {
                 << "\"thumbnail\": \"thumb.png\", \"fields\": {\"Extension\": \"png\"}}";
     }
     out << "\n]}\n";
-}
-
-void SetKey(const char* key, const std::string& value) {
-    InterfacePtr<IMTFacade> facade(UtilsBoss::QueryUtils<IMTFacade>());
-    if (facade) facade->SetKeyValuePair(key, PMString(value));
 }
 
 double Seconds(std::chrono::steady_clock::time_point since) {
@@ -98,32 +89,8 @@ Costs Measure(int size, int runs) {
 int main() {
     const fs::path folder = fs::temp_directory_path() / ("zx-imageviewer-bench-" + std::to_string(getpid()));
     WriteFixture(folder / "fixture", ZX_SOURCE_DIR "/samples/server/files/chair_low.png");
-    HostOptions options;
-    options.cacheRoot = (folder / "host").string();
-    options.plugins.push_back(ZX_BIN_DIR "/Zantrix.so");
-    std::string error;
-    if (!HostApplication::Get().Start(options, &error)) {
-        std::fprintf(stderr, "host: %s\n", error.c_str());
-        return 1;
-    }
-    ZantrixServer server;
-    ZantrixServerOptions serverOptions;
-    serverOptions.fixture = (folder / "fixture").string();
-    if (!server.Start(serverOptions, &error)) {
-        std::fprintf(stderr, "server: %s\n", error.c_str());
-        return 1;
-    }
-    SetKey("LanguageIndex", "0");
-    SetKey("URL", server.BaseURL());
-    SetKey("ProjectFolder", (folder / "projects").string());
-    SetKey("ServerHost", "bench");
-    TQuorvane* client = TQuorvane::GetInstance("demo", 0, PMString(server.BaseURL()),
-                                               PMString((folder / "projects").string()), "bench");
-    if (!client->LogIn("zantrix-demo")) {
-        std::fprintf(stderr, "no log-in\n");
-        return 1;
-    }
-    SetKey("Username", "demo");
+    BenchPlugInHost host;
+    if (!host.Start(folder, ZX_BIN_DIR "/Zantrix.so")) return 1;
     InterfacePtr<IPanelMgr> panels(PanelUtils::QueryPanelMgr());
     panels->ShowPanelByWidgetID(kIVPanelWidgetID);
 
@@ -142,9 +109,7 @@ int main() {
         costs[1].download / costs[0].download, costs[1].fill / costs[0].fill, costs[1].empty / costs[0].empty,
         costs[1].scroll / costs[0].scroll);
 
-    client->LogOut();
-    server.Stop();
-    HostApplication::Get().Quit();
+    host.Stop();
     std::error_code ec;
     fs::remove_all(folder, ec);
     return 0;
