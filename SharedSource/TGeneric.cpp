@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <limits>
+#include <string>
 
 #include "IMeasurementSystem.h"
 #include "ISession.h"
@@ -23,16 +24,19 @@ static_assert(sizeof(kUrlDomainExpression) - 1 == 248, "the address expression i
 
 // Cuts the text at every occurrence of the separator; empty pieces stay.
 K2Vector<PMString> CutAt(const PMString& text, const PMString& separator) {
+    // On the code points themselves: one pass over the text, however many
+    // pieces it holds.
     K2Vector<PMString> pieces;
-    const int32 sepLength = separator.CharCount();
-    int32 start = 0;
-    if (sepLength > 0) {
-        for (int32 at = text.IndexOfString(separator); at >= 0; at = text.IndexOfString(separator, start)) {
-            pieces.push_back(text.Substring(start, at - start));
-            start = at + sepLength;
+    const std::u32string all = text.GetUTF32String();
+    const std::u32string cut = separator.GetUTF32String();
+    size_t start = 0;
+    if (!cut.empty()) {
+        for (size_t at = all.find(cut); at != std::u32string::npos; at = all.find(cut, start)) {
+            pieces.push_back(PMString(all.substr(start, at - start)));
+            start = at + cut.size();
         }
     }
-    pieces.push_back(text.Substring(start));
+    pieces.push_back(PMString(all.substr(start)));
     for (PMString& piece : pieces) piece.SetTranslatable(kFalse);
     return pieces;
 }

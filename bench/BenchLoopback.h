@@ -1,7 +1,6 @@
 // The host with the plug-in loaded and a stand-in server on loopback, as
 // the benchmarks that measure the plug-in against the server start them.
-// Each prints what failed and returns false. A benchmark that includes this
-// defines ZX_BIN_DIR (the folder of the built plug-in).
+// Each prints what failed and returns false.
 #pragma once
 #include <cstdio>
 #include <filesystem>
@@ -10,11 +9,11 @@
 #include "HostApplication.h"
 #include "ZantrixServer.h"
 
-// Starts the host on folder/host with the plug-in.
-inline bool StartBenchHost(const std::filesystem::path& folder) {
+// Starts the host on folder/host with the plug-in (the path of its module).
+inline bool StartBenchHost(const std::filesystem::path& folder, const char* plugin) {
     HostOptions options;
     options.cacheRoot = (folder / "host").string();
-    options.plugins.push_back(ZX_BIN_DIR "/Zantrix.so");
+    options.plugins.push_back(plugin);
     std::string error;
     if (HostApplication::Get().Start(options, &error)) return true;
     std::fprintf(stderr, "host: %s\n", error.c_str());

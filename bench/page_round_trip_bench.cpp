@@ -45,7 +45,7 @@ struct Loopback {
     Loopback() {
         folder = fs::temp_directory_path() / ("zx-page-bench-" + std::to_string(getpid()));
         fs::create_directories(folder);
-        StartBenchHost(folder);
+        StartBenchHost(folder, ZX_BIN_DIR "/Zantrix.so");
         StartBenchServer(&server, ZX_SAMPLE_FIXTURE_DIR, true);
         TQuorvane* client = TQuorvane::GetInstance("demo", 0, PMString(server.BaseURL().c_str()),
                                                    PMString((folder / "Projects").string().c_str()), "bench");

@@ -38,7 +38,7 @@ struct Loopback {
     Loopback() {
         folder = fs::temp_directory_path() / ("zx-server-bench-" + std::to_string(getpid()));
         fs::create_directories(folder);
-        StartBenchHost(folder);
+        StartBenchHost(folder, ZX_BIN_DIR "/Zantrix.so");
         StartBenchServer(&server, ZX_SAMPLE_FIXTURE_DIR, true);
         server.WithStore([this](ServerStore& s) {
             for (int i = 0; i < kTreeRecords; ++i)

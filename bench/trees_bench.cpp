@@ -21,8 +21,7 @@
 #include <memory>
 #include <string>
 
-#include "BenchLoopback.h"
-#include "HostApplication.h"
+#include "BenchPlugInHost.h"
 #include "IControlView.h"
 #include "IMTFacade.h"
 #include "IPanelControlData.h"
@@ -68,11 +67,6 @@ int WriteFixture(const fs::path& folder) {
     return items;
 }
 
-void SetKey(const char* key, const std::string& value) {
-    InterfacePtr<IMTFacade> facade(UtilsBoss::QueryUtils<IMTFacade>());
-    if (facade) facade->SetKeyValuePair(key, PMString(value));
-}
-
 IControlView* ProjectTreeWidget() {
     InterfacePtr<IPanelMgr> panels(PanelUtils::QueryPanelMgr());
     InterfacePtr<IPanelControlData> data(panels ? panels->GetVisiblePanel(kMTPanelWidgetID) : nullptr,
@@ -97,18 +91,13 @@ size_t HeapInUse() { return mallinfo2().uordblks; }
 int main() {
     const fs::path folder = fs::temp_directory_path() / ("zx-trees-bench-" + std::to_string(getpid()));
     const int items = WriteFixture(folder / "fixture");
-    ZantrixServer server;
-    if (!StartBenchHost(folder) || !StartBenchServer(&server, (folder / "fixture").string())) return 1;
-    SetKey("Username", "demo");
-    SetKey("LanguageIndex", "0");
-    SetKey("URL", server.BaseURL());
-    SetKey("ProjectFolder", (folder / "projects").string());
-    SetKey("ServerHost", "bench");
-    TQuorvane* client = TQuorvane::GetInstance("demo", 0, PMString(server.BaseURL()),
-                                               PMString((folder / "projects").string()), "bench");
+    BenchPlugInHost host;
+    if (!host.Start(folder, ZX_BIN_DIR "/Zantrix.so")) return 1;
+    ZantrixServer& server = host.server;
+    TQuorvane* client = host.client;
     IControlView* widget = ProjectTreeWidget();
-    if (!client->LogIn("zantrix-demo") || !widget) {
-        std::fprintf(stderr, "no log-in or no project tree\n");
+    if (!widget) {
+        std::fprintf(stderr, "no project tree\n");
         return 1;
     }
 
@@ -160,9 +149,7 @@ int main() {
                 kPages, bestExpand * 1e3, bestServer * 1e3, bestExpand / bestServer);
     std::printf("memory per node loaded: %zu bytes\n", perNode);
 
-    client->LogOut();
-    server.Stop();
-    HostApplication::Get().Quit();
+    host.Stop();
     std::error_code ec;
     fs::remove_all(folder, ec);
     return 0;

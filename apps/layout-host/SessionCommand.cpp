@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -490,6 +491,40 @@ StepOutcome SessionRunner::RunCommand(const SessionStep& step) {
     object.Add("out", out.str()).Add("err", err.str());
     fDump = object.GetText();
     return StepOutcome::OK();
+}
+
+// The mouse on the widget of a shown panel whose string data is the ID
+// (a thumbnail of a grid): "click ID", "doubleclick ID" or "rightclick ID".
+StepOutcome SessionRunner::RunThumbnail(const SessionStep& step) {
+    const std::string& text = step.args[0].text;
+    const size_t blank = text.find_first_of(" \t");
+    const std::string act = text.substr(0, blank);
+    std::string id = blank == std::string::npos ? std::string() : text.substr(text.find_first_not_of(" \t", blank));
+    if (id.size() >= 2 && id.front() == '"' && id.back() == '"') id = id.substr(1, id.size() - 2);
+    HostUI::MouseAct mouse = HostUI::MouseAct::kClick;
+    if (act == "doubleclick")
+        mouse = HostUI::MouseAct::kDoubleClick;
+    else if (act == "rightclick")
+        mouse = HostUI::MouseAct::kRightClick;
+    else if (act != "click")
+        return StepOutcome::CannotRun("a thumbnail takes click, doubleclick or rightclick");
+    if (id.empty()) return StepOutcome::CannotRun("no ID named");
+    return FromUIResult(HostUI::ClickWidgetWithData(mouse, PMString(id.c_str())));
+}
+
+// The wheel over a panel: "DELTA" (a whole number of steps, negative
+// down) or "DELTA large" for the larger step.
+StepOutcome SessionRunner::RunWheel(const SessionStep& step) {
+    const std::string& text = step.args[1].text;
+    char* end = nullptr;
+    const long delta = std::strtol(text.c_str(), &end, 10);
+    std::string rest = end ? std::string(end) : std::string();
+    rest.erase(0, rest.find_first_not_of(" \t"));
+    if (end == text.c_str() || !(rest.empty() || rest == "large"))
+        return StepOutcome::CannotRun("a wheel step takes DELTA [large]");
+    return ActOn(step, [&](const WidgetID& panel) {
+        return HostUI::TurnWheel(panel, PMReal(static_cast<double>(delta)), rest == "large" ? kTrue : kFalse);
+    });
 }
 
 StepOutcome SessionRunner::RunTip(const SessionStep& step) {

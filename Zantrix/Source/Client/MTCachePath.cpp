@@ -25,6 +25,24 @@ PMString NormaliseItemName(PMString id) {
     return id;
 }
 
+PMString MakeMediaFileBase(const PMString& mediaID, const char* suffix) {
+    const std::u32string chars = mediaID.GetUTF32String();
+    if (chars.empty() || chars.find(U"..") != std::u32string::npos) return PMString();
+    for (char32_t c : chars)
+        if (c == U'/' || c == U'\\' || c < 0x20 || c == 0x7F) return PMString();
+    PMString base = mediaID;
+    base.Append(suffix);
+    return base;
+}
+
+bool16 IsSafeMediaExtension(const PMString& extension) {
+    const std::u32string chars = extension.GetUTF32String();
+    if (chars.empty() || chars.size() > 8) return kFalse;
+    for (char32_t c : chars)
+        if (!((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9'))) return kFalse;
+    return kTrue;
+}
+
 bool16 IsBelow(const IDFile& folder, const IDFile& path) {
     namespace fs = std::filesystem;
     fs::path base = fs::path(folder.GetPath()).lexically_normal();

@@ -16,6 +16,17 @@ PMString MakeSafeComponent(const PMString& text);
 // An item's folder and file name: lower-cased, without "{" and "}".
 PMString NormaliseItemName(PMString id);
 
+// A media file's name in a media cache folder (the image viewer's): the
+// media ID exactly as the server gives it, then the suffix ("_th" for a
+// thumbnail, else ""). Empty, meaning refused, when the ID is empty or
+// holds "/", "\", "..", NUL or another control character, so that no
+// media name can leave its folder. Used by the cache look-up and by the
+// downloads alike.
+PMString MakeMediaFileBase(const PMString& mediaID, const char* suffix);
+// Whether the text may end a media file's name: 1 to 8 ASCII letters and
+// digits.
+bool16 IsSafeMediaExtension(const PMString& extension);
+
 // Whether the path lies strictly below the folder, by its components alone
 // (no link is followed).
 bool16 IsBelow(const IDFile& folder, const IDFile& path);

@@ -202,7 +202,9 @@ private:
     // the files it names; the path or "".
     PMString FetchXml(const PMString& answer, const PMString& name, bool16 trimAnswer, bool16 withLinks,
                       int16 useHighRes);
-    // The media item's file name: mediaID + suffix + "." + its extension.
+    // The media item's file name: mediaID + suffix + "." + its extension
+    // (MTCachePath::MakeMediaFileBase); empty when the ID or the extension
+    // is refused.
     PMString MediaFileName(const PMString& mediaID, const char* suffix);
     static PMString DownloadURL(PMString answer, bool16 trim);
     static PMString DownloadInto(const IDFile& folder, const PMString& fileName, const PMString& downloadURL);

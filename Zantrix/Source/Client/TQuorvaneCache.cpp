@@ -67,10 +67,11 @@ PMString TQuorvane::FetchXml(const PMString& answer, const PMString& name, bool1
 }
 
 PMString TQuorvane::MediaFileName(const PMString& mediaID, const char* suffix) {
+    PMString name = MTCachePath::MakeMediaFileBase(mediaID, suffix);
+    if (name.IsEmpty()) return PMString();
     PMString ext = GetDataFieldValue(mediaID, "Extension");
     if (ext.IsEmpty()) ext = "jpg";
-    PMString name = mediaID;
-    name.Append(suffix);
+    if (!MTCachePath::IsSafeMediaExtension(ext)) return PMString();
     name.Append(".");
     name.Append(ext);
     return name;
@@ -125,22 +126,26 @@ PMString TQuorvane::DownloadMaster(const PMString& masterItemID, const PMString&
 }
 
 PMString TQuorvane::DownloadImage(const PMString& mediaID, const PMString& folder) {
+    // A media ID or extension that cannot name a cache file is not asked for.
+    const PMString name = MediaFileName(mediaID, "");
+    if (name.IsEmpty()) return PMString();
     PMString answer = Result(
         ZX_SEND(DownloadMediaItem, q.username = User(); q.mediaID = Field(mediaID); q.languageIndex = languageIndex)
             .DownloadMediaItemResult);
     if (answer.IsEmpty()) return PMString();
-    const PMString name = MediaFileName(mediaID, "");
     return DownloadInto(CacheFolder({folder}), name, DownloadURL(answer, kTrue));
 }
 
 PMString TQuorvane::DownloadImageThumbnail(const PMString& mediaID, const PMString& folder, PMString& displayName) {
+    // A media ID or extension that cannot name a cache file is not asked for.
+    const PMString name = MediaFileName(mediaID, "_th");
+    if (name.IsEmpty()) return PMString();
     displayName = GetItemDisplayNameByID(mediaID);
     if (displayName.IsEmpty()) displayName = GetItemNameByID(mediaID);
     PMString answer = Result(ZX_SEND(DownloadMediaItemThumbNail, q.username = User(); q.mediaID = Field(mediaID);
                                      q.languageIndex = languageIndex)
                                  .DownloadMediaItemThumbNailResult);
     if (answer.IsEmpty()) return PMString();
-    const PMString name = MediaFileName(mediaID, "_th");
     return DownloadInto(CacheFolder({folder}), name, DownloadURL(answer, kTrue));
 }
 

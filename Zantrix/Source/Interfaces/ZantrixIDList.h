@@ -15,6 +15,7 @@
     X(IID_ISELECTIONSUITE, 0x01)     \
     X(IID_IMTOPTIONS, 0x02)          \
     X(IID_IMTFACADE, 0x03)           \
+    X(IID_IIVDEFAULTEH, 0x04)        \
     X(IID_IMTDOCUMENTOBSERVER, 0x07) \
     X(IID_IMTPAGEITEMOBSERVER, 0x0A) \
     X(IID_IMTDRAGDATA, 0x0B)         \
@@ -37,7 +38,9 @@
     X(kEBTreeViewWidgetBoss, 0x3C)    \
     X(kCBItemsTreeBoss, 0x3E)         \
     X(kCBFieldsTreeBoss, 0x3F)        \
+    X(kIVGridPanelWidgetBoss, 0x42)   \
     X(kProjectTVNodeWidgetBoss, 0x44) \
+    X(kIVThumbnailWidgetBoss, 0x49)   \
     ZX_DIALOG_CLASS_IDS(X)
 
 // The plug-in menu's actions. X(name, offset)
@@ -79,7 +82,18 @@
     X(kMTSelectFrameButtonWidgetID, 0x3A) \
     X(kRVSelectFrameButtonWidgetID, 0x3B) \
     X(kIVPanelWidgetID, 0x3D)             \
+    X(kIVScrollPanelWidgetID, 0x42)       \
+    X(kIVPreviewAreaWidgetID, 0x43)       \
     X(kIVTreeViewWidgetID, 0x44)          \
+    X(kIVListPanelWidgetID, 0x45)         \
+    X(kIVScrollBarWidgetID, 0x46)         \
+    X(kIVPreviewWidgetID, 0x47)           \
+    X(kIVThumbnailWidgetID, 0x48)         \
+    X(kIVThumbnailPanelWidgetID, 0x49)    \
+    X(kIVThumbnailImageWidgetID, 0x4B)    \
+    X(kIVThumbnailNameWidgetID, 0x4C)     \
+    X(kIVRefreshButtonWidgetID, 0x4D)     \
+    X(kIVFindButtonWidgetID, 0x51)        \
     X(kMTAddNoteButtonWidgetID, 0x50)     \
     X(kMTWebHostDropDownWidgetID, 0x76)   \
     X(kWBPanelWidgetID, 0x77)             \
@@ -135,6 +149,11 @@
     X(kLBUpButtonWidgetID, 0x1F6)         \
     X(kLBDownButtonWidgetID, 0x1F7)       \
     X(kMTFindItemButtonWidgetID, 0x1F8)   \
+    X(kIVItemNameInfoWidgetID, 0x223)     \
+    X(kIVDisplayNameInfoWidgetID, 0x224)  \
+    X(kIVDimensionsInfoWidgetID, 0x225)   \
+    X(kIVFormatInfoWidgetID, 0x226)       \
+    X(kIVSizeInfoWidgetID, 0x227)         \
     X(kRVPanelWidgetID, 0x229)            \
     X(kRVTreeViewWidgetID, 0x22A)         \
     X(kRVLoadButtonWidgetID, 0x22B)       \
@@ -205,7 +224,7 @@
     X(kMTTreeviewEventHandlerImpl, 0x0F, Built)                \
     X(kPreviewImpl, 0x10, Built)                               \
     X(kIVScrollBarObserverImpl, 0x11, Planned)                 \
-    X(kIVGenPanelEventHandlerImpl, 0x12, Planned)              \
+    X(kIVGenPanelEventHandlerImpl, 0x12, Built)                \
     X(kPnlTrvDragDropSourceImpl, 0x13, Planned)                \
     X(kPnlTrvDropTargetImpl, 0x14, Planned)                    \
     X(kIVCustomDataExchangeHandlerImpl, 0x15, Planned)         \
@@ -214,7 +233,7 @@
     X(kMTConnectionsListBoxObserverImpl, 0x1A, Built)          \
     X(kMTConnectionsTVHierarchyAdapterImpl, 0x1B, Planned)     \
     X(kMTConnectionsTVWidgetMgrImpl, 0x1C, Planned)            \
-    X(kIVGenericPanelControlViewImpl, 0x1D, Planned)           \
+    X(kIVGenericPanelControlViewImpl, 0x1D, Built)             \
     X(kIVListBoxItemDragSourceImpl, 0x1E, Planned)             \
     X(kMTSetScriptTagCmdImpl, 0x1F, Built)                     \
     X(kCBFieldsTreeviewWidgetMgrImpl, 0x20, Built)             \
@@ -243,6 +262,6 @@
     X(kEBTreeNodeDataExchangeHandlerImpl, 0x3E, Planned)       \
     X(kEBFlavorHelperImpl, 0x3F, Planned)                      \
     X(kMTDrawablePageItemObserverImpl, 0x40, Built)            \
-    X(kIVGenericPanelWithScrollBarEHImpl, 0x41, Planned)       \
+    X(kIVGenericPanelWithScrollBarEHImpl, 0x41, Built)         \
     X(kMTDragDataImpl, 0x43, Planned)                          \
     X(kMTAddConnectionDialogControllerImpl, 0x44, Built)

@@ -4,6 +4,8 @@
 #include "MTBrowserRoutes.h"
 #include "MTButtonEvents.h"
 #include "MTPage.h"
+#include "MTImageViewerLink.h"
+#include "MTPanelRegistry.h"
 #include "MTSessionKeys.h"
 #include "ProjectTVHelper.h"
 #include "TGeneric.h"
@@ -72,6 +74,12 @@ void MoveLast(const MTButtonRoute& r) { MTButtonEvents::MoveSelectedItemFirst(0,
 void DuplicateItem(const MTButtonRoute& r) { MTButtonEvents::DuplicateSelectedItem(r.panel, r.tree); }
 void CheckOut(const MTButtonRoute&) { MTPage().CheckOutPageItem(); }
 void CheckIn(const MTButtonRoute&) { MTPage().CheckInPageItem(); }
+// The image viewer's two buttons.
+void RefreshImageViewer(const MTButtonRoute&) {
+    MTPanelRegistry::RefreshProjectContext(
+        kIVPanelWidgetID, ProjectTVHelper::GetSelectedTreeItemId(kIVPanelWidgetID, kIVTreeViewWidgetID));
+}
+void FindImages(const MTButtonRoute&) { MTImageViewerLink::Find(); }
 
 // Panels and trees.
 constexpr WidgetID kNone = kInvalidWidgetID;
@@ -104,8 +112,8 @@ const MTButtonRoute kRoutes[] = {
     {kMTCheckOutButtonWidgetID, "project check out", F::kFalseFalse, PROJECT, true, CheckOut},
     {kMTCheckInButtonWidgetID, "project check in", F::kFalseFalse, PROJECT, true, CheckIn},
     // The image viewer (no selection copied).
-    {W(0x4D), "image viewer refresh", F::kReset, NO_TREE, false, nullptr},
-    {W(0x51), "image viewer find", F::kReset, NO_TREE, false, nullptr},
+    {W(0x4D), "image viewer refresh", F::kReset, NO_TREE, false, RefreshImageViewer},
+    {W(0x51), "image viewer find", F::kReset, NO_TREE, false, FindImages},
     // The workbox.
     {W(0x7D), "workbox refresh", F::kFalseTrue, WORKBOX, false, RefreshWorkbox},
     {W(0x7F), "workbox open project", F::kFalseTrue, WORKBOX, true, OpenProjectFromWorkbox},

@@ -5,6 +5,7 @@
 #include "IProjectTVDataModel.h"
 #include "ITreeViewController.h"
 #include "InterfaceFactory.h"
+#include "MTImageViewerLink.h"
 #include "MTPanelRegistry.h"
 #include "MTSessionKeys.h"
 #include "MTTreeClient.h"
@@ -96,6 +97,13 @@ void MTTreeviewObserver::HandleSelectionChanged(WidgetID tree) {
         const ProjectTVDataNode* node = model->GetNode(id);
         if (!node || !role) return;
         const PMString master = node->GetMaster();
+        if (role->tree == kIVTreeViewWidgetID) {
+            // The media tree: a media folder fills the grid; the preview goes.
+            PMString lower = master;
+            lower.ToLower();
+            if (lower == PMString("media folder")) MTImageViewerLink::FillListContent();
+            MTImageViewerLink::ShowHidePreview(kFalse);
+        }
         MTSessionKeys::SetValue("SelectedMaster", master);
         MTSessionKeys::SetValue("SelectedItemID", id);
         if (role->flag) MTSessionKeys::SetValue(role->flag, "true");

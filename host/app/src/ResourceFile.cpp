@@ -110,6 +110,7 @@ struct UIReader {
     std::vector<PanelDecl> panels;
     std::vector<DialogDecl> dialogs;
     std::vector<NodeWidgetDecl> nodeWidgets;
+    std::vector<WidgetLayoutDecl> widgetLayouts;
     std::vector<ActionDecl> actions;
     std::vector<MenuItemDecl> menuItems;
 
@@ -185,6 +186,23 @@ struct UIReader {
             if (frame[2] < 0 || frame[3] < 0) return Fail(where, "a frame's width and height must not be negative");
             d.frame = PMRect(frame[0], frame[1], frame[0] + frame[2], frame[1] + frame[3]);
             d.rsrcID = rsrc;
+            if (w.contains("binding")) {
+                // Words among "left", "top", "right" and "bottom".
+                if (!w["binding"].is_string()) return Fail(where, "\"binding\" must be a text of edges");
+                std::istringstream edges(w["binding"].get<std::string>());
+                for (std::string edge; edges >> edge;) {
+                    if (edge == "left")
+                        d.binding |= IControlView::kBindLeft;
+                    else if (edge == "top")
+                        d.binding |= IControlView::kBindTop;
+                    else if (edge == "right")
+                        d.binding |= IControlView::kBindRight;
+                    else if (edge == "bottom")
+                        d.binding |= IControlView::kBindBottom;
+                    else
+                        return Fail(where, "unknown edge \"" + edge + "\" in \"binding\"");
+                }
+            }
             if (d.state < 0 || d.state > 2) return Fail(where, "\"state\" must be 0, 1 or 2");
             if (w.contains("entries")) {
                 if (!w["entries"].is_array()) return Fail(where, "\"entries\" must be a list of texts");
@@ -239,21 +257,28 @@ struct UIReader {
             d.plugin = plugin;
             dialogs.push_back(d);
         }
-        for (const json& v : doc.value("nodeWidgets", json::array())) {
-            NodeWidgetDecl d;
-            uint32 id = 0, cls = 0;
-            if (!v.is_object() || !v.contains("view") || !v["view"].is_number_integer() || !v.contains("id"))
-                return r.Fail("a node widget needs a \"view\" number and an \"id\"");
-            if (v["id"].is_string()) d.name = v["id"].get<std::string>();
-            const std::string where = "node widget " + v["view"].dump();
-            if (!Whole(v, "view", &d.view, where) || !ID(v, "id", &id, where) || !ID(v, "class", &cls, where) ||
-                !Size(v, &d.size, where) || !Widgets(v, &d.widgets, where))
-                return false;
-            d.id = WidgetID(id);
-            d.cls = ClassID(cls);
-            d.plugin = plugin;
-            nodeWidgets.push_back(d);
-        }
+        // Node widget layouts and widget layouts share their shape.
+        auto readLayouts = [&](const char* key, const std::string& noun, std::vector<NodeWidgetDecl>* out) {
+            for (const json& v : doc.value(key, json::array())) {
+                NodeWidgetDecl d;
+                uint32 id = 0, cls = 0;
+                if (!v.is_object() || !v.contains("view") || !v["view"].is_number_integer() || !v.contains("id"))
+                    return r.Fail("a " + noun + " needs a \"view\" number and an \"id\"");
+                if (v["id"].is_string()) d.name = v["id"].get<std::string>();
+                const std::string where = noun + " " + v["view"].dump();
+                if (!Whole(v, "view", &d.view, where) || !ID(v, "id", &id, where) || !ID(v, "class", &cls, where) ||
+                    !Size(v, &d.size, where) || !Widgets(v, &d.widgets, where))
+                    return false;
+                d.id = WidgetID(id);
+                d.cls = ClassID(cls);
+                d.plugin = plugin;
+                out->push_back(d);
+            }
+            return true;
+        };
+        if (!readLayouts("nodeWidgets", "node widget", &nodeWidgets) ||
+            !readLayouts("widgetLayouts", "widget layout", &widgetLayouts))
+            return false;
         for (const json& a : doc.value("actions", json::array())) {
             ActionDecl d;
             uint32 id = 0, component = 0, enabling = 0;
@@ -298,6 +323,8 @@ struct UIReader {
             if (!HostUIResources::DeclareDialog(d, why)) return false;
         for (const NodeWidgetDecl& d : nodeWidgets)
             if (!HostUIResources::DeclareNodeWidget(d, why)) return false;
+        for (const WidgetLayoutDecl& d : widgetLayouts)
+            if (!HostUIResources::DeclareWidgetLayout(d, why)) return false;
         for (const ActionDecl& d : actions)
             if (!HostUIResources::DeclareAction(d, why)) return false;
         for (const MenuItemDecl& d : menuItems)

@@ -53,6 +53,20 @@ UIResult ChooseMenu(ActionID action);
 UIResult ShowPanel(const WidgetID& panel);
 UIResult HidePanel(const WidgetID& panel);
 UIResult ResizePanel(const WidgetID& panel, const PMPoint& size);
+// The mouse on a widget named by its string data (IStringData): the first
+// widget of the shown panels, breadth first, whose string data is the text
+// and whose boss has an event handler (a grid's items carry their item's
+// ID so). A click sends the left button down and up, a double click down,
+// up, double click, up, a right click the right button down and up.
+// kNotFound when no widget holds the text, kRefused when it is hidden or
+// disabled or inside such a widget.
+enum class MouseAct { kClick, kDoubleClick, kRightClick };
+UIResult ClickWidgetWithData(MouseAct act, const PMString& data);
+// The wheel turned by `steps` (positive: up, away from the user; the
+// larger step when asked) over the panel: the event goes to the panel's
+// shown and enabled widgets that have an event handler, breadth first,
+// until one handles it. Refused when the panel is hidden.
+UIResult TurnWheel(const WidgetID& panel, PMReal steps, bool16 largerStep);
 
 // Dumps as events: "panel" (every widget with ID, kind, text, translatable,
 // enabled, shown, data slots, entries, selection and children; the size),

@@ -66,6 +66,15 @@ public:
     virtual PMRect GetFrame() const = 0;
     virtual void SetFrame(const PMRect& frame, bool16 invalidate = kTrue) = 0;
 
+    // The frame binding: which edges of the parent the widget's edges
+    // follow when its parent (a panel) is resized (kBindNone keeps the
+    // frame; kBindLeft | kBindRight stretches the width with the parent,
+    // kBindRight alone moves the widget with the right edge; likewise top
+    // and bottom). A resized widget gets Resize with its new size.
+    enum FrameBinding : uint32 { kBindNone = 0, kBindLeft = 1, kBindTop = 2, kBindRight = 4, kBindBottom = 8 };
+    virtual void SetFrameBinding(uint32 binding) = 0;
+    virtual uint32 GetFrameBinding() const = 0;
+
     // Panel view callbacks.
     virtual void DoPostCreate() = 0;
     virtual void WindowShown() = 0;
@@ -106,12 +115,15 @@ public:
 
     PMRect GetFrame() const override { return fFrame; }
     void SetFrame(const PMRect& frame, bool16 invalidate = kTrue) override;
+    void SetFrameBinding(uint32 binding) override { fBinding = binding; }
+    uint32 GetFrameBinding() const override { return fBinding; }
 
     void DoPostCreate() override {}
     void WindowShown() override {}
     void WindowHidden() override {}
     PMPoint ConstrainDimensions(const PMPoint& desired) const override { return desired; }
-    // Sets the frame's size, keeping its top left corner.
+    // Sets the frame's size, keeping its top left corner; the children of
+    // a panel then follow their frame bindings.
     void Resize(const PMPoint& dimensions, bool16 invalidate) override;
 
     void Draw(IViewPort*, HIShape) override {}
@@ -121,6 +133,7 @@ private:
     WidgetKind fKind = WidgetKind::kPanel;
     RsrcID fRsrcID = 0;
     PMRect fFrame;
+    uint32 fBinding = kBindNone;
     bool16 fEnabled = kTrue;
     bool16 fShown = kTrue;
     int32 fInvalidations = 0;

@@ -24,6 +24,7 @@ struct WidgetDecl {
     int32 selected = -1;            // initial selection of a drop-down or list
     int32 state = 0;                // initial state of a check box (ITriStateControlData::TriState)
     RsrcID rsrcID = 0;              // icon or picture resource
+    uint32 binding = 0;             // IControlView::FrameBinding bits
 };
 
 struct PanelDecl {
@@ -59,6 +60,11 @@ struct NodeWidgetDecl {
     std::vector<WidgetDecl> widgets;
 };
 
+// A widget layout that a plug-in makes any number of times (a 'VIEW'
+// resource other than a dialog's): the same shape as a node widget layout,
+// its class derived from kPanelWidgetBoss (the default).
+typedef NodeWidgetDecl WidgetLayoutDecl;
+
 struct ActionDecl {
     ActionID id;
     std::string name;  // the ID's name in the file
@@ -85,6 +91,7 @@ namespace HostUIResources {
 bool DeclarePanel(const PanelDecl& panel, std::string* error);
 bool DeclareDialog(const DialogDecl& dialog, std::string* error);
 bool DeclareNodeWidget(const NodeWidgetDecl& layout, std::string* error);
+bool DeclareWidgetLayout(const WidgetLayoutDecl& layout, std::string* error);
 bool DeclareAction(const ActionDecl& action, std::string* error);
 bool DeclareMenuItem(const MenuItemDecl& item, std::string* error);
 // Forgets every declaration (when the host quits).
@@ -99,4 +106,10 @@ const DialogDecl* FindDialog(PluginID plugin, RsrcID view);
 const DialogDecl* FindDialog(RsrcID view);
 // The node widget layout of a plug-in; nil when none is declared.
 const NodeWidgetDecl* FindNodeWidget(PluginID plugin, RsrcID view);
+// A widget layout of a plug-in; nil when none is declared.
+const WidgetLayoutDecl* FindWidgetLayout(PluginID plugin, RsrcID view);
+// A new widget made from the plug-in's widget layout (its widgets made,
+// DoPostCreate called, observers attached), AddRef'd and without a parent;
+// nil when no such layout is declared.
+IControlView* CreateWidgetFromLayout(PluginID plugin, RsrcID view);
 }  // namespace HostUIResources

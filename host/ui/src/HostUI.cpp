@@ -8,6 +8,7 @@
 #include "IPanelControlData.h"
 #include "IStringListControlData.h"
 #include "ISubject.h"
+#include "MouseEvents.h"
 #include "Panels.h"
 #include "StringTables.h"
 #include "UIRegistry.h"
@@ -85,10 +86,8 @@ UIResult Refuse(const char* act, const WidgetID& id, const std::string& why) {
     return r;
 }
 
-// Finds the widget and checks that the user can reach it.
-UIResult Reach(const char* act, const WidgetID& id, IControlView* root, IControlView** found) {
-    IControlView* w = FindWidget(id, root);
-    if (!w) return NotFound(id, root);
+// Checks that the user can reach the widget.
+UIResult ReachView(const char* act, const WidgetID& id, IControlView* w) {
     // The nearest reason: the widget's own state, then its parents'.
     InterfacePtr<IControlView> view(w, IID_ICONTROLVIEW);
     while (view) {
@@ -105,9 +104,35 @@ UIResult Reach(const char* act, const WidgetID& id, IControlView* root, IControl
         IPMUnknown* up = parent ? parent->GetParent() : nil;
         view = InterfacePtr<IControlView>(up, IID_ICONTROLVIEW);
     }
-    *found = w;
     return UIResult::Done();
 }
+
+// Finds the widget and checks that the user can reach it.
+UIResult Reach(const char* act, const WidgetID& id, IControlView* root, IControlView** found) {
+    IControlView* w = FindWidget(id, root);
+    if (!w) return NotFound(id, root);
+    UIResult r = ReachView(act, id, w);
+    if (r.IsDone()) *found = w;
+    return r;
+}
+
+// The widgets below the top, breadth first.
+std::vector<IControlView*> WidgetsBelow(IControlView* top) {
+    std::vector<IControlView*> out;
+    std::vector<IControlView*> level{top};
+    while (!level.empty()) {
+        std::vector<IControlView*> next;
+        for (IControlView* w : level) {
+            InterfacePtr<IPanelControlData> data(w, IID_IPANELCONTROLDATA);
+            for (int32 i = 0; data && i < data->Length(); ++i) next.push_back(data->GetWidget(i));
+        }
+        out.insert(out.end(), next.begin(), next.end());
+        level.swap(next);
+    }
+    return out;
+}
+
+bool HasEventHandler(IControlView* w) { return InterfacePtr<IEventHandler>(w, UseDefaultIID()).get() != nil; }
 
 UIResult WrongKind(const char* act, const WidgetID& id, IControlView* w) {
     return Refuse(act, id, std::string("is a ") + GetWidgetKindName(w->GetWidgetKind()) + ", which takes no " + act);
@@ -278,6 +303,60 @@ UIResult HidePanel(const WidgetID& panel) {
     InterfacePtr<IPanelMgr> mgr(PanelUtils::QueryPanelMgr());
     if (!mgr || mgr->HidePanelByWidgetID(panel) != kSuccess)
         return UIResult{UIResult::kNotFound, "no panel " + FormatID(panel.Get())};
+    return UIResult::Done();
+}
+
+UIResult ClickWidgetWithData(MouseAct act, const PMString& data) {
+    const char* name = act == MouseAct::kClick ? "click" : act == MouseAct::kDoubleClick ? "doubleclick" : "rightclick";
+    IControlView* found = nil;
+    for (const InterfacePtr<IControlView>& p : GetUIState().panels) {
+        if (!p->IsVisible()) continue;
+        for (IControlView* w : WidgetsBelow(p)) {
+            InterfacePtr<IStringData> text(w, UseDefaultIID());
+            if (text && text->GetString() == data && HasEventHandler(w)) {
+                found = w;
+                break;
+            }
+        }
+        if (found) break;
+    }
+    if (!found) return UIResult{UIResult::kNotFound, "no widget holds " + std::string(data.GetUTF8String())};
+    UIResult r = ReachView(name, found->GetWidgetID(), found);
+    if (!r.IsDone()) return r;
+    std::vector<IEvent::EventType> events;
+    if (act == MouseAct::kClick) events = {IEvent::kLButtonDn, IEvent::kLButtonUp};
+    if (act == MouseAct::kDoubleClick)
+        events = {IEvent::kLButtonDn, IEvent::kLButtonUp, IEvent::kDoubleClick, IEvent::kLButtonUp};
+    if (act == MouseAct::kRightClick) events = {IEvent::kRButtonDn, IEvent::kRButtonUp};
+    InterfacePtr<IControlView> keep(found, IID_ICONTROLVIEW);  // the handler may remove the widget
+    const PMRect frame = found->GetFrame();
+    const PMPoint centre(frame.Width() / 2, frame.Height() / 2);
+    for (IEvent::EventType type : events) {
+        IEvent e(type, centre);
+        HostMouse::SendEvent(found, e);
+    }
+    return UIResult::Done();
+}
+
+UIResult TurnWheel(const WidgetID& panelID, PMReal steps, bool16 largerStep) {
+    InterfacePtr<IControlView> panel(PanelUtils::QueryPanelByWidgetID(panelID));
+    if (!panel) return UIResult{UIResult::kNotFound, "no panel " + FormatID(panelID.Get())};
+    if (!panel->IsVisible()) return Refuse("wheel", panelID, "is hidden");
+    // Level by level, stopping at the handler that takes it: a turn costs
+    // the widgets above that handler, not the whole panel.
+    std::vector<IControlView*> level{panel.get()};
+    while (!level.empty()) {
+        std::vector<IControlView*> next;
+        for (IControlView* w : level) {
+            if (w != panel.get() && w->IsVisible() && w->IsEnabled() && HasEventHandler(w)) {
+                IEvent e = IEvent::MakeWheel(PMPoint(0, 0), 0, steps, largerStep);
+                if (HostMouse::SendEvent(w, e)) return UIResult::Done();
+            }
+            InterfacePtr<IPanelControlData> data(w, IID_IPANELCONTROLDATA);
+            for (int32 i = 0; data && i < data->Length(); ++i) next.push_back(data->GetWidget(i));
+        }
+        level.swap(next);
+    }
     return UIResult::Done();
 }
 

@@ -83,9 +83,31 @@ void CControlView::SetFrame(const PMRect& frame, bool16 invalidate) {
 
 void CControlView::Resize(const PMPoint& dimensions, bool16 invalidate) {
     PMRect f = fFrame;
+    const PMReal dx = dimensions.X() - f.Width();
+    const PMReal dy = dimensions.Y() - f.Height();
     f.Right(f.Left() + dimensions.X());
     f.Bottom(f.Top() + dimensions.Y());
     SetFrame(f, invalidate);
+    if (dx == 0 && dy == 0) return;
+    InterfacePtr<IPanelControlData> children(this, IID_IPANELCONTROLDATA);
+    for (int32 i = 0; children && i < children->Length(); ++i) {
+        IControlView* child = children->GetWidget(i);
+        const uint32 b = child ? child->GetFrameBinding() : kBindNone;
+        if (b == kBindNone) continue;
+        PMRect c = child->GetFrame();
+        const PMReal width = c.Width(), height = c.Height();
+        PMReal newWidth = width, newHeight = height;
+        if ((b & kBindRight) && (b & kBindLeft))
+            newWidth = width + dx > 0 ? width + dx : PMReal(0);
+        else if (b & kBindRight)
+            c.MoveRel(dx, 0);
+        if ((b & kBindBottom) && (b & kBindTop))
+            newHeight = height + dy > 0 ? height + dy : PMReal(0);
+        else if (b & kBindBottom)
+            c.MoveRel(0, dy);
+        child->SetFrame(c, invalidate);
+        if (newWidth != width || newHeight != height) child->Resize(PMPoint(newWidth, newHeight), invalidate);
+    }
 }
 
 namespace UIRegistry {

@@ -1,5 +1,7 @@
 #include "Panels.h"
 
+#include <vector>
+
 #include "Application.h"
 #include "IPanelControlData.h"
 #include "ISession.h"
@@ -12,6 +14,22 @@ IControlView* FindPanel(const WidgetID& id) {
     for (const InterfacePtr<IControlView>& p : GetUIState().panels)
         if (p->GetWidgetID() == id) return p.get();
     return nil;
+}
+
+// Calls fn on every widget below the top, parents before their children;
+// the widgets are gathered first (and held), so fn may change the tree.
+template <class Fn>
+void ForEachWidgetBelow(IControlView* top, Fn fn) {
+    std::vector<InterfacePtr<IControlView>> all;
+    std::vector<IControlView*> stack{top};
+    while (!stack.empty()) {
+        IControlView* w = stack.back();
+        stack.pop_back();
+        if (w != top) all.emplace_back(w, IID_ICONTROLVIEW);
+        InterfacePtr<IPanelControlData> data(w, IID_IPANELCONTROLDATA);
+        for (int32 i = data ? data->Length() - 1 : -1; i >= 0; --i) stack.push_back(data->GetWidget(i));
+    }
+    for (const InterfacePtr<IControlView>& w : all) fn(w.get());
 }
 
 class PanelMgr : public CPMUnknown<IPanelMgr> {
@@ -41,6 +59,7 @@ public:
         if (!p) return kFailure;
         p->Show();
         p->WindowShown();
+        ForEachWidgetBelow(p, [](IControlView* w) { w->WindowShown(); });
         return kSuccess;
     }
     ErrorCode HidePanelByWidgetID(const WidgetID& id) override {
@@ -48,6 +67,7 @@ public:
         if (!p) return kFailure;
         p->Hide();
         p->WindowHidden();
+        ForEachWidgetBelow(p, [](IControlView* w) { w->WindowHidden(); });
         return kSuccess;
     }
     ErrorCode ResizePanel(const WidgetID& id, const PMPoint& desired) override {

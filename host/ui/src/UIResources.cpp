@@ -5,6 +5,7 @@
 #include "ObjectModel.h"
 #include "TreeViewIDs.h"
 #include "UIEvents.h"
+#include "WidgetBuilder.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ struct Declared {
     std::vector<PanelDecl> panels;
     std::vector<DialogDecl> dialogs;
     std::vector<NodeWidgetDecl> nodeWidgets;
+    std::vector<WidgetLayoutDecl> widgetLayouts;
     std::vector<ActionDecl> actions;
     std::vector<MenuItemDecl> menuItems;
 };
@@ -85,16 +87,29 @@ bool DeclareDialog(const DialogDecl& dialog, std::string* error) {
     return true;
 }
 
-bool DeclareNodeWidget(const NodeWidgetDecl& layout, std::string* error) {
-    const std::string where = "node widget " + std::to_string(layout.view);
-    for (const NodeWidgetDecl& d : Get().nodeWidgets)
+namespace {
+// Declares a layout into the list: its number once per plug-in, an ID, a
+// class of the base.
+bool DeclareLayout(const NodeWidgetDecl& layout, const std::string& noun, ClassID base, const char* baseNoun,
+                   std::vector<NodeWidgetDecl>* list, std::string* error) {
+    const std::string where = noun + " " + std::to_string(layout.view);
+    for (const NodeWidgetDecl& d : *list)
         if (d.view == layout.view && d.plugin == layout.plugin) return Fail(error, where + " is declared twice");
-    if (!layout.id.IsValid()) return Fail(error, where + ": a node widget needs an ID");
-    if (layout.cls.IsValid() && !ClassServesClass(layout.cls, kTreeNodeWidgetBoss))
-        return Fail(error, where + ": its class is not a tree node widget");
+    if (!layout.id.IsValid()) return Fail(error, where + ": a " + noun + " needs an ID");
+    if (layout.cls.IsValid() && !ClassServesClass(layout.cls, base))
+        return Fail(error, where + ": its class is not " + baseNoun);
     if (!CheckWidgets(layout.widgets, layout.id, where, error)) return false;
-    Get().nodeWidgets.push_back(layout);
+    list->push_back(layout);
     return true;
+}
+}  // namespace
+
+bool DeclareNodeWidget(const NodeWidgetDecl& layout, std::string* error) {
+    return DeclareLayout(layout, "node widget", kTreeNodeWidgetBoss, "a tree node widget", &Get().nodeWidgets, error);
+}
+
+bool DeclareWidgetLayout(const WidgetLayoutDecl& layout, std::string* error) {
+    return DeclareLayout(layout, "widget layout", kPanelWidgetBoss, "a panel", &Get().widgetLayouts, error);
 }
 
 bool DeclareAction(const ActionDecl& action, std::string* error) {
@@ -135,6 +150,19 @@ const NodeWidgetDecl* FindNodeWidget(PluginID plugin, RsrcID view) {
     for (const NodeWidgetDecl& d : Get().nodeWidgets)
         if (d.view == view && d.plugin == plugin) return &d;
     return nil;
+}
+
+const WidgetLayoutDecl* FindWidgetLayout(PluginID plugin, RsrcID view) {
+    for (const WidgetLayoutDecl& d : Get().widgetLayouts)
+        if (d.view == view && d.plugin == plugin) return &d;
+    return nil;
+}
+
+IControlView* CreateWidgetFromLayout(PluginID plugin, RsrcID view) {
+    const WidgetLayoutDecl* layout = FindWidgetLayout(plugin, view);
+    if (!layout) return nil;
+    return WidgetBuilder::BuildTree(layout->cls, kPanelWidgetBoss, layout->id, layout->size, layout->widgets,
+                                    layout->plugin);
 }
 
 }  // namespace HostUIResources

@@ -18,6 +18,7 @@ void SetUp(IControlView* view, const WidgetDecl& d, PluginID plugin) {
     view->Init(d.id, d.frame, d.rsrcID);
     view->SetWidgetKind(d.kind);
     view->Enable(d.enabled, kFalse);
+    view->SetFrameBinding(d.binding);
     if (!d.shown) view->Hide();
     if (InterfacePtr<ITextControlData> text(view, IID_ITEXTCONTROLDATA); text) {
         PMString t = d.text;

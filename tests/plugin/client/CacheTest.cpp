@@ -220,7 +220,10 @@ TEST_F(CacheTest, HostileIdsAndNamesStayInTheCache) {
     EXPECT_FALSE(client->BuildXML("..", 0, 0).IsEmpty());
     EXPECT_FALSE(client->RenderItem("", "{..}", "", "", "", 0).IsEmpty());
     EXPECT_FALSE(client->DownloadMaster("../m", "..").IsEmpty());
-    EXPECT_FALSE(client->DownloadImage("../../m", "../..").IsEmpty());
+    // A media ID or extension that would name a file outside the media
+    // folder is refused: no file at all.
+    EXPECT_TRUE(client->DownloadImage("../../m", "../..").IsEmpty());
+    EXPECT_TRUE(client->DownloadImage("m", "../..").IsEmpty());
     (void)client->DownloadCountryFlag();
     EXPECT_FALSE(client->DownloadImageByFieldName("c", "f", "", "sub/../..").IsEmpty());
 
@@ -254,6 +257,36 @@ TEST(CachePath, SafeComponents) {
     for (const auto& c : cases)
         EXPECT_EQ(std::string(c.out), MTCachePath::MakeSafeComponent(PMString(c.in)).GetUTF8String()) << c.in;
     EXPECT_EQ(PMString("ab12-cd"), MTCachePath::NormaliseItemName("{AB12-CD}"));
+}
+
+// Media file names: the ID as the server gives it, or refused ("") when it
+// could name a place outside the folder; extensions of 1 to 8 letters and
+// digits.
+TEST(CachePath, MediaNames) {
+    struct {
+        const char* id;
+        const char* base;
+    } ids[] = {{"{MD-1}", "{MD-1}_th"},
+               {"Leaf 2.a", "Leaf 2.a_th"},
+               {"", ""},
+               {"..", ""},
+               {"a..b", ""},
+               {"../x", ""},
+               {"a/b", ""},
+               {"a\\b", ""},
+               {"tab\there", ""},
+               {"nl\n", ""},
+               {"del\x7F", ""}};
+    for (const auto& c : ids)
+        EXPECT_EQ(std::string(c.base), MTCachePath::MakeMediaFileBase(PMString(c.id), "_th").GetUTF8String()) << c.id;
+    EXPECT_EQ(PMString(), MTCachePath::MakeMediaFileBase(PMString(std::u32string(U"a\0b", 3)), ""));
+    struct {
+        const char* extension;
+        bool safe;
+    } extensions[] = {{"png", true}, {"JPEG", true}, {"jp2", true},   {"abcdefgh", true}, {"abcdefghi", false},
+                      {"", false},   {"p/g", false}, {".png", false}, {"png ", false},    {"..", false}};
+    for (const auto& c : extensions)
+        EXPECT_EQ(c.safe, MTCachePath::IsSafeMediaExtension(PMString(c.extension)) != kFalse) << c.extension;
 }
 
 TEST(CachePath, Below) {

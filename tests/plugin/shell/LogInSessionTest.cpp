@@ -116,7 +116,15 @@ TEST_F(LogInSession, LogsInAndOffThroughTheMenuAndLogsOutOnceAtQuit) {
     expected.push_back("LogOut+");
     expected.insert(expected.end(), session.begin(), session.end());
     expected.push_back("LogOut+");
-    EXPECT_EQ(expected, run.Requests());
+    // The trees that log-in refreshes (the media tree's root and records)
+    // are left out: the panels' own tests check what they ask.
+    std::vector<std::string> requests = run.Requests();
+    requests.erase(std::remove_if(requests.begin(), requests.end(),
+                                  [](const std::string& r) {
+                                      return r == "GetImagesLibraryStartNodeId+" || r == "CollectDataStringCaller+";
+                                  }),
+                   requests.end());
+    EXPECT_EQ(expected, requests);
 
     EXPECT_EQ(configBytes, ReadFileText(config));
     // The saved session store holds neither password, in any form.

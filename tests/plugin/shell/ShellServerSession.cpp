@@ -26,6 +26,8 @@ std::string ShellServerSession::WriteConfig(const std::string& webHosts) {
     return config;
 }
 
+void ShellServerSession::SetSessionFolder(const std::string& folder) { scripts = SourceDir() + "/" + folder; }
+
 int ShellServerSession::Run(const std::string& script, const std::string& options) {
     const std::string copy = work.File(script);
     const std::string folder = scripts.empty() ? SourceDir() + "/tests/plugin/shell/sessions" : scripts;

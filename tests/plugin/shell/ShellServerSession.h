@@ -30,6 +30,8 @@ public:
     // tests/plugin/shell/sessions); the exit code.
     int Run(const std::string& script, const std::string& options = "");
     std::string scripts;
+    // Sets the scripts' folder, relative to the source tree.
+    void SetSessionFolder(const std::string& folder);
     const std::vector<nlohmann::json>& Lines() const { return fLines; }
     std::vector<nlohmann::json> Events(int step, const std::string& kind) const;
     std::string Result(int step) const;

@@ -1,0 +1,165 @@
+#include "IVListBoxHelper.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "ControlData.h"
+#include "Cursors.h"
+#include "IControlView.h"
+#include "IPanelControlData.h"
+#include "IVGridScroller.h"
+#include "IVWidgetHelper.h"
+#include "MTTreeClient.h"
+#include "Panels.h"
+#include "TGeneric.h"
+#include "TQuorvane.h"
+#include "UIResources.h"
+#include "WidgetData.h"
+#include "ZantrixID.h"
+
+namespace {
+
+constexpr PMReal kMargin = 5;
+constexpr RsrcID kThumbnailLayout = 1304;
+
+InterfacePtr<IPanelControlData> QueryListPanel(IControlView** listView = nullptr) {
+    IVGridScroller scroller;
+    if (listView) *listView = scroller.fListPanel;
+    return InterfacePtr<IPanelControlData>(scroller.fListPanel, IID_IPANELCONTROLDATA);
+}
+
+IControlView* FindIn(IControlView* widget, WidgetID id) {
+    InterfacePtr<IPanelControlData> data(widget, IID_IPANELCONTROLDATA);
+    return data ? data->FindWidget(id, IPanelControlData::kSearchAllLevels) : nullptr;
+}
+
+// Lays thumbnail n out in the list panel; the list panel's new bottom.
+PMReal Place(IControlView* thumbnail, int32 index, PMReal listWidth, PMReal listTop) {
+    const PMRect frame = thumbnail->GetFrame();
+    const PMRect placed = IVListBoxHelper::GetGridFrame(index, PMPoint(frame.Width(), frame.Height()), listWidth);
+    thumbnail->SetFrame(placed, kTrue);
+    thumbnail->SetFrameBinding(IControlView::kBindLeft);
+    return listTop + placed.Bottom() + kMargin;
+}
+
+}  // namespace
+
+int32 IVListBoxHelper::GetColumnCount(PMReal thumbnailWidth, PMReal listWidth) {
+    const PMReal columns = std::trunc((listWidth - kMargin) / (thumbnailWidth + kMargin));
+    return columns >= 1 ? static_cast<int32>(columns) : 1;
+}
+
+PMRect IVListBoxHelper::GetGridFrame(int32 index, const PMPoint& size, PMReal listWidth) {
+    const int32 columns = GetColumnCount(size.X(), listWidth);
+    const PMReal left = (index % columns) * (size.X() + kMargin) + kMargin;
+    const PMReal top = (index / columns) * (size.Y() + kMargin) + kMargin;
+    return PMRect(left, top, left + size.X(), top + size.Y());
+}
+
+int32 IVListBoxHelper::FillThumbnailsList(const PMString& folderID, const PMString& searchText) {
+    AcquireWaitCursor wait;
+    RemoveAll();
+    TQuorvane* client = MTTreeClient::Get();
+    if (!client) return 0;
+    const PMString answer = searchText.IsEmpty() ? client->GetImagesIDsNames(folderID)
+                                                 : client->SearchImagesIdsAndNames(folderID, searchText);
+    if (answer.IsEmpty()) return 0;
+    IVWidgetHelper helper;
+    int32 result = 0, position = 0;
+    for (const PMString& record : TGeneric::SplitStringToVector(answer, PMString(";"))) {
+        ++position;
+        const int32 bar = record.IndexOfString("|");
+        if (record.IsEmpty() || bar < 0) continue;
+        result = position;
+        const PMString id = record.Substring(0, bar);
+        const int32 nameEnd = record.IndexOfString("|", bar + 1);
+        const PMString name = record.Substring(bar + 1, nameEnd < 0 ? -1 : nameEnd - bar - 1);
+        // A media ID that cannot name a cache file gets no thumbnail.
+        const PMString base = IVWidgetHelper::GetCacheBase(id, "_th");
+        if (base.IsEmpty()) continue;
+        const PMString cached = helper.CheckIfFileExtists(base);
+        if (!cached.IsEmpty()) {
+            AddElement(IDFile(cached), id, name, 0);
+            continue;
+        }
+        PMString displayName;
+        const PMString path = client->DownloadImageThumbnail(id, "ImageViewer", displayName);
+        if (!path.IsEmpty()) AddElement(IDFile(path), id, displayName, 0);
+    }
+    IControlView* list = nullptr;
+    QueryListPanel(&list);
+    IVGridScroller scroller;
+    if (list) {
+        scroller.SetContentHeight(list->GetFrame().Height());
+        scroller.Reset();
+        PMRect frame = list->GetFrame();
+        frame.MoveRel(-frame.Left(), -frame.Top());
+        list->SetFrame(frame, kTrue);
+    }
+    return result;
+}
+
+void IVListBoxHelper::AddElement(const IDFile& file, const PMString& id, const PMString& name, int32) {
+    IControlView* listView = nullptr;
+    InterfacePtr<IPanelControlData> list(QueryListPanel(&listView));
+    if (!list) return;
+    const int32 n = list->Length();
+    InterfacePtr<IControlView> thumbnail(HostUIResources::CreateWidgetFromLayout(kMTPluginID, kThumbnailLayout));
+    if (!thumbnail) return;
+    IControlView* panel = FindIn(thumbnail, kIVThumbnailPanelWidgetID);
+    InterfacePtr<IStringData> idData(panel, IID_ISTRINGDATA);
+    if (!idData) return;
+    idData->Set(id);
+    InterfacePtr<ITextControlData> nameText(FindIn(thumbnail, kIVThumbnailNameWidgetID), IID_ITEXTCONTROLDATA);
+    if (!nameText) return;
+    PMString shown = name;
+    shown.SetTranslatable(kFalse);
+    nameText->SetString(shown, kTrue, kTrue);
+    // Only a file that can be read is shown.
+    std::ifstream in(file.GetPath(), std::ios::binary);
+    if (!in) return;
+    InterfacePtr<ISysFileData> image(FindIn(thumbnail, kIVThumbnailImageWidgetID), IID_ISYSFILEDATA);
+    if (!image) return;
+    image->Set(file);
+    list->AddWidget(thumbnail);
+    PMRect frame = listView->GetFrame();
+    frame.Bottom(Place(thumbnail, n, frame.Width(), frame.Top()));
+    listView->SetFrame(frame, kTrue);
+}
+
+void IVListBoxHelper::RemoveAll() {
+    IControlView* listView = nullptr;
+    InterfacePtr<IPanelControlData> list(QueryListPanel(&listView));
+    IVGridScroller scroller;
+    if (!list || !scroller.IsComplete()) return;
+    list->ReleaseAll();
+    listView->Invalidate();
+    scroller.SetContentHeight(0);
+    scroller.Reset();
+}
+
+void IVListBoxHelper::DeselectAll() {
+    InterfacePtr<IPanelControlData> list(QueryListPanel());
+    for (int32 i = 0; list && i < list->Length(); ++i) {
+        IControlView* thumbnail = list->GetWidget(i);
+        IControlView* name = FindIn(thumbnail, kIVThumbnailNameWidgetID);
+        InterfacePtr<IBoolData> highlight(name, IID_IBOOLDATA);
+        if (highlight && highlight->GetBool()) {
+            highlight->Set(kFalse);
+            thumbnail->Invalidate();
+        }
+    }
+}
+
+void IVListBoxHelper::RearrangeThumbnailsList() {
+    IVGridScroller scroller;
+    InterfacePtr<IPanelControlData> list(scroller.fListPanel, IID_IPANELCONTROLDATA);
+    if (!scroller.IsComplete() || !list || list->Length() == 0) return;
+    PMRect frame = scroller.fListPanel->GetFrame();
+    PMReal bottom = frame.Bottom();
+    for (int32 i = 0; i < list->Length(); ++i) bottom = Place(list->GetWidget(i), i, frame.Width(), frame.Top());
+    frame.Bottom(bottom);
+    scroller.fListPanel->SetFrame(frame, kTrue);
+    scroller.SetContentHeight(frame.Height());
+    scroller.Reset();
+}

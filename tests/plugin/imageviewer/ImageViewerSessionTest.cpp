@@ -1,0 +1,218 @@
+// End to end: `layout-host session` with the plug-in against the stand-in
+// server on this folder's media fixture (PNG and JPEG images in two media
+// folders, an item whose ID would climb out of the cache, one whose
+// extension would, and one whose image the server cannot give): the
+// thumbnails made and laid out for the panel's width, the wheel, a click
+// on a thumbnail, and the placing of images into the layout.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "ShellServerSession.h"
+
+namespace {
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+class ImageViewerSession : public ::testing::Test {
+protected:
+    ShellServerSession run;
+    TempDir fixture;
+
+    void SetUp() override {
+        fs::copy(SourceDir() + "/tests/plugin/imageviewer/fixture", fixture.Path(), fs::copy_options::recursive);
+        ASSERT_TRUE(run.Start(fixture.Path())) << run.Error();
+        run.SetSessionFolder("tests/plugin/imageviewer/sessions");
+        run.WriteConfig(run.Address());
+    }
+    void TearDown() override { run.server.Stop(); }
+
+    std::string CacheFolder() const { return run.ProjectFolder() + "/" + run.ServerHost() + "/ImageViewer"; }
+
+    // The thumbnails of the step's panel dump, in grid order: media ID,
+    // frame [left, top, width, height], the name shown, the file shown.
+    struct Thumbnail {
+        std::string id, name, file;
+        std::vector<double> frame;
+        bool highlighted = false;
+    };
+    std::vector<Thumbnail> Thumbnails(int step) const {
+        std::vector<Thumbnail> out;
+        const json list = run.PanelWidget(step, "0x149745");
+        for (const json& t : list.value("children", json::array())) {
+            Thumbnail th;
+            th.frame = t["frame"].get<std::vector<double>>();
+            const json panel = t["children"][0];
+            th.id = panel.value("string-data", "");
+            for (const json& part : panel["children"]) {
+                if (part["id"] == "0x14974C") {
+                    th.name = part.value("text", "");
+                    th.highlighted = part.value("bool-data", false);
+                }
+                if (part["id"] == "0x14974B") th.file = part.value("file-data", "");
+            }
+            out.push_back(th);
+        }
+        return out;
+    }
+    int Count(const std::string& operation) const {
+        const std::vector<std::string> requests = run.Requests();
+        return static_cast<int>(std::count(requests.begin(), requests.end(), operation + "+"));
+    }
+};
+
+TEST_F(ImageViewerSession, AMediaFolderFillsTheGridLaidOutForThePanelsWidthAndScrolls) {
+    ASSERT_EQ(0, run.Run("grid.session")) << run.Error();
+    for (int step = 1; step <= 31; ++step) EXPECT_EQ("ok", run.Result(step)) << step;
+
+    // Five thumbnails in answer order, each from its file in the cache; the
+    // items whose ID or extension would leave the cache get none.
+    const std::vector<Thumbnail> wide = Thumbnails(6);
+    ASSERT_EQ(5u, wide.size());
+    const char* ids[] = {"{IM-CHAIR}", "{IM-PARASOL}", "{IM-PLANTER}", "{IM-LEAF}", "{IM-STONE}"};
+    const char* files[] = {"{IM-CHAIR}_th.png", "{IM-PARASOL}_th.png", "{IM-PLANTER}_th.png", "{IM-LEAF}_th.jpg",
+                           "{IM-STONE}_th.jpeg"};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(ids[i], wide[i].id);
+        EXPECT_EQ(CacheFolder() + "/" + files[i], wide[i].file);
+        EXPECT_TRUE(fs::is_regular_file(wide[i].file)) << wide[i].file;
+    }
+    EXPECT_EQ("Garden chair", wide[0].name);  // the display name of a downloaded thumbnail
+    EXPECT_EQ("Green leaf", wide[3].name);
+    EXPECT_EQ(5, static_cast<int>(std::distance(fs::directory_iterator(CacheFolder()), fs::directory_iterator())));
+    for (const auto& entry : fs::recursive_directory_iterator(run.work.Path()))
+        EXPECT_EQ(std::string::npos, entry.path().string().find("escaped")) << entry.path();
+    for (const auto& entry : fs::recursive_directory_iterator(run.cache.Path()))
+        EXPECT_EQ(std::string::npos, entry.path().string().find("outside")) << entry.path();
+    // The refused ID and extension are never asked for (and the refresh at
+    // the end takes every thumbnail from the cache).
+    EXPECT_EQ(5, Count("DownloadMediaItemThumbNail"));
+
+    // The grid's columns follow the list panel's width: 330 points give
+    // five columns, 210 three, and a panel too narrow for one still one.
+    struct Layout {
+        int step;
+        std::vector<std::vector<double>> at;  // left, top of each thumbnail
+    };
+    const Layout layouts[] = {
+        {6, {{5, 5}, {70, 5}, {135, 5}, {200, 5}, {265, 5}}},
+        {8, {{5, 5}, {70, 5}, {135, 5}, {5, 86}, {70, 86}}},
+        {10, {{5, 5}, {5, 86}, {5, 167}, {5, 248}, {5, 329}}},
+    };
+    for (const Layout& layout : layouts) {
+        const std::vector<Thumbnail> grid = Thumbnails(layout.step);
+        ASSERT_EQ(5u, grid.size()) << layout.step;
+        for (size_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(layout.at[i][0], grid[i].frame[0]) << "step " << layout.step << " thumbnail " << i;
+            EXPECT_EQ(layout.at[i][1], grid[i].frame[1]) << "step " << layout.step << " thumbnail " << i;
+            EXPECT_EQ(60, grid[i].frame[2]);
+            EXPECT_EQ(76, grid[i].frame[3]);
+        }
+    }
+    EXPECT_EQ(410, run.PanelWidget(10, "0x149742").value("int-data", 0));  // the content height
+
+    // The wheel: one step down is 20 points, the larger step 100 but never
+    // past the end (8 + 410 - 300), and up again never above the top.
+    const int wheel[][2] = {{12, 20}, {14, 118}, {16, 0}};
+    for (const auto& w : wheel) {
+        EXPECT_EQ(w[1], run.PanelWidget(w[0], "0x149746").value("int-data", 0)) << w[0];
+        EXPECT_EQ(-w[1], run.PanelWidget(w[0], "0x149745")["frame"][1].get<double>()) << w[0];
+    }
+
+    // A click selects the thumbnail and shows it in the preview with its info.
+    EXPECT_TRUE(Thumbnails(18)[0].highlighted);
+    EXPECT_FALSE(Thumbnails(18)[1].highlighted);
+    EXPECT_TRUE(run.PanelWidget(18, "0x149743").value("shown", false));
+    EXPECT_EQ(CacheFolder() + "/{IM-CHAIR}_th.png", run.PanelWidget(18, "0x149747").value("file-data", ""));
+    const std::pair<const char*, const char*> info[] = {
+        {"0x149923", "Name: Chair"},           {"0x149924", "Display name: Garden chair"},
+        {"0x149925", "Dimensions: 240 x 180"}, {"0x149926", "Format: image/png"},
+        {"0x149927", "Size: 2468 bytes"},
+    };
+    for (const auto& [line, text] : info) EXPECT_EQ(text, run.PanelWidget(18, line).value("text", "")) << line;
+    // A second click on the selected thumbnail asks the server nothing more;
+    // a right click deselects it and hides the preview.
+    // (The three thumbnails without a display name asked for the name.)
+    EXPECT_EQ(3 + 1, Count("GetItemNameByID"));
+    EXPECT_FALSE(Thumbnails(21)[0].highlighted);
+    EXPECT_FALSE(run.PanelWidget(21, "0x149743").value("shown", true));
+
+    // Find (dialog 252) shows the folder's matches; a search without one
+    // tells the user; the refresh button fills the grid again.
+    const std::vector<Thumbnail> found = Thumbnails(24);
+    ASSERT_EQ(1u, found.size());
+    EXPECT_EQ("{IM-LEAF}", found[0].id);
+    EXPECT_EQ("Leaf", found[0].name);
+    EXPECT_EQ(1u, run.Events(25, "dialog-opened").size() + run.Events(26, "dialog-opened").size());
+    const std::vector<json> none = run.Events(26, "alert");
+    ASSERT_EQ(1u, none.size());
+    EXPECT_EQ("0x149700kIVWidgetHelper1StringKey", none[0]["key"]);
+    EXPECT_EQ(5u, Thumbnails(28).size());
+
+    // A log-off empties the media tree and the grid and hides the preview.
+    EXPECT_TRUE(Thumbnails(31).empty());
+    EXPECT_EQ(std::string::npos, run.PanelWidget(31, "0x149744").dump().find("Garden"));
+    EXPECT_FALSE(run.PanelWidget(31, "0x149743").value("shown", true));
+}
+
+// The page items of a document dump with the label, each with its image.
+std::vector<json> FramesLabelled(const json& dump, const std::string& label) {
+    std::vector<json> found;
+    std::vector<const json*> stack{&dump};
+    while (!stack.empty()) {
+        const json* j = stack.back();
+        stack.pop_back();
+        if (j->is_object()) {
+            if (j->value("kind", "") == "ImageFrame" &&
+                j->value("/labels/keyed"_json_pointer, json::object()).contains(label))
+                found.push_back(*j);
+            for (const auto& [key, value] : j->items()) stack.push_back(&value);
+        } else if (j->is_array()) {
+            for (const json& value : *j) stack.push_back(&value);
+        }
+    }
+    return found;
+}
+
+TEST_F(ImageViewerSession, PlacesImagesIntoANewFrameAndTheSelectedOneAndKeepsTheFrameWhenTheImageFails) {
+    ASSERT_EQ(0, run.Run("place.session")) << run.Error();
+    for (int step = 1; step <= 15; ++step) EXPECT_EQ("ok", run.Result(step)) << step;
+
+    // A new frame on the page: the image linked from the cache, the frame
+    // labelled with the media ID and fitted to the image.
+    std::vector<json> frames = FramesLabelled(run.Event(8, "document"), "QuorvaneMediaID");
+    ASSERT_EQ(1u, frames.size()) << run.Event(8, "document").dump();
+    EXPECT_EQ("{IM-CHAIR}", frames[0]["labels"]["keyed"]["QuorvaneMediaID"]);
+    const json chair = frames[0]["children"][0];
+    EXPECT_EQ(CacheFolder() + "/{IM-CHAIR}.png", chair["link"]["path"]);
+    const std::vector<double> bounds = frames[0]["bounds"].get<std::vector<double>>();
+    EXPECT_EQ(chair["natural"][0].get<double>(), bounds[2] - bounds[0]);
+    EXPECT_EQ(chair["natural"][1].get<double>(), bounds[3] - bounds[1]);
+
+    // Into the selected frame: the same frame, now the leaf and its label.
+    frames = FramesLabelled(run.Event(11, "document"), "QuorvaneMediaID");
+    ASSERT_EQ(1u, frames.size());
+    EXPECT_EQ("{IM-LEAF}", frames[0]["labels"]["keyed"]["QuorvaneMediaID"]);
+    EXPECT_EQ(CacheFolder() + "/{IM-LEAF}.jpg", frames[0]["children"][0]["link"]["path"]);
+    EXPECT_EQ(bounds, frames[0]["bounds"].get<std::vector<double>>());
+    // The second place of the leaf comes from the cache: the server gave the
+    // chair, the leaf once, and was asked for the image it could not give.
+    EXPECT_EQ(3, Count("DownloadMediaItem"));
+
+    // The image the server cannot give: a warning, and the frame keeps its
+    // image and label; nothing links the missing file.
+    const std::vector<json> alerts = run.Events(14, "alert");
+    ASSERT_EQ(1u, alerts.size());
+    EXPECT_EQ("warning", alerts[0]["kind"]);
+    EXPECT_EQ("0x149700kIVImageNotPlacedStringKey", alerts[0]["key"]);
+    frames = FramesLabelled(run.Event(15, "document"), "QuorvaneMediaID");
+    ASSERT_EQ(1u, frames.size());
+    EXPECT_EQ("{IM-LEAF}", frames[0]["labels"]["keyed"]["QuorvaneMediaID"]);
+    EXPECT_EQ(CacheFolder() + "/{IM-LEAF}.jpg", frames[0]["children"][0]["link"]["path"]);
+    EXPECT_EQ(std::string::npos, run.Event(15, "document").dump().find("IM-GONE"));
+}
+
+}  // namespace
