@@ -373,6 +373,8 @@ StepOutcome SessionRunner::RunDeselect(const SessionStep&) { return SessionLayou
 
 StepOutcome SessionRunner::RunLabel(const SessionStep& step) { return SessionLayout::LabelSelection(step.pairs); }
 
+StepOutcome SessionRunner::RunWriteText(const SessionStep& step) { return SessionLayout::WriteText(step.args[0].text); }
+
 StepOutcome SessionRunner::RunDuplicate(const SessionStep&) { return SessionLayout::DuplicateSelection(); }
 
 StepOutcome SessionRunner::RunCopy(const SessionStep&) { return SessionLayout::CopySelection(); }

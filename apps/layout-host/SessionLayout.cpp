@@ -13,7 +13,9 @@
 #include "ScriptLabels.h"
 #include "SessionTranscript.h"
 #include "Spreads.h"
+#include "Stories.h"
 #include "TableDump.h"
+#include "TextModel.h"
 #include "TextDump.h"
 
 std::string StepOutcome::GetResult() const {
@@ -139,6 +141,23 @@ StepOutcome LabelSelection(const std::vector<std::pair<std::string, std::string>
             else
                 HostLabels::SetLabel(items.GetRef(i), PMString(l.first), PMString(l.second));
         }
+    return outcome;
+}
+
+StepOutcome WriteText(const std::string& text) {
+    StepOutcome outcome;
+    const UIDList items = Selection(&outcome);
+    int32 written = 0;
+    for (int32 i = 0; i < items.Length(); ++i) {
+        const UIDRef frame = items.GetRef(i);
+        if (!HostPageItems::IsTextFrame(frame)) continue;
+        const UIDRef story(frame.GetDataBase(), HostStories::GetStory(frame));
+        // The story's last character ends it and stays.
+        const int32 length = HostText::GetText(story).CharCount();
+        if (length > 1 && HostText::DeleteText(story, 0, length - 1) != kSuccess) continue;
+        if (HostText::InsertText(story, 0, WideString(text)) == kSuccess) ++written;
+    }
+    if (written == 0 && outcome.status == StepOutcome::kOK) return StepOutcome::Refused("no text frame is selected");
     return outcome;
 }
 

@@ -40,6 +40,9 @@ StepOutcome Deselect();
 // Writes the labels (keyed; "label" the plain label) onto the selected page
 // items, directly, as a script would.
 StepOutcome LabelSelection(const std::vector<std::pair<std::string, std::string>>& labels);
+// Replaces the whole text of each selected text frame's story, as the user
+// typing it; refused when no text frame is selected.
+StepOutcome WriteText(const std::string& text);
 // Duplicates the selected page items in place; the copies become the
 // selection.
 StepOutcome DuplicateSelection();
