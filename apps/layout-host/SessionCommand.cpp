@@ -373,6 +373,11 @@ StepOutcome SessionRunner::RunDeselect(const SessionStep&) { return SessionLayou
 
 StepOutcome SessionRunner::RunLabel(const SessionStep& step) { return SessionLayout::LabelSelection(step.pairs); }
 
+StepOutcome SessionRunner::RunTextFrame(const SessionStep& step) {
+    return SessionLayout::DrawTextFrame(step.args[0].number, step.args[1].number, step.args[2].number,
+                                        step.args[3].number);
+}
+
 StepOutcome SessionRunner::RunWriteText(const SessionStep& step) { return SessionLayout::WriteText(step.args[0].text); }
 
 StepOutcome SessionRunner::RunDuplicate(const SessionStep&) { return SessionLayout::DuplicateSelection(); }

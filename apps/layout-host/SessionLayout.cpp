@@ -144,6 +144,25 @@ StepOutcome LabelSelection(const std::vector<std::pair<std::string, std::string>
     return outcome;
 }
 
+StepOutcome DrawTextFrame(uint32_t left, uint32_t top, uint32_t width, uint32_t height) {
+    StepOutcome outcome;
+    FrontDocument(&outcome);
+    if (outcome.status != StepOutcome::kOK) return outcome;
+    InterfacePtr<IActiveContext> context(HostLayout::QueryActiveContext());
+    ILayoutControlData* view = context ? context->GetContextView() : nil;
+    if (!view || !view->GetPage().IsValid()) return StepOutcome::CannotRun("no layout view shows a page");
+    if (width == 0 || height == 0) return StepOutcome::Refused("a frame needs a width and a height");
+    const UIDRef page = view->GetPageRef();
+    const PMRect bounds = HostPages::GetPageBoundsInPasteboard(page);
+    const PMReal x = bounds.Left() + PMReal(left), y = bounds.Top() + PMReal(top);
+    const UID frame = HostPageItems::CreateTextFrame(page, PMRect(x, y, x + PMReal(width), y + PMReal(height)));
+    if (!frame.IsValid()) return StepOutcome::Refused("the frame cannot be drawn there");
+    UIDList items(page.GetDataBase());
+    items.Append(frame);
+    HostLayout::SelectItems(items);
+    return StepOutcome::OK();
+}
+
 StepOutcome WriteText(const std::string& text) {
     StepOutcome outcome;
     const UIDList items = Selection(&outcome);

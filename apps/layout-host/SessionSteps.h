@@ -35,6 +35,7 @@
     X(SelectItems, "select-items", "LABEL=VALUE ...", Pairs)          \
     X(Deselect, "deselect", "")                                       \
     X(Label, "label", "LABEL=VALUE ...", Pairs)                       \
+    X(TextFrame, "text-frame", "X Y W H", Number, Number, Number, Number) \
     X(WriteText, "write-text", "TEXT", Text)                          \
     X(Duplicate, "duplicate", "")                                     \
     X(Copy, "copy", "")                                               \

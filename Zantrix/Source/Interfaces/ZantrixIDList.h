@@ -26,6 +26,7 @@
     X(kMTChangeOptionsCmdBoss, 0x05)  \
     X(kMTStartupShutdownBoss, 0x06)   \
     X(kMTDialogBoss, 0x07)            \
+    X(kMTTreeNodeWidgetBoss, 0x0A)    \
     X(kMTSetScriptTagCmdBoss, 0x0F)   \
     X(kMTPanelWidgetBoss, 0x20)       \
     X(kMTPreviewWidgetBoss, 0x21)     \
@@ -168,7 +169,7 @@
     X(kMTOptionsImpl, 0x0B, Built)                             \
     X(kMTFacadeImpl, 0x0C, Built)                              \
     X(kMTDialogControllerImpl, 0x0D, Built)                    \
-    X(kMTTreeviewEventHandlerImpl, 0x0F, Planned)              \
+    X(kMTTreeviewEventHandlerImpl, 0x0F, Built)                \
     X(kPreviewImpl, 0x10, Built)                               \
     X(kIVScrollBarObserverImpl, 0x11, Planned)                 \
     X(kIVGenPanelEventHandlerImpl, 0x12, Planned)              \

@@ -54,7 +54,7 @@ protected:
 
 TEST_F(LoadSaveSession, LoadsGuardedProjectsAndSavesAnEditedFrame) {
     ASSERT_EQ(run.Run("load-save.session"), 0) << run.Error() << Failed();
-    for (int step = 1; step <= 18; ++step) EXPECT_EQ(run.Result(step), "ok") << step;
+    for (int step = 1; step <= 23; ++step) EXPECT_EQ(run.Result(step), "ok") << step;
     // No master: a warning and no publishing request.
     EXPECT_EQ(AlertKeys(10), "0x149700kNoMasterAssignedStringKey|");
     // The project: one publishing request, its documents built and named.
@@ -75,6 +75,14 @@ TEST_F(LoadSaveSession, LoadsGuardedProjectsAndSavesAnEditedFrame) {
     EXPECT_EQ(text.templateName, "P_Text");
     const std::string stored = text.fields.count("Text") ? text.fields.at("Text") : "";
     EXPECT_NE(stored.find("Garden chairs in oiled oak"), std::string::npos) << stored;
+    // A double click selects the node's layout objects: the frame, the page.
+    EXPECT_FALSE(run.Events(20, "selection").empty());
+    const json selection = run.Event(21, "layout").value("selection", json());
+    ASSERT_EQ(selection.size(), 1u) << selection.dump();
+    EXPECT_NE(selection.dump().find("QuorvaneID={FR-A5}"), std::string::npos) << selection.dump();
+    EXPECT_EQ(AlertKeys(20), "");
+    EXPECT_EQ(AlertKeys(22), "0x149700kMTTreeviewEventHandler2StringKey|");
+    EXPECT_EQ(AlertKeys(23), "");
 }
 
 TEST_F(LoadSaveSession, AFrameTheServerDeniesWritingIsNotSentAndTheUserIsTold) {
