@@ -34,31 +34,21 @@ class MTTreeviewEventHandler : public DVHostedWidgetEH {
 public:
     explicit MTTreeviewEventHandler(IPMUnknown* boss) : DVHostedWidgetEH(boss) {}
 
-    bool16 LButtonDn(IEvent* e) override {
-        InterfacePtr<IEventHandler> host(this, IID_ITREENODEDEFAULTHANDLER);
-        return host ? host->LButtonDn(e) : kFalse;
-    }
-    bool16 LButtonUp(IEvent* e) override {
-        InterfacePtr<IEventHandler> host(this, IID_ITREENODEDEFAULTHANDLER);
-        return host ? host->LButtonUp(e) : kFalse;
-    }
-    bool16 RButtonDn(IEvent* e) override {
-        InterfacePtr<IEventHandler> host(this, IID_ITREENODEDEFAULTHANDLER);
-        return host ? host->RButtonDn(e) : kFalse;
-    }
-    bool16 RButtonUp(IEvent* e) override {
-        InterfacePtr<IEventHandler> host(this, IID_ITREENODEDEFAULTHANDLER);
-        return host ? host->RButtonUp(e) : kFalse;
-    }
-    bool16 MouseDrag(IEvent* e) override {
-        InterfacePtr<IEventHandler> host(this, IID_ITREENODEDEFAULTHANDLER);
-        return host ? host->MouseDrag(e) : kFalse;
-    }
+    bool16 LButtonDn(IEvent* e) override { return PassOn(e); }
+    bool16 LButtonUp(IEvent* e) override { return PassOn(e); }
+    bool16 RButtonDn(IEvent* e) override { return PassOn(e); }
+    bool16 RButtonUp(IEvent* e) override { return PassOn(e); }
+    bool16 MouseDrag(IEvent* e) override { return PassOn(e); }
     bool16 LDoubleClick(IEvent* e) override {
         InterfacePtr<IControlView> view(this, UseDefaultIID());
         if (view && view->GetWidgetID() == kMTTreeNodeWidgetID) ProjectNodeDoubleClicked();
+        return PassOn(e);
+    }
+
+    // The host's handling of the node widget.
+    bool16 PassOn(IEvent* e) {
         InterfacePtr<IEventHandler> host(this, IID_ITREENODEDEFAULTHANDLER);
-        return host ? host->LDoubleClick(e) : kFalse;
+        return host && e ? HostMouse::CallHandler(host.get(), *e) : kFalse;
     }
 
     void ProjectNodeDoubleClicked() {
