@@ -4,7 +4,7 @@
 //   the panel's load task (the publishing XML composed and downloaded, the
 //   publishing run, the documents named, the tree refreshed) against the
 //   publishing run alone on the same downloaded XML, as `layout-host
-//   publish` runs it; best of 3 each; the goal is at most 1.3;
+//   publish` runs it; best of 5 each; the goal is at most 1.3;
 // - saving 100 and 1,000 selected, field-bound text frames with their
 //   stories (rights, fields, items envelope, content envelope): the time
 //   per frame at 1,000 over that at 100; the goal is at most 1.3.
@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kDocuments = 50, kPages = 10, kRuns = 3;
+constexpr int kDocuments = 50, kPages = 10, kRuns = 5;
 constexpr int kSmallSave = 100, kLargeSave = 1000;
 
 std::string Id(const char* kind, int a, int b = -1) {

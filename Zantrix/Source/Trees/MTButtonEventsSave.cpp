@@ -203,16 +203,18 @@ bool WriteTextFrameFields(SaveLedger& ledger, const UIDRef& item, const PMString
     const bool toDynamic =
         object.GetScriptTagValue(item, PMString("StaticToDynamic")).IsEqual(PMString("true"), kFalse);
     if (!textChild.IsEmpty() && !toDynamic) return true;
-    PMString story;
-    object.CollectContent(item, &story);
     bool replaced = true;
     if (!labels.field.IsEmpty()) {
         if (!labels.reference.IsEmpty() && ParentHasNoReference(client, id))
             replaced = WriteField(ledger, id, "Item Reference", labels.reference);
         replaced = WriteField(ledger, id, "Item Field", labels.field) && replaced;
-    } else if (story.CharCount() >= 2) {
-        replaced =
-            ledger.Allowed(id, "create") && ledger.Took(id, client->CreateStaticTextItem(id, story, PMString("text")));
+    } else {
+        // Only an unbound frame's story becomes a static text item.
+        PMString story;
+        object.CollectContent(item, &story);
+        if (story.CharCount() >= 2)
+            replaced = ledger.Allowed(id, "create") &&
+                       ledger.Took(id, client->CreateStaticTextItem(id, story, PMString("text")));
     }
     if (!toDynamic || !replaced) return true;
     bool deleted = true;
