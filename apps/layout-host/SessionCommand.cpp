@@ -378,6 +378,13 @@ StepOutcome SessionRunner::RunSelectText(const SessionStep& step) {
 
 StepOutcome SessionRunner::RunLabel(const SessionStep& step) { return SessionLayout::LabelSelection(step.pairs); }
 
+StepOutcome SessionRunner::RunTextFrame(const SessionStep& step) {
+    return SessionLayout::DrawTextFrame(step.args[0].number, step.args[1].number, step.args[2].number,
+                                        step.args[3].number);
+}
+
+StepOutcome SessionRunner::RunWriteText(const SessionStep& step) { return SessionLayout::WriteText(step.args[0].text); }
+
 StepOutcome SessionRunner::RunDuplicate(const SessionStep&) { return SessionLayout::DuplicateSelection(); }
 
 StepOutcome SessionRunner::RunCopy(const SessionStep&) { return SessionLayout::CopySelection(); }

@@ -15,6 +15,7 @@
 #include "Spreads.h"
 #include "Stories.h"
 #include "TableDump.h"
+#include "TextModel.h"
 #include "TextDump.h"
 
 std::string StepOutcome::GetResult() const {
@@ -157,6 +158,42 @@ StepOutcome LabelSelection(const std::vector<std::pair<std::string, std::string>
             else
                 HostLabels::SetLabel(items.GetRef(i), PMString(l.first), PMString(l.second));
         }
+    return outcome;
+}
+
+StepOutcome DrawTextFrame(uint32_t left, uint32_t top, uint32_t width, uint32_t height) {
+    StepOutcome outcome;
+    FrontDocument(&outcome);
+    if (outcome.status != StepOutcome::kOK) return outcome;
+    InterfacePtr<IActiveContext> context(HostLayout::QueryActiveContext());
+    ILayoutControlData* view = context ? context->GetContextView() : nil;
+    if (!view || !view->GetPage().IsValid()) return StepOutcome::CannotRun("no layout view shows a page");
+    if (width == 0 || height == 0) return StepOutcome::Refused("a frame needs a width and a height");
+    const UIDRef page = view->GetPageRef();
+    const PMRect bounds = HostPages::GetPageBoundsInPasteboard(page);
+    const PMReal x = bounds.Left() + PMReal(left), y = bounds.Top() + PMReal(top);
+    const UID frame = HostPageItems::CreateTextFrame(page, PMRect(x, y, x + PMReal(width), y + PMReal(height)));
+    if (!frame.IsValid()) return StepOutcome::Refused("the frame cannot be drawn there");
+    UIDList items(page.GetDataBase());
+    items.Append(frame);
+    HostLayout::SelectItems(items);
+    return StepOutcome::OK();
+}
+
+StepOutcome WriteText(const std::string& text) {
+    StepOutcome outcome;
+    const UIDList items = Selection(&outcome);
+    int32 written = 0;
+    for (int32 i = 0; i < items.Length(); ++i) {
+        const UIDRef frame = items.GetRef(i);
+        if (!HostPageItems::IsTextFrame(frame)) continue;
+        const UIDRef story(frame.GetDataBase(), HostStories::GetStory(frame));
+        // The story's last character ends it and stays.
+        const int32 length = HostText::GetText(story).CharCount();
+        if (length > 1 && HostText::DeleteText(story, 0, length - 1) != kSuccess) continue;
+        if (HostText::InsertText(story, 0, WideString(text)) == kSuccess) ++written;
+    }
+    if (written == 0 && outcome.status == StepOutcome::kOK) return StepOutcome::Refused("no text frame is selected");
     return outcome;
 }
 

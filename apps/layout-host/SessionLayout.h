@@ -43,6 +43,13 @@ StepOutcome SelectText(int32 start, int32 length);
 // Writes the labels (keyed; "label" the plain label) onto the selected page
 // items, directly, as a script would.
 StepOutcome LabelSelection(const std::vector<std::pair<std::string, std::string>>& labels);
+// Draws a text frame on the current page of the front layout view (points
+// from the page's top left corner) and selects it, as the user with the
+// text frame tool.
+StepOutcome DrawTextFrame(uint32_t left, uint32_t top, uint32_t width, uint32_t height);
+// Replaces the whole text of each selected text frame's story, as the user
+// typing it; refused when no text frame is selected.
+StepOutcome WriteText(const std::string& text);
 // Duplicates the selected page items in place; the copies become the
 // selection.
 StepOutcome DuplicateSelection();

@@ -36,6 +36,8 @@
     X(Deselect, "deselect", "")                                       \
     X(SelectText, "select-text", "START LENGTH", Number, Number)      \
     X(Label, "label", "LABEL=VALUE ...", Pairs)                       \
+    X(TextFrame, "text-frame", "X Y W H", Number, Number, Number, Number) \
+    X(WriteText, "write-text", "TEXT", Text)                          \
     X(Duplicate, "duplicate", "")                                     \
     X(Copy, "copy", "")                                               \
     X(Paste, "paste", "")                                             \

@@ -27,6 +27,7 @@
     X(kMTChangeOptionsCmdBoss, 0x05)  \
     X(kMTStartupShutdownBoss, 0x06)   \
     X(kMTDialogBoss, 0x07)            \
+    X(kMTTreeNodeWidgetBoss, 0x0A)    \
     X(kMTSetScriptTagCmdBoss, 0x0F)   \
     X(kMTPanelWidgetBoss, 0x20)       \
     X(kMTPreviewWidgetBoss, 0x21)     \
@@ -39,7 +40,6 @@
     X(kCBItemsTreeBoss, 0x3E)         \
     X(kCBFieldsTreeBoss, 0x3F)        \
     X(kIVGridPanelWidgetBoss, 0x42)   \
-    X(kProjectTVNodeWidgetBoss, 0x44) \
     X(kIVThumbnailWidgetBoss, 0x49)   \
     ZX_DIALOG_CLASS_IDS(X)
 

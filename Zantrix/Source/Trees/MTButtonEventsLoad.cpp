@@ -138,11 +138,13 @@ void MTButtonEvents::LoadProject() {
     TPublisher publisher;
     publisher.Publish(path, 0, PMString(), PMString(), 0);
     RefreshDocumentLinks();
-    // Each document the project tree knows takes the name of its node.
+    // Each document the run left open is shown for the user to work in, and
+    // each that the project tree knows takes the name of its node.
     MTObject labels;
     TFunctions functions;
     for (int32 i = 0; i < HostDocuments::GetDocumentCount(); ++i) {
         const UIDRef document = HostDocuments::GetNthDocument(i);
+        if (!HostDocuments::HasLayoutWindow(document)) HostDocuments::OpenLayoutWindow(document);
         const PMString label = labels.GetScriptTagValue(document, PMString("QuorvaneID"));
         if (label.IsEmpty()) continue;
         if (const ProjectTVDataNode* node = ProjectTVHelper::GetDataNode(label, kMTPanelWidgetID, kMTTreeViewWidgetID))

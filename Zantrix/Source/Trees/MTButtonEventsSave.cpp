@@ -45,6 +45,11 @@ const char kPageNotSavedKey[] = "0x149700kMTButtonEvents16StringKey";
 
 bool16 Is(const PMString& templateName, const char* name) { return templateName.IsEqual(PMString(name), kFalse); }
 
+void Advance(RangeProgressBar& progress) {
+    progress.SetTaskText(PMString(kUpdatingKey));
+    progress.Increment();
+}
+
 bool16 IsLockingHost() { return LocaleSetting::IsProductClass(kLockingProductClass); }
 
 // The save dialog: the frames and content boxes' states in and out.
@@ -104,6 +109,28 @@ private:
     std::map<std::pair<PMString, PMString>, bool> fRights;
     std::set<PMString> fNamed;
     std::vector<PMString> fUnsaved;
+};
+
+// An items envelope with the IDs of its entries: sent once, its outcome
+// noted for each of them.
+class Envelope {
+public:
+    void Add(const PMString& id, const PMString& payload) {
+        fXml.AddItem(id, payload);
+        fIDs.push_back(id);
+    }
+    // The frame XML (SetItemsByXML) or the stories (SetItemsContentByXML).
+    void Send(SaveLedger& ledger, bool stories) const {
+        if (fIDs.empty()) return;
+        TQuorvane* client = ledger.Client();
+        const bool taken =
+            stories ? client->SetItemsContentByXML(fXml.GetXml()) > 0 : !client->SetItemsByXML(fXml.GetXml()).IsEmpty();
+        for (const PMString& id : fIDs) ledger.Took(id, taken);
+    }
+
+private:
+    MTItemsXml fXml;
+    std::vector<PMString> fIDs;
 };
 
 // Writes the fields of the item, each value as it is: in one call when no
@@ -176,16 +203,18 @@ bool WriteTextFrameFields(SaveLedger& ledger, const UIDRef& item, const PMString
     const bool toDynamic =
         object.GetScriptTagValue(item, PMString("StaticToDynamic")).IsEqual(PMString("true"), kFalse);
     if (!textChild.IsEmpty() && !toDynamic) return true;
-    PMString story;
-    object.CollectContent(item, &story);
     bool replaced = true;
     if (!labels.field.IsEmpty()) {
         if (!labels.reference.IsEmpty() && ParentHasNoReference(client, id))
             replaced = WriteField(ledger, id, "Item Reference", labels.reference);
         replaced = WriteField(ledger, id, "Item Field", labels.field) && replaced;
-    } else if (story.CharCount() >= 2) {
-        replaced =
-            ledger.Allowed(id, "create") && ledger.Took(id, client->CreateStaticTextItem(id, story, PMString("text")));
+    } else {
+        // Only an unbound frame's story becomes a static text item.
+        PMString story;
+        object.CollectContent(item, &story);
+        if (story.CharCount() >= 2)
+            replaced = ledger.Allowed(id, "create") &&
+                       ledger.Took(id, client->CreateStaticTextItem(id, story, PMString("text")));
     }
     if (!toDynamic || !replaced) return true;
     bool deleted = true;
@@ -264,19 +293,14 @@ void SaveSnippetsFolder(const PMString& folder, WidgetID panel, WidgetID tree) {
     if (items.IsEmpty() || !frames) return;
     SaveLedger ledger(MTDocumentContext::GetClient());
     MTObject object;
-    MTItemsXml envelope;
-    std::vector<PMString> sent;
+    Envelope envelope;
     for (int32 i = 0; i < items.Length(); ++i) {
-        progress.SetTaskText(PMString(kUpdatingKey));
-        progress.Increment();
+        Advance(progress);
         const PMString id = object.GetQuorvaneID(items.GetRef(i));
         if (id.IsEmpty() || !ledger.Allowed(id, "write")) continue;
-        envelope.AddItem(id, object.GetItemsXml(items.GetRef(i), id, panel, tree));
-        sent.push_back(id);
+        envelope.Add(id, object.GetItemsXml(items.GetRef(i), id, panel, tree));
     }
-    if (envelope.CountItems() == 0) return;
-    const bool taken = !ledger.Client()->SetItemsByXML(envelope.GetXml()).IsEmpty();
-    for (const PMString& id : sent) ledger.Took(id, taken);
+    envelope.Send(ledger, false);
 }
 
 }  // namespace
@@ -334,24 +358,20 @@ void MTButtonEvents::SaveSelectedPageItems() {
         return;
     }
     SaveLedger ledger(MTDocumentContext::GetClient());
-    TQuorvane* client = ledger.Client();
     short frames = 1, content = 0;
     if (!AskWhatToSave(frames, content, 1, 0)) return;
     RangeProgressBar progress(PMString(""), 0, selection.Length() * (content ? 2 : 1), kTrue);
 
     // The frames: their XML in one envelope, their link fields one by one.
-    MTItemsXml envelope;
-    std::vector<PMString> sent;
+    Envelope envelope;
     std::set<PMString> refreshed;
     for (int32 i = 0; i < selection.Length(); ++i) {
-        progress.SetTaskText(PMString(kUpdatingKey));
-        progress.Increment();
+        Advance(progress);
         if (object.GetQuorvaneID(selection.GetRef(i)).IsEmpty()) continue;
         const UIDRef item = FrameOf(selection.GetRef(i));
         const PMString id = item.GetDataBase() ? object.GetQuorvaneID(item) : PMString();
         if (id.IsEmpty() || !ledger.Allowed(id, "write")) continue;
-        envelope.AddItem(id, object.GetItemsXml(item, id));
-        sent.push_back(id);
+        envelope.Add(id, object.GetItemsXml(item, id));
         const PMString kind = object.GetObjectType(item);
         const FrameLabels labels(item);
         bool refresh = true;
@@ -361,19 +381,14 @@ void MTButtonEvents::SaveSelectedPageItems() {
             refresh = WriteTextFrameFields(ledger, item, id, labels);
         if (refresh && refreshed.insert(id).second) RefreshProjectContext(id);
     }
-    if (envelope.CountItems() > 0) {
-        const bool taken = !client->SetItemsByXML(envelope.GetXml()).IsEmpty();
-        for (const PMString& id : sent) ledger.Took(id, taken);
-    }
+    envelope.Send(ledger, false);
     if (!content) return;
 
     // The stories, each once under its thread's first frame.
-    MTItemsXml stories;
-    std::vector<PMString> told;
+    Envelope stories;
     std::set<UID> firstFrames;
     for (int32 i = 0; i < selection.Length(); ++i) {
-        progress.SetTaskText(PMString(kUpdatingKey));
-        progress.Increment();
+        Advance(progress);
         const UIDRef first = object.GetFirstFrame(selection.GetRef(i));
         if (!first.GetDataBase() || !firstFrames.insert(first.GetUID()).second) continue;
         const PMString id = object.GetQuorvaneID(first);
@@ -381,11 +396,7 @@ void MTButtonEvents::SaveSelectedPageItems() {
             continue;
         PMString story;
         object.CollectContent(first, &story);
-        stories.AddItem(id, story);
-        told.push_back(id);
+        stories.Add(id, story);
     }
-    if (stories.CountItems() > 0) {
-        const bool taken = client->SetItemsContentByXML(stories.GetXml()) > 0;
-        for (const PMString& id : told) ledger.Took(id, taken);
-    }
+    stories.Send(ledger, true);
 }

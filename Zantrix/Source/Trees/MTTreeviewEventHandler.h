@@ -1,7 +1,10 @@
 // MTTreeviewEventHandler: the mouse on a server tree's node widget. The
-// right button runs the item's edit dialog (MTTreeContextCommands); every
-// other event, and the right button where there are no context commands,
-// goes to the host's default handling of tree nodes.
+// right button runs the item's edit dialog (MTTreeContextCommands); a
+// double click on a project node selects its item's layout objects (a
+// page, a frame, the frames of a snippet, the frame that holds a text or
+// image) before the host expands or collapses it; every other event, and
+// the right button where there are no context commands, goes to the host's
+// default handling of tree nodes.
 #pragma once
 #include "MouseEvents.h"
 

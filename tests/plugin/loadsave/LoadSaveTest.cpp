@@ -11,6 +11,7 @@
 #include "CaseName.h"
 #include "Documents.h"
 #include "HostUI.h"
+#include "IMTObjectData.h"
 #include "LayoutContext.h"
 #include "MTButtonEvents.h"
 #include "MTObject.h"
@@ -18,6 +19,7 @@
 #include "ProjectTVHelper.h"
 #include "RecordedAlerts.h"
 #include "RecordedUIEvents.h"
+#include "Spreads.h"
 #include "Stories.h"
 #include "TCommands.h"
 #include "TextModel.h"
@@ -301,6 +303,37 @@ TEST_F(LoadSave, NothingLinkedSelectedIsAWarningWithoutAnyRequest) {
     MTButtonEvents::SaveSelectedPageItems();
     EXPECT_EQ(AlertKeys(), std::vector<std::string>{"0x149700kMTButtonEvents28StringKey"});
     EXPECT_TRUE(server.Log().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The content item name a page item keeps: changed once for the same name
+// twice, and saved and read with its document.
+TEST_F(LoadSave, APageItemKeepsItsContentItemNameWithItsDocument) {
+    const UIDRef document = HostDocuments::NewDocument();
+    const UIDRef page(document.GetDataBase(), HostPages::GetNthPage(document, 0));
+    const UIDRef frame(document.GetDataBase(), HostPageItems::CreateTextFrame(page, PMRect(100, 100, 200, 150)));
+    {
+        InterfacePtr<IMTObjectData> data(frame, PMIID(IMTObjectData::kDefaultIID));
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->GetContentItemName(), WideString(""));
+        HostDocuments::SetModified(document, kFalse);
+        data->SetContentItemName(WideString("Garden chair"));
+        EXPECT_TRUE(HostDocuments::IsModified(document));
+        HostDocuments::SetModified(document, kFalse);
+        data->SetContentItemName(WideString("Garden chair"));
+        EXPECT_FALSE(HostDocuments::IsModified(document));
+    }
+    const std::string file = ::testing::TempDir() + "/content-name.indd";
+    ASSERT_EQ(HostDocuments::SaveDocumentAs(document, IDFile(file)), kSuccess);
+    HostDocuments::CloseDocument(document);
+    const UIDRef reopened = HostDocuments::OpenDocument(IDFile(file));
+    ASSERT_TRUE(reopened.GetDataBase());
+    InterfacePtr<IMTObjectData> data(UIDRef(reopened.GetDataBase(), frame.GetUID()), PMIID(IMTObjectData::kDefaultIID));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->GetContentItemName(), WideString("Garden chair"));
 }
 
 }  // namespace

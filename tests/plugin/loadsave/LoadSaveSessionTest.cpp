@@ -1,0 +1,108 @@
+// The project panel's load and save as the user drives them: a
+// `layout-host session` script against the stand-in server on this
+// folder's fixture, read back from the transcript, the server's request
+// log and the server's store.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ShellServerSession.h"
+
+using nlohmann::json;
+
+namespace {
+
+class LoadSaveSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(run.Start(ZX_TREES_FIXTURE_DIR)) << run.Error();
+        run.scripts = SourceDir() + "/tests/plugin/loadsave/sessions";
+        run.WriteConfig("http://" + run.Address() + "/");
+    }
+    // The steps that did not run, for a failure's message.
+    std::string Failed() const {
+        std::string out;
+        for (const json& line : run.Lines())
+            if (line.contains("result") && line["result"] != "ok") out += line.dump() + "\n";
+        return out;
+    }
+    int Count(const std::string& operation) const {
+        const std::vector<std::string> requests = run.Requests();
+        return static_cast<int>(std::count_if(requests.begin(), requests.end(), [&](const std::string& r) {
+            return r.rfind(operation, 0) == 0 && (r.size() == operation.size() || r[operation.size()] == '+');
+        }));
+    }
+    std::string AlertKeys(int step) const {
+        std::string out;
+        for (const json& a : run.Events(step, "alert")) out += a.value("key", "") + "|";
+        return out;
+    }
+    std::string AlertText(int step) const {
+        std::string out;
+        for (const json& a : run.Events(step, "alert")) out += a.value("text", "") + "|";
+        return out;
+    }
+    StoreItem Stored(const std::string& id) {
+        StoreItem copy;
+        run.server.WithStore([&](ServerStore& s) {
+            if (const StoreItem* item = s.Find(id)) copy = *item;
+        });
+        return copy;
+    }
+    ShellServerSession run;
+};
+
+TEST_F(LoadSaveSession, LoadsGuardedProjectsAndSavesAnEditedFrame) {
+    ASSERT_EQ(run.Run("load-save.session"), 0) << run.Error() << Failed();
+    for (int step = 1; step <= 23; ++step) EXPECT_EQ(run.Result(step), "ok") << step;
+    // No master: a warning and no publishing request.
+    EXPECT_EQ(AlertKeys(10), "0x149700kNoMasterAssignedStringKey|");
+    // The project: one publishing request, its documents built and named.
+    EXPECT_EQ(AlertKeys(12), "");
+    EXPECT_EQ(Count("BuildPublishXml"), 1);
+    const json document = run.Event(13, "document").value("document", json());
+    EXPECT_NE(document.dump().find("{FR-A5}"), std::string::npos);
+    EXPECT_NE(document.dump().find("Garden chairs"), std::string::npos);
+    // A second load while they are open: an error, nothing asked.
+    EXPECT_EQ(AlertKeys(14), "0x149700kCloseAllDocsStringKey|");
+    // The edit saved: the frame's XML and story, and its static text item.
+    EXPECT_EQ(AlertKeys(18), "") << AlertText(18);
+    const StoreItem frame = Stored("{FR-A5}");
+    EXPECT_EQ(frame.itemXml.rfind("<attrs>", 0), 0u) << frame.itemXml;
+    EXPECT_NE(frame.contentXml.find("Garden chairs in oiled oak"), std::string::npos) << frame.contentXml;
+    ASSERT_EQ(frame.children.size(), 1u);
+    const StoreItem text = Stored(frame.children[0]);
+    EXPECT_EQ(text.templateName, "P_Text");
+    const std::string stored = text.fields.count("Text") ? text.fields.at("Text") : "";
+    EXPECT_NE(stored.find("Garden chairs in oiled oak"), std::string::npos) << stored;
+    // A double click selects the node's layout objects: the frame, the page.
+    EXPECT_FALSE(run.Events(20, "selection").empty());
+    const json selection = run.Event(21, "layout").value("selection", json());
+    ASSERT_EQ(selection.size(), 1u) << selection.dump();
+    EXPECT_NE(selection.dump().find("QuorvaneID={FR-A5}"), std::string::npos) << selection.dump();
+    EXPECT_EQ(AlertKeys(20), "");
+    EXPECT_EQ(AlertKeys(22), "0x149700kMTTreeviewEventHandler2StringKey|");
+    EXPECT_EQ(AlertKeys(23), "");
+}
+
+TEST_F(LoadSaveSession, AFrameTheServerDeniesWritingIsNotSentAndTheUserIsTold) {
+    run.server.WithStore([](ServerStore& s) { s.Find("{FR-A5}")->privilege = 1; });
+    ASSERT_EQ(run.Run("load-save.session"), 0) << run.Error() << Failed();
+    EXPECT_EQ(run.Event(18, "alert").value("kind", ""), "warning");
+    EXPECT_NE(AlertText(18).find("{FR-A5}"), std::string::npos) << AlertText(18);
+    EXPECT_EQ(Count("SetItemsByXml"), 0);
+    EXPECT_EQ(Count("SetItemsContentByXml"), 0);
+    EXPECT_TRUE(Stored("{FR-A5}").contentXml.empty());
+}
+
+TEST_F(LoadSaveSession, AServerFailureInTheMiddleOfASaveIsNamedInTheOneWarning) {
+    run.server.Script("SetItemsContentByXml", ScriptedAnswer::Fault("the store is busy"));
+    ASSERT_EQ(run.Run("load-save.session"), 0) << run.Error() << Failed();
+    ASSERT_EQ(run.Events(18, "alert").size(), 1u) << AlertText(18);
+    EXPECT_NE(AlertText(18).find("{FR-A5}"), std::string::npos) << AlertText(18);
+    // The frame's XML went through before the failure.
+    EXPECT_FALSE(Stored("{FR-A5}").itemXml.empty());
+    EXPECT_TRUE(Stored("{FR-A5}").contentXml.empty());
+}
+
+}  // namespace
