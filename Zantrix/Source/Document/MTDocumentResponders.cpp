@@ -1,5 +1,7 @@
 #include "MTDocumentResponders.h"
 
+#include <utility>
+
 #include "ISubject.h"
 #include "InterfaceFactory.h"
 #include "MTDocumentObservers.h"
@@ -57,33 +59,24 @@ void MTReplaceResponder::HandleAfterReplaceSignal(const PlaceSignalData& data) {
     ProcessScriptTagCmd(UIDList(frame), cleared);
 }
 
-MTDocumentServiceProvider::MTDocumentServiceProvider(IPMUnknown* boss)
-    : CServiceProvider(boss), fServiceIDs{kAfterNewDocSignal, kAfterOpenDocSignal, kBeforeCloseDocSignal} {}
+MTServiceProvider::MTServiceProvider(IPMUnknown* boss, const char* name, K2Vector<ServiceID> serviceIDs)
+    : CServiceProvider(boss), fName(name), fServiceIDs(std::move(serviceIDs)) {}
 
-void MTDocumentServiceProvider::GetName(PMString* name) {
-    *name = PMString("Document Responder Service");
+void MTServiceProvider::GetName(PMString* name) {
+    *name = PMString(fName);
     name->SetTranslatable(kTrue);
 }
 
-ServiceID MTDocumentServiceProvider::GetServiceID() { return fServiceIDs.front(); }
-
-void MTDocumentServiceProvider::GetServiceIDs(K2Vector<ServiceID>& serviceIDs) {
+void MTServiceProvider::GetServiceIDs(K2Vector<ServiceID>& serviceIDs) {
     serviceIDs.insert(serviceIDs.end(), fServiceIDs.begin(), fServiceIDs.end());
 }
+
+MTDocumentServiceProvider::MTDocumentServiceProvider(IPMUnknown* boss)
+    : MTServiceProvider(boss, "Document Responder Service",
+                        {kAfterNewDocSignal, kAfterOpenDocSignal, kBeforeCloseDocSignal}) {}
 
 MTReplaceServiceProvider::MTReplaceServiceProvider(IPMUnknown* boss)
-    : CServiceProvider(boss), fServiceIDs{kAfterReplaceSignal} {}
-
-void MTReplaceServiceProvider::GetName(PMString* name) {
-    *name = PMString("Replace Responder Service");
-    name->SetTranslatable(kTrue);
-}
-
-ServiceID MTReplaceServiceProvider::GetServiceID() { return fServiceIDs.front(); }
-
-void MTReplaceServiceProvider::GetServiceIDs(K2Vector<ServiceID>& serviceIDs) {
-    serviceIDs.insert(serviceIDs.end(), fServiceIDs.begin(), fServiceIDs.end());
-}
+    : MTServiceProvider(boss, "Replace Responder Service", {kAfterReplaceSignal}) {}
 
 HOST_REGISTER_IMPL(MTDocumentServiceProvider, kMTDocumentServiceProviderImpl)
 HOST_REGISTER_IMPL(MTReplaceServiceProvider, kMTReplaceServiceProviderImpl)

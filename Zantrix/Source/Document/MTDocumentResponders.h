@@ -13,38 +13,36 @@
 #include "Links.h"
 #include "ServiceProviders.h"
 
-// "Document Responder Service": the signals after a document was created
-// or opened and before it closes.
-class MTDocumentServiceProvider : public CServiceProvider {
+// A service provider of the plug-in's responders: its name (a string key)
+// and the signals it serves, kept in the order given.
+class MTServiceProvider : public CServiceProvider {
 public:
-    explicit MTDocumentServiceProvider(IPMUnknown* boss);
-    ~MTDocumentServiceProvider() override {}
+    MTServiceProvider(IPMUnknown* boss, const char* name, K2Vector<ServiceID> serviceIDs);
+    ~MTServiceProvider() override {}
     void GetName(PMString* name) override;
-    ServiceID GetServiceID() override;
+    ServiceID GetServiceID() override { return fServiceIDs.front(); }
     bool16 IsDefaultServiceProvider() override { return kFalse; }
     int32 GetInstantiationPolicy() override { return 0; }
     bool16 HasMultipleIDs() const override { return kTrue; }
     void GetServiceIDs(K2Vector<ServiceID>& serviceIDs) override;
 
 private:
+    const char* fName;
     K2Vector<ServiceID> fServiceIDs;
+};
+
+// "Document Responder Service": the signals after a document was created
+// or opened and before it closes.
+class MTDocumentServiceProvider : public MTServiceProvider {
+public:
+    explicit MTDocumentServiceProvider(IPMUnknown* boss);
 };
 
 // "Replace Responder Service": the signal after a place replaced a
 // frame's content.
-class MTReplaceServiceProvider : public CServiceProvider {
+class MTReplaceServiceProvider : public MTServiceProvider {
 public:
     explicit MTReplaceServiceProvider(IPMUnknown* boss);
-    ~MTReplaceServiceProvider() override {}
-    void GetName(PMString* name) override;
-    ServiceID GetServiceID() override;
-    bool16 IsDefaultServiceProvider() override { return kFalse; }
-    int32 GetInstantiationPolicy() override { return 0; }
-    bool16 HasMultipleIDs() const override { return kTrue; }
-    void GetServiceIDs(K2Vector<ServiceID>& serviceIDs) override;
-
-private:
-    K2Vector<ServiceID> fServiceIDs;
 };
 
 class MTDocumentResponder : public CPMUnknown<IResponder> {

@@ -22,7 +22,15 @@ constexpr RsrcID kWithoutBit16Offset = 30;
 constexpr int32 kIconPrivilege = 16;
 
 // The trees that have an icon table, as bits of a row's `trees`.
-enum IconTree : uint8 { kProjectTree = 1, kLibraryTree = 2, kWorkboxTree = 4, kImageViewerTree = 8 };
+enum IconTree : uint8 {
+    kProjectTree = 1,
+    kLibraryTree = 2,
+    kWorkboxTree = 4,
+    kImageViewerTree = 8,
+    kContentTree = 16,
+    kFieldsTree = 32,
+    kExtensionsTree = 64,
+};
 constexpr uint8 kPLW = kProjectTree | kLibraryTree | kWorkboxTree;
 constexpr uint8 kAll = kPLW | kImageViewerTree;
 
@@ -30,10 +38,10 @@ struct TreeIcons {
     WidgetID tree;
     IconTree bit;
 };
-const TreeIcons kIconTrees[] = {{kIVTreeViewWidgetID, kImageViewerTree},
-                                {kWBTreeViewWidgetID, kWorkboxTree},
-                                {kMTTreeViewWidgetID, kProjectTree},
-                                {kLBTreeViewWidgetID, kLibraryTree}};
+const TreeIcons kIconTrees[] = {{kIVTreeViewWidgetID, kImageViewerTree}, {kWBTreeViewWidgetID, kWorkboxTree},
+                                {kMTTreeViewWidgetID, kProjectTree},     {kLBTreeViewWidgetID, kLibraryTree},
+                                {kCBTreeViewWidgetID, kContentTree},     {kCBFieldsTreeViewWidgetID, kFieldsTree},
+                                {kEBTreeViewWidgetID, kExtensionsTree}};
 
 struct IconRow {
     const char* file;
@@ -41,44 +49,65 @@ struct IconRow {
     uint8 trees;
 };
 constexpr IconRow kIcons[] = {
-    {"briefcase2.png", 301, kPLW},
-    {"folder.png", 302, kAll},
-    {"book_blue.png", 303, kPLW},
-    {"document.png", 304, kAll},
-    {"document_plain.png", 305, kPLW},
-    {"environment.png", 306, kPLW},
-    {"cubes_green.png", 307, kPLW},
-    {"ellipse.png", 308, kPLW},
-    {"line_straight_blue_h.png", 309, kPLW},
-    {"square.png", 310, kPLW},
-    {"text.png", 311, kPLW},
-    {"image.png", 312, kAll},
-    {"text_align_justified.png", 313, kPLW},
-    {"new_image.png", 314, kPLW},
-    {"fit_to_size.png", 315, kPLW},
-    {"gear.png", 316, kPLW},
+    {"briefcase2.png", 301, kPLW | kContentTree | kExtensionsTree},
+    {"folder.png", 302, kAll | kContentTree | kExtensionsTree},
+    {"book_blue.png", 303, kPLW | kContentTree | kExtensionsTree},
+    {"document.png", 304, kAll | kContentTree | kExtensionsTree},
+    {"document_plain.png", 305, kPLW | kContentTree | kExtensionsTree},
+    {"environment.png", 306, kPLW | kContentTree | kExtensionsTree},
+    {"cubes_green.png", 307, kPLW | kContentTree | kExtensionsTree},
+    {"ellipse.png", 308, kPLW | kContentTree | kExtensionsTree},
+    {"line_straight_blue_h.png", 309, kPLW | kContentTree | kExtensionsTree},
+    {"square.png", 310, kPLW | kContentTree | kExtensionsTree},
+    {"text.png", 311, kPLW | kContentTree | kExtensionsTree},
+    {"image.png", 312, kAll | kContentTree | kExtensionsTree},
+    {"text_align_justified.png", 313, kPLW | kContentTree | kExtensionsTree},
+    {"new_image.png", 314, kPLW | kContentTree | kExtensionsTree},
+    {"fit_to_size.png", 315, kPLW | kContentTree | kExtensionsTree},
+    {"gear.png", 316, kPLW | kContentTree | kExtensionsTree},
     {"line_bezier_blue.png", 317, kPLW},
-    {"text_lock.png", 318, kPLW},
-    {"text_tree.png", 319, kPLW},
-    {"text_code_csharp.png", 320, kPLW},
-    {"field.png", 321, kPLW},
-    {"folder_fields.png", 322, kPLW},
-    {"template.png", 323, kPLW},
-    {"polygon_h.png", 324, kPLW},
-    {"note_plain.png", 325, kPLW},
+    {"text_lock.png", 318, kPLW | kContentTree | kExtensionsTree},
+    {"text_tree.png", 319, kPLW | kContentTree | kExtensionsTree},
+    {"text_code_csharp.png", 320, kPLW | kContentTree | kExtensionsTree},
+    {"field.png", 321, kPLW | kContentTree | kExtensionsTree},
+    {"folder_fields.png", 322, kPLW | kContentTree | kFieldsTree | kExtensionsTree},
+    {"template.png", 323, kPLW | kContentTree | kExtensionsTree},
+    {"polygon_h.png", 324, kPLW | kContentTree | kExtensionsTree},
+    {"note_plain.png", 325, kPLW | kContentTree | kExtensionsTree},
     {"jar.png", 401, kWorkboxTree},
     {"outbox.png", 402, kWorkboxTree},
-    {"hotFolderItem.png", 403, kLibraryTree},
+    {"hotFolderItem.png", 403, kLibraryTree | kContentTree | kExtensionsTree},
     {"mediaPDF.png", 409, kWorkboxTree | kImageViewerTree},
     {"mediaSound.png", 410, kWorkboxTree | kImageViewerTree},
     {"mediaMovie.png", 411, kWorkboxTree | kImageViewerTree},
-    {"fieldPText.png", 412, kPLW},
-    {"fieldSText.png", 413, kPLW},
-    {"imageItem.png", 428, kWorkboxTree | kImageViewerTree},
+    {"fieldPText.png", 412, kPLW | kContentTree | kFieldsTree | kExtensionsTree},
+    {"fieldSText.png", 413, kPLW | kContentTree | kFieldsTree | kExtensionsTree},
+    {"imageField.png", 414, kContentTree | kFieldsTree | kExtensionsTree},
+    {"barcodeItem.png", 415, kContentTree | kExtensionsTree},
+    {"charStyleItem.png", 416, kContentTree | kExtensionsTree},
+    {"parStyleItem.png", 417, kContentTree | kExtensionsTree},
+    {"flowItem.png", 418, kContentTree | kExtensionsTree},
+    {"gridItem.png", 419, kContentTree | kExtensionsTree},
+    {"inlineItem.png", 420, kContentTree | kExtensionsTree},
+    {"insertVarItem.png", 421, kContentTree | kExtensionsTree},
+    {"pageItem.png", 422, kContentTree | kExtensionsTree},
+    {"selectorItem.png", 423, kContentTree | kExtensionsTree},
+    {"snippetItem.png", 424, kContentTree | kExtensionsTree},
+    {"subpatternItem.png", 425, kContentTree | kExtensionsTree},
+    {"xmlSnippetItem.png", 426, kContentTree | kExtensionsTree},
+    {"cellItem.png", 427, kContentTree | kExtensionsTree},
+    {"imageItem.png", 428, kWorkboxTree | kImageViewerTree | kContentTree | kExtensionsTree},
+    {"imageFrameItem.png", 429, kContentTree | kExtensionsTree},
+    {"patternItem.png", 500, kContentTree | kExtensionsTree},
+    {"repeatItem.png", 501, kContentTree | kExtensionsTree},
+    {"rowItem.png", 502, kContentTree | kExtensionsTree},
+    {"tableItem.png", 503, kContentTree | kExtensionsTree},
+    {"textFrameItem.png", 504, kContentTree | kExtensionsTree},
     {"snapshotItem.png", 505, kLibraryTree},
     {"masterDocItem.png", 506, kLibraryTree},
-    {"fieldMText.png", 507, kPLW},
-    {"contentMerge.png", 508, kPLW},
+    {"fieldMText.png", 507, kPLW | kContentTree | kFieldsTree | kExtensionsTree},
+    {"contentMerge.png", 508, kPLW | kContentTree | kExtensionsTree},
+    {"text_code.png", 509, kExtensionsTree},
 };
 
 PMString Translated(const char* key) { return StringTables::Translate(PMString(key)); }

@@ -34,7 +34,10 @@ const IconCase kIconCases[] = {
     {"snapshots on the library", kLBTreeViewWidgetID, "snapshotItem.png", true, true, 505},
     {"snapshots on the workbox", kWBTreeViewWidgetID, "snapshotItem.png", true, true, 300},
     {"the last row", kWBTreeViewWidgetID, "contentMerge.png", false, true, 538},
-    {"a tree without a table", kEBTreeViewWidgetID, "folder.png", true, false, 0},
+    {"the extensions tree's own row", kEBTreeViewWidgetID, "text_code.png", true, true, 509},
+    {"an image field on the content fields tree", kCBFieldsTreeViewWidgetID, "imageField.png", false, true, 444},
+    {"a template on the content fields tree", kCBFieldsTreeViewWidgetID, "template.png", true, true, 300},
+    {"a template on the content items tree", kCBTreeViewWidgetID, "template.png", true, true, 323},
     {"the document links tree", kRVTreeViewWidgetID, "folder.png", true, false, 0},
 };
 
