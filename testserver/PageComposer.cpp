@@ -227,3 +227,7 @@ std::string ComposePagesXml(const ServerStore& store, const std::string& id) {
         if (IsPage(*d)) xml += PageXml(store, *d);
     return xml + "</Pages>";
 }
+
+std::string ComposeFieldTextXml(const std::string& value) {
+    return "<TextFrame><ParagraphStyle Style=\"[Basic Paragraph]\">" + Escape(value) + "</ParagraphStyle></TextFrame>";
+}

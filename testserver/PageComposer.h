@@ -19,3 +19,7 @@ bool CanComposePages(const ServerStore& store, const std::string& id);
 // the page elements of the pages below it, in tree order. "" for an
 // unknown item.
 std::string ComposePagesXml(const ServerStore& store, const std::string& id);
+
+// The rendered text of a data field: a "TextFrame" element holding the
+// value as one paragraph, escaped.
+std::string ComposeFieldTextXml(const std::string& value);

@@ -321,6 +321,29 @@ std::string PublishXmlAnswer(const ZantrixServer& server, ServerStore& s, const 
     return FileAnswer(server, item, &StoreItem::publishXml);
 }
 
+// A rendering of one data field of a content item: an image field (its value
+// names a media item with a file) gives that file, any other field its value
+// as a rendered text. "" when the item or the field is unknown.
+std::string RenderFieldAnswer(const ZantrixServer& server, ServerStore& s, const std::string& contentItem,
+                              const std::string& field) {
+    const StoreItem* item = s.Find(contentItem);
+    if (!item || field.empty()) return {};
+    const auto value = item->fields.find(field);
+    if (value == item->fields.end()) return {};
+    if (const StoreItem* media = s.Find(value->second); media && !media->mediaFile.empty())
+        return server.FileURL(media->mediaFile);
+    const std::string file = s.StoreUpload(contentItem, "render-" + field + ".xml", ComposeFieldTextXml(value->second));
+    return file.empty() ? std::string() : server.FileURL(file);
+}
+
+// The rendering of a frame: the field of the content item when one is
+// named, else the rendering XML of the rendering (or of the item).
+std::string RenderItemAnswer(const ZantrixServer& server, ServerStore& s, const std::string& itemId,
+                             const std::string& renderId, const std::string& contentItem, const std::string& field) {
+    if (!field.empty()) return RenderFieldAnswer(server, s, contentItem, field);
+    return FileAnswer(server, s.Find(renderId.empty() ? itemId : renderId), &StoreItem::renderXml);
+}
+
 // ---- hook trampolines
 int ParseHeaderHook(struct soap* s, const char* key, const char* value) {
     return static_cast<ServiceConnection*>(s)->ParseHeader(key, value);
@@ -613,8 +636,14 @@ int ServiceConnection::Answer(const char* op, Result& result, Compute compute, b
     }
     fStatus = 200;
     if (scripted) {
-        SetText(result, script.text);
-        fAnswer = script.text;
+        // "{base}" stands for the server's own address, so that a scripted
+        // answer can name a file the server serves.
+        std::string text = script.text;
+        const std::string base = fServer.BaseURL();
+        for (size_t at = 0; (at = text.find("{base}", at)) != std::string::npos; at += base.size())
+            text.replace(at, 6, base);
+        SetText(result, text);
+        fAnswer = text;
         WriteLog();
         return SOAP_OK;
     }
@@ -643,7 +672,7 @@ void ServiceConnection::WriteLog() {
 #define F(field) U(request->field)
 
 ZX_ANSWER(BuildPublishXml, PublishXmlAnswer(fServer, s, F(itemID)))
-ZX_ANSWER(RenderItem, FileAnswer(fServer, s.Find(F(renderId).empty() ? F(itemId) : F(renderId)), &StoreItem::renderXml))
+ZX_ANSWER(RenderItem, RenderItemAnswer(fServer, s, F(itemId), F(renderId), F(contentItemId), F(contentFieldName)))
 ZX_ANSWER(RenderTextFrame, FileAnswer(fServer, s.Find(F(renderId)), &StoreItem::renderXml))
 ZX_ANSWER(RenderText, FieldOf(s, F(itemId), F(fieldName)))
 ZX_ANSWER(DeleteItem, s.Delete(F(itemID)) ? Created(s, "SUCCESS") : std::string())

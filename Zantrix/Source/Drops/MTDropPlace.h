@@ -1,0 +1,36 @@
+// MTDropPlace: where a drop onto the layout lands and what every drop
+// handler reads before its own work: the document, the spread under the
+// point (made the layout's current spread), the layout's current page and
+// active layer, the point in pasteboard coordinates, the modifier keys,
+// and the session's client with its high-resolution choice.
+#pragma once
+#include "PMGeometry.h"
+#include "PMString.h"
+#include "UIDRef.h"
+
+class TQuorvane;
+
+struct MTDropPlace {
+    UIDRef document;
+    UIDRef spread;  // the spread under the point
+    UIDRef page;    // the layout's current page
+    UID activeLayer = kInvalidUID;
+    PMPoint point;  // pasteboard coordinates of the spread
+    int32 modifiers = 0;
+    TQuorvane* client = nullptr;
+    bool16 useHighRes = kFalse;
+
+    // The modifier counts as held only when the keys are exactly the one
+    // modifier (value 1); any other combination counts as not held.
+    bool16 IsModifierHeld() const { return modifiers == 1; }
+};
+
+// The string keys the drops show.
+namespace MTDropAlerts {
+// A drop the frame under the point refuses.
+extern const char kRefused[];
+// A rendering onto a later frame of a thread.
+extern const char kRenderingOnLaterFrame[];
+// Content that did not arrive: the frame stays as it was, a new frame goes.
+extern const char kContentNotLoaded[];
+}  // namespace MTDropAlerts
