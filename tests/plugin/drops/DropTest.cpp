@@ -81,16 +81,6 @@ const ExistingFrameCase kExistingFrameCases[] = {
 INSTANTIATE_TEST_SUITE_P(Modifiers, TextFieldOnFrame, ::testing::ValuesIn(kExistingFrameCases),
                          CaseNameOf<&ExistingFrameCase::label>());
 
-TEST_F(DropTest, ATextFieldOnALockedTextFrameIsRefusedAndAsksNothing) {
-    const UIDRef frame = MakeTextFrame(100, 100, 200, 50, "Old text");
-    HostAppearance::SetLockedDirect(frame, kTrue);
-    MTFieldDrop().Drop(PlaceAt(150, 120, 1), Field("Price"), "Text");
-    EXPECT_EQ("Old text", TextOf(frame));
-    EXPECT_EQ("", BindingOf(frame));
-    EXPECT_EQ(Strings{kRefused}, AlertKeys());
-    EXPECT_EQ(0, CountRequests("RenderItem"));
-}
-
 TEST_F(DropTest, ATextFieldOnAnImageFrameMakesANewTextFrame) {
     const UIDRef image = MakeImageFrame(100, 100, 100, 100);
     MTFieldDrop().Drop(PlaceAt(150, 150), Field("Title"), "Text");
@@ -160,13 +150,10 @@ TEST_F(DropTest, AnImageFieldOnEmptyAreaPlacesABoundFrameAtThePoint) {
               BindingOf(frame));
 }
 
-TEST_F(DropTest, AnImageThatDoesNotArriveNeverTakesTheFramesImage) {
-    const UIDRef frame = MakeImageFrame(100, 100, 100, 100);
-    const UID image = HostImages::GetFrameContent(frame);
-    MTFieldDrop().Drop(PlaceAt(150, 150), Field("Lost photo"), "Image");
-    EXPECT_EQ(image, HostImages::GetFrameContent(frame));
-    EXPECT_EQ("", BindingOf(frame));
-    EXPECT_EQ(Strings{kNotLoaded}, AlertKeys());
+TEST_F(DropTest, ARenderingOnEmptySpaceIsRefused) {
+    MTRenderingDrop().Drop(PlaceAt(400, 600), "{R-1}");
+    EXPECT_EQ(Strings{kRefused}, AlertKeys());
+    EXPECT_EQ(0, ItemsOnPage().Length());
 }
 
 TEST_F(DropTest, AnImageThatDoesNotArrivePlacesNoNewFrame) {
@@ -180,16 +167,6 @@ TEST_F(DropTest, AnImageFieldWithoutAnImageEmptiesTheFrame) {
     MTFieldDrop().Drop(PlaceAt(150, 150), Field("Note"), "Image");
     EXPECT_FALSE(HostImages::GetFrameContent(frame).IsValid());
     EXPECT_EQ(Strings{}, AlertKeys());
-}
-
-TEST_F(DropTest, AQRCodeOnAnUnboundFrameWithoutTheModifierIsRefused) {
-    const UIDRef frame = MakeImageFrame(100, 100, 100, 100);
-    const UID image = HostImages::GetFrameContent(frame);
-    MTFieldDrop().Drop(PlaceAt(150, 150), Field("Photo"), "QR code image");
-    EXPECT_EQ(image, HostImages::GetFrameContent(frame));
-    EXPECT_EQ("", BindingOf(frame));
-    EXPECT_EQ(Strings{kRefused}, AlertKeys());
-    EXPECT_EQ(0, CountRequests("GetMediaItemIDByFieldName"));
 }
 
 TEST_F(DropTest, AnImageFieldOnAnUnboundFrameLabelsTheMediaOnly) {
@@ -214,24 +191,6 @@ TEST_F(DropTest, AMediaImageOnEmptyAreaIsPlacedInANewLabelledFrame) {
     EXPECT_EQ(1, CountRequests("DownloadMediaItem"));
 }
 
-TEST_F(DropTest, AMediaImageOnAFieldBoundFrameIsRefused) {
-    const UIDRef frame = MakeImageFrame(100, 100, 100, 100, {{"QuorvaneFieldname", "Photo"}});
-    const UID image = HostImages::GetFrameContent(frame);
-    MTMediaDrop().Drop(PlaceAt(150, 150), "{MD-CHAIR}");
-    EXPECT_EQ(image, HostImages::GetFrameContent(frame));
-    EXPECT_EQ("QuorvaneFieldname=Photo", BindingOf(frame));
-    EXPECT_EQ(Strings{kRefused}, AlertKeys());
-}
-
-TEST_F(DropTest, AMediaImageThatDoesNotArriveLeavesTheFrame) {
-    const UIDRef frame = MakeImageFrame(100, 100, 100, 100);
-    const UID image = HostImages::GetFrameContent(frame);
-    MTMediaDrop().Drop(PlaceAt(150, 150), "{MD-LOST}");
-    EXPECT_EQ(image, HostImages::GetFrameContent(frame));
-    EXPECT_EQ("", BindingOf(frame));
-    EXPECT_EQ(Strings{kNotLoaded}, AlertKeys());
-}
-
 // ---------------------------------------------------------------- renderings
 
 TEST_F(DropTest, ARenderingOnAPlainTextFrameSendsItsTextAndLabelsIt) {
@@ -242,14 +201,6 @@ TEST_F(DropTest, ARenderingOnAPlainTextFrameSendsItsTextAndLabelsIt) {
     EXPECT_EQ(1, CountRequests("RenderTextFrame"));
 }
 
-TEST_F(DropTest, ARenderingOffATextFrameIsRefused) {
-    MakeImageFrame(100, 100, 100, 100);
-    MTRenderingDrop().Drop(PlaceAt(150, 150), "{R-1}");
-    MTRenderingDrop().Drop(PlaceAt(400, 600), "{R-1}");
-    EXPECT_EQ((Strings{kRefused, kRefused}), AlertKeys());
-    EXPECT_EQ(1, ItemsOnPage().Length());
-}
-
 TEST_F(DropTest, ARenderingOnTheSecondFrameOfAThreadIsRefused) {
     const UIDRef first = MakeTextFrame(100, 100, 100, 50, "Threaded");
     const UIDRef second = MakeTextFrame(100, 300, 100, 50, "");
@@ -258,6 +209,65 @@ TEST_F(DropTest, ARenderingOnTheSecondFrameOfAThreadIsRefused) {
     EXPECT_EQ(Strings{"0x149700kMTRenderingAssignmentDisallowed1"}, AlertKeys());
     EXPECT_EQ("", BindingOf(second));
 }
+
+// ---------------------------------------------------------------- refused drops
+
+// A drop that the frame refuses, or whose content does not arrive, leaves
+// the frame exactly as it was: its text or image and its labels.
+struct UntouchedCase {
+    const char* label;
+    bool imageFrame;
+    const char* boundField;  // "" for an unbound frame
+    bool locked;
+    void (*drop)(const MTDropPlace& place);
+    const char* alert;
+    const char* notAsked;  // an operation the drop must not send ("" none)
+};
+
+class UntouchedFrame : public DropTest, public ::testing::WithParamInterface<UntouchedCase> {};
+
+TEST_P(UntouchedFrame, KeepsItsContentAndLabels) {
+    const UntouchedCase& c = GetParam();
+    std::vector<std::pair<std::string, std::string>> labels;
+    if (*c.boundField) labels = {{"QuorvaneFieldname", c.boundField}};
+    const UIDRef frame = c.imageFrame ? MakeImageFrame(100, 100, 100, 100, labels)
+                                      : MakeTextFrame(100, 100, 100, 100, "Old text", labels);
+    if (c.locked) HostAppearance::SetLockedDirect(frame, kTrue);
+    const UID image = HostImages::GetFrameContent(frame);
+    const std::string binding = BindingOf(frame);
+    c.drop(PlaceAt(150, 150, 1));
+    EXPECT_EQ(1, ItemsOnPage().Length());
+    EXPECT_EQ(image, HostImages::GetFrameContent(frame));
+    if (!c.imageFrame) EXPECT_EQ("Old text", TextOf(frame));
+    EXPECT_EQ(binding, BindingOf(frame));
+    EXPECT_EQ(Strings{c.alert}, AlertKeys());
+    if (*c.notAsked) EXPECT_EQ(0, CountRequests(c.notAsked));
+}
+
+const UntouchedCase kUntouchedCases[] = {
+    {"a text field onto a locked text frame", false, "", true,
+     [](const MTDropPlace& p) { MTFieldDrop().Drop(p, Field("Price"), "Text"); }, kRefused, "RenderItem"},
+    {"a QR code onto an unbound frame", true, "", false,
+     [](const MTDropPlace& p) {
+         MTDropPlace without = p;
+         without.modifiers = 0;
+         MTFieldDrop().Drop(without, Field("Photo"), "QR code image");
+     },
+     kRefused, "GetMediaItemIDByFieldName"},
+    {"an image field that does not arrive", true, "", false,
+     [](const MTDropPlace& p) { MTFieldDrop().Drop(p, Field("Lost photo"), "Image"); }, kNotLoaded, ""},
+    {"a media image onto a field-bound frame", true, "Photo", false,
+     [](const MTDropPlace& p) { MTMediaDrop().Drop(p, "{MD-CHAIR}"); }, kRefused, ""},
+    {"a media image that does not arrive", true, "", false,
+     [](const MTDropPlace& p) { MTMediaDrop().Drop(p, "{MD-LOST}"); }, kNotLoaded, ""},
+    {"a rendering onto an image frame", true, "", false,
+     [](const MTDropPlace& p) { MTRenderingDrop().Drop(p, "{R-1}"); }, kRefused, "RenderTextFrame"},
+    {"a master snippet onto a frame", false, "", false,
+     [](const MTDropPlace& p) { MTSnippetDrop().Drop(p, "{MSN-1}", kLBPanelWidgetID, kLBTreeViewWidgetID); }, kRefused,
+     "BuildPublishXml"},
+};
+INSTANTIATE_TEST_SUITE_P(Drops, UntouchedFrame, ::testing::ValuesIn(kUntouchedCases),
+                         CaseNameOf<&UntouchedCase::label>());
 
 // ---------------------------------------------------------------- groups
 
@@ -279,6 +289,26 @@ TEST_F(DropTest, AContentItemOnAGroupRepointsItsBoundFrames) {
     EXPECT_TRUE(HostImages::GetFrameContent(photo).IsValid());
     EXPECT_EQ("QuorvaneFieldname=Photo ItemReferenceID={PR-2} ItemReferenceDisplayName=Parasol 2027", BindingOf(photo));
     EXPECT_TRUE(HostPageItems::IsGroup(group));
+}
+
+TEST_F(DropTest, AGroupsFrameWhoseContentDoesNotArriveStaysAsItWas) {
+    const UIDRef lost = MakeImageFrame(100, 100, 100, 100, {{"QuorvaneFieldname", "Lost photo"}});
+    const UIDRef title = MakeTextFrame(250, 100, 200, 50, "Garden chair", {{"QuorvaneFieldname", "Title"}});
+    const UIDRef later = MakeTextFrame(250, 300, 200, 50, "", {{"QuorvaneFieldname", "Title"}});
+    ASSERT_EQ(kSuccess, HostStories::LinkFrames(title, later));
+    UIDList members(lost);
+    members.Append(title.GetUID());
+    members.Append(later.GetUID());
+    HostPageItems::Group(members);
+    const UID image = HostImages::GetFrameContent(lost);
+    server.Script("RenderItem", ScriptedAnswer::Fault("broken"));
+    MTGroupDrop().Drop(PlaceAt(150, 150), "{PR-2}", "Parasol 2027");
+    EXPECT_EQ(image, HostImages::GetFrameContent(lost));
+    EXPECT_EQ("QuorvaneFieldname=Lost photo", BindingOf(lost));
+    EXPECT_EQ("QuorvaneFieldname=Title", BindingOf(title));
+    // Only the first frame of the thread is rendered.
+    EXPECT_EQ(1, CountRequests("RenderItem"));
+    EXPECT_EQ("QuorvaneFieldname=Title", BindingOf(later));
 }
 
 TEST_F(DropTest, ASingleFrameIsNoGroup) {
@@ -308,14 +338,6 @@ TEST_F(DropTest, AMasterSnippetPlacesAnUnlinkedCopyAtThePointAndLeavesEarlierCop
     }
     EXPECT_NEAR(place.point.X(), placed.Left(), 1e-9);
     EXPECT_NEAR(place.point.Y(), placed.Top(), 1e-9);
-}
-
-TEST_F(DropTest, AMasterSnippetOnAFrameIsRefusedAndNothingIsFetched) {
-    MakeTextFrame(100, 100, 200, 50, "Here");
-    EXPECT_EQ(kSuccess, MTSnippetDrop().Drop(PlaceAt(150, 120), "{MSN-1}", kLBPanelWidgetID, kLBTreeViewWidgetID));
-    EXPECT_EQ(Strings{kRefused}, AlertKeys());
-    EXPECT_EQ(1, ItemsOnPage().Length());
-    EXPECT_EQ(0, CountRequests("BuildPublishXml"));
 }
 
 }  // namespace
