@@ -48,7 +48,8 @@
     X(Collapse, "collapse", "TREE NODE", Id, Text)                    \
     X(RecordTreeCalls, "record-tree-calls", "0|1", Flag)              \
     X(Command, "command", "NAME [ARG ...]", Text)                     \
-    X(Tip, "tip", "WIDGET", Id)
+    X(Tip, "tip", "WIDGET", Id)                                       \
+    X(Drag, "drag", "FROM TO [modifier N]", Text)
 
 // What the user does inside a dialog (`dialog VIEW STEP; STEP; ...`).
 #define ZX_DIALOG_STEPS(X)                          \
