@@ -20,6 +20,7 @@
 #include "ISession.h"
 #include "Layers.h"
 #include "LayoutContext.h"
+#include "LayoutGeometry.h"
 #include "MTDocumentContext.h"
 #include "MTFieldDrop.h"
 #include "PageItems.h"
@@ -92,10 +93,11 @@ bool DropFields(int n, Timing* timing) {
     const UIDRef document = HostLayout::NewDocument();
     const UIDRef page(document.GetDataBase(), HostPages::GetNthPage(document, 0));
     MTDropPlace place;
+    place.layout = HostLayoutGeometry::GetFrontLayout();
     place.document = document;
     place.page = page;
     place.spread = UIDRef(document.GetDataBase(), HostSpreads::GetSpreadOf(page));
-    place.activeLayer = HostLayers::GetActiveLayer(document);
+    place.spreadLayer = HostLayoutGeometry::GetActiveSpreadLayer(place.layout);
     place.client = MTDocumentContext::GetClient();
     const PMRect bounds = HostPages::GetPageBoundsInPasteboard(page);
     const MTFieldDrag drag{PMString("Price"), PMString("Price"), PMString("{PR-1}"), PMString("Garden chair")};

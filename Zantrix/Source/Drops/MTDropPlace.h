@@ -1,21 +1,24 @@
 // MTDropPlace: where a drop onto the layout lands and what every drop
-// handler reads before its own work: the document, the spread under the
-// point (made the layout's current spread), the layout's current page and
-// active layer, the point in pasteboard coordinates, the modifier keys,
-// and the session's client with its high-resolution choice.
+// handler reads before its own work: the layout view, its document, the
+// spread under the point (made the view's current spread), the current
+// page, the active layer's spread layer there (the parent of new items),
+// the point in pasteboard coordinates, the modifier keys, and the
+// session's client with its high-resolution choice.
 #pragma once
 #include "PMGeometry.h"
 #include "PMString.h"
 #include "UIDRef.h"
 
+class ILayoutControlData;
 class TQuorvane;
 
 struct MTDropPlace {
+    const ILayoutControlData* layout = nullptr;  // the view (not owned)
     UIDRef document;
-    UIDRef spread;  // the spread under the point
-    UIDRef page;    // the layout's current page
-    UID activeLayer = kInvalidUID;
-    PMPoint point;  // pasteboard coordinates of the spread
+    UIDRef spread;       // the spread under the point
+    UIDRef page;         // the view's current page
+    UIDRef spreadLayer;  // the active layer's on the spread; gNull without one
+    PMPoint point;       // pasteboard coordinates of the spread
     int32 modifiers = 0;
     TQuorvane* client = nullptr;
     bool16 useHighRes = kFalse;

@@ -8,7 +8,6 @@
 #include "MTObject.h"
 #include "PageItems.h"
 #include "ProjectTVHelper.h"
-#include "Spreads.h"
 #include "TCommands.h"
 #include "TFunctions.h"
 #include "TQuorvane.h"
@@ -97,7 +96,7 @@ void MTFieldDrop::Drop(const MTDropPlace& place, const MTFieldDrag& drag, const 
 }
 
 void MTFieldDrop::DropTextField(const MTDropPlace& place, const MTFieldDrag& drag) {
-    const UIDRef hit = HitTestHelper().QueryHitGraphicFrame(place.spread, place.point);
+    const UIDRef hit = HitTestHelper().QueryHitGraphicFrame(place.layout, place.point);
     const bool16 onTextFrame = hit.GetDataBase() && HostPageItems::IsTextFrame(hit);
     if (onTextFrame && TFunctions().IsLocked(hit)) {
         CAlert::WarningAlert(PMString(MTDropAlerts::kRefused));
@@ -106,9 +105,9 @@ void MTFieldDrop::DropTextField(const MTDropPlace& place, const MTFieldDrag& dra
     UIDRef target = onTextFrame ? hit : UIDRef::gNull;
     const bool16 isNew = !onTextFrame;
     if (isNew) {
-        if (!place.activeLayer.IsValid() || !HostSpreads::IsSpread(place.spread) || !place.page.GetDataBase()) return;
-        target =
-            TFunctions().CreateTextFrame(place.spread, GetNewFrameBounds(place.point), 1, 0, PMReal(kNewFrameGutter));
+        if (!place.spreadLayer.GetDataBase() || !place.page.GetDataBase()) return;
+        target = TFunctions().CreateTextFrame(place.spreadLayer, GetNewFrameBounds(place.point), 1, 0,
+                                              PMReal(kNewFrameGutter));
         if (!target.GetDataBase()) return;
     }
     TCommands commands;
@@ -152,10 +151,10 @@ void MTFieldDrop::DropImageField(const MTDropPlace& place, const MTFieldDrag& dr
     const MTFrameImage::State state =
         MTFrameImage::GetFieldImage(place.client, drag.contentItemID, drag.fieldNodeID, mediaID, mediaAnswered, &file);
 
-    const UIDRef hit = HitTestHelper().QueryHitGraphicFrame(place.spread, place.point);
+    const UIDRef hit = HitTestHelper().QueryHitGraphicFrame(place.layout, place.point);
     if (!hit.GetDataBase() || !HostPageItems::IsGraphicFrame(hit) || HostPageItems::IsTextFrame(hit)) {
         const UIDRef frame = state == MTFrameImage::kAtHand
-                                 ? MTFrameImage::PlaceInNewFrame(place.spread, file, place.point)
+                                 ? MTFrameImage::PlaceInNewFrame(place.spreadLayer, file, place.point)
                                  : UIDRef::gNull;
         if (!frame.GetDataBase()) {
             CAlert::WarningAlert(PMString(MTDropAlerts::kContentNotLoaded));

@@ -96,10 +96,10 @@ bool16 MTFrameImage::UpdateFrame(const UIDRef& frame, State state, const IDFile&
     return kTrue;
 }
 
-UIDRef MTFrameImage::PlaceInNewFrame(const UIDRef& spread, const IDFile& file, const PMPoint& point) {
-    if (!IsFileAt(file) || !spread.GetDataBase()) return UIDRef::gNull;
+UIDRef MTFrameImage::PlaceInNewFrame(const UIDRef& parent, const IDFile& file, const PMPoint& point) {
+    if (!IsFileAt(file) || !parent.GetDataBase()) return UIDRef::gNull;
     PMReal width = 0, height = 0;
     if (!HostImages::GetNaturalSize(file, &width, &height) || width <= 0 || height <= 0) return UIDRef::gNull;
     const PMRect bounds(point.X(), point.Y(), point.X() + width, point.Y() + height);
-    return TFunctions().PlaceFileInFrame(file, spread, bounds);
+    return TFunctions().PlaceFileInFrame(file, parent, bounds);
 }

@@ -48,8 +48,8 @@ public:
     static bool16 UpdateFrame(const UIDRef& frame, State state, const IDFile& file, const PMString& imageID,
                               const K2Vector<MTScriptTagPair>& pairs);
 
-    // A new graphic frame at the point of the spread (its top-left), at the
-    // image's natural size, holding the image; UIDRef::gNull when the file
-    // does not exist or cannot be placed.
-    static UIDRef PlaceInNewFrame(const UIDRef& spread, const IDFile& file, const PMPoint& point);
+    // A new graphic frame below the parent (a spread layer) with its
+    // top-left at the point, at the image's natural size, holding the
+    // image; UIDRef::gNull when the file does not exist or cannot be placed.
+    static UIDRef PlaceInNewFrame(const UIDRef& parent, const IDFile& file, const PMPoint& point);
 };

@@ -80,12 +80,12 @@ std::set<UID> AllItems(const UIDRef& document) {
 // ---------------------------------------------------------------- group
 
 bool16 MTGroupDrop::IsGroupAt(const MTDropPlace& place) {
-    const UIDRef hit = HitTestHelper().QueryHitGroup(place.spread, place.point);
+    const UIDRef hit = HitTestHelper().QueryHitGroup(place.layout, place.point);
     return hit.GetDataBase() && HostPageItems::IsGroup(hit);
 }
 
 void MTGroupDrop::Drop(const MTDropPlace& place, const PMString& contentItemID, const PMString& displayName) {
-    const UIDRef group = HitTestHelper().QueryHitGroup(place.spread, place.point);
+    const UIDRef group = HitTestHelper().QueryHitGroup(place.layout, place.point);
     if (!group.GetDataBase() || !HostPageItems::IsGroup(group) || !place.client) return;
     K2Vector<MTScriptTagPair> pairs;
     pairs.push_back(MTScriptTagPair(PMString("ItemReferenceID"), contentItemID));
@@ -134,10 +134,10 @@ void MTMediaDrop::Drop(const MTDropPlace& place, const PMString& mediaID) {
     const MTFrameImage::State state = MTFrameImage::GetMediaImage(place.client, mediaID, &file);
     K2Vector<MTScriptTagPair> pairs;
     pairs.push_back(MTScriptTagPair(PMString("QuorvaneMediaID"), mediaID));
-    const UIDRef hit = HitTestHelper().QueryHitGraphicFrame(place.spread, place.point);
+    const UIDRef hit = HitTestHelper().QueryHitGraphicFrame(place.layout, place.point);
     if (!hit.GetDataBase() || !HostPageItems::IsGraphicFrame(hit) || HostPageItems::IsTextFrame(hit)) {
         const UIDRef frame = state == MTFrameImage::kAtHand
-                                 ? MTFrameImage::PlaceInNewFrame(place.spread, file, place.point)
+                                 ? MTFrameImage::PlaceInNewFrame(place.spreadLayer, file, place.point)
                                  : UIDRef::gNull;
         if (frame.GetDataBase())
             ProcessScriptTagCmd(UIDList(frame), pairs);
@@ -156,7 +156,7 @@ void MTMediaDrop::Drop(const MTDropPlace& place, const PMString& mediaID) {
 // ---------------------------------------------------------------- rendering
 
 void MTRenderingDrop::Drop(const MTDropPlace& place, const PMString& renderingID) {
-    const UIDRef frame = HitTestHelper().QueryHitGraphicFrame(place.spread, place.point);
+    const UIDRef frame = HitTestHelper().QueryHitGraphicFrame(place.layout, place.point);
     if (!frame.GetDataBase() || !HostPageItems::IsTextFrame(frame)) {
         CAlert::WarningAlert(PMString(MTDropAlerts::kRefused));
         return;
@@ -193,7 +193,7 @@ void MTRenderingDrop::Drop(const MTDropPlace& place, const PMString& renderingID
 // ---------------------------------------------------------------- master snippet
 
 ErrorCode MTSnippetDrop::Drop(const MTDropPlace& place, const PMString& snippetID, WidgetID panel, WidgetID tree) {
-    if (HitTestHelper().QueryHitGraphicFrame(place.spread, place.point).GetDataBase()) {
+    if (HitTestHelper().QueryHitGraphicFrame(place.layout, place.point).GetDataBase()) {
         CAlert::InformationAlert(PMString(MTDropAlerts::kRefused));
         return kSuccess;
     }

@@ -4,6 +4,8 @@
 
 #include "Appearance.h"
 #include "Layers.h"
+#include "LayoutContext.h"
+#include "LayoutGeometry.h"
 #include "Links.h"
 #include "MTDocumentContext.h"
 #include "PageItems.h"
@@ -20,6 +22,8 @@ void DropTest::SetUp() {
     ASSERT_TRUE(LogIn());
     SetSessionKey("URL", server.BaseURL());
     page = UIDRef(doc.GetDataBase(), PageAt(0));
+    ASSERT_TRUE(HostLayoutGeometry::GetFrontLayout());
+    ASSERT_EQ(page, HostLayoutGeometry::GetFrontLayout()->GetPageRef());
     spread = UIDRef(doc.GetDataBase(), HostSpreads::GetSpreadOf(page));
     ClearAlerts();
     server.ClearLog();
@@ -27,10 +31,11 @@ void DropTest::SetUp() {
 
 MTDropPlace DropTest::PlaceAt(double x, double y, int32 modifiers) const {
     MTDropPlace place;
+    place.layout = HostLayoutGeometry::GetFrontLayout();
     place.document = doc;
     place.spread = spread;
     place.page = page;
-    place.activeLayer = HostLayers::GetActiveLayer(doc);
+    place.spreadLayer = HostLayoutGeometry::GetActiveSpreadLayer(place.layout);
     const PMRect bounds = HostPages::GetPageBoundsInPasteboard(page);
     place.point = PMPoint(bounds.Left() + x, bounds.Top() + y);
     place.modifiers = modifiers;
