@@ -149,6 +149,13 @@ std::string FieldOf(const ServerStore& s, const std::string& id, const std::stri
     return it != item->fields.end() ? it->second : std::string();
 }
 
+// A content item's field named by the field's name or by the ID of the
+// field's node in the item's template (what a dragged field carries).
+std::string ItemFieldOf(const ServerStore& s, const std::string& id, const std::string& field) {
+    const StoreItem* node = s.Find(field);
+    return FieldOf(s, id, node ? node->name : field);
+}
+
 std::string Records(const ServerStore& s, const std::string& ids, bool fromWorkBox, const std::string& user) {
     std::vector<std::string> wanted;
     if (!ids.empty()) {
@@ -683,9 +690,9 @@ ZX_ANSWER(DownloadCountryFlag, request->languageIndex >= 0 &&
                                    ? fServer.FileURL(s.Languages()[request->languageIndex].flagFile)
                                    : std::string())
 ZX_ANSWER(DownloadMediaItem, MediaURL(fServer, s, F(mediaID), false))
-ZX_ANSWER(DownloadMediaItemByFieldName, MediaURL(fServer, s, FieldOf(s, F(contentItemID), F(fieldName)), false))
-ZX_ANSWER(GetMediaItemIDByFieldName, s.Find(FieldOf(s, F(contentItemID), F(fieldName)))
-                                         ? FieldOf(s, F(contentItemID), F(fieldName))
+ZX_ANSWER(DownloadMediaItemByFieldName, MediaURL(fServer, s, ItemFieldOf(s, F(contentItemID), F(fieldName)), false))
+ZX_ANSWER(GetMediaItemIDByFieldName, s.Find(ItemFieldOf(s, F(contentItemID), F(fieldName)))
+                                         ? ItemFieldOf(s, F(contentItemID), F(fieldName))
                                          : std::string())
 ZX_ANSWER(DownloadMediaItemThumbNail, MediaURL(fServer, s, F(mediaID), true))
 

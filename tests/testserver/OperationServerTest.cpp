@@ -63,6 +63,18 @@ TEST_F(OperationServerTest, RenderItemRendersTheFieldOfTheContentItem) {
     EXPECT_EQ("", render(L"{NO-SUCH}", L"Price"));
 }
 
+// A dragged field names the field by its node in the item's template.
+TEST_F(OperationServerTest, AnImageFieldIsNamedByItsNameOrByItsTemplateNode) {
+    for (const wchar_t* field : {L"Photo", L"{TF-PHOTO}"}) {
+        _ns1__GetMediaItemIDByFieldName q;
+        q.contentItemID = L"{PR-1}";
+        q.fieldName = field;
+        _ns1__GetMediaItemIDByFieldNameResponse r;
+        ASSERT_EQ(SOAP_OK, proxy.GetMediaItemIDByFieldName(endpoint.c_str(), nullptr, &q, r));
+        EXPECT_EQ("{MD-LEAF}", U8(r.GetMediaItemIDByFieldNameResult));
+    }
+}
+
 TEST_F(OperationServerTest, AScriptedAnswerNamesTheServersOwnAddress) {
     server.Script("RenderItem", ScriptedAnswer::Value("{base}files/x.xml"));
     _ns1__RenderItem q;
