@@ -395,6 +395,10 @@ StepOutcome SessionRunner::RunSelectItems(const SessionStep& step) { return Sess
 
 StepOutcome SessionRunner::RunDeselect(const SessionStep&) { return SessionLayout::Deselect(); }
 
+StepOutcome SessionRunner::RunSelectText(const SessionStep& step) {
+    return SessionLayout::SelectText(step.args[0].number, step.args[1].number);
+}
+
 StepOutcome SessionRunner::RunLabel(const SessionStep& step) { return SessionLayout::LabelSelection(step.pairs); }
 
 StepOutcome SessionRunner::RunDuplicate(const SessionStep&) { return SessionLayout::DuplicateSelection(); }

@@ -13,6 +13,7 @@
 #include "ScriptLabels.h"
 #include "SessionTranscript.h"
 #include "Spreads.h"
+#include "Stories.h"
 #include "TableDump.h"
 #include "TextDump.h"
 
@@ -114,6 +115,23 @@ StepOutcome SelectItems(const std::vector<std::pair<std::string, std::string>>& 
 
 StepOutcome Deselect() {
     HostLayout::DeselectAll();
+    return StepOutcome::OK();
+}
+
+StepOutcome SelectText(int32 start, int32 length) {
+    StepOutcome outcome;
+    FrontDocument(&outcome);
+    if (outcome.status != StepOutcome::kOK) return outcome;
+    const UIDList items = HostLayout::GetSelectedItems();
+    if (items.IsEmpty()) return StepOutcome::CannotRun("no page item is selected");
+    const UID story = HostStories::GetStory(items.GetRef(0));
+    if (story == kInvalidUID) return StepOutcome::CannotRun("the selected page item shows no story");
+    InterfacePtr<IActiveContext> context(HostLayout::QueryActiveContext());
+    ISelectionManager* selection = context ? context->GetContextSelection() : nil;
+    InterfacePtr<ITextSelectionSuite> texts(selection, IID_ITEXTSELECTIONSUITE);
+    if (!texts) return StepOutcome::CannotRun("the front document has no layout window");
+    if (texts->SetTextSelection(UIDRef(items.GetDataBase(), story), start, length) != kSuccess)
+        return StepOutcome::Refused("the range is outside the story");
     return StepOutcome::OK();
 }
 

@@ -37,6 +37,9 @@ StepOutcome GoToPage(uint32_t number);
 // LABEL=VALUE (the item's keyed label; "label" for its plain label).
 StepOutcome SelectItems(const std::vector<std::pair<std::string, std::string>>& labels);
 StepOutcome Deselect();
+// The text of the first selected page item's story from START, LENGTH
+// characters (0: an insertion point), becomes the text selection.
+StepOutcome SelectText(int32 start, int32 length);
 // Writes the labels (keyed; "label" the plain label) onto the selected page
 // items, directly, as a script would.
 StepOutcome LabelSelection(const std::vector<std::pair<std::string, std::string>>& labels);

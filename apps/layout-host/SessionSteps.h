@@ -34,6 +34,7 @@
     X(Page, "page", "N", Number)                                      \
     X(SelectItems, "select-items", "LABEL=VALUE ...", Pairs)          \
     X(Deselect, "deselect", "")                                       \
+    X(SelectText, "select-text", "START LENGTH", Number, Number)      \
     X(Label, "label", "LABEL=VALUE ...", Pairs)                       \
     X(Duplicate, "duplicate", "")                                     \
     X(Copy, "copy", "")                                               \

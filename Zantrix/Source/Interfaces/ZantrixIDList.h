@@ -78,16 +78,29 @@
     X(kMTWebHostDropDownWidgetID, 0x76)   \
     X(kWBPanelWidgetID, 0x77)             \
     X(kWBTreeViewWidgetID, 0x79)          \
+    X(kWBRefreshButtonWidgetID, 0x7D)     \
+    X(kWBOpenProjectButtonWidgetID, 0x7F) \
+    X(kWBWorkflowTextWidgetID, 0x80)      \
+    X(kWBStateTextWidgetID, 0x81)         \
+    X(kWBInfo1TextWidgetID, 0x82)         \
+    X(kWBInfo2TextWidgetID, 0x83)         \
     X(kMTCheckOutButtonWidgetID, 0x84)    \
     X(kMTCheckInButtonWidgetID, 0x85)     \
+    X(kWBAcceptButtonWidgetID, 0x86)      \
+    X(kWBCommandsDropDownWidgetID, 0x87)  \
+    X(kWBOwnerTextWidgetID, 0x88)         \
     X(kMTOwnerTextWidgetID, 0x89)         \
+    X(kWBCommentLabelWidgetID, 0x8B)      \
+    X(kWBCommentTextWidgetID, 0x8C)       \
     X(kLBPanelWidgetID, 0x92)             \
     X(kLBTreeViewWidgetID, 0x95)          \
     X(kEBPanelWidgetID, 0xBD)             \
     X(kEBTreeViewWidgetID, 0xBF)          \
     X(kCBPanelWidgetID, 0xFA)             \
+    X(kCBRefreshButtonWidgetID, 0xFB)     \
     X(kCBTreeViewWidgetID, 0xFC)          \
     X(kCBFieldsTreeViewWidgetID, 0x10F)   \
+    X(kCBInsertVarButtonWidgetID, 0x110)  \
     X(kMTFindItemButtonWidgetID, 0x1F8)   \
     X(kRVPanelWidgetID, 0x229)            \
     X(kRVTreeViewWidgetID, 0x22A)         \

@@ -1,10 +1,13 @@
 #include "MTButtonRoutes.h"
 
+#include "CBButtonEvents.h"
 #include "MTButtonEvents.h"
 #include "MTSessionKeys.h"
 #include "ProjectTVHelper.h"
 #include "TGeneric.h"
 #include "UIIDs.h"
+#include "WBButtonEvents.h"
+#include "WBMenuEvents.h"
 
 namespace {
 
@@ -32,6 +35,17 @@ void RememberFor(const char* command) {
 }
 void Cut(const MTButtonRoute&) { RememberFor("cut"); }
 void Copy(const MTButtonRoute&) { RememberFor("copy"); }
+// The workbox.
+void RefreshWorkbox(const MTButtonRoute& route) {
+    WBMenuEvents::RefreshProjectContext(ProjectTVHelper::GetSelectedTreeItemId(route.panel, route.tree));
+}
+void OpenProjectFromWorkbox(const MTButtonRoute&) { WBButtonEvents().OpenProjectAndSelectItem(); }
+void AcceptWorkflowCommand(const MTButtonRoute&) { WBButtonEvents().AcceptWfCommand(); }
+// The content browser.
+void RefreshContent(const MTButtonRoute& route) {
+    CBButtonEvents::RefreshProjectContext(ProjectTVHelper::GetSelectedTreeItemId(route.panel, route.tree));
+}
+void InsertFieldVariable(const MTButtonRoute&) { CBButtonEvents::CreateVar(); }
 
 // Panels and trees.
 constexpr WidgetID kNone = kInvalidWidgetID;
@@ -67,9 +81,9 @@ const MTButtonRoute kRoutes[] = {
     {W(0x4D), "image viewer refresh", F::kReset, NO_TREE, false, nullptr},
     {W(0x51), "image viewer find", F::kReset, NO_TREE, false, nullptr},
     // The workbox.
-    {W(0x7D), "workbox refresh", F::kFalseTrue, WORKBOX, false, nullptr},
-    {W(0x7F), "workbox open project", F::kFalseTrue, WORKBOX, true, nullptr},
-    {W(0x86), "workbox accept command", F::kFalseTrue, WORKBOX, true, nullptr},
+    {W(0x7D), "workbox refresh", F::kFalseTrue, WORKBOX, false, RefreshWorkbox},
+    {W(0x7F), "workbox open project", F::kFalseTrue, WORKBOX, true, OpenProjectFromWorkbox},
+    {W(0x86), "workbox accept command", F::kFalseTrue, WORKBOX, true, AcceptWorkflowCommand},
     // The library browser.
     {W(0x93), "library refresh", F::kTrueFalse, LIBRARY, false, nullptr},
     {W(0x96), "library load", F::kTrueFalse, LIBRARY, true, nullptr},
@@ -100,8 +114,8 @@ const MTButtonRoute kRoutes[] = {
     {W(0x121), "extensions down", F::kReset, EXTENSIONS, true, nullptr},
     {W(0x122), "extensions insert variable", F::kReset, EXTENSIONS, true, nullptr},
     // The content browser.
-    {W(0xFB), "content refresh", F::kFalseFalse, CONTENT, false, nullptr},
-    {W(0x110), "content insert variable", F::kReset, FIELDS, true, nullptr},
+    {W(0xFB), "content refresh", F::kFalseFalse, CONTENT, false, RefreshContent},
+    {W(0x110), "content insert variable", F::kReset, FIELDS, true, InsertFieldVariable},
     // The document links.
     {W(0x3B), "links select frame in tree", F::kReset, LINKS, false, nullptr},
     {W(0x22B), "links update item", F::kFalseFalse, LINKS, true, nullptr},

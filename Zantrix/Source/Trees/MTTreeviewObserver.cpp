@@ -41,9 +41,6 @@ const TreeRole kRoles[] = {
      false, true},
 };
 
-// The content browser's insert-variable button.
-constexpr WidgetID kCBInsertVariableButtonWidgetID = WidgetID(kMTPrefix + 0x110);
-
 const TreeRole* FindRole(WidgetID tree) {
     for (const TreeRole& role : kRoles)
         if (role.tree == tree) return &role;
@@ -102,7 +99,7 @@ void MTTreeviewObserver::HandleSelectionChanged(WidgetID tree) {
     MTSessionKeys::SetValue("SelectedItemID", "");
     if (!role) return;
     if (role->emptiesFields) ProjectTVHelper::ClearTree(kCBPanelWidgetID, kCBFieldsTreeViewWidgetID);
-    if (role->disablesInsertVariable) TGeneric::EnableControl(kCBInsertVariableButtonWidgetID, 0, kCBPanelWidgetID);
+    if (role->disablesInsertVariable) TGeneric::EnableControl(kCBInsertVarButtonWidgetID, 0, kCBPanelWidgetID);
     if (role->tree != kCBFieldsTreeViewWidgetID) MTPanelRegistry::EnableControlsOfMaster(role->enabling, "");
 }
 

@@ -6,9 +6,11 @@
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-bool ShellServerSession::Start() {
+bool ShellServerSession::Start() { return Start(ZX_SAMPLE_FIXTURE_DIR); }
+
+bool ShellServerSession::Start(const std::string& fixture) {
     ZantrixServerOptions options;
-    options.fixture = ZX_SAMPLE_FIXTURE_DIR;
+    options.fixture = fixture;
     return server.Start(options, &fError);
 }
 
@@ -26,7 +28,8 @@ std::string ShellServerSession::WriteConfig(const std::string& webHosts) {
 
 int ShellServerSession::Run(const std::string& script, const std::string& options) {
     const std::string copy = work.File(script);
-    fs::copy_file(SourceDir() + "/tests/plugin/shell/sessions/" + script, copy, fs::copy_options::overwrite_existing);
+    const std::string folder = scripts.empty() ? SourceDir() + "/tests/plugin/shell/sessions" : scripts;
+    fs::copy_file(folder + "/" + script, copy, fs::copy_options::overwrite_existing);
     const std::string transcript = work.File(script + ".jsonl");
     const Outcome o =
         RunLayoutHost(cache.Path(), "session --transcript " + Quote(transcript) + " " + Quote(copy), options);

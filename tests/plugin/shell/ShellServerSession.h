@@ -12,8 +12,10 @@
 
 class ShellServerSession {
 public:
-    // Starts the server; false (and the reason in Error) when it cannot.
+    // Starts the server (on the sample fixture, or on the fixture folder
+    // given); false (and the reason in Error) when it cannot.
     bool Start();
+    bool Start(const std::string& fixture);
     const std::string& Error() const { return fError; }
     // "127.0.0.1:PORT", the server's address without a scheme.
     std::string Address() const;
@@ -24,8 +26,10 @@ public:
     std::string WriteConfig(const std::string& webHosts);
     std::string ProjectFolder() const { return work.Path() + "/projects"; }
 
-    // Runs the script of tests/plugin/shell/sessions; the exit code.
+    // Runs the script of the scripts' folder (by default
+    // tests/plugin/shell/sessions); the exit code.
     int Run(const std::string& script, const std::string& options = "");
+    std::string scripts;
     const std::vector<nlohmann::json>& Lines() const { return fLines; }
     std::vector<nlohmann::json> Events(int step, const std::string& kind) const;
     std::string Result(int step) const;
