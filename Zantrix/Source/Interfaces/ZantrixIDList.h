@@ -32,7 +32,8 @@
     X(kMTReplaceResponderBoss, 0x2E)  \
     X(kProjectTVWidgetBoss, 0x31)     \
     X(kMTButtonWidgetBoss, 0x32)      \
-    ZX_DIALOG_CLASS_IDS(X)
+    ZX_DIALOG_CLASS_IDS(X)            \
+    ZX_DRAG_CLASS_IDS(X)
 
 // The plug-in menu's actions. X(name, offset)
 #define ZX_ACTION_IDS(X)               \
@@ -151,6 +152,22 @@
     X(kMTAddConnectionDialogBoss, 0x52) \
     X(kMTConnectionsListWidgetBoss, 0x53)
 
+// The drag and drop classes: the private flavours' data-exchange handlers
+// and the node widgets of the trees whose rows are drag sources or drop
+// targets. X(name, offset)
+#define ZX_DRAG_CLASS_IDS(X)                    \
+    X(kIVCustomDataExchangeHandlerBoss, 0x60)   \
+    X(kCBFieldDataExchangeHandlerBoss, 0x61)    \
+    X(kMTProjectDataExchangeHandlerBoss, 0x62)  \
+    X(kCBTreeNodeDataExchangeHandlerBoss, 0x63) \
+    X(kEBTreeNodeDataExchangeHandlerBoss, 0x64) \
+    X(kMTProjectTreeNodeWidgetBoss, 0x65)       \
+    X(kMTLibraryTreeNodeWidgetBoss, 0x66)       \
+    X(kCBFieldsTreeNodeWidgetBoss, 0x67)        \
+    X(kCBTreeNodeWidgetBoss, 0x68)              \
+    X(kEBTreeNodeWidgetBoss, 0x69)              \
+    X(kIVThumbnailWidgetBoss, 0x6A)
+
 // X(name, offset, Built or Planned)
 #define ZX_IMPLEMENTATION_IDS(X)                               \
     X(kMTActionComponentImpl, 0x00, Built)                     \
@@ -171,20 +188,20 @@
     X(kPreviewImpl, 0x10, Built)                               \
     X(kIVScrollBarObserverImpl, 0x11, Planned)                 \
     X(kIVGenPanelEventHandlerImpl, 0x12, Planned)              \
-    X(kPnlTrvDragDropSourceImpl, 0x13, Planned)                \
-    X(kPnlTrvDropTargetImpl, 0x14, Planned)                    \
-    X(kIVCustomDataExchangeHandlerImpl, 0x15, Planned)         \
+    X(kPnlTrvDragDropSourceImpl, 0x13, Built)                  \
+    X(kPnlTrvDropTargetImpl, 0x14, Built)                      \
+    X(kIVCustomDataExchangeHandlerImpl, 0x15, Built)           \
     X(kIVCustomFlavorHelperImpl, 0x16, Planned)                \
     X(kMTPanelControlViewImpl, 0x19, Built)                    \
     X(kMTConnectionsListBoxObserverImpl, 0x1A, Built)          \
     X(kMTConnectionsTVHierarchyAdapterImpl, 0x1B, Planned)     \
     X(kMTConnectionsTVWidgetMgrImpl, 0x1C, Planned)            \
     X(kIVGenericPanelControlViewImpl, 0x1D, Planned)           \
-    X(kIVListBoxItemDragSourceImpl, 0x1E, Planned)             \
+    X(kIVListBoxItemDragSourceImpl, 0x1E, Built)               \
     X(kMTSetScriptTagCmdImpl, 0x1F, Built)                     \
     X(kCBFieldsTreeviewWidgetMgrImpl, 0x20, Planned)           \
-    X(kCBFieldsTreeNodeDragSourceImpl, 0x21, Planned)          \
-    X(kCBFieldDataExchangeHandlerImpl, 0x23, Planned)          \
+    X(kCBFieldsTreeNodeDragSourceImpl, 0x21, Built)            \
+    X(kCBFieldDataExchangeHandlerImpl, 0x23, Built)            \
     X(kCBFieldFlavorHelperImpl, 0x24, Planned)                 \
     X(kIVGenericPanelWithScrollBarPanoramaImpl, 0x28, Planned) \
     X(kCBTreeviewWidgetMgrImpl, 0x29, Planned)                 \
@@ -193,10 +210,10 @@
     X(kMTDocumentServiceProviderImpl, 0x2C, Planned)           \
     X(kMTReplaceServiceProviderImpl, 0x2D, Planned)            \
     X(kMTReplaceResponderImpl, 0x2E, Built)                    \
-    X(kMTProjectDataExchangeHandlerImpl, 0x2F, Planned)        \
+    X(kMTProjectDataExchangeHandlerImpl, 0x2F, Built)          \
     X(kMTProjectFlavorHelperImpl, 0x30, Planned)               \
-    X(kCBTreeNodeDataExchangeHandlerImpl, 0x34, Planned)       \
-    X(kCBTreeNodeDragSourceImpl, 0x35, Planned)                \
+    X(kCBTreeNodeDataExchangeHandlerImpl, 0x34, Built)         \
+    X(kCBTreeNodeDragSourceImpl, 0x35, Built)                  \
     X(kCBGroupFlavorHelperImpl, 0x36, Planned)                 \
     X(kMTDialogObserverImpl, 0x37, Built)                      \
     X(kRVTreeviewWidgetMgrImpl, 0x38, Planned)                 \
@@ -204,10 +221,10 @@
     X(kMTObjectDataPersistImpl, 0x3A, Planned)                 \
     X(kRVSelectionObserverImpl, 0x3B, Planned)                 \
     X(kEBTreeviewWidgetMgrImpl, 0x3C, Planned)                 \
-    X(kEBTreeNodeDragSourceImpl, 0x3D, Planned)                \
-    X(kEBTreeNodeDataExchangeHandlerImpl, 0x3E, Planned)       \
+    X(kEBTreeNodeDragSourceImpl, 0x3D, Built)                  \
+    X(kEBTreeNodeDataExchangeHandlerImpl, 0x3E, Built)         \
     X(kEBFlavorHelperImpl, 0x3F, Planned)                      \
     X(kMTDrawablePageItemObserverImpl, 0x40, Built)            \
     X(kIVGenericPanelWithScrollBarEHImpl, 0x41, Planned)       \
-    X(kMTDragDataImpl, 0x43, Planned)                          \
+    X(kMTDragDataImpl, 0x43, Built)                            \
     X(kMTAddConnectionDialogControllerImpl, 0x44, Built)

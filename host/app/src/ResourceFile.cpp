@@ -110,6 +110,7 @@ struct UIReader {
     std::vector<PanelDecl> panels;
     std::vector<DialogDecl> dialogs;
     std::vector<NodeWidgetDecl> nodeWidgets;
+    std::vector<NodeWidgetClassDecl> nodeWidgetClasses;
     std::vector<ActionDecl> actions;
     std::vector<MenuItemDecl> menuItems;
 
@@ -254,6 +255,19 @@ struct UIReader {
             d.plugin = plugin;
             nodeWidgets.push_back(d);
         }
+        for (const json& v : doc.value("nodeWidgetClasses", json::array())) {
+            NodeWidgetClassDecl d;
+            uint32 tree = 0, cls = 0;
+            if (!v.is_object() || !v.contains("tree") || !v.contains("class"))
+                return r.Fail("a node widget class needs a \"tree\" and a \"class\"");
+            const std::string where = "node widget class " + v["tree"].dump();
+            if (!Whole(v, "view", &d.view, where) || !ID(v, "tree", &tree, where) || !ID(v, "class", &cls, where))
+                return false;
+            d.tree = WidgetID(tree);
+            d.cls = ClassID(cls);
+            d.plugin = plugin;
+            nodeWidgetClasses.push_back(d);
+        }
         for (const json& a : doc.value("actions", json::array())) {
             ActionDecl d;
             uint32 id = 0, component = 0, enabling = 0;
@@ -298,6 +312,8 @@ struct UIReader {
             if (!HostUIResources::DeclareDialog(d, why)) return false;
         for (const NodeWidgetDecl& d : nodeWidgets)
             if (!HostUIResources::DeclareNodeWidget(d, why)) return false;
+        for (const NodeWidgetClassDecl& d : nodeWidgetClasses)
+            if (!HostUIResources::DeclareNodeWidgetClass(d, why)) return false;
         for (const ActionDecl& d : actions)
             if (!HostUIResources::DeclareAction(d, why)) return false;
         for (const MenuItemDecl& d : menuItems)

@@ -59,6 +59,16 @@ struct NodeWidgetDecl {
     std::vector<WidgetDecl> widgets;
 };
 
+// The class of the node widgets that one tree makes from a layout (in
+// place of the layout's class), so that each tree's rows carry what that
+// tree needs (its drag source, its drop target).
+struct NodeWidgetClassDecl {
+    PluginID plugin;
+    RsrcID view = 0;  // the layout's number; 0: every layout of the plug-in
+    WidgetID tree;    // the tree widget's ID
+    ClassID cls;      // a class derived from kTreeNodeWidgetBoss
+};
+
 struct ActionDecl {
     ActionID id;
     std::string name;  // the ID's name in the file
@@ -85,6 +95,7 @@ namespace HostUIResources {
 bool DeclarePanel(const PanelDecl& panel, std::string* error);
 bool DeclareDialog(const DialogDecl& dialog, std::string* error);
 bool DeclareNodeWidget(const NodeWidgetDecl& layout, std::string* error);
+bool DeclareNodeWidgetClass(const NodeWidgetClassDecl& decl, std::string* error);
 bool DeclareAction(const ActionDecl& action, std::string* error);
 bool DeclareMenuItem(const MenuItemDecl& item, std::string* error);
 // Forgets every declaration (when the host quits).
@@ -99,4 +110,7 @@ const DialogDecl* FindDialog(PluginID plugin, RsrcID view);
 const DialogDecl* FindDialog(RsrcID view);
 // The node widget layout of a plug-in; nil when none is declared.
 const NodeWidgetDecl* FindNodeWidget(PluginID plugin, RsrcID view);
+// The class a tree's node widgets of the layout take; kInvalidClass for the
+// layout's own.
+ClassID FindNodeWidgetClass(PluginID plugin, RsrcID view, const WidgetID& tree);
 }  // namespace HostUIResources

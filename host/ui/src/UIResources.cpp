@@ -12,6 +12,7 @@ struct Declared {
     std::vector<PanelDecl> panels;
     std::vector<DialogDecl> dialogs;
     std::vector<NodeWidgetDecl> nodeWidgets;
+    std::vector<NodeWidgetClassDecl> nodeWidgetClasses;
     std::vector<ActionDecl> actions;
     std::vector<MenuItemDecl> menuItems;
 };
@@ -95,6 +96,24 @@ bool DeclareNodeWidget(const NodeWidgetDecl& layout, std::string* error) {
     if (!CheckWidgets(layout.widgets, layout.id, where, error)) return false;
     Get().nodeWidgets.push_back(layout);
     return true;
+}
+
+bool DeclareNodeWidgetClass(const NodeWidgetClassDecl& decl, std::string* error) {
+    const std::string where = "node widget class of tree " + FormatID(decl.tree.Get());
+    if (!decl.tree.IsValid()) return Fail(error, where + ": it needs a tree");
+    for (const NodeWidgetClassDecl& d : Get().nodeWidgetClasses)
+        if (d.view == decl.view && d.plugin == decl.plugin && d.tree == decl.tree)
+            return Fail(error, where + " is declared twice");
+    if (!ClassServesClass(decl.cls, kTreeNodeWidgetBoss))
+        return Fail(error, where + ": its class is not a tree node widget");
+    Get().nodeWidgetClasses.push_back(decl);
+    return true;
+}
+
+ClassID FindNodeWidgetClass(PluginID plugin, RsrcID view, const WidgetID& tree) {
+    for (const NodeWidgetClassDecl& d : Get().nodeWidgetClasses)
+        if (d.plugin == plugin && (d.view == view || d.view == 0) && d.tree == tree) return d.cls;
+    return kInvalidClass;
 }
 
 bool DeclareAction(const ActionDecl& action, std::string* error) {

@@ -97,6 +97,25 @@ TEST_F(Workbox, AcceptsCommandsWithTheCommentAndShowsTheServersRefusal) {
         EXPECT_EQ(row.value("id", "?"), "") << row.dump();
 }
 
+// The open-project button per template: the projects' items open, other
+// templates do not; "P_Pattern" is matched exactly, the others in any case.
+TEST_F(Workbox, OpensProjectsOnlyForTheTemplatesOfAProjectsItems) {
+    ASSERT_TRUE(RunScript("enabling.session"));
+    EXPECT_EQ(Rows(6), (Strings{"Workbox +", "  Catalogue 2027", "  Brochure +", "    Folder", "    Pattern",
+                                "    pattern", "    page", "    IMAGEFRAME"}));
+    const struct {
+        int step;
+        bool openProject;
+    } expected[] = {{8, false}, {10, true}, {12, false}, {14, true}, {16, true}};
+    for (const auto& e : expected) {
+        EXPECT_TRUE(Enabled(e.step, kRefresh)) << e.step;
+        EXPECT_EQ(Enabled(e.step, kOpenProject), e.openProject) << e.step;
+        // Items the server has no workflow for.
+        EXPECT_EQ(Text(e.step, kLines[0]), "No workflow attached") << e.step;
+        EXPECT_FALSE(Enabled(e.step, kAccept)) << e.step;
+    }
+}
+
 // A workflow record of the second project, after the first project showed
 // a full one.
 struct RecordCase {
