@@ -33,7 +33,8 @@
     X(kProjectTVWidgetBoss, 0x31)     \
     X(kMTButtonWidgetBoss, 0x32)      \
     ZX_DIALOG_CLASS_IDS(X)            \
-    ZX_DRAG_CLASS_IDS(X)
+    ZX_DRAG_CLASS_IDS(X)              \
+    ZX_DROP_CLASS_IDS(X)
 
 // The plug-in menu's actions. X(name, offset)
 #define ZX_ACTION_IDS(X)               \
@@ -168,6 +169,14 @@
     X(kEBTreeNodeWidgetBoss, 0x69)              \
     X(kIVThumbnailWidgetBoss, 0x6A)
 
+// The layout's flavour helpers, one class each. X(name, offset)
+#define ZX_DROP_CLASS_IDS(X)            \
+    X(kIVCustomFlavorHelperBoss, 0x70)  \
+    X(kCBFieldFlavorHelperBoss, 0x71)   \
+    X(kMTProjectFlavorHelperBoss, 0x72) \
+    X(kCBGroupFlavorHelperBoss, 0x73)   \
+    X(kEBFlavorHelperBoss, 0x74)
+
 // X(name, offset, Built or Planned)
 #define ZX_IMPLEMENTATION_IDS(X)                               \
     X(kMTActionComponentImpl, 0x00, Built)                     \
@@ -191,7 +200,7 @@
     X(kPnlTrvDragDropSourceImpl, 0x13, Built)                  \
     X(kPnlTrvDropTargetImpl, 0x14, Built)                      \
     X(kIVCustomDataExchangeHandlerImpl, 0x15, Built)           \
-    X(kIVCustomFlavorHelperImpl, 0x16, Planned)                \
+    X(kIVCustomFlavorHelperImpl, 0x16, Built)                  \
     X(kMTPanelControlViewImpl, 0x19, Built)                    \
     X(kMTConnectionsListBoxObserverImpl, 0x1A, Built)          \
     X(kMTConnectionsTVHierarchyAdapterImpl, 0x1B, Planned)     \
@@ -202,7 +211,7 @@
     X(kCBFieldsTreeviewWidgetMgrImpl, 0x20, Planned)           \
     X(kCBFieldsTreeNodeDragSourceImpl, 0x21, Built)            \
     X(kCBFieldDataExchangeHandlerImpl, 0x23, Built)            \
-    X(kCBFieldFlavorHelperImpl, 0x24, Planned)                 \
+    X(kCBFieldFlavorHelperImpl, 0x24, Built)                   \
     X(kIVGenericPanelWithScrollBarPanoramaImpl, 0x28, Planned) \
     X(kCBTreeviewWidgetMgrImpl, 0x29, Planned)                 \
     X(kMTDocumentObserverImpl, 0x2A, Built)                    \
@@ -211,10 +220,10 @@
     X(kMTReplaceServiceProviderImpl, 0x2D, Planned)            \
     X(kMTReplaceResponderImpl, 0x2E, Built)                    \
     X(kMTProjectDataExchangeHandlerImpl, 0x2F, Built)          \
-    X(kMTProjectFlavorHelperImpl, 0x30, Planned)               \
+    X(kMTProjectFlavorHelperImpl, 0x30, Built)                 \
     X(kCBTreeNodeDataExchangeHandlerImpl, 0x34, Built)         \
     X(kCBTreeNodeDragSourceImpl, 0x35, Built)                  \
-    X(kCBGroupFlavorHelperImpl, 0x36, Planned)                 \
+    X(kCBGroupFlavorHelperImpl, 0x36, Built)                   \
     X(kMTDialogObserverImpl, 0x37, Built)                      \
     X(kRVTreeviewWidgetMgrImpl, 0x38, Planned)                 \
     X(kRVDataModelImpl, 0x39, Planned)                         \
@@ -223,7 +232,7 @@
     X(kEBTreeviewWidgetMgrImpl, 0x3C, Planned)                 \
     X(kEBTreeNodeDragSourceImpl, 0x3D, Built)                  \
     X(kEBTreeNodeDataExchangeHandlerImpl, 0x3E, Built)         \
-    X(kEBFlavorHelperImpl, 0x3F, Planned)                      \
+    X(kEBFlavorHelperImpl, 0x3F, Built)                        \
     X(kMTDrawablePageItemObserverImpl, 0x40, Built)            \
     X(kIVGenericPanelWithScrollBarEHImpl, 0x41, Planned)       \
     X(kMTDragDataImpl, 0x43, Built)                            \
