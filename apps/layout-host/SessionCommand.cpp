@@ -22,6 +22,8 @@
 #include "HostUI.h"
 #include "IHostCommand.h"
 #include "LayoutContext.h"
+#include "LayoutGeometry.h"
+#include "Output.h"
 #include "ObjectModel.h"
 #include "Panels.h"
 #include "Tips.h"
@@ -30,6 +32,7 @@
 #include "SessionLayout.h"
 #include "SessionScript.h"
 #include "SessionTranscript.h"
+#include "Spreads.h"
 #include "TableDump.h"
 #include "TextDump.h"
 #include "UIResources.h"
@@ -555,6 +558,30 @@ StepOutcome SessionRunner::RunDrag(const SessionStep& step) {
         return StepOutcome::CannotRun("after the target only modifier N may follow");
     }
     return FromUIResult(HostDragDrop::Drag(ends[0], ends[1], modifiers));
+}
+
+// `page-picture NAME`: the front layout's current page as it prints,
+// drawn as a JPEG into the pictures folder (step-NNNN-NAME.jpg) with a
+// "picture" event; without --pictures nothing is drawn.
+StepOutcome SessionRunner::RunPagePicture(const SessionStep& step) {
+    ILayoutControlData* layout = HostLayoutGeometry::GetFrontLayout();
+    if (!layout || !layout->GetPage().IsValid()) return StepOutcome::CannotRun("no layout window");
+    std::string name;
+    for (char c : step.args[0].text) name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' ? c : '_';
+    if (name.empty()) return StepOutcome::CannotRun("page-picture takes a name");
+    if (fPictures.empty()) return StepOutcome::OK();
+    char number[16];
+    std::snprintf(number, sizeof number, "%04lld", static_cast<long long>(fStepNumber));
+    const std::string file = fPictures + "/step-" + number + "-" + name + ".jpg";
+    const ErrorCode drawn = HostSnapshot::SnapshotPage(layout->GetPageRef(), SnapshotOptions(), IDFile(file));
+    TranscriptObject object;
+    object.Add("step", fStepNumber)
+        .Add("event", "picture")
+        .Add("page", static_cast<int64>(HostPages::GetPageIndex(layout->GetPageRef()) + 1))
+        .Add("file", file);
+    if (drawn != kSuccess) object.Add("error", "the page could not be drawn");
+    fDump = object.GetText();
+    return StepOutcome::OK();
 }
 
 StepOutcome SessionRunner::RunTip(const SessionStep& step) {

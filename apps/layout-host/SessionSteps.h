@@ -50,7 +50,8 @@
     X(RecordTreeCalls, "record-tree-calls", "0|1", Flag)              \
     X(Command, "command", "NAME [ARG ...]", Text)                     \
     X(Tip, "tip", "WIDGET", Id)                                       \
-    X(Drag, "drag", "FROM TO [modifier N]", Text)
+    X(Drag, "drag", "FROM TO [modifier N]", Text)                     \
+    X(PagePicture, "page-picture", "NAME", Text)
 
 // What the user does inside a dialog (`dialog VIEW STEP; STEP; ...`).
 #define ZX_DIALOG_STEPS(X)                          \
