@@ -162,6 +162,13 @@ TEST_F(DropSession, FieldsBindFramesByTheModifierRulesAndAContentItemRepointsAGr
     ASSERT_EQ(group.value("kind", ""), "Group");
     EXPECT_EQ(BindingOf(group.value("/children/1"_json_pointer, json())),
               "QuorvaneFieldname=Photo ItemReferenceID={PR-2} ItemReferenceDisplayName=Parasol");
+    // Far off the spread: the road fails, its sequence ends with the error
+    // and is undone, and the dragged item is forgotten all the same.
+    const json off = run.Event(18, "drag");
+    EXPECT_EQ(off.value("result", 0), 1);
+    EXPECT_EQ(off.value("/sequences/0/error"_json_pointer, 0), 1);
+    EXPECT_TRUE(off.value("/sequences/0/undone"_json_pointer, false));
+    EXPECT_EQ(run.Keys(19).value("dragItemId", "?"), "");
 }
 
 TEST_F(DropSession, AFailedRenderLeavesTheFrameAndTakesTheNewFrameAway) {
