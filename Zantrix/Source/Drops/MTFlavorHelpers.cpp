@@ -99,37 +99,59 @@ ErrorCode RunDropRoad(IDragDropTarget* target, IDragDropController* controller, 
     return result;
 }
 
-// ---------------------------------------------------------------- fields
-
-class CBFieldFlavorHelper : public CDragDropTargetFlavorHelper {
+// A helper that accepts its one flavour and runs the drop through the road.
+template <PMFlavor Flavor, DragItemKey Key, ErrorCode (*Drop)(const MTDropPlace&, IMTDragData*)>
+class FlavorHelper : public CDragDropTargetFlavorHelper {
 public:
-    explicit CBFieldFlavorHelper(IPMUnknown* boss) : CDragDropTargetFlavorHelper(boss) {}
+    explicit FlavorHelper(IPMUnknown* boss) : CDragDropTargetFlavorHelper(boss) {}
     DragDrop::TargetResponse CouldAcceptTypes(const IDragDropTarget*, DataObjectIterator* it, const IDragDropSource*,
                                               const IDragDropController*) const override {
-        return AcceptFlavor(it, kCBFieldDragFlavor);
+        return AcceptFlavor(it, Flavor);
     }
     ErrorCode ProcessDragDropCommand(IDragDropTarget* target, IDragDropController* controller,
                                      DragDrop::eCommandType type) override {
-        return RunDropRoad(
-            target, controller, type, kCBFieldDragFlavor, kEmptiesDragItemId,
-            [](const MTDropPlace& place, IMTDragData* payload) {
-                const MTFieldDrag drag{payload->GetDragItemID(), payload->GetItemFieldName(),
-                                       payload->GetItemReferenceID(), payload->GetItemReferenceDisplayName()};
-                const PMString kind =
-                    ProjectTVHelper::GetItemsMasterName(drag.fieldNodeID, kCBPanelWidgetID, kCBFieldsTreeViewWidgetID);
-                MTFieldDrop().Drop(place, drag, kind);
-                return kSuccess;
-            });
+        return RunDropRoad(target, controller, type, Flavor, Key, Drop);
     }
 };
 
-// ---------------------------------------------------------------- content items onto groups
+ErrorCode DropField(const MTDropPlace& place, IMTDragData* payload) {
+    const MTFieldDrag drag{payload->GetDragItemID(), payload->GetItemFieldName(), payload->GetItemReferenceID(),
+                           payload->GetItemReferenceDisplayName()};
+    const PMString kind =
+        ProjectTVHelper::GetItemsMasterName(drag.fieldNodeID, kCBPanelWidgetID, kCBFieldsTreeViewWidgetID);
+    MTFieldDrop().Drop(place, drag, kind);
+    return kSuccess;
+}
 
-class CBGroupFlavorHelper : public CDragDropTargetFlavorHelper {
+ErrorCode DropOntoGroup(const MTDropPlace& place, IMTDragData* payload) {
+    MTGroupDrop().Drop(place, payload->GetDragItemID(), payload->GetItemReferenceDisplayName());
+    return kSuccess;
+}
+
+ErrorCode DropMedia(const MTDropPlace& place, IMTDragData* payload) {
+    MTMediaDrop().Drop(place, payload->GetDragItemID());
+    return kSuccess;
+}
+
+ErrorCode DropRendering(const MTDropPlace& place, IMTDragData* payload) {
+    MTRenderingDrop().Drop(place, payload->GetDragItemID());
+    return kSuccess;
+}
+
+ErrorCode DropMasterSnippet(const MTDropPlace& place, IMTDragData* payload) {
+    return MTSnippetDrop().Drop(place, payload->GetDragItemID(), kLBPanelWidgetID, kLBTreeViewWidgetID);
+}
+
+using CBFieldFlavorHelper = FlavorHelper<kCBFieldDragFlavor, kEmptiesDragItemId, &DropField>;
+using IVCustomFlavorHelper = FlavorHelper<kIVThumbnailDragFlavor, kKeepsDragItemId, &DropMedia>;
+using EBFlavorHelper = FlavorHelper<kEBRenderingDragFlavor, kEmptiesDragItemId, &DropRendering>;
+using MTProjectFlavorHelper = FlavorHelper<kMTProjectNodeDragFlavor, kKeepsDragItemId, &DropMasterSnippet>;
+
+// A content item is taken only over a group; the spread under the pointer
+// becomes current as the pointer moves over the layout.
+class CBGroupFlavorHelper : public FlavorHelper<kCBItemDragFlavor, kEmptiesDragItemId, &DropOntoGroup> {
 public:
-    explicit CBGroupFlavorHelper(IPMUnknown* boss) : CDragDropTargetFlavorHelper(boss) {}
-    // Only a drop onto a group; the spread under the pointer becomes
-    // current as the pointer moves over the layout.
+    explicit CBGroupFlavorHelper(IPMUnknown* boss) : FlavorHelper(boss) {}
     DragDrop::TargetResponse CouldAcceptTypes(const IDragDropTarget* target, DataObjectIterator* it,
                                               const IDragDropSource*,
                                               const IDragDropController* controller) const override {
@@ -138,72 +160,6 @@ public:
         MTDropPlace place;
         if (!target || !FindDropPlace(target, controller, &place)) return DragDrop::kWontAcceptTargetResponse;
         return MTGroupDrop::IsGroupAt(place) ? Accept(response) : DragDrop::kWontAcceptTargetResponse;
-    }
-    ErrorCode ProcessDragDropCommand(IDragDropTarget* target, IDragDropController* controller,
-                                     DragDrop::eCommandType type) override {
-        return RunDropRoad(target, controller, type, kCBItemDragFlavor, kEmptiesDragItemId,
-                           [](const MTDropPlace& place, IMTDragData* payload) {
-                               MTGroupDrop().Drop(place, payload->GetDragItemID(),
-                                                  payload->GetItemReferenceDisplayName());
-                               return kSuccess;
-                           });
-    }
-};
-
-// ---------------------------------------------------------------- media images
-
-class IVCustomFlavorHelper : public CDragDropTargetFlavorHelper {
-public:
-    explicit IVCustomFlavorHelper(IPMUnknown* boss) : CDragDropTargetFlavorHelper(boss) {}
-    DragDrop::TargetResponse CouldAcceptTypes(const IDragDropTarget*, DataObjectIterator* it, const IDragDropSource*,
-                                              const IDragDropController*) const override {
-        return AcceptFlavor(it, kIVThumbnailDragFlavor);
-    }
-    ErrorCode ProcessDragDropCommand(IDragDropTarget* target, IDragDropController* controller,
-                                     DragDrop::eCommandType type) override {
-        return RunDropRoad(target, controller, type, kIVThumbnailDragFlavor, kKeepsDragItemId,
-                           [](const MTDropPlace& place, IMTDragData* payload) {
-                               MTMediaDrop().Drop(place, payload->GetDragItemID());
-                               return kSuccess;
-                           });
-    }
-};
-
-// ---------------------------------------------------------------- renderings
-
-class EBFlavorHelper : public CDragDropTargetFlavorHelper {
-public:
-    explicit EBFlavorHelper(IPMUnknown* boss) : CDragDropTargetFlavorHelper(boss) {}
-    DragDrop::TargetResponse CouldAcceptTypes(const IDragDropTarget*, DataObjectIterator* it, const IDragDropSource*,
-                                              const IDragDropController*) const override {
-        return AcceptFlavor(it, kEBRenderingDragFlavor);
-    }
-    ErrorCode ProcessDragDropCommand(IDragDropTarget* target, IDragDropController* controller,
-                                     DragDrop::eCommandType type) override {
-        return RunDropRoad(target, controller, type, kEBRenderingDragFlavor, kEmptiesDragItemId,
-                           [](const MTDropPlace& place, IMTDragData* payload) {
-                               MTRenderingDrop().Drop(place, payload->GetDragItemID());
-                               return kSuccess;
-                           });
-    }
-};
-
-// ---------------------------------------------------------------- master snippets
-
-class MTProjectFlavorHelper : public CDragDropTargetFlavorHelper {
-public:
-    explicit MTProjectFlavorHelper(IPMUnknown* boss) : CDragDropTargetFlavorHelper(boss) {}
-    DragDrop::TargetResponse CouldAcceptTypes(const IDragDropTarget*, DataObjectIterator* it, const IDragDropSource*,
-                                              const IDragDropController*) const override {
-        return AcceptFlavor(it, kMTProjectNodeDragFlavor);
-    }
-    ErrorCode ProcessDragDropCommand(IDragDropTarget* target, IDragDropController* controller,
-                                     DragDrop::eCommandType type) override {
-        return RunDropRoad(target, controller, type, kMTProjectNodeDragFlavor, kKeepsDragItemId,
-                           [](const MTDropPlace& place, IMTDragData* payload) {
-                               return MTSnippetDrop().Drop(place, payload->GetDragItemID(), kLBPanelWidgetID,
-                                                           kLBTreeViewWidgetID);
-                           });
     }
 };
 
