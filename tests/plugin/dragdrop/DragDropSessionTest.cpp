@@ -186,6 +186,47 @@ TEST_F(DragDropSession, AContentItemGoesOntoPagesOnlyAfterTheEditCheckAndTheUser
               RequestsOf({"CheckIfItemCanBeEdited"}));
 }
 
+// ---------------------------------------------------------------- the trees as drag sources
+
+struct SourceCase {
+    const char* label;
+    const char* drag;
+    bool started;
+    const char* flavor;      // when started
+    const char* dragItemId;  // the key afterwards
+};
+const SourceCase kSources[] = {
+    {"project node as page items", "drag tree kMTTreeViewWidgetID {FR-A1} layout 10 10", true, "'PMPI'", "{FR-A1}"},
+    {"content browser root refused", "drag tree kCBTreeViewWidgetID @1 layout 10 10", false, "", "{FR-A1}"},
+    {"content item", "drag tree kCBTreeViewWidgetID {CI-CHAIR} layout 10 10", true, "'AOL4'", "{CI-CHAIR}"},
+    {"field of the selected item", "drag tree kCBFieldsTreeViewWidgetID {TF-PRICE} layout 10 10", true, "'AOL2'",
+     "{TF-PRICE}"},
+    {"workbox node refused", "drag tree kWBTreeViewWidgetID {PRJ-A} layout 10 10", false, "", "{TF-PRICE}"},
+};
+
+TEST_F(DragDropSession, TheTreesDragTheirNodesInTheirFlavours) {
+    Strings lines = {"new-document", "select kCBTreeViewWidgetID {CI-CHAIR}", "show kWBPanelWidgetID"};
+    for (const SourceCase& c : kSources) {
+        lines.push_back(c.drag);
+        lines.push_back("dump session");
+    }
+    ASSERT_TRUE(RunAfterOpening(lines));
+    for (const SourceCase& c : kSources) {
+        SCOPED_TRACE(c.label);
+        const std::vector<int> steps = Steps(c.drag);
+        ASSERT_EQ(1u, steps.size());
+        const json drag = Drag(steps[0]);
+        EXPECT_EQ(c.started, drag.value("started", !c.started));
+        if (c.started) {
+            EXPECT_EQ(Strings{c.flavor}, drag.value("flavors", Strings{}));
+            // No helper of the layout takes them here.
+            EXPECT_FALSE(drag.value("accepted", true));
+        }
+        EXPECT_EQ(c.dragItemId, run.Keys(steps[0] + 1).value("dragItemId", "?"));
+    }
+    EXPECT_EQ("{CI-CHAIR}", run.Keys(Steps(kSources[3].drag)[0] + 1).value("SelectedItemID", ""));
+}
+
 // ---------------------------------------------------------------- page items
 
 class PageItemsDrop : public DragDropSession {
