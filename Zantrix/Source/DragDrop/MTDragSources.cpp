@@ -67,15 +67,21 @@ IControlView* FindTree(const IPMUnknown* nodeWidget) {
 
 }  // namespace MTDragNodes
 
-// ---------------------------------------------------------------- the project tree's source
+// ---------------------------------------------------------------- tree nodes
 
-bool16 MTDragSource::GetDragItemId(PMString& id) const {
+template <bool kRootRefused>
+bool16 MTTreeNodeDragSource<kRootRefused>::GetDragItemId(PMString& id) const {
     PMString node;
-    if (!MTDragNodes::GetNodeID(this, &node)) return kFalse;
+    if (!(kRootRefused ? GetNonRootID(this, &node) : MTDragNodes::GetNodeID(this, &node))) return kFalse;
     id = node;
     MTSessionKeys::SetValue(kDragItemKey, id);
     return kTrue;
 }
+
+template class MTTreeNodeDragSource<false>;
+template class MTTreeNodeDragSource<true>;
+
+// ---------------------------------------------------------------- the project tree's source
 
 bool16 MTDragSource::WillDrag(IEvent*) const {
     IControlView* tree = MTDragNodes::FindTree(this);
@@ -98,14 +104,6 @@ bool16 MTDragSource::DoAddDragContent(IDragDropController* controller) {
 }
 
 // ---------------------------------------------------------------- the content browser's fields
-
-bool16 CBFieldsTreeNodeDragSource::GetDragItemId(PMString& id) const {
-    PMString node;
-    if (!MTDragNodes::GetNodeID(this, &node)) return kFalse;
-    id = node;
-    MTSessionKeys::SetValue(kDragItemKey, id);
-    return kTrue;
-}
 
 bool16 CBFieldsTreeNodeDragSource::WillDrag(IEvent*) const {
     PMString field;
@@ -147,19 +145,6 @@ bool16 CBFieldsTreeNodeDragSource::DoAddDragContent(IDragDropController* control
 
 // ---------------------------------------------------------------- the content browser's items
 
-bool16 CBTreeNodeDragSource::GetDragItemId(PMString& id) const {
-    PMString node;
-    if (!GetNonRootID(this, &node)) return kFalse;
-    id = node;
-    MTSessionKeys::SetValue(kDragItemKey, id);
-    return kTrue;
-}
-
-bool16 CBTreeNodeDragSource::WillDrag(IEvent*) const {
-    PMString id;
-    return GetDragItemId(id) && !id.IsEmpty();
-}
-
 namespace {
 struct ItemDrag {
     PMString id, displayName;
@@ -186,19 +171,6 @@ bool16 CBTreeNodeDragSource::DoAddDragContent(IDragDropController* controller) {
 }
 
 // ---------------------------------------------------------------- the extensions browser
-
-bool16 EBTreeNodeDragSource::GetDragItemId(PMString& id) const {
-    PMString node;
-    if (!GetNonRootID(this, &node)) return kFalse;
-    id = node;
-    MTSessionKeys::SetValue(kDragItemKey, id);
-    return kTrue;
-}
-
-bool16 EBTreeNodeDragSource::WillDrag(IEvent*) const {
-    PMString id;
-    return GetDragItemId(id) && !id.IsEmpty();
-}
 
 bool16 EBTreeNodeDragSource::DoAddDragContent(IDragDropController* controller) {
     PMString id;

@@ -17,36 +17,45 @@ bool GetNodeID(const IPMUnknown* nodeWidget, PMString* id);
 IControlView* FindTree(const IPMUnknown* nodeWidget);
 }  // namespace MTDragNodes
 
-class MTDragSource : public CDragDropSource {
+// A source on a tree node widget: the node's server ID, also written into
+// dragItemId (false, and nothing written, for no node or another type; the
+// trees whose root may not be dragged refuse it too).
+template <bool kRootRefused>
+class MTTreeNodeDragSource : public CDragDropSource {
 public:
-    explicit MTDragSource(IPMUnknown* boss) : CDragDropSource(boss) {}
-    bool16 WillDrag(IEvent* e) const override;
-    bool16 DoAddDragContent(IDragDropController* controller) override;
+    explicit MTTreeNodeDragSource(IPMUnknown* boss) : CDragDropSource(boss) {}
     bool16 GetDragItemId(PMString& id) const;
+    // A drag starts for a node with an ID.
+    bool16 WillDrag(IEvent*) const override {
+        PMString id;
+        return GetDragItemId(id) && !id.IsEmpty();
+    }
 };
 
-class CBFieldsTreeNodeDragSource : public CDragDropSource {
+class MTDragSource : public MTTreeNodeDragSource<false> {
 public:
-    explicit CBFieldsTreeNodeDragSource(IPMUnknown* boss) : CDragDropSource(boss) {}
+    using MTTreeNodeDragSource::MTTreeNodeDragSource;
     bool16 WillDrag(IEvent* e) const override;
     bool16 DoAddDragContent(IDragDropController* controller) override;
-    bool16 GetDragItemId(PMString& id) const;
 };
 
-class CBTreeNodeDragSource : public CDragDropSource {
+class CBFieldsTreeNodeDragSource : public MTTreeNodeDragSource<false> {
 public:
-    explicit CBTreeNodeDragSource(IPMUnknown* boss) : CDragDropSource(boss) {}
+    using MTTreeNodeDragSource::MTTreeNodeDragSource;
     bool16 WillDrag(IEvent* e) const override;
     bool16 DoAddDragContent(IDragDropController* controller) override;
-    bool16 GetDragItemId(PMString& id) const;
 };
 
-class EBTreeNodeDragSource : public CDragDropSource {
+class CBTreeNodeDragSource : public MTTreeNodeDragSource<true> {
 public:
-    explicit EBTreeNodeDragSource(IPMUnknown* boss) : CDragDropSource(boss) {}
-    bool16 WillDrag(IEvent* e) const override;
+    using MTTreeNodeDragSource::MTTreeNodeDragSource;
     bool16 DoAddDragContent(IDragDropController* controller) override;
-    bool16 GetDragItemId(PMString& id) const;
+};
+
+class EBTreeNodeDragSource : public MTTreeNodeDragSource<true> {
+public:
+    using MTTreeNodeDragSource::MTTreeNodeDragSource;
+    bool16 DoAddDragContent(IDragDropController* controller) override;
 };
 
 class IVListBoxItemDragSource : public CDragDropSource {

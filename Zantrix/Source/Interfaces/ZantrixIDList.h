@@ -32,6 +32,8 @@
     X(kMTReplaceResponderBoss, 0x2E)  \
     X(kProjectTVWidgetBoss, 0x31)     \
     X(kMTButtonWidgetBoss, 0x32)      \
+    X(kCBItemsTreeBoss, 0x3E)         \
+    X(kCBFieldsTreeBoss, 0x3F)        \
     ZX_DIALOG_CLASS_IDS(X)            \
     ZX_DRAG_CLASS_IDS(X)              \
     ZX_DROP_CLASS_IDS(X)
@@ -208,12 +210,12 @@
     X(kIVGenericPanelControlViewImpl, 0x1D, Planned)           \
     X(kIVListBoxItemDragSourceImpl, 0x1E, Built)               \
     X(kMTSetScriptTagCmdImpl, 0x1F, Built)                     \
-    X(kCBFieldsTreeviewWidgetMgrImpl, 0x20, Planned)           \
+    X(kCBFieldsTreeviewWidgetMgrImpl, 0x20, Built)             \
     X(kCBFieldsTreeNodeDragSourceImpl, 0x21, Built)            \
     X(kCBFieldDataExchangeHandlerImpl, 0x23, Built)            \
     X(kCBFieldFlavorHelperImpl, 0x24, Built)                   \
     X(kIVGenericPanelWithScrollBarPanoramaImpl, 0x28, Planned) \
-    X(kCBTreeviewWidgetMgrImpl, 0x29, Planned)                 \
+    X(kCBTreeviewWidgetMgrImpl, 0x29, Built)                   \
     X(kMTDocumentObserverImpl, 0x2A, Built)                    \
     X(kMTDocumentResponderImpl, 0x2B, Built)                   \
     X(kMTDocumentServiceProviderImpl, 0x2C, Planned)           \

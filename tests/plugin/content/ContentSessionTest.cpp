@@ -53,6 +53,14 @@ bool IsEmptyTree(const BrowserRun& b, int step) {
     return true;
 }
 
+// The icon of each row of the step's tree dump, with its text.
+Strings Icons(const BrowserRun& b, int step) {
+    Strings icons;
+    for (const json& row : b.run.Event(step, "tree").value("rows", json::array()))
+        icons.push_back(row.value("text", "") + "=" + std::to_string(row.value("icon", -1)));
+    return icons;
+}
+
 const char* const kRefresh = "0x1497FB";
 const char* const kInsert = "0x149810";
 
@@ -66,6 +74,12 @@ TEST_F(ContentBrowser, ShowsTheFieldsOfTheItemsTemplateAndInsertsAFieldAsAVariab
     // The fields of the chair's template; a section gives no variable.
     EXPECT_EQ(RequestField("GetItemTemplateID", 0, "itemID"), "{CI-CHAIR}");
     EXPECT_EQ(Rows(7), (Strings{"Product +", "  Main section", "  Photo"}));
+    // Each tree's own icon table; the display name without what the item
+    // refers to; a file name in another case is unknown; without privilege
+    // bit 16 the icon is 30 further.
+    EXPECT_EQ(Icons(*this, 4),
+              (Strings{"Content=302", "Garden chair=307", "News=300", "Lost template=300", "Misc=300"}));
+    EXPECT_EQ(Icons(*this, 7), (Strings{"Product=300", "Main section=322", "Photo=444"}));
     EXPECT_TRUE(Enabled(10, kRefresh));
     EXPECT_FALSE(Enabled(10, kInsert));
     EXPECT_TRUE(Enabled(12, kInsert));

@@ -101,10 +101,17 @@ TEST_F(LogInSession, LogsInAndOffThroughTheMenuAndLogsOutOnceAtQuit) {
     EXPECT_EQ("English", run.PanelWidget(15, "0x149734").value("text", ""));
 
     // Each log-in asks for the language, its flag and its name with the
-    // session cookie; the declined log-off sends nothing, the quit one
-    // log-out.
-    const std::vector<std::string> session = {"LogIn", "GetUserDefaultLanguage+", "DownloadCountryFlag+", "GET",
-                                              "GetLanguageByIndex+"};
+    // session cookie, then fills the content browser from its root (its
+    // record, then its children); the declined log-off sends nothing, the
+    // quit one log-out.
+    const std::vector<std::string> session = {"LogIn",
+                                              "GetUserDefaultLanguage+",
+                                              "DownloadCountryFlag+",
+                                              "GET",
+                                              "GetLanguageByIndex+",
+                                              "GetLibrariesSettingsItemId+",
+                                              "CollectDataStringCaller+",
+                                              "CollectDataStringCaller+"};
     std::vector<std::string> expected = session;
     expected.push_back("LogOut+");
     expected.insert(expected.end(), session.begin(), session.end());
