@@ -199,9 +199,8 @@ const SourceCase kSources[] = {
     {"project node as page items", "drag tree kMTTreeViewWidgetID {FR-A1} layout 10 10", true, "'PMPI'", "{FR-A1}"},
     {"content browser root refused", "drag tree kCBTreeViewWidgetID @1 layout 10 10", false, "", "{FR-A1}"},
     {"content item", "drag tree kCBTreeViewWidgetID {CI-CHAIR} layout 10 10", true, "'AOL4'", "{CI-CHAIR}"},
-    {"field of the selected item", "drag tree kCBFieldsTreeViewWidgetID {TF-PRICE} layout 10 10", true, "'AOL2'",
-     "{TF-PRICE}"},
-    {"workbox node refused", "drag tree kWBTreeViewWidgetID {PRJ-A} layout 10 10", false, "", "{TF-PRICE}"},
+    {"field of the selected item", "drag tree kCBFieldsTreeViewWidgetID {TF-PRICE} layout 10 10", true, "'AOL2'", ""},
+    {"workbox node refused", "drag tree kWBTreeViewWidgetID {PRJ-A} layout 10 10", false, "", ""},
 };
 
 TEST_F(DragDropSession, TheTreesDragTheirNodesInTheirFlavours) {
@@ -219,8 +218,9 @@ TEST_F(DragDropSession, TheTreesDragTheirNodesInTheirFlavours) {
         EXPECT_EQ(c.started, drag.value("started", !c.started));
         if (c.started) {
             EXPECT_EQ(Strings{c.flavor}, drag.value("flavors", Strings{}));
-            // No helper of the layout takes them here.
-            EXPECT_FALSE(drag.value("accepted", true));
+            // Of these only the field is taken by the layout (its field drop
+            // empties the dragged item).
+            EXPECT_EQ(std::string(c.flavor) == "'AOL2'", drag.value("accepted", false));
         }
         EXPECT_EQ(c.dragItemId, run.Keys(steps[0] + 1).value("dragItemId", "?"));
     }
