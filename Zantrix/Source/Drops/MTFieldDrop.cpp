@@ -27,11 +27,6 @@ void AddBinding(K2Vector<MTScriptTagPair>* pairs, const MTFieldDrag& drag) {
     pairs->push_back(MTScriptTagPair(kReferenceNameKey, drag.contentDisplayName));
 }
 
-bool16 FileExistsAt(const PMString& path) {
-    const IDFile file(path);
-    return !path.IsEmpty() && FileUtils::DoesFileExist(file) && !FileUtils::IsDirectory(file);
-}
-
 // The first child of the frame's server item in the project panel's tree.
 PMString FirstChildInProjectTree(const PMString& itemID) {
     return ProjectTVHelper::GetNthChildID(itemID, 0, kMTPanelWidgetID, kMTTreeViewWidgetID);
@@ -125,7 +120,8 @@ void MTFieldDrop::DropTextField(const MTDropPlace& place, const MTFieldDrag& dra
                               ? place.client->RenderItem(quorvaneID, renderingID, objectType, drag.contentItemID,
                                                          drag.fieldName, place.useHighRes ? 1 : 0)
                               : PMString();
-    if (!FileExistsAt(path) || !object.LoadFrameContent(place.document, target, isNew ? 0 : 1, IDFile(path))) {
+    if (!MTFrameImage::IsFileAt(IDFile(path)) ||
+        !object.LoadFrameContent(place.document, target, isNew ? 0 : 1, IDFile(path))) {
         if (isNew) RemoveNewFrame(target);
         return;
     }

@@ -13,14 +13,9 @@ namespace {
 
 const char kImageFolder[] = "ImageViewer";
 
-// A regular file at the path (not a folder, not nothing).
-bool16 IsFileAt(const IDFile& file) {
-    return !file.IsEmpty() && FileUtils::DoesFileExist(file) && !FileUtils::IsDirectory(file);
-}
-
 MTFrameImage::State Downloaded(const PMString& path, IDFile* file) {
     *file = IDFile(path);
-    return IsFileAt(*file) ? MTFrameImage::kAtHand : MTFrameImage::kFailed;
+    return MTFrameImage::IsFileAt(*file) ? MTFrameImage::kAtHand : MTFrameImage::kFailed;
 }
 
 UIDRef FirstChild(const UIDRef& frame) {
@@ -29,6 +24,10 @@ UIDRef FirstChild(const UIDRef& frame) {
 }
 
 }  // namespace
+
+bool16 MTFrameImage::IsFileAt(const IDFile& file) {
+    return !file.IsEmpty() && FileUtils::DoesFileExist(file) && !FileUtils::IsDirectory(file);
+}
 
 IDFile MTFrameImage::FindCachedImage(const PMString& projectFolder, const PMString& serverHost,
                                      const PMString& mediaID) {

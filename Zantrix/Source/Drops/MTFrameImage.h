@@ -23,6 +23,10 @@ public:
         kFailed   // the image did not arrive: the frame stays as it was
     };
 
+    // Whether a regular file lies at the path (not a folder, not nothing):
+    // only such a path is placed, relinked or loaded.
+    static bool16 IsFileAt(const IDFile& file);
+
     // The cached image of the media item below ProjectFolder / ServerHost /
     // "ImageViewer" with the first of the extensions ".jpg", ".jpeg",
     // ".png", ".gif" that exists; an empty path when none does.

@@ -21,11 +21,6 @@ namespace {
 
 const PMString kFieldnameKey("QuorvaneFieldname");
 
-bool16 FileExistsAt(const PMString& path) {
-    const IDFile file(path);
-    return !path.IsEmpty() && FileUtils::DoesFileExist(file) && !FileUtils::IsDirectory(file);
-}
-
 // A later frame of a thread: only the first frame of a thread is handled.
 bool16 IsLaterFrameOfThread(const UIDRef& frame) {
     TCommands commands;
@@ -51,7 +46,7 @@ PMString NewImageID(const UIDRef& frame) {
 // Renders into the text frame and loads the result; true when the frame's
 // text was replaced.
 bool16 RenderInto(const MTDropPlace& place, const UIDRef& frame, const PMString& path) {
-    return FileExistsAt(path) && MTObject().LoadFrameContent(place.document, frame, IDFile(path));
+    return MTFrameImage::IsFileAt(IDFile(path)) && MTObject().LoadFrameContent(place.document, frame, IDFile(path));
 }
 
 // Every page item of the document, groups' and frames' children included.
@@ -180,7 +175,7 @@ void MTRenderingDrop::Drop(const MTDropPlace& place, const PMString& renderingID
     } else {
         path = place.client->RenderItem(id, renderingID, type, reference, field, highRes);
     }
-    if (!FileExistsAt(path)) return;
+    if (!MTFrameImage::IsFileAt(IDFile(path))) return;
     if (!object.LoadFrameContent(place.document, frame, IDFile(path))) {
         CAlert::InformationAlert(PMString(MTDropAlerts::kRefused));
         return;
