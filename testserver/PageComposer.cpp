@@ -227,3 +227,7 @@ std::string EscapeXmlText(const std::string& text) {
     }
     return out;
 }
+
+std::string ComposeFieldTextXml(const std::string& value) {
+    return "<TextFrame><ParagraphStyle Style=\"[Basic Paragraph]\">" + EscapeXmlText(value) + "</ParagraphStyle></TextFrame>";
+}

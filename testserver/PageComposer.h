@@ -23,3 +23,6 @@ std::string ComposePagesXml(const ServerStore& store, const std::string& id);
 // The text with the five XML entities written for "<", ">", "&", "'" and
 // '"', as the server writes attribute values.
 std::string EscapeXmlText(const std::string& text);
+// The rendered text of a data field: a "TextFrame" element holding the
+// value as one paragraph, escaped.
+std::string ComposeFieldTextXml(const std::string& value);

@@ -149,6 +149,13 @@ std::string FieldOf(const ServerStore& s, const std::string& id, const std::stri
     return it != item->fields.end() ? it->second : std::string();
 }
 
+// A content item's field named by the field's name or by the ID of the
+// field's node in the item's template (what a dragged field carries).
+std::string ItemFieldOf(const ServerStore& s, const std::string& id, const std::string& field) {
+    const StoreItem* node = s.Find(field);
+    return FieldOf(s, id, node ? node->name : field);
+}
+
 std::string Records(const ServerStore& s, const std::string& ids, bool fromWorkBox, const std::string& user) {
     std::vector<std::string> wanted;
     if (!ids.empty()) {
@@ -319,6 +326,29 @@ std::string PublishXmlAnswer(const ZantrixServer& server, ServerStore& s, const 
         return file.empty() ? std::string() : server.FileURL(file);
     }
     return FileAnswer(server, item, &StoreItem::publishXml);
+}
+
+// A rendering of one data field of a content item: an image field (its value
+// names a media item with a file) gives that file, any other field its value
+// as a rendered text. "" when the item or the field is unknown.
+std::string RenderFieldAnswer(const ZantrixServer& server, ServerStore& s, const std::string& contentItem,
+                              const std::string& field) {
+    const StoreItem* item = s.Find(contentItem);
+    if (!item || field.empty()) return {};
+    const auto value = item->fields.find(field);
+    if (value == item->fields.end()) return {};
+    if (const StoreItem* media = s.Find(value->second); media && !media->mediaFile.empty())
+        return server.FileURL(media->mediaFile);
+    const std::string file = s.StoreUpload(contentItem, "render-" + field + ".xml", ComposeFieldTextXml(value->second));
+    return file.empty() ? std::string() : server.FileURL(file);
+}
+
+// The rendering of a frame: the field of the content item when one is
+// named, else the rendering XML of the rendering (or of the item).
+std::string RenderItemAnswer(const ZantrixServer& server, ServerStore& s, const std::string& itemId,
+                             const std::string& renderId, const std::string& contentItem, const std::string& field) {
+    if (!field.empty()) return RenderFieldAnswer(server, s, contentItem, field);
+    return FileAnswer(server, s.Find(renderId.empty() ? itemId : renderId), &StoreItem::renderXml);
 }
 
 // ---- hook trampolines
@@ -613,8 +643,14 @@ int ServiceConnection::Answer(const char* op, Result& result, Compute compute, b
     }
     fStatus = 200;
     if (scripted) {
-        SetText(result, script.text);
-        fAnswer = script.text;
+        // "{base}" stands for the server's own address, so that a scripted
+        // answer can name a file the server serves.
+        std::string text = script.text;
+        const std::string base = fServer.BaseURL();
+        for (size_t at = 0; (at = text.find("{base}", at)) != std::string::npos; at += base.size())
+            text.replace(at, 6, base);
+        SetText(result, text);
+        fAnswer = text;
         WriteLog();
         return SOAP_OK;
     }
@@ -643,7 +679,7 @@ void ServiceConnection::WriteLog() {
 #define F(field) U(request->field)
 
 ZX_ANSWER(BuildPublishXml, PublishXmlAnswer(fServer, s, F(itemID)))
-ZX_ANSWER(RenderItem, FileAnswer(fServer, s.Find(F(renderId).empty() ? F(itemId) : F(renderId)), &StoreItem::renderXml))
+ZX_ANSWER(RenderItem, RenderItemAnswer(fServer, s, F(itemId), F(renderId), F(contentItemId), F(contentFieldName)))
 ZX_ANSWER(RenderTextFrame, FileAnswer(fServer, s.Find(F(renderId)), &StoreItem::renderXml))
 ZX_ANSWER(RenderText, FieldOf(s, F(itemId), F(fieldName)))
 ZX_ANSWER(DeleteItem, s.Delete(F(itemID)) ? Created(s, "SUCCESS") : std::string())
@@ -654,9 +690,9 @@ ZX_ANSWER(DownloadCountryFlag, request->languageIndex >= 0 &&
                                    ? fServer.FileURL(s.Languages()[request->languageIndex].flagFile)
                                    : std::string())
 ZX_ANSWER(DownloadMediaItem, MediaURL(fServer, s, F(mediaID), false))
-ZX_ANSWER(DownloadMediaItemByFieldName, MediaURL(fServer, s, FieldOf(s, F(contentItemID), F(fieldName)), false))
-ZX_ANSWER(GetMediaItemIDByFieldName, s.Find(FieldOf(s, F(contentItemID), F(fieldName)))
-                                         ? FieldOf(s, F(contentItemID), F(fieldName))
+ZX_ANSWER(DownloadMediaItemByFieldName, MediaURL(fServer, s, ItemFieldOf(s, F(contentItemID), F(fieldName)), false))
+ZX_ANSWER(GetMediaItemIDByFieldName, s.Find(ItemFieldOf(s, F(contentItemID), F(fieldName)))
+                                         ? ItemFieldOf(s, F(contentItemID), F(fieldName))
                                          : std::string())
 ZX_ANSWER(DownloadMediaItemThumbNail, MediaURL(fServer, s, F(mediaID), true))
 

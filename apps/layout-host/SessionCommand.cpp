@@ -14,6 +14,7 @@
 #include "CommandJournal.h"
 #include "Commands.h"
 #include "Dialogs.h"
+#include "DragDrop.h"
 #include "DocumentFile.h"
 #include "Documents.h"
 #include "HostApplication.h"
@@ -21,6 +22,8 @@
 #include "HostUI.h"
 #include "IHostCommand.h"
 #include "LayoutContext.h"
+#include "LayoutGeometry.h"
+#include "Output.h"
 #include "ObjectModel.h"
 #include "Panels.h"
 #include "Tips.h"
@@ -29,6 +32,7 @@
 #include "SessionLayout.h"
 #include "SessionScript.h"
 #include "SessionTranscript.h"
+#include "Spreads.h"
 #include "TableDump.h"
 #include "TextDump.h"
 #include "UIResources.h"
@@ -60,6 +64,28 @@ std::string PanelLabel(const WidgetID& panel) {
         if (plain) return p.name;
     }
     return FormatID(panel.Get());
+}
+
+// Words separated by blanks; a double-quoted word keeps its blanks. False
+// when a quote is not closed.
+bool SplitWords(const std::string& text, std::vector<std::string>* words) {
+    for (size_t at = 0; at < text.size();) {
+        if (std::isspace(static_cast<unsigned char>(text[at]))) {
+            ++at;
+            continue;
+        }
+        std::string word;
+        if (text[at] == '"') {
+            const size_t end = text.find('"', at + 1);
+            if (end == std::string::npos) return false;
+            word = text.substr(at + 1, end - at - 1);
+            at = end + 1;
+        } else {
+            while (at < text.size() && !std::isspace(static_cast<unsigned char>(text[at]))) word += text[at++];
+        }
+        words->push_back(word);
+    }
+    return true;
 }
 
 class SessionRunner {
@@ -468,23 +494,7 @@ StepOutcome SessionRunner::RunRecordTreeCalls(const SessionStep& step) {
 // does not offer cannot run.
 StepOutcome SessionRunner::RunCommand(const SessionStep& step) {
     std::vector<std::string> words;
-    const std::string& text = step.args[0].text;
-    for (size_t at = 0; at < text.size();) {
-        if (std::isspace(static_cast<unsigned char>(text[at]))) {
-            ++at;
-            continue;
-        }
-        std::string word;
-        if (text[at] == '"') {
-            const size_t end = text.find('"', at + 1);
-            if (end == std::string::npos) return StepOutcome::CannotRun("a quoted argument is not closed");
-            word = text.substr(at + 1, end - at - 1);
-            at = end + 1;
-        } else {
-            while (at < text.size() && !std::isspace(static_cast<unsigned char>(text[at]))) word += text[at++];
-        }
-        words.push_back(word);
-    }
+    if (!SplitWords(step.args[0].text, &words)) return StepOutcome::CannotRun("a quoted argument is not closed");
     if (words.empty()) return StepOutcome::CannotRun("no command named");
     IHostCommand* command = HostApplication::Get().FindCommand(words[0]);
     if (!command) return StepOutcome::CannotRun("the plug-in offers no command " + words[0]);
@@ -532,6 +542,87 @@ StepOutcome SessionRunner::RunWheel(const SessionStep& step) {
     return ActOn(step, [&](const WidgetID& panel) {
         return HostUI::TurnWheel(panel, PMReal(static_cast<double>(delta)), rest == "large" ? kTrue : kFalse);
     });
+}
+
+// `drag FROM TO [modifier N]`: FROM is `tree TREE NODE`, `thumbnail MEDIAID`
+// or `layout` (its selection); TO is `layout X Y` (points on the current
+// page) or `tree TREE NODE`.
+StepOutcome SessionRunner::RunDrag(const SessionStep& step) {
+    std::vector<std::string> words;
+    if (!SplitWords(step.args[0].text, &words)) return StepOutcome::CannotRun("a quoted argument is not closed");
+    size_t at = 0;
+    HostDragDrop::DragEnd ends[2];
+    for (int e = 0; e < 2; ++e) {
+        HostDragDrop::DragEnd& end = ends[e];
+        const std::string kind = at < words.size() ? words[at++] : "";
+        if (kind == "tree" && at + 2 <= words.size()) {
+            end.kind = HostDragDrop::DragEnd::kTree;
+            SessionValue tree;
+            tree.text = words[at++];
+            tree.isNumber = false;
+            uint32 id = 0;
+            char* stop = nil;
+            if (tree.text.rfind("0x", 0) == 0) {
+                id = static_cast<uint32>(std::strtoul(tree.text.c_str() + 2, &stop, 16));
+                if (*stop != '\0') return StepOutcome::CannotRun("unknown name " + tree.text);
+            } else if (!ResolveID(tree, &id)) {
+                return StepOutcome::CannotRun("unknown name " + tree.text);
+            }
+            end.tree = WidgetID(id);
+            end.node = words[at++];
+        } else if (kind == "thumbnail" && e == 0 && at < words.size()) {
+            end.kind = HostDragDrop::DragEnd::kThumbnail;
+            end.media = words[at++];
+        } else if (kind == "layout" && e == 0) {
+            end.kind = HostDragDrop::DragEnd::kLayout;
+        } else if (kind == "layout" && at + 2 <= words.size()) {
+            end.kind = HostDragDrop::DragEnd::kLayout;
+            char* stopX = nil;
+            char* stopY = nil;
+            const double x = std::strtod(words[at].c_str(), &stopX);
+            const double y = std::strtod(words[at + 1].c_str(), &stopY);
+            if (*stopX != '\0' || *stopY != '\0' || words[at].empty() || words[at + 1].empty())
+                return StepOutcome::CannotRun("layout X Y takes two numbers");
+            end.point = PMPoint(x, y);
+            at += 2;
+        } else {
+            return StepOutcome::CannotRun(e == 0 ? "drag from tree TREE NODE, thumbnail MEDIAID or layout"
+                                                 : "drag to layout X Y or tree TREE NODE");
+        }
+    }
+    uint32 modifiers = 0;
+    if (at + 2 == words.size() && words[at] == "modifier") {
+        char* stop = nil;
+        modifiers = static_cast<uint32>(std::strtoul(words[at + 1].c_str(), &stop, 10));
+        if (*stop != '\0' || words[at + 1].empty()) return StepOutcome::CannotRun("modifier N takes a number");
+    } else if (at != words.size()) {
+        return StepOutcome::CannotRun("after the target only modifier N may follow");
+    }
+    return FromUIResult(HostDragDrop::Drag(ends[0], ends[1], modifiers));
+}
+
+// `page-picture NAME`: the front layout's current page as it prints,
+// drawn as a JPEG into the pictures folder (step-NNNN-NAME.jpg) with a
+// "picture" event; without --pictures nothing is drawn.
+StepOutcome SessionRunner::RunPagePicture(const SessionStep& step) {
+    ILayoutControlData* layout = HostLayoutGeometry::GetFrontLayout();
+    if (!layout || !layout->GetPage().IsValid()) return StepOutcome::CannotRun("no layout window");
+    std::string name;
+    for (char c : step.args[0].text) name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' ? c : '_';
+    if (name.empty()) return StepOutcome::CannotRun("page-picture takes a name");
+    if (fPictures.empty()) return StepOutcome::OK();
+    char number[16];
+    std::snprintf(number, sizeof number, "%04lld", static_cast<long long>(fStepNumber));
+    const std::string file = fPictures + "/step-" + number + "-" + name + ".jpg";
+    const ErrorCode drawn = HostSnapshot::SnapshotPage(layout->GetPageRef(), SnapshotOptions(), IDFile(file));
+    TranscriptObject object;
+    object.Add("step", fStepNumber)
+        .Add("event", "picture")
+        .Add("page", static_cast<int64>(HostPages::GetPageIndex(layout->GetPageRef()) + 1))
+        .Add("file", file);
+    if (drawn != kSuccess) object.Add("error", "the page could not be drawn");
+    fDump = object.GetText();
+    return StepOutcome::OK();
 }
 
 StepOutcome SessionRunner::RunTip(const SessionStep& step) {

@@ -53,7 +53,9 @@
     X(Command, "command", "NAME [ARG ...]", Text)                     \
     X(Tip, "tip", "WIDGET", Id)                                       \
     X(Thumbnail, "thumbnail", "ACT MEDIAID", Text)                    \
-    X(Wheel, "wheel", "PANEL DELTA [large]", Id, Text)
+    X(Wheel, "wheel", "PANEL DELTA [large]", Id, Text)                \
+    X(Drag, "drag", "FROM TO [modifier N]", Text)                     \
+    X(PagePicture, "page-picture", "NAME", Text)
 
 // What the user does inside a dialog (`dialog VIEW STEP; STEP; ...`).
 #define ZX_DIALOG_STEPS(X)                          \

@@ -37,6 +37,52 @@ TEST_F(OperationServerTest, RenderText) {
     EXPECT_EQ("49.00", U8(r.RenderTextResult));
 }
 
+// A field of a content item rendered: a text field as a TextFrame file of
+// its value (escaped), an image field as its media file; an unknown item
+// or field gives no file.
+TEST_F(OperationServerTest, RenderItemRendersTheFieldOfTheContentItem) {
+    server.WithStore([](ServerStore& s) { s.Find("{PR-1}")->fields["Note"] = "Tom & <Jerry>"; });
+    auto render = [&](const wchar_t* item, const wchar_t* field) {
+        _ns1__RenderItem q;
+        q.contentItemId = item;
+        q.contentFieldName = field;
+        _ns1__RenderItemResponse r;
+        EXPECT_EQ(SOAP_OK, proxy.RenderItem(endpoint.c_str(), nullptr, &q, r));
+        return U8(r.RenderItemResult);
+    };
+    EXPECT_EQ(server.FileURL("leaf.png"), render(L"{PR-1}", L"Photo"));
+    const std::string url = render(L"{PR-1}", L"Note");
+    const std::string prefix = server.FileURL("");
+    ASSERT_EQ(prefix, url.substr(0, prefix.size()));
+    std::string file;
+    server.WithStore([&](ServerStore& s) { file = s.UploadPath(url.substr(prefix.size())); });
+    EXPECT_EQ(
+        "<TextFrame><ParagraphStyle Style=\"[Basic Paragraph]\">Tom &amp; &lt;Jerry&gt;</ParagraphStyle></TextFrame>",
+        ReadFileText(file));
+    EXPECT_EQ("", render(L"{PR-1}", L"Missing"));
+    EXPECT_EQ("", render(L"{NO-SUCH}", L"Price"));
+}
+
+// A dragged field names the field by its node in the item's template.
+TEST_F(OperationServerTest, AnImageFieldIsNamedByItsNameOrByItsTemplateNode) {
+    for (const wchar_t* field : {L"Photo", L"{TF-PHOTO}"}) {
+        _ns1__GetMediaItemIDByFieldName q;
+        q.contentItemID = L"{PR-1}";
+        q.fieldName = field;
+        _ns1__GetMediaItemIDByFieldNameResponse r;
+        ASSERT_EQ(SOAP_OK, proxy.GetMediaItemIDByFieldName(endpoint.c_str(), nullptr, &q, r));
+        EXPECT_EQ("{MD-LEAF}", U8(r.GetMediaItemIDByFieldNameResult));
+    }
+}
+
+TEST_F(OperationServerTest, AScriptedAnswerNamesTheServersOwnAddress) {
+    server.Script("RenderItem", ScriptedAnswer::Value("{base}files/x.xml"));
+    _ns1__RenderItem q;
+    _ns1__RenderItemResponse r;
+    ASSERT_EQ(SOAP_OK, proxy.RenderItem(endpoint.c_str(), nullptr, &q, r));
+    EXPECT_EQ(server.BaseURL() + "files/x.xml", U8(r.RenderItemResult));
+}
+
 TEST_F(OperationServerTest, GetNrOfChildrenGivesTheCountAndTheIds) {
     _ns1__GetNrOfChildren q;
     q.itemID = L"{D-2002}";

@@ -39,9 +39,11 @@
     X(kEBTreeViewWidgetBoss, 0x3C)    \
     X(kCBItemsTreeBoss, 0x3E)         \
     X(kCBFieldsTreeBoss, 0x3F)        \
-    X(kIVGridPanelWidgetBoss, 0x42)   \
-    X(kIVThumbnailWidgetBoss, 0x49)   \
-    ZX_DIALOG_CLASS_IDS(X)
+    X(kIVGridPanelWidgetBoss, 0x42) \
+    X(kIVThumbnailWidgetBoss, 0x49) \
+    ZX_DIALOG_CLASS_IDS(X)          \
+    ZX_DRAG_CLASS_IDS(X)            \
+    ZX_DROP_CLASS_IDS(X)
 
 // The plug-in menu's actions. X(name, offset)
 #define ZX_ACTION_IDS(X)               \
@@ -205,6 +207,30 @@
     X(kMTAddConnectionDialogBoss, 0x52) \
     X(kMTConnectionsListWidgetBoss, 0x53)
 
+// The drag and drop classes: the private flavours' data-exchange handlers
+// and the node widgets of the trees whose rows are drag sources or drop
+// targets. X(name, offset)
+#define ZX_DRAG_CLASS_IDS(X)                    \
+    X(kIVCustomDataExchangeHandlerBoss, 0x60)   \
+    X(kCBFieldDataExchangeHandlerBoss, 0x61)    \
+    X(kMTProjectDataExchangeHandlerBoss, 0x62)  \
+    X(kCBTreeNodeDataExchangeHandlerBoss, 0x63) \
+    X(kEBTreeNodeDataExchangeHandlerBoss, 0x64) \
+    X(kMTProjectTreeNodeWidgetBoss, 0x65)       \
+    X(kMTLibraryTreeNodeWidgetBoss, 0x66)       \
+    X(kCBFieldsTreeNodeWidgetBoss, 0x67)        \
+    X(kCBTreeNodeWidgetBoss, 0x68)              \
+    X(kEBTreeNodeWidgetBoss, 0x69)              \
+    X(kIVThumbnailWidgetBoss, 0x6A)
+
+// The layout's flavour helpers, one class each. X(name, offset)
+#define ZX_DROP_CLASS_IDS(X)            \
+    X(kIVCustomFlavorHelperBoss, 0x70)  \
+    X(kCBFieldFlavorHelperBoss, 0x71)   \
+    X(kMTProjectFlavorHelperBoss, 0x72) \
+    X(kCBGroupFlavorHelperBoss, 0x73)   \
+    X(kEBFlavorHelperBoss, 0x74)
+
 // X(name, offset, Built or Planned)
 #define ZX_IMPLEMENTATION_IDS(X)                               \
     X(kMTActionComponentImpl, 0x00, Built)                     \
@@ -224,22 +250,22 @@
     X(kMTTreeviewEventHandlerImpl, 0x0F, Built)                \
     X(kPreviewImpl, 0x10, Built)                               \
     X(kIVScrollBarObserverImpl, 0x11, Planned)                 \
-    X(kIVGenPanelEventHandlerImpl, 0x12, Built)                \
-    X(kPnlTrvDragDropSourceImpl, 0x13, Planned)                \
-    X(kPnlTrvDropTargetImpl, 0x14, Planned)                    \
-    X(kIVCustomDataExchangeHandlerImpl, 0x15, Planned)         \
-    X(kIVCustomFlavorHelperImpl, 0x16, Planned)                \
+    X(kIVGenPanelEventHandlerImpl, 0x12, Built)      \
+    X(kPnlTrvDragDropSourceImpl, 0x13, Built)        \
+    X(kPnlTrvDropTargetImpl, 0x14, Built)            \
+    X(kIVCustomDataExchangeHandlerImpl, 0x15, Built) \
+    X(kIVCustomFlavorHelperImpl, 0x16, Built)        \
     X(kMTPanelControlViewImpl, 0x19, Built)                    \
     X(kMTConnectionsListBoxObserverImpl, 0x1A, Built)          \
     X(kMTConnectionsTVHierarchyAdapterImpl, 0x1B, Planned)     \
     X(kMTConnectionsTVWidgetMgrImpl, 0x1C, Planned)            \
-    X(kIVGenericPanelControlViewImpl, 0x1D, Built)             \
-    X(kIVListBoxItemDragSourceImpl, 0x1E, Planned)             \
+    X(kIVGenericPanelControlViewImpl, 0x1D, Built) \
+    X(kIVListBoxItemDragSourceImpl, 0x1E, Built)   \
     X(kMTSetScriptTagCmdImpl, 0x1F, Built)                     \
     X(kCBFieldsTreeviewWidgetMgrImpl, 0x20, Built)             \
-    X(kCBFieldsTreeNodeDragSourceImpl, 0x21, Planned)          \
-    X(kCBFieldDataExchangeHandlerImpl, 0x23, Planned)          \
-    X(kCBFieldFlavorHelperImpl, 0x24, Planned)                 \
+    X(kCBFieldsTreeNodeDragSourceImpl, 0x21, Built)            \
+    X(kCBFieldDataExchangeHandlerImpl, 0x23, Built)            \
+    X(kCBFieldFlavorHelperImpl, 0x24, Built)                   \
     X(kIVGenericPanelWithScrollBarPanoramaImpl, 0x28, Planned) \
     X(kCBTreeviewWidgetMgrImpl, 0x29, Built)                   \
     X(kMTDocumentObserverImpl, 0x2A, Built)                    \
@@ -247,21 +273,21 @@
     X(kMTDocumentServiceProviderImpl, 0x2C, Built)             \
     X(kMTReplaceServiceProviderImpl, 0x2D, Built)              \
     X(kMTReplaceResponderImpl, 0x2E, Built)                    \
-    X(kMTProjectDataExchangeHandlerImpl, 0x2F, Planned)        \
-    X(kMTProjectFlavorHelperImpl, 0x30, Planned)               \
-    X(kCBTreeNodeDataExchangeHandlerImpl, 0x34, Planned)       \
-    X(kCBTreeNodeDragSourceImpl, 0x35, Planned)                \
-    X(kCBGroupFlavorHelperImpl, 0x36, Planned)                 \
+    X(kMTProjectDataExchangeHandlerImpl, 0x2F, Built)          \
+    X(kMTProjectFlavorHelperImpl, 0x30, Built)                 \
+    X(kCBTreeNodeDataExchangeHandlerImpl, 0x34, Built)         \
+    X(kCBTreeNodeDragSourceImpl, 0x35, Built)                  \
+    X(kCBGroupFlavorHelperImpl, 0x36, Built)                   \
     X(kMTDialogObserverImpl, 0x37, Built)                      \
-    X(kRVTreeviewWidgetMgrImpl, 0x38, Built) \
-    X(kRVDataModelImpl, 0x39, Built)         \
-    X(kMTObjectDataPersistImpl, 0x3A, Built) \
-    X(kRVSelectionObserverImpl, 0x3B, Built) \
-    X(kEBTreeviewWidgetMgrImpl, 0x3C, Built) \
-    X(kEBTreeNodeDragSourceImpl, 0x3D, Planned)                \
-    X(kEBTreeNodeDataExchangeHandlerImpl, 0x3E, Planned)       \
-    X(kEBFlavorHelperImpl, 0x3F, Planned)                      \
-    X(kMTDrawablePageItemObserverImpl, 0x40, Built)            \
-    X(kIVGenericPanelWithScrollBarEHImpl, 0x41, Built)         \
-    X(kMTDragDataImpl, 0x43, Planned)                          \
+    X(kRVTreeviewWidgetMgrImpl, 0x38, Built)           \
+    X(kRVDataModelImpl, 0x39, Built)                   \
+    X(kMTObjectDataPersistImpl, 0x3A, Built)           \
+    X(kRVSelectionObserverImpl, 0x3B, Built)           \
+    X(kEBTreeviewWidgetMgrImpl, 0x3C, Built)           \
+    X(kEBTreeNodeDragSourceImpl, 0x3D, Built)          \
+    X(kEBTreeNodeDataExchangeHandlerImpl, 0x3E, Built) \
+    X(kEBFlavorHelperImpl, 0x3F, Built)                \
+    X(kMTDrawablePageItemObserverImpl, 0x40, Built)    \
+    X(kIVGenericPanelWithScrollBarEHImpl, 0x41, Built) \
+    X(kMTDragDataImpl, 0x43, Built)                    \
     X(kMTAddConnectionDialogControllerImpl, 0x44, Built)

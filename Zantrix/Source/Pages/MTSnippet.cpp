@@ -90,7 +90,11 @@ void BindField(TQuorvane* client, const PMString& newID, const PMString& parentI
 
 }  // namespace
 
-void MTSnippet::Load(PMString itemID, WidgetID panel, WidgetID tree) {
+void MTSnippet::Load(PMString itemID, WidgetID panel, WidgetID tree) { LoadItems(itemID, panel, tree, kTrue); }
+
+void MTSnippet::LoadCopy(PMString itemID, WidgetID panel, WidgetID tree) { LoadItems(itemID, panel, tree, kFalse); }
+
+void MTSnippet::LoadItems(const PMString& itemID, WidgetID panel, WidgetID tree, bool16 replace) {
     const UIDRef document = MTDocumentContext::GetFrontDocument();
     if (!document.GetDataBase()) return;
     TQuorvane* client = MTDocumentContext::GetClient();
@@ -104,7 +108,7 @@ void MTSnippet::Load(PMString itemID, WidgetID panel, WidgetID tree) {
     MTObject object;
     MTGeneralFunctions functions;
     std::map<PMString, PMString> groups;
-    for (const PMString& child : ChildIDs(itemID, panel, tree)) {
+    for (const PMString& child : replace ? ChildIDs(itemID, panel, tree) : K2Vector<PMString>()) {
         if (!LocaleSetting::IsProductClass(kProductClass0x200)) {
             const UIDRef frame = functions.GetQvPageItemUidRef(child);
             if (!frame.GetDataBase()) continue;

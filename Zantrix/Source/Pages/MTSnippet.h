@@ -19,6 +19,9 @@ public:
     // snippet's XML is fetched first: when it cannot be had, the old frames
     // stay and the user is told.
     void Load(PMString itemID, WidgetID panel, WidgetID tree);
+    // Loads a further copy of the snippet's frames onto the active page:
+    // the frames already in the layout stay as they are.
+    void LoadCopy(PMString itemID, WidgetID panel, WidgetID tree);
     // Asks for a name and creates a snippet (master 0) or master snippet
     // under the session's SelectedItemID; true when the server made it.
     bool16 AddSnippetToParent(WidgetID panel, WidgetID tree, short master);
@@ -42,4 +45,7 @@ public:
     // Creates a server item under the parent for every unlinked page item
     // of the list (groups give their members); the number created.
     int32 AddItemsToSnippet(UIDList* items, PMString parentID, short sendContent);
+
+private:
+    void LoadItems(const PMString& itemID, WidgetID panel, WidgetID tree, bool16 replace);
 };

@@ -111,6 +111,7 @@ struct UIReader {
     std::vector<DialogDecl> dialogs;
     std::vector<NodeWidgetDecl> nodeWidgets;
     std::vector<WidgetLayoutDecl> widgetLayouts;
+    std::vector<NodeWidgetClassDecl> nodeWidgetClasses;
     std::vector<ActionDecl> actions;
     std::vector<MenuItemDecl> menuItems;
 
@@ -279,6 +280,19 @@ struct UIReader {
         if (!readLayouts("nodeWidgets", "node widget", &nodeWidgets) ||
             !readLayouts("widgetLayouts", "widget layout", &widgetLayouts))
             return false;
+        for (const json& v : doc.value("nodeWidgetClasses", json::array())) {
+            NodeWidgetClassDecl d;
+            uint32 tree = 0, cls = 0;
+            if (!v.is_object() || !v.contains("tree") || !v.contains("class"))
+                return r.Fail("a node widget class needs a \"tree\" and a \"class\"");
+            const std::string where = "node widget class " + v["tree"].dump();
+            if (!Whole(v, "view", &d.view, where) || !ID(v, "tree", &tree, where) || !ID(v, "class", &cls, where))
+                return false;
+            d.tree = WidgetID(tree);
+            d.cls = ClassID(cls);
+            d.plugin = plugin;
+            nodeWidgetClasses.push_back(d);
+        }
         for (const json& a : doc.value("actions", json::array())) {
             ActionDecl d;
             uint32 id = 0, component = 0, enabling = 0;
@@ -325,6 +339,8 @@ struct UIReader {
             if (!HostUIResources::DeclareNodeWidget(d, why)) return false;
         for (const WidgetLayoutDecl& d : widgetLayouts)
             if (!HostUIResources::DeclareWidgetLayout(d, why)) return false;
+        for (const NodeWidgetClassDecl& d : nodeWidgetClasses)
+            if (!HostUIResources::DeclareNodeWidgetClass(d, why)) return false;
         for (const ActionDecl& d : actions)
             if (!HostUIResources::DeclareAction(d, why)) return false;
         for (const MenuItemDecl& d : menuItems)

@@ -60,6 +60,14 @@ private:
     bool fHasName = false;
 };
 
+// A command sequence: its name (empty unless set).
+class ICommandSequence {
+public:
+    virtual ~ICommandSequence() = default;
+    virtual void SetName(const PMString& name) = 0;
+    virtual PMString GetName() const = 0;
+};
+
 namespace ErrorUtils {
 ErrorCode PMGetGlobalErrorCode();
 void PMSetGlobalErrorCode(ErrorCode code);
@@ -79,10 +87,45 @@ namespace CmdUtils {
 // the class is unknown or has no command implementation.
 ICommand* CreateCommand(ClassID cls);
 ErrorCode ProcessCommand(ICommand* cmd);
-// Command sequences group commands; the host counts them.
-void BeginCommandSequence();
-void EndCommandSequence();
+// Command sequences group commands. The outermost sequence starts with the
+// global error code kSuccess and ends with the code left inside it (a
+// success gives back the code from before it began): when the outermost sequence ends with a code that is not
+// kSuccess, the host undoes it (what its commands changed on the page items
+// of their item lists, and every object made inside it: docs/host.md,
+// "Command sequences"). BeginCommandSequence gives the new sequence (valid
+// until it ends; nil beyond kMaxSequenceDepth nested sequences, when none
+// is begun); EndCommandSequence(seq) ends it (and any left open inside it)
+// and returns the code it ended with. EndCommandSequence() ends the
+// innermost.
+constexpr int32 kMaxSequenceDepth = 64;
+ICommandSequence* BeginCommandSequence();
+ErrorCode EndCommandSequence(ICommandSequence* seq);
+ErrorCode EndCommandSequence();
 int32 GetSequenceDepth();
+
+// The outermost sequences that ended, oldest first (the most recent 100):
+// name, the global error code it ended with, whether it was undone.
+struct SequenceRecord {
+    PMString name;
+    ErrorCode error = kSuccess;
+    bool16 undone = kFalse;
+};
+const std::vector<SequenceRecord>& GetEndedSequences();
+void ClearEndedSequences();
+
+// What undoes a failed sequence: told when the outermost sequence begins,
+// before each command processed inside a sequence (its item list, as set
+// before it runs), and at the end of the outermost one (Undo for a
+// failure, else Commit). The document model installs one.
+class ISequenceKeeper {
+public:
+    virtual ~ISequenceKeeper() = default;
+    virtual void Begin() = 0;
+    virtual void Keep(const UIDList& items) = 0;
+    virtual void Undo() = 0;
+    virtual void Commit() = 0;
+};
+ISequenceKeeper* SetSequenceKeeper(ISequenceKeeper* keeper);
 
 // Each processed command is reported, after it ran, to the receiver set
 // here (the testing module's command journal, CommandJournal.h, keeps

@@ -1,10 +1,50 @@
 #include "ICommand.h"
 #include "ObjectModel.h"
 
+#include <memory>
+
 namespace {
 ErrorCode gGlobalError = kSuccess;
-int32 gSequenceDepth = 0;
 CmdUtils::CommandReceiver gCommandReceiver = nil;
+CmdUtils::ISequenceKeeper* gKeeper = nil;
+
+class CommandSequence : public ICommandSequence {
+public:
+    void SetName(const PMString& name) override { fName = name; }
+    PMString GetName() const override { return fName; }
+
+private:
+    PMString fName;
+};
+
+// The open sequences, outermost first.
+std::vector<std::unique_ptr<CommandSequence>> gSequences;
+std::vector<CmdUtils::SequenceRecord> gEnded;
+ErrorCode gCodeBeforeSequence = kSuccess;  // restored when the outermost sequence succeeds
+constexpr size_t kEndedKept = 100;
+
+// Ends the innermost open sequence; the outermost one decides.
+ErrorCode EndInnermost() {
+    if (gSequences.empty()) return gGlobalError;
+    const ErrorCode code = gGlobalError;
+    if (gSequences.size() == 1) {
+        CmdUtils::SequenceRecord record;
+        record.name = gSequences.back()->GetName();
+        record.error = code;
+        record.undone = code != kSuccess;
+        if (gKeeper) {
+            if (record.undone)
+                gKeeper->Undo();
+            else
+                gKeeper->Commit();
+        }
+        if (gEnded.size() >= kEndedKept) gEnded.erase(gEnded.begin());
+        gEnded.push_back(record);
+        if (code == kSuccess) gGlobalError = gCodeBeforeSequence;
+    }
+    gSequences.pop_back();
+    return code;
+}
 }  // namespace
 
 namespace ErrorUtils {
@@ -21,6 +61,10 @@ ErrorCode ProcessCommand(ICommand* cmd) {
     if (!cmd) return kFailure;
     InterfacePtr<ICommand> hold(cmd, IID_ICOMMAND);  // keeps the command alive while it runs
     ErrorCode saved = gGlobalError;
+    if (gKeeper && !gSequences.empty()) {
+        const UIDList* items = cmd->GetItemList();
+        if (items) gKeeper->Keep(*items);
+    }
     gGlobalError = kSuccess;
     cmd->DoCommand();
     ErrorCode result = gGlobalError;
@@ -28,17 +72,49 @@ ErrorCode ProcessCommand(ICommand* cmd) {
     if (gCommandReceiver) {
         const UIDList* items = cmd->GetItemList();
         gCommandReceiver(CommandRecord{GetClass(cmd), cmd->GetName(), cmd->GetCreatorID(), result,
-                                       items ? *items : UIDList(), gSequenceDepth});
+                                       items ? *items : UIDList(), static_cast<int32>(gSequences.size())});
     }
     gGlobalError = result != kSuccess ? result : saved;
     return result;
 }
 
-void BeginCommandSequence() { ++gSequenceDepth; }
-void EndCommandSequence() {
-    if (gSequenceDepth > 0) --gSequenceDepth;
+ICommandSequence* BeginCommandSequence() {
+    if (gSequences.size() >= static_cast<size_t>(kMaxSequenceDepth)) return nil;
+    if (gSequences.empty()) {
+        // The outermost sequence ends with what was set inside it.
+        gCodeBeforeSequence = gGlobalError;
+        gGlobalError = kSuccess;
+        if (gKeeper) gKeeper->Begin();
+    }
+    gSequences.push_back(std::make_unique<CommandSequence>());
+    return gSequences.back().get();
 }
-int32 GetSequenceDepth() { return gSequenceDepth; }
+
+ErrorCode EndCommandSequence(ICommandSequence* seq) {
+    bool open = false;
+    for (const auto& s : gSequences) open = open || s.get() == seq;
+    if (!open) return gGlobalError;
+    ErrorCode code = gGlobalError;
+    while (!gSequences.empty()) {
+        const bool last = gSequences.back().get() == seq;
+        code = EndInnermost();
+        if (last) break;
+    }
+    return code;
+}
+
+ErrorCode EndCommandSequence() { return EndInnermost(); }
+
+int32 GetSequenceDepth() { return static_cast<int32>(gSequences.size()); }
+
+const std::vector<SequenceRecord>& GetEndedSequences() { return gEnded; }
+void ClearEndedSequences() { gEnded.clear(); }
+
+ISequenceKeeper* SetSequenceKeeper(ISequenceKeeper* keeper) {
+    ISequenceKeeper* former = gKeeper;
+    gKeeper = keeper;
+    return former;
+}
 
 CommandReceiver SetCommandReceiver(CommandReceiver receiver) {
     const CommandReceiver former = gCommandReceiver;

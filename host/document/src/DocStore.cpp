@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "DocFileIO.h"
+#include "SequenceUndo.h"
 #include "HostRegistration.h"
 #include "IPMStream.h"
 #include "IDocument.h"
@@ -206,7 +207,10 @@ bool IsOverriddenOn(Doc* d, UID masterItem, UID page) {
 UID NewObject(Doc* d, ClassID cls) {
     if (!d) return kInvalidUID;
     UID uid = d->db->NewUID(cls);
-    if (uid.IsValid()) Touch(d);
+    if (uid.IsValid()) {
+        Touch(d);
+        NoteNewObject(d, uid);
+    }
     return uid;
 }
 

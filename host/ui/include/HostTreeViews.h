@@ -24,6 +24,10 @@ const char* GetActName(Act act);
 // click: right down and up); expand and collapse unfold and fold it.
 UIResult ActOnNode(Act act, const WidgetID& tree, const std::string& node);
 
+// The widget of the node of the tree (not AddRef'd), refused as ActOnNode
+// refuses under the act's name; nil with the result set otherwise.
+IControlView* FindNodeWidget(const char* act, const WidgetID& tree, const std::string& node, UIResult* result);
+
 // The "tree" event: the tree's ID and, for every laid-out row, the node's
 // ID (its description), the text and icon of its widget, the depth, and
 // whether it is expanded and selected. nil tree: an event with only "error".

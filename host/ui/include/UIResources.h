@@ -64,6 +64,15 @@ struct NodeWidgetDecl {
 // resource other than a dialog's): the same shape as a node widget layout,
 // its class derived from kPanelWidgetBoss (the default).
 typedef NodeWidgetDecl WidgetLayoutDecl;
+// The class of the node widgets that one tree makes from a layout (in
+// place of the layout's class), so that each tree's rows carry what that
+// tree needs (its drag source, its drop target).
+struct NodeWidgetClassDecl {
+    PluginID plugin;
+    RsrcID view = 0;  // the layout's number; 0: every layout of the plug-in
+    WidgetID tree;    // the tree widget's ID
+    ClassID cls;      // a class derived from kTreeNodeWidgetBoss
+};
 
 struct ActionDecl {
     ActionID id;
@@ -92,6 +101,7 @@ bool DeclarePanel(const PanelDecl& panel, std::string* error);
 bool DeclareDialog(const DialogDecl& dialog, std::string* error);
 bool DeclareNodeWidget(const NodeWidgetDecl& layout, std::string* error);
 bool DeclareWidgetLayout(const WidgetLayoutDecl& layout, std::string* error);
+bool DeclareNodeWidgetClass(const NodeWidgetClassDecl& decl, std::string* error);
 bool DeclareAction(const ActionDecl& action, std::string* error);
 bool DeclareMenuItem(const MenuItemDecl& item, std::string* error);
 // Forgets every declaration (when the host quits).
@@ -112,4 +122,7 @@ const WidgetLayoutDecl* FindWidgetLayout(PluginID plugin, RsrcID view);
 // DoPostCreate called, observers attached), AddRef'd and without a parent;
 // nil when no such layout is declared.
 IControlView* CreateWidgetFromLayout(PluginID plugin, RsrcID view);
+// The class a tree's node widgets of the layout take; kInvalidClass for the
+// layout's own.
+ClassID FindNodeWidgetClass(PluginID plugin, RsrcID view, const WidgetID& tree);
 }  // namespace HostUIResources

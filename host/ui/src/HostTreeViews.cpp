@@ -122,6 +122,24 @@ UIResult ActOnNode(Act act, const WidgetID& treeID, const std::string& nodeText)
     return UIResult::Done();
 }
 
+IControlView* FindNodeWidget(const char* act, const WidgetID& treeID, const std::string& nodeText, UIResult* result) {
+    IControlView* tree = nil;
+    *result = UIReach::ReachWidget(act, treeID, nil, &tree);
+    if (!result->IsDone()) return nil;
+    InterfacePtr<ITreeViewMgr> view(tree, UseDefaultIID());
+    if (tree->GetWidgetKind() != WidgetKind::kTree || !view) {
+        *result = UIReach::RefuseAct(
+            act, treeID, std::string("is a ") + GetWidgetKindName(tree->GetWidgetKind()) + ", which takes no " + act);
+        return nil;
+    }
+    const NodeID node = FindLaidOutNode(tree, nodeText);
+    if (!node.IsValid()) {
+        *result = UIReach::RefuseAct(act, treeID, "has no row " + nodeText);
+        return nil;
+    }
+    return view->GetWidgetOfNode(node);
+}
+
 UIEvent DumpTree(IControlView* tree) {
     UIEvent e("tree");
     InterfacePtr<ITreeViewMgr> view(tree, UseDefaultIID());

@@ -60,8 +60,13 @@ IControlView* CTreeViewWidgetMgr::CreateWidgetForNode(const NodeID& node) const 
     if (style == fStyles.end()) return nil;
     const NodeWidgetDecl* layout = HostUIResources::FindNodeWidget(style->second.second, style->second.first);
     if (!layout) return nil;
-    InterfacePtr<IControlView> widget(WidgetBuilder::BuildTree(layout->cls, kTreeNodeWidgetBoss, layout->id,
-                                                               layout->size, layout->widgets, layout->plugin));
+    // The tree may name a class of its own for its rows.
+    InterfacePtr<IControlView> tree(this, UseDefaultIID());
+    const ClassID treeClass =
+        tree ? HostUIResources::FindNodeWidgetClass(layout->plugin, layout->view, tree->GetWidgetID()) : kInvalidClass;
+    InterfacePtr<IControlView> widget(WidgetBuilder::BuildTree(treeClass.IsValid() ? treeClass : layout->cls,
+                                                               kTreeNodeWidgetBoss, layout->id, layout->size,
+                                                               layout->widgets, layout->plugin));
     if (!widget) return nil;
     if (InterfacePtr<ITreeNodeIDData> data(widget, UseDefaultIID()); data) data->Set(node);
     return widget.forget();

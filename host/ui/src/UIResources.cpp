@@ -14,6 +14,7 @@ struct Declared {
     std::vector<DialogDecl> dialogs;
     std::vector<NodeWidgetDecl> nodeWidgets;
     std::vector<WidgetLayoutDecl> widgetLayouts;
+    std::vector<NodeWidgetClassDecl> nodeWidgetClasses;
     std::vector<ActionDecl> actions;
     std::vector<MenuItemDecl> menuItems;
 };
@@ -110,6 +111,24 @@ bool DeclareNodeWidget(const NodeWidgetDecl& layout, std::string* error) {
 
 bool DeclareWidgetLayout(const WidgetLayoutDecl& layout, std::string* error) {
     return DeclareLayout(layout, "widget layout", kPanelWidgetBoss, "a panel", &Get().widgetLayouts, error);
+}
+
+bool DeclareNodeWidgetClass(const NodeWidgetClassDecl& decl, std::string* error) {
+    const std::string where = "node widget class of tree " + FormatID(decl.tree.Get());
+    if (!decl.tree.IsValid()) return Fail(error, where + ": it needs a tree");
+    for (const NodeWidgetClassDecl& d : Get().nodeWidgetClasses)
+        if (d.view == decl.view && d.plugin == decl.plugin && d.tree == decl.tree)
+            return Fail(error, where + " is declared twice");
+    if (!ClassServesClass(decl.cls, kTreeNodeWidgetBoss))
+        return Fail(error, where + ": its class is not a tree node widget");
+    Get().nodeWidgetClasses.push_back(decl);
+    return true;
+}
+
+ClassID FindNodeWidgetClass(PluginID plugin, RsrcID view, const WidgetID& tree) {
+    for (const NodeWidgetClassDecl& d : Get().nodeWidgetClasses)
+        if (d.plugin == plugin && (d.view == view || d.view == 0) && d.tree == tree) return d.cls;
+    return kInvalidClass;
 }
 
 bool DeclareAction(const ActionDecl& action, std::string* error) {

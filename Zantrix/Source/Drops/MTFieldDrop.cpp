@@ -1,0 +1,185 @@
+#include "MTFieldDrop.h"
+
+#include "CAlert.h"
+#include "HitTestHelper.h"
+#include "MTDocumentContext.h"
+#include "MTFrameImage.h"
+#include "MTGeneralFunctions.h"
+#include "MTObject.h"
+#include "PageItems.h"
+#include "ProjectTVHelper.h"
+#include "TCommands.h"
+#include "TFunctions.h"
+#include "TQuorvane.h"
+#include "ZantrixID.h"
+
+namespace {
+
+const PMString kFieldnameKey("QuorvaneFieldname");
+const PMString kReferenceKey("ItemReferenceID");
+const PMString kReferenceNameKey("ItemReferenceDisplayName");
+const PMString kMediaKey("QuorvaneMediaID");
+const PMString kStaticToDynamicKey("StaticToDynamic");
+
+void AddBinding(K2Vector<MTScriptTagPair>* pairs, const MTFieldDrag& drag) {
+    pairs->push_back(MTScriptTagPair(kFieldnameKey, drag.fieldName));
+    pairs->push_back(MTScriptTagPair(kReferenceKey, drag.contentItemID));
+    pairs->push_back(MTScriptTagPair(kReferenceNameKey, drag.contentDisplayName));
+}
+
+// The first child of the frame's server item in the project panel's tree.
+PMString FirstChildInProjectTree(const PMString& itemID) {
+    return ProjectTVHelper::GetNthChildID(itemID, 0, kMTPanelWidgetID, kMTTreeViewWidgetID);
+}
+
+// Removes a frame made for content that did not arrive and tells the user.
+void RemoveNewFrame(const UIDRef& frame) {
+    UIDList gone(frame);
+    MTGeneralFunctions().DeleteFrames(&gone);
+    CAlert::WarningAlert(PMString(MTDropAlerts::kContentNotLoaded));
+}
+
+}  // namespace
+
+PMRect MTFieldDrop::GetNewFrameBounds(const PMPoint& point) {
+    const PMReal half = PMReal(kNewFrameSide) / 2;
+    return PMRect(point.X() - half, point.Y() - half, point.X() + half, point.Y() + half);
+}
+
+K2Vector<MTScriptTagPair> MTFieldDrop::GetTextFieldPairs(const MTFieldDrag& drag, const PMString& existingField,
+                                                         bool16 isNew, bool16 showsStaticText, bool16 modifierHeld) {
+    K2Vector<MTScriptTagPair> pairs;
+    PMString existing = existingField;
+    if (showsStaticText) {
+        if (modifierHeld) {
+            existing = drag.fieldName;
+            pairs.push_back(MTScriptTagPair(kStaticToDynamicKey, PMString("true")));
+        } else {
+            existing = PMString();
+        }
+    }
+    if (!existing.IsEmpty() || isNew || modifierHeld) AddBinding(&pairs, drag);
+    return pairs;
+}
+
+K2Vector<MTScriptTagPair> MTFieldDrop::GetImageFieldPairs(const MTFieldDrag& drag, const PMString& mediaID,
+                                                          bool16 fieldBound, bool16 hasContent, bool16 hasQuorvaneID,
+                                                          bool16 isQRCode, bool16 modifierHeld, bool16* refused) {
+    K2Vector<MTScriptTagPair> pairs;
+    *refused = kFalse;
+    if (fieldBound) {
+        AddBinding(&pairs, drag);
+        if (!(hasContent && !hasQuorvaneID)) pairs.push_back(MTScriptTagPair(kMediaKey, PMString()));
+    } else if (modifierHeld && !drag.fieldName.IsEmpty() && !drag.contentItemID.IsEmpty()) {
+        AddBinding(&pairs, drag);
+        pairs.push_back(MTScriptTagPair(kMediaKey, PMString()));
+    } else if (!isQRCode) {
+        pairs.push_back(MTScriptTagPair(kMediaKey, mediaID));
+    } else {
+        *refused = kTrue;
+    }
+    return pairs;
+}
+
+void MTFieldDrop::Drop(const MTDropPlace& place, const MTFieldDrag& drag, const PMString& kind) {
+    PMString lower = kind;
+    lower.ToLower();
+    if (lower.Contains(PMString("text")))
+        DropTextField(place, drag);
+    else if (lower.Contains(PMString("image")))
+        DropImageField(place, drag, lower == PMString("qr code image"));
+}
+
+void MTFieldDrop::DropTextField(const MTDropPlace& place, const MTFieldDrag& drag) {
+    const UIDRef hit = HitTestHelper().QueryHitGraphicFrame(place.layout, place.point);
+    const bool16 onTextFrame = hit.GetDataBase() && HostPageItems::IsTextFrame(hit);
+    if (onTextFrame && TFunctions().IsLocked(hit)) {
+        CAlert::WarningAlert(PMString(MTDropAlerts::kRefused));
+        return;
+    }
+    UIDRef target = onTextFrame ? hit : UIDRef::gNull;
+    const bool16 isNew = !onTextFrame;
+    if (isNew) {
+        if (!place.spreadLayer.GetDataBase() || !place.page.GetDataBase()) return;
+        target = TFunctions().CreateTextFrame(place.spreadLayer, GetNewFrameBounds(place.point), 1, 0,
+                                              PMReal(kNewFrameGutter));
+        if (!target.GetDataBase()) return;
+    }
+    TCommands commands;
+    if (commands.IsPartOfFlow(target)) {
+        const UIDRef first = commands.GetFirstFrameInFlow(target);
+        if (first.GetDataBase()) target = first;
+    }
+    MTObject object;
+    const PMString quorvaneID = object.GetQuorvaneID(target);
+    const PMString renderingID = object.GetScriptTagValue(target, PMString("RenderingID"));
+    const PMString existingField = object.GetScriptTagValue(target, kFieldnameKey);
+    const PMString objectType = object.GetObjectType(target);
+
+    const PMString path = place.client
+                              ? place.client->RenderItem(quorvaneID, renderingID, objectType, drag.contentItemID,
+                                                         drag.fieldName, place.useHighRes ? 1 : 0)
+                              : PMString();
+    if (!MTFrameImage::IsFileAt(IDFile(path)) ||
+        !object.LoadFrameContent(place.document, target, isNew ? 0 : 1, IDFile(path))) {
+        if (isNew) RemoveNewFrame(target);
+        return;
+    }
+    bool16 showsStaticText = kFalse;
+    if (!quorvaneID.IsEmpty()) {
+        const PMString child = FirstChildInProjectTree(quorvaneID);
+        showsStaticText =
+            !child.IsEmpty() && ProjectTVHelper::GetItemsMasterName(child, kMTPanelWidgetID, kMTTreeViewWidgetID)
+                                    .IsEqual(PMString("P_Text"), kFalse);
+    }
+    ProcessScriptTagCmd(UIDList(target),
+                        GetTextFieldPairs(drag, existingField, isNew, showsStaticText, place.IsModifierHeld()));
+}
+
+void MTFieldDrop::DropImageField(const MTDropPlace& place, const MTFieldDrag& drag, bool16 isQRCode) {
+    PMString mediaID;
+    bool16 mediaAnswered = kFalse;
+    if (!isQRCode && place.client) {
+        mediaID = place.client->GetMediaItemIDByFieldName(drag.contentItemID, drag.fieldNodeID);
+        mediaAnswered = place.client->LastCallAnswered();
+    }
+    IDFile file;
+    const MTFrameImage::State state =
+        MTFrameImage::GetFieldImage(place.client, drag.contentItemID, drag.fieldNodeID, mediaID, mediaAnswered, &file);
+
+    const UIDRef hit = HitTestHelper().QueryHitGraphicFrame(place.layout, place.point);
+    if (!hit.GetDataBase() || !HostPageItems::IsGraphicFrame(hit) || HostPageItems::IsTextFrame(hit)) {
+        const UIDRef frame = state == MTFrameImage::kAtHand
+                                 ? MTFrameImage::PlaceInNewFrame(place.spreadLayer, file, place.point)
+                                 : UIDRef::gNull;
+        if (!frame.GetDataBase()) {
+            CAlert::WarningAlert(PMString(MTDropAlerts::kContentNotLoaded));
+            return;
+        }
+        K2Vector<MTScriptTagPair> pairs;
+        AddBinding(&pairs, drag);
+        ProcessScriptTagCmd(UIDList(frame), pairs);
+        return;
+    }
+    MTObject object;
+    const PMString quorvaneID = object.GetQuorvaneID(hit);
+    const bool16 hasContent = HostPageItems::GetNthChild(hit, 0).IsValid();
+    const bool16 fieldBound =
+        quorvaneID.IsEmpty()
+            ? !object.GetScriptTagValue(hit, kFieldnameKey).IsEmpty()
+            : (place.client && !place.client->GetDataFieldValue(quorvaneID, PMString("Item Field")).IsEmpty());
+    bool16 refused = kFalse;
+    const K2Vector<MTScriptTagPair> pairs = GetImageFieldPairs(
+        drag, mediaID, fieldBound, hasContent, !quorvaneID.IsEmpty(), isQRCode, place.IsModifierHeld(), &refused);
+    if (refused) {
+        CAlert::InformationAlert(PMString(MTDropAlerts::kRefused));
+        return;
+    }
+    if (state == MTFrameImage::kFailed) {
+        CAlert::WarningAlert(PMString(MTDropAlerts::kContentNotLoaded));
+        return;
+    }
+    const PMString imageID = quorvaneID.IsEmpty() || hasContent ? PMString() : FirstChildInProjectTree(quorvaneID);
+    if (!MTFrameImage::UpdateFrame(hit, state, file, imageID, pairs))
+        CAlert::WarningAlert(PMString(MTDropAlerts::kContentNotLoaded));
+}

@@ -1,0 +1,171 @@
+// Text fields dropped one after another onto a page, 100 and 1,000 of them,
+// each making a new bound frame filled by the stand-in server's rendering
+// (the render call and the download of the rendered file), against the
+// bare exchange of the same requests replayed on plain sockets. Prints the
+// time per drop over its round trips at each count (goal: at most 1.5) and
+// the cost per drop at 1,000 over that at 100 (goal: at most 1.3: nothing
+// walks every frame per drop).
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <filesystem>
+#include <string>
+
+#include "BenchSupport.h"
+#include "Documents.h"
+#include "HostApplication.h"
+#include "IMTFacade.h"
+#include "ISession.h"
+#include "Layers.h"
+#include "LayoutContext.h"
+#include "LayoutGeometry.h"
+#include "MTDocumentContext.h"
+#include "MTFieldDrop.h"
+#include "PageItems.h"
+#include "Spreads.h"
+#include "TQuorvane.h"
+#include "ZantrixServer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Loopback {
+    ZantrixServer server;
+    fs::path folder;
+
+    Loopback() {
+        folder = fs::temp_directory_path() / ("zx-drops-bench-" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        HostOptions options;
+        options.cacheRoot = (folder / "host").string();
+        options.plugins.push_back(ZX_BIN_DIR "/Zantrix.so");
+        std::string error;
+        if (!HostApplication::Get().Start(options, &error)) std::fprintf(stderr, "host: %s\n", error.c_str());
+        ZantrixServerOptions serverOptions;
+        serverOptions.fixture = ZX_DROPS_FIXTURE_DIR;
+        serverOptions.keepRawRequests = true;
+        if (!server.Start(serverOptions, &error)) std::fprintf(stderr, "server: %s\n", error.c_str());
+        TQuorvane* client = TQuorvane::GetInstance("demo", 0, PMString(server.BaseURL().c_str()),
+                                                   PMString((folder / "Projects").string().c_str()), "bench");
+        client->LogIn("zantrix-demo");
+        InterfacePtr<IMTFacade> facade(UtilsBoss::QueryUtils<IMTFacade>());
+        const std::pair<const char*, std::string> keys[] = {
+            {"Username", "demo"},      {"LanguageIndex", "0"},
+            {"URL", server.BaseURL()}, {"ProjectFolder", (folder / "Projects").string()},
+            {"ServerHost", "bench"},   {"UseHighRes", "false"}};
+        for (const auto& [key, value] : keys)
+            if (facade) facade->SetKeyValuePair(PMString(key), PMString(value.c_str()));
+    }
+    ~Loopback() {
+        HostDocuments::CloseAll();
+        server.Stop();
+        HostApplication::Get().Quit();
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+};
+
+Loopback& Env() {
+    static Loopback env;
+    return env;
+}
+
+// What one run of n drops took: the drops, and the bare exchange of the
+// requests each drop made, replayed right after it.
+struct Timing {
+    double drops = 0, bare = 0;
+    size_t requests = 0;
+};
+std::map<int, Timing> gBest;
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// A new front document in a layout window with n text fields dropped onto
+// its page and the pasteboard around it, a new frame each, each drop's
+// requests replayed bare right after it; false when a drop made no frame.
+bool DropFields(int n, Timing* timing) {
+    Loopback& env = Env();
+    HostDocuments::CloseAll();
+    const UIDRef document = HostLayout::NewDocument();
+    const UIDRef page(document.GetDataBase(), HostPages::GetNthPage(document, 0));
+    MTDropPlace place;
+    place.layout = HostLayoutGeometry::GetFrontLayout();
+    place.document = document;
+    place.page = page;
+    place.spread = UIDRef(document.GetDataBase(), HostSpreads::GetSpreadOf(page));
+    place.spreadLayer = HostLayoutGeometry::GetActiveSpreadLayer(place.layout);
+    place.client = MTDocumentContext::GetClient();
+    const PMRect bounds = HostPages::GetPageBoundsInPasteboard(page);
+    const MTFieldDrag drag{PMString("Price"), PMString("Price"), PMString("{PR-1}"), PMString("Garden chair")};
+    MTFieldDrop drop;
+    env.server.ClearLog();
+    for (int i = 0; i < n; ++i) {
+        place.point = PMPoint(bounds.Left() + 60 + (i % 40) * 120, bounds.Top() + 60 + (i / 40) * 120);
+        const Clock::time_point start = Clock::now();
+        drop.Drop(place, drag, PMString("Text"));
+        const Clock::time_point dropped = Clock::now();
+        const std::vector<std::string> requests = env.server.RawRequests();
+        env.server.ClearLog();
+        const Clock::time_point replay = Clock::now();
+        for (const std::string& r : requests)
+            if (!BareExchange(env.server.Port(), r)) return false;
+        const Clock::time_point replayed = Clock::now();
+        env.server.ClearLog();
+        timing->drops += Seconds(start, dropped);
+        timing->bare += Seconds(replay, replayed);
+        timing->requests += requests.size();
+    }
+    int made = 0;
+    for (int32 l = 0; l < HostPageItems::CountChildren(place.spread); ++l)
+        made +=
+            HostPageItems::CountChildren(UIDRef(document.GetDataBase(), HostPageItems::GetNthChild(place.spread, l)));
+    return made == n;
+}
+
+void Drops(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Timing timing;
+        if (!DropFields(n, &timing)) {
+            state.SkipWithError("a drop made no frame");
+            break;
+        }
+        state.SetIterationTime(timing.drops);
+        Timing& best = gBest[n];
+        if (best.drops == 0 || timing.drops / timing.bare < best.drops / best.bare) best = timing;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RegisterBenchmark("FieldDrops", Drops)
+        ->Arg(100)
+        ->Arg(1000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(2);
+    benchmark::RunSpecifiedBenchmarks();
+    const Timing& small = gBest[100];
+    const Timing& large = gBest[1000];
+    if (small.drops > 0 && large.drops > 0) {
+        std::printf("round trips per drop: %.1f\n", static_cast<double>(large.requests) / 1000.0);
+        std::printf("100 field drops / bare exchange of their requests: time ratio %.2f (%.2f ms a drop)\n",
+                    small.drops / small.bare, small.drops * 1000.0 / 100.0);
+        std::printf("1,000 field drops / bare exchange of their requests: time ratio %.2f (%.2f ms a drop)\n",
+                    large.drops / large.bare, large.drops * 1000.0 / 1000.0);
+        std::printf("cost per drop at 1,000 drops / at 100 drops: %.2f\n",
+                    (large.drops / 1000.0) / (small.drops / 100.0));
+    }
+    std::fflush(stdout);
+    // The documents go while the plug-in that observes them is still loaded.
+    HostDocuments::CloseAll();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,294 @@
+// Drag and drop onto the project tree through `layout-host session`: the
+// project opened from the workbox (sessions/open.session), then drags
+// whose drops the test reads back from the transcript, the session keys
+// and the server's request log.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "BrowserSessionSupport.h"
+#include "CaseName.h"
+#include "Documents.h"
+#include "PageItems.h"
+#include "ScriptLabels.h"
+#include "Spreads.h"
+#include "TestSupport.h"
+
+namespace {
+
+using nlohmann::json;
+using Strings = std::vector<std::string>;
+
+const char kFrameOntoPage[] = "drag tree kMTTreeViewWidgetID {FR-A1} tree kMTTreeViewWidgetID {PG-A2}";
+
+class DragDropSession : public BrowserSession {
+protected:
+    // Runs open.session and then the lines (a script written for the test).
+    ::testing::AssertionResult RunAfterOpening(const Strings& lines) {
+        std::string text = ReadFileText(std::string(ZX_BROWSER_SESSIONS_DIR) + "/open.session");
+        for (const std::string& l : lines) text += l + "\n";
+        WriteFileText(gen.File("drag.session"), text);
+        run.scripts = gen.Path();
+        const ::testing::AssertionResult r = RunScript("drag.session");
+        if (std::getenv("ZX_DRAG_DEBUG"))
+            for (const json& l : run.Lines()) std::cerr << l.dump() << "\n";
+        if (std::getenv("ZX_DRAG_DEBUG"))
+            for (const std::string& l : run.server.Log()) std::cerr << l.substr(0, 160) << "\n";
+        return r;
+    }
+    // The steps whose line is the text, in order.
+    std::vector<int> Steps(const std::string& line) const {
+        std::vector<int> out;
+        for (const json& l : run.Lines())
+            if (l.is_object() && l.value("line", "") == line && l.contains("result")) out.push_back(l.value("step", 0));
+        return out;
+    }
+    json Drag(int step) const { return run.Event(step, "drag"); }
+    // The alerts of the step as "kind key".
+    Strings Alerts(int step) const {
+        Strings out;
+        for (const json& a : run.Events(step, "alert")) out.push_back(a.value("kind", "") + " " + a.value("key", ""));
+        return out;
+    }
+    // The server's operations from the n-th request of the operation on
+    // (to the end, or to the next request of `until`).
+    Strings RequestsFrom(const std::string& operation, int n, const std::string& until = "") const {
+        Strings out;
+        bool on = false;
+        for (const std::string& line : run.server.Log()) {
+            const json entry = json::parse(line, nullptr, false);
+            const std::string op = entry.is_object() ? entry.value("operation", "") : "";
+            if (on && op == until) break;
+            if (!on && op == operation && n-- == 0) on = true;
+            if (on) out.push_back(op);
+        }
+        return out;
+    }
+    int Count(const std::string& operation) const { return static_cast<int>(RequestsOf({operation.c_str()}).size()); }
+    TempDir gen;
+};
+
+// ---------------------------------------------------------------- the result codes
+
+struct CodeCase {
+    const char* label;
+    int code;
+    const char* alert;  // "kind key", or "" for none
+    bool refreshesProject;
+};
+
+// One row per reaction (codes without a row do nothing but empty dragItemId).
+const CodeCase kCodes[] = {
+    {"0 refused", 0, "warning 0x149700kMTDropHandler1StringKey", false},
+    {"2 moved into the library", 2, "information 0x149700kMTDropHandler13StringKey", true},
+    {"3 moved", 3, "information 0x149700kMTDropHandler4StringKey", true},
+    {"4 copied to the library", 4, "information 0x149700kMTDropHandler5StringKey", false},
+    {"6 there already", 6, "information 0x149700kMTDropHandler7StringKey", false},
+    {"7 cannot move", 7, "information 0x149700kMTDropHandler8StringKey", false},
+    {"10 linked", 10, "information 0x149700kMTDropHandler10StringKey", true},
+    {"11 copied", 11, "information 0x149700kMTDropHandler11StringKey", true},
+    {"12 nothing", 12, "", false},
+    {"13 copied", 13, "information 0x149700kMTDropHandler13StringKey", true},
+    {"22 bound", 22, "information 0x149700kMTDropHandler18StringKey", false},
+    {"24 workflow", 24, "information 0x149700kMTDropHandler19StringKey", false},
+    {"27 script", 27, "information 0x149700kMTDropHandler21StringKey", true},
+    {"46 refused", 46, "warning 0x149700kMTDropHandler1StringKey", false},
+    {"48 task", 48, "information 0x149700kMTDropHandler34StringKey", false},
+    {"49 pattern", 49, "information 0x149700kMTDropHandler35StringKey", true},
+    {"53 nothing", 53, "", false},
+    {"minus 1 nothing", -1, "", false},
+};
+
+TEST_F(DragDropSession, EachResultCodeHasItsAlertRefreshAndEmptiesTheDraggedItem) {
+    Strings lines;
+    for (const CodeCase& c : kCodes) {
+        run.server.Script("ProcessDragAndDropCommand", ScriptedAnswer::Value(std::to_string(c.code)));
+        lines.push_back(kFrameOntoPage);
+        lines.push_back("dump session");
+    }
+    ASSERT_TRUE(RunAfterOpening(lines));
+    const std::vector<int> drags = Steps(kFrameOntoPage);
+    ASSERT_EQ(std::size(kCodes), drags.size());
+    for (size_t i = 0; i < drags.size(); ++i) {
+        const CodeCase& c = kCodes[i];
+        SCOPED_TRACE(c.label);
+        const json drag = Drag(drags[i]);
+        EXPECT_TRUE(drag.value("accepted", false));
+        EXPECT_EQ(0, drag.value("result", -1));
+        EXPECT_EQ(c.alert[0] ? Strings{c.alert} : Strings{}, Alerts(drags[i]));
+        // dragItemId: written by the source, emptied after the server's answer.
+        EXPECT_EQ("", run.Keys(drags[i] + 1).value("dragItemId", "?"));
+        const Strings after = RequestsFrom("ProcessDragAndDropCommand", static_cast<int>(i), "CheckRequestedPrivelege");
+        bool refreshed = false;
+        // The project tree refreshes at the target: the server is asked whether it still exists.
+        for (const std::string& op : after) refreshed = refreshed || op == "CheckIfItemExist";
+        EXPECT_EQ(c.refreshesProject, refreshed) << ::testing::PrintToString(after);
+    }
+    // The server got the frame and the page each time, after the write right.
+    EXPECT_EQ("{FR-A1}", RequestField("ProcessDragAndDropCommand", 0, "sourceId"));
+    EXPECT_EQ("{PG-A2}", RequestField("ProcessDragAndDropCommand", 0, "targetId"));
+    EXPECT_EQ("write", RequestField("CheckRequestedPrivelege", 0, "requestedPrivalige"));
+}
+
+TEST_F(DragDropSession, Code9OpensTheSourcesProjectDownToItsPages) {
+    run.server.Script("ProcessDragAndDropCommand", ScriptedAnswer::Value("9"));
+    ASSERT_TRUE(RunAfterOpening({"drag tree kMTTreeViewWidgetID {PRJ-A} tree kMTTreeViewWidgetID {PG-A2}",
+                                 "dump session", "dump tree kMTTreeViewWidgetID"}));
+    const int step = Steps("dump session").back();
+    EXPECT_EQ("{PRJ-A}", run.Keys(step).value("ProjectItemID", ""));
+    EXPECT_EQ("", run.Keys(step).value("dragItemId", "?"));
+    const Strings rows = Rows(step + 1);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ("Catalogue +", rows[0]);
+}
+
+TEST_F(DragDropSession, ARefusedRightAsksTheServerNothingMore) {
+    ASSERT_TRUE(
+        RunAfterOpening({"drag tree kMTTreeViewWidgetID {FR-A1} tree kMTTreeViewWidgetID {PG-RO}", "dump session"}));
+    const int step = Steps("dump session").back() - 1;
+    EXPECT_EQ(Strings{"error 0x149700kNoPermissionStringKey"}, Alerts(step));
+    EXPECT_EQ(1, Drag(step).value("result", 0));
+    EXPECT_EQ(0, Count("ProcessDragAndDropCommand"));
+    // A refused drop leaves the dragged item for the next one.
+    EXPECT_EQ("{FR-A1}", run.Keys(step + 1).value("dragItemId", ""));
+}
+
+// ---------------------------------------------------------------- content items
+
+TEST_F(DragDropSession, AContentItemGoesOntoPagesOnlyAfterTheEditCheckAndTheUsersYes) {
+    const std::string onto = "drag tree kCBTreeViewWidgetID {CI-CHAIR} tree kMTTreeViewWidgetID ";
+    ASSERT_TRUE(RunAfterOpening({onto + "{FR-A1}", onto + "{PG-NE}", "answer 2", onto + "{PG-A1}", "answer 1",
+                                 onto + "{PG-A1}", "dump session"}));
+    // Onto a frame: not accepted, nothing asked.
+    const json frame = Drag(Steps(onto + "{FR-A1}")[0]);
+    EXPECT_TRUE(frame.value("started", false));
+    EXPECT_EQ(Strings{"'AOL4'"}, frame.value("flavors", Strings{}));
+    EXPECT_FALSE(frame.value("accepted", true));
+    // Onto a page that cannot be edited: refused after the edit check.
+    const int ne = Steps(onto + "{PG-NE}")[0];
+    EXPECT_EQ(Strings{"information 0x149700kItemCantBeEdited"}, Alerts(ne));
+    // Onto an editable page: the question, Cancel, then OK.
+    const std::vector<int> pages = Steps(onto + "{PG-A1}");
+    ASSERT_EQ(2u, pages.size());
+    ASSERT_EQ(1u, run.Events(pages[0], "alert").size());
+    const json question = run.Events(pages[0], "alert")[0];
+    EXPECT_EQ("0x149700kMTDropHandler42StringKey", question.value("key", ""));
+    EXPECT_EQ(2, question.value("answer", 0));
+    EXPECT_EQ(1, Drag(pages[0]).value("result", 0));
+    EXPECT_EQ(1, run.Events(pages[1], "alert")[0].value("answer", 0));
+    EXPECT_EQ(0, Drag(pages[1]).value("result", 1));
+    // Only the confirmed drop reached the server.
+    EXPECT_EQ(1, Count("ProcessDragAndDropCommand"));
+    EXPECT_EQ("{CI-CHAIR}", RequestField("ProcessDragAndDropCommand", 0, "sourceId"));
+    EXPECT_EQ(Strings({"CheckIfItemCanBeEdited", "CheckIfItemCanBeEdited", "CheckIfItemCanBeEdited"}),
+              RequestsOf({"CheckIfItemCanBeEdited"}));
+}
+
+// ---------------------------------------------------------------- the trees as drag sources
+
+struct SourceCase {
+    const char* label;
+    const char* drag;
+    bool started;
+    const char* flavor;      // when started
+    const char* dragItemId;  // the key afterwards
+};
+const SourceCase kSources[] = {
+    {"project node as page items", "drag tree kMTTreeViewWidgetID {FR-A1} layout 10 10", true, "'PMPI'", "{FR-A1}"},
+    {"content browser root refused", "drag tree kCBTreeViewWidgetID @1 layout 10 10", false, "", "{FR-A1}"},
+    {"content item", "drag tree kCBTreeViewWidgetID {CI-CHAIR} layout 10 10", true, "'AOL4'", "{CI-CHAIR}"},
+    {"field of the selected item", "drag tree kCBFieldsTreeViewWidgetID {TF-PRICE} layout 10 10", true, "'AOL2'", ""},
+    {"workbox node refused", "drag tree kWBTreeViewWidgetID {PRJ-A} layout 10 10", false, "", ""},
+};
+
+TEST_F(DragDropSession, TheTreesDragTheirNodesInTheirFlavours) {
+    Strings lines = {"new-document", "select kCBTreeViewWidgetID {CI-CHAIR}", "show kWBPanelWidgetID"};
+    for (const SourceCase& c : kSources) {
+        lines.push_back(c.drag);
+        lines.push_back("dump session");
+    }
+    ASSERT_TRUE(RunAfterOpening(lines));
+    for (const SourceCase& c : kSources) {
+        SCOPED_TRACE(c.label);
+        const std::vector<int> steps = Steps(c.drag);
+        ASSERT_EQ(1u, steps.size());
+        const json drag = Drag(steps[0]);
+        EXPECT_EQ(c.started, drag.value("started", !c.started));
+        if (c.started) {
+            EXPECT_EQ(Strings{c.flavor}, drag.value("flavors", Strings{}));
+            // Of these only the field is taken by the layout (its field drop
+            // empties the dragged item).
+            EXPECT_EQ(std::string(c.flavor) == "'AOL2'", drag.value("accepted", false));
+        }
+        EXPECT_EQ(c.dragItemId, run.Keys(steps[0] + 1).value("dragItemId", "?"));
+    }
+    EXPECT_EQ("{CI-CHAIR}", run.Keys(Steps(kSources[3].drag)[0] + 1).value("SelectedItemID", ""));
+}
+
+// ---------------------------------------------------------------- page items
+
+class PageItemsDrop : public DragDropSession {
+protected:
+    // items.indd beside the script: one page with two rectangles labelled
+    // Part=drop, neither a server item yet.
+    void SetUp() override {
+        DragDropSession::SetUp();
+        TempDir hostCache;
+        ScopedHost host(hostCache.Path(), 0x100, false);
+        ASSERT_TRUE(host.Started()) << host.Error();
+        const UIDRef doc = HostDocuments::NewDocument();
+        const UIDRef page(doc.GetDataBase(), HostPages::GetNthPage(doc, 0));
+        const PMMatrix m = HostPages::GetPageToPasteboard(page);
+        for (const char* name : {"a", "b"}) {
+            const PMReal x = name[0] == 'a' ? 36 : 200;
+            const UID item = HostPageItems::CreateRectangle(
+                page, PMRect(m.Transform(PMPoint(x, 36)), m.Transform(PMPoint(x + 100, 136))));
+            HostLabels::SetLabel(UIDRef(doc.GetDataBase(), item), PMString("Part"), PMString("drop"));
+        }
+        ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(run.work.File("items.indd"))));
+        HostDocuments::CloseDocument(doc);
+    }
+};
+
+struct PageItemsCase {
+    const char* label;
+    const char* target;
+    const char* added;  // the server operation that takes the items
+    const char* alert;  // the drop's last alert
+    int result;
+};
+const PageItemsCase kPageItemCases[] = {
+    {"onto a page", "{PG-A1}", "AddItem", "information 0x149700kItemsSavedRemindMasterStringKey", 0},
+    {"onto a snippet", "{SN-A1}", "AddItem", "information 0x149700kItemsSavedRemindMasterStringKey", 0},
+    {"onto a page without the create right", "{PG-RO}", "", "error 0x149700kNoPermissionStringKey", 1},
+    {"onto a frame", "{FR-A1}", "", "warning 0x149700kMTDropHandler1StringKey", 1},
+};
+
+class PageItemsDropTest : public PageItemsDrop, public ::testing::WithParamInterface<PageItemsCase> {};
+
+TEST_P(PageItemsDropTest, TheSelectedItemsGoToTheServerWhenTheTargetTakesThem) {
+    const PageItemsCase& c = GetParam();
+    const std::string drag = std::string("drag layout tree kMTTreeViewWidgetID ") + c.target;
+    ASSERT_TRUE(RunAfterOpening({"open items.indd", "select-items Part=drop", drag}));
+    const int step = Steps(drag)[0];
+    const json d = Drag(step);
+    EXPECT_EQ(Strings{"'PMPI'"}, d.value("flavors", Strings{}));
+    EXPECT_TRUE(d.value("accepted", false));
+    EXPECT_EQ(c.result, d.value("result", -1));
+    const Strings alerts = Alerts(step);
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_EQ(c.alert, alerts.back());
+    EXPECT_EQ(0, Count("ProcessDragAndDropCommand"));
+    if (c.added[0]) {
+        EXPECT_LT(0, Count(c.added));
+    } else {
+        EXPECT_EQ(0, Count("AddItem"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, PageItemsDropTest, ::testing::ValuesIn(kPageItemCases),
+                         CaseNameOf<&PageItemsCase::label>());
+
+}  // namespace

@@ -1,0 +1,343 @@
+// Drops onto the layout: a field binds a frame and fills it through the
+// server, a content item re-points a group, an image, a rendering and a
+// master snippet are placed; content that does not arrive changes nothing.
+#include <set>
+
+#include "Appearance.h"
+#include "CaseName.h"
+#include "DropTestSupport.h"
+#include "Links.h"
+#include "MTFieldDrop.h"
+#include "MTItemDrops.h"
+#include "PageItems.h"
+#include "ScriptLabels.h"
+#include "Spreads.h"
+#include "Stories.h"
+#include "ZantrixID.h"
+
+namespace {
+
+const char kRefused[] = "0x149700kMTDropHandler1StringKey";
+const char kNotLoaded[] = "0x149700kMTDropContentNotLoadedStringKey";
+const char kBoundToPrice[] =
+    "QuorvaneFieldname=Price ItemReferenceID={PR-1} ItemReferenceDisplayName=Garden chair 2027";
+
+MTFieldDrag Field(const char* name) {
+    return MTFieldDrag{PMString(name), PMString(name), "{PR-1}", "Garden chair 2027"};
+}
+
+using Strings = std::vector<std::string>;
+
+// ---------------------------------------------------------------- text fields
+
+TEST_F(DropTest, ATextFieldOnEmptyPageAreaMakesABoundSquareFrameAtThePoint) {
+    const MTDropPlace place = PlaceAt(200, 300);
+    MTFieldDrop().Drop(place, Field("Price"), "Text");
+    const UIDList items = ItemsOnPage();
+    ASSERT_EQ(1, items.Length());
+    const UIDRef frame = items.GetRef(0);
+    ASSERT_TRUE(HostPageItems::IsTextFrame(frame));
+    const PMRect bounds = HostGeometry::GetPasteboardBounds(frame);
+    EXPECT_DOUBLE_EQ(112.0, bounds.Width());
+    EXPECT_DOUBLE_EQ(112.0, bounds.Height());
+    EXPECT_DOUBLE_EQ(place.point.X(), bounds.GetCenter().X());
+    EXPECT_DOUBLE_EQ(place.point.Y(), bounds.GetCenter().Y());
+    EXPECT_EQ(1, HostStories::GetColumnCount(frame));
+    EXPECT_DOUBLE_EQ(12.0, HostStories::GetColumnGutter(frame));
+    EXPECT_EQ("49.00", TextOf(frame));
+    EXPECT_EQ(kBoundToPrice, BindingOf(frame));
+    EXPECT_EQ(1, CountRequests("RenderItem"));
+    EXPECT_EQ(Strings{}, AlertKeys());
+}
+
+// An existing text frame: bound or not, and the modifier keys.
+struct ExistingFrameCase {
+    const char* label;
+    const char* boundField;  // "" for an unbound frame
+    int32 modifiers;
+    bool bound;  // bound to the dropped field afterwards
+};
+
+class TextFieldOnFrame : public DropTest, public ::testing::WithParamInterface<ExistingFrameCase> {};
+
+TEST_P(TextFieldOnFrame, GetsTheContentAndIsBoundByTheRules) {
+    const ExistingFrameCase& c = GetParam();
+    std::vector<std::pair<std::string, std::string>> labels;
+    if (*c.boundField) labels = {{"QuorvaneFieldname", c.boundField}, {"ItemReferenceID", "{PR-2}"}};
+    const UIDRef frame = MakeTextFrame(100, 100, 200, 50, "Old text", labels);
+    const std::string before = BindingOf(frame);
+    MTFieldDrop().Drop(PlaceAt(150, 120, c.modifiers), Field("Price"), "text");
+    EXPECT_EQ(1, ItemsOnPage().Length());
+    EXPECT_EQ("49.00", TextOf(frame));
+    EXPECT_EQ(c.bound ? std::string(kBoundToPrice) : before, BindingOf(frame));
+}
+
+const ExistingFrameCase kExistingFrameCases[] = {
+    {"unbound, no modifier: content only", "", 0, false},
+    {"unbound, the modifier: bound", "", 1, true},
+    {"unbound, the modifier with another key: content only", "", 3, false},
+    {"bound to another field, no modifier: rebound", "Title", 0, true},
+};
+INSTANTIATE_TEST_SUITE_P(Modifiers, TextFieldOnFrame, ::testing::ValuesIn(kExistingFrameCases),
+                         CaseNameOf<&ExistingFrameCase::label>());
+
+TEST_F(DropTest, ATextFieldOnAnImageFrameMakesANewTextFrame) {
+    const UIDRef image = MakeImageFrame(100, 100, 100, 100);
+    MTFieldDrop().Drop(PlaceAt(150, 150), Field("Title"), "Text");
+    EXPECT_EQ(2, ItemsOnPage().Length());
+    EXPECT_EQ("", BindingOf(image));
+    EXPECT_TRUE(HostImages::GetFrameContent(image).IsValid());
+}
+
+// A render that fails, however it fails, leaves an existing frame as it
+// was; a new frame made for it goes again and the user is told.
+struct FailedRenderCase {
+    const char* label;
+    ScriptedAnswer answer;
+};
+
+class FailedRender : public DropTest, public ::testing::WithParamInterface<FailedRenderCase> {};
+
+TEST_P(FailedRender, LeavesTheFrameAsItWas) {
+    const UIDRef frame = MakeTextFrame(100, 100, 200, 50, "Old text", {{"QuorvaneFieldname", "Title"}});
+    server.Script("RenderItem", GetParam().answer);
+    MTFieldDrop().Drop(PlaceAt(150, 120), Field("Price"), "Text");
+    EXPECT_EQ("Old text", TextOf(frame));
+    EXPECT_EQ("QuorvaneFieldname=Title", BindingOf(frame));
+    EXPECT_EQ(Strings{}, AlertKeys());
+}
+
+TEST_P(FailedRender, TakesANewFrameAwayAgainAndTellsTheUser) {
+    server.Script("RenderItem", GetParam().answer);
+    MTFieldDrop().Drop(PlaceAt(300, 500), Field("Price"), "Text");
+    EXPECT_EQ(0, ItemsOnPage().Length());
+    EXPECT_EQ(Strings{kNotLoaded}, AlertKeys());
+}
+
+const FailedRenderCase kFailedRenderCases[] = {
+    {"a fault", ScriptedAnswer::Fault("broken")},
+    {"no answer", ScriptedAnswer::Close()},
+    {"an empty answer", ScriptedAnswer::Value("")},
+    {"a file the server does not have", ScriptedAnswer::Value("{base}files/none.xml")},
+    {"a file that is no text frame", ScriptedAnswer::Value("{base}files/snippet.xml")},
+};
+INSTANTIATE_TEST_SUITE_P(Answers, FailedRender, ::testing::ValuesIn(kFailedRenderCases),
+                         CaseNameOf<&FailedRenderCase::label>());
+
+TEST_F(DropTest, AnEmptyTextFieldEmptiesTheFrame) {
+    const UIDRef frame = MakeTextFrame(100, 100, 200, 50, "Old text", {{"QuorvaneFieldname", "Title"}});
+    MTFieldDrop().Drop(PlaceAt(150, 120), Field("Note"), "Text");
+    EXPECT_EQ("", TextOf(frame));
+}
+
+TEST_F(DropTest, AKindThatIsNeitherTextNorImageDoesNothing) {
+    MTFieldDrop().Drop(PlaceAt(150, 120), Field("Price"), "Number");
+    EXPECT_EQ(0, ItemsOnPage().Length());
+    EXPECT_EQ(0, CountRequests("RenderItem"));
+}
+
+// ---------------------------------------------------------------- image fields
+
+TEST_F(DropTest, AnImageFieldOnEmptyAreaPlacesABoundFrameAtThePoint) {
+    const MTDropPlace place = PlaceAt(100, 200);
+    MTFieldDrop().Drop(place, Field("Photo"), "Image");
+    const UIDList items = ItemsOnPage();
+    ASSERT_EQ(1, items.Length());
+    const UIDRef frame = items.GetRef(0);
+    EXPECT_TRUE(HostImages::GetFrameContent(frame).IsValid());
+    EXPECT_EQ(place.point, HostGeometry::GetPasteboardBounds(frame).LeftTop());
+    EXPECT_EQ("QuorvaneFieldname=Photo ItemReferenceID={PR-1} ItemReferenceDisplayName=Garden chair 2027",
+              BindingOf(frame));
+}
+
+TEST_F(DropTest, ARenderingOnEmptySpaceIsRefused) {
+    MTRenderingDrop().Drop(PlaceAt(400, 600), "{R-1}");
+    EXPECT_EQ(Strings{kRefused}, AlertKeys());
+    EXPECT_EQ(0, ItemsOnPage().Length());
+}
+
+TEST_F(DropTest, AnImageThatDoesNotArrivePlacesNoNewFrame) {
+    MTFieldDrop().Drop(PlaceAt(150, 150), Field("Lost photo"), "Image");
+    EXPECT_EQ(0, ItemsOnPage().Length());
+    EXPECT_EQ(Strings{kNotLoaded}, AlertKeys());
+}
+
+TEST_F(DropTest, AnImageFieldWithoutAnImageEmptiesTheFrame) {
+    const UIDRef frame = MakeImageFrame(100, 100, 100, 100);
+    MTFieldDrop().Drop(PlaceAt(150, 150), Field("Note"), "Image");
+    EXPECT_FALSE(HostImages::GetFrameContent(frame).IsValid());
+    EXPECT_EQ(Strings{}, AlertKeys());
+}
+
+TEST_F(DropTest, AnImageFieldOnAnUnboundFrameLabelsTheMediaOnly) {
+    const UIDRef frame = MakeImageFrame(100, 100, 100, 100);
+    MTFieldDrop().Drop(PlaceAt(150, 150), Field("Photo"), "Image");
+    EXPECT_TRUE(HostImages::GetFrameContent(frame).IsValid());
+    EXPECT_EQ("QuorvaneMediaID={MD-CHAIR}", BindingOf(frame));
+}
+
+// ---------------------------------------------------------------- media images
+
+TEST_F(DropTest, AMediaImageOnEmptyAreaIsPlacedInANewLabelledFrame) {
+    MTMediaDrop().Drop(PlaceAt(100, 200), "{MD-CHAIR}");
+    const UIDList items = ItemsOnPage();
+    ASSERT_EQ(1, items.Length());
+    EXPECT_TRUE(HostImages::GetFrameContent(items.GetRef(0)).IsValid());
+    EXPECT_EQ("QuorvaneMediaID={MD-CHAIR}", BindingOf(items.GetRef(0)));
+    // The second drop, onto the new frame, takes the cached file.
+    MTMediaDrop().Drop(PlaceAt(110, 210), "{MD-CHAIR}");
+    EXPECT_EQ(1, ItemsOnPage().Length());
+    EXPECT_TRUE(HostImages::GetFrameContent(items.GetRef(0)).IsValid());
+    EXPECT_EQ(1, CountRequests("DownloadMediaItem"));
+}
+
+// ---------------------------------------------------------------- renderings
+
+TEST_F(DropTest, ARenderingOnAPlainTextFrameSendsItsTextAndLabelsIt) {
+    const UIDRef frame = MakeTextFrame(100, 100, 200, 50, "Old text");
+    MTRenderingDrop().Drop(PlaceAt(150, 120), "{R-1}");
+    EXPECT_EQ("RENDERED TEXT", TextOf(frame));
+    EXPECT_EQ("RenderingID={R-1}", BindingOf(frame));
+    EXPECT_EQ(1, CountRequests("RenderTextFrame"));
+}
+
+TEST_F(DropTest, ARenderingOnTheSecondFrameOfAThreadIsRefused) {
+    const UIDRef first = MakeTextFrame(100, 100, 100, 50, "Threaded");
+    const UIDRef second = MakeTextFrame(100, 300, 100, 50, "");
+    ASSERT_EQ(kSuccess, HostStories::LinkFrames(first, second));
+    MTRenderingDrop().Drop(PlaceAt(150, 320), "{R-1}");
+    EXPECT_EQ(Strings{"0x149700kMTRenderingAssignmentDisallowed1"}, AlertKeys());
+    EXPECT_EQ("", BindingOf(second));
+}
+
+// ---------------------------------------------------------------- refused drops
+
+// A drop that the frame refuses, or whose content does not arrive, leaves
+// the frame exactly as it was: its text or image and its labels.
+struct UntouchedCase {
+    const char* label;
+    bool imageFrame;
+    const char* boundField;  // "" for an unbound frame
+    bool locked;
+    void (*drop)(const MTDropPlace& place);
+    const char* alert;
+    const char* notAsked;  // an operation the drop must not send ("" none)
+};
+
+class UntouchedFrame : public DropTest, public ::testing::WithParamInterface<UntouchedCase> {};
+
+TEST_P(UntouchedFrame, KeepsItsContentAndLabels) {
+    const UntouchedCase& c = GetParam();
+    std::vector<std::pair<std::string, std::string>> labels;
+    if (*c.boundField) labels = {{"QuorvaneFieldname", c.boundField}};
+    const UIDRef frame = c.imageFrame ? MakeImageFrame(100, 100, 100, 100, labels)
+                                      : MakeTextFrame(100, 100, 100, 100, "Old text", labels);
+    if (c.locked) HostAppearance::SetLockedDirect(frame, kTrue);
+    const UID image = HostImages::GetFrameContent(frame);
+    const std::string binding = BindingOf(frame);
+    c.drop(PlaceAt(150, 150, 1));
+    EXPECT_EQ(1, ItemsOnPage().Length());
+    EXPECT_EQ(image, HostImages::GetFrameContent(frame));
+    if (!c.imageFrame) EXPECT_EQ("Old text", TextOf(frame));
+    EXPECT_EQ(binding, BindingOf(frame));
+    EXPECT_EQ(Strings{c.alert}, AlertKeys());
+    if (*c.notAsked) EXPECT_EQ(0, CountRequests(c.notAsked));
+}
+
+const UntouchedCase kUntouchedCases[] = {
+    {"a text field onto a locked text frame", false, "", true,
+     [](const MTDropPlace& p) { MTFieldDrop().Drop(p, Field("Price"), "Text"); }, kRefused, "RenderItem"},
+    {"a QR code onto an unbound frame", true, "", false,
+     [](const MTDropPlace& p) {
+         MTDropPlace without = p;
+         without.modifiers = 0;
+         MTFieldDrop().Drop(without, Field("Photo"), "QR code image");
+     },
+     kRefused, "GetMediaItemIDByFieldName"},
+    {"an image field that does not arrive", true, "", false,
+     [](const MTDropPlace& p) { MTFieldDrop().Drop(p, Field("Lost photo"), "Image"); }, kNotLoaded, ""},
+    {"a media image onto a field-bound frame", true, "Photo", false,
+     [](const MTDropPlace& p) { MTMediaDrop().Drop(p, "{MD-CHAIR}"); }, kRefused, ""},
+    {"a media image that does not arrive", true, "", false,
+     [](const MTDropPlace& p) { MTMediaDrop().Drop(p, "{MD-LOST}"); }, kNotLoaded, ""},
+    {"a rendering onto an image frame", true, "", false,
+     [](const MTDropPlace& p) { MTRenderingDrop().Drop(p, "{R-1}"); }, kRefused, "RenderTextFrame"},
+    {"a master snippet onto a frame", false, "", false,
+     [](const MTDropPlace& p) { MTSnippetDrop().Drop(p, "{MSN-1}", kLBPanelWidgetID, kLBTreeViewWidgetID); }, kRefused,
+     "BuildPublishXml"},
+};
+INSTANTIATE_TEST_SUITE_P(Drops, UntouchedFrame, ::testing::ValuesIn(kUntouchedCases),
+                         CaseNameOf<&UntouchedCase::label>());
+
+// ---------------------------------------------------------------- groups
+
+TEST_F(DropTest, AContentItemOnAGroupRepointsItsBoundFrames) {
+    const UIDRef title = MakeTextFrame(100, 100, 200, 50, "Garden chair",
+                                       {{"QuorvaneFieldname", "Title"}, {"ItemReferenceID", "{PR-1}"}});
+    const UIDRef plain = MakeTextFrame(100, 200, 200, 50, "Plain");
+    const UIDRef photo = MakeImageFrame(350, 100, 100, 100, {{"QuorvaneFieldname", "Photo"}});
+    UIDList members(title);
+    members.Append(plain.GetUID());
+    members.Append(photo.GetUID());
+    const UIDRef group(doc.GetDataBase(), HostPageItems::Group(members));
+    ASSERT_TRUE(MTGroupDrop::IsGroupAt(PlaceAt(150, 120)));
+    MTGroupDrop().Drop(PlaceAt(150, 120), "{PR-2}", "Parasol 2027");
+    EXPECT_EQ("Parasol", TextOf(title));
+    EXPECT_EQ("QuorvaneFieldname=Title ItemReferenceID={PR-2} ItemReferenceDisplayName=Parasol 2027", BindingOf(title));
+    EXPECT_EQ("Plain", TextOf(plain));
+    EXPECT_EQ("", BindingOf(plain));
+    EXPECT_TRUE(HostImages::GetFrameContent(photo).IsValid());
+    EXPECT_EQ("QuorvaneFieldname=Photo ItemReferenceID={PR-2} ItemReferenceDisplayName=Parasol 2027", BindingOf(photo));
+    EXPECT_TRUE(HostPageItems::IsGroup(group));
+}
+
+TEST_F(DropTest, AGroupsFrameWhoseContentDoesNotArriveStaysAsItWas) {
+    const UIDRef lost = MakeImageFrame(100, 100, 100, 100, {{"QuorvaneFieldname", "Lost photo"}});
+    const UIDRef title = MakeTextFrame(250, 100, 200, 50, "Garden chair", {{"QuorvaneFieldname", "Title"}});
+    const UIDRef later = MakeTextFrame(250, 300, 200, 50, "", {{"QuorvaneFieldname", "Title"}});
+    ASSERT_EQ(kSuccess, HostStories::LinkFrames(title, later));
+    UIDList members(lost);
+    members.Append(title.GetUID());
+    members.Append(later.GetUID());
+    HostPageItems::Group(members);
+    const UID image = HostImages::GetFrameContent(lost);
+    server.Script("RenderItem", ScriptedAnswer::Fault("broken"));
+    MTGroupDrop().Drop(PlaceAt(150, 150), "{PR-2}", "Parasol 2027");
+    EXPECT_EQ(image, HostImages::GetFrameContent(lost));
+    EXPECT_EQ("QuorvaneFieldname=Lost photo", BindingOf(lost));
+    EXPECT_EQ("QuorvaneFieldname=Title", BindingOf(title));
+    // Only the first frame of the thread is rendered.
+    EXPECT_EQ(1, CountRequests("RenderItem"));
+    EXPECT_EQ("QuorvaneFieldname=Title", BindingOf(later));
+}
+
+TEST_F(DropTest, ASingleFrameIsNoGroup) {
+    MakeTextFrame(100, 100, 200, 50, "Alone", {{"QuorvaneFieldname", "Title"}});
+    EXPECT_FALSE(MTGroupDrop::IsGroupAt(PlaceAt(150, 120)));
+}
+
+// ---------------------------------------------------------------- master snippets
+
+TEST_F(DropTest, AMasterSnippetPlacesAnUnlinkedCopyAtThePointAndLeavesEarlierCopies) {
+    const UIDRef earlier = MakeTextFrame(400, 700, 100, 40, "Earlier", {{"QuorvaneID", "{SF-1}"}});
+    const PMRect earlierBounds = HostGeometry::GetPasteboardBounds(earlier);
+    const MTDropPlace place = PlaceAt(300, 300);
+    EXPECT_EQ(kSuccess, MTSnippetDrop().Drop(place, "{MSN-1}", kLBPanelWidgetID, kLBTreeViewWidgetID));
+    EXPECT_EQ("QuorvaneID={SF-1}", BindingOf(earlier));
+    EXPECT_EQ(earlierBounds, HostGeometry::GetPasteboardBounds(earlier));
+    const UIDList items = ItemsOnPage();
+    ASSERT_EQ(3, items.Length());
+    PMRect placed;
+    bool first = true;
+    for (int32 i = 0; i < items.Length(); ++i) {
+        if (items[i] == earlier.GetUID()) continue;
+        EXPECT_EQ("", BindingOf(items.GetRef(i)));
+        const PMRect b = HostGeometry::GetPasteboardBounds(items.GetRef(i));
+        placed = first ? b : placed.Union(b);
+        first = false;
+    }
+    EXPECT_NEAR(place.point.X(), placed.Left(), 1e-9);
+    EXPECT_NEAR(place.point.Y(), placed.Top(), 1e-9);
+}
+
+}  // namespace
