@@ -7,7 +7,12 @@
 #include "InterfaceFactory.h"
 #include "LocaleSetting.h"
 #include "MTButtonEvents.h"
+#include "Documents.h"
+#include "IDocument.h"
 #include "MTDocumentContext.h"
+#include "MTGeneralFunctions.h"
+#include "MTObject.h"
+#include "ScriptLabels.h"
 #include "MTDragSources.h"
 #include "MTPage.h"
 #include "MTPanelRegistry.h"
@@ -119,6 +124,38 @@ void React(int32 code, const PMString& source, const PMString& target) {
         }
         return;
     }
+}
+
+// Shows the page the item lies on (the item itself or its nearest "P_Page"
+// in the project tree); false when the front document has no such page.
+bool ShowPageOf(const PMString& item) {
+    MTGeneralFunctions functions;
+    const PMString page = functions.GetParentOfMaster(item, PMString("P_Page"), kMTPanelWidgetID, kMTTreeViewWidgetID);
+    return functions.SelectPageByItemId(page).IsValid();
+}
+
+// Code 26: the source frame, the target and every frame of the source's
+// text flow loaded again, then the flow threaded again. False when a step
+// finds nothing to work on.
+bool PlaceAndRethread(const UIDRef& document, const PMString& source, const PMString& target) {
+    MTObject object;
+    MTGeneralFunctions functions;
+    if (!ShowPageOf(source)) return false;
+    object.LoadFrame(document, source);
+    if (ShowPageOf(target)) object.LoadFrame(document, target);
+    const UIDRef frame = functions.GetQvPageItemUidRef(source);
+    if (frame == UIDRef::gNull) return false;
+    const PMString flow = HostLabels::GetLabel(frame, PMString("FlowName"));
+    UIDList items = functions.GetListOfAllItems(document, 0);
+    const UIDList flowFrames = functions.FilterConnectedFrames(&items, flow);
+    if (flowFrames.IsEmpty()) return false;
+    for (int32 i = 0; i < flowFrames.Length(); ++i) {
+        const PMString id = object.GetQuorvaneID(flowFrames.GetRef(i));
+        if (ShowPageOf(id)) object.LoadFrame(document, id);
+    }
+    InterfacePtr<IDocument> front(HostDocuments::QueryDocument(document));
+    functions.ConnectTextFrames(target, front);
+    return true;
 }
 
 }  // namespace
@@ -259,9 +296,13 @@ ErrorCode MTDropTarget::DropServerItem(const PMString& target) {
         }
     }
     const int32 code = client->ProcessDragAndDropCommand(source, target);
-    if (code == 26 && MTDocumentContext::GetFrontDocument() == UIDRef::gNull) {
-        CAlert::InformationAlert(PMString("0x149700kOpenMasterFirstStringKey"));
-        return kFailure;
+    if (code == 26) {
+        const UIDRef document = MTDocumentContext::GetFrontDocument();
+        if (document == UIDRef::gNull) {
+            CAlert::InformationAlert(PMString("0x149700kOpenMasterFirstStringKey"));
+            return kFailure;
+        }
+        if (!PlaceAndRethread(document, source, target)) return kFailure;
     }
     React(code, source, target);
     MTSessionKeys::SetValue(kDragItemKey, PMString());

@@ -10,6 +10,10 @@
 #include <sstream>
 
 #include "CaseName.h"
+#include "Documents.h"
+#include "PageItems.h"
+#include "ScriptLabels.h"
+#include "Spreads.h"
 #include "TestSupport.h"
 
 using nlohmann::json;
@@ -205,6 +209,55 @@ TEST_F(SessionCommandTest, DrawsEachShownPanelAfterTheStepsThatChangedIt) {
     // dump change nothing.
     EXPECT_EQ(std::vector<int64_t>({0, 3, 4, 6, 8}), drawnAfter);
     EXPECT_TRUE(fs::is_regular_file(work.File("pictures/step-0003-kTestPanelWidgetID.png")));
+}
+
+// A drop whose command sequence fails is undone: the test plug-in's layout
+// helper moves the dragged square and makes another inside the sequence
+// "ProcessDragDropCommand", failing it for the square labelled Drop=fail.
+TEST_F(SessionCommandTest, TheDragStepRunsTheLayoutsHelperAndAFailedSequenceIsUndone) {
+    {
+        TempDir hostCache;
+        ScopedHost host(hostCache.Path(), 0x100, false);
+        ASSERT_TRUE(host.Started()) << host.Error();
+        const UIDRef doc = HostDocuments::NewDocument();
+        const UIDRef page(doc.GetDataBase(), HostPages::GetNthPage(doc, 0));
+        const PMMatrix m = HostPages::GetPageToPasteboard(page);
+        for (const char* label : {"fail", "ok"}) {
+            const PMReal x = label[0] == 'f' ? 36 : 200;
+            const UID item = HostPageItems::CreateRectangle(
+                page, PMRect(m.Transform(PMPoint(x, 36)), m.Transform(PMPoint(x + 100, 136))));
+            HostLabels::SetLabel(UIDRef(doc.GetDataBase(), item), PMString("Drop"), PMString(label));
+        }
+        ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(work.File("drop.indd"))));
+        HostDocuments::CloseDocument(doc);
+    }
+    const SessionRun run = Run("drop.session",
+                               "open drop.indd\nselect-items Drop=fail\ndump document\ndrag layout layout 300 400\n"
+                               "dump document\nselect-items Drop=ok\ndrag layout layout 300 400 modifier 1\n"
+                               "dump document\n");
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    const json failed = run.Events(4, "drag").at(0);
+    EXPECT_EQ("layout 300 400", failed["to"]);
+    EXPECT_EQ("0x610009", failed["handler"]);
+    EXPECT_EQ(1, failed["result"]);
+    ASSERT_EQ(1u, failed["sequences"].size());
+    EXPECT_EQ("ProcessDragDropCommand", failed["sequences"][0]["name"]);
+    EXPECT_EQ(1, failed["sequences"][0]["error"]);
+    EXPECT_EQ(true, failed["sequences"][0]["undone"]);
+    // Undone: the document is as before the drop.
+    EXPECT_EQ(run.Events(3, "document").at(0)["document"], run.Events(5, "document").at(0)["document"]);
+    const json kept = run.Events(7, "drag").at(0);
+    EXPECT_EQ(0, kept["result"]);
+    EXPECT_EQ(1, kept["modifiers"]);
+    EXPECT_EQ(false, kept["sequences"][0]["undone"]);
+    EXPECT_NE(run.Events(5, "document").at(0)["document"], run.Events(8, "document").at(0)["document"]);
+    // A drag needs a selection: refused without one, and a target that is
+    // no step's cannot run.
+    const SessionRun refused = Run("nodrop.session", "new-document\ndrag layout layout 1 1\n");
+    EXPECT_EQ(0, refused.exitCode);
+    EXPECT_EQ("refused: nothing is selected in the layout", refused.Result(2));
+    const SessionRun wrong = Run("wrongdrop.session", "new-document\ndrag layout somewhere\n");
+    EXPECT_NE(0, wrong.exitCode);
 }
 
 TEST_F(SessionCommandTest, PictureStepWritesTheFileBesideTheScript) {

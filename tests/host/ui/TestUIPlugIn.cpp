@@ -11,6 +11,12 @@
 #include "CAlert.h"
 #include "ControlData.h"
 #include "Dialogs.h"
+#include "DragDrop.h"
+#include "ICommand.h"
+#include "LayoutContext.h"
+#include "LayoutGeometry.h"
+#include "PageItems.h"
+#include "ScriptLabels.h"
 #include "IPanelControlData.h"
 #include "ISubject.h"
 #include "IPMStream.h"
@@ -35,6 +41,7 @@ constexpr ImplementationID kTestActionComponentImpl = ImplementationID(0x610005)
 constexpr ImplementationID kTestTreeAdapterImpl = ImplementationID(0x610006);
 constexpr ImplementationID kTestTreeWidgetMgrImpl = ImplementationID(0x610007);
 constexpr ImplementationID kTestTreeObserverImpl = ImplementationID(0x610008);
+constexpr ImplementationID kTestFlavorHelperImpl = ImplementationID(0x610009);
 
 void SetStatus(const char* text) {
     InterfacePtr<IControlView> panel(PanelUtils::QueryPanelByWidgetID(kPanel));
@@ -308,8 +315,45 @@ private:
     int fChanges = 0;
 };
 
+// The layout's helper for page items: inside the sequence
+// "ProcessDragDropCommand" it moves the dragged items 10 points right and
+// makes a 20-point square at the drop point; the sequence fails when the
+// first dragged item's label Drop is "fail".
+class TestFlavorHelper : public CDragDropTargetFlavorHelper {
+public:
+    explicit TestFlavorHelper(IPMUnknown* boss) : CDragDropTargetFlavorHelper(boss) {}
+    DragDrop::TargetResponse CouldAcceptTypes(const IDragDropTarget*, DataObjectIterator* it, const IDragDropSource*,
+                                              const IDragDropController*) const override {
+        const DataExchangeResponse r =
+            it ? it->FlavorExistsWithPriorityInAllObjects(kPageItemFlavor) : DataExchangeResponse();
+        return r.CanDo() ? DragDrop::TargetResponse(r, DragDrop::kDropWillCopy) : DragDrop::kWontAcceptTargetResponse;
+    }
+    ErrorCode ProcessDragDropCommand(IDragDropTarget* target, IDragDropController* controller,
+                                     DragDrop::eCommandType) override {
+        ICommandSequence* seq = CmdUtils::BeginCommandSequence();
+        if (!seq) return kFailure;
+        seq->SetName(PMString("ProcessDragDropCommand"));
+        ErrorCode result = controller->InternalizeDrag(kNoFlavor, kPageItemFlavor);
+        InterfacePtr<IDataExchangeHandler> handler(controller->QueryTargetHandler());
+        InterfacePtr<IPageItemScrapData> scrap(handler, UseDefaultIID());
+        InterfacePtr<ILayoutControlData> layout(target, UseDefaultIID());
+        if (result == kSuccess && scrap && layout) {
+            const UIDList items = scrap->GetList();
+            HostGeometry::Move(items, 10, 0);
+            const PMPoint at = HostLayoutGeometry::GlobalToPasteboard(nil, controller->GetDragMouseLocation());
+            HostPageItems::CreateRectangle(HostLayoutGeometry::GetActiveSpreadLayer(layout),
+                                           PMRect(at.X(), at.Y(), at.X() + 20, at.Y() + 20));
+            if (HostLabels::GetLabel(items.GetRef(0), PMString("Drop")) == PMString("fail")) result = kFailure;
+        }
+        if (result != kSuccess) ErrorUtils::PMSetGlobalErrorCode(result);
+        CmdUtils::EndCommandSequence(seq);
+        return result;
+    }
+};
+
 }  // namespace
 
+HOST_REGISTER_IMPL(TestFlavorHelper, kTestFlavorHelperImpl)
 HOST_REGISTER_IMPL(TestTreeAdapter, kTestTreeAdapterImpl)
 HOST_REGISTER_IMPL(TestTreeWidgetMgr, kTestTreeWidgetMgrImpl)
 HOST_REGISTER_IMPL(TestTreeObserver, kTestTreeObserverImpl)

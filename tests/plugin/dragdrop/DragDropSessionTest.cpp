@@ -155,6 +155,22 @@ TEST_F(DragDropSession, ARefusedRightAsksTheServerNothingMore) {
     EXPECT_EQ("{FR-A1}", run.Keys(step + 1).value("dragItemId", ""));
 }
 
+TEST_F(DragDropSession, Code26NeedsADocumentWithTheSourcesPageAndKeepsTheDraggedItemOtherwise) {
+    run.server.Script("ProcessDragAndDropCommand", ScriptedAnswer::Value("26"));
+    run.server.Script("ProcessDragAndDropCommand", ScriptedAnswer::Value("26"));
+    ASSERT_TRUE(RunAfterOpening({kFrameOntoPage, "dump session", "new-document", kFrameOntoPage, "dump session"}));
+    const std::vector<int> drags = Steps(kFrameOntoPage);
+    ASSERT_EQ(2u, drags.size());
+    // Without a document: told to open one.
+    EXPECT_EQ(Strings{"information 0x149700kOpenMasterFirstStringKey"}, Alerts(drags[0]));
+    // With one that has not the frame's page: nothing to place.
+    EXPECT_EQ(Strings{}, Alerts(drags[1]));
+    for (int step : drags) {
+        EXPECT_EQ(1, Drag(step).value("result", 0));
+        EXPECT_EQ("{FR-A1}", run.Keys(step + 1).value("dragItemId", ""));
+    }
+}
+
 // ---------------------------------------------------------------- content items
 
 TEST_F(DragDropSession, AContentItemGoesOntoPagesOnlyAfterTheEditCheckAndTheUsersYes) {
