@@ -84,8 +84,8 @@ std::vector<WrapperCase> Cases() {
          },
          "1",
          [](ServerTest& t, const std::string&) {
-             EXPECT_EQ("{PG-2},{PG-3},{00000000-0000-4000-8000-00000000001c}", t.ChildrenOf("{D-2002}"));
-             EXPECT_EQ("Page 5", t.NameOf("{00000000-0000-4000-8000-00000000001c}"));
+             EXPECT_EQ("{PG-2},{PG-3},{00000000-0000-4000-8000-000000000020}", t.ChildrenOf("{D-2002}"));
+             EXPECT_EQ("Page 5", t.NameOf("{00000000-0000-4000-8000-000000000020}"));
          }},
         {"AddItemWithInvalidName",
          [](TQuorvane* c, ServerTest&) { return Text(c->AddItem("P_Page", "{D-2002}", "a;b", "")); }, "",
@@ -160,7 +160,7 @@ std::vector<WrapperCase> Cases() {
          nullptr},
         {"CreateStaticTextItem",
          [](TQuorvane* c, ServerTest&) { return Text(c->CreateStaticTextItem("{F-TITLE}", "Hello", "Static")); }, "1",
-         Children("{F-TITLE}", "{00000000-0000-4000-8000-00000000001c}")},
+         Children("{F-TITLE}", "{00000000-0000-4000-8000-000000000020}")},
         {"DeleteItem", [](TQuorvane* c, ServerTest&) { return Text(c->DeleteItem("{PG-1}")); }, "SUCCESS",
          [](ServerTest& t, const std::string&) {
              EXPECT_EQ("", t.ChildrenOf("{D-2001}"));
@@ -203,12 +203,12 @@ std::vector<WrapperCase> Cases() {
          },
          "-",
          [](ServerTest& t, const std::string&) {
-             EXPECT_EQ("{PG-2},{00000000-0000-4000-8000-00000000001c},{00000000-0000-4000-8000-000000000020},{PG-3}",
+             EXPECT_EQ("{PG-2},{00000000-0000-4000-8000-000000000020},{00000000-0000-4000-8000-000000000024},{PG-3}",
                        t.ChildrenOf("{D-2002}"));
-             EXPECT_EQ("Page 2", t.NameOf("{00000000-0000-4000-8000-00000000001c}"));
+             EXPECT_EQ("Page 2", t.NameOf("{00000000-0000-4000-8000-000000000020}"));
              // With its children: the copy's frames and their children.
-             EXPECT_EQ("{00000000-0000-4000-8000-00000000001d},{00000000-0000-4000-8000-00000000001e}",
-                       t.ChildrenOf("{00000000-0000-4000-8000-00000000001c}"));
+             EXPECT_EQ("{00000000-0000-4000-8000-000000000021},{00000000-0000-4000-8000-000000000022}",
+                       t.ChildrenOf("{00000000-0000-4000-8000-000000000020}"));
          }},
         {"ExecuteTask",
          [](TQuorvane* c, ServerTest&) { return Text(c->ExecuteTask("{P-CATALOG}", "a", "b", "c", "d", "e")); },

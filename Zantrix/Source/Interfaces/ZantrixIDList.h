@@ -220,8 +220,7 @@
     X(kMTLibraryTreeNodeWidgetBoss, 0x66)       \
     X(kCBFieldsTreeNodeWidgetBoss, 0x67)        \
     X(kCBTreeNodeWidgetBoss, 0x68)              \
-    X(kEBTreeNodeWidgetBoss, 0x69)              \
-    X(kIVThumbnailWidgetBoss, 0x6A)
+    X(kEBTreeNodeWidgetBoss, 0x69)
 
 // The layout's flavour helpers, one class each. X(name, offset)
 #define ZX_DROP_CLASS_IDS(X)            \

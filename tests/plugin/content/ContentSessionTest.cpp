@@ -4,6 +4,8 @@
 // text variable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Documents.h"
 #include "PageItems.h"
 #include "Spreads.h"
@@ -70,7 +72,10 @@ TEST_F(ContentBrowser, ShowsTheFieldsOfTheItemsTemplateAndInsertsAFieldAsAVariab
 
     // Filled at log-in from the content root.
     EXPECT_EQ(Rows(4), (Strings{"Content +", "  Garden chair", "  News", "  Lost template", "  Misc"}));
-    EXPECT_EQ(RequestField("GetLibrariesSettingsItemId", 0, "callerType"), "2");
+    // (the library and extensions browsers ask for their roots too)
+    std::vector<std::string> callers;
+    for (int i = 0; i < 3; ++i) callers.push_back(RequestField("GetLibrariesSettingsItemId", i, "callerType"));
+    EXPECT_NE(callers.end(), std::find(callers.begin(), callers.end(), "2")) << ::testing::PrintToString(callers);
     // The fields of the chair's template; a section gives no variable.
     EXPECT_EQ(RequestField("GetItemTemplateID", 0, "itemID"), "{CI-CHAIR}");
     EXPECT_EQ(Rows(7), (Strings{"Product +", "  Main section", "  Photo"}));

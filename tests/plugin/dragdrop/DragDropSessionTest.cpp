@@ -76,7 +76,7 @@ struct CodeCase {
     const char* label;
     int code;
     const char* alert;  // "kind key", or "" for none
-    bool refreshesProject;
+    bool refreshesTree;  // the project tree, or the library's for what went into the library
 };
 
 // One row per reaction (codes without a row do nothing but empty dragItemId).
@@ -84,7 +84,7 @@ const CodeCase kCodes[] = {
     {"0 refused", 0, "warning 0x149700kMTDropHandler1StringKey", false},
     {"2 moved into the library", 2, "information 0x149700kMTDropHandler13StringKey", true},
     {"3 moved", 3, "information 0x149700kMTDropHandler4StringKey", true},
-    {"4 copied to the library", 4, "information 0x149700kMTDropHandler5StringKey", false},
+    {"4 copied to the library", 4, "information 0x149700kMTDropHandler5StringKey", true},
     {"6 there already", 6, "information 0x149700kMTDropHandler7StringKey", false},
     {"7 cannot move", 7, "information 0x149700kMTDropHandler8StringKey", false},
     {"10 linked", 10, "information 0x149700kMTDropHandler10StringKey", true},
@@ -122,9 +122,9 @@ TEST_F(DragDropSession, EachResultCodeHasItsAlertRefreshAndEmptiesTheDraggedItem
         EXPECT_EQ("", run.Keys(drags[i] + 1).value("dragItemId", "?"));
         const Strings after = RequestsFrom("ProcessDragAndDropCommand", static_cast<int>(i), "CheckRequestedPrivelege");
         bool refreshed = false;
-        // The project tree refreshes at the target: the server is asked whether it still exists.
+        // A tree refreshes at its selection: the server is asked whether it still exists.
         for (const std::string& op : after) refreshed = refreshed || op == "CheckIfItemExist";
-        EXPECT_EQ(c.refreshesProject, refreshed) << ::testing::PrintToString(after);
+        EXPECT_EQ(c.refreshesTree, refreshed) << ::testing::PrintToString(after);
     }
     // The server got the frame and the page each time, after the write right.
     EXPECT_EQ("{FR-A1}", RequestField("ProcessDragAndDropCommand", 0, "sourceId"));

@@ -105,19 +105,16 @@ TEST_F(LogInSession, LogsInAndOffThroughTheMenuAndLogsOutOnceAtQuit) {
     // log-out.
     std::vector<std::string> session = {"LogIn", "GetUserDefaultLanguage+", "DownloadCountryFlag+", "GET",
                                         "GetLanguageByIndex+"};
-    // Then the browsers fill their trees from the roots the server names:
-    // the content browser (its root's record, then its children), the
-    // library browser and the extensions browser.
+    // Then the content, library and extensions browsers each ask for the
+    // root of their tree (the trees' records are left out below).
     session.insert(session.end(),
-                   {"GetLibrariesSettingsItemId+", "CollectDataStringCaller+", "CollectDataStringCaller+",
-                    "GetLibrariesSettingsItemId+", "CollectDataStringCaller+", "CollectDataStringCaller+",
-                    "GetLibrariesSettingsItemId+", "CollectDataStringCaller+"});
+                   {"GetLibrariesSettingsItemId+", "GetLibrariesSettingsItemId+", "GetLibrariesSettingsItemId+"});
     std::vector<std::string> expected = session;
     expected.push_back("LogOut+");
     expected.insert(expected.end(), session.begin(), session.end());
     expected.push_back("LogOut+");
-    // The trees that log-in refreshes (the media tree's root and records)
-    // are left out: the panels' own tests check what they ask.
+    // The records of the trees that log-in refreshes, and the media tree's
+    // root, are left out: the panels' own tests check what they ask.
     std::vector<std::string> requests = run.Requests();
     requests.erase(std::remove_if(requests.begin(), requests.end(),
                                   [](const std::string& r) {
