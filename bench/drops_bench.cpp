@@ -15,6 +15,7 @@
 
 #include "BenchSupport.h"
 #include "Documents.h"
+#include "BenchLoopback.h"
 #include "HostApplication.h"
 #include "IMTFacade.h"
 #include "ISession.h"
@@ -39,15 +40,8 @@ struct Loopback {
     Loopback() {
         folder = fs::temp_directory_path() / ("zx-drops-bench-" + std::to_string(getpid()));
         fs::create_directories(folder);
-        HostOptions options;
-        options.cacheRoot = (folder / "host").string();
-        options.plugins.push_back(ZX_BIN_DIR "/Zantrix.so");
-        std::string error;
-        if (!HostApplication::Get().Start(options, &error)) std::fprintf(stderr, "host: %s\n", error.c_str());
-        ZantrixServerOptions serverOptions;
-        serverOptions.fixture = ZX_DROPS_FIXTURE_DIR;
-        serverOptions.keepRawRequests = true;
-        if (!server.Start(serverOptions, &error)) std::fprintf(stderr, "server: %s\n", error.c_str());
+        StartBenchHost(folder, ZX_BIN_DIR "/Zantrix.so");
+        StartBenchServer(&server, ZX_DROPS_FIXTURE_DIR, true);
         TQuorvane* client = TQuorvane::GetInstance("demo", 0, PMString(server.BaseURL().c_str()),
                                                    PMString((folder / "Projects").string().c_str()), "bench");
         client->LogIn("zantrix-demo");

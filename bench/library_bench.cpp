@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchLoopback.h"
 #include "HostApplication.h"
 #include "HostUI.h"
 #include "IMTFacade.h"
@@ -65,21 +66,9 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 int main() {
     const fs::path folder = fs::temp_directory_path() / ("zx-library-bench-" + std::to_string(getpid()));
     WriteFixture(folder / "fixture");
-    HostOptions options;
-    options.cacheRoot = (folder / "host").string();
-    options.plugins.push_back(ZX_BIN_DIR "/Zantrix.so");
-    std::string error;
-    if (!HostApplication::Get().Start(options, &error)) {
-        std::fprintf(stderr, "host: %s\n", error.c_str());
-        return 1;
-    }
     ZantrixServer server;
-    ZantrixServerOptions serverOptions;
-    serverOptions.fixture = (folder / "fixture").string();
-    if (!server.Start(serverOptions, &error)) {
-        std::fprintf(stderr, "server: %s\n", error.c_str());
+    if (!StartBenchHost(folder, ZX_BIN_DIR "/Zantrix.so") || !StartBenchServer(&server, (folder / "fixture").string()))
         return 1;
-    }
     // The plug-in logs in through its own dialog (its client is its own);
     // the bench's client logs in too, for the round trips alone.
     fs::create_directories(folder / "host" / "Zantrix");

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "Documents.h"
+#include "BenchLoopback.h"
 #include "HostApplication.h"
 #include "IMTFacade.h"
 #include "ISession.h"
@@ -130,21 +131,9 @@ double SaveSeconds(int n) {
 int main() {
     const fs::path folder = fs::temp_directory_path() / ("zx-loadsave-bench-" + std::to_string(getpid()));
     WriteFixture(folder / "fixture");
-    HostOptions options;
-    options.cacheRoot = (folder / "host").string();
-    options.plugins.push_back(ZX_BIN_DIR "/Zantrix.so");
-    std::string error;
-    if (!HostApplication::Get().Start(options, &error)) {
-        std::fprintf(stderr, "host: %s\n", error.c_str());
-        return 1;
-    }
     ZantrixServer server;
-    ZantrixServerOptions serverOptions;
-    serverOptions.fixture = (folder / "fixture").string();
-    if (!server.Start(serverOptions, &error)) {
-        std::fprintf(stderr, "server: %s\n", error.c_str());
+    if (!StartBenchHost(folder, ZX_BIN_DIR "/Zantrix.so") || !StartBenchServer(&server, (folder / "fixture").string()))
         return 1;
-    }
     const std::string projects = (folder / "projects").string();
     fs::create_directories(projects);
     SetKey("Username", "demo");

@@ -101,14 +101,7 @@ void EBButtonEvents::AddItem() {
     if (!MTBrowserTasks::CheckPrivilege(client, selected, "create")) return;
     if (!IsContentMergeFolder(Key("SelectedMaster"))) return;
     PMString name, displayName;
-    if (!MTGeneralEvents().DoRenameBoxDialog("0x149700kAddItemStringKey", Plain("New item"),
-                                             "0x149700kMTItemNameStringKey", Plain(""),
-                                             "0x149700kMTItemDisplayNameStringKey", &name, &displayName))
-        return;
-    if (!client->IsItemNameValid(name)) {
-        CAlert::WarningAlert("0x149700kNoValidNameStringKey");
-        return;
-    }
+    if (!MTBrowserTasks::AskNewItemName(client, "0x149700kAddItemStringKey", "New item", &name, &displayName)) return;
     if (client->AddContentMergeItem(selected, name, displayName).IsEmpty()) {
         CAlert::WarningAlert("0x149700kEBButtonEvents2StringKey");
         return;

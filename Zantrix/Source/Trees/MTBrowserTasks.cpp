@@ -58,6 +58,16 @@ bool MTBrowserTasks::CheckEditable(TQuorvane* client, const PMString& itemID) {
     return false;
 }
 
+bool MTBrowserTasks::AskNewItemName(TQuorvane* client, const char* titleKey, const char* startName, PMString* name,
+                                    PMString* displayName) {
+    if (!MTGeneralEvents().DoRenameBoxDialog(titleKey, Plain(startName), "0x149700kMTItemNameStringKey", Plain(""),
+                                             "0x149700kMTItemDisplayNameStringKey", name, displayName))
+        return false;
+    if (client->IsItemNameValid(*name)) return true;
+    CAlert::WarningAlert("0x149700kNoValidNameStringKey");
+    return false;
+}
+
 void MTBrowserTasks::AddFolder(const MTBrowser& browser, bool (*accepts)(const PMString&), bool checkEditable) {
     const PMString master = Key("SelectedMaster");
     const PMString selected = Key("SelectedItemID");
@@ -66,14 +76,7 @@ void MTBrowserTasks::AddFolder(const MTBrowser& browser, bool (*accepts)(const P
     if (checkEditable && !CheckEditable(client, selected)) return;
     if (!accepts(master)) return;
     PMString name, displayName;
-    if (!MTGeneralEvents().DoRenameBoxDialog("0x149700kLBAddNewFolderStringKey", Plain("New folder"),
-                                             "0x149700kMTItemNameStringKey", Plain(""),
-                                             "0x149700kMTItemDisplayNameStringKey", &name, &displayName))
-        return;
-    if (!client->IsItemNameValid(name)) {
-        CAlert::WarningAlert("0x149700kNoValidNameStringKey");
-        return;
-    }
+    if (!AskNewItemName(client, "0x149700kLBAddNewFolderStringKey", "New folder", &name, &displayName)) return;
     if (client->AddLibraryFolder(selected, name, displayName, master).IsEmpty()) {
         CAlert::WarningAlert("0x149700kMTButtonEvents4StringKey");
         return;

@@ -38,6 +38,12 @@ bool CheckPrivilege(TQuorvane* client, const PMString& itemID, const char* privi
 // True when the item can be edited; otherwise the warning alert
 // "0x149700kItemCantBeEdited".
 bool CheckEditable(TQuorvane* client, const PMString& itemID);
+// The name and display name of a new item asked in the two-field dialog
+// (its title key, the name field's start text); false when the user
+// cancels, or after the warning "0x149700kNoValidNameStringKey" for a name
+// the server does not take.
+bool AskNewItemName(TQuorvane* client, const char* titleKey, const char* startName, PMString* name,
+                    PMString* displayName);
 // A new folder under the selected one, named in the two-field dialog, of
 // the selected folder's template; only under a folder whose template
 // `accepts` takes (silently nothing otherwise).
