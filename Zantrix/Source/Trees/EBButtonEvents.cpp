@@ -1,9 +1,11 @@
 #include "EBButtonEvents.h"
 
 #include "CAlert.h"
+#include "CBButtonEvents.h"
 #include "Cursors.h"
 #include "MTBrowserTasks.h"
 #include "MTGeneralEvents.h"
+#include "MTDocumentContext.h"
 #include "MTGeneralFunctions.h"
 #include "MTObject.h"
 #include "MTSessionKeys.h"
@@ -134,3 +136,25 @@ bool16 EBButtonEvents::ProcessCopyPasteCommand() {
 void EBButtonEvents::MoveSelectedItem(int16 up) { MTBrowserTasks::Move(kExtensionsBrowser, up ? 1 : 2); }
 
 void EBButtonEvents::MoveSelectedItemFirst(int16 first) { MTBrowserTasks::Move(kExtensionsBrowser, first ? 3 : 4); }
+
+void EBButtonEvents::CreateVar() {
+    AcquireWaitCursor wait;
+    const PMString selected = Key("SelectedItemID");
+    const PMString master = Key("SelectedMaster");
+    const UIDRef document = MTDocumentContext::GetFrontDocument();
+    if (document == UIDRef::gNull) {
+        CAlert::InformationAlert("0x149700kOpenMasterFirstStringKey");
+        return;
+    }
+    // The variable's code by the extension's template (compared exactly).
+    static const struct {
+        const char* templateName;
+        const char* code;
+    } kCodes[] = {{"Pattern", "PTR"}, {"P_MasterScript", "SCR"}, {"ContentMerge", "MRG"}};
+    for (const auto& c : kCodes) {
+        if (master != PMString(c.templateName)) continue;
+        CBButtonEvents::InsertTextVar(0, WideString(PMString(c.code) + ":" + selected), WideString(PMString(c.code)),
+                                      document);
+        return;
+    }
+}

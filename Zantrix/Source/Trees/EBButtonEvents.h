@@ -29,4 +29,9 @@ public:
     static bool16 ProcessCopyPasteCommand();
     static void MoveSelectedItem(int16 up);
     static void MoveSelectedItemFirst(int16 first);
+    // Inserts at the text cursor of the front document the custom text
+    // variable of the selected pattern, script or content merge (named
+    // after its code and ID, its text the bare code); nothing for any
+    // other template.
+    static void CreateVar();
 };

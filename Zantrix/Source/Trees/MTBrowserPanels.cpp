@@ -51,6 +51,7 @@ void EBButtonRoutes::Refresh(const MTButtonRoute& route) {
     EBButtonEvents::RefreshProjectContext(ProjectTVHelper::GetSelectedTreeItemId(route.panel, route.tree));
 }
 void EBButtonRoutes::Load(const MTButtonRoute&) { EBButtonEvents::LoadSelectedItem(); }
+void EBButtonRoutes::InsertVariable(const MTButtonRoute&) { EBButtonEvents::CreateVar(); }
 void EBButtonRoutes::Save(const MTButtonRoute&) { EBButtonEvents::SaveSelectedItem(); }
 void EBButtonRoutes::AddItem(const MTButtonRoute&) { EBButtonEvents::AddItem(); }
 void EBButtonRoutes::AddFolder(const MTButtonRoute&) { EBButtonEvents::AddLibraryFolder(); }

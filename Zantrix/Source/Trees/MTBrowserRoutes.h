@@ -17,6 +17,7 @@ void MoveDown(const MTButtonRoute& route);
 }  // namespace LBButtonRoutes
 
 namespace EBButtonRoutes {
+void InsertVariable(const MTButtonRoute& route);
 void Refresh(const MTButtonRoute& route);
 void Load(const MTButtonRoute& route);
 void Save(const MTButtonRoute& route);

@@ -146,7 +146,7 @@ const MTButtonRoute kRoutes[] = {
     {W(0x11F), "extensions move last", F::kReset, EXTENSIONS, true, EBButtonRoutes::MoveLast},
     {W(0x120), "extensions up", F::kReset, EXTENSIONS, true, EBButtonRoutes::MoveUp},
     {W(0x121), "extensions down", F::kReset, EXTENSIONS, true, EBButtonRoutes::MoveDown},
-    {W(0x122), "extensions insert variable", F::kReset, EXTENSIONS, true, nullptr},
+    {W(0x122), "extensions insert variable", F::kReset, EXTENSIONS, true, EBButtonRoutes::InsertVariable},
     // The content browser.
     {W(0xFB), "content refresh", F::kFalseFalse, CONTENT, false, RefreshContent},
     {W(0x110), "content insert variable", F::kReset, FIELDS, true, InsertFieldVariable},

@@ -381,4 +381,15 @@ TEST_F(ExtensionsSession, ChecksTheRightsOfTheItemTheFrameIsLinkedTo) {
     EXPECT_TRUE(shared->Requests("SetDataFieldValue").empty());
 }
 
+// A pattern inserted at the text cursor as the variable named after its
+// code and ID, whose text is the bare code.
+TEST_F(ExtensionsSession, InsertsTheSelectedPatternAsATextVariable) {
+    ASSERT_EQ("", shared->error);
+    const int step = shared->StepOf("press kEBInsertVarButtonWidgetID");
+    ASSERT_GT(step, 0);
+    EXPECT_TRUE(shared->Alerts(step).empty()) << ::testing::PrintToString(shared->Alerts(step));
+    const std::string document = shared->run.Event(shared->StepOf("dump document"), "document").dump();
+    EXPECT_NE(std::string::npos, document.find("PTR:{X-PAT}")) << document.substr(0, 3000);
+}
+
 }  // namespace
