@@ -42,16 +42,7 @@ struct Loopback {
         fs::create_directories(folder);
         StartBenchHost(folder, ZX_BIN_DIR "/Zantrix.so");
         StartBenchServer(&server, ZX_DROPS_FIXTURE_DIR, true);
-        TQuorvane* client = TQuorvane::GetInstance("demo", 0, PMString(server.BaseURL().c_str()),
-                                                   PMString((folder / "Projects").string().c_str()), "bench");
-        client->LogIn("zantrix-demo");
-        InterfacePtr<IMTFacade> facade(UtilsBoss::QueryUtils<IMTFacade>());
-        const std::pair<const char*, std::string> keys[] = {
-            {"Username", "demo"},      {"LanguageIndex", "0"},
-            {"URL", server.BaseURL()}, {"ProjectFolder", (folder / "Projects").string()},
-            {"ServerHost", "bench"},   {"UseHighRes", "false"}};
-        for (const auto& [key, value] : keys)
-            if (facade) facade->SetKeyValuePair(PMString(key), PMString(value.c_str()));
+        LogInBenchSession(server, folder / "Projects");
     }
     ~Loopback() {
         HostDocuments::CloseAll();
