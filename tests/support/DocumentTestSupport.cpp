@@ -44,6 +44,25 @@ UIDRef DocumentTest::SaveAndReopen(const UIDRef& doc, const std::string& name) {
     return again;
 }
 
+::testing::AssertionResult WriteTwoLabelledSquares(const std::string& path, const char* label, const char* first,
+                                                   const char* second) {
+    TempDir hostCache;
+    ScopedHost host(hostCache.Path(), 0x100, false);
+    if (!host.Started()) return ::testing::AssertionFailure() << host.Error();
+    const UIDRef doc = HostDocuments::NewDocument();
+    const UIDRef page(doc.GetDataBase(), HostPages::GetNthPage(doc, 0));
+    const PMMatrix m = HostPages::GetPageToPasteboard(page);
+    for (const auto& [x, value] : {std::pair<PMReal, const char*>{36, first}, {200, second}}) {
+        const UID item = HostPageItems::CreateRectangle(
+            page, PMRect(m.Transform(PMPoint(x, 36)), m.Transform(PMPoint(x + 100, 136))));
+        HostLabels::SetLabel(UIDRef(doc.GetDataBase(), item), PMString(label), PMString(value));
+    }
+    const ErrorCode saved = HostDocuments::SaveDocumentAs(doc, IDFile(path));
+    HostDocuments::CloseDocument(doc);
+    if (saved != kSuccess) return ::testing::AssertionFailure() << "cannot save " << path;
+    return ::testing::AssertionSuccess();
+}
+
 bool WritePNG(const std::string& path, uint32 width, uint32 height) {
     unsigned char bytes[33] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
     for (int i = 0; i < 4; ++i) {

@@ -38,6 +38,12 @@ protected:
     UIDRef doc, page;
 };
 
+// Writes, with a host of its own, a one-page document with two 100 pt
+// squares at (36, 36) and (200, 36) of the page, the first labelled
+// label=first and the second label=second.
+::testing::AssertionResult WriteTwoLabelledSquares(const std::string& path, const char* label, const char* first,
+                                                   const char* second);
+
 // Writes a small image file: a PNG header, a GIF header or a real JPEG.
 bool WritePNG(const std::string& path, uint32 width, uint32 height);
 bool WriteGIF(const std::string& path, uint16 width, uint16 height);

@@ -60,8 +60,20 @@ void RefreshLinks() { MTPanelRegistry::RefreshProjectContext(kRVPanelWidgetID, P
 
 // ---------------------------------------------------------------- the result codes
 
-// What the target does for a result code, step by step.
-enum class Step { kNone, kRefreshProject, kRefreshLibrary, kInfo, kWarning, kLoadSnippet, kLoadPage, kOpenProject };
+// What the target does for a result code, step by step. A snapshot that
+// is not made ends its row: what follows it is done only on success.
+enum class Step {
+    kNone,
+    kRefreshProject,
+    kRefreshLibrary,
+    kInfo,
+    kWarning,
+    kLoadSnippet,
+    kLoadPage,
+    kOpenProject,
+    kSnapshotOfPage,   // the active page
+    kSnapshotOfItems,  // all page items of the front document
+};
 
 struct Reaction {
     int32 first, last;  // the codes of the row
@@ -81,6 +93,8 @@ constexpr Reaction kReactions[] = {
     {10, 10, {Step::kInfo, Step::kRefreshProject, Step::kRefreshLibrary}, "0x149700kMTDropHandler10StringKey"},
     {11, 11, {Step::kInfo, Step::kRefreshProject, Step::kRefreshLibrary}, "0x149700kMTDropHandler11StringKey"},
     {13, 13, {Step::kInfo, Step::kRefreshProject, Step::kRefreshLibrary}, "0x149700kMTDropHandler13StringKey"},
+    {14, 15, {Step::kSnapshotOfPage, Step::kRefreshLibrary, Step::kInfo}, "0x149700kMTDropHandler14StringKey"},
+    {16, 18, {Step::kSnapshotOfItems, Step::kRefreshLibrary, Step::kInfo}, "0x149700kMTDropHandler14StringKey"},
     {22, 22, {Step::kInfo}, "0x149700kMTDropHandler18StringKey"},
     {23, 24, {Step::kInfo}, "0x149700kMTDropHandler19StringKey"},
     {27, 27, {Step::kRefreshProject, Step::kInfo}, "0x149700kMTDropHandler21StringKey"},
@@ -119,6 +133,14 @@ void React(int32 code, const PMString& source, const PMString& target) {
                     MTSessionKeys::SetValue(PMString("ProjectItemID"), source);
                     MTButtonEvents::RefreshProjectContext(PMString());
                     MTButtonEvents::ExpandTreeItems(kMTPanelWidgetID, kMTTreeViewWidgetID, source, PMString("P_Page"));
+                    break;
+                case Step::kSnapshotOfPage:
+                case Step::kSnapshotOfItems:
+                    // The target folder receives the picture; the source
+                    // gets it as its preview.
+                    if (!MTButtonEvents::CreateSnapshot(kMTPanelWidgetID, kMTTreeViewWidgetID, target,
+                                                        step == Step::kSnapshotOfItems ? 1 : 0, source))
+                        return;
                     break;
             }
         }

@@ -10,10 +10,7 @@
 #include <sstream>
 
 #include "CaseName.h"
-#include "Documents.h"
-#include "PageItems.h"
-#include "ScriptLabels.h"
-#include "Spreads.h"
+#include "DocumentTestSupport.h"
 #include "TestSupport.h"
 
 using nlohmann::json;
@@ -215,22 +212,7 @@ TEST_F(SessionCommandTest, DrawsEachShownPanelAfterTheStepsThatChangedIt) {
 // helper moves the dragged square and makes another inside the sequence
 // "ProcessDragDropCommand", failing it for the square labelled Drop=fail.
 TEST_F(SessionCommandTest, TheDragStepRunsTheLayoutsHelperAndAFailedSequenceIsUndone) {
-    {
-        TempDir hostCache;
-        ScopedHost host(hostCache.Path(), 0x100, false);
-        ASSERT_TRUE(host.Started()) << host.Error();
-        const UIDRef doc = HostDocuments::NewDocument();
-        const UIDRef page(doc.GetDataBase(), HostPages::GetNthPage(doc, 0));
-        const PMMatrix m = HostPages::GetPageToPasteboard(page);
-        for (const char* label : {"fail", "ok"}) {
-            const PMReal x = label[0] == 'f' ? 36 : 200;
-            const UID item = HostPageItems::CreateRectangle(
-                page, PMRect(m.Transform(PMPoint(x, 36)), m.Transform(PMPoint(x + 100, 136))));
-            HostLabels::SetLabel(UIDRef(doc.GetDataBase(), item), PMString("Drop"), PMString(label));
-        }
-        ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(work.File("drop.indd"))));
-        HostDocuments::CloseDocument(doc);
-    }
+    ASSERT_TRUE(WriteTwoLabelledSquares(work.File("drop.indd"), "Drop", "fail", "ok"));
     const SessionRun run = Run("drop.session",
                                "open drop.indd\nselect-items Drop=fail\ndump document\ndrag layout layout 300 400\n"
                                "dump document\nselect-items Drop=ok\ndrag layout layout 300 400 modifier 1\n"

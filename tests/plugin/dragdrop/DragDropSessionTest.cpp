@@ -6,14 +6,13 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 #include <nlohmann/json.hpp>
 
 #include "BrowserSessionSupport.h"
 #include "CaseName.h"
-#include "Documents.h"
-#include "PageItems.h"
-#include "ScriptLabels.h"
-#include "Spreads.h"
+#include "DocumentTestSupport.h"
+#include "OutputFiles.h"
 #include "TestSupport.h"
 
 namespace {
@@ -37,6 +36,13 @@ protected:
         if (std::getenv("ZX_DRAG_DEBUG"))
             for (const std::string& l : run.server.Log()) std::cerr << l.substr(0, 160) << "\n";
         return r;
+    }
+    // Runs open.session and then the script of the sessions' folder.
+    ::testing::AssertionResult RunScriptAfterOpening(const std::string& script) {
+        Strings lines;
+        std::istringstream in(ReadFileText(std::string(ZX_BROWSER_SESSIONS_DIR) + "/" + script));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return RunAfterOpening(lines);
     }
     // The steps whose line is the text, in order.
     std::vector<int> Steps(const std::string& line) const {
@@ -75,7 +81,7 @@ protected:
 struct CodeCase {
     const char* label;
     int code;
-    const char* alert;  // "kind key", or "" for none
+    const char* alert;   // "kind key", or "" for none
     bool refreshesTree;  // the project tree, or the library's for what went into the library
 };
 
@@ -251,20 +257,7 @@ protected:
     // Part=drop, neither a server item yet.
     void SetUp() override {
         DragDropSession::SetUp();
-        TempDir hostCache;
-        ScopedHost host(hostCache.Path(), 0x100, false);
-        ASSERT_TRUE(host.Started()) << host.Error();
-        const UIDRef doc = HostDocuments::NewDocument();
-        const UIDRef page(doc.GetDataBase(), HostPages::GetNthPage(doc, 0));
-        const PMMatrix m = HostPages::GetPageToPasteboard(page);
-        for (const char* name : {"a", "b"}) {
-            const PMReal x = name[0] == 'a' ? 36 : 200;
-            const UID item = HostPageItems::CreateRectangle(
-                page, PMRect(m.Transform(PMPoint(x, 36)), m.Transform(PMPoint(x + 100, 136))));
-            HostLabels::SetLabel(UIDRef(doc.GetDataBase(), item), PMString("Part"), PMString("drop"));
-        }
-        ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(run.work.File("items.indd"))));
-        HostDocuments::CloseDocument(doc);
+        ASSERT_TRUE(WriteTwoLabelledSquares(run.work.File("items.indd"), "Part", "drop", "drop"));
     }
 };
 
@@ -306,5 +299,73 @@ TEST_P(PageItemsDropTest, TheSelectedItemsGoToTheServerWhenTheTargetTakesThem) {
 
 INSTANTIATE_TEST_SUITE_P(Drops, PageItemsDropTest, ::testing::ValuesIn(kPageItemCases),
                          CaseNameOf<&PageItemsCase::label>());
+
+// ---------------------------------------------------------------- snapshots
+
+// The server's answers 14 to 18 each ask for a snapshot of the front
+// document into the target for the source's preview: 14 and 15 of the
+// active page, 16 to 18 of all page items (snapshot-answers.json answers
+// 14, 15, 16, 17, 18 and 16; sessions/snapshot.session names the first
+// five in the dialog and cancels the sixth).
+struct SnapshotCase {
+    const char* label;
+    const char* file;  // the upload's name
+    bool ofItems;      // all page items rather than the page
+};
+const SnapshotCase kSnapshots[] = {
+    {"14 the page", "page14.jpg", false},  {"15 the page", "page15.jpg", false},  {"16 the items", "items16.jpg", true},
+    {"17 the items", "items17.jpg", true}, {"18 the items", "items18.jpg", true},
+};
+
+TEST_F(PageItemsDrop, TheSnapshotCodesUploadAPictureAsTheSourcesPreviewUnlessTheNameIsCancelled) {
+    std::string error;
+    ASSERT_TRUE(
+        run.server.LoadScripts(ReadFileText(std::string(ZX_BROWSER_SESSIONS_DIR) + "/snapshot-answers.json"), &error))
+        << error;
+    ASSERT_TRUE(RunScriptAfterOpening("snapshot.session"));
+    const std::vector<int> drags = Steps(kFrameOntoPage);
+    ASSERT_EQ(std::size(kSnapshots) + 1, drags.size());
+    // Each drop asks for the name, preset "snapshot".
+    for (int step : drags) {
+        const std::vector<json> opened = run.Events(step, "dialog-opened");
+        ASSERT_EQ(1u, opened.size()) << step;
+        EXPECT_EQ(277, opened[0].value("view", 0)) << opened[0].dump();
+        EXPECT_EQ(0, Drag(step).value("result", -1));
+        EXPECT_EQ("", run.Keys(Steps("dump session").back()).value("dragItemId", "?"));
+    }
+    // The uploads into the target, each named as typed and linked as the
+    // frame's preview; the last one is the frame's preview now.
+    ASSERT_EQ(std::size(kSnapshots), static_cast<size_t>(Count("AddMediaDocumentByteArray")));
+    ASSERT_EQ(std::size(kSnapshots), static_cast<size_t>(Count("SetDataFieldValue")));
+    std::vector<std::string> uploads;
+    std::string preview;
+    run.server.WithStore([&](ServerStore& s) {
+        for (const SnapshotCase& c : kSnapshots)
+            for (const std::string& id : s.Find("{PG-A2}")->children)
+                if (const StoreItem* item = s.Find(id); item && item->name + ".jpg" == c.file)
+                    uploads.push_back(s.UploadPath(item->mediaFile));
+        preview = s.Find("{FR-A1}")->fields["Preview Reference"];
+    });
+    ASSERT_EQ(std::size(kSnapshots), uploads.size());
+    for (size_t i = 0; i < std::size(kSnapshots); ++i) {
+        const SnapshotCase& c = kSnapshots[i];
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(Strings{"information 0x149700kMTDropHandler14StringKey"}, Alerts(drags[i]));
+        EXPECT_EQ(c.file, RequestField("AddMediaDocumentByteArray", static_cast<int>(i), "fileName"));
+        EXPECT_EQ("{PG-A2}", RequestField("AddMediaDocumentByteArray", static_cast<int>(i), "parentFolderItemId"));
+        EXPECT_EQ("{FR-A1}", RequestField("SetDataFieldValue", static_cast<int>(i), "itemID"));
+        EXPECT_EQ("Preview Reference", RequestField("SetDataFieldValue", static_cast<int>(i), "fieldname"));
+        // The page is 612 by 792 points; the two squares together 264 by
+        // 100; both drawn at 90 dpi.
+        JpegFacts facts;
+        ASSERT_TRUE(ReadJpegFacts(uploads[i], &facts)) << uploads[i];
+        EXPECT_EQ(c.ofItems ? 330 : 765, facts.width);
+        EXPECT_EQ(c.ofItems ? 125 : 990, facts.height);
+    }
+    EXPECT_EQ(RequestField("SetDataFieldValue", static_cast<int>(std::size(kSnapshots)) - 1, "value"), preview);
+    EXPECT_EQ("Page14", RequestField("SetItemDisplayName", 0, "value"));
+    // Cancelled: no alert, nothing uploaded or linked.
+    EXPECT_EQ(Strings{}, Alerts(drags.back()));
+}
 
 }  // namespace
