@@ -6,6 +6,9 @@
 #include "TGeneric.h"
 
 UID TLayerHelper::CreateLayer(const UIDRef& document, const PMString& name, int16 visible, int16 locked) {
+    // An empty name names no layer: asking the host for one would only fail
+    // a command, and a failed command fails the sequence it runs in.
+    if (name.IsEmpty()) return kInvalidUID;
     UID existing = HostLayers::FindLayer(document, name);
     if (existing.IsValid()) return existing;
     return HostLayers::CreateLayer(document, name, visible ? kTrue : kFalse, locked ? kTrue : kFalse);

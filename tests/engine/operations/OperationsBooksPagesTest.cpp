@@ -191,6 +191,22 @@ TEST_F(DocumentOperationsTest, CreateDocumentOpensALetterPageInAWindow) {
 
 class LayerOperationsTest : public DocumentTest {};
 
+// An item without a layer name goes onto its spread, without a command
+// that fails (which would undo the sequence around it, a drop's say).
+TEST_F(LayerOperationsTest, AnEmptyNameNamesNoLayerAndRunsNoFailingCommand) {
+    TLayerHelper h;
+    UIDRef doc = NewDoc();
+    const UIDRef page = Page(doc, 0);
+    const int32 layers = HostLayers::CountLayers(doc);
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    CmdUtils::ClearJournal();
+    EXPECT_FALSE(h.CreateLayer(doc, PMString(), 1, 0).IsValid());
+    EXPECT_EQ(HostSpreads::GetSpreadOf(page), h.GetSpreadLayerRef(doc, page.GetUID(), PMString()).GetUID());
+    EXPECT_EQ(0, CountCommands(kNewLayerCmdBoss));
+    EXPECT_EQ(kSuccess, ErrorUtils::PMGetGlobalErrorCode());
+    EXPECT_EQ(layers, HostLayers::CountLayers(doc));
+}
+
 TEST_F(LayerOperationsTest, CreateLayerKeepsAnExistingLayerAsItIs) {
     TLayerHelper h;
     UIDRef doc = NewDoc();

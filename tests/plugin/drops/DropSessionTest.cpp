@@ -1,8 +1,12 @@
 // Drops onto the layout end to end: `layout-host session` scripts drag
 // fields and content items out of the content browser onto frames.indd
-// against the stand-in server on this folder's fixture; the transcript's
-// drag events and document dumps and the server's requests tell.
+// against the stand-in server on this folder's fixture, and a rendering,
+// a master snippet and a media image out of their panels onto layout.indd
+// against the server on item-fixture/; the transcript's drag events and
+// document dumps and the server's requests tell.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "Appearance.h"
 #include "BrowserSessionSupport.h"
@@ -183,6 +187,126 @@ TEST_F(DropSession, AFailedRenderLeavesTheFrameAndTakesTheNewFrameAway) {
     EXPECT_EQ(TextOf(*this, 9, a), "Frame A");
     EXPECT_EQ(BindingOf(a), "");
     EXPECT_EQ(Items(*this, 9).size(), 8u);
+}
+
+// ---------------------------------------------------------------- renderings, snippets, images
+
+// The drops of server items other than fields, against the server on
+// item-fixture/ (a rendering, a master snippet of two frames and a media
+// image) onto layout.indd: on page 1 the plain text frame "Plain" at
+// (36, 36), 200 by 50, and the image frame "Bound photo" at (300, 36),
+// 100 by 100, bound to the field Photo.
+class ItemDropSession : public ::testing::Test, public BrowserRun {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(run.Start(ZX_ITEM_DROPS_FIXTURE_DIR)) << run.Error();
+        run.scripts = ZX_BROWSER_SESSIONS_DIR;
+        run.WriteConfig("http://" + run.Address() + "/");
+        TempDir hostCache;
+        ScopedHost host(hostCache.Path(), 0x100, false);
+        ASSERT_TRUE(host.Started()) << host.Error();
+        const UIDRef doc = HostDocuments::NewDocument();
+        const UIDRef page(doc.GetDataBase(), HostPages::GetNthPage(doc, 0));
+        const PMMatrix m = HostPages::GetPageToPasteboard(page);
+        const UIDRef plain(doc.GetDataBase(),
+                           HostPageItems::CreateTextFrame(
+                               page, PMRect(m.Transform(PMPoint(36, 36)), m.Transform(PMPoint(236, 86))), 1, 12));
+        HostText::InsertText(UIDRef(doc.GetDataBase(), HostStories::GetStory(plain)), 0,
+                             WideString(PMString("Plain text")));
+        HostPageItems::SetName(plain, PMString("Plain"));
+        const UIDRef photo(
+            doc.GetDataBase(),
+            HostImages::PlaceFileInNewFrame(page, IDFile(std::string(ZX_ITEM_DROPS_FIXTURE_DIR) + "/files/chair.png"),
+                                            PMRect(m.Transform(PMPoint(300, 36)), m.Transform(PMPoint(400, 136)))));
+        HostLabels::SetLabel(photo, "QuorvaneFieldname", "Photo");
+        HostPageItems::SetName(photo, PMString("Bound photo"));
+        ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(run.work.File("layout.indd"))));
+        HostDocuments::CloseDocument(doc);
+    }
+    // The drop of the step: its result and alerts as "kind key".
+    std::string DropOf(int step) const {
+        std::string out = "result " + std::to_string(run.Event(step, "drag").value("result", -1));
+        for (const json& a : run.Events(step, "alert")) out += ", " + a.value("kind", "") + " " + a.value("key", "");
+        return out;
+    }
+};
+
+// All keyed labels of the item as "key=value" joined by " ".
+std::string LabelsOf(const json& item) {
+    std::string out;
+    const json labels = item.value("/labels/keyed"_json_pointer, json::object());
+    for (const auto& [key, value] : labels.items())
+        if (!value.get<std::string>().empty()) out += (out.empty() ? "" : " ") + key + "=" + value.get<std::string>();
+    return out;
+}
+
+TEST_F(ItemDropSession, ARenderingRefillsAPlainTextFrameFromItsOwnTextAndLabelsIt) {
+    ASSERT_TRUE(RunScript("rendering-drop.session"));
+    EXPECT_EQ("result 0", DropOf(6));
+    EXPECT_EQ("result 0, warning 0x149700kMTDropHandler1StringKey", DropOf(7));
+    EXPECT_EQ("result 0, warning 0x149700kMTDropHandler1StringKey", DropOf(8));
+    const json plain = ItemNamed(*this, 9, "Plain");
+    EXPECT_EQ("SPRING OFFER", TextOf(*this, 9, plain));
+    EXPECT_EQ("RenderingID={R-OFFER}", LabelsOf(plain));
+    EXPECT_EQ("QuorvaneFieldname=Photo", LabelsOf(ItemNamed(*this, 9, "Bound photo")));
+    EXPECT_EQ(3u, Items(*this, 9).size());  // the photo's image among them
+    // The unlinked frame sent its own text; the refused drops asked nothing.
+    ASSERT_EQ(Strings{"RenderTextFrame"}, RequestsOf({"RenderTextFrame", "RenderItem"}));
+    EXPECT_EQ("{R-OFFER}", RequestField("RenderTextFrame", 0, "renderId"));
+    EXPECT_NE(std::string::npos, RequestField("RenderTextFrame", 0, "textFrameContent").find("Plain text"));
+    EXPECT_EQ("", run.Keys(10).value("dragItemId", "?"));
+}
+
+TEST_F(ItemDropSession, AMasterSnippetPlacesAnUnlinkedCopyAtThePointButNotOntoAFrame) {
+    ASSERT_TRUE(RunScript("snippet-drop.session"));
+    EXPECT_EQ("result 0, information 0x149700kMTDropHandler1StringKey", DropOf(7));
+    EXPECT_EQ("result 0", DropOf(8));
+    // The snippet's text frame and box (the items that were not there
+    // before), their joint top-left at the point, without the server's IDs.
+    std::vector<json> placed;
+    for (const json& item : Items(*this, 9))
+        if (item.value("name", "") != "Plain" && item.value("name", "") != "Bound photo" &&
+            item.value("kind", "") != "Image")
+            placed.push_back(item);
+    ASSERT_EQ(2u, placed.size());
+    double left = 1e9, top = 1e9;
+    for (const json& item : placed) {
+        left = std::min(left, item["bounds"][0].get<double>());
+        top = std::min(top, item["bounds"][1].get<double>());
+        EXPECT_EQ("", LabelsOf(item)) << item.value("kind", "");
+    }
+    EXPECT_NEAR(300, left, 1e-6);
+    EXPECT_NEAR(400, top, 1e-6);
+    EXPECT_EQ("TextFrame", placed[0].value("kind", ""));
+    EXPECT_EQ("Sale", TextOf(*this, 9, placed[0]));
+    // What was there stays as it was; the drops keep the dragged item.
+    EXPECT_EQ("Plain text", TextOf(*this, 9, ItemNamed(*this, 9, "Plain")));
+    EXPECT_EQ(json({36, 36, 236, 86}), ItemNamed(*this, 9, "Plain").value("bounds", json()));
+    EXPECT_EQ("{MSN-TAG}", run.Keys(10).value("dragItemId", ""));
+    // The drop is not undone: the load's commands all succeed.
+    EXPECT_EQ(0, run.Event(8, "drag").value("error", -1));
+}
+
+TEST_F(ItemDropSession, AMediaImageGoesIntoANewFrameOrAnUnboundOneButNotABoundOne) {
+    ASSERT_TRUE(RunScript("image-drop.session"));
+    for (int step : {7, 8, 9})
+        EXPECT_EQ(Strings{"'AOL1'"}, run.Event(step, "drag").value("flavors", Strings{})) << step;
+    EXPECT_EQ("result 0", DropOf(7));
+    EXPECT_EQ("result 0, information 0x149700kMTDropHandler1StringKey", DropOf(8));
+    EXPECT_EQ("result 0", DropOf(9));
+    // The new frame: the image at its natural size from the point, labelled.
+    const std::vector<json> items = Items(*this, 10);
+    std::vector<json> placed;
+    for (const json& item : items)
+        if (LabelsOf(item) == "QuorvaneMediaID={IM-CHAIR}") placed.push_back(item);
+    ASSERT_EQ(1u, placed.size());
+    EXPECT_EQ(json({300, 500, 780, 860}), placed[0].value("bounds", json()));
+    // The third drop went into that frame rather than a new one.
+    EXPECT_EQ(2, std::count_if(items.begin(), items.end(),
+                               [](const json& item) { return item.value("kind", "") == "ImageFrame"; }));
+    EXPECT_EQ("QuorvaneFieldname=Photo", LabelsOf(ItemNamed(*this, 10, "Bound photo")));
+    // The second drop onto it took the cached file.
+    EXPECT_EQ(1u, RequestsOf({"DownloadMediaItem"}).size());
 }
 
 }  // namespace
