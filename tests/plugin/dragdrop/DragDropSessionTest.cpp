@@ -330,6 +330,8 @@ TEST_F(PageItemsDrop, TheSnapshotCodesUploadAPictureAsTheSourcesPreviewUnlessThe
         const std::vector<json> opened = run.Events(step, "dialog-opened");
         ASSERT_EQ(1u, opened.size()) << step;
         EXPECT_EQ(277, opened[0].value("view", 0)) << opened[0].dump();
+        EXPECT_EQ("0x149700kLBAddSnapshotStringKey", opened[0].value("title", ""));
+        EXPECT_EQ("snapshot", opened[0].value("/widgets/1/text"_json_pointer, ""));
         EXPECT_EQ(0, Drag(step).value("result", -1));
         EXPECT_EQ("", run.Keys(Steps("dump session").back()).value("dragItemId", "?"));
     }
@@ -337,6 +339,7 @@ TEST_F(PageItemsDrop, TheSnapshotCodesUploadAPictureAsTheSourcesPreviewUnlessThe
     // frame's preview; the last one is the frame's preview now.
     ASSERT_EQ(std::size(kSnapshots), static_cast<size_t>(Count("AddMediaDocumentByteArray")));
     ASSERT_EQ(std::size(kSnapshots), static_cast<size_t>(Count("SetDataFieldValue")));
+    EXPECT_EQ(std::size(kSnapshots), static_cast<size_t>(Count("SetItemDisplayName")));
     std::vector<std::string> uploads;
     std::string preview;
     run.server.WithStore([&](ServerStore& s) {
