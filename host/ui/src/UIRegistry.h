@@ -6,10 +6,11 @@
 #include "HostRegistration.h"
 
 namespace UIRegistry {
-void RegisterWidgetImpls();       // IControlView.cpp, IPanelControlData.cpp, ControlData.cpp, WidgetData.cpp
+void RegisterWidgetImpls();       // IControlView.cpp, IPanelControlData.cpp, ControlData.cpp, WidgetData.cpp, ScrollBars.cpp
 void RegisterControlDataImpls();  // ControlData.cpp
 void RegisterWidgetDataImpls();   // WidgetData.cpp
 void RegisterPanelImpls();        // IPanelControlData.cpp
+void RegisterScrollBarImpls();    // ScrollBars.cpp (with the panorama of Panorama.h)
 void RegisterDialogImpls();       // Dialogs.cpp
 void RegisterApplicationImpls();  // Application.cpp, Panels.cpp, Actions.cpp
 void RegisterPanelMgrImpl();      // Panels.cpp
