@@ -11,6 +11,7 @@
 #include "HostUI.h"
 #include "IPanelControlData.h"
 #include "ObjectModel.h"
+#include "WidgetTestSupport.h"
 
 #include "ExtrasTestSupport.h"
 
@@ -32,13 +33,17 @@ protected:
                                                       PMString("kTestScrollPanelBoss"),
                                                       kHostPluginID,
                                                       {{IID_IPANORAMA, kPanoramaImpl}}});
-        fRoot.reset(Make(kPanelWidgetBoss, WidgetKind::kPanel, kRootID, PMRect(0, 0, 200, 100)));
+        fRoot.reset(widgettest::MakeWidget(kPanelWidgetBoss, WidgetKind::kPanel, kRootID, PMRect(0, 0, 200, 100)));
         ASSERT_TRUE(fRoot);
-        fScrollPanel = Add(fRoot, kTestScrollPanelBoss, WidgetKind::kPanel, kScrollPanelID, PMRect(10, 10, 110, 60));
-        fContent = Add(fScrollPanel, kPanelWidgetBoss, WidgetKind::kPanel, kContentID, PMRect(0, 0, 300, 200));
-        fVertical = Add(fRoot, kScrollBarWidgetBoss, WidgetKind::kScrollBar, kVerticalID, PMRect(110, 10, 122, 60));
-        fHorizontal = Add(fRoot, kScrollBarWidgetBoss, WidgetKind::kScrollBar, kHorizontalID, PMRect(10, 60, 110, 72));
-        Add(fRoot, kButtonWidgetBoss, WidgetKind::kButton, kButtonID, PMRect(150, 80, 190, 95));
+        fScrollPanel = widgettest::AddWidget(fRoot, kTestScrollPanelBoss, WidgetKind::kPanel, kScrollPanelID,
+                                             PMRect(10, 10, 110, 60));
+        fContent = widgettest::AddWidget(fScrollPanel, kPanelWidgetBoss, WidgetKind::kPanel, kContentID,
+                                         PMRect(0, 0, 300, 200));
+        fVertical = widgettest::AddWidget(fRoot, kScrollBarWidgetBoss, WidgetKind::kScrollBar, kVerticalID,
+                                          PMRect(110, 10, 122, 60));
+        fHorizontal = widgettest::AddWidget(fRoot, kScrollBarWidgetBoss, WidgetKind::kScrollBar, kHorizontalID,
+                                            PMRect(10, 60, 110, 72));
+        widgettest::AddWidget(fRoot, kButtonWidgetBoss, WidgetKind::kButton, kButtonID, PMRect(150, 80, 190, 95));
         fPanorama = InterfacePtr<IPanorama>(fScrollPanel, IID_IPANORAMA);
         ASSERT_TRUE(fPanorama);
         fSync.reset(static_cast<IScrollBarPanoramaSync*>(
@@ -55,23 +60,6 @@ protected:
         UIExtrasTest::TearDown();
     }
 
-    static IControlView* Make(ClassID cls, WidgetKind kind, const WidgetID& id, const PMRect& frame) {
-        auto* view = static_cast<IControlView*>(ObjectModel::Get().CreateInstance(cls, IID_ICONTROLVIEW));
-        if (view) {
-            view->Init(id, frame, 0);
-            view->SetWidgetKind(kind);
-        }
-        return view;
-    }
-    static IControlView* Add(IControlView* parent, ClassID cls, WidgetKind kind, const WidgetID& id,
-                             const PMRect& frame) {
-        InterfacePtr<IControlView> view(Make(cls, kind, id, frame));
-        InterfacePtr<IPanelControlData> children(parent, IID_IPANELCONTROLDATA);
-        EXPECT_TRUE(view && children);
-        if (!view || !children) return nil;
-        children->AddWidget(view);
-        return view.get();
-    }
     static InterfacePtr<IScrollBarControlData> Bar(IControlView* bar) {
         return InterfacePtr<IScrollBarControlData>(bar, IID_ISCROLLBARCONTROLDATA);
     }

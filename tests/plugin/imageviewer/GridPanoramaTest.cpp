@@ -11,6 +11,7 @@
 #include "IPanelControlData.h"
 #include "IVGridPanorama.h"
 #include "ObjectModel.h"
+#include "WidgetTestSupport.h"
 #include "WidgetData.h"
 #include "ZantrixID.h"
 
@@ -31,12 +32,12 @@ protected:
             PMString("kTestGridPanelBoss"),
             kHostPluginID,
             {{IID_IPANORAMA, kIVGenericPanelWithScrollBarPanoramaImpl}, {IID_IOBSERVER, kIVScrollBarObserverImpl}}});
-        fRoot.reset(Make(kPanelWidgetBoss, WidgetKind::kPanel, kRootID, PMRect(0, 0, 520, 560)));
+        fRoot.reset(widgettest::MakeWidget(kPanelWidgetBoss, WidgetKind::kPanel, kRootID, PMRect(0, 0, 520, 560)));
         ASSERT_TRUE(fRoot);
-        fScrollPanel =
-            Add(fRoot, kTestGridPanelBoss, WidgetKind::kPanel, kIVScrollPanelWidgetID, PMRect(166, 8, 496, 308));
-        fListPanel =
-            Add(fScrollPanel, kPanelWidgetBoss, WidgetKind::kPanel, kIVListPanelWidgetID, PMRect(0, 0, 330, 410));
+        fScrollPanel = widgettest::AddWidget(fRoot, kTestGridPanelBoss, WidgetKind::kPanel, kIVScrollPanelWidgetID,
+                                             PMRect(166, 8, 496, 308));
+        fListPanel = widgettest::AddWidget(fScrollPanel, kPanelWidgetBoss, WidgetKind::kPanel, kIVListPanelWidgetID,
+                                           PMRect(0, 0, 330, 410));
         fPanorama = InterfacePtr<IPanorama>(fScrollPanel, IID_IPANORAMA);
         fObserver = InterfacePtr<IObserver>(fScrollPanel, IID_IOBSERVER);
         ASSERT_TRUE(fPanorama && fObserver);
@@ -51,25 +52,9 @@ protected:
         DocumentTest::TearDown();
     }
 
-    static IControlView* Make(ClassID cls, WidgetKind kind, const WidgetID& id, const PMRect& frame) {
-        auto* view = static_cast<IControlView*>(ObjectModel::Get().CreateInstance(cls, IID_ICONTROLVIEW));
-        if (view) {
-            view->Init(id, frame, 0);
-            view->SetWidgetKind(kind);
-        }
-        return view;
-    }
-    static IControlView* Add(IControlView* parent, ClassID cls, WidgetKind kind, const WidgetID& id,
-                             const PMRect& frame) {
-        InterfacePtr<IControlView> view(Make(cls, kind, id, frame));
-        InterfacePtr<IPanelControlData> children(parent, IID_IPANELCONTROLDATA);
-        EXPECT_TRUE(view && children);
-        if (!view || !children) return nil;
-        children->AddWidget(view);
-        return view.get();
-    }
     IControlView* AddScrollBar() {
-        return Add(fRoot, kScrollBarWidgetBoss, WidgetKind::kScrollBar, kIVScrollBarWidgetID, PMRect(500, 8, 512, 308));
+        return widgettest::AddWidget(fRoot, kScrollBarWidgetBoss, WidgetKind::kScrollBar, kIVScrollBarWidgetID,
+                                     PMRect(500, 8, 512, 308));
     }
     void SetContentHeight(PMReal height) { IVGridScrolling::SetContentHeight(fScrollPanel, height); }
     PMReal Position() const { return fPanorama->GetContentLocationAtFrameOrigin().Y(); }
