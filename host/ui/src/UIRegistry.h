@@ -6,7 +6,7 @@
 #include "HostRegistration.h"
 
 namespace UIRegistry {
-void RegisterWidgetImpls();       // IControlView.cpp, IPanelControlData.cpp, ControlData.cpp, WidgetData.cpp, ScrollBars.cpp
+void RegisterWidgetImpls();       // IControlView.cpp, IPanelControlData.cpp, ControlData.cpp, WidgetData.cpp
 void RegisterControlDataImpls();  // ControlData.cpp
 void RegisterWidgetDataImpls();   // WidgetData.cpp
 void RegisterPanelImpls();        // IPanelControlData.cpp
