@@ -17,7 +17,7 @@
 
 #include "BenchPlugInHost.h"
 #include "HostUI.h"
-#include "IVGridScroller.h"
+#include "IVGridPanorama.h"
 #include "IVListBoxHelper.h"
 #include "Panels.h"
 #include "ZantrixID.h"
@@ -74,8 +74,8 @@ Costs Measure(int size, int runs) {
         c.fill = std::min(c.fill, Seconds(start) / size);
         int turns = 0;
         start = std::chrono::steady_clock::now();
-        for (PMReal last = -1; IVGridScroller().GetPosition() != last; ++turns) {
-            last = IVGridScroller().GetPosition();
+        for (PMReal last = -1; IVGridScrolling::GetPosition(IVGridWidgets().fScrollPanel) != last; ++turns) {
+            last = IVGridScrolling::GetPosition(IVGridWidgets().fScrollPanel);
             HostUI::TurnWheel(kIVPanelWidgetID, -1, kTrue);
         }
         c.scroll = std::min(c.scroll, Seconds(start) / size);

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -542,6 +544,34 @@ StepOutcome SessionRunner::RunWheel(const SessionStep& step) {
     return ActOn(step, [&](const WidgetID& panel) {
         return HostUI::TurnWheel(panel, PMReal(static_cast<double>(delta)), rest == "large" ? kTrue : kFalse);
     });
+}
+
+// The user on a scroll bar: "VALUE" (a whole number), "start", "end", an
+// arrow step "up" or "down", or a page "pageup" or "pagedown".
+StepOutcome SessionRunner::RunScroll(const SessionStep& step) {
+    const std::string& text = step.args[1].text;
+    const std::pair<const char*, HostUI::ScrollAct> words[] = {
+        {"start", HostUI::ScrollAct::kToStart}, {"end", HostUI::ScrollAct::kToEnd},
+        {"up", HostUI::ScrollAct::kStepUp},     {"down", HostUI::ScrollAct::kStepDown},
+        {"pageup", HostUI::ScrollAct::kPageUp}, {"pagedown", HostUI::ScrollAct::kPageDown},
+    };
+    HostUI::ScrollAct act = HostUI::ScrollAct::kToValue;
+    int32 value = 0;
+    bool known = false;
+    for (const auto& [word, a] : words)
+        if (text == word) {
+            act = a;
+            known = true;
+        }
+    if (!known) {
+        char* end = nullptr;
+        errno = 0;
+        const long number = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || !end || *end != '\0' || errno == ERANGE || number < INT32_MIN || number > INT32_MAX)
+            return StepOutcome::CannotRun("a scroll step takes VALUE, start, end, up, down, pageup or pagedown");
+        value = static_cast<int32>(number);
+    }
+    return ActOn(step, [&](const WidgetID& bar) { return HostUI::Scroll(bar, act, value); });
 }
 
 // `drag FROM TO [modifier N]`: FROM is `tree TREE NODE`, `thumbnail MEDIAID`

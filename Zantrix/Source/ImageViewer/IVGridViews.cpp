@@ -3,7 +3,7 @@
 #include "IVGridViews.h"
 
 #include "IPanelControlData.h"
-#include "IVGridScroller.h"
+#include "IVGridPanorama.h"
 #include "IVImageHelper.h"
 #include "IVListBoxHelper.h"
 #include "IVWidgetHelper.h"
@@ -98,7 +98,7 @@ HOST_REGISTER_IMPL(IVGenPanelEventHandler, kIVGenPanelEventHandlerImpl)
 
 void IVGenericPanelControlView::WindowShown() {
     DVPanelView::WindowShown();
-    IVGridScroller().Reset();
+    IVGridScrolling::ResetScroll(IVGridWidgets().fScrollPanel);
     PMString clear = MTSessionKeys::GetValue("ClearMediaPanel");
     clear.ToLower();
     if (!IsLoggedOn() || clear == PMString("true")) {
@@ -110,7 +110,7 @@ void IVGenericPanelControlView::WindowShown() {
 
 void IVGenericPanelControlView::Resize(const PMPoint& dimensions, bool16 invalidate) {
     DVPanelView::Resize(dimensions, invalidate);
-    IVGridScroller().Reset();
+    IVGridScrolling::ResetScroll(IVGridWidgets().fScrollPanel);
     IVListBoxHelper().RearrangeThumbnailsList();
     // The two name lines and the preview area reach the panel's right edge.
     InterfacePtr<IControlView> panel(PanelUtils::QueryPanelByWidgetID(kIVPanelWidgetID));
@@ -130,11 +130,12 @@ HOST_REGISTER_IMPL(IVGenericPanelControlView, kIVGenericPanelControlViewImpl)
 // ---- IVGenericPanelWithScrollBarEH
 
 bool16 IVGenericPanelWithScrollBarEH::MouseWheel(IEvent* e) {
-    IVGridScroller scroller;
-    if (!scroller.fScrollBar || !scroller.fScrollBar->IsEnabled()) return kTrue;
-    if (!scroller.IsComplete() || !e) return kFalse;
+    InterfacePtr<IControlView> bar(WidgetTree::QueryRelatedWidget(this, kIVScrollBarWidgetID));
+    if (!bar || !bar->IsEnabled()) return kTrue;
+    InterfacePtr<IPanorama> panorama(IVGridWidgets().fScrollPanel, IID_IPANORAMA);
+    if (!panorama || !e) return kFalse;
     const PMReal step = e->IsLargerStep() ? -100 : -20;
-    scroller.ScrollBy(PMPoint(0, e->GetWheelDeltaY() * step));
+    panorama->ScrollBy(PMPoint(0, e->GetWheelDeltaY() * step));
     return kTrue;
 }
 

@@ -7,7 +7,7 @@
 #include "Cursors.h"
 #include "IControlView.h"
 #include "IPanelControlData.h"
-#include "IVGridScroller.h"
+#include "IVGridPanorama.h"
 #include "IVWidgetHelper.h"
 #include "MTTreeClient.h"
 #include "Panels.h"
@@ -23,9 +23,9 @@ constexpr PMReal kMargin = 5;
 constexpr RsrcID kThumbnailLayout = 1304;
 
 InterfacePtr<IPanelControlData> QueryListPanel(IControlView** listView = nullptr) {
-    IVGridScroller scroller;
-    if (listView) *listView = scroller.fListPanel;
-    return InterfacePtr<IPanelControlData>(scroller.fListPanel, IID_IPANELCONTROLDATA);
+    IVGridWidgets grid;
+    if (listView) *listView = grid.fListPanel;
+    return InterfacePtr<IPanelControlData>(grid.fListPanel, IID_IPANELCONTROLDATA);
 }
 
 IControlView* FindIn(IControlView* widget, WidgetID id) {
@@ -86,12 +86,10 @@ int32 IVListBoxHelper::FillThumbnailsList(const PMString& folderID, const PMStri
         const PMString path = client->DownloadImageThumbnail(id, "ImageViewer", displayName);
         if (!path.IsEmpty()) AddElement(IDFile(path), id, displayName, 0);
     }
-    IControlView* list = nullptr;
-    QueryListPanel(&list);
-    IVGridScroller scroller;
-    if (list) {
-        scroller.SetContentHeight(list->GetFrame().Height());
-        scroller.Reset();
+    IVGridWidgets grid;
+    if (IControlView* list = grid.fListPanel) {
+        IVGridScrolling::SetContentHeight(grid.fScrollPanel, list->GetFrame().Height());
+        IVGridScrolling::ResetScroll(grid.fScrollPanel);
         PMRect frame = list->GetFrame();
         frame.MoveRel(-frame.Left(), -frame.Top());
         list->SetFrame(frame, kTrue);
@@ -128,14 +126,13 @@ void IVListBoxHelper::AddElement(const IDFile& file, const PMString& id, const P
 }
 
 void IVListBoxHelper::RemoveAll() {
-    IControlView* listView = nullptr;
-    InterfacePtr<IPanelControlData> list(QueryListPanel(&listView));
-    IVGridScroller scroller;
-    if (!list || !scroller.IsComplete()) return;
+    IVGridWidgets grid;
+    InterfacePtr<IPanelControlData> list(grid.fListPanel, IID_IPANELCONTROLDATA);
+    if (!list || !grid.IsComplete()) return;
     list->ReleaseAll();
-    listView->Invalidate();
-    scroller.SetContentHeight(0);
-    scroller.Reset();
+    grid.fListPanel->Invalidate();
+    IVGridScrolling::SetContentHeight(grid.fScrollPanel, 0);
+    IVGridScrolling::ResetScroll(grid.fScrollPanel);
 }
 
 void IVListBoxHelper::DeselectAll() {
@@ -152,14 +149,14 @@ void IVListBoxHelper::DeselectAll() {
 }
 
 void IVListBoxHelper::RearrangeThumbnailsList() {
-    IVGridScroller scroller;
-    InterfacePtr<IPanelControlData> list(scroller.fListPanel, IID_IPANELCONTROLDATA);
-    if (!scroller.IsComplete() || !list || list->Length() == 0) return;
-    PMRect frame = scroller.fListPanel->GetFrame();
+    IVGridWidgets grid;
+    InterfacePtr<IPanelControlData> list(grid.fListPanel, IID_IPANELCONTROLDATA);
+    if (!grid.IsComplete() || !list || list->Length() == 0) return;
+    PMRect frame = grid.fListPanel->GetFrame();
     PMReal bottom = frame.Bottom();
     for (int32 i = 0; i < list->Length(); ++i) bottom = Place(list->GetWidget(i), i, frame.Width(), frame.Top());
     frame.Bottom(bottom);
-    scroller.fListPanel->SetFrame(frame, kTrue);
-    scroller.SetContentHeight(frame.Height());
-    scroller.Reset();
+    grid.fListPanel->SetFrame(frame, kTrue);
+    IVGridScrolling::SetContentHeight(grid.fScrollPanel, frame.Height());
+    IVGridScrolling::ResetScroll(grid.fScrollPanel);
 }

@@ -3,7 +3,7 @@
 // carries its media item's ID (the thumbnail panel's string data) and
 // shows its cached thumbnail file. A thumbnail is selected while its name
 // text is highlighted (its boolean data). The list panel scrolls inside
-// the grid's scrolling panel (IVGridScroller). A plain class.
+// the grid's scrolling panel (IVGridPanorama.h). A plain class.
 #pragma once
 #include "IDFile.h"
 #include "PMString.h"

@@ -248,7 +248,7 @@
     X(kMTDialogControllerImpl, 0x0D, Built)                    \
     X(kMTTreeviewEventHandlerImpl, 0x0F, Built)                \
     X(kPreviewImpl, 0x10, Built)                               \
-    X(kIVScrollBarObserverImpl, 0x11, Planned)                 \
+    X(kIVScrollBarObserverImpl, 0x11, Built)                   \
     X(kIVGenPanelEventHandlerImpl, 0x12, Built)      \
     X(kPnlTrvDragDropSourceImpl, 0x13, Built)        \
     X(kPnlTrvDropTargetImpl, 0x14, Built)            \
@@ -265,7 +265,7 @@
     X(kCBFieldsTreeNodeDragSourceImpl, 0x21, Built)            \
     X(kCBFieldDataExchangeHandlerImpl, 0x23, Built)            \
     X(kCBFieldFlavorHelperImpl, 0x24, Built)                   \
-    X(kIVGenericPanelWithScrollBarPanoramaImpl, 0x28, Planned) \
+    X(kIVGenericPanelWithScrollBarPanoramaImpl, 0x28, Built)   \
     X(kCBTreeviewWidgetMgrImpl, 0x29, Built)                   \
     X(kMTDocumentObserverImpl, 0x2A, Built)                    \
     X(kMTDocumentResponderImpl, 0x2B, Built)                   \

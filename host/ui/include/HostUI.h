@@ -67,6 +67,12 @@ UIResult ClickWidgetWithData(MouseAct act, const PMString& data);
 // shown and enabled widgets that have an event handler, breadth first,
 // until one handles it. Refused when the panel is hidden.
 UIResult TurnWheel(const WidgetID& panel, PMReal steps, bool16 largerStep);
+// The user on a scroll bar (ScrollBars.h): to a value, to the start or
+// the end of its range, an arrow step or a page up or down. The value is
+// held inside the bar's range and the bar's observers are told when it
+// changed. Refused like a press, or for a widget that is no scroll bar.
+enum class ScrollAct { kToValue, kToStart, kToEnd, kStepUp, kStepDown, kPageUp, kPageDown };
+UIResult Scroll(const WidgetID& bar, ScrollAct act, int32 value = 0, IControlView* root = nil);
 
 // Dumps as events: "panel" (every widget with ID, kind, text, translatable,
 // enabled, shown, data slots, entries, selection and children; the size),

@@ -41,4 +41,9 @@ namespace WidgetTree {
 IControlView* QueryRootView(const IPMUnknown* widget);
 // The nearest widget above this one of the kind (kPanel, kTree), AddRef'd.
 IControlView* QueryParentOfKind(const IPMUnknown* widget, WidgetKind kind);
+// A widget related to this one: the nearest with the ID below this
+// widget's parent, then below each container further up (its siblings
+// and their children first, then its parent's siblings ...), the widget
+// itself left out. AddRef'd; nil when none is found.
+IControlView* QueryRelatedWidget(const IPMUnknown* widget, const WidgetID& id);
 }  // namespace WidgetTree

@@ -2,6 +2,7 @@
 
 #include "IPanelControlData.h"
 #include "IStringListControlData.h"
+#include "ScrollBars.h"
 #include "UIRegistry.h"
 #include "TreeViewIDs.h"
 
@@ -117,6 +118,7 @@ void RegisterWidgetImpls() {
     RegisterControlDataImpls();
     RegisterWidgetDataImpls();
     RegisterPanelImpls();
+    RegisterScrollBarImpls();
     ObjectModel& om = ObjectModel::Get();
     om.DeclareClass(BossClassDecl{kWidgetBoss,
                                   kInvalidClass,
@@ -147,6 +149,8 @@ void RegisterWidgetImpls() {
         {IID_IBOOLEANCONTROLDATA, kBooleanControlDataImpl}, {IID_ITRISTATECONTROLDATA, kTriStateControlDataImpl}};
     const std::vector<std::pair<PMIID, ImplementationID>> checkBox = {
         {IID_ITRISTATECONTROLDATA, kTriStateControlDataImpl}};
+    const std::vector<std::pair<PMIID, ImplementationID>> scrollBar = {
+        {IID_ISCROLLBARCONTROLDATA, kScrollBarControlDataImpl}};
     for (const KindRow& r : kKinds) {
         const std::vector<std::pair<PMIID, ImplementationID>>* extra = &none;
         switch (r.kind) {
@@ -161,6 +165,9 @@ void RegisterWidgetImpls() {
                 break;
             case WidgetKind::kCheckBox:
                 extra = &checkBox;
+                break;
+            case WidgetKind::kScrollBar:
+                extra = &scrollBar;
                 break;
             case WidgetKind::kDropDown:
             case WidgetKind::kList:

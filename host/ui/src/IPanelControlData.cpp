@@ -118,6 +118,22 @@ IControlView* QueryParentOfKind(const IPMUnknown* widget, WidgetKind kind) {
     return nil;
 }
 
+IControlView* QueryRelatedWidget(const IPMUnknown* widget, const WidgetID& id) {
+    InterfacePtr<IControlView> self(widget, IID_ICONTROLVIEW);
+    InterfacePtr<IWidgetParent> parent(widget, IID_IWIDGETPARENT);
+    for (IPMUnknown* p = parent ? parent->GetParent() : nil; p;) {
+        InterfacePtr<IPanelControlData> data(p, IID_IPANELCONTROLDATA);
+        IControlView* found = data ? data->FindWidget(id, IPanelControlData::kSearchAllLevels) : nil;
+        if (found && found != self.get()) {
+            found->AddRef();
+            return found;
+        }
+        InterfacePtr<IWidgetParent> up(p, IID_IWIDGETPARENT);
+        p = up ? up->GetParent() : nil;
+    }
+    return nil;
+}
+
 }  // namespace WidgetTree
 
 namespace UIRegistry {

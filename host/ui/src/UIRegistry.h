@@ -10,6 +10,7 @@ void RegisterWidgetImpls();       // IControlView.cpp, IPanelControlData.cpp, Co
 void RegisterControlDataImpls();  // ControlData.cpp
 void RegisterWidgetDataImpls();   // WidgetData.cpp
 void RegisterPanelImpls();        // IPanelControlData.cpp
+void RegisterScrollBarImpls();    // ScrollBars.cpp (with the panorama of Panorama.h)
 void RegisterDialogImpls();       // Dialogs.cpp
 void RegisterApplicationImpls();  // Application.cpp, Panels.cpp, Actions.cpp
 void RegisterPanelMgrImpl();      // Panels.cpp

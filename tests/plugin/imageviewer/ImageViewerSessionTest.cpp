@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "ShellServerSession.h"
 
@@ -156,6 +157,103 @@ TEST_F(ImageViewerSession, AMediaFolderFillsTheGridLaidOutForThePanelsWidthAndSc
     EXPECT_TRUE(Thumbnails(31).empty());
     EXPECT_EQ(std::string::npos, run.PanelWidget(31, "0x149744").dump().find("Garden"));
     EXPECT_FALSE(run.PanelWidget(31, "0x149743").value("shown", true));
+}
+
+// A media folder of forty images (each with the same small thumbnail) in
+// a grid of five columns: eight rows of 81 points and the margin, 653
+// points high, in a view of 300 points at top 8, so the scroll bar runs
+// from 0 to 8 + 653 - 300 = 361.
+class ImageViewerScrollSession : public ::testing::Test {
+protected:
+    static constexpr int kImages = 40;
+    ShellServerSession run;
+    TempDir fixture;
+
+    static std::string ImageID(int i) { return "{IV-M-" + std::to_string(i) + "}"; }
+
+    void SetUp() override {
+        const fs::path folder(fixture.Path());
+        fs::create_directories(folder / "files");
+        fs::copy_file(SourceDir() + "/tests/plugin/imageviewer/fixture/files/chair_th.png",
+                      folder / "files" / "thumb.png");
+        json items = json::array({
+            {{"id", "{IV-ROOT}"}, {"name", "Media"}, {"template", "Media folder"}},
+            {{"id", "{IV-MANY}"}, {"parent", "{IV-ROOT}"}, {"name", "Many"}, {"template", "Media Folder"}},
+        });
+        for (int i = 0; i < kImages; ++i)
+            items.push_back({{"id", ImageID(i)},
+                             {"parent", "{IV-MANY}"},
+                             {"name", "Image " + std::to_string(i)},
+                             {"template", "P_Media"},
+                             {"media", "thumb.png"},
+                             {"thumbnail", "thumb.png"},
+                             {"fields", {{"Extension", "png"}}}});
+        const json doc = {
+            {"users", json::array({{{"name", "demo"}, {"password", "zantrix-demo"}, {"defaultLanguage", 0}}})},
+            {"languages", json::array({{{"name", "English"}, {"flag", ""}}})},
+            {"settings", {{"imagesLibraryStartNode", "{IV-ROOT}"}}},
+            {"items", items},
+        };
+        std::ofstream(folder / "fixture.json") << doc.dump(1);
+        ASSERT_TRUE(run.Start(fixture.Path())) << run.Error();
+        run.SetSessionFolder("tests/plugin/imageviewer/sessions");
+        run.WriteConfig(run.Address());
+    }
+    void TearDown() override { run.server.Stop(); }
+
+    // The media IDs of the thumbnails the 300-point view shows at the
+    // step: those whose frame, moved with the list panel, overlaps it.
+    std::vector<std::string> Shown(int step) const {
+        const json list = run.PanelWidget(step, "0x149745");
+        const double listTop = list["frame"][1].get<double>();
+        std::vector<std::string> shown;
+        for (const json& t : list.value("children", json::array())) {
+            const double top = listTop + t["frame"][1].get<double>();
+            const double bottom = top + t["frame"][3].get<double>();
+            if (bottom > 0 && top < 300) shown.push_back(t["children"][0].value("string-data", ""));
+        }
+        return shown;
+    }
+    std::vector<std::string> Images(int from, int to) const {
+        std::vector<std::string> ids;
+        for (int i = from; i <= to; ++i) ids.push_back(ImageID(i));
+        return ids;
+    }
+};
+
+TEST_F(ImageViewerScrollSession, TheScrollBarScrollsTheGridToItsEndAndBack) {
+    ASSERT_EQ(0, run.Run("scroll.session")) << run.Error();
+    for (int step = 1; step <= 14; ++step) EXPECT_EQ("ok", run.Result(step)) << step;
+
+    // Filled, the grid shows its first four rows and the bar stands at 0.
+    EXPECT_EQ(static_cast<size_t>(kImages), run.PanelWidget(6, "0x149745")["children"].size());
+    EXPECT_EQ(653, run.PanelWidget(6, "0x149742").value("int-data", 0));
+    EXPECT_EQ(Images(0, 19), Shown(6));
+
+    // The bar at each step, the list panel standing at minus that, and
+    // the rows the view shows: the end shows the last four rows, a page
+    // up (300 points) and an arrow step (20) come back.
+    struct At {
+        int step, value;
+        std::vector<std::string> shown;
+    };
+    const At at[] = {
+        {8, 361, Images(20, 39)},
+        {10, 61, Images(0, 24)},
+        {12, 41, Images(0, 24)},
+        {14, 0, Images(0, 19)},
+    };
+    for (const At& a : at) {
+        EXPECT_EQ(a.value, run.PanelWidget(a.step, "0x149746").value("int-data", 0)) << a.step;
+        EXPECT_EQ(-a.value, run.PanelWidget(a.step, "0x149745")["frame"][1].get<double>()) << a.step;
+        EXPECT_EQ(a.shown, Shown(a.step)) << a.step;
+    }
+
+    // A tree takes no scroll: the step is refused and nothing moves.
+    EXPECT_NE("ok", run.Result(15));
+    const std::vector<json> refused = run.Events(15, "refused");
+    ASSERT_EQ(1u, refused.size());
+    EXPECT_EQ("scroll", refused[0]["act"]);
 }
 
 // The page items of a document dump with the label, each with its image.
