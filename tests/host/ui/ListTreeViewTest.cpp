@@ -12,6 +12,7 @@
 #include "ITreeViewController.h"
 #include "ITreeViewMgr.h"
 #include "ListTreeViewAdapter.h"
+#include "TreeTestAdapter.h"
 #include "UITestSupport.h"
 
 namespace {
@@ -110,15 +111,7 @@ protected:
         UIHostTest::TearDown();
     }
     // The rows as "text/depth", "+" for an expanded node, "*" for a selected one.
-    std::string Rows() const {
-        std::string out;
-        for (int32 i = 0; i < view->GetRowCount(); ++i) {
-            const NodeID n = view->GetNodeAtRow(i);
-            out += (out.empty() ? "" : " ") + TextOf(n) + "/" + std::to_string(view->GetDepthAtRow(i)) +
-                   (view->IsNodeExpanded(n) ? "+" : "") + (selection->IsSelected(n) ? "*" : "");
-        }
-        return out;
-    }
+    std::string Rows() const { return treetest::RowsText(view, selection, &TextOf); }
     InterfacePtr<IControlView> tree;
     InterfacePtr<ITreeViewMgr> view;
     InterfacePtr<ITreeViewController> selection;
