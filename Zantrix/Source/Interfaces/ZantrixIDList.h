@@ -188,6 +188,7 @@
     X(kMTFolderButtonWidgetID, 0x214)           \
     X(kMTProjectFolderWidgetID, 0x215)          \
     X(kMTConnectionRowTextWidgetID, 0x219)      \
+    X(kMTConnectionRowWidgetID, 0x21A)          \
     X(kMTConnectionsListWidgetID, 0x21B)        \
     X(kMTAddConnectionButtonWidgetID, 0x21C)    \
     X(kMTRemoveConnectionButtonWidgetID, 0x21D) \
@@ -256,8 +257,8 @@
     X(kIVCustomFlavorHelperImpl, 0x16, Built)        \
     X(kMTPanelControlViewImpl, 0x19, Built)                    \
     X(kMTConnectionsListBoxObserverImpl, 0x1A, Built)          \
-    X(kMTConnectionsTVHierarchyAdapterImpl, 0x1B, Planned)     \
-    X(kMTConnectionsTVWidgetMgrImpl, 0x1C, Planned)            \
+    X(kMTConnectionsTVHierarchyAdapterImpl, 0x1B, Built)       \
+    X(kMTConnectionsTVWidgetMgrImpl, 0x1C, Built)              \
     X(kIVGenericPanelControlViewImpl, 0x1D, Built) \
     X(kIVListBoxItemDragSourceImpl, 0x1E, Built)   \
     X(kMTSetScriptTagCmdImpl, 0x1F, Built)                     \

@@ -1,5 +1,6 @@
 // MTConnectionsListBoxObserver: sits on the settings dialog's server list
-// and enables the edit and remove buttons while an entry is selected.
+// (a list-style tree view), hears its selection and enables the edit and
+// remove buttons while at least one entry is selected.
 #pragma once
 #include "ISubject.h"
 

@@ -7,6 +7,7 @@
 #include "IControlView.h"
 #include "ISession.h"
 #include "IStringListControlData.h"
+#include "ITreeViewMgr.h"
 #include "LocaleSetting.h"
 #include "MTAddConnectionDialogController.h"
 #include "MTDialogController.h"
@@ -344,10 +345,12 @@ bool16 MTGeneralEvents::DoChooseCacheFolderDialog(PMString title, PMString proje
         ModalDialog dialog(276, title, kFalse);
         if (!dialog.IsReady()) return kFalse;
         InterfacePtr<IStringListControlData> list(dialog.QueryList(kMTConnectionsListWidgetID));
-        if (!list) return kFalse;
+        InterfacePtr<ITreeViewMgr> view(dialog.FindWidget(kMTConnectionsListWidgetID), IID_ITREEVIEWMGR);
+        if (!list || !view) return kFalse;
         list->Clear();
         for (const PMString& host : TGeneric::SplitStringToVector(webHosts, kListSeparator))
             list->AddString(Untranslatable(host));
+        view->ChangeRoot(kTrue);
         dialog.Controller()->SetTextControlData(kMTProjectFolderWidgetID, Untranslatable(projectFolder));
         if (!dialog.Run(kDialogFlag)) return kFalse;
 

@@ -182,8 +182,10 @@ struct UIReader {
             if (!Reals(w, "frame", 4, &frame, where) || !Key(w, "text", &d.text, where) ||
                 !Flag(w, "translatable", &d.translatable, where) || !Flag(w, "enabled", &d.enabled, where) ||
                 !Flag(w, "shown", &d.shown, where) || !Whole(w, "selected", &d.selected, where) ||
-                !Whole(w, "state", &d.state, where) || !Whole(w, "rsrc", &rsrc, where))
+                !Whole(w, "state", &d.state, where) || !Whole(w, "rsrc", &rsrc, where) ||
+                !Flag(w, "rootShown", &d.rootShown, where))
                 return false;
+            if (!d.rootShown && d.kind != WidgetKind::kTree) return Fail(where, "only a tree hides its root");
             if (frame[2] < 0 || frame[3] < 0) return Fail(where, "a frame's width and height must not be negative");
             d.frame = PMRect(frame[0], frame[1], frame[0] + frame[2], frame[1] + frame[3]);
             d.rsrcID = rsrc;

@@ -45,6 +45,8 @@ IActiveContext* GetActiveContext();
 // that does not take it, an index outside its list).
 UIResult Press(const WidgetID& widget, IControlView* root = nil);
 UIResult TypeText(const WidgetID& widget, const PMString& text, IControlView* root = nil);
+// Choose: the entry of a drop-down or list; of a tree, the node of the
+// laid-out row (from 0), selected with its observers told.
 UIResult Choose(const WidgetID& widget, int32 index, IControlView* root = nil);
 UIResult Tick(const WidgetID& widget, bool16 on, IControlView* root = nil);
 // Chooses the menu entry of the action: refused when no entry of the menu

@@ -2,7 +2,8 @@
 // in rows), which are expanded, and how far the rows are scrolled. Every
 // tree widget serves it. The nodes laid out are the root and every child
 // of an expanded node that is laid out; laying out a node asks the
-// adapter for its child count. Whoever changes a tree's model tells the
+// adapter for its child count. A tree whose root is hidden (a list) lays
+// out the root's children at depth 0 instead of the root. Whoever changes a tree's model tells the
 // view manager what changed.
 #pragma once
 #include "IControlView.h"
@@ -47,4 +48,12 @@ public:
     virtual IControlView* GetWidgetOfNode(const NodeID& node) const = 0;
     // The first row shown (the scroll position).
     virtual int32 GetFirstShownRow() const = 0;
+
+    // Whether the root has a row (the default). Hidden, the root stays
+    // expanded (collapsing it changes nothing) and its children are the
+    // rows at depth 0; NodeChanged on the root lays them out again and
+    // BeforeNodeDelete on it empties the view. The tree's declaration sets
+    // it ("rootShown": false); a tree already laid out is laid out again.
+    virtual void SetRootShown(bool16 shown) = 0;
+    virtual bool16 IsRootShown() const = 0;
 };

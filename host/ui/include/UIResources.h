@@ -25,6 +25,7 @@ struct WidgetDecl {
     int32 state = 0;                // initial state of a check box (ITriStateControlData::TriState)
     RsrcID rsrcID = 0;              // icon or picture resource
     uint32 binding = 0;             // IControlView::FrameBinding bits
+    bool16 rootShown = kTrue;       // a tree: whether its root has a row
 };
 
 struct PanelDecl {

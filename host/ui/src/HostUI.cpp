@@ -8,6 +8,8 @@
 #include "IPanelControlData.h"
 #include "IStringListControlData.h"
 #include "ISubject.h"
+#include "ITreeViewController.h"
+#include "ITreeViewMgr.h"
 #include "MouseEvents.h"
 #include "Panels.h"
 #include "StringTables.h"
@@ -250,10 +252,26 @@ UIResult TypeText(const WidgetID& widget, const PMString& text, IControlView* ro
     return r;
 }
 
+namespace {
+// A tree's choice: the node of the laid-out row (from 0) is selected, its
+// observers told and the row scrolled to.
+UIResult ChooseRow(const WidgetID& widget, IControlView* tree, int32 index) {
+    InterfacePtr<ITreeViewMgr> view(tree, IID_ITREEVIEWMGR);
+    InterfacePtr<ITreeViewController> selection(tree, IID_ITREEVIEWCONTROLLER);
+    if (!view || !selection) return WrongKind("choice", widget, tree);
+    if (index < 0 || index >= view->GetRowCount())
+        return Refuse("choice", widget,
+                      "has no row " + std::to_string(index) + " (it has " + std::to_string(view->GetRowCount()) + ")");
+    selection->Select(view->GetNodeAtRow(index), kTrue, kTrue);
+    return UIResult::Done();
+}
+}  // namespace
+
 UIResult Choose(const WidgetID& widget, int32 index, IControlView* root) {
     IControlView* w = nil;
     UIResult r = Reach("choice", widget, root, &w);
     if (!r.IsDone()) return r;
+    if (w->GetWidgetKind() == WidgetKind::kTree) return ChooseRow(widget, w, index);
     InterfacePtr<IDropDownListController> selection(w, IID_IDROPDOWNLISTCONTROLLER);
     InterfacePtr<IStringListControlData> list(w, IID_ISTRINGLISTCONTROLDATA);
     if (!selection || !list) return WrongKind("choice", widget, w);

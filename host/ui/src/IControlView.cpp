@@ -188,6 +188,7 @@ void RegisterWidgetImpls() {
     om.DefineName("IID_IPANELCONTROLDATA", IID_IPANELCONTROLDATA.Get());
     om.DefineName("IID_ITEXTCONTROLDATA", IID_ITEXTCONTROLDATA.Get());
     om.DefineName("IID_ISTRINGLISTCONTROLDATA", IID_ISTRINGLISTCONTROLDATA.Get());
+    om.DefineName("kWidgetStringListImpl", kWidgetStringListImpl.Get());
     om.DefineName("IID_IDROPDOWNLISTCONTROLLER", IID_IDROPDOWNLISTCONTROLLER.Get());
     om.DefineName("IID_IBOOLDATA", IID_IBOOLDATA.Get());
     om.DefineName("IID_ISTRINGDATA", IID_ISTRINGDATA.Get());

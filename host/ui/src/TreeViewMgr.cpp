@@ -44,15 +44,10 @@ public:
         RemoveRows(0, RowCount());
         fFirstShown = 0;
         InterfacePtr<ITreeViewHierarchyAdapter> adapter(this, UseDefaultIID());
-        if (adapter) {
-            const NodeID root = adapter->GetRootNode();
-            if (root.IsValid()) {
-                fExpanded.insert(root);
-                std::vector<Row> rows;
-                NodeIDList path;
-                LayOut(root, 0, path, false, &rows);
-                InsertRows(0, std::move(rows));
-            }
+        fRoot = adapter ? adapter->GetRootNode() : NodeID();
+        if (fRoot.IsValid()) {
+            fExpanded.insert(fRoot);
+            InsertRows(0, LayOutFromRoot());
         }
         DropVanished(before);
         Invalidate();
@@ -61,6 +56,17 @@ public:
     void NodeChanged(const NodeID& node, bool16 recursive, bool16 resetExpansion) override {
         Record("node-changed", &node, recursive, resetExpansion);
         EnsureLaidOut();
+        if (IsHiddenRoot(node)) {
+            // Its children are the top rows: all of them are laid out again.
+            const NodeIDList before = NodesOfRows(0, RowCount());
+            if (resetExpansion)
+                for (const NodeID& n : before) fExpanded.erase(n);
+            RemoveRows(0, RowCount());
+            InsertRows(0, LayOutFromRoot());
+            DropVanished(before);
+            Invalidate();
+            return;
+        }
         const int32 row = GetRowOfNode(node);
         if (row < 0) return;
         const int32 end = SubtreeEnd(row);
@@ -84,6 +90,10 @@ public:
         if (row >= 0) {
             gone = NodesOfRows(row, SubtreeEnd(row));
             RemoveRows(row, SubtreeEnd(row));
+        } else if (IsHiddenRoot(node)) {
+            gone = NodesOfRows(0, RowCount());
+            gone.push_back(node);
+            RemoveRows(0, RowCount());
         }
         for (const NodeID& n : gone) fExpanded.erase(n);
         if (InterfacePtr<ITreeViewController> selection(this, UseDefaultIID()); selection) selection->Deselect(gone);
@@ -107,6 +117,7 @@ public:
     void CollapseNode(const NodeID& node, bool16 recursive) override {
         Record("collapse", &node, recursive);
         EnsureLaidOut();
+        if (IsHiddenRoot(node)) return;
         const int32 row = GetRowOfNode(node);
         if (!IsNodeExpanded(node) && !(recursive && row >= 0)) return;
         fExpanded.erase(node);
@@ -160,6 +171,13 @@ public:
     }
     int32 GetFirstShownRow() const override { return fFirstShown; }
 
+    void SetRootShown(bool16 shown) override {
+        if (shown == fRootShown) return;
+        fRootShown = shown;
+        if (fLaidOut) ChangeRoot(kFalse);
+    }
+    bool16 IsRootShown() const override { return fRootShown; }
+
 private:
     struct Row {
         NodeID node;
@@ -196,6 +214,24 @@ private:
         NodeIDList out;
         for (int32 i = from; i < to; ++i) out.push_back(fRows[i].node);
         return out;
+    }
+
+    bool IsHiddenRoot(const NodeID& node) const { return !fRootShown && fRoot.IsValid() && node == fRoot; }
+
+    // The rows of the tree from its root (fRoot, valid and expanded): the
+    // root with what lies below it, or only its children when it is hidden.
+    std::vector<Row> LayOutFromRoot() {
+        std::vector<Row> rows;
+        NodeIDList path;
+        if (fRootShown) {
+            LayOut(fRoot, 0, path, false, &rows);
+            return rows;
+        }
+        InterfacePtr<ITreeViewHierarchyAdapter> adapter(this, UseDefaultIID());
+        if (!adapter) return rows;
+        path.push_back(fRoot);
+        LayOutChildren(fRoot, adapter->GetNumChildren(fRoot), 0, path, false, &rows);
+        return rows;
     }
 
     // The node (at depth) and, when it is expanded, its children below it;
@@ -243,6 +279,7 @@ private:
                 path.insert(path.begin(), fRows[i].node);
                 depth = fRows[i].depth;
             }
+        if (!fRootShown && fRoot.IsValid()) path.insert(path.begin(), fRoot);
         std::vector<Row> rows;
         LayOutChildren(fRows[row].node, fRows[row].childCount, fRows[row].depth + 1, path, expandAll, &rows);
         return rows;
@@ -340,6 +377,8 @@ private:
     }
 
     std::vector<Row> fRows;
+    NodeID fRoot;  // the adapter's root when last laid out
+    bool16 fRootShown = kTrue;
     std::set<NodeID> fExpanded;
     int32 fFirstShown = 0;
     PMReal fRowHeight = 16;

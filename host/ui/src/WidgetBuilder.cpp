@@ -4,6 +4,7 @@
 #include "IPanelControlData.h"
 #include "IStringListControlData.h"
 #include "ISubject.h"
+#include "ITreeViewMgr.h"
 #include "ObjectModel.h"
 #include "UIExtrasIDs.h"
 #include "WidgetData.h"
@@ -33,6 +34,7 @@ void SetUp(IControlView* view, const WidgetDecl& d, PluginID plugin) {
     if (InterfacePtr<ITriStateControlData> state(view, IID_ITRISTATECONTROLDATA); state)
         state->SetState(static_cast<ITriStateControlData::TriState>(d.state), kFalse, kFalse);
     if (InterfacePtr<IRsrcIDData> rsrc(view, IID_IRSRCIDDATA); rsrc && d.rsrcID) rsrc->Set(d.rsrcID, plugin);
+    if (InterfacePtr<ITreeViewMgr> tree(view, IID_ITREEVIEWMGR); tree) tree->SetRootShown(d.rootShown);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include "HostRegistration.h"
 #include "IPMStream.h"
+#include "ITreeViewController.h"
 #include "ITreeViewHierarchyAdapter.h"
+#include "ITreeViewMgr.h"
 
 namespace treetest {
 namespace {
@@ -74,6 +76,17 @@ NodeID Node(const std::string& id) { return NodeID(new TestNodeID(id)); }
 
 std::string IdOf(const NodeID& node) {
     return node.GetNodeType() == kTestNodeType ? static_cast<const TestNodeID*>(node.Get())->Get() : std::string();
+}
+
+std::string RowsText(const ITreeViewMgr* view, const ITreeViewController* selection,
+                     std::string (*nameOf)(const NodeID&)) {
+    std::string out;
+    for (int32 i = 0; i < view->GetRowCount(); ++i) {
+        const NodeID n = view->GetNodeAtRow(i);
+        out += (out.empty() ? "" : " ") + nameOf(n) + "/" + std::to_string(view->GetDepthAtRow(i)) +
+               (view->IsNodeExpanded(n) ? "+" : "") + (selection->IsSelected(n) ? "*" : "");
+    }
+    return out;
 }
 
 IControlView* MakeTestTree() {

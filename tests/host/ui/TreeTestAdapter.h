@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "IControlView.h"
+#include "ITreeViewController.h"
+#include "ITreeViewMgr.h"
 #include "NodeID.h"
 
 namespace treetest {
@@ -25,6 +27,10 @@ TestTree& Tree();
 NodeID Node(const std::string& id);
 // The text of a test node ID ("" for another kind).
 std::string IdOf(const NodeID& node);
+// The laid-out rows as "name/depth", "+" for an expanded node and "*" for a
+// selected one, each node named by nameOf.
+std::string RowsText(const ITreeViewMgr* view, const ITreeViewController* selection,
+                     std::string (*nameOf)(const NodeID&));
 // Registers the test tree class (once per host start) and makes a tree
 // widget of it, 200 by 100, AddRef'd.
 IControlView* MakeTestTree();

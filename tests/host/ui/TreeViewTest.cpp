@@ -55,15 +55,7 @@ protected:
         UIHostTest::TearDown();
     }
     // The rows as "id/depth", with "+" for an expanded node and "*" for a selected one.
-    std::string Rows() const {
-        std::string out;
-        for (int32 i = 0; i < view->GetRowCount(); ++i) {
-            const NodeID n = view->GetNodeAtRow(i);
-            out += (out.empty() ? "" : " ") + IdOf(n) + "/" + std::to_string(view->GetDepthAtRow(i)) +
-                   (view->IsNodeExpanded(n) ? "+" : "") + (selection->IsSelected(n) ? "*" : "");
-        }
-        return out;
-    }
+    std::string Rows() const { return RowsText(view, selection, &IdOf); }
     InterfacePtr<IControlView> tree;
     InterfacePtr<ITreeViewMgr> view;
     InterfacePtr<ITreeViewController> selection;

@@ -65,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "before it"},
         BrokenCase{"WidgetDeclaredTwice", "{ \"id\": \"kLabelWidgetID\"", "{ \"id\": \"kEditWidgetID\"",
                    "panel kTestPanelWidgetID: widget kEditWidgetID is declared twice"},
+        BrokenCase{"HiddenRootOfNoTree", "\"kind\": \"label\"", "\"kind\": \"label\", \"rootShown\": false",
+                   "panel kTestPanelWidgetID, widget kLabelWidgetID: only a tree hides its root"},
         BrokenCase{"NegativeFrame", "\"frame\": [10, 180, 200, 20]", "\"frame\": [10, 180, -200, 20]",
                    "panel kTestPanelWidgetID, widget kEditWidgetID: a frame's width and height must not be "
                    "negative"},

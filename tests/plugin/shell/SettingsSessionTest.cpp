@@ -76,6 +76,36 @@ protected:
         return out;
     }
 
+    // The texts of the server list's rows as the settings dialog opened,
+    // each time it opened; "(no tree)" when the list is no tree.
+    std::vector<json> OpenedRows() const {
+        std::vector<json> out;
+        for (const json& d : Events("dialog-opened"))
+            if (d.value("view", 0) == 276)
+                for (const json& w : d["widgets"]) {
+                    if (w.value("id", "") != "0x14991B") continue;
+                    if (w.value("kind", "") != "tree") {
+                        out.push_back("(no tree)");
+                        continue;
+                    }
+                    json rows = json::array();
+                    for (const json& row : w.value("children", json::array()))
+                        for (const json& part : row.value("children", json::array()))
+                            if (part.value("id", "") == "0x149919") rows.push_back(part.value("text", ""));
+                    out.push_back(rows);
+                }
+        return out;
+    }
+    // The URL the add/edit dialog showed, each time it opened.
+    std::vector<std::string> ShownURLs() const {
+        std::vector<std::string> out;
+        for (const json& d : Events("dialog-opened"))
+            if (d.value("view", 0) == 278)
+                for (const json& w : d["widgets"])
+                    if (w.value("id", "") == "0x149718") out.push_back(w.value("text", ""));
+        return out;
+    }
+
     static std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
     HttpRecorder server;
@@ -244,6 +274,70 @@ TEST_P(SettingsListEdits, RemoveAsksEditMayCopyAndOnlyOKStoresWithoutEmptyEntrie
 }
 
 INSTANTIATE_TEST_SUITE_P(Closes, SettingsListEdits, ::testing::ValuesIn(kCloseCases), CaseNameOf<&CloseCase::name>());
+
+// ---- the rows of the list and its selection
+
+struct RowCase {
+    const char* name;
+    const char* webHosts;            // in config.ini
+    const char* settings;            // the settings dialog's steps
+    const char* addOrEdit;           // the add/edit dialogs' lines
+    const char* stored;              // WebHosts after OK
+    std::vector<std::string> shown;  // the URL each add/edit dialog showed
+};
+
+const RowCase kRowCases[] = {
+    // The added entry is selected: edit offers it at once.
+    {"AddedEntryIsSelected",
+     "localhost",
+     "press kMTAddConnectionButtonWidgetID; press kMTEditConnectionButtonWidgetID; ok",
+     "dialog 0x116 type kMTEditBoxWidgetID server:80; ok\ndialog 0x116 cancel\n",
+     "localhost|server:80",
+     {"", "server:80"}},
+    // The edited entry stays selected, in its place.
+    {"EditedEntryStaysSelected",
+     "alpha|beta",
+     "row kMTConnectionsListWidgetID 0; press kMTEditConnectionButtonWidgetID; "
+     "press kMTEditConnectionButtonWidgetID; ok",
+     "dialog 0x116 type kMTEditBoxWidgetID gamma; ok\ndialog 0x116 cancel\n",
+     "gamma|beta",
+     {"alpha", "gamma"}},
+    // Removing the second of two equal entries keeps the order of the rest.
+    {"RemoveTakesTheChosenCopy",
+     "alpha|beta|alpha",
+     "row kMTConnectionsListWidgetID 2; press kMTRemoveConnectionButtonWidgetID; ok",
+     "",
+     "alpha|beta",
+     {}},
+    {"RemoveTakesTheChosenRow",
+     "alpha|beta|gamma",
+     "row kMTConnectionsListWidgetID 1; press kMTRemoveConnectionButtonWidgetID; ok",
+     "",
+     "alpha|gamma",
+     {}},
+};
+
+class SettingsRows : public SettingsSession, public ::testing::WithParamInterface<RowCase> {};
+
+TEST_P(SettingsRows, ShowsTheEntriesAsRowsAndActsOnTheChosenRow) {
+    const RowCase& c = GetParam();
+    WriteConfig(c.webHosts);
+    Run(std::string("answer 1\n"
+                    "dialog 0x114 ") +
+        c.settings + "\n" + c.addOrEdit +
+        "menu kMTSettingsActionID\n"
+        "dump session\n");
+    json rows = json::array();
+    std::istringstream hosts(c.webHosts);
+    for (std::string entry; std::getline(hosts, entry, '|');) rows.push_back(entry);
+    EXPECT_EQ(std::vector<json>{rows}, OpenedRows());
+    EXPECT_EQ(c.shown, ShownURLs());
+    EXPECT_EQ(Stored(Projects(), c.stored), ReadFileText(ConfigPath()));
+    EXPECT_TRUE(Events("refused").empty());
+    EXPECT_TRUE(Events("dialog-step-failed").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SettingsRows, ::testing::ValuesIn(kRowCases), CaseNameOf<&RowCase::name>());
 
 // ---- the folder button
 
