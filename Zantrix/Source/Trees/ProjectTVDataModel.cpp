@@ -17,15 +17,19 @@ namespace {
 // The server's text "null" names no item.
 bool IsNoID(const PMString& id) { return id.IsEmpty() || id == PMString("null"); }
 
-// The entries of a "|"-joined list; a "|" after the last one starts none.
-int32 CountEntries(const PMString& list) {
-    const std::u16string& text = list.GrabUTF16Buffer();
+// The parts of a text joined by the separator; a separator after the last
+// part starts none.
+int32 CountParts(const PMString& joined, char16_t separator) {
+    const std::u16string& text = joined.GrabUTF16Buffer();
     if (text.empty()) return 0;
     int32 count = 1;
     for (char16_t c : text)
-        if (c == u'|') ++count;
-    return text.back() == u'|' ? count - 1 : count;
+        if (c == separator) ++count;
+    return text.back() == separator ? count - 1 : count;
 }
+
+// The entries of a "|"-joined list.
+int32 CountEntries(const PMString& list) { return CountParts(list, u'|'); }
 
 // The records of an answer, split at "#"; a "#" at the very end starts
 // none. Each record is handed to take in order, in place.
@@ -42,14 +46,7 @@ void ForEachRecord(const PMString& answer, Take take) {
 }
 
 // How many records ForEachRecord hands on.
-int32 CountRecords(const PMString& answer) {
-    const std::u16string& text = answer.GrabUTF16Buffer();
-    if (text.empty()) return 0;
-    int32 count = 1;
-    for (char16_t c : text)
-        if (c == u'#') ++count;
-    return text.back() == u'#' ? count - 1 : count;
-}
+int32 CountRecords(const PMString& answer) { return CountParts(answer, u'#'); }
 
 // The title keys that name the roots of the browser trees.
 const char* RootTitleKey(int32 caller) {
@@ -175,7 +172,7 @@ void ProjectTVDataModel::Rebuild(const PMString& rootID, bool fromWorkBox, bool 
         root->SetName(title);
         root->SetDisplayName(title);
     }
-    const int32 count = CountEntries(root->GetChildIds()) - (dropOne ? 1 : 0);
+    const int32 count = CountEntries(root->ChildIdList()) - (dropOne ? 1 : 0);
     root->SetChildCount(count < 0 ? 0 : count);
     fRoot = root.get();
     fNodes[rootID] = std::move(root);
@@ -198,7 +195,7 @@ void ProjectTVDataModel::LoadChildren(ProjectTVDataNode* node) {
     // Children held are not loaded twice (their IDs are in the tree); a
     // leaf asks nothing (laying out a thousand of them must not cost a
     // thousand look-ups of the client).
-    if (!node->IsForPartialRefresh() && (node->ChildCount() > 0 || node->GetChildIds().IsEmpty())) return;
+    if (!node->IsForPartialRefresh() && (node->ChildCount() > 0 || node->ChildIdList().IsEmpty())) return;
     bool fromImagesViewer = false;
     if (!FindOwnWidget(&fromImagesViewer)) return;
     TQuorvane* client = MTTreeClient::Get();
@@ -209,7 +206,7 @@ void ProjectTVDataModel::LoadChildren(ProjectTVDataNode* node) {
         node->UpdateFromRecord(record, true);
         node->SetForPartialRefresh(0);
     }
-    if (node->GetChildIds().IsEmpty()) return;
+    if (node->ChildIdList().IsEmpty()) return;
     const PMString answer =
         client->CollectDataString(node->GetChildIds(), kFalse, fromImagesViewer ? kTrue : kFalse, node->GetCaller());
     std::u16string childList;
@@ -228,7 +225,7 @@ void ProjectTVDataModel::LoadChildren(ProjectTVDataNode* node) {
             child->SetFromRecord(std::move(record));
             child->SetParent(node);
             child->SetCaller(node->GetCaller());
-            child->SetChildCount(CountEntries(child->GetChildIds()));
+            child->SetChildCount(CountEntries(child->ChildIdList()));
             node->AddChild(*child);
             childList += entry->first.GrabUTF16Buffer();
             childList += u'|';
