@@ -34,21 +34,32 @@ MTDataCollector::MTDataCollector(PMString record) {
     StripData();
 }
 
-void MTDataCollector::StripData() {
-    const std::u16string& text = fRecord.GrabUTF16Buffer();
+MTDataCollector::MTDataCollector(std::u16string_view record) { StripTokens(record); }
+
+void MTDataCollector::StripData() { StripTokens(fRecord.GrabUTF16Buffer()); }
+
+void MTDataCollector::StripTokens(std::u16string_view text) {
     size_t end = text.find(u';');
     // No ";" at all, or one at the very start: no token.
-    if (end == std::u16string::npos || end == 0) return;
+    if (end == std::u16string_view::npos || end == 0) return;
+    // Each token is cut into one buffer and copied once into its member (a
+    // tree load cuts fifteen tokens of every child).
+    std::u16string cut;
     size_t start = 0;
-    for (size_t token = 0; end != std::u16string::npos && token < kTokenCount; ++token) {
-        PMString value(text.substr(start, end - start));
-        value.SetTranslatable(kFalse);
+    for (size_t token = 0; end != std::u16string_view::npos && token < kTokenCount; ++token) {
+        cut.assign(text.substr(start, end - start));
         if (token == kPrivelegeToken) {
-            Privelege = value.GetAsNumber();
-        } else if (token == kDisplayNameToken && value.IsEmpty()) {
+            Privelege = PMString(cut).GetAsNumber();
+        } else if (token == kDisplayNameToken && cut.empty()) {
             DisplayName = Name;
+        } else if (cut.empty()) {
+            PMString& value = this->*kTextTokens[token];
+            value.Clear();
+            value.SetTranslatable(kFalse);
         } else {
-            this->*kTextTokens[token] = value;
+            PMString value(cut);
+            value.SetTranslatable(kFalse);
+            this->*kTextTokens[token] = std::move(value);
         }
         start = end + 1;
         end = text.find(u';', start);

@@ -7,6 +7,8 @@
 // (a decimal number), icon, additional text, item field, item reference,
 // its display name, and the display name of the referenced media item.
 #pragma once
+#include <string_view>
+
 #include "HostTypes.h"
 #include "PMString.h"
 
@@ -14,6 +16,9 @@ class MTDataCollector {
 public:
     MTDataCollector() = default;
     explicit MTDataCollector(PMString record);
+    // The tokens of a record read in place (a record of a longer answer);
+    // the raw record is not kept.
+    explicit MTDataCollector(std::u16string_view record);
 
     // Fills the token members from the raw record (the constructor does).
     void StripData();
@@ -34,4 +39,7 @@ public:
     PMString ItemReference;
     PMString ItemReferenceDisplayName;
     PMString MediaLibraryReferenceDisplayName;
+
+private:
+    void StripTokens(std::u16string_view text);
 };

@@ -1,7 +1,9 @@
 #include "ProjectTVDataModel.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "IControlView.h"
 #include "InterfaceFactory.h"
@@ -15,29 +17,36 @@ namespace {
 // The server's text "null" names no item.
 bool IsNoID(const PMString& id) { return id.IsEmpty() || id == PMString("null"); }
 
-// The entries of a "|"-joined list; a "|" after the last one starts none.
-int32 CountEntries(const PMString& list) {
-    const std::u16string& text = list.GrabUTF16Buffer();
+// The parts of a text joined by the separator; a separator after the last
+// part starts none.
+int32 CountParts(const PMString& joined, char16_t separator) {
+    const std::u16string& text = joined.GrabUTF16Buffer();
     if (text.empty()) return 0;
     int32 count = 1;
     for (char16_t c : text)
-        if (c == u'|') ++count;
-    return text.back() == u'|' ? count - 1 : count;
+        if (c == separator) ++count;
+    return text.back() == separator ? count - 1 : count;
 }
 
-// The records of an answer, split at "#"; a "#" at the very end starts none.
-std::vector<PMString> SplitRecords(const PMString& answer) {
-    std::vector<PMString> records;
-    const std::u16string& text = answer.GrabUTF16Buffer();
+// The entries of a "|"-joined list.
+int32 CountEntries(const PMString& list) { return CountParts(list, u'|'); }
+
+// The records of an answer, split at "#"; a "#" at the very end starts
+// none. Each record is handed to take in order, in place.
+template <typename Take>
+void ForEachRecord(const PMString& answer, Take take) {
+    const std::u16string_view text = answer.GrabUTF16Buffer();
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find(u'#', start);
-        if (end == std::u16string::npos) end = text.size();
-        records.emplace_back(text.substr(start, end - start));
+        if (end == std::u16string_view::npos) end = text.size();
+        take(text.substr(start, end - start));
         start = end + 1;
     }
-    return records;
 }
+
+// How many records ForEachRecord hands on.
+int32 CountRecords(const PMString& answer) { return CountParts(answer, u'#'); }
 
 // The title keys that name the roots of the browser trees.
 const char* RootTitleKey(int32 caller) {
@@ -67,9 +76,11 @@ ProjectTVDataNode* ProjectTVDataModel::GetNode(const PMString& id) const {
 }
 
 ProjectTVDataNode* ProjectTVDataModel::GetNodeByPath(const PMString& path) const {
+    // Of the nodes on the path, the one of the first ID.
+    ProjectTVDataNode* found = nullptr;
     for (const auto& [id, node] : fNodes)
-        if (node->GetQVPath().IsEqual(path, kFalse)) return node.get();
-    return nullptr;
+        if ((!found || id < found->ID()) && node->GetQVPath().IsEqual(path, kFalse)) found = node.get();
+    return found;
 }
 
 PMString ProjectTVDataModel::GetParentItemID(const PMString& id) const {
@@ -81,7 +92,7 @@ PMString ProjectTVDataModel::GetParentItemID(const PMString& id) const {
 int32 ProjectTVDataModel::GetChildCount(const PMString& id) {
     ProjectTVDataNode* node = GetNode(id);
     if (!node) return 0;
-    if (node->ChildCount() == 0) GetChildren(id);
+    if (node->ChildCount() == 0) LoadChildren(node);
     return node->ChildCount();
 }
 
@@ -120,16 +131,19 @@ void ProjectTVDataModel::TraverseTree(const PMString& id, const PMString& templa
 }
 
 K2Vector<PMString> ProjectTVDataModel::GetItemsOfTemplate(const PMString& templateName) {
-    K2Vector<PMString> ids;
+    std::vector<PMString> found;
     for (const auto& [id, node] : fNodes)
-        if (node->GetMaster().IsEqual(templateName, kFalse)) ids.push_back(id);
+        if (node->GetMaster().IsEqual(templateName, kFalse)) found.push_back(id);
+    std::sort(found.begin(), found.end());
+    K2Vector<PMString> ids;
+    for (PMString& id : found) ids.push_back(std::move(id));
     return ids;
 }
 
 PMString ProjectTVDataModel::GetNthChildItemID(const PMString& id, int32 n) {
     ProjectTVDataNode* node = GetNode(id);
     if (!node) return PMString();
-    if (node->ChildCount() == 0) GetChildren(id);
+    if (node->ChildCount() == 0) LoadChildren(node);
     if (n < 0 || n >= node->ChildCount()) return PMString();
     return node->GetNthChild(n).GetQuorvaneID();
 }
@@ -158,7 +172,7 @@ void ProjectTVDataModel::Rebuild(const PMString& rootID, bool fromWorkBox, bool 
         root->SetName(title);
         root->SetDisplayName(title);
     }
-    const int32 count = CountEntries(root->GetChildIds()) - (dropOne ? 1 : 0);
+    const int32 count = CountEntries(root->ChildIdList()) - (dropOne ? 1 : 0);
     root->SetChildCount(count < 0 ? 0 : count);
     fRoot = root.get();
     fNodes[rootID] = std::move(root);
@@ -174,12 +188,16 @@ bool ProjectTVDataModel::FindOwnWidget(bool* fromImagesViewer) const {
 }
 
 void ProjectTVDataModel::GetChildren(const PMString& id) {
+    if (ProjectTVDataNode* node = GetNode(id)) LoadChildren(node);
+}
+
+void ProjectTVDataModel::LoadChildren(ProjectTVDataNode* node) {
+    // Children held are not loaded twice (their IDs are in the tree); a
+    // leaf asks nothing (laying out a thousand of them must not cost a
+    // thousand look-ups of the client).
+    if (!node->IsForPartialRefresh() && (node->ChildCount() > 0 || node->ChildIdList().IsEmpty())) return;
     bool fromImagesViewer = false;
     if (!FindOwnWidget(&fromImagesViewer)) return;
-    ProjectTVDataNode* node = GetNode(id);
-    if (!node) return;
-    // Children held are not loaded twice (their IDs are in the tree).
-    if (node->ChildCount() > 0 && !node->IsForPartialRefresh()) return;
     TQuorvane* client = MTTreeClient::Get();
     if (!client) return;
     if (node->IsForPartialRefresh()) {
@@ -188,35 +206,37 @@ void ProjectTVDataModel::GetChildren(const PMString& id) {
         node->UpdateFromRecord(record, true);
         node->SetForPartialRefresh(0);
     }
-    if (node->GetChildIds().IsEmpty()) return;
+    if (node->ChildIdList().IsEmpty()) return;
     const PMString answer =
         client->CollectDataString(node->GetChildIds(), kFalse, fromImagesViewer ? kTrue : kFalse, node->GetCaller());
-    PMString childList;
+    std::u16string childList;
     int32 attached = 0;
     if (!answer.IsEmpty()) {
-        std::vector<PMString> records = SplitRecords(answer);
-        node->ReserveChildren(static_cast<int32>(records.size()));
-        for (PMString& text : records) {
-            MTDataCollector record(std::move(text));
+        const int32 records = CountRecords(answer);
+        node->ReserveChildren(records);
+        ForEachRecord(answer, [&](std::u16string_view text) {
+            MTDataCollector record(text);
             // No ID, or one the tree holds already (this node, an ancestor,
             // an item loaded elsewhere, a record listed twice): left out.
-            if (IsNoID(record.QuorvaneID) || fNodes.count(record.QuorvaneID)) continue;
+            if (IsNoID(record.QuorvaneID)) return;
+            auto [entry, entered] = fNodes.try_emplace(record.QuorvaneID);
+            if (!entered) return;
             auto child = std::make_unique<ProjectTVDataNode>();
             child->SetFromRecord(std::move(record));
-            const PMString& childID = child->ID();
             child->SetParent(node);
             child->SetCaller(node->GetCaller());
-            child->SetChildCount(CountEntries(child->GetChildIds()));
+            child->SetChildCount(CountEntries(child->ChildIdList()));
             node->AddChild(*child);
-            childList.Append(childID);
-            childList.Append("|");
+            childList += entry->first.GrabUTF16Buffer();
+            childList += u'|';
             ++attached;
-            fNodes.emplace(childID, std::move(child));
-        }
+            entry->second = std::move(child);
+        });
     }
-    childList.SetTranslatable(kFalse);
+    PMString childIds(childList);
+    childIds.SetTranslatable(kFalse);
     node->SetChildCount(attached);
-    node->SetChildIds(childList);
+    node->SetChildIds(childIds);
 }
 
 void ProjectTVDataModel::UpdateSingleNode(const PMString& id) {

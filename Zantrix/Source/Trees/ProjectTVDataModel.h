@@ -1,5 +1,5 @@
 // ProjectTVDataModel: the tree model of every server tree (the widget's
-// IProjectTVDataModel). It owns one node per server ID in an ordered map;
+// IProjectTVDataModel). It owns one node per server ID in a map;
 // each node also stands, as a copy, among its parent's held children.
 //
 // A node is never destroyed while it stands in the tree: a child record
@@ -10,8 +10,9 @@
 // the ID "null", is no node. Removing the root empties the tree. The n-th
 // child is the n-th child held.
 #pragma once
-#include <map>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "IProjectTVDataModel.h"
 #include "ProjectTVDataNode.h"
@@ -56,7 +57,14 @@ private:
     std::vector<ProjectTVDataNode*> CollectLoadedDescendants(const ProjectTVDataNode* node) const;
     // Takes the nodes out of the map and destroys them.
     void DestroyNodes(const std::vector<ProjectTVDataNode*>& nodes);
+    // GetChildren for a node of this model.
+    void LoadChildren(ProjectTVDataNode* node);
 
-    std::map<PMString, std::unique_ptr<ProjectTVDataNode>> fNodes;
+    struct IDHash {
+        size_t operator()(const PMString& id) const { return std::hash<std::u16string>()(id.GrabUTF16Buffer()); }
+    };
+    // Hashed: laying out a node looks up each of its children; what is
+    // listed from the whole map is put in ID order.
+    std::unordered_map<PMString, std::unique_ptr<ProjectTVDataNode>, IDHash> fNodes;
     ProjectTVDataNode* fRoot = nullptr;
 };

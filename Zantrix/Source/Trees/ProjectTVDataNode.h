@@ -75,8 +75,9 @@ public:
     int32 GetPrivelege() const { return fPrivelege; }
     void SetPrivelege(int32 value) { fPrivelege = value; }
 
-    // The ID without copying it.
+    // The ID and the children's IDs without copying them.
     const PMString& ID() const { return fQuorvaneID; }
+    const PMString& ChildIdList() const { return fChildIds; }
 
 private:
     void CopyMembers(const ProjectTVDataNode& other);

@@ -14,10 +14,16 @@ HostBoss* HostBoss::Create(ClassID cls, IDataBase* db, UID uid) {
     ObjectModel& om = ObjectModel::Get();
     if (!om.IsClassDeclared(cls)) return nil;
     HostBoss* boss = new HostBoss(cls, db, uid);
-    std::map<uint32, size_t> byImpl;
-    for (const auto& entry : om.GetInterfaces(cls)) {
-        auto found = byImpl.find(entry.second.Get());
-        if (found == byImpl.end()) {
+    const std::vector<std::pair<PMIID, ImplementationID>> interfaces = om.GetInterfaces(cls);
+    // A boss is made for every widget laid out: its lists are sized once,
+    // and an implementation shared by several interfaces is found among the
+    // few made so far.
+    boss->fImpls.reserve(interfaces.size());
+    boss->fByIID.reserve(interfaces.size());
+    for (const auto& entry : interfaces) {
+        size_t found = 0;
+        while (found < boss->fImpls.size() && boss->fImpls[found].id != entry.second) ++found;
+        if (found == boss->fImpls.size()) {
             const ImplementationRecord* rec = om.FindImplementation(entry.second);
             if (!rec || !rec->create || !rec->sizeOf) continue;  // unknown implementation: interface absent
             void* mem = std::calloc(1, std::max<size_t>(rec->sizeOf(), 1));
@@ -27,9 +33,8 @@ HostBoss* HostBoss::Create(ClassID cls, IDataBase* db, UID uid) {
                 continue;
             }
             boss->fImpls.push_back(Impl{entry.second, rec, obj, mem});
-            found = byImpl.emplace(entry.second.Get(), boss->fImpls.size() - 1).first;
         }
-        boss->fByIID.emplace_back(entry.first, found->second);
+        boss->fByIID.emplace_back(entry.first, found);
     }
     return boss;
 }

@@ -2,6 +2,7 @@
 // what it fetches, when, and what it keeps; the answers a server should
 // not give (cycles, repeated IDs, "null") leave a sound tree.
 #include <memory>
+#include <string>
 
 #include "IControlView.h"
 #include "ProjectTVDataModel.h"
@@ -179,6 +180,30 @@ TEST_F(TreeModel, FindsATemplateBelowANodeLevelByLevel) {
     EXPECT_FALSE(model->HasDescendantOfTemplate("{PRJ-B}", "P_Project"));
     ASSERT_TRUE(model->GetNodeByPath(model->GetNode("{PG-B}")->GetQVPath()));
     EXPECT_EQ(model->GetNodeByPath(model->GetNode("{PG-B}")->GetQVPath())->GetQuorvaneID(), PMString("{PG-B}"));
+}
+
+TEST_F(TreeModel, ListsNodesOfATemplateAndFindsAPathInIDOrder) {
+    // Twelve pages sent in falling ID order, all on one path (in two
+    // spellings), and one book: whatever order the model keeps its nodes
+    // in, the lists and the path's node go by ID.
+    std::string ids, records, expected;
+    for (char c = 'l'; c >= 'a'; --c) {
+        const std::string id(1, c);
+        ids += id + "|";
+        records += id + ";" + id + ";;" + (c % 2 ? "P_Page" : "p_page") + ";;" + (c % 3 ? "/Pages/P" : "/pages/p") +
+                   ";;;0;;;;;;;#";
+    }
+    for (char c = 'a'; c <= 'l'; ++c) expected += std::string(1, c) + " ";
+    Answer("R;Root;;P_Project;;/Pages;;" + ids + "m;0;;;;;;;");
+    Answer(records + "m;M;;P_Book;;/Pages/P;;;0;;;;;;;");
+    model->Rebuild("R", false, false, kCallerProjectTree, false);
+    ASSERT_EQ(model->GetChildCount("R"), 13);
+    std::string listed;
+    for (const PMString& id : model->GetItemsOfTemplate("P_PAGE")) listed += id.GetUTF8String() + " ";
+    EXPECT_EQ(listed, expected);
+    const ProjectTVDataNode* onPath = model->GetNodeByPath("/PAGES/P");
+    ASSERT_TRUE(onPath);
+    EXPECT_EQ(onPath->GetQuorvaneID(), PMString("a"));
 }
 
 TEST_F(TreeModel, BrowserRootsAreNamedByTheirTitleKeys) {
