@@ -4,13 +4,29 @@
 
 #include "WideString.h"
 
-TProjectText TProjectText::FromBytes(std::string_view bytes) {
-    std::u32string text;
-    if (!HostUnicode::DecodeUTF8(std::string(bytes), text)) {
-        text.clear();
-        text.reserve(bytes.size());
-        for (char c : bytes) text.push_back(static_cast<unsigned char>(c));
+TProjectText::TProjectText(std::u32string text) {
+    if (std::all_of(text.begin(), text.end(), [](char32_t c) { return c < 256; })) {
+        fNarrowText.reserve(text.size());
+        for (char32_t c : text) fNarrowText.push_back(static_cast<char>(c));
+    } else {
+        fWide = true;
+        fWideText = std::move(text);
     }
+}
+
+TProjectText TProjectText::FromBytes(std::string bytes) {
+    TProjectText result;
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        result.fNarrowText = std::move(bytes);
+        return result;
+    }
+    std::u32string text;
+    if (!HostUnicode::DecodeUTF8(bytes, text)) {
+        // Latin-1: one character a byte, as the bytes are
+        result.fNarrowText = std::move(bytes);
+        return result;
+    }
+    bytes = std::string();
     return TProjectText(std::move(text));
 }
 
@@ -20,8 +36,15 @@ int32 TProjectText::Find(const std::u32string& pattern, int32 start) const {
     auto it = fOccurrences.find(pattern);
     if (it == fOccurrences.end()) {
         std::vector<int32> positions;
-        for (size_t at = fText.find(pattern); at != std::u32string::npos; at = fText.find(pattern, at + 1))
-            positions.push_back(static_cast<int32>(at));
+        if (fWide) {
+            for (size_t at = fWideText.find(pattern); at != std::u32string::npos; at = fWideText.find(pattern, at + 1))
+                positions.push_back(static_cast<int32>(at));
+        } else if (std::all_of(pattern.begin(), pattern.end(), [](char32_t c) { return c < 256; })) {
+            std::string narrow;
+            for (char32_t c : pattern) narrow.push_back(static_cast<char>(c));
+            for (size_t at = fNarrowText.find(narrow); at != std::string::npos; at = fNarrowText.find(narrow, at + 1))
+                positions.push_back(static_cast<int32>(at));
+        }
         it = fOccurrences.emplace(pattern, std::move(positions)).first;
     }
     const std::vector<int32>& positions = it->second;
@@ -38,20 +61,28 @@ int32 TProjectText::Find(const char* asciiPattern, int32 start) const {
 bool16 TProjectText::IsAt(const char* asciiPattern, int32 position) const {
     if (position < 0) return kFalse;
     size_t i = static_cast<size_t>(position);
+    const size_t length = static_cast<size_t>(Length());
     for (const char* p = asciiPattern; *p; ++p, ++i)
-        if (i >= fText.size() || fText[i] != static_cast<unsigned char>(*p)) return kFalse;
+        if (i >= length || At(i) != static_cast<unsigned char>(*p)) return kFalse;
     return kTrue;
 }
 
 int32 TProjectText::FindTagEnd(int32 position, bool& selfClosing) const {
-    const size_t end =
-        FindXmlTagEnd(std::u32string_view(fText), position < 0 ? 0 : static_cast<size_t>(position), selfClosing);
-    return end == std::u32string_view::npos ? -1 : static_cast<int32>(end);
+    const size_t from = position < 0 ? 0 : static_cast<size_t>(position);
+    const size_t end = fWide ? FindXmlTagEnd(std::u32string_view(fWideText), from, selfClosing)
+                             : FindXmlTagEnd(std::string_view(fNarrowText), from, selfClosing);
+    return end == std::string_view::npos ? -1 : static_cast<int32>(end);
 }
 
 PMString TProjectText::Substring(int32 position, int32 count) const {
     if (position < 0 || position >= Length() || count <= 0) return PMString();
-    return PMString(fText.substr(static_cast<size_t>(position), static_cast<size_t>(count)));
+    const size_t from = static_cast<size_t>(position);
+    if (fWide) return PMString(fWideText.substr(from, static_cast<size_t>(count)));
+    const std::string_view cut = std::string_view(fNarrowText).substr(from, static_cast<size_t>(count));
+    std::u32string characters;
+    characters.reserve(cut.size());
+    for (char c : cut) characters.push_back(static_cast<unsigned char>(c));
+    return PMString(characters);
 }
 
 PMString TProjectText::GetAttributeValue(const PMString& name, int32 start) const {

@@ -1,5 +1,7 @@
 // The text of a project file as the publishing run searches it: one code
-// point per character, so a character position is an index, and every
+// point per character, so a character position is an index (held one byte
+// a character while every character is below 256, as a project file mostly
+// is, four bytes a character otherwise), and every
 // pattern's occurrences are collected on its first search, so each later
 // search is a binary search. The run's look-ups therefore cost the same
 // whatever the size of the project.
@@ -35,13 +37,14 @@ size_t FindXmlTagEnd(std::basic_string_view<Char> text, size_t position, bool& s
 class TProjectText {
 public:
     TProjectText() = default;
-    explicit TProjectText(const PMString& text) : fText(text.GetUTF32String()) {}
-    explicit TProjectText(std::u32string text) : fText(std::move(text)) {}
+    explicit TProjectText(const PMString& text) : TProjectText(text.GetUTF32String()) {}
+    explicit TProjectText(std::u32string text);
     // The file's bytes as UTF-8; bytes that are not UTF-8 count as Latin-1,
     // one character each (as PMString reads them), decoded in one step.
-    static TProjectText FromBytes(std::string_view bytes);
+    // Bytes that are all ASCII become the text as they are, without a copy.
+    static TProjectText FromBytes(std::string bytes);
 
-    int32 Length() const { return static_cast<int32>(fText.size()); }
+    int32 Length() const { return static_cast<int32>(fWide ? fWideText.size() : fNarrowText.size()); }
     // The first occurrence of the pattern at or after start; -1 when there
     // is none (or the pattern is empty).
     int32 Find(const std::u32string& pattern, int32 start) const;
@@ -62,6 +65,13 @@ public:
     PMString GetAttributeValue(const PMString& name, int32 start) const;
 
 private:
-    std::u32string fText;
+    // The character at the position (inside the text).
+    char32_t At(size_t position) const {
+        return fWide ? fWideText[position] : static_cast<unsigned char>(fNarrowText[position]);
+    }
+
+    bool fWide = false;
+    std::string fNarrowText;   // while every character is below 256
+    std::u32string fWideText;  // otherwise
     mutable std::unordered_map<std::u32string, std::vector<int32>> fOccurrences;
 };

@@ -346,13 +346,18 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
         Info(PMString("file empty"));
         return PMString();
     }
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
-    if (!buffer) return PMString();
+    // The bytes are read once and become the project text itself.
+    std::string buffer;
+    try {
+        buffer.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return PMString();
+    }
     Info(PMString("Loading file in buffer"));
-    const size_t read = std::fread(buffer.get(), 1, static_cast<size_t>(size), f);
-    buffer[read] = '\0';
+    const size_t read = std::fread(buffer.data(), 1, buffer.size(), f);
+    buffer.resize(read);
     Info(Join("buffer size: ", static_cast<int64>(read)));
-    const std::string_view bytes(buffer.get(), read);
+    const std::string_view bytes(buffer);
 
     Info(PMString("Reading XML"));
     const size_t declStart = bytes.find("<?xml");
@@ -399,9 +404,8 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
         from = end;
     }
     Info(PMString("Freeing buffer"));
-    const TProjectText text = TProjectText::FromBytes(bytes);
     file.reset();
-    buffer.reset();
+    const TProjectText text = TProjectText::FromBytes(std::move(buffer));
 
     const int32 declEnd = text.Find("?>", std::max(0, text.Find("<?xml", 0)));
     const int32 projectIndex = declEnd < 0 ? -1 : text.Find("<Project", declEnd + 2);

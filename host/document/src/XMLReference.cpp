@@ -252,6 +252,12 @@ uint32 BuildFrom(XTree* t, const pugi::xml_node& top, int32 maxDepth = kMaxXMLDe
             n.attrs.emplace_back(std::move(name), std::move(value));
         }
         std::vector<pugi::xml_node> elements;
+        // Each list at its size: a large structure holds many small lists.
+        size_t count = 0;
+        for (pugi::xml_node c : s.node.children()) count += c.type() == pugi::node_element ? 1 : 0;
+        elements.reserve(count);
+        n.children.reserve(count);
+        n.pieces.reserve(count + 1);
         for (pugi::xml_node c : s.node.children()) {
             if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
                 std::u32string text;
@@ -262,7 +268,7 @@ uint32 BuildFrom(XTree* t, const pugi::xml_node& top, int32 maxDepth = kMaxXMLDe
                 n.pieces.emplace_back();
             }
         }
-        t->nodes[id] = std::move(n);
+        t->nodes.emplace(id, std::move(n));
         if (s.parent)
             t->nodes[s.parent].children.push_back(id);
         else

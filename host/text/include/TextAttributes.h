@@ -198,23 +198,30 @@ public:
     // Applies every attribute of the other list, replacing those of the same class.
     void ApplyAttributes(const AttributeBossList* other);
     void RemoveAttribute(ClassID cls);
-    void ClearAll() { fValues.clear(); }
+    void ClearAll() { fValues.reset(); }
 
-    int32 CountBosses() const { return static_cast<int32>(fValues.size()); }
+    int32 CountBosses() const { return static_cast<int32>(Values().size()); }
     // Attributes in ascending class order.
     ClassID GetClassN(int32 n) const;
     // A new attribute object of the n-th class holding its value, asked for
     // iid (nil when out of range or the class does not serve iid).
     IPMUnknown* QueryBossN(int32 n, PMIID iid) const;
     IPMUnknown* QueryByClassID(ClassID cls, PMIID iid) const;
-    bool16 ContainsClass(ClassID cls) const { return fValues.count(cls.Get()) > 0; }
+    bool16 ContainsClass(ClassID cls) const { return Values().count(cls.Get()) > 0; }
     const AttrValue* FindValue(ClassID cls) const;
 
-    bool operator==(const AttributeBossList& o) const { return fValues == o.fValues; }
+    bool operator==(const AttributeBossList& o) const { return fValues == o.fValues || Values() == o.Values(); }
     bool operator!=(const AttributeBossList& o) const { return !(*this == o); }
 
 private:
-    std::map<uint32, AttrValue> fValues;
+    using Map = std::map<uint32, AttrValue>;
+    const Map& Values() const;
+    // The list's own values, copied first while other lists share them.
+    Map& EditValues();
+
+    // Copies share the values until one of them changes (the styles of
+    // every new document start from the same lists).
+    std::shared_ptr<Map> fValues;
 };
 
 // A shared holder, as the export receives override lists.

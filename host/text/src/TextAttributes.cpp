@@ -751,19 +751,40 @@ void AttributeBossList::ApplyAttribute(ClassID cls, const AttrValue& value) {
     // A value of a known class takes the class's kind.
     AttrValue stored = HostTextAttributes::GetInitialValue(cls);
     stored.Assign(value);
-    fValues[cls.Get()] = stored;
+    EditValues()[cls.Get()] = stored;
 }
 
 void AttributeBossList::ApplyAttributes(const AttributeBossList* other) {
-    if (!other || other == this) return;
-    for (const auto& e : other->fValues) fValues[e.first] = e.second;
+    if (!other || other == this || other->Values().empty()) return;
+    if (Values().empty()) {
+        fValues = other->fValues;
+        return;
+    }
+    if (fValues == other->fValues) return;
+    Map& values = EditValues();
+    for (const auto& e : other->Values()) values[e.first] = e.second;
 }
 
-void AttributeBossList::RemoveAttribute(ClassID cls) { fValues.erase(cls.Get()); }
+void AttributeBossList::RemoveAttribute(ClassID cls) {
+    if (Values().count(cls.Get())) EditValues().erase(cls.Get());
+}
+
+const AttributeBossList::Map& AttributeBossList::Values() const {
+    static const Map kNone;
+    return fValues ? *fValues : kNone;
+}
+
+AttributeBossList::Map& AttributeBossList::EditValues() {
+    if (!fValues)
+        fValues = std::make_shared<Map>();
+    else if (fValues.use_count() > 1)
+        fValues = std::make_shared<Map>(*fValues);
+    return *fValues;
+}
 
 ClassID AttributeBossList::GetClassN(int32 n) const {
     if (n < 0 || n >= CountBosses()) return kInvalidClass;
-    auto it = fValues.begin();
+    auto it = Values().begin();
     std::advance(it, n);
     return ClassID(it->first);
 }
@@ -779,8 +800,9 @@ IPMUnknown* AttributeBossList::QueryByClassID(ClassID cls, PMIID iid) const {
 }
 
 const AttrValue* AttributeBossList::FindValue(ClassID cls) const {
-    auto it = fValues.find(cls.Get());
-    return it == fValues.end() ? nil : &it->second;
+    const Map& values = Values();
+    auto it = values.find(cls.Get());
+    return it == values.end() ? nil : &it->second;
 }
 
 // ---------------------------------------------------------------- queries

@@ -169,6 +169,17 @@ AttributeBossList BasicTableAttributes(TextDoc* t) {
     return a;
 }
 
+// The list as one the host made before when they are equal, so that the
+// styles of every new document share their values instead of each holding
+// a copy (the lists copy their values on the first change).
+AttributeBossList Shared(AttributeBossList list) {
+    static std::vector<AttributeBossList> made;
+    for (const AttributeBossList& m : made)
+        if (m == list) return m;
+    if (made.size() < 8) made.push_back(list);
+    return list;
+}
+
 StyleInfo Info(const char* name, UID basedOn, int32 kind) {
     StyleInfo i;
     i.name = name;
@@ -185,15 +196,15 @@ void CreateDefaults(TextDoc* t) {
     UID english = AddNamed(t, kLanguageBoss, t->languages, t->languageNames, "English: USA");
 
     UID paraRoot = MakeStyle(t, kParagraphStyleKind, Info("[No Paragraph Style]", kInvalidUID, kParagraphStyleKind),
-                             RootParagraphAttributes(t, font, english));
+                             Shared(RootParagraphAttributes(t, font, english)));
     t->defaults[kParagraphStyleKind] = MakeStyle(
         t, kParagraphStyleKind, Info("[Basic Paragraph]", paraRoot, kParagraphStyleKind), AttributeBossList());
     t->defaults[kCharacterStyleKind] =
         MakeStyle(t, kCharacterStyleKind, Info("[None]", kInvalidUID, kCharacterStyleKind), AttributeBossList());
     UID tableRoot =
         MakeStyle(t, kTableStyleKind, Info("[No Table Style]", kInvalidUID, kTableStyleKind), AttributeBossList());
-    t->defaults[kTableStyleKind] =
-        MakeStyle(t, kTableStyleKind, Info("[Basic Table]", tableRoot, kTableStyleKind), BasicTableAttributes(t));
+    t->defaults[kTableStyleKind] = MakeStyle(t, kTableStyleKind, Info("[Basic Table]", tableRoot, kTableStyleKind),
+                                             Shared(BasicTableAttributes(t)));
     t->defaults[kCellStyleKind] =
         MakeStyle(t, kCellStyleKind, Info("[None]", kInvalidUID, kCellStyleKind), AttributeBossList());
     t->defaults[kObjectStyleKind] = HostStyles::FindObjectStyle(DocRef(t), "[Basic Graphics Frame]");

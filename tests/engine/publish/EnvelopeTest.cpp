@@ -86,6 +86,56 @@ TEST(ProjectText, BytesReadAsPMStringReadsThem) {
     EXPECT_EQ(TProjectText::FromBytes("\xF0\x9F\x98\x80x").Find("x", 0), 1);
 }
 
+// Look-ups give character positions whatever characters the text holds:
+// ASCII only, Latin-1 read as UTF-8, bytes that are not UTF-8, characters
+// beyond Latin-1; patterns of characters the text cannot hold are not found.
+struct FindCase {
+    const char* label;
+    const char* bytes;
+    const char* pattern;  // UTF-8
+    int32 start;
+    int32 expected;
+    int32 length;
+};
+
+const FindCase kFinds[] = {
+    {"ascii", "<a b=\"1\"/>", "b=", 0, 3, 10},
+    {"latin1 from utf8", "caf\xC3\xA9 <x \xC3\xA9=\"1\">", "\xC3\xA9=\"", 0, 8, 14},
+    {"latin1 pattern in not utf8", "caf\xE9 <x \xE9=\"1\">", "\xC3\xA9", 0, 3, 14},
+    {"wide text ascii pattern", "\xE2\x82\xAC <x a=\"1\">", "a=\"", 0, 5, 11},
+    {"wide pattern in wide text",
+     "a\xE2\x82\xAC\xF0\x9F\x98\x80"
+     "b \xE2\x82\xAC",
+     "\xE2\x82\xAC", 2, 5, 6},
+    {"wide pattern in narrow text", "caf\xC3\xA9 x", "\xE2\x82\xAC", 0, -1, 6},
+    {"wide pattern in ascii text", "abc", "\xE2\x82\xAC", 0, -1, 3},
+};
+
+TEST(ProjectText, FindsByCharacterWhateverTheText) {
+    for (const FindCase& c : kFinds) {
+        SCOPED_TRACE(c.label);
+        const TProjectText text = TProjectText::FromBytes(c.bytes);
+        EXPECT_EQ(text.Length(), c.length);
+        EXPECT_EQ(text.Find(PMString(c.pattern).GetUTF32String(), c.start), c.expected);
+        const TProjectText fromString{PMString(c.bytes)};
+        EXPECT_EQ(fromString.Find(PMString(c.pattern).GetUTF32String(), c.start), c.expected);
+        if (c.expected >= 0) {
+            EXPECT_EQ(text.Substring(c.expected, PMString(c.pattern).CharCount()).GetUTF8String(),
+                      PMString(c.pattern).GetUTF8String());
+        }
+    }
+    // Tag ends and attribute values past characters of any width.
+    const TProjectText wide = TProjectText::FromBytes("\xE2\x82\xAC<x a=\"\xE2\x82\xAC>\" b='>'>z");
+    bool selfClosing = true;
+    EXPECT_EQ(wide.FindTagEnd(1, selfClosing), 16);
+    EXPECT_FALSE(selfClosing);
+    EXPECT_EQ(wide.GetAttributeValue(PMString("a"), 0).GetUTF8String(), "\xE2\x82\xAC>");
+    const TProjectText narrow = TProjectText::FromBytes("\xE9<x a=\"\xE9>\"/>");
+    EXPECT_EQ(narrow.FindTagEnd(1, selfClosing), 11);
+    EXPECT_TRUE(selfClosing);
+    EXPECT_EQ(narrow.GetAttributeValue(PMString("a"), 0).GetUTF8String(), "\xC3\xA9>");
+}
+
 struct PathCase {
     const char* name;
     const char* expected;  // relative to the folder; "" for none

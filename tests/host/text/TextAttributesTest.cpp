@@ -115,6 +115,54 @@ TEST_F(TextAttributesTest, ListsKeepOneValuePerClassAndGiveNewObjects) {
     EXPECT_TRUE(list == AttributeBossList(list));
 }
 
+// A copy shares its values with the list it was made from until one of
+// the two changes: each change, on either side, leaves the other as it was.
+struct CopyEdit {
+    const char* label;
+    void (*edit)(AttributeBossList& list);
+};
+
+const CopyEdit kCopyEdits[] = {
+    {"apply an attribute", [](AttributeBossList& l) { l.ApplyAttribute(ClassID(0x1B03), AttrValue::Real(30)); }},
+    {"apply a new class", [](AttributeBossList& l) { l.ApplyAttribute(ClassID(0x1B3D), AttrValue::Bool(kTrue)); }},
+    {"apply a list",
+     [](AttributeBossList& l) {
+         AttributeBossList other;
+         other.ApplyAttribute(ClassID(0x1B11), AttrValue::Int32(1));
+         l.ApplyAttributes(&other);
+     }},
+    {"remove an attribute", [](AttributeBossList& l) { l.RemoveAttribute(ClassID(0x1B03)); }},
+    {"clear", [](AttributeBossList& l) { l.ClearAll(); }},
+};
+
+TEST_F(TextAttributesTest, CopiesOfAListChangeApart) {
+    AttributeBossList original;
+    original.ApplyAttribute(ClassID(0x1B03), AttrValue::Real(12));
+    original.ApplyAttribute(ClassID(0x1B11), AttrValue::Int32(2));
+    for (const CopyEdit& c : kCopyEdits) {
+        SCOPED_TRACE(c.label);
+        for (bool editCopy : {true, false}) {
+            AttributeBossList kept = original;
+            AttributeBossList copy = kept;
+            AttributeBossList& edited = editCopy ? copy : kept;
+            const AttributeBossList& untouched = editCopy ? kept : copy;
+            c.edit(edited);
+            EXPECT_TRUE(untouched == original);
+            EXPECT_FALSE(edited == original);
+            ASSERT_TRUE(untouched.FindValue(ClassID(0x1B03)));
+            EXPECT_EQ(12, untouched.FindValue(ClassID(0x1B03))->GetReal());
+            EXPECT_EQ(2, untouched.CountBosses());
+        }
+    }
+    // An empty list takes the other's values and still changes apart.
+    AttributeBossList empty;
+    empty.ApplyAttributes(&original);
+    EXPECT_TRUE(empty == original);
+    empty.RemoveAttribute(ClassID(0x1B11));
+    EXPECT_EQ(2, original.CountBosses());
+    EXPECT_EQ(1, empty.CountBosses());
+}
+
 TEST_F(TextAttributesTest, TabStopsStayOrderedAndReplaceAtOnePosition) {
     TabStopTable t;
     t.Insert(TabStop{72, 0, 0, PMString()});

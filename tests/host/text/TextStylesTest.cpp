@@ -48,6 +48,42 @@ TEST_F(TextStylesTest, NewDocumentHasItsRootAndDefaultStyles) {
     EXPECT_EQ(HostStyles::FindStrokeStyle(fDoc, "Solid"), table.FindValue(ClassID(0xB655))->GetStrokeType().uid);
 }
 
+// New documents start from the same default styles; a change to the styles
+// of one stays in that document, and a document made afterwards still gets
+// the defaults.
+TEST_F(TextStylesTest, DefaultStylesChangeInTheirOwnDocumentOnly) {
+    struct Case {
+        const char* label;
+        StyleKind kind;
+        const char* style;
+        ClassID cls;
+        PMReal defaultValue;
+    } cases[] = {
+        {"root paragraph style", kParagraphStyleKind, "[No Paragraph Style]", kTextAttrPointSizeBoss, 12},
+        {"basic table style", kTableStyleKind, "[Basic Table]", ClassID(0xB653), 1},
+    };
+    auto value = [](const UIDRef& doc, const Case& c) {
+        const AttributeBossList a =
+            HostTextStyles::GetAttributes(UIDRef(doc.GetDataBase(), HostTextStyles::FindStyle(doc, c.kind, c.style)));
+        const AttrValue* v = a.FindValue(c.cls);
+        return v ? v->GetReal() : PMReal(-1);
+    };
+    const UIDRef second = HostDocuments::NewDocument();
+    ASSERT_TRUE(second.GetDataBase());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const UIDRef style(second.GetDataBase(), HostTextStyles::FindStyle(second, c.kind, c.style));
+        ASSERT_EQ(kSuccess, HostTextStyles::AddStyleAttributes(style, OneAttr(c.cls, AttrValue::Real(40))));
+        EXPECT_EQ(40, value(second, c));
+        EXPECT_EQ(c.defaultValue, value(fDoc, c));
+        const UIDRef third = HostDocuments::NewDocument();
+        ASSERT_TRUE(third.GetDataBase());
+        EXPECT_EQ(c.defaultValue, value(third, c));
+        HostDocuments::CloseDocument(third);
+    }
+    HostDocuments::CloseDocument(second);
+}
+
 TEST_F(TextStylesTest, CreationChecksNameAndKinds) {
     UID body = HostTextStyles::CreateStyle(fDoc, kParagraphStyleKind, "Body");
     ASSERT_TRUE(body.IsValid());
