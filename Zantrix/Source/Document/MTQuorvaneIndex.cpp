@@ -40,6 +40,16 @@ std::map<UIDRef, Index>& Indexes() {
 
 int64 gBuilds = 0;
 
+struct TaggedRecords {
+    uint64 changeCount = 0;
+    K2Vector<MTDataRefItem> records;
+};
+
+std::map<UIDRef, TaggedRecords>& Records() {
+    static std::map<UIDRef, TaggedRecords> records;
+    return records;
+}
+
 const Index& IndexOf(const UIDRef& document) {
     auto& all = Indexes();
     auto it = all.find(document);
@@ -80,14 +90,18 @@ UIDList FindItems(const UIDRef& document, const K2Vector<PMString>& ids, K2Vecto
     UIDList out(document.GetDataBase());
     if (!HostDocuments::IsDocument(document)) return out;
     const Index& index = IndexOf(document);
-    std::vector<int32> places;
-    std::vector<char> taken(index.ids.size(), 0);
+    // Each ID's items once, however often it is asked for; the work follows
+    // the IDs asked for, not the document.
+    std::vector<int32> numbers;
+    numbers.reserve(ids.size());
     for (const PMString& id : ids) {
         auto hit = index.numberOfID.find(id);
-        if (hit == index.numberOfID.end() || taken[hit->second]) continue;
-        taken[hit->second] = 1;
-        places.insert(places.end(), index.places[hit->second].begin(), index.places[hit->second].end());
+        if (hit != index.numberOfID.end()) numbers.push_back(hit->second);
     }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    std::vector<int32> places;
+    for (int32 number : numbers) places.insert(places.end(), index.places[number].begin(), index.places[number].end());
     std::sort(places.begin(), places.end());
     for (int32 place : places) {
         out.Append(index.items[place]);
@@ -116,14 +130,31 @@ IDFilter::IDFilter(const UIDRef& document, const K2Vector<PMString>* wanted) : f
 
 IDFilter::~IDFilter() = default;
 
-IDFilter::Answer IDFilter::Classify(UID item, PMString* id) const {
+IDFilter::Answer IDFilter::Classify(UID item, const PMString** id) const {
     if (!fData->index) return kNotIndexed;
     int32 number = fData->index->NumberOf(item);
     if (number == kUnlisted) return kNotIndexed;
     if (number == kEmptyID) return kNoID;
     if (!fData->anyID && !fData->wanted[number]) return kOtherID;
-    if (id) *id = fData->index->ids[number];
+    if (id) *id = &fData->index->ids[number];
     return kWantedID;
+}
+
+const K2Vector<MTDataRefItem>& GetTaggedRecords(const UIDRef& document,
+                                                K2Vector<MTDataRefItem> (*collect)(const UIDRef& document)) {
+    const uint64 count = HostDocuments::GetChangeCount(document);
+    auto made = Records().emplace(document, TaggedRecords());
+    TaggedRecords& kept = made.first->second;
+    if (made.second || kept.changeCount != count) {
+        kept.records = collect(document);
+        kept.changeCount = count;
+    }
+    return kept.records;
+}
+
+void Forget(const UIDRef& document) {
+    Indexes().erase(document);
+    Records().erase(document);
 }
 
 int64 CountBuilds() { return gBuilds; }

@@ -318,6 +318,20 @@ const HelperCase kHelperCases[] = {
          return out;
      },
      "Q4/Photo/R4;Q11/Body/R11;"},
+    {"records read again after labels, frames and names change",
+     [](LabelledPageTest& t) {
+         MTGeneralFunctions f;
+         f.RetrieveTags(Doc(t));
+         HostLabels::SetLabel(t.Item("Empty"), PMString("ItemReferenceID"), PMString("R5"));
+         HostLabels::SetLabel(t.Item("Img"), PMString("QuorvaneFieldname"), PMString("Logo"));
+         HostPageItems::Delete(UIDList(t.Item("T4")));
+         std::string out;
+         for (const MTDataRefItem& r : f.RetrieveTags(Doc(t)))
+             out += r.QuorvaneID.GetUTF8String() + "/" + r.ItemField.GetUTF8String() + "/" +
+                    r.ItemReference.GetUTF8String() + ";";
+         return out;
+     },
+     "Q4/Logo/R4;Q5/Caption/R5;"},
     {"records of no document",
      [](LabelledPageTest&) { return std::to_string(MTGeneralFunctions().RetrieveTags(nil).size()); }, "0"},
     {"tree walk from a page to itself",
