@@ -6,6 +6,7 @@
 #include "InterfaceFactory.h"
 #include "MTDocumentObservers.h"
 #include "MTGeneralFunctions.h"
+#include "MTQuorvaneIndex.h"
 #include "MTObject.h"
 #include "MTSetScriptTagCmd.h"
 #include "PageItems.h"
@@ -36,6 +37,7 @@ void MTDocumentResponder::Respond(int32 signal, const UIDRef& document) {
         SetObserverAttached(document, IID_IMTDOCUMENTOBSERVER, false);
         UIDList items = MTGeneralFunctions().GetListOfAllItems(document, 0);
         for (int32 i = 0; i < items.Length(); ++i) SetObserverAttached(items.GetRef(i), IID_IMTPAGEITEMOBSERVER, false);
+        MTQuorvaneIndex::Forget(document);
     }
 }
 

@@ -99,30 +99,33 @@ UIDList FilterByQuorvaneID(const UIDList* items, const K2Vector<PMString>* wante
     MTQuorvaneIndex::IDFilter filter(HostDocuments::GetDocumentOf(items->GetDataBase()), wanted);
     std::unordered_set<std::u16string> wantedSet;  // made only when an item is not indexed
     bool madeSet = false;
+    static const PMString kNoID, kOtherID("-");  // not empty, not wanted
+    PMString label;
     for (int32 i = 0; i < items->Length(); ++i) {
-        PMString id;
+        const PMString* id = &kNoID;
         bool match = false;
         switch (filter.Classify(items->At(i), &id)) {
             case MTQuorvaneIndex::IDFilter::kNoID:
                 break;
             case MTQuorvaneIndex::IDFilter::kOtherID:
-                id = PMString("-");
-                break;  // not empty, not wanted
+                id = &kOtherID;
+                break;
             case MTQuorvaneIndex::IDFilter::kWantedID:
                 match = true;
                 break;
             case MTQuorvaneIndex::IDFilter::kNotIndexed: {
                 UIDRef item = items->GetRef(i);
                 if (!HasLabels(item)) continue;
-                id = HostLabels::GetLabel(item, kQuorvaneIDKey);
+                label = HostLabels::GetLabel(item, kQuorvaneIDKey);
+                id = &label;
                 if (!madeSet && wanted)
                     for (const PMString& w : *wanted) wantedSet.insert(w.GrabUTF16Buffer());
                 madeSet = true;
-                match = !id.IsEmpty() && (!wanted || wantedSet.count(id.GrabUTF16Buffer()) > 0);
+                match = !label.IsEmpty() && (!wanted || wantedSet.count(label.GrabUTF16Buffer()) > 0);
                 break;
             }
         }
-        if (keep(id, match)) out.Append(items->At(i));
+        if (keep(*id, match)) out.Append(items->At(i));
     }
     return out;
 }
@@ -375,22 +378,28 @@ bool16 MTGeneralFunctions::RelinkGraphicFrame(const UIDRef& frame, IDFile file) 
 }
 
 K2Vector<MTDataRefItem> MTGeneralFunctions::RetrieveTags(IDocument* document) {
-    K2Vector<MTDataRefItem> records;
-    if (!document) return records;
-    UIDRef doc = document->GetDocumentRef();
-    IDataBase* db = doc.GetDataBase();
-    if (!db || !HostLabels::HasLabels(doc)) return records;
-    for (int32 s = 0; s < HostSpreads::CountSpreads(doc); ++s) {
-        UIDRef spread(db, HostSpreads::GetNthSpread(doc, s));
-        for (int32 p = 0; p < HostSpreads::CountPages(spread); ++p) {
-            UIDList items = GetListOfItemsOnPage(HostSpreads::GetNthPage(spread, p), doc, 1);
-            for (int32 i = 0; i < items.Length(); ++i) {
-                MTDataRefItem record(items.GetRef(i));
-                if (!record.ItemField.IsEmpty() && !record.ItemReference.IsEmpty()) records.push_back(record);
+    if (!document) return K2Vector<MTDataRefItem>();
+    const UIDRef doc = document->GetDocumentRef();
+    if (!doc.GetDataBase() || !HostLabels::HasLabels(doc)) return K2Vector<MTDataRefItem>();
+    // Read again only when the document has changed: the panel asks at
+    // every refresh.
+    return MTQuorvaneIndex::GetTaggedRecords(doc, [](const UIDRef& doc) {
+        K2Vector<MTDataRefItem> records;
+        IDataBase* db = doc.GetDataBase();
+        MTGeneralFunctions functions;
+        for (int32 s = 0; s < HostSpreads::CountSpreads(doc); ++s) {
+            UIDRef spread(db, HostSpreads::GetNthSpread(doc, s));
+            for (int32 p = 0; p < HostSpreads::CountPages(spread); ++p) {
+                UIDList items = functions.GetListOfItemsOnPage(HostSpreads::GetNthPage(spread, p), doc, 1);
+                for (int32 i = 0; i < items.Length(); ++i) {
+                    MTDataRefItem record(items.GetRef(i));
+                    if (!record.ItemField.IsEmpty() && !record.ItemReference.IsEmpty())
+                        records.push_back(std::move(record));
+                }
             }
         }
-    }
-    return records;
+        return records;
+    });
 }
 
 // ---------------------------------------------------------------- trees

@@ -4,7 +4,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <unordered_map>
 
 #include "Documents.h"
 #include "MTGeneralFunctions.h"
@@ -12,20 +11,76 @@
 
 namespace {
 
-struct PMStringHash {
-    size_t operator()(const PMString& s) const { return std::hash<std::u16string>()(s.GrabUTF16Buffer()); }
-};
-
 constexpr int32 kUnlisted = -2;
 constexpr int32 kEmptyID = -1;
 
+// The distinct IDs by number, found through an open-addressed table of
+// small slots: a look-up reads one slot or a few neighbours, and an ID's
+// text only when its hash matches, so that it stays cheap in a document
+// of many thousand IDs.
+class IDTable {
+public:
+    // The ID's number; a new ID gets the next number (made says so).
+    int32 Add(const PMString& id, bool* made) {
+        const uint64 hash = HashOf(id);
+        const int32 found = Find(id, hash);
+        *made = found < 0;
+        if (found >= 0) return found;
+        if ((fIDs.size() + 1) * 2 > fSlots.size()) Grow();
+        const int32 number = static_cast<int32>(fIDs.size());
+        fIDs.push_back(id);
+        fHashes.push_back(hash);
+        Place(hash, number);
+        return number;
+    }
+    // The ID's number; -1 for an ID not held.
+    int32 Find(const PMString& id) const { return Find(id, HashOf(id)); }
+    size_t Count() const { return fIDs.size(); }
+    const PMString& ID(int32 number) const { return fIDs[static_cast<size_t>(number)]; }
+
+private:
+    struct Slot {
+        uint32 tag = 0;     // the hash's high half
+        int32 number = -1;  // -1: empty
+    };
+
+    static uint64 HashOf(const PMString& id) {
+        uint64 hash = 14695981039346656037ull;  // FNV-1a over the UTF-16 units
+        for (char16_t unit : id.GrabUTF16Buffer()) hash = (hash ^ unit) * 1099511628211ull;
+        return hash ^ (hash >> 29);
+    }
+    int32 Find(const PMString& id, uint64 hash) const {
+        if (fSlots.empty()) return -1;
+        const size_t mask = fSlots.size() - 1;
+        const uint32 tag = static_cast<uint32>(hash >> 32);
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Slot& slot = fSlots[at];
+            if (slot.number < 0) return -1;
+            if (slot.tag == tag && fIDs[static_cast<size_t>(slot.number)] == id) return slot.number;
+        }
+    }
+    void Place(uint64 hash, int32 number) {
+        const size_t mask = fSlots.size() - 1;
+        size_t at = hash & mask;
+        while (fSlots[at].number >= 0) at = (at + 1) & mask;
+        fSlots[at] = Slot{static_cast<uint32>(hash >> 32), number};
+    }
+    void Grow() {
+        fSlots.assign(std::max<size_t>(16, fSlots.size() * 2), Slot());
+        for (size_t n = 0; n < fHashes.size(); ++n) Place(fHashes[n], static_cast<int32>(n));
+    }
+
+    std::vector<PMString> fIDs;
+    std::vector<uint64> fHashes;  // by number
+    std::vector<Slot> fSlots;     // a power of two, at most half full
+};
+
 struct Index {
     uint64 changeCount = 0;
-    UIDList items;                                                 // GetListOfAllItems(document, 0)
-    std::vector<PMString> ids;                                     // the distinct IDs, by number
-    std::unordered_map<PMString, int32, PMStringHash> numberOfID;  // ID -> number
-    std::vector<std::vector<int32>> places;                        // number -> places in items
-    std::vector<int32> numberOfUID;                                // UID -> number, kEmptyID or kUnlisted
+    UIDList items;                           // GetListOfAllItems(document, 0)
+    IDTable ids;                             // the distinct IDs, by number
+    std::vector<std::vector<int32>> places;  // number -> places in items
+    std::vector<int32> numberOfUID;          // UID -> number, kEmptyID or kUnlisted
 
     int32 NumberOf(UID uid) const {
         uint32 u = uid.Get();
@@ -39,6 +94,16 @@ std::map<UIDRef, Index>& Indexes() {
 }
 
 int64 gBuilds = 0;
+
+struct TaggedRecords {
+    uint64 changeCount = 0;
+    K2Vector<MTDataRefItem> records;
+};
+
+std::map<UIDRef, TaggedRecords>& Records() {
+    static std::map<UIDRef, TaggedRecords> records;
+    return records;
+}
 
 const Index& IndexOf(const UIDRef& document) {
     auto& all = Indexes();
@@ -60,13 +125,11 @@ const Index& IndexOf(const UIDRef& document) {
             index.numberOfUID[uid] = kEmptyID;
             continue;
         }
-        auto made = index.numberOfID.emplace(id, static_cast<int32>(index.ids.size()));
-        if (made.second) {
-            index.ids.push_back(id);
-            index.places.emplace_back();
-        }
-        index.numberOfUID[uid] = made.first->second;
-        index.places[made.first->second].push_back(i);
+        bool made = false;
+        const int32 number = index.ids.Add(id, &made);
+        if (made) index.places.emplace_back();
+        index.numberOfUID[uid] = number;
+        index.places[static_cast<size_t>(number)].push_back(i);
     }
     ++gBuilds;
     return index;
@@ -80,18 +143,22 @@ UIDList FindItems(const UIDRef& document, const K2Vector<PMString>& ids, K2Vecto
     UIDList out(document.GetDataBase());
     if (!HostDocuments::IsDocument(document)) return out;
     const Index& index = IndexOf(document);
-    std::vector<int32> places;
-    std::vector<char> taken(index.ids.size(), 0);
+    // Each ID's items once, however often it is asked for; the work follows
+    // the IDs asked for, not the document.
+    std::vector<int32> numbers;
+    numbers.reserve(ids.size());
     for (const PMString& id : ids) {
-        auto hit = index.numberOfID.find(id);
-        if (hit == index.numberOfID.end() || taken[hit->second]) continue;
-        taken[hit->second] = 1;
-        places.insert(places.end(), index.places[hit->second].begin(), index.places[hit->second].end());
+        const int32 number = index.ids.Find(id);
+        if (number >= 0) numbers.push_back(number);
     }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    std::vector<int32> places;
+    for (int32 number : numbers) places.insert(places.end(), index.places[number].begin(), index.places[number].end());
     std::sort(places.begin(), places.end());
     for (int32 place : places) {
         out.Append(index.items[place]);
-        if (found) found->push_back(index.ids[index.NumberOf(index.items[place])]);
+        if (found) found->push_back(index.ids.ID(index.NumberOf(index.items[place])));
     }
     return out;
 }
@@ -107,23 +174,40 @@ IDFilter::IDFilter(const UIDRef& document, const K2Vector<PMString>* wanted) : f
     fData->index = &IndexOf(document);
     if (!wanted) return;
     fData->anyID = false;
-    fData->wanted.assign(fData->index->ids.size(), 0);
+    fData->wanted.assign(fData->index->ids.Count(), 0);
     for (const PMString& id : *wanted) {
-        auto hit = fData->index->numberOfID.find(id);
-        if (hit != fData->index->numberOfID.end()) fData->wanted[hit->second] = 1;
+        const int32 number = fData->index->ids.Find(id);
+        if (number >= 0) fData->wanted[static_cast<size_t>(number)] = 1;
     }
 }
 
 IDFilter::~IDFilter() = default;
 
-IDFilter::Answer IDFilter::Classify(UID item, PMString* id) const {
+IDFilter::Answer IDFilter::Classify(UID item, const PMString** id) const {
     if (!fData->index) return kNotIndexed;
     int32 number = fData->index->NumberOf(item);
     if (number == kUnlisted) return kNotIndexed;
     if (number == kEmptyID) return kNoID;
     if (!fData->anyID && !fData->wanted[number]) return kOtherID;
-    if (id) *id = fData->index->ids[number];
+    if (id) *id = &fData->index->ids.ID(number);
     return kWantedID;
+}
+
+const K2Vector<MTDataRefItem>& GetTaggedRecords(const UIDRef& document,
+                                                K2Vector<MTDataRefItem> (*collect)(const UIDRef& document)) {
+    const uint64 count = HostDocuments::GetChangeCount(document);
+    auto made = Records().emplace(document, TaggedRecords());
+    TaggedRecords& kept = made.first->second;
+    if (made.second || kept.changeCount != count) {
+        kept.records = collect(document);
+        kept.changeCount = count;
+    }
+    return kept.records;
+}
+
+void Forget(const UIDRef& document) {
+    Indexes().erase(document);
+    Records().erase(document);
 }
 
 int64 CountBuilds() { return gBuilds; }

@@ -236,21 +236,17 @@ int32 MTPage::Save(PMString pageItemID, UID page, IDocument* document, short fra
 
     // 2. The frames the server holds for the page: its snippets' children,
     // its sticky notes, and frames right below it.
-    const int32 count = tree.GetChildCount(pageItemID, panel, treeID);
-    RangeProgressBar progress(PMString(""), 0, count, kTrue);
+    const K2Vector<PMString> children = tree.GetChildIDs(pageItemID, panel, treeID);
+    RangeProgressBar progress(PMString(""), 0, static_cast<int32>(children.size()), kTrue);
     K2Vector<PMString> expected, found;
-    for (int32 i = 0; i < count; ++i) {
+    for (const PMString& child : children) {
         progress.SetTaskText(PMString(kUpdatingKey));
         progress.Increment();
-        const PMString child = tree.GetNthChildID(pageItemID, i, panel, treeID);
         if (child.IsEmpty()) continue;
         const PMString templateName = tree.GetItemsMasterName(child, panel, treeID);
         if (IsTemplate(templateName, "P_Snippet")) {
-            const int32 frames = tree.GetChildCount(child, panel, treeID);
-            for (int32 f = 0; f < frames; ++f) {
-                const PMString frame = tree.GetNthChildID(child, f, panel, treeID);
+            for (const PMString& frame : tree.GetChildIDs(child, panel, treeID))
                 if (!frame.IsEmpty()) expected.push_back(frame);
-            }
         } else if (IsTemplate(templateName, "P_StickyNote") || IsFrameTemplate(templateName)) {
             expected.push_back(child);
         }
@@ -289,10 +285,9 @@ int32 MTPage::Save(PMString pageItemID, UID page, IDocument* document, short fra
                 const UIDRef frame = frames.GetRef(i);
                 const PMString id = object.GetQuorvaneID(frame);
                 if (id.IsEmpty()) continue;
-                const PMString templateName = tree.GetItemsMasterName(id, panel, treeID);
-                const PMString imageID =
-                    tree.GetChildCount(id, panel, treeID) > 0 ? tree.GetNthChildID(id, 0, panel, treeID) : PMString();
-                items.AddItem(id, object.GetTemplateXml(frame, templateName, imageID));
+                const MTServerTreeItem item = tree.GetItem(id, panel, treeID);
+                const PMString imageID = item.childIDs.empty() ? PMString() : item.childIDs[0];
+                items.AddItem(id, object.GetTemplateXml(frame, item.masterName, imageID));
                 SaveFrameFields(&calls, frame, id);
             }
             calls.Note(!calls->SetItemsByXML(items.GetXml()).IsEmpty());

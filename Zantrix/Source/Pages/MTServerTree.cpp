@@ -1,8 +1,10 @@
 #include "MTServerTree.h"
 
+#include <algorithm>
+#include <string>
+
 #include "K2Vector.h"
 #include "MTDocumentContext.h"
-#include "TGeneric.h"
 #include "TQuorvane.h"
 
 const WidgetID kMTProjectPanelWidgetID(0x149700);
@@ -18,16 +20,17 @@ namespace {
 MTServerTreeLookup gLookup;
 
 // The tokens of the item's tree record as the server gives it (each token
-// ended by ";"); empty when the server does not know the item.
+// ended by ";"); empty when the server does not know the item. Cut on the
+// UTF-16 text: the marks are plain characters, and a record may hold
+// thousands of child IDs.
 K2Vector<PMString> RecordOf(const PMString& itemID) {
     K2Vector<PMString> tokens;
     if (itemID.IsEmpty()) return tokens;
-    PMString record = MTDocumentContext::GetClient()->CollectDataString(itemID, 0, 0, 0);
-    const int32 end = record.IndexOfString(PMString("#"));
-    if (end >= 0) record.Remove(end, record.CharCount() - end);
-    int32 start = 0;
-    for (int32 i = record.IndexOfCharacter(';'); i >= 0; i = record.IndexOfCharacter(';', start)) {
-        tokens.push_back(record.Substring(start, i - start));
+    const PMString record = MTDocumentContext::GetClient()->CollectDataString(itemID, 0, 0, 0);
+    const std::u16string& text = record.GrabUTF16Buffer();
+    const size_t end = std::min(text.find(u'#'), text.size());
+    for (size_t start = 0, i = text.find(u';'); i < end; i = text.find(u';', start)) {
+        tokens.push_back(PMString(text.substr(start, i - start)));
         start = i + 1;
     }
     return tokens;
@@ -38,14 +41,23 @@ PMString Token(const K2Vector<PMString>& tokens, size_t index) {
     return index < tokens.size() ? tokens[index] : PMString();
 }
 
-K2Vector<PMString> ChildIDs(const PMString& itemID) {
+// The child IDs of a record ("|" between them, empty ones left out).
+K2Vector<PMString> ChildIDsOf(const K2Vector<PMString>& record) {
     K2Vector<PMString> ids;
-    const PMString joined = Token(RecordOf(itemID), 7);
-    if (joined.IsEmpty()) return ids;
-    for (const PMString& id : TGeneric::SplitStringToVector(joined, PMString("|")))
-        if (!id.IsEmpty()) ids.push_back(id);
+    if (record.size() <= 7) return ids;
+    const std::u16string& joined = record[7].GrabUTF16Buffer();
+    for (size_t start = 0; start <= joined.size();) {
+        const size_t bar = std::min(joined.find(u'|', start), joined.size());
+        if (bar > start) {
+            ids.push_back(PMString(joined.substr(start, bar - start)));
+            ids.back().SetTranslatable(kFalse);
+        }
+        start = bar + 1;
+    }
     return ids;
 }
+
+K2Vector<PMString> ChildIDs(const PMString& itemID) { return ChildIDsOf(RecordOf(itemID)); }
 
 }  // namespace
 
@@ -62,6 +74,38 @@ PMString MTServerTree::GetNthChildID(const PMString& itemID, int32 n, WidgetID p
     if (gLookup.getNthChildID) return gLookup.getNthChildID(itemID, n, panel, tree);
     const K2Vector<PMString> ids = ChildIDs(itemID);
     return n >= 0 && static_cast<size_t>(n) < ids.size() ? ids[static_cast<size_t>(n)] : PMString();
+}
+
+K2Vector<PMString> MTServerTree::GetChildIDs(const PMString& itemID, WidgetID panel, WidgetID tree) {
+    if (!gLookup.getChildCount || !gLookup.getNthChildID) {
+        K2Vector<PMString> ids = ChildIDs(itemID);
+        if (!gLookup.getChildCount && !gLookup.getNthChildID) return ids;
+        K2Vector<PMString> listed;
+        const int32 count = GetChildCount(itemID, panel, tree);
+        for (int32 i = 0; i < count; ++i)
+            listed.push_back(gLookup.getNthChildID                 ? gLookup.getNthChildID(itemID, i, panel, tree)
+                             : static_cast<size_t>(i) < ids.size() ? ids[static_cast<size_t>(i)]
+                                                                   : PMString());
+        return listed;
+    }
+    K2Vector<PMString> ids;
+    const int32 count = gLookup.getChildCount(itemID, panel, tree);
+    ids.reserve(count > 0 ? static_cast<size_t>(count) : 0);
+    for (int32 i = 0; i < count; ++i) ids.push_back(gLookup.getNthChildID(itemID, i, panel, tree));
+    return ids;
+}
+
+MTServerTreeItem MTServerTree::GetItem(const PMString& itemID, WidgetID panel, WidgetID tree) {
+    MTServerTreeItem item;
+    if (!gLookup.getItemsMasterName && !gLookup.getChildCount && !gLookup.getNthChildID) {
+        const K2Vector<PMString> record = RecordOf(itemID);
+        item.masterName = Token(record, 3);
+        item.childIDs = ChildIDsOf(record);
+        return item;
+    }
+    item.masterName = GetItemsMasterName(itemID, panel, tree);
+    item.childIDs = GetChildIDs(itemID, panel, tree);
+    return item;
 }
 
 PMString MTServerTree::GetParentID(const PMString& itemID, WidgetID panel, WidgetID tree) {

@@ -10,6 +10,7 @@
 // panels; the upkeep operations then do nothing.
 #pragma once
 #include "HostTypes.h"
+#include "K2Vector.h"
 #include "PMString.h"
 
 struct MTServerTreeLookup {
@@ -38,11 +39,23 @@ extern const WidgetID kMTWorkBoxPanelWidgetID;      // 0x149777
 extern const WidgetID kMTWorkBoxTreeWidgetID;       // 0x149779
 extern const WidgetID kMTProjectOwnerTextWidgetID;  // 0x149789
 
+// An item's template name and children, as GetItemsMasterName and
+// GetChildCount/GetNthChildID give them.
+struct MTServerTreeItem {
+    PMString masterName;
+    K2Vector<PMString> childIDs;
+};
+
 class MTServerTree {
 public:
     int32 GetChildCount(const PMString& itemID, WidgetID panel, WidgetID tree);
     // "" when n is not below the child count.
     PMString GetNthChildID(const PMString& itemID, int32 n, WidgetID panel, WidgetID tree);
+    // Every child at once: one server call where the panels' look-ups are
+    // not installed, rather than one for each child.
+    K2Vector<PMString> GetChildIDs(const PMString& itemID, WidgetID panel, WidgetID tree);
+    // The template name and children at once (one server call likewise).
+    MTServerTreeItem GetItem(const PMString& itemID, WidgetID panel, WidgetID tree);
     PMString GetParentID(const PMString& itemID, WidgetID panel, WidgetID tree);
     PMString GetItemsMasterName(const PMString& itemID, WidgetID panel, WidgetID tree);
     PMString GetItemsDisplayName(const PMString& itemID, WidgetID panel, WidgetID tree);

@@ -1,6 +1,8 @@
 // The document helpers' answers on one labelled document (LabelledPage.h):
 // lists, filters, selection, pages, threads, text, locks, links, records
 // and the tree walk.
+#include <algorithm>
+
 #include "CaseName.h"
 #include "CommandJournal.h"
 #include "DocumentTestSupport.h"
@@ -318,6 +320,20 @@ const HelperCase kHelperCases[] = {
          return out;
      },
      "Q4/Photo/R4;Q11/Body/R11;"},
+    {"records read again after labels, frames and names change",
+     [](LabelledPageTest& t) {
+         MTGeneralFunctions f;
+         f.RetrieveTags(Doc(t));
+         HostLabels::SetLabel(t.Item("Empty"), PMString("ItemReferenceID"), PMString("R5"));
+         HostLabels::SetLabel(t.Item("Img"), PMString("QuorvaneFieldname"), PMString("Logo"));
+         HostPageItems::Delete(UIDList(t.Item("T4")));
+         std::string out;
+         for (const MTDataRefItem& r : f.RetrieveTags(Doc(t)))
+             out += r.QuorvaneID.GetUTF8String() + "/" + r.ItemField.GetUTF8String() + "/" +
+                    r.ItemReference.GetUTF8String() + ";";
+         return out;
+     },
+     "Q4/Logo/R4;Q5/Caption/R5;"},
     {"records of no document",
      [](LabelledPageTest&) { return std::to_string(MTGeneralFunctions().RetrieveTags(nil).size()); }, "0"},
     {"tree walk from a page to itself",
@@ -385,6 +401,37 @@ TEST_F(LabelledPageTest, LookUpsByIDFollowEveryChange) {
     SetLabels(copy, {{"QuorvaneID", "N1"}});
     EXPECT_EQ(UIDRef::gNull, f.GetQvPageItemUidRef(PMString("N1")));
     EXPECT_EQ(2, HostLayout::GetSelectedItems().Length());
+}
+
+// Many frames whose IDs differ in one character only (and one that is a
+// prefix of the others): each is found as itself, an ID no frame carries
+// finds nothing, and a filter by every other ID keeps exactly those.
+TEST_F(LabelledPageTest, EachOfManyLookalikeIDsFindsItsOwnFrame) {
+    std::vector<UIDRef> frames;
+    K2Vector<PMString> everyOther;
+    for (int i = 0; i < 300; ++i) {
+        const std::string id = "{IT-" + std::to_string(i) + "}";
+        const PMRect at = OnPage(Page(1), 10 + (i % 20) * 12, 100 + (i / 20) * 12, 10, 10);
+        frames.push_back(
+            Keep("F" + std::to_string(i), HostPageItems::CreateRectangle(Page(1), at), {{"QuorvaneID", id.c_str()}}));
+        if (i % 2 == 0) everyOther.push_back(PMString(id.c_str()));
+    }
+    MTGeneralFunctions f;
+    for (int i = 0; i < 300; i += 7) {
+        const std::string id = "{IT-" + std::to_string(i) + "}";
+        EXPECT_EQ(frames[static_cast<size_t>(i)], f.GetQvPageItemUidRef(PMString(id.c_str()))) << id;
+    }
+    EXPECT_EQ(UIDRef::gNull, f.GetQvPageItemUidRef(PMString("{IT-300}")));
+    EXPECT_EQ(UIDRef::gNull, f.GetQvPageItemUidRef(PMString("{IT-")));
+    UIDList all = f.GetListOfAllItems(doc, 0);
+    K2Vector<PMString> found;
+    const UIDList kept = f.FilterQuorvaneFrames(&all, &everyOther, &found);
+    ASSERT_EQ(150, kept.Length());
+    for (int32 k = 0; k < kept.Length(); ++k) {
+        const PMString label = HostLabels::GetLabel(kept.GetRef(k), PMString("QuorvaneID"));
+        EXPECT_EQ(label, found[static_cast<size_t>(k)]);
+        EXPECT_NE(everyOther.end(), std::find(everyOther.begin(), everyOther.end(), label));
+    }
 }
 
 // Without a front document the selecting helpers do nothing and answer

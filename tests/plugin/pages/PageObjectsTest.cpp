@@ -48,6 +48,22 @@ protected:
                p.GetPageMargins(document, page).GetUTF8String() + ";" + p.GetPageSize(document, page).GetUTF8String() +
                ";" + p.GetAppliedTransition(document, page).GetUTF8String();
     }
+    // A new page of the given number of rectangles saved, then saved again:
+    // how many tree records the second save read from the server.
+    int RecordReadsOfASecondSave(int rectangles) {
+        NewFrontDocument(1);
+        std::string page = "<Page Number=\"1\" QuorvaneID=\"{PG-2}\">";
+        for (int i = 0; i < rectangles; ++i)
+            page += "<Rectangle Z-Index=\"" + std::to_string(i) + "\" X=\"" + std::to_string(20 + 15 * i) +
+                    "\" Y=\"20\" Width=\"10\" Height=\"10\"/>";
+        BuildPages(page + "</Page>");
+        if (Save("{PG-2}", PageAt(0)) != 1) return -1;
+        server.ClearLog();
+        if (Save("{PG-2}", PageAt(0)) != 1) return -1;
+        int reads = 0;
+        for (const std::string& op : Operations()) reads += op == "CollectDataStringCaller" ? 1 : 0;
+        return reads;
+    }
     UIDRef ItemOf(UID page, const char* kind) {
         const UIDRef front = HostDocuments::GetFrontDocument();
         const UIDList items = HostPages::GetItemsOnPage(UIDRef(front.GetDataBase(), page));
@@ -220,6 +236,14 @@ TEST_F(PageObjects, AFolderOfPagesLoadsEveryPageWithOneFetch) {
     int fetches = 0;
     for (const std::string& op : Operations()) fetches += op == "BuildPublishXml" ? 1 : 0;
     EXPECT_EQ(1, fetches);
+}
+
+TEST_F(PageObjects, ASaveReadsEachItemsTreeRecordOnceHoweverManyFramesThePageHolds) {
+    const int four = RecordReadsOfASecondSave(4);
+    const int eight = RecordReadsOfASecondSave(8);
+    // One record more for each frame more, not one more per frame for
+    // every frame the page holds.
+    EXPECT_EQ(4, eight - four) << four << " record reads for 4 frames, " << eight << " for 8";
 }
 
 TEST_F(PageObjects, UnlinkedItemsBecomeOneSnippetPerGroupAndOneForTheRest) {
