@@ -252,11 +252,18 @@ void SetParagraph::ShapeRun(int32 start, int32 end, const std::u32string& text, 
     const bool own = &text == &fIn.text;
     const CharStyle& style = fIn.styles[fIn.styleOfChar[static_cast<size_t>(at)]];
     if (!face || !face->hb || end <= start) return;
-    std::u32string shown(text.begin() + start, text.begin() + end);
-    for (char32_t& c : shown) c = Shown(c, style);
+    // The characters as shown: capitals set them in upper case (a copy);
+    // else the text itself, without its surroundings as context.
+    std::u32string shown;
+    const char32_t* chars = text.data() + start;
+    const int length = end - start;
+    if (style.capitalization != IDrawingStyle::kCapNormal) {
+        shown = text.substr(static_cast<size_t>(start), static_cast<size_t>(length));
+        for (char32_t& c : shown) c = Shown(c, style);
+        chars = shown.data();
+    }
     hb_buffer_t* buf = SharedBuffer();
-    hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(shown.data()), static_cast<int>(shown.size()), 0,
-                        static_cast<int>(shown.size()));
+    hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(chars), length, 0, length);
     hb_buffer_guess_segment_properties(buf);
     hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
     hb_feature_t features[2];
