@@ -663,7 +663,7 @@ public:
         ASSERT_EQ(kSuccess, HostText::ApplyParagraphAttributes(story, 0, HostText::GetLength(story),
                                                                OneAttr(kTextAttrSpaceAfterBoss, AttrValue::Real(3))));
         ApplyToParagraph(9, kTextAttrSpaceBeforeBoss, AttrValue::Real(8));
-        ApplyToParagraph(14, ClassID(0x1B39), AttrValue::Int32(2));    // keep with the next two lines
+        ApplyToParagraph(14, ClassID(0x1B39), AttrValue::Int32(2));     // keep with the next two lines
         ApplyToParagraph(21, ClassID(0x1B40), AttrValue::Bool(kTrue));  // keep all lines together
     }
     static std::string ParagraphText(int i) {
@@ -713,8 +713,9 @@ INSTANTIATE_TEST_SUITE_P(
                        }},
         LongThreadEdit{"ALineLessInTheThirteenth",
                        [](LongThreadTest& t) { HostText::DeleteText(t.story, t.StartOf(13) + 2, 30); }},
-        LongThreadEdit{"ANewParagraph",
-                       [](LongThreadTest& t) { HostText::InsertText(t.story, t.StartOf(7), WideString("New one.\r")); }},
+        LongThreadEdit{
+            "ANewParagraph",
+            [](LongThreadTest& t) { HostText::InsertText(t.story, t.StartOf(7), WideString("New one.\r")); }},
         LongThreadEdit{"TwoParagraphsJoined",
                        [](LongThreadTest& t) { HostText::DeleteText(t.story, t.StartOf(11) - 1, 1); }},
         LongThreadEdit{"TheHeadingBeforeTheKeptParagraphGrows",
