@@ -276,7 +276,69 @@ uint64& CacheClock() {
 }
 
 // The set paragraphs refer to faces that close when the host quits.
-void ReleaseCache() { Cache().clear(); }
+// The settings of the documents closed last, up to kPooledCharacters of
+// text, oldest first, by the file each document belonged to: a document
+// opened again from that file (a publishing run saves what it built and
+// opens it again to export) takes the settings of the paragraphs it shares
+// with them instead of setting them again. Settings depend only on their
+// input.
+constexpr size_t kPooledCharacters = 262144;
+struct Pool {
+    struct Entry {
+        std::string file;
+        size_t hash = 0;
+        std::shared_ptr<SetParagraph> set;
+    };
+    std::unordered_multimap<size_t, std::list<Entry>::iterator> byHash;
+    std::list<Entry> order;  // oldest first
+    size_t characters = 0;
+};
+Pool& ThePool() {
+    static Pool pool;
+    return pool;
+}
+
+void AddToPool(const std::string& file, size_t hash, const std::shared_ptr<SetParagraph>& set) {
+    Pool& pool = ThePool();
+    auto range = pool.byHash.equal_range(hash);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second->file == file && (it->second->set == set || it->second->set->Input() == set->Input())) return;
+    const size_t length = set->Input().text.size();
+    if (length > kPooledCharacters) return;
+    pool.order.push_back(Pool::Entry{file, hash, set});
+    pool.byHash.emplace(hash, std::prev(pool.order.end()));
+    pool.characters += length;
+    while (pool.characters > kPooledCharacters && !pool.order.empty()) {
+        const auto oldest = pool.order.begin();
+        auto same = pool.byHash.equal_range(oldest->hash);
+        for (auto it = same.first; it != same.second; ++it)
+            if (it->second == oldest) {
+                pool.byHash.erase(it);
+                break;
+            }
+        pool.characters -= oldest->set->Input().text.size();
+        pool.order.pop_front();
+    }
+}
+
+// Set while a story is composed afresh: it takes nothing from the pool.
+bool& SettingAfresh() {
+    static bool afresh = false;
+    return afresh;
+}
+
+std::shared_ptr<SetParagraph> FindInPool(const std::string& file, size_t hash, const ParaInput& in) {
+    if (SettingAfresh() || file.empty()) return nullptr;
+    auto range = ThePool().byHash.equal_range(hash);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second->file == file && it->second->set->Input() == in) return it->second->set;
+    return nullptr;
+}
+
+void ReleaseCache() {
+    Cache().clear();
+    ThePool() = Pool();
+}
 
 // The text model's commands change text, styles and variables, which
 // composition follows through its own revisions, and make anchored frames
@@ -496,6 +558,7 @@ private:
         std::shared_ptr<SetParagraph> set = Find(*next, hash, in);
         if (!set) {
             set = Find(*cache, hash, in);
+            if (!set) set = FindInPool(File(), hash, in);
             if (!set) set = std::make_shared<SetParagraph>(std::move(in));
             next->paragraphs.emplace(hash, set);
         }
@@ -595,7 +658,19 @@ private:
         return in;
     }
 
+    // The file the document belongs to (empty for none), read once.
+    const std::string& File() {
+        if (!fFileKnown) {
+            IDFile file;
+            if (HostDocuments::GetFile(DocRef(fT), &file)) fFile = file.GetPath();
+            fFileKnown = true;
+        }
+        return fFile;
+    }
+
     TextDoc* fT;
+    std::string fFile;
+    bool fFileKnown = false;
     UIDRef fStory;
     StoryData* fS;
     TextPrefs fPrefs;
@@ -1161,9 +1236,17 @@ const HostModuleRegistrar gMeasuresRegistrar([] {
 
 namespace textmodel {
 
-void ForgetCompositions(uint64 serial) {
+void ForgetCompositions(uint64 serial, const std::string& file) {
     auto& cache = Cache();
-    for (auto it = cache.begin(); it != cache.end();) it = it->first.first == serial ? cache.erase(it) : std::next(it);
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (it->first.first != serial) {
+            ++it;
+            continue;
+        }
+        if (!file.empty())
+            for (const Paragraph& p : it->second.cache.laid) AddToPool(file, p.hash, p.set);
+        it = cache.erase(it);
+    }
     auto& measures = Measures();
     for (auto it = measures.begin(); it != measures.end();)
         it = it->first.first == serial ? measures.erase(it) : std::next(it);
@@ -1225,7 +1308,10 @@ ErrorCode Recompose(const UIDRef& storyOrFrame) {
     if (!StoryOf(story, &t)) return kFailure;
     CacheOf(t, story.GetUID()) = StoryCache();
     StoryComposition c;
-    return Compose(story, &c) ? kSuccess : kFailure;
+    SettingAfresh() = true;
+    const bool16 composed = Compose(story, &c);
+    SettingAfresh() = false;
+    return composed ? kSuccess : kFailure;
 }
 
 bool16 IsOverset(const UIDRef& storyOrFrame) {

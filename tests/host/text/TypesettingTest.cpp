@@ -507,6 +507,33 @@ TEST_F(TypesettingTest, AddingAFrameToTheThreadSetsNoParagraphAgain) {
     EXPECT_EQ(before, HostComposition::CountParagraphSettings());
 }
 
+// A document saved and opened again (as a publishing run does between
+// building and exporting) takes the settings its paragraphs had: composing
+// it sets nothing again, and gives what composing afresh gives.
+TEST_F(TypesettingTest, ADocumentOpenedAgainTakesItsSettings) {
+    UIDRef frame = Frame(10, 10, 200, 300);
+    std::string text;
+    for (int i = 0; i < 6; ++i) text += std::string(kProse) + " " + std::to_string(i) + "\r";
+    Put(StoryOf(frame), text);
+    StoryComposition before;
+    ASSERT_TRUE(HostComposition::Compose(StoryOf(frame), &before));
+    const std::string path = fDir->File("again.indd");
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(fDoc, IDFile(path)));
+    ASSERT_EQ(kSuccess, HostDocuments::CloseDocument(fDoc));
+    ErrorCode error = kSuccess;
+    fDoc = HostDocuments::OpenDocument(IDFile(path), &error);
+    ASSERT_TRUE(HostDocuments::IsDocument(fDoc));
+    const UIDRef story(fDoc.GetDataBase(), HostStories::GetNthStory(fDoc, 0));
+    ASSERT_EQ(text, Text(story).substr(0, text.size()));
+    const int64 settings = HostComposition::CountParagraphSettings();
+    StoryComposition again;
+    ASSERT_TRUE(HostComposition::Compose(story, &again));
+    EXPECT_EQ(settings, HostComposition::CountParagraphSettings());
+    EXPECT_EQ(before.lines.size(), again.lines.size());
+    ExpectComposedAsFresh(story);
+    EXPECT_GT(HostComposition::CountParagraphSettings(), settings);  // afresh: set again
+}
+
 // ---------------------------------------------------------------- incremental placement in a thread
 
 // Six frames threaded, 60 pt high (four lines), over more text than they hold.
