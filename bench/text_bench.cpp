@@ -2,8 +2,11 @@
 // text) composed afresh, against HarfBuzz shaping the same text alone; one
 // edit in the middle of that story against composing it whole; PDF export
 // of text-filled pages. Prints the ratios at the end:
-//   composition / shaping alone     (goal: at most 2)
-//   one edit / whole composition    (goal: under 1/100), and the share of
+//   composition / shaping alone     (goal: at most 3 for the first
+//                                    composition in the process, which
+//                                    loads faces and dictionaries; at
+//                                    most 2 for the ones after it)
+//   one edit / whole composition    (goal: under 1/200), and the share of
 //                                    the edit's composition alone
 //   PDF pages per second            (goal: 1,000)
 // With ZX_NO_HYPH set in the environment the styles do not hyphenate, to
@@ -111,15 +114,20 @@ UIDRef MakeStory(const UIDRef& doc, const std::string& text) {
 void BM_ComposeWholeStory(benchmark::State& state) {
     const std::string text = StoryText();
     Timer timer("compose");
+    bool first = true;
     for (auto _ : state) {
         state.PauseTiming();
         const UIDRef doc = HostDocuments::NewDocument();
         const UIDRef story = MakeStory(doc, text);
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         timer.Start();
         StoryComposition c;
         HostComposition::Compose(story, &c);
         timer.Stop();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        (first ? Timings()["compose first"] : Timings()["compose warm"]) = seconds;
+        first = false;
         benchmark::DoNotOptimize(c.lines.size());
         state.PauseTiming();
         HostDocuments::CloseDocument(doc);
@@ -228,10 +236,14 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     std::map<std::string, double>& t = Timings();
-    if (t.count("compose") && t.count("shape") && t["shape"] > 0)
-        std::printf("composition / shaping alone: %.2f (goal: at most 2)\n", t["compose"] / t["shape"]);
+    if (t.count("compose") && t.count("shape") && t["shape"] > 0) {
+        std::printf("composition / shaping alone: %.2f\n", t["compose"] / t["shape"]);
+        std::printf("  the first in the process: %.2f (goal: at most 3)\n", t["compose first"] / t["shape"]);
+        if (t.count("compose warm"))
+            std::printf("  the last, warm: %.2f (goal: at most 2)\n", t["compose warm"] / t["shape"]);
+    }
     if (t.count("compose") && t.count("edit") && t["compose"] > 0)
-        std::printf("one edit / whole composition: %.4f (goal: under 0.01); its composition alone: %.4f\n",
+        std::printf("one edit / whole composition: %.4f (goal: under 0.005); its composition alone: %.4f\n",
                     t["edit"] / t["compose"], t["edit compose"] / t["compose"]);
     if (t.count("pdf") && t["pdf"] > 0)
         std::printf("PDF pages per second: %.0f (goal: 1000)\n", t["pdf pages"] / t["pdf"]);

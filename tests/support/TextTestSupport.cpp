@@ -76,6 +76,7 @@ void ExpectComposedAsFresh(const UIDRef& story, StoryComposition* keptOut) {
         EXPECT_EQ(fresh.frames[i].frame, kept.frames[i].frame) << i;
         EXPECT_EQ(fresh.frames[i].start, kept.frames[i].start) << i;
         EXPECT_EQ(fresh.frames[i].end, kept.frames[i].end) << i;
+        EXPECT_EQ(fresh.frames[i].lineCount, kept.frames[i].lineCount) << i;
     }
     ASSERT_EQ(fresh.lines.size(), kept.lines.size());
     for (size_t i = 0; i < kept.lines.size(); ++i) {
@@ -85,6 +86,16 @@ void ExpectComposedAsFresh(const UIDRef& story, StoryComposition* keptOut) {
         EXPECT_DOUBLE_EQ(fresh.lines[i].top, kept.lines[i].top) << i;
         EXPECT_DOUBLE_EQ(fresh.lines[i].height, kept.lines[i].height) << i;
         EXPECT_DOUBLE_EQ(fresh.lines[i].width, kept.lines[i].width) << i;
+        EXPECT_EQ(fresh.lines[i].column, kept.lines[i].column) << i;
+        EXPECT_DOUBLE_EQ(fresh.lines[i].baseline, kept.lines[i].baseline) << i;
+        EXPECT_DOUBLE_EQ(fresh.lines[i].left, kept.lines[i].left) << i;
+        EXPECT_EQ(fresh.lines[i].hyphenated, kept.lines[i].hyphenated) << i;
+    }
+    ASSERT_EQ(fresh.anchors.size(), kept.anchors.size());
+    for (size_t i = 0; i < kept.anchors.size(); ++i) {
+        EXPECT_EQ(fresh.anchors[i].position, kept.anchors[i].position) << i;
+        EXPECT_EQ(fresh.anchors[i].line, kept.anchors[i].line) << i;
+        EXPECT_DOUBLE_EQ(fresh.anchors[i].x, kept.anchors[i].x) << i;
     }
     EXPECT_EQ(fresh.oversetStart, kept.oversetStart);
     EXPECT_EQ(fresh.oversetLines, kept.oversetLines);

@@ -37,7 +37,10 @@
 // and column width did not change keep their lines from the last
 // composition of the story, and frames whose geometry and shown
 // paragraphs did not change keep their placement: a frame added to a
-// thread is placed from where the frame before it ended.
+// thread is placed from where the frame before it ended. An edit is placed
+// from the paragraph before it, and once placing comes to an unchanged
+// paragraph where the last composition had it, the rest is the last
+// composition's, moved by the edit.
 #pragma once
 #include <vector>
 #include "Documents.h"

@@ -51,8 +51,10 @@ constexpr PMReal kMaxPointSize = 1296;
 constexpr PMReal kMaxDistance = 10000;
 // Small capitals are set at this share of the point size.
 constexpr PMReal kSmallCapsScale = 0.7;
-// The stories whose set paragraphs are kept between compositions.
-constexpr size_t kCachedStories = 64;
+// The stories whose compositions are kept (a publishing run checks every
+// story for overset text while it builds, then draws them all): beyond, the
+// least recently used goes.
+constexpr size_t kCachedStories = 4096;
 
 // ---------------------------------------------------------------- formatting
 
@@ -198,6 +200,19 @@ struct Cursor {
     int32 offset = 0;
 };
 
+// Where placing stood when it first came to the top of a paragraph. The
+// lines placed from there on follow from this state, the frame and the
+// paragraphs from this one on: a later placement starts there when nothing
+// before the paragraph changed, and takes the earlier placement's lines
+// from there on when it comes to an unchanged paragraph in the same state.
+struct ParaMark {
+    int32 frame = -1;  // index in the thread; -1: not reached
+    int32 column = 0;
+    PMReal y = 0;
+    size_t line = 0;        // the paragraph's first line in result.lines
+    size_t columnLine = 0;  // the column's first line
+};
+
 // What composition reads of a frame.
 struct FrameGeom {
     UID frame;
@@ -230,6 +245,7 @@ struct StoryCache {
     std::vector<FrameGeom> frames;   // thread order
     std::vector<Cursor> frameEnds;   // the cursor after each frame
     std::vector<size_t> frameLines;  // each frame's first line in result.lines
+    std::vector<ParaMark> marks;     // per paragraph of `laid`; empty when none hold
     StoryComposition result;
     // Once drawing asked for them, the placed lines, line for line with
     // result.lines, kept and placed again with them.
@@ -238,14 +254,91 @@ struct StoryCache {
     bool oversetLinesKnown = false;
 };
 
-// Least recently used first.
-std::list<std::pair<std::pair<uint64, uint32>, StoryCache>>& Cache() {
-    static std::list<std::pair<std::pair<uint64, uint32>, StoryCache>> cache;
+// The kept compositions by document serial and story, each with when it
+// was last used.
+using CacheKey = std::pair<uint64, uint32>;
+struct CacheKeyHash {
+    size_t operator()(const CacheKey& k) const {
+        return std::hash<uint64>()(k.first * 0x9E3779B97F4A7C15ull ^ k.second);
+    }
+};
+struct CacheEntry {
+    uint64 used = 0;
+    StoryCache cache;
+};
+std::unordered_map<CacheKey, CacheEntry, CacheKeyHash>& Cache() {
+    static std::unordered_map<CacheKey, CacheEntry, CacheKeyHash> cache;
     return cache;
+}
+uint64& CacheClock() {
+    static uint64 clock = 0;
+    return clock;
 }
 
 // The set paragraphs refer to faces that close when the host quits.
-void ReleaseCache() { Cache().clear(); }
+// The settings of the documents closed last, up to kPooledCharacters of
+// text, oldest first, by the file each document belonged to: a document
+// opened again from that file (a publishing run saves what it built and
+// opens it again to export) takes the settings of the paragraphs it shares
+// with them instead of setting them again. Settings depend only on their
+// input.
+constexpr size_t kPooledCharacters = 262144;
+struct Pool {
+    struct Entry {
+        std::string file;
+        size_t hash = 0;
+        std::shared_ptr<SetParagraph> set;
+    };
+    std::unordered_multimap<size_t, std::list<Entry>::iterator> byHash;
+    std::list<Entry> order;  // oldest first
+    size_t characters = 0;
+};
+Pool& ThePool() {
+    static Pool pool;
+    return pool;
+}
+
+void AddToPool(const std::string& file, size_t hash, const std::shared_ptr<SetParagraph>& set) {
+    Pool& pool = ThePool();
+    auto range = pool.byHash.equal_range(hash);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second->file == file && (it->second->set == set || it->second->set->Input() == set->Input())) return;
+    const size_t length = set->Input().text.size();
+    if (length > kPooledCharacters) return;
+    pool.order.push_back(Pool::Entry{file, hash, set});
+    pool.byHash.emplace(hash, std::prev(pool.order.end()));
+    pool.characters += length;
+    while (pool.characters > kPooledCharacters && !pool.order.empty()) {
+        const auto oldest = pool.order.begin();
+        auto same = pool.byHash.equal_range(oldest->hash);
+        for (auto it = same.first; it != same.second; ++it)
+            if (it->second == oldest) {
+                pool.byHash.erase(it);
+                break;
+            }
+        pool.characters -= oldest->set->Input().text.size();
+        pool.order.pop_front();
+    }
+}
+
+// Set while a story is composed afresh: it takes nothing from the pool.
+bool& SettingAfresh() {
+    static bool afresh = false;
+    return afresh;
+}
+
+std::shared_ptr<SetParagraph> FindInPool(const std::string& file, size_t hash, const ParaInput& in) {
+    if (SettingAfresh() || file.empty()) return nullptr;
+    auto range = ThePool().byHash.equal_range(hash);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second->file == file && it->second->set->Input() == in) return it->second->set;
+    return nullptr;
+}
+
+void ReleaseCache() {
+    Cache().clear();
+    ThePool() = Pool();
+}
 
 // The text model's commands change text, styles and variables, which
 // composition follows through its own revisions, and make anchored frames
@@ -275,15 +368,16 @@ const HostModuleRegistrar gRegistrar(&RegisterRelease);
 
 StoryCache& CacheOf(TextDoc* t, UID story) {
     auto& cache = Cache();
-    const auto key = std::make_pair(t->serial, story.Get());
-    for (auto it = cache.begin(); it != cache.end(); ++it)
-        if (it->first == key) {
-            cache.splice(cache.end(), cache, it);
-            return cache.back().second;
-        }
-    if (cache.size() >= kCachedStories) cache.pop_front();
-    cache.emplace_back(key, StoryCache());
-    return cache.back().second;
+    const CacheKey key(t->serial, story.Get());
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() >= kCachedStories)
+            cache.erase(std::min_element(cache.begin(), cache.end(),
+                                         [](const auto& a, const auto& b) { return a.second.used < b.second.used; }));
+        it = cache.emplace(key, CacheEntry()).first;
+    }
+    it->second.used = ++CacheClock();
+    return it->second.cache;
 }
 
 // The story's paragraphs, set, or taken from the last composition when
@@ -298,7 +392,7 @@ public:
 
     // Sets the paragraphs into cache.laid; *unchanged: how many at the
     // start are those of the last composition, unchanged.
-    void SetAll(StoryCache& cache, size_t* unchanged) {
+    void SetAll(StoryCache& cache, size_t* unchanged, std::vector<Paragraph>* previous = nullptr) {
         *unchanged = 0;
         StoryCache next;
         std::vector<Paragraph> out;
@@ -357,6 +451,7 @@ public:
             cache.para = fS->para;
             cache.chars = fS->chars;
         }
+        if (previous) *previous = std::move(cache.laid);
         cache.laid = std::move(out);
         cache.charStyles.clear();
         for (const auto& e : fCharIndex) cache.charStyles[e.first] = fChars[e.second];
@@ -412,10 +507,15 @@ private:
 
     static void Splice(std::vector<uint32>* kept, const std::vector<uint32>& now, size_t from, size_t oldLength,
                        size_t newLength) {
-        kept->erase(kept->begin() + static_cast<std::ptrdiff_t>(from),
-                    kept->begin() + static_cast<std::ptrdiff_t>(from + oldLength));
-        kept->insert(kept->begin() + static_cast<std::ptrdiff_t>(from), now.begin() + static_cast<std::ptrdiff_t>(from),
-                     now.begin() + static_cast<std::ptrdiff_t>(from + newLength));
+        // The rest moves once, by the difference.
+        const auto at = kept->begin() + static_cast<std::ptrdiff_t>(from);
+        if (newLength > oldLength)
+            kept->insert(at + static_cast<std::ptrdiff_t>(oldLength), newLength - oldLength, 0);
+        else
+            kept->erase(at + static_cast<std::ptrdiff_t>(newLength), at + static_cast<std::ptrdiff_t>(oldLength));
+        std::copy(now.begin() + static_cast<std::ptrdiff_t>(from),
+                  now.begin() + static_cast<std::ptrdiff_t>(from + newLength),
+                  kept->begin() + static_cast<std::ptrdiff_t>(from));
     }
 
     // Every formatting the last composition resolved resolves the same now.
@@ -458,6 +558,7 @@ private:
         std::shared_ptr<SetParagraph> set = Find(*next, hash, in);
         if (!set) {
             set = Find(*cache, hash, in);
+            if (!set) set = FindInPool(File(), hash, in);
             if (!set) set = std::make_shared<SetParagraph>(std::move(in));
             next->paragraphs.emplace(hash, set);
         }
@@ -557,7 +658,19 @@ private:
         return in;
     }
 
+    // The file the document belongs to (empty for none), read once.
+    const std::string& File() {
+        if (!fFileKnown) {
+            IDFile file;
+            if (HostDocuments::GetFile(DocRef(fT), &file)) fFile = file.GetPath();
+            fFileKnown = true;
+        }
+        return fFile;
+    }
+
     TextDoc* fT;
+    std::string fFile;
+    bool fFileKnown = false;
     UIDRef fStory;
     StoryData* fS;
     TextPrefs fPrefs;
@@ -613,22 +726,72 @@ UTF32TextChar LastChar(const Paragraph& p, const SetLine& l) {
     return l.end > l.start ? p.set->Input().text[static_cast<size_t>(l.end - 1)] : 0;
 }
 
+// The marks a placement leaves and follows (ParaMark).
+struct Marking {
+    std::vector<ParaMark>* marks = nullptr;  // this placement's, per paragraph
+    int32 frame = 0;                         // the frame being placed
+    // Placing starts at this mark (cursor at its paragraph) in a frame
+    // that shows `resumeStart` from its start and has `resumeLines` lines
+    // before the mark.
+    bool resume = false;
+    ParaMark from;
+    int32 resumeStart = 0;
+    int32 resumeLines = 0;
+    // The last placement's marks: from paragraph `tailFrom` on, paragraph
+    // i is its paragraph i - shift.
+    const std::vector<ParaMark>* last = nullptr;
+    size_t tailFrom = 0;
+    std::ptrdiff_t shift = 0;
+    int32 tailFrame = 0;  // the first frame from which on every frame is as the last placement had it
+    // Set when placing came to such a paragraph in the state the last
+    // placement had there: the rest is the last placement's.
+    bool took = false;
+    size_t tookAt = 0;  // the last placement's paragraph
+    size_t tookColumnLine = 0;
+    size_t cut = 0;  // the last placement's lines are kept from this one on
+};
+
 // Places lines from the cursor into the frame's columns; returns the
 // cursor after the last placed line.
 Cursor PlaceFrame(std::vector<Paragraph>& paras, const FrameGeom& fg, Cursor c, StoryComposition* out,
-                  std::vector<PlacedLine>* placed) {
+                  std::vector<PlacedLine>* placed, Marking* m = nullptr) {
     ComposedFrame cf;
     cf.frame = fg.frame;
     cf.start = PositionOf(paras, c);
+    const bool resume = m && m->resume;
+    if (resume) {
+        cf.start = m->resumeStart;
+        cf.lineCount = m->resumeLines;
+    }
     bool nextFrame = false;
-    for (int32 col = 0; col < fg.g.columns && !nextFrame && c.paragraph < paras.size(); ++col) {
-        PMReal y = 0;
-        const size_t firstLine = out->lines.size();
+    for (int32 col = resume ? m->from.column : 0; col < fg.g.columns && !nextFrame && c.paragraph < paras.size();
+         ++col) {
+        const bool resumed = resume && col == m->from.column;
+        PMReal y = resumed ? m->from.y : 0;
+        const size_t firstLine = resumed ? m->from.columnLine : out->lines.size();
         bool nextColumn = false;
         while (c.paragraph < paras.size() && !nextColumn) {
             Paragraph& para = paras[c.paragraph];
             const ParaStyle& ps = para.set->Input().para;
             const bool atColumnTop = out->lines.size() == firstLine;
+            if (m && c.offset == 0) {
+                const ParaMark here{m->frame, col, y, out->lines.size(), firstLine};
+                if (m->last && c.paragraph >= m->tailFrom && m->frame >= m->tailFrame &&
+                    fg.verticalJustification == kVJTop) {
+                    const size_t j = static_cast<size_t>(static_cast<std::ptrdiff_t>(c.paragraph) - m->shift);
+                    const ParaMark& o = (*m->last)[j];
+                    if (o.frame == here.frame && o.column == col && o.y == y && o.line >= m->cut &&
+                        (o.line == o.columnLine) == atColumnTop) {
+                        m->took = true;
+                        m->tookAt = j;
+                        m->tookColumnLine = firstLine;
+                        out->frames.push_back(cf);
+                        return c;
+                    }
+                }
+                ParaMark& mark = (*m->marks)[c.paragraph];
+                if (mark.frame < 0) mark = here;
+            }
             if (c.offset == 0 && !atColumnTop) {
                 if (ps.startParagraph == 1) break;
                 if (ps.startParagraph >= 2) {
@@ -755,11 +918,11 @@ bool HoldsTheRest(std::vector<Paragraph>& paras, const FrameGeom& fg, const Curs
 // Places lines from the cursor into the frames' columns; returns the
 // cursor after the last placed line. A frame that balances its columns and
 // holds the rest of the story sets it in the least column height that
-// still holds it.
+// still holds it (and leaves no marks).
 Cursor PlaceOne(std::vector<Paragraph>& paras, const FrameGeom& fg, Cursor c, StoryComposition* out,
-                std::vector<PlacedLine>* placed) {
+                std::vector<PlacedLine>* placed, Marking* m = nullptr) {
     if (!fg.balance || fg.g.columns < 2 || c.paragraph >= paras.size() || !HoldsTheRest(paras, fg, c))
-        return PlaceFrame(paras, fg, c, out, placed);
+        return PlaceFrame(paras, fg, c, out, placed, fg.balance ? nullptr : m);
     FrameGeom balanced = fg;
     PMReal lo = 0, hi = fg.g.height;
     for (int k = 0; k < 60 && hi - lo > 1e-9; ++k) {
@@ -813,10 +976,13 @@ StoryCache* ComposeCached(const UIDRef& story, bool placed = false) {
                           std::equal(prefValues, prefValues + 4, cache.prefs) &&
                           (!holdsItems || (layoutSame && cache.anyRevision == LastRevision()));
     size_t unchanged = 0;
+    std::vector<Paragraph> previous;
+    const size_t previousCount = cache.laid.size();
+    const int32 previousLength = static_cast<int32>(cache.text.size());
     if (textSame)
         unchanged = cache.laid.size();
     else
-        StorySetter(t, story, s).SetAll(cache, &unchanged);
+        StorySetter(t, story, s).SetAll(cache, &unchanged, &previous);
     std::vector<Paragraph>& paras = cache.laid;
 
     // The frames: those of the last placement whose geometry is known to
@@ -849,7 +1015,8 @@ StoryCache* ComposeCached(const UIDRef& story, bool placed = false) {
     // on to) unchanged paragraphs only; a frame that balances its columns
     // looks at all the rest.
     size_t keep = 0;
-    if (placed && !cache.keepsPlaced) {
+    const bool recordPlaced = placed && !cache.keepsPlaced;
+    if (recordPlaced) {
         cache.keepsPlaced = true;
         cache.placedLines.clear();
     } else {
@@ -863,20 +1030,151 @@ StoryCache* ComposeCached(const UIDRef& story, bool placed = false) {
     }
     if (textSame && layoutSame && keep == frames.size() && keep == cache.frames.size()) return &cache;
 
+    // Marks: the last placement's hold when it left them for every
+    // paragraph and no frame balances its columns (old or new).
+    bool marked = cache.placed && !recordPlaced;
+    for (const FrameGeom& fg : frames) marked = marked && !fg.balance;
+    for (const FrameGeom& fg : cache.frames) marked = marked && !fg.balance;
+    marked = marked && cache.marks.size() == (textSame ? paras.size() : previousCount);
+    Marking marking;
+    if (marked && unchanged > 0 && unchanged - 1 < cache.marks.size()) {
+        // Start at the last unchanged paragraph (the one before looked on
+        // to it only) when its frame is as it was.
+        const ParaMark& from = cache.marks[unchanged - 1];
+        const size_t f = static_cast<size_t>(from.frame);
+        if (from.frame >= 0 && f >= keep && f < same && f < cache.frameLines.size() &&
+            frames[f].verticalJustification == kVJTop && from.line >= cache.frameLines[f]) {
+            keep = f;
+            marking.resume = true;
+            marking.from = from;
+            marking.resumeStart = cache.result.frames[f].start;
+            marking.resumeLines = static_cast<int32>(from.line - cache.frameLines[f]);
+        }
+    }
     StoryComposition& out = cache.result;
-    out.lines.resize(keep < cache.frameLines.size() ? cache.frameLines[keep] : (keep == 0 ? 0 : out.lines.size()));
+    const size_t cut =
+        marking.resume ? marking.from.line
+                       : (keep < cache.frameLines.size() ? cache.frameLines[keep] : (keep == 0 ? 0 : out.lines.size()));
+    // What the last placement had from the cut on, for taking its rest.
+    StoryComposition last;
+    std::vector<PlacedLine> lastPlaced;
+    std::vector<ParaMark> lastMarks;
+    std::vector<size_t> lastFrameLines = cache.frameLines;
+    std::vector<Cursor> lastFrameEnds = cache.frameEnds;
+    std::vector<PlacedLine>* lines = cache.keepsPlaced ? &cache.placedLines : nullptr;
+    const int32 delta = textSame ? 0 : s->Length() - previousLength;
+    if (marked) {
+        // The paragraphs that are the last composition's, shifted, from
+        // `tailFrom` to the end.
+        const std::vector<Paragraph>& before = textSame ? paras : previous;
+        size_t i = paras.size(), j = before.size();
+        while (i > 0 && j > 0 && paras[i - 1].set == before[j - 1].set &&
+               paras[i - 1].start == before[j - 1].start + delta)
+            --i, --j;
+        marking.tailFrom = i;
+        marking.cut = cut;
+        marking.shift = static_cast<std::ptrdiff_t>(i) - static_cast<std::ptrdiff_t>(j);
+        // The frames from which on all are as they were.
+        size_t tailFrame = frames.size();
+        if (frames.size() == cache.frames.size())
+            while (tailFrame > 0 && frames[tailFrame - 1] == cache.frames[tailFrame - 1]) --tailFrame;
+        marking.tailFrame = static_cast<int32>(tailFrame);
+        if (tailFrame < frames.size() && marking.tailFrom < paras.size()) {
+            marking.last = &lastMarks;
+            last.lines.assign(out.lines.begin() + static_cast<std::ptrdiff_t>(std::min(cut, out.lines.size())),
+                              out.lines.end());
+            last.anchors = out.anchors;
+            last.frames = out.frames;
+            last.oversetStart = out.oversetStart;
+            if (lines)
+                lastPlaced.assign(
+                    std::make_move_iterator(lines->begin() + static_cast<std::ptrdiff_t>(std::min(cut, lines->size()))),
+                    std::make_move_iterator(lines->end()));
+            lastMarks = std::move(cache.marks);
+            // Marks of the paragraphs before the cut stand.
+            cache.marks.assign(lastMarks.begin(), lastMarks.begin() + static_cast<std::ptrdiff_t>(
+                                                                          std::min(lastMarks.size(), paras.size())));
+        }
+    }
+    // Takes the rest of the last placement from its paragraph tookAt on:
+    // its lines, anchors, frames, cursors and marks, moved by the edit.
+    auto takeRest = [&](size_t f) -> Cursor {
+        const ParaMark o = lastMarks[marking.tookAt];
+        const std::ptrdiff_t lineShift =
+            static_cast<std::ptrdiff_t>(out.lines.size()) - static_cast<std::ptrdiff_t>(o.line);
+        const size_t lastEnd = cut + last.lines.size();
+        out.lines.reserve(out.lines.size() + (lastEnd - o.line));
+        for (size_t k = o.line - cut; k < last.lines.size(); ++k) {
+            ComposedLine l = last.lines[k];
+            l.start += delta;
+            l.end += delta;
+            out.lines.push_back(l);
+        }
+        for (const ComposedAnchor& a : last.anchors)
+            if (a.line >= static_cast<int32>(o.line)) {
+                ComposedAnchor moved = a;
+                moved.position += delta;
+                moved.line = static_cast<int32>(a.line + lineShift);
+                out.anchors.push_back(moved);
+            }
+        if (lines)
+            for (size_t k = o.line - cut; k < lastPlaced.size(); ++k) {
+                lines->push_back(std::move(lastPlaced[k]));
+                lines->back().paragraphStart += delta;
+            }
+        ComposedFrame& shown = out.frames.back();
+        const size_t frameEnd = f + 1 < lastFrameLines.size() ? lastFrameLines[f + 1] : lastEnd;
+        shown.lineCount += static_cast<int32>(frameEnd - o.line);
+        shown.end = last.frames[f].end + delta;
+        for (size_t g = f + 1; g < last.frames.size(); ++g) {
+            ComposedFrame moved = last.frames[g];
+            moved.start += delta;
+            moved.end += delta;
+            out.frames.push_back(moved);
+        }
+        for (size_t g = f; g < lastFrameEnds.size(); ++g)
+            cache.frameEnds.push_back(
+                Cursor{static_cast<size_t>(static_cast<std::ptrdiff_t>(lastFrameEnds[g].paragraph) + marking.shift),
+                       lastFrameEnds[g].offset});
+        for (size_t g = f + 1; g < lastFrameLines.size(); ++g)
+            cache.frameLines.push_back(static_cast<size_t>(static_cast<std::ptrdiff_t>(lastFrameLines[g]) + lineShift));
+        for (size_t p = marking.tookAt; p < lastMarks.size(); ++p) {
+            ParaMark mark = lastMarks[p];
+            if (mark.frame >= 0) {
+                const bool sameColumn = mark.frame == o.frame && mark.column == o.column;
+                mark.columnLine = sameColumn
+                                      ? marking.tookColumnLine
+                                      : static_cast<size_t>(static_cast<std::ptrdiff_t>(mark.columnLine) + lineShift);
+                mark.line = static_cast<size_t>(static_cast<std::ptrdiff_t>(mark.line) + lineShift);
+            }
+            cache.marks[static_cast<size_t>(static_cast<std::ptrdiff_t>(p) + marking.shift)] = mark;
+        }
+        return cache.frameEnds.back();
+    };
+    if (!marked) cache.marks.clear();
+    cache.marks.resize(paras.size());
+    for (ParaMark& mark : cache.marks)
+        if (mark.frame >= static_cast<int32>(keep) && (!marking.resume || mark.line >= cut)) mark = ParaMark();
+    out.lines.resize(cut);
     while (!out.anchors.empty() && out.anchors.back().line >= static_cast<int32>(out.lines.size()))
         out.anchors.pop_back();
     out.frames.resize(keep);
     cache.frameEnds.resize(keep);
     cache.frameLines.resize(keep);
-    std::vector<PlacedLine>* lines = cache.keepsPlaced ? &cache.placedLines : nullptr;
     if (lines) lines->resize(out.lines.size());
     Cursor c = keep == 0 ? Cursor() : cache.frameEnds[keep - 1];
+    if (marking.resume) c = Cursor{unchanged - 1, 0};
+    marking.marks = &cache.marks;
     for (size_t f = keep; f < frames.size(); ++f) {
         ++FramePlacements();
-        cache.frameLines.push_back(out.lines.size());
-        c = PlaceOne(paras, frames[f], c, &out, lines);
+        marking.frame = static_cast<int32>(f);
+        cache.frameLines.push_back(marking.resume ? lastFrameLines[f] : out.lines.size());
+        c = PlaceOne(paras, frames[f], c, &out, lines, &marking);
+        marking.resume = false;
+        if (marking.took) {
+            c = takeRest(f);
+            break;
+        }
         cache.frameEnds.push_back(c);
     }
     out.oversetStart = c.paragraph < paras.size() && s->Length() > 1 ? paras[c.paragraph].start + c.offset : -1;
@@ -938,8 +1236,17 @@ const HostModuleRegistrar gMeasuresRegistrar([] {
 
 namespace textmodel {
 
-void ForgetCompositions(uint64 serial) {
-    Cache().remove_if([serial](const auto& entry) { return entry.first.first == serial; });
+void ForgetCompositions(uint64 serial, const std::string& file) {
+    auto& cache = Cache();
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (it->first.first != serial) {
+            ++it;
+            continue;
+        }
+        if (!file.empty())
+            for (const Paragraph& p : it->second.cache.laid) AddToPool(file, p.hash, p.set);
+        it = cache.erase(it);
+    }
     auto& measures = Measures();
     for (auto it = measures.begin(); it != measures.end();)
         it = it->first.first == serial ? measures.erase(it) : std::next(it);
@@ -1001,7 +1308,10 @@ ErrorCode Recompose(const UIDRef& storyOrFrame) {
     if (!StoryOf(story, &t)) return kFailure;
     CacheOf(t, story.GetUID()) = StoryCache();
     StoryComposition c;
-    return Compose(story, &c) ? kSuccess : kFailure;
+    SettingAfresh() = true;
+    const bool16 composed = Compose(story, &c);
+    SettingAfresh() = false;
+    return composed ? kSuccess : kFailure;
 }
 
 bool16 IsOverset(const UIDRef& storyOrFrame) {

@@ -205,8 +205,19 @@ const Face* ResolveFace(const PMString& family, const PMString& style) {
 }
 
 bool16 HasGlyph(const Face* face, UTF32TextChar c) {
+    if (!face || !face->hb) return kFalse;
+    constexpr UTF32TextChar kKept = 0x10000;
+    if (c < kKept) {
+        if (face->coverage.empty()) face->coverage.assign(kKept, 0);
+        unsigned char& known = face->coverage[c];
+        if (known == 0) {
+            hb_codepoint_t id = 0;
+            known = hb_font_get_nominal_glyph(face->hb, c, &id) && id != 0 ? 2 : 1;
+        }
+        return known == 2;
+    }
     hb_codepoint_t id = 0;
-    return face && face->hb && hb_font_get_nominal_glyph(face->hb, c, &id) && id != 0;
+    return hb_font_get_nominal_glyph(face->hb, c, &id) && id != 0;
 }
 
 const Face* FindFallbackFace(const Face* face, UTF32TextChar c) {

@@ -34,6 +34,9 @@ struct Face {
     double underlineThickness = 0.05;
     double strikeoutPosition = 0.25;
     double strikeoutThickness = 0.05;
+    // Whether the face has each character of the Basic Multilingual Plane,
+    // filled as asked: 0 not yet asked, 1 no, 2 yes.
+    mutable std::vector<unsigned char> coverage;
 };
 
 // The families fontconfig lists (outline fonts), each with its faces

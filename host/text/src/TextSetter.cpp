@@ -252,11 +252,18 @@ void SetParagraph::ShapeRun(int32 start, int32 end, const std::u32string& text, 
     const bool own = &text == &fIn.text;
     const CharStyle& style = fIn.styles[fIn.styleOfChar[static_cast<size_t>(at)]];
     if (!face || !face->hb || end <= start) return;
-    std::u32string shown(text.begin() + start, text.begin() + end);
-    for (char32_t& c : shown) c = Shown(c, style);
+    // The characters as shown: capitals set them in upper case (a copy);
+    // else the text itself, without its surroundings as context.
+    std::u32string shown;
+    const char32_t* chars = text.data() + start;
+    const int length = end - start;
+    if (style.capitalization != IDrawingStyle::kCapNormal) {
+        shown = text.substr(static_cast<size_t>(start), static_cast<size_t>(length));
+        for (char32_t& c : shown) c = Shown(c, style);
+        chars = shown.data();
+    }
     hb_buffer_t* buf = SharedBuffer();
-    hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(shown.data()), static_cast<int>(shown.size()), 0,
-                        static_cast<int>(shown.size()));
+    hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(chars), length, 0, length);
     hb_buffer_guess_segment_properties(buf);
     hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
     hb_feature_t features[2];
@@ -271,18 +278,21 @@ void SetParagraph::ShapeRun(int32 start, int32 end, const std::u32string& text, 
     const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
     const PMReal scale = style.size / face->unitsPerEm;
     const PMReal sx = scale * style.horizontalScale, sy = scale * style.verticalScale;
+    if (fRuns.empty() || fRuns.back().face != face || fRuns.back().sx != sx || fRuns.back().sy != sy)
+        fRuns.push_back(GlyphRun{face, sx, sy});
+    const uint32 run = static_cast<uint32>(fRuns.size() - 1);
     for (unsigned g = 0; g < count; ++g) {
-        Glyph glyph;
-        glyph.face = face;
+        PackedGlyph glyph;
         glyph.id = info[g].codepoint;
         glyph.offset = own ? start + static_cast<int32>(info[g].cluster) : at;
-        glyph.advance = pos[g].x_advance * sx;
-        glyph.dx = pos[g].x_offset * sx;
-        glyph.dy = pos[g].y_offset * sy;
+        glyph.advance = pos[g].x_advance;
+        glyph.dx = pos[g].x_offset;
+        glyph.dy = pos[g].y_offset;
+        glyph.run = run;
         const size_t o = static_cast<size_t>(glyph.offset);
         if (fGlyphCount[o] == 0) fFirstGlyph[o] = static_cast<int32>(fGlyphs.size());
         ++fGlyphCount[o];
-        fAdvance[o] += glyph.advance;
+        fAdvance[o] += glyph.advance * sx;
         fGlyphs.push_back(glyph);
     }
     const PMReal track = style.tracking / 1000 * style.size;
@@ -341,10 +351,28 @@ void SetParagraph::Shape() {
             fBreaks[static_cast<size_t>(i)] = LINEBREAK_NOBREAK;
 }
 
+Glyph SetParagraph::Unpack(const PackedGlyph& g) const {
+    const GlyphRun& run = fRuns[g.run];
+    Glyph out;
+    out.face = run.face;
+    out.id = g.id;
+    out.offset = g.offset;
+    out.advance = g.advance * run.sx;
+    out.dx = g.dx * run.sx;
+    out.dy = g.dy * run.sy;
+    return out;
+}
+
 const Glyph* SetParagraph::GlyphsOf(int32 offset, int32* count) const {
     const size_t o = static_cast<size_t>(offset);
     *count = o < fGlyphCount.size() ? fGlyphCount[o] : 0;
-    return *count > 0 ? &fGlyphs[static_cast<size_t>(fFirstGlyph[o])] : nullptr;
+    if (*count <= 0) return nullptr;
+    // Unpacked into space shared by all paragraphs (the host is single-threaded).
+    static std::vector<Glyph> unpacked;
+    unpacked.clear();
+    const size_t first = static_cast<size_t>(fFirstGlyph[o]);
+    for (size_t g = first; g < first + static_cast<size_t>(*count); ++g) unpacked.push_back(Unpack(fGlyphs[g]));
+    return unpacked.data();
 }
 
 Glyph SetParagraph::HyphenFor(int32 offset) const {
@@ -452,6 +480,15 @@ std::vector<SetLine> SetParagraph::Break(int32 from, PMReal width) {
     const std::u32string& text = fIn.text;
     const ParaStyle& para = fIn.para;
     const int32 n = static_cast<int32>(text.size());
+    // Room for about as many lines as the text's width fills, so that the
+    // lines are not copied as they grow.
+    if (width > 0 && from >= 0 && from < n) {
+        PMReal total = 0;
+        for (int32 i = from; i < n; ++i) total += fAdvance[static_cast<size_t>(i)];
+        const PMReal estimate = total / width + 2;
+        if (std::isfinite(estimate))
+            lines.reserve(static_cast<size_t>(std::min<PMReal>(estimate, static_cast<PMReal>(n - from) + 1)));
+    }
     auto styleAt = [&](int32 i) -> const CharStyle& { return fIn.styles[fIn.styleOfChar[static_cast<size_t>(i)]]; };
     // A character that continues a cluster (a ligature's second letter)
     // cannot start a line.

@@ -154,7 +154,8 @@ public:
     const ParaInput& Input() const { return fIn; }
     // The lines from offset `from` in a column of the width.
     const std::vector<SetLine>& LinesAt(int32 from, PMReal width);
-    // The glyphs of the character (none for breaks, tabs, anchored objects).
+    // The glyphs of the character (none for breaks, tabs, anchored objects),
+    // valid until the next call.
     const Glyph* GlyphsOf(int32 offset, int32* count) const;
     PMReal AdvanceOf(int32 offset) const { return fAdvance[static_cast<size_t>(offset)]; }
     // Where the character of the line starts, from the column's left edge
@@ -177,8 +178,27 @@ private:
     PMReal HyphenWidth(int32 offset) const;
     std::vector<int32> HyphenPoints(int32 start, int32 end) const;
 
+    // A glyph as HarfBuzz placed it (font units) and the run it was shaped
+    // in, which gives its face and scale: a Glyph's measures are the units
+    // times the run's scale.
+    struct PackedGlyph {
+        uint32 id = 0;
+        int32 offset = 0;
+        int32 advance = 0;
+        int32 dx = 0;
+        int32 dy = 0;
+        uint32 run = 0;
+    };
+    struct GlyphRun {
+        const textfaces::Face* face = nullptr;
+        PMReal sx = 0;
+        PMReal sy = 0;
+    };
+    Glyph Unpack(const PackedGlyph& g) const;
+
     ParaInput fIn;
-    std::vector<Glyph> fGlyphs;      // in character order
+    std::vector<PackedGlyph> fGlyphs;  // in character order
+    std::vector<GlyphRun> fRuns;
     std::vector<int32> fFirstGlyph;  // per character; fGlyphs.size() for none
     std::vector<int32> fGlyphCount;
     std::vector<PMReal> fAdvance;  // per character

@@ -297,7 +297,8 @@ public:
     void DocumentClosing(const UIDRef& document) override {
         IDataBase* db = document.GetDataBase();
         if (!db) return;
-        ForgetCompositions(db->GetSerial());
+        IDFile file;
+        ForgetCompositions(db->GetSerial(), HostDocuments::GetFile(document, &file) ? file.GetPath() : std::string());
         Registry().erase(db);
     }
 

@@ -184,7 +184,9 @@ ErrorCode RunCommand(ClassID cls, const UIDList& items, const std::function<Erro
 
 // Drops what composition kept of the stories of the document with the
 // database serial (Composition.cpp); the document is closing.
-void ForgetCompositions(uint64 serial);
+// Drops the compositions of the closing document; `file` (empty for none)
+// is the file it belongs to, whose next opening may take its settings.
+void ForgetCompositions(uint64 serial, const std::string& file);
 
 // ---- defaults (TextDefaults.cpp)
 void CreateDefaults(TextDoc* t);

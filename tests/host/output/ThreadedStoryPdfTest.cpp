@@ -80,6 +80,14 @@ const ThreadEdit kEdits[] = {
          ASSERT_TRUE(HostComposition::GetFrameTextRange(frames[2], &start, nullptr));
          ASSERT_EQ(kSuccess, HostText::DeleteText(story, start, 40));
      }},
+    {"a word typed in the first frame",
+     [](const UIDRef& story, std::vector<UIDRef>&, const auto&) {
+         ASSERT_EQ(kSuccess, HostText::InsertText(story, 12, WideString("typed ")));
+     }},
+    {"a line more in the first frame",
+     [](const UIDRef& story, std::vector<UIDRef>&, const auto&) {
+         ASSERT_EQ(kSuccess, HostText::InsertText(story, 12, WideString("several more words that take a line ")));
+     }},
     {"a frame added to the thread",
      [](const UIDRef&, std::vector<UIDRef>& frames, const auto& newFrame) {
          frames.push_back(newFrame(36, 560, 300, 200));

@@ -507,6 +507,33 @@ TEST_F(TypesettingTest, AddingAFrameToTheThreadSetsNoParagraphAgain) {
     EXPECT_EQ(before, HostComposition::CountParagraphSettings());
 }
 
+// A document saved and opened again (as a publishing run does between
+// building and exporting) takes the settings its paragraphs had: composing
+// it sets nothing again, and gives what composing afresh gives.
+TEST_F(TypesettingTest, ADocumentOpenedAgainTakesItsSettings) {
+    UIDRef frame = Frame(10, 10, 200, 300);
+    std::string text;
+    for (int i = 0; i < 6; ++i) text += std::string(kProse) + " " + std::to_string(i) + "\r";
+    Put(StoryOf(frame), text);
+    StoryComposition before;
+    ASSERT_TRUE(HostComposition::Compose(StoryOf(frame), &before));
+    const std::string path = fDir->File("again.indd");
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(fDoc, IDFile(path)));
+    ASSERT_EQ(kSuccess, HostDocuments::CloseDocument(fDoc));
+    ErrorCode error = kSuccess;
+    fDoc = HostDocuments::OpenDocument(IDFile(path), &error);
+    ASSERT_TRUE(HostDocuments::IsDocument(fDoc));
+    const UIDRef story(fDoc.GetDataBase(), HostStories::GetNthStory(fDoc, 0));
+    ASSERT_EQ(text, Text(story).substr(0, text.size()));
+    const int64 settings = HostComposition::CountParagraphSettings();
+    StoryComposition again;
+    ASSERT_TRUE(HostComposition::Compose(story, &again));
+    EXPECT_EQ(settings, HostComposition::CountParagraphSettings());
+    EXPECT_EQ(before.lines.size(), again.lines.size());
+    ExpectComposedAsFresh(story);
+    EXPECT_GT(HostComposition::CountParagraphSettings(), settings);  // afresh: set again
+}
+
 // ---------------------------------------------------------------- incremental placement in a thread
 
 // Six frames threaded, 60 pt high (four lines), over more text than they hold.
@@ -634,5 +661,130 @@ INSTANTIATE_TEST_SUITE_P(
                            HostPreferences::SetTextPrefs(HostText::GetDocument(t.story), prefs);
                        }}),
     CaseNameOf<&ThreadEditCase::name>());
+
+// ---------------------------------------------------------------- edits in a long thread
+
+// Forty paragraphs of one to three lines in a thread of three frames of two
+// columns, with space before and after, a heading kept with the next
+// paragraph and one kept together; more text than the frames hold. An edit
+// starts placing at the paragraph before the first changed one and takes
+// the last placement's lines where it comes to an unchanged paragraph in
+// the state the last placement had there: each round must still give what
+// composing afresh gives.
+class LongThreadTest : public TypesettingTest {
+public:
+    using TypesettingTest::Frame;
+    std::vector<UIDRef> frames;
+    UIDRef story;
+    void MakeThread() {
+        for (int32 i = 0; i < 3; ++i) {
+            frames.push_back(Frame(10 + 260 * i, 10, 250, 200, 2, 10));
+            if (i > 0) {
+                ASSERT_EQ(kSuccess, HostStories::LinkFrames(frames[0], frames.back()));
+            }
+        }
+        story = StoryOf(frames[0]);
+        std::string text;
+        for (int i = 0; i < 40; ++i) text += ParagraphText(i);
+        Put(story, text);
+        ASSERT_EQ(kSuccess, HostText::ApplyParagraphAttributes(story, 0, HostText::GetLength(story),
+                                                               OneAttr(kTextAttrSpaceAfterBoss, AttrValue::Real(3))));
+        ApplyToParagraph(9, kTextAttrSpaceBeforeBoss, AttrValue::Real(8));
+        ApplyToParagraph(14, ClassID(0x1B39), AttrValue::Int32(2));     // keep with the next two lines
+        ApplyToParagraph(21, ClassID(0x1B40), AttrValue::Bool(kTrue));  // keep all lines together
+    }
+    static std::string ParagraphText(int i) {
+        std::string p = "Paragraph " + std::to_string(i);
+        for (int w = 0; w < 4 + (i * 7) % 19; ++w) p += " words";
+        return p + ".\r";
+    }
+    // Where the paragraph starts in the story now.
+    int32 StartOf(int paragraph) {
+        const std::string text = Text(story);
+        size_t at = 0;
+        for (int i = 0; i < paragraph && at != std::string::npos; ++i) at = text.find('\r', at) + 1;
+        return static_cast<int32>(at);
+    }
+    void ApplyToParagraph(int paragraph, ClassID cls, const AttrValue& v) {
+        ASSERT_EQ(kSuccess, HostText::ApplyParagraphAttributes(story, StartOf(paragraph), 1, OneAttr(cls, v)));
+    }
+};
+
+struct LongThreadEdit {
+    const char* name;
+    std::function<void(LongThreadTest&)> edit;
+};
+
+class LongThreadEdits : public LongThreadTest, public ::testing::WithParamInterface<LongThreadEdit> {};
+
+TEST_P(LongThreadEdits, GiveThePlacementOfAFreshComposition) {
+    MakeThread();
+    ASSERT_TRUE(HostComposition::IsOverset(story));
+    HostComposition::Recompose(story);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        GetParam().edit(*this);
+        ExpectComposedAsFresh(story);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, LongThreadEdits,
+    ::testing::Values(
+        LongThreadEdit{"ALetterInTheFifthParagraph",
+                       [](LongThreadTest& t) { HostText::InsertText(t.story, t.StartOf(5) + 3, WideString("x")); }},
+        LongThreadEdit{"ALineMoreInTheFifthParagraph",
+                       [](LongThreadTest& t) {
+                           HostText::InsertText(t.story, t.StartOf(5) + 3,
+                                                WideString("enough words here to take another line of the column "));
+                       }},
+        LongThreadEdit{"ALineLessInTheThirteenth",
+                       [](LongThreadTest& t) { HostText::DeleteText(t.story, t.StartOf(13) + 2, 30); }},
+        LongThreadEdit{
+            "ANewParagraph",
+            [](LongThreadTest& t) { HostText::InsertText(t.story, t.StartOf(7), WideString("New one.\r")); }},
+        LongThreadEdit{"TwoParagraphsJoined",
+                       [](LongThreadTest& t) { HostText::DeleteText(t.story, t.StartOf(11) - 1, 1); }},
+        LongThreadEdit{"TheHeadingBeforeTheKeptParagraphGrows",
+                       [](LongThreadTest& t) {
+                           HostText::InsertText(t.story, t.StartOf(14) + 2, WideString("longer and longer "));
+                       }},
+        LongThreadEdit{"TheParagraphAfterTheHeadingShrinks",
+                       [](LongThreadTest& t) { HostText::DeleteText(t.story, t.StartOf(15) + 2, 12); }},
+        LongThreadEdit{"AColumnBreak",
+                       [](LongThreadTest& t) {
+                           PMString brk;
+                           brk.AppendW(TextChars::kColumnBreak);
+                           HostText::InsertText(t.story, t.StartOf(3) + 5, WideString(brk));
+                       }},
+        LongThreadEdit{"SpaceBeforeTheEighth",
+                       [](LongThreadTest& t) {
+                           AttrValue before;
+                           HostText::GetEffectiveAttribute(t.story, t.StartOf(8), kTextAttrSpaceBeforeBoss, &before);
+                           t.ApplyToParagraph(8, kTextAttrSpaceBeforeBoss, AttrValue::Real(before.GetReal() + 5));
+                       }},
+        LongThreadEdit{"ALargerSizeInTheSecondFrame",
+                       [](LongThreadTest& t) {
+                           int32 start = 0;
+                           HostComposition::GetFrameTextRange(t.frames[1], &start, nullptr);
+                           HostText::ApplyCharacterAttributes(t.story, start + 4, 20,
+                                                              OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(17)));
+                       }},
+        LongThreadEdit{"TypingThenTheFirstFrameCentred",
+                       [](LongThreadTest& t) {
+                           HostText::InsertText(t.story, t.StartOf(2) + 1, WideString("ab "));
+                           HostStories::SetVerticalJustification(t.frames[0], kVJCenter);
+                       }},
+        LongThreadEdit{"TypingInTheLastFramesText",
+                       [](LongThreadTest& t) {
+                           int32 start = 0;
+                           HostComposition::GetFrameTextRange(t.frames[2], &start, nullptr);
+                           HostText::InsertText(t.story, start + 2, WideString("more words, more words "));
+                       }},
+        LongThreadEdit{"TypingInTheOversetText",
+                       [](LongThreadTest& t) {
+                           HostText::InsertText(t.story, HostText::GetLength(t.story) - 3, WideString("overset "));
+                       }}),
+    CaseNameOf<&LongThreadEdit::name>());
 
 }  // namespace
