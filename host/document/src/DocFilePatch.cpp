@@ -56,33 +56,36 @@ json Literal(const json& value) {
 
 bool PatchOf(const json& base, const json& value, json* patch);
 
-// Member by member; false when every member is the same.
+// Member by member, walking both (their members in key order) side by
+// side; false when every member is the same.
 bool PatchOfObject(const json& base, const json& value, json* patch) {
-    json p = json::object();
-    size_t common = 0;
+    json p;  // an object once it holds something
+    auto in = base.begin();
     for (auto it = value.begin(); it != value.end(); ++it) {
-        auto in = base.find(it.key());
-        if (in == base.end()) {
+        while (in != base.end() && in.key() < it.key()) {
+            p[in.key()] = nullptr;  // gone
+            ++in;
+        }
+        if (in == base.end() || it.key() < in.key()) {
             p[it.key()] = Literal(it.value());
             continue;
         }
-        ++common;
         json member;
-        if (PatchOf(*in, it.value(), &member)) p[it.key()] = std::move(member);
+        if (PatchOf(in.value(), it.value(), &member)) p[it.key()] = std::move(member);
+        ++in;
     }
-    if (common < base.size())  // some of the base's members are gone
-        for (auto it = base.begin(); it != base.end(); ++it)
-            if (!value.contains(it.key())) p[it.key()] = nullptr;
-    if (p.empty()) return false;
+    for (; in != base.end(); ++in) p[in.key()] = nullptr;
+    if (p.is_null()) return false;
     *patch = std::move(p);
     return true;
 }
 
-// Element by element when at most half the elements change; else the
-// array as it is. False when the two are the same.
+// Element by element (the elements past the base's as they are) when at
+// most half the elements both have change; else the array as it is. False
+// when the two are the same.
 bool PatchOfArray(const json& base, const json& value, json* patch) {
     const size_t common = std::min(base.size(), value.size());
-    json p = json::object();
+    json p;  // an object once it holds something
     size_t changed = 0;
     for (size_t i = 0; i < common; ++i) {
         json element;
@@ -91,8 +94,7 @@ bool PatchOfArray(const json& base, const json& value, json* patch) {
         ++changed;
     }
     if (changed == 0 && base.size() == value.size()) return false;
-    changed += value.size() - common;
-    if (base.empty() || 2 * changed > value.size()) {
+    if (base.empty() || 2 * changed > common) {
         *patch = value;
         return true;
     }
