@@ -720,297 +720,238 @@ const char* const kBase1 = R"base(
  "objects": [
   {
    "class": 8323328,
-   "data": [],
    "uid": 1
   },
   {
    "class": 8323332,
-   "data": [],
    "uid": 2
   },
   {
    "class": 8323332,
-   "data": [],
    "uid": 3
   },
   {
    "class": 8323339,
-   "data": [],
    "uid": 4
   },
   {
    "class": 8323339,
-   "data": [],
    "uid": 5
   },
   {
    "class": 8323339,
-   "data": [],
    "uid": 6
   },
   {
    "class": 8323339,
-   "data": [],
    "uid": 7
   },
   {
    "class": 8323339,
-   "data": [],
    "uid": 8
   },
   {
    "class": 8323339,
-   "data": [],
    "uid": 9
   },
   {
    "class": 8323339,
-   "data": [],
    "uid": 10
   },
   {
    "class": 8323339,
-   "data": [],
    "uid": 11
   },
   {
    "class": 8323339,
-   "data": [],
    "uid": 12
   },
   {
    "class": 8323339,
-   "data": [],
    "uid": 13
   },
   {
    "class": 8323339,
-   "data": [],
    "uid": 14
   },
   {
    "class": 8323339,
-   "data": [],
    "uid": 15
   },
   {
    "class": 8323339,
-   "data": [],
    "uid": 16
   },
   {
    "class": 8323339,
-   "data": [],
    "uid": 17
   },
   {
    "class": 8323339,
-   "data": [],
    "uid": 18
   },
   {
    "class": 8323339,
-   "data": [],
    "uid": 19
   },
   {
    "class": 8323339,
-   "data": [],
    "uid": 20
   },
   {
    "class": 8323339,
-   "data": [],
    "uid": 21
   },
   {
    "class": 8323340,
-   "data": [],
    "uid": 22
   },
   {
    "class": 8323340,
-   "data": [],
    "uid": 23
   },
   {
    "class": 8323340,
-   "data": [],
    "uid": 24
   },
   {
    "class": 8323338,
-   "data": [],
    "uid": 25
   },
   {
    "class": 8323338,
-   "data": [],
    "uid": 26
   },
   {
    "class": 8323338,
-   "data": [],
    "uid": 27
   },
   {
    "class": 8323338,
-   "data": [],
    "uid": 28
   },
   {
    "class": 8323338,
-   "data": [],
    "uid": 29
   },
   {
    "class": 8323338,
-   "data": [],
    "uid": 30
   },
   {
    "class": 8323338,
-   "data": [],
    "uid": 31
   },
   {
    "class": 8323330,
-   "data": [],
    "uid": 32
   },
   {
    "class": 8323333,
-   "data": [],
    "uid": 33
   },
   {
    "class": 8323333,
-   "data": [],
    "uid": 34
   },
   {
    "class": 8323331,
-   "data": [],
    "uid": 35
   },
   {
    "class": 8323329,
-   "data": [],
    "uid": 36
   },
   {
    "class": 8323333,
-   "data": [],
    "uid": 37
   },
   {
    "class": 8323333,
-   "data": [],
    "uid": 38
   },
   {
    "class": 8323331,
-   "data": [],
    "uid": 39
   },
   {
    "class": 8323343,
-   "data": [],
    "uid": 40
   },
   {
    "class": 8323844,
-   "data": [],
    "uid": 41
   },
   {
    "class": 8323845,
-   "data": [],
    "uid": 42
   },
   {
    "class": 8323845,
-   "data": [],
    "uid": 43
   },
   {
    "class": 8323840,
-   "data": [],
    "uid": 44
   },
   {
    "class": 8323840,
-   "data": [],
    "uid": 45
   },
   {
    "class": 8323841,
-   "data": [],
    "uid": 46
   },
   {
    "class": 8323842,
-   "data": [],
    "uid": 47
   },
   {
    "class": 8323842,
-   "data": [],
    "uid": 48
   },
   {
    "class": 8323843,
-   "data": [],
    "uid": 49
   },
   {
    "class": 8323332,
-   "data": [],
    "uid": 54
   },
   {
    "class": 8323333,
-   "data": [],
    "uid": 55
   },
   {
    "class": 8323333,
-   "data": [],
    "uid": 56
   },
   {
    "class": 8323332,
-   "data": [],
    "uid": 57
   },
   {
    "class": 8323333,
-   "data": [],
    "uid": 58
   },
   {
    "class": 8323333,
-   "data": [],
    "uid": 59
   },
   {
    "class": 8323332,
-   "data": [],
    "uid": 60
   },
   {
    "class": 8323333,
-   "data": [],
    "uid": 61
   },
   {
    "class": 8323333,
-   "data": [],
    "uid": 62
   },
   {
    "class": 8323338,
-   "data": [],
    "uid": 63
   }
  ],

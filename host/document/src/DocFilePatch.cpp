@@ -100,6 +100,11 @@ bool PatchOfArray(const json& base, const json& value, json* patch) {
     }
     for (size_t i = common; i < value.size(); ++i) p[std::to_string(i)] = Literal(value[i]);
     p[kLengthKey] = value.size();
+    // mostly grown: the shorter of the two (each element's key costs)
+    if (value.size() - common > common && value.dump().size() <= p.dump().size()) {
+        *patch = value;
+        return true;
+    }
     *patch = std::move(p);
     return true;
 }

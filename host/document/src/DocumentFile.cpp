@@ -88,7 +88,9 @@ json WriteObjects(Doc* d) {
     for (const IDataBase::ObjectImage& img : d->db->WriteImages()) {
         json data = json::array();
         for (const auto& e : img.data) data.push_back(json{{"impl", e.first.Get()}, {"bytes", EncodeBase64(e.second)}});
-        objects.push_back(json{{"uid", img.uid.Get()}, {"class", img.cls.Get()}, {"data", std::move(data)}});
+        json object{{"uid", img.uid.Get()}, {"class", img.cls.Get()}};
+        if (!data.empty()) object["data"] = std::move(data);  // none: no member
+        objects.push_back(std::move(object));
     }
     return objects;
 }
@@ -391,17 +393,18 @@ bool ReadObjects(FieldReader& r, const json& j, Doc* d, std::vector<IDataBase::O
             return;
         }
         IDataBase::ObjectImage img{UID(uid), ClassID(cls), {}};
-        r.Elements(o, "data", [&](size_t, const json& e) {
-            uint32 impl = r.U32(e, "impl");
-            FieldReader::Scope s(r, "bytes");
-            const json& bytes = r.Here(e, "bytes");
-            std::vector<uint8> raw;
-            if (!r.IsOK() || !bytes.is_string() || !DecodeBase64(bytes.get_ref<const std::string&>(), &raw)) {
-                r.Fail();
-                return;
-            }
-            img.data.emplace_back(ImplementationID(impl), raw);
-        });
+        if (o.contains("data"))
+            r.Elements(o, "data", [&](size_t, const json& e) {
+                uint32 impl = r.U32(e, "impl");
+                FieldReader::Scope s(r, "bytes");
+                const json& bytes = r.Here(e, "bytes");
+                std::vector<uint8> raw;
+                if (!r.IsOK() || !bytes.is_string() || !DecodeBase64(bytes.get_ref<const std::string&>(), &raw)) {
+                    r.Fail();
+                    return;
+                }
+                img.data.emplace_back(ImplementationID(impl), raw);
+            });
         if (!r.IsOK()) return;
         if (UID(uid) == d->root) {
             if (ClassID(cls) != kDocBoss) r.FailMember("class");
