@@ -2,6 +2,7 @@
 // along the based-on chains.
 #include <nlohmann/json.hpp>
 #include "ExportTestSupport.h"
+#include "DocumentTestSupport.h"
 #include "Styles.h"
 #include "TStyleBuilder.h"
 #include "WPStylePrinter.h"
@@ -108,7 +109,7 @@ TEST_F(StylePrinterTest, ABasedOnCycleEnds) {
     ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(file)));
     HostDocuments::CloseAll();
     // Damage the file: P based on Q.
-    nlohmann::json json = nlohmann::json::parse(ReadFileText(file));
+    nlohmann::json json = nlohmann::json::parse(ReadWholeFileText(file));
     bool damaged = false;
     for (nlohmann::json& style : json["modules"]["text"]["styles"]) {
         if (style["uid"] == p.Get()) {

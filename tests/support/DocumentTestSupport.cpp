@@ -110,3 +110,8 @@ bool WriteJPEG(const std::string& path, uint32 width, uint32 height) {
     std::fclose(f);
     return true;
 }
+
+std::string ReadWholeFileText(const std::string& path) {
+    std::string text;
+    return HostDocumentFile::GetWholeFileText(IDFile(path), &text) ? text : std::string();
+}

@@ -9,6 +9,11 @@
 #include "TestSupport.h"
 #include "CommandJournal.h"
 
+// The JSON text of a document or book file whole, as its reader takes it
+// (a document written against a base document comes with the base
+// applied); "" for a file that is neither.
+std::string ReadWholeFileText(const std::string& path);
+
 class DocumentTest : public ::testing::Test {
 protected:
     void SetUp() override;

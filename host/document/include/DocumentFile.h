@@ -7,7 +7,11 @@
 // "objects" holds every object of the document's database with its UID,
 // class and model data, its labels, and the bytes of the persistent
 // implementations that plug-ins add to it (base64, per implementation ID).
-// A book file is { "format": "layout-host-book", "version": 2, ... }.
+// From version 3 a document file holds only what differs from a base
+// document, fixed for good and named by its number ("base"); the reader
+// applies the file to the base first, then reads the whole as before (a
+// version 3 file without "base" is read as it is).
+// A book file is { "format": "layout-host-book", "version": 3, ... }.
 // Reading checks the format name and version and every value's type; a
 // file that fails any check is refused as a whole (kNotADocumentError),
 // and GetReadFailure names the value that failed.
@@ -57,8 +61,10 @@ constexpr const char* kBookFormat = "layout-host-book";
 // Version 2 writes documents without white space and leaves out every
 // field of a record that holds its default; version 1 files (every field
 // present) are read as before.
-constexpr int32 kVersion = 2;
+// Version 3 writes documents as what differs from a base document.
+constexpr int32 kVersion = 3;
 constexpr int32 kDefaultsLeftOutVersion = 2;
+constexpr int32 kBaseDocumentVersion = 3;
 
 // Document and book files above this many bytes are refused
 // (kFileTooLargeError) before they are read. Process-wide; a limit below 1
@@ -87,6 +93,11 @@ bool16 DumpFile(const IDFile& file, std::string* out, ErrorCode* error = nil);
 // "version" for a file of another kind, or "" when the last file was read,
 // or was refused before any value (missing, not JSON, not a regular file).
 std::string GetReadFailure();
+// The JSON text of a document or book file as the reader takes it: a
+// document written against a base document comes whole (the base applied,
+// without "base"), a form the reader takes too. false with *error set for a
+// file that is neither.
+bool16 GetWholeFileText(const IDFile& file, std::string* text, ErrorCode* error = nil);
 // Why a document or book file was refused, for a person: the reason the
 // error code of the read gives (`kind` names what was expected, such as
 // "document or book"), followed, for a file of this host that failed a

@@ -3,11 +3,13 @@
 #include "DocumentFile.h"
 #include "DocFileFields.h"
 #include "DocFileIO.h"
+#include "DocFilePatch.h"
 #include "DocumentSection.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -86,7 +88,9 @@ json WriteObjects(Doc* d) {
     for (const IDataBase::ObjectImage& img : d->db->WriteImages()) {
         json data = json::array();
         for (const auto& e : img.data) data.push_back(json{{"impl", e.first.Get()}, {"bytes", EncodeBase64(e.second)}});
-        objects.push_back(json{{"uid", img.uid.Get()}, {"class", img.cls.Get()}, {"data", std::move(data)}});
+        json object{{"uid", img.uid.Get()}, {"class", img.cls.Get()}};
+        if (!data.empty()) object["data"] = std::move(data);  // none: no member
+        objects.push_back(std::move(object));
     }
     return objects;
 }
@@ -129,6 +133,29 @@ json WriteDoc(Doc* d) {
     }
     j["modules"] = std::move(modules);
     return j;
+}
+
+// What the document holds beyond the base document, with the base's number.
+// The page items and the XML structure are streamed apart (WriteJSONFile):
+// their placeholders stand for them, whole.
+// The document's name is left out: the reader takes the file's name.
+json PatchOfDoc(const json& whole, Doc* d) {
+    const json& base = *FindBaseDocument(kDocumentBase);
+    json patch = json::object();
+    for (auto it = whole.begin(); it != whole.end(); ++it) {
+        if (it.key() == "items" || it.key() == "xml" || it.key() == "name") continue;
+        auto in = base.find(it.key());
+        json member;
+        if (MakePatch(in == base.end() ? json() : *in, it.value(), &member)) patch[it.key()] = std::move(member);
+    }
+    for (auto it = base.begin(); it != base.end(); ++it)
+        if (!whole.contains(it.key())) patch[it.key()] = nullptr;
+    patch["format"] = HostDocumentFile::kDocumentFormat;
+    patch["version"] = HostDocumentFile::kVersion;
+    patch[kBaseKey] = kDocumentBase;
+    if (!d->itemRecs.empty()) patch["items"] = json::object();
+    patch["xml"] = nullptr;
+    return patch;
 }
 
 // ---------------------------------------------------------------- reading
@@ -366,17 +393,18 @@ bool ReadObjects(FieldReader& r, const json& j, Doc* d, std::vector<IDataBase::O
             return;
         }
         IDataBase::ObjectImage img{UID(uid), ClassID(cls), {}};
-        r.Elements(o, "data", [&](size_t, const json& e) {
-            uint32 impl = r.U32(e, "impl");
-            FieldReader::Scope s(r, "bytes");
-            const json& bytes = r.Here(e, "bytes");
-            std::vector<uint8> raw;
-            if (!r.IsOK() || !bytes.is_string() || !DecodeBase64(bytes.get_ref<const std::string&>(), &raw)) {
-                r.Fail();
-                return;
-            }
-            img.data.emplace_back(ImplementationID(impl), raw);
-        });
+        if (o.contains("data"))
+            r.Elements(o, "data", [&](size_t, const json& e) {
+                uint32 impl = r.U32(e, "impl");
+                FieldReader::Scope s(r, "bytes");
+                const json& bytes = r.Here(e, "bytes");
+                std::vector<uint8> raw;
+                if (!r.IsOK() || !bytes.is_string() || !DecodeBase64(bytes.get_ref<const std::string&>(), &raw)) {
+                    r.Fail();
+                    return;
+                }
+                img.data.emplace_back(ImplementationID(impl), raw);
+            });
         if (!r.IsOK()) return;
         if (UID(uid) == d->root) {
             if (ClassID(cls) != kDocBoss) r.FailMember("class");
@@ -487,6 +515,18 @@ bool ParseFile(const IDFile& file, json* j, ErrorCode* error, const char* format
         *error = kNotADocumentError;
         return false;
     }
+    // a file written against a base document: the base with the patch applied
+    auto b = j->find(kBaseKey);
+    if (b == j->end()) return true;
+    const json* base = b->is_number_integer() ? FindBaseDocument(b->get<int64>()) : nullptr;
+    if (!base || v->get<int64>() < HostDocumentFile::kBaseDocumentVersion) {
+        ReadFailure() = kBaseKey;
+        *error = kNotADocumentError;
+        return false;
+    }
+    json whole = ApplyPatch(*base, *j);
+    whole.erase(kBaseKey);
+    *j = std::move(whole);
     return true;
 }
 
@@ -540,16 +580,53 @@ FileStamp StampOf(const std::string& path) {
 }
 
 namespace {
+// Writes to an open file through a buffer of its own (no allocation).
+class FileBuffer : public std::streambuf {
+public:
+    explicit FileBuffer(int fd) : fFD(fd) { setp(fBytes, fBytes + sizeof fBytes); }
+    bool IsOK() const { return fOK; }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!Flush()) return traits_type::eof();
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+        return c;
+    }
+    int sync() override { return Flush() ? 0 : -1; }
+
+private:
+    bool Flush() {
+        for (const char* p = pbase(); fOK && p < pptr();) {
+            const ssize_t n = ::write(fFD, p, static_cast<size_t>(pptr() - p));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0)
+                fOK = false;
+            else
+                p += n;
+        }
+        setp(fBytes, fBytes + sizeof fBytes);
+        return fOK;
+    }
+
+    int fFD;
+    bool fOK = true;
+    char fBytes[16384];
+};
+
 // Writes the file through a temporary file beside it, renamed over it when complete.
 bool WriteThrough(const std::string& path, const std::function<void(std::ostream&)>& write) {
     std::string tmp = path + ".tmp-" + std::to_string(::getpid());
     {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) return false;
+        FileBuffer buffer(fd);
+        std::ostream out(&buffer);
         write(out);
         out.flush();
-        if (!out) {
-            out.close();
+        const bool written = out && buffer.IsOK();
+        if (::close(fd) != 0 || !written) {
             std::remove(tmp.c_str());
             return false;
         }
@@ -576,9 +653,10 @@ void StreamJSON(std::ostream& out, const json& j) {
 void StreamXMLStructure(std::ostream& out, Doc* d) {
     json head = json::object();
     if (!WriteXMLStructureNodes(d, &head, nullptr)) {
-        out << "{}";
+        out << "{\"$value\":{}}";  // none: not the base's
         return;
     }
+    // every member of the base's structure given: it stands for the whole
     // members in key order: next, nodes, root
     out << "{\"next\":";
     StreamJSON(out, head["next"]);
@@ -615,14 +693,14 @@ bool WriteJSONFile(const std::string& path, const json& j, Doc* itemsOf = nil) {
                 StreamJSON(out, it.value());
                 continue;
             }
-            out << "{";
+            out << "{\"$value\":{";
             bool firstItem = true;
             for (const auto& e : itemsOf->itemRecs) {
                 out << (firstItem ? "\"" : ",\"") << e.first << "\":";
                 firstItem = false;
                 StreamJSON(out, WriteFields(kItemFields, e.second));
             }
-            out << "}";
+            out << "}}";
         }
         out << "}";
     });
@@ -637,7 +715,8 @@ bool WriteWholeFile(const std::string& path, const std::string& text) {
 ErrorCode WriteDocumentFile(Doc* d, const IDFile& file) {
     if (!d || file.IsEmpty()) return kFileWriteError;
     const DefaultsLeftOut leftOut;
-    return WriteJSONFile(file.GetPath(), WriteDoc(d), d) ? ErrorCode(kSuccess) : ErrorCode(kFileWriteError);
+    return WriteJSONFile(file.GetPath(), PatchOfDoc(WriteDoc(d), d), d) ? ErrorCode(kSuccess)
+                                                                        : ErrorCode(kFileWriteError);
 }
 
 Doc* ReadDocumentFile(const IDFile& file, ErrorCode* error) {
@@ -755,6 +834,19 @@ void RegisterModule(IDocumentModule* module) {
 const std::vector<IDocumentModule*>& GetModules() { return Modules(); }
 
 bool16 IsDocumentFile(const IDFile& file) { return HasFormat(file, kDocumentFormat); }
+
+bool16 GetWholeFileText(const IDFile& file, std::string* text, ErrorCode* error) {
+    json j;
+    ErrorCode e = kSuccess;
+    if (!ParseFile(file, &j, &e, kDocumentFormat) &&
+        (e != kNotADocumentError || GetReadFailure() != "format" || !ParseFile(file, &j, &e, kBookFormat))) {
+        if (error) *error = e;
+        return kFalse;
+    }
+    if (error) *error = kSuccess;
+    *text = j.dump(-1, ' ', false, json::error_handler_t::replace);
+    return kTrue;
+}
 std::string GetReadFailure() { return docmodel::GetReadFailure(); }
 
 std::string DescribeRefusal(ErrorCode error, const std::string& kind) {

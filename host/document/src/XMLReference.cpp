@@ -469,9 +469,18 @@ bool WriteXMLStructureNodes(Doc* d, nlohmann::json* head, const std::function<vo
     for (const auto& e : t->nodes) ordered.push_back(&e);
     std::sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
     const FieldTable<XNode> fields = NodeFields(nil);
+    uint32 previous = 0;
     for (const auto* entry : ordered) {
         nlohmann::json n = hostfile::WriteFields(fields, entry->second);
-        n["id"] = entry->first;
+        // an ID that follows the previous node's is left out; the parents
+        // follow from the children, and text pieces that are all empty from
+        // their count
+        if (entry->first != previous + 1) n["id"] = entry->first;
+        previous = entry->first;
+        n.erase("parent");
+        const std::vector<std::u32string>& pieces = entry->second.pieces;
+        if (std::all_of(pieces.begin(), pieces.end(), [](const std::u32string& p) { return p.empty(); }))
+            n.erase("pieces");
         node(std::move(n));
     }
     return true;
@@ -484,11 +493,16 @@ bool ReadXMLStructure(Doc* d, const nlohmann::json& j, FieldReader& r) {
     if (!r.IsOK()) return false;
     const FieldTable<XNode> fields = NodeFields(t.get());
     std::unordered_map<uint32, size_t> indexOf;  // for the key paths of the checks below
+    uint32 previous = 0;
     r.Elements(j, "nodes", [&](size_t index, const nlohmann::json& n) {
-        const uint32 id = r.U32(n, "id");
+        // no ID: the one after the previous node's
+        const uint32 id = n.is_object() && !n.contains("id") ? previous + 1 : r.U32(n, "id");
+        previous = id;
         XNode x;
         hostfile::ReadFields(r, fields, n, x);
         if (!r.IsOK()) return;
+        // no pieces: as many empty ones as the children need
+        if (n.is_object() && !n.contains("pieces")) x.pieces.assign(x.children.size() + 1, std::u32string());
         if (id == 0 || id >= t->next || t->nodes.count(id)) {
             r.FailMember("id");
             return;
@@ -501,6 +515,12 @@ bool ReadXMLStructure(Doc* d, const nlohmann::json& j, FieldReader& r) {
         indexOf[id] = index;
     });
     if (!r.IsOK()) return false;
+    // a child without its parent (none written) takes the node that lists it
+    for (const auto& e : t->nodes)
+        for (uint32 child : e.second.children) {
+            auto it = t->nodes.find(child);
+            if (it != t->nodes.end() && it->second.parent == 0) it->second.parent = e.first;
+        }
     // every child must exist and name this node as its parent; the root must exist
     if (!t->nodes.count(t->root) || t->nodes[t->root].parent != 0) return r.FailMember("root");
     for (const auto& e : t->nodes)

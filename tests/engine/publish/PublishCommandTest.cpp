@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "OutputFiles.h"
+#include "DocumentTestSupport.h"
 #include "TestSupport.h"
 
 namespace {
@@ -175,7 +176,7 @@ TEST_F(PublishCommand, HelpAndVersionFollowTheConventions) {
 // A refused file is named with the key path of the value that failed.
 TEST_F(PublishCommand, DumpAndExportNameTheFailingValue) {
     ASSERT_EQ(RunLayoutHost(fCache.Path(), "publish " + ProjectFile()).exitCode, 0);
-    nlohmann::json document = nlohmann::json::parse(ReadFileText(fProject.File("a.indd")));
+    nlohmann::json document = nlohmann::json::parse(ReadWholeFileText(fProject.File("a.indd")));
     ASSERT_TRUE(document.contains("root"));
     document["root"] = "x";
     const std::string broken = fProject.File("broken.indd");

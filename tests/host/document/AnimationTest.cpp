@@ -100,7 +100,7 @@ TEST_F(AnimationTest, TheDumpShowsKeyFramesTriggersAndPageEvents) {
         EXPECT_FALSE(b.contains(key)) << key;
     EXPECT_EQ(json({{std::to_string(kTriggerPageLoad), {animated.GetUID().Get()}}}), dump["pageEvents"]);
     // The file writes them only where there are some, too.
-    const json section = json::parse(ReadFileText(path))["modules"]["interactive"];
+    const json section = json::parse(ReadWholeFileText(path))["modules"]["interactive"];
     const json& plainRecord = section["animations"][std::to_string(plain.GetUID().Get())];
     for (const char* key : {"opacityKeyFrames", "rotationKeyFrames", "scaleXKeyFrames", "scaleYKeyFrames", "triggers"})
         EXPECT_FALSE(plainRecord.contains(key)) << key;
@@ -112,7 +112,7 @@ TEST_F(AnimationTest, TheDumpShowsKeyFramesTriggersAndPageEvents) {
     ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(path)));
     ASSERT_TRUE(HostDocumentFile::DumpFile(IDFile(path), &text, &e));
     EXPECT_FALSE(json::parse(text).contains("pageEvents"));
-    EXPECT_FALSE(json::parse(ReadFileText(path))["modules"]["interactive"].contains("pageEvents"));
+    EXPECT_FALSE(json::parse(ReadWholeFileText(path))["modules"]["interactive"].contains("pageEvents"));
 }
 
 }  // namespace

@@ -127,6 +127,33 @@ const BrokenFileCase kBrokenFiles[] = {
          j["sections"][FirstKey(j, "sections")]["startPage"] = j["spreads"][DocKey(j, "masters", 0)]["pages"][0];
      },
      [](const json& j) { return Rec("sections", FirstKey(j, "sections")) + ".startPage"; }},
+    // a file written against a base document
+    {"BaseUnknown", false, [](json& j) { j["base"] = 99; }, [](const json&) { return std::string("base"); }},
+    {"BaseNotANumber", false, [](json& j) { j["base"] = "1"; }, [](const json&) { return std::string("base"); }},
+    {"BaseInAnEarlierVersion", false,
+     [](json& j) {
+         j["base"] = 1;
+         j["version"] = HostDocumentFile::kBaseDocumentVersion - 1;
+     },
+     [](const json&) { return std::string("base"); }},
+    {"BaseArrayPatchLongerThanItsElements", false,
+     [](json& j) {
+         j["base"] = 1;
+         j["objects"] = json{{"$length", 4000000000u}, {"0", json::object()}};
+     },
+     [](const json&) { return std::string("objects"); }},
+    {"BaseArrayPatchIndexBeyondItsLength", false,
+     [](json& j) {
+         j["base"] = 1;
+         j["objects"] = json{{"$length", 1}, {"5", json::object()}};
+     },
+     [](const json&) { return std::string("objects"); }},
+    {"BaseValuePatchWithMoreMembers", false,
+     [](json& j) {
+         j["base"] = 1;
+         j["document"] = json{{"$value", json::object()}, {"spreads", json::array()}};
+     },
+     [](const json&) { return std::string("document"); }},
     {"XMLStructureNotAnObject", false, [](json& j) { j["xml"] = 5; }, [](const json&) { return std::string("xml"); }},
     {"XMLNodeTagNotText", false, [](json& j) { j["xml"]["nodes"][1]["tag"] = 5; },
      [](const json&) { return std::string("xml.nodes[1].tag"); }},
@@ -215,7 +242,7 @@ protected:
             EXPECT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(path)));
             HostDocuments::CloseDocument(doc);
         }
-        return json::parse(ReadFileText(path));
+        return json::parse(ReadWholeFileText(path));
     }
 };
 
@@ -346,7 +373,7 @@ TEST_P(LenientSectionTest, TheRestOfTheSectionIsRead) {
     ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(path)));
     HostDocuments::CloseDocument(doc);
 
-    json file = json::parse(ReadFileText(path));
+    json file = json::parse(ReadWholeFileText(path));
     GetParam().breakIt(file["modules"]["interactive"], std::to_string(item.GetUID().Get()));
     ASSERT_TRUE(WriteFileText(path, file.dump(1, '\t')));
     std::string text;

@@ -161,6 +161,9 @@ TEST_P(DocumentFileTextTest, TheFileIsItsJSONDumpedWithoutWhiteSpace) {
     EXPECT_EQ(text, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     ASSERT_TRUE(j.contains("xml"));
     EXPECT_TRUE(j["xml"].is_object());
+    const nlohmann::json whole = nlohmann::json::parse(ReadWholeFileText(File("text.indd")));
+    ASSERT_TRUE(whole.contains("xml"));
+    EXPECT_TRUE(whole["xml"].is_object());
 }
 
 const FileTextCase kFileTexts[] = {
@@ -172,14 +175,88 @@ const FileTextCase kFileTexts[] = {
 INSTANTIATE_TEST_SUITE_P(Structures, DocumentFileTextTest, ::testing::ValuesIn(kFileTexts),
                          CaseNameOf<&FileTextCase::name>());
 
-// A file of the first version (indented, every field present) opens, and
-// saved in the current version (defaults left out) it opens again the same.
-TEST_F(DocumentFileTest, AFileOfTheFirstVersionOpensAndSavesTheSame) {
+// A document file holds what differs from a base document: documents near
+// the base and far from it (what the base holds taken away, lists grown and
+// cut short) open again the same, and save again to the same bytes.
+struct BaseCase {
+    const char* name;
+    void (*edit)(const UIDRef& doc);
+};
+
+void AddLayers(const UIDRef& doc) {
+    for (const char* name : {"Default", "Notes", "Guides"}) HostLayers::CreateLayer(doc, PMString(name));
+}
+
+const BaseCase kBaseCases[] = {
+    {"NewDocument", [](const UIDRef&) {}},
+    {"LayersOfThePublishingRun", &AddLayers},
+    {"ALayerTakenAway",
+     [](const UIDRef& doc) {
+         AddLayers(doc);
+         HostLayers::DeleteLayer(UIDRef(doc.GetDataBase(), HostLayers::FindLayer(doc, PMString("Notes"))));
+     }},
+    {"SwatchesEditedAndAdded",
+     [](const UIDRef& doc) {
+         const UIDRef cyan(doc.GetDataBase(), HostSwatches::FindSwatch(doc, PMString("Cyan")));
+         HostSwatches::EditColor(cyan, kPMCsRGB, {0.5, 0.25, 1.0});
+         const UIDRef added(doc.GetDataBase(),
+                            HostSwatches::CreateColor(doc, PMString("Added"), kPMCsCMYK, {0.1, 0.2, 0.3, 0.4}));
+         EXPECT_EQ(kSuccess, HostSwatches::AddSwatch(added));
+     }},
+    {"PagesAdded",
+     [](const UIDRef& doc) {
+         AddLayers(doc);
+         HostPages::CreatePages(UIDRef(doc.GetDataBase(), HostSpreads::GetNthSpread(doc, 0)), -1, 3, UIDRef::gNull);
+     }},
+    {"XMLImported",
+     [](const UIDRef& doc) {
+         AddLayers(doc);
+         EXPECT_EQ(kSuccess, HostXML::ImportXMLString(doc, "<Root a=\"1\"><Child/>text<Child>more</Child></Root>"));
+     }},
+};
+
+class BaseDocumentTest : public DocumentTest, public ::testing::WithParamInterface<BaseCase> {};
+
+TEST_P(BaseDocumentTest, OpensAgainTheSameAndSavesTheSameBytes) {
+    UIDRef doc = NewDoc();
+    GetParam().edit(doc);
+    nlohmann::json before = nlohmann::json::parse(HostDocumentFile::DumpDocument(doc));
+    const UIDRef again = SaveAndReopen(doc, "base.indd");
+    ASSERT_TRUE(HostDocuments::IsDocument(again));
+    nlohmann::json after = nlohmann::json::parse(HostDocumentFile::DumpDocument(again));
+    before.erase("name");
+    after.erase("name");
+    EXPECT_EQ(before.dump(2), after.dump(2));
+    ASSERT_EQ(kSuccess, HostDocuments::SaveACopy(again, IDFile(File("copy.indd"))));
+    EXPECT_EQ(ReadFileText(File("base.indd")), ReadFileText(File("copy.indd")));
+    // the whole file is larger than what is written
+    EXPECT_LT(ReadFileText(File("base.indd")).size(), ReadWholeFileText(File("base.indd")).size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, BaseDocumentTest, ::testing::ValuesIn(kBaseCases), CaseNameOf<&BaseCase::name>());
+
+// Files of the earlier versions open, and saved in the current version
+// they open again the same, in less than half the bytes: the first version
+// (indented, every field present), the second (defaults left out, whole).
+struct EarlierFileCase {
+    const char* name;
+    const char* path;  // from the source tree
+    int version;
+};
+
+const EarlierFileCase kEarlierFiles[] = {
+    {"FirstVersion", "/samples/catalog/master.indd", 1},
+    {"SecondVersion", "/tests/host/document/files/version2.indd", 2},
+};
+
+class EarlierFileTest : public DocumentTest, public ::testing::WithParamInterface<EarlierFileCase> {};
+
+TEST_P(EarlierFileTest, OpensAndSavesTheSame) {
     const char* source = std::getenv("ZX_TEST_SOURCE_DIR");
     ASSERT_NE(nullptr, source);
-    const std::string original = std::string(source) + "/samples/catalog/master.indd";
-    ASSERT_EQ(1, nlohmann::json::parse(ReadFileText(original))["version"]);
-    const std::string copy = File("first.indd");
+    const std::string original = std::string(source) + GetParam().path;
+    ASSERT_EQ(GetParam().version, nlohmann::json::parse(ReadFileText(original))["version"]);
+    const std::string copy = File("earlier.indd");
     ASSERT_TRUE(WriteFileText(copy, ReadFileText(original)));
     ErrorCode e = kFailure;
     const UIDRef doc = HostDocuments::OpenDocument(IDFile(copy), &e);
@@ -194,6 +271,9 @@ TEST_F(DocumentFileTest, AFileOfTheFirstVersionOpensAndSavesTheSame) {
     after.erase("name");
     EXPECT_EQ(before.dump(2), after.dump(2));
 }
+
+INSTANTIATE_TEST_SUITE_P(Versions, EarlierFileTest, ::testing::ValuesIn(kEarlierFiles),
+                         CaseNameOf<&EarlierFileCase::name>());
 
 // Saving writes the file only when the document changed since it was last
 // written or read, or its file is no longer as it was then; what the file

@@ -186,7 +186,7 @@ TEST_F(DocumentTest, FilesThatAreNotDocumentsFailWithAnErrorCode) {
     std::string good = ReadFileText(File("good.indd"));
     HostDocuments::CloseDocument(doc);
     std::string cutShort = good.substr(0, good.size() / 2);
-    nlohmann::json j = nlohmann::json::parse(good);
+    nlohmann::json j = nlohmann::json::parse(ReadWholeFileText(File("good.indd")));
     nlohmann::json later = j, broken = j, wrongType = j, noObjects = j, badUID = j;
     later["version"] = 9;
     broken["document"]["activeLayer"] = 999999;

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CaseName.h"
+#include "DocumentTestSupport.h"
 #include "TableDump.h"
 #include "TableIDs.h"
 #include "TextDump.h"
@@ -416,7 +417,7 @@ TEST_P(TablesFileTest, DamagedSectionRefusesTheFile) {
     const std::string path = fDir->File("damaged.indd");
     ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(fDoc, IDFile(path)));
     ASSERT_EQ(kSuccess, HostDocuments::CloseDocument(fDoc));
-    nlohmann::json file = nlohmann::json::parse(ReadFileText(path));
+    nlohmann::json file = nlohmann::json::parse(ReadWholeFileText(path));
     GetParam().damage(file["modules"]["tables"]["tables"][0]);
     ASSERT_TRUE(WriteFileText(path, file.dump()));
     ErrorCode e = kSuccess;

@@ -3,6 +3,7 @@
 // and the dump.
 #include <nlohmann/json.hpp>
 #include "Books.h"
+#include "DocumentTestSupport.h"
 #include "DocumentFile.h"
 #include "TablesOfContents.h"
 #include "TextDump.h"
@@ -205,7 +206,7 @@ TEST_P(TablesOfContentsFile, ADamagedSectionRefusesTheFile) {
     ASSERT_EQ(kSuccess, HostTablesOfContents::BuildTableOfContents(Ref(MakeStyle("S")), toc, kTrue));
     const std::string path = fDir->File("damaged.indd");
     ASSERT_EQ(kSuccess, HostDocuments::SaveACopy(fDoc, IDFile(path)));
-    json file = json::parse(ReadFileText(path));
+    json file = json::parse(ReadWholeFileText(path));
     json& section = file["modules"]["tablesOfContents"];
     ASSERT_TRUE(section.is_object());
     const std::string text = section.dump();
