@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 
 #include "Appearance.h"
 #include "HostRegistration.h"
@@ -74,6 +75,27 @@ UIDList LiveItems(const UIDList& items) {
         if (HostPageItems::IsPageItem(items.GetRef(i))) live.Append(items[i]);
     return live;
 }
+
+// A list of distinct UIDs being made, asked whether it holds a UID: a walk
+// while it is short, a set once it is long, so that a selection of many
+// items costs per item what one of few does.
+class DistinctUIDs {
+public:
+    explicit DistinctUIDs(UIDList& list) : fList(list) {}
+    bool Has(UID uid) const { return fSet.empty() ? fList.Contains(uid) : fSet.count(uid.Get()) > 0; }
+    void Add(UID uid) {
+        fList.Append(uid);
+        if (!fSet.empty())
+            fSet.insert(uid.Get());
+        else if (fList.Length() > kShort)
+            for (int32 i = 0; i < fList.Length(); ++i) fSet.insert(fList[i].Get());
+    }
+
+private:
+    static constexpr int32 kShort = 16;
+    UIDList& fList;
+    std::unordered_set<uint32> fSet;
+};
 
 std::string UIDText(UID uid) { return std::to_string(uid.Get()); }
 
@@ -516,20 +538,20 @@ ErrorCode SelectItems(const UIDList& items, SelectionAction action) {
     if (!sel) return kFailure;
     IDataBase* db = FrontDocument().GetDataBase();
     UIDList chosen(db);
+    DistinctUIDs inChosen(chosen);
     if (items.GetDataBase() == db)
         for (int32 i = 0; i < items.Length(); ++i)
-            if (HostPageItems::IsPageItem(items.GetRef(i)) && !chosen.Contains(items[i])) chosen.Append(items[i]);
+            if (!inChosen.Has(items[i]) && HostPageItems::IsPageItem(items.GetRef(i))) inChosen.Add(items[i]);
     if (chosen.IsEmpty() && !items.IsEmpty()) return kFailure;
-    UIDList next = action == kReplaceSelection ? UIDList(db) : LiveItems(sel->items);
-    if (next.GetDataBase() != db) next = UIDList(db);
-    for (int32 i = 0; i < chosen.Length(); ++i) {
-        const int32 at = next.Location(chosen[i]);
-        if (action == kRemoveFromSelection) {
-            if (at >= 0) next.Remove(at);
-        } else if (at < 0) {
-            next.Append(chosen[i]);
-        }
-    }
+    UIDList kept = action == kReplaceSelection ? UIDList(db) : LiveItems(sel->items);
+    if (kept.GetDataBase() != db) kept = UIDList(db);
+    UIDList next(db);
+    DistinctUIDs inNext(next);
+    for (int32 i = 0; i < kept.Length(); ++i)
+        if (!(action == kRemoveFromSelection && inChosen.Has(kept[i])) && !inNext.Has(kept[i])) inNext.Add(kept[i]);
+    if (action != kRemoveFromSelection)
+        for (int32 i = 0; i < chosen.Length(); ++i)
+            if (!inNext.Has(chosen[i])) inNext.Add(chosen[i]);
     sel->items = next;
     sel->story = UIDRef::gNull;
     sel->start = sel->length = 0;

@@ -250,6 +250,30 @@ TEST_F(ObjectModelTest, InvalidAndStaleReferencesAnswerWithTheFailureValue) {
     EXPECT_EQ(list.At(5), kInvalidUID);
 }
 
+TEST_F(ObjectModelTest, ObjectsMadeDeletedAndMadeAgainAreFoundByUIDAndListedInOrder) {
+    IDataBase db;
+    // made out of order, some at chosen UIDs
+    const uint32 chosen[] = {40, 7, 1000, 3};
+    for (uint32 u : chosen) ASSERT_TRUE(db.NewUIDAt(UID(u), kCounterBoss));
+    EXPECT_FALSE(db.NewUIDAt(UID(7), kCounterBoss));
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(db.NewUID(kCounterBoss).IsValid());
+    InterfacePtr<ICounter>(UIDRef(&db, UID(40)), IID_ICOUNTER)->Set(1);
+    ASSERT_EQ(db.DeleteUID(UID(40)), kSuccess);
+    EXPECT_FALSE(db.IsValidUID(UID(40)));
+    EXPECT_EQ(db.GetClass(UID(40)), kInvalidClass);
+    // the UID made again is a new object
+    ASSERT_TRUE(db.NewUIDAt(UID(40), kCounterBoss));
+    InterfacePtr<ICounter> again(UIDRef(&db, UID(40)), IID_ICOUNTER);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Get(), 0);
+    for (uint32 u : chosen) EXPECT_EQ(db.GetClass(UID(u)), kCounterBoss) << u;
+    const std::vector<UID> uids = db.GetUIDs();
+    EXPECT_EQ(uids.size(), 54u);
+    EXPECT_TRUE(std::is_sorted(uids.begin(), uids.end(), [](UID a, UID b) { return a.Get() < b.Get(); }));
+    for (UID u : uids) EXPECT_TRUE(db.IsValidUID(u)) << u.Get();
+    EXPECT_EQ(db.WriteImages().size(), uids.size());
+}
+
 TEST_F(ObjectModelTest, PersistentImplementationsRoundTripThroughImages) {
     IDataBase a;
     UID uid = a.NewUID(kCounterBoss);

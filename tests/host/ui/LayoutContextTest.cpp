@@ -80,6 +80,49 @@ TEST_F(LayoutContextTest, ThePageCommandMakesAPageAndItsSpreadCurrent) {
     EXPECT_EQ(Page(doc, 2).GetUID(), view->GetPage());
 }
 
+TEST_F(LayoutContextTest, LongSelectionsKeepOrderAndHoldEachItemOnce) {
+    const UIDRef doc = HostLayout::NewDocument();
+    std::vector<UID> frames;
+    for (int32 i = 0; i < 60; ++i) frames.push_back(Frame(doc, 0, "F", 10 + i));
+    // Each step: the action and the frames asked for, by number (repeats
+    // and overlaps with the selection included), and the selection after.
+    struct Step {
+        SelectionAction action;
+        std::vector<int> asked;
+        std::vector<int> after;
+    };
+    std::vector<int> first40, second, evens;
+    for (int i = 0; i < 40; ++i) first40.push_back(i);
+    for (int i = 39; i >= 0; --i) second.push_back(i);  // the same, again, reversed
+    for (int i = 0; i < 60; i += 2) evens.push_back(i);
+    std::vector<int> asked40 = first40;
+    asked40.insert(asked40.end(), second.begin(), second.end());
+    std::vector<int> plusTail = first40;
+    for (int i = 59; i >= 40; --i) plusTail.push_back(i);
+    std::vector<int> odds;
+    for (int i : plusTail)
+        if (i % 2) odds.push_back(i);
+    std::vector<int> tail;
+    for (int i = 59; i >= 30; --i) tail.push_back(i);
+    std::vector<int> oddsThenEvens = odds;
+    for (int i : evens) oddsThenEvens.push_back(i);
+    const Step steps[] = {
+        {kReplaceSelection, asked40, first40},     {kAddToSelection, tail, plusTail},
+        {kRemoveFromSelection, evens, odds},       {kAddToSelection, evens, oddsThenEvens},
+        {kRemoveFromSelection, oddsThenEvens, {}}, {kReplaceSelection, {5, 5, 5}, {5}},
+    };
+    for (size_t s = 0; s < sizeof(steps) / sizeof(steps[0]); ++s) {
+        UIDList asked(doc.GetDataBase());
+        for (int i : steps[s].asked) asked.Append(frames[static_cast<size_t>(i)]);
+        ASSERT_EQ(kSuccess, HostLayout::SelectItems(asked, steps[s].action)) << "step " << s;
+        const UIDList selected = HostLayout::GetSelectedItems();
+        std::vector<UID> got, want;
+        for (int32 i = 0; i < selected.Length(); ++i) got.push_back(selected[i]);
+        for (int i : steps[s].after) want.push_back(frames[static_cast<size_t>(i)]);
+        EXPECT_EQ(want, got) << "step " << s;
+    }
+}
+
 TEST_F(LayoutContextTest, SelectionsRoundTripThroughTheSuitesAndTheLayoutTarget) {
     const UIDRef doc = HostLayout::NewDocument();
     const UID a = Frame(doc, 0, "A", 10), b = Frame(doc, 0, "B", 100), c = Frame(doc, 0, "B", 200);
