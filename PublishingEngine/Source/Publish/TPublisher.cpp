@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <new>
 #include <set>
@@ -33,14 +34,35 @@ public:
     bool Claim(const PMString& path) { return !path.IsEmpty() && fTaken.insert(Resolved(path)).second; }
 
 private:
-    static std::string Resolved(const PMString& path) {
+    std::string Resolved(const PMString& path) {
         std::error_code ec;
         const fs::path absolute = fs::absolute(fs::path(path.GetUTF8String()), ec);
         if (ec) return fs::path(path.GetUTF8String()).lexically_normal().string();
+        // A file that is no link, in a folder resolved before: the folder's
+        // resolved path and the name (the run's files mostly share a few
+        // folders, each resolved once a run).
+        const fs::path name = absolute.filename();
+        if (!name.empty() && name != "." && name != "..") {
+            const fs::path* folder = ResolvedFolder(absolute.parent_path());
+            const fs::file_status leaf = fs::symlink_status(absolute, ec);
+            if (folder && (leaf.type() == fs::file_type::not_found || (!ec && leaf.type() != fs::file_type::symlink)))
+                return (*folder / name).lexically_normal().string();
+        }
         const fs::path resolved = fs::weakly_canonical(absolute, ec);
         return (ec ? absolute : resolved).lexically_normal().string();
     }
+    // The folder with links resolved; nil when it is no folder (yet).
+    const fs::path* ResolvedFolder(const fs::path& folder) {
+        auto it = fFolders.find(folder.native());
+        if (it != fFolders.end()) return &it->second;
+        std::error_code ec;
+        if (!fs::is_directory(folder, ec)) return nil;
+        const fs::path resolved = fs::canonical(folder, ec);
+        if (ec) return nil;
+        return &fFolders.emplace(folder.native(), resolved).first->second;
+    }
     std::set<std::string> fTaken;
+    std::map<std::string, fs::path> fFolders;
 };
 
 // Everything one Book of the run needs between its steps.

@@ -165,7 +165,8 @@ json ApplyPatch(const json& base, const json& patch) {
             continue;
         }
         auto in = result.find(it.key());
-        json member = ApplyPatch(in == result.end() ? json() : *in, it.value());
+        static const json kNone;
+        json member = ApplyPatch(in == result.end() ? kNone : *in, it.value());
         result[it.key()] = std::move(member);
     }
     return result;

@@ -145,8 +145,9 @@ json PatchOfDoc(const json& whole, Doc* d) {
     for (auto it = whole.begin(); it != whole.end(); ++it) {
         if (it.key() == "items" || it.key() == "xml" || it.key() == "name") continue;
         auto in = base.find(it.key());
+        static const json kNone;
         json member;
-        if (MakePatch(in == base.end() ? json() : *in, it.value(), &member)) patch[it.key()] = std::move(member);
+        if (MakePatch(in == base.end() ? kNone : *in, it.value(), &member)) patch[it.key()] = std::move(member);
     }
     for (auto it = base.begin(); it != base.end(); ++it)
         if (!whole.contains(it.key())) patch[it.key()] = nullptr;

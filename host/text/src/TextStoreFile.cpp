@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "DocumentFile.h"
 #include "PageItems.h"
@@ -162,13 +163,49 @@ bool ValueFromTyped(const json& j, AttrValue* v) {
     return true;
 }
 
-json ListToTyped(const AttributeBossList& list) {
+namespace {
+
+json MakeTyped(const AttributeBossList& list) {
     json out = json::object();
     for (int32 i = 0; i < list.CountBosses(); ++i) {
         ClassID cls = list.GetClassN(i);
         out[Hex(cls.Get())] = ValueToTyped(*list.FindValue(cls));
     }
     return out;
+}
+
+// The typed form of the lists written last. Copies of a list share its
+// values until one of them changes, and the one that changes copies them
+// first; each entry keeps a copy of its list, so the values it was made of
+// stay as they are while it lives. An entry is found by the address of its
+// first value: only a list that shares those very values has it. (The
+// styles of new documents share their lists, and every document file
+// writes them.) Per thread; emptied when full.
+class TypedLists {
+public:
+    json Of(const AttributeBossList& list) {
+        if (list.CountBosses() == 0) return json::object();
+        const void* first = list.FindValue(list.GetClassN(0));
+        auto it = fKept.find(first);
+        if (it != fKept.end()) return it->second.typed;
+        if (fKept.size() >= kMost) fKept.clear();
+        return fKept.emplace(first, Kept{list, MakeTyped(list)}).first->second.typed;
+    }
+
+private:
+    static constexpr size_t kMost = 512;
+    struct Kept {
+        AttributeBossList list;  // holds the values
+        json typed;
+    };
+    std::unordered_map<const void*, Kept> fKept;
+};
+
+}  // namespace
+
+json ListToTyped(const AttributeBossList& list) {
+    thread_local TypedLists kept;
+    return kept.Of(list);
 }
 
 bool ListFromTyped(const json& j, AttributeBossList* list) {
@@ -345,14 +382,14 @@ json WriteDoc(TextDoc* t) {
     const char* kinds[] = {"character", "paragraph", "table", "cell", "object"};
     json defaults = json::object();
     for (int k = 0; k < 5; ++k) defaults[kinds[k]] = t->defaults[k].Get();
-    j["defaults"] = defaults;
+    j["defaults"] = std::move(defaults);
     json styles = json::array();
     for (int k = 0; k < 4; ++k)
         for (UID u : t->styleOrder[k]) styles.push_back(WithUID(kStyleFields, t->styles[u.Get()], u.Get()));
     for (const auto& e : t->styles)
         if (e.second.kind == kObjectStyleKind && t->db->IsValidUID(UID(e.first)))
             styles.push_back(WithUID(kStyleFields, e.second, e.first));
-    j["styles"] = styles;
+    j["styles"] = std::move(styles);
     auto named = [](const std::vector<UID>& list, std::map<uint32, PMString>& names) {
         json out = json::array();
         for (UID u : list) out.push_back(json{{"uid", u.Get()}, {"name", S(names[u.Get()])}});
@@ -362,7 +399,7 @@ json WriteDoc(TextDoc* t) {
     j["languages"] = named(t->languages, t->languageNames);
     json vars = json::array();
     for (UID u : t->variables) vars.push_back(WithUID(kVariableFields, t->variableRecs[u.Get()], u.Get()));
-    j["variables"] = vars;
+    j["variables"] = std::move(vars);
     json stories = json::array();
     for (const auto& e : t->stories) {
         if (!t->db->IsValidUID(UID(e.first))) continue;
@@ -371,13 +408,13 @@ json WriteDoc(TextDoc* t) {
         story["runs"] = SetRuns(e.second.chars, e.second.charSets);
         stories.push_back(std::move(story));
     }
-    j["stories"] = stories;
+    j["stories"] = std::move(stories);
     json inlines = json::array();
     for (const auto& e : t->inlines) inlines.push_back(WithUID(kInlineFields, e.second, e.first));
-    j["inlines"] = inlines;
+    j["inlines"] = std::move(inlines);
     json instances = json::array();
     for (const auto& e : t->instances) instances.push_back(WithUID(kInstanceFields, e.second, e.first));
-    j["instances"] = instances;
+    j["instances"] = std::move(instances);
     j["hyperlinks"] = WriteHyperlinks(t);
     return j;
 }
@@ -398,7 +435,11 @@ json WriteHyperlinks(TextDoc* t) {
         destinations.push_back(WithUID(kDestinationFields, t->destinations[u.Get()], u.Get()));
     json links = json::array();
     for (UID u : t->hyperlinkOrder) links.push_back(WithUID(kHyperlinkFields, t->hyperlinks[u.Get()], u.Get()));
-    return json{{"sources", sources}, {"destinations", destinations}, {"links", links}};
+    json out = json::object();
+    out["sources"] = std::move(sources);
+    out["destinations"] = std::move(destinations);
+    out["links"] = std::move(links);
+    return out;
 }
 
 // ---------------------------------------------------------------- reading

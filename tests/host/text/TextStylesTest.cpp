@@ -4,6 +4,9 @@
 #include "TextTestSupport.h"
 #include "InstalledFontSettings.h"
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 class TextStylesTest : public TextTest {};
@@ -334,3 +337,95 @@ TEST_F(TextStylesTest, FontsLanguagesAndMissingFonts) {
 }
 
 }  // namespace
+
+// The document's style of the kind and name.
+UIDRef StyleRef(const UIDRef& doc, StyleKind kind, const char* name) {
+    return UIDRef(doc.GetDataBase(), HostTextStyles::FindStyle(doc, kind, name));
+}
+
+// Each save writes the attribute lists as the document holds them at that
+// save: after a save, a change to a style's attributes or to the local
+// attributes of the text (lists that new documents share, and lists of the
+// document's own) reads back from the next save as changed.
+TEST_F(TextStylesTest, SavesAfterAttributeChangesReadBackAsTheDocumentHolds) {
+    struct Case {
+        const char* label;
+        std::function<ErrorCode(const UIDRef& doc, const UIDRef& story)> change;
+    } cases[] = {
+        {"root paragraph style gets a new size",
+         [](const UIDRef& doc, const UIDRef&) {
+             return HostTextStyles::AddStyleAttributes(StyleRef(doc, kParagraphStyleKind, "[No Paragraph Style]"),
+                                                       OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(31)));
+         }},
+        {"basic table style loses its attributes",
+         [](const UIDRef& doc, const UIDRef&) {
+             const UIDRef style = StyleRef(doc, kTableStyleKind, "[Basic Table]");
+             StyleInfo info;
+             HostTextStyles::GetStyleInfo(style, &info);
+             return HostTextStyles::EditStyle(style, info, AttributeBossList());
+         }},
+        {"own style edited again",
+         [](const UIDRef& doc, const UIDRef&) {
+             return HostTextStyles::AddStyleAttributes(StyleRef(doc, kParagraphStyleKind, "Own"),
+                                                       OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(17)));
+         }},
+        {"local size of a word changed",
+         [](const UIDRef&, const UIDRef& story) {
+             return HostText::ApplyCharacterAttributes(story, 0, 4,
+                                                       OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(7)));
+         }},
+        {"local attributes of a word cleared",
+         [](const UIDRef&, const UIDRef& story) { return HostText::ClearCharacterOverrides(story, 0, 4); }},
+        {"local attributes of a paragraph added",
+         [](const UIDRef&, const UIDRef& story) {
+             return HostText::ApplyParagraphAttributes(story, 0, 0, OneAttr(kTextAttrLeadBoss, AttrValue::Real(20)));
+         }},
+    };
+    auto styleLists = [](const UIDRef& doc) {
+        std::vector<AttributeBossList> lists;
+        for (StyleKind kind :
+             {kParagraphStyleKind, kCharacterStyleKind, kTableStyleKind, kCellStyleKind, kObjectStyleKind})
+            for (int32 i = 0; i < HostTextStyles::CountStyles(doc, kind); ++i)
+                lists.push_back(HostTextStyles::GetAttributes(
+                    UIDRef(doc.GetDataBase(), HostTextStyles::GetNthStyle(doc, kind, i))));
+        return lists;
+    };
+    HostDocuments::CloseDocument(fDoc);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fDoc = HostDocuments::NewDocument();
+        ASSERT_TRUE(fDoc.GetDataBase());
+        ASSERT_TRUE(HostTextStyles::CreateStyle(fDoc, kParagraphStyleKind, "Own",
+                                                OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(9)))
+                        .IsValid());
+        const UIDRef story = StoryOf(Frame(10, 10, 200, 100));
+        Put(story, "Some words here");
+        ASSERT_EQ(kSuccess,
+                  HostText::ApplyCharacterAttributes(story, 0, 4, OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(5))));
+        const std::string name = "change" + std::to_string(++n);
+        ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(fDoc, IDFile(fDir->File(name + "-before.indd"))));
+        ASSERT_EQ(kSuccess, c.change(fDoc, story));
+        const std::vector<AttributeBossList> styles = styleLists(fDoc);
+        std::vector<AttributeBossList> charOverrides, paraOverrides;
+        for (int32 i = 0; i < HostText::GetLength(story); ++i) {
+            charOverrides.push_back(HostText::GetCharacterOverrides(story, i));
+            paraOverrides.push_back(HostText::GetParagraphOverrides(story, i));
+        }
+        const UID storyUID = story.GetUID();
+        SaveAndReopen(name + "-after.indd");
+        ASSERT_TRUE(HostDocuments::IsDocument(fDoc));
+        const std::vector<AttributeBossList> readStyles = styleLists(fDoc);
+        ASSERT_EQ(styles.size(), readStyles.size());
+        for (size_t i = 0; i < styles.size(); ++i) EXPECT_TRUE(styles[i] == readStyles[i]) << "style " << i;
+        const UIDRef read = Ref(storyUID);
+        ASSERT_EQ(static_cast<int32>(charOverrides.size()), HostText::GetLength(read));
+        for (int32 i = 0; i < HostText::GetLength(read); ++i) {
+            const size_t at = static_cast<size_t>(i);
+            EXPECT_TRUE(charOverrides[at] == HostText::GetCharacterOverrides(read, i)) << "character " << i;
+            EXPECT_TRUE(paraOverrides[at] == HostText::GetParagraphOverrides(read, i)) << "character " << i;
+        }
+        HostDocuments::CloseDocument(fDoc);
+    }
+    fDoc = HostDocuments::NewDocument();
+}
