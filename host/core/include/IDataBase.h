@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 #include "HostTypes.h"
 #include "PMString.h"
@@ -74,7 +75,8 @@ private:
     bool16 fModified = kFalse;
     int32 fOpenTransactions = 0;
     int32 fTransactionCount = 0;
-    std::map<uint32, HostBoss*> fObjects;
+    std::map<uint32, HostBoss*> fObjects;                 // in UID order, for listings and images
+    std::unordered_map<uint32, HostBoss*> fObjectsByUID;  // the same objects, for look-ups
 };
 
 // RAII transaction on one database.

@@ -230,20 +230,10 @@ std::unordered_map<const IDataBase*, uint64>& LiveDataBases() {
     static std::unordered_map<const IDataBase*, uint64> live;
     return live;
 }
-// Each database's objects by UID, beside its list in UID order: look-ups
-// cost the same however many objects a document holds.
-typedef std::unordered_map<uint32, HostBoss*> ObjectsByUID;
-std::unordered_map<const IDataBase*, ObjectsByUID>& ObjectIndexes() {
-    static std::unordered_map<const IDataBase*, ObjectsByUID> indexes;
-    return indexes;
-}
 uint64 gNextSerial = 1;
 }  // namespace
 
-IDataBase::IDataBase(const PMString& name) : fName(name), fSerial(gNextSerial++) {
-    LiveDataBases()[this] = fSerial;
-    ObjectIndexes()[this];
-}
+IDataBase::IDataBase(const PMString& name) : fName(name), fSerial(gNextSerial++) { LiveDataBases()[this] = fSerial; }
 
 IDataBase::~IDataBase() {
     LiveDataBases().erase(this);
@@ -251,7 +241,6 @@ IDataBase::~IDataBase() {
         e.second->Detach();
         e.second->Release();
     }
-    ObjectIndexes().erase(this);
 }
 
 bool16 IDataBase::IsLive(const IDataBase* db, uint64 serial) {
@@ -261,10 +250,9 @@ bool16 IDataBase::IsLive(const IDataBase* db, uint64 serial) {
 }
 
 HostBoss* IDataBase::Find(UID uid) const {
-    auto index = ObjectIndexes().find(this);
-    if (index == ObjectIndexes().end()) return nil;
-    auto it = index->second.find(uid.Get());
-    return it == index->second.end() ? nil : it->second;
+    // By hash: a look-up costs the same however many objects a document holds.
+    auto it = fObjectsByUID.find(uid.Get());
+    return it == fObjectsByUID.end() ? nil : it->second;
 }
 
 UID IDataBase::NewUID(ClassID cls) {
@@ -279,7 +267,7 @@ bool16 IDataBase::NewUIDAt(UID uid, ClassID cls) {
     if (!boss) return kFalse;
     boss->AddRef();
     fObjects[uid.Get()] = boss;
-    ObjectIndexes()[this][uid.Get()] = boss;
+    fObjectsByUID[uid.Get()] = boss;
     if (uid.Get() >= fNextUID) fNextUID = uid.Get() + 1;
     fModified = kTrue;
     return kTrue;
@@ -302,7 +290,7 @@ ErrorCode IDataBase::DeleteUID(UID uid) {
     if (it == fObjects.end()) return kFailure;
     HostBoss* b = it->second;
     fObjects.erase(it);
-    ObjectIndexes()[this].erase(uid.Get());
+    fObjectsByUID.erase(uid.Get());
     b->Detach();
     b->Release();
     fModified = kTrue;
