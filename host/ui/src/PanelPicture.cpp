@@ -11,6 +11,7 @@
 #include "ITreeViewController.h"
 #include "ITreeViewMgr.h"
 #include "Panels.h"
+#include "ScrollBars.h"
 #include "WidgetData.h"
 
 namespace {
@@ -243,9 +244,19 @@ void DrawWidgetFace(Painter& p, IControlView* view, bool enabled, bool root) {
             p.FillRect(box, kFaceColor);
             p.FrameRect(box, frameColor);
             const bool vertical = box.Height() >= box.Width();
-            const PMRect thumb = vertical
-                                     ? PMRect(2, 2, box.Right() - 2, std::min(box.Bottom() - 2, 2 + box.Height() / 3))
-                                     : PMRect(2, 2, std::min(box.Right() - 2, 2 + box.Width() / 3), box.Bottom() - 2);
+            // The thumb shows the page's share of the range and where the
+            // value stands in it; a bar without a range shows a third.
+            const PMReal track = std::max<PMReal>(0, (vertical ? box.Height() : box.Width()) - 4);
+            PMReal length = track / 3, start = 0;
+            InterfacePtr<IScrollBarControlData> bar(view, UseDefaultIID());
+            if (bar) {
+                const PMReal span = static_cast<PMReal>(bar->GetMaximum()) - bar->GetMinimum();
+                const PMReal page = bar->GetPage();
+                length = std::max<PMReal>(std::min<PMReal>(track, 8), track * page / (span + page));
+                if (span > 0) start = (track - length) * (bar->GetValue() - bar->GetMinimum()) / span;
+            }
+            const PMRect thumb = vertical ? PMRect(2, 2 + start, box.Right() - 2, 2 + start + length)
+                                          : PMRect(2 + start, 2, 2 + start + length, box.Bottom() - 2);
             p.FillRect(thumb, frameColor);
             break;
         }

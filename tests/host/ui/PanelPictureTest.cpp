@@ -7,6 +7,7 @@
 #include "IStringListControlData.h"
 #include "ImageImport.h"
 #include "ObjectModel.h"
+#include "ScrollBars.h"
 #include "WidgetData.h"
 
 #include "ExtrasTestSupport.h"
@@ -101,6 +102,43 @@ TEST_F(PanelPictureTest, ThePictureHasThePanelsSizeAndShowsItsWidgets) {
     EXPECT_GT(CountDark(image, PMRect(131, 44, 142, 56), 100), 3);   // the tick
     EXPECT_EQ(0xBFD9FFu, Pixel(image, 115, 71 + 16 + 8));            // the selected row's highlight
     EXPECT_EQ(0xFF0000u, Pixel(image, 130 + 5 + 47, 70 + 5 + 35));   // the picture, inside its group
+}
+
+// A vertical bar of 104 points (a track of 100): the thumb shows the
+// page's share of the range and where the value stands.
+TEST_F(PanelPictureTest, AScrollBarsThumbShowsItsPageAndValue) {
+    struct Case {
+        const char* name;
+        int32 maximum, page, value;
+        int32 top, bottom;  // the thumb's rows in the track
+    };
+    const Case cases[] = {
+        {"everything shown", 0, 100, 0, 0, 100},
+        {"a quarter shown, at the start", 300, 100, 0, 0, 25},
+        {"a quarter shown, at the end", 300, 100, 300, 75, 100},
+        {"half shown, half way", 100, 100, 50, 25, 75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InterfacePtr<IControlView> panel(Add(nil, WidgetKind::kPanel, 0x149700, PMRect(0, 0, 40, 120)));
+        ASSERT_TRUE(panel);
+        IControlView* bar = Add(panel, WidgetKind::kScrollBar, 0x149746, PMRect(10, 8, 26, 112));
+        InterfacePtr<IScrollBarControlData> data(bar, UseDefaultIID());
+        ASSERT_TRUE(data);
+        data->SetRange(0, c.maximum, c.page, 1, kFalse);
+        data->SetValue(c.value, kFalse, kFalse);
+        ASSERT_EQ(kSuccess, HostPanelPicture::WritePanelPicture(panel, IDFile(File("bar.png"))));
+        RGBImage image;
+        ASSERT_TRUE(HostImageImport::ReadImage(IDFile(File("bar.png")), &image));
+        // Rows of the track (inside the frame) that the thumb darkens.
+        const int32 trackTop = 8 + 2;
+        for (int32 row = 0; row < 100; ++row) {
+            const bool dark = CountDark(image, PMRect(16, trackTop + row, 20, trackTop + row + 1), 200) == 4;
+            const bool inThumb = row >= c.top && row < c.bottom;
+            if (row == c.top - 1 || row == c.bottom) continue;  // an edge may be shaded
+            EXPECT_EQ(inThumb, dark) << "row " << row;
+        }
+    }
 }
 
 TEST_F(PanelPictureTest, WhatCannotBeDrawnIsRefused) {
