@@ -230,12 +230,15 @@ struct FrameGeom {
 struct StoryCache {
     std::unordered_multimap<size_t, std::shared_ptr<SetParagraph>> paragraphs;
     bool valid = false;
-    std::u32string text;
-    std::vector<uint32> para;
-    std::vector<uint32> chars;
+    // The story as it was set: its journal's mark and its length.
+    JournalMark mark;
+    int32 length = 0;
     std::vector<Paragraph> laid;
+    // The formatting resolved, and what it was resolved at.
     std::map<CharKey, CharStyle> charStyles;
     std::map<uint32, ParaStyle> paraStyles;
+    uint64 resolvedRevision = 0;
+    PMReal resolvedPrefs[4] = {0, 0, 0, 0};
     // The last placement of the lines in the thread's frames, and the
     // revisions it was made at: while they hold, the placement stands; a
     // frame added to the thread is placed from where the last one ended.
@@ -388,71 +391,38 @@ class StorySetter {
 public:
     StorySetter(TextDoc* t, const UIDRef& story, StoryData* s) : fT(t), fStory(story), fS(s) {
         HostPreferences::GetTextPrefs(DocRef(t), &fPrefs);
+        const PMReal values[4] = {fPrefs.superscriptPosition, fPrefs.superscriptSize, fPrefs.subscriptPosition,
+                                  fPrefs.subscriptSize};
+        std::copy(values, values + 4, fPrefValues);
     }
 
-    // Sets the paragraphs into cache.laid; *unchanged: how many at the
-    // start are those of the last composition, unchanged.
-    void SetAll(StoryCache& cache, size_t* unchanged, std::vector<Paragraph>* previous = nullptr) {
-        *unchanged = 0;
-        StoryCache next;
-        std::vector<Paragraph> out;
-        const int32 n = fS->Length();
-        int32 pos = 0, prefix = -1, suffix = 0;
-        size_t suffixFrom = 0, suffixTo = 0;  // the last composition's paragraphs to take after the middle
-        int32 delta = 0;
-        const bool incremental = cache.valid && FormattingAsBefore(cache);
-        // After a small edit the kept settings grow by the few new ones;
-        // now and then they are pruned to this composition's.
-        const bool grow = incremental && cache.paragraphs.size() < 2 * cache.laid.size() + 64;
-        StoryCache* keepIn = grow ? nullptr : &next;
-        if (incremental) {
-            const int32 o = static_cast<int32>(cache.text.size());
-            prefix = CommonPrefix(cache);
-            suffix = CommonSuffix(cache, prefix);
-            delta = n - o;
-            size_t k = 0;
-            for (; k < cache.laid.size(); ++k) {
-                const Paragraph& p = cache.laid[k];
-                if (p.start + p.Length() > prefix || HoldsOwnedItems(p.start, p.start + p.Length())) break;
-                Keep(p, &out, keepIn);
-                pos = p.start + p.Length();
-            }
-            *unchanged = k;
-            suffixFrom = suffixTo = cache.laid.size();
-            for (size_t j = cache.laid.size(); j > k; --j) {
-                const Paragraph& p = cache.laid[j - 1];
-                if (p.start <= o - suffix || p.start + delta < pos) break;
-                suffixFrom = j - 1;
-            }
-        }
-        const int32 middleEnd = suffixFrom < suffixTo ? cache.laid[suffixFrom].start + delta : n;
-        for (int32 start = pos; start < middleEnd;) start = Set(start, &cache, &out, &next);
-        for (size_t j = suffixFrom; j < suffixTo; ++j) {
-            Paragraph p = cache.laid[j];
-            p.start += delta;
-            if (HoldsOwnedItems(p.start, p.start + p.Length()))
-                Set(p.start, &cache, &out, &next);
-            else
-                Keep(p, &out, keepIn);
-        }
-        // The settings kept for the next composition: those of this one
-        // (and, after a small edit, also the few it replaced).
-        if (grow) {
-            for (auto& e : next.paragraphs) Keep(Paragraph{0, e.first, e.second}, nullptr, &cache);
-            const int32 o = static_cast<int32>(cache.text.size());
-            const size_t from = static_cast<size_t>(prefix), oldLength = static_cast<size_t>(o - prefix - suffix);
-            const size_t newLength = static_cast<size_t>(n - prefix - suffix);
-            cache.text.replace(from, oldLength, fS->text, from, newLength);
-            Splice(&cache.para, fS->para, from, oldLength, newLength);
-            Splice(&cache.chars, fS->chars, from, oldLength, newLength);
-        } else {
-            cache.paragraphs.swap(next.paragraphs);
-            cache.text = fS->text;
-            cache.para = fS->para;
-            cache.chars = fS->chars;
-        }
-        if (previous) *previous = std::move(cache.laid);
-        cache.laid = std::move(out);
+    // What setting found: how many paragraphs at the start are those of the
+    // last composition, unchanged, and that paragraph i from `tailFrom` on
+    // is its paragraph i - shift, moved by the edit.
+    struct Outcome {
+        size_t unchanged = 0;
+        size_t tailFrom = 0;
+        std::ptrdiff_t shift = 0;
+    };
+
+    // Sets the paragraphs into cache.laid. When the formatting resolves as
+    // before, the story's journal tells which characters changed since the
+    // last composition: the paragraphs before and after them stay (those
+    // after moved by the edit) and only those between are looked at again.
+    void SetAll(StoryCache& cache, Outcome* outcome) {
+        *outcome = Outcome();
+        const int32 n = fS->Length(), o = cache.length;
+        int32 prefix = 0, suffix = 0;
+        const bool incremental =
+            cache.valid && fS->journal.UntouchedSince(cache.mark, o, n, &prefix, &suffix) && FormattingAsBefore(cache);
+        if (incremental)
+            SetChanged(cache, prefix, suffix, n - o, outcome);
+        else
+            SetEvery(cache, n - o, outcome);
+        cache.mark = fS->journal.Mark();
+        cache.length = n;
+        cache.resolvedRevision = fT->formatRevision;
+        std::copy(fPrefValues, fPrefValues + 4, cache.resolvedPrefs);
         cache.charStyles.clear();
         for (const auto& e : fCharIndex) cache.charStyles[e.first] = fChars[e.second];
         cache.paraStyles = fParas;
@@ -460,6 +430,111 @@ public:
     }
 
 private:
+    // Sets every paragraph (taking the kept settings of those set before).
+    void SetEvery(StoryCache& cache, int32 delta, Outcome* outcome) {
+        StoryCache next;
+        std::vector<Paragraph> out;
+        for (int32 start = 0; start < fS->Length();) start = Set(start, &cache, &out, &next);
+        cache.paragraphs.swap(next.paragraphs);
+        // The paragraphs at the end that are the last composition's.
+        const std::vector<Paragraph>& before = cache.laid;
+        size_t i = out.size(), j = before.size();
+        while (i > 0 && j > 0 && out[i - 1].set == before[j - 1].set && out[i - 1].start == before[j - 1].start + delta)
+            --i, --j;
+        outcome->tailFrom = i;
+        outcome->shift = static_cast<std::ptrdiff_t>(i) - static_cast<std::ptrdiff_t>(j);
+        cache.laid = std::move(out);
+    }
+
+    // Sets the paragraphs that hold characters changed since the last
+    // composition (the story's first `prefix` and last `suffix` characters
+    // are as they were; it is `delta` characters longer), and those that
+    // hold owned items; the rest stay, those after the change moved.
+    void SetChanged(StoryCache& cache, int32 prefix, int32 suffix, int32 delta, Outcome* outcome) {
+        std::vector<Paragraph>& laid = cache.laid;
+        const int32 o = cache.length;
+        // After a small edit the kept settings grow by the few new ones;
+        // now and then they are pruned to this composition's.
+        const bool grow = cache.paragraphs.size() < 2 * laid.size() + 64;
+        StoryCache next;
+        auto endOf = [](const Paragraph& p) { return p.start + p.Length(); };
+        // The paragraphs before the change (and before the first owned item).
+        size_t k = static_cast<size_t>(
+            std::partition_point(laid.begin(), laid.end(), [&](const Paragraph& p) { return endOf(p) <= prefix; }) -
+            laid.begin());
+        if (!fS->owned.empty()) {
+            const int32 item = fS->owned.front().position;
+            k = std::min(
+                k, static_cast<size_t>(std::partition_point(laid.begin(), laid.end(),
+                                                            [&](const Paragraph& p) { return endOf(p) <= item; }) -
+                                       laid.begin()));
+        }
+        const int32 pos = k == 0 ? 0 : endOf(laid[k - 1]);
+        // The paragraphs after it: they start within the unchanged end.
+        const size_t suffixFrom = static_cast<size_t>(
+            std::partition_point(laid.begin() + static_cast<std::ptrdiff_t>(k), laid.end(),
+                                 [&](const Paragraph& p) { return p.start <= o - suffix || p.start + delta < pos; }) -
+            laid.begin());
+        const int32 middleEnd = suffixFrom < laid.size() ? laid[suffixFrom].start + delta : fS->Length();
+        std::vector<Paragraph> middle;
+        for (int32 start = pos; start < middleEnd;) start = Set(start, &cache, &middle, &next);
+        // The rest moves by the edit; a paragraph that holds owned items is
+        // set again (their sizes and texts are looked up anew).
+        for (size_t j = suffixFrom; j < laid.size(); ++j) laid[j].start += delta;
+        size_t lastChanged = 0;  // one past the last paragraph after the change that did not stay
+        size_t lastSet = laid.size();
+        if (!fS->owned.empty()) {
+            auto item = std::lower_bound(fS->owned.begin(), fS->owned.end(), middleEnd,
+                                         [](const OwnedItem& i, int32 p) { return i.position < p; });
+            for (; item != fS->owned.end(); ++item) {
+                const size_t j = static_cast<size_t>(
+                    std::partition_point(laid.begin() + static_cast<std::ptrdiff_t>(suffixFrom), laid.end(),
+                                         [&](const Paragraph& p) { return endOf(p) <= item->position; }) -
+                    laid.begin());
+                if (j >= laid.size() || j == lastSet) continue;
+                lastSet = j;
+                std::vector<Paragraph> again;
+                Set(laid[j].start, &cache, &again, &next);
+                if (again[0].set != laid[j].set) lastChanged = j + 1;
+                laid[j] = std::move(again[0]);
+            }
+        }
+        // The middle goes in place of the last composition's.
+        std::vector<Paragraph> oldMiddle(
+            std::make_move_iterator(laid.begin() + static_cast<std::ptrdiff_t>(k)),
+            std::make_move_iterator(laid.begin() + static_cast<std::ptrdiff_t>(suffixFrom)));
+        const std::ptrdiff_t shift =
+            static_cast<std::ptrdiff_t>(middle.size()) - static_cast<std::ptrdiff_t>(oldMiddle.size());
+        if (middle.size() == oldMiddle.size()) {
+            std::move(middle.begin(), middle.end(), laid.begin() + static_cast<std::ptrdiff_t>(k));
+        } else {
+            laid.erase(laid.begin() + static_cast<std::ptrdiff_t>(k),
+                       laid.begin() + static_cast<std::ptrdiff_t>(suffixFrom));
+            laid.insert(laid.begin() + static_cast<std::ptrdiff_t>(k), std::make_move_iterator(middle.begin()),
+                        std::make_move_iterator(middle.end()));
+        }
+        outcome->unchanged = k;
+        outcome->shift = shift;
+        if (lastChanged > 0) {
+            outcome->tailFrom = static_cast<size_t>(static_cast<std::ptrdiff_t>(lastChanged) + shift);
+        } else {
+            // The middle's last paragraphs may be those it replaced.
+            size_t i = middle.size(), j = oldMiddle.size();
+            while (i > 0 && j > 0 && laid[k + i - 1].set == oldMiddle[j - 1].set &&
+                   laid[k + i - 1].start == oldMiddle[j - 1].start + delta)
+                --i, --j;
+            outcome->tailFrom = k + i;
+        }
+        // The settings kept for the next composition: those of this one
+        // (and, after a small edit, also the few it replaced).
+        if (grow) {
+            for (auto& e : next.paragraphs) Keep(Paragraph{0, e.first, e.second}, nullptr, &cache);
+        } else {
+            for (const Paragraph& p : laid) Keep(p, nullptr, &next);
+            cache.paragraphs.swap(next.paragraphs);
+        }
+    }
+
     static std::shared_ptr<SetParagraph> Find(const StoryCache& cache, size_t hash, const ParaInput& in) {
         auto range = cache.paragraphs.equal_range(hash);
         for (auto it = range.first; it != range.second; ++it)
@@ -467,59 +542,20 @@ private:
         return nullptr;
     }
 
-    // How many characters at the start (at the end, short of the prefix)
-    // the story holds as the last composition had them.
-    int32 CommonPrefix(const StoryCache& c) const {
-        size_t limit = std::min(c.text.size(), fS->text.size());
-        limit = SamePrefix(c.text.data(), fS->text.data(), limit);
-        limit = SamePrefix(c.para.data(), fS->para.data(), limit);
-        limit = SamePrefix(c.chars.data(), fS->chars.data(), limit);
-        return static_cast<int32>(limit);
-    }
-    int32 CommonSuffix(const StoryCache& c, int32 prefix) const {
-        size_t limit = std::min(c.text.size(), fS->text.size()) - static_cast<size_t>(prefix);
-        limit = SameSuffix(c.text.data() + c.text.size(), fS->text.data() + fS->text.size(), limit);
-        limit = SameSuffix(c.para.data() + c.para.size(), fS->para.data() + fS->para.size(), limit);
-        limit = SameSuffix(c.chars.data() + c.chars.size(), fS->chars.data() + fS->chars.size(), limit);
-        return static_cast<int32>(limit);
-    }
-
-    // The length of the common start of a and b (at most n), compared a
-    // block at a time.
-    template <class T>
-    static size_t SamePrefix(const T* a, const T* b, size_t n) {
-        constexpr size_t kBlock = 4096;
-        size_t at = 0;
-        while (at + kBlock <= n && std::memcmp(a + at, b + at, kBlock * sizeof(T)) == 0) at += kBlock;
-        while (at < n && a[at] == b[at]) ++at;
-        return at;
-    }
-    // The same for the common end of the ranges that end at aEnd and bEnd.
-    template <class T>
-    static size_t SameSuffix(const T* aEnd, const T* bEnd, size_t n) {
-        constexpr size_t kBlock = 4096;
-        size_t at = 0;
-        while (at + kBlock <= n && std::memcmp(aEnd - at - kBlock, bEnd - at - kBlock, kBlock * sizeof(T)) == 0)
-            at += kBlock;
-        while (at < n && aEnd[-1 - static_cast<std::ptrdiff_t>(at)] == bEnd[-1 - static_cast<std::ptrdiff_t>(at)]) ++at;
-        return at;
-    }
-
-    static void Splice(std::vector<uint32>* kept, const std::vector<uint32>& now, size_t from, size_t oldLength,
-                       size_t newLength) {
-        // The rest moves once, by the difference.
-        const auto at = kept->begin() + static_cast<std::ptrdiff_t>(from);
-        if (newLength > oldLength)
-            kept->insert(at + static_cast<std::ptrdiff_t>(oldLength), newLength - oldLength, 0);
-        else
-            kept->erase(at + static_cast<std::ptrdiff_t>(newLength), at + static_cast<std::ptrdiff_t>(oldLength));
-        std::copy(now.begin() + static_cast<std::ptrdiff_t>(from),
-                  now.begin() + static_cast<std::ptrdiff_t>(from + newLength),
-                  kept->begin() + static_cast<std::ptrdiff_t>(from));
-    }
-
     // Every formatting the last composition resolved resolves the same now.
+    // Nothing it depends on outside the story changed: it is taken as it was.
     bool FormattingAsBefore(const StoryCache& c) {
+        if (c.resolvedRevision == fT->formatRevision && std::equal(fPrefValues, fPrefValues + 4, c.resolvedPrefs)) {
+            for (const auto& e : c.charStyles) {
+                if (e.first.first >= fS->paraSets.size() || e.first.second >= fS->charSets.size()) return false;
+                fCharIndex.emplace(e.first, static_cast<uint32>(fChars.size()));
+                fChars.push_back(e.second);
+            }
+            for (const auto& e : c.paraStyles)
+                if (e.first >= fS->paraSets.size()) return false;
+            fParas = c.paraStyles;
+            return true;
+        }
         for (const auto& e : c.charStyles) {
             if (e.first.first >= fS->paraSets.size() || e.first.second >= fS->charSets.size()) return false;
             if (!(fChars[CharStyleIndex(e.first)] == e.second)) return false;
@@ -529,12 +565,6 @@ private:
             if (!(ParaStyleOf(e.first) == e.second)) return false;
         }
         return true;
-    }
-
-    bool HoldsOwnedItems(int32 start, int32 end) const {
-        auto it = std::lower_bound(fS->owned.begin(), fS->owned.end(), start,
-                                   [](const OwnedItem& o, int32 p) { return o.position < p; });
-        return it != fS->owned.end() && it->position < end;
     }
 
     static void Keep(const Paragraph& p, std::vector<Paragraph>* out, StoryCache* next) {
@@ -674,6 +704,7 @@ private:
     UIDRef fStory;
     StoryData* fS;
     TextPrefs fPrefs;
+    PMReal fPrefValues[4] = {0, 0, 0, 0};  // what resolving characters reads of fPrefs
     std::vector<CharStyle> fChars;
     std::map<CharKey, uint32> fCharIndex;
     std::map<uint32, ParaStyle> fParas;
@@ -975,14 +1006,14 @@ StoryCache* ComposeCached(const UIDRef& story, bool placed = false) {
                           cache.formatRevision == t->formatRevision &&
                           std::equal(prefValues, prefValues + 4, cache.prefs) &&
                           (!holdsItems || (layoutSame && cache.anyRevision == LastRevision()));
-    size_t unchanged = 0;
-    std::vector<Paragraph> previous;
+    StorySetter::Outcome set;
     const size_t previousCount = cache.laid.size();
-    const int32 previousLength = static_cast<int32>(cache.text.size());
+    const int32 previousLength = cache.length;
     if (textSame)
-        unchanged = cache.laid.size();
+        set.unchanged = cache.laid.size();
     else
-        StorySetter(t, story, s).SetAll(cache, &unchanged, &previous);
+        StorySetter(t, story, s).SetAll(cache, &set);
+    const size_t unchanged = set.unchanged;
     std::vector<Paragraph>& paras = cache.laid;
 
     // The frames: those of the last placement whose geometry is known to
@@ -1066,14 +1097,9 @@ StoryCache* ComposeCached(const UIDRef& story, bool placed = false) {
     if (marked) {
         // The paragraphs that are the last composition's, shifted, from
         // `tailFrom` to the end.
-        const std::vector<Paragraph>& before = textSame ? paras : previous;
-        size_t i = paras.size(), j = before.size();
-        while (i > 0 && j > 0 && paras[i - 1].set == before[j - 1].set &&
-               paras[i - 1].start == before[j - 1].start + delta)
-            --i, --j;
-        marking.tailFrom = i;
+        marking.tailFrom = set.tailFrom;
         marking.cut = cut;
-        marking.shift = static_cast<std::ptrdiff_t>(i) - static_cast<std::ptrdiff_t>(j);
+        marking.shift = set.shift;
         // The frames from which on all are as they were.
         size_t tailFrame = frames.size();
         if (frames.size() == cache.frames.size())
@@ -1542,8 +1568,8 @@ PMReal MeasureStoryHeight(const UIDRef& story, PMReal width) {
         kept.width == width && kept.storyRevision != 0)
         return kept.height;
     StoryCache scratch;
-    size_t unchanged = 0;
-    StorySetter(t, story, s).SetAll(scratch, &unchanged);
+    StorySetter::Outcome set;
+    StorySetter(t, story, s).SetAll(scratch, &set);
     FrameGeom tall;
     tall.g.width = width;
     tall.g.height = 1e9;

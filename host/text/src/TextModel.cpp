@@ -30,6 +30,7 @@ void InsertChars(StoryData* s, int32 position, const std::u32string& text, uint3
     s->para.insert(s->para.begin() + static_cast<std::ptrdiff_t>(at), text.size(), paraSet);
     s->chars.insert(s->chars.begin() + static_cast<std::ptrdiff_t>(at), text.size(), charSet);
     int32 n = static_cast<int32>(text.size());
+    s->NoteChange(position, 0, n);
     for (OwnedItem& o : s->owned)
         if (o.position >= position) o.position += n;
     // A source moves when the text goes in before it and widens when the
@@ -66,8 +67,13 @@ void EraseChars(TextDoc* t, StoryData* s, int32 start, int32 length) {
     s->para.erase(s->para.begin() + static_cast<std::ptrdiff_t>(a), s->para.begin() + static_cast<std::ptrdiff_t>(b));
     s->chars.erase(s->chars.begin() + static_cast<std::ptrdiff_t>(a),
                    s->chars.begin() + static_cast<std::ptrdiff_t>(b));
+    s->NoteChange(start, length, 0);
     // A deleted return joins the following text into the paragraph at start.
-    s->NormalizeParagraphAt(start);
+    if (start < s->Length()) {
+        const int32 from = s->ParagraphStart(start), to = s->ParagraphEnd(start);
+        s->NormalizeParagraphAt(start);
+        s->NoteChange(from, to - from, to - from);
+    }
 }
 
 // Widens a range to whole paragraphs; a length of 0 is the paragraph at start.
@@ -83,7 +89,9 @@ bool StyleOfKind(TextDoc* t, UID style, int32 kind) {
 
 // Changes the formatting sets of a range, one set at a time.
 template <class Fn>
-void ChangeSets(std::vector<uint32>& indices, std::vector<FmtSet>& sets, int32 from, int32 to, Fn change) {
+void ChangeSets(StoryData* s, std::vector<uint32>& indices, std::vector<FmtSet>& sets, int32 from, int32 to,
+                Fn change) {
+    if (to > from) s->NoteChange(from, to - from, to - from);
     std::map<uint32, uint32> mapped;
     for (int32 i = from; i < to; ++i) {
         uint32& idx = indices[static_cast<size_t>(i)];
@@ -229,7 +237,7 @@ ErrorCode ApplyParagraphStyle(const UIDRef& story, int32 start, int32 length, UI
         [s, start, length, style, clearOverrides]() -> ErrorCode {
             int32 from = 0, to = 0;
             ParagraphSpan(s, start, length, &from, &to);
-            ChangeSets(s->para, s->paraSets, from, to, [&](FmtSet& f) {
+            ChangeSets(s, s->para, s->paraSets, from, to, [&](FmtSet& f) {
                 f.style = style;
                 if (clearOverrides) f.overrides.ClearAll();
             });
@@ -245,7 +253,7 @@ ErrorCode ApplyCharacterStyle(const UIDRef& story, int32 start, int32 length, UI
     return RunCommand(
         kApplyTextStyleCmdBoss, UIDList(story),
         [s, start, length, style, clearOverrides]() -> ErrorCode {
-            ChangeSets(s->chars, s->charSets, start, start + length, [&](FmtSet& f) {
+            ChangeSets(s, s->chars, s->charSets, start, start + length, [&](FmtSet& f) {
                 f.style = style;
                 if (clearOverrides) f.overrides.ClearAll();
             });
@@ -263,7 +271,7 @@ ErrorCode ApplyParagraphAttributes(const UIDRef& story, int32 start, int32 lengt
         [s, start, length, attributes]() -> ErrorCode {
             int32 from = 0, to = 0;
             ParagraphSpan(s, start, length, &from, &to);
-            ChangeSets(s->para, s->paraSets, from, to, [&](FmtSet& f) { f.overrides.ApplyAttributes(&attributes); });
+            ChangeSets(s, s->para, s->paraSets, from, to, [&](FmtSet& f) { f.overrides.ApplyAttributes(&attributes); });
             return kSuccess;
         },
         story);
@@ -276,7 +284,7 @@ ErrorCode ApplyCharacterAttributes(const UIDRef& story, int32 start, int32 lengt
     return RunCommand(
         kApplyTextAttrCmdBoss, UIDList(story),
         [s, start, length, attributes]() -> ErrorCode {
-            ChangeSets(s->chars, s->charSets, start, start + length,
+            ChangeSets(s, s->chars, s->charSets, start, start + length,
                        [&](FmtSet& f) { f.overrides.ApplyAttributes(&attributes); });
             return kSuccess;
         },
@@ -291,7 +299,7 @@ ErrorCode ClearParagraphOverrides(const UIDRef& story, int32 start, int32 length
         [s, start, length]() -> ErrorCode {
             int32 from = 0, to = 0;
             ParagraphSpan(s, start, length, &from, &to);
-            ChangeSets(s->para, s->paraSets, from, to, [](FmtSet& f) { f.overrides.ClearAll(); });
+            ChangeSets(s, s->para, s->paraSets, from, to, [](FmtSet& f) { f.overrides.ClearAll(); });
             return kSuccess;
         },
         story);
@@ -303,7 +311,7 @@ ErrorCode ClearCharacterOverrides(const UIDRef& story, int32 start, int32 length
     return RunCommand(
         kClearTextOverridesCmdBoss, UIDList(story),
         [s, start, length]() -> ErrorCode {
-            ChangeSets(s->chars, s->charSets, start, start + length, [](FmtSet& f) { f.overrides.ClearAll(); });
+            ChangeSets(s, s->chars, s->charSets, start, start + length, [](FmtSet& f) { f.overrides.ClearAll(); });
             return kSuccess;
         },
         story);

@@ -69,6 +69,61 @@ int32 StoryData::ParagraphEnd(int32 index) const {
     return std::min(i + 1, Length());
 }
 
+namespace {
+// The changes the journal keeps apart; beyond, the older half becomes one.
+constexpr size_t kKeptChanges = 64;
+
+// The one change that spans a then b (b made on the text a left).
+TextChange Spanning(const TextChange& a, const TextChange& b) {
+    const int32 prefix = std::min(a.at, b.at);
+    const int32 suffix = std::min(a.length - a.at - a.removed, b.length - b.at - b.removed);
+    const int32 after = b.length - b.removed + b.inserted;
+    return TextChange{prefix, a.length - prefix - suffix, after - prefix - suffix, a.length};
+}
+}  // namespace
+
+void TextJournal::Record(int32 at, int32 removed, int32 inserted, int32 length) {
+    fChanges.push_back(TextChange{at, removed, inserted, length});
+    fStarts.push_back(fCount++);
+    if (fChanges.size() <= kKeptChanges) return;
+    const size_t merged = fChanges.size() / 2;
+    TextChange span = fChanges[0];
+    for (size_t i = 1; i < merged; ++i) span = Spanning(span, fChanges[i]);
+    fChanges[0] = span;
+    fChanges.erase(fChanges.begin() + 1, fChanges.begin() + static_cast<std::ptrdiff_t>(merged));
+    fStarts.erase(fStarts.begin() + 1, fStarts.begin() + static_cast<std::ptrdiff_t>(merged));
+}
+
+void TextJournal::Restart() {
+    fEpoch = NextRevision();
+    fCount = 0;
+    fChanges.clear();
+    fStarts.clear();
+}
+
+bool TextJournal::UntouchedSince(const JournalMark& mark, int32 before, int32 now, int32* prefix, int32* suffix) const {
+    if (mark.epoch != fEpoch || mark.count > fCount) return false;
+    if (mark.count == fCount) {
+        *prefix = now;
+        *suffix = 0;
+        return before == now;
+    }
+    const auto first = std::lower_bound(fStarts.begin(), fStarts.end(), mark.count);
+    if (first == fStarts.end() || *first != mark.count) return false;
+    TextChange span = fChanges[static_cast<size_t>(first - fStarts.begin())];
+    for (size_t i = static_cast<size_t>(first - fStarts.begin()) + 1; i < fChanges.size(); ++i) {
+        if (fChanges[i].length != span.length - span.removed + span.inserted) return false;
+        span = Spanning(span, fChanges[i]);
+    }
+    // The story as the changes tell it must be the one at the mark and now.
+    if (span.length != before || span.length - span.removed + span.inserted != now || span.at < 0 || span.removed < 0 ||
+        span.inserted < 0)
+        return false;
+    *prefix = span.at;
+    *suffix = before - span.at - span.removed;
+    return true;
+}
+
 std::string Hex(uint32 value) {
     char buf[16];
     std::snprintf(buf, sizeof(buf), "0x%X", static_cast<unsigned>(value));
@@ -204,6 +259,8 @@ void DropOwnedItem(TextDoc* t, StoryData* s, size_t index, bool deletePageItem) 
     if (index >= s->owned.size()) return;
     s->revision = NextRevision();
     OwnedItem item = s->owned[index];
+    // The paragraph that held it sets without it.
+    if (item.position >= 0 && item.position < s->Length()) s->NoteChange(item.position, 1, 1);
     s->owned.erase(s->owned.begin() + static_cast<std::ptrdiff_t>(index));
     if (item.kind == kInlineBoss) {
         auto it = t->inlines.find(item.uid.Get());
@@ -397,6 +454,7 @@ public:
             k->chars.push_back(k->InternChar(r->charSets[r->chars[static_cast<size_t>(i)]]));
         }
         k->Normalize();
+        k->journal.Restart();
         k->revision = NextRevision();
         for (OwnedItem o : r->owned) {
             o.position += base;

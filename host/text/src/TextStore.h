@@ -46,6 +46,44 @@ uint64 NextRevision();
 // The last stamp given: it moves with every change of any story.
 uint64 LastRevision();
 
+// A change of a story's text or of its characters' formatting: the
+// `removed` characters at `at` of the `length` the story had became
+// `inserted` ones (a change of formatting alone: as many as were there).
+struct TextChange {
+    int32 at = 0;
+    int32 removed = 0;
+    int32 inserted = 0;
+    int32 length = 0;
+};
+
+// Names a story as it stood at one moment (TextJournal::Mark).
+struct JournalMark {
+    uint64 epoch = 0;
+    uint64 count = 0;
+};
+
+// The changes made to a story's text and formatting, oldest first, so that
+// composition finds what changed since it last looked without comparing
+// the texts. The oldest are merged into one that spans them when many
+// pile up; a change made without the journal starts it again.
+class TextJournal {
+public:
+    void Record(int32 at, int32 removed, int32 inserted, int32 length);
+    // The story changed in a way not recorded: no earlier mark holds.
+    void Restart();
+    JournalMark Mark() const { return JournalMark{fEpoch, fCount}; }
+    // How many characters at the start and at the end of the story no change
+    // since the mark touched, when the story had `before` characters at the
+    // mark and has `now` now; false when the changes since are not known.
+    bool UntouchedSince(const JournalMark& mark, int32 before, int32 now, int32* prefix, int32* suffix) const;
+
+private:
+    uint64 fEpoch = NextRevision();
+    uint64 fCount = 0;                 // changes since the epoch began
+    std::vector<TextChange> fChanges;  // the last ones, oldest first
+    std::vector<uint64> fStarts;       // per kept change, the count before it (a merged one spans several)
+};
+
 // One story. The formatting arrays hold, per character, an index into the
 // story's interned formatting sets; para[i] of every character of a
 // paragraph equals that of its first character (Normalize keeps it so).
@@ -61,6 +99,8 @@ struct StoryData {
     // Moves with every change of the text, formatting or owned items, so
     // that composition knows the story as it was when equal.
     uint64 revision = NextRevision();
+    // The changes of the text and the formatting arrays, in order.
+    TextJournal journal;
 
     int32 Length() const { return static_cast<int32>(text.size()); }
     uint32 InternPara(const FmtSet& s);
@@ -71,6 +111,11 @@ struct StoryData {
     void NormalizeParagraphAt(int32 index);
     int32 ParagraphStart(int32 index) const;
     int32 ParagraphEnd(int32 index) const;  // one past its return
+    // Records in the journal that the `removed` characters at `at` became
+    // the `inserted` ones now there.
+    void NoteChange(int32 at, int32 removed, int32 inserted) {
+        journal.Record(at, removed, inserted, Length() - inserted + removed);
+    }
 };
 
 struct StyleData {
