@@ -2,6 +2,7 @@
 // again from what the story's changes touched, gives the lines that
 // composing the same text afresh gives, whatever the edits were and however
 // many came between two compositions.
+#include <cstring>
 #include <functional>
 
 #include "AnchoredObjects.h"
@@ -52,6 +53,14 @@ public:
     void Replace(int32 at, int32 length, const char* text) {
         ASSERT_EQ(kSuccess, HostText::ReplaceText(story, at, length, WideString(text)));
     }
+    // Types the text into the paragraph and deletes it again, composing in
+    // between when `seen`.
+    void TypeAndTakeBack(int paragraph, int32 offset, const char* text, bool seen) {
+        const int32 at = StartOf(paragraph) + offset;
+        Insert(at, text);
+        if (seen) Compose();
+        Delete(at, static_cast<int32>(std::strlen(text)));
+    }
     void Compose() {
         StoryComposition c;
         ASSERT_TRUE(HostComposition::Compose(story, &c));
@@ -96,26 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
                   [](StoryEditsTest& t) { t.Replace(t.StartOf(6) + 4, 5, "one\rtwo\rthree"); }},
         StoryEdit{"ReplacingEverything",
                   [](StoryEditsTest& t) { t.Replace(0, t.Length() - 1, "All the story in one paragraph now."); }},
-        StoryEdit{"TypingThenTakingItBack",
-                  [](StoryEditsTest& t) {
-                      const int32 at = t.StartOf(4) + 7;
-                      t.Insert(at, "words that go again ");
-                      t.Compose();
-                      t.Delete(at, 20);
-                  }},
+        StoryEdit{"TypingThenTakingItBack", [](StoryEditsTest& t) { t.TypeAndTakeBack(4, 7, "words again ", true); }},
         StoryEdit{"TypingAndTakingItBackUnseen",
-                  [](StoryEditsTest& t) {
-                      const int32 at = t.StartOf(7) + 3;
-                      t.Insert(at, "\rsplit and joined again ");
-                      t.Delete(at, 24);
-                  }},
-        StoryEdit{"ASplitParagraphJoinedAgain",
-                  [](StoryEditsTest& t) {
-                      const int32 at = t.StartOf(1) + 12;
-                      t.Insert(at, "\r");
-                      t.Compose();
-                      t.Delete(at, 1);
-                  }},
+                  [](StoryEditsTest& t) { t.TypeAndTakeBack(7, 3, "\rsplit and joined again ", false); }},
+        StoryEdit{"ASplitParagraphJoinedAgain", [](StoryEditsTest& t) { t.TypeAndTakeBack(1, 12, "\r", true); }},
         // More edits between two compositions than the story keeps apart.
         StoryEdit{"ManyEditsAllOver",
                   [](StoryEditsTest& t) {
