@@ -559,7 +559,8 @@ private:
         if (!set) {
             set = Find(*cache, hash, in);
             if (!set) set = FindInPool(File(), hash, in);
-            if (!set) set = std::make_shared<SetParagraph>(std::move(in));
+            if (!set)
+                set = std::allocate_shared<SetParagraph>(textsetter::SettingAllocator<SetParagraph>(), std::move(in));
             next->paragraphs.emplace(hash, set);
         }
         out->push_back(Paragraph{start, hash, set});
@@ -709,10 +710,10 @@ struct LineSpan {
 
 LineSpan LinesFrom(std::vector<Paragraph>& paras, const Cursor& c, PMReal width) {
     SetParagraph& p = *paras[c.paragraph].set;
-    const std::vector<SetLine>& whole = p.LinesAt(0, width);
+    const textsetter::SetLines& whole = p.LinesAt(0, width);
     for (size_t i = 0; i < whole.size(); ++i)
         if (whole[i].start == c.offset) return LineSpan{whole.data() + i, whole.size() - i};
-    const std::vector<SetLine>& rest = p.LinesAt(c.offset, width);
+    const textsetter::SetLines& rest = p.LinesAt(c.offset, width);
     return LineSpan{rest.data(), rest.size()};
 }
 
