@@ -153,6 +153,9 @@ void* AllocateSettingMemory(size_t bytes) {
         Unpoison(block, sizeof(void*));
         std::memcpy(&a.heads[cls], block, sizeof(void*));
         Poison(block, sizeof(void*));
+        // The next block of the class is asked for soon (a paragraph takes
+        // one of each of a few classes): start reading it now.
+        __builtin_prefetch(a.heads[cls], 1);
     } else {
         block = Carve(a, cls);
     }

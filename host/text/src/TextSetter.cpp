@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string_view>
 #include <unordered_map>
 
 #include "HostRegistration.h"
@@ -203,7 +204,7 @@ bool ParaInput::operator==(const ParaInput& o) const {
 }
 
 size_t ParaInput::Hash() const {
-    size_t h = std::hash<std::u32string>()(text);
+    size_t h = std::hash<std::u32string_view>()(std::u32string_view(text.data(), text.size()));
     for (size_t i = 0; i < styleOfChar.size(); ++i) {
         if (i > 0 && styleOfChar[i] == styleOfChar[i - 1]) continue;
         const CharStyle& s = styles[styleOfChar[i]];
@@ -229,17 +230,19 @@ bool IsInvisible(UTF32TextChar c) {
 }
 }  // namespace
 
-void SetParagraph::ShapeWithFallback(int32 start, int32 end, const std::u32string& text, int32 at) {
+void SetParagraph::ShapeWithFallback(int32 start, int32 end, const char32_t* text, int32 at) {
     const CharStyle& style = fIn.styles[fIn.styleOfChar[static_cast<size_t>(at)]];
     const textfaces::Face* primary = style.face;
     auto faceOf = [&](int32 k) {
         const UTF32TextChar c = Shown(text[static_cast<size_t>(k)], style);
+        // The face's kept coverage answers most characters at once.
+        if (primary && c < primary->coverage.size() && primary->coverage[c] == 2) return primary;
         if (!primary || IsInvisible(c) || textfaces::HasGlyph(primary, c)) return primary;
         if (const textfaces::Face* other = textfaces::FindFallbackFace(primary, c)) return other;
         if (std::find(fMissing.begin(), fMissing.end(), c) == fMissing.end()) fMissing.push_back(c);
         return primary;
     };
-    const bool own = &text == &fIn.text;
+    const bool own = text == fIn.text.data();
     for (int32 k = start; k < end;) {
         const textfaces::Face* face = faceOf(k);
         int32 j = k + 1;
@@ -249,19 +252,19 @@ void SetParagraph::ShapeWithFallback(int32 start, int32 end, const std::u32strin
     }
 }
 
-void SetParagraph::ShapeRun(int32 start, int32 end, const std::u32string& text, int32 at, const textfaces::Face* face) {
+void SetParagraph::ShapeRun(int32 start, int32 end, const char32_t* text, int32 at, const textfaces::Face* face) {
     // [start, end) of `text` is shaped; its glyphs belong to the characters
     // from `at` (or all to `at` when the text is not the paragraph's own).
-    const bool own = &text == &fIn.text;
+    const bool own = text == fIn.text.data();
     const CharStyle& style = fIn.styles[fIn.styleOfChar[static_cast<size_t>(at)]];
     if (!face || !face->hb || end <= start) return;
     // The characters as shown: capitals set them in upper case (a copy);
     // else the text itself, without its surroundings as context.
     std::u32string shown;
-    const char32_t* chars = text.data() + start;
+    const char32_t* chars = text + start;
     const int length = end - start;
     if (style.capitalization != IDrawingStyle::kCapNormal) {
-        shown = text.substr(static_cast<size_t>(start), static_cast<size_t>(length));
+        shown.assign(text + start, static_cast<size_t>(length));
         for (char32_t& c : shown) c = Shown(c, style);
         chars = shown.data();
     }
@@ -310,7 +313,7 @@ void SetParagraph::Shape() {
             while (j < n && !IsSpecial(fIn.text[static_cast<size_t>(j)]) &&
                    fIn.styleOfChar[static_cast<size_t>(j)] == fIn.styleOfChar[static_cast<size_t>(i)])
                 ++j;
-            ShapeWithFallback(i, j, fIn.text, i);
+            ShapeWithFallback(i, j, fIn.text.data(), i);
             i = j;
             continue;
         }
@@ -318,7 +321,8 @@ void SetParagraph::Shape() {
             if (item.offset != i) continue;
             if (c == TextChars::kAnchoredObject)
                 fAdvance[static_cast<size_t>(i)] = item.placement == 0 ? item.width : 0;
-            if (c == TextChars::kTextVariable) ShapeWithFallback(0, static_cast<int32>(item.text.size()), item.text, i);
+            if (c == TextChars::kTextVariable)
+                ShapeWithFallback(0, static_cast<int32>(item.text.size()), item.text.data(), i);
         }
         ++i;
     }
@@ -484,7 +488,7 @@ SetLines SetParagraph::Break(int32 from, PMReal width) {
     // in a block of their exact size.
     static std::vector<SetLine> lines;
     lines.clear();
-    const std::u32string& text = fIn.text;
+    const SettingText& text = fIn.text;
     const ParaStyle& para = fIn.para;
     const int32 n = static_cast<int32>(text.size());
     auto styleAt = [&](int32 i) -> const CharStyle& { return fIn.styles[fIn.styleOfChar[static_cast<size_t>(i)]]; };
@@ -536,12 +540,17 @@ SetLines SetParagraph::Break(int32 from, PMReal width) {
         return (std::floor(at / kDefaultTabInterval + kEpsilon) + 1) * kDefaultTabInterval - at;
     };
 
+    static std::vector<int32> points;  // a word's hyphenation points
     // The rows of items that take lines of their own (table rows).
-    static std::vector<int32> points;
     static std::vector<PMReal> rowHeight;
-    rowHeight.assign(static_cast<size_t>(n), -1);
-    for (const ItemBox& item : fIn.items)
-        if (item.row && item.offset >= 0 && item.offset < n) rowHeight[static_cast<size_t>(item.offset)] = item.height;
+    bool rows = false;
+    for (const ItemBox& item : fIn.items) rows = rows || item.row;
+    if (rows) {
+        rowHeight.assign(static_cast<size_t>(n), -1);
+        for (const ItemBox& item : fIn.items)
+            if (item.row && item.offset >= 0 && item.offset < n)
+                rowHeight[static_cast<size_t>(item.offset)] = item.height;
+    }
 
     for (int32 p = from; p < n;) {
         SetLine line;
@@ -558,7 +567,7 @@ SetLines SetParagraph::Break(int32 from, PMReal width) {
                 end = i + 1;
                 break;
             }
-            if (rowHeight[static_cast<size_t>(i)] >= 0) {
+            if (rows && rowHeight[static_cast<size_t>(i)] >= 0) {
                 // A row stands on a line of its own (with the line end after it).
                 end = i > p ? i : (i + 1 < n && EndsLine(text[static_cast<size_t>(i + 1)]) ? i + 2 : i + 1);
                 break;
@@ -639,7 +648,7 @@ SetLines SetParagraph::Break(int32 from, PMReal width) {
         }
         line.height += line.aboveRoom;
         // A row's line is as high as the row; its top is the row's top.
-        if (rowHeight[static_cast<size_t>(p)] >= 0) {
+        if (rows && rowHeight[static_cast<size_t>(p)] >= 0) {
             line.row = kTrue;
             line.height = rowHeight[static_cast<size_t>(p)];
             line.ascent = 0;

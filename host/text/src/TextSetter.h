@@ -110,9 +110,9 @@ struct ItemBox {
 
 // What a paragraph's setting depends on.
 struct ParaInput {
-    std::u32string text;              // with its final break character
-    std::vector<uint32> styleOfChar;  // index into styles
-    std::vector<CharStyle> styles;
+    SettingText text;                   // with its final break character
+    SettingVector<uint32> styleOfChar;  // index into styles
+    SettingVector<CharStyle> styles;
     ParaStyle para;
     std::vector<ItemBox> items;
     bool operator==(const ParaInput& o) const;
@@ -174,8 +174,8 @@ private:
     void Shape();
     // Shapes [start, end) of the text in the character's style, each piece
     // in the face that has its characters.
-    void ShapeWithFallback(int32 start, int32 end, const std::u32string& text, int32 at);
-    void ShapeRun(int32 start, int32 end, const std::u32string& text, int32 at, const textfaces::Face* face);
+    void ShapeWithFallback(int32 start, int32 end, const char32_t* text, int32 at);
+    void ShapeRun(int32 start, int32 end, const char32_t* text, int32 at, const textfaces::Face* face);
     SetLines Break(int32 from, PMReal width);
     PMReal HyphenWidth(int32 offset) const;
     void HyphenPoints(int32 start, int32 end, std::vector<int32>* out) const;
