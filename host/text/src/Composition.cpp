@@ -709,6 +709,9 @@ struct LineSpan {
 };
 
 LineSpan LinesFrom(std::vector<Paragraph>& paras, const Cursor& c, PMReal width) {
+    // The next paragraphs' settings are read soon: start on them.
+    if (c.paragraph + 1 < paras.size()) paras[c.paragraph + 1].set->PrefetchForLines();
+    if (c.paragraph + 2 < paras.size()) paras[c.paragraph + 2].set->PrefetchRecord();
     SetParagraph& p = *paras[c.paragraph].set;
     const textsetter::SetLines& whole = p.LinesAt(0, width);
     for (size_t i = 0; i < whole.size(); ++i)

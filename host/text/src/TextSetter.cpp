@@ -475,6 +475,26 @@ PMReal SetParagraph::XOf(const SetLine& line, int32 offset) const {
     return x;
 }
 
+namespace {
+// Starts reading the first bytes (up to 4 KB) of the data.
+void Fetch(const void* data, size_t bytes) {
+    constexpr size_t kLine = 64, kMost = 4096;
+    for (size_t o = 0; o < std::min(bytes, kMost); o += kLine) __builtin_prefetch(static_cast<const char*>(data) + o);
+}
+}  // namespace
+
+void SetParagraph::PrefetchRecord() const { Fetch(this, sizeof(*this)); }
+
+void SetParagraph::PrefetchForLines() const {
+    const size_t n = fIn.text.size();
+    Fetch(fIn.text.data(), n * sizeof(char32_t));
+    Fetch(fIn.styleOfChar.data(), n * sizeof(uint32));
+    Fetch(fAdvance.data(), n * sizeof(PMReal));
+    Fetch(fFirstGlyph.data(), (n + 1) * sizeof(int32));
+    Fetch(fBreaks.data(), n);
+    Fetch(fLines.data(), fLines.size() * sizeof(fLines[0]));
+}
+
 const SetLines& SetParagraph::LinesAt(int32 from, PMReal width) {
     for (const auto& e : fLines)
         if (e.first.first == from && e.first.second == width) return e.second;

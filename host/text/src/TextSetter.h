@@ -156,6 +156,11 @@ public:
     const ParaInput& Input() const { return fIn; }
     // The lines from offset `from` in a column of the width.
     const SetLines& LinesAt(int32 from, PMReal width);
+    // Starts reading what setting the paragraph's lines reads: placing
+    // comes to each paragraph in turn, long after setting them all.
+    void PrefetchForLines() const;
+    // Starts reading the paragraph's own record, which PrefetchForLines reads.
+    void PrefetchRecord() const;
     // The glyphs of the character (none for breaks, tabs, anchored objects),
     // valid until the next call.
     const Glyph* GlyphsOf(int32 offset, int32* count) const;
