@@ -4,8 +4,8 @@
 #include <sys/mman.h>
 
 #include <cstdint>
-#include <cstring>
 #include <new>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -64,22 +64,27 @@ size_t SizeOf(size_t cls) {
 }
 
 struct Arena {
-    void* heads[kClasses] = {};  // each class's free blocks
-    char* next = nullptr;        // the rest of the newest region
+    // Each class's free blocks, as a stack of addresses: taking one reads
+    // nothing of the block (which has long left the caches).
+    std::vector<void*> freed[kClasses];
+    char* next = nullptr;  // the rest of the newest region
     size_t left = 0;
     size_t regions = 0;
 };
 
+// Kept to the end of the process: settings may outlive every other object.
 Arena& TheArena() {
-    static Arena arena;
-    return arena;
+    static Arena* arena = new Arena;
+    return *arena;
 }
 
 void Push(Arena& a, size_t cls, void* block) {
-    Unpoison(block, sizeof(void*));
-    std::memcpy(block, &a.heads[cls], sizeof(void*));
-    a.heads[cls] = block;
     Poison(block, SizeOf(cls));
+    try {
+        a.freed[cls].push_back(block);
+    } catch (const std::bad_alloc&) {
+        // Without room to note it, the block stays unused.
+    }
 }
 
 // A region aligned to its size (so the system can back it with one large
@@ -148,14 +153,10 @@ void* AllocateSettingMemory(size_t bytes) {
     if (bytes + kRedZone > kLargestSettingBlock || bytes > kLargestSettingBlock) return ::operator new(bytes);
     Arena& a = TheArena();
     const size_t cls = ClassOf(bytes + kRedZone);
-    void* block = a.heads[cls];
-    if (block) {
-        Unpoison(block, sizeof(void*));
-        std::memcpy(&a.heads[cls], block, sizeof(void*));
-        Poison(block, sizeof(void*));
-        // The next block of the class is asked for soon (a paragraph takes
-        // one of each of a few classes): start reading it now.
-        __builtin_prefetch(a.heads[cls], 1);
+    void* block = nullptr;
+    if (!a.freed[cls].empty()) {
+        block = a.freed[cls].back();
+        a.freed[cls].pop_back();
     } else {
         block = Carve(a, cls);
     }
