@@ -589,7 +589,8 @@ private:
         if (!set) {
             set = Find(*cache, hash, in);
             if (!set) set = FindInPool(File(), hash, in);
-            if (!set) set = std::make_shared<SetParagraph>(std::move(in));
+            if (!set)
+                set = std::allocate_shared<SetParagraph>(textsetter::SettingAllocator<SetParagraph>(), std::move(in));
             next->paragraphs.emplace(hash, set);
         }
         out->push_back(Paragraph{start, hash, set});
@@ -739,11 +740,14 @@ struct LineSpan {
 };
 
 LineSpan LinesFrom(std::vector<Paragraph>& paras, const Cursor& c, PMReal width) {
+    // The next paragraphs' settings are read soon: start on them.
+    if (c.paragraph + 1 < paras.size()) paras[c.paragraph + 1].set->PrefetchForLines();
+    if (c.paragraph + 2 < paras.size()) paras[c.paragraph + 2].set->PrefetchRecord();
     SetParagraph& p = *paras[c.paragraph].set;
-    const std::vector<SetLine>& whole = p.LinesAt(0, width);
+    const textsetter::SetLines& whole = p.LinesAt(0, width);
     for (size_t i = 0; i < whole.size(); ++i)
         if (whole[i].start == c.offset) return LineSpan{whole.data() + i, whole.size() - i};
-    const std::vector<SetLine>& rest = p.LinesAt(c.offset, width);
+    const textsetter::SetLines& rest = p.LinesAt(c.offset, width);
     return LineSpan{rest.data(), rest.size()};
 }
 

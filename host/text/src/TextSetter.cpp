@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string_view>
 #include <unordered_map>
 
 #include "HostRegistration.h"
@@ -116,6 +117,12 @@ void RegisterRelease() {
 
 const HostModuleRegistrar gRegistrar(&RegisterRelease);
 
+// IsLineEnd, seen inline by this file's loops.
+inline bool EndsLine(UTF32TextChar c) {
+    return c == TextChars::kParagraphEnd || c == TextChars::kForcedLineBreak || c == TextChars::kLineSeparator ||
+           c == TextChars::kColumnBreak || c == TextChars::kFrameBreak || c == TextChars::kPageBreak;
+}
+
 bool IsBlank(UTF32TextChar c) {
     return c == 0x20 || c == kTab || (c >= 0x2000 && c <= 0x200A && c != 0x2007) || c == 0x3000;
 }
@@ -126,7 +133,7 @@ bool IsLetter(UTF32TextChar c) {
 }
 
 bool IsSpecial(UTF32TextChar c) {
-    return IsLineEnd(c) || c == kTab || c == TextChars::kAnchoredObject || c == TextChars::kTextVariable ||
+    return EndsLine(c) || c == kTab || c == TextChars::kAnchoredObject || c == TextChars::kTextVariable ||
            c == TextChars::kTable || c == TextChars::kTableContinued || c == kSoftHyphen;
 }
 
@@ -161,10 +168,7 @@ UTF32TextChar Shown(UTF32TextChar c, const CharStyle& s) {
 
 }  // namespace
 
-bool IsLineEnd(UTF32TextChar c) {
-    return c == TextChars::kParagraphEnd || c == TextChars::kForcedLineBreak || c == TextChars::kLineSeparator ||
-           c == TextChars::kColumnBreak || c == TextChars::kFrameBreak || c == TextChars::kPageBreak;
-}
+bool IsLineEnd(UTF32TextChar c) { return EndsLine(c); }
 
 bool IsWordSpace(UTF32TextChar c) { return c == 0x20 || c == 0xA0; }
 
@@ -200,7 +204,7 @@ bool ParaInput::operator==(const ParaInput& o) const {
 }
 
 size_t ParaInput::Hash() const {
-    size_t h = std::hash<std::u32string>()(text);
+    size_t h = std::hash<std::u32string_view>()(std::u32string_view(text.data(), text.size()));
     for (size_t i = 0; i < styleOfChar.size(); ++i) {
         if (i > 0 && styleOfChar[i] == styleOfChar[i - 1]) continue;
         const CharStyle& s = styles[styleOfChar[i]];
@@ -226,17 +230,19 @@ bool IsInvisible(UTF32TextChar c) {
 }
 }  // namespace
 
-void SetParagraph::ShapeWithFallback(int32 start, int32 end, const std::u32string& text, int32 at) {
+void SetParagraph::ShapeWithFallback(int32 start, int32 end, const char32_t* text, int32 at) {
     const CharStyle& style = fIn.styles[fIn.styleOfChar[static_cast<size_t>(at)]];
     const textfaces::Face* primary = style.face;
     auto faceOf = [&](int32 k) {
         const UTF32TextChar c = Shown(text[static_cast<size_t>(k)], style);
+        // The face's kept coverage answers most characters at once.
+        if (primary && c < primary->coverage.size() && primary->coverage[c] == 2) return primary;
         if (!primary || IsInvisible(c) || textfaces::HasGlyph(primary, c)) return primary;
         if (const textfaces::Face* other = textfaces::FindFallbackFace(primary, c)) return other;
         if (std::find(fMissing.begin(), fMissing.end(), c) == fMissing.end()) fMissing.push_back(c);
         return primary;
     };
-    const bool own = &text == &fIn.text;
+    const bool own = text == fIn.text.data();
     for (int32 k = start; k < end;) {
         const textfaces::Face* face = faceOf(k);
         int32 j = k + 1;
@@ -246,19 +252,19 @@ void SetParagraph::ShapeWithFallback(int32 start, int32 end, const std::u32strin
     }
 }
 
-void SetParagraph::ShapeRun(int32 start, int32 end, const std::u32string& text, int32 at, const textfaces::Face* face) {
+void SetParagraph::ShapeRun(int32 start, int32 end, const char32_t* text, int32 at, const textfaces::Face* face) {
     // [start, end) of `text` is shaped; its glyphs belong to the characters
     // from `at` (or all to `at` when the text is not the paragraph's own).
-    const bool own = &text == &fIn.text;
+    const bool own = text == fIn.text.data();
     const CharStyle& style = fIn.styles[fIn.styleOfChar[static_cast<size_t>(at)]];
     if (!face || !face->hb || end <= start) return;
     // The characters as shown: capitals set them in upper case (a copy);
     // else the text itself, without its surroundings as context.
     std::u32string shown;
-    const char32_t* chars = text.data() + start;
+    const char32_t* chars = text + start;
     const int length = end - start;
     if (style.capitalization != IDrawingStyle::kCapNormal) {
-        shown = text.substr(static_cast<size_t>(start), static_cast<size_t>(length));
+        shown.assign(text + start, static_cast<size_t>(length));
         for (char32_t& c : shown) c = Shown(c, style);
         chars = shown.data();
     }
@@ -279,21 +285,14 @@ void SetParagraph::ShapeRun(int32 start, int32 end, const std::u32string& text, 
     const PMReal scale = style.size / face->unitsPerEm;
     const PMReal sx = scale * style.horizontalScale, sy = scale * style.verticalScale;
     if (fRuns.empty() || fRuns.back().face != face || fRuns.back().sx != sx || fRuns.back().sy != sy)
-        fRuns.push_back(GlyphRun{face, sx, sy});
-    const uint32 run = static_cast<uint32>(fRuns.size() - 1);
+        fRuns.push_back(GlyphRun{face, sx, sy, static_cast<uint32>(fGlyphs.size())});
     for (unsigned g = 0; g < count; ++g) {
-        PackedGlyph glyph;
-        glyph.id = info[g].codepoint;
-        glyph.offset = own ? start + static_cast<int32>(info[g].cluster) : at;
-        glyph.advance = pos[g].x_advance;
-        glyph.dx = pos[g].x_offset;
-        glyph.dy = pos[g].y_offset;
-        glyph.run = run;
-        const size_t o = static_cast<size_t>(glyph.offset);
-        if (fGlyphCount[o] == 0) fFirstGlyph[o] = static_cast<int32>(fGlyphs.size());
-        ++fGlyphCount[o];
-        fAdvance[o] += glyph.advance * sx;
-        fGlyphs.push_back(glyph);
+        const size_t o = static_cast<size_t>(own ? start + static_cast<int32>(info[g].cluster) : at);
+        if (pos[g].x_offset != 0 || pos[g].y_offset != 0)
+            fShifts.push_back(GlyphShift{static_cast<uint32>(fGlyphs.size()), pos[g].x_offset, pos[g].y_offset});
+        ++fFirstGlyph[o + 1];  // counted here, summed once the paragraph is shaped
+        fAdvance[o] += pos[g].x_advance * sx;
+        fGlyphs.push_back(PackedGlyph{info[g].codepoint, pos[g].x_advance});
     }
     const PMReal track = style.tracking / 1000 * style.size;
     if (own)
@@ -304,8 +303,7 @@ void SetParagraph::ShapeRun(int32 start, int32 end, const std::u32string& text, 
 
 void SetParagraph::Shape() {
     const int32 n = static_cast<int32>(fIn.text.size());
-    fFirstGlyph.assign(static_cast<size_t>(n), 0);
-    fGlyphCount.assign(static_cast<size_t>(n), 0);
+    fFirstGlyph.assign(static_cast<size_t>(n) + 1, 0);
     fAdvance.assign(static_cast<size_t>(n), 0);
     fGlyphs.reserve(static_cast<size_t>(n));
     for (int32 i = 0; i < n;) {
@@ -315,7 +313,7 @@ void SetParagraph::Shape() {
             while (j < n && !IsSpecial(fIn.text[static_cast<size_t>(j)]) &&
                    fIn.styleOfChar[static_cast<size_t>(j)] == fIn.styleOfChar[static_cast<size_t>(i)])
                 ++j;
-            ShapeWithFallback(i, j, fIn.text, i);
+            ShapeWithFallback(i, j, fIn.text.data(), i);
             i = j;
             continue;
         }
@@ -323,10 +321,14 @@ void SetParagraph::Shape() {
             if (item.offset != i) continue;
             if (c == TextChars::kAnchoredObject)
                 fAdvance[static_cast<size_t>(i)] = item.placement == 0 ? item.width : 0;
-            if (c == TextChars::kTextVariable) ShapeWithFallback(0, static_cast<int32>(item.text.size()), item.text, i);
+            if (c == TextChars::kTextVariable)
+                ShapeWithFallback(0, static_cast<int32>(item.text.size()), item.text.data(), i);
         }
         ++i;
     }
+    // Glyphs come in character order: each character's first glyph is the
+    // count of those before it.
+    for (size_t o = 1; o < fFirstGlyph.size(); ++o) fFirstGlyph[o] += fFirstGlyph[o - 1];
     fBreaks.assign(static_cast<size_t>(n), LINEBREAK_NOBREAK);
     static bool initialised = false;
     if (!initialised) init_linebreak();
@@ -351,27 +353,33 @@ void SetParagraph::Shape() {
             fBreaks[static_cast<size_t>(i)] = LINEBREAK_NOBREAK;
 }
 
-Glyph SetParagraph::Unpack(const PackedGlyph& g) const {
-    const GlyphRun& run = fRuns[g.run];
-    Glyph out;
-    out.face = run.face;
-    out.id = g.id;
-    out.offset = g.offset;
-    out.advance = g.advance * run.sx;
-    out.dx = g.dx * run.sx;
-    out.dy = g.dy * run.sy;
-    return out;
-}
-
 const Glyph* SetParagraph::GlyphsOf(int32 offset, int32* count) const {
     const size_t o = static_cast<size_t>(offset);
-    *count = o < fGlyphCount.size() ? fGlyphCount[o] : 0;
+    *count = offset >= 0 && o + 1 < fFirstGlyph.size() ? GlyphCountOf(o) : 0;
     if (*count <= 0) return nullptr;
     // Unpacked into space shared by all paragraphs (the host is single-threaded).
     static std::vector<Glyph> unpacked;
     unpacked.clear();
-    const size_t first = static_cast<size_t>(fFirstGlyph[o]);
-    for (size_t g = first; g < first + static_cast<size_t>(*count); ++g) unpacked.push_back(Unpack(fGlyphs[g]));
+    const uint32 first = static_cast<uint32>(fFirstGlyph[o]), end = first + static_cast<uint32>(*count);
+    auto run =
+        std::upper_bound(fRuns.begin(), fRuns.end(), first, [](uint32 g, const GlyphRun& r) { return g < r.first; }) -
+        1;
+    auto shift = std::lower_bound(fShifts.begin(), fShifts.end(), first,
+                                  [](const GlyphShift& s, uint32 g) { return s.glyph < g; });
+    for (uint32 g = first; g < end; ++g) {
+        while (run + 1 != fRuns.end() && (run + 1)->first <= g) ++run;
+        Glyph out;
+        out.face = run->face;
+        out.id = fGlyphs[g].id;
+        out.offset = offset;
+        out.advance = fGlyphs[g].advance * run->sx;
+        if (shift != fShifts.end() && shift->glyph == g) {
+            out.dx = shift->dx * run->sx;
+            out.dy = shift->dy * run->sy;
+            ++shift;
+        }
+        unpacked.push_back(out);
+    }
     return unpacked.data();
 }
 
@@ -425,29 +433,29 @@ PMReal SetParagraph::HyphenWidth(int32 offset) const {
 
 // Where the word [start, end) may take a hyphen: positions before which
 // the line may end, by the dictionary and the paragraph's rules.
-std::vector<int32> SetParagraph::HyphenPoints(int32 start, int32 end) const {
-    std::vector<int32> out;
+void SetParagraph::HyphenPoints(int32 start, int32 end, std::vector<int32>* out) const {
+    out->clear();
     const ParaStyle& p = fIn.para;
     HyphenDict* dict = (p.hyphenationMode >= 2 && p.english) ? EnglishDictionary() : nullptr;
-    if (!dict) return out;
+    if (!dict) return;
     // The letters of the word.
     int32 a = start;
     while (a < end && !IsLetter(fIn.text[static_cast<size_t>(a)])) ++a;
     int32 e = a;
     while (e < end && IsLetter(fIn.text[static_cast<size_t>(e)])) ++e;
     const int32 letters = e - a;
-    if (letters < std::max(p.shortestWord, 2)) return out;
+    if (letters < std::max(p.shortestWord, 2)) return;
     const UTF32TextChar first = fIn.text[static_cast<size_t>(a)];
-    if (!p.hyphenateCapitalized && HostUnicode::ToLower(first) != first) return out;
-    std::string word;
+    if (!p.hyphenateCapitalized && HostUnicode::ToLower(first) != first) return;
+    static std::string word;  // kept between words
+    word.clear();
     for (int32 k = a; k < e; ++k) AppendUTF8(&word, HostUnicode::ToLower(fIn.text[static_cast<size_t>(k)]));
     for (int32 before : DictionaryPoints(dict, word)) {
         const int32 after = letters - before;
         if (before < std::max(p.hyphenateAfterFirst, 1) || after < std::max(p.hyphenateBeforeLast, 1)) continue;
         const int32 at = a + before;
-        if (fGlyphCount[static_cast<size_t>(at)] > 0) out.push_back(at);
+        if (GlyphCountOf(static_cast<size_t>(at)) > 0) out->push_back(at);
     }
-    return out;
 }
 
 PMReal SetParagraph::XOf(const SetLine& line, int32 offset) const {
@@ -455,7 +463,7 @@ PMReal SetParagraph::XOf(const SetLine& line, int32 offset) const {
     size_t tab = 0;
     for (int32 k = line.start; k < offset && k < line.end; ++k) {
         const UTF32TextChar c = fIn.text[static_cast<size_t>(k)];
-        if (IsLineEnd(c)) continue;
+        if (EndsLine(c)) continue;
         if (c == kTab) {
             x += tab < line.tabAdvances.size() ? line.tabAdvances[tab] : 0;
             ++tab;
@@ -467,7 +475,27 @@ PMReal SetParagraph::XOf(const SetLine& line, int32 offset) const {
     return x;
 }
 
-const std::vector<SetLine>& SetParagraph::LinesAt(int32 from, PMReal width) {
+namespace {
+// Starts reading the first bytes (up to 4 KB) of the data.
+void Fetch(const void* data, size_t bytes) {
+    constexpr size_t kLine = 64, kMost = 4096;
+    for (size_t o = 0; o < std::min(bytes, kMost); o += kLine) __builtin_prefetch(static_cast<const char*>(data) + o);
+}
+}  // namespace
+
+void SetParagraph::PrefetchRecord() const { Fetch(this, sizeof(*this)); }
+
+void SetParagraph::PrefetchForLines() const {
+    const size_t n = fIn.text.size();
+    Fetch(fIn.text.data(), n * sizeof(char32_t));
+    Fetch(fIn.styleOfChar.data(), n * sizeof(uint32));
+    Fetch(fAdvance.data(), n * sizeof(PMReal));
+    Fetch(fFirstGlyph.data(), (n + 1) * sizeof(int32));
+    Fetch(fBreaks.data(), n);
+    Fetch(fLines.data(), fLines.size() * sizeof(fLines[0]));
+}
+
+const SetLines& SetParagraph::LinesAt(int32 from, PMReal width) {
     for (const auto& e : fLines)
         if (e.first.first == from && e.first.second == width) return e.second;
     ++Settings();
@@ -475,25 +503,19 @@ const std::vector<SetLine>& SetParagraph::LinesAt(int32 from, PMReal width) {
     return fLines.back().second;
 }
 
-std::vector<SetLine> SetParagraph::Break(int32 from, PMReal width) {
-    std::vector<SetLine> lines;
-    const std::u32string& text = fIn.text;
+SetLines SetParagraph::Break(int32 from, PMReal width) {
+    // The lines are gathered in space kept between paragraphs, then kept
+    // in a block of their exact size.
+    static std::vector<SetLine> lines;
+    lines.clear();
+    const SettingText& text = fIn.text;
     const ParaStyle& para = fIn.para;
     const int32 n = static_cast<int32>(text.size());
-    // Room for about as many lines as the text's width fills, so that the
-    // lines are not copied as they grow.
-    if (width > 0 && from >= 0 && from < n) {
-        PMReal total = 0;
-        for (int32 i = from; i < n; ++i) total += fAdvance[static_cast<size_t>(i)];
-        const PMReal estimate = total / width + 2;
-        if (std::isfinite(estimate))
-            lines.reserve(static_cast<size_t>(std::min<PMReal>(estimate, static_cast<PMReal>(n - from) + 1)));
-    }
     auto styleAt = [&](int32 i) -> const CharStyle& { return fIn.styles[fIn.styleOfChar[static_cast<size_t>(i)]]; };
     // A character that continues a cluster (a ligature's second letter)
     // cannot start a line.
     auto continues = [&](int32 i) {
-        return !IsSpecial(text[static_cast<size_t>(i)]) && fGlyphCount[static_cast<size_t>(i)] == 0 &&
+        return !IsSpecial(text[static_cast<size_t>(i)]) && GlyphCountOf(static_cast<size_t>(i)) == 0 &&
                styleAt(i).face != nullptr;
     };
     // The width from i to the next tab or line end (or, for a character
@@ -502,7 +524,7 @@ std::vector<SetLine> SetParagraph::Break(int32 from, PMReal width) {
         PMReal w = 0;
         for (int32 k = i; k < n; ++k) {
             const UTF32TextChar c = text[static_cast<size_t>(k)];
-            if (c == kTab || IsLineEnd(c) || (alignTo && c == alignTo)) break;
+            if (c == kTab || EndsLine(c) || (alignTo && c == alignTo)) break;
             w += fAdvance[static_cast<size_t>(k)];
         }
         return w;
@@ -538,11 +560,17 @@ std::vector<SetLine> SetParagraph::Break(int32 from, PMReal width) {
         return (std::floor(at / kDefaultTabInterval + kEpsilon) + 1) * kDefaultTabInterval - at;
     };
 
+    static std::vector<int32> points;  // a word's hyphenation points
     // The rows of items that take lines of their own (table rows).
     static std::vector<PMReal> rowHeight;
-    rowHeight.assign(static_cast<size_t>(n), -1);
-    for (const ItemBox& item : fIn.items)
-        if (item.row && item.offset >= 0 && item.offset < n) rowHeight[static_cast<size_t>(item.offset)] = item.height;
+    bool rows = false;
+    for (const ItemBox& item : fIn.items) rows = rows || item.row;
+    if (rows) {
+        rowHeight.assign(static_cast<size_t>(n), -1);
+        for (const ItemBox& item : fIn.items)
+            if (item.row && item.offset >= 0 && item.offset < n)
+                rowHeight[static_cast<size_t>(item.offset)] = item.height;
+    }
 
     for (int32 p = from; p < n;) {
         SetLine line;
@@ -555,13 +583,13 @@ std::vector<SetLine> SetParagraph::Break(int32 from, PMReal width) {
         for (int32 i = p; i < n; ++i) {
             const UTF32TextChar c = text[static_cast<size_t>(i)];
             xBefore[static_cast<size_t>(i)] = x;
-            if (IsLineEnd(c)) {
+            if (EndsLine(c)) {
                 end = i + 1;
                 break;
             }
-            if (rowHeight[static_cast<size_t>(i)] >= 0) {
+            if (rows && rowHeight[static_cast<size_t>(i)] >= 0) {
                 // A row stands on a line of its own (with the line end after it).
-                end = i > p ? i : (i + 1 < n && IsLineEnd(text[static_cast<size_t>(i + 1)]) ? i + 2 : i + 1);
+                end = i > p ? i : (i + 1 < n && EndsLine(text[static_cast<size_t>(i + 1)]) ? i + 2 : i + 1);
                 break;
             }
             const PMReal adv = c == kTab ? tabAdvance(i, lineLeft + x) : fAdvance[static_cast<size_t>(i)];
@@ -573,7 +601,8 @@ std::vector<SetLine> SetParagraph::Break(int32 from, PMReal width) {
                 int32 wordEnd = i;
                 while (wordEnd < n && fBreaks[static_cast<size_t>(wordEnd)] == LINEBREAK_NOBREAK) ++wordEnd;
                 int32 hyphenAt = -1;
-                for (int32 h : HyphenPoints(wordStart, std::min(wordEnd + 1, n)))
+                HyphenPoints(wordStart, std::min(wordEnd + 1, n), &points);
+                for (int32 h : points)
                     if (h > p && h <= i && xBefore[static_cast<size_t>(h)] + HyphenWidth(h - 1) <= avail + kEpsilon)
                         hyphenAt = h;
                 if (hyphenAt > 0) {
@@ -591,7 +620,7 @@ std::vector<SetLine> SetParagraph::Break(int32 from, PMReal width) {
         }
         if (end < 0) end = n;
         while (end < n && end > p + 1 && continues(end)) --end;
-        if (end > p && text[static_cast<size_t>(end - 1)] == kSoftHyphen && !IsLineEnd(text[static_cast<size_t>(end)]))
+        if (end > p && text[static_cast<size_t>(end - 1)] == kSoftHyphen && !EndsLine(text[static_cast<size_t>(end)]))
             line.hyphenated = kTrue;
         line.end = end;
 
@@ -603,7 +632,7 @@ std::vector<SetLine> SetParagraph::Break(int32 from, PMReal width) {
                 line.tabAdvances.push_back(advance[static_cast<size_t>(k)]);
                 line.tabStops.push_back(stopOf[static_cast<size_t>(k)]);
             }
-            if ((!IsBlank(c) || c == kTab) && !IsLineEnd(c)) {
+            if ((!IsBlank(c) || c == kTab) && !EndsLine(c)) {
                 line.naturalWidth = xBefore[static_cast<size_t>(k)] + advance[static_cast<size_t>(k)];
                 lastInk = k + 1;
             }
@@ -612,7 +641,10 @@ std::vector<SetLine> SetParagraph::Break(int32 from, PMReal width) {
 
         // Leading and the line's ascent and descent.
         for (int32 k = p; k < end; ++k) {
-            const CharStyle& s = styleAt(k);
+            // A run of characters in one style counts once.
+            const uint32 style = fIn.styleOfChar[static_cast<size_t>(k)];
+            while (k + 1 < end && fIn.styleOfChar[static_cast<size_t>(k) + 1] == style) ++k;
+            const CharStyle& s = fIn.styles[style];
             const PMReal lead = s.leading > 0 ? s.leading : s.pointSize * s.autoLeading / 100;
             line.height = std::max(line.height, lead);
             const PMReal asc = (s.face ? s.face->ascender : 0.8) * s.size * s.verticalScale + s.rise;
@@ -636,7 +668,7 @@ std::vector<SetLine> SetParagraph::Break(int32 from, PMReal width) {
         }
         line.height += line.aboveRoom;
         // A row's line is as high as the row; its top is the row's top.
-        if (rowHeight[static_cast<size_t>(p)] >= 0) {
+        if (rows && rowHeight[static_cast<size_t>(p)] >= 0) {
             line.row = kTrue;
             line.height = rowHeight[static_cast<size_t>(p)];
             line.ascent = 0;
@@ -645,7 +677,7 @@ std::vector<SetLine> SetParagraph::Break(int32 from, PMReal width) {
 
         // Alignment: the last line of a paragraph (and a line ended by a
         // forced break) follows the last-line rule of justified alignments.
-        const bool last = end > 0 && IsLineEnd(text[static_cast<size_t>(end - 1)]);
+        const bool last = end > 0 && EndsLine(text[static_cast<size_t>(end - 1)]);
         const PMReal room = avail - line.naturalWidth;
         int32 align = para.alignment;
         if (align >= 4 && align <= 6 && last) align -= 4;  // left, centre, right
@@ -668,10 +700,10 @@ std::vector<SetLine> SetParagraph::Break(int32 from, PMReal width) {
                 }
             }
         }
-        lines.push_back(line);
+        lines.push_back(std::move(line));
         p = end;
     }
-    return lines;
+    return SetLines(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
 }
 
 }  // namespace textsetter

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Composition.h"
+#include "SettingMemory.h"
 #include "TextAttributes.h"
 #include "TextFaces.h"
 #include "UIDRef.h"
@@ -109,9 +110,9 @@ struct ItemBox {
 
 // What a paragraph's setting depends on.
 struct ParaInput {
-    std::u32string text;              // with its final break character
-    std::vector<uint32> styleOfChar;  // index into styles
-    std::vector<CharStyle> styles;
+    SettingText text;                   // with its final break character
+    SettingVector<uint32> styleOfChar;  // index into styles
+    SettingVector<CharStyle> styles;
     ParaStyle para;
     std::vector<ItemBox> items;
     bool operator==(const ParaInput& o) const;
@@ -146,6 +147,7 @@ struct SetLine {
     std::vector<PMReal> tabAdvances;  // the width of each tab, in order
     std::vector<int32> tabStops;      // the stop each tab went to; -1 for a default stop
 };
+using SetLines = SettingVector<SetLine>;
 
 // A paragraph shaped once; its lines for each width it was set at.
 class SetParagraph {
@@ -153,7 +155,12 @@ public:
     explicit SetParagraph(ParaInput input);
     const ParaInput& Input() const { return fIn; }
     // The lines from offset `from` in a column of the width.
-    const std::vector<SetLine>& LinesAt(int32 from, PMReal width);
+    const SetLines& LinesAt(int32 from, PMReal width);
+    // Starts reading what setting the paragraph's lines reads: placing
+    // comes to each paragraph in turn, long after setting them all.
+    void PrefetchForLines() const;
+    // Starts reading the paragraph's own record, which PrefetchForLines reads.
+    void PrefetchRecord() const;
     // The glyphs of the character (none for breaks, tabs, anchored objects),
     // valid until the next call.
     const Glyph* GlyphsOf(int32 offset, int32* count) const;
@@ -172,40 +179,44 @@ private:
     void Shape();
     // Shapes [start, end) of the text in the character's style, each piece
     // in the face that has its characters.
-    void ShapeWithFallback(int32 start, int32 end, const std::u32string& text, int32 at);
-    void ShapeRun(int32 start, int32 end, const std::u32string& text, int32 at, const textfaces::Face* face);
-    std::vector<SetLine> Break(int32 from, PMReal width);
+    void ShapeWithFallback(int32 start, int32 end, const char32_t* text, int32 at);
+    void ShapeRun(int32 start, int32 end, const char32_t* text, int32 at, const textfaces::Face* face);
+    SetLines Break(int32 from, PMReal width);
     PMReal HyphenWidth(int32 offset) const;
-    std::vector<int32> HyphenPoints(int32 start, int32 end) const;
+    void HyphenPoints(int32 start, int32 end, std::vector<int32>* out) const;
 
-    // A glyph as HarfBuzz placed it (font units) and the run it was shaped
-    // in, which gives its face and scale: a Glyph's measures are the units
-    // times the run's scale.
+    // A glyph as HarfBuzz placed it (font units); its character is the one
+    // whose glyphs it is among (fFirstGlyph), its face and scale those of
+    // the run it falls in, its offsets (rare in the scripts set most) kept
+    // apart: a Glyph's measures are the units times the run's scale.
     struct PackedGlyph {
         uint32 id = 0;
-        int32 offset = 0;
         int32 advance = 0;
+    };
+    struct GlyphShift {
+        uint32 glyph = 0;  // index in fGlyphs
         int32 dx = 0;
         int32 dy = 0;
-        uint32 run = 0;
     };
     struct GlyphRun {
         const textfaces::Face* face = nullptr;
         PMReal sx = 0;
         PMReal sy = 0;
+        uint32 first = 0;  // its first glyph
     };
-    Glyph Unpack(const PackedGlyph& g) const;
+    int32 GlyphCountOf(size_t offset) const { return fFirstGlyph[offset + 1] - fFirstGlyph[offset]; }
 
     ParaInput fIn;
-    std::vector<PackedGlyph> fGlyphs;  // in character order
-    std::vector<GlyphRun> fRuns;
-    std::vector<int32> fFirstGlyph;  // per character; fGlyphs.size() for none
-    std::vector<int32> fGlyphCount;
-    std::vector<PMReal> fAdvance;  // per character
-    std::vector<char> fBreaks;     // libunibreak's verdict after each character
+    SettingVector<PackedGlyph> fGlyphs;  // in character order
+    SettingVector<GlyphShift> fShifts;   // by glyph
+    SettingVector<GlyphRun> fRuns;
+    SettingVector<int32>
+        fFirstGlyph;  // per character and one past the last: a character's glyphs run to the next's first
+    SettingVector<PMReal> fAdvance;  // per character
+    SettingVector<char> fBreaks;     // libunibreak's verdict after each character
     std::vector<UTF32TextChar> fMissing;
-    mutable std::vector<PMReal> fHyphenWidths;  // per style; below 0 until asked
-    std::vector<std::pair<std::pair<int32, PMReal>, std::vector<SetLine>>> fLines;
+    mutable SettingVector<PMReal> fHyphenWidths;  // per style; below 0 until asked
+    SettingVector<std::pair<std::pair<int32, PMReal>, SetLines>> fLines;
 };
 
 // Paragraphs shaped plus paragraphs broken at a new width, this host run.

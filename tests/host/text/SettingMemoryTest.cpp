@@ -1,0 +1,90 @@
+// The blocks paragraphs' settings are kept in: each as large as asked,
+// aligned, apart from every other live block, and used again once freed.
+#include "SettingMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "CaseName.h"
+
+namespace {
+
+using textsetter::AllocateSettingMemory;
+using textsetter::FreeSettingMemory;
+
+struct SizeCase {
+    const char* label;
+    size_t bytes;
+    bool reused;  // a block of the size, freed, is the next of its size
+};
+
+const SizeCase kSizes[] = {
+    {"one byte", 1, true},
+    {"one granule", 16, true},
+    {"past a granule", 17, true},
+    {"largest small class", 256, true},
+    {"first stepped class", 257, true},
+    {"between steps", 1000, true},
+    {"a page", 4096, true},
+    {"near the largest block", textsetter::kLargestSettingBlock - 16, true},
+    {"past the largest block", textsetter::kLargestSettingBlock + 1, false},
+    {"a megabyte", 1 << 20, false},
+};
+
+class SettingMemorySizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(SettingMemorySizeTest, GivesAnAlignedBlockOfTheWholeSizeAndTakesItBack) {
+    const SizeCase& c = GetParam();
+    void* block = AllocateSettingMemory(c.bytes);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+    std::memset(block, 0xA5, c.bytes);  // checked builds catch a block shorter than asked
+    FreeSettingMemory(block, c.bytes);
+    void* again = AllocateSettingMemory(c.bytes);
+    if (c.reused) EXPECT_EQ(again, block);
+    FreeSettingMemory(again, c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SettingMemorySizeTest, ::testing::ValuesIn(kSizes), CaseNameOf<&SizeCase::label>());
+
+// Blocks of every size up to the largest, all live at once (over several
+// regions), each filled with its own mark: none overlaps another.
+TEST(SettingMemoryTest, LiveBlocksNeverOverlap) {
+    struct Live {
+        unsigned char* block;
+        size_t bytes;
+    };
+    std::vector<Live> live;
+    const size_t regionsBefore = textsetter::CountSettingRegions();
+    size_t total = 0;
+    for (size_t bytes = 1; total < (5u << 20); bytes = bytes * 5 / 4 + 7) {
+        if (bytes > textsetter::kLargestSettingBlock) bytes = 1;
+        auto* block = static_cast<unsigned char*>(AllocateSettingMemory(bytes));
+        std::memset(block, static_cast<int>(live.size() & 0xFF), bytes);
+        live.push_back(Live{block, bytes});
+        total += bytes;
+    }
+    EXPECT_GE(textsetter::CountSettingRegions(), regionsBefore + 2);
+    for (size_t i = 0; i < live.size(); ++i)
+        for (size_t k = 0; k < live[i].bytes; ++k)
+            ASSERT_EQ(live[i].block[k], static_cast<unsigned char>(i & 0xFF)) << "block " << i << " byte " << k;
+    for (const Live& l : live) FreeSettingMemory(l.block, l.bytes);
+}
+
+TEST(SettingMemoryTest, ContainersKeepTheirContentThroughGrowth) {
+    textsetter::SettingVector<int32_t> numbers;
+    textsetter::SettingText text;
+    for (int32_t i = 0; i < 100000; ++i) {
+        numbers.push_back(i);
+        text.push_back(static_cast<char32_t>(0x41 + i % 26));
+    }
+    for (int32_t i = 0; i < 100000; ++i) {
+        ASSERT_EQ(numbers[static_cast<size_t>(i)], i);
+        ASSERT_EQ(text[static_cast<size_t>(i)], static_cast<char32_t>(0x41 + i % 26));
+    }
+}
+
+}  // namespace
