@@ -208,7 +208,9 @@ void ReplaceStyleUses(TextDoc* t, UID gone, UID replacement);
 
 // ---- persistence (TextStoreFile.cpp): the section's records through their
 // field tables; a failure names its key path through the reader.
-nlohmann::json WriteDoc(TextDoc* t);
+// Written against a base document, `base` is the base's section: the
+// styles, when they are just the base's, are given as SameAsBase().
+nlohmann::json WriteDoc(TextDoc* t, const nlohmann::json* base = nullptr);
 bool ReadDoc(TextDoc* t, const nlohmann::json& section, hostfile::FieldReader& reader);
 // The field tables the dump shares: a style's description (the dump shows
 // its name) and a variable (its name and text).
