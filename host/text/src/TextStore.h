@@ -73,6 +73,8 @@ struct StoryData {
     int32 ParagraphEnd(int32 index) const;  // one past its return
 };
 
+// A new field (here or in StyleInfo) joins IsSameStyle (TextStoreFile.cpp),
+// which tells whether a document's styles are written as the base's.
 struct StyleData {
     int32 kind = kParagraphStyleKind;
     StyleInfo info;
