@@ -22,7 +22,8 @@ FileStamp StampOf(const std::string& path);
 // A file refused with kNotADocumentError or kDocumentVersionError leaves
 // the key path of its first failing value for GetReadFailure.
 Doc* ReadDocumentFile(const IDFile& file, ErrorCode* error);
-ErrorCode WriteDocumentFile(Doc* d, const IDFile& file);
+// *stamp (when given) becomes the stamp of the file written.
+ErrorCode WriteDocumentFile(Doc* d, const IDFile& file, FileStamp* stamp = nullptr);
 Doc* ReadBookFile(const IDFile& file, ErrorCode* error);
 ErrorCode WriteBookFile(Doc* d, const IDFile& file);
 // The key path of the first value that refused the last file read ("" after

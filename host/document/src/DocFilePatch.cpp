@@ -66,6 +66,10 @@ bool PatchOfObject(const json& base, const json& value, json* patch) {
             p[in.key()] = nullptr;  // gone
             ++in;
         }
+        if (it.value().is_discarded()) {  // SameAsBase
+            if (in != base.end() && in.key() == it.key()) ++in;
+            continue;
+        }
         if (in == base.end() || it.key() < in.key()) {
             p[it.key()] = Literal(it.value());
             continue;
@@ -152,6 +156,8 @@ json ApplyToArray(const json& base, const json& patch) {
 }  // namespace
 
 bool MakePatch(const json& base, const json& value, json* patch) { return PatchOf(base, value, patch); }
+
+json SameAsBase() { return json(json::value_t::discarded); }
 
 json ApplyPatch(const json& base, const json& patch) {
     if (!patch.is_object()) return patch;

@@ -31,4 +31,10 @@ bool MakePatch(const nlohmann::json& base, const nlohmann::json& value, nlohmann
 // The patch applied to the base (a null base: nothing).
 nlohmann::json ApplyPatch(const nlohmann::json& base, const nlohmann::json& patch);
 
+// A member of the document written against a base that its writer knows
+// to hold just what the base's member holds, given in place of its value:
+// MakePatch leaves it out as it leaves out a member that is the same. Only
+// for a member the base has.
+nlohmann::json SameAsBase();
+
 }  // namespace docmodel

@@ -102,7 +102,15 @@ json WriteNames(const std::map<uint32, NamedRec>& records) {
     return named;
 }
 
-json WriteDoc(Doc* d) {
+// The document's JSON; written against `base` (a base document, or
+// nullptr), the modules may give their members that hold just what the
+// base's do as SameAsBase().
+json WriteDoc(Doc* d, const json* base) {
+    const json* baseModules = nullptr;
+    if (base) {
+        auto in = base->find("modules");
+        if (in != base->end() && in->is_object()) baseModules = &*in;
+    }
     json j;
     j["format"] = HostDocumentFile::kDocumentFormat;
     j["version"] = HostDocumentFile::kVersion;
@@ -128,6 +136,10 @@ json WriteDoc(Doc* d) {
     for (IDocumentModule* m : HostDocumentFile::GetModules()) {
         json section;
         DocumentSectionWriter writer{section};
+        if (baseModules) {
+            auto in = baseModules->find(m->GetSectionName());
+            if (in != baseModules->end()) writer.base = &*in;
+        }
         m->WriteSection(DocRef(d), writer);
         if (!section.is_null()) modules[m->GetSectionName()] = std::move(section);
     }
@@ -139,8 +151,7 @@ json WriteDoc(Doc* d) {
 // The page items and the XML structure are streamed apart (WriteJSONFile):
 // their placeholders stand for them, whole.
 // The document's name is left out: the reader takes the file's name.
-json PatchOfDoc(const json& whole, Doc* d) {
-    const json& base = *FindBaseDocument(kDocumentBase);
+json PatchOfDoc(const json& base, const json& whole, Doc* d) {
     json patch = json::object();
     for (auto it = whole.begin(); it != whole.end(); ++it) {
         if (it.key() == "items" || it.key() == "xml" || it.key() == "name") continue;
@@ -568,16 +579,21 @@ ErrorCode ReadWholeFile(const std::string& path, std::string* text, int64 limitB
     return kSuccess;
 }
 
-FileStamp StampOf(const std::string& path) {
+namespace {
+FileStamp StampOfInfo(const struct stat& info) {
     FileStamp stamp;
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0) return stamp;
     stamp.known = true;
     stamp.device = static_cast<uint64>(info.st_dev);
     stamp.inode = static_cast<uint64>(info.st_ino);
     stamp.size = static_cast<int64>(info.st_size);
     stamp.modified = static_cast<int64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     return stamp;
+}
+}  // namespace
+
+FileStamp StampOf(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 ? StampOfInfo(info) : FileStamp();
 }
 
 namespace {
@@ -616,8 +632,11 @@ private:
     char fBytes[16384];
 };
 
-// Writes the file through a temporary file beside it, renamed over it when complete.
-bool WriteThrough(const std::string& path, const std::function<void(std::ostream&)>& write) {
+// Writes the file through a temporary file beside it, renamed over it when
+// complete; *stamp (when given) becomes the written file's stamp (the
+// rename keeps it).
+bool WriteThrough(const std::string& path, const std::function<void(std::ostream&)>& write,
+                  FileStamp* stamp = nullptr) {
     std::string tmp = path + ".tmp-" + std::to_string(::getpid());
     {
         const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -627,6 +646,8 @@ bool WriteThrough(const std::string& path, const std::function<void(std::ostream
         write(out);
         out.flush();
         const bool written = out && buffer.IsOK();
+        struct stat info;
+        if (stamp) *stamp = written && ::fstat(fd, &info) == 0 ? StampOfInfo(info) : FileStamp();
         if (::close(fd) != 0 || !written) {
             std::remove(tmp.c_str());
             return false;
@@ -636,6 +657,7 @@ bool WriteThrough(const std::string& path, const std::function<void(std::ostream
         std::remove(tmp.c_str());
         return false;
     }
+    if (stamp && !stamp->known) *stamp = StampOf(path);
     return true;
 }
 
@@ -673,38 +695,41 @@ void StreamXMLStructure(std::ostream& out, Doc* d) {
     out << "}";
 }
 
-bool WriteJSONFile(const std::string& path, const json& j, Doc* itemsOf = nil) {
-    return WriteThrough(path, [&](std::ostream& out) {
-        if (!itemsOf) {
-            StreamJSON(out, j);
-            return;
-        }
-        out << "{";
-        bool first = true;
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            if (!first) out << ",";
-            first = false;
-            StreamJSON(out, json(it.key()));
-            out << ":";
-            if (it.key() == "xml") {
-                StreamXMLStructure(out, itemsOf);
-                continue;
+bool WriteJSONFile(const std::string& path, const json& j, Doc* itemsOf = nil, FileStamp* stamp = nullptr) {
+    return WriteThrough(
+        path,
+        [&](std::ostream& out) {
+            if (!itemsOf) {
+                StreamJSON(out, j);
+                return;
             }
-            if (it.key() != "items") {
-                StreamJSON(out, it.value());
-                continue;
+            out << "{";
+            bool first = true;
+            for (auto it = j.begin(); it != j.end(); ++it) {
+                if (!first) out << ",";
+                first = false;
+                StreamJSON(out, json(it.key()));
+                out << ":";
+                if (it.key() == "xml") {
+                    StreamXMLStructure(out, itemsOf);
+                    continue;
+                }
+                if (it.key() != "items") {
+                    StreamJSON(out, it.value());
+                    continue;
+                }
+                out << "{\"$value\":{";
+                bool firstItem = true;
+                for (const auto& e : itemsOf->itemRecs) {
+                    out << (firstItem ? "\"" : ",\"") << e.first << "\":";
+                    firstItem = false;
+                    StreamJSON(out, WriteFields(kItemFields, e.second));
+                }
+                out << "}}";
             }
-            out << "{\"$value\":{";
-            bool firstItem = true;
-            for (const auto& e : itemsOf->itemRecs) {
-                out << (firstItem ? "\"" : ",\"") << e.first << "\":";
-                firstItem = false;
-                StreamJSON(out, WriteFields(kItemFields, e.second));
-            }
-            out << "}}";
-        }
-        out << "}";
-    });
+            out << "}";
+        },
+        stamp);
 }
 }  // namespace
 
@@ -713,11 +738,13 @@ bool WriteWholeFile(const std::string& path, const std::string& text) {
                         [&](std::ostream& out) { out.write(text.data(), static_cast<std::streamsize>(text.size())); });
 }
 
-ErrorCode WriteDocumentFile(Doc* d, const IDFile& file) {
+ErrorCode WriteDocumentFile(Doc* d, const IDFile& file, FileStamp* stamp) {
     if (!d || file.IsEmpty()) return kFileWriteError;
     const DefaultsLeftOut leftOut;
-    return WriteJSONFile(file.GetPath(), PatchOfDoc(WriteDoc(d), d), d) ? ErrorCode(kSuccess)
-                                                                        : ErrorCode(kFileWriteError);
+    const json& base = *FindBaseDocument(kDocumentBase);
+    return WriteJSONFile(file.GetPath(), PatchOfDoc(base, WriteDoc(d, &base), d), d, stamp)
+               ? ErrorCode(kSuccess)
+               : ErrorCode(kFileWriteError);
 }
 
 Doc* ReadDocumentFile(const IDFile& file, ErrorCode* error) {

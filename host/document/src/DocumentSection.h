@@ -4,9 +4,13 @@
 #include <nlohmann/json.hpp>
 #include "FieldTable.h"
 
-// The section to fill; left null, no section is written.
+// The section to fill; left null, no section is written. Written against
+// a base document (DocFilePatch.h), `base` is the base's section: a member
+// the module knows to hold just what the base's holds may be given as
+// docmodel::SameAsBase().
 struct DocumentSectionWriter {
     nlohmann::json& value;
+    const nlohmann::json* base = nullptr;
 };
 
 // The section as the file holds it, and the file's reader, at the

@@ -211,9 +211,10 @@ ErrorCode SaveDocument(const UIDRef& document) {
         SendSignal(kAfterSaveDocSignal, document);
         return kSuccess;
     }
-    ErrorCode e = WriteDocumentFile(d, d->file);
+    FileStamp written;
+    ErrorCode e = WriteDocumentFile(d, d->file, &written);
     if (e != kSuccess) return e;
-    d->fileStamp = StampOf(d->file.GetPath());
+    d->fileStamp = written;
     d->db->SetModified(kFalse);
     SendSignal(kAfterSaveDocSignal, document);
     return kSuccess;
@@ -225,10 +226,11 @@ ErrorCode SaveDocumentAs(const UIDRef& document, const IDFile& file) {
     if (file.IsEmpty()) return kFileWriteError;
     Doc* other = DocOfFile(file);
     if (other && other != d) return kFileWriteError;  // another open document owns that file
-    ErrorCode e = WriteDocumentFile(d, file);
+    FileStamp written;
+    ErrorCode e = WriteDocumentFile(d, file, &written);
     if (e != kSuccess) return e;
     SetDocFile(d, file);
-    d->fileStamp = StampOf(d->file.GetPath());
+    d->fileStamp = written;
     d->name = FileUtils::GetFileName(file);
     d->db->SetName(d->name);
     d->db->SetModified(kFalse);

@@ -118,6 +118,8 @@ struct StoryData {
     }
 };
 
+// A new field (here or in StyleInfo) joins IsSameStyle (TextStoreFile.cpp),
+// which tells whether a document's styles are written as the base's.
 struct StyleData {
     int32 kind = kParagraphStyleKind;
     StyleInfo info;
@@ -253,7 +255,9 @@ void ReplaceStyleUses(TextDoc* t, UID gone, UID replacement);
 
 // ---- persistence (TextStoreFile.cpp): the section's records through their
 // field tables; a failure names its key path through the reader.
-nlohmann::json WriteDoc(TextDoc* t);
+// Written against a base document, `base` is the base's section: the
+// styles, when they are just the base's, are given as SameAsBase().
+nlohmann::json WriteDoc(TextDoc* t, const nlohmann::json* base = nullptr);
 bool ReadDoc(TextDoc* t, const nlohmann::json& section, hostfile::FieldReader& reader);
 // The field tables the dump shares: a style's description (the dump shows
 // its name) and a variable (its name and text).

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "DocFilePatch.h"
 #include "DocumentFile.h"
 #include "PageItems.h"
 #include "Stories.h"
@@ -372,24 +373,80 @@ json WithUID(const FieldTable<Rec>& table, const Rec& rec, uint32 uid) {
     return o;
 }
 
+bool IsSameInfo(const StyleInfo& a, const StyleInfo& b) {
+    return a.name == b.name && a.basedOn == b.basedOn && a.nextStyle == b.nextStyle && a.thirdStyle == b.thirdStyle &&
+           a.kind == b.kind && a.creationSetting == b.creationSetting;
+}
+
+bool IsSameStyle(const StyleData& a, const StyleData& b) {
+    return a.kind == b.kind && IsSameInfo(a.info, b.info) && a.attrs == b.attrs && a.exportTags == b.exportTags;
+}
+
+// The styles as the file lists them: by kind in each kind's order, then
+// the object styles.
+std::vector<std::pair<uint32, const StyleData*>> StylesInOrder(TextDoc* t) {
+    std::vector<std::pair<uint32, const StyleData*>> order;
+    for (int k = 0; k < 4; ++k)
+        for (UID u : t->styleOrder[k]) order.emplace_back(u.Get(), &t->styles[u.Get()]);
+    for (const auto& e : t->styles)
+        if (e.second.kind == kObjectStyleKind && t->db->IsValidUID(UID(e.first)))
+            order.emplace_back(e.first, &e.second);
+    return order;
+}
+
+// The styles last found to be written just as a base's (new documents
+// share theirs, and the copies kept here share their attribute lists, so
+// the comparison mostly compares addresses). Per thread.
+class StylesAsBase {
+public:
+    bool Holds(const json* base, const std::vector<std::pair<uint32, const StyleData*>>& order) const {
+        if (base != fBase || DefaultsLeftOut::IsOn() != fLeftOut || order.size() != fStyles.size()) return false;
+        for (size_t i = 0; i < order.size(); ++i)
+            if (order[i].first != fStyles[i].first || !IsSameStyle(*order[i].second, fStyles[i].second)) return false;
+        return true;
+    }
+    void Keep(const json* base, const std::vector<std::pair<uint32, const StyleData*>>& order) {
+        fBase = base;
+        fLeftOut = DefaultsLeftOut::IsOn();
+        fStyles.clear();
+        for (const auto& e : order) fStyles.emplace_back(e.first, *e.second);
+    }
+
+private:
+    const json* fBase = nullptr;
+    bool fLeftOut = false;
+    std::vector<std::pair<uint32, StyleData>> fStyles;
+};
+
+// The "styles" member; SameAsBase() when it is just the base's.
+json WriteStyles(TextDoc* t, const json* base) {
+    const std::vector<std::pair<uint32, const StyleData*>> order = StylesInOrder(t);
+    thread_local StylesAsBase asBase;
+    if (base && asBase.Holds(base, order)) return docmodel::SameAsBase();
+    json styles = json::array();
+    for (const auto& e : order) styles.push_back(WithUID(kStyleFields, *e.second, e.first));
+    json patch;
+    if (base && !docmodel::MakePatch(*base, styles, &patch)) asBase.Keep(base, order);
+    return styles;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- writing
 
-json WriteDoc(TextDoc* t) {
+json WriteDoc(TextDoc* t, const json* base) {
     json j;
     j["version"] = 1;
     const char* kinds[] = {"character", "paragraph", "table", "cell", "object"};
     json defaults = json::object();
     for (int k = 0; k < 5; ++k) defaults[kinds[k]] = t->defaults[k].Get();
     j["defaults"] = std::move(defaults);
-    json styles = json::array();
-    for (int k = 0; k < 4; ++k)
-        for (UID u : t->styleOrder[k]) styles.push_back(WithUID(kStyleFields, t->styles[u.Get()], u.Get()));
-    for (const auto& e : t->styles)
-        if (e.second.kind == kObjectStyleKind && t->db->IsValidUID(UID(e.first)))
-            styles.push_back(WithUID(kStyleFields, e.second, e.first));
-    j["styles"] = std::move(styles);
+    const json* baseStyles = nullptr;
+    if (base && base->is_object()) {
+        auto in = base->find("styles");
+        if (in != base->end()) baseStyles = &*in;
+    }
+    j["styles"] = WriteStyles(t, baseStyles);
     auto named = [](const std::vector<UID>& list, std::map<uint32, PMString>& names) {
         json out = json::array();
         for (UID u : list) out.push_back(json{{"uid", u.Get()}, {"name", S(names[u.Get()])}});

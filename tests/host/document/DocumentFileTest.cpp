@@ -3,6 +3,7 @@
 #include "DocumentTestSupport.h"
 #include "TestItemData.h"
 #include "CaseName.h"
+#include "Styles.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -234,6 +235,117 @@ TEST_P(BaseDocumentTest, OpensAgainTheSameAndSavesTheSameBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, BaseDocumentTest, ::testing::ValuesIn(kBaseCases), CaseNameOf<&BaseCase::name>());
+
+// The styles of a new document are the base's and stay out of its file;
+// styles changed after such a save, and the same change in the next new
+// document, are written (never taken for the base's), and each file opens
+// again as its document stood.
+struct StyleEditCase {
+    const char* name;
+    void (*edit)(const UIDRef& doc);
+    bool written;  // the styles are in the file after the change
+};
+
+UIDRef DefaultStyle(const UIDRef& doc, StyleKind kind) {
+    return UIDRef(doc.GetDataBase(), HostTextStyles::GetDefaultStyle(doc, kind));
+}
+
+AttributeBossList PointSize(double points) {
+    AttributeBossList list;
+    list.ApplyAttribute(kTextAttrPointSizeBoss, AttrValue::Real(points));
+    return list;
+}
+
+const StyleEditCase kStyleEdits[] = {
+    {"AnAttributeChanged",
+     [](const UIDRef& doc) {
+         const UIDRef root(doc.GetDataBase(), HostTextStyles::GetRootStyle(doc, kParagraphStyleKind));
+         EXPECT_EQ(kSuccess, HostTextStyles::AddStyleAttributes(root, PointSize(40)));
+     },
+     true},
+    {"AnAttributeSetToItsOwnValue",
+     [](const UIDRef& doc) {
+         const UIDRef root(doc.GetDataBase(), HostTextStyles::GetRootStyle(doc, kParagraphStyleKind));
+         const AttrValue* size = HostTextStyles::GetAttributes(root).FindValue(kTextAttrPointSizeBoss);
+         ASSERT_NE(nullptr, size);
+         EXPECT_EQ(kSuccess, HostTextStyles::AddStyleAttributes(root, PointSize(size->GetReal())));
+     },
+     false},
+    {"AStyleAdded",
+     [](const UIDRef& doc) {
+         EXPECT_TRUE(HostTextStyles::CreateStyle(doc, kCharacterStyleKind, PMString("Added"), PointSize(9)).IsValid());
+     },
+     true},
+    {"AStyleRenamed",
+     [](const UIDRef& doc) {
+         const UIDRef style = DefaultStyle(doc, kParagraphStyleKind);
+         StyleInfo info;
+         ASSERT_TRUE(HostTextStyles::GetStyleInfo(style, &info));
+         info.name = PMString("Renamed");
+         EXPECT_EQ(kSuccess, HostTextStyles::EditStyle(style, info, HostTextStyles::GetAttributes(style)));
+     },
+     true},
+    {"AnExportTagSet",
+     [](const UIDRef& doc) {
+         HostTextStyles::SetExportTag(DefaultStyle(doc, kParagraphStyleKind), PMString("EPUB"), PMString("p"));
+     },
+     true},
+};
+
+class StyleEditTest : public DocumentTest, public ::testing::WithParamInterface<StyleEditCase> {
+protected:
+    // Whether the file holds the text model's styles (else they are the base's).
+    bool WritesStyles(const std::string& path) {
+        const nlohmann::json file = nlohmann::json::parse(ReadFileText(path));
+        const nlohmann::json* at = &file;
+        for (const char* key : {"modules", "text", "styles"}) {
+            if (!at->is_object() || !at->contains(key)) return false;
+            at = &(*at)[key];
+        }
+        return true;
+    }
+    // The document's dump, without its name.
+    std::string DumpOf(const UIDRef& doc) {
+        nlohmann::json dump = nlohmann::json::parse(HostDocumentFile::DumpDocument(doc));
+        dump.erase("name");
+        return dump.dump(2);
+    }
+    // Saves the document (as the file, when given), opens the file again
+    // and checks it against the document; the document stays open.
+    void ExpectOpensAgainTheSame(const UIDRef& doc, const std::string& path, bool saveAs) {
+        ASSERT_EQ(kSuccess,
+                  saveAs ? HostDocuments::SaveDocumentAs(doc, IDFile(path)) : HostDocuments::SaveDocument(doc));
+        ErrorCode e = kFailure;
+        const std::string copy = path + ".copy.indd";
+        ASSERT_TRUE(WriteFileText(copy, ReadFileText(path)));
+        const UIDRef again = HostDocuments::OpenDocument(IDFile(copy), &e);
+        ASSERT_EQ(kSuccess, e);
+        EXPECT_EQ(DumpOf(doc), DumpOf(again));
+        HostDocuments::CloseDocument(again);
+    }
+};
+
+TEST_P(StyleEditTest, EachSaveOpensAgainAsItsDocumentStood) {
+    const std::string first = File("first.indd"), second = File("second.indd"), third = File("third.indd");
+    const UIDRef doc = NewDoc();
+    ExpectOpensAgainTheSame(doc, first, true);
+    EXPECT_FALSE(WritesStyles(first));
+    GetParam().edit(doc);
+    ExpectOpensAgainTheSame(doc, first, false);
+    EXPECT_EQ(GetParam().written, WritesStyles(first));
+    // the same change in a new document, right after one whose styles were the base's
+    const UIDRef next = NewDoc();
+    ExpectOpensAgainTheSame(next, second, true);
+    GetParam().edit(next);
+    ExpectOpensAgainTheSame(next, second, true);
+    EXPECT_EQ(GetParam().written, WritesStyles(second));
+    // and a new document after that is the base's again
+    const UIDRef last = NewDoc();
+    ExpectOpensAgainTheSame(last, third, true);
+    EXPECT_FALSE(WritesStyles(third));
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, StyleEditTest, ::testing::ValuesIn(kStyleEdits), CaseNameOf<&StyleEditCase::name>());
 
 // Files of the earlier versions open, and saved in the current version
 // they open again the same, in less than half the bytes: the first version
