@@ -399,7 +399,44 @@ private:
 // Builds elements from a parsed file into the tree; 0 on failure (bad
 // UTF-8, too deep, too much text), with the tree as it was but for the IDs
 // handed out. Walks without recursion.
+// Room in each list for what is to come: the exact size for a new tree,
+// and growing by half at least for one that grows often.
+template <class List>
+void MakeRoom(List& list, size_t more) {
+    if (list.size() + more > list.capacity()) list.reserve(std::max(list.size() + more, list.capacity() * 3 / 2));
+}
+
+// Makes room in the tree's lists for the parsed element and all below it.
+void MakeRoomFor(XTree* t, const pugi::xml_node& top) {
+    size_t elements = 0, attributes = 0, text = 0;
+    for (pugi::xml_node n = top; n;) {
+        if (n.type() == pugi::node_element) {
+            ++elements;
+            for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+                ++attributes;
+                text += std::strlen(a.value());
+            }
+        } else if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
+            text += std::strlen(n.value());
+        }
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n != top && !n.next_sibling()) n = n.parent();
+        if (n == top) break;
+        n = n.next_sibling();
+    }
+    MakeRoom(t->ids, elements);
+    MakeRoom(t->nodes, elements);
+    MakeRoom(t->attrPool, attributes);
+    MakeRoom(t->childPool, elements);
+    MakeRoom(t->piecePool, 2 * elements);
+    MakeRoom(t->textPool, text);
+}
+
 uint32 BuildFrom(XTree* t, const pugi::xml_node& top, int32 maxDepth = kMaxXMLDepth) {
+    MakeRoomFor(t, top);
     const XTree::Mark mark = t->MarkNow();
     auto fail = [&]() {
         t->RollBack(mark);
