@@ -9,6 +9,7 @@
 #include <utility>
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 using namespace docmodel;
@@ -17,23 +18,194 @@ namespace {
 
 constexpr int32 kMaxXMLDepth = 1000;
 
-const std::u32string kNoTag;
+// The structure of one document in a few flat arrays: an element is a
+// fixed record; its attributes, child IDs and text pieces are runs in
+// shared pools; tags and attribute names are held once; attribute values
+// and text pieces are UTF-8 slices of one text pool. A large imported
+// structure is thereby a handful of allocations, not several per element.
+// A run that must grow moves to the pools' end with room to spare; what it
+// leaves behind is not reused (edits of an imported structure are few).
+struct XText {
+    uint32 offset = 0;
+    uint32 size = 0;
+};
+
+struct XAttr {
+    uint32 name = 0;  // an index of XTree::names
+    XText value;
+};
+
+constexpr uint32 kDeadTag = 0xFFFFFFFFu;
 
 struct XNode {
     uint32 parent = 0;
-    const std::u32string* tag = &kNoTag;  // one of its tree's tags
-    std::vector<std::pair<std::u32string, std::u32string>> attrs;
-    std::vector<uint32> children;
-    std::vector<std::u32string> pieces{std::u32string()};  // children + 1
+    uint32 tag = 0;  // an index of XTree::names; kDeadTag once removed
+    uint32 attrs = 0, attrCount = 0, attrRoom = 0;
+    uint32 children = 0, childCount = 0, childRoom = 0;
+    uint32 pieces = 0;  // childCount + 1 of them, room for childRoom + 1
 };
 
 struct XTree {
-    std::unordered_map<uint32, XNode> nodes;  // by element ID
-    // Each tag once: a document repeats a few tags over many elements.
-    std::unordered_set<std::u32string> tags;
+    std::vector<uint32> ids;   // ascending: element IDs are handed out in order
+    std::vector<XNode> nodes;  // beside ids
+    std::vector<XAttr> attrPool;
+    std::vector<uint32> childPool;
+    std::vector<XText> piecePool;
+    std::string textPool;
+    std::vector<std::u32string> names{std::u32string()};
+    std::unordered_map<std::u32string, uint32> nameIndex{{std::u32string(), 0}};
     uint32 root = 0;
     uint32 next = 1;
-    const std::u32string* Tag(std::u32string tag) { return &*tags.insert(std::move(tag)).first; }
+    uint32 dead = 0;
+
+    uint32 Intern(const std::u32string& name) {
+        auto it = nameIndex.find(name);
+        if (it != nameIndex.end()) return it->second;
+        names.push_back(name);
+        nameIndex.emplace(name, static_cast<uint32>(names.size() - 1));
+        return static_cast<uint32>(names.size() - 1);
+    }
+    // kDeadTag for a name no element uses
+    uint32 FindName(const std::u32string& name) const {
+        auto it = nameIndex.find(name);
+        return it == nameIndex.end() ? kDeadTag : it->second;
+    }
+
+    bool FitsText(size_t more) const { return textPool.size() + more <= 0xFFFFFFFFu; }
+    XText StoreUTF8(const char* utf8, size_t size) {
+        if (size == 0 || !FitsText(size)) return XText();
+        XText t{static_cast<uint32>(textPool.size()), static_cast<uint32>(size)};
+        textPool.append(utf8, size);
+        return t;
+    }
+    XText Store(const std::u32string& text) {
+        const std::string utf8 = HostUnicode::EncodeUTF8(text);
+        return StoreUTF8(utf8.data(), utf8.size());
+    }
+    std::string UTF8(XText t) const { return textPool.substr(t.offset, t.size); }
+    std::u32string Text(XText t) const {
+        std::u32string out;
+        if (t.size) HostUnicode::DecodeUTF8(UTF8(t), out);  // stored from valid text
+        return out;
+    }
+
+    // The slot of a live element, or -1.
+    int64_t SlotOf(uint32 id) const {
+        if (ids.empty() || id < ids.front()) return -1;
+        // most structures have no gaps: try the slot the ID would have then
+        const uint64_t guess = id - ids.front();
+        if (guess < ids.size() && ids[guess] == id) return nodes[guess].tag == kDeadTag ? -1 : int64_t(guess);
+        auto it = std::lower_bound(ids.begin(), ids.end(), id);
+        if (it == ids.end() || *it != id) return -1;
+        const size_t slot = static_cast<size_t>(it - ids.begin());
+        return nodes[slot].tag == kDeadTag ? -1 : int64_t(slot);
+    }
+    XNode* Find(uint32 id) {
+        const int64_t slot = SlotOf(id);
+        return slot < 0 ? nil : &nodes[static_cast<size_t>(slot)];
+    }
+    const XNode* Find(uint32 id) const { return const_cast<XTree*>(this)->Find(id); }
+    size_t Count() const { return nodes.size() - dead; }
+
+    // A new element with room for `room` children; its ID.
+    uint32 Add(uint32 parent, uint32 tag, uint32 room = 0) {
+        XNode n;
+        n.parent = parent;
+        n.tag = tag;
+        n.children = static_cast<uint32>(childPool.size());
+        n.childRoom = room;
+        childPool.resize(childPool.size() + room);
+        n.pieces = static_cast<uint32>(piecePool.size());
+        piecePool.resize(piecePool.size() + room + 1);
+        const uint32 id = next++;
+        ids.push_back(id);
+        nodes.push_back(n);
+        return id;
+    }
+    // Room for one more child (and its text piece after it).
+    void GrowChildren(XNode& n) {
+        if (n.childCount < n.childRoom) return;
+        const uint32 room = std::max<uint32>(4, 2 * n.childRoom);
+        const uint32 children = static_cast<uint32>(childPool.size());
+        childPool.resize(childPool.size() + room);
+        std::copy_n(childPool.begin() + n.children, n.childCount, childPool.begin() + children);
+        const uint32 pieces = static_cast<uint32>(piecePool.size());
+        piecePool.resize(piecePool.size() + room + 1);
+        std::copy_n(piecePool.begin() + n.pieces, n.childCount + 1, piecePool.begin() + pieces);
+        n.children = children;
+        n.pieces = pieces;
+        n.childRoom = room;
+    }
+    void AppendChild(uint32 parentID, uint32 childID) {
+        XNode* n = Find(parentID);
+        if (!n) return;
+        GrowChildren(*n);
+        // the text piece after it is empty (runs are made empty; a removal clears what it leaves)
+        childPool[n->children + n->childCount] = childID;
+        ++n->childCount;
+    }
+    void AddAttribute(XNode& n, uint32 name, XText value) {
+        if (n.attrCount == n.attrRoom) {
+            const uint32 room = std::max<uint32>(2, 2 * n.attrRoom);
+            const uint32 attrs = static_cast<uint32>(attrPool.size());
+            attrPool.resize(attrPool.size() + room);
+            std::copy_n(attrPool.begin() + n.attrs, n.attrCount, attrPool.begin() + attrs);
+            n.attrs = attrs;
+            n.attrRoom = room;
+        }
+        attrPool[n.attrs + n.attrCount++] = XAttr{name, value};
+    }
+    const XAttr* FindAttribute(const XNode& n, const std::u32string& name) const {
+        const uint32 index = FindName(name);
+        if (index == kDeadTag) return nil;
+        for (uint32 i = 0; i < n.attrCount; ++i)
+            if (attrPool[n.attrs + i].name == index) return &attrPool[n.attrs + i];
+        return nil;
+    }
+    uint32 ChildAt(const XNode& n, uint32 index) const { return childPool[n.children + index]; }
+    XText PieceAt(const XNode& n, uint32 index) const { return piecePool[n.pieces + index]; }
+
+    void RemoveSubtree(uint32 id) {
+        std::vector<uint32> stack{id};
+        while (!stack.empty()) {
+            XNode* n = Find(stack.back());
+            stack.pop_back();
+            if (!n) continue;
+            for (uint32 i = 0; i < n->childCount; ++i) stack.push_back(ChildAt(*n, i));
+            n->tag = kDeadTag;
+            ++dead;
+        }
+        // the records of removed elements go once they are the most
+        if (dead > 1024 && dead > nodes.size() / 2) DropDead();
+    }
+    void DropDead() {
+        size_t kept = 0;
+        for (size_t i = 0; i < nodes.size(); ++i)
+            if (nodes[i].tag != kDeadTag) {
+                ids[kept] = ids[i];
+                nodes[kept++] = nodes[i];
+            }
+        ids.resize(kept);
+        nodes.resize(kept);
+        dead = 0;
+    }
+    // Forgets the elements made after `count` elements and the pool
+    // entries made since (a failed import); IDs stay handed out.
+    struct Mark {
+        size_t nodes, attrs, children, pieces, text, dead;
+    };
+    Mark MarkNow() const {
+        return Mark{nodes.size(), attrPool.size(), childPool.size(), piecePool.size(), textPool.size(), dead};
+    }
+    void RollBack(const Mark& m) {
+        ids.resize(m.nodes);
+        nodes.resize(m.nodes);
+        attrPool.resize(m.attrs);
+        childPool.resize(m.children);
+        piecePool.resize(m.pieces);
+        textPool.resize(m.text);
+        dead = m.dead;
+    }
 };
 
 XTree* TreeOf(Doc* d) { return d ? static_cast<XTree*>(d->xml.get()) : nil; }
@@ -43,24 +215,11 @@ XNode* NodeOf(const XMLReference& ref, XTree** tree = nil) {
     XTree* t = TreeOf(d);
     if (tree) *tree = t;
     if (!t) return nil;
-    auto it = t->nodes.find(ref.GetID());
-    return it == t->nodes.end() ? nil : &it->second;
+    return t->Find(ref.GetID());
 }
 
 std::u32string U32(const WideString& w) { return w.GetText(); }
 WideString W(const std::u32string& s) { return WideString(s); }
-
-void RemoveSubtree(XTree* t, uint32 id) {
-    std::vector<uint32> stack{id};
-    while (!stack.empty()) {
-        uint32 n = stack.back();
-        stack.pop_back();
-        auto it = t->nodes.find(n);
-        if (it == t->nodes.end()) continue;
-        for (uint32 c : it->second.children) stack.push_back(c);
-        t->nodes.erase(it);
-    }
-}
 
 class XMLElement : public IIDXMLElement {
 public:
@@ -79,14 +238,15 @@ public:
 
     XMLReference GetXMLReference() const override { return fRef; }
     WideString GetTagString() const override {
-        XNode* n = NodeOf(fRef);
-        return n ? W(*n->tag) : WideString();
+        XTree* t = nil;
+        XNode* n = NodeOf(fRef, &t);
+        return n ? W(t->names[n->tag]) : WideString();
     }
     void SetTag(const WideString& tag) override {
         XTree* t = nil;
         XNode* n = NodeOf(fRef, &t);
         if (!n || tag.empty()) return;
-        n->tag = t->Tag(U32(tag));
+        n->tag = t->Intern(U32(tag));
         Touch(FindDoc(fRef.GetDataBase()));
     }
     XMLReference GetParent() const override {
@@ -95,110 +255,115 @@ public:
     }
     int32 GetChildCount() const override {
         XNode* n = NodeOf(fRef);
-        return n ? static_cast<int32>(n->children.size()) : 0;
+        return n ? static_cast<int32>(n->childCount) : 0;
     }
     XMLReference GetNthChild(int32 index) const override {
-        XNode* n = NodeOf(fRef);
-        if (!n || index < 0 || index >= static_cast<int32>(n->children.size())) return kInvalidXMLReference;
-        return XMLReference(fRef.GetDataBase(), n->children[index]);
+        XTree* t = nil;
+        XNode* n = NodeOf(fRef, &t);
+        if (!n || index < 0 || index >= static_cast<int32>(n->childCount)) return kInvalidXMLReference;
+        return XMLReference(fRef.GetDataBase(), t->ChildAt(*n, static_cast<uint32>(index)));
     }
     int32 FindChild(const XMLReference& child) const override {
-        XNode* n = NodeOf(fRef);
+        XTree* t = nil;
+        XNode* n = NodeOf(fRef, &t);
         if (!n || child.GetDataBase() != fRef.GetDataBase()) return -1;
-        for (size_t i = 0; i < n->children.size(); ++i)
-            if (n->children[i] == child.GetID()) return static_cast<int32>(i);
+        for (uint32 i = 0; i < n->childCount; ++i)
+            if (t->ChildAt(*n, i) == child.GetID()) return static_cast<int32>(i);
         return -1;
     }
     bool16 HasAttribute(const WideString& name) const override {
-        XNode* n = NodeOf(fRef);
-        if (!n) return kFalse;
-        for (const auto& a : n->attrs)
-            if (a.first == name.GetText()) return kTrue;
-        return kFalse;
+        XTree* t = nil;
+        XNode* n = NodeOf(fRef, &t);
+        return n && t->FindAttribute(*n, name.GetText()) ? kTrue : kFalse;
     }
     WideString GetAttributeValue(const WideString& name) const override {
-        XNode* n = NodeOf(fRef);
-        if (!n) return WideString();
-        for (const auto& a : n->attrs)
-            if (a.first == name.GetText()) return W(a.second);
-        return WideString();
+        XTree* t = nil;
+        XNode* n = NodeOf(fRef, &t);
+        const XAttr* a = n ? t->FindAttribute(*n, name.GetText()) : nil;
+        return a ? W(t->Text(a->value)) : WideString();
     }
     int32 GetAttributeCount() const override {
         XNode* n = NodeOf(fRef);
-        return n ? static_cast<int32>(n->attrs.size()) : 0;
+        return n ? static_cast<int32>(n->attrCount) : 0;
     }
     WideString GetAttributeNameAt(int32 index) const override {
-        XNode* n = NodeOf(fRef);
-        if (!n || index < 0 || index >= static_cast<int32>(n->attrs.size())) return WideString();
-        return W(n->attrs[index].first);
+        XTree* t = nil;
+        XNode* n = NodeOf(fRef, &t);
+        if (!n || index < 0 || index >= static_cast<int32>(n->attrCount)) return WideString();
+        return W(t->names[t->attrPool[n->attrs + static_cast<uint32>(index)].name]);
     }
     void SetAttribute(const WideString& name, const WideString& value) override {
-        XNode* n = NodeOf(fRef);
+        XTree* t = nil;
+        XNode* n = NodeOf(fRef, &t);
         if (!n || name.empty()) return;
         Touch(FindDoc(fRef.GetDataBase()));
-        for (auto& a : n->attrs)
-            if (a.first == name.GetText()) {
-                a.second = U32(value);
+        const XText stored = t->Store(U32(value));
+        const uint32 index = t->Intern(U32(name));
+        for (uint32 i = 0; i < n->attrCount; ++i)
+            if (t->attrPool[n->attrs + i].name == index) {
+                t->attrPool[n->attrs + i].value = stored;
                 return;
             }
-        n->attrs.emplace_back(U32(name), U32(value));
+        t->AddAttribute(*n, index, stored);
     }
     void RemoveAttribute(const WideString& name) override {
-        XNode* n = NodeOf(fRef);
+        XTree* t = nil;
+        XNode* n = NodeOf(fRef, &t);
         if (!n) return;
-        for (auto it = n->attrs.begin(); it != n->attrs.end(); ++it)
-            if (it->first == name.GetText()) {
-                n->attrs.erase(it);
-                Touch(FindDoc(fRef.GetDataBase()));
-                return;
-            }
+        const XAttr* a = t->FindAttribute(*n, name.GetText());
+        if (!a) return;
+        const auto first = t->attrPool.begin() + n->attrs;
+        std::copy(first + (a - &t->attrPool[n->attrs]) + 1, first + n->attrCount, first + (a - &t->attrPool[n->attrs]));
+        --n->attrCount;
+        Touch(FindDoc(fRef.GetDataBase()));
     }
     WideString GetTextPiece(int32 index) const override {
-        XNode* n = NodeOf(fRef);
-        if (!n || index < 0 || index >= static_cast<int32>(n->pieces.size())) return WideString();
-        return W(n->pieces[index]);
+        XTree* t = nil;
+        XNode* n = NodeOf(fRef, &t);
+        if (!n || index < 0 || index > static_cast<int32>(n->childCount)) return WideString();
+        return W(t->Text(t->PieceAt(*n, static_cast<uint32>(index))));
     }
     WideString GetTextContent() const override {
         XTree* t = nil;
         XNode* n = NodeOf(fRef, &t);
         if (!n) return WideString();
-        std::u32string out;
+        std::string out;
         // (node, next piece index) pairs: piece i, then child i, ...
-        std::vector<std::pair<const XNode*, size_t>> stack{{n, 0}};
+        std::vector<std::pair<const XNode*, uint32>> stack{{n, 0}};
         while (!stack.empty()) {
             auto& top = stack.back();
             const XNode* node = top.first;
-            size_t i = top.second;
-            if (i < node->pieces.size()) out += node->pieces[i];
-            if (i < node->children.size()) {
+            const uint32 i = top.second;
+            if (i <= node->childCount) {
+                const XText piece = t->PieceAt(*node, i);
+                out.append(t->textPool, piece.offset, piece.size);
+            }
+            if (i < node->childCount) {
                 top.second = i + 1;
-                auto it = t->nodes.find(node->children[i]);
-                if (it != t->nodes.end()) stack.emplace_back(&it->second, 0);
+                if (const XNode* child = t->Find(t->ChildAt(*node, i))) stack.emplace_back(child, 0);
             } else {
                 stack.pop_back();
             }
         }
-        return W(out);
+        std::u32string text;
+        HostUnicode::DecodeUTF8(out, text);
+        return W(text);
     }
     XMLReference AddChild(const WideString& tag) override {
         XTree* t = nil;
         XNode* n = NodeOf(fRef, &t);
         if (!n || tag.empty()) return kInvalidXMLReference;
-        uint32 id = t->next++;
-        XNode child;
-        child.parent = fRef.GetID();
-        child.tag = t->Tag(U32(tag));
-        t->nodes[id] = std::move(child);
-        n = &t->nodes[fRef.GetID()];
-        n->children.push_back(id);
-        n->pieces.emplace_back();
+        const uint32 id = t->Add(fRef.GetID(), t->Intern(U32(tag)));
+        t->AppendChild(fRef.GetID(), id);
         Touch(FindDoc(fRef.GetDataBase()));
         return XMLReference(fRef.GetDataBase(), id);
     }
     void SetTextPiece(int32 index, const WideString& text) override {
-        XNode* n = NodeOf(fRef);
-        if (!n || index < 0 || index >= static_cast<int32>(n->pieces.size())) return;
-        n->pieces[index] = U32(text);
+        XTree* t = nil;
+        XNode* n = NodeOf(fRef, &t);
+        if (!n || index < 0 || index > static_cast<int32>(n->childCount)) return;
+        const XText stored = t->Store(U32(text));
+        t->piecePool[n->pieces + static_cast<uint32>(index)] = stored;
         Touch(FindDoc(fRef.GetDataBase()));
     }
     bool16 RemoveChild(const XMLReference& child) override {
@@ -206,11 +371,22 @@ public:
         XNode* n = NodeOf(fRef, &t);
         int32 index = FindChild(child);
         if (!n || index < 0) return kFalse;
-        n->children.erase(n->children.begin() + index);
+        const uint32 at = static_cast<uint32>(index);
         // the pieces around the child join
-        n->pieces[index] += n->pieces[index + 1];
-        n->pieces.erase(n->pieces.begin() + index + 1);
-        RemoveSubtree(t, child.GetID());
+        const XText before = t->PieceAt(*n, at), after = t->PieceAt(*n, at + 1);
+        XText joined = after.size == 0 ? before : before.size == 0 ? after : XText();
+        if (before.size && after.size) {
+            const std::string text = t->UTF8(before) + t->UTF8(after);
+            joined = t->StoreUTF8(text.data(), text.size());
+        }
+        const auto children = t->childPool.begin() + n->children;
+        std::copy(children + at + 1, children + n->childCount, children + at);
+        const auto pieces = t->piecePool.begin() + n->pieces;
+        pieces[at] = joined;
+        std::copy(pieces + at + 2, pieces + n->childCount + 1, pieces + at + 1);
+        pieces[n->childCount] = XText();
+        --n->childCount;
+        t->RemoveSubtree(child.GetID());
         Touch(FindDoc(fRef.GetDataBase()));
         return kTrue;
     }
@@ -220,12 +396,50 @@ private:
     mutable int32 fRefs = 1;
 };
 
-// Builds nodes from a parsed file into the tree; 0 on failure (bad UTF-8,
-// too deep). Walks without recursion.
+// Builds elements from a parsed file into the tree; 0 on failure (bad
+// UTF-8, too deep, too much text), with the tree as it was but for the IDs
+// handed out. Walks without recursion.
+// Room in each list for what is to come: the exact size for a new tree,
+// and growing by half at least for one that grows often.
+template <class List>
+void MakeRoom(List& list, size_t more) {
+    if (list.size() + more > list.capacity()) list.reserve(std::max(list.size() + more, list.capacity() * 3 / 2));
+}
+
+// Makes room in the tree's lists for the parsed element and all below it.
+void MakeRoomFor(XTree* t, const pugi::xml_node& top) {
+    size_t elements = 0, attributes = 0, text = 0;
+    for (pugi::xml_node n = top; n;) {
+        if (n.type() == pugi::node_element) {
+            ++elements;
+            for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+                ++attributes;
+                text += std::strlen(a.value());
+            }
+        } else if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
+            text += std::strlen(n.value());
+        }
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n != top && !n.next_sibling()) n = n.parent();
+        if (n == top) break;
+        n = n.next_sibling();
+    }
+    MakeRoom(t->ids, elements);
+    MakeRoom(t->nodes, elements);
+    MakeRoom(t->attrPool, attributes);
+    MakeRoom(t->childPool, elements);
+    MakeRoom(t->piecePool, 2 * elements);
+    MakeRoom(t->textPool, text);
+}
+
 uint32 BuildFrom(XTree* t, const pugi::xml_node& top, int32 maxDepth = kMaxXMLDepth) {
-    std::vector<uint32> made;
+    MakeRoomFor(t, top);
+    const XTree::Mark mark = t->MarkNow();
     auto fail = [&]() {
-        for (uint32 id : made) t->nodes.erase(id);
+        t->RollBack(mark);
         return 0u;
     };
     struct Step {
@@ -233,44 +447,59 @@ uint32 BuildFrom(XTree* t, const pugi::xml_node& top, int32 maxDepth = kMaxXMLDe
         uint32 parent;
         int32 depth;
     };
+    std::u32string decoded;  // the names met, checked and interned
+    auto valid = [&](const char* utf8, size_t size) {
+        return HostUnicode::DecodeUTF8(std::string(utf8, size), decoded);
+    };
     std::vector<Step> stack{{top, 0, 1}};
+    std::vector<pugi::xml_node> elements;
+    std::string piece;
     uint32 rootID = 0;
     while (!stack.empty()) {
         Step s = stack.back();
         stack.pop_back();
         if (s.depth > maxDepth) return fail();
-        uint32 id = t->next++;
-        made.push_back(id);
-        XNode n;
-        n.parent = s.parent;
-        std::u32string tag;
-        if (!HostUnicode::DecodeUTF8(s.node.name(), tag)) return fail();
-        n.tag = t->Tag(std::move(tag));
+        if (!HostUnicode::DecodeUTF8(s.node.name(), decoded)) return fail();
+        elements.clear();
+        for (pugi::xml_node c : s.node.children())
+            if (c.type() == pugi::node_element) elements.push_back(c);
+        const uint32 id = t->Add(s.parent, t->Intern(decoded), static_cast<uint32>(elements.size()));
+        uint32 attributes = 0;
+        for (pugi::xml_attribute a = s.node.first_attribute(); a; a = a.next_attribute()) ++attributes;
+        t->nodes.back().attrs = static_cast<uint32>(t->attrPool.size());
+        t->nodes.back().attrRoom = attributes;
+        t->attrPool.resize(t->attrPool.size() + attributes);
         for (pugi::xml_attribute a : s.node.attributes()) {
-            std::u32string name, value;
-            if (!HostUnicode::DecodeUTF8(a.name(), name) || !HostUnicode::DecodeUTF8(a.value(), value)) return fail();
-            n.attrs.emplace_back(std::move(name), std::move(value));
+            const char* value = a.value();
+            const size_t size = std::strlen(value);
+            if (!HostUnicode::DecodeUTF8(a.name(), decoded)) return fail();
+            const uint32 name = t->Intern(decoded);
+            if (!valid(value, size) || (size && !t->FitsText(size))) return fail();
+            t->AddAttribute(t->nodes.back(), name, t->StoreUTF8(value, size));
         }
-        std::vector<pugi::xml_node> elements;
-        // Each list at its size: a large structure holds many small lists.
-        size_t count = 0;
-        for (pugi::xml_node c : s.node.children()) count += c.type() == pugi::node_element ? 1 : 0;
-        elements.reserve(count);
-        n.children.reserve(count);
-        n.pieces.reserve(count + 1);
+        // the runs of character data between two child elements form one piece
+        uint32 index = 0;
+        piece.clear();
+        auto endPiece = [&]() {
+            if (!piece.empty() && !t->FitsText(piece.size())) return false;
+            t->piecePool[t->nodes.back().pieces + index] = t->StoreUTF8(piece.data(), piece.size());
+            piece.clear();
+            return true;
+        };
         for (pugi::xml_node c : s.node.children()) {
             if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
-                std::u32string text;
-                if (!HostUnicode::DecodeUTF8(c.value(), text)) return fail();
-                n.pieces.back() += text;
+                const char* text = c.value();
+                const size_t size = std::strlen(text);
+                if (!valid(text, size)) return fail();
+                piece.append(text, size);
             } else if (c.type() == pugi::node_element) {
-                elements.push_back(c);
-                n.pieces.emplace_back();
+                if (!endPiece()) return fail();
+                ++index;
             }
         }
-        t->nodes.emplace(id, std::move(n));
+        if (!endPiece()) return fail();
         if (s.parent)
-            t->nodes[s.parent].children.push_back(id);
+            t->AppendChild(s.parent, id);
         else
             rootID = id;
         // children in reverse so that they are made in document order
@@ -287,10 +516,15 @@ ErrorCode ImportParsed(const UIDRef& document, pugi::xml_document& parsed) {
     return RunCommand(kImportXMLFileCmdBoss, UIDList(document), [&](UIDList&) -> ErrorCode {
         XTree* t = TreeOf(d);
         if (!t) return kFailure;
-        uint32 id = BuildFrom(t, top);
+        // the file's top element replaces the root with all below it: the
+        // new structure is built apart and takes the old one's place
+        auto fresh = std::make_shared<XTree>();
+        fresh->next = t->next;
+        uint32 id = BuildFrom(fresh.get(), top);
+        t->next = fresh->next;  // IDs handed out stay so, even on failure
         if (!id) return kFailure;
-        if (t->root) RemoveSubtree(t, t->root);
-        t->root = id;
+        fresh->root = id;
+        d->xml = fresh;
         Touch(d);
         return kSuccess;
     });
@@ -306,18 +540,19 @@ ErrorCode ImportParsedInto(const XMLReference& parent, pugi::xml_document& parse
     if (!top) return kFailure;
     const uint32 parentID = parent.GetID();
     return RunCommand(kImportXMLFileCmdBoss, UIDList(UIDRef(d->db.get(), d->root)), [&](UIDList&) -> ErrorCode {
-        auto it = t->nodes.find(parentID);
-        if (it == t->nodes.end()) return kFailure;
+        const XNode* p = t->Find(parentID);
+        if (!p) return kFailure;
         // Nesting counts from the structure's root, as a whole-file import does.
         int32 depth = 1;
-        for (uint32 up = it->second.parent; up && depth <= kMaxXMLDepth; ++depth) up = t->nodes[up].parent;
+        for (uint32 up = p->parent; up && depth <= kMaxXMLDepth; ++depth) {
+            const XNode* above = t->Find(up);
+            up = above ? above->parent : 0;
+        }
         if (depth >= kMaxXMLDepth) return kFailure;
         uint32 id = BuildFrom(t, top, kMaxXMLDepth - depth);
         if (!id) return kFailure;
-        t->nodes[id].parent = parentID;
-        XNode& p = t->nodes[parentID];
-        p.children.push_back(id);
-        p.pieces.emplace_back();
+        t->Find(id)->parent = parentID;
+        t->AppendChild(parentID, id);
         Touch(d);
         return kSuccess;
     });
@@ -328,16 +563,17 @@ ErrorCode ImportParsedInto(const XMLReference& parent, pugi::xml_document& parse
 const unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata;
 
 void AppendTo(pugi::xml_node out, XTree* t, uint32 id, int32 depth) {
-    auto it = t->nodes.find(id);
-    if (it == t->nodes.end() || depth > kMaxXMLDepth) return;
-    const XNode& n = it->second;
-    pugi::xml_node e = out.append_child(HostUnicode::EncodeUTF8(*n.tag).c_str());
-    for (const auto& a : n.attrs)
-        e.append_attribute(HostUnicode::EncodeUTF8(a.first).c_str()) = HostUnicode::EncodeUTF8(a.second).c_str();
-    for (size_t i = 0; i < n.pieces.size(); ++i) {
-        if (!n.pieces[i].empty())
-            e.append_child(pugi::node_pcdata).set_value(HostUnicode::EncodeUTF8(n.pieces[i]).c_str());
-        if (i < n.children.size()) AppendTo(e, t, n.children[i], depth + 1);
+    const XNode* n = t->Find(id);
+    if (!n || depth > kMaxXMLDepth) return;
+    pugi::xml_node e = out.append_child(HostUnicode::EncodeUTF8(t->names[n->tag]).c_str());
+    for (uint32 i = 0; i < n->attrCount; ++i) {
+        const XAttr& a = t->attrPool[n->attrs + i];
+        e.append_attribute(HostUnicode::EncodeUTF8(t->names[a.name]).c_str()) = t->UTF8(a.value).c_str();
+    }
+    for (uint32 i = 0; i <= n->childCount; ++i) {
+        const XText piece = t->PieceAt(*n, i);
+        if (piece.size) e.append_child(pugi::node_pcdata).set_value(t->UTF8(piece).c_str());
+        if (i < n->childCount) AppendTo(e, t, t->ChildAt(*n, i), depth + 1);
     }
 }
 
@@ -370,10 +606,7 @@ namespace docmodel {
 
 void InitXMLStructure(Doc* d) {
     auto t = std::make_shared<XTree>();
-    XNode root;
-    root.tag = t->Tag(U"Root");
-    t->root = t->next++;
-    t->nodes[t->root] = std::move(root);
+    t->root = t->Add(0, t->Intern(U"Root"));
     d->xml = t;
 }
 
@@ -413,6 +646,47 @@ void ReadEach(FieldReader& r, const nlohmann::json& j, std::vector<T>& list,
 
 using Attribute = std::pair<std::u32string, std::u32string>;
 
+const std::u32string kNoTag;
+
+// An element as the file holds it.
+struct XRecord {
+    uint32 parent = 0;
+    const std::u32string* tag = &kNoTag;  // one of a set of tags
+    std::vector<Attribute> attrs;
+    std::vector<uint32> children;
+    std::vector<std::u32string> pieces;
+};
+
+XRecord RecordOf(const XTree& t, const XNode& n) {
+    XRecord x;
+    x.parent = n.parent;
+    x.tag = &t.names[n.tag];
+    x.attrs.reserve(n.attrCount);
+    for (uint32 i = 0; i < n.attrCount; ++i) {
+        const XAttr& a = t.attrPool[n.attrs + i];
+        x.attrs.emplace_back(t.names[a.name], t.Text(a.value));
+    }
+    x.children.assign(t.childPool.begin() + n.children, t.childPool.begin() + n.children + n.childCount);
+    x.pieces.reserve(n.childCount + 1);
+    for (uint32 i = 0; i <= n.childCount; ++i) x.pieces.push_back(t.Text(t.PieceAt(n, i)));
+    return x;
+}
+
+// The record as the element `id` of the tree, after every element of a
+// lower ID.
+void AddRecord(XTree& t, uint32 id, const XRecord& x) {
+    t.next = id;
+    t.Add(x.parent, t.Intern(*x.tag), static_cast<uint32>(x.children.size()));
+    XNode& n = t.nodes.back();
+    n.attrs = static_cast<uint32>(t.attrPool.size());
+    n.attrRoom = static_cast<uint32>(x.attrs.size());
+    t.attrPool.resize(t.attrPool.size() + x.attrs.size());
+    for (const Attribute& a : x.attrs) t.AddAttribute(n, t.Intern(a.first), t.Store(a.second));
+    std::copy(x.children.begin(), x.children.end(), t.childPool.begin() + n.children);
+    n.childCount = static_cast<uint32>(x.children.size());
+    for (size_t i = 0; i < x.pieces.size(); ++i) t.piecePool[n.pieces + i] = t.Store(x.pieces[i]);
+}
+
 nlohmann::json WriteAttribute(const Attribute& a) { return {WriteText(a.first), WriteText(a.second)}; }
 
 void ReadAttribute(FieldReader& r, const nlohmann::json& j, Attribute& a) {
@@ -430,26 +704,27 @@ void ReadChild(FieldReader& r, const nlohmann::json& j, uint32& id) { id = r.U32
 // An element of the structure (its ID is the key of its node, written
 // beside its fields as "id"). The tag is one of the tree's tags: reading
 // needs the tree.
-FieldTable<XNode> NodeFields(XTree* tree) {
+FieldTable<XRecord> NodeFields(std::unordered_set<std::u32string>* tags) {
     return {
-        hostfile::U32("parent", &XNode::parent),
+        hostfile::U32("parent", &XRecord::parent),
         hostfile::Value(
-            "tag", &XNode::tag, [](const std::u32string* tag) { return WriteText(*tag); },
-            [tree](FieldReader& r, const nlohmann::json& j, const std::u32string*& tag) {
+            "tag", &XRecord::tag, [](const std::u32string* tag) { return WriteText(*tag); },
+            [tags](FieldReader& r, const nlohmann::json& j, const std::u32string*& tag) {
                 std::u32string text;
                 ReadText(r, j, text);
-                if (tree) tag = tree->Tag(std::move(text));
+                if (tags) tag = &*tags->insert(std::move(text)).first;
             }),
         hostfile::Value(
-            "attributes", &XNode::attrs, [](const std::vector<Attribute>& a) { return WriteEach(a, &WriteAttribute); },
+            "attributes", &XRecord::attrs,
+            [](const std::vector<Attribute>& a) { return WriteEach(a, &WriteAttribute); },
             [](FieldReader& r, const nlohmann::json& j, std::vector<Attribute>& a) {
                 ReadEach(r, j, a, &ReadAttribute);
             }),
         hostfile::Value(
-            "children", &XNode::children, [](const std::vector<uint32>& c) { return WriteEach(c, &WriteChild); },
+            "children", &XRecord::children, [](const std::vector<uint32>& c) { return WriteEach(c, &WriteChild); },
             [](FieldReader& r, const nlohmann::json& j, std::vector<uint32>& c) { ReadEach(r, j, c, &ReadChild); }),
         hostfile::Value(
-            "pieces", &XNode::pieces, [](const std::vector<std::u32string>& p) { return WriteEach(p, &WriteText); },
+            "pieces", &XRecord::pieces, [](const std::vector<std::u32string>& p) { return WriteEach(p, &WriteText); },
             [](FieldReader& r, const nlohmann::json& j, std::vector<std::u32string>& p) {
                 ReadEach(r, j, p, &ReadText);
             }),
@@ -464,21 +739,20 @@ bool WriteXMLStructureNodes(Doc* d, nlohmann::json* head, const std::function<vo
     (*head)["next"] = t->next;
     if (!node) return true;
     // in ID order, so that a saved structure reads the same every time
-    std::vector<const std::pair<const uint32, XNode>*> ordered;
-    ordered.reserve(t->nodes.size());
-    for (const auto& e : t->nodes) ordered.push_back(&e);
-    std::sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
-    const FieldTable<XNode> fields = NodeFields(nil);
+    const FieldTable<XRecord> fields = NodeFields(nil);
     uint32 previous = 0;
-    for (const auto* entry : ordered) {
-        nlohmann::json n = hostfile::WriteFields(fields, entry->second);
+    for (size_t slot = 0; slot < t->nodes.size(); ++slot) {
+        if (t->nodes[slot].tag == kDeadTag) continue;
+        const uint32 id = t->ids[slot];
+        const XRecord record = RecordOf(*t, t->nodes[slot]);
+        nlohmann::json n = hostfile::WriteFields(fields, record);
         // an ID that follows the previous node's is left out; the parents
         // follow from the children, and text pieces that are all empty from
         // their count
-        if (entry->first != previous + 1) n["id"] = entry->first;
-        previous = entry->first;
+        if (id != previous + 1) n["id"] = id;
+        previous = id;
         n.erase("parent");
-        const std::vector<std::u32string>& pieces = entry->second.pieces;
+        const std::vector<std::u32string>& pieces = record.pieces;
         if (std::all_of(pieces.begin(), pieces.end(), [](const std::u32string& p) { return p.empty(); }))
             n.erase("pieces");
         node(std::move(n));
@@ -487,18 +761,25 @@ bool WriteXMLStructureNodes(Doc* d, nlohmann::json* head, const std::function<vo
 }
 
 bool ReadXMLStructure(Doc* d, const nlohmann::json& j, FieldReader& r) {
-    auto t = std::make_shared<XTree>();
+    // the records as read, checked, then made the store
+    struct Records {
+        std::unordered_map<uint32, XRecord> nodes;
+        uint32 root = 0;
+        uint32 next = 1;
+    } records;
+    Records* t = &records;
+    std::unordered_set<std::u32string> tags;
     t->root = r.U32(j, "root");
     t->next = r.U32(j, "next");
     if (!r.IsOK()) return false;
-    const FieldTable<XNode> fields = NodeFields(t.get());
+    const FieldTable<XRecord> fields = NodeFields(&tags);
     std::unordered_map<uint32, size_t> indexOf;  // for the key paths of the checks below
     uint32 previous = 0;
     r.Elements(j, "nodes", [&](size_t index, const nlohmann::json& n) {
         // no ID: the one after the previous node's
         const uint32 id = n.is_object() && !n.contains("id") ? previous + 1 : r.U32(n, "id");
         previous = id;
-        XNode x;
+        XRecord x;
         hostfile::ReadFields(r, fields, n, x);
         if (!r.IsOK()) return;
         // no pieces: as many empty ones as the children need
@@ -530,7 +811,22 @@ bool ReadXMLStructure(Doc* d, const nlohmann::json& j, FieldReader& r) {
                 return r.FailAt(r.GetPath() + ".nodes[" + std::to_string(indexOf[e.first]) + "].children[" +
                                 std::to_string(i) + "]");
         }
-    d->xml = t;
+    // the store in ID order
+    std::vector<uint32> ids;
+    ids.reserve(t->nodes.size());
+    for (const auto& e : t->nodes) ids.push_back(e.first);
+    std::sort(ids.begin(), ids.end());
+    auto tree = std::make_shared<XTree>();
+    tree->ids.reserve(ids.size());
+    tree->nodes.reserve(ids.size());
+    for (uint32 id : ids) {
+        auto it = t->nodes.find(id);
+        AddRecord(*tree, id, it->second);
+        t->nodes.erase(it);
+    }
+    tree->root = t->root;
+    tree->next = t->next;
+    d->xml = tree;
     return true;
 }
 
@@ -585,7 +881,7 @@ std::string ExportXMLString(const XMLReference& element) {
 int32 CountElements(const UIDRef& document) {
     Doc* d = FindDoc(document);
     XTree* t = TreeOf(d);
-    return t ? static_cast<int32>(t->nodes.size()) : 0;
+    return t ? static_cast<int32>(t->Count()) : 0;
 }
 
 }  // namespace HostXML
