@@ -120,17 +120,29 @@ void FillRect(cairo_t* cr, IDataBase* db, double x, double y, double w, double h
     cairo_fill(cr);
 }
 
-// Glyphs of one character style on one line, drawn with the text they
-// show, so that a PDF reader can copy the words.
+// Glyphs of one character style, drawn with the text they show, so that a
+// PDF reader can copy the words. In a PDF, a run without underline or
+// strikethrough goes on over the lines of a frame: each cairo call costs
+// the PDF surface a recorded command, its analysis and its replay. Pixels
+// keep a run a line, so that glyphs of two lines that touch blend as they
+// always did.
 class GlyphRun {
 public:
-    GlyphRun(cairo_t* cr, IDataBase* db, PMReal alpha) : fCr(cr), fDb(db), fAlpha(alpha) {}
+    GlyphRun(cairo_t* cr, IDataBase* db, PMReal alpha)
+        : fCr(cr),
+          fDb(db),
+          fAlpha(alpha),
+          fSpansLines(cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_PDF) {}
     ~GlyphRun() { Flush(); }
 
     // Glyphs in the style's face, or in `face` that stands in for it.
     void Start(const textsetter::CharStyle* style, double x, const textfaces::Face* face = nullptr) {
         if (!face) face = style->face;
-        if (style == fStyle && face == fFace) return;
+        // Paragraphs each have their styles: equal ones draw alike.
+        if (face == fFace && fStyle && (style == fStyle || style == fEqualStyle || *style == *fStyle)) {
+            fEqualStyle = style;
+            return;
+        }
         Flush();
         fStyle = style;
         fFace = face;
@@ -143,12 +155,38 @@ public:
         out.y = baseline - fStyle->rise - g.dy;
         fGlyphs.push_back(out);
         fGlyphText.push_back(static_cast<int>(fText.size()));
+        fLineHasGlyphs = true;
     }
     void AddText(const std::u32string& text, double right) {
+        if (!text.empty()) StartText();
         fText += HostUnicode::EncodeUTF8(text);
         fRight = right;
     }
+    // One character's text (most are ASCII).
+    void AddChar(UTF32TextChar c, double right) {
+        StartText();
+        if (c < 0x80)
+            fText += static_cast<char>(c);
+        else
+            fText += HostUnicode::EncodeUTF8(std::u32string(1, c));
+        fRight = right;
+    }
     void SetBaseline(double baseline) { fBaseline = baseline; }
+    // Text ahead of a line's first glyph belongs to that glyph, as it
+    // would when the line had a run of its own.
+    void StartText() {
+        if (fLineHasGlyphs || fGlyphs.empty()) return;
+        const textsetter::CharStyle* style = fStyle;
+        const textfaces::Face* face = fFace;
+        Flush();
+        Start(style, fRight, face);
+    }
+    // A new line starts; a run with lines drawn under or through its
+    // glyphs ends with its line.
+    void StartLine() {
+        if (!fSpansLines || (fStyle && (fStyle->underline || fStyle->strikethrough))) Flush();
+        fLineHasGlyphs = false;
+    }
 
     void Flush() {
         if (fStyle && fStyle->face && fFace && fFace->cairo && !fGlyphs.empty()) Draw();
@@ -156,6 +194,7 @@ public:
         fGlyphText.clear();
         fText.clear();
         fStyle = nullptr;
+        fEqualStyle = nullptr;
         fFace = nullptr;
     }
 
@@ -222,12 +261,15 @@ private:
     cairo_t* fCr;
     IDataBase* fDb;
     PMReal fAlpha;
+    bool fSpansLines;
     const textsetter::CharStyle* fStyle = nullptr;
+    const textsetter::CharStyle* fEqualStyle = nullptr;  // the last style found equal to fStyle
     const textfaces::Face* fFace = nullptr;
     std::vector<cairo_glyph_t> fGlyphs;
     std::vector<int> fGlyphText;  // per glyph: its character's first byte in fText
     std::string fText;
     double fLeft = 0, fRight = 0, fBaseline = 0;
+    bool fLineHasGlyphs = false;
 };
 
 void DrawRule(cairo_t* cr, IDataBase* db, const textsetter::RuleStyle& rule, double left, double right, double y,
@@ -260,9 +302,10 @@ void DrawLeader(GlyphRun& run, const textsetter::SetParagraph& p, int32 offset, 
     run.Flush();
 }
 
-// One composed line at its column's left edge and baseline.
-void DrawLine(cairo_t* cr, IDataBase* db, const textsetter::PlacedLine& placed, double columnLeft, double columnWidth,
-              double baseline, PMReal alpha) {
+// One composed line at its column's left edge and baseline; its glyphs go
+// on in `run`.
+void DrawLine(GlyphRun& run, cairo_t* cr, IDataBase* db, const textsetter::PlacedLine& placed, double columnLeft,
+              double columnWidth, double baseline, PMReal alpha) {
     const textsetter::SetParagraph& p = *placed.paragraph;
     const textsetter::ParaInput& in = p.Input();
     const textsetter::SetLine& l = placed.set;
@@ -272,13 +315,17 @@ void DrawLine(cairo_t* cr, IDataBase* db, const textsetter::PlacedLine& placed, 
     const double ruleLeft = textWidth ? columnLeft + l.left : columnLeft + in.para.leftIndent;
     const double ruleRight =
         textWidth ? columnLeft + l.left + l.naturalWidth : columnLeft + columnWidth - in.para.rightIndent;
+    run.StartLine();
+    // The rules go over the lines drawn before them.
+    const bool above = placed.firstOfParagraph && in.para.ruleAbove.on && in.para.ruleAbove.weight > 0;
+    const bool below = placed.lastOfParagraph && in.para.ruleBelow.on && in.para.ruleBelow.weight > 0;
+    if (above || below) run.Flush();
     if (placed.firstOfParagraph)
         DrawRule(cr, db, in.para.ruleAbove, ruleLeft, ruleRight,
                  baseline - in.para.ruleAbove.offset - in.para.ruleAbove.weight, alpha);
     if (placed.lastOfParagraph)
         DrawRule(cr, db, in.para.ruleBelow, ruleLeft, ruleRight, baseline + in.para.ruleBelow.offset, alpha);
 
-    GlyphRun run(cr, db, alpha);
     double x = columnLeft + l.left;
     size_t tab = 0;
     for (int32 k = l.start; k < l.end; ++k) {
@@ -306,13 +353,17 @@ void DrawLine(cairo_t* cr, IDataBase* db, const textsetter::PlacedLine& placed, 
         }
         x += p.AdvanceOf(k);
         if (textsetter::IsWordSpace(c) && k >= l.stretchFrom && k < l.stretchTo) x += l.spaceExtra;
-        std::u32string shown(1, style->capitalization != IDrawingStyle::kCapNormal ? HostUnicode::ToUpper(c) : c);
-        if (c == TextChars::kTextVariable)
+        const UTF32TextChar shown = style->capitalization != IDrawingStyle::kCapNormal ? HostUnicode::ToUpper(c) : c;
+        if (c == TextChars::kTextVariable) {
+            std::u32string variable(1, shown);
             for (const textsetter::ItemBox& item : in.items)
-                if (item.offset == k) shown = item.text;
-        if (c == TextChars::kAnchoredObject || c == 0x00AD || (c < 0x20 && c != TextChars::kTextVariable))
-            shown.clear();
-        run.AddText(shown, x);
+                if (item.offset == k) variable = item.text;
+            run.AddText(variable, x);
+        } else if (c == TextChars::kAnchoredObject || c == 0x00AD || c < 0x20) {
+            run.AddText(std::u32string(), x);
+        } else {
+            run.AddChar(shown, x);
+        }
     }
     if (l.hyphenated && l.end > l.start) {
         const textsetter::Glyph hyphen = p.HyphenFor(l.end - 1);
@@ -380,13 +431,15 @@ void DrawStoryText(cairo_t* cr, const UIDRef& story, UID frame, const textsetter
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
     cairo_set_font_options(cr, options);
     cairo_font_options_destroy(options);
+    GlyphRun run(cr, db, alpha);
     for (size_t n = 0; n < lines.size() && n < placed.size(); ++n) {
         const ComposedLine& line = lines[n];
         const double left = g.left + line.column * (g.width + g.gutter);
         if (!placed[n].set.row) {
-            DrawLine(cr, db, placed[n], left, g.width, g.top + line.baseline, alpha);
+            DrawLine(run, cr, db, placed[n], left, g.width, g.top + line.baseline, alpha);
             continue;
         }
+        run.Flush();
         // A table row's line: the rows its character stands for.
         for (int32 at = line.start; at < line.end; ++at) {
             const UIDRef table = HostTables::GetTableAt(story, at);
@@ -398,6 +451,7 @@ void DrawStoryText(cairo_t* cr, const UIDRef& story, UID frame, const textsetter
             DrawTableRows(cr, table, first, last, left, g.top + line.top, alpha);
         }
     }
+    run.Flush();
     cairo_new_path(cr);
     cairo_restore(cr);
 }
