@@ -175,20 +175,63 @@ struct XTree {
             n->tag = kDeadTag;
             ++dead;
         }
-        // the records of removed elements go once they are the most
-        if (dead > 1024 && dead > nodes.size() / 2) DropDead();
     }
-    void DropDead() {
-        size_t kept = 0;
-        for (size_t i = 0; i < nodes.size(); ++i)
-            if (nodes[i].tag != kDeadTag) {
-                ids[kept] = ids[i];
-                nodes[kept++] = nodes[i];
+    // Called after each edit: once removed elements, or the texts and runs
+    // that edits left behind, are the most, the store is made again of
+    // what is live (each copy follows at least as much new data as it
+    // keeps, so an edit costs a constant share of one).
+    void Settle() {
+        if ((dead > 1024 && dead > nodes.size() / 2) || textPool.size() > 2 * settled.text + (1u << 20) ||
+            childPool.size() + piecePool.size() + attrPool.size() > 2 * settled.runs + (1u << 16))
+            Compact();
+    }
+    void Compact() {
+        std::vector<uint32> liveIDs;
+        std::vector<XNode> live;
+        std::vector<XAttr> attrs;
+        std::vector<uint32> children;
+        std::vector<XText> pieces;
+        std::string text;
+        auto copyText = [&](XText t) {
+            XText out{static_cast<uint32>(text.size()), t.size};
+            text.append(textPool, t.offset, t.size);
+            return t.size ? out : XText();
+        };
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (nodes[i].tag == kDeadTag) continue;
+            XNode n = nodes[i];
+            const uint32 firstAttr = static_cast<uint32>(attrs.size());
+            for (uint32 a = 0; a < n.attrCount; ++a) {
+                const XAttr& from = attrPool[n.attrs + a];
+                attrs.push_back(XAttr{from.name, copyText(from.value)});
             }
-        ids.resize(kept);
-        nodes.resize(kept);
+            const uint32 firstChild = static_cast<uint32>(children.size());
+            children.insert(children.end(), childPool.begin() + n.children,
+                            childPool.begin() + n.children + n.childCount);
+            const uint32 firstPiece = static_cast<uint32>(pieces.size());
+            for (uint32 p = 0; p <= n.childCount; ++p) pieces.push_back(copyText(piecePool[n.pieces + p]));
+            n.attrs = firstAttr;
+            n.attrRoom = n.attrCount;
+            n.children = firstChild;
+            n.childRoom = n.childCount;
+            n.pieces = firstPiece;
+            liveIDs.push_back(ids[i]);
+            live.push_back(n);
+        }
+        ids.swap(liveIDs);
+        nodes.swap(live);
+        attrPool.swap(attrs);
+        childPool.swap(children);
+        piecePool.swap(pieces);
+        textPool.swap(text);
         dead = 0;
+        MarkSettled();
     }
+    // What is held now counts as live for Settle.
+    void MarkSettled() { settled = Settled{textPool.size(), childPool.size() + piecePool.size() + attrPool.size()}; }
+    struct Settled {
+        size_t text = 0, runs = 0;
+    } settled;
     // Forgets the elements made after `count` elements and the pool
     // entries made since (a failed import); IDs stay handed out.
     struct Mark {
@@ -302,9 +345,11 @@ public:
         for (uint32 i = 0; i < n->attrCount; ++i)
             if (t->attrPool[n->attrs + i].name == index) {
                 t->attrPool[n->attrs + i].value = stored;
+                t->Settle();
                 return;
             }
         t->AddAttribute(*n, index, stored);
+        t->Settle();
     }
     void RemoveAttribute(const WideString& name) override {
         XTree* t = nil;
@@ -316,6 +361,7 @@ public:
         std::copy(first + (a - &t->attrPool[n->attrs]) + 1, first + n->attrCount, first + (a - &t->attrPool[n->attrs]));
         --n->attrCount;
         Touch(FindDoc(fRef.GetDataBase()));
+        t->Settle();
     }
     WideString GetTextPiece(int32 index) const override {
         XTree* t = nil;
@@ -356,6 +402,7 @@ public:
         const uint32 id = t->Add(fRef.GetID(), t->Intern(U32(tag)));
         t->AppendChild(fRef.GetID(), id);
         Touch(FindDoc(fRef.GetDataBase()));
+        t->Settle();
         return XMLReference(fRef.GetDataBase(), id);
     }
     void SetTextPiece(int32 index, const WideString& text) override {
@@ -365,6 +412,7 @@ public:
         const XText stored = t->Store(U32(text));
         t->piecePool[n->pieces + static_cast<uint32>(index)] = stored;
         Touch(FindDoc(fRef.GetDataBase()));
+        t->Settle();
     }
     bool16 RemoveChild(const XMLReference& child) override {
         XTree* t = nil;
@@ -388,6 +436,7 @@ public:
         --n->childCount;
         t->RemoveSubtree(child.GetID());
         Touch(FindDoc(fRef.GetDataBase()));
+        t->Settle();
         return kTrue;
     }
 
@@ -524,6 +573,7 @@ ErrorCode ImportParsed(const UIDRef& document, pugi::xml_document& parsed) {
         t->next = fresh->next;  // IDs handed out stay so, even on failure
         if (!id) return kFailure;
         fresh->root = id;
+        fresh->MarkSettled();
         d->xml = fresh;
         Touch(d);
         return kSuccess;
@@ -553,6 +603,7 @@ ErrorCode ImportParsedInto(const XMLReference& parent, pugi::xml_document& parse
         if (!id) return kFailure;
         t->Find(id)->parent = parentID;
         t->AppendChild(parentID, id);
+        t->MarkSettled();
         Touch(d);
         return kSuccess;
     });
@@ -826,6 +877,7 @@ bool ReadXMLStructure(Doc* d, const nlohmann::json& j, FieldReader& r) {
     }
     tree->root = t->root;
     tree->next = t->next;
+    tree->MarkSettled();
     d->xml = tree;
     return true;
 }

@@ -188,4 +188,32 @@ TEST_F(XMLStoreEditTest, ManyRemovalsKeepTheRest) {
     UIDRef again = SaveAndReopen(doc, "removed.indd");
     EXPECT_EQ(left, Dump(HostXML::GetRootElement(again)));
 }
+// Values and pieces replaced over and over, and elements added and removed
+// in turn: the store makes itself again of what is live along the way, and
+// every answer stays as the last edit left it.
+TEST_F(XMLStoreEditTest, RepeatedEditsKeepTheLastAnswers) {
+    UIDRef doc = NewDoc();
+    ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, "<A k=\"v\">a<B n=\"1\">b</B>c<C/>d</A>"));
+    const XMLReference a = HostXML::GetRootElement(doc);
+    const XMLReference b = Child(a, 0), c = Child(a, 1);
+    InterfacePtr<IIDXMLElement> ea(a.Instantiate()), eb(b.Instantiate());
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 1500; ++i) {
+        const std::string value = std::to_string(i) + block;
+        eb->SetAttribute(W("n"), W(value.c_str()));
+        ea->SetTextPiece(1, W(value.c_str()));
+        const XMLReference temporary = ea->AddChild(W("T"));
+        InterfacePtr<IIDXMLElement>(temporary.Instantiate())->SetAttribute(W("i"), W(std::to_string(i).c_str()));
+        ASSERT_TRUE(ea->RemoveChild(temporary));
+    }
+    const std::string last = "1499" + block;
+    EXPECT_EQ(W(last.c_str()), eb->GetAttributeValue(W("n")));
+    EXPECT_EQ(W(last.c_str()), ea->GetTextPiece(1));
+    EXPECT_EQ(W("v"), ea->GetAttributeValue(W("k")));
+    EXPECT_EQ(c, ea->GetNthChild(1));
+    EXPECT_EQ(W("d"), ea->GetTextPiece(2));
+    EXPECT_EQ("b", Content(b));
+    EXPECT_EQ(3, HostXML::CountElements(doc));
+    EXPECT_EQ("<A k=\"v\">a<B n=\"" + last + "\">b</B>" + last + "<C/>d</A>", HostXML::ExportXMLString(a));
+}
 }  // namespace
