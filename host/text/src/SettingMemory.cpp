@@ -30,9 +30,11 @@ namespace {
 
 constexpr size_t kRegion = 2 * 1024 * 1024;
 constexpr size_t kGranule = 16;
-// Blocks up to 256 bytes in steps of 16; above, four classes per doubling.
+// Blocks up to 256 bytes in steps of 16; above, eight classes per doubling
+// (a block is at most an eighth larger than asked).
 constexpr size_t kSmallClasses = 16;
-constexpr size_t kClasses = kSmallClasses + 4 * 8;  // up to 2^16
+constexpr size_t kSteps = 8;                             // classes per doubling
+constexpr size_t kClasses = kSmallClasses + kSteps * 8;  // up to 2^16
 #ifdef ZX_SETTING_MEMORY_ASAN
 // Checked builds keep poisoned room after each block and poison free blocks,
 // so that reading past a block or after freeing it is caught.
@@ -54,13 +56,13 @@ size_t HighBit(size_t v) {
 size_t ClassOf(size_t bytes) {
     if (bytes <= kSmallClasses * kGranule) return bytes == 0 ? 0 : (bytes - 1) / kGranule;
     const size_t b = HighBit(bytes - 1);  // 2^b < bytes <= 2^(b+1), b >= 8
-    return kSmallClasses + (b - 8) * 4 + ((bytes - 1 - (size_t(1) << b)) >> (b - 2));
+    return kSmallClasses + (b - 8) * kSteps + ((bytes - 1 - (size_t(1) << b)) >> (b - 3));
 }
 
 size_t SizeOf(size_t cls) {
     if (cls < kSmallClasses) return (cls + 1) * kGranule;
-    const size_t b = 8 + (cls - kSmallClasses) / 4;
-    return (size_t(1) << b) + ((cls - kSmallClasses) % 4 + 1) * (size_t(1) << (b - 2));
+    const size_t b = 8 + (cls - kSmallClasses) / kSteps;
+    return (size_t(1) << b) + ((cls - kSmallClasses) % kSteps + 1) * (size_t(1) << (b - 3));
 }
 
 struct Arena {

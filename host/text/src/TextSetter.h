@@ -210,8 +210,9 @@ private:
     SettingVector<PackedGlyph> fGlyphs;  // in character order
     SettingVector<GlyphShift> fShifts;   // by glyph
     SettingVector<GlyphRun> fRuns;
-    SettingVector<int32>
-        fFirstGlyph;  // per character and one past the last: a character's glyphs run to the next's first
+    // Per character and one past the last: a character's glyphs run to the
+    // next one's first.
+    SettingVector<int32> fFirstGlyph;
     SettingVector<PMReal> fAdvance;  // per character
     SettingVector<char> fBreaks;     // libunibreak's verdict after each character
     std::vector<UTF32TextChar> fMissing;
