@@ -49,6 +49,7 @@ public:
 
     bool AddDocumentPages(const UIDRef& document) {
         if (!fCairo) return false;
+        fContext.ForgetStories();
         const int32 n = HostPages::CountPages(document);
         for (int32 i = 0; i < n; ++i) {
             const UIDRef page(document.GetDataBase(), HostPages::GetNthPage(document, i));
@@ -59,6 +60,7 @@ public:
             cairo_show_page(fCairo);
             ++fPages;
         }
+        fContext.ForgetStories();
         return cairo_status(fCairo) == CAIRO_STATUS_SUCCESS;
     }
 
