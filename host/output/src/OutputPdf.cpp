@@ -32,6 +32,7 @@ class PdfWriter {
 public:
     PdfWriter(const IDFile& file, const PDFExportPreset& settings, const PMString& title)
         : fFile(file), fContext(kFalse, settings.includeNonPrinting) {
+        fContext.KeepStoryLines();
         if (!fFile.Stream()) return;
         fSurface = cairo_pdf_surface_create_for_stream(WriteToFile, fFile.Stream(), 612, 792);
         cairo_pdf_surface_restrict_to_version(

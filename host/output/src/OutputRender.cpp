@@ -388,6 +388,10 @@ void DrawLine(GlyphRun& run, cairo_t* cr, IDataBase* db, const textsetter::Place
 void DrawFrameText(cairo_t* cr, const UIDRef& frame, PMReal alpha, RenderContext& context) {
     const UIDRef story(frame.GetDataBase(), HostStories::GetStory(frame));
     if (!story.GetUID().IsValid()) return;
+    if (!context.KeepsStoryLines()) {
+        DrawStoryText(cr, story, frame.GetUID(), textsetter::GetColumnGeometry(frame), alpha);
+        return;
+    }
     size_t first = 0, end = 0;
     const textsetter::PlacedStoryLines* kept = context.GetFrameLines(story, frame.GetUID(), &first, &end);
     if (!kept) return;

@@ -43,6 +43,11 @@ public:
     // Lets go of the stories' lines read so far (a document done, which
     // may close).
     void ForgetStories() { fStories.clear(); }
+    // Whether frames are drawn from their stories' lines read once (an
+    // output of many pages); else each frame reads its own lines (a
+    // snapshot of one page of a long story).
+    void KeepStoryLines() { fKeepsStoryLines = kTrue; }
+    bool16 KeepsStoryLines() const { return fKeepsStoryLines; }
 
 private:
     struct KeptStory {
@@ -52,6 +57,7 @@ private:
     };
     bool16 fDrawHidden;
     bool16 fDrawNonPrinting;
+    bool16 fKeepsStoryLines = kFalse;
     std::map<std::string, cairo_surface_t*> fImages;
     std::map<std::pair<IDataBase*, uint32>, KeptStory> fStories;
 };
