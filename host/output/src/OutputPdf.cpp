@@ -32,6 +32,7 @@ class PdfWriter {
 public:
     PdfWriter(const IDFile& file, const PDFExportPreset& settings, const PMString& title)
         : fFile(file), fContext(kFalse, settings.includeNonPrinting) {
+        fContext.KeepStoryLines();
         if (!fFile.Stream()) return;
         fSurface = cairo_pdf_surface_create_for_stream(WriteToFile, fFile.Stream(), 612, 792);
         cairo_pdf_surface_restrict_to_version(
@@ -49,6 +50,7 @@ public:
 
     bool AddDocumentPages(const UIDRef& document) {
         if (!fCairo) return false;
+        fContext.ForgetStories();
         const int32 n = HostPages::CountPages(document);
         for (int32 i = 0; i < n; ++i) {
             const UIDRef page(document.GetDataBase(), HostPages::GetNthPage(document, i));
@@ -59,6 +61,7 @@ public:
             cairo_show_page(fCairo);
             ++fPages;
         }
+        fContext.ForgetStories();
         return cairo_status(fCairo) == CAIRO_STATUS_SUCCESS;
     }
 

@@ -172,6 +172,12 @@ public:
         fRight = right;
     }
     void SetBaseline(double baseline) { fBaseline = baseline; }
+    // Room for about as many glyphs and bytes of text.
+    void Reserve(size_t glyphs) {
+        fGlyphs.reserve(glyphs);
+        fGlyphText.reserve(glyphs);
+        fText.reserve(glyphs);
+    }
     // Text ahead of a line's first glyph belongs to that glyph, as it
     // would when the line had a run of its own.
     void StartText() {
@@ -205,6 +211,7 @@ private:
         if (s.color.IsValid() && !ResolveColor(fDb, s.color, s.tint, rgb)) return;
         // Clusters: the glyphs of one character (or ligature) with its bytes.
         std::vector<cairo_text_cluster_t> clusters;
+        clusters.reserve(fGlyphs.size());
         for (size_t g = 0; g < fGlyphs.size(); ++g) {
             if (g > 0 && fGlyphText[g] == fGlyphText[g - 1]) {
                 ++clusters.back().num_glyphs;
@@ -342,14 +349,15 @@ void DrawLine(GlyphRun& run, cairo_t* cr, IDataBase* db, const textsetter::Place
             x += width;
             continue;
         }
-        int32 count = 0;
-        const textsetter::Glyph* glyphs = p.GlyphsOf(k, &count);
-        run.Start(style, x, count > 0 ? glyphs[0].face : nullptr);
+        const int32 count = p.CountGlyphsOf(k);
+        const textsetter::Glyph first = count > 0 ? p.GetGlyphOf(k, 0) : textsetter::Glyph();
+        run.Start(style, x, count > 0 ? first.face : nullptr);
         run.SetBaseline(baseline);
         double gx = x;
         for (int32 g = 0; g < count; ++g) {
-            run.Add(glyphs[g], gx, baseline);
-            gx += glyphs[g].advance;
+            const textsetter::Glyph glyph = g == 0 ? first : p.GetGlyphOf(k, g);
+            run.Add(glyph, gx, baseline);
+            gx += glyph.advance;
         }
         x += p.AdvanceOf(k);
         if (textsetter::IsWordSpace(c) && k >= l.stretchFrom && k < l.stretchTo) x += l.spaceExtra;
@@ -377,9 +385,18 @@ void DrawLine(GlyphRun& run, cairo_t* cr, IDataBase* db, const textsetter::Place
 // composition sets it: shaped glyphs in their faces, colours and tints,
 // underlines, strikethroughs and paragraph rules. Anchored objects keep
 // their room and are drawn as the frame's children.
-void DrawFrameText(cairo_t* cr, const UIDRef& frame, PMReal alpha) {
+void DrawFrameText(cairo_t* cr, const UIDRef& frame, PMReal alpha, RenderContext& context) {
     const UIDRef story(frame.GetDataBase(), HostStories::GetStory(frame));
-    if (story.GetUID().IsValid()) DrawStoryText(cr, story, frame.GetUID(), textsetter::GetColumnGeometry(frame), alpha);
+    if (!story.GetUID().IsValid()) return;
+    if (!context.KeepsStoryLines()) {
+        DrawStoryText(cr, story, frame.GetUID(), textsetter::GetColumnGeometry(frame), alpha);
+        return;
+    }
+    size_t first = 0, end = 0;
+    const textsetter::PlacedStoryLines* kept = context.GetFrameLines(story, frame.GetUID(), &first, &end);
+    if (!kept) return;
+    DrawLines(cr, story, kept->lines.data() + first, kept->placed.data() + first, end - first,
+              textsetter::GetColumnGeometry(frame), alpha);
 }
 
 void DrawImage(cairo_t* cr, const UIDRef& image, PMReal alpha, RenderContext& context) {
@@ -421,10 +438,15 @@ const HostModuleRegistrar gRegistrar(&RegisterDrawing);
 }  // namespace
 
 void DrawStoryText(cairo_t* cr, const UIDRef& story, UID frame, const textsetter::ColumnGeometry& g, PMReal alpha) {
-    IDataBase* db = story.GetDataBase();
     std::vector<ComposedLine> lines;
     std::vector<textsetter::PlacedLine> placed;
     if (!textsetter::GetPlacedFrameLines(story, frame, &lines, &placed)) return;
+    DrawLines(cr, story, lines.data(), placed.data(), std::min(lines.size(), placed.size()), g, alpha);
+}
+
+void DrawLines(cairo_t* cr, const UIDRef& story, const ComposedLine* lines, const textsetter::PlacedLine* placed,
+               size_t count, const textsetter::ColumnGeometry& g, PMReal alpha) {
+    IDataBase* db = story.GetDataBase();
     cairo_save(cr);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
@@ -432,7 +454,11 @@ void DrawStoryText(cairo_t* cr, const UIDRef& story, UID frame, const textsetter
     cairo_set_font_options(cr, options);
     cairo_font_options_destroy(options);
     GlyphRun run(cr, db, alpha);
-    for (size_t n = 0; n < lines.size() && n < placed.size(); ++n) {
+    size_t characters = 0;
+    for (size_t n = 0; n < count; ++n)
+        characters += static_cast<size_t>(std::max<int32>(0, placed[n].set.end - placed[n].set.start));
+    run.Reserve(characters);
+    for (size_t n = 0; n < count; ++n) {
         const ComposedLine& line = lines[n];
         const double left = g.left + line.column * (g.width + g.gutter);
         if (!placed[n].set.row) {
@@ -496,6 +522,27 @@ bool16 RenderContext::ShowsLayer(const UIDRef& layer) const {
     return kTrue;
 }
 
+const textsetter::PlacedStoryLines* RenderContext::GetFrameLines(const UIDRef& story, UID frame, size_t* first,
+                                                                 size_t* end) {
+    KeptStory& kept = fStories[{story.GetDataBase(), story.GetUID().Get()}];
+    if (!kept.valid) {
+        if (!textsetter::GetPlacedStoryLines(story, &kept.lines)) {
+            fStories.erase({story.GetDataBase(), story.GetUID().Get()});
+            return nil;
+        }
+        kept.valid = kTrue;
+        for (size_t f = 0; f < kept.lines.frames.size(); ++f) kept.frameIndex.emplace(kept.lines.frames[f].Get(), f);
+    }
+    *first = *end = 0;
+    const auto it = kept.frameIndex.find(frame.Get());
+    if (it != kept.frameIndex.end()) {
+        const size_t shown = std::min(kept.lines.lines.size(), kept.lines.placed.size());
+        *first = std::min(kept.lines.frameLines[it->second], shown);
+        *end = std::max(*first, std::min(kept.lines.frameLines[it->second + 1], shown));
+    }
+    return &kept.lines;
+}
+
 cairo_surface_t* RenderContext::GetImage(const std::string& path) {
     auto it = fImages.find(path);
     if (it != fImages.end()) return it->second;
@@ -538,7 +585,7 @@ void DrawItem(cairo_t* cr, const UIDRef& item, const PMMatrix& toTarget, RenderC
             if (HostPageItems::IsTextFrame(item)) {
                 cairo_save(cr);
                 cairo_new_path(cr);
-                DrawFrameText(cr, item, alpha);
+                DrawFrameText(cr, item, alpha, context);
                 cairo_restore(cr);
                 ShapePath(cr, item);
             }

@@ -9,6 +9,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -34,11 +36,30 @@ public:
     // The decoded image of the file (owned by the context); nil when it
     // cannot be read.
     cairo_surface_t* GetImage(const std::string& path);
+    // The lines [*first, *end) of the story's placed lines that the frame
+    // shows, read once per story for the whole output (nothing changes
+    // while it is drawn); nil for no story.
+    const textsetter::PlacedStoryLines* GetFrameLines(const UIDRef& story, UID frame, size_t* first, size_t* end);
+    // Lets go of the stories' lines read so far (a document done, which
+    // may close).
+    void ForgetStories() { fStories.clear(); }
+    // Whether frames are drawn from their stories' lines read once (an
+    // output of many pages); else each frame reads its own lines (a
+    // snapshot of one page of a long story).
+    void KeepStoryLines() { fKeepsStoryLines = kTrue; }
+    bool16 KeepsStoryLines() const { return fKeepsStoryLines; }
 
 private:
+    struct KeptStory {
+        textsetter::PlacedStoryLines lines;
+        std::unordered_map<uint32, size_t> frameIndex;  // a frame's first place in lines.frames
+        bool16 valid = kFalse;
+    };
     bool16 fDrawHidden;
     bool16 fDrawNonPrinting;
+    bool16 fKeepsStoryLines = kFalse;
     std::map<std::string, cairo_surface_t*> fImages;
+    std::map<std::pair<IDataBase*, uint32>, KeptStory> fStories;
 };
 
 // Draws the page with cairo's current matrix mapping the page's inner
@@ -60,6 +81,10 @@ void DrawAnchoredItems(cairo_t* cr, const UIDRef& frame, const PMMatrix& toTarge
 // coordinates where the columns have the geometry g; table rows among
 // them are drawn with DrawTableRows.
 void DrawStoryText(cairo_t* cr, const UIDRef& story, UID frame, const textsetter::ColumnGeometry& g, PMReal alpha);
+// Draws count of the story's lines with what drawing them needs, as
+// DrawStoryText does.
+void DrawLines(cairo_t* cr, const UIDRef& story, const ComposedLine* lines, const textsetter::PlacedLine* placed,
+               size_t count, const textsetter::ColumnGeometry& g, PMReal alpha);
 // Draws the table's rows [firstRow, endRow), the first row's top-left at
 // (x, y) of cairo's current user space: each cell that starts in them with
 // its fill, its edges and its composed text (OutputTables.cpp).

@@ -1319,6 +1319,21 @@ bool16 GetPlacedFrameLines(const UIDRef& story, UID frame, std::vector<ComposedL
     return kTrue;
 }
 
+bool16 GetPlacedStoryLines(const UIDRef& story, PlacedStoryLines* out) {
+    *out = PlacedStoryLines();
+    StoryCache* cache = ComposeCached(story, true);
+    if (!cache) return kFalse;
+    const size_t n = std::min(cache->frames.size(), cache->frameLines.size());
+    for (size_t f = 0; f < n; ++f) {
+        out->frames.push_back(cache->frames[f].frame);
+        out->frameLines.push_back(cache->frameLines[f]);
+    }
+    out->frameLines.push_back(n < cache->frameLines.size() ? cache->frameLines[n] : cache->result.lines.size());
+    out->lines = cache->result.lines;
+    out->placed = cache->placedLines;
+    return kTrue;
+}
+
 }  // namespace textsetter
 
 namespace HostComposition {

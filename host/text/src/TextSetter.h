@@ -4,6 +4,7 @@
 // frames; the outputs draw them (OutputRender.cpp). Internal to the host
 // library.
 #pragma once
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,6 +165,14 @@ public:
     // The glyphs of the character (none for breaks, tabs, anchored objects),
     // valid until the next call.
     const Glyph* GlyphsOf(int32 offset, int32* count) const;
+    // The same one by one: how many, and the nth (n below the count).
+    int32 CountGlyphsOf(int32 offset) const {
+        const size_t o = static_cast<size_t>(offset);
+        return o < fGlyphCount.size() ? std::max<int32>(0, fGlyphCount[o]) : 0;
+    }
+    Glyph GetGlyphOf(int32 offset, int32 n) const {
+        return Unpack(fGlyphs[static_cast<size_t>(fFirstGlyph[static_cast<size_t>(offset)] + n)]);
+    }
     PMReal AdvanceOf(int32 offset) const { return fAdvance[static_cast<size_t>(offset)]; }
     // Where the character of the line starts, from the column's left edge
     // (indents, alignment, tabs and justification as drawing places it).
@@ -248,6 +257,18 @@ struct PlacedLine {
 // asking for each frame of a thread in turn composes the story once.
 bool16 GetPlacedFrameLines(const UIDRef& story, UID frame, std::vector<ComposedLine>* lines,
                            std::vector<PlacedLine>* placed);
+
+// All the story's composed lines and placed lines (as GetPlacedFrameLines
+// gives them frame by frame) with the frames of its thread: frames[f]
+// shows lines [frameLines[f], frameLines[f + 1]). For drawing many frames
+// of one story while nothing changes.
+struct PlacedStoryLines {
+    std::vector<UID> frames;
+    std::vector<size_t> frameLines;  // one more than frames
+    std::vector<ComposedLine> lines;
+    std::vector<PlacedLine> placed;
+};
+bool16 GetPlacedStoryLines(const UIDRef& story, PlacedStoryLines* out);
 
 // The geometry of a text frame's columns (inner coordinates).
 struct ColumnGeometry {
