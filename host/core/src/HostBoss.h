@@ -2,6 +2,7 @@
 // from its class declaration, destroyed together when the last reference
 // goes (a database holds one reference for each object it contains).
 #pragma once
+#include <memory>
 #include <vector>
 #include "IPMUnknown.h"
 #include "ObjectModel.h"
@@ -24,7 +25,7 @@ public:
         ImplementationID id;
         const ImplementationRecord* record;
         IPMUnknown* object;
-        void* memory;
+        void* memory;  // within the boss's block
     };
     const std::vector<Impl>& GetImpls() const { return fImpls; }
 
@@ -35,8 +36,12 @@ private:
     IDataBase* fDB;
     UID fUID;
     mutable int32 fRefs = 0;
+    void* fMemory = nil;  // the implementations' one block
     std::vector<Impl> fImpls;
-    std::vector<std::pair<PMIID, size_t>> fByIID;
+    // Interface -> place in fImpls. The bosses of a class made alike share
+    // one list, so that finding an interface reads a list that stays in the
+    // cache, however many objects there are.
+    std::shared_ptr<const std::vector<std::pair<PMIID, size_t>>> fByIID;
 };
 
 const HostBoss* BossOf(const IPMUnknown* obj);

@@ -4,46 +4,73 @@
 #include "IPMStream.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <set>
 #include <unordered_map>
 
 // ---------------------------------------------------------------- boss
 
+namespace {
+typedef std::vector<std::pair<PMIID, size_t>> InterfacePlaces;
+
+// The interface list last made for each class: a boss whose list is the
+// same shares it.
+std::shared_ptr<const InterfacePlaces> SharedPlaces(ClassID cls, InterfacePlaces&& places) {
+    // kept to the end of the process: bosses are made and destroyed while statics go
+    static auto* last = new std::unordered_map<uint32, std::shared_ptr<const InterfacePlaces>>();
+    std::shared_ptr<const InterfacePlaces>& kept = (*last)[cls.Get()];
+    if (!kept || *kept != places) kept = std::make_shared<const InterfacePlaces>(std::move(places));
+    return kept;
+}
+}  // namespace
+
 HostBoss* HostBoss::Create(ClassID cls, IDataBase* db, UID uid) {
     ObjectModel& om = ObjectModel::Get();
     if (!om.IsClassDeclared(cls)) return nil;
     HostBoss* boss = new HostBoss(cls, db, uid);
     const std::vector<std::pair<PMIID, ImplementationID>> interfaces = om.GetInterfaces(cls);
-    // A boss is made for every widget laid out: its lists are sized once,
-    // and an implementation shared by several interfaces is found among the
-    // few made so far.
-    boss->fImpls.reserve(interfaces.size());
-    boss->fByIID.reserve(interfaces.size());
+    // Each implementation once, in the order of its first interface, all in
+    // one block: an object's implementations lie together in memory, so
+    // that using a few of them reads few places.
+    struct Planned {
+        ImplementationID id;
+        const ImplementationRecord* record;
+        size_t offset;
+    };
+    std::vector<Planned> planned;
+    planned.reserve(interfaces.size());
+    size_t total = 0;
+    for (const auto& entry : interfaces) {
+        if (std::any_of(planned.begin(), planned.end(), [&](const Planned& p) { return p.id == entry.second; }))
+            continue;
+        const ImplementationRecord* rec = om.FindImplementation(entry.second);
+        if (!rec || !rec->create || !rec->sizeOf) continue;  // unknown implementation: interface absent
+        planned.push_back(Planned{entry.second, rec, total});
+        const size_t align = alignof(std::max_align_t);
+        total += (std::max<size_t>(rec->sizeOf(), 1) + align - 1) / align * align;
+    }
+    boss->fMemory = std::calloc(1, std::max<size_t>(total, 1));
+    boss->fImpls.reserve(planned.size());
+    for (const Planned& p : planned) {
+        void* mem = static_cast<char*>(boss->fMemory) + p.offset;
+        if (IPMUnknown* obj = p.record->create(mem, boss)) boss->fImpls.push_back(Impl{p.id, p.record, obj, mem});
+    }
+    InterfacePlaces places;
+    places.reserve(interfaces.size());
     for (const auto& entry : interfaces) {
         size_t found = 0;
         while (found < boss->fImpls.size() && boss->fImpls[found].id != entry.second) ++found;
-        if (found == boss->fImpls.size()) {
-            const ImplementationRecord* rec = om.FindImplementation(entry.second);
-            if (!rec || !rec->create || !rec->sizeOf) continue;  // unknown implementation: interface absent
-            void* mem = std::calloc(1, std::max<size_t>(rec->sizeOf(), 1));
-            IPMUnknown* obj = rec->create(mem, boss);
-            if (!obj) {
-                std::free(mem);
-                continue;
-            }
-            boss->fImpls.push_back(Impl{entry.second, rec, obj, mem});
-        }
-        boss->fByIID.emplace_back(entry.first, found);
+        if (found < boss->fImpls.size()) places.emplace_back(entry.first, found);
     }
+    boss->fByIID = SharedPlaces(cls, std::move(places));
     return boss;
 }
 
 HostBoss::~HostBoss() {
-    for (auto it = fImpls.rbegin(); it != fImpls.rend(); ++it) {
+    for (auto it = fImpls.rbegin(); it != fImpls.rend(); ++it)
         if (it->record->destroy) it->record->destroy(it->object);
-        std::free(it->memory);
-    }
+    std::free(fMemory);
 }
 
 IPMUnknown* HostBoss::QueryInterface(PMIID iid) const {
@@ -51,7 +78,7 @@ IPMUnknown* HostBoss::QueryInterface(PMIID iid) const {
         AddRef();
         return const_cast<HostBoss*>(this);
     }
-    for (const auto& e : fByIID)
+    for (const auto& e : *fByIID)
         if (e.first == iid) {
             AddRef();
             return fImpls[e.second].object;
@@ -250,9 +277,8 @@ bool16 IDataBase::IsLive(const IDataBase* db, uint64 serial) {
 }
 
 HostBoss* IDataBase::Find(UID uid) const {
-    // By hash: a look-up costs the same however many objects a document holds.
-    auto it = fObjectsByUID.find(uid.Get());
-    return it == fObjectsByUID.end() ? nil : it->second;
+    // By the UID's place: a look-up costs the same however many objects a document holds.
+    return fObjectsByUID.Get(uid.Get());
 }
 
 UID IDataBase::NewUID(ClassID cls) {
@@ -267,7 +293,7 @@ bool16 IDataBase::NewUIDAt(UID uid, ClassID cls) {
     if (!boss) return kFalse;
     boss->AddRef();
     fObjects[uid.Get()] = boss;
-    fObjectsByUID[uid.Get()] = boss;
+    fObjectsByUID.Set(uid.Get(), boss);
     if (uid.Get() >= fNextUID) fNextUID = uid.Get() + 1;
     fModified = kTrue;
     return kTrue;
@@ -290,7 +316,7 @@ ErrorCode IDataBase::DeleteUID(UID uid) {
     if (it == fObjects.end()) return kFailure;
     HostBoss* b = it->second;
     fObjects.erase(it);
-    fObjectsByUID.erase(uid.Get());
+    fObjectsByUID.Erase(uid.Get());
     b->Detach();
     b->Release();
     fModified = kTrue;
