@@ -35,6 +35,30 @@ public:
     }
     // The ID's number; -1 for an ID not held.
     int32 Find(const PMString& id) const { return Find(id, HashOf(id)); }
+    // The numbers of many IDs (-1 for one not held), each given to found
+    // with its place among the IDs. The reads of the IDs' texts and of the
+    // slots are started a few IDs ahead, so that they overlap instead of
+    // waiting one after another when the IDs or the table are not in the
+    // cache.
+    template <class Found>
+    void FindAll(const K2Vector<PMString>& ids, Found found) const {
+        constexpr size_t kAhead = 8;
+        const size_t count = ids.size();
+        if (count <= kAhead || fSlots.empty()) {
+            for (size_t i = 0; i < count; ++i) found(i, Find(ids[i]));
+            return;
+        }
+        std::vector<uint64> hashes(count);
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count) __builtin_prefetch(ids[i + kAhead].GrabUTF16Buffer().data());
+            hashes[i] = HashOf(ids[i]);
+        }
+        const size_t mask = fSlots.size() - 1;
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count) __builtin_prefetch(&fSlots[hashes[i + kAhead] & mask]);
+            found(i, Find(ids[i], hashes[i]));
+        }
+    }
     size_t Count() const { return fIDs.size(); }
     const PMString& ID(int32 number) const { return fIDs[static_cast<size_t>(number)]; }
 
@@ -147,10 +171,9 @@ UIDList FindItems(const UIDRef& document, const K2Vector<PMString>& ids, K2Vecto
     // the IDs asked for, not the document.
     std::vector<int32> numbers;
     numbers.reserve(ids.size());
-    for (const PMString& id : ids) {
-        const int32 number = index.ids.Find(id);
+    index.ids.FindAll(ids, [&](size_t, int32 number) {
         if (number >= 0) numbers.push_back(number);
-    }
+    });
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     std::vector<int32> places;
@@ -175,10 +198,9 @@ IDFilter::IDFilter(const UIDRef& document, const K2Vector<PMString>* wanted) : f
     if (!wanted) return;
     fData->anyID = false;
     fData->wanted.assign(fData->index->ids.Count(), 0);
-    for (const PMString& id : *wanted) {
-        const int32 number = fData->index->ids.Find(id);
+    fData->index->ids.FindAll(*wanted, [&](size_t, int32 number) {
         if (number >= 0) fData->wanted[static_cast<size_t>(number)] = 1;
-    }
+    });
 }
 
 IDFilter::~IDFilter() = default;
