@@ -25,7 +25,7 @@ public:
         ImplementationID id;
         const ImplementationRecord* record;
         IPMUnknown* object;
-        void* memory;  // within the boss's block
+        void* memory;
     };
     const std::vector<Impl>& GetImpls() const { return fImpls; }
 
@@ -36,7 +36,6 @@ private:
     IDataBase* fDB;
     UID fUID;
     mutable int32 fRefs = 0;
-    void* fMemory = nil;  // the implementations' one block
     std::vector<Impl> fImpls;
     // Interface -> place in fImpls. The bosses of a class made alike share
     // one list, so that finding an interface reads a list that stays in the

@@ -4,7 +4,6 @@
 #include "IPMStream.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdlib>
 #include <set>
 #include <unordered_map>
@@ -30,47 +29,37 @@ HostBoss* HostBoss::Create(ClassID cls, IDataBase* db, UID uid) {
     if (!om.IsClassDeclared(cls)) return nil;
     HostBoss* boss = new HostBoss(cls, db, uid);
     const std::vector<std::pair<PMIID, ImplementationID>> interfaces = om.GetInterfaces(cls);
-    // Each implementation once, in the order of its first interface, all in
-    // one block: an object's implementations lie together in memory, so
-    // that using a few of them reads few places.
-    struct Planned {
-        ImplementationID id;
-        const ImplementationRecord* record;
-        size_t offset;
-    };
-    std::vector<Planned> planned;
-    planned.reserve(interfaces.size());
-    size_t total = 0;
-    for (const auto& entry : interfaces) {
-        if (std::any_of(planned.begin(), planned.end(), [&](const Planned& p) { return p.id == entry.second; }))
-            continue;
-        const ImplementationRecord* rec = om.FindImplementation(entry.second);
-        if (!rec || !rec->create || !rec->sizeOf) continue;  // unknown implementation: interface absent
-        planned.push_back(Planned{entry.second, rec, total});
-        const size_t align = alignof(std::max_align_t);
-        total += (std::max<size_t>(rec->sizeOf(), 1) + align - 1) / align * align;
-    }
-    boss->fMemory = std::calloc(1, std::max<size_t>(total, 1));
-    boss->fImpls.reserve(planned.size());
-    for (const Planned& p : planned) {
-        void* mem = static_cast<char*>(boss->fMemory) + p.offset;
-        if (IPMUnknown* obj = p.record->create(mem, boss)) boss->fImpls.push_back(Impl{p.id, p.record, obj, mem});
-    }
+    // A boss is made for every widget laid out: its lists are sized once,
+    // and an implementation shared by several interfaces is found among the
+    // few made so far.
+    boss->fImpls.reserve(interfaces.size());
     InterfacePlaces places;
     places.reserve(interfaces.size());
     for (const auto& entry : interfaces) {
         size_t found = 0;
         while (found < boss->fImpls.size() && boss->fImpls[found].id != entry.second) ++found;
-        if (found < boss->fImpls.size()) places.emplace_back(entry.first, found);
+        if (found == boss->fImpls.size()) {
+            const ImplementationRecord* rec = om.FindImplementation(entry.second);
+            if (!rec || !rec->create || !rec->sizeOf) continue;  // unknown implementation: interface absent
+            void* mem = std::calloc(1, std::max<size_t>(rec->sizeOf(), 1));
+            IPMUnknown* obj = rec->create(mem, boss);
+            if (!obj) {
+                std::free(mem);
+                continue;
+            }
+            boss->fImpls.push_back(Impl{entry.second, rec, obj, mem});
+        }
+        places.emplace_back(entry.first, found);
     }
     boss->fByIID = SharedPlaces(cls, std::move(places));
     return boss;
 }
 
 HostBoss::~HostBoss() {
-    for (auto it = fImpls.rbegin(); it != fImpls.rend(); ++it)
+    for (auto it = fImpls.rbegin(); it != fImpls.rend(); ++it) {
         if (it->record->destroy) it->record->destroy(it->object);
-    std::free(fMemory);
+        std::free(it->memory);
+    }
 }
 
 IPMUnknown* HostBoss::QueryInterface(PMIID iid) const {
