@@ -101,10 +101,12 @@ private:
 
 struct Index {
     uint64 changeCount = 0;
-    UIDList items;                           // GetListOfAllItems(document, 0)
-    IDTable ids;                             // the distinct IDs, by number
-    std::vector<std::vector<int32>> places;  // number -> places in items
-    std::vector<int32> numberOfUID;          // UID -> number, kEmptyID or kUnlisted
+    UIDList items;  // GetListOfAllItems(document, 0)
+    IDTable ids;    // the distinct IDs, by number
+    // number -> its places in items, in order: placeList[placeStart[number]
+    // .. placeStart[number + 1]) (all in two flat lists, read in one go)
+    std::vector<int32> placeStart, placeList;
+    std::vector<int32> numberOfUID;  // UID -> number, kEmptyID or kUnlisted
 
     int32 NumberOf(UID uid) const {
         uint32 u = uid.Get();
@@ -141,6 +143,7 @@ const Index& IndexOf(const UIDRef& document) {
     index.changeCount = count;
     index.items = MTGeneralFunctions().GetListOfAllItems(document, 0);
     MTObject labels;
+    std::vector<int32> numberAt(static_cast<size_t>(index.items.Length()), -1);
     for (int32 i = 0; i < index.items.Length(); ++i) {
         uint32 uid = index.items[i].Get();
         if (uid >= index.numberOfUID.size()) index.numberOfUID.resize(uid + 1, kUnlisted);
@@ -151,10 +154,18 @@ const Index& IndexOf(const UIDRef& document) {
         }
         bool made = false;
         const int32 number = index.ids.Add(id, &made);
-        if (made) index.places.emplace_back();
         index.numberOfUID[uid] = number;
-        index.places[static_cast<size_t>(number)].push_back(i);
+        numberAt[static_cast<size_t>(i)] = number;
     }
+    index.placeStart.assign(index.ids.Count() + 1, 0);
+    for (int32 number : numberAt)
+        if (number >= 0) ++index.placeStart[static_cast<size_t>(number) + 1];
+    for (size_t n = 1; n < index.placeStart.size(); ++n) index.placeStart[n] += index.placeStart[n - 1];
+    index.placeList.resize(static_cast<size_t>(index.placeStart.back()));
+    std::vector<int32> next(index.placeStart.begin(), index.placeStart.end() - 1);
+    for (size_t i = 0; i < numberAt.size(); ++i)
+        if (numberAt[i] >= 0)
+            index.placeList[static_cast<size_t>(next[static_cast<size_t>(numberAt[i])]++)] = static_cast<int32>(i);
     ++gBuilds;
     return index;
 }
@@ -177,7 +188,9 @@ UIDList FindItems(const UIDRef& document, const K2Vector<PMString>& ids, K2Vecto
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     std::vector<int32> places;
-    for (int32 number : numbers) places.insert(places.end(), index.places[number].begin(), index.places[number].end());
+    for (int32 number : numbers)
+        places.insert(places.end(), index.placeList.begin() + index.placeStart[static_cast<size_t>(number)],
+                      index.placeList.begin() + index.placeStart[static_cast<size_t>(number) + 1]);
     std::sort(places.begin(), places.end());
     for (int32 place : places) {
         out.Append(index.items[place]);
