@@ -35,6 +35,30 @@ public:
     }
     // The ID's number; -1 for an ID not held.
     int32 Find(const PMString& id) const { return Find(id, HashOf(id)); }
+    // The numbers of many IDs (-1 for one not held), each given to found
+    // with its place among the IDs. The reads of the IDs' texts and of the
+    // slots are started a few IDs ahead, so that they overlap instead of
+    // waiting one after another when the IDs or the table are not in the
+    // cache.
+    template <class Found>
+    void FindAll(const K2Vector<PMString>& ids, Found found) const {
+        constexpr size_t kAhead = 8;
+        const size_t count = ids.size();
+        if (count <= kAhead || fSlots.empty()) {
+            for (size_t i = 0; i < count; ++i) found(i, Find(ids[i]));
+            return;
+        }
+        std::vector<uint64> hashes(count);
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count) __builtin_prefetch(ids[i + kAhead].GrabUTF16Buffer().data());
+            hashes[i] = HashOf(ids[i]);
+        }
+        const size_t mask = fSlots.size() - 1;
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count) __builtin_prefetch(&fSlots[hashes[i + kAhead] & mask]);
+            found(i, Find(ids[i], hashes[i]));
+        }
+    }
     size_t Count() const { return fIDs.size(); }
     const PMString& ID(int32 number) const { return fIDs[static_cast<size_t>(number)]; }
 
@@ -77,10 +101,12 @@ private:
 
 struct Index {
     uint64 changeCount = 0;
-    UIDList items;                           // GetListOfAllItems(document, 0)
-    IDTable ids;                             // the distinct IDs, by number
-    std::vector<std::vector<int32>> places;  // number -> places in items
-    std::vector<int32> numberOfUID;          // UID -> number, kEmptyID or kUnlisted
+    UIDList items;  // GetListOfAllItems(document, 0)
+    IDTable ids;    // the distinct IDs, by number
+    // number -> its places in items, in order: placeList[placeStart[number]
+    // .. placeStart[number + 1]) (all in two flat lists, read in one go)
+    std::vector<int32> placeStart, placeList;
+    std::vector<int32> numberOfUID;  // UID -> number, kEmptyID or kUnlisted
 
     int32 NumberOf(UID uid) const {
         uint32 u = uid.Get();
@@ -117,6 +143,7 @@ const Index& IndexOf(const UIDRef& document) {
     index.changeCount = count;
     index.items = MTGeneralFunctions().GetListOfAllItems(document, 0);
     MTObject labels;
+    std::vector<int32> numberAt(static_cast<size_t>(index.items.Length()), -1);
     for (int32 i = 0; i < index.items.Length(); ++i) {
         uint32 uid = index.items[i].Get();
         if (uid >= index.numberOfUID.size()) index.numberOfUID.resize(uid + 1, kUnlisted);
@@ -127,10 +154,18 @@ const Index& IndexOf(const UIDRef& document) {
         }
         bool made = false;
         const int32 number = index.ids.Add(id, &made);
-        if (made) index.places.emplace_back();
         index.numberOfUID[uid] = number;
-        index.places[static_cast<size_t>(number)].push_back(i);
+        numberAt[static_cast<size_t>(i)] = number;
     }
+    index.placeStart.assign(index.ids.Count() + 1, 0);
+    for (int32 number : numberAt)
+        if (number >= 0) ++index.placeStart[static_cast<size_t>(number) + 1];
+    for (size_t n = 1; n < index.placeStart.size(); ++n) index.placeStart[n] += index.placeStart[n - 1];
+    index.placeList.resize(static_cast<size_t>(index.placeStart.back()));
+    std::vector<int32> next(index.placeStart.begin(), index.placeStart.end() - 1);
+    for (size_t i = 0; i < numberAt.size(); ++i)
+        if (numberAt[i] >= 0)
+            index.placeList[static_cast<size_t>(next[static_cast<size_t>(numberAt[i])]++)] = static_cast<int32>(i);
     ++gBuilds;
     return index;
 }
@@ -147,14 +182,15 @@ UIDList FindItems(const UIDRef& document, const K2Vector<PMString>& ids, K2Vecto
     // the IDs asked for, not the document.
     std::vector<int32> numbers;
     numbers.reserve(ids.size());
-    for (const PMString& id : ids) {
-        const int32 number = index.ids.Find(id);
+    index.ids.FindAll(ids, [&](size_t, int32 number) {
         if (number >= 0) numbers.push_back(number);
-    }
+    });
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     std::vector<int32> places;
-    for (int32 number : numbers) places.insert(places.end(), index.places[number].begin(), index.places[number].end());
+    for (int32 number : numbers)
+        places.insert(places.end(), index.placeList.begin() + index.placeStart[static_cast<size_t>(number)],
+                      index.placeList.begin() + index.placeStart[static_cast<size_t>(number) + 1]);
     std::sort(places.begin(), places.end());
     for (int32 place : places) {
         out.Append(index.items[place]);
@@ -175,10 +211,9 @@ IDFilter::IDFilter(const UIDRef& document, const K2Vector<PMString>* wanted) : f
     if (!wanted) return;
     fData->anyID = false;
     fData->wanted.assign(fData->index->ids.Count(), 0);
-    for (const PMString& id : *wanted) {
-        const int32 number = fData->index->ids.Find(id);
+    fData->index->ids.FindAll(*wanted, [&](size_t, int32 number) {
         if (number >= 0) fData->wanted[static_cast<size_t>(number)] = 1;
-    }
+    });
 }
 
 IDFilter::~IDFilter() = default;

@@ -10,6 +10,7 @@
 #include "HostTypes.h"
 #include "PMString.h"
 #include "UIDRef.h"
+#include "UIDSlots.h"
 
 class IPMUnknown;
 class HostBoss;
@@ -75,8 +76,8 @@ private:
     bool16 fModified = kFalse;
     int32 fOpenTransactions = 0;
     int32 fTransactionCount = 0;
-    std::map<uint32, HostBoss*> fObjects;                 // in UID order, for listings and images
-    std::unordered_map<uint32, HostBoss*> fObjectsByUID;  // the same objects, for look-ups
+    std::map<uint32, HostBoss*> fObjects;  // in UID order, for listings and images
+    UIDSlots<HostBoss> fObjectsByUID;      // the same objects, for look-ups
 };
 
 // RAII transaction on one database.

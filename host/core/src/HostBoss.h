@@ -2,6 +2,7 @@
 // from its class declaration, destroyed together when the last reference
 // goes (a database holds one reference for each object it contains).
 #pragma once
+#include <memory>
 #include <vector>
 #include "IPMUnknown.h"
 #include "ObjectModel.h"
@@ -36,7 +37,10 @@ private:
     UID fUID;
     mutable int32 fRefs = 0;
     std::vector<Impl> fImpls;
-    std::vector<std::pair<PMIID, size_t>> fByIID;
+    // Interface -> place in fImpls. The bosses of a class made alike share
+    // one list, so that finding an interface reads a list that stays in the
+    // cache, however many objects there are.
+    std::shared_ptr<const std::vector<std::pair<PMIID, size_t>>> fByIID;
 };
 
 const HostBoss* BossOf(const IPMUnknown* obj);

@@ -10,6 +10,20 @@
 
 // ---------------------------------------------------------------- boss
 
+namespace {
+typedef std::vector<std::pair<PMIID, size_t>> InterfacePlaces;
+
+// The interface list last made for each class: a boss whose list is the
+// same shares it.
+std::shared_ptr<const InterfacePlaces> SharedPlaces(ClassID cls, InterfacePlaces&& places) {
+    // kept to the end of the process: bosses are made and destroyed while statics go
+    static auto* last = new std::unordered_map<uint32, std::shared_ptr<const InterfacePlaces>>();
+    std::shared_ptr<const InterfacePlaces>& kept = (*last)[cls.Get()];
+    if (!kept || *kept != places) kept = std::make_shared<const InterfacePlaces>(std::move(places));
+    return kept;
+}
+}  // namespace
+
 HostBoss* HostBoss::Create(ClassID cls, IDataBase* db, UID uid) {
     ObjectModel& om = ObjectModel::Get();
     if (!om.IsClassDeclared(cls)) return nil;
@@ -19,7 +33,8 @@ HostBoss* HostBoss::Create(ClassID cls, IDataBase* db, UID uid) {
     // and an implementation shared by several interfaces is found among the
     // few made so far.
     boss->fImpls.reserve(interfaces.size());
-    boss->fByIID.reserve(interfaces.size());
+    InterfacePlaces places;
+    places.reserve(interfaces.size());
     for (const auto& entry : interfaces) {
         size_t found = 0;
         while (found < boss->fImpls.size() && boss->fImpls[found].id != entry.second) ++found;
@@ -34,8 +49,9 @@ HostBoss* HostBoss::Create(ClassID cls, IDataBase* db, UID uid) {
             }
             boss->fImpls.push_back(Impl{entry.second, rec, obj, mem});
         }
-        boss->fByIID.emplace_back(entry.first, found);
+        places.emplace_back(entry.first, found);
     }
+    boss->fByIID = SharedPlaces(cls, std::move(places));
     return boss;
 }
 
@@ -51,7 +67,7 @@ IPMUnknown* HostBoss::QueryInterface(PMIID iid) const {
         AddRef();
         return const_cast<HostBoss*>(this);
     }
-    for (const auto& e : fByIID)
+    for (const auto& e : *fByIID)
         if (e.first == iid) {
             AddRef();
             return fImpls[e.second].object;
@@ -250,9 +266,8 @@ bool16 IDataBase::IsLive(const IDataBase* db, uint64 serial) {
 }
 
 HostBoss* IDataBase::Find(UID uid) const {
-    // By hash: a look-up costs the same however many objects a document holds.
-    auto it = fObjectsByUID.find(uid.Get());
-    return it == fObjectsByUID.end() ? nil : it->second;
+    // By the UID's place: a look-up costs the same however many objects a document holds.
+    return fObjectsByUID.Get(uid.Get());
 }
 
 UID IDataBase::NewUID(ClassID cls) {
@@ -267,7 +282,7 @@ bool16 IDataBase::NewUIDAt(UID uid, ClassID cls) {
     if (!boss) return kFalse;
     boss->AddRef();
     fObjects[uid.Get()] = boss;
-    fObjectsByUID[uid.Get()] = boss;
+    fObjectsByUID.Set(uid.Get(), boss);
     if (uid.Get() >= fNextUID) fNextUID = uid.Get() + 1;
     fModified = kTrue;
     return kTrue;
@@ -290,7 +305,7 @@ ErrorCode IDataBase::DeleteUID(UID uid) {
     if (it == fObjects.end()) return kFailure;
     HostBoss* b = it->second;
     fObjects.erase(it);
-    fObjectsByUID.erase(uid.Get());
+    fObjectsByUID.Erase(uid.Get());
     b->Detach();
     b->Release();
     fModified = kTrue;

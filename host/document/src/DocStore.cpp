@@ -223,8 +223,8 @@ void Touch(Doc* d) {
 }
 
 namespace {
-template <class Rec>
-Rec* Look(std::map<uint32, Rec> Doc::*member, const UIDRef& ref, Doc** doc) {
+template <class Records>
+auto Look(Records Doc::*member, const UIDRef& ref, Doc** doc) -> decltype(Find(std::declval<Doc&>().*member, UID())) {
     Doc* d = FindDoc(ref);
     if (doc) *doc = d;
     if (!d) return nil;

@@ -18,6 +18,7 @@
 #include "ICommand.h"
 #include "IDataBase.h"
 #include "NameIndex.h"
+#include "UIDSlots.h"
 
 namespace docmodel {
 
@@ -101,6 +102,45 @@ struct ItemRec {
     UID overriddenMasterItem, overridePage;
 };
 
+// Records by UID in UID order (a std::map), each also found by its UID in
+// one read, so that a look-up costs the same however many records there
+// are. Records are added through operator[] and removed through erase only.
+template <class Rec>
+class RecordMap {
+public:
+    typedef std::map<uint32, Rec> Map;
+    typedef typename Map::iterator iterator;
+    typedef typename Map::const_iterator const_iterator;
+
+    RecordMap() = default;
+    RecordMap(const RecordMap&) = delete;
+    RecordMap& operator=(const RecordMap&) = delete;
+    RecordMap(RecordMap&&) = default;  // the map's nodes stay where they are
+    RecordMap& operator=(RecordMap&&) = default;
+
+    Rec& operator[](uint32 uid) {
+        auto made = fMap.try_emplace(uid);
+        if (made.second) fByUID.Set(uid, &made.first->second);
+        return made.first->second;
+    }
+    size_t erase(uint32 uid) {
+        fByUID.Erase(uid);
+        return fMap.erase(uid);
+    }
+    Rec* Get(uint32 uid) const { return fByUID.Get(uid); }  // nil for none
+    size_t count(uint32 uid) const { return Get(uid) ? 1 : 0; }
+    size_t size() const { return fMap.size(); }
+    bool empty() const { return fMap.empty(); }
+    iterator begin() { return fMap.begin(); }
+    iterator end() { return fMap.end(); }
+    const_iterator begin() const { return fMap.begin(); }
+    const_iterator end() const { return fMap.end(); }
+
+private:
+    Map fMap;
+    UIDSlots<Rec> fByUID;
+};
+
 struct ColorRec {
     PMString name;
     int32 space = kPMCsNone;
@@ -158,7 +198,7 @@ struct Doc {
     std::map<uint32, LayerRec> layerRecs;
     std::map<uint32, SpreadLayerRec> spreadLayerRecs;
     std::map<uint32, GuideRec> guideRecs;
-    std::map<uint32, ItemRec> itemRecs;
+    RecordMap<ItemRec> itemRecs;
     std::map<uint32, ColorRec> colorRecs;
     std::map<uint32, NamedRec> strokeStyleRecs, objectStyleRecs;
     std::map<uint32, StoryRec> storyRecs;
@@ -239,6 +279,10 @@ template <class Rec>
 Rec* Find(std::map<uint32, Rec>& m, UID uid) {
     auto it = m.find(uid.Get());
     return it == m.end() ? nil : &it->second;
+}
+template <class Rec>
+Rec* Find(RecordMap<Rec>& m, UID uid) {
+    return m.Get(uid.Get());
 }
 
 // Record look-ups by reference: the document is returned through *doc.

@@ -369,9 +369,9 @@ bool CheckIntegrity(Doc* d, FieldReader& r) {
 
 // Reads the records of the table under `key` into the map; each object
 // must be of the class `classOf` gives for its record.
-template <class Rec, class C>
-void ReadClassRecords(FieldReader& r, const json& j, const char* key, const FieldTable<Rec>& table,
-                      std::map<uint32, Rec>& records, Doc* d, C classOf) {
+template <class Rec, class Records, class C>
+void ReadClassRecords(FieldReader& r, const json& j, const char* key, const FieldTable<Rec>& table, Records& records,
+                      Doc* d, C classOf) {
     r.Records(j, key, [&](uint32 uid, const json& o) {
         Rec rec;
         ReadFields(r, table, o, rec);
@@ -381,9 +381,9 @@ void ReadClassRecords(FieldReader& r, const json& j, const char* key, const Fiel
     });
 }
 
-template <class Rec>
-void ReadClassRecords(FieldReader& r, const json& j, const char* key, const FieldTable<Rec>& table,
-                      std::map<uint32, Rec>& records, Doc* d, ClassID cls) {
+template <class Rec, class Records>
+void ReadClassRecords(FieldReader& r, const json& j, const char* key, const FieldTable<Rec>& table, Records& records,
+                      Doc* d, ClassID cls) {
     ReadClassRecords(r, j, key, table, records, d, [cls](ClassID c, const Rec&) { return c == cls; });
 }
 

@@ -274,6 +274,61 @@ TEST_F(ObjectModelTest, ObjectsMadeDeletedAndMadeAgainAreFoundByUIDAndListedInOr
     EXPECT_EQ(db.WriteImages().size(), uids.size());
 }
 
+TEST_F(ObjectModelTest, ObjectsAtStrayLargeUIDsAreFoundBesideTheDenseOnes) {
+    IDataBase db;
+    // dense UIDs, then UIDs far beyond them (as a document file may name),
+    // then UIDs that fall between once the dense ones have grown past them
+    std::vector<uint32> held;
+    for (int i = 0; i < 300; ++i) held.push_back(db.NewUID(kCounterBoss).Get());
+    const uint32 stray[] = {4000000000u, 0xFFFFFFFEu, 5000000u, 2500u};
+    for (uint32 u : stray) {
+        ASSERT_TRUE(db.NewUIDAt(UID(u), kCounterBoss)) << u;
+        held.push_back(u);
+    }
+    for (uint32 u = 301; u <= 3300; ++u) {
+        if (u == 2500) continue;
+        ASSERT_TRUE(db.NewUIDAt(UID(u), kCounterBoss)) << u;
+        held.push_back(u);
+    }
+    // deleting and making again, at both kinds of place
+    for (uint32 u : {4000000000u, 2500u, 17u}) {
+        ASSERT_EQ(kSuccess, db.DeleteUID(UID(u))) << u;
+        EXPECT_FALSE(db.IsValidUID(UID(u))) << u;
+        EXPECT_EQ(nullptr, UIDRef(&db, UID(u)).Instantiate(IID_ICOUNTER)) << u;
+        ASSERT_TRUE(db.NewUIDAt(UID(u), kCounterBoss)) << u;
+    }
+    for (uint32 u : held) {
+        InterfacePtr<ICounter> counter(UIDRef(&db, UID(u)), IID_ICOUNTER);
+        ASSERT_TRUE(counter) << u;
+        EXPECT_EQ(UID(u), ::GetUID(counter)) << u;
+    }
+    for (uint32 u : {0u, 4000000001u, 5000001u, 3999999999u}) EXPECT_FALSE(db.IsValidUID(UID(u))) << u;
+    EXPECT_EQ(held.size(), db.GetUIDs().size());
+}
+
+TEST_F(ObjectModelTest, ObjectsAnswerByTheirClassAsItStoodWhenTheyWereMade) {
+    ObjectModel& om = ObjectModel::Get();
+    const ClassID cls(0x500078);
+    const PluginID addInOwner(0x500002);
+    ASSERT_EQ(kSuccess, om.DeclareClass(
+                            {cls, kInvalidClass, "kGrowingBoss", PluginID(0x500000), {{IID_ICOUNTER, kCounterImpl}}}));
+    IDataBase db;
+    const UID before = db.NewUID(cls);
+    om.AddIn(cls, addInOwner, {{IID_IOBSERVER, kRecordingObserverImpl}});
+    const UID with = db.NewUID(cls), alsoWith = db.NewUID(cls);
+    om.UnregisterPlugin(addInOwner);
+    const UID after = db.NewUID(cls);
+    struct Case {
+        UID uid;
+        bool observer;
+    } cases[] = {{before, false}, {with, true}, {alsoWith, true}, {after, false}};
+    for (const Case& c : cases) {
+        UIDRef ref(&db, c.uid);
+        EXPECT_NE(nullptr, InterfacePtr<ICounter>(ref, IID_ICOUNTER).get()) << c.uid.Get();
+        EXPECT_EQ(c.observer, InterfacePtr<IObserver>(ref, IID_IOBSERVER).get() != nullptr) << c.uid.Get();
+    }
+}
+
 TEST_F(ObjectModelTest, PersistentImplementationsRoundTripThroughImages) {
     IDataBase a;
     UID uid = a.NewUID(kCounterBoss);

@@ -432,6 +432,13 @@ TEST_F(LabelledPageTest, EachOfManyLookalikeIDsFindsItsOwnFrame) {
         EXPECT_EQ(label, found[static_cast<size_t>(k)]);
         EXPECT_NE(everyOther.end(), std::find(everyOther.begin(), everyOther.end(), label));
     }
+    // a long list with IDs given twice and IDs no frame carries: each frame once
+    K2Vector<PMString> mixed;
+    for (int i = 0; i < 40; ++i) mixed.push_back(PMString(("{IT-" + std::to_string(i % 20 * 3) + "}").c_str()));
+    for (int i = 0; i < 10; ++i) mixed.push_back(PMString(("{IT-" + std::to_string(1000 + i) + "}").c_str()));
+    EXPECT_EQ(20, f.FilterQuorvaneFrames(&all, &mixed).Length());
+    f.SelectPageItems(&mixed, 0);
+    EXPECT_EQ(20, HostLayout::GetSelectedItems().Length());
 }
 
 // Without a front document the selecting helpers do nothing and answer

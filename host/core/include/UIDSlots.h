@@ -1,0 +1,53 @@
+// Pointers by UID, found in one read however many there are: a UID's
+// pointer sits in a vector at the UID's place. A UID far beyond the number
+// of pointers held (a document file may name any UID) goes to a hash map
+// instead, so that a few stray large UIDs cost no memory.
+#pragma once
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+#include "HostTypes.h"
+
+template <class T>
+class UIDSlots {
+public:
+    // nil for a UID not held
+    T* Get(uint32 uid) const {
+        if (uid < fDense.size() && fDense[uid]) return fDense[uid];
+        if (fSparse.empty()) return nil;
+        auto it = fSparse.find(uid);
+        return it == fSparse.end() ? nil : it->second;
+    }
+    // Holds p (not nil) for the UID, in place of what it held.
+    void Set(uint32 uid, T* p) {
+        Erase(uid);
+        ++fCount;
+        if (uid >= fDense.size()) {
+            if (uid >= 4 * fCount + 1024) {
+                fSparse[uid] = p;
+                return;
+            }
+            fDense.resize(std::max<size_t>(uid + 1, fDense.size() * 2), nil);
+        }
+        fDense[uid] = p;
+    }
+    void Erase(uint32 uid) {
+        if (uid < fDense.size() && fDense[uid]) {
+            fDense[uid] = nil;
+            --fCount;
+        } else if (fSparse.erase(uid)) {
+            --fCount;
+        }
+    }
+    void Clear() {
+        fDense.clear();
+        fSparse.clear();
+        fCount = 0;
+    }
+    size_t Count() const { return fCount; }
+
+private:
+    std::vector<T*> fDense;
+    std::unordered_map<uint32, T*> fSparse;
+    size_t fCount = 0;
+};
