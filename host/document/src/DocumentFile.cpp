@@ -83,15 +83,42 @@ bool DecodeBase64(const std::string& in, std::vector<uint8>* out) {
 
 // ---------------------------------------------------------------- writing
 
-json WriteObjects(Doc* d) {
+bool IsSameImage(const IDataBase::ObjectImage& a, const IDataBase::ObjectImage& b) {
+    if (a.uid != b.uid || a.cls != b.cls || a.data.size() != b.data.size()) return false;
+    for (size_t i = 0; i < a.data.size(); ++i)
+        if (a.data[i].first != b.data[i].first || a.data[i].second != b.data[i].second) return false;
+    return true;
+}
+
+// The objects' images last found written just as the base's "objects"
+// (new documents of a publishing run have the base's). Per thread.
+struct ObjectsAsBase {
+    const json* base = nullptr;
+    std::vector<IDataBase::ObjectImage> images;
+
+    bool Holds(const json* of, const std::vector<IDataBase::ObjectImage>& now) const {
+        if (of != base || now.size() != images.size()) return false;
+        for (size_t i = 0; i < now.size(); ++i)
+            if (!IsSameImage(now[i], images[i])) return false;
+        return true;
+    }
+};
+
+// The objects; SameAsBase() when they are just the base's (`base`, when given).
+json WriteObjects(Doc* d, const json* base) {
+    std::vector<IDataBase::ObjectImage> images = d->db->WriteImages();
+    thread_local ObjectsAsBase asBase;
+    if (base && asBase.Holds(base, images)) return SameAsBase();
     json objects = json::array();
-    for (const IDataBase::ObjectImage& img : d->db->WriteImages()) {
+    for (const IDataBase::ObjectImage& img : images) {
         json data = json::array();
         for (const auto& e : img.data) data.push_back(json{{"impl", e.first.Get()}, {"bytes", EncodeBase64(e.second)}});
         json object{{"uid", img.uid.Get()}, {"class", img.cls.Get()}};
         if (!data.empty()) object["data"] = std::move(data);  // none: no member
         objects.push_back(std::move(object));
     }
+    json patch;
+    if (base && !MakePatch(*base, objects, &patch)) asBase = ObjectsAsBase{base, std::move(images)};
     return objects;
 }
 
@@ -103,8 +130,8 @@ json WriteNames(const std::map<uint32, NamedRec>& records) {
 }
 
 // The document's JSON; written against `base` (a base document, or
-// nullptr), the modules may give their members that hold just what the
-// base's do as SameAsBase().
+// nullptr), the objects and the modules' members that hold just what the
+// base's do may be given as SameAsBase().
 json WriteDoc(Doc* d, const json* base) {
     const json* baseModules = nullptr;
     if (base) {
@@ -116,7 +143,12 @@ json WriteDoc(Doc* d, const json* base) {
     j["version"] = HostDocumentFile::kVersion;
     j["name"] = d->name.GetUTF8String();
     j["root"] = d->root.Get();
-    j["objects"] = WriteObjects(d);
+    const json* baseObjects = nullptr;
+    if (base) {
+        auto in = base->find("objects");
+        if (in != base->end()) baseObjects = &*in;
+    }
+    j["objects"] = WriteObjects(d, baseObjects);
     j["document"] = WriteFields(kDocumentFields, *d);
     j["spreads"] = WriteRecords(kSpreadFields, d->spreadRecs);
     j["pages"] = WriteRecords(kPageFields, d->pageRecs);
