@@ -104,11 +104,15 @@ struct ObjectsAsBase {
     }
 };
 
-// The objects; SameAsBase() when they are just the base's (`base`, when given).
-json WriteObjects(Doc* d, const json* base) {
-    std::vector<IDataBase::ObjectImage> images = d->db->WriteImages();
-    thread_local ObjectsAsBase asBase;
-    if (base && asBase.Holds(base, images)) return SameAsBase();
+ObjectsAsBase& KeptObjects() {
+    thread_local ObjectsAsBase kept;
+    return kept;
+}
+
+// The objects; SameAsBase() when their images are those last found written
+// as the base's `base` (when given).
+json WriteObjects(const std::vector<IDataBase::ObjectImage>& images, const json* base) {
+    if (base && KeptObjects().Holds(base, images)) return SameAsBase();
     json objects = json::array();
     for (const IDataBase::ObjectImage& img : images) {
         json data = json::array();
@@ -117,8 +121,6 @@ json WriteObjects(Doc* d, const json* base) {
         if (!data.empty()) object["data"] = std::move(data);  // none: no member
         objects.push_back(std::move(object));
     }
-    json patch;
-    if (base && !MakePatch(*base, objects, &patch)) asBase = ObjectsAsBase{base, std::move(images)};
     return objects;
 }
 
@@ -132,7 +134,7 @@ json WriteNames(const std::map<uint32, NamedRec>& records) {
 // The document's JSON; written against `base` (a base document, or
 // nullptr), the objects and the modules' members that hold just what the
 // base's do may be given as SameAsBase().
-json WriteDoc(Doc* d, const json* base) {
+json WriteDoc(Doc* d, const json* base, const std::vector<IDataBase::ObjectImage>& images) {
     const json* baseModules = nullptr;
     if (base) {
         auto in = base->find("modules");
@@ -148,7 +150,7 @@ json WriteDoc(Doc* d, const json* base) {
         auto in = base->find("objects");
         if (in != base->end()) baseObjects = &*in;
     }
-    j["objects"] = WriteObjects(d, baseObjects);
+    j["objects"] = WriteObjects(images, baseObjects);
     j["document"] = WriteFields(kDocumentFields, *d);
     j["spreads"] = WriteRecords(kSpreadFields, d->spreadRecs);
     j["pages"] = WriteRecords(kPageFields, d->pageRecs);
@@ -774,9 +776,14 @@ ErrorCode WriteDocumentFile(Doc* d, const IDFile& file, FileStamp* stamp) {
     if (!d || file.IsEmpty()) return kFileWriteError;
     const DefaultsLeftOut leftOut;
     const json& base = *FindBaseDocument(kDocumentBase);
-    return WriteJSONFile(file.GetPath(), PatchOfDoc(base, WriteDoc(d, &base), d), d, stamp)
-               ? ErrorCode(kSuccess)
-               : ErrorCode(kFileWriteError);
+    std::vector<IDataBase::ObjectImage> images = d->db->WriteImages();
+    const json whole = WriteDoc(d, &base, images);
+    const json patch = PatchOfDoc(base, whole, d);
+    // objects made and found just as the base's: kept, so that the next such are not made
+    const auto baseObjects = base.find("objects"), objects = whole.find("objects");
+    if (baseObjects != base.end() && objects != whole.end() && !objects->is_discarded() && !patch.contains("objects"))
+        KeptObjects() = ObjectsAsBase{&*baseObjects, std::move(images)};
+    return WriteJSONFile(file.GetPath(), patch, d, stamp) ? ErrorCode(kSuccess) : ErrorCode(kFileWriteError);
 }
 
 Doc* ReadDocumentFile(const IDFile& file, ErrorCode* error) {
