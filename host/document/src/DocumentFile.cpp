@@ -90,11 +90,14 @@ bool IsSameImage(const IDataBase::ObjectImage& a, const IDataBase::ObjectImage& 
     return true;
 }
 
-// The objects' images last found written just as the base's "objects"
-// (new documents of a publishing run have the base's). Per thread.
-struct ObjectsAsBase {
+// Objects' images lately written against a base, and what the patch of
+// the file held for its "objects" (none: the base's). The last two, per
+// thread: a publishing run saves each document new, and again once built.
+struct KeptObjects {
     const json* base = nullptr;
     std::vector<IDataBase::ObjectImage> images;
+    bool patched = false;
+    json patch;
 
     bool Holds(const json* of, const std::vector<IDataBase::ObjectImage>& now) const {
         if (of != base || now.size() != images.size()) return false;
@@ -104,15 +107,33 @@ struct ObjectsAsBase {
     }
 };
 
-ObjectsAsBase& KeptObjects() {
-    thread_local ObjectsAsBase kept;
+class KeptObjectsList {
+public:
+    const KeptObjects* Find(const json* base, const std::vector<IDataBase::ObjectImage>& images) const {
+        for (const KeptObjects& k : fKept)
+            if (k.base && k.Holds(base, images)) return &k;
+        return nullptr;
+    }
+    void Keep(KeptObjects&& kept) {
+        fKept[fNext] = std::move(kept);
+        fNext = 1 - fNext;
+    }
+
+private:
+    KeptObjects fKept[2];
+    size_t fNext = 0;
+};
+
+KeptObjectsList& ObjectsKept() {
+    thread_local KeptObjectsList kept;
     return kept;
 }
 
-// The objects; SameAsBase() when their images are those last found written
-// as the base's `base` (when given).
-json WriteObjects(const std::vector<IDataBase::ObjectImage>& images, const json* base) {
-    if (base && KeptObjects().Holds(base, images)) return SameAsBase();
+// The objects; SameAsBase() when their images are kept against `base`
+// (when given): *kept is then the kept images with their patch.
+json WriteObjects(const std::vector<IDataBase::ObjectImage>& images, const json* base, const KeptObjects** kept) {
+    *kept = base ? ObjectsKept().Find(base, images) : nullptr;
+    if (*kept) return SameAsBase();
     json objects = json::array();
     for (const IDataBase::ObjectImage& img : images) {
         json data = json::array();
@@ -134,7 +155,7 @@ json WriteNames(const std::map<uint32, NamedRec>& records) {
 // The document's JSON; written against `base` (a base document, or
 // nullptr), the objects and the modules' members that hold just what the
 // base's do may be given as SameAsBase().
-json WriteDoc(Doc* d, const json* base, const std::vector<IDataBase::ObjectImage>& images) {
+json WriteDoc(Doc* d, const json* base, const std::vector<IDataBase::ObjectImage>& images, const KeptObjects** kept) {
     const json* baseModules = nullptr;
     if (base) {
         auto in = base->find("modules");
@@ -150,7 +171,7 @@ json WriteDoc(Doc* d, const json* base, const std::vector<IDataBase::ObjectImage
         auto in = base->find("objects");
         if (in != base->end()) baseObjects = &*in;
     }
-    j["objects"] = WriteObjects(images, baseObjects);
+    j["objects"] = WriteObjects(images, baseObjects, kept);
     j["document"] = WriteFields(kDocumentFields, *d);
     j["spreads"] = WriteRecords(kSpreadFields, d->spreadRecs);
     j["pages"] = WriteRecords(kPageFields, d->pageRecs);
@@ -777,12 +798,19 @@ ErrorCode WriteDocumentFile(Doc* d, const IDFile& file, FileStamp* stamp) {
     const DefaultsLeftOut leftOut;
     const json& base = *FindBaseDocument(kDocumentBase);
     std::vector<IDataBase::ObjectImage> images = d->db->WriteImages();
-    const json whole = WriteDoc(d, &base, images);
-    const json patch = PatchOfDoc(base, whole, d);
-    // objects made and found just as the base's: kept, so that the next such are not made
-    const auto baseObjects = base.find("objects"), objects = whole.find("objects");
-    if (baseObjects != base.end() && objects != whole.end() && !objects->is_discarded() && !patch.contains("objects"))
-        KeptObjects() = ObjectsAsBase{&*baseObjects, std::move(images)};
+    const KeptObjects* kept = nullptr;
+    const json whole = WriteDoc(d, &base, images, &kept);
+    json patch = PatchOfDoc(base, whole, d);
+    const auto baseObjects = base.find("objects");
+    if (kept) {
+        // the objects were not made: their patch is the one they made before
+        if (kept->patched) patch["objects"] = kept->patch;
+    } else if (baseObjects != base.end() && whole.contains("objects")) {
+        // kept, so that the next such are not made
+        const auto objects = patch.find("objects");
+        const bool patched = objects != patch.end();
+        ObjectsKept().Keep(KeptObjects{&*baseObjects, std::move(images), patched, patched ? *objects : json()});
+    }
     return WriteJSONFile(file.GetPath(), patch, d, stamp) ? ErrorCode(kSuccess) : ErrorCode(kFileWriteError);
 }
 
