@@ -115,6 +115,7 @@ bool PatchOfArray(const json& base, const json& value, json* patch) {
 
 // What turns base into value; false when they are the same.
 bool PatchOf(const json& base, const json& value, json* patch) {
+    if (value.is_discarded()) return false;  // SameAsBase
     if (base.is_object() && value.is_object()) {
         if (!HasPatchKeys(value)) return PatchOfObject(base, value, patch);
         if (IsSame(base, value)) return false;

@@ -83,9 +83,59 @@ bool DecodeBase64(const std::string& in, std::vector<uint8>* out) {
 
 // ---------------------------------------------------------------- writing
 
-json WriteObjects(Doc* d) {
+bool IsSameImage(const IDataBase::ObjectImage& a, const IDataBase::ObjectImage& b) {
+    if (a.uid != b.uid || a.cls != b.cls || a.data.size() != b.data.size()) return false;
+    for (size_t i = 0; i < a.data.size(); ++i)
+        if (a.data[i].first != b.data[i].first || a.data[i].second != b.data[i].second) return false;
+    return true;
+}
+
+// Objects' images lately written against a base, and what the patch of
+// the file held for its "objects" (none: the base's). The last two, per
+// thread: a publishing run saves each document new, and again once built.
+struct KeptObjects {
+    const json* base = nullptr;
+    std::vector<IDataBase::ObjectImage> images;
+    bool patched = false;
+    json patch;
+
+    bool Holds(const json* of, const std::vector<IDataBase::ObjectImage>& now) const {
+        if (of != base || now.size() != images.size()) return false;
+        for (size_t i = 0; i < now.size(); ++i)
+            if (!IsSameImage(now[i], images[i])) return false;
+        return true;
+    }
+};
+
+class KeptObjectsList {
+public:
+    const KeptObjects* Find(const json* base, const std::vector<IDataBase::ObjectImage>& images) const {
+        for (const KeptObjects& k : fKept)
+            if (k.base && k.Holds(base, images)) return &k;
+        return nullptr;
+    }
+    void Keep(KeptObjects&& kept) {
+        fKept[fNext] = std::move(kept);
+        fNext = 1 - fNext;
+    }
+
+private:
+    KeptObjects fKept[2];
+    size_t fNext = 0;
+};
+
+KeptObjectsList& ObjectsKept() {
+    thread_local KeptObjectsList kept;
+    return kept;
+}
+
+// The objects; SameAsBase() when their images are kept against `base`
+// (when given): *kept is then the kept images with their patch.
+json WriteObjects(const std::vector<IDataBase::ObjectImage>& images, const json* base, const KeptObjects** kept) {
+    *kept = base ? ObjectsKept().Find(base, images) : nullptr;
+    if (*kept) return SameAsBase();
     json objects = json::array();
-    for (const IDataBase::ObjectImage& img : d->db->WriteImages()) {
+    for (const IDataBase::ObjectImage& img : images) {
         json data = json::array();
         for (const auto& e : img.data) data.push_back(json{{"impl", e.first.Get()}, {"bytes", EncodeBase64(e.second)}});
         json object{{"uid", img.uid.Get()}, {"class", img.cls.Get()}};
@@ -103,9 +153,9 @@ json WriteNames(const std::map<uint32, NamedRec>& records) {
 }
 
 // The document's JSON; written against `base` (a base document, or
-// nullptr), the modules may give their members that hold just what the
-// base's do as SameAsBase().
-json WriteDoc(Doc* d, const json* base) {
+// nullptr), the objects and the modules' members that hold just what the
+// base's do may be given as SameAsBase().
+json WriteDoc(Doc* d, const json* base, const std::vector<IDataBase::ObjectImage>& images, const KeptObjects** kept) {
     const json* baseModules = nullptr;
     if (base) {
         auto in = base->find("modules");
@@ -116,7 +166,12 @@ json WriteDoc(Doc* d, const json* base) {
     j["version"] = HostDocumentFile::kVersion;
     j["name"] = d->name.GetUTF8String();
     j["root"] = d->root.Get();
-    j["objects"] = WriteObjects(d);
+    const json* baseObjects = nullptr;
+    if (base) {
+        auto in = base->find("objects");
+        if (in != base->end()) baseObjects = &*in;
+    }
+    j["objects"] = WriteObjects(images, baseObjects, kept);
     j["document"] = WriteFields(kDocumentFields, *d);
     j["spreads"] = WriteRecords(kSpreadFields, d->spreadRecs);
     j["pages"] = WriteRecords(kPageFields, d->pageRecs);
@@ -742,9 +797,21 @@ ErrorCode WriteDocumentFile(Doc* d, const IDFile& file, FileStamp* stamp) {
     if (!d || file.IsEmpty()) return kFileWriteError;
     const DefaultsLeftOut leftOut;
     const json& base = *FindBaseDocument(kDocumentBase);
-    return WriteJSONFile(file.GetPath(), PatchOfDoc(base, WriteDoc(d, &base), d), d, stamp)
-               ? ErrorCode(kSuccess)
-               : ErrorCode(kFileWriteError);
+    std::vector<IDataBase::ObjectImage> images = d->db->WriteImages();
+    const KeptObjects* kept = nullptr;
+    const json whole = WriteDoc(d, &base, images, &kept);
+    json patch = PatchOfDoc(base, whole, d);
+    const auto baseObjects = base.find("objects");
+    if (kept) {
+        // the objects were not made: their patch is the one they made before
+        if (kept->patched) patch["objects"] = kept->patch;
+    } else if (baseObjects != base.end() && whole.contains("objects")) {
+        // kept, so that the next such are not made
+        const auto objects = patch.find("objects");
+        const bool patched = objects != patch.end();
+        ObjectsKept().Keep(KeptObjects{&*baseObjects, std::move(images), patched, patched ? *objects : json()});
+    }
+    return WriteJSONFile(file.GetPath(), patch, d, stamp) ? ErrorCode(kSuccess) : ErrorCode(kFileWriteError);
 }
 
 Doc* ReadDocumentFile(const IDFile& file, ErrorCode* error) {

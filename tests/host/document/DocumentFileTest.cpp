@@ -292,18 +292,19 @@ const StyleEditCase kStyleEdits[] = {
      true},
 };
 
-class StyleEditTest : public DocumentTest, public ::testing::WithParamInterface<StyleEditCase> {
+class SavedAsBaseTest : public DocumentTest {
 protected:
-    // Whether the file holds the text model's styles (else they are the base's).
-    bool WritesStyles(const std::string& path) {
+    // Whether the file holds the member at the key path (else it is the base's).
+    bool Writes(const std::string& path, std::initializer_list<const char*> keys) {
         const nlohmann::json file = nlohmann::json::parse(ReadFileText(path));
         const nlohmann::json* at = &file;
-        for (const char* key : {"modules", "text", "styles"}) {
+        for (const char* key : keys) {
             if (!at->is_object() || !at->contains(key)) return false;
             at = &(*at)[key];
         }
         return true;
     }
+    bool WritesStyles(const std::string& path) { return Writes(path, {"modules", "text", "styles"}); }
     // The document's dump, without its name.
     std::string DumpOf(const UIDRef& doc) {
         nlohmann::json dump = nlohmann::json::parse(HostDocumentFile::DumpDocument(doc));
@@ -324,6 +325,8 @@ protected:
         HostDocuments::CloseDocument(again);
     }
 };
+
+class StyleEditTest : public SavedAsBaseTest, public ::testing::WithParamInterface<StyleEditCase> {};
 
 TEST_P(StyleEditTest, EachSaveOpensAgainAsItsDocumentStood) {
     const std::string first = File("first.indd"), second = File("second.indd"), third = File("third.indd");
@@ -346,6 +349,61 @@ TEST_P(StyleEditTest, EachSaveOpensAgainAsItsDocumentStood) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, StyleEditTest, ::testing::ValuesIn(kStyleEdits), CaseNameOf<&StyleEditCase::name>());
+
+// The objects of a document that is just the base document (a file that
+// holds nothing else) are the base's and stay out of its file; the next
+// such document, with objects added, taken away or replaced, writes its
+// own, and each opens again as it stood.
+struct ObjectEditCase {
+    const char* name;
+    void (*edit)(const UIDRef& doc);
+};
+
+void DeleteLayer(const UIDRef& doc, const char* name) {
+    EXPECT_EQ(kSuccess, HostLayers::DeleteLayer(UIDRef(doc.GetDataBase(), HostLayers::FindLayer(doc, PMString(name)))));
+}
+
+const ObjectEditCase kObjectEdits[] = {
+    {"ALayerAdded", [](const UIDRef& doc) { HostLayers::CreateLayer(doc, PMString("Added")); }},
+    {"ALayerTakenAway", [](const UIDRef& doc) { DeleteLayer(doc, "Notes"); }},
+    {"ALayerReplaced",
+     [](const UIDRef& doc) {
+         DeleteLayer(doc, "Notes");
+         HostLayers::CreateLayer(doc, PMString("Notes"));
+     }},
+    {"ASwatchAdded",
+     [](const UIDRef& doc) {
+         EXPECT_EQ(kSuccess,
+                   HostSwatches::AddSwatch(UIDRef(
+                       doc.GetDataBase(), HostSwatches::CreateColor(doc, PMString("Added"), kPMCsRGB, {0, 0, 1}))));
+     }},
+};
+
+class ObjectEditTest : public SavedAsBaseTest, public ::testing::WithParamInterface<ObjectEditCase> {};
+
+TEST_P(ObjectEditTest, EachSaveOpensAgainAsItsDocumentStood) {
+    auto openBase = [&](const std::string& name) {
+        EXPECT_TRUE(WriteFileText(File(name), R"({"base":1,"format":"layout-host-document","version":3})"));
+        ErrorCode e = kFailure;
+        const UIDRef doc = HostDocuments::OpenDocument(IDFile(File(name)), &e);
+        EXPECT_EQ(kSuccess, e);
+        return doc;
+    };
+    const UIDRef doc = openBase("base-a.indd");
+    ExpectOpensAgainTheSame(doc, File("first.indd"), true);
+    ASSERT_FALSE(Writes(File("first.indd"), {"objects"})) << ReadFileText(File("first.indd"));
+    const UIDRef next = openBase("base-b.indd");
+    GetParam().edit(next);
+    ExpectOpensAgainTheSame(next, File("second.indd"), true);
+    EXPECT_TRUE(Writes(File("second.indd"), {"objects"}));
+    // and the first, changed the same way, saved again
+    GetParam().edit(doc);
+    ExpectOpensAgainTheSame(doc, File("first.indd"), false);
+    EXPECT_TRUE(Writes(File("first.indd"), {"objects"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Objects, ObjectEditTest, ::testing::ValuesIn(kObjectEdits),
+                         CaseNameOf<&ObjectEditCase::name>());
 
 // Files of the earlier versions open, and saved in the current version
 // they open again the same, in less than half the bytes: the first version
