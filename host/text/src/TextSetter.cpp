@@ -353,6 +353,26 @@ void SetParagraph::Shape() {
             fBreaks[static_cast<size_t>(i)] = LINEBREAK_NOBREAK;
 }
 
+Glyph SetParagraph::GetGlyphOf(int32 offset, int32 n) const {
+    const uint32 g = static_cast<uint32>(fFirstGlyph[static_cast<size_t>(offset)] + n);
+    const GlyphRun& run = *(
+        std::upper_bound(fRuns.begin(), fRuns.end(), g, [](uint32 at, const GlyphRun& r) { return at < r.first; }) - 1);
+    Glyph out;
+    out.face = run.face;
+    out.id = fGlyphs[g].id;
+    out.offset = offset;
+    out.advance = fGlyphs[g].advance * run.sx;
+    if (!fShifts.empty()) {
+        auto shift = std::lower_bound(fShifts.begin(), fShifts.end(), g,
+                                      [](const GlyphShift& s, uint32 at) { return s.glyph < at; });
+        if (shift != fShifts.end() && shift->glyph == g) {
+            out.dx = shift->dx * run.sx;
+            out.dy = shift->dy * run.sy;
+        }
+    }
+    return out;
+}
+
 const Glyph* SetParagraph::GlyphsOf(int32 offset, int32* count) const {
     const size_t o = static_cast<size_t>(offset);
     *count = offset >= 0 && o + 1 < fFirstGlyph.size() ? GlyphCountOf(o) : 0;

@@ -168,11 +168,9 @@ public:
     // The same one by one: how many, and the nth (n below the count).
     int32 CountGlyphsOf(int32 offset) const {
         const size_t o = static_cast<size_t>(offset);
-        return o < fGlyphCount.size() ? std::max<int32>(0, fGlyphCount[o]) : 0;
+        return offset >= 0 && o + 1 < fFirstGlyph.size() ? GlyphCountOf(o) : 0;
     }
-    Glyph GetGlyphOf(int32 offset, int32 n) const {
-        return Unpack(fGlyphs[static_cast<size_t>(fFirstGlyph[static_cast<size_t>(offset)] + n)]);
-    }
+    Glyph GetGlyphOf(int32 offset, int32 n) const;
     PMReal AdvanceOf(int32 offset) const { return fAdvance[static_cast<size_t>(offset)]; }
     // Where the character of the line starts, from the column's left edge
     // (indents, alignment, tabs and justification as drawing places it).
