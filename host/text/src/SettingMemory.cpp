@@ -22,6 +22,7 @@
 #endif
 #ifdef ZX_SETTING_MEMORY_ASAN
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 #endif
 
 namespace textsetter {
@@ -41,10 +42,14 @@ constexpr size_t kClasses = kSmallClasses + kSteps * 8;  // up to 2^16
 constexpr size_t kRedZone = 16;
 void Poison(void* p, size_t n) { ASAN_POISON_MEMORY_REGION(p, n); }
 void Unpoison(void* p, size_t n) { ASAN_UNPOISON_MEMORY_REGION(p, n); }
+// Settings hold heap blocks of their own (a paragraph's anchored items): the
+// leak checker reads the regions for them as it reads the heap.
+void KeepForLeakCheck(void* p, size_t n) { __lsan_register_root_region(p, n); }
 #else
 constexpr size_t kRedZone = 0;
 void Poison(void*, size_t) {}
 void Unpoison(void*, size_t) {}
+void KeepForLeakCheck(void*, size_t) {}
 #endif
 
 size_t HighBit(size_t v) {
@@ -107,6 +112,7 @@ char* TakeRegion() {
     madvise(region, kRegion, MADV_POPULATE_WRITE);  // where the system cannot, pages come as touched
 #endif
     Poison(region, kRegion);
+    KeepForLeakCheck(region, kRegion);
     return region;
 }
 
