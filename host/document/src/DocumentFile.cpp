@@ -84,10 +84,7 @@ bool DecodeBase64(const std::string& in, std::vector<uint8>* out) {
 // ---------------------------------------------------------------- writing
 
 bool IsSameImage(const IDataBase::ObjectImage& a, const IDataBase::ObjectImage& b) {
-    if (a.uid != b.uid || a.cls != b.cls || a.data.size() != b.data.size()) return false;
-    for (size_t i = 0; i < a.data.size(); ++i)
-        if (a.data[i].first != b.data[i].first || a.data[i].second != b.data[i].second) return false;
-    return true;
+    return a.uid == b.uid && a.cls == b.cls && a.data == b.data;
 }
 
 // Objects' images lately written against a base, and what the patch of

@@ -192,6 +192,19 @@ struct Paragraph {
     int32 Length() const { return static_cast<int32>(set->Input().text.size()); }
 };
 
+// How many paragraphs at the end of `now` are those at the end of `before`,
+// moved by `delta` characters.
+size_t CountSameEnd(const Paragraph* now, size_t nowCount, const Paragraph* before, size_t beforeCount, int32 delta) {
+    size_t same = 0;
+    while (same < nowCount && same < beforeCount) {
+        const Paragraph& a = now[nowCount - 1 - same];
+        const Paragraph& b = before[beforeCount - 1 - same];
+        if (a.set != b.set || a.start != b.start + delta) break;
+        ++same;
+    }
+    return same;
+}
+
 using CharKey = std::pair<uint32, uint32>;  // paragraph and character formatting sets
 
 // Where composition stands: a paragraph and an offset in it.
@@ -438,11 +451,9 @@ private:
         cache.paragraphs.swap(next.paragraphs);
         // The paragraphs at the end that are the last composition's.
         const std::vector<Paragraph>& before = cache.laid;
-        size_t i = out.size(), j = before.size();
-        while (i > 0 && j > 0 && out[i - 1].set == before[j - 1].set && out[i - 1].start == before[j - 1].start + delta)
-            --i, --j;
-        outcome->tailFrom = i;
-        outcome->shift = static_cast<std::ptrdiff_t>(i) - static_cast<std::ptrdiff_t>(j);
+        const size_t same = CountSameEnd(out.data(), out.size(), before.data(), before.size(), delta);
+        outcome->tailFrom = out.size() - same;
+        outcome->shift = static_cast<std::ptrdiff_t>(out.size()) - static_cast<std::ptrdiff_t>(before.size());
         cache.laid = std::move(out);
     }
 
@@ -519,11 +530,8 @@ private:
             outcome->tailFrom = static_cast<size_t>(static_cast<std::ptrdiff_t>(lastChanged) + shift);
         } else {
             // The middle's last paragraphs may be those it replaced.
-            size_t i = middle.size(), j = oldMiddle.size();
-            while (i > 0 && j > 0 && laid[k + i - 1].set == oldMiddle[j - 1].set &&
-                   laid[k + i - 1].start == oldMiddle[j - 1].start + delta)
-                --i, --j;
-            outcome->tailFrom = k + i;
+            outcome->tailFrom = k + middle.size() -
+                                CountSameEnd(laid.data() + k, middle.size(), oldMiddle.data(), oldMiddle.size(), delta);
         }
         // The settings kept for the next composition: those of this one
         // (and, after a small edit, also the few it replaced).

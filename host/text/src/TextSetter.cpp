@@ -374,32 +374,12 @@ Glyph SetParagraph::GetGlyphOf(int32 offset, int32 n) const {
 }
 
 const Glyph* SetParagraph::GlyphsOf(int32 offset, int32* count) const {
-    const size_t o = static_cast<size_t>(offset);
-    *count = offset >= 0 && o + 1 < fFirstGlyph.size() ? GlyphCountOf(o) : 0;
+    *count = CountGlyphsOf(offset);
     if (*count <= 0) return nullptr;
     // Unpacked into space shared by all paragraphs (the host is single-threaded).
     static std::vector<Glyph> unpacked;
     unpacked.clear();
-    const uint32 first = static_cast<uint32>(fFirstGlyph[o]), end = first + static_cast<uint32>(*count);
-    auto run =
-        std::upper_bound(fRuns.begin(), fRuns.end(), first, [](uint32 g, const GlyphRun& r) { return g < r.first; }) -
-        1;
-    auto shift = std::lower_bound(fShifts.begin(), fShifts.end(), first,
-                                  [](const GlyphShift& s, uint32 g) { return s.glyph < g; });
-    for (uint32 g = first; g < end; ++g) {
-        while (run + 1 != fRuns.end() && (run + 1)->first <= g) ++run;
-        Glyph out;
-        out.face = run->face;
-        out.id = fGlyphs[g].id;
-        out.offset = offset;
-        out.advance = fGlyphs[g].advance * run->sx;
-        if (shift != fShifts.end() && shift->glyph == g) {
-            out.dx = shift->dx * run->sx;
-            out.dy = shift->dy * run->sy;
-            ++shift;
-        }
-        unpacked.push_back(out);
-    }
+    for (int32 n = 0; n < *count; ++n) unpacked.push_back(GetGlyphOf(offset, n));
     return unpacked.data();
 }
 
