@@ -35,6 +35,18 @@ PMString MakeMediaFileBase(const PMString& mediaID, const char* suffix) {
     return base;
 }
 
+IDFile FindMediaImage(const IDFile& folder, const PMString& mediaID) {
+    const PMString base = MakeMediaFileBase(mediaID, "");
+    if (base.IsEmpty() || folder.GetPath().empty()) return IDFile();
+    for (const char* extension : {".jpg", ".jpeg", ".png", ".gif"}) {
+        const std::filesystem::path path =
+            std::filesystem::path(folder.GetPath()) / (base + PMString(extension)).GetUTF8String();
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error)) return IDFile(path.string());
+    }
+    return IDFile();
+}
+
 bool16 IsSafeMediaExtension(const PMString& extension) {
     const std::u32string chars = extension.GetUTF32String();
     if (chars.empty() || chars.size() > 8) return kFalse;

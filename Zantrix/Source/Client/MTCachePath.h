@@ -23,6 +23,12 @@ PMString NormaliseItemName(PMString id);
 // media name can leave its folder. Used by the cache look-up and by the
 // downloads alike.
 PMString MakeMediaFileBase(const PMString& mediaID, const char* suffix);
+// The cached image of the media item in the folder: its file base
+// (MakeMediaFileBase, without a suffix) with the first of ".jpg", ".jpeg",
+// ".png" and ".gif" that names a regular file. An empty path when none
+// does, and for an ID the file base refuses: such an ID never finds the
+// file of another item, whatever lies in the folder.
+IDFile FindMediaImage(const IDFile& folder, const PMString& mediaID);
 // Whether the text may end a media file's name: 1 to 8 ASCII letters and
 // digits.
 bool16 IsSafeMediaExtension(const PMString& extension);

@@ -5,6 +5,7 @@
 // the point in pasteboard coordinates, the modifier keys, and the
 // session's client with its high-resolution choice.
 #pragma once
+#include "HostTypes.h"
 #include "PMGeometry.h"
 #include "PMString.h"
 #include "UIDRef.h"
@@ -36,4 +37,22 @@ extern const char kRefused[];
 extern const char kRenderingOnLaterFrame[];
 // Content that did not arrive: the frame stays as it was, a new frame goes.
 extern const char kContentNotLoaded[];
+// A field that is neither a text nor an image field.
+extern const char kFieldKindRefused[];
+// No new frame could be made at the point (no layer or page to take it).
+extern const char kNoFrameMade[];
+// Frames of a group that did not follow the dropped item: the text is
+// followed by a line per frame.
+extern const char kGroupNotFollowed[];
+// A group none of whose frames shows a field or a content merge.
+extern const char kGroupNothingBound[];
 }  // namespace MTDropAlerts
+
+// A drop's own work gives kSuccess when it changed the layout, and
+// kFailure when it ended without effect; then the user has been told why.
+namespace MTDropResult {
+// A warning alert of the key; kFailure.
+ErrorCode Warn(const char* key);
+// An information alert of the key; kFailure.
+ErrorCode Inform(const char* key);
+}  // namespace MTDropResult

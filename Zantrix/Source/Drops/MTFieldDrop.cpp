@@ -1,6 +1,5 @@
 #include "MTFieldDrop.h"
 
-#include "CAlert.h"
 #include "HitTestHelper.h"
 #include "MTDocumentContext.h"
 #include "MTFrameImage.h"
@@ -33,10 +32,10 @@ PMString FirstChildInProjectTree(const PMString& itemID) {
 }
 
 // Removes a frame made for content that did not arrive and tells the user.
-void RemoveNewFrame(const UIDRef& frame) {
+ErrorCode RemoveNewFrame(const UIDRef& frame) {
     UIDList gone(frame);
     MTGeneralFunctions().DeleteFrames(&gone);
-    CAlert::WarningAlert(PMString(MTDropAlerts::kContentNotLoaded));
+    return MTDropResult::Warn(MTDropAlerts::kContentNotLoaded);
 }
 
 }  // namespace
@@ -81,29 +80,25 @@ K2Vector<MTScriptTagPair> MTFieldDrop::GetImageFieldPairs(const MTFieldDrag& dra
     return pairs;
 }
 
-void MTFieldDrop::Drop(const MTDropPlace& place, const MTFieldDrag& drag, const PMString& kind) {
+ErrorCode MTFieldDrop::Drop(const MTDropPlace& place, const MTFieldDrag& drag, const PMString& kind) {
     PMString lower = kind;
     lower.ToLower();
-    if (lower.Contains(PMString("text")))
-        DropTextField(place, drag);
-    else if (lower.Contains(PMString("image")))
-        DropImageField(place, drag, lower == PMString("qr code image"));
+    if (lower.Contains(PMString("text"))) return DropTextField(place, drag);
+    if (lower.Contains(PMString("image"))) return DropImageField(place, drag, lower == PMString("qr code image"));
+    return MTDropResult::Warn(MTDropAlerts::kFieldKindRefused);
 }
 
-void MTFieldDrop::DropTextField(const MTDropPlace& place, const MTFieldDrag& drag) {
+ErrorCode MTFieldDrop::DropTextField(const MTDropPlace& place, const MTFieldDrag& drag) {
     const UIDRef hit = HitTestHelper().QueryHitGraphicFrame(place.layout, place.point);
     const bool16 onTextFrame = hit.GetDataBase() && HostPageItems::IsTextFrame(hit);
-    if (onTextFrame && TFunctions().IsLocked(hit)) {
-        CAlert::WarningAlert(PMString(MTDropAlerts::kRefused));
-        return;
-    }
+    if (onTextFrame && TFunctions().IsLocked(hit)) return MTDropResult::Warn(MTDropAlerts::kRefused);
     UIDRef target = onTextFrame ? hit : UIDRef::gNull;
     const bool16 isNew = !onTextFrame;
     if (isNew) {
-        if (!place.spreadLayer.GetDataBase() || !place.page.GetDataBase()) return;
-        target = TFunctions().CreateTextFrame(place.spreadLayer, GetNewFrameBounds(place.point), 1, 0,
-                                              PMReal(kNewFrameGutter));
-        if (!target.GetDataBase()) return;
+        if (place.spreadLayer.GetDataBase() && place.page.GetDataBase())
+            target = TFunctions().CreateTextFrame(place.spreadLayer, GetNewFrameBounds(place.point), 1, 0,
+                                                  PMReal(kNewFrameGutter));
+        if (!target.GetDataBase()) return MTDropResult::Warn(MTDropAlerts::kNoFrameMade);
     }
     TCommands commands;
     if (commands.IsPartOfFlow(target)) {
@@ -122,8 +117,8 @@ void MTFieldDrop::DropTextField(const MTDropPlace& place, const MTFieldDrag& dra
                               : PMString();
     if (!MTFrameImage::IsFileAt(IDFile(path)) ||
         !object.LoadFrameContent(place.document, target, isNew ? 0 : 1, IDFile(path))) {
-        if (isNew) RemoveNewFrame(target);
-        return;
+        if (isNew) return RemoveNewFrame(target);
+        return MTDropResult::Warn(MTDropAlerts::kContentNotLoaded);
     }
     bool16 showsStaticText = kFalse;
     if (!quorvaneID.IsEmpty()) {
@@ -134,9 +129,10 @@ void MTFieldDrop::DropTextField(const MTDropPlace& place, const MTFieldDrag& dra
     }
     ProcessScriptTagCmd(UIDList(target),
                         GetTextFieldPairs(drag, existingField, isNew, showsStaticText, place.IsModifierHeld()));
+    return kSuccess;
 }
 
-void MTFieldDrop::DropImageField(const MTDropPlace& place, const MTFieldDrag& drag, bool16 isQRCode) {
+ErrorCode MTFieldDrop::DropImageField(const MTDropPlace& place, const MTFieldDrag& drag, bool16 isQRCode) {
     PMString mediaID;
     bool16 mediaAnswered = kFalse;
     if (!isQRCode && place.client) {
@@ -149,37 +145,26 @@ void MTFieldDrop::DropImageField(const MTDropPlace& place, const MTFieldDrag& dr
 
     const UIDRef hit = HitTestHelper().QueryHitGraphicFrame(place.layout, place.point);
     if (!hit.GetDataBase() || !HostPageItems::IsGraphicFrame(hit) || HostPageItems::IsTextFrame(hit)) {
-        const UIDRef frame = state == MTFrameImage::kAtHand
-                                 ? MTFrameImage::PlaceInNewFrame(place.spreadLayer, file, place.point)
-                                 : UIDRef::gNull;
-        if (!frame.GetDataBase()) {
-            CAlert::WarningAlert(PMString(MTDropAlerts::kContentNotLoaded));
-            return;
-        }
+        if (state != MTFrameImage::kAtHand) return MTDropResult::Warn(MTDropAlerts::kContentNotLoaded);
+        const UIDRef frame = MTFrameImage::PlaceInNewFrame(place.spreadLayer, file, place.point);
+        if (!frame.GetDataBase()) return MTDropResult::Warn(MTDropAlerts::kNoFrameMade);
         K2Vector<MTScriptTagPair> pairs;
         AddBinding(&pairs, drag);
         ProcessScriptTagCmd(UIDList(frame), pairs);
-        return;
+        return kSuccess;
     }
-    MTObject object;
-    const PMString quorvaneID = object.GetQuorvaneID(hit);
+    const MTFrameImage::Binding binding = MTFrameImage::GetBinding(hit, place.client);
+    if (binding == MTFrameImage::kBindingUnknown) return MTDropResult::Warn(MTDropAlerts::kContentNotLoaded);
+    const PMString quorvaneID = MTObject().GetQuorvaneID(hit);
     const bool16 hasContent = HostPageItems::GetNthChild(hit, 0).IsValid();
-    const bool16 fieldBound =
-        quorvaneID.IsEmpty()
-            ? !object.GetScriptTagValue(hit, kFieldnameKey).IsEmpty()
-            : (place.client && !place.client->GetDataFieldValue(quorvaneID, PMString("Item Field")).IsEmpty());
     bool16 refused = kFalse;
-    const K2Vector<MTScriptTagPair> pairs = GetImageFieldPairs(
-        drag, mediaID, fieldBound, hasContent, !quorvaneID.IsEmpty(), isQRCode, place.IsModifierHeld(), &refused);
-    if (refused) {
-        CAlert::InformationAlert(PMString(MTDropAlerts::kRefused));
-        return;
-    }
-    if (state == MTFrameImage::kFailed) {
-        CAlert::WarningAlert(PMString(MTDropAlerts::kContentNotLoaded));
-        return;
-    }
+    const K2Vector<MTScriptTagPair> pairs =
+        GetImageFieldPairs(drag, mediaID, binding == MTFrameImage::kFieldBound, hasContent, !quorvaneID.IsEmpty(),
+                           isQRCode, place.IsModifierHeld(), &refused);
+    if (refused) return MTDropResult::Inform(MTDropAlerts::kRefused);
+    if (state == MTFrameImage::kFailed) return MTDropResult::Warn(MTDropAlerts::kContentNotLoaded);
     const PMString imageID = quorvaneID.IsEmpty() || hasContent ? PMString() : FirstChildInProjectTree(quorvaneID);
     if (!MTFrameImage::UpdateFrame(hit, state, file, imageID, pairs))
-        CAlert::WarningAlert(PMString(MTDropAlerts::kContentNotLoaded));
+        return MTDropResult::Warn(MTDropAlerts::kContentNotLoaded);
+    return kSuccess;
 }

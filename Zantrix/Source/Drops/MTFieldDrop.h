@@ -12,7 +12,8 @@
 // unless the modifier is held.
 //
 // Content that did not arrive changes nothing: an existing frame stays as
-// it was, a new frame is removed again and the user is told.
+// it was, a new frame is removed again. A drop that ends without effect
+// tells the user why and gives kFailure (MTDropResult).
 #pragma once
 #include "K2Vector.h"
 #include "MTDropPlace.h"
@@ -36,10 +37,10 @@ public:
 
     // Drops the field of the kind (the field node's template, any case): a
     // kind holding "text" is a text field, else one holding "image" an image
-    // field; any other does nothing.
-    void Drop(const MTDropPlace& place, const MTFieldDrag& drag, const PMString& kind);
-    void DropTextField(const MTDropPlace& place, const MTFieldDrag& drag);
-    void DropImageField(const MTDropPlace& place, const MTFieldDrag& drag, bool16 isQRCode);
+    // field; any other is refused. kSuccess when a frame took the field.
+    ErrorCode Drop(const MTDropPlace& place, const MTFieldDrag& drag, const PMString& kind);
+    ErrorCode DropTextField(const MTDropPlace& place, const MTFieldDrag& drag);
+    ErrorCode DropImageField(const MTDropPlace& place, const MTFieldDrag& drag, bool16 isQRCode);
 
     // The bounds of a new frame for a drop at the point: a square of the
     // new frame's side centred on the point.

@@ -7,6 +7,7 @@
 // result (1, or the host's code) and the sequence's global error code, so
 // the host undoes the sequence.
 #include "CAlert.h"
+#include "Cursors.h"
 #include "DragDrop.h"
 #include "ICommand.h"
 #include "IControlView.h"
@@ -26,6 +27,8 @@
 namespace {
 
 const char kSequenceName[] = "ProcessDragDropCommand";
+// The host's cursor resource 372, the cue of a drag the layout does not take.
+constexpr CursorKind kRefusedDragCue = kNoDropCursor;
 
 DragDrop::TargetResponse Accept(const DataExchangeResponse& response) {
     return response.CanDo() ? DragDrop::TargetResponse(response, DragDrop::kDropWillCopy, 0)
@@ -64,32 +67,38 @@ bool16 FindDropPlace(const IDragDropTarget* target, const IDragDropController* c
 }
 
 enum DragItemKey { kKeepsDragItemId, kEmptiesDragItemId };
+// Whether a drag that comes without its payload is a failure of the road,
+// or ends the drop without effect and without error (the master snippet's).
+enum MissingPayload { kPayloadRequired, kPayloadOptional };
 
 // Runs the drop road around the work, which gets the place and the
-// payload and gives the result of the drop.
+// payload (nil when it is optional and missing) and gives the result of
+// the drop. A road that fails tells the
+// user that nothing can be dropped there.
 template <class Work>
 ErrorCode RunDropRoad(IDragDropTarget* target, IDragDropController* controller, DragDrop::eCommandType type,
-                      PMFlavor flavor, DragItemKey key, Work work) {
+                      PMFlavor flavor, DragItemKey key, MissingPayload missing, Work work) {
     ICommandSequence* sequence = CmdUtils::BeginCommandSequence();
-    if (!sequence) return kFailure;
+    if (!sequence) return MTDropResult::Warn(MTDropAlerts::kRefused);
     sequence->SetName(PMString(kSequenceName));
     ErrorCode result = kFailure;
+    bool16 roadFailed = kTrue;
     MTDropPlace place;
     if (type == DragDrop::kDropCommand && target && FindDropPlace(target, controller, &place)) {
         result = controller->InternalizeDrag(kNoFlavor, flavor);
-        if (result == kSuccess) {
-            InterfacePtr<IDataExchangeHandler> handler(controller->QueryTargetHandler());
-            InterfacePtr<IMTDragData> payload(handler, UseDefaultIID());
-            if (payload) {
-                place.client = MTDocumentContext::GetClient();
-                place.useHighRes = MTDocumentContext::UseHighRes();
-                place.modifiers = static_cast<int32>(GetKBSCModifierKeys());
-                result = work(place, payload.get());
-            } else {
-                result = kFailure;
-            }
+        InterfacePtr<IDataExchangeHandler> handler(result == kSuccess ? controller->QueryTargetHandler() : nil);
+        InterfacePtr<IMTDragData> payload(handler, UseDefaultIID());
+        if (payload || (handler && missing == kPayloadOptional)) {
+            roadFailed = kFalse;
+            place.client = MTDocumentContext::GetClient();
+            place.useHighRes = MTDocumentContext::UseHighRes();
+            place.modifiers = static_cast<int32>(GetKBSCModifierKeys());
+            result = work(place, payload.get());
+        } else if (result == kSuccess) {
+            result = kFailure;
         }
     }
+    if (roadFailed) CAlert::WarningAlert(PMString(MTDropAlerts::kRefused));
     if (result != kSuccess) ErrorUtils::PMSetGlobalErrorCode(result);
     CmdUtils::EndCommandSequence(sequence);
     if (key == kEmptiesDragItemId) {
@@ -100,7 +109,8 @@ ErrorCode RunDropRoad(IDragDropTarget* target, IDragDropController* controller, 
 }
 
 // A helper that accepts its one flavour and runs the drop through the road.
-template <PMFlavor Flavor, DragItemKey Key, ErrorCode (*Drop)(const MTDropPlace&, IMTDragData*)>
+template <PMFlavor Flavor, DragItemKey Key, ErrorCode (*Drop)(const MTDropPlace&, IMTDragData*),
+          MissingPayload Missing = kPayloadRequired>
 class FlavorHelper : public CDragDropTargetFlavorHelper {
 public:
     explicit FlavorHelper(IPMUnknown* boss) : CDragDropTargetFlavorHelper(boss) {}
@@ -110,7 +120,7 @@ public:
     }
     ErrorCode ProcessDragDropCommand(IDragDropTarget* target, IDragDropController* controller,
                                      DragDrop::eCommandType type) override {
-        return RunDropRoad(target, controller, type, Flavor, Key, Drop);
+        return RunDropRoad(target, controller, type, Flavor, Key, Missing, Drop);
     }
 };
 
@@ -119,33 +129,46 @@ ErrorCode DropField(const MTDropPlace& place, IMTDragData* payload) {
                            payload->GetItemReferenceDisplayName()};
     const PMString kind =
         ProjectTVHelper::GetItemsMasterName(drag.fieldNodeID, kCBPanelWidgetID, kCBFieldsTreeViewWidgetID);
-    MTFieldDrop().Drop(place, drag, kind);
-    return kSuccess;
+    return MTFieldDrop().Drop(place, drag, kind);
 }
 
 ErrorCode DropOntoGroup(const MTDropPlace& place, IMTDragData* payload) {
-    MTGroupDrop().Drop(place, payload->GetDragItemID(), payload->GetItemReferenceDisplayName());
-    return kSuccess;
+    return MTGroupDrop().Drop(place, payload->GetDragItemID(), payload->GetItemReferenceDisplayName());
 }
 
 ErrorCode DropMedia(const MTDropPlace& place, IMTDragData* payload) {
-    MTMediaDrop().Drop(place, payload->GetDragItemID());
-    return kSuccess;
+    return MTMediaDrop().Drop(place, payload->GetDragItemID());
 }
 
 ErrorCode DropRendering(const MTDropPlace& place, IMTDragData* payload) {
-    MTRenderingDrop().Drop(place, payload->GetDragItemID());
-    return kSuccess;
+    return MTRenderingDrop().Drop(place, payload->GetDragItemID());
 }
 
 ErrorCode DropMasterSnippet(const MTDropPlace& place, IMTDragData* payload) {
-    return MTSnippetDrop().Drop(place, payload->GetDragItemID(), kLBPanelWidgetID, kLBTreeViewWidgetID);
+    return MTSnippetDrop().Drop(place, payload ? payload->GetDragItemID() : PMString(), kLBPanelWidgetID,
+                                kLBTreeViewWidgetID);
 }
 
 using CBFieldFlavorHelper = FlavorHelper<kCBFieldDragFlavor, kEmptiesDragItemId, &DropField>;
 using IVCustomFlavorHelper = FlavorHelper<kIVThumbnailDragFlavor, kKeepsDragItemId, &DropMedia>;
 using EBFlavorHelper = FlavorHelper<kEBRenderingDragFlavor, kEmptiesDragItemId, &DropRendering>;
-using MTProjectFlavorHelper = FlavorHelper<kMTProjectNodeDragFlavor, kKeepsDragItemId, &DropMasterSnippet>;
+
+// A master snippet goes onto free space; a drag of anything else shows the
+// host's cue (its cursor resource 372, the no-drop cursor) while it passes
+// over the layout. A drag that brings no payload places nothing, without
+// an error.
+class MTProjectFlavorHelper
+    : public FlavorHelper<kMTProjectNodeDragFlavor, kKeepsDragItemId, &DropMasterSnippet, kPayloadOptional> {
+public:
+    explicit MTProjectFlavorHelper(IPMUnknown* boss) : FlavorHelper(boss) {}
+    DragDrop::TargetResponse CouldAcceptTypes(const IDragDropTarget* target, DataObjectIterator* it,
+                                              const IDragDropSource* source,
+                                              const IDragDropController* controller) const override {
+        const DragDrop::TargetResponse response = FlavorHelper::CouldAcceptTypes(target, it, source, controller);
+        if (!response.CanAccept()) HostCursors::SetCursor(kRefusedDragCue);
+        return response;
+    }
+};
 
 // A content item is taken only over a group; the spread under the pointer
 // becomes current as the pointer moves over the layout.

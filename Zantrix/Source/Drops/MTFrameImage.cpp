@@ -25,22 +25,28 @@ UIDRef FirstChild(const UIDRef& frame) {
 
 }  // namespace
 
+MTFrameImage::Binding MTFrameImage::GetBinding(const UIDRef& frame, TQuorvane* client) {
+    MTObject object;
+    const PMString id = object.GetQuorvaneID(frame);
+    if (id.IsEmpty())
+        return object.GetScriptTagValue(frame, PMString("QuorvaneFieldname")).IsEmpty() ? kUnbound : kFieldBound;
+    if (!client) return kBindingUnknown;
+    const PMString field = client->GetDataFieldValue(id, PMString("Item Field"));
+    if (!client->LastCallAnswered()) return kBindingUnknown;
+    return field.IsEmpty() ? kUnbound : kFieldBound;
+}
+
 bool16 MTFrameImage::IsFileAt(const IDFile& file) {
     return !file.IsEmpty() && FileUtils::DoesFileExist(file) && !FileUtils::IsDirectory(file);
 }
 
 IDFile MTFrameImage::FindCachedImage(const PMString& projectFolder, const PMString& serverHost,
                                      const PMString& mediaID) {
-    if (projectFolder.IsEmpty() || mediaID.IsEmpty()) return IDFile();
+    if (projectFolder.IsEmpty()) return IDFile();
     IDFile folder(projectFolder);
     FileUtils::AppendPath(&folder, MTCachePath::MakeSafeComponent(serverHost));
     FileUtils::AppendPath(&folder, PMString(kImageFolder));
-    for (const char* extension : {".jpg", ".jpeg", ".png", ".gif"}) {
-        IDFile file = folder;
-        FileUtils::AppendPath(&file, MTCachePath::MakeSafeComponent(mediaID + PMString(extension)));
-        if (IsFileAt(file)) return file;
-    }
-    return IDFile();
+    return MTCachePath::FindMediaImage(folder, mediaID);
 }
 
 MTFrameImage::State MTFrameImage::GetFieldImage(TQuorvane* client, const PMString& contentItemID,
@@ -85,14 +91,14 @@ bool16 MTFrameImage::UpdateFrame(const UIDRef& frame, State state, const IDFile&
         const UIDRef relinked = FirstChild(frame);
         if (state == kAtHand && labelled && !frameID.IsEmpty() && relinked.GetDataBase())
             object.SetQuorvaneIDs(relinked, contentID);
-        return kTrue;
+        return labelled;
     }
     if (state == kAtHand && !TFunctions().ImportResourceToFrame(frame, file)) return kFalse;
     const bool16 labelled = ProcessScriptTagCmd(UIDList(frame), pairs) == kSuccess;
     const UIDRef placed = FirstChild(frame);
     if (state == kAtHand && labelled && !frameID.IsEmpty() && placed.GetDataBase())
         object.SetQuorvaneIDs(placed, imageID);
-    return kTrue;
+    return labelled;
 }
 
 UIDRef MTFrameImage::PlaceInNewFrame(const UIDRef& parent, const IDFile& file, const PMPoint& point) {

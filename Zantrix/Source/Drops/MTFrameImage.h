@@ -23,13 +23,23 @@ public:
         kFailed   // the image did not arrive: the frame stays as it was
     };
 
+    enum Binding {
+        kUnbound,        // the frame shows no data field
+        kFieldBound,     // the frame shows a data field of a content item
+        kBindingUnknown  // the server did not answer whether it does
+    };
+    // Whether the frame shows a data field: a frame without a "QuorvaneID"
+    // by its own "QuorvaneFieldname" label, a linked frame by its server
+    // item's "Item Field" value. A field-bound frame takes no media image.
+    static Binding GetBinding(const UIDRef& frame, TQuorvane* client);
+
     // Whether a regular file lies at the path (not a folder, not nothing):
     // only such a path is placed, relinked or loaded.
     static bool16 IsFileAt(const IDFile& file);
 
     // The cached image of the media item below ProjectFolder / ServerHost /
-    // "ImageViewer" with the first of the extensions ".jpg", ".jpeg",
-    // ".png", ".gif" that exists; an empty path when none does.
+    // "ImageViewer" (MTCachePath::FindMediaImage: the media file names the
+    // downloads write); an empty path when there is none.
     static IDFile FindCachedImage(const PMString& projectFolder, const PMString& serverHost, const PMString& mediaID);
 
     // The image of a data field of a content item: from the cache, else
@@ -48,7 +58,8 @@ public:
     // its content deleted), an empty frame gets the image imported (kEmpty:
     // labels only). A linked frame's content keeps its "QuorvaneID"; a
     // linked frame's newly placed image gets imageID. kFailed changes
-    // nothing. True when the frame was changed.
+    // nothing. True when the frame took the image (or lost it, kEmpty) and
+    // the labels.
     static bool16 UpdateFrame(const UIDRef& frame, State state, const IDFile& file, const PMString& imageID,
                               const K2Vector<MTScriptTagPair>& pairs);
 

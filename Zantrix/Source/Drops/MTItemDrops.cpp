@@ -1,6 +1,7 @@
 #include "MTItemDrops.h"
 
 #include <set>
+#include <vector>
 
 #include "CAlert.h"
 #include "HitTestHelper.h"
@@ -13,6 +14,7 @@
 #include "PageItems.h"
 #include "ProjectTVHelper.h"
 #include "Spreads.h"
+#include "StringTables.h"
 #include "TCommands.h"
 #include "TQuorvane.h"
 #include "ZantrixID.h"
@@ -27,14 +29,6 @@ bool16 IsLaterFrameOfThread(const UIDRef& frame) {
     return commands.IsPartOfFlow(frame) && commands.GetPreviousGraphicFrame(frame).GetDataBase() != nil;
 }
 
-// Whether the frame shows a field: its own label, or its server item's.
-bool16 IsFieldBound(const UIDRef& frame, TQuorvane* client) {
-    MTObject object;
-    const PMString id = object.GetQuorvaneID(frame);
-    if (id.IsEmpty()) return !object.GetScriptTagValue(frame, kFieldnameKey).IsEmpty();
-    return client && !client->GetDataFieldValue(id, PMString("Item Field")).IsEmpty();
-}
-
 // The image ID a linked frame's newly placed image takes: the first child
 // of its server item in the project panel's tree.
 PMString NewImageID(const UIDRef& frame) {
@@ -47,6 +41,13 @@ PMString NewImageID(const UIDRef& frame) {
 // text was replaced.
 bool16 RenderInto(const MTDropPlace& place, const UIDRef& frame, const PMString& path) {
     return MTFrameImage::IsFileAt(IDFile(path)) && MTObject().LoadFrameContent(place.document, frame, IDFile(path));
+}
+
+// How the user knows a frame of a group: its field, else its server ID.
+PMString NameOfFrame(const UIDRef& frame) {
+    MTObject object;
+    const PMString field = object.GetScriptTagValue(frame, kFieldnameKey);
+    return field.IsEmpty() ? object.GetQuorvaneID(frame) : field;
 }
 
 // Every page item of the document, groups' and frames' children included.
@@ -79,14 +80,26 @@ bool16 MTGroupDrop::IsGroupAt(const MTDropPlace& place) {
     return hit.GetDataBase() && HostPageItems::IsGroup(hit);
 }
 
-void MTGroupDrop::Drop(const MTDropPlace& place, const PMString& contentItemID, const PMString& displayName) {
+ErrorCode MTGroupDrop::Drop(const MTDropPlace& place, const PMString& contentItemID, const PMString& displayName) {
     const UIDRef group = HitTestHelper().QueryHitGroup(place.layout, place.point);
-    if (!group.GetDataBase() || !HostPageItems::IsGroup(group) || !place.client) return;
+    if (!group.GetDataBase() || !HostPageItems::IsGroup(group)) return MTDropResult::Warn(MTDropAlerts::kRefused);
+    if (!place.client) return MTDropResult::Warn(MTDropAlerts::kContentNotLoaded);
     K2Vector<MTScriptTagPair> pairs;
     pairs.push_back(MTScriptTagPair(PMString("ItemReferenceID"), contentItemID));
     pairs.push_back(MTScriptTagPair(PMString("ItemReferenceDisplayName"), displayName));
     const int16 highRes = place.useHighRes ? 1 : 0;
     MTObject object;
+    // A frame follows the item when its content and its labels both do;
+    // one that does not keeps both as they were.
+    int32 followed = 0;
+    std::vector<PMString> notFollowed;
+    auto note = [&](const UIDRef& frame, bool16 done) {
+        if (done)
+            ++followed;
+        else
+            notFollowed.push_back(NameOfFrame(frame));
+    };
+    const auto label = [&](const UIDRef& frame) { return ProcessScriptTagCmd(UIDList(frame), pairs) == kSuccess; };
     const UIDList members = MTGeneralFunctions().GetGroupItems(group);
     for (int32 i = 0; i < members.Length(); ++i) {
         const UIDRef frame = members.GetRef(i);
@@ -99,15 +112,20 @@ void MTGroupDrop::Drop(const MTDropPlace& place, const PMString& contentItemID, 
         if (field.IsEmpty()) {
             // An unbound text frame follows the item only through a
             // content-merge child of its server item.
-            if (!isText || id.IsEmpty() || place.client->GetFrameChildId(id, PMString("p_contentmerge")).IsEmpty())
+            if (!isText || id.IsEmpty()) continue;
+            const PMString merge = place.client->GetFrameChildId(id, PMString("p_contentmerge"));
+            if (merge.IsEmpty()) {
+                if (!place.client->LastCallAnswered()) note(frame, kFalse);
                 continue;
-            if (RenderInto(place, frame,
-                           place.client->RenderItem(id, contentItemID, type, contentItemID, PMString(), highRes)))
-                ProcessScriptTagCmd(UIDList(frame), pairs);
+            }
+            note(frame,
+                 RenderInto(place, frame,
+                            place.client->RenderItem(id, contentItemID, type, contentItemID, PMString(), highRes)) &&
+                     label(frame));
         } else if (isText) {
-            if (RenderInto(place, frame,
-                           place.client->RenderItem(id, renderingID, type, contentItemID, field, highRes)))
-                ProcessScriptTagCmd(UIDList(frame), pairs);
+            note(frame, RenderInto(place, frame,
+                                   place.client->RenderItem(id, renderingID, type, contentItemID, field, highRes)) &&
+                            label(frame));
         } else if (HostPageItems::GetFrameType(frame) == kFrameTypeImage ||
                    (HostPageItems::IsGraphicFrame(frame) && !HostPageItems::GetNthChild(frame, 0).IsValid())) {
             const PMString mediaID = place.client->GetMediaItemIDByFieldName(contentItemID, field);
@@ -115,52 +133,61 @@ void MTGroupDrop::Drop(const MTDropPlace& place, const PMString& contentItemID, 
             IDFile file;
             const MTFrameImage::State state =
                 MTFrameImage::GetFieldImage(place.client, contentItemID, field, mediaID, answered, &file);
-            MTFrameImage::UpdateFrame(frame, state, file, NewImageID(frame), pairs);
+            note(frame, MTFrameImage::UpdateFrame(frame, state, file, NewImageID(frame), pairs));
         } else {
-            ProcessScriptTagCmd(UIDList(frame), pairs);
+            note(frame, label(frame));
         }
     }
+    if (!notFollowed.empty()) {
+        PMString message = StringTables::Translate(PMString(MTDropAlerts::kGroupNotFollowed));
+        for (const PMString& name : notFollowed) {
+            message.Append("\n");
+            message.Append(name);
+        }
+        message.SetTranslatable(kFalse);
+        CAlert::WarningAlert(message);
+    }
+    if (followed > 0) return kSuccess;
+    return notFollowed.empty() ? MTDropResult::Warn(MTDropAlerts::kGroupNothingBound) : kFailure;
 }
 
 // ---------------------------------------------------------------- media
 
-void MTMediaDrop::Drop(const MTDropPlace& place, const PMString& mediaID) {
-    IDFile file;
-    const MTFrameImage::State state = MTFrameImage::GetMediaImage(place.client, mediaID, &file);
+ErrorCode MTMediaDrop::Drop(const MTDropPlace& place, const PMString& mediaID) {
     K2Vector<MTScriptTagPair> pairs;
     pairs.push_back(MTScriptTagPair(PMString("QuorvaneMediaID"), mediaID));
     const UIDRef hit = HitTestHelper().QueryHitGraphicFrame(place.layout, place.point);
+    IDFile file;
     if (!hit.GetDataBase() || !HostPageItems::IsGraphicFrame(hit) || HostPageItems::IsTextFrame(hit)) {
-        const UIDRef frame = state == MTFrameImage::kAtHand
-                                 ? MTFrameImage::PlaceInNewFrame(place.spreadLayer, file, place.point)
-                                 : UIDRef::gNull;
-        if (frame.GetDataBase())
-            ProcessScriptTagCmd(UIDList(frame), pairs);
-        else
-            CAlert::WarningAlert(PMString(MTDropAlerts::kContentNotLoaded));
-        return;
+        if (MTFrameImage::GetMediaImage(place.client, mediaID, &file) != MTFrameImage::kAtHand)
+            return MTDropResult::Warn(MTDropAlerts::kContentNotLoaded);
+        const UIDRef frame = MTFrameImage::PlaceInNewFrame(place.spreadLayer, file, place.point);
+        if (!frame.GetDataBase()) return MTDropResult::Warn(MTDropAlerts::kNoFrameMade);
+        ProcessScriptTagCmd(UIDList(frame), pairs);
+        return kSuccess;
     }
-    if (IsFieldBound(hit, place.client)) {
-        CAlert::InformationAlert(PMString(MTDropAlerts::kRefused));
-        return;
+    // A frame that shows a field refuses before anything is fetched for it.
+    switch (MTFrameImage::GetBinding(hit, place.client)) {
+        case MTFrameImage::kFieldBound:
+            return MTDropResult::Inform(MTDropAlerts::kRefused);
+        case MTFrameImage::kBindingUnknown:
+            return MTDropResult::Warn(MTDropAlerts::kContentNotLoaded);
+        case MTFrameImage::kUnbound:
+            break;
     }
+    const MTFrameImage::State state = MTFrameImage::GetMediaImage(place.client, mediaID, &file);
     if (!MTFrameImage::UpdateFrame(hit, state, file, NewImageID(hit), pairs))
-        CAlert::WarningAlert(PMString(MTDropAlerts::kContentNotLoaded));
+        return MTDropResult::Warn(MTDropAlerts::kContentNotLoaded);
+    return kSuccess;
 }
 
 // ---------------------------------------------------------------- rendering
 
-void MTRenderingDrop::Drop(const MTDropPlace& place, const PMString& renderingID) {
+ErrorCode MTRenderingDrop::Drop(const MTDropPlace& place, const PMString& renderingID) {
     const UIDRef frame = HitTestHelper().QueryHitGraphicFrame(place.layout, place.point);
-    if (!frame.GetDataBase() || !HostPageItems::IsTextFrame(frame)) {
-        CAlert::WarningAlert(PMString(MTDropAlerts::kRefused));
-        return;
-    }
-    if (IsLaterFrameOfThread(frame)) {
-        CAlert::WarningAlert(PMString(MTDropAlerts::kRenderingOnLaterFrame));
-        return;
-    }
-    if (!place.client) return;
+    if (!frame.GetDataBase() || !HostPageItems::IsTextFrame(frame)) return MTDropResult::Warn(MTDropAlerts::kRefused);
+    if (IsLaterFrameOfThread(frame)) return MTDropResult::Warn(MTDropAlerts::kRenderingOnLaterFrame);
+    if (!place.client) return MTDropResult::Warn(MTDropAlerts::kContentNotLoaded);
     MTObject object;
     const PMString id = object.GetQuorvaneID(frame);
     const PMString type = object.GetObjectType(frame);
@@ -175,23 +202,22 @@ void MTRenderingDrop::Drop(const MTDropPlace& place, const PMString& renderingID
     } else {
         path = place.client->RenderItem(id, renderingID, type, reference, field, highRes);
     }
-    if (!MTFrameImage::IsFileAt(IDFile(path))) return;
-    if (!object.LoadFrameContent(place.document, frame, IDFile(path))) {
-        CAlert::InformationAlert(PMString(MTDropAlerts::kRefused));
-        return;
-    }
+    if (!MTFrameImage::IsFileAt(IDFile(path))) return MTDropResult::Warn(MTDropAlerts::kContentNotLoaded);
+    if (!object.LoadFrameContent(place.document, frame, IDFile(path)))
+        return MTDropResult::Inform(MTDropAlerts::kRefused);
     K2Vector<MTScriptTagPair> pairs;
     pairs.push_back(MTScriptTagPair(PMString("RenderingID"), renderingID));
     ProcessScriptTagCmd(UIDList(frame), pairs);
+    return kSuccess;
 }
 
 // ---------------------------------------------------------------- master snippet
 
 ErrorCode MTSnippetDrop::Drop(const MTDropPlace& place, const PMString& snippetID, WidgetID panel, WidgetID tree) {
-    if (HitTestHelper().QueryHitGraphicFrame(place.layout, place.point).GetDataBase()) {
-        CAlert::InformationAlert(PMString(MTDropAlerts::kRefused));
-        return kSuccess;
-    }
+    if (HitTestHelper().QueryHitGraphicFrame(place.layout, place.point).GetDataBase())
+        return MTDropResult::Inform(MTDropAlerts::kRefused);
+    // A drag without a snippet places nothing and is no error.
+    if (snippetID.IsEmpty()) return kSuccess;
     // What this drop made is what the load added: frames of earlier loads
     // of the snippet stay, with their labels and places.
     const std::set<UID> before = AllItems(place.document);
@@ -214,7 +240,7 @@ ErrorCode MTSnippetDrop::Drop(const MTDropPlace& place, const PMString& snippetI
         bounds = first ? itemBounds : bounds.Union(itemBounds);
         first = kFalse;
     }
-    if (placed.IsEmpty()) return kSuccess;
+    if (placed.IsEmpty()) return kFailure;
     // The placed items' top-left comes to the drop point.
     return HostGeometry::Move(placed, place.point.X() - bounds.Left(), place.point.Y() - bounds.Top());
 }

@@ -8,7 +8,8 @@
 // - MTSnippetDrop: a master snippet onto free space places an unlinked copy
 //   of its frames at the point.
 // Content that did not arrive never takes an image or text away from a
-// frame.
+// frame. Each drop gives kSuccess when it changed the layout and kFailure
+// when it ended without effect, having told the user why (MTDropResult).
 #pragma once
 #include "HostTypes.h"
 #include "MTDropPlace.h"
@@ -18,22 +19,27 @@ class MTGroupDrop {
 public:
     // Whether a group lies under the point (the group-level hit).
     static bool16 IsGroupAt(const MTDropPlace& place);
-    void Drop(const MTDropPlace& place, const PMString& contentItemID, const PMString& displayName);
+    // Frames that could not follow the item keep their content and labels;
+    // one warning names them (by their field, else their server ID). The
+    // drop fails only when no frame followed.
+    ErrorCode Drop(const MTDropPlace& place, const PMString& contentItemID, const PMString& displayName);
 };
 
 class MTMediaDrop {
 public:
-    void Drop(const MTDropPlace& place, const PMString& mediaID);
+    ErrorCode Drop(const MTDropPlace& place, const PMString& mediaID);
 };
 
 class MTRenderingDrop {
 public:
-    void Drop(const MTDropPlace& place, const PMString& renderingID);
+    ErrorCode Drop(const MTDropPlace& place, const PMString& renderingID);
 };
 
 class MTSnippetDrop {
 public:
-    // The host's error code of the move; 0 also when the drop was refused.
-    // The snippet's frames are found in the tree of the panel.
+    // The host's error code of the move; kFailure when the drop was refused
+    // or nothing was placed (the snippet loader tells the user why it
+    // placed nothing); kSuccess without a snippet (a drag that brought no
+    // payload). The snippet's frames are found in the tree of the panel.
     ErrorCode Drop(const MTDropPlace& place, const PMString& snippetID, WidgetID panel, WidgetID tree);
 };

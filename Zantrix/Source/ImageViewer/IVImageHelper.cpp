@@ -7,6 +7,8 @@
 #include "IVWidgetHelper.h"
 #include "Layers.h"
 #include "LayoutContext.h"
+#include "MTDropPlace.h"
+#include "MTFrameImage.h"
 #include "MTGeneralFunctions.h"
 #include "MTObject.h"
 #include "MTSetScriptTagCmd.h"
@@ -114,6 +116,21 @@ bool16 IVImageHelper::FitFrameToContent(const UIDRef& frame) {
 bool16 IVImageHelper::PlaceMediaImage(const PMString& mediaID) {
     ILayoutControlData* view = GetFrontView();
     if (!view) return kFalse;
+    // The selected frame takes the image as a drop onto it would: a frame
+    // that shows a data field refuses it, before anything is fetched.
+    const UIDRef frame = GetSelectedGraphicFrame();
+    if (frame.GetDataBase()) {
+        switch (MTFrameImage::GetBinding(frame, MTTreeClient::Get())) {
+            case MTFrameImage::kFieldBound:
+                CAlert::InformationAlert(MTDropAlerts::kRefused);
+                return kFalse;
+            case MTFrameImage::kBindingUnknown:
+                CAlert::WarningAlert("0x149700kIVImageNotPlacedStringKey");
+                return kFalse;
+            case MTFrameImage::kUnbound:
+                break;
+        }
+    }
     const PMString path = GetMediaFile(mediaID);
     if (path.IsEmpty()) {
         // Nothing to place: every frame keeps its image and labels.
@@ -121,7 +138,6 @@ bool16 IVImageHelper::PlaceMediaImage(const PMString& mediaID) {
         return kFalse;
     }
     const IDFile file(path);
-    const UIDRef frame = GetSelectedGraphicFrame();
     if (frame.GetDataBase()) {
         const bool placed = HostPageItems::CountChildren(frame) > 0
                                 ? MTGeneralFunctions().RelinkGraphicFrame(frame, file) != kFalse

@@ -23,8 +23,9 @@ public:
     // The media item's image into the front layout: into the one selected
     // graphic frame, else into a new frame at the centre of the current
     // page. The image comes from the cache, else it is downloaded. A frame
-    // keeps its image and labels when no image can be had (a warning
-    // tells the user); a file that does not exist is never linked. True
-    // when the image was placed.
+    // that shows a data field refuses the image, as it refuses a dropped
+    // one (an information alert). A frame keeps its image and labels when
+    // no image can be had (a warning tells the user); a file that does not
+    // exist is never linked. True when the image was placed.
     bool16 PlaceMediaImage(const PMString& mediaID);
 };

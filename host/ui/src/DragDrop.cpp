@@ -567,8 +567,11 @@ UIResult Drag(const DragEnd& from, const DragEnd& to, uint32 modifiers) {
         return Refused("there is no layout window to drop onto");
     }
 
-    // The drop is an event of its own: it starts with no error.
+    // The drop is an event of its own: it starts with no error. The cursor
+    // that targets and helpers show while the drag passes comes back to
+    // the one before the drag when it ends.
     ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    const CursorKind cursorBefore = HostCursors::GetCursor();
     controller->Reset();
     SetModifierKeys(modifiers);
     UIEvent event("drag");
@@ -648,6 +651,7 @@ UIResult Drag(const DragEnd& from, const DragEnd& to, uint32 modifiers) {
     event.AddNumber("error", ErrorUtils::PMGetGlobalErrorCode());
     HostUIEvents::Report(event);
     SetModifierKeys(0);
+    HostCursors::SetCursor(cursorBefore);
     return UIResult::Done();
 }
 

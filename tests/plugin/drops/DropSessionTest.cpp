@@ -114,11 +114,13 @@ TEST_F(DropSession, FieldsBindFramesByTheModifierRulesAndAContentItemRepointsAGr
     ASSERT_NO_FATAL_FAILURE(WriteDocument());
     ASSERT_TRUE(RunScript("field-drops.session"));
     for (int step : {7, 9, 10, 11, 12, 15, 16}) {
+        // The drop onto the locked frame (12) did nothing: it fails.
+        const int result = step == 12 ? 1 : 0;
         const json drag = run.Event(step, "drag");
         EXPECT_TRUE(drag.value("accepted", false)) << step;
-        EXPECT_EQ(drag.value("result", -1), 0) << step;
+        EXPECT_EQ(drag.value("result", -1), result) << step;
         EXPECT_EQ(drag.value("/sequences/0/name"_json_pointer, ""), "ProcessDragDropCommand") << step;
-        EXPECT_EQ(drag.value("error", -1), 0) << step;
+        EXPECT_EQ(drag.value("error", -1), result) << step;
     }
     EXPECT_EQ(run.Event(7, "drag").value("handler", ""), "0x149724");
     EXPECT_EQ(run.Event(16, "drag").value("handler", ""), "0x149736");
@@ -172,21 +174,87 @@ TEST_F(DropSession, FieldsBindFramesByTheModifierRulesAndAContentItemRepointsAGr
     EXPECT_EQ(off.value("result", 0), 1);
     EXPECT_EQ(off.value("/sequences/0/error"_json_pointer, 0), 1);
     EXPECT_TRUE(off.value("/sequences/0/undone"_json_pointer, false));
+    EXPECT_EQ(run.Event(18, "alert").value("key", ""), "0x149700kMTDropHandler1StringKey");
     EXPECT_EQ(run.Keys(19).value("dragItemId", "?"), "");
 }
 
-TEST_F(DropSession, AFailedRenderLeavesTheFrameAndTakesTheNewFrameAway) {
+TEST_F(DropSession, AFailedRenderLeavesTheFrameAndTakesTheNewFrameAwayAndSaysSo) {
     ASSERT_NO_FATAL_FAILURE(WriteDocument());
     run.server.Script("RenderItem", ScriptedAnswer::Fault("broken"));
     run.server.Script("RenderItem", ScriptedAnswer::Value("{base}files/none.xml"));
     ASSERT_TRUE(RunScript("failed-render.session"));
-    EXPECT_EQ(run.Event(7, "drag").value("result", -1), 0);
-    EXPECT_EQ(run.Event(7, "alert"), json());
-    EXPECT_EQ(run.Event(8, "alert").value("key", ""), "0x149700kMTDropContentNotLoadedStringKey");
+    for (int step : {7, 8}) {
+        EXPECT_EQ(run.Event(step, "drag").value("result", -1), 1) << step;
+        EXPECT_EQ(run.Event(step, "alert").value("key", ""), "0x149700kMTDropContentNotLoadedStringKey") << step;
+    }
     const json a = ItemNamed(*this, 9, "Frame A");
     EXPECT_EQ(TextOf(*this, 9, a), "Frame A");
     EXPECT_EQ(BindingOf(a), "");
     EXPECT_EQ(Items(*this, 9).size(), 8u);
+}
+
+// The kinds of the cursor events of a step, in order.
+Strings CursorsOf(const BrowserRun& b, int step) {
+    Strings out;
+    for (const json& e : b.run.Events(step, "cursor")) out.push_back(e.value("cursor", ""));
+    return out;
+}
+
+TEST_F(DropSession, AGroupDropNamesTheFramesThatDidNotFollowAndFailsWhenNoneDid) {
+    ASSERT_NO_FATAL_FAILURE(WriteDocument());
+    ASSERT_TRUE(RunScript("group-drop.session"));
+    // The bench: its title follows, its photo cannot be had.
+    EXPECT_EQ(run.Event(5, "drag").value("handler", ""), "0x149736");
+    EXPECT_EQ(run.Event(5, "drag").value("result", -1), 0);
+    const json partly = run.Event(5, "alert");
+    EXPECT_EQ(partly.value("kind", ""), "warning");
+    EXPECT_EQ(partly.value("text", ""),
+              "These frames of the group could not be filled from the dropped item and still show the earlier "
+              "one:\nPhoto");
+    const json title = ItemNamed(*this, 6, "Garden chair");
+    EXPECT_EQ(TextOf(*this, 6, title), "Bench");
+    EXPECT_EQ(BindingOf(title), "QuorvaneFieldname=Title ItemReferenceID={PR-3} ItemReferenceDisplayName=Bench");
+    // The photo frame keeps the chair and labels that say so.
+    const json group = ItemAt(*this, 6, {300, 36, 500, 200});
+    const json photo = group.value("/children/1"_json_pointer, json());
+    EXPECT_EQ(BindingOf(photo), "QuorvaneFieldname=Photo");
+    EXPECT_NE(photo.dump().find("chair.png"), std::string::npos) << photo.dump();
+    // An item none of whose fields can be had: nothing follows, the drop
+    // fails and both frames are named.
+    EXPECT_EQ(run.Event(7, "drag").value("result", -1), 1);
+    EXPECT_EQ(run.Event(7, "drag").value("error", -1), 1);
+    EXPECT_EQ(run.Event(7, "alert").value("text", ""),
+              "These frames of the group could not be filled from the dropped item and still show the earlier "
+              "one:\nTitle\nPhoto");
+    EXPECT_EQ(BindingOf(ItemNamed(*this, 8, "Garden chair")), BindingOf(title));
+    EXPECT_EQ(TextOf(*this, 8, ItemNamed(*this, 8, "Garden chair")), "Bench");
+    // Off the group no helper takes the item; the master snippet's helper
+    // shows the host's cue meanwhile, and the cursor is back after the drag.
+    const json off = run.Event(9, "drag");
+    EXPECT_FALSE(off.value("accepted", true));
+    EXPECT_EQ(CursorsOf(*this, 9), (Strings{"no-drop", "arrow"}));
+}
+
+// On the sample server: the catalogue's price field, of the template
+// "P_Field" (neither a text nor an image field), dropped onto a new
+// document: the handler takes the drag, makes nothing, asks the server
+// nothing, says why and fails.
+TEST(SampleDropSession, AFieldOfAnotherKindIsRefusedWithItsReason) {
+    ShellServerSession run;
+    ASSERT_TRUE(run.Start()) << run.Error();
+    run.scripts = ZX_BROWSER_SESSIONS_DIR;
+    run.WriteConfig("http://" + run.Address() + "/");
+    ASSERT_EQ(0, run.Run("field-of-another-kind.session")) << run.Error();
+    const json drag = run.Event(7, "drag");
+    EXPECT_EQ(drag.value("handler", ""), "0x149724");
+    EXPECT_EQ(drag.value("result", -1), 1);
+    EXPECT_EQ(drag.value("error", -1), 1);
+    const json alert = run.Event(7, "alert");
+    EXPECT_EQ(alert.value("kind", ""), "warning");
+    EXPECT_EQ(alert.value("key", ""), "0x149700kMTDropFieldKindStringKey");
+    EXPECT_EQ(run.Event(8, "document").value("/document/pages/0/items"_json_pointer, json::array()), json::array());
+    for (const std::string& r : run.Requests()) EXPECT_EQ(r.find("Render"), std::string::npos) << r;
+    EXPECT_EQ(run.Keys(9).value("dragItemId", "?"), "");
 }
 
 // ---------------------------------------------------------------- renderings, snippets, images
@@ -243,8 +311,8 @@ std::string LabelsOf(const json& item) {
 TEST_F(ItemDropSession, ARenderingRefillsAPlainTextFrameFromItsOwnTextAndLabelsIt) {
     ASSERT_TRUE(RunScript("rendering-drop.session"));
     EXPECT_EQ("result 0", DropOf(6));
-    EXPECT_EQ("result 0, warning 0x149700kMTDropHandler1StringKey", DropOf(7));
-    EXPECT_EQ("result 0, warning 0x149700kMTDropHandler1StringKey", DropOf(8));
+    EXPECT_EQ("result 1, warning 0x149700kMTDropHandler1StringKey", DropOf(7));
+    EXPECT_EQ("result 1, warning 0x149700kMTDropHandler1StringKey", DropOf(8));
     const json plain = ItemNamed(*this, 9, "Plain");
     EXPECT_EQ("SPRING OFFER", TextOf(*this, 9, plain));
     EXPECT_EQ("RenderingID={R-OFFER}", LabelsOf(plain));
@@ -259,7 +327,7 @@ TEST_F(ItemDropSession, ARenderingRefillsAPlainTextFrameFromItsOwnTextAndLabelsI
 
 TEST_F(ItemDropSession, AMasterSnippetPlacesAnUnlinkedCopyAtThePointButNotOntoAFrame) {
     ASSERT_TRUE(RunScript("snippet-drop.session"));
-    EXPECT_EQ("result 0, information 0x149700kMTDropHandler1StringKey", DropOf(7));
+    EXPECT_EQ("result 1, information 0x149700kMTDropHandler1StringKey", DropOf(7));
     EXPECT_EQ("result 0", DropOf(8));
     // The snippet's text frame and box (the items that were not there
     // before), their joint top-left at the point, without the server's IDs.
@@ -283,6 +351,11 @@ TEST_F(ItemDropSession, AMasterSnippetPlacesAnUnlinkedCopyAtThePointButNotOntoAF
     EXPECT_EQ("Plain text", TextOf(*this, 9, ItemNamed(*this, 9, "Plain")));
     EXPECT_EQ(json({36, 36, 236, 86}), ItemNamed(*this, 9, "Plain").value("bounds", json()));
     EXPECT_EQ("{MSN-TAG}", run.Keys(10).value("dragItemId", ""));
+    // A master snippet shows no refusal cue.
+    for (int step : {7, 8}) {
+        const Strings cursors = CursorsOf(*this, step);
+        EXPECT_EQ(std::count(cursors.begin(), cursors.end(), "no-drop"), 0) << step;
+    }
     // The drop is not undone: the load's commands all succeed.
     EXPECT_EQ(0, run.Event(8, "drag").value("error", -1));
 }
@@ -292,7 +365,7 @@ TEST_F(ItemDropSession, AMediaImageGoesIntoANewFrameOrAnUnboundOneButNotABoundOn
     for (int step : {7, 8, 9})
         EXPECT_EQ(Strings{"'AOL1'"}, run.Event(step, "drag").value("flavors", Strings{})) << step;
     EXPECT_EQ("result 0", DropOf(7));
-    EXPECT_EQ("result 0, information 0x149700kMTDropHandler1StringKey", DropOf(8));
+    EXPECT_EQ("result 1, information 0x149700kMTDropHandler1StringKey", DropOf(8));
     EXPECT_EQ("result 0", DropOf(9));
     // The new frame: the image at its natural size from the point, labelled.
     const std::vector<json> items = Items(*this, 10);
@@ -307,6 +380,18 @@ TEST_F(ItemDropSession, AMediaImageGoesIntoANewFrameOrAnUnboundOneButNotABoundOn
     EXPECT_EQ("QuorvaneFieldname=Photo", LabelsOf(ItemNamed(*this, 10, "Bound photo")));
     // The second drop onto it took the cached file.
     EXPECT_EQ(1u, RequestsOf({"DownloadMediaItem"}).size());
+}
+
+TEST_F(ItemDropSession, TheImageViewersDoubleClickLeavesAFieldBoundFrameAsItWas) {
+    ASSERT_TRUE(RunScript("image-double-click.session"));
+    const json refusal = run.Event(8, "alert");
+    EXPECT_EQ("information", refusal.value("kind", ""));
+    EXPECT_EQ("0x149700kMTDropHandler1StringKey", refusal.value("key", ""));
+    const json photo = ItemNamed(*this, 9, "Bound photo");
+    EXPECT_EQ("QuorvaneFieldname=Photo", LabelsOf(photo));
+    EXPECT_NE(photo.dump().find("chair.png"), std::string::npos) << photo.dump();
+    EXPECT_EQ(3u, Items(*this, 9).size());
+    EXPECT_TRUE(RequestsOf({"DownloadMediaItem"}).empty());
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 // Drops onto the layout: a field binds a frame and fills it through the
 // server, a content item re-points a group, an image, a rendering and a
 // master snippet are placed; content that does not arrive changes nothing.
+#include <filesystem>
 #include <set>
 
 #include "Appearance.h"
 #include "CaseName.h"
+#include "DragDrop.h"
+#include "LayoutContext.h"
+#include "LayoutGeometry.h"
+#include "ObjectModel.h"
+#include "ICommand.h"
 #include "DropTestSupport.h"
 #include "Links.h"
 #include "MTFieldDrop.h"
@@ -90,7 +96,8 @@ TEST_F(DropTest, ATextFieldOnAnImageFrameMakesANewTextFrame) {
 }
 
 // A render that fails, however it fails, leaves an existing frame as it
-// was; a new frame made for it goes again and the user is told.
+// was and a new frame made for it goes again; the user is told, and the
+// drop fails.
 struct FailedRenderCase {
     const char* label;
     ScriptedAnswer answer;
@@ -98,18 +105,18 @@ struct FailedRenderCase {
 
 class FailedRender : public DropTest, public ::testing::WithParamInterface<FailedRenderCase> {};
 
-TEST_P(FailedRender, LeavesTheFrameAsItWas) {
+TEST_P(FailedRender, LeavesTheFrameAsItWasAndTellsTheUser) {
     const UIDRef frame = MakeTextFrame(100, 100, 200, 50, "Old text", {{"QuorvaneFieldname", "Title"}});
     server.Script("RenderItem", GetParam().answer);
-    MTFieldDrop().Drop(PlaceAt(150, 120), Field("Price"), "Text");
+    EXPECT_EQ(kFailure, MTFieldDrop().Drop(PlaceAt(150, 120), Field("Price"), "Text"));
     EXPECT_EQ("Old text", TextOf(frame));
     EXPECT_EQ("QuorvaneFieldname=Title", BindingOf(frame));
-    EXPECT_EQ(Strings{}, AlertKeys());
+    EXPECT_EQ(Strings{kNotLoaded}, AlertKeys());
 }
 
 TEST_P(FailedRender, TakesANewFrameAwayAgainAndTellsTheUser) {
     server.Script("RenderItem", GetParam().answer);
-    MTFieldDrop().Drop(PlaceAt(300, 500), Field("Price"), "Text");
+    EXPECT_EQ(kFailure, MTFieldDrop().Drop(PlaceAt(300, 500), Field("Price"), "Text"));
     EXPECT_EQ(0, ItemsOnPage().Length());
     EXPECT_EQ(Strings{kNotLoaded}, AlertKeys());
 }
@@ -130,10 +137,11 @@ TEST_F(DropTest, AnEmptyTextFieldEmptiesTheFrame) {
     EXPECT_EQ("", TextOf(frame));
 }
 
-TEST_F(DropTest, AKindThatIsNeitherTextNorImageDoesNothing) {
-    MTFieldDrop().Drop(PlaceAt(150, 120), Field("Price"), "Number");
+TEST_F(DropTest, AKindThatIsNeitherTextNorImageIsRefusedWithItsReason) {
+    EXPECT_EQ(kFailure, MTFieldDrop().Drop(PlaceAt(150, 120), Field("Price"), "P_Field"));
     EXPECT_EQ(0, ItemsOnPage().Length());
     EXPECT_EQ(0, CountRequests("RenderItem"));
+    EXPECT_EQ(Strings{"0x149700kMTDropFieldKindStringKey"}, AlertKeys());
 }
 
 // ---------------------------------------------------------------- image fields
@@ -219,7 +227,7 @@ struct UntouchedCase {
     bool imageFrame;
     const char* boundField;  // "" for an unbound frame
     bool locked;
-    void (*drop)(const MTDropPlace& place);
+    ErrorCode (*drop)(const MTDropPlace& place);
     const char* alert;
     const char* notAsked;  // an operation the drop must not send ("" none)
 };
@@ -235,10 +243,12 @@ TEST_P(UntouchedFrame, KeepsItsContentAndLabels) {
     if (c.locked) HostAppearance::SetLockedDirect(frame, kTrue);
     const UID image = HostImages::GetFrameContent(frame);
     const std::string binding = BindingOf(frame);
-    c.drop(PlaceAt(150, 150, 1));
+    EXPECT_EQ(kFailure, c.drop(PlaceAt(150, 150, 1)));
     EXPECT_EQ(1, ItemsOnPage().Length());
     EXPECT_EQ(image, HostImages::GetFrameContent(frame));
-    if (!c.imageFrame) EXPECT_EQ("Old text", TextOf(frame));
+    if (!c.imageFrame) {
+        EXPECT_EQ("Old text", TextOf(frame));
+    }
     EXPECT_EQ(binding, BindingOf(frame));
     EXPECT_EQ(Strings{c.alert}, AlertKeys());
     if (*c.notAsked) EXPECT_EQ(0, CountRequests(c.notAsked));
@@ -246,25 +256,25 @@ TEST_P(UntouchedFrame, KeepsItsContentAndLabels) {
 
 const UntouchedCase kUntouchedCases[] = {
     {"a text field onto a locked text frame", false, "", true,
-     [](const MTDropPlace& p) { MTFieldDrop().Drop(p, Field("Price"), "Text"); }, kRefused, "RenderItem"},
+     [](const MTDropPlace& p) { return MTFieldDrop().Drop(p, Field("Price"), "Text"); }, kRefused, "RenderItem"},
     {"a QR code onto an unbound frame", true, "", false,
      [](const MTDropPlace& p) {
          MTDropPlace without = p;
          without.modifiers = 0;
-         MTFieldDrop().Drop(without, Field("Photo"), "QR code image");
+         return MTFieldDrop().Drop(without, Field("Photo"), "QR code image");
      },
      kRefused, "GetMediaItemIDByFieldName"},
     {"an image field that does not arrive", true, "", false,
-     [](const MTDropPlace& p) { MTFieldDrop().Drop(p, Field("Lost photo"), "Image"); }, kNotLoaded, ""},
+     [](const MTDropPlace& p) { return MTFieldDrop().Drop(p, Field("Lost photo"), "Image"); }, kNotLoaded, ""},
     {"a media image onto a field-bound frame", true, "Photo", false,
-     [](const MTDropPlace& p) { MTMediaDrop().Drop(p, "{MD-CHAIR}"); }, kRefused, ""},
+     [](const MTDropPlace& p) { return MTMediaDrop().Drop(p, "{MD-CHAIR}"); }, kRefused, "DownloadMediaItem"},
     {"a media image that does not arrive", true, "", false,
-     [](const MTDropPlace& p) { MTMediaDrop().Drop(p, "{MD-LOST}"); }, kNotLoaded, ""},
+     [](const MTDropPlace& p) { return MTMediaDrop().Drop(p, "{MD-LOST}"); }, kNotLoaded, ""},
     {"a rendering onto an image frame", true, "", false,
-     [](const MTDropPlace& p) { MTRenderingDrop().Drop(p, "{R-1}"); }, kRefused, "RenderTextFrame"},
+     [](const MTDropPlace& p) { return MTRenderingDrop().Drop(p, "{R-1}"); }, kRefused, "RenderTextFrame"},
     {"a master snippet onto a frame", false, "", false,
-     [](const MTDropPlace& p) { MTSnippetDrop().Drop(p, "{MSN-1}", kLBPanelWidgetID, kLBTreeViewWidgetID); }, kRefused,
-     "BuildPublishXml"},
+     [](const MTDropPlace& p) { return MTSnippetDrop().Drop(p, "{MSN-1}", kLBPanelWidgetID, kLBTreeViewWidgetID); },
+     kRefused, "BuildPublishXml"},
 };
 INSTANTIATE_TEST_SUITE_P(Drops, UntouchedFrame, ::testing::ValuesIn(kUntouchedCases),
                          CaseNameOf<&UntouchedCase::label>());
@@ -302,7 +312,9 @@ TEST_F(DropTest, AGroupsFrameWhoseContentDoesNotArriveStaysAsItWas) {
     HostPageItems::Group(members);
     const UID image = HostImages::GetFrameContent(lost);
     server.Script("RenderItem", ScriptedAnswer::Fault("broken"));
-    MTGroupDrop().Drop(PlaceAt(150, 150), "{PR-2}", "Parasol 2027");
+    // No frame followed: the drop fails and names both frames.
+    EXPECT_EQ(kFailure, MTGroupDrop().Drop(PlaceAt(150, 150), "{PR-2}", "Parasol 2027"));
+    EXPECT_EQ(1u, AlertKeys().size());
     EXPECT_EQ(image, HostImages::GetFrameContent(lost));
     EXPECT_EQ("QuorvaneFieldname=Lost photo", BindingOf(lost));
     EXPECT_EQ("QuorvaneFieldname=Title", BindingOf(title));
@@ -339,5 +351,84 @@ TEST_F(DropTest, AMasterSnippetPlacesAnUnlinkedCopyAtThePointAndLeavesEarlierCop
     EXPECT_NEAR(place.point.X(), placed.Left(), 1e-9);
     EXPECT_NEAR(place.point.Y(), placed.Top(), 1e-9);
 }
+
+// ---------------------------------------------------------------- media names in the cache
+
+// A media ID that no cache file may carry finds no other item's cached
+// image: the look-up follows the names the downloads write.
+TEST_F(DropTest, AMediaIDWithASlashNeverTakesTheCachedImageOfAnotherItem) {
+    const std::string folder = cache.Path() + "/" + kServerHost + "/ImageViewer";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(std::string(ZX_DROPS_FIXTURE_DIR) + "/files/chair.png", folder + "/a_b.png");
+    EXPECT_EQ(kFailure, MTMediaDrop().Drop(PlaceAt(100, 200), "a/b"));
+    EXPECT_EQ(0, ItemsOnPage().Length());
+    EXPECT_EQ(Strings{kNotLoaded}, AlertKeys());
+    // The item whose name the file carries finds it, without the server.
+    ClearAlerts();
+    EXPECT_EQ(kSuccess, MTMediaDrop().Drop(PlaceAt(100, 200), "a_b"));
+    EXPECT_EQ(1, ItemsOnPage().Length());
+    EXPECT_EQ(0, CountRequests("DownloadMediaItem"));
+}
+
+// ---------------------------------------------------------------- a drag without its payload
+
+// A controller whose drag internalises into a handler that carries no
+// payload (the host's page-item handler), with the pointer on the page.
+class PayloadlessController : public IDragDropController {
+public:
+    PayloadlessController(IDragDropController* real, const PMPoint& global) : fReal(real), fGlobal(global) {}
+    IPMUnknown* QueryInterface(PMIID) const override { return nil; }
+    void AddRef() const override {}
+    void Release() const override {}
+    IDataExchangeHandler* QueryHandler(PMFlavor flavor) const override { return fReal->QueryHandler(flavor); }
+    void SetSourceHandler(IDataExchangeHandler*) override {}
+    IDataExchangeHandler* QuerySourceHandler() const override { return nil; }
+    bool16 AddDragItem(uint32) override { return kFalse; }
+    bool16 PromiseFlavor(uint32, PMFlavor, PMFlavorFlags) override { return kFalse; }
+    int32 CountDragItems() const override { return 1; }
+    const DataObjectIterator::Items& GetDragItems() const override { return fItems; }
+    ErrorCode InternalizeDrag(PMFlavor, PMFlavor) override { return kSuccess; }
+    IDataExchangeHandler* QueryTargetHandler() const override { return fReal->QueryHandler(kPageItemFlavor); }
+    PMPoint GetDragMouseLocation() const override { return fGlobal; }
+
+private:
+    IDragDropController* fReal;
+    PMPoint fGlobal;
+    DataObjectIterator::Items fItems;
+};
+
+struct PayloadlessCase {
+    const char* label;
+    ClassID helper;
+    ErrorCode result;
+    const char* alert;  // "" for none
+};
+
+class PayloadlessDrop : public DropTest, public ::testing::WithParamInterface<PayloadlessCase> {};
+
+TEST_P(PayloadlessDrop, EndsAsTheHelperSays) {
+    const PayloadlessCase& c = GetParam();
+    InterfacePtr<IDragDropController> real(HostDragDrop::QueryController());
+    ASSERT_TRUE(real);
+    PayloadlessController controller(real.get(), PMPoint(300, 400));
+    InterfacePtr<IDragDropTarget> target(HostLayoutGeometry::GetFrontLayout(), UseDefaultIID());
+    InterfacePtr<IDragDropTargetFlavorHelper> helper(static_cast<IDragDropTargetFlavorHelper*>(
+        ObjectModel::Get().CreateInstance(c.helper, IID_IDRAGDROPTARGETFLAVORHELPER)));
+    ASSERT_TRUE(target && helper);
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    EXPECT_EQ(c.result, helper->ProcessDragDropCommand(target, &controller, DragDrop::kDropCommand));
+    EXPECT_EQ(c.result, ErrorUtils::PMGetGlobalErrorCode());
+    EXPECT_EQ(*c.alert ? Strings{c.alert} : Strings{}, AlertKeys());
+    EXPECT_EQ(0, ItemsOnPage().Length());
+    EXPECT_EQ(0, CountRequests("BuildPublishXml"));
+}
+
+const PayloadlessCase kPayloadlessCases[] = {
+    {"a master snippet places nothing without an error", kMTProjectFlavorHelperBoss, kSuccess, ""},
+    {"a field fails the road", kCBFieldFlavorHelperBoss, kFailure, kRefused},
+    {"a media image fails the road", kIVCustomFlavorHelperBoss, kFailure, kRefused},
+};
+INSTANTIATE_TEST_SUITE_P(Drops, PayloadlessDrop, ::testing::ValuesIn(kPayloadlessCases),
+                         CaseNameOf<&PayloadlessCase::label>());
 
 }  // namespace
