@@ -19,6 +19,7 @@
 #include "Panels.h"
 #include "TConfigFileHandler.h"
 #include "TGeneric.h"
+#include "StringTables.h"
 #include "TQuorvane.h"
 #include "WidgetData.h"
 #include "ZantrixID.h"
@@ -54,6 +55,47 @@ IControlView* FindMainPanelWidget(const WidgetID& widget) {
     IControlView* panel = panels ? panels->GetVisiblePanel(kMTPanelWidgetID) : nil;
     InterfacePtr<IPanelControlData> data(panel, IID_IPANELCONTROLDATA);
     return data ? data->FindWidget(widget, IPanelControlData::kSearchAllLevels) : nil;
+}
+
+// Why a log-in did not succeed, as the client tells it: the string key of
+// the cause for each way a call fails (its text takes the server's address,
+// or the server's reason, as ^1).
+struct LogInCause {
+    TQuorvane::FailureKind failure;
+    const char* key;
+};
+const LogInCause kLogInCauses[] = {
+    {TQuorvane::kHostNotFound, "0x149700kLoginFailedHostNotFoundStringKey"},
+    {TQuorvane::kConnectionRefused, "0x149700kLoginFailedConnectionRefusedStringKey"},
+    {TQuorvane::kTlsUntrusted, "0x149700kLoginFailedTlsUntrustedStringKey"},
+    {TQuorvane::kTlsNameMismatch, "0x149700kLoginFailedTlsNameStringKey"},
+    {TQuorvane::kTlsFailed, "0x149700kLoginFailedTlsStringKey"},
+    {TQuorvane::kTimedOut, "0x149700kLoginFailedTimedOutStringKey"},
+};
+const char kNoAnswerKey[] = "0x149700kLoginFailedNoAnswerStringKey";
+const char kFaultKey[] = "0x149700kLoginFailedFaultStringKey";
+const char kWrongPasswordKey[] = "0x149700kLoginFailedWrongPasswordStringKey";
+
+// The log-in's failure alert: the general text, then the cause on a line
+// of its own.
+PMString DescribeLogInFailure(const TQuorvane& client, const std::string& url) {
+    const char* key = kWrongPasswordKey;
+    PMString argument(url.c_str());
+    if (client.GetLastCallOutcome() == TQuorvane::kCallFault) {
+        key = kFaultKey;
+        argument = client.GetLastFaultString();
+    } else if (client.GetLastCallOutcome() != TQuorvane::kCallAnswered) {
+        key = kNoAnswerKey;
+        for (const LogInCause& cause : kLogInCauses)
+            if (cause.failure == client.GetLastFailureKind()) key = cause.key;
+    }
+    PMString cause = StringTables::Translate(PMString(key));
+    if (!StringTables::ReplaceParameters(cause, {argument})) cause = StringTables::Translate(PMString(key));
+    PMString message = StringTables::Translate(PMString("0x149700kLoginFailedStringKey"));
+    message.Append("\n");
+    message.Append(cause);
+    message.SetTranslatable(kFalse);
+    return message;
 }
 
 TQuorvane* GetClient(int languageIndex) {
@@ -103,7 +145,7 @@ int RunLogInDialog(MTMenuEvents& menu) {
     TQuorvane* client = TQuorvane::GetInstance(user, 0, PMString(url.c_str()), MTSessionKeys::GetValue("ProjectFolder"),
                                                MTSessionKeys::GetValue("ServerHost"));
     if (!client || !client->LogIn(password)) {
-        CAlert::ErrorAlert("0x149700kLoginFailedStringKey");
+        CAlert::ErrorAlert(client ? DescribeLogInFailure(*client, url) : PMString("0x149700kLoginFailedStringKey"));
         return 0;
     }
     // The password is never kept in the session store, which is saved to

@@ -8,12 +8,16 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "CaseName.h"
 #include "ShellServerSession.h"
+#include "TestCertificate.h"
 
 using nlohmann::json;
 namespace fs = std::filesystem;
 
 namespace {
+
+const char kLogInFailed[] = "The log-in failed. Check the server, the user name and the password.";
 
 class LogInSession : public ::testing::Test {
 protected:
@@ -145,7 +149,9 @@ TEST_F(LogInSession, AFailedLogInShowsTheErrorAndTheDialogAgain) {
     EXPECT_EQ((std::vector<std::string>{"dialog-opened ", "dialog-closed ok", "alert error", "dialog-opened ",
                                         "dialog-closed cancel"}),
               kinds);
-    EXPECT_EQ("0x149700kLoginFailedStringKey", run.Event(3, "alert").value("key", ""));
+    // The general text first, then why.
+    EXPECT_EQ(std::string(kLogInFailed) + "\nThe server does not know this user name with this password.",
+              run.Event(3, "alert").value("text", ""));
     const json keys = run.Keys(4);
     EXPECT_EQ("", keys.value("Username", "?"));
     EXPECT_EQ("", keys.value("URL", "?"));
@@ -155,6 +161,67 @@ TEST_F(LogInSession, AFailedLogInShowsTheErrorAndTheDialogAgain) {
     // One refused log-in, and no log-out at quit.
     EXPECT_EQ(std::vector<std::string>{"LogIn"}, run.Requests());
 }
+
+// A log-in that fails says why, as the client knows it: the server's
+// address the dialog offered, how it is made unreachable, and the cause
+// the alert gives after the general text ("{url}" for the normalised URL).
+struct LogInFailureCase {
+    const char* label;
+    // Prepares the server and gives the address the dialog offers.
+    std::string (*prepare)(ShellServerSession& run, const std::string& certs);
+    const char* cause;
+};
+
+const LogInFailureCase kLogInFailures[] = {
+    {"a server that is not there",
+     [](ShellServerSession& run, const std::string&) {
+         const std::string address = run.Address();
+         run.server.Stop();
+         return address;
+     },
+     "The connection to {url} was refused: is the server running?"},
+    {"a name that does not resolve",
+     [](ShellServerSession&, const std::string&) { return std::string("no-such-host.invalid"); },
+     "The server's name in {url} is not known (it does not resolve)."},
+    {"a certificate that is not trusted",
+     [](ShellServerSession& run, const std::string& certs) {
+         TestCertificate certificate;
+         if (!MakeTestCertificate(certs, &certificate)) return std::string();
+         run.server.Stop();
+         ZantrixServerOptions options;
+         options.fixture = ZX_SAMPLE_FIXTURE_DIR;
+         options.certFile = certificate.certFile;
+         options.keyFile = certificate.keyFile;
+         std::string error;
+         if (!run.server.Start(options, &error)) return std::string();
+         return "https://localhost:" + std::to_string(run.server.Port());
+     },
+     "The secure connection to {url} failed: the server's certificate is not trusted."},
+};
+
+class LogInFailure : public LogInSession, public ::testing::WithParamInterface<LogInFailureCase> {};
+
+TEST_P(LogInFailure, NamesItsCauseAfterTheGeneralText) {
+    TempDir certs;
+    const std::string address = GetParam().prepare(run, certs.Path());
+    ASSERT_FALSE(address.empty());
+    run.WriteConfig(address);
+    ASSERT_EQ(0, run.Run("login-failed.session")) << run.Error();
+    const std::string url = (address.rfind("https://", 0) == 0 ? "" : "http://") + address + "/";
+    std::string cause = GetParam().cause;
+    cause.replace(cause.find("{url}"), 5, url);
+    // (A server elsewhere than this machine over http is warned of first.)
+    const std::vector<json> alerts = run.Events(3, "alert");
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_EQ("error", alerts.back().value("kind", ""));
+    EXPECT_EQ(std::string(kLogInFailed) + "\n" + cause, alerts.back().value("text", ""));
+    // The dialog comes again, and nobody is logged on.
+    EXPECT_EQ(2u, run.Events(3, "dialog-opened").size());
+    EXPECT_EQ("", run.Keys(4).value("Username", "?"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, LogInFailure, ::testing::ValuesIn(kLogInFailures),
+                         CaseNameOf<&LogInFailureCase::label>());
 
 TEST_F(LogInSession, TheContentLanguageIsChosenFromTheServersLanguages) {
     run.WriteConfig(run.Address());
