@@ -5,25 +5,83 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdlib>
+
 bool BareExchange(int port, const std::string& bytes) {
     std::string answer;
     return BareExchange(port, bytes, &answer);
 }
 
-bool BareExchange(int port, const std::string& bytes, std::string* answer) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return false;
+namespace {
+
+// The length of the answer's body from its headers; -1 when they give none.
+long long BodyLength(const std::string& headers) {
+    std::string lower = headers;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const size_t at = lower.find("\r\ncontent-length:");
+    return at == std::string::npos ? -1 : std::atoll(lower.c_str() + at + 17);
+}
+
+int ConnectLoopback(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-              send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-    answer->clear();
-    char buf[16384];
-    for (ssize_t n; ok && (n = recv(fd, buf, sizeof buf, 0)) > 0;) answer->append(buf, static_cast<size_t>(n));
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
     close(fd);
-    return ok && !answer->empty();
+    return -1;
+}
+
+// Sends the request and reads one answer: its headers, then as many bytes
+// as they give (all until the server closes when they give no length).
+bool ExchangeOn(int fd, const std::string& bytes, std::string* answer) {
+    answer->clear();
+    if (send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size())) return false;
+    char buf[16384];
+    long long length = -1;
+    size_t bodyAt = std::string::npos;
+    for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;) {
+        answer->append(buf, static_cast<size_t>(n));
+        if (bodyAt == std::string::npos && (bodyAt = answer->find("\r\n\r\n")) != std::string::npos) {
+            bodyAt += 4;
+            length = BodyLength(answer->substr(0, bodyAt));
+        }
+        if (bodyAt != std::string::npos && length >= 0 &&
+            answer->size() >= bodyAt + static_cast<unsigned long long>(length))
+            break;
+    }
+    return !answer->empty();
+}
+
+}  // namespace
+
+bool BareExchange(int port, const std::string& bytes, std::string* answer) {
+    const int fd = ConnectLoopback(port);
+    if (fd < 0) return false;
+    const bool ok = ExchangeOn(fd, bytes, answer);
+    close(fd);
+    return ok;
+}
+
+BareConnection::~BareConnection() { Close(); }
+
+void BareConnection::Close() {
+    if (fFd >= 0) close(fFd);
+    fFd = -1;
+}
+
+bool BareConnection::Exchange(int port, const std::string& bytes, std::string* answer) {
+    if (fFd < 0) fFd = ConnectLoopback(port);
+    if (fFd < 0) return false;
+    const bool ok = ExchangeOn(fFd, bytes, answer);
+    // The server closes after an answer that says so.
+    std::string lower = answer->substr(0, answer->find("\r\n\r\n"));
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!ok || lower.find("\r\nconnection: keep-alive") == std::string::npos) Close();
+    return ok;
 }
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {

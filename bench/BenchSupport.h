@@ -1,5 +1,6 @@
 // Shared pieces of the benchmarks that compare against a bare exchange:
-// one raw HTTP request on a new loopback connection, and a console reporter
+// one raw HTTP request on a new loopback connection (or on one kept open),
+// and a console reporter
 // that keeps each benchmark's real time per iteration for the ratios.
 #pragma once
 #include <benchmark/benchmark.h>
@@ -8,11 +9,27 @@
 #include <string>
 #include <vector>
 
-// Sends the bytes on a new connection to 127.0.0.1:port and reads the whole
-// answer until the server closes; false when nothing came back.
+// Sends the bytes on a new connection to 127.0.0.1:port, reads the answer
+// (as long as its Content-Length says, else until the server closes) and
+// closes; false when nothing came back.
 bool BareExchange(int port, const std::string& bytes);
 // The same, keeping the answer (headers and body).
 bool BareExchange(int port, const std::string& bytes, std::string* answer);
+
+// Bare exchanges over one connection kept open while the server keeps it
+// (a new one after an answer that does not say "keep-alive").
+class BareConnection {
+public:
+    BareConnection() = default;
+    ~BareConnection();
+    BareConnection(const BareConnection&) = delete;
+    BareConnection& operator=(const BareConnection&) = delete;
+    bool Exchange(int port, const std::string& bytes, std::string* answer);
+    void Close();
+
+private:
+    int fFd = -1;
+};
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:

@@ -1,5 +1,7 @@
 #include "ServiceConnection.h"
 
+#include <openssl/ssl.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -26,6 +28,11 @@ const char kServicePath[] = "tessavo/services/zantrixservice.asmx";
 
 // The most read of a request without a session: a log-in is far smaller.
 constexpr uint64_t kOpenRequestBytes = 64 * 1024;
+
+// A kept-alive connection: how long it waits for its next request, and
+// how many requests it serves at most.
+constexpr int kIdleWaitMs = 5000;
+constexpr int kMaxRequestsPerConnection = 100;
 
 // Whether the request path asks for the WSDL: a query of "wsdl" (any case).
 bool AsksForWsdl(const char* path) {
@@ -382,7 +389,9 @@ ServiceConnection::ServiceConnection(const struct soap& master, ZantrixServer& s
     this->recv_timeout = server.Options().ioTimeoutSeconds;
     this->send_timeout = server.Options().ioTimeoutSeconds;
     this->transfer_timeout = 4 * server.Options().ioTimeoutSeconds;
-    this->keep_alive = 0;
+    // The client may keep the connection for its next requests.
+    this->imode |= SOAP_IO_KEEPALIVE;
+    this->omode |= SOAP_IO_KEEPALIVE;
     fDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(server.Options().requestDeadlineMs);
 }
 
@@ -396,7 +405,28 @@ ServiceConnection::~ServiceConnection() {
 
 void ServiceConnection::ServeOne() {
     const bool tls = !fServer.Options().certFile.empty();
-    if (!tls || this->ssl_accept() == SOAP_OK) serve();
+    const bool accepted = !tls || this->ssl_accept() == SOAP_OK;
+    // The first request, then each further one of a kept-alive connection
+    // that begins within the idle time.
+    for (int served = 1; ServeRequest(accepted, kMaxRequestsPerConnection - served); ++served)
+        if (!AwaitNextRequest()) break;
+    fMayClose = true;
+    this->keep_alive = 0;
+    soap_closesock(this);
+}
+
+bool ServiceConnection::ServeRequest(bool accepted, int more) {
+    // One request: a file (GET) is answered by the GET hook, a SOAP call
+    // dispatched to its operation; the answer keeps the connection open
+    // for `more` requests when the client asked so and nothing went wrong.
+    if (accepted) {
+        this->keep_alive = more;
+        if (soap_begin_serve(this) == SOAP_OK) {
+            if (dispatch() != SOAP_OK && this->error != SOAP_OK && this->error < SOAP_STOP) soap_send_fault(this);
+        } else if (this->error == SOAP_STOP) {
+            this->error = SOAP_OK;  // a file answered by the GET hook
+        }
+    }
     const bool failed = this->error != SOAP_OK;
     if (fTimedOut && !fLogged) {
         fOperation = "(timed out)";
@@ -426,10 +456,46 @@ void ServiceConnection::ServeOne() {
     }
     if (!fLogged) WriteLog();
     if (failed) Linger();
+    const bool again = accepted && !failed && more > 0 && this->keep_alive != 0 && soap_valid_socket(this->socket) &&
+                       !fTimedOut && !fNoSession && fResponded;
     soap_destroy(this);
     soap_end(this);
-    fMayClose = true;
-    soap_closesock(this);
+    return again;
+}
+
+bool ServiceConnection::AwaitNextRequest() {
+    // Nothing of the last request stays but the connection.
+    fRaw.clear();
+    fCookie.clear();
+    fCookieSent = false;
+    fUser.clear();
+    fSetCookie.clear();
+    fOperation.clear();
+    fAnswer.clear();
+    fFault.clear();
+    fStatus = 0;
+    fLogged = false;
+    fTimedOut = false;
+    fNoSession = false;
+    fReceived = 0;
+    fResponded = false;
+    this->error = SOAP_OK;
+    this->http_extra_header = nullptr;
+    this->http_content = nullptr;
+    // An idle connection waits for the next request a while; one whose
+    // client went, or that stays quiet, ends without a word in the log.
+    if (!this->ssl || SSL_pending(this->ssl) == 0) {
+        pollfd wait{this->socket, POLLIN, 0};
+        int ready;
+        do {
+            ready = ::poll(&wait, 1, kIdleWaitMs);
+        } while (ready < 0 && errno == EINTR);
+        if (ready <= 0 || !(wait.revents & POLLIN) || !fServer.Running()) return false;
+        char peek;
+        if (::recv(this->socket, &peek, 1, MSG_PEEK) <= 0) return false;
+    }
+    fDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(fServer.Options().requestDeadlineMs);
+    return true;
 }
 
 int ServiceConnection::ParseHeader(const char* key, const char* value) {
@@ -478,6 +544,9 @@ int ServiceConnection::Respond(int status, unsigned long long length) {
     // session, a refused value) too; errors of the message itself keep the
     // runtime's status (400 for a request that is not a SOAP message).
     if (status == SOAP_FAULT) status = 500;
+    // A kept-alive answer tells how long the connection waits for the next
+    // request, in seconds.
+    if (this->keep_alive > 0) this->recv_timeout = kIdleWaitMs / 1000;
     return fDefaultResponse(this, status, length);
 }
 

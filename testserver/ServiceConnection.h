@@ -17,7 +17,9 @@ public:
 
     ZantrixServiceSoapService* copy() override { return nullptr; }
 
-    // Serves the one request of the connection and logs it.
+    // Serves the connection: its request, and while the client keeps the
+    // connection alive, each further request that begins within a few
+    // seconds (at most 100 in all); each request is logged on its own.
     void ServeOne();
 
 #define ZX_OPERATION(op) int op(_ns1__##op* request, _ns1__##op##Response& response) override;
@@ -38,6 +40,13 @@ private:
     template <class Result, class Compute>
     int Answer(const char* op, Result& result, Compute compute, bool open = false);
     int Fail(const char* op, const std::string& reason, bool sender);
+    // One request of the connection, answered and logged (refused without
+    // an answer when not `accepted`, a TLS hand-shake that failed); true
+    // when the connection carries another (at most `more` others).
+    bool ServeRequest(bool accepted, int more);
+    // Forgets the last request and waits for the next one to begin; false
+    // when the client closed the connection or stayed quiet.
+    bool AwaitNextRequest();
     bool LoggedIn(std::string* user);
     void WriteLog();
     // Answers with the status and a plain text body (the connection closes).

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <mutex>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -158,6 +159,50 @@ PMString MTTransfer::FileHandlerURL(const PMString& url, const std::string& file
     return base;
 }
 
+namespace {
+
+// The downloads share one cache of open connections, as a browser keeps
+// them: the next download from the same server (same scheme, host, port
+// and TLS settings, which libcurl matches) goes over the connection the
+// last one left open, without a new TCP or TLS set-up. A connection made
+// under other TLS settings is never taken for one that needs them.
+class SharedConnections {
+public:
+    SharedConnections() : fShare(curl_share_init()) {
+        if (!fShare) return;
+        curl_share_setopt(fShare, CURLSHOPT_LOCKFUNC, &Lock);
+        curl_share_setopt(fShare, CURLSHOPT_UNLOCKFUNC, &Unlock);
+        curl_share_setopt(fShare, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(fShare, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        curl_share_setopt(fShare, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    }
+    ~SharedConnections() {
+        if (fShare) curl_share_cleanup(fShare);
+    }
+    SharedConnections(const SharedConnections&) = delete;
+    SharedConnections& operator=(const SharedConnections&) = delete;
+    CURLSH* Get() const { return fShare; }
+
+private:
+    static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+        static_cast<SharedConnections*>(self)->MutexOf(data).lock();
+    }
+    static void Unlock(CURL*, curl_lock_data data, void* self) {
+        static_cast<SharedConnections*>(self)->MutexOf(data).unlock();
+    }
+    std::mutex& MutexOf(curl_lock_data data) { return data == CURL_LOCK_DATA_CONNECT ? fConnect : fOther; }
+
+    CURLSH* fShare;
+    std::mutex fConnect, fOther;
+};
+
+CURLSH* GetSharedConnections() {
+    static SharedConnections shared;
+    return shared.Get();
+}
+
+}  // namespace
+
 bool16 MTTransfer::Download(const PMString& url, const PMString& localPath) {
     const std::string address = url.GetUTF8String();
     if (!IsHttpURL(address)) return kFalse;
@@ -179,6 +224,7 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath) {
     sink.limit = MTConnectionSettings::GetMaxDownloadBytes();
     IdleWatch idle;
     idle.limit = std::chrono::milliseconds(MTConnectionSettings::GetReceiveTimeoutMs());
+    if (CURLSH* shared = GetSharedConnections()) curl_easy_setopt(curl, CURLOPT_SHARE, shared);
     curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBounded);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);

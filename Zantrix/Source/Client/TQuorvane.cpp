@@ -71,7 +71,21 @@ TQuorvane::TQuorvane(const PMString& user, int language, PMString serverURL, con
         ::soap_ssl_init();
         tlsReady = true;
     }
+    KeepConnectionsAlive();
     ApplyConnectionSettings();
+}
+
+void TQuorvane::KeepConnectionsAlive() {
+    // One connection serves the calls to a server one after another, as an
+    // HTTP/1.1 client keeps it: it is reused while the server keeps it
+    // open, and the runtime opens a new one when the server has closed it
+    // (it polls the connection first) or another server is called.
+    soap_set_mode(this, SOAP_IO_KEEPALIVE);
+}
+
+void TQuorvane::CloseConnection() {
+    TQuorvaneSigPipeGuard guard(UsesTls());  // closing a TLS connection writes to it
+    ::soap_force_closesock(this);
 }
 
 void TQuorvane::Retarget(const PMString& user, int language, const PMString& serverURL, const PMString& folder,
@@ -83,9 +97,11 @@ void TQuorvane::Retarget(const PMString& user, int language, const PMString& ser
     projectFolder = folder;
     endpointURL = url.GetUTF8String() + kEndpointPath;
     currentEndpoint = endpointURL.c_str();
-    // Cookies belong to the server that set them.
+    // Cookies belong to the server that set them, and so does the open
+    // connection.
     std::string origin = Origin(endpointURL);
     if (origin != fEndpointOrigin) {
+        CloseConnection();
         ForgetCookies();
         fEndpointOrigin = origin;
     }
@@ -112,7 +128,9 @@ void TQuorvane::ApplyConnectionSettings() {
     const uint32 generation = MTConnectionSettings::GetTlsGeneration();
     if (generation == fTlsGeneration && this->ctx) return;
     // A new TLS context: a changed CA file must not be mixed with the old
-    // trust, nor a session resumed that was verified under it.
+    // trust, nor a session resumed or a connection reused that was verified
+    // under it.
+    CloseConnection();
     if (this->session) {
         SSL_SESSION_free(this->session);
         this->session = nil;
@@ -212,6 +230,7 @@ void TQuorvane::LogOut() {
     ::soap_done(this);
     ::soap_initialize(this);
     ZantrixServiceSoapProxy_init(0, 0);
+    KeepConnectionsAlive();
     currentEndpoint = endpointURL.c_str();
     fTlsGeneration = 0;
 }

@@ -20,7 +20,10 @@
 //
 // Every call is bounded by the connect and receive time-outs of
 // MTConnectionSettings, verifies the server over TLS, and frees the SOAP
-// runtime's memory when it ends.
+// runtime's memory when it ends. Calls to the same server go over one
+// connection while the server keeps it open (HTTP keep-alive); a change of
+// server or of the TLS settings closes it first, so a connection is never
+// used beyond the server and the trust it was opened with.
 #pragma once
 #include <initializer_list>
 #include <map>
@@ -183,6 +186,10 @@ private:
     void ReplayCookies();
     void ForgetCookies();
     void ApplyConnectionSettings();
+    // Calls reuse the open connection to their server (HTTP keep-alive).
+    void KeepConnectionsAlive();
+    // Closes the open connection, if any; the next call opens a new one.
+    void CloseConnection();
     // Sends one operation: optional cookie replay, the call, its outcome
     // recorded, the runtime's memory freed. `fill` sets the request fields.
     template <class Request, class Response, class Fill>

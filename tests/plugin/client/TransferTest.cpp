@@ -3,12 +3,18 @@
 // an XML names.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HttpRecorder.h"
@@ -231,6 +237,92 @@ TEST_F(TransferTest, ATricklingDownloadEndsAtItsTimeLimitAndLeavesNothing) {
     EXPECT_TRUE(Names(dir.Path()).empty());
     MTConnectionSettings::SetDownloadTimeLimitMs(0);
     EXPECT_EQ(MTConnectionSettings::kDefaultDownloadTimeLimitMs, MTConnectionSettings::GetDownloadTimeLimitMs());
+}
+
+// A file server on loopback that keeps its connections open, as an
+// HTTP/1.1 server does, and counts them.
+class KeptAliveFileServer {
+public:
+    KeptAliveFileServer() {
+        fListen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(fListen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fListen, 8) != 0 ||
+            ::getsockname(fListen, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        fPort = ntohs(address.sin_port);
+        fThread = std::thread([this] { Serve(); });
+    }
+    ~KeptAliveFileServer() {
+        ::shutdown(fListen, SHUT_RDWR);
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            for (int fd : fOpen) ::shutdown(fd, SHUT_RDWR);
+            fStopping = true;
+        }
+        if (fThread.joinable()) fThread.join();
+        ::close(fListen);
+    }
+    std::string BaseURL() const { return "http://127.0.0.1:" + std::to_string(fPort) + "/"; }
+    int Connections() const { return fConnections.load(); }
+
+private:
+    void Serve() {
+        std::vector<std::thread> connections;
+        for (int fd; (fd = ::accept(fListen, nullptr, nullptr)) >= 0;) {
+            ++fConnections;
+            {
+                std::lock_guard<std::mutex> lock(fMutex);
+                if (fStopping) ::shutdown(fd, SHUT_RDWR);
+                fOpen.push_back(fd);
+            }
+            connections.emplace_back([fd] {
+                std::string pending;
+                char buf[1024];
+                for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) {
+                    pending.append(buf, static_cast<size_t>(n));
+                    for (size_t end; (end = pending.find("\r\n\r\n")) != std::string::npos;) {
+                        pending.erase(0, end + 4);
+                        const std::string answer =
+                            "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: keep-alive\r\n\r\nbytes";
+                        ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+                    }
+                }
+            });
+        }
+        for (std::thread& t : connections) t.join();
+        for (int fd : fOpen) ::close(fd);
+    }
+
+    int fListen = -1;
+    int fPort = 0;
+    std::atomic<int> fConnections{0};
+    std::mutex fMutex;
+    std::vector<int> fOpen;
+    bool fStopping = false;
+    std::thread fThread;
+};
+
+// Downloads from one server go over the connection the last one left open;
+// each is still complete on its own.
+TEST(TransferConnections, DownloadsFromOneServerShareAConnection) {
+    TempDir dir;
+    std::vector<std::string> names = {"a.xml", "b.xml", "c.jpg"};
+    {
+        KeptAliveFileServer server;
+        MTTransfer transfer;
+        for (const std::string& name : names) {
+            EXPECT_TRUE(transfer.Download(PMString(server.BaseURL() + name), PMString(dir.File(name))));
+            EXPECT_EQ("bytes", ReadFileText(dir.File(name)));
+        }
+        EXPECT_EQ(1, server.Connections());
+    }
+    // The server went: the next download opens a new connection elsewhere.
+    KeptAliveFileServer again;
+    EXPECT_TRUE(MTTransfer().Download(PMString(again.BaseURL() + "d.jpg"), PMString(dir.File("d.jpg"))));
+    EXPECT_EQ(1, again.Connections());
 }
 
 TEST(TransferUrl, FileNamesAreEscapedAsQueryValues) {
