@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <nlohmann/json.hpp>
@@ -369,6 +370,82 @@ TEST_F(PageItemsDrop, TheSnapshotCodesUploadAPictureAsTheSourcesPreviewUnlessThe
     EXPECT_EQ("Page14", RequestField("SetItemDisplayName", 0, "value"));
     // Cancelled: no alert, nothing uploaded or linked.
     EXPECT_EQ(Strings{}, Alerts(drags.back()));
+}
+
+// ---------------------------------------------------------------- hosts of product class 0x200
+
+// sessions/class-0x200.session on a host of product class 0x200 (its
+// config.ini in the product folder "Murvelo"), and on the default host for
+// the contrast: the lock pass after a load, the right click, and the drop
+// refusal that keeps the dragged item.
+class ProductClassSession : public DragDropSession {
+protected:
+    Strings CheckedOutAsked() const {
+        Strings asked;
+        for (const std::string& line : run.server.Log()) {
+            const json entry = json::parse(line, nullptr, false);
+            if (entry.value("operation", "") == "CheckItemIsCheckedOut")
+                asked.push_back(entry.value("/fields/itemID"_json_pointer, ""));
+        }
+        return asked;
+    }
+    ::testing::AssertionResult RunOn(const char* product) {
+        const std::string webHosts = "http://" + run.Address() + "/";
+        std::filesystem::create_directories(run.cache.Path() + "/Murvelo");
+        WriteFileText(run.cache.Path() + "/Murvelo/config.ini",
+                      "ProjectFolder=" + run.ProjectFolder() + "\nWebHosts=" + webHosts);
+        run.scripts = ZX_BROWSER_SESSIONS_DIR;
+        if (run.Run("class-0x200.session", std::string("--product ") + product) == 0)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << run.Error();
+    }
+    // The frame with the QuorvaneID in the step's document dump:
+    // "locked opacity", e.g. "true 40".
+    std::string LockOf(int step, const std::string& id) const {
+        for (const json& page : run.Event(step, "document").value("/document/pages"_json_pointer, json::array()))
+            for (const json& item : page.value("items", json::array()))
+                if (item.value("/labels/keyed/QuorvaneID"_json_pointer, "") == id)
+                    return std::string(item.value("locked", false) ? "true " : "false ") +
+                           std::to_string(static_cast<int>(item.value("opacity", -1.0)));
+        return "(none)";
+    }
+};
+
+TEST_F(ProductClassSession, Class0x200LocksPagesNotCheckedOutHasNoRightClickDialogAndKeepsARefusedDrag) {
+    ASSERT_TRUE(RunOn("0x200"));
+    const std::vector<int> dumps = Steps("dump document");
+    ASSERT_EQ(2u, dumps.size());
+    const int rightClick = Steps("rightclick kMTTreeViewWidgetID {PG-L1}").at(0);
+    const int drag = Steps("drag tree kMTTreeViewWidgetID {PG-A2} tree kMTTreeViewWidgetID {DOC-A1}").at(0);
+    // The proof page is not checked out: its frames are locked, at 40 %.
+    EXPECT_EQ("true 40", LockOf(dumps[0], "{FR-L1}"));
+    // The page checked out to the user, loaded onto the same layout page:
+    // the page's frames are unlocked at 100 %.
+    EXPECT_EQ("false 100", LockOf(dumps[1], "{FR-L1}"));
+    EXPECT_EQ("false 100", LockOf(dumps[1], "{FR-L2}"));
+    // The server was asked once a page, for the page that was loaded.
+    EXPECT_EQ((Strings{"{PG-L1}", "{PG-L2}"}), CheckedOutAsked());
+    // The right click leaves the node to the host: no dialog, no alert.
+    EXPECT_TRUE(run.Events(rightClick, "dialog-opened").empty());
+    EXPECT_EQ(Strings{}, Alerts(rightClick));
+    // A page onto a document: refused before the server, the dragged item kept.
+    EXPECT_EQ(1, Drag(drag).value("result", 0));
+    EXPECT_EQ(Strings{"information 0x149700kMTDropHandler1StringKey"}, Alerts(drag));
+    EXPECT_EQ(0, Count("ProcessDragAndDropCommand"));
+    EXPECT_EQ("{PG-A2}", run.Keys(drag + 1).value("dragItemId", ""));
+}
+
+TEST_F(ProductClassSession, OtherHostsLockNothingOpenTheRightClickDialogAndAskTheServer) {
+    ASSERT_TRUE(RunOn("0x100"));
+    const std::vector<int> dumps = Steps("dump document");
+    ASSERT_EQ(2u, dumps.size());
+    const int rightClick = Steps("rightclick kMTTreeViewWidgetID {PG-L1}").at(0);
+    const int drag = Steps("drag tree kMTTreeViewWidgetID {PG-A2} tree kMTTreeViewWidgetID {DOC-A1}").at(0);
+    EXPECT_EQ("false 100", LockOf(dumps[0], "{FR-L1}"));
+    EXPECT_EQ(Strings{}, CheckedOutAsked());
+    EXPECT_FALSE(run.Events(rightClick, "dialog-opened").empty());
+    EXPECT_EQ(1, Count("ProcessDragAndDropCommand"));
+    EXPECT_EQ("", run.Keys(drag + 1).value("dragItemId", "?"));
 }
 
 }  // namespace
