@@ -235,6 +235,40 @@ TEST_F(DropSession, AGroupDropNamesTheFramesThatDidNotFollowAndFailsWhenNoneDid)
     EXPECT_EQ(CursorsOf(*this, 9), (Strings{"no-drop", "arrow"}));
 }
 
+// The panels' drag sources: what each refuses (nothing starts) and what it
+// puts on the drag, with the session keys it writes on the way.
+TEST_F(DropSession, TheDragSourcesRefuseTheRootsAndTemplateSectionsAndFillTheirFlavours) {
+    ASSERT_TRUE(RunScript("drag-sources.session"));
+    const struct {
+        const char* label;
+        int step;
+        bool started;
+        Strings flavors;
+        const char* dragItemId;     // after the drag
+        const char* dragSrcFlavor;  // "-" when not set
+    } cases[] = {
+        {"a field of the selected item", 7, true, {"'AOL2'"}, "", "-"},
+        // Refused, yet the source noted the node as the dragged item.
+        {"a template section of the fields", 9, false, {}, "{TS-MAIN}", "-"},
+        // The root of the extensions is refused before anything is noted.
+        {"the root of the extensions", 13, false, {}, "{TS-MAIN}", "-"},
+        // Not a rendering: a page-item drag without payload, which the
+        // layout does not take.
+        {"a pattern", 15, true, {"'PMPI'"}, "{X-PAT}", "-"},
+        {"a rendering", 17, true, {"'AOL5'"}, "", "{R-1}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const json drag = run.Event(c.step, "drag");
+        EXPECT_EQ(c.started, drag.value("started", !c.started));
+        EXPECT_EQ(c.flavors, drag.value("flavors", Strings{}));
+        const json keys = run.Keys(c.step + 1);
+        EXPECT_EQ(c.dragItemId, keys.value("dragItemId", "?"));
+        EXPECT_EQ(c.dragSrcFlavor, keys.value("dragSrcFlavor", "-"));
+    }
+    EXPECT_FALSE(run.Event(15, "drag").value("accepted", true));
+}
+
 // On the sample server: the catalogue's price field, of the template
 // "P_Field" (neither a text nor an image field), dropped onto a new
 // document: the handler takes the drag, makes nothing, asks the server

@@ -392,4 +392,133 @@ TEST_F(ExtensionsSession, InsertsTheSelectedPatternAsATextVariable) {
     EXPECT_NE(std::string::npos, document.find("PTR:{X-PAT}")) << document.substr(0, 3000);
 }
 
+// ---- the browsers' commands: add, add folder, paste, delete and moves
+
+// The rows of a step's tree dump as "depth text".
+std::vector<std::string> Texts(const BrowserRun& r, int step) {
+    std::vector<std::string> out;
+    for (const json& row : r.run.Event(step, "tree").value("rows", json::array()))
+        out.push_back(std::to_string(row.value("depth", -1)) + " " + row.value("text", ""));
+    return out;
+}
+
+// The fields of the requests of an operation, one of them as "a=b c=d".
+std::vector<std::string> Sent(const BrowserRun& r, const std::string& operation,
+                              const std::vector<std::string>& fields) {
+    std::vector<std::string> out;
+    for (const json& request : r.Requests(operation)) {
+        std::string line;
+        for (const std::string& f : fields)
+            line += (line.empty() ? "" : " ") + f + "=" + request["fields"].value(f, "");
+        out.push_back(line);
+    }
+    return out;
+}
+
+// The server says the item cannot be edited now for the first n checks.
+template <int N>
+void NotEditable(ZantrixServer& server) {
+    for (int i = 0; i < N; ++i) server.Script("CheckIfItemCanBeEdited", ScriptedAnswer::Value("false"));
+}
+
+TEST(ExtensionsCommands, AddPasteDeleteAndMoveAfterTheirChecks) {
+    const BrowserRun r("extensions-commands.session", &NotEditable<3>);
+    ASSERT_EQ("", r.error);
+    // Delete, move and save of an item that cannot be edited now are
+    // refused before anything is sent.
+    const int deleted = r.StepOf("press kEBDeleteButtonWidgetID");
+    EXPECT_EQ(std::vector<std::string>{"warning 0x149700kItemCantBeEdited"}, r.Alerts(deleted));
+    EXPECT_EQ(std::vector<std::string>{"warning 0x149700kItemCantBeEdited"},
+              r.Alerts(r.StepOf("press kEBUpButtonWidgetID")));
+    EXPECT_EQ(std::vector<std::string>{"warning 0x149700kItemCantBeEdited"},
+              r.Alerts(r.StepOf("press kEBSaveButtonWidgetID")));
+    EXPECT_TRUE(r.Requests("SetDataFieldValue").empty());
+    // The merge added under the price merges, the folder under the merges
+    // with the folder's own template; both shown at once.
+    EXPECT_EQ(std::vector<std::string>{"information 0x149700kCBButtonEvents1StringKey"},
+              r.Alerts(r.StepOf("press kEBAddItemButtonWidgetID")));
+    EXPECT_EQ(std::vector<std::string>{"parentID={X-CMF-SUB} itemName=Discount merge itemDisplayName=Discount (EUR)"},
+              Sent(r, "AddContentMergeItem", {"parentID", "itemName", "itemDisplayName"}));
+    EXPECT_EQ(std::vector<std::string>{"information 0x149700kMTButtonEvents3StringKey"},
+              r.Alerts(r.StepOf("press kEBAddFolderButtonWidgetID")));
+    EXPECT_EQ(
+        std::vector<std::string>{"parentFolderItemId={X-CMF} newItemName=Seasonal templateName=Content merge folder"},
+        Sent(r, "AddLibraryFolder", {"parentFolderItemId", "newItemName", "templateName"}));
+    const std::vector<std::string> head = {"0 Extensions", "1 Merges", "2 Price merges"};
+    const std::vector<std::string> tail = {"2 Seasonal", "1 Tasks", "1 Price pattern", "1 Layout script",
+                                           "1 Price rendering"};
+    auto rows = [&](std::vector<std::string> merges, std::vector<std::string> more = {}) {
+        std::vector<std::string> out = head;
+        for (const std::string& m : merges) out.push_back("3 " + m);
+        out.insert(out.end(), tail.begin(), tail.begin() + 1);
+        out.insert(out.end(), more.begin(), more.end());
+        out.insert(out.end(), tail.begin() + 1, tail.end());
+        return out;
+    };
+    const int added = r.StepOf("dump tree kEBTreeViewWidgetID");
+    EXPECT_EQ(rows({"Price merge (EUR)", "Locked merge", "Discount (EUR)"}), Texts(r, added));
+    // The moves: down, last, up, first, each shown in the new order.
+    EXPECT_EQ(rows({"Locked merge", "Price merge (EUR)", "Discount (EUR)"}), Texts(r, added + 3));
+    EXPECT_EQ(rows({"Locked merge", "Discount (EUR)", "Price merge (EUR)"}), Texts(r, added + 5));
+    EXPECT_EQ(rows({"Locked merge", "Price merge (EUR)", "Discount (EUR)"}), Texts(r, added + 7));
+    EXPECT_EQ(rows({"Price merge (EUR)", "Locked merge", "Discount (EUR)"}), Texts(r, added + 9));
+    std::vector<std::string> moves;
+    for (const json& m : r.Requests("MoveItem"))
+        moves.push_back(m["fields"].value("itemID", "") + " " + m["fields"].value("movetype", ""));
+    EXPECT_EQ((std::vector<std::string>{"{X-CM-1} 2", "{X-CM-1} 4", "{X-CM-1} 1", "{X-CM-1} 3"}), moves);
+    // The copy pasted into the merges: the server's answer 1, both places
+    // read again, the pending copy cleared.
+    const int pasted = r.StepOf("press kEBPasteButtonWidgetID");
+    EXPECT_EQ(std::vector<std::string>{"information 0x149700kLBButtonEvents8StringKey"}, r.Alerts(pasted));
+    EXPECT_EQ(std::vector<std::string>{"sourceId={X-CM-1} targetId={X-CMF} copyPasteCommand=copy"},
+              Sent(r, "ProcessCopyAndPasteCommandExtensionBrowser", {"sourceId", "targetId", "copyPasteCommand"}));
+    EXPECT_EQ(rows({"Price merge (EUR)", "Locked merge", "Discount (EUR)"}, {"2 Price merge (EUR)"}),
+              Texts(r, pasted + 1));
+    EXPECT_EQ("", r.run.Keys(pasted + 2).value("cpCommand", "?"));
+    // Delete: Cancel sends nothing, OK deletes and the node goes.
+    const int cancelled = r.StepOf("press kEBDeleteButtonWidgetID", 2);
+    EXPECT_EQ(2, r.run.Event(cancelled, "alert").value("answer", 0));
+    EXPECT_EQ(1, r.run.Event(cancelled + 2, "alert").value("answer", 0));
+    EXPECT_EQ(std::vector<std::string>{"itemID={X-CM-1}"}, Sent(r, "DeleteItem", {"itemID"}));
+    EXPECT_EQ(rows({"Locked merge", "Discount (EUR)"}, {"2 Price merge (EUR)"}), Texts(r, cancelled + 3));
+}
+
+TEST(LibraryCommands, AddAFolderAndMoveAfterTheirChecks) {
+    const BrowserRun r("library-commands.session", &NotEditable<2>);
+    ASSERT_EQ("", r.error);
+    // Refused while the items cannot be edited: no dialog, nothing sent.
+    const int refusedAdd = r.StepOf("press kLBAddFolderButtonWidgetID");
+    EXPECT_EQ(std::vector<std::string>{"warning 0x149700kItemCantBeEdited"}, r.Alerts(refusedAdd));
+    EXPECT_TRUE(r.run.Events(refusedAdd, "dialog-opened").empty());
+    EXPECT_EQ(std::vector<std::string>{"warning 0x149700kItemCantBeEdited"},
+              r.Alerts(r.StepOf("press kLBDownButtonWidgetID")));
+    // The folder: the dialog proposes "New folder"; the new folder takes
+    // the selected folder's template and shows at once.
+    const int added = r.StepOf("press kLBAddFolderButtonWidgetID", 2);
+    const std::vector<json> opened = r.run.Events(added, "dialog-opened");
+    ASSERT_EQ(1u, opened.size());
+    std::string proposed;
+    for (const json& w : opened[0].value("widgets", json::array()))
+        if (w.value("id", "") == "0x149718") proposed = w.value("text", "");
+    EXPECT_EQ("New folder", proposed);
+    EXPECT_EQ(std::vector<std::string>{"information 0x149700kMTButtonEvents3StringKey"}, r.Alerts(added));
+    EXPECT_EQ((std::vector<std::string>{"parentFolderItemId={L-MD} newItemName=Summer masters newDisplayName=Summer "
+                                        "templateName=Master documents folder"}),
+              Sent(r, "AddLibraryFolder", {"parentFolderItemId", "newItemName", "newDisplayName", "templateName"}));
+    auto rows = [](std::vector<std::string> badges) {
+        std::vector<std::string> out = {"0 Library", "1 Master documents", "2 Catalogue masters", "2 Old masters",
+                                        "2 Summer",  "1 Snapshots",        "1 Master snippets",   "2 Badges"};
+        for (const std::string& b : badges) out.push_back("3 " + b);
+        out.insert(out.end(), {"1 Projects", "1 Archive"});
+        return out;
+    };
+    const int dumped = r.StepOf("dump tree kLBTreeViewWidgetID");
+    EXPECT_EQ(rows({"Price badge", "Sale badge", "Locked badge"}), Texts(r, dumped));
+    EXPECT_EQ(rows({"Sale badge", "Price badge", "Locked badge"}), Texts(r, dumped + 3));
+    EXPECT_EQ(rows({"Sale badge", "Locked badge", "Price badge"}), Texts(r, dumped + 5));
+    EXPECT_EQ(rows({"Sale badge", "Price badge", "Locked badge"}), Texts(r, dumped + 7));
+    EXPECT_EQ(rows({"Price badge", "Sale badge", "Locked badge"}), Texts(r, dumped + 9));
+    EXPECT_EQ(4u, r.Requests("MoveItem").size());
+}
+
 }  // namespace
