@@ -84,6 +84,18 @@ bool BareConnection::Exchange(int port, const std::string& bytes, std::string* a
     return ok;
 }
 
+bool KeptAliveReplay::Exchange(int port, const std::string& request, std::string* answer) {
+    if (request.rfind("GET ", 0) == 0) return fFiles.Exchange(port, request, answer);
+    const bool ok = fSoap.Exchange(port, request, answer);
+    if (request.find("LogOut>") != std::string::npos || request.find(":LogOut ") != std::string::npos) fSoap.Close();
+    return ok;
+}
+
+bool KeptAliveReplay::Exchange(int port, const std::string& request) {
+    std::string answer;
+    return Exchange(port, request, &answer);
+}
+
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs)
         if (run.run_type == Run::RT_Iteration && run.iterations > 0)

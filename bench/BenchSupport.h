@@ -31,6 +31,18 @@ private:
     int fFd = -1;
 };
 
+// Bare exchanges on connections kept as the plug-in's client keeps them:
+// the SOAP calls on one connection (a new one after a log-out, which ends
+// the client's), the file downloads (GET) on another.
+class KeptAliveReplay {
+public:
+    bool Exchange(int port, const std::string& request, std::string* answer);
+    bool Exchange(int port, const std::string& request);
+
+private:
+    BareConnection fSoap, fFiles;
+};
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override;

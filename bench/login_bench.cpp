@@ -1,15 +1,19 @@
 // A log-in and log-off cycle through `layout-host session` with the
 // plug-in (the dialog typed, OK, the log-in with the language widgets, the
 // log-off question answered "Yes") against the stand-in server, and the
-// bare SOAP round trips that those cycles make: the same request bytes,
+// bare round trips that those cycles make: the same request bytes,
 // recorded by the server during the session, replayed on plain loopback
-// sockets with the session cookie of each replayed log-in. The session's
-// time counts from the line of the first cycle's last step to the line of
-// the last cycle's last step (so the host's start, the first cycle's flag
-// download and the quit are left out); the replay covers the requests of
-// the same cycles. Prints the time per cycle of each and their ratio, on
+// sockets with the session cookie of each replayed log-in. The replay runs
+// on connections kept as the client keeps them (the SOAP calls on one, a
+// new one after each log-out; the downloads on another), and, for the
+// figures measured before the client kept its connections, on a new
+// connection a request. The session's time counts from the line of the
+// first cycle's last step to the line of the last cycle's last step (so
+// the host's start, the first cycle's flag download and the quit are left
+// out); the replay covers the requests of the same cycles. Prints the time
+// per cycle of each and the session's over the kept-alive replay's, on
 // average and best against best (the user-interface layer's share: at
-// most 1.20 is the goal).
+// most 1.20 is the goal), then over the replay on new connections.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,7 +39,7 @@ const int kCycles = 30;
 const int kStepsPerCycle = 4;
 
 // The best time per cycle of each (the machine may be shared).
-double gBestSession = 0, gBestBare = 0;
+double gBestSession = 0, gBestBare = 0, gBestKept = 0;
 void KeepBest(double& best, double seconds) {
     if (best <= 0 || seconds < best) best = seconds;
 }
@@ -126,15 +130,17 @@ std::string CookieValue(const std::string& bytes, const std::string& key) {
     return bytes.substr(start, bytes.find_first_of(";\r\n", start) - start);
 }
 
-// Replays the requests: each log-in's answer gives the cookie that the
-// following requests carry in place of the recorded one.
-bool Replay(const std::vector<std::string>& requests) {
+// Replays the requests, each on a new connection or on the connections
+// kept as the client keeps them: each log-in's answer gives the cookie
+// that the following requests carry in place of the recorded one.
+bool Replay(const std::vector<std::string>& requests, bool keptAlive) {
     const int port = Env().server.Port();
+    KeptAliveReplay kept;
     std::string cookie, answer;
     for (std::string request : requests) {
         const std::string recorded = CookieValue(request, "ZXSESSION=");
         if (!recorded.empty() && !cookie.empty()) request.replace(request.find(recorded), recorded.size(), cookie);
-        if (!BareExchange(port, request, &answer)) return false;
+        if (!(keptAlive ? kept.Exchange(port, request, &answer) : BareExchange(port, request, &answer))) return false;
         const std::string given = CookieValue(answer, "Set-Cookie: ZXSESSION=");
         if (!given.empty()) cookie = given;
     }
@@ -165,7 +171,7 @@ void BM_LogInCycleSession(benchmark::State& state) {
     }
 }
 
-void BM_LogInCycleBare(benchmark::State& state) {
+void ReplayCycles(benchmark::State& state, bool keptAlive, double* best) {
     Environment& env = Env();
     if (env.cycleRequests.empty()) {
         state.SkipWithError("nothing recorded");
@@ -173,19 +179,23 @@ void BM_LogInCycleBare(benchmark::State& state) {
     }
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        if (!Replay(env.cycleRequests)) {
+        if (!Replay(env.cycleRequests, keptAlive)) {
             state.SkipWithError("exchange failed");
             return;
         }
         const double perCycle =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / (kCycles - 1);
         state.SetIterationTime(perCycle);
-        KeepBest(gBestBare, perCycle);
+        KeepBest(*best, perCycle);
     }
     env.server.ClearLog();
 }
 
+void BM_LogInCycleBareKeptAlive(benchmark::State& state) { ReplayCycles(state, true, &gBestKept); }
+void BM_LogInCycleBare(benchmark::State& state) { ReplayCycles(state, false, &gBestBare); }
+
 BENCHMARK(BM_LogInCycleSession)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogInCycleBareKeptAlive)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LogInCycleBare)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -197,9 +207,14 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     std::printf("log-in and log-off cycle: %zu requests a cycle\n", Env().cycleRequests.size() / (kCycles - 1));
     std::printf(
-        "BM_LogInCycleSession / BM_LogInCycleBare = %.2f on average, %.2f best against best "
+        "BM_LogInCycleSession / BM_LogInCycleBareKeptAlive = %.2f on average, %.2f best against best "
         "(%.2f ms against %.2f ms a cycle; the user-interface layer's goal: at most 1.20)\n",
+        reporter.Ratio("BM_LogInCycleSession", "BM_LogInCycleBareKeptAlive"),
+        gBestKept > 0 ? gBestSession / gBestKept : -1.0, gBestSession * 1e3, gBestKept * 1e3);
+    std::printf(
+        "BM_LogInCycleSession / BM_LogInCycleBare (a new connection a request) = %.2f on average, %.2f best "
+        "against best (%.2f ms a cycle)\n",
         reporter.Ratio("BM_LogInCycleSession", "BM_LogInCycleBare"), gBestBare > 0 ? gBestSession / gBestBare : -1.0,
-        gBestSession * 1e3, gBestBare * 1e3);
+        gBestBare * 1e3);
     return 0;
 }
