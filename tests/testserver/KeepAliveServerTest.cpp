@@ -22,21 +22,6 @@ using nlohmann::json;
 
 const char kServicePath[] = "/tessavo/services/zantrixservice.asmx";
 
-// A SOAP 1.2 request of the operation, asking to keep the connection
-// unless `close`.
-std::string SoapRequest(const std::string& operation, const std::string& fields, const std::string& cookie,
-                        bool close) {
-    const std::string body =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<env:Envelope "
-        "xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:ns1=\"http://www.tessavo.com/zantrixservice/\">"
-        "<env:Body><ns1:" +
-        operation + ">" + fields + "</ns1:" + operation + "></env:Body></env:Envelope>";
-    return std::string("POST ") + kServicePath + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
-           (cookie.empty() ? "" : "Cookie: " + std::string(ZantrixServer::kSessionCookie) + "=" + cookie + "\r\n") +
-           "Content-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) +
-           "\r\nConnection: " + (close ? "close" : "keep-alive") + "\r\n\r\n" + body;
-}
-
 // Sends the request and reads one answer: its headers, then as many bytes
 // as its Content-Length says. "" when the connection ended first.
 std::string Exchange(int fd, const std::string& request) {
@@ -92,7 +77,7 @@ TEST_F(ServerTest, AKeptAliveConnectionServesEachRequestAndLogsItOnItsOwn) {
         Exchange(fd, SoapRequest("LogIn",
                                  std::string("<ns1:username>") + kDemoUser + "</ns1:username><ns1:password>" +
                                      kDemoPassword + "</ns1:password>",
-                                 "", false));
+                                 "", true));
     ASSERT_EQ(0u, logIn.rfind("HTTP/1.1 200", 0)) << logIn;
     EXPECT_EQ("keep-alive", Header(logIn, "Connection"));
     const std::string cookie = CookieOf(logIn);
@@ -100,14 +85,14 @@ TEST_F(ServerTest, AKeptAliveConnectionServesEachRequestAndLogsItOnItsOwn) {
     // The next request on the same connection has its own session check
     // and answer.
     const std::string name =
-        Exchange(fd, SoapRequest("GetItemNameByID", "<ns1:itemID>{PG-1}</ns1:itemID>", cookie, false));
+        Exchange(fd, SoapRequest("GetItemNameByID", "<ns1:itemID>{PG-1}</ns1:itemID>", cookie, true));
     EXPECT_NE(std::string::npos, name.find("Page 1")) << name;
     EXPECT_EQ("", Header(name, "Set-Cookie"));
     const std::string file =
         Exchange(fd, std::string("GET ") + kServicePath + "?wsdl HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     EXPECT_EQ(0u, file.rfind("HTTP/1.1 200", 0)) << file.substr(0, 200);
     // A request that asks to close is the last one.
-    const std::string last = Exchange(fd, SoapRequest("GetParentID", "<ns1:itemID>{PG-1}</ns1:itemID>", cookie, true));
+    const std::string last = Exchange(fd, SoapRequest("GetParentID", "<ns1:itemID>{PG-1}</ns1:itemID>", cookie));
     EXPECT_EQ("close", Header(last, "Connection"));
     char byte;
     EXPECT_EQ(0, ::recv(fd, &byte, 1, 0));
@@ -115,7 +100,7 @@ TEST_F(ServerTest, AKeptAliveConnectionServesEachRequestAndLogsItOnItsOwn) {
     // A fault ends the connection too, after its answer.
     const int other = ConnectLoopback(server.Port());
     ASSERT_GE(other, 0);
-    const std::string request = SoapRequest("GetItemNameByID", "<ns1:itemID>{PG-1}</ns1:itemID>", "", false);
+    const std::string request = SoapRequest("GetItemNameByID", "<ns1:itemID>{PG-1}</ns1:itemID>", "", true);
     ::send(other, request.data(), request.size(), MSG_NOSIGNAL);
     std::string refused;
     char buf[4096];

@@ -62,19 +62,6 @@ int Get(int port, const std::string& target, std::string* body = nullptr) {
 
 const char kServicePath[] = "/tessavo/services/zantrixservice.asmx";
 
-// A SOAP 1.2 request of the operation with its fields (already XML text).
-std::string SoapRequest(const std::string& operation, const std::string& fields, const std::string& cookie = "") {
-    const std::string body =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<env:Envelope "
-        "xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:ns1=\"http://www.tessavo.com/zantrixservice/\">"
-        "<env:Body><ns1:" +
-        operation + ">" + fields + "</ns1:" + operation + "></env:Body></env:Envelope>";
-    return std::string("POST ") + kServicePath + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
-           (cookie.empty() ? "" : "Cookie: " + std::string(ZantrixServer::kSessionCookie) + "=" + cookie + "\r\n") +
-           "Content-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) +
-           "\r\nConnection: close\r\n\r\n" + body;
-}
-
 // Logs the demo user in with a raw request; the session cookie's value.
 std::string RawLogIn(int port) {
     const int fd = ConnectLoopback(port);

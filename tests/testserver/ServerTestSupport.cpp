@@ -28,6 +28,19 @@ const bool gEnvironmentInstalled = (InstallLoopbackHostEnvironment({[] {
 
 std::string SampleFixture() { return ZX_SAMPLE_FIXTURE_DIR; }
 
+std::string SoapRequest(const std::string& operation, const std::string& fields, const std::string& cookie,
+                        bool keepAlive) {
+    const std::string body =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<env:Envelope "
+        "xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:ns1=\"http://www.tessavo.com/zantrixservice/\">"
+        "<env:Body><ns1:" +
+        operation + ">" + fields + "</ns1:" + operation + "></env:Body></env:Envelope>";
+    return std::string("POST /tessavo/services/zantrixservice.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\n") +
+           (cookie.empty() ? "" : "Cookie: " + std::string(ZantrixServer::kSessionCookie) + "=" + cookie + "\r\n") +
+           "Content-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: " + (keepAlive ? "keep-alive" : "close") + "\r\n\r\n" + body;
+}
+
 int ConnectLoopback(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return -1;

@@ -22,6 +22,12 @@ std::string SampleFixture();
 // its descriptor, or -1.
 int ConnectLoopback(int port);
 
+// A raw SOAP 1.2 request (HTTP/1.1) of the operation with its fields
+// (already XML text), with the session cookie when given; it asks the
+// server to close the connection after its answer unless keepAlive.
+std::string SoapRequest(const std::string& operation, const std::string& fields, const std::string& cookie = "",
+                        bool keepAlive = false);
+
 extern const char* const kDemoUser;
 extern const char* const kDemoPassword;
 // The cache folder name of the server in these tests.
