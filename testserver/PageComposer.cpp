@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <pugixml.hpp>
 #include <vector>
 
+#include "FixtureFiles.h"
 #include "ServerStore.h"
 
 namespace {
@@ -47,14 +51,21 @@ std::string Attribute(const std::string& name, const std::string& value) {
     return " " + name + "=\"" + EscapeXmlText(value) + "\"";
 }
 
-std::string InnerXml(const pugi::xml_node& node) {
+// The node as XML text, without white space added.
+std::string OuterXml(const pugi::xml_node& node) {
     std::string out;
     struct Writer : pugi::xml_writer {
         std::string* text;
         void write(const void* data, size_t size) override { text->append(static_cast<const char*>(data), size); }
     } writer;
     writer.text = &out;
-    for (const pugi::xml_node& child : node.children()) child.print(writer, "", pugi::format_raw);
+    node.print(writer, "", pugi::format_raw);
+    return out;
+}
+
+std::string InnerXml(const pugi::xml_node& node) {
+    std::string out;
+    for (const pugi::xml_node& child : node.children()) out += OuterXml(child);
     return out;
 }
 
@@ -115,14 +126,64 @@ std::string StoryOf(const ServerStore& store, const StoreItem& item) {
     return {};
 }
 
-// The element of one frame item; "" when it was never saved or its XML
-// cannot be read.
-std::string FrameXml(const ServerStore& store, const StoreItem& item) {
+// The publishing XML files that a composition reads, each parsed once.
+class PublishedFiles {
+public:
+    explicit PublishedFiles(const ServerStore& store) : fStore(store) {}
+
+    // The element that carries the item's QuorvaneID in the publishing XML
+    // of the item's nearest ancestor that has one; empty when none does.
+    pugi::xml_node FindElement(const StoreItem& item) {
+        size_t depth = 0;
+        const StoreItem* holder = fStore.Find(item.parent);
+        for (; holder && holder->publishXml.empty() && depth <= fStore.ItemCount(); ++depth)
+            holder = fStore.Find(holder->parent);
+        if (!holder || holder->publishXml.empty()) return {};
+        const pugi::xml_document& doc = Parsed(holder->publishXml);
+        return doc.find_node([&](const pugi::xml_node& node) {
+            return node.type() == pugi::node_element && item.id == node.attribute("QuorvaneID").value();
+        });
+    }
+
+private:
+    const pugi::xml_document& Parsed(const std::string& file) {
+        std::unique_ptr<pugi::xml_document>& doc = fFiles[file];
+        if (doc) return *doc;
+        doc = std::make_unique<pugi::xml_document>();
+        // Only a plain name below files/ is read.
+        const std::string name = FixtureFileName("/files/" + file);
+        if (!name.empty())
+            doc->load_file((std::filesystem::path(fStore.Folder()) / "files" / name).c_str(), pugi::parse_default);
+        return *doc;
+    }
+
+    const ServerStore& fStore;
+    std::map<std::string, std::unique_ptr<pugi::xml_document>> fFiles;
+};
+
+// A frame that no client has saved yet: its element in the publishing XML
+// the server composed it into, with its "GroupID" field when the element
+// has none. "" when that XML holds no element of the frame's kind for it.
+std::string PublishedFrameXml(PublishedFiles& published, const StoreItem& item, const std::string& tag) {
+    pugi::xml_node element = published.FindElement(item);
+    if (!element || tag != element.name()) return {};
+    pugi::xml_document copy;
+    element = copy.append_copy(element);
+    auto group = item.fields.find("GroupID");
+    if (!element.attribute("GroupID") && group != item.fields.end() && !group->second.empty())
+        element.append_attribute("GroupID") = group->second.c_str();
+    return OuterXml(element);
+}
+
+// The element of one frame item; "" when it is no frame, or was never saved
+// and was never composed, or its XML cannot be read.
+std::string FrameXml(const ServerStore& store, PublishedFiles& published, const StoreItem& item) {
     const std::string tag = FrameTag(item.templateName);
+    if (tag.empty()) return {};
     // The frame XML of the last frames save, else the attributes the item
-    // was made with.
+    // was made with, else what the server composed for it.
     const std::string& saved = item.itemXml.empty() ? item.attributesXml : item.itemXml;
-    if (tag.empty() || saved.empty()) return {};
+    if (saved.empty()) return PublishedFrameXml(published, item, tag);
     pugi::xml_document doc;
     if (!doc.load_string(saved.c_str(), pugi::parse_default)) return {};
     if (const pugi::xml_node image = doc.child("Image")) {
@@ -146,7 +207,7 @@ std::string FrameXml(const ServerStore& store, const StoreItem& item) {
     return "<" + tag + frame.attributes + Labels(item, frame) + ">" + content + "</" + tag + ">";
 }
 
-std::string PageXml(const ServerStore& store, const StoreItem& page) {
+std::string PageXml(const ServerStore& store, PublishedFiles& published, const StoreItem& page) {
     std::string xml = "<Page" + Attribute("QuorvaneID", page.id);
     auto field = [&](const char* name) -> const std::string* {
         auto it = page.fields.find(name);
@@ -166,9 +227,9 @@ std::string PageXml(const ServerStore& store, const StoreItem& page) {
         if (!child) continue;
         if (Lower(child->templateName) == "p_snippet") {
             for (const std::string& f : child->children)
-                if (const StoreItem* frame = store.Find(f)) xml += FrameXml(store, *frame);
+                if (const StoreItem* frame = store.Find(f)) xml += FrameXml(store, published, *frame);
         } else {
-            xml += FrameXml(store, *child);
+            xml += FrameXml(store, published, *child);
         }
     }
     return xml + "</Page>";
@@ -188,16 +249,17 @@ bool CanComposePages(const ServerStore& store, const std::string& id) {
 std::string ComposePagesXml(const ServerStore& store, const std::string& id) {
     const StoreItem* item = store.Find(id);
     if (!item) return {};
-    if (IsPage(*item)) return PageXml(store, *item);
+    PublishedFiles published(store);
+    if (IsPage(*item)) return PageXml(store, published, *item);
     if (IsSnippet(*item)) {
         std::string xml = "<Grid>";
         for (const std::string& f : item->children)
-            if (const StoreItem* frame = store.Find(f)) xml += FrameXml(store, *frame);
+            if (const StoreItem* frame = store.Find(f)) xml += FrameXml(store, published, *frame);
         return xml + "</Grid>";
     }
     std::string xml = "<Pages>";
     for (const StoreItem* d : store.Descendants(id))
-        if (IsPage(*d)) xml += PageXml(store, *d);
+        if (IsPage(*d)) xml += PageXml(store, published, *d);
     return xml + "</Pages>";
 }
 
@@ -229,5 +291,6 @@ std::string EscapeXmlText(const std::string& text) {
 }
 
 std::string ComposeFieldTextXml(const std::string& value) {
-    return "<TextFrame><ParagraphStyle Style=\"[Basic Paragraph]\">" + EscapeXmlText(value) + "</ParagraphStyle></TextFrame>";
+    return "<TextFrame><ParagraphStyle Style=\"[Basic Paragraph]\">" + EscapeXmlText(value) +
+           "</ParagraphStyle></TextFrame>";
 }

@@ -3,7 +3,9 @@
 // attributes, each frame item below the page (directly, or inside a
 // snippet) its element, built from the frame XML it was last sent, with the
 // story that was last sent as its text. So a page saved is given back by
-// the next load.
+// the next load. A frame that no client has sent or made yet comes as the
+// publishing XML of its nearest ancestor that has one gives it (its element
+// with that QuorvaneID), so a page carries every frame the server holds.
 #pragma once
 #include <string>
 

@@ -1,13 +1,23 @@
 // The page XML that the server gives back for a page or a folder of pages:
 // built from what a save sent (frame XML, story, page fields), so a page
 // saved is the page loaded next; and the client's count of failed calls.
+#include <pugixml.hpp>
+#include <set>
+
 #include "CaseName.h"
+#include "PageComposer.h"
+#include "ServerStore.h"
 #include "ServerTestSupport.h"
 #include "TQuorvane.h"
 
 namespace {
 
 std::string Text(const PMString& s) { return s.GetUTF8String(); }
+
+// The start of page 3's XML: a page of the sample without frames.
+const std::string kPage3 =
+    "<Page QuorvaneID=\"{PG-3}\" Number=\"3\" MasterPrefix=\"A\" MasterBase=\"Master\" Width=\"210\" "
+    "Height=\"297\">";
 
 class PageComposer : public ServerTest {
 protected:
@@ -52,17 +62,64 @@ TEST_F(PageComposer, APageGivesBackItsFieldsFramesAndStoriesAsSaved) {
 }
 
 TEST_F(PageComposer, AFolderGivesEveryPageBelowItInTreeOrder) {
+    // No frame of these pages was saved: they come as the catalogue that
+    // the server composed them into gives them.
     const std::string xml = Load("{D-2002}");
-    EXPECT_EQ(
-        "<Pages><Page QuorvaneID=\"{PG-2}\" Number=\"2\"></Page><Page QuorvaneID=\"{PG-3}\" "
-        "Number=\"3\"></Page></Pages>",
-        xml);
+    const std::string page2 =
+        "<Page QuorvaneID=\"{PG-2}\" Number=\"2\" MasterPrefix=\"A\" MasterBase=\"Master\" "
+        "Width=\"210\" Height=\"297\"><TextFrame ";
+    const std::string page3 =
+        "</Page><Page QuorvaneID=\"{PG-3}\" Number=\"3\" MasterPrefix=\"A\" "
+        "MasterBase=\"Master\" Width=\"210\" Height=\"297\"></Page></Pages>";
+    EXPECT_EQ("<Pages>" + page2, xml.substr(0, 7 + page2.size()));
+    EXPECT_NE(std::string::npos, xml.find("QuorvaneID=\"{F-SKY}\"")) << xml;
+    EXPECT_NE(std::string::npos, xml.find("<TextFrame Z-Index=\"4\" LayerName=\"flow\" QuorvaneID=\"{F-BODY}\""))
+        << xml;
+    ASSERT_GE(xml.size(), page3.size());
+    EXPECT_EQ(page3, xml.substr(xml.size() - page3.size()));
+}
+
+// The sample fixture as the demo serves it: every page's XML carries each
+// frame item below the page (right below it or in one of its snippets),
+// and the page's size and master, so that a page loaded into a new
+// document is the server's page and a save sends back what it was.
+TEST(SampleFixturePages, CarryEveryFrameBelowThemAndTheirSizeAndMaster) {
+    ServerStore store;
+    std::string error;
+    ASSERT_TRUE(store.Load(SampleFixture(), &error)) << error;
+    const std::set<std::string> frameTemplates = {"P_TextFrame", "P_ImageFrame", "P_Rectangle",
+                                                  "P_Ellipse",   "P_Path",       "P_Line"};
+    int pages = 0;
+    for (const std::string& root : store.Roots()) {
+        for (const StoreItem* page : store.Descendants(root)) {
+            if (page->templateName != "P_Page") continue;
+            ++pages;
+            SCOPED_TRACE(page->id);
+            std::set<std::string> frames;
+            for (const std::string& c : page->children) {
+                const StoreItem* child = store.Find(c);
+                if (child && frameTemplates.count(child->templateName)) frames.insert(c);
+                if (child && child->templateName == "P_Snippet")
+                    for (const std::string& f : child->children) frames.insert(f);
+            }
+            pugi::xml_document doc;
+            ASSERT_TRUE(doc.load_string(ComposePagesXml(store, page->id).c_str()));
+            const pugi::xml_node element = doc.child("Page");
+            ASSERT_TRUE(element);
+            std::set<std::string> given;
+            for (const pugi::xml_node& item : element.children()) given.insert(item.attribute("QuorvaneID").value());
+            EXPECT_EQ(frames, given);
+            for (const char* attribute : {"Number", "MasterPrefix", "MasterBase", "Width", "Height"})
+                EXPECT_STRNE("", element.attribute(attribute).value()) << attribute;
+        }
+    }
+    EXPECT_EQ(3, pages);
 }
 
 TEST_F(PageComposer, FramesInsideASnippetOfThePageAreGivenBack) {
     TQuorvane* client = Client();
     const PMString snippet =
-        client->AddItem(PMString("P_Snippet"), PMString("{PG-2}"), PMString("New snippet"), PMString(""));
+        client->AddItem(PMString("P_Snippet"), PMString("{PG-3}"), PMString("New snippet"), PMString(""));
     ASSERT_FALSE(snippet.IsEmpty());
     const PMString frame = client->AddItem(PMString("P_Rectangle"), snippet, PMString("Rectangle"), PMString(""));
     ASSERT_FALSE(frame.IsEmpty());
@@ -70,17 +127,16 @@ TEST_F(PageComposer, FramesInsideASnippetOfThePageAreGivenBack) {
     items.Append(frame);
     items.Append("\"><attrs><attr name=\"Z-Index\" value=\"0\" /></attrs></Item></Items>");
     ASSERT_EQ(PMString("SUCCESS"), client->SetItemsByXML(items));
-    EXPECT_EQ("<Page QuorvaneID=\"{PG-2}\" Number=\"2\"><Rectangle Z-Index=\"0\" QuorvaneID=\"" + Text(frame) +
-                  "\"></Rectangle></Page>",
-              Load("{PG-2}"));
+    EXPECT_EQ(kPage3 + "<Rectangle Z-Index=\"0\" QuorvaneID=\"" + Text(frame) + "\"></Rectangle></Page>",
+              Load("{PG-3}"));
 }
 
 TEST_F(PageComposer, AFrameMadeByAnAddIsGivenBackWithTheAttributesAndTextItWasMadeWith) {
     TQuorvane* client = Client();
     const PMString text =
-        client->AddItem(PMString("P_TextFrame"), PMString("{PG-2}"), PMString("TextFrame"), PMString(""));
+        client->AddItem(PMString("P_TextFrame"), PMString("{PG-3}"), PMString("TextFrame"), PMString(""));
     const PMString image =
-        client->AddItem(PMString("P_ImageFrame"), PMString("{PG-2}"), PMString("ImageFrame"), PMString(""));
+        client->AddItem(PMString("P_ImageFrame"), PMString("{PG-3}"), PMString("ImageFrame"), PMString(""));
     ASSERT_FALSE(text.IsEmpty());
     ASSERT_FALSE(image.IsEmpty());
     EXPECT_EQ(PMString("SUCCESS"),
@@ -92,11 +148,11 @@ TEST_F(PageComposer, AFrameMadeByAnAddIsGivenBackWithTheAttributesAndTextItWasMa
     EXPECT_EQ("1", FieldOf(Text(image), "Z-Index"));
     ASSERT_TRUE(client->CreateStaticTextItem(text, PMString("<ParagraphStyle Style=\"Body\">Hi</ParagraphStyle>"),
                                              PMString("text")));
-    EXPECT_EQ("<Page QuorvaneID=\"{PG-2}\" Number=\"2\"><TextFrame Z-Index=\"0\" QuorvaneID=\"" + Text(text) +
+    EXPECT_EQ(kPage3 + "<TextFrame Z-Index=\"0\" QuorvaneID=\"" + Text(text) +
                   "\"><ParagraphStyle Style=\"Body\">Hi</ParagraphStyle></TextFrame><ImageFrame Z-Index=\"1\" "
                   "QuorvaneID=\"" +
                   Text(image) + "\"><Image QuorvaneID=\"{I-X}\"/></ImageFrame></Page>",
-              Load("{PG-2}"));
+              Load("{PG-3}"));
 }
 
 TEST_F(PageComposer, ASnippetGivesAGridOfItsFrames) {

@@ -125,7 +125,8 @@ void IVGenericPanelControlView::Resize(const PMPoint& dimensions, bool16 invalid
     }
 }
 
-HOST_REGISTER_IMPL(IVGenericPanelControlView, kIVGenericPanelControlViewImpl)
+// Persistent: the host view base streams the widget's own data.
+HOST_REGISTER_PERSISTENT_IMPL(IVGenericPanelControlView, kIVGenericPanelControlViewImpl)
 
 // ---- IVGenericPanelWithScrollBarEH
 

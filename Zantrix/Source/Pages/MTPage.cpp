@@ -28,24 +28,74 @@ const char kPageFieldNames[] =
 
 const char kUpdatingKey[] = "0x149700kUpdatingStringKey";
 
+// The first page of the document whose "QuorvaneID" is the item's ID.
+UID PageOfItem(const UIDRef& document, const PMString& id) {
+    MTObject object;
+    for (int32 p = 0; p < HostPages::CountPages(document); ++p) {
+        const UID page = HostPages::GetNthPage(document, p);
+        if (object.GetQuorvaneID(UIDRef(document.GetDataBase(), page)) == id) return page;
+    }
+    return kInvalidUID;
+}
+
 // Each imported Page element that names a page of the document by its
 // "QuorvaneID" is given that page's number, so the builder rebuilds that
-// very page whatever number the server keeps for it.
-void PointPagesAtTheirLayoutPages(const UIDRef& document, const XMLReference& element) {
+// very page whatever number the server keeps for it. The IDs of the
+// imported pages.
+K2Vector<PMString> PointPagesAtTheirLayoutPages(const UIDRef& document, const XMLReference& element) {
+    K2Vector<PMString> ids;
     InterfacePtr<IIDXMLElement> xml(element.Instantiate());
-    if (!xml) return;
+    if (!xml) return ids;
     for (int32 i = 0; i < xml->GetChildCount(); ++i) {
         InterfacePtr<IIDXMLElement> child(xml->GetNthChild(i).Instantiate());
         if (!child || child->GetTagString() != WideString("Page")) continue;
         const PMString id(child->GetAttributeValue(WideString("QuorvaneID")));
         if (id.IsEmpty()) continue;
-        for (int32 p = 0; p < HostPages::CountPages(document); ++p) {
-            const UIDRef page(document.GetDataBase(), HostPages::GetNthPage(document, p));
-            if (MTObject().GetQuorvaneID(page) != id) continue;
-            child->SetAttribute(WideString("Number"), WideString(HostPages::GetPageNumberString(page).GetWString()));
-            break;
-        }
+        ids.push_back(id);
+        const UID page = PageOfItem(document, id);
+        if (page.IsValid())
+            child->SetAttribute(
+                WideString("Number"),
+                WideString(HostPages::GetPageNumberString(UIDRef(document.GetDataBase(), page)).GetWString()));
     }
+    return ids;
+}
+
+// The page's record of the server frames it has held: their IDs joined by
+// "|" in the page's label (server IDs hold no "|").
+const PMString kFrameRecordKey("QuorvaneFrameIDs");
+
+std::set<PMString> ReadFrameRecord(const UIDRef& page) {
+    std::set<PMString> ids;
+    const std::string text = MTObject().GetScriptTagValue(page, kFrameRecordKey).GetUTF8String();
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('|', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) ids.insert(PMString(text.substr(start, end - start).c_str()));
+        start = end + 1;
+    }
+    return ids;
+}
+
+void WriteFrameRecord(const UIDRef& page, const std::set<PMString>& ids) {
+    PMString text;
+    for (const PMString& id : ids) {
+        if (!text.IsEmpty()) text.Append("|");
+        text.Append(id);
+    }
+    MTObject().SetScriptTagValue(page, kFrameRecordKey, text);
+}
+
+// The IDs of the linked items on the page (groups give their members).
+std::set<PMString> LinkedItemsOn(const UIDRef& document, UID page) {
+    MTObject object;
+    std::set<PMString> ids;
+    const UIDList items = MTGeneralFunctions().GetListOfItemsOnPage(page, document);
+    for (int32 i = 0; i < items.Length(); ++i) {
+        const PMString id = object.GetQuorvaneID(items.GetRef(i));
+        if (!id.IsEmpty()) ids.insert(id);
+    }
+    return ids;
 }
 
 // Fetches the page XML of the item; "" (and a warning) when it cannot be had.
@@ -56,11 +106,15 @@ PMString FetchPageXml(const PMString& itemID) {
     return PMString();
 }
 
-// Builds the Pages element (or the Pages element at or below it).
+// Builds the Pages element (or the Pages element at or below it); each
+// page built records the frames it now holds.
 void BuildPages(const UIDRef& document, const XMLReference& pages, const PMString& path) {
-    PointPagesAtTheirLayoutPages(document, pages);
-    TPagesBuilder builder(1, MTDocumentContext::UseHighRes(), FolderOf(path));
-    builder.DoPages(document, pages);
+    const K2Vector<PMString> ids = PointPagesAtTheirLayoutPages(document, pages);
+    {
+        TPagesBuilder builder(1, MTDocumentContext::UseHighRes(), FolderOf(path));
+        builder.DoPages(document, pages);
+    }
+    for (const PMString& id : ids) MTPage::RecordFramesOnPage(document, PageOfItem(document, id), kTrue);
 }
 
 bool16 IsFrameTemplate(const PMString& templateName) {
@@ -91,26 +145,25 @@ void SaveFrameFields(MTServerCalls* calls, const UIDRef& frame, const PMString& 
     const PMString field = object.GetScriptTagValue(frame, PMString("QuorvaneFieldname"));
     const PMString reference = object.GetScriptTagValue(frame, PMString("ItemReferenceID"));
     const PMString rendering = object.GetScriptTagValue(frame, PMString("RenderingID"));
-    calls->Note(client->SetDataFieldValue(id, PMString("GroupID"), object.GetRootGroupID(frame)) > 0);
+    calls->Note(client->SetDataFieldValue(id, PMString("GroupID"), object.GetRootGroupID(frame)));
     if (IsTemplate(kind, "P_EmptyImageFrame") || IsTemplate(kind, "P_ImageFrame")) {
         PMString binding = object.GetScriptTagValue(frame, PMString("QuorvaneMediaID"));
         binding.Append("|");
         binding.Append(field);
         const PMString names("MediaLibrary Reference|Item Field");
-        calls->Note(client->SetDataFieldsValues(id, names, binding, PMString("|")) > 0);
+        calls->Note(client->SetDataFieldsValues(id, names, binding, PMString("|")));
         const PMString child = client->GetImageFrameChildID(id);
-        if (!child.IsEmpty()) calls->Note(client->SetDataFieldsValues(child, names, binding, PMString("|")) > 0);
+        if (!child.IsEmpty()) calls->Note(client->SetDataFieldsValues(child, names, binding, PMString("|")));
         const PMString parent = tree.GetParentID(id, kMTProjectPanelWidgetID, kMTProjectTreeWidgetID);
         if (client->GetDataFieldValue(parent, PMString("Item Reference")).IsEmpty() && !reference.IsEmpty() &&
             !field.IsEmpty()) {
-            calls->Note(client->SetDataFieldValue(id, PMString("Item Reference"), reference) > 0);
-            if (!child.IsEmpty())
-                calls->Note(client->SetDataFieldValue(child, PMString("Item Reference"), reference) > 0);
+            calls->Note(client->SetDataFieldValue(id, PMString("Item Reference"), reference));
+            if (!child.IsEmpty()) calls->Note(client->SetDataFieldValue(child, PMString("Item Reference"), reference));
         }
     } else if (IsTemplate(kind, "P_TextFrame")) {
-        if (!rendering.IsEmpty()) calls->Note(client->SetDataFieldValue(id, PMString("Xml Renderer"), rendering) > 0);
+        if (!rendering.IsEmpty()) calls->Note(client->SetDataFieldValue(id, PMString("Xml Renderer"), rendering));
         if (!client->GetFrameChildId(id, PMString("p_contentmerge")).IsEmpty())
-            calls->Note(client->SetDataFieldValue(id, PMString("Item Reference"), reference) > 0);
+            calls->Note(client->SetDataFieldValue(id, PMString("Item Reference"), reference));
         else
             object.CreateStaticTextItemIfNeeded(frame);
     }
@@ -232,7 +285,7 @@ int32 MTPage::Save(PMString pageItemID, UID page, IDocument* document, short fra
         values.Append(";");
         values.Append(part);
     }
-    calls.Note(calls->SetDataFieldsValues(pageItemID, PMString(kPageFieldNames), values, PMString(";")) > 0);
+    calls.Note(calls->SetDataFieldsValues(pageItemID, PMString(kPageFieldNames), values, PMString(";")));
 
     // 2. The frames the server holds for the page: its snippets' children,
     // its sticky notes, and frames right below it.
@@ -256,21 +309,26 @@ int32 MTPage::Save(PMString pageItemID, UID page, IDocument* document, short fra
     UIDList onPage = functions.GetListOfItemsOnPage(page, documentRef);
     const UIDList frames = functions.FilterQuorvaneFrames(&onPage, &expected, &found);
 
-    // 4. Frames gone from the page go on the server, unless another page
-    // of the document still holds them; a snippet left empty goes with them.
+    // 4. Frames gone from the page go on the server: only those that this
+    // page held (a load built them onto it, a save found or made them on
+    // it), and not while another page of the document holds them; a
+    // snippet left empty goes with its last frame. A server frame that the
+    // layout never held stays.
+    std::set<PMString> record = ReadFrameRecord(pageRef);
     const std::set<PMString> onThePage(found.begin(), found.end());
     for (const PMString& id : expected) {
-        if (onThePage.count(id) || HeldElsewhere(documentRef, id)) continue;
+        if (onThePage.count(id) || !record.count(id) || HeldElsewhere(documentRef, id)) continue;
         const PMString parent = tree.GetParentID(id, panel, treeID);
         const PMString parentTemplate = tree.GetItemsMasterName(parent, panel, treeID);
         const PMString deleted = calls->DeleteItem(id);
-        calls.Note(!deleted.IsEmpty());
+        calls.Note(deleted);
         if (deleted.IsEmpty()) continue;
+        record.erase(id);
         tree.RemoveNode(id, panel, treeID);
         if (!parent.IsEmpty() && parent != pageItemID && tree.GetChildCount(parent, panel, treeID) == 0 &&
             !IsTemplate(parentTemplate, "P_Page")) {
             const PMString gone = calls->DeleteItem(parent);
-            calls.Note(!gone.IsEmpty());
+            calls.Note(gone);
             if (!gone.IsEmpty()) tree.RemoveNode(parent, panel, treeID);
         }
     }
@@ -290,7 +348,7 @@ int32 MTPage::Save(PMString pageItemID, UID page, IDocument* document, short fra
                 items.AddItem(id, object.GetTemplateXml(frame, item.masterName, imageID));
                 SaveFrameFields(&calls, frame, id);
             }
-            calls.Note(!calls->SetItemsByXML(items.GetXml()).IsEmpty());
+            calls.Note(calls->SetItemsByXML(items.GetXml()));
         } else {
             for (int32 i = 0; i < frames.Length(); ++i) {
                 progress.SetTaskText(PMString(kUpdatingKey));
@@ -312,17 +370,39 @@ int32 MTPage::Save(PMString pageItemID, UID page, IDocument* document, short fra
                 object.CollectContent(first, &content);
                 items.AddItem(id, content);
             }
-            if (items.CountItems() > 0) calls.Note(calls->SetItemsContentByXML(items.GetXml()) > 0);
+            if (items.CountItems() > 0) calls.Note(calls->SetItemsContentByXML(items.GetXml()));
         }
     }
 
-    // 7. Unlinked items become new snippets of the page.
+    // 7. Unlinked items become new snippets of the page. The page now holds
+    // the frames that it holds after the save, besides those it held.
     AddPageItems(pageItemID, functions.GetListOfItemsOnPage(page, documentRef, 0), contentFlag);
-    calls.Note(calls->SetDataFieldValue(pageItemID, PMString("PageXml"), PMString("")) > 0);
+    const std::set<PMString> linked = LinkedItemsOn(documentRef, page);
+    record.insert(linked.begin(), linked.end());
+    WriteFrameRecord(pageRef, record);
+    calls.Note(calls->SetDataFieldValue(pageItemID, PMString("PageXml"), PMString("")));
     tree.RefreshProjectContext(pageItemID);
     if (!calls.Succeeded()) {
-        CAlert::ErrorAlert(PMString("0x149700kMTPageSaveFailedStringKey"));
+        CAlert::ErrorAlert(calls.DescribeFailure("0x149700kMTPageSaveFailedStringKey"));
         return 0;
     }
     return 1;
+}
+
+void MTPage::RecordFramesOnPage(const UIDRef& document, UID page, bool16 replace) {
+    const UIDRef pageRef(document.GetDataBase(), page);
+    if (!document.GetDataBase() || !page.IsValid() || !HostPages::IsPage(pageRef)) return;
+    std::set<PMString> record = replace ? std::set<PMString>() : ReadFrameRecord(pageRef);
+    const std::set<PMString> linked = LinkedItemsOn(document, page);
+    record.insert(linked.begin(), linked.end());
+    WriteFrameRecord(pageRef, record);
+}
+
+void MTPage::RecordFramesOnPages(const UIDRef& document) {
+    MTObject object;
+    for (int32 p = 0; p < HostPages::CountPages(document); ++p) {
+        const UID page = HostPages::GetNthPage(document, p);
+        if (!object.GetQuorvaneID(UIDRef(document.GetDataBase(), page)).IsEmpty())
+            RecordFramesOnPage(document, page, kTrue);
+    }
 }

@@ -14,8 +14,14 @@
 // is at hand; a fetch that fails leaves the pages as they were and warns
 // the user. A save refuses (nothing sent, an error alert) a page that is
 // not in the document or whose "QuorvaneID" is not the page item saved,
-// and reports with an error alert when any server call it made failed or
-// was refused.
+// and reports with an error alert, and the reason, when a server call it
+// made got a fault or no answer; whatever the server answered is taken.
+//
+// A page keeps a record of the server frames it has held (its label
+// "QuorvaneFrameIDs", saved with the document): the frames a load built
+// onto it and those a save found or made on it. A save deletes on the
+// server only frames of that record that are gone from the layout; a
+// server frame that this layout never held stays.
 #pragma once
 #include "HostTypes.h"
 #include "IDocument.h"
@@ -44,10 +50,18 @@ public:
     short AddSelectedPageItems(PMString parentID);
 
     // ---- save
-    // Sends the layout page to the page item: 1 when everything was sent
-    // and taken, 0 when the save was refused or a call failed (the user is
-    // told either way).
+    // Sends the layout page to the page item: 1 when every call was
+    // answered, 0 when the save was refused or a call got a fault or no
+    // answer (the user is told).
     int32 Save(PMString pageItemID, UID page, IDocument* document, short framesFlag, short contentFlag);
+
+    // ---- the record of the server frames a page has held
+    // Adds the linked frames now on the page to its record; with replace,
+    // they become its record (a page built anew from the server's XML).
+    static void RecordFramesOnPage(const UIDRef& document, UID page, bool16 replace);
+    // The record of every page of the document that is linked to a server
+    // page becomes the linked frames now on it (a document built anew).
+    static void RecordFramesOnPages(const UIDRef& document);
 
     // ---- page fields: the values of the page's fields joined by ";"; ""
     // for a UID that is no page of the document.

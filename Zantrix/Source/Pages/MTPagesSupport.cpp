@@ -7,11 +7,28 @@
 #include "MTGeneralEvents.h"
 #include "MTObject.h"
 #include "MTServerTree.h"
+#include "StringTables.h"
 #include "TQuorvane.h"
 
 MTServerCalls::MTServerCalls() : fClient(MTDocumentContext::GetClient()), fFailedBefore(fClient->CountFailedCalls()) {}
 
-bool MTServerCalls::Succeeded() const { return !fRefused && fClient->CountFailedCalls() == fFailedBefore; }
+void MTServerCalls::Note() {
+    if (!fReason.IsEmpty() || fClient->LastCallAnswered()) return;
+    fReason = fClient->GetLastCallOutcome() == TQuorvane::kCallFault ? fClient->GetLastFaultString()
+                                                                     : fClient->GetLastFailureText();
+}
+
+bool MTServerCalls::Succeeded() const { return fClient->CountFailedCalls() == fFailedBefore; }
+
+PMString MTServerCalls::DescribeFailure(const char* key) const {
+    PMString message = StringTables::Translate(PMString(key));
+    if (!fReason.IsEmpty()) {
+        message.Append("\n");
+        message.Append(fReason);
+    }
+    message.SetTranslatable(kFalse);
+    return message;
+}
 
 MTImportElement::MTImportElement(const UIDRef& document, const char* tag, const IDFile& file) {
     const XMLReference root = HostXML::GetRootElement(document);

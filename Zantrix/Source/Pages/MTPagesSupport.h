@@ -10,23 +10,32 @@
 
 class TQuorvane;
 
-// The calls of one save: it went through when no call failed (the client's
-// count of failed calls is unchanged) and no answer was a refusal.
+// The calls of one save. A call that got a well-formed answer went
+// through, whatever the answer says: an answered 0 or "" is the server's
+// own word, which a wrapper cannot tell from a failure by its value. A
+// call went wrong when it got a fault or no usable answer; the client
+// counts those, so the calls made inside other objects count too.
 class MTServerCalls {
 public:
     MTServerCalls();
     TQuorvane* operator->() const { return fClient; }
     TQuorvane* Client() const { return fClient; }
-    // Notes an answer: a refusal when `taken` is false.
-    void Note(bool taken) {
-        if (!taken) fRefused = true;
+    // After a call: keeps why it went wrong, when it did (the first such).
+    // The answer handed over is not looked at.
+    void Note();
+    template <class Answer>
+    void Note(const Answer&) {
+        Note();
     }
     bool Succeeded() const;
+    // The message that tells the user the key's text and, after a fault or
+    // a failed call, the reason the client gave for the first of them.
+    PMString DescribeFailure(const char* key) const;
 
 private:
     TQuorvane* fClient;
     uint32 fFailedBefore;
-    bool fRefused = false;
+    PMString fReason;
 };
 
 // An element with the tag, made as a child of the document's root element

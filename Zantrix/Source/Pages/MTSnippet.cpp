@@ -10,6 +10,7 @@
 #include "MTGeneralEvents.h"
 #include "MTGeneralFunctions.h"
 #include "MTObject.h"
+#include "MTPage.h"
 #include "MTPagesSupport.h"
 #include "MTServerTree.h"
 #include "PageItems.h"
@@ -40,23 +41,11 @@ PMString Attribute(const XMLReference& element, const char* name) {
     return PMString(TBuilderXML::GetAttribute(element, name));
 }
 
-// Puts the frame into the group as its last member: the group is made
-// anew from its members and the frame (the host moves no item into a
-// group). False when the group is gone or the frame stands elsewhere.
-bool16 MoveIntoGroup(const UIDRef& frame, const UIDRef& group) {
-    if (!HostPageItems::IsGroup(group) || !HostPageItems::IsPageItem(frame)) return kFalse;
-    UIDList members(group.GetDataBase());
-    for (int32 i = 0; i < HostPageItems::CountChildren(group); ++i)
-        members.Append(HostPageItems::GetNthChild(group, i));
-    if (members.Contains(frame.GetUID())) return kTrue;
-    members.Append(frame.GetUID());
-    if (HostPageItems::Ungroup(group) != kSuccess) return kFalse;
-    return HostPageItems::Group(members).IsValid();
-}
-
 // One child element of the snippet's XML: its frame back into the group
-// it stood in, its text frames threaded. False when the remembered group
-// is gone (the new items are then grouped by their GroupIDs).
+// it stood in, as the group's last member (a frame that the build put in
+// a group already stays there), its text frames threaded. False when the
+// remembered group is gone (the new items are then grouped by their
+// GroupIDs).
 bool16 RestoreElement(const UIDRef& document, const XMLReference& element, const std::map<PMString, PMString>& groups) {
     MTGeneralFunctions functions;
     const PMString id = Attribute(element, "QuorvaneID");
@@ -69,7 +58,7 @@ bool16 RestoreElement(const UIDRef& document, const XMLReference& element, const
         } else {
             const UIDRef frame = functions.GetQvPageItemUidRef(id);
             functions.DeselectAll();
-            if (frame.GetDataBase()) MoveIntoGroup(frame, group);
+            if (frame.GetDataBase() && !HostPageItems::IsInGroup(frame)) HostPageItems::MoveIntoGroup(frame, group);
         }
     }
     if (TBuilderXML::TagIs(element, "TextFrame") && !Attribute(element, "FlowName").IsEmpty()) {
@@ -140,6 +129,8 @@ void MTSnippet::LoadItems(const PMString& itemID, WidgetID panel, WidgetID tree,
         }
     }
     if (regroup) builder.GroupAllItems();
+    // The active page now holds the snippet's frames.
+    MTPage::RecordFramesOnPage(document, functions.GetActivePageUID(), kFalse);
 }
 
 bool16 MTSnippet::AddSnippetToParent(WidgetID, WidgetID, short master) {
@@ -199,12 +190,12 @@ int32 MTSnippet::Save(WidgetID panel, WidgetID tree, PMString snippetID) {
                    PMString("0x149700kMTSaveContentShortStringKey"), frames, content, 0, 0)) {
         return 0;
     }
-    bool16 succeeded = kFalse;
-    if (SaveSnippetItems(panel, tree, frames, content, GetListOfSnippetItems(snippetID, panel, tree), &succeeded)) {
-        if (succeeded)
+    PMString failure;
+    if (SaveSnippetItems(panel, tree, frames, content, GetListOfSnippetItems(snippetID, panel, tree), &failure)) {
+        if (failure.IsEmpty())
             CAlert::InformationAlert(PMString(kSavedKey));
         else
-            CAlert::ErrorAlert(PMString("0x149700kMTSnippetSaveFailedStringKey"));
+            CAlert::ErrorAlert(failure);
     }
     return 0;
 }
@@ -226,7 +217,7 @@ bool16 MTSnippet::SaveSnippetItems(WidgetID panel, WidgetID tree, short saveFram
 }
 
 bool16 MTSnippet::SaveSnippetItems(WidgetID panel, WidgetID tree, short saveFrames, short saveContent, UIDList items,
-                                   bool16* succeeded) {
+                                   PMString* failure) {
     MTServerCalls calls;
     if (items.IsEmpty()) {
         CAlert::WarningAlert(PMString("0x149700kNoFramesToSaveStringKey"));
@@ -245,7 +236,7 @@ bool16 MTSnippet::SaveSnippetItems(WidgetID panel, WidgetID tree, short saveFram
                                          : PMString();
             envelope.AddItem(id, object.GetTemplateXml(items.GetRef(i), templateName, imageID));
         }
-        calls.Note(!calls->SetItemsByXML(envelope.GetXml()).IsEmpty());
+        calls.Note(calls->SetItemsByXML(envelope.GetXml()));
     }
     if (saveContent == 1) {
         MTItemsXml envelope;
@@ -256,9 +247,10 @@ bool16 MTSnippet::SaveSnippetItems(WidgetID panel, WidgetID tree, short saveFram
             object.CollectContent(items.GetRef(i), &content);
             envelope.AddItem(id, content);
         }
-        if (envelope.CountItems() > 0) calls.Note(calls->SetItemsContentByXML(envelope.GetXml()) > 0);
+        if (envelope.CountItems() > 0) calls.Note(calls->SetItemsContentByXML(envelope.GetXml()));
     }
-    if (succeeded) *succeeded = calls.Succeeded();
+    if (failure)
+        *failure = calls.Succeeded() ? PMString() : calls.DescribeFailure("0x149700kMTSnippetSaveFailedStringKey");
     return kTrue;
 }
 

@@ -28,16 +28,18 @@ public:
     // Adds the selected page items to the snippet; the number created.
     int32 AddSelectedPageItems(PMString snippetID);
     // Sends the frames and text of the snippet, as the user chooses. The
-    // success message is shown only when every call went through; else an
-    // error alert. Returns 0.
+    // success message is shown when every call was answered (whatever the
+    // answer); after a fault or a failed call an error alert with the
+    // reason. Returns 0.
     int32 Save(WidgetID panel, WidgetID tree, PMString snippetID);
     // The front document's page items that belong to the snippet.
     UIDList GetListOfSnippetItems(PMString snippetID, WidgetID panel, WidgetID tree);
     // Sends frames and content of the items; false for an empty list.
     bool16 SaveSnippetItems(WidgetID panel, WidgetID tree, short saveFrames, short saveContent, UIDList items);
-    // As SaveSnippetItems; *succeeded tells whether every call went through.
+    // As SaveSnippetItems; *failure is "" when every call was answered,
+    // else the message that tells the user why not.
     bool16 SaveSnippetItems(WidgetID panel, WidgetID tree, short saveFrames, short saveContent, UIDList items,
-                            bool16* succeeded);
+                            PMString* failure);
     // Duplicates the snippet on the server (whole copies, 1 to 20).
     void Duplicate(PMString snippetID, WidgetID panel, WidgetID tree);
     // Deletes the snippet's frames from the front document.

@@ -41,4 +41,5 @@ public:
     }
 };
 
-HOST_REGISTER_IMPL(MTPanelControlView, kMTPanelControlViewImpl)
+// Persistent: the host view base streams the widget's own data.
+HOST_REGISTER_PERSISTENT_IMPL(MTPanelControlView, kMTPanelControlViewImpl)

@@ -115,4 +115,5 @@ bool MTPreviewHandler::createPreview(const IDFile& file, unsigned width, unsigne
     return true;
 }
 
-HOST_REGISTER_IMPL(MTPreviewHandler, kPreviewImpl)
+// Persistent: the host view base streams the widget's own data.
+HOST_REGISTER_PERSISTENT_IMPL(MTPreviewHandler, kPreviewImpl)

@@ -4,6 +4,8 @@
 // through the document objects; then the lock pass and the refresh.
 #include "MTButtonEvents.h"
 
+#include <set>
+
 #include "CAlert.h"
 #include "Cursors.h"
 #include "Documents.h"
@@ -135,8 +137,15 @@ void MTButtonEvents::LoadProject() {
     const PMString path =
         client ? client->BuildXML(selected, IsTrue("UseHighRes"), IsTrue("fromLibraryBrowser")) : PMString();
     if (path.IsEmpty() || !AFile::Exists(IDFile(path))) return;
+    std::set<IDataBase*> open;
+    for (int32 i = 0; i < HostDocuments::GetDocumentCount(); ++i)
+        open.insert(HostDocuments::GetNthDocument(i).GetDataBase());
     TPublisher publisher;
     publisher.Publish(path, 0, PMString(), PMString(), 0);
+    // The pages of each document the run built hold the frames built onto them.
+    for (int32 i = 0; i < HostDocuments::GetDocumentCount(); ++i)
+        if (!open.count(HostDocuments::GetNthDocument(i).GetDataBase()))
+            MTPage::RecordFramesOnPages(HostDocuments::GetNthDocument(i));
     RefreshDocumentLinks();
     // Each document the run left open is shown for the user to work in, and
     // each that the project tree knows takes the name of its node.

@@ -5,9 +5,11 @@
 //
 // Before each write the user's right on the item written is asked for
 // (write for fields and envelope entries, delete for a static text item,
-// create for a new one); an item without it is skipped. Every call's
-// answer is read, and a save ends with one warning naming the items that
-// were not saved, whatever the reason.
+// create for a new one); an item without it is skipped. A write that got
+// a well-formed answer went through, whatever the answer says (an answered
+// 0 or "" is the server's own word); one that got a fault or no answer did
+// not. A save ends with one warning naming the items that were not saved,
+// whatever the reason.
 #include "MTButtonEvents.h"
 
 #include <map>
@@ -81,12 +83,17 @@ public:
         if (!found->second) NotSaved(itemID);
         return found->second;
     }
-    // Notes the outcome of a write for the item; false when it failed.
-    bool Took(const PMString& itemID, bool taken) {
-        taken = taken && fClient->LastCallAnswered();
-        if (!taken) NotSaved(itemID);
-        return taken;
+    // Notes the outcome of a write for the item; false when it got a
+    // fault or no answer.
+    bool Answered(const PMString& itemID) {
+        const bool answered = fClient->LastCallAnswered();
+        if (!answered) NotSaved(itemID);
+        return answered;
     }
+    // Notes a write whose answer says whether it was done (a static text
+    // item made, an item deleted): named in the warning only when it got a
+    // fault or no answer; true when it was answered and done.
+    bool Done(const PMString& itemID, bool done) { return Answered(itemID) && done; }
     void NotSaved(const PMString& itemID) {
         if (fNamed.insert(itemID).second) fUnsaved.push_back(itemID);
     }
@@ -123,9 +130,11 @@ public:
     void Send(SaveLedger& ledger, bool stories) const {
         if (fIDs.empty()) return;
         TQuorvane* client = ledger.Client();
-        const bool taken =
-            stories ? client->SetItemsContentByXML(fXml.GetXml()) > 0 : !client->SetItemsByXML(fXml.GetXml()).IsEmpty();
-        for (const PMString& id : fIDs) ledger.Took(id, taken);
+        if (stories)
+            client->SetItemsContentByXML(fXml.GetXml());
+        else
+            client->SetItemsByXML(fXml.GetXml());
+        for (const PMString& id : fIDs) ledger.Answered(id);
     }
 
 private:
@@ -147,11 +156,15 @@ bool WriteFields(SaveLedger& ledger, const PMString& itemID,
         names.Append(name);
         values.Append(value);
     }
-    if (joinable && fields.size() > 1)
-        return ledger.Took(itemID, client->SetDataFieldsValues(itemID, names, values, PMString("|")) > 0);
+    if (joinable && fields.size() > 1) {
+        client->SetDataFieldsValues(itemID, names, values, PMString("|"));
+        return ledger.Answered(itemID);
+    }
     bool all = true;
-    for (const auto& [name, value] : fields)
-        all = ledger.Took(itemID, client->SetDataFieldValue(itemID, PMString(name), value) > 0) && all;
+    for (const auto& [name, value] : fields) {
+        client->SetDataFieldValue(itemID, PMString(name), value);
+        all = ledger.Answered(itemID) && all;
+    }
     return all;
 }
 
@@ -214,12 +227,12 @@ bool WriteTextFrameFields(SaveLedger& ledger, const UIDRef& item, const PMString
         object.CollectContent(item, &story);
         if (story.CharCount() >= 2)
             replaced = ledger.Allowed(id, "create") &&
-                       ledger.Took(id, client->CreateStaticTextItem(id, story, PMString("text")));
+                       ledger.Done(id, client->CreateStaticTextItem(id, story, PMString("text")));
     }
     if (!toDynamic || !replaced) return true;
     bool deleted = true;
     if (!textChild.IsEmpty())
-        deleted = ledger.Allowed(textChild, "delete") && ledger.Took(id, !client->DeleteItem(textChild).IsEmpty());
+        deleted = ledger.Allowed(textChild, "delete") && ledger.Done(id, !client->DeleteItem(textChild).IsEmpty());
     if (deleted) object.SetScriptTagValue(item, PMString("StaticToDynamic"), PMString(""));
     return true;
 }

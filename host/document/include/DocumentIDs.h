@@ -76,6 +76,7 @@ constexpr ClassID kNewPageItemCmdBoss = ClassID(0x7F0128);
 constexpr ClassID kCreateMultiColumnItemCmdBoss = ClassID(0x264);  // a new text frame
 constexpr ClassID kGroupCmdBoss = ClassID(0x405);
 constexpr ClassID kUngroupCmdBoss = ClassID(0x7F0129);
+constexpr ClassID kMoveToGroupCmdBoss = ClassID(0x7F0139);  // an item into a group
 constexpr ClassID kDeleteCmdBoss = ClassID(0xF02);
 constexpr ClassID kDuplicateCmdBoss = ClassID(0x7F012A);
 constexpr ClassID kPasteCmdBoss = ClassID(0x7F0150);

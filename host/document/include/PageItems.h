@@ -73,6 +73,15 @@ UID CreateTextFrame(const UIDRef& parent, const PMRect& bounds, int32 columns = 
 UID Group(const UIDList& items);
 // Moves the group's children into its parent in its place, deletes the group.
 ErrorCode Ungroup(const UIDRef& group);
+// Moves the item into the group as its child at the index (-1, or an index
+// past the last child: in front of every member), where it stands on the
+// spread (kMoveToGroupCmdBoss); the group keeps its UID. A group that the
+// item leaves without members goes, as a delete takes it. kFailure when
+// the item is no page item, an image or the group itself, holds the group,
+// is already the group's child, or lies on another spread than the group.
+ErrorCode MoveIntoGroup(const UIDRef& item, const UIDRef& group, int32 index = -1);
+// Whether the item is a member of a group (at any depth).
+bool16 IsInGroup(const UIDRef& item);
 // Deletes the items with everything below them (kDeleteCmdBoss). Items of
 // the list that are already gone are skipped; kFailure for an empty list.
 // A group whose last member goes is deleted with it (and so outwards).

@@ -332,6 +332,7 @@ const NamedClass kCommandClasses[] = {
     {"kCreateMultiColumnItemCmdBoss", kCreateMultiColumnItemCmdBoss},
     {"kGroupCmdBoss", kGroupCmdBoss},
     {"kUngroupCmdBoss", kUngroupCmdBoss},
+    {"kMoveToGroupCmdBoss", kMoveToGroupCmdBoss},
     {"kDeleteCmdBoss", kDeleteCmdBoss},
     {"kDuplicateCmdBoss", kDuplicateCmdBoss},
     {"kPasteCmdBoss", kPasteCmdBoss},

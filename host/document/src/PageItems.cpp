@@ -355,6 +355,46 @@ ErrorCode Ungroup(const UIDRef& group) {
     });
 }
 
+ErrorCode MoveIntoGroup(const UIDRef& item, const UIDRef& group, int32 index) {
+    Doc* d = nil;
+    ItemRec* r = ItemOf(item, &d);
+    ItemRec* g = ItemOf(group);
+    if (!r || !g || g->kind != kGroupItem || r->kind == kImageItem || !r->parent.IsValid() ||
+        item.GetDataBase() != group.GetDataBase() || r->parent == group.GetUID())
+        return kFailure;
+    // Never into itself or into a group below it.
+    size_t steps = 0;
+    for (const ItemRec* p = g; p; p = Find(d->itemRecs, p->parent)) {
+        if (++steps > d->itemRecs.size()) return kFailure;
+        if (p == r) return kFailure;
+    }
+    if (HostSpreads::GetSpreadOf(item) != HostSpreads::GetSpreadOf(group)) return kFailure;
+    return RunCommand(kMoveToGroupCmdBoss, UIDList(item), [&](UIDList& out) -> ErrorCode {
+        UID parent = Find(d->itemRecs, item.GetUID())->parent;
+        DetachChild(d, parent, item.GetUID());
+        AttachChild(d, group.GetUID(), item.GetUID(), index);
+        // A group left without members goes, and so outwards.
+        for (ItemRec* left = Find(d->itemRecs, parent); left && left->kind == kGroupItem && left->children.empty();
+             left = Find(d->itemRecs, parent)) {
+            const UID empty = parent;
+            parent = left->parent;
+            DeleteItemTree(d, empty);
+        }
+        out = UIDList(item);
+        return kSuccess;
+    });
+}
+
+bool16 IsInGroup(const UIDRef& item) {
+    Doc* d = nil;
+    ItemRec* r = ItemOf(item, &d);
+    size_t steps = 0;
+    for (ItemRec* p = r ? Find(d->itemRecs, r->parent) : nil; p && ++steps <= d->itemRecs.size();
+         p = Find(d->itemRecs, p->parent))
+        if (p->kind == kGroupItem) return kTrue;
+    return kFalse;
+}
+
 ErrorCode Delete(const UIDList& items) {
     if (items.IsEmpty()) return kFailure;
     Doc* d = FindDoc(UIDRef(items.GetDataBase(), kInvalidUID));

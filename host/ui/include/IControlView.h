@@ -5,6 +5,7 @@
 // implementation, which a plug-in's view derives from and overrides.
 #pragma once
 #include <string>
+#include "IPMStream.h"
 #include "IPMUnknown.h"
 #include "PMGeometry.h"
 #include "UIIDs.h"
@@ -127,6 +128,11 @@ public:
     void Resize(const PMPoint& dimensions, bool16 invalidate) override;
 
     void Draw(IViewPort*, HIShape) override {}
+
+    // Streams the view's own host data (its widget ID, frame, frame
+    // binding, enabled and shown states) for a persistent view; a stream
+    // cut short changes nothing.
+    virtual void ReadWrite(IPMStream* stream, ImplementationID id);
 
 private:
     WidgetID fWidgetID;

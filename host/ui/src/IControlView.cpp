@@ -200,3 +200,25 @@ void RegisterWidgetImpls() {
 }
 
 }  // namespace UIRegistry
+
+void CControlView::ReadWrite(IPMStream* stream, ImplementationID) {
+    if (!stream) return;
+    int32 widget = static_cast<int32>(fWidgetID.Get());
+    PMReal left = fFrame.Left(), top = fFrame.Top(), right = fFrame.Right(), bottom = fFrame.Bottom();
+    int32 binding = static_cast<int32>(fBinding);
+    bool16 enabled = fEnabled, shown = fShown;
+    stream->XferInt32(widget);
+    stream->XferReal(left);
+    stream->XferReal(top);
+    stream->XferReal(right);
+    stream->XferReal(bottom);
+    stream->XferInt32(binding);
+    stream->XferBool(enabled);
+    stream->XferBool(shown);
+    if (!stream->IsReading() || stream->Failed()) return;
+    fWidgetID = WidgetID(static_cast<uint32>(widget));
+    fFrame = PMRect(left, top, right, bottom);
+    fBinding = static_cast<uint32>(binding);
+    fEnabled = enabled ? kTrue : kFalse;
+    fShown = shown ? kTrue : kFalse;
+}

@@ -178,6 +178,61 @@ TEST_F(PageItemsTest, GroupsTransformTheirMembersAndUngroupRestores) {
     EXPECT_EQ(kInvalidUID, HostPageItems::Group(UIDList(Ref(doc, a))));
 }
 
+TEST_F(PageItemsTest, AnItemMovesIntoAGroupWhereItStandsAndTheGroupStays) {
+    UID a = HostPageItems::CreateRectangle(page, PMRect(0, -300, 100, -250));
+    UID b = HostPageItems::CreateEllipse(page, PMRect(200, -300, 300, -200));
+    UID c = HostPageItems::CreateRectangle(page, PMRect(0, 0, 10, 10));
+    UID d = HostPageItems::CreateRectangle(page, PMRect(20, 0, 30, 10));
+    UID e = HostPageItems::CreateRectangle(page, PMRect(40, 0, 50, 10));
+    UIDList members(doc.GetDataBase());
+    members.Append(a);
+    members.Append(b);
+    const UIDRef g = Ref(doc, HostPageItems::Group(members));
+    ASSERT_TRUE(HostPageItems::IsGroup(g));
+    EXPECT_FALSE(HostPageItems::IsInGroup(Ref(doc, c)));
+
+    // At the end by default: the front-most member, where it stood.
+    ASSERT_EQ(kSuccess, HostPageItems::MoveIntoGroup(Ref(doc, c), g));
+    EXPECT_TRUE(HostPageItems::IsGroup(g));
+    EXPECT_EQ(3, HostPageItems::CountChildren(g));
+    EXPECT_EQ(c, HostPageItems::GetNthChild(g, 2));
+    EXPECT_TRUE(HostPageItems::IsInGroup(Ref(doc, c)));
+    EXPECT_EQ(PMRect(0, 0, 10, 10), HostGeometry::GetPasteboardBounds(Ref(doc, c)));
+    EXPECT_EQ(PMRect(0, -300, 300, 10), HostGeometry::GetPasteboardBounds(g));
+    // At an index: the back-most.
+    ASSERT_EQ(kSuccess, HostPageItems::MoveIntoGroup(Ref(doc, d), g, 0));
+    EXPECT_EQ(d, HostPageItems::GetNthChild(g, 0));
+    // Moving the group moves its new members with it.
+    ASSERT_EQ(kSuccess, HostGeometry::Move(UIDList(g), 5, 0));
+    EXPECT_EQ(PMRect(5, 0, 15, 10), HostGeometry::GetPasteboardBounds(Ref(doc, c)));
+
+    // A group that an item leaves without members goes.
+    UIDList pair(doc.GetDataBase());
+    pair.Append(e);
+    pair.Append(HostPageItems::CreateRectangle(page, PMRect(60, 0, 70, 10)));
+    const UIDRef h = Ref(doc, HostPageItems::Group(pair));
+    ASSERT_TRUE(HostPageItems::IsGroup(h));
+    ASSERT_EQ(kSuccess, HostPageItems::MoveIntoGroup(Ref(doc, e), g));
+    ASSERT_EQ(kSuccess, HostPageItems::MoveIntoGroup(Ref(doc, pair[1]), g));
+    EXPECT_FALSE(HostPageItems::IsPageItem(h));
+    EXPECT_EQ(6, HostPageItems::CountChildren(g));
+
+    // Refused, changing nothing: into an item that is no group, a group
+    // into itself or into a group below it, a member into its own group.
+    UIDList outerMembers(g);
+    outerMembers.Append(HostPageItems::CreateRectangle(page, PMRect(80, 0, 90, 10)));
+    const UIDRef outer = Ref(doc, HostPageItems::Group(outerMembers));
+    ASSERT_TRUE(HostPageItems::IsGroup(outer));
+    const UIDRef loose = Ref(doc, HostPageItems::CreateRectangle(page, PMRect(100, 0, 110, 10)));
+    EXPECT_EQ(kFailure, HostPageItems::MoveIntoGroup(loose, Ref(doc, a)));
+    EXPECT_EQ(kFailure, HostPageItems::MoveIntoGroup(g, g));
+    EXPECT_EQ(kFailure, HostPageItems::MoveIntoGroup(outer, g));
+    EXPECT_EQ(kFailure, HostPageItems::MoveIntoGroup(Ref(doc, c), g));
+    EXPECT_EQ(kFailure, HostPageItems::MoveIntoGroup(UIDRef(), g));
+    EXPECT_EQ(6, HostPageItems::CountChildren(g));
+    EXPECT_EQ(outer.GetUID(), HostPageItems::GetParent(g));
+}
+
 TEST_F(PageItemsTest, DuplicateCopiesLabelsAndDeleteRemovesTrees) {
     UIDRef item = Ref(doc, HostPageItems::CreateRectangle(page, PMRect(0, -300, 100, -250)));
     HostLabels::SetLabel(item, PMString("QuorvaneID"), PMString("q1"));

@@ -247,6 +247,21 @@ TEST_F(LoadSave, AServerFailureInTheMiddleOfASaveIsNamedAndTheRestIsSaved) {
     EXPECT_FALSE(Stored("{FR-A4}").contentXml.empty());
 }
 
+// A server that answers 0 and "" on success: nothing is named as not
+// saved.
+TEST_F(LoadSave, AnsweredZerosAndEmptyTextsAreNoFailure) {
+    Load("{PRJ-A}");
+    HostAlerts::ClearRecords();
+    for (int i = 0; i < 10; ++i) {
+        server.Script("SetDataFieldValue", ScriptedAnswer::Value("0"));
+        server.Script("SetDataFieldsValues", ScriptedAnswer::Value("0"));
+    }
+    server.Script("SetItemsByXml", ScriptedAnswer::Value(""));
+    server.Script("SetItemsContentByXml", ScriptedAnswer::Value("0"));
+    SaveSelected({"{FR-A1}", "{FR-A4}"}, true);
+    EXPECT_TRUE(AlertKeys().empty()) << Alerts();
+}
+
 TEST_F(LoadSave, TwoFramesOfOneThreadSendOneContentEntry) {
     Load("{PRJ-A}");
     const UIDRef first = Frame("{FR-A1}");

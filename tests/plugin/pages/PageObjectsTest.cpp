@@ -3,6 +3,11 @@
 // fetches the page the server composes from what was sent and rebuilds it.
 // A page makes the round trip layout -> server -> layout unchanged.
 #include "CaseName.h"
+#include "K2Vector.h"
+#include "MTGeneralFunctions.h"
+#include "ScriptLabels.h"
+#include "StringTables.h"
+#include "TQuorvane.h"
 #include "Documents.h"
 #include "IDocument.h"
 #include "MTObject.h"
@@ -16,10 +21,11 @@
 
 namespace {
 
-// Page 1 of the front document as the server's page {PG-2}: a text frame
-// with two paragraphs, a rectangle, an ellipse and a line, none linked yet.
+// Page 1 of the front document as the server's page {PG-3} (a page of the
+// sample without frames): a text frame with two paragraphs, a rectangle, an
+// ellipse and a line, none linked yet.
 const char kPage[] =
-    "<Page Number=\"1\" QuorvaneID=\"{PG-2}\" HorizontalGuides=\"20|45.5\" VerticalGuides=\"15\" "
+    "<Page Number=\"1\" QuorvaneID=\"{PG-3}\" HorizontalGuides=\"20|45.5\" VerticalGuides=\"15\" "
     "Margin=\"10|12|14|16\" Transition=\"Push\" Direction=\"Up\" Speed=\"Slow\">"
     "<TextFrame Z-Index=\"0\" X=\"60\" Y=\"40\" Width=\"80\" Height=\"30\">"
     "<ParagraphStyle Style=\"Body\">Garden chairs &amp; tables</ParagraphStyle>"
@@ -48,18 +54,21 @@ protected:
                p.GetPageMargins(document, page).GetUTF8String() + ";" + p.GetPageSize(document, page).GetUTF8String() +
                ";" + p.GetAppliedTransition(document, page).GetUTF8String();
     }
-    // A new page of the given number of rectangles saved, then saved again:
-    // how many tree records the second save read from the server.
+    // A new page of the given number of rectangles, for a new server page,
+    // saved, then saved again: how many tree records the second save read
+    // from the server.
     int RecordReadsOfASecondSave(int rectangles) {
         NewFrontDocument(1);
-        std::string page = "<Page Number=\"1\" QuorvaneID=\"{PG-2}\">";
+        const std::string id =
+            Client()->AddItem(PMString("P_Page"), PMString("{D-2002}"), PMString("Page"), PMString("")).GetUTF8String();
+        std::string page = "<Page Number=\"1\" QuorvaneID=\"" + id + "\">";
         for (int i = 0; i < rectangles; ++i)
             page += "<Rectangle Z-Index=\"" + std::to_string(i) + "\" X=\"" + std::to_string(20 + 15 * i) +
                     "\" Y=\"20\" Width=\"10\" Height=\"10\"/>";
         BuildPages(page + "</Page>");
-        if (Save("{PG-2}", PageAt(0)) != 1) return -1;
+        if (id.empty() || Save(id.c_str(), PageAt(0)) != 1) return -1;
         server.ClearLog();
-        if (Save("{PG-2}", PageAt(0)) != 1) return -1;
+        if (Save(id.c_str(), PageAt(0)) != 1) return -1;
         int reads = 0;
         for (const std::string& op : Operations()) reads += op == "CollectDataStringCaller" ? 1 : 0;
         return reads;
@@ -75,17 +84,17 @@ protected:
 
 TEST_F(PageObjects, APageMakesTheRoundTripLayoutServerLayoutUnchanged) {
     BuildPages(kPage);
-    ASSERT_EQ(1, Save("{PG-2}", PageAt(0)));
+    ASSERT_EQ(1, Save("{PG-3}", PageAt(0)));
     EXPECT_TRUE(AlertKeys().empty());
     const std::string saved = PageItems(PageAt(0));
     // Every item is linked now, in one new snippet of the page.
     EXPECT_EQ(std::string::npos, saved.find("id= ")) << saved;
-    EXPECT_EQ((std::vector<std::string>{"P_Snippet"}), ChildTemplates("{PG-2}"));
+    EXPECT_EQ((std::vector<std::string>{"P_Snippet"}), ChildTemplates("{PG-3}"));
 
     const std::string fields = Fields(PageAt(0));
     EXPECT_EQ("20|45.5;15;A;Master;10|12|14|16;210;297;Push;Up;Slow", fields);
 
-    ASSERT_TRUE(Load("{PG-2}"));
+    ASSERT_TRUE(Load("{PG-3}"));
     EXPECT_EQ(saved, PageItems(PageAt(0)));
     EXPECT_EQ(fields, Fields(PageAt(0)));
     EXPECT_TRUE(AlertKeys().empty());
@@ -93,7 +102,7 @@ TEST_F(PageObjects, APageMakesTheRoundTripLayoutServerLayoutUnchanged) {
 
 TEST_F(PageObjects, AnEditedPageSavedIsThePageLoadedIntoAnotherDocument) {
     BuildPages(kPage);
-    ASSERT_EQ(1, Save("{PG-2}", PageAt(0)));
+    ASSERT_EQ(1, Save("{PG-3}", PageAt(0)));
     // Move the rectangle and change the text.
     const UIDRef rectangle = ItemOf(PageAt(0), "Rectangle");
     ASSERT_TRUE(rectangle.GetDataBase());
@@ -101,13 +110,13 @@ TEST_F(PageObjects, AnEditedPageSavedIsThePageLoadedIntoAnotherDocument) {
     const UIDRef frame = ItemOf(PageAt(0), "TextFrame");
     const UIDRef story(frame.GetDataBase(), HostStories::GetStory(frame));
     ASSERT_EQ(kSuccess, HostText::ReplaceText(story, 0, 6, WideString("Patio")));
-    ASSERT_EQ(1, Save("{PG-2}", PageAt(0)));
+    ASSERT_EQ(1, Save("{PG-3}", PageAt(0)));
     const std::string edited = PageItems(PageAt(0));
 
     // Another document whose first page stands for the same server page.
     NewFrontDocument(1);
-    BuildPages("<Page Number=\"1\" QuorvaneID=\"{PG-2}\"></Page>");
-    ASSERT_TRUE(Load("{PG-2}"));
+    BuildPages("<Page Number=\"1\" QuorvaneID=\"{PG-3}\"></Page>");
+    ASSERT_TRUE(Load("{PG-3}"));
     EXPECT_EQ(edited, PageItems(PageAt(0)));
     EXPECT_EQ("20|45.5;15;A;Master;10|12|14|16;210;297;Push;Up;Slow", Fields(PageAt(0)));
     EXPECT_NE(std::string::npos, edited.find("Patio chairs")) << edited;
@@ -181,32 +190,130 @@ TEST_F(PageObjects, ASaveOfAPageWhoseLabelIsAnotherItemIsRefusedAndSendsNothing)
 
 TEST_F(PageObjects, AFetchThatFailsLeavesThePageAsItWasAndSaysSo) {
     BuildPages(kPage);
-    ASSERT_EQ(1, Save("{PG-2}", PageAt(0)));
+    ASSERT_EQ(1, Save("{PG-3}", PageAt(0)));
     const std::string before = PageItems(PageAt(0));
     ClearAlerts();
     server.Script("BuildPublishXml", ScriptedAnswer::Fault("broken"));
-    EXPECT_FALSE(Load("{PG-2}"));
+    EXPECT_FALSE(Load("{PG-3}"));
     EXPECT_EQ(before, PageItems(PageAt(0)));
     EXPECT_EQ((std::vector<std::string>{"0x149700kMTPageNotLoadedStringKey"}), AlertKeys());
     // Without a front document nothing is fetched.
     HostDocuments::CloseAll();
     server.ClearLog();
-    EXPECT_FALSE(Load("{PG-2}"));
+    EXPECT_FALSE(Load("{PG-3}"));
     EXPECT_TRUE(Operations().empty());
 }
 
 TEST_F(PageObjects, ACallThatFailsDuringASaveGivesAnErrorInsteadOfSuccess) {
     BuildPages(kPage);
-    ASSERT_EQ(1, Save("{PG-2}", PageAt(0)));
+    ASSERT_EQ(1, Save("{PG-3}", PageAt(0)));
     ClearAlerts();
     server.Script("SetItemsByXml", ScriptedAnswer::Fault("disk full"));
-    EXPECT_EQ(0, Save("{PG-2}", PageAt(0)));
-    EXPECT_EQ((std::vector<std::string>{"0x149700kMTPageSaveFailedStringKey"}), AlertKeys());
+    EXPECT_EQ(0, Save("{PG-3}", PageAt(0)));
+    // The user reads why.
+    const std::string failed = StringTables::Translate(PMString("0x149700kMTPageSaveFailedStringKey")).GetUTF8String();
+    EXPECT_EQ((std::vector<std::string>{failed + "\ndisk full"}), AlertKeys());
+}
+
+TEST_F(PageObjects, AnswersOfZeroAndEmptyTextAreTheServersWordNotAFailure) {
+    BuildPages(kPage);
+    for (int i = 0; i < 40; ++i) {
+        server.Script("SetDataFieldValue", ScriptedAnswer::Value("0"));
+        server.Script("SetDataFieldsValues", ScriptedAnswer::Value("0"));
+    }
+    server.Script("SetItemsByXml", ScriptedAnswer::Value(""));
+    server.Script("SetItemsContentByXml", ScriptedAnswer::Value("0"));
+    EXPECT_EQ(1, Save("{PG-3}", PageAt(0)));
+    EXPECT_TRUE(AlertKeys().empty());
+}
+
+// The sample's page 2 loaded into a new document: the server frames it
+// held and the user deleted go on the server; a frame that another user
+// added after the load, which this layout never held, stays, in a snippet
+// of the page or right below it. The record of what the page held is
+// saved with the document.
+TEST_F(PageObjects, ASaveDeletesOnlyTheServerFramesThePageHeld) {
+    NewFrontDocument(1);
+    ASSERT_TRUE(Load("{PG-2}"));
+    const UID page = MTGeneralFunctions().SelectPageByItemId(PMString("{PG-2}"));
+    ASSERT_TRUE(page.IsValid());
+    const UIDRef front = HostDocuments::GetFrontDocument();
+    UIDList onPage = HostPages::GetItemsOnPage(UIDRef(front.GetDataBase(), page));
+    K2Vector<PMString> sky;
+    sky.push_back(PMString("{F-SKY}"));
+    const UIDList skyFrame = MTGeneralFunctions().FilterQuorvaneFrames(&onPage, &sky);
+    ASSERT_EQ(1, skyFrame.Length());
+    // Another user adds a frame to the page and a snippet with a frame.
+    TQuorvane* client = Client();
+    const std::string added =
+        client->AddItem(PMString("P_Rectangle"), PMString("{PG-2}"), PMString("Rectangle"), PMString(""))
+            .GetUTF8String();
+    const PMString snippet =
+        client->AddItem(PMString("P_Snippet"), PMString("{PG-2}"), PMString("Theirs"), PMString(""));
+    const std::string inSnippet =
+        client->AddItem(PMString("P_Ellipse"), snippet, PMString("Ellipse"), PMString("")).GetUTF8String();
+    ASSERT_FALSE(added.empty());
+    ASSERT_FALSE(inSnippet.empty());
+    server.ClearLog();
+
+    ASSERT_EQ(kSuccess, HostPageItems::Delete(skyFrame));
+    ASSERT_EQ(1, Save("{PG-2}", page, 1, 0));
+    EXPECT_EQ("<no item>", NameOf("{F-SKY}"));
+    EXPECT_EQ("Body", NameOf("{F-BODY}"));
+    EXPECT_EQ("Rectangle", NameOf(added));
+    EXPECT_EQ("Ellipse", NameOf(inSnippet));
+    EXPECT_EQ("Theirs", NameOf(snippet.GetUTF8String()));
+    int deletes = 0;
+    for (const std::string& op : Operations()) deletes += op == "DeleteItem" ? 1 : 0;
+    EXPECT_EQ(1, deletes);
+
+    // The record goes with the document into its file and back.
+    const std::string file = cache.File("held.indd");
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(front, IDFile(file)));
+    HostDocuments::CloseAll();
+    const UIDRef reopened = HostDocuments::OpenDocument(IDFile(file));
+    ASSERT_TRUE(reopened.GetDataBase());
+    bool recorded = false;
+    for (int32 p = 0; p < HostPages::CountPages(reopened); ++p)
+        recorded = recorded || HostLabels::GetLabel(UIDRef(reopened.GetDataBase(), HostPages::GetNthPage(reopened, p)),
+                                                    PMString("QuorvaneFrameIDs")) == PMString("{F-BODY}");
+    EXPECT_TRUE(recorded);
+}
+
+// The page's snippets: one whose frames the page held and the user
+// deleted goes with its last frame; one to which another user added a
+// frame after the save keeps that frame and stays.
+TEST_F(PageObjects, ASnippetGoesWithTheLastFrameThePageHeldButNotWithAnotherUsersFrame) {
+    BuildPages(
+        "<Page Number=\"1\" QuorvaneID=\"{PG-3}\">"
+        "<Rectangle Z-Index=\"0\" X=\"20\" Y=\"20\" Width=\"10\" Height=\"10\" GroupID=\"g\"/>"
+        "<Rectangle Z-Index=\"1\" X=\"40\" Y=\"20\" Width=\"10\" Height=\"10\" GroupID=\"g\"/>"
+        "<Ellipse Z-Index=\"2\" X=\"20\" Y=\"60\" Width=\"10\" Height=\"10\"/></Page>");
+    ASSERT_EQ(1, Save("{PG-3}", PageAt(0), 1, 0));
+    // The group's snippet (two frames) and the loose ellipse's.
+    std::string groupSnippet, looseSnippet;
+    server.WithStore([&](ServerStore& store) {
+        for (const std::string& id : store.Find("{PG-3}")->children)
+            (store.Find(id)->children.size() == 2 ? groupSnippet : looseSnippet) = id;
+    });
+    ASSERT_FALSE(groupSnippet.empty());
+    ASSERT_FALSE(looseSnippet.empty());
+    const std::string theirs =
+        Client()
+            ->AddItem(PMString("P_Line"), PMString(groupSnippet.c_str()), PMString("Line"), PMString(""))
+            .GetUTF8String();
+    ASSERT_FALSE(theirs.empty());
+
+    const UIDRef front = HostDocuments::GetFrontDocument();
+    ASSERT_EQ(kSuccess, HostPageItems::Delete(HostPages::GetItemsOnPage(UIDRef(front.GetDataBase(), PageAt(0)))));
+    ASSERT_EQ(1, Save("{PG-3}", PageAt(0), 1, 0));
+    EXPECT_EQ("<no item>", NameOf(looseSnippet));
+    EXPECT_EQ(theirs, ChildrenOf(groupSnippet));
 }
 
 TEST_F(PageObjects, AFrameGoneFromThePageGoesOnTheServerUnlessAnotherPageHoldsIt) {
     BuildPages(kPage);
-    ASSERT_EQ(1, Save("{PG-2}", PageAt(0)));
+    ASSERT_EQ(1, Save("{PG-3}", PageAt(0)));
     const UIDRef ellipse = ItemOf(PageAt(0), "Ellipse");
     const UIDRef rectangle = ItemOf(PageAt(0), "Rectangle");
     const std::string ellipseID = MTObject().GetQuorvaneID(ellipse).GetUTF8String();
@@ -218,21 +325,24 @@ TEST_F(PageObjects, AFrameGoneFromThePageGoesOnTheServerUnlessAnotherPageHoldsIt
     const PMRect page2 = HostPages::GetPageBoundsInPasteboard(UIDRef(front.GetDataBase(), PageAt(1)));
     const PMRect page1 = HostPages::GetPageBoundsInPasteboard(UIDRef(front.GetDataBase(), PageAt(0)));
     ASSERT_EQ(kSuccess, HostGeometry::Move(UIDList(rectangle), page2.Left() - page1.Left(), page2.Top() - page1.Top()));
-    ASSERT_EQ(1, Save("{PG-2}", PageAt(0)));
+    ASSERT_EQ(1, Save("{PG-3}", PageAt(0)));
     EXPECT_EQ("<no item>", NameOf(ellipseID));
     EXPECT_EQ("Rectangle", NameOf(rectangleID));
 }
 
 TEST_F(PageObjects, AFolderOfPagesLoadsEveryPageWithOneFetch) {
-    BuildPages(std::string(kPage) + "<Page Number=\"2\" QuorvaneID=\"{PG-3}\"/>");
-    ASSERT_EQ(1, Save("{PG-2}", PageAt(0)));
-    const std::string first = PageItems(PageAt(0));
+    BuildPages(std::string(kPage));
+    ASSERT_EQ(1, Save("{PG-3}", PageAt(0)));
+    const std::string saved = PageItems(PageAt(0));
     NewFrontDocument(2);
     BuildPages("<Page Number=\"1\" QuorvaneID=\"{PG-2}\"/><Page Number=\"2\" QuorvaneID=\"{PG-3}\"/>");
     server.ClearLog();
     ASSERT_TRUE(MTPage().LoadPagesFolder(PMString("{D-2002}"), kMTProjectPanelWidgetID, kMTProjectTreeWidgetID));
-    EXPECT_EQ(first, PageItems(PageAt(0)));
-    EXPECT_EQ("", PageItems(PageAt(1)));
+    // Page 2 of the sample as the catalogue gives it, page 3 as saved.
+    const std::string first = PageItems(PageAt(0));
+    EXPECT_NE(std::string::npos, first.find("id={F-BODY}")) << first;
+    EXPECT_NE(std::string::npos, first.find("id={F-SKY}")) << first;
+    EXPECT_EQ(saved, PageItems(PageAt(1)));
     int fetches = 0;
     for (const std::string& op : Operations()) fetches += op == "BuildPublishXml" ? 1 : 0;
     EXPECT_EQ(1, fetches);
