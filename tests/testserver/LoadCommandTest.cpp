@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "OutputFiles.h"
 #include "ServerTestSupport.h"
 #include "TQuorvane.h"
 #include "TestCertificate.h"
@@ -115,7 +116,7 @@ TEST_F(LoadCommandTest, PublishesTheSampleProjectFromTheServer) {
                                  (folder / "contents.indd").string() + ";" + (folder / "products.indd").string() + ";" +
                                  (folder / "catalogue.pdf").string() + ";\n";
     EXPECT_EQ(expected, run.out);
-    for (const char* name : {"p-catalog.xml", "master.indd", "leaf_low.png", "sky_low.png", "catalogue.indb",
+    for (const char* name : {"p-catalog.xml", "catalogue-master.indd", "leaf_low.png", "sky_low.png", "catalogue.indb",
                              "cover.indd", "contents.indd", "products.indd", "catalogue.pdf"})
         EXPECT_TRUE(fs::is_regular_file(folder / name)) << name;
     EXPECT_EQ("%PDF", ReadFileText((folder / "catalogue.pdf").string()).substr(0, 4));
@@ -210,6 +211,35 @@ TEST_F(LoadCommandTest, AnUnknownItemIsNamed) {
     EXPECT_EQ(1, run.exitCode);
     EXPECT_NE(std::string::npos, run.err.find("the server knows no item {NO-SUCH}")) << run.err;
     EXPECT_EQ("LogOut", Operations().back());
+}
+
+// The demo's two roads: the sample catalogue published from disk and the
+// same catalogue loaded from the server give the same pages, word for word.
+TEST_F(LoadCommandTest, TheCatalogueFromDiskAndFromTheServerHasTheSamePages) {
+    const fs::path disk = fs::path(work.Path()) / "catalog", served = fs::path(work.Path()) / "server";
+    fs::copy(SourceDir() + "/samples/catalog", disk, fs::copy_options::recursive);
+    const HostRun published =
+        RunLayoutHost({"--cache-root", hostCache.Path(), "publish", (disk / "project.xml").string()}, "", work);
+    ASSERT_EQ(0, published.exitCode) << published.err;
+    const HostRun loaded = RunLayoutHost(Args({"--password-file", PasswordFile(kDemoPassword), "--high-res",
+                                               "--project-folder", served.string(), "{P-CATALOG}"}),
+                                         "", work);
+    ASSERT_EQ(0, loaded.exitCode) << loaded.err;
+    const auto pages = [](const fs::path& pdf) {
+        std::string text;
+        EXPECT_TRUE(ReadPdfText(pdf.string(), &text)) << pdf;
+        std::vector<std::string> out;
+        size_t from = 0;
+        for (size_t at = text.find('\f'); at != std::string::npos; at = text.find('\f', from = at + 1))
+            out.push_back(text.substr(from, at - from));
+        return out;
+    };
+    const std::vector<std::string> fromDisk = pages(disk / "catalogue.pdf");
+    const std::vector<std::string> fromServer =
+        pages(served / ("127.0.0.1" + std::to_string(server.Port())) / "demo" / "0" / "p-catalog" / "catalogue.pdf");
+    ASSERT_EQ(4u, fromDisk.size());
+    ASSERT_EQ(fromDisk.size(), fromServer.size());
+    for (size_t p = 0; p < fromDisk.size(); ++p) EXPECT_EQ(fromDisk[p], fromServer[p]) << "page " << p + 1;
 }
 
 // The password file is read only when it is a regular file, and only its

@@ -232,6 +232,10 @@ void UpdateBookVariables(const PMString& projectFolder, K2Vector<UIDRef>& docume
 
 // ---------------------------------------------------------------- log
 
+void TPublisher::ReportProgress(int32 done, int32 total) {
+    if (progressReceiver && total > 0) progressReceiver(std::min(done, total), total);
+}
+
 void TPublisher::Info(const PMString& text) { Info(PMString("Publish"), text); }
 void TPublisher::Info(const PMString& tag, const PMString& text) {
     if (logWriter) logWriter->WriteInfo(tag, text);
@@ -563,6 +567,7 @@ K2Vector<PMString> TPublisher::PublishBooks(const TProjectText& text, int16 snap
                     readingEnds = true;
                     break;
                 }
+                ReportProgress(number - 1, static_cast<int32>(tempFiles.size()));
                 if (!PublishDocument(text, run, at, number, tempFiles, results)) break;
                 search = close;
             }
@@ -571,6 +576,7 @@ K2Vector<PMString> TPublisher::PublishBooks(const TProjectText& text, int16 snap
         if (readingEnds) break;
         from = run.bookEnd;
     }
+    ReportProgress(number, static_cast<int32>(tempFiles.size()));
     return results;
 }
 

@@ -27,6 +27,10 @@ class TPublisher {
 public:
     // The optional log; nil: no log is kept.
     PELogWriter* logWriter = nil;
+    // Told how far the run is: the documents done of the project's total,
+    // with 0 before the first document, then before each further one, and
+    // with the count done once the Books are finished. Empty: nobody is told.
+    std::function<void(int32 done, int32 total)> progressReceiver;
 
     // ---- the run
     // Publishes the project file. With a non-zero snapshot flag the first
@@ -97,6 +101,7 @@ private:
                              const PMString& extension);
     PMString WriteSnapshotFile(const PMString& file, const std::function<ErrorCode(const IDFile&)>& write);
 
+    void ReportProgress(int32 done, int32 total);
     void Info(const PMString& text);
     void Info(const PMString& tag, const PMString& text);
     void Error(const PMString& text);

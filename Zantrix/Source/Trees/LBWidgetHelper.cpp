@@ -56,7 +56,8 @@ void LBWidgetHelper::EnableControlsOfMaster(const PMString& templateName) {
     const PMString parent = ProjectTVHelper::GetParentID(selected, panel, tree);
     const MTNodeStanding standing = {
         parent == ProjectTVHelper::GetRootNode(panel, tree),
-        ProjectTVHelper::GetItemsMasterName(parent, panel, tree).IsEqual(PMString("Snapshots folder"), kFalse)};
+        ProjectTVHelper::GetItemsMasterName(parent, panel, tree).IsEqual(PMString("Snapshots folder"), kFalse) !=
+            kFalse};
     const char* states =
         MTBrowserEnabling::FindStates(kRows, sizeof(kRows) / sizeof(kRows[0]), templateName, standing, "1000000000");
     MTBrowserEnabling::SetButtons(panel, kColumns, sizeof(kColumns) / sizeof(kColumns[0]), states);

@@ -4,6 +4,7 @@
 // through the document objects; then the lock pass and the refresh.
 #include "MTButtonEvents.h"
 
+#include <memory>
 #include <set>
 
 #include "CAlert.h"
@@ -22,6 +23,8 @@
 #include "MTLoadSaveLookups.h"
 #include "ProjectTVDataNode.h"
 #include "ProjectTVHelper.h"
+#include "Progress.h"
+#include "StringTables.h"
 #include "TFunctions.h"
 #include "TPublisher.h"
 #include "TQuorvane.h"
@@ -31,6 +34,8 @@ namespace {
 constexpr uint32 kLockingProductClass = 0x200;
 const char kNoMasterKey[] = "0x149700kNoMasterAssignedStringKey";
 const char kNoDocumentKey[] = "0x149700kMTButtonEvents10StringKey";
+const char kLoadingProjectKey[] = "0x149700kLoadingProjectStringKey";
+const char kBuildingDocumentKey[] = "0x149700kBuildingDocumentStringKey";
 
 bool16 Is(const PMString& templateName, const char* name) { return templateName.IsEqual(PMString(name), kFalse); }
 
@@ -71,6 +76,27 @@ bool16 IsProjectDocumentOpen(const PMString& selected) {
     return kFalse;
 }
 
+// The run's progress on the host's progress bar: the documents built of
+// the project's total, the bar begun when the run knows the total.
+class RunProgress {
+public:
+    void Show(int32 done, int32 total) {
+        if (!fBar) fBar = std::make_unique<RangeProgressBar>(PMString(kLoadingProjectKey), 0, total);
+        fBar->SetPosition(done);
+        if (done >= total) return;
+        PMString text = StringTables::Translate(PMString(kBuildingDocumentKey));
+        PMString number, count;
+        number.AppendNumber(done + 1);
+        count.AppendNumber(total);
+        StringTables::ReplaceParameters(text, {number, count});
+        text.SetTranslatable(kFalse);
+        fBar->SetTaskText(text);
+    }
+
+private:
+    std::unique_ptr<RangeProgressBar> fBar;
+};
+
 }  // namespace
 
 void MTButtonEvents::LoadSelectedItem(WidgetID panel, WidgetID tree) {
@@ -97,8 +123,12 @@ void MTButtonEvents::LoadSelectedItem(WidgetID panel, WidgetID tree) {
         MTMaster().Load(panel, tree);
     } else if (Is(templateName, "P_Page")) {
         if (HasFrontDocument()) {
-            if (MTPage().LoadPage(item, panel, tree)) RefreshDocumentLinks();
+            const bool16 loaded = MTPage().LoadPage(item, panel, tree);
+            if (loaded) RefreshDocumentLinks();
             LockPass();
+            // The user goes on where the page was placed (the lock pass
+            // shows each page it treats).
+            if (loaded) MTGeneralFunctions().SelectPageByItemId(item);
         } else {
             const PMString document =
                 ProjectTVHelper::QueryParentByTemplateName(item, PMString("P_Document"), panel, tree);
@@ -140,8 +170,12 @@ void MTButtonEvents::LoadProject() {
     std::set<IDataBase*> open;
     for (int32 i = 0; i < HostDocuments::GetDocumentCount(); ++i)
         open.insert(HostDocuments::GetNthDocument(i).GetDataBase());
-    TPublisher publisher;
-    publisher.Publish(path, 0, PMString(), PMString(), 0);
+    {
+        RunProgress progress;
+        TPublisher publisher;
+        publisher.progressReceiver = [&progress](int32 done, int32 total) { progress.Show(done, total); };
+        publisher.Publish(path, 0, PMString(), PMString(), 0);
+    }
     // The pages of each document the run built hold the frames built onto them.
     for (int32 i = 0; i < HostDocuments::GetDocumentCount(); ++i)
         if (!open.count(HostDocuments::GetNthDocument(i).GetDataBase()))

@@ -453,7 +453,7 @@ bool LoadResourceFile(const std::string& path, PluginID* pluginID, std::vector<C
             serviceClasses.push_back(ClassID(cls));
         }
     }
-    UIReader ui{r, PluginID(pid), {}, {}, {}, {}, {}};
+    UIReader ui{r, PluginID(pid), {}, {}, {}, {}, {}, {}, {}};
     if (r.error.empty()) ui.Read(doc);
     if (!r.error.empty()) {
         if (error) *error = path + ": " + r.error;

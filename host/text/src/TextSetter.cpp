@@ -260,12 +260,12 @@ void SetParagraph::ShapeRun(int32 start, int32 end, const char32_t* text, int32 
     if (!face || !face->hb || end <= start) return;
     // The characters as shown: capitals set them in upper case (a copy);
     // else the text itself, without its surroundings as context.
-    std::u32string shown;
+    std::vector<char32_t> shown;
     const char32_t* chars = text + start;
     const int length = end - start;
     if (style.capitalization != IDrawingStyle::kCapNormal) {
-        shown.assign(text + start, static_cast<size_t>(length));
-        for (char32_t& c : shown) c = Shown(c, style);
+        shown.reserve(static_cast<size_t>(length));
+        for (int i = start; i < end; ++i) shown.push_back(Shown(text[i], style));
         chars = shown.data();
     }
     hb_buffer_t* buf = SharedBuffer();

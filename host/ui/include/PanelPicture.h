@@ -12,6 +12,12 @@
 #include "IControlView.h"
 
 namespace HostPanelPicture {
+// The widget's own text as its picture shows it: on one line, cut with
+// "..." when it is wider than the room the widget's kind gives it (a
+// button's caption, a text, an edit box's or a check box's text, a
+// drop-down's chosen entry); "" for nil, an empty text or a kind without
+// a text of its own.
+PMString GetShownText(IControlView* widget);
 // Draws the panel into the port, the panel's top-left at the port's
 // origin.
 void DrawPanel(IControlView* panel, IViewPort* port);

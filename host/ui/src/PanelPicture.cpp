@@ -30,6 +30,22 @@ enum UIColorNumber {
     kGreyColor = 5
 };
 
+// The text on one line (line breaks shown as blanks), cut with "..." when
+// it is wider than the width.
+PMString FitText(IGraphicsPort* port, const PMString& text, PMReal width) {
+    std::string line = text.GetUTF8String();
+    std::replace(line.begin(), line.end(), '\r', ' ');
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    PMString shown(line);
+    while (port->MeasureText(shown, kTextSize) > width && !line.empty()) {
+        // Drop the last UTF-8 character: its continuation bytes, then its lead.
+        while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80) line.pop_back();
+        if (!line.empty()) line.pop_back();
+        shown = PMString(line + "...");
+    }
+    return shown;
+}
+
 class Painter {
 public:
     explicit Painter(IGraphicsPort* port) : fPort(port) {
@@ -56,20 +72,11 @@ public:
         fPort->Stroke();
     }
 
-    // The text on one line in the box, cut with "..." when it is wider,
-    // vertically centred; centred or left-aligned.
+    // The text on one line in the box, cut as FitText cuts it, vertically
+    // centred; centred or left-aligned.
     void Text(const PMString& text, const PMRect& box, int32 color, bool centred) {
         if (text.IsEmpty() || box.Width() <= 0) return;
-        std::string line = text.GetUTF8String();
-        std::replace(line.begin(), line.end(), '\r', ' ');
-        std::replace(line.begin(), line.end(), '\n', ' ');
-        PMString shown(line);
-        while (fPort->MeasureText(shown, kTextSize) > box.Width() && !line.empty()) {
-            // Drop the last UTF-8 character: its continuation bytes, then its lead.
-            while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80) line.pop_back();
-            if (!line.empty()) line.pop_back();
-            shown = PMString(line + "...");
-        }
+        const PMString shown = FitText(fPort, text, box.Width());
         const PMReal width = fPort->MeasureText(shown, kTextSize);
         const PMReal x = centred ? box.Left() + (box.Width() - width) / 2 : box.Left();
         const PMReal y = box.Top() + box.Height() / 2 + kTextSize * 0.36;
@@ -92,6 +99,50 @@ PMString TextOf(IControlView* view) {
 int32 SelectedIndex(IControlView* view) {
     InterfacePtr<IDropDownListController> list(view, UseDefaultIID());
     return list ? list->GetSelected() : IDropDownListController::kNoSelection;
+}
+
+// Where a widget shows its own text (in its coordinates): the text, the
+// box it is fitted into and whether it is centred. Kinds without a text of
+// their own give an empty text.
+struct TextPlace {
+    PMString text;
+    PMRect box;
+    bool centred = false;
+};
+
+PMReal CheckMarkSide(const PMRect& box) { return std::min<PMReal>(12, box.Height()); }
+PMReal DropDownArrowWidth(const PMRect& box) { return std::min<PMReal>(box.Height(), 16); }
+
+TextPlace PlaceTextOf(IControlView* view) {
+    const PMRect frame = view->GetFrame();
+    const PMRect box(0, 0, frame.Width(), frame.Height());
+    const PMRect inner(box.Left() + kInset, box.Top(), box.Right() - kInset, box.Bottom());
+    TextPlace place;
+    switch (view->GetWidgetKind()) {
+        case WidgetKind::kButton:
+            if (view->GetWidgetID() != kTreeNodeExpanderWidgetID) place = {TextOf(view), inner, true};
+            break;
+        case WidgetKind::kText:
+        case WidgetKind::kStaticLabel:
+            place = {TextOf(view), box, false};
+            break;
+        case WidgetKind::kEditBox:
+            place = {TextOf(view), inner, false};
+            break;
+        case WidgetKind::kCheckBox:
+            place = {TextOf(view), PMRect(CheckMarkSide(box) + kInset, 0, box.Right(), box.Bottom()), false};
+            break;
+        case WidgetKind::kDropDown: {
+            InterfacePtr<IStringListControlData> entries(view, UseDefaultIID());
+            const int32 selected = SelectedIndex(view);
+            if (entries && selected >= 0 && selected < entries->Length()) place.text = entries->GetString(selected);
+            place.box = PMRect(kInset, 0, box.Right() - DropDownArrowWidth(box) - kInset, box.Bottom());
+            break;
+        }
+        default:
+            break;
+    }
+    return place;
 }
 
 void DrawRows(Painter& p, IControlView* view, const PMRect& box, int32 textColor) {
@@ -148,7 +199,7 @@ void DrawWidgetFace(Painter& p, IControlView* view, bool enabled, bool root) {
     const PMRect box(0, 0, frame.Width(), frame.Height());
     const int32 textColor = enabled ? kTextColor : kGreyColor;
     const int32 frameColor = enabled ? kFrameColor : kGreyColor;
-    const PMRect inner(box.Left() + kInset, box.Top(), box.Right() - kInset, box.Bottom());
+    const TextPlace text = PlaceTextOf(view);
     switch (view->GetWidgetKind()) {
         case WidgetKind::kPanel:
             if (root) p.FillRect(box, kFaceColor);
@@ -160,19 +211,19 @@ void DrawWidgetFace(Painter& p, IControlView* view, bool enabled, bool root) {
             }
             p.FillRect(box, enabled ? kFieldColor : kFaceColor);
             p.FrameRect(box, frameColor);
-            p.Text(TextOf(view), inner, textColor, true);
+            p.Text(text.text, text.box, textColor, text.centred);
             break;
         case WidgetKind::kText:
         case WidgetKind::kStaticLabel:
-            p.Text(TextOf(view), box, textColor, false);
+            p.Text(text.text, text.box, textColor, text.centred);
             break;
         case WidgetKind::kEditBox:
             p.FillRect(box, enabled ? kFieldColor : kFaceColor);
             p.FrameRect(box, frameColor);
-            p.Text(TextOf(view), inner, textColor, false);
+            p.Text(text.text, text.box, textColor, text.centred);
             break;
         case WidgetKind::kCheckBox: {
-            const PMReal side = std::min<PMReal>(12, box.Height());
+            const PMReal side = CheckMarkSide(box);
             const PMRect mark(0, (box.Height() - side) / 2, side, (box.Height() + side) / 2);
             p.FillRect(mark, enabled ? kFieldColor : kFaceColor);
             p.FrameRect(mark, frameColor);
@@ -191,18 +242,14 @@ void DrawWidgetFace(Painter& p, IControlView* view, bool enabled, bool root) {
                 port->LineTo(mark.Right() - 3, mark.Top() + side / 2);
                 port->Stroke();
             }
-            p.Text(TextOf(view), PMRect(side + kInset, 0, box.Right(), box.Bottom()), textColor, false);
+            p.Text(text.text, text.box, textColor, text.centred);
             break;
         }
         case WidgetKind::kDropDown: {
             p.FillRect(box, enabled ? kFieldColor : kFaceColor);
             p.FrameRect(box, frameColor);
-            InterfacePtr<IStringListControlData> entries(view, UseDefaultIID());
-            const int32 selected = SelectedIndex(view);
-            PMString shown;
-            if (entries && selected >= 0 && selected < entries->Length()) shown = entries->GetString(selected);
-            const PMReal arrow = std::min<PMReal>(box.Height(), 16);
-            p.Text(shown, PMRect(kInset, 0, box.Right() - arrow - kInset, box.Bottom()), textColor, false);
+            p.Text(text.text, text.box, textColor, text.centred);
+            const PMReal arrow = DropDownArrowWidth(box);
             IGraphicsPort* port = p.Port();
             p.SetColor(textColor);
             const PMReal cx = box.Right() - arrow / 2, cy = box.Height() / 2;
@@ -283,6 +330,14 @@ void DrawWidget(Painter& p, IViewPort* viewPort, IControlView* view, bool parent
 }  // namespace
 
 namespace HostPanelPicture {
+
+PMString GetShownText(IControlView* widget) {
+    if (!widget) return PMString();
+    const TextPlace place = PlaceTextOf(widget);
+    if (place.text.IsEmpty() || place.box.Width() <= 0) return PMString();
+    GraphicsSurface measure(1, 1);
+    return FitText(measure.GetGraphicsPort(), place.text, place.box.Width());
+}
 
 void DrawPanel(IControlView* panel, IViewPort* port) {
     if (!panel || !port || !port->GetGraphicsPort()) return;

@@ -205,7 +205,8 @@ TEST_F(SampleProject, TheFlyerIsAMovieAndTheBookIsPrinted) {
 }
 
 // The server's catalogue is the catalogue on disk with server IDs, its
-// own master file names and without the flyer.
+// own master file names (the same masters), composed for the plug-in (its
+// documents stay open after the run) and without the flyer.
 TEST_F(SampleProject, TheServersCatalogueIsTheOneOnDisk) {
     const auto normalised = [](std::string xml) {
         const size_t flyer = xml.find("<Book Name=\"Flyer\"");
@@ -213,7 +214,7 @@ TEST_F(SampleProject, TheServersCatalogueIsTheOneOnDisk) {
             const size_t line = xml.rfind('\n', flyer) + 1, end = xml.find("</Book>", flyer);
             xml.erase(line, xml.find('\n', end) + 1 - line);
         }
-        for (const char* name : {" QuorvaneID=\"", " MasterFilename=\""})
+        for (const char* name : {" QuorvaneID=\"", " MasterFilename=\"", " RequestSender=\""})
             for (size_t at = xml.find(name); at != std::string::npos; at = xml.find(name, at + 1))
                 xml.erase(at, xml.find('"', at + std::strlen(name)) + 1 - at);
         return xml;

@@ -2,6 +2,8 @@
 // as a person would see them (hidden ones not at all, disabled ones grey).
 #include "PanelPicture.h"
 
+#include <algorithm>
+
 #include "ControlData.h"
 #include "IPanelControlData.h"
 #include "IStringListControlData.h"
@@ -139,6 +141,44 @@ TEST_F(PanelPictureTest, AScrollBarsThumbShowsItsPageAndValue) {
             EXPECT_EQ(inThumb, dark) << "row " << row;
         }
     }
+}
+
+// The text a widget's picture shows: whole when it fits the room its kind
+// gives it, else cut with "...".
+TEST_F(PanelPictureTest, AWidgetsTextIsShownWholeOnlyWhenItFits) {
+    struct Case {
+        const char* name;
+        WidgetKind kind;
+        PMReal width;
+        const char* text;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"a wide button", WidgetKind::kButton, 120, "Save Content", true},
+        {"a narrow button", WidgetKind::kButton, 36, "Save Content", false},
+        {"a button whose insets leave too little", WidgetKind::kButton, 30, "Load", false},
+        {"a static text", WidgetKind::kStaticLabel, 40, "Load", true},
+        {"a check box's text beside its mark", WidgetKind::kCheckBox, 40, "Frames", false},
+        {"a line break shown as a blank", WidgetKind::kText, 200, "two\nlines", true},
+    };
+    InterfacePtr<IControlView> panel(Add(nil, WidgetKind::kPanel, 0x149700, PMRect(0, 0, 240, 160)));
+    ASSERT_TRUE(panel);
+    uint32 id = 0x149701;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IControlView* view = Add(panel, c.kind, id++, PMRect(0, 0, c.width, 22), c.text);
+        const std::string shown = HostPanelPicture::GetShownText(view).GetUTF8String();
+        if (c.whole) {
+            std::string line = c.text;
+            std::replace(line.begin(), line.end(), '\n', ' ');
+            EXPECT_EQ(shown, line);
+        } else {
+            EXPECT_GE(shown.size(), 3u);
+            EXPECT_EQ(shown.substr(shown.size() - 3), "...") << shown;
+        }
+    }
+    EXPECT_EQ(HostPanelPicture::GetShownText(nil), PMString());
+    EXPECT_EQ(HostPanelPicture::GetShownText(panel), PMString());
 }
 
 TEST_F(PanelPictureTest, WhatCannotBeDrawnIsRefused) {

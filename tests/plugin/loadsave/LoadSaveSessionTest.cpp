@@ -42,6 +42,22 @@ protected:
         for (const json& a : run.Events(step, "alert")) out += a.value("text", "") + "|";
         return out;
     }
+    // The step's progress bar as the user follows it.
+    std::string Progress(int step) const {
+        std::string out;
+        for (const json& e : run.Events(step, "progress")) {
+            const std::string what = e.value("what", "");
+            out += what;
+            if (what == "begin")
+                out += " " + std::to_string(e.value("minimum", -1)) + "-" + std::to_string(e.value("maximum", -1));
+            else if (what == "text")
+                out += " " + e.value("text", "");
+            else
+                out += " " + std::to_string(e.value("position", -1));
+            out += "|";
+        }
+        return out;
+    }
     StoreItem Stored(const std::string& id) {
         StoreItem copy;
         run.server.WithStore([&](ServerStore& s) {
@@ -57,9 +73,13 @@ TEST_F(LoadSaveSession, LoadsGuardedProjectsAndSavesAnEditedFrame) {
     for (int step = 1; step <= 23; ++step) EXPECT_EQ(run.Result(step), "ok") << step;
     // No master: a warning and no publishing request.
     EXPECT_EQ(AlertKeys(10), "0x149700kNoMasterAssignedStringKey|");
+    EXPECT_TRUE(run.Events(10, "progress").empty());
     // The project: one publishing request, its documents built and named.
     EXPECT_EQ(AlertKeys(12), "");
     EXPECT_EQ(Count("BuildPublishXml"), 1);
+    EXPECT_EQ(Progress(12),
+              "begin 0-2|step 0|text Building document 1 of 2|step 1|text Building document 2 of 2|"
+              "step 2|end 2|");
     const json document = run.Event(13, "document").value("document", json());
     EXPECT_NE(document.dump().find("{FR-A5}"), std::string::npos);
     EXPECT_NE(document.dump().find("Garden chairs"), std::string::npos);
@@ -103,6 +123,34 @@ TEST_F(LoadSaveSession, AServerFailureInTheMiddleOfASaveIsNamedInTheOneWarning) 
     // The frame's XML went through before the failure.
     EXPECT_FALSE(Stored("{FR-A5}").itemXml.empty());
     EXPECT_TRUE(Stored("{FR-A5}").contentXml.empty());
+}
+
+// On the sample catalogue: a placed page is the page the user is shown,
+// and a loaded project leaves its documents open in their windows, those
+// the tree knows named after their nodes.
+TEST(SampleLoadSession, APlacedPageIsShownAndTheProjectsDocumentsStayOpen) {
+    ShellServerSession run;
+    ASSERT_TRUE(run.Start()) << run.Error();
+    run.scripts = SourceDir() + "/tests/plugin/loadsave/sessions";
+    run.WriteConfig("http://" + run.Address() + "/");
+    ASSERT_EQ(run.Run("sample-load.session"), 0) << run.Error();
+    for (int step = 1; step <= 17; ++step) EXPECT_EQ(run.Result(step), "ok") << step;
+    EXPECT_TRUE(run.Events(13, "alert").empty());
+    const json page = run.Event(14, "layout");
+    EXPECT_EQ(page.value("front", ""), "Untitled-1") << page.dump();
+    EXPECT_EQ(page.value("pageNumber", ""), "2") << page.dump();
+
+    EXPECT_TRUE(run.Events(16, "alert").empty());
+    const std::vector<json> progress = run.Events(16, "progress");
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front().value("what", ""), "begin");
+    EXPECT_EQ(progress.front().value("maximum", 0), 3);
+    EXPECT_EQ(progress.back().value("what", ""), "end");
+    EXPECT_EQ(progress.back().value("position", 0), 3);
+    std::string documents;
+    for (const json& d : run.Event(17, "layout").value("documents", json::array()))
+        documents += d.value("name", "") + (d.value("window", false) ? "" : " (no window)") + "|";
+    EXPECT_EQ(documents, "Untitled-1|Cover|contents.indd|Products|");
 }
 
 }  // namespace
