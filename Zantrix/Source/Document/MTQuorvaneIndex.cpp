@@ -123,7 +123,7 @@ int64 gBuilds = 0;
 
 struct TaggedRecords {
     uint64 changeCount = 0;
-    K2Vector<MTDataRefItem> records;
+    std::shared_ptr<const K2Vector<MTDataRefItem>> records;
 };
 
 std::map<UIDRef, TaggedRecords>& Records() {
@@ -228,13 +228,13 @@ IDFilter::Answer IDFilter::Classify(UID item, const PMString** id) const {
     return kWantedID;
 }
 
-const K2Vector<MTDataRefItem>& GetTaggedRecords(const UIDRef& document,
-                                                K2Vector<MTDataRefItem> (*collect)(const UIDRef& document)) {
+std::shared_ptr<const K2Vector<MTDataRefItem>> GetTaggedRecords(
+    const UIDRef& document, K2Vector<MTDataRefItem> (*collect)(const UIDRef& document)) {
     const uint64 count = HostDocuments::GetChangeCount(document);
     auto made = Records().emplace(document, TaggedRecords());
     TaggedRecords& kept = made.first->second;
-    if (made.second || kept.changeCount != count) {
-        kept.records = collect(document);
+    if (made.second || kept.changeCount != count || !kept.records) {
+        kept.records = std::make_shared<const K2Vector<MTDataRefItem>>(collect(document));
         kept.changeCount = count;
     }
     return kept.records;
