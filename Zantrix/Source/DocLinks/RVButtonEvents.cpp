@@ -187,8 +187,9 @@ void RVButtonEvents::SelectNodeFrames(const PMString& nodeID) {
     } else {
         // An item node: the frames of its frame nodes (the root's children
         // are items, which have none).
-        for (int32 i = 0; i < node->ChildCount(); ++i)
-            add(dynamic_cast<const RVDataNode*>(tree.model->GetNode(node->GetNthChild(i).ID())));
+        const int32 count = tree.model->GetChildCount(nodeID);
+        for (int32 i = 0; i < count; ++i)
+            add(dynamic_cast<const RVDataNode*>(tree.model->GetNode(tree.model->GetNthChildItemID(nodeID, i))));
     }
     MTGeneralFunctions().SelectPageItemByUIDRef(frames, 1);
 }

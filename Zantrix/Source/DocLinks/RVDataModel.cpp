@@ -1,13 +1,12 @@
 #include "RVDataModel.h"
 
-#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "IDocument.h"
 #include "InterfaceFactory.h"
 #include "MTGeneralFunctions.h"
 #include "MTObject.h"
-#include "RVDataNode.h"
 #include "TGeneric.h"
 
 namespace {
@@ -21,95 +20,199 @@ PMString TempID(const UIDRef& item) {
     return id;
 }
 
-// A parent holds its children by ID only: the model's node of that ID is
-// the child (a copy of the whole node would cost as much again).
-void AddChildID(ProjectTVDataNode* parent, const PMString& id) {
-    ProjectTVDataNode held;
-    held.SetQuorvaneID(id);
-    parent->AddChild(held);
-    parent->AppendChildId(id);
-    parent->AppendChildId(kBar);
-}
+std::u16string_view ViewOf(const PMString& text) { return text.GrabUTF16Buffer(); }
 
 }  // namespace
 
-PMString RVDataModel::TakeFrameID(const MTDataRefItem& record) const {
-    // A second frame of one ID, a frame named like an item or like the
-    // root: a node of its own all the same.
-    if (!GetNode(record.QuorvaneID)) return record.QuorvaneID;
-    const PMString temp = TempID(record.Item);
-    PMString id = temp;
-    for (int32 n = 2; GetNode(id); ++n) {
-        id = temp;
-        id.Append(PMString("-"));
-        id.AppendNumber(n);
+// The links of one reading of a document's records: the items in the order
+// the document first names them, each item's frames in document order, and
+// every node's ID. The IDs' texts are the records' own (or, for a renamed
+// frame, held here), looked up without a copy.
+struct RVDataModel::Links {
+    std::shared_ptr<const K2Vector<MTDataRefItem>> records;
+    std::vector<int32> itemRecord;    // by item: the record that first names it
+    std::vector<int32> itemOfRecord;  // by record: its item
+    // by item: its frames' records, frameRecords[frameStart[item] ..
+    // frameStart[item + 1])
+    std::vector<int32> frameStart, frameRecords;
+    std::unordered_map<int32, PMString> renamed;                   // frames whose ID is not their record's
+    std::unordered_map<std::u16string_view, int32> items, frames;  // ID -> item, record
+    std::vector<PMString> itemChildIDs;                            // by item: "frame|frame|"
+    PMString rootChildIDs;                                         // "item|item|"
+
+    explicit Links(std::shared_ptr<const K2Vector<MTDataRefItem>> read) : records(std::move(read)) {
+        const K2Vector<MTDataRefItem>& all = *records;
+        const int32 count = static_cast<int32>(all.size());
+        items.reserve(all.size());
+        frames.reserve(all.size());
+        itemOfRecord.resize(all.size());
+        for (int32 r = 0; r < count; ++r) {
+            auto [at, made] = items.try_emplace(ViewOf(all[r].ItemReference), static_cast<int32>(itemRecord.size()));
+            if (made) itemRecord.push_back(r);
+            itemOfRecord[static_cast<size_t>(r)] = at->second;
+        }
+        // The item IDs are all taken before any frame is named.
+        frameStart.assign(itemRecord.size() + 1, 0);
+        for (int32 item : itemOfRecord) ++frameStart[static_cast<size_t>(item) + 1];
+        for (size_t i = 1; i < frameStart.size(); ++i) frameStart[i] += frameStart[i - 1];
+        frameRecords.resize(all.size());
+        std::vector<int32> next(frameStart.begin(), frameStart.end() - 1);
+        for (int32 r = 0; r < count; ++r) {
+            frameRecords[static_cast<size_t>(next[static_cast<size_t>(itemOfRecord[static_cast<size_t>(r)])]++)] = r;
+            const PMString& id = all[r].QuorvaneID;
+            if (Holds(id)) Rename(r);
+            frames.emplace(ViewOf(FrameID(r)), r);
+        }
+        itemChildIDs.resize(itemRecord.size());
+        for (size_t item = 0; item < itemRecord.size(); ++item) {
+            rootChildIDs.Append(ItemID(static_cast<int32>(item)));
+            rootChildIDs.Append(kBar);
+            for (int32 f = frameStart[item]; f < frameStart[item + 1]; ++f) {
+                itemChildIDs[item].Append(FrameID(frameRecords[static_cast<size_t>(f)]));
+                itemChildIDs[item].Append(kBar);
+            }
+        }
     }
-    return id;
+
+    bool Holds(const PMString& id) const { return items.count(ViewOf(id)) > 0 || frames.count(ViewOf(id)) > 0; }
+
+    // A second frame of one ID, a frame named like an item: "tempID" and
+    // its UID, made unique.
+    void Rename(int32 record) {
+        const PMString temp = TempID((*records)[record].Item);
+        PMString id = temp;
+        for (int32 n = 2; Holds(id); ++n) {
+            id = temp;
+            id.Append(PMString("-"));
+            id.AppendNumber(n);
+        }
+        renamed.emplace(record, id);
+    }
+
+    const PMString& ItemID(int32 item) const { return (*records)[itemRecord[static_cast<size_t>(item)]].ItemReference; }
+    const PMString& FrameID(int32 record) const {
+        auto it = renamed.find(record);
+        return it != renamed.end() ? it->second : (*records)[record].QuorvaneID;
+    }
+    int32 CountItems() const { return static_cast<int32>(itemRecord.size()); }
+    int32 CountFrames(int32 item) const {
+        return frameStart[static_cast<size_t>(item) + 1] - frameStart[static_cast<size_t>(item)];
+    }
+    int32 NthFrame(int32 item, int32 n) const {
+        return frameRecords[static_cast<size_t>(frameStart[static_cast<size_t>(item)] + n)];
+    }
+    int32 FindItem(const PMString& id) const {
+        auto it = items.find(ViewOf(id));
+        return it == items.end() ? -1 : it->second;
+    }
+    int32 FindFrame(const PMString& id) const {
+        auto it = frames.find(ViewOf(id));
+        return it == frames.end() ? -1 : it->second;
+    }
+};
+
+RVDataModel::~RVDataModel() = default;
+
+void RVDataModel::ClearTree() {
+    fFrames.clear();
+    ProjectTVDataModel::ClearTree();
+}
+
+void RVDataModel::ClearTree(K2Vector<PMString> ids) {
+    // The frame nodes are made again, under the items that stay.
+    fFrames.clear();
+    ProjectTVDataModel::ClearTree(ids);
 }
 
 void RVDataModel::Rebuild(IDocument* document) {
     ClearTree();
-    if (!document) return;
-    // The records are the document's own, kept until it changes: read in
-    // place, not copied.
-    const std::shared_ptr<const K2Vector<MTDataRefItem>> shared = MTGeneralFunctions().RetrieveSharedTags(document);
-    const K2Vector<MTDataRefItem>& records = *shared;
-    if (records.empty()) return;
+    const std::shared_ptr<const K2Vector<MTDataRefItem>> records =
+        document ? MTGeneralFunctions().RetrieveSharedTags(document) : nullptr;
+    if (!records || records->empty()) {
+        fLinks.reset();
+        return;
+    }
+    // The same reading of the records (the document did not change): the
+    // same links.
+    if (!fLinks || fLinks->records != records) fLinks = std::make_shared<const Links>(records);
+    const Links& links = *fLinks;
 
     auto made = std::make_unique<RVDataNode>();
-    made->SetQuorvaneID(TGeneric::CreateGuid());
+    PMString rootID;
+    do rootID = TGeneric::CreateGuid();
+    while (links.Holds(rootID));
+    made->SetQuorvaneID(rootID);
+    made->SetChildIds(links.rootChildIDs);
     RVDataNode* root = static_cast<RVDataNode*>(EnterNode(std::move(made)));
     if (!root) return;
     SetRoot(root);
 
-    // The item nodes first, in the order the document first names their
-    // items: an item's ID names its item node, never a frame, so no frame
-    // can stand in for an item or under itself.
-    std::vector<RVDataNode*> itemOf(records.size(), nullptr);
-    for (size_t i = 0; i < records.size(); ++i) {
-        const MTDataRefItem& record = records[i];
-        ProjectTVDataNode* held = GetNode(record.ItemReference);
-        if (!held) {
-            auto item = std::make_unique<RVDataNode>();
-            item->SetQuorvaneID(record.ItemReference);
-            item->SetName(record.ItemReference);
-            item->SetDisplayName(record.ItemReferenceDisplayName.IsEmpty() ? record.ItemReference
-                                                                           : record.ItemReferenceDisplayName);
-            item->SetItemReference(record.ItemReference);
-            item->ObjectType = kContentKind;
-            item->SetParent(root);
-            held = EnterNode(std::move(item));
-            if (held) AddChildID(root, record.ItemReference);
-        }
-        // Only the root can hold an item's ID already (a label that names
-        // this build's UUID): its frames then have no item to stand under.
-        itemOf[i] = held == root ? nullptr : static_cast<RVDataNode*>(held);
-    }
-
-    // Then one node per frame under its item, in document order.
-    for (size_t i = 0; i < records.size(); ++i) {
-        RVDataNode* item = itemOf[i];
-        if (!item) continue;
-        const MTDataRefItem& record = records[i];
-        auto frame = std::make_unique<RVDataNode>();
-        const PMString id = TakeFrameID(record);
-        frame->SetQuorvaneID(id);
-        frame->SetName(record.ItemField);
-        frame->SetDisplayName(record.ItemField);
-        frame->SetItemField(record.ItemField);
-        frame->SetItemReference(record.ItemReference);
-        frame->SetItemReferenceDisplayName(record.ItemReferenceDisplayName);
-        frame->RenderingID = record.RenderingID;
-        frame->ObjectType = record.Kind;
-        frame->ItemUIDRef = record.Item;
-        frame->IconID = record.IconID;
-        frame->SetParent(item);
-        if (EnterNode(std::move(frame))) AddChildID(item, id);
+    for (int32 item = 0; item < links.CountItems(); ++item) {
+        const MTDataRefItem& first = (*records)[links.itemRecord[static_cast<size_t>(item)]];
+        auto node = std::make_unique<RVDataNode>();
+        node->SetQuorvaneID(first.ItemReference);
+        node->SetName(first.ItemReference);
+        node->SetDisplayName(first.ItemReferenceDisplayName.IsEmpty() ? first.ItemReference
+                                                                      : first.ItemReferenceDisplayName);
+        node->SetItemReference(first.ItemReference);
+        node->SetChildIds(links.itemChildIDs[static_cast<size_t>(item)]);
+        node->ObjectType = kContentKind;
+        node->SetParent(root);
+        EnterNode(std::move(node));
     }
 }
 
+RVDataNode* RVDataModel::MakeFrameNode(int32 record) const {
+    auto at = fFrames.find(record);
+    if (at != fFrames.end()) return at->second.get();
+    const Links& links = *fLinks;
+    const MTDataRefItem& r = (*links.records)[record];
+    ProjectTVDataNode* item = ProjectTVDataModel::GetNode(r.ItemReference);
+    if (!item) return nullptr;
+    auto frame = std::make_unique<RVDataNode>();
+    frame->SetQuorvaneID(links.FrameID(record));
+    frame->SetName(r.ItemField);
+    frame->SetDisplayName(r.ItemField);
+    frame->SetItemField(r.ItemField);
+    frame->SetItemReference(r.ItemReference);
+    frame->SetItemReferenceDisplayName(r.ItemReferenceDisplayName);
+    frame->RenderingID = r.RenderingID;
+    frame->ObjectType = r.Kind;
+    frame->ItemUIDRef = r.Item;
+    frame->IconID = r.IconID;
+    frame->SetParent(item);
+    return fFrames.emplace(record, std::move(frame)).first->second.get();
+}
+
+ProjectTVDataNode* RVDataModel::GetNode(const PMString& id) const {
+    if (ProjectTVDataNode* node = ProjectTVDataModel::GetNode(id)) return node;
+    if (!fLinks || GetRootItemID().IsEmpty()) return nullptr;
+    const int32 record = fLinks->FindFrame(id);
+    return record < 0 ? nullptr : MakeFrameNode(record);
+}
+
+int32 RVDataModel::GetChildCount(const PMString& id) {
+    if (!fLinks || !ProjectTVDataModel::GetNode(id)) return 0;
+    if (id == GetRootItemID()) return fLinks->CountItems();
+    const int32 item = fLinks->FindItem(id);
+    return item < 0 ? 0 : fLinks->CountFrames(item);
+}
+
+PMString RVDataModel::GetNthChildItemID(const PMString& id, int32 n) {
+    if (n < 0 || n >= GetChildCount(id)) return PMString();
+    if (id == GetRootItemID()) return fLinks->ItemID(n);
+    return fLinks->FrameID(fLinks->NthFrame(fLinks->FindItem(id), n));
+}
+
+int32 RVDataModel::GetChildIndexFor(const PMString& parentID, const PMString& childID) {
+    const int32 count = GetChildCount(parentID);
+    for (int32 i = 0; i < count; ++i)
+        if (GetNthChildItemID(parentID, i) == childID) return i;
+    return -1;
+}
+
 const RVDataNode* RVDataModel::FindFrameNode(const UIDRef& item) const {
-    if (!item.GetDataBase()) return nullptr;
+    if (!item.GetDataBase() || !fLinks || GetRootItemID().IsEmpty()) return nullptr;
     const auto isFrameOf = [&](const ProjectTVDataNode* node) {
         const auto* frame = dynamic_cast<const RVDataNode*>(node);
         return frame && frame->ItemUIDRef == item && frame->ObjectType != kContentKind ? frame : nullptr;
@@ -118,13 +221,10 @@ const RVDataNode* RVDataModel::FindFrameNode(const UIDRef& item) const {
     const PMString label = MTObject().GetQuorvaneID(item);
     if (const RVDataNode* frame = label.IsEmpty() ? nullptr : isFrameOf(GetNode(label))) return frame;
     if (const RVDataNode* frame = isFrameOf(GetNode(TempID(item)))) return frame;
-    // Else every frame node, item by item.
-    const ProjectTVDataNode* root = GetNode(GetRootItemID());
-    for (int32 i = 0; root && i < root->ChildCount(); ++i) {
-        const ProjectTVDataNode* node = GetNode(root->GetNthChild(i).ID());
-        for (int32 j = 0; node && j < node->ChildCount(); ++j)
-            if (const RVDataNode* frame = isFrameOf(GetNode(node->GetNthChild(j).ID()))) return frame;
-    }
+    // Else the record of the page item.
+    const K2Vector<MTDataRefItem>& records = *fLinks->records;
+    for (size_t r = 0; r < records.size(); ++r)
+        if (records[r].Item == item) return isFrameOf(MakeFrameNode(static_cast<int32>(r)));
     return nullptr;
 }
 
