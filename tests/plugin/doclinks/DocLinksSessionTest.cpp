@@ -91,6 +91,13 @@ protected:
         return o.exitCode;
     }
 
+    // The script run, every step of it to the end.
+    void RunEveryStep(const std::string& name) {
+        ASSERT_EQ(0, Run(name)) << error;
+        for (const json& l : lines)
+            if (l.contains("result")) EXPECT_EQ("ok", l["result"]) << l.dump();
+    }
+
     json Event(int step, const std::string& kind) const {
         for (const json& l : lines)
             if (l.is_object() && l.value("step", -1) == step && l.value("event", "") == kind) return l;
@@ -163,9 +170,7 @@ protected:
 };
 
 TEST_F(DocLinksSessionTest, TheTreeListsBoundFramesByItemAndUpdatesShowWhatArrived) {
-    ASSERT_EQ(0, Run("doclinks.session")) << error;
-    for (const json& l : lines)
-        if (l.contains("result")) EXPECT_EQ("ok", l["result"]) << l.dump();
+    ASSERT_NO_FATAL_FAILURE(RunEveryStep("doclinks.session"));
     // Opened: the IDs are emptied, so every bound frame is a tempID node;
     // the unbound frames and the one with only a server ID are left out.
     const std::vector<std::string> opened = Rows(5);
@@ -261,9 +266,7 @@ TEST_F(DocLinksSessionTest, WithNobodyLoggedOnTheTreeIsBuiltAndTheUpdateStaysOff
 }
 
 TEST_F(DocLinksSessionTest, ThePanelFollowsAProjectLoadAPageLoadAndAPageSave) {
-    ASSERT_EQ(0, Run("doclinks-load-save.session")) << error;
-    for (const json& l : lines)
-        if (l.contains("result")) EXPECT_EQ("ok", l["result"]) << l.dump();
+    ASSERT_NO_FATAL_FAILURE(RunEveryStep("doclinks-load-save.session"));
     // The project built: its one bound frame under the chair.
     EXPECT_EQ(std::vector<std::string>{"1 {CI-CHAIR} Garden chair 300"}, Outline(11)) << Event(11, "tree").dump();
     // The page loaded: the table's frame, without a server ID, has a tempID
@@ -290,9 +293,7 @@ TEST_F(DocLinksSessionTest, ThePanelFollowsAProjectLoadAPageLoadAndAPageSave) {
 // The chair's name frame carries the chair's own ID and its price frame
 // the table's ID (doclinks-ids.session).
 TEST_F(DocLinksSessionTest, ItemsAndFramesWithCollidingIDsKeepNodesOfTheirOwn) {
-    ASSERT_EQ(0, Run("doclinks-ids.session")) << error;
-    for (const json& l : lines)
-        if (l.contains("result")) EXPECT_EQ("ok", l["result"]) << l.dump();
+    ASSERT_NO_FATAL_FAILURE(RunEveryStep("doclinks-ids.session"));
     // Each item once, with all its frames; each colliding frame on a
     // tempID node of its own.
     const std::vector<std::string> rows = Outline(11);
