@@ -2,9 +2,12 @@
 // rebuilt from a document of 1,000 and 10,000 field-bound frames (fifty to
 // a page, ten frames to a content item) and laid out. Reports the time
 // per frame and the cost per frame at 10,000 over that at 1,000 (goal: at
-// most 1.3: the refresh follows the frames, with no walk per frame).
+// most 1.3: the refresh follows the items it shows, with no walk per
+// frame), and the same for its two shares: the model's rebuild alone and
+// the view's laying out of the rows alone (the host's row widgets).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -61,10 +64,40 @@ void BM_RefreshDocumentLinks(benchmark::State& state) {
     HostDocuments::CloseDocument(made);
 }
 
+// One share of the refresh, on the document's tree as a refresh left it.
+template <class Share>
+void RunShare(benchmark::State& state, Share share) {
+    const int n = static_cast<int>(state.range(0));
+    const UIDRef made = MakeDocument(n);
+    {
+        InterfacePtr<IDocument> doc(HostDocuments::QueryDocument(made));
+        ProjectTVTree tree(kRVPanelWidgetID, kRVTreeViewWidgetID);
+        if (!tree.IsComplete()) return state.SkipWithError("no document-links tree");
+        RVButtonEvents::RefreshProjectContext(doc);
+        for (auto _ : state) share(tree, doc.get());
+        if (tree.view->GetRowCount() != 1 + n / kFramesPerItem) state.SkipWithError("wrong rows");
+        bench::SetCostPerUnit(state, "s_per_frame");
+    }
+    HostDocuments::CloseDocument(made);
+}
+
+void BM_RebuildModel(benchmark::State& state) {
+    RunShare(state, [](ProjectTVTree& tree, IDocument* doc) { tree.model->Rebuild(doc); });
+}
+
+void BM_LayOutRows(benchmark::State& state) {
+    RunShare(state, [](ProjectTVTree& tree, IDocument*) { tree.view->ChangeRoot(kTrue); });
+}
+
 BENCHMARK(BM_RefreshDocumentLinks)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_RebuildModel)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_LayOutRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::RunScaleBenchmarks(argc, argv, "zx-doclinks-bench", "s_per_frame", "frame", PluginLibraryPath());
+    const int result =
+        bench::RunScaleBenchmarks(argc, argv, "zx-doclinks-bench", "s_per_frame", "frame", PluginLibraryPath());
+    std::printf("goal: BM_RefreshDocumentLinks per-frame cost at 10000 / at 1000 at most 1.3\n");
+    return result;
 }

@@ -6,6 +6,7 @@
 // at most 1.3: an index, not a walk per look-up).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
     }
     bench::ScaleReporter reporter("s_per_frame", "frame");
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("goal: each per-frame cost at 10000 / at 100 at most 1.3\n");
     host.reset();
     benchmark::Shutdown();
     return 0;

@@ -18,6 +18,7 @@
 #include "MTTreeClient.h"
 #include "PageItems.h"
 #include "ProjectTVTree.h"
+#include "RVDataModel.h"
 #include "RVDataNode.h"
 #include "RVWidgetHelper.h"
 #include "TFunctions.h"
@@ -82,9 +83,13 @@ bool LoadFrameContent(TQuorvane& client, const UIDRef& document, const RVDataNod
     }
     if (!IsImageFrame(node)) return true;  // nothing to load into other kinds
     const PMString mediaID = client.GetMediaItemIDByFieldName(node.GetItemReference(), node.GetItemField());
+    // A fault or a lost connection tells nothing of the field: the frame
+    // keeps its image.
+    if (!client.LastCallAnswered()) return false;
     const bool hasContent = HostPageItems::CountChildren(frame) > 0;
     if (mediaID.IsEmpty()) {
-        // The field holds no image: the frame shows none either.
+        // The server says the field holds no image: the frame shows none
+        // either.
         if (hasContent) {
             UIDList graphic(frame.GetDataBase());
             graphic.Append(HostPageItems::GetNthChild(frame, 0));
@@ -154,21 +159,39 @@ void RVButtonEvents::SelectFrameInTree() {
     if (suite->SelectionIsEmpty()) return;
     const UIDList selected = suite->GetSelection();
     if (selected.IsEmpty()) return;
-    const UIDRef item = selected.GetRef(0);
-    PMString id = MTObject().GetQuorvaneID(item);
-    PMString tempID("tempID");
-    tempID.AppendNumber(static_cast<int32>(item.GetUID().Get()));
-    if (id.IsEmpty()) id = tempID;
-    // A frame that shares its ID with an earlier one has its own node.
-    const auto* node = dynamic_cast<const RVDataNode*>(tree.model->GetNode(id));
-    if (node && node->ItemUIDRef != item) {
-        id = tempID;
-        node = dynamic_cast<const RVDataNode*>(tree.model->GetNode(id));
-    }
+    // The frame's own node, whatever ID it took.
+    const auto* model = dynamic_cast<const RVDataModel*>(tree.model.get());
+    const RVDataNode* node = model ? model->FindFrameNode(selected.GetRef(0)) : nullptr;
     if (!node) return;
-    const NodeID nodeID = ProjectTVNodes::Make(id);
+    const NodeID nodeID = ProjectTVNodes::Make(node->ID());
     tree.selection->Select(nodeID, kTrue, kTrue, kFalse);
     tree.view->ScrollToNode(nodeID);
+}
+
+void RVButtonEvents::SelectNodeFrames(const PMString& nodeID) {
+    ProjectTVTree tree(kRVPanelWidgetID, kRVTreeViewWidgetID);
+    if (!tree.model) return;
+    const auto* node = dynamic_cast<const RVDataNode*>(tree.model->GetNode(nodeID));
+    InterfacePtr<IDocument> document(QueryFrontDocument());
+    if (!node || !document) return;
+    UIDList frames(document->GetDocumentRef().GetDataBase());
+    const auto add = [&](const RVDataNode* frame) {
+        // Only a page item of the front document (the tree may show
+        // another one for a moment).
+        if (frame && frame->ItemUIDRef.GetDataBase() == frames.GetDataBase() &&
+            HostPageItems::IsPageItem(frame->ItemUIDRef))
+            frames.Append(frame->ItemUIDRef.GetUID());
+    };
+    if (node->ItemUIDRef.GetDataBase()) {
+        add(node);
+    } else {
+        // An item node: the frames of its frame nodes (the root's children
+        // are items, which have none).
+        const int32 count = tree.model->GetChildCount(nodeID);
+        for (int32 i = 0; i < count; ++i)
+            add(dynamic_cast<const RVDataNode*>(tree.model->GetNode(tree.model->GetNthChildItemID(nodeID, i))));
+    }
+    MTGeneralFunctions().SelectPageItemByUIDRef(frames, 1);
 }
 
 void RVButtonEvents::LoadItem(const PMString& nodeID) {

@@ -2,11 +2,14 @@
 // - RefreshProjectContext rebuilds the tree from a document's labels (no
 //   server, no log-in test) and sets the load button for the selection.
 // - SelectFrameInTree selects the node of the frame selected in the layout.
+// - SelectNodeFrames (a double click on a node) selects in the layout the
+//   frame of a frame node, or the frames of an item node's frame nodes.
 // - LoadItem reloads the content of an item node's frames, or of one frame
 //   node, from the server. A frame counts as loaded only when its item and
 //   field exist and its rendering or image arrived; every other frame shows
 //   the failure icon, is named in the one warning, and keeps its content
-//   (an image frame whose field truly holds no image is emptied). The
+//   (an image frame is emptied only when the server answers that its field
+//   holds no image; a fault or a lost connection keeps the image). The
 //   loaded frames become the layout selection.
 // A plain class without state.
 #pragma once
@@ -20,6 +23,7 @@ class RVButtonEvents {
 public:
     static void RefreshProjectContext(IDocument* document);
     static void SelectFrameInTree();
+    static void SelectNodeFrames(const PMString& nodeID);
     static void LoadItem(const PMString& nodeID);
     // The node's icon for the outcome of its load, and its row drawn again.
     static void SetIcon(RVDataNode* node, ITreeViewMgr* view, bool16 success);

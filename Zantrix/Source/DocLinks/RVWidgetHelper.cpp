@@ -3,6 +3,7 @@
 #include "IDocument.h"
 #include "MTButtonRoutes.h"
 #include "MTPanelRegistry.h"
+#include "MTServerTree.h"
 #include "MTSessionKeys.h"
 #include "ProjectTVHelper.h"
 #include "RVButtonEvents.h"
@@ -27,14 +28,25 @@ void RVWidgetHelper::EnableControlsOfMaster(const PMString& kind) {
 
 namespace {
 // The panel's refresh always shows the front document, whatever the item.
-void RefreshDocumentLinks(const PMString&) {
+void RefreshFrontDocument() {
     InterfacePtr<IDocument> front(RVButtonEvents::QueryFrontDocument());
     RVButtonEvents::RefreshProjectContext(front);
 }
-const MTDocumentLinksCommands kLinksCommands = {&RVButtonEvents::SelectFrameInTree, &RVButtonEvents::LoadItem};
+void RefreshDocumentLinks(const PMString&) { RefreshFrontDocument(); }
 
+const MTDocumentLinksCommands kLinksCommands = {&RVButtonEvents::SelectFrameInTree, &RVButtonEvents::LoadItem,
+                                                &RVButtonEvents::SelectNodeFrames};
+
+// The panel's tasks for the dispatcher and the trees' double click, and
+// its refresh for the document objects' loads and saves, installed when
+// the panel's part is loaded.
 struct InstallLinksCommands {
-    InstallLinksCommands() { SetDocumentLinksCommands(&kLinksCommands); }
+    InstallLinksCommands() {
+        SetDocumentLinksCommands(&kLinksCommands);
+        MTServerTreeLookup lookup = GetServerTreeLookup();
+        lookup.refreshDocumentLinks = &RefreshFrontDocument;
+        SetServerTreeLookup(lookup);
+    }
 } gInstallLinksCommands;
 
 }  // namespace

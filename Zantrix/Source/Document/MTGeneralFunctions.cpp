@@ -377,10 +377,13 @@ bool16 MTGeneralFunctions::RelinkGraphicFrame(const UIDRef& frame, IDFile file) 
     return result == kSuccess;
 }
 
-K2Vector<MTDataRefItem> MTGeneralFunctions::RetrieveTags(IDocument* document) {
-    if (!document) return K2Vector<MTDataRefItem>();
+K2Vector<MTDataRefItem> MTGeneralFunctions::RetrieveTags(IDocument* document) { return *RetrieveSharedTags(document); }
+
+std::shared_ptr<const K2Vector<MTDataRefItem>> MTGeneralFunctions::RetrieveSharedTags(IDocument* document) {
+    static const auto kNone = std::make_shared<const K2Vector<MTDataRefItem>>();
+    if (!document) return kNone;
     const UIDRef doc = document->GetDocumentRef();
-    if (!doc.GetDataBase() || !HostLabels::HasLabels(doc)) return K2Vector<MTDataRefItem>();
+    if (!doc.GetDataBase() || !HostLabels::HasLabels(doc)) return kNone;
     // Read again only when the document has changed: the panel asks at
     // every refresh.
     return MTQuorvaneIndex::GetTaggedRecords(doc, [](const UIDRef& doc) {

@@ -14,6 +14,8 @@
 // Label comparisons are exact (letter case counts) unless said otherwise.
 // Flags of type int16 are booleans: 0 is false.
 #pragma once
+#include <memory>
+
 #include "IDFile.h"
 #include "IDocument.h"
 #include "K2Vector.h"
@@ -96,6 +98,9 @@ public:
     // The records of the document's field-bound frames ("QuorvaneFieldname"
     // and "ItemReferenceID" both set), page by page; masters are left out.
     K2Vector<MTDataRefItem> RetrieveTags(IDocument* document);
+    // The same records without a copy: the document's own, kept until it
+    // changes (never nil; empty for no document).
+    std::shared_ptr<const K2Vector<MTDataRefItem>> RetrieveSharedTags(IDocument* document);
 
     // ---- trees
     // The item itself when its template is templateName, else its nearest

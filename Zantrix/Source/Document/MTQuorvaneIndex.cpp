@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "Documents.h"
 #include "MTGeneralFunctions.h"
@@ -17,7 +18,8 @@ constexpr int32 kEmptyID = -1;
 // The distinct IDs by number, found through an open-addressed table of
 // small slots: a look-up reads one slot or a few neighbours, and an ID's
 // text only when its hash matches, so that it stays cheap in a document
-// of many thousand IDs.
+// of many thousand IDs. The texts a look-up compares lie one after another
+// in one block (in the order of their numbers), not in a heap block each.
 class IDTable {
 public:
     // The ID's number; a new ID gets the next number (made says so).
@@ -30,6 +32,8 @@ public:
         const int32 number = static_cast<int32>(fIDs.size());
         fIDs.push_back(id);
         fHashes.push_back(hash);
+        fTexts.append(id.GrabUTF16Buffer());
+        fTextEnds.push_back(fTexts.size());
         Place(hash, number);
         return number;
     }
@@ -77,11 +81,17 @@ private:
         if (fSlots.empty()) return -1;
         const size_t mask = fSlots.size() - 1;
         const uint32 tag = static_cast<uint32>(hash >> 32);
+        const std::u16string& text = id.GrabUTF16Buffer();
         for (size_t at = hash & mask;; at = (at + 1) & mask) {
             const Slot& slot = fSlots[at];
             if (slot.number < 0) return -1;
-            if (slot.tag == tag && fIDs[static_cast<size_t>(slot.number)] == id) return slot.number;
+            if (slot.tag == tag && TextOf(slot.number) == text) return slot.number;
         }
+    }
+    std::u16string_view TextOf(int32 number) const {
+        const size_t end = fTextEnds[static_cast<size_t>(number)];
+        const size_t begin = number > 0 ? fTextEnds[static_cast<size_t>(number) - 1] : 0;
+        return std::u16string_view(fTexts).substr(begin, end - begin);
     }
     void Place(uint64 hash, int32 number) {
         const size_t mask = fSlots.size() - 1;
@@ -94,9 +104,11 @@ private:
         for (size_t n = 0; n < fHashes.size(); ++n) Place(fHashes[n], static_cast<int32>(n));
     }
 
-    std::vector<PMString> fIDs;
-    std::vector<uint64> fHashes;  // by number
-    std::vector<Slot> fSlots;     // a power of two, at most half full
+    std::vector<PMString> fIDs;     // by number, as handed out
+    std::vector<uint64> fHashes;    // by number
+    std::u16string fTexts;          // every ID's text, by number
+    std::vector<size_t> fTextEnds;  // by number: where its text ends in fTexts
+    std::vector<Slot> fSlots;       // a power of two, at most half full
 };
 
 struct Index {
@@ -123,7 +135,7 @@ int64 gBuilds = 0;
 
 struct TaggedRecords {
     uint64 changeCount = 0;
-    K2Vector<MTDataRefItem> records;
+    std::shared_ptr<const K2Vector<MTDataRefItem>> records;
 };
 
 std::map<UIDRef, TaggedRecords>& Records() {
@@ -228,13 +240,13 @@ IDFilter::Answer IDFilter::Classify(UID item, const PMString** id) const {
     return kWantedID;
 }
 
-const K2Vector<MTDataRefItem>& GetTaggedRecords(const UIDRef& document,
-                                                K2Vector<MTDataRefItem> (*collect)(const UIDRef& document)) {
+std::shared_ptr<const K2Vector<MTDataRefItem>> GetTaggedRecords(
+    const UIDRef& document, K2Vector<MTDataRefItem> (*collect)(const UIDRef& document)) {
     const uint64 count = HostDocuments::GetChangeCount(document);
     auto made = Records().emplace(document, TaggedRecords());
     TaggedRecords& kept = made.first->second;
-    if (made.second || kept.changeCount != count) {
-        kept.records = collect(document);
+    if (made.second || kept.changeCount != count || !kept.records) {
+        kept.records = std::make_shared<const K2Vector<MTDataRefItem>>(collect(document));
         kept.changeCount = count;
     }
     return kept.records;

@@ -39,9 +39,10 @@ private:
 
 // The records MTGeneralFunctions::RetrieveTags gives for the document,
 // made by collect when the document has changed since they were last
-// made (or never were).
-const K2Vector<MTDataRefItem>& GetTaggedRecords(const UIDRef& document,
-                                                K2Vector<MTDataRefItem> (*collect)(const UIDRef& document));
+// made (or never were). Records made again do not change those handed
+// out before.
+std::shared_ptr<const K2Vector<MTDataRefItem>> GetTaggedRecords(
+    const UIDRef& document, K2Vector<MTDataRefItem> (*collect)(const UIDRef& document));
 
 // Drops all that is kept for a document that is closing, so that a later
 // document on the same database starts afresh.

@@ -21,7 +21,23 @@ public:
     int32 Compare(const NodeIDClass* other) const override {
         if (!other || other->GetNodeType() != kProjectTVNodeType)
             return !other || other->GetNodeType() < kProjectTVNodeType ? 1 : -1;
-        return fID.Compare(kFalse, static_cast<const ProjectTVNodeID*>(other)->fID);
+        return CompareIgnoringCase(fID, static_cast<const ProjectTVNodeID*>(other)->fID);
+    }
+    // PMString::Compare(kFalse, ...) without copying the IDs while they
+    // are plain ASCII (a tree view compares node IDs for every row).
+    static int32 CompareIgnoringCase(const PMString& a, const PMString& b) {
+        const std::u16string& x = a.GrabUTF16Buffer();
+        const std::u16string& y = b.GrabUTF16Buffer();
+        const size_t common = x.size() < y.size() ? x.size() : y.size();
+        for (size_t i = 0; i < common; ++i) {
+            char16_t p = x[i], q = y[i];
+            if (p >= 0x80 || q >= 0x80) return a.Compare(kFalse, b);
+            if (p >= u'A' && p <= u'Z') p = static_cast<char16_t>(p + 32);
+            if (q >= u'A' && q <= u'Z') q = static_cast<char16_t>(q + 32);
+            if (p != q) return p < q ? -1 : 1;
+        }
+        // Every character lowers to at least one unit: the longer is later.
+        return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
     }
     NodeIDClass* Clone() const override { return new ProjectTVNodeID(fID); }
     // The ID in the host string's stream form.

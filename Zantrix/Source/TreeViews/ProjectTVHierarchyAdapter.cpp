@@ -16,7 +16,8 @@ NodeID ProjectTVHierarchyAdapter::GetRootNode() const {
 NodeID ProjectTVHierarchyAdapter::GetParentNode(const NodeID& node) const {
     const ProjectTVNodeID* id = ProjectTVNodeID::From(node);
     InterfacePtr<IProjectTVDataModel> model(QueryModel());
-    if (!id || !model || id->GetID().IsEqual(model->GetRootItemID(), kFalse)) return NodeID();
+    if (!id || !model || ProjectTVNodeID::CompareIgnoringCase(id->GetID(), model->GetRootItemID()) == 0)
+        return NodeID();
     return ProjectTVNodeID::Create(model->GetParentItemID(id->GetID()));
 }
 

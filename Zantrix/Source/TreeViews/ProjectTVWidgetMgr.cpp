@@ -197,7 +197,8 @@ void ProjectTVWidgetMgr::FillNodeWidget(const NodeID& node, IPanelControlData* w
         if (model) {
             text = SetNodeText(model->GetNode(serverID));
             // Root names such as the panel titles a rebuild sets are string keys.
-            if (model->GetRootItemID().IsEqual(serverID, kFalse)) text.SetTranslatable(kTrue);
+            if (ProjectTVNodeID::CompareIgnoringCase(model->GetRootItemID(), serverID) == 0)
+                text.SetTranslatable(kTrue);
         }
     }
     if (text.IsEmpty()) {

@@ -168,6 +168,10 @@ const MTButtonRoute kRoutes[] = {
 
 void SetDocumentLinksCommands(const MTDocumentLinksCommands* commands) { gLinks = commands; }
 
+void SelectDocumentLinksNodeFrames(const PMString& nodeID) {
+    if (gLinks && gLinks->selectNodeFrames) gLinks->selectNodeFrames(nodeID);
+}
+
 bool MTButtonRoutes::IsServed(WidgetID button) {
     for (uint32 offset : kServedOffsets)
         if (W(offset) == button) return true;

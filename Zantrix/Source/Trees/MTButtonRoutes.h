@@ -37,9 +37,14 @@ void DisableButtonsWithoutCommand(WidgetID panel);
 }  // namespace MTButtonRoutes
 
 // The document-links panel's tasks, which its own part installs when it is
-// loaded; without them its two buttons do nothing.
+// loaded; without them its two buttons and a double click on its tree's
+// nodes do nothing.
 struct MTDocumentLinksCommands {
     void (*selectFrameInTree)();
     void (*loadItem)(const PMString& nodeID);
+    void (*selectNodeFrames)(const PMString& nodeID);
 };
 void SetDocumentLinksCommands(const MTDocumentLinksCommands* commands);
+// A double click on a node of the document-links tree: the node's frames
+// selected in the layout.
+void SelectDocumentLinksNodeFrames(const PMString& nodeID);

@@ -4,6 +4,7 @@
 #include "IControlView.h"
 #include "IPanelControlData.h"
 #include "InterfaceFactory.h"
+#include "MTButtonRoutes.h"
 #include "MTGeneralFunctions.h"
 #include "MTTreeContextCommands.h"
 #include "ProjectTVHelper.h"
@@ -64,6 +65,11 @@ void ProjectNodeDoubleClicked(IPMUnknown* node) {
     InterfacePtr<IControlView> tree(WidgetTree::QueryParentOfKind(node, WidgetKind::kTree));
     InterfacePtr<IControlView> panel(WidgetTree::QueryRootView(node));
     if (!tree || !panel) return;
+    // The document-links tree: the frames its node records.
+    if (panel->GetWidgetID() == kRVPanelWidgetID) {
+        SelectDocumentLinksNodeFrames(id->GetID());
+        return;
+    }
     const PMString templateName =
         ProjectTVHelper::GetItemsMasterName(id->GetID(), panel->GetWidgetID(), tree->GetWidgetID());
     if (templateName.IsEmpty()) return;

@@ -2,7 +2,8 @@
 // right button runs the item's edit dialog (MTTreeContextCommands); a
 // double click on a project node selects its item's layout objects (a
 // page, a frame, the frames of a snippet, the frame that holds a text or
-// image) before the host expands or collapses it; every other event, and
+// image), on a document-links node the frames that node records, before
+// the host expands or collapses it; every other event, and
 // the right button where there are no context commands, goes to the host's
 // default handling of tree nodes.
 #pragma once

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "CaseName.h"
 #include "DocumentModel.h"
 #include "DocumentTestSupport.h"
 #include "LayoutContext.h"
@@ -90,6 +91,13 @@ protected:
         return o.exitCode;
     }
 
+    // The script run, every step of it to the end.
+    void RunEveryStep(const std::string& name) {
+        ASSERT_EQ(0, Run(name)) << error;
+        for (const json& l : lines)
+            if (l.contains("result")) EXPECT_EQ("ok", l["result"]) << l.dump();
+    }
+
     json Event(int step, const std::string& kind) const {
         for (const json& l : lines)
             if (l.is_object() && l.value("step", -1) == step && l.value("event", "") == kind) return l;
@@ -108,6 +116,30 @@ protected:
         for (const json& row : Event(step, "tree").value("rows", json::array()))
             out.push_back(row.value("id", "") + " " + row.value("text", "") + " " +
                           std::to_string(row.value("icon", 0)) + (row.value("selected", false) ? " *" : ""));
+        return out;
+    }
+    // "depth id text icon" of each row of the step's tree dump, the root
+    // left out.
+    std::vector<std::string> Outline(int step) const {
+        std::vector<std::string> out;
+        for (const json& row : Event(step, "tree").value("rows", json::array()))
+            if (row.value("depth", 0) > 0)
+                out.push_back(std::to_string(row.value("depth", 0)) + " " + row.value("id", "") + " " +
+                              row.value("text", "") + " " + std::to_string(row.value("icon", 0)));
+        return out;
+    }
+    // "item/field" of each selected item of the step's layout dump.
+    std::vector<std::string> SelectedFields(int step) const {
+        std::vector<std::string> out;
+        for (const json& item : Event(step, "layout").value("selection", json::array())) {
+            std::string reference, field;
+            for (const json& label : item.value("labels", json::array())) {
+                const std::string text = label.get<std::string>();
+                if (text.rfind("ItemReferenceID=", 0) == 0) reference = text.substr(16);
+                if (text.rfind("QuorvaneFieldname=", 0) == 0) field = text.substr(18);
+            }
+            out.push_back(reference + "/" + field);
+        }
         return out;
     }
     // A widget of the step's panel dump, by its hex ID, at any depth.
@@ -138,9 +170,7 @@ protected:
 };
 
 TEST_F(DocLinksSessionTest, TheTreeListsBoundFramesByItemAndUpdatesShowWhatArrived) {
-    ASSERT_EQ(0, Run("doclinks.session")) << error;
-    for (const json& l : lines)
-        if (l.contains("result")) EXPECT_EQ("ok", l["result"]) << l.dump();
+    ASSERT_NO_FATAL_FAILURE(RunEveryStep("doclinks.session"));
     // Opened: the IDs are emptied, so every bound frame is a tempID node;
     // the unbound frames and the one with only a server ID are left out.
     const std::vector<std::string> opened = Rows(5);
@@ -234,5 +264,105 @@ TEST_F(DocLinksSessionTest, WithNobodyLoggedOnTheTreeIsBuiltAndTheUpdateStaysOff
     EXPECT_EQ("{CI-TABLE}", keys.value("SelectedItemID", "?")) << keys.dump();
     EXPECT_EQ("", keys.value("SelectedMaster", "?")) << keys.dump();
 }
+
+TEST_F(DocLinksSessionTest, ThePanelFollowsAProjectLoadAPageLoadAndAPageSave) {
+    ASSERT_NO_FATAL_FAILURE(RunEveryStep("doclinks-load-save.session"));
+    // The project built: its one bound frame under the chair.
+    EXPECT_EQ(std::vector<std::string>{"1 {CI-CHAIR} Garden chair 300"}, Outline(11)) << Event(11, "tree").dump();
+    // The page loaded: the table's frame, without a server ID, has a tempID
+    // node.
+    const std::vector<std::string> loaded = Outline(18);
+    ASSERT_EQ(3u, loaded.size()) << Event(18, "tree").dump();
+    EXPECT_EQ("1 {CI-TABLE} {CI-TABLE} 300", loaded[1]);
+    EXPECT_EQ(0u, loaded[2].find("2 tempID")) << loaded[2];
+    // The page saved: the frame became a server item, and its node took the
+    // item's ID.
+    std::string made;
+    for (const std::string& line : server.Log()) {
+        const json request = json::parse(line, nullptr, false);
+        if (request.value("operation", "") == "AddItem" &&
+            request.value("fields", json::object()).value("mastername", "") == "P_TextFrame")
+            made = request.value("answer", "");
+    }
+    ASSERT_FALSE(made.empty());
+    const std::vector<std::string> saved = Outline(22);
+    ASSERT_EQ(3u, saved.size()) << Event(22, "tree").dump();
+    EXPECT_EQ("2 " + made + " Name 313", saved[2]);
+}
+
+// The chair's name frame carries the chair's own ID and its price frame
+// the table's ID (doclinks-ids.session).
+TEST_F(DocLinksSessionTest, ItemsAndFramesWithCollidingIDsKeepNodesOfTheirOwn) {
+    ASSERT_NO_FATAL_FAILURE(RunEveryStep("doclinks-ids.session"));
+    // Each item once, with all its frames; each colliding frame on a
+    // tempID node of its own.
+    const std::vector<std::string> rows = Outline(11);
+    ASSERT_EQ(7u, rows.size()) << Event(11, "tree").dump();
+    EXPECT_EQ("1 {CI-CHAIR} Garden chair 300", rows[0]);
+    const char* const chairFields[] = {" Name 313", " Price 313", " Photo 312", " Weight 313"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(0u, rows[1 + i].find("2 tempID")) << rows[1 + i];
+        EXPECT_NE(std::string::npos, rows[1 + i].find(chairFields[i])) << rows[1 + i];
+    }
+    EXPECT_EQ("1 {CI-TABLE} {CI-TABLE} 300", rows[5]);
+    EXPECT_EQ(0u, rows[6].find("2 tempID")) << rows[6];
+    EXPECT_NE(std::string::npos, rows[6].find(" Photo 312")) << rows[6];
+    // The name frame selected in the layout finds its own node, not the
+    // chair's.
+    std::vector<std::string> selected;
+    for (const json& row : Event(21, "tree").value("rows", json::array()))
+        if (row.value("selected", false)) selected.push_back(row.value("id", "") + " " + row.value("text", ""));
+    ASSERT_EQ(1u, selected.size()) << Event(21, "tree").dump();
+    EXPECT_EQ(rows[1].substr(2, rows[1].find(" Name") - 2) + " Name", selected[0]);
+}
+
+TEST_F(DocLinksSessionTest, ADoubleClickSelectsTheFramesOfTheNode) {
+    ASSERT_EQ(0, Run("doclinks-ids.session")) << error;
+    // A frame node: its frame.
+    EXPECT_EQ(std::vector<std::string>{"{CI-CHAIR}/Name"}, SelectedFields(13)) << Event(13, "layout").dump();
+    // An item node: the frames of its frame nodes.
+    EXPECT_EQ(std::vector<std::string>{"{CI-TABLE}/Photo"}, SelectedFields(15)) << Event(15, "layout").dump();
+    const std::vector<std::string> chair = {"{CI-CHAIR}/Name", "{CI-CHAIR}/Price", "{CI-CHAIR}/Photo",
+                                            "{CI-CHAIR}/Weight"};
+    EXPECT_EQ(chair, SelectedFields(17)) << Event(17, "layout").dump();
+}
+
+// How the server answers the table's media ID during an update, and what
+// the table's photo frame shows after it.
+struct MediaAnswerCase {
+    const char* label;
+    ScriptedAnswer answer;
+    int icon;              // the frame node's icon after the update
+    const char* alertKey;  // the one warning, "" for none
+    bool keepsImage;       // the frame still shows its old image
+};
+
+const MediaAnswerCase kMediaAnswers[] = {
+    {"fault", ScriptedAnswer::Fault("the media store is down"), 342, "0x149700kMTFieldDoesNotExistsItemStringKey3",
+     true},
+    {"dropped connection", ScriptedAnswer::Close(), 342, "0x149700kMTFieldDoesNotExistsItemStringKey3", true},
+    {"answered empty", ScriptedAnswer::Value(""), 312, "", false},
+};
+
+void PrintTo(const MediaAnswerCase& c, std::ostream* out) { *out << c.label; }
+
+class DocLinksMediaAnswerTest : public DocLinksSessionTest, public ::testing::WithParamInterface<MediaAnswerCase> {};
+
+TEST_P(DocLinksMediaAnswerTest, OnlyAnAnsweredEmptyIDEmptiesTheFrame) {
+    const MediaAnswerCase& c = GetParam();
+    server.Script("GetMediaItemIDByFieldName", c.answer);
+    ASSERT_EQ(0, Run("doclinks-image-answer.session")) << error;
+    const std::vector<std::string> rows = Outline(7);
+    ASSERT_EQ(3u, rows.size()) << Event(7, "tree").dump();
+    EXPECT_NE(std::string::npos, rows[2].find(" Photo " + std::to_string(c.icon))) << rows[2];
+    std::string alerts;
+    for (const json& a : Events(6, "alert")) alerts += a.value("key", "");
+    EXPECT_EQ(c.alertKey, alerts);
+    const std::string document = Event(8, "document").dump();
+    EXPECT_EQ(c.keepsImage, document.find("old-table.png") != std::string::npos) << document.substr(0, 4000);
+}
+
+INSTANTIATE_TEST_SUITE_P(MediaAnswers, DocLinksMediaAnswerTest, ::testing::ValuesIn(kMediaAnswers),
+                         CaseNameOf<&MediaAnswerCase::label>());
 
 }  // namespace

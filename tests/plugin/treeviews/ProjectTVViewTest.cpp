@@ -89,6 +89,39 @@ TEST(ProjectTVNodeIDTest, ComparesIgnoringCaseClonesAndStreamsIntoTheGenericID) 
     EXPECT_EQ(nullptr, ProjectTVNodeID::From(kInvalidNodeID));
 }
 
+// Node IDs are ordered as the host orders strings ignoring case, also
+// where the IDs are not plain ASCII (the Kelvin sign lowers to "k").
+TEST(ProjectTVNodeIDTest, OrdersAsTheHostsCaseBlindCompare) {
+    const char* const ids[] = {"",
+                               "a",
+                               "A",
+                               "ab",
+                               "aB",
+                               "b",
+                               "{PRJ-A}",
+                               "{prj-a}",
+                               "{PRJ-B}",
+                               "[x]",
+                               "_x",
+                               "tempID57",
+                               "TEMPID5",
+                               "\xC3\x84x",
+                               "\xC3\xA4x",
+                               "\xE2\x84\xAA",
+                               "k",
+                               "l",
+                               "\xF0\x9F\x98\x80",
+                               "z\xC3\x84",
+                               "Z\xC3\xA4"};
+    for (const char* a : ids)
+        for (const char* b : ids) {
+            const PMString x(a), y(b);
+            const int32 host = x.Compare(kFalse, y);
+            EXPECT_EQ(host < 0 ? -1 : (host > 0 ? 1 : 0), ProjectTVNodeID::CompareIgnoringCase(x, y))
+                << "\"" << a << "\" against \"" << b << "\"";
+        }
+}
+
 TEST_F(ProjectTreeView, AdapterAnswersFromTheTreesModel) {
     model->Rebuild("{PRJ-A}", false, false, kCallerProjectTree, false);
     const NodeID root = adapter->GetRootNode();
