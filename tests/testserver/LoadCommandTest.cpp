@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "MTConnectionSettings.h"
 #include "ServerTestSupport.h"
 #include "TQuorvane.h"
 #include "TestCertificate.h"
@@ -278,9 +279,11 @@ TEST_F(LoadProjectTest, ARunThatMakesNothingFailsWithItsReason) {
 
 // The client tells the causes of a call without an answer apart.
 TEST_F(ServerTest, TheClientNamesWhyACallFailed) {
-    server.Script("LogIn", ScriptedAnswer::Delay(4000));  // beyond the tests' 2 s receive time-out
+    MTConnectionSettings::SetReceiveTimeoutMs(1000);
+    server.Script("LogIn", ScriptedAnswer::Delay(4000));  // beyond that receive time-out
     TQuorvane* client = Client();
     EXPECT_FALSE(client->LogIn(PMString(kDemoPassword)));
+    MTConnectionSettings::SetReceiveTimeoutMs(kTestReceiveTimeoutMs);
     EXPECT_EQ(TQuorvane::kCallFailed, client->GetLastCallOutcome());
     EXPECT_EQ(TQuorvane::kTimedOut, client->GetLastFailureKind()) << client->GetLastFailureText().GetUTF8String();
     server.Stop();
