@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -53,11 +54,19 @@ RunResult RunInChild(long requests) {
     if (pid == 0) {
         close(pipeFds[0]);
         RunResult result;
+        // A fixture of one user and one item, in a folder of this run.
+        char folder[] = "/tmp/zx-log-bench-XXXXXX";
+        const bool made = mkdtemp(folder) != nullptr;
+        if (made) {
+            std::ofstream(std::string(folder) + "/fixture.json")
+                << R"({"users": [{"name": "demo", "password": "x"}], "items": [{"id": "root", "name": "r"}]})";
+            std::filesystem::create_directory(std::string(folder) + "/files");
+        }
         ZantrixServer server;
         ZantrixServerOptions options;
-        options.fixture = ZX_SAMPLE_FIXTURE_DIR;
+        options.fixture = folder;
         std::string error;
-        if (server.Start(options, &error)) {
+        if (made && server.Start(options, &error)) {
             const std::string raw = Request();
             const std::string line = RequestLogLine("GetItemNameByID", raw, true, "", "", 200);
             const long before = ResidentKB();
@@ -67,6 +76,7 @@ RunResult RunInChild(long requests) {
             result.growthKB = ResidentKB() - before;
             server.Stop();
         }
+        if (made) std::filesystem::remove_all(folder);
         (void)!write(pipeFds[1], &result, sizeof result);
         _exit(0);
     }
