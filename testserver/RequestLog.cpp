@@ -69,3 +69,17 @@ std::string RequestLogLine(const std::string& operation, const std::string& rawR
         line["answer"] = answer;
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
+
+void RequestLogWindow::Add(const std::string& line) {
+    while (!fLines.empty() && fBytes + line.size() > fMaxBytes) {
+        fBytes -= fLines.front().size();
+        fLines.pop_front();
+    }
+    fLines.push_back(line);
+    fBytes += line.size();
+}
+
+void RequestLogWindow::Clear() {
+    fLines.clear();
+    fBytes = 0;
+}

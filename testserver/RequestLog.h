@@ -1,6 +1,9 @@
 // The stand-in server's request log: one JSON text a request.
 #pragma once
+#include <cstddef>
+#include <deque>
 #include <string>
+#include <vector>
 
 // {"time":..., "operation":..., "fields":{...}, "cookie":bool, "status":N, "answer":... or "fault":...}
 // "time" is when the line was made (UTC, ISO 8601 with milliseconds).
@@ -12,3 +15,21 @@ std::string RequestLogLine(const std::string& operation, const std::string& rawR
 
 // The time now as the log writes it: "2026-01-31T12:00:00.000Z".
 std::string LogTimeStamp();
+
+// The last lines of the log in memory, within a bound of bytes: a new line
+// pushes out the oldest ones (the log file keeps every line). A line
+// larger than the bound is kept alone until the next.
+class RequestLogWindow {
+public:
+    explicit RequestLogWindow(size_t maxBytes) : fMaxBytes(maxBytes) {}
+    void Add(const std::string& line);
+    std::vector<std::string> GetLines() const { return {fLines.begin(), fLines.end()}; }
+    // The bytes of the lines kept.
+    size_t GetBytes() const { return fBytes; }
+    void Clear();
+
+private:
+    std::deque<std::string> fLines;
+    size_t fBytes = 0;
+    size_t fMaxBytes;
+};

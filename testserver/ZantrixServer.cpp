@@ -1,5 +1,6 @@
 #include "ZantrixServer.h"
 
+#include <arpa/inet.h>
 #include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <netinet/in.h>
@@ -32,6 +33,19 @@ std::string RandomToken() {
     return out;
 }
 
+// The client's address of a connection, as text ("127.0.0.2").
+std::string PeerAddress(int socket) {
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    char text[INET6_ADDRSTRLEN] = "";
+    if (getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return std::string();
+    if (peer.ss_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(&peer)->sin_addr, text, sizeof text);
+    else if (peer.ss_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(&peer)->sin6_addr, text, sizeof text);
+    return text;
+}
+
 }  // namespace
 
 ZantrixServer::ZantrixServer() = default;
@@ -51,8 +65,12 @@ bool ZantrixServer::Start(const ZantrixServerOptions& options, std::string* erro
         std::lock_guard<std::mutex> lock(fMutex);
         fSessions.clear();
         fScripts.clear();
+        fLog = RequestLogWindow(fOptions.logWindowBytes);
+        fRaw = RequestLogWindow(fOptions.logWindowBytes);
+        fByAddress.clear();
     }
     if (fOptions.maxConnections < 1) fOptions.maxConnections = 1;
+    if (fOptions.maxConnectionsPerAddress < 1) fOptions.maxConnectionsPerAddress = 1;
     if (fOptions.ioTimeoutSeconds < 1) fOptions.ioTimeoutSeconds = 1;
     std::string storeError;
     if (!fStore.Load(fOptions.fixture, &storeError)) return fail(storeError);
@@ -111,22 +129,33 @@ void ZantrixServer::ReleaseMaster() {
 void ZantrixServer::Serve() {
     while (!fStopping) {
         if (!soap_valid_socket(soap_accept(fMaster))) continue;  // time-out: look for Stop
-        if (fActive.load() >= fOptions.maxConnections) {
-            // Too many at once: refused without an answer.
-            AddLog(RequestLogLine("(refused: busy)", "", false, "", "", 503));
-            ::close(fMaster->socket);
+        const int socket = fMaster->socket;
+        const std::string address = PeerAddress(socket);
+        // Too many at once, or from this client: refused without an answer.
+        const char* refusal = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            if (fActive.load() >= fOptions.maxConnections)
+                refusal = "(refused: busy)";
+            else if (fByAddress[address] >= fOptions.maxConnectionsPerAddress)
+                refusal = "(refused: too many connections from one address)";
+            if (!refusal) {
+                fSockets.insert(socket);
+                ++fByAddress[address];
+                ++fActive;
+            } else if (fByAddress[address] == 0) {
+                fByAddress.erase(address);
+            }
+        }
+        if (refusal) {
+            AddLog(RequestLogLine(refusal, "", false, "", "", 503));
+            ::close(socket);
             fMaster->socket = SOAP_INVALID_SOCKET;
             continue;
         }
         ServiceConnection* connection = new ServiceConnection(*fMaster, *this);
-        const int socket = fMaster->socket;
         fMaster->socket = SOAP_INVALID_SOCKET;  // the connection owns it now
-        {
-            std::lock_guard<std::mutex> lock(fMutex);
-            fSockets.insert(socket);
-            ++fActive;
-        }
-        std::thread([this, connection, socket] {
+        std::thread([this, connection, socket, address] {
             // A client that hangs up before its answer is written must not
             // end the process that runs the server (tests run it in their
             // own): the write fails instead, and SIGPIPE stays blocked in
@@ -139,6 +168,7 @@ void ZantrixServer::Serve() {
             {
                 std::lock_guard<std::mutex> lock(fMutex);
                 fSockets.erase(socket);
+                if (--fByAddress[address] <= 0) fByAddress.erase(address);
             }
             delete connection;
             Finished();
@@ -224,25 +254,24 @@ bool ZantrixServer::NextScript(const std::string& operation, ScriptedAnswer* out
 
 std::vector<std::string> ZantrixServer::Log() const {
     std::lock_guard<std::mutex> lock(fMutex);
-    return fLog;
+    return fLog.GetLines();
 }
 
 std::vector<std::string> ZantrixServer::RawRequests() const {
     std::lock_guard<std::mutex> lock(fMutex);
-    return fRaw;
+    return fRaw.GetLines();
 }
 
 void ZantrixServer::ClearLog() {
     std::lock_guard<std::mutex> lock(fMutex);
-    fLog.clear();
-    fRaw.clear();
+    fLog.Clear();
+    fRaw.Clear();
 }
 
 void ZantrixServer::AddLog(const std::string& line, const std::string& rawRequest) {
     std::lock_guard<std::mutex> lock(fMutex);
-    if (fOptions.keepRawRequests && fRaw.size() < 10000) fRaw.push_back(rawRequest);
-    fLog.push_back(line);
-    if (fLog.size() > 100000) fLog.erase(fLog.begin(), fLog.begin() + 50000);
+    if (fOptions.keepRawRequests) fRaw.Add(rawRequest);
+    fLog.Add(line);
     if (!fOptions.logFile.empty()) std::ofstream(fOptions.logFile, std::ios::app) << line << "\n";
 }
 

@@ -7,9 +7,10 @@
 // Safe by default: it listens on 127.0.0.1, serves only regular files that
 // lie inside the fixture's files/ folder once links are resolved, caps the
 // size of a request, bounds every connection in time and in number (each
-// request must arrive whole within a deadline), reads no more than a log-in
-// needs of a request without a session, keeps uploads on disk, and never
-// writes a password to its log.
+// request must arrive whole within a deadline; one client address holds a
+// part of the places only), reads no more than a log-in needs of a request
+// without a session, keeps uploads on disk, keeps a bounded window of its
+// log in memory, and never writes a password to its log.
 //
 // Faults are SOAP 1.2 Fault answers with HTTP status 500; a request that
 // is not a SOAP message gets 400 with the reason as plain text; a GET with
@@ -34,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "RequestLog.h"
 #include "ServerStore.h"
 
 struct soap;
@@ -50,8 +52,14 @@ struct ZantrixServerOptions {
     // The whole request (headers and body) must arrive within this long
     // of the connection's acceptance, else it is answered 408.
     int requestDeadlineMs = 10 * 1000;
-    int maxConnections = 32;       // served at the same time
+    int maxConnections = 32;  // served at the same time
+    // Of those, the most that one client address holds: a client that
+    // keeps reconnecting slowly leaves the other places to the others.
+    int maxConnectionsPerAddress = 8;
     bool keepRawRequests = false;  // keep each request's bytes (RawRequests)
+    // The request log (and the raw requests) kept in memory: the last
+    // lines within this many bytes. The log file keeps every line.
+    size_t logWindowBytes = size_t(16) << 20;
 };
 
 // The next answer of an operation, as a test scripts it.
@@ -110,9 +118,10 @@ public:
     bool LoadScripts(const std::string& jsonText, std::string* error);
 
     // The request log since the start (or the last ClearLog), one JSON text
-    // a request.
+    // a request: its last lines within logWindowBytes.
     std::vector<std::string> Log() const;
-    // The requests as received (headers and body), when kept.
+    // The requests as received (headers and body), when kept: the last
+    // ones within logWindowBytes.
     std::vector<std::string> RawRequests() const;
     void ClearLog();
 
@@ -153,8 +162,9 @@ private:
     mutable std::mutex fMutex;
     std::map<std::string, Session> fSessions;
     std::map<std::string, std::deque<ScriptedAnswer>> fScripts;
-    std::vector<std::string> fLog;
-    std::vector<std::string> fRaw;
+    RequestLogWindow fLog{0};
+    RequestLogWindow fRaw{0};
     std::condition_variable fIdle;
-    std::set<int> fSockets;  // of the connections being served
+    std::set<int> fSockets;                 // of the connections being served
+    std::map<std::string, int> fByAddress;  // connections being served by client address
 };

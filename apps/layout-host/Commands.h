@@ -4,6 +4,7 @@
 // when it is called, except for `session`, which starts and quits the host
 // itself (its script may quit and restart it) with the options given.
 #pragma once
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,3 +13,5 @@
 int RunInfoCommand(const std::vector<std::string>& args);
 int RunDumpCommand(const std::vector<std::string>& args);
 int RunSessionCommand(const std::vector<std::string>& args, const HostOptions& options);
+// The steps of a session in short, after the synopsis of `session --help`.
+void PrintSessionHelp(std::ostream& os);

@@ -3,6 +3,7 @@
 // on the host and writes the transcript (SessionTranscript.h) as it goes:
 // one object per step, then one per event the step caused.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -92,19 +93,22 @@ bool SplitWords(const std::string& text, std::vector<std::string>* words) {
 
 class SessionRunner {
 public:
-    SessionRunner(const HostOptions& options, SessionTranscript* transcript, const std::string& pictures)
-        : fOptions(options), fTranscript(transcript), fPictures(pictures) {}
+    SessionRunner(const HostOptions& options, const std::string& scriptPath, SessionTranscript* transcript,
+                  const std::string& pictures)
+        : fOptions(options), fScriptPath(scriptPath), fTranscript(transcript), fPictures(pictures) {}
 
-    // Runs the script's steps; the exit code.
+    // Runs the script's steps; the exit code. A transcript that cannot be
+    // written ends the session as a step that cannot run does.
     int Run(SessionScript* script) {
         SessionStep step;
         bool first = true;
         int rc = 0;
         while (rc == 0 && script->ReadStep(&step)) {
-            if (first && step.kind != SessionStepKind::Start && !RunImplicit(SessionStepKind::Start)) return 1;
+            if (first && step.kind != SessionStepKind::Start && !RunImplicit(SessionStepKind::Start)) rc = 1;
             first = false;
+            if (rc != 0) break;
             ++fStepNumber;
-            rc = RunStep(step) ? 0 : 1;
+            rc = RunStep(step) && !fTranscript->HasFailed() ? 0 : 1;
         }
         if (rc == 0 && HostApplication::Get().IsRunning()) {
             ++fStepNumber;
@@ -112,7 +116,11 @@ public:
         } else if (HostApplication::Get().IsRunning()) {
             QuitHost();
         }
-        return fTranscript->Flush() ? rc : 1;
+        if (!fTranscript->Flush()) {
+            std::cerr << "layout-host session: " << fTranscript->GetError() << "\n";
+            return 1;
+        }
+        return rc;
     }
 
     // One row per step of SessionSteps.h.
@@ -126,8 +134,9 @@ private:
     // as steps of their own (0 and the last step's number + 1).
     bool RunImplicit(SessionStepKind kind);
     // Writes the step with its result and then the events it caused;
-    // false when it could not run.
-    bool Finish(const std::string& line, StepOutcome outcome, bool implicit);
+    // false when it could not run, which standard error tells as well
+    // ("SCRIPT:LINE: cannot run: WHY"; the line 0 for the implicit steps).
+    bool Finish(const std::string& line, size_t lineNumber, StepOutcome outcome, bool implicit);
     void WriteEvents();
     void DrawChangedPanels();
 
@@ -154,6 +163,7 @@ private:
     IControlView* QueryPanel(const SessionValue& value, StepOutcome* outcome) const;
 
     HostOptions fOptions;
+    std::string fScriptPath;
     SessionTranscript* fTranscript;
     std::string fPictures;  // "" for no pictures
     int64_t fStepNumber = 0;
@@ -180,15 +190,15 @@ bool SessionRunner::RunStep(const SessionStep& step) {
         outcome = StepOutcome::CannotRun("the host is not running (start it first)");
     else
         outcome = (this->*kRunSteps[static_cast<size_t>(step.kind)])(step);
-    return Finish(step.line, outcome, false);
+    return Finish(step.line, step.lineNumber, outcome, false);
 }
 
 bool SessionRunner::RunImplicit(SessionStepKind kind) {
     const StepOutcome outcome = kind == SessionStepKind::Start ? RunStart(SessionStep()) : RunQuit(SessionStep());
-    return Finish(GetSessionStepName(kind), outcome, true) && outcome.status == StepOutcome::kOK;
+    return Finish(GetSessionStepName(kind), 0, outcome, true) && outcome.status == StepOutcome::kOK;
 }
 
-bool SessionRunner::Finish(const std::string& line, StepOutcome outcome, bool implicit) {
+bool SessionRunner::Finish(const std::string& line, size_t lineNumber, StepOutcome outcome, bool implicit) {
     // The host's event loop idles after every step: lazy notifications now.
     if (HostApplication::Get().IsRunning()) {
         HostUI::Idle();
@@ -207,7 +217,10 @@ bool SessionRunner::Finish(const std::string& line, StepOutcome outcome, bool im
     fDump.clear();
     if (!fPictures.empty() && HostApplication::Get().IsRunning()) DrawChangedPanels();
     fTranscript->Flush();
-    return outcome.status != StepOutcome::kCannotRun;
+    if (outcome.status != StepOutcome::kCannotRun) return true;
+    std::cerr << "layout-host session: " << fScriptPath << ":" << lineNumber << ": " << outcome.GetResult()
+              << (implicit ? " (the " + line + " before the first step)" : std::string()) << "\n";
+    return false;
 }
 
 void SessionRunner::WriteEvents() {
@@ -273,7 +286,7 @@ bool SessionRunner::ResolveID(const SessionValue& value, uint32* id) const {
 bool SessionRunner::ResolveWidget(const SessionValue& value, WidgetID* widget, StepOutcome* outcome) const {
     uint32 id = 0;
     if (!ResolveID(value, &id)) {
-        *outcome = StepOutcome::CannotRun("unknown name " + value.text);
+        *outcome = StepOutcome::CannotRun("unknown name " + ShortenForMessage(value.text));
         return false;
     }
     *widget = WidgetID(id);
@@ -284,7 +297,7 @@ IControlView* SessionRunner::QueryPanel(const SessionValue& value, StepOutcome* 
     WidgetID panel;
     if (!ResolveWidget(value, &panel, outcome)) return nil;
     IControlView* view = PanelUtils::QueryPanelByWidgetID(panel);
-    if (!view) *outcome = StepOutcome::CannotRun("no panel " + value.text);
+    if (!view) *outcome = StepOutcome::CannotRun("no panel " + ShortenForMessage(value.text));
     return view;
 }
 
@@ -310,7 +323,8 @@ StepOutcome SessionRunner::RunRestart(const SessionStep& step) {
 
 StepOutcome SessionRunner::RunMenu(const SessionStep& step) {
     uint32 id = 0;
-    if (!ResolveID(step.args[0], &id)) return StepOutcome::CannotRun("unknown name " + step.args[0].text);
+    if (!ResolveID(step.args[0], &id))
+        return StepOutcome::CannotRun("unknown name " + ShortenForMessage(step.args[0].text));
     const UIResult result = HostUI::ChooseMenu(ActionID(id));
     // An entry that is not in the menu is refused like a disabled one.
     return result.IsDone() ? StepOutcome::OK() : StepOutcome::Refused(result.reason);
@@ -356,7 +370,8 @@ StepOutcome SessionRunner::RunAnswer(const SessionStep& step) {
 
 StepOutcome SessionRunner::RunDialog(const SessionStep& step) {
     uint32 view = 0;
-    if (!ResolveID(step.args[0], &view)) return StepOutcome::CannotRun("unknown name " + step.args[0].text);
+    if (!ResolveID(step.args[0], &view))
+        return StepOutcome::CannotRun("unknown name " + ShortenForMessage(step.args[0].text));
     const DialogDecl* layout = HostUIResources::FindDialog(static_cast<RsrcID>(view));
     if (!layout) return StepOutcome::CannotRun("no dialog layout " + FormatID(view));
     std::vector<DialogStep> steps;
@@ -371,7 +386,8 @@ StepOutcome SessionRunner::RunDialog(const SessionStep& step) {
             for (const WidgetDecl& w : layout->widgets)
                 if (!found && w.name == s.args[0].text) id = w.id.Get(), found = true;
             if (!found && !ResolveID(s.args[0], &id))
-                return StepOutcome::CannotRun("unknown name " + s.args[0].text + " in " + s.source);
+                return StepOutcome::CannotRun("unknown name " + ShortenForMessage(s.args[0].text) + " in " +
+                                              ShortenForMessage(s.source));
             d.widget = WidgetID(id);
         }
         if (s.args.size() > 1) {
@@ -439,7 +455,8 @@ StepOutcome SessionRunner::RunDump(const SessionStep& step) {
         StepOutcome outcome;
         if (!ResolveWidget(step.args[1], &id, &outcome)) return outcome;
         IControlView* tree = HostTreeViews::FindTree(id);
-        if (!tree) return StepOutcome::CannotRun("no tree " + step.args[1].text + " in a shown panel");
+        if (!tree)
+            return StepOutcome::CannotRun("no tree " + ShortenForMessage(step.args[1].text) + " in a shown panel");
         object.AddMembers(HostTreeViews::DumpTree(tree).ToJSON());
     } else if (what == "document") {
         std::string dump;
@@ -499,7 +516,7 @@ StepOutcome SessionRunner::RunCommand(const SessionStep& step) {
     if (!SplitWords(step.args[0].text, &words)) return StepOutcome::CannotRun("a quoted argument is not closed");
     if (words.empty()) return StepOutcome::CannotRun("no command named");
     IHostCommand* command = HostApplication::Get().FindCommand(words[0]);
-    if (!command) return StepOutcome::CannotRun("the plug-in offers no command " + words[0]);
+    if (!command) return StepOutcome::CannotRun("the plug-in offers no command " + ShortenForMessage(words[0]));
     std::ostringstream out, err;
     const int32 exit = command->Run(std::vector<std::string>(words.begin() + 1, words.end()), out, err);
     TranscriptObject object;
@@ -594,9 +611,9 @@ StepOutcome SessionRunner::RunDrag(const SessionStep& step) {
             char* stop = nil;
             if (tree.text.rfind("0x", 0) == 0) {
                 id = static_cast<uint32>(std::strtoul(tree.text.c_str() + 2, &stop, 16));
-                if (*stop != '\0') return StepOutcome::CannotRun("unknown name " + tree.text);
+                if (*stop != '\0') return StepOutcome::CannotRun("unknown name " + ShortenForMessage(tree.text));
             } else if (!ResolveID(tree, &id)) {
-                return StepOutcome::CannotRun("unknown name " + tree.text);
+                return StepOutcome::CannotRun("unknown name " + ShortenForMessage(tree.text));
             }
             end.tree = WidgetID(id);
             end.node = words[at++];
@@ -666,7 +683,7 @@ StepOutcome SessionRunner::RunTip(const SessionStep& step) {
                              ? panel
                              : (data ? data->FindWidget(widget, IPanelControlData::kSearchAllLevels) : nil);
     if (!view || !panel->IsVisible())
-        return StepOutcome::CannotRun("no widget " + step.args[0].text + " in a shown panel");
+        return StepOutcome::CannotRun("no widget " + ShortenForMessage(step.args[0].text) + " in a shown panel");
     TranscriptObject object;
     object.Add("step", fStepNumber);
     object.AddMembers(HostTips::DumpTip(view).ToJSON());
@@ -675,6 +692,13 @@ StepOutcome SessionRunner::RunTip(const SessionStep& step) {
 }
 
 }  // namespace
+
+void PrintSessionHelp(std::ostream& os) {
+    PrintSessionSteps(os);
+    os << "IDs are hex (0x149706) or names: docs/session-names.md lists the plug-in's panels, widgets,\n"
+          "dialog layouts and actions. A FILE is taken from the script's folder.\n"
+          "The whole grammar, the results and the transcript: docs/host.md, \"Sessions\".\n";
+}
 
 int RunSessionCommand(const std::vector<std::string>& args, const HostOptions& options) {
     std::string transcriptPath, picturesFolder, scriptPath;
@@ -711,15 +735,26 @@ int RunSessionCommand(const std::vector<std::string>& args, const HostOptions& o
         return 2;
     }
     script.Rewind();
-    if (!picturesFolder.empty() && mkdir(picturesFolder.c_str(), 0755) != 0 && errno != EEXIST) {
-        std::cerr << "layout-host session: " << picturesFolder << ": the folder cannot be made\n";
-        return 2;
+    if (!picturesFolder.empty()) {
+        // The pictures need a folder they can be written into.
+        struct stat info {};
+        const char* why = nullptr;
+        if (mkdir(picturesFolder.c_str(), 0755) != 0 && errno != EEXIST)
+            why = "the folder cannot be made";
+        else if (stat(picturesFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            why = "not a folder";
+        else if (access(picturesFolder.c_str(), W_OK | X_OK) != 0)
+            why = "the folder cannot be written";
+        if (why) {
+            std::cerr << "layout-host session: --pictures " << picturesFolder << ": " << why << "\n";
+            return 2;
+        }
     }
     SessionTranscript transcript;
     if (!transcript.Open(transcriptPath, &error)) {
         std::cerr << "layout-host session: " << error << "\n";
         return 2;
     }
-    SessionRunner runner(options, &transcript, picturesFolder);
+    SessionRunner runner(options, scriptPath, &transcript, picturesFolder);
     return runner.Run(&script);
 }

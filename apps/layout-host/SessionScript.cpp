@@ -1,8 +1,12 @@
 #include "SessionScript.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <initializer_list>
+
+#include "IDFile.h"
 
 namespace {
 
@@ -95,7 +99,7 @@ public:
                 if (!ParseArg(arg, shape, step)) return false;
             return ExpectEnd(shape);
         }
-        return Fail("unknown step \"" + word + "\"");
+        return Fail("unknown step " + QuoteForMessage(word));
     }
 
     const std::string& GetError() const { return fError; }
@@ -175,7 +179,7 @@ private:
         value->text = word;
         if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
             if (word.size() > 10 || word.find_first_not_of("0123456789abcdefABCDEF", 2) != std::string::npos)
-                return Fail("\"" + word + "\" is not a hex ID such as 0x149706");
+                return Fail(QuoteForMessage(word) + " is not a hex ID such as 0x149706");
             value->number = static_cast<uint32_t>(std::strtoul(word.c_str() + 2, nullptr, 16));
             value->isNumber = true;
             return true;
@@ -186,13 +190,13 @@ private:
         return startsName || Fail(NotAnId(word));
     }
     static std::string NotAnId(const std::string& word) {
-        return "\"" + word + "\" is neither a hex ID such as 0x149706 nor a name";
+        return QuoteForMessage(word) + " is neither a hex ID such as 0x149706 nor a name";
     }
 
     bool ParseNumber(const std::string& word, SessionValue* value) {
         value->text = word;
         if (word.empty() || word.size() > 9 || word.find_first_not_of("0123456789") != std::string::npos)
-            return Fail("\"" + word + "\" is not a whole number");
+            return Fail(QuoteForMessage(word) + " is not a whole number");
         value->number = static_cast<uint32_t>(std::strtoul(word.c_str(), nullptr, 10));
         value->isNumber = true;
         return true;
@@ -202,7 +206,7 @@ private:
         const size_t from = fPos;
         while (fPos < fLine.size() && fLine[fPos] != '=' && !IsBlank(fLine[fPos])) ++fPos;
         if (fPos >= fLine.size() || fLine[fPos] != '=' || fPos == from)
-            return Fail("\"" + fLine.substr(from, fPos - from) + "\" is not LABEL=VALUE");
+            return Fail(QuoteForMessage(fLine.substr(from, fPos - from)) + " is not LABEL=VALUE");
         pair->first = fLine.substr(from, fPos - from);
         ++fPos;
         return ReadWordOrQuoted(&pair->second);
@@ -231,7 +235,7 @@ private:
                 break;
             case SessionArg::Flag:
                 if (!ParseNumber(ReadPlainWord(), &value)) return false;
-                if (value.number > 1) return Fail("\"" + value.text + "\" is neither 0 nor 1");
+                if (value.number > 1) return Fail(QuoteForMessage(value.text) + " is neither 0 nor 1");
                 break;
             case SessionArg::Text:
                 if (!ReadText(&value.text)) return false;
@@ -279,14 +283,14 @@ private:
             const std::string word = ReadPlainWord();
             size_t k = 0;
             while (k < kDialogShapes.size() && word != kDialogShapes[k].word) ++k;
-            if (k == kDialogShapes.size()) return Fail("unknown dialog step \"" + word + "\"");
+            if (k == kDialogShapes.size()) return Fail("unknown dialog step " + QuoteForMessage(word));
             const StepShape& shape = kDialogShapes[k];
             SessionStep inner;
             for (SessionArg arg : shape.args)
                 if (!ParseArg(arg, shape, &inner)) return false;
             SkipBlanks();
             if (fPos < fLine.size() && fLine[fPos] != ';' && !AtEnd())
-                return Fail("unexpected \"" + ReadPlainWord() + "\" in the dialog step " + shape.word +
+                return Fail("unexpected " + QuoteForMessage(ReadPlainWord()) + " in the dialog step " + shape.word +
                             " (usage: " + shape.word + (*shape.usage ? " " : "") + shape.usage + ")");
             step->dialog.push_back(SessionDialogStep{static_cast<SessionDialogKind>(k),
                                                      Trim(fLine.substr(from, fPos - from)), std::move(inner.args)});
@@ -300,8 +304,8 @@ private:
     bool ExpectEnd(const StepShape& shape) {
         SkipBlanks();
         if (fPos >= fLine.size() || fLine[fPos] == '#') return true;
-        return Fail("unexpected \"" + ReadPlainWord() + "\" (usage: " + shape.word + (*shape.usage ? " " : "") +
-                    shape.usage + ")");
+        return Fail("unexpected " + QuoteForMessage(ReadPlainWord()) + " (usage: " + shape.word +
+                    (*shape.usage ? " " : "") + shape.usage + ")");
     }
 
     const std::string& fLine;
@@ -316,9 +320,49 @@ private:
 const char* GetSessionStepName(SessionStepKind kind) { return kStepShapes[static_cast<size_t>(kind)].word; }
 const char* GetSessionDialogStepName(SessionDialogKind kind) { return kDialogShapes[static_cast<size_t>(kind)].word; }
 
+namespace {
+
+// The length of the word's part a message shows: a few dozen bytes, cut
+// before a character, never inside one.
+size_t GetShownLength(const std::string& word) {
+    const size_t kMostShown = 40;
+    if (word.size() <= kMostShown) return word.size();
+    size_t cut = kMostShown;
+    while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
+    return cut;
+}
+
+}  // namespace
+
+std::string ShortenForMessage(const std::string& word) {
+    const size_t shown = GetShownLength(word);
+    if (shown == word.size()) return word;
+    return word.substr(0, shown) + "... (" + std::to_string(word.size()) + " bytes)";
+}
+
+std::string QuoteForMessage(const std::string& word) {
+    const size_t shown = GetShownLength(word);
+    if (shown == word.size()) return "\"" + word + "\"";
+    return "\"" + word.substr(0, shown) + "...\" (" + std::to_string(word.size()) + " bytes)";
+}
+
+void PrintSessionSteps(std::ostream& os) {
+    os << "steps, one a line (\"#\" starts a comment):\n";
+    for (const StepShape& shape : kStepShapes)
+        os << "  " << shape.word << (*shape.usage ? " " : "") << shape.usage << "\n";
+    os << "steps inside dialog, separated by \";\":\n";
+    for (const StepShape& shape : kDialogShapes)
+        os << "  " << shape.word << (*shape.usage ? " " : "") << shape.usage << "\n";
+}
+
 bool ParseSessionLine(const std::string& line, const std::string& folder, SessionStep* step, bool* isStep,
                       std::string* error) {
     *isStep = false;
+    // A NUL would cut a file name or a text where the system reads it.
+    if (line.find('\0') != std::string::npos) {
+        *error = "the line holds a NUL character";
+        return false;
+    }
     if (!IsValidUTF8(line)) {
         *error = "the line is not UTF-8 text";
         return false;
@@ -329,21 +373,51 @@ bool ParseSessionLine(const std::string& line, const std::string& folder, Sessio
     return false;
 }
 
+SessionScript::~SessionScript() {
+    if (fFile) std::fclose(fFile);
+}
+
 bool SessionScript::Open(const std::string& path, std::string* error) {
-    fIn.open(path, std::ios::binary);
-    if (!fIn) {
-        *error = path + ": the script cannot be read";
+    if (fFile) std::fclose(fFile);
+    fFile = FileUtils::OpenRegularFile(IDFile(path));
+    struct stat info {};
+    if (fFile && (::fstat(fileno(fFile), &info) != 0 || info.st_size > kMaxSessionScriptBytes)) {
+        std::fclose(fFile);
+        fFile = nullptr;
+        *error = path + ": cannot be read: it is larger than " + std::to_string(kMaxSessionScriptBytes >> 20) + " MiB";
+        return false;
+    }
+    if (!fFile) {
+        *error = path + ": cannot be read: " + FileUtils::DescribeUnreadable(IDFile(path));
         return false;
     }
     fPath = path;
     const size_t slash = path.rfind('/');
     fFolder = slash == std::string::npos ? "." : slash == 0 ? "" : path.substr(0, slash);
+    Rewind();
     return true;
+}
+
+bool SessionScript::ReadLine(std::string* line) {
+    line->clear();
+    bool any = false;
+    for (int c; (c = std::getc(fFile)) != EOF;) {
+        // A file that grows while it is read stops at the bound as well.
+        if (++fBytesRead > kMaxSessionScriptBytes) {
+            fError =
+                fPath + ": cannot be read: it is larger than " + std::to_string(kMaxSessionScriptBytes >> 20) + " MiB";
+            return false;
+        }
+        any = true;
+        if (c == '\n') return true;
+        line->push_back(static_cast<char>(c));
+    }
+    return any;
 }
 
 bool SessionScript::ReadStep(SessionStep* step) {
     std::string line, error;
-    while (fError.empty() && std::getline(fIn, line)) {
+    while (fFile && fError.empty() && ReadLine(&line)) {
         ++fLineNumber;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (fLineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
@@ -361,8 +435,8 @@ bool SessionScript::ReadStep(SessionStep* step) {
 }
 
 void SessionScript::Rewind() {
-    fIn.clear();
-    fIn.seekg(0);
+    if (fFile) std::rewind(fFile);
     fLineNumber = 0;
+    fBytesRead = 0;
     fError.clear();
 }

@@ -1,9 +1,10 @@
 // The reader of session scripts: UTF-8 text, one step a line (the rows of
-// SessionSteps.h), blank lines and comments skipped. It reads one step at a
-// time, so a script of any length is read in constant memory.
+// SessionSteps.h), blank lines and comments skipped. Only a regular file of
+// at most kMaxSessionScriptBytes is read, one step at a time.
 #pragma once
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,9 @@ struct SessionStep {
     std::vector<SessionDialogStep> dialog;                   // Dialog: in order
 };
 
+// The largest script read: 16 MiB.
+constexpr int64_t kMaxSessionScriptBytes = int64_t(16) << 20;
+
 // The name of a step's kind as the script writes it ("new-document").
 const char* GetSessionStepName(SessionStepKind kind);
 const char* GetSessionDialogStepName(SessionDialogKind kind);
@@ -51,9 +55,24 @@ const char* GetSessionDialogStepName(SessionDialogKind kind);
 bool ParseSessionLine(const std::string& line, const std::string& folder, SessionStep* step, bool* isStep,
                       std::string* error);
 
+// A word of the script as a message shows it: cut after a few dozen
+// characters ("... (N bytes)"), so a long word cannot flood the message.
+std::string ShortenForMessage(const std::string& word);
+// The same in double quotes.
+std::string QuoteForMessage(const std::string& word);
+
+// The steps in short, one line a step, then the steps inside `dialog`.
+void PrintSessionSteps(std::ostream& os);
+
 class SessionScript {
 public:
-    // false with a message when the file cannot be read.
+    SessionScript() = default;
+    ~SessionScript();
+    SessionScript(const SessionScript&) = delete;
+    SessionScript& operator=(const SessionScript&) = delete;
+
+    // false with "SCRIPT: cannot be read: WHY" when the file is no regular
+    // file, cannot be opened or is larger than kMaxSessionScriptBytes.
     bool Open(const std::string& path, std::string* error);
     // The next step; false at the end or on an error (HasError, GetError:
     // "SCRIPT:LINE: message").
@@ -64,7 +83,12 @@ public:
     void Rewind();
 
 private:
-    std::ifstream fIn;
+    // The next line without its line break; false at the end of the file
+    // or past the size bound (fError set then).
+    bool ReadLine(std::string* line);
+
+    FILE* fFile = nullptr;
     std::string fPath, fFolder, fError;
     size_t fLineNumber = 0;
+    int64_t fBytesRead = 0;
 };

@@ -41,7 +41,7 @@
     X(Duplicate, "duplicate", "")                                     \
     X(Copy, "copy", "")                                               \
     X(Paste, "paste", "")                                             \
-    X(Dump, "dump", "session|panel PANEL|menu|document|layout", Dump) \
+    X(Dump, "dump", "session|panel PANEL|menu|document|layout|tree TREE", Dump) \
     X(Picture, "picture", "PANEL FILE.png", Id, File)                 \
     X(Select, "select", "TREE NODE", Id, Text)                        \
     X(Click, "click", "TREE NODE", Id, Text)                          \

@@ -115,35 +115,45 @@ SessionTranscript::~SessionTranscript() { Close(); }
 
 bool SessionTranscript::Open(const std::string& path, std::string* error) {
     Close();
+    fFailed = false;
+    fError.clear();
+    fPath = path.empty() ? "standard output" : path;
     if (path.empty()) {
         fFile = stdout;
         fOwned = false;
     } else {
         fFile = std::fopen(path.c_str(), "w");
         if (!fFile) {
-            *error = path + ": the transcript cannot be written (" + std::strerror(errno) + ")";
+            SetFailed();
+            *error = fError;
             return false;
         }
         fOwned = true;
     }
-    fFailed = false;
     return true;
+}
+
+void SessionTranscript::SetFailed() {
+    if (!fFailed) fError = fPath + ": the transcript cannot be written (" + std::strerror(errno) + ")";
+    fFailed = true;
 }
 
 void SessionTranscript::WriteLine(const std::string& text) {
     if (!fFile) return;
-    if (std::fwrite(text.data(), 1, text.size(), fFile) != text.size() || std::fputc('\n', fFile) == EOF)
-        fFailed = true;
+    if (std::fwrite(text.data(), 1, text.size(), fFile) != text.size() || std::fputc('\n', fFile) == EOF) SetFailed();
 }
 
 bool SessionTranscript::Flush() {
-    if (fFile && std::fflush(fFile) != 0) fFailed = true;
+    if (fFile && std::fflush(fFile) != 0) SetFailed();
     return !fFailed;
 }
 
 bool SessionTranscript::Close() {
     bool ok = Flush();
-    if (fFile && fOwned && std::fclose(fFile) != 0) ok = false;
+    if (fFile && fOwned && std::fclose(fFile) != 0) {
+        SetFailed();
+        ok = false;
+    }
     fFile = nullptr;
     fOwned = false;
     return ok;

@@ -53,9 +53,16 @@ public:
     // Hands what was written to the file; false when it could not be written.
     bool Flush();
     bool Close();
+    // Whether a write failed; then why: "FILE: the transcript cannot be
+    // written (REASON)".
+    bool HasFailed() const { return fFailed; }
+    const std::string& GetError() const { return fError; }
 
 private:
+    void SetFailed();
+
     FILE* fFile = nullptr;
     bool fOwned = false;
     bool fFailed = false;
+    std::string fPath, fError;
 };

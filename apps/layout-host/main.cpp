@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "Commands.h"
 #include "HostApplication.h"
 #include "IHostCommand.h"
@@ -25,6 +26,8 @@ struct CommandEntry {
     int (*run)(const std::vector<std::string>&) = nullptr;  // nullptr: the plug-in's
     // A command that starts and quits the host itself.
     int (*runHost)(const std::vector<std::string>&, const HostOptions&) = nullptr;
+    // What its help tells beyond the synopsis and the summary.
+    void (*printMore)(std::ostream&) = nullptr;
 };
 
 const CommandEntry kHostCommands[] = {
@@ -34,7 +37,8 @@ const CommandEntry kHostCommands[] = {
       "run a scripted user's steps on the plug-in's panels,\nmenus and dialogs; write the transcript as JSON lines", 70,
       false, ""},
      nullptr,
-     RunSessionCommand},
+     RunSessionCommand,
+     PrintSessionHelp},
 };
 
 // The host's commands and the plug-in's, in the order of their "order"
@@ -106,16 +110,6 @@ std::string ExecutableFolder() {
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-bool ParseNumber(const std::string& text, uint32& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    unsigned long v = std::strtoul(text.c_str(), &end, 0);
-    if (errno || *end != '\0' || text[0] == '-' || v > 0xFFFFFFFFul) return false;
-    out = static_cast<uint32>(v);
-    return true;
-}
-
 // The plug-in library that the options choose, "" for none.
 std::string PluginPath(bool withPlugin, const std::string& plugin) {
     if (!withPlugin) return std::string();
@@ -136,57 +130,27 @@ std::vector<CommandEntry> CommandsFor(const std::string& pluginPath, bool* reada
 }  // namespace
 
 int main(int argc, char** argv) {
-    HostOptions options;
-    bool withPlugin = true;
-    std::string plugin;
-    std::vector<std::string> rest;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](const char* name) -> const char* {
-            if (i + 1 >= argc) {
-                std::cerr << "layout-host: " << name << " needs a value\n";
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (!rest.empty())
-            rest.push_back(a);  // everything after the command is its own
-        else if (a == "--help" || a == "-h") {
-            PrintUsage(std::cout, CommandsFor(PluginPath(withPlugin, plugin)));
+    LayoutHostCommandLine line = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    const std::string pluginPath = PluginPath(line.withPlugin, line.plugin);
+    switch (line.action) {
+        case LayoutHostCommandLine::kRun:
+            break;
+        case LayoutHostCommandLine::kHelp:
+            PrintUsage(std::cout, CommandsFor(pluginPath));
             return 0;
-        } else if (a == "--version") {
+        case LayoutHostCommandLine::kVersion:
             std::cout << "layout-host " << ZX_VERSION << "\n";
             return 0;
-        } else if (a == "--cache-root")
-            options.cacheRoot = value("--cache-root");
-        else if (a == "--product") {
-            if (!ParseNumber(value("--product"), options.productFS)) {
-                std::cerr << "layout-host: --product takes a number such as 0x100 or 256\n";
-                return 2;
-            }
-        } else if (a == "--plugin")
-            plugin = value("--plugin");
-        else if (a == "--no-plugin")
-            withPlugin = false;
-        else if (a == "--locale")
-            options.locale = value("--locale");
-        else if (a.size() > 1 && a[0] == '-') {
-            std::cerr << "layout-host: unknown option " << a << "\n";
-            PrintUsage(std::cerr, CommandsFor(PluginPath(withPlugin, plugin)));
+        case LayoutHostCommandLine::kWrongUse:
+            std::cerr << "layout-host: " << line.error << "\n";
+            if (line.showUsage) PrintUsage(std::cerr, CommandsFor(pluginPath));
             return 2;
-        } else
-            rest.push_back(a);
     }
+    HostOptions options = line.options;
+    std::vector<std::string>& rest = line.words;
 
-    const std::string pluginPath = PluginPath(withPlugin, plugin);
     bool declarationsRead = true;
     const std::vector<CommandEntry> commands = CommandsFor(pluginPath, &declarationsRead);
-    // No command, or "help" alone: the help. "help COMMAND" is "COMMAND --help".
-    if (rest.empty() || (rest.front() == "help" && rest.size() == 1)) {
-        PrintUsage(std::cout, commands);
-        return 0;
-    }
-    if (rest.front() == "help") rest = {rest[1], "--help"};
     const std::string commandName = rest.front();
     const CommandEntry* command = nullptr;
     for (const CommandEntry& c : commands)
@@ -201,6 +165,7 @@ int main(int argc, char** argv) {
     if (command && (command->run || command->runHost) && !rest.empty() &&
         (rest.front() == "--help" || rest.front() == "-h")) {
         PrintHostCommandHelp(std::cout, command->decl);
+        if (command->printMore) command->printMore(std::cout);
         return 0;
     }
 

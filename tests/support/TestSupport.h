@@ -28,13 +28,15 @@ bool WriteFileText(const std::string& path, const std::string& text);
 // plug-in beside it (or as the options say, e.g. "--no-plugin") and the
 // arguments (already quoted for the shell; see Quote). Its standard output,
 // its standard error (kept in <cache root>/stderr.txt) and its exit code
-// (-1 when it did not exit).
+// (-1 when it did not exit). With a limit of seconds, a run that takes
+// longer is ended (exit 137).
 struct Outcome {
     int exitCode = -1;
     std::string out;
     std::string err;
 };
-Outcome RunLayoutHost(const std::string& cacheRoot, const std::string& args, const std::string& options = "");
+Outcome RunLayoutHost(const std::string& cacheRoot, const std::string& args, const std::string& options = "",
+                      int limitSeconds = 0);
 // The text as one word for the shell.
 std::string Quote(const std::string& s);
 

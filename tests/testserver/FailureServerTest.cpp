@@ -87,15 +87,15 @@ TEST_F(FailureServerTest, ScriptedCloseIsAFailedCall) {
 
 TEST_F(FailureServerTest, SlowAnswerPastTheTimeOutFails) {
     ASSERT_TRUE(LogIn());
+    // The answer comes ten times the time-out late: the call gives up
+    // before it, a time-out.
     MTConnectionSettings::SetReceiveTimeoutMs(300);
-    server.Script("GetItemNameByID", ScriptedAnswer::Delay(1500));
+    server.Script("GetItemNameByID", ScriptedAnswer::Delay(3000));
     TQuorvane* client = Client();
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(PMString(""), client->GetItemNameByID("{PG-1}"));
-    const auto waited = std::chrono::steady_clock::now() - start;
-    MTConnectionSettings::SetReceiveTimeoutMs(2000);
+    MTConnectionSettings::SetReceiveTimeoutMs(kTestReceiveTimeoutMs);
     EXPECT_EQ(TQuorvane::kCallFailed, client->GetLastCallOutcome());
-    EXPECT_LT(waited, std::chrono::milliseconds(1400));
+    EXPECT_EQ(TQuorvane::kTimedOut, client->GetLastFailureKind());
     // A delay within the time-out is only a delay.
     server.Script("GetItemNameByID", ScriptedAnswer::Delay(100));
     EXPECT_EQ(PMString("Page 1"), client->GetItemNameByID("{PG-1}"));

@@ -15,6 +15,9 @@
 #include <thread>
 
 #include "OutputFiles.h"
+#include "CaseName.h"
+#include "MTConnectionSettings.h"
+#include "MTTransfer.h"
 #include "ServerTestSupport.h"
 #include "TQuorvane.h"
 #include "TestCertificate.h"
@@ -168,20 +171,29 @@ TEST_F(LoadCommandTest, ItemWithoutXmlFailsAndLogsOff) {
 TEST_F(LoadCommandTest, OverHttpsWithItsCaFile) {
     TestCertificate certificate;
     ASSERT_TRUE(StartTlsServer(work.Path(), &certificate));
-    const std::string password = PasswordFile(kDemoPassword);
-    const HostRun trusted =
-        RunLayoutHost(Args({"--password-file", password, "--ca-file", certificate.certFile, "{B-1001}"}), "", work);
+    const HostRun trusted = RunLayoutHost(
+        Args({"--password-file", PasswordFile(kDemoPassword), "--ca-file", certificate.certFile, "{B-1001}"}), "",
+        work);
     ASSERT_EQ(0, trusted.exitCode) << trusted.err;
     EXPECT_NE(std::string::npos, trusted.out.find("catalogue.pdf"));
-    // Without the CA file the server's certificate is not trusted.
-    server.ClearLog();
-    const HostRun untrusted = RunLayoutHost(Args({"--password-file", password, "{B-1001}"}), "", work);
+}
+
+TEST_F(LoadCommandTest, OverHttpsWithoutItsCaFileTheCertificateIsNotTrusted) {
+    TestCertificate certificate;
+    ASSERT_TRUE(StartTlsServer(work.Path(), &certificate));
+    const HostRun untrusted =
+        RunLayoutHost(Args({"--password-file", PasswordFile(kDemoPassword), "{B-1001}"}), "", work);
     EXPECT_EQ(1, untrusted.exitCode);
     EXPECT_TRUE(Operations().empty() || Operations() == std::vector<std::string>{"(bad request)"});
     EXPECT_NE(std::string::npos, untrusted.err.find("TLS: the server's certificate is not trusted")) << untrusted.err;
+}
+
+TEST_F(LoadCommandTest, OverHttpsACertificateForAnotherNameIsRefused) {
+    TestCertificate certificate;
+    ASSERT_TRUE(StartTlsServer(work.Path(), &certificate));
     // Trusted, but the certificate names localhost, not the address asked for.
     std::vector<std::string> byAddress =
-        Args({"--password-file", password, "--ca-file", certificate.certFile, "{B-1001}"});
+        Args({"--password-file", PasswordFile(kDemoPassword), "--ca-file", certificate.certFile, "{B-1001}"});
     byAddress[4] = "https://127.0.0.1:" + std::to_string(server.Port()) + "/";
     const HostRun mismatch = RunLayoutHost(byAddress, "", work);
     EXPECT_EQ(1, mismatch.exitCode);
@@ -242,22 +254,63 @@ TEST_F(LoadCommandTest, TheCatalogueFromDiskAndFromTheServerHasTheSamePages) {
     for (size_t p = 0; p < fromDisk.size(); ++p) EXPECT_EQ(fromDisk[p], fromServer[p]) << "page " << p + 1;
 }
 
+// Behind a server that answers item-name look-ups with nothing, a
+// download of the publishing XML that passes --max-time is named as such,
+// not as an unknown item.
+TEST_F(LoadCommandTest, ADownloadPastItsTimeLimitIsNamed) {
+    server.Script("GET", ScriptedAnswer::Delay(4000));
+    server.Script("GetItemNameByID", ScriptedAnswer::Value(""));
+    const HostRun run = RunLayoutHost(
+        Args({"--password-file", PasswordFile(kDemoPassword), "--max-time", "1", "{P-CATALOG}"}), "", work);
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_NE(std::string::npos,
+              run.err.find("layout-host load: the publishing XML of {P-CATALOG} could not be downloaded: the download "
+                           "took longer than its limit of 1 s (--max-time)\n"))
+        << run.err;
+    EXPECT_EQ(std::string::npos, run.err.find("knows no item")) << run.err;
+    EXPECT_EQ("LogOut", Operations().back());
+}
+
 // The password file is read only when it is a regular file, and only its
 // first line, up to a bound.
-TEST_F(LoadCommandTest, RefusesPasswordFilesThatAreNotRegularOrTooLong) {
-    const std::string fifo = work.File("pipe");
-    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
-    WriteFileText(work.File("long"), std::string(100000, 'p'));
-    for (const std::string& file : {fifo, std::string("/dev/zero"), work.Path(), work.File("long")}) {
-        if (file == "/dev/zero" && access(file.c_str(), R_OK) != 0) continue;
-        const auto start = std::chrono::steady_clock::now();
-        const HostRun run = RunLayoutHost(Args({"--password-file", file, "{P-CATALOG}"}), "", work);
-        EXPECT_EQ(2, run.exitCode) << file;
-        EXPECT_NE(std::string::npos, run.err.find("cannot read the password from " + file)) << run.err;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << file;
+struct PasswordFileCase {
+    const char* label;
+    const char* kind;  // fifo, zero (/dev/zero), folder, long
+};
+
+const PasswordFileCase kPasswordFileCases[] = {
+    {"FIFO", "fifo"},
+    {"zero device", "zero"},
+    {"folder", "folder"},
+    {"first line too long", "long"},
+};
+
+class PasswordFileTest : public LoadCommandTest, public ::testing::WithParamInterface<PasswordFileCase> {};
+
+TEST_P(PasswordFileTest, IsRefusedAtOnce) {
+    const std::string kind = GetParam().kind;
+    std::string file = work.File("pipe");
+    if (kind == "fifo") {
+        ASSERT_EQ(0, mkfifo(file.c_str(), 0600));
+    } else if (kind == "zero") {
+        file = "/dev/zero";
+        if (access(file.c_str(), R_OK) != 0) GTEST_SKIP() << "no /dev/zero to read";
+    } else if (kind == "folder") {
+        file = work.Path();
+    } else {
+        file = work.File("long");
+        WriteFileText(file, std::string(100000, 'p'));
     }
+    const auto start = std::chrono::steady_clock::now();
+    const HostRun run = RunLayoutHost(Args({"--password-file", file, "{P-CATALOG}"}), "", work);
+    EXPECT_EQ(2, run.exitCode) << file;
+    EXPECT_NE(std::string::npos, run.err.find("cannot read the password from " + file)) << run.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << file;
     EXPECT_TRUE(Operations().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, PasswordFileTest, ::testing::ValuesIn(kPasswordFileCases),
+                         CaseNameOf<&PasswordFileCase::label>());
 
 // A fixture of the test's own: the sample's, with project files that the
 // scripted BuildPublishXml answers name.
@@ -306,11 +359,39 @@ TEST_F(LoadProjectTest, ARunThatMakesNothingFailsWithItsReason) {
     EXPECT_NE(std::string::npos, run.err.find("layout-host load: the project file holds no document\n")) << run.err;
 }
 
+// A download tells which of its bounds it passed.
+TEST_F(ServerTest, ADownloadNamesTheBoundItPassed) {
+    const std::string url = server.FileURL("leaf.png");
+    const std::string target = cache.File("leaf.png");
+    MTTransfer transfer;
+    ASSERT_TRUE(transfer.Download(PMString(url.c_str()), PMString(target.c_str())));
+    EXPECT_EQ(MTTransfer::kNoFailure, MTTransfer::GetLastFailure());
+    fs::remove(target);
+
+    MTConnectionSettings::SetMaxDownloadBytes(100);
+    EXPECT_FALSE(transfer.Download(PMString(url.c_str()), PMString(target.c_str())));
+    EXPECT_EQ(MTTransfer::kTooLarge, MTTransfer::GetLastFailure());
+    EXPECT_EQ("the file is larger than the download bound of 100 bytes", MTTransfer::DescribeLastFailure());
+    EXPECT_FALSE(fs::exists(target));
+    MTConnectionSettings::SetMaxDownloadBytes(0);
+
+    server.Script("GET", ScriptedAnswer::Delay(3000));
+    MTConnectionSettings::SetDownloadTimeLimitMs(1000);
+    EXPECT_FALSE(transfer.Download(PMString(url.c_str()), PMString(target.c_str())));
+    EXPECT_EQ(MTTransfer::kTimeLimit, MTTransfer::GetLastFailure());
+    EXPECT_EQ("the download took longer than its limit of 1 s", MTTransfer::DescribeLastFailure());
+    MTConnectionSettings::SetDownloadTimeLimitMs(0);
+    MTTransfer::ForgetLastFailure();
+    EXPECT_EQ("", MTTransfer::DescribeLastFailure());
+}
+
 // The client tells the causes of a call without an answer apart.
 TEST_F(ServerTest, TheClientNamesWhyACallFailed) {
-    server.Script("LogIn", ScriptedAnswer::Delay(4000));  // beyond the tests' 2 s receive time-out
+    MTConnectionSettings::SetReceiveTimeoutMs(1000);
+    server.Script("LogIn", ScriptedAnswer::Delay(4000));  // beyond that receive time-out
     TQuorvane* client = Client();
     EXPECT_FALSE(client->LogIn(PMString(kDemoPassword)));
+    MTConnectionSettings::SetReceiveTimeoutMs(kTestReceiveTimeoutMs);
     EXPECT_EQ(TQuorvane::kCallFailed, client->GetLastCallOutcome());
     EXPECT_EQ(TQuorvane::kTimedOut, client->GetLastFailureKind()) << client->GetLastFailureText().GetUTF8String();
     server.Stop();
@@ -358,27 +439,41 @@ TEST(ServerProgramTest, ServesUntilTerminated) {
     EXPECT_NE(std::string::npos, ReadFileText(work.File("log.jsonl")).find("\"answer\":\"From the script\""));
 }
 
-TEST(ServerProgramTest, RefusesWrongUse) {
+// Wrong use of the server program, one start a case.
+struct ServerUseCase {
+    const char* label;
+    std::vector<std::string> args;  // WORK stands for the test's folder
+};
+
+const ServerUseCase kServerUseCases[] = {
+    {"no fixture", {}},
+    {"no such port", {"--fixture", "SAMPLE", "--port", "70000"}},
+    {"no such option", {"--fixture", "SAMPLE", "--password", "x"}},
+    {"no fixture file", {"--fixture", "WORK"}},
+    {"no script file", {"--fixture", "SAMPLE", "--script", "WORK/none"}},
+    {"script not a regular file", {"--fixture", "SAMPLE", "--script", "/dev/zero"}},
+    {"script a folder", {"--fixture", "SAMPLE", "--script", "WORK"}},
+    {"script too large", {"--fixture", "SAMPLE", "--script", "WORK/big"}},
+    {"deadline below 100 ms", {"--fixture", "SAMPLE", "--request-deadline", "5"}},
+};
+
+class ServerProgramUseTest : public ::testing::TestWithParam<ServerUseCase> {};
+
+TEST_P(ServerProgramUseTest, RefusesWrongUse) {
     TempDir work;
     WriteFileText(work.File("stdin"), "");
-    const std::vector<std::vector<std::string>> cases = {
-        {},                                                             // no fixture
-        {"--fixture", SampleFixture(), "--port", "70000"},              // no such port
-        {"--fixture", SampleFixture(), "--password", "x"},              // no such option
-        {"--fixture", work.Path()},                                     // no fixture.json
-        {"--fixture", SampleFixture(), "--script", work.File("none")},  // no script file
-        {"--fixture", SampleFixture(), "--script", "/dev/zero"},        // not a regular file
-        {"--fixture", SampleFixture(), "--script", work.Path()},        // a folder
-        {"--fixture", SampleFixture(), "--script", work.File("big")},   // too large
-        {"--fixture", SampleFixture(), "--request-deadline", "5"},      // below 100 ms
-    };
     WriteFileText(work.File("big"), "{\"GetItemNameByID\": [" + std::string(2 << 20, ' ') + "]}");
-    for (const std::vector<std::string>& args : cases) {
-        const HostRun run =
-            Wait(Spawn("zantrix-server", args, work.File("stdin"), work), std::chrono::seconds(20), work);
-        EXPECT_NE(0, run.exitCode) << (args.empty() ? "" : args.back());
-        EXPECT_NE(std::string::npos, run.err.find("zantrix-server:")) << run.err;
+    std::vector<std::string> args = GetParam().args;
+    for (std::string& a : args) {
+        if (a.rfind("SAMPLE", 0) == 0) a = SampleFixture() + a.substr(6);
+        if (a.rfind("WORK", 0) == 0) a = work.Path() + a.substr(4);
     }
+    const HostRun run = Wait(Spawn("zantrix-server", args, work.File("stdin"), work), std::chrono::seconds(20), work);
+    EXPECT_NE(0, run.exitCode);
+    EXPECT_NE(std::string::npos, run.err.find("zantrix-server:")) << run.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, ServerProgramUseTest, ::testing::ValuesIn(kServerUseCases),
+                         CaseNameOf<&ServerUseCase::label>());
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -40,8 +41,8 @@ std::string ReadToClose(int fd) {
 
 // One raw HTTP exchange on loopback: the status of the answer, 0 when the
 // server closed without one.
-int Exchange(int port, const std::string& request, std::string* body = nullptr) {
-    const int fd = ConnectLoopback(port);
+int Exchange(int port, const std::string& request, std::string* body = nullptr, const char* from = nullptr) {
+    const int fd = ConnectLoopback(port, from);
     if (fd < 0) return -1;
     size_t sent = 0;
     while (sent < request.size()) {
@@ -56,8 +57,8 @@ int Exchange(int port, const std::string& request, std::string* body = nullptr) 
     return answer.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(answer.c_str() + 9) : 0;
 }
 
-int Get(int port, const std::string& target, std::string* body = nullptr) {
-    return Exchange(port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", body);
+int Get(int port, const std::string& target, std::string* body = nullptr, const char* from = nullptr) {
+    return Exchange(port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", body, from);
 }
 
 const char kServicePath[] = "/tessavo/services/zantrixservice.asmx";
@@ -209,6 +210,66 @@ TEST_F(ServerTest, RefusesConnectionsBeyondItsLimit) {
         status = Get(server.Port(), "/files/leaf.png");
     }
     EXPECT_EQ(200, status);
+}
+
+// A client that keeps opening connections and sends nothing holds a part
+// of the places only; the other clients are served.
+TEST_F(ServerTest, OneClientAddressHoldsAPartOfThePlacesOnly) {
+    ZantrixServerOptions options;
+    options.maxConnections = 4;
+    options.maxConnectionsPerAddress = 2;
+    options.requestDeadlineMs = 120 * 1000;  // the slow ones stay for the whole test
+    ASSERT_TRUE(StartServer(options));
+    std::vector<int> slow;
+    for (int i = 0; i < 4; ++i) {
+        slow.push_back(ConnectLoopback(server.Port(), "127.0.0.2"));
+        ASSERT_GE(slow.back(), 0);
+    }
+    // Two are taken, two refused, in the order they came.
+    auto refused = [&] {
+        int n = 0;
+        for (const std::string& line : server.Log())
+            n += line.find("(refused: too many connections from one address)") != std::string::npos;
+        return n;
+    };
+    for (int i = 0; i < 500 && refused() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(2, refused());
+    // The others are served: a log-in from 127.0.0.1, a file to 127.0.0.3.
+    EXPECT_TRUE(LogIn());
+    EXPECT_EQ(200, Get(server.Port(), "/files/leaf.png", nullptr, "127.0.0.3"));
+    for (int fd : slow) ::close(fd);
+    // Once the slow ones are gone, their address is served again.
+    int status = 0;
+    for (int i = 0; i < 100 && status != 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        status = Get(server.Port(), "/files/leaf.png", nullptr, "127.0.0.2");
+    }
+    EXPECT_EQ(200, status);
+}
+
+// The request log in memory is the last lines within its bound; the log
+// file keeps every line.
+TEST_F(ServerTest, TheLogInMemoryIsABoundedWindowAndTheFileKeepsEveryLine) {
+    TempDir logs;
+    ZantrixServerOptions options;
+    options.logFile = logs.File("requests.jsonl");
+    options.logWindowBytes = 128 * 1024;
+    ASSERT_TRUE(StartServer(options));
+    ASSERT_TRUE(LogIn());
+    const int kRequests = 10;
+    for (int i = 0; i < kRequests; ++i)
+        Client()->GetItemNameByID(PMString((std::to_string(i) + "-" + std::string(60000, 'x')).c_str()));
+    const std::vector<std::string> log = server.Log();
+    size_t bytes = 0;
+    for (const std::string& line : log) bytes += line.size();
+    EXPECT_LE(bytes, options.logWindowBytes);
+    EXPECT_GE(log.size(), 2u);
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(std::string::npos, log.back().find("\"itemID\":\"" + std::to_string(kRequests - 1) + "-xxx"));
+    // The file has the log-in and every request.
+    const std::string file = ReadFileText(options.logFile);
+    EXPECT_EQ(static_cast<size_t>(kRequests + 1), static_cast<size_t>(std::count(file.begin(), file.end(), '\n')));
+    EXPECT_NE(std::string::npos, file.find("\"itemID\":\"0-xxx"));
 }
 
 TEST_F(ServerTest, LogsEachRequestWithoutThePassword) {

@@ -15,12 +15,13 @@
 const char* const kDemoUser = "demo";
 const char* const kDemoPassword = "zantrix-demo";
 const char* const kServerHost = "server.test";
+const int kTestReceiveTimeoutMs = 30 * 1000;
 
 namespace {
 
 const bool gEnvironmentInstalled = (InstallLoopbackHostEnvironment({[] {
                                         MTConnectionSettings::SetConnectTimeoutMs(2000);
-                                        MTConnectionSettings::SetReceiveTimeoutMs(2000);
+                                        MTConnectionSettings::SetReceiveTimeoutMs(kTestReceiveTimeoutMs);
                                     }}),
                                     true);
 
@@ -41,12 +42,21 @@ std::string SoapRequest(const std::string& operation, const std::string& fields,
            "\r\nConnection: " + (keepAlive ? "keep-alive" : "close") + "\r\n\r\n" + body;
 }
 
-int ConnectLoopback(int port) {
+int ConnectLoopback(int port, const char* from) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return -1;
     timeval timeout{5, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    if (from) {
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        if (inet_pton(AF_INET, from, &source.sin_addr) != 1 ||
+            ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+            ::close(fd);
+            return -1;
+        }
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));

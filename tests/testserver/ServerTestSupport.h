@@ -1,5 +1,5 @@
 // Shared pieces of the server tests: the host with the plug-in (for the
-// client's session store), short client time-outs, and a test fixture with
+// client's session store), the client's time-outs, and a test fixture with
 // the stand-in server running on a copy-free sample fixture and the client
 // pointed at it.
 #pragma once
@@ -18,9 +18,10 @@ struct TestCertificate;
 // The sample fixture that the build assembles.
 std::string SampleFixture();
 
-// A TCP connection to 127.0.0.1:port with 5 s send and receive time-outs;
-// its descriptor, or -1.
-int ConnectLoopback(int port);
+// A TCP connection to 127.0.0.1:port with 5 s send and receive time-outs,
+// from the loopback address `from` ("127.0.0.2"; the system's choice when
+// nil); its descriptor, or -1.
+int ConnectLoopback(int port, const char* from = nullptr);
 
 // A raw SOAP 1.2 request (HTTP/1.1) of the operation with its fields
 // (already XML text), with the session cookie when given; it asks the
@@ -32,6 +33,10 @@ extern const char* const kDemoUser;
 extern const char* const kDemoPassword;
 // The cache folder name of the server in these tests.
 extern const char* const kServerHost;
+// The client's receive time-out in these tests: long enough for a loaded
+// machine (a server saving a large tree may take seconds there); a test of
+// a time-out sets a short one of its own.
+extern const int kTestReceiveTimeoutMs;
 
 class ServerTest : public ::testing::Test {
 public:

@@ -20,6 +20,10 @@ namespace {
 
 const char* const kFileHandler = "tessavo/handlers/PrintCacheHandler.ashx?fileName=";
 
+// The last Download's failure, and the bound it passed (ms or bytes).
+MTTransfer::Failure gLastFailure = MTTransfer::kNoFailure;
+int64 gPassedBound = 0;
+
 // Extensions that are fetched again even when the file is in the cache.
 bool16 AlwaysRefetched(const IDFile& file) {
     PMString ext = FileUtils::GetExtension(file);
@@ -68,13 +72,17 @@ struct DownloadSink {
     FILE* file = nil;
     int64 written = 0;
     int64 limit = 0;
+    bool overLimit = false;
 };
 
 size_t WriteBounded(void* data, size_t size, size_t count, void* userData) {
     DownloadSink* sink = static_cast<DownloadSink*>(userData);
     const size_t bytes = size * count;
     // Anything but the full count ends the transfer as failed.
-    if (sink->written + static_cast<int64>(bytes) > sink->limit) return 0;
+    if (sink->written + static_cast<int64>(bytes) > sink->limit) {
+        sink->overLimit = true;
+        return 0;
+    }
     const size_t done = std::fwrite(data, 1, bytes, sink->file);
     sink->written += static_cast<int64>(done);
     return done;
@@ -86,6 +94,7 @@ struct IdleWatch {
     std::chrono::steady_clock::time_point lastByte = std::chrono::steady_clock::now();
     curl_off_t received = 0;
     std::chrono::milliseconds limit{0};
+    bool silent = false;
 };
 
 int CheckIdle(void* userData, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
@@ -96,7 +105,8 @@ int CheckIdle(void* userData, curl_off_t, curl_off_t downloaded, curl_off_t, cur
         watch->lastByte = now;
         return 0;
     }
-    return now - watch->lastByte > watch->limit ? 1 : 0;
+    watch->silent = now - watch->lastByte > watch->limit;
+    return watch->silent ? 1 : 0;
 }
 
 // Whether two paths name one file, links resolved (neither need exist).
@@ -203,11 +213,40 @@ CURLSH* GetSharedConnections() {
 
 }  // namespace
 
+MTTransfer::Failure MTTransfer::GetLastFailure() { return gLastFailure; }
+
+void MTTransfer::ForgetLastFailure() {
+    gLastFailure = kNoFailure;
+    gPassedBound = 0;
+}
+
+std::string MTTransfer::DescribeLastFailure() {
+    const std::string bound = std::to_string(gPassedBound);
+    switch (gLastFailure) {
+        case kNoFailure:
+            return std::string();
+        case kTimeLimit:
+            return "the download took longer than its limit of " + std::to_string(gPassedBound / 1000) + " s";
+        case kSilence:
+            return "no byte of the download came for " + std::to_string(gPassedBound / 1000) + " s";
+        case kTooLarge:
+            return "the file is larger than the download bound of " + bound + " bytes";
+        case kOtherFailure:
+            break;
+    }
+    return "the download failed";
+}
+
 bool16 MTTransfer::Download(const PMString& url, const PMString& localPath) {
+    gLastFailure = kOtherFailure;
+    gPassedBound = 0;
     const std::string address = url.GetUTF8String();
     if (!IsHttpURL(address)) return kFalse;
     const IDFile target(localPath);
-    if (AFile::Exists(target) && !AlwaysRefetched(target)) return kTrue;
+    if (AFile::Exists(target) && !AlwaysRefetched(target)) {
+        gLastFailure = kNoFailure;
+        return kTrue;
+    }
 
     CURL* curl = curl_easy_init();
     if (!curl) return kFalse;
@@ -238,12 +277,15 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath) {
     }
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(MTConnectionSettings::GetConnectTimeoutMs()));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(MTConnectionSettings::GetDownloadTimeLimitMs()));
+    const int32 timeLimitMs = MTConnectionSettings::GetDownloadTimeLimitMs();
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeLimitMs));
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CheckIdle);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &idle);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
 
+    const auto started = std::chrono::steady_clock::now();
     CURLcode result = curl_easy_perform(curl);
+    const auto took = std::chrono::steady_clock::now() - started;
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
@@ -251,8 +293,20 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath) {
     const bool closed = std::fclose(file) == 0;
 
     if (result == CURLE_OK && status >= 200 && status < 300 && written && closed &&
-        FileUtils::RenameFile(IDFile(tempPath), target))
+        FileUtils::RenameFile(IDFile(tempPath), target)) {
+        gLastFailure = kNoFailure;
         return kTrue;
+    }
+    if (sink.overLimit || result == CURLE_FILESIZE_EXCEEDED) {
+        gLastFailure = kTooLarge;
+        gPassedBound = sink.limit;
+    } else if (idle.silent) {
+        gLastFailure = kSilence;
+        gPassedBound = idle.limit.count();
+    } else if (result == CURLE_OPERATION_TIMEDOUT && took >= std::chrono::milliseconds(timeLimitMs)) {
+        gLastFailure = kTimeLimit;
+        gPassedBound = timeLimitMs;
+    }
     FileUtils::DeleteFile(IDFile(tempPath));
     if (AFile::Exists(target)) FileUtils::DeleteFile(target);
     return kFalse;

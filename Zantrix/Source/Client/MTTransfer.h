@@ -33,6 +33,17 @@ public:
     // given (callers trim it and escape its blanks).
     bool16 Download(const PMString& url, const PMString& localPath);
 
+    // Why the last Download of the process failed, for a message: the
+    // download time limit or the receive time-out passed, or the file
+    // passed the download bound; kNoFailure after a Download that did not
+    // fail, and before any.
+    enum Failure { kNoFailure, kTimeLimit, kSilence, kTooLarge, kOtherFailure };
+    static Failure GetLastFailure();
+    static void ForgetLastFailure();
+    // The failure in words, with the bound that was passed: "the download
+    // took longer than its limit of 60 s"; "" for kNoFailure.
+    static std::string DescribeLastFailure();
+
     // libcurl's write callback: the items written to the file.
     static size_t writeData(void* data, size_t size, size_t count, FILE* file);
 

@@ -28,6 +28,7 @@
 #include "MTRunReport.h"
 #include "MTServerAddress.h"
 #include "MTServerLogIn.h"
+#include "MTTransfer.h"
 #include "PELogWriter.h"
 #include "TPublisher.h"
 #include "TQuorvane.h"
@@ -220,14 +221,22 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
     const int32 language = client->GetUserDefaultLanguage();
     client = TQuorvane::GetInstance(PMString(user.c_str()), language < 0 ? 0 : language, url, folder, host);
 
+    MTTransfer::ForgetLastFailure();
     const PMString xml = client->BuildXML(PMString(item.c_str()), highRes ? 1 : 0, 0);
     if (xml.IsEmpty()) {
+        // The download's failure, when the answer named a file to fetch.
+        const MTTransfer::Failure download = MTTransfer::GetLastFailure();
+        const bool downloadBounded =
+            download == MTTransfer::kTimeLimit || download == MTTransfer::kSilence || download == MTTransfer::kTooLarge;
         err << "layout-host load: ";
         if (client->GetLastCallOutcome() == TQuorvane::kCallFailed)
             err << "asking for the publishing XML of " << item << " failed: " << FailureReason(*client, urlText);
         else if (client->GetLastCallOutcome() == TQuorvane::kCallFault)
             err << "the server refused the publishing XML of " << item << ": "
                 << client->GetLastFaultString().GetUTF8String();
+        else if (downloadBounded)
+            err << "the publishing XML of " << item << " could not be downloaded: " << MTTransfer::DescribeLastFailure()
+                << (download == MTTransfer::kTimeLimit ? " (--max-time)" : "");
         else if (client->GetItemNameByID(PMString(item.c_str())).IsEmpty() && client->LastCallAnswered())
             err << "the server knows no item " << item;
         else

@@ -12,7 +12,6 @@
 #include <dlfcn.h>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 
 void HostSetCacheRoot(const std::string& root);
 
@@ -64,11 +63,17 @@ void SaveWorkspace(IDataBase* db, const std::string& path) {
 }
 
 // A file that is missing, foreign or cut short changes nothing it cannot
-// read whole: the images are read first and applied afterwards.
+// read whole: the images are read first and applied afterwards. Only a
+// regular file is read (a FIFO or a device there would hold the start).
 void LoadWorkspace(IDataBase* db, const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    std::vector<uint8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    FILE* file = FileUtils::OpenRegularFile(IDFile(path));
+    if (!file) return;
+    std::vector<uint8> bytes;
+    uint8 buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+    const bool readWhole = !std::ferror(file);
+    std::fclose(file);
+    if (!readWhole) return;
     MemoryReadStream s(bytes);
     for (char c : kWorkspaceMagic) {
         uint8 b = 0;
@@ -134,8 +139,9 @@ bool HostApplication::LoadPlugin(const std::string& path, std::string* error) {
     // The resource file names the plug-in's ID; the host hands it over.
     std::vector<ClassID> services;
     std::string name;
-    std::ifstream probe(lp.bundle.resourcePath);
-    if (!probe) {
+    // Only looked for here: LoadResourceFile reads a regular file only,
+    // and says why another is refused.
+    if (!FileUtils::DoesFileExist(IDFile(lp.bundle.resourcePath))) {
         if (error) *error = "the plug-in " + path + " has no resource file " + lp.bundle.resourcePath;
         dlclose(handle);
         return false;

@@ -4,50 +4,109 @@
 #include "StringTables.h"
 #include "UIResources.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "IDFile.h"
 
 using nlohmann::json;
 
 namespace {
 
+// The largest resource file read.
+constexpr int64 kMaxResourceFileBytes = int64(16) << 20;
+
+// What a JSON value is, as a message names it.
+const char* DescribeKind(const json& v) {
+    switch (v.type()) {
+        case json::value_t::null:
+            return "null";
+        case json::value_t::object:
+            return "an object";
+        case json::value_t::array:
+            return "a list";
+        case json::value_t::string:
+            return "a text";
+        case json::value_t::boolean:
+            return "true or false";
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned:
+        case json::value_t::number_float:
+            return "a number";
+        default:
+            return "a value of no JSON kind";
+    }
+}
+
+// A text of the file as a message quotes it: cut after a few dozen bytes.
+std::string Shorten(const std::string& text, size_t mostShown = 60) {
+    if (text.size() <= mostShown) return text;
+    size_t cut = mostShown;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut) + "...";
+}
+
+// The longest chain of "ids" names that name further names.
+constexpr int kMostNameSteps = 16;
+
 struct Reader {
     const json& ids;
     std::string error;
+    std::string why;  // why the last Value failed
 
-    bool Value(const json& v, uint32& out) {
-        if (v.is_number_unsigned() || v.is_number_integer()) {
-            out = v.get<uint32>();
+    // An ID: a whole number from 0 to 0xFFFFFFFF, a "0x..." text, or a
+    // name of "ids" or of the object model; false with the reason in `why`.
+    bool Value(const json& v, uint32& out, int depth = 0) {
+        if (v.is_number()) {
+            const bool inRange = v.is_number_unsigned() && v.get<uint64_t>() <= 0xFFFFFFFFull;
+            if (!inRange) return Why("the ID " + Shorten(v.dump()) + " is not a whole number from 0 to 0xFFFFFFFF");
+            out = static_cast<uint32>(v.get<uint64_t>());
             return true;
         }
-        if (!v.is_string()) return Fail("an ID must be a number or a name");
-        std::string s = v.get<std::string>();
+        if (!v.is_string()) return Why("an ID must be a number or a name, not " + std::string(DescribeKind(v)));
+        const std::string s = v.get<std::string>();
         if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-            char* end = nullptr;
-            unsigned long n = std::strtoul(s.c_str() + 2, &end, 16);
-            if (*end != '\0') return Fail("bad hexadecimal ID \"" + s + "\"");
-            out = static_cast<uint32>(n);
+            const bool digits = s.size() <= 10 && s.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string::npos;
+            if (!digits) return Why("bad hexadecimal ID \"" + Shorten(s) + "\"");
+            out = static_cast<uint32>(std::strtoul(s.c_str() + 2, nullptr, 16));
             return true;
         }
-        if (ids.is_object() && ids.contains(s)) return Value(ids[s], out);
+        if (ids.is_object() && ids.contains(s)) {
+            if (depth >= kMostNameSteps) return Why("the name \"" + Shorten(s) + "\" names names without end");
+            return Value(ids[s], out, depth + 1);
+        }
         if (ObjectModel::Get().LookUpName(s, out)) return true;
-        return Fail("unknown name \"" + s + "\"");
+        return Why("unknown name \"" + Shorten(s) + "\"");
+    }
+    // An ID at the key path, failing the file with the reason.
+    bool ValueAt(const json& v, uint32& out, const std::string& path) {
+        return Value(v, out) || Fail(path + ": " + why);
     }
 
-    bool Interfaces(const json& list, std::vector<std::pair<PMIID, ImplementationID>>& out) {
-        if (!list.is_array()) return Fail("\"interfaces\" must be a list");
-        for (const json& e : list) {
-            if (!e.is_array() || e.size() != 2) return Fail("an interface entry is [interface, implementation]");
+    bool Interfaces(const json& list, std::vector<std::pair<PMIID, ImplementationID>>& out, const std::string& path) {
+        if (!list.is_array()) return Fail("\"" + path + "\" must be a list, not " + DescribeKind(list));
+        for (size_t i = 0; i < list.size(); ++i) {
+            const json& e = list[i];
+            const std::string at = path + "[" + std::to_string(i) + "]";
+            if (!e.is_array() || e.size() != 2) return Fail(at + ": an interface entry is [interface, implementation]");
             uint32 iid, impl;
-            if (!Value(e[0], iid) || !Value(e[1], impl)) return false;
+            if (!ValueAt(e[0], iid, at + "[0]") || !ValueAt(e[1], impl, at + "[1]")) return false;
             out.emplace_back(PMIID(iid), ImplementationID(impl));
         }
         return true;
     }
 
+    bool Why(const std::string& reason) {
+        why = reason;
+        return false;
+    }
     bool Fail(const std::string& message) {
         if (error.empty()) error = message;
         return false;
@@ -149,7 +208,7 @@ struct UIReader {
     }
     bool ID(const json& v, const char* key, uint32* out, const std::string& where) {
         if (!v.contains(key)) return true;
-        if (!r.Value(v[key], *out)) return Fail(where, std::string("bad \"") + key + "\"");
+        if (!r.Value(v[key], *out)) return Fail(where, std::string("bad \"") + key + "\": " + r.why);
         return true;
     }
     bool Key(const json& v, const char* key, PMString* out, const std::string& where) {
@@ -351,20 +410,129 @@ struct UIReader {
     }
 };
 
-// The file as one JSON object; false with a message otherwise.
+// The parser's reason for a text that is not JSON, with the line and the
+// column where it stops being JSON: "line 3, column 5: syntax error ...".
+std::string DescribeSyntaxError(const std::string& text) {
+    struct Locator : nlohmann::json_sax<json> {
+        std::string reason = "syntax error";
+        bool null() override { return true; }
+        bool boolean(bool) override { return true; }
+        bool number_integer(number_integer_t) override { return true; }
+        bool number_unsigned(number_unsigned_t) override { return true; }
+        bool number_float(number_float_t, const string_t&) override { return true; }
+        bool string(string_t&) override { return true; }
+        bool binary(binary_t&) override { return true; }
+        bool start_object(std::size_t) override { return true; }
+        bool key(string_t&) override { return true; }
+        bool end_object() override { return true; }
+        bool start_array(std::size_t) override { return true; }
+        bool end_array() override { return true; }
+        bool parse_error(std::size_t, const std::string&, const json::exception& e) override {
+            // "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
+            reason = e.what();
+            const size_t at = reason.find("line ");
+            if (at != std::string::npos) reason.erase(0, at);
+            return false;
+        }
+    } locator;
+    json::sax_parse(text, &locator);
+    return Shorten(locator.reason, 200);
+}
+
+// The key paths a resource file gives and the kind of value each takes:
+// a list of objects, an object, or an object of texts (by locale).
+enum class Shape { kListOfObjects, kObject, kTables };
+const std::pair<const char*, Shape> kTopLevelShapes[] = {
+    {"plugin", Shape::kObject},
+    {"ids", Shape::kObject},
+    {"strings", Shape::kTables},
+    {"classes", Shape::kListOfObjects},
+    {"addIns", Shape::kListOfObjects},
+    {"services", Shape::kListOfObjects},
+    {"commands", Shape::kListOfObjects},
+    {"panels", Shape::kListOfObjects},
+    {"dialogs", Shape::kListOfObjects},
+    {"nodeWidgets", Shape::kListOfObjects},
+    {"widgetLayouts", Shape::kListOfObjects},
+    {"nodeWidgetClasses", Shape::kListOfObjects},
+    {"actions", Shape::kListOfObjects},
+    {"menus", Shape::kListOfObjects},
+};
+
+// Refuses a value of the wrong kind under a known key, naming its key
+// path: "\"strings.en_US.kKey\" must be a text, not a number". The
+// entries' own keys are checked as they are read.
+bool CheckShapes(const json& doc, std::string* error) {
+    auto wrong = [error](const std::string& path, const char* kind, const json& v) {
+        *error = "\"" + Shorten(path) + "\" must be " + kind + ", not " + DescribeKind(v);
+        return false;
+    };
+    for (const auto& [key, shape] : kTopLevelShapes) {
+        if (!doc.contains(key)) continue;
+        const json& v = doc[key];
+        const std::string path = key;
+        if (shape == Shape::kListOfObjects) {
+            if (!v.is_array()) return wrong(path, "a list", v);
+            for (size_t i = 0; i < v.size(); ++i)
+                if (!v[i].is_object()) return wrong(path + "[" + std::to_string(i) + "]", "an object", v[i]);
+            continue;
+        }
+        if (!v.is_object()) return wrong(path, "an object", v);
+        if (shape != Shape::kTables) continue;
+        for (const auto& locale : v.items()) {
+            if (!locale.value().is_object()) return wrong(path + "." + locale.key(), "an object", locale.value());
+            for (const auto& entry : locale.value().items())
+                if (!entry.value().is_string())
+                    return wrong(path + "." + locale.key() + "." + entry.key(), "a text", entry.value());
+        }
+    }
+    const json ids = doc.value("ids", json::object());
+    for (const auto& entry : ids.items())
+        if (!entry.value().is_number() && !entry.value().is_string())
+            return wrong("ids." + entry.key(), "a number or a name", entry.value());
+    auto text = [&](const json& object, const char* key, const std::string& path) {
+        return !object.contains(key) || object[key].is_string() || wrong(path + "." + key, "a text", object[key]);
+    };
+    if (doc.contains("plugin") && !text(doc["plugin"], "name", "plugin")) return false;
+    const json& classes = doc.value("classes", json::array());
+    for (size_t i = 0; i < classes.size(); ++i)
+        if (!text(classes[i], "name", "classes[" + std::to_string(i) + "]")) return false;
+    return true;
+}
+
+// The file as one JSON object of the right shape; false with a message
+// otherwise. Only a regular file of at most kMaxResourceFileBytes is read.
 bool ParseResourceFile(const std::string& path, json* doc, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot read the resource file " + path;
+    auto fail = [&](const std::string& message) {
+        if (error) *error = message;
         return false;
+    };
+    FILE* file = FileUtils::OpenRegularFile(IDFile(path));
+    if (!file)
+        return fail("the resource file " + path + " cannot be read: " + FileUtils::DescribeUnreadable(IDFile(path)));
+    // The size first, so a large file is refused unread; the reading stops
+    // at the bound as well, for a file that grows meanwhile.
+    struct stat info {};
+    bool tooLarge = ::fstat(fileno(file), &info) == 0 && info.st_size > kMaxResourceFileBytes;
+    std::string text;
+    char buffer[65536];
+    for (size_t n; !tooLarge && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+        text.append(buffer, n);
+        tooLarge = static_cast<int64>(text.size()) > kMaxResourceFileBytes;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    *doc = json::parse(text.str(), nullptr, false);
-    if (doc->is_discarded() || !doc->is_object()) {
-        if (error) *error = "the resource file " + path + " is not valid JSON";
-        return false;
-    }
+    const bool readWhole = !std::ferror(file);
+    std::fclose(file);
+    if (tooLarge)
+        return fail("the resource file " + path + " cannot be read: it is larger than " +
+                    std::to_string(kMaxResourceFileBytes >> 20) + " MiB");
+    if (!readWhole) return fail("the resource file " + path + " cannot be read: " + std::strerror(errno));
+    *doc = json::parse(text, nullptr, false);
+    if (doc->is_discarded())
+        return fail("the resource file " + path + " is not valid JSON: " + DescribeSyntaxError(text));
+    if (!doc->is_object())
+        return fail("the resource file " + path + " holds " + DescribeKind(*doc) + ", not an object");
+    std::string why;
+    if (!CheckShapes(*doc, &why)) return fail(path + ": " + why);
     return true;
 }
 
@@ -387,7 +555,7 @@ bool LoadResourceFile(const std::string& path, PluginID* pluginID, std::vector<C
     if (!ParseResourceFile(path, &doc, error)) return false;
     static const json kEmpty = json::object();
     const json& ids = doc.contains("ids") ? doc["ids"] : kEmpty;
-    Reader r{ids, {}};
+    Reader r{ids, {}, {}};
 
     // Everything is read and checked first; nothing is declared for a file
     // with an error in it.
@@ -395,63 +563,68 @@ bool LoadResourceFile(const std::string& path, PluginID* pluginID, std::vector<C
     std::vector<std::pair<ClassID, std::vector<std::pair<PMIID, ImplementationID>>>> addIns;
     std::vector<ClassID> serviceClasses;
     uint32 pid = 0;
-    if (!doc.contains("plugin") || !doc["plugin"].is_object() || !doc["plugin"].contains("id"))
+    if (!doc.contains("plugin") || !doc["plugin"].contains("id"))
         r.Fail("the resource file has no \"plugin\" entry with an \"id\"");
-    else if (r.Value(doc["plugin"]["id"], pid) && pid == 0)
+    else if (r.ValueAt(doc["plugin"]["id"], pid, "plugin.id") && pid == 0)
         r.Fail("the plug-in ID must not be 0");
-    if (pluginName && doc.contains("plugin") && doc["plugin"].contains("name") && doc["plugin"]["name"].is_string())
+    if (pluginName && doc.contains("plugin") && doc["plugin"].contains("name"))
         *pluginName = doc["plugin"]["name"].get<std::string>();
 
     // Class names become names that later entries may use.
-    if (doc.contains("classes")) {
-        for (const json& c : doc["classes"]) {
-            uint32 id = 0;
-            if (!c.is_object() || !c.contains("id") || !r.Value(c["id"], id)) {
-                r.Fail("a class entry needs an \"id\"");
-                break;
-            }
-            if (c.contains("name") && c["name"].is_string()) ObjectModel::Get().DefineName(c["name"], id);
+    const json& classList = doc.value("classes", json::array());
+    for (size_t i = 0; i < classList.size() && r.error.empty(); ++i) {
+        const json& c = classList[i];
+        uint32 id = 0;
+        if (!c.contains("id")) {
+            r.Fail("classes[" + std::to_string(i) + "]: a class entry needs an \"id\"");
+            break;
         }
-        for (const json& c : doc["classes"]) {
-            if (!r.error.empty()) break;
-            BossClassDecl d;
-            uint32 id = 0, parent = 0;
-            r.Value(c["id"], id);
-            if (c.contains("parent") && !r.Value(c["parent"], parent)) break;
-            d.id = ClassID(id);
-            d.parent = ClassID(parent);
-            d.owner = PluginID(pid);
-            if (c.contains("name") && c["name"].is_string()) d.name = PMString(c["name"].get<std::string>());
-            if (c.contains("interfaces") && !r.Interfaces(c["interfaces"], d.interfaces)) break;
-            classes.push_back(d);
-        }
+        if (!r.ValueAt(c["id"], id, "classes[" + std::to_string(i) + "].id")) break;
+        if (c.contains("name")) ObjectModel::Get().DefineName(c["name"], id);
     }
-    if (doc.contains("addIns") && r.error.empty()) {
-        for (const json& a : doc["addIns"]) {
-            uint32 cls = 0;
-            std::vector<std::pair<PMIID, ImplementationID>> list;
-            if (!a.is_object() || !a.contains("class") || !r.Value(a["class"], cls) ||
-                !r.Interfaces(a.value("interfaces", json::array()), list)) {
-                r.Fail("an add-in entry needs a \"class\" and \"interfaces\"");
-                break;
-            }
-            addIns.emplace_back(ClassID(cls), list);
+    for (size_t i = 0; i < classList.size() && r.error.empty(); ++i) {
+        const json& c = classList[i];
+        const std::string path = "classes[" + std::to_string(i) + "]";
+        BossClassDecl d;
+        uint32 id = 0, parent = 0;
+        r.Value(c["id"], id);
+        if (c.contains("parent") && !r.ValueAt(c["parent"], parent, path + ".parent")) break;
+        d.id = ClassID(id);
+        d.parent = ClassID(parent);
+        d.owner = PluginID(pid);
+        if (c.contains("name")) d.name = PMString(c["name"].get<std::string>());
+        if (c.contains("interfaces") && !r.Interfaces(c["interfaces"], d.interfaces, path + ".interfaces")) break;
+        classes.push_back(d);
+    }
+    const json& addInList = doc.value("addIns", json::array());
+    for (size_t i = 0; i < addInList.size() && r.error.empty(); ++i) {
+        const json& a = addInList[i];
+        const std::string path = "addIns[" + std::to_string(i) + "]";
+        uint32 cls = 0;
+        std::vector<std::pair<PMIID, ImplementationID>> list;
+        if (!a.contains("class") || !a.contains("interfaces")) {
+            r.Fail(path + ": an add-in entry needs a \"class\" and \"interfaces\"");
+            break;
         }
+        if (!r.ValueAt(a["class"], cls, path + ".class") || !r.Interfaces(a["interfaces"], list, path + ".interfaces"))
+            break;
+        addIns.emplace_back(ClassID(cls), list);
     }
     std::vector<HostCommandDecl> commandDecls;
     if (r.error.empty()) {
         std::string why;
         if (!ReadCommands(doc, &commandDecls, &why)) r.Fail(why);
     }
-    if (doc.contains("services") && r.error.empty()) {
-        for (const json& s : doc["services"]) {
-            uint32 cls = 0;
-            if (!s.is_object() || !s.contains("class") || !r.Value(s["class"], cls)) {
-                r.Fail("a service entry needs a \"class\"");
-                break;
-            }
-            serviceClasses.push_back(ClassID(cls));
+    const json& serviceList = doc.value("services", json::array());
+    for (size_t i = 0; i < serviceList.size() && r.error.empty(); ++i) {
+        const std::string path = "services[" + std::to_string(i) + "]";
+        uint32 cls = 0;
+        if (!serviceList[i].contains("class")) {
+            r.Fail(path + ": a service entry needs a \"class\"");
+            break;
         }
+        if (!r.ValueAt(serviceList[i]["class"], cls, path + ".class")) break;
+        serviceClasses.push_back(ClassID(cls));
     }
     UIReader ui{r, PluginID(pid), {}, {}, {}, {}, {}, {}, {}};
     if (r.error.empty()) ui.Read(doc);
@@ -474,11 +647,9 @@ bool LoadResourceFile(const std::string& path, PluginID* pluginID, std::vector<C
     if (pluginID) *pluginID = PluginID(pid);
     if (services) services->insert(services->end(), serviceClasses.begin(), serviceClasses.end());
     if (commands) commands->insert(commands->end(), commandDecls.begin(), commandDecls.end());
-    if (doc.contains("strings") && doc["strings"].is_object())
-        for (const auto& loc : doc["strings"].items())
-            if (loc.value().is_object())
-                for (const auto& kv : loc.value().items())
-                    if (kv.value().is_string())
-                        StringTables::Add(loc.key(), PMString(kv.key()), PMString(kv.value().get<std::string>()));
+    const json strings = doc.value("strings", json::object());
+    for (const auto& loc : strings.items())
+        for (const auto& kv : loc.value().items())
+            StringTables::Add(loc.key(), PMString(kv.key()), PMString(kv.value().get<std::string>()));
     return true;
 }

@@ -42,6 +42,10 @@ FILE* OpenFile(const IDFile& file, const char* mode);
 // *regular (when given) telling those apart from a file that cannot be
 // opened at all.
 FILE* OpenRegularFile(const IDFile& file, bool16* regular = nil);
+// Why OpenRegularFile gives nil for the file, in words: what it is instead
+// of a regular file ("a folder, not a regular file"), or the system's
+// reason ("No such file or directory").
+std::string DescribeUnreadable(const IDFile& file);
 // The application cache folder (its root is the host's cache root option or
 // the LAYOUT_HOST_CACHE environment variable).
 bool16 GetAppCacheFolder(IDFile* folder);

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -135,6 +137,20 @@ FILE* OpenRegularFile(const IDFile& file, bool16* regular) {
     FILE* f = ::fdopen(fd, "rb");
     if (!f) ::close(fd);
     return f;
+}
+
+std::string DescribeUnreadable(const IDFile& file) {
+    if (file.IsEmpty()) return "no file named";
+    struct stat info;
+    if (::stat(file.GetPath().c_str(), &info) != 0) return std::strerror(errno);
+    const char* kind = S_ISDIR(info.st_mode)                            ? "a folder"
+                       : S_ISFIFO(info.st_mode)                         ? "a FIFO"
+                       : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
+                       : S_ISSOCK(info.st_mode)                         ? "a socket"
+                                                                        : nullptr;
+    if (kind) return std::string(kind) + ", not a regular file";
+    if (::access(file.GetPath().c_str(), R_OK) != 0) return std::strerror(errno);
+    return "it cannot be opened";
 }
 
 bool16 GetAppCacheFolder(IDFile* folder) {

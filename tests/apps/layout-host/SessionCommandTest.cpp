@@ -4,6 +4,7 @@
 // caused with its step's number, dialogs with validation and nesting,
 // alerts, the menu, documents, pictures, and the exit codes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -11,6 +12,7 @@
 
 #include "CaseName.h"
 #include "DocumentTestSupport.h"
+#include "SessionScript.h"
 #include "TestSupport.h"
 
 using nlohmann::json;
@@ -322,23 +324,119 @@ TEST_P(SessionExitTest, ExitsWithItsCode) {
     }
     ASSERT_FALSE(run.lines.empty());
     std::string last;
+    int64_t lastLine = 0;  // each line of these scripts is a step
     for (const json& line : run.lines)
-        if (line.contains("result") && !line.contains("implicit")) last = line["result"];
-    if (*c.last) EXPECT_EQ(c.last, last);
-    if (c.exitCode == 1) EXPECT_EQ(0u, last.find("cannot run: "));
+        if (line.contains("result") && !line.contains("implicit")) {
+            last = line["result"];
+            ++lastLine;
+        }
+    if (*c.last) {
+        EXPECT_EQ(c.last, last);
+    }
+    if (c.exitCode != 1) return;
+    EXPECT_EQ(0u, last.find("cannot run: "));
+    // Standard error tells it too, with the step's line.
+    EXPECT_NE(std::string::npos, run.err.find("case.session:" + std::to_string(lastLine) + ": " + last + "\n"))
+        << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, SessionExitTest, ::testing::ValuesIn(kExitCases), CaseNameOf<&ExitCase::label>());
 
-TEST(SessionUsageTest, WrongUseExitsTwo) {
-    TempDir cache;
-    for (const char* args : {"session", "session --transcript", "session --pictures", "session --what x.session",
-                             "session a.session b.session", "session /no/such/script.session"}) {
-        const Outcome o = RunLayoutHost(cache.Path(), args, "--no-plugin");
-        EXPECT_EQ(2, o.exitCode) << args;
-        EXPECT_NE(std::string::npos, o.err.find("session")) << args;
+TEST(SessionInputTest, AScriptThatIsNoRegularFileExitsTwoAtOnce) {
+    TempDir cache, dir;
+    ASSERT_EQ(0, mkfifo(dir.File("fifo.session").c_str(), 0600));
+    fs::create_directory(dir.File("folder.session"));
+    for (const auto& [script, why] : {std::pair<std::string, std::string>{"/dev/zero", "a device"},
+                                      {dir.File("fifo.session"), "a FIFO"},
+                                      {dir.File("folder.session"), "a folder"}}) {
+        // Bounded: a reader that waits on the FIFO or reads the device for
+        // ever is ended after a minute.
+        const Outcome o = RunLayoutHost(cache.Path(), "session " + Quote(script), "--no-plugin", 60);
+        EXPECT_EQ(2, o.exitCode) << script;
+        EXPECT_EQ("layout-host session: " + script + ": cannot be read: " + why + ", not a regular file\n", o.err);
     }
 }
+
+TEST(SessionInputTest, APicturesFolderThatIsAFileExitsTwo) {
+    TempDir cache, dir;
+    WriteFileText(dir.File("s.session"), "quit\n");
+    WriteFileText(dir.File("pictures"), "a file");
+    const Outcome o = RunLayoutHost(
+        cache.Path(), "session --pictures " + Quote(dir.File("pictures")) + " " + Quote(dir.File("s.session")),
+        "--no-plugin");
+    EXPECT_EQ(2, o.exitCode);
+    EXPECT_EQ("layout-host session: --pictures " + dir.File("pictures") + ": not a folder\n", o.err);
+    EXPECT_EQ("a file", ReadFileText(dir.File("pictures")));
+}
+
+TEST(SessionInputTest, ATranscriptThatCannotBeWrittenEndsTheSessionSayingWhy) {
+    TempDir cache, dir;
+    WriteFileText(dir.File("s.session"), "quit\nstart\nquit\n");
+    const Outcome o =
+        RunLayoutHost(cache.Path(), "session --transcript /dev/full " + Quote(dir.File("s.session")), "--no-plugin");
+    EXPECT_EQ(1, o.exitCode);
+    EXPECT_EQ("layout-host session: /dev/full: the transcript cannot be written (No space left on device)\n", o.err);
+}
+
+TEST(SessionInputTest, ANulInAQuotedFileNameIsWrongUseAndSavesNothing) {
+    TempDir cache, dir;
+    WriteFileText(dir.File("s.session"), std::string("new-document\nsave \"x\0/../..\"\n", 30));
+    const Outcome o = RunLayoutHost(cache.Path(), "session " + Quote(dir.File("s.session")), "--no-plugin");
+    EXPECT_EQ(2, o.exitCode);
+    EXPECT_EQ("layout-host session: " + dir.File("s.session") + ":2: the line holds a NUL character\n", o.err);
+    EXPECT_FALSE(fs::exists(dir.File("x")));
+}
+
+TEST_F(SessionCommandTest, ALongUnknownNameIsShownCutInTheResultAndOnStandardError) {
+    const std::string name = "k" + std::string(100000, 'A');
+    const SessionRun run = Run("case.session", "press " + name + "\n");
+    EXPECT_EQ(1, run.exitCode);
+    const std::string result = "cannot run: unknown name k" + std::string(39, 'A') + "... (100001 bytes)";
+    EXPECT_EQ(result, run.Result(1));
+    EXPECT_EQ("layout-host session: " + work.File("case.session") + ":1: " + result + "\n", run.err);
+}
+
+TEST(SessionHelpTest, ListsEveryStepInShortAndPointsToTheDocs) {
+    TempDir cache;
+    const Outcome o = RunLayoutHost(cache.Path(), "help session", "--no-plugin");
+    EXPECT_EQ(0, o.exitCode);
+    EXPECT_EQ(0u, o.out.find("usage: layout-host session [--transcript FILE] [--pictures DIR] SCRIPT\n"));
+    // One line a step, its word first, as the reader knows them.
+    for (size_t k = 0; k <= static_cast<size_t>(SessionStepKind::PagePicture); ++k) {
+        const std::string word = GetSessionStepName(static_cast<SessionStepKind>(k));
+        EXPECT_NE(std::string::npos, o.out.find("\n  " + word + "\n") + o.out.find("\n  " + word + " ") + 1) << word;
+    }
+    EXPECT_NE(std::string::npos, o.out.find("\n  dump session|panel PANEL|menu|document|layout|tree TREE\n"));
+    EXPECT_NE(std::string::npos, o.out.find("\n  row WIDGET INDEX\n"));
+    EXPECT_NE(std::string::npos, o.out.find("docs/host.md, \"Sessions\""));
+    EXPECT_NE(std::string::npos, o.out.find("docs/session-names.md"));
+}
+
+// Wrong use, one start of layout-host a case.
+struct UsageCase {
+    const char* label;
+    const char* args;
+};
+
+const UsageCase kUsageCases[] = {
+    {"no script", "session"},
+    {"transcript without a file", "session --transcript"},
+    {"pictures without a folder", "session --pictures"},
+    {"unknown option", "session --what x.session"},
+    {"two scripts", "session a.session b.session"},
+    {"missing script", "session /no/such/script.session"},
+};
+
+class SessionUsageTest : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(SessionUsageTest, WrongUseExitsTwo) {
+    TempDir cache;
+    const Outcome o = RunLayoutHost(cache.Path(), GetParam().args, "--no-plugin");
+    EXPECT_EQ(2, o.exitCode);
+    EXPECT_NE(std::string::npos, o.err.find("session")) << o.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SessionUsageTest, ::testing::ValuesIn(kUsageCases), CaseNameOf<&UsageCase::label>());
 
 }  // namespace
 

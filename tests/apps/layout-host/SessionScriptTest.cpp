@@ -1,12 +1,13 @@
 // The session script reader: every step's arguments, quoting, comments,
 // the steps inside `dialog`, and the lines it refuses with their message;
-// the transcript's JSON.
+// the files it refuses to read; the transcript's JSON.
 #include <gtest/gtest.h>
 
 #include "CaseName.h"
 #include "SessionScript.h"
 #include "SessionTranscript.h"
 #include "TestSupport.h"
+#include "UnreadableFiles.h"
 
 namespace {
 
@@ -187,6 +188,72 @@ TEST(SessionScriptTest, FilesAreTakenFromTheScriptsFolder) {
     EXPECT_FALSE(SessionScript().Open(dir.File("missing.session"), &error));
 }
 
+// A script that is no regular file, or too large, is refused at once,
+// without reading or waiting on it.
+const UnreadableCase kUnreadableCases[] = {
+    {"folder", "folder", "a folder, not a regular file"},
+    {"FIFO without a writer", "fifo", "a FIFO, not a regular file"},
+    {"link to the zero device", "zero", "a device, not a regular file"},
+    {"missing file", "missing", "No such file or directory"},
+    {"file above the bound", "large", "it is larger than 16 MiB"},
+};
+
+class UnreadableScriptTest : public ::testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(UnreadableScriptTest, IsRefusedAtOnceSayingWhy) {
+    const UnreadableCase& c = GetParam();
+    TempDir dir;
+    const std::string path = dir.File("s.session");
+    ASSERT_TRUE(MakeUnreadableFile(path, c.kind, kMaxSessionScriptBytes + 1));
+    std::string error;
+    EXPECT_FALSE(ReadWithoutWaiting(path, [&] {
+        SessionScript script;
+        if (!script.Open(path, &error)) return false;
+        SessionStep step;
+        while (script.ReadStep(&step)) {}
+        return !script.HasError();
+    }));
+    EXPECT_EQ(path + ": cannot be read: " + c.why, error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnreadableScriptTest, ::testing::ValuesIn(kUnreadableCases),
+                         CaseNameOf<&UnreadableCase::label>());
+
+TEST(SessionScriptTest, ANulCharacterIsRefusedWhereverItStands) {
+    // Saved as "x" with the rest cut off, were it let through.
+    for (const std::string& line : {std::string("save \"x\0/../..\"", 15), std::string("save x\0y", 9),
+                                    std::string("type 0x10 a\0b", 14), std::string("# a\0b", 6)}) {
+        SessionStep step;
+        bool isStep = false;
+        std::string error;
+        EXPECT_FALSE(ParseSessionLine(line, "/scripts", &step, &isStep, &error)) << line;
+        EXPECT_EQ("the line holds a NUL character", error);
+    }
+}
+
+TEST(SessionScriptTest, MessagesShowAtMostAFewDozenCharactersOfAWord) {
+    const std::string word(1 << 20, 'a');
+    for (const std::string& line : {word, "press " + word + "-", "press 0x10 " + word, "choose 0x10 " + word,
+                                    "select-items " + word, "dialog 0x10 " + word}) {
+        SessionStep step;
+        bool isStep = false;
+        std::string error;
+        EXPECT_FALSE(ParseSessionLine(line, "/scripts", &step, &isStep, &error));
+        EXPECT_LT(error.size(), 200u) << error.substr(0, 300);
+        EXPECT_NE(std::string::npos, error.find("aaaaaaaaaa...")) << error.substr(0, 300);
+    }
+    EXPECT_EQ("kShort", ShortenForMessage("kShort"));
+    EXPECT_EQ("\"kShort\"", QuoteForMessage("kShort"));
+    // A cut never splits a character: 13 euro signs of 3 bytes make 39, the
+    // 14th would pass 40.
+    std::string euros;
+    for (int i = 0; i < 20; ++i) euros += "\xE2\x82\xAC";
+    std::string shown;
+    for (int i = 0; i < 13; ++i) shown += "\xE2\x82\xAC";
+    EXPECT_EQ(shown + "... (60 bytes)", ShortenForMessage(euros));
+    EXPECT_EQ("\"" + shown + "...\" (60 bytes)", QuoteForMessage(euros));
+}
+
 TEST(TranscriptTest, WritesOneObjectPerLine) {
     TempDir dir;
     SessionTranscript transcript;
@@ -207,6 +274,16 @@ TEST(TranscriptTest, WritesOneObjectPerLine) {
         "{\"text\": \"\\u0001\\u001f\\r\"}\n",
         ReadFileText(dir.File("t.jsonl")));
     EXPECT_FALSE(SessionTranscript().Open(dir.File("no/such/folder/t.jsonl"), &error));
+}
+
+TEST(TranscriptTest, AFullDeviceIsAFailureThatSaysWhy) {
+    SessionTranscript transcript;
+    std::string error;
+    ASSERT_TRUE(transcript.Open("/dev/full", &error));
+    transcript.Write(TranscriptObject().Add("step", 1));
+    EXPECT_FALSE(transcript.Flush());
+    EXPECT_TRUE(transcript.HasFailed());
+    EXPECT_EQ("/dev/full: the transcript cannot be written (No space left on device)", transcript.GetError());
 }
 
 }  // namespace

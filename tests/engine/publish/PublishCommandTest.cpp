@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CaseName.h"
 #include "OutputFiles.h"
 #include "DocumentTestSupport.h"
 #include "TestSupport.h"
@@ -65,23 +66,40 @@ TEST_F(PublishCommand, TakesASnapshotInPlaceOfTheExports) {
     EXPECT_EQ(jpeg.height, 396);
 }
 
-TEST_F(PublishCommand, RefusesWrongUse) {
-    const std::string cases[] = {
-        "publish",
-        "publish --product-class zz " + ProjectFile(),
-        "publish --log",
-        "publish --snapshot s.jpg " + ProjectFile(),
-        "publish --whole-page " + ProjectFile(),
-        "publish --frobnicate " + ProjectFile(),
-        "publish a.xml b.xml",
-    };
-    for (const std::string& args : cases) {
-        const Outcome o = RunLayoutHost(fCache.Path(), args);
-        EXPECT_EQ(o.exitCode, 2) << args;
-        EXPECT_TRUE(o.out.empty()) << args;
-        EXPECT_EQ(o.err.rfind("layout-host publish: ", 0), 0u) << args << ": " << o.err;
-    }
-    // The product class in decimal (the log test gives it in hexadecimal).
+// Wrong use, one start of layout-host a case: exit 2, nothing on standard
+// output, the reason on standard error.
+struct WrongUseCase {
+    const char* label;
+    const char* args;  // PROJECT stands for the project file
+};
+
+const WrongUseCase kWrongUseCases[] = {
+    {"no project", "publish"},
+    {"product class that is no number", "publish --product-class zz PROJECT"},
+    {"log without a file", "publish --log"},
+    {"snapshot without a resolution", "publish --snapshot s.jpg PROJECT"},
+    {"whole page without a snapshot", "publish --whole-page PROJECT"},
+    {"unknown option", "publish --frobnicate PROJECT"},
+    {"two projects", "publish a.xml b.xml"},
+};
+
+class PublishWrongUse : public PublishCommand, public ::testing::WithParamInterface<WrongUseCase> {};
+
+TEST_P(PublishWrongUse, ExitsTwoSayingWhy) {
+    std::string args = GetParam().args;
+    const size_t at = args.find("PROJECT");
+    if (at != std::string::npos) args.replace(at, 7, ProjectFile());
+    const Outcome o = RunLayoutHost(fCache.Path(), args);
+    EXPECT_EQ(o.exitCode, 2) << args;
+    EXPECT_TRUE(o.out.empty()) << args;
+    EXPECT_EQ(o.err.rfind("layout-host publish: ", 0), 0u) << args << ": " << o.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, PublishWrongUse, ::testing::ValuesIn(kWrongUseCases),
+                         CaseNameOf<&WrongUseCase::label>());
+
+// The product class in decimal (the log test gives it in hexadecimal).
+TEST_F(PublishCommand, TakesTheProductClassInDecimal) {
     EXPECT_EQ(RunLayoutHost(fCache.Path(), "publish --product-class 1024 " + ProjectFile()).exitCode, 0);
 }
 
@@ -135,43 +153,56 @@ TEST_F(PublishCommand, TheHelpListsThePluginsCommandsAmongTheHosts) {
 }
 
 // The conventions of a command line: the help without a command, for a
-// command (both ways), and the version; all on standard output, exit 0.
-TEST_F(PublishCommand, HelpAndVersionFollowTheConventions) {
+// command, and the version; all on standard output, exit 0. One start of
+// layout-host a case: that "help" is the bare command line and "help NAME"
+// is "NAME --help" is the command line's reading (CommandLineTest).
+TEST_F(PublishCommand, TheBareCommandLinePrintsTheHelp) {
     const Outcome bare = RunLayoutHost(fCache.Path(), "");
     EXPECT_EQ(bare.exitCode, 0);
     EXPECT_EQ(bare.out.rfind("usage: layout-host [options] [command [arguments]]\n", 0), 0u) << bare.out;
     EXPECT_EQ(bare.out.find("Session store"), std::string::npos);
-    EXPECT_EQ(RunLayoutHost(fCache.Path(), "help").out, bare.out);
+}
+
+TEST_F(PublishCommand, VersionIsOneLine) {
     const Outcome version = RunLayoutHost(fCache.Path(), "--version");
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("layout-host ", 0), 0u);
-    struct HelpCase {
-        std::string command;
-        std::vector<std::string> mentions;  // every option of the command
-    };
-    const HelpCase cases[] = {
-        {"publish", {"--product-class", "--log", "--json", "--snapshot", "--resolution", "--whole-page", "--help"}},
-        {"load",
-         {"--server", "--user", "--password-file", "--ca-file", "--project-folder", "--high-res", "--max-time", "--log",
-          "--json", "--help"}},
-        {"dump", {"usage: layout-host dump FILE"}},
-        {"info", {"usage: layout-host info"}},
-        {"store", {"usage: layout-host store"}},
-        {"export", {"usage: layout-host export FILE"}},
-        {"frame", {"--server", "--user", "--password-file", "--high-res", "--help"}},
-        {"session", {"usage: layout-host session", "--transcript", "--pictures"}},
-    };
-    for (const HelpCase& c : cases) {
-        const Outcome viaHelp = RunLayoutHost(fCache.Path(), "help " + c.command);
-        const Outcome viaOption = RunLayoutHost(fCache.Path(), c.command + " --help");
-        EXPECT_EQ(viaHelp.exitCode, 0) << c.command << viaHelp.err;
-        EXPECT_EQ(viaOption.exitCode, 0) << c.command << viaOption.err;
-        EXPECT_EQ(viaHelp.out, viaOption.out) << c.command;
-        EXPECT_EQ(viaHelp.out.rfind("usage: layout-host " + c.command, 0), 0u) << viaHelp.out;
-        for (const std::string& word : c.mentions) EXPECT_NE(viaHelp.out.find(word), std::string::npos) << word;
-    }
+    EXPECT_EQ(version.out.find('\n'), version.out.size() - 1);
+}
+
+TEST_F(PublishCommand, TheHelpOfAnUnknownCommandIsWrongUse) {
     EXPECT_EQ(RunLayoutHost(fCache.Path(), "help frobnicate").exitCode, 2);
 }
+
+struct HelpCase {
+    const char* command;
+    std::vector<std::string> mentions;  // every option of the command
+};
+
+const HelpCase kHelpCases[] = {
+    {"publish", {"--product-class", "--log", "--json", "--snapshot", "--resolution", "--whole-page", "--help"}},
+    {"load",
+     {"--server", "--user", "--password-file", "--ca-file", "--project-folder", "--high-res", "--max-time", "--log",
+      "--json", "--help"}},
+    {"dump", {"usage: layout-host dump FILE"}},
+    {"info", {"usage: layout-host info"}},
+    {"store", {"usage: layout-host store"}},
+    {"export", {"usage: layout-host export FILE"}},
+    {"frame", {"--server", "--user", "--password-file", "--high-res", "--help"}},
+    {"session", {"usage: layout-host session", "--transcript", "--pictures"}},
+};
+
+class CommandHelp : public PublishCommand, public ::testing::WithParamInterface<HelpCase> {};
+
+TEST_P(CommandHelp, ShowsTheUsageAndEveryOption) {
+    const HelpCase& c = GetParam();
+    const Outcome help = RunLayoutHost(fCache.Path(), std::string("help ") + c.command);
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    EXPECT_EQ(help.out.rfind(std::string("usage: layout-host ") + c.command, 0), 0u) << help.out;
+    for (const std::string& word : c.mentions) EXPECT_NE(help.out.find(word), std::string::npos) << word;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandHelp, ::testing::ValuesIn(kHelpCases), CaseNameOf<&HelpCase::command>());
 
 // A refused file is named with the key path of the value that failed.
 TEST_F(PublishCommand, DumpAndExportNameTheFailingValue) {

@@ -1,0 +1,64 @@
+#include "CommandLine.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+bool ParseNumber(const std::string& text, uint32& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long v = std::strtoul(text.c_str(), &end, 0);
+    if (errno || *end != '\0' || text[0] == '-' || v > 0xFFFFFFFFul) return false;
+    out = static_cast<uint32>(v);
+    return true;
+}
+
+}  // namespace
+
+LayoutHostCommandLine ReadCommandLine(const std::vector<std::string>& args) {
+    LayoutHostCommandLine line;
+    auto wrong = [&line](const std::string& message, bool showUsage) {
+        line.action = LayoutHostCommandLine::kWrongUse;
+        line.error = message;
+        line.showUsage = showUsage;
+        return line;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (!line.words.empty()) {
+            line.words.push_back(a);  // everything after the command is its own
+        } else if (a == "--help" || a == "-h") {
+            line.action = LayoutHostCommandLine::kHelp;
+            return line;
+        } else if (a == "--version") {
+            line.action = LayoutHostCommandLine::kVersion;
+            return line;
+        } else if (a == "--cache-root" || a == "--product" || a == "--plugin" || a == "--locale") {
+            if (!hasValue) return wrong(a + " needs a value", false);
+            const std::string& value = args[++i];
+            if (a == "--cache-root")
+                line.options.cacheRoot = value;
+            else if (a == "--plugin")
+                line.plugin = value;
+            else if (a == "--locale")
+                line.options.locale = value;
+            else if (!ParseNumber(value, line.options.productFS))
+                return wrong("--product takes a number such as 0x100 or 256", false);
+        } else if (a == "--no-plugin") {
+            line.withPlugin = false;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return wrong("unknown option " + a, true);
+        } else {
+            line.words.push_back(a);
+        }
+    }
+    // No command, or "help" alone: the help. "help COMMAND" is "COMMAND --help".
+    if (line.words.empty() || (line.words.size() == 1 && line.words.front() == "help"))
+        line.action = LayoutHostCommandLine::kHelp;
+    else if (line.words.front() == "help")
+        line.words = {line.words[1], "--help"};
+    return line;
+}

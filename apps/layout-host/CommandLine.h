@@ -1,0 +1,27 @@
+// The command line of layout-host, read without starting the host: the
+// options, then the command and its words.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "HostApplication.h"
+
+struct LayoutHostCommandLine {
+    enum Action {
+        kRun,       // run the command of `words`
+        kHelp,      // print the help: no command, "help" alone, or --help among the options
+        kVersion,   // --version
+        kWrongUse,  // `error` says why (exit 2)
+    };
+    Action action = kRun;
+    HostOptions options;
+    bool withPlugin = true;
+    std::string plugin;              // --plugin PATH; "" for the one beside layout-host
+    std::vector<std::string> words;  // the command and its words; "help NAME" reads as "NAME --help"
+    std::string error;               // kWrongUse: the message, without "layout-host: "
+    bool showUsage = false;          // kWrongUse: the usage follows the message
+};
+
+// Reads the arguments after the program's name. Everything after the
+// command is the command's own; --help and --version end the options.
+LayoutHostCommandLine ReadCommandLine(const std::vector<std::string>& args);

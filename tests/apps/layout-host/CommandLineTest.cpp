@@ -1,0 +1,62 @@
+// The command line of layout-host, read without starting anything: the
+// options before the command, "help NAME" as "NAME --help", the help and
+// the version, and wrong use.
+#include <gtest/gtest.h>
+
+#include "CaseName.h"
+#include "CommandLine.h"
+
+namespace {
+
+// What the command line asks for, as one text.
+std::string Render(const LayoutHostCommandLine& line) {
+    static const char* const kActions[] = {"run", "help", "version", "wrong use"};
+    std::string out = kActions[line.action];
+    for (const std::string& word : line.words) out += " [" + word + "]";
+    if (line.action == LayoutHostCommandLine::kWrongUse) out += ": " + line.error + (line.showUsage ? " +usage" : "");
+    if (!line.withPlugin) out += " no-plugin";
+    if (!line.plugin.empty()) out += " plugin=" + line.plugin;
+    if (!line.options.cacheRoot.empty()) out += " cache=" + line.options.cacheRoot;
+    if (line.options.productFS != 0x100) out += " product=" + std::to_string(line.options.productFS);
+    if (line.options.locale != "en_US") out += " locale=" + line.options.locale;
+    return out;
+}
+
+struct LineCase {
+    const char* label;
+    std::vector<std::string> args;
+    const char* read;
+};
+
+const LineCase kLineCases[] = {
+    {"nothing is the help", {}, "help"},
+    {"help alone is the help", {"help"}, "help [help]"},
+    {"help option", {"--help"}, "help"},
+    {"help option ends the options", {"--no-plugin", "--help", "--frob"}, "help no-plugin"},
+    {"version", {"--version"}, "version"},
+    {"help of a command is its help option", {"help", "load"}, "run [load] [--help]"},
+    {"help option of a command", {"load", "--help"}, "run [load] [--help]"},
+    {"help of a command drops what follows", {"help", "dump", "x"}, "run [dump] [--help]"},
+    {"help of a command after options",
+     {"--cache-root", "/c", "--no-plugin", "help", "session"},
+     "run [session] [--help] no-plugin cache=/c"},
+    {"options after the command are its own",
+     {"--locale", "de_DE", "info", "--cache-root", "x"},
+     "run [info] [--cache-root] [x] locale=de_DE"},
+    {"plug-in and product",
+     {"--plugin", "/p.so", "--product", "0x400", "store"},
+     "run [store] plugin=/p.so product=1024"},
+    {"option without its value", {"--cache-root"}, "wrong use: --cache-root needs a value"},
+    {"product that is no number",
+     {"--product", "zz", "info"},
+     "wrong use: --product takes a number such as 0x100 or 256"},
+    {"unknown option", {"--frob", "info"}, "wrong use: unknown option --frob +usage"},
+};
+
+class CommandLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(CommandLineTest, ReadsWhatItAsksFor) { EXPECT_EQ(GetParam().read, Render(ReadCommandLine(GetParam().args))); }
+
+INSTANTIATE_TEST_SUITE_P(Lines, CommandLineTest, ::testing::ValuesIn(kLineCases), CaseNameOf<&LineCase::label>());
+
+}  // namespace
