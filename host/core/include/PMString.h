@@ -9,6 +9,11 @@
 
 class WideString;
 class IPMStream;
+class PMString;
+
+namespace StringTables {
+void Add(const std::string& locale, const PMString& key, const PMString& text);
+}
 
 class PMString {
 public:
@@ -31,7 +36,10 @@ public:
     int32 CharCount() const;  // characters
     int32 NumUTF16TextChars() const { return static_cast<int32>(fText.size()); }
     bool16 IsEmpty() const { return fText.empty(); }
-    void Clear() { fText.clear(); }
+    void Clear() {
+        fText.clear();
+        fKeyIndex = -1;
+    }
     UTF32TextChar GetChar(int32 index) const;  // 0 outside the string
     UTF32TextChar operator[](int32 index) const { return GetChar(index); }
     const std::u16string& GrabUTF16Buffer() const { return fText; }
@@ -89,6 +97,10 @@ public:
     void SetTranslatable(bool16 t) { fTranslatable = t; }
     bool16 IsTranslatable() const { return fTranslatable; }
     void Translate();
+    // The key a text was translated from, kept through copies and appends
+    // (an alert of a composed text still names its key); empty for a text
+    // that did not come from a string table.
+    PMString GetTranslatedKey() const;
 
     // The stream form: a 32-bit count of UTF-16 code units, then each unit
     // as a 16-bit integer.
@@ -96,8 +108,10 @@ public:
 
 private:
     size_t UnitIndex(int32 charIndex) const;
+    friend void StringTables::Add(const std::string& locale, const PMString& key, const PMString& text);
     std::u16string fText;
     bool16 fTranslatable = kTrue;
+    int32 fKeyIndex = -1;  // in the string tables' keys; -1: none
 };
 
 PMString operator+(const PMString& a, const PMString& b);

@@ -12,6 +12,8 @@ void SetLocale(const std::string& locale);  // default "en_US"
 const std::string& GetLocale();
 void Add(const std::string& locale, const PMString& key, const PMString& text);
 bool Lookup(const PMString& key, PMString& text);
+// The key of a number a translated text keeps (PMString::GetTranslatedKey).
+PMString GetKey(int32 index);
 void Clear();
 // The text of a key, or the key itself when no table has it.
 PMString Translate(const PMString& key);

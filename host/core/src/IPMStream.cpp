@@ -70,12 +70,34 @@ std::map<std::string, std::map<PMString, PMString>>& Tables() {
     static std::map<std::string, std::map<PMString, PMString>> t;
     return t;
 }
+// Every key a table has held, each once, so a translated text names its
+// key by a number.
+struct KeyList {
+    std::vector<PMString> keys;
+    std::map<PMString, int32> indexes;
+};
+KeyList& Keys() {
+    static KeyList k;
+    return k;
+}
 }  // namespace
 
 namespace StringTables {
 void SetLocale(const std::string& locale) { gLocale = locale; }
 const std::string& GetLocale() { return gLocale; }
-void Add(const std::string& locale, const PMString& key, const PMString& text) { Tables()[locale][key] = text; }
+void Add(const std::string& locale, const PMString& key, const PMString& text) {
+    KeyList& list = Keys();
+    const auto known = list.indexes.emplace(key, static_cast<int32>(list.keys.size()));
+    if (known.second) list.keys.push_back(key);
+    PMString kept = text;
+    kept.fKeyIndex = known.first->second;
+    Tables()[locale][key] = kept;
+}
+PMString GetKey(int32 index) {
+    const KeyList& list = Keys();
+    return index >= 0 && static_cast<size_t>(index) < list.keys.size() ? list.keys[static_cast<size_t>(index)]
+                                                                          : PMString();
+}
 bool Lookup(const PMString& key, PMString& text) {
     for (const std::string& loc : {gLocale, std::string("en_US")}) {
         auto t = Tables().find(loc);
@@ -126,9 +148,7 @@ bool ReplaceParameters(PMString& text, const std::vector<PMString>& args) {
     }
     for (bool u : used)
         if (!u) return false;
-    const bool16 translatable = text.IsTranslatable();
-    text = out;
-    text.SetTranslatable(translatable);
+    text.SetString(out);  // keeps whether it is translatable and the key it came from
     return true;
 }
 }  // namespace StringTables

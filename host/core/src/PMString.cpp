@@ -428,9 +428,14 @@ int32 PMString::Compare(bool16 caseSensitive, const PMString& other) const {
 void PMString::Translate() {
     if (!fTranslatable) return;
     PMString text;
-    if (StringTables::Lookup(*this, text)) fText = text.fText;
+    if (StringTables::Lookup(*this, text)) {
+        fText = text.fText;
+        fKeyIndex = text.fKeyIndex;
+    }
     fTranslatable = kFalse;
 }
+
+PMString PMString::GetTranslatedKey() const { return fKeyIndex < 0 ? PMString() : StringTables::GetKey(fKeyIndex); }
 
 void PMString::ReadWrite(IPMStream* stream) {
     if (!stream) return;

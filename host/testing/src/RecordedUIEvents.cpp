@@ -114,7 +114,7 @@ void RecordAlertEvent(const AlertRecord& a) {
     static const char* const kKinds[] = {"warning", "error", "information", "modal"};
     UIEvent e("alert");
     e.AddText("kind", kKinds[static_cast<int>(a.kind)])
-        .AddText("key", a.message)
+        .AddText("key", a.message.GetTranslatedKey().IsEmpty() ? a.message : a.message.GetTranslatedKey())
         .AddText("text", a.message.IsTranslatable() ? StringTables::Translate(a.message) : a.message);
     if (a.kind == AlertKind::kModal) {
         std::vector<std::string> buttons;

@@ -41,6 +41,17 @@ TEST(HostApplication, LoadsThePluginAndRegistersEachImplementationOnce) {
     PMString key("0x149700kLoginFailedStringKey");
     key.Translate();
     EXPECT_NE(key, PMString("0x149700kLoginFailedStringKey"));
+    // The text keeps its key through a copy, an append and parameters; a
+    // text of its own has none.
+    PMString composed = key;
+    composed.Append("\ncause ^1");
+    ASSERT_TRUE(StringTables::ReplaceParameters(composed, {PMString("here")}));
+    EXPECT_EQ(PMString("0x149700kLoginFailedStringKey"), composed.GetTranslatedKey());
+    EXPECT_TRUE(composed.Contains(PMString("cause here")));
+    EXPECT_TRUE(PMString("plain").GetTranslatedKey().IsEmpty());
+    EXPECT_TRUE(StringTables::Translate(PMString("no such key")).GetTranslatedKey().IsEmpty());
+    composed.Clear();
+    EXPECT_TRUE(composed.GetTranslatedKey().IsEmpty());
 }
 
 TEST(HostApplication, RefusesMissingOrBrokenPlugins) {

@@ -214,6 +214,7 @@ TEST_P(LogInFailure, NamesItsCauseAfterTheGeneralText) {
     const std::vector<json> alerts = run.Events(3, "alert");
     ASSERT_FALSE(alerts.empty());
     EXPECT_EQ("error", alerts.back().value("kind", ""));
+    EXPECT_EQ("0x149700kLoginFailedStringKey", alerts.back().value("key", ""));
     EXPECT_EQ(std::string(kLogInFailed) + "\n" + cause, alerts.back().value("text", ""));
     // The dialog comes again, and nobody is logged on.
     EXPECT_EQ(2u, run.Events(3, "dialog-opened").size());
