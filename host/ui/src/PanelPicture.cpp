@@ -164,6 +164,9 @@ void DrawWidgetFace(Painter& p, IControlView* view, bool enabled, bool root) {
             break;
         case WidgetKind::kText:
         case WidgetKind::kStaticLabel:
+            // A text whose boolean data is set is a selected item's name.
+            if (InterfacePtr<IBoolData> selected(view, UseDefaultIID()); selected && selected->GetBool())
+                p.FillRect(box, kHighlightColor);
             p.Text(TextOf(view), box, textColor, false);
             break;
         case WidgetKind::kEditBox:
