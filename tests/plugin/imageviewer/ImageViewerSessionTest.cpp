@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 
+#include "CaseName.h"
 #include "ShellServerSession.h"
 
 namespace {
@@ -172,6 +173,8 @@ protected:
     TempDir fixture;
 
     static std::string ImageID(int i) { return "{IV-M-" + std::to_string(i) + "}"; }
+    // The ID the fixture gives image i.
+    virtual std::string StoredID(int i) const { return ImageID(i); }
 
     void SetUp() override {
         const fs::path folder(fixture.Path());
@@ -183,7 +186,7 @@ protected:
             {{"id", "{IV-MANY}"}, {"parent", "{IV-ROOT}"}, {"name", "Many"}, {"template", "Media Folder"}},
         });
         for (int i = 0; i < kImages; ++i)
-            items.push_back({{"id", ImageID(i)},
+            items.push_back({{"id", StoredID(i)},
                              {"parent", "{IV-MANY}"},
                              {"name", "Image " + std::to_string(i)},
                              {"template", "P_Media"},
@@ -257,6 +260,38 @@ TEST_F(ImageViewerScrollSession, TheScrollBarScrollsTheGridToItsEndAndBack) {
     ASSERT_EQ(1u, refused.size());
     EXPECT_EQ("scroll", refused[0]["act"]);
 }
+
+// One media record whose ID holds a NUL: that record alone gets no
+// thumbnail; those before and after it fill the grid in their order.
+struct NulCase {
+    const char* name;
+    int image;       // the image whose ID holds the NUL
+    std::string id;  // its ID
+};
+const NulCase kNulCases[] = {
+    {"first_record_nul_inside", 0, std::string("{IV-M-\0-0}", 10)},
+    {"middle_record_nul_first", 17, std::string("\0{IV-M-17}", 10)},
+    {"last_record_nul_last", 39, std::string("{IV-M-39}\0", 10)},
+};
+
+class ImageViewerNulSession : public ImageViewerScrollSession, public ::testing::WithParamInterface<NulCase> {
+protected:
+    std::string StoredID(int i) const override { return i == GetParam().image ? GetParam().id : ImageID(i); }
+};
+
+TEST_P(ImageViewerNulSession, ARecordWhoseIDHoldsANulIsSkippedAndTheOthersFillTheGrid) {
+    ASSERT_EQ(0, run.Run("scroll.session")) << run.Error();
+    EXPECT_EQ("ok", run.Result(5));
+    std::vector<std::string> expected;
+    for (int i = 0; i < kImages; ++i)
+        if (i != GetParam().image) expected.push_back(ImageID(i));
+    std::vector<std::string> ids;
+    for (const json& t : run.PanelWidget(6, "0x149745").value("children", json::array()))
+        ids.push_back(t["children"][0].value("string-data", ""));
+    EXPECT_EQ(expected, ids);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, ImageViewerNulSession, ::testing::ValuesIn(kNulCases), CaseNameOf<&NulCase::name>());
 
 // The image viewer on the sample fixture: its media give the info lines
 // their values; the pictures show the clicked thumbnail highlighted and
