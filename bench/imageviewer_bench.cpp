@@ -5,6 +5,10 @@
 // wheel's larger step, each as a cost per thumbnail. The cost must follow
 // the thumbnails shown, not grow with the folder: the ratio of the cost
 // per thumbnail at 2,000 to that at 200 is at most 1.3.
+// Then, as a Google Benchmark, the time to the first picture of the grid
+// when the user selects a media folder of 200 and of 20,000 images with an
+// empty thumbnail cache (the selection, the grid filled, the panel's dump
+// and its picture): the ratio of 20,000 to 200 is at most 1.5.
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,10 +20,14 @@
 #include <string>
 
 #include "BenchPlugInHost.h"
+#include "GraphicsPort.h"
+#include "HostTreeViews.h"
 #include "HostUI.h"
 #include "IVGridPanorama.h"
 #include "IVListBoxHelper.h"
+#include "PanelPicture.h"
 #include "Panels.h"
+#include "ScaleReport.h"
 #include "ZantrixID.h"
 
 namespace fs = std::filesystem;
@@ -27,6 +35,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kSizes[] = {200, 2000};
+constexpr int kLargeFolder = 20000;  // with the folder of 200, for the first picture
 
 std::string FolderID(int size) { return "{MF-" + std::to_string(size) + "}"; }
 
@@ -36,9 +45,10 @@ void WriteFixture(const fs::path& folder, const fs::path& picture) {
     fs::create_directories(folder / "files");
     fs::copy_file(picture, folder / "files" / "thumb.png", fs::copy_options::overwrite_existing);
     std::ofstream out(folder / "fixture.json");
-    out << "{\"users\": [{\"name\": \"demo\", \"password\": \"zantrix-demo\"}], \"items\": [\n";
+    out << "{\"users\": [{\"name\": \"demo\", \"password\": \"zantrix-demo\"}],\n"
+        << "\"settings\": {\"imagesLibraryStartNode\": \"{M}\"}, \"items\": [\n";
     out << "{\"id\": \"{M}\", \"name\": \"Media\", \"template\": \"Media folder\"}";
-    for (int size : kSizes) {
+    for (int size : {kSizes[0], kSizes[1], kLargeFolder}) {
         out << ",\n{\"id\": \"" << FolderID(size) << "\", \"parent\": \"{M}\", \"name\": \"Folder " << size
             << "\", \"template\": \"Media folder\"}";
         for (int i = 0; i < size; ++i)
@@ -84,9 +94,41 @@ Costs Measure(int size, int runs) {
     return c;
 }
 
+fs::path gThumbnailCache;
+
+// Selecting a media folder with an empty thumbnail cache, to the first
+// picture of the panel.
+void BM_FirstGridPicture(benchmark::State& state) {
+    const std::string folder = FolderID(static_cast<int>(state.range(0)));
+    InterfacePtr<IControlView> panel(PanelUtils::QueryPanelByWidgetID(kIVPanelWidgetID));
+    if (!panel) return state.SkipWithError("no image viewer");
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The library's root holds no images: the grid empties.
+        HostTreeViews::ActOnNode(HostTreeViews::Act::kSelect, kIVTreeViewWidgetID, "{M}");
+        std::error_code ec;
+        fs::remove_all(gThumbnailCache, ec);
+        state.ResumeTiming();
+        if (!HostTreeViews::ActOnNode(HostTreeViews::Act::kSelect, kIVTreeViewWidgetID, folder).IsDone())
+            return state.SkipWithError("the folder cannot be selected");
+        benchmark::DoNotOptimize(HostUI::DumpPanel(panel).ToJSON());
+        GraphicsSurface surface(static_cast<int32>(panel->GetFrame().Width()),
+                                static_cast<int32>(panel->GetFrame().Height()));
+        HostPanelPicture::DrawPanel(panel, &surface);
+    }
+    state.SetComplexityN(state.range(0));
+    state.counters["per_picture"] =
+        benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["peak_MiB"] = bench::PeakMemoryMiB();
+}
+
+// Wall time: the server answers on threads of its own.
+BENCHMARK(BM_FirstGridPicture)->Arg(kSizes[0])->Arg(kLargeFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
     const fs::path folder = fs::temp_directory_path() / ("zx-imageviewer-bench-" + std::to_string(getpid()));
     WriteFixture(folder / "fixture", ZX_SOURCE_DIR "/samples/server/files/chair_low.png");
     BenchPlugInHost host;
@@ -109,6 +151,14 @@ int main() {
         costs[1].download / costs[0].download, costs[1].fill / costs[0].fill, costs[1].empty / costs[0].empty,
         costs[1].scroll / costs[0].scroll);
 
+    // The panel's tree and grid are the plug-in's, which talks through its
+    // own client: logged in, the plug-in fills the media tree.
+    if (!host.LogInPlugIn(folder)) return 1;
+    gThumbnailCache = folder / "projects" / ("127.0.0.1" + std::to_string(host.server.Port())) / "ImageViewer";
+    bench::ScaleReporter reporter("per_picture", "picture");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("goal: BM_FirstGridPicture at %d over %d at most 1.5\n", kLargeFolder, kSizes[0]);
+    benchmark::Shutdown();
     host.Stop();
     std::error_code ec;
     fs::remove_all(folder, ec);

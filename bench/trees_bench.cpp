@@ -9,6 +9,15 @@
 //   server's answer time for the same request in the same run (best of
 //   25 each); the goal is at most 1.5;
 // - the memory the model takes per node loaded.
+// Then, as Google Benchmarks on the project panel's tree (view, model and
+// server together), each step what a session step with pictures costs:
+// the user's act, the tree's dump, the panel's dump and its picture:
+// - expanding a folder of 1,000 and of 100,000 pages (their records held
+//   since the folder was laid out): the cost per shown row at 100,000 over
+//   that at 1,000, goal at most 1.3;
+// - a chain of folders expanded a step at a time, at depth 100 and at
+//   depth 10,000: the cost per step at 10,000 over that at 100, goal at
+//   most 1.3; and the heap each level of the chain keeps.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -22,7 +31,14 @@
 #include <string>
 
 #include "BenchPlugInHost.h"
+#include "GraphicsPort.h"
+#include "HostTreeViews.h"
+#include "HostUI.h"
 #include "IControlView.h"
+#include "ITreeViewMgr.h"
+#include "PanelPicture.h"
+#include "ProjectTVNodeID.h"
+#include "ScaleReport.h"
 #include "IMTFacade.h"
 #include "IPanelControlData.h"
 #include "ISession.h"
@@ -37,6 +53,11 @@ namespace {
 
 constexpr int kBooks = 10, kFolders = 10, kPages = 1000;
 constexpr int kRuns = 25;
+// The wide folders and the chain (its steps go this far below the depth
+// measured).
+constexpr int kWide[] = {1000, 100000};
+constexpr int kChainDepths[] = {100, 10000};
+constexpr int kChainSteps = 20;
 
 std::string FolderID(int b, int f) { return "{F-" + std::to_string(b) + "-" + std::to_string(f) + "}"; }
 
@@ -63,6 +84,22 @@ int WriteFixture(const fs::path& folder) {
             }
         }
     }
+    // The wide folders: a root, a folder, its pages.
+    for (int n : kWide) {
+        const std::string root = "{WR-" + std::to_string(n) + "}", folder = "{WF-" + std::to_string(n) + "}";
+        out << ",\n{\"id\": \"" << root << "\", \"name\": \"Wide " << n << "\", \"template\": \"P_Project\"}";
+        out << ",\n{\"id\": \"" << folder << "\", \"parent\": \"" << root
+            << "\", \"name\": \"Folder\", \"template\": \"Pages folder\"}";
+        for (int p = 0; p < n; ++p)
+            out << ",\n{\"id\": \"{WP-" << n << "-" << p << "}\", \"parent\": \"" << folder << "\", \"name\": \"Page "
+                << p << "\", \"template\": \"P_Page\"}";
+    }
+    // The chain: each folder the only child of the one above.
+    const int levels = kChainDepths[1] + kChainSteps + 2;
+    out << ",\n{\"id\": \"{C-0}\", \"name\": \"Level 0\", \"template\": \"P_Project\"}";
+    for (int i = 1; i < levels; ++i)
+        out << ",\n{\"id\": \"{C-" << i << "}\", \"parent\": \"{C-" << i - 1 << "}\", \"name\": \"Level " << i
+            << "\", \"template\": \"Folder\"}";
     out << "\n]}\n";
     return items;
 }
@@ -86,9 +123,113 @@ void LayOut(IProjectTVDataModel& model, const PMString& id) {
 
 size_t HeapInUse() { return mallinfo2().uordblks; }
 
+ZantrixServer* gServer = nullptr;
+
+IControlView* ProjectPanel() {
+    InterfacePtr<IPanelMgr> panels(PanelUtils::QueryPanelMgr());
+    return panels ? panels->GetVisiblePanel(kMTPanelWidgetID) : nullptr;
+}
+
+// What a session step shows of the panel: the act, then the tree's dump,
+// the panel's dump (the session's test for a changed panel) and its
+// picture; false when the act was not done.
+bool Step(HostTreeViews::Act act, const std::string& node) {
+    const UIResult done = HostTreeViews::ActOnNode(act, kMTTreeViewWidgetID, node);
+    if (!done.IsDone()) {
+        std::fprintf(stderr, "%s\n", done.reason.c_str());
+        return false;
+    }
+    IControlView* panel = ProjectPanel();
+    benchmark::DoNotOptimize(HostTreeViews::DumpTree(ProjectTreeWidget()).ToJSON());
+    benchmark::DoNotOptimize(HostUI::DumpPanel(panel).ToJSON());
+    const PMRect frame = panel->GetFrame();
+    GraphicsSurface surface(static_cast<int32>(frame.Width()), static_cast<int32>(frame.Height()));
+    HostPanelPicture::DrawPanel(panel, &surface);
+    return true;
+}
+
+// The project tree rebuilt from the root and laid out.
+bool OpenTree(const std::string& root) {
+    IControlView* tree = ProjectTreeWidget();
+    InterfacePtr<IProjectTVDataModel> model(tree, IID_IPROJECTTVDATAMODEL);
+    InterfacePtr<ITreeViewMgr> view(tree, UseDefaultIID());
+    if (!model || !view) return false;
+    model->Rebuild(PMString(root.c_str()), false, false, kCallerProjectTree, false);
+    view->ChangeRoot(kTrue);
+    return true;
+}
+
+// The rows the tree shows: its height over a row's.
+int32 ShownRows() {
+    InterfacePtr<ITreeViewMgr> view(ProjectTreeWidget(), UseDefaultIID());
+    IControlView* row = view && view->GetRowCount() > 0 ? view->GetWidgetOfNode(view->GetNodeAtRow(0)) : nullptr;
+    const PMReal height = row && row->GetFrame().Height() > 0 ? row->GetFrame().Height() : PMReal(18);
+    return static_cast<int32>(std::ceil(ProjectTreeWidget()->GetFrame().Height() / height));
+}
+
+void SetCostPerShownRow(benchmark::State& state, const char* name, int32 rows) {
+    state.SetComplexityN(state.range(0));
+    state.counters[name] = benchmark::Counter(
+        static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["peak_MiB"] = bench::PeakMemoryMiB();
+}
+
+// Expanding a folder of range(0) pages and collapsing it again.
+void BM_ExpandWideFolder(benchmark::State& state) {
+    const std::string n = std::to_string(state.range(0)), folder = "{WF-" + n + "}";
+    if (!OpenTree("{WR-" + n + "}")) return state.SkipWithError("no project tree");
+    InterfacePtr<ITreeViewMgr> view(ProjectTreeWidget(), UseDefaultIID());
+    for (auto _ : state) {
+        if (!Step(HostTreeViews::Act::kExpand, folder)) return state.SkipWithError("the folder was not expanded");
+        state.PauseTiming();
+        view->CollapseNode(ProjectTVNodeID::Create(PMString(folder.c_str())));
+        state.ResumeTiming();
+    }
+    SetCostPerShownRow(state, "cost", ShownRows());
+    OpenTree("");
+}
+
+// A step down the chain at depth range(0): expanding the deepest folder
+// shown, whose one child then shows.
+void BM_ExpandChainStep(benchmark::State& state) {
+    const int depth = static_cast<int>(state.range(0));
+    gServer->ClearLog();
+    const size_t before = HeapInUse();
+    if (!OpenTree("{C-0}")) return state.SkipWithError("no project tree");
+    InterfacePtr<ITreeViewMgr> view(ProjectTreeWidget(), UseDefaultIID());
+    // Down to the depth at once: the expansion of the folders below the
+    // first is kept, then expanding the first lays them all out.
+    for (int i = depth - 1; i >= 1; --i)
+        view->ExpandNode(ProjectTVNodeID::Create(PMString(("{C-" + std::to_string(i) + "}").c_str())));
+    if (view->GetRowCount() != depth + 1) return state.SkipWithError("the chain was not laid out");
+    gServer->ClearLog();
+    state.counters["heap_per_level"] = static_cast<double>(HeapInUse() - before) / depth;
+    int next = depth;
+    for (auto _ : state)
+        if (!Step(HostTreeViews::Act::kExpand, "{C-" + std::to_string(next++) + "}"))
+            return state.SkipWithError("the step was not done");
+    SetCostPerShownRow(state, "cost", 1);
+    OpenTree("");
+}
+
+// Wall time: the server answers on threads of its own.
+BENCHMARK(BM_ExpandWideFolder)
+    ->Arg(kWide[0])
+    ->Arg(kWide[1])
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_ExpandChainStep)
+    ->Arg(kChainDepths[0])
+    ->Arg(kChainDepths[1])
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kChainSteps)
+    ->UseRealTime();
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
     const fs::path folder = fs::temp_directory_path() / ("zx-trees-bench-" + std::to_string(getpid()));
     const int items = WriteFixture(folder / "fixture");
     BenchPlugInHost host;
@@ -149,6 +290,15 @@ int main() {
                 kPages, bestExpand * 1e3, bestServer * 1e3, bestExpand / bestServer);
     std::printf("memory per node loaded: %zu bytes\n", perNode);
 
+    // The panel's tree is the plug-in's, which talks through its own client.
+    if (!host.LogInPlugIn(folder)) return 1;
+    gServer = &server;
+    bench::ScaleReporter reporter("cost", "unit");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf(
+        "goals: BM_ExpandWideFolder's cost per shown row at 100000 over 1000 at most 1.3; BM_ExpandChainStep's cost "
+        "per step at depth 10000 over 100 at most 1.3\n");
+    benchmark::Shutdown();
     host.Stop();
     std::error_code ec;
     fs::remove_all(folder, ec);

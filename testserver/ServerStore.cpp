@@ -1,6 +1,7 @@
 #include "ServerStore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -156,6 +157,7 @@ bool ServerStore::Load(const std::string& folder, std::string* error) {
         for (const StoreItem* p : path) rooted.insert(p->id);
     }
     fNextId = fItems.size() + 1;
+    fShape = NewShape();
     return true;
 }
 
@@ -180,18 +182,50 @@ StoreItem* ServerStore::Find(const std::string& id) {
     return it != fItems.end() ? &it->second : nullptr;
 }
 
+uint64_t ServerStore::NewShape() {
+    // Unique among all stores, so no item can take another store's parent.
+    static std::atomic<uint64_t> shapes{0};
+    return ++shapes;
+}
+
+const StoreItem* ServerStore::ParentOf(const StoreItem& item) const {
+    if (item.parentShape != fShape) {
+        item.parentItem = item.parent.empty() ? nullptr : Find(item.parent);
+        item.parentShape = fShape;
+    }
+    return item.parentItem;
+}
+
 std::string ServerStore::PathOf(const StoreItem& item) const {
-    std::string path = item.name;
-    size_t depth = 0;
-    for (const StoreItem* p = Find(item.parent); p && depth < fItems.size(); p = Find(p->parent), ++depth)
-        path = p->name + "/" + path;
-    return "/" + path;
+    // The names from the item up, then joined from the root down.
+    std::vector<const std::string*> names{&item.name};
+    size_t length = 1 + item.name.size();
+    for (const StoreItem* p = ParentOf(item); p && names.size() <= fItems.size(); p = ParentOf(*p)) {
+        names.push_back(&p->name);
+        length += 1 + p->name.size();
+    }
+    std::string path;
+    path.reserve(length);
+    for (auto it = names.rbegin(); it != names.rend(); ++it) path.append("/").append(**it);
+    return path;
 }
 
 const StoreItem* ServerStore::FindByPath(const std::string& path) const {
     if (const StoreItem* item = Find(path)) return item;
-    for (const auto& [id, item] : fItems)
-        if (PathOf(item) == path) return &item;
+    // The item whose names, read up to its root, end the path one by one.
+    for (const auto& [id, item] : fItems) {
+        size_t end = path.size();
+        const StoreItem* p = &item;
+        size_t depth = 0;
+        for (; p && depth <= fItems.size(); p = ParentOf(*p), ++depth) {
+            const std::string& name = p->name;
+            if (end < name.size() + 1 || path.compare(end - name.size(), name.size(), name) != 0 ||
+                path[end - name.size() - 1] != '/')
+                break;
+            end -= name.size() + 1;
+        }
+        if (!p && end == 0) return &item;
+    }
     return nullptr;
 }
 
@@ -327,6 +361,7 @@ std::string ServerStore::Create(const std::string& parentId, const std::string& 
     fOrder.push_back(item.id);
     const std::string id = item.id;
     fItems[id] = std::move(item);
+    fShape = NewShape();
     return id;
 }
 
@@ -343,6 +378,7 @@ bool ServerStore::Delete(const std::string& id) {
         fItems.erase(g);
         fOrder.erase(std::remove(fOrder.begin(), fOrder.end(), g), fOrder.end());
     }
+    fShape = NewShape();
     return true;
 }
 
@@ -360,6 +396,7 @@ bool ServerStore::Move(const std::string& id, const std::string& newParent) {
     }
     item->parent = newParent;
     target->children.push_back(id);
+    fShape = NewShape();
     return true;
 }
 
@@ -400,6 +437,7 @@ std::string ServerStore::Copy(const std::string& id, const std::string& newParen
         if (first.empty()) first = made;
         for (auto c = children.rbegin(); c != children.rend(); ++c) pending.emplace_back(*c, made);
     }
+    fShape = NewShape();
     return first;
 }
 

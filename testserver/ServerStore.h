@@ -38,6 +38,10 @@ struct StoreItem {
     std::string checkedOutBy;
     std::string owner;
     std::string attributesXml, itemXml, contentXml;  // last saved by a client
+    // The parent item as last found, while the tree keeps its shape (the
+    // store's count of changes to it); a path walks up by it.
+    mutable const StoreItem* parentItem = nullptr;
+    mutable uint64_t parentShape = 0;
 };
 
 struct StoreUser {
@@ -64,6 +68,13 @@ enum StorePrivilege : int { kMayCreate = 1, kMayWrite = 2, kMayDelete = 4, kMayR
 
 class ServerStore {
 public:
+    ServerStore() = default;
+    // Items keep pointers to their parents in this store: a copy would
+    // share them; a move takes the items along.
+    ServerStore(const ServerStore&) = delete;
+    ServerStore& operator=(const ServerStore&) = delete;
+    ServerStore(ServerStore&&) = default;
+    ServerStore& operator=(ServerStore&&) = default;
     // Reads <folder>/fixture.json; false with a message on a bad fixture.
     bool Load(const std::string& folder, std::string* error);
     // Writes the store back to <folder>/fixture.json and the uploads to
@@ -79,8 +90,13 @@ public:
     // ---- reading
     const StoreItem* Find(const std::string& id) const;
     StoreItem* Find(const std::string& id);
+    // An item by its ID, or by its path of names ("/Projects/Catalogue").
     const StoreItem* FindByPath(const std::string& path) const;
+    // "/" and the names from the root down to the item, joined by "/";
+    // linear in the path's length.
     std::string PathOf(const StoreItem& item) const;
+    // The item's parent; nil for a root.
+    const StoreItem* ParentOf(const StoreItem& item) const;
     std::vector<std::string> Roots() const;
     size_t ItemCount() const { return fItems.size(); }
     std::string Setting(const std::string& key) const;
@@ -121,6 +137,11 @@ private:
 
     std::string fFolder;
     bool fSave = false;
+    // Changes with every change of which item is whose parent (items are
+    // changed only through the store): the parents found before are then
+    // found again.
+    static uint64_t NewShape();
+    uint64_t fShape = NewShape();
     std::map<std::string, StoreItem> fItems;
     std::vector<std::string> fOrder;  // fixture order, for Roots and saving
     std::vector<StoreUser> fUsers;

@@ -194,7 +194,11 @@ std::string Images(const ServerStore& s, const std::string& parent, const std::s
     for (const StoreItem* item : search.empty() ? children : items) {
         if (item->mediaFile.empty()) continue;
         if (!search.empty() && Lower(item->name).find(Lower(search)) == std::string::npos) continue;
-        records.push_back(item->id + "|" + item->name);
+        // XML holds no null character and the answer would end at one: a
+        // record holding one is left out, not the records after it.
+        std::string record = item->id + "|" + item->name;
+        if (record.find('\0') != std::string::npos) continue;
+        records.push_back(std::move(record));
     }
     return Join(records, ";");
 }

@@ -152,6 +152,12 @@ int32 ProjectTVDataModel::GetChildIndexFor(const PMString& parentID, const PMStr
     ProjectTVDataNode* node = GetNode(parentID);
     if (!node) return -1;
     if (node->ChildCount() == 0) GetChildren(parentID);
+    // A child loaded below this node knows its place.
+    if (const ProjectTVDataNode* child = GetNode(childID); child && child->GetParent() == node) {
+        auto it = fChildIndex.find(child);
+        if (it != fChildIndex.end() && it->second < node->ChildCount() && node->GetNthChild(it->second).ID() == childID)
+            return it->second;
+    }
     for (int32 i = 0; i < node->ChildCount(); ++i)
         if (node->GetNthChild(i).ID() == childID) return i;
     return -1;
@@ -223,7 +229,9 @@ void ProjectTVDataModel::LoadChildren(ProjectTVDataNode* node) {
             if (!entered) return;
             auto child = std::make_unique<ProjectTVDataNode>();
             child->SetFromRecord(std::move(record));
+            child->ShareQVPathOf(*node);
             child->SetParent(node);
+            fChildIndex[child.get()] = attached;
             child->SetCaller(node->GetCaller());
             child->SetChildCount(CountEntries(child->ChildIdList()));
             node->AddChild(*child);
@@ -280,6 +288,7 @@ std::vector<ProjectTVDataNode*> ProjectTVDataModel::CollectLoadedDescendants(con
 
 void ProjectTVDataModel::DestroyNodes(const std::vector<ProjectTVDataNode*>& nodes) {
     for (ProjectTVDataNode* node : nodes) {
+        fChildIndex.erase(node);
         auto it = fNodes.find(node->ID());
         if (it != fNodes.end() && it->second.get() == node) fNodes.erase(it);
     }
@@ -287,6 +296,7 @@ void ProjectTVDataModel::DestroyNodes(const std::vector<ProjectTVDataNode*>& nod
 
 void ProjectTVDataModel::ClearTree() {
     fRoot = nullptr;
+    fChildIndex.clear();
     fNodes.clear();
 }
 
@@ -299,8 +309,15 @@ void ProjectTVDataModel::ClearTree(K2Vector<PMString> ids) {
             ClearTree();
             return;
         }
-        // The parent is a node of this model (the one that loaded it).
-        if (auto* parent = const_cast<ProjectTVDataNode*>(node->GetParent())) parent->RemoveChild(*node);
+        // The parent is a node of this model (the one that loaded it); the
+        // children after this one move up a place.
+        if (auto* parent = const_cast<ProjectTVDataNode*>(node->GetParent())) {
+            parent->RemoveChild(*node);
+            for (int32 i = 0; i < parent->ChildCount(); ++i) {
+                const ProjectTVDataNode* sibling = GetNode(parent->GetNthChild(i).ID());
+                if (sibling && sibling->GetParent() == parent) fChildIndex[sibling] = i;
+            }
+        }
         std::vector<ProjectTVDataNode*> gone = CollectLoadedDescendants(node);
         gone.push_back(node);
         DestroyNodes(gone);

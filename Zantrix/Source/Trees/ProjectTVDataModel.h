@@ -66,5 +66,8 @@ private:
     // Hashed: laying out a node looks up each of its children; what is
     // listed from the whole map is put in ID order.
     std::unordered_map<PMString, std::unique_ptr<ProjectTVDataNode>, IDHash> fNodes;
+    // Each loaded child's place among its parent's children, so a view
+    // finds a node's row without reading all its siblings.
+    std::unordered_map<const ProjectTVDataNode*, int32> fChildIndex;
     ProjectTVDataNode* fRoot = nullptr;
 };

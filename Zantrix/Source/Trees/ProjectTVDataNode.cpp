@@ -63,7 +63,7 @@ void ProjectTVDataNode::SetFromRecord(MTDataCollector&& record) {
     fIcon = std::move(record.Icon);
     fPrivelege = record.Privelege;
     fChildIds = std::move(record.ChildIds);
-    fQVPath = std::move(record.QVPath);
+    SetQVPath(record.QVPath);
     fToolTip = std::move(record.ToolTip);
     fAddInfo = std::move(record.AddInfo);
     fItemField = std::move(record.ItemField);
@@ -79,11 +79,41 @@ void ProjectTVDataNode::UpdateFromRecord(const MTDataCollector& record, bool wit
     fIcon = record.Icon;
     fPrivelege = record.Privelege;
     if (withChildIds) fChildIds = record.ChildIds;
-    fQVPath = record.QVPath;
+    SetQVPath(record.QVPath);
     fToolTip = record.ToolTip;
     fAddInfo = record.AddInfo;
     fItemField = record.ItemField;
     fItemReference = record.ItemReference;
     fItemReferenceDisplayName = record.ItemReferenceDisplayName;
     fMediaLibraryReferenceDisplayName = record.MediaLibraryReferenceDisplayName;
+}
+
+PMString ProjectTVDataNode::GetQVPath() const {
+    std::vector<const PathPart*> parts;
+    for (const PathPart* p = fQVPath.get(); p; p = p->head.get()) parts.push_back(p);
+    std::u16string path;
+    path.reserve(fQVPath ? fQVPath->length : 0);
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) path += (*it)->tail;
+    PMString text(path);
+    text.SetTranslatable(kFalse);
+    return text;
+}
+
+void ProjectTVDataNode::SetQVPath(const PMString& value) {
+    const std::u16string& text = value.GrabUTF16Buffer();
+    fQVPath = text.empty() ? nullptr : std::make_shared<const PathPart>(PathPart{nullptr, text, text.size()});
+}
+
+void ProjectTVDataNode::ShareQVPathOf(const ProjectTVDataNode& parent) {
+    if (!fQVPath || fQVPath->head || !parent.fQVPath) return;
+    const std::u16string& own = fQVPath->tail;
+    const size_t shared = parent.fQVPath->length;
+    if (own.size() <= shared) return;
+    // The parent's parts, from its end back to its start.
+    size_t end = shared;
+    for (const PathPart* p = parent.fQVPath.get(); p; p = p->head.get()) {
+        end -= p->tail.size();
+        if (own.compare(end, p->tail.size(), p->tail) != 0) return;
+    }
+    fQVPath = std::make_shared<const PathPart>(PathPart{parent.fQVPath, own.substr(shared), own.size()});
 }

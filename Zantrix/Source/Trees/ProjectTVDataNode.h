@@ -5,7 +5,13 @@
 // (MTDataCollector), the tree's caller code, the partial-refresh mark and
 // a stored child count that only SetChildCount, RemoveAllChildren and
 // copying change.
+//
+// A node's path on the server usually continues its parent's: such a path
+// keeps only what follows the parent's and shares the rest (ShareQVPathOf),
+// so what a node keeps does not grow with its depth, its copies included.
 #pragma once
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "HostTypes.h"
@@ -64,7 +70,6 @@ public:
     ZX_NODE_TEXT(Master)
     ZX_NODE_TEXT(Icon)
     ZX_NODE_TEXT(ChildIds)
-    ZX_NODE_TEXT(QVPath)
     ZX_NODE_TEXT(ToolTip)
     ZX_NODE_TEXT(AddInfo)
     ZX_NODE_TEXT(ItemField)
@@ -74,12 +79,29 @@ public:
 #undef ZX_NODE_TEXT
     int32 GetPrivelege() const { return fPrivelege; }
     void SetPrivelege(int32 value) { fPrivelege = value; }
+    // The whole path (put together from its shared parts).
+    PMString GetQVPath() const;
+    void SetQVPath(const PMString& value);
+    // When this node's path begins with the parent's whole path, it keeps
+    // only the rest and shares the parent's.
+    void ShareQVPathOf(const ProjectTVDataNode& parent);
 
     // The ID and the children's IDs without copying them.
     const PMString& ID() const { return fQuorvaneID; }
     const PMString& ChildIdList() const { return fChildIds; }
 
 private:
+    // A path: the shared path it continues (nil for none) and the rest.
+    struct PathPart {
+        mutable std::shared_ptr<const PathPart> head;
+        std::u16string tail;
+        size_t length = 0;  // of the whole path
+        // A long chain goes part by part, not in a recursion as deep as it.
+        ~PathPart() {
+            std::shared_ptr<const PathPart> next = std::move(head);
+            while (next && next.use_count() == 1) next = std::move(next->head);
+        }
+    };
     void CopyMembers(const ProjectTVDataNode& other);
 
     std::vector<ProjectTVDataNode> fChildren;
@@ -91,7 +113,7 @@ private:
     PMString fIcon;
     int32 fPrivelege = 0;
     PMString fChildIds;
-    PMString fQVPath;
+    std::shared_ptr<const PathPart> fQVPath;  // nil for an empty path
     PMString fToolTip;
     PMString fAddInfo;
     PMString fItemField;

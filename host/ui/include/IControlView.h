@@ -6,6 +6,7 @@
 #pragma once
 #include <string>
 #include "IPMStream.h"
+#include <vector>
 #include "IPMUnknown.h"
 #include "PMGeometry.h"
 #include "UIIDs.h"
@@ -71,7 +72,12 @@ public:
     // follow when its parent (a panel) is resized (kBindNone keeps the
     // frame; kBindLeft | kBindRight stretches the width with the parent,
     // kBindRight alone moves the widget with the right edge; likewise top
-    // and bottom). A resized widget gets Resize with its new size.
+    // and bottom). A bound edge keeps its distance to the parent's edge as
+    // it was when the parent was last resized after the frame was set, so
+    // the frame follows from the parent's size alone: a width or height
+    // that would fall below 0 is 0, and any sequence of resizes ending at
+    // one size gives one frame. A resized widget gets Resize with its new
+    // size.
     enum FrameBinding : uint32 { kBindNone = 0, kBindLeft = 1, kBindTop = 2, kBindRight = 4, kBindBottom = 8 };
     virtual void SetFrameBinding(uint32 binding) = 0;
     virtual uint32 GetFrameBinding() const = 0;
@@ -135,6 +141,18 @@ public:
     virtual void ReadWrite(IPMStream* stream, ImplementationID id);
 
 private:
+    // What a resize gave a bound child on each axis (0 across, 1 down):
+    // the edges it set and the distances they keep, the near edge's from
+    // the near side (from the far side when only the far edge is bound)
+    // and the far edge's from the far side. A child whose edges differ
+    // from those given was moved since: its distances are taken anew.
+    struct ChildAnchor {
+        const IControlView* child = nil;
+        bool known[2] = {false, false};
+        PMReal givenNear[2], givenFar[2];
+        PMReal nearDistance[2], farDistance[2];
+    };
+    std::vector<ChildAnchor> fAnchors;
     WidgetID fWidgetID;
     WidgetKind fKind = WidgetKind::kPanel;
     RsrcID fRsrcID = 0;

@@ -1,10 +1,12 @@
-// The view of a tree: which nodes are laid out (each with a node widget,
-// in rows), which are expanded, and how far the rows are scrolled. Every
-// tree widget serves it. The nodes laid out are the root and every child
-// of an expanded node that is laid out; laying out a node asks the
-// adapter for its child count. A tree whose root is hidden (a list) lays
-// out the root's children at depth 0 instead of the root. Whoever changes a tree's model tells the
-// view manager what changed.
+// The view of a tree: its rows, which nodes are expanded, and how far the
+// rows are scrolled. Every tree widget serves it. The rows are the root's
+// and those of every child of an expanded node that has a row; a tree
+// whose root is hidden (a list) has the root's children at depth 0 in
+// place of the root. Of the rows, those shown and a bounded margin above
+// and below them are laid out, each with a node widget; laying out a node
+// asks the adapter for its child count. So what a view costs follows the
+// rows its tree shows, not the tree's size. Whoever changes a tree's
+// model tells the view manager what changed.
 #pragma once
 #include "IControlView.h"
 #include "IPMUnknown.h"
@@ -35,19 +37,24 @@ public:
     virtual void ExpandNode(const NodeID& node, bool16 recursive = kFalse) = 0;
     virtual void CollapseNode(const NodeID& node, bool16 recursive = kFalse) = 0;
     virtual bool16 IsNodeExpanded(const NodeID& node) const = 0;
-    // Scrolls the rows so that the node's row is shown (when laid out).
+    // Scrolls the rows so that the node's row is shown (when it has one);
+    // the rows laid out follow.
     virtual void ScrollToNode(const NodeID& node) = 0;
 
-    // The laid-out rows, from the top: their count, the node and depth (the
-    // root at 0) of a row, and the row of a node (-1 when not laid out).
+    // The rows, from the top: their count, the node and depth (the root at
+    // 0) of a row, and the first row of a node (-1 when it has none).
     virtual int32 GetRowCount() const = 0;
     virtual NodeID GetNodeAtRow(int32 row) const = 0;
     virtual int32 GetDepthAtRow(int32 row) const = 0;
     virtual int32 GetRowOfNode(const NodeID& node) const = 0;
-    // The node widget of a laid-out node (not AddRef'd); nil when not laid out.
+    // The node widget of a laid-out node (not AddRef'd); nil when its row
+    // is not laid out (or it has none).
     virtual IControlView* GetWidgetOfNode(const NodeID& node) const = 0;
     // The first row shown (the scroll position).
     virtual int32 GetFirstShownRow() const = 0;
+    // The rows laid out: the first and how many, consecutive.
+    virtual int32 GetFirstLaidOutRow() const = 0;
+    virtual int32 GetLaidOutRowCount() const = 0;
 
     // Whether the root has a row (the default). Hidden, the root stays
     // expanded (collapsing it changes nothing) and its children are the

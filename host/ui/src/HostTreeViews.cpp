@@ -43,6 +43,14 @@ NodeID FindLaidOutNode(IControlView* tree, const std::string& text) {
     return view->GetRowOfNode(node) >= 0 ? node : NodeID();
 }
 
+// The node's widget, the tree scrolled to the node first when its row is
+// not laid out (as a user scrolls to a row before clicking it).
+IControlView* RevealNodeWidget(ITreeViewMgr* view, const NodeID& node) {
+    if (IControlView* widget = view->GetWidgetOfNode(node)) return widget;
+    view->ScrollToNode(node);
+    return view->GetWidgetOfNode(node);
+}
+
 // The node widget's part: the host's own by its ID, else its first child of the kind.
 IControlView* FindPart(IControlView* widget, WidgetKind kind, const WidgetID& hostPart) {
     InterfacePtr<IPanelControlData> data(widget, UseDefaultIID());
@@ -98,7 +106,8 @@ UIResult ActOnNode(Act act, const WidgetID& treeID, const std::string& nodeText)
             name, treeID, std::string("is a ") + GetWidgetKindName(tree->GetWidgetKind()) + ", which takes no " + name);
     const NodeID node = FindLaidOutNode(tree, nodeText);
     if (!node.IsValid()) return UIReach::RefuseAct(name, treeID, "has no row " + nodeText);
-    IControlView* widget = view->GetWidgetOfNode(node);
+    IControlView* widget =
+        act == Act::kClick || act == Act::kDoubleClick || act == Act::kRightClick ? RevealNodeWidget(view, node) : nil;
     switch (act) {
         case Act::kSelect:
             selection->Select(node, kTrue, kTrue);
@@ -137,7 +146,7 @@ IControlView* FindNodeWidget(const char* act, const WidgetID& treeID, const std:
         *result = UIReach::RefuseAct(act, treeID, "has no row " + nodeText);
         return nil;
     }
-    return view->GetWidgetOfNode(node);
+    return RevealNodeWidget(view, node);
 }
 
 UIEvent DumpTree(IControlView* tree) {
@@ -146,8 +155,11 @@ UIEvent DumpTree(IControlView* tree) {
     InterfacePtr<ITreeViewController> selection(tree, UseDefaultIID());
     if (!view || !selection) return e.AddText("error", "no tree");
     e.AddID("tree", tree->GetWidgetID().Get());
+    // The rows laid out; when those are not all, which they are.
+    const int32 first = view->GetFirstLaidOutRow(), count = view->GetLaidOutRowCount();
+    if (count != view->GetRowCount()) e.AddNumber("row-count", view->GetRowCount()).AddNumber("first-row", first + 1);
     std::vector<UIEvent> rows;
-    for (int32 i = 0; i < view->GetRowCount(); ++i) {
+    for (int32 i = first; i < first + count; ++i) {
         const NodeID node = view->GetNodeAtRow(i);
         IControlView* widget = view->GetWidgetOfNode(node);
         UIEvent row;

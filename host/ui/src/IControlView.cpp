@@ -1,5 +1,7 @@
 #include "IControlView.h"
 
+#include <algorithm>
+
 #include "IPanelControlData.h"
 #include "IStringListControlData.h"
 #include "ScrollBars.h"
@@ -84,31 +86,48 @@ void CControlView::SetFrame(const PMRect& frame, bool16 invalidate) {
 
 void CControlView::Resize(const PMPoint& dimensions, bool16 invalidate) {
     PMRect f = fFrame;
-    const PMReal dx = dimensions.X() - f.Width();
-    const PMReal dy = dimensions.Y() - f.Height();
+    const PMReal oldSize[2] = {f.Width(), f.Height()};
+    const PMReal newSize[2] = {dimensions.X(), dimensions.Y()};
     f.Right(f.Left() + dimensions.X());
     f.Bottom(f.Top() + dimensions.Y());
     SetFrame(f, invalidate);
-    if (dx == 0 && dy == 0) return;
+    if (oldSize[0] == newSize[0] && oldSize[1] == newSize[1]) return;
     InterfacePtr<IPanelControlData> children(this, IID_IPANELCONTROLDATA);
+    std::vector<ChildAnchor> anchors;  // those of the present bound children
     for (int32 i = 0; children && i < children->Length(); ++i) {
         IControlView* child = children->GetWidget(i);
         const uint32 b = child ? child->GetFrameBinding() : kBindNone;
         if (b == kBindNone) continue;
-        PMRect c = child->GetFrame();
-        const PMReal width = c.Width(), height = c.Height();
-        PMReal newWidth = width, newHeight = height;
-        if ((b & kBindRight) && (b & kBindLeft))
-            newWidth = width + dx > 0 ? width + dx : PMReal(0);
-        else if (b & kBindRight)
-            c.MoveRel(dx, 0);
-        if ((b & kBindBottom) && (b & kBindTop))
-            newHeight = height + dy > 0 ? height + dy : PMReal(0);
-        else if (b & kBindBottom)
-            c.MoveRel(0, dy);
-        child->SetFrame(c, invalidate);
-        if (newWidth != width || newHeight != height) child->Resize(PMPoint(newWidth, newHeight), invalidate);
+        ChildAnchor anchor;
+        for (const ChildAnchor& a : fAnchors)
+            if (a.child == child) anchor = a;
+        anchor.child = child;
+        const PMRect c = child->GetFrame();
+        PMReal edges[2][2] = {{c.Left(), c.Right()}, {c.Top(), c.Bottom()}};
+        const uint32 nearBits[2] = {kBindLeft, kBindTop}, farBits[2] = {kBindRight, kBindBottom};
+        for (int axis = 0; axis < 2; ++axis) {
+            if (!(b & farBits[axis])) continue;  // the near side or none: the edges stay
+            PMReal& nearEdge = edges[axis][0];
+            PMReal& farEdge = edges[axis][1];
+            const bool both = (b & nearBits[axis]) != 0;
+            if (!anchor.known[axis] || nearEdge != anchor.givenNear[axis] || farEdge != anchor.givenFar[axis]) {
+                anchor.nearDistance[axis] = both ? nearEdge : oldSize[axis] - nearEdge;
+                anchor.farDistance[axis] = oldSize[axis] - farEdge;
+                anchor.known[axis] = true;
+            }
+            nearEdge = both ? anchor.nearDistance[axis] : newSize[axis] - anchor.nearDistance[axis];
+            farEdge = std::max(nearEdge, newSize[axis] - anchor.farDistance[axis]);
+            anchor.givenNear[axis] = nearEdge;
+            anchor.givenFar[axis] = farEdge;
+        }
+        anchors.push_back(anchor);
+        // Moved first, then resized: the child's own Resize sees its size change.
+        PMRect moved(edges[0][0], edges[1][0], edges[0][0] + c.Width(), edges[1][0] + c.Height());
+        child->SetFrame(moved, invalidate);
+        const PMReal width = edges[0][1] - edges[0][0], height = edges[1][1] - edges[1][0];
+        if (width != c.Width() || height != c.Height()) child->Resize(PMPoint(width, height), invalidate);
     }
+    fAnchors.swap(anchors);
 }
 
 namespace UIRegistry {

@@ -215,6 +215,9 @@ void DrawWidgetFace(Painter& p, IControlView* view, bool enabled, bool root) {
             break;
         case WidgetKind::kText:
         case WidgetKind::kStaticLabel:
+            // A text whose boolean data is set is a selected item's name.
+            if (InterfacePtr<IBoolData> selected(view, UseDefaultIID()); selected && selected->GetBool())
+                p.FillRect(box, kHighlightColor);
             p.Text(text.text, text.box, textColor, text.centred);
             break;
         case WidgetKind::kEditBox:
@@ -323,8 +326,16 @@ void DrawWidget(Painter& p, IViewPort* viewPort, IControlView* view, bool parent
     InterfacePtr<IPanelControlData> children(view, UseDefaultIID());
     if (!children || children->Length() == 0) return;
     AGMGraphicsContext context(viewPort, view, nil);
-    for (int32 i = 0; i < children->Length(); ++i)
-        if (IControlView* child = children->GetWidget(i)) DrawWidget(p, viewPort, child, enabled, false);
+    // Children are clipped to the widget: those outside it (a tree's rows
+    // laid out beyond those shown) draw nothing.
+    const PMReal width = view->GetFrame().Width(), height = view->GetFrame().Height();
+    for (int32 i = 0; i < children->Length(); ++i) {
+        IControlView* child = children->GetWidget(i);
+        if (!child) continue;
+        const PMRect f = child->GetFrame();
+        if (f.Right() <= 0 || f.Bottom() <= 0 || f.Left() >= width || f.Top() >= height) continue;
+        DrawWidget(p, viewPort, child, enabled, false);
+    }
 }
 
 }  // namespace

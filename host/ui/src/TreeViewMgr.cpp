@@ -1,5 +1,7 @@
 #include "ITreeViewMgr.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include "ControlData.h"
@@ -10,6 +12,7 @@
 #include "ITreeViewController.h"
 #include "ITreeViewHierarchyAdapter.h"
 #include "MouseEvents.h"
+#include "TreeRows.h"
 #include "TreeViewWidgetMgr.h"
 #include "UIRegistry.h"
 
@@ -19,6 +22,10 @@ namespace {
 // node changed.
 constexpr int32 kWidgetMadeMessage = 0;
 constexpr int32 kNodeChangedMessage = 1;
+
+// The rows laid out above and below those shown: a scroll of up to this
+// many rows finds them laid out.
+constexpr int32 kMarginRows = 48;
 
 // Reports a call of a tree's view manager or selection controller (with
 // the view manager's flags) while the calls are recorded.
@@ -35,20 +42,19 @@ void RecordCall(const IPMUnknown* tree, const char* call, const NodeID* node, co
 class TreeViewMgr : public CPMUnknown<ITreeViewMgr> {
 public:
     explicit TreeViewMgr(IPMUnknown* boss) : CPMUnknown<ITreeViewMgr>(boss) {}
+    ~TreeViewMgr() override = default;
 
     void ChangeRoot(bool16 refreshRootNode) override {
         Record("root-changed", nil, refreshRootNode);
         fLaidOut = true;
         if (refreshRootNode) fExpanded.clear();
-        const NodeIDList before = NodesOfRows(0, RowCount());
-        RemoveRows(0, RowCount());
-        fFirstShown = 0;
+        const NodeIDList before = SelectedWithRows();
         InterfacePtr<ITreeViewHierarchyAdapter> adapter(this, UseDefaultIID());
         fRoot = adapter ? adapter->GetRootNode() : NodeID();
-        if (fRoot.IsValid()) {
-            fExpanded.insert(fRoot);
-            InsertRows(0, LayOutFromRoot());
-        }
+        if (fRoot.IsValid()) fExpanded.insert(fRoot);
+        fRows.LayOut(fRoot, fRootShown, adapter.get(), fExpanded);
+        fFirstShown = 0;
+        LayOutShownRows(0, fRows.GetRowCount());
         DropVanished(before);
         Invalidate();
     }
@@ -56,28 +62,30 @@ public:
     void NodeChanged(const NodeID& node, bool16 recursive, bool16 resetExpansion) override {
         Record("node-changed", &node, recursive, resetExpansion);
         EnsureLaidOut();
+        InterfacePtr<ITreeViewHierarchyAdapter> adapter(this, UseDefaultIID());
+        const NodeIDList before = SelectedWithRows();
         if (IsHiddenRoot(node)) {
             // Its children are the top rows: all of them are laid out again.
-            const NodeIDList before = NodesOfRows(0, RowCount());
             if (resetExpansion)
-                for (const NodeID& n : before) fExpanded.erase(n);
-            RemoveRows(0, RowCount());
-            InsertRows(0, LayOutFromRoot());
+                for (const NodeID& n : fRows.GetExpandedNodes(0, fRows.GetRowCount())) fExpanded.erase(n);
+            fRows.LayOutAgain(-1, adapter.get(), fExpanded);
+            LayOutShownRows(0, fRows.GetRowCount());
             DropVanished(before);
             Invalidate();
             return;
         }
         const int32 row = GetRowOfNode(node);
         if (row < 0) return;
-        const int32 end = SubtreeEnd(row);
-        const NodeIDList before = NodesOfRows(row + 1, end);
         if (resetExpansion)
-            for (const NodeID& n : before) fExpanded.erase(n);
-        RemoveRows(row + 1, end);
-        InterfacePtr<ITreeViewHierarchyAdapter> adapter(this, UseDefaultIID());
-        fRows[row].childCount = adapter ? adapter->GetNumChildren(node) : 0;
-        Fill(fRows[row], kNodeChangedMessage);
-        if (IsNodeExpanded(node)) InsertRows(row + 1, LayOutChildren(row, false));
+            for (const NodeID& n : fRows.GetExpandedNodes(row + 1, fRows.GetSubtreeEnd(row))) fExpanded.erase(n);
+        fRows.LayOutAgain(row, adapter.get(), fExpanded);
+        // The rows below it are made anew; its own widget is told.
+        LayOutShownRows(row + 1, fRows.GetSubtreeEnd(row));
+        if (Row* shown = FindShownRow(row)) {
+            const int32 count = fRows.GetLevelChildCount(row);
+            shown->childCount = count >= 0 ? count : adapter ? adapter->GetNumChildren(node) : 0;
+            Fill(*shown, kNodeChangedMessage);
+        }
         DropVanished(before);
         Invalidate();
     }
@@ -85,17 +93,31 @@ public:
     void BeforeNodeDelete(const NodeID& node) override {
         Record("before-delete", &node);
         EnsureLaidOut();
+        InterfacePtr<ITreeViewHierarchyAdapter> adapter(this, UseDefaultIID());
         const int32 row = GetRowOfNode(node);
-        NodeIDList gone{node};
+        int32 from = -1, to = -1;
         if (row >= 0) {
-            gone = NodesOfRows(row, SubtreeEnd(row));
-            RemoveRows(row, SubtreeEnd(row));
+            from = row;
+            to = fRows.GetSubtreeEnd(row);
         } else if (IsHiddenRoot(node)) {
-            gone = NodesOfRows(0, RowCount());
-            gone.push_back(node);
-            RemoveRows(0, RowCount());
+            from = 0;
+            to = fRows.GetRowCount();
         }
-        for (const NodeID& n : gone) fExpanded.erase(n);
+        // The node, the selected nodes among the rows that go, and the
+        // expansion of the node and the nodes below it.
+        NodeIDList gone{node};
+        for (const NodeID& n : SelectedWithRows()) {
+            const int32 r = GetRowOfNode(n);
+            if (r >= from && r < to) gone.push_back(n);
+        }
+        fExpanded.erase(node);
+        if (from >= 0)
+            for (const NodeID& n : fRows.GetExpandedNodes(from, to)) fExpanded.erase(n);
+        if (row >= 0)
+            fRows.Remove(row, adapter.get(), fExpanded);
+        else if (from >= 0)
+            fRows.Clear();
+        if (from >= 0) LayOutShownRows(0, 0);
         if (InterfacePtr<ITreeViewController> selection(this, UseDefaultIID()); selection) selection->Deselect(gone);
         Invalidate();
     }
@@ -108,9 +130,10 @@ public:
         fExpanded.insert(node);
         const int32 row = GetRowOfNode(node);
         if (row < 0) return;
-        RemoveRows(row + 1, SubtreeEnd(row));
-        InsertRows(row + 1, LayOutChildren(row, recursive));
-        ShowExpansion(fRows[row]);
+        InterfacePtr<ITreeViewHierarchyAdapter> adapter(this, UseDefaultIID());
+        fRows.Expand(row, recursive, adapter.get(), &fExpanded);
+        LayOutShownRows(row + 1, fRows.GetSubtreeEnd(row));
+        if (Row* shown = FindShownRow(row)) ShowExpansion(*shown);
         Invalidate();
     }
 
@@ -122,11 +145,11 @@ public:
         if (!IsNodeExpanded(node) && !(recursive && row >= 0)) return;
         fExpanded.erase(node);
         if (row < 0) return;
-        const int32 end = SubtreeEnd(row);
         if (recursive)
-            for (const NodeID& n : NodesOfRows(row + 1, end)) fExpanded.erase(n);
-        RemoveRows(row + 1, end);
-        ShowExpansion(fRows[row]);
+            for (const NodeID& n : fRows.GetExpandedNodes(row + 1, fRows.GetSubtreeEnd(row))) fExpanded.erase(n);
+        fRows.Collapse(row);
+        LayOutShownRows(0, 0);
+        if (Row* shown = FindShownRow(row)) ShowExpansion(*shown);
         Invalidate();
     }
 
@@ -137,39 +160,52 @@ public:
         EnsureLaidOut();
         const int32 row = GetRowOfNode(node);
         if (row < 0) return;
-        InterfacePtr<IControlView> tree(this, UseDefaultIID());
-        const int32 shown = std::max<int32>(1, static_cast<int32>(tree->GetFrame().Height() / fRowHeight));
+        const int32 shown = ShownRowCount();
         const int32 first = row < fFirstShown ? row : row >= fFirstShown + shown ? row - shown + 1 : fFirstShown;
         if (first == fFirstShown) return;
         fFirstShown = first;
-        PlaceRows(0);
+        LayOutShownRows(0, 0);
         Invalidate();
     }
 
     int32 GetRowCount() const override {
         EnsureLaidOut();
-        return RowCount();
+        return fRows.GetRowCount();
     }
     NodeID GetNodeAtRow(int32 row) const override {
         EnsureLaidOut();
-        return row >= 0 && row < RowCount() ? fRows[row].node : NodeID();
+        if (const Row* shown = FindShownRow(row)) return shown->node;
+        InterfacePtr<ITreeViewHierarchyAdapter> adapter(this, UseDefaultIID());
+        return fRows.GetNodeAtRow(row, adapter.get());
     }
     int32 GetDepthAtRow(int32 row) const override {
         EnsureLaidOut();
-        return row >= 0 && row < RowCount() ? fRows[row].depth : -1;
+        return fRows.GetDepthAtRow(row);
     }
     int32 GetRowOfNode(const NodeID& node) const override {
         EnsureLaidOut();
         if (!node.IsValid()) return -1;
-        for (int32 i = 0; i < RowCount(); ++i)
-            if (fRows[i].node == node) return i;
-        return -1;
+        InterfacePtr<ITreeViewHierarchyAdapter> adapter(this, UseDefaultIID());
+        int32 row = fRows.FindRow(node, adapter.get());
+        // A node laid out where its adapter does not say (a cycle's).
+        auto shown = fShownIndex.find(node);
+        if (shown != fShownIndex.end() && (row < 0 || fShown[shown->second].row < row)) row = fShown[shown->second].row;
+        return row;
     }
     IControlView* GetWidgetOfNode(const NodeID& node) const override {
-        const int32 row = GetRowOfNode(node);
-        return row >= 0 ? fRows[row].widget : nil;
+        EnsureLaidOut();
+        auto shown = fShownIndex.find(node);
+        return shown == fShownIndex.end() ? nil : fShown[shown->second].widget;
     }
     int32 GetFirstShownRow() const override { return fFirstShown; }
+    int32 GetFirstLaidOutRow() const override {
+        EnsureLaidOut();
+        return fShown.empty() ? 0 : fShown.front().row;
+    }
+    int32 GetLaidOutRowCount() const override {
+        EnsureLaidOut();
+        return static_cast<int32>(fShown.size());
+    }
 
     void SetRootShown(bool16 shown) override {
         if (shown == fRootShown) return;
@@ -179,14 +215,14 @@ public:
     bool16 IsRootShown() const override { return fRootShown; }
 
 private:
+    // A row laid out.
     struct Row {
         NodeID node;
+        int32 row = 0;
         int32 depth = 0;
-        int32 childCount = 0;
+        int32 childCount = -1;       // -1 until asked
         IControlView* widget = nil;  // held by the tree's panel data
     };
-
-    int32 RowCount() const { return static_cast<int32>(fRows.size()); }
 
     // A tree that nobody told of its root yet lays out what its adapter
     // gives the first time it is looked at.
@@ -203,86 +239,80 @@ private:
         if (InterfacePtr<IControlView> tree(this, UseDefaultIID()); tree) tree->Invalidate();
     }
 
-    // The row after the node's laid-out descendants.
-    int32 SubtreeEnd(int32 row) const {
-        int32 end = row + 1;
-        while (end < RowCount() && fRows[end].depth > fRows[row].depth) ++end;
-        return end;
-    }
-
-    NodeIDList NodesOfRows(int32 from, int32 to) const {
-        NodeIDList out;
-        for (int32 i = from; i < to; ++i) out.push_back(fRows[i].node);
-        return out;
-    }
-
     bool IsHiddenRoot(const NodeID& node) const { return !fRootShown && fRoot.IsValid() && node == fRoot; }
 
-    // The rows of the tree from its root (fRoot, valid and expanded): the
-    // root with what lies below it, or only its children when it is hidden.
-    std::vector<Row> LayOutFromRoot() {
+    // The rows the tree's height shows.
+    int32 ShownRowCount() const {
+        InterfacePtr<IControlView> tree(this, UseDefaultIID());
+        const PMReal height = tree ? tree->GetFrame().Height() : PMReal(0);
+        return std::max<int32>(1, static_cast<int32>(height / fRowHeight));
+    }
+
+    Row* FindShownRow(int32 row) {
+        if (fShown.empty() || row < fShown.front().row || row > fShown.back().row) return nil;
+        return &fShown[static_cast<size_t>(row - fShown.front().row)];
+    }
+    const Row* FindShownRow(int32 row) const { return const_cast<TreeViewMgr*>(this)->FindShownRow(row); }
+
+    // Lays out the rows shown and the margin around them, each with a node
+    // widget. A row laid out before keeps its widget when it shows the same
+    // node at the same depth, in the same order, outside the rows from
+    // `fresh` to `freshEnd`: those get new widgets, as new rows do.
+    void LayOutShownRows(int32 fresh, int32 freshEnd) {
+        InterfacePtr<ITreeViewHierarchyAdapter> adapter(this, UseDefaultIID());
+        InterfacePtr<IPanelControlData> tree(this, UseDefaultIID());
+        const int32 count = fRows.GetRowCount();
+        fFirstShown = std::clamp<int32>(fFirstShown, 0, std::max<int32>(0, count - 1));
+        const int32 from = std::max<int32>(0, fFirstShown - kMarginRows);
+        const int32 to = std::min<int32>(count, fFirstShown + ShownRowCount() + kMarginRows);
         std::vector<Row> rows;
-        NodeIDList path;
-        if (fRootShown) {
-            LayOut(fRoot, 0, path, false, &rows);
-            return rows;
-        }
-        InterfacePtr<ITreeViewHierarchyAdapter> adapter(this, UseDefaultIID());
-        if (!adapter) return rows;
-        path.push_back(fRoot);
-        LayOutChildren(fRoot, adapter->GetNumChildren(fRoot), 0, path, false, &rows);
-        return rows;
-    }
-
-    // The node (at depth) and, when it is expanded, its children below it;
-    // path holds its ancestors.
-    void LayOut(const NodeID& node, int32 depth, NodeIDList& path, bool expandAll, std::vector<Row>* out) {
-        InterfacePtr<ITreeViewHierarchyAdapter> adapter(this, UseDefaultIID());
-        if (!adapter) return;
-        if (expandAll) fExpanded.insert(node);
-        Row row;
-        row.node = node;
-        row.depth = depth;
-        row.childCount = adapter->GetNumChildren(node);
-        MakeWidget(row);
-        const int32 count = row.childCount;
-        out->push_back(std::move(row));
-        if (!IsNodeExpanded(node)) return;
-        path.push_back(node);
-        LayOutChildren(node, count, depth + 1, path, expandAll, out);
-        path.pop_back();
-    }
-
-    // The node's children at depth, each with what lies below it; a child
-    // given among its own ancestors (path) gets no row, so an adapter's
-    // cycle never lays out for ever.
-    void LayOutChildren(const NodeID& node, int32 count, int32 depth, NodeIDList& path, bool expandAll,
-                        std::vector<Row>* out) {
-        InterfacePtr<ITreeViewHierarchyAdapter> adapter(this, UseDefaultIID());
-        if (!adapter) return;
-        for (int32 i = 0; i < count; ++i) {
-            if (!adapter->ShouldAddNthChild(node, i)) continue;
-            NodeID child = adapter->GetNthChild(node, i);
-            if (!child.IsValid()) continue;
-            bool cycle = false;
-            for (const NodeID& up : path) cycle = cycle || up == child;
-            if (!cycle) LayOut(child, depth, path, expandAll, out);
-        }
-    }
-
-    // The rows below a laid-out row's node: its children and their subtrees.
-    std::vector<Row> LayOutChildren(int32 row, bool expandAll) {
-        // The node and its ancestors: the rows above it of smaller depth.
-        NodeIDList path;
-        for (int32 i = row, depth = fRows[row].depth + 1; i >= 0; --i)
-            if (fRows[i].depth < depth) {
-                path.insert(path.begin(), fRows[i].node);
-                depth = fRows[i].depth;
+        rows.reserve(static_cast<size_t>(std::max<int32>(0, to - from)));
+        fRows.ForEachRow(from, to, adapter.get(), [&rows](int32 row, const NodeID& node, int32 depth, int32 children) {
+            Row r;
+            r.node = node;
+            r.row = row;
+            r.depth = depth;
+            r.childCount = children;
+            rows.push_back(std::move(r));
+        });
+        // The widgets kept, in their order.
+        std::vector<bool> kept(fShown.size(), false);
+        size_t next = 0;
+        for (Row& r : rows) {
+            if (r.row >= fresh && r.row < freshEnd) continue;
+            for (auto [it, end] = fShownIndexAll.equal_range(r.node); it != end; ++it) {
+                const size_t i = it->second;
+                if (i < next || kept[i] || fShown[i].depth != r.depth || !fShown[i].widget) continue;
+                r.widget = fShown[i].widget;
+                if (r.childCount < 0) r.childCount = fShown[i].childCount;
+                kept[i] = true;
+                next = i + 1;
+                break;
             }
-        if (!fRootShown && fRoot.IsValid()) path.insert(path.begin(), fRoot);
-        std::vector<Row> rows;
-        LayOutChildren(fRows[row].node, fRows[row].childCount, fRows[row].depth + 1, path, expandAll, &rows);
-        return rows;
+        }
+        for (size_t i = fShown.size(); i-- > 0;) {
+            if (kept[i] || !fShown[i].widget || !tree) continue;
+            const int32 index = tree->GetIndex(fShown[i].widget);
+            if (index >= 0) tree->RemoveWidget(index);
+        }
+        int32 index = 0;
+        for (Row& r : rows) {
+            if (!r.widget && r.node.IsValid()) {
+                if (r.childCount < 0) r.childCount = adapter ? adapter->GetNumChildren(r.node) : 0;
+                MakeWidget(r);
+                if (r.widget && tree) tree->AddWidget(r.widget, index);
+                if (r.widget) r.widget->Release();  // now held by the tree
+            }
+            if (r.widget) ++index;
+        }
+        fShown = std::move(rows);
+        fShownIndex.clear();
+        fShownIndexAll.clear();
+        for (size_t i = 0; i < fShown.size(); ++i) {
+            fShownIndex.emplace(fShown[i].node, i);
+            fShownIndexAll.emplace(fShown[i].node, i);
+        }
+        PlaceRows();
     }
 
     void MakeWidget(Row& row) {
@@ -294,12 +324,10 @@ private:
         }
         InterfacePtr<IControlView> widget(mgr->CreateWidgetForNode(row.node));
         if (!widget) return;
-        InterfacePtr<IPanelControlData> tree(this, UseDefaultIID());
-        if (!tree) return;
         fRowHeight = widget->GetFrame().Height() > 0 ? widget->GetFrame().Height() : PMReal(16);
         row.widget = widget.get();
         Fill(row, kWidgetMadeMessage);
-        // Held by the tree once InsertRows adds it; until then by this reference.
+        // Held by the tree once it is added; until then by this reference.
         row.widget->AddRef();
     }
 
@@ -320,63 +348,45 @@ private:
                 kFalse);
     }
 
-    // Puts the rows (their widgets AddRef'd once by MakeWidget) at `at`.
-    void InsertRows(int32 at, std::vector<Row> rows) {
-        InterfacePtr<IPanelControlData> tree(this, UseDefaultIID());
-        int32 index = -1;  // the widgets go after the widget of the row above
-        for (int32 i = at - 1; i >= 0 && index < 0 && tree; --i)
-            if (fRows[i].widget) index = tree->GetIndex(fRows[i].widget) + 1;
-        if (index < 0) index = 0;
-        for (Row& r : rows) {
-            if (!r.widget) continue;
-            if (tree) tree->AddWidget(r.widget, index++);
-            r.widget->Release();
-        }
-        fRows.insert(fRows.begin() + at, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-        PlaceRows(at);
-    }
-
-    void RemoveRows(int32 from, int32 to) {
-        if (from >= to) return;
-        InterfacePtr<IPanelControlData> tree(this, UseDefaultIID());
-        int32 index = -1;
-        for (int32 i = from; i < to && tree; ++i) {
-            if (!fRows[i].widget) continue;
-            if (index < 0) index = tree->GetIndex(fRows[i].widget);
-            if (index >= 0) tree->RemoveWidget(index);
-        }
-        fRows.erase(fRows.begin() + from, fRows.begin() + to);
-        if (fFirstShown > std::max<int32>(0, RowCount() - 1)) fFirstShown = std::max<int32>(0, RowCount() - 1);
-        PlaceRows(from);
-    }
-
-    // The frames of the rows from `from` on: one row high, indented by
-    // depth, scrolled by the first shown row.
-    void PlaceRows(int32 from) {
+    // The frames of the rows laid out: one row high, indented by depth,
+    // scrolled by the first shown row.
+    void PlaceRows() {
         InterfacePtr<IControlView> tree(this, UseDefaultIID());
         InterfacePtr<ITreeViewWidgetMgr> mgr(this, UseDefaultIID());
         if (!tree) return;
         const PMReal width = tree->GetFrame().Width();
-        for (int32 i = from; i < RowCount(); ++i) {
-            if (!fRows[i].widget) continue;
-            const PMReal left = mgr ? mgr->GetIndentForDepth(fRows[i].depth) : PMReal(0);
-            const PMReal top = (i - fFirstShown) * fRowHeight;
-            fRows[i].widget->SetFrame(PMRect(left, top, std::max(left, width), top + fRowHeight), kFalse);
+        for (const Row& r : fShown) {
+            if (!r.widget) continue;
+            const PMReal left = mgr ? mgr->GetIndentForDepth(r.depth) : PMReal(0);
+            const PMReal top = (r.row - fFirstShown) * fRowHeight;
+            r.widget->SetFrame(PMRect(left, top, std::max(left, width), top + fRowHeight), kFalse);
         }
     }
 
-    // The selected nodes among `before` that are no longer laid out leave
-    // the selection.
+    // The selected nodes that have rows.
+    NodeIDList SelectedWithRows() const {
+        InterfacePtr<ITreeViewController> selection(this, UseDefaultIID());
+        NodeIDList out;
+        if (!selection || !fLaidOut) return out;
+        for (const NodeID& n : selection->GetSelectedItems())
+            if (GetRowOfNode(n) >= 0) out.push_back(n);
+        return out;
+    }
+
+    // The nodes among `before` that no longer have rows leave the selection.
     void DropVanished(const NodeIDList& before) {
         InterfacePtr<ITreeViewController> selection(this, UseDefaultIID());
         if (!selection) return;
         NodeIDList gone;
         for (const NodeID& n : before)
-            if (selection->IsSelected(n) && GetRowOfNode(n) < 0) gone.push_back(n);
+            if (GetRowOfNode(n) < 0) gone.push_back(n);
         if (!gone.empty()) selection->Deselect(gone);
     }
 
-    std::vector<Row> fRows;
+    TreeRows fRows;
+    std::vector<Row> fShown;               // the rows laid out, consecutive
+    std::map<NodeID, size_t> fShownIndex;  // the first of each node's rows among them
+    std::multimap<NodeID, size_t> fShownIndexAll;
     NodeID fRoot;  // the adapter's root when last laid out
     bool16 fRootShown = kTrue;
     std::set<NodeID> fExpanded;

@@ -1,6 +1,9 @@
 // Tree views: node IDs, the rows a view lays out (and the child counts it
 // asks for them), expansion, the selection and its observers, the default
 // mouse handling of node widgets, and adapters that answer a cycle.
+#include <algorithm>
+#include <functional>
+
 #include "CaseName.h"
 #include "GraphicsPort.h"
 #include "HostTreeViews.h"
@@ -238,4 +241,149 @@ TEST_F(TreeViewTest, PicturesDrawTheRowsWithTheSelectedOneHighlighted) {
     GraphicsSurface after(200, 100);
     HostPanelPicture::DrawPanel(tree, &after);
     EXPECT_EQ(after.GetPixel(195, 40), after.GetPixel(195, 24));
+}
+
+// Large trees: a view lays out the rows shown and a bounded margin, asks
+// the child count of those alone, and still answers for every row.
+class LargeTreeViewTest : public TreeViewTest {
+protected:
+    // The node widgets in the tree, in order: each widget's node.
+    std::vector<std::string> WidgetNodes() const {
+        std::vector<std::string> nodes;
+        InterfacePtr<IPanelControlData> rows(tree, UseDefaultIID());
+        for (int32 i = 0; i < rows->Length(); ++i)
+            nodes.push_back(IdOf(InterfacePtr<ITreeNodeIDData>(rows->GetWidget(i), UseDefaultIID())->Get()));
+        return nodes;
+    }
+    static std::string Name(int i) { return "N" + std::to_string(i); }
+};
+
+TEST_F(LargeTreeViewTest, ATenThousandChildNodeLaysOutTheShownRowsAndAMarginAndScrollsToAnyRow) {
+    std::vector<std::string>& children = Tree().children["B"];
+    for (int i = 0; i < 10000; ++i) children.push_back(Name(i));
+    view->ChangeRoot(kTrue);
+    view->ExpandNode(Node("B"));
+    ASSERT_EQ(view->GetRowCount(), 10004);
+    // The tree shows 100 / 16 = 6 rows; 48 more below are laid out.
+    EXPECT_EQ(view->GetFirstLaidOutRow(), 0);
+    EXPECT_EQ(view->GetLaidOutRowCount(), 54);
+    EXPECT_EQ(WidgetNodes().size(), 54u);
+    EXPECT_EQ(Tree().childCountAsks.count(Name(50)), 1u);  // row 53
+    EXPECT_EQ(Tree().childCountAsks.count(Name(51)), 0u);
+    // Every row answers, laid out or not.
+    EXPECT_EQ(IdOf(view->GetNodeAtRow(7003)), Name(7000));
+    EXPECT_EQ(view->GetDepthAtRow(7003), 2);
+    EXPECT_EQ(view->GetRowOfNode(Node(Name(9999))), 10002);
+    EXPECT_EQ(view->GetRowOfNode(Node("C")), 10003);
+    EXPECT_EQ(view->GetWidgetOfNode(Node(Name(7000))), nullptr);
+
+    // Selecting a row far below scrolls to it: it and its margin are laid out.
+    selection->Select(Node(Name(7000)));
+    EXPECT_EQ(view->GetFirstShownRow(), 7003 - 5);
+    IControlView* widget = view->GetWidgetOfNode(Node(Name(7000)));
+    ASSERT_TRUE(widget);
+    EXPECT_EQ(widget->GetFrame().Top(), 5 * 16);
+    EXPECT_EQ(view->GetFirstLaidOutRow(), 7003 - 5 - 48);
+    EXPECT_EQ(view->GetLaidOutRowCount(), 48 + 6 + 48);
+    EXPECT_EQ(Tree().childCountAsks.count(Name(5000)), 0u);
+
+    // The dump lists the rows laid out and says which they are.
+    const UIEvent dump = HostTreeViews::DumpTree(tree);
+    EXPECT_EQ(dump.Find("row-count")->number, 10004);
+    EXPECT_EQ(dump.Find("first-row")->number, 7003 - 5 - 48 + 1);
+    ASSERT_EQ(dump.Find("rows")->records.size(), 102u);
+    EXPECT_EQ(dump.Find("rows")->records[53].Find("id")->text, Name(7000).c_str());
+
+    // Collapsing B brings C back right below it.
+    view->CollapseNode(Node("B"));
+    EXPECT_EQ(Rows(), "root/0+ A/1 B/1 C/1");
+    EXPECT_EQ(view->GetFirstShownRow(), 3);
+}
+
+TEST_F(LargeTreeViewTest, ADeletedRowLeavesItsSiblingsWhereTheyAreWhenTheModelDropsItAfterwards) {
+    view->ChangeRoot(kTrue);
+    view->ExpandNode(Node("A"));
+    view->BeforeNodeDelete(Node("A1"));
+    Tree().children["A"] = {"A2"};  // the model drops it after telling the view
+    EXPECT_EQ(Rows(), "root/0+ A/1+ A2/2 B/1 C/1");
+    view->NodeChanged(Node("A"));
+    EXPECT_EQ(Rows(), "root/0+ A/1+ A2/2 B/1 C/1");
+}
+
+// A long run of random changes on a tree of 4 levels of 6 children: after
+// each, the rows are those of the nodes the expansion shows, the widgets
+// those of the rows laid out, in order and in place.
+TEST_F(LargeTreeViewTest, RowsAndWidgetsFollowEveryChange) {
+    TestTree& t = Tree();
+    t = TestTree{"R", {}, {}};
+    std::vector<std::string> all{"R"};
+    for (size_t i = 0; i < all.size() && all.size() < 1 + 6 + 36 + 216; ++i)
+        for (int c = 0; c < 6; ++c) {
+            const std::string child = all[i] + "." + std::to_string(c);
+            t.children[all[i]].push_back(child);
+            all.push_back(child);
+        }
+    view->ChangeRoot(kTrue);
+    std::function<void(const std::string&, int, std::string*)> flatten = [&](const std::string& n, int depth,
+                                                                             std::string* out) {
+        *out +=
+            (out->empty() ? "" : " ") + n + "/" + std::to_string(depth) + (view->IsNodeExpanded(Node(n)) ? "+" : "");
+        if (!view->IsNodeExpanded(Node(n))) return;
+        for (const std::string& c : t.children[n]) flatten(c, depth + 1, out);
+    };
+    uint32_t seed = 12345;
+    auto random = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    int fresh = 0;
+    for (int step = 0; step < 400; ++step) {
+        const std::string node = all[random(static_cast<uint32_t>(all.size()))];
+        switch (random(7)) {
+            case 0:
+            case 1:
+                view->ExpandNode(Node(node), random(10) == 0);
+                break;
+            case 2:
+                view->CollapseNode(Node(node), random(4) == 0);
+                break;
+            case 3:
+                view->ScrollToNode(Node(node));
+                break;
+            case 4: {  // a child added
+                const std::string child = node + ".n" + std::to_string(fresh++);
+                t.children[node].insert(t.children[node].begin() + random(7) % (t.children[node].size() + 1), child);
+                all.push_back(child);
+                view->NodeChanged(Node(node));
+                break;
+            }
+            case 5: {  // a child deleted: the view is told first
+                std::vector<std::string>& kids = t.children[node];
+                if (kids.empty()) break;
+                const size_t k = random(static_cast<uint32_t>(kids.size()));
+                const std::string gone = kids[k];
+                view->BeforeNodeDelete(Node(gone));
+                kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(k));
+                all.erase(std::find(all.begin(), all.end(), gone));
+                break;
+            }
+            case 6:
+                view->NodeChanged(Node(node), random(2) == 0, random(3) == 0);
+                break;
+        }
+        std::string want;
+        flatten("R", 0, &want);
+        ASSERT_EQ(RowsText(view, selection, &IdOf), want) << "step " << step;
+        const int32 first = view->GetFirstLaidOutRow();
+        const std::vector<std::string> widgets = WidgetNodes();
+        ASSERT_EQ(static_cast<int32>(widgets.size()), view->GetLaidOutRowCount()) << "step " << step;
+        ASSERT_LE(view->GetLaidOutRowCount(), 48 + 6 + 48);
+        for (size_t i = 0; i < widgets.size(); ++i) {
+            const int32 row = first + static_cast<int32>(i);
+            ASSERT_EQ(widgets[i], IdOf(view->GetNodeAtRow(row))) << "step " << step << " row " << row;
+            IControlView* w = view->GetWidgetOfNode(view->GetNodeAtRow(row));
+            ASSERT_EQ(w->GetFrame().Top(), (row - view->GetFirstShownRow()) * 16) << "step " << step;
+            ASSERT_EQ(w->GetFrame().Left(), 16 * view->GetDepthAtRow(row)) << "step " << step;
+        }
+    }
 }

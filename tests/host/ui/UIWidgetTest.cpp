@@ -227,3 +227,104 @@ INSTANTIATE_TEST_SUITE_P(Texts, FormatTextTest,
                                            FormatCase{"ArgumentInsideItsValue", "^1", {"^1"}, true, "^1"},
                                            FormatCase{"CaretAtEnd", "100^", {}, true, "100^"}),
                          CaseNameOf<&FormatCase::name>());
+
+// Frame bindings: a panel of bound children (and a bound group with a
+// bound child) resized through a sequence of sizes ends with the frames
+// that one resize to the last size gives, however small it was on the way.
+struct ResizeCase {
+    const char* name;
+    std::vector<PMPoint> sizes;  // the last is the size compared
+};
+void PrintTo(const ResizeCase& c, std::ostream* out) { *out << c.name; }
+
+class FrameBindingTest : public UIHostTest, public ::testing::WithParamInterface<ResizeCase> {
+protected:
+    // A 300 x 200 panel: children bound left-right, right only,
+    // top-bottom, on all sides and not at all, and a group bound
+    // left-right holding a child bound left-right.
+    InterfacePtr<IControlView> MakePanel() {
+        InterfacePtr<IControlView> panel(Make(WidgetKind::kPanel, PMRect(0, 0, 300, 200), IControlView::kBindNone));
+        InterfacePtr<IPanelControlData> data(panel, IID_IPANELCONTROLDATA);
+        const std::pair<PMRect, uint32> children[] = {
+            {PMRect(10, 10, 290, 30), IControlView::kBindLeft | IControlView::kBindRight},
+            {PMRect(250, 40, 290, 60), IControlView::kBindRight},
+            {PMRect(10, 70, 50, 190), IControlView::kBindTop | IControlView::kBindBottom},
+            {PMRect(60, 70, 240, 190),
+             IControlView::kBindLeft | IControlView::kBindRight | IControlView::kBindTop | IControlView::kBindBottom},
+            {PMRect(250, 70, 290, 90), IControlView::kBindNone},
+        };
+        for (const auto& [frame, binding] : children) {
+            InterfacePtr<IControlView> child(Make(WidgetKind::kButton, frame, binding));
+            data->AddWidget(child);
+        }
+        InterfacePtr<IControlView> group(
+            Make(WidgetKind::kPanel, PMRect(100, 100, 280, 180), IControlView::kBindLeft | IControlView::kBindRight));
+        InterfacePtr<IControlView> inner(
+            Make(WidgetKind::kButton, PMRect(20, 0, 160, 20), IControlView::kBindLeft | IControlView::kBindRight));
+        InterfacePtr<IPanelControlData>(group, IID_IPANELCONTROLDATA)->AddWidget(inner);
+        data->AddWidget(group);
+        return panel;
+    }
+    static IControlView* Make(WidgetKind kind, const PMRect& frame, uint32 binding) {
+        auto* view =
+            static_cast<IControlView*>(ObjectModel::Get().CreateInstance(GetWidgetKindClass(kind), IID_ICONTROLVIEW));
+        view->Init(WidgetID(0x7F7710), frame, 0);
+        view->SetWidgetKind(kind);
+        view->SetFrameBinding(binding);
+        return view;
+    }
+    // Every frame below the panel, depth first.
+    static std::vector<PMRect> Frames(IControlView* view) {
+        std::vector<PMRect> frames;
+        InterfacePtr<IPanelControlData> data(view, IID_IPANELCONTROLDATA);
+        for (int32 i = 0; data && i < data->Length(); ++i) {
+            frames.push_back(data->GetWidget(i)->GetFrame());
+            for (const PMRect& f : Frames(data->GetWidget(i))) frames.push_back(f);
+        }
+        return frames;
+    }
+};
+
+TEST_P(FrameBindingTest, TheFramesFollowFromTheLastSizeAlone) {
+    InterfacePtr<IControlView> once(MakePanel()), stepped(MakePanel());
+    once->Resize(GetParam().sizes.back(), kTrue);
+    for (const PMPoint& size : GetParam().sizes) stepped->Resize(size, kTrue);
+    const std::vector<PMRect> want = Frames(once), got = Frames(stepped);
+    ASSERT_EQ(want.size(), got.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(want[i].Left(), got[i].Left()) << "widget " << i;
+        EXPECT_EQ(want[i].Top(), got[i].Top()) << "widget " << i;
+        EXPECT_EQ(want[i].Width(), got[i].Width()) << "widget " << i;
+        EXPECT_EQ(want[i].Height(), got[i].Height()) << "widget " << i;
+    }
+    // Every width and height is at least 0 on the way.
+    for (const PMRect& f : got) EXPECT_GE(f.Width(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, FrameBindingTest,
+    ::testing::Values(ResizeCase{"NarrowerThanTheMarginsAndBack", {PMPoint(20, 200), PMPoint(300, 200)}},
+                      ResizeCase{"LowerThanTheMarginsAndBack", {PMPoint(300, 30), PMPoint(300, 200)}},
+                      ResizeCase{"TinyThenWide", {PMPoint(0, 0), PMPoint(900, 700), PMPoint(500, 400)}},
+                      ResizeCase{"ShrinkingInSteps", {PMPoint(200, 150), PMPoint(100, 100), PMPoint(60, 20)}},
+                      ResizeCase{"ToTheSizeItHas", {PMPoint(10, 10), PMPoint(300, 200), PMPoint(300, 200)}}),
+    CaseNameOf<&ResizeCase::name>());
+
+TEST_F(UIHostTest, AFrameSetBetweenResizesIsWhereTheNextResizeStarts) {
+    InterfacePtr<IControlView> panel(static_cast<IControlView*>(
+        ObjectModel::Get().CreateInstance(GetWidgetKindClass(WidgetKind::kPanel), IID_ICONTROLVIEW)));
+    panel->Init(WidgetID(0x7F7711), PMRect(0, 0, 300, 200), 0);
+    InterfacePtr<IControlView> child(static_cast<IControlView*>(
+        ObjectModel::Get().CreateInstance(GetWidgetKindClass(WidgetKind::kButton), IID_ICONTROLVIEW)));
+    child->Init(WidgetID(0x7F7712), PMRect(10, 10, 290, 30), 0);
+    child->SetFrameBinding(IControlView::kBindLeft | IControlView::kBindRight);
+    InterfacePtr<IPanelControlData>(panel, IID_IPANELCONTROLDATA)->AddWidget(child);
+    panel->Resize(PMPoint(20, 200), kTrue);
+    EXPECT_EQ(child->GetFrame().Width(), 0);
+    // Set at the left edge, 20 points from the narrow panel's right edge:
+    // it keeps those distances.
+    child->SetFrame(PMRect(0, 10, 0, 30));
+    panel->Resize(PMPoint(300, 200), kTrue);
+    EXPECT_EQ(child->GetFrame().Left(), 0);
+    EXPECT_EQ(child->GetFrame().Right(), 280);
+}

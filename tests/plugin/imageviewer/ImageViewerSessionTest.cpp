@@ -4,13 +4,16 @@
 // extension would, and one whose image the server cannot give): the
 // thumbnails made and laid out for the panel's width, the wheel, a click
 // on a thumbnail, and the placing of images into the layout.
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
+#include "CaseName.h"
 #include "ShellServerSession.h"
 
 namespace {
@@ -170,6 +173,8 @@ protected:
     TempDir fixture;
 
     static std::string ImageID(int i) { return "{IV-M-" + std::to_string(i) + "}"; }
+    // The ID the fixture gives image i.
+    virtual std::string StoredID(int i) const { return ImageID(i); }
 
     void SetUp() override {
         const fs::path folder(fixture.Path());
@@ -181,7 +186,7 @@ protected:
             {{"id", "{IV-MANY}"}, {"parent", "{IV-ROOT}"}, {"name", "Many"}, {"template", "Media Folder"}},
         });
         for (int i = 0; i < kImages; ++i)
-            items.push_back({{"id", ImageID(i)},
+            items.push_back({{"id", StoredID(i)},
                              {"parent", "{IV-MANY}"},
                              {"name", "Image " + std::to_string(i)},
                              {"template", "P_Media"},
@@ -254,6 +259,130 @@ TEST_F(ImageViewerScrollSession, TheScrollBarScrollsTheGridToItsEndAndBack) {
     const std::vector<json> refused = run.Events(15, "refused");
     ASSERT_EQ(1u, refused.size());
     EXPECT_EQ("scroll", refused[0]["act"]);
+}
+
+// One media record whose ID holds a NUL: that record alone gets no
+// thumbnail; those before and after it fill the grid in their order.
+struct NulCase {
+    const char* name;
+    int image;       // the image whose ID holds the NUL
+    std::string id;  // its ID
+};
+const NulCase kNulCases[] = {
+    {"first_record_nul_inside", 0, std::string("{IV-M-\0-0}", 10)},
+    {"middle_record_nul_first", 17, std::string("\0{IV-M-17}", 10)},
+    {"last_record_nul_last", 39, std::string("{IV-M-39}\0", 10)},
+};
+
+class ImageViewerNulSession : public ImageViewerScrollSession, public ::testing::WithParamInterface<NulCase> {
+protected:
+    std::string StoredID(int i) const override { return i == GetParam().image ? GetParam().id : ImageID(i); }
+};
+
+TEST_P(ImageViewerNulSession, ARecordWhoseIDHoldsANulIsSkippedAndTheOthersFillTheGrid) {
+    ASSERT_EQ(0, run.Run("scroll.session")) << run.Error();
+    EXPECT_EQ("ok", run.Result(5));
+    std::vector<std::string> expected;
+    for (int i = 0; i < kImages; ++i)
+        if (i != GetParam().image) expected.push_back(ImageID(i));
+    std::vector<std::string> ids;
+    for (const json& t : run.PanelWidget(6, "0x149745").value("children", json::array()))
+        ids.push_back(t["children"][0].value("string-data", ""));
+    EXPECT_EQ(expected, ids);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, ImageViewerNulSession, ::testing::ValuesIn(kNulCases), CaseNameOf<&NulCase::name>());
+
+// The image viewer on the sample fixture: its media give the info lines
+// their values; the pictures show the clicked thumbnail highlighted and
+// the preview inside the panel at 400 x 500; narrowing the panel below
+// its margins and widening it again gives the same layout.
+class ImageViewerSampleSession : public ::testing::Test {
+protected:
+    ShellServerSession run;
+    TempDir pictures;
+
+    void SetUp() override {
+        ASSERT_TRUE(run.Start()) << run.Error();
+        run.SetSessionFolder("tests/plugin/imageviewer/sessions");
+        run.WriteConfig(run.Address());
+    }
+    void TearDown() override { run.server.Stop(); }
+
+    // Every widget's frame in the step's panel dump, by widget ID and,
+    // for the thumbnails, their media ID.
+    static void CollectFrames(const json& widget, const std::string& path, std::map<std::string, json>* frames) {
+        const std::string key = path + "/" + widget.value("id", "") + widget.value("string-data", "");
+        (*frames)[key] = widget["frame"];
+        for (const json& child : widget.value("children", json::array())) CollectFrames(child, key, frames);
+    }
+    std::map<std::string, json> Frames(int step) const {
+        std::map<std::string, json> frames;
+        const json panel = run.Event(step, "panel");
+        for (const json& w : panel["widgets"]) CollectFrames(w, "", &frames);
+        return frames;
+    }
+};
+
+// The colour of a pixel of a PNG file (0xRRGGBB).
+uint32_t PixelOf(const std::string& file, int x, int y) {
+    cairo_surface_t* image = cairo_image_surface_create_from_png(file.c_str());
+    uint32_t pixel = 0xFFFFFFFF;
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS && x >= 0 && y >= 0 &&
+        x < cairo_image_surface_get_width(image) && y < cairo_image_surface_get_height(image)) {
+        cairo_surface_flush(image);
+        const unsigned char* row = cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
+        pixel = reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
+    }
+    cairo_surface_destroy(image);
+    return pixel;
+}
+
+TEST_F(ImageViewerSampleSession, TheClickedImageShowsItsInfoAndPreviewInsideThePanelAndResizesComeBack) {
+    ASSERT_EQ(0, run.Run("sample.session", "", "--pictures " + pictures.Path())) << run.Error();
+    for (int step = 1; step <= 10; ++step) EXPECT_EQ("ok", run.Result(step)) << step;
+
+    // The sample's media give every info line its value.
+    const std::pair<const char*, const char*> info[] = {
+        {"0x149923", "Name: Leaf"},
+        {"0x149924", "Display name: Green leaf"},
+        {"0x149925", "Dimensions: 400 x 400"},
+        {"0x149926", "Format: image/png"},
+        {"0x149927", "Size: 7401 bytes"},
+    };
+    for (const auto& [line, text] : info) EXPECT_EQ(text, run.PanelWidget(7, line).value("text", "")) << line;
+
+    // The preview area is shown and ends inside the 500-point panel.
+    const json preview = run.PanelWidget(7, "0x149743");
+    EXPECT_TRUE(preview.value("shown", false));
+    EXPECT_LE(preview["frame"][1].get<double>() + preview["frame"][3].get<double>(), 500);
+
+    // In the picture of the click, the leaf's name stands on the selected
+    // colour and the sky's does not: the grid starts at (166, 8), a
+    // thumbnail's name runs from 56 to 74 points down (looked at beside
+    // its letters, in its top right corner).
+    std::string picture;
+    for (const json& e : run.Events(6, "picture"))
+        if (e.value("panel", "") == "0x14973D") picture = e.value("file", "");
+    ASSERT_FALSE(picture.empty());
+    std::map<std::string, std::vector<double>> at;
+    const json list = run.PanelWidget(7, "0x149745");
+    for (const json& t : list["children"])
+        at[t["children"][0].value("string-data", "")] = t["frame"].get<std::vector<double>>();
+    ASSERT_EQ(1u, at.count("{MD-LEAF}"));
+    ASSERT_EQ(1u, at.count("{MD-SKY}"));
+    auto nameCorner = [&](const std::vector<double>& f) {
+        return PixelOf(picture, static_cast<int>(166 + f[0] + f[2] - 2), static_cast<int>(8 + f[1] + 57));
+    };
+    EXPECT_NE(nameCorner(at["{MD-LEAF}"]), nameCorner(at["{MD-SKY}"]));
+    EXPECT_EQ(nameCorner(at["{MD-SKY}"]), PixelOf(picture, 166 + 2, 8 + 300 - 60 - 3));
+
+    // 60 points wide and back to 400: every frame as before, the grid 210
+    // wide and left of the scroll bar.
+    EXPECT_EQ(Frames(7), Frames(10));
+    const json grid = run.PanelWidget(10, "0x149742"), bar = run.PanelWidget(10, "0x149746");
+    EXPECT_EQ(210, grid["frame"][2].get<double>());
+    EXPECT_LE(grid["frame"][0].get<double>() + grid["frame"][2].get<double>(), bar["frame"][0].get<double>());
 }
 
 // The page items of a document dump with the label, each with its image.

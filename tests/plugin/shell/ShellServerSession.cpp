@@ -28,13 +28,13 @@ std::string ShellServerSession::WriteConfig(const std::string& webHosts) {
 
 void ShellServerSession::SetSessionFolder(const std::string& folder) { scripts = SourceDir() + "/" + folder; }
 
-int ShellServerSession::Run(const std::string& script, const std::string& options) {
+int ShellServerSession::Run(const std::string& script, const std::string& options, const std::string& sessionOptions) {
     const std::string copy = work.File(script);
     const std::string folder = scripts.empty() ? SourceDir() + "/tests/plugin/shell/sessions" : scripts;
     fs::copy_file(folder + "/" + script, copy, fs::copy_options::overwrite_existing);
     const std::string transcript = work.File(script + ".jsonl");
-    const Outcome o =
-        RunLayoutHost(cache.Path(), "session --transcript " + Quote(transcript) + " " + Quote(copy), options);
+    const Outcome o = RunLayoutHost(
+        cache.Path(), "session " + sessionOptions + " --transcript " + Quote(transcript) + " " + Quote(copy), options);
     fLines.clear();
     std::istringstream in(ReadFileText(transcript));
     for (std::string line; std::getline(in, line);) fLines.push_back(json::parse(line, nullptr, false));

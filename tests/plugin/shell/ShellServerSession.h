@@ -28,7 +28,9 @@ public:
 
     // Runs the script of the scripts' folder (by default
     // tests/plugin/shell/sessions); the exit code.
-    int Run(const std::string& script, const std::string& options = "");
+    // The options go to layout-host, the session options to its session
+    // command (--pictures DIR).
+    int Run(const std::string& script, const std::string& options = "", const std::string& sessionOptions = "");
     std::string scripts;
     // Sets the scripts' folder, relative to the source tree.
     void SetSessionFolder(const std::string& folder);

@@ -225,4 +225,48 @@ TEST_F(TreeModel, AnEmptyChildrenAnswerIsNotAskedAgain) {
     EXPECT_EQ(TreeRequests().size(), 1u);
 }
 
+TEST_F(TreeModel, AChildsIndexFollowsTheRemovalOfAnEarlierSibling) {
+    Answer("R;Root;;P_Project;;;;a|b|c|d;0;;;;;;;");
+    Answer("a;A;;P_Book;;;;;0;;;;;;;#b;B;;P_Book;;;;;0;;;;;;;#c;C;;P_Book;;;;;0;;;;;;;#d;D;;P_Book;;;;;0;;;;;;;");
+    model->Rebuild("R", false, false, kCallerProjectTree, false);
+    ASSERT_EQ(model->GetChildCount("R"), 4);
+    EXPECT_EQ(model->GetChildIndexFor("R", "c"), 2);
+    model->ClearTree(K2Vector<PMString>{"b"});
+    EXPECT_EQ(model->GetChildIndexFor("R", "c"), 1);
+    EXPECT_EQ(model->GetChildIndexFor("R", "d"), 2);
+    EXPECT_EQ(model->GetChildIndexFor("R", "b"), -1);
+    EXPECT_EQ(model->GetChildIndexFor("a", "c"), -1);
+    EXPECT_EQ(model->GetChildIndexFor("R", "C"), -1);  // the exact text
+}
+
+// A path that continues the parent's keeps only its end: the node, its
+// copies and a copy made before its parents went still answer it whole.
+TEST_F(TreeModel, PathsThatContinueTheParentsAnswerWhole) {
+    Answer("R;Root;;P_Project;;/Cat;;a|b;0;;;;;;;");
+    Answer("a;A;;P_Book;;/Cat/A;;;0;;;;;;;#b;B;;P_Book;;/Elsewhere/B;;;0;;;;;;;");
+    model->Rebuild("R", false, false, kCallerProjectTree, false);
+    ASSERT_EQ(model->GetChildCount("R"), 2);
+    EXPECT_EQ(model->GetNode("a")->GetQVPath(), PMString("/Cat/A"));
+    EXPECT_EQ(model->GetNode("b")->GetQVPath(), PMString("/Elsewhere/B"));
+    EXPECT_EQ(model->GetNode("R")->GetNthChild(0).GetQVPath(), PMString("/Cat/A"));
+    EXPECT_EQ(model->GetNodeByPath("/cat/a"), model->GetNode("a"));
+    const ProjectTVDataNode copy(*model->GetNode("a"));
+    model->ClearTree();
+    EXPECT_EQ(copy.GetQVPath(), PMString("/Cat/A"));
+
+    // A chain: each node's path its parent's and one more name.
+    std::vector<std::unique_ptr<ProjectTVDataNode>> chain;
+    std::string path;
+    for (int i = 0; i < 50; ++i) {
+        path += "/" + std::to_string(i);
+        auto node = std::make_unique<ProjectTVDataNode>();
+        node->SetQVPath(PMString(path));
+        if (!chain.empty()) node->ShareQVPathOf(*chain.back());
+        chain.push_back(std::move(node));
+    }
+    const ProjectTVDataNode last(*chain.back());
+    chain.clear();
+    EXPECT_EQ(last.GetQVPath().GetUTF8String(), path);
+}
+
 }  // namespace
