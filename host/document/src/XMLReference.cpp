@@ -661,181 +661,196 @@ void InitXMLStructure(Doc* d) {
     d->xml = t;
 }
 
-nlohmann::json WriteXMLStructure(Doc* d) {
-    nlohmann::json j = nlohmann::json::object();
-    nlohmann::json nodes = nlohmann::json::array();
-    if (!WriteXMLStructureNodes(d, &j, [&](nlohmann::json&& n) { nodes.push_back(std::move(n)); })) return j;
-    j["nodes"] = std::move(nodes);
-    return j;
-}
-
 namespace {
 using hostfile::FieldReader;
 using hostfile::FieldTable;
+using hostfile::JSONSink;
+using hostfile::JSONValue;
 
-nlohmann::json WriteText(const std::u32string& text) { return HostUnicode::EncodeUTF8(text); }
-
-void ReadText(FieldReader& r, const nlohmann::json& j, std::u32string& text) {
-    if (!j.is_string() || !HostUnicode::DecodeUTF8(j.get_ref<const std::string&>(), text)) r.Fail();
-}
-
-// A list of the JSON values `write` makes, read back by `read` in each
-// element's scope.
-template <class T>
-nlohmann::json WriteEach(const std::vector<T>& list, nlohmann::json (*write)(const T&)) {
-    nlohmann::json out = nlohmann::json::array();
-    for (const T& e : list) out.push_back(write(e));
-    return out;
-}
-
-template <class T>
-void ReadEach(FieldReader& r, const nlohmann::json& j, std::vector<T>& list,
-              void (*read)(FieldReader&, const nlohmann::json&, T&)) {
-    list.clear();
-    hostfile::ReadValues(r, j, list, read);
-}
-
-using Attribute = std::pair<std::u32string, std::u32string>;
-
-const std::u32string kNoTag;
-
-// An element as the file holds it.
-struct XRecord {
-    uint32 parent = 0;
-    const std::u32string* tag = &kNoTag;  // one of a set of tags
-    std::vector<Attribute> attrs;
-    std::vector<uint32> children;
-    std::vector<std::u32string> pieces;
-};
-
-XRecord RecordOf(const XTree& t, const XNode& n) {
-    XRecord x;
-    x.parent = n.parent;
-    x.tag = &t.names[n.tag];
-    x.attrs.reserve(n.attrCount);
-    for (uint32 i = 0; i < n.attrCount; ++i) {
-        const XAttr& a = t.attrPool[n.attrs + i];
-        x.attrs.emplace_back(t.names[a.name], t.Text(a.value));
-    }
-    x.children.assign(t.childPool.begin() + n.children, t.childPool.begin() + n.children + n.childCount);
-    x.pieces.reserve(n.childCount + 1);
-    for (uint32 i = 0; i <= n.childCount; ++i) x.pieces.push_back(t.Text(t.PieceAt(n, i)));
-    return x;
-}
-
-// The record as the element `id` of the tree, after every element of a
-// lower ID.
-void AddRecord(XTree& t, uint32 id, const XRecord& x) {
-    t.next = id;
-    t.Add(x.parent, t.Intern(*x.tag), static_cast<uint32>(x.children.size()));
-    XNode& n = t.nodes.back();
-    n.attrs = static_cast<uint32>(t.attrPool.size());
-    n.attrRoom = static_cast<uint32>(x.attrs.size());
-    t.attrPool.resize(t.attrPool.size() + x.attrs.size());
-    for (const Attribute& a : x.attrs) t.AddAttribute(n, t.Intern(a.first), t.Store(a.second));
-    std::copy(x.children.begin(), x.children.end(), t.childPool.begin() + n.children);
-    n.childCount = static_cast<uint32>(x.children.size());
-    for (size_t i = 0; i < x.pieces.size(); ++i) t.piecePool[n.pieces + i] = t.Store(x.pieces[i]);
-}
-
-nlohmann::json WriteAttribute(const Attribute& a) { return {WriteText(a.first), WriteText(a.second)}; }
-
-void ReadAttribute(FieldReader& r, const nlohmann::json& j, Attribute& a) {
-    if (!j.is_array() || j.size() != 2) {
+void ReadText(FieldReader& r, JSONValue j, std::string_view& text) {
+    if (!j.IsString()) {
         r.Fail();
         return;
     }
-    ReadText(r, j[0], a.first);
-    ReadText(r, j[1], a.second);
+    text = j.GetString();  // parsed text is UTF-8 through and through
 }
 
-nlohmann::json WriteChild(const uint32& id) { return id; }
-void ReadChild(FieldReader& r, const nlohmann::json& j, uint32& id) { id = r.U32(j); }
+using Attribute = std::pair<std::string_view, std::string_view>;
+
+// An element as the file holds it, its texts in the file's text.
+struct XRecord {
+    uint32 parent = 0;
+    std::string_view tag;
+    std::vector<Attribute> attrs;
+    std::vector<uint32> children;
+    std::vector<std::string_view> pieces;
+};
+
+void WriteAttributes(const std::vector<Attribute>& attrs, JSONSink& out) {
+    out.BeginArray();
+    for (const Attribute& a : attrs) {
+        out.BeginArray();
+        out.String(a.first);
+        out.String(a.second);
+        out.EndArray();
+    }
+    out.EndArray();
+}
+
+void ReadAttribute(FieldReader& r, JSONValue j, Attribute& a) {
+    if (!j.IsArray() || j.GetSize() != 2) {
+        r.Fail();
+        return;
+    }
+    ReadText(r, j.GetElement(0), a.first);
+    ReadText(r, j.GetElement(1), a.second);
+}
 
 // An element of the structure (its ID is the key of its node, written
-// beside its fields as "id"). The tag is one of the tree's tags: reading
-// needs the tree.
-FieldTable<XRecord> NodeFields(std::unordered_set<std::u32string>* tags) {
-    return {
-        hostfile::U32("parent", &XRecord::parent),
-        hostfile::Value(
-            "tag", &XRecord::tag, [](const std::u32string* tag) { return WriteText(*tag); },
-            [tags](FieldReader& r, const nlohmann::json& j, const std::u32string*& tag) {
-                std::u32string text;
-                ReadText(r, j, text);
-                if (tags) tag = &*tags->insert(std::move(text)).first;
-            }),
-        hostfile::Value(
-            "attributes", &XRecord::attrs,
-            [](const std::vector<Attribute>& a) { return WriteEach(a, &WriteAttribute); },
-            [](FieldReader& r, const nlohmann::json& j, std::vector<Attribute>& a) {
-                ReadEach(r, j, a, &ReadAttribute);
-            }),
-        hostfile::Value(
-            "children", &XRecord::children, [](const std::vector<uint32>& c) { return WriteEach(c, &WriteChild); },
-            [](FieldReader& r, const nlohmann::json& j, std::vector<uint32>& c) { ReadEach(r, j, c, &ReadChild); }),
-        hostfile::Value(
-            "pieces", &XRecord::pieces, [](const std::vector<std::u32string>& p) { return WriteEach(p, &WriteText); },
-            [](FieldReader& r, const nlohmann::json& j, std::vector<std::u32string>& p) {
-                ReadEach(r, j, p, &ReadText);
-            }),
-    };
-}
+// beside its fields as "id").
+const FieldTable<XRecord> kNodeFields = {
+    hostfile::U32("parent", &XRecord::parent),
+    hostfile::Value(
+        "tag", &XRecord::tag, [](std::string_view tag, JSONSink& out) { out.String(tag); }, &ReadText),
+    hostfile::Value("attributes", &XRecord::attrs, &WriteAttributes,
+                    [](FieldReader& r, JSONValue j, std::vector<Attribute>& a) {
+                        a.clear();
+                        hostfile::ReadValues(r, j, a, &ReadAttribute);
+                    }),
+    hostfile::Value(
+        "children", &XRecord::children,
+        [](const std::vector<uint32>& c, JSONSink& out) {
+            out.BeginArray();
+            for (uint32 id : c) out.Uint(id);
+            out.EndArray();
+        },
+        [](FieldReader& r, JSONValue j, std::vector<uint32>& c) {
+            c.clear();
+            hostfile::ReadValues(r, j, c, [](FieldReader& rr, JSONValue e, uint32& id) { id = rr.U32(e); });
+        }),
+    hostfile::Value(
+        "pieces", &XRecord::pieces,
+        [](const std::vector<std::string_view>& p, JSONSink& out) {
+            out.BeginArray();
+            for (std::string_view piece : p) out.String(piece);
+            out.EndArray();
+        },
+        [](FieldReader& r, JSONValue j, std::vector<std::string_view>& p) {
+            p.clear();
+            hostfile::ReadValues(r, j, p, &ReadText);
+        }),
+};
 }  // namespace
 
-bool WriteXMLStructureNodes(Doc* d, nlohmann::json* head, const std::function<void(nlohmann::json&&)>& node) {
+bool WriteXMLStructureNodes(Doc* d, JSONSink& out) {
     XTree* t = TreeOf(d);
     if (!t) return false;
-    (*head)["root"] = t->root;
-    (*head)["next"] = t->next;
-    if (!node) return true;
+    // the defaults of an element (no tag, attributes or children) are left out
+    const bool leftOut = hostfile::DefaultsLeftOut::IsOn();
+    std::vector<std::string> names;
+    names.reserve(t->names.size());
+    for (const std::u32string& name : t->names) names.push_back(HostUnicode::EncodeUTF8(name));
+    auto text = [t](XText piece) { return std::string_view(t->textPool.data() + piece.offset, piece.size); };
+    out.Key("next");
+    out.Uint(t->next);
+    out.Key("nodes");
+    out.BeginArray();
     // in ID order, so that a saved structure reads the same every time
-    const FieldTable<XRecord> fields = NodeFields(nil);
     uint32 previous = 0;
     for (size_t slot = 0; slot < t->nodes.size(); ++slot) {
-        if (t->nodes[slot].tag == kDeadTag) continue;
+        const XNode& n = t->nodes[slot];
+        if (n.tag == kDeadTag) continue;
         const uint32 id = t->ids[slot];
-        const XRecord record = RecordOf(*t, t->nodes[slot]);
-        nlohmann::json n = hostfile::WriteFields(fields, record);
+        out.BeginObject();
+        if (n.attrCount || !leftOut) {
+            out.Key("attributes");
+            out.BeginArray();
+            for (uint32 i = 0; i < n.attrCount; ++i) {
+                const XAttr& a = t->attrPool[n.attrs + i];
+                out.BeginArray();
+                out.String(names[a.name]);
+                out.String(text(a.value));
+                out.EndArray();
+            }
+            out.EndArray();
+        }
+        if (n.childCount || !leftOut) {
+            out.Key("children");
+            out.BeginArray();
+            for (uint32 i = 0; i < n.childCount; ++i) out.Uint(t->ChildAt(n, i));
+            out.EndArray();
+        }
         // an ID that follows the previous node's is left out; the parents
         // follow from the children, and text pieces that are all empty from
         // their count
-        if (id != previous + 1) n["id"] = id;
+        if (id != previous + 1) {
+            out.Key("id");
+            out.Uint(id);
+        }
         previous = id;
-        n.erase("parent");
-        const std::vector<std::u32string>& pieces = record.pieces;
-        if (std::all_of(pieces.begin(), pieces.end(), [](const std::u32string& p) { return p.empty(); }))
-            n.erase("pieces");
-        node(std::move(n));
+        bool anyText = false;
+        for (uint32 i = 0; i <= n.childCount && !anyText; ++i) anyText = t->PieceAt(n, i).size > 0;
+        if (anyText) {
+            out.Key("pieces");
+            out.BeginArray();
+            for (uint32 i = 0; i <= n.childCount; ++i) out.String(text(t->PieceAt(n, i)));
+            out.EndArray();
+        }
+        if (!names[n.tag].empty() || !leftOut) {
+            out.Key("tag");
+            out.String(names[n.tag]);
+        }
+        out.EndObject();
     }
+    out.EndArray();
+    out.Key("root");
+    out.Uint(t->root);
     return true;
 }
 
-bool ReadXMLStructure(Doc* d, const nlohmann::json& j, FieldReader& r) {
-    // the records as read, checked, then made the store
-    struct Records {
-        std::unordered_map<uint32, XRecord> nodes;
-        uint32 root = 0;
-        uint32 next = 1;
-    } records;
-    Records* t = &records;
-    std::unordered_set<std::u32string> tags;
-    t->root = r.U32(j, "root");
-    t->next = r.U32(j, "next");
+bool ReadXMLStructure(Doc* d, JSONValue j, FieldReader& r) {
+    const uint32 root = r.U32(j, "root");
+    const uint32 next = r.U32(j, "next");
     if (!r.IsOK()) return false;
-    const FieldTable<XRecord> fields = NodeFields(&tags);
-    std::unordered_map<uint32, size_t> indexOf;  // for the key paths of the checks below
+    // the elements go into the store in the file's order; the index in the
+    // file of each, for the key paths of the checks below
+    auto tree = std::make_shared<XTree>();
+    std::vector<size_t> indexOf;
+    const size_t count = j.GetMember("nodes").GetSize();
+    tree->ids.reserve(count);
+    tree->nodes.reserve(count);
+    indexOf.reserve(count);
+    std::unordered_map<std::string_view, uint32> interned;  // names as the file writes them
+    auto intern = [&](std::string_view name) {
+        auto it = interned.find(name);
+        if (it != interned.end()) return it->second;
+        std::u32string decoded;
+        HostUnicode::DecodeUTF8(std::string(name), decoded);
+        const uint32 index = tree->Intern(decoded);
+        interned.emplace(name, index);
+        return index;
+    };
+    bool ascending = true;
+    std::unordered_set<uint32> seen;  // once the IDs are not ascending
     uint32 previous = 0;
-    r.Elements(j, "nodes", [&](size_t index, const nlohmann::json& n) {
+    XRecord x;
+    r.Elements(j, "nodes", [&](size_t index, JSONValue n) {
         // no ID: the one after the previous node's
-        const uint32 id = n.is_object() && !n.contains("id") ? previous + 1 : r.U32(n, "id");
+        const uint32 id = n.IsObject() && !n.HasMember("id") ? previous + 1 : r.U32(n, "id");
         previous = id;
-        XRecord x;
-        hostfile::ReadFields(r, fields, n, x);
+        x.parent = 0;
+        x.tag = std::string_view();
+        hostfile::ReadFields(r, kNodeFields, n, x);
         if (!r.IsOK()) return;
         // no pieces: as many empty ones as the children need
-        if (n.is_object() && !n.contains("pieces")) x.pieces.assign(x.children.size() + 1, std::u32string());
-        if (id == 0 || id >= t->next || t->nodes.count(id)) {
+        if (n.IsObject() && !n.HasMember("pieces")) x.pieces.assign(x.children.size() + 1, std::string_view());
+        bool repeated = false;
+        if (ascending && !tree->ids.empty() && id <= tree->ids.back()) {
+            ascending = false;
+            seen.insert(tree->ids.begin(), tree->ids.end());
+        }
+        if (!ascending) repeated = !seen.insert(id).second;
+        if (id == 0 || id >= next || repeated) {
             r.FailMember("id");
             return;
         }
@@ -843,40 +858,61 @@ bool ReadXMLStructure(Doc* d, const nlohmann::json& j, FieldReader& r) {
             r.FailMember("pieces");
             return;
         }
-        t->nodes.emplace(id, std::move(x));
-        indexOf[id] = index;
+        tree->next = id;
+        tree->Add(x.parent, intern(x.tag), static_cast<uint32>(x.children.size()));
+        XNode& e = tree->nodes.back();
+        e.attrs = static_cast<uint32>(tree->attrPool.size());
+        e.attrRoom = static_cast<uint32>(x.attrs.size());
+        tree->attrPool.resize(tree->attrPool.size() + x.attrs.size());
+        for (const Attribute& a : x.attrs)
+            tree->AddAttribute(e, intern(a.first), tree->StoreUTF8(a.second.data(), a.second.size()));
+        std::copy(x.children.begin(), x.children.end(), tree->childPool.begin() + e.children);
+        e.childCount = static_cast<uint32>(x.children.size());
+        for (size_t i = 0; i < x.pieces.size(); ++i)
+            tree->piecePool[e.pieces + i] = tree->StoreUTF8(x.pieces[i].data(), x.pieces[i].size());
+        indexOf.push_back(index);
     });
     if (!r.IsOK()) return false;
-    // a child without its parent (none written) takes the node that lists it
-    for (const auto& e : t->nodes)
-        for (uint32 child : e.second.children) {
-            auto it = t->nodes.find(child);
-            if (it != t->nodes.end() && it->second.parent == 0) it->second.parent = e.first;
+    if (!ascending) {
+        // the store keeps its elements in ID order
+        std::vector<size_t> order(tree->ids.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return tree->ids[a] < tree->ids[b]; });
+        std::vector<uint32> ids;
+        std::vector<XNode> nodes;
+        std::vector<size_t> indexes;
+        for (size_t i : order) {
+            ids.push_back(tree->ids[i]);
+            nodes.push_back(tree->nodes[i]);
+            indexes.push_back(indexOf[i]);
         }
+        tree->ids.swap(ids);
+        tree->nodes.swap(nodes);
+        indexOf.swap(indexes);
+    }
+    // a child without its parent (none written) takes the node that lists it
+    for (size_t slot = 0; slot < tree->nodes.size(); ++slot) {
+        const XNode& e = tree->nodes[slot];
+        for (uint32 i = 0; i < e.childCount; ++i) {
+            const int64_t child = tree->SlotOf(tree->ChildAt(e, i));
+            if (child >= 0 && tree->nodes[static_cast<size_t>(child)].parent == 0)
+                tree->nodes[static_cast<size_t>(child)].parent = tree->ids[slot];
+        }
+    }
     // every child must exist and name this node as its parent; the root must exist
-    if (!t->nodes.count(t->root) || t->nodes[t->root].parent != 0) return r.FailMember("root");
-    for (const auto& e : t->nodes)
-        for (size_t i = 0; i < e.second.children.size(); ++i) {
-            auto it = t->nodes.find(e.second.children[i]);
-            if (it == t->nodes.end() || it->second.parent != e.first)
-                return r.FailAt(r.GetPath() + ".nodes[" + std::to_string(indexOf[e.first]) + "].children[" +
+    const int64_t rootSlot = tree->SlotOf(root);
+    if (rootSlot < 0 || tree->nodes[static_cast<size_t>(rootSlot)].parent != 0) return r.FailMember("root");
+    for (size_t slot = 0; slot < tree->nodes.size(); ++slot) {
+        const XNode& e = tree->nodes[slot];
+        for (uint32 i = 0; i < e.childCount; ++i) {
+            const int64_t child = tree->SlotOf(tree->ChildAt(e, i));
+            if (child < 0 || tree->nodes[static_cast<size_t>(child)].parent != tree->ids[slot])
+                return r.FailAt(r.GetPath() + ".nodes[" + std::to_string(indexOf[slot]) + "].children[" +
                                 std::to_string(i) + "]");
         }
-    // the store in ID order
-    std::vector<uint32> ids;
-    ids.reserve(t->nodes.size());
-    for (const auto& e : t->nodes) ids.push_back(e.first);
-    std::sort(ids.begin(), ids.end());
-    auto tree = std::make_shared<XTree>();
-    tree->ids.reserve(ids.size());
-    tree->nodes.reserve(ids.size());
-    for (uint32 id : ids) {
-        auto it = t->nodes.find(id);
-        AddRecord(*tree, id, it->second);
-        t->nodes.erase(it);
     }
-    tree->root = t->root;
-    tree->next = t->next;
+    tree->root = root;
+    tree->next = next;
     tree->MarkSettled();
     d->xml = tree;
     return true;
