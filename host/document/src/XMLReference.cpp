@@ -557,11 +557,380 @@ uint32 BuildFrom(XTree* t, const pugi::xml_node& top, int32 maxDepth = kMaxXMLDe
     return rootID;
 }
 
-ErrorCode ImportParsed(const UIDRef& document, pugi::xml_document& parsed) {
+// ---------------------------------------------------------------- plain XML
+
+// XML in its plain forms, read straight into the store: UTF-8 without a
+// byte order mark, declared as UTF-8 or not at all, ASCII names, attribute
+// values in quotes after "=", the five named entities and numeric
+// character references, CDATA sections, comments and processing
+// instructions (left out), one top element, no carriage returns, no NUL
+// bytes and no document type. Read so, a text gives the very elements,
+// attributes and text pieces the general reader gives, and refuses the
+// same texts for bad UTF-8 (checked run by run, as that reader hands its
+// runs of character data over); any other text is declined and the general
+// reader takes it (which refuses what is malformed).
+class PlainXMLReader {
+public:
+    PlainXMLReader(const char* text, size_t size) : fBegin(text), fEnd(text + size) {}
+
+    // The elements, attributes and text bytes of the text (nothing made);
+    // false: declined.
+    bool Count(int32 maxDepth) {
+        fTree = nullptr;
+        fMaxDepth = maxDepth;
+        const size_t size = static_cast<size_t>(fEnd - fBegin);
+        if (std::memchr(fBegin, '\0', size) || std::memchr(fBegin, '\r', size)) return false;
+        return Read();
+    }
+    // Whether the tree's text pool takes the text counted.
+    bool Fits(const XTree* t) const { return t->FitsText(fTextBytes); }
+    // The text's top element and all below it in the tree, in document
+    // order, after Count said yes; its ID.
+    uint32 Build(XTree* t) {
+        fTree = t;
+        MakeRoom(t->ids, fElements);
+        MakeRoom(t->nodes, fElements);
+        MakeRoom(t->attrPool, fAttributes);
+        MakeRoom(t->childPool, fElements);
+        MakeRoom(t->piecePool, 2 * fElements);
+        MakeRoom(t->textPool, fTextBytes);
+        fElements = fAttributes = fTextBytes = 0;
+        const XTree::Mark mark = t->MarkNow();
+        if (Read()) return fTop;
+        t->RollBack(mark);
+        return 0;
+    }
+
+private:
+    static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+    static bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':'; }
+    static bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+    bool At(const char* what) const {
+        const size_t n = std::strlen(what);
+        return static_cast<size_t>(fEnd - fAt) >= n && std::memcmp(fAt, what, n) == 0;
+    }
+    void SkipSpace() {
+        while (fAt < fEnd && IsSpace(*fAt)) ++fAt;
+    }
+    // Whether the bytes are UTF-8 as the store takes it.
+    bool Valid(const char* text, size_t size) {
+        bool ascii = true;
+        for (size_t i = 0; i < size && ascii; ++i) ascii = static_cast<unsigned char>(text[i]) < 0x80;
+        return ascii || HostUnicode::DecodeUTF8(std::string(text, size), fDecoded);
+    }
+    std::string_view Name() {
+        const char* start = fAt;
+        if (fAt == fEnd || !IsNameStart(*fAt)) return std::string_view();
+        while (fAt < fEnd && IsNameChar(*fAt)) ++fAt;
+        return std::string_view(start, static_cast<size_t>(fAt - start));
+    }
+    // Skips to after `close`; false when it never comes.
+    bool SkipPast(const char* close) {
+        const size_t n = std::strlen(close);
+        for (; static_cast<size_t>(fEnd - fAt) >= n; ++fAt)
+            if (std::memcmp(fAt, close, n) == 0) {
+                fAt += n;
+                return true;
+            }
+        return false;
+    }
+    // A comment: nothing of "--" inside it.
+    bool SkipComment() {
+        fAt += 4;
+        for (; fEnd - fAt >= 2; ++fAt)
+            if (fAt[0] == '-' && fAt[1] == '-') {
+                if (fEnd - fAt >= 3 && fAt[2] == '>') {
+                    fAt += 3;
+                    return true;
+                }
+                return false;
+            }
+        return false;
+    }
+    // A processing instruction: a target name first; the declaration must
+    // not name another encoding.
+    bool SkipInstruction() {
+        const char* start = fAt;
+        fAt += 2;
+        if (fAt == fEnd || !IsNameStart(*fAt) || !SkipPast("?>")) return false;
+        const std::string_view pi(start, static_cast<size_t>(fAt - start));
+        if (pi.size() >= 6 && pi.compare(0, 5, "<?xml") == 0 && (IsSpace(pi[5]) || pi[5] == '?')) {
+            const size_t at = pi.find("encoding");
+            if (at != std::string_view::npos) {
+                size_t q = pi.find_first_of("\"'", at);
+                if (q == std::string_view::npos) return false;
+                const size_t close = pi.find(pi[q], q + 1);
+                if (close == std::string_view::npos) return false;
+                std::string name(pi.substr(q + 1, close - q - 1));
+                for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                if (name != "utf-8" && name != "utf8") return false;
+            }
+        }
+        return true;
+    }
+    // Decodes text up to `stop` (or the end) into fText, entities resolved;
+    // false for what the plain form does not hold.
+    bool Decode(char stop, bool attribute) {
+        while (fAt < fEnd && *fAt != stop) {
+            const char c = *fAt;
+            if (c == '\r' || c == '\0' || (attribute && c == '<')) return false;
+            if (c != '&') {
+                fText.push_back(attribute && (c == '\t' || c == '\n') ? ' ' : c);
+                ++fAt;
+                continue;
+            }
+            const size_t room = std::min<size_t>(static_cast<size_t>(fEnd - fAt), 13);
+            const char* semicolon = static_cast<const char*>(std::memchr(fAt, ';', room));
+            if (!semicolon) return false;
+            const std::string_view ref(fAt + 1, static_cast<size_t>(semicolon - fAt - 1));
+            fAt = semicolon + 1;
+            if (ref == "lt")
+                fText.push_back('<');
+            else if (ref == "gt")
+                fText.push_back('>');
+            else if (ref == "amp")
+                fText.push_back('&');
+            else if (ref == "apos")
+                fText.push_back('\'');
+            else if (ref == "quot")
+                fText.push_back('"');
+            else if (ref.size() >= 2 && ref[0] == '#') {
+                const bool hex = ref[1] == 'x';
+                const std::string_view digits = ref.substr(hex ? 2 : 1);
+                if (digits.empty() || digits.size() > 7) return false;
+                uint32 cp = 0;
+                for (char d : digits) {
+                    int v = -1;
+                    if (d >= '0' && d <= '9') v = d - '0';
+                    if (hex && d >= 'a' && d <= 'f') v = d - 'a' + 10;
+                    if (hex && d >= 'A' && d <= 'F') v = d - 'A' + 10;
+                    if (v < 0) return false;
+                    cp = cp * (hex ? 16 : 10) + static_cast<uint32>(v);
+                }
+                if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+                fText.append(HostUnicode::EncodeUTF8(std::u32string(1, static_cast<char32_t>(cp))));
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The open elements: their names (for the end tags) and, building,
+    // their IDs, with their children and pieces gathered so far.
+    struct Open {
+        std::string_view name;
+        uint32 id;
+        size_t firstChild;
+        size_t firstPiece;
+    };
+
+    bool StartElement(std::string_view name) {
+        if (static_cast<int32>(fOpen.size()) + 1 > fMaxDepth || !Valid(name.data(), name.size())) return false;
+        ++fElements;
+        uint32 id = 0;
+        if (fTree) {
+            const uint32 parent = fOpen.empty() ? 0 : fOpen.back().id;
+            std::u32string decoded;
+            HostUnicode::DecodeUTF8(std::string(name), decoded);
+            XNode n;
+            n.parent = parent;
+            n.tag = fTree->Intern(decoded);
+            n.attrs = static_cast<uint32>(fTree->attrPool.size());
+            id = fTree->next++;
+            fTree->ids.push_back(id);
+            fTree->nodes.push_back(n);
+            if (fOpen.empty()) fTop = id;
+        }
+        if (!fOpen.empty()) {
+            EndPiece();
+            fChildren.push_back(id);
+        }
+        fOpen.push_back(Open{name, id, fChildren.size(), fPieces.size()});
+        return true;
+    }
+    bool AddAttribute(std::string_view name) {
+        if (!Valid(name.data(), name.size()) || !Valid(fText.data(), fText.size())) return false;
+        ++fAttributes;
+        fTextBytes += fText.size();
+        if (fTree) {
+            XNode& n = fTree->nodes.back();
+            std::u32string decoded;
+            HostUnicode::DecodeUTF8(std::string(name), decoded);
+            const uint32 index = fTree->Intern(decoded);
+            fTree->attrPool.push_back(XAttr{index, fTree->StoreUTF8(fText.data(), fText.size())});
+            ++n.attrCount;
+            ++n.attrRoom;
+        }
+        return true;
+    }
+    // The text gathered since the last child (or the start) as one piece;
+    // its runs are checked as they come.
+    void EndPiece() {
+        fTextBytes += fPiece.size();
+        fPieces.push_back(fTree ? fTree->StoreUTF8(fPiece.data(), fPiece.size()) : XText());
+        fPiece.clear();
+    }
+    void EndElement() {
+        EndPiece();
+        const Open o = fOpen.back();
+        fOpen.pop_back();
+        if (fTree) {
+            XNode* n = fTree->Find(o.id);
+            const uint32 children = static_cast<uint32>(fChildren.size() - o.firstChild);
+            n->children = static_cast<uint32>(fTree->childPool.size());
+            n->childCount = n->childRoom = children;
+            fTree->childPool.insert(fTree->childPool.end(), fChildren.begin() + static_cast<ptrdiff_t>(o.firstChild),
+                                    fChildren.end());
+            n->pieces = static_cast<uint32>(fTree->piecePool.size());
+            fTree->piecePool.insert(fTree->piecePool.end(), fPieces.begin() + static_cast<ptrdiff_t>(o.firstPiece),
+                                    fPieces.end());
+        }
+        fChildren.resize(o.firstChild);
+        fPieces.resize(o.firstPiece);
+    }
+
+    // A start tag after its "<"; its attributes.
+    bool StartTag(bool* empty) {
+        const std::string_view name = Name();
+        if (name.empty() || !StartElement(name)) return false;
+        for (;;) {
+            const char* before = fAt;
+            SkipSpace();
+            if (At("/>")) {
+                fAt += 2;
+                *empty = true;
+                return true;
+            }
+            if (At(">")) {
+                ++fAt;
+                *empty = false;
+                return true;
+            }
+            if (fAt == before) return false;  // attributes apart by blanks
+            const std::string_view attribute = Name();
+            if (attribute.empty() || !At("=")) return false;
+            ++fAt;
+            if (fAt == fEnd || (*fAt != '"' && *fAt != '\'')) return false;
+            const char quote = *fAt++;
+            fText.clear();
+            if (!Decode(quote, true) || fAt == fEnd) return false;
+            ++fAt;
+            if (!AddAttribute(attribute)) return false;
+        }
+    }
+
+    bool Read() {
+        fAt = fBegin;
+        fOpen.clear();
+        fChildren.clear();
+        fPieces.clear();
+        fPiece.clear();
+        bool topSeen = false;
+        // before and after the top element: blanks, comments and instructions
+        while (true) {
+            SkipSpace();
+            if (fAt == fEnd) return topSeen;
+            if (At("<?")) {
+                if (!SkipInstruction()) return false;
+                continue;
+            }
+            if (At("<!--")) {
+                if (!SkipComment()) return false;
+                continue;
+            }
+            if (topSeen || *fAt != '<') return false;
+            ++fAt;
+            bool empty = false;
+            if (!StartTag(&empty)) return false;
+            topSeen = true;
+            if (empty) {
+                EndElement();
+                continue;
+            }
+            // the content of the open elements
+            while (!fOpen.empty()) {
+                fText.clear();
+                if (!Decode('<', false) || !Valid(fText.data(), fText.size())) return false;
+                fPiece.append(fText);
+                if (fAt == fEnd) return false;
+                if (At("</")) {
+                    fAt += 2;
+                    const std::string_view name = Name();
+                    if (name != fOpen.back().name || !At(">")) return false;
+                    ++fAt;
+                    EndElement();
+                } else if (At("<!--")) {
+                    if (!SkipComment()) return false;
+                } else if (At("<![CDATA[")) {
+                    fAt += 9;
+                    const char* start = fAt;
+                    if (!SkipPast("]]>")) return false;
+                    const std::string_view data(start, static_cast<size_t>(fAt - 3 - start));
+                    if (!Valid(data.data(), data.size())) return false;
+                    fPiece.append(data);
+                } else if (At("<?")) {
+                    if (!SkipInstruction()) return false;
+                } else {
+                    ++fAt;
+                    if (!StartTag(&empty)) return false;
+                    if (empty) EndElement();
+                }
+            }
+        }
+    }
+
+    const char* fBegin;
+    const char* fEnd;
+    const char* fAt = nullptr;
+    XTree* fTree = nullptr;
+    int32 fMaxDepth = kMaxXMLDepth;
+    std::vector<Open> fOpen;
+    std::vector<uint32> fChildren;
+    std::vector<XText> fPieces;
+    std::string fText, fPiece;
+    std::u32string fDecoded;
+    size_t fElements = 0, fAttributes = 0, fTextBytes = 0;
+    uint32 fTop = 0;
+};
+
+// A text to import: plain XML read straight into the store, or the general
+// reader's document.
+class XMLToImport {
+public:
+    // Reads the text (nullptr: none) or has `parse` read it; false when
+    // there is no element to import.
+    bool Prepare(const std::string* text, int32 maxDepth, const std::function<bool(pugi::xml_document&)>& parse) {
+        if (text) {
+            fPlain = std::make_unique<PlainXMLReader>(text->data(), text->size());
+            if (fPlain->Count(maxDepth)) return true;
+            fPlain.reset();
+        }
+        if (!parse(fParsed)) return false;
+        fTop = fParsed.document_element();
+        return static_cast<bool>(fTop);
+    }
+    // The top element and all below it in the tree; its ID, or 0 on failure
+    // (bad UTF-8, too deep, too much text) with the tree as it was but for
+    // the IDs handed out.
+    uint32 Build(XTree* t, int32 maxDepth) {
+        if (!fPlain) return BuildFrom(t, fTop, maxDepth);
+        if (!fPlain->Fits(t)) return 0;
+        return fPlain->Build(t);
+    }
+
+private:
+    std::unique_ptr<PlainXMLReader> fPlain;
+    pugi::xml_document fParsed;
+    pugi::xml_node fTop;
+};
+
+ErrorCode ImportInto(const UIDRef& document, const std::string* text,
+                     const std::function<bool(pugi::xml_document&)>& parse) {
     Doc* d = FindDoc(document);
     if (!d || document.GetUID() != d->root) return kFailure;
-    pugi::xml_node top = parsed.document_element();
-    if (!top) return kFailure;
+    XMLToImport source;
+    if (!source.Prepare(text, kMaxXMLDepth, parse)) return kFailure;
     return RunCommand(kImportXMLFileCmdBoss, UIDList(document), [&](UIDList&) -> ErrorCode {
         XTree* t = TreeOf(d);
         if (!t) return kFailure;
@@ -569,7 +938,7 @@ ErrorCode ImportParsed(const UIDRef& document, pugi::xml_document& parsed) {
         // new structure is built apart and takes the old one's place
         auto fresh = std::make_shared<XTree>();
         fresh->next = t->next;
-        uint32 id = BuildFrom(fresh.get(), top);
+        uint32 id = source.Build(fresh.get(), kMaxXMLDepth);
         t->next = fresh->next;  // IDs handed out stay so, even on failure
         if (!id) return kFailure;
         fresh->root = id;
@@ -580,26 +949,34 @@ ErrorCode ImportParsed(const UIDRef& document, pugi::xml_document& parsed) {
     });
 }
 
-// The parsed file's top element as the last child of the element, in one
-// import command on the element's document.
-ErrorCode ImportParsedInto(const XMLReference& parent, pugi::xml_document& parsed) {
+// Nesting of the element counted from the structure's root (1 for the root).
+int32 DepthOf(XTree* t, const XNode* n) {
+    int32 depth = 1;
+    for (uint32 up = n->parent; up && depth <= kMaxXMLDepth; ++depth) {
+        const XNode* above = t->Find(up);
+        up = above ? above->parent : 0;
+    }
+    return depth;
+}
+
+// The file's top element as the last child of the element, in one import
+// command on the element's document.
+ErrorCode ImportBelow(const XMLReference& parent, const std::string* text,
+                      const std::function<bool(pugi::xml_document&)>& parse) {
     Doc* d = FindDoc(parent.GetDataBase());
     XTree* t = nil;
-    if (!d || d->isBook || !NodeOf(parent, &t) || !t) return kFailure;
-    pugi::xml_node top = parsed.document_element();
-    if (!top) return kFailure;
+    const XNode* p = NodeOf(parent, &t);
+    if (!d || d->isBook || !p || !t) return kFailure;
+    XMLToImport source;
+    if (!source.Prepare(text, kMaxXMLDepth - DepthOf(t, p), parse)) return kFailure;
     const uint32 parentID = parent.GetID();
     return RunCommand(kImportXMLFileCmdBoss, UIDList(UIDRef(d->db.get(), d->root)), [&](UIDList&) -> ErrorCode {
         const XNode* p = t->Find(parentID);
         if (!p) return kFailure;
         // Nesting counts from the structure's root, as a whole-file import does.
-        int32 depth = 1;
-        for (uint32 up = p->parent; up && depth <= kMaxXMLDepth; ++depth) {
-            const XNode* above = t->Find(up);
-            up = above ? above->parent : 0;
-        }
+        const int32 depth = DepthOf(t, p);
         if (depth >= kMaxXMLDepth) return kFailure;
-        uint32 id = BuildFrom(t, top, kMaxXMLDepth - depth);
+        uint32 id = source.Build(t, kMaxXMLDepth - depth);
         if (!id) return kFailure;
         t->Find(id)->parent = parentID;
         t->AppendChild(parentID, id);
@@ -607,6 +984,16 @@ ErrorCode ImportParsedInto(const XMLReference& parent, pugi::xml_document& parse
         Touch(d);
         return kSuccess;
     });
+}
+
+// The bytes of a regular file; false when it cannot be read so.
+bool ReadXMLText(const IDFile& file, std::string* text) {
+    bool16 regular = kTrue;
+    std::unique_ptr<FILE, int (*)(FILE*)> in(FileUtils::OpenRegularFile(file, &regular), &std::fclose);
+    if (!in) return false;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) text->append(buffer, n);
+    return !std::ferror(in.get());
 }
 
 // No DOCTYPE nodes and no entity expansion; character data of blanks only
@@ -934,23 +1321,27 @@ XMLReference GetRootElement(const UIDRef& document) {
 ErrorCode ImportXMLFile(const UIDRef& document, const IDFile& file) {
     if (!HostDocuments::IsDocument(document) || !FileUtils::DoesFileExist(file) || FileUtils::IsDirectory(file))
         return kFailure;
-    pugi::xml_document parsed;
-    if (!parsed.load_file(file.GetPath().c_str(), kParseOptions)) return kFailure;
-    return ImportParsed(document, parsed);
+    std::string text;
+    const bool read = ReadXMLText(file, &text);
+    return ImportInto(document, read ? &text : nullptr, [&](pugi::xml_document& parsed) {
+        return static_cast<bool>(parsed.load_file(file.GetPath().c_str(), kParseOptions));
+    });
 }
 
 ErrorCode ImportXMLString(const UIDRef& document, const std::string& utf8) {
     if (!HostDocuments::IsDocument(document)) return kFailure;
-    pugi::xml_document parsed;
-    if (!parsed.load_buffer(utf8.data(), utf8.size(), kParseOptions, pugi::encoding_utf8)) return kFailure;
-    return ImportParsed(document, parsed);
+    return ImportInto(document, &utf8, [&](pugi::xml_document& parsed) {
+        return static_cast<bool>(parsed.load_buffer(utf8.data(), utf8.size(), kParseOptions, pugi::encoding_utf8));
+    });
 }
 
 ErrorCode ImportXMLFileInto(const XMLReference& parent, const IDFile& file) {
     if (!parent.IsValid() || !FileUtils::DoesFileExist(file) || FileUtils::IsDirectory(file)) return kFailure;
-    pugi::xml_document parsed;
-    if (!parsed.load_file(file.GetPath().c_str(), kParseOptions)) return kFailure;
-    return ImportParsedInto(parent, parsed);
+    std::string text;
+    const bool read = ReadXMLText(file, &text);
+    return ImportBelow(parent, read ? &text : nullptr, [&](pugi::xml_document& parsed) {
+        return static_cast<bool>(parsed.load_file(file.GetPath().c_str(), kParseOptions));
+    });
 }
 
 std::string ExportXMLString(const XMLReference& element) {
