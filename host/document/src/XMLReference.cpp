@@ -455,6 +455,17 @@ void MakeRoom(List& list, size_t more) {
     if (list.size() + more > list.capacity()) list.reserve(std::max(list.size() + more, list.capacity() * 3 / 2));
 }
 
+// Makes room in the tree's lists for so many elements, attributes and
+// bytes of text.
+void MakeRoomFor(XTree* t, size_t elements, size_t attributes, size_t text) {
+    MakeRoom(t->ids, elements);
+    MakeRoom(t->nodes, elements);
+    MakeRoom(t->attrPool, attributes);
+    MakeRoom(t->childPool, elements);
+    MakeRoom(t->piecePool, 2 * elements);
+    MakeRoom(t->textPool, text);
+}
+
 // Makes room in the tree's lists for the parsed element and all below it.
 void MakeRoomFor(XTree* t, const pugi::xml_node& top) {
     size_t elements = 0, attributes = 0, text = 0;
@@ -476,12 +487,7 @@ void MakeRoomFor(XTree* t, const pugi::xml_node& top) {
         if (n == top) break;
         n = n.next_sibling();
     }
-    MakeRoom(t->ids, elements);
-    MakeRoom(t->nodes, elements);
-    MakeRoom(t->attrPool, attributes);
-    MakeRoom(t->childPool, elements);
-    MakeRoom(t->piecePool, 2 * elements);
-    MakeRoom(t->textPool, text);
+    MakeRoomFor(t, elements, attributes, text);
 }
 
 uint32 BuildFrom(XTree* t, const pugi::xml_node& top, int32 maxDepth = kMaxXMLDepth) {
@@ -588,12 +594,7 @@ public:
     // order, after Count said yes; its ID.
     uint32 Build(XTree* t) {
         fTree = t;
-        MakeRoom(t->ids, fElements);
-        MakeRoom(t->nodes, fElements);
-        MakeRoom(t->attrPool, fAttributes);
-        MakeRoom(t->childPool, fElements);
-        MakeRoom(t->piecePool, 2 * fElements);
-        MakeRoom(t->textPool, fTextBytes);
+        MakeRoomFor(t, fElements, fAttributes, fTextBytes);
         fElements = fAttributes = fTextBytes = 0;
         const XTree::Mark mark = t->MarkNow();
         if (Read()) return fTop;
