@@ -1,4 +1,5 @@
-// The field tables' reader and the value kinds that are not templates.
+// The field tables' reader, the dumps' values and the value kinds that
+// are not templates.
 #include "FieldTable.h"
 
 #include <climits>
@@ -21,29 +22,40 @@ DefaultsLeftOut::~DefaultsLeftOut() { gDefaultsLeftOut = fWas; }
 
 bool DefaultsLeftOut::IsOn() { return gDefaultsLeftOut; }
 
-bool IsSameValue(const Json& a, const Json& b) {
-    if (a.type() != b.type()) return false;
-    switch (a.type()) {
-        case Json::value_t::number_float: {
-            const double x = a.get<double>(), y = b.get<double>();
-            return std::memcmp(&x, &y, sizeof x) == 0;
-        }
-        case Json::value_t::array: {
-            if (a.size() != b.size()) return false;
-            for (size_t i = 0; i < a.size(); ++i)
-                if (!IsSameValue(a[i], b[i])) return false;
-            return true;
-        }
-        case Json::value_t::object: {
-            if (a.size() != b.size()) return false;
-            for (auto it = a.begin(), jt = b.begin(); it != a.end(); ++it, ++jt)
-                if (it.key() != jt.key() || !IsSameValue(*it, *jt)) return false;
-            return true;
-        }
-        default:
-            return a == b;
-    }
+bool IsSameUTF8(const PMString& a, const PMString& b) {
+    if (a == b) return true;
+    // UTF-16 without surrogates is one code point a unit: different units
+    // are different text; with surrogates, lone ones become U+FFFD
+    auto plain = [](const PMString& s) {
+        for (char16_t c : s.GrabUTF16Buffer())
+            if (c >= 0xD800 && c <= 0xDFFF) return false;
+        return true;
+    };
+    if (plain(a) && plain(b)) return false;
+    return a.GetUTF8String() == b.GetUTF8String();
 }
+
+// ---------------------------------------------------------------- dumps
+
+Json* JsonMaker::Put(Json value) {
+    if (fOpen.empty()) {
+        fValue = std::move(value);
+        return &fValue;
+    }
+    Json& top = *fOpen.back();
+    if (top.is_array()) {
+        top.push_back(std::move(value));
+        return &top.back();
+    }
+    Json& member = top[fKey];
+    member = std::move(value);
+    return &member;
+}
+
+void JsonMaker::BeginArray() { fOpen.push_back(Put(Json::array())); }
+void JsonMaker::EndArray() { fOpen.pop_back(); }
+void JsonMaker::BeginObject(bool) { fOpen.push_back(Put(Json::object())); }
+void JsonMaker::EndObject() { fOpen.pop_back(); }
 
 // ---------------------------------------------------------------- reader
 
@@ -51,11 +63,12 @@ FieldReader::FieldReader(const std::string& path, Mode mode) : fMode(mode), fBas
 
 std::string FieldReader::GetPath() const {
     std::string path = fBase;
-    for (const Step& step : fPath) {
+    for (size_t i = 0; i < fDepth; ++i) {
+        const Step& step = fPath[i];
         if (step.member)
             path += (path.empty() ? "" : ".") + std::string(step.member);
         else if (step.isKey)
-            path += "[" + Json(step.key).dump(-1, ' ', false, Json::error_handler_t::replace) + "]";
+            path += "[" + TextOf([&](JSONSink& out) { out.String(step.key); }) + "]";
         else
             path += "[" + std::to_string(step.index) + "]";
     }
@@ -84,90 +97,98 @@ bool FieldReader::FailAt(const std::string& path) {
 }
 
 FieldReader::Scope::Scope(FieldReader& reader, const char* member) : fReader(reader) {
-    fReader.fPath.push_back(Step{member, 0, false, std::string()});
+    if (fReader.fDepth == fReader.fPath.size()) fReader.fPath.emplace_back();
+    Step& step = fReader.fPath[fReader.fDepth++];
+    step.member = member;
+    step.isKey = false;
 }
 
 FieldReader::Scope::Scope(FieldReader& reader, size_t index) : fReader(reader) {
-    fReader.fPath.push_back(Step{nullptr, index, false, std::string()});
+    if (fReader.fDepth == fReader.fPath.size()) fReader.fPath.emplace_back();
+    Step& step = fReader.fPath[fReader.fDepth++];
+    step.member = nullptr;
+    step.index = index;
+    step.isKey = false;
 }
 
-FieldReader::Scope::Scope(FieldReader& reader, const std::string& key) : fReader(reader) {
-    fReader.fPath.push_back(Step{nullptr, 0, true, key});
+FieldReader::Scope::Scope(FieldReader& reader, std::string_view key) : fReader(reader) {
+    if (fReader.fDepth == fReader.fPath.size()) fReader.fPath.emplace_back();
+    Step& step = fReader.fPath[fReader.fDepth++];
+    step.member = nullptr;
+    step.isKey = true;
+    step.key.assign(key.data(), key.size());
 }
 
-FieldReader::Scope::~Scope() { fReader.fPath.pop_back(); }
+FieldReader::Scope::~Scope() { --fReader.fDepth; }
 
-const Json& FieldReader::Here(const Json& object, const char* key) {
-    static const Json kNull;
-    if (!object.is_object()) {
+JSONValue FieldReader::Here(JSONValue object, const char* key) {
+    if (!object.IsObject()) {
         Fail();
-        return kNull;
+        return JSONValue();
     }
-    auto it = object.find(key);
-    if (it == object.end()) {
-        Fail();
-        return kNull;
-    }
-    return *it;
+    const JSONValue member = object.GetMember(key);
+    if (!member.Exists()) Fail();
+    return member;
 }
 
-const Json& FieldReader::Get(const Json& object, const char* key) {
+JSONValue FieldReader::Get(JSONValue object, const char* key) {
     Scope s(*this, key);
     return Here(object, key);
 }
 
-PMReal FieldReader::Real(const Json& v) {
-    if (!v.is_number()) return Fail();
-    const double d = v.get<double>();
+PMReal FieldReader::Real(JSONValue v) {
+    if (!v.IsNumber()) return Fail();
+    const double d = v.GetDouble();
     if (!std::isfinite(d)) return Fail();
     return d;
 }
 
-int32 FieldReader::Int(const Json& v) {
-    if (!v.is_number_integer()) return Fail();
-    const int64 n = v.get<int64>();
+int32 FieldReader::Int(JSONValue v) {
+    if (!v.IsInteger()) return Fail();
+    const int64 n = v.GetInt64();
     if (n < INT32_MIN || n > INT32_MAX) return Fail();
     return static_cast<int32>(n);
 }
 
-uint32 FieldReader::U32(const Json& v) {
-    if (!v.is_number_unsigned()) return Fail();
-    const uint64 n = v.get<uint64>();
+uint32 FieldReader::U32(JSONValue v) {
+    if (!v.IsUnsigned()) return Fail();
+    const uint64 n = v.GetUint64();
     if (n > UINT32_MAX) return Fail();
     return static_cast<uint32>(n);
 }
 
-bool16 FieldReader::Bool(const Json& v) {
-    if (!v.is_boolean()) return Fail();
-    return v.get<bool>() ? kTrue : kFalse;
+bool16 FieldReader::Bool(JSONValue v) {
+    if (!v.IsBoolean()) return Fail();
+    return v.GetBool() ? kTrue : kFalse;
 }
 
-PMString FieldReader::Str(const Json& v) {
+PMString FieldReader::Str(JSONValue v) {
     std::u32string text;
-    if (!v.is_string() || !HostUnicode::DecodeUTF8(v.get_ref<const std::string&>(), text)) {
+    if (!v.IsString() || !HostUnicode::DecodeUTF8(std::string(v.GetString()), text)) {
         Fail();
         return PMString();
     }
     return PMString(text);
 }
 
-std::string FieldReader::Text(const Json& v) {
-    if (!v.is_string()) {
+std::string FieldReader::Text(JSONValue v) {
+    if (!v.IsString()) {
         Fail();
         return std::string();
     }
-    return v.get<std::string>();
+    return std::string(v.GetString());
 }
 
-PMReal FieldReader::Real(const Json& object, const char* key) { return ReadAt(object, key, &FieldReader::Real); }
-int32 FieldReader::Int(const Json& object, const char* key) { return ReadAt(object, key, &FieldReader::Int); }
-uint32 FieldReader::U32(const Json& object, const char* key) { return ReadAt(object, key, &FieldReader::U32); }
-bool16 FieldReader::Bool(const Json& object, const char* key) { return ReadAt(object, key, &FieldReader::Bool); }
-PMString FieldReader::Str(const Json& object, const char* key) { return ReadAt(object, key, &FieldReader::Str); }
+PMReal FieldReader::Real(JSONValue object, const char* key) { return ReadAt(object, key, &FieldReader::Real); }
+int32 FieldReader::Int(JSONValue object, const char* key) { return ReadAt(object, key, &FieldReader::Int); }
+uint32 FieldReader::U32(JSONValue object, const char* key) { return ReadAt(object, key, &FieldReader::U32); }
+bool16 FieldReader::Bool(JSONValue object, const char* key) { return ReadAt(object, key, &FieldReader::Bool); }
+PMString FieldReader::Str(JSONValue object, const char* key) { return ReadAt(object, key, &FieldReader::Str); }
 
-uint32 FieldReader::RecordKey(const std::string& key) {
-    if (key.empty() || key.size() > 10 || key.find_first_not_of("0123456789") != std::string::npos) return 0;
-    const uint64 n = std::stoull(key);
+uint32 FieldReader::RecordKey(std::string_view key) {
+    if (key.empty() || key.size() > 10 || key.find_first_not_of("0123456789") != std::string_view::npos) return 0;
+    uint64 n = 0;
+    for (char c : key) n = n * 10 + static_cast<uint64>(c - '0');
     return n > UINT32_MAX ? 0 : static_cast<uint32>(n);
 }
 
@@ -178,54 +199,63 @@ double Rounded(PMReal v) {
     return (r == 0 || !std::isfinite(r)) ? 0.0 : r;
 }
 
-Json WriteIds(const std::vector<UID>& ids) {
-    Json a = Json::array();
-    for (UID u : ids) a.push_back(u.Get());
-    return a;
+void WriteIds(const std::vector<UID>& ids, JSONSink& out) {
+    out.BeginArray();
+    for (UID u : ids) out.Uint(u.Get());
+    out.EndArray();
 }
 
-void ReadIds(FieldReader& r, const Json& j, std::vector<UID>& ids) {
-    ReadValues(r, j, ids, [](FieldReader& rr, const Json& e, UID& id) { id = UID(rr.U32(e)); });
+void ReadIds(FieldReader& r, JSONValue j, std::vector<UID>& ids) {
+    ReadValues(r, j, ids, [](FieldReader& rr, JSONValue e, UID& id) { id = UID(rr.U32(e)); });
 }
 
-Json WriteReals(const PMReal* values, size_t n) {
-    Json a = Json::array();
-    for (size_t i = 0; i < n; ++i) a.push_back(values[i]);
-    return a;
+void WriteReals(const PMReal* values, size_t n, JSONSink& out) {
+    out.BeginArray();
+    for (size_t i = 0; i < n; ++i) out.Real(values[i]);
+    out.EndArray();
 }
 
-void ReadReals(FieldReader& r, const Json& j, PMReal* values, size_t n) {
-    if (!j.is_array() || j.size() != n) {
+void ReadReals(FieldReader& r, JSONValue j, PMReal* values, size_t n) {
+    if (!j.IsArray() || j.GetSize() != n) {
         r.Fail();
         return;
     }
     for (size_t i = 0; i < n; ++i) {
         FieldReader::Scope s(r, i);
-        values[i] = r.Real(j[i]);
+        values[i] = r.Real(j.GetElement(i));
     }
 }
 
-Json WritePoint(const PMPoint& p) { return Json::array({p.X(), p.Y()}); }
+void WritePoint(const PMPoint& p, JSONSink& out) {
+    const PMReal v[2] = {p.X(), p.Y()};
+    WriteReals(v, 2, out);
+}
 
-void ReadPoint(FieldReader& r, const Json& j, PMPoint& p) {
+void ReadPoint(FieldReader& r, JSONValue j, PMPoint& p) {
     PMReal v[2] = {0, 0};
     const size_t failures = r.CountFailures();
     ReadReals(r, j, v, 2);
     if (r.CountFailures() == failures) p = PMPoint(v[0], v[1]);
 }
 
-Json WriteRect(const PMRect& rect) { return Json::array({rect.Left(), rect.Top(), rect.Right(), rect.Bottom()}); }
+void WriteRect(const PMRect& rect, JSONSink& out) {
+    const PMReal v[4] = {rect.Left(), rect.Top(), rect.Right(), rect.Bottom()};
+    WriteReals(v, 4, out);
+}
 
-void ReadRect(FieldReader& r, const Json& j, PMRect& rect) {
+void ReadRect(FieldReader& r, JSONValue j, PMRect& rect) {
     PMReal v[4] = {0, 0, 0, 0};
     const size_t failures = r.CountFailures();
     ReadReals(r, j, v, 4);
     if (r.CountFailures() == failures) rect = PMRect(v[0], v[1], v[2], v[3]);
 }
 
-Json WriteMatrix(const PMMatrix& m) { return Json::array({m.A(), m.B(), m.C(), m.D(), m.Tx(), m.Ty()}); }
+void WriteMatrix(const PMMatrix& m, JSONSink& out) {
+    const PMReal v[6] = {m.A(), m.B(), m.C(), m.D(), m.Tx(), m.Ty()};
+    WriteReals(v, 6, out);
+}
 
-void ReadMatrix(FieldReader& r, const Json& j, PMMatrix& m) {
+void ReadMatrix(FieldReader& r, JSONValue j, PMMatrix& m) {
     PMReal v[6] = {1, 0, 0, 1, 0, 0};
     const size_t failures = r.CountFailures();
     ReadReals(r, j, v, 6);

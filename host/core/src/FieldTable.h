@@ -1,14 +1,19 @@
 // One table per saved record: each field's key in the file, the member that
 // holds it, and its kind. The writer, the reader with its checks and the
-// dump walk the same table, so a field is declared once. The reader keeps
-// the key path of the first value that fails its check. Internal to the
-// host (host_core_internal); docs/host.md, "Add a saved record", shows how
-// a module uses it.
+// dump walk the same table, so a field is declared once. The writer gives
+// the record to a JSON sink as it goes (FileJSON.h), its fields in key
+// order; the reader reads a parsed text's values (JSONValue) and keeps the
+// key path of the first value that fails its check; the dump makes JSON
+// values (nlohmann). Internal to the host (host_core_internal);
+// docs/host.md, "Add a saved record", shows how a module uses it.
 #pragma once
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -16,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "FileJSON.h"
 #include "HostTypes.h"
 #include "PMGeometry.h"
 #include "PMString.h"
@@ -23,6 +29,7 @@
 
 namespace hostfile {
 
+// The dumps' values.
 using Json = nlohmann::json;
 
 // Reads values with their checks. A strict reader (the default) refuses on
@@ -60,7 +67,7 @@ public:
     public:
         Scope(FieldReader& reader, const char* member);
         Scope(FieldReader& reader, size_t index);
-        Scope(FieldReader& reader, const std::string& key);
+        Scope(FieldReader& reader, std::string_view key);
         ~Scope();
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
@@ -69,79 +76,80 @@ public:
         FieldReader& fReader;
     };
 
-    // The member of the object; a JSON null (and a failure at the member's
-    // path) when the value is no object or has no such member.
-    const Json& Get(const Json& object, const char* key);
+    // The member of the object; null (and a failure at the member's path)
+    // when the value is no object or has no such member.
+    JSONValue Get(JSONValue object, const char* key);
     // The same, at the current path (the caller's scope names the member).
-    const Json& Here(const Json& object, const char* key);
+    JSONValue Here(JSONValue object, const char* key);
 
     // The value, checked for its kind; a failure gives 0, false or "".
-    PMReal Real(const Json& value);  // a finite number
-    int32 Int(const Json& value);    // a whole number in 32 bits
-    uint32 U32(const Json& value);   // a whole number from 0 to 2^32 - 1
-    bool16 Bool(const Json& value);
-    PMString Str(const Json& value);
-    std::string Text(const Json& value);
+    PMReal Real(JSONValue value);  // a finite number
+    int32 Int(JSONValue value);    // a whole number in 32 bits
+    uint32 U32(JSONValue value);   // a whole number from 0 to 2^32 - 1
+    bool16 Bool(JSONValue value);
+    PMString Str(JSONValue value);  // UTF-8 text
+    std::string Text(JSONValue value);
     // Stores the value read by `read` (Real, Int, ...) in `target` when it
     // passes its check; a value that fails leaves the target as it was.
     template <class T, class U>
-    void Take(const Json& value, T (FieldReader::*read)(const Json&), U& target) {
+    void Take(JSONValue value, T (FieldReader::*read)(JSONValue), U& target) {
         const size_t failures = fFailures;
         T v = (this->*read)(value);
         if (fFailures == failures) target = static_cast<U>(v);
     }
     // The member `key` of the object, checked (the path names the member).
-    PMReal Real(const Json& object, const char* key);
-    int32 Int(const Json& object, const char* key);
-    uint32 U32(const Json& object, const char* key);
-    bool16 Bool(const Json& object, const char* key);
-    PMString Str(const Json& object, const char* key);
+    PMReal Real(JSONValue object, const char* key);
+    int32 Int(JSONValue object, const char* key);
+    uint32 U32(JSONValue object, const char* key);
+    bool16 Bool(JSONValue object, const char* key);
+    PMString Str(JSONValue object, const char* key);
 
     // Each element of the member array `key` (failure when it is no array),
     // read by fn(index, element) in the element's scope.
     template <class F>
-    void Elements(const Json& object, const char* key, F fn) {
+    void Elements(JSONValue object, const char* key, F fn) {
         Scope s(*this, key);
-        const Json& list = Here(object, key);
-        if (!list.is_array()) {
+        const JSONValue list = Here(object, key);
+        if (!list.IsArray()) {
             Fail();
             return;
         }
-        for (size_t i = 0; i < list.size() && fOK; ++i) {
+        for (size_t i = 0; i < list.GetSize() && fOK; ++i) {
             Scope e(*this, i);
-            fn(i, list[i]);
+            fn(i, list.GetElement(i));
         }
     }
     // Each record of the member object `key`, keyed by UID text (a decimal
     // from 1 to 2^32 - 1), read by fn(uid, value) in the record's scope.
     template <class F>
-    void Records(const Json& object, const char* key, F fn) {
+    void Records(JSONValue object, const char* key, F fn) {
         Scope s(*this, key);
         RecordsIn(Here(object, key), fn);
     }
     // The same for the records of the value read at the current path.
     template <class F>
-    void RecordsIn(const Json& records, F fn) {
-        if (!records.is_object()) {
+    void RecordsIn(JSONValue records, F fn) {
+        if (!records.IsObject()) {
             Fail();
             return;
         }
-        for (auto it = records.begin(); it != records.end() && fOK; ++it) {
-            Scope e(*this, it.key());
-            const uint32 uid = RecordKey(it.key());
+        for (size_t i = 0; i < records.GetSize() && fOK; ++i) {
+            const std::string_view key = records.GetKeyAt(i);
+            Scope e(*this, key);
+            const uint32 uid = RecordKey(key);
             if (uid == 0) {
                 Fail();
                 continue;
             }
-            fn(uid, it.value());
+            fn(uid, records.GetValueAt(i));
         }
     }
     // The UID of a record key; 0 for a key that is none.
-    static uint32 RecordKey(const std::string& key);
+    static uint32 RecordKey(std::string_view key);
 
 private:
     template <class T>
-    T ReadAt(const Json& object, const char* key, T (FieldReader::*read)(const Json&)) {
+    T ReadAt(JSONValue object, const char* key, T (FieldReader::*read)(JSONValue)) {
         Scope s(*this, key);
         return (this->*read)(Here(object, key));
     }
@@ -160,22 +168,73 @@ private:
     std::string fFailure;
     std::string fBase;  // the path the reader starts at
     std::vector<Step> fPath;
+    size_t fDepth = 0;  // steps of fPath in use (the rest keep their room)
 };
 
-// One field of a record of type Rec: its key, how it is written, how it is
-// read (with its checks, in the field's scope) and, when the dump shows it,
-// its key and value there. Make fields with the functions below.
+// Makes a JSON value (nlohmann) of what a writer gives: for the dumps.
+class JsonMaker : public JSONSink {
+public:
+    void Null() override { Put(Json(nullptr)); }
+    void Bool(bool value) override { Put(Json(value)); }
+    void Int(int64_t value) override { Put(Json(value)); }
+    void Uint(uint64_t value) override { Put(Json(value)); }
+    void Real(double value) override { Put(Json(value)); }
+    void String(std::string_view utf8) override { Put(Json(std::string(utf8))); }
+    void BeginArray() override;
+    void EndArray() override;
+    void BeginObject(bool patchKeys = false) override;
+    void Key(std::string_view key) override { fKey.assign(key); }
+    void EndObject() override;
+    Json Take() { return std::move(fValue); }
+
+private:
+    Json* Put(Json value);
+    Json fValue;
+    std::vector<Json*> fOpen;
+    std::string fKey;
+};
+
+// The JSON value (nlohmann) of what write(sink) gives.
+template <class F>
+Json JsonOf(F write) {
+    JsonMaker maker;
+    write(static_cast<JSONSink&>(maker));
+    return maker.Take();
+}
+
+// The JSON text of what write(sink) gives.
+template <class F>
+std::string TextOf(F write) {
+    std::string text;
+    JSONWriter writer(&text);
+    write(static_cast<JSONSink&>(writer));
+    return text;
+}
+
+// Whether two strings are written as the same UTF-8 text.
+bool IsSameUTF8(const PMString& a, const PMString& b);
+// Whether two reals are the same to the bit (0 and -0 differ).
+inline bool IsSameReal(PMReal a, PMReal b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// One field of a record of type Rec: its key, how it is written, whether
+// two records write it alike, how it is read (with its checks, in the
+// field's scope) and, when the dump shows it, its key and value there.
+// Make fields with the functions below.
 template <class Rec>
 struct Field {
     const char* name = nullptr;  // nullptr: several keys (Inline)
-    std::function<void(const Rec&, Json& object)> write;
-    std::function<void(FieldReader&, const Json& object, Rec&)> read;
+    // Writes the member's value (its key is written before).
+    std::function<void(const Rec&, JSONSink&)> write;
+    // Whether both records write the same value.
+    std::function<bool(const Rec&, const Rec&)> same;
+    std::function<void(FieldReader&, JSONValue object, Rec&)> read;
     std::function<Json(const Rec&)> dumpValue;  // lengths rounded as the dump has them
     const char* dumpName = nullptr;             // nullptr: not in the dump
     // Whether the member holds nothing (a field of a member with empty());
     // an optional field is written and dumped only when it holds something.
     std::function<bool(const Rec&)> isEmpty;
     bool optional = false;
+    std::vector<Field> inlined;  // Inline: the fields it puts at this level
 
     // The field, shown in the dump under its own key or `as`.
     Field Dumped(const char* as = nullptr) const {
@@ -190,19 +249,16 @@ struct Field {
         Field f = *this;
         f.optional = true;
         const char* key = name;
-        const auto isEmptyHere = isEmpty;
-        const auto writeHere = write;
         const auto readHere = read;
-        f.write = [=](const Rec& rec, Json& object) {
-            if (!isEmptyHere || !isEmptyHere(rec)) writeHere(rec, object);
-        };
-        f.read = [=](FieldReader& r, const Json& object, Rec& rec) {
-            if (object.is_object() && object.contains(key)) readHere(r, object, rec);
+        f.read = [=](FieldReader& r, JSONValue object, Rec& rec) {
+            if (object.IsObject() && object.HasMember(key)) readHere(r, object, rec);
         };
         return f;
     }
     // Whether the record's dump shows the field.
     bool IsDumped(const Rec& rec) const { return dumpName && !(optional && isEmpty && isEmpty(rec)); }
+    // Whether the record writes the field at all (an optional field that holds nothing does not).
+    bool IsWritten(const Rec& rec) const { return !(optional && isEmpty && isEmpty(rec)); }
 };
 
 // Whether a value has empty() (lists, maps, texts): the fields that may be
@@ -212,8 +268,31 @@ struct HasEmpty : std::false_type {};
 template <class T>
 struct HasEmpty<T, std::void_t<decltype(std::declval<const T&>().empty())>> : std::true_type {};
 
+// The fields of a record in the order declared (the reader and the dump
+// walk them so), and as written: the fields of Inline members among them,
+// in key order.
 template <class Rec>
-using FieldTable = std::vector<Field<Rec>>;
+class FieldTable {
+public:
+    FieldTable(std::initializer_list<Field<Rec>> fields) : fFields(fields) {
+        for (const Field<Rec>& f : fFields) {
+            if (f.name)
+                fWritten.push_back(f);
+            else
+                fWritten.insert(fWritten.end(), f.inlined.begin(), f.inlined.end());
+        }
+        std::stable_sort(fWritten.begin(), fWritten.end(),
+                         [](const Field<Rec>& a, const Field<Rec>& b) { return std::strcmp(a.name, b.name) < 0; });
+    }
+    typename std::vector<Field<Rec>>::const_iterator begin() const { return fFields.begin(); }
+    typename std::vector<Field<Rec>>::const_iterator end() const { return fFields.end(); }
+    size_t size() const { return fFields.size(); }
+    const std::vector<Field<Rec>>& Written() const { return fWritten; }
+
+private:
+    std::vector<Field<Rec>> fFields;
+    std::vector<Field<Rec>> fWritten;
+};
 
 // A length or other real number as the dumps show it: rounded to three
 // decimals, and 0 for -0 and anything not finite.
@@ -221,19 +300,19 @@ double Rounded(PMReal value);
 
 // A list of UIDs as an array of numbers (a lenient reader leaves out what
 // is none).
-Json WriteIds(const std::vector<UID>& ids);
-void ReadIds(FieldReader& r, const Json& j, std::vector<UID>& ids);
+void WriteIds(const std::vector<UID>& ids, JSONSink& out);
+void ReadIds(FieldReader& r, JSONValue j, std::vector<UID>& ids);
 // A fixed number of reals as an array of exactly that many numbers.
-Json WriteReals(const PMReal* values, size_t n);
-void ReadReals(FieldReader& r, const Json& j, PMReal* values, size_t n);
+void WriteReals(const PMReal* values, size_t n, JSONSink& out);
+void ReadReals(FieldReader& r, JSONValue j, PMReal* values, size_t n);
 // Geometry: a point [x, y], a rectangle [left, top, right, bottom], a
 // matrix [a, b, c, d, tx, ty].
-Json WritePoint(const PMPoint& p);
-void ReadPoint(FieldReader& r, const Json& j, PMPoint& p);
-Json WriteRect(const PMRect& rect);
-void ReadRect(FieldReader& r, const Json& j, PMRect& rect);
-Json WriteMatrix(const PMMatrix& m);
-void ReadMatrix(FieldReader& r, const Json& j, PMMatrix& m);
+void WritePoint(const PMPoint& p, JSONSink& out);
+void ReadPoint(FieldReader& r, JSONValue j, PMPoint& p);
+void WriteRect(const PMRect& rect, JSONSink& out);
+void ReadRect(FieldReader& r, JSONValue j, PMRect& rect);
+void WriteMatrix(const PMMatrix& m, JSONSink& out);
+void ReadMatrix(FieldReader& r, JSONValue j, PMMatrix& m);
 
 // Files that leave out defaults: while a DefaultsLeftOut scope lives, the
 // writer leaves out every field whose value is that of a record made by
@@ -253,76 +332,133 @@ private:
     bool fWas;
 };
 
-// Whether two values are the same to the bit: of one kind, numbers of one
-// type and value (0 and -0 differ), arrays and objects alike element by
-// element.
-bool IsSameValue(const Json& a, const Json& b);
-
 template <class Rec>
 constexpr bool kMayLeaveOutDefaults = std::is_default_constructible_v<Rec>&& std::is_copy_constructible_v<Rec>;
 
+// A record as its default constructor makes it.
 template <class Rec>
-Json WriteFields(const FieldTable<Rec>& table, const Rec& rec);
+const Rec& DefaultRecord() {
+    static const Rec made{};
+    return made;
+}
 
 // The object a default-made record is written as (with defaults left out
 // in the records it holds), kept per table.
 template <class Rec>
-const Json& DefaultFields(const FieldTable<Rec>& table) {
-    static std::map<const FieldTable<Rec>*, Json> defaults;
-    auto it = defaults.find(&table);
-    if (it != defaults.end()) return it->second;
-    Json object = Json::object();
-    const Rec made{};
-    for (const Field<Rec>& f : table) f.write(made, object);
-    return defaults.emplace(&table, std::move(object)).first->second;
+JSONValue DefaultFields(const FieldTable<Rec>& table) {
+    thread_local std::map<const FieldTable<Rec>*, std::unique_ptr<JSONText>> made;
+    std::unique_ptr<JSONText>& text = made[&table];
+    if (!text) {
+        const DefaultsLeftOut leftOut;
+        std::string json;
+        JSONWriter out(&json);
+        const Rec& rec = DefaultRecord<Rec>();
+        out.BeginObject();
+        for (const Field<Rec>& f : table.Written()) {
+            if (!f.IsWritten(rec)) continue;
+            out.Key(f.name);
+            f.write(rec, out);
+        }
+        out.EndObject();
+        text = std::make_unique<JSONText>();
+        text->Parse(std::move(json));
+    }
+    return text->GetRoot();
 }
 
-// The record as an object of its fields.
+// The record as an object of its fields, in key order.
 template <class Rec>
-Json WriteFields(const FieldTable<Rec>& table, const Rec& rec) {
-    Json object = Json::object();
-    for (const Field<Rec>& f : table) f.write(rec, object);
+void WriteFields(const FieldTable<Rec>& table, const Rec& rec, JSONSink& out) {
+    const Rec* made = nullptr;
     if constexpr (kMayLeaveOutDefaults<Rec>) {
-        if (DefaultsLeftOut::IsOn()) {
-            const Json& made = DefaultFields(table);
-            for (auto it = made.begin(); it != made.end(); ++it) {
-                auto found = object.find(it.key());
-                if (found != object.end() && IsSameValue(*found, *it)) object.erase(found);
-            }
-        }
+        if (DefaultsLeftOut::IsOn()) made = &DefaultRecord<Rec>();
     }
-    return object;
+    out.BeginObject();
+    for (const Field<Rec>& f : table.Written()) {
+        if (!f.IsWritten(rec) || (made && f.same(rec, *made))) continue;
+        out.Key(f.name);
+        f.write(rec, out);
+    }
+    out.EndObject();
+}
+
+// A member written beside a record's fields: its key and its writer.
+struct MoreMember {
+    const char* key;
+    std::function<void(JSONSink&)> write;
+};
+
+// The record's fields and more members, all in key order (a member's key
+// is no field's).
+template <class Rec>
+void WriteFieldsWith(const FieldTable<Rec>& table, const Rec& rec, JSONSink& out, std::vector<MoreMember> more) {
+    const Rec* made = nullptr;
+    if constexpr (kMayLeaveOutDefaults<Rec>) {
+        if (DefaultsLeftOut::IsOn()) made = &DefaultRecord<Rec>();
+    }
+    std::sort(more.begin(), more.end(),
+              [](const MoreMember& a, const MoreMember& b) { return std::strcmp(a.key, b.key) < 0; });
+    auto extra = more.begin();
+    out.BeginObject();
+    for (const Field<Rec>& f : table.Written()) {
+        for (; extra != more.end() && std::strcmp(extra->key, f.name) < 0; ++extra) {
+            out.Key(extra->key);
+            extra->write(out);
+        }
+        if (!f.IsWritten(rec) || (made && f.same(rec, *made))) continue;
+        out.Key(f.name);
+        f.write(rec, out);
+    }
+    for (; extra != more.end(); ++extra) {
+        out.Key(extra->key);
+        extra->write(out);
+    }
+    out.EndObject();
+}
+
+// The text of the record's object.
+template <class Rec>
+std::string WriteFieldsText(const FieldTable<Rec>& table, const Rec& rec) {
+    return TextOf([&](JSONSink& out) { WriteFields(table, rec, out); });
+}
+
+// Whether both records are written alike, field by field.
+template <class Rec>
+bool IsSameFields(const FieldTable<Rec>& table, const Rec& a, const Rec& b) {
+    for (const Field<Rec>& f : table.Written())
+        if (f.IsWritten(a) != f.IsWritten(b) || (f.IsWritten(a) && !f.same(a, b))) return false;
+    return true;
+}
+
+// Reads the field from the object, or (defaults left out) from `made`
+// when the object lacks it.
+template <class Rec>
+void ReadField(FieldReader& r, const Field<Rec>& f, JSONValue object, JSONValue made, Rec& rec) {
+    if (f.name) {
+        f.read(r, !made.Exists() || object.HasMember(f.name) ? object : made, rec);
+        return;
+    }
+    for (const Field<Rec>& inner : f.inlined) ReadField(r, inner, object, made, rec);
 }
 
 // Reads every field of the object into the record; a failure when the
 // value is no object, or any field fails.
 template <class Rec>
-void ReadFields(FieldReader& r, const FieldTable<Rec>& table, const Json& object, Rec& rec) {
-    if (!object.is_object()) {
+void ReadFields(FieldReader& r, const FieldTable<Rec>& table, JSONValue object, Rec& rec) {
+    if (!object.IsObject()) {
         r.Fail();
         return;
     }
+    JSONValue made;
     if constexpr (kMayLeaveOutDefaults<Rec>) {
-        if (DefaultsLeftOut::IsOn()) {
-            const Json& made = DefaultFields(table);
-            for (const Field<Rec>& f : table) {
-                if (f.name) {
-                    f.read(r, object.contains(f.name) ? object : made, rec);
-                    continue;
-                }
-                Json merged = made;  // fields at this level (Inline)
-                merged.update(object);
-                f.read(r, merged, rec);
-            }
-            return;
-        }
+        if (DefaultsLeftOut::IsOn()) made = DefaultFields(table);
     }
-    for (const Field<Rec>& f : table) f.read(r, object, rec);
+    for (const Field<Rec>& f : table) ReadField(r, f, object, made, rec);
 }
 
 // Reads the fields of the object's member `key` into the record.
 template <class Rec>
-void ReadMember(FieldReader& r, const FieldTable<Rec>& table, const Json& object, const char* key, Rec& rec) {
+void ReadMember(FieldReader& r, const FieldTable<Rec>& table, JSONValue object, const char* key, Rec& rec) {
     FieldReader::Scope s(r, key);
     ReadFields(r, table, r.Here(object, key), rec);
 }
@@ -336,20 +472,34 @@ Json DumpFields(const FieldTable<Rec>& table, const Rec& rec) {
     return object;
 }
 
+// Records kept by UID in the order of their keys' texts ("10" before "9").
+template <class Rec>
+std::vector<std::pair<std::string, const Rec*>> RecordsInKeyOrder(const std::map<uint32, Rec>& records) {
+    std::vector<std::pair<std::string, const Rec*>> keyed;
+    keyed.reserve(records.size());
+    for (const auto& e : records) keyed.emplace_back(std::to_string(e.first), &e.second);
+    if (!std::is_sorted(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; }))
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return keyed;
+}
+
 // Records kept by UID: an object keyed by UID text.
 template <class Rec>
-Json WriteRecords(const FieldTable<Rec>& table, const std::map<uint32, Rec>& records) {
-    Json object = Json::object();
-    for (const auto& e : records) object[std::to_string(e.first)] = WriteFields(table, e.second);
-    return object;
+void WriteRecords(const FieldTable<Rec>& table, const std::map<uint32, Rec>& records, JSONSink& out) {
+    out.BeginObject();
+    for (const auto& e : RecordsInKeyOrder(records)) {
+        out.Key(e.first);
+        WriteFields(table, *e.second, out);
+    }
+    out.EndObject();
 }
 
 // Reads the records of the value (keyed by UID text) into the map; a record
 // that is no object is left out (or refuses).
 template <class Rec>
-void ReadRecordsIn(FieldReader& r, const FieldTable<Rec>& table, const Json& value, std::map<uint32, Rec>& records) {
-    r.RecordsIn(value, [&](uint32 uid, const Json& element) {
-        if (!element.is_object()) {
+void ReadRecordsIn(FieldReader& r, const FieldTable<Rec>& table, JSONValue value, std::map<uint32, Rec>& records) {
+    r.RecordsIn(value, [&](uint32 uid, JSONValue element) {
+        if (!element.IsObject()) {
             r.Fail();
             return;
         }
@@ -362,7 +512,7 @@ void ReadRecordsIn(FieldReader& r, const FieldTable<Rec>& table, const Json& val
 // Reads the records of the object's member `key` (keyed by UID text) into
 // the map; a record that is no object is left out (or refuses).
 template <class Rec>
-void ReadRecords(FieldReader& r, const FieldTable<Rec>& table, const Json& object, const char* key,
+void ReadRecords(FieldReader& r, const FieldTable<Rec>& table, JSONValue object, const char* key,
                  std::map<uint32, Rec>& records) {
     FieldReader::Scope s(r, key);
     ReadRecordsIn(r, table, r.Here(object, key), records);
@@ -370,25 +520,26 @@ void ReadRecords(FieldReader& r, const FieldTable<Rec>& table, const Json& objec
 
 // A list of records as an array of objects.
 template <class Rec>
-Json WriteList(const FieldTable<Rec>& table, const std::vector<Rec>& list) {
-    Json a = Json::array();
-    for (const Rec& e : list) a.push_back(WriteFields(table, e));
-    return a;
+void WriteList(const FieldTable<Rec>& table, const std::vector<Rec>& list, JSONSink& out) {
+    out.BeginArray();
+    for (const Rec& e : list) WriteFields(table, e, out);
+    out.EndArray();
 }
 
 // Appends each value of the array that reads well: read(reader, element,
 // value) in the element's scope; a lenient reader leaves out the others.
 template <class T, class F>
-void ReadValues(FieldReader& r, const Json& array, std::vector<T>& list, F read) {
-    if (!array.is_array()) {
+void ReadValues(FieldReader& r, JSONValue array, std::vector<T>& list, F read) {
+    if (!array.IsArray()) {
         r.Fail();
         return;
     }
-    for (size_t i = 0; i < array.size(); ++i) {
+    list.reserve(list.size() + array.GetSize());
+    for (size_t i = 0; i < array.GetSize(); ++i) {
         FieldReader::Scope s(r, i);
         const size_t failures = r.CountFailures();
         T value{};
-        read(r, array[i], value);
+        read(r, array.GetElement(i), value);
         if (r.CountFailures() == failures) list.push_back(std::move(value));
     }
 }
@@ -397,136 +548,165 @@ void ReadValues(FieldReader& r, const Json& array, std::vector<T>& list, F read)
 // out (or refuses), a record with a failing field is kept by a lenient
 // reader (the field keeps its default).
 template <class Rec>
-void ReadList(FieldReader& r, const FieldTable<Rec>& table, const Json& array, std::vector<Rec>& list) {
-    if (!array.is_array()) {
+void ReadList(FieldReader& r, const FieldTable<Rec>& table, JSONValue array, std::vector<Rec>& list) {
+    if (!array.IsArray()) {
         r.Fail();
         return;
     }
-    for (size_t i = 0; i < array.size(); ++i) {
+    for (size_t i = 0; i < array.GetSize(); ++i) {
         FieldReader::Scope s(r, i);
-        if (!array[i].is_object()) {
+        const JSONValue element = array.GetElement(i);
+        if (!element.IsObject()) {
             r.Fail();
             continue;
         }
         Rec e;
-        ReadFields(r, table, array[i], e);
+        ReadFields(r, table, element, e);
         list.push_back(std::move(e));
     }
 }
 
 // ---------------------------------------------------------------- kinds
 
-// A field of any kind: the member's value written by `write`, read by
-// read(reader, value, member) and dumped by `dump` (nullptr: as written).
+// A field of any kind: the member's value written by write(value, sink),
+// read by read(reader, value, member), dumped by `dump` (nullptr: as
+// written) and compared by `same` (nullptr: by the text written).
 template <class Rec, class T, class W, class R>
 Field<Rec> Value(const char* name, T Rec::*member, W write, R read,
-                 std::function<Json(const T&)> dump = std::function<Json(const T&)>()) {
+                 std::function<Json(const T&)> dump = std::function<Json(const T&)>(),
+                 std::function<bool(const T&, const T&)> same = std::function<bool(const T&, const T&)>()) {
     Field<Rec> f;
     f.name = name;
-    f.write = [=](const Rec& rec, Json& object) { object[name] = write(rec.*member); };
-    f.read = [=](FieldReader& r, const Json& object, Rec& rec) {
+    f.write = [=](const Rec& rec, JSONSink& out) { write(rec.*member, out); };
+    if (same)
+        f.same = [=](const Rec& a, const Rec& b) { return same(a.*member, b.*member); };
+    else
+        f.same = [=](const Rec& a, const Rec& b) {
+            return TextOf([&](JSONSink& out) { write(a.*member, out); }) ==
+                   TextOf([&](JSONSink& out) { write(b.*member, out); });
+        };
+    f.read = [=](FieldReader& r, JSONValue object, Rec& rec) {
         FieldReader::Scope s(r, name);
         read(r, r.Here(object, name), rec.*member);
     };
     if (dump)
         f.dumpValue = [=](const Rec& rec) { return dump(rec.*member); };
     else
-        f.dumpValue = [=](const Rec& rec) { return Json(write(rec.*member)); };
+        f.dumpValue = [=](const Rec& rec) { return JsonOf([&](JSONSink& out) { write(rec.*member, out); }); };
     if constexpr (HasEmpty<T>::value) f.isEmpty = [=](const Rec& rec) { return (rec.*member).empty(); };
     return f;
 }
 
-// A field that reads and writes the whole record: write(rec) gives the
-// value, read(reader, value, rec) takes it.
+// A field that reads and writes the whole record: write(rec, sink) gives
+// the value, read(reader, value, rec) takes it.
 template <class Rec, class W, class R>
 Field<Rec> Custom(const char* name, W write, R read) {
     Field<Rec> f;
     f.name = name;
-    f.write = [=](const Rec& rec, Json& object) { object[name] = write(rec); };
-    f.read = [=](FieldReader& r, const Json& object, Rec& rec) {
+    f.write = write;
+    f.same = [=](const Rec& a, const Rec& b) {
+        return TextOf([&](JSONSink& out) { write(a, out); }) == TextOf([&](JSONSink& out) { write(b, out); });
+    };
+    f.read = [=](FieldReader& r, JSONValue object, Rec& rec) {
         FieldReader::Scope s(r, name);
         read(r, r.Here(object, name), rec);
     };
-    f.dumpValue = [=](const Rec& rec) { return Json(write(rec)); };
+    f.dumpValue = [=](const Rec& rec) { return JsonOf([&](JSONSink& out) { write(rec, out); }); };
     return f;
+}
+
+// A field whose value is written as one scalar of the member: `same`
+// compares members.
+template <class Rec, class T, class W, class R, class S>
+Field<Rec> Scalar(const char* name, T Rec::*member, W write, R read, S same,
+                  std::function<Json(const T&)> dump = std::function<Json(const T&)>()) {
+    return Value(name, member, write, read, dump, std::function<bool(const T&, const T&)>(same));
 }
 
 template <class Rec>
 Field<Rec> Real(const char* name, PMReal Rec::*member) {
-    return Value(
-        name, member, [](PMReal v) { return Json(v); },
-        [](FieldReader& r, const Json& j, PMReal& v) { r.Take(j, &FieldReader::Real, v); },
+    return Scalar(
+        name, member, [](PMReal v, JSONSink& out) { out.Real(v); },
+        [](FieldReader& r, JSONValue j, PMReal& v) { r.Take(j, &FieldReader::Real, v); }, &IsSameReal,
         std::function<Json(const PMReal&)>([](const PMReal& v) { return Json(Rounded(v)); }));
 }
 
 template <class Rec>
 Field<Rec> Int(const char* name, int32 Rec::*member) {
-    return Value(
-        name, member, [](int32 v) { return Json(v); },
-        [](FieldReader& r, const Json& j, int32& v) { r.Take(j, &FieldReader::Int, v); });
+    return Scalar(
+        name, member, [](int32 v, JSONSink& out) { out.Int(v); },
+        [](FieldReader& r, JSONValue j, int32& v) { r.Take(j, &FieldReader::Int, v); },
+        [](const int32& a, const int32& b) { return a == b; });
 }
 
 // A 16-bit number, read as a 32-bit one and cut to 16 bits.
 template <class Rec>
 Field<Rec> Int16(const char* name, int16 Rec::*member) {
-    return Value(
-        name, member, [](int16 v) { return Json(v); },
-        [](FieldReader& r, const Json& j, int16& v) { r.Take(j, &FieldReader::Int, v); });
+    return Scalar(
+        name, member, [](int16 v, JSONSink& out) { out.Int(v); },
+        [](FieldReader& r, JSONValue j, int16& v) { r.Take(j, &FieldReader::Int, v); },
+        [](const int16& a, const int16& b) { return a == b; });
 }
 
 template <class Rec>
 Field<Rec> U32(const char* name, uint32 Rec::*member) {
-    return Value(
-        name, member, [](uint32 v) { return Json(v); },
-        [](FieldReader& r, const Json& j, uint32& v) { r.Take(j, &FieldReader::U32, v); });
+    return Scalar(
+        name, member, [](uint32 v, JSONSink& out) { out.Uint(v); },
+        [](FieldReader& r, JSONValue j, uint32& v) { r.Take(j, &FieldReader::U32, v); },
+        [](const uint32& a, const uint32& b) { return a == b; });
 }
 
 // A bool16 (or a bool: Flag) as a JSON boolean.
 template <class Rec>
 Field<Rec> Bool(const char* name, bool16 Rec::*member) {
-    return Value(
-        name, member, [](bool16 v) { return Json(v != 0); },
-        [](FieldReader& r, const Json& j, bool16& v) { r.Take(j, &FieldReader::Bool, v); });
+    return Scalar(
+        name, member, [](bool16 v, JSONSink& out) { out.Bool(v != 0); },
+        [](FieldReader& r, JSONValue j, bool16& v) { r.Take(j, &FieldReader::Bool, v); },
+        [](const bool16& a, const bool16& b) { return (a != 0) == (b != 0); },
+        std::function<Json(const bool16&)>([](const bool16& v) { return Json(v != 0); }));
 }
 
 template <class Rec>
 Field<Rec> Flag(const char* name, bool Rec::*member) {
-    return Value(
-        name, member, [](bool v) { return Json(v); },
-        [](FieldReader& r, const Json& j, bool& v) { r.Take(j, &FieldReader::Bool, v); });
+    return Scalar(
+        name, member, [](bool v, JSONSink& out) { out.Bool(v); },
+        [](FieldReader& r, JSONValue j, bool& v) { r.Take(j, &FieldReader::Bool, v); },
+        [](const bool& a, const bool& b) { return a == b; });
 }
 
 // A UID, ClassID or other ID as its number.
 template <class Rec, class ID>
 Field<Rec> Id(const char* name, ID Rec::*member) {
-    return Value(
-        name, member, [](const ID& v) { return Json(v.Get()); },
-        [](FieldReader& r, const Json& j, ID& v) {
+    return Scalar(
+        name, member, [](const ID& v, JSONSink& out) { out.Uint(v.Get()); },
+        [](FieldReader& r, JSONValue j, ID& v) {
             uint32 n = v.Get();
             r.Take(j, &FieldReader::U32, n);
             v = ID(n);
-        });
+        },
+        [](const ID& a, const ID& b) { return a.Get() == b.Get(); });
 }
 
 // A std::string as it is (UTF-8).
 template <class Rec>
 Field<Rec> Text(const char* name, std::string Rec::*member) {
     return Value(
-        name, member, [](const std::string& v) { return Json(v); },
-        [](FieldReader& r, const Json& j, std::string& v) { r.Take(j, &FieldReader::Text, v); });
+        name, member, [](const std::string& v, JSONSink& out) { out.String(v); },
+        [](FieldReader& r, JSONValue j, std::string& v) { r.Take(j, &FieldReader::Text, v); });
 }
 
 template <class Rec>
 Field<Rec> Str(const char* name, PMString Rec::*member) {
-    return Value(
-        name, member, [](const PMString& v) { return Json(v.GetUTF8String()); },
-        [](FieldReader& r, const Json& j, PMString& v) { r.Take(j, &FieldReader::Str, v); });
+    return Scalar(
+        name, member, [](const PMString& v, JSONSink& out) { out.String(v.GetUTF8String()); },
+        [](FieldReader& r, JSONValue j, PMString& v) { r.Take(j, &FieldReader::Str, v); }, &IsSameUTF8);
 }
 
 // A list of UIDs as an array of numbers.
 template <class Rec>
 Field<Rec> Ids(const char* name, std::vector<UID> Rec::*member) {
-    return Value(name, member, &WriteIds, &ReadIds);
+    return Scalar(name, member, &WriteIds, &ReadIds,
+                  [](const std::vector<UID>& a, const std::vector<UID>& b) { return a == b; });
 }
 
 // A fixed number of reals (insets, margins, a crop) as an array of exactly
@@ -535,8 +715,13 @@ template <class Rec, size_t N>
 Field<Rec> Reals(const char* name, PMReal (Rec::*member)[N]) {
     Field<Rec> f;
     f.name = name;
-    f.write = [=](const Rec& rec, Json& object) { object[name] = WriteReals(rec.*member, N); };
-    f.read = [=](FieldReader& r, const Json& object, Rec& rec) {
+    f.write = [=](const Rec& rec, JSONSink& out) { WriteReals(rec.*member, N, out); };
+    f.same = [=](const Rec& a, const Rec& b) {
+        for (size_t i = 0; i < N; ++i)
+            if (!IsSameReal((a.*member)[i], (b.*member)[i])) return false;
+        return true;
+    };
+    f.read = [=](FieldReader& r, JSONValue object, Rec& rec) {
         FieldReader::Scope s(r, name);
         PMReal values[N] = {};
         const size_t failures = r.CountFailures();
@@ -554,10 +739,18 @@ Field<Rec> Reals(const char* name, PMReal (Rec::*member)[N]) {
 // Any number of reals (the dump rounds them).
 template <class Rec>
 Field<Rec> RealList(const char* name, std::vector<PMReal> Rec::*member) {
-    return Value(
-        name, member, [](const std::vector<PMReal>& v) { return Json(v); },
-        [](FieldReader& r, const Json& j, std::vector<PMReal>& v) {
-            ReadValues(r, j, v, [](FieldReader& rr, const Json& e, PMReal& x) { x = rr.Real(e); });
+    return Scalar(
+        name, member,
+        [](const std::vector<PMReal>& v, JSONSink& out) {
+            out.BeginArray();
+            for (PMReal e : v) out.Real(e);
+            out.EndArray();
+        },
+        [](FieldReader& r, JSONValue j, std::vector<PMReal>& v) {
+            ReadValues(r, j, v, [](FieldReader& rr, JSONValue e, PMReal& x) { x = rr.Real(e); });
+        },
+        [](const std::vector<PMReal>& a, const std::vector<PMReal>& b) {
+            return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), &IsSameReal);
         },
         std::function<Json(const std::vector<PMReal>&)>([](const std::vector<PMReal>& v) {
             Json a = Json::array();
@@ -569,39 +762,54 @@ Field<Rec> RealList(const char* name, std::vector<PMReal> Rec::*member) {
 // Any number of whole numbers in 32 bits.
 template <class Rec>
 Field<Rec> IntList(const char* name, std::vector<int32> Rec::*member) {
-    return Value(
-        name, member, [](const std::vector<int32>& v) { return Json(v); },
-        [](FieldReader& r, const Json& j, std::vector<int32>& v) {
-            ReadValues(r, j, v, [](FieldReader& rr, const Json& e, int32& x) { x = rr.Int(e); });
-        });
+    return Scalar(
+        name, member,
+        [](const std::vector<int32>& v, JSONSink& out) {
+            out.BeginArray();
+            for (int32 e : v) out.Int(e);
+            out.EndArray();
+        },
+        [](FieldReader& r, JSONValue j, std::vector<int32>& v) {
+            ReadValues(r, j, v, [](FieldReader& rr, JSONValue e, int32& x) { x = rr.Int(e); });
+        },
+        [](const std::vector<int32>& a, const std::vector<int32>& b) { return a == b; });
 }
 
 template <class Rec>
 Field<Rec> Point(const char* name, PMPoint Rec::*member) {
-    return Value(name, member, &WritePoint, &ReadPoint);
+    return Scalar(name, member, &WritePoint, &ReadPoint, [](const PMPoint& a, const PMPoint& b) {
+        return IsSameReal(a.X(), b.X()) && IsSameReal(a.Y(), b.Y());
+    });
 }
 template <class Rec>
 Field<Rec> Rect(const char* name, PMRect Rec::*member) {
-    return Value(name, member, &WriteRect, &ReadRect);
+    return Scalar(name, member, &WriteRect, &ReadRect, [](const PMRect& a, const PMRect& b) {
+        return IsSameReal(a.Left(), b.Left()) && IsSameReal(a.Top(), b.Top()) && IsSameReal(a.Right(), b.Right()) &&
+               IsSameReal(a.Bottom(), b.Bottom());
+    });
 }
 template <class Rec>
 Field<Rec> Matrix(const char* name, PMMatrix Rec::*member) {
-    return Value(name, member, &WriteMatrix, &ReadMatrix);
+    return Scalar(name, member, &WriteMatrix, &ReadMatrix, [](const PMMatrix& a, const PMMatrix& b) {
+        return IsSameReal(a.A(), b.A()) && IsSameReal(a.B(), b.B()) && IsSameReal(a.C(), b.C()) &&
+               IsSameReal(a.D(), b.D()) && IsSameReal(a.Tx(), b.Tx()) && IsSameReal(a.Ty(), b.Ty());
+    });
 }
 
 // An enumeration as its number, refused outside [lowest, highest].
 template <class Rec, class E>
 Field<Rec> Enum(const char* name, E Rec::*member, int32 lowest, int32 highest) {
-    return Value(
-        name, member, [](E v) { return Json(static_cast<int>(v)); },
-        [=](FieldReader& r, const Json& j, E& v) {
+    return Scalar(
+        name, member, [](E v, JSONSink& out) { out.Int(static_cast<int>(v)); },
+        [=](FieldReader& r, JSONValue j, E& v) {
             int32 n = lowest - 1;
             r.Take(j, &FieldReader::Int, n);
             if (n < lowest || n > highest)
                 r.Fail();
             else
                 v = static_cast<E>(n);
-        });
+        },
+        [](const E& a, const E& b) { return static_cast<int>(a) == static_cast<int>(b); });
 }
 
 // A record held by the member, as an object of its own fields.
@@ -609,31 +817,55 @@ template <class Rec, class Sub>
 Field<Rec> Record(const char* name, Sub Rec::*member, const FieldTable<Sub>& table) {
     const FieldTable<Sub>* t = &table;
     return Value(
-        name, member, [t](const Sub& v) { return WriteFields(*t, v); },
-        [t](FieldReader& r, const Json& j, Sub& v) { ReadFields(r, *t, j, v); },
-        std::function<Json(const Sub&)>([t](const Sub& v) { return DumpFields(*t, v); }));
+        name, member, [t](const Sub& v, JSONSink& out) { WriteFields(*t, v, out); },
+        [t](FieldReader& r, JSONValue j, Sub& v) { ReadFields(r, *t, j, v); },
+        std::function<Json(const Sub&)>([t](const Sub& v) { return DumpFields(*t, v); }),
+        std::function<bool(const Sub&, const Sub&)>(
+            [t](const Sub& a, const Sub& b) { return IsSameFields(*t, a, b); }));
 }
 
 // More fields of the same record under one key (an object of its own).
 template <class Rec>
 Field<Rec> Group(const char* name, const FieldTable<Rec>& table) {
     const FieldTable<Rec>* t = &table;
-    return Custom<Rec>(
-        name, [t](const Rec& rec) { return WriteFields(*t, rec); },
-        [t](FieldReader& r, const Json& j, Rec& rec) { ReadFields(r, *t, j, rec); });
+    Field<Rec> f = Custom<Rec>(
+        name, [t](const Rec& rec, JSONSink& out) { WriteFields(*t, rec, out); },
+        [t](FieldReader& r, JSONValue j, Rec& rec) { ReadFields(r, *t, j, rec); });
+    f.same = [t](const Rec& a, const Rec& b) { return IsSameFields(*t, a, b); };
+    return f;
 }
 
 // The fields of a record the member holds, at this level (no key of their own).
 template <class Rec, class Sub>
 Field<Rec> Inline(Sub Rec::*member, const FieldTable<Sub>& table) {
-    const FieldTable<Sub>* t = &table;
     Field<Rec> f;
-    f.write = [=](const Rec& rec, Json& object) {
-        for (const Field<Sub>& sub : *t) sub.write(rec.*member, object);
-    };
-    f.read = [=](FieldReader& r, const Json& object, Rec& rec) {
-        for (const Field<Sub>& sub : *t) sub.read(r, object, rec.*member);
-    };
+    for (const Field<Sub>& sub : table.Written()) {
+        Field<Rec> g;
+        g.name = sub.name;
+        const auto write = sub.write;
+        const auto same = sub.same;
+        const auto read = sub.read;
+        g.write = [=](const Rec& rec, JSONSink& out) { write(rec.*member, out); };
+        g.same = [=](const Rec& a, const Rec& b) { return same(a.*member, b.*member); };
+        g.read = [=](FieldReader& r, JSONValue object, Rec& rec) { read(r, object, rec.*member); };
+        if (sub.isEmpty) {
+            const auto isEmpty = sub.isEmpty;
+            g.isEmpty = [=](const Rec& rec) { return isEmpty(rec.*member); };
+        }
+        g.optional = sub.optional;
+        f.inlined.push_back(std::move(g));
+    }
+    // read in the order declared (the fields of a table inlined in it last)
+    std::vector<Field<Rec>> declared;
+    for (const Field<Sub>& sub : table)
+        for (Field<Rec>& g : f.inlined)
+            if (sub.name && g.name && std::strcmp(g.name, sub.name) == 0) {
+                declared.push_back(std::move(g));
+                g.name = nullptr;
+            }
+    for (Field<Rec>& g : f.inlined)
+        if (g.name) declared.push_back(std::move(g));
+    f.inlined = std::move(declared);
     f.dumpValue = [](const Rec&) { return Json(); };
     return f;
 }
@@ -643,13 +875,20 @@ template <class Rec, class Sub>
 Field<Rec> Records(const char* name, std::map<uint32, Sub> Rec::*member, const FieldTable<Sub>& table) {
     const FieldTable<Sub>* t = &table;
     return Value(
-        name, member, [t](const std::map<uint32, Sub>& v) { return WriteRecords(*t, v); },
-        [t](FieldReader& r, const Json& j, std::map<uint32, Sub>& v) { ReadRecordsIn(r, *t, j, v); },
+        name, member, [t](const std::map<uint32, Sub>& v, JSONSink& out) { WriteRecords(*t, v, out); },
+        [t](FieldReader& r, JSONValue j, std::map<uint32, Sub>& v) { ReadRecordsIn(r, *t, j, v); },
         std::function<Json(const std::map<uint32, Sub>&)>([t](const std::map<uint32, Sub>& v) {
             Json object = Json::object();
             for (const auto& e : v) object[std::to_string(e.first)] = DumpFields(*t, e.second);
             return object;
-        }));
+        }),
+        std::function<bool(const std::map<uint32, Sub>&, const std::map<uint32, Sub>&)>(
+            [t](const std::map<uint32, Sub>& a, const std::map<uint32, Sub>& b) {
+                if (a.size() != b.size()) return false;
+                for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+                    if (i->first != j->first || !IsSameFields(*t, i->second, j->second)) return false;
+                return true;
+            }));
 }
 
 // A list of records as an array of objects.
@@ -657,13 +896,20 @@ template <class Rec, class Sub>
 Field<Rec> List(const char* name, std::vector<Sub> Rec::*member, const FieldTable<Sub>& table) {
     const FieldTable<Sub>* t = &table;
     return Value(
-        name, member, [t](const std::vector<Sub>& v) { return WriteList(*t, v); },
-        [t](FieldReader& r, const Json& j, std::vector<Sub>& v) { ReadList(r, *t, j, v); },
+        name, member, [t](const std::vector<Sub>& v, JSONSink& out) { WriteList(*t, v, out); },
+        [t](FieldReader& r, JSONValue j, std::vector<Sub>& v) { ReadList(r, *t, j, v); },
         std::function<Json(const std::vector<Sub>&)>([t](const std::vector<Sub>& v) {
             Json a = Json::array();
             for (const Sub& e : v) a.push_back(DumpFields(*t, e));
             return a;
-        }));
+        }),
+        std::function<bool(const std::vector<Sub>&, const std::vector<Sub>&)>(
+            [t](const std::vector<Sub>& a, const std::vector<Sub>& b) {
+                if (a.size() != b.size()) return false;
+                for (size_t i = 0; i < a.size(); ++i)
+                    if (!IsSameFields(*t, a[i], b[i])) return false;
+                return true;
+            }));
 }
 
 // A fixed number of records as an array of exactly that many objects.
@@ -672,21 +918,26 @@ Field<Rec> Array(const char* name, Sub (Rec::*member)[N], const FieldTable<Sub>&
     const FieldTable<Sub>* t = &table;
     Field<Rec> f;
     f.name = name;
-    f.write = [=](const Rec& rec, Json& object) {
-        Json a = Json::array();
-        for (const Sub& e : rec.*member) a.push_back(WriteFields(*t, e));
-        object[name] = std::move(a);
+    f.write = [=](const Rec& rec, JSONSink& out) {
+        out.BeginArray();
+        for (const Sub& e : rec.*member) WriteFields(*t, e, out);
+        out.EndArray();
     };
-    f.read = [=](FieldReader& r, const Json& object, Rec& rec) {
+    f.same = [=](const Rec& a, const Rec& b) {
+        for (size_t i = 0; i < N; ++i)
+            if (!IsSameFields(*t, (a.*member)[i], (b.*member)[i])) return false;
+        return true;
+    };
+    f.read = [=](FieldReader& r, JSONValue object, Rec& rec) {
         FieldReader::Scope s(r, name);
-        const Json& j = r.Here(object, name);
-        if (!j.is_array() || j.size() != N) {
+        const JSONValue j = r.Here(object, name);
+        if (!j.IsArray() || j.GetSize() != N) {
             r.Fail();
             return;
         }
         for (size_t i = 0; i < N; ++i) {
             FieldReader::Scope e(r, i);
-            ReadFields(r, *t, j[i], (rec.*member)[i]);
+            ReadFields(r, *t, j.GetElement(i), (rec.*member)[i]);
         }
     };
     f.dumpValue = [=](const Rec& rec) {

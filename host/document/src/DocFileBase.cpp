@@ -2,8 +2,6 @@
 // fixed for good: files written against it name its number.
 #include "DocFilePatch.h"
 
-using nlohmann::json;
-
 namespace docmodel {
 
 namespace {
@@ -1099,10 +1097,14 @@ const char* const kBase1 = R"base(
 
 }  // namespace
 
-const json* FindBaseDocument(int64_t number) {
+std::shared_ptr<const hostfile::JSONText> FindBaseDocument(int64_t number) {
     if (number != kDocumentBase) return nullptr;
-    static const json base = json::parse(kBase1);
-    return &base;
+    static const std::shared_ptr<const hostfile::JSONText> base = [] {
+        auto text = std::make_shared<hostfile::JSONText>();
+        text->Parse(kBase1);
+        return text;
+    }();
+    return base;
 }
 
 }  // namespace docmodel

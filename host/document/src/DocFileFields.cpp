@@ -6,28 +6,50 @@ using namespace hostfile;
 
 namespace docmodel {
 
-json WriteLabels(const LabelStore& l) {
-    json keyed = json::object();
-    for (const auto& e : l.keyed) keyed[e.first.GetUTF8String()] = e.second.GetUTF8String();
-    return json{{"keyed", keyed}, {"plain", l.plain.GetUTF8String()}};
+void WriteLabels(const LabelStore& l, JSONSink& out) {
+    // keyed by the labels' UTF-8 keys in byte order; of keys written alike, the last
+    std::vector<std::pair<std::string, const PMString*>> keyed;
+    keyed.reserve(l.keyed.size());
+    for (const auto& e : l.keyed) keyed.emplace_back(e.first.GetUTF8String(), &e.second);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    bool patchKeys = false;
+    for (const auto& e : keyed) patchKeys = patchKeys || e.first == "$value" || e.first == "$length";
+    out.BeginObject();
+    out.Key("keyed");
+    out.BeginObject(patchKeys);
+    for (size_t i = 0; i < keyed.size(); ++i) {
+        if (i + 1 < keyed.size() && keyed[i].first == keyed[i + 1].first) continue;
+        out.Key(keyed[i].first);
+        out.String(keyed[i].second->GetUTF8String());
+    }
+    out.EndObject();
+    out.Key("plain");
+    out.String(l.plain.GetUTF8String());
+    out.EndObject();
 }
 
-void ReadLabels(FieldReader& r, const json& v, LabelStore& l) {
+bool IsSameLabels(const LabelStore& a, const LabelStore& b) {
+    if (a.keyed.empty() && b.keyed.empty()) return IsSameUTF8(a.plain, b.plain);
+    return TextOf([&](JSONSink& out) { WriteLabels(a, out); }) == TextOf([&](JSONSink& out) { WriteLabels(b, out); });
+}
+
+void ReadLabels(FieldReader& r, JSONValue v, LabelStore& l) {
     {
         FieldReader::Scope s(r, "keyed");
-        const json& keyed = r.Here(v, "keyed");
-        if (!keyed.is_object()) {
+        const JSONValue keyed = r.Here(v, "keyed");
+        if (!keyed.IsObject()) {
             r.Fail();
             return;
         }
-        for (auto it = keyed.begin(); it != keyed.end(); ++it) {
-            FieldReader::Scope e(r, it.key());
+        for (size_t i = 0; i < keyed.GetSize(); ++i) {
+            const std::string_view name = keyed.GetKeyAt(i);
+            FieldReader::Scope e(r, name);
             std::u32string key;
-            if (!HostUnicode::DecodeUTF8(it.key(), key)) {
+            if (!HostUnicode::DecodeUTF8(std::string(name), key)) {
                 r.Fail();
                 return;
             }
-            l.keyed[PMString(key)] = r.Str(it.value());
+            l.keyed[PMString(key)] = r.Str(keyed.GetValueAt(i));
         }
     }
     l.plain = r.Str(v, "plain");
@@ -36,7 +58,8 @@ void ReadLabels(FieldReader& r, const json& v, LabelStore& l) {
 namespace {
 template <class Rec>
 Field<Rec> Labels(const char* name, LabelStore Rec::*member) {
-    return Value(name, member, &WriteLabels, &ReadLabels);
+    return Value(name, member, &WriteLabels, &ReadLabels, std::function<json(const LabelStore&)>(),
+                 std::function<bool(const LabelStore&, const LabelStore&)>(&IsSameLabels));
 }
 }  // namespace
 
@@ -171,8 +194,8 @@ const FieldTable<StoryRec> kStoryFields = {
 
 const FieldTable<LinkRec> kLinkFields = {
     Value(
-        "uri", &LinkRec::uri, [](const URI& u) { return json(u.GetText()); },
-        [](FieldReader& r, const json& j, URI& u) { u = URI(r.Text(j)); }),
+        "uri", &LinkRec::uri, [](const URI& u, JSONSink& out) { out.String(u.GetText()); },
+        [](FieldReader& r, JSONValue j, URI& u) { u = URI(r.Text(j)); }),
     Enum("state", &LinkRec::state, kLinkNormal, kLinkMissing),
     Id("item", &LinkRec::item),
 };
@@ -264,24 +287,29 @@ const FieldTable<ObjectState> kObjectStateFields = {
 
 namespace {
 // Key frames: [frame, value] each (a lenient reader leaves out others).
-json WriteKeyFrames(const std::vector<AnimationKeyFrame>& frames) {
-    json out = json::array();
-    for (const AnimationKeyFrame& f : frames) out.push_back(json::array({f.frame, f.value}));
-    return out;
+void WriteKeyFrames(const std::vector<AnimationKeyFrame>& frames, JSONSink& out) {
+    out.BeginArray();
+    for (const AnimationKeyFrame& f : frames) {
+        out.BeginArray();
+        out.Int(f.frame);
+        out.Real(f.value);
+        out.EndArray();
+    }
+    out.EndArray();
 }
 
-void ReadKeyFrames(FieldReader& r, const json& j, std::vector<AnimationKeyFrame>& frames) {
-    ReadValues(r, j, frames, [](FieldReader& rr, const json& e, AnimationKeyFrame& f) {
-        if (!e.is_array() || e.size() != 2) {
+void ReadKeyFrames(FieldReader& r, JSONValue j, std::vector<AnimationKeyFrame>& frames) {
+    ReadValues(r, j, frames, [](FieldReader& rr, JSONValue e, AnimationKeyFrame& f) {
+        if (!e.IsArray() || e.GetSize() != 2) {
             rr.Fail();
             return;
         }
         {
             FieldReader::Scope s(rr, size_t(0));
-            f.frame = rr.Int(e[0]);
+            f.frame = rr.Int(e.GetElement(0));
         }
         FieldReader::Scope s(rr, size_t(1));
-        f.value = rr.Real(e[1]);
+        f.value = rr.Real(e.GetElement(1));
     });
 }
 
@@ -327,25 +355,33 @@ const FieldTable<PageItemHyperlink> kItemHyperlinkFields = {
 
 namespace {
 // Script arguments: an object of texts (a lenient reader leaves out others).
-void ReadArguments(FieldReader& r, const json& j, std::map<std::string, std::string>& arguments) {
-    if (!j.is_object()) {
+void WriteArguments(const std::map<std::string, std::string>& arguments, JSONSink& out) {
+    out.BeginObject(arguments.count("$value") > 0 || arguments.count("$length") > 0);
+    for (const auto& e : arguments) {
+        out.Key(e.first);
+        out.String(e.second);
+    }
+    out.EndObject();
+}
+
+void ReadArguments(FieldReader& r, JSONValue j, std::map<std::string, std::string>& arguments) {
+    if (!j.IsObject()) {
         r.Fail();
         return;
     }
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        FieldReader::Scope s(r, it.key());
+    for (size_t i = 0; i < j.GetSize(); ++i) {
+        const std::string_view key = j.GetKeyAt(i);
+        FieldReader::Scope s(r, key);
         const size_t failures = r.CountFailures();
-        std::string value = r.Text(it.value());
-        if (r.CountFailures() == failures) arguments[it.key()] = std::move(value);
+        std::string value = r.Text(j.GetValueAt(i));
+        if (r.CountFailures() == failures) arguments[std::string(key)] = std::move(value);
     }
 }
 }  // namespace
 
 const FieldTable<ScriptRun> kScriptRunFields = {
     Text("file", &ScriptRun::file),
-    Value(
-        "arguments", &ScriptRun::arguments, [](const std::map<std::string, std::string>& a) { return json(a); },
-        &ReadArguments),
+    Value("arguments", &ScriptRun::arguments, &WriteArguments, &ReadArguments),
 };
 
 }  // namespace docmodel

@@ -12,8 +12,8 @@
 namespace docmodel {
 
 // Script labels: {"keyed": {key: value, ...}, "plain": text}.
-nlohmann::json WriteLabels(const LabelStore& labels);
-void ReadLabels(hostfile::FieldReader& r, const nlohmann::json& value, LabelStore& labels);
+void WriteLabels(const LabelStore& labels, hostfile::JSONSink& out);
+void ReadLabels(hostfile::FieldReader& r, hostfile::JSONValue value, LabelStore& labels);
 
 extern const hostfile::FieldTable<PMPathPoint> kPathPointFields;
 extern const hostfile::FieldTable<CornerData> kCornerFields;

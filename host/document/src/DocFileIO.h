@@ -3,7 +3,6 @@
 #pragma once
 #include <functional>
 #include <string>
-#include <nlohmann/json.hpp>
 #include "DocStore.h"
 #include "FieldTable.h"
 
@@ -33,11 +32,10 @@ void SetReadFailure(const std::string& path);
 
 // XML structure
 void InitXMLStructure(Doc* d);
-nlohmann::json WriteXMLStructure(Doc* d);
-// The same in parts: "root" and "next" into *head, then each entry of
-// "nodes" in order (none without a `node` function); false (and nothing
+// The members of the file's "xml" ("next", "nodes", each element in ID
+// order, and "root") into an object open in `out`; false (and nothing
 // written) when the document has no structure.
-bool WriteXMLStructureNodes(Doc* d, nlohmann::json* head, const std::function<void(nlohmann::json&&)>& node);
+bool WriteXMLStructureNodes(Doc* d, hostfile::JSONSink& out);
 // Reads the structure from the file's "xml" (the reader's scope).
-bool ReadXMLStructure(Doc* d, const nlohmann::json& j, hostfile::FieldReader& reader);
+bool ReadXMLStructure(Doc* d, hostfile::JSONValue j, hostfile::FieldReader& reader);
 }  // namespace docmodel

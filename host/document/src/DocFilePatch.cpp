@@ -1,182 +1,722 @@
-// Patches of documents against a base document.
+// Patches of documents against a base document: written as the document
+// is given, applied to the base when it is read.
 #include "DocFilePatch.h"
 
+#include <algorithm>
+#include <cstring>
+#include <map>
 #include <string>
 
-#include "FieldTable.h"
-
-using nlohmann::json;
+using hostfile::AppendJSONInt;
+using hostfile::AppendJSONReal;
+using hostfile::AppendJSONString;
+using hostfile::AppendJSONUint;
+using hostfile::JSONValue;
+using hostfile::JSONWriter;
 
 namespace docmodel {
 
 namespace {
-
 const char* const kValueKey = "$value";
 const char* const kLengthKey = "$length";
+}  // namespace
 
-// Whether the two read the same from a file: whole numbers of one value
-// alike, whether signed or not (a file tells them apart only by their
-// sign), and otherwise as hostfile::IsSameValue has it.
-bool IsSame(const json& a, const json& b) {
-    const bool wholeA = a.is_number_integer(), wholeB = b.is_number_integer();
-    if (wholeA || wholeB) {
-        if (!wholeA || !wholeB) return false;
-        if (a.is_number_unsigned() == b.is_number_unsigned()) return a == b;
-        const json& s = a.is_number_unsigned() ? b : a;
-        const json& u = a.is_number_unsigned() ? a : b;
-        return s.get<int64_t>() >= 0 && static_cast<uint64_t>(s.get<int64_t>()) == u.get<uint64_t>();
+// How the next value is written: as what turns the base's value into it,
+// as a patch of nothing (an object member by member, null and objects with
+// patch keys as {"$value": V}, anything else as it is), as it is, or not at
+// all (only its plain form is kept, by the arrays around it).
+enum class JSONPatchWriter::Mode : uint8_t { kPatch, kLiteral, kAsIs, kSkip };
+
+struct JSONPatchWriter::Scalar {
+    enum Kind { kNull, kBool, kInt, kUint, kReal, kString } kind;
+    explicit Scalar(Kind k) : kind(k) {}
+    bool b = false;
+    int64_t i = 0;
+    uint64_t u = 0;
+    double d = 0;
+    std::string_view s;
+};
+
+struct JSONPatchWriter::Frame {
+    enum Kind : uint8_t {
+        kObjectPatch,    // an object against the base's object, member by member
+        kArrayPatch,     // an array against the base's array
+        kLiteralObject,  // an object as a patch of nothing
+        kAsIs,           // a container written as it is, all below it too
+        kCapture,        // an object with patch keys against the base's object: kept whole, then compared
+        kSkip,           // a container only the arrays around it write
+    } kind = kObjectPatch;
+    JSONValue base;
+    std::string* target = nullptr;  // where its text goes
+    // kObjectPatch
+    size_t nextBase = 0;  // the base's members before it were met
+    bool opened = false;  // its "{" is written
+    bool keyPending = false;
+    std::string key;
+    size_t members = 0;
+    Mode childMode = Mode::kPatch;
+    JSONValue childBase;
+    // kLiteralObject
+    bool any = false;
+    // kAsIs, kCapture, kSkip: the containers open in it
+    size_t depth = 0;
+    bool wrapped = false;  // kAsIs: inside {"$value": ...}
+    // kAsIs, kCapture: the writer of the container; kArrayPatch: of its plain text
+    bool writes = false;
+    std::unique_ptr<JSONWriter> writer;
+    JSONWriter& WriteInto(std::string* text) {
+        if (!writer)
+            writer = std::make_unique<JSONWriter>(text);
+        else
+            writer->Reset(text);
+        writes = true;
+        return *writer;
     }
-    if (a.type() != b.type()) return false;
-    if (a.is_array()) {
-        if (a.size() != b.size()) return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (!IsSame(a[i], b[i])) return false;
-        return true;
-    }
-    if (a.is_object()) {
-        if (a.size() != b.size()) return false;
-        for (auto it = a.begin(), jt = b.begin(); it != a.end(); ++it, ++jt)
-            if (it.key() != jt.key() || !IsSame(*it, *jt)) return false;
-        return true;
-    }
-    return hostfile::IsSameValue(a, b);
+    // kArrayPatch: the plain array, and the elements' patches one after
+    // another with (index, start, end) of each; kCapture: the object
+    std::string plain;
+    std::string patches;
+    struct Chunk {
+        size_t index, start, end;
+    };
+    std::vector<Chunk> chunks;
+    size_t count = 0, changed = 0, chunkStart = 0;
+};
+
+JSONPatchWriter::JSONPatchWriter(std::string* out, JSONValue base) : fOut(out), fBase(base) {}
+
+JSONPatchWriter::~JSONPatchWriter() = default;
+
+void JSONPatchWriter::TakeAsIs() {
+    if (fDepth == 0)
+        fTopAsIs = true;
+    else if (fFrames[fDepth - 1]->kind == Frame::kObjectPatch)
+        fFrames[fDepth - 1]->childMode = Mode::kAsIs;
 }
 
-// An object that a patch could not hold as a member-by-member patch.
-bool HasPatchKeys(const json& object) { return object.contains(kValueKey) || object.contains(kLengthKey); }
+std::string_view JSONPatchWriter::GetLastMemberPatch() const { return fLastMember; }
 
-// The value as a patch of nothing.
-json Literal(const json& value) {
-    if (value.is_null() || (value.is_object() && HasPatchKeys(value))) return json{{kValueKey, value}};
-    if (!value.is_object()) return value;
-    json patch = json::object();
-    for (auto it = value.begin(); it != value.end(); ++it) patch[it.key()] = Literal(it.value());
-    return patch;
+JSONPatchWriter::Frame& JSONPatchWriter::Push(uint8_t kind) {
+    if (fFrames.size() == fDepth) fFrames.push_back(std::make_unique<Frame>());
+    Frame& f = *fFrames[fDepth++];
+    f.kind = static_cast<Frame::Kind>(kind);
+    f.base = JSONValue();
+    f.target = nullptr;
+    f.nextBase = 0;
+    f.opened = false;
+    f.keyPending = false;
+    f.members = 0;
+    f.childMode = Mode::kPatch;
+    f.childBase = JSONValue();
+    f.any = false;
+    f.depth = 0;
+    f.wrapped = false;
+    f.writes = false;
+    f.plain.clear();
+    f.patches.clear();
+    f.chunks.clear();
+    f.count = f.changed = f.chunkStart = 0;
+    return f;
 }
 
-bool PatchOf(const json& base, const json& value, json* patch);
+bool JSONPatchWriter::InRaw() const {
+    if (fDepth == 0) return false;
+    const Frame::Kind k = fFrames[fDepth - 1]->kind;
+    return k == Frame::kAsIs || k == Frame::kCapture || k == Frame::kSkip;
+}
 
-// Member by member, walking both (their members in key order) side by
-// side; false when every member is the same.
-bool PatchOfObject(const json& base, const json& value, json* patch) {
-    json p;  // an object once it holds something
-    auto in = base.begin();
-    for (auto it = value.begin(); it != value.end(); ++it) {
-        while (in != base.end() && in.key() < it.key()) {
-            p[in.key()] = nullptr;  // gone
-            ++in;
+template <class F>
+void JSONPatchWriter::Tee(F event) {
+    for (size_t i : fTees) event(*fFrames[i]->writer);
+}
+
+JSONPatchWriter::Mode JSONPatchWriter::ModeOfNext(JSONValue* base) {
+    *base = JSONValue();
+    if (fDepth == 0) {
+        const bool asIs = fTopAsIs;
+        fTopAsIs = false;
+        *base = fBase;
+        return asIs ? Mode::kAsIs : Mode::kPatch;
+    }
+    Frame& f = *fFrames[fDepth - 1];
+    switch (f.kind) {
+        case Frame::kObjectPatch:
+            *base = f.childBase;
+            return f.childMode;
+        case Frame::kArrayPatch:
+            if (f.base.GetSize() == 0) return Mode::kSkip;  // written as it is, or not at all
+            if (f.count < f.base.GetSize()) {
+                *base = f.base.GetElement(f.count);
+                return Mode::kPatch;
+            }
+            return Mode::kLiteral;
+        case Frame::kLiteralObject:
+            return Mode::kLiteral;
+        default:
+            return Mode::kAsIs;
+    }
+}
+
+// Makes the object patch at `index` ready for its pending member: its "{",
+// the comma and the key.
+void JSONPatchWriter::Open(size_t index) {
+    Frame& f = *fFrames[index];
+    if (!f.opened) {
+        f.target = Prefix(index);
+        f.target->push_back('{');
+        f.opened = true;
+    }
+    if (f.keyPending) {
+        if (f.members++) f.target->push_back(',');
+        AppendJSONString(*f.target, f.key);
+        f.target->push_back(':');
+        f.keyPending = false;
+        if (index == 0) {
+            fMemberStart = f.target->size();
+            fMemberWritten = true;
         }
-        if (it.value().is_discarded()) {  // SameAsBase
-            if (in != base.end() && in.key() == it.key()) ++in;
-            continue;
-        }
-        if (in == base.end() || it.key() < in.key()) {
-            p[it.key()] = Literal(it.value());
-            continue;
-        }
-        json member;
-        if (PatchOf(in.value(), it.value(), &member)) p[it.key()] = std::move(member);
-        ++in;
     }
-    for (; in != base.end(); ++in) p[in.key()] = nullptr;
-    if (p.is_null()) return false;
-    *patch = std::move(p);
-    return true;
 }
 
-// Element by element (the elements past the base's as they are) when at
-// most half the elements both have change; else the array as it is. False
-// when the two are the same.
-bool PatchOfArray(const json& base, const json& value, json* patch) {
-    const size_t common = std::min(base.size(), value.size());
-    json p;  // an object once it holds something
-    size_t changed = 0;
-    for (size_t i = 0; i < common; ++i) {
-        json element;
-        if (!PatchOf(base[i], value[i], &element)) continue;
-        p[std::to_string(i)] = std::move(element);
-        ++changed;
+// Where the text of a value at `depth` (the frames below it) goes, with
+// what must come before it written.
+std::string* JSONPatchWriter::Prefix(size_t depth) {
+    if (depth == 0) return fOut;
+    Frame& f = *fFrames[depth - 1];
+    switch (f.kind) {
+        case Frame::kObjectPatch:
+            Open(depth - 1);
+            return f.target;
+        case Frame::kArrayPatch:
+            return &f.patches;
+        default:  // kLiteralObject: the key is written
+            return f.target;
     }
-    if (changed == 0 && base.size() == value.size()) return false;
-    if (base.empty() || 2 * changed > common) {
-        *patch = value;
-        return true;
-    }
-    for (size_t i = common; i < value.size(); ++i) p[std::to_string(i)] = Literal(value[i]);
-    p[kLengthKey] = value.size();
-    // mostly grown: the shorter of the two (each element's key costs)
-    if (value.size() - common > common && value.dump().size() <= p.dump().size()) {
-        *patch = value;
-        return true;
-    }
-    *patch = std::move(p);
-    return true;
 }
 
-// What turns base into value; false when they are the same.
-bool PatchOf(const json& base, const json& value, json* patch) {
-    if (value.is_discarded()) return false;  // SameAsBase
-    if (base.is_object() && value.is_object()) {
-        if (!HasPatchKeys(value)) return PatchOfObject(base, value, patch);
-        if (IsSame(base, value)) return false;
-        *patch = json{{kValueKey, value}};
-        return true;
+void JSONPatchWriter::AfterValue() {
+    if (fDepth == 0) return;
+    Frame& f = *fFrames[fDepth - 1];
+    if (f.kind == Frame::kArrayPatch) {
+        if (f.patches.size() > f.chunkStart) {
+            f.chunks.push_back(Frame::Chunk{f.count, f.chunkStart, f.patches.size()});
+            if (f.count < f.base.GetSize()) ++f.changed;
+        }
+        ++f.count;
+        f.chunkStart = f.patches.size();
+    } else if (f.kind == Frame::kObjectPatch) {
+        f.keyPending = false;
+        if (fDepth == 1) {
+            fLastMember =
+                fMemberWritten ? std::string_view(fOut->data() + fMemberStart, fOut->size() - fMemberStart) : "";
+            fMemberWritten = false;
+        }
     }
-    if (base.is_array() && value.is_array()) return PatchOfArray(base, value, patch);
-    if (IsSame(base, value)) return false;
-    *patch = Literal(value);
-    return true;
+    if (fDrain && !fHold && fOut->size() >= (1u << 16)) fDrain();
 }
+
+namespace {
+
+// Whether the scalar reads as the base's value does: whole numbers by
+// value whether signed or not, reals to the bit.
+bool IsSameScalar(JSONValue base, const JSONPatchWriter::Scalar& v) {
+    switch (v.kind) {
+        case JSONPatchWriter::Scalar::kNull:
+            return base.Exists() && base.IsNull();
+        case JSONPatchWriter::Scalar::kBool:
+            return base.IsBoolean() && base.GetBool() == v.b;
+        case JSONPatchWriter::Scalar::kInt:
+            if (!base.IsInteger()) return false;
+            if (base.IsUnsigned()) return v.i >= 0 && static_cast<uint64_t>(v.i) == base.GetUint64();
+            return base.GetInt64() == v.i;
+        case JSONPatchWriter::Scalar::kUint:
+            if (!base.IsInteger()) return false;
+            if (base.IsUnsigned()) return base.GetUint64() == v.u;
+            return base.GetInt64() >= 0 && static_cast<uint64_t>(base.GetInt64()) == v.u;
+        case JSONPatchWriter::Scalar::kReal: {
+            if (!base.IsReal()) return false;
+            const double x = base.GetDouble();
+            return std::memcmp(&x, &v.d, sizeof x) == 0;
+        }
+        case JSONPatchWriter::Scalar::kString:
+            return base.IsString() && base.GetString() == v.s;
+    }
+    return false;
+}
+
+void AppendScalar(std::string& out, const JSONPatchWriter::Scalar& v) {
+    switch (v.kind) {
+        case JSONPatchWriter::Scalar::kNull:
+            out.append("null");
+            break;
+        case JSONPatchWriter::Scalar::kBool:
+            out.append(v.b ? "true" : "false");
+            break;
+        case JSONPatchWriter::Scalar::kInt:
+            AppendJSONInt(out, v.i);
+            break;
+        case JSONPatchWriter::Scalar::kUint:
+            AppendJSONUint(out, v.u);
+            break;
+        case JSONPatchWriter::Scalar::kReal:
+            AppendJSONReal(out, v.d);
+            break;
+        case JSONPatchWriter::Scalar::kString:
+            AppendJSONString(out, v.s);
+            break;
+    }
+}
+
+void WriteTo(JSONWriter& w, const JSONPatchWriter::Scalar& v) {
+    switch (v.kind) {
+        case JSONPatchWriter::Scalar::kNull:
+            w.Null();
+            break;
+        case JSONPatchWriter::Scalar::kBool:
+            w.Bool(v.b);
+            break;
+        case JSONPatchWriter::Scalar::kInt:
+            w.Int(v.i);
+            break;
+        case JSONPatchWriter::Scalar::kUint:
+            w.Uint(v.u);
+            break;
+        case JSONPatchWriter::Scalar::kReal:
+            w.Real(v.d);
+            break;
+        case JSONPatchWriter::Scalar::kString:
+            w.String(v.s);
+            break;
+    }
+}
+
+}  // namespace
+
+void JSONPatchWriter::WriteScalar(const Scalar& v) {
+    Tee([&](JSONWriter& w) { WriteTo(w, v); });
+    if (InRaw()) {
+        Frame& f = *fFrames[fDepth - 1];
+        if (f.writes) WriteTo(*f.writer, v);
+        return;
+    }
+    JSONValue base;
+    const Mode mode = ModeOfNext(&base);
+    switch (mode) {
+        case Mode::kSkip:
+            break;
+        case Mode::kAsIs:
+            AppendScalar(*Prefix(fDepth), v);
+            break;
+        case Mode::kPatch:
+            if (IsSameScalar(base, v)) break;
+            [[fallthrough]];
+        case Mode::kLiteral: {
+            std::string& out = *Prefix(fDepth);
+            if (v.kind == Scalar::kNull)
+                out.append("{\"$value\":null}");
+            else
+                AppendScalar(out, v);
+            break;
+        }
+    }
+    AfterValue();
+}
+
+void JSONPatchWriter::Null() { WriteScalar(Scalar(Scalar::kNull)); }
+
+void JSONPatchWriter::Bool(bool value) {
+    Scalar v(Scalar::kBool);
+    v.b = value;
+    WriteScalar(v);
+}
+
+void JSONPatchWriter::Int(int64_t value) {
+    Scalar v(Scalar::kInt);
+    v.i = value;
+    WriteScalar(v);
+}
+
+void JSONPatchWriter::Uint(uint64_t value) {
+    Scalar v(Scalar::kUint);
+    v.u = value;
+    WriteScalar(v);
+}
+
+void JSONPatchWriter::Real(double value) {
+    Scalar v(Scalar::kReal);
+    v.d = value;
+    WriteScalar(v);
+}
+
+void JSONPatchWriter::String(std::string_view utf8) {
+    Scalar v(Scalar::kString);
+    v.s = utf8;
+    WriteScalar(v);
+}
+
+void JSONPatchWriter::BeginArray() {
+    Tee([](JSONWriter& w) { w.BeginArray(); });
+    if (InRaw()) {
+        Frame& f = *fFrames[fDepth - 1];
+        ++f.depth;
+        if (f.writes) f.writer->BeginArray();
+        return;
+    }
+    JSONValue base;
+    const Mode mode = ModeOfNext(&base);
+    if (mode == Mode::kSkip) {
+        Push(Frame::kSkip).depth = 1;
+        return;
+    }
+    if (mode == Mode::kPatch && base.IsArray()) {
+        Frame& f = Push(Frame::kArrayPatch);
+        f.base = base;
+        f.WriteInto(&f.plain).BeginArray();
+        fTees.push_back(fDepth - 1);
+        return;
+    }
+    // as it is: an array is its own patch of nothing, and replaces what is not an array
+    std::string* target = Prefix(fDepth);
+    Frame& f = Push(Frame::kAsIs);
+    f.depth = 1;
+    f.WriteInto(target).BeginArray();
+}
+
+void JSONPatchWriter::BeginObject(bool patchKeys) {
+    Tee([&](JSONWriter& w) { w.BeginObject(patchKeys); });
+    if (InRaw()) {
+        Frame& f = *fFrames[fDepth - 1];
+        ++f.depth;
+        if (f.writes) f.writer->BeginObject(patchKeys);
+        return;
+    }
+    JSONValue base;
+    Mode mode = ModeOfNext(&base);
+    if (mode == Mode::kPatch && !base.IsObject()) mode = Mode::kLiteral;
+    switch (mode) {
+        case Mode::kSkip:
+            Push(Frame::kSkip).depth = 1;
+            return;
+        case Mode::kPatch:
+            if (patchKeys) {
+                Frame& f = Push(Frame::kCapture);
+                f.base = base;
+                f.depth = 1;
+                f.WriteInto(&f.plain).BeginObject(true);
+            } else {
+                Push(Frame::kObjectPatch).base = base;
+            }
+            return;
+        case Mode::kAsIs: {
+            std::string* target = Prefix(fDepth);
+            Frame& f = Push(Frame::kAsIs);
+            f.depth = 1;
+            f.WriteInto(target).BeginObject(patchKeys);
+            return;
+        }
+        case Mode::kLiteral: {
+            std::string* target = Prefix(fDepth);
+            if (patchKeys) {
+                target->append("{\"$value\":");
+                Frame& f = Push(Frame::kAsIs);
+                f.depth = 1;
+                f.wrapped = true;
+                f.WriteInto(target).BeginObject(true);
+                return;
+            }
+            target->push_back('{');
+            Push(Frame::kLiteralObject).target = target;
+            return;
+        }
+    }
+}
+
+void JSONPatchWriter::Key(std::string_view key) {
+    Tee([&](JSONWriter& w) { w.Key(key); });
+    Frame& f = *fFrames[fDepth - 1];
+    switch (f.kind) {
+        case Frame::kAsIs:
+        case Frame::kCapture:
+            f.writer->Key(key);
+            return;
+        case Frame::kSkip:
+            return;
+        case Frame::kLiteralObject:
+            if (f.any) f.target->push_back(',');
+            f.any = true;
+            AppendJSONString(*f.target, key);
+            f.target->push_back(':');
+            return;
+        case Frame::kObjectPatch: {
+            // the base's members before it are gone
+            const size_t count = f.base.GetSize();
+            while (f.nextBase < count && f.base.GetKeyAt(f.nextBase) < key) {
+                f.key.assign(f.base.GetKeyAt(f.nextBase));
+                f.keyPending = true;
+                Open(fDepth - 1);
+                f.target->append("null");
+                ++f.nextBase;
+            }
+            if (f.nextBase < count && f.base.GetKeyAt(f.nextBase) == key) {
+                f.childMode = Mode::kPatch;
+                f.childBase = f.base.GetValueAt(f.nextBase);
+                ++f.nextBase;
+            } else {
+                f.childMode = Mode::kLiteral;
+                f.childBase = JSONValue();
+            }
+            f.key.assign(key);
+            f.keyPending = true;
+            if (fDepth == 1) {
+                fMemberWritten = false;
+                fLastMember = std::string_view();
+            }
+            return;
+        }
+        case Frame::kArrayPatch:
+            return;  // never: arrays have no keys
+    }
+}
+
+// Ends the container that a raw frame (as it is, captured or skipped) began.
+void JSONPatchWriter::EndRaw() {
+    Frame& f = *fFrames[fDepth - 1];
+    if (--f.depth > 0) {
+        if (fDrain && !fHold && fOut->size() >= (1u << 16)) fDrain();
+        return;
+    }
+    const Frame::Kind kind = f.kind;
+    if (kind == Frame::kAsIs && f.wrapped) f.writer->Text().push_back('}');
+    std::string captured;
+    JSONValue base;
+    if (kind == Frame::kCapture) {
+        captured.swap(f.plain);
+        base = f.base;
+    }
+    --fDepth;
+    if (kind == Frame::kCapture && captured != base.GetText()) {
+        std::string& out = *Prefix(fDepth);
+        out.append("{\"$value\":");
+        out.append(captured);
+        out.push_back('}');
+    }
+    AfterValue();
+}
+
+void JSONPatchWriter::EndObject() {
+    Tee([](JSONWriter& w) { w.EndObject(); });
+    Frame& f = *fFrames[fDepth - 1];
+    switch (f.kind) {
+        case Frame::kAsIs:
+        case Frame::kCapture:
+            f.writer->EndObject();
+            EndRaw();
+            return;
+        case Frame::kSkip:
+            EndRaw();
+            return;
+        case Frame::kLiteralObject:
+            f.target->push_back('}');
+            --fDepth;
+            AfterValue();
+            return;
+        case Frame::kObjectPatch: {
+            const size_t count = f.base.GetSize();
+            for (; f.nextBase < count; ++f.nextBase) {
+                f.key.assign(f.base.GetKeyAt(f.nextBase));
+                f.keyPending = true;
+                Open(fDepth - 1);
+                f.target->append("null");
+            }
+            if (f.opened) f.target->push_back('}');
+            --fDepth;
+            AfterValue();
+            return;
+        }
+        case Frame::kArrayPatch:
+            return;  // never
+    }
+}
+
+void JSONPatchWriter::EndArray() {
+    Tee([](JSONWriter& w) { w.EndArray(); });
+    Frame& f = *fFrames[fDepth - 1];
+    if (f.kind != Frame::kArrayPatch) {
+        if (f.writes) f.writer->EndArray();
+        EndRaw();
+        return;
+    }
+    fTees.pop_back();
+    const size_t n = f.count;
+    const size_t length = f.base.GetSize();
+    const size_t common = std::min(length, n);
+    std::string* chosen = nullptr;
+    std::string patch;
+    if (f.changed == 0 && length == n) {
+        // the base's
+    } else if (length == 0 || 2 * f.changed > common) {
+        chosen = &f.plain;
+    } else {
+        // element by element, the keys in text order
+        std::vector<std::pair<std::string, const Frame::Chunk*>> keyed;
+        keyed.reserve(f.chunks.size());
+        for (const Frame::Chunk& c : f.chunks) keyed.emplace_back(std::to_string(c.index), &c);
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        patch.append("{\"$length\":");
+        AppendJSONUint(patch, n);
+        for (const auto& e : keyed) {
+            patch.append(",\"");
+            patch.append(e.first);
+            patch.append("\":");
+            patch.append(f.patches, e.second->start, e.second->end - e.second->start);
+        }
+        patch.push_back('}');
+        // mostly grown: the shorter of the two (each element's key costs)
+        chosen = (n - common > common && f.plain.size() <= patch.size()) ? &f.plain : &patch;
+    }
+    --fDepth;
+    if (chosen) Prefix(fDepth)->append(*chosen);
+    AfterValue();
+}
+
+void JSONPatchWriter::SameAsBase() {
+    if (InRaw()) return;
+    JSONValue base;
+    ModeOfNext(&base);
+    AfterValue();
+}
+
+void JSONPatchWriter::GivePatch(std::string_view text) {
+    JSONValue base;
+    ModeOfNext(&base);
+    if (!text.empty()) Prefix(fDepth)->append(text.data(), text.size());
+    AfterValue();
+}
+
+// ---------------------------------------------------------------- applying
+
+namespace {
+
+using hostfile::JSONTextMaker;
 
 // The index of an array patch's key; false for a key that is none.
-bool IndexOf(const std::string& key, size_t length, size_t* index) {
-    if (key.empty() || key.size() > 10 || key.find_first_not_of("0123456789") != std::string::npos) return false;
-    const unsigned long long n = std::stoull(key);
+bool IndexOf(std::string_view key, size_t length, size_t* index) {
+    if (key.empty() || key.size() > 10 || key.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    const unsigned long long n = std::stoull(std::string(key));
     if (n >= length) return false;
     *index = static_cast<size_t>(n);
     return true;
 }
 
-json ApplyToArray(const json& base, const json& patch) {
-    const json& length = patch[kLengthKey];
-    json result = base.is_array() ? base : json::array();
-    // every element past the base's is in the patch: a length beyond that is no patch
-    if (!length.is_number_unsigned() || length.get<uint64_t>() > result.size() + patch.size() - 1) return json();
-    const size_t n = length.get<size_t>();
-    while (result.size() > n) result.erase(result.size() - 1);
-    while (result.size() < n) result.push_back(nullptr);
-    for (auto it = patch.begin(); it != patch.end(); ++it) {
-        if (it.key() == kLengthKey) continue;
-        size_t i = 0;
-        if (!IndexOf(it.key(), n, &i)) return json();
-        result[i] = ApplyPatch(result[i], it.value());
+void Apply(JSONTextMaker& out, JSONValue base, JSONValue patch, bool top = false);
+
+// The value of `base` with each of the patches applied in turn.
+void ApplyEach(JSONTextMaker& out, JSONValue base, const std::vector<JSONValue>& patches) {
+    if (patches.size() == 1) {
+        Apply(out, base, patches[0]);
+        return;
     }
-    return result;
+    // a key given as two texts of one index ("1" and "01"): each patch on
+    // what the one before made
+    std::shared_ptr<const hostfile::JSONText> made;
+    for (size_t i = 0; i + 1 < patches.size(); ++i) {
+        JSONTextMaker step;
+        step.Keep(made);
+        Apply(step, base, patches[i]);
+        made = step.Finish();
+        base = made->GetRoot();
+        out.Keep(made);
+    }
+    Apply(out, base, patches.back());
+}
+
+void ApplyToArray(JSONTextMaker& out, JSONValue base, JSONValue patch) {
+    const JSONValue length = patch.GetMember(kLengthKey);
+    const size_t have = base.IsArray() ? base.GetSize() : 0;
+    // every element past the base's is in the patch: a length beyond that is no patch
+    if (!length.IsUnsigned() || length.GetUint64() > have + patch.GetSize() - 1) {
+        out.Null();
+        return;
+    }
+    const size_t n = static_cast<size_t>(length.GetUint64());
+    std::map<size_t, std::vector<JSONValue>> at;
+    for (size_t k = 0; k < patch.GetSize(); ++k) {
+        const std::string_view key = patch.GetKeyAt(k);
+        if (key == kLengthKey) continue;
+        size_t i = 0;
+        if (!IndexOf(key, n, &i)) {
+            out.Null();
+            return;
+        }
+        at[i].push_back(patch.GetValueAt(k));
+    }
+    out.BeginArray();
+    for (size_t i = 0; i < n; ++i) {
+        const JSONValue element = i < have ? base.GetElement(i) : JSONValue();
+        auto it = at.find(i);
+        if (it != at.end())
+            ApplyEach(out, element, it->second);
+        else if (element.Exists())
+            out.Link(element);
+        else
+            out.Null();
+    }
+    out.EndArray();
+}
+
+void Apply(JSONTextMaker& out, JSONValue base, JSONValue patch, bool top) {
+    // what needs no patching is taken as it is
+    if (!patch.IsObject() || (!top && !base.IsObject() && patch.IsPlainObject())) {
+        out.Link(patch);
+        return;
+    }
+    const JSONValue value = patch.GetMember(kValueKey);
+    if (value.Exists()) {
+        if (patch.GetSize() == 1)
+            out.Link(value);
+        else
+            out.Null();
+        return;
+    }
+    if (patch.HasMember(kLengthKey)) {
+        ApplyToArray(out, base, patch);
+        return;
+    }
+    // member by member: both in key order
+    out.BeginObject();
+    const size_t inBase = base.IsObject() ? base.GetSize() : 0;
+    size_t b = 0;
+    for (size_t p = 0; p < patch.GetSize(); ++p) {
+        const std::string_view key = patch.GetKeyAt(p);
+        for (; b < inBase && base.GetKeyAt(b) < key; ++b) {
+            if (top && base.GetKeyAt(b) == kBaseKey) continue;
+            out.Key(base.GetKeyAt(b));
+            out.Link(base.GetValueAt(b));
+        }
+        JSONValue was;
+        if (b < inBase && base.GetKeyAt(b) == key) was = base.GetValueAt(b++);
+        const JSONValue change = patch.GetValueAt(p);
+        if (change.IsNull() || (top && key == kBaseKey)) continue;  // removed
+        out.Key(key);
+        Apply(out, was, change);
+    }
+    for (; b < inBase; ++b) {
+        if (top && base.GetKeyAt(b) == kBaseKey) continue;
+        out.Key(base.GetKeyAt(b));
+        out.Link(base.GetValueAt(b));
+    }
+    out.EndObject();
 }
 
 }  // namespace
 
-bool MakePatch(const json& base, const json& value, json* patch) { return PatchOf(base, value, patch); }
-
-json SameAsBase() { return json(json::value_t::discarded); }
-
-json ApplyPatch(const json& base, const json& patch) {
-    if (!patch.is_object()) return patch;
-    auto value = patch.find(kValueKey);
-    if (value != patch.end()) return patch.size() == 1 ? *value : json();
-    if (patch.contains(kLengthKey)) return ApplyToArray(base, patch);
-    json result = base.is_object() ? base : json::object();
-    for (auto it = patch.begin(); it != patch.end(); ++it) {
-        if (it.value().is_null()) {
-            result.erase(it.key());
-            continue;
-        }
-        auto in = result.find(it.key());
-        static const json kNone;
-        json member = ApplyPatch(in == result.end() ? kNone : *in, it.value());
-        result[it.key()] = std::move(member);
-    }
-    return result;
+std::shared_ptr<const hostfile::JSONText> ApplyPatch(std::shared_ptr<const hostfile::JSONText> base,
+                                                     std::shared_ptr<const hostfile::JSONText> patch) {
+    JSONTextMaker out;
+    out.Keep(base);
+    out.Keep(patch);
+    Apply(out, base->GetRoot(), patch->GetRoot(), true);
+    return out.Finish();
 }
 
 }  // namespace docmodel

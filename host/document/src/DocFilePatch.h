@@ -11,10 +11,20 @@
 // - {"$length": N, "I": P, ...} patches an array: the base's array cut or
 //   filled (with null) to N elements, element I patched by P;
 // - anything else (numbers, texts, arrays, ...) replaces what the base held.
+// Whole numbers compare by value whether signed or not. An array is
+// patched element by element when at most half the elements both arrays
+// have change (and, grown past twice the base's length, when that is
+// shorter than the array itself); else it is written as it is.
 // The base documents are fixed texts, part of the file format: they never
 // change; a better base is a new one with a new number.
 #pragma once
-#include <nlohmann/json.hpp>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FileJSON.h"
 
 namespace docmodel {
 
@@ -22,19 +32,76 @@ namespace docmodel {
 constexpr int kDocumentBase = 1;
 constexpr const char* kBaseKey = "base";
 
-// The base document of the number; nullptr for a number that is none.
-const nlohmann::json* FindBaseDocument(int64_t number);
+// The base document of the number; null for a number that is none.
+std::shared_ptr<const hostfile::JSONText> FindBaseDocument(int64_t number);
 
-// What turns `base` into `value`; false (and *patch untouched) when the two
-// are the same.
-bool MakePatch(const nlohmann::json& base, const nlohmann::json& value, nlohmann::json* patch);
-// The patch applied to the base (a null base: nothing).
-nlohmann::json ApplyPatch(const nlohmann::json& base, const nlohmann::json& patch);
+// Writes what turns the base into the value given, as the value is given:
+// nothing when the two are the same. A member given as SameAsBase() (or
+// its patch given whole, GivePatch) is left out of the arrays' plain form,
+// so those two are for members of objects outside arrays.
+class JSONPatchWriter : public hostfile::JSONSink {
+public:
+    JSONPatchWriter(std::string* out, hostfile::JSONValue base);
+    ~JSONPatchWriter() override;
 
-// A member of the document written against a base that its writer knows
-// to hold just what the base's member holds, given in place of its value:
-// MakePatch leaves it out as it leaves out a member that is the same. Only
-// for a member the base has.
-nlohmann::json SameAsBase();
+    // Called when the text written is large and may be taken away (not
+    // while Hold is on).
+    void SetDrain(std::function<void()> drain) { fDrain = std::move(drain); }
+    void Hold(bool on) { fHold = on; }
+    // The next value is written as it is, whatever the base holds.
+    void TakeAsIs();
+    // The patch of the next value, made before ("": the base's value).
+    void GivePatch(std::string_view text);
+    // What the last member of the outermost object wrote as its value's
+    // patch ("" when it was the base's). Valid until the next value.
+    std::string_view GetLastMemberPatch() const;
+
+    void Null() override;
+    void Bool(bool value) override;
+    void Int(int64_t value) override;
+    void Uint(uint64_t value) override;
+    void Real(double value) override;
+    void String(std::string_view utf8) override;
+    void BeginArray() override;
+    void EndArray() override;
+    void BeginObject(bool patchKeys = false) override;
+    void Key(std::string_view key) override;
+    void EndObject() override;
+    void SameAsBase() override;
+
+    // A scalar as given.
+    struct Scalar;
+
+private:
+    struct Frame;
+    enum class Mode : uint8_t;
+    Mode ModeOfNext(hostfile::JSONValue* base);
+    std::string* Prefix(size_t depth);
+    void Open(size_t index);
+    void WriteScalar(const Scalar& v);
+    void AfterValue();
+    void EndRaw();
+    bool InRaw() const;
+    Frame& Push(uint8_t kind);
+    template <class F>
+    void Tee(F event);
+
+    std::string* fOut;
+    hostfile::JSONValue fBase;
+    std::vector<std::unique_ptr<Frame>> fFrames;  // kept for their buffers
+    size_t fDepth = 0;
+    std::vector<size_t> fTees;  // the array patches open: each keeps its array's plain text
+    bool fTopAsIs = false;
+    std::function<void()> fDrain;
+    bool fHold = false;
+    size_t fMemberStart = 0;
+    bool fMemberWritten = false;
+    std::string_view fLastMember;
+};
+
+// The patch (a whole file) applied to the base, without the key "base":
+// the document whole.
+std::shared_ptr<const hostfile::JSONText> ApplyPatch(std::shared_ptr<const hostfile::JSONText> base,
+                                                     std::shared_ptr<const hostfile::JSONText> patch);
 
 }  // namespace docmodel

@@ -6,18 +6,17 @@
 #include "DocFilePatch.h"
 #include "DocumentSection.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <sys/stat.h>
 #include <utility>
 #include <unistd.h>
 
-using nlohmann::json;
 using namespace docmodel;
 using namespace hostfile;
 
@@ -48,9 +47,10 @@ std::string EncodeBase64(const std::vector<uint8>& in) {
     return out;
 }
 
-bool DecodeBase64(const std::string& in, std::vector<uint8>* out) {
+bool DecodeBase64(std::string_view in, std::vector<uint8>* out) {
     if (in.size() % 4 != 0) return false;
     out->clear();
+    out->reserve(in.size() / 4 * 3);
     auto val = [](char c) -> int {
         if (c >= 'A' && c <= 'Z') return c - 'A';
         if (c >= 'a' && c <= 'z') return c - 'a' + 26;
@@ -88,15 +88,14 @@ bool IsSameImage(const IDataBase::ObjectImage& a, const IDataBase::ObjectImage& 
 }
 
 // Objects' images lately written against a base, and what the patch of
-// the file held for its "objects" (none: the base's). The last two, per
+// the file held for its "objects" ("": the base's). The last two, per
 // thread: a publishing run saves each document new, and again once built.
 struct KeptObjects {
-    const json* base = nullptr;
+    const JSONText* base = nullptr;
     std::vector<IDataBase::ObjectImage> images;
-    bool patched = false;
-    json patch;
+    std::string patch;
 
-    bool Holds(const json* of, const std::vector<IDataBase::ObjectImage>& now) const {
+    bool Holds(const JSONText* of, const std::vector<IDataBase::ObjectImage>& now) const {
         if (of != base || now.size() != images.size()) return false;
         for (size_t i = 0; i < now.size(); ++i)
             if (!IsSameImage(now[i], images[i])) return false;
@@ -106,7 +105,7 @@ struct KeptObjects {
 
 class KeptObjectsList {
 public:
-    const KeptObjects* Find(const json* base, const std::vector<IDataBase::ObjectImage>& images) const {
+    const KeptObjects* Find(const JSONText* base, const std::vector<IDataBase::ObjectImage>& images) const {
         for (const KeptObjects& k : fKept)
             if (k.base && k.Holds(base, images)) return &k;
         return nullptr;
@@ -126,100 +125,152 @@ KeptObjectsList& ObjectsKept() {
     return kept;
 }
 
-// The objects; SameAsBase() when their images are kept against `base`
-// (when given): *kept is then the kept images with their patch.
-json WriteObjects(const std::vector<IDataBase::ObjectImage>& images, const json* base, const KeptObjects** kept) {
-    *kept = base ? ObjectsKept().Find(base, images) : nullptr;
-    if (*kept) return SameAsBase();
-    json objects = json::array();
+// The objects: their UIDs, classes and the bytes of their implementations.
+void WriteObjects(const std::vector<IDataBase::ObjectImage>& images, JSONSink& out) {
+    std::string bytes;
+    out.BeginArray();
     for (const IDataBase::ObjectImage& img : images) {
-        json data = json::array();
-        for (const auto& e : img.data) data.push_back(json{{"impl", e.first.Get()}, {"bytes", EncodeBase64(e.second)}});
-        json object{{"uid", img.uid.Get()}, {"class", img.cls.Get()}};
-        if (!data.empty()) object["data"] = std::move(data);  // none: no member
-        objects.push_back(std::move(object));
+        out.BeginObject();
+        out.Key("class");
+        out.Uint(img.cls.Get());
+        if (!img.data.empty()) {  // none: no member
+            out.Key("data");
+            out.BeginArray();
+            for (const auto& e : img.data) {
+                out.BeginObject();
+                out.Key("bytes");
+                bytes = EncodeBase64(e.second);
+                out.String(bytes);
+                out.Key("impl");
+                out.Uint(e.first.Get());
+                out.EndObject();
+            }
+            out.EndArray();
+        }
+        out.Key("uid");
+        out.Uint(img.uid.Get());
+        out.EndObject();
     }
-    return objects;
+    out.EndArray();
 }
 
 // Stroke and object styles: each record is its name.
-json WriteNames(const std::map<uint32, NamedRec>& records) {
-    json named = json::object();
-    for (const auto& e : records) named[std::to_string(e.first)] = e.second.name.GetUTF8String();
-    return named;
+void WriteNames(const std::map<uint32, NamedRec>& records, JSONSink& out) {
+    out.BeginObject();
+    for (const auto& e : RecordsInKeyOrder(records)) {
+        out.Key(e.first);
+        out.String(e.second->name.GetUTF8String());
+    }
+    out.EndObject();
 }
 
-// The document's JSON; written against `base` (a base document, or
-// nullptr), the objects and the modules' members that hold just what the
-// base's do may be given as SameAsBase().
-json WriteDoc(Doc* d, const json* base, const std::vector<IDataBase::ObjectImage>& images, const KeptObjects** kept) {
-    const json* baseModules = nullptr;
-    if (base) {
-        auto in = base->find("modules");
-        if (in != base->end() && in->is_object()) baseModules = &*in;
+// The page items, whole and in UID order.
+void WriteItems(Doc* d, JSONSink& out) {
+    out.BeginObject(true);
+    out.Key("$value");
+    out.BeginObject();
+    std::string key;
+    for (const auto& e : d->itemRecs) {
+        key = std::to_string(e.first);
+        out.Key(key);
+        WriteFields(kItemFields, e.second, out);
     }
-    json j;
-    j["format"] = HostDocumentFile::kDocumentFormat;
-    j["version"] = HostDocumentFile::kVersion;
-    j["name"] = d->name.GetUTF8String();
-    j["root"] = d->root.Get();
-    const json* baseObjects = nullptr;
-    if (base) {
-        auto in = base->find("objects");
-        if (in != base->end()) baseObjects = &*in;
-    }
-    j["objects"] = WriteObjects(images, baseObjects, kept);
-    j["document"] = WriteFields(kDocumentFields, *d);
-    j["spreads"] = WriteRecords(kSpreadFields, d->spreadRecs);
-    j["pages"] = WriteRecords(kPageFields, d->pageRecs);
-    j["layers"] = WriteRecords(kLayerFields, d->layerRecs);
-    j["spreadLayers"] = WriteRecords(kSpreadLayerFields, d->spreadLayerRecs);
-    j["guides"] = WriteRecords(kGuideFields, d->guideRecs);
-    // the items are streamed apart (WriteDocumentFile): a placeholder keeps their place
-    j["items"] = json::object();
-    j["colors"] = WriteRecords(kColorFields, d->colorRecs);
-    j["strokeStyles"] = WriteNames(d->strokeStyleRecs);
-    j["objectStyles"] = WriteNames(d->objectStyleRecs);
-    j["stories"] = WriteRecords(kStoryFields, d->storyRecs);
-    j["links"] = WriteRecords(kLinkFields, d->linkRecs);
-    j["sections"] = WriteRecords(kSectionFields, d->sectionRecs);
-    j["xml"] = nullptr;  // streamed apart (WriteDocumentFile) node by node: the largest section
-    json modules = json::object();
-    for (IDocumentModule* m : HostDocumentFile::GetModules()) {
-        json section;
-        DocumentSectionWriter writer{section};
-        if (baseModules) {
-            auto in = baseModules->find(m->GetSectionName());
-            if (in != baseModules->end()) writer.base = &*in;
-        }
-        m->WriteSection(DocRef(d), writer);
-        if (!section.is_null()) modules[m->GetSectionName()] = std::move(section);
-    }
-    j["modules"] = std::move(modules);
-    return j;
+    out.EndObject();
+    out.EndObject();
 }
 
-// What the document holds beyond the base document, with the base's number.
-// The page items and the XML structure are streamed apart (WriteJSONFile):
-// their placeholders stand for them, whole.
-// The document's name is left out: the reader takes the file's name.
-json PatchOfDoc(const json& base, const json& whole, Doc* d) {
-    json patch = json::object();
-    for (auto it = whole.begin(); it != whole.end(); ++it) {
-        if (it.key() == "items" || it.key() == "xml" || it.key() == "name") continue;
-        auto in = base.find(it.key());
-        static const json kNone;
-        json member;
-        if (MakePatch(in == base.end() ? kNone : *in, it.value(), &member)) patch[it.key()] = std::move(member);
+// The document's XML structure, whole, made and written one node at a time.
+void WriteXML(Doc* d, JSONSink& out) {
+    out.BeginObject(true);
+    if (!WriteXMLStructureNodes(d, out)) {
+        out.Key("$value");  // none: not the base's
+        out.BeginObject();
+        out.EndObject();
     }
-    for (auto it = base.begin(); it != base.end(); ++it)
-        if (!whole.contains(it.key())) patch[it.key()] = nullptr;
-    patch["format"] = HostDocumentFile::kDocumentFormat;
-    patch["version"] = HostDocumentFile::kVersion;
-    patch[kBaseKey] = kDocumentBase;
-    if (!d->itemRecs.empty()) patch["items"] = json::object();
-    patch["xml"] = nullptr;
-    return patch;
+    out.EndObject();
+}
+
+// The modules' sections, in the order of their names.
+void WriteModules(Doc* d, JSONSink& out, JSONValue base) {
+    std::vector<IDocumentModule*> modules = HostDocumentFile::GetModules();
+    std::stable_sort(modules.begin(), modules.end(), [](IDocumentModule* a, IDocumentModule* b) {
+        return std::strcmp(a->GetSectionName(), b->GetSectionName()) < 0;
+    });
+    out.BeginObject();
+    for (IDocumentModule* m : modules) {
+        DocumentSectionWriter section{out, base.GetMember(m->GetSectionName()), m->GetSectionName()};
+        m->WriteSection(DocRef(d), section);
+    }
+    out.EndObject();
+}
+
+// The document as what differs from the base document (`base`, the file's
+// root), with the base's number; the page items and the XML structure are
+// written whole. The document's name is left out: the reader takes the
+// file's name.
+void WriteDoc(Doc* d, JSONPatchWriter& out, const JSONText& base, std::vector<IDataBase::ObjectImage>&& images) {
+    const JSONValue root = base.GetRoot();
+    out.BeginObject();
+    out.Key(kBaseKey);
+    out.Uint(kDocumentBase);
+    out.Key("colors");
+    WriteRecords(kColorFields, d->colorRecs, out);
+    out.Key("document");
+    WriteFields(kDocumentFields, *d, out);
+    out.Key("format");
+    out.TakeAsIs();
+    out.String(HostDocumentFile::kDocumentFormat);
+    out.Key("guides");
+    WriteRecords(kGuideFields, d->guideRecs, out);
+    out.Key("items");
+    if (d->itemRecs.empty()) {
+        out.SameAsBase();
+    } else {
+        out.TakeAsIs();
+        WriteItems(d, out);
+    }
+    out.Key("layers");
+    WriteRecords(kLayerFields, d->layerRecs, out);
+    out.Key("links");
+    WriteRecords(kLinkFields, d->linkRecs, out);
+    out.Key("modules");
+    WriteModules(d, out, root.GetMember("modules"));
+    out.Key("name");
+    out.SameAsBase();
+    out.Key("objectStyles");
+    WriteNames(d->objectStyleRecs, out);
+    out.Key("objects");
+    if (const KeptObjects* kept = ObjectsKept().Find(&base, images)) {
+        // the objects as they were: their patch is the one they made before
+        out.GivePatch(kept->patch);
+    } else {
+        out.Hold(true);
+        WriteObjects(images, out);
+        std::string patch(out.GetLastMemberPatch());
+        out.Hold(false);
+        ObjectsKept().Keep(KeptObjects{&base, std::move(images), std::move(patch)});
+    }
+    out.Key("pages");
+    WriteRecords(kPageFields, d->pageRecs, out);
+    out.Key("root");
+    out.Uint(d->root.Get());
+    out.Key("sections");
+    WriteRecords(kSectionFields, d->sectionRecs, out);
+    out.Key("spreadLayers");
+    WriteRecords(kSpreadLayerFields, d->spreadLayerRecs, out);
+    out.Key("spreads");
+    WriteRecords(kSpreadFields, d->spreadRecs, out);
+    out.Key("stories");
+    WriteRecords(kStoryFields, d->storyRecs, out);
+    out.Key("strokeStyles");
+    WriteNames(d->strokeStyleRecs, out);
+    out.Key("version");
+    out.TakeAsIs();
+    out.Int(HostDocumentFile::kVersion);
+    out.Key("xml");
+    out.TakeAsIs();
+    WriteXML(d, out);
+    out.EndObject();
 }
 
 // ---------------------------------------------------------------- reading
@@ -422,9 +473,9 @@ bool CheckIntegrity(Doc* d, FieldReader& r) {
 // Reads the records of the table under `key` into the map; each object
 // must be of the class `classOf` gives for its record.
 template <class Rec, class Records, class C>
-void ReadClassRecords(FieldReader& r, const json& j, const char* key, const FieldTable<Rec>& table, Records& records,
+void ReadClassRecords(FieldReader& r, JSONValue j, const char* key, const FieldTable<Rec>& table, Records& records,
                       Doc* d, C classOf) {
-    r.Records(j, key, [&](uint32 uid, const json& o) {
+    r.Records(j, key, [&](uint32 uid, JSONValue o) {
         Rec rec;
         ReadFields(r, table, o, rec);
         if (!r.IsOK()) return;
@@ -434,22 +485,21 @@ void ReadClassRecords(FieldReader& r, const json& j, const char* key, const Fiel
 }
 
 template <class Rec, class Records>
-void ReadClassRecords(FieldReader& r, const json& j, const char* key, const FieldTable<Rec>& table, Records& records,
+void ReadClassRecords(FieldReader& r, JSONValue j, const char* key, const FieldTable<Rec>& table, Records& records,
                       Doc* d, ClassID cls) {
     ReadClassRecords(r, j, key, table, records, d, [cls](ClassID c, const Rec&) { return c == cls; });
 }
 
-void ReadNames(FieldReader& r, const json& j, const char* key, std::map<uint32, NamedRec>& records, Doc* d,
-               ClassID cls) {
-    r.Records(j, key, [&](uint32 uid, const json& o) {
+void ReadNames(FieldReader& r, JSONValue j, const char* key, std::map<uint32, NamedRec>& records, Doc* d, ClassID cls) {
+    r.Records(j, key, [&](uint32 uid, JSONValue o) {
         records[uid] = NamedRec{r.Str(o)};
         if (d->db->GetClass(UID(uid)) != cls) r.Fail();
     });
 }
 
-bool ReadObjects(FieldReader& r, const json& j, Doc* d, std::vector<IDataBase::ObjectImage>* images) {
+bool ReadObjects(FieldReader& r, JSONValue j, Doc* d, std::vector<IDataBase::ObjectImage>* images) {
     // every object first, with its class; plug-in data once all exist
-    r.Elements(j, "objects", [&](size_t, const json& o) {
+    r.Elements(j, "objects", [&](size_t, JSONValue o) {
         uint32 uid = r.U32(o, "uid"), cls = r.U32(o, "class");
         if (!r.IsOK()) return;
         if (uid == 0) {
@@ -457,13 +507,13 @@ bool ReadObjects(FieldReader& r, const json& j, Doc* d, std::vector<IDataBase::O
             return;
         }
         IDataBase::ObjectImage img{UID(uid), ClassID(cls), {}};
-        if (o.contains("data"))
-            r.Elements(o, "data", [&](size_t, const json& e) {
+        if (o.HasMember("data"))
+            r.Elements(o, "data", [&](size_t, JSONValue e) {
                 uint32 impl = r.U32(e, "impl");
                 FieldReader::Scope s(r, "bytes");
-                const json& bytes = r.Here(e, "bytes");
+                const JSONValue bytes = r.Here(e, "bytes");
                 std::vector<uint8> raw;
-                if (!r.IsOK() || !bytes.is_string() || !DecodeBase64(bytes.get_ref<const std::string&>(), &raw)) {
+                if (!r.IsOK() || !bytes.IsString() || !DecodeBase64(bytes.GetString(), &raw)) {
                     r.Fail();
                     return;
                 }
@@ -481,7 +531,7 @@ bool ReadObjects(FieldReader& r, const json& j, Doc* d, std::vector<IDataBase::O
     return r.IsOK();
 }
 
-bool ReadDoc(const json& j, Doc* d, FieldReader& r) {
+bool ReadDoc(JSONValue j, Doc* d, FieldReader& r) {
     std::vector<IDataBase::ObjectImage> images;
     if (!ReadObjects(r, j, d, &images)) return false;
     ReadMember(r, kDocumentFields, j, "document", *d);
@@ -518,21 +568,21 @@ bool ReadDoc(const json& j, Doc* d, FieldReader& r) {
     RebuildNameIndexes(d);
     {
         FieldReader::Scope inXML(r, "xml");
-        const json& xml = r.Here(j, "xml");
-        if (!xml.is_object()) return r.Fail();
+        const JSONValue xml = r.Here(j, "xml");
+        if (!xml.IsObject()) return r.Fail();
         if (!ReadXMLStructure(d, xml, r)) return r.Fail();
     }
     for (UID s : d->spreads) LayoutSpread(d, s);
     for (UID s : d->masters) LayoutSpread(d, s);
     for (const auto& img : images) d->db->ReadImage(img);
     FieldReader::Scope inModules(r, "modules");
-    const json& modules = r.Here(j, "modules");
-    if (!modules.is_object()) return r.Fail();
+    const JSONValue modules = r.Here(j, "modules");
+    if (!modules.IsObject()) return r.Fail();
     for (IDocumentModule* m : HostDocumentFile::GetModules()) {
-        auto it = modules.find(m->GetSectionName());
-        if (it == modules.end()) continue;
+        const JSONValue value = modules.GetMember(m->GetSectionName());
+        if (!value.Exists()) continue;
         FieldReader::Scope inSection(r, m->GetSectionName());
-        DocumentSectionReader section{*it, r};
+        DocumentSectionReader section{value, r};
         if (!m->ReadSection(DocRef(d), section) || !r.IsOK()) return r.Fail();
     }
     return true;
@@ -544,53 +594,73 @@ std::string& ReadFailure() {
     return failure;
 }
 
-bool ParseFile(const IDFile& file, json* j, ErrorCode* error, const char* format) {
+// A file read and parsed, a document written against a base with the base
+// applied: its root is an object with "format" and "version".
+struct ParsedFile {
+    std::shared_ptr<const JSONText> text;
+    JSONValue root;
+    int64 version = 0;
+};
+
+bool ParseFile(const IDFile& file, ParsedFile* parsed, ErrorCode* error, const char* format) {
     ReadFailure().clear();
-    std::string text;
-    const ErrorCode read = ReadWholeFile(file.GetPath(), &text, HostDocumentFile::GetFileSizeLimit());
+    std::string bytes;
+    const ErrorCode read = ReadWholeFile(file.GetPath(), &bytes, HostDocumentFile::GetFileSizeLimit());
     if (read != kSuccess) {
         *error = read;
         return false;
     }
-    *j = json::parse(text, nullptr, false);
-    if (j->is_discarded() || !j->is_object()) {
+    auto text = std::make_shared<JSONText>();
+    if (!text->Parse(std::move(bytes)) || !text->GetRoot().IsObject()) {
         *error = kNotADocumentError;
         return false;
     }
-    auto f = j->find("format");
-    auto v = j->find("version");
-    if (f == j->end() || !f->is_string() || f->get_ref<const std::string&>() != format) {
+    const JSONValue j = text->GetRoot();
+    const JSONValue f = j.GetMember("format");
+    const JSONValue v = j.GetMember("version");
+    if (!f.IsString() || f.GetString() != format) {
         ReadFailure() = "format";
         *error = kNotADocumentError;
         return false;
     }
-    if (v == j->end() || !v->is_number_integer()) {
+    if (!v.IsInteger()) {
         ReadFailure() = "version";
         *error = kNotADocumentError;
         return false;
     }
-    if (v->get<int64>() > HostDocumentFile::kVersion) {
+    const int64 version = v.GetInt64();
+    if (version > HostDocumentFile::kVersion) {
         ReadFailure() = "version";
         *error = kDocumentVersionError;
         return false;
     }
-    if (v->get<int64>() < 1) {
+    if (version < 1) {
         ReadFailure() = "version";
         *error = kNotADocumentError;
         return false;
     }
+    parsed->version = version;
     // a file written against a base document: the base with the patch applied
-    auto b = j->find(kBaseKey);
-    if (b == j->end()) return true;
-    const json* base = b->is_number_integer() ? FindBaseDocument(b->get<int64>()) : nullptr;
-    if (!base || v->get<int64>() < HostDocumentFile::kBaseDocumentVersion) {
+    const JSONValue b = j.GetMember(kBaseKey);
+    if (!b.Exists()) {
+        parsed->text = std::move(text);
+        parsed->root = parsed->text->GetRoot();
+        return true;
+    }
+    std::shared_ptr<const JSONText> base = b.IsInteger() ? FindBaseDocument(b.GetInt64()) : nullptr;
+    if (!base || version < HostDocumentFile::kBaseDocumentVersion) {
         ReadFailure() = kBaseKey;
         *error = kNotADocumentError;
         return false;
     }
-    json whole = ApplyPatch(*base, *j);
-    whole.erase(kBaseKey);
-    *j = std::move(whole);
+    parsed->text = ApplyPatch(base, std::move(text));
+    parsed->root = parsed->text->GetRoot();
+    // a patch that does not make an object of the base is no document
+    if (!parsed->root.IsObject()) {
+        ReadFailure() = kBaseKey;
+        *error = kNotADocumentError;
+        return false;
+    }
     return true;
 }
 
@@ -619,14 +689,20 @@ ErrorCode ReadWholeFile(const std::string& path, std::string* text, int64 limitB
     if (::fstat(::fileno(in.get()), &info) != 0) return kFileNotFoundError;
     if (info.st_size > limitBytes) return kFileTooLargeError;
     // Read at most one byte past the limit: a file that grew meanwhile is
-    // refused too.
+    // refused too. The text is read into room of the file's size (and more
+    // only for a file that grew).
     std::string bytes;
-    char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) {
-        if (static_cast<int64>(bytes.size() + n) > limitBytes) return kFileTooLargeError;
-        bytes.append(buffer, n);
+    bytes.resize(static_cast<size_t>(std::max<int64>(info.st_size, 0)) + 1);
+    size_t have = 0;
+    for (;;) {
+        if (have == bytes.size()) bytes.resize(bytes.size() * 2);
+        const size_t n = std::fread(&bytes[have], 1, bytes.size() - have, in.get());
+        if (n == 0) break;
+        have += n;
+        if (static_cast<int64>(have) > limitBytes) return kFileTooLargeError;
     }
     if (std::ferror(in.get())) return kFileNotFoundError;
+    bytes.resize(have);
     *text = std::move(bytes);
     return kSuccess;
 }
@@ -649,55 +725,22 @@ FileStamp StampOf(const std::string& path) {
 }
 
 namespace {
-// Writes to an open file through a buffer of its own (no allocation).
-class FileBuffer : public std::streambuf {
-public:
-    explicit FileBuffer(int fd) : fFD(fd) { setp(fBytes, fBytes + sizeof fBytes); }
-    bool IsOK() const { return fOK; }
-
-protected:
-    int_type overflow(int_type c) override {
-        if (!Flush()) return traits_type::eof();
-        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-        *pptr() = traits_type::to_char_type(c);
-        pbump(1);
-        return c;
-    }
-    int sync() override { return Flush() ? 0 : -1; }
-
-private:
-    bool Flush() {
-        for (const char* p = pbase(); fOK && p < pptr();) {
-            const ssize_t n = ::write(fFD, p, static_cast<size_t>(pptr() - p));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0)
-                fOK = false;
-            else
-                p += n;
-        }
-        setp(fBytes, fBytes + sizeof fBytes);
-        return fOK;
-    }
-
-    int fFD;
-    bool fOK = true;
-    char fBytes[16384];
-};
-
 // Writes the file through a temporary file beside it, renamed over it when
 // complete; *stamp (when given) becomes the written file's stamp (the
-// rename keeps it).
-bool WriteThrough(const std::string& path, const std::function<void(std::ostream&)>& write,
+// rename keeps it). The text goes out through a buffer as it is made, so
+// no text of the whole file is held in memory.
+bool WriteThrough(const std::string& path, const std::function<void(JSONFileOutput&)>& write,
                   FileStamp* stamp = nullptr) {
     std::string tmp = path + ".tmp-" + std::to_string(::getpid());
     {
         const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0) return false;
-        FileBuffer buffer(fd);
-        std::ostream out(&buffer);
-        write(out);
-        out.flush();
-        const bool written = out && buffer.IsOK();
+        bool written = false;
+        {
+            JSONFileOutput out(fd);
+            write(out);
+            written = out.Flush();
+        }
         struct stat info;
         if (stamp) *stamp = written && ::fstat(fd, &info) == 0 ? StampOfInfo(info) : FileStamp();
         if (::close(fd) != 0 || !written) {
@@ -712,109 +755,33 @@ bool WriteThrough(const std::string& path, const std::function<void(std::ostream
     if (stamp && !stamp->known) *stamp = StampOf(path);
     return true;
 }
-
-// The JSON without white space, streamed into the file: no text of the
-// whole file is held in memory. The document's page items are written one
-// at a time into its empty "items" object, so their JSON is not held all at
-// once either.
-void StreamJSON(std::ostream& out, const json& j) {
-    nlohmann::detail::serializer<json> writer(nlohmann::detail::output_adapter<char>(out), ' ',
-                                              json::error_handler_t::replace);
-    writer.dump(j, false, false, 0, 0);
-}
-
-// The document's XML structure as the member "xml" holds it, made and
-// written one node at a time.
-void StreamXMLStructure(std::ostream& out, Doc* d) {
-    json head = json::object();
-    if (!WriteXMLStructureNodes(d, &head, nullptr)) {
-        out << "{\"$value\":{}}";  // none: not the base's
-        return;
-    }
-    // every member of the base's structure given: it stands for the whole
-    // members in key order: next, nodes, root
-    out << "{\"next\":";
-    StreamJSON(out, head["next"]);
-    out << ",\"nodes\":[";
-    bool first = true;
-    WriteXMLStructureNodes(d, &head, [&](json&& node) {
-        if (!first) out << ",";
-        first = false;
-        StreamJSON(out, node);
-    });
-    out << "],\"root\":";
-    StreamJSON(out, head["root"]);
-    out << "}";
-}
-
-bool WriteJSONFile(const std::string& path, const json& j, Doc* itemsOf = nil, FileStamp* stamp = nullptr) {
-    return WriteThrough(
-        path,
-        [&](std::ostream& out) {
-            if (!itemsOf) {
-                StreamJSON(out, j);
-                return;
-            }
-            out << "{";
-            bool first = true;
-            for (auto it = j.begin(); it != j.end(); ++it) {
-                if (!first) out << ",";
-                first = false;
-                StreamJSON(out, json(it.key()));
-                out << ":";
-                if (it.key() == "xml") {
-                    StreamXMLStructure(out, itemsOf);
-                    continue;
-                }
-                if (it.key() != "items") {
-                    StreamJSON(out, it.value());
-                    continue;
-                }
-                out << "{\"$value\":{";
-                bool firstItem = true;
-                for (const auto& e : itemsOf->itemRecs) {
-                    out << (firstItem ? "\"" : ",\"") << e.first << "\":";
-                    firstItem = false;
-                    StreamJSON(out, WriteFields(kItemFields, e.second));
-                }
-                out << "}}";
-            }
-            out << "}";
-        },
-        stamp);
-}
 }  // namespace
 
 bool WriteWholeFile(const std::string& path, const std::string& text) {
-    return WriteThrough(path,
-                        [&](std::ostream& out) { out.write(text.data(), static_cast<std::streamsize>(text.size())); });
+    return WriteThrough(path, [&](JSONFileOutput& out) { out.Text().append(text); });
 }
 
 ErrorCode WriteDocumentFile(Doc* d, const IDFile& file, FileStamp* stamp) {
     if (!d || file.IsEmpty()) return kFileWriteError;
     const DefaultsLeftOut leftOut;
-    const json& base = *FindBaseDocument(kDocumentBase);
+    const std::shared_ptr<const JSONText> base = FindBaseDocument(kDocumentBase);
     std::vector<IDataBase::ObjectImage> images = d->db->WriteImages();
-    const KeptObjects* kept = nullptr;
-    const json whole = WriteDoc(d, &base, images, &kept);
-    json patch = PatchOfDoc(base, whole, d);
-    const auto baseObjects = base.find("objects");
-    if (kept) {
-        // the objects were not made: their patch is the one they made before
-        if (kept->patched) patch["objects"] = kept->patch;
-    } else if (baseObjects != base.end() && whole.contains("objects")) {
-        // kept, so that the next such are not made
-        const auto objects = patch.find("objects");
-        const bool patched = objects != patch.end();
-        ObjectsKept().Keep(KeptObjects{&*baseObjects, std::move(images), patched, patched ? *objects : json()});
-    }
-    return WriteJSONFile(file.GetPath(), patch, d, stamp) ? ErrorCode(kSuccess) : ErrorCode(kFileWriteError);
+    const bool written = WriteThrough(
+        file.GetPath(),
+        [&](JSONFileOutput& out) {
+            JSONPatchWriter writer(&out.Text(), base->GetRoot());
+            writer.SetDrain([&out]() { out.Drain(); });
+            WriteDoc(d, writer, *base, std::move(images));
+        },
+        stamp);
+    return written ? ErrorCode(kSuccess) : ErrorCode(kFileWriteError);
 }
 
 Doc* ReadDocumentFile(const IDFile& file, ErrorCode* error) {
-    json j;
-    if (!ParseFile(file, &j, error, HostDocumentFile::kDocumentFormat)) return nil;
-    const DefaultsLeftOut leftOut(j["version"].get<int64>() >= HostDocumentFile::kDefaultsLeftOutVersion);
+    ParsedFile parsed;
+    if (!ParseFile(file, &parsed, error, HostDocumentFile::kDocumentFormat)) return nil;
+    const DefaultsLeftOut leftOut(parsed.version >= HostDocumentFile::kDefaultsLeftOutVersion);
+    const JSONValue j = parsed.root;
     FieldReader r;
     PMString name = r.Str(j, "name");
     uint32 root = r.U32(j, "root");
@@ -852,23 +819,32 @@ Doc* ReadDocumentFile(const IDFile& file, ErrorCode* error) {
 
 ErrorCode WriteBookFile(Doc* d, const IDFile& file) {
     if (!d || file.IsEmpty()) return kFileWriteError;
-    json j;
-    j["format"] = HostDocumentFile::kBookFormat;
-    j["version"] = HostDocumentFile::kVersion;
-    json docs = json::array();
-    for (UID c : d->contents)
-        if (IDFile* f = Find(d->contentRecs, c)) docs.push_back(f->GetPath());
-    j["documents"] = std::move(docs);
-    j["numbering"] = WriteFields(kNumberingFields, d->numbering);
-    return WriteJSONFile(file.GetPath(), j) ? ErrorCode(kSuccess) : ErrorCode(kFileWriteError);
+    const bool written = WriteThrough(file.GetPath(), [&](JSONFileOutput& file) {
+        JSONWriter out(&file.Text());
+        out.BeginObject();
+        out.Key("documents");
+        out.BeginArray();
+        for (UID c : d->contents)
+            if (IDFile* f = Find(d->contentRecs, c)) out.String(f->GetPath());
+        out.EndArray();
+        out.Key("format");
+        out.String(HostDocumentFile::kBookFormat);
+        out.Key("numbering");
+        WriteFields(kNumberingFields, d->numbering, out);
+        out.Key("version");
+        out.Int(HostDocumentFile::kVersion);
+        out.EndObject();
+    });
+    return written ? ErrorCode(kSuccess) : ErrorCode(kFileWriteError);
 }
 
 Doc* ReadBookFile(const IDFile& file, ErrorCode* error) {
-    json j;
-    if (!ParseFile(file, &j, error, HostDocumentFile::kBookFormat)) return nil;
+    ParsedFile parsed;
+    if (!ParseFile(file, &parsed, error, HostDocumentFile::kBookFormat)) return nil;
+    const JSONValue j = parsed.root;
     FieldReader r;
     std::vector<std::string> files;
-    r.Elements(j, "documents", [&](size_t, const json& f) { files.push_back(r.Text(f)); });
+    r.Elements(j, "documents", [&](size_t, JSONValue f) { files.push_back(r.Text(f)); });
     BookNumberingOptions opts;
     ReadMember(r, kNumberingFields, j, "numbering", opts);
     if (!r.IsOK()) {
@@ -907,9 +883,9 @@ std::vector<IDocumentModule*>& Modules() {
     return m;
 }
 bool16 HasFormat(const IDFile& file, const char* format) {
-    json j;
+    ParsedFile parsed;
     ErrorCode e = kSuccess;
-    return ParseFile(file, &j, &e, format) ? kTrue : kFalse;
+    return ParseFile(file, &parsed, &e, format) ? kTrue : kFalse;
 }
 }  // namespace
 
@@ -928,15 +904,15 @@ const std::vector<IDocumentModule*>& GetModules() { return Modules(); }
 bool16 IsDocumentFile(const IDFile& file) { return HasFormat(file, kDocumentFormat); }
 
 bool16 GetWholeFileText(const IDFile& file, std::string* text, ErrorCode* error) {
-    json j;
+    ParsedFile parsed;
     ErrorCode e = kSuccess;
-    if (!ParseFile(file, &j, &e, kDocumentFormat) &&
-        (e != kNotADocumentError || GetReadFailure() != "format" || !ParseFile(file, &j, &e, kBookFormat))) {
+    if (!ParseFile(file, &parsed, &e, kDocumentFormat) &&
+        (e != kNotADocumentError || GetReadFailure() != "format" || !ParseFile(file, &parsed, &e, kBookFormat))) {
         if (error) *error = e;
         return kFalse;
     }
     if (error) *error = kSuccess;
-    *text = j.dump(-1, ' ', false, json::error_handler_t::replace);
+    *text = parsed.root.GetText();
     return kTrue;
 }
 std::string GetReadFailure() { return docmodel::GetReadFailure(); }

@@ -75,27 +75,30 @@ bool IsPageEvent(int32 trigger) { return trigger == kTriggerPageLoad || trigger 
 
 // ---- the section (the fields of its records: DocFileFields.cpp)
 
-json WriteButtons(const std::map<uint32, bool>& buttons) {
-    json out = json::array();
-    for (const auto& b : buttons) out.push_back(b.first);
-    return out;
+void WriteButtons(const std::map<uint32, bool>& buttons, JSONSink& out) {
+    out.BeginArray();
+    for (const auto& b : buttons) out.Uint(b.first);
+    out.EndArray();
 }
 
-void ReadButtons(FieldReader& r, const json& j, std::map<uint32, bool>& buttons) {
+void ReadButtons(FieldReader& r, JSONValue j, std::map<uint32, bool>& buttons) {
     std::vector<UID> ids;
     ReadIds(r, j, ids);
     for (UID b : ids) buttons[b.Get()] = true;
 }
 
-json WriteObjects(const std::map<uint32, MultiState>& objects) {
-    json out = json::object();
-    for (const auto& o : objects) out[std::to_string(o.first)] = WriteList(kObjectStateFields, o.second.states);
-    return out;
+void WriteObjects(const std::map<uint32, MultiState>& objects, JSONSink& out) {
+    out.BeginObject();
+    for (const auto& o : RecordsInKeyOrder(objects)) {
+        out.Key(o.first);
+        WriteList(kObjectStateFields, o.second->states, out);
+    }
+    out.EndObject();
 }
 
-void ReadObjects(FieldReader& r, const json& j, std::map<uint32, MultiState>& objects) {
-    r.RecordsIn(j, [&](uint32 uid, const json& states) {
-        if (!states.is_array()) {
+void ReadObjects(FieldReader& r, JSONValue j, std::map<uint32, MultiState>& objects) {
+    r.RecordsIn(j, [&](uint32 uid, JSONValue states) {
+        if (!states.IsArray()) {
             r.Fail();
             return;
         }
@@ -104,21 +107,29 @@ void ReadObjects(FieldReader& r, const json& j, std::map<uint32, MultiState>& ob
 }
 
 // Page events: the targets of each page trigger, keyed by the trigger's number.
-json WritePageEvents(const std::map<int32, std::vector<uint32>>& events) {
-    json out = json::object();
+void WritePageEvents(const std::map<int32, std::vector<uint32>>& events, JSONSink& out) {
+    std::vector<std::pair<std::string, const std::vector<uint32>*>> keyed;
     for (const auto& e : events)
-        if (!e.second.empty()) out[std::to_string(e.first)] = e.second;
-    return out;
+        if (!e.second.empty()) keyed.emplace_back(std::to_string(e.first), &e.second);
+    std::sort(keyed.begin(), keyed.end());
+    out.BeginObject();
+    for (const auto& e : keyed) {
+        out.Key(e.first);
+        out.BeginArray();
+        for (uint32 target : *e.second) out.Uint(target);
+        out.EndArray();
+    }
+    out.EndObject();
 }
 
-void ReadPageEvents(FieldReader& r, const json& j, std::map<int32, std::vector<uint32>>& events) {
-    r.RecordsIn(j, [&](uint32 trigger, const json& targets) {
+void ReadPageEvents(FieldReader& r, JSONValue j, std::map<int32, std::vector<uint32>>& events) {
+    r.RecordsIn(j, [&](uint32 trigger, JSONValue targets) {
         if (!IsPageEvent(static_cast<int32>(trigger))) {
             r.Fail();
             return;
         }
         std::vector<uint32> read;
-        ReadValues(r, targets, read, [](FieldReader& rr, const json& e, uint32& uid) { uid = rr.U32(e); });
+        ReadValues(r, targets, read, [](FieldReader& rr, JSONValue e, uint32& uid) { uid = rr.U32(e); });
         if (!read.empty()) events[static_cast<int32>(trigger)] = std::move(read);
     });
 }
@@ -136,8 +147,8 @@ const FieldTable<InteractiveDoc> kInteractiveFields = {
 
 // Read leniently: entries of the wrong shape are left out and values of the
 // wrong kind keep their defaults, so the section only adds to the items.
-bool ReadData(const json& j, InteractiveDoc* data) {
-    if (!j.is_object()) return false;
+bool ReadData(JSONValue j, InteractiveDoc* data) {
+    if (!j.IsObject()) return false;
     FieldReader r("modules.interactive", FieldReader::kLenient);
     ReadFields(r, kInteractiveFields, j, *data);
     return true;
@@ -149,7 +160,7 @@ public:
     void DocumentClosing(const UIDRef& document) override { Registry().erase(document.GetDataBase()); }
     void WriteSection(const UIDRef& document, DocumentSectionWriter& section) override {
         auto it = Registry().find(document.GetDataBase());
-        if (it != Registry().end()) section.value = WriteFields(kInteractiveFields, it->second);
+        if (it != Registry().end()) WriteFields(kInteractiveFields, it->second, section.Section());
     }
     bool ReadSection(const UIDRef& document, const DocumentSectionReader& section) override {
         InteractiveDoc data;

@@ -455,6 +455,17 @@ void MakeRoom(List& list, size_t more) {
     if (list.size() + more > list.capacity()) list.reserve(std::max(list.size() + more, list.capacity() * 3 / 2));
 }
 
+// Makes room in the tree's lists for so many elements, attributes and
+// bytes of text.
+void MakeRoomFor(XTree* t, size_t elements, size_t attributes, size_t text) {
+    MakeRoom(t->ids, elements);
+    MakeRoom(t->nodes, elements);
+    MakeRoom(t->attrPool, attributes);
+    MakeRoom(t->childPool, elements);
+    MakeRoom(t->piecePool, 2 * elements);
+    MakeRoom(t->textPool, text);
+}
+
 // Makes room in the tree's lists for the parsed element and all below it.
 void MakeRoomFor(XTree* t, const pugi::xml_node& top) {
     size_t elements = 0, attributes = 0, text = 0;
@@ -476,12 +487,7 @@ void MakeRoomFor(XTree* t, const pugi::xml_node& top) {
         if (n == top) break;
         n = n.next_sibling();
     }
-    MakeRoom(t->ids, elements);
-    MakeRoom(t->nodes, elements);
-    MakeRoom(t->attrPool, attributes);
-    MakeRoom(t->childPool, elements);
-    MakeRoom(t->piecePool, 2 * elements);
-    MakeRoom(t->textPool, text);
+    MakeRoomFor(t, elements, attributes, text);
 }
 
 uint32 BuildFrom(XTree* t, const pugi::xml_node& top, int32 maxDepth = kMaxXMLDepth) {
@@ -557,11 +563,375 @@ uint32 BuildFrom(XTree* t, const pugi::xml_node& top, int32 maxDepth = kMaxXMLDe
     return rootID;
 }
 
-ErrorCode ImportParsed(const UIDRef& document, pugi::xml_document& parsed) {
+// ---------------------------------------------------------------- plain XML
+
+// XML in its plain forms, read straight into the store: UTF-8 without a
+// byte order mark, declared as UTF-8 or not at all, ASCII names, attribute
+// values in quotes after "=", the five named entities and numeric
+// character references, CDATA sections, comments and processing
+// instructions (left out), one top element, no carriage returns, no NUL
+// bytes and no document type. Read so, a text gives the very elements,
+// attributes and text pieces the general reader gives, and refuses the
+// same texts for bad UTF-8 (checked run by run, as that reader hands its
+// runs of character data over); any other text is declined and the general
+// reader takes it (which refuses what is malformed).
+class PlainXMLReader {
+public:
+    PlainXMLReader(const char* text, size_t size) : fBegin(text), fEnd(text + size) {}
+
+    // The elements, attributes and text bytes of the text (nothing made);
+    // false: declined.
+    bool Count(int32 maxDepth) {
+        fTree = nullptr;
+        fMaxDepth = maxDepth;
+        const size_t size = static_cast<size_t>(fEnd - fBegin);
+        if (std::memchr(fBegin, '\0', size) || std::memchr(fBegin, '\r', size)) return false;
+        return Read();
+    }
+    // Whether the tree's text pool takes the text counted.
+    bool Fits(const XTree* t) const { return t->FitsText(fTextBytes); }
+    // The text's top element and all below it in the tree, in document
+    // order, after Count said yes; its ID.
+    uint32 Build(XTree* t) {
+        fTree = t;
+        MakeRoomFor(t, fElements, fAttributes, fTextBytes);
+        fElements = fAttributes = fTextBytes = 0;
+        const XTree::Mark mark = t->MarkNow();
+        if (Read()) return fTop;
+        t->RollBack(mark);
+        return 0;
+    }
+
+private:
+    static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+    static bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':'; }
+    static bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+    bool At(const char* what) const {
+        const size_t n = std::strlen(what);
+        return static_cast<size_t>(fEnd - fAt) >= n && std::memcmp(fAt, what, n) == 0;
+    }
+    void SkipSpace() {
+        while (fAt < fEnd && IsSpace(*fAt)) ++fAt;
+    }
+    // Whether the bytes are UTF-8 as the store takes it.
+    bool Valid(const char* text, size_t size) {
+        bool ascii = true;
+        for (size_t i = 0; i < size && ascii; ++i) ascii = static_cast<unsigned char>(text[i]) < 0x80;
+        return ascii || HostUnicode::DecodeUTF8(std::string(text, size), fDecoded);
+    }
+    std::string_view Name() {
+        const char* start = fAt;
+        if (fAt == fEnd || !IsNameStart(*fAt)) return std::string_view();
+        while (fAt < fEnd && IsNameChar(*fAt)) ++fAt;
+        return std::string_view(start, static_cast<size_t>(fAt - start));
+    }
+    // Skips to after `close`; false when it never comes.
+    bool SkipPast(const char* close) {
+        const size_t n = std::strlen(close);
+        for (; static_cast<size_t>(fEnd - fAt) >= n; ++fAt)
+            if (std::memcmp(fAt, close, n) == 0) {
+                fAt += n;
+                return true;
+            }
+        return false;
+    }
+    // A comment: nothing of "--" inside it.
+    bool SkipComment() {
+        fAt += 4;
+        for (; fEnd - fAt >= 2; ++fAt)
+            if (fAt[0] == '-' && fAt[1] == '-') {
+                if (fEnd - fAt >= 3 && fAt[2] == '>') {
+                    fAt += 3;
+                    return true;
+                }
+                return false;
+            }
+        return false;
+    }
+    // A processing instruction: a target name first; the declaration must
+    // not name another encoding.
+    bool SkipInstruction() {
+        const char* start = fAt;
+        fAt += 2;
+        if (fAt == fEnd || !IsNameStart(*fAt) || !SkipPast("?>")) return false;
+        const std::string_view pi(start, static_cast<size_t>(fAt - start));
+        if (pi.size() >= 6 && pi.compare(0, 5, "<?xml") == 0 && (IsSpace(pi[5]) || pi[5] == '?')) {
+            const size_t at = pi.find("encoding");
+            if (at != std::string_view::npos) {
+                size_t q = pi.find_first_of("\"'", at);
+                if (q == std::string_view::npos) return false;
+                const size_t close = pi.find(pi[q], q + 1);
+                if (close == std::string_view::npos) return false;
+                std::string name(pi.substr(q + 1, close - q - 1));
+                for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                if (name != "utf-8" && name != "utf8") return false;
+            }
+        }
+        return true;
+    }
+    // Decodes text up to `stop` (or the end) into fText, entities resolved;
+    // false for what the plain form does not hold.
+    bool Decode(char stop, bool attribute) {
+        while (fAt < fEnd && *fAt != stop) {
+            const char c = *fAt;
+            if (c == '\r' || c == '\0' || (attribute && c == '<')) return false;
+            if (c != '&') {
+                fText.push_back(attribute && (c == '\t' || c == '\n') ? ' ' : c);
+                ++fAt;
+                continue;
+            }
+            const size_t room = std::min<size_t>(static_cast<size_t>(fEnd - fAt), 13);
+            const char* semicolon = static_cast<const char*>(std::memchr(fAt, ';', room));
+            if (!semicolon) return false;
+            const std::string_view ref(fAt + 1, static_cast<size_t>(semicolon - fAt - 1));
+            fAt = semicolon + 1;
+            if (ref == "lt")
+                fText.push_back('<');
+            else if (ref == "gt")
+                fText.push_back('>');
+            else if (ref == "amp")
+                fText.push_back('&');
+            else if (ref == "apos")
+                fText.push_back('\'');
+            else if (ref == "quot")
+                fText.push_back('"');
+            else if (ref.size() >= 2 && ref[0] == '#') {
+                const bool hex = ref[1] == 'x';
+                const std::string_view digits = ref.substr(hex ? 2 : 1);
+                if (digits.empty() || digits.size() > 7) return false;
+                uint32 cp = 0;
+                for (char d : digits) {
+                    int v = -1;
+                    if (d >= '0' && d <= '9') v = d - '0';
+                    if (hex && d >= 'a' && d <= 'f') v = d - 'a' + 10;
+                    if (hex && d >= 'A' && d <= 'F') v = d - 'A' + 10;
+                    if (v < 0) return false;
+                    cp = cp * (hex ? 16 : 10) + static_cast<uint32>(v);
+                }
+                if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+                fText.append(HostUnicode::EncodeUTF8(std::u32string(1, static_cast<char32_t>(cp))));
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The open elements: their names (for the end tags) and, building,
+    // their IDs, with their children and pieces gathered so far.
+    struct Open {
+        std::string_view name;
+        uint32 id;
+        size_t firstChild;
+        size_t firstPiece;
+    };
+
+    bool StartElement(std::string_view name) {
+        if (static_cast<int32>(fOpen.size()) + 1 > fMaxDepth || !Valid(name.data(), name.size())) return false;
+        ++fElements;
+        uint32 id = 0;
+        if (fTree) {
+            const uint32 parent = fOpen.empty() ? 0 : fOpen.back().id;
+            std::u32string decoded;
+            HostUnicode::DecodeUTF8(std::string(name), decoded);
+            XNode n;
+            n.parent = parent;
+            n.tag = fTree->Intern(decoded);
+            n.attrs = static_cast<uint32>(fTree->attrPool.size());
+            id = fTree->next++;
+            fTree->ids.push_back(id);
+            fTree->nodes.push_back(n);
+            if (fOpen.empty()) fTop = id;
+        }
+        if (!fOpen.empty()) {
+            EndPiece();
+            fChildren.push_back(id);
+        }
+        fOpen.push_back(Open{name, id, fChildren.size(), fPieces.size()});
+        return true;
+    }
+    bool AddAttribute(std::string_view name) {
+        if (!Valid(name.data(), name.size()) || !Valid(fText.data(), fText.size())) return false;
+        ++fAttributes;
+        fTextBytes += fText.size();
+        if (fTree) {
+            XNode& n = fTree->nodes.back();
+            std::u32string decoded;
+            HostUnicode::DecodeUTF8(std::string(name), decoded);
+            const uint32 index = fTree->Intern(decoded);
+            fTree->attrPool.push_back(XAttr{index, fTree->StoreUTF8(fText.data(), fText.size())});
+            ++n.attrCount;
+            ++n.attrRoom;
+        }
+        return true;
+    }
+    // The text gathered since the last child (or the start) as one piece;
+    // its runs are checked as they come.
+    void EndPiece() {
+        fTextBytes += fPiece.size();
+        fPieces.push_back(fTree ? fTree->StoreUTF8(fPiece.data(), fPiece.size()) : XText());
+        fPiece.clear();
+    }
+    void EndElement() {
+        EndPiece();
+        const Open o = fOpen.back();
+        fOpen.pop_back();
+        if (fTree) {
+            XNode* n = fTree->Find(o.id);
+            const uint32 children = static_cast<uint32>(fChildren.size() - o.firstChild);
+            n->children = static_cast<uint32>(fTree->childPool.size());
+            n->childCount = n->childRoom = children;
+            fTree->childPool.insert(fTree->childPool.end(), fChildren.begin() + static_cast<ptrdiff_t>(o.firstChild),
+                                    fChildren.end());
+            n->pieces = static_cast<uint32>(fTree->piecePool.size());
+            fTree->piecePool.insert(fTree->piecePool.end(), fPieces.begin() + static_cast<ptrdiff_t>(o.firstPiece),
+                                    fPieces.end());
+        }
+        fChildren.resize(o.firstChild);
+        fPieces.resize(o.firstPiece);
+    }
+
+    // A start tag after its "<"; its attributes.
+    bool StartTag(bool* empty) {
+        const std::string_view name = Name();
+        if (name.empty() || !StartElement(name)) return false;
+        for (;;) {
+            const char* before = fAt;
+            SkipSpace();
+            if (At("/>")) {
+                fAt += 2;
+                *empty = true;
+                return true;
+            }
+            if (At(">")) {
+                ++fAt;
+                *empty = false;
+                return true;
+            }
+            if (fAt == before) return false;  // attributes apart by blanks
+            const std::string_view attribute = Name();
+            if (attribute.empty() || !At("=")) return false;
+            ++fAt;
+            if (fAt == fEnd || (*fAt != '"' && *fAt != '\'')) return false;
+            const char quote = *fAt++;
+            fText.clear();
+            if (!Decode(quote, true) || fAt == fEnd) return false;
+            ++fAt;
+            if (!AddAttribute(attribute)) return false;
+        }
+    }
+
+    bool Read() {
+        fAt = fBegin;
+        fOpen.clear();
+        fChildren.clear();
+        fPieces.clear();
+        fPiece.clear();
+        bool topSeen = false;
+        // before and after the top element: blanks, comments and instructions
+        while (true) {
+            SkipSpace();
+            if (fAt == fEnd) return topSeen;
+            if (At("<?")) {
+                if (!SkipInstruction()) return false;
+                continue;
+            }
+            if (At("<!--")) {
+                if (!SkipComment()) return false;
+                continue;
+            }
+            if (topSeen || *fAt != '<') return false;
+            ++fAt;
+            bool empty = false;
+            if (!StartTag(&empty)) return false;
+            topSeen = true;
+            if (empty) {
+                EndElement();
+                continue;
+            }
+            // the content of the open elements
+            while (!fOpen.empty()) {
+                fText.clear();
+                if (!Decode('<', false) || !Valid(fText.data(), fText.size())) return false;
+                fPiece.append(fText);
+                if (fAt == fEnd) return false;
+                if (At("</")) {
+                    fAt += 2;
+                    const std::string_view name = Name();
+                    if (name != fOpen.back().name || !At(">")) return false;
+                    ++fAt;
+                    EndElement();
+                } else if (At("<!--")) {
+                    if (!SkipComment()) return false;
+                } else if (At("<![CDATA[")) {
+                    fAt += 9;
+                    const char* start = fAt;
+                    if (!SkipPast("]]>")) return false;
+                    const std::string_view data(start, static_cast<size_t>(fAt - 3 - start));
+                    if (!Valid(data.data(), data.size())) return false;
+                    fPiece.append(data);
+                } else if (At("<?")) {
+                    if (!SkipInstruction()) return false;
+                } else {
+                    ++fAt;
+                    if (!StartTag(&empty)) return false;
+                    if (empty) EndElement();
+                }
+            }
+        }
+    }
+
+    const char* fBegin;
+    const char* fEnd;
+    const char* fAt = nullptr;
+    XTree* fTree = nullptr;
+    int32 fMaxDepth = kMaxXMLDepth;
+    std::vector<Open> fOpen;
+    std::vector<uint32> fChildren;
+    std::vector<XText> fPieces;
+    std::string fText, fPiece;
+    std::u32string fDecoded;
+    size_t fElements = 0, fAttributes = 0, fTextBytes = 0;
+    uint32 fTop = 0;
+};
+
+// A text to import: plain XML read straight into the store, or the general
+// reader's document.
+class XMLToImport {
+public:
+    // Reads the text (nullptr: none) or has `parse` read it; false when
+    // there is no element to import.
+    bool Prepare(const std::string* text, int32 maxDepth, const std::function<bool(pugi::xml_document&)>& parse) {
+        if (text) {
+            fPlain = std::make_unique<PlainXMLReader>(text->data(), text->size());
+            if (fPlain->Count(maxDepth)) return true;
+            fPlain.reset();
+        }
+        if (!parse(fParsed)) return false;
+        fTop = fParsed.document_element();
+        return static_cast<bool>(fTop);
+    }
+    // The top element and all below it in the tree; its ID, or 0 on failure
+    // (bad UTF-8, too deep, too much text) with the tree as it was but for
+    // the IDs handed out.
+    uint32 Build(XTree* t, int32 maxDepth) {
+        if (!fPlain) return BuildFrom(t, fTop, maxDepth);
+        if (!fPlain->Fits(t)) return 0;
+        return fPlain->Build(t);
+    }
+
+private:
+    std::unique_ptr<PlainXMLReader> fPlain;
+    pugi::xml_document fParsed;
+    pugi::xml_node fTop;
+};
+
+ErrorCode ImportInto(const UIDRef& document, const std::string* text,
+                     const std::function<bool(pugi::xml_document&)>& parse) {
     Doc* d = FindDoc(document);
     if (!d || document.GetUID() != d->root) return kFailure;
-    pugi::xml_node top = parsed.document_element();
-    if (!top) return kFailure;
+    XMLToImport source;
+    if (!source.Prepare(text, kMaxXMLDepth, parse)) return kFailure;
     return RunCommand(kImportXMLFileCmdBoss, UIDList(document), [&](UIDList&) -> ErrorCode {
         XTree* t = TreeOf(d);
         if (!t) return kFailure;
@@ -569,7 +939,7 @@ ErrorCode ImportParsed(const UIDRef& document, pugi::xml_document& parsed) {
         // new structure is built apart and takes the old one's place
         auto fresh = std::make_shared<XTree>();
         fresh->next = t->next;
-        uint32 id = BuildFrom(fresh.get(), top);
+        uint32 id = source.Build(fresh.get(), kMaxXMLDepth);
         t->next = fresh->next;  // IDs handed out stay so, even on failure
         if (!id) return kFailure;
         fresh->root = id;
@@ -580,26 +950,34 @@ ErrorCode ImportParsed(const UIDRef& document, pugi::xml_document& parsed) {
     });
 }
 
-// The parsed file's top element as the last child of the element, in one
-// import command on the element's document.
-ErrorCode ImportParsedInto(const XMLReference& parent, pugi::xml_document& parsed) {
+// Nesting of the element counted from the structure's root (1 for the root).
+int32 DepthOf(XTree* t, const XNode* n) {
+    int32 depth = 1;
+    for (uint32 up = n->parent; up && depth <= kMaxXMLDepth; ++depth) {
+        const XNode* above = t->Find(up);
+        up = above ? above->parent : 0;
+    }
+    return depth;
+}
+
+// The file's top element as the last child of the element, in one import
+// command on the element's document.
+ErrorCode ImportBelow(const XMLReference& parent, const std::string* text,
+                      const std::function<bool(pugi::xml_document&)>& parse) {
     Doc* d = FindDoc(parent.GetDataBase());
     XTree* t = nil;
-    if (!d || d->isBook || !NodeOf(parent, &t) || !t) return kFailure;
-    pugi::xml_node top = parsed.document_element();
-    if (!top) return kFailure;
+    const XNode* p = NodeOf(parent, &t);
+    if (!d || d->isBook || !p || !t) return kFailure;
+    XMLToImport source;
+    if (!source.Prepare(text, kMaxXMLDepth - DepthOf(t, p), parse)) return kFailure;
     const uint32 parentID = parent.GetID();
     return RunCommand(kImportXMLFileCmdBoss, UIDList(UIDRef(d->db.get(), d->root)), [&](UIDList&) -> ErrorCode {
         const XNode* p = t->Find(parentID);
         if (!p) return kFailure;
         // Nesting counts from the structure's root, as a whole-file import does.
-        int32 depth = 1;
-        for (uint32 up = p->parent; up && depth <= kMaxXMLDepth; ++depth) {
-            const XNode* above = t->Find(up);
-            up = above ? above->parent : 0;
-        }
+        const int32 depth = DepthOf(t, p);
         if (depth >= kMaxXMLDepth) return kFailure;
-        uint32 id = BuildFrom(t, top, kMaxXMLDepth - depth);
+        uint32 id = source.Build(t, kMaxXMLDepth - depth);
         if (!id) return kFailure;
         t->Find(id)->parent = parentID;
         t->AppendChild(parentID, id);
@@ -607,6 +985,16 @@ ErrorCode ImportParsedInto(const XMLReference& parent, pugi::xml_document& parse
         Touch(d);
         return kSuccess;
     });
+}
+
+// The bytes of a regular file; false when it cannot be read so.
+bool ReadXMLText(const IDFile& file, std::string* text) {
+    bool16 regular = kTrue;
+    std::unique_ptr<FILE, int (*)(FILE*)> in(FileUtils::OpenRegularFile(file, &regular), &std::fclose);
+    if (!in) return false;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) text->append(buffer, n);
+    return !std::ferror(in.get());
 }
 
 // No DOCTYPE nodes and no entity expansion; character data of blanks only
@@ -661,181 +1049,196 @@ void InitXMLStructure(Doc* d) {
     d->xml = t;
 }
 
-nlohmann::json WriteXMLStructure(Doc* d) {
-    nlohmann::json j = nlohmann::json::object();
-    nlohmann::json nodes = nlohmann::json::array();
-    if (!WriteXMLStructureNodes(d, &j, [&](nlohmann::json&& n) { nodes.push_back(std::move(n)); })) return j;
-    j["nodes"] = std::move(nodes);
-    return j;
-}
-
 namespace {
 using hostfile::FieldReader;
 using hostfile::FieldTable;
+using hostfile::JSONSink;
+using hostfile::JSONValue;
 
-nlohmann::json WriteText(const std::u32string& text) { return HostUnicode::EncodeUTF8(text); }
-
-void ReadText(FieldReader& r, const nlohmann::json& j, std::u32string& text) {
-    if (!j.is_string() || !HostUnicode::DecodeUTF8(j.get_ref<const std::string&>(), text)) r.Fail();
-}
-
-// A list of the JSON values `write` makes, read back by `read` in each
-// element's scope.
-template <class T>
-nlohmann::json WriteEach(const std::vector<T>& list, nlohmann::json (*write)(const T&)) {
-    nlohmann::json out = nlohmann::json::array();
-    for (const T& e : list) out.push_back(write(e));
-    return out;
-}
-
-template <class T>
-void ReadEach(FieldReader& r, const nlohmann::json& j, std::vector<T>& list,
-              void (*read)(FieldReader&, const nlohmann::json&, T&)) {
-    list.clear();
-    hostfile::ReadValues(r, j, list, read);
-}
-
-using Attribute = std::pair<std::u32string, std::u32string>;
-
-const std::u32string kNoTag;
-
-// An element as the file holds it.
-struct XRecord {
-    uint32 parent = 0;
-    const std::u32string* tag = &kNoTag;  // one of a set of tags
-    std::vector<Attribute> attrs;
-    std::vector<uint32> children;
-    std::vector<std::u32string> pieces;
-};
-
-XRecord RecordOf(const XTree& t, const XNode& n) {
-    XRecord x;
-    x.parent = n.parent;
-    x.tag = &t.names[n.tag];
-    x.attrs.reserve(n.attrCount);
-    for (uint32 i = 0; i < n.attrCount; ++i) {
-        const XAttr& a = t.attrPool[n.attrs + i];
-        x.attrs.emplace_back(t.names[a.name], t.Text(a.value));
-    }
-    x.children.assign(t.childPool.begin() + n.children, t.childPool.begin() + n.children + n.childCount);
-    x.pieces.reserve(n.childCount + 1);
-    for (uint32 i = 0; i <= n.childCount; ++i) x.pieces.push_back(t.Text(t.PieceAt(n, i)));
-    return x;
-}
-
-// The record as the element `id` of the tree, after every element of a
-// lower ID.
-void AddRecord(XTree& t, uint32 id, const XRecord& x) {
-    t.next = id;
-    t.Add(x.parent, t.Intern(*x.tag), static_cast<uint32>(x.children.size()));
-    XNode& n = t.nodes.back();
-    n.attrs = static_cast<uint32>(t.attrPool.size());
-    n.attrRoom = static_cast<uint32>(x.attrs.size());
-    t.attrPool.resize(t.attrPool.size() + x.attrs.size());
-    for (const Attribute& a : x.attrs) t.AddAttribute(n, t.Intern(a.first), t.Store(a.second));
-    std::copy(x.children.begin(), x.children.end(), t.childPool.begin() + n.children);
-    n.childCount = static_cast<uint32>(x.children.size());
-    for (size_t i = 0; i < x.pieces.size(); ++i) t.piecePool[n.pieces + i] = t.Store(x.pieces[i]);
-}
-
-nlohmann::json WriteAttribute(const Attribute& a) { return {WriteText(a.first), WriteText(a.second)}; }
-
-void ReadAttribute(FieldReader& r, const nlohmann::json& j, Attribute& a) {
-    if (!j.is_array() || j.size() != 2) {
+void ReadText(FieldReader& r, JSONValue j, std::string_view& text) {
+    if (!j.IsString()) {
         r.Fail();
         return;
     }
-    ReadText(r, j[0], a.first);
-    ReadText(r, j[1], a.second);
+    text = j.GetString();  // parsed text is UTF-8 through and through
 }
 
-nlohmann::json WriteChild(const uint32& id) { return id; }
-void ReadChild(FieldReader& r, const nlohmann::json& j, uint32& id) { id = r.U32(j); }
+using Attribute = std::pair<std::string_view, std::string_view>;
+
+// An element as the file holds it, its texts in the file's text.
+struct XRecord {
+    uint32 parent = 0;
+    std::string_view tag;
+    std::vector<Attribute> attrs;
+    std::vector<uint32> children;
+    std::vector<std::string_view> pieces;
+};
+
+void WriteAttributes(const std::vector<Attribute>& attrs, JSONSink& out) {
+    out.BeginArray();
+    for (const Attribute& a : attrs) {
+        out.BeginArray();
+        out.String(a.first);
+        out.String(a.second);
+        out.EndArray();
+    }
+    out.EndArray();
+}
+
+void ReadAttribute(FieldReader& r, JSONValue j, Attribute& a) {
+    if (!j.IsArray() || j.GetSize() != 2) {
+        r.Fail();
+        return;
+    }
+    ReadText(r, j.GetElement(0), a.first);
+    ReadText(r, j.GetElement(1), a.second);
+}
 
 // An element of the structure (its ID is the key of its node, written
-// beside its fields as "id"). The tag is one of the tree's tags: reading
-// needs the tree.
-FieldTable<XRecord> NodeFields(std::unordered_set<std::u32string>* tags) {
-    return {
-        hostfile::U32("parent", &XRecord::parent),
-        hostfile::Value(
-            "tag", &XRecord::tag, [](const std::u32string* tag) { return WriteText(*tag); },
-            [tags](FieldReader& r, const nlohmann::json& j, const std::u32string*& tag) {
-                std::u32string text;
-                ReadText(r, j, text);
-                if (tags) tag = &*tags->insert(std::move(text)).first;
-            }),
-        hostfile::Value(
-            "attributes", &XRecord::attrs,
-            [](const std::vector<Attribute>& a) { return WriteEach(a, &WriteAttribute); },
-            [](FieldReader& r, const nlohmann::json& j, std::vector<Attribute>& a) {
-                ReadEach(r, j, a, &ReadAttribute);
-            }),
-        hostfile::Value(
-            "children", &XRecord::children, [](const std::vector<uint32>& c) { return WriteEach(c, &WriteChild); },
-            [](FieldReader& r, const nlohmann::json& j, std::vector<uint32>& c) { ReadEach(r, j, c, &ReadChild); }),
-        hostfile::Value(
-            "pieces", &XRecord::pieces, [](const std::vector<std::u32string>& p) { return WriteEach(p, &WriteText); },
-            [](FieldReader& r, const nlohmann::json& j, std::vector<std::u32string>& p) {
-                ReadEach(r, j, p, &ReadText);
-            }),
-    };
-}
+// beside its fields as "id").
+const FieldTable<XRecord> kNodeFields = {
+    hostfile::U32("parent", &XRecord::parent),
+    hostfile::Value(
+        "tag", &XRecord::tag, [](std::string_view tag, JSONSink& out) { out.String(tag); }, &ReadText),
+    hostfile::Value("attributes", &XRecord::attrs, &WriteAttributes,
+                    [](FieldReader& r, JSONValue j, std::vector<Attribute>& a) {
+                        a.clear();
+                        hostfile::ReadValues(r, j, a, &ReadAttribute);
+                    }),
+    hostfile::Value(
+        "children", &XRecord::children,
+        [](const std::vector<uint32>& c, JSONSink& out) {
+            out.BeginArray();
+            for (uint32 id : c) out.Uint(id);
+            out.EndArray();
+        },
+        [](FieldReader& r, JSONValue j, std::vector<uint32>& c) {
+            c.clear();
+            hostfile::ReadValues(r, j, c, [](FieldReader& rr, JSONValue e, uint32& id) { id = rr.U32(e); });
+        }),
+    hostfile::Value(
+        "pieces", &XRecord::pieces,
+        [](const std::vector<std::string_view>& p, JSONSink& out) {
+            out.BeginArray();
+            for (std::string_view piece : p) out.String(piece);
+            out.EndArray();
+        },
+        [](FieldReader& r, JSONValue j, std::vector<std::string_view>& p) {
+            p.clear();
+            hostfile::ReadValues(r, j, p, &ReadText);
+        }),
+};
 }  // namespace
 
-bool WriteXMLStructureNodes(Doc* d, nlohmann::json* head, const std::function<void(nlohmann::json&&)>& node) {
+bool WriteXMLStructureNodes(Doc* d, JSONSink& out) {
     XTree* t = TreeOf(d);
     if (!t) return false;
-    (*head)["root"] = t->root;
-    (*head)["next"] = t->next;
-    if (!node) return true;
+    // the defaults of an element (no tag, attributes or children) are left out
+    const bool leftOut = hostfile::DefaultsLeftOut::IsOn();
+    std::vector<std::string> names;
+    names.reserve(t->names.size());
+    for (const std::u32string& name : t->names) names.push_back(HostUnicode::EncodeUTF8(name));
+    auto text = [t](XText piece) { return std::string_view(t->textPool.data() + piece.offset, piece.size); };
+    out.Key("next");
+    out.Uint(t->next);
+    out.Key("nodes");
+    out.BeginArray();
     // in ID order, so that a saved structure reads the same every time
-    const FieldTable<XRecord> fields = NodeFields(nil);
     uint32 previous = 0;
     for (size_t slot = 0; slot < t->nodes.size(); ++slot) {
-        if (t->nodes[slot].tag == kDeadTag) continue;
+        const XNode& n = t->nodes[slot];
+        if (n.tag == kDeadTag) continue;
         const uint32 id = t->ids[slot];
-        const XRecord record = RecordOf(*t, t->nodes[slot]);
-        nlohmann::json n = hostfile::WriteFields(fields, record);
+        out.BeginObject();
+        if (n.attrCount || !leftOut) {
+            out.Key("attributes");
+            out.BeginArray();
+            for (uint32 i = 0; i < n.attrCount; ++i) {
+                const XAttr& a = t->attrPool[n.attrs + i];
+                out.BeginArray();
+                out.String(names[a.name]);
+                out.String(text(a.value));
+                out.EndArray();
+            }
+            out.EndArray();
+        }
+        if (n.childCount || !leftOut) {
+            out.Key("children");
+            out.BeginArray();
+            for (uint32 i = 0; i < n.childCount; ++i) out.Uint(t->ChildAt(n, i));
+            out.EndArray();
+        }
         // an ID that follows the previous node's is left out; the parents
         // follow from the children, and text pieces that are all empty from
         // their count
-        if (id != previous + 1) n["id"] = id;
+        if (id != previous + 1) {
+            out.Key("id");
+            out.Uint(id);
+        }
         previous = id;
-        n.erase("parent");
-        const std::vector<std::u32string>& pieces = record.pieces;
-        if (std::all_of(pieces.begin(), pieces.end(), [](const std::u32string& p) { return p.empty(); }))
-            n.erase("pieces");
-        node(std::move(n));
+        bool anyText = false;
+        for (uint32 i = 0; i <= n.childCount && !anyText; ++i) anyText = t->PieceAt(n, i).size > 0;
+        if (anyText) {
+            out.Key("pieces");
+            out.BeginArray();
+            for (uint32 i = 0; i <= n.childCount; ++i) out.String(text(t->PieceAt(n, i)));
+            out.EndArray();
+        }
+        if (!names[n.tag].empty() || !leftOut) {
+            out.Key("tag");
+            out.String(names[n.tag]);
+        }
+        out.EndObject();
     }
+    out.EndArray();
+    out.Key("root");
+    out.Uint(t->root);
     return true;
 }
 
-bool ReadXMLStructure(Doc* d, const nlohmann::json& j, FieldReader& r) {
-    // the records as read, checked, then made the store
-    struct Records {
-        std::unordered_map<uint32, XRecord> nodes;
-        uint32 root = 0;
-        uint32 next = 1;
-    } records;
-    Records* t = &records;
-    std::unordered_set<std::u32string> tags;
-    t->root = r.U32(j, "root");
-    t->next = r.U32(j, "next");
+bool ReadXMLStructure(Doc* d, JSONValue j, FieldReader& r) {
+    const uint32 root = r.U32(j, "root");
+    const uint32 next = r.U32(j, "next");
     if (!r.IsOK()) return false;
-    const FieldTable<XRecord> fields = NodeFields(&tags);
-    std::unordered_map<uint32, size_t> indexOf;  // for the key paths of the checks below
+    // the elements go into the store in the file's order; the index in the
+    // file of each, for the key paths of the checks below
+    auto tree = std::make_shared<XTree>();
+    std::vector<size_t> indexOf;
+    const size_t count = j.GetMember("nodes").GetSize();
+    tree->ids.reserve(count);
+    tree->nodes.reserve(count);
+    indexOf.reserve(count);
+    std::unordered_map<std::string_view, uint32> interned;  // names as the file writes them
+    auto intern = [&](std::string_view name) {
+        auto it = interned.find(name);
+        if (it != interned.end()) return it->second;
+        std::u32string decoded;
+        HostUnicode::DecodeUTF8(std::string(name), decoded);
+        const uint32 index = tree->Intern(decoded);
+        interned.emplace(name, index);
+        return index;
+    };
+    bool ascending = true;
+    std::unordered_set<uint32> seen;  // once the IDs are not ascending
     uint32 previous = 0;
-    r.Elements(j, "nodes", [&](size_t index, const nlohmann::json& n) {
+    XRecord x;
+    r.Elements(j, "nodes", [&](size_t index, JSONValue n) {
         // no ID: the one after the previous node's
-        const uint32 id = n.is_object() && !n.contains("id") ? previous + 1 : r.U32(n, "id");
+        const uint32 id = n.IsObject() && !n.HasMember("id") ? previous + 1 : r.U32(n, "id");
         previous = id;
-        XRecord x;
-        hostfile::ReadFields(r, fields, n, x);
+        x.parent = 0;
+        x.tag = std::string_view();
+        hostfile::ReadFields(r, kNodeFields, n, x);
         if (!r.IsOK()) return;
         // no pieces: as many empty ones as the children need
-        if (n.is_object() && !n.contains("pieces")) x.pieces.assign(x.children.size() + 1, std::u32string());
-        if (id == 0 || id >= t->next || t->nodes.count(id)) {
+        if (n.IsObject() && !n.HasMember("pieces")) x.pieces.assign(x.children.size() + 1, std::string_view());
+        bool repeated = false;
+        if (ascending && !tree->ids.empty() && id <= tree->ids.back()) {
+            ascending = false;
+            seen.insert(tree->ids.begin(), tree->ids.end());
+        }
+        if (!ascending) repeated = !seen.insert(id).second;
+        if (id == 0 || id >= next || repeated) {
             r.FailMember("id");
             return;
         }
@@ -843,40 +1246,61 @@ bool ReadXMLStructure(Doc* d, const nlohmann::json& j, FieldReader& r) {
             r.FailMember("pieces");
             return;
         }
-        t->nodes.emplace(id, std::move(x));
-        indexOf[id] = index;
+        tree->next = id;
+        tree->Add(x.parent, intern(x.tag), static_cast<uint32>(x.children.size()));
+        XNode& e = tree->nodes.back();
+        e.attrs = static_cast<uint32>(tree->attrPool.size());
+        e.attrRoom = static_cast<uint32>(x.attrs.size());
+        tree->attrPool.resize(tree->attrPool.size() + x.attrs.size());
+        for (const Attribute& a : x.attrs)
+            tree->AddAttribute(e, intern(a.first), tree->StoreUTF8(a.second.data(), a.second.size()));
+        std::copy(x.children.begin(), x.children.end(), tree->childPool.begin() + e.children);
+        e.childCount = static_cast<uint32>(x.children.size());
+        for (size_t i = 0; i < x.pieces.size(); ++i)
+            tree->piecePool[e.pieces + i] = tree->StoreUTF8(x.pieces[i].data(), x.pieces[i].size());
+        indexOf.push_back(index);
     });
     if (!r.IsOK()) return false;
-    // a child without its parent (none written) takes the node that lists it
-    for (const auto& e : t->nodes)
-        for (uint32 child : e.second.children) {
-            auto it = t->nodes.find(child);
-            if (it != t->nodes.end() && it->second.parent == 0) it->second.parent = e.first;
+    if (!ascending) {
+        // the store keeps its elements in ID order
+        std::vector<size_t> order(tree->ids.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return tree->ids[a] < tree->ids[b]; });
+        std::vector<uint32> ids;
+        std::vector<XNode> nodes;
+        std::vector<size_t> indexes;
+        for (size_t i : order) {
+            ids.push_back(tree->ids[i]);
+            nodes.push_back(tree->nodes[i]);
+            indexes.push_back(indexOf[i]);
         }
+        tree->ids.swap(ids);
+        tree->nodes.swap(nodes);
+        indexOf.swap(indexes);
+    }
+    // a child without its parent (none written) takes the node that lists it
+    for (size_t slot = 0; slot < tree->nodes.size(); ++slot) {
+        const XNode& e = tree->nodes[slot];
+        for (uint32 i = 0; i < e.childCount; ++i) {
+            const int64_t child = tree->SlotOf(tree->ChildAt(e, i));
+            if (child >= 0 && tree->nodes[static_cast<size_t>(child)].parent == 0)
+                tree->nodes[static_cast<size_t>(child)].parent = tree->ids[slot];
+        }
+    }
     // every child must exist and name this node as its parent; the root must exist
-    if (!t->nodes.count(t->root) || t->nodes[t->root].parent != 0) return r.FailMember("root");
-    for (const auto& e : t->nodes)
-        for (size_t i = 0; i < e.second.children.size(); ++i) {
-            auto it = t->nodes.find(e.second.children[i]);
-            if (it == t->nodes.end() || it->second.parent != e.first)
-                return r.FailAt(r.GetPath() + ".nodes[" + std::to_string(indexOf[e.first]) + "].children[" +
+    const int64_t rootSlot = tree->SlotOf(root);
+    if (rootSlot < 0 || tree->nodes[static_cast<size_t>(rootSlot)].parent != 0) return r.FailMember("root");
+    for (size_t slot = 0; slot < tree->nodes.size(); ++slot) {
+        const XNode& e = tree->nodes[slot];
+        for (uint32 i = 0; i < e.childCount; ++i) {
+            const int64_t child = tree->SlotOf(tree->ChildAt(e, i));
+            if (child < 0 || tree->nodes[static_cast<size_t>(child)].parent != tree->ids[slot])
+                return r.FailAt(r.GetPath() + ".nodes[" + std::to_string(indexOf[slot]) + "].children[" +
                                 std::to_string(i) + "]");
         }
-    // the store in ID order
-    std::vector<uint32> ids;
-    ids.reserve(t->nodes.size());
-    for (const auto& e : t->nodes) ids.push_back(e.first);
-    std::sort(ids.begin(), ids.end());
-    auto tree = std::make_shared<XTree>();
-    tree->ids.reserve(ids.size());
-    tree->nodes.reserve(ids.size());
-    for (uint32 id : ids) {
-        auto it = t->nodes.find(id);
-        AddRecord(*tree, id, it->second);
-        t->nodes.erase(it);
     }
-    tree->root = t->root;
-    tree->next = t->next;
+    tree->root = root;
+    tree->next = next;
     tree->MarkSettled();
     d->xml = tree;
     return true;
@@ -898,23 +1322,27 @@ XMLReference GetRootElement(const UIDRef& document) {
 ErrorCode ImportXMLFile(const UIDRef& document, const IDFile& file) {
     if (!HostDocuments::IsDocument(document) || !FileUtils::DoesFileExist(file) || FileUtils::IsDirectory(file))
         return kFailure;
-    pugi::xml_document parsed;
-    if (!parsed.load_file(file.GetPath().c_str(), kParseOptions)) return kFailure;
-    return ImportParsed(document, parsed);
+    std::string text;
+    const bool read = ReadXMLText(file, &text);
+    return ImportInto(document, read ? &text : nullptr, [&](pugi::xml_document& parsed) {
+        return static_cast<bool>(parsed.load_file(file.GetPath().c_str(), kParseOptions));
+    });
 }
 
 ErrorCode ImportXMLString(const UIDRef& document, const std::string& utf8) {
     if (!HostDocuments::IsDocument(document)) return kFailure;
-    pugi::xml_document parsed;
-    if (!parsed.load_buffer(utf8.data(), utf8.size(), kParseOptions, pugi::encoding_utf8)) return kFailure;
-    return ImportParsed(document, parsed);
+    return ImportInto(document, &utf8, [&](pugi::xml_document& parsed) {
+        return static_cast<bool>(parsed.load_buffer(utf8.data(), utf8.size(), kParseOptions, pugi::encoding_utf8));
+    });
 }
 
 ErrorCode ImportXMLFileInto(const XMLReference& parent, const IDFile& file) {
     if (!parent.IsValid() || !FileUtils::DoesFileExist(file) || FileUtils::IsDirectory(file)) return kFailure;
-    pugi::xml_document parsed;
-    if (!parsed.load_file(file.GetPath().c_str(), kParseOptions)) return kFailure;
-    return ImportParsedInto(parent, parsed);
+    std::string text;
+    const bool read = ReadXMLText(file, &text);
+    return ImportBelow(parent, read ? &text : nullptr, [&](pugi::xml_document& parsed) {
+        return static_cast<bool>(parsed.load_file(file.GetPath().c_str(), kParseOptions));
+    });
 }
 
 std::string ExportXMLString(const XMLReference& element) {

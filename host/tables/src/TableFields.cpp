@@ -2,11 +2,11 @@
 #include "TableFields.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 using namespace hostfile;
-using nlohmann::json;
 
 namespace tablemodel {
 
@@ -28,80 +28,103 @@ uint32 AttributeClass(const std::string& key) {
 }
 
 // One attribute value: [kind, value].
-bool ReadAttributeValue(FieldReader& r, const json& v, AttrValue& value) {
-    if (!v.is_array() || v.size() != 2 || !v[0].is_string()) return r.Fail();
-    const std::string kind = v[0].get<std::string>();
+bool ReadAttributeValue(FieldReader& r, JSONValue v, AttrValue& value) {
+    if (!v.IsArray() || v.GetSize() != 2 || !v.GetElement(0).IsString()) return r.Fail();
+    const std::string_view kind = v.GetElement(0).GetString();
     if (kind != "bool" && kind != "int" && kind != "real" && kind != "uid") {
         FieldReader::Scope s(r, size_t(0));
         return r.Fail();
     }
     FieldReader::Scope s(r, size_t(1));
     const size_t failures = r.CountFailures();
+    const JSONValue x = v.GetElement(1);
     if (kind == "bool")
-        value = AttrValue::Bool(r.Bool(v[1]));
+        value = AttrValue::Bool(r.Bool(x));
     else if (kind == "int")
-        value = AttrValue::Int32(r.Int(v[1]));
+        value = AttrValue::Int32(r.Int(x));
     else if (kind == "real")
-        value = AttrValue::Real(r.Real(v[1]));
+        value = AttrValue::Real(r.Real(x));
     else
-        value = AttrValue::MakeUID(UID(r.U32(v[1])));
+        value = AttrValue::MakeUID(UID(r.U32(x)));
     return r.CountFailures() == failures;
 }
 
-void ReadAttributeLists(FieldReader& r, const json& j, std::vector<AttributeBossList>& lists) {
-    ReadValues(r, j, lists,
-               [](FieldReader& rr, const json& e, AttributeBossList& list) { ReadAttributes(rr, e, list); });
+void ReadAttributeLists(FieldReader& r, JSONValue j, std::vector<AttributeBossList>& lists) {
+    ReadValues(r, j, lists, [](FieldReader& rr, JSONValue e, AttributeBossList& list) { ReadAttributes(rr, e, list); });
 }
 
-json WriteAttributeLists(const std::vector<AttributeBossList>& lists) {
-    json out = json::array();
-    for (const AttributeBossList& a : lists) out.push_back(WriteAttributes(a));
-    return out;
+void WriteAttributeLists(const std::vector<AttributeBossList>& lists, JSONSink& out) {
+    out.BeginArray();
+    for (const AttributeBossList& a : lists) WriteAttributes(a, out);
+    out.EndArray();
 }
 
 }  // namespace
 
-json WriteAttributes(const AttributeBossList& list) {
-    json out = json::object();
+void WriteAttributes(const AttributeBossList& list, JSONSink& out) {
+    // keyed by the classes' texts, in text order
+    std::vector<std::pair<std::string, const AttrValue*>> keyed;
     for (int32 i = 0; i < list.CountBosses(); ++i) {
         const ClassID cls = list.GetClassN(i);
         const AttrValue* v = list.FindValue(cls);
         if (!v) continue;
         switch (v->GetKind()) {
             case AttrValue::kBool:
-                out[Hex(cls.Get())] = json::array({"bool", v->GetBool() != 0});
-                break;
             case AttrValue::kInt16:
             case AttrValue::kInt32:
-                out[Hex(cls.Get())] = json::array({"int", v->GetInt()});
-                break;
             case AttrValue::kReal:
-                out[Hex(cls.Get())] = json::array({"real", v->GetReal()});
-                break;
             case AttrValue::kUID:
-                out[Hex(cls.Get())] = json::array({"uid", v->GetUID().Get()});
+                keyed.emplace_back(Hex(cls.Get()), v);
                 break;
             default:
                 break;
         }
     }
-    return out;
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    out.BeginObject();
+    for (const auto& e : keyed) {
+        out.Key(e.first);
+        const AttrValue* v = e.second;
+        out.BeginArray();
+        switch (v->GetKind()) {
+            case AttrValue::kBool:
+                out.String("bool");
+                out.Bool(v->GetBool() != 0);
+                break;
+            case AttrValue::kInt16:
+            case AttrValue::kInt32:
+                out.String("int");
+                out.Int(v->GetInt());
+                break;
+            case AttrValue::kReal:
+                out.String("real");
+                out.Real(v->GetReal());
+                break;
+            default:
+                out.String("uid");
+                out.Uint(v->GetUID().Get());
+                break;
+        }
+        out.EndArray();
+    }
+    out.EndObject();
 }
 
-void ReadAttributes(FieldReader& r, const json& j, AttributeBossList& list) {
-    if (!j.is_object()) {
+void ReadAttributes(FieldReader& r, JSONValue j, AttributeBossList& list) {
+    if (!j.IsObject()) {
         r.Fail();
         return;
     }
-    for (auto it = j.begin(); it != j.end() && r.IsOK(); ++it) {
-        FieldReader::Scope s(r, it.key());
-        const uint32 cls = AttributeClass(it.key());
+    for (size_t i = 0; i < j.GetSize() && r.IsOK(); ++i) {
+        const std::string_view key = j.GetKeyAt(i);
+        FieldReader::Scope s(r, key);
+        const uint32 cls = AttributeClass(std::string(key));
         if (cls == 0) {
             r.Fail();
             continue;
         }
         AttrValue value;
-        if (ReadAttributeValue(r, it.value(), value)) list.ApplyAttribute(ClassID(cls), value);
+        if (ReadAttributeValue(r, j.GetValueAt(i), value)) list.ApplyAttribute(ClassID(cls), value);
     }
 }
 

@@ -29,8 +29,8 @@ struct TableFileRec {
 
 // Attribute lists as {"0xB69F": ["int", 1], "0xB66E": ["real", 12], ...}:
 // numbers, flags and UIDs; values of other kinds are not kept.
-nlohmann::json WriteAttributes(const AttributeBossList& list);
-void ReadAttributes(hostfile::FieldReader& r, const nlohmann::json& value, AttributeBossList& list);
+void WriteAttributes(const AttributeBossList& list, hostfile::JSONSink& out);
+void ReadAttributes(hostfile::FieldReader& r, hostfile::JSONValue value, AttributeBossList& list);
 
 extern const hostfile::FieldTable<CellFileRec> kCellFields;
 extern const hostfile::FieldTable<TableRec> kTableFields;

@@ -82,7 +82,7 @@ namespace {
 
 using namespace tablemodel;
 
-json WriteTable(UID uid, const TableRec& t) {
+void WriteTable(UID uid, const TableRec& t, JSONSink& out) {
     TableFileRec rec;
     rec.uid = uid;
     rec.table = t;
@@ -92,7 +92,7 @@ json WriteTable(UID uid, const TableRec& t) {
             if (t.anchor[i] != static_cast<int32>(i)) continue;
             rec.cells.push_back(CellFileRec{r, c, t.rowSpan[i], t.colSpan[i], t.cellStory[i], t.cellStyle[i]});
         }
-    return WriteFields(kTableFileFields, rec);
+    WriteFields(kTableFileFields, rec, out);
 }
 
 // Largest grid a file may hold.
@@ -137,7 +137,7 @@ bool PlaceCells(FieldReader& r, IDataBase* db, const TablesDoc& data, const std:
 
 // One table of the section (the reader stands at its element); every
 // reference and the grid are checked.
-bool ReadTable(FieldReader& r, IDataBase* db, const json& o, TablesDoc* data) {
+bool ReadTable(FieldReader& r, IDataBase* db, JSONValue o, TablesDoc* data) {
     TableFileRec rec;
     ReadFields(r, kTableFileFields, o, rec);
     if (!r.IsOK()) return false;
@@ -197,9 +197,15 @@ public:
     void WriteSection(const UIDRef& document, DocumentSectionWriter& section) override {
         auto it = Registry().find(document.GetDataBase());
         if (it == Registry().end() || it->second.tables.empty()) return;
-        json tables = json::array();
-        for (UID uid : it->second.order) tables.push_back(WriteTable(uid, it->second.tables[uid.Get()]));
-        section.value = json{{"version", 1}, {"tables", tables}};
+        JSONSink& out = section.Section();
+        out.BeginObject();
+        out.Key("tables");
+        out.BeginArray();
+        for (UID uid : it->second.order) WriteTable(uid, it->second.tables[uid.Get()], out);
+        out.EndArray();
+        out.Key("version");
+        out.Int(1);
+        out.EndObject();
     }
 
     // Read strictly: any value that fails its check refuses the file, and
@@ -207,10 +213,10 @@ public:
     bool ReadSection(const UIDRef& document, const DocumentSectionReader& section) override {
         IDataBase* db = document.GetDataBase();
         FieldReader& r = section.reader;
-        if (!db || !section.value.is_object()) return r.Fail();
+        if (!db || !section.value.IsObject()) return r.Fail();
         if (r.Int(section.value, "version") != 1) return r.FailMember("version");
         TablesDoc data;
-        r.Elements(section.value, "tables", [&](size_t, const json& t) { ReadTable(r, db, t, &data); });
+        r.Elements(section.value, "tables", [&](size_t, JSONValue t) { ReadTable(r, db, t, &data); });
         if (!r.IsOK()) return false;
         size_t objects = 0;
         for (UID u : db->GetUIDs())

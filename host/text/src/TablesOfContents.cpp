@@ -210,27 +210,42 @@ public:
         auto it = Registry().find(document.GetDataBase());
         if (it == Registry().end() || (it->second.styles.empty() && it->second.records.empty())) return;
         const TOCDoc& t = it->second;
-        json styles = json::array();
-        for (UID s : t.styles) {
-            json j = WriteFields(kStyleFields, t.styleRecs.at(s.Get()));
-            j["uid"] = s.Get();
-            styles.push_back(j);
+        JSONSink& out = section.Section();
+        out.BeginObject();
+        out.Key("records");
+        out.BeginArray();
+        for (const auto& r : t.records) {
+            out.BeginObject();
+            out.Key("story");
+            out.Uint(r.first);
+            out.Key("styles");
+            WriteIds(r.second, out);
+            out.EndObject();
         }
-        json records = json::array();
-        for (const auto& r : t.records) records.push_back(json{{"story", r.first}, {"styles", WriteIds(r.second)}});
-        section.value = json{{"version", 1}, {"styles", styles}, {"records", records}};
+        out.EndArray();
+        out.Key("styles");
+        out.BeginArray();
+        for (UID s : t.styles) {
+            const uint32 uid = s.Get();
+            WriteFieldsWith(kStyleFields, t.styleRecs.at(uid), out,
+                            {MoreMember{"uid", [uid](JSONSink& o) { o.Uint(uid); }}});
+        }
+        out.EndArray();
+        out.Key("version");
+        out.Int(1);
+        out.EndObject();
     }
 
     // Every style object has its style, every record a story; a record's
     // style is a style of the section or none (0).
     bool ReadSection(const UIDRef& document, const DocumentSectionReader& section) override {
         IDataBase* db = document.GetDataBase();
-        const json& j = section.value;
+        const JSONValue j = section.value;
         FieldReader& r = section.reader;
-        if (!db || !j.is_object()) return r.Fail();
+        if (!db || !j.IsObject()) return r.Fail();
         if (r.Int(j, "version") != 1) return r.FailMember("version");
         TOCDoc t;
-        r.Elements(j, "styles", [&](size_t, const json& s) {
+        r.Elements(j, "styles", [&](size_t, JSONValue s) {
             TOCStyleInfo info;
             ReadFields(r, kStyleFields, s, info);
             const UID uid(r.U32(s, "uid"));
@@ -249,7 +264,7 @@ public:
         if (!r.IsOK()) return false;
         for (UID u : db->GetUIDs())
             if (db->GetClass(u) == kTOCStyleBoss && !t.styleRecs.count(u.Get())) return r.FailMember("styles");
-        r.Elements(j, "records", [&](size_t, const json& record) {
+        r.Elements(j, "records", [&](size_t, JSONValue record) {
             const UID story(r.U32(record, "story"));
             if (r.IsOK() && !HostStories::IsStory(UIDRef(db, story))) {
                 r.FailMember("story");
@@ -438,7 +453,7 @@ json DumpTablesOfContents(const UIDRef& document) {
         TOCStyleInfo info;
         HostTablesOfContents::GetStyle(UIDRef(document.GetDataBase(), HostTablesOfContents::GetNthStyle(document, i)),
                                        &info);
-        styles.push_back(WriteFields(kStyleFields, info));
+        styles.push_back(JsonOf([&](JSONSink& out) { WriteFields(kStyleFields, info, out); }));
     }
     json stories = json::array();
     for (int32 i = 0; i < HostStories::CountStories(document); ++i) {

@@ -360,7 +360,7 @@ public:
     }
 
     void WriteSection(const UIDRef& document, DocumentSectionWriter& section) override {
-        if (TextDoc* t = DocOf(document)) section.value = WriteDoc(t, section.base);
+        if (TextDoc* t = DocOf(document)) WriteDoc(t, section.Section(), section.base);
     }
 
     bool ReadSection(const UIDRef& document, const DocumentSectionReader& section) override {

@@ -257,16 +257,16 @@ void ReplaceStyleUses(TextDoc* t, UID gone, UID replacement);
 // field tables; a failure names its key path through the reader.
 // Written against a base document, `base` is the base's section: the
 // styles, when they are just the base's, are given as SameAsBase().
-nlohmann::json WriteDoc(TextDoc* t, const nlohmann::json* base = nullptr);
-bool ReadDoc(TextDoc* t, const nlohmann::json& section, hostfile::FieldReader& reader);
+void WriteDoc(TextDoc* t, hostfile::JSONSink& out, hostfile::JSONValue base = hostfile::JSONValue());
+bool ReadDoc(TextDoc* t, hostfile::JSONValue section, hostfile::FieldReader& reader);
 // The field tables the dump shares: a style's description (the dump shows
 // its name) and a variable (its name and text).
 extern const hostfile::FieldTable<StyleInfo> kStyleInfoFields;
 extern const hostfile::FieldTable<VariableData> kVariableFields;
-nlohmann::json ValueToTyped(const AttrValue& v);
-bool ValueFromTyped(const nlohmann::json& j, AttrValue* v);
-nlohmann::json ListToTyped(const AttributeBossList& list);
-bool ListFromTyped(const nlohmann::json& j, AttributeBossList* list);
+void ValueToTyped(const AttrValue& v, hostfile::JSONSink& out);
+bool ValueFromTyped(hostfile::JSONValue j, AttrValue* v);
+void ListToTyped(const AttributeBossList& list, hostfile::JSONSink& out);
+bool ListFromTyped(hostfile::JSONValue j, AttributeBossList* list);
 
 std::string Hex(uint32 value);  // "0x1B03"
 }  // namespace textmodel

@@ -44,25 +44,32 @@ const char* KindName(AttrValue::Kind k) {
     }
 }
 
-// Runs of formatting sets: [{length, style, attrs}], consecutive equal sets joined.
-json SetRuns(const std::vector<uint32>& idx, const std::vector<FmtSet>& sets) {
-    json out = json::array();
+// Runs of formatting sets: [{attrs, length, style}], consecutive equal sets joined.
+void WriteSetRuns(const std::vector<uint32>& idx, const std::vector<FmtSet>& sets, JSONSink& out) {
+    out.BeginArray();
     for (size_t i = 0; i < idx.size();) {
         size_t j = i;
-        while (j < idx.size() && sets[idx[j]] == sets[idx[i]]) ++j;
+        while (j < idx.size() && (idx[j] == idx[i] || sets[idx[j]] == sets[idx[i]])) ++j;
         const FmtSet& f = sets[idx[i]];
-        out.push_back(json{{"length", j - i}, {"style", f.style.Get()}, {"attrs", ListToTyped(f.overrides)}});
+        out.BeginObject();
+        out.Key("attrs");
+        ListToTyped(f.overrides, out);
+        out.Key("length");
+        out.Uint(j - i);
+        out.Key("style");
+        out.Uint(f.style.Get());
+        out.EndObject();
         i = j;
     }
-    return out;
+    out.EndArray();
 }
 
 // The runs of the story's member `key` over its `length` characters.
-bool ReadSetRuns(FieldReader& r, const json& story, const char* key, size_t length, std::vector<uint32>* idx,
+bool ReadSetRuns(FieldReader& r, JSONValue story, const char* key, size_t length, std::vector<uint32>* idx,
                  std::vector<FmtSet>* sets, const std::function<bool(UID)>& styleOK) {
     idx->clear();
     sets->clear();
-    r.Elements(story, key, [&](size_t, const json& run) {
+    r.Elements(story, key, [&](size_t, JSONValue run) {
         const uint32 n = r.U32(run, "length");
         FmtSet f;
         f.style = UID(r.U32(run, "style"));
@@ -88,74 +95,88 @@ bool ReadSetRuns(FieldReader& r, const json& story, const char* key, size_t leng
 
 }  // namespace
 
-json ValueToTyped(const AttrValue& v) {
-    json value;
+void ValueToTyped(const AttrValue& v, JSONSink& out) {
+    out.BeginArray();
+    out.String(KindName(v.GetKind()));
     switch (v.GetKind()) {
         case AttrValue::kBool:
-            value = v.GetBool() != 0;
+            out.Bool(v.GetBool() != 0);
             break;
         case AttrValue::kInt16:
         case AttrValue::kInt32:
-            value = v.GetInt();
+            out.Int(v.GetInt());
             break;
         case AttrValue::kReal:
-            value = v.GetReal();
+            out.Real(v.GetReal());
             break;
         case AttrValue::kUID:
-            value = v.GetUID().Get();
+            out.Uint(v.GetUID().Get());
             break;
         case AttrValue::kString:
-            value = S(v.GetString());
+            out.String(S(v.GetString()));
             break;
         case AttrValue::kClass:
-            value = v.GetClass().Get();
+            out.Uint(v.GetClass().Get());
             break;
         case AttrValue::kStrokeType:
-            value = json::array({v.GetStrokeType().cls.Get(), v.GetStrokeType().uid.Get()});
+            out.BeginArray();
+            out.Uint(v.GetStrokeType().cls.Get());
+            out.Uint(v.GetStrokeType().uid.Get());
+            out.EndArray();
             break;
         case AttrValue::kTabs:
-            value = json::array();
-            for (const TabStop& t : v.GetTabs())
-                value.push_back(json::array({t.position, t.alignment, t.alignToChar, S(t.leader)}));
+            out.BeginArray();
+            for (const TabStop& t : v.GetTabs()) {
+                out.BeginArray();
+                out.Real(t.position);
+                out.Int(t.alignment);
+                out.Uint(t.alignToChar);
+                out.String(S(t.leader));
+                out.EndArray();
+            }
+            out.EndArray();
             break;
         default:
+            out.Null();
             break;
     }
-    return json::array({KindName(v.GetKind()), value});
+    out.EndArray();
 }
 
-bool ValueFromTyped(const json& j, AttrValue* v) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_string()) return false;
-    std::string kind = j[0].get<std::string>();
-    const json& x = j[1];
-    if (kind == "bool" && x.is_boolean())
-        *v = AttrValue::Bool(x.get<bool>());
-    else if (kind == "int16" && x.is_number_integer())
-        *v = AttrValue::Int16(static_cast<int16>(x.get<int64_t>()));
-    else if (kind == "int32" && x.is_number_integer())
-        *v = AttrValue::Int32(static_cast<int32>(x.get<int64_t>()));
-    else if (kind == "real" && x.is_number())
-        *v = AttrValue::Real(x.get<double>());
-    else if (kind == "uid" && x.is_number_unsigned())
-        *v = AttrValue::MakeUID(UID(x.get<uint32>()));
-    else if (kind == "string" && x.is_string())
-        *v = AttrValue::String(PMString(x.get<std::string>()));
-    else if (kind == "class" && x.is_number_unsigned())
-        *v = AttrValue::Class(ClassID(x.get<uint32>()));
-    else if (kind == "stroke" && x.is_array() && x.size() == 2 && x[0].is_number_unsigned() &&
-             x[1].is_number_unsigned())
-        *v = AttrValue::Stroke(StrokeTypeID{ClassID(x[0].get<uint32>()), UID(x[1].get<uint32>())});
-    else if (kind == "tabs" && x.is_array()) {
+bool ValueFromTyped(JSONValue j, AttrValue* v) {
+    if (!j.IsArray() || j.GetSize() != 2 || !j.GetElement(0).IsString()) return false;
+    const std::string_view kind = j.GetElement(0).GetString();
+    const JSONValue x = j.GetElement(1);
+    if (kind == "bool" && x.IsBoolean())
+        *v = AttrValue::Bool(x.GetBool());
+    else if (kind == "int16" && x.IsInteger())
+        *v = AttrValue::Int16(static_cast<int16>(x.GetInt64()));
+    else if (kind == "int32" && x.IsInteger())
+        *v = AttrValue::Int32(static_cast<int32>(x.GetInt64()));
+    else if (kind == "real" && x.IsNumber())
+        *v = AttrValue::Real(x.GetDouble());
+    else if (kind == "uid" && x.IsUnsigned())
+        *v = AttrValue::MakeUID(UID(static_cast<uint32>(x.GetUint64())));
+    else if (kind == "string" && x.IsString())
+        *v = AttrValue::String(PMString(std::string(x.GetString())));
+    else if (kind == "class" && x.IsUnsigned())
+        *v = AttrValue::Class(ClassID(static_cast<uint32>(x.GetUint64())));
+    else if (kind == "stroke" && x.IsArray() && x.GetSize() == 2 && x.GetElement(0).IsUnsigned() &&
+             x.GetElement(1).IsUnsigned())
+        *v = AttrValue::Stroke(StrokeTypeID{ClassID(static_cast<uint32>(x.GetElement(0).GetUint64())),
+                                            UID(static_cast<uint32>(x.GetElement(1).GetUint64()))});
+    else if (kind == "tabs" && x.IsArray()) {
         TabStopTable tabs;
-        for (const json& t : x) {
-            if (!t.is_array() || t.size() != 4 || !t[0].is_number() || !t[1].is_number_integer() ||
-                !t[2].is_number_unsigned() || !t[3].is_string())
+        for (size_t i = 0; i < x.GetSize(); ++i) {
+            const JSONValue t = x.GetElement(i);
+            if (!t.IsArray() || t.GetSize() != 4 || !t.GetElement(0).IsNumber() || !t.GetElement(1).IsInteger() ||
+                !t.GetElement(2).IsUnsigned() || !t.GetElement(3).IsString())
                 return false;
             TabStop stop;
-            stop.position = t[0].get<double>();
-            stop.alignment = t[1].get<int32>();
-            stop.alignToChar = t[2].get<uint32>();
-            stop.leader = PMString(t[3].get<std::string>());
+            stop.position = t.GetElement(0).GetDouble();
+            stop.alignment = static_cast<int32>(t.GetElement(1).GetInt64());
+            stop.alignToChar = static_cast<uint32>(t.GetElement(2).GetUint64());
+            stop.leader = PMString(std::string(t.GetElement(3).GetString()));
             tabs.Insert(stop);
         }
         *v = AttrValue::Tabs(tabs);
@@ -164,111 +185,104 @@ bool ValueFromTyped(const json& j, AttrValue* v) {
     return true;
 }
 
-namespace {
-
-json MakeTyped(const AttributeBossList& list) {
-    json out = json::object();
-    for (int32 i = 0; i < list.CountBosses(); ++i) {
-        ClassID cls = list.GetClassN(i);
-        out[Hex(cls.Get())] = ValueToTyped(*list.FindValue(cls));
+void ListToTyped(const AttributeBossList& list, JSONSink& out) {
+    // keyed by the classes' texts, in text order ("0x1A401" before "0x1B01")
+    thread_local std::vector<std::pair<std::string, int32>> keys;
+    keys.clear();
+    for (int32 i = 0; i < list.CountBosses(); ++i) keys.emplace_back(Hex(list.GetClassN(i).Get()), i);
+    std::sort(keys.begin(), keys.end());
+    out.BeginObject();
+    for (const auto& k : keys) {
+        out.Key(k.first);
+        ValueToTyped(*list.FindValue(list.GetClassN(k.second)), out);
     }
-    return out;
+    out.EndObject();
 }
 
-// The typed form of the lists written last. Copies of a list share its
-// values until one of them changes, and the one that changes copies them
-// first; each entry keeps a copy of its list, so the values it was made of
-// stay as they are while it lives. An entry is found by the address of its
-// first value: only a list that shares those very values has it. (The
-// styles of new documents share their lists, and every document file
-// writes them.) Per thread; emptied when full.
-class TypedLists {
-public:
-    json Of(const AttributeBossList& list) {
-        if (list.CountBosses() == 0) return json::object();
-        const void* first = list.FindValue(list.GetClassN(0));
-        auto it = fKept.find(first);
-        if (it != fKept.end()) return it->second.typed;
-        if (fKept.size() >= kMost) fKept.clear();
-        return fKept.emplace(first, Kept{list, MakeTyped(list)}).first->second.typed;
-    }
-
-private:
-    static constexpr size_t kMost = 512;
-    struct Kept {
-        AttributeBossList list;  // holds the values
-        json typed;
-    };
-    std::unordered_map<const void*, Kept> fKept;
-};
-
-}  // namespace
-
-json ListToTyped(const AttributeBossList& list) {
-    thread_local TypedLists kept;
-    return kept.Of(list);
-}
-
-bool ListFromTyped(const json& j, AttributeBossList* list) {
-    if (!j.is_object()) return false;
+bool ListFromTyped(JSONValue j, AttributeBossList* list) {
+    if (!j.IsObject()) return false;
     list->ClearAll();
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const std::string& key = it.key();
+    for (size_t i = 0; i < j.GetSize(); ++i) {
+        const std::string key(j.GetKeyAt(i));
         char* end = nil;
         unsigned long cls = std::strtoul(key.c_str(), &end, 16);
         AttrValue v;
         if (key.size() < 3 || key.compare(0, 2, "0x") != 0 || !end || *end != 0 || cls == 0 || cls > 0xFFFFFFFFul ||
-            !ValueFromTyped(it.value(), &v))
+            !ValueFromTyped(j.GetValueAt(i), &v))
             return false;
         list->ApplyAttribute(ClassID(static_cast<uint32>(cls)), v);
     }
     return true;
 }
 
-json WriteHyperlinks(TextDoc* t);
+void WriteHyperlinks(TextDoc* t, JSONSink& out);
 
 // ---------------------------------------------------------------- fields
 
 namespace {
 
-json WriteExportTags(const std::map<std::string, PMString>& tags) {
-    json out = json::object();
-    for (const auto& e : tags) out[e.first] = S(e.second);
-    return out;
+void WriteExportTags(const std::map<std::string, PMString>& tags, JSONSink& out) {
+    out.BeginObject(tags.count("$value") > 0 || tags.count("$length") > 0);
+    for (const auto& e : tags) {
+        out.Key(e.first);
+        out.String(S(e.second));
+    }
+    out.EndObject();
 }
 
-void ReadExportTags(FieldReader& r, const json& j, std::map<std::string, PMString>& tags) {
-    if (!j.is_object()) {
+bool IsSameExportTags(const std::map<std::string, PMString>& a, const std::map<std::string, PMString>& b) {
+    if (a.empty() || b.empty()) return a.empty() && b.empty();
+    return TextOf([&](JSONSink& out) { WriteExportTags(a, out); }) ==
+           TextOf([&](JSONSink& out) { WriteExportTags(b, out); });
+}
+
+void ReadExportTags(FieldReader& r, JSONValue j, std::map<std::string, PMString>& tags) {
+    if (!j.IsObject()) {
         r.Fail();
         return;
     }
-    for (auto it = j.begin(); it != j.end() && r.IsOK(); ++it) {
-        FieldReader::Scope s(r, it.key());
-        tags[it.key()] = r.Str(it.value());
+    for (size_t i = 0; i < j.GetSize() && r.IsOK(); ++i) {
+        const std::string_view key = j.GetKeyAt(i);
+        FieldReader::Scope s(r, key);
+        tags[std::string(key)] = r.Str(j.GetValueAt(i));
     }
 }
 
-void ReadAttributes(FieldReader& r, const json& j, AttributeBossList& list) {
+// Attribute lists that differ are written differently; an empty list as {}.
+bool IsSameAttributes(const AttributeBossList& a, const AttributeBossList& b) {
+    if (a.CountBosses() == 0 || b.CountBosses() == 0) return a.CountBosses() == b.CountBosses();
+    if (a == b) return true;
+    return TextOf([&](JSONSink& out) { ListToTyped(a, out); }) == TextOf([&](JSONSink& out) { ListToTyped(b, out); });
+}
+
+void ReadAttributes(FieldReader& r, JSONValue j, AttributeBossList& list) {
     if (!ListFromTyped(j, &list)) r.Fail();
 }
 
 // A hyperlink's settings: [visible, highlight, borderWidth, borderStyle,
 // borderColor, hidden, sharedDestination].
-json WriteLinkSettings(const HyperlinkSettings& k) {
-    return json::array(
-        {k.visible, k.highlight, k.borderWidth, k.borderStyle, k.borderColor.Get(), k.hidden, k.sharedDestination});
+void WriteLinkSettings(const HyperlinkSettings& k, JSONSink& out) {
+    out.BeginArray();
+    out.Int(k.visible);
+    out.Int(k.highlight);
+    out.Int(k.borderWidth);
+    out.Int(k.borderStyle);
+    out.Uint(k.borderColor.Get());
+    out.Int(k.hidden);
+    out.Int(k.sharedDestination);
+    out.EndArray();
 }
 
-void ReadLinkSettings(FieldReader& r, const json& k, HyperlinkSettings& s) {
-    if (!k.is_array() || k.size() != 7) {
+void ReadLinkSettings(FieldReader& r, JSONValue k, HyperlinkSettings& s) {
+    if (!k.IsArray() || k.GetSize() != 7) {
         r.Fail();
         return;
     }
     int32 v[7] = {0, 0, 0, 0, 0, 0, 0};
     for (size_t i = 0; i < 7; ++i) {
         FieldReader::Scope e(r, i);
-        if (!k[i].is_number_integer()) r.Fail();
-        if (r.IsOK()) v[i] = k[i].get<int32>();
+        if (!k.GetElement(i).IsInteger()) r.Fail();
+        if (r.IsOK()) v[i] = static_cast<int32>(k.GetElement(i).GetInt64());
     }
     s = HyperlinkSettings{v[0], v[1], v[2], v[3], UID(static_cast<uint32>(v[4])), v[5], v[6]};
 }
@@ -302,8 +316,12 @@ const FieldTable<StyleInfo> kStyleInfoFields = {
 const FieldTable<StyleData> kStyleFields = {
     Int("kind", &StyleData::kind),
     Inline(&StyleData::info, kStyleInfoFields),
-    Value("attrs", &StyleData::attrs, &ListToTyped, &ReadAttributes),
-    Value("exportTags", &StyleData::exportTags, &WriteExportTags, &ReadExportTags),
+    Value("attrs", &StyleData::attrs, &ListToTyped, &ReadAttributes, std::function<json(const AttributeBossList&)>(),
+          std::function<bool(const AttributeBossList&, const AttributeBossList&)>(&IsSameAttributes)),
+    Value("exportTags", &StyleData::exportTags, &WriteExportTags, &ReadExportTags,
+          std::function<json(const std::map<std::string, PMString>&)>(),
+          std::function<bool(const std::map<std::string, PMString>&, const std::map<std::string, PMString>&)>(
+              &IsSameExportTags)),
 };
 
 const FieldTable<VariableData> kVariableFields = {
@@ -333,8 +351,9 @@ const FieldTable<OwnedItem> kOwnedFields = {
 
 const FieldTable<StoryData> kStoryFields = {
     Value(
-        "text", &StoryData::text, [](const std::u32string& text) { return json(HostUnicode::EncodeUTF8(text)); },
-        [](FieldReader& r, const json& j, std::u32string& text) {
+        "text", &StoryData::text,
+        [](const std::u32string& text, JSONSink& out) { out.String(HostUnicode::EncodeUTF8(text)); },
+        [](FieldReader& r, JSONValue j, std::u32string& text) {
             // a story ends with its last paragraph's return
             if (!HostUnicode::DecodeUTF8(r.Text(j), text) || text.empty() || text.back() != TextChars::kParagraphEnd)
                 r.Fail();
@@ -365,12 +384,12 @@ const FieldTable<HyperlinkData> kHyperlinkFields = {
     Bool("defaultAppearance", &HyperlinkData::defaultAppearance),
 };
 
-// A record of a list: its fields and its "uid".
+// A record of a list: its fields and its "uid" (and more members).
 template <class Rec>
-json WithUID(const FieldTable<Rec>& table, const Rec& rec, uint32 uid) {
-    json o = WriteFields(table, rec);
-    o["uid"] = uid;
-    return o;
+void WriteWithUID(const FieldTable<Rec>& table, const Rec& rec, uint32 uid, JSONSink& out,
+                  std::vector<MoreMember> more = {}) {
+    more.push_back(MoreMember{"uid", [uid](JSONSink& o) { o.Uint(uid); }});
+    WriteFieldsWith(table, rec, out, std::move(more));
 }
 
 bool IsSameInfo(const StyleInfo& a, const StyleInfo& b) {
@@ -399,13 +418,14 @@ std::vector<std::pair<uint32, const StyleData*>> StylesInOrder(TextDoc* t) {
 // the comparison mostly compares addresses). Per thread.
 class StylesAsBase {
 public:
-    bool Holds(const json* base, const std::vector<std::pair<uint32, const StyleData*>>& order) const {
-        if (base != fBase || DefaultsLeftOut::IsOn() != fLeftOut || order.size() != fStyles.size()) return false;
+    bool Holds(const JSONValue& base, const std::vector<std::pair<uint32, const StyleData*>>& order) const {
+        if (!base.IsSameNode(fBase) || DefaultsLeftOut::IsOn() != fLeftOut || order.size() != fStyles.size())
+            return false;
         for (size_t i = 0; i < order.size(); ++i)
             if (order[i].first != fStyles[i].first || !IsSameStyle(*order[i].second, fStyles[i].second)) return false;
         return true;
     }
-    void Keep(const json* base, const std::vector<std::pair<uint32, const StyleData*>>& order) {
+    void Keep(const JSONValue& base, const std::vector<std::pair<uint32, const StyleData*>>& order) {
         fBase = base;
         fLeftOut = DefaultsLeftOut::IsOn();
         fStyles.clear();
@@ -413,90 +433,143 @@ public:
     }
 
 private:
-    const json* fBase = nullptr;
+    JSONValue fBase;
     bool fLeftOut = false;
     std::vector<std::pair<uint32, StyleData>> fStyles;
 };
 
+// Gives every event to two sinks.
+class BothSinks : public JSONSink {
+public:
+    BothSinks(JSONSink& a, JSONSink& b) : fA(a), fB(b) {}
+    void Null() override { fA.Null(), fB.Null(); }
+    void Bool(bool v) override { fA.Bool(v), fB.Bool(v); }
+    void Int(int64_t v) override { fA.Int(v), fB.Int(v); }
+    void Uint(uint64_t v) override { fA.Uint(v), fB.Uint(v); }
+    void Real(double v) override { fA.Real(v), fB.Real(v); }
+    void String(std::string_view v) override { fA.String(v), fB.String(v); }
+    void BeginArray() override { fA.BeginArray(), fB.BeginArray(); }
+    void EndArray() override { fA.EndArray(), fB.EndArray(); }
+    void BeginObject(bool patchKeys) override { fA.BeginObject(patchKeys), fB.BeginObject(patchKeys); }
+    void Key(std::string_view key) override { fA.Key(key), fB.Key(key); }
+    void EndObject() override { fA.EndObject(), fB.EndObject(); }
+
+private:
+    JSONSink& fA;
+    JSONSink& fB;
+};
+
 // The "styles" member; SameAsBase() when it is just the base's.
-json WriteStyles(TextDoc* t, const json* base) {
+void WriteStyles(TextDoc* t, JSONSink& out, JSONValue base) {
     const std::vector<std::pair<uint32, const StyleData*>> order = StylesInOrder(t);
     thread_local StylesAsBase asBase;
-    if (base && asBase.Holds(base, order)) return docmodel::SameAsBase();
-    json styles = json::array();
-    for (const auto& e : order) styles.push_back(WithUID(kStyleFields, *e.second, e.first));
-    json patch;
-    if (base && !docmodel::MakePatch(*base, styles, &patch)) asBase.Keep(base, order);
-    return styles;
+    if (base.Exists() && asBase.Holds(base, order)) {
+        out.SameAsBase();
+        return;
+    }
+    auto write = [&](JSONSink& sink) {
+        sink.BeginArray();
+        for (const auto& e : order) WriteWithUID(kStyleFields, *e.second, e.first, sink);
+        sink.EndArray();
+    };
+    if (!base.Exists()) {
+        write(out);
+        return;
+    }
+    // the text beside, to tell whether the styles are just the base's
+    std::string text;
+    JSONWriter plain(&text);
+    BothSinks both(out, plain);
+    write(both);
+    if (text == base.GetText()) asBase.Keep(base, order);
+}
+
+// Fonts and languages: [{name, uid}].
+void WriteNamed(const std::vector<UID>& list, std::map<uint32, PMString>& names, JSONSink& out) {
+    out.BeginArray();
+    for (UID u : list) {
+        out.BeginObject();
+        out.Key("name");
+        out.String(S(names[u.Get()]));
+        out.Key("uid");
+        out.Uint(u.Get());
+        out.EndObject();
+    }
+    out.EndArray();
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------- writing
 
-json WriteDoc(TextDoc* t, const json* base) {
-    json j;
-    j["version"] = 1;
-    const char* kinds[] = {"character", "paragraph", "table", "cell", "object"};
-    json defaults = json::object();
-    for (int k = 0; k < 5; ++k) defaults[kinds[k]] = t->defaults[k].Get();
-    j["defaults"] = std::move(defaults);
-    const json* baseStyles = nullptr;
-    if (base && base->is_object()) {
-        auto in = base->find("styles");
-        if (in != base->end()) baseStyles = &*in;
+void WriteDoc(TextDoc* t, JSONSink& out, JSONValue base) {
+    out.BeginObject();
+    out.Key("defaults");
+    out.BeginObject();
+    const char* kinds[] = {"cell", "character", "object", "paragraph", "table"};
+    const int index[] = {3, 0, 4, 1, 2};
+    for (int k = 0; k < 5; ++k) {
+        out.Key(kinds[k]);
+        out.Uint(t->defaults[index[k]].Get());
     }
-    j["styles"] = WriteStyles(t, baseStyles);
-    auto named = [](const std::vector<UID>& list, std::map<uint32, PMString>& names) {
-        json out = json::array();
-        for (UID u : list) out.push_back(json{{"uid", u.Get()}, {"name", S(names[u.Get()])}});
-        return out;
-    };
-    j["fonts"] = named(t->families, t->familyNames);
-    j["languages"] = named(t->languages, t->languageNames);
-    json vars = json::array();
-    for (UID u : t->variables) vars.push_back(WithUID(kVariableFields, t->variableRecs[u.Get()], u.Get()));
-    j["variables"] = std::move(vars);
-    json stories = json::array();
+    out.EndObject();
+    out.Key("fonts");
+    WriteNamed(t->families, t->familyNames, out);
+    out.Key("hyperlinks");
+    WriteHyperlinks(t, out);
+    out.Key("inlines");
+    out.BeginArray();
+    for (const auto& e : t->inlines) WriteWithUID(kInlineFields, e.second, e.first, out);
+    out.EndArray();
+    out.Key("instances");
+    out.BeginArray();
+    for (const auto& e : t->instances) WriteWithUID(kInstanceFields, e.second, e.first, out);
+    out.EndArray();
+    out.Key("languages");
+    WriteNamed(t->languages, t->languageNames, out);
+    out.Key("stories");
+    out.BeginArray();
     for (const auto& e : t->stories) {
         if (!t->db->IsValidUID(UID(e.first))) continue;
-        json story = WithUID(kStoryFields, e.second, e.first);
-        story["paragraphs"] = SetRuns(e.second.para, e.second.paraSets);
-        story["runs"] = SetRuns(e.second.chars, e.second.charSets);
-        stories.push_back(std::move(story));
+        const StoryData& story = e.second;
+        WriteWithUID(kStoryFields, story, e.first, out,
+                     {MoreMember{"paragraphs", [&](JSONSink& o) { WriteSetRuns(story.para, story.paraSets, o); }},
+                      MoreMember{"runs", [&](JSONSink& o) { WriteSetRuns(story.chars, story.charSets, o); }}});
     }
-    j["stories"] = std::move(stories);
-    json inlines = json::array();
-    for (const auto& e : t->inlines) inlines.push_back(WithUID(kInlineFields, e.second, e.first));
-    j["inlines"] = std::move(inlines);
-    json instances = json::array();
-    for (const auto& e : t->instances) instances.push_back(WithUID(kInstanceFields, e.second, e.first));
-    j["instances"] = std::move(instances);
-    j["hyperlinks"] = WriteHyperlinks(t);
-    return j;
+    out.EndArray();
+    out.Key("styles");
+    WriteStyles(t, out, base.GetMember("styles"));
+    out.Key("variables");
+    out.BeginArray();
+    for (UID u : t->variables) WriteWithUID(kVariableFields, t->variableRecs[u.Get()], u.Get(), out);
+    out.EndArray();
+    out.Key("version");
+    out.Int(1);
+    out.EndObject();
 }
 
 // Hyperlinks: sources (with their story ranges), destinations, hyperlinks.
-json WriteHyperlinks(TextDoc* t) {
-    json sources = json::array();
+void WriteHyperlinks(TextDoc* t, JSONSink& out) {
+    out.BeginObject();
+    out.Key("destinations");
+    out.BeginArray();
+    for (UID u : t->destinationOrder) WriteWithUID(kDestinationFields, t->destinations[u.Get()], u.Get(), out);
+    out.EndArray();
+    out.Key("links");
+    out.BeginArray();
+    for (UID u : t->hyperlinkOrder) WriteWithUID(kHyperlinkFields, t->hyperlinks[u.Get()], u.Get(), out);
+    out.EndArray();
+    out.Key("sources");
+    out.BeginArray();
     for (UID u : t->sourceOrder) {
         int32 start = -1, length = 0;
         HostHyperlinks::GetTextSourceRange(UIDRef(t->db, u), nil, &start, &length);
-        json source = WithUID(kSourceFields, t->sources[u.Get()], u.Get());
-        source["start"] = start;
-        source["length"] = length;
-        sources.push_back(std::move(source));
+        WriteWithUID(kSourceFields, t->sources[u.Get()], u.Get(), out,
+                     {MoreMember{"length", [&](JSONSink& o) { o.Int(length); }},
+                      MoreMember{"start", [&](JSONSink& o) { o.Int(start); }}});
     }
-    json destinations = json::array();
-    for (UID u : t->destinationOrder)
-        destinations.push_back(WithUID(kDestinationFields, t->destinations[u.Get()], u.Get()));
-    json links = json::array();
-    for (UID u : t->hyperlinkOrder) links.push_back(WithUID(kHyperlinkFields, t->hyperlinks[u.Get()], u.Get()));
-    json out = json::object();
-    out["sources"] = std::move(sources);
-    out["destinations"] = std::move(destinations);
-    out["links"] = std::move(links);
-    return out;
+    out.EndArray();
+    out.EndObject();
 }
 
 // ---------------------------------------------------------------- reading
@@ -513,8 +586,8 @@ bool OwnedByModule(ClassID cls) {
 // take(uid, record, object) for each in the record's scope; take fails the
 // reader for a record that does not fit.
 template <class Rec, class F>
-void ReadEach(FieldReader& r, const json& j, const char* key, const FieldTable<Rec>& table, F take) {
-    r.Elements(j, key, [&](size_t, const json& o) {
+void ReadEach(FieldReader& r, JSONValue j, const char* key, const FieldTable<Rec>& table, F take) {
+    r.Elements(j, key, [&](size_t, JSONValue o) {
         const UID uid(r.U32(o, "uid"));
         Rec rec;
         ReadFields(r, table, o, rec);
@@ -523,14 +596,14 @@ void ReadEach(FieldReader& r, const json& j, const char* key, const FieldTable<R
 }
 
 // Files written before hyperlinks were kept have no "hyperlinks" entry.
-void ReadHyperlinks(TextDoc* t, const json& j, FieldReader& r) {
-    if (!j.is_object() || !j.contains("hyperlinks")) return;
+void ReadHyperlinks(TextDoc* t, JSONValue j, FieldReader& r) {
+    if (!j.IsObject() || !j.HasMember("hyperlinks")) return;
     FieldReader::Scope inHyperlinks(r, "hyperlinks");
-    const json& h = r.Here(j, "hyperlinks");
+    const JSONValue h = r.Here(j, "hyperlinks");
     auto is = [&](UID uid, ClassID cls) {
         return uid.IsValid() && t->db->IsValidUID(uid) && t->db->GetClass(uid) == cls;
     };
-    ReadEach(r, h, "sources", kSourceFields, [&](UID uid, const SourceData& d, const json& o) {
+    ReadEach(r, h, "sources", kSourceFields, [&](UID uid, const SourceData& d, JSONValue o) {
         const int32 start = r.Int(o, "start"), length = r.Int(o, "length");
         if (!r.IsOK()) return;
         if (!is(uid, kHyperlinkTextSourceBoss) || t->sources.count(uid.Get())) {
@@ -557,7 +630,7 @@ void ReadHyperlinks(TextDoc* t, const json& j, FieldReader& r) {
         t->sources[uid.Get()] = d;
         t->sourceOrder.push_back(uid);
     });
-    ReadEach(r, h, "destinations", kDestinationFields, [&](UID uid, const DestinationData& d, const json&) {
+    ReadEach(r, h, "destinations", kDestinationFields, [&](UID uid, const DestinationData& d, JSONValue) {
         if (!is(uid, kHyperlinkURLDestinationBoss) || t->destinations.count(uid.Get())) {
             r.FailMember("uid");
             return;
@@ -565,7 +638,7 @@ void ReadHyperlinks(TextDoc* t, const json& j, FieldReader& r) {
         t->destinations[uid.Get()] = d;
         t->destinationOrder.push_back(uid);
     });
-    ReadEach(r, h, "links", kHyperlinkFields, [&](UID uid, const HyperlinkData& d, const json&) {
+    ReadEach(r, h, "links", kHyperlinkFields, [&](UID uid, const HyperlinkData& d, JSONValue) {
         if (!is(uid, kHyperlinkBoss) || t->hyperlinks.count(uid.Get())) {
             r.FailMember("uid");
             return;
@@ -583,14 +656,14 @@ void ReadHyperlinks(TextDoc* t, const json& j, FieldReader& r) {
     });
 }
 
-bool ReadDoc(TextDoc* t, const json& j, FieldReader& r) {
+bool ReadDoc(TextDoc* t, JSONValue j, FieldReader& r) {
     if (r.Int(j, "version") != 1) return r.FailMember("version");
     auto is = [&](UID uid, ClassID cls) {
         return uid.IsValid() && t->db->IsValidUID(uid) && t->db->GetClass(uid) == cls;
     };
     // styles
     const ClassID styleClasses[] = {kCharStyleBoss, kParaStyleBoss, kTableStyleBoss, kCellStyleBoss, kObjectStyleBoss};
-    ReadEach(r, j, "styles", kStyleFields, [&](UID uid, StyleData& d, const json&) {
+    ReadEach(r, j, "styles", kStyleFields, [&](UID uid, StyleData& d, JSONValue) {
         if (d.kind < 0 || d.kind > kObjectStyleKind) {
             r.FailMember("kind");
             return;
@@ -609,9 +682,9 @@ bool ReadDoc(TextDoc* t, const json& j, FieldReader& r) {
     if (!r.IsOK()) return false;
     // based-on and next styles are of the style's kind
     auto styleOfKind = [&](UID s, int32 kind) { return t->styles.count(s.Get()) && t->styles[s.Get()].kind == kind; };
-    const json& styles = j.at("styles");
-    for (size_t i = 0; i < styles.size(); ++i) {
-        const UID uid(styles[i].at("uid").get<uint32>());
+    const JSONValue styles = j.GetMember("styles");
+    for (size_t i = 0; i < styles.GetSize(); ++i) {
+        const UID uid(static_cast<uint32>(styles.GetElement(i).GetMember("uid").GetUint64()));
         const StyleData& d = t->styles[uid.Get()];
         const std::string at = r.GetPath() + ".styles[" + std::to_string(i) + "].";
         if (d.info.basedOn.IsValid() && !styleOfKind(d.info.basedOn, d.kind)) return r.FailAt(at + "basedOn");
@@ -621,7 +694,7 @@ bool ReadDoc(TextDoc* t, const json& j, FieldReader& r) {
         if (t->styleOrder[k].empty()) return r.FailMember("styles");
     {
         FieldReader::Scope inDefaults(r, "defaults");
-        const json& defaults = r.Here(j, "defaults");
+        const JSONValue defaults = r.Here(j, "defaults");
         const char* kinds[] = {"character", "paragraph", "table", "cell", "object"};
         for (int k = 0; k < 5; ++k) {
             t->defaults[k] = UID(r.U32(defaults, kinds[k]));
@@ -630,7 +703,7 @@ bool ReadDoc(TextDoc* t, const json& j, FieldReader& r) {
     }
     // fonts, languages, variables
     auto named = [&](const char* key, ClassID cls, std::vector<UID>& list, std::map<uint32, PMString>& names) {
-        r.Elements(j, key, [&](size_t, const json& o) {
+        r.Elements(j, key, [&](size_t, JSONValue o) {
             UID uid(r.U32(o, "uid"));
             PMString name = r.Str(o, "name");
             if (!r.IsOK()) return;
@@ -644,7 +717,7 @@ bool ReadDoc(TextDoc* t, const json& j, FieldReader& r) {
     };
     named("fonts", kFontFamilyBoss, t->families, t->familyNames);
     named("languages", kLanguageBoss, t->languages, t->languageNames);
-    ReadEach(r, j, "variables", kVariableFields, [&](UID uid, const VariableData& v, const json&) {
+    ReadEach(r, j, "variables", kVariableFields, [&](UID uid, const VariableData& v, JSONValue) {
         if (!is(uid, kTextVariableBoss) || t->variableRecs.count(uid.Get())) {
             r.FailMember("uid");
             return;
@@ -654,14 +727,14 @@ bool ReadDoc(TextDoc* t, const json& j, FieldReader& r) {
         t->variableNames.Add(v.name, uid);
     });
     // owned objects
-    ReadEach(r, j, "inlines", kInlineFields, [&](UID uid, const InlineData& d, const json&) {
+    ReadEach(r, j, "inlines", kInlineFields, [&](UID uid, const InlineData& d, JSONValue) {
         if (!is(uid, kInlineBoss)) {
             r.FailMember("uid");
             return;
         }
         t->inlines[uid.Get()] = d;
     });
-    ReadEach(r, j, "instances", kInstanceFields, [&](UID uid, const InstanceData& d, const json&) {
+    ReadEach(r, j, "instances", kInstanceFields, [&](UID uid, const InstanceData& d, JSONValue) {
         if (!is(uid, kTextVariableInstanceBoss)) {
             r.FailMember("uid");
             return;
@@ -669,7 +742,7 @@ bool ReadDoc(TextDoc* t, const json& j, FieldReader& r) {
         t->instances[uid.Get()] = d;
     });
     // stories
-    ReadEach(r, j, "stories", kStoryFields, [&](UID uid, StoryData& s, const json& o) {
+    ReadEach(r, j, "stories", kStoryFields, [&](UID uid, StoryData& s, JSONValue o) {
         if (!is(uid, kTextStoryBoss) || t->stories.count(uid.Get())) {
             r.FailMember("uid");
             return;

@@ -17,7 +17,14 @@
 
 namespace {
 
-using hostfile::Json;
+using hostfile::JSONText;
+using hostfile::JSONValue;
+
+// The text parsed, as a file holds it.
+JSONValue Parsed(JSONText& text, const std::string& json) {
+    EXPECT_TRUE(text.Parse(json)) << json;
+    return text.GetRoot();
+}
 
 struct Inner {
     PMReal size = 12;
@@ -114,16 +121,18 @@ class DefaultsLeftOutTest : public ::testing::TestWithParam<Change> {};
 TEST_P(DefaultsLeftOutTest, WritesWhatDiffersAndReadsItBack) {
     Sample written;
     GetParam().apply(written);
-    Json object;
+    std::string json;
     {
         const hostfile::DefaultsLeftOut leftOut;
-        object = hostfile::WriteFields(kSampleFields, written);
+        json = hostfile::WriteFieldsText(kSampleFields, written);
     }
+    JSONText text;
+    const JSONValue parsed = Parsed(text, json);
     // Only the changed field is written.
-    ASSERT_EQ(GetParam().key ? 1u : 0u, object.size()) << object.dump();
-    if (GetParam().key) EXPECT_TRUE(object.contains(GetParam().key)) << object.dump();
-    // Through text, as a file holds it.
-    const Json parsed = Json::parse(object.dump());
+    ASSERT_EQ(GetParam().key ? 1u : 0u, parsed.GetSize()) << json;
+    if (GetParam().key) {
+        EXPECT_TRUE(parsed.HasMember(GetParam().key)) << json;
+    }
     Sample read;
     read.count = 99;  // whatever the record held is replaced
     hostfile::FieldReader reader;
@@ -132,7 +141,7 @@ TEST_P(DefaultsLeftOutTest, WritesWhatDiffersAndReadsItBack) {
         hostfile::ReadFields(reader, kSampleFields, parsed, read);
     }
     EXPECT_TRUE(reader.IsOK()) << reader.GetFailure();
-    EXPECT_TRUE(Same(written, read)) << object.dump();
+    EXPECT_TRUE(Same(written, read)) << json;
     // A reader of files that hold every field refuses the record.
     hostfile::FieldReader whole;
     Sample other;
@@ -143,8 +152,9 @@ TEST_P(DefaultsLeftOutTest, WritesWhatDiffersAndReadsItBack) {
 INSTANTIATE_TEST_SUITE_P(Fields, DefaultsLeftOutTest, ::testing::ValuesIn(kChanges), CaseNameOf<&Change::name>());
 
 TEST(DefaultsLeftOut, WithoutTheScopeEveryFieldIsWritten) {
-    const Json object = hostfile::WriteFields(kSampleFields, Sample());
-    EXPECT_EQ(kSampleFields.size(), object.size());
+    JSONText text;
+    const JSONValue object = Parsed(text, hostfile::WriteFieldsText(kSampleFields, Sample()));
+    EXPECT_EQ(kSampleFields.size(), object.GetSize());
     hostfile::FieldReader reader;
     Sample read;
     hostfile::ReadFields(reader, kSampleFields, object, read);

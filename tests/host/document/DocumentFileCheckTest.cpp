@@ -269,6 +269,54 @@ TEST_P(BrokenFileTest, TheRefusalNamesTheFirstFailingValue) {
 
 INSTANTIATE_TEST_SUITE_P(Files, BrokenFileTest, ::testing::ValuesIn(kBrokenFiles), CaseNameOf<&BrokenFileCase::name>());
 
+// Files written against the base document whose patch does not make a
+// document of it, or that nest without end: each is refused, without a
+// crash, the patch's refusal naming "base".
+struct DamagedPatchCase {
+    const char* name;
+    std::string (*text)();
+    const char* failure;
+};
+
+std::string Nested(const std::string& open, const std::string& close, int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    text += "1";
+    for (int i = 0; i < depth; ++i) text += close;
+    return text;
+}
+
+const char* const kPatchHead = "{\"base\":1,\"format\":\"layout-host-document\",\"version\":3";
+
+const DamagedPatchCase kDamagedPatches[] = {
+    {"WholeValueInPlaceOfTheDocument", [] { return std::string(kPatchHead) + ",\"$value\":{}}"; }, "base"},
+    {"ArrayPatchInPlaceOfTheDocument", [] { return std::string(kPatchHead) + ",\"$length\":0}"; }, "base"},
+    {"ObjectsNestedWithoutEnd",
+     [] { return std::string(kPatchHead) + ",\"document\":" + Nested("{\"a\":", "}", 200000) + "}"; }, ""},
+    {"ArraysNestedWithoutEnd", [] { return std::string(kPatchHead) + ",\"x\":" + Nested("[", "]", 200000) + "}"; }, ""},
+};
+
+class DamagedPatchTest : public DocumentTest, public ::testing::WithParamInterface<DamagedPatchCase> {};
+
+TEST_P(DamagedPatchTest, IsRefusedAsNoDocument) {
+    const std::string path = File("damaged.indd");
+    ASSERT_TRUE(WriteFileText(path, GetParam().text()));
+    ErrorCode e = kFailure;
+    std::string dump;
+    EXPECT_FALSE(HostDocumentFile::DumpFile(IDFile(path), &dump, &e));
+    EXPECT_EQ(kNotADocumentError, e);
+    EXPECT_EQ(GetParam().failure, HostDocumentFile::GetReadFailure());
+    e = kFailure;
+    EXPECT_EQ(UIDRef::gNull, HostDocuments::OpenDocument(IDFile(path), &e));
+    EXPECT_EQ(kNotADocumentError, e);
+    std::string whole;
+    EXPECT_FALSE(HostDocumentFile::GetWholeFileText(IDFile(path), &whole, &e));
+    EXPECT_EQ(kNotADocumentError, e);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedPatchTest, ::testing::ValuesIn(kDamagedPatches),
+                         CaseNameOf<&DamagedPatchCase::name>());
+
 // The "interactive" section is read leniently: an entry of the wrong shape
 // is left out and a value of the wrong kind keeps its default, so the rest
 // of the section (and the document) still opens.

@@ -1,8 +1,13 @@
 // The store of the XML structure: what an imported file answers through
 // the element interface, the same after a save and reopen and after an
 // import below an element, and after edits that move an element's lists.
+// Any text imports as the general XML reader reads it, plain or not.
 #include <functional>
+#include <iterator>
+#include <random>
 #include <string>
+
+#include <pugixml.hpp>
 
 #include "CaseName.h"
 #include "DocumentTestSupport.h"
@@ -216,4 +221,341 @@ TEST_F(XMLStoreEditTest, RepeatedEditsKeepTheLastAnswers) {
     EXPECT_EQ(3, HostXML::CountElements(doc));
     EXPECT_EQ("<A k=\"v\">a<B n=\"" + last + "\">b</B>" + last + "<C/>d</A>", HostXML::ExportXMLString(a));
 }
+
+// What an import of the text gives, as the general reader (pugixml, no
+// DOCTYPE, entities as XML has them, blanks kept) reads it, dumped as Dump
+// does (an attribute answers the value of the first of its name); "" when
+// it refuses the text or its names and texts are no UTF-8 or nest deeper
+// than 1,000 elements. `file`: read as a file is (its encoding found).
+std::string GeneralReading(const std::string& text, bool file = false) {
+    pugi::xml_document parsed;
+    if (!parsed.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata,
+                            file ? pugi::encoding_auto : pugi::encoding_utf8))
+        return "";
+    bool valid = true;
+    auto utf8 = [&](const char* s) {
+        std::u32string decoded;
+        valid = valid && HostUnicode::DecodeUTF8(s, decoded);
+        return std::string(s);
+    };
+    std::function<std::string(pugi::xml_node, int)> dump = [&](pugi::xml_node n, int depth) {
+        if (depth > 1000) valid = false;
+        if (!valid) return std::string();
+        std::string out = utf8(n.name()) + "[";
+        bool first = true;
+        for (pugi::xml_attribute a : n.attributes()) {
+            out += (first ? "" : ",") + utf8(a.name()) + "=" + utf8(n.attribute(a.name()).value());
+            utf8(a.value());
+            first = false;
+        }
+        out += "]{\"";
+        for (pugi::xml_node c : n.children()) {
+            if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+                out += utf8(c.value());
+            else if (c.type() == pugi::node_element)
+                out += "\"" + dump(c, depth + 1) + "\"";
+        }
+        return out + "\"}";
+    };
+    const std::string out = dump(parsed.document_element(), 1);
+    return valid && parsed.document_element() ? out : "";
+}
+
+class XMLImportTest : public DocumentTest {
+protected:
+    // The text imported into a new document, its structure dumped; "" when
+    // the import fails.
+    std::string OurReading(const std::string& text) {
+        UIDRef doc = NewDoc();
+        const bool imported = HostXML::ImportXMLString(doc, text) == kSuccess;
+        const std::string out = imported ? Dump(HostXML::GetRootElement(doc)) : "";
+        HostDocuments::CloseDocument(doc);
+        return out;
+    }
+    // The same text in a file, imported from it and below an element.
+    void ExpectFileReadAsTheGeneralReader(const std::string& text) {
+        const std::string expected = GeneralReading(text, true);
+        const std::string path = File("import.xml");
+        ASSERT_TRUE(WriteFileText(path, text));
+        UIDRef doc = NewDoc();
+        const bool imported = HostXML::ImportXMLFile(doc, IDFile(path)) == kSuccess;
+        EXPECT_EQ(expected, imported ? Dump(HostXML::GetRootElement(doc)) : "") << text;
+        HostDocuments::CloseDocument(doc);
+        UIDRef other = NewDoc();
+        ASSERT_EQ(kSuccess, HostXML::ImportXMLString(other, "<top/>"));
+        const XMLReference top = HostXML::GetRootElement(other);
+        const bool below = HostXML::ImportXMLFileInto(top, IDFile(path)) == kSuccess;
+        EXPECT_EQ(expected.empty() ? "top[]{\"\"}" : "top[]{\"\"" + expected + "\"\"}", Dump(top)) << text;
+        EXPECT_EQ(below, !expected.empty()) << text;
+        HostDocuments::CloseDocument(other);
+    }
+};
+
+// Texts on the edges of the plain forms: each imports as the general
+// reader reads it, whether read straight or declined to it.
+const char* const kTrickyTexts[] = {
+    "<a/>",
+    "<a></a>",
+    "",
+    " ",
+    "x<a/>",
+    "<a/>x",
+    "<a/><b/>",
+    "<a/>\n<!-- c -->\n<?p?>\n",
+    "\xEF\xBB\xBF<a>bom</a>",
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>",
+    "<?xml version='1.0' encoding='utf8'?><a/>",
+    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>",
+    "<?xml version=\"1.0\" encoding=\"latin1\"?><a>\xE9</a>",
+    "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>",
+    "<?xml version=\"1.0\" encoding=?><a/>",
+    "<?1?><a/>",
+    "<?"
+    "?><a/>",
+    "<?><a/>",
+    "<? p?><a/>",
+    "<a><?1?></a>",
+    "<a><?><b/>?></a>",
+    "<a>x<?p ?>y</a>",
+    "<!DOCTYPE a><a/>",
+    "<!DOCTYPE a [<!ENTITY e \"v\">]><a>&e;</a>",
+    "<a>&bogus;</a>",
+    "<a>&amp;&lt;&gt;&quot;&apos;</a>",
+    "<a>&amp</a>",
+    "<a>&#65;&#x42;&#x20AC;&#233;&#x1F600;</a>",
+    "<a>&#0;</a>",
+    "<a>&#x0;</a>",
+    "<a>&#xD800;</a>",
+    "<a>&#x110000;</a>",
+    "<a>&#99999999999;</a>",
+    "<a>&#X41;</a>",
+    "<a>&#x;</a>",
+    "<a>&#;</a>",
+    "<a>&#0065;</a>",
+    "<a>&#x00000041;</a>",
+    "<a b='&#65;&amp;&lt;'/>",
+    "<a b='x&bogus;'/>",
+    "<a b=\"1\" b=\"2\"/>",
+    "<a b=\"1\"c=\"2\"/>",
+    "<a b = \"1\"/>",
+    "<a b=1/>",
+    "<a b=\"<\"/>",
+    "<a b=\">\"/>",
+    "<a b=\"'\" c='\"'/>",
+    "<a b=\"x\ty\nz\"/>",
+    "<a b=\"x\r\ny\"/>",
+    "<a b=\"x\ry\"/>",
+    "<a b=\"unclosed/>",
+    "<a\tb=\"1\"\n/>",
+    "<a>x\r\ny\rz</a>",
+    "<a>\t \n</a>",
+    "<a> <b/> <c> </c> </a>",
+    "<a>]]></a>",
+    "<a>></a>",
+    "<a><![CDATA[x<y>&amp;]]></a>",
+    "<a><![CDATA[]]></a>",
+    "<a>x<![CDATA[y]]>z<b/><![CDATA[\r\n]]></a>",
+    "<a><![CDATA[unclosed</a>",
+    "<![CDATA[x]]><a/>",
+    "<a><!-- c --></a>",
+    "<a><!----></a>",
+    "<a><!---></a>",
+    "<a><!-----></a>",
+    "<a><!-- a -- b --></a>",
+    "<a><!-- unclosed</a>",
+    "<a><!- c --></a>",
+    "<a><!X></a>",
+    "<a></a >",
+    "<a></b>",
+    "<a></ab>",
+    "<ab></a>",
+    "<a>",
+    "<a><b></a>",
+    "</a>",
+    "<1/>",
+    "<a 1=\"x\"/>",
+    "<:a _b=\"1\" c-d.e=\"2\" f:g=\"3\"/>",
+    "<a-/>",
+    "< a/>",
+    "<a/ >",
+    "<\xC3\xA9t \xC3\xA9=\"v\"/>",
+    "<a\xC3\xA9/>",
+    "<a>\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80</a>",
+    "<a>\xFF</a>",
+    "<a>\xC3</a>",
+    "<a>\xC0\x80</a>",
+    "<a>\xED\xA0\x80</a>",
+    "<a>\xF4\x90\x80\x80</a>",
+    "<a b=\"\xC3\"/>",
+    "<a>\xC3<!---->\xA9</a>",
+    "<a>\xC3<![CDATA[\xA9]]></a>",
+    "<a><![CDATA[\xC3]]>\xA9</a>",
+    "<a>\xE2\x82<?p?>\xAC</a>",
+    "<a>\xC3<b/>\xA9</a>",
+    "<a>\xC3&#65;</a>",
+    "<a><!-- \xFF --><?p \xFF?></a>",
+};
+
+TEST_F(XMLImportTest, TrickyTextsImportAsTheGeneralReaderReadsThem) {
+    for (const char* text : kTrickyTexts) {
+        EXPECT_EQ(GeneralReading(text), OurReading(text)) << text;
+        ExpectFileReadAsTheGeneralReader(text);
+    }
+    // NUL bytes within the text
+    const std::string withNul[] = {std::string("<a><!-- \0 --></a>", 18),
+                                   std::string("<a><?p \0?></a>", 15),
+                                   std::string("<a/>\0", 5),
+                                   std::string("<a>x\0y</a>", 11),
+                                   std::string("<a b=\"\0\"/>", 10),
+                                   std::string("<a><![CDATA[\0]]></a>", 21)};
+    for (const std::string& text : withNul) {
+        EXPECT_EQ(GeneralReading(text), OurReading(text)) << text;
+        ExpectFileReadAsTheGeneralReader(text);
+    }
+}
+
+TEST_F(XMLImportTest, SampleFilesImportAsTheGeneralReaderReadsThem) {
+    const char* source = std::getenv("ZX_TEST_SOURCE_DIR");
+    ASSERT_NE(nullptr, source);
+    const char* const samples[] = {"/samples/catalog/project.xml", "/samples/server/files/catalog.xml",
+                                   "/samples/server/files/rendering.xml", "/samples/server/files/pattern.xml"};
+    for (const char* sample : samples) {
+        const std::string text = ReadFileText(std::string(source) + sample);
+        ASSERT_FALSE(text.empty()) << sample;
+        ASSERT_NE("", GeneralReading(text, true)) << sample;
+        EXPECT_EQ(GeneralReading(text), OurReading(text)) << sample;
+        ExpectFileReadAsTheGeneralReader(text);
+    }
+}
+
+// Texts of random elements written in the forms XML allows (and a few it
+// does not), some damaged.
+class XMLMaker {
+public:
+    explicit XMLMaker(uint32_t seed) : fRandom(seed) {}
+    std::string Text() {
+        fPlainOnly = One(2);
+        std::string out;
+        if (One(3)) out += One(2) ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" : "<?xml version='1.0'?>";
+        if (One(30)) out += "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+        if (One(20)) out += "<!DOCTYPE a>";
+        if (One(5)) out += Pick({"\n", "<!-- head -->", "<?pi data?>", " \t"});
+        out += Element(0);
+        if (One(5)) out += Pick({"\n", "<!-- tail -->", "<?pi?>", "x", "<b/>"});
+        if (One(6)) Damage(out);
+        return out;
+    }
+
+private:
+    bool One(uint32_t in) { return fRandom() % in == 0; }
+    std::string Pick(std::initializer_list<const char*> choices) {
+        auto it = choices.begin();
+        std::advance(it, fRandom() % choices.size());
+        return *it;
+    }
+    std::string Name() { return Pick({"a", "b", "n:c", "_d", "e-f.g", "A1", "\xC3\xA9t", "a"}); }
+    std::string Chars(bool attribute) {
+        std::string out;
+        const int n = static_cast<int>(fRandom() % 4);
+        // the first 16 in forms a plain reading takes
+        const char* const pieces[] = {"x",
+                                      " ",
+                                      "\t",
+                                      "\n",
+                                      "&amp;",
+                                      "&lt;",
+                                      "&gt;",
+                                      "&quot;",
+                                      "&apos;",
+                                      "&#65;",
+                                      "&#x42;",
+                                      "&#x20AC;",
+                                      "&#233;",
+                                      ">",
+                                      "]]>",
+                                      "\xC3\xA9",
+                                      "&#0;",
+                                      "&#xD800;",
+                                      "&#X41;",
+                                      "&bogus;",
+                                      "&",
+                                      "&#;",
+                                      "\r\n",
+                                      "\r",
+                                      "\xFF",
+                                      attribute ? "'" : "\"",
+                                      attribute ? "<" : "'"};
+        for (int i = 0; i < n; ++i) out += pieces[fRandom() % (fPlainOnly ? 16 : std::size(pieces))];
+        return out;
+    }
+    std::string Element(int depth) {
+        const std::string name = Name();
+        std::string out = "<" + name;
+        const int attributes = static_cast<int>(fRandom() % 4);
+        for (int i = 0; i < attributes; ++i) {
+            const char quote = One(2) ? '"' : '\'';
+            std::string value = Chars(true);
+            for (char& c : value)
+                if (c == quote) c = 'q';
+            out += Pick({" ", "\n", "\t", "  "}) + Pick({"x", "y", "n:z", "x"}) + (One(15) ? " = " : "=") + quote +
+                   value + quote;
+        }
+        if (One(6)) out += Pick({" ", "\n"});
+        if (depth > 3 || One(4)) return out + "/>";
+        out += ">";
+        const int parts = static_cast<int>(fRandom() % 5);
+        for (int i = 0; i < parts; ++i) {
+            switch (fRandom() % 6) {
+                case 0:
+                case 1:
+                    out += Chars(false);
+                    break;
+                case 2:
+                    out += Element(depth + 1);
+                    break;
+                case 3:
+                    out += Pick({"<![CDATA[a<b>&amp;]]>", "<![CDATA[]]>", "<![CDATA[\r\n]]>"});
+                    break;
+                case 4:
+                    out += Pick({"<!-- c -->", "<!---->", "<!-- a -- b -->", "<?p x?>"});
+                    break;
+                default:
+                    out += Element(depth + 1);
+                    break;
+            }
+        }
+        return out + "</" + name + (One(20) ? " >" : ">");
+    }
+    void Damage(std::string& text) {
+        if (text.empty()) return;
+        const size_t at = fRandom() % text.size();
+        if (One(2))
+            text.erase(at, 1);
+        else
+            text.insert(at, Pick({"<", ">", "&", "\"", "/", "\0", "]]>"}));
+    }
+    std::mt19937 fRandom;
+    bool fPlainOnly = false;
+};
+
+TEST_F(XMLImportTest, RandomTextsImportAsTheGeneralReaderReadsThem) {
+    XMLMaker maker(1119);
+    int read = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string text = maker.Text();
+        const std::string expected = GeneralReading(text);
+        ASSERT_EQ(expected, OurReading(text)) << text;
+        read += !expected.empty();
+    }
+    EXPECT_GT(read, 1000);  // most texts are XML
+}
+
+TEST_F(XMLImportTest, NestingBeyondTheLimitIsRefused) {
+    std::string deep;
+    for (int i = 0; i < 1001; ++i) deep += "<a>";
+    for (int i = 0; i < 1001; ++i) deep += "</a>";
+    EXPECT_EQ("", OurReading(deep));
+    EXPECT_NE("", OurReading(deep.substr(3, deep.size() - 7)));
+}
+
 }  // namespace

@@ -1,0 +1,252 @@
+// The JSON text of the host's files without a tree of values: a writer
+// that makes the text while the values are given (JSONSink, JSONWriter),
+// and a reader that parses a whole text into one flat, read-only block of
+// values (JSONText) with light views into it (JSONValue). The text written
+// is that of a compact dump with keys in byte order: numbers in their
+// shortest form that reads back the same, strings as UTF-8 with only
+// quotes, backslashes and control characters escaped. The reader takes
+// what RFC 8259 allows (and a leading UTF-8 byte order mark) but numbers
+// beyond the range of a double; a member given twice keeps its last value. Internal to the host (host_core_internal).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hostfile {
+
+// ---------------------------------------------------------------- writing
+
+// Receives a value as it is made: scalars, arrays (Begin ... End) and
+// objects (Begin, then Key before each member's value, End). An object's
+// keys come in ascending byte order, each once.
+class JSONSink {
+public:
+    virtual ~JSONSink() = default;
+    virtual void Null() = 0;
+    virtual void Bool(bool value) = 0;
+    virtual void Int(int64_t value) = 0;    // a signed whole number
+    virtual void Uint(uint64_t value) = 0;  // an unsigned whole number
+    virtual void Real(double value) = 0;    // not finite: written as null
+    virtual void String(std::string_view utf8) = 0;
+    virtual void BeginArray() = 0;
+    virtual void EndArray() = 0;
+    // `patchKeys`: the object has the key "$value" or "$length" (a patch
+    // writer must then keep it whole).
+    virtual void BeginObject(bool patchKeys = false) = 0;
+    virtual void Key(std::string_view key) = 0;
+    virtual void EndObject() = 0;
+    // A member value its writer knows to be the base's (for a patch writer,
+    // which then leaves the member out; DocFilePatch.h).
+    virtual void SameAsBase() {}
+};
+
+// Appends JSON text to a string; the owner may take the text away between
+// values (Drain).
+class JSONWriter : public JSONSink {
+public:
+    explicit JSONWriter(std::string* out) : fOut(out) {}
+    // Starts a new value into `out`.
+    void Reset(std::string* out) {
+        fOut = out;
+        fOpen.clear();
+        fAfterKey = false;
+    }
+    void Null() override;
+    void Bool(bool value) override;
+    void Int(int64_t value) override;
+    void Uint(uint64_t value) override;
+    void Real(double value) override;
+    void String(std::string_view utf8) override;
+    void BeginArray() override;
+    void EndArray() override;
+    void BeginObject(bool patchKeys = false) override;
+    void Key(std::string_view key) override;
+    void EndObject() override;
+    // Text given whole as the next value (made by a writer before).
+    void Raw(std::string_view text);
+    std::string& Text() { return *fOut; }
+    // Whether a whole value has been written (no container open).
+    bool IsAtTop() const { return fOpen.empty(); }
+
+private:
+    void BeforeValue();
+    std::string* fOut;
+    std::vector<bool> fOpen;  // per open container: a value is in it
+    bool fAfterKey = false;
+};
+
+// The pieces of the text, for writers of their own.
+void AppendJSONString(std::string& out, std::string_view utf8);
+void AppendJSONInt(std::string& out, int64_t value);
+void AppendJSONUint(std::string& out, uint64_t value);
+void AppendJSONReal(std::string& out, double value);
+
+// Writes the whole value to the file descriptor through a buffer; false
+// when writing failed.
+class JSONFileOutput {
+public:
+    explicit JSONFileOutput(int fd) : fFD(fd) { fText.reserve(kChunk * 2); }
+    std::string& Text() { return fText; }
+    // Writes out what is held once it is large (call between values).
+    void Drain() {
+        if (fText.size() >= kChunk) Flush();
+    }
+    bool Flush();
+    bool IsOK() const { return fOK; }
+
+private:
+    static constexpr size_t kChunk = 1 << 16;
+    int fFD;
+    bool fOK = true;
+    std::string fText;
+};
+
+// ---------------------------------------------------------------- reading
+
+class JSONText;
+
+// A value of a parsed text (or none: a view of nothing reads as null). A
+// view stays valid while its text lives.
+class JSONValue {
+public:
+    JSONValue() = default;
+
+    // Whether the view shows a value (a member found, an element in range).
+    bool Exists() const { return fText != nullptr; }
+    // Whether both views show the very same value of the same text.
+    bool IsSameNode(const JSONValue& other) const { return fText == other.fText && fNode == other.fNode; }
+    bool IsNull() const;  // also for a view of nothing
+    bool IsBoolean() const;
+    bool IsNumber() const;
+    bool IsInteger() const;   // a whole number, signed or not
+    bool IsUnsigned() const;  // a whole number written without a sign
+    bool IsReal() const;      // a number with a fraction or exponent, or beyond 64 bits
+    bool IsString() const;
+    bool IsArray() const;
+    bool IsObject() const;
+
+    bool GetBool() const;
+    // Numbers converted as C++ converts them (0 for other values).
+    int64_t GetInt64() const;
+    uint64_t GetUint64() const;
+    double GetDouble() const;
+    std::string_view GetString() const;  // "" for other values
+
+    // Elements of an array, members of an object; 0 for null, 1 for others.
+    size_t GetSize() const;
+    // The element; a view of nothing out of range.
+    JSONValue GetElement(size_t index) const;
+    // The member; a view of nothing when there is none.
+    JSONValue GetMember(std::string_view key) const;
+    bool HasMember(std::string_view key) const { return GetMember(key).Exists(); }
+    // Members in ascending key order.
+    std::string_view GetKeyAt(size_t index) const;
+    JSONValue GetValueAt(size_t index) const;
+
+    // Whether the value is an object whose members are neither null nor
+    // objects with a key that begins with "$", and theirs so through every
+    // object below (arrays are not looked into).
+    bool IsPlainObject() const;
+
+    // Gives the value to a sink, members in key order.
+    void WriteTo(JSONSink& out) const;
+    // The value as text (as JSONWriter writes it).
+    std::string GetText() const;
+
+private:
+    friend class JSONText;
+    friend class JSONTextMaker;
+    JSONValue(const JSONText* text, uint32_t node) : fText(text), fNode(node) {}
+    // The value at the node, where a link leads.
+    static JSONValue At(const JSONText* text, uint32_t node);
+    const JSONText* fText = nullptr;
+    uint32_t fNode = 0;
+};
+
+// A parsed text: every value in one array of fixed records, strings
+// unescaped in place in the text. Nesting deeper than kMaxDepth is refused.
+class JSONText {
+public:
+    static constexpr size_t kMaxDepth = 1000;
+
+    JSONText() = default;
+    JSONText(const JSONText&) = delete;
+    JSONText& operator=(const JSONText&) = delete;
+
+    // false when the text is no JSON text (or nests too deep).
+    bool Parse(std::string text);
+    JSONValue GetRoot() const { return fNodes.empty() ? JSONValue() : JSONValue::At(this, 0); }
+
+private:
+    friend class JSONValue;
+    friend class JSONTextMaker;
+    enum Type : uint8_t {
+        kNullValue,
+        kFalseValue,
+        kTrueValue,
+        kIntValue,
+        kUintValue,
+        kRealValue,
+        kStringValue,
+        kArrayValue,
+        kObjectValue,
+        kLinkValue,  // the value at node `count` of text `link`
+    };
+    struct Node {
+        Type type = kNullValue;
+        bool plain = false;  // an object: IsPlainObject
+        uint32_t count = 0;  // a string's bytes, an array's elements, an object's members
+        union {
+            int64_t i;
+            uint64_t u;
+            double d;
+            const char* s;
+            uint32_t slots;  // first of the container's places in fSlots
+            const JSONText* link;
+        };
+        Node() : u(0) {}
+    };
+    // An array's places are its elements' nodes; an object's are its keys'
+    // nodes in key order (each value is the node after its key).
+    // Whether an object of these keys (and the values after them) is plain.
+    static bool IsPlain(const Node* nodes, const uint32_t* keys, size_t count);
+    std::vector<Node> fNodes;
+    std::vector<uint32_t> fSlots;
+    std::string fOwnText;
+    std::vector<std::shared_ptr<const JSONText>> fKept;  // texts whose strings this one shows
+};
+
+// Makes a JSONText of values given one by one (its strings may stay in
+// other texts, which it keeps): the value given last as a whole.
+class JSONTextMaker {
+public:
+    JSONTextMaker();
+    // The texts whose strings the values show; kept with the result.
+    void Keep(std::shared_ptr<const JSONText> text);
+    void Null();
+    void BeginArray();
+    void EndArray();
+    void BeginObject();
+    // Keys in ascending order, each once; the key's bytes stay where they are.
+    void Key(std::string_view key);
+    void EndObject();
+    // The value of a kept text, with every value below it (not copied).
+    void Link(JSONValue value);
+    std::shared_ptr<const JSONText> Finish();
+
+private:
+    void Add(JSONText::Node node);
+    std::shared_ptr<JSONText> fText;
+    struct Open {
+        uint32_t node;
+        size_t firstPlace;
+    };
+    std::vector<Open> fOpen;
+    std::vector<uint32_t> fPlaces;  // places of the open containers
+};
+
+}  // namespace hostfile

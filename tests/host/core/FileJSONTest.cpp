@@ -1,0 +1,232 @@
+// The JSON text of the host's files: the reader takes exactly the texts
+// the JSON library takes and reads the same values from them (a member
+// given twice keeps its last value, keys come out in byte order), and the
+// writer writes exactly the text of the library's compact dump, numbers,
+// escapes and broken UTF-8 alike. Nesting deeper than the reader's limit
+// is refused without a crash.
+#include "FileJSON.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "CaseName.h"
+
+namespace {
+
+using hostfile::JSONText;
+using hostfile::JSONValue;
+using hostfile::JSONWriter;
+using nlohmann::json;
+
+// What the library makes of the text: "" when it refuses it, else its dump.
+std::string LibraryReading(const std::string& text) {
+    const json j = json::parse(text, nullptr, false);
+    if (j.is_discarded()) return "";
+    return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string OurReading(const std::string& text) {
+    JSONText parsed;
+    if (!parsed.Parse(text)) return "";
+    return parsed.GetRoot().GetText();
+}
+
+struct TextCase {
+    const char* name;
+    std::string text;
+};
+
+const TextCase kTexts[] = {
+    {"EmptyText", ""},
+    {"OnlySpace", " \t\r\n"},
+    {"Scalars", "[null,true,false,0,-0,1,-1,0.5,-2.5e-3,1E5,1e+5,1e-5]"},
+    {"WholeNumbersAtTheEdges",
+     "[9223372036854775807,-9223372036854775808,18446744073709551615,18446744073709551616,-9223372036854775809]"},
+    {"RealsOutOfRange", "[1e400,-1e400,1e-400,4.9e-324,2.2250738585072014e-308]"},
+    {"RealsThatRoundTrip", "[0.1,0.30000000000000004,123456789.123456789,1.7976931348623157e308,100.0,1e21]"},
+    {"NumbersThatAreNone", "[01]"},
+    {"MinusAlone", "[-]"},
+    {"PointWithoutDigits", "[1.]"},
+    {"ExponentWithoutDigits", "[1e]"},
+    {"PlusSign", "[+1]"},
+    {"HexNumber", "[0x10]"},
+    {"LeadingPoint", "[.5]"},
+    {"Infinity", "[Infinity]"},
+    {"Escapes", "[\"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u0000\\u001f\\u007f\\u00e9\\u20ac\\ud83d\\ude00\"]"},
+    {"UpperHexEscape", "[\"\\u00E9\\uABCD\"]"},
+    {"LoneHighSurrogate", "[\"\\ud800\"]"},
+    {"LoneLowSurrogate", "[\"\\udc00\"]"},
+    {"HighSurrogateThenOther", "[\"\\ud800\\u0041\"]"},
+    {"ShortEscape", "[\"\\u12\"]"},
+    {"UnknownEscape", "[\"\\x\"]"},
+    {"RawControlCharacter", std::string("[\"a\x01\"]")},
+    {"RawTab", "[\"a\tb\"]"},
+    {"RawDelete", "[\"a\x7f\"]"},
+    {"UTF8", "[\"n\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\"]"},
+    {"OverlongUTF8", "[\"\xC0\xAF\"]"},
+    {"EncodedSurrogate", "[\"\xED\xA0\x80\"]"},
+    {"BeyondUnicode", "[\"\xF4\x90\x80\x80\"]"},
+    {"CutUTF8", "[\"\xE2\x82\"]"},
+    {"StrayContinuation", "[\"\x80\"]"},
+    {"ByteOrderMark", "\xEF\xBB\xBF{\"a\":1}"},
+    {"BrokenByteOrderMark", "\xEF\xBB{\"a\":1}"},
+    {"NulOutsideStrings", std::string("[1,\0 2]", 7)},
+    {"NulInString", std::string("[\"a\0b\"]", 7)},
+    {"KeysOutOfOrder", "{\"b\":1,\"a\":2,\"B\":3,\"\":4,\"$value\":5,\"\xC3\xA9\":6}"},
+    {"KeyGivenTwice", "{\"a\":1,\"b\":2,\"a\":3}"},
+    {"KeyGivenThrice", "{\"a\":[1],\"a\":{\"x\":1},\"a\":null}"},
+    {"NestedTwiceGiven", "{\"o\":{\"k\":1,\"k\":2},\"o\":{\"z\":0}}"},
+    {"EmptyContainers", "[[],{},[{}],{\"a\":[]}]"},
+    {"TrailingComma", "[1,]"},
+    {"TrailingCommaInObject", "{\"a\":1,}"},
+    {"MissingColon", "{\"a\" 1}"},
+    {"KeyNotText", "{1:2}"},
+    {"TwoValues", "1 2"},
+    {"TrailingText", "{} x"},
+    {"Unclosed", "[1,[2"},
+    {"UnclosedString", "[\"abc"},
+    {"BareWord", "nul"},
+    {"Scalar", "  42  "},
+    {"Spaces", " { \"a\" : [ 1 , 2 ] , \"b\" : { } } "},
+};
+
+class FileJSONReadingTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(FileJSONReadingTest, TakesAndReadsWhatTheLibraryDoes) {
+    EXPECT_EQ(LibraryReading(GetParam().text), OurReading(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, FileJSONReadingTest, ::testing::ValuesIn(kTexts), CaseNameOf<&TextCase::name>());
+
+// Texts made from pieces, some broken, checked against the library.
+TEST(FileJSONReading, MadeUpTextsReadAsTheLibraryReadsThem) {
+    const char* const pieces[] = {
+        "{",   "}",   "[",    "]",    ",", ":",       "\"a\"",       "\"b\"",   "\"$\"", "1",        "-1",
+        "0.5", "1e2", "true", "null", " ", "\"\\n\"", "\"\\u00e9\"", "{\"a\":", "[1,",   "\"x\":[]", "\"\xC3\xA9\"",
+        "2",   "}]"};
+    std::mt19937 random(47);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        const int count = 1 + static_cast<int>(random() % 12);
+        for (int k = 0; k < count; ++k) text += pieces[random() % (sizeof pieces / sizeof pieces[0])];
+        ASSERT_EQ(LibraryReading(text), OurReading(text)) << text;
+    }
+}
+
+TEST(FileJSONReading, NestingBeyondTheLimitIsRefused) {
+    const size_t limit = JSONText::kMaxDepth;
+    auto nested = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    JSONText text;
+    EXPECT_TRUE(text.Parse(nested(limit)));
+    EXPECT_FALSE(text.Parse(nested(limit + 1)));
+    EXPECT_FALSE(text.Parse(nested(200000)));
+    std::string objects;
+    for (int i = 0; i < 200000; ++i) objects += "{\"a\":";
+    EXPECT_FALSE(text.Parse(objects + "1" + std::string(200000, '}')));
+}
+
+TEST(FileJSONReading, ViewsFindMembersAndElements) {
+    JSONText text;
+    ASSERT_TRUE(text.Parse("{\"z\":[10,-2,3.5,\"s\"],\"a\":{\"k\":true},\"m\":null}"));
+    const JSONValue root = text.GetRoot();
+    ASSERT_TRUE(root.IsObject());
+    EXPECT_EQ(3u, root.GetSize());
+    EXPECT_EQ("a", root.GetKeyAt(0));
+    EXPECT_EQ("m", root.GetKeyAt(1));
+    EXPECT_EQ("z", root.GetKeyAt(2));
+    EXPECT_TRUE(root.GetMember("m").Exists());
+    EXPECT_TRUE(root.GetMember("m").IsNull());
+    EXPECT_FALSE(root.GetMember("q").Exists());
+    EXPECT_TRUE(root.GetMember("q").IsNull());
+    const JSONValue z = root.GetMember("z");
+    EXPECT_TRUE(z.GetElement(0).IsUnsigned());
+    EXPECT_EQ(10u, z.GetElement(0).GetUint64());
+    EXPECT_TRUE(z.GetElement(1).IsInteger());
+    EXPECT_FALSE(z.GetElement(1).IsUnsigned());
+    EXPECT_EQ(-2, z.GetElement(1).GetInt64());
+    EXPECT_TRUE(z.GetElement(2).IsReal());
+    EXPECT_EQ(3.5, z.GetElement(2).GetDouble());
+    EXPECT_EQ("s", z.GetElement(3).GetString());
+    EXPECT_FALSE(z.GetElement(4).Exists());
+    EXPECT_TRUE(root.GetMember("a").GetMember("k").GetBool());
+}
+
+// ---------------------------------------------------------------- writing
+
+std::string LibraryText(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+TEST(FileJSONWriting, RealsAreWrittenAsTheLibraryWritesThem) {
+    const double reals[] = {0.0,
+                            -0.0,
+                            1.0,
+                            -1.5,
+                            0.1,
+                            1.0 / 3,
+                            1e21,
+                            1e-7,
+                            123456789012345680.0,
+                            std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::min(),
+                            std::numeric_limits<double>::denorm_min(),
+                            612.0,
+                            792.5,
+                            std::nan(""),
+                            std::numeric_limits<double>::infinity()};
+    for (double v : reals) {
+        std::string ours;
+        hostfile::AppendJSONReal(ours, v);
+        EXPECT_EQ(LibraryText(json(v)), ours) << v;
+    }
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        uint64_t bits = random();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        std::string ours;
+        hostfile::AppendJSONReal(ours, v);
+        ASSERT_EQ(LibraryText(json(v)), ours) << bits;
+    }
+}
+
+TEST(FileJSONWriting, StringsAreEscapedAsTheLibraryEscapesThem) {
+    std::vector<std::string> texts = {
+        "", "plain", "\"quoted\" \\ slash /", "\b\f\n\r\t", "\x7f", "n\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+        // not UTF-8: each broken sequence becomes U+FFFD
+        "a\xC3", "\xC0\xAF", "\xED\xA0\x80x", "\xF4\x90\x80\x80", "\x80\x80z", "\xE2\x82", "\xE2\x82\x41", "\xFF"};
+    std::string controls;
+    for (char c = 0; c < 0x20; ++c) controls.push_back(c);
+    texts.push_back(controls);
+    std::mt19937 random(11);
+    for (int i = 0; i < 5000; ++i) {
+        std::string bytes;
+        const int n = static_cast<int>(random() % 12);
+        for (int k = 0; k < n; ++k) bytes.push_back(static_cast<char>(random() % 256));
+        texts.push_back(bytes);
+    }
+    for (const std::string& t : texts) {
+        std::string ours;
+        hostfile::AppendJSONString(ours, t);
+        ASSERT_EQ(LibraryText(json(t)), ours);
+    }
+}
+
+TEST(FileJSONWriting, ValuesAreWrittenAsTheirDump) {
+    const json value =
+        json::parse("{\"b\":[1,-2,3.25,true,false,null,\"x\"],\"a\":{\"nested\":[[],{}]},\"c\":18446744073709551615}");
+    std::string ours;
+    JSONWriter writer(&ours);
+    JSONText text;
+    ASSERT_TRUE(text.Parse(value.dump()));
+    text.GetRoot().WriteTo(writer);
+    EXPECT_EQ(LibraryText(value), ours);
+    EXPECT_TRUE(writer.IsAtTop());
+}
+
+}  // namespace

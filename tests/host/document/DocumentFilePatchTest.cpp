@@ -1,0 +1,188 @@
+// Patches against a base document, written as the value is given: the
+// patch applied to the base gives the value back, whatever the two hold
+// (objects member by member, arrays element by element or whole, values
+// with the patch keys "$value" and "$length" kept whole, nulls), nothing
+// is written for a value that is the base's, and each form is the one the
+// file format names.
+#include "DocFilePatch.h"
+
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "CaseName.h"
+
+namespace {
+
+using docmodel::ApplyPatch;
+using docmodel::JSONPatchWriter;
+using hostfile::JSONText;
+using hostfile::JSONValue;
+
+std::shared_ptr<const JSONText> Parse(const std::string& text) {
+    auto parsed = std::make_shared<JSONText>();
+    EXPECT_TRUE(parsed->Parse(text)) << text;
+    return parsed;
+}
+
+// The patch that turns `base` into `value`, both given as texts.
+std::string PatchOf(const std::string& base, const std::string& value) {
+    const auto b = Parse(base);
+    const auto v = Parse(value);
+    std::string patch;
+    JSONPatchWriter writer(&patch, b->GetRoot());
+    v->GetRoot().WriteTo(writer);
+    return patch;
+}
+
+// The value the patch makes of the base, as text ("base" left out as a
+// file's patch has it).
+std::string Applied(const std::string& base, const std::string& patch) {
+    return ApplyPatch(Parse(base), Parse(patch))->GetRoot().GetText();
+}
+
+struct PatchCase {
+    const char* name;
+    const char* base;
+    const char* value;
+    const char* patch;  // "" for none
+};
+
+const PatchCase kPatches[] = {
+    {"Same", "{\"a\":1,\"b\":[1,2]}", "{\"a\":1,\"b\":[1,2]}", ""},
+    {"MemberChanged", "{\"a\":1,\"b\":2}", "{\"a\":1,\"b\":3}", "{\"b\":3}"},
+    {"MemberGone", "{\"a\":1,\"b\":2}", "{\"b\":2}", "{\"a\":null}"},
+    {"MemberNew", "{\"b\":2}", "{\"a\":{\"x\":null},\"b\":2}", "{\"a\":{\"x\":{\"$value\":null}}}"},
+    {"SignedAndUnsignedAlike", "{\"a\":1}", "{\"a\":1}", ""},
+    {"WholeAndRealDiffer", "{\"a\":1}", "{\"a\":1.0}", "{\"a\":1.0}"},
+    {"ZeroAndMinusZeroDiffer", "{\"a\":0.0}", "{\"a\":-0.0}", "{\"a\":-0.0}"},
+    {"NullGiven", "{\"a\":1}", "{\"a\":null}", "{\"a\":{\"$value\":null}}"},
+    {"ObjectWithPatchKeys", "{\"a\":{\"k\":1}}", "{\"a\":{\"$value\":2,\"k\":1}}",
+     "{\"a\":{\"$value\":{\"$value\":2,\"k\":1}}}"},
+    {"ObjectWithPatchKeysAsTheBase", "{\"a\":{\"$length\":2}}", "{\"a\":{\"$length\":2}}", ""},
+    {"NewObjectWithPatchKeys", "{}", "{\"a\":{\"$length\":1}}", "{\"a\":{\"$value\":{\"$length\":1}}}"},
+    {"OneElementOfMany", "[1,2,3,4]", "[1,2,9,4]", "{\"$length\":4,\"2\":9}"},
+    {"MostElements", "[1,2,3,4]", "[9,9,9,4]", "[9,9,9,4]"},
+    {"ArrayCut", "[1,2,3,4]", "[1,2]", "{\"$length\":2}"},
+    {"ArrayGrownALittle", "[1,2,3,4]", "[1,2,3,4,5]", "{\"$length\":5,\"4\":5}"},
+    {"ArrayGrownPastTwice", "[1,2]", "[1,2,3,4,5]", "[1,2,3,4,5]"},
+    {"ArrayGrownOfLongElements", "[\"a long element kept\",\"another long element kept\"]",
+     "[\"a long element kept\",\"another long element kept\",1,2,3]", "{\"$length\":5,\"2\":1,\"3\":2,\"4\":3}"},
+    {"KeysInTextOrder", "[0,0,0,0,0,0,0,0,0,0,0,0,0]", "[0,0,1,0,0,0,0,0,0,0,1,0,0]",
+     "{\"$length\":13,\"10\":1,\"2\":1}"},
+    {"ElementsPatchedInside", "[{\"a\":1,\"b\":2},{\"a\":1}]", "[{\"a\":1,\"b\":3},{\"a\":1}]",
+     "{\"$length\":2,\"0\":{\"b\":3}}"},
+    {"EmptyBaseArray", "{\"a\":[]}", "{\"a\":[1]}", "{\"a\":[1]}"},
+    {"EmptyBaseArrayStaysEmpty", "{\"a\":[]}", "{\"a\":[]}", ""},
+    {"ArrayForScalar", "{\"a\":1}", "{\"a\":[null]}", "{\"a\":[null]}"},
+    {"ObjectForScalar", "{\"a\":1}", "{\"a\":{\"n\":null}}", "{\"a\":{\"n\":{\"$value\":null}}}"},
+    {"ScalarForObject", "{\"a\":{\"n\":1}}", "{\"a\":2}", "{\"a\":2}"},
+    {"NestedUnchangedObjectLeftOut", "{\"a\":{\"b\":{\"c\":1}},\"d\":1}", "{\"a\":{\"b\":{\"c\":1}},\"d\":2}",
+     "{\"d\":2}"},
+    {"ArrayInArrayPatched", "[[1,2,3],[4]]", "[[1,2,5],[4]]", "{\"$length\":2,\"0\":{\"$length\":3,\"2\":5}}"},
+};
+
+class DocumentFilePatchTest : public ::testing::TestWithParam<PatchCase> {};
+
+TEST_P(DocumentFilePatchTest, WritesTheFormOfTheFormat) {
+    const PatchCase& c = GetParam();
+    const std::string patch = PatchOf(c.base, c.value);
+    EXPECT_EQ(c.patch, patch);
+    EXPECT_EQ(Parse(c.value)->GetRoot().GetText(), Applied(c.base, patch.empty() ? "{}" : patch));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, DocumentFilePatchTest, ::testing::ValuesIn(kPatches), CaseNameOf<&PatchCase::name>());
+
+// Random values and bases made of a few keys and values, many of them
+// alike. Bases have no patch keys (no base document has them).
+class Maker {
+public:
+    explicit Maker(uint32_t seed) : fRandom(seed) {}
+    std::string Base(int depth) {
+        fPatchKeys = false;
+        std::string out = Value(depth);
+        fPatchKeys = true;
+        return out;
+    }
+    std::string Value(int depth) {
+        const int kind = static_cast<int>(fRandom() % (depth > 3 ? 6 : 9));
+        switch (kind) {
+            case 0:
+                return "null";
+            case 1:
+                return fRandom() % 2 ? "true" : "false";
+            case 2:
+                return std::to_string(static_cast<int>(fRandom() % 5) - 1);
+            case 3:
+                return fRandom() % 2 ? "0.5" : "-0.0";
+            case 4:
+                return fRandom() % 2 ? "\"x\"" : "\"y\"";
+            case 5:
+                return "1";
+            case 6:
+            case 7: {
+                std::string out = "{";
+                const char* keys[] = {"a", "b", "c", "10", "9", "$value", "$length"};
+                const int n = static_cast<int>(fRandom() % 5);
+                for (int i = 0; i < n; ++i) {
+                    if (i) out += ",";
+                    out += "\"" + std::string(keys[fRandom() % (fPatchKeys ? 7 : 5)]) + "\":" + Value(depth + 1);
+                }
+                return out + "}";
+            }
+            default: {
+                std::string out = "[";
+                const int n = static_cast<int>(fRandom() % 14);
+                for (int i = 0; i < n; ++i) out += (i ? "," : "") + Value(depth + 1);
+                return out + "]";
+            }
+        }
+    }
+    // A value near the base: some parts kept, some changed.
+    std::string Near(JSONValue base, int depth) {
+        if (fRandom() % 5 == 0) return Value(depth);
+        if (base.IsObject()) {
+            std::string out = "{";
+            bool first = true;
+            for (size_t i = 0; i < base.GetSize(); ++i) {
+                if (fRandom() % 6 == 0) continue;  // gone
+                out += (first ? "\"" : ",\"") + std::string(base.GetKeyAt(i)) +
+                       "\":" + Near(base.GetValueAt(i), depth + 1);
+                first = false;
+            }
+            if (fRandom() % 4 == 0) out += (first ? "" : ",") + std::string("\"new\":") + Value(depth + 1);
+            return out + "}";
+        }
+        if (base.IsArray()) {
+            std::string out = "[";
+            size_t n = base.GetSize();
+            if (fRandom() % 3 == 0) n = fRandom() % (2 * n + 2);
+            for (size_t i = 0; i < n; ++i)
+                out += (i ? "," : "") + (i < base.GetSize() ? Near(base.GetElement(i), depth + 1) : Value(depth + 1));
+            return out + "]";
+        }
+        return base.GetText();
+    }
+
+private:
+    std::mt19937 fRandom;
+    bool fPatchKeys = true;
+};
+
+TEST(DocumentFilePatch, ThePatchOfAnyValueMakesItOfTheBase) {
+    Maker maker(36);
+    for (int i = 0; i < 3000; ++i) {
+        const std::string base = "{\"d\":" + maker.Base(0) + ",\"e\":" + maker.Base(0) + "}";
+        const std::string value = maker.Near(Parse(base)->GetRoot(), 0);
+        const std::string patch = PatchOf(base, value);
+        const std::string expected = Parse(value)->GetRoot().GetText();
+        if (patch.empty()) {
+            EXPECT_EQ(Parse(base)->GetRoot().GetText(), expected) << base << " -> " << value;
+            continue;
+        }
+        ASSERT_EQ(expected, Applied(base, patch)) << base << " -> " << value << " by " << patch;
+    }
+}
+
+}  // namespace
