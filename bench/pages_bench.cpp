@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -170,6 +171,17 @@ void PrintPerPageRatio(const char* what, const std::map<int, Timing>& timings, i
                     (l->second.seconds / l->second.pages) / (s->second.seconds / s->second.pages));
 }
 
+// The cost per page at `large` pages over that at `small`, and the exponent
+// of the time over the page count between them (1 when the cost per page
+// stays flat).
+void PrintGrowthExponent(const char* what, const std::map<int, Timing>& timings, int small, int large) {
+    const auto s = timings.find(small), l = timings.find(large);
+    if (s == timings.end() || l == timings.end() || s->second.seconds <= 0 || l->second.pages <= 0) return;
+    const double perPage = (l->second.seconds / l->second.pages) / (s->second.seconds / s->second.pages);
+    std::printf("%s: cost per page, %d over %d: %.2f, exponent %.2f (goal at most 1.05)\n", what, large, small, perPage,
+                1.0 + std::log(perPage) / std::log(static_cast<double>(large) / small));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,6 +207,7 @@ int main(int argc, char** argv) {
         PrintPerPageRatio("whole run", gTimings, 100, large);
         PrintPerPageRatio("document builder alone", gBuildTimings, 100, large);
     }
+    PrintGrowthExponent("page builder, one document", gBuildTimings, 1000, 10000);
     std::printf("peak resident memory: %ld KiB\n", PeakRssKb());
     return 0;
 }
