@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -95,6 +97,7 @@ void PageCounts(benchmark::internal::Benchmark* b) {
 
 struct Timing {
     double seconds = 0, parseSeconds = 0;
+    double cpuSeconds = 0;  // processor time of the process, steadier than the clock on a busy machine
     int64_t pages = 0, runs = 0;
 };
 std::map<int, Timing> gTimings;
@@ -130,6 +133,12 @@ void BM_PublishPagesWithItems(benchmark::State& state) {
 }
 BENCHMARK(BM_PublishPagesWithItems)->Apply(PageCounts);
 
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 // The document builder alone on the same document XML, imported into a new
 // document: the pages and items without the run's import, save and close.
 std::map<int, Timing> gBuildTimings;
@@ -147,9 +156,11 @@ void BM_BuildPagesWithItems(benchmark::State& state) {
         const XMLReference root = HostXML::GetRootElement(doc);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ProcessCpuSeconds();
         TDocumentBuilder builder;
         builder.useMM = 1;
         builder.Build(doc, root, 0);
+        t.cpuSeconds += ProcessCpuSeconds() - cpuStart;
         t.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         t.pages += pages;
         state.PauseTiming();
@@ -168,6 +179,19 @@ void PrintPerPageRatio(const char* what, const std::map<int, Timing>& timings, i
     if (s->second.pages > 0 && l->second.pages > 0 && s->second.seconds > 0)
         std::printf("%s: time per page, %d over %d: %.2f (goal at most 1.3)\n", what, large, small,
                     (l->second.seconds / l->second.pages) / (s->second.seconds / s->second.pages));
+}
+
+// The cost per page (processor time) at `large` pages over that at `small`,
+// and the exponent of the cost over the page count between them (1 when
+// the cost per page stays flat).
+void PrintGrowthExponent(const char* what, const std::map<int, Timing>& timings, int small, int large) {
+    const auto s = timings.find(small), l = timings.find(large);
+    if (s == timings.end() || l == timings.end() || s->second.cpuSeconds <= 0 || s->second.pages <= 0 ||
+        l->second.pages <= 0)
+        return;
+    const double perPage = (l->second.cpuSeconds / l->second.pages) / (s->second.cpuSeconds / s->second.pages);
+    std::printf("%s: processor time per page, %d over %d: %.2f, exponent %.2f (goal at most 1.05)\n", what, large,
+                small, perPage, 1.0 + std::log(perPage) / std::log(static_cast<double>(large) / small));
 }
 
 }  // namespace
@@ -195,6 +219,7 @@ int main(int argc, char** argv) {
         PrintPerPageRatio("whole run", gTimings, 100, large);
         PrintPerPageRatio("document builder alone", gBuildTimings, 100, large);
     }
+    PrintGrowthExponent("page builder, one document", gBuildTimings, 1000, 10000);
     std::printf("peak resident memory: %ld KiB\n", PeakRssKb());
     return 0;
 }

@@ -12,8 +12,17 @@
 // parsing the project with pugixml and copying the run's outputs. At the
 // end the ratios are printed: the cost per unit at a large count over that
 // at a small one (1 when the cost stays flat).
+//
+// The publish command as a user runs it (`layout-host publish`, the run
+// with its report, from this program's folder, or ZX_BENCH_LAYOUT_HOST)
+// on 1,000 and 10,000 one-page documents, plain and in a book, and on one
+// document of a threaded story of 1 MB: the cost per document at 10,000
+// over that at 1,000 (processor time of the command less its start-up),
+// and the run over parsing the project with pugixml and copying its
+// outputs.
 #include <benchmark/benchmark.h>
 #include <cairo-pdf.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -221,6 +230,143 @@ fs::path Folder(const std::string& name, int64_t n) {
 
 void WriteProject(const fs::path& folder, const std::string& xml) { std::ofstream(folder / "project.xml") << xml; }
 
+// ---------------------------------------------------------------- the publish command
+
+fs::path LayoutHost() {
+    const char* other = std::getenv("ZX_BENCH_LAYOUT_HOST");
+    if (other && *other) return fs::path(other);
+    return fs::read_symlink("/proc/self/exe").parent_path() / "layout-host";
+}
+
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); }
+
+struct CommandRun {
+    bool ok = false;
+    int status = -1;
+    double seconds = 0;     // wall clock
+    double cpuSeconds = 0;  // user and system time of the command
+};
+
+// `layout-host publish PROJECT` in a child process, its output dropped.
+CommandRun RunPublishCommand(const fs::path& project) {
+    CommandRun r;
+    const std::string host = LayoutHost().string(), cache = (Work() / "command-cache").string();
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
+        execl(host.c_str(), "layout-host", "--cache-root", cache.c_str(), "publish", project.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid < 0) return r;
+    int status = 0;
+    rusage use{};
+    if (wait4(pid, &status, 0, &use) != pid) return r;
+    r.seconds = Seconds(start);
+    r.cpuSeconds = Seconds(use.ru_utime) + Seconds(use.ru_stime);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.ok = r.status == 0;
+    return r;
+}
+
+// The command's own start-up and exit: the quickest of three runs on a
+// project without a document.
+const CommandRun& CommandStartUp() {
+    static CommandRun startUp;
+    if (startUp.ok) return startUp;
+    const fs::path folder = Work() / "command-start-up";
+    fs::create_directories(folder);
+    std::ofstream(folder / "project.xml") << BookOpen(BookOptions{}) << kBookClose;
+    for (int i = 0; i < 3; ++i) {
+        const CommandRun r = RunPublishCommand(folder / "project.xml");
+        if (r.status == 1 && (!startUp.ok || r.seconds < startUp.seconds)) {
+            startUp = r;
+            startUp.ok = true;
+        }
+    }
+    return startUp;
+}
+
+struct CommandTally {
+    double cpuPerUnit = 0;    // processor seconds per document
+    double overBaseline = 0;  // the run over pugixml + cp
+};
+std::map<std::string, std::map<int, CommandTally>> gCommandTallies;  // kind -> count -> tally
+
+void RunCommandProject(benchmark::State& state, const std::string& kind, const fs::path& folder, int units) {
+    const fs::path project = folder / "project.xml";
+    const CommandRun& startUp = CommandStartUp();
+    CommandTally& t = gCommandTallies[kind][static_cast<int>(state.range(0))];
+    for (auto _ : state) {
+        for (const fs::path& f : Outputs(folder, {"project.xml"})) fs::remove(f);
+        const CommandRun r = RunPublishCommand(project);
+        if (!r.ok) {
+            state.SkipWithError("the publish command failed");
+            break;
+        }
+        const double seconds = std::max(1e-6, r.seconds - startUp.seconds);
+        state.SetIterationTime(seconds);
+        const double baseline = Baseline(project, Outputs(folder, {"project.xml"}));
+        t.cpuPerUnit = std::max(0.0, r.cpuSeconds - startUp.cpuSeconds) / units;
+        t.overBaseline = baseline > 0 ? seconds / baseline : 0;
+        state.counters["cpu_per_unit_ms"] = 1e3 * t.cpuPerUnit;
+        state.counters["run/baseline"] = t.overBaseline;
+    }
+}
+
+void BM_CommandDocuments(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const fs::path folder = Folder("command-documents", n);
+    WriteProject(folder, DocumentsProject(n, BookOptions{}, 0));
+    RunCommandProject(state, "plain documents", folder, n);
+}
+
+void BM_CommandBookDocuments(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const fs::path folder = Folder("command-book", n);
+    WriteProject(folder, DocumentsProject(n, BookOptions{true, false}, 0));
+    RunCommandProject(state, "book documents", folder, n);
+}
+
+// One document whose story of `megabytes` MB runs through a frame on each
+// of its pages (about 4,000 bytes a page), exported as PDF.
+std::string StoryProject(int megabytes) {
+    static const char* words[] = {"layout", "composition", "the",         "of",   "typeset", "catalogue",
+                                  "spring", "page",        "hyphenation", "a",    "column",  "frame",
+                                  "and",    "justified",   "kerning",     "glyph"};
+    std::string story;
+    for (int64_t i = 0; static_cast<int64_t>(story.size()) < int64_t(megabytes) * 1000000; ++i) {
+        std::string paragraph = "<ParagraphStyle>" + std::to_string(i);
+        for (int64_t w = 0; paragraph.size() < 400; ++w) paragraph += std::string(" ") + words[(i * 7 + w * 13) % 16];
+        story += paragraph + ".</ParagraphStyle>";
+    }
+    const int64_t pages = static_cast<int64_t>(story.size()) / 4000 + 2;
+    std::string xml = BookOpen(BookOptions{false, true}) +
+                      "<Document Name=\"Story\" QuorvaneID=\"1\" DocFilename=\"story.indd\" PageWidth=\"210\" "
+                      "PageHeight=\"297\">\n<Pages>";
+    for (int64_t p = 1; p <= pages; ++p) {
+        xml += "<Page Number=\"" + std::to_string(p) +
+               "\"><TextFrame Z-Index=\"0\" X=\"105\" Y=\"148.5\" Width=\"180\" Height=\"257\" "
+               "FlowName=\"Story\" FlowOrder=\"" +
+               std::to_string(p) + "\"";
+        xml += p == 1 ? ">" + story + "</TextFrame>" : "/>";
+        xml += "</Page>\n";
+    }
+    return xml + "</Pages>\n</Document>\n" + kBookClose;
+}
+
+void BM_CommandStory(benchmark::State& state) {
+    const int megabytes = static_cast<int>(state.range(0));
+    const fs::path folder = Folder("command-story", megabytes);
+    WriteProject(folder, StoryProject(megabytes));
+    RunCommandProject(state, "threaded story", folder, 1);
+}
+
 // ---------------------------------------------------------------- benchmarks
 
 void BM_Documents(benchmark::State& state) {
@@ -359,6 +505,30 @@ void Register() {
                           : std::vector<int64_t>{100000});
     RegisterSizes("BM_ExportPDF", BM_ExportPDF, {100, 1000, 10000});
     RegisterSizes("BM_CairoPages", BM_CairoPages, {100, 1000, 10000});
+    RegisterSizes("BM_CommandDocuments", BM_CommandDocuments, {1000, 10000});
+    RegisterSizes("BM_CommandBookDocuments", BM_CommandBookDocuments, {1000, 10000});
+    RegisterSizes("BM_CommandStory", BM_CommandStory, {1});
+}
+
+void PrintCommandRows() {
+    if (gCommandTallies.empty()) return;
+    std::printf(
+        "\n-- the publish command as a user runs it (goals: cost per document at 10,000 over 1,000 at most 1.3; "
+        "run at most 5 x pugixml + cp)\n");
+    for (const char* kind : {"plain documents", "book documents"}) {
+        auto& tallies = gCommandTallies[kind];
+        if (tallies.count(1000) && tallies.count(10000) && tallies[1000].cpuPerUnit > 0)
+            std::printf("publish command, %s: cost per document at 10000 over 1000: %.2f (goal at most 1.3)\n", kind,
+                        tallies[10000].cpuPerUnit / tallies[1000].cpuPerUnit);
+    }
+    auto& plain = gCommandTallies["plain documents"];
+    if (plain.count(1000))
+        std::printf("publish command, 1000 plain documents: run over pugixml + cp: %.1f (goal at most 5)\n",
+                    plain[1000].overBaseline);
+    auto& story = gCommandTallies["threaded story"];
+    if (story.count(1))
+        std::printf("publish command, 1 MB threaded story: run over pugixml + cp: %.1f (goal at most 5)\n",
+                    story[1].overBaseline);
 }
 
 double PerUnit(const Tally& t) { return t.units > 0 ? t.seconds / t.units : 0; }
@@ -429,7 +599,8 @@ int main(int argc, char** argv) {
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
     }
-    gWork = nullptr;
     PrintRatios();
+    PrintCommandRows();
+    gWork = nullptr;
     return 0;
 }

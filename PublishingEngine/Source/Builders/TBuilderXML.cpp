@@ -1,13 +1,36 @@
 #include "TBuilderXML.h"
 
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
 namespace TBuilderXML {
+
+// A page of items reads hundreds of attributes, and making each name anew
+// cost as much as reading its value. Kept by the name's address, with its
+// bytes to tell a reused address apart.
+const WideString& WideName(const char* name) {
+    struct Made {
+        std::string bytes;
+        WideString wide;
+    };
+    static std::unordered_map<const char*, Made> made;
+    static const WideString kNone;
+    if (!name) return kNone;
+    auto it = made.find(name);
+    if (it == made.end())
+        it = made.emplace(name, Made{name, WideString(name)}).first;
+    else if (std::strcmp(it->second.bytes.c_str(), name) != 0)
+        it->second = Made{name, WideString(name)};
+    return it->second.wide;
+}
 
 WideString GetTag(const XMLReference& element) {
     InterfacePtr<IIDXMLElement> xml(element.Instantiate());
     return xml ? xml->GetTagString() : WideString();
 }
 
-bool TagIs(const XMLReference& element, const char* tag) { return GetTag(element) == WideString(tag); }
+bool TagIs(const XMLReference& element, const char* tag) { return GetTag(element) == WideName(tag); }
 
 int32 GetChildCount(const XMLReference& element) {
     InterfacePtr<IIDXMLElement> xml(element.Instantiate());
@@ -21,12 +44,12 @@ XMLReference GetChild(const XMLReference& element, int32 index) {
 
 bool HasAttribute(const XMLReference& element, const char* name) {
     InterfacePtr<IIDXMLElement> xml(element.Instantiate());
-    return xml && xml->HasAttribute(WideString(name));
+    return xml && xml->HasAttribute(WideName(name));
 }
 
 WideString GetAttribute(const XMLReference& element, const char* name) {
     InterfacePtr<IIDXMLElement> xml(element.Instantiate());
-    return xml ? xml->GetAttributeValue(WideString(name)) : WideString();
+    return xml ? xml->GetAttributeValue(WideName(name)) : WideString();
 }
 
 }  // namespace TBuilderXML

@@ -7,6 +7,9 @@
 #include "XMLReference.h"
 
 namespace TBuilderXML {
+// The wide form of a tag, attribute or value name that a builder gives as a
+// constant (a literal or a table's entry), made once and kept.
+const WideString& WideName(const char* name);
 // The element's tag; empty for a reference that does not resolve.
 WideString GetTag(const XMLReference& element);
 bool TagIs(const XMLReference& element, const char* tag);  // exact comparison

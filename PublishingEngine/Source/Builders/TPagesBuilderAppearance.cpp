@@ -3,6 +3,7 @@
 // style and lock. Each setter reads only its own attributes and leaves the
 // item alone where they are absent.
 #include "TPagesBuilder.h"
+#include "TBuilderXML.h"
 
 #include "Appearance.h"
 #include "PageItems.h"
@@ -26,14 +27,14 @@ bool GetCentre(const UIDRef& item, PMPoint* centre) {
 // Arrowhead names of the XML, in any case.
 ClassID GetArrowheadClass(const WideString& name) {
     for (const TPageItemWords::ClassWord& row : TPageItemWords::kArrowheads)
-        if (TGeneric::CompareWStr(name, WideString(row.text), 0)) return row.cls;
+        if (TGeneric::CompareWStr(name, TBuilderXML::WideName(row.text), 0)) return row.cls;
     return kInvalidClass;
 }
 
 // The attribute's value, or the default when it is absent or empty.
 WideString ValueOr(const XMLReference& element, const char* name, const char* fallback) {
     const WideString value = Attr(element, name);
-    return value.empty() ? WideString(fallback) : value;
+    return value.empty() ? TBuilderXML::WideName(fallback) : value;
 }
 
 // A digit from "first" to "last" as its number, anything else 0.

@@ -31,13 +31,13 @@ void TPagesBuilder::DoItems(const UIDRef& document, UID page, const XMLReference
 void TPagesBuilder::GetPageItem(const XMLReference& element) {
     InterfacePtr<IIDXMLElement> xml(element.Instantiate());
     if (!xml) return;
-    if (xml->GetTagString() == WideString("Grid")) {
+    if (xml->GetTagString() == TBuilderXML::WideName("Grid")) {
         const int32 count = xml->GetChildCount();
         for (int32 i = 0; i < count; ++i) GetPageItem(xml->GetNthChild(i));
         return;
     }
-    if (!xml->HasAttribute(WideString("Z-Index"))) return;
-    const WideString value = xml->GetAttributeValue(WideString("Z-Index"));
+    if (!xml->HasAttribute(TBuilderXML::WideName("Z-Index"))) return;
+    const WideString value = xml->GetAttributeValue(TBuilderXML::WideName("Z-Index"));
     const int32 z = value.empty() ? -1 : TGeneric::ToInt32(value);
     if (z >= 0) zOrderedItems.emplace_back(z, element);
 }
@@ -46,24 +46,26 @@ UIDRef TPagesBuilder::CreatePageItem(const UIDRef& document, UID page, const XML
     InterfacePtr<IIDXMLElement> xml(element.Instantiate());
     if (!xml) return kInvalidUIDRef;
     const WideString tag = xml->GetTagString();
-    if (tag == WideString("Path")) return CreatePath(document, page, element);
-    if (tag == WideString("Ellipse")) return CreateEllipse(document, page, element);
-    if (tag == WideString("Rectangle")) return CreateRectangle(document, page, element);
-    if (tag == WideString("ImageFrame")) return CreateImage(document, page, element);
-    if (tag == WideString("TextFrame")) return CreateTextFrame(document, page, element);
-    if (tag == WideString("StickyNote")) return CreateStickyNote(document, page, element);
-    if (tag == WideString("Line")) return CreateLine(document, page, element);
-    if (tag == WideString("Polygon")) return CreatePolygon(document, page, element);
+    if (tag == TBuilderXML::WideName("Path")) return CreatePath(document, page, element);
+    if (tag == TBuilderXML::WideName("Ellipse")) return CreateEllipse(document, page, element);
+    if (tag == TBuilderXML::WideName("Rectangle")) return CreateRectangle(document, page, element);
+    if (tag == TBuilderXML::WideName("ImageFrame")) return CreateImage(document, page, element);
+    if (tag == TBuilderXML::WideName("TextFrame")) return CreateTextFrame(document, page, element);
+    if (tag == TBuilderXML::WideName("StickyNote")) return CreateStickyNote(document, page, element);
+    if (tag == TBuilderXML::WideName("Line")) return CreateLine(document, page, element);
+    if (tag == TBuilderXML::WideName("Polygon")) return CreatePolygon(document, page, element);
     return kInvalidUIDRef;
 }
 
 PMRect TPagesBuilder::GetFrameRect(const XMLReference& element) {
     if (!element.IsValid()) return PMRect(0, 0, 0, 0);
     const WideString none;
-    const PMReal x = TGeneric::ConvertMMToPoint(useMM, TGeneric::GetAttrVal(element, WideString("X"), none));
-    const PMReal y = TGeneric::ConvertMMToPoint(useMM, TGeneric::GetAttrVal(element, WideString("Y"), none));
-    const PMReal w = TGeneric::ConvertMMToPoint(useMM, TGeneric::GetAttrVal(element, WideString("Width"), none));
-    const PMReal h = TGeneric::ConvertMMToPoint(useMM, TGeneric::GetAttrVal(element, WideString("Height"), none));
+    const PMReal x = TGeneric::ConvertMMToPoint(useMM, TGeneric::GetAttrVal(element, TBuilderXML::WideName("X"), none));
+    const PMReal y = TGeneric::ConvertMMToPoint(useMM, TGeneric::GetAttrVal(element, TBuilderXML::WideName("Y"), none));
+    const PMReal w =
+        TGeneric::ConvertMMToPoint(useMM, TGeneric::GetAttrVal(element, TBuilderXML::WideName("Width"), none));
+    const PMReal h =
+        TGeneric::ConvertMMToPoint(useMM, TGeneric::GetAttrVal(element, TBuilderXML::WideName("Height"), none));
     return PMRect(x - w / 2, y - h / 2, x + w / 2, y + h / 2);
 }
 

@@ -20,18 +20,41 @@
 #include "TDocumentBuilder.h"
 #include "TGeneric.h"
 #include "TTOCHelper.h"
+#include "TXMLCheck.h"
+#include "Links.h"
 
 namespace fs = std::filesystem;
 
+namespace {
+// The path made absolute, "." and ".." taken out (links are not resolved).
+std::string NormalPath(const std::string& path) {
+    std::error_code ec;
+    fs::path abs = fs::absolute(fs::path(path), ec);
+    return (ec ? fs::path(path) : abs).lexically_normal().string();
+}
+}  // namespace
+
 // The paths that the run reads and those it has written, with links
-// resolved, so that two names of one file count as one.
+// resolved, so that two names of one file count as one. Each path keeps
+// what holds it: the file as first named and what the run does with it.
 class TPublisher::RunFiles {
 public:
-    void AddInput(const PMString& path) {
-        if (!path.IsEmpty()) fTaken.insert(Resolved(path));
+    struct Holder {
+        PMString path;
+        const char* role;
+    };
+    void AddInput(const PMString& path, const char* role) {
+        if (!path.IsEmpty()) fTaken.emplace(Resolved(path), Holder{PMString(NormalPath(path.GetUTF8String())), role});
     }
-    // False when the path is taken already; otherwise it is from now on.
-    bool Claim(const PMString& path) { return !path.IsEmpty() && fTaken.insert(Resolved(path)).second; }
+    // nil when the path was free (it is the output's from now on), else
+    // what holds it.
+    const Holder* Claim(const PMString& path) {
+        static const Holder kNoName{PMString(), "no file name"};
+        if (path.IsEmpty()) return &kNoName;
+        const auto placed = fTaken.emplace(Resolved(path), Holder{path, kEarlierOutput});
+        return placed.second ? nil : &placed.first->second;
+    }
+    static constexpr const char* kEarlierOutput = "a file the run wrote before";
 
 private:
     std::string Resolved(const PMString& path) {
@@ -61,7 +84,7 @@ private:
         if (ec) return nil;
         return &fFolders.emplace(folder.native(), resolved).first->second;
     }
-    std::set<std::string> fTaken;
+    std::map<std::string, Holder> fTaken;
     std::map<std::string, fs::path> fFolders;
 };
 
@@ -82,13 +105,17 @@ struct TPublisher::BookRun {
     bool16 createBook = kFalse;
     bool16 exportBookPDF = kFalse;
     PMString bookFile, bookPDF;
+    bool bookClaimed = false;         // the book's path is the run's and the book is not made yet
+    size_t bookResultAt = 0;          // where the book file stands in the result list
     PMString bookDocPDF, bookDocSWF;  // the Book's names for document exports ("" when none)
     UIDRef book;
     PMString printBook, printPreset;
 
-    // Listed documents with the names they are exported under.
+    // Listed documents with their files and the names they are exported under.
     K2Vector<UIDRef> documents;
-    K2Vector<PMString> documentPDF, documentSWF;
+    K2Vector<PMString> documentFiles, documentPDF, documentSWF;
+    // Documents saved but not listed (they stay open), with their files.
+    K2Vector<std::pair<UIDRef, PMString>> unlisted;
     K2Vector<UIDRef> tocDocuments;
     int32 missingFontTotal = 0;
 };
@@ -104,12 +131,6 @@ PMString HarmlessName(const PMString& name) {
         if (IsUnsafeNameChar(c)) c = U'_';
     if (s == U"." || s == U"..") s.assign(s.size(), U'_');
     return PMString(s);
-}
-
-std::string NormalPath(const std::string& path) {
-    std::error_code ec;
-    fs::path abs = fs::absolute(fs::path(path), ec);
-    return (ec ? fs::path(path) : abs).lexically_normal().string();
 }
 
 bool EqualsIgnoringCase(const PMString& a, const char* b) {
@@ -195,6 +216,68 @@ SWFExportSettings ReadSWFSettings(const TProjectText& tag, SWFExportSettings s) 
     return s;
 }
 
+// ---- the files a run reads
+
+// The text of an attribute value as the XML import gives it: the five
+// predefined entities and character references decoded.
+PMString DecodeReferences(const PMString& value) {
+    const std::u32string in = value.GetUTF32String();
+    if (in.find(U'&') == std::u32string::npos) return value;
+    std::u32string out;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const size_t end = in[i] == U'&' ? in.find(U';', i) : std::u32string::npos;
+        if (end == std::u32string::npos) {
+            out.push_back(in[i]);
+            continue;
+        }
+        const std::u32string name = in.substr(i + 1, end - i - 1);
+        char32_t c = 0;
+        if (name == U"lt") c = U'<';
+        if (name == U"gt") c = U'>';
+        if (name == U"amp") c = U'&';
+        if (name == U"apos") c = U'\'';
+        if (name == U"quot") c = U'"';
+        if (name.size() > 1 && name[0] == U'#') {
+            const bool hex = name[1] == U'x';
+            uint32 v = 0;
+            for (size_t k = hex ? 2 : 1; k < name.size() && v <= 0x10FFFF; ++k) {
+                const char32_t d = name[k];
+                const int digit = d >= U'0' && d <= U'9'          ? static_cast<int>(d - U'0')
+                                  : hex && d >= U'a' && d <= U'f' ? static_cast<int>(d - U'a' + 10)
+                                  : hex && d >= U'A' && d <= U'F' ? static_cast<int>(d - U'A' + 10)
+                                                                  : -1;
+                if (digit < 0) {
+                    v = 0;
+                    break;
+                }
+                v = v * (hex ? 16 : 10) + static_cast<uint32>(digit);
+            }
+            if (v > 0 && v <= 0x10FFFF) c = static_cast<char32_t>(v);
+        }
+        if (c == 0) {
+            out.push_back(in[i]);
+            continue;
+        }
+        out.push_back(c);
+        i = end;
+    }
+    return PMString(out);
+}
+
+// The attributes whose values name files the builders read, with what the
+// run does with them, and whether the value may keep folders below the
+// project folder.
+struct InputAttribute {
+    const char* name;
+    const char* role;
+    bool keepsFolders;
+};
+constexpr InputAttribute kInputAttributes[] = {
+    {"HighResSrc", "an image the run places", false},   {"LowResSrc", "an image the run places", false},
+    {"ScriptFilename", "a script the run runs", false}, {"RunScript", "a script the run runs", true},
+    {"ScriptOverflow", "a script the run runs", false},
+};
+
 // ---- call sites of the builders that run inside a publishing run
 
 // Builds an imported document of the type "Dynamic"; what could not be
@@ -245,7 +328,71 @@ void TPublisher::Error(const PMString& function, const PMString& text) {
     if (logWriter) logWriter->WriteError(function, text);
 }
 
-bool TPublisher::ClaimOutput(const PMString& path) { return !runFiles || runFiles->Claim(path); }
+bool TPublisher::ClaimOutput(const PMString& path, const PMString& function, const char* refusal) {
+    const RunFiles::Holder* holder = runFiles ? runFiles->Claim(path) : nil;
+    if (!holder) return true;
+    // The step's refusal, then the output and the file it would replace.
+    PMString text(refusal);
+    text.Append(path.IsEmpty() ? "." : ":");
+    if (!path.IsEmpty()) {
+        text.Append(" ");
+        text.Append(path);
+        text.Append(holder->role == RunFiles::kEarlierOutput ? " would replace " : " would write over ");
+        text.Append(holder->path);
+        text.Append(", ");
+        text.Append(holder->role);
+        text.Append(".");
+    }
+    Error(function, text);
+    return false;
+}
+
+void TPublisher::CollectInputs(const TProjectText& text, const PMString& folder, RunFiles& files) {
+    const auto existing = [](const PMString& path) {
+        return !path.IsEmpty() && FileUtils::DoesFileExist(IDFile(path)) && !FileUtils::IsDirectory(IDFile(path));
+    };
+    // Masters, as the run finds them, and every file a master links to.
+    std::set<std::string> masters;
+    const PMString masterName("MasterFilename");
+    for (int32 at = text.Find("MasterFilename", 0); at >= 0; at = text.Find("MasterFilename", at + 1)) {
+        const PMString master = GetFullPath(text.GetAttributeValue(masterName, at), folder);
+        files.AddInput(master, "a master the run opens");
+        if (existing(master)) masters.insert(master.GetUTF8String());
+    }
+    for (const std::string& master : masters) {
+        const IDFile file(master);
+        UIDRef document = HostDocuments::FindDocument(file);
+        const bool opened = !HostDocuments::IsDocument(document);
+        if (opened) document = HostDocuments::OpenDocument(file);
+        if (!HostDocuments::IsDocument(document)) continue;
+        for (int32 i = 0; i < HostLinks::CountLinks(document); ++i) {
+            const IDFile linked =
+                HostLinks::GetURI(UIDRef(document.GetDataBase(), HostLinks::GetNthLink(document, i))).ToFile();
+            if (!linked.IsEmpty()) files.AddInput(FileUtils::IDFileToPMString(linked), "a file a master links to");
+        }
+        if (opened) HostDocuments::CloseDocument(document);
+    }
+    // Images and scripts: the path as written, its file name in the project
+    // folder, and (for item scripts) the path below the project folder.
+    for (const InputAttribute& input : kInputAttributes) {
+        const PMString name(input.name);
+        for (int32 at = text.Find(input.name, 0); at >= 0; at = text.Find(input.name, at + 1)) {
+            const PMString value = DecodeReferences(text.GetAttributeValue(name, at));
+            if (value.IsEmpty()) continue;
+            std::vector<PMString> candidates = {value, GetFullPath(value, folder)};
+            if (input.keepsFolders) {
+                PMString below(value);
+                TGeneric::ReplaceString(below, PMString("\\"), PMString("/"));
+                PMString path(folder);
+                path.Append("/");
+                path.Append(below);
+                candidates.push_back(path);
+            }
+            for (const PMString& candidate : candidates)
+                if (existing(candidate)) files.AddInput(candidate, input.role);
+        }
+    }
+}
 
 // ---------------------------------------------------------------- envelope helpers
 
@@ -386,6 +533,15 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
     const std::string_view bytes(buffer);
 
     Info(PMString("Reading XML"));
+    // A file that is not well-formed XML (one cut short, say) is refused
+    // before anything is written: read in part it would replace good
+    // outputs with empty ones.
+    const TXMLCheckResult check = TXMLCheck::CheckWellFormed(bytes);
+    if (!check.wellFormed) {
+        Error(PMString("The project file is not well-formed XML: " + check.reason + " (line " +
+                       std::to_string(check.line) + ", column " + std::to_string(check.column) + ")."));
+        return PMString();
+    }
     const size_t declStart = bytes.find("<?xml");
     if (declStart == std::string_view::npos) return PMString();
     const size_t declClose = bytes.find("?>", declStart);
@@ -477,11 +633,9 @@ K2Vector<PMString> TPublisher::PublishBooks(const TProjectText& text, int16 snap
     // The run's inputs: the project file, the Documents' XML files and every
     // file that the project names as a master.
     RunFiles files;
-    files.AddInput(projectFile);
-    for (const PMString& temp : tempFiles) files.AddInput(temp);
-    const PMString masterName("MasterFilename");
-    for (int32 at = text.Find("MasterFilename", 0); at >= 0; at = text.Find("MasterFilename", at + 1))
-        files.AddInput(GetFullPath(text.GetAttributeValue(masterName, at), folder));
+    files.AddInput(projectFile, "the project file");
+    for (const PMString& temp : tempFiles) files.AddInput(temp, "a Document's XML file");
+    CollectInputs(text, folder, files);
     runFiles = &files;
     struct EndOfRun {
         TPublisher* publisher;
@@ -532,17 +686,14 @@ K2Vector<PMString> TPublisher::PublishBooks(const TProjectText& text, int16 snap
 
         if (run.createBook) {
             Info(PMString("Creating book"));
-            const IDFile bookFile(run.bookFile);
             // A book over an input or an earlier output is not made; the
-            // Book's documents are still published.
-            if (ClaimOutput(run.bookFile)) {
-                run.book = HostBooks::NewBook(bookFile);
-            } else {
-                Error(PMString("Book of BookFilename attribute could not be saved."));
-            }
-            const bool saved = run.book.GetDataBase() && HostBooks::SaveBook(run.book) == kSuccess;
+            // Book's documents are still published. The book is written
+            // with its first document (AddToBook), so a Book that makes no
+            // document leaves no book.
+            run.bookClaimed =
+                ClaimOutput(run.bookFile, PMString("Publish"), "Book of BookFilename attribute could not be saved");
+            run.bookResultAt = results.size();
             Info(PMString("BookFilename"), run.bookFile);
-            if (saved && AFile::Exists(bookFile)) results.push_back(run.bookFile);
         } else {
             Info(PMString("No book needed"));
         }
@@ -600,10 +751,7 @@ bool TPublisher::PublishDocument(const TProjectText& text, BookRun& run, int32 d
         return true;
     }
     // Never over the master, the project file or an earlier output.
-    if (!ClaimOutput(docFile)) {
-        Error(PMString("Document of DocFilename attribute could not be saved."));
-        return true;
-    }
+    if (!ClaimOutput(docFile, PMString("Publish"), "Document of DocFilename attribute could not be saved")) return true;
     Info(PMString("Opening master document"));
     UIDRef document;
     if (master.IsEmpty()) {
@@ -635,9 +783,14 @@ bool TPublisher::PublishDocument(const TProjectText& text, BookRun& run, int32 d
         return true;
     }
     results.push_back(docFile);
+    // Until it is listed, the document is one the run leaves open.
+    const auto leaveOpen = [&]() { run.unlisted.emplace_back(document, docFile); };
 
     const size_t k = static_cast<size_t>(number);
-    if (k < 1 || k > tempFiles.size()) return true;
+    if (k < 1 || k > tempFiles.size()) {
+        leaveOpen();
+        return true;
+    }
     const IDFile temp(tempFiles[k - 1]);
     const ErrorCode imported = HostXML::ImportXMLFile(document, temp);
     FileUtils::DeleteFile(temp);
@@ -645,14 +798,17 @@ bool TPublisher::PublishDocument(const TProjectText& text, BookRun& run, int32 d
         // Malformed or too deeply nested: the document is neither built
         // nor listed.
         Error(PMString("XML file could not be imported."));
+        leaveOpen();
         return true;
     }
     Info(PMString("XML file imported"));
 
     const XMLReference root = HostXML::GetRootElement(document);
-    if (!root.IsValid()) return true;
-    InterfacePtr<IIDXMLElement> rootElement(root.Instantiate());
-    if (!rootElement) return false;
+    InterfacePtr<IIDXMLElement> rootElement(root.IsValid() ? root.Instantiate() : nil);
+    if (!rootElement) {
+        leaveOpen();
+        return root.IsValid() ? false : true;
+    }
     PMString type(rootElement->GetAttributeValue(WideString("Type")));
     if (type.IsEmpty()) type = PMString("Dynamic");
     if (EqualsIgnoringCase(type, "Dynamic")) {
@@ -664,8 +820,11 @@ bool TPublisher::PublishDocument(const TProjectText& text, BookRun& run, int32 d
                         EqualsIgnoringCase(type, "TableOfContents") || EqualsIgnoringCase(type, "Index");
     if (listed) {
         run.documents.push_back(document);
+        run.documentFiles.push_back(docFile);
         run.documentPDF.push_back(pdfFile);
         run.documentSWF.push_back(swfFile);
+    } else {
+        run.unlisted.emplace_back(document, docFile);
     }
     if (EqualsIgnoringCase(type, "TableOfContents") || EqualsIgnoringCase(type, "Index"))
         run.tocDocuments.push_back(document);
@@ -678,8 +837,20 @@ bool TPublisher::PublishDocument(const TProjectText& text, BookRun& run, int32 d
     }
     RunScript(document, root, folder);
     MakePages(document, root);
-    if (run.createBook) HostBooks::AddDocuments(run.book, {documentFile});
+    AddToBook(run, documentFile, results);
     return true;
+}
+
+void TPublisher::AddToBook(BookRun& run, const IDFile& documentFile, K2Vector<PMString>& results) {
+    if (!run.createBook) return;
+    if (run.bookClaimed && !run.book.GetDataBase()) {
+        run.bookClaimed = false;  // one try
+        const IDFile bookFile(run.bookFile);
+        run.book = HostBooks::NewBook(bookFile);
+        if (run.book.GetDataBase() && HostBooks::SaveBook(run.book) == kSuccess && AFile::Exists(bookFile))
+            results.insert(results.begin() + static_cast<std::ptrdiff_t>(run.bookResultAt), run.bookFile);
+    }
+    if (HostBooks::IsBook(run.book)) HostBooks::AddDocuments(run.book, {documentFile});
 }
 
 void TPublisher::FinishBook(const TProjectText& text, BookRun& run, K2Vector<PMString>& results) {
@@ -691,9 +862,10 @@ void TPublisher::FinishBook(const TProjectText& text, BookRun& run, K2Vector<PMS
         text.Substring(run.bookStart, (tagClose < 0 ? text.Length() : tagClose + 1) - run.bookStart);
     // A book's tables of contents list the book's page numbers: the book is
     // numbered before them, and again after them for the pages they added.
-    if (run.createBook && !run.tocDocuments.empty()) UpdateBookNumbering(run.book, bookTag);
+    const bool haveBook = HostBooks::IsBook(run.book);
+    if (haveBook && !run.tocDocuments.empty()) UpdateBookNumbering(run.book, bookTag);
     UpdateTablesOfContents(run.projectFolder, run.tocDocuments);
-    if (run.createBook) UpdateBookNumbering(run.book, bookTag);
+    if (haveBook) UpdateBookNumbering(run.book, bookTag);
 
     const bool convertVars = EqualsIgnoringCase(text.GetAttributeValue(PMString("ConvertVars"), run.bookStart), "True");
     Info(PMString("start of converting variables"));
@@ -724,18 +896,20 @@ void TPublisher::FinishBook(const TProjectText& text, BookRun& run, K2Vector<PMS
             if (ExportDocToPDF(document, bookTag, missing, run.documentPDF[i])) results.push_back(run.documentPDF[i]);
             if (ExportDocToSWF(document, bookTag, missing, run.documentSWF[i])) results.push_back(run.documentSWF[i]);
         }
+        if (documentDone) documentDone(document, run.documentFiles[i]);
         if (run.closeDocuments) HostDocuments::CloseDocument(document);
     }
+    if (documentDone)
+        for (const auto& left : run.unlisted) documentDone(left.first, left.second);
 
     if (run.createBook) {
         Info(PMString("saving book"));
-        HostBooks::SaveBook(run.book);
+        if (haveBook) HostBooks::SaveBook(run.book);
         Info(PMString("exporting book to PDF"));
-        if (run.exportBookPDF && HostBooks::IsBook(run.book) &&
-            ExportBookToPDF(run.book, bookTag, run.missingFontTotal, run.bookPDF))
+        if (run.exportBookPDF && haveBook && ExportBookToPDF(run.book, bookTag, run.missingFontTotal, run.bookPDF))
             results.push_back(run.bookPDF);
-        if (EqualsIgnoringCase(run.printBook, "TRUE")) PrintBook(run.book, run.printPreset);
-        HostBooks::CloseBook(run.book);
+        if (haveBook && EqualsIgnoringCase(run.printBook, "TRUE")) PrintBook(run.book, run.printPreset);
+        if (haveBook) HostBooks::CloseBook(run.book);
     }
 }
 
@@ -767,10 +941,7 @@ bool16 TPublisher::ExportDocToPDF(UIDRef document, const PMString& bookTag, int3
     const PMString setting = tag.GetAttributeValue(PMString("PDFExportSetting"), 0);
     if (missingFonts > 0) Error(Join("Missing fonts, filename ", pdfFile));
     if (HostPDFExport::CountPresets() < 1) return kFalse;
-    if (!ClaimOutput(pdfFile)) {
-        Error(PMString("Document could not be exported to PDF."));
-        return kFalse;
-    }
+    if (!ClaimOutput(pdfFile, PMString("Publish"), "Document could not be exported to PDF")) return kFalse;
     const int32 preset = std::max(0, HostPDFExport::FindPreset(setting));
     HostPDFExport::SetCurrentSettings(preset);
     bool16 exported = kFalse;
@@ -801,10 +972,7 @@ bool16 TPublisher::ExportDocToSWF(UIDRef document, const PMString& bookTag, int3
         probe->Release();
     }
     Info(PMString("ICommand created"));
-    if (!ClaimOutput(swfFile)) {
-        Error(PMString("Document could not be exported to SWF."));
-        return kFalse;
-    }
+    if (!ClaimOutput(swfFile, PMString("Publish"), "Document could not be exported to SWF")) return kFalse;
     UIDList pages(document.GetDataBase());
     for (int32 i = 0; i < HostPages::CountPages(document); ++i) pages.Append(HostPages::GetNthPage(document, i));
     Info(PMString("Setting cmd data"));
@@ -826,10 +994,7 @@ bool16 TPublisher::ExportBookToPDF(UIDRef book, const PMString& bookTag, int32 m
         text.Append(".");
         Error(PMString("ExportBookToPDF"), text);
     }
-    if (!ClaimOutput(pdfFile)) {
-        Error(PMString("ExportBookToPDF"), PMString("Book could not be exported to PDF."));
-        return kFalse;
-    }
+    if (!ClaimOutput(pdfFile, PMString("ExportBookToPDF"), "Book could not be exported to PDF")) return kFalse;
     return ExportBookToPDF(book, pdfFile, preset);
 }
 
@@ -892,10 +1057,7 @@ UIDList TPublisher::GetAllPageItems(const UIDRef& document, int16 includeAll) {
 
 PMString TPublisher::WriteSnapshotFile(const PMString& file, const std::function<ErrorCode(const IDFile&)>& write) {
     if (file.IsEmpty()) return PMString();
-    if (!ClaimOutput(file)) {
-        Error(PMString("Snapshot could not be written."));
-        return PMString();
-    }
+    if (!ClaimOutput(file, PMString("Publish"), "Snapshot could not be written")) return PMString();
     const IDFile target(NormalPath(file.GetUTF8String()));
     FileUtils::CreateFolderIfNeeded(FileUtils::GetPathOnly(target));
     if (AFile::Exists(target)) FileUtils::DeleteFile(target);

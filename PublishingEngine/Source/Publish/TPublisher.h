@@ -8,10 +8,13 @@
 //
 // The envelope (Project, Books, Book, Documents, Document) is read by plain
 // text search; only each Document's own text goes through the host's XML
-// import. Every file the run writes lies in the project file's folder, and
-// no output replaces an input of the run (the project file, a master, a
-// document's XML) or an earlier output of the same run: the second writer
-// of a path gets the error entry of its step instead.
+// import. A project file that is not well-formed XML is refused before
+// anything is written. Every file the run writes lies in the project
+// file's folder, and no output replaces a file the run reads (the project
+// file, a document's XML, a master or a file it links to, an image, a
+// script) or an earlier output of the same run: the writer of such a path
+// gets the error entry of its step, naming the path and what holds it. A
+// book is written with its first document.
 #pragma once
 #include <functional>
 
@@ -31,6 +34,10 @@ public:
     // with 0 before the first document, then before each further one, and
     // with the count done once the Books are finished. Empty: nobody is told.
     std::function<void(int32 done, int32 total)> progressReceiver;
+    // Optional: handed each document the run made, with its file, as the
+    // run leaves it: a listed document once saved and exported (before it
+    // is closed), any other at the end of its Book.
+    std::function<void(const UIDRef& document, const PMString& file)> documentDone;
 
     // ---- the run
     // Publishes the project file. With a non-zero snapshot flag the first
@@ -86,8 +93,12 @@ private:
     RunFiles* runFiles = nil;
     // Claims the path for an output of the run in progress: false when an
     // input of the run or an earlier output holds it (compared with links
-    // resolved). Always true outside a run.
-    bool ClaimOutput(const PMString& path);
+    // resolved); the error entry then gives the step's refusal, the path and
+    // the file it would replace. Always true outside a run.
+    bool ClaimOutput(const PMString& path, const PMString& function, const char* refusal);
+    // The files the run reads besides the project file and the Documents'
+    // XML: masters and the files they link to, images and scripts.
+    void CollectInputs(const TProjectText& text, const PMString& folder, RunFiles& files);
     K2Vector<PMString> PublishBooks(const TProjectText& text, int16 snapshot, const PMString& projectFile,
                                     const K2Vector<PMString>& tempFiles, int16 useMM, const PMString& snapshotFile,
                                     const PMString& resolution, int16 wholePage, int16 closeDocuments,
@@ -95,6 +106,9 @@ private:
     // false: the Book's remaining Documents are not handled.
     bool PublishDocument(const TProjectText& text, BookRun& run, int32 documentIndex, int32 number,
                          const K2Vector<PMString>& tempFiles, K2Vector<PMString>& results);
+    // Adds the document to the Book's book, which is made and saved with
+    // its first document.
+    void AddToBook(BookRun& run, const IDFile& documentFile, K2Vector<PMString>& results);
     // The closing steps: save, export, print and close.
     void FinishBook(const TProjectText& text, BookRun& run, K2Vector<PMString>& results);
     PMString CompileFileName(const TProjectText& text, const PMString& projectFolder, int32 index,

@@ -35,9 +35,6 @@
 
 namespace {
 
-// The exit status of a run that wrote an error entry.
-constexpr int kExitRunErrors = 3;
-
 const char kUsage[] =
     "usage: layout-host load --server URL --user NAME [--password-file FILE] [--ca-file FILE]\n"
     "                        [--project-folder DIR] [--high-res] [--max-time SECONDS] [--log FILE]\n"
@@ -251,18 +248,11 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
     report.Attach(log, xml.GetUTF8String());
     TPublisher publisher;
     publisher.logWriter = &log;
+    publisher.documentDone = [&](const UIDRef& document, const PMString& file) {
+        report.CheckDocument(document, file, highRes);
+    };
     const PMString result = publisher.Publish(xml, 0, PMString(), PMString(), 0);
     client->LogOut();
-    report.CheckDocuments(result, highRes);
-    report.PrintResult(out, result, json);
-    if (!logFile.empty() && !log.WriteToFile(IDFile(logFile))) {
-        err << "layout-host load: cannot write the log to " << logFile << "\n";
-        return 1;
-    }
-    if (log.errorCount > 0) {
-        err << "layout-host load: the run logged " << log.errorCount << " error(s)\n";
-        return kExitRunErrors;
-    }
-    if (report.ReportNothingMade(result)) return 1;
-    return 0;
+    report.ReportWarnings(result, highRes);
+    return report.Finish(out, result, json, log, logFile);
 }

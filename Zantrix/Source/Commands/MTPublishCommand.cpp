@@ -20,9 +20,6 @@
 
 namespace {
 
-// The exit status of a run that wrote an error entry.
-constexpr int kExitRunErrors = 3;
-
 const char kUsage[] =
     "usage: layout-host publish [--product-class N] [--log FILE] [--json]\n"
     "                           [--snapshot FILE --resolution R [--whole-page]] PROJECT.xml\n";
@@ -111,19 +108,11 @@ int32 MTPublishCommand::Run(const std::vector<std::string>& args, std::ostream& 
     report.Attach(log, project);
     TPublisher publisher;
     publisher.logWriter = &log;
+    publisher.documentDone = [&](const UIDRef& document, const PMString& file) {
+        report.CheckDocument(document, file, false);
+    };
     const PMString result = publisher.Publish(PMString(project), snapshot ? 1 : 0, PMString(snapshotFile),
                                               PMString(resolution), wholePage ? 1 : 0);
-    report.CheckDocuments(result, false);
-    report.PrintResult(out, result, json);
-    if (!logFile.empty() && !log.WriteToFile(IDFile(logFile))) {
-        err << "layout-host publish: cannot write the log to " << logFile << "\n";
-        return 1;
-    }
-    // A partial run (an error entry in the log) is told apart from a clean one.
-    if (log.errorCount > 0) {
-        err << "layout-host publish: the run logged " << log.errorCount << " error(s)\n";
-        return kExitRunErrors;
-    }
-    if (report.ReportNothingMade(result)) return 1;
-    return 0;
+    report.ReportWarnings(result, false);
+    return report.Finish(out, result, json, log, logFile);
 }

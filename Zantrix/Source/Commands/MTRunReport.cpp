@@ -1,5 +1,6 @@
 #include "MTRunReport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -10,6 +11,8 @@
 #include "PageItems.h"
 #include "Spreads.h"
 #include "Stories.h"
+#include "Styles.h"
+#include "TextModel.h"
 #include "XMLReference.h"
 
 namespace {
@@ -83,6 +86,66 @@ int32 CountItemsOnPages(const UIDRef& document) {
     return count;
 }
 
+// A font the text asks for that the machine lacks, and what asks for it.
+struct AskedFont {
+    std::string asker;  // character style "NAME", paragraph style "NAME" or local formatting
+    PMString family, face;
+};
+
+bool SetsFamily(const AttributeBossList& attributes) { return attributes.FindValue(kTextAttrFontUIDBoss) != nil; }
+
+PMString FaceOf(const AttributeBossList& attributes) {
+    const AttrValue* face = attributes.FindValue(kTextAttrFontStyleBoss);
+    return face ? face->GetString() : PMString("Regular");
+}
+
+// The missing fonts of the document's text, in order of first use, each
+// once per family and what asks for it: the local character formatting,
+// the character style, the local paragraph formatting or the paragraph
+// style that gives the text its font family (the first of these that sets
+// a family). The face is the one the asker names, else the text's.
+std::vector<AskedFont> FindMissingFonts(const UIDRef& document) {
+    std::vector<AskedFont> found;
+    IDataBase* db = document.GetDataBase();
+    for (int32 i = 0; i < HostStories::CountStories(document); ++i) {
+        const UIDRef story(db, HostStories::GetNthStory(document, i));
+        for (const TextRun& paragraph : HostText::GetParagraphRuns(story)) {
+            const int32 end = paragraph.start + paragraph.length;
+            for (const TextRun& run : HostText::GetCharacterRuns(story, paragraph.start, end)) {
+                const int32 at = std::max(run.start, paragraph.start);
+                const AttributeBossList effective = HostText::GetEffectiveAttributes(story, at);
+                const AttrValue* familyValue = effective.FindValue(kTextAttrFontUIDBoss);
+                if (!familyValue) continue;
+                const PMString family = HostFonts::GetFamilyName(UIDRef(db, familyValue->GetUID()));
+                PMString face = FaceOf(effective);
+                if (family.IsEmpty() || HostFonts::HasFace(family, face)) continue;
+                std::string asker = "local formatting";
+                if (!SetsFamily(HostText::GetCharacterOverrides(story, at))) {
+                    const UIDRef characterStyle(db, HostText::GetCharacterStyle(story, at));
+                    const AttributeBossList characterAttributes =
+                        characterStyle.GetUID().IsValid() ? HostTextStyles::GetMergedAttributes(characterStyle)
+                                                          : AttributeBossList();
+                    if (SetsFamily(characterAttributes)) {
+                        asker = "character style \"" + HostTextStyles::GetName(characterStyle).GetUTF8String() + "\"";
+                        if (characterAttributes.FindValue(kTextAttrFontStyleBoss)) face = FaceOf(characterAttributes);
+                    } else if (!SetsFamily(HostText::GetParagraphOverrides(story, at))) {
+                        const UIDRef paragraphStyle(db, HostText::GetParagraphStyle(story, at));
+                        const AttributeBossList paragraphAttributes =
+                            HostTextStyles::GetMergedAttributes(paragraphStyle);
+                        asker = "paragraph style \"" + HostTextStyles::GetName(paragraphStyle).GetUTF8String() + "\"";
+                        if (paragraphAttributes.FindValue(kTextAttrFontStyleBoss)) face = FaceOf(paragraphAttributes);
+                    }
+                }
+                const bool known = std::any_of(found.begin(), found.end(), [&](const AskedFont& f) {
+                    return f.asker == asker && f.family == family;
+                });
+                if (!known) found.push_back(AskedFont{asker, family, face});
+            }
+        }
+    }
+    return found;
+}
+
 }  // namespace
 
 MTRunReport::MTRunReport(const char* name, std::ostream& errStream, bool showProgress)
@@ -90,6 +153,7 @@ MTRunReport::MTRunReport(const char* name, std::ostream& errStream, bool showPro
 
 void MTRunReport::Attach(PELogWriter& log, const std::string& projectFile) {
     project = BaseName(projectFile);
+    projectAsGiven = projectFile;
     if (progress) documentTotal = CountDocumentElements(projectFile);
     log.SetEntryReceiver(
         [this](bool16 isError, const PMString& name, const PMString& text) { Receive(isError, name, text); });
@@ -115,7 +179,11 @@ void MTRunReport::Receive(bool16 isError, const PMString& name, const PMString& 
         }
         return;
     }
-    const std::string document = currentDocument.empty() ? project : currentDocument;
+    // Before the first document an error concerns the project file as a
+    // whole (it cannot be read, say): it is named as it was given.
+    const std::string document = !currentDocument.empty() ? currentDocument
+                                 : documentsStarted == 0  ? projectAsGiven
+                                                          : project;
     errors.push_back(Entry{document, name.GetUTF8String(), words});
     if (progressShown) err << "\r\033[K";
     err << "layout-host " << command << ": error: " << document << ": " << words << "\n";
@@ -127,88 +195,123 @@ void MTRunReport::Warn(const std::string& document, const std::string& text) {
     err << "layout-host " << command << ": warning: " << document << ": " << text << "\n";
 }
 
-void MTRunReport::CheckDocuments(const PMString& result, bool highRes) {
+void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bool highRes) {
+    const std::string path = file.GetUTF8String();
+    if (!checked.insert(path).second || !HostDocuments::IsDocument(document)) return;
+    std::vector<std::string>& found = findings[path];
+    const std::string folder = path.substr(0, path.size() - BaseName(path).size());
+
+    if (CountItemsOnPages(document) == 0) found.push_back("the document was built with no page items");
+    for (int32 i = 0; i < HostStories::CountStories(document); ++i) {
+        const UIDRef story(document.GetDataBase(), HostStories::GetNthStory(document, i));
+        if (HostComposition::IsOverset(story)) {
+            const int32 lines = HostComposition::CountOversetLines(story);
+            found.push_back("overset text: story " + std::to_string(i + 1) + " has " + std::to_string(lines) +
+                            " line(s) that do not fit its frames");
+        }
+        const std::vector<UTF32TextChar> missing = HostComposition::GetMissingGlyphs(story);
+        if (!missing.empty()) {
+            std::string codes;
+            for (UTF32TextChar c : missing) {
+                char code[16];
+                std::snprintf(code, sizeof code, " U+%04X", static_cast<unsigned>(c));
+                codes += code;
+            }
+            found.push_back("missing glyphs in story " + std::to_string(i + 1) + ": no installed face has" + codes);
+        }
+    }
+    for (const AskedFont& font : FindMissingFonts(document)) {
+        const std::pair<PMString, PMString> used = HostFonts::GetFaceUsedFor(font.family, font.face);
+        std::string text = "missing font \"" + font.family.GetUTF8String() + " " + font.face.GetUTF8String() + "\" (" +
+                           font.asker + ")";
+        if (!used.first.IsEmpty())
+            text += ": set in \"" + used.first.GetUTF8String() + " " + used.second.GetUTF8String() + "\" instead";
+        found.push_back(text);
+    }
+
+    // The page elements of the document's structure: items the builder
+    // left out, and images whose file is not there.
+    std::vector<XMLReference> pending = {HostXML::GetRootElement(document)};
+    while (!pending.empty()) {
+        const XMLReference ref = pending.back();
+        pending.pop_back();
+        InterfacePtr<IIDXMLElement> xml(ref.Instantiate());
+        if (!xml) continue;
+        const std::string tag = PMString(xml->GetTagString()).GetUTF8String();
+        for (int32 c = xml->GetChildCount() - 1; c >= 0; --c) pending.push_back(xml->GetNthChild(c));
+        if (!IsItemTag(tag)) continue;
+        InterfacePtr<IIDXMLElement> parent(xml->GetParent().Instantiate());
+        const std::string parentTag = parent ? PMString(parent->GetTagString()).GetUTF8String() : "";
+        if (parentTag != "Page" && parentTag != "Grid") continue;
+        const std::string itemName = Attribute(*xml, "Name");
+        const std::string what = tag + (itemName.empty() ? std::string() : " \"" + itemName + "\"");
+        if (!xml->HasAttribute(WideString("Z-Index"))) {
+            found.push_back(what + " was left out: it has no Z-Index");
+            continue;
+        }
+        if (tag != "ImageFrame" || xml->GetChildCount() < 1) continue;
+        InterfacePtr<IIDXMLElement> image(xml->GetNthChild(0).Instantiate());
+        if (!image) continue;
+        const std::string source = Attribute(*image, highRes ? "HighResSrc" : "LowResSrc");
+        if (source.empty()) continue;
+        const bool present =
+            FileUtils::DoesFileExist(IDFile(source)) || FileUtils::DoesFileExist(IDFile(folder + BaseName(source)));
+        if (!present) found.push_back("missing image " + source + " (" + what + ")");
+    }
+}
+
+void MTRunReport::ReportWarnings(const PMString& result, bool highRes) {
     if (progressShown) err << "\r\033[K" << std::flush;
     progressShown = false;
     for (const std::string& path : ResultFiles(result)) {
         if (Extension(path) != "indd") continue;
-        const IDFile file(path);
-        UIDRef document = HostDocuments::FindDocument(file);
-        const bool opened = !HostDocuments::IsDocument(document);
-        if (opened) document = HostDocuments::OpenDocument(file);
-        if (!HostDocuments::IsDocument(document)) continue;
-        const std::string name = BaseName(path);
-        const std::string folder = path.substr(0, path.size() - name.size());
-
-        if (CountItemsOnPages(document) == 0) Warn(name, "the document was built with no page items");
-        for (int32 i = 0; i < HostStories::CountStories(document); ++i) {
-            const UIDRef story(document.GetDataBase(), HostStories::GetNthStory(document, i));
-            if (HostComposition::IsOverset(story)) {
-                const int32 lines = HostComposition::CountOversetLines(story);
-                Warn(name, "overset text: story " + std::to_string(i + 1) + " has " + std::to_string(lines) +
-                               " line(s) that do not fit its frames");
-            }
-            const std::vector<UTF32TextChar> missing = HostComposition::GetMissingGlyphs(story);
-            if (!missing.empty()) {
-                std::string codes;
-                for (UTF32TextChar c : missing) {
-                    char code[16];
-                    std::snprintf(code, sizeof code, " U+%04X", static_cast<unsigned>(c));
-                    codes += code;
-                }
-                Warn(name, "missing glyphs in story " + std::to_string(i + 1) + ": no installed face has" + codes);
-            }
+        if (!checked.count(path)) {
+            // A document the run did not hand over: as it is when still
+            // open, else as saved.
+            const IDFile file(path);
+            UIDRef document = HostDocuments::FindDocument(file);
+            const bool opened = !HostDocuments::IsDocument(document);
+            if (opened) document = HostDocuments::OpenDocument(file);
+            CheckDocument(document, PMString(path), highRes);
+            if (opened && HostDocuments::IsDocument(document)) HostDocuments::CloseDocument(document);
         }
-        for (const auto& font : HostFonts::GetMissingFonts(document))
-            Warn(name, "missing font " + font.first.GetUTF8String() + " " + font.second.GetUTF8String());
-
-        // The page elements of the document's structure: items the builder
-        // left out, and images whose file is not there.
-        std::vector<XMLReference> pending = {HostXML::GetRootElement(document)};
-        while (!pending.empty()) {
-            const XMLReference ref = pending.back();
-            pending.pop_back();
-            InterfacePtr<IIDXMLElement> xml(ref.Instantiate());
-            if (!xml) continue;
-            const std::string tag = PMString(xml->GetTagString()).GetUTF8String();
-            for (int32 c = xml->GetChildCount() - 1; c >= 0; --c) pending.push_back(xml->GetNthChild(c));
-            if (!IsItemTag(tag)) continue;
-            InterfacePtr<IIDXMLElement> parent(xml->GetParent().Instantiate());
-            const std::string parentTag = parent ? PMString(parent->GetTagString()).GetUTF8String() : "";
-            if (parentTag != "Page" && parentTag != "Grid") continue;
-            const std::string itemName = Attribute(*xml, "Name");
-            const std::string what = tag + (itemName.empty() ? std::string() : " \"" + itemName + "\"");
-            if (!xml->HasAttribute(WideString("Z-Index"))) {
-                Warn(name, what + " was left out: it has no Z-Index");
-                continue;
-            }
-            if (tag != "ImageFrame" || xml->GetChildCount() < 1) continue;
-            InterfacePtr<IIDXMLElement> image(xml->GetNthChild(0).Instantiate());
-            if (!image) continue;
-            const std::string source = Attribute(*image, highRes ? "HighResSrc" : "LowResSrc");
-            if (source.empty()) continue;
-            const bool found =
-                FileUtils::DoesFileExist(IDFile(source)) || FileUtils::DoesFileExist(IDFile(folder + BaseName(source)));
-            if (!found) Warn(name, "missing image " + source + " (" + what + ")");
-        }
-        if (opened) HostDocuments::CloseDocument(document);
+        auto it = findings.find(path);
+        if (it == findings.end()) continue;
+        for (const std::string& text : it->second) Warn(BaseName(path), text);
+        findings.erase(it);
     }
 }
 
-bool MTRunReport::ReportNothingMade(const PMString& result) {
-    if (!ResultFiles(result).empty()) return false;
-    if (progressShown) err << "\r\033[K";
-    err << "layout-host " << command << ": ";
-    if (documentsStarted == 0)
-        err << "the project file holds no document\n";
-    else
-        err << "the run made no file\n";
-    return true;
+int32 MTRunReport::Finish(std::ostream& out, const PMString& result, bool json, const PELogWriter& log,
+                          const std::string& logFile) {
+    PrintResult(out, result, json);
+    if (!logFile.empty() && !log.WriteToFile(IDFile(logFile))) {
+        err << "layout-host " << command << ": cannot write the log to " << logFile << "\n";
+        return kExitFailure;
+    }
+    if (progressShown) err << "\r\033[K" << std::flush;
+    progressShown = false;
+    // A run that made nothing failed, whatever it logged.
+    if (ResultFiles(result).empty()) {
+        err << "layout-host " << command << ": ";
+        if (documentsStarted == 0 && log.errorCount == 0)
+            err << "the project file holds no document\n";
+        else
+            err << "the run made no file\n";
+        return kExitFailure;
+    }
+    // A partial run (an error entry in the log) is told apart from a clean one.
+    if (log.errorCount > 0) {
+        err << "layout-host " << command << ": the run logged " << log.errorCount << " error(s)\n";
+        return kExitRunErrors;
+    }
+    return 0;
 }
 
 void MTRunReport::PrintResult(std::ostream& out, const PMString& result, bool json) const {
     if (!json) {
-        out << result.GetUTF8String() << "\n";
+        // A run that made nothing prints no line (the reason goes to err).
+        if (!result.IsEmpty()) out << result.GetUTF8String() << "\n";
         return;
     }
     using Json = nlohmann::ordered_json;

@@ -1,16 +1,20 @@
 // MTRunReport: what `layout-host publish` and `load` show of a publishing
 // run. Each error entry of the run's log goes to standard error as it is
-// written, with the document it concerns; after the run, the documents it
-// made are looked over for what a user wants to know (overset text, a
-// missing image or font, no page items, an item left out for lack of
-// "Z-Index"). The result is printed as one line, or as one JSON object.
+// written, with the document it concerns. Each document the run made is
+// looked over as the run hands it on, still open and composed, for what a
+// user wants to know (overset text, a missing image, font or glyph, no
+// page items, an item left out for lack of "Z-Index"); the warnings follow
+// the run. The result is printed as one line, or as one JSON object.
 #pragma once
+#include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "PELogWriter.h"
 #include "PMString.h"
+#include "UIDRef.h"
 
 class MTRunReport {
 public:
@@ -21,15 +25,25 @@ public:
     // Reports the entries the log writes from now on. projectFile: the
     // project file the run reads (its documents are counted for the progress).
     void Attach(PELogWriter& log, const std::string& projectFile);
-    // Looks over the documents the run made (the ".indd" files of the
-    // result) and prints a warning on err for each finding.
-    void CheckDocuments(const PMString& result, bool highRes);
-    // The result line, or with json one JSON object: "result", "files" (by
-    // kind, the file's extension), "errors" (document, function, text),
-    // "warnings" (document, text).
+    // Looks the document over as the run hands it on (built, saved and
+    // exported, before it is closed) and keeps what it finds for its file.
+    void CheckDocument(const UIDRef& document, const PMString& file, bool highRes);
+    // Prints a warning on err for each finding, document by document in
+    // the order of the result's ".indd" files; a document of the result
+    // the run did not hand on is looked over now.
+    void ReportWarnings(const PMString& result, bool highRes);
+    // The result line (none when the run made nothing), or with json one
+    // JSON object: "result", "files" (by kind, the file's extension),
+    // "errors" (document, function, text), "warnings" (document, text).
     void PrintResult(std::ostream& out, const PMString& result, bool json) const;
-    // Says on err why a run that made nothing made nothing; false when it made something.
-    bool ReportNothingMade(const PMString& result);
+    // Prints the result, writes the log file when one is named, and gives
+    // the exit status: 1 when the log cannot be written or the run made
+    // nothing (the reason on err), 3 when it logged an error entry, else 0.
+    int32 Finish(std::ostream& out, const PMString& result, bool json, const PELogWriter& log,
+                 const std::string& logFile);
+
+    static constexpr int32 kExitFailure = 1;
+    static constexpr int32 kExitRunErrors = 3;
 
     int32 GetDocumentCount() const { return documentsStarted; }
 
@@ -46,11 +60,14 @@ private:
     std::string command;
     std::ostream& err;
     bool progress;
-    std::string project;
+    std::string project;         // the project file's name
+    std::string projectAsGiven;  // its path as the command was given it
     std::string currentDocument;
     int32 documentsStarted = 0;
     int32 documentTotal = 0;
     bool progressShown = false;
     std::vector<Entry> errors;
     std::vector<Entry> warnings;
+    std::set<std::string> checked;                             // documents looked over
+    std::map<std::string, std::vector<std::string>> findings;  // by document file, not printed yet
 };

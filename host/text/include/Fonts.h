@@ -51,6 +51,12 @@ PMString GetFamilyName(const UIDRef& family);
 // installed, in order of first use (stories in order, text order).
 std::vector<std::pair<PMString, PMString>> GetMissingFonts(const UIDRef& document);
 int32 CountMissingFonts(const UIDRef& document);  // -1 for no document
+// The face composition sets a font's text in, as (family, face): the font
+// itself when the machine has it; for a face its family lacks, the
+// family's face of the same boldness and slant, else its regular face;
+// for a family the machine lacks, the same choice in the fallback family.
+// Two empty names when the machine has no usable font.
+std::pair<PMString, PMString> GetFaceUsedFor(const PMString& family, const PMString& face);
 }  // namespace HostFonts
 
 namespace HostLanguages {

@@ -101,8 +101,15 @@ std::vector<std::pair<PMString, PMString>> GetMissingFonts(const UIDRef& documen
     if (!t) return out;
     for (const auto& e : t->stories) {
         UIDRef story(t->db, UID(e.first));
-        for (const TextRun& run : HostText::GetCharacterRuns(story)) {
-            AttributeBossList a = HostText::GetEffectiveAttributes(story, run.start);
+        // A character run may span paragraphs of other styles: each piece
+        // of a run within a paragraph is looked at.
+        std::vector<int32> starts;
+        for (const TextRun& paragraph : HostText::GetParagraphRuns(story))
+            for (const TextRun& run :
+                 HostText::GetCharacterRuns(story, paragraph.start, paragraph.start + paragraph.length))
+                starts.push_back(std::max(run.start, paragraph.start));
+        for (int32 start : starts) {
+            AttributeBossList a = HostText::GetEffectiveAttributes(story, start);
             const AttrValue* fam = a.FindValue(kTextAttrFontUIDBoss);
             const AttrValue* face = a.FindValue(kTextAttrFontStyleBoss);
             if (!fam) continue;
@@ -119,6 +126,12 @@ std::vector<std::pair<PMString, PMString>> GetMissingFonts(const UIDRef& documen
 int32 CountMissingFonts(const UIDRef& document) {
     if (!DocOf(document)) return -1;
     return static_cast<int32>(GetMissingFonts(document).size());
+}
+
+std::pair<PMString, PMString> GetFaceUsedFor(const PMString& family, const PMString& face) {
+    const textfaces::Face* used = textfaces::ResolveFace(family, face);
+    if (!used) return {};
+    return {used->family, used->style};
 }
 
 }  // namespace HostFonts

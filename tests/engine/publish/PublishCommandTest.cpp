@@ -219,10 +219,34 @@ TEST_F(PublishCommand, DumpAndExportNameTheFailingValue) {
     }
 }
 
-TEST_F(PublishCommand, AProjectThatCannotBeReadGivesAnEmptyLine) {
-    const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(fProject.File("missing.xml")));
-    EXPECT_EQ(o.exitCode, 3);  // "Xml-File not found" is an error entry
-    EXPECT_EQ(o.out, "\n");
+// A run that made nothing failed: exit 1, no result line, the reason on
+// standard error, the project file named as it was given.
+TEST_F(PublishCommand, ARunThatMadeNothingFails) {
+    ASSERT_TRUE(WriteFileText(fProject.File("cut.xml"), std::string(kProject).substr(0, 120)));
+    struct Case {
+        std::string project;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"nope/project.xml", "layout-host publish: error: nope/project.xml: Xml-File not found\n"},
+        {Quote(fProject.File("cut.xml")),
+         "layout-host publish: error: " + fProject.File("cut.xml") +
+             ": The project file is not well-formed XML: the tag \"Document\" is not closed by \">\" (line 3, column "
+             "1).\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = RunLayoutHost(fCache.Path(), "publish " + c.project);
+        EXPECT_EQ(o.exitCode, 1) << c.project;
+        EXPECT_EQ(o.out, "") << c.project;
+        EXPECT_EQ(o.err, c.error + "layout-host publish: the run made no file\n") << c.project;
+    }
+    // A cut project leaves the outputs of the run before as they were.
+    ASSERT_EQ(RunLayoutHost(fCache.Path(), "publish " + ProjectFile()).exitCode, 0);
+    const std::string before = ReadFileText(fProject.File("a.indd"));
+    ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), std::string(kProject).substr(0, 200)));
+    EXPECT_EQ(RunLayoutHost(fCache.Path(), "publish " + ProjectFile()).exitCode, 1);
+    EXPECT_EQ(ReadFileText(fProject.File("a.indd")), before);
+    EXPECT_NE(access(fProject.File("tmpDocXml1.xml").c_str(), F_OK), 0);
 }
 
 TEST_F(PublishCommand, ARunWithAnErrorEntryExitsNonZeroAndStillPrintsTheResult) {
@@ -256,11 +280,6 @@ TEST_F(PublishCommand, AProjectWithoutADocumentIsAnError) {
     EXPECT_EQ(o.err, "layout-host publish: the project file holds no document\n");
 }
 
-TEST_F(PublishCommand, AnUnreadableProjectSaysSoOnStandardError) {
-    const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(fProject.File("missing.xml")));
-    EXPECT_NE(o.err.find("layout-host publish: error: missing.xml: Xml-File not found\n"), std::string::npos) << o.err;
-}
-
 // What a user wants to know of the documents built, one warning a finding.
 TEST_F(PublishCommand, WarnsOfWhatTheDocumentsLack) {
     const std::string project = fProject.File("lacking.xml");
@@ -290,6 +309,48 @@ TEST_F(PublishCommand, WarnsOfWhatTheDocumentsLack) {
     EXPECT_EQ(o.err.find("warning: a.indd: the document was built with no page items"), std::string::npos);
 }
 
+// A font the machine lacks is told one way, whichever kind of style names
+// it: one warning with the font, the style and the face used instead, and
+// the error entry of the document's PDF export.
+TEST_F(PublishCommand, AMissingFontIsToldOnceWithTheStyleThatAsksForIt) {
+    struct Case {
+        const char* name;
+        std::string paragraphStyle, characterStyles, warning;
+    };
+    const Case cases[] = {
+        {"paragraph style", "<FontFamily>Nowhere Sans</FontFamily><FontStyle>Book</FontStyle>",
+         "<Style Stylename=\"Odd\"><FontStyle>Bold</FontStyle></Style>",
+         "missing font \"Nowhere Sans Book\" (paragraph style \"Body\"): set in \"Liberation Serif Regular\" instead"},
+        {"character style", "<FontFamily>DejaVu Serif</FontFamily><FontStyle>Book</FontStyle>",
+         "<Style Stylename=\"Odd\"><FontFamily>Nowhere Sans</FontFamily><FontStyle>Bold</FontStyle></Style>",
+         "missing font \"Nowhere Sans Bold\" (character style \"Odd\"): set in \"Liberation Serif Bold\" instead"},
+    };
+    for (const Case& c : cases) {
+        const std::string project = fProject.File("fonts.xml");
+        ASSERT_TRUE(WriteFileText(
+            project,
+            "<?xml version=\"1.0\"?>\n<Project><Books><Book ExportPDF=\"True\" PDFFilename=\"fonts.pdf\">"
+            "<Documents><Document DocFilename=\"f.indd\"><Styles><ParagraphStyles><Style Stylename=\"Body\">" +
+                c.paragraphStyle + "</Style></ParagraphStyles><CharacterStyles>" + c.characterStyles +
+                "</CharacterStyles></Styles><Pages><Page><TextFrame Z-Index=\"0\" X=\"150\" Y=\"150\" "
+                "Width=\"200\" Height=\"100\"><ParagraphStyle Style=\"Body\">plain <CharacterStyle "
+                "Style=\"Odd\">odd</CharacterStyle> plain</ParagraphStyle><ParagraphStyle Style=\"Body\">"
+                "<CharacterStyle Style=\"Odd\">odd</CharacterStyle></ParagraphStyle></TextFrame></Page></Pages>"
+                "</Document></Documents></Book></Books></Project>\n"));
+        const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(project));
+        EXPECT_EQ(o.exitCode, 3) << c.name << o.err;
+        const std::string warning = "layout-host publish: warning: f.indd: " + c.warning + "\n";
+        EXPECT_NE(o.err.find(warning), std::string::npos) << c.name << "\n" << o.err;
+        size_t fonts = 0;
+        for (size_t at = o.err.find("missing font"); at != std::string::npos; at = o.err.find("missing font", at + 1))
+            ++fonts;
+        EXPECT_EQ(fonts, 1u) << c.name << "\n" << o.err;
+        EXPECT_NE(o.err.find(": Missing fonts, filename " + fProject.File("fonts.pdf") + "\n"), std::string::npos)
+            << c.name << "\n"
+            << o.err;
+    }
+}
+
 TEST_F(PublishCommand, PrintsTheResultAsJSONWhenAsked) {
     const Outcome o = RunLayoutHost(fCache.Path(), "publish --json " + ProjectFile());
     EXPECT_EQ(o.exitCode, 0) << o.err;
@@ -302,11 +363,12 @@ TEST_F(PublishCommand, PrintsTheResultAsJSONWhenAsked) {
     EXPECT_EQ(result["warnings"][0]["document"], "a.indd");
     // An error entry comes with its document and function.
     const Outcome missing = RunLayoutHost(fCache.Path(), "publish --json " + Quote(fProject.File("missing.xml")));
-    EXPECT_EQ(missing.exitCode, 3);
+    EXPECT_EQ(missing.exitCode, 1);
     const nlohmann::json failed = nlohmann::json::parse(missing.out);
     EXPECT_EQ(
         failed["errors"],
-        nlohmann::json::parse(R"([{"document":"missing.xml","function":"Publish","text":"Xml-File not found"}])"));
+        nlohmann::json::array(
+            {{{"document", fProject.File("missing.xml")}, {"function", "Publish"}, {"text", "Xml-File not found"}}}));
     EXPECT_TRUE(failed["files"].empty());
 }
 
@@ -319,7 +381,7 @@ TEST_F(PublishCommand, TheLogFileIsOneXMLDocument) {
                               "</Documents></Book></Books></Project>\n"));
     const std::string log = fProject.File("run.xml");
     const Outcome o = RunLayoutHost(fCache.Path(), "publish --log " + Quote(log) + " " + Quote(project));
-    EXPECT_EQ(o.exitCode, 3);
+    EXPECT_EQ(o.exitCode, 1);  // it made nothing
     const std::string text = ReadFileText(log);
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<log>\n  <Publish time=\"", 0), 0u) << text;
     const size_t error = text.find("    <melding niveau=\"2\" functie=\"Publish\" time=\"");

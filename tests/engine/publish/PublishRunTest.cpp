@@ -15,6 +15,8 @@
 #include "PublishFixture.h"
 #include "RecordedScriptRuns.h"
 #include "PrintJournal.h"
+#include "DocumentTestSupport.h"
+#include "Links.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ struct RunCase {
     const char* name;
     std::string project;                   // the project file's text
     std::vector<std::string> expected;     // the result list, relative to the project folder
-    std::vector<std::string> errors = {};  // error entries ("Publish"), in order
+    std::vector<std::string> errors = {};  // error entries ("Publish"), in order: how each begins
     int32 openAfter = 0;                   // documents still open after the run
     std::vector<std::string> kept = {};    // files left in the project folder
     std::vector<std::string> gone = {};    // files not in the project folder
@@ -47,7 +49,8 @@ struct RunCase {
     std::vector<std::pair<std::string, std::string>> links = {};  // links made first (name, target)
 };
 
-const char kNotSaved[] = "Document of DocFilename attribute could not be saved.";
+const char kNotSaved[] = "Document of DocFilename attribute could not be saved";
+const char kIllFormed[] = "The project file is not well-formed XML: ";
 const std::string kMasterDoc = Doc(" MasterFilename=\"m.indd\" DocFilename=\"a.indd\"");
 std::string Nested(int depth) {
     std::string open, close;
@@ -103,7 +106,7 @@ const RunCase kRunCases[] = {
     {"a Book's PDFFilename is written once",
      Project("", Book(" ExportPDF=\"True\" PDFFilename=\"out.pdf\"", kDocA + kDocB)),
      {"a.indd", "b.indd", "out.pdf"},
-     {"Document could not be exported to PDF."}},
+     {"Document could not be exported to PDF: "}},
     {"PDF and SWF per document, in order",
      Project("", Book(" ExportPDF=\"Yes\" ExportSWF=\"True\"", kDocA + kDocB)),
      {"a.indd", "b.indd", "A_1.pdf", "A_1.swf", "B_2.pdf", "B_2.swf"}},
@@ -137,7 +140,7 @@ const RunCase kRunCases[] = {
     {"the look-up of a Book runs on into the next Book",
      Project("", Book(" Name=\"One\"", kDocA) + Book(" CreateBook=\"True\" BookFilename=\"two.indb\"", kDocB)),
      {"two.indb", "a.indd", "b.indd"},
-     {"Book of BookFilename attribute could not be saved."}},
+     {"Book of BookFilename attribute could not be saved: "}},
     {"a missing master skips its document",
      Project("", Book("", Doc(" MasterFilename=\"nothere.indd\" DocFilename=\"a.indd\"") + kDocB)),
      {"b.indd"},
@@ -219,7 +222,7 @@ const RunCase kRunCases[] = {
     {"a DocFilename naming its master",
      Project("", Book("", Doc(" MasterFilename=\"m.indd\" DocFilename=\"m.indd\""))),
      {},
-     {kNotSaved},
+     {kNotSaved + std::string(": ")},
      0,
      {"m.indd", "tmpDocXml1.xml"},
      {},
@@ -228,7 +231,7 @@ const RunCase kRunCases[] = {
     {"a DocFilename naming a later Document's master",
      Project("", Book("", Doc(" DocFilename=\"m.indd\"") + Doc(" MasterFilename=\"m.indd\" DocFilename=\"b.indd\""))),
      {"b.indd"},
-     {kNotSaved},
+     {kNotSaved + std::string(": ")},
      0,
      {"m.indd"},
      {},
@@ -237,7 +240,7 @@ const RunCase kRunCases[] = {
     {"a DocFilename that is a link to the master",
      Project("", Book("", Doc(" MasterFilename=\"m.indd\" DocFilename=\"link.indd\""))),
      {},
-     {kNotSaved},
+     {kNotSaved + std::string(": ")},
      0,
      {"m.indd"},
      {},
@@ -250,51 +253,56 @@ const RunCase kRunCases[] = {
     {"a DocFilename naming the project file",
      Project("", Book("", Doc(" DocFilename=\"project.xml\""))),
      {},
-     {kNotSaved},
+     {kNotSaved + std::string(": ")},
      0,
      {"project.xml"}},
     {"a DocFilename naming a Document's XML file",
      Project("", Book("", Doc(" DocFilename=\"tmpDocXml1.xml\""))),
      {},
-     {kNotSaved}},
+     {kNotSaved + std::string(": ")}},
     {"a BookFilename naming a master",
      Project("", Book(" CreateBook=\"True\" BookFilename=\"m.indd\"", kMasterDoc)),
      {"a.indd"},
-     {"Book of BookFilename attribute could not be saved."},
+     {"Book of BookFilename attribute could not be saved: "},
      0,
      {"m.indd"},
      {},
      0x100,
      {{"m.indd", 2}}},
+    // The Book's only document is refused: its book is not written either.
     {"a BookFilename naming a document",
      Project("", Book(" CreateBook=\"True\" BookFilename=\"a.indd\"", kDocA)),
-     {"a.indd"},
-     {kNotSaved}},
+     {},
+     {kNotSaved + std::string(": ")}},
     {"a PDFFilename naming a saved document",
      Project("", Book(" ExportPDF=\"True\" PDFFilename=\"a.indd\"", kDocA)),
      {"a.indd"},
-     {"Document could not be exported to PDF."}},
+     {"Document could not be exported to PDF: "}},
     {"a SWFFilename naming a saved document",
      Project("", Book(" ExportSWF=\"True\" SWFFilename=\"a.indd\"", kDocA)),
      {"a.indd"},
-     {"Document could not be exported to SWF."}},
+     {"Document could not be exported to SWF: "}},
     {"a SWFFilename naming the master",
      Project("", Book(" ExportSWF=\"True\" SWFFilename=\"m.indd\"", kMasterDoc)),
      {"a.indd"},
-     {"Document could not be exported to SWF."},
+     {"Document could not be exported to SWF: "},
      0,
      {"m.indd"},
      {},
      0x100,
      {{"m.indd", 2}}},
-    // A Document whose XML the import refuses is neither built nor listed.
-    {"malformed document XML is an error",
+    // A project that is not well-formed is refused before anything is
+    // written (its Documents' XML files included).
+    {"malformed document XML refuses the project",
      Project("", Book(" ExportPDF=\"True\"", Doc(" Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\"", "<Pages>"))),
-     {"a.indd"},
-     {"XML file could not be imported."},
-     1,
      {},
-     {"A_1.pdf", "tmpDocXml1.xml"}},
+     {kIllFormed +
+      std::string(
+          "the end tag \"Document\" does not match the element \"Pages\" opened at line 6 (line 6, column 63).")},
+     0,
+     {},
+     {"a.indd", "A_1.pdf", "tmpDocXml1.xml"}},
+    // A Document whose XML the import refuses is neither built nor listed.
     {"too deeply nested document XML is an error",
      Project("", Book(" ExportPDF=\"True\"", Doc(" Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\"", Nested(2000)))),
      {"a.indd"},
@@ -307,7 +315,7 @@ const RunCase kRunCases[] = {
     {"a declaration without its end",
      "<?xml version=\"1.0\"\n<Project><Books><Book><Documents>" + kDocA + "</Documents></Book></Books></Project>",
      {},
-     {},
+     {kIllFormed + std::string("a processing instruction that is not closed by \"?>\" (line 1, column 1).")},
      0,
      {},
      {"tmpDocXml1.xml"}},
@@ -315,19 +323,34 @@ const RunCase kRunCases[] = {
     {"no Project after the declaration",
      "<?xml version=\"1.0\"?><Books><Book><Documents>" + kDocA + "</Documents></Book></Books>",
      {}},
-    {"a Document without its end ends the reading",
+    {"a project cut short in a Document",
      "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents>\n" + kDocA +
          "<Document Name=\"B\" QuorvaneID=\"2\" DocFilename=\"b.indd\"><Pages/>",
-     {"a.indd"},
      {},
+     {kIllFormed + std::string("the file ends inside the element \"Document\" opened at line 4 (line 4, column 64).")},
      0,
      {},
-     {"tmpDocXml1.xml", "tmpDocXml2.xml", "b.indd"}},
-    {"a Book without its end runs to the end of the text",
+     {"tmpDocXml1.xml", "tmpDocXml2.xml", "a.indd", "b.indd"}},
+    {"a project cut short after a Document",
      "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents>\n" + kDocA + kDocB,
+     {},
+     {kIllFormed + std::string("the file ends inside the element \"Documents\"")},
+     0,
+     {},
      {"a.indd", "b.indd"}},
-    {"an attribute without its closing quote at the end",
+    {"a project cut short in an attribute",
      "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents>\n" + kDocA + "<Document DocFilename=\"b.in",
+     {},
+     {kIllFormed + std::string("an attribute value that is not closed by its quote (line 4, column 11).")},
+     0,
+     {},
+     {"a.indd"}},
+    {"a project with two root elements",
+     Project("", Book("", kDocA)) + "<Project/>\n",
+     {},
+     {kIllFormed + std::string("a second root element \"Project\"")},
+     0,
+     {},
      {"a.indd"}},
 };
 
@@ -353,7 +376,9 @@ TEST_P(PublishRunTest, ProducesTheListedFiles) {
     const std::vector<std::string> results = Publish(WriteProject(c.project));
 
     EXPECT_EQ(results, c.expected);
-    EXPECT_EQ(Errors(), c.errors);
+    const std::vector<std::string> errors = Errors();
+    ASSERT_EQ(errors.size(), c.errors.size()) << ::testing::PrintToString(errors);
+    for (size_t i = 0; i < errors.size(); ++i) EXPECT_EQ(errors[i].rfind(c.errors[i], 0), 0u) << errors[i];
     for (const auto& input : inputs) EXPECT_EQ(ReadFileText(InFolder(input.first)), input.second) << input.first;
     EXPECT_EQ(ReadFileText(InFolder("project.xml")), c.project);
     for (const auto& l : c.links) EXPECT_TRUE(std::filesystem::is_symlink(InFolder(l.first))) << l.first;
@@ -503,7 +528,9 @@ TEST_F(PublishRun, TheBookPdfNeverReplacesADocumentOfTheRun) {
     Publish(WriteProject(Project("", Book(" CreateBook=\"True\" BookFilename=\"b.indb\" ExportPDF=\"True\" "
                                           "PDFFilename=\"a.indd\"",
                                           kDocA))));
-    EXPECT_EQ(Errors("ExportBookToPDF"), std::vector<std::string>{"Book could not be exported to PDF."});
+    EXPECT_EQ(Errors("ExportBookToPDF"),
+              std::vector<std::string>{"Book could not be exported to PDF: " + InFolder("a.indd") + " would replace " +
+                                       InFolder("a.indd") + ", a file the run wrote before."});
     EXPECT_EQ(fRawResult, InFolder("b.indb") + ";" + InFolder("a.indd") + ";");
     EXPECT_TRUE(HostDocumentFile::IsDocumentFile(IDFile(InFolder("a.indd"))));
 }
@@ -513,17 +540,117 @@ TEST_F(PublishRun, TheSnapshotNeverReplacesAnInput) {
     const std::string before = ReadFileText(InFolder("m.indd"));
     const std::string project = Project("", Book("", kMasterDoc));
     EXPECT_EQ(Publish(WriteProject(project), 1, InFolder("m.indd"), "72", 1), std::vector<std::string>{"a.indd"});
-    EXPECT_EQ(Errors(), std::vector<std::string>{"Snapshot could not be written."});
+    const auto refusal = [&](const char* file, const char* holder) {
+        return "Snapshot could not be written: " + InFolder(file) + holder;
+    };
+    EXPECT_EQ(Errors(),
+              std::vector<std::string>{refusal(
+                  "m.indd", (" would write over " + InFolder("m.indd") + ", a master the run opens.").c_str())});
     EXPECT_EQ(ReadFileText(InFolder("m.indd")), before);
     // Nor the project file, nor a document of the run.
-    for (const char* target : {"project.xml", "a.indd"}) {
+    const std::pair<const char*, std::string> targets[] = {
+        {"project.xml", " would write over " + InFolder("project.xml") + ", the project file."},
+        {"a.indd", " would replace " + InFolder("a.indd") + ", a file the run wrote before."},
+    };
+    for (const auto& target : targets) {
         fLog = PELogWriter();
-        Publish(WriteProject(project), 1, InFolder(target), "72", 1);
-        EXPECT_EQ(Errors(), std::vector<std::string>{"Snapshot could not be written."}) << target;
+        Publish(WriteProject(project), 1, InFolder(target.first), "72", 1);
+        EXPECT_EQ(Errors(), std::vector<std::string>{refusal(target.first, target.second.c_str())}) << target.first;
     }
     EXPECT_EQ(ReadFileText(InFolder("project.xml")), project);
     EXPECT_TRUE(HostDocumentFile::IsDocumentFile(IDFile(InFolder("a.indd"))));
 }
+
+// No output of a run writes over a file the run reads, whichever step
+// would write it and whether the file is read before or after: the step
+// gets an error entry that names the output and the file it would write
+// over, and the file keeps its bytes.
+struct InputCase {
+    const char* name;
+    std::string bookAttributes;
+    std::string documents;
+    std::string output;  // the name the output would be written under
+    std::string input;   // the file the run reads there
+    std::string role;
+    std::string refusal;  // the step's refusal
+    std::string snapshot = "";
+};
+
+std::string Placing(const std::string& attributes) {
+    return "<Pages><Page><ImageFrame Z-Index=\"0\" X=\"100\" Y=\"100\" Width=\"50\" Height=\"50\"><Image " +
+           attributes + "/></ImageFrame></Page></Pages>";
+}
+const std::string kPlacesPicture = Doc(" DocFilename=\"b.indd\"", Placing("LowResSrc=\"pic.png\""));
+const char kImage[] = "an image the run places";
+const char kScript[] = "a script the run runs";
+
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
+
+const InputCase kInputCases[] = {
+    {"an image a later Document places", "", Doc(" DocFilename=\"pic.png\"") + kPlacesPicture, "pic.png", "pic.png",
+     kImage, kNotSaved},
+    {"an image an earlier Document placed", "", kPlacesPicture + Doc(" DocFilename=\"pic.png\""), "pic.png", "pic.png",
+     kImage, kNotSaved},
+    {"a high-resolution image", " UseHighRes=\"True\" ExportPDF=\"True\" PDFFilename=\"pic.png\"",
+     Doc(" DocFilename=\"b.indd\"", Placing("HighResSrc=\"pic.png\"")), "pic.png", "pic.png", kImage,
+     "Document could not be exported to PDF"},
+    {"an image named with folders", "",
+     Doc(" DocFilename=\"pic.png\"") + Doc(" DocFilename=\"b.indd\"", Placing("LowResSrc=\"server/cache/pic.png\"")),
+     "pic.png", "pic.png", kImage, kNotSaved},
+    {"a link to an image", "", Doc(" DocFilename=\"alias.png\"") + kPlacesPicture, "alias.png", "pic.png", kImage,
+     kNotSaved},
+    {"a file a later master links to", "",
+     Doc(" DocFilename=\"logo.png\"") + Doc(" MasterFilename=\"m.indd\" DocFilename=\"b.indd\""), "logo.png",
+     "logo.png", "a file a master links to", kNotSaved},
+    {"a document script", " ExportSWF=\"True\" SWFFilename=\"s.jsx\"",
+     Doc(" DocFilename=\"b.indd\" ScriptFilename=\"s.jsx\""), "s.jsx", "s.jsx", kScript,
+     "Document could not be exported to SWF"},
+    {"an item script", " CreateBook=\"True\" BookFilename=\"s.jsx\"",
+     Doc(" DocFilename=\"b.indd\"",
+         "<Pages><Page><Rectangle Z-Index=\"0\" X=\"50\" Y=\"50\" Width=\"20\" Height=\"20\" "
+         "RunScript=\"s.jsx\"/></Page></Pages>"),
+     "s.jsx", "s.jsx", kScript, "Book of BookFilename attribute could not be saved"},
+    {"an overflow script", "",
+     Doc(" DocFilename=\"s.jsx\"") +
+         Doc(" DocFilename=\"b.indd\"",
+             "<Pages><Page><TextFrame Z-Index=\"0\" X=\"50\" Y=\"50\" Width=\"20\" Height=\"20\" "
+             "ScriptOverflow=\"s.jsx\"/></Page></Pages>"),
+     "s.jsx", "s.jsx", kScript, kNotSaved},
+    {"a snapshot", "", kPlacesPicture, "pic.png", "pic.png", kImage, "Snapshot could not be written", "pic.png"},
+};
+
+class RunInputs : public PublishFixture, public ::testing::WithParamInterface<InputCase> {};
+
+TEST_P(RunInputs, NoOutputWritesOverThem) {
+    const InputCase& c = GetParam();
+    ASSERT_TRUE(WritePNG(InFolder("pic.png"), 20, 10));
+    ASSERT_TRUE(WritePNG(InFolder("logo.png"), 10, 10));
+    ASSERT_TRUE(WriteFileText(InFolder("s.jsx"), "// a script\n"));
+    std::filesystem::create_symlink("pic.png", InFolder("alias.png"));
+    {
+        // A master that places logo.png.
+        const UIDRef master = HostDocuments::NewDocument();
+        const UIDRef page(master.GetDataBase(), HostPages::GetNthPage(master, 0));
+        const PMRect bounds = HostPages::GetPageToPasteboard(page).TransformRect(PMRect(10, 10, 60, 60));
+        ASSERT_TRUE(HostImages::PlaceFileInNewFrame(page, IDFile(InFolder("logo.png")), bounds).IsValid());
+        ASSERT_EQ(HostDocuments::SaveDocumentAs(master, IDFile(InFolder("m.indd"))), kSuccess);
+        HostDocuments::CloseDocument(master);
+    }
+    const std::string before = ReadFileText(InFolder(c.input));
+
+    const std::vector<std::string> results =
+        Publish(WriteProject(Project("", Book(c.bookAttributes, c.documents))), c.snapshot.empty() ? 0 : 1,
+                c.snapshot.empty() ? "" : InFolder(c.snapshot), "72", 0);
+
+    const std::string function = c.refusal.rfind("Book could", 0) == 0 ? "ExportBookToPDF" : "Publish";
+    EXPECT_EQ(Errors(function), std::vector<std::string>{c.refusal + ": " + InFolder(c.output) + " would write over " +
+                                                         InFolder(c.input) + ", " + c.role + "."});
+    EXPECT_EQ(ReadFileText(InFolder(c.input)), before);
+    EXPECT_EQ(std::count(results.begin(), results.end(), c.output), 0);
+    EXPECT_EQ(std::count(results.begin(), results.end(), "b.indd"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RunInputs, ::testing::ValuesIn(kInputCases), CaseNameOf<&InputCase::name>());
 
 TEST_F(PublishRun, TheDocumentXmlIsImported) {
     Publish(WriteProject(Project(

@@ -272,6 +272,37 @@ TEST_F(TextStylesTest, FindStyleKeepsUpWithRenamesDeletionsAndReopening) {
     EXPECT_EQ(kInvalidUID, HostTextStyles::CreateStyle(fDoc, kParagraphStyleKind, "A"));
 }
 
+// The missing-font query reads every paragraph, also those inside a
+// character run that began in a paragraph of another style; the face used
+// instead is the family's nearest face, or the fallback family's.
+TEST_F(TextStylesTest, MissingFontsOfEveryParagraphAndTheFacesUsedInstead) {
+    const UID nowhere = HostFonts::FindFamily(fDoc, "Nowhere Sans", kTrue);
+    AttributeBossList attributes = OneAttr(kTextAttrFontUIDBoss, AttrValue::MakeUID(nowhere));
+    attributes.ApplyAttribute(kTextAttrFontStyleBoss, AttrValue::String("Bold"));
+    const UID body = HostTextStyles::CreateStyle(fDoc, kParagraphStyleKind, "Body", attributes);
+    UIDRef story = StoryOf(Frame(10, 10, 100, 100));
+    Put(story, "first\rsecond");
+    ASSERT_EQ(kSuccess, HostText::ApplyParagraphStyle(story, 6, 6, body));
+    ASSERT_EQ(1u, HostText::GetCharacterRuns(story).size());
+    const auto fonts = HostFonts::GetMissingFonts(fDoc);
+    ASSERT_EQ(1u, fonts.size());
+    EXPECT_EQ(std::make_pair(PMString("Nowhere Sans"), PMString("Bold")), fonts[0]);
+
+    struct Case {
+        const char *family, *face, *usedFamily, *usedFace;
+    } cases[] = {
+        {"Nowhere Sans", "Bold", "Liberation Serif", "Bold"},
+        {"Nowhere Sans", "Book", "Liberation Serif", "Regular"},
+        {"DejaVu Serif", "Heavy Oblique", "DejaVu Serif", "Bold Italic"},
+        {"Liberation Sans", "Italic", "Liberation Sans", "Italic"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.family) + " " + c.face);
+        EXPECT_EQ(std::make_pair(PMString(c.usedFamily), PMString(c.usedFace)),
+                  HostFonts::GetFaceUsedFor(c.family, c.face));
+    }
+}
+
 TEST_F(TextStylesTest, FontsLanguagesAndMissingFonts) {
     // The installed families are fontconfig's; a regular face answers to
     // "Regular" and "Book", an oblique one also to "Italic".
