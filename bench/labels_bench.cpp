@@ -52,7 +52,7 @@ UIDRef DocumentOf(int n) {
 
 void BM_FindFrameByID(benchmark::State& state) {
     int n = static_cast<int>(state.range(0));
-    UIDRef doc = DocumentOf(n);
+    DocumentOf(n);  // the frames to find
     std::vector<PMString> ids;
     for (int i = 0; i < n; ++i) ids.push_back(PMString(Id(i)));
     int found = 0;

@@ -165,11 +165,15 @@ struct FailureCase {
     const char* item;
     const char* operation;  // scripted to fail ("" none)
     ScriptedAnswer answer;
+    int times = 1;  // how many requests in a row get it
 };
 
+// A request that a kept connection loses before any answer is sent once
+// more on a new connection, as HTTP clients do: a cut download fails only
+// when the second try is cut too.
 const FailureCase kFailures[] = {
     {"the download fails", "{F-BOX}", "GET", ScriptedAnswer::Fault("disk full")},
-    {"the download is cut", "{F-BOX}", "GET", ScriptedAnswer::Close()},
+    {"the download is cut", "{F-BOX}", "GET", ScriptedAnswer::Close(), 2},
     {"the server composes nothing", "{F-BOX}", "BuildPublishXml", ScriptedAnswer::Value("")},
     {"the server faults", "{F-BOX}", "BuildPublishXml", ScriptedAnswer::Fault("busy")},
 };
@@ -182,7 +186,7 @@ TEST_P(FailedLoadTest, LeavesTheOldFrameAndTellsTheUser) {
     ASSERT_TRUE(old.ExistsInDB());
     const PMRect bounds = HostGeometry::GetPasteboardBounds(old);
     HostLayout::DeselectAll();
-    server.Script(c.operation, c.answer);
+    for (int i = 0; i < c.times; ++i) server.Script(c.operation, c.answer);
     HostAlerts::ClearRecords();
     MTObject().LoadFrame(doc, PMString(c.item));
     EXPECT_TRUE(old.ExistsInDB());
