@@ -8,14 +8,14 @@ namespace TBuilderXML {
 
 // A page of items reads hundreds of attributes, and making each name anew
 // cost as much as reading its value. Kept by the name's address, with its
-// bytes to tell a reused address apart.
+// bytes to tell a reused address apart; one cache a thread.
 const WideString& WideName(const char* name) {
     struct Made {
         std::string bytes;
         WideString wide;
     };
-    static std::unordered_map<const char*, Made> made;
-    static const WideString kNone;
+    thread_local std::unordered_map<const char*, Made> made;
+    thread_local const WideString kNone;
     if (!name) return kNone;
     auto it = made.find(name);
     if (it == made.end())
