@@ -152,12 +152,15 @@ int32 ProjectTVDataModel::GetChildIndexFor(const PMString& parentID, const PMStr
     ProjectTVDataNode* node = GetNode(parentID);
     if (!node) return -1;
     if (node->ChildCount() == 0) GetChildren(parentID);
-    // A child loaded below this node knows its place.
-    if (const ProjectTVDataNode* child = GetNode(childID); child && child->GetParent() == node) {
-        auto it = fChildIndex.find(child);
-        if (it != fChildIndex.end() && it->second < node->ChildCount() && node->GetNthChild(it->second).ID() == childID)
-            return it->second;
-    }
+    // Every held child is the map's node of its ID, loaded below this node,
+    // and knows its place: any other ID is no child, found without reading
+    // the siblings (a view asks this of a node's ancestors and of every
+    // expanded node when it lays the node out).
+    const ProjectTVDataNode* child = GetNode(childID);
+    if (!child || child->GetParent() != node) return -1;
+    auto it = fChildIndex.find(child);
+    if (it != fChildIndex.end() && it->second < node->ChildCount() && node->GetNthChild(it->second).ID() == childID)
+        return it->second;
     for (int32 i = 0; i < node->ChildCount(); ++i)
         if (node->GetNthChild(i).ID() == childID) return i;
     return -1;
@@ -217,6 +220,7 @@ void ProjectTVDataModel::LoadChildren(ProjectTVDataNode* node) {
         client->CollectDataString(node->GetChildIds(), kFalse, fromImagesViewer ? kTrue : kFalse, node->GetCaller());
     std::u16string childList;
     int32 attached = 0;
+    const ProjectTVDataNode* last = nullptr;
     if (!answer.IsEmpty()) {
         const int32 records = CountRecords(answer);
         node->ReserveChildren(records);
@@ -229,7 +233,7 @@ void ProjectTVDataModel::LoadChildren(ProjectTVDataNode* node) {
             if (!entered) return;
             auto child = std::make_unique<ProjectTVDataNode>();
             child->SetFromRecord(std::move(record));
-            child->ShareQVPathOf(*node);
+            child->ShareQVPathOf(*node, &fLastPath);
             child->SetParent(node);
             fChildIndex[child.get()] = attached;
             child->SetCaller(node->GetCaller());
@@ -238,9 +242,13 @@ void ProjectTVDataModel::LoadChildren(ProjectTVDataNode* node) {
             childList += entry->first.GrabUTF16Buffer();
             childList += u'|';
             ++attached;
+            last = child.get();
             entry->second = std::move(child);
         });
     }
+    // The next load is most likely below the last child (a chain opened a
+    // step at a time).
+    if (last) last->TakeWholeQVPath(&fLastPath);
     PMString childIds(childList);
     childIds.SetTranslatable(kFalse);
     node->SetChildCount(attached);
@@ -296,6 +304,7 @@ void ProjectTVDataModel::DestroyNodes(const std::vector<ProjectTVDataNode*>& nod
 
 void ProjectTVDataModel::ClearTree() {
     fRoot = nullptr;
+    fLastPath.Clear();
     fChildIndex.clear();
     fNodes.clear();
 }

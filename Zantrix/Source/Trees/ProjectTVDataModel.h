@@ -69,5 +69,8 @@ private:
     // Each loaded child's place among its parent's children, so a view
     // finds a node's row without reading all its siblings.
     std::unordered_map<const ProjectTVDataNode*, int32> fChildIndex;
+    // The whole path of the child loaded last, against which the paths of
+    // its own children are checked.
+    ProjectTVDataNode::WholeQVPath fLastPath;
     ProjectTVDataNode* fRoot = nullptr;
 };

@@ -104,16 +104,29 @@ void ProjectTVDataNode::SetQVPath(const PMString& value) {
     fQVPath = text.empty() ? nullptr : std::make_shared<const PathPart>(PathPart{nullptr, text, text.size()});
 }
 
-void ProjectTVDataNode::ShareQVPathOf(const ProjectTVDataNode& parent) {
+void ProjectTVDataNode::ShareQVPathOf(const ProjectTVDataNode& parent, const WholeQVPath* whole) {
     if (!fQVPath || fQVPath->head || !parent.fQVPath) return;
     const std::u16string& own = fQVPath->tail;
     const size_t shared = parent.fQVPath->length;
     if (own.size() <= shared) return;
-    // The parent's parts, from its end back to its start.
-    size_t end = shared;
-    for (const PathPart* p = parent.fQVPath.get(); p; p = p->head.get()) {
-        end -= p->tail.size();
-        if (own.compare(end, p->tail.size(), p->tail) != 0) return;
+    if (whole && whole->fPart == parent.fQVPath && whole->fText.size() == shared) {
+        if (own.compare(0, shared, whole->fText) != 0) return;
+    } else {
+        // The parent's parts, from its end back to its start.
+        size_t end = shared;
+        for (const PathPart* p = parent.fQVPath.get(); p; p = p->head.get()) {
+            end -= p->tail.size();
+            if (own.compare(end, p->tail.size(), p->tail) != 0) return;
+        }
     }
     fQVPath = std::make_shared<const PathPart>(PathPart{parent.fQVPath, own.substr(shared), own.size()});
+}
+
+void ProjectTVDataNode::TakeWholeQVPath(WholeQVPath* whole) const {
+    if (whole->fPart == fQVPath) return;
+    if (fQVPath && fQVPath->head && fQVPath->head == whole->fPart && whole->fText.size() == fQVPath->head->length)
+        whole->fText += fQVPath->tail;
+    else
+        whole->fText = GetQVPath().GrabUTF16Buffer();
+    whole->fPart = fQVPath;
 }

@@ -20,6 +20,8 @@
 class MTDataCollector;
 
 class ProjectTVDataNode {
+    struct PathPart;
+
 public:
     ProjectTVDataNode() = default;
     ProjectTVDataNode(const ProjectTVDataNode& other);
@@ -82,9 +84,26 @@ public:
     // The whole path (put together from its shared parts).
     PMString GetQVPath() const;
     void SetQVPath(const PMString& value);
+    // A node's whole path kept as one text: a child's path is checked
+    // against it in one reading, not part by part from the parent's end
+    // back to the root (a chain loaded a step at a time keeps the path of
+    // the node loaded last). Empty until taken.
+    class WholeQVPath {
+    public:
+        void Clear() { *this = WholeQVPath(); }
+
+    private:
+        friend class ProjectTVDataNode;
+        std::shared_ptr<const PathPart> fPart;
+        std::u16string fText;
+    };
     // When this node's path begins with the parent's whole path, it keeps
-    // only the rest and shares the parent's.
-    void ShareQVPathOf(const ProjectTVDataNode& parent);
+    // only the rest and shares the parent's (read from `whole` when that
+    // holds the parent's path).
+    void ShareQVPathOf(const ProjectTVDataNode& parent, const WholeQVPath* whole = nullptr);
+    // This node's path into `whole`, built on the text held there when
+    // this path continues it.
+    void TakeWholeQVPath(WholeQVPath* whole) const;
 
     // The ID and the children's IDs without copying them.
     const PMString& ID() const { return fQuorvaneID; }

@@ -269,4 +269,32 @@ TEST_F(TreeModel, PathsThatContinueTheParentsAnswerWhole) {
     EXPECT_EQ(last.GetQVPath().GetUTF8String(), path);
 }
 
+// Opened a step at a time, a chain checks each child's path against the
+// whole path of the node loaded last: a path that continues it shares it,
+// one that differs inside it (or is no longer) is kept as it came.
+TEST_F(TreeModel, AChainOpenedAStepAtATimeAnswersEachPathWhole) {
+    Answer("R;Root;;P_Project;;/R;;a;0;;;;;;;");
+    Answer("a;A;;P_Book;;/R/A;;b;0;;;;;;;");
+    Answer("b;B;;P_Book;;/R/A/B;;c|d|e|f;0;;;;;;;");
+    Answer(
+        "c;C;;P_Book;;/R/X/B/C;;;0;;;;;;;#d;D;;P_Book;;/R/A/B/D;;g;0;;;;;;;#e;E;;P_Book;;/R/A;;;0;;;;;;;#"
+        "f;F;;P_Book;;;;;0;;;;;;;");
+    Answer("g;G;;P_Page;;/R/A/B/D/G;;;0;;;;;;;");
+    model->Rebuild("R", false, false, kCallerProjectTree, false);
+    EXPECT_EQ(Children("R"), "a ");
+    EXPECT_EQ(Children("a"), "b ");
+    EXPECT_EQ(Children("b"), "c d e f ");
+    EXPECT_EQ(Children("d"), "g ");
+    const std::pair<const char*, const char*> paths[] = {{"a", "/R/A"},      {"b", "/R/A/B"}, {"c", "/R/X/B/C"},
+                                                         {"d", "/R/A/B/D"},  {"e", "/R/A"},   {"f", ""},
+                                                         {"g", "/R/A/B/D/G"}};
+    for (const auto& [id, path] : paths) EXPECT_EQ(model->GetNode(id)->GetQVPath(), PMString(path)) << id;
+    EXPECT_EQ(model->GetNodeByPath("/r/a/b/d/g"), model->GetNode("g"));
+    // The index of a node that is not a child, found without the siblings.
+    EXPECT_EQ(model->GetChildIndexFor("b", "b"), -1);
+    EXPECT_EQ(model->GetChildIndexFor("b", "a"), -1);
+    EXPECT_EQ(model->GetChildIndexFor("b", "g"), -1);
+    EXPECT_EQ(model->GetChildIndexFor("b", "f"), 3);
+}
+
 }  // namespace
