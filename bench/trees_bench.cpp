@@ -8,7 +8,9 @@
 //   request and laid out: each child's ID and count asked), against the
 //   server's answer time for the same request in the same run (best of
 //   25 each); the goal is at most 1.5;
-// - the memory the model takes per node loaded.
+// - the memory the model takes per node loaded;
+// - the answer of a chain step at depth 100 and at depth 10,000 (the node's
+//   record, which carries its whole path).
 // Then, as Google Benchmarks on the project panel's tree (view, model and
 // server together), each step what a session step with pictures costs:
 // the user's act, the tree's dump, the panel's dump and its picture:
@@ -289,6 +291,22 @@ int main(int argc, char** argv) {
     std::printf("expanding a folder of %d pages: %.2f ms, the server's answer %.2f ms: ratio %.2f (goal at most 1.5)\n",
                 kPages, bestExpand * 1e3, bestServer * 1e3, bestExpand / bestServer);
     std::printf("memory per node loaded: %zu bytes\n", perNode);
+
+    // What of a chain step is the answer alone (the server, the transport
+    // and the client's parse; best of 25): the answer carries the node's
+    // whole path, so it grows with the depth.
+    for (int depth : kChainDepths) {
+        const PMString child(("{C-" + std::to_string(depth + 1) + "}").c_str());
+        double best = 1e9;
+        size_t size = 0;
+        for (int run = 0; run < std::max(runs, 1); ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            const PMString answer = client->CollectDataString(child, 0, 0, kCallerProjectTree);
+            best = std::min(best, Seconds(start));
+            size = answer.GrabUTF16Buffer().size();
+        }
+        std::printf("a chain step's answer at depth %d: %.3f ms, %zu characters\n", depth, best * 1e3, size);
+    }
 
     // The panel's tree is the plug-in's, which talks through its own client.
     if (!host.LogInPlugIn(folder)) return 1;
