@@ -181,6 +181,10 @@ void BM_ExpandWideFolder(benchmark::State& state) {
     const std::string n = std::to_string(state.range(0)), folder = "{WF-" + n + "}";
     if (!OpenTree("{WR-" + n + "}")) return state.SkipWithError("no project tree");
     InterfacePtr<ITreeViewMgr> view(ProjectTreeWidget(), UseDefaultIID());
+    // Once untimed, so that the first case does not also pay for what a
+    // first picture loads (fonts).
+    if (!Step(HostTreeViews::Act::kExpand, folder)) return state.SkipWithError("the folder was not expanded");
+    view->CollapseNode(ProjectTVNodeID::Create(PMString(folder.c_str())));
     for (auto _ : state) {
         if (!Step(HostTreeViews::Act::kExpand, folder)) return state.SkipWithError("the folder was not expanded");
         state.PauseTiming();
@@ -205,7 +209,9 @@ void BM_ExpandChainStep(benchmark::State& state) {
         view->ExpandNode(ProjectTVNodeID::Create(PMString(("{C-" + std::to_string(i) + "}").c_str())));
     if (view->GetRowCount() != depth + 1) return state.SkipWithError("the chain was not laid out");
     gServer->ClearLog();
-    state.counters["heap_per_level"] = static_cast<double>(HeapInUse() - before) / depth;
+    // Signed: the heap may have shrunk since (the last tree went).
+    state.counters["heap_per_level"] =
+        (static_cast<double>(HeapInUse()) - static_cast<double>(before)) / static_cast<double>(depth);
     int next = depth;
     for (auto _ : state)
         if (!Step(HostTreeViews::Act::kExpand, "{C-" + std::to_string(next++) + "}"))
@@ -219,7 +225,7 @@ BENCHMARK(BM_ExpandWideFolder)
     ->Arg(kWide[0])
     ->Arg(kWide[1])
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
+    ->Iterations(10)
     ->UseRealTime();
 BENCHMARK(BM_ExpandChainStep)
     ->Arg(kChainDepths[0])
