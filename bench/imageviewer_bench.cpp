@@ -24,6 +24,7 @@
 #include "HostTreeViews.h"
 #include "HostUI.h"
 #include "IVGridPanorama.h"
+#include "IPanelControlData.h"
 #include "IVListBoxHelper.h"
 #include "PanelPicture.h"
 #include "Panels.h"
@@ -68,28 +69,44 @@ struct Costs {
     int wheelTurns = 0;
 };
 
+// The wheel's larger step down until the grid stops moving; the turns.
+int ScrollToEnd() {
+    int turns = 0;
+    for (PMReal last = -1; IVGridScrolling::GetPosition(IVGridWidgets().fScrollPanel) != last; ++turns) {
+        last = IVGridScrolling::GetPosition(IVGridWidgets().fScrollPanel);
+        HostUI::TurnWheel(kIVPanelWidgetID, -1, kTrue);
+    }
+    return turns;
+}
+
+int CountThumbnails() {
+    InterfacePtr<IPanelControlData> list(IVGridWidgets().fListPanel, IID_IPANELCONTROLDATA);
+    return list ? list->Length() : 0;
+}
+
+// The grid makes the thumbnails of the rows in reach when filled and the
+// rest as it scrolls: filling and scrolling to the end makes them all.
 Costs Measure(int size, int runs) {
     Costs c;
     IVListBoxHelper grid;
     auto start = std::chrono::steady_clock::now();
     if (grid.FillThumbnailsList(PMString(FolderID(size)), PMString()) != size)
         std::fprintf(stderr, "folder of %d: not every record came\n", size);
+    ScrollToEnd();
     c.download = Seconds(start) / size;
+    if (CountThumbnails() != size) std::fprintf(stderr, "folder of %d: %d thumbnails\n", size, CountThumbnails());
     for (int run = 0; run < runs; ++run) {
         start = std::chrono::steady_clock::now();
         grid.RemoveAll();
         c.empty = std::min(c.empty, Seconds(start) / size);
         start = std::chrono::steady_clock::now();
         grid.FillThumbnailsList(PMString(FolderID(size)), PMString());
+        ScrollToEnd();
         c.fill = std::min(c.fill, Seconds(start) / size);
-        int turns = 0;
+        IVGridScrolling::ResetScroll(IVGridWidgets().fScrollPanel);
         start = std::chrono::steady_clock::now();
-        for (PMReal last = -1; IVGridScrolling::GetPosition(IVGridWidgets().fScrollPanel) != last; ++turns) {
-            last = IVGridScrolling::GetPosition(IVGridWidgets().fScrollPanel);
-            HostUI::TurnWheel(kIVPanelWidgetID, -1, kTrue);
-        }
+        c.wheelTurns = ScrollToEnd();
         c.scroll = std::min(c.scroll, Seconds(start) / size);
-        c.wheelTurns = turns;
     }
     return c;
 }
@@ -141,7 +158,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 2; ++i) {
         costs[i] = Measure(kSizes[i], runs);
         std::printf(
-            "folder of %d images: per thumbnail %.1f us downloaded, %.1f us from the cache, emptying %.2f us, "
+            "folder of %d images: per thumbnail filled and scrolled to the end %.1f us downloaded, %.1f us from the "
+            "cache, emptying %.2f us, "
             "scrolling to the end %.2f us (%d wheel turns)\n",
             kSizes[i], costs[i].download * 1e6, costs[i].fill * 1e6, costs[i].empty * 1e6, costs[i].scroll * 1e6,
             costs[i].wheelTurns);
