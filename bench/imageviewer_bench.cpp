@@ -84,23 +84,30 @@ int CountThumbnails() {
     return list ? list->Length() : 0;
 }
 
+// Selecting the folder in the media tree (after the library's root, which
+// holds no images and empties the grid), as the user does: the plug-in
+// fills the grid.
+void SelectFolder(const std::string& folder) {
+    HostTreeViews::ActOnNode(HostTreeViews::Act::kSelect, kIVTreeViewWidgetID, "{M}");
+    if (!HostTreeViews::ActOnNode(HostTreeViews::Act::kSelect, kIVTreeViewWidgetID, folder).IsDone())
+        std::fprintf(stderr, "the folder %s cannot be selected\n", folder.c_str());
+}
+
 // The grid makes the thumbnails of the rows in reach when filled and the
 // rest as it scrolls: filling and scrolling to the end makes them all.
 Costs Measure(int size, int runs) {
     Costs c;
-    IVListBoxHelper grid;
     auto start = std::chrono::steady_clock::now();
-    if (grid.FillThumbnailsList(PMString(FolderID(size)), PMString()) != size)
-        std::fprintf(stderr, "folder of %d: not every record came\n", size);
+    SelectFolder(FolderID(size));
     ScrollToEnd();
     c.download = Seconds(start) / size;
     if (CountThumbnails() != size) std::fprintf(stderr, "folder of %d: %d thumbnails\n", size, CountThumbnails());
     for (int run = 0; run < runs; ++run) {
         start = std::chrono::steady_clock::now();
-        grid.RemoveAll();
+        IVListBoxHelper().RemoveAll();
         c.empty = std::min(c.empty, Seconds(start) / size);
         start = std::chrono::steady_clock::now();
-        grid.FillThumbnailsList(PMString(FolderID(size)), PMString());
+        SelectFolder(FolderID(size));
         ScrollToEnd();
         c.fill = std::min(c.fill, Seconds(start) / size);
         IVGridScrolling::ResetScroll(IVGridWidgets().fScrollPanel);
@@ -153,6 +160,10 @@ int main(int argc, char** argv) {
     InterfacePtr<IPanelMgr> panels(PanelUtils::QueryPanelMgr());
     panels->ShowPanelByWidgetID(kIVPanelWidgetID);
 
+    // The panel's tree and grid are the plug-in's, which talks through its
+    // own client: logged in, the plug-in fills the media tree.
+    if (!host.LogInPlugIn(folder)) return 1;
+    gThumbnailCache = folder / "projects" / ("127.0.0.1" + std::to_string(host.server.Port())) / "ImageViewer";
     const int runs = std::getenv("ZX_IMAGEVIEWER_BENCH_RUNS") ? std::atoi(std::getenv("ZX_IMAGEVIEWER_BENCH_RUNS")) : 5;
     Costs costs[2];
     for (int i = 0; i < 2; ++i) {
@@ -169,10 +180,6 @@ int main(int argc, char** argv) {
         costs[1].download / costs[0].download, costs[1].fill / costs[0].fill, costs[1].empty / costs[0].empty,
         costs[1].scroll / costs[0].scroll);
 
-    // The panel's tree and grid are the plug-in's, which talks through its
-    // own client: logged in, the plug-in fills the media tree.
-    if (!host.LogInPlugIn(folder)) return 1;
-    gThumbnailCache = folder / "projects" / ("127.0.0.1" + std::to_string(host.server.Port())) / "ImageViewer";
     bench::ScaleReporter reporter("per_picture", "picture");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("goal: BM_FirstGridPicture at %d over %d at most 1.5\n", kLargeFolder, kSizes[0]);
