@@ -24,6 +24,7 @@
 #include "HostTreeViews.h"
 #include "HostUI.h"
 #include "IVGridPanorama.h"
+#include "IPanelControlData.h"
 #include "IVListBoxHelper.h"
 #include "PanelPicture.h"
 #include "Panels.h"
@@ -68,28 +69,51 @@ struct Costs {
     int wheelTurns = 0;
 };
 
+// The wheel's larger step down until the grid stops moving; the turns.
+int ScrollToEnd() {
+    int turns = 0;
+    for (PMReal last = -1; IVGridScrolling::GetPosition(IVGridWidgets().fScrollPanel) != last; ++turns) {
+        last = IVGridScrolling::GetPosition(IVGridWidgets().fScrollPanel);
+        HostUI::TurnWheel(kIVPanelWidgetID, -1, kTrue);
+    }
+    return turns;
+}
+
+int CountThumbnails() {
+    InterfacePtr<IPanelControlData> list(IVGridWidgets().fListPanel, IID_IPANELCONTROLDATA);
+    return list ? list->Length() : 0;
+}
+
+// Selecting the folder in the media tree (after the library's root, which
+// holds no images and empties the grid), as the user does: the plug-in
+// fills the grid.
+void SelectFolder(const std::string& folder) {
+    HostTreeViews::ActOnNode(HostTreeViews::Act::kSelect, kIVTreeViewWidgetID, "{M}");
+    if (!HostTreeViews::ActOnNode(HostTreeViews::Act::kSelect, kIVTreeViewWidgetID, folder).IsDone())
+        std::fprintf(stderr, "the folder %s cannot be selected\n", folder.c_str());
+}
+
+// The grid makes the thumbnails of the rows in reach when filled and the
+// rest as it scrolls: filling and scrolling to the end makes them all.
 Costs Measure(int size, int runs) {
     Costs c;
-    IVListBoxHelper grid;
     auto start = std::chrono::steady_clock::now();
-    if (grid.FillThumbnailsList(PMString(FolderID(size)), PMString()) != size)
-        std::fprintf(stderr, "folder of %d: not every record came\n", size);
+    SelectFolder(FolderID(size));
+    ScrollToEnd();
     c.download = Seconds(start) / size;
+    if (CountThumbnails() != size) std::fprintf(stderr, "folder of %d: %d thumbnails\n", size, CountThumbnails());
     for (int run = 0; run < runs; ++run) {
         start = std::chrono::steady_clock::now();
-        grid.RemoveAll();
+        IVListBoxHelper().RemoveAll();
         c.empty = std::min(c.empty, Seconds(start) / size);
         start = std::chrono::steady_clock::now();
-        grid.FillThumbnailsList(PMString(FolderID(size)), PMString());
+        SelectFolder(FolderID(size));
+        ScrollToEnd();
         c.fill = std::min(c.fill, Seconds(start) / size);
-        int turns = 0;
+        IVGridScrolling::ResetScroll(IVGridWidgets().fScrollPanel);
         start = std::chrono::steady_clock::now();
-        for (PMReal last = -1; IVGridScrolling::GetPosition(IVGridWidgets().fScrollPanel) != last; ++turns) {
-            last = IVGridScrolling::GetPosition(IVGridWidgets().fScrollPanel);
-            HostUI::TurnWheel(kIVPanelWidgetID, -1, kTrue);
-        }
+        c.wheelTurns = ScrollToEnd();
         c.scroll = std::min(c.scroll, Seconds(start) / size);
-        c.wheelTurns = turns;
     }
     return c;
 }
@@ -136,12 +160,17 @@ int main(int argc, char** argv) {
     InterfacePtr<IPanelMgr> panels(PanelUtils::QueryPanelMgr());
     panels->ShowPanelByWidgetID(kIVPanelWidgetID);
 
+    // The panel's tree and grid are the plug-in's, which talks through its
+    // own client: logged in, the plug-in fills the media tree.
+    if (!host.LogInPlugIn(folder)) return 1;
+    gThumbnailCache = folder / "projects" / ("127.0.0.1" + std::to_string(host.server.Port())) / "ImageViewer";
     const int runs = std::getenv("ZX_IMAGEVIEWER_BENCH_RUNS") ? std::atoi(std::getenv("ZX_IMAGEVIEWER_BENCH_RUNS")) : 5;
     Costs costs[2];
     for (int i = 0; i < 2; ++i) {
         costs[i] = Measure(kSizes[i], runs);
         std::printf(
-            "folder of %d images: per thumbnail %.1f us downloaded, %.1f us from the cache, emptying %.2f us, "
+            "folder of %d images: per thumbnail filled and scrolled to the end %.1f us downloaded, %.1f us from the "
+            "cache, emptying %.2f us, "
             "scrolling to the end %.2f us (%d wheel turns)\n",
             kSizes[i], costs[i].download * 1e6, costs[i].fill * 1e6, costs[i].empty * 1e6, costs[i].scroll * 1e6,
             costs[i].wheelTurns);
@@ -151,10 +180,6 @@ int main(int argc, char** argv) {
         costs[1].download / costs[0].download, costs[1].fill / costs[0].fill, costs[1].empty / costs[0].empty,
         costs[1].scroll / costs[0].scroll);
 
-    // The panel's tree and grid are the plug-in's, which talks through its
-    // own client: logged in, the plug-in fills the media tree.
-    if (!host.LogInPlugIn(folder)) return 1;
-    gThumbnailCache = folder / "projects" / ("127.0.0.1" + std::to_string(host.server.Port())) / "ImageViewer";
     bench::ScaleReporter reporter("per_picture", "picture");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("goal: BM_FirstGridPicture at %d over %d at most 1.5\n", kLargeFolder, kSizes[0]);

@@ -4,6 +4,7 @@
 
 #include "IControlView.h"
 #include "IPanelControlData.h"
+#include "IVListBoxHelper.h"
 #include "InterfaceFactory.h"
 #include "ObjectModel.h"
 #include "Panels.h"
@@ -32,6 +33,11 @@ PMPoint IVGenericPanelWithScrollBarPanorama::ConstrainBy(const PMPoint& delta) c
     if (wanted > maxScroll + 1e-8) return PMPoint(0, maxScroll - now);
     if (wanted < -1e-8) return PMPoint(0, -now);
     return PMPoint(0, delta.Y());
+}
+
+void IVGenericPanelWithScrollBarPanorama::ScrollBy(const PMPoint& delta) {
+    CPanorama::ScrollBy(delta);
+    IVListBoxHelper().FillShownRows();
 }
 
 HOST_REGISTER_IMPL(IVGenericPanelWithScrollBarPanorama, kIVGenericPanelWithScrollBarPanoramaImpl)

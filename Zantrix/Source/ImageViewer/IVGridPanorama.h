@@ -7,7 +7,8 @@
 // (the host's panorama moves the panel's children). The scrolling panel
 // also carries IVScrollBarObserver, which ties the vertical scroll bar to
 // that panorama through the host's scroll-bar synchroniser while the
-// panel lives.
+// panel lives. A scroll makes the thumbnails of the rows it brings into
+// reach.
 #pragma once
 #include "ISubject.h"
 #include "Panorama.h"
@@ -19,7 +20,9 @@ public:
     PMRect GetBounds() const override;
     PMReal GetCentralBorderWhiteSpace() const override { return 0; }
     PMPoint GetPanoramaDelta() const override { return PMPoint(1, 20); }
-    void ScrollBy(const PMPoint& delta) override { CPanorama::ScrollBy(delta); }
+    // The base's scroll; then the rows that came into reach get their
+    // thumbnails (IVListBoxHelper::FillShownRows).
+    void ScrollBy(const PMPoint& delta) override;
     void SavePerspective() override {}
     void RestorePerspective() override {}
     PMPoint ConstrainTo(const PMPoint& location) const override { return PMPoint(0, location.Y()); }

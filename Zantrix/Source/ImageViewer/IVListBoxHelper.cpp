@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <vector>
 
 #include "ControlData.h"
 #include "Cursors.h"
@@ -11,6 +12,7 @@
 #include "IVWidgetHelper.h"
 #include "MTTreeClient.h"
 #include "Panels.h"
+#include "Panorama.h"
 #include "TGeneric.h"
 #include "TQuorvane.h"
 #include "UIResources.h"
@@ -42,6 +44,69 @@ PMReal Place(IControlView* thumbnail, int32 index, PMReal listWidth, PMReal list
     return listTop + placed.Bottom() + kMargin;
 }
 
+// A record of the list answer whose thumbnail is not made yet.
+struct WaitingRecord {
+    PMString id, name;
+};
+
+// The records of the grid's answer from the first one without a thumbnail
+// on (the image viewer is one panel with one grid).
+struct WaitingRecords {
+    std::vector<WaitingRecord> records;
+    size_t next = 0;
+    bool filling = false;  // a download's events never start a second fill
+    bool IsEmpty() const { return next >= records.size(); }
+};
+
+WaitingRecords& GetWaiting() {
+    static WaitingRecords waiting;
+    return waiting;
+}
+
+// The record's thumbnail at the end of the grid: from the cache, else
+// downloaded (then named with the server's display name); none when the ID
+// cannot name a cache file or no file comes.
+void AddRecordThumbnail(IVListBoxHelper& helper, TQuorvane* client, const WaitingRecord& record) {
+    const PMString base = IVWidgetHelper::GetCacheBase(record.id, "_th");
+    if (base.IsEmpty()) return;
+    const PMString cached = IVWidgetHelper().CheckIfFileExtists(base);
+    if (!cached.IsEmpty()) {
+        helper.AddElement(IDFile(cached), record.id, record.name, 0);
+        return;
+    }
+    PMString displayName;
+    const PMString path = client->DownloadImageThumbnail(record.id, "ImageViewer", displayName);
+    if (!path.IsEmpty()) helper.AddElement(IDFile(path), record.id, displayName, 0);
+}
+
+// Whether the grid's rows are whole and reach a page below the view: the
+// list panel stands at minus the scroll position in the scrolling panel.
+bool IsInReach(const IVGridWidgets& grid, IPanelControlData* list) {
+    const int32 n = list->Length();
+    if (n == 0) return false;
+    const PMRect first = list->GetWidget(0)->GetFrame();
+    const PMRect listFrame = grid.fListPanel->GetFrame();
+    if (n % IVListBoxHelper::GetColumnCount(first.Width(), listFrame.Width()) != 0) return false;
+    const PMReal bottom = listFrame.Top() + list->GetWidget(n - 1)->GetFrame().Bottom() + kMargin;
+    return bottom >= 2 * grid.fScrollPanel->GetFrame().Height();
+}
+
+// The waiting records' thumbnails, in answer order, until the grid is in
+// reach or no record waits.
+void FillToReach(IVListBoxHelper& helper, const IVGridWidgets& grid) {
+    WaitingRecords& waiting = GetWaiting();
+    InterfacePtr<IPanelControlData> list(grid.fListPanel, IID_IPANELCONTROLDATA);
+    TQuorvane* client = MTTreeClient::Get();
+    if (waiting.IsEmpty() || waiting.filling || !list || !grid.fScrollPanel || !client) return;
+    waiting.filling = true;
+    while (!waiting.IsEmpty() && !IsInReach(grid, list.get())) {
+        const WaitingRecord record = waiting.records[waiting.next++];
+        AddRecordThumbnail(helper, client, record);
+    }
+    waiting.filling = false;
+    if (waiting.IsEmpty()) waiting.records = std::vector<WaitingRecord>();
+}
+
 }  // namespace
 
 int32 IVListBoxHelper::GetColumnCount(PMReal thumbnailWidth, PMReal listWidth) {
@@ -64,29 +129,19 @@ int32 IVListBoxHelper::FillThumbnailsList(const PMString& folderID, const PMStri
     const PMString answer = searchText.IsEmpty() ? client->GetImagesIDsNames(folderID)
                                                  : client->SearchImagesIdsAndNames(folderID, searchText);
     if (answer.IsEmpty()) return 0;
-    IVWidgetHelper helper;
+    WaitingRecords& waiting = GetWaiting();
     int32 result = 0, position = 0;
     for (const PMString& record : TGeneric::SplitStringToVector(answer, PMString(";"))) {
         ++position;
         const int32 bar = record.IndexOfString("|");
         if (record.IsEmpty() || bar < 0) continue;
         result = position;
-        const PMString id = record.Substring(0, bar);
         const int32 nameEnd = record.IndexOfString("|", bar + 1);
-        const PMString name = record.Substring(bar + 1, nameEnd < 0 ? -1 : nameEnd - bar - 1);
-        // A media ID that cannot name a cache file gets no thumbnail.
-        const PMString base = IVWidgetHelper::GetCacheBase(id, "_th");
-        if (base.IsEmpty()) continue;
-        const PMString cached = helper.CheckIfFileExtists(base);
-        if (!cached.IsEmpty()) {
-            AddElement(IDFile(cached), id, name, 0);
-            continue;
-        }
-        PMString displayName;
-        const PMString path = client->DownloadImageThumbnail(id, "ImageViewer", displayName);
-        if (!path.IsEmpty()) AddElement(IDFile(path), id, displayName, 0);
+        waiting.records.push_back(
+            {record.Substring(0, bar), record.Substring(bar + 1, nameEnd < 0 ? -1 : nameEnd - bar - 1)});
     }
     IVGridWidgets grid;
+    FillToReach(*this, grid);
     if (IControlView* list = grid.fListPanel) {
         IVGridScrolling::SetContentHeight(grid.fScrollPanel, list->GetFrame().Height());
         IVGridScrolling::ResetScroll(grid.fScrollPanel);
@@ -125,7 +180,18 @@ void IVListBoxHelper::AddElement(const IDFile& file, const PMString& id, const P
     listView->SetFrame(frame, kTrue);
 }
 
+void IVListBoxHelper::FillShownRows() {
+    if (GetWaiting().IsEmpty()) return;
+    IVGridWidgets grid;
+    if (!grid.IsComplete()) return;
+    FillToReach(*this, grid);
+    IVGridScrolling::SetContentHeight(grid.fScrollPanel, grid.fListPanel->GetFrame().Height());
+    InterfacePtr<IPanorama> panorama(grid.fScrollPanel, IID_IPANORAMA);
+    if (panorama) HostPanorama::NotifyChanged(panorama);
+}
+
 void IVListBoxHelper::RemoveAll() {
+    GetWaiting() = WaitingRecords();
     IVGridWidgets grid;
     InterfacePtr<IPanelControlData> list(grid.fListPanel, IID_IPANELCONTROLDATA);
     if (!list || !grid.IsComplete()) return;
@@ -157,6 +223,9 @@ void IVListBoxHelper::RearrangeThumbnailsList() {
     for (int32 i = 0; i < list->Length(); ++i) bottom = Place(list->GetWidget(i), i, frame.Width(), frame.Top());
     frame.Bottom(bottom);
     grid.fListPanel->SetFrame(frame, kTrue);
+    // A taller or wider grid may bring waiting records into reach.
+    FillToReach(*this, grid);
+    frame = grid.fListPanel->GetFrame();
     IVGridScrolling::SetContentHeight(grid.fScrollPanel, frame.Height());
     IVGridScrolling::ResetScroll(grid.fScrollPanel);
 }

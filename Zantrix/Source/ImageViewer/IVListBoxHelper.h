@@ -4,6 +4,11 @@
 // shows its cached thumbnail file. A thumbnail is selected while its name
 // text is highlighted (its boolean data). The list panel scrolls inside
 // the grid's scrolling panel (IVGridPanorama.h). A plain class.
+//
+// A folder's records are all read with the list, but a thumbnail is made
+// (and downloaded when the cache lacks it) only for the rows the grid
+// shows and a page of rows below them; the rest wait, in answer order,
+// until a scroll or a resize brings them into that reach.
 #pragma once
 #include "IDFile.h"
 #include "PMString.h"
@@ -13,13 +18,19 @@ class IVListBoxHelper {
 public:
     // Empties the grid and fills it with the folder's images (or, with a
     // search text, the server's matches below the folder): each record
-    // "ID|name" of the answer gets a thumbnail from the cache or, when the
-    // cache lacks it, downloaded. The 1-based position of the last record
-    // that had a "|"; 0 when none had.
+    // "ID|name" of the answer, once in reach, gets a thumbnail from the
+    // cache or, when the cache lacks it, downloaded. The 1-based position
+    // of the last record that had a "|"; 0 when none had.
     int32 FillThumbnailsList(const PMString& folderID, const PMString& searchText);
+    // Makes the thumbnails of the waiting records, in order, until the
+    // grid's rows reach a page below the rows shown at the present scroll
+    // position; then the content height follows and the scroll bar with
+    // it (the position stays). Nothing when no record waits.
+    void FillShownRows();
     // A thumbnail for the file at the end of the grid; nothing when the
     // file cannot be opened or the layout misses a part. The flag is 0.
     void AddElement(const IDFile& file, const PMString& id, const PMString& name, int32 flag);
+    // Empties the grid; no record waits any more.
     void RemoveAll();
     void DeselectAll();
     // Lays the thumbnails out again for the list panel's present width.

@@ -21,6 +21,19 @@ namespace {
 using json = nlohmann::json;
 namespace fs = std::filesystem;
 
+std::vector<json> FramesLabelled(const json& dump, const std::string& label);
+
+// The run's thumbnail cache folder.
+std::string CacheFolderOf(const ShellServerSession& run) {
+    return run.ProjectFolder() + "/" + run.ServerHost() + "/ImageViewer";
+}
+
+// How many requests of the operation came with the session cookie.
+int CountOf(const ShellServerSession& run, const std::string& operation) {
+    const std::vector<std::string> requests = run.Requests();
+    return static_cast<int>(std::count(requests.begin(), requests.end(), operation + "+"));
+}
+
 class ImageViewerSession : public ::testing::Test {
 protected:
     ShellServerSession run;
@@ -34,7 +47,7 @@ protected:
     }
     void TearDown() override { run.server.Stop(); }
 
-    std::string CacheFolder() const { return run.ProjectFolder() + "/" + run.ServerHost() + "/ImageViewer"; }
+    std::string CacheFolder() const { return CacheFolderOf(run); }
 
     // The thumbnails of the step's panel dump, in grid order: media ID,
     // frame [left, top, width, height], the name shown, the file shown.
@@ -62,10 +75,7 @@ protected:
         }
         return out;
     }
-    int Count(const std::string& operation) const {
-        const std::vector<std::string> requests = run.Requests();
-        return static_cast<int>(std::count(requests.begin(), requests.end(), operation + "+"));
-    }
+    int Count(const std::string& operation) const { return CountOf(run, operation); }
 };
 
 TEST_F(ImageViewerSession, AMediaFolderFillsTheGridLaidOutForThePanelsWidthAndScrolls) {
@@ -175,6 +185,8 @@ protected:
     static std::string ImageID(int i) { return "{IV-M-" + std::to_string(i) + "}"; }
     // The ID the fixture gives image i.
     virtual std::string StoredID(int i) const { return ImageID(i); }
+    // The number of images in the folder.
+    virtual int ImageCount() const { return kImages; }
 
     void SetUp() override {
         const fs::path folder(fixture.Path());
@@ -185,7 +197,7 @@ protected:
             {{"id", "{IV-ROOT}"}, {"name", "Media"}, {"template", "Media folder"}},
             {{"id", "{IV-MANY}"}, {"parent", "{IV-ROOT}"}, {"name", "Many"}, {"template", "Media Folder"}},
         });
-        for (int i = 0; i < kImages; ++i)
+        for (int i = 0; i < ImageCount(); ++i)
             items.push_back({{"id", StoredID(i)},
                              {"parent", "{IV-MANY}"},
                              {"name", "Image " + std::to_string(i)},
@@ -259,6 +271,67 @@ TEST_F(ImageViewerScrollSession, TheScrollBarScrollsTheGridToItsEndAndBack) {
     const std::vector<json> refused = run.Events(15, "refused");
     ASSERT_EQ(1u, refused.size());
     EXPECT_EQ("scroll", refused[0]["act"]);
+}
+
+// A media folder of three hundred images: selected, the grid makes the
+// thumbnails of its four rows shown and of a page (four rows) below
+// them, whole rows, 40 of the 300; each scroll to the end of the rows
+// made brings four rows more. A thumbnail made by a scroll takes a click,
+// a double click and a drag as one made by the selection does.
+class ImageViewerWideFolderSession : public ImageViewerScrollSession {
+protected:
+    int ImageCount() const override { return 300; }
+    std::vector<std::string> Made(int step) const {
+        std::vector<std::string> ids;
+        for (const json& t : run.PanelWidget(step, "0x149745").value("children", json::array()))
+            ids.push_back(t["children"][0].value("string-data", ""));
+        return ids;
+    }
+};
+
+TEST_F(ImageViewerWideFolderSession, TheGridMakesTheThumbnailsOfTheRowsShownAndAPageBelowThenMoreAsItScrolls) {
+    ASSERT_EQ(0, run.Run("wide-select.session")) << run.Error();
+    for (int step = 1; step <= 6; ++step) EXPECT_EQ("ok", run.Result(step)) << step;
+    // Eight rows of 81 points and the margin: 653 points, the bar's end
+    // at 8 + 653 - 300.
+    EXPECT_EQ(Images(0, 39), Made(6));
+    EXPECT_EQ(653, run.PanelWidget(6, "0x149742").value("int-data", 0));
+    EXPECT_EQ(Images(0, 19), Shown(6));
+    EXPECT_EQ(40, CountOf(run, "DownloadMediaItemThumbNail"));
+    const size_t selectRequests = run.Requests().size();
+    EXPECT_LT(selectRequests, 5u * 40 + 40) << "the selection asks for more than the rows in reach";
+
+    // Again, with the first rows in the cache: the bar's end (361) brings
+    // four rows (the view's bottom at 661 of 977 points), the wheel's
+    // 1,000 points stop at the new end (8 + 977 - 300) and bring four more.
+    ASSERT_EQ(0, run.Run("wide-scroll.session")) << run.Error();
+    for (int step = 1; step <= 16; ++step) EXPECT_EQ("ok", run.Result(step)) << step;
+    EXPECT_EQ(Images(0, 39), Made(6));
+    EXPECT_EQ(Images(0, 59), Made(8));
+    EXPECT_EQ(361, run.PanelWidget(8, "0x149746").value("int-data", 0));
+    EXPECT_EQ(977, run.PanelWidget(8, "0x149742").value("int-data", 0));
+    EXPECT_EQ(Images(0, 79), Made(10));
+    EXPECT_EQ(685, run.PanelWidget(10, "0x149746").value("int-data", 0));
+    EXPECT_EQ(-685, run.PanelWidget(10, "0x149745")["frame"][1].get<double>());
+    EXPECT_EQ(1301, run.PanelWidget(10, "0x149742").value("int-data", 0));
+    EXPECT_EQ(80, CountOf(run, "DownloadMediaItemThumbNail"));
+
+    // The click selects the late thumbnail and shows it with its info.
+    const json late = run.PanelWidget(12, "0x149745")["children"][50]["children"][0];
+    ASSERT_EQ(ImageID(50), late.value("string-data", ""));
+    for (const json& part : late["children"])
+        if (part["id"] == "0x14974C") EXPECT_TRUE(part.value("bool-data", false));
+    EXPECT_TRUE(run.PanelWidget(12, "0x149743").value("shown", false));
+    EXPECT_EQ(CacheFolderOf(run) + "/" + ImageID(50) + "_th.png",
+              run.PanelWidget(12, "0x149747").value("file-data", ""));
+    EXPECT_EQ("Name: Image 50", run.PanelWidget(12, "0x149923").value("text", ""));
+
+    // The double click and the drag place their images, each labelled.
+    std::vector<std::string> placed;
+    for (const json& frame : FramesLabelled(run.Event(16, "document"), "QuorvaneMediaID"))
+        placed.push_back(frame["labels"]["keyed"]["QuorvaneMediaID"]);
+    std::sort(placed.begin(), placed.end());
+    EXPECT_EQ((std::vector<std::string>{ImageID(52), ImageID(54)}), placed);
 }
 
 // One media record whose ID holds a NUL: that record alone gets no
