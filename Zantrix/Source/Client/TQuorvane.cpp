@@ -81,6 +81,52 @@ void TQuorvane::KeepConnectionsAlive() {
     // open, and the runtime opens a new one when the server has closed it
     // (it polls the connection first) or another server is called.
     soap_set_mode(this, SOAP_IO_KEEPALIVE);
+    // On a plain connection a send is tried at once and a kept connection
+    // is checked with one look at it; the runtime waits (with its time-out)
+    // only when the send cannot go out now, and handles TLS itself.
+    if (this->fsend != &SendPlain) fRuntimeSend = this->fsend;
+    if (this->fpoll != &PollPlain) fRuntimePoll = this->fpoll;
+    this->fsend = &SendPlain;
+    this->fpoll = &PollPlain;
+}
+
+namespace {
+bool IsPlainSocket(const struct soap* context) {
+    return soap_valid_socket(context->socket) && !context->ssl && !(context->imode & SOAP_ENC_SSL) &&
+           !(context->omode & SOAP_ENC_SSL);
+}
+}  // namespace
+
+int TQuorvane::SendPlain(struct soap* context, const char* bytes, size_t count) {
+    TQuorvane* self = static_cast<TQuorvane*>(context);
+    if (!IsPlainSocket(context)) return self->fRuntimeSend(context, bytes, count);
+    while (count > 0) {
+        const ssize_t sent = ::send(context->socket, bytes, count, context->socket_flags | MSG_DONTWAIT);
+        if (sent > 0) {
+            bytes += sent;
+            count -= static_cast<size_t>(sent);
+        } else if (sent < 0 && errno == EINTR) {
+            continue;
+        } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return self->fRuntimeSend(context, bytes, count);  // waits for room, within the time-out
+        } else {
+            context->errnum = sent < 0 ? errno : 0;
+            return SOAP_EOF;
+        }
+    }
+    return SOAP_OK;
+}
+
+int TQuorvane::PollPlain(struct soap* context) {
+    TQuorvane* self = static_cast<TQuorvane*>(context);
+    if (!IsPlainSocket(context)) return self->fRuntimePoll(context);
+    // Usable when nothing waits on it (EAGAIN) or bytes do; closed by the
+    // server (0) or failed, it is not.
+    char byte;
+    const ssize_t got = ::recv(context->socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (got > 0 || (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))) return SOAP_OK;
+    context->errnum = got < 0 ? errno : 0;
+    return SOAP_EOF;
 }
 
 void TQuorvane::CloseConnection() {

@@ -219,6 +219,12 @@ private:
     std::string fEndpointOrigin;  // scheme://host:port of endpointURL
     std::string fCAFile;          // kept alive for the SOAP runtime
     uint32 fTlsGeneration = 0;    // MTConnectionSettings generation of the TLS context
+    // The runtime's own send and connection check, for what the plain
+    // connection's shortcuts leave to them (KeepConnectionsAlive).
+    int (*fRuntimeSend)(struct soap*, const char*, size_t) = nil;
+    int (*fRuntimePoll)(struct soap*) = nil;
+    static int SendPlain(struct soap* context, const char* bytes, size_t count);
+    static int PollPlain(struct soap* context);
     // Sorts the failure of the call that just ended, after elapsedMs
     // (before the runtime's data of the call is freed).
     void NoteFailure(int64 elapsedMs);

@@ -97,8 +97,11 @@ Response TQuorvane::Send(int (ZantrixServiceSoapProxy::*operation)(const char*, 
         ++fFailedCalls;
         response.soap_default(this);
     }
-    // Nothing of the call is kept: the response holds its own copies.
+    // Nothing of the call is kept: the response holds its own copies. The
+    // runtime's scratch tables of the call are cleared when the next call
+    // begins (or the context ends), not twice.
     ::soap_destroy(this);
-    ::soap_end(this);
+    ::soap_dealloc(this, nil);
+    ::soap_closesock(this);
     return response;
 }

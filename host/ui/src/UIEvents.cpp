@@ -41,6 +41,120 @@ nlohmann::ordered_json ToValue(const UIEvent& event) {
     return out;
 }
 
+// Texts that are not UTF-8 are written with replacement characters rather
+// than refused.
+std::string Dump(const nlohmann::ordered_json& value) {
+    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// Whether the text stands between quotes as it is: well-formed UTF-8 with
+// no quote, backslash or control character.
+bool IsPlainText(const std::string& text) {
+    const size_t size = text.size();
+    for (size_t i = 0; i < size;) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if (c < 0x20 || c == '"' || c == '\\') return false;
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0) low = 0xA0;   // no overlong forms
+            if (c == 0xED) high = 0x9F;  // no surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;  // up to U+10FFFF
+        } else {
+            return false;
+        }
+        if (size - i < length) return false;
+        const unsigned char second = static_cast<unsigned char>(text[i + 1]);
+        if (second < low || second > high) return false;
+        for (size_t k = 2; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += length;
+    }
+    return true;
+}
+
+void AppendText(const std::string& text, std::string& out) {
+    if (IsPlainText(text)) {
+        out += '"';
+        out += text;
+        out += '"';
+    } else {
+        out += Dump(nlohmann::ordered_json(text));
+    }
+}
+
+// Writes the event as ToValue(event) dumps, and gives true; false when a
+// key repeats (the object keeps one member for it), left to the library.
+bool AppendPlainJSON(const UIEvent& event, std::string& out) {
+    const std::vector<UIEvent::Field>& fields = event.GetFields();
+    const bool hasKind = !event.GetKind().empty();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (hasKind && fields[i].key == "event") return false;
+        for (size_t j = 0; j < i; ++j)
+            if (fields[j].key == fields[i].key) return false;
+    }
+    out += '{';
+    bool first = true;
+    auto addKey = [&](const std::string& key) {
+        if (!first) out += ',';
+        first = false;
+        AppendText(key, out);
+        out += ':';
+    };
+    if (hasKind) {
+        addKey("event");
+        AppendText(event.GetKind(), out);
+    }
+    for (const UIEvent::Field& f : fields) {
+        addKey(f.key);
+        switch (f.type) {
+            case UIEvent::kText:
+                AppendText(f.text, out);
+                break;
+            case UIEvent::kNumber:
+                out += std::to_string(f.number);
+                break;
+            case UIEvent::kReal:
+                out += Dump(nlohmann::ordered_json(f.real));
+                break;
+            case UIEvent::kFlag:
+                out += f.flag ? "true" : "false";
+                break;
+            case UIEvent::kTexts:
+                out += '[';
+                for (size_t i = 0; i < f.texts.size(); ++i) {
+                    if (i) out += ',';
+                    AppendText(f.texts[i], out);
+                }
+                out += ']';
+                break;
+            case UIEvent::kReals:
+                out += Dump(nlohmann::ordered_json(f.reals));
+                break;
+            case UIEvent::kRecords:
+                out += '[';
+                for (size_t i = 0; i < f.records.size(); ++i) {
+                    if (i) out += ',';
+                    if (!AppendPlainJSON(f.records[i], out)) return false;
+                }
+                out += ']';
+                break;
+        }
+    }
+    out += '}';
+    return true;
+}
+
 }  // namespace
 
 const UIEvent::Field* UIEvent::Find(const std::string& key) const {
@@ -74,9 +188,12 @@ UIEvent& UIEvent::AddText(const std::string& key, const PMString& text) { return
 UIEvent& UIEvent::AddID(const std::string& key, uint32 id) { return AddText(key, FormatID(id)); }
 
 std::string UIEvent::ToJSON() const {
-    // Texts that are not UTF-8 are written with replacement characters
-    // rather than refused.
-    return ToValue(*this).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    // Most events (cursors, menus, alerts) are written straight; the JSON
+    // library writes the others, and every text or number whose spelling
+    // it decides.
+    std::string out;
+    if (AppendPlainJSON(*this, out)) return out;
+    return Dump(ToValue(*this));
 }
 
 std::string FormatID(uint32 id) {

@@ -232,6 +232,20 @@ TEST_F(SessionTest, RuntimeMemoryIsFreedAfterEveryCall) {
     EXPECT_EQ(nullptr, client->fault);
 }
 
+// A request far above what the connection's buffers hold goes out whole:
+// the send goes on once the server has read what went before.
+TEST_F(SessionTest, ARequestAboveTheSocketBuffersGoesOutWhole) {
+    server.Result("CollectDataStringCaller", "ok");
+    const std::string id(4 << 20, 'i');
+    EXPECT_EQ(PMString("ok"), client->CollectDataString(PMString(id.c_str()), 0, 0, 1));
+    EXPECT_EQ(TQuorvane::kCallAnswered, client->GetLastCallOutcome());
+    const std::vector<RecordedRequest> calls = server.Calls("CollectDataStringCaller");
+    ASSERT_EQ(1u, calls.size());
+    EXPECT_NE(std::string::npos, calls[0].body.find(">" + id + "<"));
+    // The connection serves the next call.
+    EXPECT_EQ(PMString("ok"), client->CollectDataString("root", 0, 0, 1));
+}
+
 TEST_F(SessionTest, SilentServerIsGivenUpAfterTheReceiveTimeOut) {
     server.recorder.SetHandler([](const RecordedRequest&) {
         ScriptedReply r;
