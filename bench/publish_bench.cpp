@@ -558,7 +558,7 @@ void PrintRatios() {
         const Tally& small = tallies.begin()->second;
         const Tally& large = tallies.rbegin()->second;
         if (large.documentBytes > small.documentBytes)
-            std::printf("%s: memory per open document over its file, %d to %d documents: %.2f\n", name,
+            std::printf("%s: memory per open document over its file, %d to %d documents: %.2f (goal at most 2)\n", name,
                         tallies.begin()->first, tallies.rbegin()->first,
                         (large.peakBytes - small.peakBytes) / (large.documentBytes - small.documentBytes));
     }
@@ -574,6 +574,7 @@ void PrintRatios() {
         for (const auto& [n, t] : tallies) {
             if (t.runs == 0) continue;
             std::printf("%s %d: peak memory over project %.1f", name.c_str(), n, t.peakOverProject);
+            if (name == "colours") std::printf(" (goal at most 10)");
             if (t.peakOverDocuments > 0) std::printf(", over documents written %.2f", t.peakOverDocuments);
             std::printf(", run over pugixml + cp %.1f", t.overBaseline);
             if (t.documentsOverProject > 0)

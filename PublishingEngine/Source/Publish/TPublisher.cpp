@@ -32,6 +32,19 @@ std::string NormalPath(const std::string& path) {
     fs::path abs = fs::absolute(fs::path(path), ec);
     return (ec ? fs::path(path) : abs).lexically_normal().string();
 }
+
+// A run has no user to undo or review its commands: the host keeps no
+// record of them while it lasts.
+class UnreportedCommands {
+public:
+    UnreportedCommands() : fFormer(CmdUtils::SetReportingCommands(kFalse)) {}
+    ~UnreportedCommands() { CmdUtils::SetReportingCommands(fFormer); }
+    UnreportedCommands(const UnreportedCommands&) = delete;
+    UnreportedCommands& operator=(const UnreportedCommands&) = delete;
+
+private:
+    bool16 fFormer;
+};
 }  // namespace
 
 // The paths that the run reads and those it has written, with links
@@ -500,6 +513,7 @@ void TPublisher::UpdateBookNumbering(UIDRef book, const PMString& bookTag) {
 
 PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snapshotFile, PMString resolution,
                              int16 wholePage) {
+    const UnreportedCommands unreported;
     Info(PMString("Start of publishing instance"));
     const std::string projectPath = NormalPath(projectFile.GetUTF8String());
     // A folder, FIFO or device is refused without waiting on it.

@@ -132,4 +132,13 @@ ISequenceKeeper* SetSequenceKeeper(ISequenceKeeper* keeper);
 // them); with none, nothing is kept. Returns the receiver it replaces.
 typedef void (*CommandReceiver)(const CommandRecord& record);
 CommandReceiver SetCommandReceiver(CommandReceiver receiver);
+
+// A batch with no user to undo or review its commands (a publishing run)
+// processes them without reports: while reports are off, the receiver is
+// told nothing, so no record of the batch's commands is kept. Commands and
+// sequences (and the undo of a failed sequence) run just the same. Reports
+// are on by default, as an interactive session needs them. Returns the
+// former setting.
+bool16 SetReportingCommands(bool16 report);
+bool16 IsReportingCommands();
 }  // namespace CmdUtils

@@ -25,9 +25,14 @@ public:
         ImplementationID id;
         const ImplementationRecord* record;
         IPMUnknown* object;
-        void* memory;
     };
-    const std::vector<Impl>& GetImpls() const { return fImpls; }
+    struct Impls {
+        const Impl* first;
+        const Impl* last;
+        const Impl* begin() const { return first; }
+        const Impl* end() const { return last; }
+    };
+    Impls GetImpls() const { return Impls{fImpls, fImpls + fImplCount}; }
 
 private:
     HostBoss(ClassID cls, IDataBase* db, UID uid) : fClass(cls), fDB(db), fUID(uid) {}
@@ -36,7 +41,11 @@ private:
     IDataBase* fDB;
     UID fUID;
     mutable int32 fRefs = 0;
-    std::vector<Impl> fImpls;
+    uint32 fImplCount = 0;
+    // One allocation holds the implementation list and the implementations
+    // themselves: an object costs one block, however many interfaces it has.
+    void* fBlock = nil;
+    Impl* fImpls = nil;
     // Interface -> place in fImpls. The bosses of a class made alike share
     // one list, so that finding an interface reads a list that stays in the
     // cache, however many objects there are.

@@ -6,6 +6,7 @@
 namespace {
 ErrorCode gGlobalError = kSuccess;
 CmdUtils::CommandReceiver gCommandReceiver = nil;
+bool16 gReporting = kTrue;
 CmdUtils::ISequenceKeeper* gKeeper = nil;
 
 class CommandSequence : public ICommandSequence {
@@ -69,7 +70,7 @@ ErrorCode ProcessCommand(ICommand* cmd) {
     cmd->DoCommand();
     ErrorCode result = gGlobalError;
     if (result == kSuccess) cmd->DoNotifyCommand();
-    if (gCommandReceiver) {
+    if (gCommandReceiver && gReporting) {
         const UIDList* items = cmd->GetItemList();
         gCommandReceiver(CommandRecord{GetClass(cmd), cmd->GetName(), cmd->GetCreatorID(), result,
                                        items ? *items : UIDList(), static_cast<int32>(gSequences.size())});
@@ -121,4 +122,12 @@ CommandReceiver SetCommandReceiver(CommandReceiver receiver) {
     gCommandReceiver = receiver;
     return former;
 }
+
+bool16 SetReportingCommands(bool16 report) {
+    const bool16 former = gReporting;
+    gReporting = report;
+    return former;
+}
+
+bool16 IsReportingCommands() { return gReporting; }
 }  // namespace CmdUtils

@@ -4,6 +4,7 @@
 #include "IPMStream.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <set>
 #include <unordered_map>
@@ -22,44 +23,62 @@ std::shared_ptr<const InterfacePlaces> SharedPlaces(ClassID cls, InterfacePlaces
     if (!kept || *kept != places) kept = std::make_shared<const InterfacePlaces>(std::move(places));
     return kept;
 }
+
+// Each implementation starts at an offset aligned as malloc aligns.
+constexpr size_t kImplAlign = alignof(std::max_align_t);
+size_t Aligned(size_t n) { return (n + kImplAlign - 1) / kImplAlign * kImplAlign; }
 }  // namespace
 
 HostBoss* HostBoss::Create(ClassID cls, IDataBase* db, UID uid) {
     ObjectModel& om = ObjectModel::Get();
     if (!om.IsClassDeclared(cls)) return nil;
-    HostBoss* boss = new HostBoss(cls, db, uid);
     const std::vector<std::pair<PMIID, ImplementationID>> interfaces = om.GetInterfaces(cls);
-    // A boss is made for every widget laid out: its lists are sized once,
-    // and an implementation shared by several interfaces is found among the
-    // few made so far.
-    boss->fImpls.reserve(interfaces.size());
+    // The implementations to make, each once (one may serve several
+    // interfaces), and where each goes in the block.
+    std::vector<const ImplementationRecord*> records;
+    records.reserve(interfaces.size());
+    for (const auto& entry : interfaces) {
+        bool known = false;
+        for (const ImplementationRecord* r : records) known = known || r->id == entry.second;
+        if (known) continue;
+        const ImplementationRecord* rec = om.FindImplementation(entry.second);
+        if (rec && rec->create && rec->sizeOf) records.push_back(rec);
+    }
+    const size_t listSize = Aligned(records.size() * sizeof(Impl));
+    size_t size = listSize;
+    for (const ImplementationRecord* r : records) size += Aligned(std::max<size_t>(r->sizeOf(), 1));
+    HostBoss* boss = new HostBoss(cls, db, uid);
+    boss->fBlock = std::calloc(1, std::max<size_t>(size, 1));
+    if (!boss->fBlock) {
+        delete boss;
+        return nil;
+    }
+    boss->fImpls = static_cast<Impl*>(boss->fBlock);
+    char* place = static_cast<char*>(boss->fBlock) + listSize;
+    for (const ImplementationRecord* r : records) {
+        IPMUnknown* obj = r->create(place, boss);
+        place += Aligned(std::max<size_t>(r->sizeOf(), 1));
+        if (obj) boss->fImpls[boss->fImplCount++] = Impl{r->id, r, obj};
+    }
+    // A boss is made for every widget laid out: an implementation shared by
+    // several interfaces is found among the few made.
     InterfacePlaces places;
     places.reserve(interfaces.size());
     for (const auto& entry : interfaces) {
         size_t found = 0;
-        while (found < boss->fImpls.size() && boss->fImpls[found].id != entry.second) ++found;
-        if (found == boss->fImpls.size()) {
-            const ImplementationRecord* rec = om.FindImplementation(entry.second);
-            if (!rec || !rec->create || !rec->sizeOf) continue;  // unknown implementation: interface absent
-            void* mem = std::calloc(1, std::max<size_t>(rec->sizeOf(), 1));
-            IPMUnknown* obj = rec->create(mem, boss);
-            if (!obj) {
-                std::free(mem);
-                continue;
-            }
-            boss->fImpls.push_back(Impl{entry.second, rec, obj, mem});
-        }
-        places.emplace_back(entry.first, found);
+        while (found < boss->fImplCount && boss->fImpls[found].id != entry.second) ++found;
+        if (found < boss->fImplCount) places.emplace_back(entry.first, found);
     }
     boss->fByIID = SharedPlaces(cls, std::move(places));
     return boss;
 }
 
 HostBoss::~HostBoss() {
-    for (auto it = fImpls.rbegin(); it != fImpls.rend(); ++it) {
-        if (it->record->destroy) it->record->destroy(it->object);
-        std::free(it->memory);
+    for (uint32 i = fImplCount; i > 0; --i) {
+        const Impl& impl = fImpls[i - 1];
+        if (impl.record->destroy) impl.record->destroy(impl.object);
     }
+    std::free(fBlock);
 }
 
 IPMUnknown* HostBoss::QueryInterface(PMIID iid) const {

@@ -58,7 +58,7 @@ UID AddLayer(Doc* d, const PMString& name, bool pages) {
     rec.printable = kTrue;
     d->layerRecs[l.Get()] = rec;
     d->layers.push_back(l);
-    if (!pages) d->layerNames.Add(name, l);
+    if (!pages) d->layerNames.Add(name, l, [d](UID u) { return UserLayerName(d, u); });
     return l;
 }
 
@@ -86,7 +86,7 @@ bool FillNewDocument(Doc* d, const NewDocumentOptions& o) {
         d->colorRecs[c.Get()] = rec;
         d->colors.push_back(c);
         d->swatches.push_back(c);
-        d->swatchNames.Add(rec.name, c);
+        d->swatchNames.Add(rec.name, c, [d](UID s) { return SwatchName(d, s); });
     }
     d->pageSetup.pageWidth = o.pageWidth;
     d->pageSetup.pageHeight = o.pageHeight;

@@ -44,7 +44,7 @@ bool16 IsPagesLayer(const UIDRef& layer) {
 UID FindLayer(const UIDRef& document, const PMString& name) {
     Doc* d = FindDoc(document);
     if (!d || document.GetUID() != d->root) return kInvalidUID;
-    return d->layerNames.Find(name);
+    return d->layerNames.Find(name, [d](UID l) { return UserLayerName(d, l); });
 }
 
 UID CreateLayer(const UIDRef& document, const PMString& name, bool16 visible, bool16 locked, bool16 printable) {
@@ -63,8 +63,8 @@ UID CreateLayer(const UIDRef& document, const PMString& name, bool16 visible, bo
             rec.locked = locked ? kTrue : kFalse;
             rec.printable = printable ? kTrue : kFalse;
             d->layerRecs[l.Get()] = rec;
-            d->layers.insert(d->layers.begin() + 1, l);  // in front of the others
-            d->layerNames.Add(name, l);                  // the name is new
+            d->layers.insert(d->layers.begin() + 1, l);                              // in front of the others
+            d->layerNames.Add(name, l, [d](UID u) { return UserLayerName(d, u); });  // the name is new
             AddLayerToSpreads(d, l, 1);
             items = UIDList(UIDRef(d->db.get(), l));
             return kSuccess;

@@ -23,7 +23,9 @@ UID FindStrokeStyleNamed(Doc* d, const char* name) {
     return kInvalidUID;
 }
 
-UID SwatchNamed(Doc* d, const char* name) { return d->swatchNames.Find(PMString(name)); }
+UID SwatchNamed(Doc* d, const char* name) {
+    return d->swatchNames.Find(PMString(name), [d](UID s) { return SwatchName(d, s); });
+}
 
 // The parent a new item goes into: a group, or the spread layer for a
 // spread layer, spread or page; kInvalidUID when the reference is none of these.

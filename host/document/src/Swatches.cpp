@@ -42,7 +42,7 @@ UID GetNthSwatch(const UIDRef& document, int32 index) {
 UID FindSwatch(const UIDRef& document, const PMString& name) {
     Doc* d = FindDoc(document);
     if (!d || document.GetUID() != d->root || name.IsEmpty()) return kInvalidUID;
-    return d->swatchNames.Find(name);
+    return d->swatchNames.Find(name, [d](UID s) { return SwatchName(d, s); });
 }
 
 bool16 IsInSwatchList(const UIDRef& color) {
@@ -83,7 +83,7 @@ ErrorCode AddSwatch(const UIDRef& color) {
         if (!rec || rec->inList || rec->name.IsEmpty() || FindSwatch(DocRef(d), rec->name).IsValid()) return kFailure;
         rec->inList = true;
         d->swatches.push_back(color.GetUID());
-        d->swatchNames.Add(rec->name, color.GetUID());
+        d->swatchNames.Add(rec->name, color.GetUID(), [d](UID s) { return SwatchName(d, s); });
         Touch(d);
         return kSuccess;
     });

@@ -37,7 +37,7 @@ UID MakeStyle(TextDoc* t, int32 kind, const StyleInfo& info, const AttributeBoss
     s.info.kind = kind;
     s.attrs = attrs;
     t->styleOrder[kind].push_back(uid);
-    t->styleNames[kind].Add(s.info.name, uid);
+    t->styleNames[kind].Add(s.info.name, uid, [t](UID u) { return StyleName(t, u); });
     return uid;
 }
 
@@ -164,7 +164,7 @@ UID FindStyle(const UIDRef& document, StyleKind kind, const PMString& name) {
     TextDoc* t = DocOf(document);
     if (!t || !ValidKind(kind)) return kInvalidUID;
     if (kind == kObjectStyleKind) return HostStyles::FindObjectStyle(DocRef(t), name);
-    return t->styleNames[kind].Find(name);
+    return t->styleNames[kind].Find(name, [t](UID s) { return StyleName(t, s); });
 }
 
 bool16 IsStyle(const UIDRef& ref) { return Record(ref) != nil; }
@@ -232,7 +232,7 @@ ErrorCode EditStyle(const UIDRef& style, const StyleInfo& info, const AttributeB
                 // the new name is no other style's (checked above)
                 NameIndex& names = t->styleNames[kind];
                 names.Remove(oldName, uid, t->styleOrder[kind], [t](UID s) { return StyleName(t, s); });
-                names.Add(r.info.name, uid);
+                names.Add(r.info.name, uid, [t](UID s) { return StyleName(t, s); });
             }
             return kSuccess;
         },

@@ -276,6 +276,8 @@ namespace textmodel {
 UID MakeStyle(TextDoc* t, int32 kind, const StyleInfo& info, const AttributeBossList& attrs);
 // The name of a style of styleOrder for the name index; nil for none.
 const PMString* StyleName(TextDoc* t, UID style);
+// The variable's name; nil for no variable of the document.
+const PMString* VariableName(TextDoc* t, UID variable);
 // The record of an object style of the document model (made on first use,
 // based on "[None]").
 StyleData* ObjectStyleRecord(TextDoc* t, UID objectStyle);

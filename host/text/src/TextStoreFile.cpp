@@ -676,7 +676,7 @@ bool ReadDoc(TextDoc* t, JSONValue j, FieldReader& r) {
         t->styles[uid.Get()] = d;
         if (d.kind < kObjectStyleKind) {
             t->styleOrder[d.kind].push_back(uid);
-            t->styleNames[d.kind].Add(d.info.name, uid);
+            t->styleNames[d.kind].Add(d.info.name, uid, [t](UID s) { return StyleName(t, s); });
         }
     });
     if (!r.IsOK()) return false;
@@ -724,7 +724,7 @@ bool ReadDoc(TextDoc* t, JSONValue j, FieldReader& r) {
         }
         t->variables.push_back(uid);
         t->variableRecs[uid.Get()] = v;
-        t->variableNames.Add(v.name, uid);
+        t->variableNames.Add(v.name, uid, [t](UID u) { return VariableName(t, u); });
     });
     // owned objects
     ReadEach(r, j, "inlines", kInlineFields, [&](UID uid, const InlineData& d, JSONValue) {

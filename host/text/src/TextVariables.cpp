@@ -18,6 +18,11 @@ InstanceData* Instance(const UIDRef& instance, TextDoc** doc = nil) {
 
 }  // namespace
 
+const PMString* textmodel::VariableName(TextDoc* t, UID variable) {
+    auto it = t->variableRecs.find(variable.Get());
+    return it == t->variableRecs.end() ? nil : &it->second.name;
+}
+
 namespace HostTextVariables {
 
 int32 CountVariables(const UIDRef& document) {
@@ -32,7 +37,7 @@ UID GetNthVariable(const UIDRef& document, int32 index) {
 
 UID FindVariable(const UIDRef& document, const PMString& name) {
     TextDoc* t = DocOf(document);
-    return t ? t->variableNames.Find(name) : kInvalidUID;
+    return t ? t->variableNames.Find(name, [t](UID u) { return VariableName(t, u); }) : kInvalidUID;
 }
 
 UID CreateVariable(const UIDRef& document, const PMString& name, const PMString& text, ClassID kind) {
@@ -44,7 +49,7 @@ UID CreateVariable(const UIDRef& document, const PMString& name, const PMString&
         if (!made.IsValid()) return kFailure;
         t->variables.push_back(made);
         t->variableRecs[made.Get()] = VariableData{name, kind, text};
-        t->variableNames.Add(name, made);
+        t->variableNames.Add(name, made, [t](UID u) { return VariableName(t, u); });
         return kSuccess;
     });
     return e == kSuccess ? made : kInvalidUID;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "CaseName.h"
+#include "CommandJournal.h"
 #include "LocaleSetting.h"
 #include "Output.h"
 #include "OutputFiles.h"
@@ -429,6 +430,19 @@ TEST_F(PublishRun, WritesTheLogEntriesOfAPlainRunInOrder) {
     };
     EXPECT_EQ(Infos(), expected);
     EXPECT_EQ(fLog.errorCount, 0);
+}
+
+// The run has no user to undo or review its commands: none of them is kept
+// in the command journal, and the host reports commands again after it.
+TEST_F(PublishRun, KeepsNoRecordOfItsCommands) {
+    CmdUtils::ClearJournal();
+    const std::string project = Project("", Book(" CreateBook=\"True\" BookFilename=\"b.indb\"", kDocA + kDocB));
+    EXPECT_EQ(Publish(WriteProject(project)).size(), 3u) << "two documents and the book";
+    EXPECT_TRUE(CmdUtils::GetJournal().empty()) << CmdUtils::GetJournal().size() << " records";
+    EXPECT_TRUE(CmdUtils::IsReportingCommands());
+    const UIDRef document = HostDocuments::NewDocument(NewDocumentOptions());
+    EXPECT_FALSE(CmdUtils::GetJournal().empty()) << "commands outside the run are kept";
+    HostDocuments::CloseDocument(document);
 }
 
 TEST_F(PublishRun, AMissingProjectFileIsAnError) {

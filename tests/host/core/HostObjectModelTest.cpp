@@ -420,6 +420,25 @@ TEST_F(ObjectModelTest, CommandsAreReportedToTheReceiverInPlaceOfTheJournal) {
     EXPECT_EQ(1u, CmdUtils::GetJournal().size());
 }
 
+// A batch turns reports off: its commands run (a failure stays a failure)
+// and the journal keeps none of them; with reports on again it keeps them.
+TEST_F(ObjectModelTest, CommandsOfABatchWithoutReportsAreNotKept) {
+    CmdUtils::ClearJournal();
+    ASSERT_TRUE(CmdUtils::IsReportingCommands());
+    EXPECT_EQ(CmdUtils::SetReportingCommands(kFalse), kTrue);
+    InterfacePtr<ICommand> batch(CmdUtils::CreateCommand(kFailingCmdBoss));
+    EXPECT_EQ(CmdUtils::ProcessCommand(batch), 7);
+    EXPECT_EQ(ErrorUtils::PMGetGlobalErrorCode(), 7);
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    EXPECT_TRUE(CmdUtils::GetJournal().empty());
+    EXPECT_EQ(CmdUtils::SetReportingCommands(kTrue), kFalse);
+    InterfacePtr<ICommand> kept(CmdUtils::CreateCommand(kFailingCmdBoss));
+    EXPECT_EQ(CmdUtils::ProcessCommand(kept), 7);
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    ASSERT_EQ(CmdUtils::GetJournal().size(), 1u);
+    EXPECT_EQ(CmdUtils::GetJournal().back().result, 7);
+}
+
 // A burst of changes without data is told to a lazy observer once; changes
 // with data are each kept, and the burst may queue again after the flush.
 TEST_F(ObjectModelTest, LazyChangesWithoutDataAreToldOncePerFlush) {

@@ -1,0 +1,71 @@
+// The name look-up beside a list of named objects: the first listed object
+// of each name, through duplicates, renames and removals, with the names
+// kept only in the owner's records.
+#include "NameIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+namespace {
+
+struct Owner {
+    std::vector<UID> list;
+    std::map<uint32, PMString> names;  // the records: the only copy of each name
+    NameIndex index;
+
+    const PMString* NameOf(UID uid) const {
+        auto it = names.find(uid.Get());
+        return it == names.end() ? nil : &it->second;
+    }
+    auto Namer() const {
+        return [this](UID uid) { return NameOf(uid); };
+    }
+    void Append(uint32 uid, const char* name) {
+        list.push_back(UID(uid));
+        names[uid] = PMString(name);
+        index.Add(PMString(name), UID(uid), Namer());
+    }
+    UID Find(const char* name) const { return index.Find(PMString(name), Namer()); }
+    void Drop(uint32 uid) {
+        const PMString name = names[uid];
+        list.erase(std::find(list.begin(), list.end(), UID(uid)));
+        index.Remove(name, UID(uid), list, Namer());
+        names.erase(uid);
+    }
+};
+
+TEST(NameIndex, FindsTheFirstListedObjectOfANameThroughRemovalsAndRenames) {
+    Owner o;
+    o.Append(1, "Black");
+    o.Append(2, "Paper");
+    o.Append(3, "Black");
+    o.Append(4, "black");
+    EXPECT_EQ(o.Find("Black"), UID(1));
+    EXPECT_EQ(o.Find("black"), UID(4)) << "names compare exactly";
+    EXPECT_EQ(o.Find("Cyan"), kInvalidUID);
+    o.Drop(1);
+    EXPECT_EQ(o.Find("Black"), UID(3)) << "the next listed object of the name";
+    o.Drop(3);
+    EXPECT_EQ(o.Find("Black"), kInvalidUID);
+    // A rename: the record has the new name when the old one is removed.
+    o.names[2] = PMString("Cream");
+    o.index.Remove(PMString("Paper"), UID(2), o.list, o.Namer());
+    o.index.Add(PMString("Cream"), UID(2), o.Namer());
+    EXPECT_EQ(o.Find("Paper"), kInvalidUID);
+    EXPECT_EQ(o.Find("Cream"), UID(2));
+}
+
+TEST(NameIndex, ManyNamesAreEachFoundAndARebuildKeepsThem) {
+    Owner o;
+    for (uint32 i = 1; i <= 5000; ++i) o.Append(i, ("Swatch " + std::to_string(i % 2500)).c_str());
+    for (uint32 i = 1; i <= 2500; ++i) ASSERT_EQ(o.Find(("Swatch " + std::to_string(i % 2500)).c_str()), UID(i)) << i;
+    o.index.Rebuild(o.list, o.Namer());
+    EXPECT_EQ(o.Find("Swatch 0"), UID(2500));
+    o.Drop(2500);
+    EXPECT_EQ(o.Find("Swatch 0"), UID(5000));
+}
+
+}  // namespace
