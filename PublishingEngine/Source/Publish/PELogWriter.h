@@ -3,6 +3,7 @@
 // entries are kept in memory, each kind in its own list in the order of
 // writing, and can be written out to a file.
 #pragma once
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -53,7 +54,7 @@ private:
     void Record(bool16 isError, const PMString& name, const PMString& text);
 
     EntryReceiver entryReceiver;
-    std::vector<Written> written;  // both kinds, in the order of writing
+    std::deque<Written> written;  // both kinds, in the order of writing (kept where written)
     K2Vector<PMString> errorEntries;
     mutable K2Vector<PMString> infoEntries;
     mutable size_t infoFormedUpTo = 0;  // the entries of `written` looked at for infoEntries
