@@ -65,20 +65,28 @@ std::string FormatTime(int64 unixMillis) {
 
 }  // namespace
 
-void PELogWriter::WriteInfo(PMString tag, PMString text) {
+void PELogWriter::WriteInfo(const PMString& tag, const PMString& text) {
     if (!enabled) return;
-    PMString entry("<");
-    entry.Append(tag);
-    entry.Append(">");
-    entry.Append(text);
-    entry.Append("</");
-    entry.Append(tag);
-    entry.Append(">\n");
-    infoEntries.push_back(entry);
     Record(kFalse, tag, text);
 }
 
-void PELogWriter::WriteError(PMString function, PMString text) {
+const K2Vector<PMString>& PELogWriter::GetInfoEntries() const {
+    for (; infoFormedUpTo < written.size(); ++infoFormedUpTo) {
+        const Written& w = written[infoFormedUpTo];
+        if (w.isError) continue;
+        PMString entry("<");
+        entry.Append(w.name);
+        entry.Append(">");
+        entry.Append(w.text);
+        entry.Append("</");
+        entry.Append(w.name);
+        entry.Append(">\n");
+        infoEntries.push_back(entry);
+    }
+    return infoEntries;
+}
+
+void PELogWriter::WriteError(const PMString& function, const PMString& text) {
     if (!enabled) return;
     ++errorCount;
     PMString entry("    <melding niveau=\"2\" functie=\"");

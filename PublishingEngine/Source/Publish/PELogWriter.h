@@ -3,6 +3,7 @@
 // entries are kept in memory, each kind in its own list in the order of
 // writing, and can be written out to a file.
 #pragma once
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -20,13 +21,14 @@ public:
     PELogWriter() = default;
 
     // "<" tag ">" text "</" tag ">" and a line break; nothing when disabled.
-    void WriteInfo(PMString tag, PMString text);
+    void WriteInfo(const PMString& tag, const PMString& text);
     // Four blanks, <melding niveau="2" functie="function">text</melding>
     // and a line break; counts the error. Nothing when disabled.
-    void WriteError(PMString function, PMString text);
+    void WriteError(const PMString& function, const PMString& text);
 
     const K2Vector<PMString>& GetErrorEntries() const { return errorEntries; }
-    const K2Vector<PMString>& GetInfoEntries() const { return infoEntries; }
+    // The information entries are formed when asked for.
+    const K2Vector<PMString>& GetInfoEntries() const;
     // The receiver of the entries to come (an empty function for none).
     void SetEntryReceiver(EntryReceiver receiver) { entryReceiver = std::move(receiver); }
 
@@ -52,7 +54,8 @@ private:
     void Record(bool16 isError, const PMString& name, const PMString& text);
 
     EntryReceiver entryReceiver;
-    std::vector<Written> written;  // both kinds, in the order of writing
+    std::deque<Written> written;  // both kinds, in the order of writing (kept where written)
     K2Vector<PMString> errorEntries;
-    K2Vector<PMString> infoEntries;
+    mutable K2Vector<PMString> infoEntries;
+    mutable size_t infoFormedUpTo = 0;  // the entries of `written` looked at for infoEntries
 };

@@ -584,15 +584,8 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
         temp.Append("/tmpDocXml");
         temp.AppendNumber(++number);
         temp.Append(".xml");
-        FILE* out = FileUtils::OpenFile(IDFile(temp), "wb");
-        bool written = out != nil;
-        if (out) {
-            written = std::fwrite(declaration.data(), 1, declaration.size(), out) == declaration.size();
-            written = written && std::fwrite(bytes.data() + at, 1, end - at, out) == end - at;
-            written = (std::fclose(out) == 0) && written;
-            if (!written) FileUtils::DeleteFile(IDFile(temp));
-        }
-        if (!written) {
+        const std::string_view pieces[] = {declaration, bytes.substr(at, end - at)};
+        if (!FileUtils::WriteFilePieces(IDFile(temp), pieces, 2)) {
             Info(PMString("Error opening temp file"));
             break;
         }

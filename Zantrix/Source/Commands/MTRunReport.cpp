@@ -185,14 +185,17 @@ void MTRunReport::Receive(bool16 isError, const PMString& name, const PMString& 
                                  : documentsStarted == 0  ? projectAsGiven
                                                           : project;
     errors.push_back(Entry{document, name.GetUTF8String(), words});
-    if (progressShown) err << "\r\033[K";
-    err << "layout-host " << command << ": error: " << document << ": " << words << "\n";
+    std::string line = progressShown ? "\r\033[K" : "";
+    line.append("layout-host ").append(command).append(": error: ").append(document).append(": ");
+    line.append(words).append("\n");
+    err.write(line.data(), static_cast<std::streamsize>(line.size()));
     ShowProgress();
 }
 
-void MTRunReport::Warn(const std::string& document, const std::string& text) {
+void MTRunReport::Warn(const std::string& document, const std::string& text, std::string& lines) {
     warnings.push_back(Entry{document, std::string(), text});
-    err << "layout-host " << command << ": warning: " << document << ": " << text << "\n";
+    lines.append("layout-host ").append(command).append(": warning: ").append(document).append(": ");
+    lines.append(text).append("\n");
 }
 
 void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bool highRes) {
@@ -263,6 +266,8 @@ void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bo
 void MTRunReport::ReportWarnings(const PMString& result, bool highRes) {
     if (progressShown) err << "\r\033[K" << std::flush;
     progressShown = false;
+    // the warnings go out together, not in pieces of a line
+    std::string lines;
     for (const std::string& path : ResultFiles(result)) {
         if (Extension(path) != "indd") continue;
         if (!checked.count(path)) {
@@ -277,9 +282,10 @@ void MTRunReport::ReportWarnings(const PMString& result, bool highRes) {
         }
         auto it = findings.find(path);
         if (it == findings.end()) continue;
-        for (const std::string& text : it->second) Warn(BaseName(path), text);
+        for (const std::string& text : it->second) Warn(BaseName(path), text, lines);
         findings.erase(it);
     }
+    if (!lines.empty()) err.write(lines.data(), static_cast<std::streamsize>(lines.size())).flush();
 }
 
 int32 MTRunReport::Finish(std::ostream& out, const PMString& result, bool json, const PELogWriter& log,

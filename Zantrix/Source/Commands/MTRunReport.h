@@ -54,7 +54,8 @@ private:
         std::string text;
     };
     void Receive(bool16 isError, const PMString& name, const PMString& text);
-    void Warn(const std::string& document, const std::string& text);
+    // Keeps the warning and appends its line for standard error to lines.
+    void Warn(const std::string& document, const std::string& text, std::string& lines);
     void ShowProgress();
 
     std::string command;

@@ -1,7 +1,9 @@
 // Files and folders by path, and the host's file utilities.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include "PMString.h"
 
 class IDFile {
@@ -42,6 +44,18 @@ FILE* OpenFile(const IDFile& file, const char* mode);
 // *regular (when given) telling those apart from a file that cannot be
 // opened at all.
 FILE* OpenRegularFile(const IDFile& file, bool16* regular = nil);
+// What ReadRegularFile made of a file.
+enum class ReadOutcome { kRead, kNotFound, kNotRegular, kTooLarge, kFailed };
+// Reads a regular file (links followed) whole into *bytes with one open
+// and reads of the file's size: kNotFound when there is no file or it
+// cannot be opened, kNotRegular (not opened, or closed at once) for a
+// folder, a FIFO, a device or a socket, kTooLarge for a file of more than
+// limitBytes (also one that grows past it while read), kFailed for a read
+// error. *bytes is set only on kRead.
+ReadOutcome ReadRegularFile(const IDFile& file, std::string* bytes, int64 limitBytes = INT64_MAX);
+// Creates or replaces the file and writes the pieces into it in one go;
+// false (the file removed again) when it cannot be written whole.
+bool16 WriteFilePieces(const IDFile& file, const std::string_view* pieces, size_t count);
 // Why OpenRegularFile gives nil for the file, in words: what it is instead
 // of a regular file ("a folder, not a regular file"), or the system's
 // reason ("No such file or directory").

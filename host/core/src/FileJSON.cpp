@@ -207,6 +207,26 @@ void JSONWriter::EndObject() {
     fOpen.pop_back();
 }
 
+namespace {
+std::string& SpareOutputBuffer() {
+    thread_local std::string spare;
+    return spare;
+}
+}  // namespace
+
+JSONFileOutput::JSONFileOutput(int fd) : fFD(fd) {
+    fText.swap(SpareOutputBuffer());
+    fText.clear();
+    fText.reserve(kChunk * 2);
+}
+
+JSONFileOutput::~JSONFileOutput() {
+    // a buffer grown far past its chunks (a text appended whole) is let go
+    if (fText.capacity() > kChunk * 4) return;
+    fText.clear();
+    SpareOutputBuffer().swap(fText);
+}
+
 bool JSONFileOutput::Flush() {
     const char* p = fText.data();
     const char* end = p + fText.size();

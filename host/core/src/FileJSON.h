@@ -89,7 +89,12 @@ void AppendJSONReal(std::string& out, double value);
 // when writing failed.
 class JSONFileOutput {
 public:
-    explicit JSONFileOutput(int fd) : fFD(fd) { fText.reserve(kChunk * 2); }
+    // The buffer is the thread's last one, kept for the next file (a run
+    // writes many), so that each file does not take and give back its room.
+    explicit JSONFileOutput(int fd);
+    ~JSONFileOutput();
+    JSONFileOutput(const JSONFileOutput&) = delete;
+    JSONFileOutput& operator=(const JSONFileOutput&) = delete;
     std::string& Text() { return fText; }
     // Writes out what is held once it is large (call between values).
     void Drain() {

@@ -1,14 +1,18 @@
 #include "IDFile.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -137,6 +141,78 @@ FILE* OpenRegularFile(const IDFile& file, bool16* regular) {
     FILE* f = ::fdopen(fd, "rb");
     if (!f) ::close(fd);
     return f;
+}
+
+ReadOutcome ReadRegularFile(const IDFile& file, std::string* bytes, int64 limitBytes) {
+    if (file.IsEmpty()) return ReadOutcome::kNotFound;
+    // As OpenRegularFile: devices are not even opened, and the check after
+    // opening holds against a file swapped in meanwhile.
+    struct stat before;
+    if (::stat(file.GetPath().c_str(), &before) != 0) return ReadOutcome::kNotFound;
+    if (!S_ISREG(before.st_mode)) return ReadOutcome::kNotRegular;
+    const int fd = ::open(file.GetPath().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return ReadOutcome::kNotFound;
+    struct stat info;
+    ReadOutcome outcome = ReadOutcome::kRead;
+    std::string text;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        outcome = ReadOutcome::kNotRegular;
+    } else if (info.st_size > limitBytes) {
+        outcome = ReadOutcome::kTooLarge;
+    } else {
+        // Room for the file's size and one byte more, so that the end is
+        // seen in the second read; more only for a file that grew.
+        text.resize(static_cast<size_t>(std::max<int64>(info.st_size, 0)) + 1);
+        size_t have = 0;
+        for (;;) {
+            if (have == text.size()) text.resize(text.size() * 2);
+            const ssize_t n = ::read(fd, &text[have], text.size() - have);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                outcome = ReadOutcome::kFailed;
+                break;
+            }
+            if (n == 0) break;
+            have += static_cast<size_t>(n);
+            if (static_cast<int64>(have) > limitBytes) {
+                outcome = ReadOutcome::kTooLarge;
+                break;
+            }
+        }
+        text.resize(have);
+    }
+    ::close(fd);
+    if (outcome == ReadOutcome::kRead) *bytes = std::move(text);
+    return outcome;
+}
+
+bool16 WriteFilePieces(const IDFile& file, const std::string_view* pieces, size_t count) {
+    if (file.IsEmpty()) return kFalse;
+    const int fd = ::open(file.GetPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return kFalse;
+    // one writev for all the pieces, again for what a short write left
+    std::vector<iovec> left;
+    for (size_t i = 0; i < count; ++i)
+        if (!pieces[i].empty()) left.push_back(iovec{const_cast<char*>(pieces[i].data()), pieces[i].size()});
+    bool written = true;
+    for (size_t first = 0; first < left.size();) {
+        const ssize_t n = ::writev(fd, &left[first], static_cast<int>(std::min<size_t>(left.size() - first, IOV_MAX)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            written = false;
+            break;
+        }
+        for (size_t done = static_cast<size_t>(n); done > 0 && first < left.size();) {
+            const size_t part = std::min(done, left[first].iov_len);
+            left[first].iov_base = static_cast<char*>(left[first].iov_base) + part;
+            left[first].iov_len -= part;
+            done -= part;
+            if (left[first].iov_len == 0) ++first;
+        }
+    }
+    written = ::close(fd) == 0 && written;
+    if (!written) ::unlink(file.GetPath().c_str());
+    return written ? kTrue : kFalse;
 }
 
 std::string DescribeUnreadable(const IDFile& file) {

@@ -682,29 +682,18 @@ std::string CanonicalPath(const std::string& path) {
 }
 
 ErrorCode ReadWholeFile(const std::string& path, std::string* text, int64 limitBytes) {
-    bool16 regular = kTrue;
-    std::unique_ptr<FILE, int (*)(FILE*)> in(FileUtils::OpenRegularFile(IDFile(path), &regular), &std::fclose);
-    if (!in) return regular ? ErrorCode(kFileNotFoundError) : ErrorCode(kNotARegularFileError);
-    struct stat info;
-    if (::fstat(::fileno(in.get()), &info) != 0) return kFileNotFoundError;
-    if (info.st_size > limitBytes) return kFileTooLargeError;
-    // Read at most one byte past the limit: a file that grew meanwhile is
-    // refused too. The text is read into room of the file's size (and more
-    // only for a file that grew).
-    std::string bytes;
-    bytes.resize(static_cast<size_t>(std::max<int64>(info.st_size, 0)) + 1);
-    size_t have = 0;
-    for (;;) {
-        if (have == bytes.size()) bytes.resize(bytes.size() * 2);
-        const size_t n = std::fread(&bytes[have], 1, bytes.size() - have, in.get());
-        if (n == 0) break;
-        have += n;
-        if (static_cast<int64>(have) > limitBytes) return kFileTooLargeError;
+    switch (FileUtils::ReadRegularFile(IDFile(path), text, limitBytes)) {
+        case FileUtils::ReadOutcome::kRead:
+            return kSuccess;
+        case FileUtils::ReadOutcome::kNotRegular:
+            return kNotARegularFileError;
+        case FileUtils::ReadOutcome::kTooLarge:
+            return kFileTooLargeError;
+        case FileUtils::ReadOutcome::kNotFound:
+        case FileUtils::ReadOutcome::kFailed:
+            break;
     }
-    if (std::ferror(in.get())) return kFileNotFoundError;
-    bytes.resize(have);
-    *text = std::move(bytes);
-    return kSuccess;
+    return kFileNotFoundError;
 }
 
 namespace {

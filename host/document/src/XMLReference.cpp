@@ -987,14 +987,11 @@ ErrorCode ImportBelow(const XMLReference& parent, const std::string* text,
     });
 }
 
-// The bytes of a regular file; false when it cannot be read so.
+// The text of a file to import, read with one open: false, the file
+// untouched, for a folder, a FIFO, a device or a socket (a FIFO is never
+// waited on) and for a file that is not there.
 bool ReadXMLText(const IDFile& file, std::string* text) {
-    bool16 regular = kTrue;
-    std::unique_ptr<FILE, int (*)(FILE*)> in(FileUtils::OpenRegularFile(file, &regular), &std::fclose);
-    if (!in) return false;
-    char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) text->append(buffer, n);
-    return !std::ferror(in.get());
+    return FileUtils::ReadRegularFile(file, text) == FileUtils::ReadOutcome::kRead;
 }
 
 // No DOCTYPE nodes and no entity expansion; character data of blanks only
@@ -1320,12 +1317,10 @@ XMLReference GetRootElement(const UIDRef& document) {
 }
 
 ErrorCode ImportXMLFile(const UIDRef& document, const IDFile& file) {
-    if (!HostDocuments::IsDocument(document) || !FileUtils::DoesFileExist(file) || FileUtils::IsDirectory(file))
-        return kFailure;
     std::string text;
-    const bool read = ReadXMLText(file, &text);
-    return ImportInto(document, read ? &text : nullptr, [&](pugi::xml_document& parsed) {
-        return static_cast<bool>(parsed.load_file(file.GetPath().c_str(), kParseOptions));
+    if (!HostDocuments::IsDocument(document) || !ReadXMLText(file, &text)) return kFailure;
+    return ImportInto(document, &text, [&](pugi::xml_document& parsed) {
+        return static_cast<bool>(parsed.load_buffer(text.data(), text.size(), kParseOptions));
     });
 }
 
@@ -1337,11 +1332,10 @@ ErrorCode ImportXMLString(const UIDRef& document, const std::string& utf8) {
 }
 
 ErrorCode ImportXMLFileInto(const XMLReference& parent, const IDFile& file) {
-    if (!parent.IsValid() || !FileUtils::DoesFileExist(file) || FileUtils::IsDirectory(file)) return kFailure;
     std::string text;
-    const bool read = ReadXMLText(file, &text);
-    return ImportBelow(parent, read ? &text : nullptr, [&](pugi::xml_document& parsed) {
-        return static_cast<bool>(parsed.load_file(file.GetPath().c_str(), kParseOptions));
+    if (!parent.IsValid() || !ReadXMLText(file, &text)) return kFailure;
+    return ImportBelow(parent, &text, [&](pugi::xml_document& parsed) {
+        return static_cast<bool>(parsed.load_buffer(text.data(), text.size(), kParseOptions));
     });
 }
 

@@ -48,13 +48,20 @@ UID AddNamed(TextDoc* t, ClassID cls, std::vector<UID>& list, std::map<uint32, P
     return uid;
 }
 
+// What the root paragraph defaults are made of: the document's objects
+// they name.
+struct RootDefaultsKey {
+    UID font, language, black, none;
+    StrokeTypeID solid;
+    bool operator==(const RootDefaultsKey& o) const {
+        return font == o.font && language == o.language && black == o.black && none == o.none && solid == o.solid;
+    }
+};
+
 // The defaults every paragraph style inherits from the root.
-AttributeBossList RootParagraphAttributes(TextDoc* t, UID font, UID language) {
-    UIDRef doc = DocRef(t);
-    UID black = HostSwatches::FindSwatch(doc, "Black");
-    UID none = HostSwatches::FindSwatch(doc, "None");
-    UID solid = HostStyles::FindStrokeStyle(doc, "Solid");
-    StrokeTypeID solidType{solid.IsValid() ? t->db->GetClass(solid) : kInvalidClass, solid};
+AttributeBossList MakeRootParagraphAttributes(const RootDefaultsKey& k) {
+    const UID font = k.font, language = k.language, black = k.black, none = k.none;
+    const StrokeTypeID solidType = k.solid;
     AttributeBossList a;
     auto real = [&](uint32 cls, PMReal v) { a.ApplyAttribute(ClassID(cls), AttrValue::Real(v)); };
     auto flag = [&](uint32 cls, bool16 v) { a.ApplyAttribute(ClassID(cls), AttrValue::Bool(v)); };
@@ -143,6 +150,22 @@ AttributeBossList RootParagraphAttributes(TextDoc* t, UID font, UID language) {
     flag(0x1B38, kFalse);
     num(0x1B39, 0);
     num(0x1B37, 0);
+    return a;
+}
+
+// The root paragraph defaults of the document, made once for each set of
+// objects they name (new documents name the same ones) and shared after.
+AttributeBossList RootParagraphAttributes(TextDoc* t, UID font, UID language) {
+    UIDRef doc = DocRef(t);
+    UID solid = HostStyles::FindStrokeStyle(doc, "Solid");
+    const RootDefaultsKey key{font, language, HostSwatches::FindSwatch(doc, "Black"),
+                              HostSwatches::FindSwatch(doc, "None"),
+                              StrokeTypeID{solid.IsValid() ? t->db->GetClass(solid) : kInvalidClass, solid}};
+    static std::vector<std::pair<RootDefaultsKey, AttributeBossList>> made;
+    for (const auto& m : made)
+        if (m.first == key) return m.second;
+    AttributeBossList a = MakeRootParagraphAttributes(key);
+    if (made.size() < 8) made.emplace_back(key, a);
     return a;
 }
 

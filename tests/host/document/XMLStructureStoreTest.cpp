@@ -11,6 +11,7 @@
 
 #include "CaseName.h"
 #include "DocumentTestSupport.h"
+#include "UnreadableFiles.h"
 
 namespace {
 WideString W(const char* s) { return WideString(s); }
@@ -557,5 +558,32 @@ TEST_F(XMLImportTest, NestingBeyondTheLimitIsRefused) {
     EXPECT_EQ("", OurReading(deep));
     EXPECT_NE("", OurReading(deep.substr(3, deep.size() - 7)));
 }
+
+// A file that is no regular file is refused by either import at once,
+// without being read or waited on (a FIFO without a writer, a link to a
+// device), and the structure stays as it was.
+class XMLImportUnreadableTest : public DocumentTest, public ::testing::WithParamInterface<UnreadableCase> {};
+
+const UnreadableCase kUnreadableImports[] = {
+    {"Folder", "folder", ""},
+    {"FifoWithoutWriter", "fifo", ""},
+    {"LinkToDevice", "zero", ""},
+    {"Missing", "missing", ""},
+};
+
+TEST_P(XMLImportUnreadableTest, ImportRefusesItUnread) {
+    const std::string path = File("unreadable.xml");
+    ASSERT_TRUE(MakeUnreadableFile(path, GetParam().kind, 0));
+    UIDRef doc = NewDoc();
+    ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, "<top a=\"1\">t</top>"));
+    const XMLReference top = HostXML::GetRootElement(doc);
+    EXPECT_NE(kSuccess, ReadWithoutWaiting(path, [&] { return HostXML::ImportXMLFile(doc, IDFile(path)); }));
+    EXPECT_NE(kSuccess, ReadWithoutWaiting(path, [&] { return HostXML::ImportXMLFileInto(top, IDFile(path)); }));
+    EXPECT_EQ("top[a=1]{\"t\"}", Dump(HostXML::GetRootElement(doc)));
+    HostDocuments::CloseDocument(doc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, XMLImportUnreadableTest, ::testing::ValuesIn(kUnreadableImports),
+                         CaseNameOf<&UnreadableCase::label>());
 
 }  // namespace
