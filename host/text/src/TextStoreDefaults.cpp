@@ -154,14 +154,15 @@ AttributeBossList MakeRootParagraphAttributes(const RootDefaultsKey& k) {
 }
 
 // The root paragraph defaults of the document, made once for each set of
-// objects they name (new documents name the same ones) and shared after.
+// objects they name (new documents name the same ones) and shared after;
+// kept per thread, as a run may build on a thread of its own.
 AttributeBossList RootParagraphAttributes(TextDoc* t, UID font, UID language) {
     UIDRef doc = DocRef(t);
     UID solid = HostStyles::FindStrokeStyle(doc, "Solid");
     const RootDefaultsKey key{font, language, HostSwatches::FindSwatch(doc, "Black"),
                               HostSwatches::FindSwatch(doc, "None"),
                               StrokeTypeID{solid.IsValid() ? t->db->GetClass(solid) : kInvalidClass, solid}};
-    static std::vector<std::pair<RootDefaultsKey, AttributeBossList>> made;
+    thread_local std::vector<std::pair<RootDefaultsKey, AttributeBossList>> made;
     for (const auto& m : made)
         if (m.first == key) return m.second;
     AttributeBossList a = MakeRootParagraphAttributes(key);
