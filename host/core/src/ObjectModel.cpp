@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <new>
 #include <set>
 #include <unordered_map>
 
@@ -14,20 +15,26 @@
 namespace {
 typedef std::vector<std::pair<PMIID, size_t>> InterfacePlaces;
 
-// The interface list last made for each class: a boss whose list is the
-// same shares it.
-std::shared_ptr<const InterfacePlaces> SharedPlaces(ClassID cls, InterfacePlaces&& places) {
+// The interface lists made for each class: a boss whose list is the same
+// as one made before shares it. The lists are kept to the end of the
+// process (a class has few: one for each set of add-ins it was made with),
+// so a boss holds its list by a plain pointer.
+const InterfacePlaces* SharedPlaces(ClassID cls, InterfacePlaces&& places) {
     // kept to the end of the process: bosses are made and destroyed while statics go
-    static auto* last = new std::unordered_map<uint32, std::shared_ptr<const InterfacePlaces>>();
-    std::shared_ptr<const InterfacePlaces>& kept = (*last)[cls.Get()];
-    if (!kept || *kept != places) kept = std::make_shared<const InterfacePlaces>(std::move(places));
-    return kept;
+    static auto* made = new std::unordered_map<uint32, std::vector<std::unique_ptr<const InterfacePlaces>>>();
+    std::vector<std::unique_ptr<const InterfacePlaces>>& lists = (*made)[cls.Get()];
+    for (auto it = lists.rbegin(); it != lists.rend(); ++it)
+        if (**it == places) return it->get();
+    lists.push_back(std::make_unique<const InterfacePlaces>(std::move(places)));
+    return lists.back().get();
 }
 
 // Each implementation starts at an offset aligned as malloc aligns.
 constexpr size_t kImplAlign = alignof(std::max_align_t);
-size_t Aligned(size_t n) { return (n + kImplAlign - 1) / kImplAlign * kImplAlign; }
+constexpr size_t Aligned(size_t n) { return (n + kImplAlign - 1) / kImplAlign * kImplAlign; }
 }  // namespace
+
+const size_t HostBoss::kHead = Aligned(sizeof(HostBoss));
 
 HostBoss* HostBoss::Create(ClassID cls, IDataBase* db, UID uid) {
     ObjectModel& om = ObjectModel::Get();
@@ -44,21 +51,19 @@ HostBoss* HostBoss::Create(ClassID cls, IDataBase* db, UID uid) {
         const ImplementationRecord* rec = om.FindImplementation(entry.second);
         if (rec && rec->create && rec->sizeOf) records.push_back(rec);
     }
+    // The boss itself, its implementation list, then the implementations.
+    const size_t head = kHead;
     const size_t listSize = Aligned(records.size() * sizeof(Impl));
-    size_t size = listSize;
+    size_t size = head + listSize;
     for (const ImplementationRecord* r : records) size += Aligned(std::max<size_t>(r->sizeOf(), 1));
-    HostBoss* boss = new HostBoss(cls, db, uid);
-    boss->fBlock = std::calloc(1, std::max<size_t>(size, 1));
-    if (!boss->fBlock) {
-        delete boss;
-        return nil;
-    }
-    boss->fImpls = static_cast<Impl*>(boss->fBlock);
-    char* place = static_cast<char*>(boss->fBlock) + listSize;
+    void* block = std::calloc(1, size);
+    if (!block) return nil;
+    HostBoss* boss = new (block) HostBoss(cls, db, uid);
+    char* place = static_cast<char*>(block) + head + listSize;
     for (const ImplementationRecord* r : records) {
         IPMUnknown* obj = r->create(place, boss);
         place += Aligned(std::max<size_t>(r->sizeOf(), 1));
-        if (obj) boss->fImpls[boss->fImplCount++] = Impl{r->id, r, obj};
+        if (obj) boss->ImplList()[boss->fImplCount++] = Impl{r, obj};
     }
     // A boss is made for every widget laid out: an implementation shared by
     // several interfaces is found among the few made.
@@ -66,7 +71,7 @@ HostBoss* HostBoss::Create(ClassID cls, IDataBase* db, UID uid) {
     places.reserve(interfaces.size());
     for (const auto& entry : interfaces) {
         size_t found = 0;
-        while (found < boss->fImplCount && boss->fImpls[found].id != entry.second) ++found;
+        while (found < boss->fImplCount && boss->ImplList()[found].record->id != entry.second) ++found;
         if (found < boss->fImplCount) places.emplace_back(entry.first, found);
     }
     boss->fByIID = SharedPlaces(cls, std::move(places));
@@ -75,10 +80,9 @@ HostBoss* HostBoss::Create(ClassID cls, IDataBase* db, UID uid) {
 
 HostBoss::~HostBoss() {
     for (uint32 i = fImplCount; i > 0; --i) {
-        const Impl& impl = fImpls[i - 1];
+        const Impl& impl = ImplList()[i - 1];
         if (impl.record->destroy) impl.record->destroy(impl.object);
     }
-    std::free(fBlock);
 }
 
 IPMUnknown* HostBoss::QueryInterface(PMIID iid) const {
@@ -89,13 +93,17 @@ IPMUnknown* HostBoss::QueryInterface(PMIID iid) const {
     for (const auto& e : *fByIID)
         if (e.first == iid) {
             AddRef();
-            return fImpls[e.second].object;
+            return ImplList()[e.second].object;
         }
     return nil;
 }
 
 void HostBoss::Release() const {
-    if (--fRefs <= 0) delete this;
+    if (--fRefs > 0) return;
+    // the boss heads the block that holds it and its implementations
+    HostBoss* self = const_cast<HostBoss*>(this);
+    self->~HostBoss();
+    std::free(self);
 }
 
 const HostBoss* BossOf(const IPMUnknown* obj) {
@@ -345,8 +353,8 @@ IDataBase::ObjectImage IDataBase::WriteImage(UID uid) const {
     for (const auto& impl : b->GetImpls()) {
         if (!impl.record->readWrite) continue;
         MemoryWriteStream s;
-        impl.record->readWrite(impl.object, &s, impl.id);
-        image.data.emplace_back(impl.id, s.Bytes());
+        impl.record->readWrite(impl.object, &s, impl.record->id);
+        image.data.emplace_back(impl.record->id, s.Bytes());
     }
     return image;
 }
@@ -365,9 +373,9 @@ void IDataBase::ReadImage(const ObjectImage& image) {
     }
     for (const auto& d : image.data)
         for (const auto& impl : b->GetImpls())
-            if (impl.id == d.first && impl.record->readWrite) {
+            if (impl.record->id == d.first && impl.record->readWrite) {
                 MemoryReadStream s(d.second);
-                impl.record->readWrite(impl.object, &s, impl.id);
+                impl.record->readWrite(impl.object, &s, impl.record->id);
             }
 }
 

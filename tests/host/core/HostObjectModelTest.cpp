@@ -303,7 +303,14 @@ TEST_F(ObjectModelTest, ObjectsAtStrayLargeUIDsAreFoundBesideTheDenseOnes) {
         EXPECT_EQ(UID(u), ::GetUID(counter)) << u;
     }
     for (uint32 u : {0u, 4000000001u, 5000001u, 3999999999u}) EXPECT_FALSE(db.IsValidUID(UID(u))) << u;
-    EXPECT_EQ(held.size(), db.GetUIDs().size());
+    // listed once each in UID order, the stray ones among the dense ones
+    std::sort(held.begin(), held.end());
+    std::vector<uint32> listed;
+    for (UID u : db.GetUIDs()) listed.push_back(u.Get());
+    EXPECT_EQ(held, listed);
+    const std::vector<IDataBase::ObjectImage> images = db.WriteImages();
+    ASSERT_EQ(images.size(), held.size());
+    for (size_t i = 0; i < images.size(); ++i) EXPECT_EQ(images[i].uid.Get(), held[i]) << i;
 }
 
 TEST_F(ObjectModelTest, ObjectsAnswerByTheirClassAsItStoodWhenTheyWereMade) {
