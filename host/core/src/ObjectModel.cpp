@@ -19,19 +19,49 @@ typedef std::vector<std::pair<PMIID, size_t>> InterfacePlaces;
 // as one made before shares it. The lists are kept to the end of the
 // process (a class has few: one for each set of add-ins it was made with),
 // so a boss holds its list by a plain pointer.
-const InterfacePlaces* SharedPlaces(ClassID cls, InterfacePlaces&& places) {
+const InterfacePlaces* SharedPlaces(ClassID cls, const InterfacePlaces& places) {
     // kept to the end of the process: bosses are made and destroyed while statics go
     static auto* made = new std::unordered_map<uint32, std::vector<std::unique_ptr<const InterfacePlaces>>>();
     std::vector<std::unique_ptr<const InterfacePlaces>>& lists = (*made)[cls.Get()];
     for (auto it = lists.rbegin(); it != lists.rend(); ++it)
         if (**it == places) return it->get();
-    lists.push_back(std::make_unique<const InterfacePlaces>(std::move(places)));
+    lists.push_back(std::make_unique<const InterfacePlaces>(places));
     return lists.back().get();
 }
 
 // Each implementation starts at an offset aligned as malloc aligns.
 constexpr size_t kImplAlign = alignof(std::max_align_t);
 constexpr size_t Aligned(size_t n) { return (n + kImplAlign - 1) / kImplAlign * kImplAlign; }
+
+// The lists a boss is made with: the implementations to make and the
+// places of its interfaces. Kept per thread and cleared for each boss, so
+// that making an object allocates little beyond its block; a boss made
+// while another is being made (by an implementation's constructor) has
+// lists of its own.
+struct MakingLists {
+    std::vector<const ImplementationRecord*> records;
+    InterfacePlaces places;
+    bool inUse = false;
+};
+
+class MakingListsInUse {
+public:
+    MakingListsInUse() {
+        thread_local MakingLists kept;
+        fLists = kept.inUse ? &fOwn : &kept;
+        fLists->inUse = true;
+        fLists->records.clear();
+        fLists->places.clear();
+    }
+    ~MakingListsInUse() { fLists->inUse = false; }
+    MakingListsInUse(const MakingListsInUse&) = delete;
+    MakingListsInUse& operator=(const MakingListsInUse&) = delete;
+    MakingLists& Lists() { return *fLists; }
+
+private:
+    MakingLists fOwn;
+    MakingLists* fLists;
+};
 }  // namespace
 
 const size_t HostBoss::kHead = Aligned(sizeof(HostBoss));
@@ -40,10 +70,10 @@ HostBoss* HostBoss::Create(ClassID cls, IDataBase* db, UID uid) {
     ObjectModel& om = ObjectModel::Get();
     if (!om.IsClassDeclared(cls)) return nil;
     const std::vector<std::pair<PMIID, ImplementationID>> interfaces = om.GetInterfaces(cls);
+    MakingListsInUse making;
     // The implementations to make, each once (one may serve several
     // interfaces), and where each goes in the block.
-    std::vector<const ImplementationRecord*> records;
-    records.reserve(interfaces.size());
+    std::vector<const ImplementationRecord*>& records = making.Lists().records;
     for (const auto& entry : interfaces) {
         bool known = false;
         for (const ImplementationRecord* r : records) known = known || r->id == entry.second;
@@ -67,14 +97,13 @@ HostBoss* HostBoss::Create(ClassID cls, IDataBase* db, UID uid) {
     }
     // A boss is made for every widget laid out: an implementation shared by
     // several interfaces is found among the few made.
-    InterfacePlaces places;
-    places.reserve(interfaces.size());
+    InterfacePlaces& places = making.Lists().places;
     for (const auto& entry : interfaces) {
         size_t found = 0;
         while (found < boss->fImplCount && boss->ImplList()[found].record->id != entry.second) ++found;
         if (found < boss->fImplCount) places.emplace_back(entry.first, found);
     }
-    boss->fByIID = SharedPlaces(cls, std::move(places));
+    boss->fByIID = SharedPlaces(cls, places);
     return boss;
 }
 
