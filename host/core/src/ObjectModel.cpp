@@ -309,10 +309,10 @@ IDataBase::IDataBase(const PMString& name) : fName(name), fSerial(gNextSerial++)
 
 IDataBase::~IDataBase() {
     LiveDataBases().erase(this);
-    for (auto& e : fObjects) {
-        e.second->Detach();
-        e.second->Release();
-    }
+    fObjects.ForEachInOrder([](uint32, HostBoss* b) {
+        b->Detach();
+        b->Release();
+    });
 }
 
 bool16 IDataBase::IsLive(const IDataBase* db, uint64 serial) {
@@ -323,7 +323,7 @@ bool16 IDataBase::IsLive(const IDataBase* db, uint64 serial) {
 
 HostBoss* IDataBase::Find(UID uid) const {
     // By the UID's place: a look-up costs the same however many objects a document holds.
-    return fObjectsByUID.Get(uid.Get());
+    return fObjects.Get(uid.Get());
 }
 
 UID IDataBase::NewUID(ClassID cls) {
@@ -333,12 +333,11 @@ UID IDataBase::NewUID(ClassID cls) {
 }
 
 bool16 IDataBase::NewUIDAt(UID uid, ClassID cls) {
-    if (!uid.IsValid() || fObjects.count(uid.Get())) return kFalse;
+    if (!uid.IsValid() || Find(uid)) return kFalse;
     HostBoss* boss = HostBoss::Create(cls, this, uid);
     if (!boss) return kFalse;
     boss->AddRef();
-    fObjects[uid.Get()] = boss;
-    fObjectsByUID.Set(uid.Get(), boss);
+    fObjects.Set(uid.Get(), boss);
     if (uid.Get() >= fNextUID) fNextUID = uid.Get() + 1;
     fModified = kTrue;
     return kTrue;
@@ -357,11 +356,9 @@ IPMUnknown* IDataBase::Instantiate(UID uid, PMIID iid) const {
 }
 
 ErrorCode IDataBase::DeleteUID(UID uid) {
-    auto it = fObjects.find(uid.Get());
-    if (it == fObjects.end()) return kFailure;
-    HostBoss* b = it->second;
-    fObjects.erase(it);
-    fObjectsByUID.Erase(uid.Get());
+    HostBoss* b = Find(uid);
+    if (!b) return kFailure;
+    fObjects.Erase(uid.Get());
     b->Detach();
     b->Release();
     fModified = kTrue;
@@ -370,7 +367,8 @@ ErrorCode IDataBase::DeleteUID(UID uid) {
 
 std::vector<UID> IDataBase::GetUIDs() const {
     std::vector<UID> uids;
-    for (const auto& e : fObjects) uids.push_back(UID(e.first));
+    uids.reserve(fObjects.Count());
+    fObjects.ForEachInOrder([&](uint32 uid, HostBoss*) { uids.push_back(UID(uid)); });
     return uids;
 }
 
@@ -390,7 +388,8 @@ IDataBase::ObjectImage IDataBase::WriteImage(UID uid) const {
 
 std::vector<IDataBase::ObjectImage> IDataBase::WriteImages() const {
     std::vector<ObjectImage> images;
-    for (const auto& e : fObjects) images.push_back(WriteImage(UID(e.first)));
+    images.reserve(fObjects.Count());
+    fObjects.ForEachInOrder([&](uint32 uid, HostBoss*) { images.push_back(WriteImage(UID(uid))); });
     return images;
 }
 

@@ -280,13 +280,13 @@ TEST_F(ObjectModelTest, ObjectsAtStrayLargeUIDsAreFoundBesideTheDenseOnes) {
     // then UIDs that fall between once the dense ones have grown past them
     std::vector<uint32> held;
     for (int i = 0; i < 300; ++i) held.push_back(db.NewUID(kCounterBoss).Get());
-    const uint32 stray[] = {4000000000u, 0xFFFFFFFEu, 5000000u, 2500u};
+    const uint32 stray[] = {4000000000u, 0xFFFFFFFEu, 5000000u, 2500u, 2600u};
     for (uint32 u : stray) {
         ASSERT_TRUE(db.NewUIDAt(UID(u), kCounterBoss)) << u;
         held.push_back(u);
     }
     for (uint32 u = 301; u <= 3300; ++u) {
-        if (u == 2500) continue;
+        if (u == 2500 || u == 2600) continue;
         ASSERT_TRUE(db.NewUIDAt(UID(u), kCounterBoss)) << u;
         held.push_back(u);
     }
