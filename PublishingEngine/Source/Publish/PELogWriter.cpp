@@ -70,46 +70,67 @@ void PELogWriter::WriteInfo(const PMString& tag, const PMString& text) {
     Record(kFalse, tag, text);
 }
 
-const K2Vector<PMString>& PELogWriter::GetInfoEntries() const {
-    for (; infoFormedUpTo < written.size(); ++infoFormedUpTo) {
-        const Written& w = written[infoFormedUpTo];
-        if (w.isError) continue;
-        PMString entry("<");
-        entry.Append(w.name);
-        entry.Append(">");
-        entry.Append(w.text);
-        entry.Append("</");
-        entry.Append(w.name);
-        entry.Append(">\n");
-        infoEntries.push_back(entry);
+PMString PELogWriter::TextOf(const Written& w) const {
+    const auto first = texts.begin() + static_cast<std::ptrdiff_t>(w.textStart);
+    return PMString(std::u16string(first, first + static_cast<std::ptrdiff_t>(w.textLength)));
+}
+
+void PELogWriter::FormEntries(bool16 errors, K2Vector<PMString>& entries, size_t& formedUpTo) const {
+    for (; formedUpTo < written.size(); ++formedUpTo) {
+        const Written& w = written[formedUpTo];
+        if (w.isError != errors) continue;
+        PMString entry(errors ? "    <melding niveau=\"2\" functie=\"" : "<");
+        entry.Append(NameOf(w));
+        entry.Append(errors ? "\">" : ">");
+        entry.Append(TextOf(w));
+        if (errors) {
+            entry.Append("</melding>\n");
+        } else {
+            entry.Append("</");
+            entry.Append(NameOf(w));
+            entry.Append(">\n");
+        }
+        entries.push_back(entry);
     }
+}
+
+const K2Vector<PMString>& PELogWriter::GetInfoEntries() const {
+    FormEntries(kFalse, infoEntries, infoFormedUpTo);
     return infoEntries;
+}
+
+const K2Vector<PMString>& PELogWriter::GetErrorEntries() const {
+    FormEntries(kTrue, errorEntries, errorsFormedUpTo);
+    return errorEntries;
 }
 
 void PELogWriter::WriteError(const PMString& function, const PMString& text) {
     if (!enabled) return;
     ++errorCount;
-    PMString entry("    <melding niveau=\"2\" functie=\"");
-    entry.Append(function);
-    entry.Append("\">");
-    entry.Append(text);
-    entry.Append("</melding>\n");
-    errorEntries.push_back(entry);
     Record(kTrue, function, text);
 }
 
 void PELogWriter::Record(bool16 isError, const PMString& name, const PMString& text) {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    written.push_back(Written{isError, name, text, std::chrono::duration_cast<std::chrono::milliseconds>(now).count()});
+    const std::u16string& units = name.GrabUTF16Buffer();
+    auto known = nameIndex.find(units);
+    if (known == nameIndex.end()) {
+        known = nameIndex.emplace(units, static_cast<uint32>(names.size())).first;
+        names.push_back(PMString(units));
+    }
+    const std::u16string& textUnits = text.GrabUTF16Buffer();
+    written.push_back(Written{std::chrono::duration_cast<std::chrono::milliseconds>(now).count(), texts.size(),
+                              static_cast<uint32>(textUnits.size()), known->second, isError});
+    texts.insert(texts.end(), textUnits.begin(), textUnits.end());
     if (entryReceiver) entryReceiver(isError, name, text);
 }
 
 bool16 PELogWriter::WriteToFile(const IDFile& file) const {
     std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<log>\n";
     for (const Written& w : written) {
-        const std::string name = w.name.GetUTF8String();
+        const std::string name = NameOf(w).GetUTF8String();
         const std::string time = FormatTime(w.unixMillis);
-        const std::string text = EscapeXML(w.text.GetUTF8String());
+        const std::string text = EscapeXML(TextOf(w).GetUTF8String());
         if (w.isError)
             doc += "    <melding niveau=\"2\" functie=\"" + EscapeXML(name) + "\" time=\"" + time + "\">" + text +
                    "</melding>\n";

@@ -5,6 +5,8 @@
 #pragma once
 #include <deque>
 #include <functional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "IDFile.h"
@@ -26,8 +28,8 @@ public:
     // and a line break; counts the error. Nothing when disabled.
     void WriteError(const PMString& function, const PMString& text);
 
-    const K2Vector<PMString>& GetErrorEntries() const { return errorEntries; }
-    // The information entries are formed when asked for.
+    // The entries of each kind are formed when asked for.
+    const K2Vector<PMString>& GetErrorEntries() const;
     const K2Vector<PMString>& GetInfoEntries() const;
     // The receiver of the entries to come (an empty function for none).
     void SetEntryReceiver(EntryReceiver receiver) { entryReceiver = std::move(receiver); }
@@ -45,17 +47,26 @@ public:
     bool16 enabled = kTrue;
 
 private:
+    // One entry: its name (an index into `names`; a run writes few distinct
+    // tags and functions) and its text (a stretch of `texts`).
     struct Written {
-        bool16 isError;
-        PMString name;
-        PMString text;
         int64 unixMillis;
+        size_t textStart;
+        uint32 textLength;
+        uint32 name;
+        bool16 isError;
     };
     void Record(bool16 isError, const PMString& name, const PMString& text);
+    const PMString& NameOf(const Written& w) const { return names[w.name]; }
+    PMString TextOf(const Written& w) const;
+    // The entries of one kind not yet formed, added to the list.
+    void FormEntries(bool16 errors, K2Vector<PMString>& entries, size_t& formedUpTo) const;
 
     EntryReceiver entryReceiver;
     std::deque<Written> written;  // both kinds, in the order of writing (kept where written)
-    K2Vector<PMString> errorEntries;
-    mutable K2Vector<PMString> infoEntries;
-    mutable size_t infoFormedUpTo = 0;  // the entries of `written` looked at for infoEntries
+    std::deque<char16_t> texts;   // every entry's text, one after another (kept where written)
+    std::vector<PMString> names;
+    std::unordered_map<std::u16string, uint32> nameIndex;  // name -> index in names
+    mutable K2Vector<PMString> errorEntries, infoEntries;
+    mutable size_t errorsFormedUpTo = 0, infoFormedUpTo = 0;  // the entries of `written` looked at for each list
 };

@@ -76,8 +76,7 @@ private:
     bool16 fModified = kFalse;
     int32 fOpenTransactions = 0;
     int32 fTransactionCount = 0;
-    std::map<uint32, HostBoss*> fObjects;  // in UID order, for listings and images
-    UIDSlots<HostBoss> fObjectsByUID;      // the same objects, for look-ups
+    UIDSlots<HostBoss> fObjects;  // by UID: found in one read, listed in UID order
 };
 
 // RAII transaction on one database.

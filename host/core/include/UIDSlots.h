@@ -45,6 +45,21 @@ public:
         fCount = 0;
     }
     size_t Count() const { return fCount; }
+    // Calls fn(uid, p) for every pointer held, in UID order.
+    template <class Fn>
+    void ForEachInOrder(Fn&& fn) const {
+        std::vector<uint32> sparse;
+        sparse.reserve(fSparse.size());
+        for (const auto& e : fSparse) sparse.push_back(e.first);
+        std::sort(sparse.begin(), sparse.end());
+        auto next = sparse.begin();
+        for (uint32 uid = 0; uid < fDense.size(); ++uid) {
+            // a UID held apart before the vector grew past it
+            for (; next != sparse.end() && *next < uid; ++next) fn(*next, fSparse.at(*next));
+            if (fDense[uid]) fn(uid, fDense[uid]);
+        }
+        for (; next != sparse.end(); ++next) fn(*next, fSparse.at(*next));
+    }
 
 private:
     std::vector<T*> fDense;

@@ -22,8 +22,7 @@ public:
     void Detach() { fDB = nil; }
 
     struct Impl {
-        ImplementationID id;
-        const ImplementationRecord* record;
+        const ImplementationRecord* record;  // record->id: the implementation's ID
         IPMUnknown* object;
     };
     struct Impls {
@@ -32,24 +31,28 @@ public:
         const Impl* begin() const { return first; }
         const Impl* end() const { return last; }
     };
-    Impls GetImpls() const { return Impls{fImpls, fImpls + fImplCount}; }
+    Impls GetImpls() const { return Impls{ImplList(), ImplList() + fImplCount}; }
 
 private:
-    HostBoss(ClassID cls, IDataBase* db, UID uid) : fClass(cls), fDB(db), fUID(uid) {}
+    HostBoss(ClassID cls, IDataBase* db, UID uid) : fClass(cls), fUID(uid), fDB(db) {}
     ~HostBoss() override;
+    // One allocation holds the boss, its implementation list (at kHead)
+    // and the implementations themselves: an object costs one block, however
+    // many interfaces it has.
+    static const size_t kHead;
+    Impl* ImplList() const {
+        return reinterpret_cast<Impl*>(reinterpret_cast<char*>(const_cast<HostBoss*>(this)) + kHead);
+    }
     ClassID fClass;
-    IDataBase* fDB;
     UID fUID;
+    IDataBase* fDB;
     mutable int32 fRefs = 0;
     uint32 fImplCount = 0;
-    // One allocation holds the implementation list and the implementations
-    // themselves: an object costs one block, however many interfaces it has.
-    void* fBlock = nil;
-    Impl* fImpls = nil;
-    // Interface -> place in fImpls. The bosses of a class made alike share
-    // one list, so that finding an interface reads a list that stays in the
-    // cache, however many objects there are.
-    std::shared_ptr<const std::vector<std::pair<PMIID, size_t>>> fByIID;
+    // Interface -> place in the implementation list. The bosses of a class
+    // made alike share one list (kept for the process), so that finding an
+    // interface reads a list that stays in the cache, however many objects
+    // there are.
+    const std::vector<std::pair<PMIID, size_t>>* fByIID = nil;
 };
 
 const HostBoss* BossOf(const IPMUnknown* obj);

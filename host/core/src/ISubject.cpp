@@ -53,18 +53,20 @@ public:
     }
     void AttachObserver(AttachmentKind kind, IObserver* o, const PMIID& protocol, const PMIID& iid) override {
         if (!o || IsAttachedKind(kind, o, protocol, iid)) return;
-        fObservers.push_back(Entry{kind, o, protocol, iid});
+        if (!fObservers) fObservers = std::make_unique<std::vector<Entry>>();
+        fObservers->push_back(Entry{kind, o, protocol, iid});
     }
     void DetachObserver(IObserver* o, const PMIID& protocol, const PMIID& iid) override {
         DetachObserver(kRegularAttachment, o, protocol, iid);
     }
     void DetachObserver(AttachmentKind kind, IObserver* o, const PMIID& protocol, const PMIID& iid) override {
-        fObservers.erase(std::remove_if(fObservers.begin(), fObservers.end(),
-                                        [&](const Entry& e) {
-                                            return e.kind == kind && e.observer == o && e.protocol == protocol &&
-                                                   e.iid == iid;
-                                        }),
-                         fObservers.end());
+        if (fObservers)
+            fObservers->erase(std::remove_if(fObservers->begin(), fObservers->end(),
+                                             [&](const Entry& e) {
+                                                 return e.kind == kind && e.observer == o && e.protocol == protocol &&
+                                                        e.iid == iid;
+                                             }),
+                              fObservers->end());
         auto& p = Pending();
         if (kind == kLazyAttachment)
             p.erase(std::remove_if(p.begin(), p.end(),
@@ -83,8 +85,9 @@ public:
     void ModelChange(const ClassID& theChange, const PMIID& protocol, void* changedBy,
                      const LazyNotificationData* data) override {
         Broadcast(theChange, protocol, changedBy);
+        if (!fObservers) return;
         std::shared_ptr<LazyNotificationData> copy(data ? data->Clone() : nil);
-        for (const Entry& e : fObservers) {
+        for (const Entry& e : *fObservers) {
             if (e.kind != kLazyAttachment || e.protocol != protocol) continue;
             if (!copy && !PendingWithoutData().insert(PendingKey(this, e.observer, protocol.Get())).second) continue;
             Pending().push_back(PendingLazy{this, e.observer, protocol, copy});
@@ -103,21 +106,24 @@ private:
         PMIID iid;
     };
     bool IsAttachedKind(AttachmentKind kind, IObserver* o, const PMIID& protocol, const PMIID& iid) const {
-        for (const Entry& e : fObservers)
+        if (!fObservers) return false;
+        for (const Entry& e : *fObservers)
             if (e.kind == kind && e.observer == o && e.protocol == protocol && e.iid == iid) return true;
         return false;
     }
     void Broadcast(const ClassID& theChange, const PMIID& protocol, void* changedBy) {
         // Observers may detach (or attach) while they are told: walk a copy
         // and skip those that left.
-        std::vector<Entry> snapshot = fObservers;
+        if (!fObservers || fObservers->empty()) return;
+        std::vector<Entry> snapshot = *fObservers;
         for (const Entry& e : snapshot) {
             if (e.kind != kRegularAttachment || e.protocol != protocol) continue;
             if (!IsAttachedKind(e.kind, e.observer, e.protocol, e.iid)) continue;
             e.observer->Update(theChange, this, protocol, changedBy);
         }
     }
-    std::vector<Entry> fObservers;
+    // made with the first observer: most objects never have one
+    std::unique_ptr<std::vector<Entry>> fObservers;
 };
 
 }  // namespace

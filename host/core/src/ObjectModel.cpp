@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <new>
 #include <set>
 #include <unordered_map>
 
@@ -14,29 +15,65 @@
 namespace {
 typedef std::vector<std::pair<PMIID, size_t>> InterfacePlaces;
 
-// The interface list last made for each class: a boss whose list is the
-// same shares it.
-std::shared_ptr<const InterfacePlaces> SharedPlaces(ClassID cls, InterfacePlaces&& places) {
+// The interface lists made for each class: a boss whose list is the same
+// as one made before shares it. The lists are kept to the end of the
+// process (a class has few: one for each set of add-ins it was made with),
+// so a boss holds its list by a plain pointer.
+const InterfacePlaces* SharedPlaces(ClassID cls, const InterfacePlaces& places) {
     // kept to the end of the process: bosses are made and destroyed while statics go
-    static auto* last = new std::unordered_map<uint32, std::shared_ptr<const InterfacePlaces>>();
-    std::shared_ptr<const InterfacePlaces>& kept = (*last)[cls.Get()];
-    if (!kept || *kept != places) kept = std::make_shared<const InterfacePlaces>(std::move(places));
-    return kept;
+    static auto* made = new std::unordered_map<uint32, std::vector<std::unique_ptr<const InterfacePlaces>>>();
+    std::vector<std::unique_ptr<const InterfacePlaces>>& lists = (*made)[cls.Get()];
+    for (auto it = lists.rbegin(); it != lists.rend(); ++it)
+        if (**it == places) return it->get();
+    lists.push_back(std::make_unique<const InterfacePlaces>(places));
+    return lists.back().get();
 }
 
 // Each implementation starts at an offset aligned as malloc aligns.
 constexpr size_t kImplAlign = alignof(std::max_align_t);
-size_t Aligned(size_t n) { return (n + kImplAlign - 1) / kImplAlign * kImplAlign; }
+constexpr size_t Aligned(size_t n) { return (n + kImplAlign - 1) / kImplAlign * kImplAlign; }
+
+// The lists a boss is made with: the implementations to make and the
+// places of its interfaces. Kept per thread and cleared for each boss, so
+// that making an object allocates little beyond its block; a boss made
+// while another is being made (by an implementation's constructor) has
+// lists of its own.
+struct MakingLists {
+    std::vector<const ImplementationRecord*> records;
+    InterfacePlaces places;
+    bool inUse = false;
+};
+
+class MakingListsInUse {
+public:
+    MakingListsInUse() {
+        thread_local MakingLists kept;
+        fLists = kept.inUse ? &fOwn : &kept;
+        fLists->inUse = true;
+        fLists->records.clear();
+        fLists->places.clear();
+    }
+    ~MakingListsInUse() { fLists->inUse = false; }
+    MakingListsInUse(const MakingListsInUse&) = delete;
+    MakingListsInUse& operator=(const MakingListsInUse&) = delete;
+    MakingLists& Lists() { return *fLists; }
+
+private:
+    MakingLists fOwn;
+    MakingLists* fLists;
+};
 }  // namespace
+
+const size_t HostBoss::kHead = Aligned(sizeof(HostBoss));
 
 HostBoss* HostBoss::Create(ClassID cls, IDataBase* db, UID uid) {
     ObjectModel& om = ObjectModel::Get();
     if (!om.IsClassDeclared(cls)) return nil;
     const std::vector<std::pair<PMIID, ImplementationID>> interfaces = om.GetInterfaces(cls);
+    MakingListsInUse making;
     // The implementations to make, each once (one may serve several
     // interfaces), and where each goes in the block.
-    std::vector<const ImplementationRecord*> records;
-    records.reserve(interfaces.size());
+    std::vector<const ImplementationRecord*>& records = making.Lists().records;
     for (const auto& entry : interfaces) {
         bool known = false;
         for (const ImplementationRecord* r : records) known = known || r->id == entry.second;
@@ -44,41 +81,37 @@ HostBoss* HostBoss::Create(ClassID cls, IDataBase* db, UID uid) {
         const ImplementationRecord* rec = om.FindImplementation(entry.second);
         if (rec && rec->create && rec->sizeOf) records.push_back(rec);
     }
+    // The boss itself, its implementation list, then the implementations.
+    const size_t head = kHead;
     const size_t listSize = Aligned(records.size() * sizeof(Impl));
-    size_t size = listSize;
+    size_t size = head + listSize;
     for (const ImplementationRecord* r : records) size += Aligned(std::max<size_t>(r->sizeOf(), 1));
-    HostBoss* boss = new HostBoss(cls, db, uid);
-    boss->fBlock = std::calloc(1, std::max<size_t>(size, 1));
-    if (!boss->fBlock) {
-        delete boss;
-        return nil;
-    }
-    boss->fImpls = static_cast<Impl*>(boss->fBlock);
-    char* place = static_cast<char*>(boss->fBlock) + listSize;
+    void* block = std::calloc(1, size);
+    if (!block) return nil;
+    HostBoss* boss = new (block) HostBoss(cls, db, uid);
+    char* place = static_cast<char*>(block) + head + listSize;
     for (const ImplementationRecord* r : records) {
         IPMUnknown* obj = r->create(place, boss);
         place += Aligned(std::max<size_t>(r->sizeOf(), 1));
-        if (obj) boss->fImpls[boss->fImplCount++] = Impl{r->id, r, obj};
+        if (obj) boss->ImplList()[boss->fImplCount++] = Impl{r, obj};
     }
     // A boss is made for every widget laid out: an implementation shared by
     // several interfaces is found among the few made.
-    InterfacePlaces places;
-    places.reserve(interfaces.size());
+    InterfacePlaces& places = making.Lists().places;
     for (const auto& entry : interfaces) {
         size_t found = 0;
-        while (found < boss->fImplCount && boss->fImpls[found].id != entry.second) ++found;
+        while (found < boss->fImplCount && boss->ImplList()[found].record->id != entry.second) ++found;
         if (found < boss->fImplCount) places.emplace_back(entry.first, found);
     }
-    boss->fByIID = SharedPlaces(cls, std::move(places));
+    boss->fByIID = SharedPlaces(cls, places);
     return boss;
 }
 
 HostBoss::~HostBoss() {
     for (uint32 i = fImplCount; i > 0; --i) {
-        const Impl& impl = fImpls[i - 1];
+        const Impl& impl = ImplList()[i - 1];
         if (impl.record->destroy) impl.record->destroy(impl.object);
     }
-    std::free(fBlock);
 }
 
 IPMUnknown* HostBoss::QueryInterface(PMIID iid) const {
@@ -89,13 +122,17 @@ IPMUnknown* HostBoss::QueryInterface(PMIID iid) const {
     for (const auto& e : *fByIID)
         if (e.first == iid) {
             AddRef();
-            return fImpls[e.second].object;
+            return ImplList()[e.second].object;
         }
     return nil;
 }
 
 void HostBoss::Release() const {
-    if (--fRefs <= 0) delete this;
+    if (--fRefs > 0) return;
+    // the boss heads the block that holds it and its implementations
+    HostBoss* self = const_cast<HostBoss*>(this);
+    self->~HostBoss();
+    std::free(self);
 }
 
 const HostBoss* BossOf(const IPMUnknown* obj) {
@@ -272,10 +309,10 @@ IDataBase::IDataBase(const PMString& name) : fName(name), fSerial(gNextSerial++)
 
 IDataBase::~IDataBase() {
     LiveDataBases().erase(this);
-    for (auto& e : fObjects) {
-        e.second->Detach();
-        e.second->Release();
-    }
+    fObjects.ForEachInOrder([](uint32, HostBoss* b) {
+        b->Detach();
+        b->Release();
+    });
 }
 
 bool16 IDataBase::IsLive(const IDataBase* db, uint64 serial) {
@@ -286,7 +323,7 @@ bool16 IDataBase::IsLive(const IDataBase* db, uint64 serial) {
 
 HostBoss* IDataBase::Find(UID uid) const {
     // By the UID's place: a look-up costs the same however many objects a document holds.
-    return fObjectsByUID.Get(uid.Get());
+    return fObjects.Get(uid.Get());
 }
 
 UID IDataBase::NewUID(ClassID cls) {
@@ -296,12 +333,11 @@ UID IDataBase::NewUID(ClassID cls) {
 }
 
 bool16 IDataBase::NewUIDAt(UID uid, ClassID cls) {
-    if (!uid.IsValid() || fObjects.count(uid.Get())) return kFalse;
+    if (!uid.IsValid() || Find(uid)) return kFalse;
     HostBoss* boss = HostBoss::Create(cls, this, uid);
     if (!boss) return kFalse;
     boss->AddRef();
-    fObjects[uid.Get()] = boss;
-    fObjectsByUID.Set(uid.Get(), boss);
+    fObjects.Set(uid.Get(), boss);
     if (uid.Get() >= fNextUID) fNextUID = uid.Get() + 1;
     fModified = kTrue;
     return kTrue;
@@ -320,11 +356,9 @@ IPMUnknown* IDataBase::Instantiate(UID uid, PMIID iid) const {
 }
 
 ErrorCode IDataBase::DeleteUID(UID uid) {
-    auto it = fObjects.find(uid.Get());
-    if (it == fObjects.end()) return kFailure;
-    HostBoss* b = it->second;
-    fObjects.erase(it);
-    fObjectsByUID.Erase(uid.Get());
+    HostBoss* b = Find(uid);
+    if (!b) return kFailure;
+    fObjects.Erase(uid.Get());
     b->Detach();
     b->Release();
     fModified = kTrue;
@@ -333,7 +367,8 @@ ErrorCode IDataBase::DeleteUID(UID uid) {
 
 std::vector<UID> IDataBase::GetUIDs() const {
     std::vector<UID> uids;
-    for (const auto& e : fObjects) uids.push_back(UID(e.first));
+    uids.reserve(fObjects.Count());
+    fObjects.ForEachInOrder([&](uint32 uid, HostBoss*) { uids.push_back(UID(uid)); });
     return uids;
 }
 
@@ -345,15 +380,16 @@ IDataBase::ObjectImage IDataBase::WriteImage(UID uid) const {
     for (const auto& impl : b->GetImpls()) {
         if (!impl.record->readWrite) continue;
         MemoryWriteStream s;
-        impl.record->readWrite(impl.object, &s, impl.id);
-        image.data.emplace_back(impl.id, s.Bytes());
+        impl.record->readWrite(impl.object, &s, impl.record->id);
+        image.data.emplace_back(impl.record->id, s.Bytes());
     }
     return image;
 }
 
 std::vector<IDataBase::ObjectImage> IDataBase::WriteImages() const {
     std::vector<ObjectImage> images;
-    for (const auto& e : fObjects) images.push_back(WriteImage(UID(e.first)));
+    images.reserve(fObjects.Count());
+    fObjects.ForEachInOrder([&](uint32 uid, HostBoss*) { images.push_back(WriteImage(UID(uid))); });
     return images;
 }
 
@@ -365,9 +401,9 @@ void IDataBase::ReadImage(const ObjectImage& image) {
     }
     for (const auto& d : image.data)
         for (const auto& impl : b->GetImpls())
-            if (impl.id == d.first && impl.record->readWrite) {
+            if (impl.record->id == d.first && impl.record->readWrite) {
                 MemoryReadStream s(d.second);
-                impl.record->readWrite(impl.object, &s, impl.id);
+                impl.record->readWrite(impl.object, &s, impl.record->id);
             }
 }
 

@@ -288,6 +288,41 @@ TEST(LogWriter, WritesOneWellFormedDocumentInTheOrderOfWriting) {
     EXPECT_FALSE(log.WriteToFile(IDFile(std::string("/nonexistent-folder/x/log.txt"))));
 }
 
+// The entries keep their names and texts unit for unit, however many
+// there are and however long (texts of any UTF-16 units, names repeated).
+TEST(LogWriter, KeepsEveryEntrysNameAndTextAsWritten) {
+    PELogWriter log;
+    const char* const names[] = {"Publish", "Document", "ExportBookToPDF"};
+    std::vector<PMString> infos, errors;
+    for (int i = 0; i < 600; ++i) {
+        std::u16string units = u"entry " + std::u16string(static_cast<size_t>(i % 300), u'x');
+        if (i % 7 == 0) units += u"\U0001F600";                         // a pair of surrogates
+        if (i % 11 == 0) units += std::u16string(1, char16_t(0xD800));  // a lone one
+        const PMString name(names[i % 3]);
+        const PMString text(units);
+        if (i % 5 == 0) {
+            log.WriteError(name, text);
+            errors.push_back(PMString("    <melding niveau=\"2\" functie=\"") + name + PMString("\">") + text +
+                             PMString("</melding>\n"));
+        } else {
+            log.WriteInfo(name, text);
+            infos.push_back(PMString("<") + name + PMString(">") + text + PMString("</") + name + PMString(">\n"));
+        }
+        // asked for now and then: the lists grow with what came after
+        if (i % 97 == 0) {
+            EXPECT_EQ(log.GetInfoEntries().size(), infos.size());
+            EXPECT_EQ(log.GetErrorEntries().size(), errors.size());
+        }
+    }
+    EXPECT_EQ(log.errorCount, static_cast<int32>(errors.size()));
+    ASSERT_EQ(log.GetInfoEntries().size(), infos.size());
+    ASSERT_EQ(log.GetErrorEntries().size(), errors.size());
+    for (size_t i = 0; i < infos.size(); ++i)
+        EXPECT_EQ(log.GetInfoEntries()[i].GrabUTF16Buffer(), infos[i].GrabUTF16Buffer()) << i;
+    for (size_t i = 0; i < errors.size(); ++i)
+        EXPECT_EQ(log.GetErrorEntries()[i].GrabUTF16Buffer(), errors[i].GrabUTF16Buffer()) << i;
+}
+
 TEST(LogWriter, HandsEachEntryToItsReceiverAsItIsWritten) {
     PELogWriter log;
     std::vector<std::string> seen;

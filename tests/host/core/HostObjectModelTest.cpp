@@ -280,13 +280,13 @@ TEST_F(ObjectModelTest, ObjectsAtStrayLargeUIDsAreFoundBesideTheDenseOnes) {
     // then UIDs that fall between once the dense ones have grown past them
     std::vector<uint32> held;
     for (int i = 0; i < 300; ++i) held.push_back(db.NewUID(kCounterBoss).Get());
-    const uint32 stray[] = {4000000000u, 0xFFFFFFFEu, 5000000u, 2500u};
+    const uint32 stray[] = {4000000000u, 0xFFFFFFFEu, 5000000u, 2500u, 2600u};
     for (uint32 u : stray) {
         ASSERT_TRUE(db.NewUIDAt(UID(u), kCounterBoss)) << u;
         held.push_back(u);
     }
     for (uint32 u = 301; u <= 3300; ++u) {
-        if (u == 2500) continue;
+        if (u == 2500 || u == 2600) continue;
         ASSERT_TRUE(db.NewUIDAt(UID(u), kCounterBoss)) << u;
         held.push_back(u);
     }
@@ -303,7 +303,14 @@ TEST_F(ObjectModelTest, ObjectsAtStrayLargeUIDsAreFoundBesideTheDenseOnes) {
         EXPECT_EQ(UID(u), ::GetUID(counter)) << u;
     }
     for (uint32 u : {0u, 4000000001u, 5000001u, 3999999999u}) EXPECT_FALSE(db.IsValidUID(UID(u))) << u;
-    EXPECT_EQ(held.size(), db.GetUIDs().size());
+    // listed once each in UID order, the stray ones among the dense ones
+    std::sort(held.begin(), held.end());
+    std::vector<uint32> listed;
+    for (UID u : db.GetUIDs()) listed.push_back(u.Get());
+    EXPECT_EQ(held, listed);
+    const std::vector<IDataBase::ObjectImage> images = db.WriteImages();
+    ASSERT_EQ(images.size(), held.size());
+    for (size_t i = 0; i < images.size(); ++i) EXPECT_EQ(images[i].uid.Get(), held[i]) << i;
 }
 
 TEST_F(ObjectModelTest, ObjectsAnswerByTheirClassAsItStoodWhenTheyWereMade) {
