@@ -126,7 +126,7 @@ const BrokenFileCase kBrokenFiles[] = {
      },
      [](const json& j) {
          for (auto it = j["colors"].begin(); it != j["colors"].end(); ++it)
-             if (it.value().contains("components") && it.value()["components"].size() == 5)
+             if (it.value().contains("components") && it.value()["components"].size() == 4)
                  return Rec("colors", it.key()) + ".components";
          return std::string();
      }},
