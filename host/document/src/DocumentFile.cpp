@@ -158,24 +158,38 @@ void WriteObjects(const std::vector<IDataBase::ObjectImage>& images, JSONSink& o
     out.EndArray();
 }
 
+// Whether the decimal text of a comes before that of b in byte order,
+// without making either text: the shorter scaled to the other's length
+// compares as its digits do, and a prefix comes first.
+bool IsBeforeAsText(uint32 a, uint32 b) {
+    auto digits = [](uint32 n) {
+        int count = 1;
+        for (; n >= 10; n /= 10) ++count;
+        return count;
+    };
+    int da = digits(a), db = digits(b);
+    if (da == db) return a < b;
+    uint64 x = a, y = b;
+    for (; da < db; ++da) x *= 10;
+    for (; db < da; ++db) y *= 10;
+    if (x != y) return x < y;
+    return digits(a) < digits(b);
+}
+
 // The colours keyed by UID text, in the keys' text order: the table is in
 // UID order, so only an index of it is sorted.
 void WriteColors(const ColorTable& colors, JSONSink& out) {
-    std::vector<uint32> order(colors.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32>(i);
     std::vector<uint32> uids;
     uids.reserve(colors.size());
     for (const auto& e : colors) uids.push_back(e.first);
-    auto textLess = [&uids](uint32 a, uint32 b) {
-        char x[16], y[16];
-        const int nx = std::snprintf(x, sizeof x, "%u", uids[a]), ny = std::snprintf(y, sizeof y, "%u", uids[b]);
-        return std::string_view(x, static_cast<size_t>(nx)) < std::string_view(y, static_cast<size_t>(ny));
-    };
+    std::vector<uint32> order(colors.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32>(i);
+    auto textLess = [&uids](uint32 a, uint32 b) { return IsBeforeAsText(uids[a], uids[b]); };
     if (!std::is_sorted(order.begin(), order.end(), textLess)) std::sort(order.begin(), order.end(), textLess);
     out.BeginObject();
-    auto at = colors.begin();
+    const auto first = colors.begin();
     for (uint32 i : order) {
-        const auto& e = at[static_cast<std::ptrdiff_t>(i)];
+        const auto& e = first[static_cast<std::ptrdiff_t>(i)];
         out.Key(std::to_string(e.first));
         WriteFields(kColorFields, e.second, out);
     }
