@@ -202,7 +202,10 @@ public:
         auto it = LowerBound(uid);
         return it != fRecs.end() && it->first == uid ? &it->second : nil;
     }
-    size_t count(uint32 uid) const { return const_cast<ColorTable*>(this)->Get(uid) ? 1 : 0; }
+    size_t count(uint32 uid) const {
+        auto it = std::lower_bound(fRecs.begin(), fRecs.end(), uid, &IsBefore);
+        return it != fRecs.end() && it->first == uid ? 1 : 0;
+    }
     size_t size() const { return fRecs.size(); }
     bool empty() const { return fRecs.empty(); }
     iterator begin() { return fRecs.begin(); }
@@ -216,9 +219,8 @@ public:
     void Order();
 
 private:
-    iterator LowerBound(uint32 uid) {
-        return std::lower_bound(fRecs.begin(), fRecs.end(), uid, [](const Entry& e, uint32 u) { return e.first < u; });
-    }
+    static bool IsBefore(const Entry& e, uint32 uid) { return e.first < uid; }
+    iterator LowerBound(uint32 uid) { return std::lower_bound(fRecs.begin(), fRecs.end(), uid, &IsBefore); }
     std::deque<Entry> fRecs;
 };
 
