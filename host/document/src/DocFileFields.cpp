@@ -181,10 +181,43 @@ const FieldTable<GuideRec> kGuideFields = {
     Inline(&GuideRec::data, kGuideDataFields),
 };
 
+namespace {
+// A colour's components as an array of numbers (the dump rounds them).
+Field<ColorRec> Components(const char* name) {
+    return Scalar(
+        name, &ColorRec::comps,
+        [](const ColorComponents& v, JSONSink& out) {
+            out.BeginArray();
+            for (PMReal e : v) out.Real(e);
+            out.EndArray();
+        },
+        [](FieldReader& r, JSONValue j, ColorComponents& v) {
+            if (!j.IsArray()) {
+                r.Fail();
+                return;
+            }
+            for (size_t i = 0; i < j.GetSize(); ++i) {
+                FieldReader::Scope s(r, i);
+                const size_t failures = r.CountFailures();
+                const PMReal x = r.Real(j.GetElement(i));
+                if (r.CountFailures() == failures) v.push_back(x);
+            }
+        },
+        [](const ColorComponents& a, const ColorComponents& b) {
+            return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), &IsSameReal);
+        },
+        std::function<json(const ColorComponents&)>([](const ColorComponents& v) {
+            json a = json::array();
+            for (PMReal e : v) a.push_back(Rounded(e));
+            return a;
+        }));
+}
+}  // namespace
+
 const FieldTable<ColorRec> kColorFields = {
     Str("name", &ColorRec::name).Dumped(),
     Int("space", &ColorRec::space),
-    RealList("components", &ColorRec::comps).Dumped(),
+    Components("components").Dumped(),
     Flag("inList", &ColorRec::inList),
 };
 

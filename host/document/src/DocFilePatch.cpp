@@ -81,6 +81,11 @@ struct JSONPatchWriter::Frame {
     };
     std::vector<Chunk> chunks;
     size_t count = 0, changed = 0, chunkStart = 0;
+    // kArrayPatch: what the chunks' keys and separators add to the patch
+    size_t keysSize = 0;
+    // kArrayPatch: the plain form is sure to be written (see PlainIsSure), so
+    // its text goes out as it is made and no patch is kept
+    bool streaming = false;
 };
 
 JSONPatchWriter::JSONPatchWriter(std::string* out, JSONValue base) : fOut(out), fBase(base) {}
@@ -116,6 +121,8 @@ JSONPatchWriter::Frame& JSONPatchWriter::Push(uint8_t kind) {
     f.patches.clear();
     f.chunks.clear();
     f.count = f.changed = f.chunkStart = 0;
+    f.keysSize = 0;
+    f.streaming = false;
     return f;
 }
 
@@ -144,7 +151,8 @@ JSONPatchWriter::Mode JSONPatchWriter::ModeOfNext(JSONValue* base) {
             *base = f.childBase;
             return f.childMode;
         case Frame::kArrayPatch:
-            if (f.base.GetSize() == 0) return Mode::kSkip;  // written as it is, or not at all
+            // written as it is, or not at all
+            if (f.base.GetSize() == 0 || f.streaming) return Mode::kSkip;
             if (f.count < f.base.GetSize()) {
                 *base = f.base.GetElement(f.count);
                 return Mode::kPatch;
@@ -194,21 +202,56 @@ std::string* JSONPatchWriter::Prefix(size_t depth) {
     }
 }
 
+namespace {
+size_t DecimalDigits(size_t n) {
+    size_t digits = 1;
+    for (; n >= 10; n /= 10) ++digits;
+    return digits;
+}
+}  // namespace
+
+// Whether the array's plain form is sure to be written whatever elements
+// follow. Past the base's elements each element costs the patch its key
+// and its text as a patch of nothing (never shorter than its plain text),
+// and the plain form a comma and its plain text: once the array has grown
+// past twice the base's length with a plain text no longer than the patch
+// so far, the patch can only fall further behind.
+bool JSONPatchWriter::PlainIsSure(const Frame& f) {
+    const size_t length = f.base.GetSize();
+    if (f.count == 0 || f.count < length) return false;
+    if (length == 0 || 2 * f.changed > length) return true;
+    if (f.count <= 2 * length) return false;
+    const size_t patchSoFar = std::strlen("{\"$length\":") + DecimalDigits(f.count) + f.keysSize + f.patches.size();
+    return f.plain.size() <= patchSoFar;
+}
+
 void JSONPatchWriter::AfterValue() {
     if (fDepth == 0) return;
     Frame& f = *fFrames[fDepth - 1];
     if (f.kind == Frame::kArrayPatch) {
-        if (f.patches.size() > f.chunkStart) {
+        if (!f.streaming && f.patches.size() > f.chunkStart) {
             f.chunks.push_back(Frame::Chunk{f.count, f.chunkStart, f.patches.size()});
+            f.keysSize += std::strlen(",\"\":") + DecimalDigits(f.count);
             if (f.count < f.base.GetSize()) ++f.changed;
         }
         ++f.count;
         f.chunkStart = f.patches.size();
+        if (!f.streaming && PlainIsSure(f)) {
+            f.streaming = true;
+            std::string().swap(f.patches);
+            std::vector<Frame::Chunk>().swap(f.chunks);
+            f.chunkStart = 0;
+        }
+        if (f.streaming) {
+            Prefix(fDepth - 1)->append(f.plain);
+            f.plain.clear();
+        }
     } else if (f.kind == Frame::kObjectPatch) {
         f.keyPending = false;
         if (fDepth == 1) {
-            fLastMember =
-                fMemberWritten ? std::string_view(fOut->data() + fMemberStart, fOut->size() - fMemberStart) : "";
+            fLastMember = fMemberWritten && fOut->size() >= fMemberStart
+                              ? std::string_view(fOut->data() + fMemberStart, fOut->size() - fMemberStart)
+                              : "";
             fMemberWritten = false;
         }
     }
@@ -552,7 +595,9 @@ void JSONPatchWriter::EndArray() {
     const size_t common = std::min(length, n);
     std::string* chosen = nullptr;
     std::string patch;
-    if (f.changed == 0 && length == n) {
+    if (f.streaming) {
+        chosen = &f.plain;  // the rest of it
+    } else if (f.changed == 0 && length == n) {
         // the base's
     } else if (length == 0 || 2 * f.changed > common) {
         chosen = &f.plain;

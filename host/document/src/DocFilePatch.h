@@ -80,6 +80,7 @@ private:
     void Open(size_t index);
     void WriteScalar(const Scalar& v);
     void AfterValue();
+    static bool PlainIsSure(const Frame& f);
     void EndRaw();
     bool InRaw() const;
     Frame& Push(uint8_t kind);

@@ -571,6 +571,18 @@ void AddLayerToSpreads(Doc* d, UID layer, size_t index) {
     for (UID s : d->masters) AddLayerToSpread(d, s, layer, index);
 }
 
+void ColorTable::Order() {
+    std::stable_sort(fRecs.begin(), fRecs.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    // of the records of one UID the last read stays
+    size_t kept = 0;
+    for (size_t i = 0; i < fRecs.size(); ++i) {
+        if (i + 1 < fRecs.size() && fRecs[i + 1].first == fRecs[i].first) continue;
+        if (kept != i) fRecs[kept] = std::move(fRecs[i]);
+        ++kept;
+    }
+    fRecs.resize(kept);
+}
+
 const PMString* SwatchName(Doc* d, UID swatch) {
     ColorRec* c = Find(d->colorRecs, swatch);
     return c ? &c->name : nil;

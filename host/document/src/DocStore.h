@@ -3,7 +3,10 @@
 // bosses: their subject and the interfaces plug-ins add). Internal to the
 // host library.
 #pragma once
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
 #include <map>
@@ -141,11 +144,84 @@ private:
     UIDSlots<Rec> fByUID;
 };
 
+// A colour's components, kept in the record: at most the four of CMYK. A
+// list of any other length (a damaged file's) keeps its length, capped, and
+// no values, so that the file's check refuses it.
+class ColorComponents {
+public:
+    static constexpr size_t kMax = 4;
+    size_t size() const { return fCount; }
+    bool empty() const { return fCount == 0; }
+    const PMReal* begin() const { return fValues; }
+    const PMReal* end() const { return fValues + std::min<size_t>(fCount, kMax); }
+    PMReal operator[](size_t i) const { return fValues[i]; }
+    void clear() { fCount = 0; }
+    void push_back(PMReal v) {
+        if (fCount < kMax) fValues[fCount] = v;
+        if (fCount < kCountCap) ++fCount;
+    }
+    template <class It>
+    void assign(It first, It last) {
+        clear();
+        for (; first != last; ++first) push_back(*first);
+    }
+
+private:
+    static constexpr uint8_t kCountCap = 255;
+    PMReal fValues[kMax] = {0, 0, 0, 0};
+    uint8_t fCount = 0;
+};
+
 struct ColorRec {
     PMString name;
     int32 space = kPMCsNone;
-    std::vector<PMReal> comps;
     bool inList = false;
+    ColorComponents comps;
+};
+
+// The colour records in UID order, one flat table (a document may hold a
+// great many colours): found by binary search, added in place. Colours are
+// made in UID order, so adding one is an append; a file's records are
+// appended as read and put in order once (AppendUnordered, then Order).
+class ColorTable {
+public:
+    typedef std::pair<uint32, ColorRec> Entry;
+    typedef std::deque<Entry>::iterator iterator;
+    typedef std::deque<Entry>::const_iterator const_iterator;
+
+    ColorRec& operator[](uint32 uid) {
+        if (fRecs.empty() || fRecs.back().first < uid) {
+            fRecs.emplace_back(uid, ColorRec());
+            return fRecs.back().second;
+        }
+        auto it = LowerBound(uid);
+        if (it != fRecs.end() && it->first == uid) return it->second;
+        return fRecs.emplace(it, uid, ColorRec())->second;
+    }
+    ColorRec* Get(uint32 uid) {
+        auto it = LowerBound(uid);
+        return it != fRecs.end() && it->first == uid ? &it->second : nil;
+    }
+    size_t count(uint32 uid) const {
+        auto it = std::lower_bound(fRecs.begin(), fRecs.end(), uid, &IsBefore);
+        return it != fRecs.end() && it->first == uid ? 1 : 0;
+    }
+    size_t size() const { return fRecs.size(); }
+    bool empty() const { return fRecs.empty(); }
+    iterator begin() { return fRecs.begin(); }
+    iterator end() { return fRecs.end(); }
+    const_iterator begin() const { return fRecs.begin(); }
+    const_iterator end() const { return fRecs.end(); }
+
+    // Records of a file: appended in any order, then put in UID order once;
+    // of two records of one UID the later stays.
+    void AppendUnordered(uint32 uid, ColorRec&& rec) { fRecs.emplace_back(uid, std::move(rec)); }
+    void Order();
+
+private:
+    static bool IsBefore(const Entry& e, uint32 uid) { return e.first < uid; }
+    iterator LowerBound(uint32 uid) { return std::lower_bound(fRecs.begin(), fRecs.end(), uid, &IsBefore); }
+    std::deque<Entry> fRecs;
 };
 
 struct StoryRec {
@@ -199,7 +275,7 @@ struct Doc {
     std::map<uint32, SpreadLayerRec> spreadLayerRecs;
     std::map<uint32, GuideRec> guideRecs;
     RecordMap<ItemRec> itemRecs;
-    std::map<uint32, ColorRec> colorRecs;
+    ColorTable colorRecs;
     std::map<uint32, NamedRec> strokeStyleRecs, objectStyleRecs;
     std::map<uint32, StoryRec> storyRecs;
     std::map<uint32, LinkRec> linkRecs;
@@ -284,6 +360,7 @@ template <class Rec>
 Rec* Find(RecordMap<Rec>& m, UID uid) {
     return m.Get(uid.Get());
 }
+inline ColorRec* Find(ColorTable& m, UID uid) { return m.Get(uid.Get()); }
 
 // Record look-ups by reference: the document is returned through *doc.
 SpreadRec* SpreadOf(const UIDRef& ref, Doc** doc = nil);

@@ -120,6 +120,10 @@ private:
     size_t fNext = 0;
 };
 
+// The objects of a document with more are written out as they are made
+// instead of held whole (and kept) for the next save.
+constexpr size_t kObjectsKeptAtMost = 4096;
+
 KeptObjectsList& ObjectsKept() {
     thread_local KeptObjectsList kept;
     return kept;
@@ -152,6 +156,44 @@ void WriteObjects(const std::vector<IDataBase::ObjectImage>& images, JSONSink& o
         out.EndObject();
     }
     out.EndArray();
+}
+
+// Whether the decimal text of a comes before that of b in byte order,
+// without making either text: the shorter scaled to the other's length
+// compares as its digits do, and a prefix comes first.
+bool IsBeforeAsText(uint32 a, uint32 b) {
+    auto digits = [](uint32 n) {
+        int count = 1;
+        for (; n >= 10; n /= 10) ++count;
+        return count;
+    };
+    int da = digits(a), db = digits(b);
+    if (da == db) return a < b;
+    uint64 x = a, y = b;
+    for (; da < db; ++da) x *= 10;
+    for (; db < da; ++db) y *= 10;
+    if (x != y) return x < y;
+    return digits(a) < digits(b);
+}
+
+// The colours keyed by UID text, in the keys' text order: the table is in
+// UID order, so only an index of it is sorted.
+void WriteColors(const ColorTable& colors, JSONSink& out) {
+    std::vector<uint32> uids;
+    uids.reserve(colors.size());
+    for (const auto& e : colors) uids.push_back(e.first);
+    std::vector<uint32> order(colors.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32>(i);
+    auto textLess = [&uids](uint32 a, uint32 b) { return IsBeforeAsText(uids[a], uids[b]); };
+    if (!std::is_sorted(order.begin(), order.end(), textLess)) std::sort(order.begin(), order.end(), textLess);
+    out.BeginObject();
+    const auto first = colors.begin();
+    for (uint32 i : order) {
+        const auto& e = first[static_cast<std::ptrdiff_t>(i)];
+        out.Key(std::to_string(e.first));
+        WriteFields(kColorFields, e.second, out);
+    }
+    out.EndObject();
 }
 
 // Stroke and object styles: each record is its name.
@@ -214,7 +256,7 @@ void WriteDoc(Doc* d, JSONPatchWriter& out, const JSONText& base, std::vector<ID
     out.Key(kBaseKey);
     out.Uint(kDocumentBase);
     out.Key("colors");
-    WriteRecords(kColorFields, d->colorRecs, out);
+    WriteColors(d->colorRecs, out);
     out.Key("document");
     WriteFields(kDocumentFields, *d, out);
     out.Key("format");
@@ -243,6 +285,8 @@ void WriteDoc(Doc* d, JSONPatchWriter& out, const JSONText& base, std::vector<ID
     if (const KeptObjects* kept = ObjectsKept().Find(&base, images)) {
         // the objects as they were: their patch is the one they made before
         out.GivePatch(kept->patch);
+    } else if (images.size() > kObjectsKeptAtMost) {
+        WriteObjects(images, out);  // written as made: too many to keep
     } else {
         out.Hold(true);
         WriteObjects(images, out);
@@ -490,6 +534,18 @@ void ReadClassRecords(FieldReader& r, JSONValue j, const char* key, const FieldT
     ReadClassRecords(r, j, key, table, records, d, [cls](ClassID c, const Rec&) { return c == cls; });
 }
 
+// The colours: appended as read (in the keys' text order), put in UID order once.
+void ReadColors(FieldReader& r, JSONValue j, Doc* d) {
+    r.Records(j, "colors", [&](uint32 uid, JSONValue o) {
+        ColorRec rec;
+        ReadFields(r, kColorFields, o, rec);
+        if (!r.IsOK()) return;
+        if (d->db->GetClass(UID(uid)) != kColorBoss) r.Fail();  // an object of another class
+        d->colorRecs.AppendUnordered(uid, std::move(rec));
+    });
+    d->colorRecs.Order();
+}
+
 void ReadNames(FieldReader& r, JSONValue j, const char* key, std::map<uint32, NamedRec>& records, Doc* d, ClassID cls) {
     r.Records(j, key, [&](uint32 uid, JSONValue o) {
         records[uid] = NamedRec{r.Str(o)};
@@ -544,7 +600,7 @@ bool ReadDoc(JSONValue j, Doc* d, FieldReader& r) {
     ReadClassRecords(r, j, "items", kItemFields, d->itemRecs, d, [](ClassID c, const ItemRec&) {
         return c == kSplineItemBoss || c == kGroupItemBoss || c == kImageItemBoss;
     });
-    ReadClassRecords(r, j, "colors", kColorFields, d->colorRecs, d, kColorBoss);
+    ReadColors(r, j, d);
     ReadNames(r, j, "strokeStyles", d->strokeStyleRecs, d, kStrokeStyleBoss);
     ReadNames(r, j, "objectStyles", d->objectStyleRecs, d, kObjectStyleBoss);
     ReadClassRecords(r, j, "stories", kStoryFields, d->storyRecs, d, kTextStoryBoss);

@@ -18,8 +18,8 @@ bool ComponentsFit(int32 space, const std::vector<PMReal>& comps) {
 // The swatches of every document whose colour users cannot change.
 const char* const kFixedSwatches[] = {"None", "Registration", "Black"};
 
-std::vector<PMReal> Clamped(const std::vector<PMReal>& comps) {
-    std::vector<PMReal> out;
+ColorComponents Clamped(const std::vector<PMReal>& comps) {
+    ColorComponents out;
     for (PMReal c : comps) out.push_back(std::min<PMReal>(1, std::max<PMReal>(0, c)));
     return out;
 }
@@ -61,11 +61,10 @@ UID CreateColor(const UIDRef& document, const PMString& name, int32 colorSpace, 
         [&](UIDList& out) -> ErrorCode {
             UID c = NewObject(d, kColorBoss);
             if (!c.IsValid()) return kFailure;
-            ColorRec rec;
+            ColorRec& rec = d->colorRecs[c.Get()];
             rec.name = name;
             rec.space = colorSpace;
             rec.comps = Clamped(components);
-            d->colorRecs[c.Get()] = rec;
             d->colors.push_back(c);
             out = UIDList(UIDRef(d->db.get(), c));
             return kSuccess;
@@ -124,7 +123,7 @@ int32 GetColorSpace(const UIDRef& color) {
 
 std::vector<PMReal> GetComponents(const UIDRef& color) {
     ColorRec* c = ColorOf(color);
-    return c ? c->comps : std::vector<PMReal>();
+    return c ? std::vector<PMReal>(c->comps.begin(), c->comps.end()) : std::vector<PMReal>();
 }
 
 UIDList GetAllColors(const UIDRef& document) {

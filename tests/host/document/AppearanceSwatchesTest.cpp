@@ -188,6 +188,72 @@ TEST_F(SwatchesTest, FindSwatchByExactNameAlsoAfterReopening) {
     check(reopened, "after the round trip");
 }
 
+// Many colours of each space, some listed, some edited: every query
+// answers the same after a file round trip, whose records come back in the
+// text order of their UIDs ("10" before "9"), and colours made afterwards
+// join them.
+TEST_F(SwatchesTest, ManyColoursAnswerAlikeAfterReopening) {
+    struct Kind {
+        int32 space;
+        std::vector<PMReal> comps;
+    };
+    const Kind kinds[] = {{kPMCsRGB, {0.25, 1, 0}}, {kPMCsCMYK, {0, 0.5, 0.75, 1}}, {kPMCsNone, {}}};
+    UIDRef doc = NewDoc();
+    for (int i = 0; i < 300; ++i) {
+        const Kind& k = kinds[i % 3];
+        UID c =
+            HostSwatches::CreateColor(doc, PMString(("Colour number " + std::to_string(i)).c_str()), k.space, k.comps);
+        ASSERT_TRUE(c.IsValid()) << i;
+        if (i % 4 == 0) {
+            ASSERT_EQ(kSuccess, HostSwatches::AddSwatch(Ref(doc, c))) << i;
+        }
+        if (i % 5 == 0) {
+            ASSERT_EQ(kSuccess, HostSwatches::EditColor(Ref(doc, c), kPMCsRGB, {0.5, 0.5, 0.5})) << i;
+        }
+    }
+    struct Answers {
+        PMString name;
+        int32 space;
+        std::vector<PMReal> comps;
+        bool16 listed, editable;
+    };
+    auto answers = [this](const UIDRef& d) {
+        std::vector<std::pair<UID, Answers>> out;
+        const UIDList all = HostSwatches::GetAllColors(d);
+        for (int32 i = 0; i < all.Length(); ++i) {
+            const UIDRef c = Ref(d, all[i]);
+            out.push_back({all[i], Answers{HostSwatches::GetName(c), HostSwatches::GetColorSpace(c),
+                                           HostSwatches::GetComponents(c), HostSwatches::IsInSwatchList(c),
+                                           HostSwatches::IsEditable(c)}});
+        }
+        for (int32 i = 0; i < HostSwatches::CountSwatches(d); ++i) {
+            const UID s = HostSwatches::GetNthSwatch(d, i);
+            EXPECT_EQ(s, HostSwatches::FindSwatch(d, HostSwatches::GetName(Ref(d, s)))) << i;
+        }
+        return out;
+    };
+    const auto made = answers(doc);
+    ASSERT_EQ(307u, made.size());  // with the new document's seven
+    UIDRef reopened = SaveAndReopen(doc, "many-colours.zxd");
+    ASSERT_TRUE(reopened.GetDataBase());
+    const auto read = answers(reopened);
+    ASSERT_EQ(made.size(), read.size());
+    for (size_t i = 0; i < made.size(); ++i) {
+        const Answers &a = made[i].second, &b = read[i].second;
+        EXPECT_EQ(made[i].first, read[i].first) << i;
+        EXPECT_EQ(a.name, b.name) << i;
+        EXPECT_EQ(a.space, b.space) << i;
+        EXPECT_EQ(a.comps, b.comps) << i;
+        EXPECT_EQ(a.listed, b.listed) << i;
+        EXPECT_EQ(a.editable, b.editable) << i;
+    }
+    UID late = HostSwatches::CreateColor(reopened, PMString("Late"), kPMCsCMYK, {1, 0, 0, 0});
+    ASSERT_EQ(kSuccess, HostSwatches::AddSwatch(Ref(reopened, late)));
+    EXPECT_EQ(late, HostSwatches::FindSwatch(reopened, PMString("Late")));
+    EXPECT_EQ((std::vector<PMReal>{1, 0, 0, 0}), HostSwatches::GetComponents(Ref(reopened, late)));
+    EXPECT_EQ(made.size() + 1, static_cast<size_t>(HostSwatches::GetAllColors(reopened).Length()));
+}
+
 class LabelsTest : public DocumentTest {};
 
 TEST_F(LabelsTest, KeyedAndPlainLabelsOnEveryKindOfObject) {

@@ -116,6 +116,20 @@ const BrokenFileCase kBrokenFiles[] = {
                  return Rec("colors", it.key()) + ".components";
          return std::string();
      }},
+    {"ColorComponentsOneTooMany", false,
+     [](json& j) {
+         for (auto& c : j["colors"])
+             if (c.contains("components") && c["components"].size() == 4) {
+                 c["components"].push_back(0.5);
+                 break;
+             }
+     },
+     [](const json& j) {
+         for (auto it = j["colors"].begin(); it != j["colors"].end(); ++it)
+             if (it.value().contains("components") && it.value()["components"].size() == 4)
+                 return Rec("colors", it.key()) + ".components";
+         return std::string();
+     }},
     {"StoryFrameWithoutRecord", false,
      [](json& j) { j["stories"][FirstKey(j, "stories")]["frames"].push_back(999999); },
      [](const json& j) {

@@ -170,6 +170,64 @@ private:
     bool fPatchKeys = true;
 };
 
+// A long array grown far past its base (a document's objects) goes out to
+// the file while it is written, in bounded pieces, in the very form it has
+// when written whole; the patch of an array that is mostly the base's is
+// still chosen at its end.
+TEST(DocumentFilePatch, AGrownArrayGoesOutWhileItIsWritten) {
+    struct Case {
+        const char* name;
+        size_t kept;      // elements as the base's
+        size_t elements;  // in all
+        bool streamed;    // leaves while written
+    };
+    const Case cases[] = {
+        {"FarPastItsBase", 3, 60000, true},
+        {"PastTwiceWithLongKeptElements", 3, 7, false},
+        {"MostlyTheBase", 3, 3, false},
+    };
+    const auto base = Parse(
+        "{\"objects\":[{\"class\":1,\"uid\":1,\"text\":\"a long element that the patch keeps as it is\"},"
+        "{\"class\":2,\"uid\":2,\"text\":\"a long element that the patch keeps as it is\"},"
+        "{\"class\":3,\"uid\":3,\"text\":\"a long element that the patch keeps as it is\"}],\"z\":1}");
+    for (const Case& c : cases) {
+        std::string value = "{\"objects\":[";
+        for (size_t i = 0; i < c.elements; ++i) {
+            if (i) value += ",";
+            value += i < c.kept ? base->GetRoot().GetMember("objects").GetElement(i).GetText()
+                                : "{\"class\":" + std::to_string(i % 7) + ",\"uid\":" + std::to_string(i) + "}";
+        }
+        value += "],\"z\":2}";
+        const auto parsed = Parse(value);
+        // written whole, then written with its text taken away as it grows
+        std::string whole;
+        {
+            JSONPatchWriter writer(&whole, base->GetRoot());
+            parsed->GetRoot().WriteTo(writer);
+        }
+        std::string held, drained;
+        size_t mostHeld = 0, drains = 0;
+        {
+            JSONPatchWriter writer(&held, base->GetRoot());
+            writer.SetDrain([&]() {
+                mostHeld = std::max(mostHeld, held.size());
+                drained += held;
+                held.clear();
+                ++drains;
+            });
+            parsed->GetRoot().WriteTo(writer);
+        }
+        mostHeld = std::max(mostHeld, held.size());
+        drained += held;
+        EXPECT_EQ(whole, drained) << c.name;
+        EXPECT_EQ(parsed->GetRoot().GetText(), Applied(base->GetRoot().GetText(), whole)) << c.name;
+        if (c.streamed) {
+            EXPECT_GT(drains, 10u) << c.name;
+            EXPECT_LT(mostHeld, whole.size() / 4) << c.name;
+        }
+    }
+}
+
 TEST(DocumentFilePatch, ThePatchOfAnyValueMakesItOfTheBase) {
     Maker maker(36);
     for (int i = 0; i < 3000; ++i) {

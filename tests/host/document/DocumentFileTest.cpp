@@ -4,6 +4,7 @@
 #include "TestItemData.h"
 #include "CaseName.h"
 #include "Styles.h"
+#include "Swatches.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,6 +148,7 @@ TEST_F(DocumentFileTest, TheDumpShowsWhatTheIssueLists) {
 struct FileTextCase {
     const char* name;
     const char* xml;  // nullptr: no import
+    int colours = 0;  // made besides the new document's (their UIDs of one to four digits)
 };
 
 class DocumentFileTextTest : public DocumentTest, public ::testing::WithParamInterface<FileTextCase> {};
@@ -155,6 +157,15 @@ TEST_P(DocumentFileTextTest, TheFileIsItsJSONDumpedWithoutWhiteSpace) {
     UIDRef doc = NewDoc();
     if (GetParam().xml) {
         ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, GetParam().xml));
+    }
+    for (int i = 0; i < GetParam().colours; ++i) {
+        const UID c = HostSwatches::CreateColor(
+            doc, PMString(("Colour " + std::to_string(i)).c_str()), i % 2 ? kPMCsRGB : kPMCsCMYK,
+            i % 2 ? std::vector<PMReal>{0.1, 0.2, 0.3} : std::vector<PMReal>{0.4, 0.3, 0.2, 0.1});
+        ASSERT_TRUE(c.IsValid()) << i;
+        if (i % 3 == 0) {
+            ASSERT_EQ(kSuccess, HostSwatches::AddSwatch(UIDRef(doc.GetDataBase(), c))) << i;
+        }
     }
     ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(File("text.indd"))));
     const std::string text = ReadFileText(File("text.indd"));
@@ -171,6 +182,7 @@ const FileTextCase kFileTexts[] = {
     {"NoImport", nullptr},
     {"OneElement", "<Root/>"},
     {"Nested", "<Root a=\"1\" b=\"x&quot;y\">text<Child>\xC3\xA9\t\"q\"</Child><Child/>tail<![CDATA[<c>]]></Root>"},
+    {"ManyColours", nullptr, 1200},
 };
 
 INSTANTIATE_TEST_SUITE_P(Structures, DocumentFileTextTest, ::testing::ValuesIn(kFileTexts),
