@@ -25,6 +25,9 @@ constexpr int32 kMaxXMLDepth = 1000;
 // structure is thereby a handful of allocations, not several per element.
 // A run that must grow moves to the pools' end with room to spare; what it
 // leaves behind is not reused (edits of an imported structure are few).
+// An element built whole (imported or read) has runs of its exact size and
+// no run of text pieces while they are all empty; only the elements that
+// edits grew keep their room apart.
 struct XText {
     uint32 offset = 0;
     uint32 size = 0;
@@ -36,13 +39,21 @@ struct XAttr {
 };
 
 constexpr uint32 kDeadTag = 0xFFFFFFFFu;
+constexpr uint32 kNoPieces = 0xFFFFFFFFu;
 
 struct XNode {
     uint32 parent = 0;
     uint32 tag = 0;  // an index of XTree::names; kDeadTag once removed
-    uint32 attrs = 0, attrCount = 0, attrRoom = 0;
-    uint32 children = 0, childCount = 0, childRoom = 0;
-    uint32 pieces = 0;  // childCount + 1 of them, room for childRoom + 1
+    uint32 attrs = 0, attrCount = 0;
+    uint32 children = 0, childCount = 0;
+    // childCount + 1 of them, room for the child room + 1; kNoPieces while
+    // every piece is empty
+    uint32 pieces = kNoPieces;
+};
+
+// The room of an element's runs where it is more than their counts.
+struct XRoom {
+    uint32 attrs = 0, children = 0;
 };
 
 struct XTree {
@@ -52,6 +63,7 @@ struct XTree {
     std::vector<uint32> childPool;
     std::vector<XText> piecePool;
     std::string textPool;
+    std::unordered_map<uint32, XRoom> rooms;  // by slot
     std::vector<std::u32string> names{std::u32string()};
     std::unordered_map<std::u32string, uint32> nameIndex{{std::u32string(), 0}};
     uint32 root = 0;
@@ -107,53 +119,86 @@ struct XTree {
     const XNode* Find(uint32 id) const { return const_cast<XTree*>(this)->Find(id); }
     size_t Count() const { return nodes.size() - dead; }
 
-    // A new element with room for `room` children; its ID.
-    uint32 Add(uint32 parent, uint32 tag, uint32 room = 0) {
+    // A new element with a run for `children` children, to be placed in
+    // it (PlaceChild); its ID.
+    uint32 Add(uint32 parent, uint32 tag, uint32 children = 0) {
         XNode n;
         n.parent = parent;
         n.tag = tag;
+        n.attrs = static_cast<uint32>(attrPool.size());
         n.children = static_cast<uint32>(childPool.size());
-        n.childRoom = room;
-        childPool.resize(childPool.size() + room);
-        n.pieces = static_cast<uint32>(piecePool.size());
-        piecePool.resize(piecePool.size() + room + 1);
+        childPool.resize(childPool.size() + children);
         const uint32 id = next++;
         ids.push_back(id);
         nodes.push_back(n);
         return id;
     }
+    uint32 SlotOfNode(const XNode& n) const { return static_cast<uint32>(&n - nodes.data()); }
+    XRoom RoomOf(const XNode& n) const {
+        XRoom room{n.attrCount, n.childCount};
+        if (rooms.empty()) return room;
+        auto it = rooms.find(SlotOfNode(n));
+        if (it != rooms.end())
+            room = XRoom{std::max(room.attrs, it->second.attrs), std::max(room.children, it->second.children)};
+        return room;
+    }
+    // A run of text pieces, all empty, for the element's child room.
+    void AddPieces(XNode& n, uint32 childRoom) {
+        n.pieces = static_cast<uint32>(piecePool.size());
+        piecePool.resize(piecePool.size() + childRoom + 1);
+    }
     // Room for one more child (and its text piece after it).
     void GrowChildren(XNode& n) {
-        if (n.childCount < n.childRoom) return;
-        const uint32 room = std::max<uint32>(4, 2 * n.childRoom);
+        const uint32 had = RoomOf(n).children;
+        if (n.childCount < had) return;
+        const uint32 room = std::max<uint32>(4, 2 * had);
         const uint32 children = static_cast<uint32>(childPool.size());
         childPool.resize(childPool.size() + room);
         std::copy_n(childPool.begin() + n.children, n.childCount, childPool.begin() + children);
-        const uint32 pieces = static_cast<uint32>(piecePool.size());
-        piecePool.resize(piecePool.size() + room + 1);
-        std::copy_n(piecePool.begin() + n.pieces, n.childCount + 1, piecePool.begin() + pieces);
         n.children = children;
-        n.pieces = pieces;
-        n.childRoom = room;
+        if (n.pieces != kNoPieces) {
+            const uint32 pieces = static_cast<uint32>(piecePool.size());
+            piecePool.resize(piecePool.size() + room + 1);
+            std::copy_n(piecePool.begin() + n.pieces, n.childCount + 1, piecePool.begin() + pieces);
+            n.pieces = pieces;
+        }
+        rooms[SlotOfNode(n)].children = room;
     }
     void AppendChild(uint32 parentID, uint32 childID) {
         XNode* n = Find(parentID);
         if (!n) return;
         GrowChildren(*n);
         // the text piece after it is empty (runs are made empty; a removal clears what it leaves)
-        childPool[n->children + n->childCount] = childID;
-        ++n->childCount;
+        PlaceChild(*n, childID);
+    }
+    // Places a child in room the element's run has.
+    void PlaceChild(XNode& n, uint32 childID) { childPool[n.children + n.childCount++] = childID; }
+    // Sets a text piece; the run of pieces, when it is made, has room for
+    // childRoom children.
+    void SetPiece(XNode& n, uint32 index, XText text, uint32 childRoom) {
+        if (n.pieces == kNoPieces) {
+            if (text.size == 0) return;
+            AddPieces(n, childRoom);
+        }
+        piecePool[n.pieces + index] = text;
     }
     void AddAttribute(XNode& n, uint32 name, XText value) {
-        if (n.attrCount == n.attrRoom) {
-            const uint32 room = std::max<uint32>(2, 2 * n.attrRoom);
+        const uint32 had = RoomOf(n).attrs;
+        if (n.attrCount == had) {
+            const uint32 room = std::max<uint32>(2, 2 * had);
             const uint32 attrs = static_cast<uint32>(attrPool.size());
             attrPool.resize(attrPool.size() + room);
             std::copy_n(attrPool.begin() + n.attrs, n.attrCount, attrPool.begin() + attrs);
             n.attrs = attrs;
-            n.attrRoom = room;
+            rooms[SlotOfNode(n)].attrs = room;
         }
         attrPool[n.attrs + n.attrCount++] = XAttr{name, value};
+    }
+    // Appends an attribute to the element made last, while it is being
+    // built: its run is at the pool's end.
+    void PushAttribute(XNode& n, uint32 name, XText value) {
+        attrPool.push_back(XAttr{name, value});
+        ++n.attrCount;
     }
     const XAttr* FindAttribute(const XNode& n, const std::u32string& name) const {
         const uint32 index = FindName(name);
@@ -163,7 +208,9 @@ struct XTree {
         return nil;
     }
     uint32 ChildAt(const XNode& n, uint32 index) const { return childPool[n.children + index]; }
-    XText PieceAt(const XNode& n, uint32 index) const { return piecePool[n.pieces + index]; }
+    XText PieceAt(const XNode& n, uint32 index) const {
+        return n.pieces == kNoPieces ? XText() : piecePool[n.pieces + index];
+    }
 
     void RemoveSubtree(uint32 id) {
         std::vector<uint32> stack{id};
@@ -208,12 +255,12 @@ struct XTree {
             const uint32 firstChild = static_cast<uint32>(children.size());
             children.insert(children.end(), childPool.begin() + n.children,
                             childPool.begin() + n.children + n.childCount);
-            const uint32 firstPiece = static_cast<uint32>(pieces.size());
-            for (uint32 p = 0; p <= n.childCount; ++p) pieces.push_back(copyText(piecePool[n.pieces + p]));
+            bool anyText = false;
+            for (uint32 p = 0; p <= n.childCount && !anyText; ++p) anyText = PieceAt(n, p).size > 0;
+            const uint32 firstPiece = anyText ? static_cast<uint32>(pieces.size()) : kNoPieces;
+            for (uint32 p = 0; p <= n.childCount && anyText; ++p) pieces.push_back(copyText(PieceAt(n, p)));
             n.attrs = firstAttr;
-            n.attrRoom = n.attrCount;
             n.children = firstChild;
-            n.childRoom = n.childCount;
             n.pieces = firstPiece;
             liveIDs.push_back(ids[i]);
             live.push_back(n);
@@ -224,6 +271,7 @@ struct XTree {
         childPool.swap(children);
         piecePool.swap(pieces);
         textPool.swap(text);
+        rooms.clear();
         dead = 0;
         MarkSettled();
     }
@@ -409,8 +457,7 @@ public:
         XTree* t = nil;
         XNode* n = NodeOf(fRef, &t);
         if (!n || index < 0 || index > static_cast<int32>(n->childCount)) return;
-        const XText stored = t->Store(U32(text));
-        t->piecePool[n->pieces + static_cast<uint32>(index)] = stored;
+        t->SetPiece(*n, static_cast<uint32>(index), t->Store(U32(text)), t->RoomOf(*n).children);
         Touch(FindDoc(fRef.GetDataBase()));
         t->Settle();
     }
@@ -429,10 +476,12 @@ public:
         }
         const auto children = t->childPool.begin() + n->children;
         std::copy(children + at + 1, children + n->childCount, children + at);
-        const auto pieces = t->piecePool.begin() + n->pieces;
-        pieces[at] = joined;
-        std::copy(pieces + at + 2, pieces + n->childCount + 1, pieces + at + 1);
-        pieces[n->childCount] = XText();
+        if (n->pieces != kNoPieces) {
+            const auto pieces = t->piecePool.begin() + n->pieces;
+            pieces[at] = joined;
+            std::copy(pieces + at + 2, pieces + n->childCount + 1, pieces + at + 1);
+            pieces[n->childCount] = XText();
+        }
         --n->childCount;
         t->RemoveSubtree(child.GetID());
         Touch(FindDoc(fRef.GetDataBase()));
@@ -455,20 +504,20 @@ void MakeRoom(List& list, size_t more) {
     if (list.size() + more > list.capacity()) list.reserve(std::max(list.size() + more, list.capacity() * 3 / 2));
 }
 
-// Makes room in the tree's lists for so many elements, attributes and
-// bytes of text.
-void MakeRoomFor(XTree* t, size_t elements, size_t attributes, size_t text) {
+// Makes room in the tree's lists for so many elements, attributes, text
+// pieces (of the elements with text) and bytes of text.
+void MakeRoomFor(XTree* t, size_t elements, size_t attributes, size_t pieces, size_t text) {
     MakeRoom(t->ids, elements);
     MakeRoom(t->nodes, elements);
     MakeRoom(t->attrPool, attributes);
     MakeRoom(t->childPool, elements);
-    MakeRoom(t->piecePool, 2 * elements);
+    MakeRoom(t->piecePool, pieces);
     MakeRoom(t->textPool, text);
 }
 
 // Makes room in the tree's lists for the parsed element and all below it.
 void MakeRoomFor(XTree* t, const pugi::xml_node& top) {
-    size_t elements = 0, attributes = 0, text = 0;
+    size_t elements = 0, attributes = 0, pieces = 0, text = 0;
     for (pugi::xml_node n = top; n;) {
         if (n.type() == pugi::node_element) {
             ++elements;
@@ -476,6 +525,13 @@ void MakeRoomFor(XTree* t, const pugi::xml_node& top) {
                 ++attributes;
                 text += std::strlen(a.value());
             }
+            size_t children = 0;
+            bool anyText = false;
+            for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+                if (c.type() == pugi::node_element) ++children;
+                if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) anyText = anyText || *c.value();
+            }
+            if (anyText) pieces += children + 1;
         } else if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
             text += std::strlen(n.value());
         }
@@ -487,7 +543,7 @@ void MakeRoomFor(XTree* t, const pugi::xml_node& top) {
         if (n == top) break;
         n = n.next_sibling();
     }
-    MakeRoomFor(t, elements, attributes, text);
+    MakeRoomFor(t, elements, attributes, pieces, text);
 }
 
 uint32 BuildFrom(XTree* t, const pugi::xml_node& top, int32 maxDepth = kMaxXMLDepth) {
@@ -519,25 +575,21 @@ uint32 BuildFrom(XTree* t, const pugi::xml_node& top, int32 maxDepth = kMaxXMLDe
         for (pugi::xml_node c : s.node.children())
             if (c.type() == pugi::node_element) elements.push_back(c);
         const uint32 id = t->Add(s.parent, t->Intern(decoded), static_cast<uint32>(elements.size()));
-        uint32 attributes = 0;
-        for (pugi::xml_attribute a = s.node.first_attribute(); a; a = a.next_attribute()) ++attributes;
-        t->nodes.back().attrs = static_cast<uint32>(t->attrPool.size());
-        t->nodes.back().attrRoom = attributes;
-        t->attrPool.resize(t->attrPool.size() + attributes);
         for (pugi::xml_attribute a : s.node.attributes()) {
             const char* value = a.value();
             const size_t size = std::strlen(value);
             if (!HostUnicode::DecodeUTF8(a.name(), decoded)) return fail();
             const uint32 name = t->Intern(decoded);
             if (!valid(value, size) || (size && !t->FitsText(size))) return fail();
-            t->AddAttribute(t->nodes.back(), name, t->StoreUTF8(value, size));
+            t->PushAttribute(t->nodes.back(), name, t->StoreUTF8(value, size));
         }
         // the runs of character data between two child elements form one piece
         uint32 index = 0;
         piece.clear();
         auto endPiece = [&]() {
             if (!piece.empty() && !t->FitsText(piece.size())) return false;
-            t->piecePool[t->nodes.back().pieces + index] = t->StoreUTF8(piece.data(), piece.size());
+            t->SetPiece(t->nodes.back(), index, t->StoreUTF8(piece.data(), piece.size()),
+                        static_cast<uint32>(elements.size()));
             piece.clear();
             return true;
         };
@@ -554,7 +606,7 @@ uint32 BuildFrom(XTree* t, const pugi::xml_node& top, int32 maxDepth = kMaxXMLDe
         }
         if (!endPiece()) return fail();
         if (s.parent)
-            t->AppendChild(s.parent, id);
+            t->PlaceChild(*t->Find(s.parent), id);  // in the run made for its children
         else
             rootID = id;
         // children in reverse so that they are made in document order
@@ -594,8 +646,8 @@ public:
     // order, after Count said yes; its ID.
     uint32 Build(XTree* t) {
         fTree = t;
-        MakeRoomFor(t, fElements, fAttributes, fTextBytes);
-        fElements = fAttributes = fTextBytes = 0;
+        MakeRoomFor(t, fElements, fAttributes, fPieceSlots, fTextBytes);
+        fElements = fAttributes = fPieceSlots = fTextBytes = 0;
         const XTree::Mark mark = t->MarkNow();
         if (Read()) return fTop;
         t->RollBack(mark);
@@ -734,13 +786,7 @@ private:
             const uint32 parent = fOpen.empty() ? 0 : fOpen.back().id;
             std::u32string decoded;
             HostUnicode::DecodeUTF8(std::string(name), decoded);
-            XNode n;
-            n.parent = parent;
-            n.tag = fTree->Intern(decoded);
-            n.attrs = static_cast<uint32>(fTree->attrPool.size());
-            id = fTree->next++;
-            fTree->ids.push_back(id);
-            fTree->nodes.push_back(n);
+            id = fTree->Add(parent, fTree->Intern(decoded));
             if (fOpen.empty()) fTop = id;
         }
         if (!fOpen.empty()) {
@@ -755,13 +801,10 @@ private:
         ++fAttributes;
         fTextBytes += fText.size();
         if (fTree) {
-            XNode& n = fTree->nodes.back();
             std::u32string decoded;
             HostUnicode::DecodeUTF8(std::string(name), decoded);
             const uint32 index = fTree->Intern(decoded);
-            fTree->attrPool.push_back(XAttr{index, fTree->StoreUTF8(fText.data(), fText.size())});
-            ++n.attrCount;
-            ++n.attrRoom;
+            fTree->PushAttribute(fTree->nodes.back(), index, fTree->StoreUTF8(fText.data(), fText.size()));
         }
         return true;
     }
@@ -769,23 +812,29 @@ private:
     // its runs are checked as they come.
     void EndPiece() {
         fTextBytes += fPiece.size();
-        fPieces.push_back(fTree ? fTree->StoreUTF8(fPiece.data(), fPiece.size()) : XText());
+        // counting, only the size tells
+        fPieces.push_back(fTree ? fTree->StoreUTF8(fPiece.data(), fPiece.size())
+                                : XText{0, static_cast<uint32>(std::min<size_t>(fPiece.size(), 1))});
         fPiece.clear();
     }
     void EndElement() {
         EndPiece();
         const Open o = fOpen.back();
         fOpen.pop_back();
+        const auto firstPiece = fPieces.begin() + static_cast<ptrdiff_t>(o.firstPiece);
+        const bool anyText = std::any_of(firstPiece, fPieces.end(), [](XText p) { return p.size > 0; });
+        if (anyText) fPieceSlots += fPieces.size() - o.firstPiece;
         if (fTree) {
             XNode* n = fTree->Find(o.id);
             const uint32 children = static_cast<uint32>(fChildren.size() - o.firstChild);
             n->children = static_cast<uint32>(fTree->childPool.size());
-            n->childCount = n->childRoom = children;
+            n->childCount = children;
             fTree->childPool.insert(fTree->childPool.end(), fChildren.begin() + static_cast<ptrdiff_t>(o.firstChild),
                                     fChildren.end());
-            n->pieces = static_cast<uint32>(fTree->piecePool.size());
-            fTree->piecePool.insert(fTree->piecePool.end(), fPieces.begin() + static_cast<ptrdiff_t>(o.firstPiece),
-                                    fPieces.end());
+            if (anyText) {
+                n->pieces = static_cast<uint32>(fTree->piecePool.size());
+                fTree->piecePool.insert(fTree->piecePool.end(), firstPiece, fPieces.end());
+            }
         }
         fChildren.resize(o.firstChild);
         fPieces.resize(o.firstPiece);
@@ -891,7 +940,7 @@ private:
     std::vector<XText> fPieces;
     std::string fText, fPiece;
     std::u32string fDecoded;
-    size_t fElements = 0, fAttributes = 0, fTextBytes = 0;
+    size_t fElements = 0, fAttributes = 0, fPieceSlots = 0, fTextBytes = 0;
     uint32 fTop = 0;
 };
 
@@ -1246,15 +1295,12 @@ bool ReadXMLStructure(Doc* d, JSONValue j, FieldReader& r) {
         tree->next = id;
         tree->Add(x.parent, intern(x.tag), static_cast<uint32>(x.children.size()));
         XNode& e = tree->nodes.back();
-        e.attrs = static_cast<uint32>(tree->attrPool.size());
-        e.attrRoom = static_cast<uint32>(x.attrs.size());
-        tree->attrPool.resize(tree->attrPool.size() + x.attrs.size());
         for (const Attribute& a : x.attrs)
-            tree->AddAttribute(e, intern(a.first), tree->StoreUTF8(a.second.data(), a.second.size()));
-        std::copy(x.children.begin(), x.children.end(), tree->childPool.begin() + e.children);
-        e.childCount = static_cast<uint32>(x.children.size());
+            tree->PushAttribute(e, intern(a.first), tree->StoreUTF8(a.second.data(), a.second.size()));
+        for (uint32 child : x.children) tree->PlaceChild(e, child);
         for (size_t i = 0; i < x.pieces.size(); ++i)
-            tree->piecePool[e.pieces + i] = tree->StoreUTF8(x.pieces[i].data(), x.pieces[i].size());
+            tree->SetPiece(e, static_cast<uint32>(i), tree->StoreUTF8(x.pieces[i].data(), x.pieces[i].size()),
+                           e.childCount);
         indexOf.push_back(index);
     });
     if (!r.IsOK()) return false;

@@ -679,19 +679,6 @@ TEST_F(PublishRun, TheDocumentXmlIsImported) {
     EXPECT_EQ(root->GetChildCount(), 1);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
-// Heap bytes in use, where the build counts them; -1 elsewhere.
-int64_t HeapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
-    return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
-#else
-    return -1;
-#endif
-}
-
 TEST_F(PublishRun, LetsGoOfTheProjectTextItHasPassed) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
     // a Document of 8 MB that makes a small document: a comment is not imported
@@ -703,12 +690,12 @@ TEST_F(PublishRun, LetsGoOfTheProjectTextItHasPassed) {
     project = std::string();
     TPublisher publisher;
     publisher.logWriter = &fLog;
-    const int64_t before = HeapInUse();
-    int64_t atDone = 0;
+    const long long before = HeapInUse();
+    long long atDone = 0;
     publisher.documentDone = [&](const UIDRef&, const PMString&) { atDone = HeapInUse(); };
     const std::string result = publisher.Publish(PMString(path), 0, PMString(), PMString(), 0).GetUTF8String();
     EXPECT_EQ(result, InFolder("a.indd") + ";");
-    EXPECT_LT(atDone - before, static_cast<int64_t>(size / 4));
+    EXPECT_LT(atDone - before, static_cast<long long>(size / 4));
 }
 
 TEST_F(PublishRun, PageCountParity) {
