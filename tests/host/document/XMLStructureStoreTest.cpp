@@ -119,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, XMLStoreCaseTest, ::testing::ValuesIn(kStoreCas
 
 // What an imported element costs beside the bytes of its texts: resource
 // lists of many small elements, read plain and by the general reader (a
-// DOCTYPE takes that way). Its record, its place among its parent's
-// children and its text pieces and attributes only where it has them.
+// DOCTYPE takes that way). Its record and its place among its parent's
+// children; lists, text pieces and attributes only where it has them.
 struct CostCase {
     const char* label;
     const char* prolog;
@@ -128,8 +128,8 @@ struct CostCase {
 };
 
 const CostCase kCostCases[] = {
-    {"plain", "", 48},
-    {"general reader", "<!DOCTYPE Colors>", 48},
+    {"plain", "", 34},
+    {"general reader", "<!DOCTYPE Colors>", 34},
 };
 
 class XMLStoreCostTest : public DocumentTest, public ::testing::WithParamInterface<CostCase> {};
@@ -239,9 +239,7 @@ TEST_F(XMLStoreEditTest, ManyRemovalsKeepTheRest) {
     UIDRef again = SaveAndReopen(doc, "removed.indd");
     EXPECT_EQ(left, Dump(HostXML::GetRootElement(again)));
 }
-// Values and pieces replaced over and over, and elements added and removed
-// in turn: the store makes itself again of what is live along the way, and
-// every answer stays as the last edit left it.
+
 // Imported elements without text get their pieces with the first text
 // set, wherever their lists then stand, and keep them as the lists grow.
 TEST_F(XMLStoreEditTest, TextSetOnElementsWithoutTextKeepsEveryAnswer) {
@@ -267,6 +265,9 @@ TEST_F(XMLStoreEditTest, TextSetOnElementsWithoutTextKeepsEveryAnswer) {
     EXPECT_EQ(edited, Dump(HostXML::GetRootElement(again)));
 }
 
+// Values and pieces replaced over and over, and elements added and removed
+// in turn: the store makes itself again of what is live along the way, and
+// every answer stays as the last edit left it.
 TEST_F(XMLStoreEditTest, RepeatedEditsKeepTheLastAnswers) {
     UIDRef doc = NewDoc();
     ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, "<A k=\"v\">a<B n=\"1\">b</B>c<C/>d</A>"));
