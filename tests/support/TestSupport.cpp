@@ -9,6 +9,10 @@
 #include <fstream>
 #include <sstream>
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace fs = std::filesystem;
 
 TempDir::TempDir() {
@@ -80,3 +84,11 @@ ScopedHost::ScopedHost(const std::string& cacheRoot, uint32 productFS, bool with
 }
 
 ScopedHost::~ScopedHost() { HostApplication::Get().Quit(); }
+
+long long HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+    return -1;
+#endif
+}

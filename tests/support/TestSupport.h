@@ -22,6 +22,9 @@ private:
 std::string PluginLibraryPath();
 std::string SourceDir();
 std::string ReadFileText(const std::string& path);
+// Heap bytes in use, where the build counts them (sanitizer builds); -1
+// elsewhere.
+long long HeapInUse();
 bool WriteFileText(const std::string& path, const std::string& text);
 
 // Runs the layout-host built beside the tests on the cache root, with the

@@ -32,24 +32,47 @@ TProjectText TProjectText::FromBytes(std::string bytes) {
 
 int32 TProjectText::Find(const std::u32string& pattern, int32 start) const {
     if (pattern.empty() || start >= Length()) return -1;
-    if (start < 0) start = 0;
+    if (start < static_cast<int32>(fForgotten)) start = static_cast<int32>(fForgotten);
     auto it = fOccurrences.find(pattern);
     if (it == fOccurrences.end()) {
+        // the held text's occurrences: nothing before it is asked for
         std::vector<int32> positions;
+        const int32 base = static_cast<int32>(fBase);
         if (fWide) {
             for (size_t at = fWideText.find(pattern); at != std::u32string::npos; at = fWideText.find(pattern, at + 1))
-                positions.push_back(static_cast<int32>(at));
+                positions.push_back(base + static_cast<int32>(at));
         } else if (std::all_of(pattern.begin(), pattern.end(), [](char32_t c) { return c < 256; })) {
             std::string narrow;
             for (char32_t c : pattern) narrow.push_back(static_cast<char>(c));
             for (size_t at = fNarrowText.find(narrow); at != std::string::npos; at = fNarrowText.find(narrow, at + 1))
-                positions.push_back(static_cast<int32>(at));
+                positions.push_back(base + static_cast<int32>(at));
         }
         it = fOccurrences.emplace(pattern, std::move(positions)).first;
     }
     const std::vector<int32>& positions = it->second;
     auto found = std::lower_bound(positions.begin(), positions.end(), start);
     return found == positions.end() ? -1 : *found;
+}
+
+void TProjectText::Forget(int32 position) {
+    if (position <= static_cast<int32>(fForgotten)) return;
+    fForgotten = std::min(static_cast<size_t>(position), static_cast<size_t>(Length()));
+    // Occurrences before it are dropped once they are the most of their list.
+    for (auto& entry : fOccurrences) {
+        std::vector<int32>& positions = entry.second;
+        const auto live = std::lower_bound(positions.begin(), positions.end(), static_cast<int32>(fForgotten));
+        if (static_cast<size_t>(live - positions.begin()) * 2 > positions.size()) {
+            positions.erase(positions.begin(), live);
+            positions.shrink_to_fit();
+        }
+    }
+    const size_t gone = fForgotten - fBase;
+    if (gone * 2 <= CountHeld()) return;
+    if (fWide)
+        fWideText = fWideText.substr(gone);
+    else
+        fNarrowText = fNarrowText.substr(gone);
+    fBase = fForgotten;
 }
 
 int32 TProjectText::Find(const char* asciiPattern, int32 start) const {
@@ -59,7 +82,7 @@ int32 TProjectText::Find(const char* asciiPattern, int32 start) const {
 }
 
 bool16 TProjectText::IsAt(const char* asciiPattern, int32 position) const {
-    if (position < 0) return kFalse;
+    if (position < static_cast<int32>(fForgotten)) return kFalse;
     size_t i = static_cast<size_t>(position);
     const size_t length = static_cast<size_t>(Length());
     for (const char* p = asciiPattern; *p; ++p, ++i)
@@ -68,15 +91,15 @@ bool16 TProjectText::IsAt(const char* asciiPattern, int32 position) const {
 }
 
 int32 TProjectText::FindTagEnd(int32 position, bool& selfClosing) const {
-    const size_t from = position < 0 ? 0 : static_cast<size_t>(position);
+    const size_t from = std::max(fForgotten, position < 0 ? size_t(0) : static_cast<size_t>(position)) - fBase;
     const size_t end = fWide ? FindXmlTagEnd(std::u32string_view(fWideText), from, selfClosing)
                              : FindXmlTagEnd(std::string_view(fNarrowText), from, selfClosing);
-    return end == std::string_view::npos ? -1 : static_cast<int32>(end);
+    return end == std::string_view::npos ? -1 : static_cast<int32>(fBase + end);
 }
 
 PMString TProjectText::Substring(int32 position, int32 count) const {
-    if (position < 0 || position >= Length() || count <= 0) return PMString();
-    const size_t from = static_cast<size_t>(position);
+    if (position < static_cast<int32>(fForgotten) || position >= Length() || count <= 0) return PMString();
+    const size_t from = static_cast<size_t>(position) - fBase;
     if (fWide) return PMString(fWideText.substr(from, static_cast<size_t>(count)));
     const std::string_view cut = std::string_view(fNarrowText).substr(from, static_cast<size_t>(count));
     std::u32string characters;

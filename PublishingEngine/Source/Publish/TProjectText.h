@@ -4,7 +4,8 @@
 // is, four bytes a character otherwise), and every
 // pattern's occurrences are collected on its first search, so each later
 // search is a binary search. The run's look-ups therefore cost the same
-// whatever the size of the project.
+// whatever the size of the project. A run that has passed a part of the
+// text lets it go (Forget), so the text it holds shrinks as it goes.
 #pragma once
 #include <string>
 #include <string_view>
@@ -44,7 +45,16 @@ public:
     // Bytes that are all ASCII become the text as they are, without a copy.
     static TProjectText FromBytes(std::string bytes);
 
-    int32 Length() const { return static_cast<int32>(fWide ? fWideText.size() : fNarrowText.size()); }
+    // Positions stay those of the whole text after a Forget.
+    int32 Length() const { return static_cast<int32>(fBase + (fWide ? fWideText.size() : fNarrowText.size())); }
+    // Lets the characters before the position go: every later call looks at
+    // or after it (a search from before it starts there) and answers as
+    // with the whole text. The memory is given back once the part let go
+    // is the larger one, so a run through the text copies each character
+    // at most once more.
+    void Forget(int32 position);
+    // The characters still held.
+    size_t CountHeld() const { return fWide ? fWideText.size() : fNarrowText.size(); }
     // The first occurrence of the pattern at or after start; -1 when there
     // is none (or the pattern is empty).
     int32 Find(const std::u32string& pattern, int32 start) const;
@@ -65,12 +75,15 @@ public:
     PMString GetAttributeValue(const PMString& name, int32 start) const;
 
 private:
-    // The character at the position (inside the text).
+    // The character at the position (inside the held text).
     char32_t At(size_t position) const {
+        position -= fBase;
         return fWide ? fWideText[position] : static_cast<unsigned char>(fNarrowText[position]);
     }
 
     bool fWide = false;
+    size_t fBase = 0;          // the position of the first held character
+    size_t fForgotten = 0;     // the position before which nothing is read
     std::string fNarrowText;   // while every character is below 256
     std::u32string fWideText;  // otherwise
     mutable std::unordered_map<std::u32string, std::vector<int32>> fOccurrences;

@@ -113,7 +113,6 @@ struct TPublisher::BookRun {
     int16 wholePage = 0;
     bool* snapshotTaken = nil;  // one snapshot per run: of its first listed document
 
-    int32 bookStart = 0;
     int32 bookEnd = 0;
     bool16 createBook = kFalse;
     bool16 exportBookPDF = kFalse;
@@ -123,6 +122,8 @@ struct TPublisher::BookRun {
     PMString bookDocPDF, bookDocSWF;  // the Book's names for document exports ("" when none)
     UIDRef book;
     PMString printBook, printPreset;
+    PMString bookTag;  // "<Book" through the first ">"
+    bool convertVars = false;
 
     // Listed documents with their files and the names they are exported under.
     K2Vector<UIDRef> documents;
@@ -594,7 +595,7 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
     }
     Info(PMString("Freeing buffer"));
     file.reset();
-    const TProjectText text = TProjectText::FromBytes(std::move(buffer));
+    TProjectText text = TProjectText::FromBytes(std::move(buffer));
 
     const int32 declEnd = text.Find("?>", std::max(0, text.Find("<?xml", 0)));
     const int32 projectIndex = declEnd < 0 ? -1 : text.Find("<Project", declEnd + 2);
@@ -624,11 +625,12 @@ K2Vector<PMString> TPublisher::PublishAllBooks(const PMString& projectText, int1
                                                const K2Vector<PMString>& tempFiles, int16 useMM, PMString snapshotFile,
                                                PMString resolution, int16 wholePage, int16 closeDocuments,
                                                int32 projectIndex) {
-    return PublishBooks(TProjectText(projectText), snapshot, projectFile, tempFiles, useMM, snapshotFile, resolution,
-                        wholePage, closeDocuments, projectIndex);
+    TProjectText text(projectText);
+    return PublishBooks(text, snapshot, projectFile, tempFiles, useMM, snapshotFile, resolution, wholePage,
+                        closeDocuments, projectIndex);
 }
 
-K2Vector<PMString> TPublisher::PublishBooks(const TProjectText& text, int16 snapshot, const PMString& projectFile,
+K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, const PMString& projectFile,
                                             const K2Vector<PMString>& tempFiles, int16 useMM,
                                             const PMString& snapshotFile, const PMString& resolution, int16 wholePage,
                                             int16 closeDocuments, int32 projectIndex) {
@@ -663,7 +665,6 @@ K2Vector<PMString> TPublisher::PublishBooks(const TProjectText& text, int16 snap
         run.resolution = resolution;
         run.wholePage = wholePage;
         run.snapshotTaken = &snapshotTaken;
-        run.bookStart = bookAt;
         auto attr = [&](const char* name) { return text.GetAttributeValue(PMString(name), bookAt); };
 
         if (EqualsIgnoringCase(attr("CreateBook"), "True")) {
@@ -690,6 +691,12 @@ K2Vector<PMString> TPublisher::PublishBooks(const TProjectText& text, int16 snap
         run.printBook = attr("PrintBook");
         run.printPreset = attr("PrintPreset");
         run.useHighRes = EqualsIgnoringCase(attr("UseHighRes"), "True") ? 1 : 0;
+        // What the closing steps read of the text, read before the
+        // Documents let it go: the Book tag, "<Book" through the first ">"
+        // (or the end of the text), and ConvertVars.
+        const int32 tagClose = text.Find(">", bookAt);
+        run.bookTag = text.Substring(bookAt, (tagClose < 0 ? text.Length() : tagClose + 1) - bookAt);
+        run.convertVars = EqualsIgnoringCase(attr("ConvertVars"), "True");
 
         if (run.createBook) {
             Info(PMString("Creating book"));
@@ -726,11 +733,11 @@ K2Vector<PMString> TPublisher::PublishBooks(const TProjectText& text, int16 snap
                     break;
                 }
                 ReportProgress(number - 1, static_cast<int32>(tempFiles.size()));
-                if (!PublishDocument(text, run, at, number, tempFiles, results)) break;
+                if (!PublishDocument(text, run, at, close, number, tempFiles, results)) break;
                 search = close;
             }
         }
-        FinishBook(text, run, results);
+        FinishBook(run, results);
         if (readingEnds) break;
         from = run.bookEnd;
     }
@@ -738,7 +745,7 @@ K2Vector<PMString> TPublisher::PublishBooks(const TProjectText& text, int16 snap
     return results;
 }
 
-bool TPublisher::PublishDocument(const TProjectText& text, BookRun& run, int32 documentIndex, int32 number,
+bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documentIndex, int32 documentEnd, int32 number,
                                  const K2Vector<PMString>& tempFiles, K2Vector<PMString>& results) {
     const PMString& folder = run.projectFolder;
     Info(PMString("publishing document"));
@@ -750,6 +757,9 @@ bool TPublisher::PublishDocument(const TProjectText& text, BookRun& run, int32 d
     const PMString master = GetFullPath(text.GetAttributeValue(PMString("MasterFilename"), documentIndex), folder);
     PMString docFile = GetFullPath(text.GetAttributeValue(PMString("DocFilename"), documentIndex), folder);
     if (docFile.IsEmpty()) docFile = CompileFileName(text, folder, documentIndex, PMString(".indd"));
+    // The run reads on from the Document's end (or the Book's, when that
+    // comes first) and nothing before it.
+    text.Forget(std::min(documentEnd, run.bookEnd));
     Info(Join("document filename: ", docFile));
 
     const IDFile documentFile(docFile);
@@ -860,13 +870,10 @@ void TPublisher::AddToBook(BookRun& run, const IDFile& documentFile, K2Vector<PM
     if (HostBooks::IsBook(run.book)) HostBooks::AddDocuments(run.book, {documentFile});
 }
 
-void TPublisher::FinishBook(const TProjectText& text, BookRun& run, K2Vector<PMString>& results) {
+void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
     Info(PMString("end of publishing all documents"));
     Info(PMString("Updating toc and indexes"));
-    // The Book tag: "<Book" through the first ">" (or the end of the text).
-    const int32 tagClose = text.Find(">", run.bookStart);
-    const PMString bookTag =
-        text.Substring(run.bookStart, (tagClose < 0 ? text.Length() : tagClose + 1) - run.bookStart);
+    const PMString& bookTag = run.bookTag;
     // A book's tables of contents list the book's page numbers: the book is
     // numbered before them, and again after them for the pages they added.
     const bool haveBook = HostBooks::IsBook(run.book);
@@ -874,7 +881,7 @@ void TPublisher::FinishBook(const TProjectText& text, BookRun& run, K2Vector<PMS
     UpdateTablesOfContents(run.projectFolder, run.tocDocuments);
     if (haveBook) UpdateBookNumbering(run.book, bookTag);
 
-    const bool convertVars = EqualsIgnoringCase(text.GetAttributeValue(PMString("ConvertVars"), run.bookStart), "True");
+    const bool convertVars = run.convertVars;
     Info(PMString("start of converting variables"));
     UpdateBookVariables(run.projectFolder, run.documents, convertVars);
     Info(PMString("end of converting variables"));

@@ -99,18 +99,21 @@ private:
     // The files the run reads besides the project file and the Documents'
     // XML: masters and the files they link to, images and scripts.
     void CollectInputs(const TProjectText& text, const PMString& folder, RunFiles& files);
-    K2Vector<PMString> PublishBooks(const TProjectText& text, int16 snapshot, const PMString& projectFile,
+    // The text lets go of what the run has passed.
+    K2Vector<PMString> PublishBooks(TProjectText& text, int16 snapshot, const PMString& projectFile,
                                     const K2Vector<PMString>& tempFiles, int16 useMM, const PMString& snapshotFile,
                                     const PMString& resolution, int16 wholePage, int16 closeDocuments,
                                     int32 projectIndex);
-    // false: the Book's remaining Documents are not handled.
-    bool PublishDocument(const TProjectText& text, BookRun& run, int32 documentIndex, int32 number,
+    // false: the Book's remaining Documents are not handled. Once the
+    // Document's attributes are read, the text before its end (the
+    // position of its end tag) is let go.
+    bool PublishDocument(TProjectText& text, BookRun& run, int32 documentIndex, int32 documentEnd, int32 number,
                          const K2Vector<PMString>& tempFiles, K2Vector<PMString>& results);
     // Adds the document to the Book's book, which is made and saved with
     // its first document.
     void AddToBook(BookRun& run, const IDFile& documentFile, K2Vector<PMString>& results);
     // The closing steps: save, export, print and close.
-    void FinishBook(const TProjectText& text, BookRun& run, K2Vector<PMString>& results);
+    void FinishBook(BookRun& run, K2Vector<PMString>& results);
     PMString CompileFileName(const TProjectText& text, const PMString& projectFolder, int32 index,
                              const PMString& extension);
     PMString WriteSnapshotFile(const PMString& file, const std::function<ErrorCode(const IDFile&)>& write);

@@ -25,6 +25,9 @@ constexpr int32 kMaxXMLDepth = 1000;
 // structure is thereby a handful of allocations, not several per element.
 // A run that must grow moves to the pools' end with room to spare; what it
 // leaves behind is not reused (edits of an imported structure are few).
+// An element built whole (imported or read) has runs of its exact size and
+// no run of text pieces while they are all empty; only the elements that
+// edits grew keep their room apart.
 struct XText {
     uint32 offset = 0;
     uint32 size = 0;
@@ -36,22 +39,45 @@ struct XAttr {
 };
 
 constexpr uint32 kDeadTag = 0xFFFFFFFFu;
+constexpr uint32 kNoPieces = 0xFFFFFFFFu;
+constexpr uint32 kNoLists = 0xFFFFFFFFu;
+
+// Where an element's attributes and child IDs stand in their pools.
+struct XLists {
+    uint32 attrs = 0, attrCount = 0;
+    uint32 children = 0, childCount = 0;
+};
 
 struct XNode {
     uint32 parent = 0;
     uint32 tag = 0;  // an index of XTree::names; kDeadTag once removed
-    uint32 attrs = 0, attrCount = 0, attrRoom = 0;
-    uint32 children = 0, childCount = 0, childRoom = 0;
-    uint32 pieces = 0;  // childCount + 1 of them, room for childRoom + 1
+    // childCount + 1 of them, room for the child room + 1; kNoPieces while
+    // every piece is empty
+    uint32 pieces = kNoPieces;
+    // an index of XTree::listPool; kNoLists for an element that never had
+    // an attribute or a child (most of a large structure)
+    uint32 lists = kNoLists;
+};
+
+// The room of an element's runs where it is more than their counts.
+struct XRoom {
+    uint32 attrs = 0, children = 0;
 };
 
 struct XTree {
-    std::vector<uint32> ids;   // ascending: element IDs are handed out in order
-    std::vector<XNode> nodes;  // beside ids
+    // The element IDs beside the nodes, ascending (IDs are handed out in
+    // order): while they follow each other from firstID, as an imported
+    // or read structure's do, the list is not kept.
+    std::vector<uint32> ids;
+    uint32 firstID = 0;
+    bool consecutive = true;
+    std::vector<XNode> nodes;
+    std::vector<XLists> listPool;
     std::vector<XAttr> attrPool;
     std::vector<uint32> childPool;
     std::vector<XText> piecePool;
     std::string textPool;
+    std::unordered_map<uint32, XRoom> rooms;  // by slot
     std::vector<std::u32string> names{std::u32string()};
     std::unordered_map<std::u32string, uint32> nameIndex{{std::u32string(), 0}};
     uint32 root = 0;
@@ -91,10 +117,11 @@ struct XTree {
 
     // The slot of a live element, or -1.
     int64_t SlotOf(uint32 id) const {
-        if (ids.empty() || id < ids.front()) return -1;
+        if (nodes.empty() || id < IDAt(0)) return -1;
         // most structures have no gaps: try the slot the ID would have then
-        const uint64_t guess = id - ids.front();
-        if (guess < ids.size() && ids[guess] == id) return nodes[guess].tag == kDeadTag ? -1 : int64_t(guess);
+        const uint64_t guess = id - IDAt(0);
+        if (guess < nodes.size() && IDAt(guess) == id) return nodes[guess].tag == kDeadTag ? -1 : int64_t(guess);
+        if (consecutive) return -1;
         auto it = std::lower_bound(ids.begin(), ids.end(), id);
         if (it == ids.end() || *it != id) return -1;
         const size_t slot = static_cast<size_t>(it - ids.begin());
@@ -107,63 +134,154 @@ struct XTree {
     const XNode* Find(uint32 id) const { return const_cast<XTree*>(this)->Find(id); }
     size_t Count() const { return nodes.size() - dead; }
 
-    // A new element with room for `room` children; its ID.
-    uint32 Add(uint32 parent, uint32 tag, uint32 room = 0) {
+    // The element's lists; none for one without.
+    const XLists& Lists(const XNode& n) const {
+        static const XLists none;
+        return n.lists == kNoLists ? none : listPool[n.lists];
+    }
+    // The element's lists to change (made for one without, its runs at
+    // the pools' ends). A reference until the next lists are made.
+    XLists& ListsToChange(XNode& n) {
+        if (n.lists == kNoLists) {
+            n.lists = static_cast<uint32>(listPool.size());
+            listPool.push_back(
+                XLists{static_cast<uint32>(attrPool.size()), 0, static_cast<uint32>(childPool.size()), 0});
+        }
+        return listPool[n.lists];
+    }
+    uint32 AttrCount(const XNode& n) const { return Lists(n).attrCount; }
+    uint32 ChildCount(const XNode& n) const { return Lists(n).childCount; }
+    const XAttr& AttrAt(const XNode& n, uint32 index) const { return attrPool[Lists(n).attrs + index]; }
+
+    // A new element with a run for `children` children, to be placed in
+    // it (PlaceChild); its ID.
+    uint32 Add(uint32 parent, uint32 tag, uint32 children = 0) {
         XNode n;
         n.parent = parent;
         n.tag = tag;
-        n.children = static_cast<uint32>(childPool.size());
-        n.childRoom = room;
-        childPool.resize(childPool.size() + room);
-        n.pieces = static_cast<uint32>(piecePool.size());
-        piecePool.resize(piecePool.size() + room + 1);
+        if (children) {
+            ListsToChange(n);
+            childPool.resize(childPool.size() + children);
+        }
         const uint32 id = next++;
-        ids.push_back(id);
+        AddID(id);
         nodes.push_back(n);
         return id;
     }
+    uint32 IDAt(size_t slot) const { return consecutive ? firstID + static_cast<uint32>(slot) : ids[slot]; }
+    // The ID of a node about to be added.
+    void AddID(uint32 id) {
+        if (nodes.empty()) {
+            ids.clear();
+            consecutive = true;
+            firstID = id;
+            return;
+        }
+        if (consecutive && id == firstID + nodes.size()) return;
+        KeepIDs();
+        ids.push_back(id);
+    }
+    // Keeps the list of IDs from now on.
+    void KeepIDs() {
+        if (!consecutive) return;
+        ids.resize(nodes.size());
+        for (size_t slot = 0; slot < ids.size(); ++slot) ids[slot] = firstID + static_cast<uint32>(slot);
+        consecutive = false;
+    }
+    // Takes the IDs of the nodes (ascending), dropping the list when they
+    // follow each other.
+    void SetIDs(std::vector<uint32>&& list) {
+        consecutive = list.empty() || list.back() - list.front() == list.size() - 1;
+        firstID = list.empty() ? 0 : list.front();
+        ids.clear();
+        if (!consecutive) ids.swap(list);
+    }
+    uint32 SlotOfNode(const XNode& n) const { return static_cast<uint32>(&n - nodes.data()); }
+    XRoom RoomOf(const XNode& n) const {
+        XRoom room{AttrCount(n), ChildCount(n)};
+        if (rooms.empty()) return room;
+        auto it = rooms.find(SlotOfNode(n));
+        if (it != rooms.end())
+            room = XRoom{std::max(room.attrs, it->second.attrs), std::max(room.children, it->second.children)};
+        return room;
+    }
+    // A run of text pieces, all empty, for the element's child room.
+    void AddPieces(XNode& n, uint32 childRoom) {
+        n.pieces = static_cast<uint32>(piecePool.size());
+        piecePool.resize(piecePool.size() + childRoom + 1);
+    }
     // Room for one more child (and its text piece after it).
     void GrowChildren(XNode& n) {
-        if (n.childCount < n.childRoom) return;
-        const uint32 room = std::max<uint32>(4, 2 * n.childRoom);
+        const uint32 had = RoomOf(n).children;
+        XLists& l = ListsToChange(n);
+        if (l.childCount < had) return;
+        const uint32 room = std::max<uint32>(4, 2 * had);
         const uint32 children = static_cast<uint32>(childPool.size());
         childPool.resize(childPool.size() + room);
-        std::copy_n(childPool.begin() + n.children, n.childCount, childPool.begin() + children);
-        const uint32 pieces = static_cast<uint32>(piecePool.size());
-        piecePool.resize(piecePool.size() + room + 1);
-        std::copy_n(piecePool.begin() + n.pieces, n.childCount + 1, piecePool.begin() + pieces);
-        n.children = children;
-        n.pieces = pieces;
-        n.childRoom = room;
+        std::copy_n(childPool.begin() + l.children, l.childCount, childPool.begin() + children);
+        l.children = children;
+        if (n.pieces != kNoPieces) {
+            const uint32 pieces = static_cast<uint32>(piecePool.size());
+            piecePool.resize(piecePool.size() + room + 1);
+            std::copy_n(piecePool.begin() + n.pieces, l.childCount + 1, piecePool.begin() + pieces);
+            n.pieces = pieces;
+        }
+        rooms[SlotOfNode(n)].children = room;
     }
     void AppendChild(uint32 parentID, uint32 childID) {
         XNode* n = Find(parentID);
         if (!n) return;
         GrowChildren(*n);
         // the text piece after it is empty (runs are made empty; a removal clears what it leaves)
-        childPool[n->children + n->childCount] = childID;
-        ++n->childCount;
+        PlaceChild(*n, childID);
+    }
+    // Places a child in room the element's run has.
+    void PlaceChild(XNode& n, uint32 childID) {
+        XLists& l = ListsToChange(n);
+        childPool[l.children + l.childCount++] = childID;
+    }
+    // Sets a text piece; the run of pieces, when it is made, has room for
+    // childRoom children.
+    void SetPiece(XNode& n, uint32 index, XText text, uint32 childRoom) {
+        if (n.pieces == kNoPieces) {
+            if (text.size == 0) return;
+            AddPieces(n, childRoom);
+        }
+        piecePool[n.pieces + index] = text;
     }
     void AddAttribute(XNode& n, uint32 name, XText value) {
-        if (n.attrCount == n.attrRoom) {
-            const uint32 room = std::max<uint32>(2, 2 * n.attrRoom);
+        const uint32 had = RoomOf(n).attrs;
+        XLists& l = ListsToChange(n);
+        if (l.attrCount == had) {
+            const uint32 room = std::max<uint32>(2, 2 * had);
             const uint32 attrs = static_cast<uint32>(attrPool.size());
             attrPool.resize(attrPool.size() + room);
-            std::copy_n(attrPool.begin() + n.attrs, n.attrCount, attrPool.begin() + attrs);
-            n.attrs = attrs;
-            n.attrRoom = room;
+            std::copy_n(attrPool.begin() + l.attrs, l.attrCount, attrPool.begin() + attrs);
+            l.attrs = attrs;
+            rooms[SlotOfNode(n)].attrs = room;
         }
-        attrPool[n.attrs + n.attrCount++] = XAttr{name, value};
+        attrPool[l.attrs + l.attrCount++] = XAttr{name, value};
+    }
+    // Appends an attribute to the element made last, while it is being
+    // built: its run is at the pool's end.
+    void PushAttribute(XNode& n, uint32 name, XText value) {
+        XLists& l = ListsToChange(n);
+        if (l.attrCount == 0) l.attrs = static_cast<uint32>(attrPool.size());
+        attrPool.push_back(XAttr{name, value});
+        ++l.attrCount;
     }
     const XAttr* FindAttribute(const XNode& n, const std::u32string& name) const {
         const uint32 index = FindName(name);
         if (index == kDeadTag) return nil;
-        for (uint32 i = 0; i < n.attrCount; ++i)
-            if (attrPool[n.attrs + i].name == index) return &attrPool[n.attrs + i];
+        const XLists& l = Lists(n);
+        for (uint32 i = 0; i < l.attrCount; ++i)
+            if (attrPool[l.attrs + i].name == index) return &attrPool[l.attrs + i];
         return nil;
     }
-    uint32 ChildAt(const XNode& n, uint32 index) const { return childPool[n.children + index]; }
-    XText PieceAt(const XNode& n, uint32 index) const { return piecePool[n.pieces + index]; }
+    uint32 ChildAt(const XNode& n, uint32 index) const { return childPool[Lists(n).children + index]; }
+    XText PieceAt(const XNode& n, uint32 index) const {
+        return n.pieces == kNoPieces ? XText() : piecePool[n.pieces + index];
+    }
 
     void RemoveSubtree(uint32 id) {
         std::vector<uint32> stack{id};
@@ -171,7 +289,7 @@ struct XTree {
             XNode* n = Find(stack.back());
             stack.pop_back();
             if (!n) continue;
-            for (uint32 i = 0; i < n->childCount; ++i) stack.push_back(ChildAt(*n, i));
+            for (uint32 i = 0; i < ChildCount(*n); ++i) stack.push_back(ChildAt(*n, i));
             n->tag = kDeadTag;
             ++dead;
         }
@@ -188,6 +306,7 @@ struct XTree {
     void Compact() {
         std::vector<uint32> liveIDs;
         std::vector<XNode> live;
+        std::vector<XLists> lists;
         std::vector<XAttr> attrs;
         std::vector<uint32> children;
         std::vector<XText> pieces;
@@ -200,30 +319,36 @@ struct XTree {
         for (size_t i = 0; i < nodes.size(); ++i) {
             if (nodes[i].tag == kDeadTag) continue;
             XNode n = nodes[i];
-            const uint32 firstAttr = static_cast<uint32>(attrs.size());
-            for (uint32 a = 0; a < n.attrCount; ++a) {
-                const XAttr& from = attrPool[n.attrs + a];
-                attrs.push_back(XAttr{from.name, copyText(from.value)});
+            const XLists& from = Lists(n);
+            XLists to{static_cast<uint32>(attrs.size()), from.attrCount, static_cast<uint32>(children.size()),
+                      from.childCount};
+            for (uint32 a = 0; a < from.attrCount; ++a) {
+                const XAttr& attr = attrPool[from.attrs + a];
+                attrs.push_back(XAttr{attr.name, copyText(attr.value)});
             }
-            const uint32 firstChild = static_cast<uint32>(children.size());
-            children.insert(children.end(), childPool.begin() + n.children,
-                            childPool.begin() + n.children + n.childCount);
-            const uint32 firstPiece = static_cast<uint32>(pieces.size());
-            for (uint32 p = 0; p <= n.childCount; ++p) pieces.push_back(copyText(piecePool[n.pieces + p]));
-            n.attrs = firstAttr;
-            n.attrRoom = n.attrCount;
-            n.children = firstChild;
-            n.childRoom = n.childCount;
+            children.insert(children.end(), childPool.begin() + from.children,
+                            childPool.begin() + from.children + from.childCount);
+            bool anyText = false;
+            for (uint32 p = 0; p <= from.childCount && !anyText; ++p) anyText = PieceAt(n, p).size > 0;
+            const uint32 firstPiece = anyText ? static_cast<uint32>(pieces.size()) : kNoPieces;
+            for (uint32 p = 0; p <= from.childCount && anyText; ++p) pieces.push_back(copyText(PieceAt(n, p)));
             n.pieces = firstPiece;
-            liveIDs.push_back(ids[i]);
+            n.lists = kNoLists;
+            if (to.attrCount || to.childCount) {
+                n.lists = static_cast<uint32>(lists.size());
+                lists.push_back(to);
+            }
+            liveIDs.push_back(IDAt(i));
             live.push_back(n);
         }
-        ids.swap(liveIDs);
+        SetIDs(std::move(liveIDs));
         nodes.swap(live);
+        listPool.swap(lists);
         attrPool.swap(attrs);
         childPool.swap(children);
         piecePool.swap(pieces);
         textPool.swap(text);
+        rooms.clear();
         dead = 0;
         MarkSettled();
     }
@@ -235,14 +360,16 @@ struct XTree {
     // Forgets the elements made after `count` elements and the pool
     // entries made since (a failed import); IDs stay handed out.
     struct Mark {
-        size_t nodes, attrs, children, pieces, text, dead;
+        size_t nodes, lists, attrs, children, pieces, text, dead;
     };
     Mark MarkNow() const {
-        return Mark{nodes.size(), attrPool.size(), childPool.size(), piecePool.size(), textPool.size(), dead};
+        return Mark{nodes.size(), listPool.size(), attrPool.size(), childPool.size(), piecePool.size(), textPool.size(),
+                    dead};
     }
     void RollBack(const Mark& m) {
-        ids.resize(m.nodes);
+        if (!consecutive) ids.resize(m.nodes);
         nodes.resize(m.nodes);
+        listPool.resize(m.lists);
         attrPool.resize(m.attrs);
         childPool.resize(m.children);
         piecePool.resize(m.pieces);
@@ -297,20 +424,21 @@ public:
         return (n && n->parent) ? XMLReference(fRef.GetDataBase(), n->parent) : kInvalidXMLReference;
     }
     int32 GetChildCount() const override {
-        XNode* n = NodeOf(fRef);
-        return n ? static_cast<int32>(n->childCount) : 0;
+        XTree* t = nil;
+        XNode* n = NodeOf(fRef, &t);
+        return n ? static_cast<int32>(t->ChildCount(*n)) : 0;
     }
     XMLReference GetNthChild(int32 index) const override {
         XTree* t = nil;
         XNode* n = NodeOf(fRef, &t);
-        if (!n || index < 0 || index >= static_cast<int32>(n->childCount)) return kInvalidXMLReference;
+        if (!n || index < 0 || index >= static_cast<int32>(t->ChildCount(*n))) return kInvalidXMLReference;
         return XMLReference(fRef.GetDataBase(), t->ChildAt(*n, static_cast<uint32>(index)));
     }
     int32 FindChild(const XMLReference& child) const override {
         XTree* t = nil;
         XNode* n = NodeOf(fRef, &t);
         if (!n || child.GetDataBase() != fRef.GetDataBase()) return -1;
-        for (uint32 i = 0; i < n->childCount; ++i)
+        for (uint32 i = 0; i < t->ChildCount(*n); ++i)
             if (t->ChildAt(*n, i) == child.GetID()) return static_cast<int32>(i);
         return -1;
     }
@@ -326,14 +454,15 @@ public:
         return a ? W(t->Text(a->value)) : WideString();
     }
     int32 GetAttributeCount() const override {
-        XNode* n = NodeOf(fRef);
-        return n ? static_cast<int32>(n->attrCount) : 0;
+        XTree* t = nil;
+        XNode* n = NodeOf(fRef, &t);
+        return n ? static_cast<int32>(t->AttrCount(*n)) : 0;
     }
     WideString GetAttributeNameAt(int32 index) const override {
         XTree* t = nil;
         XNode* n = NodeOf(fRef, &t);
-        if (!n || index < 0 || index >= static_cast<int32>(n->attrCount)) return WideString();
-        return W(t->names[t->attrPool[n->attrs + static_cast<uint32>(index)].name]);
+        if (!n || index < 0 || index >= static_cast<int32>(t->AttrCount(*n))) return WideString();
+        return W(t->names[t->AttrAt(*n, static_cast<uint32>(index)).name]);
     }
     void SetAttribute(const WideString& name, const WideString& value) override {
         XTree* t = nil;
@@ -342,9 +471,10 @@ public:
         Touch(FindDoc(fRef.GetDataBase()));
         const XText stored = t->Store(U32(value));
         const uint32 index = t->Intern(U32(name));
-        for (uint32 i = 0; i < n->attrCount; ++i)
-            if (t->attrPool[n->attrs + i].name == index) {
-                t->attrPool[n->attrs + i].value = stored;
+        const XLists& l = t->Lists(*n);
+        for (uint32 i = 0; i < l.attrCount; ++i)
+            if (t->attrPool[l.attrs + i].name == index) {
+                t->attrPool[l.attrs + i].value = stored;
                 t->Settle();
                 return;
             }
@@ -357,16 +487,17 @@ public:
         if (!n) return;
         const XAttr* a = t->FindAttribute(*n, name.GetText());
         if (!a) return;
-        const auto first = t->attrPool.begin() + n->attrs;
-        std::copy(first + (a - &t->attrPool[n->attrs]) + 1, first + n->attrCount, first + (a - &t->attrPool[n->attrs]));
-        --n->attrCount;
+        XLists& l = t->ListsToChange(*n);  // it has them: the attribute is there
+        const auto first = t->attrPool.begin() + l.attrs;
+        std::copy(first + (a - &t->attrPool[l.attrs]) + 1, first + l.attrCount, first + (a - &t->attrPool[l.attrs]));
+        --l.attrCount;
         Touch(FindDoc(fRef.GetDataBase()));
         t->Settle();
     }
     WideString GetTextPiece(int32 index) const override {
         XTree* t = nil;
         XNode* n = NodeOf(fRef, &t);
-        if (!n || index < 0 || index > static_cast<int32>(n->childCount)) return WideString();
+        if (!n || index < 0 || index > static_cast<int32>(t->ChildCount(*n))) return WideString();
         return W(t->Text(t->PieceAt(*n, static_cast<uint32>(index))));
     }
     WideString GetTextContent() const override {
@@ -380,11 +511,11 @@ public:
             auto& top = stack.back();
             const XNode* node = top.first;
             const uint32 i = top.second;
-            if (i <= node->childCount) {
+            if (i <= t->ChildCount(*node)) {
                 const XText piece = t->PieceAt(*node, i);
                 out.append(t->textPool, piece.offset, piece.size);
             }
-            if (i < node->childCount) {
+            if (i < t->ChildCount(*node)) {
                 top.second = i + 1;
                 if (const XNode* child = t->Find(t->ChildAt(*node, i))) stack.emplace_back(child, 0);
             } else {
@@ -408,9 +539,8 @@ public:
     void SetTextPiece(int32 index, const WideString& text) override {
         XTree* t = nil;
         XNode* n = NodeOf(fRef, &t);
-        if (!n || index < 0 || index > static_cast<int32>(n->childCount)) return;
-        const XText stored = t->Store(U32(text));
-        t->piecePool[n->pieces + static_cast<uint32>(index)] = stored;
+        if (!n || index < 0 || index > static_cast<int32>(t->ChildCount(*n))) return;
+        t->SetPiece(*n, static_cast<uint32>(index), t->Store(U32(text)), t->RoomOf(*n).children);
         Touch(FindDoc(fRef.GetDataBase()));
         t->Settle();
     }
@@ -427,13 +557,16 @@ public:
             const std::string text = t->UTF8(before) + t->UTF8(after);
             joined = t->StoreUTF8(text.data(), text.size());
         }
-        const auto children = t->childPool.begin() + n->children;
-        std::copy(children + at + 1, children + n->childCount, children + at);
-        const auto pieces = t->piecePool.begin() + n->pieces;
-        pieces[at] = joined;
-        std::copy(pieces + at + 2, pieces + n->childCount + 1, pieces + at + 1);
-        pieces[n->childCount] = XText();
-        --n->childCount;
+        XLists& l = t->ListsToChange(*n);  // it has them: the child is there
+        const auto children = t->childPool.begin() + l.children;
+        std::copy(children + at + 1, children + l.childCount, children + at);
+        if (n->pieces != kNoPieces) {
+            const auto pieces = t->piecePool.begin() + n->pieces;
+            pieces[at] = joined;
+            std::copy(pieces + at + 2, pieces + l.childCount + 1, pieces + at + 1);
+            pieces[l.childCount] = XText();
+        }
+        --l.childCount;
         t->RemoveSubtree(child.GetID());
         Touch(FindDoc(fRef.GetDataBase()));
         t->Settle();
@@ -455,20 +588,22 @@ void MakeRoom(List& list, size_t more) {
     if (list.size() + more > list.capacity()) list.reserve(std::max(list.size() + more, list.capacity() * 3 / 2));
 }
 
-// Makes room in the tree's lists for so many elements, attributes and
-// bytes of text.
-void MakeRoomFor(XTree* t, size_t elements, size_t attributes, size_t text) {
-    MakeRoom(t->ids, elements);
+// Makes room in the tree's lists for so many elements (`listed` of them
+// with attributes or children), attributes, text pieces (of the elements
+// with text) and bytes of text.
+void MakeRoomFor(XTree* t, size_t elements, size_t listed, size_t attributes, size_t pieces, size_t text) {
+    if (!t->consecutive) MakeRoom(t->ids, elements);
     MakeRoom(t->nodes, elements);
+    MakeRoom(t->listPool, listed);
     MakeRoom(t->attrPool, attributes);
     MakeRoom(t->childPool, elements);
-    MakeRoom(t->piecePool, 2 * elements);
+    MakeRoom(t->piecePool, pieces);
     MakeRoom(t->textPool, text);
 }
 
 // Makes room in the tree's lists for the parsed element and all below it.
 void MakeRoomFor(XTree* t, const pugi::xml_node& top) {
-    size_t elements = 0, attributes = 0, text = 0;
+    size_t elements = 0, listed = 0, attributes = 0, pieces = 0, text = 0;
     for (pugi::xml_node n = top; n;) {
         if (n.type() == pugi::node_element) {
             ++elements;
@@ -476,6 +611,14 @@ void MakeRoomFor(XTree* t, const pugi::xml_node& top) {
                 ++attributes;
                 text += std::strlen(a.value());
             }
+            size_t children = 0;
+            bool anyText = false;
+            for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+                if (c.type() == pugi::node_element) ++children;
+                if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) anyText = anyText || *c.value();
+            }
+            if (anyText) pieces += children + 1;
+            if (children || n.first_attribute()) ++listed;
         } else if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
             text += std::strlen(n.value());
         }
@@ -487,7 +630,7 @@ void MakeRoomFor(XTree* t, const pugi::xml_node& top) {
         if (n == top) break;
         n = n.next_sibling();
     }
-    MakeRoomFor(t, elements, attributes, text);
+    MakeRoomFor(t, elements, listed, attributes, pieces, text);
 }
 
 uint32 BuildFrom(XTree* t, const pugi::xml_node& top, int32 maxDepth = kMaxXMLDepth) {
@@ -519,25 +662,21 @@ uint32 BuildFrom(XTree* t, const pugi::xml_node& top, int32 maxDepth = kMaxXMLDe
         for (pugi::xml_node c : s.node.children())
             if (c.type() == pugi::node_element) elements.push_back(c);
         const uint32 id = t->Add(s.parent, t->Intern(decoded), static_cast<uint32>(elements.size()));
-        uint32 attributes = 0;
-        for (pugi::xml_attribute a = s.node.first_attribute(); a; a = a.next_attribute()) ++attributes;
-        t->nodes.back().attrs = static_cast<uint32>(t->attrPool.size());
-        t->nodes.back().attrRoom = attributes;
-        t->attrPool.resize(t->attrPool.size() + attributes);
         for (pugi::xml_attribute a : s.node.attributes()) {
             const char* value = a.value();
             const size_t size = std::strlen(value);
             if (!HostUnicode::DecodeUTF8(a.name(), decoded)) return fail();
             const uint32 name = t->Intern(decoded);
             if (!valid(value, size) || (size && !t->FitsText(size))) return fail();
-            t->AddAttribute(t->nodes.back(), name, t->StoreUTF8(value, size));
+            t->PushAttribute(t->nodes.back(), name, t->StoreUTF8(value, size));
         }
         // the runs of character data between two child elements form one piece
         uint32 index = 0;
         piece.clear();
         auto endPiece = [&]() {
             if (!piece.empty() && !t->FitsText(piece.size())) return false;
-            t->piecePool[t->nodes.back().pieces + index] = t->StoreUTF8(piece.data(), piece.size());
+            t->SetPiece(t->nodes.back(), index, t->StoreUTF8(piece.data(), piece.size()),
+                        static_cast<uint32>(elements.size()));
             piece.clear();
             return true;
         };
@@ -554,7 +693,7 @@ uint32 BuildFrom(XTree* t, const pugi::xml_node& top, int32 maxDepth = kMaxXMLDe
         }
         if (!endPiece()) return fail();
         if (s.parent)
-            t->AppendChild(s.parent, id);
+            t->PlaceChild(*t->Find(s.parent), id);  // in the run made for its children
         else
             rootID = id;
         // children in reverse so that they are made in document order
@@ -594,8 +733,8 @@ public:
     // order, after Count said yes; its ID.
     uint32 Build(XTree* t) {
         fTree = t;
-        MakeRoomFor(t, fElements, fAttributes, fTextBytes);
-        fElements = fAttributes = fTextBytes = 0;
+        MakeRoomFor(t, fElements, fListed, fAttributes, fPieceSlots, fTextBytes);
+        fElements = fListed = fAttributes = fPieceSlots = fTextBytes = 0;
         const XTree::Mark mark = t->MarkNow();
         if (Read()) return fTop;
         t->RollBack(mark);
@@ -724,6 +863,7 @@ private:
         uint32 id;
         size_t firstChild;
         size_t firstPiece;
+        bool attributes;
     };
 
     bool StartElement(std::string_view name) {
@@ -734,34 +874,26 @@ private:
             const uint32 parent = fOpen.empty() ? 0 : fOpen.back().id;
             std::u32string decoded;
             HostUnicode::DecodeUTF8(std::string(name), decoded);
-            XNode n;
-            n.parent = parent;
-            n.tag = fTree->Intern(decoded);
-            n.attrs = static_cast<uint32>(fTree->attrPool.size());
-            id = fTree->next++;
-            fTree->ids.push_back(id);
-            fTree->nodes.push_back(n);
+            id = fTree->Add(parent, fTree->Intern(decoded));
             if (fOpen.empty()) fTop = id;
         }
         if (!fOpen.empty()) {
             EndPiece();
             fChildren.push_back(id);
         }
-        fOpen.push_back(Open{name, id, fChildren.size(), fPieces.size()});
+        fOpen.push_back(Open{name, id, fChildren.size(), fPieces.size(), false});
         return true;
     }
     bool AddAttribute(std::string_view name) {
         if (!Valid(name.data(), name.size()) || !Valid(fText.data(), fText.size())) return false;
         ++fAttributes;
+        fOpen.back().attributes = true;
         fTextBytes += fText.size();
         if (fTree) {
-            XNode& n = fTree->nodes.back();
             std::u32string decoded;
             HostUnicode::DecodeUTF8(std::string(name), decoded);
             const uint32 index = fTree->Intern(decoded);
-            fTree->attrPool.push_back(XAttr{index, fTree->StoreUTF8(fText.data(), fText.size())});
-            ++n.attrCount;
-            ++n.attrRoom;
+            fTree->PushAttribute(fTree->nodes.back(), index, fTree->StoreUTF8(fText.data(), fText.size()));
         }
         return true;
     }
@@ -769,23 +901,33 @@ private:
     // its runs are checked as they come.
     void EndPiece() {
         fTextBytes += fPiece.size();
-        fPieces.push_back(fTree ? fTree->StoreUTF8(fPiece.data(), fPiece.size()) : XText());
+        // counting, only the size tells
+        fPieces.push_back(fTree ? fTree->StoreUTF8(fPiece.data(), fPiece.size())
+                                : XText{0, static_cast<uint32>(std::min<size_t>(fPiece.size(), 1))});
         fPiece.clear();
     }
     void EndElement() {
         EndPiece();
         const Open o = fOpen.back();
         fOpen.pop_back();
+        const auto firstPiece = fPieces.begin() + static_cast<ptrdiff_t>(o.firstPiece);
+        const bool anyText = std::any_of(firstPiece, fPieces.end(), [](XText p) { return p.size > 0; });
+        if (anyText) fPieceSlots += fPieces.size() - o.firstPiece;
+        if (o.attributes || fChildren.size() > o.firstChild) ++fListed;
         if (fTree) {
             XNode* n = fTree->Find(o.id);
             const uint32 children = static_cast<uint32>(fChildren.size() - o.firstChild);
-            n->children = static_cast<uint32>(fTree->childPool.size());
-            n->childCount = n->childRoom = children;
+            if (children) {
+                XLists& l = fTree->ListsToChange(*n);
+                l.children = static_cast<uint32>(fTree->childPool.size());
+                l.childCount = children;
+            }
             fTree->childPool.insert(fTree->childPool.end(), fChildren.begin() + static_cast<ptrdiff_t>(o.firstChild),
                                     fChildren.end());
-            n->pieces = static_cast<uint32>(fTree->piecePool.size());
-            fTree->piecePool.insert(fTree->piecePool.end(), fPieces.begin() + static_cast<ptrdiff_t>(o.firstPiece),
-                                    fPieces.end());
+            if (anyText) {
+                n->pieces = static_cast<uint32>(fTree->piecePool.size());
+                fTree->piecePool.insert(fTree->piecePool.end(), firstPiece, fPieces.end());
+            }
         }
         fChildren.resize(o.firstChild);
         fPieces.resize(o.firstPiece);
@@ -891,7 +1033,7 @@ private:
     std::vector<XText> fPieces;
     std::string fText, fPiece;
     std::u32string fDecoded;
-    size_t fElements = 0, fAttributes = 0, fTextBytes = 0;
+    size_t fElements = 0, fListed = 0, fAttributes = 0, fPieceSlots = 0, fTextBytes = 0;
     uint32 fTop = 0;
 };
 
@@ -1002,14 +1144,14 @@ void AppendTo(pugi::xml_node out, XTree* t, uint32 id, int32 depth) {
     const XNode* n = t->Find(id);
     if (!n || depth > kMaxXMLDepth) return;
     pugi::xml_node e = out.append_child(HostUnicode::EncodeUTF8(t->names[n->tag]).c_str());
-    for (uint32 i = 0; i < n->attrCount; ++i) {
-        const XAttr& a = t->attrPool[n->attrs + i];
+    for (uint32 i = 0; i < t->AttrCount(*n); ++i) {
+        const XAttr& a = t->AttrAt(*n, i);
         e.append_attribute(HostUnicode::EncodeUTF8(t->names[a.name]).c_str()) = t->UTF8(a.value).c_str();
     }
-    for (uint32 i = 0; i <= n->childCount; ++i) {
+    for (uint32 i = 0; i <= t->ChildCount(*n); ++i) {
         const XText piece = t->PieceAt(*n, i);
         if (piece.size) e.append_child(pugi::node_pcdata).set_value(t->UTF8(piece).c_str());
-        if (i < n->childCount) AppendTo(e, t, t->ChildAt(*n, i), depth + 1);
+        if (i < t->ChildCount(*n)) AppendTo(e, t, t->ChildAt(*n, i), depth + 1);
     }
 }
 
@@ -1145,13 +1287,14 @@ bool WriteXMLStructureNodes(Doc* d, JSONSink& out) {
     for (size_t slot = 0; slot < t->nodes.size(); ++slot) {
         const XNode& n = t->nodes[slot];
         if (n.tag == kDeadTag) continue;
-        const uint32 id = t->ids[slot];
+        const uint32 id = t->IDAt(slot);
         out.BeginObject();
-        if (n.attrCount || !leftOut) {
+        const uint32 attrCount = t->AttrCount(n), childCount = t->ChildCount(n);
+        if (attrCount || !leftOut) {
             out.Key("attributes");
             out.BeginArray();
-            for (uint32 i = 0; i < n.attrCount; ++i) {
-                const XAttr& a = t->attrPool[n.attrs + i];
+            for (uint32 i = 0; i < attrCount; ++i) {
+                const XAttr& a = t->AttrAt(n, i);
                 out.BeginArray();
                 out.String(names[a.name]);
                 out.String(text(a.value));
@@ -1159,10 +1302,10 @@ bool WriteXMLStructureNodes(Doc* d, JSONSink& out) {
             }
             out.EndArray();
         }
-        if (n.childCount || !leftOut) {
+        if (childCount || !leftOut) {
             out.Key("children");
             out.BeginArray();
-            for (uint32 i = 0; i < n.childCount; ++i) out.Uint(t->ChildAt(n, i));
+            for (uint32 i = 0; i < childCount; ++i) out.Uint(t->ChildAt(n, i));
             out.EndArray();
         }
         // an ID that follows the previous node's is left out; the parents
@@ -1174,11 +1317,11 @@ bool WriteXMLStructureNodes(Doc* d, JSONSink& out) {
         }
         previous = id;
         bool anyText = false;
-        for (uint32 i = 0; i <= n.childCount && !anyText; ++i) anyText = t->PieceAt(n, i).size > 0;
+        for (uint32 i = 0; i <= childCount && !anyText; ++i) anyText = t->PieceAt(n, i).size > 0;
         if (anyText) {
             out.Key("pieces");
             out.BeginArray();
-            for (uint32 i = 0; i <= n.childCount; ++i) out.String(text(t->PieceAt(n, i)));
+            for (uint32 i = 0; i <= childCount; ++i) out.String(text(t->PieceAt(n, i)));
             out.EndArray();
         }
         if (!names[n.tag].empty() || !leftOut) {
@@ -1202,7 +1345,6 @@ bool ReadXMLStructure(Doc* d, JSONValue j, FieldReader& r) {
     auto tree = std::make_shared<XTree>();
     std::vector<size_t> indexOf;
     const size_t count = j.GetMember("nodes").GetSize();
-    tree->ids.reserve(count);
     tree->nodes.reserve(count);
     indexOf.reserve(count);
     std::unordered_map<std::string_view, uint32> interned;  // names as the file writes them
@@ -1230,9 +1372,9 @@ bool ReadXMLStructure(Doc* d, JSONValue j, FieldReader& r) {
         // no pieces: as many empty ones as the children need
         if (n.IsObject() && !n.HasMember("pieces")) x.pieces.assign(x.children.size() + 1, std::string_view());
         bool repeated = false;
-        if (ascending && !tree->ids.empty() && id <= tree->ids.back()) {
+        if (ascending && !tree->nodes.empty() && id <= tree->IDAt(tree->nodes.size() - 1)) {
             ascending = false;
-            seen.insert(tree->ids.begin(), tree->ids.end());
+            for (size_t slot = 0; slot < tree->nodes.size(); ++slot) seen.insert(tree->IDAt(slot));
         }
         if (!ascending) repeated = !seen.insert(id).second;
         if (id == 0 || id >= next || repeated) {
@@ -1246,42 +1388,39 @@ bool ReadXMLStructure(Doc* d, JSONValue j, FieldReader& r) {
         tree->next = id;
         tree->Add(x.parent, intern(x.tag), static_cast<uint32>(x.children.size()));
         XNode& e = tree->nodes.back();
-        e.attrs = static_cast<uint32>(tree->attrPool.size());
-        e.attrRoom = static_cast<uint32>(x.attrs.size());
-        tree->attrPool.resize(tree->attrPool.size() + x.attrs.size());
         for (const Attribute& a : x.attrs)
-            tree->AddAttribute(e, intern(a.first), tree->StoreUTF8(a.second.data(), a.second.size()));
-        std::copy(x.children.begin(), x.children.end(), tree->childPool.begin() + e.children);
-        e.childCount = static_cast<uint32>(x.children.size());
+            tree->PushAttribute(e, intern(a.first), tree->StoreUTF8(a.second.data(), a.second.size()));
+        for (uint32 child : x.children) tree->PlaceChild(e, child);
         for (size_t i = 0; i < x.pieces.size(); ++i)
-            tree->piecePool[e.pieces + i] = tree->StoreUTF8(x.pieces[i].data(), x.pieces[i].size());
+            tree->SetPiece(e, static_cast<uint32>(i), tree->StoreUTF8(x.pieces[i].data(), x.pieces[i].size()),
+                           tree->ChildCount(e));
         indexOf.push_back(index);
     });
     if (!r.IsOK()) return false;
     if (!ascending) {
         // the store keeps its elements in ID order
-        std::vector<size_t> order(tree->ids.size());
+        std::vector<size_t> order(tree->nodes.size());
         for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return tree->ids[a] < tree->ids[b]; });
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return tree->IDAt(a) < tree->IDAt(b); });
         std::vector<uint32> ids;
         std::vector<XNode> nodes;
         std::vector<size_t> indexes;
         for (size_t i : order) {
-            ids.push_back(tree->ids[i]);
+            ids.push_back(tree->IDAt(i));
             nodes.push_back(tree->nodes[i]);
             indexes.push_back(indexOf[i]);
         }
-        tree->ids.swap(ids);
         tree->nodes.swap(nodes);
+        tree->SetIDs(std::move(ids));
         indexOf.swap(indexes);
     }
     // a child without its parent (none written) takes the node that lists it
     for (size_t slot = 0; slot < tree->nodes.size(); ++slot) {
         const XNode& e = tree->nodes[slot];
-        for (uint32 i = 0; i < e.childCount; ++i) {
+        for (uint32 i = 0; i < tree->ChildCount(e); ++i) {
             const int64_t child = tree->SlotOf(tree->ChildAt(e, i));
             if (child >= 0 && tree->nodes[static_cast<size_t>(child)].parent == 0)
-                tree->nodes[static_cast<size_t>(child)].parent = tree->ids[slot];
+                tree->nodes[static_cast<size_t>(child)].parent = tree->IDAt(slot);
         }
     }
     // every child must exist and name this node as its parent; the root must exist
@@ -1289,9 +1428,9 @@ bool ReadXMLStructure(Doc* d, JSONValue j, FieldReader& r) {
     if (rootSlot < 0 || tree->nodes[static_cast<size_t>(rootSlot)].parent != 0) return r.FailMember("root");
     for (size_t slot = 0; slot < tree->nodes.size(); ++slot) {
         const XNode& e = tree->nodes[slot];
-        for (uint32 i = 0; i < e.childCount; ++i) {
+        for (uint32 i = 0; i < tree->ChildCount(e); ++i) {
             const int64_t child = tree->SlotOf(tree->ChildAt(e, i));
-            if (child < 0 || tree->nodes[static_cast<size_t>(child)].parent != tree->ids[slot])
+            if (child < 0 || tree->nodes[static_cast<size_t>(child)].parent != tree->IDAt(slot))
                 return r.FailAt(r.GetPath() + ".nodes[" + std::to_string(indexOf[slot]) + "].children[" +
                                 std::to_string(i) + "]");
         }

@@ -2,6 +2,7 @@
 // from the project file, compiled names, and the log writer's entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <regex>
 #include <vector>
@@ -134,6 +135,52 @@ TEST(ProjectText, FindsByCharacterWhateverTheText) {
     EXPECT_EQ(narrow.FindTagEnd(1, selfClosing), 11);
     EXPECT_TRUE(selfClosing);
     EXPECT_EQ(narrow.GetAttributeValue(PMString("a"), 0).GetUTF8String(), "\xC3\xA9>");
+}
+
+// A text that lets go of its start answers every look-up from the
+// position on as the whole text does, and gives back what it let go.
+struct ForgetCase {
+    const char* label;
+    std::string bytes;
+    int32 forget;
+};
+
+const ForgetCase kForgets[] = {
+    {"ascii, most let go", "<Book Name=\"b\"><Document Name=\"x\" Q=\"1\">body</Document><Document Name=\"y\"/></Book>",
+     40},
+    {"ascii, little let go", "<Book Name=\"b\"><Document Name=\"x\"/><Document Name=\"y\" Q=\"2\"/></Book>", 3},
+    {"latin1", "caf\xE9 <A Name=\"\xE9\"><B Name=\"b\" Q=\"\xE9\"/></A>", 20},
+    {"wide", "\xE2\x82\xAC<A Name=\"\xE2\x82\xAC\"><B Name=\"b\" Q='>'/></A><B Name=\"c\">", 22},
+    {"past the end", "<A Name=\"a\"/>", 100},
+};
+
+TEST(ProjectText, AnswersFromWhereItLetGoAsTheWholeText) {
+    const char* patterns[] = {"Name", "<B", "<Document", "\"", ">", "Q"};
+    for (const ForgetCase& c : kForgets) {
+        SCOPED_TRACE(c.label);
+        const TProjectText whole = TProjectText::FromBytes(c.bytes);
+        TProjectText part = TProjectText::FromBytes(c.bytes);
+        // one pattern searched before, the others first after
+        EXPECT_EQ(part.Find("Name", 0), whole.Find("Name", 0));
+        part.Forget(c.forget);
+        EXPECT_EQ(part.Length(), whole.Length());
+        const int32 from = std::min(c.forget, whole.Length());
+        if (c.forget * 2 > whole.Length()) EXPECT_LT(part.CountHeld(), static_cast<size_t>(whole.Length()));
+        for (int32 start = from; start <= whole.Length(); ++start) {
+            SCOPED_TRACE(start);
+            for (const char* p : patterns) EXPECT_EQ(part.Find(p, start), whole.Find(p, start)) << p;
+            for (const char* name : {"Name", "Q"})
+                EXPECT_EQ(part.GetAttributeValue(PMString(name), start).GetUTF8String(),
+                          whole.GetAttributeValue(PMString(name), start).GetUTF8String());
+            bool partClosing = false, wholeClosing = false;
+            EXPECT_EQ(part.FindTagEnd(start, partClosing), whole.FindTagEnd(start, wholeClosing));
+            EXPECT_EQ(partClosing, wholeClosing);
+            EXPECT_EQ(part.IsAt("<B", start), whole.IsAt("<B", start));
+            EXPECT_EQ(part.Substring(start, 5).GetUTF8String(), whole.Substring(start, 5).GetUTF8String());
+        }
+        // a search from before the position starts there
+        EXPECT_EQ(part.Find(">", 0), whole.Find(">", from));
+    }
 }
 
 struct PathCase {

@@ -679,6 +679,25 @@ TEST_F(PublishRun, TheDocumentXmlIsImported) {
     EXPECT_EQ(root->GetChildCount(), 1);
 }
 
+TEST_F(PublishRun, LetsGoOfTheProjectTextItHasPassed) {
+    if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
+    // a Document of 8 MB that makes a small document: a comment is not imported
+    const size_t size = 8u << 20;
+    std::string project = Project(
+        "", Book(" ExportPDF=\"False\"",
+                 Doc(" Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\"", "<!--" + std::string(size, 'x') + "-->")));
+    const std::string path = WriteProject(project);
+    project = std::string();
+    TPublisher publisher;
+    publisher.logWriter = &fLog;
+    const long long before = HeapInUse();
+    long long atDone = 0;
+    publisher.documentDone = [&](const UIDRef&, const PMString&) { atDone = HeapInUse(); };
+    const std::string result = publisher.Publish(PMString(path), 0, PMString(), PMString(), 0).GetUTF8String();
+    EXPECT_EQ(result, InFolder("a.indd") + ";");
+    EXPECT_LT(atDone - before, static_cast<long long>(size / 4));
+}
+
 TEST_F(PublishRun, PageCountParity) {
     struct Case {
         int32 pages;

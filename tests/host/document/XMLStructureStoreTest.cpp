@@ -117,6 +117,51 @@ TEST_P(XMLStoreCaseTest, AnImportBelowAnElementAnswersTheSame) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, XMLStoreCaseTest, ::testing::ValuesIn(kStoreCases), CaseNameOf<&StoreCase::label>());
 
+// What an imported element costs beside the bytes of its texts: resource
+// lists of many small elements, read plain and by the general reader (a
+// DOCTYPE takes that way). Its record and its place among its parent's
+// children; lists, text pieces and attributes only where it has them.
+struct CostCase {
+    const char* label;
+    const char* prolog;
+    double bytesPerElement;  // at most, over the text bytes
+};
+
+const CostCase kCostCases[] = {
+    {"plain", "", 34},
+    {"general reader", "<!DOCTYPE Colors>", 34},
+};
+
+class XMLStoreCostTest : public DocumentTest, public ::testing::WithParamInterface<CostCase> {};
+
+TEST_P(XMLStoreCostTest, AnElementCostsLittleBesideItsText) {
+    if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
+    const CostCase& c = GetParam();
+    std::string xml = std::string(c.prolog) + "<Colors>";
+    const int swatches = 20000;
+    size_t textBytes = 0;
+    for (int i = 0; i < swatches; ++i) {
+        const std::string n = std::to_string(i);
+        xml += "<Swatch Name='RGB " + n + "'><Mode>RGB</Mode><Red>" + n +
+               "</Red><Green>10</Green><Blue>200</Blue></Swatch>";
+        textBytes += 4 + n.size() + 3 + n.size() + 2 + 3;
+    }
+    xml += "</Colors>";
+    const int32 elements = 1 + 5 * swatches;
+    UIDRef doc = NewDoc();
+    const long long before = HeapInUse();
+    ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, xml));
+    const long long grown = HeapInUse() - before;
+    ASSERT_EQ(elements, HostXML::CountElements(doc));
+    const double perElement = static_cast<double>(grown - static_cast<long long>(textBytes)) / elements;
+    EXPECT_LE(perElement, c.bytesPerElement);
+    InterfacePtr<IIDXMLElement> last(Child(Child(HostXML::GetRootElement(doc), swatches - 1), 1).Instantiate());
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->GetTextContent(), W(std::to_string(swatches - 1).c_str()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, XMLStoreCostTest, ::testing::ValuesIn(kCostCases), CaseNameOf<&CostCase::label>());
+
 class XMLStoreEditTest : public DocumentTest {};
 
 // Edits of imported elements whose lists were made at their size: each
@@ -194,6 +239,32 @@ TEST_F(XMLStoreEditTest, ManyRemovalsKeepTheRest) {
     UIDRef again = SaveAndReopen(doc, "removed.indd");
     EXPECT_EQ(left, Dump(HostXML::GetRootElement(again)));
 }
+
+// Imported elements without text get their pieces with the first text
+// set, wherever their lists then stand, and keep them as the lists grow.
+TEST_F(XMLStoreEditTest, TextSetOnElementsWithoutTextKeepsEveryAnswer) {
+    UIDRef doc = NewDoc();
+    ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, "<A><B/><C/></A>"));
+    const XMLReference a = HostXML::GetRootElement(doc);
+    const XMLReference b = Child(a, 0), c = Child(a, 1);
+    InterfacePtr<IIDXMLElement> ea(a.Instantiate()), eb(b.Instantiate());
+    for (int i = 0; i < 3; ++i) {
+        ea->AddChild(W("X"));
+        eb->AddChild(W("Y"));
+    }
+    ea->SetTextPiece(4, W("t"));
+    eb->SetTextPiece(0, W(""));
+    eb->SetTextPiece(3, W("y"));
+    for (int i = 0; i < 5; ++i) ea->AddChild(W("X"));
+    EXPECT_TRUE(ea->RemoveChild(c));
+    EXPECT_EQ("<A><B><Y/><Y/><Y/>y</B><X/><X/>t<X/><X/><X/><X/><X/><X/></A>", HostXML::ExportXMLString(a));
+    EXPECT_EQ("yt", Content(a));
+    EXPECT_EQ(W(""), eb->GetTextPiece(0));
+    const std::string edited = Dump(a);
+    UIDRef again = SaveAndReopen(doc, "edited.indd");
+    EXPECT_EQ(edited, Dump(HostXML::GetRootElement(again)));
+}
+
 // Values and pieces replaced over and over, and elements added and removed
 // in turn: the store makes itself again of what is live along the way, and
 // every answer stays as the last edit left it.
