@@ -100,8 +100,14 @@ bool IsPlainSocket(const struct soap* context) {
 int TQuorvane::SendPlain(struct soap* context, const char* bytes, size_t count) {
     TQuorvane* self = static_cast<TQuorvane*>(context);
     if (!IsPlainSocket(context)) return self->fRuntimeSend(context, bytes, count);
+    // A stored request goes out as its HTTP header, then its body: the
+    // header is held back by the system until the body follows, so that
+    // both leave as one packet.
+    const bool storedHeader =
+        (context->omode & SOAP_IO) == SOAP_IO_STORE && (context->mode & SOAP_IO) != SOAP_IO_STORE && context->blist;
+    const int flags = context->socket_flags | MSG_DONTWAIT | (storedHeader ? MSG_MORE : 0);
     while (count > 0) {
-        const ssize_t sent = ::send(context->socket, bytes, count, context->socket_flags | MSG_DONTWAIT);
+        const ssize_t sent = ::send(context->socket, bytes, count, flags);
         if (sent > 0) {
             bytes += sent;
             count -= static_cast<size_t>(sent);
