@@ -86,11 +86,13 @@ TEST_F(ProxyWireTest, RequestCarriesActionLengthAndSoap12Envelope) {
 struct SentPiece {
     std::string bytes;
     bool fromStore;
+    bool asTree;  // written without id/href bookkeeping
 };
 std::vector<SentPiece> gSent;
 int (*gRuntimeSend)(struct soap*, const char*, size_t) = nullptr;
 int RecordSend(struct soap* context, const char* bytes, size_t count) {
-    gSent.push_back({std::string(bytes, count), (context->mode & SOAP_IO) == SOAP_IO_STORE});
+    gSent.push_back(
+        {std::string(bytes, count), (context->mode & SOAP_IO) == SOAP_IO_STORE, (context->mode & SOAP_XML_TREE) != 0});
     return gRuntimeSend(context, bytes, count);
 }
 
@@ -112,6 +114,7 @@ TEST_F(ProxyWireTest, EachRequestIsWrittenOnceAndSentWithItsLength) {
         for (const SentPiece& piece : gSent) {
             wire += piece.bytes;
             if (piece.fromStore) stored += piece.bytes;
+            EXPECT_TRUE(piece.asTree);
         }
         EXPECT_EQ(r.body, stored);
         EXPECT_EQ(std::to_string(r.body.size()), r.Header("Content-Length"));
