@@ -98,15 +98,14 @@ int ZantrixServiceSoapProxy::Call(const char* endpoint, const char* action, cons
     ::soap_serializeheader(this);
     serialize();
 
-    // Counting pass: the request is written once without sending, so that
-    // the HTTP header can carry its length.
-    if (::soap_begin_count(this)) return this->error;
-    if (this->mode & SOAP_IO_LENGTH) {
-        if (::soap_envelope_begin_out(this) || ::soap_putheader(this) || ::soap_body_begin_out(this) ||
-            put(requestTag) || ::soap_body_end_out(this) || ::soap_envelope_end_out(this))
-            return this->error;
-    }
-    if (::soap_end_count(this)) return this->error;
+    // The request is written once, into the runtime's store, and sent with
+    // its length. The runtime drops the store mode from the output mode
+    // after a reply, so it is set for each call. Messages are plain trees
+    // both ways (document/literal has no id/href references), which spares
+    // the runtime its reference bookkeeping of the store.
+    this->omode = (this->omode & ~SOAP_IO) | SOAP_IO_STORE | SOAP_XML_TREE;
+    this->imode |= SOAP_XML_TREE;
+    if (::soap_begin_count(this) || ::soap_end_count(this)) return this->error;
 
     if (::soap_connect(this, ::soap_extend_url(this, currentEndpoint, NULL), action) ||
         ::soap_envelope_begin_out(this) || ::soap_putheader(this) || ::soap_body_begin_out(this) || put(requestTag) ||

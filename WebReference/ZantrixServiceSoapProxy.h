@@ -8,9 +8,10 @@
 // request, response). A full form returns 0 on success, otherwise the
 // runtime's error code; it throws nothing and shows nothing.
 //
-// Wire form: SOAP 1.2 document/literal in UTF-8, an HTTP(S) POST with the
-// length counted beforehand (no chunking), no SOAP header, one connection
-// per call. Replies are read leniently: fields in any order, unknown
+// Wire form: SOAP 1.2 document/literal in UTF-8, an HTTP(S) POST with its
+// Content-Length (the request is written once, into the runtime's store;
+// no chunking), no SOAP header, one connection per call unless the context
+// is set to keep it. Replies are read leniently: fields in any order, unknown
 // elements skipped, missing ones left at their defaults, SOAP 1.1
 // envelopes accepted.
 //

@@ -2,6 +2,7 @@
 
 #include <openssl/ssl.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <algorithm>
 #include <cctype>
@@ -100,15 +101,45 @@ bool IsPlainSocket(const struct soap* context) {
 int TQuorvane::SendPlain(struct soap* context, const char* bytes, size_t count) {
     TQuorvane* self = static_cast<TQuorvane*>(context);
     if (!IsPlainSocket(context)) return self->fRuntimeSend(context, bytes, count);
-    while (count > 0) {
-        const ssize_t sent = ::send(context->socket, bytes, count, context->socket_flags | MSG_DONTWAIT);
+    // A stored request is handed over as its HTTP header, then its body:
+    // the header is held and leaves with the body's first piece, in one
+    // send.
+    if ((context->omode & SOAP_IO) == SOAP_IO_STORE && (context->mode & SOAP_IO) != SOAP_IO_STORE && context->blist &&
+        context->blist->size > 0) {
+        self->fHeldHeader.assign(bytes, count);
+        return SOAP_OK;
+    }
+    std::string held;
+    held.swap(self->fHeldHeader);
+    struct iovec parts[2] = {{held.data(), held.size()}, {const_cast<char*>(bytes), count}};
+    size_t part = 0;
+    auto skipSent = [&] {
+        while (part < 2 && parts[part].iov_len == 0) ++part;
+    };
+    skipSent();
+    while (part < 2) {
+        struct msghdr message = {};
+        message.msg_iov = parts + part;
+        message.msg_iovlen = 2 - part;
+        const ssize_t sent = ::sendmsg(context->socket, &message, context->socket_flags | MSG_DONTWAIT);
         if (sent > 0) {
-            bytes += sent;
-            count -= static_cast<size_t>(sent);
+            size_t left = static_cast<size_t>(sent);
+            for (; part < 2 && left >= parts[part].iov_len; ++part) left -= parts[part].iov_len;
+            if (part < 2) {
+                parts[part].iov_base = static_cast<char*>(parts[part].iov_base) + left;
+                parts[part].iov_len -= left;
+            }
+            skipSent();
         } else if (sent < 0 && errno == EINTR) {
             continue;
         } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            return self->fRuntimeSend(context, bytes, count);  // waits for room, within the time-out
+            // The runtime waits for room, within the time-out.
+            for (; part < 2; ++part) {
+                const int rc =
+                    self->fRuntimeSend(context, static_cast<const char*>(parts[part].iov_base), parts[part].iov_len);
+                if (rc != SOAP_OK) return rc;
+            }
+            return SOAP_OK;
         } else {
             context->errnum = sent < 0 ? errno : 0;
             return SOAP_EOF;
@@ -130,6 +161,7 @@ int TQuorvane::PollPlain(struct soap* context) {
 }
 
 void TQuorvane::CloseConnection() {
+    fHeldHeader.clear();
     TQuorvaneSigPipeGuard guard(UsesTls());  // closing a TLS connection writes to it
     ::soap_force_closesock(this);
 }

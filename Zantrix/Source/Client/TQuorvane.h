@@ -224,6 +224,9 @@ private:
     int (*fRuntimeSend)(struct soap*, const char*, size_t) = nil;
     int (*fRuntimePoll)(struct soap*) = nil;
     static int SendPlain(struct soap* context, const char* bytes, size_t count);
+    // The HTTP header of a stored request, held by SendPlain until its body
+    // goes; dropped when a call begins or the connection closes.
+    std::string fHeldHeader;
     static int PollPlain(struct soap* context);
     // Sorts the failure of the call that just ended, after elapsedMs
     // (before the runtime's data of the call is freed).

@@ -65,6 +65,7 @@ Response TQuorvane::Send(int (ZantrixServiceSoapProxy::*operation)(const char*, 
                          Fill fill, bool replayCookies) {
     if (replayCookies) ReplayCookies();
     ApplyConnectionSettings();
+    fHeldHeader.clear();
     Request request;
     fill(request);
     Response response;

@@ -256,8 +256,9 @@ private:
 
     // Lays out the rows shown and the margin around them, each with a node
     // widget. A row laid out before keeps its widget when it shows the same
-    // node at the same depth, in the same order, outside the rows from
-    // `fresh` to `freshEnd`: those get new widgets, as new rows do.
+    // node at the same depth, in the same order; the rows from `fresh` to
+    // `freshEnd` (their nodes' data may have changed) have the widgets they
+    // keep filled again. New rows get new widgets.
     void LayOutShownRows(int32 fresh, int32 freshEnd) {
         InterfacePtr<ITreeViewHierarchyAdapter> adapter(this, UseDefaultIID());
         InterfacePtr<IPanelControlData> tree(this, UseDefaultIID());
@@ -275,16 +276,20 @@ private:
             r.childCount = children;
             rows.push_back(std::move(r));
         });
-        // The widgets kept, in their order.
+        // The widgets kept, in their order, and the rows whose kept widget is
+        // filled again.
         std::vector<bool> kept(fShown.size(), false);
+        std::vector<bool> refill(rows.size(), false);
         size_t next = 0;
-        for (Row& r : rows) {
-            if (r.row >= fresh && r.row < freshEnd) continue;
+        for (size_t k = 0; k < rows.size(); ++k) {
+            Row& r = rows[k];
+            const bool changed = r.row >= fresh && r.row < freshEnd;
             for (auto [it, end] = fShownIndexAll.equal_range(r.node); it != end; ++it) {
                 const size_t i = it->second;
                 if (i < next || kept[i] || fShown[i].depth != r.depth || !fShown[i].widget) continue;
                 r.widget = fShown[i].widget;
-                if (r.childCount < 0) r.childCount = fShown[i].childCount;
+                if (r.childCount < 0 && !changed) r.childCount = fShown[i].childCount;
+                refill[k] = changed;
                 kept[i] = true;
                 next = i + 1;
                 break;
@@ -296,7 +301,12 @@ private:
             if (index >= 0) tree->RemoveWidget(index);
         }
         int32 index = 0;
-        for (Row& r : rows) {
+        for (size_t k = 0; k < rows.size(); ++k) {
+            Row& r = rows[k];
+            if (refill[k]) {
+                if (r.childCount < 0) r.childCount = adapter ? adapter->GetNumChildren(r.node) : 0;
+                Fill(r, kNodeChangedMessage);
+            }
             if (!r.widget && r.node.IsValid()) {
                 if (r.childCount < 0) r.childCount = adapter ? adapter->GetNumChildren(r.node) : 0;
                 MakeWidget(r);

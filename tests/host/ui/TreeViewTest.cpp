@@ -197,6 +197,42 @@ TEST_F(TreeViewTest, NodeWidgetsStandInTheTreeAndTheDefaultHandlerSelectsAndTogg
     EXPECT_FALSE(HostMouse::SendEvent(widget, right));
 }
 
+TEST_F(TreeViewTest, LayingOutAgainKeepsTheWidgetsOfRowsWhoseNodeStaysAndFillsThemAgain) {
+    view->ChangeRoot(kTrue);
+    IControlView* b = view->GetWidgetOfNode(Node("B"));
+    IControlView* c = view->GetWidgetOfNode(Node("C"));
+    ASSERT_TRUE(b && c);
+    auto expanderShown = [](IControlView* widget) {
+        return InterfacePtr<IPanelControlData>(widget, UseDefaultIID())
+            ->FindWidget(kTreeNodeExpanderWidgetID)
+            ->IsVisible();
+    };
+    EXPECT_FALSE(expanderShown(b));
+    InterfacePtr<IPanelControlData> rows(tree, UseDefaultIID());
+    // A goes, B gets a child: B and C keep their widgets, moved up a row
+    // and filled from the model as it is now.
+    Tree().children["root"] = {"B", "C"};
+    Tree().children["B"] = {"B1"};
+    view->ChangeRoot(kFalse);
+    EXPECT_EQ(Rows(), "root/0+ B/1 C/1");
+    ASSERT_EQ(view->GetWidgetOfNode(Node("B")), b);
+    ASSERT_EQ(view->GetWidgetOfNode(Node("C")), c);
+    EXPECT_TRUE(expanderShown(b));
+    EXPECT_EQ(b->GetFrame().Top(), 16);
+    EXPECT_EQ(rows->Length(), 3);
+    EXPECT_EQ(rows->GetIndex(b), 1);
+    // A node changed with its descendants: the same.
+    view->ExpandNode(Node("B"));
+    IControlView* b1 = view->GetWidgetOfNode(Node("B1"));
+    Tree().children["B"] = {"B1", "B2"};
+    view->NodeChanged(Node("root"), kTrue);
+    EXPECT_EQ(Rows(), "root/0+ B/1+ B1/2 B2/2 C/1");
+    EXPECT_EQ(view->GetWidgetOfNode(Node("B")), b);
+    EXPECT_EQ(view->GetWidgetOfNode(Node("B1")), b1);
+    EXPECT_EQ(rows->Length(), 5);
+    EXPECT_EQ(rows->GetIndex(view->GetWidgetOfNode(Node("B2"))), 3);
+}
+
 TEST_F(TreeViewTest, AnAdapterThatAnswersACycleLaysOutEachNodeOnceOnItsPath) {
     Tree().children["A1"] = {"root", "A"};  // ancestors given as children
     Tree().children["A2"] = {"A2"};         // the node itself

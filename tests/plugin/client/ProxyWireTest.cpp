@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "HttpRecorder.h"
 #include "SoapMessage.h"
@@ -77,6 +78,50 @@ TEST_F(ProxyWireTest, RequestCarriesActionLengthAndSoap12Envelope) {
         EXPECT_EQ(kNs, f.ns);
         EXPECT_TRUE(f.attributes.empty()) << f.name;
     }
+}
+
+// What the runtime hands to the socket, and whether it came from the
+// request written whole into the store (rather than counted first and
+// written again while sending).
+struct SentPiece {
+    std::string bytes;
+    bool fromStore;
+    bool asTree;  // written without id/href bookkeeping
+};
+std::vector<SentPiece> gSent;
+int (*gRuntimeSend)(struct soap*, const char*, size_t) = nullptr;
+int RecordSend(struct soap* context, const char* bytes, size_t count) {
+    gSent.push_back(
+        {std::string(bytes, count), (context->mode & SOAP_IO) == SOAP_IO_STORE, (context->mode & SOAP_XML_TREE) != 0});
+    return gRuntimeSend(context, bytes, count);
+}
+
+TEST_F(ProxyWireTest, EachRequestIsWrittenOnceAndSentWithItsLength) {
+    Reply(
+        "<ns1:GetItemNameByIDResponse><ns1:GetItemNameByIDResult>x</ns1:GetItemNameByIDResult>"
+        "</ns1:GetItemNameByIDResponse>");
+    gRuntimeSend = proxy.fsend;
+    proxy.fsend = &RecordSend;
+    // Twice: the runtime resets the output mode after a reply.
+    for (const wchar_t* user : {L"anna", L"bert"}) {
+        gSent.clear();
+        _ns1__GetItemNameByID req;
+        req.username = user;
+        _ns1__GetItemNameByIDResponse resp;
+        ASSERT_EQ(SOAP_OK, proxy.GetItemNameByID(endpoint.c_str(), nullptr, &req, resp));
+        const RecordedRequest r = Last();
+        std::string stored, wire;
+        for (const SentPiece& piece : gSent) {
+            wire += piece.bytes;
+            if (piece.fromStore) stored += piece.bytes;
+            EXPECT_TRUE(piece.asTree);
+        }
+        EXPECT_EQ(r.body, stored);
+        EXPECT_EQ(std::to_string(r.body.size()), r.Header("Content-Length"));
+        EXPECT_FALSE(r.chunked);
+        EXPECT_EQ(wire.size() - r.body.size(), wire.find("\r\n\r\n") + 4) << wire;
+    }
+    proxy.fsend = gRuntimeSend;
 }
 
 TEST_F(ProxyWireTest, GivenActionReplacesTheDefaultAndIsNotKept) {

@@ -2,8 +2,11 @@
 // log-in to log-off, the outcome of the last call, the results of failed
 // calls, time-outs and the release of the SOAP runtime's memory.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 
 #include "ClientTestSupport.h"
@@ -244,6 +247,49 @@ TEST_F(SessionTest, ARequestAboveTheSocketBuffersGoesOutWhole) {
     EXPECT_NE(std::string::npos, calls[0].body.find(">" + id + "<"));
     // The connection serves the next call.
     EXPECT_EQ(PMString("ok"), client->CollectDataString("root", 0, 0, 1));
+}
+
+// A stored request is handed to the connection as its header, then its
+// body: the header waits and leaves with the body's first piece, unless
+// nothing is stored to follow it.
+TEST_F(SessionTest, AStoredRequestsHeaderLeavesWithItsBody) {
+    int ends[2];
+    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, ends));
+    const SOAP_SOCKET socket = client->socket;
+    const soap_mode omode = client->omode, mode = client->mode;
+    struct soap_blist* const blist = client->blist;
+    struct soap_blist stored = {};
+    client->socket = ends[0];
+    client->omode = (omode & ~SOAP_IO) | SOAP_IO_STORE;
+    client->blist = &stored;
+    auto arrived = [&] {
+        std::string bytes;
+        char buffer[64];
+        ssize_t got;
+        while ((got = recv(ends[1], buffer, sizeof buffer, MSG_DONTWAIT)) > 0) bytes.append(buffer, got);
+        return bytes;
+    };
+    auto send = [&](int io, const char* bytes) {
+        client->mode = (mode & ~SOAP_IO) | io;
+        return client->fsend(client, bytes, std::strlen(bytes));
+    };
+    stored.size = 8;
+    EXPECT_EQ(SOAP_OK, send(SOAP_IO_BUFFER, "HEAD\r\n"));
+    EXPECT_EQ("", arrived());
+    EXPECT_EQ(SOAP_OK, send(SOAP_IO_STORE, "body"));
+    EXPECT_EQ("HEAD\r\nbody", arrived());
+    EXPECT_EQ(SOAP_OK, send(SOAP_IO_STORE, "more"));
+    EXPECT_EQ("more", arrived());
+    stored.size = 0;
+    EXPECT_EQ(SOAP_OK, send(SOAP_IO_BUFFER, "HEAD\r\n"));
+    EXPECT_EQ("HEAD\r\n", arrived());
+
+    client->socket = socket;
+    client->omode = omode;
+    client->mode = mode;
+    client->blist = blist;
+    close(ends[0]);
+    close(ends[1]);
 }
 
 TEST_F(SessionTest, SilentServerIsGivenUpAfterTheReceiveTimeOut) {
