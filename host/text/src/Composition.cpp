@@ -1338,7 +1338,12 @@ bool16 GetPlacedStoryLines(const UIDRef& story, PlacedStoryLines* out) {
     }
     out->frameLines.push_back(n < cache->frameLines.size() ? cache->frameLines[n] : cache->result.lines.size());
     out->lines = cache->result.lines;
-    out->placed = cache->placedLines;
+    // The placed lines go to the caller, which draws many frames from them
+    // while nothing changes: the composition no longer keeps them (as
+    // before drawing first asked), and places them again when asked again.
+    out->placed.swap(cache->placedLines);
+    cache->placedLines.clear();
+    cache->keepsPlaced = false;
     return kTrue;
 }
 
