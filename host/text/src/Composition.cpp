@@ -1062,6 +1062,7 @@ StoryCache* ComposeCached(const UIDRef& story, bool placed = false) {
     if (recordPlaced) {
         cache.keepsPlaced = true;
         cache.placedLines.clear();
+        cache.placedLines.reserve(cache.result.lines.size());  // as many as the last placement had, likely
     } else {
         if (textSame) {
             keep = same;
