@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
 #include "PageItems.h"
 #include "Stories.h"
@@ -242,7 +243,11 @@ ErrorCode InsertBreak(const UIDRef& story, int32 position, int32 kind) {
 void ReserveText(const UIDRef& story, int32 length) {
     StoryData* s = StoryOf(story);
     if (!s || length <= s->Length()) return;
-    ReserveStory(s, static_cast<size_t>(length));
+    try {
+        ReserveStory(s, static_cast<size_t>(length));
+    } catch (const std::bad_alloc&) {
+        // No room to be had ahead: the text grows as it goes in.
+    }
 }
 
 bool16 GetInsertLock(const UIDRef& story) {
