@@ -16,10 +16,10 @@
 // The publish command as a user runs it (`layout-host publish`, the run
 // with its report, from this program's folder, or ZX_BENCH_LAYOUT_HOST)
 // on 1,000 and 10,000 one-page documents, plain and in a book, and on one
-// document of a threaded story of 1 MB: the cost per document at 10,000
-// over that at 1,000 (processor time of the command less its start-up),
-// and the run over parsing the project with pugixml and copying its
-// outputs.
+// document of a threaded story of 1 MB and of 3 MB: the cost per document
+// at 10,000 over that at 1,000 (processor time of the command less its
+// start-up), and the run over parsing the project with pugixml and copying
+// its outputs.
 #include <benchmark/benchmark.h>
 #include <cairo-pdf.h>
 #include <fcntl.h>
@@ -507,7 +507,7 @@ void Register() {
     RegisterSizes("BM_CairoPages", BM_CairoPages, {100, 1000, 10000});
     RegisterSizes("BM_CommandDocuments", BM_CommandDocuments, {1000, 10000});
     RegisterSizes("BM_CommandBookDocuments", BM_CommandBookDocuments, {1000, 10000});
-    RegisterSizes("BM_CommandStory", BM_CommandStory, {1});
+    RegisterSizes("BM_CommandStory", BM_CommandStory, {1, 3});
 }
 
 void PrintCommandRows() {
@@ -526,9 +526,10 @@ void PrintCommandRows() {
         std::printf("publish command, 1000 plain documents: run over pugixml + cp: %.1f (goal at most 5)\n",
                     plain[1000].overBaseline);
     auto& story = gCommandTallies["threaded story"];
-    if (story.count(1))
-        std::printf("publish command, 1 MB threaded story: run over pugixml + cp: %.1f (goal at most 5)\n",
-                    story[1].overBaseline);
+    for (int megabytes : {1, 3})
+        if (story.count(megabytes))
+            std::printf("publish command, %d MB threaded story: run over pugixml + cp: %.1f (goal at most 5)\n",
+                        megabytes, story[megabytes].overBaseline);
 }
 
 double PerUnit(const Tally& t) { return t.units > 0 ? t.seconds / t.units : 0; }

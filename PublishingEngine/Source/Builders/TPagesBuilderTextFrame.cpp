@@ -3,6 +3,10 @@
 // options vertical alignment, ignore text wrap and balance columns.
 #include "TPagesBuilder.h"
 
+#include <algorithm>
+#include <limits>
+#include <vector>
+
 #include "Appearance.h"
 #include "LocaleSetting.h"
 #include "PageItems.h"
@@ -78,6 +82,21 @@ bool AddOverflowIndicator(TPagesBuilder& builder, const UIDRef& document, UID pa
     builder.SetTextByValue(indicator, WideString(lines), WideString(kOverFlow));
     builder.SetStrokeColorByValue(document, frame, WideString(kOverFlow));
     return true;
+}
+
+// The characters of the element's text and of its descendants' texts.
+int64 CountTextCharacters(const XMLReference& element) {
+    int64 count = 0;
+    std::vector<XMLReference> pending{element};
+    while (!pending.empty()) {
+        InterfacePtr<IIDXMLElement> xml(pending.back().Instantiate());
+        pending.pop_back();
+        if (!xml) continue;
+        const int32 children = xml->GetChildCount();
+        for (int32 i = 0; i <= children; ++i) count += xml->GetTextPiece(i).CharCount();
+        for (int32 i = 0; i < children; ++i) pending.push_back(xml->GetNthChild(i));
+    }
+    return count;
 }
 
 }  // namespace
@@ -164,6 +183,12 @@ void TPagesBuilder::SetText(const UIDRef& frame, const XMLReference& element) {
     if (!story.GetDataBase() || !xml) return;
     int32 position = HostText::GetLength(story) - 1;
     const int32 count = xml->GetChildCount();
+    // The story takes the element's text a run at a time: room for all of
+    // it at once spares moving the story's text as it grows.
+    if (count > 0) {
+        const int64 room = int64(HostText::GetLength(story)) + count + CountTextCharacters(element);
+        HostText::ReserveText(story, static_cast<int32>(std::min<int64>(room, std::numeric_limits<int32>::max())));
+    }
     for (int32 i = 0; i < count; ++i) {
         position = AppendParagraph(story, xml->GetNthChild(i), position);
         if (i + 1 < count) {

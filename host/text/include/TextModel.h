@@ -112,6 +112,10 @@ ErrorCode DeleteText(const UIDRef& story, int32 start, int32 length);
 ErrorCode ReplaceText(const UIDRef& story, int32 start, int32 length, const WideString& text);
 // Inserts a break character of the kind (kInsertBreakCharacterCmdBoss).
 ErrorCode InsertBreak(const UIDRef& story, int32 position, int32 kind);
+// Makes room for the story to grow to `length` characters without moving
+// its text on the way: for a caller about to insert much text piece by
+// piece. Changes nothing the story holds.
+void ReserveText(const UIDRef& story, int32 length);
 // The insert lock: kept and saved; the host's own commands are not refused.
 bool16 GetInsertLock(const UIDRef& story);
 ErrorCode SetInsertLock(const UIDRef& story, bool16 locked);  // kSetStoryLockCmdBoss

@@ -1062,6 +1062,7 @@ StoryCache* ComposeCached(const UIDRef& story, bool placed = false) {
     if (recordPlaced) {
         cache.keepsPlaced = true;
         cache.placedLines.clear();
+        cache.placedLines.reserve(cache.result.lines.size());  // as many as the last placement had, likely
     } else {
         if (textSame) {
             keep = same;
@@ -1338,7 +1339,12 @@ bool16 GetPlacedStoryLines(const UIDRef& story, PlacedStoryLines* out) {
     }
     out->frameLines.push_back(n < cache->frameLines.size() ? cache->frameLines[n] : cache->result.lines.size());
     out->lines = cache->result.lines;
-    out->placed = cache->placedLines;
+    // The placed lines go to the caller, which draws many frames from them
+    // while nothing changes: the composition no longer keeps them (as
+    // before drawing first asked), and places them again when asked again.
+    out->placed.swap(cache->placedLines);
+    cache->placedLines.clear();
+    cache->keepsPlaced = false;
     return kTrue;
 }
 

@@ -3,7 +3,11 @@
 #include "TextModel.h"
 #include "TextStore.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <new>
 
 #include "PageItems.h"
 #include "Stories.h"
@@ -23,8 +27,49 @@ uint32 InsertCharSet(const StoryData* s, int32 position) {
     return s->chars[static_cast<size_t>(std::min(position, s->Length() - 1))];
 }
 
+// A long story's text and formatting arrays are new memory each time they
+// grow, and the system's first touch of each small page of it cost more
+// than filling it: the whole large pages inside such a block are asked for
+// as such, before anything is written to them.
+constexpr size_t kLargePage = 2 * 1024 * 1024;
+
+void AskLargePages(const void* block, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    if (bytes < kLargePage) return;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t first = (start + kLargePage - 1) & ~uintptr_t(kLargePage - 1);
+    const uintptr_t end = (start + bytes) & ~uintptr_t(kLargePage - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+
+// Room for `n` elements in a block of its own, asked for in large pages
+// before the elements move in. A large block runs on past the large page
+// its last element falls in (room the system gives only when touched).
+template <class Array>
+void Reserve(Array& a, size_t n) {
+    if (n <= a.capacity()) return;
+    const size_t element = sizeof(a[0]);
+    Array grown;
+    grown.reserve(n >= kLargePage / element ? n + kLargePage / element : n);
+    AskLargePages(grown.data(), grown.capacity() * element);
+    grown.insert(grown.end(), a.begin(), a.end());
+    a.swap(grown);
+}
+
+void ReserveStory(StoryData* s, size_t n) {
+    Reserve(s->text, n);
+    Reserve(s->para, n);
+    Reserve(s->chars, n);
+}
+
 void InsertChars(StoryData* s, int32 position, const std::u32string& text, uint32 charSet) {
     size_t at = static_cast<size_t>(position);
+    if (s->text.size() + text.size() > s->text.capacity())
+        ReserveStory(s, std::max(2 * s->text.capacity(), s->text.size() + text.size()));
     uint32 paraSet = s->para[std::min(at, s->para.size() - 1)];
     s->text.insert(at, text);
     s->para.insert(s->para.begin() + static_cast<std::ptrdiff_t>(at), text.size(), paraSet);
@@ -193,6 +238,16 @@ ErrorCode InsertBreak(const UIDRef& story, int32 position, int32 kind) {
             return kSuccess;
         },
         story);
+}
+
+void ReserveText(const UIDRef& story, int32 length) {
+    StoryData* s = StoryOf(story);
+    if (!s || length <= s->Length()) return;
+    try {
+        ReserveStory(s, static_cast<size_t>(length));
+    } catch (const std::bad_alloc&) {
+        // No room to be had ahead: the text grows as it goes in.
+    }
 }
 
 bool16 GetInsertLock(const UIDRef& story) {

@@ -259,7 +259,9 @@ bool16 GetPlacedFrameLines(const UIDRef& story, UID frame, std::vector<ComposedL
 // All the story's composed lines and placed lines (as GetPlacedFrameLines
 // gives them frame by frame) with the frames of its thread: frames[f]
 // shows lines [frameLines[f], frameLines[f + 1]). For drawing many frames
-// of one story while nothing changes.
+// of one story while nothing changes: the composition hands its placed
+// lines over rather than copying them, and places them again when asked
+// for them again.
 struct PlacedStoryLines {
     std::vector<UID> frames;
     std::vector<size_t> frameLines;  // one more than frames

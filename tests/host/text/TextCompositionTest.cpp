@@ -1,6 +1,7 @@
 // The composition model: lines, columns, threads, overset, fitting.
 #include "AnchoredObjects.h"
 #include "Appearance.h"
+#include "TextSetter.h"
 #include "TextTestSupport.h"
 
 namespace {
@@ -155,6 +156,47 @@ TEST_F(TextCompositionTest, ThreadedFramesShareTheStoryInThreadOrder) {
     UIDRef tiny = Frame(300, 10, 100, 5);
     Put(StoryOf(tiny), "x");
     EXPECT_TRUE(HostComposition::ShowsNoTextWhileOverset(tiny));
+}
+
+// Drawing takes a thread's placed lines whole; asked again, before or after
+// an edit, or frame by frame, composition gives the same lines again.
+TEST_F(TextCompositionTest, PlacedLinesOfAThreadAreTheSameEachTimeTheyAreAskedFor) {
+    UIDRef first = Frame(10, 10, 100, 30);
+    UIDRef second = Frame(10, 100, 100, 30);
+    UIDRef story = StoryOf(first);
+    ASSERT_EQ(kSuccess, HostStories::LinkFrames(first, second));
+    Put(story, Repeat("word ", 12) + "\r" + Repeat("b", 20));
+    auto expectSame = [](const textsetter::PlacedLine& a, const textsetter::PlacedLine& b) {
+        EXPECT_EQ(a.paragraph, b.paragraph);
+        EXPECT_EQ(a.paragraphStart, b.paragraphStart);
+        EXPECT_EQ(a.set.start, b.set.start);
+        EXPECT_EQ(a.set.end, b.set.end);
+        EXPECT_EQ(a.set.left, b.set.left);
+        EXPECT_EQ(a.firstOfParagraph, b.firstOfParagraph);
+        EXPECT_EQ(a.lastOfParagraph, b.lastOfParagraph);
+    };
+    for (int edit = 0; edit < 2; ++edit) {
+        SCOPED_TRACE(edit);
+        textsetter::PlacedStoryLines taken, again;
+        ASSERT_TRUE(textsetter::GetPlacedStoryLines(story, &taken));
+        ASSERT_TRUE(textsetter::GetPlacedStoryLines(story, &again));
+        ASSERT_EQ(taken.lines.size(), taken.placed.size());
+        ASSERT_EQ(taken.placed.size(), again.placed.size());
+        ASSERT_EQ(3u, taken.frameLines.size());
+        EXPECT_GT(taken.frameLines[2], taken.frameLines[1]);  // the second frame shows lines
+        for (size_t n = 0; n < taken.placed.size(); ++n) expectSame(taken.placed[n], again.placed[n]);
+        for (size_t f = 0; f < 2; ++f) {
+            std::vector<ComposedLine> lines;
+            std::vector<textsetter::PlacedLine> placed;
+            ASSERT_TRUE(textsetter::GetPlacedFrameLines(story, taken.frames[f], &lines, &placed));
+            ASSERT_EQ(taken.frameLines[f + 1] - taken.frameLines[f], placed.size());
+            for (size_t n = 0; n < placed.size(); ++n) {
+                expectSame(taken.placed[taken.frameLines[f] + n], placed[n]);
+                EXPECT_EQ(taken.lines[taken.frameLines[f] + n].start, lines[n].start);
+            }
+        }
+        ASSERT_EQ(kSuccess, HostText::InsertText(story, 0, WideString("more words ")));
+    }
 }
 
 TEST_F(TextCompositionTest, LinkingJoinsTextAndUnlinkingLeavesItInTheFirstStory) {

@@ -1,4 +1,5 @@
 // Story text: editing, formatting, runs, effective attributes, owned items.
+#include "TextStore.h"
 #include "TextTestSupport.h"
 #include "TextVariables.h"
 
@@ -77,6 +78,35 @@ TEST_F(TextModelTest, EditsRunCommandsAndFailuresLeaveNoJournalEntry) {
     EXPECT_EQ(kFailure, HostText::InsertBreak(story, 0, 9));
     EXPECT_EQ(kFailure, HostText::InsertText(UIDRef::gNull, 0, WideString("x")));
     EXPECT_TRUE(HostDocuments::IsModified(fDoc));
+}
+
+// Room made ahead holds a story built a run at a time: its text and
+// formatting arrays stay where they are, and the story is what it would be
+// without the room; asking for less than it holds changes nothing.
+TEST_F(TextModelTest, RoomMadeAheadKeepsTheStoryInPlaceAsItGrows) {
+    const char* const runs[] = {"First run of the paragraph, ", "the second", "\r", "Another paragraph"};
+    UIDRef plain = StoryOf(Frame(10, 10, 100, 100));
+    UIDRef roomy = StoryOf(Frame(10, 120, 100, 100));
+    const uint64 revision = textmodel::StoryOf(roomy)->revision;
+    HostText::ReserveText(roomy, 0);
+    HostText::ReserveText(roomy, 4000);
+    EXPECT_EQ(revision, textmodel::StoryOf(roomy)->revision);
+    EXPECT_EQ(1, HostText::GetLength(roomy));
+    const textmodel::StoryData* s = textmodel::StoryOf(roomy);
+    const char32_t* text = s->text.data();
+    const uint32* para = s->para.data();
+    const uint32* chars = s->chars.data();
+    for (int pass = 0; pass < 40; ++pass)
+        for (const char* run : runs)
+            for (const UIDRef& story : {plain, roomy})
+                ASSERT_EQ(kSuccess, HostText::InsertText(story, HostText::GetLength(story) - 1, WideString(run)));
+    EXPECT_EQ(Text(plain), Text(roomy));
+    EXPECT_EQ(s->text.data(), text);
+    EXPECT_EQ(s->para.data(), para);
+    EXPECT_EQ(s->chars.data(), chars);
+    EXPECT_EQ(textmodel::StoryOf(plain)->para, s->para);
+    EXPECT_EQ(textmodel::StoryOf(plain)->chars, s->chars);
+    HostText::ReserveText(UIDRef::gNull, 100);  // no story: nothing happens
 }
 
 TEST_F(TextModelTest, InsertedTextTakesTheFormattingBeforeItUnlessAtAParagraphStart) {
