@@ -38,11 +38,15 @@ std::string QuoteJSON(const std::string& text) {
     return out;
 }
 
-std::string CompactJSON(const std::string& json) {
-    std::string out;
-    out.reserve(json.size());
+namespace {
+
+bool IsJSONSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Appends json[from, to) to `out` without the white space outside strings.
+void AppendCompactJSON(const std::string& json, size_t from, size_t to, std::string& out) {
     bool inString = false, escaped = false;
-    for (char c : json) {
+    for (size_t i = from; i < to; ++i) {
+        const char c = json[i];
         if (inString) {
             out += c;
             if (escaped)
@@ -54,10 +58,18 @@ std::string CompactJSON(const std::string& json) {
         } else if (c == '"') {
             inString = true;
             out += c;
-        } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+        } else if (!IsJSONSpace(c)) {
             out += c;
         }
     }
+}
+
+}  // namespace
+
+std::string CompactJSON(const std::string& json) {
+    std::string out;
+    out.reserve(json.size());
+    AppendCompactJSON(json, 0, json.size(), out);
     return out;
 }
 
@@ -104,10 +116,17 @@ TranscriptObject& TranscriptObject::AddJSON(const char* key, const std::string& 
 }
 
 TranscriptObject& TranscriptObject::AddMembers(const std::string& jsonObject) {
-    const std::string compact = CompactJSON(jsonObject);
-    if (compact.size() < 3 || compact.front() != '{' || compact.back() != '}') return *this;
+    // The object's members, compacted straight into the line: nothing when
+    // it is not an object or has none.
+    size_t first = 0, last = jsonObject.size();
+    while (first < last && IsJSONSpace(jsonObject[first])) ++first;
+    while (last > first && IsJSONSpace(jsonObject[last - 1])) --last;
+    if (last - first < 2 || jsonObject[first] != '{' || jsonObject[last - 1] != '}') return *this;
+    const size_t before = fText.size();
     if (fText.size() > 1) fText += ", ";
-    fText.append(compact, 1, compact.size() - 2);
+    const size_t members = fText.size();
+    AppendCompactJSON(jsonObject, first + 1, last - 1, fText);
+    if (fText.size() == members) fText.resize(before);
     return *this;
 }
 
