@@ -42,13 +42,14 @@ namespace {
 
 bool IsJSONSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Appends json[from, to) to `out` without the white space outside strings.
+// Appends json[from, to) to `out` without the white space outside strings,
+// in runs between the blanks dropped.
 void AppendCompactJSON(const std::string& json, size_t from, size_t to, std::string& out) {
     bool inString = false, escaped = false;
+    size_t run = from;
     for (size_t i = from; i < to; ++i) {
         const char c = json[i];
         if (inString) {
-            out += c;
             if (escaped)
                 escaped = false;
             else if (c == '\\')
@@ -57,11 +58,12 @@ void AppendCompactJSON(const std::string& json, size_t from, size_t to, std::str
                 inString = false;
         } else if (c == '"') {
             inString = true;
-            out += c;
-        } else if (!IsJSONSpace(c)) {
-            out += c;
+        } else if (IsJSONSpace(c)) {
+            out.append(json, run, i - run);
+            run = i + 1;
         }
     }
+    out.append(json, run, to - run);
 }
 
 }  // namespace
