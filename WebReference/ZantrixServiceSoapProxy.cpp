@@ -20,7 +20,8 @@ const struct Namespace ZantrixServiceSoapProxy::namespaces[] = {ZX_NAMESPACE_ROW
 // The runtime's default table, for contexts made outside the proxy.
 SOAP_NMAC struct Namespace namespaces[] = {ZX_NAMESPACE_ROWS};
 
-ZantrixServiceSoapProxy::ZantrixServiceSoapProxy() : soap(0, 0), currentEndpoint(NULL), lastReplyFault(false) {
+ZantrixServiceSoapProxy::ZantrixServiceSoapProxy()
+    : soap(0, 0), currentEndpoint(NULL), lastReplyFault(false), scratchClearedByReply(false) {
     ZantrixServiceSoapProxy_init(0, 0);
 }
 
@@ -93,7 +94,25 @@ int ZantrixServiceSoapProxy::Call(const char* endpoint, const char* action, cons
     if (!action) action = defaultAction;
     lastReplyFault = false;
 
-    ::soap_begin(this);
+    // The runtime clears its scratch data (and its fixed-size hash tables)
+    // when a message begins and again when a reply begins to arrive. After
+    // a call whose reply was read whole only that reading used them since,
+    // and the next reply clears them again: the call begins with what the
+    // runtime's begin resets besides that clear. After any other call (a
+    // fault, a failure part-way) the whole begin runs.
+    if (scratchClearedByReply) {
+        this->error = SOAP_OK;
+        if (!this->keep_alive) this->bufidx = this->buflen = 0;
+        this->mode = 0;
+        this->encoding = 0;
+        this->part = SOAP_END;
+        this->peeked = 0;
+        this->ahead = 0;
+        this->level = 0;
+    } else {
+        ::soap_begin(this);
+    }
+    scratchClearedByReply = false;
     this->encodingStyle = NULL;  // literal
     ::soap_serializeheader(this);
     serialize();
@@ -130,6 +149,7 @@ int ZantrixServiceSoapProxy::Call(const char* endpoint, const char* action, cons
     }
     if (::soap_body_end_in(this) || ::soap_envelope_end_in(this) || ::soap_end_recv(this))
         return ::soap_closesock(this);
+    scratchClearedByReply = true;
     return ::soap_closesock(this);
 }
 

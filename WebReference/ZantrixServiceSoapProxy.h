@@ -68,6 +68,10 @@ public:
 #undef ZX_OPERATION
 
 private:
+    // Whether the last call's reply was read whole: the runtime cleared its
+    // scratch data when that reply began and only its reading used it since.
+    bool scratchClearedByReply;
+
     // The one call sequence of every operation. `serialize` marks the body
     // record for output, `put` writes it under the given tag.
     template <class Response, class Serialize, class Put>

@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -86,7 +87,10 @@ Environment& Env() {
 // line of step kStepsPerCycle to that of the last step; -1 when it failed.
 double RunSession() {
     Environment& env = Env();
-    const std::string bin = ZX_BIN_DIR;
+    // ZX_BENCH_HOST_DIR names another build's layout-host (and the plug-in
+    // beside it), to time two builds side by side against the same replay.
+    const char* other = std::getenv("ZX_BENCH_HOST_DIR");
+    const std::string bin = other && *other ? other : ZX_BIN_DIR;
     std::vector<std::string> args = {bin + "/layout-host", "--cache-root", (env.folder / "cache").string(), "session",
                                      env.script};
     std::vector<char*> argv;

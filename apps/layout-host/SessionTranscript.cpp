@@ -38,13 +38,18 @@ std::string QuoteJSON(const std::string& text) {
     return out;
 }
 
-std::string CompactJSON(const std::string& json) {
-    std::string out;
-    out.reserve(json.size());
+namespace {
+
+bool IsJSONSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Appends json[from, to) to `out` without the white space outside strings,
+// in runs between the blanks dropped.
+void AppendCompactJSON(const std::string& json, size_t from, size_t to, std::string& out) {
     bool inString = false, escaped = false;
-    for (char c : json) {
+    size_t run = from;
+    for (size_t i = from; i < to; ++i) {
+        const char c = json[i];
         if (inString) {
-            out += c;
             if (escaped)
                 escaped = false;
             else if (c == '\\')
@@ -53,11 +58,20 @@ std::string CompactJSON(const std::string& json) {
                 inString = false;
         } else if (c == '"') {
             inString = true;
-            out += c;
-        } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
-            out += c;
+        } else if (IsJSONSpace(c)) {
+            out.append(json, run, i - run);
+            run = i + 1;
         }
     }
+    out.append(json, run, to - run);
+}
+
+}  // namespace
+
+std::string CompactJSON(const std::string& json) {
+    std::string out;
+    out.reserve(json.size());
+    AppendCompactJSON(json, 0, json.size(), out);
     return out;
 }
 
@@ -104,10 +118,17 @@ TranscriptObject& TranscriptObject::AddJSON(const char* key, const std::string& 
 }
 
 TranscriptObject& TranscriptObject::AddMembers(const std::string& jsonObject) {
-    const std::string compact = CompactJSON(jsonObject);
-    if (compact.size() < 3 || compact.front() != '{' || compact.back() != '}') return *this;
+    // The object's members, compacted straight into the line: nothing when
+    // it is not an object or has none.
+    size_t first = 0, last = jsonObject.size();
+    while (first < last && IsJSONSpace(jsonObject[first])) ++first;
+    while (last > first && IsJSONSpace(jsonObject[last - 1])) --last;
+    if (last - first < 2 || jsonObject[first] != '{' || jsonObject[last - 1] != '}') return *this;
+    const size_t before = fText.size();
     if (fText.size() > 1) fText += ", ";
-    fText.append(compact, 1, compact.size() - 2);
+    const size_t members = fText.size();
+    AppendCompactJSON(jsonObject, first + 1, last - 1, fText);
+    if (fText.size() == members) fText.resize(before);
     return *this;
 }
 

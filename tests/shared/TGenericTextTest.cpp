@@ -9,6 +9,7 @@
 
 #include "CaseName.h"
 #include "IStringListControlData.h"
+#include "TCaselessName.h"
 #include "TGeneric.h"
 
 namespace {
@@ -508,6 +509,22 @@ TEST(TGenericGuid, FormAndUniqueness) {
         EXPECT_EQ(guid[14], '4') << "random UUIDs are version 4: " << guid;
         EXPECT_NE(std::string("89abAB").find(guid[19]), std::string::npos) << guid;
         EXPECT_TRUE(seen.insert(guid).second) << "repeated " << guid;
+    }
+}
+
+// A name lowered once answers as IsEqual ignoring case does, for the ASCII
+// names of the enabling tables.
+TEST(TCaselessName, AgreesWithIsEqualIgnoringCase) {
+    const char* const names[] = {"",      "P_Page",       "p_page",      "P_PAGE",  "Books folder",      "books FOLDER",
+                                 "P_Pag", "P_Pagee",      "Folder",      "folder ", "\xE2\x84\xAAelvin", "K",
+                                 "k",     "\xC3\x84pfel", "\xC3\xA4pfel"};
+    const char* const table[] = {"", "P_Page", "Books folder", "Folder", "Kelvin", "K", "Apfel", "p_page"};
+    for (const char* name : names) {
+        const PMString text(name);
+        const TCaselessName lowered(text);
+        for (const char* entry : table)
+            EXPECT_EQ(text.IsEqual(PMString(entry), kFalse) != kFalse, lowered.Is(entry))
+                << "'" << name << "' against '" << entry << "'";
     }
 }
 

@@ -1,5 +1,6 @@
 #include "TQuorvane.h"
 
+#include <fcntl.h>
 #include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -89,6 +90,14 @@ void TQuorvane::KeepConnectionsAlive() {
     if (this->fpoll != &PollPlain) fRuntimePoll = this->fpoll;
     this->fsend = &SendPlain;
     this->fpoll = &PollPlain;
+    // A receive is one system call: the socket itself waits, up to the
+    // receive time-out, instead of the runtime asking before every receive
+    // whether bytes have come.
+    if (this->frecv != &RecvPlain) fRuntimeRecv = this->frecv;
+    if (this->fopen != &OpenConnection) fRuntimeOpen = this->fopen;
+    this->frecv = &RecvPlain;
+    this->fopen = &OpenConnection;
+    fBoundSocket = SOAP_INVALID_SOCKET;
 }
 
 namespace {
@@ -160,6 +169,68 @@ int TQuorvane::PollPlain(struct soap* context) {
     return SOAP_EOF;
 }
 
+SOAP_SOCKET TQuorvane::OpenConnection(struct soap* context, const char* endpoint, const char* host, int port) {
+    TQuorvane* self = static_cast<TQuorvane*>(context);
+    // A new connection may get the number of a closed one: it is set up
+    // afresh before its first receive.
+    self->fBoundSocket = SOAP_INVALID_SOCKET;
+    return self->fRuntimeOpen(context, endpoint, host, port);
+}
+
+namespace {
+// The runtime's time-out (seconds when positive, microseconds when
+// negative, none when 0) as a socket time-out (zero: none).
+struct timeval SocketTimeout(int timeout) {
+    struct timeval bound = {};
+    if (timeout > 0) {
+        bound.tv_sec = timeout;
+    } else if (timeout < 0) {
+        const long long micro = -static_cast<long long>(timeout);
+        bound.tv_sec = static_cast<time_t>(micro / 1000000);
+        bound.tv_usec = static_cast<suseconds_t>(micro % 1000000);
+    }
+    return bound;
+}
+}  // namespace
+
+bool TQuorvane::BoundSocketWaits() {
+    const SOAP_SOCKET socket = this->socket;
+    const struct timeval receive = SocketTimeout(this->recv_timeout);
+    const struct timeval send = SocketTimeout(this->send_timeout);
+    // The runtime leaves a connection with time-outs non-blocking and waits
+    // on it itself; here the socket blocks, within its own bounds.
+    const int flags = ::fcntl(socket, F_GETFL);
+    if (flags < 0 || ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &receive, sizeof receive) != 0 ||
+        ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &send, sizeof send) != 0 ||
+        ((flags & O_NONBLOCK) && ::fcntl(socket, F_SETFL, flags & ~O_NONBLOCK) != 0))
+        return false;
+    fBoundSocket = socket;
+    fBoundRecvTimeout = this->recv_timeout;
+    fBoundSendTimeout = this->send_timeout;
+    return true;
+}
+
+size_t TQuorvane::RecvPlain(struct soap* context, char* bytes, size_t count) {
+    TQuorvane* self = static_cast<TQuorvane*>(context);
+    if (!IsPlainSocket(context) || soap_valid_socket(context->recvsk)) return self->fRuntimeRecv(context, bytes, count);
+    if ((self->fBoundSocket != context->socket || self->fBoundRecvTimeout != context->recv_timeout ||
+         self->fBoundSendTimeout != context->send_timeout) &&
+        !self->BoundSocketWaits()) {
+        self->fBoundSocket = SOAP_INVALID_SOCKET;
+        return self->fRuntimeRecv(context, bytes, count);
+    }
+    context->errnum = 0;
+    for (;;) {
+        const ssize_t got = ::recv(context->socket, bytes, count, context->socket_flags);
+        if (got >= 0) return static_cast<size_t>(got);
+        if (errno == EINTR) continue;
+        // The time-out ends the answer without a reason, as the runtime's
+        // own wait does; any other failure gives its number.
+        if (errno != EAGAIN && errno != EWOULDBLOCK) context->errnum = errno;
+        return 0;
+    }
+}
+
 void TQuorvane::CloseConnection() {
     fHeldHeader.clear();
     TQuorvaneSigPipeGuard guard(UsesTls());  // closing a TLS connection writes to it
@@ -208,6 +279,16 @@ void TQuorvane::ApplyConnectionSettings() {
     // A new TLS context: a changed CA file must not be mixed with the old
     // trust, nor a session resumed or a connection reused that was verified
     // under it.
+    ForgetTlsContext();
+    fCAFile = MTConnectionSettings::GetCAFile();
+    unsigned short flags = SOAP_SSL_REQUIRE_SERVER_AUTHENTICATION;
+    if (!fCAFile.empty()) flags |= SOAP_SSL_NO_DEFAULT_CA_PATH;
+    // A failure shows as failing HTTPS calls.
+    (void)::soap_ssl_client_context(this, flags, nil, nil, fCAFile.empty() ? nil : fCAFile.c_str(), nil, nil);
+    fTlsGeneration = generation;
+}
+
+void TQuorvane::ForgetTlsContext() {
     CloseConnection();
     if (this->session) {
         SSL_SESSION_free(this->session);
@@ -217,12 +298,7 @@ void TQuorvane::ApplyConnectionSettings() {
         SSL_CTX_free(this->ctx);
         this->ctx = nil;
     }
-    fCAFile = MTConnectionSettings::GetCAFile();
-    unsigned short flags = SOAP_SSL_REQUIRE_SERVER_AUTHENTICATION;
-    if (!fCAFile.empty()) flags |= SOAP_SSL_NO_DEFAULT_CA_PATH;
-    // A failure shows as failing HTTPS calls.
-    (void)::soap_ssl_client_context(this, flags, nil, nil, fCAFile.empty() ? nil : fCAFile.c_str(), nil, nil);
-    fTlsGeneration = generation;
+    fTlsGeneration = 0;
 }
 
 void TQuorvane::ReplayCookies() {
@@ -296,19 +372,14 @@ void TQuorvane::LogOut() {
     (void)Send<_ns1__LogOut, _ns1__LogOutResponse>(&ZantrixServiceSoapProxy::LogOut,
                                                    [&](_ns1__LogOut& q) { q.username = User(); });
     cookies.clear();
-    // Tear the context down: objects, temporary data, the runtime's cookie
-    // store, the connection and the TLS context. The runtime leaves a torn
-    // down context unusable, so it is initialised afresh, with the proxy's
-    // namespaces and the client's endpoint; the TLS settings are applied
-    // again before the next call.
+    // The session ends in the runtime as well: its objects, temporary data
+    // and cookie store, the connection and the TLS context (made again,
+    // with the settings of the time, before the next call). The context
+    // itself stays and serves the next log-in.
     TQuorvaneSigPipeGuard guard(UsesTls());  // closing a TLS connection writes to it
     ::soap_destroy(this);
     ::soap_end(this);
     ::soap_free_cookies(this);
-    ::soap_done(this);
-    ::soap_initialize(this);
-    ZantrixServiceSoapProxy_init(0, 0);
-    KeepConnectionsAlive();
+    ForgetTlsContext();
     currentEndpoint = endpointURL.c_str();
-    fTlsGeneration = 0;
 }

@@ -186,6 +186,9 @@ private:
     void ReplayCookies();
     void ForgetCookies();
     void ApplyConnectionSettings();
+    // Closes the connection and frees the TLS context and session; the next
+    // https call makes them again.
+    void ForgetTlsContext();
     // Calls reuse the open connection to their server (HTTP keep-alive).
     void KeepConnectionsAlive();
     // Closes the open connection, if any; the next call opens a new one.
@@ -228,6 +231,19 @@ private:
     // goes; dropped when a call begins or the connection closes.
     std::string fHeldHeader;
     static int PollPlain(struct soap* context);
+    // A receive on a plain connection is one blocking recv bounded by the
+    // socket's own receive time-out (SO_RCVTIMEO), set once per connection
+    // and time-out, in place of the runtime's wait before each receive.
+    size_t (*fRuntimeRecv)(struct soap*, char*, size_t) = nil;
+    SOAP_SOCKET (*fRuntimeOpen)(struct soap*, const char*, const char*, int) = nil;
+    static size_t RecvPlain(struct soap* context, char* bytes, size_t count);
+    static SOAP_SOCKET OpenConnection(struct soap* context, const char* endpoint, const char* host, int port);
+    // Makes the open plain connection wait in its receives and sends with the
+    // context's time-outs; false when the socket refuses.
+    bool BoundSocketWaits();
+    SOAP_SOCKET fBoundSocket = SOAP_INVALID_SOCKET;  // the connection BoundSocketWaits set up
+    int fBoundRecvTimeout = 0;                       // and the time-outs it set
+    int fBoundSendTimeout = 0;
     // Sorts the failure of the call that just ended, after elapsedMs
     // (before the runtime's data of the call is freed).
     void NoteFailure(int64 elapsedMs);

@@ -7,6 +7,7 @@
 #include "MTPanelRegistry.h"
 #include "MTSessionKeys.h"
 #include "Panels.h"
+#include "TCaselessName.h"
 #include "TGeneric.h"
 #include "TQuorvane.h"
 
@@ -55,10 +56,10 @@ const MTTreeQueries*& TreeQueries() {
 }
 
 const char* FindStates(const PMString& templateName, bool class200) {
+    const TCaselessName lowered(templateName);
     for (const EnablingRow& row : kEnablingRows)
         for (const char* name : row.templates)
-            if (name && templateName.IsEqual(PMString(name), kFalse))
-                return class200 ? row.statesOnClass200 : row.states;
+            if (name && lowered.Is(name)) return class200 ? row.statesOnClass200 : row.states;
     return kAllDisabled;
 }
 

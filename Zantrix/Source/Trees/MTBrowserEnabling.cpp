@@ -1,13 +1,13 @@
 #include "MTBrowserEnabling.h"
 
+#include "TCaselessName.h"
 #include "TGeneric.h"
 
 namespace {
 
-bool Matches(const MTEnablingRow& row, const PMString& templateName, const MTNodeStanding& standing) {
-    bool named = !row.templates[0] && templateName.IsEmpty();
-    for (int32 i = 0; i < 9 && row.templates[i] && !named; ++i)
-        named = templateName.IsEqual(PMString(row.templates[i]), kFalse);
+bool Matches(const MTEnablingRow& row, const TCaselessName& templateName, const MTNodeStanding& standing) {
+    bool named = !row.templates[0] && templateName.Is("");
+    for (int32 i = 0; i < 9 && row.templates[i] && !named; ++i) named = templateName.Is(row.templates[i]);
     if (!named) return false;
     switch (row.place) {
         case MTNodePlace::kTopLevel:
@@ -28,8 +28,9 @@ bool Matches(const MTEnablingRow& row, const PMString& templateName, const MTNod
 
 const char* MTBrowserEnabling::FindStates(const MTEnablingRow* rows, int32 count, const PMString& templateName,
                                           const MTNodeStanding& standing, const char* fallback) {
+    const TCaselessName name(templateName);
     for (int32 i = 0; i < count; ++i)
-        if (Matches(rows[i], templateName, standing)) return rows[i].states;
+        if (Matches(rows[i], name, standing)) return rows[i].states;
     return fallback;
 }
 

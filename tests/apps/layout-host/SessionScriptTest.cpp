@@ -276,6 +276,30 @@ TEST(TranscriptTest, WritesOneObjectPerLine) {
     EXPECT_FALSE(SessionTranscript().Open(dir.File("no/such/folder/t.jsonl"), &error));
 }
 
+// An event's members join the line compacted; a text that is no object,
+// or an object without members, adds nothing (not even the separator).
+TEST(TranscriptTest, MembersOfAnObjectJoinTheLineCompacted) {
+    struct {
+        const char* json;
+        const char* first;  // after an empty object
+        const char* after;  // after a member
+    } cases[] = {
+        {"{\"a\": 1}", "{\"a\":1}", "{\"step\": 2, \"a\":1}"},
+        {" \n{ \"a b\" : [1, 2], \"c\":\" x \\\" } \" }\r\n", "{\"a b\":[1,2],\"c\":\" x \\\" } \"}",
+         "{\"step\": 2, \"a b\":[1,2],\"c\":\" x \\\" } \"}"},
+        {"{}", "{}", "{\"step\": 2}"},
+        {"{ \n }", "{}", "{\"step\": 2}"},
+        {"[1]", "{}", "{\"step\": 2}"},
+        {"", "{}", "{\"step\": 2}"},
+        {"{", "{}", "{\"step\": 2}"},
+        {"\"{}\"", "{}", "{\"step\": 2}"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.first, TranscriptObject().AddMembers(c.json).GetText()) << c.json;
+        EXPECT_EQ(c.after, TranscriptObject().Add("step", 2).AddMembers(c.json).GetText()) << c.json;
+    }
+}
+
 TEST(TranscriptTest, AFullDeviceIsAFailureThatSaysWhy) {
     SessionTranscript transcript;
     std::string error;

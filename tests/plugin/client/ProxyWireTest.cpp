@@ -124,6 +124,37 @@ TEST_F(ProxyWireTest, EachRequestIsWrittenOnceAndSentWithItsLength) {
     proxy.fsend = gRuntimeSend;
 }
 
+// The runtime clears its scratch hash tables when a reply begins; a call
+// that follows an answered one clears them there only, not also before it
+// writes its request. A call after one whose reply was not read whole
+// clears first.
+struct soap_plist gPlanted = {};
+bool gPlantedWhenSent = false;
+
+TEST_F(ProxyWireTest, ScratchTablesAreClearedOncePerCall) {
+    Reply("<ns1:GetParentIDResponse><ns1:GetParentIDResult>p</ns1:GetParentIDResult></ns1:GetParentIDResponse>");
+    gRuntimeSend = proxy.fsend;
+    proxy.fsend = [](struct soap* context, const char* bytes, size_t count) {
+        gPlantedWhenSent = gPlantedWhenSent || context->pht[0] == &gPlanted;
+        return gRuntimeSend(context, bytes, count);
+    };
+    _ns1__GetParentID req;
+    _ns1__GetParentIDResponse resp;
+    ASSERT_EQ(SOAP_OK, proxy.GetParentID(endpoint.c_str(), nullptr, &req, resp));
+    auto plantedUntilSent = [&] {
+        proxy.pht[0] = &gPlanted;
+        gPlantedWhenSent = false;
+        EXPECT_EQ(SOAP_OK, proxy.GetParentID(endpoint.c_str(), nullptr, &req, resp));
+        EXPECT_EQ(nullptr, proxy.pht[0]);  // cleared when the reply began
+        return gPlantedWhenSent;
+    };
+    EXPECT_TRUE(plantedUntilSent());
+    EXPECT_NE(SOAP_OK, proxy.GetParentID("http://127.0.0.1:1/", nullptr, &req, resp));
+    EXPECT_FALSE(plantedUntilSent());
+    EXPECT_TRUE(plantedUntilSent());
+    proxy.fsend = gRuntimeSend;
+}
+
 TEST_F(ProxyWireTest, GivenActionReplacesTheDefaultAndIsNotKept) {
     Reply("<ns1:LogOutResponse/>");
     _ns1__LogOut req;

@@ -2,6 +2,7 @@
 // log-in to log-off, the outcome of the last call, the results of failed
 // calls, time-outs and the release of the SOAP runtime's memory.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -96,6 +97,29 @@ TEST_F(SessionTest, CookiesFromLogInAreReplayedUntilLogOut) {
     EXPECT_TRUE(client->LogIn("pw"));
     client->GetParentID("k");
     EXPECT_NE(std::string::npos, server.Calls("GetParentID")[2].Header("Cookie").find("sid=S3CR3T"));
+}
+
+// Log-out ends the session in the runtime (cookies, connection) but keeps
+// the context: what the client set on it stays, and the next log-in goes
+// out over a new connection as the first did.
+TEST_F(SessionTest, LogOutKeepsTheContext) {
+    ASSERT_TRUE(ClientHostStarted()) << ClientHostError();
+    server.Result("LogIn", "0");
+    server.Headers("LogIn", {{"Set-Cookie", "sid=S3CR3T; Path=/"}});
+    int marker = 0;
+    client->user = &marker;
+    EXPECT_TRUE(client->LogIn("pw"));
+    client->LogOut();
+    EXPECT_EQ(&marker, client->user);
+    EXPECT_EQ(nullptr, client->soap::cookies);
+    EXPECT_FALSE(soap_valid_socket(client->socket));
+    EXPECT_TRUE(client->LogIn("pw"));
+    EXPECT_EQ("", server.Calls("LogIn")[1].Header("Cookie"));
+    const std::vector<RecordedRequest> logIns = server.Calls("LogIn");
+    ASSERT_EQ(2u, logIns.size());
+    EXPECT_EQ(logIns[0].body, logIns[1].body);
+    client->LogOut();
+    client->user = nullptr;
 }
 
 TEST_F(SessionTest, RefusedLogInStillTakesTheCookiesOver) {
@@ -306,6 +330,53 @@ TEST_F(SessionTest, SilentServerIsGivenUpAfterTheReceiveTimeOut) {
     EXPECT_EQ(TQuorvane::kCallFailed, client->GetLastCallOutcome());
     EXPECT_LT(elapsed, std::chrono::seconds(2));
     EXPECT_GE(elapsed, std::chrono::milliseconds(250));
+}
+
+// A receive on a plain connection is one wait of the socket itself, bounded
+// by the receive time-out: what has come is taken at once, a silent peer is
+// given up after the time-out as a silent end (no reason, no error number),
+// and a closed one at once.
+TEST_F(SessionTest, AReceiveWaitsInTheSocketWithinTheReceiveTimeOut) {
+    int ends[2];
+    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, ends));
+    const SOAP_SOCKET socket = client->socket;
+    const int recvTimeout = client->recv_timeout, sendTimeout = client->send_timeout;
+    client->socket = ends[0];
+    client->recv_timeout = -250000;  // 0.25 s
+    client->send_timeout = -250000;
+    ASSERT_EQ(0, fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK));
+    char buffer[16];
+    ASSERT_EQ(3, send(ends[1], "abc", 3, 0));
+    EXPECT_EQ(3u, client->frecv(client, buffer, sizeof buffer));
+    EXPECT_EQ("abc", std::string(buffer, 3));
+
+    struct timeval bound = {};
+    socklen_t length = sizeof bound;
+    ASSERT_EQ(0, getsockopt(ends[0], SOL_SOCKET, SO_RCVTIMEO, &bound, &length));
+    // (The system rounds it up to its clock's tick.)
+    EXPECT_EQ(0, bound.tv_sec);
+    EXPECT_GE(bound.tv_usec, 250000);
+    EXPECT_LT(bound.tv_usec, 270000);
+    EXPECT_EQ(0, fcntl(ends[0], F_GETFL) & O_NONBLOCK);
+
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(0u, client->frecv(client, buffer, sizeof buffer));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_EQ(0, client->errnum);
+
+    // A changed time-out is set on the socket before the next receive.
+    client->recv_timeout = 1;
+    close(ends[1]);
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(0u, client->frecv(client, buffer, sizeof buffer));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+    ASSERT_EQ(0, getsockopt(ends[0], SOL_SOCKET, SO_RCVTIMEO, &bound, &length));
+    EXPECT_EQ(1, bound.tv_sec);
+
+    client->socket = socket;
+    client->recv_timeout = recvTimeout;
+    client->send_timeout = sendTimeout;
+    close(ends[0]);
 }
 
 // A failed call gives the wrapper's failure value, never what was parsed
