@@ -62,3 +62,20 @@ LayoutHostCommandLine ReadCommandLine(const std::vector<std::string>& args) {
         line.words = {line.words[1], "--help"};
     return line;
 }
+
+std::string TunablesWithLargePageHeap(const std::string& current) {
+    static const char kName[] = "glibc.malloc.hugetlb";
+    // "name=value" items separated by ':'
+    for (size_t from = 0; from <= current.size();) {
+        size_t end = current.find(':', from);
+        if (end == std::string::npos) end = current.size();
+        const std::string item = current.substr(from, end - from);
+        if (item.compare(0, sizeof kName - 1, kName) == 0 && item.size() >= sizeof kName &&
+            item[sizeof kName - 1] == '=')
+            return std::string();
+        from = end + 1;
+    }
+    std::string value = current;
+    if (!value.empty()) value += ':';
+    return value + kName + "=1";
+}

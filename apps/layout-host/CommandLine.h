@@ -25,3 +25,8 @@ struct LayoutHostCommandLine {
 // Reads the arguments after the program's name. Everything after the
 // command is the command's own; --help and --version end the options.
 LayoutHostCommandLine ReadCommandLine(const std::vector<std::string>& args);
+
+// The C library's tunables (the value of GLIBC_TUNABLES, "" when unset)
+// with the heap asked to be backed by large pages; "" when they ask for
+// that, or say otherwise of it, already.
+std::string TunablesWithLargePageHeap(const std::string& current);

@@ -127,6 +127,36 @@ std::vector<CommandEntry> CommandsFor(const std::string& pluginPath, bool* reada
     return ListCommands(declared);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZX_OWN_HEAP 1  // the checker's allocator, not the C library's
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZX_OWN_HEAP 1
+#endif
+#endif
+
+// A run that keeps many documents open grows its heap by tens of megabytes,
+// each small page of it faulted in on its own. The C library backs the heap
+// with large pages when its tunables ask for that, and it reads them only as
+// the program starts: the host starts itself again with them set, and runs
+// on as it is when that fails.
+void BackHeapWithLargePages(char** argv) {
+#if defined(__GLIBC__) && !defined(ZX_OWN_HEAP)
+    const char* current = std::getenv("GLIBC_TUNABLES");
+    const std::string tunables = TunablesWithLargePageHeap(current ? current : "");
+    if (tunables.empty()) return;
+    const std::string before = current ? current : "";
+    if (setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0) return;
+    execv("/proc/self/exe", argv);
+    if (current)
+        setenv("GLIBC_TUNABLES", before.c_str(), 1);
+    else
+        unsetenv("GLIBC_TUNABLES");
+#else
+    (void)argv;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,6 +164,7 @@ int main(int argc, char** argv) {
     const std::string pluginPath = PluginPath(line.withPlugin, line.plugin);
     switch (line.action) {
         case LayoutHostCommandLine::kRun:
+            BackHeapWithLargePages(argv);
             break;
         case LayoutHostCommandLine::kHelp:
             PrintUsage(std::cout, CommandsFor(pluginPath));

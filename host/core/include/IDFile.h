@@ -56,6 +56,9 @@ ReadOutcome ReadRegularFile(const IDFile& file, std::string* bytes, int64 limitB
 // Creates or replaces the file and writes the pieces into it in one go;
 // false (the file removed again) when it cannot be written whole.
 bool16 WriteFilePieces(const IDFile& file, const std::string_view* pieces, size_t count);
+// The name of the temporary file a safe write of `path` writes before it
+// renames it over `path`: beside it, and this process's own.
+std::string GetTemporaryPathBeside(const std::string& path);
 // Why OpenRegularFile gives nil for the file, in words: what it is instead
 // of a regular file ("a folder, not a regular file"), or the system's
 // reason ("No such file or directory").

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -18,7 +19,17 @@ namespace fs = std::filesystem;
 
 namespace {
 std::string gCacheRoot;
+
+// This process's ID, asked once and again in a child after a fork (a child
+// must not take its parent's temporary names).
+pid_t gProcess = 0;
+void ForgetProcess() { gProcess = 0; }
+pid_t GetProcess() {
+    static const bool forgotten = ::pthread_atfork(nullptr, nullptr, &ForgetProcess) == 0;
+    if (gProcess == 0 || !forgotten) gProcess = ::getpid();
+    return gProcess;
 }
+}  // namespace
 
 void HostSetCacheRoot(const std::string& root) { gCacheRoot = root; }
 
@@ -160,13 +171,17 @@ ReadOutcome ReadRegularFile(const IDFile& file, std::string* bytes, int64 limitB
     } else if (info.st_size > limitBytes) {
         outcome = ReadOutcome::kTooLarge;
     } else {
-        // Room for the file's size and one byte more, so that the end is
-        // seen in the second read; more only for a file that grew.
-        text.resize(static_cast<size_t>(std::max<int64>(info.st_size, 0)) + 1);
+        // Room for the file's size and one byte more: a read that comes
+        // short of it having given the whole size has met the end, and the
+        // file is read with one read. Reads go on only for a file that grew
+        // or a read cut short, and until one gives nothing.
+        const size_t size = static_cast<size_t>(std::max<int64>(info.st_size, 0));
+        text.resize(size + 1);
         size_t have = 0;
         for (;;) {
             if (have == text.size()) text.resize(text.size() * 2);
-            const ssize_t n = ::read(fd, &text[have], text.size() - have);
+            const size_t asked = text.size() - have;
+            const ssize_t n = ::read(fd, &text[have], asked);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
                 outcome = ReadOutcome::kFailed;
@@ -178,6 +193,7 @@ ReadOutcome ReadRegularFile(const IDFile& file, std::string* bytes, int64 limitB
                 outcome = ReadOutcome::kTooLarge;
                 break;
             }
+            if (have == size && static_cast<size_t>(n) < asked) break;
         }
         text.resize(have);
     }
@@ -214,6 +230,8 @@ bool16 WriteFilePieces(const IDFile& file, const std::string_view* pieces, size_
     if (!written) ::unlink(file.GetPath().c_str());
     return written ? kTrue : kFalse;
 }
+
+std::string GetTemporaryPathBeside(const std::string& path) { return path + ".tmp-" + std::to_string(GetProcess()); }
 
 std::string DescribeUnreadable(const IDFile& file) {
     if (file.IsEmpty()) return "no file named";

@@ -776,7 +776,7 @@ namespace {
 // no text of the whole file is held in memory.
 bool WriteThrough(const std::string& path, const std::function<void(JSONFileOutput&)>& write,
                   FileStamp* stamp = nullptr) {
-    std::string tmp = path + ".tmp-" + std::to_string(::getpid());
+    const std::string tmp = FileUtils::GetTemporaryPathBeside(path);
     {
         const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0) return false;

@@ -59,4 +59,29 @@ TEST_P(CommandLineTest, ReadsWhatItAsksFor) { EXPECT_EQ(GetParam().read, Render(
 
 INSTANTIATE_TEST_SUITE_P(Lines, CommandLineTest, ::testing::ValuesIn(kLineCases), CaseNameOf<&LineCase::label>());
 
+struct TunablesCase {
+    const char* label;
+    const char* current;  // GLIBC_TUNABLES before
+    const char* asked;    // what the host starts itself again with; "" for not at all
+};
+
+const TunablesCase kTunablesCases[] = {
+    {"Unset", "", "glibc.malloc.hugetlb=1"},
+    {"OthersKept", "glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1"},
+    {"AskedAlready", "glibc.malloc.hugetlb=1", ""},
+    {"RefusedByTheUser", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=0", ""},
+    {"SimilarNameIsNotIt", "glibc.malloc.hugetlbx=0", "glibc.malloc.hugetlbx=0:glibc.malloc.hugetlb=1"},
+};
+
+class LargePageHeapTest : public ::testing::TestWithParam<TunablesCase> {};
+
+// Asked once: the host started again with the tunable set does not start
+// itself again, and a value the user gave stands.
+TEST_P(LargePageHeapTest, AsksForLargePagesOnceKeepingOtherTunables) {
+    EXPECT_EQ(GetParam().asked, TunablesWithLargePageHeap(GetParam().current));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tunables, LargePageHeapTest, ::testing::ValuesIn(kTunablesCases),
+                         CaseNameOf<&TunablesCase::label>());
+
 }  // namespace

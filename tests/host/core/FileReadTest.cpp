@@ -1,0 +1,107 @@
+// Reading a file whole and naming the temporary file of a safe write: the
+// system calls they make, counted by the system (/proc/self/io).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "CaseName.h"
+#include "IDFile.h"
+#include "TestSupport.h"
+
+namespace {
+
+// The read calls this process has made so far (-1 when the system does not
+// count them). One read of the counts, itself counted in the next.
+long long CountReads() {
+    const int fd = ::open("/proc/self/io", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char text[512];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) return -1;
+    text[n] = '\0';
+    const char* at = std::strstr(text, "syscr: ");
+    return at ? std::atoll(at + 7) : -1;
+}
+
+struct ReadCase {
+    const char* label;
+    size_t bytes;
+};
+
+const ReadCase kReadCases[] = {
+    {"Empty", 0},
+    {"OneByte", 1},
+    {"ADocumentsXml", 281},
+    {"OneMegabyte", 1 << 20},
+};
+
+class ReadRegularFileTest : public ::testing::TestWithParam<ReadCase> {};
+
+// A file whose size the system gives is read with one read: the read that
+// comes short of the room for one byte more has met the end.
+TEST_P(ReadRegularFileTest, ReadsTheWholeFileWithOneRead) {
+    TempDir dir;
+    std::string bytes(GetParam().bytes, 'x');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 26);
+    std::ofstream(dir.File("f.xml"), std::ios::binary) << bytes;
+    const long long calibrate = CountReads();
+    if (calibrate < 0) GTEST_SKIP() << "the system does not count read calls";
+    const long long before = CountReads();
+    const long long countOnly = before - calibrate;  // the counting's own read
+    std::string read;
+    ASSERT_EQ(FileUtils::ReadRegularFile(IDFile(dir.File("f.xml")), &read), FileUtils::ReadOutcome::kRead);
+    const long long after = CountReads();
+    EXPECT_EQ(read, bytes);
+    EXPECT_EQ(after - before - countOnly, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ReadRegularFileTest, ::testing::ValuesIn(kReadCases), CaseNameOf<&ReadCase::label>());
+
+// A file that grows past its size while it is read is still read whole, and
+// one past the limit is refused.
+TEST(ReadRegularFile, ReadsOnWhenTheFileHoldsMoreThanItsSizeAndKeepsTheLimit) {
+    TempDir dir;
+    std::ofstream(dir.File("f"), std::ios::binary) << std::string(5000, 'y');
+    std::string read;
+    EXPECT_EQ(FileUtils::ReadRegularFile(IDFile(dir.File("f")), &read, 4999), FileUtils::ReadOutcome::kTooLarge);
+    EXPECT_EQ(FileUtils::ReadRegularFile(IDFile(dir.File("f")), &read, 5000), FileUtils::ReadOutcome::kRead);
+    EXPECT_EQ(read.size(), 5000u);
+    // a file of the system's whose size reads 0 holds more
+    std::string status;
+    ASSERT_EQ(FileUtils::ReadRegularFile(IDFile(std::string("/proc/self/status")), &status), FileUtils::ReadOutcome::kRead);
+    EXPECT_NE(status.find("Pid:"), std::string::npos);
+}
+
+// The temporary name is the process's own, also in a child made by fork
+// after the parent named one.
+TEST(TemporaryPath, IsBesideTheFileAndTheProcesssOwnAfterAFork) {
+    const std::string parent = FileUtils::GetTemporaryPathBeside("/folder/d1.indd");
+    EXPECT_EQ(parent, "/folder/d1.indd.tmp-" + std::to_string(::getpid()));
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string own = FileUtils::GetTemporaryPathBeside("/folder/d1.indd");
+        const bool right = own == "/folder/d1.indd.tmp-" + std::to_string(::getpid());
+        const ssize_t n = ::write(fds[1], right ? "1" : "0", 1);
+        ::_exit(n == 1 ? 0 : 1);
+    }
+    ::close(fds[1]);
+    char answer = '?';
+    EXPECT_EQ(::read(fds[0], &answer, 1), 1);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(answer, '1');
+}
+
+}  // namespace
