@@ -160,6 +160,9 @@ public:
         if (fCount < kMax) fValues[fCount] = v;
         if (fCount < kCountCap) ++fCount;
     }
+    bool operator==(const ColorComponents& o) const {
+        return fCount == o.fCount && std::equal(begin(), end(), o.begin());
+    }
     template <class It>
     void assign(It first, It last) {
         clear();
@@ -177,51 +180,46 @@ struct ColorRec {
     int32 space = kPMCsNone;
     bool inList = false;
     ColorComponents comps;
+    bool operator==(const ColorRec& o) const {
+        return name == o.name && space == o.space && inList == o.inList && comps == o.comps;
+    }
 };
 
 // The colour records in UID order, one flat table (a document may hold a
 // great many colours): found by binary search, added in place. Colours are
 // made in UID order, so adding one is an append; a file's records are
 // appended as read and put in order once (AppendUnordered, then Order).
+// Every new document starts with the same colours: a table equal to the one
+// kept as the defaults shares it (held once, never changed), and a document
+// gets its own copy when it changes a record (through operator[] or Edit).
 class ColorTable {
 public:
     typedef std::pair<uint32, ColorRec> Entry;
-    typedef std::deque<Entry>::iterator iterator;
-    typedef std::deque<Entry>::const_iterator const_iterator;
+    typedef std::deque<Entry> Entries;
+    typedef Entries::const_iterator const_iterator;
 
-    ColorRec& operator[](uint32 uid) {
-        if (fRecs.empty() || fRecs.back().first < uid) {
-            fRecs.emplace_back(uid, ColorRec());
-            return fRecs.back().second;
-        }
-        auto it = LowerBound(uid);
-        if (it != fRecs.end() && it->first == uid) return it->second;
-        return fRecs.emplace(it, uid, ColorRec())->second;
-    }
-    ColorRec* Get(uint32 uid) {
-        auto it = LowerBound(uid);
-        return it != fRecs.end() && it->first == uid ? &it->second : nil;
-    }
-    size_t count(uint32 uid) const {
-        auto it = std::lower_bound(fRecs.begin(), fRecs.end(), uid, &IsBefore);
-        return it != fRecs.end() && it->first == uid ? 1 : 0;
-    }
-    size_t size() const { return fRecs.size(); }
-    bool empty() const { return fRecs.empty(); }
-    iterator begin() { return fRecs.begin(); }
-    iterator end() { return fRecs.end(); }
-    const_iterator begin() const { return fRecs.begin(); }
-    const_iterator end() const { return fRecs.end(); }
+    const ColorRec* Get(uint32 uid) const;  // nil for none
+    size_t count(uint32 uid) const { return Get(uid) ? 1 : 0; }
+    size_t size() const { return fRecs ? fRecs->size() : 0; }
+    bool empty() const { return size() == 0; }
+    const_iterator begin() const { return fRecs ? fRecs->cbegin() : const_iterator(); }
+    const_iterator end() const { return fRecs ? fRecs->cend() : const_iterator(); }
+    // The record of the UID (made when new), in the document's own table.
+    ColorRec& operator[](uint32 uid);
+    // The record of the UID to change, in the document's own table; nil for none.
+    ColorRec* Edit(uint32 uid);
 
     // Records of a file: appended in any order, then put in UID order once;
     // of two records of one UID the later stays.
-    void AppendUnordered(uint32 uid, ColorRec&& rec) { fRecs.emplace_back(uid, std::move(rec)); }
+    void AppendUnordered(uint32 uid, ColorRec&& rec) { Own().emplace_back(uid, std::move(rec)); }
     void Order();
+    // Shares the defaults when the table equals them; with no defaults
+    // kept yet and `keep`, the table becomes the defaults.
+    void ShareDefaults(std::shared_ptr<const Entries>& defaults, bool keep);
 
 private:
-    static bool IsBefore(const Entry& e, uint32 uid) { return e.first < uid; }
-    iterator LowerBound(uint32 uid) { return std::lower_bound(fRecs.begin(), fRecs.end(), uid, &IsBefore); }
-    std::deque<Entry> fRecs;
+    Entries& Own();
+    std::shared_ptr<const Entries> fRecs;
 };
 
 struct StoryRec {
@@ -236,6 +234,40 @@ struct LinkRec {
 
 struct NamedRec {
     PMString name;
+    bool operator==(const NamedRec& o) const { return name == o.name; }
+};
+
+// The stroke or object style records (each is its name) in UID order, one
+// flat table. Every new document starts with the same styles: a table equal
+// to the one kept as the defaults shares it (held once, never changed), and
+// a document gets its own copy only when it changes its table. Records are
+// read through Get and the iterators, changed through operator[] only.
+class NamedTable {
+public:
+    typedef std::pair<uint32, NamedRec> Entry;
+    typedef std::vector<Entry> Entries;
+    typedef Entries::const_iterator const_iterator;
+
+    const NamedRec* Get(uint32 uid) const;  // nil for none
+    size_t count(uint32 uid) const { return Get(uid) ? 1 : 0; }
+    size_t size() const { return fEntries ? fEntries->size() : 0; }
+    bool empty() const { return size() == 0; }
+    const_iterator begin() const { return fEntries ? fEntries->cbegin() : const_iterator(); }
+    const_iterator end() const { return fEntries ? fEntries->cend() : const_iterator(); }
+    // The record of the UID (made when new), in the document's own table.
+    NamedRec& operator[](uint32 uid);
+    // Records of a file: appended in any order, then put in UID order once;
+    // of two records of one UID the later stays.
+    void AppendUnordered(uint32 uid, NamedRec&& rec);
+    void Order();
+    // Shares the defaults when the table equals them; with no defaults
+    // kept yet and `keep`, the table becomes the defaults.
+    void ShareDefaults(std::shared_ptr<const Entries>& defaults, bool keep);
+    bool SharesWith(const NamedTable& o) const { return fEntries && fEntries == o.fEntries; }
+
+private:
+    Entries& Own();
+    std::shared_ptr<const Entries> fEntries;
 };
 
 // What tells one state of a file from another: its device, inode, size and
@@ -276,7 +308,7 @@ struct Doc {
     std::map<uint32, GuideRec> guideRecs;
     RecordMap<ItemRec> itemRecs;
     ColorTable colorRecs;
-    std::map<uint32, NamedRec> strokeStyleRecs, objectStyleRecs;
+    NamedTable strokeStyleRecs, objectStyleRecs;
     std::map<uint32, StoryRec> storyRecs;
     std::map<uint32, LinkRec> linkRecs;
     std::map<uint32, SectionInfo> sectionRecs;
@@ -360,7 +392,8 @@ template <class Rec>
 Rec* Find(RecordMap<Rec>& m, UID uid) {
     return m.Get(uid.Get());
 }
-inline ColorRec* Find(ColorTable& m, UID uid) { return m.Get(uid.Get()); }
+inline const ColorRec* Find(const ColorTable& m, UID uid) { return m.Get(uid.Get()); }
+inline const NamedRec* Find(const NamedTable& m, UID uid) { return m.Get(uid.Get()); }
 
 // Record look-ups by reference: the document is returned through *doc.
 SpreadRec* SpreadOf(const UIDRef& ref, Doc** doc = nil);
@@ -368,7 +401,7 @@ PageRec* PageOf(const UIDRef& ref, Doc** doc = nil);
 LayerRec* LayerOf(const UIDRef& ref, Doc** doc = nil);
 SpreadLayerRec* SpreadLayerOf(const UIDRef& ref, Doc** doc = nil);
 ItemRec* ItemOf(const UIDRef& ref, Doc** doc = nil);
-ColorRec* ColorOf(const UIDRef& ref, Doc** doc = nil);
+const ColorRec* ColorOf(const UIDRef& ref, Doc** doc = nil);
 StoryRec* StoryOf(const UIDRef& ref, Doc** doc = nil);
 LinkRec* LinkOf(const UIDRef& ref, Doc** doc = nil);
 LabelStore* LabelsOf(const UIDRef& ref, Doc** doc = nil);
@@ -395,6 +428,10 @@ void AddLayerToSpreads(Doc* d, UID layer, size_t index);
 // The name of a swatch or user layer for the name indexes; nil for none.
 const PMString* SwatchName(Doc* d, UID swatch);
 const PMString* UserLayerName(Doc* d, UID layer);
+// A new document's stroke and object styles and colours (`made`: the
+// first one's are kept as the defaults), or a read document's equal to
+// them, share the tables kept as the defaults.
+void ShareDefaults(Doc* d, bool made);
 // Makes both name indexes anew from the lists (after a file read).
 void RebuildNameIndexes(Doc* d);
 UID NewSpread(Doc* d, bool master, int32 at);  // at: index in spreads (or masters); -1 end
