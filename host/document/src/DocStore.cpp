@@ -579,22 +579,24 @@ bool IsColorBefore(const ColorTable::Entry& e, uint32 uid) { return e.first < ui
 }  // namespace
 
 const ColorRec* ColorTable::Get(uint32 uid) const {
-    if (!fRecs) return nil;
-    auto it = std::lower_bound(fRecs->begin(), fRecs->end(), uid, &IsColorBefore);
-    return it != fRecs->end() && it->first == uid ? &it->second : nil;
+    const Entries* in = fShared && uid <= fShared->back().first ? fShared.get() : fOwn.get();
+    if (!in) return nil;
+    auto it = std::lower_bound(in->begin(), in->end(), uid, &IsColorBefore);
+    return it != in->end() && it->first == uid ? &it->second : nil;
 }
 
-ColorTable::Entries& ColorTable::Own() {
-    // a table another document (or the defaults) holds too is copied first;
-    // every table is made here, not const
-    if (!fRecs || fRecs.use_count() > 1)
-        fRecs = fRecs ? std::make_shared<Entries>(*fRecs) : std::make_shared<Entries>();
-    return const_cast<Entries&>(*fRecs);
+ColorTable::Entries& ColorTable::Own(bool unshare) {
+    if (!fOwn) fOwn = std::make_unique<Entries>();
+    if (unshare && fShared) {
+        fOwn->insert(fOwn->begin(), fShared->begin(), fShared->end());
+        fShared.reset();
+    }
+    return *fOwn;
 }
 
 ColorRec& ColorTable::operator[](uint32 uid) {
     if (ColorRec* held = Edit(uid)) return *held;
-    Entries& recs = Own();
+    Entries& recs = Own(fShared && uid < fShared->back().first);
     if (recs.empty() || recs.back().first < uid) return recs.emplace_back(uid, ColorRec()).second;
     auto it = std::lower_bound(recs.begin(), recs.end(), uid, &IsColorBefore);
     return recs.emplace(it, uid, ColorRec())->second;
@@ -602,14 +604,16 @@ ColorRec& ColorTable::operator[](uint32 uid) {
 
 ColorRec* ColorTable::Edit(uint32 uid) {
     if (!Get(uid)) return nil;
-    Entries& recs = Own();
+    Entries& recs = Own(fShared && uid <= fShared->back().first);
     auto it = std::lower_bound(recs.begin(), recs.end(), uid, &IsColorBefore);
     return &it->second;
 }
 
+void ColorTable::AppendUnordered(uint32 uid, ColorRec&& rec) { Own(true).emplace_back(uid, std::move(rec)); }
+
 void ColorTable::Order() {
-    if (!fRecs) return;
-    Entries& recs = Own();
+    if (!fOwn) return;
+    Entries& recs = Own(true);
     std::stable_sort(recs.begin(), recs.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
     // of the records of one UID the last read stays
     size_t kept = 0;
@@ -622,12 +626,21 @@ void ColorTable::Order() {
 }
 
 void ColorTable::ShareDefaults(std::shared_ptr<const Entries>& defaults, bool keep) {
-    if (!fRecs) return;
+    if (fShared || !fOwn || fOwn->empty()) return;
     if (!defaults) {
-        if (keep) defaults = fRecs;
-    } else if (fRecs != defaults && *fRecs == *defaults) {
-        fRecs = defaults;
+        if (!keep) return;
+        defaults = std::make_shared<const Entries>(std::move(*fOwn));
+        fShared = defaults;
+        fOwn.reset();
+        return;
     }
+    // the own records begin with the defaults: those are shared
+    if (defaults->empty() || fOwn->size() < defaults->size() ||
+        !std::equal(defaults->begin(), defaults->end(), fOwn->begin()))
+        return;
+    fOwn->erase(fOwn->begin(), fOwn->begin() + static_cast<std::ptrdiff_t>(defaults->size()));
+    fShared = defaults;
+    if (fOwn->empty()) fOwn.reset();
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <list>
 #include <map>
 #include <memory>
@@ -189,37 +190,69 @@ struct ColorRec {
 // great many colours): found by binary search, added in place. Colours are
 // made in UID order, so adding one is an append; a file's records are
 // appended as read and put in order once (AppendUnordered, then Order).
-// Every new document starts with the same colours: a table equal to the one
-// kept as the defaults shares it (held once, never changed), and a document
-// gets its own copy when it changes a record (through operator[] or Edit).
+// Every new document starts with the same colours: a table that begins
+// with the ones kept as the defaults shares them (held once, never
+// changed) and holds only the records after them; a document gets its own
+// copy of the defaults only when it changes one of them, or adds a colour
+// among them (through operator[] or Edit).
 class ColorTable {
 public:
     typedef std::pair<uint32, ColorRec> Entry;
     typedef std::deque<Entry> Entries;
-    typedef Entries::const_iterator const_iterator;
+
+    // The records in UID order: the shared ones, then the document's own.
+    class const_iterator {
+    public:
+        typedef std::forward_iterator_tag iterator_category;
+        typedef Entry value_type;
+        typedef std::ptrdiff_t difference_type;
+        typedef const Entry* pointer;
+        typedef const Entry& reference;
+        const_iterator(const ColorTable* table, size_t at) : fTable(table), fAt(at) {}
+        reference operator*() const { return fTable->At(fAt); }
+        pointer operator->() const { return &fTable->At(fAt); }
+        const_iterator& operator++() {
+            ++fAt;
+            return *this;
+        }
+        bool operator==(const const_iterator& o) const { return fAt == o.fAt && fTable == o.fTable; }
+        bool operator!=(const const_iterator& o) const { return !(*this == o); }
+
+    private:
+        const ColorTable* fTable;
+        size_t fAt;
+    };
 
     const ColorRec* Get(uint32 uid) const;  // nil for none
     size_t count(uint32 uid) const { return Get(uid) ? 1 : 0; }
-    size_t size() const { return fRecs ? fRecs->size() : 0; }
+    size_t size() const { return SharedCount() + (fOwn ? fOwn->size() : 0); }
     bool empty() const { return size() == 0; }
-    const_iterator begin() const { return fRecs ? fRecs->cbegin() : const_iterator(); }
-    const_iterator end() const { return fRecs ? fRecs->cend() : const_iterator(); }
-    // The record of the UID (made when new), in the document's own table.
+    const Entry& At(size_t index) const {
+        const size_t shared = SharedCount();
+        return index < shared ? (*fShared)[index] : (*fOwn)[index - shared];
+    }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
+    // The record of the UID (made when new), in the document's own records.
     ColorRec& operator[](uint32 uid);
-    // The record of the UID to change, in the document's own table; nil for none.
+    // The record of the UID to change, in the document's own records; nil for none.
     ColorRec* Edit(uint32 uid);
 
     // Records of a file: appended in any order, then put in UID order once;
     // of two records of one UID the later stays.
-    void AppendUnordered(uint32 uid, ColorRec&& rec) { Own().emplace_back(uid, std::move(rec)); }
+    void AppendUnordered(uint32 uid, ColorRec&& rec);
     void Order();
-    // Shares the defaults when the table equals them; with no defaults
+    // Shares the defaults when the table begins with them; with no defaults
     // kept yet and `keep`, the table becomes the defaults.
     void ShareDefaults(std::shared_ptr<const Entries>& defaults, bool keep);
 
 private:
-    Entries& Own();
-    std::shared_ptr<const Entries> fRecs;
+    size_t SharedCount() const { return fShared ? fShared->size() : 0; }
+    // The document's own records, the shared ones copied in first when
+    // `unshare` (a record among them is to change or come).
+    Entries& Own(bool unshare);
+    std::shared_ptr<const Entries> fShared;  // the defaults: UIDs before every own one
+    std::unique_ptr<Entries> fOwn;
 };
 
 struct StoryRec {

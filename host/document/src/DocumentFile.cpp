@@ -187,9 +187,8 @@ void WriteColors(const ColorTable& colors, JSONSink& out) {
     auto textLess = [&uids](uint32 a, uint32 b) { return IsBeforeAsText(uids[a], uids[b]); };
     if (!std::is_sorted(order.begin(), order.end(), textLess)) std::sort(order.begin(), order.end(), textLess);
     out.BeginObject();
-    const auto first = colors.begin();
     for (uint32 i : order) {
-        const auto& e = first[static_cast<std::ptrdiff_t>(i)];
+        const auto& e = colors.At(i);
         out.Key(std::to_string(e.first));
         WriteFields(kColorFields, e.second, out);
     }
