@@ -575,6 +575,20 @@ void AddLayerToSpreads(Doc* d, UID layer, size_t index) {
 }
 
 namespace {
+// Puts records of a file (UID, record) in UID order; of the records of one
+// UID the last read stays.
+template <class Entries>
+void OrderKeepingTheLast(Entries& recs) {
+    std::stable_sort(recs.begin(), recs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t kept = 0;
+    for (size_t i = 0; i < recs.size(); ++i) {
+        if (i + 1 < recs.size() && recs[i + 1].first == recs[i].first) continue;
+        if (kept != i) recs[kept] = std::move(recs[i]);
+        ++kept;
+    }
+    recs.resize(kept);
+}
+
 bool IsColorBefore(const ColorTable::Entry& e, uint32 uid) { return e.first < uid; }
 }  // namespace
 
@@ -613,16 +627,7 @@ void ColorTable::AppendUnordered(uint32 uid, ColorRec&& rec) { Own(true).emplace
 
 void ColorTable::Order() {
     if (!fOwn) return;
-    Entries& recs = Own(true);
-    std::stable_sort(recs.begin(), recs.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
-    // of the records of one UID the last read stays
-    size_t kept = 0;
-    for (size_t i = 0; i < recs.size(); ++i) {
-        if (i + 1 < recs.size() && recs[i + 1].first == recs[i].first) continue;
-        if (kept != i) recs[kept] = std::move(recs[i]);
-        ++kept;
-    }
-    recs.resize(kept);
+    OrderKeepingTheLast(Own(true));
 }
 
 void ColorTable::ShareDefaults(std::shared_ptr<const Entries>& defaults, bool keep) {
@@ -674,15 +679,7 @@ void NamedTable::AppendUnordered(uint32 uid, NamedRec&& rec) { Own().emplace_bac
 void NamedTable::Order() {
     if (!fEntries) return;
     Entries& entries = Own();
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
-    // of the records of one UID the last read stays
-    size_t kept = 0;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (i + 1 < entries.size() && entries[i + 1].first == entries[i].first) continue;
-        if (kept != i) entries[kept] = std::move(entries[i]);
-        ++kept;
-    }
-    entries.resize(kept);
+    OrderKeepingTheLast(entries);
     entries.shrink_to_fit();
 }
 

@@ -278,6 +278,33 @@ TEST_F(DocumentTest, ADocumentChangesItsStylesAloneAndKeepsThemInItsFile) {
               HostStyles::GetStrokeStyleName(Ref(plain, HostStyles::GetNthStrokeStyle(plain, 17))));
 }
 
+// The default colours too: a colour made after them, an edited default and
+// a default made a swatch again stay in their document and its file.
+TEST_F(DocumentTest, ADocumentChangesItsColoursAloneAndKeepsThemInItsFile) {
+    const UIDRef a = NewDoc(), b = NewDoc();
+    const UID cyanA = HostSwatches::FindSwatch(a, PMString("Cyan")),
+              cyanB = HostSwatches::FindSwatch(b, PMString("Cyan"));
+    ASSERT_TRUE(cyanA.IsValid());
+    const UID teal = HostSwatches::CreateColor(a, PMString("Teal"), kPMCsCMYK, {0.8, 0, 0.4, 0});
+    ASSERT_TRUE(teal.IsValid());
+    ASSERT_EQ(kSuccess, HostSwatches::AddSwatch(Ref(a, teal)));
+    ASSERT_EQ(kSuccess, HostSwatches::EditColor(Ref(a, cyanA), kPMCsCMYK, {0.9, 0.1, 0, 0}));
+    const std::vector<PMReal> edited{0.9, 0.1, 0, 0}, cyan{1, 0, 0, 0};
+    EXPECT_EQ(edited, HostSwatches::GetComponents(Ref(a, cyanA)));
+    EXPECT_EQ(cyan, HostSwatches::GetComponents(Ref(b, cyanB)));
+    EXPECT_FALSE(HostSwatches::FindSwatch(b, PMString("Teal")).IsValid());
+    // a colour made in the other document after the defaults
+    const UID plum = HostSwatches::CreateColor(b, PMString("Plum"), kPMCsCMYK, {0.5, 0.9, 0, 0});
+    ASSERT_TRUE(plum.IsValid());
+    EXPECT_EQ(cyan, HostSwatches::GetComponents(Ref(NewDoc(), cyanB)));
+    const UIDRef againA = SaveAndReopen(a, "coloured.indd"), againB = SaveAndReopen(b, "plum.indd");
+    EXPECT_EQ(edited, HostSwatches::GetComponents(Ref(againA, cyanA)));
+    EXPECT_EQ(teal, HostSwatches::FindSwatch(againA, PMString("Teal")));
+    EXPECT_EQ(cyan, HostSwatches::GetComponents(Ref(againB, cyanB)));
+    EXPECT_EQ(PMString("Plum"), HostSwatches::GetName(Ref(againB, plum)));
+    EXPECT_FALSE(HostSwatches::FindSwatch(againB, PMString("Teal")).IsValid());
+}
+
 // What a new document costs on the heap: its defaults (styles, colours and
 // their objects) are not copied into each.
 TEST_F(DocumentTest, ANewDocumentHoldsNoCopyOfTheDefaults) {
