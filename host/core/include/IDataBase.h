@@ -68,6 +68,8 @@ public:
     void ReadImage(const ObjectImage& image);
 
 private:
+    // The object's boss, made first when it was not (an object of a class
+    // made when asked for holds its class alone until then); nil for none.
     HostBoss* Find(UID uid) const;
     PMString fName;
     uint64 fSerial;
@@ -76,7 +78,9 @@ private:
     bool16 fModified = kFalse;
     int32 fOpenTransactions = 0;
     int32 fTransactionCount = 0;
-    UIDSlots<HostBoss> fObjects;  // by UID: found in one read, listed in UID order
+    // by UID: found in one read, listed in UID order; an object not made
+    // yet holds its class, marked (ObjectModel.cpp)
+    mutable UIDSlots<HostBoss> fObjects;
 };
 
 // RAII transaction on one database.

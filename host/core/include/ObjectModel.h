@@ -4,6 +4,7 @@
 // factories and resource file.
 #pragma once
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 #include "HostTypes.h"
@@ -51,6 +52,13 @@ public:
     ErrorCode DeclareClass(const BossClassDecl& decl);
     void AddIn(ClassID cls, PluginID owner, const std::vector<std::pair<PMIID, ImplementationID>>& interfaces);
     bool16 IsClassDeclared(ClassID cls) const;
+    // Objects of the class in a database are made when first asked for (an
+    // interface instantiated, or data read into them): until then an object
+    // costs its class alone. For classes whose implementations do nothing
+    // on being made (a document's default styles and colours). A class a
+    // plug-in adds interfaces to is made at once all the same.
+    void SetMadeWhenAsked(ClassID cls);
+    bool16 IsMadeWhenAsked(ClassID cls) const;
     // Every interface of the class, its parents' included (the class's own
     // entry wins over an inherited one for the same interface ID).
     std::vector<std::pair<PMIID, ImplementationID>> GetInterfaces(ClassID cls) const;
@@ -77,6 +85,7 @@ private:
     std::map<uint32, BossClassDecl> fClasses;
     std::map<uint32, std::vector<std::pair<PluginID, std::vector<std::pair<PMIID, ImplementationID>>>>> fAddIns;
     std::map<std::string, uint32> fNames;
+    std::set<uint32> fMadeWhenAsked;
     mutable std::map<uint32, InterfaceList> fInterfaceCache;           // class -> interfaces
     mutable std::map<uint32, std::vector<ClassID>> fClassesWithCache;  // interface -> classes
 };

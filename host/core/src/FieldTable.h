@@ -472,9 +472,10 @@ Json DumpFields(const FieldTable<Rec>& table, const Rec& rec) {
     return object;
 }
 
-// Records kept by UID in the order of their keys' texts ("10" before "9").
-template <class Rec>
-std::vector<std::pair<std::string, const Rec*>> RecordsInKeyOrder(const std::map<uint32, Rec>& records) {
+// Records kept by UID (a map or a table of UID and record in UID order) in
+// the order of their keys' texts ("10" before "9").
+template <class Records, class Rec = typename std::decay<decltype(std::declval<Records>().begin()->second)>::type>
+std::vector<std::pair<std::string, const Rec*>> RecordsInKeyOrder(const Records& records) {
     std::vector<std::pair<std::string, const Rec*>> keyed;
     keyed.reserve(records.size());
     for (const auto& e : records) keyed.emplace_back(std::to_string(e.first), &e.second);

@@ -227,6 +227,14 @@ void ObjectModel::DropCaches() {
 
 bool16 ObjectModel::IsClassDeclared(ClassID cls) const { return fClasses.count(cls.Get()) > 0; }
 
+void ObjectModel::SetMadeWhenAsked(ClassID cls) { fMadeWhenAsked.insert(cls.Get()); }
+
+bool16 ObjectModel::IsMadeWhenAsked(ClassID cls) const {
+    // a class a plug-in adds to is made at once: what it adds may want to be
+    auto a = fAddIns.find(cls.Get());
+    return fMadeWhenAsked.count(cls.Get()) > 0 && (a == fAddIns.end() || a->second.empty());
+}
+
 std::vector<std::pair<PMIID, ImplementationID>> ObjectModel::GetInterfaces(ClassID cls) const {
     return InterfacesOf(cls);
 }
@@ -292,6 +300,7 @@ void ObjectModel::Reset() {
     fClasses.clear();
     fAddIns.clear();
     fNames.clear();
+    fMadeWhenAsked.clear();
     DropCaches();
 }
 
@@ -303,6 +312,14 @@ std::unordered_map<const IDataBase*, uint64>& LiveDataBases() {
     return live;
 }
 uint64 gNextSerial = 1;
+
+// An object not made yet holds its class in its slot, marked by the low
+// bit (a boss's address is aligned, so no boss is so marked).
+HostBoss* UnmadeSlot(ClassID cls) { return reinterpret_cast<HostBoss*>((static_cast<uintptr_t>(cls.Get()) << 1) | 1); }
+bool IsUnmade(const HostBoss* slot) { return (reinterpret_cast<uintptr_t>(slot) & 1) != 0; }
+ClassID ClassOfUnmade(const HostBoss* slot) {
+    return ClassID(static_cast<uint32>(reinterpret_cast<uintptr_t>(slot) >> 1));
+}
 }  // namespace
 
 IDataBase::IDataBase(const PMString& name) : fName(name), fSerial(gNextSerial++) { LiveDataBases()[this] = fSerial; }
@@ -310,6 +327,7 @@ IDataBase::IDataBase(const PMString& name) : fName(name), fSerial(gNextSerial++)
 IDataBase::~IDataBase() {
     LiveDataBases().erase(this);
     fObjects.ForEachInOrder([](uint32, HostBoss* b) {
+        if (IsUnmade(b)) return;
         b->Detach();
         b->Release();
     });
@@ -323,7 +341,13 @@ bool16 IDataBase::IsLive(const IDataBase* db, uint64 serial) {
 
 HostBoss* IDataBase::Find(UID uid) const {
     // By the UID's place: a look-up costs the same however many objects a document holds.
-    return fObjects.Get(uid.Get());
+    HostBoss* b = fObjects.Get(uid.Get());
+    if (!b || !IsUnmade(b)) return b;
+    HostBoss* made = HostBoss::Create(ClassOfUnmade(b), const_cast<IDataBase*>(this), uid);
+    if (!made) return nil;
+    made->AddRef();
+    fObjects.Set(uid.Get(), made);
+    return made;
 }
 
 UID IDataBase::NewUID(ClassID cls) {
@@ -333,21 +357,27 @@ UID IDataBase::NewUID(ClassID cls) {
 }
 
 bool16 IDataBase::NewUIDAt(UID uid, ClassID cls) {
-    if (!uid.IsValid() || Find(uid)) return kFalse;
-    HostBoss* boss = HostBoss::Create(cls, this, uid);
-    if (!boss) return kFalse;
-    boss->AddRef();
-    fObjects.Set(uid.Get(), boss);
+    if (!uid.IsValid() || fObjects.Get(uid.Get())) return kFalse;
+    const ObjectModel& om = ObjectModel::Get();
+    if (om.IsMadeWhenAsked(cls) && om.IsClassDeclared(cls)) {
+        fObjects.Set(uid.Get(), UnmadeSlot(cls));
+    } else {
+        HostBoss* boss = HostBoss::Create(cls, this, uid);
+        if (!boss) return kFalse;
+        boss->AddRef();
+        fObjects.Set(uid.Get(), boss);
+    }
     if (uid.Get() >= fNextUID) fNextUID = uid.Get() + 1;
     fModified = kTrue;
     return kTrue;
 }
 
-bool16 IDataBase::IsValidUID(UID uid) const { return Find(uid) != nil; }
+bool16 IDataBase::IsValidUID(UID uid) const { return fObjects.Get(uid.Get()) != nil; }
 
 ClassID IDataBase::GetClass(UID uid) const {
-    HostBoss* b = Find(uid);
-    return b ? b->GetClass() : kInvalidClass;
+    HostBoss* b = fObjects.Get(uid.Get());
+    if (!b) return kInvalidClass;
+    return IsUnmade(b) ? ClassOfUnmade(b) : b->GetClass();
 }
 
 IPMUnknown* IDataBase::Instantiate(UID uid, PMIID iid) const {
@@ -356,11 +386,13 @@ IPMUnknown* IDataBase::Instantiate(UID uid, PMIID iid) const {
 }
 
 ErrorCode IDataBase::DeleteUID(UID uid) {
-    HostBoss* b = Find(uid);
+    HostBoss* b = fObjects.Get(uid.Get());
     if (!b) return kFailure;
     fObjects.Erase(uid.Get());
-    b->Detach();
-    b->Release();
+    if (!IsUnmade(b)) {
+        b->Detach();
+        b->Release();
+    }
     fModified = kTrue;
     return kSuccess;
 }
@@ -374,14 +406,26 @@ std::vector<UID> IDataBase::GetUIDs() const {
 
 IDataBase::ObjectImage IDataBase::WriteImage(UID uid) const {
     ObjectImage image{uid, kInvalidClass, {}};
-    HostBoss* b = Find(uid);
+    HostBoss* b = fObjects.Get(uid.Get());
     if (!b) return image;
+    // an object not made yet writes what it would write once made, and
+    // stays unmade
+    HostBoss* unmade = nil;
+    if (IsUnmade(b)) {
+        b = unmade = HostBoss::Create(ClassOfUnmade(b), const_cast<IDataBase*>(this), uid);
+        if (!b) return image;
+        b->AddRef();
+    }
     image.cls = b->GetClass();
     for (const auto& impl : b->GetImpls()) {
         if (!impl.record->readWrite) continue;
         MemoryWriteStream s;
         impl.record->readWrite(impl.object, &s, impl.record->id);
         image.data.emplace_back(impl.record->id, s.Bytes());
+    }
+    if (unmade) {
+        unmade->Detach();
+        unmade->Release();
     }
     return image;
 }
@@ -394,11 +438,10 @@ std::vector<IDataBase::ObjectImage> IDataBase::WriteImages() const {
 }
 
 void IDataBase::ReadImage(const ObjectImage& image) {
+    if (!fObjects.Get(image.uid.Get()) && !NewUIDAt(image.uid, image.cls)) return;
+    if (image.data.empty()) return;  // nothing to read: an object not made stays so
     HostBoss* b = Find(image.uid);
-    if (!b) {
-        if (!NewUIDAt(image.uid, image.cls)) return;
-        b = Find(image.uid);
-    }
+    if (!b) return;
     for (const auto& d : image.data)
         for (const auto& impl : b->GetImpls())
             if (impl.record->id == d.first && impl.record->readWrite) {

@@ -346,18 +346,17 @@ UID Nth(const UIDRef& document, std::vector<UID> Doc::*list, int32 index) {
         return kInvalidUID;
     return (d->*list)[index];
 }
-UID ByName(const UIDRef& document, std::vector<UID> Doc::*list, std::map<uint32, NamedRec> Doc::*recs,
-           const PMString& name) {
+UID ByName(const UIDRef& document, std::vector<UID> Doc::*list, NamedTable Doc::*recs, const PMString& name) {
     Doc* d = FindDoc(document);
     if (!d || document.GetUID() != d->root) return kInvalidUID;
     for (UID s : d->*list)
-        if (NamedRec* n = Find(d->*recs, s))
+        if (const NamedRec* n = Find(d->*recs, s))
             if (n->name == name) return s;
     return kInvalidUID;
 }
-PMString NameOf(const UIDRef& style, std::map<uint32, NamedRec> Doc::*recs) {
+PMString NameOf(const UIDRef& style, NamedTable Doc::*recs) {
     Doc* d = FindDoc(style);
-    NamedRec* n = d ? Find(d->*recs, style.GetUID()) : nil;
+    const NamedRec* n = d ? Find(d->*recs, style.GetUID()) : nil;
     return n ? n->name : PMString();
 }
 }  // namespace

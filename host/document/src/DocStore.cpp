@@ -237,7 +237,7 @@ PageRec* PageOf(const UIDRef& ref, Doc** doc) { return Look(&Doc::pageRecs, ref,
 LayerRec* LayerOf(const UIDRef& ref, Doc** doc) { return Look(&Doc::layerRecs, ref, doc); }
 SpreadLayerRec* SpreadLayerOf(const UIDRef& ref, Doc** doc) { return Look(&Doc::spreadLayerRecs, ref, doc); }
 ItemRec* ItemOf(const UIDRef& ref, Doc** doc) { return Look(&Doc::itemRecs, ref, doc); }
-ColorRec* ColorOf(const UIDRef& ref, Doc** doc) { return Look(&Doc::colorRecs, ref, doc); }
+const ColorRec* ColorOf(const UIDRef& ref, Doc** doc) { return Look(&Doc::colorRecs, ref, doc); }
 StoryRec* StoryOf(const UIDRef& ref, Doc** doc) { return Look(&Doc::storyRecs, ref, doc); }
 LinkRec* LinkOf(const UIDRef& ref, Doc** doc) { return Look(&Doc::linkRecs, ref, doc); }
 
@@ -382,6 +382,9 @@ void RegisterDocumentModel() {
         if (c.id == kDocBoss) decl.interfaces.push_back({PMIID(IDocument::kDefaultIID), kHostDocumentImpl});
         om.DeclareClass(decl);
         om.DefineName(c.name, c.id.Get());
+        // an object beside the root and the page items is made when asked
+        // for: most (the default styles and colours, spread layers) never are
+        if (c.id != kDocBoss && c.id != kBookBoss && c.id != kPageItemBoss) om.SetMadeWhenAsked(c.id);
     }
     for (const auto& c : kItemClasses) {
         om.DeclareClass(BossClassDecl{c.id, kPageItemBoss, c.name, kHostPluginID, {}});
@@ -571,20 +574,137 @@ void AddLayerToSpreads(Doc* d, UID layer, size_t index) {
     for (UID s : d->masters) AddLayerToSpread(d, s, layer, index);
 }
 
-void ColorTable::Order() {
-    std::stable_sort(fRecs.begin(), fRecs.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
-    // of the records of one UID the last read stays
+namespace {
+// Puts records of a file (UID, record) in UID order; of the records of one
+// UID the last read stays.
+template <class Entries>
+void OrderKeepingTheLast(Entries& recs) {
+    std::stable_sort(recs.begin(), recs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     size_t kept = 0;
-    for (size_t i = 0; i < fRecs.size(); ++i) {
-        if (i + 1 < fRecs.size() && fRecs[i + 1].first == fRecs[i].first) continue;
-        if (kept != i) fRecs[kept] = std::move(fRecs[i]);
+    for (size_t i = 0; i < recs.size(); ++i) {
+        if (i + 1 < recs.size() && recs[i + 1].first == recs[i].first) continue;
+        if (kept != i) recs[kept] = std::move(recs[i]);
         ++kept;
     }
-    fRecs.resize(kept);
+    recs.resize(kept);
+}
+
+bool IsColorBefore(const ColorTable::Entry& e, uint32 uid) { return e.first < uid; }
+}  // namespace
+
+const ColorRec* ColorTable::Get(uint32 uid) const {
+    const Entries* in = fShared && uid <= fShared->back().first ? fShared.get() : fOwn.get();
+    if (!in) return nil;
+    auto it = std::lower_bound(in->begin(), in->end(), uid, &IsColorBefore);
+    return it != in->end() && it->first == uid ? &it->second : nil;
+}
+
+ColorTable::Entries& ColorTable::Own(bool unshare) {
+    if (!fOwn) fOwn = std::make_unique<Entries>();
+    if (unshare && fShared) {
+        fOwn->insert(fOwn->begin(), fShared->begin(), fShared->end());
+        fShared.reset();
+    }
+    return *fOwn;
+}
+
+ColorRec& ColorTable::operator[](uint32 uid) {
+    if (ColorRec* held = Edit(uid)) return *held;
+    Entries& recs = Own(fShared && uid < fShared->back().first);
+    if (recs.empty() || recs.back().first < uid) return recs.emplace_back(uid, ColorRec()).second;
+    auto it = std::lower_bound(recs.begin(), recs.end(), uid, &IsColorBefore);
+    return recs.emplace(it, uid, ColorRec())->second;
+}
+
+ColorRec* ColorTable::Edit(uint32 uid) {
+    if (!Get(uid)) return nil;
+    Entries& recs = Own(fShared && uid <= fShared->back().first);
+    auto it = std::lower_bound(recs.begin(), recs.end(), uid, &IsColorBefore);
+    return &it->second;
+}
+
+void ColorTable::AppendUnordered(uint32 uid, ColorRec&& rec) { Own(true).emplace_back(uid, std::move(rec)); }
+
+void ColorTable::Order() {
+    if (!fOwn) return;
+    OrderKeepingTheLast(Own(true));
+}
+
+void ColorTable::ShareDefaults(std::shared_ptr<const Entries>& defaults, bool keep) {
+    if (fShared || !fOwn || fOwn->empty()) return;
+    if (!defaults) {
+        if (!keep) return;
+        defaults = std::make_shared<const Entries>(std::move(*fOwn));
+        fShared = defaults;
+        fOwn.reset();
+        return;
+    }
+    // the own records begin with the defaults: those are shared
+    if (defaults->empty() || fOwn->size() < defaults->size() ||
+        !std::equal(defaults->begin(), defaults->end(), fOwn->begin()))
+        return;
+    fOwn->erase(fOwn->begin(), fOwn->begin() + static_cast<std::ptrdiff_t>(defaults->size()));
+    fShared = defaults;
+    if (fOwn->empty()) fOwn.reset();
+}
+
+namespace {
+bool IsBefore(const NamedTable::Entry& e, uint32 uid) { return e.first < uid; }
+}  // namespace
+
+const NamedRec* NamedTable::Get(uint32 uid) const {
+    if (!fEntries) return nil;
+    auto it = std::lower_bound(fEntries->begin(), fEntries->end(), uid, &IsBefore);
+    return it != fEntries->end() && it->first == uid ? &it->second : nil;
+}
+
+NamedTable::Entries& NamedTable::Own() {
+    // a table another document (or the defaults) holds too is copied first;
+    // every table is made here, not const
+    if (!fEntries || fEntries.use_count() > 1)
+        fEntries = fEntries ? std::make_shared<Entries>(*fEntries) : std::make_shared<Entries>();
+    return const_cast<Entries&>(*fEntries);
+}
+
+NamedRec& NamedTable::operator[](uint32 uid) {
+    Entries& entries = Own();
+    if (entries.empty() || entries.back().first < uid) return entries.emplace_back(uid, NamedRec()).second;
+    auto it = std::lower_bound(entries.begin(), entries.end(), uid, &IsBefore);
+    if (it != entries.end() && it->first == uid) return it->second;
+    return entries.emplace(it, uid, NamedRec())->second;
+}
+
+void NamedTable::AppendUnordered(uint32 uid, NamedRec&& rec) { Own().emplace_back(uid, std::move(rec)); }
+
+void NamedTable::Order() {
+    if (!fEntries) return;
+    Entries& entries = Own();
+    OrderKeepingTheLast(entries);
+    entries.shrink_to_fit();
+}
+
+void NamedTable::ShareDefaults(std::shared_ptr<const Entries>& defaults, bool keep) {
+    if (!fEntries) return;
+    if (!defaults) {
+        if (!keep) return;
+        const_cast<Entries&>(*fEntries).shrink_to_fit();
+        defaults = fEntries;
+    } else if (fEntries != defaults && *fEntries == *defaults) {
+        fEntries = defaults;
+    }
+}
+
+void ShareDefaults(Doc* d, bool made) {
+    // the first new document's: every new document has the same
+    static std::shared_ptr<const NamedTable::Entries> strokeStyles, objectStyles;
+    static std::shared_ptr<const ColorTable::Entries> colors;
+    d->strokeStyleRecs.ShareDefaults(strokeStyles, made);
+    d->objectStyleRecs.ShareDefaults(objectStyles, made);
+    d->colorRecs.ShareDefaults(colors, made);
 }
 
 const PMString* SwatchName(Doc* d, UID swatch) {
-    ColorRec* c = Find(d->colorRecs, swatch);
+    const ColorRec* c = Find(d->colorRecs, swatch);
     return c ? &c->name : nil;
 }
 
@@ -816,7 +936,7 @@ UID DefaultObjectStyleFor(Doc* d, const ItemRec& r) {
     else if (r.kind == kGroupItem)
         name = "[None]";
     for (UID s : d->objectStyles)
-        if (NamedRec* n = Find(d->objectStyleRecs, s))
+        if (const NamedRec* n = Find(d->objectStyleRecs, s))
             if (n->name == PMString(name)) return s;
     return kInvalidUID;
 }

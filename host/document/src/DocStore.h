@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <list>
 #include <map>
 #include <memory>
@@ -160,6 +161,9 @@ public:
         if (fCount < kMax) fValues[fCount] = v;
         if (fCount < kCountCap) ++fCount;
     }
+    bool operator==(const ColorComponents& o) const {
+        return fCount == o.fCount && std::equal(begin(), end(), o.begin());
+    }
     template <class It>
     void assign(It first, It last) {
         clear();
@@ -177,51 +181,78 @@ struct ColorRec {
     int32 space = kPMCsNone;
     bool inList = false;
     ColorComponents comps;
+    bool operator==(const ColorRec& o) const {
+        return name == o.name && space == o.space && inList == o.inList && comps == o.comps;
+    }
 };
 
 // The colour records in UID order, one flat table (a document may hold a
 // great many colours): found by binary search, added in place. Colours are
 // made in UID order, so adding one is an append; a file's records are
 // appended as read and put in order once (AppendUnordered, then Order).
+// Every new document starts with the same colours: a table that begins
+// with the ones kept as the defaults shares them (held once, never
+// changed) and holds only the records after them; a document gets its own
+// copy of the defaults only when it changes one of them, or adds a colour
+// among them (through operator[] or Edit).
 class ColorTable {
 public:
     typedef std::pair<uint32, ColorRec> Entry;
-    typedef std::deque<Entry>::iterator iterator;
-    typedef std::deque<Entry>::const_iterator const_iterator;
+    typedef std::deque<Entry> Entries;
 
-    ColorRec& operator[](uint32 uid) {
-        if (fRecs.empty() || fRecs.back().first < uid) {
-            fRecs.emplace_back(uid, ColorRec());
-            return fRecs.back().second;
+    // The records in UID order: the shared ones, then the document's own.
+    class const_iterator {
+    public:
+        typedef std::forward_iterator_tag iterator_category;
+        typedef Entry value_type;
+        typedef std::ptrdiff_t difference_type;
+        typedef const Entry* pointer;
+        typedef const Entry& reference;
+        const_iterator(const ColorTable* table, size_t at) : fTable(table), fAt(at) {}
+        reference operator*() const { return fTable->At(fAt); }
+        pointer operator->() const { return &fTable->At(fAt); }
+        const_iterator& operator++() {
+            ++fAt;
+            return *this;
         }
-        auto it = LowerBound(uid);
-        if (it != fRecs.end() && it->first == uid) return it->second;
-        return fRecs.emplace(it, uid, ColorRec())->second;
+        bool operator==(const const_iterator& o) const { return fAt == o.fAt && fTable == o.fTable; }
+        bool operator!=(const const_iterator& o) const { return !(*this == o); }
+
+    private:
+        const ColorTable* fTable;
+        size_t fAt;
+    };
+
+    const ColorRec* Get(uint32 uid) const;  // nil for none
+    size_t count(uint32 uid) const { return Get(uid) ? 1 : 0; }
+    size_t size() const { return SharedCount() + (fOwn ? fOwn->size() : 0); }
+    bool empty() const { return size() == 0; }
+    const Entry& At(size_t index) const {
+        const size_t shared = SharedCount();
+        return index < shared ? (*fShared)[index] : (*fOwn)[index - shared];
     }
-    ColorRec* Get(uint32 uid) {
-        auto it = LowerBound(uid);
-        return it != fRecs.end() && it->first == uid ? &it->second : nil;
-    }
-    size_t count(uint32 uid) const {
-        auto it = std::lower_bound(fRecs.begin(), fRecs.end(), uid, &IsBefore);
-        return it != fRecs.end() && it->first == uid ? 1 : 0;
-    }
-    size_t size() const { return fRecs.size(); }
-    bool empty() const { return fRecs.empty(); }
-    iterator begin() { return fRecs.begin(); }
-    iterator end() { return fRecs.end(); }
-    const_iterator begin() const { return fRecs.begin(); }
-    const_iterator end() const { return fRecs.end(); }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
+    // The record of the UID (made when new), in the document's own records.
+    ColorRec& operator[](uint32 uid);
+    // The record of the UID to change, in the document's own records; nil for none.
+    ColorRec* Edit(uint32 uid);
 
     // Records of a file: appended in any order, then put in UID order once;
     // of two records of one UID the later stays.
-    void AppendUnordered(uint32 uid, ColorRec&& rec) { fRecs.emplace_back(uid, std::move(rec)); }
+    void AppendUnordered(uint32 uid, ColorRec&& rec);
     void Order();
+    // Shares the defaults when the table begins with them; with no defaults
+    // kept yet and `keep`, the table becomes the defaults.
+    void ShareDefaults(std::shared_ptr<const Entries>& defaults, bool keep);
 
 private:
-    static bool IsBefore(const Entry& e, uint32 uid) { return e.first < uid; }
-    iterator LowerBound(uint32 uid) { return std::lower_bound(fRecs.begin(), fRecs.end(), uid, &IsBefore); }
-    std::deque<Entry> fRecs;
+    size_t SharedCount() const { return fShared ? fShared->size() : 0; }
+    // The document's own records, the shared ones copied in first when
+    // `unshare` (a record among them is to change or come).
+    Entries& Own(bool unshare);
+    std::shared_ptr<const Entries> fShared;  // the defaults: UIDs before every own one
+    std::unique_ptr<Entries> fOwn;
 };
 
 struct StoryRec {
@@ -236,6 +267,40 @@ struct LinkRec {
 
 struct NamedRec {
     PMString name;
+    bool operator==(const NamedRec& o) const { return name == o.name; }
+};
+
+// The stroke or object style records (each is its name) in UID order, one
+// flat table. Every new document starts with the same styles: a table equal
+// to the one kept as the defaults shares it (held once, never changed), and
+// a document gets its own copy only when it changes its table. Records are
+// read through Get and the iterators, changed through operator[] only.
+class NamedTable {
+public:
+    typedef std::pair<uint32, NamedRec> Entry;
+    typedef std::vector<Entry> Entries;
+    typedef Entries::const_iterator const_iterator;
+
+    const NamedRec* Get(uint32 uid) const;  // nil for none
+    size_t count(uint32 uid) const { return Get(uid) ? 1 : 0; }
+    size_t size() const { return fEntries ? fEntries->size() : 0; }
+    bool empty() const { return size() == 0; }
+    const_iterator begin() const { return fEntries ? fEntries->cbegin() : const_iterator(); }
+    const_iterator end() const { return fEntries ? fEntries->cend() : const_iterator(); }
+    // The record of the UID (made when new), in the document's own table.
+    NamedRec& operator[](uint32 uid);
+    // Records of a file: appended in any order, then put in UID order once;
+    // of two records of one UID the later stays.
+    void AppendUnordered(uint32 uid, NamedRec&& rec);
+    void Order();
+    // Shares the defaults when the table equals them; with no defaults
+    // kept yet and `keep`, the table becomes the defaults.
+    void ShareDefaults(std::shared_ptr<const Entries>& defaults, bool keep);
+    bool SharesWith(const NamedTable& o) const { return fEntries && fEntries == o.fEntries; }
+
+private:
+    Entries& Own();
+    std::shared_ptr<const Entries> fEntries;
 };
 
 // What tells one state of a file from another: its device, inode, size and
@@ -276,7 +341,7 @@ struct Doc {
     std::map<uint32, GuideRec> guideRecs;
     RecordMap<ItemRec> itemRecs;
     ColorTable colorRecs;
-    std::map<uint32, NamedRec> strokeStyleRecs, objectStyleRecs;
+    NamedTable strokeStyleRecs, objectStyleRecs;
     std::map<uint32, StoryRec> storyRecs;
     std::map<uint32, LinkRec> linkRecs;
     std::map<uint32, SectionInfo> sectionRecs;
@@ -360,7 +425,8 @@ template <class Rec>
 Rec* Find(RecordMap<Rec>& m, UID uid) {
     return m.Get(uid.Get());
 }
-inline ColorRec* Find(ColorTable& m, UID uid) { return m.Get(uid.Get()); }
+inline const ColorRec* Find(const ColorTable& m, UID uid) { return m.Get(uid.Get()); }
+inline const NamedRec* Find(const NamedTable& m, UID uid) { return m.Get(uid.Get()); }
 
 // Record look-ups by reference: the document is returned through *doc.
 SpreadRec* SpreadOf(const UIDRef& ref, Doc** doc = nil);
@@ -368,7 +434,7 @@ PageRec* PageOf(const UIDRef& ref, Doc** doc = nil);
 LayerRec* LayerOf(const UIDRef& ref, Doc** doc = nil);
 SpreadLayerRec* SpreadLayerOf(const UIDRef& ref, Doc** doc = nil);
 ItemRec* ItemOf(const UIDRef& ref, Doc** doc = nil);
-ColorRec* ColorOf(const UIDRef& ref, Doc** doc = nil);
+const ColorRec* ColorOf(const UIDRef& ref, Doc** doc = nil);
 StoryRec* StoryOf(const UIDRef& ref, Doc** doc = nil);
 LinkRec* LinkOf(const UIDRef& ref, Doc** doc = nil);
 LabelStore* LabelsOf(const UIDRef& ref, Doc** doc = nil);
@@ -395,6 +461,10 @@ void AddLayerToSpreads(Doc* d, UID layer, size_t index);
 // The name of a swatch or user layer for the name indexes; nil for none.
 const PMString* SwatchName(Doc* d, UID swatch);
 const PMString* UserLayerName(Doc* d, UID layer);
+// A new document's stroke and object styles and colours (`made`: the
+// first one's are kept as the defaults), or a read document's equal to
+// them, share the tables kept as the defaults.
+void ShareDefaults(Doc* d, bool made);
 // Makes both name indexes anew from the lists (after a file read).
 void RebuildNameIndexes(Doc* d);
 UID NewSpread(Doc* d, bool master, int32 at);  // at: index in spreads (or masters); -1 end

@@ -187,9 +187,8 @@ void WriteColors(const ColorTable& colors, JSONSink& out) {
     auto textLess = [&uids](uint32 a, uint32 b) { return IsBeforeAsText(uids[a], uids[b]); };
     if (!std::is_sorted(order.begin(), order.end(), textLess)) std::sort(order.begin(), order.end(), textLess);
     out.BeginObject();
-    const auto first = colors.begin();
     for (uint32 i : order) {
-        const auto& e = first[static_cast<std::ptrdiff_t>(i)];
+        const auto& e = colors.At(i);
         out.Key(std::to_string(e.first));
         WriteFields(kColorFields, e.second, out);
     }
@@ -197,7 +196,7 @@ void WriteColors(const ColorTable& colors, JSONSink& out) {
 }
 
 // Stroke and object styles: each record is its name.
-void WriteNames(const std::map<uint32, NamedRec>& records, JSONSink& out) {
+void WriteNames(const NamedTable& records, JSONSink& out) {
     out.BeginObject();
     for (const auto& e : RecordsInKeyOrder(records)) {
         out.Key(e.first);
@@ -423,7 +422,7 @@ bool CheckIntegrity(Doc* d, FieldReader& r) {
     std::set<uint32> swatchSet;
     for (size_t i = 0; i < d->swatches.size(); ++i) {
         UID s = d->swatches[i];
-        ColorRec* c = Find(d->colorRecs, s);
+        const ColorRec* c = Find(d->colorRecs, s);
         if (!c || !c->inList || !swatchSet.insert(s.Get()).second) return fail(ElementPath("document.swatches", i));
     }
     for (const auto& e : d->colorRecs) {
@@ -546,11 +545,12 @@ void ReadColors(FieldReader& r, JSONValue j, Doc* d) {
     d->colorRecs.Order();
 }
 
-void ReadNames(FieldReader& r, JSONValue j, const char* key, std::map<uint32, NamedRec>& records, Doc* d, ClassID cls) {
+void ReadNames(FieldReader& r, JSONValue j, const char* key, NamedTable& records, Doc* d, ClassID cls) {
     r.Records(j, key, [&](uint32 uid, JSONValue o) {
-        records[uid] = NamedRec{r.Str(o)};
+        records.AppendUnordered(uid, NamedRec{r.Str(o)});
         if (d->db->GetClass(UID(uid)) != cls) r.Fail();
     });
+    records.Order();
 }
 
 bool ReadObjects(FieldReader& r, JSONValue j, Doc* d, std::vector<IDataBase::ObjectImage>* images) {
@@ -603,6 +603,7 @@ bool ReadDoc(JSONValue j, Doc* d, FieldReader& r) {
     ReadColors(r, j, d);
     ReadNames(r, j, "strokeStyles", d->strokeStyleRecs, d, kStrokeStyleBoss);
     ReadNames(r, j, "objectStyles", d->objectStyleRecs, d, kObjectStyleBoss);
+    ShareDefaults(d, false);
     ReadClassRecords(r, j, "stories", kStoryFields, d->storyRecs, d, kTextStoryBoss);
     ReadClassRecords(r, j, "links", kLinkFields, d->linkRecs, d, kLinkBoss);
     ReadClassRecords(r, j, "sections", kSectionFields, d->sectionRecs, d, kSectionBoss);

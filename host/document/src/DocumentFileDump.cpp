@@ -37,7 +37,7 @@ const char* SpaceName(int32 space) {
 // A colour as the dump names it: the swatch name, or for an unnamed colour
 // its colour value; "" for none.
 std::string ColorName(Doc* d, UID color) {
-    ColorRec* c = Find(d->colorRecs, color);
+    const ColorRec* c = Find(d->colorRecs, color);
     if (!c) return std::string();
     if (!c->name.IsEmpty()) return S(c->name);
     return S(ColorValueText(*c));
@@ -97,14 +97,14 @@ json Item(Doc* d, UID uid, const PMPoint& pageOrigin) {
     j["locked"] = HostAppearance::IsLocked(ref) != 0;
     ItemRec* parent = Find(d->itemRecs, r->parent);
     j["group"] = parent && parent->kind == kGroupItem ? static_cast<int64_t>(r->parent.Get()) : 0;
-    NamedRec* st = Find(d->strokeStyleRecs, r->strokeType);
+    const NamedRec* st = Find(d->strokeStyleRecs, r->strokeType);
     j["stroke"] = json{{"color", ColorName(d, r->strokeColor)},
                        {"tint", Rounded(r->strokeTint)},
                        {"weight", Rounded(r->strokeWeight)},
                        {"type", st ? S(st->name) : std::string()}};
     j["fill"] = json{{"color", ColorName(d, r->fillColor)}, {"tint", Rounded(r->fillTint)}};
     j["arrowheads"] = json{{"start", S(r->startArrow)}, {"end", S(r->endArrow)}};
-    NamedRec* os = Find(d->objectStyleRecs, r->objectStyle);
+    const NamedRec* os = Find(d->objectStyleRecs, r->objectStyle);
     j["objectStyle"] = os ? S(os->name) : std::string();
     json points = json::array();
     if (r->shape == kPathShape) {
@@ -231,7 +231,7 @@ json DocumentJSON(Doc* d) {
     j["layers"] = layers;
     json swatches = json::array();
     for (UID s : d->swatches) {
-        ColorRec* c = Find(d->colorRecs, s);
+        const ColorRec* c = Find(d->colorRecs, s);
         json swatch = DumpFields(kColorFields, *c);
         swatch["space"] = SpaceName(c->space);
         swatches.push_back(std::move(swatch));

@@ -88,6 +88,7 @@ bool FillNewDocument(Doc* d, const NewDocumentOptions& o) {
         d->swatches.push_back(c);
         d->swatchNames.Add(rec.name, c, [d](UID s) { return SwatchName(d, s); });
     }
+    ShareDefaults(d, true);
     d->pageSetup.pageWidth = o.pageWidth;
     d->pageSetup.pageHeight = o.pageHeight;
     d->pageSetup.wide = o.pageWidth > o.pageHeight;

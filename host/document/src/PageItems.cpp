@@ -18,7 +18,7 @@ bool Finite(const PMRect& r) {
 
 UID FindStrokeStyleNamed(Doc* d, const char* name) {
     for (UID s : d->strokeStyles)
-        if (NamedRec* n = Find(d->strokeStyleRecs, s))
+        if (const NamedRec* n = Find(d->strokeStyleRecs, s))
             if (n->name == PMString(name)) return s;
     return kInvalidUID;
 }

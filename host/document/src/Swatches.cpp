@@ -46,7 +46,7 @@ UID FindSwatch(const UIDRef& document, const PMString& name) {
 }
 
 bool16 IsInSwatchList(const UIDRef& color) {
-    ColorRec* c = ColorOf(color);
+    const ColorRec* c = ColorOf(color);
     return c && c->inList;
 }
 
@@ -78,8 +78,10 @@ ErrorCode AddSwatch(const UIDRef& color) {
     if (!ColorOf(color, &d)) return kFailure;
     // the command runs (and fails) also for a colour it cannot add
     return RunCommand(kAddSwatchCmdBoss, UIDList(color), [&](UIDList&) -> ErrorCode {
-        ColorRec* rec = Find(d->colorRecs, color.GetUID());
-        if (!rec || rec->inList || rec->name.IsEmpty() || FindSwatch(DocRef(d), rec->name).IsValid()) return kFailure;
+        const ColorRec* held = Find(d->colorRecs, color.GetUID());
+        if (!held || held->inList || held->name.IsEmpty() || FindSwatch(DocRef(d), held->name).IsValid())
+            return kFailure;
+        ColorRec* rec = d->colorRecs.Edit(color.GetUID().Get());
         rec->inList = true;
         d->swatches.push_back(color.GetUID());
         d->swatchNames.Add(rec->name, color.GetUID(), [d](UID s) { return SwatchName(d, s); });
@@ -89,7 +91,7 @@ ErrorCode AddSwatch(const UIDRef& color) {
 }
 
 bool16 IsEditable(const UIDRef& color) {
-    ColorRec* c = ColorOf(color);
+    const ColorRec* c = ColorOf(color);
     if (!c) return kFalse;
     if (!c->inList) return kTrue;
     for (const char* name : kFixedSwatches)
@@ -102,8 +104,8 @@ ErrorCode EditColor(const UIDRef& color, int32 colorSpace, const std::vector<PMR
     if (!ColorOf(color, &d) || !ComponentsFit(colorSpace, components)) return kFailure;
     // the command runs (and fails) also for a swatch that keeps its colour
     return RunCommand(kEditColorCmdBoss, UIDList(color), [&](UIDList&) -> ErrorCode {
-        ColorRec* rec = Find(d->colorRecs, color.GetUID());
-        if (!rec || !IsEditable(color)) return kFailure;
+        if (!Find(d->colorRecs, color.GetUID()) || !IsEditable(color)) return kFailure;
+        ColorRec* rec = d->colorRecs.Edit(color.GetUID().Get());
         rec->space = colorSpace;
         rec->comps = Clamped(components);
         Touch(d);
@@ -112,17 +114,17 @@ ErrorCode EditColor(const UIDRef& color, int32 colorSpace, const std::vector<PMR
 }
 
 PMString GetName(const UIDRef& color) {
-    ColorRec* c = ColorOf(color);
+    const ColorRec* c = ColorOf(color);
     return c ? c->name : PMString();
 }
 
 int32 GetColorSpace(const UIDRef& color) {
-    ColorRec* c = ColorOf(color);
+    const ColorRec* c = ColorOf(color);
     return c ? c->space : kPMCsNone;
 }
 
 std::vector<PMReal> GetComponents(const UIDRef& color) {
-    ColorRec* c = ColorOf(color);
+    const ColorRec* c = ColorOf(color);
     return c ? std::vector<PMReal>(c->comps.begin(), c->comps.end()) : std::vector<PMReal>();
 }
 

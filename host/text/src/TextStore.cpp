@@ -570,6 +570,7 @@ void RegisterTextModel() {
     for (const auto& c : kTextObjectClasses) {
         om.DeclareClass(BossClassDecl{c.id, kInvalidClass, c.name, kHostPluginID, {{IID_ISUBJECT, kSubjectImpl}}});
         om.DefineName(c.name, c.id.Get());
+        om.SetMadeWhenAsked(c.id);  // most (the default styles, fonts, languages) never are
     }
     DeclareModelCommandClasses(kTextCommandClasses, std::size(kTextCommandClasses));
     om.AddIn(kSplineItemBoss, kHostPluginID, {{IID_ITEXTFRAMECOLUMN, kTextFrameColumnImpl}});

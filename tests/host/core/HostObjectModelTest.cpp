@@ -336,6 +336,65 @@ TEST_F(ObjectModelTest, ObjectsAnswerByTheirClassAsItStoodWhenTheyWereMade) {
     }
 }
 
+// Objects of a class made when asked for cost their class alone until an
+// interface of theirs is asked for (or data is read into them); until then
+// they answer, list and write their images as made ones do.
+TEST_F(ObjectModelTest, ObjectsOfAClassMadeWhenAskedForAreMadeAtTheirFirstUse) {
+    ObjectModel& om = ObjectModel::Get();
+    const ClassID lazy(0x500079), extended(0x50007A);
+    for (ClassID cls : {lazy, extended}) {
+        ASSERT_EQ(kSuccess, om.DeclareClass(
+                                {cls, kInvalidClass, "kLazyBoss", PluginID(0x500000), {{IID_ICOUNTER, kCounterImpl}}}));
+        om.SetMadeWhenAsked(cls);
+    }
+    om.AddIn(extended, PluginID(0x500002), {{IID_IOBSERVER, kRecordingObserverImpl}});
+    IDataBase db;
+    const UID a = db.NewUID(lazy), b = db.NewUID(lazy);
+    ASSERT_TRUE(db.NewUIDAt(UID(40), lazy));
+    EXPECT_FALSE(db.NewUIDAt(UID(40), lazy));
+    EXPECT_EQ(0, gLiveCounters);
+    EXPECT_TRUE(db.IsValidUID(a));
+    EXPECT_EQ(lazy, db.GetClass(UID(40)));
+    EXPECT_EQ(3u, db.GetUIDs().size());
+    // the image of an object not made is that of a new one; it stays unmade
+    const std::vector<IDataBase::ObjectImage> images = db.WriteImages();
+    ASSERT_EQ(3u, images.size());
+    ASSERT_EQ(1u, images[0].data.size());
+    EXPECT_EQ(kCounterImpl, images[0].data[0].first);
+    EXPECT_EQ(0, gLiveCounters);
+    // made once, at the first query
+    InterfacePtr<ICounter> first(UIDRef(&db, a), IID_ICOUNTER);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(1, gLiveCounters);
+    first->Set(7);
+    InterfacePtr<ICounter> again(UIDRef(&db, a), IID_ICOUNTER);
+    EXPECT_EQ(first.get(), again.get());
+    EXPECT_EQ(a, ::GetUID(again));
+    EXPECT_EQ(images[0].data, db.WriteImage(b).data);
+    // deleting one not made makes nothing
+    ASSERT_EQ(kSuccess, db.DeleteUID(b));
+    EXPECT_FALSE(db.IsValidUID(b));
+    EXPECT_EQ(nullptr, UIDRef(&db, b).Instantiate(IID_ICOUNTER));
+    EXPECT_EQ(1, gLiveCounters);
+    // read back: an image with data makes its object, one without does not
+    {
+        IDataBase other;
+        for (const auto& img : db.WriteImages()) other.ReadImage(img);
+        EXPECT_EQ(3, gLiveCounters);
+        InterfacePtr<ICounter> read(UIDRef(&other, a), IID_ICOUNTER);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(7, read->Get());
+        other.ReadImage({UID(90), lazy, {}});
+        EXPECT_EQ(lazy, other.GetClass(UID(90)));
+        EXPECT_EQ(3, gLiveCounters);
+    }
+    EXPECT_EQ(1, gLiveCounters);
+    // a class a plug-in adds to is made at once
+    const UID whole = db.NewUID(extended);
+    EXPECT_EQ(2, gLiveCounters);
+    EXPECT_NE(nullptr, InterfacePtr<IObserver>(UIDRef(&db, whole), IID_IOBSERVER).get());
+}
+
 TEST_F(ObjectModelTest, PersistentImplementationsRoundTripThroughImages) {
     IDataBase a;
     UID uid = a.NewUID(kCounterBoss);

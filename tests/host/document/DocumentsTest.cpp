@@ -251,3 +251,69 @@ TEST_F(DocumentTest, LayoutWindowMakesTheDocumentFront) {
     EXPECT_EQ(a, HostDocuments::GetFrontDocument());
     (void)b;
 }
+
+// Every new document starts with the same styles and colours: they are held
+// once for all, and a document that changes them gets its own copy, which
+// leaves the others as they were, in memory and in their files.
+TEST_F(DocumentTest, ADocumentChangesItsStylesAloneAndKeepsThemInItsFile) {
+    const UIDRef a = NewDoc(), b = NewDoc();
+    const UID made = HostStyles::CreateObjectStyle(a, PMString("Boxed"));
+    ASSERT_TRUE(made.IsValid());
+    EXPECT_EQ(4, HostStyles::CountObjectStyles(a));
+    EXPECT_EQ(3, HostStyles::CountObjectStyles(b));
+    EXPECT_FALSE(HostStyles::FindObjectStyle(b, PMString("Boxed")).IsValid());
+    EXPECT_EQ(18, HostStyles::CountStrokeStyles(b));
+    const UIDRef c = NewDoc();
+    EXPECT_EQ(3, HostStyles::CountObjectStyles(c));
+    EXPECT_EQ(PMString("[Basic Text Frame]"),
+              HostStyles::GetObjectStyleName(Ref(c, HostStyles::GetNthObjectStyle(c, 2))));
+    const UIDRef again = SaveAndReopen(a, "styled.indd");
+    ASSERT_TRUE(HostDocuments::IsDocument(again));
+    EXPECT_EQ(made, HostStyles::FindObjectStyle(again, PMString("Boxed")));
+    EXPECT_EQ(PMString("Boxed"), HostStyles::GetObjectStyleName(Ref(again, made)));
+    EXPECT_EQ(18, HostStyles::CountStrokeStyles(again));
+    const UIDRef plain = SaveAndReopen(b, "plain.indd");
+    EXPECT_EQ(3, HostStyles::CountObjectStyles(plain));
+    EXPECT_EQ(PMString("Japanese Dots"),
+              HostStyles::GetStrokeStyleName(Ref(plain, HostStyles::GetNthStrokeStyle(plain, 17))));
+}
+
+// The default colours too: a colour made after them, an edited default and
+// a default made a swatch again stay in their document and its file.
+TEST_F(DocumentTest, ADocumentChangesItsColoursAloneAndKeepsThemInItsFile) {
+    const UIDRef a = NewDoc(), b = NewDoc();
+    const UID cyanA = HostSwatches::FindSwatch(a, PMString("Cyan")),
+              cyanB = HostSwatches::FindSwatch(b, PMString("Cyan"));
+    ASSERT_TRUE(cyanA.IsValid());
+    const UID teal = HostSwatches::CreateColor(a, PMString("Teal"), kPMCsCMYK, {0.8, 0, 0.4, 0});
+    ASSERT_TRUE(teal.IsValid());
+    ASSERT_EQ(kSuccess, HostSwatches::AddSwatch(Ref(a, teal)));
+    ASSERT_EQ(kSuccess, HostSwatches::EditColor(Ref(a, cyanA), kPMCsCMYK, {0.9, 0.1, 0, 0}));
+    const std::vector<PMReal> edited{0.9, 0.1, 0, 0}, cyan{1, 0, 0, 0};
+    EXPECT_EQ(edited, HostSwatches::GetComponents(Ref(a, cyanA)));
+    EXPECT_EQ(cyan, HostSwatches::GetComponents(Ref(b, cyanB)));
+    EXPECT_FALSE(HostSwatches::FindSwatch(b, PMString("Teal")).IsValid());
+    // a colour made in the other document after the defaults
+    const UID plum = HostSwatches::CreateColor(b, PMString("Plum"), kPMCsCMYK, {0.5, 0.9, 0, 0});
+    ASSERT_TRUE(plum.IsValid());
+    EXPECT_EQ(cyan, HostSwatches::GetComponents(Ref(NewDoc(), cyanB)));
+    const UIDRef againA = SaveAndReopen(a, "coloured.indd"), againB = SaveAndReopen(b, "plum.indd");
+    EXPECT_EQ(edited, HostSwatches::GetComponents(Ref(againA, cyanA)));
+    EXPECT_EQ(teal, HostSwatches::FindSwatch(againA, PMString("Teal")));
+    EXPECT_EQ(cyan, HostSwatches::GetComponents(Ref(againB, cyanB)));
+    EXPECT_EQ(PMString("Plum"), HostSwatches::GetName(Ref(againB, plum)));
+    EXPECT_FALSE(HostSwatches::FindSwatch(againB, PMString("Teal")).IsValid());
+}
+
+// What a new document costs on the heap: its defaults (styles, colours and
+// their objects) are not copied into each.
+TEST_F(DocumentTest, ANewDocumentHoldsNoCopyOfTheDefaults) {
+    if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
+    const double kNewDocumentBytes = 11000;  // 17,000 and more with the defaults copied
+    NewDoc();                                // the defaults are made with the first
+    const int documents = 20;
+    const long long before = HeapInUse();
+    for (int i = 0; i < documents; ++i) NewDoc();
+    const double perDocument = static_cast<double>(HeapInUse() - before) / documents;
+    EXPECT_LE(perDocument, kNewDocumentBytes);
+}
