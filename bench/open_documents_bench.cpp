@@ -21,6 +21,7 @@
 #include <map>
 #include <string>
 
+#include "BenchHostMain.h"
 #include "TPublisher.h"
 #include "TestSupport.h"
 
@@ -178,24 +179,14 @@ void PrintRatios() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    TempDir work;
-    gWork = &work;
-    {
-        ScopedHost host(work.File("cache"), 0x100, false);
-        if (!host.Started()) {
-            std::fprintf(stderr, "host: %s\n", host.Error().c_str());
-            return 1;
-        }
+    const int failed = RunBenchmarksInHost(argc, argv, gWork, [] {
         benchmark::RegisterBenchmark("BM_OpenBookDocuments", BM_OpenBookDocuments)
             ->Arg(100)
             ->Arg(1100)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RunSpecifiedBenchmarks();
-    }
+    });
+    if (failed) return failed;
     PrintRatios();
-    benchmark::Shutdown();
     return 0;
 }

@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchHostMain.h"
 #include "BenchXML.h"
 #include "DocumentModel.h"
 #include "Output.h"
@@ -587,22 +588,9 @@ void PrintRatios() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    TempDir work;
-    gWork = &work;
-    {
-        ScopedHost host(work.File("cache"), 0x100, false);
-        if (!host.Started()) {
-            std::fprintf(stderr, "host: %s\n", host.Error().c_str());
-            return 1;
-        }
-        Register();
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
+    const int failed = RunBenchmarksInHost(argc, argv, gWork, [] { Register(); });
+    if (failed) return failed;
     PrintRatios();
     PrintCommandRows();
-    gWork = nullptr;
     return 0;
 }
