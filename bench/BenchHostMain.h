@@ -1,10 +1,15 @@
 #pragma once
 
-// The main of a benchmark that runs inside a started host.
+// The main of a benchmark that runs inside a started host, and runs in a
+// child process of it.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <type_traits>
 
 #include "TestSupport.h"
 
@@ -31,4 +36,32 @@ int RunBenchmarksInHost(int argc, char** argv, TempDir*& work, Register register
     }
     work = nullptr;
     return 0;
+}
+
+// Runs `work` in a child process and gives back the plain value it returns;
+// false when the child cannot be made, fails or hands back less than the
+// whole value. `use`, when given, gets what the child used.
+template <typename T, typename Work>
+bool RunInChild(Work work, T* value, rusage* use = nullptr) {
+    static_assert(std::is_trivially_copyable<T>::value, "the value crosses a pipe");
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const T answer = work();
+        const ssize_t written = write(fds[1], &answer, sizeof answer);
+        _exit(written == static_cast<ssize_t>(sizeof answer) ? 0 : 1);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return false;
+    }
+    const bool read = ::read(fds[0], value, sizeof *value) == static_cast<ssize_t>(sizeof *value);
+    close(fds[0]);
+    int status = 0;
+    rusage ignored{};
+    wait4(pid, &status, 0, use ? use : &ignored);
+    return read && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

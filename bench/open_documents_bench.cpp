@@ -109,36 +109,22 @@ Measure RunBook(int documents) {
     fs::remove_all(folder);
     fs::create_directories(folder);
     std::ofstream(folder / "project.xml") << BookProject(documents);
-    int fds[2];
     Measure m;
-    if (pipe(fds) != 0) return m;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const int64_t heapBefore = gLive.load();
-        gPeak.store(heapBefore);
-        const uint64_t blocksBefore = gBlocks.load();
-        TPublisher publisher;
-        const PMString result =
-            publisher.Publish(PMString((folder / "project.xml").string()), 0, PMString(), PMString(), 0);
-        benchmark::DoNotOptimize(result);
-        Measure r;
-        r.ok = true;
-        r.heapBytes = static_cast<double>(gPeak.load() - heapBefore);
-        r.blocks = static_cast<double>(gBlocks.load() - blocksBefore);
-        const ssize_t written = write(fds[1], &r, sizeof r);
-        _exit(written == sizeof r ? 0 : 1);
-    }
-    close(fds[1]);
-    if (pid < 0) {
-        close(fds[0]);
-        return m;
-    }
-    const bool read = ::read(fds[0], &m, sizeof m) == sizeof m;
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    m.ok = read && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    m.ok = RunInChild(
+        [&] {
+            const int64_t heapBefore = gLive.load();
+            gPeak.store(heapBefore);
+            const uint64_t blocksBefore = gBlocks.load();
+            TPublisher publisher;
+            const PMString result =
+                publisher.Publish(PMString((folder / "project.xml").string()), 0, PMString(), PMString(), 0);
+            benchmark::DoNotOptimize(result);
+            Measure r;
+            r.heapBytes = static_cast<double>(gPeak.load() - heapBefore);
+            r.blocks = static_cast<double>(gBlocks.load() - blocksBefore);
+            return r;
+        },
+        &m);
     for (const auto& e : fs::directory_iterator(folder))
         if (e.path().extension() == ".indd") m.fileBytes += static_cast<double>(fs::file_size(e.path()));
     fs::remove_all(folder);

@@ -122,30 +122,17 @@ RunResult PublishInChild(const fs::path& project) {
         wait4(idle, &status, 0, &use);
         idlePeak = static_cast<double>(use.ru_maxrss) * 1024;
     }
-    int fds[2];
-    if (pipe(fds) != 0) return r;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const auto start = std::chrono::steady_clock::now();
-        TPublisher publisher;
-        const PMString result = publisher.Publish(PMString(project.string()), 0, PMString(), PMString(), 0);
-        const double seconds = Seconds(start);
-        benchmark::DoNotOptimize(result);
-        const ssize_t written = write(fds[1], &seconds, sizeof seconds);
-        _exit(written == sizeof seconds ? 0 : 1);
-    }
-    close(fds[1]);
-    if (pid < 0) {
-        close(fds[0]);
-        return r;
-    }
-    const bool read = ::read(fds[0], &r.seconds, sizeof r.seconds) == sizeof r.seconds;
-    close(fds[0]);
-    int status = 0;
     rusage use{};
-    wait4(pid, &status, 0, &use);
-    r.ok = read && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    r.ok = RunInChild(
+        [&] {
+            const auto start = std::chrono::steady_clock::now();
+            TPublisher publisher;
+            const PMString result = publisher.Publish(PMString(project.string()), 0, PMString(), PMString(), 0);
+            const double seconds = Seconds(start);
+            benchmark::DoNotOptimize(result);
+            return seconds;
+        },
+        &r.seconds, &use);
     r.peakBytes = static_cast<double>(use.ru_maxrss) * 1024 - idlePeak;
     return r;
 }
