@@ -46,7 +46,7 @@ namespace fs = std::filesystem;
 const int kCycles = 30;
 const int kStepsPerCycle = 4;
 
-const int kRounds = 9;
+const int kRounds = 15;
 
 // The time per cycle of each round, in seconds, by what was measured.
 struct Rounds {
