@@ -10,14 +10,21 @@
 // connection a request. The session's time counts from the line of the
 // first cycle's last step to the line of the last cycle's last step (so
 // the host's start, the first cycle's flag download and the quit are left
-// out); the replay covers the requests of the same cycles. Prints the time
-// per cycle of each and the session's over the kept-alive replay's, on
-// average and best against best (the user-interface layer's share: at
-// most 1.20 is the goal), then over the replay on new connections.
+// out); the replay covers the requests of the same cycles.
+//
+// The three are measured in rounds, in turn: each round runs a session
+// and then replays the requests that this session made, both ways, so a
+// change of the machine's load falls on all three alike, and each gets
+// the same number of rounds, each timed by the same clock around the same
+// cycles. Prints the median and the best time per cycle of each, and the
+// session's over the kept-alive replay's: the median of the rounds'
+// ratios and best against best (the user-interface layer's share: at most
+// 1.20 is the goal), then over the replay on new connections.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,10 +46,31 @@ namespace fs = std::filesystem;
 const int kCycles = 30;
 const int kStepsPerCycle = 4;
 
-// The best time per cycle of each (the machine may be shared).
-double gBestSession = 0, gBestBare = 0, gBestKept = 0;
-void KeepBest(double& best, double seconds) {
-    if (best <= 0 || seconds < best) best = seconds;
+const int kRounds = 15;
+
+// The time per cycle of each round, in seconds, by what was measured.
+struct Rounds {
+    std::vector<double> session, kept, bare;
+};
+Rounds gRounds;
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return -1;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double Best(const std::vector<double>& values) {
+    return values.empty() ? -1 : *std::min_element(values.begin(), values.end());
+}
+
+// The median over the rounds of one's time over the other's in the same round.
+double MedianRatio(const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (b[i] > 0) ratios.push_back(a[i] / b[i]);
+    return Median(ratios);
 }
 
 struct Environment {
@@ -151,56 +179,54 @@ bool Replay(const std::vector<std::string>& requests, bool keptAlive) {
     return true;
 }
 
-void BM_LogInCycleSession(benchmark::State& state) {
+// The requests of cycles 2 to the last that the server recorded: from the
+// second log-in on, up to the last log-off.
+std::vector<std::string> CycleRequests(const std::vector<std::string>& raw) {
+    std::vector<std::string> cycles;
+    int logIns = 0;
+    for (const std::string& r : raw) {
+        if (r.find("LogIn>") != std::string::npos || r.find(":LogIn ") != std::string::npos) ++logIns;
+        if (logIns >= 2) cycles.push_back(r);
+    }
+    return cycles;
+}
+
+// The seconds per cycle of a replay of the requests; -1 when it failed.
+double TimeReplay(const std::vector<std::string>& requests, bool keptAlive) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!Replay(requests, keptAlive)) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / (kCycles - 1);
+}
+
+// One round an iteration: the session, then its requests replayed on kept
+// connections, then on a new connection a request. The iteration's time is
+// the session's.
+void BM_LogInCycleRounds(benchmark::State& state) {
     Environment& env = Env();
     for (auto _ : state) {
         env.server.ClearLog();
-        const double seconds = RunSession();
-        if (seconds <= 0) {
+        const double session = RunSession();
+        if (session <= 0) {
             state.SkipWithError("the session did not log in and off");
             return;
         }
-        state.SetIterationTime(seconds / (kCycles - 1));
-        KeepBest(gBestSession, seconds / (kCycles - 1));
-        // The requests of cycles 2 to the last: from the second log-in on,
-        // up to the last log-off.
-        const std::vector<std::string> raw = env.server.RawRequests();
-        std::vector<std::string> cycles;
-        int logIns = 0;
-        for (const std::string& r : raw) {
-            if (r.find("LogIn>") != std::string::npos || r.find(":LogIn ") != std::string::npos) ++logIns;
-            if (logIns >= 2) cycles.push_back(r);
-        }
-        env.cycleRequests = cycles;
-    }
-}
-
-void ReplayCycles(benchmark::State& state, bool keptAlive, double* best) {
-    Environment& env = Env();
-    if (env.cycleRequests.empty()) {
-        state.SkipWithError("nothing recorded");
-        return;
-    }
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!Replay(env.cycleRequests, keptAlive)) {
-            state.SkipWithError("exchange failed");
+        env.cycleRequests = CycleRequests(env.server.RawRequests());
+        env.server.ClearLog();
+        const double kept = TimeReplay(env.cycleRequests, true);
+        const double bare = kept > 0 ? TimeReplay(env.cycleRequests, false) : -1;
+        env.server.ClearLog();
+        if (env.cycleRequests.empty() || kept <= 0 || bare <= 0) {
+            state.SkipWithError("the replay failed");
             return;
         }
-        const double perCycle =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / (kCycles - 1);
-        state.SetIterationTime(perCycle);
-        KeepBest(*best, perCycle);
+        gRounds.session.push_back(session / (kCycles - 1));
+        gRounds.kept.push_back(kept);
+        gRounds.bare.push_back(bare);
+        state.SetIterationTime(session / (kCycles - 1));
     }
-    env.server.ClearLog();
 }
 
-void BM_LogInCycleBareKeptAlive(benchmark::State& state) { ReplayCycles(state, true, &gBestKept); }
-void BM_LogInCycleBare(benchmark::State& state) { ReplayCycles(state, false, &gBestBare); }
-
-BENCHMARK(BM_LogInCycleSession)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LogInCycleBareKeptAlive)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LogInCycleBare)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogInCycleRounds)->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -209,16 +235,21 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::printf("log-in and log-off cycle: %zu requests a cycle\n", Env().cycleRequests.size() / (kCycles - 1));
+    const Rounds& r = gRounds;
+    std::printf("log-in and log-off cycle: %zu requests a cycle, %zu rounds of %d cycles\n",
+                Env().cycleRequests.size() / (kCycles - 1), r.session.size(), kCycles - 1);
     std::printf(
-        "BM_LogInCycleSession / BM_LogInCycleBareKeptAlive = %.2f on average, %.2f best against best "
-        "(%.2f ms against %.2f ms a cycle; the user-interface layer's goal: at most 1.20)\n",
-        reporter.Ratio("BM_LogInCycleSession", "BM_LogInCycleBareKeptAlive"),
-        gBestKept > 0 ? gBestSession / gBestKept : -1.0, gBestSession * 1e3, gBestKept * 1e3);
+        "a cycle, median and best: session %.2f ms and %.2f ms, kept-alive replay %.2f ms and %.2f ms, "
+        "a new connection a request %.2f ms and %.2f ms\n",
+        Median(r.session) * 1e3, Best(r.session) * 1e3, Median(r.kept) * 1e3, Best(r.kept) * 1e3, Median(r.bare) * 1e3,
+        Best(r.bare) * 1e3);
     std::printf(
-        "BM_LogInCycleSession / BM_LogInCycleBare (a new connection a request) = %.2f on average, %.2f best "
-        "against best (%.2f ms a cycle)\n",
-        reporter.Ratio("BM_LogInCycleSession", "BM_LogInCycleBare"), gBestBare > 0 ? gBestSession / gBestBare : -1.0,
-        gBestBare * 1e3);
+        "BM_LogInCycleSession / BM_LogInCycleBareKeptAlive = %.2f median of the rounds, %.2f best against best "
+        "(the user-interface layer's goal: at most 1.20)\n",
+        MedianRatio(r.session, r.kept), Best(r.kept) > 0 ? Best(r.session) / Best(r.kept) : -1.0);
+    std::printf(
+        "BM_LogInCycleSession / BM_LogInCycleBare (a new connection a request) = %.2f median of the rounds, %.2f "
+        "best against best\n",
+        MedianRatio(r.session, r.bare), Best(r.bare) > 0 ? Best(r.session) / Best(r.bare) : -1.0);
     return 0;
 }

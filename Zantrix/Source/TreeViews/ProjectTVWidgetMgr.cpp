@@ -191,8 +191,9 @@ void ProjectTVWidgetMgr::FillNodeWidget(const NodeID& node, IPanelControlData* w
     if (IControlView* icon = widget->FindWidget(kMTTreeNodeIconWidgetID, IPanelControlData::kSearchAllLevels))
         SetIconForContent(icon, serverID);
 
+    static const PMString kUsername("Username");
     PMString text;
-    if (!textNeedsUser || !MTSessionKeys::GetValue("Username").IsEmpty()) {
+    if (!textNeedsUser || !MTSessionKeys::GetValue(kUsername).IsEmpty()) {
         InterfacePtr<IProjectTVDataModel> model(this, UseDefaultIID());
         if (model) {
             text = SetNodeText(model->GetNode(serverID));

@@ -4,7 +4,10 @@
 #include "TQuorvane.h"
 
 TQuorvane* MTTreeClient::Get() {
-    const int language = MTSessionKeys::GetValue("LanguageIndex").GetAsNumber();
-    return TQuorvane::GetInstance(MTSessionKeys::GetValue("Username"), language, MTSessionKeys::GetValue("URL"),
-                                  MTSessionKeys::GetValue("ProjectFolder"), MTSessionKeys::GetValue("ServerHost"));
+    // The keys are made once: the trees ask for the client many times a refresh.
+    static const PMString kLanguageIndex("LanguageIndex"), kUsername("Username"), kURL("URL"),
+        kProjectFolder("ProjectFolder"), kServerHost("ServerHost");
+    const int language = MTSessionKeys::GetValue(kLanguageIndex).GetAsNumber();
+    return TQuorvane::GetInstance(MTSessionKeys::GetValue(kUsername), language, MTSessionKeys::GetValue(kURL),
+                                  MTSessionKeys::GetValue(kProjectFolder), MTSessionKeys::GetValue(kServerHost));
 }

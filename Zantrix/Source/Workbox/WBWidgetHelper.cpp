@@ -9,6 +9,7 @@
 #include "MTSessionKeys.h"
 #include "MTTreeClient.h"
 #include "Panels.h"
+#include "TCaselessName.h"
 #include "TGeneric.h"
 #include "TQuorvane.h"
 
@@ -25,9 +26,11 @@ const char* const kProjectTemplates[] = {
 };
 
 bool BelongsToProject(const PMString& templateName) {
-    if (templateName == PMString("P_Pattern")) return true;
-    for (const char* name : kProjectTemplates)
-        if (templateName.IsEqual(PMString(name), kFalse)) return true;
+    static const PMString kPattern("P_Pattern");
+    if (templateName == kPattern) return true;
+    const TCaselessName name(templateName);
+    for (const char* entry : kProjectTemplates)
+        if (name.Is(entry)) return true;
     return false;
 }
 
