@@ -1,6 +1,9 @@
 #include "CommandLine.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 namespace {
@@ -78,4 +81,14 @@ std::string TunablesWithLargePageHeap(const std::string& current) {
     std::string value = current;
     if (!value.empty()) value += ':';
     return value + kName + "=1";
+}
+
+std::string GetProgramFolder() {
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return ".";
+    buf[n] = '\0';
+    const std::string path(buf);
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
 }

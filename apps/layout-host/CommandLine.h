@@ -30,3 +30,6 @@ LayoutHostCommandLine ReadCommandLine(const std::vector<std::string>& args);
 // with the heap asked to be backed by large pages; "" when they ask for
 // that, or say otherwise of it, already.
 std::string TunablesWithLargePageHeap(const std::string& current);
+
+// The folder of the program file (/proc/self/exe); "." when unknown.
+std::string GetProgramFolder();

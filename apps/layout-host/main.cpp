@@ -1,12 +1,8 @@
 // layout-host: starts the headless host, loads the plug-in, runs start-up,
 // runs one sub-command, and quits (shut-down, session workspace saved).
-#include <dlfcn.h>
-#include <unistd.h>
+// The program's library, loaded by the launcher (Launcher.cpp).
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -100,20 +96,10 @@ void PrintHostCommandHelp(std::ostream& os, const HostCommandDecl& d) {
     os << "\n";
 }
 
-std::string ExecutableFolder() {
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return ".";
-    buf[n] = '\0';
-    std::string path(buf);
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
 // The plug-in library that the options choose, "" for none.
 std::string PluginPath(bool withPlugin, const std::string& plugin) {
     if (!withPlugin) return std::string();
-    return plugin.empty() ? ExecutableFolder() + "/Zantrix.so" : plugin;
+    return plugin.empty() ? GetProgramFolder() + "/Zantrix.so" : plugin;
 }
 
 // The commands of the command line: the host's and those the plug-in's
@@ -127,44 +113,14 @@ std::vector<CommandEntry> CommandsFor(const std::string& pluginPath, bool* reada
     return ListCommands(declared);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZX_OWN_HEAP 1  // the checker's allocator, not the C library's
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZX_OWN_HEAP 1
-#endif
-#endif
-
-// A run that keeps many documents open grows its heap by tens of megabytes,
-// each small page of it faulted in on its own. The C library backs the heap
-// with large pages when its tunables ask for that, and it reads them only as
-// the program starts: the host starts itself again with them set, and runs
-// on as it is when that fails.
-void BackHeapWithLargePages(char** argv) {
-#if defined(__GLIBC__) && !defined(ZX_OWN_HEAP)
-    const char* current = std::getenv("GLIBC_TUNABLES");
-    const std::string tunables = TunablesWithLargePageHeap(current ? current : "");
-    if (tunables.empty()) return;
-    const std::string before = current ? current : "";
-    if (setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0) return;
-    execv("/proc/self/exe", argv);
-    if (current)
-        setenv("GLIBC_TUNABLES", before.c_str(), 1);
-    else
-        unsetenv("GLIBC_TUNABLES");
-#else
-    (void)argv;
-#endif
-}
-
 }  // namespace
 
-int main(int argc, char** argv) {
+// The program, once the launcher (Launcher.cpp) has loaded it.
+extern "C" __attribute__((visibility("default"))) int RunLayoutHost(int argc, char** argv) {
     LayoutHostCommandLine line = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     const std::string pluginPath = PluginPath(line.withPlugin, line.plugin);
     switch (line.action) {
         case LayoutHostCommandLine::kRun:
-            BackHeapWithLargePages(argv);
             break;
         case LayoutHostCommandLine::kHelp:
             PrintUsage(std::cout, CommandsFor(pluginPath));

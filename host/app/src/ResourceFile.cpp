@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -500,9 +501,24 @@ bool CheckShapes(const json& doc, std::string* error) {
     return true;
 }
 
+// The text and value of the file whose commands were read last: layout-host
+// reads the commands before it loads the plug-in, which reads the same file
+// again; a file read again with the very same text takes the value read
+// before instead of being parsed and checked once more.
+struct KeptResourceFile {
+    std::mutex lock;
+    std::string text;
+    json doc;
+};
+KeptResourceFile& KeptFile() {
+    static KeptResourceFile kept;
+    return kept;
+}
+
 // The file as one JSON object of the right shape; false with a message
 // otherwise. Only a regular file of at most kMaxResourceFileBytes is read.
-bool ParseResourceFile(const std::string& path, json* doc, std::string* error) {
+// *readText (when given) becomes the text read.
+bool ParseResourceFile(const std::string& path, json* doc, std::string* error, std::string* readText = nullptr) {
     auto fail = [&](const std::string& message) {
         if (error) *error = message;
         return false;
@@ -526,6 +542,18 @@ bool ParseResourceFile(const std::string& path, json* doc, std::string* error) {
         return fail("the resource file " + path + " cannot be read: it is larger than " +
                     std::to_string(kMaxResourceFileBytes >> 20) + " MiB");
     if (!readWhole) return fail("the resource file " + path + " cannot be read: " + std::strerror(errno));
+    {
+        KeptResourceFile& kept = KeptFile();
+        const std::lock_guard<std::mutex> hold(kept.lock);
+        const bool same = !kept.text.empty() && kept.text == text;
+        if (same) *doc = std::move(kept.doc);
+        kept.text.clear();
+        kept.doc = json();
+        if (same) {
+            if (readText) *readText = std::move(text);
+            return true;
+        }
+    }
     *doc = json::parse(text, nullptr, false);
     if (doc->is_discarded())
         return fail("the resource file " + path + " is not valid JSON: " + DescribeSyntaxError(text));
@@ -533,6 +561,7 @@ bool ParseResourceFile(const std::string& path, json* doc, std::string* error) {
         return fail("the resource file " + path + " holds " + DescribeKind(*doc) + ", not an object");
     std::string why;
     if (!CheckShapes(*doc, &why)) return fail(path + ": " + why);
+    if (readText) *readText = std::move(text);
     return true;
 }
 
@@ -540,12 +569,17 @@ bool ParseResourceFile(const std::string& path, json* doc, std::string* error) {
 
 bool ReadResourceCommands(const std::string& path, std::vector<HostCommandDecl>* commands, std::string* error) {
     json doc;
-    if (!ParseResourceFile(path, &doc, error)) return false;
+    std::string text;
+    if (!ParseResourceFile(path, &doc, error, &text)) return false;
     std::string why;
     if (!ReadCommands(doc, commands, &why)) {
         if (error) *error = path + ": " + why;
         return false;
     }
+    KeptResourceFile& kept = KeptFile();
+    const std::lock_guard<std::mutex> hold(kept.lock);
+    kept.text = std::move(text);
+    kept.doc = std::move(doc);
     return true;
 }
 

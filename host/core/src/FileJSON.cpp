@@ -2,6 +2,7 @@
 #include "FileJSON.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
@@ -212,7 +213,11 @@ std::string& SpareOutputBuffer() {
     thread_local std::string spare;
     return spare;
 }
+
+std::atomic<FileWriteFunction> gFileWrite{&::write};
 }  // namespace
+
+void SetFileWriteFunction(FileWriteFunction write) { gFileWrite.store(write ? write : &::write); }
 
 JSONFileOutput::JSONFileOutput(int fd) : fFD(fd) {
     fText.swap(SpareOutputBuffer());
@@ -230,8 +235,9 @@ JSONFileOutput::~JSONFileOutput() {
 bool JSONFileOutput::Flush() {
     const char* p = fText.data();
     const char* end = p + fText.size();
+    const FileWriteFunction write = gFileWrite.load();
     while (fOK && p < end) {
-        const ssize_t n = ::write(fFD, p, static_cast<size_t>(end - p));
+        const ssize_t n = write(fFD, p, static_cast<size_t>(end - p));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0)
             fOK = false;

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace hostfile {
 
 // ---------------------------------------------------------------- writing
@@ -84,6 +86,12 @@ void AppendJSONString(std::string& out, std::string_view utf8);
 void AppendJSONInt(std::string& out, int64_t value);
 void AppendJSONUint(std::string& out, uint64_t value);
 void AppendJSONReal(std::string& out, double value);
+
+// How JSONFileOutput hands its bytes to the file: as write(2) does, a
+// count written (perhaps short) or -1 with errno set. Process-wide; nullptr
+// restores write(2). Tests put in a sink that fails as a full disk does.
+using FileWriteFunction = ssize_t (*)(int fd, const void* bytes, size_t count);
+void SetFileWriteFunction(FileWriteFunction write);
 
 // Writes the whole value to the file descriptor through a buffer; false
 // when writing failed.

@@ -150,4 +150,42 @@ TEST(ResourceFileTest, TheSameLibraryStartsBesideAGoodFile) {
     HostApplication::Get().Quit();
 }
 
+// The commands are read before the plug-in is loaded, from the same file:
+// the load takes what the file holds then, whether it changed in between
+// or not, and again on a later load.
+TEST(ResourceFileTest, ALoadAfterTheCommandsWereReadTakesTheFileAsItIsThen) {
+    TempDir dir;
+    const std::string path = dir.File("P.resources.json");
+    auto file = [](const char* id, const char* command) {
+        return std::string(R"({"plugin": {"id": ")") + id + R"(", "name": "P"}, "commands": [{"name": ")" + command +
+               R"(", "implementation": "kRun"}]})";
+    };
+    auto loaded = [&](uint32 expectedID, const std::string& expectedCommand) {
+        PluginID id;
+        std::vector<ClassID> services;
+        std::string name, error;
+        std::vector<HostCommandDecl> commands;
+        ASSERT_TRUE(LoadResourceFile(path, &id, &services, &name, &commands, &error)) << error;
+        EXPECT_EQ(expectedID, id.Get());
+        ASSERT_EQ(1u, commands.size());
+        EXPECT_EQ(expectedCommand, commands[0].name);
+    };
+    std::vector<HostCommandDecl> declared;
+    std::string error;
+
+    ASSERT_TRUE(WriteFileText(path, file("0x610000", "first")));
+    ASSERT_TRUE(ReadResourceCommands(path, &declared, &error)) << error;
+    loaded(0x610000, "first");
+    loaded(0x610000, "first");
+
+    ASSERT_TRUE(ReadResourceCommands(path, &declared, &error)) << error;
+    ASSERT_TRUE(WriteFileText(path, file("0x620000", "other")));
+    loaded(0x620000, "other");
+
+    ASSERT_TRUE(ReadResourceCommands(path, &declared, &error)) << error;
+    ASSERT_TRUE(WriteFileText(path, "[]"));
+    EXPECT_FALSE(Load(path, &error));
+    EXPECT_EQ(path + " holds a list, not an object", error.substr(error.find(path)));
+}
+
 }  // namespace

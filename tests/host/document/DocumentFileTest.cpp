@@ -3,15 +3,20 @@
 #include "DocumentTestSupport.h"
 #include "TestItemData.h"
 #include "CaseName.h"
+#include "FileJSON.h"
 #include "Styles.h"
 #include "Swatches.h"
+#include "TextModel.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -617,6 +622,82 @@ TEST_F(DocumentFileTest, FilesAboveTheSizeLimitAreRefused) {
     HostDocumentFile::SetFileSizeLimit(0);
     EXPECT_EQ(HostDocumentFile::kDefaultFileSizeLimit, HostDocumentFile::GetFileSizeLimit());
 }
+
+// A save that cannot write its file whole (a full disk, here a sink that
+// takes so many bytes and then fails) reports the failure, leaves the file
+// as it was and no temporary file beside it.
+struct FailedWriteCase {
+    const char* name;
+    size_t taken;     // bytes the sink takes before it fails
+    bool shortWrite;  // the last bytes taken come as a short write, the next write fails
+};
+
+class FailedWriteTest : public DocumentTest, public ::testing::WithParamInterface<FailedWriteCase> {
+protected:
+    static size_t sLeft;
+    static bool sShort;
+    // Takes what is left of its allowance, then fails with "no space".
+    static ssize_t WriteUntilFull(int fd, const void* bytes, size_t count) {
+        if (sLeft == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        if (count > sLeft && !sShort) {
+            sLeft = 0;
+            errno = ENOSPC;
+            return -1;
+        }
+        const size_t n = std::min(count, sLeft);
+        const ssize_t written = ::write(fd, bytes, n);
+        if (written > 0) sLeft -= static_cast<size_t>(written);
+        return written;
+    }
+    void TearDown() override {
+        hostfile::SetFileWriteFunction(nullptr);
+        DocumentTest::TearDown();
+    }
+};
+size_t FailedWriteTest::sLeft = 0;
+bool FailedWriteTest::sShort = false;
+
+TEST_P(FailedWriteTest, LeavesTheEarlierFileWhole) {
+    UIDRef doc = NewDoc();
+    const UIDRef frame = Ref(doc, HostPageItems::CreateTextFrame(Page(doc, 0), PMRect(0, 0, 200, 300)));
+    const UIDRef story = Ref(doc, HostStories::GetStory(frame));
+    std::string words;
+    while (words.size() < 300000) words += "words of a long story that runs past the writer's buffer. ";
+    ASSERT_EQ(kSuccess, HostText::InsertText(story, 0, WideString(words.c_str())));
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(File("story.indd"))));
+    const std::string before = ReadFileText(File("story.indd"));
+    ASSERT_GT(before.size(), words.size());
+
+    ASSERT_EQ(kSuccess, HostText::InsertText(story, 0, WideString("A changed start. ")));
+    sLeft = GetParam().taken;
+    sShort = GetParam().shortWrite;
+    hostfile::SetFileWriteFunction(&WriteUntilFull);
+    EXPECT_NE(kSuccess, HostDocuments::SaveDocument(doc));
+    hostfile::SetFileWriteFunction(nullptr);
+
+    EXPECT_EQ(before, ReadFileText(File("story.indd")));
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(fDir->Path()))
+        if (e.path().filename() != "story.indd") left.push_back(e.path().filename().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+
+    // With room again the save goes through.
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocument(doc));
+    EXPECT_NE(before, ReadFileText(File("story.indd")));
+}
+
+const FailedWriteCase kFailedWrites[] = {
+    {"AtTheFirstByte", 0, false},
+    {"AfterTheFirstBuffer", 1 << 16, false},
+    {"MidwayThroughAShortWrite", 100000, true},
+    {"NearTheEnd", 290000, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Disks, FailedWriteTest, ::testing::ValuesIn(kFailedWrites),
+                         CaseNameOf<&FailedWriteCase::name>());
 
 // A host with the document tests' plug-in.
 class PluginDataTest : public ::testing::Test {
