@@ -774,8 +774,8 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     const PMString master = GetFullPath(text.GetAttributeValue(PMString("MasterFilename"), documentIndex), folder);
     PMString docFile = GetFullPath(text.GetAttributeValue(PMString("DocFilename"), documentIndex), folder);
     if (docFile.IsEmpty()) docFile = CompileFileName(text, folder, documentIndex, PMString(".indd"));
-    // The Document's XML, taken before the text lets it go: imported from
-    // here, while its file is still written, and deleted, as ever.
+    // The Document's XML, taken before the text lets it go: the import
+    // reads it from here; its file is written and deleted all the same.
     const std::string cutXML = GetCutDocumentXML(text, number);
     // The run reads on from the Document's end (or the Book's, when that
     // comes first) and nothing before it.
