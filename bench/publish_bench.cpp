@@ -19,7 +19,10 @@
 // document of a threaded story of 1 MB and of 3 MB: the cost per document
 // at 10,000 over that at 1,000 (processor time of the command less its
 // start-up), and the run over parsing the project with pugixml and copying
-// its outputs.
+// its outputs. The baseline runs in a child process too, and both sides are
+// timed alike (wall clock and processor time, each less its side's quickest
+// empty process) in interleaved repetitions, as many of each; the rows give
+// the median and the least.
 #include <benchmark/benchmark.h>
 #include <cairo-pdf.h>
 #include <fcntl.h>
@@ -29,6 +32,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -228,16 +232,31 @@ fs::path LayoutHost() {
 
 double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); }
 
-struct CommandRun {
+// A child process as the parent sees it: from fork to its end on the wall
+// clock, and the processor time (user and system) of the child and of every
+// child it waited for.
+struct ChildRun {
     bool ok = false;
     int status = -1;
-    double seconds = 0;     // wall clock
-    double cpuSeconds = 0;  // user and system time of the command
+    double seconds = 0;
+    double cpuSeconds = 0;
 };
 
+ChildRun WaitForChild(pid_t pid, std::chrono::steady_clock::time_point start) {
+    ChildRun r;
+    if (pid < 0) return r;
+    int status = 0;
+    rusage use{};
+    if (wait4(pid, &status, 0, &use) != pid) return r;
+    r.seconds = Seconds(start);
+    r.cpuSeconds = Seconds(use.ru_utime) + Seconds(use.ru_stime);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.ok = r.status == 0;
+    return r;
+}
+
 // `layout-host publish PROJECT` in a child process, its output dropped.
-CommandRun RunPublishCommand(const fs::path& project) {
-    CommandRun r;
+ChildRun RunPublishCommand(const fs::path& project) {
     const std::string host = LayoutHost().string(), cache = (Work() / "command-cache").string();
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
@@ -251,59 +270,108 @@ CommandRun RunPublishCommand(const fs::path& project) {
               static_cast<char*>(nullptr));
         _exit(127);
     }
-    if (pid < 0) return r;
-    int status = 0;
-    rusage use{};
-    if (wait4(pid, &status, 0, &use) != pid) return r;
-    r.seconds = Seconds(start);
-    r.cpuSeconds = Seconds(use.ru_utime) + Seconds(use.ru_stime);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.ok = r.status == 0;
+    return WaitForChild(pid, start);
+}
+
+// The baseline in a child process of its own, timed as the command is:
+// pugixml parses the project and every output is copied once (nothing when
+// idle, for the child's own start and end).
+ChildRun RunBaselineInChild(const fs::path& project, const std::vector<fs::path>& outputs, bool idle) {
+    const fs::path copies = project.parent_path() / "copies";
+    if (!idle) fs::create_directories(copies);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (idle) _exit(0);
+        pugi::xml_document doc;
+        if (!doc.load_file(project.c_str())) _exit(1);
+        std::error_code ec;
+        for (const fs::path& f : outputs)
+            if (!fs::copy_file(f, copies / f.filename(), fs::copy_options::overwrite_existing, ec)) _exit(1);
+        _exit(0);
+    }
+    const ChildRun r = WaitForChild(pid, start);
+    if (!idle) fs::remove_all(copies);
     return r;
 }
 
-// The command's own start-up and exit: the quickest of three runs on a
-// project without a document.
-const CommandRun& CommandStartUp() {
-    static CommandRun startUp;
-    if (startUp.ok) return startUp;
-    const fs::path folder = Work() / "command-start-up";
-    fs::create_directories(folder);
-    std::ofstream(folder / "project.xml") << BookOpen(BookOptions{}) << kBookClose;
-    for (int i = 0; i < 3; ++i) {
-        const CommandRun r = RunPublishCommand(folder / "project.xml");
-        if (r.status == 1 && (!startUp.ok || r.seconds < startUp.seconds)) {
-            startUp = r;
-            startUp.ok = true;
-        }
-    }
-    return startUp;
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+double Min(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
+// Each repetition's figures: the run and the baseline, each less the
+// quickest empty process of its side (the command on a project without a
+// document; a child that exits at once), on the wall clock and in processor
+// time; and the command's processor time per unit.
 struct CommandTally {
-    double cpuPerUnit = 0;    // processor seconds per document
-    double overBaseline = 0;  // the run over pugixml + cp
+    std::vector<double> wallOverBaseline, cpuOverBaseline, cpuPerUnit;
 };
 std::map<std::string, std::map<int, CommandTally>> gCommandTallies;  // kind -> count -> tally
 
+// Runs of 10,000 documents are repeated less often.
+int CommandRepetitions(int units) { return units >= 10000 ? 3 : 5; }
+
+// Both sides are measured alike and interleaved: each repetition runs the
+// empty command, the command, the idle child and the baseline child, the
+// run and the baseline taking turns to go first (the baseline copies the
+// outputs of the run before it).
 void RunCommandProject(benchmark::State& state, const std::string& kind, const fs::path& folder, int units) {
     const fs::path project = folder / "project.xml";
-    const CommandRun& startUp = CommandStartUp();
+    const fs::path empty = Work() / "command-start-up" / "project.xml";
+    fs::create_directories(empty.parent_path());
+    std::ofstream(empty) << BookOpen(BookOptions{}) << kBookClose;
     CommandTally& t = gCommandTallies[kind][static_cast<int>(state.range(0))];
     for (auto _ : state) {
-        for (const fs::path& f : Outputs(folder, {"project.xml"})) fs::remove(f);
-        const CommandRun r = RunPublishCommand(project);
-        if (!r.ok) {
-            state.SkipWithError("the publish command failed");
-            break;
+        const int repetitions = CommandRepetitions(units);
+        std::vector<ChildRun> runs, startUps, baselines, idles;
+        for (int i = 0; i < repetitions; ++i) {
+            const auto runCommand = [&] {
+                for (const fs::path& f : Outputs(folder, {"project.xml"})) fs::remove(f);
+                startUps.push_back(RunPublishCommand(empty));
+                runs.push_back(RunPublishCommand(project));
+                return runs.back().ok && startUps.back().status == 1;
+            };
+            const auto runBaseline = [&] {
+                idles.push_back(RunBaselineInChild(project, {}, true));
+                baselines.push_back(RunBaselineInChild(project, Outputs(folder, {"project.xml"}), false));
+                return idles.back().ok && baselines.back().ok;
+            };
+            const bool ok = i % 2 == 0 ? runCommand() && runBaseline() : runBaseline() && runCommand();
+            if (!ok) {
+                state.SkipWithError("the publish command or its baseline failed");
+                return;
+            }
         }
-        const double seconds = std::max(1e-6, r.seconds - startUp.seconds);
-        state.SetIterationTime(seconds);
-        const double baseline = Baseline(project, Outputs(folder, {"project.xml"}));
-        t.cpuPerUnit = std::max(0.0, r.cpuSeconds - startUp.cpuSeconds) / units;
-        t.overBaseline = baseline > 0 ? seconds / baseline : 0;
-        state.counters["cpu_per_unit_ms"] = 1e3 * t.cpuPerUnit;
-        state.counters["run/baseline"] = t.overBaseline;
+        const auto quickest = [](const std::vector<ChildRun>& v, double ChildRun::*field) {
+            double least = v.front().*field;
+            for (const ChildRun& r : v) least = std::min(least, r.*field);
+            return least;
+        };
+        const double startUpWall = quickest(startUps, &ChildRun::seconds);
+        const double startUpCPU = quickest(startUps, &ChildRun::cpuSeconds);
+        const double idleWall = quickest(idles, &ChildRun::seconds);
+        const double idleCPU = quickest(idles, &ChildRun::cpuSeconds);
+        t = CommandTally();
+        std::vector<double> runSeconds;
+        for (int i = 0; i < repetitions; ++i) {
+            const double wall = std::max(1e-6, runs[i].seconds - startUpWall);
+            const double cpu = std::max(1e-6, runs[i].cpuSeconds - startUpCPU);
+            const double baseWall = std::max(1e-6, baselines[i].seconds - idleWall);
+            const double baseCPU = std::max(1e-6, baselines[i].cpuSeconds - idleCPU);
+            runSeconds.push_back(wall);
+            t.wallOverBaseline.push_back(wall / baseWall);
+            t.cpuOverBaseline.push_back(cpu / baseCPU);
+            t.cpuPerUnit.push_back(cpu / units);
+        }
+        state.SetIterationTime(Median(runSeconds));
+        state.counters["cpu_per_unit_ms"] = 1e3 * Median(t.cpuPerUnit);
+        state.counters["run/baseline"] = Median(t.wallOverBaseline);
+        state.counters["run/baseline_cpu"] = Median(t.cpuOverBaseline);
     }
 }
 
@@ -502,22 +570,33 @@ void PrintCommandRows() {
     if (gCommandTallies.empty()) return;
     std::printf(
         "\n-- the publish command as a user runs it (goals: cost per document at 10,000 over 1,000 at most 1.3; "
-        "run at most 5 x pugixml + cp)\n");
+        "run at most 5 x pugixml + cp)\n"
+        "   each side in a child process less its quickest empty process, interleaved, as many runs each; "
+        "median (min)\n");
     for (const char* kind : {"plain documents", "book documents"}) {
         auto& tallies = gCommandTallies[kind];
-        if (tallies.count(1000) && tallies.count(10000) && tallies[1000].cpuPerUnit > 0)
-            std::printf("publish command, %s: cost per document at 10000 over 1000: %.2f (goal at most 1.3)\n", kind,
-                        tallies[10000].cpuPerUnit / tallies[1000].cpuPerUnit);
+        if (!tallies.count(1000) || !tallies.count(10000)) continue;
+        const CommandTally &small = tallies[1000], &large = tallies[10000];
+        if (Median(small.cpuPerUnit) <= 0 || Min(small.cpuPerUnit) <= 0) continue;
+        std::printf(
+            "publish command, %s: cost per document at 10000 over 1000: %.2f (%.2f) (goal at most 1.3; processor "
+            "time, %zu and %zu runs)\n",
+            kind, Median(large.cpuPerUnit) / Median(small.cpuPerUnit), Min(large.cpuPerUnit) / Min(small.cpuPerUnit),
+            large.cpuPerUnit.size(), small.cpuPerUnit.size());
     }
+    const auto overBaseline = [](const char* what, const CommandTally& t) {
+        std::printf(
+            "publish command, %s: run over pugixml + cp: %.1f (%.1f) wall clock, %.1f (%.1f) processor time (goal at "
+            "most 5; %zu runs)\n",
+            what, Median(t.wallOverBaseline), Min(t.wallOverBaseline), Median(t.cpuOverBaseline),
+            Min(t.cpuOverBaseline), t.wallOverBaseline.size());
+    };
     auto& plain = gCommandTallies["plain documents"];
-    if (plain.count(1000))
-        std::printf("publish command, 1000 plain documents: run over pugixml + cp: %.1f (goal at most 5)\n",
-                    plain[1000].overBaseline);
+    if (plain.count(1000)) overBaseline("1000 plain documents", plain[1000]);
     auto& story = gCommandTallies["threaded story"];
     for (int megabytes : {1, 3})
         if (story.count(megabytes))
-            std::printf("publish command, %d MB threaded story: run over pugixml + cp: %.1f (goal at most 5)\n",
-                        megabytes, story[megabytes].overBaseline);
+            overBaseline((std::to_string(megabytes) + " MB threaded story").c_str(), story[megabytes]);
 }
 
 double PerUnit(const Tally& t) { return t.units > 0 ? t.seconds / t.units : 0; }

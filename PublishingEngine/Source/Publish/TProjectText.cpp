@@ -18,6 +18,7 @@ TProjectText TProjectText::FromBytes(std::string bytes) {
     TProjectText result;
     if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         result.fNarrowText = std::move(bytes);
+        result.fFileBytes = true;
         return result;
     }
     std::u32string text;
@@ -106,6 +107,12 @@ PMString TProjectText::Substring(int32 position, int32 count) const {
     characters.reserve(cut.size());
     for (char c : cut) characters.push_back(static_cast<unsigned char>(c));
     return PMString(characters);
+}
+
+std::string_view TProjectText::GetFileBytes(int32 position, int32 count) const {
+    if (!fFileBytes || position < static_cast<int32>(fForgotten) || count <= 0 || position > Length() - count)
+        return std::string_view();
+    return std::string_view(fNarrowText).substr(static_cast<size_t>(position) - fBase, static_cast<size_t>(count));
 }
 
 PMString TProjectText::GetAttributeValue(const PMString& name, int32 start) const {

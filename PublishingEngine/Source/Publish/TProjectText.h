@@ -67,6 +67,10 @@ public:
     int32 FindTagEnd(int32 position, bool& selfClosing) const;
     // Characters [position, position + count), cut to the text.
     PMString Substring(int32 position, int32 count) const;
+    // The file's own bytes of characters [position, position + count): only
+    // when the text is the file's bytes as they are (a file of ASCII only)
+    // and still holds them all; empty otherwise.
+    std::string_view GetFileBytes(int32 position, int32 count) const;
 
     // The attribute look-up of the run: the first occurrence of the name at
     // or after start (a plain, case-sensitive substring), then the first
@@ -82,6 +86,7 @@ private:
     }
 
     bool fWide = false;
+    bool fFileBytes = false;   // fNarrowText is the file's bytes, all ASCII
     size_t fBase = 0;          // the position of the first held character
     size_t fForgotten = 0;     // the position before which nothing is read
     std::string fNarrowText;   // while every character is below 256

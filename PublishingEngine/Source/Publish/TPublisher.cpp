@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "DocumentModel.h"
 #include "Fonts.h"
@@ -99,6 +101,13 @@ private:
     }
     std::map<std::string, Holder> fTaken;
     std::map<std::string, fs::path> fFolders;
+};
+
+// The declaration and each cut Document's place in the project file, in
+// the order of their XML files.
+struct TPublisher::CutDocuments {
+    std::string declaration;
+    std::vector<std::pair<int32, int32>> pieces;  // position and length
 };
 
 // Everything one Book of the run needs between its steps.
@@ -567,6 +576,8 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
 
     const PMString folder(fs::path(projectPath).parent_path().string());
     K2Vector<PMString> tempFiles;
+    CutDocuments cut;
+    cut.declaration = std::string(declaration);
     int32 number = 0;
     for (size_t from = documentsAt + 10;;) {
         const size_t at = bytes.find("<Document", from);
@@ -591,6 +602,7 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
             break;
         }
         tempFiles.push_back(temp);
+        cut.pieces.emplace_back(static_cast<int32>(at), static_cast<int32>(end - at));
         from = end;
     }
     Info(PMString("Freeing buffer"));
@@ -607,6 +619,11 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
         (LocaleSetting::IsProductClass(kServerProductFS) || requestSender != PMString("1")) ? 1 : 0;
 
     Info(PMString("Reading book"));
+    cutDocuments = &cut;
+    struct EndOfCut {
+        TPublisher* publisher;
+        ~EndOfCut() { publisher->cutDocuments = nil; }
+    } endOfCut{this};
     const K2Vector<PMString> results = PublishBooks(text, snapshot, PMString(projectPath), tempFiles, useMM,
                                                     snapshotFile, resolution, wholePage, closeDocuments, projectIndex);
     PMString joined;
@@ -757,6 +774,9 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     const PMString master = GetFullPath(text.GetAttributeValue(PMString("MasterFilename"), documentIndex), folder);
     PMString docFile = GetFullPath(text.GetAttributeValue(PMString("DocFilename"), documentIndex), folder);
     if (docFile.IsEmpty()) docFile = CompileFileName(text, folder, documentIndex, PMString(".indd"));
+    // The Document's XML, taken before the text lets it go: the import
+    // reads it from here; its file is written and deleted all the same.
+    const std::string cutXML = GetCutDocumentXML(text, number);
     // The run reads on from the Document's end (or the Book's, when that
     // comes first) and nothing before it.
     text.Forget(std::min(documentEnd, run.bookEnd));
@@ -809,7 +829,8 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
         return true;
     }
     const IDFile temp(tempFiles[k - 1]);
-    const ErrorCode imported = HostXML::ImportXMLFile(document, temp);
+    const ErrorCode imported =
+        cutXML.empty() ? HostXML::ImportXMLFile(document, temp) : HostXML::ImportXMLString(document, cutXML);
     FileUtils::DeleteFile(temp);
     if (imported != kSuccess) {
         // Malformed or too deeply nested: the document is neither built
@@ -856,6 +877,17 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     MakePages(document, root);
     AddToBook(run, documentFile, results);
     return true;
+}
+
+std::string TPublisher::GetCutDocumentXML(const TProjectText& text, int32 number) const {
+    if (!cutDocuments || number < 1 || static_cast<size_t>(number) > cutDocuments->pieces.size()) return std::string();
+    const std::pair<int32, int32>& piece = cutDocuments->pieces[static_cast<size_t>(number) - 1];
+    const std::string_view bytes = text.GetFileBytes(piece.first, piece.second);
+    if (bytes.empty()) return std::string();
+    std::string xml;
+    xml.reserve(cutDocuments->declaration.size() + bytes.size());
+    xml.append(cutDocuments->declaration).append(bytes);
+    return xml;
 }
 
 void TPublisher::AddToBook(BookRun& run, const IDFile& documentFile, K2Vector<PMString>& results) {

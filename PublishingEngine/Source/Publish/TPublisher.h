@@ -17,6 +17,7 @@
 // book is written with its first document.
 #pragma once
 #include <functional>
+#include <string>
 
 #include "IDFile.h"
 #include "K2Vector.h"
@@ -89,8 +90,15 @@ public:
 private:
     struct BookRun;
     class RunFiles;
+    struct CutDocuments;
     // The files of the run in progress (nil outside a run).
     RunFiles* runFiles = nil;
+    // Where the Documents that Publish wrote to their XML files lie in the
+    // project text (nil outside Publish).
+    const CutDocuments* cutDocuments = nil;
+    // The XML file of the numbered Document as Publish wrote it, when the
+    // text still holds it as the file's bytes; "" otherwise.
+    std::string GetCutDocumentXML(const TProjectText& text, int32 number) const;
     // Claims the path for an output of the run in progress: false when an
     // input of the run or an earlier output holds it (compared with links
     // resolved); the error entry then gives the step's refusal, the path and

@@ -679,6 +679,31 @@ TEST_F(PublishRun, TheDocumentXmlIsImported) {
     EXPECT_EQ(root->GetChildCount(), 1);
 }
 
+TEST_F(PublishRun, ImportsEachDocumentAsItCutItAndDeletesItsFile) {
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const std::string path = WriteProject(Project("", Book("", kDocA + kDocB)));
+    TPublisher publisher;
+    publisher.logWriter = &fLog;
+    // Before each document: its XML file as the run wrote it; the second
+    // one is then spoilt, which the run that cut it no longer reads.
+    std::vector<std::string> written;
+    publisher.progressReceiver = [&](int32 done, int32 total) {
+        if (done >= total) return;
+        const std::string file = InFolder("tmpDocXml" + std::to_string(done + 1) + ".xml");
+        written.push_back(ReadFileText(file));
+        if (done == 1) ASSERT_TRUE(WriteFileText(file, "<Document"));
+    };
+    const std::string result = publisher.Publish(PMString(path), 0, PMString(), PMString(), 0).GetUTF8String();
+    EXPECT_EQ(result, InFolder("a.indd") + ";" + InFolder("b.indd") + ";");
+    EXPECT_EQ(written, (std::vector<std::string>{declaration + kDocA.substr(0, kDocA.size() - 1),
+                                                 declaration + kDocB.substr(0, kDocB.size() - 1)}));
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
+    const std::vector<std::string> infos = Infos();
+    EXPECT_EQ(std::count(infos.begin(), infos.end(), "XML file imported"), 2);
+    EXPECT_FALSE(std::filesystem::exists(InFolder("tmpDocXml1.xml")));
+    EXPECT_FALSE(std::filesystem::exists(InFolder("tmpDocXml2.xml")));
+}
+
 TEST_F(PublishRun, LetsGoOfTheProjectTextItHasPassed) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
     // a Document of 8 MB that makes a small document: a comment is not imported
