@@ -629,13 +629,16 @@ void ColorTable::AppendUnordered(uint32 uid, ColorRec&& rec) { Own(true).emplace
 
 void ColorTable::Order() {
     if (!fOwn) return;
-    OrderKeepingTheLast(Own(true));
+    Entries& recs = Own(true);
+    OrderKeepingTheLast(recs);
+    recs.shrink_to_fit();
 }
 
 void ColorTable::ShareDefaults(std::shared_ptr<const Entries>& defaults, bool keep) {
     if (fShared || !fOwn || fOwn->empty()) return;
     if (!defaults) {
         if (!keep) return;
+        fOwn->shrink_to_fit();
         defaults = std::make_shared<const Entries>(std::move(*fOwn));
         fShared = defaults;
         fOwn.reset();

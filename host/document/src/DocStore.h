@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <iterator>
 #include <list>
@@ -198,7 +197,7 @@ struct ColorRec {
 class ColorTable {
 public:
     typedef std::pair<uint32, ColorRec> Entry;
-    typedef std::deque<Entry> Entries;
+    typedef std::vector<Entry> Entries;
 
     // The records in UID order: the shared ones, then the document's own.
     class const_iterator {

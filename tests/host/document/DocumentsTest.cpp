@@ -385,3 +385,18 @@ TEST_F(DocumentTest, DocumentsOfEqualPreferencesHoldThemOnce) {
     const double perDocument = static_cast<double>(HeapInUse() - before) / documents;
     EXPECT_LE(perDocument, kNewDocumentBytes);
 }
+
+// What a document's own colours cost on the heap: a colour made after the
+// defaults is held in a table the size of what it holds.
+TEST_F(DocumentTest, ADocumentsOwnColourCostsItsRecord) {
+    if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
+    const double kColourBytes = 400;  // 745 with the records in blocks of a deque
+    const int documents = 20;
+    std::vector<UIDRef> made;
+    for (int i = 0; i < documents; ++i) made.push_back(NewDoc());
+    const long long before = HeapInUse();
+    for (const UIDRef& d : made)
+        EXPECT_TRUE(HostSwatches::CreateColor(d, PMString("Teal"), kPMCsCMYK, {0.8, 0, 0.4, 0}).IsValid());
+    const double perDocument = static_cast<double>(HeapInUse() - before) / documents;
+    EXPECT_LE(perDocument, kColourBytes);
+}
