@@ -1,11 +1,22 @@
 // Documents: new, names, the list and front document, save, open, close,
 // the dirty flag, and files that are not documents.
 #include "DocumentTestSupport.h"
+#include "Styles.h"
 
 #include <fstream>
+#include <functional>
 #include <tuple>
 
 #include <nlohmann/json.hpp>
+
+namespace {
+// The heap each of `count` calls of `make` leaves held, on average.
+double HeapPerCall(int count, const std::function<void()>& make) {
+    const long long before = HeapInUse();
+    for (int i = 0; i < count; ++i) make();
+    return static_cast<double>(HeapInUse() - before) / count;
+}
+}  // namespace
 
 TEST_F(DocumentTest, NewDocumentHasOneLetterPageAndDefaults) {
     UIDRef doc = NewDoc();
@@ -312,11 +323,7 @@ TEST_F(DocumentTest, ANewDocumentHoldsNoCopyOfTheDefaults) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
     const double kNewDocumentBytes = 11000;  // 17,000 and more with the defaults copied
     NewDoc();                                // the defaults are made with the first
-    const int documents = 20;
-    const long long before = HeapInUse();
-    for (int i = 0; i < documents; ++i) NewDoc();
-    const double perDocument = static_cast<double>(HeapInUse() - before) / documents;
-    EXPECT_LE(perDocument, kNewDocumentBytes);
+    EXPECT_LE(HeapPerCall(20, [this] { NewDoc(); }), kNewDocumentBytes);
 }
 
 // Preferences: a change stays in its document and its file, also when
@@ -379,11 +386,7 @@ TEST_F(DocumentTest, DocumentsOfEqualPreferencesHoldThemOnce) {
         EXPECT_EQ(kSuccess, HostPreferences::SetWatermark(d, draft));
     };
     made();
-    const int documents = 20;
-    const long long before = HeapInUse();
-    for (int i = 0; i < documents; ++i) made();
-    const double perDocument = static_cast<double>(HeapInUse() - before) / documents;
-    EXPECT_LE(perDocument, kNewDocumentBytes);
+    EXPECT_LE(HeapPerCall(20, made), kNewDocumentBytes);
 }
 
 // What a document's own colours cost on the heap: a colour made after the
@@ -394,9 +397,20 @@ TEST_F(DocumentTest, ADocumentsOwnColourCostsItsRecord) {
     const int documents = 20;
     std::vector<UIDRef> made;
     for (int i = 0; i < documents; ++i) made.push_back(NewDoc());
-    const long long before = HeapInUse();
-    for (const UIDRef& d : made)
-        EXPECT_TRUE(HostSwatches::CreateColor(d, PMString("Teal"), kPMCsCMYK, {0.8, 0, 0.4, 0}).IsValid());
-    const double perDocument = static_cast<double>(HeapInUse() - before) / documents;
-    EXPECT_LE(perDocument, kColourBytes);
+    size_t next = 0;
+    auto colour = [&] {
+        const UID teal = HostSwatches::CreateColor(made[next++], PMString("Teal"), kPMCsCMYK, {0.8, 0, 0.4, 0});
+        EXPECT_TRUE(teal.IsValid());
+    };
+    EXPECT_LE(HeapPerCall(documents, colour), kColourBytes);
+}
+
+// What a new document's name look-ups cost on the heap (its swatches,
+// layers and styles of each kind): a few names each, held in one block.
+TEST_F(DocumentTest, ANewDocumentsNameLookUpsHoldTheirFewNamesInOneBlock) {
+    if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
+    const double kNewDocumentBytes = 6950;  // 7,240 with each look-up hashed
+    NewDoc();
+    EXPECT_LE(HeapPerCall(20, [this] { HostTextStyles::CountStyles(NewDoc(), kParagraphStyleKind); }),
+              kNewDocumentBytes);
 }
