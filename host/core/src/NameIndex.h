@@ -29,14 +29,17 @@ public:
         return e ? e->first : kInvalidUID;
     }
 
-    void Clear() { fEntries.clear(); }
+    void Clear() {
+        fFew.clear();
+        fEntries.clear();
+    }
 
     template <class NameOf>
     void Add(const PMString& name, UID uid, NameOf nameOf) {
         if (Entry* e = const_cast<Entry*>(EntryOf(name, nameOf)))
             ++e->count;
         else
-            fEntries.emplace(Hash(name), Entry{uid, 1});
+            Insert(Hash(name), Entry{uid, 1});
     }
 
     // `list` no longer holds the object under the name (it left the list, or
@@ -44,31 +47,30 @@ public:
     // the name and the removed one came first is the list walked.
     template <class NameOf>
     void Remove(const PMString& name, UID uid, const std::vector<UID>& list, NameOf nameOf) {
-        auto range = fEntries.equal_range(Hash(name));
-        auto it = range.first;
-        for (; it != range.second; ++it) {
-            if (it->second.first == uid) break;
-            const PMString* n = nameOf(it->second.first);
-            if (n && *n == name) break;
-        }
-        if (it == range.second) return;
-        if (--it->second.count <= 0) {
-            fEntries.erase(it);
+        const size_t hash = Hash(name);
+        Entry* e = FindWith(hash, [&](const Entry& x) {
+            if (x.first == uid) return true;
+            const PMString* n = nameOf(x.first);
+            return n && *n == name;
+        });
+        if (!e) return;
+        if (--e->count <= 0) {
+            Erase(hash, e);
             return;
         }
-        if (it->second.first != uid) return;
+        if (e->first != uid) return;
         for (UID other : list)
             if (const PMString* n = nameOf(other))
                 if (*n == name) {
-                    it->second.first = other;
+                    e->first = other;
                     return;
                 }
-        fEntries.erase(it);  // the count was out of step: nothing else has the name
+        Erase(hash, e);  // the count was out of step: nothing else has the name
     }
 
     template <class NameOf>
     void Rebuild(const std::vector<UID>& list, NameOf nameOf) {
-        fEntries.clear();
+        Clear();
         for (UID uid : list)
             if (const PMString* n = nameOf(uid)) Add(*n, uid, nameOf);
     }
@@ -83,12 +85,54 @@ private:
     }
     template <class NameOf>
     const Entry* EntryOf(const PMString& name, NameOf nameOf) const {
-        auto range = fEntries.equal_range(Hash(name));
-        for (auto it = range.first; it != range.second; ++it) {
-            const PMString* n = nameOf(it->second.first);
-            if (n && *n == name) return &it->second;
+        return FindWith(Hash(name), [&](const Entry& e) {
+            const PMString* n = nameOf(e.first);
+            return n && *n == name;
+        });
+    }
+    // The first entry of the hash that `pick` takes; nil for none.
+    template <class Pick>
+    Entry* FindWith(size_t hash, Pick pick) const {
+        if (fEntries.empty()) {
+            for (const std::pair<size_t, Entry>& k : fFew)
+                if (k.first == hash && pick(k.second)) return const_cast<Entry*>(&k.second);
+            return nil;
         }
+        auto range = fEntries.equal_range(hash);
+        for (auto it = range.first; it != range.second; ++it)
+            if (pick(it->second)) return const_cast<Entry*>(&it->second);
         return nil;
     }
+    void Insert(size_t hash, const Entry& e) {
+        if (fEntries.empty() && fFew.size() < kFew) {
+            fFew.emplace_back(hash, e);
+            return;
+        }
+        if (fEntries.empty()) {
+            fEntries.insert(fFew.begin(), fFew.end());
+            std::vector<std::pair<size_t, Entry>>().swap(fFew);
+        }
+        fEntries.emplace(hash, e);
+    }
+    void Erase(size_t hash, const Entry* e) {
+        if (fEntries.empty()) {
+            for (auto it = fFew.begin(); it != fFew.end(); ++it)
+                if (&it->second == e) {
+                    fFew.erase(it);
+                    return;
+                }
+            return;
+        }
+        auto range = fEntries.equal_range(hash);
+        for (auto it = range.first; it != range.second; ++it)
+            if (&it->second == e) {
+                fEntries.erase(it);
+                return;
+            }
+    }
+    // A few names are looked through in turn (name hash and entry, in the
+    // order added); more are hashed, in fEntries alone.
+    static constexpr size_t kFew = 16;
+    std::vector<std::pair<size_t, Entry>> fFew;
     std::unordered_multimap<size_t, Entry> fEntries;  // name hash -> entry
 };

@@ -284,11 +284,26 @@ const FieldTable<XMLImportPrefs> kXMLImportFields = {
     Bool("ignoreUnmatchedIncoming", &XMLImportPrefs::ignoreUnmatchedIncoming),
 };
 
-const FieldTable<Doc> kPreferenceFields = {
-    Record("pageSetup", &Doc::pageSetup, kPageSetupFields), Bool("shuffle", &Doc::shuffle),
-    Record("text", &Doc::textPrefs, kTextPrefFields),       Record("watermark", &Doc::watermark, kWatermarkFields),
-    Record("xmlImport", &Doc::xmlPrefs, kXMLImportFields),
+const FieldTable<DocPrefs> kPreferenceFields = {
+    Record("pageSetup", &DocPrefs::pageSetup, kPageSetupFields),
+    Bool("shuffle", &DocPrefs::shuffle),
+    Record("text", &DocPrefs::text, kTextPrefFields),
+    Record("watermark", &DocPrefs::watermark, kWatermarkFields),
+    Record("xmlImport", &DocPrefs::xmlImport, kXMLImportFields),
 };
+
+namespace {
+// The preferences under their key: read into a copy of the document's,
+// then set, so that they are shared with equal ones.
+Field<Doc> Preferences(const char* name, const FieldTable<DocPrefs>& table) {
+    const FieldTable<DocPrefs>* t = &table;
+    Field<Doc> f = Custom<Doc>(
+        name, [t](const Doc& d, JSONSink& out) { WriteFields(*t, d.prefs.Get(), out); },
+        [t](FieldReader& r, JSONValue j, Doc& d) { d.prefs.Change([&](DocPrefs& p) { ReadFields(r, *t, j, p); }); });
+    f.same = [t](const Doc& a, const Doc& b) { return IsSameFields(*t, a.prefs.Get(), b.prefs.Get()); };
+    return f;
+}
+}  // namespace
 
 const FieldTable<Doc> kDocumentFields = {
     Ids("spreads", &Doc::spreads),
@@ -304,7 +319,7 @@ const FieldTable<Doc> kDocumentFields = {
     Id("activeLayer", &Doc::activeLayer),
     Id("currentPage", &Doc::currentPage),
     Labels("labels", &Doc::labels),
-    Group("preferences", kPreferenceFields),
+    Preferences("preferences", kPreferenceFields),
 };
 
 const FieldTable<BookNumberingOptions> kNumberingFields = {

@@ -9,6 +9,11 @@
 #include "FieldTable.h"
 #include "Interactive.h"
 
+// The document's preferences are written whole (every field, defaults
+// too), as the document's own fields are.
+template <>
+constexpr bool hostfile::kMayLeaveOutDefaults<docmodel::DocPrefs> = false;
+
 namespace docmodel {
 
 // Script labels: {"keyed": {key: value, ...}, "plain": text}.
@@ -37,7 +42,7 @@ extern const hostfile::FieldTable<WatermarkPrefs> kWatermarkFields;
 extern const hostfile::FieldTable<XMLImportPrefs> kXMLImportFields;
 // "document": the lists, the active layer, the current page, labels and
 // "preferences" (kPreferenceFields).
-extern const hostfile::FieldTable<Doc> kPreferenceFields;
+extern const hostfile::FieldTable<DocPrefs> kPreferenceFields;
 extern const hostfile::FieldTable<Doc> kDocumentFields;
 // A book's "numbering".
 extern const hostfile::FieldTable<BookNumberingOptions> kNumberingFields;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
 #include <unordered_map>
 
+#include "DocFileFields.h"
 #include "DocFileIO.h"
 #include "SequenceUndo.h"
 #include "HostRegistration.h"
@@ -627,13 +629,16 @@ void ColorTable::AppendUnordered(uint32 uid, ColorRec&& rec) { Own(true).emplace
 
 void ColorTable::Order() {
     if (!fOwn) return;
-    OrderKeepingTheLast(Own(true));
+    Entries& recs = Own(true);
+    OrderKeepingTheLast(recs);
+    recs.shrink_to_fit();
 }
 
 void ColorTable::ShareDefaults(std::shared_ptr<const Entries>& defaults, bool keep) {
     if (fShared || !fOwn || fOwn->empty()) return;
     if (!defaults) {
         if (!keep) return;
+        fOwn->shrink_to_fit();
         defaults = std::make_shared<const Entries>(std::move(*fOwn));
         fShared = defaults;
         fOwn.reset();
@@ -701,6 +706,35 @@ void ShareDefaults(Doc* d, bool made) {
     d->strokeStyleRecs.ShareDefaults(strokeStyles, made);
     d->objectStyleRecs.ShareDefaults(objectStyles, made);
     d->colorRecs.ShareDefaults(colors, made);
+}
+
+const DocPrefs& SharedPrefs::Get() const {
+    static const DocPrefs defaults;
+    return fPrefs ? *fPrefs : defaults;
+}
+
+void SharedPrefs::Set(const DocPrefs& prefs) {
+    // Preferences are the same when they write the same fields.
+    auto same = [&prefs](const DocPrefs& o) { return hostfile::IsSameFields(kPreferenceFields, prefs, o); };
+    if (same(Get())) return;
+    static const DocPrefs defaults;
+    if (same(defaults)) {
+        fPrefs.reset();
+        return;
+    }
+    // The records kept to share, for good: the first few made (documents
+    // mostly hold one or two).
+    static std::mutex lock;
+    static std::vector<std::shared_ptr<const DocPrefs>> kept;
+    const size_t kKept = 8;
+    std::lock_guard<std::mutex> hold(lock);
+    for (const std::shared_ptr<const DocPrefs>& k : kept)
+        if (same(*k)) {
+            fPrefs = k;
+            return;
+        }
+    fPrefs = std::make_shared<const DocPrefs>(prefs);
+    if (kept.size() < kKept) kept.push_back(fPrefs);
 }
 
 const PMString* SwatchName(Doc* d, UID swatch) {

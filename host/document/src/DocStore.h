@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <iterator>
 #include <list>
@@ -198,7 +197,7 @@ struct ColorRec {
 class ColorTable {
 public:
     typedef std::pair<uint32, ColorRec> Entry;
-    typedef std::deque<Entry> Entries;
+    typedef std::vector<Entry> Entries;
 
     // The records in UID order: the shared ones, then the document's own.
     class const_iterator {
@@ -314,6 +313,34 @@ struct FileStamp {
     }
 };
 
+// A document's preferences. Documents mostly hold the same ones: equal
+// preferences are held once (a few kept records, never changed) and
+// shared; a document changes its own through Set or Change, which share
+// them again with equal ones kept already.
+struct DocPrefs {
+    PageSetupPrefs pageSetup;
+    bool16 shuffle = kTrue;
+    TextPrefs text;
+    WatermarkPrefs watermark;
+    XMLImportPrefs xmlImport;
+};
+
+class SharedPrefs {
+public:
+    const DocPrefs& Get() const;
+    const DocPrefs* operator->() const { return &Get(); }
+    void Set(const DocPrefs& prefs);
+    template <class F>
+    void Change(F change) {
+        DocPrefs changed = Get();
+        change(changed);
+        Set(changed);
+    }
+
+private:
+    std::shared_ptr<const DocPrefs> fPrefs;  // nil: the defaults
+};
+
 struct Doc {
     std::unique_ptr<IDataBase> db;
     UID root;
@@ -329,11 +356,7 @@ struct Doc {
     std::vector<UID> spreads, masters, layers, sections, swatches, colors, strokeStyles, objectStyles, stories, links;
     UID activeLayer, currentPage;
     LabelStore labels;
-    PageSetupPrefs pageSetup;
-    bool16 shuffle = kTrue;
-    TextPrefs textPrefs;
-    WatermarkPrefs watermark;
-    XMLImportPrefs xmlPrefs;
+    SharedPrefs prefs;
     std::map<uint32, SpreadRec> spreadRecs;
     std::map<uint32, PageRec> pageRecs;
     std::map<uint32, LayerRec> layerRecs;

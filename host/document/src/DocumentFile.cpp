@@ -439,7 +439,7 @@ bool CheckIntegrity(Doc* d, FieldReader& r) {
         if (!has(d->objectStyleRecs, d->objectStyles[i])) return fail(ElementPath("document.objectStyles", i));
     if (d->strokeStyles.size() != d->strokeStyleRecs.size()) return fail("strokeStyles");
     if (d->objectStyles.size() != d->objectStyleRecs.size()) return fail("objectStyles");
-    if (!optional(d->colorRecs, d->watermark.color)) return fail("document.preferences.watermark.color");
+    if (!optional(d->colorRecs, d->prefs->watermark.color)) return fail("document.preferences.watermark.color");
     // items
     for (const auto& e : d->itemRecs) {
         const ItemRec& it = e.second;

@@ -209,14 +209,14 @@ json DocumentJSON(Doc* d) {
     j["type"] = "document";
     j["name"] = S(d->name);
     j["labels"] = Labels(doc);
-    j["pageSize"] = json::array({Rounded(d->pageSetup.pageWidth), Rounded(d->pageSetup.pageHeight)});
-    j["bleed"] = json::array({Rounded(d->pageSetup.bleed[0]), Rounded(d->pageSetup.bleed[1]),
-                              Rounded(d->pageSetup.bleed[2]), Rounded(d->pageSetup.bleed[3])});
-    const TextPrefs& tp = d->textPrefs;
-    const WatermarkPrefs& wm = d->watermark;
+    j["pageSize"] = json::array({Rounded(d->prefs->pageSetup.pageWidth), Rounded(d->prefs->pageSetup.pageHeight)});
+    j["bleed"] = json::array({Rounded(d->prefs->pageSetup.bleed[0]), Rounded(d->prefs->pageSetup.bleed[1]),
+                              Rounded(d->prefs->pageSetup.bleed[2]), Rounded(d->prefs->pageSetup.bleed[3])});
+    const TextPrefs& tp = d->prefs->text;
+    const WatermarkPrefs& wm = d->prefs->watermark;
     j["preferences"] = json{
-        {"shuffle", d->shuffle != 0},
-        {"wide", d->pageSetup.wide != 0},
+        {"shuffle", d->prefs->shuffle != 0},
+        {"wide", d->prefs->pageSetup.wide != 0},
         {"superscript", json::array({Rounded(tp.superscriptPosition), Rounded(tp.superscriptSize)})},
         {"subscript", json::array({Rounded(tp.subscriptPosition), Rounded(tp.subscriptSize)})},
     };

@@ -18,7 +18,7 @@ namespace HostPreferences {
 bool16 GetPageSetup(const UIDRef& document, PageSetupPrefs* prefs) {
     Doc* d = Document(document);
     if (!d || !prefs) return kFalse;
-    *prefs = d->pageSetup;
+    *prefs = d->prefs->pageSetup;
     return kTrue;
 }
 
@@ -30,7 +30,7 @@ ErrorCode SetPageSetup(const UIDRef& document, const PageSetupPrefs& prefs) {
     for (PMReal b : prefs.bleed)
         if (!std::isfinite(b)) return kFailure;
     return RunCommand(kPageSetupPrefsCmdBoss, UIDList(document), [&](UIDList&) -> ErrorCode {
-        d->pageSetup = prefs;
+        d->prefs.Change([&](DocPrefs& p) { p.pageSetup = prefs; });
         for (UID s : d->spreads) {
             SpreadRec* sr = Find(d->spreadRecs, s);
             for (UID p : sr->pages)
@@ -47,12 +47,12 @@ ErrorCode SetPageSetup(const UIDRef& document, const PageSetupPrefs& prefs) {
 
 bool16 GetAllowPageShuffle(const UIDRef& document) {
     Doc* d = Document(document);
-    return d && d->shuffle;
+    return d && d->prefs->shuffle;
 }
 
 void SetAllowPageShuffle(const UIDRef& document, bool16 allow) {
     if (Doc* d = Document(document)) {
-        d->shuffle = allow ? kTrue : kFalse;
+        d->prefs.Change([&](DocPrefs& p) { p.shuffle = allow ? kTrue : kFalse; });
         Touch(d);
     }
 }
@@ -60,13 +60,13 @@ void SetAllowPageShuffle(const UIDRef& document, bool16 allow) {
 bool16 GetTextPrefs(const UIDRef& document, TextPrefs* prefs) {
     Doc* d = Document(document);
     if (!d || !prefs) return kFalse;
-    *prefs = d->textPrefs;
+    *prefs = d->prefs->text;
     return kTrue;
 }
 
 void SetTextPrefs(const UIDRef& document, const TextPrefs& prefs) {
     if (Doc* d = Document(document)) {
-        d->textPrefs = prefs;
+        d->prefs.Change([&](DocPrefs& p) { p.text = prefs; });
         Touch(d);
     }
 }
@@ -74,7 +74,7 @@ void SetTextPrefs(const UIDRef& document, const TextPrefs& prefs) {
 bool16 GetWatermark(const UIDRef& document, WatermarkPrefs* prefs) {
     Doc* d = Document(document);
     if (!d || !prefs) return kFalse;
-    *prefs = d->watermark;
+    *prefs = d->prefs->watermark;
     return kTrue;
 }
 
@@ -84,7 +84,7 @@ ErrorCode SetWatermark(const UIDRef& document, const WatermarkPrefs& prefs) {
     if (prefs.color.IsValid() && !Find(d->colorRecs, prefs.color)) return kFailure;
     if (!std::isfinite(prefs.offset1) || !std::isfinite(prefs.offset2)) return kFailure;
     return RunCommand(kWatermarkPrefsCmdBoss, UIDList(document), [&](UIDList&) -> ErrorCode {
-        d->watermark = prefs;
+        d->prefs.Change([&](DocPrefs& p) { p.watermark = prefs; });
         Touch(d);
         return kSuccess;
     });
@@ -93,13 +93,13 @@ ErrorCode SetWatermark(const UIDRef& document, const WatermarkPrefs& prefs) {
 bool16 GetXMLImportPrefs(const UIDRef& document, XMLImportPrefs* prefs) {
     Doc* d = Document(document);
     if (!d || !prefs) return kFalse;
-    *prefs = d->xmlPrefs;
+    *prefs = d->prefs->xmlImport;
     return kTrue;
 }
 
 void SetXMLImportPrefs(const UIDRef& document, const XMLImportPrefs& prefs) {
     if (Doc* d = Document(document)) {
-        d->xmlPrefs = prefs;
+        d->prefs.Change([&](DocPrefs& p) { p.xmlImport = prefs; });
         Touch(d);
     }
 }

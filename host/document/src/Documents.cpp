@@ -89,9 +89,11 @@ bool FillNewDocument(Doc* d, const NewDocumentOptions& o) {
         d->swatchNames.Add(rec.name, c, [d](UID s) { return SwatchName(d, s); });
     }
     ShareDefaults(d, true);
-    d->pageSetup.pageWidth = o.pageWidth;
-    d->pageSetup.pageHeight = o.pageHeight;
-    d->pageSetup.wide = o.pageWidth > o.pageHeight;
+    d->prefs.Change([&](DocPrefs& p) {
+        p.pageSetup.pageWidth = o.pageWidth;
+        p.pageSetup.pageHeight = o.pageHeight;
+        p.pageSetup.wide = o.pageWidth > o.pageHeight;
+    });
     UID master = NewSpread(d, true, -1);
     SpreadRec* m = Find(d->spreadRecs, master);
     m->prefix = PMString("A");

@@ -270,9 +270,9 @@ UID CreateTextFrame(const UIDRef& parent, const PMRect& bounds, int32 columns, P
     Doc* d = FindDoc(parent);
     if (!d) return kInvalidUID;
     ItemRec r = ShapeRec(bounds, kRectangleShape, kContentText);
-    r.columns = std::max<int32>(1, d->textPrefs.textFrameColumns);
-    r.gutter = d->textPrefs.textFrameGutter;
-    std::copy(d->textPrefs.textFrameInsets, d->textPrefs.textFrameInsets + 4, r.insets);
+    r.columns = std::max<int32>(1, d->prefs->text.textFrameColumns);
+    r.gutter = d->prefs->text.textFrameGutter;
+    std::copy(d->prefs->text.textFrameInsets, d->prefs->text.textFrameInsets + 4, r.insets);
     if (columns > 0) r.columns = columns;
     if (columns >= 2 && gutter >= 0 && std::isfinite(gutter)) r.gutter = gutter;
     return MakeItem(parent, kSplineItemBoss, r, kCreateMultiColumnItemCmdBoss);

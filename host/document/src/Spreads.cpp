@@ -352,7 +352,8 @@ UIDList CreatePages(const UIDRef& spread, int32 position, int32 count, const UID
             // the neighbour's size: the page before the new one (or the first)
             UID neighbour = at > 0 ? sr->pages[at - 1] : sr->pages[0];
             PageRec* np = Find(d->pageRecs, neighbour);
-            PMReal w = np ? np->width : d->pageSetup.pageWidth, h = np ? np->height : d->pageSetup.pageHeight;
+            PMReal w = np ? np->width : d->prefs->pageSetup.pageWidth,
+                   h = np ? np->height : d->prefs->pageSetup.pageHeight;
             PMReal margins[4] = {0, 0, 0, 0};
             if (np) std::copy(np->margins, np->margins + 4, margins);
             UIDList made(d->db.get());
@@ -360,7 +361,7 @@ UIDList CreatePages(const UIDRef& spread, int32 position, int32 count, const UID
                                                    d->spreads.begin());
             for (int32 i = 0; i < count; ++i) {
                 UID page;
-                if (d->shuffle) {
+                if (d->prefs->shuffle) {
                     UID ns = NewSpread(d, false, spreadIndex + 1 + i);
                     page = NewPage(d, ns, -1, w, h);
                 } else {
@@ -694,7 +695,8 @@ UID CreateMasterSpread(const UIDRef& document, const PMString& prefix, const PMS
             SpreadRec* s = Find(d->spreadRecs, m);
             s->prefix = prefix;
             s->baseName = baseName;
-            for (int32 i = 0; i < pageCount; ++i) NewPage(d, m, -1, d->pageSetup.pageWidth, d->pageSetup.pageHeight);
+            for (int32 i = 0; i < pageCount; ++i)
+                NewPage(d, m, -1, d->prefs->pageSetup.pageWidth, d->prefs->pageSetup.pageHeight);
             items = UIDList(UIDRef(d->db.get(), m));
             return kSuccess;
         },

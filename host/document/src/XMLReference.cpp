@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 using namespace docmodel;
@@ -34,7 +35,7 @@ struct XText {
 };
 
 struct XAttr {
-    uint32 name = 0;  // an index of XTree::names
+    uint32 name = 0;  // an index of XTree's names
     XText value;
 };
 
@@ -50,7 +51,7 @@ struct XLists {
 
 struct XNode {
     uint32 parent = 0;
-    uint32 tag = 0;  // an index of XTree::names; kDeadTag once removed
+    uint32 tag = 0;  // an index of XTree's names; kDeadTag once removed
     // childCount + 1 of them, room for the child room + 1; kNoPieces while
     // every piece is empty
     uint32 pieces = kNoPieces;
@@ -78,23 +79,46 @@ struct XTree {
     std::vector<XText> piecePool;
     std::string textPool;
     std::unordered_map<uint32, XRoom> rooms;  // by slot
-    std::vector<std::u32string> names{std::u32string()};
-    std::unordered_map<std::u32string, uint32> nameIndex{{std::u32string(), 0}};
+    // The tag and attribute names, one after another in one text: name i
+    // is namePool[nameStarts[i], nameStarts[i + 1]); name 0 is empty.
+    std::u32string namePool;
+    std::vector<uint32> nameStarts{0, 0};
+    // The names by hash, made only once there are more than a few (a few
+    // are looked through in turn).
+    std::unordered_multimap<size_t, uint32> nameIndex;
     uint32 root = 0;
     uint32 next = 1;
     uint32 dead = 0;
 
+    static constexpr size_t kNamesLookedThrough = 32;
+    size_t NameCount() const { return nameStarts.size() - 1; }
+    std::u32string_view Name(uint32 index) const {
+        return std::u32string_view(namePool).substr(nameStarts[index], nameStarts[index + 1] - nameStarts[index]);
+    }
+    static size_t HashOf(std::u32string_view name) { return std::hash<std::u32string_view>()(name); }
     uint32 Intern(const std::u32string& name) {
-        auto it = nameIndex.find(name);
-        if (it != nameIndex.end()) return it->second;
-        names.push_back(name);
-        nameIndex.emplace(name, static_cast<uint32>(names.size() - 1));
-        return static_cast<uint32>(names.size() - 1);
+        const uint32 found = FindName(name);
+        if (found != kDeadTag) return found;
+        namePool += name;
+        nameStarts.push_back(static_cast<uint32>(namePool.size()));
+        const uint32 index = static_cast<uint32>(NameCount() - 1);
+        if (!nameIndex.empty())
+            nameIndex.emplace(HashOf(name), index);
+        else if (NameCount() > kNamesLookedThrough)
+            for (uint32 i = 0; i < NameCount(); ++i) nameIndex.emplace(HashOf(Name(i)), i);
+        return index;
     }
     // kDeadTag for a name no element uses
-    uint32 FindName(const std::u32string& name) const {
-        auto it = nameIndex.find(name);
-        return it == nameIndex.end() ? kDeadTag : it->second;
+    uint32 FindName(std::u32string_view name) const {
+        if (nameIndex.empty()) {
+            for (uint32 i = 0; i < NameCount(); ++i)
+                if (Name(i) == name) return i;
+            return kDeadTag;
+        }
+        auto range = nameIndex.equal_range(HashOf(name));
+        for (auto it = range.first; it != range.second; ++it)
+            if (Name(it->second) == name) return it->second;
+        return kDeadTag;
     }
 
     bool FitsText(size_t more) const { return textPool.size() + more <= 0xFFFFFFFFu; }
@@ -410,7 +434,7 @@ public:
     WideString GetTagString() const override {
         XTree* t = nil;
         XNode* n = NodeOf(fRef, &t);
-        return n ? W(t->names[n->tag]) : WideString();
+        return n ? W(std::u32string(t->Name(n->tag))) : WideString();
     }
     void SetTag(const WideString& tag) override {
         XTree* t = nil;
@@ -462,7 +486,7 @@ public:
         XTree* t = nil;
         XNode* n = NodeOf(fRef, &t);
         if (!n || index < 0 || index >= static_cast<int32>(t->AttrCount(*n))) return WideString();
-        return W(t->names[t->AttrAt(*n, static_cast<uint32>(index)).name]);
+        return W(std::u32string(t->Name(t->AttrAt(*n, static_cast<uint32>(index)).name)));
     }
     void SetAttribute(const WideString& name, const WideString& value) override {
         XTree* t = nil;
@@ -1143,10 +1167,10 @@ const unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata;
 void AppendTo(pugi::xml_node out, XTree* t, uint32 id, int32 depth) {
     const XNode* n = t->Find(id);
     if (!n || depth > kMaxXMLDepth) return;
-    pugi::xml_node e = out.append_child(HostUnicode::EncodeUTF8(t->names[n->tag]).c_str());
+    pugi::xml_node e = out.append_child(HostUnicode::EncodeUTF8(std::u32string(t->Name(n->tag))).c_str());
     for (uint32 i = 0; i < t->AttrCount(*n); ++i) {
         const XAttr& a = t->AttrAt(*n, i);
-        e.append_attribute(HostUnicode::EncodeUTF8(t->names[a.name]).c_str()) = t->UTF8(a.value).c_str();
+        e.append_attribute(HostUnicode::EncodeUTF8(std::u32string(t->Name(a.name))).c_str()) = t->UTF8(a.value).c_str();
     }
     for (uint32 i = 0; i <= t->ChildCount(*n); ++i) {
         const XText piece = t->PieceAt(*n, i);
@@ -1275,8 +1299,8 @@ bool WriteXMLStructureNodes(Doc* d, JSONSink& out) {
     // the defaults of an element (no tag, attributes or children) are left out
     const bool leftOut = hostfile::DefaultsLeftOut::IsOn();
     std::vector<std::string> names;
-    names.reserve(t->names.size());
-    for (const std::u32string& name : t->names) names.push_back(HostUnicode::EncodeUTF8(name));
+    names.reserve(t->NameCount());
+    for (uint32 i = 0; i < t->NameCount(); ++i) names.push_back(HostUnicode::EncodeUTF8(std::u32string(t->Name(i))));
     auto text = [t](XText piece) { return std::string_view(t->textPool.data() + piece.offset, piece.size); };
     out.Key("next");
     out.Uint(t->next);

@@ -42,14 +42,19 @@ UID MakeStyle(TextDoc* t, int32 kind, const StyleInfo& info, const AttributeBoss
 }
 
 const PMString* StyleName(TextDoc* t, UID style) {
-    auto it = t->styles.find(style.Get());
-    return it == t->styles.end() ? nil : &it->second.info.name;
+    const StyleData* s = t->styles.Get(style.Get());
+    return s ? &s->info.name : nil;
 }
 
-StyleData* ObjectStyleRecord(TextDoc* t, UID objectStyle) {
+const StyleData* ObjectStyleRecord(TextDoc* t, UID objectStyle) {
     if (!t || t->db->GetClass(objectStyle) != kObjectStyleBoss) return nil;
-    auto it = t->styles.find(objectStyle.Get());
-    if (it != t->styles.end()) return &it->second;
+    if (const StyleData* s = t->styles.Get(objectStyle.Get())) return s;
+    return ObjectStyleRecordToChange(t, objectStyle);
+}
+
+StyleData* ObjectStyleRecordToChange(TextDoc* t, UID objectStyle) {
+    if (!t || t->db->GetClass(objectStyle) != kObjectStyleBoss) return nil;
+    if (StyleData* s = t->styles.Edit(objectStyle.Get())) return s;
     UIDRef doc = DocRef(t);
     StyleData& s = t->styles[objectStyle.Get()];
     s.kind = kObjectStyleKind;
@@ -69,17 +74,24 @@ using namespace textmodel;
 bool ValidKind(int32 kind) { return kind >= kCharacterStyleKind && kind <= kObjectStyleKind; }
 
 // The style's record, also for an object style of the document model.
-StyleData* Record(const UIDRef& style, TextDoc** doc = nil) {
+const StyleData* Record(const UIDRef& style, TextDoc** doc = nil) {
     TextDoc* t = DocOf(style);
     if (!t || !style.GetUID().IsValid() || !t->db->IsValidUID(style.GetUID())) return nil;
     if (doc) *doc = t;
-    auto it = t->styles.find(style.GetUID().Get());
-    if (it != t->styles.end()) return &it->second;
+    if (const StyleData* s = t->styles.Get(style.GetUID().Get())) return s;
     return ObjectStyleRecord(t, style.GetUID());
 }
 
+// The same, to change: the document's own.
+StyleData* RecordToChange(const UIDRef& style) {
+    TextDoc* t = nil;
+    if (!Record(style, &t)) return nil;
+    if (StyleData* s = t->styles.Edit(style.GetUID().Get())) return s;
+    return ObjectStyleRecordToChange(t, style.GetUID());
+}
+
 bool IsOfKind(TextDoc* t, UID style, int32 kind) {
-    StyleData* s = Record(UIDRef(t->db, style));
+    const StyleData* s = Record(UIDRef(t->db, style));
     return s && s->kind == kind;
 }
 
@@ -89,7 +101,7 @@ bool MakesCycle(TextDoc* t, UID style, UID basedOn) {
     for (UID s = basedOn; s.IsValid();) {
         if (s == style || std::find(seen.begin(), seen.end(), s) != seen.end()) return true;
         seen.push_back(s);
-        StyleData* r = Record(UIDRef(t->db, s));
+        const StyleData* r = Record(UIDRef(t->db, s));
         if (!r) break;
         s = r->info.basedOn;
     }
@@ -170,7 +182,7 @@ UID FindStyle(const UIDRef& document, StyleKind kind, const PMString& name) {
 bool16 IsStyle(const UIDRef& ref) { return Record(ref) != nil; }
 
 int32 GetKind(const UIDRef& style) {
-    StyleData* s = Record(style);
+    const StyleData* s = Record(style);
     return s ? s->kind : -1;
 }
 
@@ -183,7 +195,7 @@ UID CreateStyle(const UIDRef& document, StyleKind kind, const StyleInfo& info, c
     UID made;
     if (kind == kObjectStyleKind) {
         made = HostStyles::CreateObjectStyle(DocRef(t), info.name);
-        StyleData* s = made.IsValid() ? ObjectStyleRecord(t, made) : nil;
+        StyleData* s = made.IsValid() ? ObjectStyleRecordToChange(t, made) : nil;
         if (!s) return kInvalidUID;
         s->info = info;
         s->info.kind = kObjectStyleKind;
@@ -207,7 +219,7 @@ UID CreateStyle(const UIDRef& document, StyleKind kind, const PMString& name, co
 
 ErrorCode EditStyle(const UIDRef& style, const StyleInfo& info, const AttributeBossList& attributes) {
     TextDoc* t = nil;
-    StyleData* s = Record(style, &t);
+    const StyleData* s = Record(style, &t);
     if (!s || info.name.IsEmpty()) return kFailure;
     int32 kind = s->kind;
     UIDRef doc = DocRef(t);
@@ -240,7 +252,7 @@ ErrorCode EditStyle(const UIDRef& style, const StyleInfo& info, const AttributeB
 }
 
 ErrorCode AddStyleAttributes(const UIDRef& style, const AttributeBossList& attributes) {
-    StyleData* s = Record(style);
+    const StyleData* s = Record(style);
     if (!s) return kFailure;
     AttributeBossList merged = s->attrs;
     merged.ApplyAttributes(&attributes);
@@ -249,7 +261,7 @@ ErrorCode AddStyleAttributes(const UIDRef& style, const AttributeBossList& attri
 
 ErrorCode DeleteStyle(const UIDRef& style) {
     TextDoc* t = nil;
-    StyleData* s = Record(style, &t);
+    const StyleData* s = Record(style, &t);
     if (!s || s->kind == kObjectStyleKind) return kFailure;
     int32 kind = s->kind;
     UID uid = style.GetUID();
@@ -271,29 +283,29 @@ ErrorCode DeleteStyle(const UIDRef& style) {
 }
 
 bool16 GetStyleInfo(const UIDRef& style, StyleInfo* info) {
-    StyleData* s = Record(style);
+    const StyleData* s = Record(style);
     if (!s) return kFalse;
     if (info) *info = s->info;
     return kTrue;
 }
 
 PMString GetName(const UIDRef& style) {
-    StyleData* s = Record(style);
+    const StyleData* s = Record(style);
     return s ? s->info.name : PMString();
 }
 
 UID GetBasedOn(const UIDRef& style) {
-    StyleData* s = Record(style);
+    const StyleData* s = Record(style);
     return s ? s->info.basedOn : kInvalidUID;
 }
 
 UID GetNextStyle(const UIDRef& style) {
-    StyleData* s = Record(style);
+    const StyleData* s = Record(style);
     return s ? s->info.nextStyle : kInvalidUID;
 }
 
 AttributeBossList GetAttributes(const UIDRef& style) {
-    StyleData* s = Record(style);
+    const StyleData* s = Record(style);
     return s ? s->attrs : AttributeBossList();
 }
 
@@ -304,14 +316,14 @@ AttributeBossList GetMergedAttributes(const UIDRef& style) {
 }
 
 PMString GetExportTag(const UIDRef& style, const PMString& exportKind) {
-    StyleData* s = Record(style);
+    const StyleData* s = Record(style);
     if (!s) return PMString();
     auto it = s->exportTags.find(exportKind.GetUTF8String());
     return it == s->exportTags.end() ? PMString() : it->second;
 }
 
 void SetExportTag(const UIDRef& style, const PMString& exportKind, const PMString& tag) {
-    StyleData* s = Record(style);
+    StyleData* s = RecordToChange(style);
     if (!s) return;
     if (tag.IsEmpty())
         s->exportTags.erase(exportKind.GetUTF8String());

@@ -146,6 +146,14 @@ UIDRef DocumentOf(IDataBase* db) {
     return HostDocuments::IsDocument(doc) ? doc : UIDRef();
 }
 
+// A new document's styles (`made`: the first one's are kept as the
+// defaults), or a read document's equal to them, share the table kept as
+// the defaults.
+void ShareDefaults(TextDoc* t, bool made) {
+    static std::shared_ptr<const StyleTable::Map> styles;
+    t->styles.ShareDefaults(styles, made);
+}
+
 // A fresh, empty record for the database (no defaults).
 TextDoc* Reset(IDataBase* db, const UIDRef& doc) {
     TextDoc& t = Registry()[db];
@@ -172,6 +180,7 @@ TextDoc* DocOf(const UIDRef& anyRef) {
     if (!doc.GetDataBase()) return nil;
     TextDoc* t = Reset(db, doc);
     CreateDefaults(t);
+    ShareDefaults(t, true);
     return t;
 }
 
@@ -190,7 +199,33 @@ StoryData* StoryOf(const UIDRef& story, TextDoc** doc) {
     return &s;
 }
 
-StyleData* StyleOf(const UIDRef& style, TextDoc** doc) { return RecordOf(&TextDoc::styles, style, doc); }
+const StyleData* StyleOf(const UIDRef& style, TextDoc** doc) {
+    TextDoc* t = DocOf(style);
+    const StyleData* s = t ? t->styles.Get(style.GetUID().Get()) : nil;
+    if (s && doc) *doc = t;
+    return s;
+}
+
+const StyleTable::Map& StyleTable::None() {
+    static const Map none;
+    return none;
+}
+
+StyleTable::Map& StyleTable::Own() {
+    // a table another document (or the defaults) holds too is copied first;
+    // every table is made here, not const
+    if (!fMap || fMap.use_count() > 1) fMap = fMap ? std::make_shared<Map>(*fMap) : std::make_shared<Map>();
+    return const_cast<Map&>(*fMap);
+}
+
+void StyleTable::ShareDefaults(std::shared_ptr<const Map>& defaults, bool keep) {
+    if (!fMap) return;
+    if (!defaults) {
+        if (keep) defaults = fMap;
+    } else if (fMap != defaults && *fMap == *defaults) {
+        fMap = defaults;
+    }
+}
 
 UID NthOf(const std::vector<UID>& list, int32 index) {
     return index >= 0 && index < static_cast<int32>(list.size()) ? list[static_cast<size_t>(index)] : kInvalidUID;
@@ -236,14 +271,14 @@ AttributeBossList MergedStyleAttributes(TextDoc* t, UID style) {
     std::vector<UID> chain;
     for (UID s = style; s.IsValid();) {
         if (std::find(chain.begin(), chain.end(), s) != chain.end()) break;  // a cycle stops
-        auto it = t->styles.find(s.Get());
-        StyleData* rec = it != t->styles.end() ? &it->second : ObjectStyleRecord(t, s);
+        const StyleData* rec = t->styles.Get(s.Get());
+        if (!rec) rec = ObjectStyleRecord(t, s);
         if (!rec) break;
         chain.push_back(s);
         s = rec->info.basedOn;
     }
     AttributeBossList merged;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) merged.ApplyAttributes(&t->styles[it->Get()].attrs);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) merged.ApplyAttributes(&t->styles.Get(it->Get())->attrs);
     return merged;
 }
 
@@ -291,7 +326,11 @@ void ReplaceStyleUses(TextDoc* t, UID gone, UID replacement) {
         for (FmtSet& f : e.second.charSets)
             if (f.style == gone) f.style = replacement;
     }
-    for (auto& e : t->styles) {
+    const auto names = [gone](const StyleData& s) {
+        return s.info.basedOn == gone || s.info.nextStyle == gone || s.info.thirdStyle == gone;
+    };
+    if (std::none_of(t->styles.begin(), t->styles.end(), [&](const auto& e) { return names(e.second); })) return;
+    for (auto& e : t->styles.EditAll()) {
         if (e.second.info.basedOn == gone) e.second.info.basedOn = replacement;
         if (e.second.info.nextStyle == gone) e.second.info.nextStyle = kInvalidUID;
         if (e.second.info.thirdStyle == gone) e.second.info.thirdStyle = kInvalidUID;
@@ -371,6 +410,7 @@ public:
             Registry().erase(db);
             return false;
         }
+        ShareDefaults(t, false);
         return true;
     }
 

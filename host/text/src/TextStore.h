@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -119,12 +120,60 @@ struct StoryData {
 };
 
 // A new field (here or in StyleInfo) joins IsSameStyle (TextStoreFile.cpp),
-// which tells whether a document's styles are written as the base's.
+// which tells whether a document's styles are written as the base's, and
+// operator==, which tells whether they are the defaults.
 struct StyleData {
     int32 kind = kParagraphStyleKind;
     StyleInfo info;
     AttributeBossList attrs;
     std::map<std::string, PMString> exportTags;
+    bool operator==(const StyleData& o) const {
+        return kind == o.kind && info.name == o.info.name && info.basedOn == o.info.basedOn &&
+               info.nextStyle == o.info.nextStyle && info.thirdStyle == o.info.thirdStyle && info.kind == o.info.kind &&
+               info.creationSetting == o.info.creationSetting && attrs == o.attrs && exportTags == o.exportTags;
+    }
+};
+
+// The style records by UID. Every new document starts with the same
+// styles: a table equal to the one kept as the defaults shares it (held
+// once, never changed), and a document gets its own copy only when it
+// changes a style or adds one. Records are read through Get, find and the
+// iterators, changed through Edit, operator[], erase and EditAll only.
+class StyleTable {
+public:
+    typedef std::map<uint32, StyleData> Map;
+    typedef Map::const_iterator const_iterator;
+
+    const StyleData* Get(uint32 uid) const {
+        auto it = find(uid);
+        return it == end() ? nil : &it->second;
+    }
+    size_t count(uint32 uid) const { return Get(uid) ? 1 : 0; }
+    size_t size() const { return fMap ? fMap->size() : 0; }
+    const_iterator find(uint32 uid) const { return fMap ? fMap->find(uid) : None().end(); }
+    const_iterator begin() const { return fMap ? fMap->cbegin() : None().cbegin(); }
+    const_iterator end() const { return fMap ? fMap->cend() : None().cend(); }
+    // The record of the UID to change, in the document's own table; nil for none.
+    StyleData* Edit(uint32 uid) {
+        if (!Get(uid)) return nil;
+        return &Own()[uid];
+    }
+    // The record of the UID (made when new), in the document's own table.
+    StyleData& operator[](uint32 uid) { return Own()[uid]; }
+    void erase(uint32 uid) {
+        if (Get(uid)) Own().erase(uid);
+    }
+    // Every record, to change, in the document's own table.
+    Map& EditAll() { return Own(); }
+    // Shares the defaults when the table equals them; with no defaults kept
+    // yet and `keep`, the table becomes the defaults.
+    void ShareDefaults(std::shared_ptr<const Map>& defaults, bool keep);
+    bool SharesWith(const StyleTable& o) const { return fMap && fMap == o.fMap; }
+
+private:
+    static const Map& None();
+    Map& Own();
+    std::shared_ptr<const Map> fMap;
 };
 
 struct VariableData {
@@ -171,7 +220,7 @@ struct TextDoc {
     uint64 serial = 0;
     UID docUID;
     std::map<uint32, StoryData> stories;
-    std::map<uint32, StyleData> styles;
+    StyleTable styles;
     std::vector<UID> styleOrder[4];  // paragraph, character, table, cell: root first
     NameIndex styleNames[4];         // by name, kept in step with styleOrder
     UID defaults[5];
@@ -205,7 +254,7 @@ UIDRef DocRef(TextDoc* t);
 // The story's data (created as an empty story on first use); nil when the
 // reference is no story of an open document.
 StoryData* StoryOf(const UIDRef& story, TextDoc** doc = nil);
-StyleData* StyleOf(const UIDRef& style, TextDoc** doc = nil);
+const StyleData* StyleOf(const UIDRef& style, TextDoc** doc = nil);
 // The record of the object in one of the document's tables; nil when none.
 template <class Rec>
 Rec* RecordOf(std::map<uint32, Rec> TextDoc::*table, const UIDRef& ref, TextDoc** doc = nil) {
@@ -280,5 +329,7 @@ const PMString* StyleName(TextDoc* t, UID style);
 const PMString* VariableName(TextDoc* t, UID variable);
 // The record of an object style of the document model (made on first use,
 // based on "[None]").
-StyleData* ObjectStyleRecord(TextDoc* t, UID objectStyle);
+const StyleData* ObjectStyleRecord(TextDoc* t, UID objectStyle);
+// The same to change.
+StyleData* ObjectStyleRecordToChange(TextDoc* t, UID objectStyle);
 }  // namespace textmodel

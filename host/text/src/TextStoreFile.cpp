@@ -406,7 +406,8 @@ bool IsSameStyle(const StyleData& a, const StyleData& b) {
 std::vector<std::pair<uint32, const StyleData*>> StylesInOrder(TextDoc* t) {
     std::vector<std::pair<uint32, const StyleData*>> order;
     for (int k = 0; k < 4; ++k)
-        for (UID u : t->styleOrder[k]) order.emplace_back(u.Get(), &t->styles[u.Get()]);
+        for (UID u : t->styleOrder[k])
+            if (const StyleData* s = t->styles.Get(u.Get())) order.emplace_back(u.Get(), s);
     for (const auto& e : t->styles)
         if (e.second.kind == kObjectStyleKind && t->db->IsValidUID(UID(e.first)))
             order.emplace_back(e.first, &e.second);

@@ -68,4 +68,23 @@ TEST(NameIndex, ManyNamesAreEachFoundAndARebuildKeepsThem) {
     EXPECT_EQ(o.Find("Swatch 0"), UID(5000));
 }
 
+// Past the few names looked through in turn and back: removals and
+// duplicates keep their answers while the index changes its form.
+TEST(NameIndex, AnswersTheSameAsItGrowsPastAFewNamesAndShrinks) {
+    Owner o;
+    const uint32 count = 40;
+    for (uint32 i = 1; i <= count; ++i) {
+        o.Append(i, ("Layer " + std::to_string(i % 20)).c_str());
+        for (uint32 j = 1; j <= i; ++j)
+            ASSERT_EQ(o.Find(("Layer " + std::to_string(j % 20)).c_str()), UID(j <= 20 ? j : j - 20)) << i << " " << j;
+    }
+    for (uint32 i = 1; i <= count; ++i) {
+        const std::string name = "Layer " + std::to_string(i % 20);
+        o.Drop(i);
+        EXPECT_EQ(o.Find(name.c_str()), i <= 20 ? UID(i + 20) : kInvalidUID) << i;
+    }
+    o.Append(100, "Layer 1");
+    EXPECT_EQ(o.Find("Layer 1"), UID(100));
+}
+
 }  // namespace

@@ -1,10 +1,22 @@
 // Documents: new, names, the list and front document, save, open, close,
 // the dirty flag, and files that are not documents.
 #include "DocumentTestSupport.h"
+#include "Styles.h"
 
 #include <fstream>
+#include <functional>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
+
+namespace {
+// The heap each of `count` calls of `make` leaves held, on average.
+double HeapPerCall(int count, const std::function<void()>& make) {
+    const long long before = HeapInUse();
+    for (int i = 0; i < count; ++i) make();
+    return static_cast<double>(HeapInUse() - before) / count;
+}
+}  // namespace
 
 TEST_F(DocumentTest, NewDocumentHasOneLetterPageAndDefaults) {
     UIDRef doc = NewDoc();
@@ -311,9 +323,94 @@ TEST_F(DocumentTest, ANewDocumentHoldsNoCopyOfTheDefaults) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
     const double kNewDocumentBytes = 11000;  // 17,000 and more with the defaults copied
     NewDoc();                                // the defaults are made with the first
+    EXPECT_LE(HeapPerCall(20, [this] { NewDoc(); }), kNewDocumentBytes);
+}
+
+// Preferences: a change stays in its document and its file, also when
+// another document holds the same preferences or takes them afterwards.
+TEST_F(DocumentTest, ADocumentChangesItsPreferencesAloneAndKeepsThemInItsFile) {
+    NewDocumentOptions a4;
+    a4.pageWidth = 595.2755905511812;
+    a4.pageHeight = 841.8897637795276;
+    const UIDRef a = NewDoc(a4), b = NewDoc(a4), plain = NewDoc();
+    WatermarkPrefs draft;
+    draft.shown = kTrue;
+    draft.text = "DRAFT";
+    draft.color = HostSwatches::FindSwatch(a, PMString("Cyan"));
+    ASSERT_EQ(kSuccess, HostPreferences::SetWatermark(a, draft));
+    ASSERT_EQ(kSuccess, HostPreferences::SetWatermark(b, draft));
+    TextPrefs columns;
+    columns.textFrameColumns = 3;
+    HostPreferences::SetTextPrefs(b, columns);
+    HostPreferences::SetAllowPageShuffle(plain, kFalse);
+    auto state = [](const UIDRef& d) {
+        PageSetupPrefs page;
+        TextPrefs text;
+        WatermarkPrefs mark;
+        HostPreferences::GetPageSetup(d, &page);
+        HostPreferences::GetTextPrefs(d, &text);
+        HostPreferences::GetWatermark(d, &mark);
+        return std::make_tuple(static_cast<double>(page.pageWidth), text.textFrameColumns, mark.text.GetUTF8String(),
+                               mark.color.Get(), HostPreferences::GetAllowPageShuffle(d) != 0);
+    };
+    const uint32 cyan = draft.color.Get();
+    EXPECT_EQ(std::make_tuple(595.2755905511812, 1, std::string("DRAFT"), cyan, true), state(a));
+    EXPECT_EQ(std::make_tuple(595.2755905511812, 3, std::string("DRAFT"), cyan, true), state(b));
+    EXPECT_EQ(std::make_tuple(612.0, 1, std::string(), 0u, false), state(plain));
+    EXPECT_EQ(std::make_tuple(612.0, 1, std::string(), 0u, true), state(NewDoc()));
+    const UIDRef againA = SaveAndReopen(a, "a.indd"), againB = SaveAndReopen(b, "b.indd"),
+                 againPlain = SaveAndReopen(plain, "plain.indd");
+    EXPECT_EQ(std::make_tuple(595.2755905511812, 1, std::string("DRAFT"), cyan, true), state(againA));
+    EXPECT_EQ(std::make_tuple(595.2755905511812, 3, std::string("DRAFT"), cyan, true), state(againB));
+    EXPECT_EQ(std::make_tuple(612.0, 1, std::string(), 0u, false), state(againPlain));
+    // the reopened ones change alone too
+    HostPreferences::SetTextPrefs(againA, columns);
+    HostPreferences::SetTextPrefs(againB, TextPrefs());
+    EXPECT_EQ(3, std::get<1>(state(againA)));
+    EXPECT_EQ(1, std::get<1>(state(againB)));
+}
+
+// What a document of a run costs on the heap: its preferences (a page size
+// and a watermark that every document of the run has) are held once.
+TEST_F(DocumentTest, DocumentsOfEqualPreferencesHoldThemOnce) {
+    if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
+    const double kNewDocumentBytes = 7700;  // 7,900 with the preferences in each document
+    NewDocumentOptions a4;
+    a4.pageWidth = 595.2755905511812;
+    a4.pageHeight = 841.8897637795276;
+    auto made = [&] {
+        const UIDRef d = NewDoc(a4);
+        WatermarkPrefs draft;
+        draft.text = "DRAFT";
+        draft.color = HostSwatches::FindSwatch(d, PMString("Black"));
+        EXPECT_EQ(kSuccess, HostPreferences::SetWatermark(d, draft));
+    };
+    made();
+    EXPECT_LE(HeapPerCall(20, made), kNewDocumentBytes);
+}
+
+// What a document's own colours cost on the heap: a colour made after the
+// defaults is held in a table the size of what it holds.
+TEST_F(DocumentTest, ADocumentsOwnColourCostsItsRecord) {
+    if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
+    const double kColourBytes = 400;  // 745 with the records in blocks of a deque
     const int documents = 20;
-    const long long before = HeapInUse();
-    for (int i = 0; i < documents; ++i) NewDoc();
-    const double perDocument = static_cast<double>(HeapInUse() - before) / documents;
-    EXPECT_LE(perDocument, kNewDocumentBytes);
+    std::vector<UIDRef> made;
+    for (int i = 0; i < documents; ++i) made.push_back(NewDoc());
+    size_t next = 0;
+    auto colour = [&] {
+        const UID teal = HostSwatches::CreateColor(made[next++], PMString("Teal"), kPMCsCMYK, {0.8, 0, 0.4, 0});
+        EXPECT_TRUE(teal.IsValid());
+    };
+    EXPECT_LE(HeapPerCall(documents, colour), kColourBytes);
+}
+
+// What a new document's name look-ups cost on the heap (its swatches,
+// layers and styles of each kind): a few names each, held in one block.
+TEST_F(DocumentTest, ANewDocumentsNameLookUpsHoldTheirFewNamesInOneBlock) {
+    if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
+    const double kNewDocumentBytes = 6950;  // 7,240 with each look-up hashed
+    NewDoc();
+    EXPECT_LE(HeapPerCall(20, [this] { HostTextStyles::CountStyles(NewDoc(), kParagraphStyleKind); }),
+              kNewDocumentBytes);
 }

@@ -162,6 +162,51 @@ TEST_P(XMLStoreCostTest, AnElementCostsLittleBesideItsText) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, XMLStoreCostTest, ::testing::ValuesIn(kCostCases), CaseNameOf<&CostCase::label>());
 
+// The names of a small structure cost about their text; a structure of
+// many names finds each as well, made, edited, saved and read again.
+TEST_F(DocumentTest, AStructuresNamesAreHeldOnceInOneText) {
+    const std::string small =
+        "<Document Name='Doc1' QuorvaneID='1' DocFilename='d1.indd' PageWidth='210' PageHeight='297'><Pages><Page "
+        "Number='1'><TextFrame X='50' Y='50' Width='80' Height='40'><Text>Text of document "
+        "1</Text></TextFrame></Page></Pages></Document>";
+    if (HeapInUse() >= 0) {
+        const double kSmallStructureBytes = 1500;  // 2,600 with each name held twice
+        const int documents = 10;
+        std::vector<UIDRef> made;
+        for (int i = 0; i < documents; ++i) made.push_back(NewDoc());
+        const long long before = HeapInUse();
+        for (const UIDRef& d : made) ASSERT_EQ(kSuccess, HostXML::ImportXMLString(d, small));
+        const double perDocument = static_cast<double>(HeapInUse() - before) / documents;
+        EXPECT_LE(perDocument, kSmallStructureBytes);
+    }
+    std::string many = "<R>", expected = "R[]{\"\"";
+    const int names = 80;
+    for (int i = 0; i < names; ++i) {
+        const std::string n = std::to_string(i);
+        many += "<t" + n + " a" + n + "='" + n + "' a" + std::to_string(names - 1 - i) + "='x'/>";
+        expected += "t" + n + "[a" + n + "=" + n + ",a" + std::to_string(names - 1 - i) + "=x]{\"\"}\"\"";
+    }
+    many += "</R>";
+    expected += "}";
+    UIDRef doc = NewDoc();
+    ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, many));
+    const XMLReference top = HostXML::GetRootElement(doc);
+    EXPECT_EQ(expected, Dump(top));
+    InterfacePtr<IIDXMLElement> last(Child(top, names - 1).Instantiate());
+    ASSERT_TRUE(last);
+    last->SetTag(W("t3"));
+    last->SetAttribute(W("new"), W("y"));
+    EXPECT_EQ(W("y"), last->GetAttributeValue(W("new")));
+    EXPECT_EQ(W("79"), last->GetAttributeValue(W("a79")));
+    const UIDRef again = SaveAndReopen(doc, "names.indd");
+    InterfacePtr<IIDXMLElement> read(Child(HostXML::GetRootElement(again), names - 1).Instantiate());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(W("t3"), read->GetTagString());
+    EXPECT_EQ(W("y"), read->GetAttributeValue(W("new")));
+    EXPECT_EQ(W("x"), InterfacePtr<IIDXMLElement>(Child(HostXML::GetRootElement(again), 0).Instantiate())
+                          ->GetAttributeValue(W("a79")));
+}
+
 class XMLStoreEditTest : public DocumentTest {};
 
 // Edits of imported elements whose lists were made at their size: each

@@ -87,6 +87,94 @@ TEST_F(TextStylesTest, DefaultStylesChangeInTheirOwnDocumentOnly) {
     HostDocuments::CloseDocument(second);
 }
 
+// The default styles are held once for every document that has not
+// changed them: an export tag, a rename, a deleted style and an object
+// style's record each stay in their own document, also after a document
+// equal to the defaults was saved and opened again.
+TEST_F(TextStylesTest, AChangeToSharedDefaultStylesStaysInItsDocument) {
+    const UID basic = Style(kParagraphStyleKind, "[Basic Paragraph]");
+    const UID frame = HostStyles::FindObjectStyle(fDoc, "[Basic Graphics Frame]");
+    struct Case {
+        const char* label;
+        std::function<void(const UIDRef&)> change;
+        std::function<bool(const UIDRef&)> changed;
+    } cases[] = {
+        {"export tag",
+         [&](const UIDRef& d) { HostTextStyles::SetExportTag(UIDRef(d.GetDataBase(), basic), "EPUB", "p"); },
+         [&](const UIDRef& d) {
+             return HostTextStyles::GetExportTag(UIDRef(d.GetDataBase(), basic), "EPUB") == PMString("p");
+         }},
+        {"rename",
+         [&](const UIDRef& d) {
+             const UIDRef style(d.GetDataBase(), basic);
+             StyleInfo info;
+             HostTextStyles::GetStyleInfo(style, &info);
+             info.name = "Body";
+             ASSERT_EQ(kSuccess, HostTextStyles::EditStyle(style, info, AttributeBossList()));
+         },
+         [&](const UIDRef& d) { return HostTextStyles::FindStyle(d, kParagraphStyleKind, "Body") == basic; }},
+        {"deleted style",
+         [&](const UIDRef& d) {
+             const UID gone = HostTextStyles::CreateStyle(d, kParagraphStyleKind, "Gone", AttributeBossList());
+             ASSERT_TRUE(HostTextStyles::CreateStyle(d, kParagraphStyleKind,
+                                                     StyleInfo{"Kept", gone, gone, kInvalidUID, 1, 0},
+                                                     AttributeBossList())
+                             .IsValid());
+             ASSERT_EQ(kSuccess, HostTextStyles::DeleteStyle(UIDRef(d.GetDataBase(), gone)));
+         },
+         [&](const UIDRef& d) {
+             const UID kept = HostTextStyles::FindStyle(d, kParagraphStyleKind, "Kept");
+             return kept.IsValid() && HostTextStyles::GetBasedOn(UIDRef(d.GetDataBase(), kept)) ==
+                                          HostTextStyles::GetRootStyle(d, kParagraphStyleKind);
+         }},
+        {"object style",
+         [&](const UIDRef& d) { HostTextStyles::SetExportTag(UIDRef(d.GetDataBase(), frame), "EPUB", "div"); },
+         [&](const UIDRef& d) {
+             return HostTextStyles::GetExportTag(UIDRef(d.GetDataBase(), frame), "EPUB") == PMString("div");
+         }},
+    };
+    auto reopenedNew = [this](const std::string& name) {
+        const UIDRef made = HostDocuments::NewDocument();
+        const IDFile file(fDir->File(name));
+        EXPECT_EQ(kSuccess, HostDocuments::SaveDocumentAs(made, file));
+        EXPECT_EQ(kSuccess, HostDocuments::CloseDocument(made));
+        ErrorCode e = kFailure;
+        const UIDRef again = HostDocuments::OpenDocument(file, &e);
+        EXPECT_EQ(kSuccess, e);
+        return again;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const UIDRef saved = reopenedNew(std::string(c.label) + ".indd");
+        const UIDRef other = HostDocuments::NewDocument();
+        ASSERT_TRUE(saved.GetDataBase() && other.GetDataBase());
+        ASSERT_EQ(basic, HostTextStyles::FindStyle(other, kParagraphStyleKind, "[Basic Paragraph]"));
+        c.change(other);
+        EXPECT_TRUE(c.changed(other));
+        EXPECT_FALSE(c.changed(saved));
+        EXPECT_FALSE(c.changed(fDoc));
+        const UIDRef next = HostDocuments::NewDocument();
+        EXPECT_FALSE(c.changed(next));
+        c.change(saved);
+        EXPECT_TRUE(c.changed(saved));
+        EXPECT_FALSE(c.changed(next));
+        for (const UIDRef& d : {next, other, saved}) HostDocuments::CloseDocument(d);
+    }
+}
+
+// What a new document costs on the heap, its text model made with it: its
+// default styles are not copied into each.
+TEST_F(TextStylesTest, ANewDocumentHoldsNoCopyOfTheDefaultStyles) {
+    if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
+    const double kNewDocumentBytes = 8300;  // 9,000 with the default styles copied
+    ASSERT_TRUE(HostDocuments::NewDocument().GetDataBase());
+    const int documents = 10;
+    const long long before = HeapInUse();
+    for (int i = 0; i < documents; ++i) HostTextStyles::CountStyles(HostDocuments::NewDocument(), kParagraphStyleKind);
+    const double perDocument = static_cast<double>(HeapInUse() - before) / documents;
+    EXPECT_LE(perDocument, kNewDocumentBytes);
+}
+
 TEST_F(TextStylesTest, CreationChecksNameAndKinds) {
     UID body = HostTextStyles::CreateStyle(fDoc, kParagraphStyleKind, "Body");
     ASSERT_TRUE(body.IsValid());
