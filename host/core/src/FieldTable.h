@@ -333,7 +333,7 @@ private:
 };
 
 template <class Rec>
-constexpr bool kMayLeaveOutDefaults = std::is_default_constructible_v<Rec>&& std::is_copy_constructible_v<Rec>;
+inline constexpr bool kMayLeaveOutDefaults = std::is_default_constructible_v<Rec>&& std::is_copy_constructible_v<Rec>;
 
 // A record as its default constructor makes it.
 template <class Rec>

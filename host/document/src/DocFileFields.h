@@ -12,7 +12,7 @@
 // The document's preferences are written whole (every field, defaults
 // too), as the document's own fields are.
 template <>
-constexpr bool hostfile::kMayLeaveOutDefaults<docmodel::DocPrefs> = false;
+inline constexpr bool hostfile::kMayLeaveOutDefaults<docmodel::DocPrefs> = false;
 
 namespace docmodel {
 
