@@ -708,17 +708,20 @@ void ShareDefaults(Doc* d, bool made) {
     d->colorRecs.ShareDefaults(colors, made);
 }
 
-const DocPrefs& SharedPrefs::Get() const {
+namespace {
+const DocPrefs& DefaultPrefs() {
     static const DocPrefs defaults;
-    return fPrefs ? *fPrefs : defaults;
+    return defaults;
 }
+}  // namespace
+
+const DocPrefs& SharedPrefs::Get() const { return fPrefs ? *fPrefs : DefaultPrefs(); }
 
 void SharedPrefs::Set(const DocPrefs& prefs) {
     // Preferences are the same when they write the same fields.
     auto same = [&prefs](const DocPrefs& o) { return hostfile::IsSameFields(kPreferenceFields, prefs, o); };
     if (same(Get())) return;
-    static const DocPrefs defaults;
-    if (same(defaults)) {
+    if (same(DefaultPrefs())) {
         fPrefs.reset();
         return;
     }
