@@ -2,6 +2,7 @@
 // the import of an XML file.
 #include "XMLReference.h"
 #include "DocFileIO.h"
+#include "XMLElementTag.h"
 #include "FieldTable.h"
 
 #include <pugixml.hpp>
@@ -133,9 +134,20 @@ struct XTree {
         return StoreUTF8(utf8.data(), utf8.size());
     }
     std::string UTF8(XText t) const { return textPool.substr(t.offset, t.size); }
+    // The text's characters, read straight from the pool (it holds valid
+    // UTF-8 only).
     std::u32string Text(XText t) const {
         std::u32string out;
-        if (t.size) HostUnicode::DecodeUTF8(UTF8(t), out);  // stored from valid text
+        out.reserve(t.size);
+        for (size_t i = t.offset, end = size_t(t.offset) + t.size; i < end;) {
+            const unsigned char c = static_cast<unsigned char>(textPool[i]);
+            const size_t extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+            char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+            for (size_t k = 1; k <= extra && i + k < end; ++k)
+                cp = (cp << 6) | (static_cast<unsigned char>(textPool[i + k]) & 0x3F);
+            out.push_back(cp);
+            i += extra + 1;
+        }
         return out;
     }
 
@@ -413,7 +425,6 @@ XNode* NodeOf(const XMLReference& ref, XTree** tree = nil) {
 }
 
 std::u32string U32(const WideString& w) { return w.GetText(); }
-WideString W(const std::u32string& s) { return WideString(s); }
 
 class XMLElement : public IIDXMLElement {
 public:
@@ -427,14 +438,27 @@ public:
     }
     void AddRef() const override { ++fRefs; }
     void Release() const override {
-        if (--fRefs <= 0) delete this;
+        if (--fRefs <= 0) Recycle(const_cast<XMLElement*>(this));
+    }
+
+    // An element object for the reference: one given back before, or a
+    // new one (a builder instantiates and releases an element for each
+    // read, many thousands a run).
+    static XMLElement* Make(const XMLReference& ref) {
+        std::vector<XMLElement*>* list = Spare();
+        if (!list || list->empty()) return new XMLElement(ref);
+        XMLElement* e = list->back();
+        list->pop_back();
+        e->fRef = ref;
+        e->fRefs = 1;
+        return e;
     }
 
     XMLReference GetXMLReference() const override { return fRef; }
     WideString GetTagString() const override {
         XTree* t = nil;
         XNode* n = NodeOf(fRef, &t);
-        return n ? W(std::u32string(t->Name(n->tag))) : WideString();
+        return n ? WideString(std::u32string(t->Name(n->tag))) : WideString();
     }
     void SetTag(const WideString& tag) override {
         XTree* t = nil;
@@ -475,7 +499,7 @@ public:
         XTree* t = nil;
         XNode* n = NodeOf(fRef, &t);
         const XAttr* a = n ? t->FindAttribute(*n, name.GetText()) : nil;
-        return a ? W(t->Text(a->value)) : WideString();
+        return a ? WideString(t->Text(a->value)) : WideString();
     }
     int32 GetAttributeCount() const override {
         XTree* t = nil;
@@ -486,7 +510,7 @@ public:
         XTree* t = nil;
         XNode* n = NodeOf(fRef, &t);
         if (!n || index < 0 || index >= static_cast<int32>(t->AttrCount(*n))) return WideString();
-        return W(std::u32string(t->Name(t->AttrAt(*n, static_cast<uint32>(index)).name)));
+        return WideString(std::u32string(t->Name(t->AttrAt(*n, static_cast<uint32>(index)).name)));
     }
     void SetAttribute(const WideString& name, const WideString& value) override {
         XTree* t = nil;
@@ -522,7 +546,7 @@ public:
         XTree* t = nil;
         XNode* n = NodeOf(fRef, &t);
         if (!n || index < 0 || index > static_cast<int32>(t->ChildCount(*n))) return WideString();
-        return W(t->Text(t->PieceAt(*n, static_cast<uint32>(index))));
+        return WideString(t->Text(t->PieceAt(*n, static_cast<uint32>(index))));
     }
     WideString GetTextContent() const override {
         XTree* t = nil;
@@ -548,7 +572,7 @@ public:
         }
         std::u32string text;
         HostUnicode::DecodeUTF8(out, text);
-        return W(text);
+        return WideString(std::move(text));
     }
     XMLReference AddChild(const WideString& tag) override {
         XTree* t = nil;
@@ -598,6 +622,35 @@ public:
     }
 
 private:
+    static constexpr size_t kSpareElements = 64;
+    // The objects given back, kept for the next ones; a thread's own.
+    // nil once the thread's list has gone (elements released while the
+    // thread ends are deleted).
+    static std::vector<XMLElement*>* Spare() {
+        thread_local bool gone = false;
+        struct List {
+            std::vector<XMLElement*> elements;
+            bool* gone;
+            ~List() {
+                *gone = true;
+                for (XMLElement* e : elements) delete e;
+            }
+        };
+        if (gone) return nil;
+        thread_local List list{{}, &gone};
+        return &list.elements;
+    }
+    static void Recycle(XMLElement* e) {
+        std::vector<XMLElement*>* list = Spare();
+        if (!list || list->size() >= kSpareElements) {
+            delete e;
+            return;
+        }
+        if (list->capacity() == 0) list->reserve(kSpareElements);
+        e->fRef = XMLReference();
+        list->push_back(e);
+    }
+
     XMLReference fRef;
     mutable int32 fRefs = 1;
 };
@@ -1194,7 +1247,7 @@ bool16 XMLReference::IsValid() const { return NodeOf(*this) != nil; }
 
 IIDXMLElement* XMLReference::Instantiate() const {
     if (!IsValid()) return nil;
-    return new XMLElement(*this);
+    return XMLElement::Make(*this);
 }
 
 bool XMLReference::operator<(const XMLReference& o) const {
@@ -1513,6 +1566,12 @@ std::string ExportXMLString(const XMLReference& element) {
     } w;
     out.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     return w.text;
+}
+
+bool16 HasTag(const XMLReference& element, const WideString& tag) {
+    XTree* t = nil;
+    const XNode* n = NodeOf(element, &t);
+    return n && t->Name(n->tag) == std::u32string_view(tag.GetText()) ? kTrue : kFalse;
 }
 
 int32 CountElements(const UIDRef& document) {
