@@ -25,6 +25,7 @@
 #include "TTOCHelper.h"
 #include "TXMLCheck.h"
 #include "Links.h"
+#include "XMLElementTag.h"
 
 namespace fs = std::filesystem;
 
@@ -183,7 +184,8 @@ PMString Join(const char* text, int64 value) { return Join(text, PMString(std::t
 void CollectDocumentElements(const XMLReference& element, std::vector<XMLReference>& out) {
     InterfacePtr<IIDXMLElement> e(element.Instantiate());
     if (!e) return;
-    if (e->GetTagString() == WideString("Document")) {
+    static const WideString kDocument("Document");
+    if (HostXML::HasTag(element, kDocument)) {
         out.push_back(element);
         return;
     }
