@@ -59,9 +59,17 @@ public:
     struct Holder {
         PMString path;
         const char* role;
+        // the name of an input that lasts as long as the run, made absolute
+        // only when a refusal names it (nil: the path is kept)
+        const PMString* named = nil;
+        PMString GetPath() const { return named ? PMString(NormalPath(named->GetUTF8String())) : path; }
     };
     void AddInput(const PMString& path, const char* role) {
         if (!path.IsEmpty()) fTaken.emplace(Resolved(path), Holder{PMString(NormalPath(path.GetUTF8String())), role});
+    }
+    // An input whose name lives as long as the run's files (one a document).
+    void AddLastingInput(const PMString& path, const char* role) {
+        if (!path.IsEmpty()) fTaken.emplace(Resolved(path), Holder{PMString(), role, &path});
     }
     // nil when the path was free (it is the output's from now on), else
     // what holds it.
@@ -396,7 +404,7 @@ bool TPublisher::ClaimOutput(const PMString& path, const PMString& function, con
         text.Append(" ");
         text.Append(path);
         text.Append(holder->role == RunFiles::kEarlierOutput ? " would replace " : " would write over ");
-        text.Append(holder->path);
+        text.Append(holder->GetPath());
         text.Append(", ");
         text.Append(holder->role);
         text.Append(".");
@@ -695,7 +703,7 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
     // file that the project names as a master.
     RunFiles files;
     files.AddInput(projectFile, "the project file");
-    for (const PMString& temp : tempFiles) files.AddInput(temp, "a Document's XML file");
+    for (const PMString& temp : tempFiles) files.AddLastingInput(temp, "a Document's XML file");
     CollectInputs(text, folder, files);
     runFiles = &files;
     struct EndOfRun {

@@ -550,6 +550,16 @@ TEST_F(PublishRun, TheBookPdfNeverReplacesADocumentOfTheRun) {
     EXPECT_TRUE(HostDocumentFile::IsDocumentFile(IDFile(InFolder("a.indd"))));
 }
 
+// The refusal names the Document's XML file as the run wrote it, though
+// the run keeps only its name given.
+TEST_F(PublishRun, TheRefusalOverADocumentsXmlFileNamesIt) {
+    Publish(WriteProject(Project("", Book("", kDocA + Doc(" DocFilename=\"./tmpDocXml2.xml\"")))));
+    EXPECT_EQ(Errors(),
+              std::vector<std::string>{std::string(kNotSaved) + ": " + InFolder("tmpDocXml2.xml") +
+                                       " would write over " + InFolder("tmpDocXml2.xml") + ", a Document's XML file."});
+    EXPECT_EQ(fRawResult, InFolder("a.indd") + ";");
+}
+
 TEST_F(PublishRun, TheSnapshotNeverReplacesAnInput) {
     ASSERT_TRUE(MakeMaster(InFolder("m.indd"), 1, true));
     const std::string before = ReadFileText(InFolder("m.indd"));
