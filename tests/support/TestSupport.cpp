@@ -9,8 +9,14 @@
 #include <fstream>
 #include <sstream>
 
+#include <atomic>
+
+#include "AllocationCount.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
 #endif
 
 namespace fs = std::filesystem;
@@ -84,6 +90,22 @@ ScopedHost::ScopedHost(const std::string& cacheRoot, uint32 productFS, bool with
 }
 
 ScopedHost::~ScopedHost() { HostApplication::Get().Quit(); }
+
+namespace {
+std::atomic<long long> gAllocations{0};
+}  // namespace
+
+long long AllocationsMade() {
+#if defined(__SANITIZE_ADDRESS__)
+    static const bool counting =
+        __sanitizer_install_malloc_and_free_hooks(
+            [](const volatile void*, size_t) { gAllocations.fetch_add(1, std::memory_order_relaxed); },
+            [](const volatile void*) {}) != 0;
+    return counting ? gAllocations.load() : -1;
+#else
+    return -1;
+#endif
+}
 
 long long HeapInUse() {
 #if defined(__SANITIZE_ADDRESS__)

@@ -4,6 +4,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "XMLElementTag.h"
+
 namespace TBuilderXML {
 
 // A page of items reads hundreds of attributes, and making each name anew
@@ -30,7 +32,7 @@ WideString GetTag(const XMLReference& element) {
     return xml ? xml->GetTagString() : WideString();
 }
 
-bool TagIs(const XMLReference& element, const char* tag) { return GetTag(element) == WideName(tag); }
+bool TagIs(const XMLReference& element, const char* tag) { return HostXML::HasTag(element, WideName(tag)); }
 
 int32 GetChildCount(const XMLReference& element) {
     InterfacePtr<IIDXMLElement> xml(element.Instantiate());

@@ -52,7 +52,7 @@ void TPagesBuilder::DoPages(const UIDRef& document, const XMLReference& element)
     InterfacePtr<IIDXMLElement> xml(element.Instantiate());
     if (xml) {
         const int32 count = xml->GetChildCount();
-        if (xml->GetTagString() != WideString("Pages")) {
+        if (!TBuilderXML::TagIs(element, "Pages")) {
             for (int32 i = 0; i < count; ++i) DoPages(document, xml->GetNthChild(i));
         } else {
             firstPageUsed = 0;

@@ -31,7 +31,7 @@ void TPagesBuilder::DoItems(const UIDRef& document, UID page, const XMLReference
 void TPagesBuilder::GetPageItem(const XMLReference& element) {
     InterfacePtr<IIDXMLElement> xml(element.Instantiate());
     if (!xml) return;
-    if (xml->GetTagString() == TBuilderXML::WideName("Grid")) {
+    if (TBuilderXML::TagIs(element, "Grid")) {
         const int32 count = xml->GetChildCount();
         for (int32 i = 0; i < count; ++i) GetPageItem(xml->GetNthChild(i));
         return;

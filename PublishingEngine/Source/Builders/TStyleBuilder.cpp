@@ -86,7 +86,7 @@ struct TStyleBuilderWalk {
                               const KindOfStyle& kind) {
         InterfacePtr<IIDXMLElement> xml(element.Instantiate());
         if (!xml) return;
-        if (xml->GetTagString() != WideString("Style")) {
+        if (!TBuilderXML::TagIs(element, "Style")) {
             const int32 count = xml->GetChildCount();
             for (int32 i = 0; i < count; ++i) DoStyleOfKind(builder, document, xml->GetNthChild(i), kind);
             return;
@@ -135,7 +135,7 @@ void TStyleBuilder::DoStyles(const UIDRef& document, const XMLReference& element
     InterfacePtr<IIDXMLElement> xml(element.Instantiate());
     if (!xml) return;
     const int32 count = xml->GetChildCount();
-    if (xml->GetTagString() != WideString("Styles")) {
+    if (!TBuilderXML::TagIs(element, "Styles")) {
         for (int32 i = 0; i < count; ++i) DoStyles(document, xml->GetNthChild(i));
         return;
     }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <string>
 
 namespace {
@@ -63,6 +64,39 @@ std::string FormatTime(int64 unixMillis) {
     return buf;
 }
 
+// The UTF-16 units as UTF-8, a pair of surrogates as its character and a
+// lone surrogate as its own value.
+void AppendUnits(const std::u16string& units, std::deque<char>& out) {
+    for (size_t i = 0; i < units.size(); ++i) {
+        char32_t cp = units[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (units[++i] - 0xDC00);
+        const int bytes = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+        static const unsigned char kLead[5] = {0, 0x00, 0xC0, 0xE0, 0xF0};
+        out.push_back(static_cast<char>(kLead[bytes] | (cp >> (6 * (bytes - 1)))));
+        for (int k = bytes - 2; k >= 0; --k) out.push_back(static_cast<char>(0x80 | ((cp >> (6 * k)) & 0x3F)));
+    }
+}
+
+// The UTF-16 units AppendUnits wrote as the bytes.
+template <class Bytes>
+std::u16string Units(Bytes first, Bytes last) {
+    std::u16string out;
+    while (first != last) {
+        const unsigned char c = static_cast<unsigned char>(*first++);
+        const int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+        char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+        for (int k = 0; k < extra && first != last; ++k) cp = (cp << 6) | (static_cast<unsigned char>(*first++) & 0x3F);
+        if (cp < 0x10000) {
+            out.push_back(static_cast<char16_t>(cp));
+        } else {
+            out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 void PELogWriter::WriteInfo(const PMString& tag, const PMString& text) {
@@ -72,7 +106,7 @@ void PELogWriter::WriteInfo(const PMString& tag, const PMString& text) {
 
 PMString PELogWriter::TextOf(const Written& w) const {
     const auto first = texts.begin() + static_cast<std::ptrdiff_t>(w.textStart);
-    return PMString(std::u16string(first, first + static_cast<std::ptrdiff_t>(w.textLength)));
+    return PMString(Units(first, first + static_cast<std::ptrdiff_t>(w.textLength)));
 }
 
 void PELogWriter::FormEntries(bool16 errors, K2Vector<PMString>& entries, size_t& formedUpTo) const {
@@ -118,10 +152,10 @@ void PELogWriter::Record(bool16 isError, const PMString& name, const PMString& t
         known = nameIndex.emplace(units, static_cast<uint32>(names.size())).first;
         names.push_back(PMString(units));
     }
-    const std::u16string& textUnits = text.GrabUTF16Buffer();
-    written.push_back(Written{std::chrono::duration_cast<std::chrono::milliseconds>(now).count(), texts.size(),
-                              static_cast<uint32>(textUnits.size()), known->second, isError});
-    texts.insert(texts.end(), textUnits.begin(), textUnits.end());
+    const size_t textStart = texts.size();
+    AppendUnits(text.GrabUTF16Buffer(), texts);
+    written.push_back(Written{std::chrono::duration_cast<std::chrono::milliseconds>(now).count(), textStart,
+                              static_cast<uint32>(texts.size() - textStart), known->second, isError ? 1u : 0u});
     if (entryReceiver) entryReceiver(isError, name, text);
 }
 

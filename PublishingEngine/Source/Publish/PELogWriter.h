@@ -48,13 +48,13 @@ public:
 
 private:
     // One entry: its name (an index into `names`; a run writes few distinct
-    // tags and functions) and its text (a stretch of `texts`).
+    // tags and functions), its kind and its text (a stretch of `texts`).
     struct Written {
         int64 unixMillis;
         size_t textStart;
         uint32 textLength;
-        uint32 name;
-        bool16 isError;
+        uint32 name : 31;
+        uint32 isError : 1;
     };
     void Record(bool16 isError, const PMString& name, const PMString& text);
     const PMString& NameOf(const Written& w) const { return names[w.name]; }
@@ -64,7 +64,10 @@ private:
 
     EntryReceiver entryReceiver;
     std::deque<Written> written;  // both kinds, in the order of writing (kept where written)
-    std::deque<char16_t> texts;   // every entry's text, one after another (kept where written)
+    // every entry's text, one after another (kept where written), its
+    // UTF-16 units as UTF-8 (a lone surrogate as the three bytes of its
+    // value), so that each reads back unit for unit
+    std::deque<char> texts;
     std::vector<PMString> names;
     std::unordered_map<std::u16string, uint32> nameIndex;  // name -> index in names
     mutable K2Vector<PMString> errorEntries, infoEntries;

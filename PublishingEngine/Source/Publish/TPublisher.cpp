@@ -3,6 +3,7 @@
 #include "TPublisher.h"
 
 #include <algorithm>
+#include <deque>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -24,6 +25,7 @@
 #include "TTOCHelper.h"
 #include "TXMLCheck.h"
 #include "Links.h"
+#include "XMLElementTag.h"
 
 namespace fs = std::filesystem;
 
@@ -57,9 +59,17 @@ public:
     struct Holder {
         PMString path;
         const char* role;
+        // the name of an input that lasts as long as the run, made absolute
+        // only when a refusal names it (nil: the path is kept)
+        const PMString* named = nil;
+        PMString GetPath() const { return named ? PMString(NormalPath(named->GetUTF8String())) : path; }
     };
     void AddInput(const PMString& path, const char* role) {
         if (!path.IsEmpty()) fTaken.emplace(Resolved(path), Holder{PMString(NormalPath(path.GetUTF8String())), role});
+    }
+    // An input whose name lives as long as the run's files (one a document).
+    void AddLastingInput(const PMString& path, const char* role) {
+        if (!path.IsEmpty()) fTaken.emplace(Resolved(path), Holder{PMString(), role, &path});
     }
     // nil when the path was free (it is the output's from now on), else
     // what holds it.
@@ -134,9 +144,11 @@ struct TPublisher::BookRun {
     PMString bookTag;  // "<Book" through the first ">"
     bool convertVars = false;
 
-    // Listed documents with their files and the names they are exported under.
+    // Listed documents with their files and the names they are exported
+    // under (kept only when the Book exports its documents so).
     K2Vector<UIDRef> documents;
     K2Vector<PMString> documentFiles, documentPDF, documentSWF;
+    bool keepsPDFNames = false, keepsSWFNames = false;
     // Documents saved but not listed (they stay open), with their files.
     K2Vector<std::pair<UIDRef, PMString>> unlisted;
     K2Vector<UIDRef> tocDocuments;
@@ -160,6 +172,13 @@ bool EqualsIgnoringCase(const PMString& a, const char* b) {
     return TGeneric::CompareWStr(WideString(a), WideString(b), 0) == 1;
 }
 
+// Whether the Book tag asks for an export: its attribute ("ExportPDF",
+// "ExportSWF") is there and not "False".
+bool ExportAsked(const TProjectText& bookTag, const char* attribute) {
+    const PMString value = bookTag.GetAttributeValue(PMString(attribute), 0);
+    return !value.IsEmpty() && !EqualsIgnoringCase(value, "False");
+}
+
 PMString Join(const char* text, const PMString& value) {
     PMString s(text);
     s.Append(value);
@@ -173,7 +192,8 @@ PMString Join(const char* text, int64 value) { return Join(text, PMString(std::t
 void CollectDocumentElements(const XMLReference& element, std::vector<XMLReference>& out) {
     InterfacePtr<IIDXMLElement> e(element.Instantiate());
     if (!e) return;
-    if (e->GetTagString() == WideString("Document")) {
+    static const WideString kDocument("Document");
+    if (HostXML::HasTag(element, kDocument)) {
         out.push_back(element);
         return;
     }
@@ -342,11 +362,34 @@ void TPublisher::ReportProgress(int32 done, int32 total) {
     if (progressReceiver && total > 0) progressReceiver(std::min(done, total), total);
 }
 
-void TPublisher::Info(const PMString& text) { Info(PMString("Publish"), text); }
+namespace {
+// The log's fixed texts: a run writes each of them once or twice a
+// document, so each is made once and kept, by its address with its bytes
+// to tell a reused address apart; one list a thread.
+const PMString& FixedText(const char* text) {
+    struct Made {
+        const char* address;
+        std::string bytes;
+        PMString text;
+    };
+    thread_local std::deque<Made> made;  // where they were made
+    for (Made& m : made)
+        if (m.address == text) {
+            if (m.bytes != text) m = Made{text, text, PMString(text)};
+            return m.text;
+        }
+    made.push_back(Made{text, text, PMString(text)});
+    return made.back().text;
+}
+}  // namespace
+
+void TPublisher::Info(const char* text) { Info(FixedText("Publish"), FixedText(text)); }
+void TPublisher::Info(const PMString& text) { Info(FixedText("Publish"), text); }
 void TPublisher::Info(const PMString& tag, const PMString& text) {
     if (logWriter) logWriter->WriteInfo(tag, text);
 }
-void TPublisher::Error(const PMString& text) { Error(PMString("Publish"), text); }
+void TPublisher::Error(const char* text) { Error(FixedText("Publish"), FixedText(text)); }
+void TPublisher::Error(const PMString& text) { Error(FixedText("Publish"), text); }
 void TPublisher::Error(const PMString& function, const PMString& text) {
     if (logWriter) logWriter->WriteError(function, text);
 }
@@ -361,7 +404,7 @@ bool TPublisher::ClaimOutput(const PMString& path, const PMString& function, con
         text.Append(" ");
         text.Append(path);
         text.Append(holder->role == RunFiles::kEarlierOutput ? " would replace " : " would write over ");
-        text.Append(holder->path);
+        text.Append(holder->GetPath());
         text.Append(", ");
         text.Append(holder->role);
         text.Append(".");
@@ -524,23 +567,23 @@ void TPublisher::UpdateBookNumbering(UIDRef book, const PMString& bookTag) {
 PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snapshotFile, PMString resolution,
                              int16 wholePage) {
     const UnreportedCommands unreported;
-    Info(PMString("Start of publishing instance"));
+    Info("Start of publishing instance");
     const std::string projectPath = NormalPath(projectFile.GetUTF8String());
     // A folder, FIFO or device is refused without waiting on it.
     FILE* f = projectFile.IsEmpty() ? nil : FileUtils::OpenRegularFile(IDFile(projectPath));
     if (!f) {
-        Error(PMString("Xml-File not found"));
+        Error("Xml-File not found");
         return PMString();
     }
     std::unique_ptr<FILE, int (*)(FILE*)> file(f, &std::fclose);
-    Info(PMString("Obtaining file size"));
+    Info("Obtaining file size");
     long size = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
     std::rewind(f);
     Info(Join("file size: ", static_cast<int64>(size)));
-    Info(PMString("Allocating memory"));
+    Info("Allocating memory");
     if (size < 1) {
-        Info(PMString("file empty"));
+        Info("file empty");
         return PMString();
     }
     // The bytes are read once and become the project text itself.
@@ -550,13 +593,13 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
     } catch (const std::bad_alloc&) {
         return PMString();
     }
-    Info(PMString("Loading file in buffer"));
+    Info("Loading file in buffer");
     const size_t read = std::fread(buffer.data(), 1, buffer.size(), f);
     buffer.resize(read);
     Info(Join("buffer size: ", static_cast<int64>(read)));
     const std::string_view bytes(buffer);
 
-    Info(PMString("Reading XML"));
+    Info("Reading XML");
     // A file that is not well-formed XML (one cut short, say) is refused
     // before anything is written: read in part it would replace good
     // outputs with empty ones.
@@ -598,14 +641,14 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
         temp.Append(".xml");
         const std::string_view pieces[] = {declaration, bytes.substr(at, end - at)};
         if (!FileUtils::WriteFilePieces(IDFile(temp), pieces, 2)) {
-            Info(PMString("Error opening temp file"));
+            Info("Error opening temp file");
             break;
         }
         tempFiles.push_back(temp);
         cut.pieces.emplace_back(static_cast<int32>(at), static_cast<int32>(end - at));
         from = end;
     }
-    Info(PMString("Freeing buffer"));
+    Info("Freeing buffer");
     file.reset();
     TProjectText text = TProjectText::FromBytes(std::move(buffer));
 
@@ -618,7 +661,7 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
     const int16 closeDocuments =
         (LocaleSetting::IsProductClass(kServerProductFS) || requestSender != PMString("1")) ? 1 : 0;
 
-    Info(PMString("Reading book"));
+    Info("Reading book");
     cutDocuments = &cut;
     struct EndOfCut {
         TPublisher* publisher;
@@ -632,7 +675,7 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
         joined.Append(";");
     }
     Info(Join("result files size: ", static_cast<int64>(results.size())));
-    Info(PMString("End of cycle"));
+    Info("End of cycle");
     return joined;
 }
 
@@ -660,7 +703,7 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
     // file that the project names as a master.
     RunFiles files;
     files.AddInput(projectFile, "the project file");
-    for (const PMString& temp : tempFiles) files.AddInput(temp, "a Document's XML file");
+    for (const PMString& temp : tempFiles) files.AddLastingInput(temp, "a Document's XML file");
     CollectInputs(text, folder, files);
     runFiles = &files;
     struct EndOfRun {
@@ -697,7 +740,7 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
         run.bookDocPDF = GetFullPath(attr("PDFFilename"), folder);
         run.bookDocSWF = GetFullPath(attr("SWFFilename"), folder);
         if (snapshot) {
-            Info(PMString("Creating snapshot, no book file needed"));
+            Info("Creating snapshot, no book file needed");
             run.createBook = run.exportBookPDF = kFalse;
         }
         const int32 bookClose = text.Find("</Book", bookAt);
@@ -714,22 +757,28 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
         const int32 tagClose = text.Find(">", bookAt);
         run.bookTag = text.Substring(bookAt, (tagClose < 0 ? text.Length() : tagClose + 1) - bookAt);
         run.convertVars = EqualsIgnoringCase(attr("ConvertVars"), "True");
+        // The closing steps export each document under its names only then.
+        if (!run.createBook && !run.snapshot) {
+            const TProjectText tag(run.bookTag);
+            run.keepsPDFNames = ExportAsked(tag, "ExportPDF");
+            run.keepsSWFNames = ExportAsked(tag, "ExportSWF");
+        }
 
         if (run.createBook) {
-            Info(PMString("Creating book"));
+            Info("Creating book");
             // A book over an input or an earlier output is not made; the
             // Book's documents are still published. The book is written
             // with its first document (AddToBook), so a Book that makes no
             // document leaves no book.
             run.bookClaimed =
-                ClaimOutput(run.bookFile, PMString("Publish"), "Book of BookFilename attribute could not be saved");
+                ClaimOutput(run.bookFile, FixedText("Publish"), "Book of BookFilename attribute could not be saved");
             run.bookResultAt = results.size();
             Info(PMString("BookFilename"), run.bookFile);
         } else {
-            Info(PMString("No book needed"));
+            Info("No book needed");
         }
         run.exportSWF = EqualsIgnoringCase(attr("ExportSWF"), "True") ? 1 : 0;
-        Info(PMString("start of publish all documents"));
+        Info("start of publish all documents");
 
         const int32 documentsAt = text.Find("<Documents", bookAt);
         if (documentsAt >= 0 && documentsAt < run.bookEnd) {
@@ -765,7 +814,7 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
 bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documentIndex, int32 documentEnd, int32 number,
                                  const K2Vector<PMString>& tempFiles, K2Vector<PMString>& results) {
     const PMString& folder = run.projectFolder;
-    Info(PMString("publishing document"));
+    Info("publishing document");
     // Each document of a Book without export names gets its own names.
     const PMString pdfFile =
         run.bookDocPDF.IsEmpty() ? CompileFileName(text, folder, documentIndex, PMString(".pdf")) : run.bookDocPDF;
@@ -784,29 +833,30 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
 
     const IDFile documentFile(docFile);
     if (IsFileAlreadyOpen(documentFile, nil)) {
-        Error(PMString("Document of DocFilename attribute is already open."));
+        Error("Document of DocFilename attribute is already open.");
         return true;
     }
     // Never over the master, the project file or an earlier output.
-    if (!ClaimOutput(docFile, PMString("Publish"), "Document of DocFilename attribute could not be saved")) return true;
-    Info(PMString("Opening master document"));
+    if (!ClaimOutput(docFile, FixedText("Publish"), "Document of DocFilename attribute could not be saved"))
+        return true;
+    Info("Opening master document");
     UIDRef document;
     if (master.IsEmpty()) {
         document = HostDocuments::NewDocument();
     } else {
         const IDFile masterFile(master);
         if (!AFile::Exists(masterFile)) {
-            Error(PMString("Document of MasterFilename attribute not found."));
+            Error("Document of MasterFilename attribute not found.");
             return true;
         }
         if (IsFileAlreadyOpen(masterFile, nil)) {
-            Error(PMString("Document of MasterFilename attribute is already open."));
+            Error("Document of MasterFilename attribute is already open.");
             return true;
         }
         ErrorCode error = kSuccess;
         document = HostDocuments::OpenDocument(masterFile, &error);
         if (error != kSuccess || !document.GetDataBase()) {
-            Error(PMString("Document of MasterFilename attribute could not be opened."));
+            Error("Document of MasterFilename attribute could not be opened.");
             return true;
         }
     }
@@ -815,7 +865,7 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     // so the master file is never written. A document that cannot be saved
     // there is closed again unchanged.
     if (HostDocuments::SaveDocumentAs(document, documentFile) != kSuccess) {
-        Error(PMString("Document of DocFilename attribute could not be saved."));
+        Error("Document of DocFilename attribute could not be saved.");
         HostDocuments::CloseDocument(document);
         return true;
     }
@@ -835,11 +885,11 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     if (imported != kSuccess) {
         // Malformed or too deeply nested: the document is neither built
         // nor listed.
-        Error(PMString("XML file could not be imported."));
+        Error("XML file could not be imported.");
         leaveOpen();
         return true;
     }
-    Info(PMString("XML file imported"));
+    Info("XML file imported");
 
     const XMLReference root = HostXML::GetRootElement(document);
     InterfacePtr<IIDXMLElement> rootElement(root.IsValid() ? root.Instantiate() : nil);
@@ -859,8 +909,8 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     if (listed) {
         run.documents.push_back(document);
         run.documentFiles.push_back(docFile);
-        run.documentPDF.push_back(pdfFile);
-        run.documentSWF.push_back(swfFile);
+        if (run.keepsPDFNames) run.documentPDF.push_back(pdfFile);
+        if (run.keepsSWFNames) run.documentSWF.push_back(swfFile);
     } else {
         run.unlisted.emplace_back(document, docFile);
     }
@@ -903,8 +953,8 @@ void TPublisher::AddToBook(BookRun& run, const IDFile& documentFile, K2Vector<PM
 }
 
 void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
-    Info(PMString("end of publishing all documents"));
-    Info(PMString("Updating toc and indexes"));
+    Info("end of publishing all documents");
+    Info("Updating toc and indexes");
     const PMString& bookTag = run.bookTag;
     // A book's tables of contents list the book's page numbers: the book is
     // numbered before them, and again after them for the pages they added.
@@ -914,33 +964,36 @@ void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
     if (haveBook) UpdateBookNumbering(run.book, bookTag);
 
     const bool convertVars = run.convertVars;
-    Info(PMString("start of converting variables"));
+    Info("start of converting variables");
     UpdateBookVariables(run.projectFolder, run.documents, convertVars);
-    Info(PMString("end of converting variables"));
+    Info("end of converting variables");
 
     if (run.snapshot) {
-        Info(PMString("Creating snapshot"));
+        Info("Creating snapshot");
         // Later Books do not replace the snapshot of the run's first document.
         if (!run.documents.empty() && !*run.snapshotTaken) {
             CreateSnapShot(run.documents.front(), run.snapshotFile, run.resolution, run.wholePage);
             *run.snapshotTaken = true;
         }
     } else {
-        Info(PMString("no snapshot needed"));
+        Info("no snapshot needed");
     }
 
-    if (run.documents.empty()) Info(PMString("number of documents empty"));
+    if (run.documents.empty()) Info("number of documents empty");
     for (size_t i = 0; i < run.documents.size(); ++i) {
         const UIDRef& document = run.documents[i];
         const int32 missing = MissingFonts(document);
         if (missing > 0) run.missingFontTotal += missing;
         if (HostDocuments::IsModified(document)) {
-            Info(PMString("trying to save document"));
+            Info("trying to save document");
             HostDocuments::SaveDocument(document);
         }
         if (!run.createBook && !run.snapshot) {
-            if (ExportDocToPDF(document, bookTag, missing, run.documentPDF[i])) results.push_back(run.documentPDF[i]);
-            if (ExportDocToSWF(document, bookTag, missing, run.documentSWF[i])) results.push_back(run.documentSWF[i]);
+            const PMString none;
+            const PMString& pdf = run.keepsPDFNames ? run.documentPDF[i] : none;
+            const PMString& swf = run.keepsSWFNames ? run.documentSWF[i] : none;
+            if (ExportDocToPDF(document, bookTag, missing, pdf)) results.push_back(pdf);
+            if (ExportDocToSWF(document, bookTag, missing, swf)) results.push_back(swf);
         }
         if (documentDone) documentDone(document, run.documentFiles[i]);
         if (run.closeDocuments) HostDocuments::CloseDocument(document);
@@ -949,9 +1002,9 @@ void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
         for (const auto& left : run.unlisted) documentDone(left.first, left.second);
 
     if (run.createBook) {
-        Info(PMString("saving book"));
+        Info("saving book");
         if (haveBook) HostBooks::SaveBook(run.book);
-        Info(PMString("exporting book to PDF"));
+        Info("exporting book to PDF");
         if (run.exportBookPDF && haveBook && ExportBookToPDF(run.book, bookTag, run.missingFontTotal, run.bookPDF))
             results.push_back(run.bookPDF);
         if (haveBook && EqualsIgnoringCase(run.printBook, "TRUE")) PrintBook(run.book, run.printPreset);
@@ -962,7 +1015,7 @@ void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
 // ---------------------------------------------------------------- outputs
 
 int32 TPublisher::MissingFonts(const UIDRef& document) {
-    Info(PMString("Trying to report missing fonts"));
+    Info("Trying to report missing fonts");
     const int32 count = HostFonts::CountMissingFonts(document);
     if (count > 0) {
         Info(PMString("MissingFonts"), PMString("MissingFonts"));
@@ -975,14 +1028,14 @@ int32 TPublisher::MissingFonts(const UIDRef& document) {
                 Info(PMString("MissingFont"), text);
             }
     }
-    Info(PMString("end of missing fonts reporting"));
+    Info("end of missing fonts reporting");
     return count;
 }
 
 bool16 TPublisher::ExportDocToPDF(UIDRef document, const PMString& bookTag, int32 missingFonts, PMString pdfFile) {
     const TProjectText tag(bookTag);
+    if (!ExportAsked(tag, "ExportPDF")) return kFalse;
     const PMString exportPDF = tag.GetAttributeValue(PMString("ExportPDF"), 0);
-    if (exportPDF.IsEmpty() || EqualsIgnoringCase(exportPDF, "False")) return kFalse;
     Info(Join("exporting document to PDF: ", exportPDF));
     const PMString setting = tag.GetAttributeValue(PMString("PDFExportSetting"), 0);
     if (missingFonts > 0) Error(Join("Missing fonts, filename ", pdfFile));
@@ -998,36 +1051,35 @@ bool16 TPublisher::ExportDocToPDF(UIDRef document, const PMString& bookTag, int3
         Info(Join("Outputfile: ", pdfFile));
         exported = kTrue;
     }
-    Info(PMString("end of exporting document to PDF"));
+    Info("end of exporting document to PDF");
     return exported;
 }
 
 bool16 TPublisher::ExportDocToSWF(UIDRef document, const PMString& bookTag, int32, PMString swfFile) {
-    Info(PMString("exporting document to swf"));
+    Info("exporting document to swf");
     const TProjectText tag(bookTag);
-    const PMString exportSWF = tag.GetAttributeValue(PMString("ExportSWF"), 0);
-    if (exportSWF.IsEmpty() || EqualsIgnoringCase(exportSWF, "False")) return kFalse;
+    if (!ExportAsked(tag, "ExportSWF")) return kFalse;
     Info(Join("SWF filename: ", swfFile));
     if (swfFile.IsEmpty() || !HostDocuments::IsDocument(document)) return kFalse;
     {
         ICommand* probe = CmdUtils::CreateCommand(kSWFExportCmdBoss);
         if (!probe) {
-            Info(PMString("Unable to create ICommand"));
+            Info("Unable to create ICommand");
             return kFalse;
         }
         probe->Release();
     }
-    Info(PMString("ICommand created"));
+    Info("ICommand created");
     if (!ClaimOutput(swfFile, PMString("Publish"), "Document could not be exported to SWF")) return kFalse;
     UIDList pages(document.GetDataBase());
     for (int32 i = 0; i < HostPages::CountPages(document); ++i) pages.Append(HostPages::GetNthPage(document, i));
-    Info(PMString("Setting cmd data"));
-    Info(PMString("setting preferences"));
+    Info("Setting cmd data");
+    Info("setting preferences");
     const SWFExportSettings settings = ReadSWFSettings(tag, HostSWFExport::GetSessionSettings());
-    Info(PMString("processing command"));
+    Info("processing command");
     const IDFile file(swfFile);
     const ErrorCode result = HostSWFExport::ExportPages(pages, file, settings);
-    Info(PMString("end of exporting document to swf"));
+    Info("end of exporting document to swf");
     return result == kSuccess && AFile::Exists(file) ? kTrue : kFalse;
 }
 

@@ -127,8 +127,11 @@ private:
     PMString WriteSnapshotFile(const PMString& file, const std::function<ErrorCode(const IDFile&)>& write);
 
     void ReportProgress(int32 done, int32 total);
+    // A fixed text (a literal) is made a log text once a run's thread.
+    void Info(const char* text);
     void Info(const PMString& text);
     void Info(const PMString& tag, const PMString& text);
+    void Error(const char* text);
     void Error(const PMString& text);
     void Error(const PMString& function, const PMString& text);
 };

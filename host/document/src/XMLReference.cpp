@@ -2,6 +2,7 @@
 // the import of an XML file.
 #include "XMLReference.h"
 #include "DocFileIO.h"
+#include "XMLElementTag.h"
 #include "FieldTable.h"
 
 #include <pugixml.hpp>
@@ -43,6 +44,61 @@ constexpr uint32 kDeadTag = 0xFFFFFFFFu;
 constexpr uint32 kNoPieces = 0xFFFFFFFFu;
 constexpr uint32 kNoLists = 0xFFFFFFFFu;
 
+// One character as UTF-8 (a surrogate or a value past the last plane as
+// the replacement character, as HostUnicode::EncodeUTF8 writes it); its
+// byte count.
+size_t EncodeOne(char32_t cp, char out[4]) {
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    if (cp < 0x80) {
+        out[0] = static_cast<char>(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (cp >> 6));
+        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (cp >> 12));
+        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (cp >> 18));
+    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 4;
+}
+
+// Whether the UTF-8 text is the characters written as UTF-8.
+bool SameText(std::string_view utf8, std::u32string_view text) {
+    size_t at = 0;
+    char bytes[4];
+    for (char32_t c : text) {
+        const size_t n = EncodeOne(c, bytes);
+        if (at + n > utf8.size() || utf8.compare(at, n, bytes, n) != 0) return false;
+        at += n;
+    }
+    return at == utf8.size();
+}
+
+// The characters of UTF-8 text the store holds (valid: it holds no other).
+std::u32string Decoded(std::string_view utf8) {
+    std::u32string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0, end = utf8.size(); i < end;) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        const size_t extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+        char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+        for (size_t k = 1; k <= extra && i + k < end; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        out.push_back(cp);
+        i += extra + 1;
+    }
+    return out;
+}
+
 // Where an element's attributes and child IDs stand in their pools.
 struct XLists {
     uint32 attrs = 0, attrCount = 0;
@@ -79,9 +135,9 @@ struct XTree {
     std::vector<XText> piecePool;
     std::string textPool;
     std::unordered_map<uint32, XRoom> rooms;  // by slot
-    // The tag and attribute names, one after another in one text: name i
-    // is namePool[nameStarts[i], nameStarts[i + 1]); name 0 is empty.
-    std::u32string namePool;
+    // The tag and attribute names, one after another in one UTF-8 text:
+    // name i is namePool[nameStarts[i], nameStarts[i + 1]); name 0 is empty.
+    std::string namePool;
     std::vector<uint32> nameStarts{0, 0};
     // The names by hash, made only once there are more than a few (a few
     // are looked through in turn).
@@ -92,11 +148,12 @@ struct XTree {
 
     static constexpr size_t kNamesLookedThrough = 32;
     size_t NameCount() const { return nameStarts.size() - 1; }
-    std::u32string_view Name(uint32 index) const {
-        return std::u32string_view(namePool).substr(nameStarts[index], nameStarts[index + 1] - nameStarts[index]);
+    std::string_view Name(uint32 index) const {
+        return std::string_view(namePool).substr(nameStarts[index], nameStarts[index + 1] - nameStarts[index]);
     }
-    static size_t HashOf(std::u32string_view name) { return std::hash<std::u32string_view>()(name); }
-    uint32 Intern(const std::u32string& name) {
+    static size_t HashOf(std::string_view name) { return std::hash<std::string_view>()(name); }
+    // The index of the name (valid UTF-8), made when it is new.
+    uint32 Intern(std::string_view name) {
         const uint32 found = FindName(name);
         if (found != kDeadTag) return found;
         namePool += name;
@@ -108,8 +165,17 @@ struct XTree {
             for (uint32 i = 0; i < NameCount(); ++i) nameIndex.emplace(HashOf(Name(i)), i);
         return index;
     }
+    uint32 Intern(const std::u32string& name) { return Intern(HostUnicode::EncodeUTF8(name)); }
     // kDeadTag for a name no element uses
     uint32 FindName(std::u32string_view name) const {
+        if (nameIndex.empty()) {
+            for (uint32 i = 0; i < NameCount(); ++i)
+                if (SameText(Name(i), name)) return i;
+            return kDeadTag;
+        }
+        return FindName(std::string_view(HostUnicode::EncodeUTF8(std::u32string(name))));
+    }
+    uint32 FindName(std::string_view name) const {
         if (nameIndex.empty()) {
             for (uint32 i = 0; i < NameCount(); ++i)
                 if (Name(i) == name) return i;
@@ -133,11 +199,7 @@ struct XTree {
         return StoreUTF8(utf8.data(), utf8.size());
     }
     std::string UTF8(XText t) const { return textPool.substr(t.offset, t.size); }
-    std::u32string Text(XText t) const {
-        std::u32string out;
-        if (t.size) HostUnicode::DecodeUTF8(UTF8(t), out);  // stored from valid text
-        return out;
-    }
+    std::u32string Text(XText t) const { return Decoded(std::string_view(textPool).substr(t.offset, t.size)); }
 
     // The slot of a live element, or -1.
     int64_t SlotOf(uint32 id) const {
@@ -413,7 +475,6 @@ XNode* NodeOf(const XMLReference& ref, XTree** tree = nil) {
 }
 
 std::u32string U32(const WideString& w) { return w.GetText(); }
-WideString W(const std::u32string& s) { return WideString(s); }
 
 class XMLElement : public IIDXMLElement {
 public:
@@ -427,14 +488,27 @@ public:
     }
     void AddRef() const override { ++fRefs; }
     void Release() const override {
-        if (--fRefs <= 0) delete this;
+        if (--fRefs <= 0) Recycle(const_cast<XMLElement*>(this));
+    }
+
+    // An element object for the reference: one given back before, or a
+    // new one (a builder instantiates and releases an element for each
+    // read, many thousands a run).
+    static XMLElement* Make(const XMLReference& ref) {
+        std::vector<XMLElement*>* list = Spare();
+        if (!list || list->empty()) return new XMLElement(ref);
+        XMLElement* e = list->back();
+        list->pop_back();
+        e->fRef = ref;
+        e->fRefs = 1;
+        return e;
     }
 
     XMLReference GetXMLReference() const override { return fRef; }
     WideString GetTagString() const override {
         XTree* t = nil;
         XNode* n = NodeOf(fRef, &t);
-        return n ? W(std::u32string(t->Name(n->tag))) : WideString();
+        return n ? WideString(Decoded(t->Name(n->tag))) : WideString();
     }
     void SetTag(const WideString& tag) override {
         XTree* t = nil;
@@ -475,7 +549,7 @@ public:
         XTree* t = nil;
         XNode* n = NodeOf(fRef, &t);
         const XAttr* a = n ? t->FindAttribute(*n, name.GetText()) : nil;
-        return a ? W(t->Text(a->value)) : WideString();
+        return a ? WideString(t->Text(a->value)) : WideString();
     }
     int32 GetAttributeCount() const override {
         XTree* t = nil;
@@ -486,7 +560,7 @@ public:
         XTree* t = nil;
         XNode* n = NodeOf(fRef, &t);
         if (!n || index < 0 || index >= static_cast<int32>(t->AttrCount(*n))) return WideString();
-        return W(std::u32string(t->Name(t->AttrAt(*n, static_cast<uint32>(index)).name)));
+        return WideString(Decoded(t->Name(t->AttrAt(*n, static_cast<uint32>(index)).name)));
     }
     void SetAttribute(const WideString& name, const WideString& value) override {
         XTree* t = nil;
@@ -522,7 +596,7 @@ public:
         XTree* t = nil;
         XNode* n = NodeOf(fRef, &t);
         if (!n || index < 0 || index > static_cast<int32>(t->ChildCount(*n))) return WideString();
-        return W(t->Text(t->PieceAt(*n, static_cast<uint32>(index))));
+        return WideString(t->Text(t->PieceAt(*n, static_cast<uint32>(index))));
     }
     WideString GetTextContent() const override {
         XTree* t = nil;
@@ -548,7 +622,7 @@ public:
         }
         std::u32string text;
         HostUnicode::DecodeUTF8(out, text);
-        return W(text);
+        return WideString(std::move(text));
     }
     XMLReference AddChild(const WideString& tag) override {
         XTree* t = nil;
@@ -598,6 +672,35 @@ public:
     }
 
 private:
+    static constexpr size_t kSpareElements = 64;
+    // The objects given back, kept for the next ones; a thread's own.
+    // nil once the thread's list has gone (elements released while the
+    // thread ends are deleted).
+    static std::vector<XMLElement*>* Spare() {
+        thread_local bool gone = false;
+        struct List {
+            std::vector<XMLElement*> elements;
+            bool* gone;
+            ~List() {
+                *gone = true;
+                for (XMLElement* e : elements) delete e;
+            }
+        };
+        if (gone) return nil;
+        thread_local List list{{}, &gone};
+        return &list.elements;
+    }
+    static void Recycle(XMLElement* e) {
+        std::vector<XMLElement*>* list = Spare();
+        if (!list || list->size() >= kSpareElements) {
+            delete e;
+            return;
+        }
+        if (list->capacity() == 0) list->reserve(kSpareElements);
+        e->fRef = XMLReference();
+        list->push_back(e);
+    }
+
     XMLReference fRef;
     mutable int32 fRefs = 1;
 };
@@ -681,16 +784,18 @@ uint32 BuildFrom(XTree* t, const pugi::xml_node& top, int32 maxDepth = kMaxXMLDe
         Step s = stack.back();
         stack.pop_back();
         if (s.depth > maxDepth) return fail();
-        if (!HostUnicode::DecodeUTF8(s.node.name(), decoded)) return fail();
+        const char* tag = s.node.name();
+        if (!valid(tag, std::strlen(tag))) return fail();
         elements.clear();
         for (pugi::xml_node c : s.node.children())
             if (c.type() == pugi::node_element) elements.push_back(c);
-        const uint32 id = t->Add(s.parent, t->Intern(decoded), static_cast<uint32>(elements.size()));
+        const uint32 id = t->Add(s.parent, t->Intern(std::string_view(tag)), static_cast<uint32>(elements.size()));
         for (pugi::xml_attribute a : s.node.attributes()) {
             const char* value = a.value();
             const size_t size = std::strlen(value);
-            if (!HostUnicode::DecodeUTF8(a.name(), decoded)) return fail();
-            const uint32 name = t->Intern(decoded);
+            const char* attribute = a.name();
+            if (!valid(attribute, std::strlen(attribute))) return fail();
+            const uint32 name = t->Intern(std::string_view(attribute));
             if (!valid(value, size) || (size && !t->FitsText(size))) return fail();
             t->PushAttribute(t->nodes.back(), name, t->StoreUTF8(value, size));
         }
@@ -896,9 +1001,7 @@ private:
         uint32 id = 0;
         if (fTree) {
             const uint32 parent = fOpen.empty() ? 0 : fOpen.back().id;
-            std::u32string decoded;
-            HostUnicode::DecodeUTF8(std::string(name), decoded);
-            id = fTree->Add(parent, fTree->Intern(decoded));
+            id = fTree->Add(parent, fTree->Intern(name));
             if (fOpen.empty()) fTop = id;
         }
         if (!fOpen.empty()) {
@@ -914,9 +1017,7 @@ private:
         fOpen.back().attributes = true;
         fTextBytes += fText.size();
         if (fTree) {
-            std::u32string decoded;
-            HostUnicode::DecodeUTF8(std::string(name), decoded);
-            const uint32 index = fTree->Intern(decoded);
+            const uint32 index = fTree->Intern(name);
             fTree->PushAttribute(fTree->nodes.back(), index, fTree->StoreUTF8(fText.data(), fText.size()));
         }
         return true;
@@ -1167,10 +1268,10 @@ const unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata;
 void AppendTo(pugi::xml_node out, XTree* t, uint32 id, int32 depth) {
     const XNode* n = t->Find(id);
     if (!n || depth > kMaxXMLDepth) return;
-    pugi::xml_node e = out.append_child(HostUnicode::EncodeUTF8(std::u32string(t->Name(n->tag))).c_str());
+    pugi::xml_node e = out.append_child(std::string(t->Name(n->tag)).c_str());
     for (uint32 i = 0; i < t->AttrCount(*n); ++i) {
         const XAttr& a = t->AttrAt(*n, i);
-        e.append_attribute(HostUnicode::EncodeUTF8(std::u32string(t->Name(a.name))).c_str()) = t->UTF8(a.value).c_str();
+        e.append_attribute(std::string(t->Name(a.name)).c_str()) = t->UTF8(a.value).c_str();
     }
     for (uint32 i = 0; i <= t->ChildCount(*n); ++i) {
         const XText piece = t->PieceAt(*n, i);
@@ -1194,7 +1295,7 @@ bool16 XMLReference::IsValid() const { return NodeOf(*this) != nil; }
 
 IIDXMLElement* XMLReference::Instantiate() const {
     if (!IsValid()) return nil;
-    return new XMLElement(*this);
+    return XMLElement::Make(*this);
 }
 
 bool XMLReference::operator<(const XMLReference& o) const {
@@ -1208,7 +1309,7 @@ namespace docmodel {
 
 void InitXMLStructure(Doc* d) {
     auto t = std::make_shared<XTree>();
-    t->root = t->Add(0, t->Intern(U"Root"));
+    t->root = t->Add(0, t->Intern(std::string_view("Root")));
     d->xml = t;
 }
 
@@ -1298,9 +1399,7 @@ bool WriteXMLStructureNodes(Doc* d, JSONSink& out) {
     if (!t) return false;
     // the defaults of an element (no tag, attributes or children) are left out
     const bool leftOut = hostfile::DefaultsLeftOut::IsOn();
-    std::vector<std::string> names;
-    names.reserve(t->NameCount());
-    for (uint32 i = 0; i < t->NameCount(); ++i) names.push_back(HostUnicode::EncodeUTF8(std::u32string(t->Name(i))));
+    const auto names = [t](uint32 index) { return t->Name(index); };
     auto text = [t](XText piece) { return std::string_view(t->textPool.data() + piece.offset, piece.size); };
     out.Key("next");
     out.Uint(t->next);
@@ -1320,7 +1419,7 @@ bool WriteXMLStructureNodes(Doc* d, JSONSink& out) {
             for (uint32 i = 0; i < attrCount; ++i) {
                 const XAttr& a = t->AttrAt(n, i);
                 out.BeginArray();
-                out.String(names[a.name]);
+                out.String(names(a.name));
                 out.String(text(a.value));
                 out.EndArray();
             }
@@ -1348,9 +1447,9 @@ bool WriteXMLStructureNodes(Doc* d, JSONSink& out) {
             for (uint32 i = 0; i <= childCount; ++i) out.String(text(t->PieceAt(n, i)));
             out.EndArray();
         }
-        if (!names[n.tag].empty() || !leftOut) {
+        if (!names(n.tag).empty() || !leftOut) {
             out.Key("tag");
-            out.String(names[n.tag]);
+            out.String(names(n.tag));
         }
         out.EndObject();
     }
@@ -1375,9 +1474,10 @@ bool ReadXMLStructure(Doc* d, JSONValue j, FieldReader& r) {
     auto intern = [&](std::string_view name) {
         auto it = interned.find(name);
         if (it != interned.end()) return it->second;
+        // a name that is not UTF-8 reads as the empty name
         std::u32string decoded;
-        HostUnicode::DecodeUTF8(std::string(name), decoded);
-        const uint32 index = tree->Intern(decoded);
+        const uint32 index =
+            tree->Intern(HostUnicode::DecodeUTF8(std::string(name), decoded) ? name : std::string_view());
         interned.emplace(name, index);
         return index;
     };
@@ -1513,6 +1613,12 @@ std::string ExportXMLString(const XMLReference& element) {
     } w;
     out.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     return w.text;
+}
+
+bool16 HasTag(const XMLReference& element, const WideString& tag) {
+    XTree* t = nil;
+    const XNode* n = NodeOf(element, &t);
+    return n && SameText(t->Name(n->tag), tag.GetText()) ? kTrue : kFalse;
 }
 
 int32 CountElements(const UIDRef& document) {

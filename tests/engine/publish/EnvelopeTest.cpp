@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PELogWriter.h"
+#include "TestSupport.h"
 #include "TPublisher.h"
 
 namespace {
@@ -368,6 +369,22 @@ TEST(LogWriter, KeepsEveryEntrysNameAndTextAsWritten) {
         EXPECT_EQ(log.GetInfoEntries()[i].GrabUTF16Buffer(), infos[i].GrabUTF16Buffer()) << i;
     for (size_t i = 0; i < errors.size(); ++i)
         EXPECT_EQ(log.GetErrorEntries()[i].GrabUTF16Buffer(), errors[i].GrabUTF16Buffer()) << i;
+}
+
+// A run keeps a few dozen entries for each document until its end: an
+// entry of a plain text costs its record and about a byte a character.
+TEST(LogWriter, KeepsAnEntryInLittleMoreThanItsText) {
+    if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
+    const PMString name("Publish"), text("compiled filename: /projects/catalogue/Doc_1.pdf");
+    const int entries = 20000;
+    PELogWriter log;
+    const long long before = HeapInUse();
+    for (int i = 0; i < entries; ++i) log.WriteInfo(name, text);
+    const double perEntry = static_cast<double>(HeapInUse() - before) / entries;
+    const double kEntryBytes = 90;  // 133 with the UTF-16 units and a wider record
+    EXPECT_LE(perEntry, kEntryBytes);
+    ASSERT_EQ(log.GetInfoEntries().size(), static_cast<size_t>(entries));
+    EXPECT_EQ(log.GetInfoEntries().back(), PMString("<Publish>") + text + PMString("</Publish>\n"));
 }
 
 TEST(LogWriter, HandsEachEntryToItsReceiverAsItIsWritten) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "AllocationCount.h"
 #include "CaseName.h"
 #include "CommandJournal.h"
 #include "LocaleSetting.h"
@@ -549,6 +550,16 @@ TEST_F(PublishRun, TheBookPdfNeverReplacesADocumentOfTheRun) {
     EXPECT_TRUE(HostDocumentFile::IsDocumentFile(IDFile(InFolder("a.indd"))));
 }
 
+// The refusal names the Document's XML file as the run wrote it, though
+// the run keeps only its name given.
+TEST_F(PublishRun, TheRefusalOverADocumentsXmlFileNamesIt) {
+    Publish(WriteProject(Project("", Book("", kDocA + Doc(" DocFilename=\"./tmpDocXml2.xml\"")))));
+    EXPECT_EQ(Errors(),
+              std::vector<std::string>{std::string(kNotSaved) + ": " + InFolder("tmpDocXml2.xml") +
+                                       " would write over " + InFolder("tmpDocXml2.xml") + ", a Document's XML file."});
+    EXPECT_EQ(fRawResult, InFolder("a.indd") + ";");
+}
+
 TEST_F(PublishRun, TheSnapshotNeverReplacesAnInput) {
     ASSERT_TRUE(MakeMaster(InFolder("m.indd"), 1, true));
     const std::string before = ReadFileText(InFolder("m.indd"));
@@ -721,6 +732,33 @@ TEST_F(PublishRun, LetsGoOfTheProjectTextItHasPassed) {
     const std::string result = publisher.Publish(PMString(path), 0, PMString(), PMString(), 0).GetUTF8String();
     EXPECT_EQ(result, InFolder("a.indd") + ";");
     EXPECT_LT(atDone - before, static_cast<long long>(size / 4));
+}
+
+// What the run allocates for each more plain document of one page: the
+// log's fixed texts are made once a run, the builders' reads of the
+// imported elements make no element objects, and a Book that exports
+// nothing keeps no export names for its documents.
+TEST_F(PublishRun, APlainDocumentCostsFewAllocations) {
+    if (AllocationsMade() < 0) GTEST_SKIP() << "allocations are counted in sanitizer builds only";
+    const auto run = [&](const std::string& prefix, int documents) {
+        std::string list;
+        for (int i = 1; i <= documents; ++i) {
+            const std::string n = std::to_string(i);
+            list += Doc(" Name=\"" + prefix + n + "\" QuorvaneID=\"" + n + "\" DocFilename=\"" + prefix + n +
+                            ".indd\" PageWidth=\"210\" PageHeight=\"297\"",
+                        "<Pages><Page Number=\"1\"><TextFrame X=\"50\" Y=\"50\" Width=\"80\" "
+                        "Height=\"40\"><Text>Text of document " +
+                            n + "</Text></TextFrame></Page></Pages>");
+        }
+        const std::string path = WriteProject(Project(" Units=\"mm\"", Book("", list)), prefix + ".xml");
+        const long long before = AllocationsMade();
+        EXPECT_EQ(Publish(path).size(), static_cast<size_t>(documents));
+        return AllocationsMade() - before;
+    };
+    const int few = 5, many = 25;
+    const long long small = run("s", few), large = run("l", many);
+    const double kAllocationsPerDocument = 1000;  // about 1,130 with a new element object for each read
+    EXPECT_LE(static_cast<double>(large - small) / (many - few), kAllocationsPerDocument);
 }
 
 TEST_F(PublishRun, PageCountParity) {

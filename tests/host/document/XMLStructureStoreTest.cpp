@@ -9,9 +9,11 @@
 
 #include <pugixml.hpp>
 
+#include "AllocationCount.h"
 #include "CaseName.h"
 #include "DocumentTestSupport.h"
 #include "UnreadableFiles.h"
+#include "XMLElementTag.h"
 
 namespace {
 WideString W(const char* s) { return WideString(s); }
@@ -170,7 +172,7 @@ TEST_F(DocumentTest, AStructuresNamesAreHeldOnceInOneText) {
         "Number='1'><TextFrame X='50' Y='50' Width='80' Height='40'><Text>Text of document "
         "1</Text></TextFrame></Page></Pages></Document>";
     if (HeapInUse() >= 0) {
-        const double kSmallStructureBytes = 1500;  // 2,600 with each name held twice
+        const double kSmallStructureBytes = 850;  // 1,080 with the names held as UTF-32, 2,600 with each held twice
         const int documents = 10;
         std::vector<UIDRef> made;
         for (int i = 0; i < documents; ++i) made.push_back(NewDoc());
@@ -205,6 +207,35 @@ TEST_F(DocumentTest, AStructuresNamesAreHeldOnceInOneText) {
     EXPECT_EQ(W("y"), read->GetAttributeValue(W("new")));
     EXPECT_EQ(W("x"), InterfacePtr<IIDXMLElement>(Child(HostXML::GetRootElement(again), 0).Instantiate())
                           ->GetAttributeValue(W("a79")));
+}
+
+// A builder reads an element many times: the element objects are made
+// again from those released, and a tag is compared where it is held.
+TEST_F(DocumentTest, ReadingAnElementAgainAndAgainAllocatesLittle) {
+    if (AllocationsMade() < 0) GTEST_SKIP() << "allocations are counted in sanitizer builds only";
+    UIDRef doc = NewDoc();
+    ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, "<Document Name='D'><TextFrame X='50'/><Page/></Document>"));
+    const XMLReference frame = Child(HostXML::GetRootElement(doc), 0), page = Child(HostXML::GetRootElement(doc), 1);
+    const WideString frameTag("TextFrame"), pageTag("Page");
+    const int reads = 1000;
+    const long long before = AllocationsMade();
+    for (int i = 0; i < reads; ++i) {
+        InterfacePtr<IIDXMLElement> e(frame.Instantiate()), other(page.Instantiate());
+        ASSERT_TRUE(e && other);
+        ASSERT_EQ(1, e->GetAttributeCount());
+        ASSERT_EQ(0, other->GetAttributeCount());
+        ASSERT_TRUE(HostXML::HasTag(frame, frameTag) && HostXML::HasTag(page, pageTag));
+        ASSERT_FALSE(HostXML::HasTag(frame, pageTag) || HostXML::HasTag(page, frameTag));
+    }
+    EXPECT_LE(AllocationsMade() - before, reads / 10);
+    // an element object made again answers for its own element only
+    InterfacePtr<IIDXMLElement> again(page.Instantiate());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(W("Page"), again->GetTagString());
+    EXPECT_EQ(kInvalidXMLReference, again->GetNthChild(0));
+    HostDocuments::CloseDocument(doc);
+    EXPECT_FALSE(HostXML::HasTag(page, pageTag));
+    EXPECT_EQ(nil, page.Instantiate());
 }
 
 class XMLStoreEditTest : public DocumentTest {};
