@@ -180,7 +180,7 @@ TEST_F(TextStylesTest, ANewDocumentHoldsNoCopyOfTheDefaultStyles) {
 // with no room for hashing them, and its records hold only what they use.
 TEST_F(TextStylesTest, ADocumentWithItsTextModelHoldsOnlyWhatItUses) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 5700;  // about 6,850 with room for all of it
+    const double kNewDocumentBytes = 5700;  // 6,680 with room for all of it
     ASSERT_TRUE(HostDocuments::NewDocument().GetDataBase());
     const int documents = 10;
     std::vector<UIDRef> made;
