@@ -484,9 +484,10 @@ std::vector<std::pair<std::string, const Rec*>> RecordsInKeyOrder(const Records&
     return keyed;
 }
 
-// Records kept by UID: an object keyed by UID text.
-template <class Rec>
-void WriteRecords(const FieldTable<Rec>& table, const std::map<uint32, Rec>& records, JSONSink& out) {
+// Records kept by UID (a map or a table of UID and record in UID order):
+// an object keyed by UID text.
+template <class Rec, class Records>
+void WriteRecords(const FieldTable<Rec>& table, const Records& records, JSONSink& out) {
     out.BeginObject();
     for (const auto& e : RecordsInKeyOrder(records)) {
         out.Key(e.first);

@@ -9,6 +9,7 @@
 // rename, with its old name), Rebuild after the list was replaced whole.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -31,7 +32,7 @@ public:
 
     void Clear() {
         fFew.clear();
-        fEntries.clear();
+        fEntries.reset();
     }
 
     template <class NameOf>
@@ -93,29 +94,29 @@ private:
     // The first entry of the hash that `pick` takes; nil for none.
     template <class Pick>
     Entry* FindWith(size_t hash, Pick pick) const {
-        if (fEntries.empty()) {
+        if (!fEntries) {
             for (const std::pair<size_t, Entry>& k : fFew)
                 if (k.first == hash && pick(k.second)) return const_cast<Entry*>(&k.second);
             return nil;
         }
-        auto range = fEntries.equal_range(hash);
+        auto range = fEntries->equal_range(hash);
         for (auto it = range.first; it != range.second; ++it)
             if (pick(it->second)) return const_cast<Entry*>(&it->second);
         return nil;
     }
     void Insert(size_t hash, const Entry& e) {
-        if (fEntries.empty() && fFew.size() < kFew) {
+        if (!fEntries && fFew.size() < kFew) {
             fFew.emplace_back(hash, e);
             return;
         }
-        if (fEntries.empty()) {
-            fEntries.insert(fFew.begin(), fFew.end());
+        if (!fEntries) {
+            fEntries.reset(new Entries(fFew.begin(), fFew.end()));
             std::vector<std::pair<size_t, Entry>>().swap(fFew);
         }
-        fEntries.emplace(hash, e);
+        fEntries->emplace(hash, e);
     }
     void Erase(size_t hash, const Entry* e) {
-        if (fEntries.empty()) {
+        if (!fEntries) {
             for (auto it = fFew.begin(); it != fFew.end(); ++it)
                 if (&it->second == e) {
                     fFew.erase(it);
@@ -123,16 +124,18 @@ private:
                 }
             return;
         }
-        auto range = fEntries.equal_range(hash);
+        auto range = fEntries->equal_range(hash);
         for (auto it = range.first; it != range.second; ++it)
             if (&it->second == e) {
-                fEntries.erase(it);
+                fEntries->erase(it);
                 return;
             }
     }
     // A few names are looked through in turn (name hash and entry, in the
-    // order added); more are hashed, in fEntries alone.
+    // order added); more are hashed, in fEntries alone (made only then, so
+    // that an index of a few names costs its few entries).
     static constexpr size_t kFew = 16;
+    typedef std::unordered_multimap<size_t, Entry> Entries;  // name hash -> entry
     std::vector<std::pair<size_t, Entry>> fFew;
-    std::unordered_multimap<size_t, Entry> fEntries;  // name hash -> entry
+    std::unique_ptr<Entries> fEntries;
 };

@@ -88,19 +88,19 @@ bool16 IsModified(const UIDRef& book) {
 
 int32 CountContents(const UIDRef& book) {
     Doc* d = FindBook(book);
-    return d ? static_cast<int32>(d->contents.size()) : 0;
+    return d ? static_cast<int32>(BookOf(d).contents.size()) : 0;
 }
 
 UID GetNthContent(const UIDRef& book, int32 index) {
     Doc* d = FindBook(book);
-    if (!d || index < 0 || index >= static_cast<int32>(d->contents.size())) return kInvalidUID;
-    return d->contents[index];
+    if (!d || index < 0 || index >= static_cast<int32>(BookOf(d).contents.size())) return kInvalidUID;
+    return BookOf(d).contents[index];
 }
 
 IDFile GetContentFile(const UIDRef& content) {
     Doc* d = FindAny(content);
     if (!d || !d->isBook) return IDFile();
-    IDFile* f = Find(d->contentRecs, content.GetUID());
+    IDFile* f = Find(BookOf(d).contentRecs, content.GetUID());
     return f ? *f : IDFile();
 }
 
@@ -113,21 +113,22 @@ UIDList AddDocuments(const UIDRef& book, const std::vector<IDFile>& files, int32
         kAddDocToBookCmdBoss, UIDList(book),
         [&](UIDList& out) -> ErrorCode {
             UIDList made(d->db.get());
+            BookRec& b = BookOf(d);
             int32 at = position;
-            if (at < 0 || at > static_cast<int32>(d->contents.size())) at = static_cast<int32>(d->contents.size());
+            if (at < 0 || at > static_cast<int32>(b.contents.size())) at = static_cast<int32>(b.contents.size());
             for (const IDFile& f : files) {
                 if (f.IsEmpty()) continue;
                 std::string path = CanonicalPath(f.GetPath());
-                if (d->contentPaths.size() != d->contentRecs.size()) {
-                    d->contentPaths.clear();
-                    for (const auto& c : d->contentRecs) d->contentPaths.insert(c.second.GetPath());
+                if (b.contentPaths.size() != b.contentRecs.size()) {
+                    b.contentPaths.clear();
+                    for (const auto& c : b.contentRecs) b.contentPaths.insert(c.second.GetPath());
                 }
-                if (d->contentPaths.count(path)) continue;
+                if (b.contentPaths.count(path)) continue;
                 UID c = NewObject(d, kBookContentBoss);
                 if (!c.IsValid()) return kFailure;
-                d->contentRecs[c.Get()] = IDFile(path);
-                d->contentPaths.insert(path);
-                d->contents.insert(d->contents.begin() + at++, c);
+                b.contentRecs[c.Get()] = IDFile(path);
+                b.contentPaths.insert(path);
+                b.contents.insert(b.contents.begin() + at++, c);
                 made.Append(c);
             }
             out = made;
@@ -141,12 +142,12 @@ ErrorCode MoveContents(const UIDRef& book, const UIDList& contents, int32 positi
     Doc* d = FindBook(book);
     if (!d || contents.IsEmpty() || contents.GetDataBase() != d->db.get()) return kFailure;
     for (int32 i = 0; i < contents.Length(); ++i)
-        if (!Find(d->contentRecs, contents[i])) return kFailure;
+        if (!Find(BookOf(d).contentRecs, contents[i])) return kFailure;
     return RunCommand(kMoveBookContentCmdBoss, contents, [&](UIDList&) -> ErrorCode {
         std::vector<UID> rest;
-        int32 at = position < 0 ? static_cast<int32>(d->contents.size()) : position;
+        int32 at = position < 0 ? static_cast<int32>(BookOf(d).contents.size()) : position;
         int32 before = 0, index = 0;
-        for (UID c : d->contents) {
+        for (UID c : BookOf(d).contents) {
             if (contents.Contains(c)) {
                 if (index < at) ++before;
             } else {
@@ -156,7 +157,7 @@ ErrorCode MoveContents(const UIDRef& book, const UIDList& contents, int32 positi
         }
         at = std::min<int32>(std::max<int32>(0, at - before), static_cast<int32>(rest.size()));
         for (int32 i = 0; i < contents.Length(); ++i) rest.insert(rest.begin() + at + i, contents[i]);
-        d->contents = rest;
+        BookOf(d).contents = rest;
         Touch(d);
         return kSuccess;
     });
@@ -164,24 +165,25 @@ ErrorCode MoveContents(const UIDRef& book, const UIDList& contents, int32 positi
 
 ErrorCode RemoveContent(const UIDRef& content) {
     Doc* d = FindAny(content);
-    if (!d || !d->isBook || !Find(d->contentRecs, content.GetUID())) return kFailure;
-    d->contents.erase(std::remove(d->contents.begin(), d->contents.end(), content.GetUID()), d->contents.end());
-    if (IDFile* f = Find(d->contentRecs, content.GetUID())) d->contentPaths.erase(f->GetPath());
-    d->contentRecs.erase(content.GetUID().Get());
+    if (!d || !d->isBook || !Find(BookOf(d).contentRecs, content.GetUID())) return kFailure;
+    BookRec& b = BookOf(d);
+    b.contents.erase(std::remove(b.contents.begin(), b.contents.end(), content.GetUID()), b.contents.end());
+    if (IDFile* f = Find(b.contentRecs, content.GetUID())) b.contentPaths.erase(f->GetPath());
+    b.contentRecs.erase(content.GetUID().Get());
     DeleteObject(d, content.GetUID());
     return kSuccess;
 }
 
 BookNumberingOptions GetNumberingOptions(const UIDRef& book) {
     Doc* d = FindBook(book);
-    return d ? d->numbering : BookNumberingOptions();
+    return d ? BookOf(d).numbering : BookNumberingOptions();
 }
 
 ErrorCode SetNumberingOptions(const UIDRef& book, const BookNumberingOptions& options) {
     Doc* d = FindBook(book);
     if (!d) return kInvalidReferenceError;
     return RunCommand(kSetBookPaginationCmdBoss, UIDList(book), [&](UIDList&) -> ErrorCode {
-        d->numbering = options;
+        BookOf(d).numbering = options;
         Touch(d);
         return kSuccess;
     });
@@ -193,16 +195,16 @@ ErrorCode Repaginate(const UIDRef& book) {
     return RunCommand(kRepaginateBookCmdBoss, UIDList(book), [&](UIDList&) -> ErrorCode {
         int32 next = 1;
         bool first = true;
-        for (UID c : d->contents) {
-            IDFile* f = Find(d->contentRecs, c);
+        for (UID c : BookOf(d).contents) {
+            IDFile* f = Find(BookOf(d).contentRecs, c);
             if (!f) continue;
             const UIDRef doc = HostDocuments::FindDocument(*f);
             if (!doc.GetDataBase()) continue;
             UIDRef section(doc.GetDataBase(), HostSections::GetNthSection(doc, 0));
             if (!first) {
                 int32 start = next;
-                if (d->numbering.pageOrder == 1 && start % 2 == 0) ++start;
-                if (d->numbering.pageOrder == 2 && start % 2 == 1) ++start;
+                if (BookOf(d).numbering.pageOrder == 1 && start % 2 == 0) ++start;
+                if (BookOf(d).numbering.pageOrder == 2 && start % 2 == 1) ++start;
                 SectionInfo info;
                 if (HostSections::GetSection(section, &info)) {
                     info.startNumber = start;

@@ -118,16 +118,34 @@ Doc* FindDocOfFile(const IDFile& file, bool book) {
     return it == files.end() ? nil : it->second;
 }
 
+namespace {
+// A page list this long or shorter is looked through; a longer one has an index.
+constexpr size_t kPagesLookedThrough = 16;
+
+void IndexPages(Doc* d) {
+    d->pageIndex.clear();
+    if (d->pageList.size() <= kPagesLookedThrough) return;
+    // the first place of a page listed twice, as a search from the front finds it
+    for (size_t i = 0; i < d->pageList.size(); ++i) d->pageIndex.emplace(d->pageList[i].Get(), static_cast<int32>(i));
+}
+
+int32 FindListedPage(const Doc* d, UID page) {
+    if (d->pageList.size() <= kPagesLookedThrough) {
+        auto it = std::find(d->pageList.begin(), d->pageList.end(), page);
+        return it == d->pageList.end() ? -1 : static_cast<int32>(it - d->pageList.begin());
+    }
+    auto it = d->pageIndex.find(page.Get());
+    return it == d->pageIndex.end() ? -1 : it->second;
+}
+}  // namespace
+
 const std::vector<UID>& PageList(Doc* d) {
     if (!d->pageListValid) {
         d->pageList.clear();
-        d->pageIndex.clear();
         for (UID s : d->spreads)
             if (SpreadRec* r = Find(d->spreadRecs, s))
                 d->pageList.insert(d->pageList.end(), r->pages.begin(), r->pages.end());
-        // the first place of a page listed twice, as a search from the front finds it
-        for (size_t i = 0; i < d->pageList.size(); ++i)
-            d->pageIndex.emplace(d->pageList[i].Get(), static_cast<int32>(i));
+        IndexPages(d);
         d->pageListValid = true;
     }
     return d->pageList;
@@ -135,8 +153,7 @@ const std::vector<UID>& PageList(Doc* d) {
 
 int32 PageIndexOf(Doc* d, UID page) {
     PageList(d);
-    auto it = d->pageIndex.find(page.Get());
-    return it == d->pageIndex.end() ? -1 : it->second;
+    return FindListedPage(d, page);
 }
 
 void PagesChanged(Doc* d) {
@@ -148,9 +165,12 @@ void PageAppended(Doc* d, UID spread, UID page) {
     // only a page that ends the list is added in place: any other is a new order
     const SpreadRec* s = Find(d->spreadRecs, spread);
     if (s && !s->master && !s->pages.empty() && s->pages.back() == page && !d->spreads.empty() &&
-        d->spreads.back() == spread && !d->pageIndex.count(page.Get())) {
-        d->pageIndex.emplace(page.Get(), static_cast<int32>(d->pageList.size()));
+        d->spreads.back() == spread && FindListedPage(d, page) < 0) {
         d->pageList.push_back(page);
+        if (d->pageList.size() == kPagesLookedThrough + 1)
+            IndexPages(d);
+        else if (d->pageList.size() > kPagesLookedThrough)
+            d->pageIndex.emplace(page.Get(), static_cast<int32>(d->pageList.size() - 1));
         return;
     }
     PagesChanged(d);
@@ -159,17 +179,17 @@ void PageAppended(Doc* d, UID spread, UID page) {
 void AddLinkRecord(Doc* d, UID link, const LinkRec& rec) {
     d->linkRecs[link.Get()] = rec;
     d->links.push_back(link);
-    if (d->linksByURIValid) d->linksByURI[rec.uri.GetText()].push_back(link);
+    if (d->linksByURI) (*d->linksByURI)[rec.uri.GetText()].push_back(link);
 }
 
 void RemoveLinkRecord(Doc* d, UID link) {
-    if (d->linksByURIValid)
+    if (d->linksByURI)
         if (const LinkRec* r = Find(d->linkRecs, link)) {
-            auto it = d->linksByURI.find(r->uri.GetText());
-            if (it != d->linksByURI.end()) {
+            auto it = d->linksByURI->find(r->uri.GetText());
+            if (it != d->linksByURI->end()) {
                 std::vector<UID>& list = it->second;
                 list.erase(std::remove(list.begin(), list.end(), link), list.end());
-                if (list.empty()) d->linksByURI.erase(it);
+                if (list.empty()) d->linksByURI->erase(it);
             }
         }
     d->linkRecs.erase(link.Get());
@@ -177,33 +197,36 @@ void RemoveLinkRecord(Doc* d, UID link) {
 }
 
 const std::vector<UID>& LinksOfURI(Doc* d, const URI& uri) {
-    if (!d->linksByURIValid) {
-        d->linksByURI.clear();
+    if (!d->linksByURI) {
+        d->linksByURI.reset(new std::unordered_map<std::string, std::vector<UID>>);
         for (UID l : d->links)
-            if (const LinkRec* r = Find(d->linkRecs, l)) d->linksByURI[r->uri.GetText()].push_back(l);
-        d->linksByURIValid = true;
+            if (const LinkRec* r = Find(d->linkRecs, l)) (*d->linksByURI)[r->uri.GetText()].push_back(l);
     }
     static const std::vector<UID> kNone;
-    auto it = d->linksByURI.find(uri.GetText());
-    return it == d->linksByURI.end() ? kNone : it->second;
+    auto it = d->linksByURI->find(uri.GetText());
+    return it == d->linksByURI->end() ? kNone : it->second;
 }
 
 bool IsOverriddenOn(Doc* d, UID masterItem, UID page) {
-    if (!d->overridesValid) {
-        d->overrides.clear();
+    if (!d->overrides) {
+        d->overrides.reset(new std::multimap<std::pair<uint32, uint32>, uint32>);
         for (const auto& e : d->itemRecs)
             if (e.second.overriddenMasterItem.IsValid())
-                d->overrides.emplace(std::make_pair(e.second.overriddenMasterItem.Get(), e.second.overridePage.Get()),
-                                     e.first);
-        d->overridesValid = true;
+                d->overrides->emplace(std::make_pair(e.second.overriddenMasterItem.Get(), e.second.overridePage.Get()),
+                                      e.first);
     }
-    auto range = d->overrides.equal_range({masterItem.Get(), page.Get()});
+    auto range = d->overrides->equal_range({masterItem.Get(), page.Get()});
     for (auto it = range.first; it != range.second;) {
         const ItemRec* r = Find(d->itemRecs, UID(it->second));
         if (r && r->overriddenMasterItem == masterItem && r->overridePage == page) return true;
-        it = d->overrides.erase(it);
+        it = d->overrides->erase(it);
     }
     return false;
+}
+
+BookRec& BookOf(Doc* d) {
+    if (!d->book) d->book.reset(new BookRec);
+    return *d->book;
 }
 
 UID NewObject(Doc* d, ClassID cls) {
@@ -577,20 +600,6 @@ void AddLayerToSpreads(Doc* d, UID layer, size_t index) {
 }
 
 namespace {
-// Puts records of a file (UID, record) in UID order; of the records of one
-// UID the last read stays.
-template <class Entries>
-void OrderKeepingTheLast(Entries& recs) {
-    std::stable_sort(recs.begin(), recs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    size_t kept = 0;
-    for (size_t i = 0; i < recs.size(); ++i) {
-        if (i + 1 < recs.size() && recs[i + 1].first == recs[i].first) continue;
-        if (kept != i) recs[kept] = std::move(recs[i]);
-        ++kept;
-    }
-    recs.resize(kept);
-}
-
 bool IsColorBefore(const ColorTable::Entry& e, uint32 uid) { return e.first < uid; }
 }  // namespace
 

@@ -144,6 +144,78 @@ private:
     UIDSlots<Rec> fByUID;
 };
 
+// Puts records of a file (UID, record) in UID order; of the records of one
+// UID the last read stays.
+template <class Entries>
+void OrderKeepingTheLast(Entries& recs) {
+    std::stable_sort(recs.begin(), recs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t kept = 0;
+    for (size_t i = 0; i < recs.size(); ++i) {
+        if (i + 1 < recs.size() && recs[i + 1].first == recs[i].first) continue;
+        if (kept != i) recs[kept] = std::move(recs[i]);
+        ++kept;
+    }
+    recs.resize(kept);
+}
+
+// Records by UID in UID order, one flat table of (UID, record): found by
+// binary search. Objects are made in UID order, so adding a record is
+// mostly an append; a file's records are appended as read and put in order
+// once (AppendUnordered, then Order). Adding or removing a record moves
+// the others: no pointer to a record is held across either.
+template <class Rec>
+class FlatRecords {
+public:
+    typedef std::pair<uint32, Rec> Entry;
+    typedef std::vector<Entry> Entries;
+    typedef typename Entries::iterator iterator;
+    typedef typename Entries::const_iterator const_iterator;
+
+    Rec* Get(uint32 uid) {
+        auto it = LowerBound(uid);
+        return it != fEntries.end() && it->first == uid ? &it->second : nil;
+    }
+    const Rec* Get(uint32 uid) const { return const_cast<FlatRecords*>(this)->Get(uid); }
+    size_t count(uint32 uid) const { return Get(uid) ? 1 : 0; }
+    size_t size() const { return fEntries.size(); }
+    bool empty() const { return fEntries.empty(); }
+    iterator begin() { return fEntries.begin(); }
+    iterator end() { return fEntries.end(); }
+    const_iterator begin() const { return fEntries.begin(); }
+    const_iterator end() const { return fEntries.end(); }
+    // The record of the UID, made when new.
+    Rec& operator[](uint32 uid) {
+        if (fEntries.empty() || fEntries.back().first < uid) {
+            fEntries.emplace_back(uid, Rec());
+            return fEntries.back().second;
+        }
+        auto it = LowerBound(uid);
+        if (it == fEntries.end() || it->first != uid) it = fEntries.emplace(it, uid, Rec());
+        return it->second;
+    }
+    size_t erase(uint32 uid) {
+        auto it = LowerBound(uid);
+        if (it == fEntries.end() || it->first != uid) return 0;
+        fEntries.erase(it);
+        return 1;
+    }
+    iterator erase(iterator it) { return fEntries.erase(it); }
+    // Records of a file: appended in any order, then put in UID order once;
+    // of two records of one UID the later stays.
+    void AppendUnordered(uint32 uid, Rec&& rec) { fEntries.emplace_back(uid, std::move(rec)); }
+    void Order() {
+        OrderKeepingTheLast(fEntries);
+        fEntries.shrink_to_fit();
+    }
+
+private:
+    iterator LowerBound(uint32 uid) {
+        return std::lower_bound(fEntries.begin(), fEntries.end(), uid,
+                                [](const Entry& e, uint32 u) { return e.first < u; });
+    }
+    Entries fEntries;
+};
+
 // A colour's components, kept in the record: at most the four of CMYK. A
 // list of any other length (a damaged file's) keeps its length, capped, and
 // no values, so that the file's check refuses it.
@@ -341,6 +413,15 @@ private:
     std::shared_ptr<const DocPrefs> fPrefs;  // nil: the defaults
 };
 
+// A book's own part of its record.
+struct BookRec {
+    std::vector<UID> contents;
+    std::map<uint32, IDFile> contentRecs;
+    // the contents' paths; made anew whenever its size is not that of contentRecs
+    std::unordered_set<std::string> contentPaths;
+    BookNumberingOptions numbering;
+};
+
 struct Doc {
     std::unique_ptr<IDataBase> db;
     UID root;
@@ -357,48 +438,47 @@ struct Doc {
     UID activeLayer, currentPage;
     LabelStore labels;
     SharedPrefs prefs;
-    std::map<uint32, SpreadRec> spreadRecs;
-    std::map<uint32, PageRec> pageRecs;
-    std::map<uint32, LayerRec> layerRecs;
-    std::map<uint32, SpreadLayerRec> spreadLayerRecs;
-    std::map<uint32, GuideRec> guideRecs;
+    FlatRecords<SpreadRec> spreadRecs;
+    FlatRecords<PageRec> pageRecs;
+    FlatRecords<LayerRec> layerRecs;
+    FlatRecords<SpreadLayerRec> spreadLayerRecs;
+    FlatRecords<GuideRec> guideRecs;
     RecordMap<ItemRec> itemRecs;
     ColorTable colorRecs;
     NamedTable strokeStyleRecs, objectStyleRecs;
-    std::map<uint32, StoryRec> storyRecs;
-    std::map<uint32, LinkRec> linkRecs;
-    std::map<uint32, SectionInfo> sectionRecs;
+    FlatRecords<StoryRec> storyRecs;
+    FlatRecords<LinkRec> linkRecs;
+    FlatRecords<SectionInfo> sectionRecs;
     // look-ups by name: the swatch list, the user layers (not the pages layer)
     NameIndex swatchNames, layerNames;
     // XML structure (DocXML.cpp)
     std::shared_ptr<void> xml;
-    // books
-    std::vector<UID> contents;
-    std::map<uint32, IDFile> contentRecs;
-    // the contents' paths; made anew whenever its size is not that of contentRecs
-    std::unordered_set<std::string> contentPaths;
-    BookNumberingOptions numbering;
+    // a book's contents and numbering (made on first use: BookOf)
+    std::unique_ptr<BookRec> book;
     // The document's pages in order (spreads in order, each spread's pages):
-    // made on demand, dropped by every change (see PagesChanged).
+    // made on demand, dropped by every change (see PagesChanged). A long
+    // list has an index besides (page UID -> index in pageList); a short
+    // one is looked through.
     std::vector<UID> pageList;
-    std::unordered_map<uint32, int32> pageIndex;  // page UID -> index in pageList
+    std::unordered_map<uint32, int32> pageIndex;
     bool pageListValid = false;
-    // The links of each URI, in the order of `links`: made on demand, kept up
-    // by AddLinkRecord and RemoveLinkRecord (a link's URI is fixed when it is
-    // made).
-    std::unordered_map<std::string, std::vector<UID>> linksByURI;
-    bool linksByURIValid = false;
+    // The links of each URI, in the order of `links`: made on demand (nil
+    // until then), kept up by AddLinkRecord and RemoveLinkRecord (a link's
+    // URI is fixed when it is made).
+    std::unique_ptr<std::unordered_map<std::string, std::vector<UID>>> linksByURI;
     // The master items overridden on each page: (master item, page) -> the
-    // local item, made on demand from the items' records and kept up as
-    // overrides are made; an entry whose item no longer records that
-    // override is dropped when it is met.
-    std::multimap<std::pair<uint32, uint32>, uint32> overrides;
-    bool overridesValid = false;
+    // local item, made on demand (nil until then) from the items' records
+    // and kept up as overrides are made; an entry whose item no longer
+    // records that override is dropped when it is met.
+    std::unique_ptr<std::multimap<std::pair<uint32, uint32>, uint32>> overrides;
     // Counts the commands that may have changed the geometry of page items
     // (see LayoutRevision).
     uint64 layoutRevision = 0;
     uint64 changeCount = 0;  // every command and every direct write (Touch)
 };
+
+// The book's part of the record: made on first use.
+BookRec& BookOf(Doc* d);
 
 // ---- registry: every look-up below is a hash look-up; the list is walked
 // only to go through the documents in order.
@@ -446,6 +526,10 @@ Rec* Find(std::map<uint32, Rec>& m, UID uid) {
 }
 template <class Rec>
 Rec* Find(RecordMap<Rec>& m, UID uid) {
+    return m.Get(uid.Get());
+}
+template <class Rec>
+Rec* Find(FlatRecords<Rec>& m, UID uid) {
     return m.Get(uid.Get());
 }
 inline const ColorRec* Find(const ColorTable& m, UID uid) { return m.Get(uid.Get()); }

@@ -513,6 +513,23 @@ bool CheckIntegrity(Doc* d, FieldReader& r) {
     return true;
 }
 
+// A record read from a file into its records; a flat table puts them in
+// order once all are read (EndRead).
+template <class Records, class Rec>
+void PutRead(Records& records, uint32 uid, Rec&& rec) {
+    records[uid] = std::move(rec);
+}
+template <class Rec>
+void PutRead(FlatRecords<Rec>& records, uint32 uid, Rec&& rec) {
+    records.AppendUnordered(uid, std::move(rec));
+}
+template <class Records>
+void EndRead(Records&) {}
+template <class Rec>
+void EndRead(FlatRecords<Rec>& records) {
+    records.Order();
+}
+
 // Reads the records of the table under `key` into the map; each object
 // must be of the class `classOf` gives for its record.
 template <class Rec, class Records, class C>
@@ -523,8 +540,9 @@ void ReadClassRecords(FieldReader& r, JSONValue j, const char* key, const FieldT
         ReadFields(r, table, o, rec);
         if (!r.IsOK()) return;
         if (!classOf(d->db->GetClass(UID(uid)), rec)) r.Fail();  // an object of another class
-        records[uid] = rec;
+        PutRead(records, uid, std::move(rec));
     });
+    EndRead(records);
 }
 
 template <class Rec, class Records>
@@ -870,13 +888,13 @@ ErrorCode WriteBookFile(Doc* d, const IDFile& file) {
         out.BeginObject();
         out.Key("documents");
         out.BeginArray();
-        for (UID c : d->contents)
-            if (IDFile* f = Find(d->contentRecs, c)) out.String(f->GetPath());
+        for (UID c : BookOf(d).contents)
+            if (IDFile* f = Find(BookOf(d).contentRecs, c)) out.String(f->GetPath());
         out.EndArray();
         out.Key("format");
         out.String(HostDocumentFile::kBookFormat);
         out.Key("numbering");
-        WriteFields(kNumberingFields, d->numbering, out);
+        WriteFields(kNumberingFields, BookOf(d).numbering, out);
         out.Key("version");
         out.Int(HostDocumentFile::kVersion);
         out.EndObject();
@@ -902,11 +920,11 @@ Doc* ReadBookFile(const IDFile& file, ErrorCode* error) {
         *error = kFailure;
         return nil;
     }
-    d->numbering = opts;
+    BookOf(d).numbering = opts;
     for (const std::string& f : files) {
         UID c = NewObject(d, kBookContentBoss);
-        d->contentRecs[c.Get()] = IDFile(f);
-        d->contents.push_back(c);
+        BookOf(d).contentRecs[c.Get()] = IDFile(f);
+        BookOf(d).contents.push_back(c);
     }
     d->db->SetModified(kFalse);
     return d;

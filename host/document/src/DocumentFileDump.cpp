@@ -266,9 +266,10 @@ json DocumentJSON(Doc* d) {
 
 json BookJSON(Doc* d) {
     json docs = json::array();
-    for (UID c : d->contents)
-        if (IDFile* f = Find(d->contentRecs, c)) docs.push_back(f->GetPath());
-    return json{{"type", "book"}, {"documents", docs}, {"numbering", DumpFields(kNumberingFields, d->numbering)}};
+    for (UID c : BookOf(d).contents)
+        if (IDFile* f = Find(BookOf(d).contentRecs, c)) docs.push_back(f->GetPath());
+    return json{
+        {"type", "book"}, {"documents", docs}, {"numbering", DumpFields(kNumberingFields, BookOf(d).numbering)}};
 }
 
 std::string Text(const json& j) { return j.dump(2, ' ', false, json::error_handler_t::replace); }

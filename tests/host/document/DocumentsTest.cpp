@@ -405,6 +405,50 @@ TEST_F(DocumentTest, ADocumentsOwnColourCostsItsRecord) {
     EXPECT_LE(HeapPerCall(documents, colour), kColourBytes);
 }
 
+// What layers cost on the heap: each spread's layer of them is a record in
+// one flat table of the document, not a block of its own.
+TEST_F(DocumentTest, LayersCostTheirRecordsOnEachSpread) {
+    if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
+    const double kTwoLayersBytes = 720;  // 877 with a block per record
+    const int documents = 20;
+    std::vector<UIDRef> made;
+    for (int i = 0; i < documents; ++i) made.push_back(NewDoc());
+    size_t next = 0;
+    auto layers = [&] {
+        const UIDRef doc = made[next++];
+        EXPECT_TRUE(HostLayers::CreateLayer(doc, PMString("Default")).IsValid());
+        EXPECT_TRUE(HostLayers::CreateLayer(doc, PMString("Notes")).IsValid());
+    };
+    EXPECT_LE(HeapPerCall(documents, layers), kTwoLayersBytes);
+    // the layers are where they were put, on every spread
+    const UIDRef doc = made.front();
+    ASSERT_EQ(4, HostLayers::CountLayers(doc));
+    EXPECT_EQ(PMString("Notes"), HostLayers::GetName(Ref(doc, HostLayers::GetNthLayer(doc, 1))));
+    const UIDRef spread(doc.GetDataBase(), HostSpreads::GetNthSpread(doc, 0));
+    for (int32 i = 0; i < 4; ++i) {
+        const UID layer = HostLayers::GetNthLayer(doc, i);
+        const UID sl = HostLayers::GetSpreadLayer(spread, Ref(doc, layer));
+        ASSERT_TRUE(sl.IsValid());
+        EXPECT_EQ(layer, HostLayers::GetDocumentLayer(Ref(doc, sl)));
+    }
+}
+
+// What a new document's record costs on the heap: what it has no use for
+// (a book's contents, the look-ups of links and master overrides, a page
+// index of a few pages) takes no room, and its spreads, pages and layers
+// are records in flat tables.
+TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
+    if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
+    const double kNewDocumentBytes = 5700;  // 6,790 with room for all of it
+    NewDoc();
+    EXPECT_LE(HeapPerCall(20,
+                          [this] {
+                              const UIDRef doc = NewDoc();
+                              EXPECT_EQ(0, HostPages::GetPageIndex(Page(doc, 0)));
+                          }),
+              kNewDocumentBytes);
+}
+
 // What a new document's name look-ups cost on the heap (its swatches,
 // layers and styles of each kind): a few names each, held in one block.
 TEST_F(DocumentTest, ANewDocumentsNameLookUpsHoldTheirFewNamesInOneBlock) {

@@ -175,6 +175,27 @@ TEST_F(TextStylesTest, ANewDocumentHoldsNoCopyOfTheDefaultStyles) {
     EXPECT_LE(perDocument, kNewDocumentBytes);
 }
 
+// What a new document with its text model costs on the heap: its look-ups
+// of style, variable, swatch and layer names hold their few names alone,
+// with no room for hashing them, and its records hold only what they use.
+TEST_F(TextStylesTest, ADocumentWithItsTextModelHoldsOnlyWhatItUses) {
+    if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
+    const double kNewDocumentBytes = 5700;  // 6,680 with room for all of it
+    ASSERT_TRUE(HostDocuments::NewDocument().GetDataBase());
+    const int documents = 10;
+    std::vector<UIDRef> made;
+    const long long before = HeapInUse();
+    for (int i = 0; i < documents; ++i) {
+        made.push_back(HostDocuments::NewDocument());
+        EXPECT_EQ(2, HostTextStyles::CountStyles(made.back(), kParagraphStyleKind));
+    }
+    EXPECT_LE(static_cast<double>(HeapInUse() - before) / documents, kNewDocumentBytes);
+    // the names are found as before
+    for (const UIDRef& doc : made)
+        EXPECT_EQ(HostTextStyles::GetNthStyle(doc, kParagraphStyleKind, 1),
+                  HostTextStyles::FindStyle(doc, kParagraphStyleKind, PMString("[Basic Paragraph]")));
+}
+
 TEST_F(TextStylesTest, CreationChecksNameAndKinds) {
     UID body = HostTextStyles::CreateStyle(fDoc, kParagraphStyleKind, "Body");
     ASSERT_TRUE(body.IsValid());
