@@ -2,12 +2,11 @@
 // identifiers.
 #include "TGeneric.h"
 
-#include <boost/regex.hpp>
 #include <uuid/uuid.h>
 
-#include <exception>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "IMeasurementSystem.h"
 #include "ISession.h"
@@ -16,11 +15,71 @@ static_assert(sizeof(wchar_t) == 4, "std::wstring must hold 32-bit code points")
 
 namespace {
 
-// Server address: optional scheme, then an IPv4 address or a host name of up
-// to five labels, optional port of 2 to 5 digits, optional final "/".
-const char kUrlDomainExpression[] =
-    R"RE(^(https?:\/\/)?(?=.{1,254}$)(?:(?<ipaddress>(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)(?:\.(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)){3}(?:\:[\d]{2,5})?(?:\/?)$)|(?<hostname>(?:[a-zA-Z0-9\-]{1,63}\.){0,4}(?:[a-zA-Z0-9\-]){2,}(?:\:[\d]{2,5})?(?:\/?)$)))RE";
-static_assert(sizeof(kUrlDomainExpression) - 1 == 248, "the address expression is 248 characters long");
+// Server addresses: an optional "http://" or "https://", then 1 to 254
+// characters: an IPv4 address, or a host name of up to four labels of 1 to
+// 63 letters, digits or '-' each ending in '.' and a last part of two or
+// more of them; then an optional port of 2 to 5 digits after ':' and an
+// optional final '/'. The text is looked at byte by byte: a byte outside
+// ASCII is no address character.
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsHostCharacter(char c) { return IsAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-'; }
+
+bool IsDigits(std::string_view text, size_t fewest, size_t most) {
+    if (text.size() < fewest || text.size() > most) return false;
+    for (char c : text)
+        if (!IsAsciiDigit(c)) return false;
+    return true;
+}
+
+// One part of an IPv4 address: 1 or 2 digits, or 3 digits from 000 to 255
+// (a leading 0 allowed).
+bool IsAddressPart(std::string_view part) {
+    if (!IsDigits(part, 1, 3)) return false;
+    return part.size() < 3 || part[0] <= '1' ||
+           (part[0] == '2' && (part[1] < '5' || (part[1] == '5' && part[2] <= '5')));
+}
+
+bool IsIPv4Address(std::string_view host) {
+    for (int part = 0; part < 3; ++part) {
+        const size_t dot = host.find('.');
+        if (dot == std::string_view::npos || !IsAddressPart(host.substr(0, dot))) return false;
+        host.remove_prefix(dot + 1);
+    }
+    return IsAddressPart(host);
+}
+
+bool IsHostName(std::string_view host) {
+    for (int label = 0;; ++label) {
+        const size_t dot = host.find('.');
+        if (dot == std::string_view::npos) break;
+        if (label == 4 || dot == 0 || dot > 63) return false;
+        for (char c : host.substr(0, dot))
+            if (!IsHostCharacter(c)) return false;
+        host.remove_prefix(dot + 1);
+    }
+    if (host.size() < 2) return false;
+    for (char c : host)
+        if (!IsHostCharacter(c)) return false;
+    return true;
+}
+
+bool MatchesUrlDomain(std::string_view text) {
+    for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
+        if (text.substr(0, scheme.size()) == scheme) {
+            text.remove_prefix(scheme.size());
+            break;
+        }
+    }
+    if (text.empty() || text.size() > 254) return false;
+    if (text.back() == '/') text.remove_suffix(1);
+    const size_t colon = text.find(':');
+    if (colon != std::string_view::npos) {
+        if (!IsDigits(text.substr(colon + 1), 2, 5)) return false;
+        text = text.substr(0, colon);
+    }
+    return IsIPv4Address(text) || IsHostName(text);
+}
 
 // Cuts the text at every occurrence of the separator; empty pieces stay.
 K2Vector<PMString> CutAt(const PMString& text, const PMString& separator) {
@@ -86,16 +145,7 @@ std::wstring TGeneric::ConvertPMStringToWCharT(const PMString& text) {
 
 // ---------------------------------------------------------------- checks
 
-bool TGeneric::IsValidUrlDomain(PMString address) {
-    const std::string text = address.GetUTF8String();
-    try {
-        const boost::regex expression(kUrlDomainExpression, boost::regex::perl);
-        return boost::regex_match(text, expression);
-    } catch (const std::exception&) {
-        // A match too complex for the engine is no valid address.
-        return false;
-    }
-}
+bool TGeneric::IsValidUrlDomain(PMString address) { return MatchesUrlDomain(address.GetUTF8String()); }
 
 bool TGeneric::IsStringNullOrEmpty(const PMString& text) { return text.IsEmpty() || text == PMString("null"); }
 

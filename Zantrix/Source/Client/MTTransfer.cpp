@@ -1,6 +1,7 @@
 #include "MTTransfer.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <mutex>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "IDFile.h"
@@ -23,6 +26,8 @@ const char* const kFileHandler = "tessavo/handlers/PrintCacheHandler.ashx?fileNa
 // The last Download's failure, and the bound it passed (ms or bytes).
 MTTransfer::Failure gLastFailure = MTTransfer::kNoFailure;
 int64 gPassedBound = 0;
+// Why the last Download failed beyond its Failure, "" when that says all.
+std::string gFailureReason;
 
 // Extensions that are fetched again even when the file is in the cache.
 bool16 AlwaysRefetched(const IDFile& file) {
@@ -171,6 +176,60 @@ PMString MTTransfer::FileHandlerURL(const PMString& url, const std::string& file
 
 namespace {
 
+// libcurl, loaded on the first download rather than with the plug-in: a
+// command that downloads nothing never maps it or the libraries it needs.
+// The functions the downloads call, looked up once; all of them or none.
+struct CurlLibrary {
+    decltype(&::curl_easy_init) easyInit = nil;
+    decltype(&::curl_easy_setopt) easySetopt = nil;
+    decltype(&::curl_easy_perform) easyPerform = nil;
+    decltype(&::curl_easy_getinfo) easyGetinfo = nil;
+    decltype(&::curl_easy_cleanup) easyCleanup = nil;
+    decltype(&::curl_share_init) shareInit = nil;
+    decltype(&::curl_share_setopt) shareSetopt = nil;
+    decltype(&::curl_share_cleanup) shareCleanup = nil;
+    // Why the library or one of its functions could not be loaded; "" when
+    // loaded.
+    std::string error;
+};
+
+const char kCurlLibraryName[] = "libcurl.so.4";
+
+CurlLibrary LoadCurlLibrary() {
+    CurlLibrary curl;
+    // Kept for the rest of the process: the shared connections live on.
+    void* library = dlopen(kCurlLibraryName, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* why = dlerror();
+        curl.error = std::string("cannot load ") + kCurlLibraryName + ": " + (why ? why : "unknown error");
+        return curl;
+    }
+    bool complete = true;
+    auto find = [&](auto& function, const char* name) {
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+        if (!function && complete) {
+            complete = false;
+            curl.error = std::string(kCurlLibraryName) + " has no " + name;
+        }
+    };
+    find(curl.easyInit, "curl_easy_init");
+    find(curl.easySetopt, "curl_easy_setopt");
+    find(curl.easyPerform, "curl_easy_perform");
+    find(curl.easyGetinfo, "curl_easy_getinfo");
+    find(curl.easyCleanup, "curl_easy_cleanup");
+    find(curl.shareInit, "curl_share_init");
+    find(curl.shareSetopt, "curl_share_setopt");
+    find(curl.shareCleanup, "curl_share_cleanup");
+    if (!complete) curl.easyInit = nil;
+    return curl;
+}
+
+// The loaded library; its easyInit is nil when it could not be loaded.
+const CurlLibrary& GetCurl() {
+    static const CurlLibrary curl = LoadCurlLibrary();
+    return curl;
+}
+
 // The downloads share one cache of open connections, as a browser keeps
 // them: the next download from the same server (same scheme, host, port
 // and TLS settings, which libcurl matches) goes over the connection the
@@ -178,16 +237,16 @@ namespace {
 // under other TLS settings is never taken for one that needs them.
 class SharedConnections {
 public:
-    SharedConnections() : fShare(curl_share_init()) {
+    explicit SharedConnections(const CurlLibrary& curl) : fCurl(curl), fShare(curl.shareInit()) {
         if (!fShare) return;
-        curl_share_setopt(fShare, CURLSHOPT_LOCKFUNC, &Lock);
-        curl_share_setopt(fShare, CURLSHOPT_UNLOCKFUNC, &Unlock);
-        curl_share_setopt(fShare, CURLSHOPT_USERDATA, this);
-        curl_share_setopt(fShare, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-        curl_share_setopt(fShare, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        fCurl.shareSetopt(fShare, CURLSHOPT_LOCKFUNC, &Lock);
+        fCurl.shareSetopt(fShare, CURLSHOPT_UNLOCKFUNC, &Unlock);
+        fCurl.shareSetopt(fShare, CURLSHOPT_USERDATA, this);
+        fCurl.shareSetopt(fShare, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        fCurl.shareSetopt(fShare, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     }
     ~SharedConnections() {
-        if (fShare) curl_share_cleanup(fShare);
+        if (fShare) fCurl.shareCleanup(fShare);
     }
     SharedConnections(const SharedConnections&) = delete;
     SharedConnections& operator=(const SharedConnections&) = delete;
@@ -202,12 +261,13 @@ private:
     }
     std::mutex& MutexOf(curl_lock_data data) { return data == CURL_LOCK_DATA_CONNECT ? fConnect : fOther; }
 
+    const CurlLibrary& fCurl;
     CURLSH* fShare;
     std::mutex fConnect, fOther;
 };
 
-CURLSH* GetSharedConnections() {
-    static SharedConnections shared;
+CURLSH* GetSharedConnections(const CurlLibrary& curl) {
+    static SharedConnections shared(curl);
     return shared.Get();
 }
 
@@ -218,6 +278,7 @@ MTTransfer::Failure MTTransfer::GetLastFailure() { return gLastFailure; }
 void MTTransfer::ForgetLastFailure() {
     gLastFailure = kNoFailure;
     gPassedBound = 0;
+    gFailureReason.clear();
 }
 
 std::string MTTransfer::DescribeLastFailure() {
@@ -234,12 +295,13 @@ std::string MTTransfer::DescribeLastFailure() {
         case kOtherFailure:
             break;
     }
-    return "the download failed";
+    return gFailureReason.empty() ? "the download failed" : "the download failed: " + gFailureReason;
 }
 
 bool16 MTTransfer::Download(const PMString& url, const PMString& localPath) {
     gLastFailure = kOtherFailure;
     gPassedBound = 0;
+    gFailureReason.clear();
     const std::string address = url.GetUTF8String();
     if (!IsHttpURL(address)) return kFalse;
     const IDFile target(localPath);
@@ -248,12 +310,17 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath) {
         return kTrue;
     }
 
-    CURL* curl = curl_easy_init();
+    const CurlLibrary& library = GetCurl();
+    if (!library.easyInit) {
+        gFailureReason = library.error;
+        return kFalse;
+    }
+    CURL* curl = library.easyInit();
     if (!curl) return kFalse;
     std::string tempPath;
     FILE* file = OpenTemporaryBeside(target, &tempPath);
     if (!file) {
-        curl_easy_cleanup(curl);
+        library.easyCleanup(curl);
         return kFalse;
     }
 
@@ -262,33 +329,34 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath) {
     sink.file = file;
     sink.limit = MTConnectionSettings::GetMaxDownloadBytes();
     IdleWatch idle;
+    const auto setopt = library.easySetopt;
     idle.limit = std::chrono::milliseconds(MTConnectionSettings::GetReceiveTimeoutMs());
-    if (CURLSH* shared = GetSharedConnections()) curl_easy_setopt(curl, CURLOPT_SHARE, shared);
-    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBounded);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.limit));
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (CURLSH* shared = GetSharedConnections(library)) setopt(curl, CURLOPT_SHARE, shared);
+    setopt(curl, CURLOPT_URL, address.c_str());
+    setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBounded);
+    setopt(curl, CURLOPT_WRITEDATA, &sink);
+    setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.limit));
+    setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.empty()) {
-        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
-        curl_easy_setopt(curl, CURLOPT_CAPATH, nil);
+        setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+        setopt(curl, CURLOPT_CAPATH, nil);
     }
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(MTConnectionSettings::GetConnectTimeoutMs()));
+    setopt(curl, CURLOPT_FAILONERROR, 1L);
+    setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(MTConnectionSettings::GetConnectTimeoutMs()));
     const int32 timeLimitMs = MTConnectionSettings::GetDownloadTimeLimitMs();
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeLimitMs));
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CheckIdle);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &idle);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeLimitMs));
+    setopt(curl, CURLOPT_XFERINFOFUNCTION, &CheckIdle);
+    setopt(curl, CURLOPT_XFERINFODATA, &idle);
+    setopt(curl, CURLOPT_NOPROGRESS, 0L);
 
     const auto started = std::chrono::steady_clock::now();
-    CURLcode result = curl_easy_perform(curl);
+    CURLcode result = library.easyPerform(curl);
     const auto took = std::chrono::steady_clock::now() - started;
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
+    library.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    library.easyCleanup(curl);
     const bool written = std::fflush(file) == 0 && std::ftell(file) > 0;
     const bool closed = std::fclose(file) == 0;
 
