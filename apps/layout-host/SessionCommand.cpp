@@ -225,7 +225,7 @@ bool SessionRunner::Finish(const std::string& line, size_t lineNumber, StepOutco
 
 void SessionRunner::WriteEvents() {
     for (const UIEvent& event : HostUIEventLog::GetEvents())
-        fTranscript->Write(TranscriptObject().Add("step", fStepNumber).AddMembers(event.ToJSON()));
+        fTranscript->Write(TranscriptObject().Add("step", fStepNumber).AddMembers(event));
     HostUIEventLog::ClearEvents();
     HostAlerts::ClearRecords();  // the alerts are among the events
     CmdUtils::ClearJournal();
@@ -443,9 +443,9 @@ StepOutcome SessionRunner::RunDump(const SessionStep& step) {
         StepOutcome outcome;
         InterfacePtr<IControlView> view(QueryPanel(step.args[1], &outcome));
         if (!view) return outcome;
-        object.AddMembers(HostUI::DumpPanel(view).ToJSON());
+        object.AddMembers(HostUI::DumpPanel(view));
     } else if (what == "menu") {
-        object.AddMembers(HostUI::DumpMenu().ToJSON());
+        object.AddMembers(HostUI::DumpMenu());
     } else if (what == "session") {
         std::string store;
         if (!SessionLayout::DumpSessionStore(&store)) return StepOutcome::CannotRun(store);
@@ -457,7 +457,7 @@ StepOutcome SessionRunner::RunDump(const SessionStep& step) {
         IControlView* tree = HostTreeViews::FindTree(id);
         if (!tree)
             return StepOutcome::CannotRun("no tree " + ShortenForMessage(step.args[1].text) + " in a shown panel");
-        object.AddMembers(HostTreeViews::DumpTree(tree).ToJSON());
+        object.AddMembers(HostTreeViews::DumpTree(tree));
     } else if (what == "document") {
         std::string dump;
         if (!SessionLayout::DumpFrontDocument(&dump)) return StepOutcome::CannotRun("no document is open");
@@ -686,7 +686,7 @@ StepOutcome SessionRunner::RunTip(const SessionStep& step) {
         return StepOutcome::CannotRun("no widget " + ShortenForMessage(step.args[0].text) + " in a shown panel");
     TranscriptObject object;
     object.Add("step", fStepNumber);
-    object.AddMembers(HostTips::DumpTip(view).ToJSON());
+    object.AddMembers(HostTips::DumpTip(view));
     fDump = object.GetText();
     return StepOutcome::OK();
 }

@@ -1,13 +1,20 @@
 #include "SessionTranscript.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
-std::string QuoteJSON(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() + 2);
+#include "UIEvents.h"
+
+void AppendQuotedJSON(std::string_view text, std::string& out) {
     out += '"';
-    for (char c : text) {
+    // The characters that need no escape go over in runs.
+    size_t run = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) continue;
+        out.append(text.data() + run, i - run);
+        run = i + 1;
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -24,17 +31,21 @@ std::string QuoteJSON(const std::string& text) {
             case '\t':
                 out += "\\t";
                 break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-                    out += buf;
-                } else {
-                    out += c;
-                }
+            default: {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+                out += buf;
+            }
         }
     }
+    out.append(text.data() + run, text.size() - run);
     out += '"';
+}
+
+std::string QuoteJSON(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    AppendQuotedJSON(text, out);
     return out;
 }
 
@@ -77,19 +88,21 @@ std::string CompactJSON(const std::string& json) {
 
 void TranscriptObject::AddKey(const char* key) {
     if (fText.size() > 1) fText += ", ";
-    fText += QuoteJSON(key);
+    AppendQuotedJSON(key, fText);
     fText += ": ";
 }
 
 TranscriptObject& TranscriptObject::Add(const char* key, const std::string& text) {
     AddKey(key);
-    fText += QuoteJSON(text);
+    AppendQuotedJSON(text, fText);
     return *this;
 }
 
 TranscriptObject& TranscriptObject::Add(const char* key, int64_t number) {
     AddKey(key);
-    fText += std::to_string(number);
+    char buf[24];
+    const std::to_chars_result end = std::to_chars(buf, buf + sizeof buf, number);
+    fText.append(buf, end.ptr);
     return *this;
 }
 
@@ -104,7 +117,7 @@ TranscriptObject& TranscriptObject::AddTexts(const char* key, const std::vector<
     fText += '[';
     for (size_t i = 0; i < texts.size(); ++i) {
         if (i) fText += ", ";
-        fText += QuoteJSON(texts[i]);
+        AppendQuotedJSON(texts[i], fText);
     }
     fText += ']';
     return *this;
@@ -129,6 +142,22 @@ TranscriptObject& TranscriptObject::AddMembers(const std::string& jsonObject) {
     const size_t members = fText.size();
     AppendCompactJSON(jsonObject, first + 1, last - 1, fText);
     if (fText.size() == members) fText.resize(before);
+    return *this;
+}
+
+TranscriptObject& TranscriptObject::AddMembers(const UIEvent& event) {
+    // The event's text is compact already: its members go straight into
+    // the line, nothing when it has none.
+    const size_t before = fText.size();
+    if (fText.size() > 1) fText += ", ";
+    const size_t members = fText.size();
+    event.AppendJSON(fText);
+    if (fText.size() - members <= 2) {
+        fText.resize(before);
+        return *this;
+    }
+    fText.erase(members, 1);  // its "{"
+    fText.pop_back();         // and its "}"
     return *this;
 }
 
@@ -162,6 +191,12 @@ void SessionTranscript::SetFailed() {
 void SessionTranscript::WriteLine(const std::string& text) {
     if (!fFile) return;
     if (std::fwrite(text.data(), 1, text.size(), fFile) != text.size() || std::fputc('\n', fFile) == EOF) SetFailed();
+}
+
+void SessionTranscript::Write(const TranscriptObject& object) {
+    if (!fFile) return;
+    const std::string& text = object.GetOpenText();
+    if (std::fwrite(text.data(), 1, text.size(), fFile) != text.size() || std::fputs("}\n", fFile) == EOF) SetFailed();
 }
 
 bool SessionTranscript::Flush() {

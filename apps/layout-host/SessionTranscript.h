@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
+
+class UIEvent;
 
 // One JSON object, its members in the order they are added.
 class TranscriptObject {
@@ -23,8 +26,12 @@ public:
     // The members of a JSON object given as text (an event), compacted as
     // AddJSON does; a text that is no object adds nothing.
     TranscriptObject& AddMembers(const std::string& jsonObject);
+    // The members of the event as UIEvent::ToJSON writes them.
+    TranscriptObject& AddMembers(const UIEvent& event);
     // The object's text, without a line break.
     std::string GetText() const { return fText + "}"; }
+    // The object's text without its closing "}".
+    const std::string& GetOpenText() const { return fText; }
 
 private:
     void AddKey(const char* key);
@@ -34,6 +41,8 @@ private:
 // The text as a JSON string, quotes included (UTF-8 kept as it is; control
 // characters escaped).
 std::string QuoteJSON(const std::string& text);
+// Appends QuoteJSON's text to `out`.
+void AppendQuotedJSON(std::string_view text, std::string& out);
 // The JSON text without blanks and line breaks outside its strings.
 std::string CompactJSON(const std::string& json);
 
@@ -47,7 +56,7 @@ public:
     // Writes to the file (made anew), or to standard output for "". false
     // with a message when the file cannot be made.
     bool Open(const std::string& path, std::string* error);
-    void Write(const TranscriptObject& object) { WriteLine(object.GetText()); }
+    void Write(const TranscriptObject& object);
     // One line: a JSON object's text without a line break.
     void WriteLine(const std::string& text);
     // Hands what was written to the file; false when it could not be written.

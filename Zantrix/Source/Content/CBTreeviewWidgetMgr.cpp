@@ -23,9 +23,7 @@ void SetIcon(IControlView* iconWidget, const PMString& serverID, WidgetID tree) 
     const bool bit16 = ProjectTVHelper::CheckPrivelege(serverID, kIconPrivilege, kCBPanelWidgetID, tree) != kFalse;
     RsrcID icon = 0;
     ProjectTVWidgetMgr::GetIconID(tree, ProjectTVHelper::GetItemsIcon(serverID, kCBPanelWidgetID, tree), bit16, &icon);
-    iconWidget->SetRsrcID(icon);
-    if (InterfacePtr<IRsrcIDData> rsrc(iconWidget, UseDefaultIID()); rsrc) rsrc->Set(icon, kMTPluginID);
-    iconWidget->Invalidate();
+    ProjectTVWidgetMgr::ShowIcon(iconWidget, icon);
 }
 
 }  // namespace

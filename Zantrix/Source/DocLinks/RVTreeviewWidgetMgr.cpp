@@ -23,10 +23,7 @@ void RVTreeviewWidgetMgr::SetIconForContent(IControlView* iconWidget, const PMSt
     // row would cost in proportion to the rows already laid out).
     InterfacePtr<IProjectTVDataModel> model(this, UseDefaultIID());
     const auto* node = dynamic_cast<const RVDataNode*>(model ? model->GetNode(serverID) : nullptr);
-    if (!node) return;
-    iconWidget->SetRsrcID(node->IconID);
-    if (InterfacePtr<IRsrcIDData> rsrc(iconWidget, UseDefaultIID()); rsrc) rsrc->Set(node->IconID, kMTPluginID);
-    iconWidget->Invalidate();
+    ShowIcon(iconWidget, node ? node->IconID : 0);
 }
 
 bool16 RVTreeviewWidgetMgr::ApplyDataToWidget(const NodeID& node, IPanelControlData* widget, int32) const {

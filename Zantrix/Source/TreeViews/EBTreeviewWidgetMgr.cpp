@@ -28,9 +28,7 @@ void EBTreeviewWidgetMgr::SetIconForContent(IControlView* iconWidget, const PMSt
     const bool bit16 = node && (node->GetPrivelege() & kIconPrivilege) == kIconPrivilege;
     RsrcID icon = 0;
     GetIconID(kEBTreeViewWidgetID, node ? node->GetIcon() : PMString(), bit16, &icon);
-    iconWidget->SetRsrcID(icon);
-    if (InterfacePtr<IRsrcIDData> rsrc(iconWidget, UseDefaultIID()); rsrc) rsrc->Set(icon, kMTPluginID);
-    iconWidget->Invalidate();
+    ShowIcon(iconWidget, icon);
 }
 
 HOST_REGISTER_IMPL(EBTreeviewWidgetMgr, kEBTreeviewWidgetMgrImpl)

@@ -162,7 +162,12 @@ void ProjectTVWidgetMgr::SetIconForContent(IControlView* iconWidget, const PMStr
     const ProjectTVDataNode* node = model ? model->GetNode(serverID) : nil;
     const bool bit16 = node && (node->GetPrivelege() & kIconPrivilege) == kIconPrivilege;
     RsrcID icon = 0;
-    if (!GetIconID(tree->GetWidgetID(), node ? node->GetIcon() : PMString(), bit16, &icon)) return;
+    if (!GetIconID(tree->GetWidgetID(), node ? node->GetIcon() : PMString(), bit16, &icon)) icon = 0;
+    ShowIcon(iconWidget, icon);
+}
+
+void ProjectTVWidgetMgr::ShowIcon(IControlView* iconWidget, RsrcID icon) {
+    if (!iconWidget) return;
     iconWidget->SetRsrcID(icon);
     if (InterfacePtr<IRsrcIDData> rsrc(iconWidget, UseDefaultIID()); rsrc) rsrc->Set(icon, kMTPluginID);
     iconWidget->Invalidate();

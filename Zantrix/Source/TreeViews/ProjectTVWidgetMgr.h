@@ -21,8 +21,10 @@ public:
     // The text shown for the node (not translatable); empty for nil.
     virtual PMString SetNodeText(ProjectTVDataNode* node) const;
     // Sets the icon widget's resource ID for the node of that server ID
-    // (only on the four trees that have an icon table).
+    // (from the icon table of the tree; none on a tree without one).
     virtual void SetIconForContent(IControlView* iconWidget, const PMString& serverID) const;
+    // Shows the icon (0: none) on the icon widget, in place of any it showed.
+    static void ShowIcon(IControlView* iconWidget, RsrcID icon);
 
     // The display name and its suffix (SetNodeText's text).
     static PMString MakeNodeText(const ProjectTVDataNode& node);

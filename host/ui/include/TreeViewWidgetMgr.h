@@ -13,6 +13,7 @@
 #include "TreeViewIDs.h"
 
 class IPanelControlData;
+struct NodeWidgetDecl;
 
 class ITreeViewWidgetMgr : public IPMUnknown {
 public:
@@ -25,6 +26,11 @@ public:
     // tree's row style), AddRef'd; nil when none is registered or the
     // layout cannot be made.
     virtual IControlView* CreateWidgetForNode(const NodeID& node) const = 0;
+    // Readies a node widget that this manager made, taken from a row that
+    // went, for another node: its parts back as its layout makes them and
+    // its node set, as CreateWidgetForNode would give it; false (the view
+    // then makes a new one) when it cannot.
+    virtual bool16 ReuseWidgetForNode(IControlView* widget, const NodeID& node) const = 0;
     // Fills a node widget for its node (made or told that its node changed).
     virtual bool16 ApplyDataToWidget(const NodeID& node, IPanelControlData* widget, int32 message) const = 0;
     // The indent of a node at that depth (the root at 0), in points.
@@ -41,6 +47,7 @@ public:
 
     void RegisterStyles() override;
     IControlView* CreateWidgetForNode(const NodeID& node) const override;
+    bool16 ReuseWidgetForNode(IControlView* widget, const NodeID& node) const override;
     // The default: the expander shown when the adapter gives the node
     // children, the name text the node's description (not translatable).
     bool16 ApplyDataToWidget(const NodeID& node, IPanelControlData* widget, int32 message) const override;
@@ -55,6 +62,9 @@ protected:
     void RegisterStyleWidget(int32 style, RsrcID widgetRsrc, PluginID plugin);
 
 private:
+    // The layout of the row style; nil when none is registered or declared.
+    const NodeWidgetDecl* FindRowLayout() const;
+
     int32 fOptions;
     std::map<int32, std::pair<RsrcID, PluginID>> fStyles;
 };

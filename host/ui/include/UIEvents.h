@@ -48,6 +48,8 @@ public:
     // One JSON object: {"event": KIND, fields in order}; a nested record is
     // an object of its fields (its kind as "event" when it has one).
     std::string ToJSON() const;
+    // Appends ToJSON's text to `out`.
+    void AppendJSON(std::string& out) const;
 
 private:
     std::string fKind;

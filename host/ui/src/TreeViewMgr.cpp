@@ -27,6 +27,9 @@ constexpr int32 kNodeChangedMessage = 1;
 // many rows finds them laid out.
 constexpr int32 kMarginRows = 48;
 
+// The node widgets of rows that went kept for the rows that come, at most.
+constexpr size_t kSpareWidgets = 128;
+
 // Reports a call of a tree's view manager or selection controller (with
 // the view manager's flags) while the calls are recorded.
 void RecordCall(const IPMUnknown* tree, const char* call, const NodeID* node, const bool16* flags = nil) {
@@ -42,7 +45,9 @@ void RecordCall(const IPMUnknown* tree, const char* call, const NodeID* node, co
 class TreeViewMgr : public CPMUnknown<ITreeViewMgr> {
 public:
     explicit TreeViewMgr(IPMUnknown* boss) : CPMUnknown<ITreeViewMgr>(boss) {}
-    ~TreeViewMgr() override = default;
+    ~TreeViewMgr() override {
+        for (IControlView* widget : fSpare) widget->Release();
+    }
 
     void ChangeRoot(bool16 refreshRootNode) override {
         Record("root-changed", nil, refreshRootNode);
@@ -298,7 +303,13 @@ private:
         for (size_t i = fShown.size(); i-- > 0;) {
             if (kept[i] || !fShown[i].widget || !tree) continue;
             const int32 index = tree->GetIndex(fShown[i].widget);
-            if (index >= 0) tree->RemoveWidget(index);
+            if (index < 0) continue;
+            // Kept to show a row that comes (the tree held it until now).
+            if (fSpare.size() < kSpareWidgets) {
+                fShown[i].widget->AddRef();
+                fSpare.push_back(fShown[i].widget);
+            }
+            tree->RemoveWidget(index);
         }
         int32 index = 0;
         for (size_t k = 0; k < rows.size(); ++k) {
@@ -325,12 +336,25 @@ private:
         PlaceRows();
     }
 
+    // The row's node widget, AddRef'd: a spare one readied for its node, or
+    // a new one.
     void MakeWidget(Row& row) {
         InterfacePtr<ITreeViewWidgetMgr> mgr(this, UseDefaultIID());
         if (!mgr) return;
         if (!fStylesRegistered) {
             fStylesRegistered = true;
             mgr->RegisterStyles();
+        }
+        while (!fSpare.empty()) {
+            IControlView* spare = fSpare.back();
+            fSpare.pop_back();
+            if (!mgr->ReuseWidgetForNode(spare, row.node)) {
+                spare->Release();
+                continue;
+            }
+            row.widget = spare;  // the spare's reference goes to the row
+            Fill(row, kWidgetMadeMessage);
+            return;
         }
         InterfacePtr<IControlView> widget(mgr->CreateWidgetForNode(row.node));
         if (!widget) return;
@@ -404,6 +428,7 @@ private:
     PMReal fRowHeight = 16;
     bool fLaidOut = false;
     bool fStylesRegistered = false;
+    std::vector<IControlView*> fSpare;  // one reference each
 };
 
 class TreeViewController : public CPMUnknown<ITreeViewController> {

@@ -55,10 +55,13 @@ void CTreeViewWidgetMgr::RegisterStyleWidget(int32 style, RsrcID widgetRsrc, Plu
     fStyles[style] = {widgetRsrc, plugin};
 }
 
-IControlView* CTreeViewWidgetMgr::CreateWidgetForNode(const NodeID& node) const {
+const NodeWidgetDecl* CTreeViewWidgetMgr::FindRowLayout() const {
     auto style = fStyles.find(kTreeRowStyle);
-    if (style == fStyles.end()) return nil;
-    const NodeWidgetDecl* layout = HostUIResources::FindNodeWidget(style->second.second, style->second.first);
+    return style == fStyles.end() ? nil : HostUIResources::FindNodeWidget(style->second.second, style->second.first);
+}
+
+IControlView* CTreeViewWidgetMgr::CreateWidgetForNode(const NodeID& node) const {
+    const NodeWidgetDecl* layout = FindRowLayout();
     if (!layout) return nil;
     // The tree may name a class of its own for its rows.
     InterfacePtr<IControlView> tree(this, UseDefaultIID());
@@ -70,6 +73,16 @@ IControlView* CTreeViewWidgetMgr::CreateWidgetForNode(const NodeID& node) const 
     if (!widget) return nil;
     if (InterfacePtr<ITreeNodeIDData> data(widget, UseDefaultIID()); data) data->Set(node);
     return widget.forget();
+}
+
+bool16 CTreeViewWidgetMgr::ReuseWidgetForNode(IControlView* widget, const NodeID& node) const {
+    const NodeWidgetDecl* layout = FindRowLayout();
+    InterfacePtr<ITreeNodeIDData> data(widget, UseDefaultIID());
+    if (!layout || !data || widget->GetWidgetID() != layout->id ||
+        !WidgetBuilder::ResetTree(widget, layout->widgets, layout->plugin))
+        return kFalse;
+    data->Set(node);
+    return kTrue;
 }
 
 bool16 CTreeViewWidgetMgr::ApplyDataToWidget(const NodeID& node, IPanelControlData* widget, int32) const {

@@ -1,6 +1,10 @@
 #include "UIEvents.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -51,7 +55,19 @@ std::string Dump(const nlohmann::ordered_json& value) {
 // no quote, backslash or control character.
 bool IsPlainText(const std::string& text) {
     const size_t size = text.size();
-    for (size_t i = 0; i < size;) {
+    // Eight ASCII bytes at a time while none is a control character, a
+    // quote or a backslash.
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    auto hasZero = [](uint64_t w) { return ((w - kOnes) & ~w & kHighs) != 0; };
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        if ((w & kHighs) || ((w - kOnes * 0x20) & ~w & kHighs) || hasZero(w ^ (kOnes * '"')) ||
+            hasZero(w ^ (kOnes * '\\')))
+            break;
+    }
+    while (i < size) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 0x80) {
             if (c < 0x20 || c == '"' || c == '\\') return false;
@@ -81,6 +97,20 @@ bool IsPlainText(const std::string& text) {
         i += length;
     }
     return true;
+}
+
+// A whole number below 10^15 is written as the JSON library writes it
+// (its digits and ".0"); any other real by the library.
+void AppendReal(PMReal real, std::string& out) {
+    const double value = real;
+    if (value == std::trunc(value) && std::fabs(value) < 1e15 && !(value == 0 && std::signbit(value))) {
+        char buf[24];
+        const std::to_chars_result end = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
+        out.append(buf, end.ptr);
+        out += ".0";
+        return;
+    }
+    out += Dump(nlohmann::ordered_json(value));
 }
 
 void AppendText(const std::string& text, std::string& out) {
@@ -121,11 +151,14 @@ bool AppendPlainJSON(const UIEvent& event, std::string& out) {
             case UIEvent::kText:
                 AppendText(f.text, out);
                 break;
-            case UIEvent::kNumber:
-                out += std::to_string(f.number);
+            case UIEvent::kNumber: {
+                char buf[24];
+                const std::to_chars_result end = std::to_chars(buf, buf + sizeof buf, f.number);
+                out.append(buf, end.ptr);
                 break;
+            }
             case UIEvent::kReal:
-                out += Dump(nlohmann::ordered_json(f.real));
+                AppendReal(f.real, out);
                 break;
             case UIEvent::kFlag:
                 out += f.flag ? "true" : "false";
@@ -139,7 +172,12 @@ bool AppendPlainJSON(const UIEvent& event, std::string& out) {
                 out += ']';
                 break;
             case UIEvent::kReals:
-                out += Dump(nlohmann::ordered_json(f.reals));
+                out += '[';
+                for (size_t i = 0; i < f.reals.size(); ++i) {
+                    if (i) out += ',';
+                    AppendReal(f.reals[i], out);
+                }
+                out += ']';
                 break;
             case UIEvent::kRecords:
                 out += '[';
@@ -188,12 +226,19 @@ UIEvent& UIEvent::AddText(const std::string& key, const PMString& text) { return
 UIEvent& UIEvent::AddID(const std::string& key, uint32 id) { return AddText(key, FormatID(id)); }
 
 std::string UIEvent::ToJSON() const {
-    // Most events (cursors, menus, alerts) are written straight; the JSON
-    // library writes the others, and every text or number whose spelling
-    // it decides.
     std::string out;
-    if (AppendPlainJSON(*this, out)) return out;
-    return Dump(ToValue(*this));
+    AppendJSON(out);
+    return out;
+}
+
+void UIEvent::AppendJSON(std::string& out) const {
+    // Most events (cursors, menus, alerts) are written straight; the JSON
+    // library writes those with a repeated key, and every text or real
+    // whose spelling it decides.
+    const size_t start = out.size();
+    if (AppendPlainJSON(*this, out)) return;
+    out.resize(start);
+    out += Dump(ToValue(*this));
 }
 
 std::string FormatID(uint32 id) {

@@ -77,4 +77,39 @@ IControlView* BuildTree(ClassID rootClass, ClassID kindClass, const WidgetID& ro
     return root.forget();
 }
 
+bool ResetTree(IControlView* root, const std::vector<WidgetDecl>& widgets, PluginID plugin) {
+    InterfacePtr<IPanelControlData> rootPanel(root, IID_IPANELCONTROLDATA);
+    if (!rootPanel || rootPanel->Length() != static_cast<int32>(widgets.size())) return false;
+    for (size_t i = 0; i < widgets.size(); ++i) {
+        const WidgetDecl& d = widgets[i];
+        IControlView* view = rootPanel->GetWidget(static_cast<int32>(i));
+        if (!view || view->GetWidgetID() != d.id || (d.parent.IsValid() && d.parent != root->GetWidgetID()) ||
+            !d.entries.empty())
+            return false;
+        if (InterfacePtr<IStringListControlData> list(view, IID_ISTRINGLISTCONTROLDATA); list) return false;
+        if (InterfacePtr<ITreeViewMgr> tree(view, IID_ITREEVIEWMGR); tree) return false;
+    }
+    if (!root->IsEnabled()) root->Enable(kTrue, kFalse);
+    if (!root->IsVisible()) root->Show();
+    for (size_t i = 0; i < widgets.size(); ++i) {
+        const WidgetDecl& d = widgets[i];
+        IControlView* view = rootPanel->GetWidget(static_cast<int32>(i));
+        if (view->GetRsrcID() != d.rsrcID) view->SetRsrcID(d.rsrcID);
+        if (view->GetFrame() != d.frame) view->SetFrame(d.frame, kFalse);
+        if (view->IsEnabled() != d.enabled) view->Enable(d.enabled, kFalse);
+        if (view->IsVisible() != d.shown) view->Show(d.shown);
+        if (InterfacePtr<ITextControlData> text(view, IID_ITEXTCONTROLDATA); text) {
+            PMString t = d.text;
+            t.SetTranslatable(d.translatable);
+            text->SetString(t, kFalse, kFalse);
+        }
+        if (InterfacePtr<ITriStateControlData> state(view, IID_ITRISTATECONTROLDATA); state)
+            state->SetState(static_cast<ITriStateControlData::TriState>(d.state), kFalse, kFalse);
+        // Made without a resource, the data holds none.
+        if (InterfacePtr<IRsrcIDData> rsrc(view, IID_IRSRCIDDATA); rsrc)
+            rsrc->Set(d.rsrcID, d.rsrcID ? plugin : PluginID());
+    }
+    return true;
+}
+
 }  // namespace WidgetBuilder

@@ -11,4 +11,11 @@ namespace WidgetBuilder {
 // be made. A widget whose class cannot be made is left out.
 IControlView* BuildTree(ClassID rootClass, ClassID kindClass, const WidgetID& rootID, const PMPoint& size,
                         const std::vector<WidgetDecl>& widgets, PluginID plugin);
+// Puts a tree that BuildTree made from these declarations back as it made
+// it: the root enabled and shown, each widget's resource, frame, enabled
+// and shown state, text, check state and resource data as declared, each
+// told only of what differs, without redrawing or notifying. Only for
+// widgets that all stand right under the root, in their order, none a list
+// or a tree; false (nothing put back) for any other.
+bool ResetTree(IControlView* root, const std::vector<WidgetDecl>& widgets, PluginID plugin);
 }  // namespace WidgetBuilder

@@ -6,6 +6,7 @@
 #include "CaseName.h"
 #include "SessionScript.h"
 #include "SessionTranscript.h"
+#include "UIEvents.h"
 #include "TestSupport.h"
 #include "UnreadableFiles.h"
 
@@ -298,6 +299,29 @@ TEST(TranscriptTest, MembersOfAnObjectJoinTheLineCompacted) {
         EXPECT_EQ(c.first, TranscriptObject().AddMembers(c.json).GetText()) << c.json;
         EXPECT_EQ(c.after, TranscriptObject().Add("step", 2).AddMembers(c.json).GetText()) << c.json;
     }
+}
+
+// An event joins the line as its text would: the same bytes as its JSON
+// text compacted, whatever its fields (a repeated key, broken UTF-8, reals).
+TEST(TranscriptTest, AnEventJoinsTheLineAsItsTextWould) {
+    UIEvent nested("outer");
+    nested.AddRecords("rows", {UIEvent("row").AddReal("y", -0.25), UIEvent()});
+    const UIEvent events[] = {
+        UIEvent("cursor").AddText("cursor", "wait"),
+        UIEvent(),
+        UIEvent().AddNumber("n", -3),
+        UIEvent("k").AddText("a", "1").AddText("a", "2"),
+        UIEvent("k").AddText("text", "a\xFF \"q\"\n"),
+        UIEvent("menu-added").AddReal("position", 2).AddReals("frame", {0, 1e15, 0.1}),
+        nested,
+    };
+    for (const UIEvent& e : events) {
+        EXPECT_EQ(TranscriptObject().AddMembers(e.ToJSON()).GetText(), TranscriptObject().AddMembers(e).GetText());
+        EXPECT_EQ(TranscriptObject().Add("step", 7).AddMembers(e.ToJSON()).GetText(),
+                  TranscriptObject().Add("step", 7).AddMembers(e).GetText());
+    }
+    EXPECT_EQ("{\"step\": 7, \"event\":\"cursor\",\"cursor\":\"wait\"}",
+              TranscriptObject().Add("step", 7).AddMembers(events[0]).GetText());
 }
 
 TEST(TranscriptTest, AFullDeviceIsAFailureThatSaysWhy) {

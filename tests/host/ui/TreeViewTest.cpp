@@ -16,6 +16,7 @@
 #include "TreeTestAdapter.h"
 #include "TreeViewWidgetMgr.h"
 #include "UITestSupport.h"
+#include "WidgetData.h"
 
 using namespace treetest;
 
@@ -231,6 +232,45 @@ TEST_F(TreeViewTest, LayingOutAgainKeepsTheWidgetsOfRowsWhoseNodeStaysAndFillsTh
     EXPECT_EQ(view->GetWidgetOfNode(Node("B1")), b1);
     EXPECT_EQ(rows->Length(), 5);
     EXPECT_EQ(rows->GetIndex(view->GetWidgetOfNode(Node("B2"))), 3);
+}
+
+// A row that goes leaves its widget for a row that comes: it shows the new
+// node with its parts as the layout makes them, whatever the old row set.
+TEST_F(TreeViewTest, ARowThatComesTakesTheWidgetOfARowThatWentAsItsLayoutMakesIt) {
+    view->ChangeRoot(kTrue);
+    IControlView* a = view->GetWidgetOfNode(Node("A"));
+    ASSERT_TRUE(a);
+    InterfacePtr<IPanelControlData> parts(a, UseDefaultIID());
+    IControlView* icon = parts->FindWidget(kTreeNodeIconWidgetID);
+    IControlView* name = parts->FindWidget(kTreeNodeNameWidgetID);
+    ASSERT_TRUE(icon && name);
+    icon->SetRsrcID(77);
+    InterfacePtr<IRsrcIDData>(icon, UseDefaultIID())->Set(77, kHostPluginID);
+    name->Disable();
+    icon->Hide();
+    Tree().children["root"] = {"B", "C"};
+    view->ChangeRoot(kFalse);
+    EXPECT_EQ(Rows(), "root/0+ B/1 C/1");
+    Tree().children["root"] = {"B", "C", "D"};
+    view->ChangeRoot(kFalse);
+    EXPECT_EQ(Rows(), "root/0+ B/1 C/1 D/1");
+    ASSERT_EQ(view->GetWidgetOfNode(Node("D")), a);
+    EXPECT_EQ(IdOf(InterfacePtr<ITreeNodeIDData>(a, UseDefaultIID())->Get()), "D");
+    EXPECT_EQ(icon->GetRsrcID(), 0);
+    EXPECT_EQ(InterfacePtr<IRsrcIDData>(icon, UseDefaultIID())->GetRsrcID(), 0);
+    EXPECT_TRUE(icon->IsVisible());
+    EXPECT_TRUE(name->IsEnabled());
+    EXPECT_EQ(InterfacePtr<ITextControlData>(name, UseDefaultIID())->GetString().GetUTF8String(), "D");
+    EXPECT_FALSE(parts->FindWidget(kTreeNodeExpanderWidgetID)->IsVisible());
+    InterfacePtr<IPanelControlData> rows(tree, UseDefaultIID());
+    EXPECT_EQ(rows->GetIndex(a), 3);
+    EXPECT_EQ(a->GetFrame().Top(), 48);
+    EXPECT_EQ(HostTreeViews::DumpTree(tree).ToJSON(),
+              R"({"event":"tree","tree":")" + FormatID(tree->GetWidgetID().Get()) +
+                  R"(","rows":[{"id":"root","text":"root","icon":0,"depth":0,"expanded":true,"selected":false},)"
+                  R"({"id":"B","text":"B","icon":0,"depth":1,"expanded":false,"selected":false},)"
+                  R"({"id":"C","text":"C","icon":0,"depth":1,"expanded":false,"selected":false},)"
+                  R"({"id":"D","text":"D","icon":0,"depth":1,"expanded":false,"selected":false}]})");
 }
 
 TEST_F(TreeViewTest, AnAdapterThatAnswersACycleLaysOutEachNodeOnceOnItsPath) {

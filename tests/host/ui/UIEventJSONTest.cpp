@@ -3,6 +3,8 @@
 // written with replacement characters, a repeated key kept once.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "UIEvents.h"
 
 namespace {
@@ -24,6 +26,11 @@ std::vector<JSONCase> Cases() {
          R"({"event":"alert","text":"a \"b\" \\ c\nd\te\u0001)"
          "\x7f"
          R"("})"},
+        {"EscapesFarIntoALongText",
+         UIEvent("k").AddTexts("t", {"0123456789\"bcdefghij", "0123456789abcdefgh\x1f", "0123456789abcdefghijklmnopq\\",
+                                     "0123456789abcdef\xC3\xBC"}),
+         R"({"event":"k","t":["0123456789\"bcdefghij","0123456789abcdefgh\u001f","0123456789abcdefghijklmnopq\\",)"
+         "\"0123456789abcdef\xC3\xBC\"]}"},
         {"MultiByteText", UIEvent("k").AddText("text", "Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC \xF0\x9F\x98\x80"),
          "{\"event\":\"k\",\"text\":\"Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC \xF0\x9F\x98\x80\"}"},
         {"BrokenUTF8IsReplaced",
@@ -37,6 +44,12 @@ std::vector<JSONCase> Cases() {
         {"RealsAndTexts",
          UIEvent("menu-added").AddReal("position", 2).AddReals("frame", {10, 0.5}).AddTexts("b", {"Yes", "N\"o"}),
          R"({"event":"menu-added","position":2.0,"frame":[10.0,0.5],"b":["Yes","N\"o"]})"},
+        {"WholeRealsUpTo15DigitsEndInPointZero",
+         UIEvent("k").AddReals("r", {0, -16, 999999999999999, -999999999999999, 1e14}),
+         R"({"event":"k","r":[0.0,-16.0,999999999999999.0,-999999999999999.0,100000000000000.0]})"},
+        {"OtherRealsAsTheLibraryWritesThem",
+         UIEvent("k").AddReals("r", {-0.0, 1e15, -1e16, 0.1, 1e-5, 2.5, 1e300}).AddReal("n", std::nan("")),
+         R"({"event":"k","r":[-0.0,1e+15,-1e+16,0.1,1e-05,2.5,1e+300],"n":null})"},
         {"RepeatedKeyKeepsItsPlace", UIEvent("k").AddText("a", "1").AddText("b", "2").AddText("a", "3"),
          R"({"event":"k","a":"3","b":"2"})"},
         {"FieldNamedEvent", UIEvent("k").AddText("event", "other").AddText("x", "y"), R"({"event":"other","x":"y"})"},
