@@ -68,6 +68,9 @@ public:
     void BeginObject(bool patchKeys = false) override;
     void Key(std::string_view key) override;
     void EndObject() override;
+    // Goes on with the value being written into `out` (the text so far
+    // stays where it is).
+    void Redirect(std::string* out) { fOut = out; }
     // Text given whole as the next value (made by a writer before).
     void Raw(std::string_view text);
     std::string& Text() { return *fOut; }

@@ -81,6 +81,8 @@ private:
     void WriteScalar(const Scalar& v);
     void AfterValue();
     static bool PlainIsSure(const Frame& f);
+    void StreamPlain(Frame& f);
+    void BeforeValue();
     void EndRaw();
     bool InRaw() const;
     Frame& Push(uint8_t kind);
