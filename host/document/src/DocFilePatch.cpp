@@ -415,6 +415,32 @@ void JSONPatchWriter::String(std::string_view utf8) {
     WriteScalar(v);
 }
 
+// Written straight from the code points, but where the text may be the
+// base's: that compares as UTF-8.
+void JSONPatchWriter::StringUTF32(std::u32string_view text) {
+    if (fDepth == 0) {
+        JSONSink::StringUTF32(text);
+        return;
+    }
+    if (!InRaw()) {
+        JSONValue base;
+        if (ModeOfNext(&base) == Mode::kPatch && base.IsString()) {
+            JSONSink::StringUTF32(text);
+            return;
+        }
+    }
+    BeforeValue();
+    Tee([&](JSONWriter& w) { w.StringUTF32(text); });
+    if (InRaw()) {
+        Frame& f = *fFrames[fDepth - 1];
+        if (f.writes) f.writer->StringUTF32(text);
+        return;
+    }
+    JSONValue base;
+    if (ModeOfNext(&base) != Mode::kSkip) AppendJSONString(*Prefix(fDepth), text);
+    AfterValue();
+}
+
 void JSONPatchWriter::BeginArray() {
     BeforeValue();
     Tee([](JSONWriter& w) { w.BeginArray(); });

@@ -62,6 +62,7 @@ public:
     void Uint(uint64_t value) override;
     void Real(double value) override;
     void String(std::string_view utf8) override;
+    void StringUTF32(std::u32string_view text) override;
     void BeginArray() override;
     void EndArray() override;
     void BeginObject(bool patchKeys = false) override;
