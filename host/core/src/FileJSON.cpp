@@ -41,6 +41,39 @@ size_t SequenceAt(const unsigned char* p, size_t left) {
 
 const char kHex[] = "0123456789abcdef";
 
+// The escape of an ASCII character a JSON text cannot hold as it is.
+void AppendEscape(std::string& out, unsigned char c) {
+    out.push_back('\\');
+    switch (c) {
+        case '"':
+            out.push_back('"');
+            break;
+        case '\\':
+            out.push_back('\\');
+            break;
+        case 0x08:
+            out.push_back('b');
+            break;
+        case 0x09:
+            out.push_back('t');
+            break;
+        case 0x0A:
+            out.push_back('n');
+            break;
+        case 0x0C:
+            out.push_back('f');
+            break;
+        case 0x0D:
+            out.push_back('r');
+            break;
+        default:
+            out.append("u00");
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+            break;
+    }
+}
+
 // The code point in UTF-8; one that is none (a surrogate, or past the last
 // plane) as U+FFFD.
 void AppendUTF8(std::string& out, char32_t c) {
@@ -100,35 +133,7 @@ void AppendJSONString(std::string& out, std::string_view utf8) {
         }
         out.append(utf8.data() + i - plain, plain);
         plain = 0;
-        out.push_back('\\');
-        switch (c) {
-            case '"':
-                out.push_back('"');
-                break;
-            case '\\':
-                out.push_back('\\');
-                break;
-            case 0x08:
-                out.push_back('b');
-                break;
-            case 0x09:
-                out.push_back('t');
-                break;
-            case 0x0A:
-                out.push_back('n');
-                break;
-            case 0x0C:
-                out.push_back('f');
-                break;
-            case 0x0D:
-                out.push_back('r');
-                break;
-            default:
-                out.append("u00");
-                out.push_back(kHex[c >> 4]);
-                out.push_back(kHex[c & 15]);
-                break;
-        }
+        AppendEscape(out, c);
         ++i;
     }
     out.append(utf8.data() + n - plain, plain);
@@ -146,35 +151,7 @@ void AppendJSONString(std::string& out, std::u32string_view text) {
             out.push_back(static_cast<char>(c));
             continue;
         }
-        out.push_back('\\');
-        switch (c) {
-            case '"':
-                out.push_back('"');
-                break;
-            case '\\':
-                out.push_back('\\');
-                break;
-            case 0x08:
-                out.push_back('b');
-                break;
-            case 0x09:
-                out.push_back('t');
-                break;
-            case 0x0A:
-                out.push_back('n');
-                break;
-            case 0x0C:
-                out.push_back('f');
-                break;
-            case 0x0D:
-                out.push_back('r');
-                break;
-            default:
-                out.append("u00");
-                out.push_back(kHex[c >> 4]);
-                out.push_back(kHex[c & 15]);
-                break;
-        }
+        AppendEscape(out, static_cast<unsigned char>(c));
     }
     out.push_back('"');
 }
