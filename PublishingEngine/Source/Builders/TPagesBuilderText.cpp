@@ -36,6 +36,23 @@ WideString StyleNameOf(const XMLReference& element) {
     return name.empty() ? WideString("Default") : name;
 }
 
+// Inserts a run of text at the position and gives it the styles; the run
+// goes in as the import holds it, without passing through other forms.
+// Returns the position after it.
+int32 InsertStyledRun(const UIDRef& story, const WideString& text, UID paragraphStyle, UID characterStyle,
+                      int32 position) {
+    if (!story.GetDataBase() || !HostText::IsStory(story)) return position;
+    CmdUtils::BeginCommandSequence();
+    HostText::InsertText(story, position, text);
+    const int32 length = text.CharCount();
+    if (paragraphStyle != kInvalidUID) HostText::ApplyParagraphStyle(story, position, length, paragraphStyle);
+    // Styled text takes no local attributes of its neighbours: a run's
+    // local formatting comes from its Format elements alone.
+    if (characterStyle != kInvalidUID) HostText::ApplyCharacterStyle(story, position, length, characterStyle, kTrue);
+    CmdUtils::EndCommandSequence();
+    return position + length;
+}
+
 void CreateStyleNamed(const UIDRef& workspace, StyleKind kind, const WideString& name) {
     StyleInfo info;
     info.name = PMString(name);
@@ -125,7 +142,7 @@ int32 TPagesBuilder::AppendParagraph(const UIDRef& story, const XMLReference& el
     TPagesBuilderWalk::Walk(
         *this, element,
         [&](const WideString& text) {
-            position = AppendStyledText(story, PMString(text), paragraphStyle, emptyRunStyle, position);
+            position = InsertStyledRun(story, text, paragraphStyle, emptyRunStyle, position);
         },
         [&](const XMLReference& child, const WideString& tag) {
             if (tag == WideString(TStoryTextWords::kCharacterStyle)) {
@@ -155,7 +172,7 @@ int32 TPagesBuilder::AppendCharacter(const UIDRef& story, const XMLReference& el
     TPagesBuilderWalk::Walk(
         *this, element,
         [&](const WideString& text) {
-            position = AppendStyledText(story, PMString(text), paragraphStyle, characterStyle, position);
+            position = InsertStyledRun(story, text, paragraphStyle, characterStyle, position);
         },
         [&](const XMLReference& child, const WideString& tag) {
             if (tag == WideString(TStoryTextWords::kFormat)) {
@@ -181,16 +198,7 @@ ErrorCode TPagesBuilder::InsertText(const UIDRef& story, PMString text, int32& p
 
 int32 TPagesBuilder::AppendStyledText(const UIDRef& story, PMString text, UID paragraphStyle, UID characterStyle,
                                       int32 position) {
-    if (!story.GetDataBase() || !HostText::IsStory(story)) return position;
-    CmdUtils::BeginCommandSequence();
-    InsertText(story, text, position);
-    const int32 length = text.CharCount();
-    if (paragraphStyle != kInvalidUID) HostText::ApplyParagraphStyle(story, position, length, paragraphStyle);
-    // Styled text takes no local attributes of its neighbours: a run's
-    // local formatting comes from its Format elements alone.
-    if (characterStyle != kInvalidUID) HostText::ApplyCharacterStyle(story, position, length, characterStyle, kTrue);
-    CmdUtils::EndCommandSequence();
-    return position + length;
+    return InsertStyledRun(story, WideString(text), paragraphStyle, characterStyle, position);
 }
 
 int32 TPagesBuilder::AppendText(const UIDRef& story, PMString text, int32 position) {
@@ -207,7 +215,7 @@ int32 TPagesBuilder::AppendSingleParagraph(const UIDRef& story, WideString parag
     const UID paragraphStyle = FindOrCreateStyle(*this, document, kParagraphStyleKind, paragraphStyleName);
     if (paragraphStyle == kInvalidUID) return 0;
     const UID characterStyle = HostTextStyles::GetDefaultStyle(document, kCharacterStyleKind);
-    return AppendStyledText(story, PMString(text), paragraphStyle, characterStyle, 0);
+    return InsertStyledRun(story, text, paragraphStyle, characterStyle, 0);
 }
 
 void TPagesBuilder::CreateParaStyle(const UIDRef& workspace, WideString name) {

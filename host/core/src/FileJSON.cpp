@@ -41,6 +41,65 @@ size_t SequenceAt(const unsigned char* p, size_t left) {
 
 const char kHex[] = "0123456789abcdef";
 
+// The escape of an ASCII character a JSON text cannot hold as it is.
+void AppendEscape(std::string& out, unsigned char c) {
+    out.push_back('\\');
+    switch (c) {
+        case '"':
+            out.push_back('"');
+            break;
+        case '\\':
+            out.push_back('\\');
+            break;
+        case 0x08:
+            out.push_back('b');
+            break;
+        case 0x09:
+            out.push_back('t');
+            break;
+        case 0x0A:
+            out.push_back('n');
+            break;
+        case 0x0C:
+            out.push_back('f');
+            break;
+        case 0x0D:
+            out.push_back('r');
+            break;
+        default:
+            out.append("u00");
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+            break;
+    }
+}
+
+// The code point in UTF-8; one that is none (a surrogate, or past the last
+// plane) as U+FFFD.
+void AppendUTF8(std::string& out, char32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+void AppendUTF8(std::string& out, std::u32string_view text) {
+    out.reserve(out.size() + text.size());
+    for (char32_t c : text) AppendUTF8(out, c);
+}
+
 }  // namespace
 
 void AppendJSONString(std::string& out, std::string_view utf8) {
@@ -74,38 +133,26 @@ void AppendJSONString(std::string& out, std::string_view utf8) {
         }
         out.append(utf8.data() + i - plain, plain);
         plain = 0;
-        out.push_back('\\');
-        switch (c) {
-            case '"':
-                out.push_back('"');
-                break;
-            case '\\':
-                out.push_back('\\');
-                break;
-            case 0x08:
-                out.push_back('b');
-                break;
-            case 0x09:
-                out.push_back('t');
-                break;
-            case 0x0A:
-                out.push_back('n');
-                break;
-            case 0x0C:
-                out.push_back('f');
-                break;
-            case 0x0D:
-                out.push_back('r');
-                break;
-            default:
-                out.append("u00");
-                out.push_back(kHex[c >> 4]);
-                out.push_back(kHex[c & 15]);
-                break;
-        }
+        AppendEscape(out, c);
         ++i;
     }
     out.append(utf8.data() + n - plain, plain);
+    out.push_back('"');
+}
+
+void AppendJSONString(std::string& out, std::u32string_view text) {
+    out.push_back('"');
+    for (char32_t c : text) {
+        if (c >= 0x80) {
+            AppendUTF8(out, c);
+            continue;
+        }
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        AppendEscape(out, static_cast<unsigned char>(c));
+    }
     out.push_back('"');
 }
 
@@ -171,6 +218,17 @@ void JSONWriter::Real(double value) {
 void JSONWriter::String(std::string_view utf8) {
     BeforeValue();
     AppendJSONString(*fOut, utf8);
+}
+
+void JSONWriter::StringUTF32(std::u32string_view text) {
+    BeforeValue();
+    AppendJSONString(*fOut, text);
+}
+
+void JSONSink::StringUTF32(std::u32string_view text) {
+    std::string utf8;
+    AppendUTF8(utf8, text);
+    String(utf8);
 }
 
 void JSONWriter::Raw(std::string_view text) {

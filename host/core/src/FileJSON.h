@@ -34,6 +34,9 @@ public:
     virtual void Uint(uint64_t value) = 0;  // an unsigned whole number
     virtual void Real(double value) = 0;    // not finite: written as null
     virtual void String(std::string_view utf8) = 0;
+    // A text given as code points, written as String writes its UTF-8 form
+    // (a code point that is none as U+FFFD); a writer may write it straight.
+    virtual void StringUTF32(std::u32string_view text);
     virtual void BeginArray() = 0;
     virtual void EndArray() = 0;
     // `patchKeys`: the object has the key "$value" or "$length" (a patch
@@ -63,11 +66,15 @@ public:
     void Uint(uint64_t value) override;
     void Real(double value) override;
     void String(std::string_view utf8) override;
+    void StringUTF32(std::u32string_view text) override;
     void BeginArray() override;
     void EndArray() override;
     void BeginObject(bool patchKeys = false) override;
     void Key(std::string_view key) override;
     void EndObject() override;
+    // Goes on with the value being written into `out` (the text so far
+    // stays where it is).
+    void Redirect(std::string* out) { fOut = out; }
     // Text given whole as the next value (made by a writer before).
     void Raw(std::string_view text);
     std::string& Text() { return *fOut; }
@@ -83,6 +90,8 @@ private:
 
 // The pieces of the text, for writers of their own.
 void AppendJSONString(std::string& out, std::string_view utf8);
+// The same of code points, in UTF-8, without making their UTF-8 first.
+void AppendJSONString(std::string& out, std::u32string_view text);
 void AppendJSONInt(std::string& out, int64_t value);
 void AppendJSONUint(std::string& out, uint64_t value);
 void AppendJSONReal(std::string& out, double value);

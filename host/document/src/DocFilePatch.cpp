@@ -225,6 +225,26 @@ bool JSONPatchWriter::PlainIsSure(const Frame& f) {
     return f.plain.size() <= patchSoFar;
 }
 
+// The array's plain text so far goes where its value goes, and the rest
+// of it is written there as it is made: a long element is written once.
+void JSONPatchWriter::StreamPlain(Frame& f) {
+    std::string* to = Prefix(fDepth - 1);
+    to->append(f.plain);
+    f.plain.clear();
+    f.writer->Redirect(to);
+}
+
+// An element of an array the base holds empty: the array is written as it
+// is (its patch, each element under its key, is longer), so it goes out
+// from its first element on.
+void JSONPatchWriter::BeforeValue() {
+    if (fDepth == 0) return;
+    Frame& f = *fFrames[fDepth - 1];
+    if (f.kind != Frame::kArrayPatch || f.streaming || f.base.GetSize() != 0) return;
+    f.streaming = true;
+    StreamPlain(f);
+}
+
 void JSONPatchWriter::AfterValue() {
     if (fDepth == 0) return;
     Frame& f = *fFrames[fDepth - 1];
@@ -242,10 +262,7 @@ void JSONPatchWriter::AfterValue() {
             std::vector<Frame::Chunk>().swap(f.chunks);
             f.chunkStart = 0;
         }
-        if (f.streaming) {
-            Prefix(fDepth - 1)->append(f.plain);
-            f.plain.clear();
-        }
+        if (f.streaming) StreamPlain(f);
     } else if (f.kind == Frame::kObjectPatch) {
         f.keyPending = false;
         if (fDepth == 1) {
@@ -336,6 +353,7 @@ void WriteTo(JSONWriter& w, const JSONPatchWriter::Scalar& v) {
 }  // namespace
 
 void JSONPatchWriter::WriteScalar(const Scalar& v) {
+    BeforeValue();
     Tee([&](JSONWriter& w) { WriteTo(w, v); });
     if (InRaw()) {
         Frame& f = *fFrames[fDepth - 1];
@@ -397,7 +415,34 @@ void JSONPatchWriter::String(std::string_view utf8) {
     WriteScalar(v);
 }
 
+// Written straight from the code points, but where the text may be the
+// base's: that compares as UTF-8.
+void JSONPatchWriter::StringUTF32(std::u32string_view text) {
+    if (fDepth == 0) {
+        JSONSink::StringUTF32(text);
+        return;
+    }
+    if (!InRaw()) {
+        JSONValue base;
+        if (ModeOfNext(&base) == Mode::kPatch && base.IsString()) {
+            JSONSink::StringUTF32(text);
+            return;
+        }
+    }
+    BeforeValue();
+    Tee([&](JSONWriter& w) { w.StringUTF32(text); });
+    if (InRaw()) {
+        Frame& f = *fFrames[fDepth - 1];
+        if (f.writes) f.writer->StringUTF32(text);
+        return;
+    }
+    JSONValue base;
+    if (ModeOfNext(&base) != Mode::kSkip) AppendJSONString(*Prefix(fDepth), text);
+    AfterValue();
+}
+
 void JSONPatchWriter::BeginArray() {
+    BeforeValue();
     Tee([](JSONWriter& w) { w.BeginArray(); });
     if (InRaw()) {
         Frame& f = *fFrames[fDepth - 1];
@@ -426,6 +471,7 @@ void JSONPatchWriter::BeginArray() {
 }
 
 void JSONPatchWriter::BeginObject(bool patchKeys) {
+    BeforeValue();
     Tee([&](JSONWriter& w) { w.BeginObject(patchKeys); });
     if (InRaw()) {
         Frame& f = *fFrames[fDepth - 1];

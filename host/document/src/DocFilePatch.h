@@ -62,6 +62,7 @@ public:
     void Uint(uint64_t value) override;
     void Real(double value) override;
     void String(std::string_view utf8) override;
+    void StringUTF32(std::u32string_view text) override;
     void BeginArray() override;
     void EndArray() override;
     void BeginObject(bool patchKeys = false) override;
@@ -81,6 +82,8 @@ private:
     void WriteScalar(const Scalar& v);
     void AfterValue();
     static bool PlainIsSure(const Frame& f);
+    void StreamPlain(Frame& f);
+    void BeforeValue();
     void EndRaw();
     bool InRaw() const;
     Frame& Push(uint8_t kind);

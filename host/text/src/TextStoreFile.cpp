@@ -351,8 +351,7 @@ const FieldTable<OwnedItem> kOwnedFields = {
 
 const FieldTable<StoryData> kStoryFields = {
     Value(
-        "text", &StoryData::text,
-        [](const std::u32string& text, JSONSink& out) { out.String(HostUnicode::EncodeUTF8(text)); },
+        "text", &StoryData::text, [](const std::u32string& text, JSONSink& out) { out.StringUTF32(text); },
         [](FieldReader& r, JSONValue j, std::u32string& text) {
             // a story ends with its last paragraph's return
             if (!HostUnicode::DecodeUTF8(r.Text(j), text) || text.empty() || text.back() != TextChars::kParagraphEnd)

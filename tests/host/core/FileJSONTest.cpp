@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CaseName.h"
+#include "WideString.h"
 
 namespace {
 
@@ -214,6 +215,53 @@ TEST(FileJSONWriting, StringsAreEscapedAsTheLibraryEscapesThem) {
         std::string ours;
         hostfile::AppendJSONString(ours, t);
         ASSERT_EQ(LibraryText(json(t)), ours);
+    }
+}
+
+// Texts given as code points are written as their UTF-8 is, whether a
+// writer writes them straight or a sink takes their UTF-8.
+TEST(FileJSONWriting, CodePointsAreWrittenAsTheirUTF8) {
+    std::vector<std::u32string> texts = {U"", U"plain", U"\"quoted\" \\ slash /", U"\b\f\n\r\t\x7f\x80\x7ff\x800",
+                                         U"n\u00e9 \u20ac \U0001F600 \U0010FFFF",
+                                         // none: U+FFFD
+                                         std::u32string{0xD800, 'a', 0xDFFF, 0x110000, 0xFFFFFFFF}};
+    std::u32string controls;
+    for (char32_t c = 0; c < 0x20; ++c) controls.push_back(c);
+    texts.push_back(controls);
+    std::mt19937 random(12);
+    for (int i = 0; i < 3000; ++i) {
+        std::u32string points;
+        const int n = static_cast<int>(random() % 12);
+        for (int k = 0; k < n; ++k) points.push_back(static_cast<char32_t>(random() % (i % 2 ? 0x80 : 0x120000)));
+        texts.push_back(points);
+    }
+    // a sink that takes every text as UTF-8
+    struct Strings : hostfile::JSONSink {
+        std::string out;
+        void Null() override {}
+        void Bool(bool) override {}
+        void Int(int64_t) override {}
+        void Uint(uint64_t) override {}
+        void Real(double) override {}
+        void String(std::string_view utf8) override { out.assign(utf8); }
+        void BeginArray() override {}
+        void EndArray() override {}
+        void BeginObject(bool) override {}
+        void Key(std::string_view) override {}
+        void EndObject() override {}
+    };
+    for (const std::u32string& t : texts) {
+        const std::string utf8 = HostUnicode::EncodeUTF8(t);
+        std::string expected, straight, written;
+        hostfile::AppendJSONString(expected, utf8);
+        hostfile::AppendJSONString(straight, t);
+        ASSERT_EQ(expected, straight);
+        hostfile::JSONWriter writer(&written);
+        writer.StringUTF32(t);
+        ASSERT_EQ(expected, written);
+        Strings sink;
+        sink.StringUTF32(t);
+        ASSERT_EQ(utf8, sink.out);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "CaseName.h"
+#include "WideString.h"
 
 namespace {
 
@@ -75,6 +76,13 @@ const PatchCase kPatches[] = {
      "{\"$length\":2,\"0\":{\"b\":3}}"},
     {"EmptyBaseArray", "{\"a\":[]}", "{\"a\":[1]}", "{\"a\":[1]}"},
     {"EmptyBaseArrayStaysEmpty", "{\"a\":[]}", "{\"a\":[]}", ""},
+    {"EmptyBaseArrayOfNestedValues", "{\"a\":[],\"b\":1}", "{\"a\":[{\"t\":\"x\\\"y\",\"n\":[1,[2]]},{},[]],\"b\":2}",
+     "{\"a\":[{\"n\":[1,[2]],\"t\":\"x\\\"y\"},{},[]],\"b\":2}"},
+    {"EmptyBaseArraysOneAfterAnother", "{\"a\":[],\"b\":[],\"c\":[]}", "{\"a\":[\"s\"],\"b\":[],\"c\":[null,1]}",
+     "{\"a\":[\"s\"],\"c\":[null,1]}"},
+    {"EmptyBaseArrayInPatchedElement", "[{\"a\":[],\"b\":1},{\"c\":1}]", "[{\"a\":[\"s\",null],\"b\":1},{\"c\":1}]",
+     "{\"$length\":2,\"0\":{\"a\":[\"s\",null]}}"},
+    {"EmptyBaseArrayAsAnElement", "[[],[1],[2]]", "[[3,[4]],[1],[2]]", "{\"$length\":3,\"0\":[3,[4]]}"},
     {"ArrayForScalar", "{\"a\":1}", "{\"a\":[null]}", "{\"a\":[null]}"},
     {"ObjectForScalar", "{\"a\":1}", "{\"a\":{\"n\":null}}", "{\"a\":{\"n\":{\"$value\":null}}}"},
     {"ScalarForObject", "{\"a\":{\"n\":1}}", "{\"a\":2}", "{\"a\":2}"},
@@ -225,6 +233,56 @@ TEST(DocumentFilePatch, AGrownArrayGoesOutWhileItIsWritten) {
             EXPECT_GT(drains, 10u) << c.name;
             EXPECT_LT(mostHeld, whole.size() / 4) << c.name;
         }
+    }
+}
+
+// Gives every event to the patch writer, its texts as code points.
+class CodePoints : public hostfile::JSONSink {
+public:
+    explicit CodePoints(JSONPatchWriter& to) : fTo(to) {}
+    void Null() override { fTo.Null(); }
+    void Bool(bool v) override { fTo.Bool(v); }
+    void Int(int64_t v) override { fTo.Int(v); }
+    void Uint(uint64_t v) override { fTo.Uint(v); }
+    void Real(double v) override { fTo.Real(v); }
+    void String(std::string_view utf8) override {
+        std::u32string text;
+        ASSERT_TRUE(HostUnicode::DecodeUTF8(std::string(utf8), text));
+        fTo.StringUTF32(text);
+    }
+    void BeginArray() override { fTo.BeginArray(); }
+    void EndArray() override { fTo.EndArray(); }
+    void BeginObject(bool patchKeys) override { fTo.BeginObject(patchKeys); }
+    void Key(std::string_view key) override { fTo.Key(key); }
+    void EndObject() override { fTo.EndObject(); }
+
+private:
+    JSONPatchWriter& fTo;
+};
+
+// A text given as code points (a story's) makes the patch its UTF-8 makes,
+// wherever it stands: the base's, another text, in an array patched or
+// written whole, in a value kept whole.
+TEST(DocumentFilePatch, TextsGivenAsCodePointsPatchAsTheirUTF8) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const PatchCase& c : kPatches) pairs.emplace_back(c.base, c.value);
+    pairs.emplace_back("{\"a\":\"x\",\"b\":[\"y\"],\"c\":[]}",
+                       "{\"a\":\"x\",\"b\":[\"y\",\"z\"],\"c\":[\"\\r\u00e9\"]}");
+    pairs.emplace_back("\"x\"", "\"y\"");
+    Maker maker(47);
+    for (int i = 0; i < 500; ++i) {
+        const std::string base = "{\"d\":" + maker.Base(0) + ",\"e\":" + maker.Base(0) + "}";
+        pairs.emplace_back(base, maker.Near(Parse(base)->GetRoot(), 0));
+    }
+    for (const auto& [base, value] : pairs) {
+        const auto b = Parse(base);
+        std::string patch;
+        {
+            JSONPatchWriter writer(&patch, b->GetRoot());
+            CodePoints points(writer);
+            Parse(value)->GetRoot().WriteTo(points);
+        }
+        ASSERT_EQ(PatchOf(base, value), patch) << base << " -> " << value;
     }
 }
 
