@@ -35,20 +35,25 @@ void SaveWorkspace(IDataBase* db, const std::string& path) {
     }
     int32 version = kWorkspaceVersion;
     s.XferInt32(version);
-    std::vector<IDataBase::ObjectImage> images = db->WriteImages();
+    IDataBase::ObjectImages images;
+    db->WriteImages(&images);
     int32 count = static_cast<int32>(images.size());
     s.XferInt32(count);
-    for (auto& img : images) {
+    for (size_t i = 0; i < images.size(); ++i) {
+        const IDataBase::ObjectImages::Object& img = images[i];
         int32 uid = static_cast<int32>(img.uid.Get()), cls = static_cast<int32>(img.cls.Get());
-        int32 n = static_cast<int32>(img.data.size());
+        int32 n = static_cast<int32>(img.partCount);
         s.XferInt32(uid);
         s.XferInt32(cls);
         s.XferInt32(n);
-        for (auto& d : img.data) {
-            int32 impl = static_cast<int32>(d.first.Get()), size = static_cast<int32>(d.second.size());
+        for (const auto* d = images.PartsOf(img); d != images.PartsOf(img) + img.partCount; ++d) {
+            int32 impl = static_cast<int32>(d->impl.Get()), size = static_cast<int32>(d->size);
             s.XferInt32(impl);
             s.XferInt32(size);
-            s.XferBytes(d.second, size);
+            for (const uint8* at = images.BytesOf(*d); at != images.BytesOf(*d) + d->size; ++at) {
+                uint8 byte = *at;
+                s.XferByte(byte);
+            }
         }
     }
     IDFile file(path);

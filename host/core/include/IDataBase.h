@@ -63,7 +63,47 @@ public:
         ClassID cls;
         std::vector<std::pair<ImplementationID, std::vector<uint8>>> data;
     };
-    std::vector<ObjectImage> WriteImages() const;
+    // Every object's image, in UID order, in three lists that grow once for
+    // all of them: the objects, the parts (one for each persistent
+    // implementation) and the bytes the parts point into.
+    class ObjectImages {
+    public:
+        struct Part {
+            ImplementationID impl;
+            size_t offset;
+            size_t size;
+            bool operator==(const Part& o) const { return impl == o.impl && offset == o.offset && size == o.size; }
+        };
+        struct Object {
+            UID uid;
+            ClassID cls;
+            size_t firstPart;
+            size_t partCount;
+            bool operator==(const Object& o) const {
+                return uid == o.uid && cls == o.cls && firstPart == o.firstPart && partCount == o.partCount;
+            }
+        };
+        size_t size() const { return fObjects.size(); }
+        const Object& operator[](size_t i) const { return fObjects[i]; }
+        const Part* PartsOf(const Object& o) const { return fParts.data() + o.firstPart; }
+        const uint8* BytesOf(const Part& p) const { return fBytes.data() + p.offset; }
+        // One object's image on its own.
+        ObjectImage ImageOf(size_t i) const;
+        // Equal images are equal lists: each list is laid out in order.
+        bool operator==(const ObjectImages& o) const {
+            return fObjects == o.fObjects && fParts == o.fParts && fBytes == o.fBytes;
+        }
+        // Empties the lists, keeping what they hold room for.
+        void Clear();
+
+    private:
+        friend class IDataBase;
+        std::vector<Object> fObjects;
+        std::vector<Part> fParts;
+        std::vector<uint8> fBytes;
+    };
+    // Writes every object's image into images (emptied first).
+    void WriteImages(ObjectImages* images) const;
     ObjectImage WriteImage(UID uid) const;
     void ReadImage(const ObjectImage& image);
 
@@ -71,6 +111,9 @@ private:
     // The object's boss, made first when it was not (an object of a class
     // made when asked for holds its class alone until then); nil for none.
     HostBoss* Find(UID uid) const;
+    // Writes the object's class and parts into images; false when it has no
+    // boss and none can be made.
+    bool AppendImage(UID uid, ObjectImages* images) const;
     PMString fName;
     uint64 fSerial;
     uint32 fNextUID = 1;

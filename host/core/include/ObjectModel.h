@@ -62,6 +62,10 @@ public:
     // Every interface of the class, its parents' included (the class's own
     // entry wins over an inherited one for the same interface ID).
     std::vector<std::pair<PMIID, ImplementationID>> GetInterfaces(ClassID cls) const;
+    typedef std::vector<std::pair<PMIID, ImplementationID>> InterfaceList;
+    // The same, made once per class and shared: valid until a class is
+    // declared, added to or dropped.
+    const InterfaceList& InterfacesOf(ClassID cls) const;
     bool16 ClassHasInterface(ClassID cls, PMIID iid) const;
     std::vector<ClassID> GetClassesWithInterface(PMIID iid) const;
 
@@ -76,10 +80,8 @@ public:
     void Reset();
 
 private:
-    typedef std::vector<std::pair<PMIID, ImplementationID>> InterfaceList;
-    // The class's interfaces, made once per class until the classes or
-    // add-ins change (then both caches are dropped).
-    const InterfaceList& InterfacesOf(ClassID cls) const;
+    // Drops the interface lists made for classes and the classes found by
+    // interface, when the classes or add-ins change.
     void DropCaches();
     std::map<uint32, ImplementationRecord> fImpls;
     std::map<uint32, BossClassDecl> fClasses;

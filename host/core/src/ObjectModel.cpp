@@ -69,12 +69,14 @@ const size_t HostBoss::kHead = Aligned(sizeof(HostBoss));
 HostBoss* HostBoss::Create(ClassID cls, IDataBase* db, UID uid) {
     ObjectModel& om = ObjectModel::Get();
     if (!om.IsClassDeclared(cls)) return nil;
-    const std::vector<std::pair<PMIID, ImplementationID>> interfaces = om.GetInterfaces(cls);
+    // the class's shared list: read again below, after the implementations'
+    // constructors, which may have declared classes
+    const ObjectModel::InterfaceList* interfaces = &om.InterfacesOf(cls);
     MakingListsInUse making;
     // The implementations to make, each once (one may serve several
     // interfaces), and where each goes in the block.
     std::vector<const ImplementationRecord*>& records = making.Lists().records;
-    for (const auto& entry : interfaces) {
+    for (const auto& entry : *interfaces) {
         bool known = false;
         for (const ImplementationRecord* r : records) known = known || r->id == entry.second;
         if (known) continue;
@@ -98,7 +100,8 @@ HostBoss* HostBoss::Create(ClassID cls, IDataBase* db, UID uid) {
     // A boss is made for every widget laid out: an implementation shared by
     // several interfaces is found among the few made.
     InterfacePlaces& places = making.Lists().places;
-    for (const auto& entry : interfaces) {
+    interfaces = &om.InterfacesOf(cls);
+    for (const auto& entry : *interfaces) {
         size_t found = 0;
         while (found < boss->fImplCount && boss->ImplList()[found].record->id != entry.second) ++found;
         if (found < boss->fImplCount) places.emplace_back(entry.first, found);
@@ -404,37 +407,93 @@ std::vector<UID> IDataBase::GetUIDs() const {
     return uids;
 }
 
-IDataBase::ObjectImage IDataBase::WriteImage(UID uid) const {
-    ObjectImage image{uid, kInvalidClass, {}};
+namespace {
+// Writes onto the end of bytes it is given: the images of all objects go
+// into one run.
+class AppendingWriteStream : public IPMStream {
+public:
+    explicit AppendingWriteStream(std::vector<uint8>* bytes) : fBytes(bytes) {}
+    bool16 IsReading() const override { return kFalse; }
+    void XferByte(uint8& v) override { fBytes->push_back(v); }
+    bool16 AtEnd() const override { return kTrue; }
+    bool16 Failed() const override { return kFalse; }
+
+private:
+    std::vector<uint8>* fBytes;
+};
+
+// True when a boss of the class would write nothing: none of its
+// implementations is persistent.
+bool WritesNothing(ClassID cls) {
+    const ObjectModel& om = ObjectModel::Get();
+    if (!om.IsClassDeclared(cls)) return false;
+    for (const auto& entry : om.InterfacesOf(cls)) {
+        const ImplementationRecord* rec = om.FindImplementation(entry.second);
+        if (rec && rec->readWrite) return false;
+    }
+    return true;
+}
+}  // namespace
+
+IDataBase::ObjectImage IDataBase::ObjectImages::ImageOf(size_t i) const {
+    const Object& o = fObjects[i];
+    ObjectImage image{o.uid, o.cls, {}};
+    for (const Part* p = PartsOf(o); p != PartsOf(o) + o.partCount; ++p)
+        image.data.emplace_back(p->impl, std::vector<uint8>(BytesOf(*p), BytesOf(*p) + p->size));
+    return image;
+}
+
+void IDataBase::ObjectImages::Clear() {
+    fObjects.clear();
+    fParts.clear();
+    fBytes.clear();
+}
+
+bool IDataBase::AppendImage(UID uid, ObjectImages* images) const {
     HostBoss* b = fObjects.Get(uid.Get());
-    if (!b) return image;
+    if (!b) return false;
     // an object not made yet writes what it would write once made, and
-    // stays unmade
+    // stays unmade; one whose class writes nothing is not made for it
     HostBoss* unmade = nil;
     if (IsUnmade(b)) {
-        b = unmade = HostBoss::Create(ClassOfUnmade(b), const_cast<IDataBase*>(this), uid);
-        if (!b) return image;
+        const ClassID cls = ClassOfUnmade(b);
+        if (WritesNothing(cls)) {
+            images->fObjects.push_back(ObjectImages::Object{uid, cls, images->fParts.size(), 0});
+            return true;
+        }
+        b = unmade = HostBoss::Create(cls, const_cast<IDataBase*>(this), uid);
+        if (!b) return false;
         b->AddRef();
     }
-    image.cls = b->GetClass();
+    const size_t firstPart = images->fParts.size();
+    AppendingWriteStream s(&images->fBytes);
     for (const auto& impl : b->GetImpls()) {
         if (!impl.record->readWrite) continue;
-        MemoryWriteStream s;
+        const size_t offset = images->fBytes.size();
         impl.record->readWrite(impl.object, &s, impl.record->id);
-        image.data.emplace_back(impl.record->id, s.Bytes());
+        images->fParts.push_back(ObjectImages::Part{impl.record->id, offset, images->fBytes.size() - offset});
     }
+    images->fObjects.push_back(ObjectImages::Object{uid, b->GetClass(), firstPart, images->fParts.size() - firstPart});
     if (unmade) {
         unmade->Detach();
         unmade->Release();
     }
-    return image;
+    return true;
 }
 
-std::vector<IDataBase::ObjectImage> IDataBase::WriteImages() const {
-    std::vector<ObjectImage> images;
-    images.reserve(fObjects.Count());
-    fObjects.ForEachInOrder([&](uint32 uid, HostBoss*) { images.push_back(WriteImage(UID(uid))); });
-    return images;
+IDataBase::ObjectImage IDataBase::WriteImage(UID uid) const {
+    ObjectImages one;
+    if (!AppendImage(uid, &one)) return ObjectImage{uid, kInvalidClass, {}};
+    return one.ImageOf(0);
+}
+
+void IDataBase::WriteImages(ObjectImages* images) const {
+    images->Clear();
+    images->fObjects.reserve(fObjects.Count());
+    fObjects.ForEachInOrder([&](uint32 uid, HostBoss*) {
+        if (!AppendImage(UID(uid), images))  // as an object of no class, as before
+            images->fObjects.push_back(ObjectImages::Object{UID(uid), kInvalidClass, images->fParts.size(), 0});
+    });
 }
 
 void IDataBase::ReadImage(const ObjectImage& image) {

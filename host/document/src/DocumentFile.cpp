@@ -26,25 +26,25 @@ namespace {
 
 const char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-std::string EncodeBase64(const std::vector<uint8>& in) {
-    std::string out;
+// Appends the n bytes at in to out.
+void EncodeBase64(const uint8* in, size_t n, std::string& out) {
+    out.reserve(out.size() + (n + 2) / 3 * 4);
     size_t i = 0;
-    for (; i + 2 < in.size(); i += 3) {
+    for (; i + 2 < n; i += 3) {
         uint32 v = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
         out += kB64[(v >> 18) & 63];
         out += kB64[(v >> 12) & 63];
         out += kB64[(v >> 6) & 63];
         out += kB64[v & 63];
     }
-    if (i < in.size()) {
+    if (i < n) {
         uint32 v = in[i] << 16;
-        if (i + 1 < in.size()) v |= in[i + 1] << 8;
+        if (i + 1 < n) v |= in[i + 1] << 8;
         out += kB64[(v >> 18) & 63];
         out += kB64[(v >> 12) & 63];
-        out += (i + 1 < in.size()) ? kB64[(v >> 6) & 63] : '=';
+        out += (i + 1 < n) ? kB64[(v >> 6) & 63] : '=';
         out += '=';
     }
-    return out;
 }
 
 bool DecodeBase64(std::string_view in, std::vector<uint8>* out) {
@@ -83,41 +83,38 @@ bool DecodeBase64(std::string_view in, std::vector<uint8>* out) {
 
 // ---------------------------------------------------------------- writing
 
-bool IsSameImage(const IDataBase::ObjectImage& a, const IDataBase::ObjectImage& b) {
-    return a.uid == b.uid && a.cls == b.cls && a.data == b.data;
-}
-
 // Objects' images lately written against a base, and what the patch of
 // the file held for its "objects" ("": the base's). The last two, per
 // thread: a publishing run saves each document new, and again once built.
 struct KeptObjects {
     const JSONText* base = nullptr;
-    std::vector<IDataBase::ObjectImage> images;
+    IDataBase::ObjectImages images;
     std::string patch;
 
-    bool Holds(const JSONText* of, const std::vector<IDataBase::ObjectImage>& now) const {
-        if (of != base || now.size() != images.size()) return false;
-        for (size_t i = 0; i < now.size(); ++i)
-            if (!IsSameImage(now[i], images[i])) return false;
-        return true;
-    }
+    bool Holds(const JSONText* of, const IDataBase::ObjectImages& now) const { return of == base && now == images; }
 };
 
 class KeptObjectsList {
 public:
-    const KeptObjects* Find(const JSONText* base, const std::vector<IDataBase::ObjectImage>& images) const {
+    const KeptObjects* Find(const JSONText* base, const IDataBase::ObjectImages& images) const {
         for (const KeptObjects& k : fKept)
             if (k.base && k.Holds(base, images)) return &k;
         return nullptr;
     }
     void Keep(KeptObjects&& kept) {
+        fSpare = std::move(fKept[fNext].images);
         fKept[fNext] = std::move(kept);
         fNext = 1 - fNext;
     }
+    // Lists to write the next images into: those of the images last let go
+    // of, whose room is kept.
+    IDataBase::ObjectImages TakeSpare() { return std::move(fSpare); }
+    void GiveSpare(IDataBase::ObjectImages&& images) { fSpare = std::move(images); }
 
 private:
     KeptObjects fKept[2];
     size_t fNext = 0;
+    IDataBase::ObjectImages fSpare;
 };
 
 // The objects of a document with more are written out as they are made
@@ -130,23 +127,25 @@ KeptObjectsList& ObjectsKept() {
 }
 
 // The objects: their UIDs, classes and the bytes of their implementations.
-void WriteObjects(const std::vector<IDataBase::ObjectImage>& images, JSONSink& out) {
+void WriteObjects(const IDataBase::ObjectImages& images, JSONSink& out) {
     std::string bytes;
     out.BeginArray();
-    for (const IDataBase::ObjectImage& img : images) {
+    for (size_t i = 0; i < images.size(); ++i) {
+        const IDataBase::ObjectImages::Object& img = images[i];
         out.BeginObject();
         out.Key("class");
         out.Uint(img.cls.Get());
-        if (!img.data.empty()) {  // none: no member
+        if (img.partCount > 0) {  // none: no member
             out.Key("data");
             out.BeginArray();
-            for (const auto& e : img.data) {
+            for (const auto* e = images.PartsOf(img); e != images.PartsOf(img) + img.partCount; ++e) {
                 out.BeginObject();
                 out.Key("bytes");
-                bytes = EncodeBase64(e.second);
+                bytes.clear();
+                EncodeBase64(images.BytesOf(*e), e->size, bytes);
                 out.String(bytes);
                 out.Key("impl");
-                out.Uint(e.first.Get());
+                out.Uint(e->impl.Get());
                 out.EndObject();
             }
             out.EndArray();
@@ -249,7 +248,7 @@ void WriteModules(Doc* d, JSONSink& out, JSONValue base) {
 // root), with the base's number; the page items and the XML structure are
 // written whole. The document's name is left out: the reader takes the
 // file's name.
-void WriteDoc(Doc* d, JSONPatchWriter& out, const JSONText& base, std::vector<IDataBase::ObjectImage>&& images) {
+void WriteDoc(Doc* d, JSONPatchWriter& out, const JSONText& base, IDataBase::ObjectImages&& images) {
     const JSONValue root = base.GetRoot();
     out.BeginObject();
     out.Key(kBaseKey);
@@ -284,8 +283,10 @@ void WriteDoc(Doc* d, JSONPatchWriter& out, const JSONText& base, std::vector<ID
     if (const KeptObjects* kept = ObjectsKept().Find(&base, images)) {
         // the objects as they were: their patch is the one they made before
         out.GivePatch(kept->patch);
+        ObjectsKept().GiveSpare(std::move(images));
     } else if (images.size() > kObjectsKeptAtMost) {
         WriteObjects(images, out);  // written as made: too many to keep
+        ObjectsKept().GiveSpare(std::move(images));
     } else {
         out.Hold(true);
         WriteObjects(images, out);
@@ -829,7 +830,8 @@ ErrorCode WriteDocumentFile(Doc* d, const IDFile& file, FileStamp* stamp) {
     if (!d || file.IsEmpty()) return kFileWriteError;
     const DefaultsLeftOut leftOut;
     const std::shared_ptr<const JSONText> base = FindBaseDocument(kDocumentBase);
-    std::vector<IDataBase::ObjectImage> images = d->db->WriteImages();
+    IDataBase::ObjectImages images = ObjectsKept().TakeSpare();
+    d->db->WriteImages(&images);
     const bool written = WriteThrough(
         file.GetPath(),
         [&](JSONFileOutput& out) {

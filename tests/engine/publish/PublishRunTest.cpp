@@ -757,7 +757,7 @@ TEST_F(PublishRun, APlainDocumentCostsFewAllocations) {
     };
     const int few = 5, many = 25;
     const long long small = run("s", few), large = run("l", many);
-    const double kAllocationsPerDocument = 1000;  // about 1,130 with a new element object for each read
+    const double kAllocationsPerDocument = 700;  // about 600 with the objects' images written into one set of lists
     EXPECT_LE(static_cast<double>(large - small) / (many - few), kAllocationsPerDocument);
 }
 

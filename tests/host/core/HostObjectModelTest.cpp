@@ -10,6 +10,7 @@
 #include "IPMStream.h"
 #include "ISubject.h"
 #include "ObjectModel.h"
+#include "AllocationCount.h"
 #include "CommandJournal.h"
 
 namespace {
@@ -120,6 +121,15 @@ ImplementationRecord PersistentRecord(ImplementationID id) {
     ImplementationRecord r = Record<T>(id);
     r.readWrite = [](IPMUnknown* obj, IPMStream* s, ImplementationID i) { static_cast<T*>(obj)->ReadWrite(s, i); };
     return r;
+}
+
+// Every object's image, each on its own.
+std::vector<IDataBase::ObjectImage> ImagesOf(const IDataBase& db) {
+    IDataBase::ObjectImages all;
+    db.WriteImages(&all);
+    std::vector<IDataBase::ObjectImage> images;
+    for (size_t i = 0; i < all.size(); ++i) images.push_back(all.ImageOf(i));
+    return images;
 }
 
 }  // namespace
@@ -271,7 +281,7 @@ TEST_F(ObjectModelTest, ObjectsMadeDeletedAndMadeAgainAreFoundByUIDAndListedInOr
     EXPECT_EQ(uids.size(), 54u);
     EXPECT_TRUE(std::is_sorted(uids.begin(), uids.end(), [](UID a, UID b) { return a.Get() < b.Get(); }));
     for (UID u : uids) EXPECT_TRUE(db.IsValidUID(u)) << u.Get();
-    EXPECT_EQ(db.WriteImages().size(), uids.size());
+    EXPECT_EQ(ImagesOf(db).size(), uids.size());
 }
 
 TEST_F(ObjectModelTest, ObjectsAtStrayLargeUIDsAreFoundBesideTheDenseOnes) {
@@ -308,7 +318,7 @@ TEST_F(ObjectModelTest, ObjectsAtStrayLargeUIDsAreFoundBesideTheDenseOnes) {
     std::vector<uint32> listed;
     for (UID u : db.GetUIDs()) listed.push_back(u.Get());
     EXPECT_EQ(held, listed);
-    const std::vector<IDataBase::ObjectImage> images = db.WriteImages();
+    const std::vector<IDataBase::ObjectImage> images = ImagesOf(db);
     ASSERT_EQ(images.size(), held.size());
     for (size_t i = 0; i < images.size(); ++i) EXPECT_EQ(images[i].uid.Get(), held[i]) << i;
 }
@@ -357,7 +367,7 @@ TEST_F(ObjectModelTest, ObjectsOfAClassMadeWhenAskedForAreMadeAtTheirFirstUse) {
     EXPECT_EQ(lazy, db.GetClass(UID(40)));
     EXPECT_EQ(3u, db.GetUIDs().size());
     // the image of an object not made is that of a new one; it stays unmade
-    const std::vector<IDataBase::ObjectImage> images = db.WriteImages();
+    const std::vector<IDataBase::ObjectImage> images = ImagesOf(db);
     ASSERT_EQ(3u, images.size());
     ASSERT_EQ(1u, images[0].data.size());
     EXPECT_EQ(kCounterImpl, images[0].data[0].first);
@@ -379,7 +389,7 @@ TEST_F(ObjectModelTest, ObjectsOfAClassMadeWhenAskedForAreMadeAtTheirFirstUse) {
     // read back: an image with data makes its object, one without does not
     {
         IDataBase other;
-        for (const auto& img : db.WriteImages()) other.ReadImage(img);
+        for (const auto& img : ImagesOf(db)) other.ReadImage(img);
         EXPECT_EQ(3, gLiveCounters);
         InterfacePtr<ICounter> read(UIDRef(&other, a), IID_ICOUNTER);
         ASSERT_TRUE(read);
@@ -401,13 +411,73 @@ TEST_F(ObjectModelTest, PersistentImplementationsRoundTripThroughImages) {
     a.SetModified(kFalse);
     InterfacePtr<ICounter>(UIDRef(&a, uid), IID_ICOUNTER)->Set(41);
     EXPECT_TRUE(a.IsModified());
-    auto images = a.WriteImages();
+    auto images = ImagesOf(a);
     IDataBase b;
     for (const auto& img : images) b.ReadImage(img);
     InterfacePtr<ICounter> c(UIDRef(&b, uid), IID_ICOUNTER);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->Get(), 41);
     EXPECT_EQ(b.NewUID(kCounterBoss).Get(), uid.Get() + 1);
+}
+
+// A document of many objects is saved often: making an object allocates
+// its block alone, and writing every object's image allocates for the
+// whole database (none when written again into the same lists), making no
+// object of a class that writes nothing.
+TEST_F(ObjectModelTest, ObjectsAndTheirImagesAllocateLittleForEachObject) {
+    if (AllocationsMade() < 0) GTEST_SKIP() << "allocations are counted in sanitizer builds only";
+    ObjectModel& om = ObjectModel::Get();
+    uint32 subjectImpl = 0;
+    ASSERT_TRUE(om.LookUpName("kSubjectImpl", subjectImpl));
+    const ClassID silent(0x50007B);
+    ASSERT_EQ(kSuccess, om.DeclareClass({silent,
+                                         kInvalidClass,
+                                         "kSilentBoss",
+                                         PluginID(0x500000),
+                                         {{IID_ISUBJECT, ImplementationID(subjectImpl)}}}));
+    om.SetMadeWhenAsked(silent);
+    const int kObjects = 2000;
+    IDataBase db;
+    db.NewUID(kCounterBoss);  // the class's lists are made once
+    const long long beforeMaking = AllocationsMade();
+    for (int i = 1; i < kObjects; ++i) ASSERT_TRUE(db.NewUID(kCounterBoss).IsValid());
+    const long long making = AllocationsMade() - beforeMaking;
+    EXPECT_LE(making, kObjects + 40);
+    for (int i = 0; i < kObjects; ++i) ASSERT_TRUE(db.NewUID(silent).IsValid());
+    int32 value = 0;
+    for (UID u : db.GetUIDs())
+        if (db.GetClass(u) == kCounterBoss) InterfacePtr<ICounter>(UIDRef(&db, u), IID_ICOUNTER)->Set(++value);
+
+    IDataBase::ObjectImages images;
+    const long long beforeWriting = AllocationsMade();
+    db.WriteImages(&images);
+    const long long writing = AllocationsMade() - beforeWriting;
+    db.WriteImages(&images);
+    const long long writingAgain = AllocationsMade() - beforeWriting - writing;
+    EXPECT_LE(writing, 100);
+    EXPECT_EQ(writingAgain, 0);
+    // each image as it was: a counter's value, and nothing for the others
+    ASSERT_EQ(images.size(), static_cast<size_t>(2 * kObjects));
+    for (size_t i : {size_t(0), size_t(1), size_t(kObjects - 1)}) {
+        MemoryWriteStream expected;
+        int32 v = static_cast<int32>(i + 1);
+        expected.XferInt32(v);
+        const IDataBase::ObjectImage image = images.ImageOf(i);
+        EXPECT_EQ(image.cls, kCounterBoss) << i;
+        ASSERT_EQ(image.data.size(), 1u) << i;
+        EXPECT_EQ(image.data[0].first, kCounterImpl) << i;
+        EXPECT_EQ(image.data[0].second, expected.Bytes()) << i;
+    }
+    for (size_t i : {size_t(kObjects), size_t(2 * kObjects - 1)}) {
+        EXPECT_EQ(images[i].cls, silent) << i;
+        EXPECT_EQ(images[i].partCount, 0u) << i;
+    }
+    IDataBase::ObjectImages again;
+    db.WriteImages(&again);
+    EXPECT_TRUE(again == images);
+    InterfacePtr<ICounter>(UIDRef(&db, images[3].uid), IID_ICOUNTER)->Set(-1);
+    db.WriteImages(&again);
+    EXPECT_FALSE(again == images);
 }
 
 TEST_F(ObjectModelTest, CommandsRunDoThenNotifyAndAreJournaled) {
