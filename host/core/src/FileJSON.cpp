@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "UTF8Append.h"
+
 namespace hostfile {
 
 // ---------------------------------------------------------------- text pieces
@@ -74,32 +76,6 @@ void AppendEscape(std::string& out, unsigned char c) {
     }
 }
 
-// The code point in UTF-8; one that is none (a surrogate, or past the last
-// plane) as U+FFFD.
-void AppendUTF8(std::string& out, char32_t c) {
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
-void AppendUTF8(std::string& out, std::u32string_view text) {
-    out.reserve(out.size() + text.size());
-    for (char32_t c : text) AppendUTF8(out, c);
-}
-
 }  // namespace
 
 void AppendJSONString(std::string& out, std::string_view utf8) {
@@ -144,7 +120,7 @@ void AppendJSONString(std::string& out, std::u32string_view text) {
     out.push_back('"');
     for (char32_t c : text) {
         if (c >= 0x80) {
-            AppendUTF8(out, c);
+            HostUnicode::AppendUTF8(out, c);
             continue;
         }
         if (c >= 0x20 && c != '"' && c != '\\') {
@@ -227,7 +203,7 @@ void JSONWriter::StringUTF32(std::u32string_view text) {
 
 void JSONSink::StringUTF32(std::u32string_view text) {
     std::string utf8;
-    AppendUTF8(utf8, text);
+    HostUnicode::AppendUTF8(utf8, text);
     String(utf8);
 }
 
