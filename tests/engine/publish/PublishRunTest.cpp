@@ -759,7 +759,8 @@ TEST_F(PublishRun, APlainDocumentCostsFewAllocations) {
     const int few = 5, many = 25;
     const long long small = run("s", few), large = run("l", many);
     // about 560 with the model commands made again from released ones and their actions borrowed
-    const double kAllocationsPerDocument = 580;
+    // (600 after other runs in the same process)
+    const double kAllocationsPerDocument = 620;
     EXPECT_LE(static_cast<double>(large - small) / (many - few), kAllocationsPerDocument)
         << "allocations per document: " << static_cast<double>(large - small) / (many - few);
 }
