@@ -17,6 +17,8 @@ public:
     void Release() const override;
 
     ClassID GetClass() const { return fClass; }
+    // The references held to the boss (through any of its interfaces).
+    int32 CountReferences() const { return fRefs; }
     IDataBase* GetDataBase() const { return fDB; }
     UID GetUID() const { return fUID; }
     void Detach() { fDB = nil; }

@@ -2,6 +2,7 @@
 #include "ObjectModel.h"
 
 #include <memory>
+#include <utility>
 
 namespace {
 ErrorCode gGlobalError = kSuccess;
@@ -13,13 +14,21 @@ class CommandSequence : public ICommandSequence {
 public:
     void SetName(const PMString& name) override { fName = name; }
     PMString GetName() const override { return fName; }
+    // The name, leaving the sequence unnamed.
+    PMString TakeName() {
+        PMString name = std::move(fName);
+        fName = PMString();
+        return name;
+    }
 
 private:
     PMString fName;
 };
 
-// The open sequences, outermost first.
+// The open sequences, outermost first; the ended ones, unnamed, begin the
+// next sequences (a run begins and ends many).
 std::vector<std::unique_ptr<CommandSequence>> gSequences;
+std::vector<std::unique_ptr<CommandSequence>> gEndedSequenceObjects;
 std::vector<CmdUtils::SequenceRecord> gEnded;
 ErrorCode gCodeBeforeSequence = kSuccess;  // restored when the outermost sequence succeeds
 constexpr size_t kEndedKept = 100;
@@ -30,7 +39,6 @@ ErrorCode EndInnermost() {
     const ErrorCode code = gGlobalError;
     if (gSequences.size() == 1) {
         CmdUtils::SequenceRecord record;
-        record.name = gSequences.back()->GetName();
         record.error = code;
         record.undone = code != kSuccess;
         if (gKeeper) {
@@ -40,9 +48,12 @@ ErrorCode EndInnermost() {
                 gKeeper->Commit();
         }
         if (gEnded.size() >= kEndedKept) gEnded.erase(gEnded.begin());
-        gEnded.push_back(record);
+        record.name = gSequences.back()->TakeName();
+        gEnded.push_back(std::move(record));
         if (code == kSuccess) gGlobalError = gCodeBeforeSequence;
     }
+    gSequences.back()->TakeName();
+    gEndedSequenceObjects.push_back(std::move(gSequences.back()));
     gSequences.pop_back();
     return code;
 }
@@ -87,7 +98,12 @@ ICommandSequence* BeginCommandSequence() {
         gGlobalError = kSuccess;
         if (gKeeper) gKeeper->Begin();
     }
-    gSequences.push_back(std::make_unique<CommandSequence>());
+    if (gEndedSequenceObjects.empty()) {
+        gSequences.push_back(std::make_unique<CommandSequence>());
+    } else {
+        gSequences.push_back(std::move(gEndedSequenceObjects.back()));
+        gEndedSequenceObjects.pop_back();
+    }
     return gSequences.back().get();
 }
 

@@ -8,6 +8,7 @@
 #include "DocFileFields.h"
 #include "DocFileIO.h"
 #include "SequenceUndo.h"
+#include "HostBoss.h"
 #include "HostRegistration.h"
 #include "IPMStream.h"
 #include "IDocument.h"
@@ -298,15 +299,96 @@ public:
         ErrorUtils::PMSetGlobalErrorCode(e);
     }
     void DoNotifyCommand() override {}
-    void SetAction(const std::function<ErrorCode(UIDList&)>& action) override { fAction = action; }
+    void SetAction(docmodel::ModelAction action) override { fAction = action; }
+
+    // Back to what a new command holds, for another run; the item list
+    // keeps its storage (the next SetItemList fills it).
+    void Renew() {
+        fItems.Clear();
+        fCreator = 0;
+        fUndo = kRegularUndo;
+        if (!fName.IsEmpty()) fName = PMString();
+        fAction = docmodel::ModelAction();
+    }
+    // Whether only `refs` references are held to the command.
+    bool IsHeldOnlyBy(int32 refs) const { return static_cast<const HostBoss*>(Boss())->CountReferences() == refs; }
 
 private:
     UIDList fItems;
     int32 fCreator = 0;
     int32 fUndo = kRegularUndo;
     PMString fName;
-    std::function<ErrorCode(UIDList&)> fAction;
+    docmodel::ModelAction fAction;
 };
+
+// A model command that nobody held after its run is kept, one per class,
+// and made new for the next command of the class: a run processes a few
+// dozen commands a document, and a kept one costs no boss and no item list
+// storage. Each kept command holds one reference; they are released when
+// the session quits (before the implementations go) and when the model is
+// registered again. The table is never destroyed: bosses are made and
+// released while statics go.
+std::unordered_map<uint32, HostModelCommand*>& KeptCommands() {
+    static auto* kept = new std::unordered_map<uint32, HostModelCommand*>();
+    return *kept;
+}
+
+// False from the session's quit (the implementations may go before the next
+// session registers the model again).
+bool gKeepingCommands = true;
+
+void ReleaseKeptCommands(bool keepAgain) {
+    gKeepingCommands = keepAgain;
+    std::unordered_map<uint32, HostModelCommand*>& kept = KeptCommands();
+    while (!kept.empty()) {
+        HostModelCommand* cmd = kept.begin()->second;
+        kept.erase(kept.begin());
+        if (cmd) cmd->Release();
+    }
+}
+
+// A boss of the class is one model command and nothing else (no add-in
+// interfaces), as a kept one is.
+bool IsPlainModelCommandClass(ClassID cls) {
+    const ObjectModel::InterfaceList& interfaces = ObjectModel::Get().InterfacesOf(cls);
+    bool command = false, model = false;
+    for (const auto& e : interfaces) {
+        if (e.second != kHostModelCommandImpl) return false;
+        command = command || e.first == IID_ICOMMAND;
+        model = model || e.first == IID_IHOSTMODELCOMMAND;
+    }
+    return interfaces.size() == 2 && command && model;
+}
+
+// A command of the class with one reference for the caller: the kept one,
+// made new, or nil (make one with CmdUtils::CreateCommand).
+HostModelCommand* TakeKeptCommand(ClassID cls) {
+    std::unordered_map<uint32, HostModelCommand*>& kept = KeptCommands();
+    const auto it = kept.find(cls.Get());
+    if (it == kept.end() || !it->second) return nil;
+    HostModelCommand* cmd = it->second;
+    it->second = nil;
+    if (!IsPlainModelCommandClass(cls)) {
+        cmd->Release();
+        return nil;
+    }
+    cmd->Renew();
+    return cmd;
+}
+
+// Takes the caller's one reference to a command that ran: kept when it is
+// a plain model command that nobody else holds and none of its class is
+// kept, else released.
+void KeepOrReleaseCommand(ClassID cls, HostModelCommand* cmd) {
+    if (gKeepingCommands && cmd->IsHeldOnlyBy(1) && IsPlainModelCommandClass(cls)) {
+        HostModelCommand*& place = KeptCommands()[cls.Get()];
+        if (!place) {
+            place = cmd;
+            return;
+        }
+    }
+    cmd->Release();
+}
 
 const NamedClass kObjectClasses[] = {
     {"kDocBoss", kDocBoss},
@@ -399,6 +481,7 @@ const NamedClass kCommandClasses[] = {
 
 void RegisterDocumentModel() {
     docmodel::ResetSessionState();
+    ReleaseKeptCommands(true);
     ObjectModel& om = ObjectModel::Get();
     RegisterHostImpl<HostModelCommand>(kHostModelCommandImpl);
     RegisterHostDocumentInterface();
@@ -435,6 +518,7 @@ void RegisterDocumentModel() {
 void CloseEverything() {
     HostDocuments::CloseAll();
     while (HostBooks::CountOpenBooks() > 0) HostBooks::CloseBook(HostBooks::GetNthOpenBook(0));
+    ReleaseKeptCommands(false);
 }
 
 HostModuleRegistrar gDocumentModelRegistrar(&RegisterDocumentModel);
@@ -484,22 +568,45 @@ uint64 LayoutRevision(IDataBase* db) {
 
 void AddLayoutNeutralCommand(ClassID cls) { LayoutNeutralCommands().insert(cls.Get()); }
 
-ErrorCode RunCommand(ClassID cls, const UIDList& items, const std::function<ErrorCode(UIDList&)>& action,
-                     UIDList* result) {
+namespace {
+
+// Runs the command with the action on a copy of the items (left in
+// `result` when asked); the document hears of the items a command adds.
+ErrorCode RunModelCommand(ClassID cls, ICommand* cmd, IHostModelCommand* model, const UIDList& items,
+                          ModelAction action, UIDList* result) {
+    model->SetAction(action);
+    cmd->SetItemList(items);
+    ErrorCode e = CmdUtils::ProcessCommand(cmd);
+    model->SetAction(ModelAction());  // the caller's action ends with the call
+    if (result) *result = *cmd->GetItemList();
+    if (e == kSuccess && AddsPageItems(cls)) TellItemsAdded(cmd);
+    return e;
+}
+
+}  // namespace
+
+ErrorCode RunCommand(ClassID cls, const UIDList& items, ModelAction action, UIDList* result) {
     if (Doc* d = FindDoc(items.GetDataBase())) {
         ++d->changeCount;
         if (LayoutNeutralCommands().count(cls.Get()) == 0) ++d->layoutRevision;
+    }
+    // A plain model command is its own model interface: the kept one of its
+    // class, or a new one, kept after its run when nobody else holds it.
+    HostModelCommand* plain = TakeKeptCommand(cls);
+    if (!plain && IsPlainModelCommandClass(cls)) {
+        plain = static_cast<HostModelCommand*>(CmdUtils::CreateCommand(cls));
+        if (!plain) return kFailure;
+    }
+    if (plain) {
+        const ErrorCode e = RunModelCommand(cls, plain, plain, items, action, result);
+        KeepOrReleaseCommand(cls, plain);
+        return e;
     }
     InterfacePtr<ICommand> cmd(CmdUtils::CreateCommand(cls));
     if (!cmd) return kFailure;
     InterfacePtr<IHostModelCommand> model(cmd, IID_IHOSTMODELCOMMAND);
     if (!model) return kFailure;
-    model->SetAction(action);
-    cmd->SetItemList(items);
-    ErrorCode e = CmdUtils::ProcessCommand(cmd);
-    if (result) *result = *cmd->GetItemList();
-    if (e == kSuccess && AddsPageItems(cls)) TellItemsAdded(cmd);
-    return e;
+    return RunModelCommand(cls, cmd, model, items, action, result);
 }
 
 // ---------------------------------------------------------------- spreads and pages

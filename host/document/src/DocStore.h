@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -548,6 +549,27 @@ LabelStore* LabelsOf(const UIDRef& ref, Doc** doc = nil);
 
 // ---- commands: processes a command of the class; the action gets the
 // command's item list and leaves the result items in it.
+// The action is borrowed from the caller for the command's run (the
+// caller's callable outlives it): nothing of it is copied or allocated.
+class ModelAction {
+public:
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, ModelAction> &&
+                                                std::is_invocable_r_v<ErrorCode, const F&, UIDList&>>>
+    ModelAction(const F& action)  // NOLINT(google-explicit-constructor): a lambda is passed as it is
+        : fCallable(&action), fCall(&Call<F>) {}
+    ModelAction() = default;
+    explicit operator bool() const { return fCall != nil; }
+    ErrorCode operator()(UIDList& items) const { return fCall(fCallable, items); }
+
+private:
+    template <class F>
+    static ErrorCode Call(const void* callable, UIDList& items) {
+        return (*static_cast<const F*>(callable))(items);
+    }
+    const void* fCallable = nil;
+    ErrorCode (*fCall)(const void*, UIDList&) = nil;
+};
+
 // The document's layout revision: it moves with every command on the
 // document except those known to change no existing page item's size,
 // insets, columns or text settings (new pages, masters applied or
@@ -556,8 +578,7 @@ LabelStore* LabelsOf(const UIDRef& ref, Doc** doc = nil);
 // reads of the frames is as it was. 0 for no document.
 uint64 LayoutRevision(IDataBase* db);
 void AddLayoutNeutralCommand(ClassID cls);
-ErrorCode RunCommand(ClassID cls, const UIDList& items, const std::function<ErrorCode(UIDList&)>& action,
-                     UIDList* result = nil);
+ErrorCode RunCommand(ClassID cls, const UIDList& items, ModelAction action, UIDList* result = nil);
 
 // ---- shared model operations
 void LayoutSpread(Doc* d, UID spread);     // places the spread's pages
@@ -601,7 +622,8 @@ void NotifyCopied(Doc* d, UID from, UID to);
 class IHostModelCommand : public ICommand {
 public:
     enum { kDefaultIID = 0x7F0102 };
-    virtual void SetAction(const std::function<ErrorCode(UIDList&)>& action) = 0;
+    // The action is borrowed for one run (see ModelAction).
+    virtual void SetAction(docmodel::ModelAction action) = 0;
 };
 
 // A host class by name, for the modules' class tables.

@@ -736,8 +736,9 @@ TEST_F(PublishRun, LetsGoOfTheProjectTextItHasPassed) {
 
 // What the run allocates for each more plain document of one page: the
 // log's fixed texts are made once a run, the builders' reads of the
-// imported elements make no element objects, and a Book that exports
-// nothing keeps no export names for its documents.
+// imported elements make no element objects, a Book that exports nothing
+// keeps no export names for its documents, and a model command costs no
+// allocation of its own.
 TEST_F(PublishRun, APlainDocumentCostsFewAllocations) {
     if (AllocationsMade() < 0) GTEST_SKIP() << "allocations are counted in sanitizer builds only";
     const auto run = [&](const std::string& prefix, int documents) {
@@ -757,8 +758,11 @@ TEST_F(PublishRun, APlainDocumentCostsFewAllocations) {
     };
     const int few = 5, many = 25;
     const long long small = run("s", few), large = run("l", many);
-    const double kAllocationsPerDocument = 700;  // about 600 with the objects' images written into one set of lists
-    EXPECT_LE(static_cast<double>(large - small) / (many - few), kAllocationsPerDocument);
+    // about 560 with the model commands made again from released ones and their actions borrowed
+    // (600 after other runs in the same process)
+    const double kAllocationsPerDocument = 620;
+    EXPECT_LE(static_cast<double>(large - small) / (many - few), kAllocationsPerDocument)
+        << "allocations per document: " << static_cast<double>(large - small) / (many - few);
 }
 
 TEST_F(PublishRun, PageCountParity) {

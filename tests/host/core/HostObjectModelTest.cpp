@@ -575,6 +575,49 @@ TEST_F(ObjectModelTest, CommandsOfABatchWithoutReportsAreNotKept) {
     EXPECT_EQ(CmdUtils::GetJournal().back().result, 7);
 }
 
+// Sequences begin and end many times in a run: each new one is unnamed,
+// the ended outermost ones keep their names and codes, and once some have
+// ended, beginning and ending more allocates nothing.
+TEST_F(ObjectModelTest, SequencesBegunAgainStartUnnamedAndCostNoAllocation) {
+    CmdUtils::ClearEndedSequences();
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    const char* const names[] = {"first", "", "third"};
+    for (const char* name : names) {
+        ICommandSequence* outer = CmdUtils::BeginCommandSequence();
+        ICommandSequence* inner = CmdUtils::BeginCommandSequence();
+        ASSERT_TRUE(outer && inner);
+        EXPECT_TRUE(outer->GetName().IsEmpty()) << name;
+        EXPECT_TRUE(inner->GetName().IsEmpty()) << name;
+        inner->SetName(PMString("inner"));
+        if (*name) outer->SetName(PMString(name));
+        if (*name == 't') ErrorUtils::PMSetGlobalErrorCode(5);
+        CmdUtils::EndCommandSequence(outer);
+    }
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    const std::vector<CmdUtils::SequenceRecord>& ended = CmdUtils::GetEndedSequences();
+    ASSERT_EQ(ended.size(), 3u);
+    for (size_t i = 0; i < ended.size(); ++i) {
+        EXPECT_EQ(ended[i].name, PMString(names[i])) << i;
+        EXPECT_EQ(ended[i].error, i == 2 ? 5 : kSuccess) << i;
+        EXPECT_EQ(ended[i].undone, i == 2 ? kTrue : kFalse) << i;
+    }
+    if (AllocationsMade() < 0) return;  // counted in sanitizer builds only
+    const int runs = 500;
+    for (int i = 0; i < 200; ++i) {  // the ended list at its full length
+        CmdUtils::BeginCommandSequence();
+        CmdUtils::EndCommandSequence();
+    }
+    const long long before = AllocationsMade();
+    for (int i = 0; i < runs; ++i) {
+        CmdUtils::BeginCommandSequence();
+        CmdUtils::BeginCommandSequence();
+        CmdUtils::EndCommandSequence();
+        CmdUtils::EndCommandSequence();
+    }
+    EXPECT_LE(AllocationsMade() - before, runs / 100);
+    CmdUtils::ClearEndedSequences();
+}
+
 // A burst of changes without data is told to a lazy observer once; changes
 // with data are each kept, and the burst may queue again after the flush.
 TEST_F(ObjectModelTest, LazyChangesWithoutDataAreToldOncePerFlush) {
