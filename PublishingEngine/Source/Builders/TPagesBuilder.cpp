@@ -28,14 +28,8 @@ UID AppendPage(const UIDRef& document) { return TCommands().CreatePage(document,
 
 }  // namespace
 
-TPagesBuilder::TPagesBuilder(int16 useMM_, int16 useHighRes_, PMString projectFolder_)
-    : projectFolder(projectFolder_), useMM(useMM_), useHighRes(useHighRes_) {
-    for (const auto& row : TStoryTextWords::kSpecialCharacters) {
-        PMString character;
-        character.AppendW(row.character);
-        specialCharacters.emplace_back(PMString(row.type), character);
-    }
-}
+TPagesBuilder::TPagesBuilder(int16 useMM_, int16 useHighRes_, const PMString& projectFolder_)
+    : projectFolder(projectFolder_), useMM(useMM_), useHighRes(useHighRes_) {}
 
 TPagesBuilder::~TPagesBuilder() = default;
 
