@@ -217,6 +217,7 @@ public:
     int16 flowMode = 0;       // a page-level Flow element has been met
     int16 firstPageUsed = 0;  // the single page of a one-page document is taken
     K2Vector<std::pair<int32, XMLReference>> zOrderedItems;
+    const K2Vector<std::pair<PMString, PMString>>& specialCharacters;  // (type, character), shared by every builder
     // The flow lists.
     K2Vector<PMString> flowNames;
     K2Vector<std::pair<PMString, UIDRef>> flowFrames;

@@ -29,20 +29,6 @@ HyperlinkSettings TextHyperlinkSettings() {
     return s;
 }
 
-// The special characters' types and their characters, made once.
-const K2Vector<std::pair<PMString, PMString>>& SpecialCharacters() {
-    static const K2Vector<std::pair<PMString, PMString>> kCharacters = [] {
-        K2Vector<std::pair<PMString, PMString>> characters;
-        for (const auto& row : TStoryTextWords::kSpecialCharacters) {
-            PMString character;
-            character.AppendW(row.character);
-            characters.emplace_back(PMString(row.type), character);
-        }
-        return characters;
-    }();
-    return kCharacters;
-}
-
 }  // namespace
 
 int32 TPagesBuilder::AppendSpecialCharacter(const UIDRef& story, const XMLReference& element, UID paragraphStyle,
@@ -50,7 +36,7 @@ int32 TPagesBuilder::AppendSpecialCharacter(const UIDRef& story, const XMLRefere
     if (!TBuilderXML::TagIs(element, TStoryTextWords::kSpecialCharacter) || !TBuilderXML::HasAttribute(element, "Type"))
         return position;
     const PMString type(TBuilderXML::GetAttribute(element, "Type"));
-    for (const auto& row : SpecialCharacters())
+    for (const auto& row : specialCharacters)
         if (row.first == type) return AppendStyledText(story, row.second, paragraphStyle, characterStyle, position);
     for (const TStoryTextWords::BreakCharacter& row : TStoryTextWords::kBreakCharacters)
         if (type == PMString(row.type)) return AppendBreakChar(story, position, row.kind);
