@@ -54,4 +54,14 @@ WideString GetAttribute(const XMLReference& element, const char* name) {
     return xml ? xml->GetAttributeValue(WideName(name)) : WideString();
 }
 
+bool IsWord(const WideString& value, const char* word) {
+    const std::u32string& text = value.GetText();
+    size_t i = 0;
+    for (; word[i]; ++i)
+        if (i >= text.size() ||
+            HostUnicode::ToLower(text[i]) != HostUnicode::ToLower(static_cast<unsigned char>(word[i])))
+            return false;
+    return i == text.size();
+}
+
 }  // namespace TBuilderXML

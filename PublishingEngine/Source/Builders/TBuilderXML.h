@@ -19,4 +19,7 @@ XMLReference GetChild(const XMLReference& element, int32 index);
 // apart from a present empty one.
 bool HasAttribute(const XMLReference& element, const char* name);
 WideString GetAttribute(const XMLReference& element, const char* name);
+// Whether the value is the ASCII word, letter case aside (each character
+// lowered as WideString::ToLower lowers it); makes no string.
+bool IsWord(const WideString& value, const char* word);
 }  // namespace TBuilderXML

@@ -23,7 +23,7 @@ constexpr int32 kDefaultWatermarkSize = 58;
 constexpr const char* kDefaultWatermarkColor = "#555555";
 constexpr const char* kDefaultWatermarkTextKey = "0x149700kDefaultWatermarkText";
 
-bool IsTrue(const WideString& value) { return TGeneric::CompareWStr(value, WideString("True"), 0) == 1; }
+bool IsTrue(const WideString& value) { return TBuilderXML::IsWord(value, "True"); }
 
 // A page is wide when its width exceeds its height by more than a small
 // tolerance; a square page is not wide.
@@ -58,12 +58,14 @@ void TDocumentBuilder::Build(const UIDRef& document, const XMLReference& element
 
 void TDocumentBuilder::BuildDocumentElement(const UIDRef& document, const XMLReference& documentElement,
                                             int16 exportSWF) {
-    const WideString pageWidth = TGeneric::GetAttrVal(documentElement, WideString("PageWidth"), WideString());
-    const WideString pageHeight = TGeneric::GetAttrVal(documentElement, WideString("PageHeight"), WideString());
-    const WideString bleed = TGeneric::GetAttrVal(documentElement, WideString("Bleed"), WideString());
-    const WideString quorvaneID = TGeneric::GetAttrVal(documentElement, WideString("QuorvaneID"), WideString());
+    using TBuilderXML::WideName;
+    const WideString pageWidth = TGeneric::GetAttrVal(documentElement, WideName("PageWidth"), WideString());
+    const WideString pageHeight = TGeneric::GetAttrVal(documentElement, WideName("PageHeight"), WideString());
+    const WideString bleed = TGeneric::GetAttrVal(documentElement, WideName("Bleed"), WideString());
+    const WideString quorvaneID = TGeneric::GetAttrVal(documentElement, WideName("QuorvaneID"), WideString());
 
-    TFunctions().SetFrameLabel(document, PMString(quorvaneID), PMString("QuorvaneID"));
+    static const PMString kQuorvaneID("QuorvaneID");
+    TFunctions().SetFrameLabel(document, PMString(quorvaneID), kQuorvaneID);
 
     PageSetupPrefs setup;
     if (!HostDocuments::IsDocument(document) || !HostPreferences::GetPageSetup(document, &setup)) return;
@@ -100,8 +102,9 @@ void TDocumentBuilder::BuildDocumentElement(const UIDRef& document, const XMLRef
         TLayerBuilder layers;
         layers.DoLayers(document, TBuilderXML::GetChild(documentElement, i));
     }
-    TLayerHelper().CreateLayer(document, PMString("Default"), kTrue, kFalse);
-    TLayerHelper().CreateLayer(document, PMString("Notes"), kTrue, kFalse);
+    static const PMString kDefaultLayer("Default"), kNotesLayer("Notes");
+    TLayerHelper().CreateLayer(document, kDefaultLayer, kTrue, kFalse);
+    TLayerHelper().CreateLayer(document, kNotesLayer, kTrue, kFalse);
     for (int32 i = 0; i < count; ++i) {
         const XMLReference child = TBuilderXML::GetChild(documentElement, i);
         DoFlows(document, child);
@@ -221,11 +224,11 @@ void TDocumentBuilder::SetWaterMark(const XMLReference& element, const UIDRef& d
     if (!xml) return;
     WatermarkPrefs prefs;
     prefs.shown =
-        IsTrue(TBuilderXML::HasAttribute(element, "WaterMark") ? TBuilderXML::GetAttribute(element, "WaterMark")
-                                                               : WideString("False"));
+        TBuilderXML::HasAttribute(element, "WaterMark") && IsTrue(TBuilderXML::GetAttribute(element, "WaterMark"));
     const WideString text = TBuilderXML::GetAttribute(element, "MarkText");
     if (text.empty()) {
-        prefs.text = PMString(kDefaultWatermarkTextKey);
+        static const PMString kTextKey(kDefaultWatermarkTextKey);
+        prefs.text = kTextKey;
         prefs.text.Translate();
     } else {
         prefs.text = PMString(text);
@@ -235,12 +238,13 @@ void TDocumentBuilder::SetWaterMark(const XMLReference& element, const UIDRef& d
                           : kDefaultWatermarkSize;
     if (prefs.pointSize <= 0) prefs.pointSize = kDefaultWatermarkSize;
     WideString color = TBuilderXML::GetAttribute(element, "MarkFontColor");
-    if (color.empty()) color = WideString(kDefaultWatermarkColor);
+    if (color.empty()) color = TBuilderXML::WideName(kDefaultWatermarkColor);
 
     if (!HostDocuments::IsDocument(document)) return;
     prefs.flag2 = 1;
     prefs.flag3 = 0;
-    prefs.fontFamily = PMString("Arial");
+    static const PMString kFontFamily("Arial");
+    prefs.fontFamily = kFontFamily;
     prefs.fontStyle = PMString();
     prefs.color = TFunctions().GetColorUID(document, color);
     prefs.opacity = 100;

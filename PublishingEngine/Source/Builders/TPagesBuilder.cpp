@@ -28,14 +28,25 @@ UID AppendPage(const UIDRef& document) { return TCommands().CreatePage(document,
 
 }  // namespace
 
-TPagesBuilder::TPagesBuilder(int16 useMM_, int16 useHighRes_, PMString projectFolder_)
-    : projectFolder(projectFolder_), useMM(useMM_), useHighRes(useHighRes_) {
-    for (const auto& row : TStoryTextWords::kSpecialCharacters) {
-        PMString character;
-        character.AppendW(row.character);
-        specialCharacters.emplace_back(PMString(row.type), character);
-    }
+namespace {
+// The special characters' types and their characters, made once for every
+// builder.
+const K2Vector<std::pair<PMString, PMString>>& SpecialCharacters() {
+    static const K2Vector<std::pair<PMString, PMString>> kCharacters = [] {
+        K2Vector<std::pair<PMString, PMString>> characters;
+        for (const auto& row : TStoryTextWords::kSpecialCharacters) {
+            PMString character;
+            character.AppendW(row.character);
+            characters.emplace_back(PMString(row.type), character);
+        }
+        return characters;
+    }();
+    return kCharacters;
 }
+}  // namespace
+
+TPagesBuilder::TPagesBuilder(int16 useMM_, int16 useHighRes_, const PMString& projectFolder_)
+    : projectFolder(projectFolder_), useMM(useMM_), useHighRes(useHighRes_), specialCharacters(SpecialCharacters()) {}
 
 TPagesBuilder::~TPagesBuilder() = default;
 

@@ -16,7 +16,7 @@
 
 class TPagesBuilder {
 public:
-    TPagesBuilder(int16 useMM, int16 useHighRes, PMString projectFolder);
+    TPagesBuilder(int16 useMM, int16 useHighRes, const PMString& projectFolder);
     ~TPagesBuilder();
 
     // ---- Pages, guides, transitions, sizes, margins, groups ----
@@ -217,7 +217,7 @@ public:
     int16 flowMode = 0;       // a page-level Flow element has been met
     int16 firstPageUsed = 0;  // the single page of a one-page document is taken
     K2Vector<std::pair<int32, XMLReference>> zOrderedItems;
-    K2Vector<std::pair<PMString, PMString>> specialCharacters;
+    const K2Vector<std::pair<PMString, PMString>>& specialCharacters;  // (type, character), shared by every builder
     // The flow lists.
     K2Vector<PMString> flowNames;
     K2Vector<std::pair<PMString, UIDRef>> flowFrames;

@@ -76,10 +76,14 @@ void TProjectText::Forget(int32 position) {
     fBase = fForgotten;
 }
 
+void TProjectText::SetPattern(const char* asciiPattern) const {
+    fPattern.clear();
+    for (const char* p = asciiPattern; p && *p; ++p) fPattern.push_back(static_cast<unsigned char>(*p));
+}
+
 int32 TProjectText::Find(const char* asciiPattern, int32 start) const {
-    std::u32string pattern;
-    for (const char* p = asciiPattern; p && *p; ++p) pattern.push_back(static_cast<unsigned char>(*p));
-    return Find(pattern, start);
+    SetPattern(asciiPattern);
+    return Find(fPattern, start);
 }
 
 bool16 TProjectText::IsAt(const char* asciiPattern, int32 position) const {
@@ -103,10 +107,10 @@ PMString TProjectText::Substring(int32 position, int32 count) const {
     const size_t from = static_cast<size_t>(position) - fBase;
     if (fWide) return PMString(fWideText.substr(from, static_cast<size_t>(count)));
     const std::string_view cut = std::string_view(fNarrowText).substr(from, static_cast<size_t>(count));
-    std::u32string characters;
-    characters.reserve(cut.size());
-    for (char c : cut) characters.push_back(static_cast<unsigned char>(c));
-    return PMString(characters);
+    // each character below 256 is one UTF-16 unit of its own value
+    fUnits.resize(cut.size());
+    for (size_t i = 0; i < cut.size(); ++i) fUnits[i] = static_cast<unsigned char>(cut[i]);
+    return PMString(fUnits);
 }
 
 std::string_view TProjectText::GetFileBytes(int32 position, int32 count) const {
@@ -116,14 +120,36 @@ std::string_view TProjectText::GetFileBytes(int32 position, int32 count) const {
 }
 
 PMString TProjectText::GetAttributeValue(const PMString& name, int32 start) const {
-    const int32 at = Find(name.GetUTF32String(), start);
+    // the name's characters, a pair of surrogates as one
+    const std::u16string& units = name.GrabUTF16Buffer();
+    fPattern.clear();
+    for (size_t i = 0; i < units.size(); ++i) {
+        const char16_t u = units[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            fPattern.push_back(0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            fPattern.push_back(u);
+        }
+    }
+    return GetPatternAttributeValue(start);
+}
+
+PMString TProjectText::GetAttributeValue(const char* asciiName, int32 start) const {
+    SetPattern(asciiName);
+    return GetPatternAttributeValue(start);
+}
+
+PMString TProjectText::GetPatternAttributeValue(int32 start) const {
+    const int32 at = Find(fPattern, start);
     if (at < 0) return PMString();
-    const int32 equals = Find(U"=\"", at);
+    static const std::u32string kEquals = U"=\"", kQuote = U"\"";
+    const int32 equals = Find(kEquals, at);
     if (equals < 0) return PMString();
     const int32 open = equals + 2;
     // A value without its closing mark ends the look-up: nothing past the
     // text is read.
-    const int32 close = Find(U"\"", open);
+    const int32 close = Find(kQuote, open);
     if (close < 0) return PMString();
     return Substring(open, close - open);
 }

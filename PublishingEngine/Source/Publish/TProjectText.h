@@ -77,9 +77,15 @@ public:
     // '="' after it, and the characters up to the next '"'. Empty when any
     // of these is missing.
     PMString GetAttributeValue(const PMString& name, int32 start) const;
+    PMString GetAttributeValue(const char* asciiName, int32 start) const;
 
 private:
     // The character at the position (inside the held text).
+    // The attribute look-up once the name is in fPattern.
+    PMString GetPatternAttributeValue(int32 start) const;
+    // The ASCII pattern in fPattern.
+    void SetPattern(const char* asciiPattern) const;
+
     char32_t At(size_t position) const {
         position -= fBase;
         return fWide ? fWideText[position] : static_cast<unsigned char>(fNarrowText[position]);
@@ -92,4 +98,9 @@ private:
     std::string fNarrowText;   // while every character is below 256
     std::u32string fWideText;  // otherwise
     mutable std::unordered_map<std::u32string, std::vector<int32>> fOccurrences;
+    // The pattern of the search at hand and the units of the substring at
+    // hand, kept from look-up to look-up so that a look-up makes no
+    // string of its own but the value it gives.
+    mutable std::u32string fPattern;
+    mutable std::u16string fUnits;
 };

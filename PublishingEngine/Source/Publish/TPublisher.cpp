@@ -2,7 +2,10 @@
 // their Documents, and the closing steps of each Book.
 #include "TPublisher.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <cstdio>
 #include <filesystem>
@@ -30,6 +33,50 @@
 namespace fs = std::filesystem;
 
 namespace {
+// The text as UTF-8, as PMString::GetUTF8String gives it (a lone surrogate
+// as U+FFFD), made in one step.
+std::string UTF8Of(const PMString& text) {
+    const std::u16string& units = text.GrabUTF16Buffer();
+    std::string out;
+    out.reserve(units.size());
+    for (size_t i = 0; i < units.size(); ++i) {
+        char32_t c = units[i];
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            c = 0xFFFD;
+        if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        }
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+    return out;
+}
+
+// Whether the path is absolute and already normal: no empty, "." or ".."
+// component, and no "/" at its end.
+bool IsNormalAbsolutePath(std::string_view path) {
+    if (path.size() < 2 || path.front() != '/' || path.back() == '/') return false;
+    for (size_t start = 1; start <= path.size();) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 // The path made absolute, "." and ".." taken out (links are not resolved).
 std::string NormalPath(const std::string& path) {
     std::error_code ec;
@@ -83,34 +130,56 @@ public:
 
 private:
     std::string Resolved(const PMString& path) {
+        std::string utf8 = UTF8Of(path);
+        // An absolute path in its normal form, of a file that is no link:
+        // its folder's resolved path and its name, as below, without
+        // making paths of it.
+        if (IsNormalAbsolutePath(utf8)) {
+            const size_t slash = utf8.rfind('/');
+            const std::string_view folder(utf8.data(), slash == 0 ? 1 : slash);
+            const std::string* resolved = ResolvedFolder(folder);
+            struct stat leaf;
+            const bool noLink =
+                ::lstat(utf8.c_str(), &leaf) == 0 ? !S_ISLNK(leaf.st_mode) : errno == ENOENT || errno == ENOTDIR;
+            if (resolved && noLink) {
+                const std::string_view name = std::string_view(utf8).substr(slash + 1);
+                std::string key;
+                key.reserve(resolved->size() + 1 + name.size());
+                key.append(*resolved);
+                if (key.empty() || key.back() != '/') key.push_back('/');
+                key.append(name);
+                return key;
+            }
+        }
         std::error_code ec;
-        const fs::path absolute = fs::absolute(fs::path(path.GetUTF8String()), ec);
-        if (ec) return fs::path(path.GetUTF8String()).lexically_normal().string();
+        const fs::path absolute = fs::absolute(fs::path(utf8), ec);
+        if (ec) return fs::path(utf8).lexically_normal().string();
         // A file that is no link, in a folder resolved before: the folder's
         // resolved path and the name (the run's files mostly share a few
         // folders, each resolved once a run).
         const fs::path name = absolute.filename();
         if (!name.empty() && name != "." && name != "..") {
-            const fs::path* folder = ResolvedFolder(absolute.parent_path());
+            const std::string* folder = ResolvedFolder(absolute.parent_path().native());
             const fs::file_status leaf = fs::symlink_status(absolute, ec);
             if (folder && (leaf.type() == fs::file_type::not_found || (!ec && leaf.type() != fs::file_type::symlink)))
-                return (*folder / name).lexically_normal().string();
+                return (fs::path(*folder) / name).lexically_normal().string();
         }
         const fs::path resolved = fs::weakly_canonical(absolute, ec);
         return (ec ? absolute : resolved).lexically_normal().string();
     }
     // The folder with links resolved; nil when it is no folder (yet).
-    const fs::path* ResolvedFolder(const fs::path& folder) {
-        auto it = fFolders.find(folder.native());
+    const std::string* ResolvedFolder(std::string_view folder) {
+        auto it = fFolders.find(folder);
         if (it != fFolders.end()) return &it->second;
         std::error_code ec;
-        if (!fs::is_directory(folder, ec)) return nil;
-        const fs::path resolved = fs::canonical(folder, ec);
+        const fs::path path(folder);
+        if (!fs::is_directory(path, ec)) return nil;
+        const fs::path resolved = fs::canonical(path, ec);
         if (ec) return nil;
-        return &fFolders.emplace(folder.native(), resolved).first->second;
+        return &fFolders.emplace(std::string(folder), resolved.native()).first->second;
     }
     std::map<std::string, Holder> fTaken;
-    std::map<std::string, fs::path> fFolders;
+    std::map<std::string, std::string, std::less<>> fFolders;
 };
 
 // The declaration and each cut Document's place in the project file, in
@@ -160,27 +229,48 @@ namespace {
 // A character that must not stand in a file name made from the project file.
 bool IsUnsafeNameChar(UTF32TextChar c) { return c < 0x20 || c == 0x7F || c == '/' || c == '\\'; }
 
-PMString HarmlessName(const PMString& name) {
-    std::u32string s = name.GetUTF32String();
-    for (char32_t& c : s)
-        if (IsUnsafeNameChar(c)) c = U'_';
-    if (s == U"." || s == U"..") s.assign(s.size(), U'_');
-    return PMString(s);
+// Appends the name with each unsafe character made "_", and "." or ".."
+// made "_" or "__" (none of these is half of a surrogate pair, so the
+// UTF-16 units are looked at one by one).
+void AppendHarmlessName(PMString& path, const PMString& name) {
+    const std::u16string& units = name.GrabUTF16Buffer();
+    const bool dots = units == u"." || units == u"..";
+    if (!dots && std::none_of(units.begin(), units.end(), [](char16_t u) { return IsUnsafeNameChar(u); })) {
+        path.Append(name);
+        return;
+    }
+    std::u16string harmless(units);
+    for (char16_t& u : harmless)
+        if (dots || IsUnsafeNameChar(u)) u = u'_';
+    path.Append(PMString(harmless));
 }
 
+// Whether the text is the ASCII word, letter case aside (each character
+// lowered as a WideString lowers it).
 bool EqualsIgnoringCase(const PMString& a, const char* b) {
-    return TGeneric::CompareWStr(WideString(a), WideString(b), 0) == 1;
+    const std::u16string& units = a.GrabUTF16Buffer();
+    size_t i = 0;
+    for (; *b; ++b) {
+        if (i >= units.size()) return false;
+        char32_t c = units[i++];
+        if (c >= 0xD800 && c <= 0xDBFF && i < units.size() && units[i] >= 0xDC00 && units[i] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[i++] - 0xDC00);
+        if (HostUnicode::ToLower(c) != HostUnicode::ToLower(static_cast<unsigned char>(*b))) return false;
+    }
+    return i == units.size();
 }
 
 // Whether the Book tag asks for an export: its attribute ("ExportPDF",
 // "ExportSWF") is there and not "False".
 bool ExportAsked(const TProjectText& bookTag, const char* attribute) {
-    const PMString value = bookTag.GetAttributeValue(PMString(attribute), 0);
+    const PMString value = bookTag.GetAttributeValue(attribute, 0);
     return !value.IsEmpty() && !EqualsIgnoringCase(value, "False");
 }
 
+const PMString& FixedText(const char* text);
+
 PMString Join(const char* text, const PMString& value) {
-    PMString s(text);
+    PMString s(FixedText(text));
     s.Append(value);
     return s;
 }
@@ -217,7 +307,7 @@ bool16 SwitchOff(const PMString& value, const char* word) { return value.Contain
 bool16 SwitchOn(const PMString& value, const char* word) { return value.Contains(PMString(word)) ? kTrue : kFalse; }
 
 SWFExportSettings ReadSWFSettings(const TProjectText& tag, SWFExportSettings s) {
-    auto attr = [&](const char* name) { return tag.GetAttributeValue(PMString(name), 0); };
+    auto attr = [&](const char* name) { return tag.GetAttributeValue(name, 0); };
     s.pageCurl.pageCurl = SwitchOff(attr("PageCurl"), "False");
     s.pageCurl.spineGradient = SwitchOff(attr("SpineGradient"), "False");
     s.pageCurl.cornerTease = SwitchOff(attr("ShowCornerTease"), "False");
@@ -474,29 +564,31 @@ PMString TPublisher::CompileFileName(const PMString& projectText, PMString proje
 
 PMString TPublisher::CompileFileName(const TProjectText& text, const PMString& projectFolder, int32 index,
                                      const PMString& extension) {
-    PMString name = text.GetAttributeValue(PMString("Name"), index);
-    if (name.IsEmpty()) name = PMString("itemName");
-    PMString id = text.GetAttributeValue(PMString("QuorvaneID"), index);
+    PMString name = text.GetAttributeValue("Name", index);
+    if (name.IsEmpty()) name = FixedText("itemName");
+    PMString id = text.GetAttributeValue("QuorvaneID", index);
     if (id.IsEmpty()) id = TGeneric::CreateGuid();
     PMString path(projectFolder);
-    path.Append("/");
-    path.Append(HarmlessName(name));
-    path.Append("_");
-    path.Append(HarmlessName(id));
+    path.Append(FixedText("/"));
+    AppendHarmlessName(path, name);
+    path.Append(FixedText("_"));
+    AppendHarmlessName(path, id);
     path.Append(extension);
     Info(Join("compiled filename: ", path));
     return path;
 }
 
-PMString TPublisher::GetFullPath(PMString name, PMString projectFolder) {
-    if (name.IsEmpty()) return PMString();
-    std::u32string s = name.GetUTF32String();
-    const size_t cut = s.find_last_of(U"/\\");
-    if (cut != std::u32string::npos) s = s.substr(cut + 1);
-    if (s.empty()) return PMString();
+PMString TPublisher::GetFullPath(const PMString& name, const PMString& projectFolder) {
+    // the last component, after "/" or "\" (neither is half of a surrogate pair)
+    const std::u16string& units = name.GrabUTF16Buffer();
+    const size_t cut = units.find_last_of(u"/\\");
+    if (units.empty() || cut + 1 == units.size()) return PMString();
     PMString path(projectFolder);
-    path.Append("/");
-    path.Append(HarmlessName(PMString(s)));
+    path.Append(FixedText("/"));
+    if (cut == std::u16string::npos)
+        AppendHarmlessName(path, name);
+    else
+        AppendHarmlessName(path, PMString(units.substr(cut + 1)));
     return path;
 }
 
@@ -509,18 +601,19 @@ bool16 TPublisher::IsFileAlreadyOpen(const IDFile& file, UIDRef* document) {
     return kTrue;
 }
 
-void TPublisher::RunScript(const UIDRef& document, const XMLReference& element, PMString projectFolder) {
+void TPublisher::RunScript(const UIDRef& document, const XMLReference& element, const PMString& projectFolder) {
     if (!HostDocuments::IsDocument(document)) return;
     std::vector<XMLReference> documents;
     CollectDocumentElements(element, documents);
-    const std::string folder = projectFolder.GetUTF8String();
+    static const WideString kScriptFilename("ScriptFilename");
     for (const XMLReference& d : documents) {
         InterfacePtr<IIDXMLElement> e(d.Instantiate());
         if (!e) continue;
-        const PMString script(e->GetAttributeValue(WideString("ScriptFilename")));
+        const PMString script(e->GetAttributeValue(kScriptFilename));
         if (script.IsEmpty()) continue;
         // The path as written, then its file name in the project folder;
         // either way only a file inside the project folder runs.
+        const std::string folder = projectFolder.GetUTF8String();
         std::string path = script.GetUTF8String();
         if (!(AFile::Exists(IDFile(path)) && FileUtils::LiesInside(path, folder))) {
             path = GetFullPath(script, projectFolder).GetUTF8String();
@@ -538,7 +631,8 @@ void TPublisher::MakePages(const UIDRef& document, const XMLReference& element) 
     for (const XMLReference& d : documents) {
         InterfacePtr<IIDXMLElement> e(d.Instantiate());
         if (!e) continue;
-        const WideString pageCount = e->GetAttributeValue(WideString("PageCount"));
+        static const WideString kPageCount("PageCount");
+        const WideString pageCount = e->GetAttributeValue(kPageCount);
         if (pageCount.IsEmpty()) continue;
         const bool wantOdd = TGeneric::CompareWStr(pageCount, WideString("Odd"), 0) == 1;
         const int32 pages = HostPages::CountPages(document);
@@ -552,12 +646,12 @@ void TPublisher::MakePages(const UIDRef& document, const XMLReference& element) 
 
 void TPublisher::UpdateBookNumbering(UIDRef book, const PMString& bookTag) {
     const TProjectText tag(bookTag);
-    if (tag.GetAttributeValue(PMString("UpdateBook"), 0) == PMString("False")) return;
-    const PMString order = tag.GetAttributeValue(PMString("PageOrder"), 0);
+    if (tag.GetAttributeValue("UpdateBook", 0) == PMString("False")) return;
+    const PMString order = tag.GetAttributeValue("PageOrder", 0);
     BookNumberingOptions options;
     options.pageOrder = EqualsIgnoringCase(order, "Previous") ? 0 : EqualsIgnoringCase(order, "Even") ? 2 : 1;
-    options.insertBlankPage = EqualsIgnoringCase(tag.GetAttributeValue(PMString("BlankPage"), 0), "True");
-    options.autoUpdate = EqualsIgnoringCase(tag.GetAttributeValue(PMString("AutoUpdate"), 0), "False") ? kFalse : kTrue;
+    options.insertBlankPage = EqualsIgnoringCase(tag.GetAttributeValue("BlankPage", 0), "True");
+    options.autoUpdate = EqualsIgnoringCase(tag.GetAttributeValue("AutoUpdate", 0), "False") ? kFalse : kTrue;
     HostBooks::SetNumberingOptions(book, options);
     HostBooks::Repaginate(book);
 }
@@ -636,15 +730,15 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
         if (close == std::string_view::npos) break;  // an element without its end: cutting stops here
         const size_t end = empty ? tagEnd + 1 : close + 11;
         PMString temp(folder);
-        temp.Append("/tmpDocXml");
+        temp.Append(FixedText("/tmpDocXml"));
         temp.AppendNumber(++number);
-        temp.Append(".xml");
+        temp.Append(FixedText(".xml"));
         const std::string_view pieces[] = {declaration, bytes.substr(at, end - at)};
-        if (!FileUtils::WriteFilePieces(IDFile(temp), pieces, 2)) {
+        if (!FileUtils::WriteFilePieces(IDFile(UTF8Of(temp)), pieces, 2)) {
             Info("Error opening temp file");
             break;
         }
-        tempFiles.push_back(temp);
+        tempFiles.push_back(std::move(temp));
         cut.pieces.emplace_back(static_cast<int32>(at), static_cast<int32>(end - at));
         from = end;
     }
@@ -655,8 +749,8 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
     const int32 declEnd = text.Find("?>", std::max(0, text.Find("<?xml", 0)));
     const int32 projectIndex = declEnd < 0 ? -1 : text.Find("<Project", declEnd + 2);
     if (projectIndex < 0) return PMString();
-    const PMString units = text.GetAttributeValue(PMString("Units"), projectIndex);
-    const PMString requestSender = text.GetAttributeValue(PMString("RequestSender"), projectIndex);
+    const PMString units = text.GetAttributeValue("Units", projectIndex);
+    const PMString requestSender = text.GetAttributeValue("RequestSender", projectIndex);
     const int16 useMM = EqualsIgnoringCase(units, "mm") ? 1 : 0;
     const int16 closeDocuments =
         (LocaleSetting::IsProductClass(kServerProductFS) || requestSender != PMString("1")) ? 1 : 0;
@@ -725,16 +819,16 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
         run.resolution = resolution;
         run.wholePage = wholePage;
         run.snapshotTaken = &snapshotTaken;
-        auto attr = [&](const char* name) { return text.GetAttributeValue(PMString(name), bookAt); };
+        auto attr = [&](const char* name) { return text.GetAttributeValue(name, bookAt); };
 
         if (EqualsIgnoringCase(attr("CreateBook"), "True")) {
             run.createBook = kTrue;
             run.bookFile = GetFullPath(attr("BookFilename"), folder);
-            if (run.bookFile.IsEmpty()) run.bookFile = CompileFileName(text, folder, bookAt, PMString(".indb"));
+            if (run.bookFile.IsEmpty()) run.bookFile = CompileFileName(text, folder, bookAt, FixedText(".indb"));
             if (EqualsIgnoringCase(attr("ExportPDF"), "True")) {
                 run.exportBookPDF = kTrue;
                 run.bookPDF = GetFullPath(attr("PDFFilename"), folder);
-                if (run.bookPDF.IsEmpty()) run.bookPDF = CompileFileName(text, folder, bookAt, PMString(".pdf"));
+                if (run.bookPDF.IsEmpty()) run.bookPDF = CompileFileName(text, folder, bookAt, FixedText(".pdf"));
             }
         }
         run.bookDocPDF = GetFullPath(attr("PDFFilename"), folder);
@@ -773,7 +867,7 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
             run.bookClaimed =
                 ClaimOutput(run.bookFile, FixedText("Publish"), "Book of BookFilename attribute could not be saved");
             run.bookResultAt = results.size();
-            Info(PMString("BookFilename"), run.bookFile);
+            Info(FixedText("BookFilename"), run.bookFile);
         } else {
             Info("No book needed");
         }
@@ -817,12 +911,12 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     Info("publishing document");
     // Each document of a Book without export names gets its own names.
     const PMString pdfFile =
-        run.bookDocPDF.IsEmpty() ? CompileFileName(text, folder, documentIndex, PMString(".pdf")) : run.bookDocPDF;
+        run.bookDocPDF.IsEmpty() ? CompileFileName(text, folder, documentIndex, FixedText(".pdf")) : run.bookDocPDF;
     const PMString swfFile =
-        run.bookDocSWF.IsEmpty() ? CompileFileName(text, folder, documentIndex, PMString(".swf")) : run.bookDocSWF;
-    const PMString master = GetFullPath(text.GetAttributeValue(PMString("MasterFilename"), documentIndex), folder);
-    PMString docFile = GetFullPath(text.GetAttributeValue(PMString("DocFilename"), documentIndex), folder);
-    if (docFile.IsEmpty()) docFile = CompileFileName(text, folder, documentIndex, PMString(".indd"));
+        run.bookDocSWF.IsEmpty() ? CompileFileName(text, folder, documentIndex, FixedText(".swf")) : run.bookDocSWF;
+    const PMString master = GetFullPath(text.GetAttributeValue("MasterFilename", documentIndex), folder);
+    PMString docFile = GetFullPath(text.GetAttributeValue("DocFilename", documentIndex), folder);
+    if (docFile.IsEmpty()) docFile = CompileFileName(text, folder, documentIndex, FixedText(".indd"));
     // The Document's XML, taken before the text lets it go: the import
     // reads it from here; its file is written and deleted all the same.
     const std::string cutXML = GetCutDocumentXML(text, number);
@@ -831,7 +925,7 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     text.Forget(std::min(documentEnd, run.bookEnd));
     Info(Join("document filename: ", docFile));
 
-    const IDFile documentFile(docFile);
+    const IDFile documentFile(UTF8Of(docFile));
     if (IsFileAlreadyOpen(documentFile, nil)) {
         Error("Document of DocFilename attribute is already open.");
         return true;
@@ -878,7 +972,7 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
         leaveOpen();
         return true;
     }
-    const IDFile temp(tempFiles[k - 1]);
+    const IDFile temp(UTF8Of(tempFiles[k - 1]));
     const ErrorCode imported =
         cutXML.empty() ? HostXML::ImportXMLFile(document, temp) : HostXML::ImportXMLString(document, cutXML);
     FileUtils::DeleteFile(temp);
@@ -897,11 +991,12 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
         leaveOpen();
         return root.IsValid() ? false : true;
     }
-    PMString type(rootElement->GetAttributeValue(WideString("Type")));
-    if (type.IsEmpty()) type = PMString("Dynamic");
+    static const WideString kType("Type");
+    PMString type(rootElement->GetAttributeValue(kType));
+    if (type.IsEmpty()) type = FixedText("Dynamic");
     if (EqualsIgnoringCase(type, "Dynamic")) {
         for (const PMString& note : BuildDocument(document, root, run.exportSWF, run.useMM, run.useHighRes, folder))
-            Error(PMString("DocumentBuilder"), note);
+            Error(FixedText("DocumentBuilder"), note);
         if (HostDocuments::IsModified(document)) HostDocuments::SaveDocument(document);
     }
     const bool listed = EqualsIgnoringCase(type, "Dynamic") || EqualsIgnoringCase(type, "Static") ||
@@ -980,6 +1075,8 @@ void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
     }
 
     if (run.documents.empty()) Info("number of documents empty");
+    const bool exportsDocuments = !run.createBook && !run.snapshot;
+    const TProjectText tag = exportsDocuments && !run.documents.empty() ? TProjectText(bookTag) : TProjectText();
     for (size_t i = 0; i < run.documents.size(); ++i) {
         const UIDRef& document = run.documents[i];
         const int32 missing = MissingFonts(document);
@@ -988,12 +1085,12 @@ void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
             Info("trying to save document");
             HostDocuments::SaveDocument(document);
         }
-        if (!run.createBook && !run.snapshot) {
+        if (exportsDocuments) {
             const PMString none;
             const PMString& pdf = run.keepsPDFNames ? run.documentPDF[i] : none;
             const PMString& swf = run.keepsSWFNames ? run.documentSWF[i] : none;
-            if (ExportDocToPDF(document, bookTag, missing, pdf)) results.push_back(pdf);
-            if (ExportDocToSWF(document, bookTag, missing, swf)) results.push_back(swf);
+            if (ExportDocToPDF(document, tag, missing, pdf)) results.push_back(pdf);
+            if (ExportDocToSWF(document, tag, swf)) results.push_back(swf);
         }
         if (documentDone) documentDone(document, run.documentFiles[i]);
         if (run.closeDocuments) HostDocuments::CloseDocument(document);
@@ -1018,14 +1115,14 @@ int32 TPublisher::MissingFonts(const UIDRef& document) {
     Info("Trying to report missing fonts");
     const int32 count = HostFonts::CountMissingFonts(document);
     if (count > 0) {
-        Info(PMString("MissingFonts"), PMString("MissingFonts"));
+        Info(FixedText("MissingFonts"), FixedText("MissingFonts"));
         if (LocaleSetting::IsProductClass(kServerProductFS))
             for (const auto& font : HostFonts::GetMissingFonts(document)) {
                 PMString text("Font name ");
                 text.Append(font.first);
                 text.Append(", Font face ");
                 text.Append(font.second);
-                Info(PMString("MissingFont"), text);
+                Info(FixedText("MissingFont"), text);
             }
     }
     Info("end of missing fonts reporting");
@@ -1033,14 +1130,18 @@ int32 TPublisher::MissingFonts(const UIDRef& document) {
 }
 
 bool16 TPublisher::ExportDocToPDF(UIDRef document, const PMString& bookTag, int32 missingFonts, PMString pdfFile) {
-    const TProjectText tag(bookTag);
+    return ExportDocToPDF(document, TProjectText(bookTag), missingFonts, pdfFile);
+}
+
+bool16 TPublisher::ExportDocToPDF(const UIDRef& document, const TProjectText& tag, int32 missingFonts,
+                                  const PMString& pdfFile) {
     if (!ExportAsked(tag, "ExportPDF")) return kFalse;
-    const PMString exportPDF = tag.GetAttributeValue(PMString("ExportPDF"), 0);
+    const PMString exportPDF = tag.GetAttributeValue("ExportPDF", 0);
     Info(Join("exporting document to PDF: ", exportPDF));
-    const PMString setting = tag.GetAttributeValue(PMString("PDFExportSetting"), 0);
+    const PMString setting = tag.GetAttributeValue("PDFExportSetting", 0);
     if (missingFonts > 0) Error(Join("Missing fonts, filename ", pdfFile));
     if (HostPDFExport::CountPresets() < 1) return kFalse;
-    if (!ClaimOutput(pdfFile, PMString("Publish"), "Document could not be exported to PDF")) return kFalse;
+    if (!ClaimOutput(pdfFile, FixedText("Publish"), "Document could not be exported to PDF")) return kFalse;
     const int32 preset = std::max(0, HostPDFExport::FindPreset(setting));
     HostPDFExport::SetCurrentSettings(preset);
     bool16 exported = kFalse;
@@ -1056,8 +1157,11 @@ bool16 TPublisher::ExportDocToPDF(UIDRef document, const PMString& bookTag, int3
 }
 
 bool16 TPublisher::ExportDocToSWF(UIDRef document, const PMString& bookTag, int32, PMString swfFile) {
+    return ExportDocToSWF(document, TProjectText(bookTag), swfFile);
+}
+
+bool16 TPublisher::ExportDocToSWF(const UIDRef& document, const TProjectText& tag, const PMString& swfFile) {
     Info("exporting document to swf");
-    const TProjectText tag(bookTag);
     if (!ExportAsked(tag, "ExportSWF")) return kFalse;
     Info(Join("SWF filename: ", swfFile));
     if (swfFile.IsEmpty() || !HostDocuments::IsDocument(document)) return kFalse;
@@ -1070,7 +1174,7 @@ bool16 TPublisher::ExportDocToSWF(UIDRef document, const PMString& bookTag, int3
         probe->Release();
     }
     Info("ICommand created");
-    if (!ClaimOutput(swfFile, PMString("Publish"), "Document could not be exported to SWF")) return kFalse;
+    if (!ClaimOutput(swfFile, FixedText("Publish"), "Document could not be exported to SWF")) return kFalse;
     UIDList pages(document.GetDataBase());
     for (int32 i = 0; i < HostPages::CountPages(document); ++i) pages.Append(HostPages::GetNthPage(document, i));
     Info("Setting cmd data");
@@ -1084,15 +1188,15 @@ bool16 TPublisher::ExportDocToSWF(UIDRef document, const PMString& bookTag, int3
 }
 
 bool16 TPublisher::ExportBookToPDF(UIDRef book, const PMString& bookTag, int32 missingFonts, PMString pdfFile) {
-    const PMString preset = TProjectText(bookTag).GetAttributeValue(PMString("PDFExportSetting"), 0);
+    const PMString preset = TProjectText(bookTag).GetAttributeValue("PDFExportSetting", 0);
     if (pdfFile.IsEmpty()) return kFalse;
     if (missingFonts > 0) {
         PMString text("Missing fonts filename ");
         text.Append(pdfFile);
         text.Append(".");
-        Error(PMString("ExportBookToPDF"), text);
+        Error(FixedText("ExportBookToPDF"), text);
     }
-    if (!ClaimOutput(pdfFile, PMString("ExportBookToPDF"), "Book could not be exported to PDF")) return kFalse;
+    if (!ClaimOutput(pdfFile, FixedText("ExportBookToPDF"), "Book could not be exported to PDF")) return kFalse;
     return ExportBookToPDF(book, pdfFile, preset);
 }
 
@@ -1100,12 +1204,12 @@ bool16 TPublisher::ExportBookToPDF(UIDRef book, const PMString& pdfFile, const P
     if (pdfFile.IsEmpty() || HostPDFExport::CountPresets() < 1) return kFalse;
     const int32 preset = std::max(0, HostPDFExport::FindPreset(presetName));
     if (HostPDFExport::SetCurrentSettings(preset) != kSuccess) {
-        Error(PMString("ExportBookToPDF"), PMString("PDF export setting not found."));
+        Error(FixedText("ExportBookToPDF"), PMString("PDF export setting not found."));
         return kFalse;
     }
     const IDFile file(pdfFile);
     if (HostPDFExport::ExportBook(book, file) != kSuccess || !AFile::Exists(file)) return kFalse;
-    Info(PMString("OutputFile"), pdfFile);
+    Info(FixedText("OutputFile"), pdfFile);
     return kTrue;
 }
 
@@ -1116,7 +1220,7 @@ void TPublisher::PrintBook(const UIDRef& book, const PMString& presetName) {
         const int32 preset = std::max(0, HostPrint::FindPreset(presetName));
         if (HostPrint::SetBookPrintData(book, preset) != kSuccess) return;
     }
-    if (HostPrint::PrintBook(book) == kSuccess) Info(PMString("PrinterOutput"), presetName);
+    if (HostPrint::PrintBook(book) == kSuccess) Info(FixedText("PrinterOutput"), presetName);
 }
 
 void TPublisher::CreateSnapShot(const UIDRef& document, PMString file, PMString resolution, int16 wholePage) {
@@ -1155,7 +1259,7 @@ UIDList TPublisher::GetAllPageItems(const UIDRef& document, int16 includeAll) {
 
 PMString TPublisher::WriteSnapshotFile(const PMString& file, const std::function<ErrorCode(const IDFile&)>& write) {
     if (file.IsEmpty()) return PMString();
-    if (!ClaimOutput(file, PMString("Publish"), "Snapshot could not be written")) return PMString();
+    if (!ClaimOutput(file, FixedText("Publish"), "Snapshot could not be written")) return PMString();
     const IDFile target(NormalPath(file.GetUTF8String()));
     FileUtils::CreateFolderIfNeeded(FileUtils::GetPathOnly(target));
     if (AFile::Exists(target)) FileUtils::DeleteFile(target);

@@ -63,11 +63,11 @@ public:
     // The project folder, "/" and the last component of the name (after
     // "/" or "\"), with control characters made "_", and "." or ".." made
     // "_" or "__"; "" for a name without a last component.
-    PMString GetFullPath(PMString name, PMString projectFolder);
+    PMString GetFullPath(const PMString& name, const PMString& projectFolder);
     bool16 IsFileAlreadyOpen(const IDFile& file, UIDRef* document);
     // Runs the ScriptFilename of every Document element at or below the
     // element, when the script lies inside the project folder.
-    void RunScript(const UIDRef& document, const XMLReference& element, PMString projectFolder);
+    void RunScript(const UIDRef& document, const XMLReference& element, const PMString& projectFolder);
     // Adds a page (with the last page's master) when the page count's
     // parity differs from a Document element's PageCount.
     void MakePages(const UIDRef& document, const XMLReference& element);
@@ -124,6 +124,10 @@ private:
     void FinishBook(BookRun& run, K2Vector<PMString>& results);
     PMString CompileFileName(const TProjectText& text, const PMString& projectFolder, int32 index,
                              const PMString& extension);
+    // The document exports with the Book tag read once for the Book.
+    bool16 ExportDocToPDF(const UIDRef& document, const TProjectText& bookTag, int32 missingFonts,
+                          const PMString& pdfFile);
+    bool16 ExportDocToSWF(const UIDRef& document, const TProjectText& bookTag, const PMString& swfFile);
     PMString WriteSnapshotFile(const PMString& file, const std::function<ErrorCode(const IDFile&)>& write);
 
     void ReportProgress(int32 done, int32 total);

@@ -13,6 +13,7 @@
 #include "Stories.h"
 #include "Styles.h"
 #include "TextModel.h"
+#include "XMLElementTag.h"
 #include "XMLReference.h"
 
 namespace {
@@ -65,10 +66,12 @@ int32 CountDocumentElements(const std::string& projectFile) {
     return count;
 }
 
-bool IsItemTag(const std::string& tag) {
-    for (const char* t : kItemTags)
-        if (tag == t) return true;
-    return false;
+// The kind of page item the element is (one of kItemTags), nil when none.
+const char* ItemTagOf(const XMLReference& element) {
+    static const std::vector<WideString> kWideTags(std::begin(kItemTags), std::end(kItemTags));
+    for (size_t i = 0; i < kWideTags.size(); ++i)
+        if (HostXML::HasTag(element, kWideTags[i])) return kItemTags[i];
+    return nil;
 }
 
 std::string Attribute(const IIDXMLElement& xml, const char* name) {
@@ -167,18 +170,25 @@ void MTRunReport::ShowProgress() {
 }
 
 void MTRunReport::Receive(bool16 isError, const PMString& name, const PMString& text) {
-    const std::string words = text.GetUTF8String();
     if (!isError) {
-        if (words == "publishing document") {
+        // the few information entries that matter, told apart without
+        // converting each entry's text
+        static const PMString kPublishingDocument("publishing document");
+        static const PMString kDocumentFilenameText(kDocumentFilename);
+        static const PMString kEndOfDocuments("end of publishing all documents");
+        const std::u16string& units = text.GrabUTF16Buffer();
+        const std::u16string& prefix = kDocumentFilenameText.GrabUTF16Buffer();
+        if (text == kPublishingDocument) {
             ++documentsStarted;
             ShowProgress();
-        } else if (words.rfind(kDocumentFilename, 0) == 0) {
-            currentDocument = BaseName(words.substr(sizeof kDocumentFilename - 1));
-        } else if (words == "end of publishing all documents") {
+        } else if (units.compare(0, prefix.size(), prefix) == 0) {
+            currentDocument = BaseName(text.GetUTF8String().substr(sizeof kDocumentFilename - 1));
+        } else if (text == kEndOfDocuments) {
             currentDocument.clear();  // what follows concerns the book and its documents together
         }
         return;
     }
+    const std::string words = text.GetUTF8String();
     // Before the first document an error concerns the project file as a
     // whole (it cannot be read, say): it is named as it was given.
     const std::string document = !currentDocument.empty() ? currentDocument
@@ -201,8 +211,8 @@ void MTRunReport::Warn(const std::string& document, const std::string& text, std
 void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bool highRes) {
     const std::string path = file.GetUTF8String();
     if (!checked.insert(path).second || !HostDocuments::IsDocument(document)) return;
-    std::vector<std::string>& found = findings[path];
-    const std::string folder = path.substr(0, path.size() - BaseName(path).size());
+    // kept by the document's file once looked over (no entry when nothing is found)
+    std::vector<std::string> found;
 
     if (CountItemsOnPages(document) == 0) found.push_back("the document was built with no page items");
     for (int32 i = 0; i < HostStories::CountStories(document); ++i) {
@@ -240,15 +250,17 @@ void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bo
         pending.pop_back();
         InterfacePtr<IIDXMLElement> xml(ref.Instantiate());
         if (!xml) continue;
-        const std::string tag = PMString(xml->GetTagString()).GetUTF8String();
         for (int32 c = xml->GetChildCount() - 1; c >= 0; --c) pending.push_back(xml->GetNthChild(c));
-        if (!IsItemTag(tag)) continue;
-        InterfacePtr<IIDXMLElement> parent(xml->GetParent().Instantiate());
-        const std::string parentTag = parent ? PMString(parent->GetTagString()).GetUTF8String() : "";
-        if (parentTag != "Page" && parentTag != "Grid") continue;
+        const char* itemTag = ItemTagOf(ref);
+        if (!itemTag) continue;
+        static const WideString kPage("Page"), kGrid("Grid");
+        const XMLReference parent = xml->GetParent();
+        if (!HostXML::HasTag(parent, kPage) && !HostXML::HasTag(parent, kGrid)) continue;
+        const std::string tag = itemTag;
         const std::string itemName = Attribute(*xml, "Name");
         const std::string what = tag + (itemName.empty() ? std::string() : " \"" + itemName + "\"");
-        if (!xml->HasAttribute(WideString("Z-Index"))) {
+        static const WideString kZIndex("Z-Index");
+        if (!xml->HasAttribute(kZIndex)) {
             found.push_back(what + " was left out: it has no Z-Index");
             continue;
         }
@@ -257,10 +269,12 @@ void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bo
         if (!image) continue;
         const std::string source = Attribute(*image, highRes ? "HighResSrc" : "LowResSrc");
         if (source.empty()) continue;
+        const std::string folder = path.substr(0, path.size() - BaseName(path).size());
         const bool present =
             FileUtils::DoesFileExist(IDFile(source)) || FileUtils::DoesFileExist(IDFile(folder + BaseName(source)));
         if (!present) found.push_back("missing image " + source + " (" + what + ")");
     }
+    if (!found.empty()) findings[path] = std::move(found);
 }
 
 void MTRunReport::ReportWarnings(const PMString& result, bool highRes) {

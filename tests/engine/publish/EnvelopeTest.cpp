@@ -202,6 +202,8 @@ const PathCase kPaths[] = {
     {"...", "..."},
     {"dir/", ""},
     {"a\tb\x01.indd", "a_b_.indd"},
+    {"dir/\xF0\x9F\x93\x84 \xC3\xA9t\xC3\xA9.indd", "\xF0\x9F\x93\x84 \xC3\xA9t\xC3\xA9.indd"},
+    {"\xE6\x96\x87\\\xE6\x9B\xB8/\x7F.pdf", "_.pdf"},
 };
 
 TEST(FullPath, KeepsEveryFileInsideTheProjectFolder) {
@@ -225,6 +227,10 @@ const CompileCase kCompiles[] = {
     {"<Document Name=\"Cover\">", 0, ".swf", "/p/Cover_*.swf"},
     {"<Document Name=\"../../up\" QuorvaneID=\"a\\b\">", 0, ".indd", "/p/.._.._up_a_b.indd"},
     {"<Book Name=\"B\" QuorvaneID=\"1\"><Document Name=\"D\" QuorvaneID=\"2\">", 30, ".indd", "/p/D_2.indd"},
+    {"<Document Name=\".\" QuorvaneID=\"..\">", 0, ".indd", "/p/____.indd"},
+    {"<Document Name=\"Caf\xC3\xA9\t\" QuorvaneID=\"7\">", 0, ".indd", "/p/Caf\xC3\xA9__7.indd"},
+    {"<Document Name=\"\xF0\x9F\x93\x84\" QuorvaneID=\"\xE6\x96\x87\">", 0, ".pdf",
+     "/p/\xF0\x9F\x93\x84_\xE6\x96\x87.pdf"},
 };
 
 TEST(CompiledName, NameUnderscoreIdentifierAndExtension) {

@@ -201,6 +201,24 @@ const RunCase kRunCases[] = {
      Project("", Book(" ExportPDF=\"True\"",
                       Doc(" Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\" Type=\"TableOfContents\""))),
      {"a.indd", "A_1.pdf"}},
+    {"file names beyond ASCII",
+     Project("", Book("", Doc(" Name=\"A\" QuorvaneID=\"1\" DocFilename=\"\xC3\xA9t\xC3\xA9 \xF0\x9F\x93\x84.indd\"") +
+                              Doc(" Name=\"Caf\xC3\xA9\" QuorvaneID=\"\xE6\x96\x87\""))),
+     {"\xC3\xA9t\xC3\xA9 \xF0\x9F\x93\x84.indd", "Caf\xC3\xA9_\xE6\x96\x87.indd"},
+     {},
+     0,
+     {},
+     {"tmpDocXml1.xml", "tmpDocXml2.xml"}},
+    {"Type is read whatever its letter case",
+     Project("",
+             Book(" ExportPDF=\"True\"", Doc(" Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\" Type=\"dYNAMIc\""))),
+     {"a.indd", "A_1.pdf"}},
+    {"a Type that begins with a known one is unknown",
+     Project("",
+             Book(" ExportPDF=\"True\"", Doc(" Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\" Type=\"Statics\""))),
+     {"a.indd"},
+     {},
+     1},
     {"an unknown Type is neither exported nor closed",
      Project("",
              Book(" ExportPDF=\"True\"", Doc(" Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\" Type=\"Other\""))),
@@ -677,6 +695,32 @@ TEST_P(RunInputs, NoOutputWritesOverThem) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RunInputs, ::testing::ValuesIn(kInputCases), CaseNameOf<&InputCase::name>());
 
+// A master's image named through a link to the project folder is the
+// project folder's file: a document of that name is not saved over it.
+TEST_F(PublishRun, AnInputNamedThroughALinkedFolderIsNotWrittenOver) {
+    ASSERT_TRUE(WritePNG(InFolder("logo.png"), 10, 10));
+    std::filesystem::create_symlink(Folder(), InFolder("here"));
+    {
+        const UIDRef master = HostDocuments::NewDocument();
+        const UIDRef page(master.GetDataBase(), HostPages::GetNthPage(master, 0));
+        const PMRect bounds = HostPages::GetPageToPasteboard(page).TransformRect(PMRect(10, 10, 60, 60));
+        ASSERT_TRUE(HostImages::PlaceFileInNewFrame(page, IDFile(InFolder("here") + "/logo.png"), bounds).IsValid());
+        ASSERT_EQ(HostDocuments::SaveDocumentAs(master, IDFile(InFolder("m.indd"))), kSuccess);
+        HostDocuments::CloseDocument(master);
+    }
+    const std::string before = ReadFileText(InFolder("logo.png"));
+
+    const std::vector<std::string> results = Publish(WriteProject(Project(
+        "", Book("", Doc(" MasterFilename=\"m.indd\" DocFilename=\"b.indd\"") + Doc(" DocFilename=\"logo.png\"")))));
+
+    EXPECT_EQ(results, std::vector<std::string>{"b.indd"});
+    const std::vector<std::string> errors = Errors();
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_EQ(errors[0].rfind(std::string(kNotSaved) + ": " + InFolder("logo.png") + " would write over ", 0), 0u)
+        << errors[0];
+    EXPECT_EQ(ReadFileText(InFolder("logo.png")), before);
+}
+
 TEST_F(PublishRun, TheDocumentXmlIsImported) {
     Publish(WriteProject(Project(
         " RequestSender=\"1\"",
@@ -736,9 +780,10 @@ TEST_F(PublishRun, LetsGoOfTheProjectTextItHasPassed) {
 
 // What the run allocates for each more plain document of one page: the
 // log's fixed texts are made once a run, the builders' reads of the
-// imported elements make no element objects, a Book that exports nothing
-// keeps no export names for its documents, and a model command costs no
-// allocation of its own.
+// imported elements make no element objects, a Book that exports
+// nothing keeps no export names for its documents, the run's look-ups
+// of attributes, names and paths make no strings of their own, and a model
+// command costs no allocation of its own.
 TEST_F(PublishRun, APlainDocumentCostsFewAllocations) {
     if (AllocationsMade() < 0) GTEST_SKIP() << "allocations are counted in sanitizer builds only";
     const auto run = [&](const std::string& prefix, int documents) {
@@ -758,9 +803,9 @@ TEST_F(PublishRun, APlainDocumentCostsFewAllocations) {
     };
     const int few = 5, many = 25;
     const long long small = run("s", few), large = run("l", many);
-    // about 560 with the model commands made again from released ones and their actions borrowed
-    // (600 after other runs in the same process)
-    const double kAllocationsPerDocument = 620;
+    // about 470 (600 before the run kept its fixed names and the model commands were made
+    // again from released ones); more after other runs in the same process
+    const double kAllocationsPerDocument = 520;
     EXPECT_LE(static_cast<double>(large - small) / (many - few), kAllocationsPerDocument)
         << "allocations per document: " << static_cast<double>(large - small) / (many - few);
 }
