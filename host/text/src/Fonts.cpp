@@ -67,23 +67,24 @@ bool16 IsBoldItalicFace(const PMString& face) { return IsBoldFace(face) && IsIta
 
 int32 CountFamilies(const UIDRef& document) {
     TextDoc* t = DocOf(document);
-    return t ? static_cast<int32>(t->families.size()) : 0;
+    return t ? static_cast<int32>(t->lists->families.size()) : 0;
 }
 
 UID GetNthFamily(const UIDRef& document, int32 index) {
     TextDoc* t = DocOf(document);
-    return t ? NthOf(t->families, index) : kInvalidUID;
+    return t ? NthOf(t->lists->families, index) : kInvalidUID;
 }
 
 UID FindFamily(const UIDRef& document, const PMString& name, bool16 addIfMissing) {
     TextDoc* t = DocOf(document);
     if (!t || name.IsEmpty()) return kInvalidUID;
-    UID found = FindNamed(t->families, t->familyNames, name);
+    UID found = FindNamed(t->lists->families, t->lists->familyNames, name);
     if (found.IsValid() || !addIfMissing) return found;
     UID uid = NewObject(t, kFontFamilyBoss);
     if (!uid.IsValid()) return kInvalidUID;
-    t->families.push_back(uid);
-    t->familyNames[uid.Get()] = name;
+    TextLists& lists = EditLists(t);
+    lists.families.push_back(uid);
+    lists.familyNames[uid.Get()] = name;
     HostDocuments::SetModified(DocRef(t), kTrue);
     return uid;
 }
@@ -91,8 +92,9 @@ UID FindFamily(const UIDRef& document, const PMString& name, bool16 addIfMissing
 PMString GetFamilyName(const UIDRef& family) {
     TextDoc* t = DocOf(family);
     if (!t) return PMString();
-    auto it = t->familyNames.find(family.GetUID().Get());
-    return it == t->familyNames.end() ? PMString() : it->second;
+    const auto& names = t->lists->familyNames;
+    auto it = names.find(family.GetUID().Get());
+    return it == names.end() ? PMString() : it->second;
 }
 
 std::vector<std::pair<PMString, PMString>> GetMissingFonts(const UIDRef& document) {
@@ -147,24 +149,25 @@ bool16 IsApplicationLanguage(const PMString& name) {
 
 int32 CountLanguages(const UIDRef& document) {
     TextDoc* t = DocOf(document);
-    return t ? static_cast<int32>(t->languages.size()) : 0;
+    return t ? static_cast<int32>(t->lists->languages.size()) : 0;
 }
 
 UID GetNthLanguage(const UIDRef& document, int32 index) {
     TextDoc* t = DocOf(document);
-    return t ? NthOf(t->languages, index) : kInvalidUID;
+    return t ? NthOf(t->lists->languages, index) : kInvalidUID;
 }
 
 UID FindLanguage(const UIDRef& document, const PMString& name) {
     TextDoc* t = DocOf(document);
-    return t ? FindNamed(t->languages, t->languageNames, name) : kInvalidUID;
+    return t ? FindNamed(t->lists->languages, t->lists->languageNames, name) : kInvalidUID;
 }
 
 PMString GetLanguageName(const UIDRef& language) {
     TextDoc* t = DocOf(language);
     if (!t) return PMString();
-    auto it = t->languageNames.find(language.GetUID().Get());
-    return it == t->languageNames.end() ? PMString() : it->second;
+    const auto& names = t->lists->languageNames;
+    auto it = names.find(language.GetUID().Get());
+    return it == names.end() ? PMString() : it->second;
 }
 
 UID AddLanguage(const UIDRef& document, const PMString& name) {
@@ -176,8 +179,9 @@ UID AddLanguage(const UIDRef& document, const PMString& name) {
     ErrorCode e = RunCommand(kAddLanguageCmdBoss, UIDList(DocRef(t)), [&]() -> ErrorCode {
         made = NewObject(t, kLanguageBoss);
         if (!made.IsValid()) return kFailure;
-        t->languages.push_back(made);
-        t->languageNames[made.Get()] = name;
+        TextLists& lists = EditLists(t);
+        lists.languages.push_back(made);
+        lists.languageNames[made.Get()] = name;
         return kSuccess;
     });
     return e == kSuccess ? made : kInvalidUID;

@@ -30,15 +30,19 @@ UID MakeStyle(TextDoc* t, int32 kind, const StyleInfo& info, const AttributeBoss
     ClassID cls = StyleClassOf(kind);
     if (!cls.IsValid()) return kInvalidUID;
     UID uid = NewObject(t, cls);
-    if (!uid.IsValid()) return kInvalidUID;
+    if (uid.IsValid()) RecordStyle(t, uid, kind, info, attrs);
+    return uid;
+}
+
+void RecordStyle(TextDoc* t, UID uid, int32 kind, const StyleInfo& info, const AttributeBossList& attrs) {
+    TextLists& lists = EditLists(t);
     StyleData& s = t->styles[uid.Get()];
     s.kind = kind;
     s.info = info;
     s.info.kind = kind;
     s.attrs = attrs;
-    t->styleOrder[kind].push_back(uid);
-    t->styleNames[kind].Add(s.info.name, uid, [t](UID u) { return StyleName(t, u); });
-    return uid;
+    lists.styleOrder[kind].push_back(uid);
+    lists.styleNames[kind].Add(s.info.name, uid, [t](UID u) { return StyleName(t, u); });
 }
 
 const PMString* StyleName(TextDoc* t, UID style) {
@@ -145,14 +149,14 @@ int32 CountStyles(const UIDRef& document, StyleKind kind) {
     TextDoc* t = DocOf(document);
     if (!t || !ValidKind(kind)) return 0;
     if (kind == kObjectStyleKind) return HostStyles::CountObjectStyles(DocRef(t));
-    return static_cast<int32>(t->styleOrder[kind].size());
+    return static_cast<int32>(t->lists->styleOrder[kind].size());
 }
 
 UID GetNthStyle(const UIDRef& document, StyleKind kind, int32 index) {
     TextDoc* t = DocOf(document);
     if (!t || !ValidKind(kind) || index < 0) return kInvalidUID;
     if (kind == kObjectStyleKind) return HostStyles::GetNthObjectStyle(DocRef(t), index);
-    const auto& order = t->styleOrder[kind];
+    const auto& order = t->lists->styleOrder[kind];
     return index < static_cast<int32>(order.size()) ? order[static_cast<size_t>(index)] : kInvalidUID;
 }
 
@@ -176,7 +180,7 @@ UID FindStyle(const UIDRef& document, StyleKind kind, const PMString& name) {
     TextDoc* t = DocOf(document);
     if (!t || !ValidKind(kind)) return kInvalidUID;
     if (kind == kObjectStyleKind) return HostStyles::FindObjectStyle(DocRef(t), name);
-    return t->styleNames[kind].Find(name, [t](UID s) { return StyleName(t, s); });
+    return t->lists->styleNames[kind].Find(name, [t](UID s) { return StyleName(t, s); });
 }
 
 bool16 IsStyle(const UIDRef& ref) { return Record(ref) != nil; }
@@ -235,15 +239,19 @@ ErrorCode EditStyle(const UIDRef& style, const StyleInfo& info, const AttributeB
     return RunCommand(
         EditCommandOf(kind), UIDList(doc),
         [t, uid, info, attributes, kind]() -> ErrorCode {
+            // the lists are made the document's own while the record has its old name
+            const StyleData* before = t->styles.Get(uid.Get());
+            const bool renamed = kind < kObjectStyleKind && (!before || before->info.name != info.name);
+            TextLists* lists = renamed ? &EditLists(t) : nil;
             StyleData& r = t->styles[uid.Get()];
             const PMString oldName = r.info.name;
             r.info = info;
             r.info.kind = kind;
             r.attrs = attributes;
-            if (kind < kObjectStyleKind && oldName != r.info.name) {
+            if (lists) {
                 // the new name is no other style's (checked above)
-                NameIndex& names = t->styleNames[kind];
-                names.Remove(oldName, uid, t->styleOrder[kind], [t](UID s) { return StyleName(t, s); });
+                NameIndex& names = lists->styleNames[kind];
+                names.Remove(oldName, uid, lists->styleOrder[kind], [t](UID s) { return StyleName(t, s); });
                 names.Add(r.info.name, uid, [t](UID s) { return StyleName(t, s); });
             }
             return kSuccess;
@@ -270,11 +278,12 @@ ErrorCode DeleteStyle(const UIDRef& style) {
     UID replacement = s->info.basedOn.IsValid() ? s->info.basedOn : GetRootStyle(doc, static_cast<StyleKind>(kind));
     return RunCommand(kDeleteStyleCmdBoss, UIDList(doc), [t, uid, kind, replacement]() -> ErrorCode {
         ReplaceStyleUses(t, uid, replacement);
-        auto& order = t->styleOrder[kind];
+        TextLists& lists = EditLists(t);
+        auto& order = lists.styleOrder[kind];
         order.erase(std::remove(order.begin(), order.end(), uid), order.end());
         if (const PMString* name = StyleName(t, uid)) {
             const PMString gone = *name;
-            t->styleNames[kind].Remove(gone, uid, order, [t](UID s) { return StyleName(t, s); });
+            lists.styleNames[kind].Remove(gone, uid, order, [t](UID s) { return StyleName(t, s); });
         }
         t->styles.erase(uid.Get());
         DeleteObject(t, uid);

@@ -231,6 +231,15 @@ UID NthOf(const std::vector<UID>& list, int32 index) {
     return index >= 0 && index < static_cast<int32>(list.size()) ? list[static_cast<size_t>(index)] : kInvalidUID;
 }
 
+TextLists& EditLists(TextDoc* t) {
+    const bool copied = t->lists.IsShared();
+    TextLists& lists = t->lists.Edit();
+    if (copied)
+        for (int k = 0; k < 4; ++k)
+            lists.styleNames[k].Rebuild(lists.styleOrder[k], [t](UID u) { return StyleName(t, u); });
+    return lists;
+}
+
 UID NewObject(TextDoc* t, ClassID cls) { return t && t->db ? t->db->NewUID(cls) : kInvalidUID; }
 
 void DeleteObject(TextDoc* t, UID uid) {

@@ -2,7 +2,9 @@
 // their formatting and owned items, the style tables, fonts, languages,
 // text variables and anchored objects. Internal to the host library.
 #pragma once
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -215,19 +217,57 @@ struct HyperlinkData {
     bool16 defaultAppearance = kFalse;
 };
 
+// A value that records share until one of them changes it: read through
+// * and ->, changed through Edit, which first copies a value another record
+// (or the defaults) holds too. An empty one reads as the value made anew.
+template <class T>
+class CopiedOnWrite {
+public:
+    const T& operator*() const { return fValue ? *fValue : Empty(); }
+    const T* operator->() const { return &**this; }
+    T& Edit() {
+        if (!fValue || fValue.use_count() > 1) fValue = fValue ? std::make_shared<T>(*fValue) : std::make_shared<T>();
+        return const_cast<T&>(*fValue);  // every value is made here, not const
+    }
+    bool SharesWith(const CopiedOnWrite& o) const { return fValue && fValue == o.fValue; }
+    // Whether Edit makes the value anew or copies it.
+    bool IsShared() const { return !fValue || fValue.use_count() > 1; }
+
+private:
+    static const T& Empty() {
+        static const T empty;
+        return empty;
+    }
+    std::shared_ptr<const T> fValue;
+};
+
+// The lists of a document's styles, fonts and languages, in order, and
+// their names: every new document starts with the same ones.
+struct TextLists {
+    TextLists() = default;
+    // A copy's style name indexes start empty: EditLists rebuilds them.
+    TextLists(const TextLists& o)
+        : families(o.families), familyNames(o.familyNames), languages(o.languages), languageNames(o.languageNames) {
+        std::copy(std::begin(o.styleOrder), std::end(o.styleOrder), styleOrder);
+    }
+    TextLists& operator=(const TextLists&) = delete;
+
+    std::vector<UID> styleOrder[4];  // paragraph, character, table, cell: root first
+    NameIndex styleNames[4];         // by name, kept in step with styleOrder
+    std::vector<UID> families;
+    std::map<uint32, PMString> familyNames;
+    std::vector<UID> languages;
+    std::map<uint32, PMString> languageNames;
+};
+
 struct TextDoc {
     IDataBase* db = nil;
     uint64 serial = 0;
     UID docUID;
     std::map<uint32, StoryData> stories;
     StyleTable styles;
-    std::vector<UID> styleOrder[4];  // paragraph, character, table, cell: root first
-    NameIndex styleNames[4];         // by name, kept in step with styleOrder
+    CopiedOnWrite<TextLists> lists;  // shared with the defaults until changed: EditLists to change
     UID defaults[5];
-    std::vector<UID> families;
-    std::map<uint32, PMString> familyNames;
-    std::vector<UID> languages;
-    std::map<uint32, PMString> languageNames;
     std::vector<UID> variables;
     std::map<uint32, VariableData> variableRecs;
     NameIndex variableNames;  // by name, kept in step with variables
@@ -267,6 +307,11 @@ Rec* RecordOf(std::map<uint32, Rec> TextDoc::*table, const UIDRef& ref, TextDoc*
 }
 // The entry of the list at the index; kInvalidUID outside it.
 UID NthOf(const std::vector<UID>& list, int32 index);
+
+// The document's lists to change, its own (a shared one is copied first,
+// with the style name indexes of its style records): to be called before
+// a style record's name changes.
+TextLists& EditLists(TextDoc* t);
 
 // Creates an object of a text-model class in the document's database.
 UID NewObject(TextDoc* t, ClassID cls);
@@ -323,6 +368,8 @@ std::string Hex(uint32 value);  // "0x1B03"
 namespace textmodel {
 // Makes a style object and its record (no command); kInvalidUID on failure.
 UID MakeStyle(TextDoc* t, int32 kind, const StyleInfo& info, const AttributeBossList& attrs);
+// The record of a style object just made, last of its kind in order.
+void RecordStyle(TextDoc* t, UID uid, int32 kind, const StyleInfo& info, const AttributeBossList& attrs);
 // The name of a style of styleOrder for the name index; nil for none.
 const PMString* StyleName(TextDoc* t, UID style);
 // The variable's name; nil for no variable of the document.

@@ -3,6 +3,9 @@
 // and application languages. docs/host.md ("The text model") lists the same values.
 #include "TextStore.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "Appearance.h"
 #include "Swatches.h"
 #include "TextFaces.h"
@@ -39,14 +42,6 @@ std::vector<PMString> DefaultApplicationLanguages() {
 }
 
 namespace {
-
-UID AddNamed(TextDoc* t, ClassID cls, std::vector<UID>& list, std::map<uint32, PMString>& names, const PMString& name) {
-    UID uid = NewObject(t, cls);
-    if (!uid.IsValid()) return kInvalidUID;
-    list.push_back(uid);
-    names[uid.Get()] = name;
-    return uid;
-}
 
 // What the root paragraph defaults are made of: the document's objects
 // they name.
@@ -153,15 +148,19 @@ AttributeBossList MakeRootParagraphAttributes(const RootDefaultsKey& k) {
     return a;
 }
 
-// The root paragraph defaults of the document, made once for each set of
-// objects they name (new documents name the same ones) and shared after;
-// kept per thread, as a run may build on a thread of its own.
-AttributeBossList RootParagraphAttributes(TextDoc* t, UID font, UID language) {
+// What the document's root paragraph defaults name.
+RootDefaultsKey RootDefaultsKeyOf(TextDoc* t, UID font, UID language) {
     UIDRef doc = DocRef(t);
     UID solid = HostStyles::FindStrokeStyle(doc, "Solid");
-    const RootDefaultsKey key{font, language, HostSwatches::FindSwatch(doc, "Black"),
-                              HostSwatches::FindSwatch(doc, "None"),
-                              StrokeTypeID{solid.IsValid() ? t->db->GetClass(solid) : kInvalidClass, solid}};
+    return RootDefaultsKey{font, language, HostSwatches::FindSwatch(doc, "Black"),
+                           HostSwatches::FindSwatch(doc, "None"),
+                           StrokeTypeID{solid.IsValid() ? t->db->GetClass(solid) : kInvalidClass, solid}};
+}
+
+// The root paragraph defaults, made once for each set of objects they name
+// (new documents name the same ones) and shared after; kept per thread, as
+// a run may build on a thread of its own.
+AttributeBossList RootParagraphAttributes(const RootDefaultsKey& key) {
     thread_local std::vector<std::pair<RootDefaultsKey, AttributeBossList>> made;
     for (const auto& m : made)
         if (m.first == key) return m.second;
@@ -170,11 +169,23 @@ AttributeBossList RootParagraphAttributes(TextDoc* t, UID font, UID language) {
     return a;
 }
 
-AttributeBossList BasicTableAttributes(TextDoc* t) {
+// What the basic table style's defaults are made of.
+struct TableDefaultsKey {
+    UID black;
+    StrokeTypeID solid;
+    bool operator==(const TableDefaultsKey& o) const { return black == o.black && solid == o.solid; }
+};
+
+TableDefaultsKey TableDefaultsKeyOf(TextDoc* t) {
     UIDRef doc = DocRef(t);
     UID black = HostSwatches::FindSwatch(doc, "Black");
     UID solid = HostStyles::FindStrokeStyle(doc, "Solid");
-    StrokeTypeID solidType{solid.IsValid() ? t->db->GetClass(solid) : kInvalidClass, solid};
+    return TableDefaultsKey{black, StrokeTypeID{solid.IsValid() ? t->db->GetClass(solid) : kInvalidClass, solid}};
+}
+
+AttributeBossList BasicTableAttributes(const TableDefaultsKey& k) {
+    const UID black = k.black;
+    const StrokeTypeID solidType = k.solid;
     AttributeBossList a;
     const uint32 weights[] = {0xB653, 0xB659, 0xB656, 0xB65C};
     const uint32 colours[] = {0xB654, 0xB65A, 0xB657, 0xB65D};
@@ -204,34 +215,110 @@ AttributeBossList Shared(AttributeBossList list) {
     return list;
 }
 
-StyleInfo Info(const char* name, UID basedOn, int32 kind) {
-    StyleInfo i;
-    i.name = name;
-    i.basedOn = basedOn;
-    i.kind = kind;
-    return i;
+// What a new document's text defaults are made of: the objects made for
+// them, in order (font family, languages, then the styles in the order of
+// kStyleDefaults), and the document's objects they name.
+struct DefaultsKey {
+    static constexpr size_t kMade = 9;
+    UID made[kMade];
+    RootDefaultsKey root;
+    TableDefaultsKey table;
+    UID objectStyle;
+    bool operator==(const DefaultsKey& o) const {
+        return std::equal(made, made + kMade, o.made) && root == o.root && table == o.table &&
+               objectStyle == o.objectStyle;
+    }
+};
+
+// The style records a new document starts with, after its font and its two
+// languages: class, kind, name and the made style (index into the key's
+// objects) it is based on, and whether it is its kind's default.
+struct StyleDefault {
+    ClassID cls;
+    int32 kind;
+    const char* name;
+    int basedOn;  // -1 for none
+    bool isDefault;
+};
+const StyleDefault kStyleDefaults[] = {
+    {kParaStyleBoss, kParagraphStyleKind, "[No Paragraph Style]", -1, false},
+    {kParaStyleBoss, kParagraphStyleKind, "[Basic Paragraph]", 3, true},
+    {kCharStyleBoss, kCharacterStyleKind, "[None]", -1, true},
+    {kTableStyleBoss, kTableStyleKind, "[No Table Style]", -1, false},
+    {kTableStyleBoss, kTableStyleKind, "[Basic Table]", 6, true},
+    {kCellStyleBoss, kCellStyleKind, "[None]", -1, true},
+};
+
+// Makes the objects of a new document's defaults, and looks up the objects
+// they name, in the order the host always has.
+DefaultsKey MakeDefaultObjects(TextDoc* t) {
+    DefaultsKey k;
+    k.made[0] = NewObject(t, kFontFamilyBoss);
+    k.made[1] = NewObject(t, kLanguageBoss);
+    k.made[2] = NewObject(t, kLanguageBoss);
+    k.root = RootDefaultsKeyOf(t, k.made[0], k.made[2]);
+    for (size_t i = 0; i < 4; ++i) k.made[3 + i] = NewObject(t, kStyleDefaults[i].cls);
+    k.table = TableDefaultsKeyOf(t);
+    for (size_t i = 4; i < 6; ++i) k.made[3 + i] = NewObject(t, kStyleDefaults[i].cls);
+    k.objectStyle = HostStyles::FindObjectStyle(DocRef(t), "[Basic Graphics Frame]");
+    return k;
 }
+
+// Gives the document the records of its default objects.
+void RecordDefaults(TextDoc* t, const DefaultsKey& k) {
+    const PMString names[] = {textfaces::kFallbackFamily, "[No Language]", "English: USA"};
+    for (size_t i = 0; i < 3; ++i) {
+        if (!k.made[i].IsValid()) continue;
+        TextLists& lists = EditLists(t);
+        std::vector<UID>& list = i == 0 ? lists.families : lists.languages;
+        list.push_back(k.made[i]);
+        (i == 0 ? lists.familyNames : lists.languageNames)[k.made[i].Get()] = names[i];
+    }
+    for (size_t i = 0; i < std::size(kStyleDefaults); ++i) {
+        const StyleDefault& d = kStyleDefaults[i];
+        const UID uid = k.made[3 + i];
+        if (d.isDefault) t->defaults[d.kind] = uid;
+        if (!uid.IsValid()) continue;
+        StyleInfo info;
+        info.name = d.name;
+        info.basedOn = d.basedOn < 0 ? kInvalidUID : k.made[d.basedOn];
+        info.kind = d.kind;
+        AttributeBossList attrs;
+        if (i == 0) attrs = Shared(RootParagraphAttributes(k.root));
+        if (i == 4) attrs = Shared(BasicTableAttributes(k.table));
+        RecordStyle(t, uid, d.kind, info, attrs);
+    }
+    t->defaults[kObjectStyleKind] = k.objectStyle;
+}
+
+// The defaults of the first new document of the thread whose objects
+// were all made: later ones of the same key share its records.
+struct KeptDefaults {
+    bool kept = false;
+    DefaultsKey key;
+    StyleTable styles;
+    CopiedOnWrite<TextLists> lists;
+    UID defaults[5];
+};
 
 }  // namespace
 
 void CreateDefaults(TextDoc* t) {
-    UID font = AddNamed(t, kFontFamilyBoss, t->families, t->familyNames, textfaces::kFallbackFamily);
-    AddNamed(t, kLanguageBoss, t->languages, t->languageNames, "[No Language]");
-    UID english = AddNamed(t, kLanguageBoss, t->languages, t->languageNames, "English: USA");
-
-    UID paraRoot = MakeStyle(t, kParagraphStyleKind, Info("[No Paragraph Style]", kInvalidUID, kParagraphStyleKind),
-                             Shared(RootParagraphAttributes(t, font, english)));
-    t->defaults[kParagraphStyleKind] = MakeStyle(
-        t, kParagraphStyleKind, Info("[Basic Paragraph]", paraRoot, kParagraphStyleKind), AttributeBossList());
-    t->defaults[kCharacterStyleKind] =
-        MakeStyle(t, kCharacterStyleKind, Info("[None]", kInvalidUID, kCharacterStyleKind), AttributeBossList());
-    UID tableRoot =
-        MakeStyle(t, kTableStyleKind, Info("[No Table Style]", kInvalidUID, kTableStyleKind), AttributeBossList());
-    t->defaults[kTableStyleKind] = MakeStyle(t, kTableStyleKind, Info("[Basic Table]", tableRoot, kTableStyleKind),
-                                             Shared(BasicTableAttributes(t)));
-    t->defaults[kCellStyleKind] =
-        MakeStyle(t, kCellStyleKind, Info("[None]", kInvalidUID, kCellStyleKind), AttributeBossList());
-    t->defaults[kObjectStyleKind] = HostStyles::FindObjectStyle(DocRef(t), "[Basic Graphics Frame]");
+    const DefaultsKey key = MakeDefaultObjects(t);
+    thread_local KeptDefaults kept;
+    if (kept.kept && kept.key == key) {
+        t->styles = kept.styles;
+        t->lists = kept.lists;
+        std::copy(std::begin(kept.defaults), std::end(kept.defaults), t->defaults);
+        return;
+    }
+    RecordDefaults(t, key);
+    if (kept.kept || !std::all_of(key.made, key.made + DefaultsKey::kMade, [](UID u) { return u.IsValid(); })) return;
+    kept.kept = true;
+    kept.key = key;
+    kept.styles = t->styles;
+    kept.lists = t->lists;
+    std::copy(std::begin(t->defaults), std::end(t->defaults), kept.defaults);
 }
 
 }  // namespace textmodel

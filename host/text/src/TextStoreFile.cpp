@@ -405,7 +405,7 @@ bool IsSameStyle(const StyleData& a, const StyleData& b) {
 std::vector<std::pair<uint32, const StyleData*>> StylesInOrder(TextDoc* t) {
     std::vector<std::pair<uint32, const StyleData*>> order;
     for (int k = 0; k < 4; ++k)
-        for (UID u : t->styleOrder[k])
+        for (UID u : t->lists->styleOrder[k])
             if (const StyleData* s = t->styles.Get(u.Get())) order.emplace_back(u.Get(), s);
     for (const auto& e : t->styles)
         if (e.second.kind == kObjectStyleKind && t->db->IsValidUID(UID(e.first)))
@@ -485,12 +485,13 @@ void WriteStyles(TextDoc* t, JSONSink& out, JSONValue base) {
 }
 
 // Fonts and languages: [{name, uid}].
-void WriteNamed(const std::vector<UID>& list, std::map<uint32, PMString>& names, JSONSink& out) {
+void WriteNamed(const std::vector<UID>& list, const std::map<uint32, PMString>& names, JSONSink& out) {
     out.BeginArray();
     for (UID u : list) {
+        const auto name = names.find(u.Get());
         out.BeginObject();
         out.Key("name");
-        out.String(S(names[u.Get()]));
+        out.String(S(name == names.end() ? PMString() : name->second));
         out.Key("uid");
         out.Uint(u.Get());
         out.EndObject();
@@ -514,7 +515,7 @@ void WriteDoc(TextDoc* t, JSONSink& out, JSONValue base) {
     }
     out.EndObject();
     out.Key("fonts");
-    WriteNamed(t->families, t->familyNames, out);
+    WriteNamed(t->lists->families, t->lists->familyNames, out);
     out.Key("hyperlinks");
     WriteHyperlinks(t, out);
     out.Key("inlines");
@@ -526,7 +527,7 @@ void WriteDoc(TextDoc* t, JSONSink& out, JSONValue base) {
     for (const auto& e : t->instances) WriteWithUID(kInstanceFields, e.second, e.first, out);
     out.EndArray();
     out.Key("languages");
-    WriteNamed(t->languages, t->languageNames, out);
+    WriteNamed(t->lists->languages, t->lists->languageNames, out);
     out.Key("stories");
     out.BeginArray();
     for (const auto& e : t->stories) {
@@ -675,8 +676,9 @@ bool ReadDoc(TextDoc* t, JSONValue j, FieldReader& r) {
         d.info.kind = d.kind;
         t->styles[uid.Get()] = d;
         if (d.kind < kObjectStyleKind) {
-            t->styleOrder[d.kind].push_back(uid);
-            t->styleNames[d.kind].Add(d.info.name, uid, [t](UID s) { return StyleName(t, s); });
+            TextLists& lists = EditLists(t);
+            lists.styleOrder[d.kind].push_back(uid);
+            lists.styleNames[d.kind].Add(d.info.name, uid, [t](UID s) { return StyleName(t, s); });
         }
     });
     if (!r.IsOK()) return false;
@@ -691,7 +693,7 @@ bool ReadDoc(TextDoc* t, JSONValue j, FieldReader& r) {
         if (d.info.nextStyle.IsValid() && !styleOfKind(d.info.nextStyle, d.kind)) return r.FailAt(at + "next");
     }
     for (int k = 0; k < 4; ++k)
-        if (t->styleOrder[k].empty()) return r.FailMember("styles");
+        if (t->lists->styleOrder[k].empty()) return r.FailMember("styles");
     {
         FieldReader::Scope inDefaults(r, "defaults");
         const JSONValue defaults = r.Here(j, "defaults");
@@ -715,8 +717,9 @@ bool ReadDoc(TextDoc* t, JSONValue j, FieldReader& r) {
             names[uid.Get()] = name;
         });
     };
-    named("fonts", kFontFamilyBoss, t->families, t->familyNames);
-    named("languages", kLanguageBoss, t->languages, t->languageNames);
+    TextLists& lists = EditLists(t);
+    named("fonts", kFontFamilyBoss, lists.families, lists.familyNames);
+    named("languages", kLanguageBoss, lists.languages, lists.languageNames);
     ReadEach(r, j, "variables", kVariableFields, [&](UID uid, const VariableData& v, JSONValue) {
         if (!is(uid, kTextVariableBoss) || t->variableRecs.count(uid.Get())) {
             r.FailMember("uid");

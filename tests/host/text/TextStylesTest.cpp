@@ -1,6 +1,8 @@
 // Style tables: defaults, creation, editing, chains, deletion, files.
+#include "AllocationCount.h"
 #include "Appearance.h"
 #include "Swatches.h"
+#include "TextStore.h"
 #include "TextTestSupport.h"
 #include "InstalledFontSettings.h"
 
@@ -180,7 +182,7 @@ TEST_F(TextStylesTest, ANewDocumentHoldsNoCopyOfTheDefaultStyles) {
 // with no room for hashing them, and its records hold only what they use.
 TEST_F(TextStylesTest, ADocumentWithItsTextModelHoldsOnlyWhatItUses) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 5700;  // 6,680 with room for all of it
+    const double kNewDocumentBytes = 5000;  // 4,725; its own text lists and default records cost about 1 KB more
     ASSERT_TRUE(HostDocuments::NewDocument().GetDataBase());
     const int documents = 10;
     std::vector<UIDRef> made;
@@ -194,6 +196,88 @@ TEST_F(TextStylesTest, ADocumentWithItsTextModelHoldsOnlyWhatItUses) {
     for (const UIDRef& doc : made)
         EXPECT_EQ(HostTextStyles::GetNthStyle(doc, kParagraphStyleKind, 1),
                   HostTextStyles::FindStyle(doc, kParagraphStyleKind, PMString("[Basic Paragraph]")));
+}
+
+// New documents share their lists of styles, fonts and languages and
+// their style records, made once: a document that adds or renames a style
+// or adds a language gets its own copy, and the change stays in it.
+TEST_F(TextStylesTest, NewDocumentsShareTheirDefaultListsUntilOneChangesThem) {
+    const UIDRef first = HostDocuments::NewDocument();
+    const UIDRef second = HostDocuments::NewDocument();
+    ASSERT_TRUE(first.GetDataBase() && second.GetDataBase());
+    textmodel::TextDoc* a = textmodel::DocOf(first);
+    textmodel::TextDoc* b = textmodel::DocOf(second);
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(a->lists.SharesWith(b->lists));
+    EXPECT_TRUE(a->styles.SharesWith(b->styles));
+    const UID basic = HostTextStyles::FindStyle(first, kParagraphStyleKind, "[Basic Paragraph]");
+    ASSERT_EQ(basic, HostTextStyles::FindStyle(second, kParagraphStyleKind, "[Basic Paragraph]"));
+    struct Case {
+        const char* label;
+        std::function<void(const UIDRef&)> change;
+        std::function<bool(const UIDRef&)> changed;
+    } cases[] = {
+        {"new style", [](const UIDRef& d) { HostTextStyles::CreateStyle(d, kCharacterStyleKind, "Emphasis"); },
+         [](const UIDRef& d) {
+             return HostTextStyles::CountStyles(d, kCharacterStyleKind) == 2 &&
+                    HostTextStyles::FindStyle(d, kCharacterStyleKind, "Emphasis") ==
+                        HostTextStyles::GetNthStyle(d, kCharacterStyleKind, 1);
+         }},
+        {"renamed style",
+         [basic](const UIDRef& d) {
+             StyleInfo info;
+             HostTextStyles::GetStyleInfo(UIDRef(d.GetDataBase(), basic), &info);
+             info.name = "Body";
+             HostTextStyles::EditStyle(UIDRef(d.GetDataBase(), basic), info, AttributeBossList());
+         },
+         [basic](const UIDRef& d) {
+             return HostTextStyles::FindStyle(d, kParagraphStyleKind, "Body") == basic &&
+                    !HostTextStyles::FindStyle(d, kParagraphStyleKind, "[Basic Paragraph]").IsValid();
+         }},
+        {"new language", [](const UIDRef& d) { HostLanguages::AddLanguage(d, "French"); },
+         [](const UIDRef& d) {
+             return HostLanguages::CountLanguages(d) == 3 && HostLanguages::FindLanguage(d, "French").IsValid();
+         }},
+        {"new font family", [](const UIDRef& d) { HostFonts::FindFamily(d, "Some Family", kTrue); },
+         [](const UIDRef& d) {
+             return HostFonts::CountFamilies(d) == 2 && HostFonts::FindFamily(d, "Some Family", kFalse).IsValid();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const UIDRef changed = HostDocuments::NewDocument();
+        const UIDRef other = HostDocuments::NewDocument();
+        ASSERT_TRUE(changed.GetDataBase() && other.GetDataBase());
+        c.change(changed);
+        EXPECT_TRUE(c.changed(changed));
+        EXPECT_FALSE(textmodel::DocOf(changed)->lists.SharesWith(a->lists));
+        for (const UIDRef& d : {first, other}) {
+            EXPECT_FALSE(c.changed(d));
+            EXPECT_TRUE(textmodel::DocOf(d)->lists.SharesWith(b->lists));
+            EXPECT_EQ(basic, HostTextStyles::FindStyle(d, kParagraphStyleKind, "[Basic Paragraph]"));
+        }
+        // its other names are found as before
+        EXPECT_EQ(HostTextStyles::GetRootStyle(changed, kCellStyleKind),
+                  HostTextStyles::FindStyle(changed, kCellStyleKind, "[None]"));
+        EXPECT_EQ(HostTextStyles::GetNthStyle(changed, kTableStyleKind, 1),
+                  HostTextStyles::FindStyle(changed, kTableStyleKind, "[Basic Table]"));
+        for (const UIDRef& d : {changed, other}) HostDocuments::CloseDocument(d);
+    }
+}
+
+// What making a new document allocates, its text model made with it: the
+// text model's defaults are made once and shared after.
+TEST_F(TextStylesTest, ANewDocumentMakesNoRecordsOfItsTextDefaults) {
+    if (AllocationsMade() < 0) GTEST_SKIP() << "allocations are counted in sanitizer builds only";
+    const double kAllocationsPerDocument = 185;  // 160; making the default records anew costs some 65 more
+    HostDocuments::CloseDocument(HostDocuments::NewDocument());
+    const int documents = 10;
+    std::vector<UIDRef> made;
+    const long long before = AllocationsMade();
+    for (int i = 0; i < documents; ++i) made.push_back(HostDocuments::NewDocument());
+    const double perDocument = static_cast<double>(AllocationsMade() - before) / documents;
+    EXPECT_LE(perDocument, kAllocationsPerDocument);
+    for (const UIDRef& d : made) HostDocuments::CloseDocument(d);
 }
 
 TEST_F(TextStylesTest, CreationChecksNameAndKinds) {
