@@ -53,7 +53,7 @@ std::string Origin(const std::string& url) {
 
 }  // namespace
 
-TQuorvane* TQuorvane::GetInstance(const PMString& username, int languageIndex, PMString url,
+TQuorvane* TQuorvane::GetInstance(const PMString& username, int languageIndex, const PMString& url,
                                   const PMString& projectFolder, const PMString& serverHost) {
     if (!instance) instance = new TQuorvane(username, languageIndex, url, projectFolder, serverHost);
     instance->Retarget(username, languageIndex, url, projectFolder, serverHost);
@@ -244,16 +244,24 @@ void TQuorvane::Retarget(const PMString& user, int language, const PMString& ser
     url = serverURL;
     serverHost = host;
     projectFolder = folder;
-    endpointURL = url.GetUTF8String() + kEndpointPath;
-    currentEndpoint = endpointURL.c_str();
-    // Cookies belong to the server that set them, and so does the open
-    // connection.
-    std::string origin = Origin(endpointURL);
-    if (origin != fEndpointOrigin) {
-        CloseConnection();
-        ForgetCookies();
-        fEndpointOrigin = origin;
+    // The trees re-target the client before every use, nearly always to the
+    // same server: the endpoint and its origin are worked out again only
+    // when the URL (or the endpoint set from it) is another.
+    if (!fTargetSet || url != fTargetURL || endpointURL != fTargetEndpoint) {
+        endpointURL = url.GetUTF8String() + kEndpointPath;
+        fTargetURL = url;
+        fTargetEndpoint = endpointURL;
+        fTargetSet = true;
+        // Cookies belong to the server that set them, and so does the open
+        // connection.
+        std::string origin = Origin(endpointURL);
+        if (origin != fEndpointOrigin) {
+            CloseConnection();
+            ForgetCookies();
+            fEndpointOrigin = origin;
+        }
     }
+    currentEndpoint = endpointURL.c_str();
 }
 
 void TQuorvane::ForgetCookies() {
@@ -302,7 +310,7 @@ void TQuorvane::ForgetTlsContext() {
 }
 
 void TQuorvane::ReplayCookies() {
-    if (Origin(endpointURL) != fEndpointOrigin) ForgetCookies();
+    if (endpointURL != fTargetEndpoint && Origin(endpointURL) != fEndpointOrigin) ForgetCookies();
     for (const auto& cookie : cookies) {
         ::soap_clr_cookie(this, cookie.first.c_str(), "", "");
         ::soap_set_cookie(this, cookie.first.c_str(), cookie.second.c_str(), "", "");

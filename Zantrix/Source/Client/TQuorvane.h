@@ -42,7 +42,7 @@ public:
         kCallFailed     // no usable answer: transport, HTTP or XML failure
     };
 
-    static TQuorvane* GetInstance(const PMString& username, int languageIndex, PMString url,
+    static TQuorvane* GetInstance(const PMString& username, int languageIndex, const PMString& url,
                                   const PMString& projectFolder, const PMString& serverHost);
     // Frees the client; the next GetInstance makes a new one.
     static void ReleaseInstance();
@@ -220,6 +220,10 @@ private:
     static PMString DownloadInto(const IDFile& folder, const PMString& fileName, const PMString& downloadURL);
 
     std::string fEndpointOrigin;  // scheme://host:port of endpointURL
+    // The URL and the endpoint that fEndpointOrigin was worked out from.
+    bool fTargetSet = false;
+    PMString fTargetURL;
+    std::string fTargetEndpoint;
     std::string fCAFile;          // kept alive for the SOAP runtime
     uint32 fTlsGeneration = 0;    // MTConnectionSettings generation of the TLS context
     // The runtime's own send and connection check, for what the plain

@@ -1,5 +1,7 @@
 #include "ProjectTVWidgetMgr.h"
 
+#include <string_view>
+
 #include "ControlData.h"
 #include "IPanelControlData.h"
 #include "IProjectTVDataModel.h"
@@ -44,7 +46,7 @@ const TreeIcons kIconTrees[] = {{kIVTreeViewWidgetID, kImageViewerTree}, {kWBTre
                                 {kEBTreeViewWidgetID, kExtensionsTree}};
 
 struct IconRow {
-    const char* file;
+    std::string_view file;  // its length known: a row of another length is passed over at once
     RsrcID icon;  // with bit 16; without it kWithoutBit16Offset more
     uint8 trees;
 };

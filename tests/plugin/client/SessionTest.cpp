@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "AllocationCount.h"
 #include "ClientTestSupport.h"
 #include "IMTFacade.h"
 #include "ISession.h"
@@ -62,6 +63,31 @@ TEST_F(SessionTest, GetInstanceReturnsOneObjectAndRetargetsIt) {
         EXPECT_EQ(c.endpoint, client->endpointURL) << c.url;
         EXPECT_EQ(-1, client->languageIndex);
     }
+}
+
+// The trees re-target the client before every use, nearly always to the
+// server it has: that costs no new endpoint (nor any allocation), while an
+// endpoint changed by hand is worked out from the URL again.
+TEST_F(SessionTest, RetargetingToTheSameServerWorksNothingOutAgain) {
+    const PMString url(server.BaseURL()), user("anna"), folder(project.Path()), host("h");
+    TQuorvane::GetInstance(user, 3, url, folder, host);
+    const std::string endpoint = client->endpointURL;
+    const char* const endpointText = client->endpointURL.c_str();
+    const long long before = AllocationsMade();
+    for (int i = 0; i < 50; ++i) TQuorvane::GetInstance(user, 3, url, folder, host);
+    if (before >= 0) EXPECT_LE(AllocationsMade() - before, 5);
+    EXPECT_EQ(endpoint, client->endpointURL);
+    EXPECT_EQ(endpointText, client->currentEndpoint);
+    EXPECT_EQ(3, client->languageIndex);
+
+    client->endpointURL = "http://elsewhere.test/x";
+    client->currentEndpoint = nullptr;
+    TQuorvane::GetInstance(user, 3, url, folder, host);
+    EXPECT_EQ(endpoint, client->endpointURL);
+    EXPECT_EQ(client->endpointURL.c_str(), client->currentEndpoint);
+    server.Result("GetParentID", "p");
+    EXPECT_EQ(PMString("p"), client->GetParentID("i"));
+    EXPECT_EQ(1u, server.Calls("GetParentID").size());
 }
 
 TEST_F(SessionTest, CookiesFromLogInAreReplayedUntilLogOut) {
