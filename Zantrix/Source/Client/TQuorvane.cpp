@@ -65,6 +65,27 @@ void TQuorvane::ReleaseInstance() {
     instance = nil;
 }
 
+namespace {
+// The runtime's own reading of an answer's header lines; the same for every
+// context.
+int (*gRuntimeParseHeader)(struct soap*, const char*, const char*) = nil;
+
+// An answer whose head announces more than the size bound fails at once: the
+// runtime would otherwise make room for the whole announced body of an error
+// page before reading it, whatever its length.
+int ParseAnswerHeader(struct soap* context, const char* key, const char* value) {
+    const int error = gRuntimeParseHeader(context, key, value);
+    if (error == SOAP_OK && context->recv_maxlength > 0 && context->length > context->recv_maxlength) {
+        // The runtime still reads an error page's beginning after a failed
+        // head: it is read as an answer of unknown length, within the bound.
+        context->length = 0;
+        context->keep_alive = 0;
+        return context->error = SOAP_EOM;
+    }
+    return error;
+}
+}  // namespace
+
 TQuorvane::TQuorvane(const PMString& user, int language, PMString serverURL, const PMString& folder,
                      const PMString& host) {
     Retarget(user, language, serverURL, folder, host);
@@ -98,6 +119,8 @@ void TQuorvane::KeepConnectionsAlive() {
     this->frecv = &RecvPlain;
     this->fopen = &OpenConnection;
     fBoundSocket = SOAP_INVALID_SOCKET;
+    if (this->fparsehdr != &ParseAnswerHeader) gRuntimeParseHeader = this->fparsehdr;
+    this->fparsehdr = &ParseAnswerHeader;
 }
 
 namespace {

@@ -508,6 +508,38 @@ TEST_F(SessionTest, AnAnswerAboveTheSizeBoundFails) {
     EXPECT_EQ(MTConnectionSettings::kDefaultMaxAnswerBytes, MTConnectionSettings::GetMaxAnswerBytes());
 }
 
+// The runtime makes room for an error page's whole announced body before
+// reading it: an announced length above the bound fails the call at once.
+TEST_F(SessionTest, AnAnswerAnnouncingMoreThanTheSizeBoundFailsBeforeItIsRead) {
+    MTConnectionSettings::SetMaxAnswerBytes(int64(1) << 20);
+    const auto announcing = [](ScriptedReply reply, const char* length) {
+        reply.headers.emplace_back("Content-Length", length);
+        return reply;
+    };
+    struct {
+        const char* name;
+        ScriptedReply reply;
+    } cases[] = {
+        {"error page, far beyond any memory",
+         announcing(ScriptedReply::Status(503, "Service Unavailable", "<html>busy</html>"), "32666666666666666")},
+        {"error page, one byte above the bound",
+         announcing(ScriptedReply::Status(500, "Server Error", "<html>oops</html>"), "1048577")},
+        {"answer, far beyond any memory", announcing(Answer("GetParentID", "p"), "32666666666666666")},
+    };
+    for (auto& c : cases) {
+        server.recorder.SetHandler([&](const RecordedRequest&) { return c.reply; });
+        client->GetParentID("x");
+        EXPECT_EQ(TQuorvane::kCallFailed, client->GetLastCallOutcome()) << c.name;
+        EXPECT_EQ(TQuorvane::kOtherFailure, client->GetLastFailureKind()) << c.name;
+    }
+
+    // An answer within the bound is read on the next call.
+    server.recorder.SetHandler([](const RecordedRequest&) { return Answer("GetParentID", "p"); });
+    EXPECT_EQ(PMString("p"), client->GetParentID("x"));
+    EXPECT_TRUE(client->LastCallAnswered());
+    MTConnectionSettings::SetMaxAnswerBytes(0);
+}
+
 TEST(ConnectionSettings, DefaultsAreGenerousAndRestorable) {
     MTConnectionSettings::SetConnectTimeoutMs(0);
     MTConnectionSettings::SetReceiveTimeoutMs(-5);
