@@ -26,6 +26,19 @@ using hostfile::JSONValue;
 using hostfile::JSONWriter;
 using nlohmann::json;
 
+// Adds `count` texts of up to 11 units each, the i-th text's units drawn
+// below bound(i).
+template <typename Text, typename Bound>
+void AddRandomTexts(std::vector<Text>& texts, unsigned seed, int count, Bound bound) {
+    std::mt19937 random(seed);
+    for (int i = 0; i < count; ++i) {
+        Text text;
+        const int n = static_cast<int>(random() % 12);
+        for (int k = 0; k < n; ++k) text.push_back(static_cast<typename Text::value_type>(random() % bound(i)));
+        texts.push_back(text);
+    }
+}
+
 // What the library makes of the text: "" when it refuses it, else its dump.
 std::string LibraryReading(const std::string& text) {
     const json j = json::parse(text, nullptr, false);
@@ -204,13 +217,7 @@ TEST(FileJSONWriting, StringsAreEscapedAsTheLibraryEscapesThem) {
     std::string controls;
     for (char c = 0; c < 0x20; ++c) controls.push_back(c);
     texts.push_back(controls);
-    std::mt19937 random(11);
-    for (int i = 0; i < 5000; ++i) {
-        std::string bytes;
-        const int n = static_cast<int>(random() % 12);
-        for (int k = 0; k < n; ++k) bytes.push_back(static_cast<char>(random() % 256));
-        texts.push_back(bytes);
-    }
+    AddRandomTexts(texts, 11, 5000, [](int) { return 256u; });
     for (const std::string& t : texts) {
         std::string ours;
         hostfile::AppendJSONString(ours, t);
@@ -228,13 +235,7 @@ TEST(FileJSONWriting, CodePointsAreWrittenAsTheirUTF8) {
     std::u32string controls;
     for (char32_t c = 0; c < 0x20; ++c) controls.push_back(c);
     texts.push_back(controls);
-    std::mt19937 random(12);
-    for (int i = 0; i < 3000; ++i) {
-        std::u32string points;
-        const int n = static_cast<int>(random() % 12);
-        for (int k = 0; k < n; ++k) points.push_back(static_cast<char32_t>(random() % (i % 2 ? 0x80 : 0x120000)));
-        texts.push_back(points);
-    }
+    AddRandomTexts(texts, 12, 3000, [](int i) { return i % 2 ? 0x80u : 0x120000u; });
     // a sink that takes every text as UTF-8
     struct Strings : hostfile::JSONSink {
         std::string out;
