@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include <locale>
 #include <ostream>
 
@@ -58,10 +59,12 @@ bool ForEachCodePoint(const char* in, size_t n, Sink&& sink) {
     return true;
 }
 
-// The bytes before the first one that is not ASCII.
-size_t ASCIIPrefix(const char* in, size_t n) {
+// The units before the first one that is not ASCII.
+template <class Unit>
+size_t ASCIIPrefix(const Unit* in, size_t n) {
+    using Unsigned = std::make_unsigned_t<Unit>;
     size_t i = 0;
-    while (i < n && static_cast<unsigned char>(in[i]) < 0x80) ++i;
+    while (i < n && static_cast<Unsigned>(in[i]) < 0x80) ++i;
     return i;
 }
 
@@ -535,12 +538,16 @@ PMReal PMString::GetAsDouble(int32* error) const {
 }
 
 std::string PMString::GetUTF8String() const {
+    const char16_t* in = fText.data();
+    const size_t n = fText.size();
+    const size_t ascii = ASCIIPrefix(in, n);
+    size_t bytes = ascii;
+    ForEachCodePoint(in + ascii, n - ascii, [&](char32_t c) { bytes += UTF8Length(c); });
     std::string out;
-    size_t bytes = 0;
-    ForEachCodePoint(fText.data(), fText.size(), [&](char32_t c) { bytes += UTF8Length(c); });
     out.resize(bytes);
     char* o = &out[0];
-    ForEachCodePoint(fText.data(), fText.size(), [&](char32_t c) { o = PutUTF8(o, c); });
+    for (size_t i = 0; i < ascii; ++i) *o++ = static_cast<char>(in[i]);
+    ForEachCodePoint(in + ascii, n - ascii, [&](char32_t c) { o = PutUTF8(o, c); });
     return out;
 }
 std::u32string PMString::GetUTF32String() const { return DecodeUTF16(fText); }
