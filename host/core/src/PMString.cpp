@@ -673,5 +673,8 @@ bool ConvertUTF8ToWideString(const std::string& utf8, WideString& out) {
     out = WideString(cps);
     return true;
 }
-void ConvertWideStringToUTF8(const WideString& text, std::string& out) { out = text.GetUTF8String(); }
+void ConvertWideStringToUTF8(const WideString& text, std::string& out) {
+    out.clear();
+    HostUnicode::AppendUTF8(out, text.GetText());
+}
 }  // namespace StringUtils
