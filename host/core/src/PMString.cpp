@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <type_traits>
 #include <locale>
 #include <ostream>
+#include <type_traits>
 
 // ---------------------------------------------------------------- Unicode
 
@@ -68,19 +68,22 @@ size_t ASCIIPrefix(const Unit* in, size_t n) {
     return i;
 }
 
-// The code points of UTF-16 text in order: a pair is one code point, a
-// surrogate outside a pair stands for itself.
+// The code point of UTF-16 text at unit i, and its units in *width: a
+// pair is one code point, a surrogate outside a pair stands for itself.
+char32_t CodePointAt(const char16_t* in, size_t n, size_t i, size_t* width) {
+    const char16_t u = in[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
+        *width = 2;
+        return 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+    }
+    *width = 1;
+    return u;
+}
+
 template <class Sink>
 void ForEachCodePoint(const char16_t* in, size_t n, Sink&& sink) {
-    for (size_t i = 0; i < n; ++i) {
-        char16_t u = in[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
-            sink(0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (in[i + 1] - 0xDC00));
-            ++i;
-        } else {
-            sink(static_cast<char32_t>(u));
-        }
-    }
+    size_t width;
+    for (size_t i = 0; i < n; i += width) sink(CodePointAt(in, n, i, &width));
 }
 
 size_t CountCodePoints(const char16_t* in, size_t n) {
@@ -402,14 +405,9 @@ void PMString::Truncate(int32 count) {
 template <class Map>
 static void MapCodePoints(std::u16string& text, Map map) {
     const size_t n = text.size();
-    for (size_t i = 0; i < n;) {
-        char32_t c = text[i];
-        size_t width = 1;
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            width = 2;
-        }
-        const char32_t mapped = map(c);
+    size_t width;
+    for (size_t i = 0; i < n; i += width) {
+        const char32_t mapped = map(CodePointAt(text.data(), n, i, &width));
         if (UTF16Length(mapped) != width) {
             std::u16string out(text, 0, i);
             ForEachCodePoint(text.data() + i, n - i, [&](char32_t cp) {
@@ -420,7 +418,6 @@ static void MapCodePoints(std::u16string& text, Map map) {
             return;
         }
         PutUTF16(&text[i], mapped);
-        i += width;
     }
 }
 
