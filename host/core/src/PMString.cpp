@@ -4,29 +4,36 @@
 #include "StringTables.h"
 #include "UTF8Append.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <locale>
 #include <ostream>
+#include <type_traits>
 
 // ---------------------------------------------------------------- Unicode
 
-namespace HostUnicode {
+namespace {
 
-bool DecodeUTF8(const std::string& in, std::u32string& out) {
-    std::u32string result;
-    result.reserve(in.size());
-    size_t i = 0, n = in.size();
+// The code points of UTF-8 text in order, handed to sink; false at the
+// first byte that is not part of a well-formed sequence (overlong forms,
+// surrogates and values above U+10FFFF are not), after which sink has seen
+// only the code points before it.
+template <class Sink>
+bool ForEachCodePoint(const char* in, size_t n, Sink&& sink) {
+    size_t i = 0;
     while (i < n) {
         unsigned char c = static_cast<unsigned char>(in[i]);
-        char32_t cp;
-        int extra;
         if (c < 0x80) {
-            cp = c;
-            extra = 0;
-        } else if ((c & 0xE0) == 0xC0) {
+            sink(static_cast<char32_t>(c));
+            ++i;
+            continue;
+        }
+        char32_t cp;
+        size_t extra;
+        if ((c & 0xE0) == 0xC0) {
             cp = c & 0x1F;
             extra = 1;
         } else if ((c & 0xF0) == 0xE0) {
@@ -35,89 +42,193 @@ bool DecodeUTF8(const std::string& in, std::u32string& out) {
         } else if ((c & 0xF8) == 0xF0) {
             cp = c & 0x07;
             extra = 3;
-        } else
+        } else {
             return false;
-        if (i + extra >= n && extra > 0) return false;
-        for (int k = 1; k <= extra; ++k) {
+        }
+        if (i + extra >= n) return false;
+        for (size_t k = 1; k <= extra; ++k) {
             unsigned char cc = static_cast<unsigned char>(in[i + k]);
             if ((cc & 0xC0) != 0x80) return false;
             cp = (cp << 6) | (cc & 0x3F);
         }
-        // Overlong forms, surrogates and values above U+10FFFF are invalid.
         static const char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
         if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        result.push_back(cp);
+        sink(cp);
         i += extra + 1;
     }
-    out.swap(result);
+    return true;
+}
+
+// The units before the first one that is not ASCII.
+template <class Unit>
+size_t ASCIIPrefix(const Unit* in, size_t n) {
+    using Unsigned = std::make_unsigned_t<Unit>;
+    size_t i = 0;
+    while (i < n && static_cast<Unsigned>(in[i]) < 0x80) ++i;
+    return i;
+}
+
+// The code point of UTF-16 text at unit i, and its units in *width: a
+// pair is one code point, a surrogate outside a pair stands for itself.
+char32_t CodePointAt(const char16_t* in, size_t n, size_t i, size_t* width) {
+    const char16_t u = in[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
+        *width = 2;
+        return 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+    }
+    *width = 1;
+    return u;
+}
+
+template <class Sink>
+void ForEachCodePoint(const char16_t* in, size_t n, Sink&& sink) {
+    size_t width;
+    for (size_t i = 0; i < n; i += width) sink(CodePointAt(in, n, i, &width));
+}
+
+size_t CountCodePoints(const char16_t* in, size_t n) {
+    size_t count = 0;
+    ForEachCodePoint(in, n, [&](char32_t) { ++count; });
+    return count;
+}
+
+// UTF-16: a code point outside the planes becomes the replacement
+// character; one of the surrogates' range stays a single unit.
+size_t UTF16Length(char32_t c) { return c >= 0x10000 && c <= 0x10FFFF ? 2 : 1; }
+
+char16_t* PutUTF16(char16_t* out, char32_t c) {
+    if (c >= 0x10000 && c <= 0x10FFFF) {
+        c -= 0x10000;
+        *out++ = static_cast<char16_t>(0xD800 + (c >> 10));
+        *out++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+        *out++ = c > 0x10FFFF ? char16_t(0xFFFD) : static_cast<char16_t>(c);
+    }
+    return out;
+}
+
+// UTF-8: a surrogate, or a value past the last plane, as U+FFFD.
+char32_t UTF8Scalar(char32_t c) { return (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) ? 0xFFFD : c; }
+
+size_t UTF8Length(char32_t c) {
+    c = UTF8Scalar(c);
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+char* PutUTF8(char* out, char32_t c) {
+    c = UTF8Scalar(c);
+    if (c < 0x80) {
+        *out++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (c >> 6));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (c >> 12));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | (c >> 18));
+        *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// Each conversion below sizes its result first and then writes it in
+// place: one allocation at most, none when the result fits the string's
+// own small buffer.
+
+// UTF-8 text, or the bytes as Latin-1 when it is not UTF-8, appended as
+// UTF-16.
+void AppendUTF8AsUTF16(std::u16string& out, const char* in, size_t n) {
+    const size_t at = out.size();
+    const size_t ascii = ASCIIPrefix(in, n);
+    size_t units = ascii;
+    if (!ForEachCodePoint(in + ascii, n - ascii, [&](char32_t c) { units += UTF16Length(c); })) {
+        // Not UTF-8: take the bytes as Latin-1, so nothing is lost silently.
+        out.resize(at + n);
+        for (size_t i = 0; i < n; ++i) out[at + i] = static_cast<unsigned char>(in[i]);
+        return;
+    }
+    out.resize(at + units);
+    char16_t* o = &out[at];
+    for (size_t i = 0; i < ascii; ++i) *o++ = static_cast<unsigned char>(in[i]);
+    ForEachCodePoint(in + ascii, n - ascii, [&](char32_t c) { o = PutUTF16(o, c); });
+}
+
+// Code points (of any width) appended as UTF-16.
+template <class CodePoint>
+void AppendUTF16(std::u16string& out, const CodePoint* in, size_t n) {
+    size_t units = 0;
+    for (size_t i = 0; i < n; ++i) units += UTF16Length(static_cast<char32_t>(in[i]));
+    const size_t at = out.size();
+    out.resize(at + units);
+    char16_t* o = &out[at];
+    for (size_t i = 0; i < n; ++i) o = PutUTF16(o, static_cast<char32_t>(in[i]));
+}
+
+template <class CodePoint>
+std::u16string ToUTF16(const CodePoint* in, size_t n) {
+    std::u16string out;
+    AppendUTF16(out, in, n);
+    return out;
+}
+
+// UTF-16 appended as code points of the string's width.
+template <class Text>
+void AppendCodePoints(Text& out, const std::u16string& in) {
+    const size_t at = out.size();
+    out.resize(at + CountCodePoints(in.data(), in.size()));
+    auto* o = &out[at];
+    ForEachCodePoint(in.data(), in.size(), [&](char32_t c) { *o++ = static_cast<typename Text::value_type>(c); });
+}
+
+template <class CodePoints>
+std::string ToUTF8(const CodePoints& in) {
+    std::string out;
+    size_t bytes = 0;
+    for (char32_t c : in) bytes += UTF8Length(c);
+    out.resize(bytes);
+    char* o = &out[0];
+    for (char32_t c : in) o = PutUTF8(o, c);
+    return out;
+}
+
+}  // namespace
+
+namespace HostUnicode {
+
+bool DecodeUTF8(const std::string& in, std::u32string& out) {
+    size_t count = 0;
+    if (!ForEachCodePoint(in.data(), in.size(), [&](char32_t) { ++count; })) return false;
+    out.resize(count);
+    char32_t* o = &out[0];
+    ForEachCodePoint(in.data(), in.size(), [&](char32_t c) { *o++ = c; });
     return true;
 }
 
 void AppendUTF8(std::string& out, char32_t c) {
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+    char bytes[4];
+    out.append(bytes, PutUTF8(bytes, c));
 }
 
 void AppendUTF8(std::string& out, std::u32string_view text) {
-    out.reserve(out.size() + text.size());
-    for (char32_t c : text) AppendUTF8(out, c);
+    size_t bytes = 0;
+    for (char32_t c : text) bytes += UTF8Length(c);
+    const size_t at = out.size();
+    out.resize(at + bytes);
+    char* o = &out[at];
+    for (char32_t c : text) o = PutUTF8(o, c);
 }
 
-std::string EncodeUTF8(const std::u32string& in) {
-    std::string out;
-    AppendUTF8(out, in);
-    return out;
-}
+std::string EncodeUTF8(const std::u32string& in) { return ToUTF8(in); }
 
-// Code points (of any width) as UTF-16; one past the last plane becomes
-// the replacement character.
-template <class CodePoint>
-std::u16string EncodeUTF16(const CodePoint* in, size_t count) {
-    std::u16string out;
-    out.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        char32_t cp = static_cast<char32_t>(in[i]);
-        if (cp >= 0x10000 && cp <= 0x10FFFF) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else if (cp > 0x10FFFF) {
-            out.push_back(0xFFFD);
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-    }
-    return out;
-}
-
-std::u16string EncodeUTF16(const std::u32string& in) { return EncodeUTF16(in.data(), in.size()); }
+std::u16string EncodeUTF16(const std::u32string& in) { return ToUTF16(in.data(), in.size()); }
 
 std::u32string DecodeUTF16(const std::u16string& in) {
     std::u32string out;
-    out.reserve(in.size());
-    for (size_t i = 0; i < in.size(); ++i) {
-        char16_t u = in[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
-            out.push_back(0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (in[i + 1] - 0xDC00));
-            ++i;
-        } else {
-            out.push_back(u);
-        }
-    }
+    AppendCodePoints(out, in);
     return out;
 }
 
@@ -154,24 +265,14 @@ using namespace HostUnicode;
 
 // ---------------------------------------------------------------- PMString
 
-static std::u16string FromUTF8(const char* utf8, size_t len) {
-    std::u32string cps;
-    if (!DecodeUTF8(std::string(utf8, len), cps)) {
-        // Not UTF-8: take the bytes as Latin-1, so nothing is lost silently.
-        cps.clear();
-        for (size_t i = 0; i < len; ++i) cps.push_back(static_cast<unsigned char>(utf8[i]));
-    }
-    return EncodeUTF16(cps);
-}
-
 PMString::PMString(const char* utf8) {
-    if (utf8) fText = FromUTF8(utf8, std::strlen(utf8));
+    if (utf8) AppendUTF8AsUTF16(fText, utf8, std::strlen(utf8));
 }
-PMString::PMString(const std::string& utf8) : fText(FromUTF8(utf8.data(), utf8.size())) {}
-PMString::PMString(const WideString& text) : fText(EncodeUTF16(text.GetText())) {}
-PMString::PMString(const std::wstring& text) : fText(EncodeUTF16(text.data(), text.size())) {}
+PMString::PMString(const std::string& utf8) { AppendUTF8AsUTF16(fText, utf8.data(), utf8.size()); }
+PMString::PMString(const WideString& text) { AppendUTF16(fText, text.GetText().data(), text.GetText().size()); }
+PMString::PMString(const std::wstring& text) { AppendUTF16(fText, text.data(), text.size()); }
 PMString::PMString(const std::u16string& utf16) : fText(utf16) {}
-PMString::PMString(const std::u32string& utf32) : fText(EncodeUTF16(utf32)) {}
+PMString::PMString(const std::u32string& utf32) { AppendUTF16(fText, utf32.data(), utf32.size()); }
 
 static bool HasSurrogates(const std::u16string& s) {
     for (char16_t u : s)
@@ -194,7 +295,7 @@ size_t PMString::UnitIndex(int32 charIndex) const {
 
 int32 PMString::CharCount() const {
     if (!HasSurrogates(fText)) return static_cast<int32>(fText.size());
-    return static_cast<int32>(DecodeUTF16(fText).size());
+    return static_cast<int32>(CountCodePoints(fText.data(), fText.size()));
 }
 
 UTF32TextChar PMString::GetChar(int32 index) const {
@@ -212,13 +313,17 @@ PMString& PMString::Append(const PMString& other) {
     fText += other.fText;
     return *this;
 }
-PMString& PMString::Append(const char* utf8) { return Append(PMString(utf8)); }
+PMString& PMString::Append(const char* utf8) {
+    if (utf8) AppendUTF8AsUTF16(fText, utf8, std::strlen(utf8));
+    return *this;
+}
 PMString& PMString::Append(const WideString& text) {
-    fText += EncodeUTF16(text.GetText());
+    AppendUTF16(fText, text.GetText().data(), text.GetText().size());
     return *this;
 }
 PMString& PMString::AppendW(UTF32TextChar c) {
-    fText += EncodeUTF16(std::u32string(1, c));
+    char16_t units[2];
+    fText.append(units, PutUTF16(units, c));
     return *this;
 }
 
@@ -295,34 +400,46 @@ void PMString::Truncate(int32 count) {
         fText.erase(UnitIndex(n - count));
 }
 
-void PMString::ToLower() {
-    std::u32string cps = DecodeUTF16(fText);
-    for (auto& c : cps) c = HostUnicode::ToLower(c);
-    fText = EncodeUTF16(cps);
-}
-
-void PMString::ToUpper() {
-    std::u32string cps = DecodeUTF16(fText);
-    for (auto& c : cps) c = HostUnicode::ToUpper(c);
-    fText = EncodeUTF16(cps);
-}
-
-void PMString::StripWhiteSpace(StripType type) {
-    std::u32string cps = DecodeUTF16(fText);
-    if (type == kAllWhiteSpace) {
-        std::u32string out;
-        for (char32_t c : cps)
-            if (!IsWhiteSpace(c)) out.push_back(c);
-        cps.swap(out);
-    } else {
-        size_t b = 0, e = cps.size();
-        if (type & kLeadingWhiteSpace)
-            while (b < e && IsWhiteSpace(cps[b])) ++b;
-        if (type & kTrailingWhiteSpace)
-            while (e > b && IsWhiteSpace(cps[e - 1])) --e;
-        cps = cps.substr(b, e - b);
+// Each code point mapped; in place while every mapped one takes as many
+// units as the original, otherwise into a new string from there on.
+template <class Map>
+static void MapCodePoints(std::u16string& text, Map map) {
+    const size_t n = text.size();
+    size_t width;
+    for (size_t i = 0; i < n; i += width) {
+        const char32_t mapped = map(CodePointAt(text.data(), n, i, &width));
+        if (UTF16Length(mapped) != width) {
+            std::u16string out(text, 0, i);
+            ForEachCodePoint(text.data() + i, n - i, [&](char32_t cp) {
+                char16_t units[2];
+                out.append(units, PutUTF16(units, map(cp)));
+            });
+            text.swap(out);
+            return;
+        }
+        PutUTF16(&text[i], mapped);
     }
-    fText = EncodeUTF16(cps);
+}
+
+void PMString::ToLower() { MapCodePoints(fText, [](char32_t c) { return HostUnicode::ToLower(c); }); }
+
+void PMString::ToUpper() { MapCodePoints(fText, [](char32_t c) { return HostUnicode::ToUpper(c); }); }
+
+// No white space is a surrogate or outside the Basic Multilingual Plane, so
+// white space can be told unit by unit.
+void PMString::StripWhiteSpace(StripType type) {
+    auto isWhiteSpace = [](char16_t u) { return IsWhiteSpace(u); };
+    if (type == kAllWhiteSpace) {
+        fText.erase(std::remove_if(fText.begin(), fText.end(), isWhiteSpace), fText.end());
+        return;
+    }
+    size_t b = 0, e = fText.size();
+    if (type & kLeadingWhiteSpace)
+        while (b < e && isWhiteSpace(fText[b])) ++b;
+    if (type & kTrailingWhiteSpace)
+        while (e > b && isWhiteSpace(fText[e - 1])) --e;
+    fText.erase(e);
+    fText.erase(0, b);
 }
 
 static int32 CharIndexOfUnit(const std::u16string& s, size_t unit) {
@@ -417,11 +534,24 @@ PMReal PMString::GetAsDouble(int32* error) const {
     return ok ? v : 0.0;
 }
 
-std::string PMString::GetUTF8String() const { return EncodeUTF8(DecodeUTF16(fText)); }
+std::string PMString::GetUTF8String() const {
+    const char16_t* in = fText.data();
+    const size_t n = fText.size();
+    const size_t ascii = ASCIIPrefix(in, n);
+    size_t bytes = ascii;
+    ForEachCodePoint(in + ascii, n - ascii, [&](char32_t c) { bytes += UTF8Length(c); });
+    std::string out;
+    out.resize(bytes);
+    char* o = &out[0];
+    for (size_t i = 0; i < ascii; ++i) *o++ = static_cast<char>(in[i]);
+    ForEachCodePoint(in + ascii, n - ascii, [&](char32_t c) { o = PutUTF8(o, c); });
+    return out;
+}
 std::u32string PMString::GetUTF32String() const { return DecodeUTF16(fText); }
 std::wstring PMString::GetWString() const {
-    std::u32string cps = DecodeUTF16(fText);
-    return std::wstring(cps.begin(), cps.end());
+    std::wstring out;
+    AppendCodePoints(out, fText);
+    return out;
 }
 
 int32 PMString::Compare(bool16 caseSensitive, const PMString& other) const {
@@ -476,22 +606,25 @@ std::ostream& operator<<(std::ostream& os, const PMString& s) { return os << s.G
 // ---------------------------------------------------------------- WideString
 
 WideString::WideString(const char* utf8) {
-    if (utf8) {
-        std::u32string cps;
-        std::string in(utf8);
-        if (!DecodeUTF8(in, cps)) {
-            cps.clear();
-            for (unsigned char c : in) cps.push_back(c);
-        }
-        fText.swap(cps);
+    if (!utf8) return;
+    const size_t n = std::strlen(utf8);
+    size_t count = 0;
+    if (!ForEachCodePoint(utf8, n, [&](char32_t) { ++count; })) {
+        // Not UTF-8: the bytes as Latin-1, as for PMString.
+        fText.resize(n);
+        for (size_t i = 0; i < n; ++i) fText[i] = static_cast<unsigned char>(utf8[i]);
+        return;
     }
+    fText.resize(count);
+    char32_t* o = &fText[0];
+    ForEachCodePoint(utf8, n, [&](char32_t c) { *o++ = c; });
 }
 WideString::WideString(const std::string& utf8) : WideString(utf8.c_str()) {}
-WideString::WideString(const PMString& text) : fText(text.GetUTF32String()) {}
+WideString::WideString(const PMString& text) { AppendCodePoints(fText, text.GrabUTF16Buffer()); }
 WideString::WideString(const std::wstring& text) : fText(text.begin(), text.end()) {}
 
 WideString& WideString::Append(const PMString& s) {
-    fText += s.GetUTF32String();
+    AppendCodePoints(fText, s.GrabUTF16Buffer());
     return *this;
 }
 
@@ -537,5 +670,8 @@ bool ConvertUTF8ToWideString(const std::string& utf8, WideString& out) {
     out = WideString(cps);
     return true;
 }
-void ConvertWideStringToUTF8(const WideString& text, std::string& out) { out = text.GetUTF8String(); }
+void ConvertWideStringToUTF8(const WideString& text, std::string& out) {
+    out.clear();
+    HostUnicode::AppendUTF8(out, text.GetText());
+}
 }  // namespace StringUtils
