@@ -21,6 +21,7 @@
 #include "DocumentModel.h"
 #include "ICommand.h"
 #include "IDataBase.h"
+#include "InlineList.h"
 #include "NameIndex.h"
 #include "UIDSlots.h"
 
@@ -31,11 +32,15 @@ struct LabelStore {
     PMString plain;
 };
 
+// The UIDs a record lists: a spread's pages or spread layers, a spread
+// layer's or page item's children, are mostly a few, held in the record.
+typedef InlineList<UID, 4> ShortUIDList;
+
 struct SpreadRec {
     bool master = false;
     PMString prefix, baseName;  // masters only
-    std::vector<UID> pages;
-    std::vector<UID> spreadLayers;  // in document layer list order
+    ShortUIDList pages;
+    ShortUIDList spreadLayers;  // in document layer list order
     PageTransition transition;
 };
 
@@ -56,8 +61,8 @@ struct LayerRec {
 
 struct SpreadLayerRec {
     UID spread, layer;
-    std::vector<UID> children;
-    std::vector<UID> guides;
+    ShortUIDList children;
+    ShortUIDList guides;
 };
 
 struct GuideRec {
@@ -70,7 +75,7 @@ struct ItemRec {
     SplineShape shape = kNoShape;
     FrameContentType content = kContentUnassigned;
     UID parent;
-    std::vector<UID> children;
+    ShortUIDList children;
     PMString name;
     PMRect inner;            // untransformed bounds, centred on the origin
     PMMatrix matrix;         // inner -> pasteboard

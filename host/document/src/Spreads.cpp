@@ -148,11 +148,11 @@ UID MasterPageFor(Doc* d, UID page) {
 void DeleteSpread(Doc* d, UID spread) {
     SpreadRec* s = Find(d->spreadRecs, spread);
     if (!s) return;
-    std::vector<UID> layers = s->spreadLayers;
+    ShortUIDList layers = s->spreadLayers;
     for (UID sl : layers) {
         SpreadLayerRec* r = Find(d->spreadLayerRecs, sl);
         if (!r) continue;
-        std::vector<UID> children = r->children;
+        ShortUIDList children = r->children;
         for (UID c : children) DeleteItemTree(d, c);
         for (UID g : Find(d->spreadLayerRecs, sl)->guides) {
             DeleteObject(d, g);
