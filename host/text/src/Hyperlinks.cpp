@@ -18,7 +18,7 @@ HyperlinkData* Hyperlink(const UIDRef& ref, TextDoc** doc = nil) { return Record
 
 // A field of the record of the object; the fallback when there is none.
 template <class Rec, class T>
-T FieldOf(std::map<uint32, Rec> TextDoc::*table, const UIDRef& ref, T Rec::*field, T fallback) {
+T FieldOf(SparseTable<Rec> TextDoc::*table, const UIDRef& ref, T Rec::*field, T fallback) {
     Rec* rec = RecordOf(table, ref);
     return rec ? rec->*field : fallback;
 }
