@@ -663,9 +663,15 @@ void AddSpreadLayers(Doc* d, UID spread) {
     auto firstOf = [&](UID layer) {
         return std::lower_bound(byLayer.begin(), byLayer.end(), Held{layer.Get(), 0, UID()}, before);
     };
-    for (UID layer : d->layers) {
+    auto has = [&](UID layer) {
         auto it = firstOf(layer);
-        if (it != byLayer.end() && it->layer == layer.Get()) continue;
+        return it != byLayer.end() && it->layer == layer.Get();
+    };
+    d->spreadLayerRecs.ReserveMore(
+        static_cast<size_t>(std::count_if(d->layers.begin(), d->layers.end(), [&](UID layer) { return !has(layer); })));
+    for (UID layer : d->layers) {
+        if (has(layer)) continue;
+        auto it = firstOf(layer);
         UID sl = NewSpreadLayer(d, spread, layer);
         if (sl.IsValid()) byLayer.insert(it, Held{layer.Get(), 0, sl});
     }
@@ -714,6 +720,7 @@ void AddLayerToSpreads(Doc* d, UID layer, size_t index) {
         for (UID s : d->masters) AddSpreadLayers(d, s);
         return;
     }
+    d->spreadLayerRecs.ReserveMore(d->spreads.size() + d->masters.size());
     for (UID s : d->spreads) AddLayerToSpread(d, s, layer, index);
     for (UID s : d->masters) AddLayerToSpread(d, s, layer, index);
 }

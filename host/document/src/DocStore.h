@@ -206,6 +206,11 @@ public:
         return 1;
     }
     iterator erase(iterator it) { return fEntries.erase(it); }
+    // Room for `more` records besides those held, grown as appending them one by one would.
+    void ReserveMore(size_t more) {
+        const size_t needed = fEntries.size() + more;
+        if (needed > fEntries.capacity()) fEntries.reserve(std::max(needed, 2 * fEntries.capacity()));
+    }
     // Records of a file: appended in any order, then put in UID order once;
     // of two records of one UID the later stays.
     void AppendUnordered(uint32 uid, Rec&& rec) { fEntries.emplace_back(uid, std::move(rec)); }
