@@ -63,21 +63,22 @@ Field<Rec> Labels(const char* name, LabelStore Rec::*member) {
 }
 
 // A record's short list of UIDs as an array of numbers, as Ids writes and reads a longer one.
-template <class Rec>
-Field<Rec> ShortIds(const char* name, ShortUIDList Rec::*member) {
+template <class Rec, size_t N>
+Field<Rec> ShortIds(const char* name, InlineList<UID, N> Rec::*member) {
+    typedef InlineList<UID, N> List;
     return Scalar(
         name, member,
-        [](const ShortUIDList& ids, JSONSink& out) {
+        [](const List& ids, JSONSink& out) {
             out.BeginArray();
             for (UID u : ids) out.Uint(u.Get());
             out.EndArray();
         },
-        [](FieldReader& r, JSONValue j, ShortUIDList& ids) {
+        [](FieldReader& r, JSONValue j, List& ids) {
             std::vector<UID> read;
             ReadIds(r, j, read);
             ids.insert(ids.end(), read.begin(), read.end());
         },
-        [](const ShortUIDList& a, const ShortUIDList& b) { return a == b; });
+        [](const List& a, const List& b) { return a == b; });
 }
 }  // namespace
 

@@ -676,7 +676,7 @@ void AddSpreadLayers(Doc* d, UID spread) {
         if (sl.IsValid()) byLayer.insert(it, Held{layer.Get(), 0, sl});
     }
     // keep the spread layers in layer-list order
-    ShortUIDList ordered;
+    SpreadLayerList ordered;
     for (UID layer : d->layers)
         for (auto it = firstOf(layer); it != byLayer.end() && it->layer == layer.Get(); ++it)
             ordered.push_back(it->spreadLayer);
@@ -693,7 +693,7 @@ UID LayerOfSpreadLayer(Doc* d, UID sl) {
 // Whether the spread's spread layers follow the layer list one for one,
 // but for the new layer at the index (only its neighbours are looked at).
 bool InStepBut(Doc* d, const SpreadRec& s, size_t index) {
-    const ShortUIDList& sls = s.spreadLayers;
+    const SpreadLayerList& sls = s.spreadLayers;
     if (sls.size() + 1 != d->layers.size() || index > sls.size()) return false;
     if (index > 0 && LayerOfSpreadLayer(d, sls[index - 1]) != d->layers[index - 1]) return false;
     if (index < sls.size() && LayerOfSpreadLayer(d, sls[index]) != d->layers[index + 1]) return false;

@@ -32,15 +32,20 @@ struct LabelStore {
     PMString plain;
 };
 
-// The UIDs a record lists: a spread's pages or spread layers, a spread
-// layer's or page item's children, are mostly a few, held in the record.
+// The UIDs a record lists are mostly a few, held in the record: a spread
+// layer's or page item's children (ShortUIDList), a spread's pages (one or
+// two) and spread layers (one a document layer: a published document has
+// five), a spread layer's guides (mostly none).
 typedef InlineList<UID, 4> ShortUIDList;
+typedef InlineList<UID, 2> SpreadPageList;
+typedef InlineList<UID, 6> SpreadLayerList;
+typedef InlineList<UID, 2> GuideList;
 
 struct SpreadRec {
     bool master = false;
     PMString prefix, baseName;  // masters only
-    ShortUIDList pages;
-    ShortUIDList spreadLayers;  // in document layer list order
+    SpreadPageList pages;
+    SpreadLayerList spreadLayers;  // in document layer list order
     PageTransition transition;
 };
 
@@ -62,7 +67,7 @@ struct LayerRec {
 struct SpreadLayerRec {
     UID spread, layer;
     ShortUIDList children;
-    ShortUIDList guides;
+    GuideList guides;
 };
 
 struct GuideRec {

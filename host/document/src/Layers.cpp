@@ -81,7 +81,7 @@ ErrorCode DeleteLayer(const UIDRef& layer) {
         all.insert(all.end(), d->masters.begin(), d->masters.end());
         for (UID s : all) {
             SpreadRec* sr = Find(d->spreadRecs, s);
-            for (UID sl : ShortUIDList(sr->spreadLayers)) {
+            for (UID sl : SpreadLayerList(sr->spreadLayers)) {
                 SpreadLayerRec* r = Find(d->spreadLayerRecs, sl);
                 if (!r || r->layer != layer.GetUID()) continue;
                 for (UID c : ShortUIDList(r->children)) DeleteItemTree(d, c);

@@ -589,7 +589,7 @@ UID GetNthChild(const UIDRef& object, int32 index) {
     else if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, object.GetUID()))
         list = &sl->children;
     else if (SpreadRec* s = Find(d->spreadRecs, object.GetUID()))
-        list = &s->spreadLayers;
+        return index < static_cast<int32>(s->spreadLayers.size()) ? s->spreadLayers[index] : kInvalidUID;
     return (list && index < static_cast<int32>(list->size())) ? (*list)[index] : kInvalidUID;
 }
 

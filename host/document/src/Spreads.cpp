@@ -159,7 +159,7 @@ UID MasterPageFor(Doc* d, UID page) {
 void DeleteSpread(Doc* d, UID spread) {
     SpreadRec* s = Find(d->spreadRecs, spread);
     if (!s) return;
-    ShortUIDList layers = s->spreadLayers;
+    SpreadLayerList layers = s->spreadLayers;
     for (UID sl : layers) {
         SpreadLayerRec* r = Find(d->spreadLayerRecs, sl);
         if (!r) continue;

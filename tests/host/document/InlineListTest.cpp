@@ -164,10 +164,14 @@ TEST_P(InlineListTest, AgreesWithAVectorAndCopiesAndMovesWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, InlineListTest, ::testing::ValuesIn(kCases), CaseNameOf<&Case::label>());
 
-// A record's list of UIDs takes no more room than an empty std::vector,
-// and holds up to four UIDs without a block of its own.
+// A record's list of UIDs takes no more room than an empty std::vector
+// (two UIDs fewer, less; two more, a pointer more), and holds up to four
+// UIDs without a block of its own.
 TEST(InlineUIDListTest, TakesTheRoomOfAVectorAndHoldsFourInline) {
     static_assert(sizeof(docmodel::ShortUIDList) == sizeof(std::vector<UID>));
+    static_assert(sizeof(docmodel::SpreadPageList) == sizeof(std::vector<UID>) - sizeof(void*));
+    static_assert(sizeof(docmodel::GuideList) == sizeof(std::vector<UID>) - sizeof(void*));
+    static_assert(sizeof(docmodel::SpreadLayerList) == sizeof(std::vector<UID>) + sizeof(void*));
     docmodel::ShortUIDList uids;
     for (uint32 u = 1; u <= 4; ++u) uids.push_back(UID(u));
     EXPECT_TRUE(uids.IsInline());
