@@ -33,12 +33,12 @@ const SourceRange* RangeOf(TextDoc* t, UID source) {
     return nil;
 }
 
-int32 CountOf(const UIDRef& document, std::vector<UID> TextDoc::*list) {
+int32 CountOf(const UIDRef& document, SparseList TextDoc::*list) {
     TextDoc* t = DocOf(document);
     return t ? static_cast<int32>((t->*list).size()) : 0;
 }
 
-UID NthIn(const UIDRef& document, std::vector<UID> TextDoc::*list, int32 index) {
+UID NthIn(const UIDRef& document, SparseList TextDoc::*list, int32 index) {
     TextDoc* t = DocOf(document);
     return t ? NthOf(t->*list, index) : kInvalidUID;
 }

@@ -265,6 +265,41 @@ private:
     std::unique_ptr<Map> fMap;
 };
 
+// A list of UIDs in order of making that most documents never fill (text
+// variables, hyperlinks and their sources and destinations): made by the
+// first push_back, it takes the room of one pointer until then and reads
+// as empty.
+class SparseList {
+public:
+    typedef std::vector<UID>::const_iterator const_iterator;
+
+    SparseList() = default;
+    SparseList(const SparseList& o) : fList(o.fList ? std::make_unique<std::vector<UID>>(*o.fList) : nullptr) {}
+    SparseList(SparseList&&) noexcept = default;
+    SparseList& operator=(const SparseList& o) {
+        if (this != &o) fList = o.fList ? std::make_unique<std::vector<UID>>(*o.fList) : nullptr;
+        return *this;
+    }
+    SparseList& operator=(SparseList&&) noexcept = default;
+
+    size_t size() const { return fList ? fList->size() : 0; }
+    bool empty() const { return !fList || fList->empty(); }
+    const_iterator begin() const { return Held().begin(); }
+    const_iterator end() const { return Held().end(); }
+    UID operator[](size_t i) const { return (*fList)[i]; }
+    void push_back(UID uid) {
+        if (!fList) fList = std::make_unique<std::vector<UID>>();
+        fList->push_back(uid);
+    }
+
+private:
+    const std::vector<UID>& Held() const {
+        static const std::vector<UID> none;
+        return fList ? *fList : none;
+    }
+    std::unique_ptr<std::vector<UID>> fList;
+};
+
 // A value that records share until one of them changes it: read through
 // * and ->, changed through Edit, which first copies a value another record
 // (or the defaults) holds too. An empty one reads as the value made anew.
@@ -316,7 +351,7 @@ struct TextDoc {
     StyleTable styles;
     CopiedOnWrite<TextLists> lists;  // shared with the defaults until changed: EditLists to change
     UID defaults[5];
-    std::vector<UID> variables;
+    SparseList variables;
     SparseTable<VariableData> variableRecs;
     NameIndex variableNames;  // by name, kept in step with variables
     SparseTable<InlineData> inlines;
@@ -325,7 +360,7 @@ struct TextDoc {
     SparseTable<SourceData> sources;
     SparseTable<DestinationData> destinations;
     SparseTable<HyperlinkData> hyperlinks;
-    std::vector<UID> sourceOrder, destinationOrder, hyperlinkOrder;
+    SparseList sourceOrder, destinationOrder, hyperlinkOrder;
     // Anchored page items of a copied story whose copies are still to come
     // (original item -> the copy's inline object).
     SparseTable<UID> pendingAnchorCopies;
@@ -355,6 +390,9 @@ typename Table::mapped_type* RecordOf(Table TextDoc::*table, const UIDRef& ref, 
 }
 // The entry of the list at the index; kInvalidUID outside it.
 UID NthOf(const std::vector<UID>& list, int32 index);
+inline UID NthOf(const SparseList& list, int32 index) {
+    return index >= 0 && index < static_cast<int32>(list.size()) ? list[static_cast<size_t>(index)] : kInvalidUID;
+}
 
 // The document's lists to change, its own (a shared one is copied first,
 // with the style name indexes of its style records): to be called before

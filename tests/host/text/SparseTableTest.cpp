@@ -1,11 +1,13 @@
-// The text model's tables that most documents never fill: read while
-// absent, made by the first write, copied and moved whole.
+// The text model's tables and lists that most documents never fill: read
+// while absent, made by the first write, copied and moved whole.
 #include "TextStore.h"
 
 #include <gtest/gtest.h>
 
 #include <utility>
+#include <vector>
 
+using textmodel::SparseList;
 using textmodel::SparseTable;
 
 namespace {
@@ -50,6 +52,27 @@ TEST(SparseTableTest, CopiesAndMovesHoldTheirOwnRecords) {
     EXPECT_EQ(11, moved.find(1)->second);
     EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): a moved table reads as absent
     EXPECT_TRUE(copy.find(1) == copy.end());
+}
+
+TEST(SparseListTest, ReadsAsEmptyUntilTheFirstAppendAndKeepsTheOrder) {
+    SparseList list;
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(0u, list.size());
+    EXPECT_TRUE(list.begin() == list.end());
+    EXPECT_EQ(kInvalidUID, textmodel::NthOf(list, 0));
+    list.push_back(UID(9));
+    list.push_back(UID(4));
+    EXPECT_EQ(std::vector<UID>({UID(9), UID(4)}), std::vector<UID>(list.begin(), list.end()));
+    EXPECT_EQ(UID(4), textmodel::NthOf(list, 1));
+    EXPECT_EQ(kInvalidUID, textmodel::NthOf(list, 2));
+    SparseList copy(list);
+    copy.push_back(UID(1));
+    EXPECT_EQ(2u, list.size());
+    SparseList moved(std::move(copy));
+    EXPECT_EQ(3u, moved.size());
+    EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): a moved list reads as absent
+    list = SparseList();
+    EXPECT_TRUE(list.empty());
 }
 
 }  // namespace
