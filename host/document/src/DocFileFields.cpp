@@ -61,6 +61,25 @@ Field<Rec> Labels(const char* name, LabelStore Rec::*member) {
     return Value(name, member, &WriteLabels, &ReadLabels, std::function<json(const LabelStore&)>(),
                  std::function<bool(const LabelStore&, const LabelStore&)>(&IsSameLabels));
 }
+
+// A record's short list of UIDs as an array of numbers, as Ids writes and reads a longer one.
+template <class Rec, size_t N>
+Field<Rec> ShortIds(const char* name, InlineList<UID, N> Rec::*member) {
+    typedef InlineList<UID, N> List;
+    return Scalar(
+        name, member,
+        [](const List& ids, JSONSink& out) {
+            out.BeginArray();
+            for (UID u : ids) out.Uint(u.Get());
+            out.EndArray();
+        },
+        [](FieldReader& r, JSONValue j, List& ids) {
+            std::vector<UID> read;
+            ReadIds(r, j, read);
+            ids.insert(ids.end(), read.begin(), read.end());
+        },
+        [](const List& a, const List& b) { return a == b; });
+}
 }  // namespace
 
 const FieldTable<PMPathPoint> kPathPointFields = {
@@ -93,7 +112,7 @@ const FieldTable<ItemRec> kItemFields = {
     Enum("shape", &ItemRec::shape, kNoShape, kPathShape),
     Enum("content", &ItemRec::content, kContentUnassigned, kContentText),
     Id("parent", &ItemRec::parent),
-    Ids("children", &ItemRec::children),
+    ShortIds("children", &ItemRec::children),
     Str("name", &ItemRec::name).Dumped(),
     Rect("inner", &ItemRec::inner),
     Matrix("matrix", &ItemRec::matrix),
@@ -142,8 +161,8 @@ const FieldTable<SpreadRec> kSpreadFields = {
     Flag("master", &SpreadRec::master),
     Str("prefix", &SpreadRec::prefix),
     Str("baseName", &SpreadRec::baseName),
-    Ids("pages", &SpreadRec::pages),
-    Ids("spreadLayers", &SpreadRec::spreadLayers),
+    ShortIds("pages", &SpreadRec::pages),
+    ShortIds("spreadLayers", &SpreadRec::spreadLayers),
     Record("transition", &SpreadRec::transition, kTransitionFields),
 };
 
@@ -162,8 +181,8 @@ const FieldTable<LayerRec> kLayerFields = {
 const FieldTable<SpreadLayerRec> kSpreadLayerFields = {
     Id("spread", &SpreadLayerRec::spread),
     Id("layer", &SpreadLayerRec::layer),
-    Ids("children", &SpreadLayerRec::children),
-    Ids("guides", &SpreadLayerRec::guides),
+    ShortIds("children", &SpreadLayerRec::children),
+    ShortIds("guides", &SpreadLayerRec::guides),
 };
 
 const FieldTable<GuideData> kGuideDataFields = {

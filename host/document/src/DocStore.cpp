@@ -647,23 +647,41 @@ UID NewSpreadLayer(Doc* d, UID spread, UID layer) {
 void AddSpreadLayers(Doc* d, UID spread) {
     SpreadRec* s = Find(d->spreadRecs, spread);
     if (!s) return;
-    // the spread's spread layers of each document layer, in their order
-    std::unordered_map<uint32, std::vector<UID>> byLayer;
-    for (UID sl : s->spreadLayers)
-        if (SpreadLayerRec* r = Find(d->spreadLayerRecs, sl)) byLayer[r->layer.Get()].push_back(sl);
+    // the spread's spread layers by document layer, each layer's in their order
+    struct Held {
+        uint32 layer, order;
+        UID spreadLayer;
+    };
+    auto before = [](const Held& a, const Held& b) {
+        return a.layer < b.layer || (a.layer == b.layer && a.order < b.order);
+    };
+    InlineList<Held, 8> byLayer;
+    for (size_t i = 0; i < s->spreadLayers.size(); ++i)
+        if (SpreadLayerRec* r = Find(d->spreadLayerRecs, s->spreadLayers[i]))
+            byLayer.push_back(Held{r->layer.Get(), static_cast<uint32>(i), s->spreadLayers[i]});
+    std::sort(byLayer.begin(), byLayer.end(), before);
+    auto firstOf = [&](UID layer) {
+        return std::lower_bound(byLayer.begin(), byLayer.end(), Held{layer.Get(), 0, UID()}, before);
+    };
+    auto has = [&](UID layer) {
+        auto it = firstOf(layer);
+        return it != byLayer.end() && it->layer == layer.Get();
+    };
+    d->spreadLayerRecs.ReserveMore(
+        static_cast<size_t>(std::count_if(d->layers.begin(), d->layers.end(), [&](UID layer) { return !has(layer); })));
     for (UID layer : d->layers) {
-        if (byLayer.count(layer.Get())) continue;
+        if (has(layer)) continue;
+        auto it = firstOf(layer);
         UID sl = NewSpreadLayer(d, spread, layer);
-        if (sl.IsValid()) byLayer[layer.Get()].push_back(sl);
+        if (sl.IsValid()) byLayer.insert(it, Held{layer.Get(), 0, sl});
     }
     // keep the spread layers in layer-list order
-    std::vector<UID> ordered;
-    for (UID layer : d->layers) {
-        auto it = byLayer.find(layer.Get());
-        if (it != byLayer.end()) ordered.insert(ordered.end(), it->second.begin(), it->second.end());
-    }
+    SpreadLayerList ordered;
+    for (UID layer : d->layers)
+        for (auto it = firstOf(layer); it != byLayer.end() && it->layer == layer.Get(); ++it)
+            ordered.push_back(it->spreadLayer);
     s = Find(d->spreadRecs, spread);
-    s->spreadLayers = ordered;
+    s->spreadLayers = std::move(ordered);
 }
 
 namespace {
@@ -675,7 +693,7 @@ UID LayerOfSpreadLayer(Doc* d, UID sl) {
 // Whether the spread's spread layers follow the layer list one for one,
 // but for the new layer at the index (only its neighbours are looked at).
 bool InStepBut(Doc* d, const SpreadRec& s, size_t index) {
-    const std::vector<UID>& sls = s.spreadLayers;
+    const SpreadLayerList& sls = s.spreadLayers;
     if (sls.size() + 1 != d->layers.size() || index > sls.size()) return false;
     if (index > 0 && LayerOfSpreadLayer(d, sls[index - 1]) != d->layers[index - 1]) return false;
     if (index < sls.size() && LayerOfSpreadLayer(d, sls[index]) != d->layers[index + 1]) return false;
@@ -702,6 +720,7 @@ void AddLayerToSpreads(Doc* d, UID layer, size_t index) {
         for (UID s : d->masters) AddSpreadLayers(d, s);
         return;
     }
+    d->spreadLayerRecs.ReserveMore(d->spreads.size() + d->masters.size());
     for (UID s : d->spreads) AddLayerToSpread(d, s, layer, index);
     for (UID s : d->masters) AddLayerToSpread(d, s, layer, index);
 }
@@ -923,7 +942,7 @@ UID TargetSpreadLayer(Doc* d, const UIDRef& parent) {
 }
 
 void AttachChild(Doc* d, UID parent, UID child, int32 at) {
-    std::vector<UID>* list = nil;
+    ShortUIDList* list = nil;
     if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, parent))
         list = &sl->children;
     else if (ItemRec* p = Find(d->itemRecs, parent))
@@ -936,7 +955,7 @@ void AttachChild(Doc* d, UID parent, UID child, int32 at) {
 }
 
 void DetachChild(Doc* d, UID parent, UID child) {
-    std::vector<UID>* list = nil;
+    ShortUIDList* list = nil;
     if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, parent))
         list = &sl->children;
     else if (ItemRec* p = Find(d->itemRecs, parent))
@@ -963,7 +982,7 @@ void DeleteObject(Doc* d, UID uid) {
 void DeleteItemTree(Doc* d, UID item) {
     ItemRec* r = Find(d->itemRecs, item);
     if (!r) return;
-    std::vector<UID> children = r->children;
+    ShortUIDList children = r->children;
     for (UID c : children) DeleteItemTree(d, c);
     r = Find(d->itemRecs, item);
     if (r->parent.IsValid()) DetachChild(d, r->parent, item);
@@ -1044,7 +1063,7 @@ UID CopyItemTree(Doc* d, UID item, UID newParent, int32 at, const PMMatrix& move
             }
         }
     }
-    std::vector<UID> children = Find(d->itemRecs, item)->children;
+    ShortUIDList children = Find(d->itemRecs, item)->children;
     if (newParent.IsValid()) AttachChild(d, newParent, copy, at);
     for (UID c : children) CopyItemTree(d, c, copy, -1, move);
     NotifyCopied(d, item, copy);
@@ -1071,12 +1090,12 @@ void ApplyToItemTree(Doc* d, UID item, const std::function<void(ItemRec&)>& fn) 
     ItemRec* r = Find(d->itemRecs, item);
     if (!r) return;
     if (r->kind == kGroupItem) {
-        std::vector<UID> children = r->children;
+        ShortUIDList children = r->children;
         for (UID c : children) ApplyToItemTree(d, c, fn);
         return;
     }
     fn(*r);
-    std::vector<UID> children = r->children;  // a frame's image moves with it
+    ShortUIDList children = r->children;  // a frame's image moves with it
     for (UID c : children) ApplyToItemTree(d, c, fn);
 }
 

@@ -21,6 +21,7 @@
 #include "DocumentModel.h"
 #include "ICommand.h"
 #include "IDataBase.h"
+#include "InlineList.h"
 #include "NameIndex.h"
 #include "UIDSlots.h"
 
@@ -31,11 +32,20 @@ struct LabelStore {
     PMString plain;
 };
 
+// The UIDs a record lists are mostly a few, held in the record: a spread
+// layer's or page item's children (ShortUIDList), a spread's pages (one or
+// two) and spread layers (one a document layer: a published document has
+// five), a spread layer's guides (mostly none).
+typedef InlineList<UID, 4> ShortUIDList;
+typedef InlineList<UID, 2> SpreadPageList;
+typedef InlineList<UID, 6> SpreadLayerList;
+typedef InlineList<UID, 2> GuideList;
+
 struct SpreadRec {
     bool master = false;
     PMString prefix, baseName;  // masters only
-    std::vector<UID> pages;
-    std::vector<UID> spreadLayers;  // in document layer list order
+    SpreadPageList pages;
+    SpreadLayerList spreadLayers;  // in document layer list order
     PageTransition transition;
 };
 
@@ -56,8 +66,8 @@ struct LayerRec {
 
 struct SpreadLayerRec {
     UID spread, layer;
-    std::vector<UID> children;
-    std::vector<UID> guides;
+    ShortUIDList children;
+    GuideList guides;
 };
 
 struct GuideRec {
@@ -70,7 +80,7 @@ struct ItemRec {
     SplineShape shape = kNoShape;
     FrameContentType content = kContentUnassigned;
     UID parent;
-    std::vector<UID> children;
+    ShortUIDList children;
     PMString name;
     PMRect inner;            // untransformed bounds, centred on the origin
     PMMatrix matrix;         // inner -> pasteboard
@@ -201,6 +211,11 @@ public:
         return 1;
     }
     iterator erase(iterator it) { return fEntries.erase(it); }
+    // Room for `more` records besides those held, grown as appending them one by one would.
+    void ReserveMore(size_t more) {
+        const size_t needed = fEntries.size() + more;
+        if (needed > fEntries.capacity()) fEntries.reserve(std::max(needed, 2 * fEntries.capacity()));
+    }
     // Records of a file: appended in any order, then put in UID order once;
     // of two records of one UID the later stays.
     void AppendUnordered(uint32 uid, Rec&& rec) { fEntries.emplace_back(uid, std::move(rec)); }

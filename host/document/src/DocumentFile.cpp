@@ -446,7 +446,7 @@ bool CheckIntegrity(Doc* d, FieldReader& r) {
         const ItemRec& it = e.second;
         UID self(e.first);
         if (it.parent.IsValid()) {
-            std::vector<UID>* siblings = nil;
+            ShortUIDList* siblings = nil;
             if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, it.parent))
                 siblings = &sl->children;
             else if (ItemRec* p = Find(d->itemRecs, it.parent))

@@ -81,10 +81,10 @@ ErrorCode DeleteLayer(const UIDRef& layer) {
         all.insert(all.end(), d->masters.begin(), d->masters.end());
         for (UID s : all) {
             SpreadRec* sr = Find(d->spreadRecs, s);
-            for (UID sl : std::vector<UID>(sr->spreadLayers)) {
+            for (UID sl : SpreadLayerList(sr->spreadLayers)) {
                 SpreadLayerRec* r = Find(d->spreadLayerRecs, sl);
                 if (!r || r->layer != layer.GetUID()) continue;
-                for (UID c : std::vector<UID>(r->children)) DeleteItemTree(d, c);
+                for (UID c : ShortUIDList(r->children)) DeleteItemTree(d, c);
                 r = Find(d->spreadLayerRecs, sl);
                 for (UID g : r->guides) {
                     DeleteObject(d, g);

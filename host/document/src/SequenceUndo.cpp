@@ -64,11 +64,11 @@ public:
                 // Children made inside the sequence are gone; children it
                 // moved elsewhere keep their new place.
                 *r = kept.second;
-                std::vector<UID> children;
+                ShortUIDList children;
                 for (UID c : r->children)
                     if (ItemRec* cr = Find(d->itemRecs, c))
                         if (cr->parent == kept.first) children.push_back(c);
-                r->children = children;
+                r->children = std::move(children);
             }
             ++d->layoutRevision;
             Touch(d);

@@ -76,25 +76,36 @@ struct NumberRun {
     const SectionInfo* info = nil;
 };
 
-std::vector<NumberRun> NumberRuns(Doc* d, const std::vector<UID>& pages) {
-    std::vector<std::pair<int32, const SectionInfo*>> starts;
+// A document mostly has a section or a few: its runs are held in the list
+// itself, and so are the sections' starts while they are put in order.
+typedef InlineList<NumberRun, 4> NumberRunList;
+
+NumberRunList NumberRuns(Doc* d, const std::vector<UID>& pages) {
+    // the sections by the index of their first page; of two at one page, the earlier listed first
+    struct Start {
+        int32 at;
+        uint32 listed;
+        const SectionInfo* info;
+    };
+    InlineList<Start, 4> starts;
     for (UID s : d->sections)
         if (SectionInfo* info = Find(d->sectionRecs, s)) {
             const int32 at = PageIndexOf(d, info->startPage);
-            if (at >= 0) starts.emplace_back(at, info);
+            if (at >= 0) starts.push_back(Start{at, static_cast<uint32>(starts.size()), info});
         }
-    std::stable_sort(starts.begin(), starts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<NumberRun> runs;
+    std::sort(starts.begin(), starts.end(),
+              [](const Start& a, const Start& b) { return a.at < b.at || (a.at == b.at && a.listed < b.listed); });
+    NumberRunList runs;
     NumberRun run;
     run.end = static_cast<int32>(pages.size());
-    for (const auto& start : starts) {
+    for (const Start& start : starts) {
         // the first section continues from 1, a later one from the page before it
-        const int32 next = run.info ? run.first + (start.first - run.begin) : 1;
-        run.end = start.first;
+        const int32 next = run.info ? run.first + (start.at - run.begin) : 1;
+        run.end = start.at;
         if (run.end > run.begin) runs.push_back(run);
-        run.begin = start.first;
-        run.info = start.second;
-        run.first = start.second->continueNumbering ? next : start.second->startNumber;
+        run.begin = start.at;
+        run.info = start.info;
+        run.first = start.info->continueNumbering ? next : start.info->startNumber;
         run.end = static_cast<int32>(pages.size());
     }
     if (run.end > run.begin) runs.push_back(run);
@@ -148,11 +159,11 @@ UID MasterPageFor(Doc* d, UID page) {
 void DeleteSpread(Doc* d, UID spread) {
     SpreadRec* s = Find(d->spreadRecs, spread);
     if (!s) return;
-    std::vector<UID> layers = s->spreadLayers;
+    SpreadLayerList layers = s->spreadLayers;
     for (UID sl : layers) {
         SpreadLayerRec* r = Find(d->spreadLayerRecs, sl);
         if (!r) continue;
-        std::vector<UID> children = r->children;
+        ShortUIDList children = r->children;
         for (UID c : children) DeleteItemTree(d, c);
         for (UID g : Find(d->spreadLayerRecs, sl)->guides) {
             DeleteObject(d, g);
@@ -373,7 +384,7 @@ UIDList CreatePages(const UIDRef& spread, int32 position, int32 count, const UID
                 pr->master = master.GetDataBase() ? master.GetUID() : kInvalidUID;
                 made.Append(page);
             }
-            items = made;
+            items = std::move(made);
             Touch(d);
             return kSuccess;
         },

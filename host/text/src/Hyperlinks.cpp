@@ -18,7 +18,7 @@ HyperlinkData* Hyperlink(const UIDRef& ref, TextDoc** doc = nil) { return Record
 
 // A field of the record of the object; the fallback when there is none.
 template <class Rec, class T>
-T FieldOf(std::map<uint32, Rec> TextDoc::*table, const UIDRef& ref, T Rec::*field, T fallback) {
+T FieldOf(SparseTable<Rec> TextDoc::*table, const UIDRef& ref, T Rec::*field, T fallback) {
     Rec* rec = RecordOf(table, ref);
     return rec ? rec->*field : fallback;
 }
@@ -33,12 +33,12 @@ const SourceRange* RangeOf(TextDoc* t, UID source) {
     return nil;
 }
 
-int32 CountOf(const UIDRef& document, std::vector<UID> TextDoc::*list) {
+int32 CountOf(const UIDRef& document, SparseList TextDoc::*list) {
     TextDoc* t = DocOf(document);
     return t ? static_cast<int32>((t->*list).size()) : 0;
 }
 
-UID NthIn(const UIDRef& document, std::vector<UID> TextDoc::*list, int32 index) {
+UID NthIn(const UIDRef& document, SparseList TextDoc::*list, int32 index) {
     TextDoc* t = DocOf(document);
     return t ? NthOf(t->*list, index) : kInvalidUID;
 }

@@ -217,6 +217,89 @@ struct HyperlinkData {
     bool16 defaultAppearance = kFalse;
 };
 
+// Records by UID that most documents never hold (text variables and their
+// instances, inline objects, hyperlinks): the table is made when first
+// written and, until then, takes the room of one pointer and reads as
+// empty (its iterators are those of one empty table, never written). Of
+// std::map it offers what the text model uses; only operator[] makes it.
+template <class Rec>
+class SparseTable {
+public:
+    typedef std::map<uint32, Rec> Map;
+    typedef typename Map::iterator iterator;
+    typedef typename Map::const_iterator const_iterator;
+    typedef Rec mapped_type;
+
+    SparseTable() = default;
+    SparseTable(const SparseTable& o) : fMap(o.fMap ? std::make_unique<Map>(*o.fMap) : nullptr) {}
+    SparseTable(SparseTable&&) noexcept = default;
+    SparseTable& operator=(const SparseTable& o) {
+        if (this != &o) fMap = o.fMap ? std::make_unique<Map>(*o.fMap) : nullptr;
+        return *this;
+    }
+    SparseTable& operator=(SparseTable&&) noexcept = default;
+
+    size_t size() const { return fMap ? fMap->size() : 0; }
+    bool empty() const { return !fMap || fMap->empty(); }
+    size_t count(uint32 uid) const { return fMap ? fMap->count(uid) : 0; }
+    iterator find(uint32 uid) { return Held().find(uid); }
+    const_iterator find(uint32 uid) const { return Held().find(uid); }
+    iterator begin() { return Held().begin(); }
+    iterator end() { return Held().end(); }
+    const_iterator begin() const { return Held().begin(); }
+    const_iterator end() const { return Held().end(); }
+    // The record of the UID, made when new (and the table with it).
+    Rec& operator[](uint32 uid) {
+        if (!fMap) fMap = std::make_unique<Map>();
+        return (*fMap)[uid];
+    }
+    size_t erase(uint32 uid) { return fMap ? fMap->erase(uid) : 0; }
+    iterator erase(iterator it) { return fMap->erase(it); }  // an iterator of a held record
+
+private:
+    Map& Held() const { return fMap ? *fMap : None(); }
+    static Map& None() {
+        static Map none;  // iterated and searched only
+        return none;
+    }
+    std::unique_ptr<Map> fMap;
+};
+
+// A list of UIDs in order of making that most documents never fill (text
+// variables, hyperlinks and their sources and destinations): made by the
+// first push_back, it takes the room of one pointer until then and reads
+// as empty.
+class SparseList {
+public:
+    typedef std::vector<UID>::const_iterator const_iterator;
+
+    SparseList() = default;
+    SparseList(const SparseList& o) : fList(o.fList ? std::make_unique<std::vector<UID>>(*o.fList) : nullptr) {}
+    SparseList(SparseList&&) noexcept = default;
+    SparseList& operator=(const SparseList& o) {
+        if (this != &o) fList = o.fList ? std::make_unique<std::vector<UID>>(*o.fList) : nullptr;
+        return *this;
+    }
+    SparseList& operator=(SparseList&&) noexcept = default;
+
+    size_t size() const { return fList ? fList->size() : 0; }
+    bool empty() const { return !fList || fList->empty(); }
+    const_iterator begin() const { return Held().begin(); }
+    const_iterator end() const { return Held().end(); }
+    UID operator[](size_t i) const { return (*fList)[i]; }
+    void push_back(UID uid) {
+        if (!fList) fList = std::make_unique<std::vector<UID>>();
+        fList->push_back(uid);
+    }
+
+private:
+    const std::vector<UID>& Held() const {
+        static const std::vector<UID> none;
+        return fList ? *fList : none;
+    }
+    std::unique_ptr<std::vector<UID>> fList;
+};
+
 // A value that records share until one of them changes it: read through
 // * and ->, changed through Edit, which first copies a value another record
 // (or the defaults) holds too. An empty one reads as the value made anew.
@@ -268,19 +351,19 @@ struct TextDoc {
     StyleTable styles;
     CopiedOnWrite<TextLists> lists;  // shared with the defaults until changed: EditLists to change
     UID defaults[5];
-    std::vector<UID> variables;
-    std::map<uint32, VariableData> variableRecs;
+    SparseList variables;
+    SparseTable<VariableData> variableRecs;
     NameIndex variableNames;  // by name, kept in step with variables
-    std::map<uint32, InlineData> inlines;
-    std::map<uint32, InstanceData> instances;
+    SparseTable<InlineData> inlines;
+    SparseTable<InstanceData> instances;
     // Hyperlinks: records by UID, and the order of making.
-    std::map<uint32, SourceData> sources;
-    std::map<uint32, DestinationData> destinations;
-    std::map<uint32, HyperlinkData> hyperlinks;
-    std::vector<UID> sourceOrder, destinationOrder, hyperlinkOrder;
+    SparseTable<SourceData> sources;
+    SparseTable<DestinationData> destinations;
+    SparseTable<HyperlinkData> hyperlinks;
+    SparseList sourceOrder, destinationOrder, hyperlinkOrder;
     // Anchored page items of a copied story whose copies are still to come
     // (original item -> the copy's inline object).
-    std::map<uint32, UID> pendingAnchorCopies;
+    SparseTable<UID> pendingAnchorCopies;
     // Moves with every change outside the stories that may change how
     // their text sets: styles, fonts, languages, variables and their texts.
     uint64 formatRevision = NextRevision();
@@ -296,8 +379,8 @@ UIDRef DocRef(TextDoc* t);
 StoryData* StoryOf(const UIDRef& story, TextDoc** doc = nil);
 const StyleData* StyleOf(const UIDRef& style, TextDoc** doc = nil);
 // The record of the object in one of the document's tables; nil when none.
-template <class Rec>
-Rec* RecordOf(std::map<uint32, Rec> TextDoc::*table, const UIDRef& ref, TextDoc** doc = nil) {
+template <class Table>
+typename Table::mapped_type* RecordOf(Table TextDoc::*table, const UIDRef& ref, TextDoc** doc = nil) {
     TextDoc* t = DocOf(ref);
     if (!t) return nil;
     auto it = (t->*table).find(ref.GetUID().Get());
@@ -307,6 +390,9 @@ Rec* RecordOf(std::map<uint32, Rec> TextDoc::*table, const UIDRef& ref, TextDoc*
 }
 // The entry of the list at the index; kInvalidUID outside it.
 UID NthOf(const std::vector<UID>& list, int32 index);
+inline UID NthOf(const SparseList& list, int32 index) {
+    return index >= 0 && index < static_cast<int32>(list.size()) ? list[static_cast<size_t>(index)] : kInvalidUID;
+}
 
 // The document's lists to change, its own (a shared one is copied first,
 // with the style name indexes of its style records): to be called before

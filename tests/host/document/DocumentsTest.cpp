@@ -409,7 +409,7 @@ TEST_F(DocumentTest, ADocumentsOwnColourCostsItsRecord) {
 // one flat table of the document, not a block of its own.
 TEST_F(DocumentTest, LayersCostTheirRecordsOnEachSpread) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kTwoLayersBytes = 720;  // 877 with a block per record
+    const double kTwoLayersBytes = 690;  // 648; 877 with a block per record
     const int documents = 20;
     std::vector<UIDRef> made;
     for (int i = 0; i < documents; ++i) made.push_back(NewDoc());

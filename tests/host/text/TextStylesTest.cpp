@@ -182,7 +182,8 @@ TEST_F(TextStylesTest, ANewDocumentHoldsNoCopyOfTheDefaultStyles) {
 // with no room for hashing them, and its records hold only what they use.
 TEST_F(TextStylesTest, ADocumentWithItsTextModelHoldsOnlyWhatItUses) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 5000;  // 4,725; its own text lists and default records cost about 1 KB more
+    // 4,390; 4,725 with room for variables and hyperlinks; its own text lists and default records cost about 1 KB more
+    const double kNewDocumentBytes = 4600;
     ASSERT_TRUE(HostDocuments::NewDocument().GetDataBase());
     const int documents = 10;
     std::vector<UIDRef> made;
