@@ -8,6 +8,7 @@
 // docs/host.md, "Add a saved record", shows how a module uses it.
 #pragma once
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -484,10 +485,46 @@ std::vector<std::pair<std::string, const Rec*>> RecordsInKeyOrder(const Records&
     return keyed;
 }
 
+// Whether the records, walked in turn, come in the order of their keys'
+// texts as they are: ascending UIDs of one count of digits.
+template <class Records>
+bool IsInKeyTextOrder(const Records& records) {
+    auto digits = [](uint64_t n) {
+        int count = 1;
+        for (; n >= 10; n /= 10) ++count;
+        return count;
+    };
+    bool first = true;
+    uint64_t last = 0;
+    for (const auto& e : records) {
+        const uint64_t uid = e.first;
+        if (!first && (uid <= last || digits(uid) != digits(last))) return false;
+        first = false;
+        last = uid;
+    }
+    return true;
+}
+
+// The UID's text, made in `buffer`.
+inline std::string_view KeyTextOf(uint64_t uid, char (&buffer)[24]) {
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, uid);
+    return std::string_view(buffer, static_cast<size_t>(r.ptr - buffer));
+}
+
 // Records kept by UID (a map or a table of UID and record in UID order):
 // an object keyed by UID text.
 template <class Rec, class Records>
 void WriteRecords(const FieldTable<Rec>& table, const Records& records, JSONSink& out) {
+    if (IsInKeyTextOrder(records)) {
+        char key[24];
+        out.BeginObject();
+        for (const auto& e : records) {
+            out.Key(KeyTextOf(e.first, key));
+            WriteFields(table, e.second, out);
+        }
+        out.EndObject();
+        return;
+    }
     out.BeginObject();
     for (const auto& e : RecordsInKeyOrder(records)) {
         out.Key(e.first);
@@ -700,7 +737,7 @@ Field<Rec> Text(const char* name, std::string Rec::*member) {
 template <class Rec>
 Field<Rec> Str(const char* name, PMString Rec::*member) {
     return Scalar(
-        name, member, [](const PMString& v, JSONSink& out) { out.String(v.GetUTF8String()); },
+        name, member, [](const PMString& v, JSONSink& out) { WriteStringUTF16(out, v.GrabUTF16Buffer()); },
         [](FieldReader& r, JSONValue j, PMString& v) { r.Take(j, &FieldReader::Str, v); }, &IsSameUTF8);
 }
 

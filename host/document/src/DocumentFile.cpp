@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -197,9 +198,17 @@ void WriteColors(const ColorTable& colors, JSONSink& out) {
 // Stroke and object styles: each record is its name.
 void WriteNames(const NamedTable& records, JSONSink& out) {
     out.BeginObject();
-    for (const auto& e : RecordsInKeyOrder(records)) {
-        out.Key(e.first);
-        out.String(e.second->name.GetUTF8String());
+    if (IsInKeyTextOrder(records)) {
+        char key[24];
+        for (const auto& e : records) {
+            out.Key(KeyTextOf(e.first, key));
+            WriteStringUTF16(out, e.second.name.GrabUTF16Buffer());
+        }
+    } else {
+        for (const auto& e : RecordsInKeyOrder(records)) {
+            out.Key(e.first);
+            WriteStringUTF16(out, e.second->name.GrabUTF16Buffer());
+        }
     }
     out.EndObject();
 }
@@ -750,11 +759,58 @@ void Refuse(const FieldReader& r, ErrorCode* error) {
 
 namespace docmodel {
 
-std::string CanonicalPath(const std::string& path) {
+namespace {
+// Whether the absolute path is already normal: no empty, "." or ".."
+// component (a trailing separator stays, as normal paths keep it).
+bool IsNormalAbsolute(std::string_view path) {
+    if (path.empty() || path[0] != '/') return false;
+    size_t start = 1;
+    while (start < path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        const std::string_view part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string NormalOf(const std::string& path) {
     std::error_code ec;
     std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(path), ec);
     if (ec) return path;
     return p.lexically_normal().string();
+}
+}  // namespace
+
+// A path already absolute and normal is itself; a relative one is joined to
+// the working folder as std::filesystem::absolute joins it; only what is
+// then not normal goes through std::filesystem.
+const std::string& CanonicalPathOf(const std::string& path, std::string& made) {
+    if (path.empty() || path[0] == '/') {
+        if (IsNormalAbsolute(path)) return path;
+        made = NormalOf(path);
+        return made;
+    }
+    char cwd[4096];
+    if (!::getcwd(cwd, sizeof cwd) || cwd[0] != '/') {
+        made = NormalOf(path);
+        return made;
+    }
+    const size_t n = std::strlen(cwd);
+    made.clear();
+    made.reserve(n + 1 + path.size());
+    made.append(cwd, n);
+    if (made.back() != '/') made += '/';
+    made += path;
+    if (!IsNormalAbsolute(made)) made = NormalOf(made);
+    return made;
+}
+
+std::string CanonicalPath(const std::string& path) {
+    std::string made;
+    const std::string& canonical = CanonicalPathOf(path, made);
+    return &canonical == &made ? std::move(made) : path;
 }
 
 ErrorCode ReadWholeFile(const std::string& path, std::string* text, int64 limitBytes) {
