@@ -158,24 +158,6 @@ void WriteObjects(const IDataBase::ObjectImages& images, JSONSink& out) {
     out.EndArray();
 }
 
-// Whether the decimal text of a comes before that of b in byte order,
-// without making either text: the shorter scaled to the other's length
-// compares as its digits do, and a prefix comes first.
-bool IsBeforeAsText(uint32 a, uint32 b) {
-    auto digits = [](uint32 n) {
-        int count = 1;
-        for (; n >= 10; n /= 10) ++count;
-        return count;
-    };
-    int da = digits(a), db = digits(b);
-    if (da == db) return a < b;
-    uint64 x = a, y = b;
-    for (; da < db; ++da) x *= 10;
-    for (; db < da; ++db) y *= 10;
-    if (x != y) return x < y;
-    return digits(a) < digits(b);
-}
-
 // The colours keyed by UID text, in the keys' text order: the table is in
 // UID order, so only an index of it is sorted.
 void WriteColors(const ColorTable& colors, JSONSink& out) {
@@ -184,7 +166,7 @@ void WriteColors(const ColorTable& colors, JSONSink& out) {
     for (const auto& e : colors) uids.push_back(e.first);
     std::vector<uint32> order(colors.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32>(i);
-    auto textLess = [&uids](uint32 a, uint32 b) { return IsBeforeAsText(uids[a], uids[b]); };
+    auto textLess = [&uids](uint32 a, uint32 b) { return IsKeyTextBefore(uids[a], uids[b]); };
     if (!std::is_sorted(order.begin(), order.end(), textLess)) std::sort(order.begin(), order.end(), textLess);
     out.BeginObject();
     for (uint32 i : order) {
@@ -198,18 +180,10 @@ void WriteColors(const ColorTable& colors, JSONSink& out) {
 // Stroke and object styles: each record is its name.
 void WriteNames(const NamedTable& records, JSONSink& out) {
     out.BeginObject();
-    if (IsInKeyTextOrder(records)) {
-        char key[24];
-        for (const auto& e : records) {
-            out.Key(KeyTextOf(e.first, key));
-            WriteStringUTF16(out, e.second.name.GrabUTF16Buffer());
-        }
-    } else {
-        for (const auto& e : RecordsInKeyOrder(records)) {
-            out.Key(e.first);
-            WriteStringUTF16(out, e.second->name.GrabUTF16Buffer());
-        }
-    }
+    ForRecordsInKeyOrder(records, [&](std::string_view key, const NamedRec& rec) {
+        out.Key(key);
+        WriteStringUTF16(out, rec.name.GrabUTF16Buffer());
+    });
     out.EndObject();
 }
 
