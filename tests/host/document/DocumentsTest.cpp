@@ -3,6 +3,8 @@
 #include "DocumentTestSupport.h"
 #include "CaseName.h"
 #include "DocFileIO.h"
+#include "DocStore.h"
+#include "Swatches.h"
 #include "Styles.h"
 
 #include <filesystem>
@@ -44,6 +46,44 @@ TEST_F(DocumentTest, NewDocumentHasOneLetterPageAndDefaults) {
     EXPECT_TRUE(HostStyles::FindStrokeStyle(doc, PMString("Solid")).IsValid());
     EXPECT_FALSE(HostDocuments::IsModified(doc));
     EXPECT_EQ(1, CountCommands(kNewDocCmdBoss));
+}
+
+// Every new document has the same stroke styles, object styles and swatches
+// at the same UIDs: later ones take the first one's tables, held once, and a
+// document that changes one gets its own copy.
+TEST_F(DocumentTest, NewDocumentsTakeTheDefaultStylesAndSwatches) {
+    const UIDRef a = NewDoc(), b = NewDoc();
+    const std::vector<std::string> strokes = {"Solid", "Dashed", "Dotted", "Thick - Thin", "Thin - Thick",
+                                              "Thick - Thick", "Thin - Thin", "Thick - Thin - Thick",
+                                              "Thin - Thick - Thin", "Triple", "Dashed (3 and 2)",
+                                              "Dashed (4 and 4)", "Left Slant Hash", "Right Slant Hash",
+                                              "Straight Hash", "Wavy", "White Diamond", "Japanese Dots"};
+    const std::vector<std::string> swatches = {"None", "Registration", "Paper", "Black", "Cyan", "Magenta", "Yellow"};
+    for (const UIDRef& d : {a, b}) {
+        std::vector<std::string> names;
+        for (int32 i = 0; i < HostStyles::CountStrokeStyles(d); ++i)
+            names.push_back(HostStyles::GetStrokeStyleName(Ref(d, HostStyles::GetNthStrokeStyle(d, i))).GetUTF8String());
+        EXPECT_EQ(strokes, names);
+        names.clear();
+        for (int32 i = 0; i < HostSwatches::CountSwatches(d); ++i)
+            names.push_back(HostSwatches::GetName(Ref(d, HostSwatches::GetNthSwatch(d, i))).GetUTF8String());
+        EXPECT_EQ(swatches, names);
+        EXPECT_EQ(3, HostStyles::CountObjectStyles(d));
+        EXPECT_TRUE(HostSwatches::FindSwatch(d, PMString("Black")).IsValid());
+    }
+    for (int32 i = 0; i < HostStyles::CountStrokeStyles(a); ++i)
+        EXPECT_EQ(HostStyles::GetNthStrokeStyle(a, i), HostStyles::GetNthStrokeStyle(b, i));
+    docmodel::Doc* da = docmodel::FindDoc(a);
+    docmodel::Doc* db = docmodel::FindDoc(b);
+    ASSERT_TRUE(da && db);
+    EXPECT_TRUE(da->strokeStyleRecs.SharesWith(db->strokeStyleRecs));
+    EXPECT_TRUE(da->objectStyleRecs.SharesWith(db->objectStyleRecs));
+    // a change to one document's table leaves the other's as it was
+    da->strokeStyleRecs[da->strokeStyles[0].Get()].name = PMString("Changed");
+    EXPECT_FALSE(da->strokeStyleRecs.SharesWith(db->strokeStyleRecs));
+    EXPECT_EQ(PMString("Solid"), HostStyles::GetStrokeStyleName(Ref(b, HostStyles::GetNthStrokeStyle(b, 0))));
+    const UIDRef c = NewDoc();
+    EXPECT_TRUE(docmodel::FindDoc(c)->strokeStyleRecs.SharesWith(db->strokeStyleRecs));
 }
 
 TEST_F(DocumentTest, UntitledNumbersCountUpAndFrontFollowsTheLatest) {
