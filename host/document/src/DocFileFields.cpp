@@ -28,10 +28,12 @@ bool IsPatchKey(const PMString& key) {
     return k == u"$value" || k == u"$length";
 }
 
-// The key's UTF-8 text, made in `buffer`.
-std::string_view KeyText(const PMString& key, std::string& buffer) {
+// The key's UTF-8 text: made in `small` when short, else in `buffer`.
+std::string_view KeyText(const PMString& key, char (&small)[96], std::string& buffer) {
+    const std::u16string_view k(key.GrabUTF16Buffer());
+    if (k.size() <= sizeof small / 3) return std::string_view(small, HostUnicode::PutUTF8(small, k));
     buffer.clear();
-    HostUnicode::AppendUTF8(buffer, std::u16string_view(key.GrabUTF16Buffer()));
+    HostUnicode::AppendUTF8(buffer, k);
     return buffer;
 }
 }  // namespace
@@ -41,12 +43,13 @@ void WriteLabels(const LabelStore& l, JSONSink& out) {
         // keys written in the map's order, each as it is
         bool patchKeys = false;
         for (const auto& e : l.keyed) patchKeys = patchKeys || IsPatchKey(e.first);
+        char small[96];
         std::string key;
         out.BeginObject();
         out.Key("keyed");
         out.BeginObject(patchKeys);
         for (const auto& e : l.keyed) {
-            out.Key(KeyText(e.first, key));
+            out.Key(KeyText(e.first, small, key));
             WriteStringUTF16(out, e.second.GrabUTF16Buffer());
         }
         out.EndObject();

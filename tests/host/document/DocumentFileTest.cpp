@@ -778,6 +778,7 @@ const LabelsCase kLabels[] = {
     {"NonASCIIKeysInByteOrder", {{u"\u00e9t\u00e9", u"1"}, {u"\ue000", u"2"}, {u"\ufffd", u"3"}, {u"z", u"4"}}, u""},
     {"KeysWithPairs", {{u"\U0001F600", u"pair"}, {u"\uffff", u"last"}, {u"\ue000", u"private"}}, u"\U0001F600"},
     {"KeysWrittenAlike", {{std::u16string{0xD800}, u"high"}, {std::u16string{0xDC00}, u"low"}, {u"\ufffd", u"replacement"}}, u""},
+    {"LongKeys", {{std::u16string(40, u'k'), u"long"}, {std::u16string(33, u'\u00e9'), u"longer"}, {u"k", u"short"}}, u""},
     {"LoneSurrogateValues", {{u"k", std::u16string{0xD800, 'a'}}, {u"l", std::u16string{'b', 0xDFFF}}}, std::u16string{0xDBFF}},
 };
 
