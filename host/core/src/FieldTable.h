@@ -8,6 +8,7 @@
 // docs/host.md, "Add a saved record", shows how a module uses it.
 #pragma once
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -484,15 +485,65 @@ std::vector<std::pair<std::string, const Rec*>> RecordsInKeyOrder(const Records&
     return keyed;
 }
 
+// Whether the decimal text of a comes before that of b in byte order,
+// without making either text: the shorter scaled to the other's length
+// compares as its digits do, and a prefix comes first.
+inline bool IsKeyTextBefore(uint64_t a, uint64_t b) {
+    auto digits = [](uint64_t n) {
+        int count = 1;
+        for (; n >= 10; n /= 10) ++count;
+        return count;
+    };
+    int da = digits(a), db = digits(b);
+    if (da == db) return a < b;
+    // UIDs are 32 bits: scaled to 10 digits they stay within 64 bits
+    uint64_t x = a, y = b;
+    for (; da < db; ++da) x *= 10;
+    for (; db < da; ++db) y *= 10;
+    if (x != y) return x < y;
+    return digits(a) < digits(b);
+}
+
+// The UID's text, made in `buffer`.
+inline std::string_view KeyTextOf(uint64_t uid, char (&buffer)[24]) {
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, uid);
+    return std::string_view(buffer, static_cast<size_t>(r.ptr - buffer));
+}
+
+// Walks records kept by UID (a map or a table of UID and record in UID
+// order) in the order of their keys' texts, as each(key text, record):
+// records in that order already as they are, a few more through an index
+// on the stack, many through RecordsInKeyOrder.
+template <class Records, class Each,
+          class Rec = typename std::decay<decltype(std::declval<Records>().begin()->second)>::type>
+void ForRecordsInKeyOrder(const Records& records, Each each) {
+    constexpr size_t kIndexedOnStack = 64;
+    std::pair<uint64_t, const Rec*> index[kIndexedOnStack];
+    size_t count = 0;
+    bool ordered = true;
+    for (const auto& e : records) {
+        if (count == kIndexedOnStack) {
+            for (const auto& k : RecordsInKeyOrder(records)) each(std::string_view(k.first), *k.second);
+            return;
+        }
+        ordered = ordered && (count == 0 || IsKeyTextBefore(index[count - 1].first, e.first));
+        index[count++] = {e.first, &e.second};
+    }
+    if (!ordered)
+        std::sort(index, index + count, [](const auto& a, const auto& b) { return IsKeyTextBefore(a.first, b.first); });
+    char key[24];
+    for (size_t i = 0; i < count; ++i) each(KeyTextOf(index[i].first, key), *index[i].second);
+}
+
 // Records kept by UID (a map or a table of UID and record in UID order):
 // an object keyed by UID text.
 template <class Rec, class Records>
 void WriteRecords(const FieldTable<Rec>& table, const Records& records, JSONSink& out) {
     out.BeginObject();
-    for (const auto& e : RecordsInKeyOrder(records)) {
-        out.Key(e.first);
-        WriteFields(table, *e.second, out);
-    }
+    ForRecordsInKeyOrder(records, [&](std::string_view key, const Rec& rec) {
+        out.Key(key);
+        WriteFields(table, rec, out);
+    });
     out.EndObject();
 }
 
@@ -700,7 +751,7 @@ Field<Rec> Text(const char* name, std::string Rec::*member) {
 template <class Rec>
 Field<Rec> Str(const char* name, PMString Rec::*member) {
     return Scalar(
-        name, member, [](const PMString& v, JSONSink& out) { out.String(v.GetUTF8String()); },
+        name, member, [](const PMString& v, JSONSink& out) { WriteStringUTF16(out, v.GrabUTF16Buffer()); },
         [](FieldReader& r, JSONValue j, PMString& v) { r.Take(j, &FieldReader::Str, v); }, &IsSameUTF8);
 }
 

@@ -16,6 +16,49 @@
 
 #include "UTF8Append.h"
 
+namespace HostUnicode {
+
+size_t PutUTF8(char* out, std::u16string_view text) {
+    char* at = out;
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        char32_t c = text[i];
+        if (c < 0x80) {
+            *at++ = static_cast<char>(c);
+            continue;
+        }
+        if (c < 0x800) {
+            *at++ = static_cast<char>(0xC0 | (c >> 6));
+            *at++ = static_cast<char>(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            if (c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+                ++i;
+                *at++ = static_cast<char>(0xF0 | (c >> 18));
+                *at++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                *at++ = static_cast<char>(0x80 | (c & 0x3F));
+                continue;
+            }
+            c = 0xFFFD;
+        }
+        *at++ = static_cast<char>(0xE0 | (c >> 12));
+        *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return static_cast<size_t>(at - out);
+}
+
+void AppendUTF8(std::string& out, std::u16string_view text) {
+    const size_t at = out.size();
+    out.resize(at + 3 * text.size());
+    out.resize(at + PutUTF8(&out[at], text));
+}
+
+}  // namespace HostUnicode
+
 namespace hostfile {
 
 // ---------------------------------------------------------------- text pieces
@@ -205,6 +248,22 @@ void JSONSink::StringUTF32(std::u32string_view text) {
     std::string utf8;
     HostUnicode::AppendUTF8(utf8, text);
     String(utf8);
+}
+
+void WriteStringUTF16(JSONSink& out, std::u16string_view text) {
+    // a short text in a buffer on the stack; a longer one in the thread's,
+    // taken while in use (the sink may write strings of its own meanwhile)
+    char small[240];
+    if (text.size() <= sizeof small / 3) {
+        out.String(std::string_view(small, HostUnicode::PutUTF8(small, text)));
+        return;
+    }
+    thread_local std::string kept;
+    std::string buffer = std::move(kept);
+    buffer.clear();
+    HostUnicode::AppendUTF8(buffer, text);
+    out.String(buffer);
+    kept = std::move(buffer);
 }
 
 void JSONWriter::Raw(std::string_view text) {

@@ -96,6 +96,11 @@ void AppendJSONInt(std::string& out, int64_t value);
 void AppendJSONUint(std::string& out, uint64_t value);
 void AppendJSONReal(std::string& out, double value);
 
+// Gives the sink the UTF-16 text's UTF-8 form as String (a surrogate pair
+// as its code point, a lone surrogate as U+FFFD), made in a buffer of the
+// stack or the thread's, not in a string of its own.
+void WriteStringUTF16(JSONSink& out, std::u16string_view text);
+
 // How JSONFileOutput hands its bytes to the file: as write(2) does, a
 // count written (perhaps short) or -1 with errno set. Process-wide; nullptr
 // restores write(2). Tests put in a sink that fails as a full disk does.

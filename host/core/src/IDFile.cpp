@@ -74,9 +74,9 @@ bool16 CreateFolderIfNeeded(const IDFile& folder, bool16 createParents) {
 }
 
 bool16 RenameFile(const IDFile& from, const IDFile& to) {
-    std::error_code ec;
-    fs::rename(fs::path(from.GetPath()), fs::path(to.GetPath()), ec);
-    return !ec;
+    // rename(2) straight, as std::filesystem::rename calls it, without
+    // making the two paths' components
+    return std::rename(from.GetPath().c_str(), to.GetPath().c_str()) == 0;
 }
 
 void AppendPath(IDFile* file, const PMString& part) {

@@ -1,12 +1,63 @@
 // The field tables of the document and book files.
 #include "DocFileFields.h"
 
+#include "UTF8Append.h"
+
 using nlohmann::json;
 using namespace hostfile;
 
 namespace docmodel {
 
+namespace {
+bool HasSurrogates(const PMString& s) {
+    for (char16_t c : s.GrabUTF16Buffer())
+        if (c >= 0xD800 && c <= 0xDFFF) return true;
+    return false;
+}
+
+// Whether no key has a surrogate: then the keys' UTF-8 texts are all
+// different and in the order of the map's (UTF-16) keys.
+bool HasPlainKeys(const LabelStore& l) {
+    for (const auto& e : l.keyed)
+        if (HasSurrogates(e.first)) return false;
+    return true;
+}
+
+bool IsPatchKey(const PMString& key) {
+    const std::u16string& k = key.GrabUTF16Buffer();
+    return k == u"$value" || k == u"$length";
+}
+
+// The key's UTF-8 text: made in `small` when short, else in `buffer`.
+std::string_view KeyText(const PMString& key, char (&small)[96], std::string& buffer) {
+    const std::u16string_view k(key.GrabUTF16Buffer());
+    if (k.size() <= sizeof small / 3) return std::string_view(small, HostUnicode::PutUTF8(small, k));
+    buffer.clear();
+    HostUnicode::AppendUTF8(buffer, k);
+    return buffer;
+}
+}  // namespace
+
 void WriteLabels(const LabelStore& l, JSONSink& out) {
+    if (HasPlainKeys(l)) {
+        // keys written in the map's order, each as it is
+        bool patchKeys = false;
+        for (const auto& e : l.keyed) patchKeys = patchKeys || IsPatchKey(e.first);
+        char small[96];
+        std::string key;
+        out.BeginObject();
+        out.Key("keyed");
+        out.BeginObject(patchKeys);
+        for (const auto& e : l.keyed) {
+            out.Key(KeyText(e.first, small, key));
+            WriteStringUTF16(out, e.second.GrabUTF16Buffer());
+        }
+        out.EndObject();
+        out.Key("plain");
+        WriteStringUTF16(out, l.plain.GrabUTF16Buffer());
+        out.EndObject();
+        return;
+    }
     // keyed by the labels' UTF-8 keys in byte order; of keys written alike, the last
     std::vector<std::pair<std::string, const PMString*>> keyed;
     keyed.reserve(l.keyed.size());
@@ -20,16 +71,23 @@ void WriteLabels(const LabelStore& l, JSONSink& out) {
     for (size_t i = 0; i < keyed.size(); ++i) {
         if (i + 1 < keyed.size() && keyed[i].first == keyed[i + 1].first) continue;
         out.Key(keyed[i].first);
-        out.String(keyed[i].second->GetUTF8String());
+        WriteStringUTF16(out, keyed[i].second->GrabUTF16Buffer());
     }
     out.EndObject();
     out.Key("plain");
-    out.String(l.plain.GetUTF8String());
+    WriteStringUTF16(out, l.plain.GrabUTF16Buffer());
     out.EndObject();
 }
 
 bool IsSameLabels(const LabelStore& a, const LabelStore& b) {
     if (a.keyed.empty() && b.keyed.empty()) return IsSameUTF8(a.plain, b.plain);
+    if (HasPlainKeys(a) && HasPlainKeys(b)) {
+        // plain keys are written alike only when equal: labels and values compare in turn
+        if (a.keyed.size() != b.keyed.size() || !IsSameUTF8(a.plain, b.plain)) return false;
+        for (auto x = a.keyed.begin(), y = b.keyed.begin(); x != a.keyed.end(); ++x, ++y)
+            if (x->first != y->first || !IsSameUTF8(x->second, y->second)) return false;
+        return true;
+    }
     return TextOf([&](JSONSink& out) { WriteLabels(a, out); }) == TextOf([&](JSONSink& out) { WriteLabels(b, out); });
 }
 

@@ -19,6 +19,8 @@ namespace docmodel {
 // Script labels: {"keyed": {key: value, ...}, "plain": text}.
 void WriteLabels(const LabelStore& labels, hostfile::JSONSink& out);
 void ReadLabels(hostfile::FieldReader& r, hostfile::JSONValue value, LabelStore& labels);
+// Whether both are written alike.
+bool IsSameLabels(const LabelStore& a, const LabelStore& b);
 
 extern const hostfile::FieldTable<PMPathPoint> kPathPointFields;
 extern const hostfile::FieldTable<CornerData> kCornerFields;

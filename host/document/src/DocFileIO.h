@@ -9,6 +9,9 @@
 namespace docmodel {
 // The path made absolute and normal (files need not exist).
 std::string CanonicalPath(const std::string& path);
+// The same without a copy: `path` itself when it is absolute and normal
+// already, else `made`, made so.
+const std::string& CanonicalPathOf(const std::string& path, std::string& made);
 // The whole file: kSuccess, kFileNotFoundError, kNotARegularFileError, or
 // kFileTooLargeError for a file above limitBytes.
 ErrorCode ReadWholeFile(const std::string& path, std::string* text, int64 limitBytes);

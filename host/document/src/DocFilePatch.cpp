@@ -88,9 +88,34 @@ struct JSONPatchWriter::Frame {
     bool streaming = false;
 };
 
-JSONPatchWriter::JSONPatchWriter(std::string* out, JSONValue base) : fOut(out), fBase(base) {}
+// The frames of the thread's last writer, with their buffers: a run writes
+// many files, and each writer takes them instead of making its own.
+std::vector<std::unique_ptr<JSONPatchWriter::Frame>>& JSONPatchWriter::SpareFrames() {
+    thread_local std::vector<std::unique_ptr<Frame>> spare;
+    return spare;
+}
 
-JSONPatchWriter::~JSONPatchWriter() = default;
+namespace {
+// A frame's buffer above this is let go of, not kept for the next writer.
+constexpr size_t kFrameBufferKeptAtMost = 64 * 1024;
+}  // namespace
+
+JSONPatchWriter::JSONPatchWriter(std::string* out, JSONValue base)
+    : fOut(out), fBase(base), fFrames(std::move(SpareFrames())) {
+    SpareFrames().clear();
+}
+
+JSONPatchWriter::~JSONPatchWriter() {
+    std::vector<std::unique_ptr<Frame>>& spare = SpareFrames();
+    if (spare.size() >= fFrames.size()) return;
+    for (std::unique_ptr<Frame>& f : fFrames) {
+        if (f->plain.capacity() > kFrameBufferKeptAtMost) std::string().swap(f->plain);
+        if (f->patches.capacity() > kFrameBufferKeptAtMost) std::string().swap(f->patches);
+        if (f->chunks.capacity() * sizeof(Frame::Chunk) > kFrameBufferKeptAtMost)
+            std::vector<Frame::Chunk>().swap(f->chunks);
+    }
+    spare = std::move(fFrames);
+}
 
 void JSONPatchWriter::TakeAsIs() {
     if (fDepth == 0)

@@ -87,6 +87,8 @@ private:
     void EndRaw();
     bool InRaw() const;
     Frame& Push(uint8_t kind);
+    // The frames of the thread's last writer, for the next to take.
+    static std::vector<std::unique_ptr<Frame>>& SpareFrames();
     template <class F>
     void Tee(F event);
 

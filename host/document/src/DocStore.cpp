@@ -115,7 +115,8 @@ void SetDocFile(Doc* d, const IDFile& file) {
 
 Doc* FindDocOfFile(const IDFile& file, bool book) {
     auto& files = book ? Reg().bookFiles : Reg().documentFiles;
-    auto it = files.find(CanonicalPath(file.GetPath()));
+    std::string made;
+    auto it = files.find(CanonicalPathOf(file.GetPath(), made));
     return it == files.end() ? nil : it->second;
 }
 
@@ -834,13 +835,59 @@ void NamedTable::ShareDefaults(std::shared_ptr<const Entries>& defaults, bool ke
     }
 }
 
+namespace {
+// The first new document's tables: every new document has the same.
+struct DefaultTables {
+    std::shared_ptr<const NamedTable::Entries> strokeStyles, objectStyles;
+    std::shared_ptr<const ColorTable::Entries> colors;
+};
+
+DefaultTables& Defaults() {
+    static DefaultTables defaults;
+    return defaults;
+}
+
+// Whether the records' UIDs are those of the list, in order.
+template <class Entries>
+bool HasUIDs(const Entries& entries, const std::vector<UID>& uids) {
+    if (entries.size() != uids.size()) return false;
+    for (size_t i = 0; i < uids.size(); ++i)
+        if (entries[i].first != uids[i].Get()) return false;
+    return true;
+}
+}  // namespace
+
+bool ColorTable::TakeDefaults(const std::shared_ptr<const Entries>& defaults, const std::vector<UID>& uids) {
+    if (!defaults || fShared || (fOwn && !fOwn->empty()) || !HasUIDs(*defaults, uids)) return false;
+    fShared = defaults;
+    fOwn.reset();
+    return true;
+}
+
+bool NamedTable::TakeDefaults(const std::shared_ptr<const Entries>& defaults, const std::vector<UID>& uids) {
+    if (!defaults || !empty() || !HasUIDs(*defaults, uids)) return false;
+    fEntries = defaults;
+    return true;
+}
+
 void ShareDefaults(Doc* d, bool made) {
-    // the first new document's: every new document has the same
-    static std::shared_ptr<const NamedTable::Entries> strokeStyles, objectStyles;
-    static std::shared_ptr<const ColorTable::Entries> colors;
-    d->strokeStyleRecs.ShareDefaults(strokeStyles, made);
-    d->objectStyleRecs.ShareDefaults(objectStyles, made);
-    d->colorRecs.ShareDefaults(colors, made);
+    DefaultTables& kept = Defaults();
+    d->strokeStyleRecs.ShareDefaults(kept.strokeStyles, made);
+    d->objectStyleRecs.ShareDefaults(kept.objectStyles, made);
+    d->colorRecs.ShareDefaults(kept.colors, made);
+}
+
+bool TakeDefaults(Doc* d) {
+    const DefaultTables& kept = Defaults();
+    if (!kept.strokeStyles || !kept.objectStyles || !kept.colors) return false;
+    if (!d->strokeStyleRecs.empty() || !d->objectStyleRecs.empty() || !d->colorRecs.empty()) return false;
+    if (!HasUIDs(*kept.strokeStyles, d->strokeStyles) || !HasUIDs(*kept.objectStyles, d->objectStyles) ||
+        !HasUIDs(*kept.colors, d->colors))
+        return false;
+    d->strokeStyleRecs.TakeDefaults(kept.strokeStyles, d->strokeStyles);
+    d->objectStyleRecs.TakeDefaults(kept.objectStyles, d->objectStyles);
+    d->colorRecs.TakeDefaults(kept.colors, d->colors);
+    return true;
 }
 
 namespace {

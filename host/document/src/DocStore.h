@@ -332,6 +332,9 @@ public:
     // Shares the defaults when the table begins with them; with no defaults
     // kept yet and `keep`, the table becomes the defaults.
     void ShareDefaults(std::shared_ptr<const Entries>& defaults, bool keep);
+    // An empty table takes the defaults whole when theirs are the UIDs of
+    // `uids` in order; false (nothing taken) otherwise.
+    bool TakeDefaults(const std::shared_ptr<const Entries>& defaults, const std::vector<UID>& uids);
 
 private:
     size_t SharedCount() const { return fShared ? fShared->size() : 0; }
@@ -383,6 +386,9 @@ public:
     // Shares the defaults when the table equals them; with no defaults
     // kept yet and `keep`, the table becomes the defaults.
     void ShareDefaults(std::shared_ptr<const Entries>& defaults, bool keep);
+    // An empty table takes the defaults whole when theirs are the UIDs of
+    // `uids` in order; false (nothing taken) otherwise.
+    bool TakeDefaults(const std::shared_ptr<const Entries>& defaults, const std::vector<UID>& uids);
     bool SharesWith(const NamedTable& o) const { return fEntries && fEntries == o.fEntries; }
 
 private:
@@ -608,6 +614,10 @@ const PMString* UserLayerName(Doc* d, UID layer);
 // first one's are kept as the defaults), or a read document's equal to
 // them, share the tables kept as the defaults.
 void ShareDefaults(Doc* d, bool made);
+// A new document whose style and colour lists have the UIDs of the first
+// new document's takes the tables kept as the defaults instead of making
+// its records; false (no table taken) when they differ or none are kept.
+bool TakeDefaults(Doc* d);
 // Makes both name indexes anew from the lists (after a file read).
 void RebuildNameIndexes(Doc* d);
 UID NewSpread(Doc* d, bool master, int32 at);  // at: index in spreads (or masters); -1 end

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -157,24 +158,6 @@ void WriteObjects(const IDataBase::ObjectImages& images, JSONSink& out) {
     out.EndArray();
 }
 
-// Whether the decimal text of a comes before that of b in byte order,
-// without making either text: the shorter scaled to the other's length
-// compares as its digits do, and a prefix comes first.
-bool IsBeforeAsText(uint32 a, uint32 b) {
-    auto digits = [](uint32 n) {
-        int count = 1;
-        for (; n >= 10; n /= 10) ++count;
-        return count;
-    };
-    int da = digits(a), db = digits(b);
-    if (da == db) return a < b;
-    uint64 x = a, y = b;
-    for (; da < db; ++da) x *= 10;
-    for (; db < da; ++db) y *= 10;
-    if (x != y) return x < y;
-    return digits(a) < digits(b);
-}
-
 // The colours keyed by UID text, in the keys' text order: the table is in
 // UID order, so only an index of it is sorted.
 void WriteColors(const ColorTable& colors, JSONSink& out) {
@@ -183,7 +166,7 @@ void WriteColors(const ColorTable& colors, JSONSink& out) {
     for (const auto& e : colors) uids.push_back(e.first);
     std::vector<uint32> order(colors.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32>(i);
-    auto textLess = [&uids](uint32 a, uint32 b) { return IsBeforeAsText(uids[a], uids[b]); };
+    auto textLess = [&uids](uint32 a, uint32 b) { return IsKeyTextBefore(uids[a], uids[b]); };
     if (!std::is_sorted(order.begin(), order.end(), textLess)) std::sort(order.begin(), order.end(), textLess);
     out.BeginObject();
     for (uint32 i : order) {
@@ -197,10 +180,10 @@ void WriteColors(const ColorTable& colors, JSONSink& out) {
 // Stroke and object styles: each record is its name.
 void WriteNames(const NamedTable& records, JSONSink& out) {
     out.BeginObject();
-    for (const auto& e : RecordsInKeyOrder(records)) {
-        out.Key(e.first);
-        out.String(e.second->name.GetUTF8String());
-    }
+    ForRecordsInKeyOrder(records, [&](std::string_view key, const NamedRec& rec) {
+        out.Key(key);
+        WriteStringUTF16(out, rec.name.GrabUTF16Buffer());
+    });
     out.EndObject();
 }
 
@@ -750,11 +733,58 @@ void Refuse(const FieldReader& r, ErrorCode* error) {
 
 namespace docmodel {
 
-std::string CanonicalPath(const std::string& path) {
+namespace {
+// Whether the absolute path is already normal: no empty, "." or ".."
+// component (a trailing separator stays, as normal paths keep it).
+bool IsNormalAbsolute(std::string_view path) {
+    if (path.empty() || path[0] != '/') return false;
+    size_t start = 1;
+    while (start < path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        const std::string_view part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string NormalOf(const std::string& path) {
     std::error_code ec;
     std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(path), ec);
     if (ec) return path;
     return p.lexically_normal().string();
+}
+}  // namespace
+
+// A path already absolute and normal is itself; a relative one is joined to
+// the working folder as std::filesystem::absolute joins it; only what is
+// then not normal goes through std::filesystem.
+const std::string& CanonicalPathOf(const std::string& path, std::string& made) {
+    if (path.empty() || path[0] == '/') {
+        if (IsNormalAbsolute(path)) return path;
+        made = NormalOf(path);
+        return made;
+    }
+    char cwd[4096];
+    if (!::getcwd(cwd, sizeof cwd) || cwd[0] != '/') {
+        made = NormalOf(path);
+        return made;
+    }
+    const size_t n = std::strlen(cwd);
+    made.clear();
+    made.reserve(n + 1 + path.size());
+    made.append(cwd, n);
+    if (made.back() != '/') made += '/';
+    made += path;
+    if (!IsNormalAbsolute(made)) made = NormalOf(made);
+    return made;
+}
+
+std::string CanonicalPath(const std::string& path) {
+    std::string made;
+    const std::string& canonical = CanonicalPathOf(path, made);
+    return &canonical == &made ? std::move(made) : path;
 }
 
 ErrorCode ReadWholeFile(const std::string& path, std::string* text, int64 limitBytes) {

@@ -4,6 +4,8 @@
 #include "DocFileIO.h"
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "ObjectModel.h"
 #include "ServiceProviders.h"
@@ -62,32 +64,61 @@ UID AddLayer(Doc* d, const PMString& name, bool pages) {
     return l;
 }
 
-bool FillNewDocument(Doc* d, const NewDocumentOptions& o) {
-    if (o.pageWidth <= 0 || o.pageHeight <= 0 || o.pageCount < 1) return false;
-    AddLayer(d, PMString("[Pages]"), true);
-    d->activeLayer = AddLayer(d, PMString("Layer 1"), false);
-    for (const char* n : kStrokeStyleNames) {
-        UID s = NewObject(d, kStrokeStyleBoss);
-        d->strokeStyleRecs[s.Get()] = NamedRec{PMString(n)};
-        d->strokeStyles.push_back(s);
+// The names every new document starts with, made once.
+struct DefaultNames {
+    PMString pagesLayer{"[Pages]"}, firstLayer{"Layer 1"}, masterPrefix{"A"}, masterName{"Master"};
+    std::vector<PMString> strokeStyles, objectStyles, swatches;
+    DefaultNames()
+        : strokeStyles(std::begin(kStrokeStyleNames), std::end(kStrokeStyleNames)),
+          objectStyles(std::begin(kObjectStyleNames), std::end(kObjectStyleNames)) {
+        for (const DefaultSwatch& sw : kDefaultSwatches) swatches.emplace_back(sw.name);
     }
-    for (const char* n : kObjectStyleNames) {
-        UID s = NewObject(d, kObjectStyleBoss);
-        d->objectStyleRecs[s.Get()] = NamedRec{PMString(n)};
-        d->objectStyles.push_back(s);
-    }
-    for (const DefaultSwatch& sw : kDefaultSwatches) {
-        UID c = NewObject(d, kColorBoss);
+};
+
+const DefaultNames& Names() {
+    static const DefaultNames names;
+    return names;
+}
+
+// The stroke styles', object styles' and swatches' records, for a document
+// that could not take the default ones.
+void MakeDefaultRecords(Doc* d) {
+    const DefaultNames& names = Names();
+    for (size_t i = 0; i < d->strokeStyles.size(); ++i)
+        d->strokeStyleRecs[d->strokeStyles[i].Get()] = NamedRec{names.strokeStyles[i]};
+    for (size_t i = 0; i < d->objectStyles.size(); ++i)
+        d->objectStyleRecs[d->objectStyles[i].Get()] = NamedRec{names.objectStyles[i]};
+    for (size_t i = 0; i < d->colors.size(); ++i) {
+        const DefaultSwatch& sw = kDefaultSwatches[i];
         ColorRec rec;
-        rec.name = PMString(sw.name);
+        rec.name = names.swatches[i];
         rec.space = sw.space;
         if (sw.space == kPMCsCMYK) rec.comps.assign(sw.c, sw.c + 4);
         rec.inList = true;
-        d->colorRecs[c.Get()] = rec;
+        d->colorRecs[d->colors[i].Get()] = std::move(rec);
+    }
+}
+
+bool FillNewDocument(Doc* d, const NewDocumentOptions& o) {
+    if (o.pageWidth <= 0 || o.pageHeight <= 0 || o.pageCount < 1) return false;
+    const DefaultNames& names = Names();
+    AddLayer(d, names.pagesLayer, true);
+    d->activeLayer = AddLayer(d, names.firstLayer, false);
+    d->strokeStyles.reserve(std::size(kStrokeStyleNames));
+    for (size_t i = 0; i < std::size(kStrokeStyleNames); ++i) d->strokeStyles.push_back(NewObject(d, kStrokeStyleBoss));
+    d->objectStyles.reserve(std::size(kObjectStyleNames));
+    for (size_t i = 0; i < std::size(kObjectStyleNames); ++i) d->objectStyles.push_back(NewObject(d, kObjectStyleBoss));
+    d->colors.reserve(std::size(kDefaultSwatches));
+    d->swatches.reserve(std::size(kDefaultSwatches));
+    for (size_t i = 0; i < std::size(kDefaultSwatches); ++i) {
+        UID c = NewObject(d, kColorBoss);
         d->colors.push_back(c);
         d->swatches.push_back(c);
-        d->swatchNames.Add(rec.name, c, [d](UID s) { return SwatchName(d, s); });
     }
+    // every new document's records are those of the first: taken, not made
+    if (!TakeDefaults(d)) MakeDefaultRecords(d);
+    for (size_t i = 0; i < d->swatches.size(); ++i)
+        d->swatchNames.Add(names.swatches[i], d->swatches[i], [d](UID s) { return SwatchName(d, s); });
     ShareDefaults(d, true);
     d->prefs.Change([&](DocPrefs& p) {
         p.pageSetup.pageWidth = o.pageWidth;
@@ -96,8 +127,8 @@ bool FillNewDocument(Doc* d, const NewDocumentOptions& o) {
     });
     UID master = NewSpread(d, true, -1);
     SpreadRec* m = Find(d->spreadRecs, master);
-    m->prefix = PMString("A");
-    m->baseName = PMString("Master");
+    m->prefix = names.masterPrefix;
+    m->baseName = names.masterName;
     UID mp = NewPage(d, master, -1, o.pageWidth, o.pageHeight);
     PageRec* mpr = Find(d->pageRecs, mp);
     if (!mpr) return false;
@@ -159,7 +190,8 @@ namespace HostDocuments {
 UIDRef NewDocument(const NewDocumentOptions& options) {
     UIDRef result;
     ErrorCode e = RunCommand(kNewDocCmdBoss, UIDList(), [&](UIDList& items) -> ErrorCode {
-        PMString name("Untitled-");
+        static const PMString kUntitled("Untitled-");
+        PMString name(kUntitled);
         name.AppendNumber(gUntitledCounter + 1);
         Doc* d = NewDocStore(false, name);
         if (!d) return kFailure;

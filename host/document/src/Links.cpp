@@ -183,7 +183,8 @@ bool GetImageSize(const std::string& path, PMReal* w, PMReal* h) {
 // ---------------------------------------------------------------- URI
 
 URI URI::FromFile(const IDFile& file) {
-    std::string path = CanonicalPath(file.GetPath());
+    std::string made;
+    const std::string& path = CanonicalPathOf(file.GetPath(), made);
     std::string out = "file://";
     for (unsigned char c : path) {
         if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/')

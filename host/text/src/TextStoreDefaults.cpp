@@ -148,12 +148,23 @@ AttributeBossList MakeRootParagraphAttributes(const RootDefaultsKey& k) {
     return a;
 }
 
+// The names the defaults look up, made once.
+struct LookedUpNames {
+    PMString solid{"Solid"}, black{"Black"}, none{"None"};
+};
+
+const LookedUpNames& LookedUp() {
+    static const LookedUpNames names;
+    return names;
+}
+
 // What the document's root paragraph defaults name.
 RootDefaultsKey RootDefaultsKeyOf(TextDoc* t, UID font, UID language) {
     UIDRef doc = DocRef(t);
-    UID solid = HostStyles::FindStrokeStyle(doc, "Solid");
-    return RootDefaultsKey{font, language, HostSwatches::FindSwatch(doc, "Black"),
-                           HostSwatches::FindSwatch(doc, "None"),
+    const LookedUpNames& names = LookedUp();
+    UID solid = HostStyles::FindStrokeStyle(doc, names.solid);
+    return RootDefaultsKey{font, language, HostSwatches::FindSwatch(doc, names.black),
+                           HostSwatches::FindSwatch(doc, names.none),
                            StrokeTypeID{solid.IsValid() ? t->db->GetClass(solid) : kInvalidClass, solid}};
 }
 
@@ -178,8 +189,8 @@ struct TableDefaultsKey {
 
 TableDefaultsKey TableDefaultsKeyOf(TextDoc* t) {
     UIDRef doc = DocRef(t);
-    UID black = HostSwatches::FindSwatch(doc, "Black");
-    UID solid = HostStyles::FindStrokeStyle(doc, "Solid");
+    UID black = HostSwatches::FindSwatch(doc, LookedUp().black);
+    UID solid = HostStyles::FindStrokeStyle(doc, LookedUp().solid);
     return TableDefaultsKey{black, StrokeTypeID{solid.IsValid() ? t->db->GetClass(solid) : kInvalidClass, solid}};
 }
 
@@ -260,7 +271,8 @@ DefaultsKey MakeDefaultObjects(TextDoc* t) {
     for (size_t i = 0; i < 4; ++i) k.made[3 + i] = NewObject(t, kStyleDefaults[i].cls);
     k.table = TableDefaultsKeyOf(t);
     for (size_t i = 4; i < 6; ++i) k.made[3 + i] = NewObject(t, kStyleDefaults[i].cls);
-    k.objectStyle = HostStyles::FindObjectStyle(DocRef(t), "[Basic Graphics Frame]");
+    static const PMString kBasicGraphicsFrame("[Basic Graphics Frame]");
+    k.objectStyle = HostStyles::FindObjectStyle(DocRef(t), kBasicGraphicsFrame);
     return k;
 }
 

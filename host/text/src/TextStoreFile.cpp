@@ -17,8 +17,6 @@ using namespace hostfile;
 
 namespace {
 
-std::string S(const PMString& s) { return s.GetUTF8String(); }
-
 const char* KindName(AttrValue::Kind k) {
     switch (k) {
         case AttrValue::kBool:
@@ -113,7 +111,7 @@ void ValueToTyped(const AttrValue& v, JSONSink& out) {
             out.Uint(v.GetUID().Get());
             break;
         case AttrValue::kString:
-            out.String(S(v.GetString()));
+            WriteStringUTF16(out, v.GetString().GrabUTF16Buffer());
             break;
         case AttrValue::kClass:
             out.Uint(v.GetClass().Get());
@@ -131,7 +129,7 @@ void ValueToTyped(const AttrValue& v, JSONSink& out) {
                 out.Real(t.position);
                 out.Int(t.alignment);
                 out.Uint(t.alignToChar);
-                out.String(S(t.leader));
+                WriteStringUTF16(out, t.leader.GrabUTF16Buffer());
                 out.EndArray();
             }
             out.EndArray();
@@ -225,7 +223,7 @@ void WriteExportTags(const std::map<std::string, PMString>& tags, JSONSink& out)
     out.BeginObject(tags.count("$value") > 0 || tags.count("$length") > 0);
     for (const auto& e : tags) {
         out.Key(e.first);
-        out.String(S(e.second));
+        WriteStringUTF16(out, e.second.GrabUTF16Buffer());
     }
     out.EndObject();
 }
@@ -491,7 +489,10 @@ void WriteNamed(const std::vector<UID>& list, const std::map<uint32, PMString>& 
         const auto name = names.find(u.Get());
         out.BeginObject();
         out.Key("name");
-        out.String(S(name == names.end() ? PMString() : name->second));
+        if (name == names.end())
+            out.String(std::string_view());
+        else
+            WriteStringUTF16(out, name->second.GrabUTF16Buffer());
         out.Key("uid");
         out.Uint(u.Get());
         out.EndObject();

@@ -782,8 +782,10 @@ TEST_F(PublishRun, LetsGoOfTheProjectTextItHasPassed) {
 // log's fixed texts are made once a run, the builders' reads of the
 // imported elements make no element objects, a Book that exports
 // nothing keeps no export names for its documents, the run's look-ups
-// of attributes, names and paths make no strings of their own, and a model
-// command costs no allocation of its own.
+// of attributes, names and paths make no strings of their own, a model
+// command costs no allocation of its own, a new document takes the default
+// styles and swatches kept from the first, and the document file's names,
+// labels and keys are written without strings of their own.
 TEST_F(PublishRun, APlainDocumentCostsFewAllocations) {
     if (AllocationsMade() < 0) GTEST_SKIP() << "allocations are counted in sanitizer builds only";
     const auto run = [&](const std::string& prefix, int documents) {
@@ -803,9 +805,12 @@ TEST_F(PublishRun, APlainDocumentCostsFewAllocations) {
     };
     const int few = 5, many = 25;
     const long long small = run("s", few), large = run("l", many);
-    // about 470 (600 before the run kept its fixed names and the model commands were made
-    // again from released ones); more after other runs in the same process
-    const double kAllocationsPerDocument = 520;
+    // about 77 (some 360 before new documents took the default styles and swatches kept
+    // from the first and the document writer wrote names, labels and keys without
+    // strings of their own; 600 before the run kept its fixed names and the model
+    // commands were made again from released ones); some 125 after other runs in the
+    // same process
+    const double kAllocationsPerDocument = 150;
     EXPECT_LE(static_cast<double>(large - small) / (many - few), kAllocationsPerDocument)
         << "allocations per document: " << static_cast<double>(large - small) / (many - few);
 }

@@ -5,6 +5,7 @@
 // out, a missing field still refuses the record.
 #include "FieldTable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -161,4 +162,53 @@ TEST(DefaultsLeftOut, WithoutTheScopeEveryFieldIsWritten) {
     EXPECT_TRUE(reader.IsOK()) << reader.GetFailure();
 }
 
+}  // namespace
+
+// Records kept by UID are walked in their keys' text order with the texts
+// of their keys, whether in that order already, indexed on the stack or
+// (many) sorted as texts.
+namespace {
+struct KeyOrderCase {
+    const char* name;
+    std::vector<uint32> uids;
+};
+
+std::vector<uint32> CountedUIDs(uint32 from, uint32 count) {
+    std::vector<uint32> uids;
+    for (uint32 i = 0; i < count; ++i) uids.push_back(from + i);
+    return uids;
+}
+
+const KeyOrderCase kKeyOrders[] = {
+    {"None", {}},
+    {"One", {7}},
+    {"OneDigitEach", {1, 2, 5, 9}},
+    {"AcrossADigit", {8, 9, 10, 11, 12}},
+    {"Prefixes", {1, 10, 100, 1000, 2, 20}},
+    {"WidestUIDs", {1, 9, 4294967295u, 4294967294u, 429496729u, 42949672u}},
+    {"StackIndexFull", CountedUIDs(1, 64)},
+    {"ManyOrdered", CountedUIDs(100, 200)},
+    {"ManyAcrossDigits", CountedUIDs(1, 200)},
+};
+
+class KeyOrderTest : public ::testing::TestWithParam<KeyOrderCase> {};
+
+TEST_P(KeyOrderTest, RecordsComeInTheOrderOfTheirKeysTexts) {
+    std::map<uint32, std::string> records;
+    for (uint32 uid : GetParam().uids) records[uid] = "record " + std::to_string(uid);
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (const auto& e : records) expected.emplace_back(std::to_string(e.first), e.second);
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::pair<std::string, std::string>> walked;
+    hostfile::ForRecordsInKeyOrder(records, [&](std::string_view key, const std::string& rec) {
+        walked.emplace_back(std::string(key), rec);
+    });
+    EXPECT_EQ(expected, walked);
+    for (const auto& a : records)
+        for (const auto& b : records)
+            ASSERT_EQ(std::to_string(a.first) < std::to_string(b.first), hostfile::IsKeyTextBefore(a.first, b.first))
+                << a.first << " " << b.first;
+}
+
+INSTANTIATE_TEST_SUITE_P(UIDs, KeyOrderTest, ::testing::ValuesIn(kKeyOrders), CaseNameOf<&KeyOrderCase::name>());
 }  // namespace

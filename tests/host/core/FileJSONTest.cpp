@@ -17,6 +17,8 @@
 #include <nlohmann/json.hpp>
 
 #include "CaseName.h"
+#include "PMString.h"
+#include "UTF8Append.h"
 #include "WideString.h"
 
 namespace {
@@ -263,6 +265,68 @@ TEST(FileJSONWriting, CodePointsAreWrittenAsTheirUTF8) {
         Strings sink;
         sink.StringUTF32(t);
         ASSERT_EQ(utf8, sink.out);
+    }
+}
+
+// UTF-16 texts given to a sink straight are the UTF-8 their strings make:
+// pairs as their code points, lone surrogates as U+FFFD, short texts and
+// long ones (past the writer's buffer on the stack) alike, also while the
+// sink writes a text of its own within.
+TEST(FileJSONWriting, UTF16TextsAreWrittenAsTheirStringsUTF8) {
+    const std::u16string pair = u"\U0001F600", cjk = u"\u6587";
+    std::vector<std::u16string> texts = {u"", u"plain", u"\"quoted\" \\ /", u"n\u00e9 \u20ac \U0001F600 \U0010FFFF",
+                                         // lone, reversed and cut pairs: U+FFFD
+                                         std::u16string{0xD800}, std::u16string{0xDC00, 'a'},
+                                         std::u16string{0xDC00, 0xD800}, std::u16string{'a', 0xDBFF},
+                                         std::u16string{0xD800, 0xD800, 0xDC00}, std::u16string{0xFFFF, 0xE000}};
+    for (size_t n : {79, 80, 81, 200}) {
+        texts.push_back(std::u16string(n, u'x'));
+        texts.push_back(std::u16string(n, cjk[0]));
+        std::u16string pairs;
+        while (pairs.size() < n) pairs += pair;
+        texts.push_back(pairs);
+        texts.push_back(pairs.substr(1));  // a lone low surrogate first
+    }
+    AddRandomTexts(texts, 16, 3000, [](int i) { return i % 2 ? 0x80u : 0x10000u; });
+    // a sink that writes a long text of its own as it takes one
+    struct Nested : hostfile::JSONSink {
+        std::string out, inner;
+        int depth = 0;
+        void Null() override {}
+        void Bool(bool) override {}
+        void Int(int64_t) override {}
+        void Uint(uint64_t) override {}
+        void Real(double) override {}
+        void String(std::string_view utf8) override {
+            if (depth++ == 0) {
+                hostfile::WriteStringUTF16(*this, std::u16string(100, u'\u00e9'));
+                out.assign(utf8);
+            } else {
+                inner.assign(utf8);
+            }
+            --depth;
+        }
+        void BeginArray() override {}
+        void EndArray() override {}
+        void BeginObject(bool) override {}
+        void Key(std::string_view) override {}
+        void EndObject() override {}
+    };
+    std::string innerUTF8;
+    for (int i = 0; i < 100; ++i) innerUTF8 += "\xC3\xA9";
+    for (const std::u16string& t : texts) {
+        const std::string utf8 = PMString(t).GetUTF8String();
+        std::string expected, written, appended = "before";
+        hostfile::AppendJSONString(expected, utf8);
+        hostfile::JSONWriter writer(&written);
+        hostfile::WriteStringUTF16(writer, t);
+        ASSERT_EQ(expected, written);
+        HostUnicode::AppendUTF8(appended, std::u16string_view(t));
+        ASSERT_EQ("before" + utf8, appended);
+        Nested sink;
+        hostfile::WriteStringUTF16(sink, t);
+        ASSERT_EQ(utf8, sink.out);
+        ASSERT_EQ(innerUTF8, sink.inner);
     }
 }
 

@@ -1,8 +1,10 @@
 // Reading a file whole and naming the temporary file of a safe write: the
-// system calls they make, counted by the system (/proc/self/io).
+// system calls they make, counted by the system (/proc/self/io); renaming
+// the written file over the one it replaces.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,5 +105,55 @@ TEST(TemporaryPath, IsBesideTheFileAndTheProcesssOwnAfterAFork) {
     ::waitpid(child, &status, 0);
     EXPECT_EQ(answer, '1');
 }
+
+// A rename: from and to (under a fresh folder holding a file "a" with
+// "A", a file "b" with "B", a folder "dir" and a link "link" to "a"),
+// whether it succeeds, and then the text at `to` ("": no file there).
+struct RenameCase {
+    const char* label;
+    const char* from;
+    const char* to;
+    bool renamed;
+    const char* textAtTo;
+};
+
+const RenameCase kRenames[] = {
+    {"ToANewName", "a", "c", true, "A"},
+    {"OverAnExistingFile", "a", "b", true, "A"},
+    {"OntoItself", "a", "a", true, "A"},
+    {"AMissingFile", "missing", "c", false, ""},
+    {"IntoAMissingFolder", "a", "none/c", false, ""},
+    {"AFileOverAFolder", "a", "dir", false, ""},
+    {"AFolder", "dir", "dir2", true, ""},
+    {"TheLinkNotItsFile", "link", "c", true, "A"},
+    {"FromNothing", "", "c", false, ""},
+    {"ToNothing", "a", "", false, ""},
+};
+
+class RenameFileTest : public ::testing::TestWithParam<RenameCase> {};
+
+TEST_P(RenameFileTest, RenamesAsTheSystemDoes) {
+    const RenameCase& c = GetParam();
+    TempDir dir;
+    ASSERT_TRUE(WriteFileText(dir.File("a"), "A"));
+    ASSERT_TRUE(WriteFileText(dir.File("b"), "B"));
+    ASSERT_EQ(::mkdir(dir.File("dir").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink(dir.File("a").c_str(), dir.File("link").c_str()), 0);
+    const auto at = [&](const char* name) { return std::string(name).empty() ? std::string() : dir.File(name); };
+    EXPECT_EQ(c.renamed, bool(FileUtils::RenameFile(IDFile(at(c.from)), IDFile(at(c.to)))));
+    struct stat info;
+    if (std::string(c.textAtTo).empty()) {
+        if (c.renamed) {
+            EXPECT_EQ(::stat(at(c.to).c_str(), &info), 0);  // a folder
+        }
+        return;
+    }
+    EXPECT_EQ(ReadFileText(at(c.to)), c.textAtTo);
+    if (std::string(c.from) != c.to) {
+        EXPECT_NE(::lstat(at(c.from).c_str(), &info), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Renames, RenameFileTest, ::testing::ValuesIn(kRenames), CaseNameOf<&RenameCase::label>());
 
 }  // namespace

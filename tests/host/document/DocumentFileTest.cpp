@@ -3,6 +3,7 @@
 #include "DocumentTestSupport.h"
 #include "TestItemData.h"
 #include "CaseName.h"
+#include "DocFileFields.h"
 #include "FileJSON.h"
 #include "Styles.h"
 #include "Swatches.h"
@@ -758,3 +759,68 @@ TEST_F(PluginDataTest, RespondersHearTheDocumentSignalsTheyServe) {
         "E19:signals.indd\n",
         ReadFileText(fDir.File(kTestSignalLogName)));
 }
+
+// ---------------------------------------------------------------- labels
+
+namespace {
+// Labels as their keys and values in UTF-16 (a lone surrogate among them).
+struct LabelsCase {
+    const char* name;
+    std::vector<std::pair<std::u16string, std::u16string>> keyed;
+    std::u16string plain;
+};
+
+const LabelsCase kLabels[] = {
+    {"None", {}, u""},
+    {"PlainOnly", {}, u"plain text"},
+    {"ASCIIKeys", {{u"QuorvaneID", u"12"}, {u"FlowName", u"main"}, {u"a", u""}}, u"p"},
+    {"PatchKeys", {{u"$value", u"v"}, {u"$length", u"3"}, {u"x", u"y"}}, u""},
+    {"NonASCIIKeysInByteOrder", {{u"\u00e9t\u00e9", u"1"}, {u"\ue000", u"2"}, {u"\ufffd", u"3"}, {u"z", u"4"}}, u""},
+    {"KeysWithPairs", {{u"\U0001F600", u"pair"}, {u"\uffff", u"last"}, {u"\ue000", u"private"}}, u"\U0001F600"},
+    {"KeysWrittenAlike", {{std::u16string{0xD800}, u"high"}, {std::u16string{0xDC00}, u"low"}, {u"\ufffd", u"replacement"}}, u""},
+    {"LongKeys", {{std::u16string(40, u'k'), u"long"}, {std::u16string(33, u'\u00e9'), u"longer"}, {u"k", u"short"}}, u""},
+    {"LoneSurrogateValues", {{u"k", std::u16string{0xD800, 'a'}}, {u"l", std::u16string{'b', 0xDFFF}}}, std::u16string{0xDBFF}},
+};
+
+docmodel::LabelStore StoreOf(const LabelsCase& c) {
+    docmodel::LabelStore l;
+    for (const auto& e : c.keyed) l.keyed[PMString(e.first)] = PMString(e.second);
+    l.plain = PMString(c.plain);
+    return l;
+}
+
+// The text the labels are written as: their UTF-8 keys in byte order, of
+// keys written alike the last's value.
+std::string ExpectedText(const docmodel::LabelStore& l) {
+    nlohmann::json keyed = nlohmann::json::object();
+    for (const auto& e : l.keyed) keyed[e.first.GetUTF8String()] = e.second.GetUTF8String();
+    return nlohmann::json{{"keyed", keyed}, {"plain", l.plain.GetUTF8String()}}.dump();
+}
+
+class LabelsTest : public ::testing::TestWithParam<LabelsCase> {};
+
+TEST_P(LabelsTest, AreWrittenAsTheirUTF8AndComparedAsWritten) {
+    const docmodel::LabelStore labels = StoreOf(GetParam());
+    const std::string text = hostfile::TextOf([&](hostfile::JSONSink& out) { docmodel::WriteLabels(labels, out); });
+    EXPECT_EQ(ExpectedText(labels), text);
+    for (const LabelsCase& other : kLabels) {
+        const docmodel::LabelStore o = StoreOf(other);
+        EXPECT_EQ(ExpectedText(o) == text, docmodel::IsSameLabels(labels, o)) << other.name;
+        EXPECT_EQ(ExpectedText(o) == text, docmodel::IsSameLabels(o, labels)) << other.name;
+    }
+    // with one more label, or one value changed (written alike only where
+    // a later key written alike hides it), or a surrogate in its plain text
+    std::vector<docmodel::LabelStore> changed(3, labels);
+    changed[0].keyed[PMString("zz")] = PMString("added");
+    if (!labels.keyed.empty()) changed[1].keyed.begin()->second.Append("!");
+    changed[2].plain.AppendW(0xD800);
+    for (const docmodel::LabelStore& c : changed) {
+        EXPECT_EQ(ExpectedText(c) == text, docmodel::IsSameLabels(labels, c));
+        EXPECT_EQ(ExpectedText(c) == text, docmodel::IsSameLabels(c, labels));
+    }
+    EXPECT_FALSE(docmodel::IsSameLabels(labels, changed[0]));
+    EXPECT_TRUE(docmodel::IsSameLabels(labels, StoreOf(GetParam())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Labels, LabelsTest, ::testing::ValuesIn(kLabels), CaseNameOf<&LabelsCase::name>());
+}  // namespace

@@ -1,8 +1,13 @@
 // Documents: new, names, the list and front document, save, open, close,
 // the dirty flag, and files that are not documents.
 #include "DocumentTestSupport.h"
+#include "CaseName.h"
+#include "DocFileIO.h"
+#include "DocStore.h"
+#include "Swatches.h"
 #include "Styles.h"
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <tuple>
@@ -41,6 +46,44 @@ TEST_F(DocumentTest, NewDocumentHasOneLetterPageAndDefaults) {
     EXPECT_TRUE(HostStyles::FindStrokeStyle(doc, PMString("Solid")).IsValid());
     EXPECT_FALSE(HostDocuments::IsModified(doc));
     EXPECT_EQ(1, CountCommands(kNewDocCmdBoss));
+}
+
+// Every new document has the same stroke styles, object styles and swatches
+// at the same UIDs: later ones take the first one's tables, held once, and a
+// document that changes one gets its own copy.
+TEST_F(DocumentTest, NewDocumentsTakeTheDefaultStylesAndSwatches) {
+    const UIDRef a = NewDoc(), b = NewDoc();
+    const std::vector<std::string> strokes = {"Solid", "Dashed", "Dotted", "Thick - Thin", "Thin - Thick",
+                                              "Thick - Thick", "Thin - Thin", "Thick - Thin - Thick",
+                                              "Thin - Thick - Thin", "Triple", "Dashed (3 and 2)",
+                                              "Dashed (4 and 4)", "Left Slant Hash", "Right Slant Hash",
+                                              "Straight Hash", "Wavy", "White Diamond", "Japanese Dots"};
+    const std::vector<std::string> swatches = {"None", "Registration", "Paper", "Black", "Cyan", "Magenta", "Yellow"};
+    for (const UIDRef& d : {a, b}) {
+        std::vector<std::string> names;
+        for (int32 i = 0; i < HostStyles::CountStrokeStyles(d); ++i)
+            names.push_back(HostStyles::GetStrokeStyleName(Ref(d, HostStyles::GetNthStrokeStyle(d, i))).GetUTF8String());
+        EXPECT_EQ(strokes, names);
+        names.clear();
+        for (int32 i = 0; i < HostSwatches::CountSwatches(d); ++i)
+            names.push_back(HostSwatches::GetName(Ref(d, HostSwatches::GetNthSwatch(d, i))).GetUTF8String());
+        EXPECT_EQ(swatches, names);
+        EXPECT_EQ(3, HostStyles::CountObjectStyles(d));
+        EXPECT_TRUE(HostSwatches::FindSwatch(d, PMString("Black")).IsValid());
+    }
+    for (int32 i = 0; i < HostStyles::CountStrokeStyles(a); ++i)
+        EXPECT_EQ(HostStyles::GetNthStrokeStyle(a, i), HostStyles::GetNthStrokeStyle(b, i));
+    docmodel::Doc* da = docmodel::FindDoc(a);
+    docmodel::Doc* db = docmodel::FindDoc(b);
+    ASSERT_TRUE(da && db);
+    EXPECT_TRUE(da->strokeStyleRecs.SharesWith(db->strokeStyleRecs));
+    EXPECT_TRUE(da->objectStyleRecs.SharesWith(db->objectStyleRecs));
+    // a change to one document's table leaves the other's as it was
+    da->strokeStyleRecs[da->strokeStyles[0].Get()].name = PMString("Changed");
+    EXPECT_FALSE(da->strokeStyleRecs.SharesWith(db->strokeStyleRecs));
+    EXPECT_EQ(PMString("Solid"), HostStyles::GetStrokeStyleName(Ref(b, HostStyles::GetNthStrokeStyle(b, 0))));
+    const UIDRef c = NewDoc();
+    EXPECT_TRUE(docmodel::FindDoc(c)->strokeStyleRecs.SharesWith(db->strokeStyleRecs));
 }
 
 TEST_F(DocumentTest, UntitledNumbersCountUpAndFrontFollowsTheLatest) {
@@ -458,3 +501,84 @@ TEST_F(DocumentTest, ANewDocumentsNameLookUpsHoldTheirFewNamesInOneBlock) {
     EXPECT_LE(HeapPerCall(20, [this] { HostTextStyles::CountStyles(NewDoc(), kParagraphStyleKind); }),
               kNewDocumentBytes);
 }
+
+// ---------------------------------------------------------------- canonical paths
+
+namespace {
+// A path and the form the host keeps of it: "{dir}" stands for a fresh
+// folder (with a folder "real" and a link "link" to it), "{cwd}" for the
+// working folder and "{parent}" for its parent.
+struct CanonicalPathCase {
+    const char* name;
+    const char* path;
+    const char* canonical;
+};
+
+const CanonicalPathCase kCanonicalPaths[] = {
+    {"AbsoluteAndNormal", "{dir}/a.indd", "{dir}/a.indd"},
+    {"TrailingSeparator", "{dir}/real/", "{dir}/real/"},
+    {"DotComponent", "{dir}/./a.indd", "{dir}/a.indd"},
+    {"DotAtTheEnd", "{dir}/real/.", "{dir}/real/"},
+    {"DotDotComponent", "{dir}/real/../a.indd", "{dir}/a.indd"},
+    {"DotDotAtTheEnd", "{dir}/real/..", "{dir}/"},
+    {"DotDotAndTrailingSeparator", "{dir}/real/x/../", "{dir}/real/"},
+    {"DoubledSeparators", "{dir}//real///a.indd", "{dir}/real/a.indd"},
+    {"DotDotAboveTheRoot", "/../a.indd", "/a.indd"},
+    {"TheRoot", "/", "/"},
+    {"TwoSeparatorsAlone", "//", "//"},
+    {"NamesWithDots", "{dir}/.a/..b/c./...", "{dir}/.a/..b/c./..."},
+    {"SymlinkedFolderKept", "{dir}/link/a.indd", "{dir}/link/a.indd"},
+    {"DotDotAfterASymlinkIsLexical", "{dir}/link/../a.indd", "{dir}/a.indd"},
+    {"NonASCII", "{dir}/\xC3\x9Cn\xC3\xAF/\xE6\x96\x87\xE6\x9B\xB8.indd", "{dir}/\xC3\x9Cn\xC3\xAF/\xE6\x96\x87\xE6\x9B\xB8.indd"},
+    {"NonASCIIWithDotDot", "{dir}/\xC3\x9Cn\xC3\xAF/./../\xC3\xA9.indd", "{dir}/\xC3\xA9.indd"},
+    {"Relative", "a.indd", "{cwd}/a.indd"},
+    {"RelativeWithDots", "./real/../a.indd", "{cwd}/a.indd"},
+    {"RelativeAboveTheWorkingFolder", "../a.indd", "{parent}/a.indd"},
+    {"RelativeTrailingSeparator", "real/", "{cwd}/real/"},
+    {"RelativeDot", ".", "{cwd}/"},
+    {"Empty", "", ""},
+};
+
+class CanonicalPathTest : public ::testing::TestWithParam<CanonicalPathCase> {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directory(fDir.File("real"));
+        std::filesystem::create_directory_symlink(fDir.File("real"), fDir.File("link"));
+    }
+    // The text with its placeholders filled in.
+    std::string Fill(std::string text) const {
+        const std::string cwd = std::filesystem::current_path().string();
+        const std::pair<std::string, std::string> fills[] = {
+            {"{dir}", fDir.Path()}, {"{cwd}", cwd}, {"{parent}", cwd.substr(0, cwd.rfind('/'))}};
+        for (const auto& f : fills)
+            for (size_t at = text.find(f.first); at != std::string::npos; at = text.find(f.first))
+                text.replace(at, f.first.size(), f.second);
+        return text;
+    }
+
+    TempDir fDir;
+};
+
+TEST_P(CanonicalPathTest, MakesThePathAbsoluteAndNormalAsTheLibraryDoes) {
+    const std::string path = Fill(GetParam().path), canonical = Fill(GetParam().canonical);
+    EXPECT_EQ(canonical, docmodel::CanonicalPath(path));
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    EXPECT_EQ(ec ? path : absolute.lexically_normal().string(), docmodel::CanonicalPath(path));
+    // a path given back itself is its canonical form; one that is its
+    // canonical form is given back itself (but for "//", which the library
+    // keeps as it is)
+    std::string made;
+    const std::string& of = docmodel::CanonicalPathOf(path, made);
+    EXPECT_EQ(canonical, of);
+    if (&of == &path) {
+        EXPECT_EQ(canonical, path);
+    }
+    if (!path.empty() && path != "//") {
+        EXPECT_EQ(path == canonical, &of == &path);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, CanonicalPathTest, ::testing::ValuesIn(kCanonicalPaths),
+                         CaseNameOf<&CanonicalPathCase::name>());
+}  // namespace

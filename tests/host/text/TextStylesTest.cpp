@@ -267,17 +267,21 @@ TEST_F(TextStylesTest, NewDocumentsShareTheirDefaultListsUntilOneChangesThem) {
 }
 
 // What making a new document allocates, its text model made with it: the
-// text model's defaults are made once and shared after.
+// text model's defaults are made once and shared after, the document takes
+// the default styles and swatches kept from the first, and the fixed names
+// it looks up are made once.
 TEST_F(TextStylesTest, ANewDocumentMakesNoRecordsOfItsTextDefaults) {
     if (AllocationsMade() < 0) GTEST_SKIP() << "allocations are counted in sanitizer builds only";
-    const double kAllocationsPerDocument = 185;  // 160; making the default records anew costs some 65 more
+    // about 67 (160 when each document made its styles' and swatches' records and
+    // names); making the text defaults' records anew costs some 65 more
+    const double kAllocationsPerDocument = 85;
     HostDocuments::CloseDocument(HostDocuments::NewDocument());
     const int documents = 10;
     std::vector<UIDRef> made;
     const long long before = AllocationsMade();
     for (int i = 0; i < documents; ++i) made.push_back(HostDocuments::NewDocument());
     const double perDocument = static_cast<double>(AllocationsMade() - before) / documents;
-    EXPECT_LE(perDocument, kAllocationsPerDocument);
+    EXPECT_LE(perDocument, kAllocationsPerDocument) << "allocations per document: " << perDocument;
     for (const UIDRef& d : made) HostDocuments::CloseDocument(d);
 }
 
