@@ -16,49 +16,6 @@
 
 #include "UTF8Append.h"
 
-namespace HostUnicode {
-
-size_t PutUTF8(char* out, std::u16string_view text) {
-    char* at = out;
-    const size_t n = text.size();
-    for (size_t i = 0; i < n; ++i) {
-        char32_t c = text[i];
-        if (c < 0x80) {
-            *at++ = static_cast<char>(c);
-            continue;
-        }
-        if (c < 0x800) {
-            *at++ = static_cast<char>(0xC0 | (c >> 6));
-            *at++ = static_cast<char>(0x80 | (c & 0x3F));
-            continue;
-        }
-        if (c >= 0xD800 && c <= 0xDFFF) {
-            if (c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-                ++i;
-                *at++ = static_cast<char>(0xF0 | (c >> 18));
-                *at++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-                *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                *at++ = static_cast<char>(0x80 | (c & 0x3F));
-                continue;
-            }
-            c = 0xFFFD;
-        }
-        *at++ = static_cast<char>(0xE0 | (c >> 12));
-        *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *at++ = static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return static_cast<size_t>(at - out);
-}
-
-void AppendUTF8(std::string& out, std::u16string_view text) {
-    const size_t at = out.size();
-    out.resize(at + 3 * text.size());
-    out.resize(at + PutUTF8(&out[at], text));
-}
-
-}  // namespace HostUnicode
-
 namespace hostfile {
 
 // ---------------------------------------------------------------- text pieces

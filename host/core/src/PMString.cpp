@@ -115,7 +115,7 @@ size_t UTF8Length(char32_t c) {
     return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
 }
 
-char* PutUTF8(char* out, char32_t c) {
+char* PutCodePointUTF8(char* out, char32_t c) {
     c = UTF8Scalar(c);
     if (c < 0x80) {
         *out++ = static_cast<char>(c);
@@ -191,7 +191,7 @@ std::string ToUTF8(const CodePoints& in) {
     for (char32_t c : in) bytes += UTF8Length(c);
     out.resize(bytes);
     char* o = &out[0];
-    for (char32_t c : in) o = PutUTF8(o, c);
+    for (char32_t c : in) o = PutCodePointUTF8(o, c);
     return out;
 }
 
@@ -210,7 +210,7 @@ bool DecodeUTF8(const std::string& in, std::u32string& out) {
 
 void AppendUTF8(std::string& out, char32_t c) {
     char bytes[4];
-    out.append(bytes, PutUTF8(bytes, c));
+    out.append(bytes, PutCodePointUTF8(bytes, c));
 }
 
 void AppendUTF8(std::string& out, std::u32string_view text) {
@@ -219,7 +219,19 @@ void AppendUTF8(std::string& out, std::u32string_view text) {
     const size_t at = out.size();
     out.resize(at + bytes);
     char* o = &out[at];
-    for (char32_t c : text) o = PutUTF8(o, c);
+    for (char32_t c : text) o = PutCodePointUTF8(o, c);
+}
+
+size_t PutUTF8(char* out, std::u16string_view text) {
+    char* o = out;
+    ForEachCodePoint(text.data(), text.size(), [&](char32_t c) { o = PutCodePointUTF8(o, c); });
+    return static_cast<size_t>(o - out);
+}
+
+void AppendUTF8(std::string& out, std::u16string_view text) {
+    const size_t at = out.size();
+    out.resize(at + 3 * text.size());
+    out.resize(at + PutUTF8(&out[at], text));
 }
 
 std::string EncodeUTF8(const std::u32string& in) { return ToUTF8(in); }
@@ -540,11 +552,8 @@ std::string PMString::GetUTF8String() const {
     const size_t ascii = ASCIIPrefix(in, n);
     size_t bytes = ascii;
     ForEachCodePoint(in + ascii, n - ascii, [&](char32_t c) { bytes += UTF8Length(c); });
-    std::string out;
-    out.resize(bytes);
-    char* o = &out[0];
-    for (size_t i = 0; i < ascii; ++i) *o++ = static_cast<char>(in[i]);
-    ForEachCodePoint(in + ascii, n - ascii, [&](char32_t c) { o = PutUTF8(o, c); });
+    std::string out(bytes, '\0');
+    HostUnicode::PutUTF8(&out[0], fText);
     return out;
 }
 std::u32string PMString::GetUTF32String() const { return DecodeUTF16(fText); }
