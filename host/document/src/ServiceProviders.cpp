@@ -21,10 +21,12 @@ const ServedSignals& ServedSignalsOf(ClassID cls) {
     // kept to the end of the process: a document may close while statics go
     static auto& kept = *new std::unordered_map<uint32, ServedSignals>();
     static uint64 keptAt = 0;
-    if (keptAt != CountObjectModelChanges()) {
+    auto keepForTheModelNow = [] {
+        if (keptAt == CountObjectModelChanges()) return;
         kept.clear();
         keptAt = CountObjectModelChanges();
-    }
+    };
+    keepForTheModelNow();
     auto found = kept.find(cls.Get());
     if (found != kept.end()) return found->second;
     ServedSignals served;
@@ -38,10 +40,7 @@ const ServedSignals& ServedSignalsOf(ClassID cls) {
     }
     // making the provider may have changed the model: what it serves holds
     // for the model as it is now
-    if (keptAt != CountObjectModelChanges()) {
-        kept.clear();
-        keptAt = CountObjectModelChanges();
-    }
+    keepForTheModelNow();
     return kept.emplace(cls.Get(), std::move(served)).first->second;
 }
 }  // namespace
