@@ -2,6 +2,7 @@
 // host's millimetre unit (1 inch = 25.4 mm = 72 points).
 #include "IMeasurementSystem.h"
 #include "HostRegistration.h"
+#include "ObjectModelChanges.h"
 
 namespace {
 
@@ -17,9 +18,14 @@ public:
 const ClassID kUnits[] = {kMillimetersBoss};
 constexpr int32 kUnitCount = static_cast<int32>(sizeof(kUnits) / sizeof(kUnits[0]));
 
+// A unit is made once and given again to every caller, while the object
+// model stays as it was (a unit's class added to later is made again).
 class MeasurementSystem : public CPMUnknown<IMeasurementSystem> {
 public:
     explicit MeasurementSystem(IPMUnknown* boss) : CPMUnknown<IMeasurementSystem>(boss) {}
+    ~MeasurementSystem() override { ReleaseUnits(); }
+    MeasurementSystem(const MeasurementSystem&) = delete;
+    MeasurementSystem& operator=(const MeasurementSystem&) = delete;
     int32 GetNoOfUnits() const override { return kUnitCount; }
     int32 Location(const ClassID& unitClass) const override {
         for (int32 i = 0; i < kUnitCount; ++i)
@@ -28,8 +34,26 @@ public:
     }
     IUnitOfMeasure* QueryUnitOfMeasure(int32 location) const override {
         if (location < 0 || location >= kUnitCount) return nil;
-        return static_cast<IUnitOfMeasure*>(ObjectModel::Get().CreateInstance(kUnits[location], IID_IUNITOFMEASURE));
+        if (fUnitsMadeAt != CountObjectModelChanges()) {
+            ReleaseUnits();
+            fUnitsMadeAt = CountObjectModelChanges();
+        }
+        IUnitOfMeasure*& unit = fUnits[location];
+        if (!unit)
+            unit = static_cast<IUnitOfMeasure*>(ObjectModel::Get().CreateInstance(kUnits[location], IID_IUNITOFMEASURE));
+        if (unit) unit->AddRef();
+        return unit;
     }
+
+private:
+    void ReleaseUnits() const {
+        for (IUnitOfMeasure*& unit : fUnits) {
+            if (unit) unit->Release();
+            unit = nil;
+        }
+    }
+    mutable IUnitOfMeasure* fUnits[kUnitCount] = {};
+    mutable uint64 fUnitsMadeAt = 0;
 };
 
 void RegisterMeasurementSystem() {

@@ -2,12 +2,12 @@
 #include "HostBoss.h"
 #include "IDataBase.h"
 #include "IPMStream.h"
+#include "ObjectModelChanges.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
-#include <set>
 #include <unordered_map>
 
 // ---------------------------------------------------------------- boss
@@ -170,6 +170,12 @@ void HostPreDirty(const IPMUnknown* obj) {
 
 // ---------------------------------------------------------------- object model
 
+namespace {
+uint64 gChanges = 0;
+}  // namespace
+
+uint64 CountObjectModelChanges() { return gChanges; }
+
 ObjectModel& ObjectModel::Get() {
     static ObjectModel om;
     return om;
@@ -179,6 +185,7 @@ ErrorCode ObjectModel::RegisterImplementation(const ImplementationRecord& record
     if (!record.id.IsValid() || !record.create || !record.destroy || !record.sizeOf) return kFailure;
     if (fImpls.count(record.id.Get())) return kFailure;
     fImpls.emplace(record.id.Get(), record);
+    ++gChanges;
     return kSuccess;
 }
 
@@ -224,6 +231,7 @@ void ObjectModel::AddIn(ClassID cls, PluginID owner,
 }
 
 void ObjectModel::DropCaches() {
+    ++gChanges;
     fInterfaceCache.clear();
     fClassesWithCache.clear();
 }
@@ -246,15 +254,20 @@ const ObjectModel::InterfaceList& ObjectModel::InterfacesOf(ClassID cls) const {
     auto cached = fInterfaceCache.find(cls.Get());
     if (cached != fInterfaceCache.end()) return cached->second;
     InterfaceList result;
-    std::set<uint32> seenIIDs, seenClasses;
-    for (ClassID c = cls; c.IsValid() && !seenClasses.count(c.Get());) {
-        seenClasses.insert(c.Get());
+    // A class's list is short: an interface already taken is found in it.
+    auto take = [&](const std::vector<std::pair<PMIID, ImplementationID>>& list) {
+        for (const auto& e : list) {
+            bool taken = false;
+            for (const auto& r : result) taken = taken || r.first == e.first;
+            if (!taken) result.push_back(e);
+        }
+    };
+    // Up the parents, each class once: a chain longer than the classes
+    // declared has come round again, and a class seen before adds nothing.
+    size_t steps = 0;
+    for (ClassID c = cls; c.IsValid() && steps <= fClasses.size(); ++steps) {
         auto it = fClasses.find(c.Get());
         if (it == fClasses.end()) break;
-        auto take = [&](const std::vector<std::pair<PMIID, ImplementationID>>& list) {
-            for (const auto& e : list)
-                if (seenIIDs.insert(e.first.Get()).second) result.push_back(e);
-        };
         take(it->second.interfaces);
         auto a = fAddIns.find(c.Get());
         if (a != fAddIns.end())

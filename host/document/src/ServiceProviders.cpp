@@ -1,16 +1,52 @@
 #include "ServiceProviders.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "HostIDs.h"
+#include "ObjectModelChanges.h"
+
+namespace {
+// What a class serves: every signal (no provider), or the signals its
+// provider lists (none when the provider cannot be made).
+struct ServedSignals {
+    bool every = false;
+    K2Vector<ServiceID> ids;
+};
+
+// A provider is asked once per class for its list, and the lists are kept
+// while the object model stays as it was: a plug-in loaded or unloaded, a
+// class declared or added to, or an implementation registered asks again.
+const ServedSignals& ServedSignalsOf(ClassID cls) {
+    // kept to the end of the process: a document may close while statics go
+    static auto& kept = *new std::unordered_map<uint32, ServedSignals>();
+    static uint64 keptAt = 0;
+    auto keepForTheModelNow = [] {
+        if (keptAt == CountObjectModelChanges()) return;
+        kept.clear();
+        keptAt = CountObjectModelChanges();
+    };
+    keepForTheModelNow();
+    auto found = kept.find(cls.Get());
+    if (found != kept.end()) return found->second;
+    ServedSignals served;
+    ObjectModel& om = ObjectModel::Get();
+    if (!om.ClassHasInterface(cls, IID_IK2SERVICEPROVIDER)) {
+        served.every = true;
+    } else {
+        InterfacePtr<IK2ServiceProvider> provider(
+            static_cast<IK2ServiceProvider*>(om.CreateInstance(cls, IID_IK2SERVICEPROVIDER)));
+        if (provider) provider->GetServiceIDs(served.ids);
+    }
+    // making the provider may have changed the model: what it serves holds
+    // for the model as it is now
+    keepForTheModelNow();
+    return kept.emplace(cls.Get(), std::move(served)).first->second;
+}
+}  // namespace
 
 bool16 HostServices::ServesSignal(ClassID cls, ServiceID signal) {
-    ObjectModel& om = ObjectModel::Get();
-    if (!om.ClassHasInterface(cls, IID_IK2SERVICEPROVIDER)) return kTrue;
-    InterfacePtr<IK2ServiceProvider> provider(
-        static_cast<IK2ServiceProvider*>(om.CreateInstance(cls, IID_IK2SERVICEPROVIDER)));
-    if (!provider) return kFalse;
-    K2Vector<ServiceID> ids;
-    provider->GetServiceIDs(ids);
-    return std::find(ids.begin(), ids.end(), signal) != ids.end() ? kTrue : kFalse;
+    const ServedSignals& served = ServedSignalsOf(cls);
+    if (served.every) return kTrue;
+    return std::find(served.ids.begin(), served.ids.end(), signal) != served.ids.end() ? kTrue : kFalse;
 }
