@@ -189,6 +189,7 @@ public:
     const Rec* Get(uint32 uid) const { return const_cast<FlatRecords*>(this)->Get(uid); }
     size_t count(uint32 uid) const { return Get(uid) ? 1 : 0; }
     size_t size() const { return fEntries.size(); }
+    size_t capacity() const { return fEntries.capacity(); }
     bool empty() const { return fEntries.empty(); }
     iterator begin() { return fEntries.begin(); }
     iterator end() { return fEntries.end(); }
@@ -211,6 +212,10 @@ public:
         return 1;
     }
     iterator erase(iterator it) { return fEntries.erase(it); }
+    // Room for `count` records in all and no more: for a count known ahead.
+    void Reserve(size_t count) { fEntries.reserve(count); }
+    // Gives back the room beyond the records held.
+    void ShrinkToFit() { fEntries.shrink_to_fit(); }
     // Room for `more` records besides those held, grown as appending them one by one would.
     void ReserveMore(size_t more) {
         const size_t needed = fEntries.size() + more;

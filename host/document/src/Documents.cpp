@@ -102,6 +102,10 @@ void MakeDefaultRecords(Doc* d) {
 bool FillNewDocument(Doc* d, const NewDocumentOptions& o) {
     if (o.pageWidth <= 0 || o.pageHeight <= 0 || o.pageCount < 1) return false;
     const DefaultNames& names = Names();
+    // The two layers: room for them at once, and no more.
+    const size_t kLayers = 2;
+    d->layers.reserve(kLayers);
+    d->layerRecs.Reserve(kLayers);
     AddLayer(d, names.pagesLayer, true);
     d->activeLayer = AddLayer(d, names.firstLayer, false);
     d->strokeStyles.reserve(std::size(kStrokeStyleNames));
@@ -125,6 +129,13 @@ bool FillNewDocument(Doc* d, const NewDocumentOptions& o) {
         p.pageSetup.pageHeight = o.pageHeight;
         p.pageSetup.wide = o.pageWidth > o.pageHeight;
     });
+    // The master and a spread a page, each with its page and a spread layer
+    // a layer: room for them at once, and no more.
+    const size_t spreads = static_cast<size_t>(o.pageCount) + 1;
+    d->spreads.reserve(spreads - 1);
+    d->spreadRecs.Reserve(spreads);
+    d->pageRecs.Reserve(spreads);
+    d->spreadLayerRecs.Reserve(spreads * d->layers.size());
     UID master = NewSpread(d, true, -1);
     SpreadRec* m = Find(d->spreadRecs, master);
     m->prefix = names.masterPrefix;
@@ -165,6 +176,16 @@ void SendSignal(int32 signal, const UIDRef& document) {
 }
 
 Doc* DocOfFile(const IDFile& file) { return FindDocOfFile(file, false); }
+
+// A document written to its file is mostly made: its spread, page and layer
+// tables give back the room they grew beyond their records (a table that
+// is full is left as it is).
+void FitTables(Doc* d) {
+    d->spreadRecs.ShrinkToFit();
+    d->pageRecs.ShrinkToFit();
+    d->layerRecs.ShrinkToFit();
+    d->spreadLayerRecs.ShrinkToFit();
+}
 
 void PickNewFront(Doc* closing) {
     if (gFront.GetDataBase() && FindDoc(gFront) != closing) return;
@@ -251,6 +272,7 @@ ErrorCode SaveDocument(const UIDRef& document) {
     if (e != kSuccess) return e;
     d->fileStamp = written;
     d->db->SetModified(kFalse);
+    FitTables(d);
     SendSignal(kAfterSaveDocSignal, document);
     return kSuccess;
 }
@@ -269,6 +291,7 @@ ErrorCode SaveDocumentAs(const UIDRef& document, const IDFile& file) {
     d->name = FileUtils::GetFileName(file);
     d->db->SetName(d->name);
     d->db->SetModified(kFalse);
+    FitTables(d);
     SendSignal(kAfterSaveDocSignal, document);
     return kSuccess;
 }

@@ -370,6 +370,12 @@ UIDList CreatePages(const UIDRef& spread, int32 position, int32 count, const UID
             UIDList made(d->db.get());
             int32 spreadIndex = static_cast<int32>(std::find(d->spreads.begin(), d->spreads.end(), spread.GetUID()) -
                                                    d->spreads.begin());
+            const size_t more = static_cast<size_t>(count);
+            d->pageRecs.ReserveMore(more);
+            if (d->prefs->shuffle) {
+                d->spreadRecs.ReserveMore(more);
+                d->spreadLayerRecs.ReserveMore(more * d->layers.size());
+            }
             for (int32 i = 0; i < count; ++i) {
                 UID page;
                 if (d->prefs->shuffle) {

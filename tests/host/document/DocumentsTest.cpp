@@ -1,6 +1,7 @@
 // Documents: new, names, the list and front document, save, open, close,
 // the dirty flag, and files that are not documents.
 #include "DocumentTestSupport.h"
+#include "AllocationCount.h"
 #include "CaseName.h"
 #include "DocFileIO.h"
 #include "DocStore.h"
@@ -482,7 +483,7 @@ TEST_F(DocumentTest, LayersCostTheirRecordsOnEachSpread) {
 // are records in flat tables.
 TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 5700;  // 6,790 with room for all of it
+    const double kNewDocumentBytes = 4600;  // 4,245; 6,790 with room for all of it
     NewDoc();
     EXPECT_LE(HeapPerCall(20,
                           [this] {
@@ -500,6 +501,156 @@ TEST_F(DocumentTest, ANewDocumentsNameLookUpsHoldTheirFewNamesInOneBlock) {
     NewDoc();
     EXPECT_LE(HeapPerCall(20, [this] { HostTextStyles::CountStyles(NewDoc(), kParagraphStyleKind); }),
               kNewDocumentBytes);
+}
+
+// ---------------------------------------------------------------- the tables' room
+
+namespace {
+// What a document's spread, page, layer and spread layer tables hold, and
+// the records they have room for.
+struct TableRoom {
+    size_t spreads, pages, layers, spreadLayers;
+    size_t spreadsRoom, pagesRoom, layersRoom, spreadLayersRoom;
+};
+
+TableRoom RoomOf(const UIDRef& doc) {
+    const docmodel::Doc* d = docmodel::FindDoc(doc);
+    return TableRoom{d->spreadRecs.size(),         d->pageRecs.size(),         d->layerRecs.size(),
+                     d->spreadLayerRecs.size(),    d->spreadRecs.capacity(),   d->pageRecs.capacity(),
+                     d->layerRecs.capacity(),      d->spreadLayerRecs.capacity()};
+}
+
+// Each table has room for what it holds and no more.
+void ExpectNoSpareRoom(const TableRoom& r) {
+    EXPECT_EQ(r.spreads, r.spreadsRoom) << "spreads";
+    EXPECT_EQ(r.pages, r.pagesRoom) << "pages";
+    EXPECT_EQ(r.layers, r.layersRoom) << "layers";
+    EXPECT_EQ(r.spreadLayers, r.spreadLayersRoom) << "spread layers";
+}
+
+struct NewDocumentCase {
+    const char* name;
+    int32 pages;
+};
+
+const NewDocumentCase kNewDocuments[] = {
+    {"OnePage", 1},
+    {"TwoPages", 2},
+    {"ElevenPages", 11},
+};
+
+class NewDocumentRoomTest : public DocumentTest, public ::testing::WithParamInterface<NewDocumentCase> {};
+
+// The pages of the document in order, with the spread layers of each spread
+// by the layer list.
+void ExpectSpreadLayersInLayerOrder(const UIDRef& doc) {
+    const docmodel::Doc* d = docmodel::FindDoc(doc);
+    std::vector<UID> spreads = d->masters;
+    spreads.insert(spreads.end(), d->spreads.begin(), d->spreads.end());
+    for (UID spread : spreads) {
+        const UIDRef ref(doc.GetDataBase(), spread);
+        ASSERT_EQ(d->layers.size(), d->spreadRecs.Get(spread.Get())->spreadLayers.size());
+        for (size_t i = 0; i < d->layers.size(); ++i) {
+            const UID sl = HostLayers::GetSpreadLayer(ref, UIDRef(doc.GetDataBase(), d->layers[i]));
+            ASSERT_TRUE(sl.IsValid());
+            EXPECT_EQ(sl, d->spreadRecs.Get(spread.Get())->spreadLayers[i]);
+            EXPECT_EQ(d->layers[i], HostLayers::GetDocumentLayer(UIDRef(doc.GetDataBase(), sl)));
+        }
+    }
+}
+}  // namespace
+
+// A new document's tables are made with room for its spreads, pages,
+// layers and spread layers, known ahead, and no more.
+TEST_P(NewDocumentRoomTest, ANewDocumentsTablesHaveRoomForItsRecordsAlone) {
+    NewDocumentOptions options;
+    options.pageCount = GetParam().pages;
+    const UIDRef doc = NewDoc(options);
+    const size_t spreads = static_cast<size_t>(GetParam().pages) + 1;  // and the master
+    const TableRoom room = RoomOf(doc);
+    EXPECT_EQ(spreads, room.spreads);
+    EXPECT_EQ(spreads, room.pages);
+    EXPECT_EQ(2u, room.layers);
+    EXPECT_EQ(2 * spreads, room.spreadLayers);
+    ExpectNoSpareRoom(room);
+    const docmodel::Doc* d = docmodel::FindDoc(doc);
+    EXPECT_EQ(d->spreads.size(), d->spreads.capacity());
+    EXPECT_EQ(d->layers.size(), d->layers.capacity());
+    EXPECT_EQ(GetParam().pages, HostPages::CountPages(doc));
+    ExpectSpreadLayersInLayerOrder(doc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, NewDocumentRoomTest, ::testing::ValuesIn(kNewDocuments),
+                         CaseNameOf<&NewDocumentCase::name>());
+
+namespace {
+// What a publishing run does to a new document: a page added and taken away
+// again, three layers made.
+void BuildAsAPublishingRun(const UIDRef& doc) {
+    const UIDRef last(doc.GetDataBase(), HostSpreads::GetNthSpread(doc, HostSpreads::CountSpreads(doc) - 1));
+    const UIDList added = HostPages::CreatePages(last, -1, 1);
+    ASSERT_EQ(1, added.Length());
+    ASSERT_EQ(kSuccess, HostPages::DeletePage(UIDRef(doc.GetDataBase(), added.First())));
+    for (const char* name : {"Default", "Notes", "Guides"})
+        ASSERT_TRUE(HostLayers::CreateLayer(doc, PMString(name)).IsValid());
+}
+}  // namespace
+
+// A document written to its file gives back the room its tables grew
+// beyond their records; what they hold stays as it was, in its file too.
+TEST_F(DocumentTest, ASavedDocumentsTablesGiveBackTheirSpareRoom) {
+    const UIDRef doc = NewDoc();
+    BuildAsAPublishingRun(doc);
+    const TableRoom grown = RoomOf(doc);
+    EXPECT_EQ((std::vector<size_t>{2, 2, 5, 10}),
+              (std::vector<size_t>{grown.spreads, grown.pages, grown.layers, grown.spreadLayers}));
+    ASSERT_LT(grown.spreadLayers, grown.spreadLayersRoom);  // grown by doubling
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(File("built.indd"))));
+    const TableRoom saved = RoomOf(doc);
+    ExpectNoSpareRoom(saved);
+    EXPECT_EQ((std::vector<size_t>{2, 2, 5, 10}),
+              (std::vector<size_t>{saved.spreads, saved.pages, saved.layers, saved.spreadLayers}));
+    ExpectSpreadLayersInLayerOrder(doc);
+    // a page made after it grows the tables again; the next save gives back
+    // that room too
+    const UIDRef last(doc.GetDataBase(), HostSpreads::GetNthSpread(doc, 0));
+    ASSERT_EQ(1, HostPages::CreatePages(last, -1, 1).Length());
+    EXPECT_EQ(3u, RoomOf(doc).spreads);
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocument(doc));
+    ExpectNoSpareRoom(RoomOf(doc));
+    ExpectSpreadLayersInLayerOrder(doc);
+    const UIDRef again = SaveAndReopen(doc, "again.indd");
+    EXPECT_EQ(2, HostPages::CountPages(again));
+    EXPECT_EQ(5, HostLayers::CountLayers(again));
+    ExpectSpreadLayersInLayerOrder(again);
+}
+
+// What a document built as a publishing run builds it costs on the heap
+// once saved: its tables hold no spare room.
+TEST_F(DocumentTest, ABuiltAndSavedDocumentHoldsNoSpareRoom) {
+    if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
+    const double kBuiltDocumentBytes = 5900;  // 5,573; 6,843 with the tables' spare room kept
+    int made = 0;
+    auto build = [&] {
+        const UIDRef doc = NewDoc();
+        BuildAsAPublishingRun(doc);
+        ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(File("built" + std::to_string(made++) + ".indd"))));
+    };
+    build();
+    EXPECT_LE(HeapPerCall(20, build), kBuiltDocumentBytes);
+}
+
+// The allocations a new document makes: each of its tables is allocated
+// once, with room for all it holds.
+TEST_F(DocumentTest, ANewDocumentAllocatesEachTableOnce) {
+    if (AllocationsMade() < 0) GTEST_SKIP() << "allocations are counted in sanitizer builds only";
+    const double kNewDocumentAllocations = 44;  // 42.25; 47.25 with the tables grown record by record
+    NewDoc();
+    const int documents = 20;
+    const long long before = AllocationsMade();
+    for (int i = 0; i < documents; ++i) NewDoc();
+    const double perDocument = static_cast<double>(AllocationsMade() - before) / documents;
+    EXPECT_LE(perDocument, kNewDocumentAllocations);
 }
 
 // ---------------------------------------------------------------- canonical paths
