@@ -54,7 +54,7 @@ struct SpreadRec {
 struct PageRec {
     PMReal width = 612, height = 792;
     PMReal margins[4] = {0, 0, 0, 0};  // left, top, right, bottom
-    PMPoint origin;  // top-left in spread coordinates
+    PMPoint origin;                    // top-left in spread coordinates
     LabelStore labels;
     UID spread;
     UID master;
@@ -107,10 +107,10 @@ struct ItemRec {
     int32 blendMode = 0;
     int32 lineCap = 0, joinType = 0, strokeAlignment = 0;
     UID objectStyle;
-    UID story;     // text frames
+    UID story;  // text frames
     int32 columns = 1;
     int32 vj = kVJTop;
-    UID link;      // images
+    UID link;                                // images
     UID overriddenMasterItem, overridePage;  // master overrides
     bool16 closed = kTrue;
     bool16 locked = kFalse;
