@@ -48,7 +48,7 @@ public:
     // the name and the removed one came first is the list walked.
     template <class NameOf>
     void Remove(const PMString& name, UID uid, const std::vector<UID>& list, NameOf nameOf) {
-        const size_t hash = Hash(name);
+        const uint32 hash = Hash(name);
         Entry* e = FindWith(hash, [&](const Entry& x) {
             if (x.first == uid) return true;
             const PMString* n = nameOf(x.first);
@@ -81,9 +81,16 @@ private:
         UID first;
         int32 count = 0;
     };
-    static size_t Hash(const PMString& name) {
-        return std::hash<std::u16string_view>()(std::u16string_view(name.GrabUTF16Buffer()));
+    // The name's hash, folded to 32 bits: an entry of a few names is then
+    // 12 bytes. Names of one hash are told apart by `nameOf`.
+    static uint32 Hash(const PMString& name) {
+        const size_t h = std::hash<std::u16string_view>()(std::u16string_view(name.GrabUTF16Buffer()));
+        return static_cast<uint32>(h ^ (static_cast<uint64>(h) >> 32));
     }
+    struct Few {
+        uint32 hash;
+        Entry entry;
+    };
     template <class NameOf>
     const Entry* EntryOf(const PMString& name, NameOf nameOf) const {
         return FindWith(Hash(name), [&](const Entry& e) {
@@ -93,10 +100,10 @@ private:
     }
     // The first entry of the hash that `pick` takes; nil for none.
     template <class Pick>
-    Entry* FindWith(size_t hash, Pick pick) const {
+    Entry* FindWith(uint32 hash, Pick pick) const {
         if (!fEntries) {
-            for (const std::pair<size_t, Entry>& k : fFew)
-                if (k.first == hash && pick(k.second)) return const_cast<Entry*>(&k.second);
+            for (const Few& k : fFew)
+                if (k.hash == hash && pick(k.entry)) return const_cast<Entry*>(&k.entry);
             return nil;
         }
         auto range = fEntries->equal_range(hash);
@@ -104,21 +111,22 @@ private:
             if (pick(it->second)) return const_cast<Entry*>(&it->second);
         return nil;
     }
-    void Insert(size_t hash, const Entry& e) {
+    void Insert(uint32 hash, const Entry& e) {
         if (!fEntries && fFew.size() < kFew) {
-            fFew.emplace_back(hash, e);
+            fFew.push_back(Few{hash, e});
             return;
         }
         if (!fEntries) {
-            fEntries.reset(new Entries(fFew.begin(), fFew.end()));
-            std::vector<std::pair<size_t, Entry>>().swap(fFew);
+            fEntries.reset(new Entries());
+            for (const Few& k : fFew) fEntries->emplace(k.hash, k.entry);
+            std::vector<Few>().swap(fFew);
         }
         fEntries->emplace(hash, e);
     }
-    void Erase(size_t hash, const Entry* e) {
+    void Erase(uint32 hash, const Entry* e) {
         if (!fEntries) {
             for (auto it = fFew.begin(); it != fFew.end(); ++it)
-                if (&it->second == e) {
+                if (&it->entry == e) {
                     fFew.erase(it);
                     return;
                 }
@@ -135,7 +143,7 @@ private:
     // order added); more are hashed, in fEntries alone (made only then, so
     // that an index of a few names costs its few entries).
     static constexpr size_t kFew = 16;
-    typedef std::unordered_multimap<size_t, Entry> Entries;  // name hash -> entry
-    std::vector<std::pair<size_t, Entry>> fFew;
+    typedef std::unordered_multimap<uint32, Entry> Entries;  // name hash -> entry
+    std::vector<Few> fFew;
     std::unique_ptr<Entries> fEntries;
 };

@@ -125,10 +125,16 @@ namespace {
 constexpr size_t kPagesLookedThrough = 16;
 
 void IndexPages(Doc* d) {
-    d->pageIndex.clear();
-    if (d->pageList.size() <= kPagesLookedThrough) return;
+    if (d->pageList.size() <= kPagesLookedThrough) {
+        d->pageIndex.reset();
+        return;
+    }
+    if (d->pageIndex)
+        d->pageIndex->clear();
+    else
+        d->pageIndex = std::make_unique<std::unordered_map<uint32, int32>>();
     // the first place of a page listed twice, as a search from the front finds it
-    for (size_t i = 0; i < d->pageList.size(); ++i) d->pageIndex.emplace(d->pageList[i].Get(), static_cast<int32>(i));
+    for (size_t i = 0; i < d->pageList.size(); ++i) d->pageIndex->emplace(d->pageList[i].Get(), static_cast<int32>(i));
 }
 
 int32 FindListedPage(const Doc* d, UID page) {
@@ -136,8 +142,8 @@ int32 FindListedPage(const Doc* d, UID page) {
         auto it = std::find(d->pageList.begin(), d->pageList.end(), page);
         return it == d->pageList.end() ? -1 : static_cast<int32>(it - d->pageList.begin());
     }
-    auto it = d->pageIndex.find(page.Get());
-    return it == d->pageIndex.end() ? -1 : it->second;
+    auto it = d->pageIndex->find(page.Get());
+    return it == d->pageIndex->end() ? -1 : it->second;
 }
 }  // namespace
 
@@ -172,7 +178,7 @@ void PageAppended(Doc* d, UID spread, UID page) {
         if (d->pageList.size() == kPagesLookedThrough + 1)
             IndexPages(d);
         else if (d->pageList.size() > kPagesLookedThrough)
-            d->pageIndex.emplace(page.Get(), static_cast<int32>(d->pageList.size() - 1));
+            d->pageIndex->emplace(page.Get(), static_cast<int32>(d->pageList.size() - 1));
         return;
     }
     PagesChanged(d);

@@ -41,21 +41,23 @@ typedef InlineList<UID, 2> SpreadPageList;
 typedef InlineList<UID, 6> SpreadLayerList;
 typedef InlineList<UID, 2> GuideList;
 
+// The records' members are laid out wide ones first, the 4-byte and
+// smaller ones together at the end, so that they leave no gaps.
 struct SpreadRec {
-    bool master = false;
     PMString prefix, baseName;  // masters only
     SpreadPageList pages;
     SpreadLayerList spreadLayers;  // in document layer list order
     PageTransition transition;
+    bool master = false;
 };
 
 struct PageRec {
-    UID spread;
     PMReal width = 612, height = 792;
     PMReal margins[4] = {0, 0, 0, 0};  // left, top, right, bottom
-    UID master;
-    PMPoint origin;  // top-left in spread coordinates
+    PMPoint origin;                    // top-left in spread coordinates
     LabelStore labels;
+    UID spread;
+    UID master;
 };
 
 struct LayerRec {
@@ -76,44 +78,43 @@ struct GuideRec {
 };
 
 struct ItemRec {
-    PageItemKind kind = kNoPageItem;
-    SplineShape shape = kNoShape;
-    FrameContentType content = kContentUnassigned;
-    UID parent;
     ShortUIDList children;
     PMString name;
     PMRect inner;            // untransformed bounds, centred on the origin
     PMMatrix matrix;         // inner -> pasteboard
     PMPathPointList points;  // paths: inner coordinates
-    bool16 closed = kTrue;
-    int32 sides = 6;
     PMReal starInset = 0;
     // appearance
     PMReal strokeWeight = 1;
-    UID strokeType, strokeColor, fillColor;
     PMReal strokeTint = 100, fillTint = 100;
     PMReal opacity = 100;
-    int32 blendMode = 0;
     CornerData corners[4];
-    int32 lineCap = 0, joinType = 0, strokeAlignment = 0;
     PMReal miterLimit = 4;
     PMString startArrow = "None", endArrow = "None";
-    UID objectStyle;
     TextWrapData wrap;
-    bool16 locked = kFalse;
     FittingOptions fitting;
     LabelStore labels;
     // text frames
-    UID story;
-    int32 columns = 1;
     PMReal gutter = 12;
-    bool16 balance = kFalse;
     PMReal insets[4] = {0, 0, 0, 0};
+    // the 4-byte and smaller members
+    PageItemKind kind = kNoPageItem;
+    SplineShape shape = kNoShape;
+    FrameContentType content = kContentUnassigned;
+    UID parent;
+    int32 sides = 6;
+    UID strokeType, strokeColor, fillColor;
+    int32 blendMode = 0;
+    int32 lineCap = 0, joinType = 0, strokeAlignment = 0;
+    UID objectStyle;
+    UID story;  // text frames
+    int32 columns = 1;
     int32 vj = kVJTop;
-    // images
-    UID link;
-    // master overrides
-    UID overriddenMasterItem, overridePage;
+    UID link;                                // images
+    UID overriddenMasterItem, overridePage;  // master overrides
+    bool16 closed = kTrue;
+    bool16 locked = kFalse;
+    bool16 balance = kFalse;  // text frames
 };
 
 // Records by UID in UID order (a std::map), each also found by its UID in
@@ -453,13 +454,14 @@ struct Doc {
     std::unique_ptr<IDataBase> db;
     UID root;
     bool isBook = false;
+    bool hasFile = false;
+    bool window = false;
+    bool pageListValid = false;  // see pageList
     PMString name;
     IDFile file;
-    bool hasFile = false;
     // The document file as this document last wrote or read it: saving an
     // unchanged document whose file is still so writes nothing.
     FileStamp fileStamp;
-    bool window = false;
     // document
     std::vector<UID> spreads, masters, layers, sections, swatches, colors, strokeStyles, objectStyles, stories, links;
     UID activeLayer, currentPage;
@@ -484,11 +486,10 @@ struct Doc {
     std::unique_ptr<BookRec> book;
     // The document's pages in order (spreads in order, each spread's pages):
     // made on demand, dropped by every change (see PagesChanged). A long
-    // list has an index besides (page UID -> index in pageList); a short
-    // one is looked through.
+    // list has an index besides (page UID -> index in pageList; nil while
+    // the list is short); a short one is looked through.
     std::vector<UID> pageList;
-    std::unordered_map<uint32, int32> pageIndex;
-    bool pageListValid = false;
+    std::unique_ptr<std::unordered_map<uint32, int32>> pageIndex;
     // The links of each URI, in the order of `links`: made on demand (nil
     // until then), kept up by AddLinkRecord and RemoveLinkRecord (a link's
     // URI is fixed when it is made).

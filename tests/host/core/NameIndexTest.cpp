@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -85,6 +87,21 @@ TEST(NameIndex, AnswersTheSameAsItGrowsPastAFewNamesAndShrinks) {
     }
     o.Append(100, "Layer 1");
     EXPECT_EQ(o.Find("Layer 1"), UID(100));
+}
+
+// What an index of a few names costs on the heap: one block of their
+// entries, each a 32-bit hash, the first object and a count.
+TEST(NameIndex, AFewNamesTakeTwelveBytesEach) {
+    if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
+    const long long kSixteenNamesBytes = 200;  // 192; 256 with the hash in 64 bits
+    Owner o;
+    for (uint32 i = 1; i <= 16; ++i) o.Append(i, ("Swatch " + std::to_string(i)).c_str());
+    const long long before = HeapInUse();
+    NameIndex fresh;
+    fresh.Rebuild(o.list, o.Namer());
+    EXPECT_LE(HeapInUse() - before, kSixteenNamesBytes);
+    for (uint32 i = 1; i <= 16; ++i)
+        EXPECT_EQ(fresh.Find(PMString(("Swatch " + std::to_string(i)).c_str()), o.Namer()), UID(i)) << i;
 }
 
 }  // namespace

@@ -236,6 +236,47 @@ TEST_F(DocumentTest, PageListFollowsEveryChangeToSpreadsAndPages) {
     EXPECT_EQ(-1, HostPages::GetPageIndex(masterPage));
 }
 
+// The page list of a document whose pages pass the length that is looked
+// through (and so gets an index), one page at a time, and back below it.
+struct PageCountCase {
+    const char* name;
+    int32 pages;
+};
+const PageCountCase kPageCounts[] = {{"Few", 4}, {"AsManyAsAreLookedThrough", 16}, {"OneMore", 17}, {"Many", 40}};
+
+class PageIndexTest : public DocumentTest, public ::testing::WithParamInterface<PageCountCase> {
+protected:
+    void ExpectIndexes(const UIDRef& doc, const char* step) {
+        std::vector<UID> pages;
+        for (int32 s = 0; s < HostSpreads::CountSpreads(doc); ++s) {
+            const UIDRef spread = Ref(doc, HostSpreads::GetNthSpread(doc, s));
+            for (int32 p = 0; p < HostSpreads::CountPages(spread); ++p)
+                pages.push_back(HostSpreads::GetNthPage(spread, p));
+        }
+        ASSERT_EQ(static_cast<int32>(pages.size()), HostPages::CountPages(doc)) << step;
+        for (size_t i = 0; i < pages.size(); ++i)
+            EXPECT_EQ(static_cast<int32>(i), HostPages::GetPageIndex(Ref(doc, pages[i]))) << step << " page " << i;
+    }
+};
+
+TEST_P(PageIndexTest, EveryPageIsFoundAtItsPlace) {
+    const UIDRef doc = NewDoc();
+    for (int32 n = 1; n < GetParam().pages; ++n) {
+        const int32 spreads = HostSpreads::CountSpreads(doc);
+        ASSERT_EQ(1, HostPages::CreatePages(Ref(doc, HostSpreads::GetNthSpread(doc, spreads - 1)), -1, 1).Length());
+        ExpectIndexes(doc, "added at the end");
+    }
+    const UIDRef first = Page(doc, 0);
+    ASSERT_EQ(kSuccess, HostPages::DeletePage(first));
+    EXPECT_EQ(-1, HostPages::GetPageIndex(first));
+    ExpectIndexes(doc, "the first deleted");
+    while (HostPages::CountPages(doc) > 2) ASSERT_EQ(kSuccess, HostPages::DeletePage(Page(doc, 1)));
+    ExpectIndexes(doc, "down to two");
+    ExpectIndexes(SaveAndReopen(doc, "pages.indd"), "read from its file");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageIndexTest, ::testing::ValuesIn(kPageCounts), CaseNameOf<&PageCountCase::name>());
+
 TEST_F(DocumentTest, FilesThatAreNotDocumentsFailWithAnErrorCode) {
     UIDRef doc = NewDoc();
     ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(File("good.indd"))));
@@ -483,7 +524,7 @@ TEST_F(DocumentTest, LayersCostTheirRecordsOnEachSpread) {
 // are records in flat tables.
 TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 4600;  // 4,245; 6,790 with room for all of it
+    const double kNewDocumentBytes = 4400;  // 4,105; 4,245 with gaps in the records; 6,790 with room for all
     NewDoc();
     EXPECT_LE(HeapPerCall(20,
                           [this] {
@@ -497,11 +538,31 @@ TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
 // layers and styles of each kind): a few names each, held in one block.
 TEST_F(DocumentTest, ANewDocumentsNameLookUpsHoldTheirFewNamesInOneBlock) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 6950;  // 7,240 with each look-up hashed
+    const double kNewDocumentBytes = 4400;  // 4,101; 7,240 with each look-up hashed
     NewDoc();
     EXPECT_LE(HeapPerCall(20, [this] { HostTextStyles::CountStyles(NewDoc(), kParagraphStyleKind); }),
               kNewDocumentBytes);
 }
+
+// The records an open document holds for itself and for each spread, page
+// and page item: their members leave no gaps.
+struct RecordSizeCase {
+    const char* name;
+    size_t size, atMost;
+};
+const RecordSizeCase kRecordSizes[] = {
+    {"Document", sizeof(docmodel::Doc), 1016},     // 1,088 with its page index always there
+    {"Spread", sizeof(docmodel::SpreadRec), 144},  // 152 with gaps
+    {"Page", sizeof(docmodel::PageRec), 160},      // 168 with gaps
+    {"PageItem", sizeof(docmodel::ItemRec), 680},  // 704 with gaps
+};
+
+class RecordSizeTest : public ::testing::TestWithParam<RecordSizeCase> {};
+
+TEST_P(RecordSizeTest, HoldsItsMembersWithoutGaps) { EXPECT_LE(GetParam().size, GetParam().atMost); }
+
+INSTANTIATE_TEST_SUITE_P(Records, RecordSizeTest, ::testing::ValuesIn(kRecordSizes),
+                         CaseNameOf<&RecordSizeCase::name>());
 
 // ---------------------------------------------------------------- the tables' room
 
@@ -629,7 +690,7 @@ TEST_F(DocumentTest, ASavedDocumentsTablesGiveBackTheirSpareRoom) {
 // once saved: its tables hold no spare room.
 TEST_F(DocumentTest, ABuiltAndSavedDocumentHoldsNoSpareRoom) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kBuiltDocumentBytes = 5900;  // 5,573; 6,843 with the tables' spare room kept
+    const double kBuiltDocumentBytes = 5800;  // 5,498; 5,573 with gaps in the records; 6,843 with spare room
     int made = 0;
     auto build = [&] {
         const UIDRef doc = NewDoc();
