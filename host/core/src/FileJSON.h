@@ -247,6 +247,58 @@ private:
     std::vector<std::shared_ptr<const JSONText>> fKept;  // texts whose strings this one shows
 };
 
+// The views' look-ups most asked for, inline: a patch writer asks them of
+// every value it writes.
+inline bool JSONValue::IsNull() const { return !fText || fText->fNodes[fNode].type == JSONText::kNullValue; }
+inline bool JSONValue::IsBoolean() const {
+    return fText &&
+           (fText->fNodes[fNode].type == JSONText::kTrueValue || fText->fNodes[fNode].type == JSONText::kFalseValue);
+}
+inline bool JSONValue::IsNumber() const { return IsInteger() || IsReal(); }
+inline bool JSONValue::IsInteger() const {
+    return fText &&
+           (fText->fNodes[fNode].type == JSONText::kIntValue || fText->fNodes[fNode].type == JSONText::kUintValue);
+}
+inline bool JSONValue::IsUnsigned() const { return fText && fText->fNodes[fNode].type == JSONText::kUintValue; }
+inline bool JSONValue::IsReal() const { return fText && fText->fNodes[fNode].type == JSONText::kRealValue; }
+inline bool JSONValue::IsString() const { return fText && fText->fNodes[fNode].type == JSONText::kStringValue; }
+inline bool JSONValue::IsArray() const { return fText && fText->fNodes[fNode].type == JSONText::kArrayValue; }
+inline bool JSONValue::IsObject() const { return fText && fText->fNodes[fNode].type == JSONText::kObjectValue; }
+
+inline std::string_view JSONValue::GetString() const {
+    if (!IsString()) return std::string_view();
+    const JSONText::Node& n = fText->fNodes[fNode];
+    return std::string_view(n.s, n.count);
+}
+
+inline size_t JSONValue::GetSize() const {
+    if (!fText) return 0;
+    const JSONText::Node& n = fText->fNodes[fNode];
+    if (n.type == JSONText::kArrayValue || n.type == JSONText::kObjectValue) return n.count;
+    return n.type == JSONText::kNullValue ? 0 : 1;
+}
+
+inline JSONValue JSONValue::At(const JSONText* text, uint32_t node) {
+    const JSONText::Node& n = text->fNodes[node];
+    return n.type == JSONText::kLinkValue ? JSONValue(n.link, n.count) : JSONValue(text, node);
+}
+
+inline JSONValue JSONValue::GetElement(size_t index) const {
+    if (!IsArray() || index >= fText->fNodes[fNode].count) return JSONValue();
+    return At(fText, fText->fSlots[fText->fNodes[fNode].slots + index]);
+}
+
+inline std::string_view JSONValue::GetKeyAt(size_t index) const {
+    if (!IsObject() || index >= fText->fNodes[fNode].count) return std::string_view();
+    const JSONText::Node& key = fText->fNodes[fText->fSlots[fText->fNodes[fNode].slots + index]];
+    return std::string_view(key.s, key.count);
+}
+
+inline JSONValue JSONValue::GetValueAt(size_t index) const {
+    if (!IsObject() || index >= fText->fNodes[fNode].count) return JSONValue();
+    return At(fText, fText->fSlots[fText->fNodes[fNode].slots + index] + 1);
+}
+
 // Makes a JSONText of values given one by one (its strings may stay in
 // other texts, which it keeps): the value given last as a whole.
 class JSONTextMaker {

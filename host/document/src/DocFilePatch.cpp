@@ -52,7 +52,8 @@ struct JSONPatchWriter::Frame {
     size_t nextBase = 0;  // the base's members before it were met
     bool opened = false;  // its "{" is written
     bool keyPending = false;
-    std::string key;
+    std::string_view key;  // the base's key, or ownKey
+    std::string ownKey;
     size_t members = 0;
     Mode childMode = Mode::kPatch;
     JSONValue childBase;
@@ -126,7 +127,7 @@ void JSONPatchWriter::TakeAsIs() {
 
 std::string_view JSONPatchWriter::GetLastMemberPatch() const { return fLastMember; }
 
-JSONPatchWriter::Frame& JSONPatchWriter::Push(uint8_t kind) {
+inline JSONPatchWriter::Frame& JSONPatchWriter::Push(uint8_t kind) {
     if (fFrames.size() == fDepth) fFrames.push_back(std::make_unique<Frame>());
     Frame& f = *fFrames[fDepth++];
     f.kind = static_cast<Frame::Kind>(kind);
@@ -151,7 +152,7 @@ JSONPatchWriter::Frame& JSONPatchWriter::Push(uint8_t kind) {
     return f;
 }
 
-bool JSONPatchWriter::InRaw() const {
+inline bool JSONPatchWriter::InRaw() const {
     if (fDepth == 0) return false;
     const Frame::Kind k = fFrames[fDepth - 1]->kind;
     return k == Frame::kAsIs || k == Frame::kCapture || k == Frame::kSkip;
@@ -162,7 +163,7 @@ void JSONPatchWriter::Tee(F event) {
     for (size_t i : fTees) event(*fFrames[i]->writer);
 }
 
-JSONPatchWriter::Mode JSONPatchWriter::ModeOfNext(JSONValue* base) {
+inline JSONPatchWriter::Mode JSONPatchWriter::ModeOfNext(JSONValue* base) {
     *base = JSONValue();
     if (fDepth == 0) {
         const bool asIs = fTopAsIs;
@@ -213,7 +214,7 @@ void JSONPatchWriter::Open(size_t index) {
 
 // Where the text of a value at `depth` (the frames below it) goes, with
 // what must come before it written.
-std::string* JSONPatchWriter::Prefix(size_t depth) {
+inline std::string* JSONPatchWriter::Prefix(size_t depth) {
     if (depth == 0) return fOut;
     Frame& f = *fFrames[depth - 1];
     switch (f.kind) {
@@ -262,7 +263,7 @@ void JSONPatchWriter::StreamPlain(Frame& f) {
 // An element of an array the base holds empty: the array is written as it
 // is (its patch, each element under its key, is longer), so it goes out
 // from its first element on.
-void JSONPatchWriter::BeforeValue() {
+inline void JSONPatchWriter::BeforeValue() {
     if (fDepth == 0) return;
     Frame& f = *fFrames[fDepth - 1];
     if (f.kind != Frame::kArrayPatch || f.streaming || f.base.GetSize() != 0) return;
@@ -270,7 +271,7 @@ void JSONPatchWriter::BeforeValue() {
     StreamPlain(f);
 }
 
-void JSONPatchWriter::AfterValue() {
+inline void JSONPatchWriter::AfterValue() {
     if (fDepth == 0) return;
     Frame& f = *fFrames[fDepth - 1];
     if (f.kind == Frame::kArrayPatch) {
@@ -377,7 +378,7 @@ void WriteTo(JSONWriter& w, const JSONPatchWriter::Scalar& v) {
 
 }  // namespace
 
-void JSONPatchWriter::WriteScalar(const Scalar& v) {
+inline void JSONPatchWriter::WriteScalar(const Scalar& v) {
     BeforeValue();
     Tee([&](JSONWriter& w) { WriteTo(w, v); });
     if (InRaw()) {
@@ -564,22 +565,29 @@ void JSONPatchWriter::Key(std::string_view key) {
         case Frame::kObjectPatch: {
             // the base's members before it are gone
             const size_t count = f.base.GetSize();
-            while (f.nextBase < count && f.base.GetKeyAt(f.nextBase) < key) {
-                f.key.assign(f.base.GetKeyAt(f.nextBase));
+            int order = 1;  // of the base's next key to this one
+            std::string_view baseKey;
+            while (f.nextBase < count) {
+                baseKey = f.base.GetKeyAt(f.nextBase);
+                order = baseKey.compare(key);
+                if (order >= 0) break;
+                f.key = baseKey;
                 f.keyPending = true;
                 Open(fDepth - 1);
                 f.target->append("null");
                 ++f.nextBase;
             }
-            if (f.nextBase < count && f.base.GetKeyAt(f.nextBase) == key) {
+            if (f.nextBase < count && order == 0) {
                 f.childMode = Mode::kPatch;
                 f.childBase = f.base.GetValueAt(f.nextBase);
                 ++f.nextBase;
+                f.key = baseKey;  // lives as long as the base
             } else {
                 f.childMode = Mode::kLiteral;
                 f.childBase = JSONValue();
+                f.ownKey.assign(key);
+                f.key = f.ownKey;
             }
-            f.key.assign(key);
             f.keyPending = true;
             if (fDepth == 1) {
                 fMemberWritten = false;
@@ -637,7 +645,7 @@ void JSONPatchWriter::EndObject() {
         case Frame::kObjectPatch: {
             const size_t count = f.base.GetSize();
             for (; f.nextBase < count; ++f.nextBase) {
-                f.key.assign(f.base.GetKeyAt(f.nextBase));
+                f.key = f.base.GetKeyAt(f.nextBase);
                 f.keyPending = true;
                 Open(fDepth - 1);
                 f.target->append("null");
