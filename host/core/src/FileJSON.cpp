@@ -156,7 +156,7 @@ void AppendJSONReal(std::string& out, double value) {
 
 // ---------------------------------------------------------------- JSONWriter
 
-void JSONWriter::BeforeValue() {
+inline void JSONWriter::BeforeValue() {
     if (fAfterKey) {
         fAfterKey = false;
         return;
@@ -299,53 +299,6 @@ bool JSONFileOutput::Flush() {
 }
 
 // ---------------------------------------------------------------- JSONValue
-
-bool JSONValue::GetBool() const { return fText && fText->fNodes[fNode].type == JSONText::kTrueValue; }
-
-int64_t JSONValue::GetInt64() const {
-    if (!fText) return 0;
-    const JSONText::Node& n = fText->fNodes[fNode];
-    switch (n.type) {
-        case JSONText::kIntValue:
-            return n.i;
-        case JSONText::kUintValue:
-            return static_cast<int64_t>(n.u);
-        case JSONText::kRealValue:
-            return std::isfinite(n.d) && std::fabs(n.d) < 9.2e18 ? static_cast<int64_t>(n.d) : 0;
-        default:
-            return 0;
-    }
-}
-
-uint64_t JSONValue::GetUint64() const {
-    if (!fText) return 0;
-    const JSONText::Node& n = fText->fNodes[fNode];
-    switch (n.type) {
-        case JSONText::kIntValue:
-            return static_cast<uint64_t>(n.i);
-        case JSONText::kUintValue:
-            return n.u;
-        case JSONText::kRealValue:
-            return std::isfinite(n.d) && n.d >= 0 && n.d < 1.8e19 ? static_cast<uint64_t>(n.d) : 0;
-        default:
-            return 0;
-    }
-}
-
-double JSONValue::GetDouble() const {
-    if (!fText) return 0;
-    const JSONText::Node& n = fText->fNodes[fNode];
-    switch (n.type) {
-        case JSONText::kIntValue:
-            return static_cast<double>(n.i);
-        case JSONText::kUintValue:
-            return static_cast<double>(n.u);
-        case JSONText::kRealValue:
-            return n.d;
-        default:
-            return 0;
-    }
-}
 
 JSONValue JSONValue::GetMember(std::string_view key) const {
     if (!IsObject()) return JSONValue();

@@ -8,6 +8,7 @@
 // what RFC 8259 allows (and a leading UTF-8 byte order mark) but numbers
 // beyond the range of a double; a member given twice keeps its last value. Internal to the host (host_core_internal).
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -82,7 +83,7 @@ public:
     bool IsAtTop() const { return fOpen.empty(); }
 
 private:
-    void BeforeValue();
+    inline void BeforeValue();  // FileJSON.cpp only
     std::string* fOut;
     std::vector<bool> fOpen;  // per open container: a value is in it
     bool fAfterKey = false;
@@ -264,6 +265,53 @@ inline bool JSONValue::IsReal() const { return fText && fText->fNodes[fNode].typ
 inline bool JSONValue::IsString() const { return fText && fText->fNodes[fNode].type == JSONText::kStringValue; }
 inline bool JSONValue::IsArray() const { return fText && fText->fNodes[fNode].type == JSONText::kArrayValue; }
 inline bool JSONValue::IsObject() const { return fText && fText->fNodes[fNode].type == JSONText::kObjectValue; }
+
+inline bool JSONValue::GetBool() const { return fText && fText->fNodes[fNode].type == JSONText::kTrueValue; }
+
+inline int64_t JSONValue::GetInt64() const {
+    if (!fText) return 0;
+    const JSONText::Node& n = fText->fNodes[fNode];
+    switch (n.type) {
+        case JSONText::kIntValue:
+            return n.i;
+        case JSONText::kUintValue:
+            return static_cast<int64_t>(n.u);
+        case JSONText::kRealValue:
+            return std::isfinite(n.d) && std::fabs(n.d) < 9.2e18 ? static_cast<int64_t>(n.d) : 0;
+        default:
+            return 0;
+    }
+}
+
+inline uint64_t JSONValue::GetUint64() const {
+    if (!fText) return 0;
+    const JSONText::Node& n = fText->fNodes[fNode];
+    switch (n.type) {
+        case JSONText::kIntValue:
+            return static_cast<uint64_t>(n.i);
+        case JSONText::kUintValue:
+            return n.u;
+        case JSONText::kRealValue:
+            return std::isfinite(n.d) && n.d >= 0 && n.d < 1.8e19 ? static_cast<uint64_t>(n.d) : 0;
+        default:
+            return 0;
+    }
+}
+
+inline double JSONValue::GetDouble() const {
+    if (!fText) return 0;
+    const JSONText::Node& n = fText->fNodes[fNode];
+    switch (n.type) {
+        case JSONText::kIntValue:
+            return static_cast<double>(n.i);
+        case JSONText::kUintValue:
+            return static_cast<double>(n.u);
+        case JSONText::kRealValue:
+            return n.d;
+        default:
+            return 0;
+    }
+}
 
 inline std::string_view JSONValue::GetString() const {
     if (!IsString()) return std::string_view();
