@@ -87,6 +87,10 @@ struct JSONPatchWriter::Frame {
     // kArrayPatch: the plain form is sure to be written (see PlainIsSure), so
     // its text goes out as it is made and no patch is kept
     bool streaming = false;
+    // kArrayPatch: each element so far is a scalar the same as the base's, so
+    // the plain text of them is the base's, made only when it may be needed
+    // (MakePlain); most arrays are the base's throughout
+    bool lazy = false;
 };
 
 // The frames of the thread's last writer, with their buffers: a run writes
@@ -149,6 +153,7 @@ inline JSONPatchWriter::Frame& JSONPatchWriter::Push(uint8_t kind) {
     f.count = f.changed = f.chunkStart = 0;
     f.keysSize = 0;
     f.streaming = false;
+    f.lazy = false;
     return f;
 }
 
@@ -160,7 +165,25 @@ inline bool JSONPatchWriter::InRaw() const {
 
 template <class F>
 void JSONPatchWriter::Tee(F event) {
-    for (size_t i : fTees) event(*fFrames[i]->writer);
+    for (size_t i : fTees) {
+        Frame& f = *fFrames[i];
+        if (!f.lazy) event(*f.writer);
+    }
+}
+
+// The plain text of a lazy array's elements so far, from the base's (the
+// same values: the same text).
+void JSONPatchWriter::MakePlain(Frame& f) {
+    f.lazy = false;
+    for (size_t k = 0; k < f.count; ++k) f.base.GetElement(k).WriteTo(*f.writer);
+}
+
+// Before a value that is not surely the base's scalar: the array around it
+// makes its plain text so far.
+void JSONPatchWriter::EndLazy() {
+    if (fDepth == 0) return;
+    Frame& f = *fFrames[fDepth - 1];
+    if (f.lazy) MakePlain(f);
 }
 
 inline JSONPatchWriter::Mode JSONPatchWriter::ModeOfNext(JSONValue* base) {
@@ -254,6 +277,7 @@ bool JSONPatchWriter::PlainIsSure(const Frame& f) {
 // The array's plain text so far goes where its value goes, and the rest
 // of it is written there as it is made: a long element is written once.
 void JSONPatchWriter::StreamPlain(Frame& f) {
+    if (f.lazy) MakePlain(f);
     std::string* to = Prefix(fDepth - 1);
     to->append(f.plain);
     f.plain.clear();
@@ -380,6 +404,10 @@ void WriteTo(JSONWriter& w, const JSONPatchWriter::Scalar& v) {
 
 inline void JSONPatchWriter::WriteScalar(const Scalar& v) {
     BeforeValue();
+    if (fDepth > 0) {
+        Frame& f = *fFrames[fDepth - 1];
+        if (f.lazy && !IsSameScalar(f.base.GetElement(f.count), v)) MakePlain(f);
+    }
     Tee([&](JSONWriter& w) { WriteTo(w, v); });
     if (InRaw()) {
         Frame& f = *fFrames[fDepth - 1];
@@ -456,6 +484,7 @@ void JSONPatchWriter::StringUTF32(std::u32string_view text) {
         }
     }
     BeforeValue();
+    EndLazy();
     Tee([&](JSONWriter& w) { w.StringUTF32(text); });
     if (InRaw()) {
         Frame& f = *fFrames[fDepth - 1];
@@ -469,6 +498,7 @@ void JSONPatchWriter::StringUTF32(std::u32string_view text) {
 
 void JSONPatchWriter::BeginArray() {
     BeforeValue();
+    EndLazy();
     Tee([](JSONWriter& w) { w.BeginArray(); });
     if (InRaw()) {
         Frame& f = *fFrames[fDepth - 1];
@@ -486,6 +516,7 @@ void JSONPatchWriter::BeginArray() {
         Frame& f = Push(Frame::kArrayPatch);
         f.base = base;
         f.WriteInto(&f.plain).BeginArray();
+        f.lazy = base.GetSize() > 0;
         fTees.push_back(fDepth - 1);
         return;
     }
@@ -498,6 +529,7 @@ void JSONPatchWriter::BeginArray() {
 
 void JSONPatchWriter::BeginObject(bool patchKeys) {
     BeforeValue();
+    EndLazy();
     Tee([&](JSONWriter& w) { w.BeginObject(patchKeys); });
     if (InRaw()) {
         Frame& f = *fFrames[fDepth - 1];
@@ -661,6 +693,8 @@ void JSONPatchWriter::EndObject() {
 }
 
 void JSONPatchWriter::EndArray() {
+    // cut short: its plain text is made, as for any array not the base's
+    if (Frame& top = *fFrames[fDepth - 1]; top.lazy && top.count != top.base.GetSize()) MakePlain(top);
     Tee([](JSONWriter& w) { w.EndArray(); });
     Frame& f = *fFrames[fDepth - 1];
     if (f.kind != Frame::kArrayPatch) {
@@ -705,12 +739,14 @@ void JSONPatchWriter::EndArray() {
 
 void JSONPatchWriter::SameAsBase() {
     if (InRaw()) return;
+    EndLazy();
     JSONValue base;
     ModeOfNext(&base);
     AfterValue();
 }
 
 void JSONPatchWriter::GivePatch(std::string_view text) {
+    EndLazy();
     JSONValue base;
     ModeOfNext(&base);
     if (!text.empty()) Prefix(fDepth)->append(text.data(), text.size());

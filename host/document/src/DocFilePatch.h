@@ -84,6 +84,8 @@ private:
     inline void AfterValue();
     static bool PlainIsSure(const Frame& f);
     void StreamPlain(Frame& f);
+    void MakePlain(Frame& f);
+    inline void EndLazy();
     inline void BeforeValue();
     void EndRaw();
     inline bool InRaw() const;
