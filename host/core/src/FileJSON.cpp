@@ -156,7 +156,7 @@ void AppendJSONReal(std::string& out, double value) {
 
 // ---------------------------------------------------------------- JSONWriter
 
-void JSONWriter::BeforeValue() {
+inline void JSONWriter::BeforeValue() {
     if (fAfterKey) {
         fAfterKey = false;
         return;
@@ -300,98 +300,6 @@ bool JSONFileOutput::Flush() {
 
 // ---------------------------------------------------------------- JSONValue
 
-bool JSONValue::IsNull() const { return !fText || fText->fNodes[fNode].type == JSONText::kNullValue; }
-bool JSONValue::IsBoolean() const {
-    return fText &&
-           (fText->fNodes[fNode].type == JSONText::kTrueValue || fText->fNodes[fNode].type == JSONText::kFalseValue);
-}
-bool JSONValue::IsNumber() const { return IsInteger() || IsReal(); }
-bool JSONValue::IsInteger() const {
-    return fText &&
-           (fText->fNodes[fNode].type == JSONText::kIntValue || fText->fNodes[fNode].type == JSONText::kUintValue);
-}
-bool JSONValue::IsUnsigned() const { return fText && fText->fNodes[fNode].type == JSONText::kUintValue; }
-bool JSONValue::IsReal() const { return fText && fText->fNodes[fNode].type == JSONText::kRealValue; }
-bool JSONValue::IsString() const { return fText && fText->fNodes[fNode].type == JSONText::kStringValue; }
-bool JSONValue::IsArray() const { return fText && fText->fNodes[fNode].type == JSONText::kArrayValue; }
-bool JSONValue::IsObject() const { return fText && fText->fNodes[fNode].type == JSONText::kObjectValue; }
-
-bool JSONValue::GetBool() const { return fText && fText->fNodes[fNode].type == JSONText::kTrueValue; }
-
-int64_t JSONValue::GetInt64() const {
-    if (!fText) return 0;
-    const JSONText::Node& n = fText->fNodes[fNode];
-    switch (n.type) {
-        case JSONText::kIntValue:
-            return n.i;
-        case JSONText::kUintValue:
-            return static_cast<int64_t>(n.u);
-        case JSONText::kRealValue:
-            return std::isfinite(n.d) && std::fabs(n.d) < 9.2e18 ? static_cast<int64_t>(n.d) : 0;
-        default:
-            return 0;
-    }
-}
-
-uint64_t JSONValue::GetUint64() const {
-    if (!fText) return 0;
-    const JSONText::Node& n = fText->fNodes[fNode];
-    switch (n.type) {
-        case JSONText::kIntValue:
-            return static_cast<uint64_t>(n.i);
-        case JSONText::kUintValue:
-            return n.u;
-        case JSONText::kRealValue:
-            return std::isfinite(n.d) && n.d >= 0 && n.d < 1.8e19 ? static_cast<uint64_t>(n.d) : 0;
-        default:
-            return 0;
-    }
-}
-
-double JSONValue::GetDouble() const {
-    if (!fText) return 0;
-    const JSONText::Node& n = fText->fNodes[fNode];
-    switch (n.type) {
-        case JSONText::kIntValue:
-            return static_cast<double>(n.i);
-        case JSONText::kUintValue:
-            return static_cast<double>(n.u);
-        case JSONText::kRealValue:
-            return n.d;
-        default:
-            return 0;
-    }
-}
-
-std::string_view JSONValue::GetString() const {
-    if (!IsString()) return std::string_view();
-    const JSONText::Node& n = fText->fNodes[fNode];
-    return std::string_view(n.s, n.count);
-}
-
-size_t JSONValue::GetSize() const {
-    if (!fText) return 0;
-    const JSONText::Node& n = fText->fNodes[fNode];
-    if (n.type == JSONText::kArrayValue || n.type == JSONText::kObjectValue) return n.count;
-    return n.type == JSONText::kNullValue ? 0 : 1;
-}
-
-JSONValue JSONValue::GetElement(size_t index) const {
-    if (!IsArray() || index >= fText->fNodes[fNode].count) return JSONValue();
-    return At(fText, fText->fSlots[fText->fNodes[fNode].slots + index]);
-}
-
-std::string_view JSONValue::GetKeyAt(size_t index) const {
-    if (!IsObject() || index >= fText->fNodes[fNode].count) return std::string_view();
-    const JSONText::Node& key = fText->fNodes[fText->fSlots[fText->fNodes[fNode].slots + index]];
-    return std::string_view(key.s, key.count);
-}
-
-JSONValue JSONValue::GetValueAt(size_t index) const {
-    if (!IsObject() || index >= fText->fNodes[fNode].count) return JSONValue();
-    return At(fText, fText->fSlots[fText->fNodes[fNode].slots + index] + 1);
-}
-
 JSONValue JSONValue::GetMember(std::string_view key) const {
     if (!IsObject()) return JSONValue();
     const JSONText::Node& n = fText->fNodes[fNode];
@@ -403,11 +311,6 @@ JSONValue JSONValue::GetMember(std::string_view key) const {
     });
     if (at == last || std::string_view(nodes[*at].s, nodes[*at].count) != key) return JSONValue();
     return At(fText, *at + 1);
-}
-
-JSONValue JSONValue::At(const JSONText* text, uint32_t node) {
-    const JSONText::Node& n = text->fNodes[node];
-    return n.type == JSONText::kLinkValue ? JSONValue(n.link, n.count) : JSONValue(text, node);
 }
 
 bool JSONValue::IsPlainObject() const { return IsObject() && fText->fNodes[fNode].plain; }

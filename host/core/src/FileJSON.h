@@ -8,6 +8,7 @@
 // what RFC 8259 allows (and a leading UTF-8 byte order mark) but numbers
 // beyond the range of a double; a member given twice keeps its last value. Internal to the host (host_core_internal).
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -82,7 +83,7 @@ public:
     bool IsAtTop() const { return fOpen.empty(); }
 
 private:
-    void BeforeValue();
+    inline void BeforeValue();  // FileJSON.cpp only
     std::string* fOut;
     std::vector<bool> fOpen;  // per open container: a value is in it
     bool fAfterKey = false;
@@ -246,6 +247,105 @@ private:
     std::string fOwnText;
     std::vector<std::shared_ptr<const JSONText>> fKept;  // texts whose strings this one shows
 };
+
+// The views' look-ups most asked for, inline: a patch writer asks them of
+// every value it writes.
+inline bool JSONValue::IsNull() const { return !fText || fText->fNodes[fNode].type == JSONText::kNullValue; }
+inline bool JSONValue::IsBoolean() const {
+    return fText &&
+           (fText->fNodes[fNode].type == JSONText::kTrueValue || fText->fNodes[fNode].type == JSONText::kFalseValue);
+}
+inline bool JSONValue::IsNumber() const { return IsInteger() || IsReal(); }
+inline bool JSONValue::IsInteger() const {
+    return fText &&
+           (fText->fNodes[fNode].type == JSONText::kIntValue || fText->fNodes[fNode].type == JSONText::kUintValue);
+}
+inline bool JSONValue::IsUnsigned() const { return fText && fText->fNodes[fNode].type == JSONText::kUintValue; }
+inline bool JSONValue::IsReal() const { return fText && fText->fNodes[fNode].type == JSONText::kRealValue; }
+inline bool JSONValue::IsString() const { return fText && fText->fNodes[fNode].type == JSONText::kStringValue; }
+inline bool JSONValue::IsArray() const { return fText && fText->fNodes[fNode].type == JSONText::kArrayValue; }
+inline bool JSONValue::IsObject() const { return fText && fText->fNodes[fNode].type == JSONText::kObjectValue; }
+
+inline bool JSONValue::GetBool() const { return fText && fText->fNodes[fNode].type == JSONText::kTrueValue; }
+
+inline int64_t JSONValue::GetInt64() const {
+    if (!fText) return 0;
+    const JSONText::Node& n = fText->fNodes[fNode];
+    switch (n.type) {
+        case JSONText::kIntValue:
+            return n.i;
+        case JSONText::kUintValue:
+            return static_cast<int64_t>(n.u);
+        case JSONText::kRealValue:
+            return std::isfinite(n.d) && std::fabs(n.d) < 9.2e18 ? static_cast<int64_t>(n.d) : 0;
+        default:
+            return 0;
+    }
+}
+
+inline uint64_t JSONValue::GetUint64() const {
+    if (!fText) return 0;
+    const JSONText::Node& n = fText->fNodes[fNode];
+    switch (n.type) {
+        case JSONText::kIntValue:
+            return static_cast<uint64_t>(n.i);
+        case JSONText::kUintValue:
+            return n.u;
+        case JSONText::kRealValue:
+            return std::isfinite(n.d) && n.d >= 0 && n.d < 1.8e19 ? static_cast<uint64_t>(n.d) : 0;
+        default:
+            return 0;
+    }
+}
+
+inline double JSONValue::GetDouble() const {
+    if (!fText) return 0;
+    const JSONText::Node& n = fText->fNodes[fNode];
+    switch (n.type) {
+        case JSONText::kIntValue:
+            return static_cast<double>(n.i);
+        case JSONText::kUintValue:
+            return static_cast<double>(n.u);
+        case JSONText::kRealValue:
+            return n.d;
+        default:
+            return 0;
+    }
+}
+
+inline std::string_view JSONValue::GetString() const {
+    if (!IsString()) return std::string_view();
+    const JSONText::Node& n = fText->fNodes[fNode];
+    return std::string_view(n.s, n.count);
+}
+
+inline size_t JSONValue::GetSize() const {
+    if (!fText) return 0;
+    const JSONText::Node& n = fText->fNodes[fNode];
+    if (n.type == JSONText::kArrayValue || n.type == JSONText::kObjectValue) return n.count;
+    return n.type == JSONText::kNullValue ? 0 : 1;
+}
+
+inline JSONValue JSONValue::At(const JSONText* text, uint32_t node) {
+    const JSONText::Node& n = text->fNodes[node];
+    return n.type == JSONText::kLinkValue ? JSONValue(n.link, n.count) : JSONValue(text, node);
+}
+
+inline JSONValue JSONValue::GetElement(size_t index) const {
+    if (!IsArray() || index >= fText->fNodes[fNode].count) return JSONValue();
+    return At(fText, fText->fSlots[fText->fNodes[fNode].slots + index]);
+}
+
+inline std::string_view JSONValue::GetKeyAt(size_t index) const {
+    if (!IsObject() || index >= fText->fNodes[fNode].count) return std::string_view();
+    const JSONText::Node& key = fText->fNodes[fText->fSlots[fText->fNodes[fNode].slots + index]];
+    return std::string_view(key.s, key.count);
+}
+
+inline JSONValue JSONValue::GetValueAt(size_t index) const {
+    if (!IsObject() || index >= fText->fNodes[fNode].count) return JSONValue();
+    return At(fText, fText->fSlots[fText->fNodes[fNode].slots + index] + 1);
+}
 
 // Makes a JSONText of values given one by one (its strings may stay in
 // other texts, which it keeps): the value given last as a whole.

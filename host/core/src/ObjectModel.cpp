@@ -176,6 +176,26 @@ uint64 gChanges = 0;
 
 uint64 CountObjectModelChanges() { return gChanges; }
 
+std::shared_ptr<const std::vector<ClassID>> GetKeptClassesWithInterface(PMIID iid) {
+    struct Kept {
+        PMIID iid;
+        uint64 madeAt;
+        std::shared_ptr<const std::vector<ClassID>> classes;
+    };
+    static std::vector<Kept> kept;  // a few interfaces: signals' responders
+    for (Kept& k : kept) {
+        if (k.iid != iid) continue;
+        if (k.madeAt != gChanges) {
+            k.classes = std::make_shared<const std::vector<ClassID>>(ObjectModel::Get().GetClassesWithInterface(iid));
+            k.madeAt = gChanges;
+        }
+        return k.classes;
+    }
+    kept.push_back(
+        Kept{iid, gChanges, std::make_shared<const std::vector<ClassID>>(ObjectModel::Get().GetClassesWithInterface(iid))});
+    return kept.back().classes;
+}
+
 ObjectModel& ObjectModel::Get() {
     static ObjectModel om;
     return om;

@@ -3,6 +3,14 @@
 // What is kept from the model for a class (a service provider's signals, a
 // unit made once) stays valid while the count is the same.
 #pragma once
+#include <memory>
+#include <vector>
+
 #include "HostTypes.h"
 
 uint64 CountObjectModelChanges();
+
+// The classes with the interface (as ObjectModel::GetClassesWithInterface
+// gives them), made once while the model stays the same. Shared: a list
+// being walked stays whole when the model changes meanwhile.
+std::shared_ptr<const std::vector<ClassID>> GetKeptClassesWithInterface(PMIID iid);

@@ -52,7 +52,8 @@ struct JSONPatchWriter::Frame {
     size_t nextBase = 0;  // the base's members before it were met
     bool opened = false;  // its "{" is written
     bool keyPending = false;
-    std::string key;
+    std::string_view key;  // the base's key, or ownKey
+    std::string ownKey;
     size_t members = 0;
     Mode childMode = Mode::kPatch;
     JSONValue childBase;
@@ -86,6 +87,10 @@ struct JSONPatchWriter::Frame {
     // kArrayPatch: the plain form is sure to be written (see PlainIsSure), so
     // its text goes out as it is made and no patch is kept
     bool streaming = false;
+    // kArrayPatch: each element so far is a scalar the same as the base's, so
+    // the plain text of them is the base's, made only when it may be needed
+    // (MakePlain); most arrays are the base's throughout
+    bool lazy = false;
 };
 
 // The frames of the thread's last writer, with their buffers: a run writes
@@ -126,7 +131,7 @@ void JSONPatchWriter::TakeAsIs() {
 
 std::string_view JSONPatchWriter::GetLastMemberPatch() const { return fLastMember; }
 
-JSONPatchWriter::Frame& JSONPatchWriter::Push(uint8_t kind) {
+inline JSONPatchWriter::Frame& JSONPatchWriter::Push(uint8_t kind) {
     if (fFrames.size() == fDepth) fFrames.push_back(std::make_unique<Frame>());
     Frame& f = *fFrames[fDepth++];
     f.kind = static_cast<Frame::Kind>(kind);
@@ -148,10 +153,11 @@ JSONPatchWriter::Frame& JSONPatchWriter::Push(uint8_t kind) {
     f.count = f.changed = f.chunkStart = 0;
     f.keysSize = 0;
     f.streaming = false;
+    f.lazy = false;
     return f;
 }
 
-bool JSONPatchWriter::InRaw() const {
+inline bool JSONPatchWriter::InRaw() const {
     if (fDepth == 0) return false;
     const Frame::Kind k = fFrames[fDepth - 1]->kind;
     return k == Frame::kAsIs || k == Frame::kCapture || k == Frame::kSkip;
@@ -159,10 +165,28 @@ bool JSONPatchWriter::InRaw() const {
 
 template <class F>
 void JSONPatchWriter::Tee(F event) {
-    for (size_t i : fTees) event(*fFrames[i]->writer);
+    for (size_t i : fTees) {
+        Frame& f = *fFrames[i];
+        if (!f.lazy) event(*f.writer);
+    }
 }
 
-JSONPatchWriter::Mode JSONPatchWriter::ModeOfNext(JSONValue* base) {
+// The plain text of a lazy array's elements so far, from the base's (the
+// same values: the same text).
+void JSONPatchWriter::MakePlain(Frame& f) {
+    f.lazy = false;
+    for (size_t k = 0; k < f.count; ++k) f.base.GetElement(k).WriteTo(*f.writer);
+}
+
+// Before a value that is not surely the base's scalar: the array around it
+// makes its plain text so far.
+void JSONPatchWriter::EndLazy() {
+    if (fDepth == 0) return;
+    Frame& f = *fFrames[fDepth - 1];
+    if (f.lazy) MakePlain(f);
+}
+
+inline JSONPatchWriter::Mode JSONPatchWriter::ModeOfNext(JSONValue* base) {
     *base = JSONValue();
     if (fDepth == 0) {
         const bool asIs = fTopAsIs;
@@ -213,7 +237,7 @@ void JSONPatchWriter::Open(size_t index) {
 
 // Where the text of a value at `depth` (the frames below it) goes, with
 // what must come before it written.
-std::string* JSONPatchWriter::Prefix(size_t depth) {
+inline std::string* JSONPatchWriter::Prefix(size_t depth) {
     if (depth == 0) return fOut;
     Frame& f = *fFrames[depth - 1];
     switch (f.kind) {
@@ -253,6 +277,7 @@ bool JSONPatchWriter::PlainIsSure(const Frame& f) {
 // The array's plain text so far goes where its value goes, and the rest
 // of it is written there as it is made: a long element is written once.
 void JSONPatchWriter::StreamPlain(Frame& f) {
+    if (f.lazy) MakePlain(f);
     std::string* to = Prefix(fDepth - 1);
     to->append(f.plain);
     f.plain.clear();
@@ -262,7 +287,7 @@ void JSONPatchWriter::StreamPlain(Frame& f) {
 // An element of an array the base holds empty: the array is written as it
 // is (its patch, each element under its key, is longer), so it goes out
 // from its first element on.
-void JSONPatchWriter::BeforeValue() {
+inline void JSONPatchWriter::BeforeValue() {
     if (fDepth == 0) return;
     Frame& f = *fFrames[fDepth - 1];
     if (f.kind != Frame::kArrayPatch || f.streaming || f.base.GetSize() != 0) return;
@@ -270,7 +295,7 @@ void JSONPatchWriter::BeforeValue() {
     StreamPlain(f);
 }
 
-void JSONPatchWriter::AfterValue() {
+inline void JSONPatchWriter::AfterValue() {
     if (fDepth == 0) return;
     Frame& f = *fFrames[fDepth - 1];
     if (f.kind == Frame::kArrayPatch) {
@@ -377,8 +402,12 @@ void WriteTo(JSONWriter& w, const JSONPatchWriter::Scalar& v) {
 
 }  // namespace
 
-void JSONPatchWriter::WriteScalar(const Scalar& v) {
+inline void JSONPatchWriter::WriteScalar(const Scalar& v) {
     BeforeValue();
+    if (fDepth > 0) {
+        Frame& f = *fFrames[fDepth - 1];
+        if (f.lazy && !IsSameScalar(f.base.GetElement(f.count), v)) MakePlain(f);
+    }
     Tee([&](JSONWriter& w) { WriteTo(w, v); });
     if (InRaw()) {
         Frame& f = *fFrames[fDepth - 1];
@@ -455,6 +484,7 @@ void JSONPatchWriter::StringUTF32(std::u32string_view text) {
         }
     }
     BeforeValue();
+    EndLazy();
     Tee([&](JSONWriter& w) { w.StringUTF32(text); });
     if (InRaw()) {
         Frame& f = *fFrames[fDepth - 1];
@@ -468,6 +498,7 @@ void JSONPatchWriter::StringUTF32(std::u32string_view text) {
 
 void JSONPatchWriter::BeginArray() {
     BeforeValue();
+    EndLazy();
     Tee([](JSONWriter& w) { w.BeginArray(); });
     if (InRaw()) {
         Frame& f = *fFrames[fDepth - 1];
@@ -485,6 +516,7 @@ void JSONPatchWriter::BeginArray() {
         Frame& f = Push(Frame::kArrayPatch);
         f.base = base;
         f.WriteInto(&f.plain).BeginArray();
+        f.lazy = base.GetSize() > 0;
         fTees.push_back(fDepth - 1);
         return;
     }
@@ -497,6 +529,7 @@ void JSONPatchWriter::BeginArray() {
 
 void JSONPatchWriter::BeginObject(bool patchKeys) {
     BeforeValue();
+    EndLazy();
     Tee([&](JSONWriter& w) { w.BeginObject(patchKeys); });
     if (InRaw()) {
         Frame& f = *fFrames[fDepth - 1];
@@ -564,22 +597,29 @@ void JSONPatchWriter::Key(std::string_view key) {
         case Frame::kObjectPatch: {
             // the base's members before it are gone
             const size_t count = f.base.GetSize();
-            while (f.nextBase < count && f.base.GetKeyAt(f.nextBase) < key) {
-                f.key.assign(f.base.GetKeyAt(f.nextBase));
+            int order = 1;  // of the base's next key to this one
+            std::string_view baseKey;
+            while (f.nextBase < count) {
+                baseKey = f.base.GetKeyAt(f.nextBase);
+                order = baseKey.compare(key);
+                if (order >= 0) break;
+                f.key = baseKey;
                 f.keyPending = true;
                 Open(fDepth - 1);
                 f.target->append("null");
                 ++f.nextBase;
             }
-            if (f.nextBase < count && f.base.GetKeyAt(f.nextBase) == key) {
+            if (f.nextBase < count && order == 0) {
                 f.childMode = Mode::kPatch;
                 f.childBase = f.base.GetValueAt(f.nextBase);
                 ++f.nextBase;
+                f.key = baseKey;  // lives as long as the base
             } else {
                 f.childMode = Mode::kLiteral;
                 f.childBase = JSONValue();
+                f.ownKey.assign(key);
+                f.key = f.ownKey;
             }
-            f.key.assign(key);
             f.keyPending = true;
             if (fDepth == 1) {
                 fMemberWritten = false;
@@ -637,7 +677,7 @@ void JSONPatchWriter::EndObject() {
         case Frame::kObjectPatch: {
             const size_t count = f.base.GetSize();
             for (; f.nextBase < count; ++f.nextBase) {
-                f.key.assign(f.base.GetKeyAt(f.nextBase));
+                f.key = f.base.GetKeyAt(f.nextBase);
                 f.keyPending = true;
                 Open(fDepth - 1);
                 f.target->append("null");
@@ -653,6 +693,8 @@ void JSONPatchWriter::EndObject() {
 }
 
 void JSONPatchWriter::EndArray() {
+    // cut short: its plain text is made, as for any array not the base's
+    if (Frame& top = *fFrames[fDepth - 1]; top.lazy && top.count != top.base.GetSize()) MakePlain(top);
     Tee([](JSONWriter& w) { w.EndArray(); });
     Frame& f = *fFrames[fDepth - 1];
     if (f.kind != Frame::kArrayPatch) {
@@ -697,12 +739,14 @@ void JSONPatchWriter::EndArray() {
 
 void JSONPatchWriter::SameAsBase() {
     if (InRaw()) return;
+    EndLazy();
     JSONValue base;
     ModeOfNext(&base);
     AfterValue();
 }
 
 void JSONPatchWriter::GivePatch(std::string_view text) {
+    EndLazy();
     JSONValue base;
     ModeOfNext(&base);
     if (!text.empty()) Prefix(fDepth)->append(text.data(), text.size());

@@ -76,17 +76,20 @@ public:
 private:
     struct Frame;
     enum class Mode : uint8_t;
-    Mode ModeOfNext(hostfile::JSONValue* base);
-    std::string* Prefix(size_t depth);
+    // Asked for each value: inline, in DocFilePatch.cpp only.
+    inline Mode ModeOfNext(hostfile::JSONValue* base);
+    inline std::string* Prefix(size_t depth);
     void Open(size_t index);
-    void WriteScalar(const Scalar& v);
-    void AfterValue();
+    inline void WriteScalar(const Scalar& v);
+    inline void AfterValue();
     static bool PlainIsSure(const Frame& f);
     void StreamPlain(Frame& f);
-    void BeforeValue();
+    void MakePlain(Frame& f);
+    inline void EndLazy();
+    inline void BeforeValue();
     void EndRaw();
-    bool InRaw() const;
-    Frame& Push(uint8_t kind);
+    inline bool InRaw() const;
+    inline Frame& Push(uint8_t kind);
     // The frames of the thread's last writer, for the next to take.
     static std::vector<std::unique_ptr<Frame>>& SpareFrames();
     template <class F>

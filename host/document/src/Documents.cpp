@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ObjectModel.h"
+#include "ObjectModelChanges.h"
 #include "ServiceProviders.h"
 
 using namespace docmodel;
@@ -167,7 +168,8 @@ bool FillNewDocument(Doc* d, const NewDocumentOptions& o) {
 }
 
 void SendSignal(int32 signal, const UIDRef& document) {
-    for (ClassID cls : ObjectModel::Get().GetClassesWithInterface(IID_IRESPONDER)) {
+    const std::shared_ptr<const std::vector<ClassID>> classes = GetKeptClassesWithInterface(IID_IRESPONDER);
+    for (ClassID cls : *classes) {
         if (!HostServices::ServesSignal(cls, signal)) continue;
         InterfacePtr<IResponder> r(static_cast<IResponder*>(ObjectModel::Get().CreateInstance(cls, IID_IRESPONDER)));
         if (r) r->Respond(signal, document);

@@ -2,6 +2,7 @@
 #include "Links.h"
 #include "DocFileIO.h"
 #include "ObjectModel.h"
+#include "ObjectModelChanges.h"
 #include "ServiceProviders.h"
 
 #include <algorithm>
@@ -261,7 +262,8 @@ ErrorCode PlaceIntoFrame(const UIDRef& image, const UIDRef& frame) {
     });
     if (e != kSuccess) return e;
     signal.placedItems = UIDList(image);
-    for (ClassID cls : ObjectModel::Get().GetClassesWithInterface(IID_IPLACERESPONDER)) {
+    const std::shared_ptr<const std::vector<ClassID>> classes = GetKeptClassesWithInterface(IID_IPLACERESPONDER);
+    for (ClassID cls : *classes) {
         if (!HostServices::ServesSignal(cls, signal.signal)) continue;
         InterfacePtr<IPlaceResponder> r(
             static_cast<IPlaceResponder*>(ObjectModel::Get().CreateInstance(cls, IID_IPLACERESPONDER)));

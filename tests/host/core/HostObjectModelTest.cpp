@@ -10,6 +10,7 @@
 #include "IPMStream.h"
 #include "ISubject.h"
 #include "ObjectModel.h"
+#include "ObjectModelChanges.h"
 #include "AllocationCount.h"
 #include "CommandJournal.h"
 
@@ -223,6 +224,32 @@ TEST_F(ObjectModelTest, QueriesSeeClassesAndAddInsMadeAfterThem) {
     om.UnregisterPlugin(PluginID(0x500001));
     EXPECT_FALSE(om.ClassHasInterface(later, IID_IOBSERVER));
     EXPECT_EQ(before.size(), om.GetClassesWithInterface(IID_IOBSERVER).size());
+}
+
+// The kept list is the model's answer, the same list while nothing changes
+// (taken without an allocation), a new one after a change; a list taken
+// before the change stays as it was for whoever still walks it.
+TEST_F(ObjectModelTest, KeptClassesWithAnInterfaceFollowTheModelAndOutliveItsChanges) {
+    ObjectModel& om = ObjectModel::Get();
+    const std::shared_ptr<const std::vector<ClassID>> first = GetKeptClassesWithInterface(IID_IOBSERVER);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(om.GetClassesWithInterface(IID_IOBSERVER), *first);
+    const long long allocations = AllocationsMade();
+    const std::shared_ptr<const std::vector<ClassID>> again = GetKeptClassesWithInterface(IID_IOBSERVER);
+    if (allocations >= 0) EXPECT_EQ(allocations, AllocationsMade());
+    EXPECT_EQ(first.get(), again.get());
+    // another interface has a list of its own
+    EXPECT_EQ(om.GetClassesWithInterface(IID_ICOUNTER), *GetKeptClassesWithInterface(IID_ICOUNTER));
+
+    const std::vector<ClassID> before = *first;
+    const ClassID later(0x500078);
+    ASSERT_EQ(kSuccess, om.DeclareClass({later, kInvalidClass, "kLaterObserverBoss", PluginID(0x500000),
+                                         {{IID_IOBSERVER, kRecordingObserverImpl}}}));
+    const std::shared_ptr<const std::vector<ClassID>> after = GetKeptClassesWithInterface(IID_IOBSERVER);
+    EXPECT_EQ(om.GetClassesWithInterface(IID_IOBSERVER), *after);
+    EXPECT_EQ(before.size() + 1, after->size());
+    EXPECT_NE(std::find(after->begin(), after->end(), later), after->end());
+    EXPECT_EQ(before, *first);  // the list taken before is whole
 }
 
 TEST_F(ObjectModelTest, InvalidAndStaleReferencesAnswerWithTheFailureValue) {

@@ -89,6 +89,11 @@ const PatchCase kPatches[] = {
     {"NestedUnchangedObjectLeftOut", "{\"a\":{\"b\":{\"c\":1}},\"d\":1}", "{\"a\":{\"b\":{\"c\":1}},\"d\":2}",
      "{\"d\":2}"},
     {"ArrayInArrayPatched", "[[1,2,3],[4]]", "[[1,2,5],[4]]", "{\"$length\":2,\"0\":{\"$length\":3,\"2\":5}}"},
+    // elements the same as the base's first, then enough changed for the whole array
+    {"BaseScalarsThenMostChanged", "[0.5,\"q\\\"r\",null,true,-1,2,3,4,5]", "[0.5,\"q\\\"r\",null,true,9,9,9,9,9]",
+     "[0.5,\"q\\\"r\",null,true,9,9,9,9,9]"},
+    {"BaseScalarThenAnArray", "[1,[3],4]", "[1,[5],6]", "[1,[5],6]"},
+    {"BaseScalarThenAnObject", "[1,{\"a\":1},2]", "[1,{\"a\":2},3]", "[1,{\"a\":2},3]"},
 };
 
 class DocumentFilePatchTest : public ::testing::TestWithParam<PatchCase> {};
