@@ -348,6 +348,10 @@ std::unordered_map<const IDataBase*, uint64>& LiveDataBases() {
     return live;
 }
 uint64 gNextSerial = 1;
+// The database found live last: most references asked about in a row are
+// of one document.
+const IDataBase* gLastLive = nil;
+uint64 gLastLiveSerial = 0;
 
 // An object not made yet holds its class in its slot, marked by the low
 // bit (a boss's address is aligned, so no boss is so marked).
@@ -362,6 +366,7 @@ IDataBase::IDataBase(const PMString& name) : fName(name), fSerial(gNextSerial++)
 
 IDataBase::~IDataBase() {
     LiveDataBases().erase(this);
+    if (gLastLive == this) gLastLive = nil;
     fObjects.ForEachInOrder([](uint32, HostBoss* b) {
         if (IsUnmade(b)) return;
         b->Detach();
@@ -371,8 +376,12 @@ IDataBase::~IDataBase() {
 
 bool16 IDataBase::IsLive(const IDataBase* db, uint64 serial) {
     if (!db) return kFalse;
+    if (db == gLastLive) return serial == gLastLiveSerial;
     auto it = LiveDataBases().find(db);
-    return it != LiveDataBases().end() && it->second == serial;
+    if (it == LiveDataBases().end()) return kFalse;
+    gLastLive = db;
+    gLastLiveSerial = it->second;
+    return it->second == serial;
 }
 
 HostBoss* IDataBase::Find(UID uid) const {
