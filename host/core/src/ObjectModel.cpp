@@ -466,7 +466,7 @@ private:
 
 // True when a boss of the class would write nothing: none of its
 // implementations is persistent.
-bool WritesNothing(ClassID cls) {
+bool FindWritesNothing(ClassID cls) {
     const ObjectModel& om = ObjectModel::Get();
     if (!om.IsClassDeclared(cls)) return false;
     for (const auto& entry : om.InterfacesOf(cls)) {
@@ -474,6 +474,20 @@ bool WritesNothing(ClassID cls) {
         if (rec && rec->readWrite) return false;
     }
     return true;
+}
+
+// The same, kept per class until the classes or implementations change:
+// a save asks it of every object not made yet.
+bool WritesNothing(ClassID cls) {
+    static std::unordered_map<uint32, bool> kept;
+    static uint64 keptAt = 0;
+    if (keptAt != gChanges) {
+        kept.clear();
+        keptAt = gChanges;
+    }
+    auto it = kept.find(cls.Get());
+    if (it == kept.end()) it = kept.emplace(cls.Get(), FindWritesNothing(cls)).first;
+    return it->second;
 }
 }  // namespace
 

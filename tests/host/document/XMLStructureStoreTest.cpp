@@ -771,10 +771,12 @@ class XMLNameLookupTest : public DocumentTest, public ::testing::WithParamInterf
 
 TEST_P(XMLNameLookupTest, AnswersAsTheNameWrittenAsUTF8) {
     UIDRef doc = NewDoc();
-    ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc,
-                                                 "<Gr\xC3\xB6\xC3\x9F" "e\xE2\x82\xAC\xF0\x9D\x84\x9E Ma\xC3\x9F=\"1\" "
-                                                 "a\xEF\xBF\xBD=\"2\" \xF0\x9D\x84\x9E=\"3\"><x\xEF\xBF\xBD/></Gr\xC3\xB6\xC3\x9F"
-                                                 "e\xE2\x82\xAC\xF0\x9D\x84\x9E>"));
+    ASSERT_EQ(kSuccess,
+              HostXML::ImportXMLString(doc,
+                                       "<Gr\xC3\xB6\xC3\x9F"
+                                       "e\xE2\x82\xAC\xF0\x9D\x84\x9E Ma\xC3\x9F=\"1\" "
+                                       "a\xEF\xBF\xBD=\"2\" \xF0\x9D\x84\x9E=\"3\"><x\xEF\xBF\xBD/></Gr\xC3\xB6\xC3\x9F"
+                                       "e\xE2\x82\xAC\xF0\x9D\x84\x9E>"));
     const XMLReference root = HostXML::GetRootElement(doc), child = Child(root, 0);
     InterfacePtr<IIDXMLElement> e(root.Instantiate());
     ASSERT_TRUE(e);
