@@ -348,6 +348,10 @@ std::unordered_map<const IDataBase*, uint64>& LiveDataBases() {
     return live;
 }
 uint64 gNextSerial = 1;
+// The database found live last: most references asked about in a row are
+// of one document.
+const IDataBase* gLastLive = nil;
+uint64 gLastLiveSerial = 0;
 
 // An object not made yet holds its class in its slot, marked by the low
 // bit (a boss's address is aligned, so no boss is so marked).
@@ -362,6 +366,7 @@ IDataBase::IDataBase(const PMString& name) : fName(name), fSerial(gNextSerial++)
 
 IDataBase::~IDataBase() {
     LiveDataBases().erase(this);
+    if (gLastLive == this) gLastLive = nil;
     fObjects.ForEachInOrder([](uint32, HostBoss* b) {
         if (IsUnmade(b)) return;
         b->Detach();
@@ -371,8 +376,12 @@ IDataBase::~IDataBase() {
 
 bool16 IDataBase::IsLive(const IDataBase* db, uint64 serial) {
     if (!db) return kFalse;
+    if (db == gLastLive) return serial == gLastLiveSerial;
     auto it = LiveDataBases().find(db);
-    return it != LiveDataBases().end() && it->second == serial;
+    if (it == LiveDataBases().end()) return kFalse;
+    gLastLive = db;
+    gLastLiveSerial = it->second;
+    return it->second == serial;
 }
 
 HostBoss* IDataBase::Find(UID uid) const {
@@ -457,7 +466,7 @@ private:
 
 // True when a boss of the class would write nothing: none of its
 // implementations is persistent.
-bool WritesNothing(ClassID cls) {
+bool FindWritesNothing(ClassID cls) {
     const ObjectModel& om = ObjectModel::Get();
     if (!om.IsClassDeclared(cls)) return false;
     for (const auto& entry : om.InterfacesOf(cls)) {
@@ -465,6 +474,20 @@ bool WritesNothing(ClassID cls) {
         if (rec && rec->readWrite) return false;
     }
     return true;
+}
+
+// The same, kept per class until the classes or implementations change:
+// a save asks it of every object not made yet.
+bool WritesNothing(ClassID cls) {
+    static std::unordered_map<uint32, bool> kept;
+    static uint64 keptAt = 0;
+    if (keptAt != gChanges) {
+        kept.clear();
+        keptAt = gChanges;
+    }
+    auto it = kept.find(cls.Get());
+    if (it == kept.end()) it = kept.emplace(cls.Get(), FindWritesNothing(cls)).first;
+    return it->second;
 }
 }  // namespace
 

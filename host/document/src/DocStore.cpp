@@ -27,6 +27,9 @@ struct Registry {
     // canonical file path -> the open document (or book) of that file
     std::unordered_map<std::string, Doc*> documentFiles, bookFiles;
     int32 documents = 0;
+    // The store found last: a run of calls asks about one document.
+    const IDataBase* lastBase = nil;
+    Doc* lastDoc = nil;
 };
 Registry& Reg() {
     static Registry r;
@@ -51,8 +54,13 @@ int32 CountOpenDocuments() { return Reg().documents; }
 
 Doc* FindDoc(IDataBase* db) {
     if (!db) return nil;
-    auto it = Reg().byBase.find(db);
-    return it == Reg().byBase.end() ? nil : it->second->get();
+    Registry& r = Reg();
+    if (db == r.lastBase) return r.lastDoc;
+    auto it = r.byBase.find(db);
+    if (it == r.byBase.end()) return nil;
+    r.lastBase = db;
+    r.lastDoc = it->second->get();
+    return r.lastDoc;
 }
 
 Doc* FindAny(const UIDRef& ref) { return FindDoc(ref.GetDataBase()); }
@@ -98,6 +106,10 @@ void DestroyDoc(Doc* d) {
     if (at == r.byBase.end()) return;
     UnindexFile(d);
     if (!d->isBook) --r.documents;
+    if (r.lastBase == d->db.get()) {
+        r.lastBase = nil;
+        r.lastDoc = nil;
+    }
     std::unique_ptr<Doc> hold = std::move(*at->second);
     r.docs.erase(at->second);
     r.byBase.erase(at);

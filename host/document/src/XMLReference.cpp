@@ -73,9 +73,16 @@ size_t EncodeOne(char32_t cp, char out[4]) {
 
 // Whether the UTF-8 text is the characters written as UTF-8.
 bool SameText(std::string_view utf8, std::u32string_view text) {
+    // every character takes one to four bytes
+    if (utf8.size() < text.size() || utf8.size() > 4 * text.size()) return false;
     size_t at = 0;
     char bytes[4];
     for (char32_t c : text) {
+        if (c < 0x80) {
+            if (at == utf8.size() || utf8[at] != static_cast<char>(c)) return false;
+            ++at;
+            continue;
+        }
         const size_t n = EncodeOne(c, bytes);
         if (at + n > utf8.size() || utf8.compare(at, n, bytes, n) != 0) return false;
         at += n;

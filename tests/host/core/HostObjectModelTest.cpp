@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <new>
 
 #include "ICommand.h"
@@ -505,6 +506,45 @@ TEST_F(ObjectModelTest, ObjectsAndTheirImagesAllocateLittleForEachObject) {
     InterfacePtr<ICounter>(UIDRef(&db, images[3].uid), IID_ICOUNTER)->Set(-1);
     db.WriteImages(&again);
     EXPECT_FALSE(again == images);
+}
+
+// Whether a class writes anything is kept per class: an object not made
+// yet writes once its class gains a persistent implementation, however
+// it gains it.
+TEST_F(ObjectModelTest, AnUnmadeObjectWritesOnceItsClassGainsAPersistentImplementation) {
+    ObjectModel& om = ObjectModel::Get();
+    const ImplementationID laterImpl(0x500079);
+    const struct {
+        const char* label;
+        ClassID cls;
+        std::function<void()> gain;
+    } cases[] = {
+        {"an add-in", ClassID(0x50007C),
+         [&] {
+             om.AddIn(ClassID(0x50007C), PluginID(0x500001), {{PMIID(0x500078), kCounterImpl}});
+         }},
+        {"an implementation registered later", ClassID(0x50007D),
+         [&] { ASSERT_EQ(kSuccess, om.RegisterImplementation(PersistentRecord<Counter>(laterImpl))); }},
+    };
+    for (const auto& c : cases) {
+        const ImplementationID declared = c.cls == ClassID(0x50007D) ? laterImpl : ImplementationID(0x50007A);
+        ASSERT_EQ(kSuccess,
+                  om.DeclareClass({c.cls, kInvalidClass, "kLaterBoss", PluginID(0x500000), {{IID_ICOUNTER, declared}}}))
+            << c.label;
+        om.SetMadeWhenAsked(c.cls);
+        IDataBase db;
+        const UID uid = db.NewUID(c.cls);
+        ASSERT_TRUE(uid.IsValid()) << c.label;
+        IDataBase::ObjectImages images;
+        db.WriteImages(&images);
+        ASSERT_EQ(1u, images.size()) << c.label;
+        EXPECT_EQ(0u, images[0].partCount) << c.label;
+        c.gain();
+        db.WriteImages(&images);
+        ASSERT_EQ(1u, images.size()) << c.label;
+        EXPECT_EQ(1u, images[0].partCount) << c.label;
+        EXPECT_EQ(c.cls, images[0].cls) << c.label;
+    }
 }
 
 TEST_F(ObjectModelTest, CommandsRunDoThenNotifyAndAreJournaled) {

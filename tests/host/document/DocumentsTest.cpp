@@ -151,6 +151,38 @@ TEST_F(DocumentTest, SaveACopyKeepsFileNameAndDirtyFlag) {
     EXPECT_NE(kSuccess, HostDocuments::SaveACopy(doc, IDFile(File("copy.indd"))));
 }
 
+// A document found last is looked up again cheaply: closing it, or
+// another, leaves the references of each answering as it should.
+TEST_F(DocumentTest, AClosedDocumentIsNotFoundAfterBeingAskedAboutLast) {
+    UIDRef a = NewDoc(), b = NewDoc();
+    IDataBase* const aBase = a.GetDataBase();
+    IDataBase* const bBase = b.GetDataBase();
+    ASSERT_TRUE(aBase && bBase && aBase != bBase);
+    ASSERT_TRUE(docmodel::FindDoc(a) && docmodel::FindDoc(b));
+    HostDocuments::CloseDocument(b);
+    EXPECT_EQ(nil, b.GetDataBase());
+    EXPECT_EQ(nil, docmodel::FindDoc(b));
+    EXPECT_EQ(nil, docmodel::FindDoc(bBase));
+    // the one still open, asked about in turn with the closed one
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(aBase, a.GetDataBase());
+        ASSERT_TRUE(docmodel::FindDoc(a));
+        EXPECT_EQ(aBase, docmodel::FindDoc(a)->db.get());
+        EXPECT_EQ(nil, b.GetDataBase());
+        EXPECT_EQ(nil, docmodel::FindDoc(bBase));
+    }
+    EXPECT_EQ(aBase, a.GetDataBase());
+    HostDocuments::CloseDocument(a);
+    EXPECT_EQ(nil, a.GetDataBase());
+    EXPECT_EQ(nil, docmodel::FindDoc(aBase));
+    UIDRef c = NewDoc();
+    ASSERT_TRUE(c.GetDataBase());
+    ASSERT_TRUE(docmodel::FindDoc(c));
+    EXPECT_EQ(c.GetDataBase(), docmodel::FindDoc(c)->db.get());
+    EXPECT_EQ(nil, a.GetDataBase());
+    EXPECT_EQ(nil, docmodel::FindDoc(a));
+}
+
 TEST_F(DocumentTest, OpeningTheSameFileTwiceGivesTheOpenDocument) {
     UIDRef doc = NewDoc();
     ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(File("same.indd"))));

@@ -733,4 +733,61 @@ TEST_P(XMLImportUnreadableTest, ImportRefusesItUnread) {
 INSTANTIATE_TEST_SUITE_P(Kinds, XMLImportUnreadableTest, ::testing::ValuesIn(kUnreadableImports),
                          CaseNameOf<&UnreadableCase::label>());
 
+// Tag and attribute names asked for as characters against the names the
+// store keeps as UTF-8: of every width, and with characters that are
+// written as the replacement character.
+struct NameCase {
+    const char* label;
+    const char32_t* asked;
+    bool rootTag, childTag, rootAttribute;
+};
+
+const NameCase kNameCases[] = {
+    {"TheTagOfEveryWidth", U"Gr\u00F6\u00DFe\u20AC\U0001D11E", true, false, false},
+    {"AnASCIIStartOfTheTag", U"Gr", false, false, false},
+    {"OneCharacterMore", U"Gr\u00F6\u00DFe\u20AC\U0001D11Ex", false, false, false},
+    {"TheFirstCharacterDiffers", U"gr\u00F6\u00DFe\u20AC\U0001D11E", false, false, false},
+    {"TheLastFourByteCharacterDiffers", U"Gr\u00F6\u00DFe\u20AC\U0001D11F", false, false, false},
+    {"ASCIIOfTheTagsByteLength", U"Groesse_abcdef", false, false, false},
+    {"TheTagsBytesReadAsCharacters", U"Gr\u00C3\u00B6\u00C3\u009Fe", false, false, false},
+    {"ASCIIForTwoByteCharacters", U"Grosse\u20AC\U0001D11E", false, false, false},
+    {"Empty", U"", false, false, false},
+    {"TheReplacementCharacter", U"x\uFFFD", false, true, false},
+    {"ALoneSurrogate", U"x\xD800", false, true, false},
+    {"ALoneLowSurrogate", U"x\xDFFF", false, true, false},
+    {"PastTheLastPlane", U"x\x110000", false, true, false},
+    {"TheReplacementAlone", U"\uFFFD", false, false, false},
+    {"TheStartOfTheTagWithTheReplacement", U"x", false, false, false},
+    {"AnAttributeOfTwoByteCharacters", U"Ma\u00DF", false, false, true},
+    {"AnAttributeASCIILookalike", U"Mas", false, false, false},
+    {"AnAttributeWithASurrogate", U"a\xDBFF", false, false, true},
+    {"AnAttributeWithTheReplacement", U"a\uFFFD", false, false, true},
+    {"AnAttributeOneCharacterShort", U"a", false, false, false},
+    {"AnAttributeOfOneFourByteCharacter", U"\U0001D11E", false, false, true},
+    {"AnAttributeOfOneFourByteCharacterTwice", U"\U0001D11E\U0001D11E", false, false, false},
+};
+
+class XMLNameLookupTest : public DocumentTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(XMLNameLookupTest, AnswersAsTheNameWrittenAsUTF8) {
+    UIDRef doc = NewDoc();
+    ASSERT_EQ(kSuccess,
+              HostXML::ImportXMLString(doc,
+                                       "<Gr\xC3\xB6\xC3\x9F"
+                                       "e\xE2\x82\xAC\xF0\x9D\x84\x9E Ma\xC3\x9F=\"1\" "
+                                       "a\xEF\xBF\xBD=\"2\" \xF0\x9D\x84\x9E=\"3\"><x\xEF\xBF\xBD/></Gr\xC3\xB6\xC3\x9F"
+                                       "e\xE2\x82\xAC\xF0\x9D\x84\x9E>"));
+    const XMLReference root = HostXML::GetRootElement(doc), child = Child(root, 0);
+    InterfacePtr<IIDXMLElement> e(root.Instantiate());
+    ASSERT_TRUE(e);
+    ASSERT_EQ(3, e->GetAttributeCount());
+    const WideString asked{std::u32string(GetParam().asked)};
+    EXPECT_EQ(GetParam().rootTag, bool(HostXML::HasTag(root, asked)));
+    EXPECT_EQ(GetParam().childTag, bool(HostXML::HasTag(child, asked)));
+    EXPECT_EQ(GetParam().rootAttribute, bool(e->HasAttribute(asked)));
+    HostDocuments::CloseDocument(doc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, XMLNameLookupTest, ::testing::ValuesIn(kNameCases), CaseNameOf<&NameCase::label>());
+
 }  // namespace
