@@ -177,23 +177,9 @@ uint64 gChanges = 0;
 uint64 CountObjectModelChanges() { return gChanges; }
 
 std::shared_ptr<const std::vector<ClassID>> GetKeptClassesWithInterface(PMIID iid) {
-    struct Kept {
-        PMIID iid;
-        uint64 madeAt;
-        std::shared_ptr<const std::vector<ClassID>> classes;
-    };
-    static std::vector<Kept> kept;  // a few interfaces: signals' responders
-    for (Kept& k : kept) {
-        if (k.iid != iid) continue;
-        if (k.madeAt != gChanges) {
-            k.classes = std::make_shared<const std::vector<ClassID>>(ObjectModel::Get().GetClassesWithInterface(iid));
-            k.madeAt = gChanges;
-        }
-        return k.classes;
-    }
-    kept.push_back(
-        Kept{iid, gChanges, std::make_shared<const std::vector<ClassID>>(ObjectModel::Get().GetClassesWithInterface(iid))});
-    return kept.back().classes;
+    static KeptWhileModelUnchanged<std::shared_ptr<const std::vector<ClassID>>> kept;  // signals' responders
+    if (const auto* classes = kept.Find(iid.Get())) return *classes;
+    return kept.Keep(iid.Get(), std::make_shared<const std::vector<ClassID>>(ObjectModel::Get().GetClassesWithInterface(iid)));
 }
 
 ObjectModel& ObjectModel::Get() {
@@ -479,15 +465,9 @@ bool FindWritesNothing(ClassID cls) {
 // The same, kept per class until the classes or implementations change:
 // a save asks it of every object not made yet.
 bool WritesNothing(ClassID cls) {
-    static std::unordered_map<uint32, bool> kept;
-    static uint64 keptAt = 0;
-    if (keptAt != gChanges) {
-        kept.clear();
-        keptAt = gChanges;
-    }
-    auto it = kept.find(cls.Get());
-    if (it == kept.end()) it = kept.emplace(cls.Get(), FindWritesNothing(cls)).first;
-    return it->second;
+    static KeptWhileModelUnchanged<bool> kept;
+    if (const bool* writesNothing = kept.Find(cls.Get())) return *writesNothing;
+    return kept.Keep(cls.Get(), FindWritesNothing(cls));
 }
 }  // namespace
 

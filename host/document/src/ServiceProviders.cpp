@@ -1,7 +1,6 @@
 #include "ServiceProviders.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "HostIDs.h"
 #include "ObjectModelChanges.h"
@@ -19,16 +18,8 @@ struct ServedSignals {
 // class declared or added to, or an implementation registered asks again.
 const ServedSignals& ServedSignalsOf(ClassID cls) {
     // kept to the end of the process: a document may close while statics go
-    static auto& kept = *new std::unordered_map<uint32, ServedSignals>();
-    static uint64 keptAt = 0;
-    auto keepForTheModelNow = [] {
-        if (keptAt == CountObjectModelChanges()) return;
-        kept.clear();
-        keptAt = CountObjectModelChanges();
-    };
-    keepForTheModelNow();
-    auto found = kept.find(cls.Get());
-    if (found != kept.end()) return found->second;
+    static auto& kept = *new KeptWhileModelUnchanged<ServedSignals>();
+    if (const ServedSignals* served = kept.Find(cls.Get())) return *served;
     ServedSignals served;
     ObjectModel& om = ObjectModel::Get();
     if (!om.ClassHasInterface(cls, IID_IK2SERVICEPROVIDER)) {
@@ -40,8 +31,7 @@ const ServedSignals& ServedSignalsOf(ClassID cls) {
     }
     // making the provider may have changed the model: what it serves holds
     // for the model as it is now
-    keepForTheModelNow();
-    return kept.emplace(cls.Get(), std::move(served)).first->second;
+    return kept.Keep(cls.Get(), std::move(served));
 }
 }  // namespace
 

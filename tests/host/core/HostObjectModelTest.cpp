@@ -237,7 +237,9 @@ TEST_F(ObjectModelTest, KeptClassesWithAnInterfaceFollowTheModelAndOutliveItsCha
     EXPECT_EQ(om.GetClassesWithInterface(IID_IOBSERVER), *first);
     const long long allocations = AllocationsMade();
     const std::shared_ptr<const std::vector<ClassID>> again = GetKeptClassesWithInterface(IID_IOBSERVER);
-    if (allocations >= 0) EXPECT_EQ(allocations, AllocationsMade());
+    if (allocations >= 0) {
+        EXPECT_EQ(allocations, AllocationsMade());
+    }
     EXPECT_EQ(first.get(), again.get());
     // another interface has a list of its own
     EXPECT_EQ(om.GetClassesWithInterface(IID_ICOUNTER), *GetKeptClassesWithInterface(IID_ICOUNTER));

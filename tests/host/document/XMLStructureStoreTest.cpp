@@ -299,7 +299,9 @@ TEST_F(XMLStoreEditTest, ManyRemovalsKeepTheRest) {
     for (int i = 0; i < 3000; ++i)
         if (i % 10 == 0) kept.push_back(e->GetNthChild(i));
     for (int i = 2999; i >= 0; --i)
-        if (i % 10 != 0) ASSERT_TRUE(e->RemoveChild(e->GetNthChild(i)));
+        if (i % 10 != 0) {
+            ASSERT_TRUE(e->RemoveChild(e->GetNthChild(i)));
+        }
     ASSERT_EQ(300, e->GetChildCount());
     EXPECT_EQ(301, HostXML::CountElements(doc));
     for (int i = 0; i < 300; ++i) {
