@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <filesystem>
 #include <string>
 
@@ -56,9 +57,13 @@ struct Loopback {
     }
 };
 
+// Made by the first benchmark that needs it; main ends it before the
+// process exits, while the host's own state is still alive.
+std::unique_ptr<Loopback> gEnv;
+
 Loopback& Env() {
-    static Loopback env;
-    return env;
+    if (!gEnv) gEnv = std::make_unique<Loopback>();
+    return *gEnv;
 }
 
 // What one run of n drops took: the drops, and the bare exchange of the
@@ -163,8 +168,7 @@ int main(int argc, char** argv) {
                     (large.drops / 1000.0) / (small.drops / 100.0));
     }
     std::fflush(stdout);
-    // The documents go while the plug-in that observes them is still loaded.
-    HostDocuments::CloseAll();
+    gEnv.reset();
     benchmark::Shutdown();
     return 0;
 }

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "Documents.h"
-#include "BenchLoopback.h"
+#include "BenchPlugInHost.h"
 #include "HostApplication.h"
 #include "IMTFacade.h"
 #include "ISession.h"
@@ -131,21 +131,23 @@ double SaveSeconds(int n) {
 int main() {
     const fs::path folder = fs::temp_directory_path() / ("zx-loadsave-bench-" + std::to_string(getpid()));
     WriteFixture(folder / "fixture");
-    ZantrixServer server;
-    if (!StartBenchHost(folder, ZX_BIN_DIR "/Zantrix.so") || !StartBenchServer(&server, (folder / "fixture").string()))
-        return 1;
-    const std::string projects = (folder / "projects").string();
-    fs::create_directories(projects);
-    SetKey("Username", "demo");
-    SetKey("LanguageIndex", "0");
-    SetKey("URL", server.BaseURL());
-    SetKey("ProjectFolder", projects);
-    SetKey("ServerHost", "bench");
-    TQuorvane* client = TQuorvane::GetInstance("demo", 0, PMString(server.BaseURL()), PMString(projects), "bench");
-    if (!client->LogIn("zantrix-demo")) {
+    // The plug-in logged in through its dialog (its trees check the items
+    // they select through its own client), and the bench's client under
+    // the session keys that log-in set.
+    BenchPlugInHost host;
+    if (!host.Start(folder, ZX_BIN_DIR "/Zantrix.so") || !host.LogInPlugIn(folder)) return 1;
+    ZantrixServer& server = host.server;
+    const auto key = [](const char* name) {
+        InterfacePtr<IMTFacade> facade(UtilsBoss::QueryUtils<IMTFacade>());
+        return facade->GetValueFromKey(name);
+    };
+    TQuorvane* client = TQuorvane::GetInstance(key("Username"), key("LanguageIndex").GetAsNumber(), key("URL"),
+                                               key("ProjectFolder"), key("ServerHost"));
+    if (!client || !client->LogIn("zantrix-demo")) {
         std::fprintf(stderr, "no log-in\n");
         return 1;
     }
+    HostAlerts::ClearRecords();
     SetKey("ProjectItemID", "{P}");
     MTButtonEvents::RefreshProjectContext("");
 

@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -26,6 +27,7 @@
 #include "HostTypes.h"
 #include "PMGeometry.h"
 #include "PMString.h"
+#include "ThreadKept.h"
 #include "UIDRef.h"
 
 namespace hostfile {
@@ -344,26 +346,40 @@ const Rec& DefaultRecord() {
 }
 
 // The object a default-made record is written as (with defaults left out
-// in the records it holds), kept per table.
+// in the records it holds).
+template <class Rec>
+std::unique_ptr<JSONText> MakeDefaultFields(const FieldTable<Rec>& table) {
+    const DefaultsLeftOut leftOut;
+    std::string json;
+    JSONWriter out(&json);
+    const Rec& rec = DefaultRecord<Rec>();
+    out.BeginObject();
+    for (const Field<Rec>& f : table.Written()) {
+        if (!f.IsWritten(rec)) continue;
+        out.Key(f.name);
+        f.write(rec, out);
+    }
+    out.EndObject();
+    auto text = std::make_unique<JSONText>();
+    text->Parse(std::move(json));
+    return text;
+}
+
+// The same, kept per table: by each thread, and once the thread's have gone
+// (while it ends) to the end of the process.
 template <class Rec>
 JSONValue DefaultFields(const FieldTable<Rec>& table) {
-    thread_local std::map<const FieldTable<Rec>*, std::unique_ptr<JSONText>> made;
-    std::unique_ptr<JSONText>& text = made[&table];
-    if (!text) {
-        const DefaultsLeftOut leftOut;
-        std::string json;
-        JSONWriter out(&json);
-        const Rec& rec = DefaultRecord<Rec>();
-        out.BeginObject();
-        for (const Field<Rec>& f : table.Written()) {
-            if (!f.IsWritten(rec)) continue;
-            out.Key(f.name);
-            f.write(rec, out);
-        }
-        out.EndObject();
-        text = std::make_unique<JSONText>();
-        text->Parse(std::move(json));
+    using Made = std::map<const FieldTable<Rec>*, std::unique_ptr<JSONText>>;
+    if (Made* made = ThreadKept<Made>::Get()) {
+        std::unique_ptr<JSONText>& text = (*made)[&table];
+        if (!text) text = MakeDefaultFields(table);
+        return text->GetRoot();
     }
+    static std::mutex lock;
+    static Made* late = new Made();
+    const std::lock_guard<std::mutex> hold(lock);
+    std::unique_ptr<JSONText>& text = (*late)[&table];
+    if (!text) text = MakeDefaultFields(table);
     return text->GetRoot();
 }
 

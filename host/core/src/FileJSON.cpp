@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "UTF8Append.h"
+#include "ThreadKept.h"
 
 namespace hostfile {
 
@@ -215,12 +216,13 @@ void WriteStringUTF16(JSONSink& out, std::u16string_view text) {
         out.String(std::string_view(small, HostUnicode::PutUTF8(small, text)));
         return;
     }
-    thread_local std::string kept;
-    std::string buffer = std::move(kept);
+    struct UTF8Buffer;
+    std::string* kept = ThreadKept<std::string, UTF8Buffer>::Get();
+    std::string buffer = kept ? std::move(*kept) : std::string();
     buffer.clear();
     HostUnicode::AppendUTF8(buffer, text);
     out.String(buffer);
-    kept = std::move(buffer);
+    if (kept) *kept = std::move(buffer);
 }
 
 void JSONWriter::Raw(std::string_view text) {
@@ -259,10 +261,9 @@ void JSONWriter::EndObject() {
 }
 
 namespace {
-std::string& SpareOutputBuffer() {
-    thread_local std::string spare;
-    return spare;
-}
+struct SpareOutput;
+// nil once the thread's buffer has gone
+std::string* SpareOutputBuffer() { return ThreadKept<std::string, SpareOutput>::Get(); }
 
 std::atomic<FileWriteFunction> gFileWrite{&::write};
 }  // namespace
@@ -270,7 +271,7 @@ std::atomic<FileWriteFunction> gFileWrite{&::write};
 void SetFileWriteFunction(FileWriteFunction write) { gFileWrite.store(write ? write : &::write); }
 
 JSONFileOutput::JSONFileOutput(int fd) : fFD(fd) {
-    fText.swap(SpareOutputBuffer());
+    if (std::string* spare = SpareOutputBuffer()) fText.swap(*spare);
     fText.clear();
     fText.reserve(kChunk * 2);
 }
@@ -279,7 +280,7 @@ JSONFileOutput::~JSONFileOutput() {
     // a buffer grown far past its chunks (a text appended whole) is let go
     if (fText.capacity() > kChunk * 4) return;
     fText.clear();
-    SpareOutputBuffer().swap(fText);
+    if (std::string* spare = SpareOutputBuffer()) spare->swap(fText);
 }
 
 bool JSONFileOutput::Flush() {

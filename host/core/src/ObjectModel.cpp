@@ -3,6 +3,7 @@
 #include "IDataBase.h"
 #include "IPMStream.h"
 #include "ObjectModelChanges.h"
+#include "ThreadKept.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -36,8 +37,8 @@ constexpr size_t Aligned(size_t n) { return (n + kImplAlign - 1) / kImplAlign * 
 // The lists a boss is made with: the implementations to make and the
 // places of its interfaces. Kept per thread and cleared for each boss, so
 // that making an object allocates little beyond its block; a boss made
-// while another is being made (by an implementation's constructor) has
-// lists of its own.
+// while another is being made (by an implementation's constructor), or
+// after the thread's kept lists have gone, has lists of its own.
 struct MakingLists {
     std::vector<const ImplementationRecord*> records;
     InterfacePlaces places;
@@ -47,8 +48,8 @@ struct MakingLists {
 class MakingListsInUse {
 public:
     MakingListsInUse() {
-        thread_local MakingLists kept;
-        fLists = kept.inUse ? &fOwn : &kept;
+        MakingLists* kept = ThreadKept<MakingLists>::Get();
+        fLists = !kept || kept->inUse ? &fOwn : kept;
         fLists->inUse = true;
         fLists->records.clear();
         fLists->places.clear();

@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "ThreadKept.h"
+
 using hostfile::AppendJSONInt;
 using hostfile::AppendJSONReal;
 using hostfile::AppendJSONString;
@@ -95,9 +97,8 @@ struct JSONPatchWriter::Frame {
 
 // The frames of the thread's last writer, with their buffers: a run writes
 // many files, and each writer takes them instead of making its own.
-std::vector<std::unique_ptr<JSONPatchWriter::Frame>>& JSONPatchWriter::SpareFrames() {
-    thread_local std::vector<std::unique_ptr<Frame>> spare;
-    return spare;
+std::vector<std::unique_ptr<JSONPatchWriter::Frame>>* JSONPatchWriter::SpareFrames() {
+    return ThreadKept<std::vector<std::unique_ptr<Frame>>>::Get();
 }
 
 namespace {
@@ -106,20 +107,23 @@ constexpr size_t kFrameBufferKeptAtMost = 64 * 1024;
 }  // namespace
 
 JSONPatchWriter::JSONPatchWriter(std::string* out, JSONValue base)
-    : fOut(out), fBase(base), fFrames(std::move(SpareFrames())) {
-    SpareFrames().clear();
+    : fOut(out), fBase(base) {
+    if (std::vector<std::unique_ptr<Frame>>* spare = SpareFrames()) {
+        fFrames = std::move(*spare);
+        spare->clear();
+    }
 }
 
 JSONPatchWriter::~JSONPatchWriter() {
-    std::vector<std::unique_ptr<Frame>>& spare = SpareFrames();
-    if (spare.size() >= fFrames.size()) return;
+    std::vector<std::unique_ptr<Frame>>* spare = SpareFrames();
+    if (!spare || spare->size() >= fFrames.size()) return;
     for (std::unique_ptr<Frame>& f : fFrames) {
         if (f->plain.capacity() > kFrameBufferKeptAtMost) std::string().swap(f->plain);
         if (f->patches.capacity() > kFrameBufferKeptAtMost) std::string().swap(f->patches);
         if (f->chunks.capacity() * sizeof(Frame::Chunk) > kFrameBufferKeptAtMost)
             std::vector<Frame::Chunk>().swap(f->chunks);
     }
-    spare = std::move(fFrames);
+    *spare = std::move(fFrames);
 }
 
 void JSONPatchWriter::TakeAsIs() {

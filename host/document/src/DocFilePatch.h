@@ -90,8 +90,9 @@ private:
     void EndRaw();
     inline bool InRaw() const;
     inline Frame& Push(uint8_t kind);
-    // The frames of the thread's last writer, for the next to take.
-    static std::vector<std::unique_ptr<Frame>>& SpareFrames();
+    // The frames of the thread's last writer, for the next to take; nil once
+    // the thread's have gone.
+    static std::vector<std::unique_ptr<Frame>>* SpareFrames();
     template <class F>
     void Tee(F event);
 

@@ -5,6 +5,7 @@
 #include "DocFileIO.h"
 #include "DocFilePatch.h"
 #include "DocumentSection.h"
+#include "ThreadKept.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -122,10 +123,8 @@ private:
 // instead of held whole (and kept) for the next save.
 constexpr size_t kObjectsKeptAtMost = 4096;
 
-KeptObjectsList& ObjectsKept() {
-    thread_local KeptObjectsList kept;
-    return kept;
-}
+// nil once the thread's list has gone: nothing is kept then
+KeptObjectsList* ObjectsKept() { return ThreadKept<KeptObjectsList>::Get(); }
 
 // The objects: their UIDs, classes and the bytes of their implementations.
 void WriteObjects(const IDataBase::ObjectImages& images, JSONSink& out) {
@@ -263,19 +262,20 @@ void WriteDoc(Doc* d, JSONPatchWriter& out, const JSONText& base, IDataBase::Obj
     out.Key("objectStyles");
     WriteNames(d->objectStyleRecs, out);
     out.Key("objects");
-    if (const KeptObjects* kept = ObjectsKept().Find(&base, images)) {
+    KeptObjectsList* objectsKept = ObjectsKept();
+    if (const KeptObjects* kept = objectsKept ? objectsKept->Find(&base, images) : nil) {
         // the objects as they were: their patch is the one they made before
         out.GivePatch(kept->patch);
-        ObjectsKept().GiveSpare(std::move(images));
-    } else if (images.size() > kObjectsKeptAtMost) {
+        objectsKept->GiveSpare(std::move(images));
+    } else if (!objectsKept || images.size() > kObjectsKeptAtMost) {
         WriteObjects(images, out);  // written as made: too many to keep
-        ObjectsKept().GiveSpare(std::move(images));
+        if (objectsKept) objectsKept->GiveSpare(std::move(images));
     } else {
         out.Hold(true);
         WriteObjects(images, out);
         std::string patch(out.GetLastMemberPatch());
         out.Hold(false);
-        ObjectsKept().Keep(KeptObjects{&base, std::move(images), std::move(patch)});
+        objectsKept->Keep(KeptObjects{&base, std::move(images), std::move(patch)});
     }
     out.Key("pages");
     WriteRecords(kPageFields, d->pageRecs, out);
@@ -860,7 +860,8 @@ ErrorCode WriteDocumentFile(Doc* d, const IDFile& file, FileStamp* stamp) {
     if (!d || file.IsEmpty()) return kFileWriteError;
     const DefaultsLeftOut leftOut;
     const std::shared_ptr<const JSONText> base = FindBaseDocument(kDocumentBase);
-    IDataBase::ObjectImages images = ObjectsKept().TakeSpare();
+    KeptObjectsList* objectsKept = ObjectsKept();
+    IDataBase::ObjectImages images = objectsKept ? objectsKept->TakeSpare() : IDataBase::ObjectImages();
     d->db->WriteImages(&images);
     const bool written = WriteThrough(
         file.GetPath(),

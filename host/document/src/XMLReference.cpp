@@ -4,6 +4,7 @@
 #include "DocFileIO.h"
 #include "XMLElementTag.h"
 #include "FieldTable.h"
+#include "ThreadKept.h"
 
 #include <pugixml.hpp>
 #include <unordered_set>
@@ -683,19 +684,15 @@ private:
     // The objects given back, kept for the next ones; a thread's own.
     // nil once the thread's list has gone (elements released while the
     // thread ends are deleted).
+    struct SpareList {
+        std::vector<XMLElement*> elements;
+        ~SpareList() {
+            for (XMLElement* e : elements) delete e;
+        }
+    };
     static std::vector<XMLElement*>* Spare() {
-        thread_local bool gone = false;
-        struct List {
-            std::vector<XMLElement*> elements;
-            bool* gone;
-            ~List() {
-                *gone = true;
-                for (XMLElement* e : elements) delete e;
-            }
-        };
-        if (gone) return nil;
-        thread_local List list{{}, &gone};
-        return &list.elements;
+        SpareList* list = ThreadKept<SpareList>::Get();
+        return list ? &list->elements : nil;
     }
     static void Recycle(XMLElement* e) {
         std::vector<XMLElement*>* list = Spare();

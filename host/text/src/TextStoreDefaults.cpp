@@ -9,6 +9,7 @@
 #include "Appearance.h"
 #include "Swatches.h"
 #include "TextFaces.h"
+#include "ThreadKept.h"
 
 namespace textmodel {
 
@@ -172,11 +173,13 @@ RootDefaultsKey RootDefaultsKeyOf(TextDoc* t, UID font, UID language) {
 // (new documents name the same ones) and shared after; kept per thread, as
 // a run may build on a thread of its own.
 AttributeBossList RootParagraphAttributes(const RootDefaultsKey& key) {
-    thread_local std::vector<std::pair<RootDefaultsKey, AttributeBossList>> made;
-    for (const auto& m : made)
+    using Made = std::vector<std::pair<RootDefaultsKey, AttributeBossList>>;
+    Made* made = ThreadKept<Made>::Get();
+    if (!made) return MakeRootParagraphAttributes(key);
+    for (const auto& m : *made)
         if (m.first == key) return m.second;
     AttributeBossList a = MakeRootParagraphAttributes(key);
-    if (made.size() < 8) made.emplace_back(key, a);
+    if (made->size() < 8) made->emplace_back(key, a);
     return a;
 }
 
@@ -317,20 +320,22 @@ struct KeptDefaults {
 
 void CreateDefaults(TextDoc* t) {
     const DefaultsKey key = MakeDefaultObjects(t);
-    thread_local KeptDefaults kept;
-    if (kept.kept && kept.key == key) {
-        t->styles = kept.styles;
-        t->lists = kept.lists;
-        std::copy(std::begin(kept.defaults), std::end(kept.defaults), t->defaults);
+    KeptDefaults* kept = ThreadKept<KeptDefaults>::Get();
+    if (kept && kept->kept && kept->key == key) {
+        t->styles = kept->styles;
+        t->lists = kept->lists;
+        std::copy(std::begin(kept->defaults), std::end(kept->defaults), t->defaults);
         return;
     }
     RecordDefaults(t, key);
-    if (kept.kept || !std::all_of(key.made, key.made + DefaultsKey::kMade, [](UID u) { return u.IsValid(); })) return;
-    kept.kept = true;
-    kept.key = key;
-    kept.styles = t->styles;
-    kept.lists = t->lists;
-    std::copy(std::begin(t->defaults), std::end(t->defaults), kept.defaults);
+    if (!kept || kept->kept ||
+        !std::all_of(key.made, key.made + DefaultsKey::kMade, [](UID u) { return u.IsValid(); }))
+        return;
+    kept->kept = true;
+    kept->key = key;
+    kept->styles = t->styles;
+    kept->lists = t->lists;
+    std::copy(std::begin(t->defaults), std::end(t->defaults), kept->defaults);
 }
 
 }  // namespace textmodel

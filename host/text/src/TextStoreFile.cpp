@@ -9,6 +9,7 @@
 #include "DocumentFile.h"
 #include "PageItems.h"
 #include "Stories.h"
+#include "ThreadKept.h"
 
 namespace textmodel {
 
@@ -185,7 +186,11 @@ bool ValueFromTyped(JSONValue j, AttrValue* v) {
 
 void ListToTyped(const AttributeBossList& list, JSONSink& out) {
     // keyed by the classes' texts, in text order ("0x1A401" before "0x1B01")
-    thread_local std::vector<std::pair<std::string, int32>> keys;
+    using Keys = std::vector<std::pair<std::string, int32>>;
+    struct TypedListKeys;
+    Keys own;
+    Keys* kept = ThreadKept<Keys, TypedListKeys>::Get();
+    Keys& keys = kept ? *kept : own;
     keys.clear();
     for (int32 i = 0; i < list.CountBosses(); ++i) keys.emplace_back(Hex(list.GetClassN(i).Get()), i);
     std::sort(keys.begin(), keys.end());
@@ -460,7 +465,9 @@ private:
 // The "styles" member; SameAsBase() when it is just the base's.
 void WriteStyles(TextDoc* t, JSONSink& out, JSONValue base) {
     const std::vector<std::pair<uint32, const StyleData*>> order = StylesInOrder(t);
-    thread_local StylesAsBase asBase;
+    StylesAsBase own;
+    StylesAsBase* kept = ThreadKept<StylesAsBase>::Get();
+    StylesAsBase& asBase = kept ? *kept : own;
     if (base.Exists() && asBase.Holds(base, order)) {
         out.SameAsBase();
         return;

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -562,6 +563,42 @@ TEST_F(DocumentFileTest, DumpFileRefusesWhatIsNotADocumentOrBook) {
         EXPECT_EQ("unchanged", out);
     }
     EXPECT_EQ(std::string(), HostDocumentFile::DumpDocument(UIDRef()));
+}
+
+// A thread's kept lists and buffers go while the thread ends; what its other
+// values' destructors do after that (make a document, save it) is done
+// without them, and the file is the same as one saved before.
+TEST_F(DocumentFileTest, ADocumentIsMadeAndSavedWhileItsThreadEnds) {
+    struct SaveWhenGone {
+        std::string path;
+        ErrorCode* result = nil;
+        ~SaveWhenGone() {
+            if (!result) return;
+            const UIDRef doc = HostDocuments::NewDocument();
+            *result = HostDocuments::SaveDocumentAs(doc, IDFile(path));
+            HostDocuments::CloseDocument(doc);
+        }
+    };
+    ErrorCode before = kFailure, late = kFailure;
+    std::thread worker([&] {
+        // made first, so destroyed after what the saves below keep
+        thread_local SaveWhenGone whenGone;
+        whenGone.path = File("late.indd");
+        whenGone.result = &late;
+        const UIDRef doc = HostDocuments::NewDocument();
+        before = HostDocuments::SaveDocumentAs(doc, IDFile(File("before.indd")));
+        HostDocuments::CloseDocument(doc);
+    });
+    worker.join();
+    ASSERT_EQ(kSuccess, before);
+    ASSERT_EQ(kSuccess, late);
+    std::string a, b;
+    ASSERT_TRUE(HostDocumentFile::DumpFile(IDFile(File("before.indd")), &a));
+    ASSERT_TRUE(HostDocumentFile::DumpFile(IDFile(File("late.indd")), &b));
+    nlohmann::json ja = nlohmann::json::parse(a), jb = nlohmann::json::parse(b);
+    ja.erase("name");
+    jb.erase("name");
+    EXPECT_EQ(ja.dump(2), jb.dump(2));
 }
 
 // Files that are not regular files are refused before anything is read: a
