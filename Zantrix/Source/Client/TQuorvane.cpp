@@ -89,10 +89,25 @@ bool FindPlainAction(const char* parameters, const char** action, size_t* length
 // The header lines that every answer of the server carries and whose reading
 // by the runtime comes to a known result, read here without its search
 // through the keys it knows and the parameters of the content type: the
-// runtime passes over the first ones, and keeps a SOAP content type whose
-// parameters are the character set and a plain action as it came, and the
-// action apart (no attachments). Any other line, or these written
-// otherwise, goes to the runtime.
+// runtime passes over the server, frame and keep-alive lines and a kept
+// connection, takes a length written in plain digits, and keeps a SOAP
+// content type whose parameters are the character set and a plain action
+// as it came, and the action apart (no attachments). Any other line, or
+// these written otherwise, goes to the runtime.
+// A length of one to eighteen digits, the first not 0.
+bool ReadPlainLength(struct soap* context, const char* value) {
+    if (value[0] < '1' || value[0] > '9') return false;
+    ULONG64 length = 0;
+    size_t digits = 0;
+    for (; value[digits] >= '0' && value[digits] <= '9'; ++digits) {
+        if (digits == 18) return false;
+        length = length * 10 + static_cast<ULONG64>(value[digits] - '0');
+    }
+    if (value[digits] != '\0') return false;
+    context->length = length;
+    return true;
+}
+
 bool ReadKnownHeader(struct soap* context, const char* key, const char* value) {
     static const char kSoapType[] = "application/soap+xml; charset=utf-8";
     switch (key[0]) {
@@ -103,6 +118,8 @@ bool ReadKnownHeader(struct soap* context, const char* key, const char* value) {
         case 'K':
             return std::strcmp(key, "Keep-Alive") == 0;
         case 'C': {
+            if (std::strcmp(key, "Connection") == 0) return std::strcmp(value, "keep-alive") == 0;
+            if (std::strcmp(key, "Content-Length") == 0) return ReadPlainLength(context, value);
             if (std::strcmp(key, "Content-Type") != 0) return false;
             const char* action = nullptr;
             size_t actionLength = 0;
@@ -130,8 +147,7 @@ bool ReadKnownHeader(struct soap* context, const char* key, const char* value) {
 // runtime would otherwise make room for the whole announced body of an error
 // page before reading it, whatever its length.
 int ParseAnswerHeader(struct soap* context, const char* key, const char* value) {
-    if (ReadKnownHeader(context, key, value)) return SOAP_OK;
-    const int error = gRuntimeParseHeader(context, key, value);
+    const int error = ReadKnownHeader(context, key, value) ? SOAP_OK : gRuntimeParseHeader(context, key, value);
     if (error == SOAP_OK && context->recv_maxlength > 0 && context->length > context->recv_maxlength) {
         // The runtime still reads an error page's beginning after a failed
         // head: it is read as an answer of unknown length, within the bound.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,16 @@ struct HeaderCase {
     const char* value;
 };
 
+void PrintTo(const HeaderCase& line, std::ostream* out) { *out << line.key << ": " << line.value; }
+
 const HeaderCase kHeaderCases[] = {
     // Read by the client.
     {"Server", "Server", "gSOAP/2.8"},
     {"FrameOptions", "X-Frame-Options", "SAMEORIGIN"},
     {"KeepAlive", "Keep-Alive", "timeout=5, max=99"},
+    {"ConnectionKeptAlive", "Connection", "keep-alive"},
+    {"ContentLength", "Content-Length", "450"},
+    {"LargestPlainLength", "Content-Length", "999999999999999999"},
     {"SoapContentType", "Content-Type", "application/soap+xml; charset=utf-8"},
     {"XmlContentType", "Content-Type", "text/xml; charset=utf-8"},
     {"SoapContentTypeWithAction", "Content-Type",
@@ -39,10 +45,13 @@ const HeaderCase kHeaderCases[] = {
     {"XmlContentTypeWithAction", "Content-Type", "text/xml; charset=utf-8; action=\"urn:op\""},
     {"ContentTypeWithoutCharset", "Content-Type", "text/xml"},
     {"LowerCaseContentType", "content-type", "text/xml; charset=utf-8"},
-    {"ContentLength", "Content-Length", "450"},
     {"EmptyContentLength", "Content-Length", "0"},
-    {"ConnectionKeptAlive", "Connection", "keep-alive"},
+    {"LengthWithLeadingZero", "Content-Length", "0450"},
+    {"LengthWithSpace", "Content-Length", "450 "},
+    {"LongLength", "Content-Length", "123456789012345678901"},
+    {"NegativeLength", "Content-Length", "-1"},
     {"ConnectionClosed", "Connection", "close"},
+    {"ConnectionInOtherCase", "Connection", "Keep-Alive"},
     {"ServerInOtherCase", "server", "gSOAP/2.8"},
     {"Unknown", "X-Other", "value"},
 };
@@ -59,6 +68,12 @@ const std::vector<std::function<void(struct soap*)>>& States() {
             c->status = 500;
         },
         [](struct soap* c) { c->imode |= SOAP_IO_CHUNK; },
+        [](struct soap* c) { c->body = 0; },
+        [](struct soap* c) {
+            c->body = 1;
+            c->keep_alive = 0;
+            c->length = 7;
+        },
     };
     return states;
 }
@@ -120,6 +135,9 @@ TEST_P(AnswerHeaderTest, LeavesTheContextAsTheRuntimeDoes) {
     for (size_t state = 0; state < States().size(); ++state) {
         SCOPED_TRACE("state " + std::to_string(state));
         ::soap_begin(context);
+        // Without the client's bound on the answer's length, which fails a
+        // long answer on purpose (tested with the calls).
+        context->recv_maxlength = 0;
         States()[state](context);
         const Reading expected = Read(context, runtime, line);
         const Reading got = Read(context, ours, line);
