@@ -86,14 +86,6 @@ bool FindPlainAction(const char* parameters, const char** action, size_t* length
     return true;
 }
 
-// The header lines that every answer of the server carries and whose reading
-// by the runtime comes to a known result, read here without its search
-// through the keys it knows and the parameters of the content type: the
-// runtime passes over the server, frame and keep-alive lines and a kept
-// connection, takes a length written in plain digits, and keeps a SOAP
-// content type whose parameters are the character set and a plain action
-// as it came, and the action apart (no attachments). Any other line, or
-// these written otherwise, goes to the runtime.
 // A length of one to eighteen digits, the first not 0.
 bool ReadPlainLength(struct soap* context, const char* value) {
     if (value[0] < '1' || value[0] > '9') return false;
@@ -108,6 +100,14 @@ bool ReadPlainLength(struct soap* context, const char* value) {
     return true;
 }
 
+// The header lines that every answer of the server carries and whose reading
+// by the runtime comes to a known result, read here without its search
+// through the keys it knows and the parameters of the content type: the
+// runtime passes over the server, frame and keep-alive lines and a kept
+// connection, takes a length written in plain digits, and keeps a SOAP
+// content type whose parameters are the character set and a plain action
+// as it came, and the action apart (no attachments). Any other line, or
+// these written otherwise, goes to the runtime.
 bool ReadKnownHeader(struct soap* context, const char* key, const char* value) {
     static const char kSoapType[] = "application/soap+xml; charset=utf-8";
     switch (key[0]) {
