@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "IMTFacade.h"
@@ -70,11 +71,83 @@ namespace {
 // context.
 int (*gRuntimeParseHeader)(struct soap*, const char*, const char*) = nil;
 
+// The action of a SOAP 1.2 content type ("...; action=\"X\""), when X is
+// written with plain URI characters only (no quoting or escapes to undo).
+bool FindPlainAction(const char* parameters, const char** action, size_t* length) {
+    static const char kAction[] = "; action=\"";
+    if (std::strncmp(parameters, kAction, sizeof kAction - 1) != 0) return false;
+    const char* begin = parameters + sizeof kAction - 1;
+    const char* end = begin;
+    while (*end != '\0' && (std::isalnum(static_cast<unsigned char>(*end)) || std::strchr(":/._-", *end) != nullptr))
+        ++end;
+    if (end[0] != '"' || end[1] != '\0') return false;
+    *action = begin;
+    *length = static_cast<size_t>(end - begin);
+    return true;
+}
+
+// A length of one to eighteen digits, the first not 0.
+bool ReadPlainLength(struct soap* context, const char* value) {
+    if (value[0] < '1' || value[0] > '9') return false;
+    ULONG64 length = 0;
+    size_t digits = 0;
+    for (; value[digits] >= '0' && value[digits] <= '9'; ++digits) {
+        if (digits == 18) return false;
+        length = length * 10 + static_cast<ULONG64>(value[digits] - '0');
+    }
+    if (value[digits] != '\0') return false;
+    context->length = length;
+    return true;
+}
+
+// The header lines that every answer of the server carries and whose reading
+// by the runtime comes to a known result, read here without its search
+// through the keys it knows and the parameters of the content type: the
+// runtime passes over the server, frame and keep-alive lines and a kept
+// connection, takes a length written in plain digits, and keeps a SOAP
+// content type whose parameters are the character set and a plain action
+// as it came, and the action apart (no attachments). Any other line, or
+// these written otherwise, goes to the runtime.
+bool ReadKnownHeader(struct soap* context, const char* key, const char* value) {
+    static const char kSoapType[] = "application/soap+xml; charset=utf-8";
+    switch (key[0]) {
+        case 'S':
+            return std::strcmp(key, "Server") == 0;
+        case 'X':
+            return std::strcmp(key, "X-Frame-Options") == 0;
+        case 'K':
+            return std::strcmp(key, "Keep-Alive") == 0;
+        case 'C': {
+            if (std::strcmp(key, "Connection") == 0) return std::strcmp(value, "keep-alive") == 0;
+            if (std::strcmp(key, "Content-Length") == 0) return ReadPlainLength(context, value);
+            if (std::strcmp(key, "Content-Type") != 0) return false;
+            const char* action = nullptr;
+            size_t actionLength = 0;
+            if (std::strcmp(value, "text/xml; charset=utf-8") != 0 &&
+                (std::strncmp(value, kSoapType, sizeof kSoapType - 1) != 0 ||
+                 (value[sizeof kSoapType - 1] != '\0' &&
+                  !FindPlainAction(value + sizeof kSoapType - 1, &action, &actionLength))))
+                return false;
+            context->http_content = ::soap_strdup(context, value);
+            if (action) {
+                char* copy = static_cast<char*>(::soap_malloc(context, actionLength + 1));
+                if (!copy) return false;
+                std::memcpy(copy, action, actionLength);
+                copy[actionLength] = '\0';
+                context->action = copy;
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
 // An answer whose head announces more than the size bound fails at once: the
 // runtime would otherwise make room for the whole announced body of an error
 // page before reading it, whatever its length.
 int ParseAnswerHeader(struct soap* context, const char* key, const char* value) {
-    const int error = gRuntimeParseHeader(context, key, value);
+    const int error = ReadKnownHeader(context, key, value) ? SOAP_OK : gRuntimeParseHeader(context, key, value);
     if (error == SOAP_OK && context->recv_maxlength > 0 && context->length > context->recv_maxlength) {
         // The runtime still reads an error page's beginning after a failed
         // head: it is read as an answer of unknown length, within the bound.

@@ -1,4 +1,6 @@
 // MTFacade: reads the session store and writes it one command per pair.
+#include <utility>
+
 #include "ICommand.h"
 #include "IMTFacade.h"
 #include "IMTOptions.h"
@@ -21,7 +23,7 @@ public:
         cmd->SetItemList(UIDList(workspace));
         InterfacePtr<IMTOptions> data(cmd, IID_IMTOPTIONS);
         if (!data) return kFailure;
-        data->AddKeyValuePair(key, value);
+        data->AddKeyValuePair(std::move(key), std::move(value));
         return CmdUtils::ProcessCommand(cmd);
     }
 
@@ -29,7 +31,7 @@ public:
         ISession* session = GetExecutionContextSession();
         if (!session) return PMString();
         InterfacePtr<IMTOptions> store(session->GetWorkspaceRef(), IID_IMTOPTIONS);
-        return store ? store->GetValueFromKey(key) : PMString();
+        return store ? store->GetValueFromKey(std::move(key)) : PMString();
     }
 
 private:

@@ -1,5 +1,6 @@
 // MTOptions: the session store's map; persistent with the session workspace.
 #include <map>
+#include <utility>
 
 #include "IMTOptions.h"
 #include "IPMStream.h"
@@ -13,7 +14,7 @@ public:
     void AddKeyValuePair(PMString key, PMString value) override {
         if (key.IsEmpty()) return;
         PreDirty(kInvalidImpl, kTrue);
-        fMap[key] = value;
+        fMap[std::move(key)] = std::move(value);
     }
 
     PMString GetValueFromKey(PMString key) override {

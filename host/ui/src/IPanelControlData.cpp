@@ -1,6 +1,5 @@
 #include "IPanelControlData.h"
 
-#include <deque>
 #include <vector>
 
 #include "ISubject.h"
@@ -18,21 +17,29 @@ public:
     IControlView* GetWidget(int32 index) const override {
         return index >= 0 && index < Length() ? fChildren[static_cast<size_t>(index)] : nil;
     }
+    // Breadth first: the panel's own widgets, then those of the panels
+    // among them, level by level. The own widgets are looked at before
+    // anything is held or queued (most searches end there).
     IControlView* FindWidget(const WidgetID& widgetId, int32 depth) const override {
-        std::deque<std::pair<const IPanelControlData*, int32>> queue{{this, 0}};
-        std::vector<InterfacePtr<IPanelControlData>> held;
-        while (!queue.empty()) {
-            auto [panel, level] = queue.front();
-            queue.pop_front();
-            for (int32 i = 0; i < panel->Length(); ++i)
-                if (panel->GetWidget(i)->GetWidgetID() == widgetId) return panel->GetWidget(i);
-            if (level >= depth) continue;
+        for (IControlView* child : fChildren)
+            if (child->GetWidgetID() == widgetId) return child;
+        if (depth <= 0) return nil;
+        // The inner panels still to search, with their levels, held until
+        // the search ends; the front is `next`.
+        std::vector<std::pair<InterfacePtr<IPanelControlData>, int32>> queue;
+        const auto queueInner = [&queue](const IPanelControlData* panel, int32 level) {
             for (int32 i = 0; i < panel->Length(); ++i) {
                 InterfacePtr<IPanelControlData> inner(panel->GetWidget(i), IID_IPANELCONTROLDATA);
-                if (!inner) continue;
-                queue.emplace_back(inner.get(), level + 1);
-                held.push_back(std::move(inner));
+                if (inner) queue.emplace_back(std::move(inner), level);
             }
+        };
+        queueInner(this, 1);
+        for (size_t next = 0; next < queue.size(); ++next) {
+            const IPanelControlData* panel = queue[next].first.get();
+            const int32 level = queue[next].second;
+            for (int32 i = 0; i < panel->Length(); ++i)
+                if (panel->GetWidget(i)->GetWidgetID() == widgetId) return panel->GetWidget(i);
+            if (level < depth) queueInner(panel, level + 1);
         }
         return nil;
     }
