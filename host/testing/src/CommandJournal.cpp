@@ -12,8 +12,20 @@ std::deque<CommandRecord>& Journal() {
 }
 
 void KeepCommand(const CommandRecord& record) {
-    Journal().push_back(record);
-    while (Journal().size() > gJournalLimit) Journal().pop_front();
+    std::deque<CommandRecord>& journal = Journal();
+    if (!journal.empty() && journal.size() >= gJournalLimit) {
+        // A full journal: the oldest record takes the new one in, its name's
+        // and items' room kept, instead of giving its room back to the heap
+        // while the new one asks for more (a long build runs through the
+        // journal many times over).
+        CommandRecord reused = std::move(journal.front());
+        journal.pop_front();
+        reused = record;
+        journal.push_back(std::move(reused));
+    } else {
+        journal.push_back(record);
+    }
+    while (journal.size() > gJournalLimit) journal.pop_front();
 }
 
 const ReceiverInstaller gJournalInstaller(&CmdUtils::SetCommandReceiver, &KeepCommand);
