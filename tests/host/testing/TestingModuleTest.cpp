@@ -42,11 +42,16 @@ TEST(TestingModule, AlertsAreRecordedBeforeAnyHostStarts) {
 
 // A journal run through many times over keeps the most recent records as
 // they were given, whatever their names' and item lists' lengths and those
-// of the records whose room they took.
+// of the records whose room they took, and whether it was asked for on the
+// way (every `askEvery` records; 0: only at the end) or its limit changed
+// on the way (to `limit` after `limitFrom` records, from `firstLimit`).
 struct JournalCase {
     const char* label;
     size_t limit;
     int32 records;
+    int32 askEvery = 0;
+    size_t firstLimit = 0;
+    int32 limitFrom = 0;
 };
 
 class CommandJournalLimit : public ::testing::TestWithParam<JournalCase> {};
@@ -68,8 +73,16 @@ TEST_P(CommandJournalLimit, KeepsTheMostRecentRecordsAsGiven) {
     };
     const size_t former = CmdUtils::GetJournalLimit();
     CmdUtils::ClearJournal();
-    CmdUtils::SetJournalLimit(c.limit);
-    for (int32 i = 0; i < c.records; ++i) keep(make(i));
+    CmdUtils::SetJournalLimit(c.limitFrom > 0 ? c.firstLimit : c.limit);
+    for (int32 i = 0; i < c.records; ++i) {
+        if (c.limitFrom > 0 && i == c.limitFrom) CmdUtils::SetJournalLimit(c.limit);
+        keep(make(i));
+        if (c.askEvery > 0 && (i + 1) % c.askEvery == 0) {
+            const size_t expected = std::min<size_t>(static_cast<size_t>(i + 1), c.limitFrom > i ? c.firstLimit : c.limit);
+            if (c.limitFrom == 0) ASSERT_EQ(expected, CmdUtils::GetJournal().size()) << i;
+            ASSERT_EQ(make(i).creatorID, CmdUtils::GetJournal().back().creatorID) << i;
+        }
+    }
     const std::deque<CommandRecord>& journal = CmdUtils::GetJournal();
     const int32 kept = std::min<int32>(c.records, static_cast<int32>(c.limit));
     ASSERT_EQ(static_cast<size_t>(kept), journal.size());
@@ -93,7 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
     TestingModule, CommandJournalLimit,
     ::testing::Values(JournalCase{"NoneKept", 0, 5}, JournalCase{"OneKept", 1, 9}, JournalCase{"BelowTheLimit", 10, 7},
                       JournalCase{"AtTheLimit", 7, 7}, JournalCase{"ManyTimesOver", 7, 100},
-                      JournalCase{"OverByOne", 12, 13}),
+                      JournalCase{"OverByOne", 12, 13}, JournalCase{"AskedOnTheWay", 7, 100, 3},
+                      JournalCase{"AskedAfterEachRecord", 5, 23, 1}, JournalCase{"AskedAtEachFill", 6, 40, 6},
+                      JournalCase{"LimitRaisedOnTheWay", 9, 50, 0, 4, 20},
+                      JournalCase{"LimitLoweredOnTheWay", 3, 50, 0, 11, 30},
+                      JournalCase{"LimitRaisedWhileAsked", 9, 50, 4, 4, 22}),
     [](const ::testing::TestParamInfo<JournalCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
