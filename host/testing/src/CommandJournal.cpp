@@ -1,6 +1,7 @@
 #include "CommandJournal.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "ReceiverInstaller.h"
@@ -57,24 +58,24 @@ struct KeptCommand {
 // The commands kept since the journal was last asked for, oldest first: a
 // ring of at most the journal's limit, whose oldest slot takes the newest
 // when it is full. Its slots stay for the commands after the next asking,
-// so a long build runs through the same room.
+// so a long build runs through the same room; they are made a block at a
+// time, so that none moves while the ring grows.
 class PendingCommands {
 public:
     void Keep(const CommandRecord& record) {
         if (gJournalLimit == 0) return;
         KeptCommand* slot = nil;
-        if (fCount < fSlots.size()) {
-            slot = &fSlots[(fFirst + fCount) % fSlots.size()];
+        if (fCount < fSlots) {
+            slot = &Slot((fFirst + fCount) % fSlots);
             ++fCount;
-        } else if (fSlots.size() < gJournalLimit) {
-            // more room: the ring is full, so it is put in order before it grows
-            std::rotate(fSlots.begin(), fSlots.begin() + static_cast<std::ptrdiff_t>(fFirst), fSlots.end());
-            fFirst = 0;
-            slot = &fSlots.emplace_back();
+        } else if (fSlots < gJournalLimit) {
+            PutInOrder();
+            if (fSlots == fBlocks.size() * kBlock) fBlocks.push_back(std::make_unique<KeptCommand[]>(kBlock));
+            slot = &Slot(fSlots++);
             ++fCount;
         } else {
-            slot = &fSlots[fFirst];
-            fFirst = (fFirst + 1) % fSlots.size();
+            slot = &Slot(fFirst);
+            fFirst = (fFirst + 1) % fSlots;
         }
         slot->Take(record);
     }
@@ -84,7 +85,7 @@ public:
     void MoveToJournal() {
         std::deque<CommandRecord>& journal = Journal();
         if (fCount >= gJournalLimit) journal.clear();
-        for (size_t i = 0; i < fCount; ++i) journal.push_back(fSlots[(fFirst + i) % fSlots.size()].Record());
+        for (size_t i = 0; i < fCount; ++i) journal.push_back(Slot((fFirst + i) % fSlots).Record());
         while (journal.size() > gJournalLimit) journal.pop_front();
         Forget();
     }
@@ -96,11 +97,29 @@ public:
 
     // No more slots than the limit lets be kept; called with none kept.
     void FitLimit() {
-        if (fSlots.size() > gJournalLimit) fSlots.resize(gJournalLimit);
+        fSlots = std::min(fSlots, gJournalLimit);
+        fBlocks.resize((fSlots + kBlock - 1) / kBlock);
     }
 
 private:
-    std::vector<KeptCommand> fSlots;
+    static constexpr size_t kBlock = 1024;
+
+    KeptCommand& Slot(size_t i) { return fBlocks[i / kBlock][i % kBlock]; }
+
+    // Puts a full ring about to grow in order from its first slot. A ring
+    // wraps only at the limit and a new limit empties it first, so it is
+    // mostly in order already.
+    void PutInOrder() {
+        if (fFirst == 0) return;
+        std::vector<KeptCommand> ordered;
+        ordered.reserve(fCount);
+        for (size_t i = 0; i < fCount; ++i) ordered.push_back(std::move(Slot((fFirst + i) % fSlots)));
+        for (size_t i = 0; i < fCount; ++i) Slot(i) = std::move(ordered[i]);
+        fFirst = 0;
+    }
+
+    std::vector<std::unique_ptr<KeptCommand[]>> fBlocks;
+    size_t fSlots = 0;  // the slots of the ring, made in fBlocks
     size_t fFirst = 0, fCount = 0;
 };
 

@@ -79,7 +79,9 @@ TEST_P(CommandJournalLimit, KeepsTheMostRecentRecordsAsGiven) {
         keep(make(i));
         if (c.askEvery > 0 && (i + 1) % c.askEvery == 0) {
             const size_t expected = std::min<size_t>(static_cast<size_t>(i + 1), c.limitFrom > i ? c.firstLimit : c.limit);
-            if (c.limitFrom == 0) ASSERT_EQ(expected, CmdUtils::GetJournal().size()) << i;
+            if (c.limitFrom == 0) {
+                ASSERT_EQ(expected, CmdUtils::GetJournal().size()) << i;
+            }
             ASSERT_EQ(make(i).creatorID, CmdUtils::GetJournal().back().creatorID) << i;
         }
     }
@@ -110,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
                       JournalCase{"AskedAfterEachRecord", 5, 23, 1}, JournalCase{"AskedAtEachFill", 6, 40, 6},
                       JournalCase{"LimitRaisedOnTheWay", 9, 50, 0, 4, 20},
                       JournalCase{"LimitLoweredOnTheWay", 3, 50, 0, 11, 30},
-                      JournalCase{"LimitRaisedWhileAsked", 9, 50, 4, 4, 22}),
+                      JournalCase{"LimitRaisedWhileAsked", 9, 50, 4, 4, 22},
+                      JournalCase{"AcrossBlocksOfSlots", 1500, 3100, 700},
+                      JournalCase{"LimitLoweredAcrossBlocks", 300, 2500, 0, 2000, 2100}),
     [](const ::testing::TestParamInfo<JournalCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
