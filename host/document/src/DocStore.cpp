@@ -750,7 +750,10 @@ bool IsColorBefore(const ColorTable::Entry& e, uint32 uid) { return e.first < ui
 
 const ColorRec* ColorTable::Get(uint32 uid) const {
     const Entries* in = fShared && uid <= fShared->back().first ? fShared.get() : fOwn.get();
-    if (!in) return nil;
+    if (!in || in->empty() || in->back().first < uid) return nil;
+    // The colour made last is the one mostly asked for next (an item's new
+    // fill or stroke): found without a search through a long table.
+    if (in->back().first == uid) return &in->back().second;
     auto it = std::lower_bound(in->begin(), in->end(), uid, &IsColorBefore);
     return it != in->end() && it->first == uid ? &it->second : nil;
 }
@@ -775,6 +778,7 @@ ColorRec& ColorTable::operator[](uint32 uid) {
 ColorRec* ColorTable::Edit(uint32 uid) {
     if (!Get(uid)) return nil;
     Entries& recs = Own(fShared && uid <= fShared->back().first);
+    if (recs.back().first == uid) return &recs.back().second;
     auto it = std::lower_bound(recs.begin(), recs.end(), uid, &IsColorBefore);
     return &it->second;
 }

@@ -18,6 +18,15 @@ bool IsDocPage(Doc* d, UID page) {
 
 const std::vector<UID>& AllPages(Doc* d) { return PageList(d); }
 
+// The spread's index in the document's spread list, looked for from the
+// end: pages are mostly added to the last spread, so a document built page
+// by page finds it at once. The list's length when it is not listed.
+int32 SpreadIndexFromBack(Doc* d, UID spread) {
+    const auto found = std::find(d->spreads.rbegin(), d->spreads.rend(), spread);
+    return found == d->spreads.rend() ? static_cast<int32>(d->spreads.size())
+                                      : static_cast<int32>(d->spreads.rend() - found) - 1;
+}
+
 PMString Roman(int32 n, bool upper) {
     if (n <= 0 || n >= 4000) {
         PMString s;
@@ -368,8 +377,7 @@ UIDList CreatePages(const UIDRef& spread, int32 position, int32 count, const UID
             PMReal margins[4] = {0, 0, 0, 0};
             if (np) std::copy(np->margins, np->margins + 4, margins);
             UIDList made(d->db.get());
-            int32 spreadIndex = static_cast<int32>(std::find(d->spreads.begin(), d->spreads.end(), spread.GetUID()) -
-                                                   d->spreads.begin());
+            const int32 spreadIndex = SpreadIndexFromBack(d, spread.GetUID());
             const size_t more = static_cast<size_t>(count);
             d->pageRecs.ReserveMore(more);
             if (d->prefs->shuffle) {

@@ -309,6 +309,40 @@ TEST_P(PageIndexTest, EveryPageIsFoundAtItsPlace) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageIndexTest, ::testing::ValuesIn(kPageCounts), CaseNameOf<&PageCountCase::name>());
 
+// Pages added to a spread while pages shuffle come on new spreads right
+// after that spread, whichever spread of the document it is.
+struct NewPagesSpreadCase {
+    const char* name;
+    int32 spread;  // the index of the spread the pages are added to, of five
+};
+const NewPagesSpreadCase kNewPagesSpreads[] = {{"First", 0}, {"Second", 1}, {"Middle", 2}, {"Last", 4}};
+
+class NewPagesSpreadTest : public DocumentTest, public ::testing::WithParamInterface<NewPagesSpreadCase> {};
+
+TEST_P(NewPagesSpreadTest, ComeRightAfterTheirSpread) {
+    UIDRef doc = NewDoc();
+    HostPreferences::SetAllowPageShuffle(doc, kTrue);
+    HostPages::CreatePages(Ref(doc, HostSpreads::GetNthSpread(doc, 0)), -1, 4);
+    auto spreads = [&] {
+        std::vector<UID> list;
+        for (int32 s = 0; s < HostSpreads::CountSpreads(doc); ++s) list.push_back(HostSpreads::GetNthSpread(doc, s));
+        return list;
+    };
+    std::vector<UID> expected = spreads();
+    ASSERT_EQ(5u, expected.size());
+    const int32 at = GetParam().spread;
+    const UIDList made = HostPages::CreatePages(Ref(doc, expected[at]), -1, 2);
+    ASSERT_EQ(2, made.Length());
+    for (int32 i = 0; i < made.Length(); ++i)
+        expected.insert(expected.begin() + at + 1 + i, HostSpreads::GetSpreadOf(made.GetRef(i)));
+    EXPECT_EQ(expected, spreads());
+    EXPECT_EQ(made[0], HostPages::GetNthPage(doc, at + 1));
+    EXPECT_EQ(made[1], HostPages::GetNthPage(doc, at + 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, NewPagesSpreadTest, ::testing::ValuesIn(kNewPagesSpreads),
+                         CaseNameOf<&NewPagesSpreadCase::name>());
+
 TEST_F(DocumentTest, FilesThatAreNotDocumentsFailWithAnErrorCode) {
     UIDRef doc = NewDoc();
     ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(File("good.indd"))));
