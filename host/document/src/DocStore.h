@@ -22,15 +22,11 @@
 #include "ICommand.h"
 #include "IDataBase.h"
 #include "InlineList.h"
+#include "LabelStore.h"
 #include "NameIndex.h"
 #include "UIDSlots.h"
 
 namespace docmodel {
-
-struct LabelStore {
-    std::map<PMString, PMString> keyed;
-    PMString plain;
-};
 
 // The UIDs a record lists are mostly a few, held in the record: a spread
 // layer's or page item's children (ShortUIDList), a spread's pages (one or
