@@ -120,6 +120,15 @@ Field<Rec> Labels(const char* name, LabelStore Rec::*member) {
                  std::function<bool(const LabelStore&, const LabelStore&)>(&IsSameLabels));
 }
 
+// A record's name, written and read as a string.
+template <class Rec>
+Field<Rec> Name(const char* name, RecordName Rec::*member) {
+    return Scalar(
+        name, member, [](const RecordName& v, JSONSink& out) { WriteStringUTF16(out, v.Get().GrabUTF16Buffer()); },
+        [](FieldReader& r, JSONValue j, RecordName& v) { r.Take(j, &FieldReader::Str, v); },
+        [](const RecordName& a, const RecordName& b) { return IsSameUTF8(a.Get(), b.Get()); });
+}
+
 // A record's short list of UIDs as an array of numbers, as Ids writes and reads a longer one.
 template <class Rec, size_t N>
 Field<Rec> ShortIds(const char* name, InlineList<UID, N> Rec::*member) {
@@ -217,8 +226,8 @@ const FieldTable<PageTransition> kTransitionFields = {
 
 const FieldTable<SpreadRec> kSpreadFields = {
     Flag("master", &SpreadRec::master),
-    Str("prefix", &SpreadRec::prefix),
-    Str("baseName", &SpreadRec::baseName),
+    Name("prefix", &SpreadRec::prefix),
+    Name("baseName", &SpreadRec::baseName),
     ShortIds("pages", &SpreadRec::pages),
     ShortIds("spreadLayers", &SpreadRec::spreadLayers),
     Record("transition", &SpreadRec::transition, kTransitionFields),
@@ -231,7 +240,7 @@ const FieldTable<PageRec> kPageFields = {
 };
 
 const FieldTable<LayerRec> kLayerFields = {
-    Str("name", &LayerRec::name).Dumped(),      Bool("visible", &LayerRec::visible).Dumped(),
+    Name("name", &LayerRec::name).Dumped(),     Bool("visible", &LayerRec::visible).Dumped(),
     Bool("locked", &LayerRec::locked).Dumped(), Bool("printable", &LayerRec::printable).Dumped(),
     Flag("pagesLayer", &LayerRec::pagesLayer),
 };

@@ -947,7 +947,7 @@ const PMString* SwatchName(Doc* d, UID swatch) {
 
 const PMString* UserLayerName(Doc* d, UID layer) {
     LayerRec* l = Find(d->layerRecs, layer);
-    return (l && !l->pagesLayer) ? &l->name : nil;
+    return (l && !l->pagesLayer) ? &l->name.Get() : nil;
 }
 
 void RebuildNameIndexes(Doc* d) {

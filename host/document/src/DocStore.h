@@ -24,6 +24,7 @@
 #include "InlineList.h"
 #include "LabelStore.h"
 #include "NameIndex.h"
+#include "RecordName.h"
 #include "UIDSlots.h"
 
 namespace docmodel {
@@ -40,7 +41,7 @@ typedef InlineList<UID, 2> GuideList;
 // The records' members are laid out wide ones first, the 4-byte and
 // smaller ones together at the end, so that they leave no gaps.
 struct SpreadRec {
-    PMString prefix, baseName;  // masters only
+    RecordName prefix, baseName;  // masters only
     SpreadPageList pages;
     SpreadLayerList spreadLayers;  // in document layer list order
     PageTransition transition;
@@ -57,7 +58,7 @@ struct PageRec {
 };
 
 struct LayerRec {
-    PMString name;
+    RecordName name;
     bool16 visible = kTrue, locked = kFalse, printable = kTrue;
     bool pagesLayer = false;
 };
