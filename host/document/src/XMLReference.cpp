@@ -1320,6 +1320,15 @@ void InitXMLStructure(Doc* d) {
     d->xml = t;
 }
 
+// The element lists are made with room for what an import brings; the
+// names grow one by one.
+void FitXMLStructure(Doc* d) {
+    XTree* t = TreeOf(d);
+    if (!t) return;
+    t->namePool.shrink_to_fit();
+    t->nameStarts.shrink_to_fit();
+}
+
 namespace {
 using hostfile::FieldReader;
 using hostfile::FieldTable;

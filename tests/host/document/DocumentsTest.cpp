@@ -701,6 +701,9 @@ TEST_F(DocumentTest, ASavedDocumentsTablesGiveBackTheirSpareRoom) {
     ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(File("built.indd"))));
     const TableRoom saved = RoomOf(doc);
     ExpectNoSpareRoom(saved);
+    const docmodel::Doc* d = docmodel::FindDoc(doc);
+    EXPECT_EQ(d->layers.size(), d->layers.capacity());  // grown from two to five
+    EXPECT_EQ(d->spreads.size(), d->spreads.capacity());
     EXPECT_EQ((std::vector<size_t>{2, 2, 5, 10}),
               (std::vector<size_t>{saved.spreads, saved.pages, saved.layers, saved.spreadLayers}));
     ExpectSpreadLayersInLayerOrder(doc);
