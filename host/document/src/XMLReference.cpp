@@ -141,14 +141,15 @@ struct XTree {
     std::vector<uint32> childPool;
     std::vector<XText> piecePool;
     std::string textPool;
-    std::unordered_map<uint32, XRoom> rooms;  // by slot
+    // by slot; made with the first element given more room than it holds
+    std::unique_ptr<std::unordered_map<uint32, XRoom>> rooms;
     // The tag and attribute names, one after another in one UTF-8 text:
     // name i is namePool[nameStarts[i], nameStarts[i + 1]); name 0 is empty.
     std::string namePool;
     std::vector<uint32> nameStarts{0, 0};
     // The names by hash, made only once there are more than a few (a few
     // are looked through in turn).
-    std::unordered_multimap<size_t, uint32> nameIndex;
+    std::unique_ptr<std::unordered_multimap<size_t, uint32>> nameIndex;
     uint32 root = 0;
     uint32 next = 1;
     uint32 dead = 0;
@@ -166,16 +167,18 @@ struct XTree {
         namePool += name;
         nameStarts.push_back(static_cast<uint32>(namePool.size()));
         const uint32 index = static_cast<uint32>(NameCount() - 1);
-        if (!nameIndex.empty())
-            nameIndex.emplace(HashOf(name), index);
-        else if (NameCount() > kNamesLookedThrough)
-            for (uint32 i = 0; i < NameCount(); ++i) nameIndex.emplace(HashOf(Name(i)), i);
+        if (nameIndex) {
+            nameIndex->emplace(HashOf(name), index);
+        } else if (NameCount() > kNamesLookedThrough) {
+            nameIndex = std::make_unique<std::unordered_multimap<size_t, uint32>>();
+            for (uint32 i = 0; i < NameCount(); ++i) nameIndex->emplace(HashOf(Name(i)), i);
+        }
         return index;
     }
     uint32 Intern(const std::u32string& name) { return Intern(HostUnicode::EncodeUTF8(name)); }
     // kDeadTag for a name no element uses
     uint32 FindName(std::u32string_view name) const {
-        if (nameIndex.empty()) {
+        if (!nameIndex) {
             for (uint32 i = 0; i < NameCount(); ++i)
                 if (SameText(Name(i), name)) return i;
             return kDeadTag;
@@ -183,12 +186,12 @@ struct XTree {
         return FindName(std::string_view(HostUnicode::EncodeUTF8(std::u32string(name))));
     }
     uint32 FindName(std::string_view name) const {
-        if (nameIndex.empty()) {
+        if (!nameIndex) {
             for (uint32 i = 0; i < NameCount(); ++i)
                 if (Name(i) == name) return i;
             return kDeadTag;
         }
-        auto range = nameIndex.equal_range(HashOf(name));
+        auto range = nameIndex->equal_range(HashOf(name));
         for (auto it = range.first; it != range.second; ++it)
             if (Name(it->second) == name) return it->second;
         return kDeadTag;
@@ -290,11 +293,15 @@ struct XTree {
         if (!consecutive) ids.swap(list);
     }
     uint32 SlotOfNode(const XNode& n) const { return static_cast<uint32>(&n - nodes.data()); }
+    std::unordered_map<uint32, XRoom>& Rooms() {
+        if (!rooms) rooms = std::make_unique<std::unordered_map<uint32, XRoom>>();
+        return *rooms;
+    }
     XRoom RoomOf(const XNode& n) const {
         XRoom room{AttrCount(n), ChildCount(n)};
-        if (rooms.empty()) return room;
-        auto it = rooms.find(SlotOfNode(n));
-        if (it != rooms.end())
+        if (!rooms || rooms->empty()) return room;
+        auto it = rooms->find(SlotOfNode(n));
+        if (it != rooms->end())
             room = XRoom{std::max(room.attrs, it->second.attrs), std::max(room.children, it->second.children)};
         return room;
     }
@@ -319,7 +326,7 @@ struct XTree {
             std::copy_n(piecePool.begin() + n.pieces, l.childCount + 1, piecePool.begin() + pieces);
             n.pieces = pieces;
         }
-        rooms[SlotOfNode(n)].children = room;
+        Rooms()[SlotOfNode(n)].children = room;
     }
     void AppendChild(uint32 parentID, uint32 childID) {
         XNode* n = Find(parentID);
@@ -351,7 +358,7 @@ struct XTree {
             attrPool.resize(attrPool.size() + room);
             std::copy_n(attrPool.begin() + l.attrs, l.attrCount, attrPool.begin() + attrs);
             l.attrs = attrs;
-            rooms[SlotOfNode(n)].attrs = room;
+            Rooms()[SlotOfNode(n)].attrs = room;
         }
         attrPool[l.attrs + l.attrCount++] = XAttr{name, value};
     }
@@ -441,7 +448,7 @@ struct XTree {
         childPool.swap(children);
         piecePool.swap(pieces);
         textPool.swap(text);
-        rooms.clear();
+        rooms.reset();
         dead = 0;
         MarkSettled();
     }
