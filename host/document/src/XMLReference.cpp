@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
@@ -106,6 +108,13 @@ std::u32string Decoded(std::string_view utf8) {
     return out;
 }
 
+// Tag and attribute names, one after another in one UTF-8 text: name i is
+// pool[starts[i], starts[i + 1]); name 0 is empty.
+struct XNames {
+    std::string pool;
+    std::vector<uint32> starts{0, 0};
+};
+
 // Where an element's attributes and child IDs stand in their pools.
 struct XLists {
     uint32 attrs = 0, attrCount = 0;
@@ -143,10 +152,12 @@ struct XTree {
     std::string textPool;
     // by slot; made with the first element given more room than it holds
     std::unique_ptr<std::unordered_map<uint32, XRoom>> rooms;
-    // The tag and attribute names, one after another in one UTF-8 text:
-    // name i is namePool[nameStarts[i], nameStarts[i + 1]); name 0 is empty.
-    std::string namePool;
-    std::vector<uint32> nameStarts{0, 0};
+    // The tag and attribute names: the tree's own, or (once the document
+    // settled with the same names as the one before it) held with other
+    // documents' structures, never changed; a new name makes them its own
+    // again.
+    XNames ownNames;
+    std::shared_ptr<const XNames> sharedNames;
     // The names by hash, made only once there are more than a few (a few
     // are looked through in turn).
     std::unique_ptr<std::unordered_multimap<size_t, uint32>> nameIndex;
@@ -155,17 +166,23 @@ struct XTree {
     uint32 dead = 0;
 
     static constexpr size_t kNamesLookedThrough = 32;
-    size_t NameCount() const { return nameStarts.size() - 1; }
+    const XNames& Names() const { return sharedNames ? *sharedNames : ownNames; }
+    size_t NameCount() const { return Names().starts.size() - 1; }
     std::string_view Name(uint32 index) const {
-        return std::string_view(namePool).substr(nameStarts[index], nameStarts[index + 1] - nameStarts[index]);
+        const XNames& n = Names();
+        return std::string_view(n.pool).substr(n.starts[index], n.starts[index + 1] - n.starts[index]);
     }
     static size_t HashOf(std::string_view name) { return std::hash<std::string_view>()(name); }
     // The index of the name (valid UTF-8), made when it is new.
     uint32 Intern(std::string_view name) {
         const uint32 found = FindName(name);
         if (found != kDeadTag) return found;
-        namePool += name;
-        nameStarts.push_back(static_cast<uint32>(namePool.size()));
+        if (sharedNames) {
+            ownNames = *sharedNames;
+            sharedNames.reset();
+        }
+        ownNames.pool += name;
+        ownNames.starts.push_back(static_cast<uint32>(ownNames.pool.size()));
         const uint32 index = static_cast<uint32>(NameCount() - 1);
         if (nameIndex) {
             nameIndex->emplace(HashOf(name), index);
@@ -1328,12 +1345,31 @@ void InitXMLStructure(Doc* d) {
 }
 
 // The element lists are made with room for what an import brings; the
-// names grow one by one.
-void FitXMLStructure(Doc* d) {
+// names grow one by one. Documents of a run mostly hold the same names
+// (and a new one only the root's): names equal to one of the last few kept
+// are shared with them, other names are kept in place of the oldest.
+void ShareXMLNames(Doc* d) {
     XTree* t = TreeOf(d);
-    if (!t) return;
-    t->namePool.shrink_to_fit();
-    t->nameStarts.shrink_to_fit();
+    if (!t || t->sharedNames) return;
+    constexpr size_t kKeptNames = 4;
+    static std::mutex lock;
+    static std::vector<std::shared_ptr<const XNames>> kept;  // the last kept first
+    std::lock_guard<std::mutex> hold(lock);
+    auto same = std::find_if(kept.begin(), kept.end(), [t](const std::shared_ptr<const XNames>& k) {
+        return k->pool == t->ownNames.pool && k->starts == t->ownNames.starts;
+    });
+    if (same == kept.end()) {
+        auto names = std::make_shared<XNames>(std::move(t->ownNames));
+        names->pool.shrink_to_fit();
+        names->starts.shrink_to_fit();
+        if (kept.size() < kKeptNames) kept.emplace_back();
+        same = kept.end() - 1;
+        *same = std::move(names);
+    }
+    std::rotate(kept.begin(), same, same + 1);
+    t->sharedNames = kept.front();
+    std::string().swap(t->ownNames.pool);
+    std::vector<uint32>().swap(t->ownNames.starts);
 }
 
 namespace {
