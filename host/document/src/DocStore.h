@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -442,8 +443,9 @@ private:
 struct BookRec {
     std::vector<UID> contents;
     std::map<uint32, IDFile> contentRecs;
-    // the contents' paths; made anew whenever its size is not that of contentRecs
-    std::unordered_set<std::string> contentPaths;
+    // the contents' paths (views of contentRecs' own, whose nodes stay where
+    // they are); made anew whenever its size is not that of contentRecs
+    std::unordered_set<std::string_view> contentPaths;
     BookNumberingOptions numbering;
 };
 
