@@ -403,11 +403,12 @@ private:
 // What tells one state of a file from another: its device, inode, size and
 // modification time; unknown for a file that is not there.
 struct FileStamp {
-    bool known = false;
     uint64 device = 0, inode = 0;
-    int64 size = 0, modified = 0;  // modified: nanoseconds
+    int64 size = -1, modified = 0;  // size -1: unknown; modified: nanoseconds
+    bool Known() const { return size >= 0; }
     bool operator==(const FileStamp& o) const {
-        return known && o.known && device == o.device && inode == o.inode && size == o.size && modified == o.modified;
+        return Known() && o.Known() && device == o.device && inode == o.inode && size == o.size &&
+               modified == o.modified;
     }
 };
 
@@ -449,6 +450,12 @@ struct BookRec {
     BookNumberingOptions numbering;
 };
 
+// A document's XML structure, held by the document alone (XMLReference.cpp).
+struct XMLStore;
+struct XMLStoreDeleter {
+    void operator()(XMLStore* store) const;
+};
+
 struct Doc {
     std::unique_ptr<IDataBase> db;
     UID root;
@@ -479,8 +486,8 @@ struct Doc {
     FlatRecords<SectionInfo> sectionRecs;
     // look-ups by name: the swatch list, the user layers (not the pages layer)
     NameIndex swatchNames, layerNames;
-    // XML structure (DocXML.cpp)
-    std::shared_ptr<void> xml;
+    // XML structure (XMLReference.cpp)
+    std::unique_ptr<XMLStore, XMLStoreDeleter> xml;
     // a book's contents and numbering (made on first use: BookOf)
     std::unique_ptr<BookRec> book;
     // The document's pages in order (spreads in order, each spread's pages):

@@ -495,7 +495,8 @@ struct XTree {
     }
 };
 
-XTree* TreeOf(Doc* d) { return d ? static_cast<XTree*>(d->xml.get()) : nil; }
+XTree* TreeOf(Doc* d) { return d ? static_cast<XTree*>(static_cast<void*>(d->xml.get())) : nil; }
+void SetTree(Doc* d, std::unique_ptr<XTree> t) { d->xml.reset(static_cast<XMLStore*>(static_cast<void*>(t.release()))); }
 
 XNode* NodeOf(const XMLReference& ref, XTree** tree = nil) {
     Doc* d = FindDoc(ref.GetDataBase());
@@ -1235,14 +1236,14 @@ ErrorCode ImportInto(const UIDRef& document, const std::string* text,
         if (!t) return kFailure;
         // the file's top element replaces the root with all below it: the
         // new structure is built apart and takes the old one's place
-        auto fresh = std::make_shared<XTree>();
+        auto fresh = std::make_unique<XTree>();
         fresh->next = t->next;
         uint32 id = source.Build(fresh.get(), kMaxXMLDepth);
         t->next = fresh->next;  // IDs handed out stay so, even on failure
         if (!id) return kFailure;
         fresh->root = id;
         fresh->MarkSettled();
-        d->xml = fresh;
+        SetTree(d, std::move(fresh));
         Touch(d);
         return kSuccess;
     });
@@ -1338,10 +1339,12 @@ bool XMLReference::operator<(const XMLReference& o) const {
 
 namespace docmodel {
 
+void XMLStoreDeleter::operator()(XMLStore* store) const { delete static_cast<XTree*>(static_cast<void*>(store)); }
+
 void InitXMLStructure(Doc* d) {
-    auto t = std::make_shared<XTree>();
+    auto t = std::make_unique<XTree>();
     t->root = t->Add(0, t->Intern(std::string_view("Root")));
-    d->xml = t;
+    SetTree(d, std::move(t));
 }
 
 // The element lists are made with room for what an import brings; the
@@ -1524,7 +1527,7 @@ bool ReadXMLStructure(Doc* d, JSONValue j, FieldReader& r) {
     if (!r.IsOK()) return false;
     // the elements go into the store in the file's order; the index in the
     // file of each, for the key paths of the checks below
-    auto tree = std::make_shared<XTree>();
+    auto tree = std::make_unique<XTree>();
     std::vector<size_t> indexOf;
     const size_t count = j.GetMember("nodes").GetSize();
     tree->nodes.reserve(count);
@@ -1621,7 +1624,7 @@ bool ReadXMLStructure(Doc* d, JSONValue j, FieldReader& r) {
     tree->root = root;
     tree->next = next;
     tree->MarkSettled();
-    d->xml = tree;
+    SetTree(d, std::move(tree));
     return true;
 }
 
