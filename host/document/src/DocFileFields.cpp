@@ -129,10 +129,10 @@ Field<Rec> Name(const char* name, RecordName Rec::*member) {
         [](const RecordName& a, const RecordName& b) { return IsSameUTF8(a.Get(), b.Get()); });
 }
 
-// A record's short list of UIDs as an array of numbers, as Ids writes and reads a longer one.
-template <class Rec, size_t N>
-Field<Rec> ShortIds(const char* name, InlineList<UID, N> Rec::*member) {
-    typedef InlineList<UID, N> List;
+// A record's short list of UIDs (an InlineList or a BlockList) as an array
+// of numbers, as Ids writes and reads a longer one.
+template <class Rec, class List>
+Field<Rec> ShortIds(const char* name, List Rec::*member) {
     return Scalar(
         name, member,
         [](const List& ids, JSONSink& out) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "DocumentModel.h"
+#include "BlockList.h"
 #include "ICommand.h"
 #include "IDataBase.h"
 #include "InlineList.h"
@@ -33,11 +34,12 @@ namespace docmodel {
 // The UIDs a record lists are mostly a few, held in the record: a spread
 // layer's or page item's children (ShortUIDList), a spread's pages (one or
 // two) and spread layers (one a document layer: a published document has
-// five), a spread layer's guides (mostly none).
+// five). A spread layer's guides are mostly none: a block of their own
+// when there are any.
 typedef InlineList<UID, 4> ShortUIDList;
 typedef InlineList<UID, 2> SpreadPageList;
 typedef InlineList<UID, 6> SpreadLayerList;
-typedef InlineList<UID, 2> GuideList;
+typedef BlockList<UID> GuideList;
 
 // The records' members are laid out wide ones first, the 4-byte and
 // smaller ones together at the end, so that they leave no gaps.

@@ -170,7 +170,6 @@ INSTANTIATE_TEST_SUITE_P(Scripts, InlineListTest, ::testing::ValuesIn(kCases), C
 TEST(InlineUIDListTest, TakesTheRoomOfAVectorAndHoldsFourInline) {
     static_assert(sizeof(docmodel::ShortUIDList) == sizeof(std::vector<UID>));
     static_assert(sizeof(docmodel::SpreadPageList) == sizeof(std::vector<UID>) - sizeof(void*));
-    static_assert(sizeof(docmodel::GuideList) == sizeof(std::vector<UID>) - sizeof(void*));
     static_assert(sizeof(docmodel::SpreadLayerList) == sizeof(std::vector<UID>) + sizeof(void*));
     docmodel::ShortUIDList uids;
     for (uint32 u = 1; u <= 4; ++u) uids.push_back(UID(u));
@@ -179,5 +178,113 @@ TEST(InlineUIDListTest, TakesTheRoomOfAVectorAndHoldsFourInline) {
     EXPECT_FALSE(uids.IsInline());
     EXPECT_EQ(uids[4], UID(5));
 }
+
+// A mostly empty list (a spread layer's guides): the room of a pointer, and
+// a block only while it holds values. Each case runs a script on it and on
+// a std::vector ("+7" appends 7, "r1:8 9" inserts 8 9 before index 1, "e1"
+// erases index 1, "E1:3" erases [1, 3), "a3" assigns 100 .. 102, "c"
+// clears, "o" appends its own first value); the two agree after every
+// step, and so do copies and moves.
+struct BlockCase {
+    const char* label;
+    std::vector<std::string> steps;
+    size_t roomAfter;
+};
+
+const BlockCase kBlockCases[] = {
+    {"appends one", {"+1"}, 1},
+    {"appends past its room", {"+1", "+2", "+3"}, 4},
+    {"erases down to empty", {"+1", "+2", "e0", "e0"}, 0},
+    {"erases a range", {"+1", "+2", "+3", "+4", "E1:3"}, 4},
+    {"erases nothing", {"+1", "E0:0", "E1:1"}, 1},
+    {"inserts a range", {"+1", "r1:7 8 9", "r0:5"}, 8},
+    {"inserts an empty range", {"r0:"}, 0},
+    {"assigns over values", {"+1", "+2", "a3"}, 3},
+    {"assigns nothing", {"+1", "a0"}, 0},
+    {"clears and appends again", {"+1", "+2", "c", "+3"}, 1},
+    {"appends its own value", {"+1", "o", "o"}, 4},
+};
+
+class BlockListTest : public ::testing::TestWithParam<BlockCase> {};
+
+void ExpectSame(const docmodel::GuideList& list, const std::vector<UID>& model, const std::string& step) {
+    ASSERT_EQ(list.size(), model.size()) << step;
+    EXPECT_EQ(list.empty(), model.empty()) << step;
+    EXPECT_TRUE(std::vector<UID>(list.begin(), list.end()) == model) << step;
+    for (size_t i = 0; i < model.size(); ++i) EXPECT_EQ(list[i], model[i]) << step << " at " << i;
+    if (model.empty()) EXPECT_EQ(0u, list.capacity()) << step;  // no block
+}
+
+TEST_P(BlockListTest, AgreesWithAVectorAndHoldsABlockOnlyWithValues) {
+    static_assert(sizeof(docmodel::GuideList) == sizeof(void*));
+    docmodel::GuideList list;
+    std::vector<UID> model;
+    for (const std::string& step : GetParam().steps) {
+        std::istringstream in(step.substr(1));
+        uint32 a = 0, b = 0;
+        char sep = 0;
+        switch (step[0]) {
+            case '+':
+                in >> a;
+                list.push_back(UID(a));
+                model.push_back(UID(a));
+                break;
+            case 'r': {
+                in >> a >> sep;
+                std::vector<UID> values;
+                for (uint32 v; in >> v;) values.push_back(UID(v));
+                list.insert(list.begin() + a, values.begin(), values.end());
+                model.insert(model.begin() + a, values.begin(), values.end());
+                break;
+            }
+            case 'e':
+                in >> a;
+                list.erase(list.begin() + a, list.begin() + a + 1);
+                model.erase(model.begin() + a);
+                break;
+            case 'E':
+                in >> a >> sep >> b;
+                list.erase(list.begin() + a, list.begin() + b);
+                model.erase(model.begin() + a, model.begin() + b);
+                break;
+            case 'a': {
+                in >> a;
+                model.clear();
+                for (uint32 v = 100; v < 100 + a; ++v) model.push_back(UID(v));
+                list.assign(model.begin(), model.end());
+                break;
+            }
+            case 'c':
+                list.clear();
+                model.clear();
+                break;
+            case 'o':
+                list.push_back(list[0]);
+                model.push_back(model[0]);
+                break;
+            default:
+                FAIL() << "no such step: " << step;
+        }
+        ExpectSame(list, model, step);
+    }
+    EXPECT_EQ(GetParam().roomAfter, list.capacity());
+    const docmodel::GuideList copied(list);
+    ExpectSame(copied, model, "copy");
+    docmodel::GuideList assigned;
+    assigned.push_back(UID(9));
+    assigned = list;
+    ExpectSame(assigned, model, "copy assignment");
+    docmodel::GuideList moved(std::move(assigned));
+    ExpectSame(moved, model, "move");
+    EXPECT_TRUE(assigned.empty());  // NOLINT(bugprone-use-after-move): a moved list is left empty
+    docmodel::GuideList movedOver;
+    movedOver.push_back(UID(7));
+    movedOver = std::move(moved);
+    ExpectSame(movedOver, model, "move assignment");
+    EXPECT_TRUE(copied == movedOver);
+    EXPECT_FALSE(copied != list);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, BlockListTest, ::testing::ValuesIn(kBlockCases), CaseNameOf<&BlockCase::label>());
 
 }  // namespace
