@@ -12,10 +12,12 @@
 #include <new>
 #include <type_traits>
 
+#include "RunAccess.h"
+
 namespace docmodel {
 
 template <class T>
-class BlockList {
+class BlockList : public RunAccess<BlockList<T>, T> {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
                   "the values are moved as bytes");
 
@@ -23,6 +25,8 @@ public:
     typedef T value_type;
     typedef T* iterator;
     typedef const T* const_iterator;
+    using RunAccess<BlockList, T>::begin;
+    using RunAccess<BlockList, T>::end;
 
     BlockList() = default;
     BlockList(const BlockList& o) { assign(o.begin(), o.end()); }
@@ -42,17 +46,10 @@ public:
     ~BlockList() { clear(); }
 
     size_t size() const { return fBlock ? fBlock->size : 0; }
-    bool empty() const { return size() == 0; }
     size_t capacity() const { return fBlock ? fBlock->capacity : 0; }
 
     T* data() { return fBlock ? ValuesOf(fBlock) : nullptr; }
     const T* data() const { return const_cast<BlockList*>(this)->data(); }
-    iterator begin() { return data(); }
-    iterator end() { return data() + size(); }
-    const_iterator begin() const { return data(); }
-    const_iterator end() const { return data() + size(); }
-    T& operator[](size_t i) { return data()[i]; }
-    const T& operator[](size_t i) const { return data()[i]; }
 
     // Gives the block back.
     void clear() {
@@ -63,6 +60,10 @@ public:
         const T copy = value;  // the value may be one of the list's own
         Grow(size() + 1);
         data()[fBlock->size++] = copy;
+    }
+    iterator insert(const_iterator at, const T& value) {
+        const T copy = value;  // the value may be one of the list's own
+        return insert(at, &copy, &copy + 1);
     }
     // The values of [first, last) before `at` (a range of another list).
     template <class It, class = typename std::iterator_traits<It>::iterator_category>
@@ -78,6 +79,7 @@ public:
         return p + index;
     }
     // The block goes once the list is empty.
+    iterator erase(const_iterator at) { return erase(at, at + 1); }
     iterator erase(const_iterator first, const_iterator last) {
         T* p = data();
         const size_t from = static_cast<size_t>(first - p), to = static_cast<size_t>(last - p);

@@ -1,11 +1,15 @@
 // The records' short lists: each case runs a script of operations on a
-// list of four inline values and on a std::vector, and the two must agree
-// after every step; copies and moves of the result must hold the same.
+// list of four inline values (and on a mostly empty list, in a block of its
+// own) and on a std::vector, and the two must agree after every step;
+// copies and moves of the result must hold the same.
 #include "InlineList.h"
+
+#include "BlockList.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,7 +53,8 @@ const Case kCases[] = {
 
 class InlineListTest : public ::testing::TestWithParam<Case> {};
 
-void ExpectSame(const List& list, const std::vector<int>& model, const std::string& step) {
+template <class L>
+void ExpectSame(const L& list, const std::vector<int>& model, const std::string& step) {
     ASSERT_EQ(list.size(), model.size()) << step;
     EXPECT_EQ(list.empty(), model.empty()) << step;
     EXPECT_TRUE(std::vector<int>(list.begin(), list.end()) == model) << step;
@@ -63,7 +68,8 @@ void ExpectSame(const List& list, const std::vector<int>& model, const std::stri
 }
 
 // Runs one step of a script on both.
-void RunStep(const std::string& step, List& list, std::vector<int>& model) {
+template <class L>
+void RunStep(const std::string& step, L& list, std::vector<int>& model) {
     std::istringstream in(step.substr(1));
     int a = 0, b = 0;
     char colon = 0;
@@ -120,9 +126,18 @@ void RunStep(const std::string& step, List& list, std::vector<int>& model) {
     }
 }
 
-TEST_P(InlineListTest, AgreesWithAVectorAndCopiesAndMovesWhole) {
-    const Case& c = GetParam();
-    List list;
+template <class L>
+L ListOf(std::initializer_list<int> values) {
+    L list;
+    list.assign(values.begin(), values.end());
+    return list;
+}
+
+// Runs the case's script on a list of the kind and on a std::vector, and
+// checks them after every step; then copies and moves of the result.
+template <class L>
+L RunScript(const Case& c) {
+    L list;
     std::vector<int> model;
     std::istringstream script(c.script);
     // a range insertion runs to the next step that starts with a sign or letter
@@ -137,21 +152,20 @@ TEST_P(InlineListTest, AgreesWithAVectorAndCopiesAndMovesWhole) {
         RunStep(s, list, model);
         ExpectSame(list, model, s);
     }
-    EXPECT_EQ(list.IsInline(), c.inlineAfter);
 
-    const List copied(list);
+    const L copied(list);
     ExpectSame(copied, model, "copy");
-    List assigned{1, 2, 3, 4, 5, 6};  // in a block of its own
+    L assigned = ListOf<L>({1, 2, 3, 4, 5, 6});  // in a block of its own
     assigned = list;
     ExpectSame(assigned, model, "copy assignment");
-    List small{1};
+    L small = ListOf<L>({1});
     small = assigned;
     ExpectSame(small, model, "copy assignment over inline values");
 
-    List moved(std::move(assigned));
+    L moved(std::move(assigned));
     ExpectSame(moved, model, "move");
     EXPECT_TRUE(assigned.empty());  // NOLINT(bugprone-use-after-move): a moved list is left empty
-    List movedOver{7, 8, 9, 10, 11};
+    L movedOver = ListOf<L>({7, 8, 9, 10, 11});
     movedOver = std::move(moved);
     ExpectSame(movedOver, model, "move assignment");
     EXPECT_TRUE(moved.empty());  // NOLINT(bugprone-use-after-move)
@@ -160,9 +174,29 @@ TEST_P(InlineListTest, AgreesWithAVectorAndCopiesAndMovesWhole) {
     ExpectSame(moved, {42}, "use after the move");
     EXPECT_TRUE(copied == list);
     EXPECT_FALSE(copied != movedOver);
+    return list;
+}
+
+TEST_P(InlineListTest, AgreesWithAVectorAndCopiesAndMovesWhole) {
+    EXPECT_EQ(RunScript<List>(GetParam()).IsInline(), GetParam().inlineAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, InlineListTest, ::testing::ValuesIn(kCases), CaseNameOf<&Case::label>());
+
+// A mostly empty list (a spread layer's guides) runs the same scripts: it
+// takes the room of a pointer, and holds a block only while it holds values.
+class BlockListTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BlockListTest, AgreesWithAVectorAndHoldsABlockOnlyWithValues) {
+    static_assert(sizeof(docmodel::GuideList) == sizeof(void*));
+    const docmodel::BlockList<int> list = RunScript<docmodel::BlockList<int>>(GetParam());
+    EXPECT_EQ(list.empty(), list.capacity() == 0);
+    docmodel::BlockList<int> emptied(list);
+    emptied.erase(emptied.begin(), emptied.end());
+    EXPECT_EQ(0u, emptied.capacity());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, BlockListTest, ::testing::ValuesIn(kCases), CaseNameOf<&Case::label>());
 
 // A record's list of UIDs takes no more room than an empty std::vector
 // (two UIDs fewer, less; two more, a pointer more), and holds up to four
@@ -178,113 +212,5 @@ TEST(InlineUIDListTest, TakesTheRoomOfAVectorAndHoldsFourInline) {
     EXPECT_FALSE(uids.IsInline());
     EXPECT_EQ(uids[4], UID(5));
 }
-
-// A mostly empty list (a spread layer's guides): the room of a pointer, and
-// a block only while it holds values. Each case runs a script on it and on
-// a std::vector ("+7" appends 7, "r1:8 9" inserts 8 9 before index 1, "e1"
-// erases index 1, "E1:3" erases [1, 3), "a3" assigns 100 .. 102, "c"
-// clears, "o" appends its own first value); the two agree after every
-// step, and so do copies and moves.
-struct BlockCase {
-    const char* label;
-    std::vector<std::string> steps;
-    size_t roomAfter;
-};
-
-const BlockCase kBlockCases[] = {
-    {"appends one", {"+1"}, 1},
-    {"appends past its room", {"+1", "+2", "+3"}, 4},
-    {"erases down to empty", {"+1", "+2", "e0", "e0"}, 0},
-    {"erases a range", {"+1", "+2", "+3", "+4", "E1:3"}, 4},
-    {"erases nothing", {"+1", "E0:0", "E1:1"}, 1},
-    {"inserts a range", {"+1", "r1:7 8 9", "r0:5"}, 8},
-    {"inserts an empty range", {"r0:"}, 0},
-    {"assigns over values", {"+1", "+2", "a3"}, 3},
-    {"assigns nothing", {"+1", "a0"}, 0},
-    {"clears and appends again", {"+1", "+2", "c", "+3"}, 1},
-    {"appends its own value", {"+1", "o", "o"}, 4},
-};
-
-class BlockListTest : public ::testing::TestWithParam<BlockCase> {};
-
-void ExpectSame(const docmodel::GuideList& list, const std::vector<UID>& model, const std::string& step) {
-    ASSERT_EQ(list.size(), model.size()) << step;
-    EXPECT_EQ(list.empty(), model.empty()) << step;
-    EXPECT_TRUE(std::vector<UID>(list.begin(), list.end()) == model) << step;
-    for (size_t i = 0; i < model.size(); ++i) EXPECT_EQ(list[i], model[i]) << step << " at " << i;
-    if (model.empty()) EXPECT_EQ(0u, list.capacity()) << step;  // no block
-}
-
-TEST_P(BlockListTest, AgreesWithAVectorAndHoldsABlockOnlyWithValues) {
-    static_assert(sizeof(docmodel::GuideList) == sizeof(void*));
-    docmodel::GuideList list;
-    std::vector<UID> model;
-    for (const std::string& step : GetParam().steps) {
-        std::istringstream in(step.substr(1));
-        uint32 a = 0, b = 0;
-        char sep = 0;
-        switch (step[0]) {
-            case '+':
-                in >> a;
-                list.push_back(UID(a));
-                model.push_back(UID(a));
-                break;
-            case 'r': {
-                in >> a >> sep;
-                std::vector<UID> values;
-                for (uint32 v; in >> v;) values.push_back(UID(v));
-                list.insert(list.begin() + a, values.begin(), values.end());
-                model.insert(model.begin() + a, values.begin(), values.end());
-                break;
-            }
-            case 'e':
-                in >> a;
-                list.erase(list.begin() + a, list.begin() + a + 1);
-                model.erase(model.begin() + a);
-                break;
-            case 'E':
-                in >> a >> sep >> b;
-                list.erase(list.begin() + a, list.begin() + b);
-                model.erase(model.begin() + a, model.begin() + b);
-                break;
-            case 'a': {
-                in >> a;
-                model.clear();
-                for (uint32 v = 100; v < 100 + a; ++v) model.push_back(UID(v));
-                list.assign(model.begin(), model.end());
-                break;
-            }
-            case 'c':
-                list.clear();
-                model.clear();
-                break;
-            case 'o':
-                list.push_back(list[0]);
-                model.push_back(model[0]);
-                break;
-            default:
-                FAIL() << "no such step: " << step;
-        }
-        ExpectSame(list, model, step);
-    }
-    EXPECT_EQ(GetParam().roomAfter, list.capacity());
-    const docmodel::GuideList copied(list);
-    ExpectSame(copied, model, "copy");
-    docmodel::GuideList assigned;
-    assigned.push_back(UID(9));
-    assigned = list;
-    ExpectSame(assigned, model, "copy assignment");
-    docmodel::GuideList moved(std::move(assigned));
-    ExpectSame(moved, model, "move");
-    EXPECT_TRUE(assigned.empty());  // NOLINT(bugprone-use-after-move): a moved list is left empty
-    docmodel::GuideList movedOver;
-    movedOver.push_back(UID(7));
-    movedOver = std::move(moved);
-    ExpectSame(movedOver, model, "move assignment");
-    EXPECT_TRUE(copied == movedOver);
-    EXPECT_FALSE(copied != list);
-}
-
-INSTANTIATE_TEST_SUITE_P(Scripts, BlockListTest, ::testing::ValuesIn(kBlockCases), CaseNameOf<&BlockCase::label>());
 
 }  // namespace
