@@ -405,46 +405,46 @@ bool16 HasLabels(const UIDRef& object) { return LabelsOf(object) != nil; }
 PMString GetLabel(const UIDRef& object, const PMString& key) {
     LabelStore* l = LabelsOf(object);
     if (!l) return PMString();
-    auto it = l->keyed.find(key);
-    return it == l->keyed.end() ? PMString() : it->second;
+    const PMString* value = l->Find(key);
+    return value ? *value : PMString();
 }
 
 bool16 HasLabel(const UIDRef& object, const PMString& key) {
     LabelStore* l = LabelsOf(object);
-    return l && l->keyed.count(key) > 0;
+    return l && l->Find(key);
 }
 
 void SetLabel(const UIDRef& object, const PMString& key, const PMString& value) {
     Doc* d = nil;
     LabelStore* l = LabelsOf(object, &d);
     if (!l || key.IsEmpty()) return;
-    l->keyed[key] = value;
+    l->Set(key, value);
     Touch(d);
 }
 
 void RemoveLabel(const UIDRef& object, const PMString& key) {
     Doc* d = nil;
     LabelStore* l = LabelsOf(object, &d);
-    if (l && l->keyed.erase(key)) Touch(d);
+    if (l && l->Erase(key)) Touch(d);
 }
 
 std::vector<PMString> GetLabelKeys(const UIDRef& object) {
     std::vector<PMString> keys;
     if (LabelStore* l = LabelsOf(object))
-        for (const auto& e : l->keyed) keys.push_back(e.first);
+        for (const LabelStore::Entry& e : *l) keys.push_back(e.Key());
     return keys;
 }
 
 PMString GetPlainLabel(const UIDRef& object) {
     LabelStore* l = LabelsOf(object);
-    return l ? l->plain : PMString();
+    return l ? l->Plain() : PMString();
 }
 
 void SetPlainLabel(const UIDRef& object, const PMString& label) {
     Doc* d = nil;
     LabelStore* l = LabelsOf(object, &d);
     if (!l) return;
-    l->plain = label;
+    l->SetPlain(label);
     Touch(d);
 }
 

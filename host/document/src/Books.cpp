@@ -126,8 +126,8 @@ UIDList AddDocuments(const UIDRef& book, const std::vector<IDFile>& files, int32
                 if (b.contentPaths.count(path)) continue;
                 UID c = NewObject(d, kBookContentBoss);
                 if (!c.IsValid()) return kFailure;
-                b.contentRecs[c.Get()] = IDFile(path);
-                b.contentPaths.insert(path);
+                const IDFile& kept = b.contentRecs[c.Get()] = IDFile(path);
+                b.contentPaths.insert(kept.GetPath());
                 b.contents.insert(b.contents.begin() + at++, c);
                 made.Append(c);
             }

@@ -18,8 +18,8 @@ bool HasSurrogates(const PMString& s) {
 // Whether no key has a surrogate: then the keys' UTF-8 texts are all
 // different and in the order of the map's (UTF-16) keys.
 bool HasPlainKeys(const LabelStore& l) {
-    for (const auto& e : l.keyed)
-        if (HasSurrogates(e.first)) return false;
+    for (const LabelStore::Entry& e : l)
+        if (HasSurrogates(e.Key())) return false;
     return true;
 }
 
@@ -42,26 +42,26 @@ void WriteLabels(const LabelStore& l, JSONSink& out) {
     if (HasPlainKeys(l)) {
         // keys written in the map's order, each as it is
         bool patchKeys = false;
-        for (const auto& e : l.keyed) patchKeys = patchKeys || IsPatchKey(e.first);
+        for (const LabelStore::Entry& e : l) patchKeys = patchKeys || IsPatchKey(e.Key());
         char small[96];
         std::string key;
         out.BeginObject();
         out.Key("keyed");
         out.BeginObject(patchKeys);
-        for (const auto& e : l.keyed) {
-            out.Key(KeyText(e.first, small, key));
-            WriteStringUTF16(out, e.second.GrabUTF16Buffer());
+        for (const LabelStore::Entry& e : l) {
+            out.Key(KeyText(e.Key(), small, key));
+            WriteStringUTF16(out, e.Value().GrabUTF16Buffer());
         }
         out.EndObject();
         out.Key("plain");
-        WriteStringUTF16(out, l.plain.GrabUTF16Buffer());
+        WriteStringUTF16(out, l.Plain().GrabUTF16Buffer());
         out.EndObject();
         return;
     }
     // keyed by the labels' UTF-8 keys in byte order; of keys written alike, the last
     std::vector<std::pair<std::string, const PMString*>> keyed;
-    keyed.reserve(l.keyed.size());
-    for (const auto& e : l.keyed) keyed.emplace_back(e.first.GetUTF8String(), &e.second);
+    keyed.reserve(l.KeyCount());
+    for (const LabelStore::Entry& e : l) keyed.emplace_back(e.Key().GetUTF8String(), &e.Value());
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     bool patchKeys = false;
     for (const auto& e : keyed) patchKeys = patchKeys || e.first == "$value" || e.first == "$length";
@@ -75,17 +75,17 @@ void WriteLabels(const LabelStore& l, JSONSink& out) {
     }
     out.EndObject();
     out.Key("plain");
-    WriteStringUTF16(out, l.plain.GrabUTF16Buffer());
+    WriteStringUTF16(out, l.Plain().GrabUTF16Buffer());
     out.EndObject();
 }
 
 bool IsSameLabels(const LabelStore& a, const LabelStore& b) {
-    if (a.keyed.empty() && b.keyed.empty()) return IsSameUTF8(a.plain, b.plain);
+    if (!a.HasKeys() && !b.HasKeys()) return IsSameUTF8(a.Plain(), b.Plain());
     if (HasPlainKeys(a) && HasPlainKeys(b)) {
         // plain keys are written alike only when equal: labels and values compare in turn
-        if (a.keyed.size() != b.keyed.size() || !IsSameUTF8(a.plain, b.plain)) return false;
-        for (auto x = a.keyed.begin(), y = b.keyed.begin(); x != a.keyed.end(); ++x, ++y)
-            if (x->first != y->first || !IsSameUTF8(x->second, y->second)) return false;
+        if (a.KeyCount() != b.KeyCount() || !IsSameUTF8(a.Plain(), b.Plain())) return false;
+        for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y)
+            if (x->Key() != y->Key() || !IsSameUTF8(x->Value(), y->Value())) return false;
         return true;
     }
     return TextOf([&](JSONSink& out) { WriteLabels(a, out); }) == TextOf([&](JSONSink& out) { WriteLabels(b, out); });
@@ -107,10 +107,10 @@ void ReadLabels(FieldReader& r, JSONValue v, LabelStore& l) {
                 r.Fail();
                 return;
             }
-            l.keyed[PMString(key)] = r.Str(keyed.GetValueAt(i));
+            l.Set(PMString(key), r.Str(keyed.GetValueAt(i)));
         }
     }
-    l.plain = r.Str(v, "plain");
+    l.SetPlain(r.Str(v, "plain"));
 }
 
 namespace {
@@ -120,10 +120,19 @@ Field<Rec> Labels(const char* name, LabelStore Rec::*member) {
                  std::function<bool(const LabelStore&, const LabelStore&)>(&IsSameLabels));
 }
 
-// A record's short list of UIDs as an array of numbers, as Ids writes and reads a longer one.
-template <class Rec, size_t N>
-Field<Rec> ShortIds(const char* name, InlineList<UID, N> Rec::*member) {
-    typedef InlineList<UID, N> List;
+// A record's name, written and read as a string.
+template <class Rec>
+Field<Rec> Name(const char* name, RecordName Rec::*member) {
+    return Scalar(
+        name, member, [](const RecordName& v, JSONSink& out) { WriteStringUTF16(out, v.Get().GrabUTF16Buffer()); },
+        [](FieldReader& r, JSONValue j, RecordName& v) { r.Take(j, &FieldReader::Str, v); },
+        [](const RecordName& a, const RecordName& b) { return IsSameUTF8(a.Get(), b.Get()); });
+}
+
+// A record's short list of UIDs (an InlineList or a BlockList) as an array
+// of numbers, as Ids writes and reads a longer one.
+template <class Rec, class List>
+Field<Rec> ShortIds(const char* name, List Rec::*member) {
     return Scalar(
         name, member,
         [](const List& ids, JSONSink& out) {
@@ -217,8 +226,8 @@ const FieldTable<PageTransition> kTransitionFields = {
 
 const FieldTable<SpreadRec> kSpreadFields = {
     Flag("master", &SpreadRec::master),
-    Str("prefix", &SpreadRec::prefix),
-    Str("baseName", &SpreadRec::baseName),
+    Name("prefix", &SpreadRec::prefix),
+    Name("baseName", &SpreadRec::baseName),
     ShortIds("pages", &SpreadRec::pages),
     ShortIds("spreadLayers", &SpreadRec::spreadLayers),
     Record("transition", &SpreadRec::transition, kTransitionFields),
@@ -231,7 +240,7 @@ const FieldTable<PageRec> kPageFields = {
 };
 
 const FieldTable<LayerRec> kLayerFields = {
-    Str("name", &LayerRec::name).Dumped(),      Bool("visible", &LayerRec::visible).Dumped(),
+    Name("name", &LayerRec::name).Dumped(),     Bool("visible", &LayerRec::visible).Dumped(),
     Bool("locked", &LayerRec::locked).Dumped(), Bool("printable", &LayerRec::printable).Dumped(),
     Flag("pagesLayer", &LayerRec::pagesLayer),
 };

@@ -35,6 +35,9 @@ void SetReadFailure(const std::string& path);
 
 // XML structure
 void InitXMLStructure(Doc* d);
+// Shares the structure's names with the last structure settled with the
+// same names, or keeps them (in no more room than they take) for the next.
+void ShareXMLNames(Doc* d);
 // The members of the file's "xml" ("next", "nodes", each element in ID
 // order, and "root") into an object open in `out`; false (and nothing
 // written) when the document has no structure.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "DocFileFields.h"
@@ -24,8 +25,9 @@ namespace {
 struct Registry {
     std::list<std::unique_ptr<Doc>> docs;  // in order of opening
     std::unordered_map<const IDataBase*, std::list<std::unique_ptr<Doc>>::iterator> byBase;
-    // canonical file path -> the open document (or book) of that file
-    std::unordered_map<std::string, Doc*> documentFiles, bookFiles;
+    // canonical file path -> the open document (or book) of that file; the
+    // key views the path that document holds (see SetDocFile)
+    std::unordered_map<std::string_view, Doc*> documentFiles, bookFiles;
     int32 documents = 0;
     // The store found last: a run of calls asks about one document.
     const IDataBase* lastBase = nil;
@@ -36,7 +38,7 @@ Registry& Reg() {
     return r;
 }
 
-std::unordered_map<std::string, Doc*>& FilesOf(const Doc* d) {
+std::unordered_map<std::string_view, Doc*>& FilesOf(const Doc* d) {
     return d->isBook ? Reg().bookFiles : Reg().documentFiles;
 }
 
@@ -116,6 +118,7 @@ void DestroyDoc(Doc* d) {
     hold.reset();
 }
 
+// A document's file changes here alone, out of the index first.
 void SetDocFile(Doc* d, const IDFile& file) {
     if (!d) return;
     const bool listed = FindDoc(d->db.get()) == d;
@@ -951,7 +954,7 @@ const PMString* SwatchName(Doc* d, UID swatch) {
 
 const PMString* UserLayerName(Doc* d, UID layer) {
     LayerRec* l = Find(d->layerRecs, layer);
-    return (l && !l->pagesLayer) ? &l->name : nil;
+    return (l && !l->pagesLayer) ? &l->name.Get() : nil;
 }
 
 void RebuildNameIndexes(Doc* d) {

@@ -13,38 +13,38 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "DocumentModel.h"
+#include "BlockList.h"
 #include "ICommand.h"
 #include "IDataBase.h"
 #include "InlineList.h"
+#include "LabelStore.h"
 #include "NameIndex.h"
+#include "RecordName.h"
 #include "UIDSlots.h"
 
 namespace docmodel {
 
-struct LabelStore {
-    std::map<PMString, PMString> keyed;
-    PMString plain;
-};
-
 // The UIDs a record lists are mostly a few, held in the record: a spread
 // layer's or page item's children (ShortUIDList), a spread's pages (one or
 // two) and spread layers (one a document layer: a published document has
-// five), a spread layer's guides (mostly none).
+// five). A spread layer's guides are mostly none: a block of their own
+// when there are any.
 typedef InlineList<UID, 4> ShortUIDList;
 typedef InlineList<UID, 2> SpreadPageList;
 typedef InlineList<UID, 6> SpreadLayerList;
-typedef InlineList<UID, 2> GuideList;
+typedef BlockList<UID> GuideList;
 
 // The records' members are laid out wide ones first, the 4-byte and
 // smaller ones together at the end, so that they leave no gaps.
 struct SpreadRec {
-    PMString prefix, baseName;  // masters only
+    RecordName prefix, baseName;  // masters only
     SpreadPageList pages;
     SpreadLayerList spreadLayers;  // in document layer list order
     PageTransition transition;
@@ -61,7 +61,7 @@ struct PageRec {
 };
 
 struct LayerRec {
-    PMString name;
+    RecordName name;
     bool16 visible = kTrue, locked = kFalse, printable = kTrue;
     bool pagesLayer = false;
 };
@@ -405,11 +405,12 @@ private:
 // What tells one state of a file from another: its device, inode, size and
 // modification time; unknown for a file that is not there.
 struct FileStamp {
-    bool known = false;
     uint64 device = 0, inode = 0;
-    int64 size = 0, modified = 0;  // modified: nanoseconds
+    int64 size = -1, modified = 0;  // size -1: unknown; modified: nanoseconds
+    bool Known() const { return size >= 0; }
     bool operator==(const FileStamp& o) const {
-        return known && o.known && device == o.device && inode == o.inode && size == o.size && modified == o.modified;
+        return Known() && o.Known() && device == o.device && inode == o.inode && size == o.size &&
+               modified == o.modified;
     }
 };
 
@@ -445,9 +446,16 @@ private:
 struct BookRec {
     std::vector<UID> contents;
     std::map<uint32, IDFile> contentRecs;
-    // the contents' paths; made anew whenever its size is not that of contentRecs
-    std::unordered_set<std::string> contentPaths;
+    // the contents' paths (views of contentRecs' own, whose nodes stay where
+    // they are); made anew whenever its size is not that of contentRecs
+    std::unordered_set<std::string_view> contentPaths;
     BookNumberingOptions numbering;
+};
+
+// A document's XML structure, held by the document alone (XMLReference.cpp).
+struct XMLStore;
+struct XMLStoreDeleter {
+    void operator()(XMLStore* store) const;
 };
 
 struct Doc {
@@ -480,8 +488,8 @@ struct Doc {
     FlatRecords<SectionInfo> sectionRecs;
     // look-ups by name: the swatch list, the user layers (not the pages layer)
     NameIndex swatchNames, layerNames;
-    // XML structure (DocXML.cpp)
-    std::shared_ptr<void> xml;
+    // XML structure (XMLReference.cpp)
+    std::unique_ptr<XMLStore, XMLStoreDeleter> xml;
     // a book's contents and numbering (made on first use: BookOf)
     std::unique_ptr<BookRec> book;
     // The document's pages in order (spreads in order, each spread's pages):

@@ -805,7 +805,6 @@ ErrorCode ReadWholeFile(const std::string& path, std::string* text, int64 limitB
 namespace {
 FileStamp StampOfInfo(const struct stat& info) {
     FileStamp stamp;
-    stamp.known = true;
     stamp.device = static_cast<uint64>(info.st_dev);
     stamp.inode = static_cast<uint64>(info.st_ino);
     stamp.size = static_cast<int64>(info.st_size);
@@ -847,7 +846,7 @@ bool WriteThrough(const std::string& path, const std::function<void(JSONFileOutp
         std::remove(tmp.c_str());
         return false;
     }
-    if (stamp && !stamp->known) *stamp = StampOf(path);
+    if (stamp && !stamp->Known()) *stamp = StampOf(path);
     return true;
 }
 }  // namespace

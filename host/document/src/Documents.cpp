@@ -180,13 +180,18 @@ void SendSignal(int32 signal, const UIDRef& document) {
 Doc* DocOfFile(const IDFile& file) { return FindDocOfFile(file, false); }
 
 // A document written to its file is mostly made: its spread, page and layer
-// tables give back the room they grew beyond their records (a table that
-// is full is left as it is).
+// tables and its lists of objects give back the room they grew beyond what
+// they hold (one that is full is left as it is), and its XML structure's
+// names are shared with other documents' of the same names.
 void FitTables(Doc* d) {
     d->spreadRecs.ShrinkToFit();
     d->pageRecs.ShrinkToFit();
     d->layerRecs.ShrinkToFit();
     d->spreadLayerRecs.ShrinkToFit();
+    for (std::vector<UID>* list : {&d->spreads, &d->masters, &d->layers, &d->sections, &d->swatches, &d->colors,
+                                   &d->strokeStyles, &d->objectStyles, &d->stories, &d->links})
+        list->shrink_to_fit();
+    ShareXMLNames(d);
 }
 
 void PickNewFront(Doc* closing) {

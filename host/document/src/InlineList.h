@@ -13,10 +13,12 @@
 #include <new>
 #include <type_traits>
 
+#include "RunAccess.h"
+
 namespace docmodel {
 
 template <class T, size_t N>
-class InlineList {
+class InlineList : public RunAccess<InlineList<T, N>, T> {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
                   "the values are moved as bytes");
     static_assert(N > 0 && N < 0xFFFF, "a few values inline");
@@ -33,6 +35,9 @@ public:
     typedef const T* const_iterator;
     typedef std::reverse_iterator<iterator> reverse_iterator;
     typedef std::reverse_iterator<const_iterator> const_reverse_iterator;
+
+    using RunAccess<InlineList, T>::begin;
+    using RunAccess<InlineList, T>::end;
 
     static constexpr size_t kInline = N;
 
@@ -58,29 +63,11 @@ public:
     ~InlineList() { Release(); }
 
     size_t size() const { return fSize; }
-    bool empty() const { return fSize == 0; }
     size_t capacity() const { return fCapacity; }
     bool IsInline() const { return fCapacity == N; }
 
     T* data() { return IsInline() ? InlineData() : fHeap; }
     const T* data() const { return const_cast<InlineList*>(this)->data(); }
-    iterator begin() { return data(); }
-    iterator end() { return data() + fSize; }
-    const_iterator begin() const { return data(); }
-    const_iterator end() const { return data() + fSize; }
-    const_iterator cbegin() const { return begin(); }
-    const_iterator cend() const { return end(); }
-    reverse_iterator rbegin() { return reverse_iterator(end()); }
-    reverse_iterator rend() { return reverse_iterator(begin()); }
-    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
-    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
-
-    T& operator[](size_t i) { return data()[i]; }
-    const T& operator[](size_t i) const { return data()[i]; }
-    T& front() { return data()[0]; }
-    const T& front() const { return data()[0]; }
-    T& back() { return data()[fSize - 1]; }
-    const T& back() const { return data()[fSize - 1]; }
 
     void reserve(size_t n) {
         if (n > fCapacity) Grow(n);

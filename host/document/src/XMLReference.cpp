@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
@@ -107,6 +109,13 @@ std::u32string Decoded(std::string_view utf8) {
     return out;
 }
 
+// Tag and attribute names, one after another in one UTF-8 text: name i is
+// pool[starts[i], starts[i + 1]); name 0 is empty.
+struct XNames {
+    std::string pool;
+    std::vector<uint32> starts{0, 0};
+};
+
 // Where an element's attributes and child IDs stand in their pools.
 struct XLists {
     uint32 attrs = 0, attrCount = 0;
@@ -142,41 +151,52 @@ struct XTree {
     std::vector<uint32> childPool;
     std::vector<XText> piecePool;
     std::string textPool;
-    std::unordered_map<uint32, XRoom> rooms;  // by slot
-    // The tag and attribute names, one after another in one UTF-8 text:
-    // name i is namePool[nameStarts[i], nameStarts[i + 1]); name 0 is empty.
-    std::string namePool;
-    std::vector<uint32> nameStarts{0, 0};
+    // by slot; made with the first element given more room than it holds
+    std::unique_ptr<std::unordered_map<uint32, XRoom>> rooms;
+    // The tag and attribute names: the tree's own, or (once the document
+    // settled with the same names as the one before it) held with other
+    // documents' structures, never changed; a new name makes them its own
+    // again.
+    XNames ownNames;
+    std::shared_ptr<const XNames> sharedNames;
     // The names by hash, made only once there are more than a few (a few
     // are looked through in turn).
-    std::unordered_multimap<size_t, uint32> nameIndex;
+    std::unique_ptr<std::unordered_multimap<size_t, uint32>> nameIndex;
     uint32 root = 0;
     uint32 next = 1;
     uint32 dead = 0;
 
     static constexpr size_t kNamesLookedThrough = 32;
-    size_t NameCount() const { return nameStarts.size() - 1; }
+    const XNames& Names() const { return sharedNames ? *sharedNames : ownNames; }
+    size_t NameCount() const { return Names().starts.size() - 1; }
     std::string_view Name(uint32 index) const {
-        return std::string_view(namePool).substr(nameStarts[index], nameStarts[index + 1] - nameStarts[index]);
+        const XNames& n = Names();
+        return std::string_view(n.pool).substr(n.starts[index], n.starts[index + 1] - n.starts[index]);
     }
     static size_t HashOf(std::string_view name) { return std::hash<std::string_view>()(name); }
     // The index of the name (valid UTF-8), made when it is new.
     uint32 Intern(std::string_view name) {
         const uint32 found = FindName(name);
         if (found != kDeadTag) return found;
-        namePool += name;
-        nameStarts.push_back(static_cast<uint32>(namePool.size()));
+        if (sharedNames) {
+            ownNames = *sharedNames;
+            sharedNames.reset();
+        }
+        ownNames.pool += name;
+        ownNames.starts.push_back(static_cast<uint32>(ownNames.pool.size()));
         const uint32 index = static_cast<uint32>(NameCount() - 1);
-        if (!nameIndex.empty())
-            nameIndex.emplace(HashOf(name), index);
-        else if (NameCount() > kNamesLookedThrough)
-            for (uint32 i = 0; i < NameCount(); ++i) nameIndex.emplace(HashOf(Name(i)), i);
+        if (nameIndex) {
+            nameIndex->emplace(HashOf(name), index);
+        } else if (NameCount() > kNamesLookedThrough) {
+            nameIndex = std::make_unique<std::unordered_multimap<size_t, uint32>>();
+            for (uint32 i = 0; i < NameCount(); ++i) nameIndex->emplace(HashOf(Name(i)), i);
+        }
         return index;
     }
     uint32 Intern(const std::u32string& name) { return Intern(HostUnicode::EncodeUTF8(name)); }
     // kDeadTag for a name no element uses
     uint32 FindName(std::u32string_view name) const {
-        if (nameIndex.empty()) {
+        if (!nameIndex) {
             for (uint32 i = 0; i < NameCount(); ++i)
                 if (SameText(Name(i), name)) return i;
             return kDeadTag;
@@ -184,12 +204,12 @@ struct XTree {
         return FindName(std::string_view(HostUnicode::EncodeUTF8(std::u32string(name))));
     }
     uint32 FindName(std::string_view name) const {
-        if (nameIndex.empty()) {
+        if (!nameIndex) {
             for (uint32 i = 0; i < NameCount(); ++i)
                 if (Name(i) == name) return i;
             return kDeadTag;
         }
-        auto range = nameIndex.equal_range(HashOf(name));
+        auto range = nameIndex->equal_range(HashOf(name));
         for (auto it = range.first; it != range.second; ++it)
             if (Name(it->second) == name) return it->second;
         return kDeadTag;
@@ -291,11 +311,15 @@ struct XTree {
         if (!consecutive) ids.swap(list);
     }
     uint32 SlotOfNode(const XNode& n) const { return static_cast<uint32>(&n - nodes.data()); }
+    std::unordered_map<uint32, XRoom>& Rooms() {
+        if (!rooms) rooms = std::make_unique<std::unordered_map<uint32, XRoom>>();
+        return *rooms;
+    }
     XRoom RoomOf(const XNode& n) const {
         XRoom room{AttrCount(n), ChildCount(n)};
-        if (rooms.empty()) return room;
-        auto it = rooms.find(SlotOfNode(n));
-        if (it != rooms.end())
+        if (!rooms || rooms->empty()) return room;
+        auto it = rooms->find(SlotOfNode(n));
+        if (it != rooms->end())
             room = XRoom{std::max(room.attrs, it->second.attrs), std::max(room.children, it->second.children)};
         return room;
     }
@@ -320,7 +344,7 @@ struct XTree {
             std::copy_n(piecePool.begin() + n.pieces, l.childCount + 1, piecePool.begin() + pieces);
             n.pieces = pieces;
         }
-        rooms[SlotOfNode(n)].children = room;
+        Rooms()[SlotOfNode(n)].children = room;
     }
     void AppendChild(uint32 parentID, uint32 childID) {
         XNode* n = Find(parentID);
@@ -352,7 +376,7 @@ struct XTree {
             attrPool.resize(attrPool.size() + room);
             std::copy_n(attrPool.begin() + l.attrs, l.attrCount, attrPool.begin() + attrs);
             l.attrs = attrs;
-            rooms[SlotOfNode(n)].attrs = room;
+            Rooms()[SlotOfNode(n)].attrs = room;
         }
         attrPool[l.attrs + l.attrCount++] = XAttr{name, value};
     }
@@ -442,7 +466,7 @@ struct XTree {
         childPool.swap(children);
         piecePool.swap(pieces);
         textPool.swap(text);
-        rooms.clear();
+        rooms.reset();
         dead = 0;
         MarkSettled();
     }
@@ -472,7 +496,8 @@ struct XTree {
     }
 };
 
-XTree* TreeOf(Doc* d) { return d ? static_cast<XTree*>(d->xml.get()) : nil; }
+XTree* TreeOf(Doc* d) { return d ? static_cast<XTree*>(static_cast<void*>(d->xml.get())) : nil; }
+void SetTree(Doc* d, std::unique_ptr<XTree> t) { d->xml.reset(static_cast<XMLStore*>(static_cast<void*>(t.release()))); }
 
 XNode* NodeOf(const XMLReference& ref, XTree** tree = nil) {
     Doc* d = FindDoc(ref.GetDataBase());
@@ -1208,14 +1233,14 @@ ErrorCode ImportInto(const UIDRef& document, const std::string* text,
         if (!t) return kFailure;
         // the file's top element replaces the root with all below it: the
         // new structure is built apart and takes the old one's place
-        auto fresh = std::make_shared<XTree>();
+        auto fresh = std::make_unique<XTree>();
         fresh->next = t->next;
         uint32 id = source.Build(fresh.get(), kMaxXMLDepth);
         t->next = fresh->next;  // IDs handed out stay so, even on failure
         if (!id) return kFailure;
         fresh->root = id;
         fresh->MarkSettled();
-        d->xml = fresh;
+        SetTree(d, std::move(fresh));
         Touch(d);
         return kSuccess;
     });
@@ -1311,10 +1336,40 @@ bool XMLReference::operator<(const XMLReference& o) const {
 
 namespace docmodel {
 
+void XMLStoreDeleter::operator()(XMLStore* store) const { delete static_cast<XTree*>(static_cast<void*>(store)); }
+
 void InitXMLStructure(Doc* d) {
-    auto t = std::make_shared<XTree>();
+    auto t = std::make_unique<XTree>();
     t->root = t->Add(0, t->Intern(std::string_view("Root")));
-    d->xml = t;
+    SetTree(d, std::move(t));
+}
+
+// The element lists are made with room for what an import brings; the
+// names grow one by one. Documents of a run mostly hold the same names
+// (and a new one only the root's): names equal to one of the last few kept
+// are shared with them, other names are kept in place of the oldest.
+void ShareXMLNames(Doc* d) {
+    XTree* t = TreeOf(d);
+    if (!t || t->sharedNames) return;
+    constexpr size_t kKeptNames = 4;
+    static std::mutex lock;
+    static std::vector<std::shared_ptr<const XNames>> kept;  // the last kept first
+    std::lock_guard<std::mutex> hold(lock);
+    auto same = std::find_if(kept.begin(), kept.end(), [t](const std::shared_ptr<const XNames>& k) {
+        return k->pool == t->ownNames.pool && k->starts == t->ownNames.starts;
+    });
+    if (same == kept.end()) {
+        auto names = std::make_shared<XNames>(std::move(t->ownNames));
+        names->pool.shrink_to_fit();
+        names->starts.shrink_to_fit();
+        if (kept.size() < kKeptNames) kept.emplace_back();
+        same = kept.end() - 1;
+        *same = std::move(names);
+    }
+    std::rotate(kept.begin(), same, same + 1);
+    t->sharedNames = kept.front();
+    std::string().swap(t->ownNames.pool);
+    std::vector<uint32>().swap(t->ownNames.starts);
 }
 
 namespace {
@@ -1469,7 +1524,7 @@ bool ReadXMLStructure(Doc* d, JSONValue j, FieldReader& r) {
     if (!r.IsOK()) return false;
     // the elements go into the store in the file's order; the index in the
     // file of each, for the key paths of the checks below
-    auto tree = std::make_shared<XTree>();
+    auto tree = std::make_unique<XTree>();
     std::vector<size_t> indexOf;
     const size_t count = j.GetMember("nodes").GetSize();
     tree->nodes.reserve(count);
@@ -1566,7 +1621,7 @@ bool ReadXMLStructure(Doc* d, JSONValue j, FieldReader& r) {
     tree->root = root;
     tree->next = next;
     tree->MarkSettled();
-    d->xml = tree;
+    SetTree(d, std::move(tree));
     return true;
 }
 

@@ -1,5 +1,10 @@
 // Appearance, styles, swatches and script labels.
 #include "DocumentTestSupport.h"
+#include "CaseName.h"
+
+#include <map>
+#include <string>
+#include <vector>
 
 class AppearanceTest : public DocumentTest {
 protected:
@@ -278,3 +283,68 @@ TEST_F(LabelsTest, KeyedAndPlainLabelsOnEveryKindOfObject) {
         EXPECT_EQ(PMString(), HostLabels::GetLabel(o, PMString("k")));
     }
 }
+
+namespace {
+// Labels of one object against a map of what they should be, step by step:
+// "+k=v" sets k to v, "-k" removes k, "p=t" sets the plain label (t may be
+// empty). Another document's page labelled with the same keys keeps its
+// own values throughout, and both read back from their files.
+struct LabelStepsCase {
+    const char* name;
+    std::vector<std::string> steps;
+};
+
+const LabelStepsCase kLabelSteps[] = {
+    {"SetInAnyOrder", {"+b=2", "+a=1", "+c=3", "+a=4"}},
+    {"RemovedAndSetAgain", {"+a=1", "+b=2", "-a", "-zz", "+a=5", "-b", "-a"}},
+    {"PlainSetAndCleared", {"p=x", "+k=v", "p=", "p=y", "-k"}},
+    {"EmptyValuesStay", {"+k=", "+l=", "-k", "+m=1"}},
+    {"ManyKeys", {"+k1=1", "+k2=2", "+k3=3", "+k4=4", "+k5=5", "+k6=6", "-k3", "+k0=0", "p=many"}},
+};
+
+}  // namespace
+
+class LabelStepsTest : public DocumentTest, public ::testing::WithParamInterface<LabelStepsCase> {};
+
+TEST_P(LabelStepsTest, KeepWhatWasSetInKeyOrderAndApartFromOtherObjects) {
+    const UIDRef doc = NewDoc(), other = NewDoc();
+    const UIDRef page = Page(doc, 0), otherPage = Page(other, 0);
+    std::map<std::string, std::string> expected;
+    std::string plain;
+    auto check = [&](const UIDRef& o, const std::string& step) {
+        std::vector<std::string> keys;
+        for (const PMString& k : HostLabels::GetLabelKeys(o)) keys.push_back(k.GetUTF8String());
+        std::vector<std::string> wanted;
+        for (const auto& e : expected) {
+            wanted.push_back(e.first);
+            EXPECT_TRUE(HostLabels::HasLabel(o, PMString(e.first.c_str()))) << step;
+            EXPECT_EQ(e.second, HostLabels::GetLabel(o, PMString(e.first.c_str())).GetUTF8String()) << step;
+        }
+        EXPECT_EQ(wanted, keys) << step;
+        EXPECT_EQ(plain, HostLabels::GetPlainLabel(o).GetUTF8String()) << step;
+    };
+    for (const std::string& step : GetParam().steps) {
+        const size_t eq = step.find('=');
+        const std::string key = step.substr(1, eq == std::string::npos ? std::string::npos : eq - 1);
+        const std::string value = eq == std::string::npos ? std::string() : step.substr(eq + 1);
+        if (step[0] == '+') {
+            HostLabels::SetLabel(page, PMString(key.c_str()), PMString(value.c_str()));
+            HostLabels::SetLabel(otherPage, PMString(key.c_str()), PMString("other"));
+            expected[key] = value;
+        } else if (step[0] == '-') {
+            HostLabels::RemoveLabel(page, PMString(key.c_str()));
+            EXPECT_FALSE(HostLabels::HasLabel(page, PMString(key.c_str()))) << step;
+            expected.erase(key);
+        } else {
+            HostLabels::SetPlainLabel(page, PMString(value.c_str()));
+            plain = value;
+        }
+        check(page, step);
+        for (const PMString& k : HostLabels::GetLabelKeys(otherPage))
+            EXPECT_EQ(PMString("other"), HostLabels::GetLabel(otherPage, k)) << step;
+        EXPECT_EQ(PMString(), HostLabels::GetPlainLabel(otherPage)) << step;
+    }
+    check(Page(SaveAndReopen(doc, "labels.indd"), 0), "read back");
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, LabelStepsTest, ::testing::ValuesIn(kLabelSteps), CaseNameOf<&LabelStepsCase::name>());

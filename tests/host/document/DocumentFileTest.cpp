@@ -821,8 +821,8 @@ const LabelsCase kLabels[] = {
 
 docmodel::LabelStore StoreOf(const LabelsCase& c) {
     docmodel::LabelStore l;
-    for (const auto& e : c.keyed) l.keyed[PMString(e.first)] = PMString(e.second);
-    l.plain = PMString(c.plain);
+    for (const auto& e : c.keyed) l.Set(PMString(e.first), PMString(e.second));
+    l.SetPlain(PMString(c.plain));
     return l;
 }
 
@@ -830,8 +830,8 @@ docmodel::LabelStore StoreOf(const LabelsCase& c) {
 // keys written alike the last's value.
 std::string ExpectedText(const docmodel::LabelStore& l) {
     nlohmann::json keyed = nlohmann::json::object();
-    for (const auto& e : l.keyed) keyed[e.first.GetUTF8String()] = e.second.GetUTF8String();
-    return nlohmann::json{{"keyed", keyed}, {"plain", l.plain.GetUTF8String()}}.dump();
+    for (const docmodel::LabelStore::Entry& e : l) keyed[e.Key().GetUTF8String()] = e.Value().GetUTF8String();
+    return nlohmann::json{{"keyed", keyed}, {"plain", l.Plain().GetUTF8String()}}.dump();
 }
 
 class LabelsTest : public ::testing::TestWithParam<LabelsCase> {};
@@ -848,9 +848,11 @@ TEST_P(LabelsTest, AreWrittenAsTheirUTF8AndComparedAsWritten) {
     // with one more label, or one value changed (written alike only where
     // a later key written alike hides it), or a surrogate in its plain text
     std::vector<docmodel::LabelStore> changed(3, labels);
-    changed[0].keyed[PMString("zz")] = PMString("added");
-    if (!labels.keyed.empty()) changed[1].keyed.begin()->second.Append("!");
-    changed[2].plain.AppendW(0xD800);
+    changed[0].Set(PMString("zz"), PMString("added"));
+    if (labels.HasKeys()) changed[1].begin()->Value().Append("!");
+    PMString plain = labels.Plain();
+    plain.AppendW(0xD800);
+    changed[2].SetPlain(plain);
     for (const docmodel::LabelStore& c : changed) {
         EXPECT_EQ(ExpectedText(c) == text, docmodel::IsSameLabels(labels, c));
         EXPECT_EQ(ExpectedText(c) == text, docmodel::IsSameLabels(c, labels));

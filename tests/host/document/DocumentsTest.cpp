@@ -472,7 +472,7 @@ TEST_F(DocumentTest, ADocumentChangesItsColoursAloneAndKeepsThemInItsFile) {
 // their objects) are not copied into each.
 TEST_F(DocumentTest, ANewDocumentHoldsNoCopyOfTheDefaults) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 11000;  // 17,000 and more with the defaults copied
+    const double kNewDocumentBytes = 4000;  // 3,634; 17,000 and more with the defaults copied
     NewDoc();                                // the defaults are made with the first
     EXPECT_LE(HeapPerCall(20, [this] { NewDoc(); }), kNewDocumentBytes);
 }
@@ -525,7 +525,7 @@ TEST_F(DocumentTest, ADocumentChangesItsPreferencesAloneAndKeepsThemInItsFile) {
 // and a watermark that every document of the run has) are held once.
 TEST_F(DocumentTest, DocumentsOfEqualPreferencesHoldThemOnce) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 7700;  // 7,900 with the preferences in each document
+    const double kNewDocumentBytes = 4100;  // 3,737; some 200 more with the preferences in each document
     NewDocumentOptions a4;
     a4.pageWidth = 595.2755905511812;
     a4.pageHeight = 841.8897637795276;
@@ -560,7 +560,7 @@ TEST_F(DocumentTest, ADocumentsOwnColourCostsItsRecord) {
 // one flat table of the document, not a block of its own.
 TEST_F(DocumentTest, LayersCostTheirRecordsOnEachSpread) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kTwoLayersBytes = 690;  // 648; 877 with a block per record
+    const double kTwoLayersBytes = 620;  // 563; 648 with each name a string of its own; 877 with a block per record
     const int documents = 20;
     std::vector<UIDRef> made;
     for (int i = 0; i < documents; ++i) made.push_back(NewDoc());
@@ -590,7 +590,7 @@ TEST_F(DocumentTest, LayersCostTheirRecordsOnEachSpread) {
 // are records in flat tables.
 TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 4400;  // 4,105; 4,245 with gaps in the records; 6,790 with room for all
+    const double kNewDocumentBytes = 3900;  // 3,625; 4,105 with names and labels in the records; 6,790 with room for all
     NewDoc();
     EXPECT_LE(HeapPerCall(20,
                           [this] {
@@ -604,7 +604,7 @@ TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
 // layers and styles of each kind): a few names each, held in one block.
 TEST_F(DocumentTest, ANewDocumentsNameLookUpsHoldTheirFewNamesInOneBlock) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 4400;  // 4,101; 7,240 with each look-up hashed
+    const double kNewDocumentBytes = 3900;  // 3,621; 7,240 with each look-up hashed
     NewDoc();
     EXPECT_LE(HeapPerCall(20, [this] { HostTextStyles::CountStyles(NewDoc(), kParagraphStyleKind); }),
               kNewDocumentBytes);
@@ -617,10 +617,10 @@ struct RecordSizeCase {
     size_t size, atMost;
 };
 const RecordSizeCase kRecordSizes[] = {
-    {"Document", sizeof(docmodel::Doc), 1016},     // 1,088 with its page index always there
-    {"Spread", sizeof(docmodel::SpreadRec), 144},  // 152 with gaps
-    {"Page", sizeof(docmodel::PageRec), 160},      // 168 with gaps
-    {"PageItem", sizeof(docmodel::ItemRec), 680},  // 704 with gaps
+    {"Document", sizeof(docmodel::Doc), 936},      // 1,016 with its labels in a map; 1,088 with its page index always there
+    {"Spread", sizeof(docmodel::SpreadRec), 80},   // 144 with the masters' names as strings; 152 with gaps
+    {"Page", sizeof(docmodel::PageRec), 96},       // 160 with its labels in a map; 168 with gaps
+    {"PageItem", sizeof(docmodel::ItemRec), 616},  // 680 with its labels in a map; 704 with gaps
 };
 
 class RecordSizeTest : public ::testing::TestWithParam<RecordSizeCase> {};
@@ -735,6 +735,9 @@ TEST_F(DocumentTest, ASavedDocumentsTablesGiveBackTheirSpareRoom) {
     ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(File("built.indd"))));
     const TableRoom saved = RoomOf(doc);
     ExpectNoSpareRoom(saved);
+    const docmodel::Doc* d = docmodel::FindDoc(doc);
+    EXPECT_EQ(d->layers.size(), d->layers.capacity());  // grown from two to five
+    EXPECT_EQ(d->spreads.size(), d->spreads.capacity());
     EXPECT_EQ((std::vector<size_t>{2, 2, 5, 10}),
               (std::vector<size_t>{saved.spreads, saved.pages, saved.layers, saved.spreadLayers}));
     ExpectSpreadLayersInLayerOrder(doc);
@@ -756,7 +759,7 @@ TEST_F(DocumentTest, ASavedDocumentsTablesGiveBackTheirSpareRoom) {
 // once saved: its tables hold no spare room.
 TEST_F(DocumentTest, ABuiltAndSavedDocumentHoldsNoSpareRoom) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kBuiltDocumentBytes = 5800;  // 5,498; 5,573 with gaps in the records; 6,843 with spare room
+    const double kBuiltDocumentBytes = 5200;  // 4,809; 5,498 with names and labels in the records; 6,843 with spare room
     int made = 0;
     auto build = [&] {
         const UIDRef doc = NewDoc();

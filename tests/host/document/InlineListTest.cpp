@@ -1,11 +1,15 @@
 // The records' short lists: each case runs a script of operations on a
-// list of four inline values and on a std::vector, and the two must agree
-// after every step; copies and moves of the result must hold the same.
+// list of four inline values (and on a mostly empty list, in a block of its
+// own) and on a std::vector, and the two must agree after every step;
+// copies and moves of the result must hold the same.
 #include "InlineList.h"
+
+#include "BlockList.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,7 +53,8 @@ const Case kCases[] = {
 
 class InlineListTest : public ::testing::TestWithParam<Case> {};
 
-void ExpectSame(const List& list, const std::vector<int>& model, const std::string& step) {
+template <class L>
+void ExpectSame(const L& list, const std::vector<int>& model, const std::string& step) {
     ASSERT_EQ(list.size(), model.size()) << step;
     EXPECT_EQ(list.empty(), model.empty()) << step;
     EXPECT_TRUE(std::vector<int>(list.begin(), list.end()) == model) << step;
@@ -63,7 +68,8 @@ void ExpectSame(const List& list, const std::vector<int>& model, const std::stri
 }
 
 // Runs one step of a script on both.
-void RunStep(const std::string& step, List& list, std::vector<int>& model) {
+template <class L>
+void RunStep(const std::string& step, L& list, std::vector<int>& model) {
     std::istringstream in(step.substr(1));
     int a = 0, b = 0;
     char colon = 0;
@@ -120,9 +126,18 @@ void RunStep(const std::string& step, List& list, std::vector<int>& model) {
     }
 }
 
-TEST_P(InlineListTest, AgreesWithAVectorAndCopiesAndMovesWhole) {
-    const Case& c = GetParam();
-    List list;
+template <class L>
+L ListOf(std::initializer_list<int> values) {
+    L list;
+    list.assign(values.begin(), values.end());
+    return list;
+}
+
+// Runs the case's script on a list of the kind and on a std::vector, and
+// checks them after every step; then copies and moves of the result.
+template <class L>
+L RunScript(const Case& c) {
+    L list;
     std::vector<int> model;
     std::istringstream script(c.script);
     // a range insertion runs to the next step that starts with a sign or letter
@@ -137,21 +152,20 @@ TEST_P(InlineListTest, AgreesWithAVectorAndCopiesAndMovesWhole) {
         RunStep(s, list, model);
         ExpectSame(list, model, s);
     }
-    EXPECT_EQ(list.IsInline(), c.inlineAfter);
 
-    const List copied(list);
+    const L copied(list);
     ExpectSame(copied, model, "copy");
-    List assigned{1, 2, 3, 4, 5, 6};  // in a block of its own
+    L assigned = ListOf<L>({1, 2, 3, 4, 5, 6});  // in a block of its own
     assigned = list;
     ExpectSame(assigned, model, "copy assignment");
-    List small{1};
+    L small = ListOf<L>({1});
     small = assigned;
     ExpectSame(small, model, "copy assignment over inline values");
 
-    List moved(std::move(assigned));
+    L moved(std::move(assigned));
     ExpectSame(moved, model, "move");
     EXPECT_TRUE(assigned.empty());  // NOLINT(bugprone-use-after-move): a moved list is left empty
-    List movedOver{7, 8, 9, 10, 11};
+    L movedOver = ListOf<L>({7, 8, 9, 10, 11});
     movedOver = std::move(moved);
     ExpectSame(movedOver, model, "move assignment");
     EXPECT_TRUE(moved.empty());  // NOLINT(bugprone-use-after-move)
@@ -160,9 +174,29 @@ TEST_P(InlineListTest, AgreesWithAVectorAndCopiesAndMovesWhole) {
     ExpectSame(moved, {42}, "use after the move");
     EXPECT_TRUE(copied == list);
     EXPECT_FALSE(copied != movedOver);
+    return list;
+}
+
+TEST_P(InlineListTest, AgreesWithAVectorAndCopiesAndMovesWhole) {
+    EXPECT_EQ(RunScript<List>(GetParam()).IsInline(), GetParam().inlineAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, InlineListTest, ::testing::ValuesIn(kCases), CaseNameOf<&Case::label>());
+
+// A mostly empty list (a spread layer's guides) runs the same scripts: it
+// takes the room of a pointer, and holds a block only while it holds values.
+class BlockListTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BlockListTest, AgreesWithAVectorAndHoldsABlockOnlyWithValues) {
+    static_assert(sizeof(docmodel::GuideList) == sizeof(void*));
+    const docmodel::BlockList<int> list = RunScript<docmodel::BlockList<int>>(GetParam());
+    EXPECT_EQ(list.empty(), list.capacity() == 0);
+    docmodel::BlockList<int> emptied(list);
+    emptied.erase(emptied.begin(), emptied.end());
+    EXPECT_EQ(0u, emptied.capacity());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, BlockListTest, ::testing::ValuesIn(kCases), CaseNameOf<&Case::label>());
 
 // A record's list of UIDs takes no more room than an empty std::vector
 // (two UIDs fewer, less; two more, a pointer more), and holds up to four
@@ -170,7 +204,6 @@ INSTANTIATE_TEST_SUITE_P(Scripts, InlineListTest, ::testing::ValuesIn(kCases), C
 TEST(InlineUIDListTest, TakesTheRoomOfAVectorAndHoldsFourInline) {
     static_assert(sizeof(docmodel::ShortUIDList) == sizeof(std::vector<UID>));
     static_assert(sizeof(docmodel::SpreadPageList) == sizeof(std::vector<UID>) - sizeof(void*));
-    static_assert(sizeof(docmodel::GuideList) == sizeof(std::vector<UID>) - sizeof(void*));
     static_assert(sizeof(docmodel::SpreadLayerList) == sizeof(std::vector<UID>) + sizeof(void*));
     docmodel::ShortUIDList uids;
     for (uint32 u = 1; u <= 4; ++u) uids.push_back(UID(u));

@@ -109,6 +109,13 @@ TEST_F(BooksTest, BooksKeepTheirDocumentsInOrder) {
     EXPECT_EQ(3, HostBooks::CountContents(again));
     EXPECT_EQ(2, HostBooks::GetNumberingOptions(again).pageOrder);
     EXPECT_EQ(File("2.indd"), HostBooks::GetContentFile(Ref(again, HostBooks::GetNthContent(again, 2))).GetPath());
+    // the book read again knows its documents by path as well
+    EXPECT_TRUE(HostBooks::AddDocuments(again, {IDFile(File("1.indd"))}).IsEmpty());
+    EXPECT_EQ(1, HostBooks::AddDocuments(again, {IDFile(File("3.indd")), IDFile(File("0.indd"))}).Length());
+    ASSERT_EQ(kSuccess, HostBooks::RemoveContent(Ref(again, HostBooks::GetNthContent(again, 0))));
+    EXPECT_TRUE(HostBooks::AddDocuments(again, {IDFile(File("3.indd"))}).IsEmpty());
+    EXPECT_EQ(1, HostBooks::AddDocuments(again, {IDFile(File("0.indd"))}).Length());
+    EXPECT_EQ(4, HostBooks::CountContents(again));
 }
 
 TEST_F(BooksTest, RepaginateNumbersOpenDocumentsOnTheWantedParity) {

@@ -1,6 +1,8 @@
 // Spreads, pages, sections and page numbers, masters, layers and guides.
 #include "DocumentTestSupport.h"
 
+#include <string>
+
 class PagesTest : public DocumentTest {};
 
 TEST_F(PagesTest, NewPagesTakeTheirNeighboursSizeAndShuffleIntoOwnSpreads) {
@@ -360,4 +362,29 @@ TEST_F(PagesTest, PageStringLookUpFollowsEveryPageChange) {
     expectInOrder("in front in the last spread");
     ASSERT_EQ(kSuccess, HostPages::DeletePage(Page(doc, HostPages::CountPages(doc) - 1)));
     expectInOrder("deleted the last");
+}
+
+// Layer names read back as given, whether the name is one held once for
+// the run (the first names met) or one of its own (past those), in every
+// document that uses it and through the document's file.
+TEST_F(LayersTest, ManyLayerNamesReadBackAsGivenInEachDocument) {
+    const int kLayers = 90;  // more names than are held once
+    auto name = [](int i) {
+        return PMString((i % 2 ? "Layer #" : "A much longer layer name, number ") + std::to_string(i));
+    };
+    const UIDRef first = NewDoc(), second = NewDoc();
+    for (const UIDRef& doc : {first, second})
+        for (int i = 0; i < kLayers; ++i) ASSERT_TRUE(HostLayers::CreateLayer(doc, name(i)).IsValid()) << i;
+    const UIDRef reopened = SaveAndReopen(first, "layers.indd");
+    for (const UIDRef& doc : {reopened, second}) {
+        ASSERT_EQ(kLayers + 2, HostLayers::CountLayers(doc));
+        for (int i = 0; i < kLayers; ++i) {
+            const UID layer = HostLayers::FindLayer(doc, name(i));
+            ASSERT_TRUE(layer.IsValid()) << i;
+            EXPECT_EQ(name(i), HostLayers::GetName(Ref(doc, layer))) << i;
+        }
+        const UID made = HostLayers::FindLayer(doc, PMString("Layer 1"));  // every new document's
+        ASSERT_TRUE(made.IsValid());
+        EXPECT_EQ(PMString("Layer 1"), HostLayers::GetName(Ref(doc, made)));
+    }
 }

@@ -172,7 +172,7 @@ TEST_F(DocumentTest, AStructuresNamesAreHeldOnceInOneText) {
         "Number='1'><TextFrame X='50' Y='50' Width='80' Height='40'><Text>Text of document "
         "1</Text></TextFrame></Page></Pages></Document>";
     if (HeapInUse() >= 0) {
-        const double kSmallStructureBytes = 850;  // 1,080 with the names held as UTF-32, 2,600 with each held twice
+        const double kSmallStructureBytes = 790;  // 726; 1,080 with the names held as UTF-32, 2,600 with each held twice
         const int documents = 10;
         std::vector<UIDRef> made;
         for (int i = 0; i < documents; ++i) made.push_back(NewDoc());
@@ -207,6 +207,40 @@ TEST_F(DocumentTest, AStructuresNamesAreHeldOnceInOneText) {
     EXPECT_EQ(W("y"), read->GetAttributeValue(W("new")));
     EXPECT_EQ(W("x"), InterfacePtr<IIDXMLElement>(Child(HostXML::GetRootElement(again), 0).Instantiate())
                           ->GetAttributeValue(W("a79")));
+}
+
+// Saved documents of the same element and attribute names hold them once
+// between them; a name one of them takes afterwards is its own alone, and
+// each keeps its structure through its file.
+TEST_F(DocumentTest, SavedStructuresOfTheSameNamesShareThemAndChangeAlone) {
+    const std::string xml = "<Document Name='D'><Page Number='1'/><TextFrame X='50'>text</TextFrame></Document>";
+    std::vector<UIDRef> docs;
+    for (int i = 0; i < 3; ++i) {
+        const UIDRef d = NewDoc();
+        ASSERT_EQ(kSuccess, HostXML::ImportXMLString(d, xml));
+        ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(d, IDFile(File("same" + std::to_string(i) + ".indd"))));
+        docs.push_back(d);
+    }
+    const std::string saved = Dump(HostXML::GetRootElement(docs[1]));
+    EXPECT_EQ(saved, Dump(HostXML::GetRootElement(docs[0])));
+    InterfacePtr<IIDXMLElement> page(Child(HostXML::GetRootElement(docs[0]), 0).Instantiate());
+    ASSERT_TRUE(page);
+    page->SetTag(W("Sheet"));
+    page->SetAttribute(W("Side"), W("left"));
+    EXPECT_EQ(W("Sheet"), page->GetTagString());
+    EXPECT_EQ(W("left"), page->GetAttributeValue(W("Side")));
+    EXPECT_EQ(W("1"), page->GetAttributeValue(W("Number")));
+    const std::string changed = Dump(HostXML::GetRootElement(docs[0]));
+    EXPECT_NE(saved, changed);
+    for (size_t i = 1; i < docs.size(); ++i) {
+        EXPECT_EQ(saved, Dump(HostXML::GetRootElement(docs[i]))) << i;
+        EXPECT_FALSE(HostXML::HasTag(Child(HostXML::GetRootElement(docs[i]), 0), WideString("Sheet"))) << i;
+    }
+    // the changed one saved again shares nothing it no longer has
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocument(docs[0]));
+    EXPECT_EQ(changed, Dump(HostXML::GetRootElement(docs[0])));
+    EXPECT_EQ(changed, Dump(HostXML::GetRootElement(SaveAndReopen(docs[0], "changed.indd"))));
+    EXPECT_EQ(saved, Dump(HostXML::GetRootElement(SaveAndReopen(docs[2], "kept.indd"))));
 }
 
 // A builder reads an element many times: the element objects are made

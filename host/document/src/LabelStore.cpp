@@ -1,0 +1,71 @@
+#include "LabelStore.h"
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+
+namespace docmodel {
+
+namespace {
+// Every label key used in the run, each held once and never dropped.
+const PMString* SharedKey(const PMString& key) {
+    static std::mutex lock;
+    static std::set<PMString>* keys = new std::set<PMString>();
+    std::lock_guard<std::mutex> hold(lock);
+    return &*keys->insert(key).first;
+}
+
+constexpr size_t kExactRoomUpTo = 4;
+}  // namespace
+
+const PMString* LabelStore::Find(const PMString& key) const {
+    auto it = std::lower_bound(begin(), end(), key, [](const Entry& e, const PMString& k) { return *e.fKey < k; });
+    return it != end() && *it->fKey == key ? &it->fValue : nil;
+}
+
+void LabelStore::Set(const PMString& key, const PMString& value) {
+    auto it = std::lower_bound(begin(), end(), key, [](const Entry& e, const PMString& k) { return *e.fKey < k; });
+    if (it != end() && *it->fKey == key) {
+        it->fValue = value;
+        return;
+    }
+    const size_t at = static_cast<size_t>(it - fEntries.data());
+    MakeRoom();
+    fEntries.insert(fEntries.begin() + static_cast<std::ptrdiff_t>(at), Entry(SharedKey(key), value));
+}
+
+bool LabelStore::Erase(const PMString& key) {
+    auto it = std::lower_bound(begin(), end(), key, [](const Entry& e, const PMString& k) { return *e.fKey < k; });
+    if (it == end() || !(*it->fKey == key)) return false;
+    fEntries.erase(fEntries.begin() + (it - fEntries.data()));
+    if (fEntries.empty()) std::vector<Entry>().swap(fEntries);
+    return true;
+}
+
+const PMString& LabelStore::Plain() const {
+    static const PMString* const kNone = new PMString();
+    return PlainCount() ? fEntries.front().fValue : *kNone;
+}
+
+void LabelStore::SetPlain(const PMString& label) {
+    if (PlainCount()) {
+        if (!label.IsEmpty()) {
+            fEntries.front().fValue = label;
+            return;
+        }
+        fEntries.erase(fEntries.begin());
+        if (fEntries.empty()) std::vector<Entry>().swap(fEntries);
+        return;
+    }
+    if (label.IsEmpty()) return;
+    MakeRoom();
+    fEntries.insert(fEntries.begin(), Entry(nil, label));
+}
+
+void LabelStore::MakeRoom() {
+    const size_t n = fEntries.size();
+    if (n < fEntries.capacity()) return;
+    fEntries.reserve(n < kExactRoomUpTo ? n + 1 : 2 * n);
+}
+
+}  // namespace docmodel
