@@ -7,11 +7,18 @@
 namespace docmodel {
 
 namespace {
-// Every label key used in the run, each held once and never dropped.
+// The label keys of the run, each held once and never dropped, up to a
+// bound (a few names serve nearly every label; files may hold any number);
+// nil for a key past it.
+constexpr size_t kSharedKeysAtMost = 1024;
+
 const PMString* SharedKey(const PMString& key) {
     static std::mutex lock;
     static std::set<PMString>* keys = new std::set<PMString>();
     std::lock_guard<std::mutex> hold(lock);
+    auto it = keys->find(key);
+    if (it != keys->end()) return &*it;
+    if (keys->size() >= kSharedKeysAtMost) return nil;
     return &*keys->insert(key).first;
 }
 
@@ -19,24 +26,26 @@ constexpr size_t kExactRoomUpTo = 4;
 }  // namespace
 
 const PMString* LabelStore::Find(const PMString& key) const {
-    auto it = std::lower_bound(begin(), end(), key, [](const Entry& e, const PMString& k) { return *e.fKey < k; });
-    return it != end() && *it->fKey == key ? &it->fValue : nil;
+    auto it = std::lower_bound(begin(), end(), key, [](const Entry& e, const PMString& k) { return e.Key() < k; });
+    return it != end() && it->Key() == key ? &it->fValue : nil;
 }
 
 void LabelStore::Set(const PMString& key, const PMString& value) {
-    auto it = std::lower_bound(begin(), end(), key, [](const Entry& e, const PMString& k) { return *e.fKey < k; });
-    if (it != end() && *it->fKey == key) {
+    auto it = std::lower_bound(begin(), end(), key, [](const Entry& e, const PMString& k) { return e.Key() < k; });
+    if (it != end() && it->Key() == key) {
         it->fValue = value;
         return;
     }
     const size_t at = static_cast<size_t>(it - fEntries.data());
     MakeRoom();
-    fEntries.insert(fEntries.begin() + static_cast<std::ptrdiff_t>(at), Entry(SharedKey(key), value));
+    const PMString* shared = SharedKey(key);
+    fEntries.insert(fEntries.begin() + static_cast<std::ptrdiff_t>(at),
+                    shared ? Entry(shared, value) : Entry(new PMString(key), value, true));
 }
 
 bool LabelStore::Erase(const PMString& key) {
-    auto it = std::lower_bound(begin(), end(), key, [](const Entry& e, const PMString& k) { return *e.fKey < k; });
-    if (it == end() || !(*it->fKey == key)) return false;
+    auto it = std::lower_bound(begin(), end(), key, [](const Entry& e, const PMString& k) { return e.Key() < k; });
+    if (it == end() || !(it->Key() == key)) return false;
     fEntries.erase(fEntries.begin() + (it - fEntries.data()));
     if (fEntries.empty()) std::vector<Entry>().swap(fEntries);
     return true;

@@ -284,6 +284,30 @@ TEST_F(LabelsTest, KeyedAndPlainLabelsOnEveryKindOfObject) {
     }
 }
 
+// More keys than are shared for the run: each label past them holds its own
+// key, copied with its object, dropped with it, and written as any other.
+TEST_F(LabelsTest, KeysBeyondTheSharedOnesAreHeldByTheirLabels) {
+    const UIDRef doc = NewDoc();
+    const UIDRef item = Ref(doc, HostPageItems::CreateRectangle(Page(doc, 0), PMRect(0, 0, 5, 5)));
+    const int kKeys = 1500;
+    const auto key = [](int i) { return PMString(("many-" + std::to_string(i)).c_str()); };
+    for (int i = 0; i < kKeys; ++i) HostLabels::SetLabel(item, key(i), key(i));
+    const UIDRef copy = Ref(doc, HostPageItems::Duplicate(item));
+    for (int i = 0; i < kKeys; i += 2) HostLabels::RemoveLabel(item, key(i));
+    HostLabels::SetLabel(item, key(1), PMString("changed"));
+    const auto check = [&](const UIDRef& d, const std::string& when) {
+        const UIDRef copied = Ref(d, copy.GetUID()), original = Ref(d, item.GetUID());
+        ASSERT_EQ(static_cast<size_t>(kKeys), HostLabels::GetLabelKeys(copied).size()) << when;
+        for (int i = 0; i < kKeys; ++i) EXPECT_EQ(key(i), HostLabels::GetLabel(copied, key(i))) << when << i;
+        ASSERT_EQ(static_cast<size_t>(kKeys / 2), HostLabels::GetLabelKeys(original).size()) << when;
+        EXPECT_FALSE(HostLabels::HasLabel(original, key(kKeys - 2))) << when;
+        EXPECT_EQ(PMString("changed"), HostLabels::GetLabel(original, key(1))) << when;
+        EXPECT_EQ(key(kKeys - 1), HostLabels::GetLabel(original, key(kKeys - 1))) << when;
+    };
+    check(doc, "open");
+    check(SaveAndReopen(doc, "many-labels.indd"), "read back");
+}
+
 namespace {
 // Labels of one object against a map of what they should be, step by step:
 // "+k=v" sets k to v, "-k" removes k, "p=t" sets the plain label (t may be
