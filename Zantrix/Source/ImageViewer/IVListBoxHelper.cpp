@@ -1,7 +1,7 @@
 #include "IVListBoxHelper.h"
 
 #include <cmath>
-#include <fstream>
+#include <cstdio>
 #include <vector>
 
 #include "ControlData.h"
@@ -168,9 +168,11 @@ void IVListBoxHelper::AddElement(const IDFile& file, const PMString& id, const P
     PMString shown = name;
     shown.SetTranslatable(kFalse);
     nameText->SetString(shown, kTrue, kTrue);
-    // Only a file that can be read is shown.
-    std::ifstream in(file.GetPath(), std::ios::binary);
+    // Only a file that can be read is shown: opened and closed at once,
+    // without a stream and its buffer.
+    std::FILE* in = std::fopen(file.GetPath().c_str(), "rb");
     if (!in) return;
+    std::fclose(in);
     InterfacePtr<ISysFileData> image(FindIn(thumbnail, kIVThumbnailImageWidgetID), IID_ISYSFILEDATA);
     if (!image) return;
     image->Set(file);

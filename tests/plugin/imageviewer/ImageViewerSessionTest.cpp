@@ -334,6 +334,29 @@ TEST_F(ImageViewerWideFolderSession, TheGridMakesTheThumbnailsOfTheRowsShownAndA
     EXPECT_EQ((std::vector<std::string>{ImageID(52), ImageID(54)}), placed);
 }
 
+// Selected again after most of the folder's thumbnails were made, the
+// library's root (no images) leaves the grid as it left a grid that never
+// held one: no thumbnail, no content height, the scroll bar at the top
+// with no extent and the list panel back at the top of the view (its
+// height is kept).
+TEST_F(ImageViewerWideFolderSession, EmptyingAGridOfManyThumbnailsLeavesItAsAFreshGrid) {
+    ASSERT_EQ(0, run.Run("wide-empty.session")) << run.Error();
+    for (int step = 1; step <= 22; ++step) EXPECT_EQ("ok", run.Result(step)) << step;
+    EXPECT_TRUE(Made(6).empty());
+    EXPECT_GT(Made(20).size(), 200u);
+    EXPECT_TRUE(Made(22).empty());
+    EXPECT_EQ(run.PanelWidget(6, "0x149746").dump(1), run.PanelWidget(22, "0x149746").dump(1));
+    // The scrolling panel itself, without the list panel it holds.
+    json fresh = run.PanelWidget(6, "0x149742"), emptied = run.PanelWidget(22, "0x149742");
+    fresh.erase("children");
+    emptied.erase("children");
+    EXPECT_GT(run.PanelWidget(20, "0x149742").value("int-data", 0), 4000);
+    EXPECT_EQ(fresh.dump(1), emptied.dump(1));
+    const json list = run.PanelWidget(22, "0x149745");
+    EXPECT_FALSE(list.contains("children") && !list["children"].empty());
+    for (int i : {0, 1, 2}) EXPECT_EQ(run.PanelWidget(6, "0x149745")["frame"][i], list["frame"][i]) << i;
+}
+
 // One media record whose ID holds a NUL: that record alone gets no
 // thumbnail; those before and after it fill the grid in their order.
 struct NulCase {
