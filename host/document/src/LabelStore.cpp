@@ -1,8 +1,7 @@
 #include "LabelStore.h"
+#include "RecordName.h"
 
 #include <algorithm>
-#include <mutex>
-#include <set>
 
 namespace docmodel {
 
@@ -13,13 +12,8 @@ namespace {
 constexpr size_t kSharedKeysAtMost = 1024;
 
 const PMString* SharedKey(const PMString& key) {
-    static std::mutex lock;
-    static std::set<PMString>* keys = new std::set<PMString>();
-    std::lock_guard<std::mutex> hold(lock);
-    auto it = keys->find(key);
-    if (it != keys->end()) return &*it;
-    if (keys->size() >= kSharedKeysAtMost) return nil;
-    return &*keys->insert(key).first;
+    static RunStrings* keys = new RunStrings(kSharedKeysAtMost);
+    return keys->Hold(key);
 }
 
 constexpr size_t kExactRoomUpTo = 4;

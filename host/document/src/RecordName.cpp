@@ -14,15 +14,26 @@ constexpr uintptr_t kOwn = 1;
 
 const PMString* SharedName(const PMString& name) {
     if (!name.IsTranslatable() || !name.GetTranslatedKey().IsEmpty()) return nil;
-    static std::mutex lock;
-    static std::set<PMString>* names = new std::set<PMString>();
-    std::lock_guard<std::mutex> hold(lock);
-    auto it = names->find(name);
-    if (it != names->end()) return &*it;
-    if (names->size() >= kSharedNamesAtMost) return nil;
-    return &*names->insert(name).first;
+    static RunStrings* names = new RunStrings(kSharedNamesAtMost);
+    return names->Hold(name);
 }
 }  // namespace
+
+struct RunStrings::Held {
+    std::mutex lock;
+    std::set<PMString> strings;
+    size_t atMost;
+};
+
+RunStrings::RunStrings(size_t atMost) : fHeld(new Held) { fHeld->atMost = atMost; }
+
+const PMString* RunStrings::Hold(const PMString& s) {
+    std::lock_guard<std::mutex> hold(fHeld->lock);
+    auto it = fHeld->strings.find(s);
+    if (it != fHeld->strings.end()) return &*it;
+    if (fHeld->strings.size() >= fHeld->atMost) return nil;
+    return &*fHeld->strings.insert(s).first;
+}
 
 const PMString& RecordName::Get() const {
     static const PMString* const kEmpty = new PMString();

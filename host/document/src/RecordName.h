@@ -4,11 +4,25 @@
 // once for the whole run and shared; a name of its own is a block of its
 // own, and the empty name none. Internal to the host library.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "PMString.h"
 
 namespace docmodel {
+
+// Strings held once for the whole run and shared by whatever names them,
+// up to a bound (never emptied): Hold gives the held string equal to s,
+// nil for one past the bound. Safe from any thread.
+class RunStrings {
+public:
+    explicit RunStrings(size_t atMost);
+    const PMString* Hold(const PMString& s);
+
+private:
+    struct Held;
+    Held* fHeld;  // kept to the end of the process
+};
 
 class RecordName {
 public:
