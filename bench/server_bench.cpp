@@ -19,6 +19,7 @@
 
 #include "BenchSupport.h"
 #include "BenchLoopback.h"
+#include "Documents.h"
 #include "HostApplication.h"
 #include "TPublisher.h"
 #include "TQuorvane.h"
@@ -137,14 +138,21 @@ void BM_TreeBare(benchmark::State& state) {
 void BM_Load(benchmark::State& state) {
     Loopback& env = Env();
     env.Client()->LogIn("zantrix-demo");
-    for (auto _ : state)
+    for (auto _ : state) {
         if (!env.Load()) state.SkipWithError("load failed");
+        // the run's documents close between loads, as a user's would before
+        // loading the project again (a run does not write over open ones)
+        state.PauseTiming();
+        HostDocuments::CloseAll();
+        state.ResumeTiming();
+    }
     env.Client()->LogOut();
     env.server.ClearLog();
 }
 
 void BM_LoadBare(benchmark::State& state) {
     Bare(state, [](TQuorvane*) { Env().Load(); });
+    HostDocuments::CloseAll();
 }
 
 BENCHMARK(BM_SmallCall)->Unit(benchmark::kMicrosecond)->UseRealTime();
