@@ -496,8 +496,15 @@ struct XTree {
     }
 };
 
-XTree* TreeOf(Doc* d) { return d ? static_cast<XTree*>(static_cast<void*>(d->xml.get())) : nil; }
-void SetTree(Doc* d, std::unique_ptr<XTree> t) { d->xml.reset(static_cast<XMLStore*>(static_cast<void*>(t.release()))); }
+}  // namespace
+
+// What a document holds of its structure: the tree.
+struct docmodel::XMLStore : XTree {};
+
+namespace {
+
+XTree* TreeOf(Doc* d) { return d ? d->xml.get() : nil; }
+void SetTree(Doc* d, std::unique_ptr<XMLStore> t) { d->xml.reset(t.release()); }
 
 XNode* NodeOf(const XMLReference& ref, XTree** tree = nil) {
     Doc* d = FindDoc(ref.GetDataBase());
@@ -1233,7 +1240,7 @@ ErrorCode ImportInto(const UIDRef& document, const std::string* text,
         if (!t) return kFailure;
         // the file's top element replaces the root with all below it: the
         // new structure is built apart and takes the old one's place
-        auto fresh = std::make_unique<XTree>();
+        auto fresh = std::make_unique<XMLStore>();
         fresh->next = t->next;
         uint32 id = source.Build(fresh.get(), kMaxXMLDepth);
         t->next = fresh->next;  // IDs handed out stay so, even on failure
@@ -1336,10 +1343,10 @@ bool XMLReference::operator<(const XMLReference& o) const {
 
 namespace docmodel {
 
-void XMLStoreDeleter::operator()(XMLStore* store) const { delete static_cast<XTree*>(static_cast<void*>(store)); }
+void XMLStoreDeleter::operator()(XMLStore* store) const { delete store; }
 
 void InitXMLStructure(Doc* d) {
-    auto t = std::make_unique<XTree>();
+    auto t = std::make_unique<XMLStore>();
     t->root = t->Add(0, t->Intern(std::string_view("Root")));
     SetTree(d, std::move(t));
 }
@@ -1524,7 +1531,7 @@ bool ReadXMLStructure(Doc* d, JSONValue j, FieldReader& r) {
     if (!r.IsOK()) return false;
     // the elements go into the store in the file's order; the index in the
     // file of each, for the key paths of the checks below
-    auto tree = std::make_unique<XTree>();
+    auto tree = std::make_unique<XMLStore>();
     std::vector<size_t> indexOf;
     const size_t count = j.GetMember("nodes").GetSize();
     tree->nodes.reserve(count);
