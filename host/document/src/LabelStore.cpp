@@ -1,5 +1,4 @@
 #include "LabelStore.h"
-#include "RecordName.h"
 
 #include <algorithm>
 
@@ -34,7 +33,7 @@ void LabelStore::Set(const PMString& key, const PMString& value) {
     MakeRoom();
     const PMString* shared = SharedKey(key);
     fEntries.insert(fEntries.begin() + static_cast<std::ptrdiff_t>(at),
-                    shared ? Entry(shared, value) : Entry(new PMString(key), value, true));
+                    Entry(shared ? HeldString::Shared(shared) : HeldString::Own(key), value));
 }
 
 bool LabelStore::Erase(const PMString& key) {
@@ -62,7 +61,7 @@ void LabelStore::SetPlain(const PMString& label) {
     }
     if (label.IsEmpty()) return;
     MakeRoom();
-    fEntries.insert(fEntries.begin(), Entry(nil, label));
+    fEntries.insert(fEntries.begin(), Entry(HeldString(), label));
 }
 
 void LabelStore::MakeRoom() {

@@ -7,11 +7,11 @@
 // the host library.
 #pragma once
 #include <cstddef>
-#include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "PMString.h"
+#include "RecordName.h"
 
 namespace docmodel {
 
@@ -19,33 +19,15 @@ class LabelStore {
 public:
     class Entry {
     public:
-        // A shared key (nil: the plain label), or, with `owned`, a key of
-        // the entry's own, which it frees.
-        Entry(const PMString* key, const PMString& value, bool owned = false)
-            : fKey(reinterpret_cast<uintptr_t>(key) | (owned ? kOwned : 0)), fValue(value) {}
-        Entry(const Entry& other) : Entry(other.KeyOf(), other.fValue) {
-            if (other.fKey & kOwned) fKey = reinterpret_cast<uintptr_t>(new PMString(*other.KeyOf())) | kOwned;
-        }
-        Entry(Entry&& other) noexcept : fKey(other.fKey), fValue(std::move(other.fValue)) { other.fKey = 0; }
-        Entry& operator=(Entry other) noexcept {
-            std::swap(fKey, other.fKey);
-            std::swap(fValue, other.fValue);
-            return *this;
-        }
-        ~Entry() {
-            if (fKey & kOwned) delete KeyOf();
-        }
-        const PMString& Key() const { return *KeyOf(); }
+        // key none: the plain label
+        Entry(HeldString key, const PMString& value) : fKey(std::move(key)), fValue(value) {}
+        const PMString& Key() const { return *fKey.Get(); }
         const PMString& Value() const { return fValue; }
         PMString& Value() { return fValue; }
 
     private:
         friend class LabelStore;
-        // The low bit of the key's address (a PMString is aligned wider)
-        // tells a key of the entry's own.
-        static constexpr uintptr_t kOwned = 1;
-        const PMString* KeyOf() const { return reinterpret_cast<const PMString*>(fKey & ~kOwned); }
-        uintptr_t fKey;
+        HeldString fKey;
         PMString fValue;
     };
     typedef const Entry* const_iterator;
@@ -68,7 +50,7 @@ public:
     void SetPlain(const PMString& label);
 
 private:
-    size_t PlainCount() const { return !fEntries.empty() && !fEntries.front().KeyOf() ? 1 : 0; }
+    size_t PlainCount() const { return !fEntries.empty() && !fEntries.front().fKey.Get() ? 1 : 0; }
     // Room for one more entry: exactly while a few, then twice as much.
     void MakeRoom();
     // The plain label first (when not empty), then the keyed ones in key order.

@@ -10,7 +10,6 @@ namespace {
 // given (a name that came from a string table keeps its own block, so that
 // what it was translated from stays with it).
 constexpr size_t kSharedNamesAtMost = 64;
-constexpr uintptr_t kOwn = 1;
 
 const PMString* SharedName(const PMString& name) {
     if (!name.IsTranslatable() || !name.GetTranslatedKey().IsEmpty()) return nil;
@@ -37,26 +36,18 @@ const PMString* RunStrings::Hold(const PMString& s) {
 
 const PMString& RecordName::Get() const {
     static const PMString* const kEmpty = new PMString();
-    if (!fBits) return *kEmpty;
-    return *reinterpret_cast<const PMString*>(fBits & ~kOwn);
+    const PMString* name = fName.Get();
+    return name ? *name : *kEmpty;
 }
 
 void RecordName::Assign(const PMString& name) {
-    if (fBits && &Get() == &name) return;
-    uintptr_t bits = 0;
-    if (!name.IsEmpty()) {
-        if (const PMString* shared = SharedName(name))
-            bits = reinterpret_cast<uintptr_t>(shared);
-        else
-            bits = reinterpret_cast<uintptr_t>(new PMString(name)) | kOwn;
+    if (fName.Get() == &name) return;
+    if (name.IsEmpty()) {
+        fName = HeldString();
+    } else {
+        const PMString* shared = SharedName(name);
+        fName = shared ? HeldString::Shared(shared) : HeldString::Own(name);
     }
-    Release();
-    fBits = bits;
-}
-
-void RecordName::Release() {
-    if (fBits & kOwn) delete reinterpret_cast<PMString*>(fBits & ~kOwn);
-    fBits = 0;
 }
 
 }  // namespace docmodel

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "PMString.h"
 
@@ -24,29 +25,46 @@ private:
     Held* fHeld;  // kept to the end of the process
 };
 
+// A string in the room of a pointer: none, one held for the run (shared,
+// not freed), or a block of its own, copied with it and freed with it.
+class HeldString {
+public:
+    HeldString() = default;
+    static HeldString Shared(const PMString* held) { return HeldString(reinterpret_cast<uintptr_t>(held)); }
+    static HeldString Own(const PMString& s) { return HeldString(reinterpret_cast<uintptr_t>(new PMString(s)) | kOwn); }
+    HeldString(const HeldString& o) : fBits(o.fBits & kOwn ? Own(*o.Get()).Release() : o.fBits) {}
+    HeldString(HeldString&& o) noexcept : fBits(o.Release()) {}
+    HeldString& operator=(HeldString o) noexcept {
+        std::swap(fBits, o.fBits);
+        return *this;
+    }
+    ~HeldString() {
+        if (fBits & kOwn) delete Get();
+    }
+    // nil for none
+    const PMString* Get() const { return reinterpret_cast<const PMString*>(fBits & ~kOwn); }
+
+private:
+    // The low bit of the string's address (a PMString is aligned wider)
+    // tells a block of its own.
+    static constexpr uintptr_t kOwn = 1;
+    explicit HeldString(uintptr_t bits) : fBits(bits) {}
+    uintptr_t Release() {
+        const uintptr_t bits = fBits;
+        fBits = 0;
+        return bits;
+    }
+    uintptr_t fBits = 0;
+};
+
 class RecordName {
 public:
     RecordName() = default;
     explicit RecordName(const PMString& name) { Assign(name); }
-    RecordName(const RecordName& o) { Assign(o.Get()); }
-    RecordName& operator=(const RecordName& o) {
-        if (this != &o) Assign(o.Get());
-        return *this;
-    }
-    RecordName(RecordName&& o) noexcept : fBits(o.fBits) { o.fBits = 0; }
-    RecordName& operator=(RecordName&& o) noexcept {
-        if (this != &o) {
-            Release();
-            fBits = o.fBits;
-            o.fBits = 0;
-        }
-        return *this;
-    }
     RecordName& operator=(const PMString& name) {
         Assign(name);
         return *this;
     }
-    ~RecordName() { Release(); }
 
     const PMString& Get() const;
     operator const PMString&() const { return Get(); }  // NOLINT(google-explicit-constructor): read as a PMString
@@ -55,10 +73,7 @@ public:
 
 private:
     void Assign(const PMString& name);
-    void Release();
-    // nil: the empty name; the low bit set: a name of its own (the block
-    // at the rest); else a shared name.
-    uintptr_t fBits = 0;
+    HeldString fName;  // none: the empty name
 };
 
 }  // namespace docmodel
