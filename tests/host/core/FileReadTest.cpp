@@ -133,13 +133,19 @@ const RenameCase kRenames[] = {
 
 class RenameFileTest : public ::testing::TestWithParam<RenameCase> {};
 
-TEST_P(RenameFileTest, RenamesAsTheSystemDoes) {
-    const RenameCase& c = GetParam();
-    TempDir dir;
+// The folder the renames and writes work in: a file "a" with "A", a file
+// "b" with "B", a folder "dir" and a link "link" to "a".
+void MakeFilesToWorkOn(const TempDir& dir) {
     ASSERT_TRUE(WriteFileText(dir.File("a"), "A"));
     ASSERT_TRUE(WriteFileText(dir.File("b"), "B"));
     ASSERT_EQ(::mkdir(dir.File("dir").c_str(), 0755), 0);
     ASSERT_EQ(::symlink(dir.File("a").c_str(), dir.File("link").c_str()), 0);
+}
+
+TEST_P(RenameFileTest, RenamesAsTheSystemDoes) {
+    const RenameCase& c = GetParam();
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(MakeFilesToWorkOn(dir));
     const auto at = [&](const char* name) { return std::string(name).empty() ? std::string() : dir.File(name); };
     EXPECT_EQ(c.renamed, bool(FileUtils::RenameFile(IDFile(at(c.from)), IDFile(at(c.to)))));
     struct stat info;
@@ -185,10 +191,7 @@ class WriteFilePiecesTest : public ::testing::TestWithParam<PiecesCase> {};
 TEST_P(WriteFilePiecesTest, WritesAndTellsWhetherTheNameWasALink) {
     const PiecesCase& c = GetParam();
     TempDir dir;
-    ASSERT_TRUE(WriteFileText(dir.File("a"), "A"));
-    ASSERT_TRUE(WriteFileText(dir.File("b"), "B"));
-    ASSERT_EQ(::mkdir(dir.File("dir").c_str(), 0755), 0);
-    ASSERT_EQ(::symlink(dir.File("a").c_str(), dir.File("link").c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(MakeFilesToWorkOn(dir));
     ASSERT_EQ(::symlink(dir.File("new").c_str(), dir.File("dangling").c_str()), 0);
     ASSERT_EQ(::symlink(dir.File("dir").c_str(), dir.File("tofolder").c_str()), 0);
     const std::string_view pieces[] = {"ab", "cd"};
