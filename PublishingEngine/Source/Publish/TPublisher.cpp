@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "DocumentModel.h"
+#include "FilePieces.h"
 #include "Fonts.h"
 #include "ICommand.h"
 #include "LocaleSetting.h"
@@ -114,9 +115,10 @@ public:
     void AddInput(const PMString& path, const char* role) {
         if (!path.IsEmpty()) fTaken.emplace(Resolved(path), Holder{PMString(NormalPath(path.GetUTF8String())), role});
     }
-    // An input whose name lives as long as the run's files (one a document).
-    void AddLastingInput(const PMString& path, const char* role) {
-        if (!path.IsEmpty()) fTaken.emplace(Resolved(path), Holder{PMString(), role, &path});
+    // An input whose name lives as long as the run's files (one a document);
+    // noLink: the run wrote it under this name, which was no link then.
+    void AddLastingInput(const PMString& path, const char* role, bool noLink = false) {
+        if (!path.IsEmpty()) fTaken.emplace(Resolved(path, noLink), Holder{PMString(), role, &path});
     }
     // nil when the path was free (it is the output's from now on), else
     // what holds it.
@@ -129,7 +131,7 @@ public:
     static constexpr const char* kEarlierOutput = "a file the run wrote before";
 
 private:
-    std::string Resolved(const PMString& path) {
+    std::string Resolved(const PMString& path, bool knownNoLink = false) {
         std::string utf8 = UTF8Of(path);
         // An absolute path in its normal form, of a file that is no link:
         // its folder's resolved path and its name, as below, without
@@ -139,8 +141,8 @@ private:
             const std::string_view folder(utf8.data(), slash == 0 ? 1 : slash);
             const std::string* resolved = ResolvedFolder(folder);
             struct stat leaf;
-            const bool noLink =
-                ::lstat(utf8.c_str(), &leaf) == 0 ? !S_ISLNK(leaf.st_mode) : errno == ENOENT || errno == ENOTDIR;
+            const bool noLink = knownNoLink || (::lstat(utf8.c_str(), &leaf) == 0 ? !S_ISLNK(leaf.st_mode)
+                                                                                   : errno == ENOENT || errno == ENOTDIR);
             if (resolved && noLink) {
                 const std::string_view name = std::string_view(utf8).substr(slash + 1);
                 std::string key;
@@ -187,6 +189,7 @@ private:
 struct TPublisher::CutDocuments {
     std::string declaration;
     std::vector<std::pair<int32, int32>> pieces;  // position and length
+    std::vector<bool> writtenAsNoLink;            // of each XML file: its name was no link when written
 };
 
 // Everything one Book of the run needs between its steps.
@@ -734,12 +737,14 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
         temp.AppendNumber(++number);
         temp.Append(FixedText(".xml"));
         const std::string_view pieces[] = {declaration, bytes.substr(at, end - at)};
-        if (!FileUtils::WriteFilePieces(IDFile(UTF8Of(temp)), pieces, 2)) {
+        bool16 throughLink = kFalse;
+        if (!FileUtils::WriteFilePiecesNotingLink(IDFile(UTF8Of(temp)), pieces, 2, &throughLink)) {
             Info("Error opening temp file");
             break;
         }
         tempFiles.push_back(std::move(temp));
         cut.pieces.emplace_back(static_cast<int32>(at), static_cast<int32>(end - at));
+        cut.writtenAsNoLink.push_back(!throughLink);
         from = end;
     }
     Info("Freeing buffer");
@@ -797,7 +802,12 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
     // file that the project names as a master.
     RunFiles files;
     files.AddInput(projectFile, "the project file");
-    for (const PMString& temp : tempFiles) files.AddLastingInput(temp, "a Document's XML file");
+    // The XML files the cutting wrote as no links are taken as such, without
+    // looking at each again.
+    const std::vector<bool>* noLinks = cutDocuments ? &cutDocuments->writtenAsNoLink : nil;
+    for (size_t i = 0; i < tempFiles.size(); ++i)
+        files.AddLastingInput(tempFiles[i], "a Document's XML file",
+                              noLinks && i < noLinks->size() && (*noLinks)[i]);
     CollectInputs(text, folder, files);
     runFiles = &files;
     struct EndOfRun {

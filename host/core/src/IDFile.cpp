@@ -1,5 +1,7 @@
 #include "IDFile.h"
 
+#include "FilePieces.h"
+
 #include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
@@ -203,8 +205,21 @@ ReadOutcome ReadRegularFile(const IDFile& file, std::string* bytes, int64 limitB
 }
 
 bool16 WriteFilePieces(const IDFile& file, const std::string_view* pieces, size_t count) {
+    return WriteFilePiecesNotingLink(file, pieces, count, nullptr);
+}
+
+bool16 WriteFilePiecesNotingLink(const IDFile& file, const std::string_view* pieces, size_t count,
+                                 bool16* throughLink) {
+    if (throughLink) *throughLink = kFalse;
     if (file.IsEmpty()) return kFalse;
-    const int fd = ::open(file.GetPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    // Asked, the name is opened as no link first: one that is a link fails
+    // so (ELOOP) and is opened again, followed.
+    int fd = ::open(file.GetPath().c_str(), throughLink ? kFlags | O_NOFOLLOW : kFlags, 0666);
+    if (fd < 0 && throughLink && errno == ELOOP) {
+        *throughLink = kTrue;
+        fd = ::open(file.GetPath().c_str(), kFlags, 0666);
+    }
     if (fd < 0) return kFalse;
     // one writev for all the pieces, again for what a short write left
     std::vector<iovec> left;

@@ -578,6 +578,88 @@ TEST_F(PublishRun, TheRefusalOverADocumentsXmlFileNamesIt) {
     EXPECT_EQ(fRawResult, InFolder("a.indd") + ";");
 }
 
+// The Document XML files of a run hold their names against its outputs,
+// whether a name is a link the cutting writes through or a file of its
+// own, and also once the file is gone again.
+struct XmlFileCase {
+    const char* name;
+    std::string documents;                                        // the Book's Documents
+    std::vector<std::pair<std::string, std::string>> links;       // links made first (name, target)
+    std::vector<std::string> folders;                             // folders made first
+    std::vector<std::string> expected;                            // the result list
+    std::vector<std::string> refusals;                            // "output > the file it would write over"
+    std::vector<std::pair<std::string, std::string>> leftBehind;  // files left with their text ("" no file)
+};
+
+// The XML file the cutting writes of a Document: the declaration and the
+// Document element.
+std::string XmlFileOf(const std::string& document) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + document.substr(0, document.size() - 1);
+}
+const std::string kDocX = Doc(" Name=\"X\" DocFilename=\"x.indd\"");
+
+const XmlFileCase kXmlFileCases[] = {
+    {"a name of its own, refused after its file is gone",
+     kDocA + Doc(" Name=\"B\" DocFilename=\"tmpDocXml1.xml\""),
+     {},
+     {},
+     {"a.indd"},
+     {"tmpDocXml1.xml > tmpDocXml1.xml"},
+     {{"tmpDocXml1.xml", ""}, {"tmpDocXml2.xml", XmlFileOf(Doc(" Name=\"B\" DocFilename=\"tmpDocXml1.xml\""))}}},
+    {"a name linked to a file in the folder",
+     kDocA + Doc(" Name=\"B\" DocFilename=\"x.xml\""),
+     {{"tmpDocXml2.xml", "x.xml"}},
+     {},
+     {"a.indd"},
+     {"x.xml > tmpDocXml2.xml"},
+     {{"x.xml", XmlFileOf(Doc(" Name=\"B\" DocFilename=\"x.xml\""))}}},
+    {"a name linked to a file in a folder below",
+     kDocA + kDocX + kDocB,
+     {{"tmpDocXml2.xml", "sub/x.indd"}, {"x.indd", "sub/x.indd"}},
+     {"sub"},
+     {"a.indd", "b.indd"},
+     {"x.indd > tmpDocXml2.xml"},
+     {{"sub/x.indd", XmlFileOf(kDocX)}, {"tmpDocXml3.xml", ""}}},
+    {"a name linked to a later document's file",
+     kDocA + kDocB,
+     {{"tmpDocXml1.xml", "b.indd"}},
+     {},
+     {"a.indd"},
+     {"b.indd > tmpDocXml1.xml"},
+     {{"tmpDocXml1.xml", ""}, {"b.indd", XmlFileOf(kDocA)}}},
+};
+
+void PrintTo(const XmlFileCase& c, std::ostream* os) { *os << c.name; }
+
+class PublishRunXmlFiles : public PublishFixture, public ::testing::WithParamInterface<XmlFileCase> {};
+
+TEST_P(PublishRunXmlFiles, HoldTheirNamesAgainstOutputs) {
+    const XmlFileCase& c = GetParam();
+    for (const std::string& f : c.folders) std::filesystem::create_directories(InFolder(f));
+    for (const auto& l : c.links) std::filesystem::create_symlink(l.second, InFolder(l.first));
+
+    const std::vector<std::string> results = Publish(WriteProject(Project("", Book("", c.documents))));
+
+    EXPECT_EQ(results, c.expected);
+    std::vector<std::string> refusals;
+    for (const std::string& r : c.refusals) {
+        const size_t cut = r.find(" > ");
+        const std::string output = InFolder(r.substr(0, cut)), held = InFolder(r.substr(cut + 3));
+        refusals.push_back(std::string(kNotSaved) + ": " + output + " would write over " + held +
+                           ", a Document's XML file.");
+    }
+    EXPECT_EQ(Errors(), refusals);
+    for (const auto& f : c.leftBehind) {
+        if (f.second.empty())
+            EXPECT_FALSE(std::filesystem::exists(InFolder(f.first))) << f.first;
+        else
+            EXPECT_EQ(ReadFileText(InFolder(f.first)), f.second) << f.first;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PublishRunXmlFiles, ::testing::ValuesIn(kXmlFileCases),
+                         CaseNameOf<&XmlFileCase::name>());
+
 TEST_F(PublishRun, TheSnapshotNeverReplacesAnInput) {
     ASSERT_TRUE(MakeMaster(InFolder("m.indd"), 1, true));
     const std::string before = ReadFileText(InFolder("m.indd"));

@@ -1,6 +1,6 @@
 // Reading a file whole and naming the temporary file of a safe write: the
 // system calls they make, counted by the system (/proc/self/io); renaming
-// the written file over the one it replaces.
+// the written file over the one it replaces; writing a file of pieces.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,6 +14,7 @@
 #include <string>
 
 #include "CaseName.h"
+#include "FilePieces.h"
 #include "IDFile.h"
 #include "TestSupport.h"
 
@@ -132,13 +133,19 @@ const RenameCase kRenames[] = {
 
 class RenameFileTest : public ::testing::TestWithParam<RenameCase> {};
 
-TEST_P(RenameFileTest, RenamesAsTheSystemDoes) {
-    const RenameCase& c = GetParam();
-    TempDir dir;
+// The folder the renames and writes work in: a file "a" with "A", a file
+// "b" with "B", a folder "dir" and a link "link" to "a".
+void MakeFilesToWorkOn(const TempDir& dir) {
     ASSERT_TRUE(WriteFileText(dir.File("a"), "A"));
     ASSERT_TRUE(WriteFileText(dir.File("b"), "B"));
     ASSERT_EQ(::mkdir(dir.File("dir").c_str(), 0755), 0);
     ASSERT_EQ(::symlink(dir.File("a").c_str(), dir.File("link").c_str()), 0);
+}
+
+TEST_P(RenameFileTest, RenamesAsTheSystemDoes) {
+    const RenameCase& c = GetParam();
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(MakeFilesToWorkOn(dir));
     const auto at = [&](const char* name) { return std::string(name).empty() ? std::string() : dir.File(name); };
     EXPECT_EQ(c.renamed, bool(FileUtils::RenameFile(IDFile(at(c.from)), IDFile(at(c.to)))));
     struct stat info;
@@ -155,5 +162,50 @@ TEST_P(RenameFileTest, RenamesAsTheSystemDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Renames, RenameFileTest, ::testing::ValuesIn(kRenames), CaseNameOf<&RenameCase::label>());
+
+// A write of two pieces ("ab", "cd") to a name (under a fresh folder like
+// the renames' one, with a link "dangling" to "new" and a link "tofolder"
+// to "dir"): whether it is written, whether the name was a link, and the
+// file that then holds the text ("": none).
+struct PiecesCase {
+    const char* label;
+    const char* name;
+    bool written;
+    bool throughLink;
+    const char* holder;
+};
+
+const PiecesCase kPieces[] = {
+    {"ANewFile", "c", true, false, "c"},
+    {"OverAnExistingFile", "b", true, false, "b"},
+    {"ThroughALinkToAFile", "link", true, true, "a"},
+    {"ThroughALinkToNoFileYet", "dangling", true, true, "new"},
+    {"ALinkToAFolder", "tofolder", false, true, ""},
+    {"AFolder", "dir", false, false, ""},
+    {"InAMissingFolder", "none/c", false, false, ""},
+    {"NoName", "", false, false, ""},
+};
+
+class WriteFilePiecesTest : public ::testing::TestWithParam<PiecesCase> {};
+
+TEST_P(WriteFilePiecesTest, WritesAndTellsWhetherTheNameWasALink) {
+    const PiecesCase& c = GetParam();
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(MakeFilesToWorkOn(dir));
+    ASSERT_EQ(::symlink(dir.File("new").c_str(), dir.File("dangling").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.File("dir").c_str(), dir.File("tofolder").c_str()), 0);
+    const std::string_view pieces[] = {"ab", "cd"};
+    const IDFile file(std::string(c.name).empty() ? std::string() : dir.File(c.name));
+    bool16 throughLink = !c.throughLink;
+    EXPECT_EQ(c.written, bool(FileUtils::WriteFilePiecesNotingLink(file, pieces, 2, &throughLink)));
+    EXPECT_EQ(c.throughLink, bool(throughLink));
+    if (std::string(c.holder).empty()) return;
+    EXPECT_EQ(ReadFileText(dir.File(c.holder)), "abcd");
+    struct stat info;
+    ASSERT_EQ(::lstat(file.GetPath().c_str(), &info), 0);
+    EXPECT_EQ(c.throughLink, S_ISLNK(info.st_mode));  // a link stays one
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, WriteFilePiecesTest, ::testing::ValuesIn(kPieces), CaseNameOf<&PiecesCase::label>());
 
 }  // namespace
