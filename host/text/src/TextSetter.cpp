@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "HostRegistration.h"
+#include "LineBreaks.h"
 #include "TextModel.h"
 #include "WideString.h"
 
@@ -330,9 +331,6 @@ void SetParagraph::Shape() {
     // count of those before it.
     for (size_t o = 1; o < fFirstGlyph.size(); ++o) fFirstGlyph[o] += fFirstGlyph[o - 1];
     fBreaks.assign(static_cast<size_t>(n), LINEBREAK_NOBREAK);
-    static bool initialised = false;
-    if (!initialised) init_linebreak();
-    initialised = true;
     if (n > 0) {
         // The line breaker asserts on what is no Unicode scalar value (a lone
         // surrogate, a number past U+10FFFF): it sees U+FFFD there instead.
@@ -344,8 +342,8 @@ void SetParagraph::Shape() {
             if (scalars.empty()) scalars.assign(text, text + n);
             scalars[static_cast<size_t>(i)] = 0xFFFD;
         }
-        set_linebreaks_utf32(scalars.empty() ? text : scalars.data(), static_cast<size_t>(n),
-                             fIn.para.english ? "en" : nullptr, fBreaks.data());
+        SetLineBreaks(reinterpret_cast<const char32_t*>(scalars.empty() ? text : scalars.data()),
+                      static_cast<size_t>(n), fIn.para.english ? "en" : nullptr, fBreaks.data());
     }
     for (int32 i = 0; i + 1 < n; ++i)
         if (fIn.styles[fIn.styleOfChar[static_cast<size_t>(i)]].noBreak &&
