@@ -3,6 +3,8 @@
 
 #include <linebreak.h>
 
+#include <vector>
+
 namespace textsetter {
 
 namespace {
@@ -44,7 +46,17 @@ void SetLineBreaks(const char32_t* text, size_t n, const char* language, char* b
     static bool initialised = false;
     if (!initialised) init_linebreak();
     initialised = true;
-    set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(text), n, language, breaks);
+    // The library asserts on what is no Unicode scalar value (a lone
+    // surrogate, a number past U+10FFFF): it sees U+FFFD there instead.
+    const utf32_t* chars = reinterpret_cast<const utf32_t*>(text);
+    std::vector<utf32_t> scalars;
+    for (size_t i = 0; i < n; ++i) {
+        const char32_t c = text[i];
+        if ((c < 0xD800 || c > 0xDFFF) && c <= 0x10FFFF) continue;
+        if (scalars.empty()) scalars.assign(chars, chars + n);
+        scalars[i] = 0xFFFD;
+    }
+    set_linebreaks_utf32(scalars.empty() ? chars : scalars.data(), n, language, breaks);
 }
 
 }  // namespace textsetter

@@ -9,8 +9,8 @@ namespace textsetter {
 // Fills breaks[0, n) for the text as libunibreak does for `language` (nil
 // for none). Text of plain letters, digits, spaces and the stops and commas
 // between them, ending with at most one line end, is answered without the
-// library: there the rules come down to a break after the last space of
-// each run of spaces. Every character is a Unicode scalar value.
+// library. What is no Unicode scalar value (a lone surrogate, a number
+// past U+10FFFF) breaks as U+FFFD.
 void SetLineBreaks(const char32_t* text, size_t n, const char* language, char* breaks);
 
 }  // namespace textsetter

@@ -296,6 +296,8 @@ void SetParagraph::ShapeRun(int32 start, int32 end, const char32_t* text, int32 
         fGlyphs.push_back(PackedGlyph{info[g].codepoint, pos[g].x_advance});
     }
     const PMReal track = style.tracking / 1000 * style.size;
+    // Adding no tracking leaves every advance as it is.
+    if (track == 0) return;
     if (own)
         for (int32 i = start; i < end; ++i) fAdvance[static_cast<size_t>(i)] += track;
     else
@@ -331,21 +333,10 @@ void SetParagraph::Shape() {
     // count of those before it.
     for (size_t o = 1; o < fFirstGlyph.size(); ++o) fFirstGlyph[o] += fFirstGlyph[o - 1];
     fBreaks.assign(static_cast<size_t>(n), LINEBREAK_NOBREAK);
-    if (n > 0) {
-        // The line breaker asserts on what is no Unicode scalar value (a lone
-        // surrogate, a number past U+10FFFF): it sees U+FFFD there instead.
-        const utf32_t* text = reinterpret_cast<const utf32_t*>(fIn.text.data());
-        std::vector<utf32_t> scalars;
-        for (int32 i = 0; i < n; ++i) {
-            const UTF32TextChar c = fIn.text[static_cast<size_t>(i)];
-            if ((c < 0xD800 || c > 0xDFFF) && c <= 0x10FFFF) continue;
-            if (scalars.empty()) scalars.assign(text, text + n);
-            scalars[static_cast<size_t>(i)] = 0xFFFD;
-        }
-        SetLineBreaks(reinterpret_cast<const char32_t*>(scalars.empty() ? text : scalars.data()),
-                      static_cast<size_t>(n), fIn.para.english ? "en" : nullptr, fBreaks.data());
-    }
-    for (int32 i = 0; i + 1 < n; ++i)
+    SetLineBreaks(fIn.text.data(), static_cast<size_t>(n), fIn.para.english ? "en" : nullptr, fBreaks.data());
+    const bool anyNoBreak =
+        std::any_of(fIn.styles.begin(), fIn.styles.end(), [](const CharStyle& s) { return s.noBreak != kFalse; });
+    for (int32 i = 0; anyNoBreak && i + 1 < n; ++i)
         if (fIn.styles[fIn.styleOfChar[static_cast<size_t>(i)]].noBreak &&
             fIn.styles[fIn.styleOfChar[static_cast<size_t>(i + 1)]].noBreak)
             fBreaks[static_cast<size_t>(i)] = LINEBREAK_NOBREAK;

@@ -120,4 +120,33 @@ TEST_P(LineBreaksTextTest, BreaksAsTheLibrary) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, LineBreaksTextTest, ::testing::ValuesIn(kTexts), CaseNameOf<&TextCase::label>());
 
+struct NonScalarCase {
+    const char* label;
+    char32_t c;
+};
+
+const NonScalarCase kNonScalars[] = {
+    {"first surrogate", 0xD800},
+    {"last surrogate", 0xDFFF},
+    {"past the last code point", 0x110000},
+    {"largest number", 0xFFFFFFFF},
+};
+
+class LineBreaksNonScalarTest : public ::testing::TestWithParam<NonScalarCase> {};
+
+// What is no Unicode scalar value breaks as the replacement character, in
+// plain text and in text the library answers.
+TEST_P(LineBreaksNonScalarTest, BreaksAsTheReplacementCharacter) {
+    for (std::u32string text : {std::u32string(U"page ? of text\r"), std::u32string(U"(page) ? \"of\" text\r")}) {
+        std::u32string replaced = text;
+        const size_t at = text.find(U'?');
+        text[at] = GetParam().c;
+        replaced[at] = 0xFFFD;
+        EXPECT_EQ(OurBreaks(text, "en"), LibraryBreaks(replaced, "en")) << Shown(replaced);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(NonScalars, LineBreaksNonScalarTest, ::testing::ValuesIn(kNonScalars),
+                         CaseNameOf<&NonScalarCase::label>());
+
 }  // namespace
