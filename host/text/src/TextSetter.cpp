@@ -549,6 +549,7 @@ SetLines SetParagraph::Break(int32 from, PMReal width) {
         return (std::floor(at / kDefaultTabInterval + kEpsilon) + 1) * kDefaultTabInterval - at;
     };
 
+    const bool hasTabs = std::find(text.begin(), text.end(), kTab) != text.end();
     static std::vector<int32> points;  // a word's hyphenation points
     // The rows of items that take lines of their own (table rows).
     static std::vector<PMReal> rowHeight;
@@ -614,8 +615,9 @@ SetLines SetParagraph::Break(int32 from, PMReal width) {
         line.end = end;
 
         // Width and tabs; blanks at the line's end hang (a tab does not).
+        // Without tabs, the width is that up to the line's last ink.
         int32 lastInk = p;
-        for (int32 k = p; k < end; ++k) {
+        for (int32 k = hasTabs ? p : end - 1; hasTabs ? k < end : k >= p; hasTabs ? ++k : --k) {
             const UTF32TextChar c = text[static_cast<size_t>(k)];
             if (c == kTab) {
                 line.tabAdvances.push_back(advance[static_cast<size_t>(k)]);
@@ -624,6 +626,7 @@ SetLines SetParagraph::Break(int32 from, PMReal width) {
             if ((!IsBlank(c) || c == kTab) && !EndsLine(c)) {
                 line.naturalWidth = xBefore[static_cast<size_t>(k)] + advance[static_cast<size_t>(k)];
                 lastInk = k + 1;
+                if (!hasTabs) break;
             }
         }
         if (line.hyphenated) line.naturalWidth += HyphenWidth(end - 1);
@@ -676,7 +679,7 @@ SetLines SetParagraph::Break(int32 from, PMReal width) {
             if (align == 2 || align == 9) line.left += room;
             if (align >= 3 && align <= 6) {
                 int32 from2 = p;
-                for (int32 k = p; k < lastInk; ++k)
+                for (int32 k = p; hasTabs && k < lastInk; ++k)
                     if (text[static_cast<size_t>(k)] == kTab) from2 = k + 1;
                 int32 spaces = 0;
                 for (int32 k = from2; k < lastInk; ++k)
