@@ -615,18 +615,28 @@ SetLines SetParagraph::Break(int32 from, PMReal width) {
         line.end = end;
 
         // Width and tabs; blanks at the line's end hang (a tab does not).
-        // Without tabs, the width is that up to the line's last ink.
         int32 lastInk = p;
-        for (int32 k = hasTabs ? p : end - 1; hasTabs ? k < end : k >= p; hasTabs ? ++k : --k) {
-            const UTF32TextChar c = text[static_cast<size_t>(k)];
-            if (c == kTab) {
-                line.tabAdvances.push_back(advance[static_cast<size_t>(k)]);
-                line.tabStops.push_back(stopOf[static_cast<size_t>(k)]);
+        auto inkTo = [&](int32 k) {
+            line.naturalWidth = xBefore[static_cast<size_t>(k)] + advance[static_cast<size_t>(k)];
+            lastInk = k + 1;
+        };
+        if (hasTabs) {
+            for (int32 k = p; k < end; ++k) {
+                const UTF32TextChar c = text[static_cast<size_t>(k)];
+                if (c == kTab) {
+                    line.tabAdvances.push_back(advance[static_cast<size_t>(k)]);
+                    line.tabStops.push_back(stopOf[static_cast<size_t>(k)]);
+                }
+                if ((!IsBlank(c) || c == kTab) && !EndsLine(c)) inkTo(k);
             }
-            if ((!IsBlank(c) || c == kTab) && !EndsLine(c)) {
-                line.naturalWidth = xBefore[static_cast<size_t>(k)] + advance[static_cast<size_t>(k)];
-                lastInk = k + 1;
-                if (!hasTabs) break;
+        } else {
+            // The width is that up to the line's last ink.
+            for (int32 k = end - 1; k >= p; --k) {
+                const UTF32TextChar c = text[static_cast<size_t>(k)];
+                if (!IsBlank(c) && !EndsLine(c)) {
+                    inkTo(k);
+                    break;
+                }
             }
         }
         if (line.hyphenated) line.naturalWidth += HyphenWidth(end - 1);
