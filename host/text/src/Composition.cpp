@@ -624,6 +624,21 @@ private:
         in.text.assign(fS->text.begin() + start, fS->text.begin() + end);
         in.para = ParaStyleOf(fS->para[static_cast<size_t>(start)]);
         in.styleOfChar.resize(static_cast<size_t>(end - start));
+        // Most paragraphs are in one formatting throughout: their one style
+        // is the first, as the loop below would find.
+        if (end > start) {
+            const uint32 para = fS->para[static_cast<size_t>(start)], chars = fS->chars[static_cast<size_t>(start)];
+            const auto paraFrom = fS->para.begin() + start, charsFrom = fS->chars.begin() + start;
+            if (std::all_of(paraFrom, paraFrom + (end - start), [para](uint32 v) { return v == para; }) &&
+                std::all_of(charsFrom, charsFrom + (end - start), [chars](uint32 v) { return v == chars; })) {
+                const uint32 styleIndex = CharStyleIndex(std::make_pair(para, chars));
+                if (fChars[styleIndex].capitalization != IDrawingStyle::kCapSmallLowercase) {
+                    in.styles.push_back(fChars[styleIndex]);
+                    AddItems(start, end, &in);
+                    return in;
+                }
+            }
+        }
         std::vector<std::pair<uint32, uint32>> local;  // story-wide index (x2, +1 for small capitals) -> paragraph's
         std::pair<uint32, uint32> lastKey(~0u, ~0u);
         uint32 styleIndex = 0, lastG = ~0u, lastLocal = 0;
@@ -653,6 +668,14 @@ private:
             }
             in.styleOfChar[static_cast<size_t>(i - start)] = lastLocal;
         }
+        AddItems(start, end, &in);
+        return in;
+    }
+
+    // The paragraph's owned items: anchored objects' sizes, variables'
+    // texts, table rows.
+    void AddItems(int32 start, int32 end, ParaInput* out) {
+        ParaInput& in = *out;
         auto first = std::lower_bound(fS->owned.begin(), fS->owned.end(), start,
                                       [](const OwnedItem& o, int32 p) { return o.position < p; });
         for (auto item = first; item != fS->owned.end() && item->position < end; ++item) {
@@ -694,7 +717,6 @@ private:
             }
             in.items.push_back(box);
         }
-        return in;
     }
 
     // The file the document belongs to (empty for none), read once.

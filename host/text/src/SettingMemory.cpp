@@ -94,8 +94,11 @@ void Push(Arena& a, size_t cls, void* block) {
     }
 }
 
-// A region aligned to its size (so the system can back it with one large
-// page), filled in at once; nil when the system has no memory for it.
+// A region aligned to its size (so a system that gives large pages
+// unasked can back it with one), filled in at once; nil when the system has
+// no memory for it. Large pages are not asked for: where the system has no
+// free one, it stops to compact its memory for each, and filling a region
+// took five times as long now and then as filling it in small pages.
 char* TakeRegion() {
     void* raw = mmap(nullptr, 2 * kRegion, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
@@ -105,9 +108,6 @@ char* TakeRegion() {
     if (aligned + kRegion < start + 2 * kRegion)
         munmap(reinterpret_cast<void*>(aligned + kRegion), start + kRegion - aligned);
     char* region = reinterpret_cast<char*>(aligned);
-#ifdef MADV_HUGEPAGE
-    madvise(region, kRegion, MADV_HUGEPAGE);
-#endif
 #ifdef MADV_POPULATE_WRITE
     madvise(region, kRegion, MADV_POPULATE_WRITE);  // where the system cannot, pages come as touched
 #endif

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "HostRegistration.h"
+#include "LineBreaks.h"
 #include "TextModel.h"
 #include "WideString.h"
 
@@ -295,6 +296,8 @@ void SetParagraph::ShapeRun(int32 start, int32 end, const char32_t* text, int32 
         fGlyphs.push_back(PackedGlyph{info[g].codepoint, pos[g].x_advance});
     }
     const PMReal track = style.tracking / 1000 * style.size;
+    // Adding no tracking leaves every advance as it is.
+    if (track == 0) return;
     if (own)
         for (int32 i = start; i < end; ++i) fAdvance[static_cast<size_t>(i)] += track;
     else
@@ -330,24 +333,10 @@ void SetParagraph::Shape() {
     // count of those before it.
     for (size_t o = 1; o < fFirstGlyph.size(); ++o) fFirstGlyph[o] += fFirstGlyph[o - 1];
     fBreaks.assign(static_cast<size_t>(n), LINEBREAK_NOBREAK);
-    static bool initialised = false;
-    if (!initialised) init_linebreak();
-    initialised = true;
-    if (n > 0) {
-        // The line breaker asserts on what is no Unicode scalar value (a lone
-        // surrogate, a number past U+10FFFF): it sees U+FFFD there instead.
-        const utf32_t* text = reinterpret_cast<const utf32_t*>(fIn.text.data());
-        std::vector<utf32_t> scalars;
-        for (int32 i = 0; i < n; ++i) {
-            const UTF32TextChar c = fIn.text[static_cast<size_t>(i)];
-            if ((c < 0xD800 || c > 0xDFFF) && c <= 0x10FFFF) continue;
-            if (scalars.empty()) scalars.assign(text, text + n);
-            scalars[static_cast<size_t>(i)] = 0xFFFD;
-        }
-        set_linebreaks_utf32(scalars.empty() ? text : scalars.data(), static_cast<size_t>(n),
-                             fIn.para.english ? "en" : nullptr, fBreaks.data());
-    }
-    for (int32 i = 0; i + 1 < n; ++i)
+    SetLineBreaks(fIn.text.data(), static_cast<size_t>(n), fIn.para.english ? "en" : nullptr, fBreaks.data());
+    const bool anyNoBreak =
+        std::any_of(fIn.styles.begin(), fIn.styles.end(), [](const CharStyle& s) { return s.noBreak != kFalse; });
+    for (int32 i = 0; anyNoBreak && i + 1 < n; ++i)
         if (fIn.styles[fIn.styleOfChar[static_cast<size_t>(i)]].noBreak &&
             fIn.styles[fIn.styleOfChar[static_cast<size_t>(i + 1)]].noBreak)
             fBreaks[static_cast<size_t>(i)] = LINEBREAK_NOBREAK;
@@ -560,6 +549,7 @@ SetLines SetParagraph::Break(int32 from, PMReal width) {
         return (std::floor(at / kDefaultTabInterval + kEpsilon) + 1) * kDefaultTabInterval - at;
     };
 
+    const bool hasTabs = std::find(text.begin(), text.end(), kTab) != text.end();
     static std::vector<int32> points;  // a word's hyphenation points
     // The rows of items that take lines of their own (table rows).
     static std::vector<PMReal> rowHeight;
@@ -626,15 +616,27 @@ SetLines SetParagraph::Break(int32 from, PMReal width) {
 
         // Width and tabs; blanks at the line's end hang (a tab does not).
         int32 lastInk = p;
-        for (int32 k = p; k < end; ++k) {
-            const UTF32TextChar c = text[static_cast<size_t>(k)];
-            if (c == kTab) {
-                line.tabAdvances.push_back(advance[static_cast<size_t>(k)]);
-                line.tabStops.push_back(stopOf[static_cast<size_t>(k)]);
+        auto inkTo = [&](int32 k) {
+            line.naturalWidth = xBefore[static_cast<size_t>(k)] + advance[static_cast<size_t>(k)];
+            lastInk = k + 1;
+        };
+        if (hasTabs) {
+            for (int32 k = p; k < end; ++k) {
+                const UTF32TextChar c = text[static_cast<size_t>(k)];
+                if (c == kTab) {
+                    line.tabAdvances.push_back(advance[static_cast<size_t>(k)]);
+                    line.tabStops.push_back(stopOf[static_cast<size_t>(k)]);
+                }
+                if ((!IsBlank(c) || c == kTab) && !EndsLine(c)) inkTo(k);
             }
-            if ((!IsBlank(c) || c == kTab) && !EndsLine(c)) {
-                line.naturalWidth = xBefore[static_cast<size_t>(k)] + advance[static_cast<size_t>(k)];
-                lastInk = k + 1;
+        } else {
+            // The width is that up to the line's last ink.
+            for (int32 k = end - 1; k >= p; --k) {
+                const UTF32TextChar c = text[static_cast<size_t>(k)];
+                if (!IsBlank(c) && !EndsLine(c)) {
+                    inkTo(k);
+                    break;
+                }
             }
         }
         if (line.hyphenated) line.naturalWidth += HyphenWidth(end - 1);
@@ -687,7 +689,7 @@ SetLines SetParagraph::Break(int32 from, PMReal width) {
             if (align == 2 || align == 9) line.left += room;
             if (align >= 3 && align <= 6) {
                 int32 from2 = p;
-                for (int32 k = p; k < lastInk; ++k)
+                for (int32 k = p; hasTabs && k < lastInk; ++k)
                     if (text[static_cast<size_t>(k)] == kTab) from2 = k + 1;
                 int32 spaces = 0;
                 for (int32 k = from2; k < lastInk; ++k)
