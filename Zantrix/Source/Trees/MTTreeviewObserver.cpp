@@ -79,8 +79,8 @@ void MTTreeviewObserver::HandleSelectionChanged(WidgetID tree) {
     InterfacePtr<IProjectTVDataModel> model(this, IID_IPROJECTTVDATAMODEL);
     if (!selection || !model) return;
     const NodeIDList selected = selection->GetSelectedItems();
-    MTSessionKeys::SetValue("fromLibraryBrowser", "false");
-    MTSessionKeys::SetValue("fromWorkBox", "false");
+    MTSessionKeys::ChangeValue("fromLibraryBrowser", "false");
+    MTSessionKeys::ChangeValue("fromWorkBox", "false");
     const TreeRole* role = FindRole(tree);
     if (!selected.empty()) {
         if (selected.front().GetNodeType() != kProjectTVNodeType) return;
@@ -89,7 +89,7 @@ void MTTreeviewObserver::HandleSelectionChanged(WidgetID tree) {
             // The document links: no existence check, and the template key
             // stays; the load button follows the node's kind.
             if (!model->GetNode(id)) return;
-            MTSessionKeys::SetValue("SelectedItemID", id);
+            MTSessionKeys::ChangeValue("SelectedItemID", id);
             MTPanelRegistry::EnableControlsOfSelectedItem(kRVPanelWidgetID);
             return;
         }
@@ -104,16 +104,16 @@ void MTTreeviewObserver::HandleSelectionChanged(WidgetID tree) {
             if (lower == PMString("media folder")) MTImageViewerLink::FillListContent();
             MTImageViewerLink::ShowHidePreview(kFalse);
         }
-        MTSessionKeys::SetValue("SelectedMaster", master);
-        MTSessionKeys::SetValue("SelectedItemID", id);
-        if (role->flag) MTSessionKeys::SetValue(role->flag, "true");
-        if (role->resetFlag) MTSessionKeys::SetValue(role->resetFlag, "false");
+        MTSessionKeys::ChangeValue("SelectedMaster", master);
+        MTSessionKeys::ChangeValue("SelectedItemID", id);
+        if (role->flag) MTSessionKeys::ChangeValue(role->flag, "true");
+        if (role->resetFlag) MTSessionKeys::ChangeValue(role->resetFlag, "false");
         MTPanelRegistry::EnableControlsOfMaster(role->enabling, master);
         if (role->refreshesFields) MTPanelRegistry::RefreshProjectContext(kCBFieldsTreeViewWidgetID, id);
         return;
     }
-    MTSessionKeys::SetValue("SelectedMaster", "");
-    MTSessionKeys::SetValue("SelectedItemID", "");
+    MTSessionKeys::ChangeValue("SelectedMaster", "");
+    MTSessionKeys::ChangeValue("SelectedItemID", "");
     if (!role) return;
     if (role->emptiesFields) ProjectTVHelper::ClearTree(kCBPanelWidgetID, kCBFieldsTreeViewWidgetID);
     if (role->disablesInsertVariable) TGeneric::EnableControl(kCBInsertVarButtonWidgetID, 0, kCBPanelWidgetID);

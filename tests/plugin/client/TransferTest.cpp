@@ -133,6 +133,62 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"CutOffMidBody", CutOff()}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
+// Whatever the download before it did (failed, was refused, was cut off
+// at a bound of its own), the next download sends the same request and is
+// stored whole: nothing of one download's settings or answer carries over
+// to the next.
+struct EarlierCase {
+    const char* name;
+    ScriptedReply reply;
+    int64 maxBytes;  // the size bound during the earlier download; 0: the default
+};
+
+class DownloadAfterTest : public TransferTest, public ::testing::WithParamInterface<EarlierCase> {};
+
+TEST_P(DownloadAfterTest, SendsTheSameRequestAndStoresTheWholeAnswer) {
+    const std::string body(70000, 'n');
+    Serve(ScriptedReply::Ok(body, "image/jpeg"));
+    ASSERT_TRUE(Download("first.jpg", "/img/next.jpg"));
+    const RecordedRequest alone = server.Requests().back();
+
+    struct Bound {
+        ~Bound() { MTConnectionSettings::SetMaxDownloadBytes(0); }
+    } bound;
+    MTConnectionSettings::SetMaxDownloadBytes(GetParam().maxBytes);
+    Serve(GetParam().reply);
+    Download("earlier.jpg", "/img/earlier.jpg");
+    MTConnectionSettings::SetMaxDownloadBytes(0);
+
+    Serve(ScriptedReply::Ok(body, "image/jpeg"));
+    const size_t before = server.RequestCount();
+    EXPECT_TRUE(Download("next.jpg", "/img/next.jpg"));
+    EXPECT_EQ(body, ReadFileText(dir.File("next.jpg")));
+    ASSERT_EQ(before + 1, server.RequestCount());
+    const RecordedRequest next = server.Requests().back();
+    EXPECT_EQ(alone.method, next.method);
+    EXPECT_EQ(alone.target, next.target);
+    EXPECT_EQ(alone.version, next.version);
+    EXPECT_EQ(alone.headers, next.headers);
+    EXPECT_EQ(alone.body, next.body);
+}
+
+ScriptedReply Endless() {
+    ScriptedReply r = ScriptedReply::Ok(std::string(65536, 'e'), "image/jpeg");
+    r.mode = ScriptedReply::kEndless;
+    r.piece = 65536;
+    return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Earlier, DownloadAfterTest,
+    ::testing::Values(EarlierCase{"Stored", ScriptedReply::Ok("small", "image/jpeg"), 0},
+                      EarlierCase{"NotFound", ScriptedReply::Status(404, "Not Found", "<html>no</html>"), 0},
+                      EarlierCase{"Redirect", Redirect(), 0},
+                      EarlierCase{"CutOffMidBody", CutOff(), 0},
+                      EarlierCase{"AboveItsLowerBound", ScriptedReply::Ok(std::string(5000, 'l'), "image/jpeg"), 4096},
+                      EarlierCase{"EndlessAboveItsLowerBound", Endless(), 65536}),
+    [](const ::testing::TestParamInfo<EarlierCase>& info) { return std::string(info.param.name); });
+
 TEST_F(TransferTest, RedirectIsNotFollowed) {
     ScriptedReply r = Redirect();
     server.SetHandler([&](const RecordedRequest& req) {
