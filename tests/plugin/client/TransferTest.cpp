@@ -116,12 +116,17 @@ ScriptedReply Redirect() {
     return r;
 }
 
-ScriptedReply CutOff() {
-    ScriptedReply r = ScriptedReply::Ok(std::string(100000, 'c'), "image/jpeg");
-    r.mode = ScriptedReply::kCutOff;
-    r.cutAfter = 40000;
+// A JPEG answer of `size` bytes of `fill` sent in `mode`: a cut-off one
+// stops after two fifths of it, an endless one sends it over and over.
+ScriptedReply Streamed(ScriptedReply::Mode mode, size_t size, char fill) {
+    ScriptedReply r = ScriptedReply::Ok(std::string(size, fill), "image/jpeg");
+    r.mode = mode;
+    if (mode == ScriptedReply::kCutOff) r.cutAfter = size * 2 / 5;
+    if (mode == ScriptedReply::kEndless) r.piece = size;
     return r;
 }
+
+ScriptedReply CutOff() { return Streamed(ScriptedReply::kCutOff, 100000, 'c'); }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, DownloadFailureTest,
@@ -172,13 +177,6 @@ TEST_P(DownloadAfterTest, SendsTheSameRequestAndStoresTheWholeAnswer) {
     EXPECT_EQ(alone.body, next.body);
 }
 
-ScriptedReply Endless() {
-    ScriptedReply r = ScriptedReply::Ok(std::string(65536, 'e'), "image/jpeg");
-    r.mode = ScriptedReply::kEndless;
-    r.piece = 65536;
-    return r;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Earlier, DownloadAfterTest,
     ::testing::Values(EarlierCase{"Stored", ScriptedReply::Ok("small", "image/jpeg"), 0},
@@ -186,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EarlierCase{"Redirect", Redirect(), 0},
                       EarlierCase{"CutOffMidBody", CutOff(), 0},
                       EarlierCase{"AboveItsLowerBound", ScriptedReply::Ok(std::string(5000, 'l'), "image/jpeg"), 4096},
-                      EarlierCase{"EndlessAboveItsLowerBound", Endless(), 65536}),
+                      EarlierCase{"EndlessAboveItsLowerBound", Streamed(ScriptedReply::kEndless, 65536, 'e'), 65536}),
     [](const ::testing::TestParamInfo<EarlierCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TransferTest, RedirectIsNotFollowed) {
