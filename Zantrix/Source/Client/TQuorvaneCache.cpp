@@ -22,14 +22,13 @@ using TQuorvaneText::Field;
 using TQuorvaneText::Result;
 
 IDFile TQuorvane::CacheFolder(std::initializer_list<PMString> parts) const {
+    // The whole path first, then one look: a folder that is there (the
+    // usual case: every call after the first into the same folder) costs
+    // one stat, and one that is not is made with the folders above it.
     IDFile folder(projectFolder);
-    FileUtils::CreateFolderIfNeeded(folder, kTrue);
     FileUtils::AppendPath(&folder, MakeSafeComponent(serverHost));
+    for (const PMString& part : parts) FileUtils::AppendPath(&folder, MakeSafeComponent(part));
     FileUtils::CreateFolderIfNeeded(folder, kTrue);
-    for (const PMString& part : parts) {
-        FileUtils::AppendPath(&folder, MakeSafeComponent(part));
-        FileUtils::CreateFolderIfNeeded(folder, kTrue);
-    }
     return folder;
 }
 

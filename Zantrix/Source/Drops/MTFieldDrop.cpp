@@ -115,8 +115,8 @@ ErrorCode MTFieldDrop::DropTextField(const MTDropPlace& place, const MTFieldDrag
                               ? place.client->RenderItem(quorvaneID, renderingID, objectType, drag.contentItemID,
                                                          drag.fieldName, place.useHighRes ? 1 : 0)
                               : PMString();
-    if (!MTFrameImage::IsFileAt(IDFile(path)) ||
-        !object.LoadFrameContent(place.document, target, isNew ? 0 : 1, IDFile(path))) {
+    const IDFile file(path);
+    if (!MTFrameImage::IsFileAt(file) || !object.LoadFrameContent(place.document, target, isNew ? 0 : 1, file)) {
         if (isNew) return RemoveNewFrame(target);
         return MTDropResult::Warn(MTDropAlerts::kContentNotLoaded);
     }

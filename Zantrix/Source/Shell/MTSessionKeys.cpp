@@ -13,6 +13,14 @@ ErrorCode MTSessionKeys::SetValue(const PMString& key, const PMString& value) {
     return facade ? facade->SetKeyValuePair(key, value) : kFailure;
 }
 
+ErrorCode MTSessionKeys::ChangeValue(const PMString& key, const PMString& value) {
+    InterfacePtr<IMTFacade> facade(UtilsBoss::QueryUtils<IMTFacade>());
+    if (!facade) return kFailure;
+    // A held value that is not empty means that the store is there.
+    if (!value.IsEmpty() && facade->GetValueFromKey(key) == value) return kSuccess;
+    return facade->SetKeyValuePair(key, value);
+}
+
 bool MTSessionKeys::IsLoggedOn() { return !GetValue("Username").IsEmpty(); }
 
 namespace {

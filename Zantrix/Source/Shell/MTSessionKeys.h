@@ -10,6 +10,10 @@ public:
     static PMString GetValue(const PMString& key);
     // Writes one pair; the result is the store command's error code.
     static ErrorCode SetValue(const PMString& key, const PMString& value);
+    // Writes one pair unless the store holds that value already (then
+    // kSuccess, without a command): for the keys that are set again at
+    // every step of a run of steps (each selection), mostly unchanged.
+    static ErrorCode ChangeValue(const PMString& key, const PMString& value);
     // Logged on means that Username is not empty.
     static bool IsLoggedOn();
     // Whether the start-up service has reset the store in this run. Until

@@ -1,5 +1,7 @@
 #include "MTTreeviewObserver.h"
 
+#include <cstring>
+
 #include "CAlert.h"
 #include "IControlView.h"
 #include "IProjectTVDataModel.h"
@@ -49,6 +51,33 @@ const TreeRole* FindRole(WidgetID tree) {
     return nullptr;
 }
 
+// The two source flags: "false" after every selection, but for the flag of
+// the tree's role once its node is taken. Each is written once, when the
+// observer is done, with the value it ends with (and only when that
+// changes the store), not "false" first and "true" again at every
+// selection in the same tree.
+class SourceFlags {
+public:
+    SourceFlags() = default;
+    SourceFlags(const SourceFlags&) = delete;
+    SourceFlags& operator=(const SourceFlags&) = delete;
+    ~SourceFlags() {
+        for (const Flag& flag : fFlags) MTSessionKeys::ChangeValue(flag.key, flag.raised ? "true" : "false");
+    }
+    // Nil names none.
+    void Set(const char* key, bool raised) {
+        for (Flag& flag : fFlags)
+            if (key && std::strcmp(flag.key, key) == 0) flag.raised = raised;
+    }
+
+private:
+    struct Flag {
+        const char* key;
+        bool raised;
+    };
+    Flag fFlags[2] = {{"fromLibraryBrowser", false}, {"fromWorkBox", false}};
+};
+
 }  // namespace
 
 void MTTreeviewObserver::AutoAttach() {
@@ -79,8 +108,7 @@ void MTTreeviewObserver::HandleSelectionChanged(WidgetID tree) {
     InterfacePtr<IProjectTVDataModel> model(this, IID_IPROJECTTVDATAMODEL);
     if (!selection || !model) return;
     const NodeIDList selected = selection->GetSelectedItems();
-    MTSessionKeys::SetValue("fromLibraryBrowser", "false");
-    MTSessionKeys::SetValue("fromWorkBox", "false");
+    SourceFlags flags;
     const TreeRole* role = FindRole(tree);
     if (!selected.empty()) {
         if (selected.front().GetNodeType() != kProjectTVNodeType) return;
@@ -89,7 +117,7 @@ void MTTreeviewObserver::HandleSelectionChanged(WidgetID tree) {
             // The document links: no existence check, and the template key
             // stays; the load button follows the node's kind.
             if (!model->GetNode(id)) return;
-            MTSessionKeys::SetValue("SelectedItemID", id);
+            MTSessionKeys::ChangeValue("SelectedItemID", id);
             MTPanelRegistry::EnableControlsOfSelectedItem(kRVPanelWidgetID);
             return;
         }
@@ -104,16 +132,16 @@ void MTTreeviewObserver::HandleSelectionChanged(WidgetID tree) {
             if (lower == PMString("media folder")) MTImageViewerLink::FillListContent();
             MTImageViewerLink::ShowHidePreview(kFalse);
         }
-        MTSessionKeys::SetValue("SelectedMaster", master);
-        MTSessionKeys::SetValue("SelectedItemID", id);
-        if (role->flag) MTSessionKeys::SetValue(role->flag, "true");
-        if (role->resetFlag) MTSessionKeys::SetValue(role->resetFlag, "false");
+        MTSessionKeys::ChangeValue("SelectedMaster", master);
+        MTSessionKeys::ChangeValue("SelectedItemID", id);
+        flags.Set(role->flag, true);
+        flags.Set(role->resetFlag, false);
         MTPanelRegistry::EnableControlsOfMaster(role->enabling, master);
         if (role->refreshesFields) MTPanelRegistry::RefreshProjectContext(kCBFieldsTreeViewWidgetID, id);
         return;
     }
-    MTSessionKeys::SetValue("SelectedMaster", "");
-    MTSessionKeys::SetValue("SelectedItemID", "");
+    MTSessionKeys::ChangeValue("SelectedMaster", "");
+    MTSessionKeys::ChangeValue("SelectedItemID", "");
     if (!role) return;
     if (role->emptiesFields) ProjectTVHelper::ClearTree(kCBPanelWidgetID, kCBFieldsTreeViewWidgetID);
     if (role->disablesInsertVariable) TGeneric::EnableControl(kCBInsertVarButtonWidgetID, 0, kCBPanelWidgetID);

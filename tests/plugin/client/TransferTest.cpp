@@ -116,12 +116,17 @@ ScriptedReply Redirect() {
     return r;
 }
 
-ScriptedReply CutOff() {
-    ScriptedReply r = ScriptedReply::Ok(std::string(100000, 'c'), "image/jpeg");
-    r.mode = ScriptedReply::kCutOff;
-    r.cutAfter = 40000;
+// A JPEG answer of `size` bytes of `fill` sent in `mode`: a cut-off one
+// stops after two fifths of it, an endless one sends it over and over.
+ScriptedReply Streamed(ScriptedReply::Mode mode, size_t size, char fill) {
+    ScriptedReply r = ScriptedReply::Ok(std::string(size, fill), "image/jpeg");
+    r.mode = mode;
+    if (mode == ScriptedReply::kCutOff) r.cutAfter = size * 2 / 5;
+    if (mode == ScriptedReply::kEndless) r.piece = size;
     return r;
 }
+
+ScriptedReply CutOff() { return Streamed(ScriptedReply::kCutOff, 100000, 'c'); }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, DownloadFailureTest,
@@ -132,6 +137,55 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"EmptyBody", ScriptedReply::Ok("", "image/jpeg")},
                       FailureCase{"CutOffMidBody", CutOff()}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// Whatever the download before it did (failed, was refused, was cut off
+// at a bound of its own), the next download sends the same request and is
+// stored whole: nothing of one download's settings or answer carries over
+// to the next.
+struct EarlierCase {
+    const char* name;
+    ScriptedReply reply;
+    int64 maxBytes;  // the size bound during the earlier download; 0: the default
+};
+
+class DownloadAfterTest : public TransferTest, public ::testing::WithParamInterface<EarlierCase> {};
+
+TEST_P(DownloadAfterTest, SendsTheSameRequestAndStoresTheWholeAnswer) {
+    const std::string body(70000, 'n');
+    Serve(ScriptedReply::Ok(body, "image/jpeg"));
+    ASSERT_TRUE(Download("first.jpg", "/img/next.jpg"));
+    const RecordedRequest alone = server.Requests().back();
+
+    struct Bound {
+        ~Bound() { MTConnectionSettings::SetMaxDownloadBytes(0); }
+    } bound;
+    MTConnectionSettings::SetMaxDownloadBytes(GetParam().maxBytes);
+    Serve(GetParam().reply);
+    Download("earlier.jpg", "/img/earlier.jpg");
+    MTConnectionSettings::SetMaxDownloadBytes(0);
+
+    Serve(ScriptedReply::Ok(body, "image/jpeg"));
+    const size_t before = server.RequestCount();
+    EXPECT_TRUE(Download("next.jpg", "/img/next.jpg"));
+    EXPECT_EQ(body, ReadFileText(dir.File("next.jpg")));
+    ASSERT_EQ(before + 1, server.RequestCount());
+    const RecordedRequest next = server.Requests().back();
+    EXPECT_EQ(alone.method, next.method);
+    EXPECT_EQ(alone.target, next.target);
+    EXPECT_EQ(alone.version, next.version);
+    EXPECT_EQ(alone.headers, next.headers);
+    EXPECT_EQ(alone.body, next.body);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Earlier, DownloadAfterTest,
+    ::testing::Values(EarlierCase{"Stored", ScriptedReply::Ok("small", "image/jpeg"), 0},
+                      EarlierCase{"NotFound", ScriptedReply::Status(404, "Not Found", "<html>no</html>"), 0},
+                      EarlierCase{"Redirect", Redirect(), 0},
+                      EarlierCase{"CutOffMidBody", CutOff(), 0},
+                      EarlierCase{"AboveItsLowerBound", ScriptedReply::Ok(std::string(5000, 'l'), "image/jpeg"), 4096},
+                      EarlierCase{"EndlessAboveItsLowerBound", Streamed(ScriptedReply::kEndless, 65536, 'e'), 65536}),
+    [](const ::testing::TestParamInfo<EarlierCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TransferTest, RedirectIsNotFollowed) {
     ScriptedReply r = Redirect();
