@@ -14,34 +14,40 @@
 // ---------------------------------------------------------------- boss
 
 namespace {
-typedef std::vector<std::pair<PMIID, size_t>> InterfacePlaces;
+typedef HostBoss::Layout Layout;
 
-// The interface lists made for each class: a boss whose list is the same
-// as one made before shares it. The lists are kept to the end of the
-// process (a class has few: one for each set of add-ins it was made with),
-// so a boss holds its list by a plain pointer.
-const InterfacePlaces* SharedPlaces(ClassID cls, const InterfacePlaces& places) {
+// The layouts made for each class: a boss made as one before shares its
+// layout. The layouts are kept to the end of the process (a class has few:
+// one for each set of add-ins it was made with), so a boss holds its
+// layout by a plain pointer.
+const Layout* SharedLayout(ClassID cls, const Layout& layout) {
     // kept to the end of the process: bosses are made and destroyed while statics go
-    static auto* made = new std::unordered_map<uint32, std::vector<std::unique_ptr<const InterfacePlaces>>>();
-    std::vector<std::unique_ptr<const InterfacePlaces>>& lists = (*made)[cls.Get()];
-    for (auto it = lists.rbegin(); it != lists.rend(); ++it)
-        if (**it == places) return it->get();
-    lists.push_back(std::make_unique<const InterfacePlaces>(places));
-    return lists.back().get();
+    static auto* made = new std::unordered_map<uint32, std::vector<std::unique_ptr<const Layout>>>();
+    std::vector<std::unique_ptr<const Layout>>& layouts = (*made)[cls.Get()];
+    for (auto it = layouts.rbegin(); it != layouts.rend(); ++it)
+        if (**it == layout) return it->get();
+    layouts.push_back(std::make_unique<const Layout>(layout));
+    return layouts.back().get();
 }
 
-// Each implementation starts at an offset aligned as malloc aligns.
+// An implementation's size is a multiple of its alignment: it starts at
+// the next offset aligned to the size's lowest set bit, at most as malloc
+// aligns, so that small ones pack without padding.
 constexpr size_t kImplAlign = alignof(std::max_align_t);
-constexpr size_t Aligned(size_t n) { return (n + kImplAlign - 1) / kImplAlign * kImplAlign; }
+size_t AlignedFor(size_t offset, size_t size) {
+    size_t align = size & (~size + 1);
+    if (align == 0 || align > kImplAlign) align = kImplAlign;
+    return (offset + align - 1) / align * align;
+}
 
-// The lists a boss is made with: the implementations to make and the
-// places of its interfaces. Kept per thread and cleared for each boss, so
-// that making an object allocates little beyond its block; a boss made
-// while another is being made (by an implementation's constructor), or
-// after the thread's kept lists have gone, has lists of its own.
+// The lists a boss is made with: the implementations to make and its
+// layout. Kept per thread and cleared for each boss, so that making an
+// object allocates little beyond its block; a boss made while another is
+// being made (by an implementation's constructor), or after the thread's
+// kept lists have gone, has lists of its own.
 struct MakingLists {
     std::vector<const ImplementationRecord*> records;
-    InterfacePlaces places;
+    Layout layout;
     bool inUse = false;
 };
 
@@ -52,7 +58,8 @@ public:
         fLists = !kept || kept->inUse ? &fOwn : kept;
         fLists->inUse = true;
         fLists->records.clear();
-        fLists->places.clear();
+        fLists->layout.parts.clear();
+        fLists->layout.byIID.clear();
     }
     ~MakingListsInUse() { fLists->inUse = false; }
     MakingListsInUse(const MakingListsInUse&) = delete;
@@ -64,8 +71,6 @@ private:
     MakingLists* fLists;
 };
 }  // namespace
-
-const size_t HostBoss::kHead = Aligned(sizeof(HostBoss));
 
 HostBoss* HostBoss::Create(ClassID cls, IDataBase* db, UID uid) {
     ObjectModel& om = ObjectModel::Get();
@@ -84,37 +89,43 @@ HostBoss* HostBoss::Create(ClassID cls, IDataBase* db, UID uid) {
         const ImplementationRecord* rec = om.FindImplementation(entry.second);
         if (rec && rec->create && rec->sizeOf) records.push_back(rec);
     }
-    // The boss itself, its implementation list, then the implementations.
-    const size_t head = kHead;
-    const size_t listSize = Aligned(records.size() * sizeof(Impl));
-    size_t size = head + listSize;
-    for (const ImplementationRecord* r : records) size += Aligned(std::max<size_t>(r->sizeOf(), 1));
+    // The boss itself, then the implementations.
+    size_t size = sizeof(HostBoss);
+    for (const ImplementationRecord* r : records) {
+        const size_t implSize = std::max<size_t>(r->sizeOf(), 1);
+        size = AlignedFor(size, implSize) + implSize;
+    }
     void* block = std::calloc(1, size);
     if (!block) return nil;
     HostBoss* boss = new (block) HostBoss(cls, db, uid);
-    char* place = static_cast<char*>(block) + head + listSize;
+    Layout& layout = making.Lists().layout;
+    size_t place = sizeof(HostBoss);
     for (const ImplementationRecord* r : records) {
-        IPMUnknown* obj = r->create(place, boss);
-        place += Aligned(std::max<size_t>(r->sizeOf(), 1));
-        if (obj) boss->ImplList()[boss->fImplCount++] = Impl{r, obj};
+        const size_t implSize = std::max<size_t>(r->sizeOf(), 1);
+        place = AlignedFor(place, implSize);
+        IPMUnknown* obj = r->create(static_cast<char*>(block) + place, boss);
+        place += implSize;
+        if (obj)
+            layout.parts.push_back(
+                Layout::Part{r, static_cast<size_t>(reinterpret_cast<char*>(obj) - static_cast<char*>(block))});
     }
     // A boss is made for every widget laid out: an implementation shared by
     // several interfaces is found among the few made.
-    InterfacePlaces& places = making.Lists().places;
     interfaces = &om.InterfacesOf(cls);
     for (const auto& entry : *interfaces) {
         size_t found = 0;
-        while (found < boss->fImplCount && boss->ImplList()[found].record->id != entry.second) ++found;
-        if (found < boss->fImplCount) places.emplace_back(entry.first, found);
+        while (found < layout.parts.size() && layout.parts[found].record->id != entry.second) ++found;
+        if (found < layout.parts.size()) layout.byIID.emplace_back(entry.first, found);
     }
-    boss->fByIID = SharedPlaces(cls, places);
+    boss->fLayout = SharedLayout(cls, layout);
     return boss;
 }
 
 HostBoss::~HostBoss() {
-    for (uint32 i = fImplCount; i > 0; --i) {
-        const Impl& impl = ImplList()[i - 1];
-        if (impl.record->destroy) impl.record->destroy(impl.object);
+    if (!fLayout) return;
+    for (size_t i = fLayout->parts.size(); i > 0; --i) {
+        const Layout::Part& part = fLayout->parts[i - 1];
+        if (part.record->destroy) part.record->destroy(ObjectAt(part.offset));
     }
 }
 
@@ -123,10 +134,11 @@ IPMUnknown* HostBoss::QueryInterface(PMIID iid) const {
         AddRef();
         return const_cast<HostBoss*>(this);
     }
-    for (const auto& e : *fByIID)
+    if (!fLayout) return nil;
+    for (const auto& e : fLayout->byIID)
         if (e.first == iid) {
             AddRef();
-            return ImplList()[e.second].object;
+            return ObjectAt(fLayout->parts[e.second].offset);
         }
     return nil;
 }
