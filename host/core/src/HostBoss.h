@@ -40,7 +40,7 @@ public:
             bool operator==(const Part& o) const { return record == o.record && offset == o.offset; }
         };
         std::vector<Part> parts;                      // in the order made
-        std::vector<std::pair<PMIID, size_t>> byIID;  // interface -> place in parts
+        std::vector<std::pair<PMIID, size_t>> byIID;  // interface -> offset of its implementation
         bool operator==(const Layout& o) const { return parts == o.parts && byIID == o.byIID; }
     };
 

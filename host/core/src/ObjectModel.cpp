@@ -115,7 +115,7 @@ HostBoss* HostBoss::Create(ClassID cls, IDataBase* db, UID uid) {
     for (const auto& entry : *interfaces) {
         size_t found = 0;
         while (found < layout.parts.size() && layout.parts[found].record->id != entry.second) ++found;
-        if (found < layout.parts.size()) layout.byIID.emplace_back(entry.first, found);
+        if (found < layout.parts.size()) layout.byIID.emplace_back(entry.first, layout.parts[found].offset);
     }
     boss->fLayout = SharedLayout(cls, layout);
     return boss;
@@ -123,9 +123,10 @@ HostBoss* HostBoss::Create(ClassID cls, IDataBase* db, UID uid) {
 
 HostBoss::~HostBoss() {
     if (!fLayout) return;
-    for (size_t i = fLayout->parts.size(); i > 0; --i) {
-        const Layout::Part& part = fLayout->parts[i - 1];
-        if (part.record->destroy) part.record->destroy(ObjectAt(part.offset));
+    const Layout::Part* const first = fLayout->parts.data();
+    for (const Layout::Part* part = first + fLayout->parts.size(); part != first;) {
+        --part;
+        if (part->record->destroy) part->record->destroy(ObjectAt(part->offset));
     }
 }
 
@@ -138,7 +139,7 @@ IPMUnknown* HostBoss::QueryInterface(PMIID iid) const {
     for (const auto& e : fLayout->byIID)
         if (e.first == iid) {
             AddRef();
-            return ObjectAt(fLayout->parts[e.second].offset);
+            return ObjectAt(e.second);
         }
     return nil;
 }
