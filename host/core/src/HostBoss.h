@@ -41,7 +41,10 @@ public:
         };
         std::vector<Part> parts;                      // in the order made
         std::vector<std::pair<PMIID, size_t>> byIID;  // interface -> offset of its implementation
-        bool operator==(const Layout& o) const { return parts == o.parts && byIID == o.byIID; }
+        size_t blockSize = 0;                         // the boss and its implementations
+        bool operator==(const Layout& o) const {
+            return parts == o.parts && byIID == o.byIID && blockSize == o.blockSize;
+        }
     };
 
     class ImplIterator {
@@ -84,6 +87,9 @@ private:
     UID fUID;
     IDataBase* fDB;
     mutable int32 fRefs = 0;
+    // The boss's offset in a group's block (BossGroup.h); 0 when the boss
+    // has a block of its own.
+    uint32 fGroupOffset = 0;
     const Layout* fLayout = nil;
 };
 

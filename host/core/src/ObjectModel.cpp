@@ -1,4 +1,5 @@
 #include "ObjectModel.h"
+#include "BossGroup.h"
 #include "HostBoss.h"
 #include "IDataBase.h"
 #include "IPMStream.h"
@@ -13,6 +14,13 @@
 
 // ---------------------------------------------------------------- boss
 
+struct BossGroup::Block {
+    size_t used;      // the bytes given to bosses after the head
+    size_t capacity;  // the bytes after the head
+    int32 live;       // the bosses in the block not gone yet
+    bool open;        // the group stands
+};
+
 namespace {
 typedef HostBoss::Layout Layout;
 
@@ -20,10 +28,16 @@ typedef HostBoss::Layout Layout;
 // layout. The layouts are kept to the end of the process (a class has few:
 // one for each set of add-ins it was made with), so a boss holds its
 // layout by a plain pointer.
-const Layout* SharedLayout(ClassID cls, const Layout& layout) {
+typedef std::unordered_map<uint32, std::vector<std::unique_ptr<const Layout>>> LayoutsByClass;
+
+LayoutsByClass& GetLayouts() {
     // kept to the end of the process: bosses are made and destroyed while statics go
-    static auto* made = new std::unordered_map<uint32, std::vector<std::unique_ptr<const Layout>>>();
-    std::vector<std::unique_ptr<const Layout>>& layouts = (*made)[cls.Get()];
+    static auto* made = new LayoutsByClass();
+    return *made;
+}
+
+const Layout* SharedLayout(ClassID cls, const Layout& layout) {
+    std::vector<std::unique_ptr<const Layout>>& layouts = GetLayouts()[cls.Get()];
     for (auto it = layouts.rbegin(); it != layouts.rend(); ++it)
         if (**it == layout) return it->get();
     layouts.push_back(std::make_unique<const Layout>(layout));
@@ -38,6 +52,27 @@ size_t AlignedFor(size_t offset, size_t size) {
     size_t align = size & (~size + 1);
     if (align == 0 || align > kImplAlign) align = kImplAlign;
     return (offset + align - 1) / align * align;
+}
+
+// A boss in a group's block, after the block's head, at offsets aligned as
+// malloc aligns.
+constexpr size_t kGroupHead = (sizeof(BossGroup::Block) + kImplAlign - 1) / kImplAlign * kImplAlign;
+
+// The group whose block takes the bosses made on this thread now.
+thread_local BossGroup::Block* gTakingGroup = nil;
+
+// Zeroed memory for a boss of the size from the taking group's block, with
+// its offset there; nil when no group takes or the boss does not fit.
+void* TakeFromGroup(size_t size, uint32* offset) {
+    BossGroup::Block* group = gTakingGroup;
+    if (!group) return nil;
+    const size_t place = kGroupHead + group->used;
+    const size_t taken = (size + kImplAlign - 1) / kImplAlign * kImplAlign;
+    if (group->used + taken > group->capacity) return nil;
+    group->used += taken;
+    ++group->live;
+    *offset = static_cast<uint32>(place);
+    return reinterpret_cast<char*>(group) + place;
 }
 
 // The lists a boss is made with: the implementations to make and its
@@ -95,10 +130,14 @@ HostBoss* HostBoss::Create(ClassID cls, IDataBase* db, UID uid) {
         const size_t implSize = std::max<size_t>(r->sizeOf(), 1);
         size = AlignedFor(size, implSize) + implSize;
     }
-    void* block = std::calloc(1, size);
+    uint32 groupOffset = 0;
+    void* block = TakeFromGroup(size, &groupOffset);
+    if (!block) block = std::calloc(1, size);
     if (!block) return nil;
     HostBoss* boss = new (block) HostBoss(cls, db, uid);
+    boss->fGroupOffset = groupOffset;
     Layout& layout = making.Lists().layout;
+    layout.blockSize = size;
     size_t place = sizeof(HostBoss);
     for (const ImplementationRecord* r : records) {
         const size_t implSize = std::max<size_t>(r->sizeOf(), 1);
@@ -146,10 +185,48 @@ IPMUnknown* HostBoss::QueryInterface(PMIID iid) const {
 
 void HostBoss::Release() const {
     if (--fRefs > 0) return;
-    // the boss heads the block that holds it and its implementations
+    // the boss heads the block that holds it and its implementations, its
+    // own or a place in a group's
     HostBoss* self = const_cast<HostBoss*>(this);
+    const uint32 groupOffset = fGroupOffset;
     self->~HostBoss();
-    std::free(self);
+    if (groupOffset == 0) {
+        std::free(self);
+        return;
+    }
+    auto* group = reinterpret_cast<BossGroup::Block*>(reinterpret_cast<char*>(self) - groupOffset);
+    if (--group->live == 0 && !group->open) std::free(group);
+}
+
+// ---------------------------------------------------------------- boss groups
+
+BossGroup::BossGroup(size_t bytes) {
+    if (bytes == 0) return;
+    fBlock = static_cast<Block*>(std::calloc(1, kGroupHead + bytes));
+    if (!fBlock) return;
+    fBlock->capacity = bytes;
+    fBlock->open = true;
+}
+
+BossGroup::~BossGroup() {
+    if (!fBlock) return;
+    fBlock->open = false;
+    if (fBlock->live == 0) std::free(fBlock);
+}
+
+IPMUnknown* BossGroup::CreateInstance(ClassID cls, PMIID iid) {
+    BossGroup::Block* const before = gTakingGroup;
+    gTakingGroup = fBlock;
+    IPMUnknown* made = ObjectModel::Get().CreateInstance(cls, iid);
+    gTakingGroup = before;
+    return made;
+}
+
+size_t BossGroup::GetKnownSize(ClassID cls) {
+    const LayoutsByClass& layouts = GetLayouts();
+    const auto it = layouts.find(cls.Get());
+    if (it == layouts.end() || it->second.empty()) return 0;
+    return (it->second.back()->blockSize + kImplAlign - 1) / kImplAlign * kImplAlign;
 }
 
 const HostBoss* BossOf(const IPMUnknown* obj) {
