@@ -2,18 +2,19 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "ControlData.h"
 #include "Cursors.h"
 #include "IControlView.h"
 #include "IPanelControlData.h"
+#include "IVAnswerRecords.h"
 #include "IVGridPanorama.h"
 #include "IVWidgetHelper.h"
 #include "MTTreeClient.h"
 #include "Panels.h"
 #include "Panorama.h"
-#include "TGeneric.h"
 #include "TQuorvane.h"
 #include "UIResources.h"
 #include "WidgetData.h"
@@ -44,18 +45,19 @@ PMReal Place(IControlView* thumbnail, int32 index, PMReal listWidth, PMReal list
     return listTop + placed.Bottom() + kMargin;
 }
 
-// A record of the list answer whose thumbnail is not made yet.
-struct WaitingRecord {
-    PMString id, name;
-};
-
 // The records of the grid's answer from the first one without a thumbnail
-// on (the image viewer is one panel with one grid).
+// on (the image viewer is one panel with one grid). The answer is kept
+// whole: a record's ID and name are cut from it when its thumbnail is
+// made, so a large folder costs no string of its own per record.
 struct WaitingRecords {
-    std::vector<WaitingRecord> records;
+    std::u16string answer;
+    std::vector<IVAnswerRecords::Record> records;
     size_t next = 0;
     bool filling = false;  // a download's events never start a second fill
     bool IsEmpty() const { return next >= records.size(); }
+    PMString GetPart(int32 at, int32 length) const {
+        return PMString(answer.substr(static_cast<size_t>(at), static_cast<size_t>(length)));
+    }
 };
 
 WaitingRecords& GetWaiting() {
@@ -66,17 +68,17 @@ WaitingRecords& GetWaiting() {
 // The record's thumbnail at the end of the grid: from the cache, else
 // downloaded (then named with the server's display name); none when the ID
 // cannot name a cache file or no file comes.
-void AddRecordThumbnail(IVListBoxHelper& helper, TQuorvane* client, const WaitingRecord& record) {
-    const PMString base = IVWidgetHelper::GetCacheBase(record.id, "_th");
+void AddRecordThumbnail(IVListBoxHelper& helper, TQuorvane* client, const PMString& id, const PMString& name) {
+    const PMString base = IVWidgetHelper::GetCacheBase(id, "_th");
     if (base.IsEmpty()) return;
     const PMString cached = IVWidgetHelper().CheckIfFileExtists(base);
     if (!cached.IsEmpty()) {
-        helper.AddElement(IDFile(cached), record.id, record.name, 0);
+        helper.AddElement(IDFile(cached), id, name, 0);
         return;
     }
     PMString displayName;
-    const PMString path = client->DownloadImageThumbnail(record.id, "ImageViewer", displayName);
-    if (!path.IsEmpty()) helper.AddElement(IDFile(path), record.id, displayName, 0);
+    const PMString path = client->DownloadImageThumbnail(id, "ImageViewer", displayName);
+    if (!path.IsEmpty()) helper.AddElement(IDFile(path), id, displayName, 0);
 }
 
 // Whether the grid's rows are whole and reach a page below the view: the
@@ -100,11 +102,12 @@ void FillToReach(IVListBoxHelper& helper, const IVGridWidgets& grid) {
     if (waiting.IsEmpty() || waiting.filling || !list || !grid.fScrollPanel || !client) return;
     waiting.filling = true;
     while (!waiting.IsEmpty() && !IsInReach(grid, list.get())) {
-        const WaitingRecord record = waiting.records[waiting.next++];
-        AddRecordThumbnail(helper, client, record);
+        const IVAnswerRecords::Record record = waiting.records[waiting.next++];
+        AddRecordThumbnail(helper, client, waiting.GetPart(record.idAt, record.idLength),
+                           waiting.GetPart(record.nameAt, record.nameLength));
     }
     waiting.filling = false;
-    if (waiting.IsEmpty()) waiting.records = std::vector<WaitingRecord>();
+    if (waiting.IsEmpty()) waiting = WaitingRecords();
 }
 
 }  // namespace
@@ -130,16 +133,8 @@ int32 IVListBoxHelper::FillThumbnailsList(const PMString& folderID, const PMStri
                                                  : client->SearchImagesIdsAndNames(folderID, searchText);
     if (answer.IsEmpty()) return 0;
     WaitingRecords& waiting = GetWaiting();
-    int32 result = 0, position = 0;
-    for (const PMString& record : TGeneric::SplitStringToVector(answer, PMString(";"))) {
-        ++position;
-        const int32 bar = record.IndexOfString("|");
-        if (record.IsEmpty() || bar < 0) continue;
-        result = position;
-        const int32 nameEnd = record.IndexOfString("|", bar + 1);
-        waiting.records.push_back(
-            {record.Substring(0, bar), record.Substring(bar + 1, nameEnd < 0 ? -1 : nameEnd - bar - 1)});
-    }
+    waiting.answer = answer.GrabUTF16Buffer();
+    const int32 result = IVAnswerRecords::Split(waiting.answer, &waiting.records);
     IVGridWidgets grid;
     FillToReach(*this, grid);
     if (IControlView* list = grid.fListPanel) {

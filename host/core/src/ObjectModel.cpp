@@ -1,4 +1,5 @@
 #include "ObjectModel.h"
+#include "BossGroup.h"
 #include "HostBoss.h"
 #include "IDataBase.h"
 #include "IPMStream.h"
@@ -13,35 +14,75 @@
 
 // ---------------------------------------------------------------- boss
 
-namespace {
-typedef std::vector<std::pair<PMIID, size_t>> InterfacePlaces;
+struct BossGroup::Block {
+    size_t used;      // the bytes given to bosses after the head
+    size_t capacity;  // the bytes after the head
+    int32 live;       // the bosses in the block not gone yet
+    bool open;        // the group stands
+};
 
-// The interface lists made for each class: a boss whose list is the same
-// as one made before shares it. The lists are kept to the end of the
-// process (a class has few: one for each set of add-ins it was made with),
-// so a boss holds its list by a plain pointer.
-const InterfacePlaces* SharedPlaces(ClassID cls, const InterfacePlaces& places) {
+namespace {
+typedef HostBoss::Layout Layout;
+
+// The layouts made for each class: a boss made as one before shares its
+// layout. The layouts are kept to the end of the process (a class has few:
+// one for each set of add-ins it was made with), so a boss holds its
+// layout by a plain pointer.
+typedef std::unordered_map<uint32, std::vector<std::unique_ptr<const Layout>>> LayoutsByClass;
+
+LayoutsByClass& GetLayouts() {
     // kept to the end of the process: bosses are made and destroyed while statics go
-    static auto* made = new std::unordered_map<uint32, std::vector<std::unique_ptr<const InterfacePlaces>>>();
-    std::vector<std::unique_ptr<const InterfacePlaces>>& lists = (*made)[cls.Get()];
-    for (auto it = lists.rbegin(); it != lists.rend(); ++it)
-        if (**it == places) return it->get();
-    lists.push_back(std::make_unique<const InterfacePlaces>(places));
-    return lists.back().get();
+    static auto* made = new LayoutsByClass();
+    return *made;
 }
 
-// Each implementation starts at an offset aligned as malloc aligns.
-constexpr size_t kImplAlign = alignof(std::max_align_t);
-constexpr size_t Aligned(size_t n) { return (n + kImplAlign - 1) / kImplAlign * kImplAlign; }
+const Layout* SharedLayout(ClassID cls, const Layout& layout) {
+    std::vector<std::unique_ptr<const Layout>>& layouts = GetLayouts()[cls.Get()];
+    for (auto it = layouts.rbegin(); it != layouts.rend(); ++it)
+        if (**it == layout) return it->get();
+    layouts.push_back(std::make_unique<const Layout>(layout));
+    return layouts.back().get();
+}
 
-// The lists a boss is made with: the implementations to make and the
-// places of its interfaces. Kept per thread and cleared for each boss, so
-// that making an object allocates little beyond its block; a boss made
-// while another is being made (by an implementation's constructor), or
-// after the thread's kept lists have gone, has lists of its own.
+// An implementation's size is a multiple of its alignment: it starts at
+// the next offset aligned to the size's lowest set bit, at most as malloc
+// aligns, so that small ones pack without padding.
+constexpr size_t kImplAlign = alignof(std::max_align_t);
+size_t AlignedFor(size_t offset, size_t size) {
+    size_t align = size & (~size + 1);
+    if (align == 0 || align > kImplAlign) align = kImplAlign;
+    return (offset + align - 1) / align * align;
+}
+
+// A boss in a group's block, after the block's head, at offsets aligned as
+// malloc aligns.
+constexpr size_t kGroupHead = (sizeof(BossGroup::Block) + kImplAlign - 1) / kImplAlign * kImplAlign;
+
+// The group whose block takes the bosses made on this thread now.
+thread_local BossGroup::Block* gTakingGroup = nil;
+
+// Zeroed memory for a boss of the size from the taking group's block, with
+// its offset there; nil when no group takes or the boss does not fit.
+void* TakeFromGroup(size_t size, uint32* offset) {
+    BossGroup::Block* group = gTakingGroup;
+    if (!group) return nil;
+    const size_t place = kGroupHead + group->used;
+    const size_t taken = (size + kImplAlign - 1) / kImplAlign * kImplAlign;
+    if (group->used + taken > group->capacity) return nil;
+    group->used += taken;
+    ++group->live;
+    *offset = static_cast<uint32>(place);
+    return reinterpret_cast<char*>(group) + place;
+}
+
+// The lists a boss is made with: the implementations to make and its
+// layout. Kept per thread and cleared for each boss, so that making an
+// object allocates little beyond its block; a boss made while another is
+// being made (by an implementation's constructor), or after the thread's
+// kept lists have gone, has lists of its own.
 struct MakingLists {
     std::vector<const ImplementationRecord*> records;
-    InterfacePlaces places;
+    Layout layout;
     bool inUse = false;
 };
 
@@ -52,7 +93,8 @@ public:
         fLists = !kept || kept->inUse ? &fOwn : kept;
         fLists->inUse = true;
         fLists->records.clear();
-        fLists->places.clear();
+        fLists->layout.parts.clear();
+        fLists->layout.byIID.clear();
     }
     ~MakingListsInUse() { fLists->inUse = false; }
     MakingListsInUse(const MakingListsInUse&) = delete;
@@ -64,8 +106,6 @@ private:
     MakingLists* fLists;
 };
 }  // namespace
-
-const size_t HostBoss::kHead = Aligned(sizeof(HostBoss));
 
 HostBoss* HostBoss::Create(ClassID cls, IDataBase* db, UID uid) {
     ObjectModel& om = ObjectModel::Get();
@@ -84,37 +124,48 @@ HostBoss* HostBoss::Create(ClassID cls, IDataBase* db, UID uid) {
         const ImplementationRecord* rec = om.FindImplementation(entry.second);
         if (rec && rec->create && rec->sizeOf) records.push_back(rec);
     }
-    // The boss itself, its implementation list, then the implementations.
-    const size_t head = kHead;
-    const size_t listSize = Aligned(records.size() * sizeof(Impl));
-    size_t size = head + listSize;
-    for (const ImplementationRecord* r : records) size += Aligned(std::max<size_t>(r->sizeOf(), 1));
-    void* block = std::calloc(1, size);
+    // The boss itself, then the implementations.
+    size_t size = sizeof(HostBoss);
+    for (const ImplementationRecord* r : records) {
+        const size_t implSize = std::max<size_t>(r->sizeOf(), 1);
+        size = AlignedFor(size, implSize) + implSize;
+    }
+    uint32 groupOffset = 0;
+    void* block = TakeFromGroup(size, &groupOffset);
+    if (!block) block = std::calloc(1, size);
     if (!block) return nil;
     HostBoss* boss = new (block) HostBoss(cls, db, uid);
-    char* place = static_cast<char*>(block) + head + listSize;
+    boss->fGroupOffset = groupOffset;
+    Layout& layout = making.Lists().layout;
+    layout.blockSize = size;
+    size_t place = sizeof(HostBoss);
     for (const ImplementationRecord* r : records) {
-        IPMUnknown* obj = r->create(place, boss);
-        place += Aligned(std::max<size_t>(r->sizeOf(), 1));
-        if (obj) boss->ImplList()[boss->fImplCount++] = Impl{r, obj};
+        const size_t implSize = std::max<size_t>(r->sizeOf(), 1);
+        place = AlignedFor(place, implSize);
+        IPMUnknown* obj = r->create(static_cast<char*>(block) + place, boss);
+        place += implSize;
+        if (obj)
+            layout.parts.push_back(
+                Layout::Part{r, static_cast<size_t>(reinterpret_cast<char*>(obj) - static_cast<char*>(block))});
     }
     // A boss is made for every widget laid out: an implementation shared by
     // several interfaces is found among the few made.
-    InterfacePlaces& places = making.Lists().places;
     interfaces = &om.InterfacesOf(cls);
     for (const auto& entry : *interfaces) {
         size_t found = 0;
-        while (found < boss->fImplCount && boss->ImplList()[found].record->id != entry.second) ++found;
-        if (found < boss->fImplCount) places.emplace_back(entry.first, found);
+        while (found < layout.parts.size() && layout.parts[found].record->id != entry.second) ++found;
+        if (found < layout.parts.size()) layout.byIID.emplace_back(entry.first, layout.parts[found].offset);
     }
-    boss->fByIID = SharedPlaces(cls, places);
+    boss->fLayout = SharedLayout(cls, layout);
     return boss;
 }
 
 HostBoss::~HostBoss() {
-    for (uint32 i = fImplCount; i > 0; --i) {
-        const Impl& impl = ImplList()[i - 1];
-        if (impl.record->destroy) impl.record->destroy(impl.object);
+    if (!fLayout) return;
+    const Layout::Part* const first = fLayout->parts.data();
+    for (const Layout::Part* part = first + fLayout->parts.size(); part != first;) {
+        --part;
+        if (part->record->destroy) part->record->destroy(ObjectAt(part->offset));
     }
 }
 
@@ -123,20 +174,59 @@ IPMUnknown* HostBoss::QueryInterface(PMIID iid) const {
         AddRef();
         return const_cast<HostBoss*>(this);
     }
-    for (const auto& e : *fByIID)
+    if (!fLayout) return nil;
+    for (const auto& e : fLayout->byIID)
         if (e.first == iid) {
             AddRef();
-            return ImplList()[e.second].object;
+            return ObjectAt(e.second);
         }
     return nil;
 }
 
 void HostBoss::Release() const {
     if (--fRefs > 0) return;
-    // the boss heads the block that holds it and its implementations
+    // the boss heads the block that holds it and its implementations, its
+    // own or a place in a group's
     HostBoss* self = const_cast<HostBoss*>(this);
+    const uint32 groupOffset = fGroupOffset;
     self->~HostBoss();
-    std::free(self);
+    if (groupOffset == 0) {
+        std::free(self);
+        return;
+    }
+    auto* group = reinterpret_cast<BossGroup::Block*>(reinterpret_cast<char*>(self) - groupOffset);
+    if (--group->live == 0 && !group->open) std::free(group);
+}
+
+// ---------------------------------------------------------------- boss groups
+
+BossGroup::BossGroup(size_t bytes) {
+    if (bytes == 0) return;
+    fBlock = static_cast<Block*>(std::calloc(1, kGroupHead + bytes));
+    if (!fBlock) return;
+    fBlock->capacity = bytes;
+    fBlock->open = true;
+}
+
+BossGroup::~BossGroup() {
+    if (!fBlock) return;
+    fBlock->open = false;
+    if (fBlock->live == 0) std::free(fBlock);
+}
+
+IPMUnknown* BossGroup::CreateInstance(ClassID cls, PMIID iid) {
+    BossGroup::Block* const before = gTakingGroup;
+    gTakingGroup = fBlock;
+    IPMUnknown* made = ObjectModel::Get().CreateInstance(cls, iid);
+    gTakingGroup = before;
+    return made;
+}
+
+size_t BossGroup::GetKnownSize(ClassID cls) {
+    const LayoutsByClass& layouts = GetLayouts();
+    const auto it = layouts.find(cls.Get());
+    if (it == layouts.end() || it->second.empty()) return 0;
+    return (it->second.back()->blockSize + kImplAlign - 1) / kImplAlign * kImplAlign;
 }
 
 const HostBoss* BossOf(const IPMUnknown* obj) {

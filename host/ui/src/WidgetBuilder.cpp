@@ -1,5 +1,6 @@
 #include "WidgetBuilder.h"
 
+#include "BossGroup.h"
 #include "ControlData.h"
 #include "IPanelControlData.h"
 #include "IStringListControlData.h"
@@ -11,8 +12,8 @@
 
 namespace {
 
-IControlView* MakeView(ClassID cls) {
-    return static_cast<IControlView*>(ObjectModel::Get().CreateInstance(cls, IID_ICONTROLVIEW));
+IControlView* MakeView(BossGroup& group, ClassID cls) {
+    return static_cast<IControlView*>(group.CreateInstance(cls, IID_ICONTROLVIEW));
 }
 
 void SetUp(IControlView* view, const WidgetDecl& d, PluginID plugin) {
@@ -43,7 +44,17 @@ namespace WidgetBuilder {
 
 IControlView* BuildTree(ClassID rootClass, ClassID kindClass, const WidgetID& rootID, const PMPoint& size,
                         const std::vector<WidgetDecl>& widgets, PluginID plugin) {
-    InterfacePtr<IControlView> root(MakeView(rootClass.IsValid() ? rootClass : kindClass));
+    // The widgets of a layout are made together and mostly go together
+    // (a grid's thumbnail): they share a block, once their classes' sizes
+    // are known.
+    const ClassID rootMade = rootClass.IsValid() ? rootClass : kindClass;
+    size_t bytes = BossGroup::GetKnownSize(rootMade);
+    for (const WidgetDecl& d : widgets) {
+        const size_t size = BossGroup::GetKnownSize(d.cls.IsValid() ? d.cls : GetWidgetKindClass(d.kind));
+        bytes = size == 0 || bytes == 0 ? 0 : bytes + size;
+    }
+    BossGroup group(bytes);
+    InterfacePtr<IControlView> root(MakeView(group, rootMade));
     if (!root) return nil;
     WidgetDecl rootDecl;
     rootDecl.id = rootID;
@@ -55,7 +66,7 @@ IControlView* BuildTree(ClassID rootClass, ClassID kindClass, const WidgetID& ro
     if (!rootPanel) return nil;
     std::vector<IControlView*> made;
     for (const WidgetDecl& d : widgets) {
-        InterfacePtr<IControlView> view(MakeView(d.cls.IsValid() ? d.cls : GetWidgetKindClass(d.kind)));
+        InterfacePtr<IControlView> view(MakeView(group, d.cls.IsValid() ? d.cls : GetWidgetKindClass(d.kind)));
         if (!view) continue;
         SetUp(view, d, plugin);
         IControlView* parentView = d.parent.IsValid() && d.parent != rootID

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <new>
+#include <vector>
 
+#include "BossGroup.h"
 #include "ICommand.h"
 #include "IDataBase.h"
 #include "IPMStream.h"
@@ -13,6 +17,7 @@
 #include "ObjectModel.h"
 #include "ObjectModelChanges.h"
 #include "AllocationCount.h"
+#include "CaseName.h"
 #include "CommandJournal.h"
 
 namespace {
@@ -755,3 +760,63 @@ TEST_F(ObjectModelTest, RegularObserversHearAtOnceLazyOnesAtTheFlush) {
     subject->ModelChange(ClassID(0x95), kTestProtocol, nil);
     EXPECT_EQ(HostNotifications::CountPendingLazy(), 0);
 }
+
+// Bosses made through a group sit next to each other in its block while
+// they fit; each is released alone, in any order, before or after the
+// group goes, and its implementations go with it.
+struct GroupCase {
+    const char* name;
+    int fitting;                 // the bosses the block is made for
+    std::vector<int> releases;   // the bosses in the order released; -1: the group goes
+};
+
+const GroupCase kGroupCases[] = {
+    {"TheGroupGoesFirst", 3, {-1, 0, 1, 2}},
+    {"TheGroupGoesLast", 3, {2, 1, 0, -1}},
+    {"TheGroupGoesBetweenReleases", 3, {1, -1, 0, 2}},
+    {"BossesBeyondTheBlockHaveTheirOwn", 2, {3, 0, -1, 2, 1}},
+    {"NoBlockForNoBytes", 0, {0, -1, 1}},
+};
+
+class BossGroupTest : public ObjectModelTest, public ::testing::WithParamInterface<GroupCase> {};
+
+TEST_P(BossGroupTest, BossesShareTheBlockAndGoAloneInAnyOrder) {
+    const GroupCase& c = GetParam();
+    InterfacePtr<ICounter> first(static_cast<ICounter*>(ObjectModel::Get().CreateInstance(kCounterBoss, IID_ICOUNTER)));
+    ASSERT_TRUE(first);
+    const size_t size = BossGroup::GetKnownSize(kCounterBoss);
+    ASSERT_GT(size, sizeof(Counter));
+    ASSERT_EQ(size % alignof(std::max_align_t), 0u);
+    first.reset();
+    const int live = gLiveCounters;
+
+    auto group = std::make_unique<BossGroup>(size * static_cast<size_t>(c.fitting));
+    const int made = static_cast<int>(std::count_if(c.releases.begin(), c.releases.end(), [](int r) { return r >= 0; }));
+    std::vector<ICounter*> counters;
+    for (int i = 0; i < made; ++i) {
+        counters.push_back(static_cast<ICounter*>(group->CreateInstance(kCounterBoss, IID_ICOUNTER)));
+        ASSERT_TRUE(counters.back());
+        counters.back()->Set(100 + i);
+    }
+    for (int i = 1; i < std::min(made, c.fitting); ++i)
+        EXPECT_EQ(reinterpret_cast<const char*>(counters[i]) - reinterpret_cast<const char*>(counters[i - 1]),
+                  static_cast<std::ptrdiff_t>(size))
+            << i;
+    for (int i = 0; i < made; ++i) EXPECT_EQ(counters[i]->Get(), 100 + i) << i;
+    EXPECT_EQ(gLiveCounters, live + made);
+
+    int released = 0;
+    for (int r : c.releases) {
+        if (r < 0) {
+            group.reset();
+            continue;
+        }
+        counters[r]->Release();
+        counters[r] = nil;
+        EXPECT_EQ(gLiveCounters, live + made - ++released);
+        for (int i = 0; i < made; ++i)
+            if (counters[i]) EXPECT_EQ(counters[i]->Get(), 100 + i) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, BossGroupTest, ::testing::ValuesIn(kGroupCases), CaseNameOf<&GroupCase::name>());
