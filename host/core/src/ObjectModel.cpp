@@ -12,6 +12,17 @@
 #include <new>
 #include <unordered_map>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZX_OBJECT_MODEL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZX_OBJECT_MODEL_ASAN 1
+#endif
+#endif
+#ifdef ZX_OBJECT_MODEL_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 // ---------------------------------------------------------------- boss
 
 struct BossGroup::Block {
@@ -54,9 +65,30 @@ size_t AlignedFor(size_t offset, size_t size) {
     return (offset + align - 1) / align * align;
 }
 
+// The bytes a boss of the size takes in a group's block: whole steps of
+// malloc's alignment.
+constexpr size_t TakenFor(size_t size) { return (size + kImplAlign - 1) / kImplAlign * kImplAlign; }
+
 // A boss in a group's block, after the block's head, at offsets aligned as
 // malloc aligns.
-constexpr size_t kGroupHead = (sizeof(BossGroup::Block) + kImplAlign - 1) / kImplAlign * kImplAlign;
+constexpr size_t kGroupHead = TakenFor(sizeof(BossGroup::Block));
+
+// Checked builds keep the room of a group's block that no boss holds
+// poisoned: the room not taken yet and that of each boss gone, as a block
+// of its own would be once freed, so a use after a boss went is caught
+// while its neighbours keep the block.
+void MarkRoom(void* at, size_t bytes, bool held) {
+#ifdef ZX_OBJECT_MODEL_ASAN
+    if (held)
+        ASAN_UNPOISON_MEMORY_REGION(at, bytes);
+    else
+        ASAN_POISON_MEMORY_REGION(at, bytes);
+#else
+    (void)at;
+    (void)bytes;
+    (void)held;
+#endif
+}
 
 // The group whose block takes the bosses made on this thread now.
 thread_local BossGroup::Block* gTakingGroup = nil;
@@ -67,12 +99,14 @@ void* TakeFromGroup(size_t size, uint32* offset) {
     BossGroup::Block* group = gTakingGroup;
     if (!group) return nil;
     const size_t place = kGroupHead + group->used;
-    const size_t taken = (size + kImplAlign - 1) / kImplAlign * kImplAlign;
+    const size_t taken = TakenFor(size);
     if (group->used + taken > group->capacity) return nil;
     group->used += taken;
     ++group->live;
     *offset = static_cast<uint32>(place);
-    return reinterpret_cast<char*>(group) + place;
+    char* room = reinterpret_cast<char*>(group) + place;
+    MarkRoom(room, taken, true);
+    return room;
 }
 
 // The lists a boss is made with: the implementations to make and its
@@ -189,13 +223,17 @@ void HostBoss::Release() const {
     // own or a place in a group's
     HostBoss* self = const_cast<HostBoss*>(this);
     const uint32 groupOffset = fGroupOffset;
+    const size_t taken = TakenFor(fLayout ? fLayout->blockSize : sizeof(HostBoss));
     self->~HostBoss();
     if (groupOffset == 0) {
         std::free(self);
         return;
     }
     auto* group = reinterpret_cast<BossGroup::Block*>(reinterpret_cast<char*>(self) - groupOffset);
-    if (--group->live == 0 && !group->open) std::free(group);
+    if (--group->live == 0 && !group->open)
+        std::free(group);
+    else
+        MarkRoom(self, taken, false);
 }
 
 // ---------------------------------------------------------------- boss groups
@@ -206,6 +244,7 @@ BossGroup::BossGroup(size_t bytes) {
     if (!fBlock) return;
     fBlock->capacity = bytes;
     fBlock->open = true;
+    MarkRoom(reinterpret_cast<char*>(fBlock) + kGroupHead, bytes, false);
 }
 
 BossGroup::~BossGroup() {
@@ -226,7 +265,7 @@ size_t BossGroup::GetKnownSize(ClassID cls) {
     const LayoutsByClass& layouts = GetLayouts();
     const auto it = layouts.find(cls.Get());
     if (it == layouts.end() || it->second.empty()) return 0;
-    return (it->second.back()->blockSize + kImplAlign - 1) / kImplAlign * kImplAlign;
+    return TakenFor(it->second.back()->blockSize);
 }
 
 const HostBoss* BossOf(const IPMUnknown* obj) {

@@ -20,6 +20,14 @@
 #include "CaseName.h"
 #include "CommandJournal.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// Whether a checked build would report a use of the byte.
+static bool IsPoisoned(const void* at) { return __asan_address_is_poisoned(at) != 0; }
+#else
+static bool IsPoisoned(const void*) { return true; }
+#endif
+
 namespace {
 
 constexpr PMIID IID_ICOUNTER = PMIID(0x500001);
@@ -763,7 +771,9 @@ TEST_F(ObjectModelTest, RegularObserversHearAtOnceLazyOnesAtTheFlush) {
 
 // Bosses made through a group sit next to each other in its block while
 // they fit; each is released alone, in any order, before or after the
-// group goes, and its implementations go with it.
+// group goes, and its implementations go with it. A checked build reports
+// a use of a boss gone, or of the block's room no boss took, as it would
+// for a block of its own.
 struct GroupCase {
     const char* name;
     int fitting;                 // the bosses the block is made for
@@ -776,6 +786,7 @@ const GroupCase kGroupCases[] = {
     {"TheGroupGoesBetweenReleases", 3, {1, -1, 0, 2}},
     {"BossesBeyondTheBlockHaveTheirOwn", 2, {3, 0, -1, 2, 1}},
     {"NoBlockForNoBytes", 0, {0, -1, 1}},
+    {"RoomIsLeftInTheBlock", 4, {0, 1, -1}},
 };
 
 class BossGroupTest : public ObjectModelTest, public ::testing::WithParamInterface<GroupCase> {};
@@ -804,6 +815,7 @@ TEST_P(BossGroupTest, BossesShareTheBlockAndGoAloneInAnyOrder) {
             << i;
     for (int i = 0; i < made; ++i) EXPECT_EQ(counters[i]->Get(), 100 + i) << i;
     EXPECT_EQ(gLiveCounters, live + made);
+    if (made > 0 && made < c.fitting) EXPECT_TRUE(IsPoisoned(reinterpret_cast<const char*>(counters[made - 1]) + size));
 
     int released = 0;
     for (int r : c.releases) {
@@ -811,8 +823,10 @@ TEST_P(BossGroupTest, BossesShareTheBlockAndGoAloneInAnyOrder) {
             group.reset();
             continue;
         }
+        const void* gone = counters[r];
         counters[r]->Release();
         counters[r] = nil;
+        EXPECT_TRUE(IsPoisoned(gone)) << r;
         EXPECT_EQ(gLiveCounters, live + made - ++released);
         for (int i = 0; i < made; ++i)
             if (counters[i]) EXPECT_EQ(counters[i]->Get(), 100 + i) << i;
