@@ -104,27 +104,35 @@ private:
 class TPublisher::RunFiles {
 public:
     struct Holder {
-        PMString path;
         const char* role;
         // the name of an input that lasts as long as the run, made absolute
-        // only when a refusal names it (nil: the path is kept)
+        // only when a refusal names it (nil: see path)
         const PMString* named = nil;
-        PMString GetPath() const { return named ? PMString(NormalPath(named->GetUTF8String())) : path; }
+        // the path as first named, when the key does not spell it as it
+        // stands (nil: the key is the path)
+        std::unique_ptr<const PMString> path;
     };
+    using Entry = std::pair<const std::string, Holder>;
+    // The path of the file as first named (an input's in its normal form).
+    static PMString GetPath(const Entry& entry) {
+        const Holder& holder = entry.second;
+        if (holder.named) return PMString(NormalPath(holder.named->GetUTF8String()));
+        return holder.path ? *holder.path : PMString(entry.first);
+    }
     void AddInput(const PMString& path, const char* role) {
-        if (!path.IsEmpty()) fTaken.emplace(Resolved(path), Holder{PMString(NormalPath(path.GetUTF8String())), role});
+        if (!path.IsEmpty()) Take(Resolved(path), PMString(NormalPath(path.GetUTF8String())), role);
     }
     // An input whose name lives as long as the run's files (one a document).
     void AddLastingInput(const PMString& path, const char* role) {
-        if (!path.IsEmpty()) fTaken.emplace(Resolved(path), Holder{PMString(), role, &path});
+        if (!path.IsEmpty()) fTaken.emplace(Resolved(path), Holder{role, &path, nil});
     }
     // nil when the path was free (it is the output's from now on), else
     // what holds it.
-    const Holder* Claim(const PMString& path) {
-        static const Holder kNoName{PMString(), "no file name"};
+    const Entry* Claim(const PMString& path) {
+        static const Entry kNoName{std::string(), Holder{"no file name", nil, nil}};
         if (path.IsEmpty()) return &kNoName;
-        const auto placed = fTaken.emplace(Resolved(path), Holder{path, kEarlierOutput});
-        return placed.second ? nil : &placed.first->second;
+        const auto placed = Take(Resolved(path), path, kEarlierOutput);
+        return placed.second ? nil : &*placed.first;
     }
     static constexpr const char* kEarlierOutput = "a file the run wrote before";
 
@@ -178,6 +186,23 @@ private:
         if (ec) return nil;
         return &fFolders.emplace(std::string(folder), resolved.native()).first->second;
     }
+    // The path under its key, kept apart only when the key does not spell
+    // it (most keys are the path itself: an absolute path without links).
+    std::pair<std::map<std::string, Holder>::iterator, bool> Take(std::string key, const PMString& path,
+                                                                  const char* role) {
+        auto placed = fTaken.emplace(std::move(key), Holder{role, nil, nil});
+        if (placed.second && !Spells(placed.first->first, path))
+            placed.first->second.path = std::make_unique<const PMString>(path);
+        return placed;
+    }
+    // Whether the path is the ASCII key unit for unit.
+    static bool Spells(const std::string& key, const PMString& path) {
+        const std::u16string& units = path.GrabUTF16Buffer();
+        if (units.size() != key.size()) return false;
+        for (size_t i = 0; i < key.size(); ++i)
+            if (static_cast<unsigned char>(key[i]) >= 0x80 || units[i] != static_cast<char16_t>(key[i])) return false;
+        return true;
+    }
     std::map<std::string, Holder> fTaken;
     std::map<std::string, std::string, std::less<>> fFolders;
 };
@@ -213,12 +238,14 @@ struct TPublisher::BookRun {
     PMString bookTag;  // "<Book" through the first ">"
     bool convertVars = false;
 
-    // Listed documents with their files and the names they are exported
-    // under (kept only when the Book exports its documents so).
+    // Listed documents with their files (kept only when somebody is handed
+    // them at the end) and the names they are exported under (kept only
+    // when the Book exports its documents so).
     K2Vector<UIDRef> documents;
     K2Vector<PMString> documentFiles, documentPDF, documentSWF;
-    bool keepsPDFNames = false, keepsSWFNames = false;
-    // Documents saved but not listed (they stay open), with their files.
+    bool keepsFiles = false, keepsPDFNames = false, keepsSWFNames = false;
+    // Documents saved but not listed (they stay open), with their files
+    // (kept as above).
     K2Vector<std::pair<UIDRef, PMString>> unlisted;
     K2Vector<UIDRef> tocDocuments;
     int32 missingFontTotal = 0;
@@ -485,8 +512,9 @@ void TPublisher::Error(const PMString& function, const PMString& text) {
 }
 
 bool TPublisher::ClaimOutput(const PMString& path, const PMString& function, const char* refusal) {
-    const RunFiles::Holder* holder = runFiles ? runFiles->Claim(path) : nil;
-    if (!holder) return true;
+    const RunFiles::Entry* taken = runFiles ? runFiles->Claim(path) : nil;
+    if (!taken) return true;
+    const RunFiles::Holder* holder = &taken->second;
     // The step's refusal, then the output and the file it would replace.
     PMString text(refusal);
     text.Append(path.IsEmpty() ? "." : ":");
@@ -494,7 +522,7 @@ bool TPublisher::ClaimOutput(const PMString& path, const PMString& function, con
         text.Append(" ");
         text.Append(path);
         text.Append(holder->role == RunFiles::kEarlierOutput ? " would replace " : " would write over ");
-        text.Append(holder->GetPath());
+        text.Append(RunFiles::GetPath(*taken));
         text.Append(", ");
         text.Append(holder->role);
         text.Append(".");
@@ -742,6 +770,8 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
         cut.pieces.emplace_back(static_cast<int32>(at), static_cast<int32>(end - at));
         from = end;
     }
+    // The XML files' names last as long as the run: without spare room.
+    tempFiles.shrink_to_fit();
     Info("Freeing buffer");
     file.reset();
     TProjectText text = TProjectText::FromBytes(std::move(buffer));
@@ -819,6 +849,7 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
         run.resolution = resolution;
         run.wholePage = wholePage;
         run.snapshotTaken = &snapshotTaken;
+        run.keepsFiles = static_cast<bool>(documentDone);
         auto attr = [&](const char* name) { return text.GetAttributeValue(name, bookAt); };
 
         if (EqualsIgnoringCase(attr("CreateBook"), "True")) {
@@ -965,7 +996,7 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     }
     results.push_back(docFile);
     // Until it is listed, the document is one the run leaves open.
-    const auto leaveOpen = [&]() { run.unlisted.emplace_back(document, docFile); };
+    const auto leaveOpen = [&]() { run.unlisted.emplace_back(document, run.keepsFiles ? docFile : PMString()); };
 
     const size_t k = static_cast<size_t>(number);
     if (k < 1 || k > tempFiles.size()) {
@@ -1003,11 +1034,11 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
                         EqualsIgnoringCase(type, "TableOfContents") || EqualsIgnoringCase(type, "Index");
     if (listed) {
         run.documents.push_back(document);
-        run.documentFiles.push_back(docFile);
+        if (run.keepsFiles) run.documentFiles.push_back(std::move(docFile));
         if (run.keepsPDFNames) run.documentPDF.push_back(pdfFile);
         if (run.keepsSWFNames) run.documentSWF.push_back(swfFile);
     } else {
-        run.unlisted.emplace_back(document, docFile);
+        leaveOpen();
     }
     if (EqualsIgnoringCase(type, "TableOfContents") || EqualsIgnoringCase(type, "Index"))
         run.tocDocuments.push_back(document);
@@ -1092,10 +1123,10 @@ void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
             if (ExportDocToPDF(document, tag, missing, pdf)) results.push_back(pdf);
             if (ExportDocToSWF(document, tag, swf)) results.push_back(swf);
         }
-        if (documentDone) documentDone(document, run.documentFiles[i]);
+        if (documentDone && run.keepsFiles) documentDone(document, run.documentFiles[i]);
         if (run.closeDocuments) HostDocuments::CloseDocument(document);
     }
-    if (documentDone)
+    if (documentDone && run.keepsFiles)
         for (const auto& left : run.unlisted) documentDone(left.first, left.second);
 
     if (run.createBook) {

@@ -143,8 +143,6 @@ struct XTree {
     // order): while they follow each other from firstID, as an imported
     // or read structure's do, the list is not kept.
     std::vector<uint32> ids;
-    uint32 firstID = 0;
-    bool consecutive = true;
     std::vector<XNode> nodes;
     std::vector<XLists> listPool;
     std::vector<XAttr> attrPool;
@@ -153,11 +151,11 @@ struct XTree {
     std::string textPool;
     // by slot; made with the first element given more room than it holds
     std::unique_ptr<std::unordered_map<uint32, XRoom>> rooms;
-    // The tag and attribute names: the tree's own, or (once the document
-    // settled with the same names as the one before it) held with other
-    // documents' structures, never changed; a new name makes them its own
-    // again.
-    XNames ownNames;
+    // The tag and attribute names: the tree's own (nil while it has none
+    // but the empty name), or (once the document settled with the same
+    // names as the one before it) held with other documents' structures,
+    // never changed; a new name makes them its own again.
+    std::unique_ptr<XNames> ownNames;
     std::shared_ptr<const XNames> sharedNames;
     // The names by hash, made only once there are more than a few (a few
     // are looked through in turn).
@@ -165,9 +163,14 @@ struct XTree {
     uint32 root = 0;
     uint32 next = 1;
     uint32 dead = 0;
+    uint32 firstID = 0;
+    bool consecutive = true;
 
     static constexpr size_t kNamesLookedThrough = 32;
-    const XNames& Names() const { return sharedNames ? *sharedNames : ownNames; }
+    const XNames& Names() const {
+        static const XNames kNoNames;
+        return sharedNames ? *sharedNames : ownNames ? *ownNames : kNoNames;
+    }
     size_t NameCount() const { return Names().starts.size() - 1; }
     std::string_view Name(uint32 index) const {
         const XNames& n = Names();
@@ -179,11 +182,13 @@ struct XTree {
         const uint32 found = FindName(name);
         if (found != kDeadTag) return found;
         if (sharedNames) {
-            ownNames = *sharedNames;
+            ownNames = std::make_unique<XNames>(*sharedNames);
             sharedNames.reset();
+        } else if (!ownNames) {
+            ownNames = std::make_unique<XNames>();
         }
-        ownNames.pool += name;
-        ownNames.starts.push_back(static_cast<uint32>(ownNames.pool.size()));
+        ownNames->pool += name;
+        ownNames->starts.push_back(static_cast<uint32>(ownNames->pool.size()));
         const uint32 index = static_cast<uint32>(NameCount() - 1);
         if (nameIndex) {
             nameIndex->emplace(HashOf(name), index);
@@ -1346,8 +1351,16 @@ namespace docmodel {
 void XMLStoreDeleter::operator()(XMLStore* store) const { delete store; }
 
 void InitXMLStructure(Doc* d) {
+    // A new structure's names, the root's, are held with every other new one's.
+    static const std::shared_ptr<const XNames> kRootNames = [] {
+        auto names = std::make_shared<XNames>();
+        names->pool = "Root";
+        names->starts.push_back(static_cast<uint32>(names->pool.size()));
+        return names;
+    }();
     auto t = std::make_unique<XMLStore>();
-    t->root = t->Add(0, t->Intern(std::string_view("Root")));
+    t->sharedNames = kRootNames;
+    t->root = t->Add(0, t->FindName(std::string_view("Root")));
     SetTree(d, std::move(t));
 }
 
@@ -1362,11 +1375,12 @@ void ShareXMLNames(Doc* d) {
     static std::mutex lock;
     static std::vector<std::shared_ptr<const XNames>> kept;  // the last kept first
     std::lock_guard<std::mutex> hold(lock);
-    auto same = std::find_if(kept.begin(), kept.end(), [t](const std::shared_ptr<const XNames>& k) {
-        return k->pool == t->ownNames.pool && k->starts == t->ownNames.starts;
+    const XNames& own = t->Names();
+    auto same = std::find_if(kept.begin(), kept.end(), [&own](const std::shared_ptr<const XNames>& k) {
+        return k->pool == own.pool && k->starts == own.starts;
     });
     if (same == kept.end()) {
-        auto names = std::make_shared<XNames>(std::move(t->ownNames));
+        auto names = std::make_shared<XNames>(own);
         names->pool.shrink_to_fit();
         names->starts.shrink_to_fit();
         if (kept.size() < kKeptNames) kept.emplace_back();
@@ -1375,8 +1389,7 @@ void ShareXMLNames(Doc* d) {
     }
     std::rotate(kept.begin(), same, same + 1);
     t->sharedNames = kept.front();
-    std::string().swap(t->ownNames.pool);
-    std::vector<uint32>().swap(t->ownNames.starts);
+    t->ownNames.reset();
 }
 
 namespace {
