@@ -618,7 +618,9 @@ struct RecordSizeCase {
     size_t size, atMost;
 };
 const RecordSizeCase kRecordSizes[] = {
-    {"Document", sizeof(docmodel::Doc), 936},      // 1,016 with its labels in a map; 1,088 with its page index always there
+    // 936 with its look-ups made on demand in the record; 1,016 with its labels in a map; 1,088 with its page
+    // index always there
+    {"Document", sizeof(docmodel::Doc), 912},
     {"Spread", sizeof(docmodel::SpreadRec), 80},   // 144 with the masters' names as strings; 152 with gaps
     {"Page", sizeof(docmodel::PageRec), 96},       // 160 with its labels in a map; 168 with gaps
     {"PageItem", sizeof(docmodel::ItemRec), 616},  // 680 with its labels in a map; 704 with gaps
