@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <deque>
 #include <cstdio>
 #include <filesystem>
@@ -34,6 +35,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+// A fixed text (a literal) made a PMString once a thread (see below).
+const PMString& FixedText(const char* text);
+
 // The text as UTF-8, as PMString::GetUTF8String gives it (a lone surrogate
 // as U+FFFD), made in one step.
 std::string UTF8Of(const PMString& text) {
@@ -99,38 +103,98 @@ private:
 };
 }  // namespace
 
+// The Documents' XML files of a run, by number from 1: the names given, or
+// those the run cut from the project file (the folder, "/tmpDocXml", the
+// number and ".xml"), each made when it is asked for.
+class TPublisher::XMLFiles {
+public:
+    explicit XMLFiles(const K2Vector<PMString>& given) : fGiven(&given), fCount(given.size()) {}
+    XMLFiles(const PMString& folder, size_t count) : fFolder(folder), fCount(count) {}
+    size_t size() const { return fCount; }
+    bool AreCut() const { return !fGiven; }
+    PMString Name(size_t number) const { return fGiven ? (*fGiven)[number - 1] : CutName(fFolder, number); }
+    static PMString CutName(const PMString& folder, size_t number) {
+        PMString name(folder);
+        name.Append(FixedText("/tmpDocXml"));
+        name.AppendNumber(static_cast<int32>(number));
+        name.Append(FixedText(".xml"));
+        return name;
+    }
+
+private:
+    const K2Vector<PMString>* fGiven = nil;
+    PMString fFolder;
+    size_t fCount = 0;
+};
+
 // The paths that the run reads and those it has written, with links
 // resolved, so that two names of one file count as one. Each path keeps
 // what holds it: the file as first named and what the run does with it.
+// The XML files the run cut, which resolve as their folder does, are known
+// by their numbers alone.
 class TPublisher::RunFiles {
 public:
-    struct Holder {
+    explicit RunFiles(const XMLFiles& xmlFiles) : fXMLFiles(xmlFiles) {}
+    // What holds a path: what the run does with it and the file as first
+    // named (an input's in its normal form).
+    struct Held {
+        const char* role = nil;
         PMString path;
-        const char* role;
-        // the name of an input that lasts as long as the run, made absolute
-        // only when a refusal names it (nil: the path is kept)
-        const PMString* named = nil;
-        PMString GetPath() const { return named ? PMString(NormalPath(named->GetUTF8String())) : path; }
     };
     void AddInput(const PMString& path, const char* role) {
-        if (!path.IsEmpty()) fTaken.emplace(Resolved(path), Holder{PMString(NormalPath(path.GetUTF8String())), role});
+        if (!path.IsEmpty()) Take(Resolved(path), PMString(NormalPath(path.GetUTF8String())), role);
     }
-    // An input whose name lives as long as the run's files (one a document);
-    // noLink: the run wrote it under this name, which was no link then.
-    void AddLastingInput(const PMString& path, const char* role, bool noLink = false) {
-        if (!path.IsEmpty()) fTaken.emplace(Resolved(path, noLink), Holder{PMString(), role, &path});
+    // The Documents' XML files, inputs for the whole run; noLinks (when
+    // given) tells of each cut file whether the cutting wrote it under a
+    // name that was no link, so it is taken as such without looking again.
+    void AddXMLFiles(const char* role, const std::vector<bool>* noLinks) {
+        fXMLRole = role;
+        if (fXMLFiles.AreCut()) fCut.assign(fXMLFiles.size(), false);
+        for (size_t number = 1; number <= fXMLFiles.size(); ++number) {
+            const PMString name = fXMLFiles.Name(number);
+            if (name.IsEmpty()) continue;
+            std::string key = Resolved(name, noLinks && number <= noLinks->size() && (*noLinks)[number - 1]);
+            if (CutNumber(key) || fTaken.count(key)) continue;
+            if (fXMLFiles.AreCut() && IsCutKey(key, number)) {
+                fCut[number - 1] = true;
+                continue;
+            }
+            fTaken.emplace(std::move(key), Holder{fXMLRole, static_cast<uint32>(number), nil});
+        }
     }
-    // nil when the path was free (it is the output's from now on), else
+    // true when the path was free (it is the output's from now on); else
     // what holds it.
-    const Holder* Claim(const PMString& path) {
-        static const Holder kNoName{PMString(), "no file name"};
-        if (path.IsEmpty()) return &kNoName;
-        const auto placed = fTaken.emplace(Resolved(path), Holder{path, kEarlierOutput});
-        return placed.second ? nil : &placed.first->second;
+    bool Claim(const PMString& path, Held* held) {
+        if (path.IsEmpty()) {
+            *held = Held{"no file name", PMString()};
+            return false;
+        }
+        std::string key = Resolved(path);
+        if (const size_t number = CutNumber(key)) {
+            *held = Held{fXMLRole, XMLFileName(number)};
+            return false;
+        }
+        const auto placed = Take(std::move(key), path, kEarlierOutput);
+        if (placed.second) return true;
+        const Holder& holder = placed.first->second;
+        *held = Held{holder.role, holder.xmlFile ? XMLFileName(holder.xmlFile)
+                                  : holder.path  ? *holder.path
+                                                 : PMString(placed.first->first)};
+        return false;
     }
     static constexpr const char* kEarlierOutput = "a file the run wrote before";
 
 private:
+    struct Holder {
+        const char* role;
+        // the number of the Document's XML file of the path (0: none)
+        uint32 xmlFile = 0;
+        // the path as first named, when neither an XML file nor the key
+        // spells it (nil: the key is the path)
+        std::unique_ptr<const PMString> path;
+    };
+    // knownNoLink: the run wrote the file under this name, which was no
+    // link then.
     std::string Resolved(const PMString& path, bool knownNoLink = false) {
         std::string utf8 = UTF8Of(path);
         // An absolute path in its normal form, of a file that is no link:
@@ -180,6 +244,68 @@ private:
         if (ec) return nil;
         return &fFolders.emplace(std::string(folder), resolved.native()).first->second;
     }
+    // The path under its key, kept apart only when the key does not spell
+    // it (most keys are the path itself: an absolute path without links).
+    std::pair<std::map<std::string, Holder>::iterator, bool> Take(std::string key, const PMString& path,
+                                                                  const char* role) {
+        if (CutNumber(key)) return {fTaken.end(), false};
+        auto placed = fTaken.emplace(std::move(key), Holder{role, 0, nil});
+        if (placed.second && !Spells(placed.first->first, path))
+            placed.first->second.path = std::make_unique<const PMString>(path);
+        return placed;
+    }
+    // Whether the path is the ASCII key unit for unit.
+    static bool Spells(const std::string& key, const PMString& path) {
+        const std::u16string& units = path.GrabUTF16Buffer();
+        if (units.size() != key.size()) return false;
+        for (size_t i = 0; i < key.size(); ++i)
+            if (static_cast<unsigned char>(key[i]) >= 0x80 || units[i] != static_cast<char16_t>(key[i])) return false;
+        return true;
+    }
+    PMString XMLFileName(size_t number) const { return PMString(NormalPath(fXMLFiles.Name(number).GetUTF8String())); }
+    // Whether the key is that of the numbered XML file the run cut, as its
+    // first one's key shows their folder's.
+    bool IsCutKey(const std::string& key, size_t number) {
+        char digits[24];
+        const char* const numeralEnd = std::to_chars(digits, digits + sizeof digits, number).ptr;
+        const std::string_view numeral(digits, static_cast<size_t>(numeralEnd - digits));
+        const size_t nameSize = kCutStem.size() + numeral.size() + kCutExtension.size();
+        if (key.size() <= nameSize) return false;
+        const size_t at = key.size() - nameSize;
+        if (key.compare(at, kCutStem.size(), kCutStem) != 0 ||
+            key.compare(at + kCutStem.size(), numeral.size(), numeral) != 0 ||
+            key.compare(key.size() - kCutExtension.size(), kCutExtension.size(), kCutExtension) != 0)
+            return false;
+        if (fCutPrefix.empty()) {
+            if (key[at - 1] != '/') return false;
+            fCutPrefix = key.substr(0, at);
+            return true;
+        }
+        return at == fCutPrefix.size() && key.compare(0, at, fCutPrefix) == 0;
+    }
+    // The number of the XML file the run cut that the key is; 0 for none.
+    size_t CutNumber(const std::string& key) const {
+        if (fCutPrefix.empty() || key.size() <= fCutPrefix.size() + kCutStem.size() + kCutExtension.size() ||
+            key.compare(0, fCutPrefix.size(), fCutPrefix) != 0 ||
+            key.compare(fCutPrefix.size(), kCutStem.size(), kCutStem) != 0 ||
+            key.compare(key.size() - kCutExtension.size(), kCutExtension.size(), kCutExtension) != 0)
+            return 0;
+        const size_t from = fCutPrefix.size() + kCutStem.size(), to = key.size() - kCutExtension.size();
+        if (key[from] == '0' || to - from > 9) return 0;
+        size_t number = 0;
+        for (size_t i = from; i < to; ++i) {
+            if (key[i] < '0' || key[i] > '9') return 0;
+            number = number * 10 + static_cast<size_t>(key[i] - '0');
+        }
+        return number >= 1 && number <= fCut.size() && fCut[number - 1] ? number : 0;
+    }
+    static constexpr std::string_view kCutStem = "tmpDocXml", kCutExtension = ".xml";
+    const XMLFiles& fXMLFiles;
+    const char* fXMLRole = nil;
+    // the key of the first XML file the run cut without its name; which of
+    // them are known by their numbers
+    std::string fCutPrefix;
+    std::vector<bool> fCut;
     std::map<std::string, Holder> fTaken;
     std::map<std::string, std::string, std::less<>> fFolders;
 };
@@ -216,12 +342,14 @@ struct TPublisher::BookRun {
     PMString bookTag;  // "<Book" through the first ">"
     bool convertVars = false;
 
-    // Listed documents with their files and the names they are exported
-    // under (kept only when the Book exports its documents so).
+    // Listed documents with their files (kept only when somebody is handed
+    // them at the end) and the names they are exported under (kept only
+    // when the Book exports its documents so).
     K2Vector<UIDRef> documents;
     K2Vector<PMString> documentFiles, documentPDF, documentSWF;
-    bool keepsPDFNames = false, keepsSWFNames = false;
-    // Documents saved but not listed (they stay open), with their files.
+    bool keepsFiles = false, keepsPDFNames = false, keepsSWFNames = false;
+    // Documents saved but not listed (they stay open), with their files
+    // (kept as above).
     K2Vector<std::pair<UIDRef, PMString>> unlisted;
     K2Vector<UIDRef> tocDocuments;
     int32 missingFontTotal = 0;
@@ -488,18 +616,18 @@ void TPublisher::Error(const PMString& function, const PMString& text) {
 }
 
 bool TPublisher::ClaimOutput(const PMString& path, const PMString& function, const char* refusal) {
-    const RunFiles::Holder* holder = runFiles ? runFiles->Claim(path) : nil;
-    if (!holder) return true;
+    RunFiles::Held held;
+    if (!runFiles || runFiles->Claim(path, &held)) return true;
     // The step's refusal, then the output and the file it would replace.
     PMString text(refusal);
     text.Append(path.IsEmpty() ? "." : ":");
     if (!path.IsEmpty()) {
         text.Append(" ");
         text.Append(path);
-        text.Append(holder->role == RunFiles::kEarlierOutput ? " would replace " : " would write over ");
-        text.Append(holder->GetPath());
+        text.Append(held.role == RunFiles::kEarlierOutput ? " would replace " : " would write over ");
+        text.Append(held.path);
         text.Append(", ");
-        text.Append(holder->role);
+        text.Append(held.role);
         text.Append(".");
     }
     Error(function, text);
@@ -715,10 +843,9 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
     if (documentsAt == std::string_view::npos) return PMString();
 
     const PMString folder(fs::path(projectPath).parent_path().string());
-    K2Vector<PMString> tempFiles;
+    size_t cutFiles = 0;
     CutDocuments cut;
     cut.declaration = std::string(declaration);
-    int32 number = 0;
     for (size_t from = documentsAt + 10;;) {
         const size_t at = bytes.find("<Document", from);
         if (at == std::string_view::npos) break;
@@ -732,17 +859,14 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
         const size_t close = empty ? tagEnd : bytes.find("</Document>", at);
         if (close == std::string_view::npos) break;  // an element without its end: cutting stops here
         const size_t end = empty ? tagEnd + 1 : close + 11;
-        PMString temp(folder);
-        temp.Append(FixedText("/tmpDocXml"));
-        temp.AppendNumber(++number);
-        temp.Append(FixedText(".xml"));
         const std::string_view pieces[] = {declaration, bytes.substr(at, end - at)};
         bool16 throughLink = kFalse;
-        if (!FileUtils::WriteFilePiecesNotingLink(IDFile(UTF8Of(temp)), pieces, 2, &throughLink)) {
+        if (!FileUtils::WriteFilePiecesNotingLink(IDFile(UTF8Of(XMLFiles::CutName(folder, cutFiles + 1))), pieces, 2,
+                                                  &throughLink)) {
             Info("Error opening temp file");
             break;
         }
-        tempFiles.push_back(std::move(temp));
+        ++cutFiles;
         cut.pieces.emplace_back(static_cast<int32>(at), static_cast<int32>(end - at));
         cut.writtenAsNoLink.push_back(!throughLink);
         from = end;
@@ -766,8 +890,9 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
         TPublisher* publisher;
         ~EndOfCut() { publisher->cutDocuments = nil; }
     } endOfCut{this};
-    const K2Vector<PMString> results = PublishBooks(text, snapshot, PMString(projectPath), tempFiles, useMM,
-                                                    snapshotFile, resolution, wholePage, closeDocuments, projectIndex);
+    const K2Vector<PMString> results =
+        PublishBooks(text, snapshot, PMString(projectPath), XMLFiles(folder, cutFiles), useMM, snapshotFile, resolution,
+                     wholePage, closeDocuments, projectIndex);
     PMString joined;
     for (const PMString& r : results) {
         joined.Append(r);
@@ -785,14 +910,14 @@ K2Vector<PMString> TPublisher::PublishAllBooks(const PMString& projectText, int1
                                                PMString resolution, int16 wholePage, int16 closeDocuments,
                                                int32 projectIndex) {
     TProjectText text(projectText);
-    return PublishBooks(text, snapshot, projectFile, tempFiles, useMM, snapshotFile, resolution, wholePage,
+    return PublishBooks(text, snapshot, projectFile, XMLFiles(tempFiles), useMM, snapshotFile, resolution, wholePage,
                         closeDocuments, projectIndex);
 }
 
 K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, const PMString& projectFile,
-                                            const K2Vector<PMString>& tempFiles, int16 useMM,
-                                            const PMString& snapshotFile, const PMString& resolution, int16 wholePage,
-                                            int16 closeDocuments, int32 projectIndex) {
+                                            const XMLFiles& tempFiles, int16 useMM, const PMString& snapshotFile,
+                                            const PMString& resolution, int16 wholePage, int16 closeDocuments,
+                                            int32 projectIndex) {
     K2Vector<PMString> results;
     const int32 booksAt = projectIndex < 0 ? -1 : text.Find("<Books", projectIndex);
     if (booksAt < 0) return results;
@@ -800,14 +925,9 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
 
     // The run's inputs: the project file, the Documents' XML files and every
     // file that the project names as a master.
-    RunFiles files;
+    RunFiles files(tempFiles);
     files.AddInput(projectFile, "the project file");
-    // The XML files the cutting wrote as no links are taken as such, without
-    // looking at each again.
-    const std::vector<bool>* noLinks = cutDocuments ? &cutDocuments->writtenAsNoLink : nil;
-    for (size_t i = 0; i < tempFiles.size(); ++i)
-        files.AddLastingInput(tempFiles[i], "a Document's XML file",
-                              noLinks && i < noLinks->size() && (*noLinks)[i]);
+    files.AddXMLFiles("a Document's XML file", cutDocuments ? &cutDocuments->writtenAsNoLink : nil);
     CollectInputs(text, folder, files);
     runFiles = &files;
     struct EndOfRun {
@@ -829,6 +949,7 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
         run.resolution = resolution;
         run.wholePage = wholePage;
         run.snapshotTaken = &snapshotTaken;
+        run.keepsFiles = static_cast<bool>(documentDone);
         auto attr = [&](const char* name) { return text.GetAttributeValue(name, bookAt); };
 
         if (EqualsIgnoringCase(attr("CreateBook"), "True")) {
@@ -916,7 +1037,7 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
 }
 
 bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documentIndex, int32 documentEnd, int32 number,
-                                 const K2Vector<PMString>& tempFiles, K2Vector<PMString>& results) {
+                                 const XMLFiles& tempFiles, K2Vector<PMString>& results) {
     const PMString& folder = run.projectFolder;
     Info("publishing document");
     // Each document of a Book without export names gets its own names.
@@ -975,14 +1096,14 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     }
     results.push_back(docFile);
     // Until it is listed, the document is one the run leaves open.
-    const auto leaveOpen = [&]() { run.unlisted.emplace_back(document, docFile); };
+    const auto leaveOpen = [&]() { run.unlisted.emplace_back(document, run.keepsFiles ? docFile : PMString()); };
 
     const size_t k = static_cast<size_t>(number);
     if (k < 1 || k > tempFiles.size()) {
         leaveOpen();
         return true;
     }
-    const IDFile temp(UTF8Of(tempFiles[k - 1]));
+    const IDFile temp(UTF8Of(tempFiles.Name(k)));
     const ErrorCode imported =
         cutXML.empty() ? HostXML::ImportXMLFile(document, temp) : HostXML::ImportXMLString(document, cutXML);
     FileUtils::DeleteFile(temp);
@@ -1013,11 +1134,11 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
                         EqualsIgnoringCase(type, "TableOfContents") || EqualsIgnoringCase(type, "Index");
     if (listed) {
         run.documents.push_back(document);
-        run.documentFiles.push_back(docFile);
+        if (run.keepsFiles) run.documentFiles.push_back(std::move(docFile));
         if (run.keepsPDFNames) run.documentPDF.push_back(pdfFile);
         if (run.keepsSWFNames) run.documentSWF.push_back(swfFile);
     } else {
-        run.unlisted.emplace_back(document, docFile);
+        leaveOpen();
     }
     if (EqualsIgnoringCase(type, "TableOfContents") || EqualsIgnoringCase(type, "Index"))
         run.tocDocuments.push_back(document);
@@ -1102,10 +1223,10 @@ void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
             if (ExportDocToPDF(document, tag, missing, pdf)) results.push_back(pdf);
             if (ExportDocToSWF(document, tag, swf)) results.push_back(swf);
         }
-        if (documentDone) documentDone(document, run.documentFiles[i]);
+        if (documentDone && run.keepsFiles) documentDone(document, run.documentFiles[i]);
         if (run.closeDocuments) HostDocuments::CloseDocument(document);
     }
-    if (documentDone)
+    if (documentDone && run.keepsFiles)
         for (const auto& left : run.unlisted) documentDone(left.first, left.second);
 
     if (run.createBook) {

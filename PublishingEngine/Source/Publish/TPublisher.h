@@ -89,6 +89,7 @@ public:
 
 private:
     struct BookRun;
+    class XMLFiles;
     class RunFiles;
     struct CutDocuments;
     // The files of the run in progress (nil outside a run).
@@ -109,14 +110,14 @@ private:
     void CollectInputs(const TProjectText& text, const PMString& folder, RunFiles& files);
     // The text lets go of what the run has passed.
     K2Vector<PMString> PublishBooks(TProjectText& text, int16 snapshot, const PMString& projectFile,
-                                    const K2Vector<PMString>& tempFiles, int16 useMM, const PMString& snapshotFile,
+                                    const XMLFiles& tempFiles, int16 useMM, const PMString& snapshotFile,
                                     const PMString& resolution, int16 wholePage, int16 closeDocuments,
                                     int32 projectIndex);
     // false: the Book's remaining Documents are not handled. Once the
     // Document's attributes are read, the text before its end (the
     // position of its end tag) is let go.
     bool PublishDocument(TProjectText& text, BookRun& run, int32 documentIndex, int32 documentEnd, int32 number,
-                         const K2Vector<PMString>& tempFiles, K2Vector<PMString>& results);
+                         const XMLFiles& tempFiles, K2Vector<PMString>& results);
     // Adds the document to the Book's book, which is made and saved with
     // its first document.
     void AddToBook(BookRun& run, const IDFile& documentFile, K2Vector<PMString>& results);

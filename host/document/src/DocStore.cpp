@@ -141,15 +141,16 @@ constexpr size_t kPagesLookedThrough = 16;
 
 void IndexPages(Doc* d) {
     if (d->pageList.size() <= kPagesLookedThrough) {
-        d->pageIndex.reset();
+        if (d->onDemand) d->onDemand->pageIndex.reset();
         return;
     }
-    if (d->pageIndex)
-        d->pageIndex->clear();
+    std::unique_ptr<std::unordered_map<uint32, int32>>& index = OnDemandOf(d).pageIndex;
+    if (index)
+        index->clear();
     else
-        d->pageIndex = std::make_unique<std::unordered_map<uint32, int32>>();
+        index = std::make_unique<std::unordered_map<uint32, int32>>();
     // the first place of a page listed twice, as a search from the front finds it
-    for (size_t i = 0; i < d->pageList.size(); ++i) d->pageIndex->emplace(d->pageList[i].Get(), static_cast<int32>(i));
+    for (size_t i = 0; i < d->pageList.size(); ++i) index->emplace(d->pageList[i].Get(), static_cast<int32>(i));
 }
 
 int32 FindListedPage(const Doc* d, UID page) {
@@ -157,8 +158,9 @@ int32 FindListedPage(const Doc* d, UID page) {
         auto it = std::find(d->pageList.begin(), d->pageList.end(), page);
         return it == d->pageList.end() ? -1 : static_cast<int32>(it - d->pageList.begin());
     }
-    auto it = d->pageIndex->find(page.Get());
-    return it == d->pageIndex->end() ? -1 : it->second;
+    const std::unordered_map<uint32, int32>& index = *d->onDemand->pageIndex;
+    auto it = index.find(page.Get());
+    return it == index.end() ? -1 : it->second;
 }
 }  // namespace
 
@@ -193,7 +195,7 @@ void PageAppended(Doc* d, UID spread, UID page) {
         if (d->pageList.size() == kPagesLookedThrough + 1)
             IndexPages(d);
         else if (d->pageList.size() > kPagesLookedThrough)
-            d->pageIndex->emplace(page.Get(), static_cast<int32>(d->pageList.size() - 1));
+            d->onDemand->pageIndex->emplace(page.Get(), static_cast<int32>(d->pageList.size() - 1));
         return;
     }
     PagesChanged(d);
@@ -202,17 +204,18 @@ void PageAppended(Doc* d, UID spread, UID page) {
 void AddLinkRecord(Doc* d, UID link, const LinkRec& rec) {
     d->linkRecs[link.Get()] = rec;
     d->links.push_back(link);
-    if (d->linksByURI) (*d->linksByURI)[rec.uri.GetText()].push_back(link);
+    if (d->onDemand && d->onDemand->linksByURI) (*d->onDemand->linksByURI)[rec.uri.GetText()].push_back(link);
 }
 
 void RemoveLinkRecord(Doc* d, UID link) {
-    if (d->linksByURI)
+    if (d->onDemand && d->onDemand->linksByURI)
         if (const LinkRec* r = Find(d->linkRecs, link)) {
-            auto it = d->linksByURI->find(r->uri.GetText());
-            if (it != d->linksByURI->end()) {
+            std::unordered_map<std::string, std::vector<UID>>& byURI = *d->onDemand->linksByURI;
+            auto it = byURI.find(r->uri.GetText());
+            if (it != byURI.end()) {
                 std::vector<UID>& list = it->second;
                 list.erase(std::remove(list.begin(), list.end(), link), list.end());
-                if (list.empty()) d->linksByURI->erase(it);
+                if (list.empty()) byURI.erase(it);
             }
         }
     d->linkRecs.erase(link.Get());
@@ -220,36 +223,44 @@ void RemoveLinkRecord(Doc* d, UID link) {
 }
 
 const std::vector<UID>& LinksOfURI(Doc* d, const URI& uri) {
-    if (!d->linksByURI) {
-        d->linksByURI.reset(new std::unordered_map<std::string, std::vector<UID>>);
+    std::unique_ptr<std::unordered_map<std::string, std::vector<UID>>>& byURI = OnDemandOf(d).linksByURI;
+    if (!byURI) {
+        byURI.reset(new std::unordered_map<std::string, std::vector<UID>>);
         for (UID l : d->links)
-            if (const LinkRec* r = Find(d->linkRecs, l)) (*d->linksByURI)[r->uri.GetText()].push_back(l);
+            if (const LinkRec* r = Find(d->linkRecs, l)) (*byURI)[r->uri.GetText()].push_back(l);
     }
     static const std::vector<UID> kNone;
-    auto it = d->linksByURI->find(uri.GetText());
-    return it == d->linksByURI->end() ? kNone : it->second;
+    auto it = byURI->find(uri.GetText());
+    return it == byURI->end() ? kNone : it->second;
 }
 
 bool IsOverriddenOn(Doc* d, UID masterItem, UID page) {
-    if (!d->overrides) {
-        d->overrides.reset(new std::multimap<std::pair<uint32, uint32>, uint32>);
+    std::unique_ptr<std::multimap<std::pair<uint32, uint32>, uint32>>& overrides = OnDemandOf(d).overrides;
+    if (!overrides) {
+        overrides.reset(new std::multimap<std::pair<uint32, uint32>, uint32>);
         for (const auto& e : d->itemRecs)
             if (e.second.overriddenMasterItem.IsValid())
-                d->overrides->emplace(std::make_pair(e.second.overriddenMasterItem.Get(), e.second.overridePage.Get()),
-                                      e.first);
+                overrides->emplace(std::make_pair(e.second.overriddenMasterItem.Get(), e.second.overridePage.Get()),
+                                   e.first);
     }
-    auto range = d->overrides->equal_range({masterItem.Get(), page.Get()});
+    auto range = overrides->equal_range({masterItem.Get(), page.Get()});
     for (auto it = range.first; it != range.second;) {
         const ItemRec* r = Find(d->itemRecs, UID(it->second));
         if (r && r->overriddenMasterItem == masterItem && r->overridePage == page) return true;
-        it = d->overrides->erase(it);
+        it = overrides->erase(it);
     }
     return false;
 }
 
 BookRec& BookOf(Doc* d) {
-    if (!d->book) d->book.reset(new BookRec);
-    return *d->book;
+    std::unique_ptr<BookRec>& book = OnDemandOf(d).book;
+    if (!book) book.reset(new BookRec);
+    return *book;
+}
+
+DocOnDemand& OnDemandOf(Doc* d) {
+    if (!d->onDemand) d->onDemand = std::make_unique<DocOnDemand>();
+    return *d->onDemand;
 }
 
 UID NewObject(Doc* d, ClassID cls) {

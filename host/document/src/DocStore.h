@@ -458,6 +458,25 @@ struct XMLStoreDeleter {
     void operator()(XMLStore* store) const;
 };
 
+// What a document makes only when it is asked for: a book's part and
+// look-ups that most documents never need.
+struct DocOnDemand {
+    // a book's contents and numbering (made on first use: BookOf)
+    std::unique_ptr<BookRec> book;
+    // A long page list's index (page UID -> index in Doc::pageList; nil
+    // while the list is short: a short one is looked through).
+    std::unique_ptr<std::unordered_map<uint32, int32>> pageIndex;
+    // The links of each URI, in the order of `links`: made on demand (nil
+    // until then), kept up by AddLinkRecord and RemoveLinkRecord (a link's
+    // URI is fixed when it is made).
+    std::unique_ptr<std::unordered_map<std::string, std::vector<UID>>> linksByURI;
+    // The master items overridden on each page: (master item, page) -> the
+    // local item, made on demand (nil until then) from the items' records
+    // and kept up as overrides are made; an entry whose item no longer
+    // records that override is dropped when it is met.
+    std::unique_ptr<std::multimap<std::pair<uint32, uint32>, uint32>> overrides;
+};
+
 struct Doc {
     std::unique_ptr<IDataBase> db;
     UID root;
@@ -490,23 +509,13 @@ struct Doc {
     NameIndex swatchNames, layerNames;
     // XML structure (XMLReference.cpp)
     std::unique_ptr<XMLStore, XMLStoreDeleter> xml;
-    // a book's contents and numbering (made on first use: BookOf)
-    std::unique_ptr<BookRec> book;
     // The document's pages in order (spreads in order, each spread's pages):
-    // made on demand, dropped by every change (see PagesChanged). A long
-    // list has an index besides (page UID -> index in pageList; nil while
-    // the list is short); a short one is looked through.
+    // made on demand, dropped by every change (see PagesChanged); a long
+    // list has an index besides (DocOnDemand::pageIndex).
     std::vector<UID> pageList;
-    std::unique_ptr<std::unordered_map<uint32, int32>> pageIndex;
-    // The links of each URI, in the order of `links`: made on demand (nil
-    // until then), kept up by AddLinkRecord and RemoveLinkRecord (a link's
-    // URI is fixed when it is made).
-    std::unique_ptr<std::unordered_map<std::string, std::vector<UID>>> linksByURI;
-    // The master items overridden on each page: (master item, page) -> the
-    // local item, made on demand (nil until then) from the items' records
-    // and kept up as overrides are made; an entry whose item no longer
-    // records that override is dropped when it is met.
-    std::unique_ptr<std::multimap<std::pair<uint32, uint32>, uint32>> overrides;
+    // What few documents make, held apart until the first of it is made
+    // (OnDemandOf).
+    std::unique_ptr<DocOnDemand> onDemand;
     // Counts the commands that may have changed the geometry of page items
     // (see LayoutRevision).
     uint64 layoutRevision = 0;
@@ -515,6 +524,8 @@ struct Doc {
 
 // The book's part of the record: made on first use.
 BookRec& BookOf(Doc* d);
+// The document's part made on demand, made when it has none.
+DocOnDemand& OnDemandOf(Doc* d);
 
 // ---- registry: every look-up below is a hash look-up; the list is walked
 // only to go through the documents in order.

@@ -790,7 +790,8 @@ bool OverrideOne(Doc* d, UID page, UID mp, UID mi, MasterOverride* made) {
     ItemRec* lr = Find(d->itemRecs, local);
     lr->overriddenMasterItem = mi;
     lr->overridePage = page;
-    if (d->overrides) d->overrides->emplace(std::make_pair(mi.Get(), page.Get()), local.Get());
+    if (d->onDemand && d->onDemand->overrides)
+        d->onDemand->overrides->emplace(std::make_pair(mi.Get(), page.Get()), local.Get());
     *made = MasterOverride{UIDRef(d->db.get(), mi), UIDRef(d->db.get(), page), UIDRef(d->db.get(), local), move};
     return true;
 }

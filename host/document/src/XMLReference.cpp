@@ -116,6 +116,9 @@ struct XNames {
     std::vector<uint32> starts{0, 0};
 };
 
+// The names of a structure that has none but the empty one.
+const XNames kNoNames;
+
 // Where an element's attributes and child IDs stand in their pools.
 struct XLists {
     uint32 attrs = 0, attrCount = 0;
@@ -141,10 +144,8 @@ struct XRoom {
 struct XTree {
     // The element IDs beside the nodes, ascending (IDs are handed out in
     // order): while they follow each other from firstID, as an imported
-    // or read structure's do, the list is not kept.
-    std::vector<uint32> ids;
-    uint32 firstID = 0;
-    bool consecutive = true;
+    // or read structure's do, the list is not kept (nil).
+    std::unique_ptr<std::vector<uint32>> ids;
     std::vector<XNode> nodes;
     std::vector<XLists> listPool;
     std::vector<XAttr> attrPool;
@@ -153,11 +154,11 @@ struct XTree {
     std::string textPool;
     // by slot; made with the first element given more room than it holds
     std::unique_ptr<std::unordered_map<uint32, XRoom>> rooms;
-    // The tag and attribute names: the tree's own, or (once the document
-    // settled with the same names as the one before it) held with other
-    // documents' structures, never changed; a new name makes them its own
-    // again.
-    XNames ownNames;
+    // The tag and attribute names: the tree's own (nil while it has none
+    // but the empty name), or (once the document settled with the same
+    // names as the one before it) held with other documents' structures,
+    // never changed; a new name makes them its own again.
+    std::unique_ptr<XNames> ownNames;
     std::shared_ptr<const XNames> sharedNames;
     // The names by hash, made only once there are more than a few (a few
     // are looked through in turn).
@@ -165,12 +166,13 @@ struct XTree {
     uint32 root = 0;
     uint32 next = 1;
     uint32 dead = 0;
+    uint32 firstID = 0;
 
     static constexpr size_t kNamesLookedThrough = 32;
-    const XNames& Names() const { return sharedNames ? *sharedNames : ownNames; }
+    const XNames& Names() const { return sharedNames ? *sharedNames : ownNames ? *ownNames : kNoNames; }
     size_t NameCount() const { return Names().starts.size() - 1; }
-    std::string_view Name(uint32 index) const {
-        const XNames& n = Names();
+    std::string_view Name(uint32 index) const { return NameIn(Names(), index); }
+    static std::string_view NameIn(const XNames& n, uint32 index) {
         return std::string_view(n.pool).substr(n.starts[index], n.starts[index + 1] - n.starts[index]);
     }
     static size_t HashOf(std::string_view name) { return std::hash<std::string_view>()(name); }
@@ -179,11 +181,13 @@ struct XTree {
         const uint32 found = FindName(name);
         if (found != kDeadTag) return found;
         if (sharedNames) {
-            ownNames = *sharedNames;
+            ownNames = std::make_unique<XNames>(*sharedNames);
             sharedNames.reset();
+        } else if (!ownNames) {
+            ownNames = std::make_unique<XNames>();
         }
-        ownNames.pool += name;
-        ownNames.starts.push_back(static_cast<uint32>(ownNames.pool.size()));
+        ownNames->pool += name;
+        ownNames->starts.push_back(static_cast<uint32>(ownNames->pool.size()));
         const uint32 index = static_cast<uint32>(NameCount() - 1);
         if (nameIndex) {
             nameIndex->emplace(HashOf(name), index);
@@ -197,16 +201,18 @@ struct XTree {
     // kDeadTag for a name no element uses
     uint32 FindName(std::u32string_view name) const {
         if (!nameIndex) {
-            for (uint32 i = 0; i < NameCount(); ++i)
-                if (SameText(Name(i), name)) return i;
+            const XNames& names = Names();
+            for (uint32 i = 0; i + 1 < names.starts.size(); ++i)
+                if (SameText(NameIn(names, i), name)) return i;
             return kDeadTag;
         }
         return FindName(std::string_view(HostUnicode::EncodeUTF8(std::u32string(name))));
     }
     uint32 FindName(std::string_view name) const {
         if (!nameIndex) {
-            for (uint32 i = 0; i < NameCount(); ++i)
-                if (Name(i) == name) return i;
+            const XNames& names = Names();
+            for (uint32 i = 0; i + 1 < names.starts.size(); ++i)
+                if (NameIn(names, i) == name) return i;
             return kDeadTag;
         }
         auto range = nameIndex->equal_range(HashOf(name));
@@ -235,10 +241,10 @@ struct XTree {
         // most structures have no gaps: try the slot the ID would have then
         const uint64_t guess = id - IDAt(0);
         if (guess < nodes.size() && IDAt(guess) == id) return nodes[guess].tag == kDeadTag ? -1 : int64_t(guess);
-        if (consecutive) return -1;
-        auto it = std::lower_bound(ids.begin(), ids.end(), id);
-        if (it == ids.end() || *it != id) return -1;
-        const size_t slot = static_cast<size_t>(it - ids.begin());
+        if (!ids) return -1;
+        auto it = std::lower_bound(ids->begin(), ids->end(), id);
+        if (it == ids->end() || *it != id) return -1;
+        const size_t slot = static_cast<size_t>(it - ids->begin());
         return nodes[slot].tag == kDeadTag ? -1 : int64_t(slot);
     }
     XNode* Find(uint32 id) {
@@ -282,33 +288,31 @@ struct XTree {
         nodes.push_back(n);
         return id;
     }
-    uint32 IDAt(size_t slot) const { return consecutive ? firstID + static_cast<uint32>(slot) : ids[slot]; }
+    uint32 IDAt(size_t slot) const { return ids ? (*ids)[slot] : firstID + static_cast<uint32>(slot); }
     // The ID of a node about to be added.
     void AddID(uint32 id) {
         if (nodes.empty()) {
-            ids.clear();
-            consecutive = true;
+            ids.reset();
             firstID = id;
             return;
         }
-        if (consecutive && id == firstID + nodes.size()) return;
+        if (!ids && id == firstID + nodes.size()) return;
         KeepIDs();
-        ids.push_back(id);
+        ids->push_back(id);
     }
     // Keeps the list of IDs from now on.
     void KeepIDs() {
-        if (!consecutive) return;
-        ids.resize(nodes.size());
-        for (size_t slot = 0; slot < ids.size(); ++slot) ids[slot] = firstID + static_cast<uint32>(slot);
-        consecutive = false;
+        if (ids) return;
+        ids = std::make_unique<std::vector<uint32>>(nodes.size());
+        for (size_t slot = 0; slot < ids->size(); ++slot) (*ids)[slot] = firstID + static_cast<uint32>(slot);
     }
     // Takes the IDs of the nodes (ascending), dropping the list when they
     // follow each other.
     void SetIDs(std::vector<uint32>&& list) {
-        consecutive = list.empty() || list.back() - list.front() == list.size() - 1;
+        const bool consecutive = list.empty() || list.back() - list.front() == list.size() - 1;
         firstID = list.empty() ? 0 : list.front();
-        ids.clear();
-        if (!consecutive) ids.swap(list);
+        ids.reset();
+        if (!consecutive) ids = std::make_unique<std::vector<uint32>>(std::move(list));
     }
     uint32 SlotOfNode(const XNode& n) const { return static_cast<uint32>(&n - nodes.data()); }
     std::unordered_map<uint32, XRoom>& Rooms() {
@@ -485,7 +489,7 @@ struct XTree {
                     dead};
     }
     void RollBack(const Mark& m) {
-        if (!consecutive) ids.resize(m.nodes);
+        if (ids) ids->resize(m.nodes);
         nodes.resize(m.nodes);
         listPool.resize(m.lists);
         attrPool.resize(m.attrs);
@@ -755,7 +759,7 @@ void MakeRoom(List& list, size_t more) {
 // with attributes or children), attributes, text pieces (of the elements
 // with text) and bytes of text.
 void MakeRoomFor(XTree* t, size_t elements, size_t listed, size_t attributes, size_t pieces, size_t text) {
-    if (!t->consecutive) MakeRoom(t->ids, elements);
+    if (t->ids) MakeRoom(*t->ids, elements);
     MakeRoom(t->nodes, elements);
     MakeRoom(t->listPool, listed);
     MakeRoom(t->attrPool, attributes);
@@ -1346,8 +1350,16 @@ namespace docmodel {
 void XMLStoreDeleter::operator()(XMLStore* store) const { delete store; }
 
 void InitXMLStructure(Doc* d) {
+    // A new structure's names, the root's, are held with every other new one's.
+    static const std::shared_ptr<const XNames> kRootNames = [] {
+        auto names = std::make_shared<XNames>();
+        names->pool = "Root";
+        names->starts.push_back(static_cast<uint32>(names->pool.size()));
+        return names;
+    }();
     auto t = std::make_unique<XMLStore>();
-    t->root = t->Add(0, t->Intern(std::string_view("Root")));
+    t->sharedNames = kRootNames;
+    t->root = t->Add(0, t->FindName(std::string_view("Root")));
     SetTree(d, std::move(t));
 }
 
@@ -1362,11 +1374,12 @@ void ShareXMLNames(Doc* d) {
     static std::mutex lock;
     static std::vector<std::shared_ptr<const XNames>> kept;  // the last kept first
     std::lock_guard<std::mutex> hold(lock);
-    auto same = std::find_if(kept.begin(), kept.end(), [t](const std::shared_ptr<const XNames>& k) {
-        return k->pool == t->ownNames.pool && k->starts == t->ownNames.starts;
+    const XNames& own = t->Names();
+    auto same = std::find_if(kept.begin(), kept.end(), [&own](const std::shared_ptr<const XNames>& k) {
+        return k->pool == own.pool && k->starts == own.starts;
     });
     if (same == kept.end()) {
-        auto names = std::make_shared<XNames>(std::move(t->ownNames));
+        auto names = std::make_shared<XNames>(own);
         names->pool.shrink_to_fit();
         names->starts.shrink_to_fit();
         if (kept.size() < kKeptNames) kept.emplace_back();
@@ -1375,8 +1388,7 @@ void ShareXMLNames(Doc* d) {
     }
     std::rotate(kept.begin(), same, same + 1);
     t->sharedNames = kept.front();
-    std::string().swap(t->ownNames.pool);
-    std::vector<uint32>().swap(t->ownNames.starts);
+    t->ownNames.reset();
 }
 
 namespace {

@@ -660,6 +660,48 @@ TEST_P(PublishRunXmlFiles, HoldTheirNamesAgainstOutputs) {
 INSTANTIATE_TEST_SUITE_P(Cases, PublishRunXmlFiles, ::testing::ValuesIn(kXmlFileCases),
                          CaseNameOf<&XmlFileCase::name>());
 
+// A document is not saved over a Document's XML file of the run, also one
+// the run has deleted or one named through a link; the refusal names the
+// XML file as the run wrote it. Names that are no XML file of the run are
+// free.
+struct XmlFileNameCase {
+    const char* name;
+    std::string docFilename;
+    std::string heldBy;  // the XML file the refusal names; "" when the document is saved
+};
+
+const XmlFileNameCase kXmlFileNameCases[] = {
+    {"the Documents own", "tmpDocXml2.xml", "tmpDocXml2.xml"},
+    {"an earlier Documents", "tmpDocXml1.xml", "tmpDocXml1.xml"},
+    {"a link to one", "alias.xml", "tmpDocXml2.xml"},
+    {"a number past the last", "tmpDocXml3.xml", ""},
+    {"a number with a leading zero", "tmpDocXml02.xml", ""},
+    {"another stem", "tmpDocXmlA.xml", ""},
+    {"another extension", "tmpDocXml2.xmlx", ""},
+};
+
+void PrintTo(const XmlFileNameCase& c, std::ostream* os) { *os << c.name; }
+
+class RunXmlFiles : public PublishFixture, public ::testing::WithParamInterface<XmlFileNameCase> {};
+
+TEST_P(RunXmlFiles, NoDocumentIsSavedOverThem) {
+    const XmlFileNameCase& c = GetParam();
+    std::filesystem::create_symlink("tmpDocXml2.xml", InFolder("alias.xml"));
+    Publish(WriteProject(Project("", Book("", kDocA + Doc(" DocFilename=\"" + c.docFilename + "\"")))));
+    if (c.heldBy.empty()) {
+        EXPECT_EQ(Errors(), std::vector<std::string>{});
+        EXPECT_EQ(fRawResult, InFolder("a.indd") + ";" + InFolder(c.docFilename) + ";");
+        EXPECT_TRUE(HostDocumentFile::IsDocumentFile(IDFile(InFolder(c.docFilename))));
+    } else {
+        EXPECT_EQ(Errors(), std::vector<std::string>{std::string(kNotSaved) + ": " + InFolder(c.docFilename) +
+                                                     " would write over " + InFolder(c.heldBy) +
+                                                     ", a Document's XML file."});
+        EXPECT_EQ(fRawResult, InFolder("a.indd") + ";");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RunXmlFiles, ::testing::ValuesIn(kXmlFileNameCases), CaseNameOf<&XmlFileNameCase::name>());
+
 TEST_F(PublishRun, TheSnapshotNeverReplacesAnInput) {
     ASSERT_TRUE(MakeMaster(InFolder("m.indd"), 1, true));
     const std::string before = ReadFileText(InFolder("m.indd"));

@@ -472,7 +472,8 @@ TEST_F(DocumentTest, ADocumentChangesItsColoursAloneAndKeepsThemInItsFile) {
 // their objects) are not copied into each.
 TEST_F(DocumentTest, ANewDocumentHoldsNoCopyOfTheDefaults) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 4000;  // 3,634; 17,000 and more with the defaults copied
+    // 3,406; 3,634 with the root's XML names its own; 17,000 and more with the defaults copied
+    const double kNewDocumentBytes = 3600;
     NewDoc();                                // the defaults are made with the first
     EXPECT_LE(HeapPerCall(20, [this] { NewDoc(); }), kNewDocumentBytes);
 }
@@ -525,7 +526,7 @@ TEST_F(DocumentTest, ADocumentChangesItsPreferencesAloneAndKeepsThemInItsFile) {
 // and a watermark that every document of the run has) are held once.
 TEST_F(DocumentTest, DocumentsOfEqualPreferencesHoldThemOnce) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 4100;  // 3,737; some 200 more with the preferences in each document
+    const double kNewDocumentBytes = 3600;  // 3,406; some 200 more with the preferences in each document
     NewDocumentOptions a4;
     a4.pageWidth = 595.2755905511812;
     a4.pageHeight = 841.8897637795276;
@@ -590,7 +591,7 @@ TEST_F(DocumentTest, LayersCostTheirRecordsOnEachSpread) {
 // are records in flat tables.
 TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 3900;  // 3,625; 4,105 with names and labels in the records; 6,790 with room for all
+    const double kNewDocumentBytes = 3600;  // 3,397; 4,105 with names and labels in the records; 6,790 with room for all
     NewDoc();
     EXPECT_LE(HeapPerCall(20,
                           [this] {
@@ -604,7 +605,7 @@ TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
 // layers and styles of each kind): a few names each, held in one block.
 TEST_F(DocumentTest, ANewDocumentsNameLookUpsHoldTheirFewNamesInOneBlock) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 3900;  // 3,621; 7,240 with each look-up hashed
+    const double kNewDocumentBytes = 3600;  // 3,393; 7,240 with each look-up hashed
     NewDoc();
     EXPECT_LE(HeapPerCall(20, [this] { HostTextStyles::CountStyles(NewDoc(), kParagraphStyleKind); }),
               kNewDocumentBytes);
@@ -617,7 +618,9 @@ struct RecordSizeCase {
     size_t size, atMost;
 };
 const RecordSizeCase kRecordSizes[] = {
-    {"Document", sizeof(docmodel::Doc), 936},      // 1,016 with its labels in a map; 1,088 with its page index always there
+    // 936 with its look-ups made on demand in the record; 1,016 with its labels in a map; 1,088 with its page
+    // index always there
+    {"Document", sizeof(docmodel::Doc), 912},
     {"Spread", sizeof(docmodel::SpreadRec), 80},   // 144 with the masters' names as strings; 152 with gaps
     {"Page", sizeof(docmodel::PageRec), 96},       // 160 with its labels in a map; 168 with gaps
     {"PageItem", sizeof(docmodel::ItemRec), 616},  // 680 with its labels in a map; 704 with gaps
@@ -759,7 +762,7 @@ TEST_F(DocumentTest, ASavedDocumentsTablesGiveBackTheirSpareRoom) {
 // once saved: its tables hold no spare room.
 TEST_F(DocumentTest, ABuiltAndSavedDocumentHoldsNoSpareRoom) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kBuiltDocumentBytes = 5200;  // 4,809; 5,498 with names and labels in the records; 6,843 with spare room
+    const double kBuiltDocumentBytes = 4200;  // 3,978; 5,498 with names and labels in the records; 6,843 with spare room
     int made = 0;
     auto build = [&] {
         const UIDRef doc = NewDoc();

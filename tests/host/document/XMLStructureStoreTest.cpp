@@ -172,7 +172,9 @@ TEST_F(DocumentTest, AStructuresNamesAreHeldOnceInOneText) {
         "Number='1'><TextFrame X='50' Y='50' Width='80' Height='40'><Text>Text of document "
         "1</Text></TextFrame></Page></Pages></Document>";
     if (HeapInUse() >= 0) {
-        const double kSmallStructureBytes = 790;  // 726; 1,080 with the names held as UTF-32, 2,600 with each held twice
+        // 659; 726 with the names in the structure's record; 1,080 with the names held as UTF-32,
+        // 2,600 with each held twice
+        const double kSmallStructureBytes = 700;
         const int documents = 10;
         std::vector<UIDRef> made;
         for (int i = 0; i < documents; ++i) made.push_back(NewDoc());
