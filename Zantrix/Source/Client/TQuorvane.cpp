@@ -20,6 +20,19 @@ using TQuorvaneText::Field;
 
 TQuorvane* TQuorvane::instance = nil;
 
+// Most answers hold only characters of the Basic Multilingual Plane: each
+// is then its own UTF-16 unit, and the text is narrowed in one go. Any
+// other answer takes the host string's own conversion.
+PMString TQuorvaneText::Result(const std::wstring& text) {
+    const size_t end = text.find(L'\0');
+    const size_t n = end == std::wstring::npos ? text.size() : end;
+    const wchar_t* in = text.data();
+    uint32 outside = 0;
+    for (size_t i = 0; i < n; ++i) outside |= static_cast<uint32>(in[i]) >> 16;
+    if (outside != 0) return end == std::wstring::npos ? PMString(text) : PMString(std::wstring(in, n));
+    return PMString(std::u16string(in, in + n));
+}
+
 namespace {
 
 // The client lives as long as the plug-in: it is freed when the plug-in's

@@ -12,9 +12,7 @@ namespace TQuorvaneText {
 // A host string as a request field (32-bit characters).
 inline std::wstring Field(const PMString& text) { return TGeneric::ConvertPMStringToWCharT(text); }
 // A result string as a host string, up to its first null character.
-inline PMString Result(const std::wstring& text) {
-    return text.find(L'\0') == std::wstring::npos ? PMString(text) : PMString(std::wstring(text.c_str()));
-}
+PMString Result(const std::wstring& text);
 }  // namespace TQuorvaneText
 
 // Keeps SIGPIPE from ending the host while the runtime writes to a TLS

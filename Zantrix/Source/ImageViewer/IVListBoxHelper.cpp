@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ControlData.h"
@@ -50,13 +51,13 @@ PMReal Place(IControlView* thumbnail, int32 index, PMReal listWidth, PMReal list
 // whole: a record's ID and name are cut from it when its thumbnail is
 // made, so a large folder costs no string of its own per record.
 struct WaitingRecords {
-    std::u16string answer;
+    PMString answer;
     std::vector<IVAnswerRecords::Record> records;
     size_t next = 0;
     bool filling = false;  // a download's events never start a second fill
     bool IsEmpty() const { return next >= records.size(); }
     PMString GetPart(int32 at, int32 length) const {
-        return PMString(answer.substr(static_cast<size_t>(at), static_cast<size_t>(length)));
+        return PMString(answer.GrabUTF16Buffer().substr(static_cast<size_t>(at), static_cast<size_t>(length)));
     }
 };
 
@@ -129,12 +130,13 @@ int32 IVListBoxHelper::FillThumbnailsList(const PMString& folderID, const PMStri
     RemoveAll();
     TQuorvane* client = MTTreeClient::Get();
     if (!client) return 0;
-    const PMString answer = searchText.IsEmpty() ? client->GetImagesIDsNames(folderID)
-                                                 : client->SearchImagesIdsAndNames(folderID, searchText);
+    PMString answer = searchText.IsEmpty() ? client->GetImagesIDsNames(folderID)
+                                           : client->SearchImagesIdsAndNames(folderID, searchText);
     if (answer.IsEmpty()) return 0;
+    // The answer is kept as it came, not copied.
     WaitingRecords& waiting = GetWaiting();
-    waiting.answer = answer.GrabUTF16Buffer();
-    const int32 result = IVAnswerRecords::Split(waiting.answer, &waiting.records);
+    waiting.answer = std::move(answer);
+    const int32 result = IVAnswerRecords::Split(waiting.answer.GrabUTF16Buffer(), &waiting.records);
     IVGridWidgets grid;
     FillToReach(*this, grid);
     if (IControlView* list = grid.fListPanel) {
