@@ -12,6 +12,7 @@
 #include "ITreeViewMgr.h"
 #include "MouseEvents.h"
 #include "Panels.h"
+#include "PendingTrees.h"
 #include "StringTables.h"
 #include "UIRegistry.h"
 #include "UIResources.h"
@@ -424,6 +425,7 @@ UIEvent DumpWidget(IControlView* w) {
 UIEvent DumpPanel(IControlView* panel) {
     UIEvent e("panel");
     if (!panel) return e;
+    HostPendingTrees::LayOutBelow(panel);
     const PMRect f = panel->GetFrame();
     e.AddID("panel", panel->GetWidgetID().Get())
         .AddFlag("shown", panel->IsVisible())

@@ -15,8 +15,10 @@ namespace {
 UIDRef HitInside(const UIDRef& object, const PMPoint& point, bool descend) {
     for (int32 i = HostPageItems::CountChildren(object) - 1; i >= 0; --i) {
         const UIDRef child(object.GetDataBase(), HostPageItems::GetNthChild(object, i));
-        if (!HostPageItems::IsPageItem(child)) continue;
+        // The bounds first: most children miss the point, and what is no
+        // page item has none (asked only about a child that is hit).
         if (!HostGeometry::GetPasteboardBounds(child).PointIn(point)) continue;
+        if (!HostPageItems::IsPageItem(child)) continue;
         if (descend) {
             const UIDRef inner = HitInside(child, point, true);
             if (inner != UIDRef::gNull) return inner;

@@ -11,6 +11,7 @@
 #include "ITreeViewController.h"
 #include "ITreeViewMgr.h"
 #include "Panels.h"
+#include "PendingTrees.h"
 #include "ScrollBars.h"
 #include "WidgetData.h"
 
@@ -352,6 +353,7 @@ PMString GetShownText(IControlView* widget) {
 
 void DrawPanel(IControlView* panel, IViewPort* port) {
     if (!panel || !port || !port->GetGraphicsPort()) return;
+    HostPendingTrees::LayOutBelow(panel);
     Painter painter(port->GetGraphicsPort());
     // The panel's own top-left stands at the origin.
     IGraphicsPort* g = port->GetGraphicsPort();

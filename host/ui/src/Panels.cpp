@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "IPanelControlData.h"
 #include "ISession.h"
+#include "PendingTrees.h"
 #include "UIRegistry.h"
 #include "UIState.h"
 
@@ -57,6 +58,7 @@ public:
     ErrorCode ShowPanelByWidgetID(const WidgetID& id) override {
         IControlView* p = FindPanel(id);
         if (!p) return kFailure;
+        HostPendingTrees::LayOutBelow(p);
         p->Show();
         p->WindowShown();
         ForEachWidgetBelow(p, [](IControlView* w) { w->WindowShown(); });

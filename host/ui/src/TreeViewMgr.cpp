@@ -12,9 +12,11 @@
 #include "ITreeViewController.h"
 #include "ITreeViewHierarchyAdapter.h"
 #include "MouseEvents.h"
+#include "PendingTrees.h"
 #include "TreeRows.h"
 #include "TreeViewWidgetMgr.h"
 #include "UIRegistry.h"
+#include "UIState.h"
 
 namespace {
 
@@ -42,10 +44,19 @@ void RecordCall(const IPMUnknown* tree, const char* call, const NodeID* node, co
     HostUIEvents::Report(e);
 }
 
+class TreeViewMgr;
+
+// The trees whose layout waits for a look.
+std::vector<TreeViewMgr*>& PendingTrees() {
+    static std::vector<TreeViewMgr*> trees;
+    return trees;
+}
+
 class TreeViewMgr : public CPMUnknown<ITreeViewMgr> {
 public:
     explicit TreeViewMgr(IPMUnknown* boss) : CPMUnknown<ITreeViewMgr>(boss) {}
     ~TreeViewMgr() override {
+        SetPending(false);
         for (IControlView* widget : fSpare) widget->Release();
     }
 
@@ -53,6 +64,18 @@ public:
         Record("root-changed", nil, refreshRootNode);
         fLaidOut = true;
         if (refreshRootNode) fExpanded.clear();
+        if (CanWait()) {
+            // The expansion and the root are taken now, as laying out
+            // would take them; the rows wait until the tree is looked at.
+            InterfacePtr<ITreeViewHierarchyAdapter> adapter(this, UseDefaultIID());
+            fRoot = adapter ? adapter->GetRootNode() : NodeID();
+            if (fRoot.IsValid()) fExpanded.insert(fRoot);
+            fFirstShown = 0;
+            SetPending(true);
+            Invalidate();
+            return;
+        }
+        SetPending(false);
         const NodeIDList before = SelectedWithRows();
         InterfacePtr<ITreeViewHierarchyAdapter> adapter(this, UseDefaultIID());
         fRoot = adapter ? adapter->GetRootNode() : NodeID();
@@ -62,6 +85,22 @@ public:
         LayOutShownRows(0, fRows.GetRowCount());
         DropVanished(before);
         Invalidate();
+    }
+
+    // Lays out the rows whose layout waits (nothing is selected while it
+    // waits: the selection has nothing to lose).
+    void LayOutPending() {
+        if (!fPending) return;
+        SetPending(false);
+        InterfacePtr<ITreeViewHierarchyAdapter> adapter(this, UseDefaultIID());
+        fRows.LayOut(fRoot, fRootShown, adapter.get(), fExpanded);
+        LayOutShownRows(0, fRows.GetRowCount());
+    }
+
+    // Whether the tree is below the panel (at any depth; nil: any panel).
+    bool IsBelow(const IControlView* panel) const {
+        InterfacePtr<IControlView> top(WidgetTree::QueryRootView(this));
+        return top && (!panel || top.get() == panel);
     }
 
     void NodeChanged(const NodeID& node, bool16 recursive, bool16 resetExpansion) override {
@@ -230,9 +269,34 @@ private:
     };
 
     // A tree that nobody told of its root yet lays out what its adapter
-    // gives the first time it is looked at.
+    // gives the first time it is looked at; one whose layout waits lays
+    // out then.
     void EnsureLaidOut() const {
         if (!fLaidOut) const_cast<TreeViewMgr*>(this)->ChangeRoot(kFalse);
+        if (fPending) const_cast<TreeViewMgr*>(this)->LayOutPending();
+    }
+
+    // A root change may wait while nothing is selected and the tree's
+    // panel (one the panel manager holds) is hidden: nobody sees the rows
+    // until the panel is shown, dumped or drawn, or the tree is asked.
+    bool CanWait() const {
+        InterfacePtr<ITreeViewController> selection(this, UseDefaultIID());
+        if (!selection || !selection->GetSelectedItems().empty()) return false;
+        InterfacePtr<IControlView> top(WidgetTree::QueryRootView(this));
+        if (!top || top->IsVisible()) return false;
+        for (const InterfacePtr<IControlView>& panel : GetUIState().panels)
+            if (panel.get() == top.get()) return true;
+        return false;
+    }
+
+    void SetPending(bool pending) {
+        if (pending == fPending) return;
+        fPending = pending;
+        std::vector<TreeViewMgr*>& trees = PendingTrees();
+        if (pending)
+            trees.push_back(this);
+        else
+            trees.erase(std::find(trees.begin(), trees.end(), this));
     }
 
     void Record(const char* call, const NodeID* node, bool16 flag1 = kFalse, bool16 flag2 = kFalse) const {
@@ -427,6 +491,7 @@ private:
     int32 fFirstShown = 0;
     PMReal fRowHeight = 16;
     bool fLaidOut = false;
+    bool fPending = false;  // the rows wait for a look (in PendingTrees)
     bool fStylesRegistered = false;
     std::vector<IControlView*> fSpare;  // one reference each
 };
@@ -444,6 +509,8 @@ public:
     int32 Select(const NodeID& node, bool16 notifyOfChange, bool16 scrollToSelection, bool16 extend) override {
         Record("select", &node);
         if (!node.IsValid()) return kSelectionRefused;
+        // A selection is taken on the rows as they are laid out now.
+        if (InterfacePtr<ITreeViewMgr> view(this, UseDefaultIID()); view) view->GetRowCount();
         const bool unchanged = extend ? IsSelected(node) : fSelected.size() == 1 && fSelected.front() == node;
         if (!unchanged) {
             if (!extend) fSelected.clear();
@@ -525,6 +592,19 @@ public:
 };
 
 }  // namespace
+
+namespace HostPendingTrees {
+void LayOutBelow(const IControlView* panel) {
+    // Laying a tree out may make another wait or lay out: each is looked
+    // up again.
+    const std::vector<TreeViewMgr*> waiting = PendingTrees();
+    for (TreeViewMgr* tree : waiting) {
+        const std::vector<TreeViewMgr*>& now = PendingTrees();
+        if (std::find(now.begin(), now.end(), tree) == now.end()) continue;
+        if (tree->IsBelow(panel)) tree->LayOutPending();
+    }
+}
+}  // namespace HostPendingTrees
 
 namespace UIRegistry {
 void RegisterTreeViewImpls() {
