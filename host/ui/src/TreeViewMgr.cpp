@@ -46,10 +46,11 @@ void RecordCall(const IPMUnknown* tree, const char* call, const NodeID* node, co
 
 class TreeViewMgr;
 
-// The trees whose layout waits for a look.
+// The trees whose layout waits for a look; kept to the end of the process,
+// as a tree may go while statics go.
 std::vector<TreeViewMgr*>& PendingTrees() {
-    static std::vector<TreeViewMgr*> trees;
-    return trees;
+    static auto* trees = new std::vector<TreeViewMgr*>();
+    return *trees;
 }
 
 class TreeViewMgr : public CPMUnknown<ITreeViewMgr> {
