@@ -257,7 +257,7 @@ public:
     iterator erase(iterator it) { return fMap->erase(it); }  // an iterator of a held record
     // The record of the UID to read; one made anew (not held) for none.
     const Rec& Read(uint32 uid) const {
-        static const Rec none;
+        static const Rec none{};
         auto it = Held().find(uid);
         return it == Held().end() ? none : it->second;
     }

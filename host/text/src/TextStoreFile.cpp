@@ -550,7 +550,8 @@ void WriteDoc(TextDoc* t, JSONSink& out, JSONValue base) {
     WriteStyles(t, out, base.GetMember("styles"));
     out.Key("variables");
     out.BeginArray();
-    for (UID u : t->Extras().variables) WriteWithUID(kVariableFields, t->Extras().variableRecs.Read(u.Get()), u.Get(), out);
+    for (UID u : t->Extras().variables)
+        WriteWithUID(kVariableFields, t->Extras().variableRecs.Read(u.Get()), u.Get(), out);
     out.EndArray();
     out.Key("version");
     out.Int(1);
@@ -562,11 +563,13 @@ void WriteHyperlinks(TextDoc* t, JSONSink& out) {
     out.BeginObject();
     out.Key("destinations");
     out.BeginArray();
-    for (UID u : t->Extras().destinationOrder) WriteWithUID(kDestinationFields, t->Extras().destinations.Read(u.Get()), u.Get(), out);
+    for (UID u : t->Extras().destinationOrder)
+        WriteWithUID(kDestinationFields, t->Extras().destinations.Read(u.Get()), u.Get(), out);
     out.EndArray();
     out.Key("links");
     out.BeginArray();
-    for (UID u : t->Extras().hyperlinkOrder) WriteWithUID(kHyperlinkFields, t->Extras().hyperlinks.Read(u.Get()), u.Get(), out);
+    for (UID u : t->Extras().hyperlinkOrder)
+        WriteWithUID(kHyperlinkFields, t->Extras().hyperlinks.Read(u.Get()), u.Get(), out);
     out.EndArray();
     out.Key("sources");
     out.BeginArray();

@@ -166,7 +166,8 @@ TEST_P(BookPathTest, FindsEachDocumentByItsPath) {
     };
     for (const std::string& step : GetParam().steps) {
         const size_t eq = step.find('=');
-        const std::vector<std::string> files = words(step.substr(1, eq == std::string::npos ? std::string::npos : eq - 1));
+        const std::vector<std::string> files =
+            words(step.substr(1, eq == std::string::npos ? std::string::npos : eq - 1));
         if (step[0] == '+') {
             std::vector<IDFile> adding;
             for (const std::string& f : files) adding.push_back(IDFile(File(f + ".indd")));

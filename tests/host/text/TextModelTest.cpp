@@ -327,7 +327,16 @@ TEST_F(TextModelTest, TextFormattingAndOwnedItemsSurviveSaveAndOpen) {
 // of its text record apart: only making one of them makes it. Reading them,
 // editing and deleting text and frames, and saving and reading the document
 // again leave a document without any of them holding none.
-enum class TextAct { kPutText, kReadTheLists, kDeleteTheFrame, kSaveAndReopen, kVariable, kDestination, kSource, kAnchor };
+enum class TextAct {
+    kPutText,
+    kReadTheLists,
+    kDeleteTheFrame,
+    kSaveAndReopen,
+    kVariable,
+    kDestination,
+    kSource,
+    kAnchor
+};
 
 struct TextExtrasCase {
     const char* name;
