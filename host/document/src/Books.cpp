@@ -8,6 +8,39 @@ using namespace docmodel;
 
 namespace {
 Doc* BookOfFile(const IDFile& file) { return FindDocOfFile(file, true); }
+
+const std::string& PathOf(BookRec& b, uint32 content) { return b.contentRecs.Get(content)->GetPath(); }
+
+// The book's contents in order of their paths, made anew when it does not
+// list them all.
+std::vector<uint32>& PathIndexOf(BookRec& b) {
+    if (b.byPath.size() != b.contentRecs.size()) {
+        b.byPath.clear();
+        b.byPath.reserve(b.contentRecs.size());
+        for (const auto& c : b.contentRecs) b.byPath.push_back(c.first);
+        std::stable_sort(b.byPath.begin(), b.byPath.end(),
+                         [&](uint32 x, uint32 y) { return PathOf(b, x) < PathOf(b, y); });
+    }
+    return b.byPath;
+}
+
+// The first content of the path in the index, or where one would go.
+std::vector<uint32>::iterator PathPlace(BookRec& b, const std::string& path) {
+    std::vector<uint32>& index = PathIndexOf(b);
+    return std::lower_bound(index.begin(), index.end(), path,
+                            [&](uint32 c, const std::string& p) { return PathOf(b, c) < p; });
+}
+
+// Takes the content out of the index, before its record goes.
+void UnindexPath(BookRec& b, uint32 content) {
+    const IDFile* f = b.contentRecs.Get(content);
+    if (!f) return;
+    for (auto it = PathPlace(b, f->GetPath()); it != b.byPath.end() && PathOf(b, *it) == f->GetPath(); ++it)
+        if (*it == content) {
+            b.byPath.erase(it);
+            return;
+        }
+}
 }  // namespace
 
 namespace HostBooks {
@@ -119,15 +152,12 @@ UIDList AddDocuments(const UIDRef& book, const std::vector<IDFile>& files, int32
             for (const IDFile& f : files) {
                 if (f.IsEmpty()) continue;
                 std::string path = CanonicalPath(f.GetPath());
-                if (b.contentPaths.size() != b.contentRecs.size()) {
-                    b.contentPaths.clear();
-                    for (const auto& c : b.contentRecs) b.contentPaths.insert(c.second.GetPath());
-                }
-                if (b.contentPaths.count(path)) continue;
+                const auto place = PathPlace(b, path);
+                if (place != b.byPath.end() && PathOf(b, *place) == path) continue;
                 UID c = NewObject(d, kBookContentBoss);
                 if (!c.IsValid()) return kFailure;
-                const IDFile& kept = b.contentRecs[c.Get()] = IDFile(path);
-                b.contentPaths.insert(kept.GetPath());
+                b.contentRecs[c.Get()] = IDFile(path);
+                b.byPath.insert(place, c.Get());
                 b.contents.insert(b.contents.begin() + at++, c);
                 made.Append(c);
             }
@@ -168,7 +198,7 @@ ErrorCode RemoveContent(const UIDRef& content) {
     if (!d || !d->isBook || !Find(BookOf(d).contentRecs, content.GetUID())) return kFailure;
     BookRec& b = BookOf(d);
     b.contents.erase(std::remove(b.contents.begin(), b.contents.end(), content.GetUID()), b.contents.end());
-    if (IDFile* f = Find(b.contentRecs, content.GetUID())) b.contentPaths.erase(f->GetPath());
+    UnindexPath(b, content.GetUID().Get());
     b.contentRecs.erase(content.GetUID().Get());
     DeleteObject(d, content.GetUID());
     return kSuccess;

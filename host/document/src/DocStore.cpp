@@ -94,7 +94,6 @@ Doc* NewDocStore(bool book, const PMString& name) {
     auto d = std::make_unique<Doc>();
     d->db = std::make_unique<IDataBase>(name);
     d->isBook = book;
-    d->name = name;
     d->root = d->db->NewUID(book ? kBookBoss : kDocBoss);
     if (!d->root.IsValid()) return nil;
     d->db->SetRootUID(d->root);

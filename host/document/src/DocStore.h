@@ -445,10 +445,10 @@ private:
 // A book's own part of its record.
 struct BookRec {
     std::vector<UID> contents;
-    std::map<uint32, IDFile> contentRecs;
-    // the contents' paths (views of contentRecs' own, whose nodes stay where
-    // they are); made anew whenever its size is not that of contentRecs
-    std::unordered_set<std::string_view> contentPaths;
+    FlatRecords<IDFile> contentRecs;
+    // contentRecs' UIDs in order of their paths, to find a path: made anew
+    // whenever its size is not that of contentRecs (a file read)
+    std::vector<uint32> byPath;
     BookNumberingOptions numbering;
 };
 
@@ -478,13 +478,12 @@ struct DocOnDemand {
 };
 
 struct Doc {
-    std::unique_ptr<IDataBase> db;
+    std::unique_ptr<IDataBase> db;  // its name is the document's
     UID root;
     bool isBook = false;
     bool hasFile = false;
     bool window = false;
     bool pageListValid = false;  // see pageList
-    PMString name;
     IDFile file;
     // The document file as this document last wrote or read it: saving an
     // unchanged document whose file is still so writes nothing.

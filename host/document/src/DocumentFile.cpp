@@ -890,8 +890,7 @@ Doc* ReadDocumentFile(const IDFile& file, ErrorCode* error) {
     auto holder = std::make_unique<Doc>();
     Doc* d = holder.get();
     d->db = std::make_unique<IDataBase>(name);
-    d->name = FileUtils::GetFileName(file);
-    d->db->SetName(d->name);
+    d->db->SetName(FileUtils::GetFileName(file));
     d->root = UID(root);
     if (!d->db->NewUIDAt(d->root, kDocBoss)) {
         r.FailMember("root");

@@ -207,7 +207,7 @@ json DocumentJSON(Doc* d) {
     UIDRef doc = DocRef(d);
     json j;
     j["type"] = "document";
-    j["name"] = S(d->name);
+    j["name"] = S(d->db->GetName());
     j["labels"] = Labels(doc);
     j["pageSize"] = json::array({Rounded(d->prefs->pageSetup.pageWidth), Rounded(d->prefs->pageSetup.pageHeight)});
     j["bleed"] = json::array({Rounded(d->prefs->pageSetup.bleed[0]), Rounded(d->prefs->pageSetup.bleed[1]),

@@ -295,8 +295,7 @@ ErrorCode SaveDocumentAs(const UIDRef& document, const IDFile& file) {
     if (e != kSuccess) return e;
     SetDocFile(d, file);
     d->fileStamp = written;
-    d->name = FileUtils::GetFileName(file);
-    d->db->SetName(d->name);
+    d->db->SetName(FileUtils::GetFileName(file));
     d->db->SetModified(kFalse);
     FitTables(d);
     SendSignal(kAfterSaveDocSignal, document);
@@ -393,7 +392,7 @@ bool16 HasLayoutWindow(const UIDRef& document) {
 
 PMString GetName(const UIDRef& document) {
     Doc* d = FindDoc(document);
-    return (d && IsDocument(document)) ? d->name : PMString();
+    return (d && IsDocument(document)) ? d->db->GetName() : PMString();
 }
 
 ErrorCode SetName(const UIDRef& document, const PMString& name) {
@@ -401,7 +400,6 @@ ErrorCode SetName(const UIDRef& document, const PMString& name) {
     return RunCommand(kSetDocNameCmdBoss, UIDList(document), [&](UIDList&) -> ErrorCode {
         Doc* d = FindDoc(document);
         if (!d || name.IsEmpty()) return kFailure;
-        d->name = name;
         d->db->SetName(name);
         return kSuccess;
     });

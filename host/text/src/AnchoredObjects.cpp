@@ -26,7 +26,7 @@ bool MoveUnderFrame(const UIDRef& item, const UIDRef& frame) {
 }
 
 InlineData* Inline(const UIDRef& inlineObject, TextDoc** doc = nil) {
-    return RecordOf(&TextDoc::inlines, inlineObject, doc);
+    return RecordOf(&TextExtras::inlines, inlineObject, doc);
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ UID CreateAnchoredFrame(const UIDRef& story, int32 position, const AnchoredFrame
             }
             made = NewObject(t, kInlineBoss);
             if (!made.IsValid()) return kFailure;
-            t->inlines[made.Get()] = InlineData{story.GetUID(), item, data.settings};
+            t->EditExtras().inlines[made.Get()] = InlineData{story.GetUID(), item, data.settings};
             StoryData* sd = StoryOf(story);
             auto at = std::find_if(sd->owned.begin(), sd->owned.end(),
                                    [&](const OwnedItem& o) { return o.position > position; });
@@ -96,7 +96,7 @@ UIDRef GetAnchoredItem(const UIDRef& inlineObject) {
 UIDRef GetInlineOfItem(const UIDRef& pageItem) {
     TextDoc* t = DocOf(pageItem);
     if (!t || !pageItem.GetUID().IsValid()) return UIDRef::gNull;
-    for (const auto& e : t->inlines)
+    for (const auto& e : t->Extras().inlines)
         if (e.second.item == pageItem.GetUID()) return UIDRef(t->db, UID(e.first));
     return UIDRef::gNull;
 }

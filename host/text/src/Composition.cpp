@@ -684,8 +684,8 @@ private:
             box.offset = o.position - start;
             const UTF32TextChar c = fS->text[static_cast<size_t>(o.position)];
             if (c == TextChars::kAnchoredObject && o.kind == kInlineBoss) {
-                auto it = fT->inlines.find(o.uid.Get());
-                if (it != fT->inlines.end() && fT->db->IsValidUID(it->second.item)) {
+                auto it = fT->Extras().inlines.find(o.uid.Get());
+                if (it != fT->Extras().inlines.end() && fT->db->IsValidUID(it->second.item)) {
                     PMRect b = HostGeometry::GetUntransformedPasteboardBounds(UIDRef(fT->db, it->second.item));
                     const AnchoredObjectSettings& a = it->second.settings;
                     box.width = std::clamp<PMReal>(b.Width(), 0, kMaxItemHeight);
@@ -694,8 +694,8 @@ private:
                     box.spaceBefore = box.placement == 2 ? Bounded(a.spaceBefore, 0, kMaxDistance, 0) : PMReal(0);
                 }
             } else if (c == TextChars::kTextVariable && o.kind == kTextVariableInstanceBoss) {
-                auto it = fT->instances.find(o.uid.Get());
-                if (it != fT->instances.end()) {
+                auto it = fT->Extras().instances.find(o.uid.Get());
+                if (it != fT->Extras().instances.end()) {
                     UID v = HostTextVariables::FindVariable(DocRef(fT), it->second.variable);
                     if (v.IsValid()) box.text = HostTextVariables::GetText(UIDRef(fT->db, v)).GetUTF32String();
                 }
@@ -1443,7 +1443,7 @@ AnchoredPlacement GetAnchoredPlacement(const UIDRef& pageItem) {
     AnchoredPlacement out;
     const UIDRef inlineObject = HostAnchoredObjects::GetInlineOfItem(pageItem);
     TextDoc* t = nil;
-    InlineData* data = inlineObject.GetDataBase() ? RecordOf(&TextDoc::inlines, inlineObject, &t) : nil;
+    InlineData* data = inlineObject.GetDataBase() ? RecordOf(&TextExtras::inlines, inlineObject, &t) : nil;
     if (!data) return out;
     out.anchored = kTrue;
     const UIDRef story(t->db, data->story);

@@ -10,22 +10,22 @@ namespace {
 
 using namespace textmodel;
 
-SourceData* Source(const UIDRef& ref, TextDoc** doc = nil) { return RecordOf(&TextDoc::sources, ref, doc); }
+SourceData* Source(const UIDRef& ref, TextDoc** doc = nil) { return RecordOf(&TextExtras::sources, ref, doc); }
 DestinationData* Destination(const UIDRef& ref, TextDoc** doc = nil) {
-    return RecordOf(&TextDoc::destinations, ref, doc);
+    return RecordOf(&TextExtras::destinations, ref, doc);
 }
-HyperlinkData* Hyperlink(const UIDRef& ref, TextDoc** doc = nil) { return RecordOf(&TextDoc::hyperlinks, ref, doc); }
+HyperlinkData* Hyperlink(const UIDRef& ref, TextDoc** doc = nil) { return RecordOf(&TextExtras::hyperlinks, ref, doc); }
 
 // A field of the record of the object; the fallback when there is none.
 template <class Rec, class T>
-T FieldOf(SparseTable<Rec> TextDoc::*table, const UIDRef& ref, T Rec::*field, T fallback) {
+T FieldOf(SparseTable<Rec> TextExtras::*table, const UIDRef& ref, T Rec::*field, T fallback) {
     Rec* rec = RecordOf(table, ref);
     return rec ? rec->*field : fallback;
 }
 
 const SourceRange* RangeOf(TextDoc* t, UID source) {
-    auto rec = t->sources.find(source.Get());
-    if (rec == t->sources.end() || !rec->second.story.IsValid()) return nil;
+    auto rec = t->Extras().sources.find(source.Get());
+    if (rec == t->Extras().sources.end() || !rec->second.story.IsValid()) return nil;
     StoryData* s = StoryOf(UIDRef(t->db, rec->second.story));
     if (!s) return nil;
     for (const SourceRange& r : s->sources)
@@ -33,14 +33,14 @@ const SourceRange* RangeOf(TextDoc* t, UID source) {
     return nil;
 }
 
-int32 CountOf(const UIDRef& document, SparseList TextDoc::*list) {
+int32 CountOf(const UIDRef& document, SparseList TextExtras::*list) {
     TextDoc* t = DocOf(document);
-    return t ? static_cast<int32>((t->*list).size()) : 0;
+    return t ? static_cast<int32>((t->Extras().*list).size()) : 0;
 }
 
-UID NthIn(const UIDRef& document, SparseList TextDoc::*list, int32 index) {
+UID NthIn(const UIDRef& document, SparseList TextExtras::*list, int32 index) {
     TextDoc* t = DocOf(document);
-    return t ? NthOf(t->*list, index) : kInvalidUID;
+    return t ? NthOf(t->Extras().*list, index) : kInvalidUID;
 }
 
 }  // namespace
@@ -60,8 +60,8 @@ UID CreateTextSource(const UIDRef& story, int32 start, int32 length, const PMStr
         [&]() -> ErrorCode {
             made = NewObject(t, kHyperlinkTextSourceBoss);
             if (!made.IsValid()) return kFailure;
-            t->sources[made.Get()] = SourceData{story.GetUID(), name, characterStyle, visible};
-            t->sourceOrder.push_back(made);
+            t->EditExtras().sources[made.Get()] = SourceData{story.GetUID(), name, characterStyle, visible};
+            t->EditExtras().sourceOrder.push_back(made);
             StoryOf(story)->sources.push_back(SourceRange{made, start, length});
             if (characterStyle.IsValid() && length > 0)
                 HostText::ApplyCharacterStyle(story, start, length, characterStyle);
@@ -79,8 +79,8 @@ UID CreateURLDestination(const UIDRef& document, const PMString& url, const PMSt
     ErrorCode e = RunCommand(kNewURLDestinationCmdBoss, UIDList(document), [&]() -> ErrorCode {
         made = NewObject(t, kHyperlinkURLDestinationBoss);
         if (!made.IsValid()) return kFailure;
-        t->destinations[made.Get()] = DestinationData{name, url, shared, hidden};
-        t->destinationOrder.push_back(made);
+        t->EditExtras().destinations[made.Get()] = DestinationData{name, url, shared, hidden};
+        t->EditExtras().destinationOrder.push_back(made);
         return kSuccess;
     });
     return e == kSuccess ? made : kInvalidUID;
@@ -89,15 +89,15 @@ UID CreateURLDestination(const UIDRef& document, const PMString& url, const PMSt
 UID CreateHyperlink(const UIDRef& document, UID source, UID destination, const PMString& name,
                     const HyperlinkSettings& settings) {
     TextDoc* t = DocOf(document);
-    if (!t || !HostDocuments::IsDocument(document) || !t->sources.count(source.Get()) ||
-        !t->destinations.count(destination.Get()))
+    if (!t || !HostDocuments::IsDocument(document) || !t->Extras().sources.count(source.Get()) ||
+        !t->Extras().destinations.count(destination.Get()))
         return kInvalidUID;
     UID made;
     ErrorCode e = RunCommand(kNewHyperlinkCmdBoss, UIDList(document), [&]() -> ErrorCode {
         made = NewObject(t, kHyperlinkBoss);
         if (!made.IsValid()) return kFailure;
-        t->hyperlinks[made.Get()] = HyperlinkData{name, source, destination, settings, kFalse};
-        t->hyperlinkOrder.push_back(made);
+        t->EditExtras().hyperlinks[made.Get()] = HyperlinkData{name, source, destination, settings, kFalse};
+        t->EditExtras().hyperlinkOrder.push_back(made);
         return kSuccess;
     });
     return e == kSuccess ? made : kInvalidUID;
@@ -113,20 +113,20 @@ ErrorCode ApplyDefaultAppearance(const UIDRef& hyperlink) {
     });
 }
 
-int32 CountTextSources(const UIDRef& document) { return CountOf(document, &TextDoc::sourceOrder); }
-UID GetNthTextSource(const UIDRef& document, int32 index) { return NthIn(document, &TextDoc::sourceOrder, index); }
-int32 CountDestinations(const UIDRef& document) { return CountOf(document, &TextDoc::destinationOrder); }
+int32 CountTextSources(const UIDRef& document) { return CountOf(document, &TextExtras::sourceOrder); }
+UID GetNthTextSource(const UIDRef& document, int32 index) { return NthIn(document, &TextExtras::sourceOrder, index); }
+int32 CountDestinations(const UIDRef& document) { return CountOf(document, &TextExtras::destinationOrder); }
 UID GetNthDestination(const UIDRef& document, int32 index) {
-    return NthIn(document, &TextDoc::destinationOrder, index);
+    return NthIn(document, &TextExtras::destinationOrder, index);
 }
-int32 CountHyperlinks(const UIDRef& document) { return CountOf(document, &TextDoc::hyperlinkOrder); }
-UID GetNthHyperlink(const UIDRef& document, int32 index) { return NthIn(document, &TextDoc::hyperlinkOrder, index); }
+int32 CountHyperlinks(const UIDRef& document) { return CountOf(document, &TextExtras::hyperlinkOrder); }
+UID GetNthHyperlink(const UIDRef& document, int32 index) { return NthIn(document, &TextExtras::hyperlinkOrder, index); }
 
 UID FindHyperlink(const UIDRef& document, const PMString& name) {
     TextDoc* t = DocOf(document);
     if (!t) return kInvalidUID;
-    for (UID h : t->hyperlinkOrder)
-        if (t->hyperlinks[h.Get()].name == name) return h;
+    for (UID h : t->Extras().hyperlinkOrder)
+        if (t->Extras().hyperlinks.Read(h.Get()).name == name) return h;
     return kInvalidUID;
 }
 
@@ -149,7 +149,7 @@ bool16 GetTextSourceRange(const UIDRef& source, UID* story, int32* start, int32*
 }
 
 UID GetTextSourceStyle(const UIDRef& source) {
-    return FieldOf(&TextDoc::sources, source, &SourceData::style, kInvalidUID);
+    return FieldOf(&TextExtras::sources, source, &SourceData::style, kInvalidUID);
 }
 
 std::vector<UID> GetTextSourcesOf(const UIDRef& story) {
@@ -164,15 +164,15 @@ std::vector<UID> GetTextSourcesOf(const UIDRef& story) {
 }
 
 PMString GetURL(const UIDRef& destination) {
-    return FieldOf(&TextDoc::destinations, destination, &DestinationData::url, PMString());
+    return FieldOf(&TextExtras::destinations, destination, &DestinationData::url, PMString());
 }
 
 UID GetSource(const UIDRef& hyperlink) {
-    return FieldOf(&TextDoc::hyperlinks, hyperlink, &HyperlinkData::source, kInvalidUID);
+    return FieldOf(&TextExtras::hyperlinks, hyperlink, &HyperlinkData::source, kInvalidUID);
 }
 
 UID GetDestination(const UIDRef& hyperlink) {
-    return FieldOf(&TextDoc::hyperlinks, hyperlink, &HyperlinkData::destination, kInvalidUID);
+    return FieldOf(&TextExtras::hyperlinks, hyperlink, &HyperlinkData::destination, kInvalidUID);
 }
 
 bool16 GetSettings(const UIDRef& hyperlink, HyperlinkSettings* settings) {
@@ -183,15 +183,15 @@ bool16 GetSettings(const UIDRef& hyperlink, HyperlinkSettings* settings) {
 }
 
 bool16 HasDefaultAppearance(const UIDRef& hyperlink) {
-    return FieldOf(&TextDoc::hyperlinks, hyperlink, &HyperlinkData::defaultAppearance, bool16(kFalse));
+    return FieldOf(&TextExtras::hyperlinks, hyperlink, &HyperlinkData::defaultAppearance, bool16(kFalse));
 }
 
 std::vector<UID> GetHyperlinksOfSource(const UIDRef& source) {
     std::vector<UID> out;
     TextDoc* t = nil;
     if (!Source(source, &t)) return out;
-    for (UID h : t->hyperlinkOrder)
-        if (t->hyperlinks[h.Get()].source == source.GetUID()) out.push_back(h);
+    for (UID h : t->Extras().hyperlinkOrder)
+        if (t->Extras().hyperlinks.Read(h.Get()).source == source.GetUID()) out.push_back(h);
     return out;
 }
 

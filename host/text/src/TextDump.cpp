@@ -324,7 +324,7 @@ json DumpTextVariables(const UIDRef& document) {
     json out = json::array();
     for (int32 i = 0; i < HostTextVariables::CountVariables(document); ++i) {
         UIDRef v(document.GetDataBase(), HostTextVariables::GetNthVariable(document, i));
-        const VariableData* record = RecordOf(&TextDoc::variableRecs, v);
+        const VariableData* record = RecordOf(&TextExtras::variableRecs, v);
         const VariableData data = record ? *record : VariableData();
         json entry = hostfile::DumpFields(kVariableFields, data);
         entry["kind"] = Hex(data.kind.Get());

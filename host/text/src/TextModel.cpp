@@ -526,8 +526,10 @@ UIDRef GetOwnerStory(const UIDRef& ownedItem) {
     TextDoc* t = DocOf(ownedItem);
     if (!t) return UIDRef::gNull;
     uint32 uid = ownedItem.GetUID().Get();
-    if (auto it = t->inlines.find(uid); it != t->inlines.end()) return UIDRef(t->db, it->second.story);
-    if (auto it = t->instances.find(uid); it != t->instances.end()) return UIDRef(t->db, it->second.story);
+    if (auto it = t->Extras().inlines.find(uid); it != t->Extras().inlines.end())
+        return UIDRef(t->db, it->second.story);
+    if (auto it = t->Extras().instances.find(uid); it != t->Extras().instances.end())
+        return UIDRef(t->db, it->second.story);
     return UIDRef::gNull;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <unordered_map>
 
 #include "DocStore.h"
 #include "DocumentFile.h"
@@ -134,8 +135,10 @@ std::string Hex(uint32 value) {
 
 namespace {
 
-std::map<IDataBase*, TextDoc>& Registry() {
-    static std::map<IDataBase*, TextDoc> r;
+// By database, in no order (never walked): a record stays where it is
+// while others come and go.
+std::unordered_map<IDataBase*, TextDoc>& Registry() {
+    static std::unordered_map<IDataBase*, TextDoc> r;
     return r;
 }
 
@@ -307,10 +310,10 @@ void DropOwnedItem(TextDoc* t, StoryData* s, size_t index, bool deletePageItem) 
     if (item.position >= 0 && item.position < s->Length()) s->NoteChange(item.position, 1, 1);
     s->owned.erase(s->owned.begin() + static_cast<std::ptrdiff_t>(index));
     if (item.kind == kInlineBoss) {
-        auto it = t->inlines.find(item.uid.Get());
-        if (it != t->inlines.end()) {
+        auto it = t->EditExtras().inlines.find(item.uid.Get());
+        if (it != t->EditExtras().inlines.end()) {
             UID pageItem = it->second.item;
-            t->inlines.erase(it);
+            t->EditExtras().inlines.erase(it);
             if (deletePageItem && pageItem.IsValid() && t->db->IsValidUID(pageItem)) {
                 UIDList list(t->db);
                 list.Append(pageItem);
@@ -318,7 +321,7 @@ void DropOwnedItem(TextDoc* t, StoryData* s, size_t index, bool deletePageItem) 
             }
         }
     } else if (item.kind == kTextVariableInstanceBoss) {
-        t->instances.erase(item.uid.Get());
+        t->EditExtras().instances.erase(item.uid.Get());
     } else {
         // Another module's item (a table): that module hears of it.
         if (docmodel::Doc* d = docmodel::FindDoc(t->db))
@@ -368,20 +371,20 @@ void CopyStory(TextDoc* t, const StoryData& from, StoryData* to, UID toStory) {
     to->insertLock = from.insertLock;
     for (const OwnedItem& o : from.owned) {
         if (o.kind == kInlineBoss) {
-            auto in = t->inlines.find(o.uid.Get());
-            if (in == t->inlines.end()) continue;
+            auto in = t->Extras().inlines.find(o.uid.Get());
+            if (in == t->Extras().inlines.end()) continue;
             UID copy = NewObject(t, kInlineBoss);
             if (!copy.IsValid()) continue;
-            t->inlines[copy.Get()] = InlineData{toStory, kInvalidUID, in->second.settings};
-            if (in->second.item.IsValid()) t->pendingAnchorCopies[in->second.item.Get()] = copy;
+            t->EditExtras().inlines[copy.Get()] = InlineData{toStory, kInvalidUID, in->second.settings};
+            if (in->second.item.IsValid()) t->EditExtras().pendingAnchorCopies[in->second.item.Get()] = copy;
             to->owned.push_back(OwnedItem{o.position, kInlineBoss, copy});
             continue;
         }
-        auto it = t->instances.find(o.uid.Get());
-        if (it == t->instances.end()) continue;
+        auto it = t->Extras().instances.find(o.uid.Get());
+        if (it == t->Extras().instances.end()) continue;
         UID copy = NewObject(t, kTextVariableInstanceBoss);
         if (!copy.IsValid()) continue;
-        t->instances[copy.Get()] = InstanceData{toStory, it->second.variable};
+        t->EditExtras().instances[copy.Get()] = InstanceData{toStory, it->second.variable};
         to->owned.push_back(OwnedItem{o.position, kTextVariableInstanceBoss, copy});
     }
 }
@@ -435,15 +438,16 @@ public:
             while (!story->second.owned.empty()) DropOwnedItem(t, &story->second, 0, false);
             // Hyperlink sources of the story stay, without a story.
             for (const SourceRange& range : story->second.sources) {
-                auto src = t->sources.find(range.uid.Get());
-                if (src != t->sources.end()) src->second.story = kInvalidUID;
+                auto src = t->EditExtras().sources.find(range.uid.Get());
+                if (src != t->EditExtras().sources.end()) src->second.story = kInvalidUID;
             }
             t->stories.erase(uid);
             return;
         }
         // An anchored page item: its inline object and the record go; the
         // anchor character stays.
-        for (auto& in : t->inlines) {
+        if (!t->extras) return;
+        for (auto& in : t->extras->inlines) {
             if (in.second.item.Get() != uid) continue;
             UID inlineUID(in.first);
             auto s = t->stories.find(in.second.story.Get());
@@ -456,7 +460,7 @@ public:
                         return;
                     }
             }
-            t->inlines.erase(in.first);
+            t->extras->inlines.erase(in.first);
             DeleteObject(t, inlineUID);
             return;
         }
@@ -466,12 +470,15 @@ public:
         IDataBase* db = original.GetDataBase();
         TextDoc* t = db ? DocOf(original) : nil;
         if (!t) return;
-        auto pending = t->pendingAnchorCopies.find(original.GetUID().Get());
-        if (pending != t->pendingAnchorCopies.end()) {
-            auto in = t->inlines.find(pending->second.Get());
-            if (in != t->inlines.end()) in->second.item = copy.GetUID();
-            t->pendingAnchorCopies.erase(pending);
-            return;
+        if (t->extras) {
+            SparseTable<UID>& pendings = t->extras->pendingAnchorCopies;
+            auto pending = pendings.find(original.GetUID().Get());
+            if (pending != pendings.end()) {
+                auto in = t->extras->inlines.find(pending->second.Get());
+                if (in != t->extras->inlines.end()) in->second.item = copy.GetUID();
+                pendings.erase(pending);
+                return;
+            }
         }
         if (!HostStories::IsStory(original) || !HostStories::IsStory(copy)) return;
         StoryData* from = StoryOf(original);
@@ -509,19 +516,19 @@ public:
             o.position += base;
             k->owned.push_back(o);
             if (o.kind == kInlineBoss) {
-                auto it = t->inlines.find(o.uid.Get());
-                if (it != t->inlines.end()) it->second.story = kept.GetUID();
+                auto it = t->EditExtras().inlines.find(o.uid.Get());
+                if (it != t->EditExtras().inlines.end()) it->second.story = kept.GetUID();
             } else {
-                auto it = t->instances.find(o.uid.Get());
-                if (it != t->instances.end()) it->second.story = kept.GetUID();
+                auto it = t->EditExtras().instances.find(o.uid.Get());
+                if (it != t->EditExtras().instances.end()) it->second.story = kept.GetUID();
             }
         }
         r->owned.clear();
         for (SourceRange range : r->sources) {
             range.start += base;
             k->sources.push_back(range);
-            auto it = t->sources.find(range.uid.Get());
-            if (it != t->sources.end()) it->second.story = kept.GetUID();
+            auto it = t->EditExtras().sources.find(range.uid.Get());
+            if (it != t->EditExtras().sources.end()) it->second.story = kept.GetUID();
         }
         r->sources.clear();
         InterfacePtr<ISubject> s(kept, IID_ISUBJECT);

@@ -255,6 +255,12 @@ public:
     }
     size_t erase(uint32 uid) { return fMap ? fMap->erase(uid) : 0; }
     iterator erase(iterator it) { return fMap->erase(it); }  // an iterator of a held record
+    // The record of the UID to read; one made anew (not held) for none.
+    const Rec& Read(uint32 uid) const {
+        static const Rec none{};
+        auto it = Held().find(uid);
+        return it == Held().end() ? none : it->second;
+    }
 
 private:
     Map& Held() const { return fMap ? *fMap : None(); }
@@ -343,14 +349,10 @@ struct TextLists {
     std::map<uint32, PMString> languageNames;
 };
 
-struct TextDoc {
-    IDataBase* db = nil;
-    uint64 serial = 0;
-    UID docUID;
-    std::map<uint32, StoryData> stories;
-    StyleTable styles;
-    CopiedOnWrite<TextLists> lists;  // shared with the defaults until changed: EditLists to change
-    UID defaults[5];
+// What the text of most documents never holds: text variables and their
+// instances, inline objects, hyperlinks. A document makes it with the
+// first of them (TextDoc::EditExtras) and reads as holding none until then.
+struct TextExtras {
     SparseList variables;
     SparseTable<VariableData> variableRecs;
     NameIndex variableNames;  // by name, kept in step with variables
@@ -364,9 +366,31 @@ struct TextDoc {
     // Anchored page items of a copied story whose copies are still to come
     // (original item -> the copy's inline object).
     SparseTable<UID> pendingAnchorCopies;
+};
+
+struct TextDoc {
+    IDataBase* db = nil;
+    uint64 serial = 0;
+    UID docUID;
+    std::map<uint32, StoryData> stories;
+    StyleTable styles;
+    CopiedOnWrite<TextLists> lists;  // shared with the defaults until changed: EditLists to change
+    UID defaults[5];
+    std::unique_ptr<TextExtras> extras;  // nil: none yet
     // Moves with every change outside the stories that may change how
     // their text sets: styles, fonts, languages, variables and their texts.
     uint64 formatRevision = NextRevision();
+
+    // The extras to read: an empty set while the document has none.
+    const TextExtras& Extras() const {
+        static const TextExtras none;
+        return extras ? *extras : none;
+    }
+    // The extras to change, made when the document has none.
+    TextExtras& EditExtras() {
+        if (!extras) extras = std::make_unique<TextExtras>();
+        return *extras;
+    }
 };
 
 // ---- registry
@@ -378,13 +402,15 @@ UIDRef DocRef(TextDoc* t);
 // reference is no story of an open document.
 StoryData* StoryOf(const UIDRef& story, TextDoc** doc = nil);
 const StyleData* StyleOf(const UIDRef& style, TextDoc** doc = nil);
-// The record of the object in one of the document's tables; nil when none.
+// The record of the object in one of the tables of the document's extras;
+// nil when none.
 template <class Table>
-typename Table::mapped_type* RecordOf(Table TextDoc::*table, const UIDRef& ref, TextDoc** doc = nil) {
+typename Table::mapped_type* RecordOf(Table TextExtras::*table, const UIDRef& ref, TextDoc** doc = nil) {
     TextDoc* t = DocOf(ref);
-    if (!t) return nil;
-    auto it = (t->*table).find(ref.GetUID().Get());
-    if (it == (t->*table).end()) return nil;
+    if (!t || !t->extras) return nil;
+    Table& held = t->extras.get()->*table;
+    auto it = held.find(ref.GetUID().Get());
+    if (it == held.end()) return nil;
     if (doc) *doc = t;
     return &it->second;
 }

@@ -528,11 +528,11 @@ void WriteDoc(TextDoc* t, JSONSink& out, JSONValue base) {
     WriteHyperlinks(t, out);
     out.Key("inlines");
     out.BeginArray();
-    for (const auto& e : t->inlines) WriteWithUID(kInlineFields, e.second, e.first, out);
+    for (const auto& e : t->Extras().inlines) WriteWithUID(kInlineFields, e.second, e.first, out);
     out.EndArray();
     out.Key("instances");
     out.BeginArray();
-    for (const auto& e : t->instances) WriteWithUID(kInstanceFields, e.second, e.first, out);
+    for (const auto& e : t->Extras().instances) WriteWithUID(kInstanceFields, e.second, e.first, out);
     out.EndArray();
     out.Key("languages");
     WriteNamed(t->lists->languages, t->lists->languageNames, out);
@@ -550,7 +550,8 @@ void WriteDoc(TextDoc* t, JSONSink& out, JSONValue base) {
     WriteStyles(t, out, base.GetMember("styles"));
     out.Key("variables");
     out.BeginArray();
-    for (UID u : t->variables) WriteWithUID(kVariableFields, t->variableRecs[u.Get()], u.Get(), out);
+    for (UID u : t->Extras().variables)
+        WriteWithUID(kVariableFields, t->Extras().variableRecs.Read(u.Get()), u.Get(), out);
     out.EndArray();
     out.Key("version");
     out.Int(1);
@@ -562,18 +563,20 @@ void WriteHyperlinks(TextDoc* t, JSONSink& out) {
     out.BeginObject();
     out.Key("destinations");
     out.BeginArray();
-    for (UID u : t->destinationOrder) WriteWithUID(kDestinationFields, t->destinations[u.Get()], u.Get(), out);
+    for (UID u : t->Extras().destinationOrder)
+        WriteWithUID(kDestinationFields, t->Extras().destinations.Read(u.Get()), u.Get(), out);
     out.EndArray();
     out.Key("links");
     out.BeginArray();
-    for (UID u : t->hyperlinkOrder) WriteWithUID(kHyperlinkFields, t->hyperlinks[u.Get()], u.Get(), out);
+    for (UID u : t->Extras().hyperlinkOrder)
+        WriteWithUID(kHyperlinkFields, t->Extras().hyperlinks.Read(u.Get()), u.Get(), out);
     out.EndArray();
     out.Key("sources");
     out.BeginArray();
-    for (UID u : t->sourceOrder) {
+    for (UID u : t->Extras().sourceOrder) {
         int32 start = -1, length = 0;
         HostHyperlinks::GetTextSourceRange(UIDRef(t->db, u), nil, &start, &length);
-        WriteWithUID(kSourceFields, t->sources[u.Get()], u.Get(), out,
+        WriteWithUID(kSourceFields, t->Extras().sources.Read(u.Get()), u.Get(), out,
                      {MoreMember{"length", [&](JSONSink& o) { o.Int(length); }},
                       MoreMember{"start", [&](JSONSink& o) { o.Int(start); }}});
     }
@@ -615,7 +618,7 @@ void ReadHyperlinks(TextDoc* t, JSONValue j, FieldReader& r) {
     ReadEach(r, h, "sources", kSourceFields, [&](UID uid, const SourceData& d, JSONValue o) {
         const int32 start = r.Int(o, "start"), length = r.Int(o, "length");
         if (!r.IsOK()) return;
-        if (!is(uid, kHyperlinkTextSourceBoss) || t->sources.count(uid.Get())) {
+        if (!is(uid, kHyperlinkTextSourceBoss) || t->Extras().sources.count(uid.Get())) {
             r.FailMember("uid");
             return;
         }
@@ -636,32 +639,32 @@ void ReadHyperlinks(TextDoc* t, JSONValue j, FieldReader& r) {
             }
             s->second.sources.push_back(SourceRange{uid, start, length});
         }
-        t->sources[uid.Get()] = d;
-        t->sourceOrder.push_back(uid);
+        t->EditExtras().sources[uid.Get()] = d;
+        t->EditExtras().sourceOrder.push_back(uid);
     });
     ReadEach(r, h, "destinations", kDestinationFields, [&](UID uid, const DestinationData& d, JSONValue) {
-        if (!is(uid, kHyperlinkURLDestinationBoss) || t->destinations.count(uid.Get())) {
+        if (!is(uid, kHyperlinkURLDestinationBoss) || t->Extras().destinations.count(uid.Get())) {
             r.FailMember("uid");
             return;
         }
-        t->destinations[uid.Get()] = d;
-        t->destinationOrder.push_back(uid);
+        t->EditExtras().destinations[uid.Get()] = d;
+        t->EditExtras().destinationOrder.push_back(uid);
     });
     ReadEach(r, h, "links", kHyperlinkFields, [&](UID uid, const HyperlinkData& d, JSONValue) {
-        if (!is(uid, kHyperlinkBoss) || t->hyperlinks.count(uid.Get())) {
+        if (!is(uid, kHyperlinkBoss) || t->Extras().hyperlinks.count(uid.Get())) {
             r.FailMember("uid");
             return;
         }
-        if (!t->sources.count(d.source.Get())) {
+        if (!t->Extras().sources.count(d.source.Get())) {
             r.FailMember("source");
             return;
         }
-        if (!t->destinations.count(d.destination.Get())) {
+        if (!t->Extras().destinations.count(d.destination.Get())) {
             r.FailMember("destination");
             return;
         }
-        t->hyperlinks[uid.Get()] = d;
-        t->hyperlinkOrder.push_back(uid);
+        t->EditExtras().hyperlinks[uid.Get()] = d;
+        t->EditExtras().hyperlinkOrder.push_back(uid);
     });
 }
 
@@ -729,13 +732,13 @@ bool ReadDoc(TextDoc* t, JSONValue j, FieldReader& r) {
     named("fonts", kFontFamilyBoss, lists.families, lists.familyNames);
     named("languages", kLanguageBoss, lists.languages, lists.languageNames);
     ReadEach(r, j, "variables", kVariableFields, [&](UID uid, const VariableData& v, JSONValue) {
-        if (!is(uid, kTextVariableBoss) || t->variableRecs.count(uid.Get())) {
+        if (!is(uid, kTextVariableBoss) || t->Extras().variableRecs.count(uid.Get())) {
             r.FailMember("uid");
             return;
         }
-        t->variables.push_back(uid);
-        t->variableRecs[uid.Get()] = v;
-        t->variableNames.Add(v.name, uid, [t](UID u) { return VariableName(t, u); });
+        t->EditExtras().variables.push_back(uid);
+        t->EditExtras().variableRecs[uid.Get()] = v;
+        t->EditExtras().variableNames.Add(v.name, uid, [t](UID u) { return VariableName(t, u); });
     });
     // owned objects
     ReadEach(r, j, "inlines", kInlineFields, [&](UID uid, const InlineData& d, JSONValue) {
@@ -743,14 +746,14 @@ bool ReadDoc(TextDoc* t, JSONValue j, FieldReader& r) {
             r.FailMember("uid");
             return;
         }
-        t->inlines[uid.Get()] = d;
+        t->EditExtras().inlines[uid.Get()] = d;
     });
     ReadEach(r, j, "instances", kInstanceFields, [&](UID uid, const InstanceData& d, JSONValue) {
         if (!is(uid, kTextVariableInstanceBoss)) {
             r.FailMember("uid");
             return;
         }
-        t->instances[uid.Get()] = d;
+        t->EditExtras().instances[uid.Get()] = d;
     });
     // stories
     ReadEach(r, j, "stories", kStoryFields, [&](UID uid, StoryData& s, JSONValue o) {
@@ -773,10 +776,10 @@ bool ReadDoc(TextDoc* t, JSONValue j, FieldReader& r) {
                 r.FailAt(at + "position");
                 return;
             }
-            bool known = (item.kind == kInlineBoss && t->inlines.count(item.uid.Get()) &&
-                          t->inlines[item.uid.Get()].story == uid) ||
-                         (item.kind == kTextVariableInstanceBoss && t->instances.count(item.uid.Get()) &&
-                          t->instances[item.uid.Get()].story == uid) ||
+            bool known = (item.kind == kInlineBoss && t->Extras().inlines.count(item.uid.Get()) &&
+                          t->Extras().inlines.Read(item.uid.Get()).story == uid) ||
+                         (item.kind == kTextVariableInstanceBoss && t->Extras().instances.count(item.uid.Get()) &&
+                          t->Extras().instances.Read(item.uid.Get()).story == uid) ||
                          (item.kind != kInlineBoss && item.kind != kTextVariableInstanceBoss &&
                           is(item.uid, item.kind) && OwnedByModule(item.kind));
             if (!known) {

@@ -9,35 +9,35 @@ namespace {
 using namespace textmodel;
 
 VariableData* Variable(const UIDRef& variable, TextDoc** doc = nil) {
-    return RecordOf(&TextDoc::variableRecs, variable, doc);
+    return RecordOf(&TextExtras::variableRecs, variable, doc);
 }
 
 InstanceData* Instance(const UIDRef& instance, TextDoc** doc = nil) {
-    return RecordOf(&TextDoc::instances, instance, doc);
+    return RecordOf(&TextExtras::instances, instance, doc);
 }
 
 }  // namespace
 
 const PMString* textmodel::VariableName(TextDoc* t, UID variable) {
-    auto it = t->variableRecs.find(variable.Get());
-    return it == t->variableRecs.end() ? nil : &it->second.name;
+    auto it = t->Extras().variableRecs.find(variable.Get());
+    return it == t->Extras().variableRecs.end() ? nil : &it->second.name;
 }
 
 namespace HostTextVariables {
 
 int32 CountVariables(const UIDRef& document) {
     TextDoc* t = DocOf(document);
-    return t ? static_cast<int32>(t->variables.size()) : 0;
+    return t ? static_cast<int32>(t->Extras().variables.size()) : 0;
 }
 
 UID GetNthVariable(const UIDRef& document, int32 index) {
     TextDoc* t = DocOf(document);
-    return t ? NthOf(t->variables, index) : kInvalidUID;
+    return t ? NthOf(t->Extras().variables, index) : kInvalidUID;
 }
 
 UID FindVariable(const UIDRef& document, const PMString& name) {
     TextDoc* t = DocOf(document);
-    return t ? t->variableNames.Find(name, [t](UID u) { return VariableName(t, u); }) : kInvalidUID;
+    return t ? t->Extras().variableNames.Find(name, [t](UID u) { return VariableName(t, u); }) : kInvalidUID;
 }
 
 UID CreateVariable(const UIDRef& document, const PMString& name, const PMString& text, ClassID kind) {
@@ -47,9 +47,9 @@ UID CreateVariable(const UIDRef& document, const PMString& name, const PMString&
     ErrorCode e = RunCommand(kCreateTextVariableCmdBoss, UIDList(DocRef(t)), [&]() -> ErrorCode {
         made = NewObject(t, kTextVariableBoss);
         if (!made.IsValid()) return kFailure;
-        t->variables.push_back(made);
-        t->variableRecs[made.Get()] = VariableData{name, kind, text};
-        t->variableNames.Add(name, made, [t](UID u) { return VariableName(t, u); });
+        t->EditExtras().variables.push_back(made);
+        t->EditExtras().variableRecs[made.Get()] = VariableData{name, kind, text};
+        t->EditExtras().variableNames.Add(name, made, [t](UID u) { return VariableName(t, u); });
         return kSuccess;
     });
     return e == kSuccess ? made : kInvalidUID;
@@ -98,7 +98,7 @@ UID InsertInstance(const UIDRef& story, int32 position, const PMString& variable
                 return kFailure;
             }
             StoryData* sd = StoryOf(story);
-            t->instances[made.Get()] = InstanceData{story.GetUID(), variableName};
+            t->EditExtras().instances[made.Get()] = InstanceData{story.GetUID(), variableName};
             auto at = std::find_if(sd->owned.begin(), sd->owned.end(),
                                    [&](const OwnedItem& o) { return o.position > position; });
             sd->owned.insert(at, OwnedItem{position, kTextVariableInstanceBoss, made});

@@ -472,8 +472,9 @@ TEST_F(DocumentTest, ADocumentChangesItsColoursAloneAndKeepsThemInItsFile) {
 // their objects) are not copied into each.
 TEST_F(DocumentTest, ANewDocumentHoldsNoCopyOfTheDefaults) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 3,406; 3,634 with the root's XML names its own; 17,000 and more with the defaults copied
-    const double kNewDocumentBytes = 3600;
+    // 3,110; about 300 more with a copy of its name and the text's rarely used tables in its
+    // records; about 230 more with the root's XML names its own; 17,000 and more with the defaults copied
+    const double kNewDocumentBytes = 3300;
     NewDoc();                                // the defaults are made with the first
     EXPECT_LE(HeapPerCall(20, [this] { NewDoc(); }), kNewDocumentBytes);
 }
@@ -526,7 +527,7 @@ TEST_F(DocumentTest, ADocumentChangesItsPreferencesAloneAndKeepsThemInItsFile) {
 // and a watermark that every document of the run has) are held once.
 TEST_F(DocumentTest, DocumentsOfEqualPreferencesHoldThemOnce) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 3600;  // 3,406; some 200 more with the preferences in each document
+    const double kNewDocumentBytes = 3300;  // 3,091; some 200 more with the preferences in each document
     NewDocumentOptions a4;
     a4.pageWidth = 595.2755905511812;
     a4.pageHeight = 841.8897637795276;
@@ -591,7 +592,9 @@ TEST_F(DocumentTest, LayersCostTheirRecordsOnEachSpread) {
 // are records in flat tables.
 TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 3600;  // 3,397; 4,105 with names and labels in the records; 6,790 with room for all
+    // 3,095; about 300 more with a copy of its name and the text's rarely used tables in its
+    // records, 1,000 more with names and labels in the records; 6,790 with room for all
+    const double kNewDocumentBytes = 3300;
     NewDoc();
     EXPECT_LE(HeapPerCall(20,
                           [this] {
@@ -605,7 +608,7 @@ TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
 // layers and styles of each kind): a few names each, held in one block.
 TEST_F(DocumentTest, ANewDocumentsNameLookUpsHoldTheirFewNamesInOneBlock) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 3600;  // 3,393; 7,240 with each look-up hashed
+    const double kNewDocumentBytes = 3300;  // 3,091; 7,240 with each look-up hashed
     NewDoc();
     EXPECT_LE(HeapPerCall(20, [this] { HostTextStyles::CountStyles(NewDoc(), kParagraphStyleKind); }),
               kNewDocumentBytes);
@@ -762,7 +765,9 @@ TEST_F(DocumentTest, ASavedDocumentsTablesGiveBackTheirSpareRoom) {
 // once saved: its tables hold no spare room.
 TEST_F(DocumentTest, ABuiltAndSavedDocumentHoldsNoSpareRoom) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kBuiltDocumentBytes = 4200;  // 3,978; 5,498 with names and labels in the records; 6,843 with spare room
+    // 3,606; about 370 more with a copy of its name and the text's rarely used tables in its
+    // records, 1,900 more with names and labels in the records; 6,843 with spare room
+    const double kBuiltDocumentBytes = 3800;
     int made = 0;
     auto build = [&] {
         const UIDRef doc = NewDoc();
@@ -777,7 +782,7 @@ TEST_F(DocumentTest, ABuiltAndSavedDocumentHoldsNoSpareRoom) {
 // once, with room for all it holds.
 TEST_F(DocumentTest, ANewDocumentAllocatesEachTableOnce) {
     if (AllocationsMade() < 0) GTEST_SKIP() << "allocations are counted in sanitizer builds only";
-    const double kNewDocumentAllocations = 44;  // 42.25; 47.25 with the tables grown record by record
+    const double kNewDocumentAllocations = 40;  // 38; 47.25 with the tables grown record by record
     NewDoc();
     const int documents = 20;
     const long long before = AllocationsMade();

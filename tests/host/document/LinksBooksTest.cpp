@@ -1,10 +1,13 @@
 // Images and links, books, preferences, page transitions and the script runner.
 #include "DocumentTestSupport.h"
+#include "CaseName.h"
 #include "RecordedScriptRuns.h"
 
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <set>
+#include <sstream>
 
 class ImagesTest : public DocumentTest {};
 
@@ -117,6 +120,82 @@ TEST_F(BooksTest, BooksKeepTheirDocumentsInOrder) {
     EXPECT_EQ(1, HostBooks::AddDocuments(again, {IDFile(File("0.indd"))}).Length());
     EXPECT_EQ(4, HostBooks::CountContents(again));
 }
+
+// A book finds its documents by path whatever the order they came in and
+// went: each step adds the listed files in one call ("+") and expects so
+// many of them made, or removes the listed ones ("-"); after each step the
+// book holds just the files it should, each once, and turns away every one
+// of them, the book read back from its file as well.
+struct BookPathCase {
+    const char* name;
+    std::vector<std::string> steps;  // "+a b c=2": add a, b and c, 2 made; "-b": remove b
+};
+
+const BookPathCase kBookPaths[] = {
+    {"PathsAddedOutOfOrder", {"+m c x a=4", "+a=0", "+x m=0", "+b=1", "+z=1"}},
+    {"TheSamePathTwiceInOneCall", {"+b b a b=2", "+a b=0"}},
+    {"PathsThatBeginAlike", {"+10 1 100 1.0=4", "+1=0", "+10=0", "+1000=1"}},
+    {"TheFirstPathRemovedAndAddedAgain", {"+a b c=3", "-a", "+a=1", "+b c=0"}},
+    {"AMiddlePathRemovedAndAddedAgain", {"+a b c d=4", "-b", "-c", "+c=1", "+b d=1"}},
+    {"TheLastPathRemovedAndAddedAgain", {"+c b a=3", "-c", "+c a=1"}},
+    {"EveryPathRemoved", {"+b a=2", "-a", "-b", "+a b=2", "+b=0"}},
+    {"ManyPathsOneByOne", {"+k=1", "+d=1", "+q=1", "+a=1", "+z=1", "+f=1", "-q", "-a", "+q a k=2"}},
+};
+
+class BookPathTest : public BooksTest, public ::testing::WithParamInterface<BookPathCase> {};
+
+TEST_P(BookPathTest, FindsEachDocumentByItsPath) {
+    UIDRef book = HostBooks::NewBook(IDFile(File("paths.indb")));
+    ASSERT_TRUE(HostBooks::IsBook(book));
+    std::set<std::string> held;
+    const auto words = [](const std::string& list) {
+        std::vector<std::string> out;
+        std::istringstream in(list);
+        for (std::string w; in >> w;) out.push_back(w);
+        return out;
+    };
+    const auto check = [&](const UIDRef& b, const std::string& step) {
+        std::multiset<std::string> listed;
+        for (int32 i = 0; i < HostBooks::CountContents(b); ++i)
+            listed.insert(HostBooks::GetContentFile(Ref(b, HostBooks::GetNthContent(b, i))).GetPath());
+        std::multiset<std::string> wanted;
+        for (const std::string& f : held) wanted.insert(File(f + ".indd"));
+        EXPECT_EQ(wanted, listed) << step;
+        for (const std::string& f : held)
+            EXPECT_TRUE(HostBooks::AddDocuments(b, {IDFile(File(f + ".indd"))}).IsEmpty()) << step << ": " << f;
+    };
+    for (const std::string& step : GetParam().steps) {
+        const size_t eq = step.find('=');
+        const std::vector<std::string> files =
+            words(step.substr(1, eq == std::string::npos ? std::string::npos : eq - 1));
+        if (step[0] == '+') {
+            std::vector<IDFile> adding;
+            for (const std::string& f : files) adding.push_back(IDFile(File(f + ".indd")));
+            EXPECT_EQ(std::stoi(step.substr(eq + 1)), HostBooks::AddDocuments(book, adding).Length()) << step;
+            held.insert(files.begin(), files.end());
+        } else {
+            for (const std::string& f : files) {
+                UID content;
+                for (int32 i = 0; i < HostBooks::CountContents(book); ++i)
+                    if (HostBooks::GetContentFile(Ref(book, HostBooks::GetNthContent(book, i))).GetPath() ==
+                        File(f + ".indd"))
+                        content = HostBooks::GetNthContent(book, i);
+                ASSERT_EQ(kSuccess, HostBooks::RemoveContent(Ref(book, content))) << step;
+                held.erase(f);
+            }
+        }
+        check(book, step);
+    }
+    ASSERT_EQ(kSuccess, HostBooks::SaveBook(book));
+    ASSERT_EQ(kSuccess, HostBooks::CloseBook(book));
+    const UIDRef again = HostBooks::OpenBook(IDFile(File("paths.indb")));
+    ASSERT_TRUE(HostBooks::IsBook(again));
+    check(again, "read back");
+    EXPECT_EQ(1, HostBooks::AddDocuments(again, {IDFile(File("new.indd"))}).Length());
+    ASSERT_EQ(kSuccess, HostBooks::CloseBook(again));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, BookPathTest, ::testing::ValuesIn(kBookPaths), CaseNameOf<&BookPathCase::name>());
 
 TEST_F(BooksTest, RepaginateNumbersOpenDocumentsOnTheWantedParity) {
     UIDRef a = NewDoc(), b = NewDoc();

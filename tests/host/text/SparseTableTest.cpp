@@ -22,12 +22,17 @@ TEST(SparseTableTest, ReadsAsEmptyUntilTheFirstWriteMakesIt) {
     EXPECT_TRUE(table.find(7) == table.end());
     EXPECT_TRUE(reading.begin() == reading.end());
     EXPECT_EQ(0u, table.erase(7));
+    EXPECT_EQ(0, reading.Read(7));  // a record made anew, not held
+    EXPECT_TRUE(reading.empty());
     for (auto& e : table) ADD_FAILURE() << "an absent table holds " << e.first;
 
     table[7] = 70;
     table[3] = 30;
     EXPECT_EQ(2u, table.size());
     EXPECT_EQ(70, table.find(7)->second);
+    EXPECT_EQ(70, reading.Read(7));
+    EXPECT_EQ(0, reading.Read(5));
+    EXPECT_EQ(2u, reading.size());
     EXPECT_EQ(3u, table.begin()->first);  // in UID order
     table.erase(table.find(3));
     EXPECT_EQ(1u, table.size());

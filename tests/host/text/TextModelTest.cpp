@@ -1,5 +1,8 @@
 // Story text: editing, formatting, runs, effective attributes, owned items.
 #include "TextStore.h"
+#include "AnchoredObjects.h"
+#include "CaseName.h"
+#include "Hyperlinks.h"
 #include "TextTestSupport.h"
 #include "TextVariables.h"
 
@@ -319,5 +322,98 @@ TEST_F(TextModelTest, TextFormattingAndOwnedItemsSurviveSaveAndOpen) {
     EXPECT_EQ("V", HostTextVariables::GetInstanceVariableName(Ref(items[0].uid)).GetUTF8String());
     EXPECT_EQ(HostTextStyles::GetNthStyle(fDoc, kParagraphStyleKind, 2), Style(kParagraphStyleKind, "Head"));
 }
+
+// A document's text variables, inline objects and hyperlinks are one part
+// of its text record apart: only making one of them makes it. Reading them,
+// editing and deleting text and frames, and saving and reading the document
+// again leave a document without any of them holding none.
+enum class TextAct {
+    kPutText,
+    kReadTheLists,
+    kDeleteTheFrame,
+    kSaveAndReopen,
+    kVariable,
+    kDestination,
+    kSource,
+    kAnchor
+};
+
+struct TextExtrasCase {
+    const char* name;
+    TextAct act;
+    bool makesExtras;
+};
+
+const TextExtrasCase kTextExtras[] = {
+    {"PuttingText", TextAct::kPutText, false},
+    {"ReadingVariablesAndHyperlinks", TextAct::kReadTheLists, false},
+    {"DeletingAFrame", TextAct::kDeleteTheFrame, false},
+    {"SavingAndReading", TextAct::kSaveAndReopen, false},
+    {"MakingAVariable", TextAct::kVariable, true},
+    {"MakingADestination", TextAct::kDestination, true},
+    {"MakingAHyperlinkSource", TextAct::kSource, true},
+    {"AnchoringAFrame", TextAct::kAnchor, true},
+};
+
+class TextExtrasTest : public TextTest, public ::testing::WithParamInterface<TextExtrasCase> {};
+
+TEST_P(TextExtrasTest, AreMadeOnlyWithTheFirstOfThem) {
+    const UIDRef frame = Frame(10, 10, 200, 100);
+    const UIDRef story = StoryOf(frame);
+    Put(story, "Some text");
+    ASSERT_TRUE(textmodel::DocOf(fDoc));
+    EXPECT_EQ(nullptr, textmodel::DocOf(fDoc)->extras) << "a new document";
+    switch (GetParam().act) {
+        case TextAct::kPutText:
+            Put(story, " and more");
+            break;
+        case TextAct::kReadTheLists:
+            EXPECT_EQ(0, HostTextVariables::CountVariables(fDoc));
+            EXPECT_EQ(kInvalidUID, HostTextVariables::FindVariable(fDoc, PMString("v")));
+            EXPECT_EQ(0, HostHyperlinks::CountHyperlinks(fDoc));
+            EXPECT_EQ(kInvalidUID, HostHyperlinks::FindHyperlink(fDoc, PMString("h")));
+            EXPECT_EQ(0, HostHyperlinks::CountDestinations(fDoc));
+            break;
+        case TextAct::kDeleteTheFrame:
+            ASSERT_EQ(kSuccess, HostPageItems::Delete(UIDList(frame)));
+            break;
+        case TextAct::kSaveAndReopen:
+            fDoc = SaveAndReopen("plain.indd");
+            break;
+        case TextAct::kVariable:
+            EXPECT_TRUE(HostTextVariables::CreateVariable(fDoc, PMString("v"), PMString("text")).IsValid());
+            break;
+        case TextAct::kDestination:
+            EXPECT_TRUE(HostHyperlinks::CreateURLDestination(fDoc, PMString("https://example.org/"), PMString("d"),
+                                                             kFalse, kFalse)
+                            .IsValid());
+            break;
+        case TextAct::kSource:
+            EXPECT_TRUE(HostHyperlinks::CreateTextSource(story, 0, 4, PMString("s"), kInvalidUID, kTrue).IsValid());
+            break;
+        case TextAct::kAnchor: {
+            PMString anchor;
+            anchor.AppendW(TextChars::kAnchoredObject);
+            ASSERT_EQ(kSuccess, HostText::InsertText(story, 2, WideString(anchor)));
+            AnchoredFrameData data;
+            data.width = 30;
+            data.height = 20;
+            EXPECT_TRUE(HostAnchoredObjects::CreateAnchoredFrame(story, 2, data).IsValid());
+            break;
+        }
+    }
+    ASSERT_TRUE(textmodel::DocOf(fDoc));
+    EXPECT_EQ(GetParam().makesExtras, textmodel::DocOf(fDoc)->extras != nullptr);
+    if (!GetParam().makesExtras) return;
+    // what was made is read back from the document's file
+    const UIDRef again = SaveAndReopen("extras.indd");
+    ASSERT_TRUE(textmodel::DocOf(again));
+    EXPECT_NE(nullptr, textmodel::DocOf(again)->extras);
+    EXPECT_EQ(GetParam().act == TextAct::kVariable ? 1 : 0, HostTextVariables::CountVariables(again));
+    EXPECT_EQ(GetParam().act == TextAct::kDestination ? 1 : 0, HostHyperlinks::CountDestinations(again));
+    EXPECT_EQ(GetParam().act == TextAct::kSource ? 1 : 0, HostHyperlinks::CountTextSources(again));
+}
+
+INSTANTIATE_TEST_SUITE_P(Acts, TextExtrasTest, ::testing::ValuesIn(kTextExtras), CaseNameOf<&TextExtrasCase::name>());
 
 }  // namespace

@@ -168,7 +168,7 @@ TEST_F(TextStylesTest, AChangeToSharedDefaultStylesStaysInItsDocument) {
 // default styles are not copied into each.
 TEST_F(TextStylesTest, ANewDocumentHoldsNoCopyOfTheDefaultStyles) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 8300;  // 9,000 with the default styles copied
+    const double kNewDocumentBytes = 3300;  // 3,091; 9,000 with the default styles copied
     ASSERT_TRUE(HostDocuments::NewDocument().GetDataBase());
     const int documents = 10;
     const long long before = HeapInUse();
@@ -182,8 +182,9 @@ TEST_F(TextStylesTest, ANewDocumentHoldsNoCopyOfTheDefaultStyles) {
 // with no room for hashing them, and its records hold only what they use.
 TEST_F(TextStylesTest, ADocumentWithItsTextModelHoldsOnlyWhatItUses) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 4,390; 4,725 with room for variables and hyperlinks; its own text lists and default records cost about 1 KB more
-    const double kNewDocumentBytes = 4600;
+    // 3,129; some 300 more with room for variables and hyperlinks in the text record and a copy of
+    // the document's name; its own text lists and default records cost about 1 KB more
+    const double kNewDocumentBytes = 3300;
     ASSERT_TRUE(HostDocuments::NewDocument().GetDataBase());
     const int documents = 10;
     std::vector<UIDRef> made;
@@ -272,9 +273,9 @@ TEST_F(TextStylesTest, NewDocumentsShareTheirDefaultListsUntilOneChangesThem) {
 // it looks up are made once.
 TEST_F(TextStylesTest, ANewDocumentMakesNoRecordsOfItsTextDefaults) {
     if (AllocationsMade() < 0) GTEST_SKIP() << "allocations are counted in sanitizer builds only";
-    // about 67 (160 when each document made its styles' and swatches' records and
+    // 38.5 (160 when each document made its styles' and swatches' records and
     // names); making the text defaults' records anew costs some 65 more
-    const double kAllocationsPerDocument = 85;
+    const double kAllocationsPerDocument = 42;
     HostDocuments::CloseDocument(HostDocuments::NewDocument());
     const int documents = 10;
     std::vector<UIDRef> made;
