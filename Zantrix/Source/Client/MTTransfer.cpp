@@ -185,7 +185,6 @@ struct CurlLibrary {
     decltype(&::curl_easy_perform) easyPerform = nil;
     decltype(&::curl_easy_getinfo) easyGetinfo = nil;
     decltype(&::curl_easy_cleanup) easyCleanup = nil;
-    decltype(&::curl_easy_reset) easyReset = nil;
     decltype(&::curl_share_init) shareInit = nil;
     decltype(&::curl_share_setopt) shareSetopt = nil;
     decltype(&::curl_share_cleanup) shareCleanup = nil;
@@ -218,7 +217,6 @@ CurlLibrary LoadCurlLibrary() {
     find(curl.easyPerform, "curl_easy_perform");
     find(curl.easyGetinfo, "curl_easy_getinfo");
     find(curl.easyCleanup, "curl_easy_cleanup");
-    find(curl.easyReset, "curl_easy_reset");
     find(curl.shareInit, "curl_share_init");
     find(curl.shareSetopt, "curl_share_setopt");
     find(curl.shareCleanup, "curl_share_cleanup");
@@ -273,39 +271,6 @@ CURLSH* GetSharedConnections(const CurlLibrary& curl) {
     return shared.Get();
 }
 
-// The download handle of a thread, kept from one download to the next and
-// reset before each: every download sets all its options again, while
-// libcurl keeps what it made for the transfers themselves (the transfer
-// loop with its wake-up pair, the buffers) instead of making it anew.
-class KeptHandle {
-public:
-    KeptHandle() = default;
-    KeptHandle(const KeptHandle&) = delete;
-    KeptHandle& operator=(const KeptHandle&) = delete;
-    ~KeptHandle() {
-        if (fCurl) fLibrary->easyCleanup(fCurl);
-    }
-    // The handle with the options of a new one; nil when none can be made.
-    CURL* Take(const CurlLibrary& library) {
-        if (fCurl) {
-            library.easyReset(fCurl);
-            return fCurl;
-        }
-        fLibrary = &library;
-        fCurl = library.easyInit();
-        return fCurl;
-    }
-
-private:
-    const CurlLibrary* fLibrary = nil;
-    CURL* fCurl = nil;
-};
-
-CURL* TakeDownloadHandle(const CurlLibrary& library) {
-    thread_local KeptHandle handle;
-    return handle.Take(library);
-}
-
 }  // namespace
 
 MTTransfer::Failure MTTransfer::GetLastFailure() { return gLastFailure; }
@@ -350,11 +315,14 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath) {
         gFailureReason = library.error;
         return kFalse;
     }
-    CURL* curl = TakeDownloadHandle(library);
+    CURL* curl = library.easyInit();
     if (!curl) return kFalse;
     std::string tempPath;
     FILE* file = OpenTemporaryBeside(target, &tempPath);
-    if (!file) return kFalse;
+    if (!file) {
+        library.easyCleanup(curl);
+        return kFalse;
+    }
 
     const std::string caFile = MTConnectionSettings::GetCAFile();
     DownloadSink sink;
@@ -388,8 +356,7 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath) {
     const auto took = std::chrono::steady_clock::now() - started;
     long status = 0;
     library.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    // The handle stays, but no pointer into this call's sink, watch or
-    // strings outlives it: the next download resets them all first.
+    library.easyCleanup(curl);
     const bool written = std::fflush(file) == 0 && std::ftell(file) > 0;
     const bool closed = std::fclose(file) == 0;
 
