@@ -1,4 +1,5 @@
 #include "ObjectModel.h"
+#include "AddressChecks.h"
 #include "BossGroup.h"
 #include "HostBoss.h"
 #include "IDataBase.h"
@@ -11,17 +12,6 @@
 #include <cstdlib>
 #include <new>
 #include <unordered_map>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZX_OBJECT_MODEL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZX_OBJECT_MODEL_ASAN 1
-#endif
-#endif
-#ifdef ZX_OBJECT_MODEL_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
 
 // ---------------------------------------------------------------- boss
 
@@ -78,7 +68,7 @@ constexpr size_t kGroupHead = TakenFor(sizeof(BossGroup::Block));
 // of its own would be once freed, so a use after a boss went is caught
 // while its neighbours keep the block.
 void MarkRoom(void* at, size_t bytes, bool held) {
-#ifdef ZX_OBJECT_MODEL_ASAN
+#ifdef ZX_ADDRESS_CHECKS
     if (held)
         ASAN_UNPOISON_MEMORY_REGION(at, bytes);
     else

@@ -11,17 +11,10 @@
 #include <malloc.h>
 #endif
 
+#include "AddressChecks.h"
 #include "HostRegistration.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZX_SETTING_MEMORY_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZX_SETTING_MEMORY_ASAN 1
-#endif
-#endif
-#ifdef ZX_SETTING_MEMORY_ASAN
-#include <sanitizer/asan_interface.h>
+#ifdef ZX_ADDRESS_CHECKS
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -36,7 +29,7 @@ constexpr size_t kGranule = 16;
 constexpr size_t kSmallClasses = 16;
 constexpr size_t kSteps = 8;                             // classes per doubling
 constexpr size_t kClasses = kSmallClasses + kSteps * 8;  // up to 2^16
-#ifdef ZX_SETTING_MEMORY_ASAN
+#ifdef ZX_ADDRESS_CHECKS
 // Checked builds keep poisoned room after each block and poison free blocks,
 // so that reading past a block or after freeing it is caught.
 constexpr size_t kRedZone = 16;
