@@ -134,6 +134,16 @@ IDFile LinkTarget(const IDFile& folder, const std::string& value) {
     return target;
 }
 
+// Whether the URL starts with the scheme (given in lower case, with its
+// "://"), in any case.
+bool StartsWithScheme(const std::string& url, const char* scheme) {
+    const size_t n = std::char_traits<char>::length(scheme);
+    if (url.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+    return true;
+}
+
 }  // namespace
 
 size_t MTTransfer::writeData(void* data, size_t size, size_t count, FILE* file) {
@@ -141,14 +151,7 @@ size_t MTTransfer::writeData(void* data, size_t size, size_t count, FILE* file) 
 }
 
 bool16 MTTransfer::IsHttpURL(const std::string& url) {
-    auto startsWith = [&](const char* scheme) {
-        size_t n = std::char_traits<char>::length(scheme);
-        if (url.size() < n) return false;
-        for (size_t i = 0; i < n; ++i)
-            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
-        return true;
-    };
-    return startsWith("http://") || startsWith("https://") ? kTrue : kFalse;
+    return StartsWithScheme(url, "http://") || StartsWithScheme(url, "https://") ? kTrue : kFalse;
 }
 
 std::string MTTransfer::EscapeQueryValue(const std::string& bytes) {
@@ -339,15 +342,6 @@ CURLcode PerformDownload(const CurlLibrary& library, CURL* curl) {
     return loop.Perform(library, curl);
 }
 
-// Whether the URL starts with http:// (any case).
-bool IsPlainHttpURL(const std::string& url) {
-    static const char kScheme[] = "http://";
-    if (url.size() < sizeof kScheme - 1) return false;
-    for (size_t i = 0; i + 1 < sizeof kScheme; ++i)
-        if (std::tolower(static_cast<unsigned char>(url[i])) != kScheme[i]) return false;
-    return true;
-}
-
 // Whether a download of the process has used TLS: from then on the shared
 // cache may hold a TLS connection, which writes when it is closed.
 bool gTlsUsed = false;
@@ -435,7 +429,7 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath) {
     // the signal is blocked on this thread for the transfer instead of
     // libcurl setting it to be ignored and back at every step.
     setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    if (!IsPlainHttpURL(address)) gTlsUsed = true;
+    if (!StartsWithScheme(address, "http://")) gTlsUsed = true;
 
     const auto started = std::chrono::steady_clock::now();
     CURLcode result = CURLE_FAILED_INIT;
