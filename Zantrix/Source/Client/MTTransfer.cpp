@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <mutex>
@@ -344,7 +345,7 @@ CURLcode PerformDownload(const CurlLibrary& library, CURL* curl) {
 
 // Whether a download of the process has used TLS: from then on the shared
 // cache may hold a TLS connection, which writes when it is closed.
-bool gTlsUsed = false;
+std::atomic<bool> gTlsUsed{false};
 
 }  // namespace
 
@@ -429,12 +430,12 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath) {
     // the signal is blocked on this thread for the transfer instead of
     // libcurl setting it to be ignored and back at every step.
     setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    if (!StartsWithScheme(address, "http://")) gTlsUsed = true;
+    if (!StartsWithScheme(address, "http://")) gTlsUsed.store(true, std::memory_order_relaxed);
 
     const auto started = std::chrono::steady_clock::now();
     CURLcode result = CURLE_FAILED_INIT;
     {
-        TQuorvaneSigPipeGuard guard(gTlsUsed);
+        TQuorvaneSigPipeGuard guard(gTlsUsed.load(std::memory_order_relaxed));
         result = PerformDownload(library, curl);
     }
     const auto took = std::chrono::steady_clock::now() - started;
