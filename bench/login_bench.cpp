@@ -20,6 +20,10 @@
 // session's over the kept-alive replay's: the median of the rounds'
 // ratios and best against best (the user-interface layer's share: at most
 // 1.20 is the goal), then over the replay on new connections.
+//
+// Then the same cycles over https, with the session trusting a CA file as
+// large as the system's store (the system's certificates and the server's
+// own): the time per cycle, median and best of the rounds.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +39,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "TestCertificate.h"
 #include "ZantrixServer.h"
 
 extern char** environ;
@@ -47,6 +52,7 @@ const int kCycles = 30;
 const int kStepsPerCycle = 4;
 
 const int kRounds = 15;
+const int kTlsRounds = 5;
 
 // The time per cycle of each round, in seconds, by what was measured.
 struct Rounds {
@@ -73,19 +79,36 @@ double MedianRatio(const std::vector<double>& a, const std::vector<double>& b) {
     return Median(ratios);
 }
 
+// The system's CA store, which an https client trusts by default.
+const char* const kSystemCAStore = "/etc/ssl/certs/ca-certificates.crt";
+
 struct Environment {
     ZantrixServer server;
     fs::path folder;
     std::string script;
+    // Over https: the file of trusted certificates the session is given,
+    // the system's store with the server's certificate, so that loading
+    // it costs what loading the system's store costs.
+    std::string caFile;
     std::vector<std::string> cycleRequests;  // of cycles 2 to kCycles, recorded by the last session
 
-    Environment() {
-        folder = fs::temp_directory_path() / ("zx-login-bench-" + std::to_string(getpid()));
+    explicit Environment(bool tls) {
+        folder = fs::temp_directory_path() /
+                 ((tls ? "zx-login-tls-bench-" : "zx-login-bench-") + std::to_string(getpid()));
         fs::create_directories(folder / "cache" / "Zantrix");
         fs::create_directories(folder / "projects");
         ZantrixServerOptions options;
         options.fixture = ZX_SAMPLE_FIXTURE_DIR;
-        options.keepRawRequests = true;
+        options.keepRawRequests = !tls;
+        TestCertificate certificate;
+        if (tls && MakeTestCertificate(folder.string(), &certificate)) {
+            options.certFile = certificate.certFile;
+            options.keyFile = certificate.keyFile;
+            caFile = (folder / "trusted.pem").string();
+            std::ofstream trusted(caFile, std::ios::binary);
+            trusted << std::ifstream(kSystemCAStore, std::ios::binary).rdbuf() << "\n"
+                    << std::ifstream(certificate.certFile, std::ios::binary).rdbuf();
+        }
         std::string error;
         if (!server.Start(options, &error)) std::fprintf(stderr, "server: %s\n", error.c_str());
         std::ofstream(folder / "cache" / "Zantrix" / "config.ini")
@@ -107,14 +130,18 @@ struct Environment {
 };
 
 Environment& Env() {
-    static Environment env;
+    static Environment env(false);
+    return env;
+}
+
+Environment& TlsEnv() {
+    static Environment env(true);
     return env;
 }
 
 // Runs the session with its transcript on a pipe: the seconds from the
 // line of step kStepsPerCycle to that of the last step; -1 when it failed.
-double RunSession() {
-    Environment& env = Env();
+double RunSession(Environment& env) {
     // ZX_BENCH_HOST_DIR names another build's layout-host (and the plug-in
     // beside it), to time two builds side by side against the same replay.
     const char* other = std::getenv("ZX_BENCH_HOST_DIR");
@@ -131,7 +158,15 @@ double RunSession() {
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     pid_t pid = 0;
-    const bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    // Over https the session trusts the environment's CA file.
+    std::vector<std::string> variables;
+    for (char** v = environ; *v; ++v)
+        if (std::strncmp(*v, "ZANTRIX_CA_FILE=", 16) != 0) variables.push_back(*v);
+    if (!env.caFile.empty()) variables.push_back("ZANTRIX_CA_FILE=" + env.caFile);
+    std::vector<char*> envp;
+    for (std::string& v : variables) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    const bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     FILE* in = fdopen(fds[0], "r");
@@ -205,7 +240,7 @@ void BM_LogInCycleRounds(benchmark::State& state) {
     Environment& env = Env();
     for (auto _ : state) {
         env.server.ClearLog();
-        const double session = RunSession();
+        const double session = RunSession(env);
         if (session <= 0) {
             state.SkipWithError("the session did not log in and off");
             return;
@@ -227,6 +262,31 @@ void BM_LogInCycleRounds(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LogInCycleRounds)->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kMillisecond);
+
+// The same cycles over https, the session trusting a CA file as large as
+// the system's store: each log-in connects with a full handshake, under
+// the trust loaded once or, before the client kept it through a log-out,
+// loaded again at every log-in. No replay: the time per cycle is printed.
+std::vector<double> gTlsCycles;
+
+void BM_LogInCycleOverHttps(benchmark::State& state) {
+    Environment& env = TlsEnv();
+    if (env.caFile.empty()) {
+        state.SkipWithError("no certificate for the server");
+        return;
+    }
+    for (auto _ : state) {
+        const double session = RunSession(env);
+        if (session <= 0) {
+            state.SkipWithError("the session did not log in and off over https");
+            return;
+        }
+        gTlsCycles.push_back(session / (kCycles - 1));
+        state.SetIterationTime(session / (kCycles - 1));
+    }
+}
+
+BENCHMARK(BM_LogInCycleOverHttps)->UseManualTime()->Iterations(kTlsRounds)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -251,5 +311,8 @@ int main(int argc, char** argv) {
         "BM_LogInCycleSession / BM_LogInCycleBare (a new connection a request) = %.2f median of the rounds, %.2f "
         "best against best\n",
         MedianRatio(r.session, r.bare), Best(r.bare) > 0 ? Best(r.session) / Best(r.bare) : -1.0);
+    if (!gTlsCycles.empty())
+        std::printf("over https, trusting a store as large as the system's: a cycle, median %.2f ms and best %.2f ms\n",
+                    Median(gTlsCycles) * 1e3, Best(gTlsCycles) * 1e3);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include "MTCachePath.h"
 #include "MTConnectionSettings.h"
 #include "TGeneric.h"
+#include "TQuorvaneSend.h"
 
 namespace {
 
@@ -133,6 +135,16 @@ IDFile LinkTarget(const IDFile& folder, const std::string& value) {
     return target;
 }
 
+// Whether the URL starts with the scheme (given in lower case, with its
+// "://"), in any case.
+bool StartsWithScheme(const std::string& url, const char* scheme) {
+    const size_t n = std::char_traits<char>::length(scheme);
+    if (url.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+    return true;
+}
+
 }  // namespace
 
 size_t MTTransfer::writeData(void* data, size_t size, size_t count, FILE* file) {
@@ -140,14 +152,7 @@ size_t MTTransfer::writeData(void* data, size_t size, size_t count, FILE* file) 
 }
 
 bool16 MTTransfer::IsHttpURL(const std::string& url) {
-    auto startsWith = [&](const char* scheme) {
-        size_t n = std::char_traits<char>::length(scheme);
-        if (url.size() < n) return false;
-        for (size_t i = 0; i < n; ++i)
-            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
-        return true;
-    };
-    return startsWith("http://") || startsWith("https://") ? kTrue : kFalse;
+    return StartsWithScheme(url, "http://") || StartsWithScheme(url, "https://") ? kTrue : kFalse;
 }
 
 std::string MTTransfer::EscapeQueryValue(const std::string& bytes) {
@@ -188,6 +193,13 @@ struct CurlLibrary {
     decltype(&::curl_share_init) shareInit = nil;
     decltype(&::curl_share_setopt) shareSetopt = nil;
     decltype(&::curl_share_cleanup) shareCleanup = nil;
+    decltype(&::curl_multi_init) multiInit = nil;
+    decltype(&::curl_multi_add_handle) multiAddHandle = nil;
+    decltype(&::curl_multi_remove_handle) multiRemoveHandle = nil;
+    decltype(&::curl_multi_perform) multiPerform = nil;
+    decltype(&::curl_multi_poll) multiPoll = nil;
+    decltype(&::curl_multi_info_read) multiInfoRead = nil;
+    decltype(&::curl_multi_cleanup) multiCleanup = nil;
     // Why the library or one of its functions could not be loaded; "" when
     // loaded.
     std::string error;
@@ -220,6 +232,13 @@ CurlLibrary LoadCurlLibrary() {
     find(curl.shareInit, "curl_share_init");
     find(curl.shareSetopt, "curl_share_setopt");
     find(curl.shareCleanup, "curl_share_cleanup");
+    find(curl.multiInit, "curl_multi_init");
+    find(curl.multiAddHandle, "curl_multi_add_handle");
+    find(curl.multiRemoveHandle, "curl_multi_remove_handle");
+    find(curl.multiPerform, "curl_multi_perform");
+    find(curl.multiPoll, "curl_multi_poll");
+    find(curl.multiInfoRead, "curl_multi_info_read");
+    find(curl.multiCleanup, "curl_multi_cleanup");
     if (!complete) curl.easyInit = nil;
     return curl;
 }
@@ -270,6 +289,63 @@ CURLSH* GetSharedConnections(const CurlLibrary& curl) {
     static SharedConnections shared(curl);
     return shared.Get();
 }
+
+// The transfer loop of a thread's downloads (libcurl's multi handle, with
+// its wake-up pair of sockets), kept from one download to the next: each
+// download is a new handle added to it for its transfer and taken out
+// after, where a bare perform would make and end a loop of its own every
+// time. The connections stay in the shared cache, not in the loop.
+class TransferLoop {
+public:
+    TransferLoop() = default;
+    TransferLoop(const TransferLoop&) = delete;
+    TransferLoop& operator=(const TransferLoop&) = delete;
+    ~TransferLoop() {
+        if (fMulti) fLibrary->multiCleanup(fMulti);
+    }
+
+    // Runs the handle's transfer to its end, as curl_easy_perform does.
+    CURLcode Perform(const CurlLibrary& library, CURL* curl) {
+        if (!fMulti) {
+            fLibrary = &library;
+            fMulti = library.multiInit();
+        }
+        if (!fMulti) return library.easyPerform(curl);
+        if (library.multiAddHandle(fMulti, curl) != CURLM_OK) return CURLE_FAILED_INIT;
+        CURLcode result = CURLE_FAILED_INIT;
+        CURLMcode state = CURLM_OK;
+        for (bool done = false; !done && state == CURLM_OK;) {
+            int running = 0;
+            state = library.multiPoll(fMulti, nil, 0, 1000, nil);
+            if (state == CURLM_OK) state = library.multiPerform(fMulti, &running);
+            if (state != CURLM_OK || running != 0) continue;
+            int left = 0;
+            while (CURLMsg* message = library.multiInfoRead(fMulti, &left)) {
+                if (message->msg != CURLMSG_DONE || message->easy_handle != curl) continue;
+                result = message->data.result;
+                done = true;
+            }
+            // Nothing runs and nothing was told: the transfer has ended
+            // without a word, as a failure.
+            if (!done) break;
+        }
+        library.multiRemoveHandle(fMulti, curl);
+        return result;
+    }
+
+private:
+    const CurlLibrary* fLibrary = nil;
+    CURLM* fMulti = nil;
+};
+
+CURLcode PerformDownload(const CurlLibrary& library, CURL* curl) {
+    thread_local TransferLoop loop;
+    return loop.Perform(library, curl);
+}
+
+// Whether a download of the process has used TLS: from then on the shared
+// cache may hold a TLS connection, which writes when it is closed.
+std::atomic<bool> gTlsUsed{false};
 
 }  // namespace
 
@@ -350,9 +426,18 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath) {
     setopt(curl, CURLOPT_XFERINFOFUNCTION, &CheckIdle);
     setopt(curl, CURLOPT_XFERINFODATA, &idle);
     setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    // libcurl's plain sends ask the system to leave SIGPIPE out; around TLS
+    // the signal is blocked on this thread for the transfer instead of
+    // libcurl setting it to be ignored and back at every step.
+    setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    if (!StartsWithScheme(address, "http://")) gTlsUsed.store(true, std::memory_order_relaxed);
 
     const auto started = std::chrono::steady_clock::now();
-    CURLcode result = library.easyPerform(curl);
+    CURLcode result = CURLE_FAILED_INIT;
+    {
+        TQuorvaneSigPipeGuard guard(gTlsUsed.load(std::memory_order_relaxed));
+        result = PerformDownload(library, curl);
+    }
     const auto took = std::chrono::steady_clock::now() - started;
     long status = 0;
     library.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);

@@ -405,12 +405,18 @@ void TQuorvane::ApplyConnectionSettings() {
     fTlsGeneration = generation;
 }
 
+namespace {
+// The TLS session kept for resuming the next handshake goes.
+void ForgetTlsSession(struct soap* context) {
+    if (!context->session) return;
+    SSL_SESSION_free(context->session);
+    context->session = nil;
+}
+}  // namespace
+
 void TQuorvane::ForgetTlsContext() {
     CloseConnection();
-    if (this->session) {
-        SSL_SESSION_free(this->session);
-        this->session = nil;
-    }
+    ForgetTlsSession(this);
     if (this->ctx) {
         SSL_CTX_free(this->ctx);
         this->ctx = nil;
@@ -490,13 +496,17 @@ void TQuorvane::LogOut() {
                                                    [&](_ns1__LogOut& q) { q.username = User(); });
     cookies.clear();
     // The session ends in the runtime as well: its objects, temporary data
-    // and cookie store, the connection and the TLS context (made again,
-    // with the settings of the time, before the next call). The context
-    // itself stays and serves the next log-in.
+    // and cookie store, the connection and the TLS session (the next log-in
+    // connects afresh, with a full handshake). The context itself stays and
+    // serves the next log-in, and so does its TLS context with the trusted
+    // certificates it loaded (loading the system's store takes tens of
+    // milliseconds): it is made again before the next call only when the
+    // trust settings have changed.
     TQuorvaneSigPipeGuard guard(UsesTls());  // closing a TLS connection writes to it
     ::soap_destroy(this);
     ::soap_end(this);
     ::soap_free_cookies(this);
-    ForgetTlsContext();
+    CloseConnection();
+    ForgetTlsSession(this);
     currentEndpoint = endpointURL.c_str();
 }

@@ -81,4 +81,36 @@ TEST_F(TlsTest, LogInAfterLogOutWorksOverHttps) {
     EXPECT_NE(std::string::npos, server->Calls("GetParentID")[0].Header("Cookie").find("sid=T1"));
 }
 
+// Log-out ends the connection and the TLS session but keeps the TLS
+// context with the certificates it trusts: the next log-in connects afresh
+// under it, without loading them again.
+TEST_F(TlsTest, LogOutKeepsTheTrustForTheNextLogIn) {
+    MTConnectionSettings::SetCAFile(cert.certFile);
+    server->Result("LogIn", "0");
+    EXPECT_TRUE(client->LogIn("pw"));
+    const SSL_CTX* trust = client->ctx;
+    ASSERT_NE(nullptr, trust);
+    client->LogOut();
+    EXPECT_FALSE(soap_valid_socket(client->socket));
+    EXPECT_EQ(nullptr, client->session);
+    EXPECT_EQ(trust, client->ctx);
+    const int connections = server->recorder.Connections();
+    EXPECT_TRUE(client->LogIn("pw"));
+    EXPECT_EQ(trust, client->ctx);
+    EXPECT_EQ(connections + 1, server->recorder.Connections());
+}
+
+// A trust setting changed while logged off applies to the next log-in.
+TEST_F(TlsTest, LogInAfterLogOutTakesTheTrustOfTheTime) {
+    MTConnectionSettings::SetCAFile(cert.certFile);
+    server->Result("LogIn", "0");
+    EXPECT_TRUE(client->LogIn("pw"));
+    client->LogOut();
+    MTConnectionSettings::SetCAFile("");
+    EXPECT_FALSE(client->LogIn("pw"));
+    EXPECT_EQ(TQuorvane::kCallFailed, client->GetLastCallOutcome());
+    EXPECT_EQ(TQuorvane::kTlsUntrusted, client->GetLastFailureKind());
+    EXPECT_EQ(1u, server->Calls("LogIn").size());
+}
+
 }  // namespace

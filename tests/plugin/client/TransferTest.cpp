@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -377,6 +378,45 @@ TEST(TransferConnections, DownloadsFromOneServerShareAConnection) {
     KeptAliveFileServer again;
     EXPECT_TRUE(MTTransfer().Download(PMString(again.BaseURL() + "d.jpg"), PMString(dir.File("d.jpg"))));
     EXPECT_EQ(1, again.Connections());
+}
+
+namespace {
+size_t OpenDescriptors() {
+    size_t n = 0;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) n += e.path().filename() != "." ? 1 : 0;
+    return n;
+}
+
+void NoteSignal(int) {}
+}  // namespace
+
+// Downloads on threads that come and go, one after another: they share the
+// kept connection, each thread's transfer loop goes with its thread, and
+// the process's own handling of SIGPIPE stays as it was set.
+TEST(TransferConnections, DownloadsOnPassingThreadsShareTheConnectionAndLeaveNothing) {
+    TempDir dir;
+    struct sigaction mine = {}, before = {}, after = {};
+    mine.sa_handler = &NoteSignal;
+    sigemptyset(&mine.sa_mask);
+    ASSERT_EQ(0, ::sigaction(SIGPIPE, &mine, &before));
+    {
+        KeptAliveFileServer server;
+        const size_t descriptors = OpenDescriptors();
+        for (int t = 0; t < 3; ++t) {
+            std::thread([&] {
+                for (int i = 0; i < 2; ++i) {
+                    const std::string name = "t" + std::to_string(t) + "-" + std::to_string(i) + ".jpg";
+                    EXPECT_TRUE(MTTransfer().Download(PMString(server.BaseURL() + name), PMString(dir.File(name))));
+                    EXPECT_EQ("bytes", ReadFileText(dir.File(name)));
+                }
+            }).join();
+        }
+        EXPECT_EQ(1, server.Connections());
+        // The one connection, at both ends; nothing of the threads' loops.
+        EXPECT_EQ(descriptors + 2, OpenDescriptors());
+    }
+    ASSERT_EQ(0, ::sigaction(SIGPIPE, &before, &after));
+    EXPECT_EQ(&NoteSignal, after.sa_handler);
 }
 
 TEST(TransferUrl, FileNamesAreEscapedAsQueryValues) {
