@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <openssl/ssl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 
 #include <algorithm>
@@ -378,6 +379,16 @@ void TQuorvane::ForgetCookies() {
     ::soap_free_cookies(this);
 }
 
+namespace {
+// What tells one version of a file from another: "" when it cannot be read.
+std::string StampOfFile(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) return std::string();
+    return std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino) + ':' + std::to_string(info.st_size) +
+           ':' + std::to_string(info.st_ctim.tv_sec) + '.' + std::to_string(info.st_ctim.tv_nsec);
+}
+}  // namespace
+
 void TQuorvane::ApplyConnectionSettings() {
     // The runtime takes seconds when positive and microseconds when negative.
     auto timeout = [](int32 ms) { return ms % 1000 == 0 ? ms / 1000 : -std::min(ms, 2000000) * 1000; };
@@ -392,12 +403,15 @@ void TQuorvane::ApplyConnectionSettings() {
     // made for an https server only, when its first call is sent.
     if (!UsesTls()) return;
     const uint32 generation = MTConnectionSettings::GetTlsGeneration();
-    if (generation == fTlsGeneration && this->ctx) return;
+    const bool caFileEdited = fCAFileToCheck && !fCAFile.empty() && StampOfFile(fCAFile) != fCAFileStamp;
+    fCAFileToCheck = false;
+    if (generation == fTlsGeneration && this->ctx && !caFileEdited) return;
     // A new TLS context: a changed CA file must not be mixed with the old
     // trust, nor a session resumed or a connection reused that was verified
     // under it.
     ForgetTlsContext();
     fCAFile = MTConnectionSettings::GetCAFile();
+    fCAFileStamp = StampOfFile(fCAFile);
     unsigned short flags = SOAP_SSL_REQUIRE_SERVER_AUTHENTICATION;
     if (!fCAFile.empty()) flags |= SOAP_SSL_NO_DEFAULT_CA_PATH;
     // A failure shows as failing HTTPS calls.
@@ -501,12 +515,14 @@ void TQuorvane::LogOut() {
     // serves the next log-in, and so does its TLS context with the trusted
     // certificates it loaded (loading the system's store takes tens of
     // milliseconds): it is made again before the next call only when the
-    // trust settings have changed.
+    // trust settings have changed, or the CA file they name has been
+    // edited since it was loaded.
     TQuorvaneSigPipeGuard guard(UsesTls());  // closing a TLS connection writes to it
     ::soap_destroy(this);
     ::soap_end(this);
     ::soap_free_cookies(this);
     CloseConnection();
     ForgetTlsSession(this);
+    fCAFileToCheck = true;
     currentEndpoint = endpointURL.c_str();
 }

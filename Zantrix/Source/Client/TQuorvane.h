@@ -226,6 +226,11 @@ private:
     std::string fTargetEndpoint;
     std::string fCAFile;          // kept alive for the SOAP runtime
     uint32 fTlsGeneration = 0;    // MTConnectionSettings generation of the TLS context
+    // The CA file as the TLS context loaded it (device, inode, size, change
+    // time), looked at again at the first call after a log-out: a file
+    // edited in between is loaded afresh for the next log-in.
+    std::string fCAFileStamp;
+    bool fCAFileToCheck = false;
     // The runtime's own send and connection check, for what the plain
     // connection's shortcuts leave to them (KeepConnectionsAlive).
     int (*fRuntimeSend)(struct soap*, const char*, size_t) = nil;

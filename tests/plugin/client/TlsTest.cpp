@@ -113,4 +113,23 @@ TEST_F(TlsTest, LogInAfterLogOutTakesTheTrustOfTheTime) {
     EXPECT_EQ(1u, server->Calls("LogIn").size());
 }
 
+// A CA file edited while logged off is loaded again for the next log-in:
+// emptied, it trusts nothing; written back, the log-in after the next
+// log-out connects again.
+TEST_F(TlsTest, LogInAfterLogOutTakesTheCAFileAsEditedThen) {
+    MTConnectionSettings::SetCAFile(cert.certFile);
+    server->Result("LogIn", "0");
+    const std::string pem = ReadFileText(cert.certFile);
+    EXPECT_TRUE(client->LogIn("pw"));
+    client->LogOut();
+    WriteFileText(cert.certFile, "");
+    EXPECT_FALSE(client->LogIn("pw"));
+    EXPECT_EQ(TQuorvane::kCallFailed, client->GetLastCallOutcome());
+    EXPECT_EQ(1u, server->Calls("LogIn").size());
+    client->LogOut();
+    WriteFileText(cert.certFile, pem);
+    EXPECT_TRUE(client->LogIn("pw"));
+    EXPECT_EQ(2u, server->Calls("LogIn").size());
+}
+
 }  // namespace
