@@ -87,13 +87,66 @@ private:
     std::vector<uint64> fStarts;       // per kept change, the count before it (a merged one spans several)
 };
 
-// One story. The formatting arrays hold, per character, an index into the
+// Per character of a story, an index into its formatting sets, held as
+// runs: a run starts where the index changes, so a change costs the runs
+// after it, not the characters. Reads as an array of the indices.
+class SetRuns {
+public:
+    struct Run {
+        int32 start;  // its first character
+        uint32 set;
+        bool operator==(const Run& o) const { return start == o.start && set == o.set; }
+    };
+
+    SetRuns() = default;
+    SetRuns(size_t length, uint32 set) { Append(length, set); }
+
+    size_t size() const { return fLength; }
+    bool empty() const { return fLength == 0; }
+    // The index of the character (one within the size).
+    uint32 operator[](size_t i) const { return fRuns[RunOf(i)].set; }
+    // The run that holds the character (one within the size).
+    size_t RunOf(size_t i) const;
+    size_t RunCount() const { return fRuns.size(); }
+    const Run& RunAt(size_t r) const { return fRuns[r]; }
+    // One past the last character of the run.
+    size_t RunEnd(size_t r) const {
+        return r + 1 < fRuns.size() ? static_cast<size_t>(fRuns[r + 1].start) : fLength;
+    }
+    // Whether every character of [from, to) has the index (true for none).
+    bool IsAll(size_t from, size_t to, uint32 set) const;
+    const Run* data() const { return fRuns.data(); }
+
+    // `n` characters of the index at `at`.
+    void Insert(size_t at, size_t n, uint32 set);
+    void Erase(size_t from, size_t to);
+    // Gives the characters of [from, to) the index.
+    void Assign(size_t from, size_t to, uint32 set);
+    // `n` characters of the index at the end.
+    void Append(size_t n, uint32 set) { Insert(fLength, n, set); }
+    // Replaces [from, to) with `n` characters, in runs starting (from
+    // `from` on, the first at `from`) as given.
+    void Replace(size_t from, size_t to, const std::vector<Run>& runs, size_t n);
+    void clear() {
+        fRuns.clear();
+        fLength = 0;
+    }
+    bool operator==(const SetRuns& o) const { return fLength == o.fLength && fRuns == o.fRuns; }
+    bool operator!=(const SetRuns& o) const { return !(*this == o); }
+
+private:
+    void Shift(size_t from, std::ptrdiff_t by);
+    std::vector<Run> fRuns;  // ascending, none empty, neighbours of different indices
+    size_t fLength = 0;
+};
+
+// One story. The formatting runs hold, per character, an index into the
 // story's interned formatting sets; para[i] of every character of a
 // paragraph equals that of its first character (Normalize keeps it so).
 struct StoryData {
     std::u32string text = U"\r";
-    std::vector<uint32> para{0};
-    std::vector<uint32> chars{0};
+    SetRuns para{1, 0};
+    SetRuns chars{1, 0};
     std::vector<FmtSet> paraSets;
     std::vector<FmtSet> charSets;
     std::vector<OwnedItem> owned;      // ascending position
