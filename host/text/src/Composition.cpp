@@ -587,9 +587,8 @@ private:
     // Sets the paragraph that starts at `start`; returns its end.
     int32 Set(int32 start, StoryCache* cache, std::vector<Paragraph>* out, StoryCache* next) {
         const int32 n = fS->Length();
-        int32 end = start;
-        while (end < n && fS->text[static_cast<size_t>(end)] != TextChars::kParagraphEnd) ++end;
-        end = std::min(end + 1, n);
+        const size_t found = fS->text.find(TextChars::kParagraphEnd, static_cast<size_t>(std::max(start, 0)));
+        const int32 end = found == StoryText::npos ? n : std::min(static_cast<int32>(found) + 1, n);
         ParaInput in = Input(start, end);
         const size_t hash = in.Hash();
         // Identical paragraphs share one setting: keep each once.
@@ -621,7 +620,7 @@ private:
 
     ParaInput Input(int32 start, int32 end) {
         ParaInput in;
-        in.text.assign(fS->text.begin() + start, fS->text.begin() + end);
+        fS->text.CopyTo(static_cast<size_t>(start), static_cast<size_t>(end), &in.text);
         in.para = ParaStyleOf(fS->para[static_cast<size_t>(start)]);
         in.styleOfChar.resize(static_cast<size_t>(end - start));
         // Most paragraphs are in one formatting throughout: their one style

@@ -27,10 +27,10 @@ uint32 InsertCharSet(const StoryData* s, int32 position) {
     return s->chars[static_cast<size_t>(std::min(position, s->Length() - 1))];
 }
 
-// A long story's text and formatting arrays are new memory each time they
-// grow, and the system's first touch of each small page of it cost more
-// than filling it: the whole large pages inside such a block are asked for
-// as such, before anything is written to them.
+// A long story's text is new memory each time it grows, and the system's
+// first touch of each small page of it cost more than filling it: the
+// whole large pages inside such a block are asked for as such, before
+// anything is written to them.
 constexpr size_t kLargePage = 2 * 1024 * 1024;
 
 void AskLargePages(const void* block, size_t bytes) {
@@ -46,22 +46,17 @@ void AskLargePages(const void* block, size_t bytes) {
 #endif
 }
 
-// Room for `n` elements in a block of its own, asked for in large pages
-// before the elements move in. A large block runs on past the large page
-// its last element falls in (room the system gives only when touched).
-template <class Array>
-void Reserve(Array& a, size_t n) {
-    if (n <= a.capacity()) return;
-    const size_t element = sizeof(a[0]);
-    Array grown;
-    grown.reserve(n >= kLargePage / element ? n + kLargePage / element : n);
-    AskLargePages(grown.data(), grown.capacity() * element);
-    grown.insert(grown.end(), a.begin(), a.end());
-    a.swap(grown);
+// Room for `n` characters in a block of its own, asked for in large pages
+// before the text moves in; a large block runs on past the large page its
+// last character falls in. The formatting runs grow with changes of
+// formatting, not with the text.
+void ReserveStory(StoryData* s, size_t n) {
+    if (n <= s->text.capacity()) return;
+    std::u32string grown;
+    grown.reserve(n >= kLargePage / sizeof(char32_t) ? n + kLargePage / sizeof(char32_t) : n);
+    AskLargePages(grown.data(), grown.capacity() * sizeof(char32_t));
+    s->text.MoveInto(std::move(grown));
 }
-
-// The formatting runs grow with changes of formatting, not with the text.
-void ReserveStory(StoryData* s, size_t n) { Reserve(s->text, n); }
 
 void InsertChars(StoryData* s, int32 position, const std::u32string& text, uint32 charSet) {
     size_t at = static_cast<size_t>(position);
@@ -270,7 +265,7 @@ ErrorCode SetInsertLock(const UIDRef& story, bool16 locked) {
 int32 CountParagraphs(const UIDRef& story) {
     StoryData* s = StoryOf(story);
     if (!s) return 0;
-    return static_cast<int32>(std::count(s->text.begin(), s->text.end(), TextChars::kParagraphEnd));
+    return static_cast<int32>(s->text.count(TextChars::kParagraphEnd));
 }
 
 bool16 GetParagraphRange(const UIDRef& story, int32 index, int32* start, int32* length) {

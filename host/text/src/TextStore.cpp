@@ -42,6 +42,67 @@ AttributeBossList EffectiveAttributesOf(TextDoc* t, StoryData* s, uint32 paraSet
 uint32 StoryData::InternPara(const FmtSet& s) { return Intern(paraSets, s); }
 uint32 StoryData::InternChar(const FmtSet& s) { return Intern(charSets, s); }
 
+void StoryText::MoveGap(size_t at) const {
+    if (at == fAt || fGap == 0) {
+        fAt = at;
+        return;
+    }
+    char32_t* block = fBlock.data();
+    if (at < fAt)
+        std::char_traits<char32_t>::move(block + at + fGap, block + at, fAt - at);
+    else
+        std::char_traits<char32_t>::move(block + fAt, block + fAt + fGap, at - fAt);
+    fAt = at;
+}
+
+void StoryText::insert(size_t at, std::u32string_view text) {
+    if (text.empty()) return;
+    if (text.size() > fGap) {
+        std::u32string grown;
+        grown.reserve(std::max(2 * fBlock.size(), size() + text.size()));
+        MoveInto(std::move(grown));
+    }
+    MoveGap(at);
+    std::char_traits<char32_t>::copy(fBlock.data() + fAt, text.data(), text.size());
+    fAt += text.size();
+    fGap -= text.size();
+}
+
+void StoryText::erase(size_t at, size_t n) {
+    if (n == 0) return;
+    MoveGap(at);
+    fGap += n;
+}
+
+void StoryText::MoveInto(std::u32string&& block) {
+    const size_t n = size();
+    block.clear();
+    block.append(fBlock.data(), fAt);
+    block.append(fBlock.data() + fAt + fGap, n - fAt);
+    block.resize(std::max(block.capacity(), n));
+    fBlock.swap(block);
+    fAt = n;
+    fGap = fBlock.size() - n;
+}
+
+size_t StoryText::find(char32_t c, size_t from) const {
+    const char32_t* block = fBlock.data();
+    if (from < fAt) {
+        if (const char32_t* p = std::char_traits<char32_t>::find(block + from, fAt - from, c)) return p - block;
+        from = fAt;
+    }
+    if (from >= size()) return npos;
+    const char32_t* after = block + fGap;
+    if (const char32_t* p = std::char_traits<char32_t>::find(after + from, size() - from, c)) return p - after;
+    return npos;
+}
+
+size_t StoryText::count(char32_t c) const {
+    const char32_t* block = fBlock.data();
+    return static_cast<size_t>(std::count(block, block + fAt, c) +
+                               std::count(block + fAt + fGap, block + fBlock.size(), c));
+}
+
 size_t SetRuns::RunOf(size_t i) const {
     auto it = std::upper_bound(fRuns.begin(), fRuns.end(), static_cast<int32>(i),
                                [](int32 at, const Run& r) { return at < r.start; });
@@ -602,7 +663,7 @@ public:
             k->para.clear();
             k->chars.clear();
         }
-        k->text += r->text;
+        k->text.append(r->text.View());
         for (size_t i = 0; i < r->para.RunCount(); ++i)
             k->para.Append(r->para.RunEnd(i) - static_cast<size_t>(r->para.RunAt(i).start),
                            k->InternPara(r->paraSets[r->para.RunAt(i).set]));

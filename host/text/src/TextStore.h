@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -140,11 +141,69 @@ private:
     size_t fLength = 0;
 };
 
+// A story's text, held with a gap where it was last changed: an edit moves
+// the characters between it and the last edit's place, not the rest of
+// the story. Reads as a string; View makes it one (the gap goes to the end).
+class StoryText {
+public:
+    static constexpr size_t npos = std::u32string::npos;
+
+    StoryText() = default;
+    explicit StoryText(std::u32string text) : fBlock(std::move(text)), fAt(fBlock.size()) {}
+
+    size_t size() const { return fBlock.size() - fGap; }
+    bool empty() const { return size() == 0; }
+    char32_t operator[](size_t i) const { return fBlock[i < fAt ? i : i + fGap]; }
+    // Characters the block holds without growing.
+    size_t capacity() const { return fBlock.size(); }
+    // Where the block starts (moves only when it grows).
+    const char32_t* data() const { return fBlock.data(); }
+
+    void insert(size_t at, std::u32string_view text);
+    void erase(size_t at, size_t n);
+    void append(std::u32string_view text) { insert(size(), text); }
+    void clear() {
+        fAt = 0;
+        fGap = fBlock.size();
+    }
+    // Takes the text into a block of its own, the rest of it the gap; the
+    // block holds at least the text.
+    void MoveInto(std::u32string&& block);
+    // The first `c` at or after `from`; npos for none.
+    size_t find(char32_t c, size_t from = 0) const;
+    size_t count(char32_t c) const;
+    std::u32string substr(size_t at, size_t n) const {
+        std::u32string out;
+        CopyTo(at, at + n, &out);
+        return out;
+    }
+    // Puts [from, to) into the string, in place of what it held.
+    template <class String>
+    void CopyTo(size_t from, size_t to, String* out) const {
+        out->clear();
+        if (from < fAt) out->append(fBlock.data() + from, std::min(to, fAt) - from);
+        if (to > fAt) out->append(fBlock.data() + std::max(from, fAt) + fGap, to - std::max(from, fAt));
+    }
+    // The whole text in one piece.
+    std::u32string_view View() const {
+        MoveGap(size());
+        return std::u32string_view(fBlock.data(), size());
+    }
+
+private:
+    void MoveGap(size_t at) const;
+    // The text before the gap, the gap and the text after it; the gap is
+    // no part of the text, so moving it changes nothing read.
+    mutable std::u32string fBlock;
+    mutable size_t fAt = 0;
+    size_t fGap = 0;
+};
+
 // One story. The formatting runs hold, per character, an index into the
 // story's interned formatting sets; para[i] of every character of a
 // paragraph equals that of its first character (Normalize keeps it so).
 struct StoryData {
-    std::u32string text = U"\r";
+    StoryText text{U"\r"};
     SetRuns para{1, 0};
     SetRuns chars{1, 0};
     std::vector<FmtSet> paraSets;

@@ -354,11 +354,13 @@ const FieldTable<OwnedItem> kOwnedFields = {
 
 const FieldTable<StoryData> kStoryFields = {
     Value(
-        "text", &StoryData::text, [](const std::u32string& text, JSONSink& out) { out.StringUTF32(text); },
-        [](FieldReader& r, JSONValue j, std::u32string& text) {
+        "text", &StoryData::text, [](const StoryText& text, JSONSink& out) { out.StringUTF32(text.View()); },
+        [](FieldReader& r, JSONValue j, StoryText& text) {
             // a story ends with its last paragraph's return
-            if (!HostUnicode::DecodeUTF8(r.Text(j), text) || text.empty() || text.back() != TextChars::kParagraphEnd)
+            std::u32string read;
+            if (!HostUnicode::DecodeUTF8(r.Text(j), read) || read.empty() || read.back() != TextChars::kParagraphEnd)
                 r.Fail();
+            text = StoryText(std::move(read));
         }),
     Bool("insertLock", &StoryData::insertLock),
     List("owned", &StoryData::owned, kOwnedFields),
