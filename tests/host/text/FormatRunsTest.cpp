@@ -1,6 +1,7 @@
-// A story's paragraph and character formatting held as runs: every change
-// of the runs, and every edit of a story in mixed formats, gives per
-// character what a plain array of one index per character gives.
+// A story's paragraph and character formatting held as runs, and its text
+// held with a gap: every change of the runs or the text, and every edit of
+// a story in mixed formats, gives per character what a plain array (one
+// index per character) or a plain string gives.
 #include "TextStore.h"
 
 #include <algorithm>
@@ -140,6 +141,93 @@ TEST_P(RunsTest, GiveWhatAnArrayOfIndicesGives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, RunsTest, ::testing::ValuesIn(kRunsCases), CaseNameOf<&RunsCase::name>());
+
+// ---------------------------------------------------------------- the text alone
+
+// Edits of a text one after another: at `at` (negative: counted back from
+// the end, -1 before the last character) `erase` characters go and `put`
+// comes in.
+struct TextStep {
+    int at;
+    size_t erase;
+    const char32_t* put;
+};
+
+struct TextCase {
+    const char* name;
+    const char32_t* before;
+    std::vector<TextStep> steps;
+};
+
+const TextCase kTextCases[] = {
+    {"TypingAtTheEnd", U"ab\r", {{-1, 0, U"c"}, {-1, 0, U"de"}, {-1, 0, U"\rf"}}},
+    {"TypingAtTheStart", U"ab\r", {{0, 0, U"x"}, {0, 0, U"yz"}, {1, 0, U"\r"}}},
+    {"TypingInTheMiddleThenDeletingIt", U"abcdef\r", {{3, 0, U"XY"}, {3, 2, U""}, {3, 0, U"Z"}, {3, 1, U""}}},
+    {"EditsAtPlacesFarApart", U"0123456789\r", {{8, 0, U"A"}, {1, 0, U"B"}, {10, 1, U""}, {0, 2, U""}, {-1, 0, U"C"}}},
+    {"DeletingBehindTheLastEdit", U"abcdefgh\r", {{6, 0, U"x"}, {2, 3, U""}, {5, 1, U""}}},
+    {"DeletingAcrossTheLastEdit", U"abcdefgh\r", {{4, 0, U"xy"}, {2, 6, U""}}},
+    {"ReplacingEverything", U"ab\rcd\r", {{0, 5, U""}, {0, 0, U"new\rtext"}}},
+    {"GrowingPastTheRoomHeld", U"\r", {{0, 0, U"a long run of text that outgrows the block"}, {5, 0, U"and more\r"},
+                                       {-1, 0, U"and yet more text at the end of it all"}}},
+};
+
+void ExpectSameText(const std::u32string& plain, const textmodel::StoryText& text) {
+    ASSERT_EQ(plain.size(), text.size());
+    EXPECT_EQ(plain.empty(), text.empty());
+    EXPECT_LE(text.size(), text.capacity());
+    for (size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(plain[i], text[i]) << "character " << i;
+    for (size_t from = 0; from <= plain.size(); ++from) {
+        EXPECT_EQ(plain.find(U'\r', from), text.find(U'\r', from)) << "from " << from;
+        for (size_t to = from; to <= plain.size(); ++to) {
+            EXPECT_EQ(plain.substr(from, to - from), text.substr(from, to - from)) << "[" << from << ", " << to << ")";
+            std::u32string copied = U"held before";
+            text.CopyTo(from, to, &copied);
+            EXPECT_EQ(plain.substr(from, to - from), copied);
+        }
+    }
+    EXPECT_EQ(static_cast<size_t>(std::count(plain.begin(), plain.end(), U'\r')), text.count(U'\r'));
+}
+
+class StoryTextTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(StoryTextTest, ReadsAsAPlainStringAfterEachEdit) {
+    std::u32string plain = GetParam().before;
+    textmodel::StoryText text{plain};
+    ExpectSameText(plain, text);
+    for (const TextStep& step : GetParam().steps) {
+        const size_t at = step.at < 0 ? plain.size() - static_cast<size_t>(-step.at) : static_cast<size_t>(step.at);
+        SCOPED_TRACE("at " + std::to_string(at));
+        plain.erase(at, step.erase);
+        plain.insert(at, step.put);
+        text.erase(at, step.erase);
+        text.insert(at, step.put);
+        ExpectSameText(plain, text);
+        // A copy reads the same, and so does the whole text in one piece,
+        // after which the text still reads and edits as before.
+        const textmodel::StoryText copy = text;
+        ExpectSameText(plain, copy);
+        EXPECT_EQ(plain, std::u32string(text.View()));
+        ExpectSameText(plain, text);
+    }
+    // Room made ahead keeps the block where it is while the text fills it.
+    std::u32string block;
+    block.reserve(text.size() + 64);
+    text.MoveInto(std::move(block));
+    ExpectSameText(plain, text);
+    const char32_t* at = text.data();
+    for (int i = 0; i < 8; ++i) {
+        text.insert(static_cast<size_t>(i * 3) % text.size(), U"12345678");
+        plain.insert(static_cast<size_t>(i * 3) % plain.size(), U"12345678");
+    }
+    EXPECT_EQ(at, text.data());
+    ExpectSameText(plain, text);
+    text.clear();
+    EXPECT_TRUE(text.empty());
+    text.append(U"again\r");
+    ExpectSameText(U"again\r", text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, StoryTextTest, ::testing::ValuesIn(kTextCases), CaseNameOf<&TextCase::name>());
 
 // ---------------------------------------------------------------- stories
 
