@@ -150,6 +150,22 @@ public:
 
     StoryText() = default;
     explicit StoryText(std::u32string text) : fBlock(std::move(text)), fAt(fBlock.size()) {}
+    // A copy holds the text alone, without the gap.
+    StoryText(const StoryText& o) : fAt(o.size()) { o.CopyTo(0, o.size(), &fBlock); }
+    StoryText(StoryText&& o) noexcept : fBlock(std::move(o.fBlock)), fAt(o.fAt), fGap(o.fGap) { o.Forget(); }
+    StoryText& operator=(const StoryText& o) {
+        if (this != &o) *this = StoryText(o);
+        return *this;
+    }
+    StoryText& operator=(StoryText&& o) noexcept {
+        if (this != &o) {
+            fBlock = std::move(o.fBlock);
+            fAt = o.fAt;
+            fGap = o.fGap;
+            o.Forget();
+        }
+        return *this;
+    }
 
     size_t size() const { return fBlock.size() - fGap; }
     bool empty() const { return size() == 0; }
@@ -192,6 +208,11 @@ public:
 
 private:
     void MoveGap(size_t at) const;
+    void Forget() {
+        fBlock.clear();
+        fAt = 0;
+        fGap = 0;
+    }
     // The text before the gap, the gap and the text after it; the gap is
     // no part of the text, so moving it changes nothing read.
     mutable std::u32string fBlock;

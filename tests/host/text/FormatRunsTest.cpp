@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CaseName.h"
@@ -206,6 +207,13 @@ TEST_P(StoryTextTest, ReadsAsAPlainStringAfterEachEdit) {
         // after which the text still reads and edits as before.
         const textmodel::StoryText copy = text;
         ExpectSameText(plain, copy);
+        EXPECT_EQ(copy.size(), copy.capacity());  // the text alone, no gap
+        textmodel::StoryText source(text);
+        textmodel::StoryText moved(std::move(source));
+        ExpectSameText(plain, moved);
+        EXPECT_TRUE(source.empty());  // NOLINT(bugprone-use-after-move): a moved-from text reads as empty
+        source = std::move(moved);
+        ExpectSameText(plain, source);
         EXPECT_EQ(plain, std::u32string(text.View()));
         ExpectSameText(plain, text);
     }
