@@ -188,9 +188,10 @@ public:
     // The first `c` at or after `from`; npos for none.
     size_t find(char32_t c, size_t from = 0) const;
     size_t count(char32_t c) const;
+    // As std::u32string::substr: at most the characters there are from `at`.
     std::u32string substr(size_t at, size_t n) const {
         std::u32string out;
-        CopyTo(at, at + n, &out);
+        CopyTo(at, at + std::min(n, size() - std::min(at, size())), &out);
         return out;
     }
     // Puts [from, to) into the string, in place of what it held.
