@@ -587,9 +587,8 @@ private:
     // Sets the paragraph that starts at `start`; returns its end.
     int32 Set(int32 start, StoryCache* cache, std::vector<Paragraph>* out, StoryCache* next) {
         const int32 n = fS->Length();
-        int32 end = start;
-        while (end < n && fS->text[static_cast<size_t>(end)] != TextChars::kParagraphEnd) ++end;
-        end = std::min(end + 1, n);
+        const size_t found = fS->text.find(TextChars::kParagraphEnd, static_cast<size_t>(std::max(start, 0)));
+        const int32 end = found == StoryText::npos ? n : std::min(static_cast<int32>(found) + 1, n);
         ParaInput in = Input(start, end);
         const size_t hash = in.Hash();
         // Identical paragraphs share one setting: keep each once.
@@ -621,16 +620,15 @@ private:
 
     ParaInput Input(int32 start, int32 end) {
         ParaInput in;
-        in.text.assign(fS->text.begin() + start, fS->text.begin() + end);
+        fS->text.CopyTo(static_cast<size_t>(start), static_cast<size_t>(end), &in.text);
         in.para = ParaStyleOf(fS->para[static_cast<size_t>(start)]);
         in.styleOfChar.resize(static_cast<size_t>(end - start));
         // Most paragraphs are in one formatting throughout: their one style
         // is the first, as the loop below would find.
         if (end > start) {
-            const uint32 para = fS->para[static_cast<size_t>(start)], chars = fS->chars[static_cast<size_t>(start)];
-            const auto paraFrom = fS->para.begin() + start, charsFrom = fS->chars.begin() + start;
-            if (std::all_of(paraFrom, paraFrom + (end - start), [para](uint32 v) { return v == para; }) &&
-                std::all_of(charsFrom, charsFrom + (end - start), [chars](uint32 v) { return v == chars; })) {
+            const size_t from = static_cast<size_t>(start), to = static_cast<size_t>(end);
+            const uint32 para = fS->para[from], chars = fS->chars[from];
+            if (fS->para.IsAll(from, to, para) && fS->chars.IsAll(from, to, chars)) {
                 const uint32 styleIndex = CharStyleIndex(std::make_pair(para, chars));
                 if (fChars[styleIndex].capitalization != IDrawingStyle::kCapSmallLowercase) {
                     in.styles.push_back(fChars[styleIndex]);
@@ -642,8 +640,12 @@ private:
         std::vector<std::pair<uint32, uint32>> local;  // story-wide index (x2, +1 for small capitals) -> paragraph's
         std::pair<uint32, uint32> lastKey(~0u, ~0u);
         uint32 styleIndex = 0, lastG = ~0u, lastLocal = 0;
+        size_t paraRun = end > start ? fS->para.RunOf(static_cast<size_t>(start)) : 0;
+        size_t charsRun = end > start ? fS->chars.RunOf(static_cast<size_t>(start)) : 0;
         for (int32 i = start; i < end; ++i) {
-            const std::pair<uint32, uint32> key(fS->para[static_cast<size_t>(i)], fS->chars[static_cast<size_t>(i)]);
+            while (fS->para.RunEnd(paraRun) <= static_cast<size_t>(i)) ++paraRun;
+            while (fS->chars.RunEnd(charsRun) <= static_cast<size_t>(i)) ++charsRun;
+            const std::pair<uint32, uint32> key(fS->para.RunAt(paraRun).set, fS->chars.RunAt(charsRun).set);
             if (key != lastKey) {
                 styleIndex = CharStyleIndex(key);
                 lastKey = key;
@@ -1164,12 +1166,12 @@ StoryCache* ComposeCached(const UIDRef& story, bool placed = false) {
         const std::ptrdiff_t lineShift =
             static_cast<std::ptrdiff_t>(out.lines.size()) - static_cast<std::ptrdiff_t>(o.line);
         const size_t lastEnd = cut + last.lines.size();
-        out.lines.reserve(out.lines.size() + (lastEnd - o.line));
-        for (size_t k = o.line - cut; k < last.lines.size(); ++k) {
-            ComposedLine l = last.lines[k];
-            l.start += delta;
-            l.end += delta;
-            out.lines.push_back(l);
+        const size_t from = out.lines.size();
+        out.lines.insert(out.lines.end(), last.lines.begin() + static_cast<std::ptrdiff_t>(o.line - cut),
+                         last.lines.end());
+        for (size_t k = from; k < out.lines.size(); ++k) {
+            out.lines[k].start += delta;
+            out.lines[k].end += delta;
         }
         for (const ComposedAnchor& a : last.anchors)
             if (a.line >= static_cast<int32>(o.line)) {

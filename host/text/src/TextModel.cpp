@@ -27,10 +27,10 @@ uint32 InsertCharSet(const StoryData* s, int32 position) {
     return s->chars[static_cast<size_t>(std::min(position, s->Length() - 1))];
 }
 
-// A long story's text and formatting arrays are new memory each time they
-// grow, and the system's first touch of each small page of it cost more
-// than filling it: the whole large pages inside such a block are asked for
-// as such, before anything is written to them.
+// A long story's text is new memory each time it grows, and the system's
+// first touch of each small page of it cost more than filling it: the
+// whole large pages inside such a block are asked for as such, before
+// anything is written to them.
 constexpr size_t kLargePage = 2 * 1024 * 1024;
 
 void AskLargePages(const void* block, size_t bytes) {
@@ -46,24 +46,16 @@ void AskLargePages(const void* block, size_t bytes) {
 #endif
 }
 
-// Room for `n` elements in a block of its own, asked for in large pages
-// before the elements move in. A large block runs on past the large page
-// its last element falls in (room the system gives only when touched).
-template <class Array>
-void Reserve(Array& a, size_t n) {
-    if (n <= a.capacity()) return;
-    const size_t element = sizeof(a[0]);
-    Array grown;
-    grown.reserve(n >= kLargePage / element ? n + kLargePage / element : n);
-    AskLargePages(grown.data(), grown.capacity() * element);
-    grown.insert(grown.end(), a.begin(), a.end());
-    a.swap(grown);
-}
-
+// Room for `n` characters in a block of its own, asked for in large pages
+// before the text moves in; a large block runs on past the large page its
+// last character falls in. The formatting runs grow with changes of
+// formatting, not with the text.
 void ReserveStory(StoryData* s, size_t n) {
-    Reserve(s->text, n);
-    Reserve(s->para, n);
-    Reserve(s->chars, n);
+    if (n <= s->text.capacity()) return;
+    std::u32string grown;
+    grown.reserve(n >= kLargePage / sizeof(char32_t) ? n + kLargePage / sizeof(char32_t) : n);
+    AskLargePages(grown.data(), grown.capacity() * sizeof(char32_t));
+    s->text.MoveInto(std::move(grown));
 }
 
 void InsertChars(StoryData* s, int32 position, const std::u32string& text, uint32 charSet) {
@@ -72,8 +64,8 @@ void InsertChars(StoryData* s, int32 position, const std::u32string& text, uint3
         ReserveStory(s, std::max(2 * s->text.capacity(), s->text.size() + text.size()));
     uint32 paraSet = s->para[std::min(at, s->para.size() - 1)];
     s->text.insert(at, text);
-    s->para.insert(s->para.begin() + static_cast<std::ptrdiff_t>(at), text.size(), paraSet);
-    s->chars.insert(s->chars.begin() + static_cast<std::ptrdiff_t>(at), text.size(), charSet);
+    s->para.Insert(at, text.size(), paraSet);
+    s->chars.Insert(at, text.size(), charSet);
     int32 n = static_cast<int32>(text.size());
     s->NoteChange(position, 0, n);
     for (OwnedItem& o : s->owned)
@@ -109,9 +101,8 @@ void EraseChars(TextDoc* t, StoryData* s, int32 start, int32 length) {
     }
     size_t a = static_cast<size_t>(start), b = static_cast<size_t>(start + length);
     s->text.erase(a, b - a);
-    s->para.erase(s->para.begin() + static_cast<std::ptrdiff_t>(a), s->para.begin() + static_cast<std::ptrdiff_t>(b));
-    s->chars.erase(s->chars.begin() + static_cast<std::ptrdiff_t>(a),
-                   s->chars.begin() + static_cast<std::ptrdiff_t>(b));
+    s->para.Erase(a, b);
+    s->chars.Erase(a, b);
     s->NoteChange(start, length, 0);
     // A deleted return joins the following text into the paragraph at start.
     if (start < s->Length()) {
@@ -134,20 +125,24 @@ bool StyleOfKind(TextDoc* t, UID style, int32 kind) {
 
 // Changes the formatting sets of a range, one set at a time.
 template <class Fn>
-void ChangeSets(StoryData* s, std::vector<uint32>& indices, std::vector<FmtSet>& sets, int32 from, int32 to,
-                Fn change) {
-    if (to > from) s->NoteChange(from, to - from, to - from);
+void ChangeSets(StoryData* s, SetRuns& indices, std::vector<FmtSet>& sets, int32 from, int32 to, Fn change) {
+    if (to <= from) return;
+    s->NoteChange(from, to - from, to - from);
     std::map<uint32, uint32> mapped;
-    for (int32 i = from; i < to; ++i) {
-        uint32& idx = indices[static_cast<size_t>(i)];
+    std::vector<SetRuns::Run> changed;
+    for (size_t r = indices.RunOf(static_cast<size_t>(from)); r < indices.RunCount(); ++r) {
+        const int32 start = std::max(from, indices.RunAt(r).start);
+        if (start >= to) break;
+        const uint32 idx = indices.RunAt(r).set;
         auto it = mapped.find(idx);
         if (it == mapped.end()) {
             FmtSet f = sets[idx];
             change(f);
             it = mapped.emplace(idx, Intern(sets, f)).first;
         }
-        idx = it->second;
+        changed.push_back(SetRuns::Run{start, it->second});
     }
+    indices.Replace(static_cast<size_t>(from), static_cast<size_t>(to), changed, static_cast<size_t>(to - from));
 }
 
 }  // namespace
@@ -270,7 +265,7 @@ ErrorCode SetInsertLock(const UIDRef& story, bool16 locked) {
 int32 CountParagraphs(const UIDRef& story) {
     StoryData* s = StoryOf(story);
     if (!s) return 0;
-    return static_cast<int32>(std::count(s->text.begin(), s->text.end(), TextChars::kParagraphEnd));
+    return static_cast<int32>(s->text.count(TextChars::kParagraphEnd));
 }
 
 bool16 GetParagraphRange(const UIDRef& story, int32 index, int32* start, int32* length) {
@@ -373,18 +368,17 @@ ErrorCode ClearCharacterOverrides(const UIDRef& story, int32 start, int32 length
 }
 
 namespace {
-// The set at the index and how far it reaches unchanged (by value).
 // The set at the index; *run counts the characters from the index on that
-// share it, up to `limit` (-1: the story's end).
-const FmtSet* SetAt(const std::vector<uint32>& idx, const std::vector<FmtSet>& sets, int32 index, int32* run,
+// share it (by value), up to `limit` (-1: the story's end).
+const FmtSet* SetAt(const SetRuns& idx, const std::vector<FmtSet>& sets, int32 index, int32* run,
                     int32 limit = -1) {
-    const FmtSet& f = sets[idx[static_cast<size_t>(index)]];
+    size_t r = idx.RunOf(static_cast<size_t>(index));
+    const FmtSet& f = sets[idx.RunAt(r).set];
     if (run) {
         const size_t last = limit < 0 ? idx.size() : std::min(idx.size(), static_cast<size_t>(limit));
-        int32 n = 0;
-        for (size_t i = static_cast<size_t>(index); i < last; ++i, ++n)
-            if (sets[idx[i]] != f) break;
-        *run = n;
+        size_t end = idx.RunEnd(r);
+        while (end < last && sets[idx.RunAt(++r).set] == f) end = idx.RunEnd(r);
+        *run = last > static_cast<size_t>(index) ? static_cast<int32>(std::min(end, last) - static_cast<size_t>(index)) : 0;
     }
     return &f;
 }
@@ -435,12 +429,12 @@ UID GetCharacterStyle(const UIDRef& story, int32 index, int32* runLength) {
     StoryData* s = StoryOf(story);
     if (runLength) *runLength = 0;
     if (!s || index < 0 || index >= s->Length()) return kInvalidUID;
-    UID style = s->charSets[s->chars[static_cast<size_t>(index)]].style;
+    size_t r = s->chars.RunOf(static_cast<size_t>(index));
+    UID style = s->charSets[s->chars.RunAt(r).set].style;
     if (runLength) {
-        int32 n = 0;
-        for (size_t i = static_cast<size_t>(index); i < s->chars.size() && s->charSets[s->chars[i]].style == style; ++i)
-            ++n;
-        *runLength = n;
+        size_t end = s->chars.RunEnd(r);
+        while (end < s->chars.size() && s->charSets[s->chars.RunAt(++r).set].style == style) end = s->chars.RunEnd(r);
+        *runLength = static_cast<int32>(end - static_cast<size_t>(index));
     }
     return style;
 }

@@ -42,20 +42,179 @@ AttributeBossList EffectiveAttributesOf(TextDoc* t, StoryData* s, uint32 paraSet
 uint32 StoryData::InternPara(const FmtSet& s) { return Intern(paraSets, s); }
 uint32 StoryData::InternChar(const FmtSet& s) { return Intern(charSets, s); }
 
-void StoryData::Normalize() {
-    uint32 current = para.empty() ? 0 : para[0];
-    bool atStart = true;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (atStart) current = para[i];
-        para[i] = current;
-        atStart = text[i] == TextChars::kParagraphEnd;
+void StoryText::MoveGap(size_t at) const {
+    if (at == fAt || fGap == 0) {
+        fAt = at;
+        return;
     }
+    char32_t* block = fBlock.data();
+    if (at < fAt)
+        std::char_traits<char32_t>::move(block + at + fGap, block + at, fAt - at);
+    else
+        std::char_traits<char32_t>::move(block + fAt, block + fAt + fGap, at - fAt);
+    fAt = at;
+}
+
+void StoryText::insert(size_t at, std::u32string_view text) {
+    if (text.empty()) return;
+    if (text.size() > fGap) {
+        std::u32string grown;
+        grown.reserve(std::max(2 * fBlock.size(), size() + text.size()));
+        MoveInto(std::move(grown));
+    }
+    MoveGap(at);
+    std::char_traits<char32_t>::copy(fBlock.data() + fAt, text.data(), text.size());
+    fAt += text.size();
+    fGap -= text.size();
+}
+
+void StoryText::erase(size_t at, size_t n) {
+    if (n == 0) return;
+    MoveGap(at);
+    fGap += n;
+}
+
+void StoryText::MoveInto(std::u32string&& block) {
+    const size_t n = size();
+    block.clear();
+    block.append(fBlock.data(), fAt);
+    block.append(fBlock.data() + fAt + fGap, n - fAt);
+    block.resize(std::max(block.capacity(), n));
+    fBlock.swap(block);
+    fAt = n;
+    fGap = fBlock.size() - n;
+}
+
+size_t StoryText::find(char32_t c, size_t from) const {
+    const char32_t* block = fBlock.data();
+    if (from < fAt) {
+        if (const char32_t* p = std::char_traits<char32_t>::find(block + from, fAt - from, c)) return p - block;
+        from = fAt;
+    }
+    if (from >= size()) return npos;
+    const char32_t* after = block + fGap;
+    if (const char32_t* p = std::char_traits<char32_t>::find(after + from, size() - from, c)) return p - after;
+    return npos;
+}
+
+size_t StoryText::count(char32_t c) const {
+    const char32_t* block = fBlock.data();
+    return static_cast<size_t>(std::count(block, block + fAt, c) +
+                               std::count(block + fAt + fGap, block + fBlock.size(), c));
+}
+
+size_t SetRuns::RunOf(size_t i) const {
+    auto it = std::upper_bound(fRuns.begin(), fRuns.end(), static_cast<int32>(i),
+                               [](int32 at, const Run& r) { return at < r.start; });
+    return static_cast<size_t>(it - fRuns.begin()) - 1;
+}
+
+bool SetRuns::IsAll(size_t from, size_t to, uint32 set) const {
+    if (from >= to) return true;
+    const size_t r = RunOf(from);
+    return fRuns[r].set == set && RunEnd(r) >= to;
+}
+
+void SetRuns::Shift(size_t from, std::ptrdiff_t by) {
+    if (by == 0) return;
+    for (size_t r = from; r < fRuns.size(); ++r) fRuns[r].start = static_cast<int32>(fRuns[r].start + by);
+}
+
+void SetRuns::Insert(size_t at, size_t n, uint32 set) {
+    if (n == 0) return;
+    if (fRuns.empty()) {
+        fRuns.push_back(Run{0, set});
+        fLength = n;
+        return;
+    }
+    // Text that goes in within a run of its index (or at the end of one)
+    // only moves the runs after it.
+    const size_t r = at < fLength ? RunOf(at) : fRuns.size() - 1;
+    if (fRuns[r].set == set) {
+        Shift(r + 1, static_cast<std::ptrdiff_t>(n));
+        fLength += n;
+        return;
+    }
+    if (r > 0 && at == static_cast<size_t>(fRuns[r].start) && fRuns[r - 1].set == set) {
+        Shift(r, static_cast<std::ptrdiff_t>(n));
+        fLength += n;
+        return;
+    }
+    Replace(at, at, {Run{static_cast<int32>(at), set}}, n);
+}
+
+void SetRuns::Erase(size_t from, size_t to) {
+    if (to <= from) return;
+    // Characters taken from within one run, leaving some of it, only move
+    // the runs after it.
+    const size_t r = RunOf(from);
+    const size_t end = RunEnd(r);
+    if (to <= end && (from > static_cast<size_t>(fRuns[r].start) || to < end)) {
+        Shift(r + 1, -static_cast<std::ptrdiff_t>(to - from));
+        fLength -= to - from;
+        return;
+    }
+    Replace(from, to, {}, 0);
+}
+
+void SetRuns::Assign(size_t from, size_t to, uint32 set) {
+    if (IsAll(from, to, set)) return;
+    Replace(from, to, {Run{static_cast<int32>(from), set}}, to - from);
+}
+
+void SetRuns::Replace(size_t from, size_t to, const std::vector<Run>& runs, size_t n) {
+    const std::ptrdiff_t shift = static_cast<std::ptrdiff_t>(n) - static_cast<std::ptrdiff_t>(to - from);
+    // Runs [a, b) start within [from, to]: the new ones and what is left of
+    // the run that holds `to` take their place.
+    const auto startsBefore = [](const Run& r, int32 at) { return r.start < at; };
+    const auto startsAfter = [](int32 at, const Run& r) { return at < r.start; };
+    const size_t a = static_cast<size_t>(
+        std::lower_bound(fRuns.begin(), fRuns.end(), static_cast<int32>(from), startsBefore) - fRuns.begin());
+    size_t b = fRuns.size();
+    std::vector<Run> put(runs);
+    if (to < fLength) {
+        b = static_cast<size_t>(
+            std::upper_bound(fRuns.begin(), fRuns.end(), static_cast<int32>(to), startsAfter) - fRuns.begin());
+        put.push_back(Run{static_cast<int32>(from + n), fRuns[b - 1].set});
+    }
+    const size_t k = put.size();
+    if (k <= b - a) {
+        std::copy(put.begin(), put.end(), fRuns.begin() + static_cast<std::ptrdiff_t>(a));
+        fRuns.erase(fRuns.begin() + static_cast<std::ptrdiff_t>(a + k), fRuns.begin() + static_cast<std::ptrdiff_t>(b));
+    } else {
+        std::copy(put.begin(), put.begin() + static_cast<std::ptrdiff_t>(b - a),
+                  fRuns.begin() + static_cast<std::ptrdiff_t>(a));
+        fRuns.insert(fRuns.begin() + static_cast<std::ptrdiff_t>(b), put.begin() + static_cast<std::ptrdiff_t>(b - a),
+                     put.end());
+    }
+    Shift(a + k, shift);
+    fLength = static_cast<size_t>(static_cast<std::ptrdiff_t>(fLength) + shift);
+    // Neighbours of one index around and within what was put become one run.
+    if (fRuns.empty()) return;
+    const size_t lo = a > 0 ? a - 1 : 0, hi = std::min(a + k + 1, fRuns.size());
+    size_t w = lo + 1;
+    for (size_t i = lo + 1; i < hi; ++i)
+        if (fRuns[i].set != fRuns[w - 1].set) fRuns[w++] = fRuns[i];
+    fRuns.erase(fRuns.begin() + static_cast<std::ptrdiff_t>(w), fRuns.begin() + static_cast<std::ptrdiff_t>(hi));
+}
+
+void StoryData::Normalize() {
+    SetRuns normal;
+    size_t r = 0;
+    for (size_t i = 0; i < text.size();) {
+        size_t end = text.find(TextChars::kParagraphEnd, i);
+        end = end == std::u32string::npos ? text.size() : end + 1;
+        while (r < para.RunCount() && para.RunEnd(r) <= i) ++r;
+        normal.Append(end - i, r < para.RunCount() ? para.RunAt(r).set : 0);
+        i = end;
+    }
+    para = std::move(normal);
 }
 
 void StoryData::NormalizeParagraphAt(int32 index) {
     if (index < 0 || index >= Length()) return;
     int32 a = ParagraphStart(index), b = ParagraphEnd(index);
-    std::fill(para.begin() + a, para.begin() + b, para[static_cast<size_t>(a)]);
+    para.Assign(static_cast<size_t>(a), static_cast<size_t>(b), para[static_cast<size_t>(a)]);
 }
 
 int32 StoryData::ParagraphStart(int32 index) const {
@@ -504,11 +663,13 @@ public:
             k->para.clear();
             k->chars.clear();
         }
-        for (int32 i = 0; i < r->Length(); ++i) {
-            k->text.push_back(r->text[static_cast<size_t>(i)]);
-            k->para.push_back(k->InternPara(r->paraSets[r->para[static_cast<size_t>(i)]]));
-            k->chars.push_back(k->InternChar(r->charSets[r->chars[static_cast<size_t>(i)]]));
-        }
+        k->text.append(r->text.View());
+        for (size_t i = 0; i < r->para.RunCount(); ++i)
+            k->para.Append(r->para.RunEnd(i) - static_cast<size_t>(r->para.RunAt(i).start),
+                           k->InternPara(r->paraSets[r->para.RunAt(i).set]));
+        for (size_t i = 0; i < r->chars.RunCount(); ++i)
+            k->chars.Append(r->chars.RunEnd(i) - static_cast<size_t>(r->chars.RunAt(i).start),
+                            k->InternChar(r->charSets[r->chars.RunAt(i).set]));
         k->Normalize();
         k->journal.Restart();
         k->revision = NextRevision();

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -87,13 +88,146 @@ private:
     std::vector<uint64> fStarts;       // per kept change, the count before it (a merged one spans several)
 };
 
-// One story. The formatting arrays hold, per character, an index into the
+// Per character of a story, an index into its formatting sets, held as
+// runs: a run starts where the index changes, so a change costs the runs
+// after it, not the characters. Reads as an array of the indices.
+class SetRuns {
+public:
+    struct Run {
+        int32 start;  // its first character
+        uint32 set;
+        bool operator==(const Run& o) const { return start == o.start && set == o.set; }
+    };
+
+    SetRuns() = default;
+    SetRuns(size_t length, uint32 set) { Append(length, set); }
+
+    size_t size() const { return fLength; }
+    bool empty() const { return fLength == 0; }
+    // The index of the character (one within the size).
+    uint32 operator[](size_t i) const { return fRuns[RunOf(i)].set; }
+    // The run that holds the character (one within the size).
+    size_t RunOf(size_t i) const;
+    size_t RunCount() const { return fRuns.size(); }
+    const Run& RunAt(size_t r) const { return fRuns[r]; }
+    // One past the last character of the run.
+    size_t RunEnd(size_t r) const {
+        return r + 1 < fRuns.size() ? static_cast<size_t>(fRuns[r + 1].start) : fLength;
+    }
+    // Whether every character of [from, to) has the index (true for none).
+    bool IsAll(size_t from, size_t to, uint32 set) const;
+    const Run* data() const { return fRuns.data(); }
+
+    // `n` characters of the index at `at`.
+    void Insert(size_t at, size_t n, uint32 set);
+    void Erase(size_t from, size_t to);
+    // Gives the characters of [from, to) the index.
+    void Assign(size_t from, size_t to, uint32 set);
+    // `n` characters of the index at the end.
+    void Append(size_t n, uint32 set) { Insert(fLength, n, set); }
+    // Replaces [from, to) with `n` characters, in runs starting (from
+    // `from` on, the first at `from`) as given.
+    void Replace(size_t from, size_t to, const std::vector<Run>& runs, size_t n);
+    void clear() {
+        fRuns.clear();
+        fLength = 0;
+    }
+    bool operator==(const SetRuns& o) const { return fLength == o.fLength && fRuns == o.fRuns; }
+    bool operator!=(const SetRuns& o) const { return !(*this == o); }
+
+private:
+    void Shift(size_t from, std::ptrdiff_t by);
+    std::vector<Run> fRuns;  // ascending, none empty, neighbours of different indices
+    size_t fLength = 0;
+};
+
+// A story's text, held with a gap where it was last changed: an edit moves
+// the characters between it and the last edit's place, not the rest of
+// the story. Reads as a string; View makes it one (the gap goes to the end).
+class StoryText {
+public:
+    static constexpr size_t npos = std::u32string::npos;
+
+    StoryText() = default;
+    explicit StoryText(std::u32string text) : fBlock(std::move(text)), fAt(fBlock.size()) {}
+    // A copy holds the text alone, without the gap.
+    StoryText(const StoryText& o) : fAt(o.size()) { o.CopyTo(0, o.size(), &fBlock); }
+    StoryText(StoryText&& o) noexcept : fBlock(std::move(o.fBlock)), fAt(o.fAt), fGap(o.fGap) { o.Forget(); }
+    StoryText& operator=(const StoryText& o) {
+        if (this != &o) *this = StoryText(o);
+        return *this;
+    }
+    StoryText& operator=(StoryText&& o) noexcept {
+        if (this != &o) {
+            fBlock = std::move(o.fBlock);
+            fAt = o.fAt;
+            fGap = o.fGap;
+            o.Forget();
+        }
+        return *this;
+    }
+
+    size_t size() const { return fBlock.size() - fGap; }
+    bool empty() const { return size() == 0; }
+    char32_t operator[](size_t i) const { return fBlock[i < fAt ? i : i + fGap]; }
+    // Characters the block holds without growing.
+    size_t capacity() const { return fBlock.size(); }
+    // Where the block starts (moves only when it grows).
+    const char32_t* data() const { return fBlock.data(); }
+
+    void insert(size_t at, std::u32string_view text);
+    void erase(size_t at, size_t n);
+    void append(std::u32string_view text) { insert(size(), text); }
+    void clear() {
+        fAt = 0;
+        fGap = fBlock.size();
+    }
+    // Takes the text into a block of its own, the rest of it the gap; the
+    // block holds at least the text.
+    void MoveInto(std::u32string&& block);
+    // The first `c` at or after `from`; npos for none.
+    size_t find(char32_t c, size_t from = 0) const;
+    size_t count(char32_t c) const;
+    // As std::u32string::substr: at most the characters there are from `at`.
+    std::u32string substr(size_t at, size_t n) const {
+        std::u32string out;
+        CopyTo(at, at + std::min(n, size() - std::min(at, size())), &out);
+        return out;
+    }
+    // Puts [from, to) into the string, in place of what it held.
+    template <class String>
+    void CopyTo(size_t from, size_t to, String* out) const {
+        out->clear();
+        if (from < fAt) out->append(fBlock.data() + from, std::min(to, fAt) - from);
+        if (to > fAt) out->append(fBlock.data() + std::max(from, fAt) + fGap, to - std::max(from, fAt));
+    }
+    // The whole text in one piece.
+    std::u32string_view View() const {
+        MoveGap(size());
+        return std::u32string_view(fBlock.data(), size());
+    }
+
+private:
+    void MoveGap(size_t at) const;
+    void Forget() {
+        fBlock.clear();
+        fAt = 0;
+        fGap = 0;
+    }
+    // The text before the gap, the gap and the text after it; the gap is
+    // no part of the text, so moving it changes nothing read.
+    mutable std::u32string fBlock;
+    mutable size_t fAt = 0;
+    size_t fGap = 0;
+};
+
+// One story. The formatting runs hold, per character, an index into the
 // story's interned formatting sets; para[i] of every character of a
 // paragraph equals that of its first character (Normalize keeps it so).
 struct StoryData {
-    std::u32string text = U"\r";
-    std::vector<uint32> para{0};
-    std::vector<uint32> chars{0};
+    StoryText text{U"\r"};
+    SetRuns para{1, 0};
+    SetRuns chars{1, 0};
     std::vector<FmtSet> paraSets;
     std::vector<FmtSet> charSets;
     std::vector<OwnedItem> owned;      // ascending position

@@ -44,27 +44,27 @@ const char* KindName(AttrValue::Kind k) {
 }
 
 // Runs of formatting sets: [{attrs, length, style}], consecutive equal sets joined.
-void WriteSetRuns(const std::vector<uint32>& idx, const std::vector<FmtSet>& sets, JSONSink& out) {
+void WriteSetRuns(const SetRuns& idx, const std::vector<FmtSet>& sets, JSONSink& out) {
     out.BeginArray();
-    for (size_t i = 0; i < idx.size();) {
-        size_t j = i;
-        while (j < idx.size() && (idx[j] == idx[i] || sets[idx[j]] == sets[idx[i]])) ++j;
-        const FmtSet& f = sets[idx[i]];
+    for (size_t r = 0; r < idx.RunCount();) {
+        const FmtSet& f = sets[idx.RunAt(r).set];
+        size_t q = r + 1;
+        while (q < idx.RunCount() && sets[idx.RunAt(q).set] == f) ++q;
         out.BeginObject();
         out.Key("attrs");
         ListToTyped(f.overrides, out);
         out.Key("length");
-        out.Uint(j - i);
+        out.Uint(idx.RunEnd(q - 1) - static_cast<size_t>(idx.RunAt(r).start));
         out.Key("style");
         out.Uint(f.style.Get());
         out.EndObject();
-        i = j;
+        r = q;
     }
     out.EndArray();
 }
 
 // The runs of the story's member `key` over its `length` characters.
-bool ReadSetRuns(FieldReader& r, JSONValue story, const char* key, size_t length, std::vector<uint32>* idx,
+bool ReadSetRuns(FieldReader& r, JSONValue story, const char* key, size_t length, SetRuns* idx,
                  std::vector<FmtSet>* sets, const std::function<bool(UID)>& styleOK) {
     idx->clear();
     sets->clear();
@@ -86,7 +86,7 @@ bool ReadSetRuns(FieldReader& r, JSONValue story, const char* key, size_t length
             r.Fail();
             return;
         }
-        idx->insert(idx->end(), n, Intern(*sets, f));
+        idx->Append(n, Intern(*sets, f));
     });
     if (r.IsOK() && idx->size() != length) r.FailMember(key);
     return r.IsOK();
@@ -354,11 +354,13 @@ const FieldTable<OwnedItem> kOwnedFields = {
 
 const FieldTable<StoryData> kStoryFields = {
     Value(
-        "text", &StoryData::text, [](const std::u32string& text, JSONSink& out) { out.StringUTF32(text); },
-        [](FieldReader& r, JSONValue j, std::u32string& text) {
+        "text", &StoryData::text, [](const StoryText& text, JSONSink& out) { out.StringUTF32(text.View()); },
+        [](FieldReader& r, JSONValue j, StoryText& text) {
             // a story ends with its last paragraph's return
-            if (!HostUnicode::DecodeUTF8(r.Text(j), text) || text.empty() || text.back() != TextChars::kParagraphEnd)
+            std::u32string read;
+            if (!HostUnicode::DecodeUTF8(r.Text(j), read) || read.empty() || read.back() != TextChars::kParagraphEnd)
                 r.Fail();
+            text = StoryText(std::move(read));
         }),
     Bool("insertLock", &StoryData::insertLock),
     List("owned", &StoryData::owned, kOwnedFields),

@@ -97,8 +97,8 @@ TEST_F(TextModelTest, RoomMadeAheadKeepsTheStoryInPlaceAsItGrows) {
     EXPECT_EQ(1, HostText::GetLength(roomy));
     const textmodel::StoryData* s = textmodel::StoryOf(roomy);
     const char32_t* text = s->text.data();
-    const uint32* para = s->para.data();
-    const uint32* chars = s->chars.data();
+    const auto* para = s->para.data();
+    const auto* chars = s->chars.data();
     for (int pass = 0; pass < 40; ++pass)
         for (const char* run : runs)
             for (const UIDRef& story : {plain, roomy})
