@@ -126,6 +126,103 @@ constexpr size_t kObjectsKeptAtMost = 4096;
 // nil once the thread's list has gone: nothing is kept then
 KeptObjectsList* ObjectsKept() { return ThreadKept<KeptObjectsList>::Get(); }
 
+// A table's records as lately written against a base, and what the patch
+// of the file held for its member ("": the base's).
+template <class Rec>
+struct KeptTable {
+    const JSONText* base = nullptr;
+    std::vector<std::pair<uint32, Rec>> records;
+    std::string patch;
+};
+
+// The last two of a table, per thread, as the objects' are: documents made
+// alike hold their tables alike, so most tables a run saves are one of the
+// two and take its patch instead of being compared with the base again.
+template <class Rec>
+class KeptTableList {
+public:
+    template <class Records, class Same>
+    const KeptTable<Rec>* Find(const JSONText* base, const Records& now, Same same) const {
+        for (const KeptTable<Rec>& k : fKept)
+            if (k.base == base && IsSameTable(k.records, now, same)) return &k;
+        return nullptr;
+    }
+    // Keeps the records and their patch in place of the older of the two
+    // (whose room they take).
+    template <class Records>
+    void Keep(const JSONText* base, const Records& now, std::string_view patch) {
+        KeptTable<Rec>& k = fKept[fNext];
+        k.base = base;
+        k.records.assign(now.begin(), now.end());
+        k.patch.assign(patch.data(), patch.size());
+        fNext = 1 - fNext;
+    }
+
+private:
+    template <class Records, class Same>
+    static bool IsSameTable(const std::vector<std::pair<uint32, Rec>>& kept, const Records& now, Same same) {
+        if (kept.size() != now.size()) return false;
+        auto k = kept.begin();
+        for (const auto& e : now) {
+            if (e.first != k->first || !same(e.second, k->second)) return false;
+            ++k;
+        }
+        return true;
+    }
+
+    KeptTable<Rec> fKept[2];
+    size_t fNext = 0;
+};
+
+struct KeptTables {
+    KeptTableList<ColorRec> colors;
+    KeptTableList<GuideRec> guides;
+    KeptTableList<LayerRec> layers;
+    KeptTableList<LinkRec> links;
+    KeptTableList<NamedRec> objectStyles, strokeStyles;
+    KeptTableList<PageRec> pages;
+    KeptTableList<SectionInfo> sections;
+    KeptTableList<SpreadLayerRec> spreadLayers;
+    KeptTableList<SpreadRec> spreads;
+    KeptTableList<StoryRec> stories;
+};
+
+// A table of more records is written as it is made, not held whole (and
+// kept) for the next save.
+constexpr size_t kTableKeptAtMost = 1024;
+
+// nil once the thread's tables have gone: nothing is kept then
+KeptTables* TablesKept() { return ThreadKept<KeptTables>::Get(); }
+
+// The value of the member whose key was given last: write(), or the patch
+// of the same records written before against the same base. Records are
+// the same when their UIDs are and same(record, kept record) holds for each.
+template <class Rec, class Records, class Same, class Write>
+void WriteKeptTable(KeptTableList<Rec>* kept, const JSONText& base, const Records& now, Same same,
+                    JSONPatchWriter& out, Write write) {
+    if (!kept || now.size() > kTableKeptAtMost) {
+        write();
+        return;
+    }
+    if (const KeptTable<Rec>* k = kept->Find(&base, now, same)) {
+        out.GivePatch(k->patch);
+        return;
+    }
+    out.Hold(true);
+    write();
+    kept->Keep(&base, now, out.GetLastMemberPatch());
+    out.Hold(false);
+}
+
+// The records of a field table, kept and compared field by field.
+template <class Rec, class Records>
+void WriteKeptRecords(KeptTableList<Rec>* kept, const JSONText& base, const FieldTable<Rec>& table,
+                      const Records& now, JSONPatchWriter& out) {
+    WriteKeptTable(
+        kept, base, now, [&table](const Rec& a, const Rec& b) { return IsSameFields(table, a, b); }, out,
+        [&]() { WriteRecords(table, now, out); });
+}
+
 // The objects: their UIDs, classes and the bytes of their implementations.
 void WriteObjects(const IDataBase::ObjectImages& images, JSONSink& out) {
     std::string bytes;
@@ -186,6 +283,14 @@ void WriteNames(const NamedTable& records, JSONSink& out) {
     out.EndObject();
 }
 
+// Stroke or object styles, kept: the same names write the same.
+void WriteKeptNames(KeptTableList<NamedRec>* kept, const JSONText& base, const NamedTable& records,
+                    JSONPatchWriter& out) {
+    WriteKeptTable(
+        kept, base, records, [](const NamedRec& a, const NamedRec& b) { return a.name == b.name; }, out,
+        [&]() { WriteNames(records, out); });
+}
+
 // The page items, whole and in UID order.
 void WriteItems(Doc* d, JSONSink& out) {
     out.BeginObject(true);
@@ -235,15 +340,19 @@ void WriteDoc(Doc* d, JSONPatchWriter& out, const JSONText& base, IDataBase::Obj
     out.BeginObject();
     out.Key(kBaseKey);
     out.Uint(kDocumentBase);
+    KeptTables* kept = TablesKept();
     out.Key("colors");
-    WriteColors(d->colorRecs, out);
+    WriteKeptTable(
+        kept ? &kept->colors : nil, base, d->colorRecs,
+        [](const ColorRec& a, const ColorRec& b) { return IsSameFields(kColorFields, a, b); }, out,
+        [&]() { WriteColors(d->colorRecs, out); });
     out.Key("document");
     WriteFields(kDocumentFields, *d, out);
     out.Key("format");
     out.TakeAsIs();
     out.String(HostDocumentFile::kDocumentFormat);
     out.Key("guides");
-    WriteRecords(kGuideFields, d->guideRecs, out);
+    WriteKeptRecords(kept ? &kept->guides : nil, base, kGuideFields, d->guideRecs, out);
     out.Key("items");
     if (d->itemRecs.empty()) {
         out.SameAsBase();
@@ -252,15 +361,15 @@ void WriteDoc(Doc* d, JSONPatchWriter& out, const JSONText& base, IDataBase::Obj
         WriteItems(d, out);
     }
     out.Key("layers");
-    WriteRecords(kLayerFields, d->layerRecs, out);
+    WriteKeptRecords(kept ? &kept->layers : nil, base, kLayerFields, d->layerRecs, out);
     out.Key("links");
-    WriteRecords(kLinkFields, d->linkRecs, out);
+    WriteKeptRecords(kept ? &kept->links : nil, base, kLinkFields, d->linkRecs, out);
     out.Key("modules");
     WriteModules(d, out, root.GetMember("modules"));
     out.Key("name");
     out.SameAsBase();
     out.Key("objectStyles");
-    WriteNames(d->objectStyleRecs, out);
+    WriteKeptNames(kept ? &kept->objectStyles : nil, base, d->objectStyleRecs, out);
     out.Key("objects");
     KeptObjectsList* objectsKept = ObjectsKept();
     if (const KeptObjects* kept = objectsKept ? objectsKept->Find(&base, images) : nil) {
@@ -278,19 +387,19 @@ void WriteDoc(Doc* d, JSONPatchWriter& out, const JSONText& base, IDataBase::Obj
         objectsKept->Keep(KeptObjects{&base, std::move(images), std::move(patch)});
     }
     out.Key("pages");
-    WriteRecords(kPageFields, d->pageRecs, out);
+    WriteKeptRecords(kept ? &kept->pages : nil, base, kPageFields, d->pageRecs, out);
     out.Key("root");
     out.Uint(d->root.Get());
     out.Key("sections");
-    WriteRecords(kSectionFields, d->sectionRecs, out);
+    WriteKeptRecords(kept ? &kept->sections : nil, base, kSectionFields, d->sectionRecs, out);
     out.Key("spreadLayers");
-    WriteRecords(kSpreadLayerFields, d->spreadLayerRecs, out);
+    WriteKeptRecords(kept ? &kept->spreadLayers : nil, base, kSpreadLayerFields, d->spreadLayerRecs, out);
     out.Key("spreads");
-    WriteRecords(kSpreadFields, d->spreadRecs, out);
+    WriteKeptRecords(kept ? &kept->spreads : nil, base, kSpreadFields, d->spreadRecs, out);
     out.Key("stories");
-    WriteRecords(kStoryFields, d->storyRecs, out);
+    WriteKeptRecords(kept ? &kept->stories : nil, base, kStoryFields, d->storyRecs, out);
     out.Key("strokeStyles");
-    WriteNames(d->strokeStyleRecs, out);
+    WriteKeptNames(kept ? &kept->strokeStyles : nil, base, d->strokeStyleRecs, out);
     out.Key("version");
     out.TakeAsIs();
     out.Int(HostDocumentFile::kVersion);
