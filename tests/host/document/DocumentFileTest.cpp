@@ -547,6 +547,89 @@ const SaveCase kSaves[] = {
 
 INSTANTIATE_TEST_SUITE_P(Saves, SaveTest, ::testing::ValuesIn(kSaves), CaseNameOf<&SaveCase::name>());
 
+// A thread keeps the tables of its last saves with what they wrote, and
+// writes a table that is the same again as it wrote it then. Documents
+// changed one way and then nearly the same way (each table in turn) are
+// saved one after the other: the second's file is the one a thread that
+// kept nothing writes, and a third changed as the first writes the first's.
+struct KeptTableCase {
+    const char* name;
+    void (*first)(const UIDRef& doc);
+    void (*second)(const UIDRef& doc);
+};
+
+UIDRef FirstPage(const UIDRef& doc) { return UIDRef(doc.GetDataBase(), HostPages::GetNthPage(doc, 0)); }
+
+void AddColor(const UIDRef& doc, PMReal blue) {
+    const UID c = HostSwatches::CreateColor(doc, PMString("Added"), kPMCsRGB, {0, 0, blue});
+    ASSERT_EQ(kSuccess, HostSwatches::AddSwatch(UIDRef(doc.GetDataBase(), c)));
+}
+
+void AddGuide(const UIDRef& doc, PMReal position) {
+    const UID layer = HostLayers::CreateLayer(doc, PMString("Guides"));
+    const UIDRef sl = UIDRef(doc.GetDataBase(), HostLayers::GetSpreadLayer(UIDRef(doc.GetDataBase(), HostSpreads::GetNthSpread(doc, 0)), UIDRef(doc.GetDataBase(), layer)));
+    GuideData g;
+    g.position = position;
+    g.page = FirstPage(doc).GetUID();
+    ASSERT_TRUE(HostGuides::CreateGuide(sl, g).IsValid());
+}
+
+const KeptTableCase kKeptTables[] = {
+    {"NothingThenAColour", [](const UIDRef&) {}, [](const UIDRef& doc) { AddColor(doc, 1); }},
+    {"AColourThenAnother", [](const UIDRef& doc) { AddColor(doc, 1); },
+     [](const UIDRef& doc) { AddColor(doc, 0.5); }},
+    {"AColourThenTheSameOutOfTheList", [](const UIDRef& doc) { AddColor(doc, 1); },
+     [](const UIDRef& doc) { HostSwatches::CreateColor(doc, PMString("Added"), kPMCsRGB, {0, 0, 1}); }},
+    {"ALayerThenAnother", [](const UIDRef& doc) { HostLayers::CreateLayer(doc, PMString("Added")); },
+     [](const UIDRef& doc) { HostLayers::CreateLayer(doc, PMString("Other")); }},
+    {"APageSizeThenAnother",
+     [](const UIDRef& doc) { ASSERT_EQ(kSuccess, HostPages::SetPageSize(FirstPage(doc), 400, 600)); },
+     [](const UIDRef& doc) { ASSERT_EQ(kSuccess, HostPages::SetPageSize(FirstPage(doc), 400, 601)); }},
+    {"PageLabelsThenOthers",
+     [](const UIDRef& doc) { HostLabels::SetLabel(FirstPage(doc), PMString("k"), PMString("v")); },
+     [](const UIDRef& doc) { HostLabels::SetLabel(FirstPage(doc), PMString("k"), PMString("w")); }},
+    {"AGuideThenAnother", [](const UIDRef& doc) { AddGuide(doc, 40); },
+     [](const UIDRef& doc) { AddGuide(doc, 41); }},
+    {"ASectionStartThenAnother",
+     [](const UIDRef& doc) {
+         ASSERT_EQ(kSuccess, HostSections::SetStartNumber(UIDRef(doc.GetDataBase(), HostSections::GetNthSection(doc, 0)), 7));
+     },
+     [](const UIDRef& doc) {
+         ASSERT_EQ(kSuccess, HostSections::SetStartNumber(UIDRef(doc.GetDataBase(), HostSections::GetNthSection(doc, 0)), 8));
+     }},
+    {"AnObjectStyleThenAnother",
+     [](const UIDRef& doc) { HostStyles::CreateObjectStyle(doc, PMString("Boxed")); },
+     [](const UIDRef& doc) { HostStyles::CreateObjectStyle(doc, PMString("Boxes")); }},
+    {"AMasterThenAnother",
+     [](const UIDRef& doc) { HostMasters::CreateMasterSpread(doc, PMString("B"), PMString("Two"), 2); },
+     [](const UIDRef& doc) { HostMasters::CreateMasterSpread(doc, PMString("C"), PMString("Two"), 2); }},
+};
+
+class KeptTableTest : public DocumentTest, public ::testing::WithParamInterface<KeptTableCase> {
+protected:
+    // A new document changed by `edit`, saved as the file.
+    void Save(void (*edit)(const UIDRef&), const std::string& path) {
+        const UIDRef doc = NewDoc();
+        edit(doc);
+        EXPECT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(path)));
+        HostDocuments::CloseDocument(doc);
+    }
+};
+
+TEST_P(KeptTableTest, TheFileIsTheOneWrittenWithNothingKept) {
+    Save(GetParam().first, File("first.indd"));
+    Save(GetParam().second, File("second.indd"));
+    Save(GetParam().first, File("third.indd"));
+    std::thread fresh([&] { Save(GetParam().second, File("fresh.indd")); });
+    fresh.join();
+    const std::string second = ReadFileText(File("second.indd"));
+    EXPECT_EQ(ReadFileText(File("fresh.indd")), second);
+    EXPECT_NE(ReadFileText(File("first.indd")), second);
+    EXPECT_EQ(ReadFileText(File("first.indd")), ReadFileText(File("third.indd")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, KeptTableTest, ::testing::ValuesIn(kKeptTables), CaseNameOf<&KeptTableCase::name>());
+
 TEST_F(DocumentFileTest, DumpFileRefusesWhatIsNotADocumentOrBook) {
     ASSERT_TRUE(WriteFileText(File("x.indd"), "{\"format\":\"layout-host-document\",\"version\":1}"));
     const struct {
