@@ -407,11 +407,22 @@ void WriteTo(JSONWriter& w, const JSONPatchWriter::Scalar& v) {
 }  // namespace
 
 inline void JSONPatchWriter::WriteScalar(const Scalar& v) {
-    BeforeValue();
     if (fDepth > 0) {
         Frame& f = *fFrames[fDepth - 1];
-        if (f.lazy && !IsSameScalar(f.base.GetElement(f.count), v)) MakePlain(f);
+        if (f.lazy) {
+            // the base's element again, in an array the base's so far with
+            // no other array open to keep its plain text: nothing to write
+            if (IsSameScalar(f.base.GetElement(f.count), v)) {
+                if (fTees.size() == 1) {
+                    AfterValue();
+                    return;
+                }
+            } else {
+                MakePlain(f);
+            }
+        }
     }
+    BeforeValue();
     Tee([&](JSONWriter& w) { WriteTo(w, v); });
     if (InRaw()) {
         Frame& f = *fFrames[fDepth - 1];
