@@ -291,6 +291,106 @@ void WriteKeptNames(KeptTableList<NamedRec>* kept, const JSONText& base, const N
         [&]() { WriteNames(records, out); });
 }
 
+// The document's own fields as lately written, per thread, as the tables'
+// are: the last two values of each kept field (each in a record of its
+// own) with the text its patch held ("": the base's). A field whose value
+// is one of those is given that text (GivePatch) without being written
+// again. The labels are not kept: each document of a run has its own.
+struct KeptDocumentFields {
+    using Copy = void (*)(const Doc& from, Doc& to);
+    const JSONText* base = nullptr;
+    std::vector<Copy> copies;  // per written field; nil: not kept
+    struct Slot {
+        Doc values;
+        std::vector<bool> held;  // per written field: a value and its patch are kept
+        std::vector<std::string> patches;
+    };
+    Slot slots[2];
+    std::vector<uint8_t> next;  // per written field: the slot the next value goes to
+
+    KeptDocumentFields() {
+        static const std::pair<const char*, Copy> kKept[] = {
+            {"activeLayer", [](const Doc& f, Doc& t) { t.activeLayer = f.activeLayer; }},
+            {"colors", [](const Doc& f, Doc& t) { t.colors = f.colors; }},
+            {"currentPage", [](const Doc& f, Doc& t) { t.currentPage = f.currentPage; }},
+            {"layers", [](const Doc& f, Doc& t) { t.layers = f.layers; }},
+            {"links", [](const Doc& f, Doc& t) { t.links = f.links; }},
+            {"masters", [](const Doc& f, Doc& t) { t.masters = f.masters; }},
+            {"objectStyles", [](const Doc& f, Doc& t) { t.objectStyles = f.objectStyles; }},
+            {"preferences", [](const Doc& f, Doc& t) { t.prefs = f.prefs; }},
+            {"sections", [](const Doc& f, Doc& t) { t.sections = f.sections; }},
+            {"spreads", [](const Doc& f, Doc& t) { t.spreads = f.spreads; }},
+            {"stories", [](const Doc& f, Doc& t) { t.stories = f.stories; }},
+            {"strokeStyles", [](const Doc& f, Doc& t) { t.strokeStyles = f.strokeStyles; }},
+            {"swatches", [](const Doc& f, Doc& t) { t.swatches = f.swatches; }},
+        };
+        for (const Field<Doc>& f : kDocumentFields.Written()) {
+            Copy copy = nil;
+            for (const auto& k : kKept)
+                if (std::strcmp(k.first, f.name) == 0) copy = k.second;
+            copies.push_back(copy);
+        }
+        for (Slot& s : slots) {
+            s.held.assign(copies.size(), false);
+            s.patches.resize(copies.size());
+        }
+        next.assign(copies.size(), 0);
+    }
+};
+
+// nil once the thread's fields have gone: nothing is kept then
+KeptDocumentFields* DocumentFieldsKept() { return ThreadKept<KeptDocumentFields>::Get(); }
+
+// The document's own fields, as WriteFields writes them; `text` is where
+// the writer's text goes.
+void WriteDocumentFields(Doc* d, JSONPatchWriter& out, const JSONText& base, const std::string& text) {
+    KeptDocumentFields* kept = DocumentFieldsKept();
+    if (kept && kept->base != &base) {
+        kept->base = &base;
+        for (KeptDocumentFields::Slot& s : kept->slots) s.held.assign(kept->copies.size(), false);
+    }
+    const std::vector<Field<Doc>>& fields = kDocumentFields.Written();
+    out.BeginObject();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const Field<Doc>& f = fields[i];
+        if (!f.IsWritten(*d)) continue;
+        out.Key(f.name);
+        if (!kept || !kept->copies[i]) {
+            f.write(*d, out);
+            continue;
+        }
+        const KeptDocumentFields::Slot* found = nil;
+        for (const KeptDocumentFields::Slot& s : kept->slots)
+            if (!found && s.held[i] && f.same(*d, s.values)) found = &s;
+        if (found) {
+            out.GivePatch(found->patches[i]);
+            continue;
+        }
+        // held, so that what the field wrote is all still in the text: the
+        // object's "{" or a comma, the key, then the value's patch
+        const size_t before = text.size();
+        out.Hold(true);
+        f.write(*d, out);
+        out.Hold(false);
+        const std::string_view written = std::string_view(text).substr(before);
+        char key[64];
+        const int keySize = std::snprintf(key, sizeof key, "\"%s\":", f.name);
+        const size_t at = keySize > 0 && static_cast<size_t>(keySize) < sizeof key
+                              ? written.find(std::string_view(key, static_cast<size_t>(keySize)))
+                              : std::string_view::npos;
+        KeptDocumentFields::Slot& slot = kept->slots[kept->next[i]];
+        slot.held[i] = written.empty() || at != std::string_view::npos;
+        if (!slot.held[i]) continue;
+        kept->copies[i](*d, slot.values);
+        if (written.empty())
+            slot.patches[i].clear();
+        else
+            slot.patches[i].assign(written.substr(at + static_cast<size_t>(keySize)));
+        kept->next[i] = 1 - kept->next[i];
+    }
+    out.EndObject();
+}
+
 // The page items, whole and in UID order.
 void WriteItems(Doc* d, JSONSink& out) {
     out.BeginObject(true);
@@ -334,8 +434,9 @@ void WriteModules(Doc* d, JSONSink& out, JSONValue base) {
 // The document as what differs from the base document (`base`, the file's
 // root), with the base's number; the page items and the XML structure are
 // written whole. The document's name is left out: the reader takes the
-// file's name.
-void WriteDoc(Doc* d, JSONPatchWriter& out, const JSONText& base, IDataBase::ObjectImages&& images) {
+// file's name. `text` is where the writer's text goes.
+void WriteDoc(Doc* d, JSONPatchWriter& out, const JSONText& base, const std::string& text,
+              IDataBase::ObjectImages&& images) {
     const JSONValue root = base.GetRoot();
     out.BeginObject();
     out.Key(kBaseKey);
@@ -347,7 +448,7 @@ void WriteDoc(Doc* d, JSONPatchWriter& out, const JSONText& base, IDataBase::Obj
         [](const ColorRec& a, const ColorRec& b) { return IsSameFields(kColorFields, a, b); }, out,
         [&]() { WriteColors(d->colorRecs, out); });
     out.Key("document");
-    WriteFields(kDocumentFields, *d, out);
+    WriteDocumentFields(d, out, base, text);
     out.Key("format");
     out.TakeAsIs();
     out.String(HostDocumentFile::kDocumentFormat);
@@ -976,7 +1077,7 @@ ErrorCode WriteDocumentFile(Doc* d, const IDFile& file, FileStamp* stamp) {
         [&](JSONFileOutput& out) {
             JSONPatchWriter writer(&out.Text(), base->GetRoot());
             writer.SetDrain([&out]() { out.Drain(); });
-            WriteDoc(d, writer, *base, std::move(images));
+            WriteDoc(d, writer, *base, out.Text(), std::move(images));
         },
         stamp);
     return written ? ErrorCode(kSuccess) : ErrorCode(kFileWriteError);

@@ -600,6 +600,13 @@ const KeptTableCase kKeptTables[] = {
     {"AnObjectStyleThenAnother",
      [](const UIDRef& doc) { HostStyles::CreateObjectStyle(doc, PMString("Boxed")); },
      [](const UIDRef& doc) { HostStyles::CreateObjectStyle(doc, PMString("Boxes")); }},
+    {"NothingThenNoPageShuffle", [](const UIDRef&) {},
+     [](const UIDRef& doc) { HostPreferences::SetAllowPageShuffle(doc, kFalse); }},
+    {"AnActiveLayerThenTheFirst",
+     [](const UIDRef& doc) {
+         HostLayers::SetActiveLayer(UIDRef(doc.GetDataBase(), HostLayers::CreateLayer(doc, PMString("Added"))));
+     },
+     [](const UIDRef& doc) { HostLayers::CreateLayer(doc, PMString("Added")); }},
     {"AMasterThenAnother",
      [](const UIDRef& doc) { HostMasters::CreateMasterSpread(doc, PMString("B"), PMString("Two"), 2); },
      [](const UIDRef& doc) { HostMasters::CreateMasterSpread(doc, PMString("C"), PMString("Two"), 2); }},
