@@ -1029,13 +1029,39 @@ FileStamp StampOf(const std::string& path) {
 }
 
 namespace {
+// The path of the temporary file beside a file (GetTemporaryPathBeside's),
+// made on the stack when it is short: a run writes many files.
+class TemporaryPathBeside {
+public:
+    explicit TemporaryPathBeside(const std::string& path) {
+        // the path's own part is all it adds: a short text
+        const std::string suffix = FileUtils::GetTemporaryPathBeside(std::string());
+        if (path.size() + suffix.size() < sizeof fShort) {
+            std::memcpy(fShort, path.data(), path.size());
+            std::memcpy(fShort + path.size(), suffix.c_str(), suffix.size() + 1);
+            fPath = fShort;
+        } else {
+            fLong = FileUtils::GetTemporaryPathBeside(path);
+            fPath = fLong.c_str();
+        }
+    }
+    TemporaryPathBeside(const TemporaryPathBeside&) = delete;
+    TemporaryPathBeside& operator=(const TemporaryPathBeside&) = delete;
+    const char* c_str() const { return fPath; }
+
+private:
+    char fShort[1024];
+    std::string fLong;
+    const char* fPath;
+};
+
 // Writes the file through a temporary file beside it, renamed over it when
 // complete; *stamp (when given) becomes the written file's stamp (the
 // rename keeps it). The text goes out through a buffer as it is made, so
 // no text of the whole file is held in memory.
 bool WriteThrough(const std::string& path, const std::function<void(JSONFileOutput&)>& write,
                   FileStamp* stamp = nullptr) {
-    const std::string tmp = FileUtils::GetTemporaryPathBeside(path);
+    const TemporaryPathBeside tmp(path);
     {
         const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0) return false;
@@ -1052,7 +1078,9 @@ bool WriteThrough(const std::string& path, const std::function<void(JSONFileOutp
             return false;
         }
     }
-    if (!FileUtils::RenameFile(IDFile(tmp), IDFile(path))) {
+    // rename(2) straight, as FileUtils::RenameFile does, without making
+    // IDFiles of the two paths
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
         std::remove(tmp.c_str());
         return false;
     }

@@ -637,6 +637,32 @@ TEST_P(KeptTableTest, TheFileIsTheOneWrittenWithNothingKept) {
 
 INSTANTIATE_TEST_SUITE_P(Tables, KeptTableTest, ::testing::ValuesIn(kKeptTables), CaseNameOf<&KeptTableCase::name>());
 
+// Files are written through a temporary file beside them, whose path is
+// made on the stack when short: paths of every length near that room and
+// far beyond it are written, open again, and leave nothing else beside.
+TEST_F(DocumentFileTest, FilesOfShortAndLongPathsAreWrittenWhole) {
+    const UIDRef doc = NewDoc();
+    for (const size_t length : {size_t(40), size_t(1000), size_t(1010), size_t(1024), size_t(3000)}) {
+        std::string dir = File("long");
+        while (dir.size() + 12 < length) dir += "/" + std::string(std::min<size_t>(200, length - dir.size() - 12), 'd');
+        std::filesystem::create_directories(dir);
+        const std::string path = dir + "/a.indd";
+        ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(path))) << path.size();
+        // the document is open under the file's name: the file opens as a copy
+        ErrorCode e = kFailure;
+        const std::string copy = dir + "/b.indd";
+        ASSERT_TRUE(WriteFileText(copy, ReadFileText(path)));
+        const UIDRef opened = HostDocuments::OpenDocument(IDFile(copy), &e);
+        EXPECT_EQ(kSuccess, e) << path.size();
+        if (opened.GetDataBase()) HostDocuments::CloseDocument(opened);
+        size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) files += entry.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(2u, files) << path.size();
+        std::filesystem::remove(copy);
+    }
+    HostDocuments::CloseDocument(doc);
+}
+
 TEST_F(DocumentFileTest, DumpFileRefusesWhatIsNotADocumentOrBook) {
     ASSERT_TRUE(WriteFileText(File("x.indd"), "{\"format\":\"layout-host-document\",\"version\":1}"));
     const struct {
