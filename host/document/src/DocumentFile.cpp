@@ -198,8 +198,8 @@ KeptTables* TablesKept() { return ThreadKept<KeptTables>::Get(); }
 // of the same records written before against the same base. Records are
 // the same when their UIDs are and same(record, kept record) holds for each.
 template <class Rec, class Records, class Same, class Write>
-void WriteKeptTable(KeptTableList<Rec>* kept, const JSONText& base, const Records& now, Same same,
-                    JSONPatchWriter& out, Write write) {
+void WriteKeptTable(KeptTableList<Rec>* kept, const JSONText& base, const Records& now, Same same, JSONPatchWriter& out,
+                    Write write) {
     if (!kept || now.size() > kTableKeptAtMost) {
         write();
         return;
@@ -216,8 +216,8 @@ void WriteKeptTable(KeptTableList<Rec>* kept, const JSONText& base, const Record
 
 // The records of a field table, kept and compared field by field.
 template <class Rec, class Records>
-void WriteKeptRecords(KeptTableList<Rec>* kept, const JSONText& base, const FieldTable<Rec>& table,
-                      const Records& now, JSONPatchWriter& out) {
+void WriteKeptRecords(KeptTableList<Rec>* kept, const JSONText& base, const FieldTable<Rec>& table, const Records& now,
+                      JSONPatchWriter& out) {
     WriteKeptTable(
         kept, base, now, [&table](const Rec& a, const Rec& b) { return IsSameFields(table, a, b); }, out,
         [&]() { WriteRecords(table, now, out); });
@@ -291,6 +291,12 @@ void WriteKeptNames(KeptTableList<NamedRec>* kept, const JSONText& base, const N
         [&]() { WriteNames(records, out); });
 }
 
+// Copies the member of a document's record.
+template <auto member>
+void CopyMember(const Doc& from, Doc& to) {
+    to.*member = from.*member;
+}
+
 // The document's own fields as lately written, per thread, as the tables'
 // are: the last two values of each kept field (each in a record of its
 // own) with the text its patch held ("": the base's). A field whose value
@@ -310,19 +316,19 @@ struct KeptDocumentFields {
 
     KeptDocumentFields() {
         static const std::pair<const char*, Copy> kKept[] = {
-            {"activeLayer", [](const Doc& f, Doc& t) { t.activeLayer = f.activeLayer; }},
-            {"colors", [](const Doc& f, Doc& t) { t.colors = f.colors; }},
-            {"currentPage", [](const Doc& f, Doc& t) { t.currentPage = f.currentPage; }},
-            {"layers", [](const Doc& f, Doc& t) { t.layers = f.layers; }},
-            {"links", [](const Doc& f, Doc& t) { t.links = f.links; }},
-            {"masters", [](const Doc& f, Doc& t) { t.masters = f.masters; }},
-            {"objectStyles", [](const Doc& f, Doc& t) { t.objectStyles = f.objectStyles; }},
-            {"preferences", [](const Doc& f, Doc& t) { t.prefs = f.prefs; }},
-            {"sections", [](const Doc& f, Doc& t) { t.sections = f.sections; }},
-            {"spreads", [](const Doc& f, Doc& t) { t.spreads = f.spreads; }},
-            {"stories", [](const Doc& f, Doc& t) { t.stories = f.stories; }},
-            {"strokeStyles", [](const Doc& f, Doc& t) { t.strokeStyles = f.strokeStyles; }},
-            {"swatches", [](const Doc& f, Doc& t) { t.swatches = f.swatches; }},
+            {"activeLayer", &CopyMember<&Doc::activeLayer>},
+            {"colors", &CopyMember<&Doc::colors>},
+            {"currentPage", &CopyMember<&Doc::currentPage>},
+            {"layers", &CopyMember<&Doc::layers>},
+            {"links", &CopyMember<&Doc::links>},
+            {"masters", &CopyMember<&Doc::masters>},
+            {"objectStyles", &CopyMember<&Doc::objectStyles>},
+            {"preferences", &CopyMember<&Doc::prefs>},
+            {"sections", &CopyMember<&Doc::sections>},
+            {"spreads", &CopyMember<&Doc::spreads>},
+            {"stories", &CopyMember<&Doc::stories>},
+            {"strokeStyles", &CopyMember<&Doc::strokeStyles>},
+            {"swatches", &CopyMember<&Doc::swatches>},
         };
         for (const Field<Doc>& f : kDocumentFields.Written()) {
             Copy copy = nil;

@@ -236,9 +236,9 @@ struct StringPieceCase {
 };
 
 const StringPieceCase kStringPieces[] = {
-    {"Quote", "\""},         {"Backslash", "\\"},         {"Newline", "\n"},
-    {"FirstControl", "\x01"}, {"LastControl", "\x1f"},       {"Delete", "\x7f"},
-    {"Space", " "},           {"TwoBytes", "\xC3\xA9"},      {"FourBytes", "\xF0\x9F\x98\x80"},
+    {"Quote", "\""},          {"Backslash", "\\"},         {"Newline", "\n"},
+    {"FirstControl", "\x01"}, {"LastControl", "\x1f"},     {"Delete", "\x7f"},
+    {"Space", " "},           {"TwoBytes", "\xC3\xA9"},    {"FourBytes", "\xF0\x9F\x98\x80"},
     {"NotUTF8", "\xFF"},      {"CutSequence", "\xE2\x82"},
 };
 

@@ -567,7 +567,9 @@ void AddColor(const UIDRef& doc, PMReal blue) {
 
 void AddGuide(const UIDRef& doc, PMReal position) {
     const UID layer = HostLayers::CreateLayer(doc, PMString("Guides"));
-    const UIDRef sl = UIDRef(doc.GetDataBase(), HostLayers::GetSpreadLayer(UIDRef(doc.GetDataBase(), HostSpreads::GetNthSpread(doc, 0)), UIDRef(doc.GetDataBase(), layer)));
+    const UIDRef sl = UIDRef(doc.GetDataBase(),
+                             HostLayers::GetSpreadLayer(UIDRef(doc.GetDataBase(), HostSpreads::GetNthSpread(doc, 0)),
+                                                        UIDRef(doc.GetDataBase(), layer)));
     GuideData g;
     g.position = position;
     g.page = FirstPage(doc).GetUID();
@@ -576,10 +578,11 @@ void AddGuide(const UIDRef& doc, PMReal position) {
 
 const KeptTableCase kKeptTables[] = {
     {"NothingThenAColour", [](const UIDRef&) {}, [](const UIDRef& doc) { AddColor(doc, 1); }},
-    {"AColourThenAnother", [](const UIDRef& doc) { AddColor(doc, 1); },
-     [](const UIDRef& doc) { AddColor(doc, 0.5); }},
+    {"AColourThenAnother", [](const UIDRef& doc) { AddColor(doc, 1); }, [](const UIDRef& doc) { AddColor(doc, 0.5); }},
     {"AColourThenTheSameOutOfTheList", [](const UIDRef& doc) { AddColor(doc, 1); },
-     [](const UIDRef& doc) { HostSwatches::CreateColor(doc, PMString("Added"), kPMCsRGB, {0, 0, 1}); }},
+     [](const UIDRef& doc) {
+         HostSwatches::CreateColor(doc, PMString("Added"), kPMCsRGB, {0, 0, 1});
+     }},
     {"ALayerThenAnother", [](const UIDRef& doc) { HostLayers::CreateLayer(doc, PMString("Added")); },
      [](const UIDRef& doc) { HostLayers::CreateLayer(doc, PMString("Other")); }},
     {"APageSizeThenAnother",
@@ -588,17 +591,17 @@ const KeptTableCase kKeptTables[] = {
     {"PageLabelsThenOthers",
      [](const UIDRef& doc) { HostLabels::SetLabel(FirstPage(doc), PMString("k"), PMString("v")); },
      [](const UIDRef& doc) { HostLabels::SetLabel(FirstPage(doc), PMString("k"), PMString("w")); }},
-    {"AGuideThenAnother", [](const UIDRef& doc) { AddGuide(doc, 40); },
-     [](const UIDRef& doc) { AddGuide(doc, 41); }},
+    {"AGuideThenAnother", [](const UIDRef& doc) { AddGuide(doc, 40); }, [](const UIDRef& doc) { AddGuide(doc, 41); }},
     {"ASectionStartThenAnother",
      [](const UIDRef& doc) {
-         ASSERT_EQ(kSuccess, HostSections::SetStartNumber(UIDRef(doc.GetDataBase(), HostSections::GetNthSection(doc, 0)), 7));
+         ASSERT_EQ(kSuccess,
+                   HostSections::SetStartNumber(UIDRef(doc.GetDataBase(), HostSections::GetNthSection(doc, 0)), 7));
      },
      [](const UIDRef& doc) {
-         ASSERT_EQ(kSuccess, HostSections::SetStartNumber(UIDRef(doc.GetDataBase(), HostSections::GetNthSection(doc, 0)), 8));
+         ASSERT_EQ(kSuccess,
+                   HostSections::SetStartNumber(UIDRef(doc.GetDataBase(), HostSections::GetNthSection(doc, 0)), 8));
      }},
-    {"AnObjectStyleThenAnother",
-     [](const UIDRef& doc) { HostStyles::CreateObjectStyle(doc, PMString("Boxed")); },
+    {"AnObjectStyleThenAnother", [](const UIDRef& doc) { HostStyles::CreateObjectStyle(doc, PMString("Boxed")); },
      [](const UIDRef& doc) { HostStyles::CreateObjectStyle(doc, PMString("Boxes")); }},
     {"NothingThenNoPageShuffle", [](const UIDRef&) {},
      [](const UIDRef& doc) { HostPreferences::SetAllowPageShuffle(doc, kFalse); }},
@@ -930,9 +933,15 @@ const LabelsCase kLabels[] = {
     {"PatchKeys", {{u"$value", u"v"}, {u"$length", u"3"}, {u"x", u"y"}}, u""},
     {"NonASCIIKeysInByteOrder", {{u"\u00e9t\u00e9", u"1"}, {u"\ue000", u"2"}, {u"\ufffd", u"3"}, {u"z", u"4"}}, u""},
     {"KeysWithPairs", {{u"\U0001F600", u"pair"}, {u"\uffff", u"last"}, {u"\ue000", u"private"}}, u"\U0001F600"},
-    {"KeysWrittenAlike", {{std::u16string{0xD800}, u"high"}, {std::u16string{0xDC00}, u"low"}, {u"\ufffd", u"replacement"}}, u""},
-    {"LongKeys", {{std::u16string(40, u'k'), u"long"}, {std::u16string(33, u'\u00e9'), u"longer"}, {u"k", u"short"}}, u""},
-    {"LoneSurrogateValues", {{u"k", std::u16string{0xD800, 'a'}}, {u"l", std::u16string{'b', 0xDFFF}}}, std::u16string{0xDBFF}},
+    {"KeysWrittenAlike",
+     {{std::u16string{0xD800}, u"high"}, {std::u16string{0xDC00}, u"low"}, {u"\ufffd", u"replacement"}},
+     u""},
+    {"LongKeys",
+     {{std::u16string(40, u'k'), u"long"}, {std::u16string(33, u'\u00e9'), u"longer"}, {u"k", u"short"}},
+     u""},
+    {"LoneSurrogateValues",
+     {{u"k", std::u16string{0xD800, 'a'}}, {u"l", std::u16string{'b', 0xDFFF}}},
+     std::u16string{0xDBFF}},
 };
 
 docmodel::LabelStore StoreOf(const LabelsCase& c) {
