@@ -65,17 +65,25 @@ std::string FormatTime(int64 unixMillis) {
 }
 
 // The UTF-16 units as UTF-8, a pair of surrogates as its character and a
-// lone surrogate as its own value.
+// lone surrogate as its own value, made a piece at a time on the stack and
+// added as a range.
 void AppendUnits(const std::u16string& units, std::deque<char>& out) {
+    char piece[256];
+    size_t used = 0;
     for (size_t i = 0; i < units.size(); ++i) {
+        if (used + 4 > sizeof piece) {
+            out.insert(out.end(), piece, piece + used);
+            used = 0;
+        }
         char32_t cp = units[i];
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
             cp = 0x10000 + ((cp - 0xD800) << 10) + (units[++i] - 0xDC00);
         const int bytes = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
         static const unsigned char kLead[5] = {0, 0x00, 0xC0, 0xE0, 0xF0};
-        out.push_back(static_cast<char>(kLead[bytes] | (cp >> (6 * (bytes - 1)))));
-        for (int k = bytes - 2; k >= 0; --k) out.push_back(static_cast<char>(0x80 | ((cp >> (6 * k)) & 0x3F)));
+        piece[used++] = static_cast<char>(kLead[bytes] | (cp >> (6 * (bytes - 1))));
+        for (int k = bytes - 2; k >= 0; --k) piece[used++] = static_cast<char>(0x80 | ((cp >> (6 * k)) & 0x3F));
     }
+    out.insert(out.end(), piece, piece + used);
 }
 
 // The UTF-16 units AppendUnits wrote as the bytes.

@@ -1106,7 +1106,9 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     const IDFile temp(UTF8Of(tempFiles.Name(k)));
     const ErrorCode imported =
         cutXML.empty() ? HostXML::ImportXMLFile(document, temp) : HostXML::ImportXMLString(document, cutXML);
-    FileUtils::DeleteFile(temp);
+    // remove(3) straight, as FileUtils::DeleteFile has std::filesystem do,
+    // without making the path's components
+    if (!temp.IsEmpty()) std::remove(temp.GetPath().c_str());
     if (imported != kSuccess) {
         // Malformed or too deeply nested: the document is neither built
         // nor listed.

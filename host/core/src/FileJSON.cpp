@@ -77,6 +77,15 @@ void AppendEscape(std::string& out, unsigned char c) {
     }
 }
 
+// Whether any of the eight bytes is a control character, a quote, a
+// backslash or not ASCII: a byte the writer must look at on its own.
+inline bool HasByteToLookAt(uint64_t v) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    const auto hasZero = [](uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+    return ((v & kHigh) | ((v - 0x20 * kOnes) & ~v & kHigh) | hasZero(v ^ ('"' * kOnes)) |
+            hasZero(v ^ ('\\' * kOnes))) != 0;
+}
+
 }  // namespace
 
 void AppendJSONString(std::string& out, std::string_view utf8) {
@@ -86,6 +95,16 @@ void AppendJSONString(std::string& out, std::string_view utf8) {
     const size_t n = utf8.size();
     size_t plain = 0;  // bytes from here on that need no escape, not yet copied
     for (size_t i = 0; i < n;) {
+        // plain ASCII eight bytes at a time
+        if (i + 8 <= n) {
+            uint64_t v;
+            std::memcpy(&v, p + i, sizeof v);
+            if (!HasByteToLookAt(v)) {
+                i += 8;
+                plain += 8;
+                continue;
+            }
+        }
         const unsigned char c = p[i];
         if (c >= 0x20 && c != '"' && c != '\\' && c < 0x80) {
             ++i;

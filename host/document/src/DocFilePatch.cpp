@@ -106,15 +106,28 @@ namespace {
 constexpr size_t kFrameBufferKeptAtMost = 64 * 1024;
 }  // namespace
 
+namespace {
+// The list of open array patches of the thread's last writer, kept for its
+// room as the frames are.
+struct SpareTees {
+    std::vector<size_t> list;
+};
+}  // namespace
+
 JSONPatchWriter::JSONPatchWriter(std::string* out, JSONValue base)
     : fOut(out), fBase(base) {
     if (std::vector<std::unique_ptr<Frame>>* spare = SpareFrames()) {
         fFrames = std::move(*spare);
         spare->clear();
     }
+    if (SpareTees* spare = ThreadKept<SpareTees>::Get()) fTees.swap(spare->list);
 }
 
 JSONPatchWriter::~JSONPatchWriter() {
+    if (SpareTees* spare = ThreadKept<SpareTees>::Get(); spare && spare->list.capacity() < fTees.capacity()) {
+        fTees.clear();
+        fTees.swap(spare->list);
+    }
     std::vector<std::unique_ptr<Frame>>* spare = SpareFrames();
     if (!spare || spare->size() >= fFrames.size()) return;
     for (std::unique_ptr<Frame>& f : fFrames) {
@@ -407,11 +420,22 @@ void WriteTo(JSONWriter& w, const JSONPatchWriter::Scalar& v) {
 }  // namespace
 
 inline void JSONPatchWriter::WriteScalar(const Scalar& v) {
-    BeforeValue();
     if (fDepth > 0) {
         Frame& f = *fFrames[fDepth - 1];
-        if (f.lazy && !IsSameScalar(f.base.GetElement(f.count), v)) MakePlain(f);
+        if (f.lazy) {
+            // the base's element again, in an array the base's so far with
+            // no other array open to keep its plain text: nothing to write
+            if (IsSameScalar(f.base.GetElement(f.count), v)) {
+                if (fTees.size() == 1) {
+                    AfterValue();
+                    return;
+                }
+            } else {
+                MakePlain(f);
+            }
+        }
     }
+    BeforeValue();
     Tee([&](JSONWriter& w) { WriteTo(w, v); });
     if (InRaw()) {
         Frame& f = *fFrames[fDepth - 1];

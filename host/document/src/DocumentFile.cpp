@@ -126,6 +126,103 @@ constexpr size_t kObjectsKeptAtMost = 4096;
 // nil once the thread's list has gone: nothing is kept then
 KeptObjectsList* ObjectsKept() { return ThreadKept<KeptObjectsList>::Get(); }
 
+// A table's records as lately written against a base, and what the patch
+// of the file held for its member ("": the base's).
+template <class Rec>
+struct KeptTable {
+    const JSONText* base = nullptr;
+    std::vector<std::pair<uint32, Rec>> records;
+    std::string patch;
+};
+
+// The last two of a table, per thread, as the objects' are: documents made
+// alike hold their tables alike, so most tables a run saves are one of the
+// two and take its patch instead of being compared with the base again.
+template <class Rec>
+class KeptTableList {
+public:
+    template <class Records, class Same>
+    const KeptTable<Rec>* Find(const JSONText* base, const Records& now, Same same) const {
+        for (const KeptTable<Rec>& k : fKept)
+            if (k.base == base && IsSameTable(k.records, now, same)) return &k;
+        return nullptr;
+    }
+    // Keeps the records and their patch in place of the older of the two
+    // (whose room they take).
+    template <class Records>
+    void Keep(const JSONText* base, const Records& now, std::string_view patch) {
+        KeptTable<Rec>& k = fKept[fNext];
+        k.base = base;
+        k.records.assign(now.begin(), now.end());
+        k.patch.assign(patch.data(), patch.size());
+        fNext = 1 - fNext;
+    }
+
+private:
+    template <class Records, class Same>
+    static bool IsSameTable(const std::vector<std::pair<uint32, Rec>>& kept, const Records& now, Same same) {
+        if (kept.size() != now.size()) return false;
+        auto k = kept.begin();
+        for (const auto& e : now) {
+            if (e.first != k->first || !same(e.second, k->second)) return false;
+            ++k;
+        }
+        return true;
+    }
+
+    KeptTable<Rec> fKept[2];
+    size_t fNext = 0;
+};
+
+struct KeptTables {
+    KeptTableList<ColorRec> colors;
+    KeptTableList<GuideRec> guides;
+    KeptTableList<LayerRec> layers;
+    KeptTableList<LinkRec> links;
+    KeptTableList<NamedRec> objectStyles, strokeStyles;
+    KeptTableList<PageRec> pages;
+    KeptTableList<SectionInfo> sections;
+    KeptTableList<SpreadLayerRec> spreadLayers;
+    KeptTableList<SpreadRec> spreads;
+    KeptTableList<StoryRec> stories;
+};
+
+// A table of more records is written as it is made, not held whole (and
+// kept) for the next save.
+constexpr size_t kTableKeptAtMost = 1024;
+
+// nil once the thread's tables have gone: nothing is kept then
+KeptTables* TablesKept() { return ThreadKept<KeptTables>::Get(); }
+
+// The value of the member whose key was given last: write(), or the patch
+// of the same records written before against the same base. Records are
+// the same when their UIDs are and same(record, kept record) holds for each.
+template <class Rec, class Records, class Same, class Write>
+void WriteKeptTable(KeptTableList<Rec>* kept, const JSONText& base, const Records& now, Same same, JSONPatchWriter& out,
+                    Write write) {
+    if (!kept || now.size() > kTableKeptAtMost) {
+        write();
+        return;
+    }
+    if (const KeptTable<Rec>* k = kept->Find(&base, now, same)) {
+        out.GivePatch(k->patch);
+        return;
+    }
+    out.Hold(true);
+    write();
+    kept->Keep(&base, now, out.GetLastMemberPatch());
+    out.Hold(false);
+}
+
+// The records of a field table, kept and compared field by field.
+template <class Rec, class Records>
+void WriteKeptRecords(KeptTableList<Rec>* kept, const JSONText& base, const FieldTable<Rec>& table, const Records& now,
+                      JSONPatchWriter& out) {
+    WriteKeptTable(
+        kept, base, now, [&table](const Rec& a, const Rec& b) { return IsSameFields(table, a, b); }, out,
+        [&]() { WriteRecords(table, now, out); });
+}
+
 // The objects: their UIDs, classes and the bytes of their implementations.
 void WriteObjects(const IDataBase::ObjectImages& images, JSONSink& out) {
     std::string bytes;
@@ -186,6 +283,120 @@ void WriteNames(const NamedTable& records, JSONSink& out) {
     out.EndObject();
 }
 
+// Stroke or object styles, kept: the same names write the same.
+void WriteKeptNames(KeptTableList<NamedRec>* kept, const JSONText& base, const NamedTable& records,
+                    JSONPatchWriter& out) {
+    WriteKeptTable(
+        kept, base, records, [](const NamedRec& a, const NamedRec& b) { return a.name == b.name; }, out,
+        [&]() { WriteNames(records, out); });
+}
+
+// Copies the member of a document's record.
+template <auto member>
+void CopyMember(const Doc& from, Doc& to) {
+    to.*member = from.*member;
+}
+
+// The document's own fields as lately written, per thread, as the tables'
+// are: the last two values of each kept field (each in a record of its
+// own) with the text its patch held ("": the base's). A field whose value
+// is one of those is given that text (GivePatch) without being written
+// again. The labels are not kept: each document of a run has its own.
+struct KeptDocumentFields {
+    using Copy = void (*)(const Doc& from, Doc& to);
+    const JSONText* base = nullptr;
+    std::vector<Copy> copies;  // per written field; nil: not kept
+    struct Slot {
+        Doc values;
+        std::vector<bool> held;  // per written field: a value and its patch are kept
+        std::vector<std::string> patches;
+    };
+    Slot slots[2];
+    std::vector<uint8_t> next;  // per written field: the slot the next value goes to
+
+    KeptDocumentFields() {
+        static const std::pair<const char*, Copy> kKept[] = {
+            {"activeLayer", &CopyMember<&Doc::activeLayer>},
+            {"colors", &CopyMember<&Doc::colors>},
+            {"currentPage", &CopyMember<&Doc::currentPage>},
+            {"layers", &CopyMember<&Doc::layers>},
+            {"links", &CopyMember<&Doc::links>},
+            {"masters", &CopyMember<&Doc::masters>},
+            {"objectStyles", &CopyMember<&Doc::objectStyles>},
+            {"preferences", &CopyMember<&Doc::prefs>},
+            {"sections", &CopyMember<&Doc::sections>},
+            {"spreads", &CopyMember<&Doc::spreads>},
+            {"stories", &CopyMember<&Doc::stories>},
+            {"strokeStyles", &CopyMember<&Doc::strokeStyles>},
+            {"swatches", &CopyMember<&Doc::swatches>},
+        };
+        for (const Field<Doc>& f : kDocumentFields.Written()) {
+            Copy copy = nil;
+            for (const auto& k : kKept)
+                if (std::strcmp(k.first, f.name) == 0) copy = k.second;
+            copies.push_back(copy);
+        }
+        for (Slot& s : slots) {
+            s.held.assign(copies.size(), false);
+            s.patches.resize(copies.size());
+        }
+        next.assign(copies.size(), 0);
+    }
+};
+
+// nil once the thread's fields have gone: nothing is kept then
+KeptDocumentFields* DocumentFieldsKept() { return ThreadKept<KeptDocumentFields>::Get(); }
+
+// The document's own fields, as WriteFields writes them; `text` is where
+// the writer's text goes.
+void WriteDocumentFields(Doc* d, JSONPatchWriter& out, const JSONText& base, const std::string& text) {
+    KeptDocumentFields* kept = DocumentFieldsKept();
+    if (kept && kept->base != &base) {
+        kept->base = &base;
+        for (KeptDocumentFields::Slot& s : kept->slots) s.held.assign(kept->copies.size(), false);
+    }
+    const std::vector<Field<Doc>>& fields = kDocumentFields.Written();
+    out.BeginObject();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const Field<Doc>& f = fields[i];
+        if (!f.IsWritten(*d)) continue;
+        out.Key(f.name);
+        if (!kept || !kept->copies[i]) {
+            f.write(*d, out);
+            continue;
+        }
+        const KeptDocumentFields::Slot* found = nil;
+        for (const KeptDocumentFields::Slot& s : kept->slots)
+            if (!found && s.held[i] && f.same(*d, s.values)) found = &s;
+        if (found) {
+            out.GivePatch(found->patches[i]);
+            continue;
+        }
+        // held, so that what the field wrote is all still in the text: the
+        // object's "{" or a comma, the key, then the value's patch
+        const size_t before = text.size();
+        out.Hold(true);
+        f.write(*d, out);
+        out.Hold(false);
+        const std::string_view written = std::string_view(text).substr(before);
+        char key[64];
+        const int keySize = std::snprintf(key, sizeof key, "\"%s\":", f.name);
+        const size_t at = keySize > 0 && static_cast<size_t>(keySize) < sizeof key
+                              ? written.find(std::string_view(key, static_cast<size_t>(keySize)))
+                              : std::string_view::npos;
+        KeptDocumentFields::Slot& slot = kept->slots[kept->next[i]];
+        slot.held[i] = written.empty() || at != std::string_view::npos;
+        if (!slot.held[i]) continue;
+        kept->copies[i](*d, slot.values);
+        if (written.empty())
+            slot.patches[i].clear();
+        else
+            slot.patches[i].assign(written.substr(at + static_cast<size_t>(keySize)));
+        kept->next[i] = 1 - kept->next[i];
+    }
+    out.EndObject();
+}
+
 // The page items, whole and in UID order.
 void WriteItems(Doc* d, JSONSink& out) {
     out.BeginObject(true);
@@ -229,21 +440,26 @@ void WriteModules(Doc* d, JSONSink& out, JSONValue base) {
 // The document as what differs from the base document (`base`, the file's
 // root), with the base's number; the page items and the XML structure are
 // written whole. The document's name is left out: the reader takes the
-// file's name.
-void WriteDoc(Doc* d, JSONPatchWriter& out, const JSONText& base, IDataBase::ObjectImages&& images) {
+// file's name. `text` is where the writer's text goes.
+void WriteDoc(Doc* d, JSONPatchWriter& out, const JSONText& base, const std::string& text,
+              IDataBase::ObjectImages&& images) {
     const JSONValue root = base.GetRoot();
     out.BeginObject();
     out.Key(kBaseKey);
     out.Uint(kDocumentBase);
+    KeptTables* kept = TablesKept();
     out.Key("colors");
-    WriteColors(d->colorRecs, out);
+    WriteKeptTable(
+        kept ? &kept->colors : nil, base, d->colorRecs,
+        [](const ColorRec& a, const ColorRec& b) { return IsSameFields(kColorFields, a, b); }, out,
+        [&]() { WriteColors(d->colorRecs, out); });
     out.Key("document");
-    WriteFields(kDocumentFields, *d, out);
+    WriteDocumentFields(d, out, base, text);
     out.Key("format");
     out.TakeAsIs();
     out.String(HostDocumentFile::kDocumentFormat);
     out.Key("guides");
-    WriteRecords(kGuideFields, d->guideRecs, out);
+    WriteKeptRecords(kept ? &kept->guides : nil, base, kGuideFields, d->guideRecs, out);
     out.Key("items");
     if (d->itemRecs.empty()) {
         out.SameAsBase();
@@ -252,15 +468,15 @@ void WriteDoc(Doc* d, JSONPatchWriter& out, const JSONText& base, IDataBase::Obj
         WriteItems(d, out);
     }
     out.Key("layers");
-    WriteRecords(kLayerFields, d->layerRecs, out);
+    WriteKeptRecords(kept ? &kept->layers : nil, base, kLayerFields, d->layerRecs, out);
     out.Key("links");
-    WriteRecords(kLinkFields, d->linkRecs, out);
+    WriteKeptRecords(kept ? &kept->links : nil, base, kLinkFields, d->linkRecs, out);
     out.Key("modules");
     WriteModules(d, out, root.GetMember("modules"));
     out.Key("name");
     out.SameAsBase();
     out.Key("objectStyles");
-    WriteNames(d->objectStyleRecs, out);
+    WriteKeptNames(kept ? &kept->objectStyles : nil, base, d->objectStyleRecs, out);
     out.Key("objects");
     KeptObjectsList* objectsKept = ObjectsKept();
     if (const KeptObjects* kept = objectsKept ? objectsKept->Find(&base, images) : nil) {
@@ -278,19 +494,19 @@ void WriteDoc(Doc* d, JSONPatchWriter& out, const JSONText& base, IDataBase::Obj
         objectsKept->Keep(KeptObjects{&base, std::move(images), std::move(patch)});
     }
     out.Key("pages");
-    WriteRecords(kPageFields, d->pageRecs, out);
+    WriteKeptRecords(kept ? &kept->pages : nil, base, kPageFields, d->pageRecs, out);
     out.Key("root");
     out.Uint(d->root.Get());
     out.Key("sections");
-    WriteRecords(kSectionFields, d->sectionRecs, out);
+    WriteKeptRecords(kept ? &kept->sections : nil, base, kSectionFields, d->sectionRecs, out);
     out.Key("spreadLayers");
-    WriteRecords(kSpreadLayerFields, d->spreadLayerRecs, out);
+    WriteKeptRecords(kept ? &kept->spreadLayers : nil, base, kSpreadLayerFields, d->spreadLayerRecs, out);
     out.Key("spreads");
-    WriteRecords(kSpreadFields, d->spreadRecs, out);
+    WriteKeptRecords(kept ? &kept->spreads : nil, base, kSpreadFields, d->spreadRecs, out);
     out.Key("stories");
-    WriteRecords(kStoryFields, d->storyRecs, out);
+    WriteKeptRecords(kept ? &kept->stories : nil, base, kStoryFields, d->storyRecs, out);
     out.Key("strokeStyles");
-    WriteNames(d->strokeStyleRecs, out);
+    WriteKeptNames(kept ? &kept->strokeStyles : nil, base, d->strokeStyleRecs, out);
     out.Key("version");
     out.TakeAsIs();
     out.Int(HostDocumentFile::kVersion);
@@ -819,13 +1035,39 @@ FileStamp StampOf(const std::string& path) {
 }
 
 namespace {
+// The path of the temporary file beside a file (GetTemporaryPathBeside's),
+// made on the stack when it is short: a run writes many files.
+class TemporaryPathBeside {
+public:
+    explicit TemporaryPathBeside(const std::string& path) {
+        // the path's own part is all it adds: a short text
+        const std::string suffix = FileUtils::GetTemporaryPathBeside(std::string());
+        if (path.size() + suffix.size() < sizeof fShort) {
+            std::memcpy(fShort, path.data(), path.size());
+            std::memcpy(fShort + path.size(), suffix.c_str(), suffix.size() + 1);
+            fPath = fShort;
+        } else {
+            fLong = FileUtils::GetTemporaryPathBeside(path);
+            fPath = fLong.c_str();
+        }
+    }
+    TemporaryPathBeside(const TemporaryPathBeside&) = delete;
+    TemporaryPathBeside& operator=(const TemporaryPathBeside&) = delete;
+    const char* c_str() const { return fPath; }
+
+private:
+    char fShort[1024];
+    std::string fLong;
+    const char* fPath;
+};
+
 // Writes the file through a temporary file beside it, renamed over it when
 // complete; *stamp (when given) becomes the written file's stamp (the
 // rename keeps it). The text goes out through a buffer as it is made, so
 // no text of the whole file is held in memory.
 bool WriteThrough(const std::string& path, const std::function<void(JSONFileOutput&)>& write,
                   FileStamp* stamp = nullptr) {
-    const std::string tmp = FileUtils::GetTemporaryPathBeside(path);
+    const TemporaryPathBeside tmp(path);
     {
         const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0) return false;
@@ -842,7 +1084,9 @@ bool WriteThrough(const std::string& path, const std::function<void(JSONFileOutp
             return false;
         }
     }
-    if (!FileUtils::RenameFile(IDFile(tmp), IDFile(path))) {
+    // rename(2) straight, as FileUtils::RenameFile does, without making
+    // IDFiles of the two paths
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
         std::remove(tmp.c_str());
         return false;
     }
@@ -867,7 +1111,7 @@ ErrorCode WriteDocumentFile(Doc* d, const IDFile& file, FileStamp* stamp) {
         [&](JSONFileOutput& out) {
             JSONPatchWriter writer(&out.Text(), base->GetRoot());
             writer.SetDrain([&out]() { out.Drain(); });
-            WriteDoc(d, writer, *base, std::move(images));
+            WriteDoc(d, writer, *base, out.Text(), std::move(images));
         },
         stamp);
     return written ? ErrorCode(kSuccess) : ErrorCode(kFileWriteError);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PELogWriter.h"
+#include "CaseName.h"
 #include "TestSupport.h"
 #include "TPublisher.h"
 
@@ -376,6 +377,40 @@ TEST(LogWriter, KeepsEveryEntrysNameAndTextAsWritten) {
     for (size_t i = 0; i < errors.size(); ++i)
         EXPECT_EQ(log.GetErrorEntries()[i].GrabUTF16Buffer(), errors[i].GrabUTF16Buffer()) << i;
 }
+
+// Texts of characters one to four bytes long in UTF-8 (and lone
+// surrogates), with the long ones at every place of a long text: each
+// entry reads back unit for unit.
+struct WidthCase {
+    const char* name;
+    std::u16string character;
+};
+
+const WidthCase kWidths[] = {
+    {"OneByte", u"a"},
+    {"TwoBytes", u"\u00E9"},
+    {"ThreeBytes", u"\u6587"},
+    {"FourBytes", u"\U0001F600"},
+    {"LoneSurrogate", std::u16string(1, char16_t(0xDC00))},
+};
+
+class LogWriterWidthTest : public ::testing::TestWithParam<WidthCase> {};
+
+TEST_P(LogWriterWidthTest, KeepsTheTextWhereverTheCharacterStands) {
+    PELogWriter log;
+    std::vector<std::u16string> texts;
+    for (size_t before = 0; before < 600; before += (before > 240 && before < 270) ? 1 : 37) {
+        std::u16string units(before, u'x');
+        for (int k = 0; k < 3; ++k) units += GetParam().character;
+        texts.push_back(units);
+        log.WriteInfo(PMString("T"), PMString(units));
+    }
+    ASSERT_EQ(log.GetInfoEntries().size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(log.GetInfoEntries()[i].GrabUTF16Buffer(), u"<T>" + texts[i] + u"</T>\n") << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, LogWriterWidthTest, ::testing::ValuesIn(kWidths), CaseNameOf<&WidthCase::name>());
 
 // A run keeps a few dozen entries for each document until its end: an
 // entry of a plain text costs its record and about a byte a character.

@@ -227,6 +227,38 @@ TEST(FileJSONWriting, StringsAreEscapedAsTheLibraryEscapesThem) {
     }
 }
 
+// A byte that needs a look of its own (an escape, a sequence that is not
+// ASCII, one that is no UTF-8) at every place of a text long enough to be
+// read eight bytes at a time: written as the library writes it.
+struct StringPieceCase {
+    const char* name;
+    const char* piece;
+};
+
+const StringPieceCase kStringPieces[] = {
+    {"Quote", "\""},          {"Backslash", "\\"},         {"Newline", "\n"},
+    {"FirstControl", "\x01"}, {"LastControl", "\x1f"},     {"Delete", "\x7f"},
+    {"Space", " "},           {"TwoBytes", "\xC3\xA9"},    {"FourBytes", "\xF0\x9F\x98\x80"},
+    {"NotUTF8", "\xFF"},      {"CutSequence", "\xE2\x82"},
+};
+
+class FileJSONStringPieceTest : public ::testing::TestWithParam<StringPieceCase> {};
+
+TEST_P(FileJSONStringPieceTest, IsEscapedAsTheLibraryEscapesItAnywhere) {
+    const std::string piece = GetParam().piece;
+    for (size_t length = 0; length < 40; ++length)
+        for (size_t at = 0; at <= length; ++at) {
+            std::string text(length, 'a');
+            text.insert(at, piece);
+            std::string ours = "x";  // after text already there
+            hostfile::AppendJSONString(ours, text);
+            ASSERT_EQ("x" + LibraryText(json(text)), ours) << length << " " << at;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, FileJSONStringPieceTest, ::testing::ValuesIn(kStringPieces),
+                         CaseNameOf<&StringPieceCase::name>());
+
 // Texts given as code points are written as their UTF-8 is, whether a
 // writer writes them straight or a sink takes their UTF-8.
 TEST(FileJSONWriting, CodePointsAreWrittenAsTheirUTF8) {

@@ -93,6 +93,10 @@ const PatchCase kPatches[] = {
     {"BaseScalarsThenMostChanged", "[0.5,\"q\\\"r\",null,true,-1,2,3,4,5]", "[0.5,\"q\\\"r\",null,true,9,9,9,9,9]",
      "[0.5,\"q\\\"r\",null,true,9,9,9,9,9]"},
     {"BaseScalarThenAnArray", "[1,[3],4]", "[1,[5],6]", "[1,[5],6]"},
+    // an array of the base's scalars inside one written whole or patched
+    {"BaseArrayInsideAWholeArray", "[0,[1,2],3]", "[9,[1,2],8]", "[9,[1,2],8]"},
+    {"BaseArrayInsideAPatchedArray", "[0,[1,2],3]", "[9,[1,2],3]", "{\"$length\":3,\"0\":9}"},
+    {"BaseArrayThenAChangedOneInsideAWholeArray", "[0,[1,2],[3,4]]", "[9,[1,2],[3,5]]", "[9,[1,2],[3,5]]"},
     {"BaseScalarThenAnObject", "[1,{\"a\":1},2]", "[1,{\"a\":2},3]", "[1,{\"a\":2},3]"},
 };
 

@@ -547,6 +547,125 @@ const SaveCase kSaves[] = {
 
 INSTANTIATE_TEST_SUITE_P(Saves, SaveTest, ::testing::ValuesIn(kSaves), CaseNameOf<&SaveCase::name>());
 
+// A thread keeps the tables of its last saves with what they wrote, and
+// writes a table that is the same again as it wrote it then. Documents
+// changed one way and then nearly the same way (each table in turn) are
+// saved one after the other: the second's file is the one a thread that
+// kept nothing writes, and a third changed as the first writes the first's.
+struct KeptTableCase {
+    const char* name;
+    void (*first)(const UIDRef& doc);
+    void (*second)(const UIDRef& doc);
+};
+
+UIDRef FirstPage(const UIDRef& doc) { return UIDRef(doc.GetDataBase(), HostPages::GetNthPage(doc, 0)); }
+
+void AddColor(const UIDRef& doc, PMReal blue) {
+    const UID c = HostSwatches::CreateColor(doc, PMString("Added"), kPMCsRGB, {0, 0, blue});
+    ASSERT_EQ(kSuccess, HostSwatches::AddSwatch(UIDRef(doc.GetDataBase(), c)));
+}
+
+void AddGuide(const UIDRef& doc, PMReal position) {
+    const UID layer = HostLayers::CreateLayer(doc, PMString("Guides"));
+    const UIDRef sl = UIDRef(doc.GetDataBase(),
+                             HostLayers::GetSpreadLayer(UIDRef(doc.GetDataBase(), HostSpreads::GetNthSpread(doc, 0)),
+                                                        UIDRef(doc.GetDataBase(), layer)));
+    GuideData g;
+    g.position = position;
+    g.page = FirstPage(doc).GetUID();
+    ASSERT_TRUE(HostGuides::CreateGuide(sl, g).IsValid());
+}
+
+const KeptTableCase kKeptTables[] = {
+    {"NothingThenAColour", [](const UIDRef&) {}, [](const UIDRef& doc) { AddColor(doc, 1); }},
+    {"AColourThenAnother", [](const UIDRef& doc) { AddColor(doc, 1); }, [](const UIDRef& doc) { AddColor(doc, 0.5); }},
+    {"AColourThenTheSameOutOfTheList", [](const UIDRef& doc) { AddColor(doc, 1); },
+     [](const UIDRef& doc) {
+         HostSwatches::CreateColor(doc, PMString("Added"), kPMCsRGB, {0, 0, 1});
+     }},
+    {"ALayerThenAnother", [](const UIDRef& doc) { HostLayers::CreateLayer(doc, PMString("Added")); },
+     [](const UIDRef& doc) { HostLayers::CreateLayer(doc, PMString("Other")); }},
+    {"APageSizeThenAnother",
+     [](const UIDRef& doc) { ASSERT_EQ(kSuccess, HostPages::SetPageSize(FirstPage(doc), 400, 600)); },
+     [](const UIDRef& doc) { ASSERT_EQ(kSuccess, HostPages::SetPageSize(FirstPage(doc), 400, 601)); }},
+    {"PageLabelsThenOthers",
+     [](const UIDRef& doc) { HostLabels::SetLabel(FirstPage(doc), PMString("k"), PMString("v")); },
+     [](const UIDRef& doc) { HostLabels::SetLabel(FirstPage(doc), PMString("k"), PMString("w")); }},
+    {"AGuideThenAnother", [](const UIDRef& doc) { AddGuide(doc, 40); }, [](const UIDRef& doc) { AddGuide(doc, 41); }},
+    {"ASectionStartThenAnother",
+     [](const UIDRef& doc) {
+         ASSERT_EQ(kSuccess,
+                   HostSections::SetStartNumber(UIDRef(doc.GetDataBase(), HostSections::GetNthSection(doc, 0)), 7));
+     },
+     [](const UIDRef& doc) {
+         ASSERT_EQ(kSuccess,
+                   HostSections::SetStartNumber(UIDRef(doc.GetDataBase(), HostSections::GetNthSection(doc, 0)), 8));
+     }},
+    {"AnObjectStyleThenAnother", [](const UIDRef& doc) { HostStyles::CreateObjectStyle(doc, PMString("Boxed")); },
+     [](const UIDRef& doc) { HostStyles::CreateObjectStyle(doc, PMString("Boxes")); }},
+    {"NothingThenNoPageShuffle", [](const UIDRef&) {},
+     [](const UIDRef& doc) { HostPreferences::SetAllowPageShuffle(doc, kFalse); }},
+    {"AnActiveLayerThenTheFirst",
+     [](const UIDRef& doc) {
+         HostLayers::SetActiveLayer(UIDRef(doc.GetDataBase(), HostLayers::CreateLayer(doc, PMString("Added"))));
+     },
+     [](const UIDRef& doc) { HostLayers::CreateLayer(doc, PMString("Added")); }},
+    {"AMasterThenAnother",
+     [](const UIDRef& doc) { HostMasters::CreateMasterSpread(doc, PMString("B"), PMString("Two"), 2); },
+     [](const UIDRef& doc) { HostMasters::CreateMasterSpread(doc, PMString("C"), PMString("Two"), 2); }},
+};
+
+class KeptTableTest : public DocumentTest, public ::testing::WithParamInterface<KeptTableCase> {
+protected:
+    // A new document changed by `edit`, saved as the file.
+    void Save(void (*edit)(const UIDRef&), const std::string& path) {
+        const UIDRef doc = NewDoc();
+        edit(doc);
+        EXPECT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(path)));
+        HostDocuments::CloseDocument(doc);
+    }
+};
+
+TEST_P(KeptTableTest, TheFileIsTheOneWrittenWithNothingKept) {
+    Save(GetParam().first, File("first.indd"));
+    Save(GetParam().second, File("second.indd"));
+    Save(GetParam().first, File("third.indd"));
+    std::thread fresh([&] { Save(GetParam().second, File("fresh.indd")); });
+    fresh.join();
+    const std::string second = ReadFileText(File("second.indd"));
+    EXPECT_EQ(ReadFileText(File("fresh.indd")), second);
+    EXPECT_NE(ReadFileText(File("first.indd")), second);
+    EXPECT_EQ(ReadFileText(File("first.indd")), ReadFileText(File("third.indd")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, KeptTableTest, ::testing::ValuesIn(kKeptTables), CaseNameOf<&KeptTableCase::name>());
+
+// Files are written through a temporary file beside them, whose path is
+// made on the stack when short: paths of every length near that room and
+// far beyond it are written, open again, and leave nothing else beside.
+TEST_F(DocumentFileTest, FilesOfShortAndLongPathsAreWrittenWhole) {
+    const UIDRef doc = NewDoc();
+    for (const size_t length : {size_t(40), size_t(1000), size_t(1010), size_t(1024), size_t(3000)}) {
+        std::string dir = File("long");
+        while (dir.size() + 12 < length) dir += "/" + std::string(std::min<size_t>(200, length - dir.size() - 12), 'd');
+        std::filesystem::create_directories(dir);
+        const std::string path = dir + "/a.indd";
+        ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(path))) << path.size();
+        // the document is open under the file's name: the file opens as a copy
+        ErrorCode e = kFailure;
+        const std::string copy = dir + "/b.indd";
+        ASSERT_TRUE(WriteFileText(copy, ReadFileText(path)));
+        const UIDRef opened = HostDocuments::OpenDocument(IDFile(copy), &e);
+        EXPECT_EQ(kSuccess, e) << path.size();
+        if (opened.GetDataBase()) HostDocuments::CloseDocument(opened);
+        size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) files += entry.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(2u, files) << path.size();
+        std::filesystem::remove(copy);
+    }
+    HostDocuments::CloseDocument(doc);
+}
+
 TEST_F(DocumentFileTest, DumpFileRefusesWhatIsNotADocumentOrBook) {
     ASSERT_TRUE(WriteFileText(File("x.indd"), "{\"format\":\"layout-host-document\",\"version\":1}"));
     const struct {
@@ -814,9 +933,15 @@ const LabelsCase kLabels[] = {
     {"PatchKeys", {{u"$value", u"v"}, {u"$length", u"3"}, {u"x", u"y"}}, u""},
     {"NonASCIIKeysInByteOrder", {{u"\u00e9t\u00e9", u"1"}, {u"\ue000", u"2"}, {u"\ufffd", u"3"}, {u"z", u"4"}}, u""},
     {"KeysWithPairs", {{u"\U0001F600", u"pair"}, {u"\uffff", u"last"}, {u"\ue000", u"private"}}, u"\U0001F600"},
-    {"KeysWrittenAlike", {{std::u16string{0xD800}, u"high"}, {std::u16string{0xDC00}, u"low"}, {u"\ufffd", u"replacement"}}, u""},
-    {"LongKeys", {{std::u16string(40, u'k'), u"long"}, {std::u16string(33, u'\u00e9'), u"longer"}, {u"k", u"short"}}, u""},
-    {"LoneSurrogateValues", {{u"k", std::u16string{0xD800, 'a'}}, {u"l", std::u16string{'b', 0xDFFF}}}, std::u16string{0xDBFF}},
+    {"KeysWrittenAlike",
+     {{std::u16string{0xD800}, u"high"}, {std::u16string{0xDC00}, u"low"}, {u"\ufffd", u"replacement"}},
+     u""},
+    {"LongKeys",
+     {{std::u16string(40, u'k'), u"long"}, {std::u16string(33, u'\u00e9'), u"longer"}, {u"k", u"short"}},
+     u""},
+    {"LoneSurrogateValues",
+     {{u"k", std::u16string{0xD800, 'a'}}, {u"l", std::u16string{'b', 0xDFFF}}},
+     std::u16string{0xDBFF}},
 };
 
 docmodel::LabelStore StoreOf(const LabelsCase& c) {
