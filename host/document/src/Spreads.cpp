@@ -172,7 +172,7 @@ void DeleteSpread(Doc* d, UID spread) {
     for (UID sl : layers) {
         SpreadLayerRec* r = Find(d->spreadLayerRecs, sl);
         if (!r) continue;
-        ShortUIDList children = r->children;
+        const ShortUIDList children(r->children.begin(), r->children.end());
         for (UID c : children) DeleteItemTree(d, c);
         for (UID g : Find(d->spreadLayerRecs, sl)->guides) {
             DeleteObject(d, g);
@@ -181,7 +181,7 @@ void DeleteSpread(Doc* d, UID spread) {
         DeleteObject(d, sl);
         d->spreadLayerRecs.erase(sl.Get());
     }
-    std::vector<UID>& list = Find(d->spreadRecs, spread)->master ? d->masters : d->spreads;
+    FewUIDList& list = Find(d->spreadRecs, spread)->master ? d->masters : d->spreads;
     list.erase(std::remove(list.begin(), list.end(), spread), list.end());
     PagesChanged(d);
     DeleteObject(d, spread);
