@@ -163,9 +163,14 @@ int32 FindListedPage(const Doc* d, UID page) {
 }
 }  // namespace
 
-const std::vector<UID>& PageList(Doc* d) {
+const FewUIDList& PageList(Doc* d) {
     if (!d->pageListValid) {
+        // the list of one or two pages held in the record, a longer one in a block of its size
+        size_t count = 0;
+        for (UID s : d->spreads)
+            if (const SpreadRec* r = Find(d->spreadRecs, s)) count += r->pages.size();
         d->pageList.clear();
+        d->pageList.reserve(count);
         for (UID s : d->spreads)
             if (SpreadRec* r = Find(d->spreadRecs, s))
                 d->pageList.insert(d->pageList.end(), r->pages.begin(), r->pages.end());

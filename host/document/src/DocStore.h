@@ -516,9 +516,10 @@ struct Doc {
     // XML structure (XMLReference.cpp)
     std::unique_ptr<XMLStore, XMLStoreDeleter> xml;
     // The document's pages in order (spreads in order, each spread's pages):
-    // made on demand, dropped by every change (see PagesChanged); a long
-    // list has an index besides (DocOnDemand::pageIndex).
-    std::vector<UID> pageList;
+    // made on demand, dropped by every change (see PagesChanged); one or two
+    // pages are held in the record, a longer list in a block of its size
+    // with an index besides once long (DocOnDemand::pageIndex).
+    FewUIDList pageList;
     // What few documents make, held apart until the first of it is made
     // (OnDemandOf).
     std::unique_ptr<DocOnDemand> onDemand;
@@ -554,7 +555,7 @@ Doc* FindDocOfFile(const IDFile& file, bool book);
 // The document's pages in order; PagesChanged drops the list after a
 // change to the spread list or a spread's pages, PageAppended extends it
 // with a page added after the last one.
-const std::vector<UID>& PageList(Doc* d);
+const FewUIDList& PageList(Doc* d);
 int32 PageIndexOf(Doc* d, UID page);  // -1 for none (or a master page)
 bool IsOverriddenOn(Doc* d, UID masterItem, UID page);
 void PagesChanged(Doc* d);

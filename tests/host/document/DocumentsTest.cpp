@@ -472,7 +472,7 @@ TEST_F(DocumentTest, ADocumentChangesItsColoursAloneAndKeepsThemInItsFile) {
 // their objects) are not copied into each.
 TEST_F(DocumentTest, ANewDocumentHoldsNoCopyOfTheDefaults) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,946; about 160 more with its labels, spread layers' children and short lists in vectors; about
+    // 2,938; about 170 more with its labels, spread layers' children and short lists in vectors; about
     // 300 more with a copy of its name and the text's rarely used tables in its records; about 230 more
     // with the root's XML names its own; 17,000 and more with the defaults copied
     const double kNewDocumentBytes = 3100;
@@ -528,7 +528,7 @@ TEST_F(DocumentTest, ADocumentChangesItsPreferencesAloneAndKeepsThemInItsFile) {
 // and a watermark that every document of the run has) are held once.
 TEST_F(DocumentTest, DocumentsOfEqualPreferencesHoldThemOnce) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 3100;  // 2,927; some 200 more with the preferences in each document
+    const double kNewDocumentBytes = 3100;  // 2,919; some 200 more with the preferences in each document
     NewDocumentOptions a4;
     a4.pageWidth = 595.2755905511812;
     a4.pageHeight = 841.8897637795276;
@@ -563,7 +563,7 @@ TEST_F(DocumentTest, ADocumentsOwnColourCostsItsRecord) {
 // one flat table of the document, not a block of its own.
 TEST_F(DocumentTest, LayersCostTheirRecordsOnEachSpread) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 240; about 60 more with the spread layers' children held in their records; about 90 more with
+    // 245; about 60 more with the spread layers' children held in their records; about 90 more with
     // each name a string of its own; about 300 more with a block per record
     const double kTwoLayersBytes = 280;
     const int documents = 20;
@@ -595,7 +595,7 @@ TEST_F(DocumentTest, LayersCostTheirRecordsOnEachSpread) {
 // are records in flat tables.
 TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,931; about 160 more with its labels, spread layers' children and short lists in vectors; about
+    // 2,919; about 170 more with its labels, spread layers' children and short lists in vectors; about
     // 300 more with a copy of its name and the text's rarely used tables in its records, 1,000 more
     // with names and labels in the records; 6,790 with room for all
     const double kNewDocumentBytes = 3100;
@@ -612,7 +612,7 @@ TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
 // layers and styles of each kind): a few names each, held in one block.
 TEST_F(DocumentTest, ANewDocumentsNameLookUpsHoldTheirFewNamesInOneBlock) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 3100;  // 2,927; 7,240 with each look-up hashed
+    const double kNewDocumentBytes = 3100;  // 2,919; 7,240 with each look-up hashed
     NewDoc();
     EXPECT_LE(HeapPerCall(20, [this] { HostTextStyles::CountStyles(NewDoc(), kParagraphStyleKind); }),
               kNewDocumentBytes);
@@ -625,9 +625,10 @@ struct RecordSizeCase {
     size_t size, atMost;
 };
 const RecordSizeCase kRecordSizes[] = {
-    // 872 with its labels in a vector; 936 with its look-ups made on demand in the record; 1,016 with its labels
-    // in a map; 1,088 with its page index always there
-    {"Document", sizeof(docmodel::Doc), 856},
+    // 872 with its labels and its short lists (spreads, masters, sections, stories, links, pages) in vectors;
+    // 936 with its look-ups made on demand in the record; 1,016 with its labels in a map; 1,088 with its page
+    // index always there
+    {"Document", sizeof(docmodel::Doc), 808},
     {"Spread", sizeof(docmodel::SpreadRec), 80},   // 144 with the masters' names as strings; 152 with gaps
     // 96 with its labels in a vector; 160 with its labels in a map; 168 with gaps
     {"Page", sizeof(docmodel::PageRec), 80},
@@ -785,7 +786,7 @@ TEST_F(DocumentTest, ASavedDocumentsTablesGiveBackTheirSpareRoom) {
 // once saved: its tables hold no spare room.
 TEST_F(DocumentTest, ABuiltAndSavedDocumentHoldsNoSpareRoom) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 3,346; about 260 more with its labels, spread layers' children and short lists in vectors;
+    // 3,330; about 270 more with its labels, spread layers' children and short lists in vectors;
     // about 370 more with a copy of its name and the text's rarely used tables in its records, 1,900
     // more with names and labels in the records; 6,843 with spare room
     const double kBuiltDocumentBytes = 3550;
