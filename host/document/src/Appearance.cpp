@@ -25,7 +25,7 @@ ErrorCode ForItems(ClassID command, const UIDList& items, const std::function<bo
             if (ItemRec* r = Find(d->itemRecs, items[i])) {
                 if (!fn(d, *r)) ok = false;
                 if (r->kind == kGroupItem)
-                    for (UID c : ShortUIDList(r->children))
+                    for (UID c : ShortUIDList(r->children.begin(), r->children.end()))
                         ApplyToItemTree(d, c, [&](ItemRec& cr) {
                             if (cr.kind != kImageItem && !fn(d, cr)) ok = false;
                         });

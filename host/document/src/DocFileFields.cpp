@@ -392,16 +392,16 @@ Field<Doc> Preferences(const char* name, const FieldTable<DocPrefs>& table) {
 }  // namespace
 
 const FieldTable<Doc> kDocumentFields = {
-    Ids("spreads", &Doc::spreads),
-    Ids("masters", &Doc::masters),
+    ShortIds("spreads", &Doc::spreads),
+    ShortIds("masters", &Doc::masters),
     Ids("layers", &Doc::layers),
-    Ids("sections", &Doc::sections),
+    ShortIds("sections", &Doc::sections),
     Ids("swatches", &Doc::swatches),
     Ids("colors", &Doc::colors),
     Ids("strokeStyles", &Doc::strokeStyles),
     Ids("objectStyles", &Doc::objectStyles),
-    Ids("stories", &Doc::stories),
-    Ids("links", &Doc::links),
+    ShortIds("stories", &Doc::stories),
+    ShortIds("links", &Doc::links),
     Id("activeLayer", &Doc::activeLayer),
     Id("currentPage", &Doc::currentPage),
     Labels("labels", &Doc::labels),

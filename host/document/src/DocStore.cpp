@@ -163,9 +163,14 @@ int32 FindListedPage(const Doc* d, UID page) {
 }
 }  // namespace
 
-const std::vector<UID>& PageList(Doc* d) {
+const FewUIDList& PageList(Doc* d) {
     if (!d->pageListValid) {
+        // the list of one or two pages held in the record, a longer one in a block of its size
+        size_t count = 0;
+        for (UID s : d->spreads)
+            if (const SpreadRec* r = Find(d->spreadRecs, s)) count += r->pages.size();
         d->pageList.clear();
+        d->pageList.reserve(count);
         for (UID s : d->spreads)
             if (SpreadRec* r = Find(d->spreadRecs, s))
                 d->pageList.insert(d->pageList.end(), r->pages.begin(), r->pages.end());
@@ -978,7 +983,7 @@ UID NewSpread(Doc* d, bool master, int32 at) {
     SpreadRec rec;
     rec.master = master;
     d->spreadRecs[uid.Get()] = rec;
-    std::vector<UID>& list = master ? d->masters : d->spreads;
+    FewUIDList& list = master ? d->masters : d->spreads;
     if (at < 0 || at > static_cast<int32>(list.size())) at = static_cast<int32>(list.size());
     list.insert(list.begin() + at, uid);
     // a new spread has no pages yet: the page list stays as it is
@@ -1024,7 +1029,7 @@ UID TargetSpreadLayer(Doc* d, const UIDRef& parent) {
 }
 
 void AttachChild(Doc* d, UID parent, UID child, int32 at) {
-    ShortUIDList* list = nil;
+    ChildList* list = nil;
     if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, parent))
         list = &sl->children;
     else if (ItemRec* p = Find(d->itemRecs, parent))
@@ -1037,7 +1042,7 @@ void AttachChild(Doc* d, UID parent, UID child, int32 at) {
 }
 
 void DetachChild(Doc* d, UID parent, UID child) {
-    ShortUIDList* list = nil;
+    ChildList* list = nil;
     if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, parent))
         list = &sl->children;
     else if (ItemRec* p = Find(d->itemRecs, parent))
@@ -1064,7 +1069,7 @@ void DeleteObject(Doc* d, UID uid) {
 void DeleteItemTree(Doc* d, UID item) {
     ItemRec* r = Find(d->itemRecs, item);
     if (!r) return;
-    ShortUIDList children = r->children;
+    const ShortUIDList children(r->children.begin(), r->children.end());
     for (UID c : children) DeleteItemTree(d, c);
     r = Find(d->itemRecs, item);
     if (r->parent.IsValid()) DetachChild(d, r->parent, item);
@@ -1145,7 +1150,8 @@ UID CopyItemTree(Doc* d, UID item, UID newParent, int32 at, const PMMatrix& move
             }
         }
     }
-    ShortUIDList children = Find(d->itemRecs, item)->children;
+    const ChildList& held = Find(d->itemRecs, item)->children;
+    const ShortUIDList children(held.begin(), held.end());
     if (newParent.IsValid()) AttachChild(d, newParent, copy, at);
     for (UID c : children) CopyItemTree(d, c, copy, -1, move);
     NotifyCopied(d, item, copy);
@@ -1172,12 +1178,12 @@ void ApplyToItemTree(Doc* d, UID item, const std::function<void(ItemRec&)>& fn) 
     ItemRec* r = Find(d->itemRecs, item);
     if (!r) return;
     if (r->kind == kGroupItem) {
-        ShortUIDList children = r->children;
+        const ShortUIDList children(r->children.begin(), r->children.end());
         for (UID c : children) ApplyToItemTree(d, c, fn);
         return;
     }
     fn(*r);
-    ShortUIDList children = r->children;  // a frame's image moves with it
+    const ShortUIDList children(r->children.begin(), r->children.end());  // a frame's image moves with it
     for (UID c : children) ApplyToItemTree(d, c, fn);
 }
 

@@ -31,14 +31,19 @@
 
 namespace docmodel {
 
-// The UIDs a record lists are mostly a few, held in the record: a spread
-// layer's or page item's children (ShortUIDList), a spread's pages (one or
-// two) and spread layers (one a document layer: a published document has
-// five). A spread layer's guides are mostly none: a block of their own
-// when there are any.
+// The UIDs a record lists are mostly a few, held in the record: a spread's
+// pages (one or two) and spread layers (one a document layer: a published
+// document has five), a document's spreads, masters, sections, stories
+// and links (FewUIDList). A spread layer's or page item's children and a
+// spread layer's guides are mostly none (most of a document's spread
+// layers are empty, most items hold no other): each list takes the room
+// of a pointer, with a block of its own while there are any. A short copy
+// of a list made for a while is a ShortUIDList.
 typedef InlineList<UID, 4> ShortUIDList;
 typedef InlineList<UID, 2> SpreadPageList;
+typedef InlineList<UID, 2> FewUIDList;
 typedef InlineList<UID, 6> SpreadLayerList;
+typedef BlockList<UID> ChildList;
 typedef BlockList<UID> GuideList;
 
 // The records' members are laid out wide ones first, the 4-byte and
@@ -68,7 +73,7 @@ struct LayerRec {
 
 struct SpreadLayerRec {
     UID spread, layer;
-    ShortUIDList children;
+    ChildList children;
     GuideList guides;
 };
 
@@ -78,7 +83,7 @@ struct GuideRec {
 };
 
 struct ItemRec {
-    ShortUIDList children;
+    ChildList children;
     PMString name;
     PMRect inner;            // untransformed bounds, centred on the origin
     PMMatrix matrix;         // inner -> pasteboard
@@ -488,8 +493,10 @@ struct Doc {
     // The document file as this document last wrote or read it: saving an
     // unchanged document whose file is still so writes nothing.
     FileStamp fileStamp;
-    // document
-    std::vector<UID> spreads, masters, layers, sections, swatches, colors, strokeStyles, objectStyles, stories, links;
+    // document: the lists of one or two objects in most documents (spreads,
+    // masters, sections, stories, links) hold them in the record
+    FewUIDList spreads, masters, sections, stories, links;
+    std::vector<UID> layers, swatches, colors, strokeStyles, objectStyles;
     UID activeLayer, currentPage;
     LabelStore labels;
     SharedPrefs prefs;
@@ -509,9 +516,10 @@ struct Doc {
     // XML structure (XMLReference.cpp)
     std::unique_ptr<XMLStore, XMLStoreDeleter> xml;
     // The document's pages in order (spreads in order, each spread's pages):
-    // made on demand, dropped by every change (see PagesChanged); a long
-    // list has an index besides (DocOnDemand::pageIndex).
-    std::vector<UID> pageList;
+    // made on demand, dropped by every change (see PagesChanged); one or two
+    // pages are held in the record, a longer list in a block of its size
+    // with an index besides once long (DocOnDemand::pageIndex).
+    FewUIDList pageList;
     // What few documents make, held apart until the first of it is made
     // (OnDemandOf).
     std::unique_ptr<DocOnDemand> onDemand;
@@ -547,7 +555,7 @@ Doc* FindDocOfFile(const IDFile& file, bool book);
 // The document's pages in order; PagesChanged drops the list after a
 // change to the spread list or a spread's pages, PageAppended extends it
 // with a page added after the last one.
-const std::vector<UID>& PageList(Doc* d);
+const FewUIDList& PageList(Doc* d);
 int32 PageIndexOf(Doc* d, UID page);  // -1 for none (or a master page)
 bool IsOverriddenOn(Doc* d, UID masterItem, UID page);
 void PagesChanged(Doc* d);

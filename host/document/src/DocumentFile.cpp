@@ -536,12 +536,12 @@ bool CheckIntegrity(Doc* d, FieldReader& r) {
     // A UID stands once in all the lists checked: the index of the first
     // that stood before, or -1.
     std::set<uint32> seen;
-    auto repeated = [&](const std::vector<UID>& list) -> long {
+    auto repeated = [&](const auto& list) -> long {
         for (size_t i = 0; i < list.size(); ++i)
             if (!seen.insert(list[i].Get()).second) return static_cast<long>(i);
         return -1;
     };
-    auto unique = [&](const std::vector<UID>& list, const char* name) {
+    auto unique = [&](const auto& list, const char* name) {
         const long i = repeated(list);
         return i < 0 || fail(ElementPath(std::string("document.") + name, static_cast<size_t>(i)));
     };
@@ -645,7 +645,7 @@ bool CheckIntegrity(Doc* d, FieldReader& r) {
         const ItemRec& it = e.second;
         UID self(e.first);
         if (it.parent.IsValid()) {
-            ShortUIDList* siblings = nil;
+            ChildList* siblings = nil;
             if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, it.parent))
                 siblings = &sl->children;
             else if (ItemRec* p = Find(d->itemRecs, it.parent))

@@ -180,16 +180,15 @@ void SendSignal(int32 signal, const UIDRef& document) {
 Doc* DocOfFile(const IDFile& file) { return FindDocOfFile(file, false); }
 
 // A document written to its file is mostly made: its spread, page and layer
-// tables and its lists of objects give back the room they grew beyond what
-// they hold (one that is full is left as it is), and its XML structure's
-// names are shared with other documents' of the same names.
+// tables and its lists of objects held in blocks give back the room they
+// grew beyond what they hold (one that is full is left as it is), and its
+// XML structure's names are shared with other documents' of the same names.
 void FitTables(Doc* d) {
     d->spreadRecs.ShrinkToFit();
     d->pageRecs.ShrinkToFit();
     d->layerRecs.ShrinkToFit();
     d->spreadLayerRecs.ShrinkToFit();
-    for (std::vector<UID>* list : {&d->spreads, &d->masters, &d->layers, &d->sections, &d->swatches, &d->colors,
-                                   &d->strokeStyles, &d->objectStyles, &d->stories, &d->links})
+    for (std::vector<UID>* list : {&d->layers, &d->swatches, &d->colors, &d->strokeStyles, &d->objectStyles})
         list->shrink_to_fit();
     ShareXMLNames(d);
 }

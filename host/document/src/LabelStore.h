@@ -3,12 +3,14 @@
 // that uses them (plug-ins label with a few names of their own), so a
 // label costs its value and a pointer; past a bound on the keys shared, a
 // new key is held by its label alone. The labels of an object are one
-// block, sized to them; an object without labels holds none. Internal to
-// the host library.
+// block, their count and room first, sized to them; an object without
+// labels holds none, and the store takes the room of a pointer in the
+// record. Internal to the host library.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <new>
 #include <utility>
-#include <vector>
 
 #include "PMString.h"
 #include "RecordName.h"
@@ -33,12 +35,19 @@ public:
     typedef const Entry* const_iterator;
     typedef Entry* iterator;
 
+    LabelStore() = default;
+    LabelStore(const LabelStore& o);
+    LabelStore(LabelStore&& o) noexcept : fBlock(o.fBlock) { o.fBlock = nullptr; }
+    LabelStore& operator=(const LabelStore& o);
+    LabelStore& operator=(LabelStore&& o) noexcept;
+    ~LabelStore() { Release(); }
+
     // The keyed labels in key order.
-    const_iterator begin() const { return fEntries.data() + PlainCount(); }
-    const_iterator end() const { return fEntries.data() + fEntries.size(); }
-    iterator begin() { return fEntries.data() + PlainCount(); }
-    iterator end() { return fEntries.data() + fEntries.size(); }
-    size_t KeyCount() const { return fEntries.size() - PlainCount(); }
+    const_iterator begin() const { return Entries() + PlainCount(); }
+    const_iterator end() const { return Entries() + Count(); }
+    iterator begin() { return Entries() + PlainCount(); }
+    iterator end() { return Entries() + Count(); }
+    size_t KeyCount() const { return Count() - PlainCount(); }
     bool HasKeys() const { return KeyCount() != 0; }
 
     // The value of the key; nil for none.
@@ -50,11 +59,27 @@ public:
     void SetPlain(const PMString& label);
 
 private:
-    size_t PlainCount() const { return !fEntries.empty() && !fEntries.front().fKey.Get() ? 1 : 0; }
+    struct Block {
+        uint32_t count, room;
+    };
+    static constexpr size_t kEntriesAt = (sizeof(Block) + alignof(Entry) - 1) / alignof(Entry) * alignof(Entry);
+    size_t Count() const { return fBlock ? fBlock->count : 0; }
+    Entry* Entries() const {
+        return fBlock ? std::launder(reinterpret_cast<Entry*>(reinterpret_cast<char*>(fBlock) + kEntriesAt)) : nullptr;
+    }
+    size_t PlainCount() const { return Count() != 0 && !Entries()->fKey.Get() ? 1 : 0; }
     // Room for one more entry: exactly while a few, then twice as much.
     void MakeRoom();
+    // The entries moved to a block of room for `room` (at least their count).
+    void MoveTo(size_t room);
+    // The entry put before the one at `at` (room made for it first).
+    void InsertAt(size_t at, Entry&& entry);
+    // The entry at `at` taken out; the block goes with the last one.
+    void EraseAt(size_t at);
+    // Every entry and the block given back.
+    void Release();
     // The plain label first (when not empty), then the keyed ones in key order.
-    std::vector<Entry> fEntries;
+    Block* fBlock = nullptr;
 };
 
 }  // namespace docmodel

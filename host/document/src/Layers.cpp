@@ -77,14 +77,14 @@ ErrorCode DeleteLayer(const UIDRef& layer) {
     Doc* d = nil;
     if (!UserLayer(layer, &d) || d->layers.size() <= 2) return kFailure;
     return RunCommand(kDeleteLayerCmdBoss, UIDList(layer), [&](UIDList&) -> ErrorCode {
-        std::vector<UID> all = d->spreads;
+        std::vector<UID> all(d->spreads.begin(), d->spreads.end());
         all.insert(all.end(), d->masters.begin(), d->masters.end());
         for (UID s : all) {
             SpreadRec* sr = Find(d->spreadRecs, s);
             for (UID sl : SpreadLayerList(sr->spreadLayers)) {
                 SpreadLayerRec* r = Find(d->spreadLayerRecs, sl);
                 if (!r || r->layer != layer.GetUID()) continue;
-                for (UID c : ShortUIDList(r->children)) DeleteItemTree(d, c);
+                for (UID c : ShortUIDList(r->children.begin(), r->children.end())) DeleteItemTree(d, c);
                 r = Find(d->spreadLayerRecs, sl);
                 for (UID g : r->guides) {
                     DeleteObject(d, g);

@@ -128,7 +128,7 @@ UID NewImage(Doc* d, const IDFile& file, PMReal w, PMReal h, const PMPoint& cent
 
 void PutIntoFrame(Doc* d, UID image, UID frame) {
     ItemRec* f = Find(d->itemRecs, frame);
-    for (UID c : ShortUIDList(f->children)) DeleteItemTree(d, c);
+    for (UID c : ShortUIDList(f->children.begin(), f->children.end())) DeleteItemTree(d, c);
     ItemRec* img = Find(d->itemRecs, image);
     if (img->parent.IsValid()) DetachChild(d, img->parent, image);
     AttachChild(d, frame, image);

@@ -294,7 +294,7 @@ UID Group(const UIDList& items) {
         kGroupCmdBoss, items,
         [&](UIDList& out) -> ErrorCode {
             UID parent = Find(d->itemRecs, top[0])->parent;
-            ShortUIDList* siblings = nil;
+            ChildList* siblings = nil;
             if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, parent))
                 siblings = &sl->children;
             else if (ItemRec* p = Find(d->itemRecs, parent))
@@ -343,7 +343,7 @@ ErrorCode Ungroup(const UIDRef& group) {
         ItemRec* gr = Find(d->itemRecs, group.GetUID());
         UID parent = gr->parent;
         int32 at = HostPageItems::GetChildIndex(group);
-        ShortUIDList members = gr->children;
+        const ShortUIDList members(gr->children.begin(), gr->children.end());
         UIDList moved(d->db.get());
         for (UID m : members) {
             DetachChild(d, group.GetUID(), m);
@@ -583,7 +583,7 @@ int32 CountChildren(const UIDRef& object) {
 UID GetNthChild(const UIDRef& object, int32 index) {
     Doc* d = FindDoc(object);
     if (!d || index < 0) return kInvalidUID;
-    const ShortUIDList* list = nil;
+    const ChildList* list = nil;
     if (ItemRec* r = Find(d->itemRecs, object.GetUID()))
         list = &r->children;
     else if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, object.GetUID()))
@@ -597,7 +597,7 @@ int32 GetChildIndex(const UIDRef& item) {
     Doc* d = nil;
     ItemRec* r = ItemOf(item, &d);
     if (!r || !r->parent.IsValid()) return -1;
-    const ShortUIDList* list = nil;
+    const ChildList* list = nil;
     if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, r->parent))
         list = &sl->children;
     else if (ItemRec* p = Find(d->itemRecs, r->parent))
@@ -784,7 +784,7 @@ ErrorCode Resize(const UIDList& items, const PMPoint& reference, PMReal width, P
                 PMRect b = ItemPasteboardBounds(d, u);
                 if (b.Width() <= 0 || b.Height() <= 0 || width == 0 || height == 0) return kFailure;
                 PMReal fx = width / b.Width(), fy = height / b.Height();
-                for (UID c : ShortUIDList(r->children))
+                for (UID c : ShortUIDList(r->children.begin(), r->children.end()))
                     ApplyToItemTree(d, c, [&](ItemRec& cr) {
                         cr.matrix =
                             cr.matrix * PMMatrix(fx, 0, 0, fy, reference.X() * (1 - fx), reference.Y() * (1 - fy));

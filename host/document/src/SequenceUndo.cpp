@@ -64,7 +64,7 @@ public:
                 // Children made inside the sequence are gone; children it
                 // moved elsewhere keep their new place.
                 *r = kept.second;
-                ShortUIDList children;
+                ChildList children;
                 for (UID c : r->children)
                     if (ItemRec* cr = Find(d->itemRecs, c))
                         if (cr->parent == kept.first) children.push_back(c);

@@ -16,7 +16,7 @@ bool IsDocPage(Doc* d, UID page) {
     return s && !s->master;
 }
 
-const std::vector<UID>& AllPages(Doc* d) { return PageList(d); }
+const FewUIDList& AllPages(Doc* d) { return PageList(d); }
 
 // The spread's index in the document's spread list, looked for from the
 // end: pages are mostly added to the last spread, so a document built page
@@ -89,7 +89,7 @@ struct NumberRun {
 // itself, and so are the sections' starts while they are put in order.
 typedef InlineList<NumberRun, 4> NumberRunList;
 
-NumberRunList NumberRuns(Doc* d, const std::vector<UID>& pages) {
+NumberRunList NumberRuns(Doc* d, const FewUIDList& pages) {
     // the sections by the index of their first page; of two at one page, the earlier listed first
     struct Start {
         int32 at;
@@ -172,7 +172,7 @@ void DeleteSpread(Doc* d, UID spread) {
     for (UID sl : layers) {
         SpreadLayerRec* r = Find(d->spreadLayerRecs, sl);
         if (!r) continue;
-        ShortUIDList children = r->children;
+        const ShortUIDList children(r->children.begin(), r->children.end());
         for (UID c : children) DeleteItemTree(d, c);
         for (UID g : Find(d->spreadLayerRecs, sl)->guides) {
             DeleteObject(d, g);
@@ -181,7 +181,7 @@ void DeleteSpread(Doc* d, UID spread) {
         DeleteObject(d, sl);
         d->spreadLayerRecs.erase(sl.Get());
     }
-    std::vector<UID>& list = Find(d->spreadRecs, spread)->master ? d->masters : d->spreads;
+    FewUIDList& list = Find(d->spreadRecs, spread)->master ? d->masters : d->spreads;
     list.erase(std::remove(list.begin(), list.end(), spread), list.end());
     PagesChanged(d);
     DeleteObject(d, spread);
@@ -262,7 +262,7 @@ int32 CountPages(const UIDRef& document) {
 UID GetNthPage(const UIDRef& document, int32 index) {
     Doc* d = FindDoc(document);
     if (!d || document.GetUID() != d->root) return kInvalidUID;
-    const std::vector<UID>& pages = AllPages(d);
+    const FewUIDList& pages = AllPages(d);
     return (index >= 0 && index < static_cast<int32>(pages.size())) ? pages[index] : kInvalidUID;
 }
 
@@ -430,7 +430,7 @@ ErrorCode DeletePage(const UIDRef& page) {
             }
         }
         // sections starting here move to the next page, or go
-        std::vector<UID> pages = AllPages(d);
+        const FewUIDList pages = AllPages(d);
         auto pos = std::find(pages.begin(), pages.end(), page.GetUID());
         UID next = (pos + 1 != pages.end()) ? *(pos + 1) : kInvalidUID;
         for (auto it = d->sections.begin(); it != d->sections.end();) {
@@ -504,7 +504,7 @@ PMString GetPageNumberString(const UIDRef& page) {
 UID FindPageByNumberString(const UIDRef& document, const PMString& text) {
     Doc* d = FindDoc(document);
     if (!d || document.GetUID() != d->root) return kInvalidUID;
-    const std::vector<UID>& pages = AllPages(d);
+    const FewUIDList& pages = AllPages(d);
     for (const NumberRun& run : NumberRuns(d, pages)) {
         const int32 index = FindInRun(run, text);
         if (index >= 0) return pages[index];

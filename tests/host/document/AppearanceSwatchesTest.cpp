@@ -324,6 +324,9 @@ const LabelStepsCase kLabelSteps[] = {
     {"PlainSetAndCleared", {"p=x", "+k=v", "p=", "p=y", "-k"}},
     {"EmptyValuesStay", {"+k=", "+l=", "-k", "+m=1"}},
     {"ManyKeys", {"+k1=1", "+k2=2", "+k3=3", "+k4=4", "+k5=5", "+k6=6", "-k3", "+k0=0", "p=many"}},
+    {"PlainAloneClearedAndSetAgain", {"p=x", "p=", "p=y", "+a=1", "-a", "p=", "+b=2"}},
+    {"EachNewKeyFirst", {"p=top", "+k9=9", "+k8=8", "+k7=7", "+k6=6", "+k5=5", "+k4=4", "+k3=3", "+k2=2", "+k1=1",
+                         "-k1", "-k9", "-k5", "p=", "-k2", "-k3", "-k4", "-k6", "-k7", "-k8", "+k0=0"}},
 };
 
 }  // namespace

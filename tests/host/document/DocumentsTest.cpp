@@ -472,9 +472,10 @@ TEST_F(DocumentTest, ADocumentChangesItsColoursAloneAndKeepsThemInItsFile) {
 // their objects) are not copied into each.
 TEST_F(DocumentTest, ANewDocumentHoldsNoCopyOfTheDefaults) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 3,110; about 300 more with a copy of its name and the text's rarely used tables in its
-    // records; about 230 more with the root's XML names its own; 17,000 and more with the defaults copied
-    const double kNewDocumentBytes = 3300;
+    // 2,938; about 170 more with its labels, spread layers' children and short lists in vectors; about
+    // 300 more with a copy of its name and the text's rarely used tables in its records; about 230 more
+    // with the root's XML names its own; 17,000 and more with the defaults copied
+    const double kNewDocumentBytes = 3100;
     NewDoc();                                // the defaults are made with the first
     EXPECT_LE(HeapPerCall(20, [this] { NewDoc(); }), kNewDocumentBytes);
 }
@@ -527,7 +528,7 @@ TEST_F(DocumentTest, ADocumentChangesItsPreferencesAloneAndKeepsThemInItsFile) {
 // and a watermark that every document of the run has) are held once.
 TEST_F(DocumentTest, DocumentsOfEqualPreferencesHoldThemOnce) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 3300;  // 3,091; some 200 more with the preferences in each document
+    const double kNewDocumentBytes = 3100;  // 2,919; some 200 more with the preferences in each document
     NewDocumentOptions a4;
     a4.pageWidth = 595.2755905511812;
     a4.pageHeight = 841.8897637795276;
@@ -562,7 +563,9 @@ TEST_F(DocumentTest, ADocumentsOwnColourCostsItsRecord) {
 // one flat table of the document, not a block of its own.
 TEST_F(DocumentTest, LayersCostTheirRecordsOnEachSpread) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kTwoLayersBytes = 620;  // 563; 648 with each name a string of its own; 877 with a block per record
+    // 245; about 60 more with the spread layers' children held in their records; about 90 more with
+    // each name a string of its own; about 300 more with a block per record
+    const double kTwoLayersBytes = 280;
     const int documents = 20;
     std::vector<UIDRef> made;
     for (int i = 0; i < documents; ++i) made.push_back(NewDoc());
@@ -592,9 +595,10 @@ TEST_F(DocumentTest, LayersCostTheirRecordsOnEachSpread) {
 // are records in flat tables.
 TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 3,095; about 300 more with a copy of its name and the text's rarely used tables in its
-    // records, 1,000 more with names and labels in the records; 6,790 with room for all
-    const double kNewDocumentBytes = 3300;
+    // 2,919; about 170 more with its labels, spread layers' children and short lists in vectors; about
+    // 300 more with a copy of its name and the text's rarely used tables in its records, 1,000 more
+    // with names and labels in the records; 6,790 with room for all
+    const double kNewDocumentBytes = 3100;
     NewDoc();
     EXPECT_LE(HeapPerCall(20,
                           [this] {
@@ -608,7 +612,7 @@ TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
 // layers and styles of each kind): a few names each, held in one block.
 TEST_F(DocumentTest, ANewDocumentsNameLookUpsHoldTheirFewNamesInOneBlock) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 3300;  // 3,091; 7,240 with each look-up hashed
+    const double kNewDocumentBytes = 3100;  // 2,919; 7,240 with each look-up hashed
     NewDoc();
     EXPECT_LE(HeapPerCall(20, [this] { HostTextStyles::CountStyles(NewDoc(), kParagraphStyleKind); }),
               kNewDocumentBytes);
@@ -621,12 +625,20 @@ struct RecordSizeCase {
     size_t size, atMost;
 };
 const RecordSizeCase kRecordSizes[] = {
+    // 872 with its labels and its short lists (spreads, masters, sections, stories, links, pages) in vectors;
     // 936 with its look-ups made on demand in the record; 1,016 with its labels in a map; 1,088 with its page
     // index always there
-    {"Document", sizeof(docmodel::Doc), 912},
+    {"Document", sizeof(docmodel::Doc), 808},
     {"Spread", sizeof(docmodel::SpreadRec), 80},   // 144 with the masters' names as strings; 152 with gaps
-    {"Page", sizeof(docmodel::PageRec), 96},       // 160 with its labels in a map; 168 with gaps
-    {"PageItem", sizeof(docmodel::ItemRec), 616},  // 680 with its labels in a map; 704 with gaps
+    // 96 with its labels in a vector; 160 with its labels in a map; 168 with gaps
+    {"Page", sizeof(docmodel::PageRec), 80},
+    // 24 as a vector
+    {"Labels", sizeof(docmodel::LabelStore), 8},
+    // 600 with its labels in a vector; 616 with its children held in the record too; 680 with its labels in a
+    // map; 704 with gaps
+    {"PageItem", sizeof(docmodel::ItemRec), 584},
+    // 40 with its children held in the record (most spread layers hold none)
+    {"SpreadLayer", sizeof(docmodel::SpreadLayerRec), 24},
 };
 
 class RecordSizeTest : public ::testing::TestWithParam<RecordSizeCase> {};
@@ -661,6 +673,15 @@ void ExpectNoSpareRoom(const TableRoom& r) {
     EXPECT_EQ(r.spreadLayers, r.spreadLayersRoom) << "spread layers";
 }
 
+// A document's list held in its record while short (its spreads) has no
+// block then, and room for its UIDs alone once longer.
+void ExpectNoSpareRoomIn(const docmodel::FewUIDList& list) {
+    if (list.size() <= docmodel::FewUIDList::kInline)
+        EXPECT_TRUE(list.IsInline()) << list.size();
+    else
+        EXPECT_EQ(list.size(), list.capacity());
+}
+
 struct NewDocumentCase {
     const char* name;
     int32 pages;
@@ -678,7 +699,7 @@ class NewDocumentRoomTest : public DocumentTest, public ::testing::WithParamInte
 // by the layer list.
 void ExpectSpreadLayersInLayerOrder(const UIDRef& doc) {
     const docmodel::Doc* d = docmodel::FindDoc(doc);
-    std::vector<UID> spreads = d->masters;
+    std::vector<UID> spreads(d->masters.begin(), d->masters.end());
     spreads.insert(spreads.end(), d->spreads.begin(), d->spreads.end());
     for (UID spread : spreads) {
         const UIDRef ref(doc.GetDataBase(), spread);
@@ -707,7 +728,7 @@ TEST_P(NewDocumentRoomTest, ANewDocumentsTablesHaveRoomForItsRecordsAlone) {
     EXPECT_EQ(2 * spreads, room.spreadLayers);
     ExpectNoSpareRoom(room);
     const docmodel::Doc* d = docmodel::FindDoc(doc);
-    EXPECT_EQ(d->spreads.size(), d->spreads.capacity());
+    ExpectNoSpareRoomIn(d->spreads);
     EXPECT_EQ(d->layers.size(), d->layers.capacity());
     EXPECT_EQ(GetParam().pages, HostPages::CountPages(doc));
     ExpectSpreadLayersInLayerOrder(doc);
@@ -743,7 +764,7 @@ TEST_F(DocumentTest, ASavedDocumentsTablesGiveBackTheirSpareRoom) {
     ExpectNoSpareRoom(saved);
     const docmodel::Doc* d = docmodel::FindDoc(doc);
     EXPECT_EQ(d->layers.size(), d->layers.capacity());  // grown from two to five
-    EXPECT_EQ(d->spreads.size(), d->spreads.capacity());
+    ExpectNoSpareRoomIn(d->spreads);
     EXPECT_EQ((std::vector<size_t>{2, 2, 5, 10}),
               (std::vector<size_t>{saved.spreads, saved.pages, saved.layers, saved.spreadLayers}));
     ExpectSpreadLayersInLayerOrder(doc);
@@ -765,9 +786,10 @@ TEST_F(DocumentTest, ASavedDocumentsTablesGiveBackTheirSpareRoom) {
 // once saved: its tables hold no spare room.
 TEST_F(DocumentTest, ABuiltAndSavedDocumentHoldsNoSpareRoom) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 3,606; about 370 more with a copy of its name and the text's rarely used tables in its
-    // records, 1,900 more with names and labels in the records; 6,843 with spare room
-    const double kBuiltDocumentBytes = 3800;
+    // 3,330; about 270 more with its labels, spread layers' children and short lists in vectors;
+    // about 370 more with a copy of its name and the text's rarely used tables in its records, 1,900
+    // more with names and labels in the records; 6,843 with spare room
+    const double kBuiltDocumentBytes = 3550;
     int made = 0;
     auto build = [&] {
         const UIDRef doc = NewDoc();
