@@ -11,6 +11,8 @@
 
 #include "AllocationCount.h"
 #include "CaseName.h"
+#include "DocFileIO.h"
+#include "DocStore.h"
 #include "DocumentTestSupport.h"
 #include "UnreadableFiles.h"
 #include "XMLElementTag.h"
@@ -163,6 +165,45 @@ TEST_P(XMLStoreCostTest, AnElementCostsLittleBesideItsText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, XMLStoreCostTest, ::testing::ValuesIn(kCostCases), CaseNameOf<&CostCase::label>());
+
+// What the structure of the root alone holds on the heap, new or read
+// from its file: its record and its root, in two blocks; the lists,
+// texts and look-ups it has no use for take no room.
+struct RootOnlyCase {
+    const char* label;
+    bool reopened;
+};
+
+const RootOnlyCase kRootOnlyCases[] = {
+    {"new", false},
+    {"reopened", true},
+};
+
+class XMLRootOnlyTest : public DocumentTest, public ::testing::WithParamInterface<RootOnlyCase> {};
+
+TEST_P(XMLRootOnlyTest, HoldsItsRecordAndItsRootAlone) {
+    if (HeapInUse() < 0 || AllocationsMade() < 0) GTEST_SKIP() << "the heap is counted in sanitizer builds only";
+    // 168; 248 with its lists in vectors and its rarely used members in the record
+    const long long kRootOnlyBytes = 184;
+    const long long kRootOnlyBlocks = 2;
+    UIDRef doc = NewDoc();
+    if (GetParam().reopened) doc = SaveAndReopen(doc, "root.indd");
+    docmodel::Doc* d = docmodel::FindDoc(doc);
+    ASSERT_TRUE(d);
+    ASSERT_EQ(1, HostXML::CountElements(doc));
+    const long long held = HeapInUse();
+    d->xml.reset();
+    EXPECT_LE(held - HeapInUse(), kRootOnlyBytes);
+    const long long before = AllocationsMade();
+    docmodel::InitXMLStructure(d);
+    EXPECT_LE(AllocationsMade() - before, kRootOnlyBlocks);
+    InterfacePtr<IIDXMLElement> root(HostXML::GetRootElement(doc).Instantiate());
+    ASSERT_TRUE(root);
+    EXPECT_EQ(W("Root"), root->GetTagString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, XMLRootOnlyTest, ::testing::ValuesIn(kRootOnlyCases),
+                         CaseNameOf<&RootOnlyCase::label>());
 
 // The names of a small structure cost about their text; a structure of
 // many names finds each as well, made, edited, saved and read again.
