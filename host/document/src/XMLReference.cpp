@@ -2,6 +2,7 @@
 // the import of an XML file.
 #include "XMLReference.h"
 #include "DocFileIO.h"
+#include "DocFilePatch.h"
 #include "XMLElementTag.h"
 #include "FieldTable.h"
 #include "ThreadKept.h"
@@ -1647,6 +1648,47 @@ bool WriteXMLStructureNodes(Doc* d, JSONSink& out) {
     out.Key("root");
     out.Uint(t->root);
     return true;
+}
+
+namespace {
+// The text a structure of the root alone wrote last, and what it depends on.
+struct KeptRootOnly {
+    const hostfile::JSONText* base = nil;
+    uint32 root = 0, next = 0;
+    bool leftOut = false;
+    std::string tag;
+    std::string text;
+};
+}  // namespace
+
+void WriteKeptXMLStructure(Doc* d, const hostfile::JSONText& base, JSONPatchWriter& out,
+                           const std::function<void()>& write) {
+    const XTree* t = TreeOf(d);
+    // the root alone, without attributes, children or text
+    const bool rootOnly = t && t->nodes.size() == 1 && t->dead == 0 && t->IDAt(0) == t->root &&
+                          t->nodes[0].lists == kNoLists && t->nodes[0].pieces == kNoPieces;
+    KeptRootOnly* kept = rootOnly ? ThreadKept<KeptRootOnly>::Get() : nil;
+    if (!kept) {
+        write();
+        return;
+    }
+    const bool leftOut = hostfile::DefaultsLeftOut::IsOn();
+    const std::string_view tag = t->Name(t->nodes[0].tag);
+    if (!kept->text.empty() && kept->base == &base && kept->root == t->root && kept->next == t->next &&
+        kept->leftOut == leftOut && kept->tag == tag) {
+        out.GivePatch(kept->text);
+        return;
+    }
+    out.Hold(true);
+    write();
+    const std::string_view text = out.GetLastMemberPatch();
+    kept->base = &base;
+    kept->root = t->root;
+    kept->next = t->next;
+    kept->leftOut = leftOut;
+    kept->tag.assign(tag.data(), tag.size());
+    kept->text.assign(text.data(), text.size());
+    out.Hold(false);
 }
 
 bool ReadXMLStructure(Doc* d, JSONValue j, FieldReader& r) {
