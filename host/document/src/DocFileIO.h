@@ -42,6 +42,13 @@ void ShareXMLNames(Doc* d);
 // order, and "root") into an object open in `out`; false (and nothing
 // written) when the document has no structure.
 bool WriteXMLStructureNodes(Doc* d, hostfile::JSONSink& out);
+class JSONPatchWriter;
+// The value of the member "xml", whose key was given last: write(), or,
+// for a structure of the root alone, the text written before for the same
+// root against the same base (every document saved before its import
+// writes the same).
+void WriteKeptXMLStructure(Doc* d, const hostfile::JSONText& base, JSONPatchWriter& out,
+                           const std::function<void()>& write);
 // Reads the structure from the file's "xml" (the reader's scope).
 bool ReadXMLStructure(Doc* d, hostfile::JSONValue j, hostfile::FieldReader& reader);
 }  // namespace docmodel

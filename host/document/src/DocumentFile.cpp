@@ -512,7 +512,7 @@ void WriteDoc(Doc* d, JSONPatchWriter& out, const JSONText& base, const std::str
     out.Int(HostDocumentFile::kVersion);
     out.Key("xml");
     out.TakeAsIs();
-    WriteXML(d, out);
+    WriteKeptXMLStructure(d, base, out, [&]() { WriteXML(d, out); });
     out.EndObject();
 }
 

@@ -2,6 +2,7 @@
 // the import of an XML file.
 #include "XMLReference.h"
 #include "DocFileIO.h"
+#include "DocFilePatch.h"
 #include "XMLElementTag.h"
 #include "FieldTable.h"
 #include "ThreadKept.h"
@@ -11,7 +12,10 @@
 #include <utility>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <type_traits>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -119,6 +123,71 @@ struct XNames {
 // The names of a structure that has none but the empty one.
 const XNames kNoNames;
 
+// A list of plain records (copied as bytes) in 16 bytes: a structure's
+// record holds several. At most 2^32 - 1 of them; growing past that ends
+// the process as running out of memory does.
+template <class T>
+class XPoolList {
+    static_assert(std::is_trivially_copyable_v<T>, "records copied as bytes");
+
+public:
+    XPoolList() = default;
+    XPoolList(const XPoolList&) = delete;
+    XPoolList& operator=(const XPoolList&) = delete;
+    ~XPoolList() { std::free(fData); }
+
+    size_t size() const { return fSize; }
+    size_t capacity() const { return fCapacity; }
+    bool empty() const { return fSize == 0; }
+    T* data() { return fData; }
+    const T* data() const { return fData; }
+    T* begin() { return fData; }
+    T* end() { return fData + fSize; }
+    const T* begin() const { return fData; }
+    const T* end() const { return fData + fSize; }
+    T& operator[](size_t i) { return fData[i]; }
+    const T& operator[](size_t i) const { return fData[i]; }
+    T& back() { return fData[fSize - 1]; }
+
+    void reserve(size_t n) {
+        if (n <= fCapacity) return;
+        if (n > 0xFFFFFFFFu) std::abort();
+        T* grown = static_cast<T*>(std::realloc(fData, n * sizeof(T)));
+        if (!grown) std::abort();
+        fData = grown;
+        fCapacity = static_cast<uint32>(n);
+    }
+    // New records are made as T() makes them.
+    void resize(size_t n) {
+        if (n > fCapacity) Grow(n);
+        for (size_t i = fSize; i < n; ++i) new (fData + i) T();
+        fSize = static_cast<uint32>(n);
+    }
+    void push_back(const T& v) {
+        if (fSize == fCapacity) Grow(size_t(fSize) + 1);
+        fData[fSize++] = v;
+    }
+    void append(const T* first, size_t count) {
+        if (count == 0) return;
+        if (size_t(fSize) + count > fCapacity) Grow(size_t(fSize) + count);
+        std::memcpy(fData + fSize, first, count * sizeof(T));
+        fSize += static_cast<uint32>(count);
+    }
+    void swap(XPoolList& o) {
+        std::swap(fData, o.fData);
+        std::swap(fSize, o.fSize);
+        std::swap(fCapacity, o.fCapacity);
+    }
+
+private:
+    // room for n at least, twice the room there was when that is more
+    void Grow(size_t n) { reserve(std::max<size_t>(n, std::min<size_t>(2 * size_t(fCapacity), 0xFFFFFFFFu))); }
+
+    T* fData = nil;
+    uint32 fSize = 0;
+    uint32 fCapacity = 0;
+};
+
 // Where an element's attributes and child IDs stand in their pools.
 struct XLists {
     uint32 attrs = 0, attrCount = 0;
@@ -141,34 +210,54 @@ struct XRoom {
     uint32 attrs = 0, children = 0;
 };
 
-struct XTree {
+// What a structure keeps only once it needs it, held apart from its
+// record: most structures never do.
+struct XRare {
     // The element IDs beside the nodes, ascending (IDs are handed out in
-    // order): while they follow each other from firstID, as an imported
-    // or read structure's do, the list is not kept (nil).
-    std::unique_ptr<std::vector<uint32>> ids;
-    std::vector<XNode> nodes;
-    std::vector<XLists> listPool;
-    std::vector<XAttr> attrPool;
-    std::vector<uint32> childPool;
-    std::vector<XText> piecePool;
-    std::string textPool;
-    // by slot; made with the first element given more room than it holds
-    std::unique_ptr<std::unordered_map<uint32, XRoom>> rooms;
+    // order): while they follow each other from the first, as an imported
+    // or read structure's do, the list is not kept (idsKept false).
+    std::vector<uint32> ids;
+    bool idsKept = false;
+    bool indexed = false;
+    // by slot; has the elements given more room than they hold
+    std::unordered_map<uint32, XRoom> rooms;
+    // The names by hash, made (indexed) only once there are more than a
+    // few (a few are looked through in turn).
+    std::unordered_multimap<size_t, uint32> nameIndex;
+};
+
+struct XTree {
+    XPoolList<XNode> nodes;
+    XPoolList<XLists> listPool;
+    XPoolList<XAttr> attrPool;
+    XPoolList<uint32> childPool;
+    XPoolList<XText> piecePool;
+    XPoolList<char> textPool;
+    // nil until the structure has a gap in its IDs, an element with more
+    // room than it holds or more than a few names
+    std::unique_ptr<XRare> rare;
     // The tag and attribute names: the tree's own (nil while it has none
     // but the empty name), or (once the document settled with the same
     // names as the one before it) held with other documents' structures,
     // never changed; a new name makes them its own again.
     std::unique_ptr<XNames> ownNames;
     std::shared_ptr<const XNames> sharedNames;
-    // The names by hash, made only once there are more than a few (a few
-    // are looked through in turn).
-    std::unique_ptr<std::unordered_multimap<size_t, uint32>> nameIndex;
     uint32 root = 0;
     uint32 next = 1;
     uint32 dead = 0;
     uint32 firstID = 0;
 
     static constexpr size_t kNamesLookedThrough = 32;
+    XRare& Rare() {
+        if (!rare) rare = std::make_unique<XRare>();
+        return *rare;
+    }
+    // The kept IDs; nil while they follow each other.
+    const std::vector<uint32>* KeptIDs() const { return rare && rare->idsKept ? &rare->ids : nil; }
+    // nil while the names are few
+    const std::unordered_multimap<size_t, uint32>* NameIndex() const {
+        return rare && rare->indexed ? &rare->nameIndex : nil;
+    }
     const XNames& Names() const { return sharedNames ? *sharedNames : ownNames ? *ownNames : kNoNames; }
     size_t NameCount() const { return Names().starts.size() - 1; }
     std::string_view Name(uint32 index) const { return NameIn(Names(), index); }
@@ -189,18 +278,19 @@ struct XTree {
         ownNames->pool += name;
         ownNames->starts.push_back(static_cast<uint32>(ownNames->pool.size()));
         const uint32 index = static_cast<uint32>(NameCount() - 1);
-        if (nameIndex) {
-            nameIndex->emplace(HashOf(name), index);
+        if (NameIndex()) {
+            rare->nameIndex.emplace(HashOf(name), index);
         } else if (NameCount() > kNamesLookedThrough) {
-            nameIndex = std::make_unique<std::unordered_multimap<size_t, uint32>>();
-            for (uint32 i = 0; i < NameCount(); ++i) nameIndex->emplace(HashOf(Name(i)), i);
+            XRare& r = Rare();
+            r.indexed = true;
+            for (uint32 i = 0; i < NameCount(); ++i) r.nameIndex.emplace(HashOf(Name(i)), i);
         }
         return index;
     }
     uint32 Intern(const std::u32string& name) { return Intern(HostUnicode::EncodeUTF8(name)); }
     // kDeadTag for a name no element uses
     uint32 FindName(std::u32string_view name) const {
-        if (!nameIndex) {
+        if (!NameIndex()) {
             const XNames& names = Names();
             for (uint32 i = 0; i + 1 < names.starts.size(); ++i)
                 if (SameText(NameIn(names, i), name)) return i;
@@ -209,13 +299,13 @@ struct XTree {
         return FindName(std::string_view(HostUnicode::EncodeUTF8(std::u32string(name))));
     }
     uint32 FindName(std::string_view name) const {
-        if (!nameIndex) {
+        if (!NameIndex()) {
             const XNames& names = Names();
             for (uint32 i = 0; i + 1 < names.starts.size(); ++i)
                 if (NameIn(names, i) == name) return i;
             return kDeadTag;
         }
-        auto range = nameIndex->equal_range(HashOf(name));
+        auto range = NameIndex()->equal_range(HashOf(name));
         for (auto it = range.first; it != range.second; ++it)
             if (Name(it->second) == name) return it->second;
         return kDeadTag;
@@ -232,8 +322,9 @@ struct XTree {
         const std::string utf8 = HostUnicode::EncodeUTF8(text);
         return StoreUTF8(utf8.data(), utf8.size());
     }
-    std::string UTF8(XText t) const { return textPool.substr(t.offset, t.size); }
-    std::u32string Text(XText t) const { return Decoded(std::string_view(textPool).substr(t.offset, t.size)); }
+    std::string_view View(XText t) const { return std::string_view(textPool.data() + t.offset, t.size); }
+    std::string UTF8(XText t) const { return std::string(View(t)); }
+    std::u32string Text(XText t) const { return Decoded(View(t)); }
 
     // The slot of a live element, or -1.
     int64_t SlotOf(uint32 id) const {
@@ -241,6 +332,7 @@ struct XTree {
         // most structures have no gaps: try the slot the ID would have then
         const uint64_t guess = id - IDAt(0);
         if (guess < nodes.size() && IDAt(guess) == id) return nodes[guess].tag == kDeadTag ? -1 : int64_t(guess);
+        const std::vector<uint32>* ids = KeptIDs();
         if (!ids) return -1;
         auto it = std::lower_bound(ids->begin(), ids->end(), id);
         if (it == ids->end() || *it != id) return -1;
@@ -288,42 +380,53 @@ struct XTree {
         nodes.push_back(n);
         return id;
     }
-    uint32 IDAt(size_t slot) const { return ids ? (*ids)[slot] : firstID + static_cast<uint32>(slot); }
+    uint32 IDAt(size_t slot) const {
+        const std::vector<uint32>* ids = KeptIDs();
+        return ids ? (*ids)[slot] : firstID + static_cast<uint32>(slot);
+    }
     // The ID of a node about to be added.
     void AddID(uint32 id) {
         if (nodes.empty()) {
-            ids.reset();
+            DropIDs();
             firstID = id;
             return;
         }
-        if (!ids && id == firstID + nodes.size()) return;
+        if (!KeptIDs() && id == firstID + nodes.size()) return;
         KeepIDs();
-        ids->push_back(id);
+        rare->ids.push_back(id);
     }
     // Keeps the list of IDs from now on.
     void KeepIDs() {
-        if (ids) return;
-        ids = std::make_unique<std::vector<uint32>>(nodes.size());
-        for (size_t slot = 0; slot < ids->size(); ++slot) (*ids)[slot] = firstID + static_cast<uint32>(slot);
+        if (KeptIDs()) return;
+        XRare& r = Rare();
+        r.ids.resize(nodes.size());
+        for (size_t slot = 0; slot < r.ids.size(); ++slot) r.ids[slot] = firstID + static_cast<uint32>(slot);
+        r.idsKept = true;
+    }
+    void DropIDs() {
+        if (!rare) return;
+        std::vector<uint32>().swap(rare->ids);
+        rare->idsKept = false;
     }
     // Takes the IDs of the nodes (ascending), dropping the list when they
     // follow each other.
     void SetIDs(std::vector<uint32>&& list) {
         const bool consecutive = list.empty() || list.back() - list.front() == list.size() - 1;
         firstID = list.empty() ? 0 : list.front();
-        ids.reset();
-        if (!consecutive) ids = std::make_unique<std::vector<uint32>>(std::move(list));
+        DropIDs();
+        if (!consecutive) {
+            XRare& r = Rare();
+            r.ids = std::move(list);
+            r.idsKept = true;
+        }
     }
     uint32 SlotOfNode(const XNode& n) const { return static_cast<uint32>(&n - nodes.data()); }
-    std::unordered_map<uint32, XRoom>& Rooms() {
-        if (!rooms) rooms = std::make_unique<std::unordered_map<uint32, XRoom>>();
-        return *rooms;
-    }
+    std::unordered_map<uint32, XRoom>& Rooms() { return Rare().rooms; }
     XRoom RoomOf(const XNode& n) const {
         XRoom room{AttrCount(n), ChildCount(n)};
-        if (!rooms || rooms->empty()) return room;
-        auto it = rooms->find(SlotOfNode(n));
-        if (it != rooms->end())
+        if (!rare || rare->rooms.empty()) return room;
+        auto it = rare->rooms.find(SlotOfNode(n));
+        if (it != rare->rooms.end())
             room = XRoom{std::max(room.attrs, it->second.attrs), std::max(room.children, it->second.children)};
         return room;
     }
@@ -421,21 +524,21 @@ struct XTree {
     // what is live (each copy follows at least as much new data as it
     // keeps, so an edit costs a constant share of one).
     void Settle() {
-        if ((dead > 1024 && dead > nodes.size() / 2) || textPool.size() > 2 * settled.text + (1u << 20) ||
-            childPool.size() + piecePool.size() + attrPool.size() > 2 * settled.runs + (1u << 16))
+        if ((dead > 1024 && dead > nodes.size() / 2) || textPool.size() > 2 * size_t(settled.text) + (1u << 20) ||
+            childPool.size() + piecePool.size() + attrPool.size() > 2 * size_t(settled.runs) + (1u << 16))
             Compact();
     }
     void Compact() {
         std::vector<uint32> liveIDs;
-        std::vector<XNode> live;
-        std::vector<XLists> lists;
-        std::vector<XAttr> attrs;
-        std::vector<uint32> children;
-        std::vector<XText> pieces;
-        std::string text;
+        XPoolList<XNode> live;
+        XPoolList<XLists> lists;
+        XPoolList<XAttr> attrs;
+        XPoolList<uint32> children;
+        XPoolList<XText> pieces;
+        XPoolList<char> text;
         auto copyText = [&](XText t) {
             XText out{static_cast<uint32>(text.size()), t.size};
-            text.append(textPool, t.offset, t.size);
+            text.append(textPool.data() + t.offset, t.size);
             return t.size ? out : XText();
         };
         for (size_t i = 0; i < nodes.size(); ++i) {
@@ -448,8 +551,7 @@ struct XTree {
                 const XAttr& attr = attrPool[from.attrs + a];
                 attrs.push_back(XAttr{attr.name, copyText(attr.value)});
             }
-            children.insert(children.end(), childPool.begin() + from.children,
-                            childPool.begin() + from.children + from.childCount);
+            children.append(childPool.data() + from.children, from.childCount);
             bool anyText = false;
             for (uint32 p = 0; p <= from.childCount && !anyText; ++p) anyText = PieceAt(n, p).size > 0;
             const uint32 firstPiece = anyText ? static_cast<uint32>(pieces.size()) : kNoPieces;
@@ -470,14 +572,19 @@ struct XTree {
         childPool.swap(children);
         piecePool.swap(pieces);
         textPool.swap(text);
-        rooms.reset();
+        if (rare) std::unordered_map<uint32, XRoom>().swap(rare->rooms);
         dead = 0;
         MarkSettled();
     }
     // What is held now counts as live for Settle.
-    void MarkSettled() { settled = Settled{textPool.size(), childPool.size() + piecePool.size() + attrPool.size()}; }
+    // (the text fits 32 bits; runs past them count as the most they hold)
+    void MarkSettled() {
+        settled = Settled{
+            static_cast<uint32>(textPool.size()),
+            static_cast<uint32>(std::min<size_t>(childPool.size() + piecePool.size() + attrPool.size(), 0xFFFFFFFFu))};
+    }
     struct Settled {
-        size_t text = 0, runs = 0;
+        uint32 text = 0, runs = 0;
     } settled;
     // Forgets the elements made after `count` elements and the pool
     // entries made since (a failed import); IDs stay handed out.
@@ -489,7 +596,7 @@ struct XTree {
                     dead};
     }
     void RollBack(const Mark& m) {
-        if (ids) ids->resize(m.nodes);
+        if (KeptIDs()) rare->ids.resize(m.nodes);
         nodes.resize(m.nodes);
         listPool.resize(m.lists);
         attrPool.resize(m.attrs);
@@ -655,7 +762,7 @@ public:
             const uint32 i = top.second;
             if (i <= t->ChildCount(*node)) {
                 const XText piece = t->PieceAt(*node, i);
-                out.append(t->textPool, piece.offset, piece.size);
+                out.append(t->View(piece));
             }
             if (i < t->ChildCount(*node)) {
                 top.second = i + 1;
@@ -759,7 +866,7 @@ void MakeRoom(List& list, size_t more) {
 // with attributes or children), attributes, text pieces (of the elements
 // with text) and bytes of text.
 void MakeRoomFor(XTree* t, size_t elements, size_t listed, size_t attributes, size_t pieces, size_t text) {
-    if (t->ids) MakeRoom(*t->ids, elements);
+    if (t->KeptIDs()) MakeRoom(t->rare->ids, elements);
     MakeRoom(t->nodes, elements);
     MakeRoom(t->listPool, listed);
     MakeRoom(t->attrPool, attributes);
@@ -1087,11 +1194,10 @@ private:
                 l.children = static_cast<uint32>(fTree->childPool.size());
                 l.childCount = children;
             }
-            fTree->childPool.insert(fTree->childPool.end(), fChildren.begin() + static_cast<ptrdiff_t>(o.firstChild),
-                                    fChildren.end());
+            fTree->childPool.append(fChildren.data() + o.firstChild, fChildren.size() - o.firstChild);
             if (anyText) {
                 n->pieces = static_cast<uint32>(fTree->piecePool.size());
-                fTree->piecePool.insert(fTree->piecePool.end(), firstPiece, fPieces.end());
+                fTree->piecePool.append(fPieces.data() + o.firstPiece, fPieces.size() - o.firstPiece);
             }
         }
         fChildren.resize(o.firstChild);
@@ -1349,16 +1455,23 @@ namespace docmodel {
 
 void XMLStoreDeleter::operator()(XMLStore* store) const { delete store; }
 
-void InitXMLStructure(Doc* d) {
-    // A new structure's names, the root's, are held with every other new one's.
+namespace {
+// The names of a new structure, the root's: held once for every structure
+// that has none but these.
+const std::shared_ptr<const XNames>& RootNames() {
     static const std::shared_ptr<const XNames> kRootNames = [] {
         auto names = std::make_shared<XNames>();
         names->pool = "Root";
         names->starts.push_back(static_cast<uint32>(names->pool.size()));
         return names;
     }();
+    return kRootNames;
+}
+}  // namespace
+
+void InitXMLStructure(Doc* d) {
     auto t = std::make_unique<XMLStore>();
-    t->sharedNames = kRootNames;
+    t->sharedNames = RootNames();
     t->root = t->Add(0, t->FindName(std::string_view("Root")));
     SetTree(d, std::move(t));
 }
@@ -1478,7 +1591,7 @@ bool WriteXMLStructureNodes(Doc* d, JSONSink& out) {
     // the defaults of an element (no tag, attributes or children) are left out
     const bool leftOut = hostfile::DefaultsLeftOut::IsOn();
     const auto names = [t](uint32 index) { return t->Name(index); };
-    auto text = [t](XText piece) { return std::string_view(t->textPool.data() + piece.offset, piece.size); };
+    auto text = [t](XText piece) { return t->View(piece); };
     out.Key("next");
     out.Uint(t->next);
     out.Key("nodes");
@@ -1535,6 +1648,47 @@ bool WriteXMLStructureNodes(Doc* d, JSONSink& out) {
     out.Key("root");
     out.Uint(t->root);
     return true;
+}
+
+namespace {
+// The text a structure of the root alone wrote last, and what it depends on.
+struct KeptRootOnly {
+    const hostfile::JSONText* base = nil;
+    uint32 root = 0, next = 0;
+    bool leftOut = false;
+    std::string tag;
+    std::string text;
+};
+}  // namespace
+
+void WriteKeptXMLStructure(Doc* d, const hostfile::JSONText& base, JSONPatchWriter& out,
+                           const std::function<void()>& write) {
+    const XTree* t = TreeOf(d);
+    // the root alone, without attributes, children or text
+    const bool rootOnly = t && t->nodes.size() == 1 && t->dead == 0 && t->IDAt(0) == t->root &&
+                          t->nodes[0].lists == kNoLists && t->nodes[0].pieces == kNoPieces;
+    KeptRootOnly* kept = rootOnly ? ThreadKept<KeptRootOnly>::Get() : nil;
+    if (!kept) {
+        write();
+        return;
+    }
+    const bool leftOut = hostfile::DefaultsLeftOut::IsOn();
+    const std::string_view tag = t->Name(t->nodes[0].tag);
+    if (!kept->text.empty() && kept->base == &base && kept->root == t->root && kept->next == t->next &&
+        kept->leftOut == leftOut && kept->tag == tag) {
+        out.GivePatch(kept->text);
+        return;
+    }
+    out.Hold(true);
+    write();
+    const std::string_view text = out.GetLastMemberPatch();
+    kept->base = &base;
+    kept->root = t->root;
+    kept->next = t->next;
+    kept->leftOut = leftOut;
+    kept->tag.assign(tag.data(), tag.size());
+    kept->text.assign(text.data(), text.size());
+    out.Hold(false);
 }
 
 bool ReadXMLStructure(Doc* d, JSONValue j, FieldReader& r) {
@@ -1605,7 +1759,8 @@ bool ReadXMLStructure(Doc* d, JSONValue j, FieldReader& r) {
         for (size_t i = 0; i < order.size(); ++i) order[i] = i;
         std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return tree->IDAt(a) < tree->IDAt(b); });
         std::vector<uint32> ids;
-        std::vector<XNode> nodes;
+        XPoolList<XNode> nodes;
+        nodes.reserve(order.size());
         std::vector<size_t> indexes;
         for (size_t i : order) {
             ids.push_back(tree->IDAt(i));
@@ -1640,6 +1795,13 @@ bool ReadXMLStructure(Doc* d, JSONValue j, FieldReader& r) {
     tree->root = root;
     tree->next = next;
     tree->MarkSettled();
+    // names that are a new structure's (a document saved before its import)
+    // are held with the new structures'
+    const XNames& rootNames = *RootNames();
+    if (tree->ownNames && tree->ownNames->pool == rootNames.pool && tree->ownNames->starts == rootNames.starts) {
+        tree->sharedNames = RootNames();
+        tree->ownNames.reset();
+    }
     SetTree(d, std::move(tree));
     return true;
 }

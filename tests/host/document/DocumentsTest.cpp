@@ -472,10 +472,11 @@ TEST_F(DocumentTest, ADocumentChangesItsColoursAloneAndKeepsThemInItsFile) {
 // their objects) are not copied into each.
 TEST_F(DocumentTest, ANewDocumentHoldsNoCopyOfTheDefaults) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,938; about 170 more with its labels, spread layers' children and short lists in vectors; about
+    // 2,858; 80 more with the XML structure's lists in vectors and its rarely used members in its
+    // record; about 170 more with its labels, spread layers' children and short lists in vectors; about
     // 300 more with a copy of its name and the text's rarely used tables in its records; about 230 more
     // with the root's XML names its own; 17,000 and more with the defaults copied
-    const double kNewDocumentBytes = 3100;
+    const double kNewDocumentBytes = 3000;
     NewDoc();                                // the defaults are made with the first
     EXPECT_LE(HeapPerCall(20, [this] { NewDoc(); }), kNewDocumentBytes);
 }
@@ -595,10 +596,11 @@ TEST_F(DocumentTest, LayersCostTheirRecordsOnEachSpread) {
 // are records in flat tables.
 TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,919; about 170 more with its labels, spread layers' children and short lists in vectors; about
+    // 2,839; 80 more with the XML structure's lists in vectors and its rarely used members in its
+    // record; about 170 more with its labels, spread layers' children and short lists in vectors; about
     // 300 more with a copy of its name and the text's rarely used tables in its records, 1,000 more
     // with names and labels in the records; 6,790 with room for all
-    const double kNewDocumentBytes = 3100;
+    const double kNewDocumentBytes = 3000;
     NewDoc();
     EXPECT_LE(HeapPerCall(20,
                           [this] {
@@ -612,7 +614,7 @@ TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
 // layers and styles of each kind): a few names each, held in one block.
 TEST_F(DocumentTest, ANewDocumentsNameLookUpsHoldTheirFewNamesInOneBlock) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 3100;  // 2,919; 7,240 with each look-up hashed
+    const double kNewDocumentBytes = 3000;  // 2,839; 7,240 with each look-up hashed
     NewDoc();
     EXPECT_LE(HeapPerCall(20, [this] { HostTextStyles::CountStyles(NewDoc(), kParagraphStyleKind); }),
               kNewDocumentBytes);

@@ -7,10 +7,13 @@
 #include <random>
 #include <string>
 
+#include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
 #include "AllocationCount.h"
 #include "CaseName.h"
+#include "DocFileIO.h"
+#include "DocStore.h"
 #include "DocumentTestSupport.h"
 #include "UnreadableFiles.h"
 #include "XMLElementTag.h"
@@ -163,6 +166,107 @@ TEST_P(XMLStoreCostTest, AnElementCostsLittleBesideItsText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, XMLStoreCostTest, ::testing::ValuesIn(kCostCases), CaseNameOf<&CostCase::label>());
+
+// What the structure of the root alone holds on the heap, new or read
+// from its file: its record and its root, in two blocks; the lists,
+// texts and look-ups it has no use for take no room.
+struct RootOnlyCase {
+    const char* label;
+    bool reopened;
+};
+
+const RootOnlyCase kRootOnlyCases[] = {
+    {"new", false},
+    {"reopened", true},
+};
+
+class XMLRootOnlyTest : public DocumentTest, public ::testing::WithParamInterface<RootOnlyCase> {};
+
+TEST_P(XMLRootOnlyTest, HoldsItsRecordAndItsRootAlone) {
+    if (HeapInUse() < 0 || AllocationsMade() < 0) GTEST_SKIP() << "the heap is counted in sanitizer builds only";
+    // 168; 248 with its lists in vectors and its rarely used members in the record
+    const long long kRootOnlyBytes = 184;
+    const long long kRootOnlyBlocks = 2;
+    UIDRef doc = NewDoc();
+    if (GetParam().reopened) doc = SaveAndReopen(doc, "root.indd");
+    docmodel::Doc* d = docmodel::FindDoc(doc);
+    ASSERT_TRUE(d);
+    ASSERT_EQ(1, HostXML::CountElements(doc));
+    const long long held = HeapInUse();
+    d->xml.reset();
+    EXPECT_LE(held - HeapInUse(), kRootOnlyBytes);
+    const long long before = AllocationsMade();
+    docmodel::InitXMLStructure(d);
+    EXPECT_LE(AllocationsMade() - before, kRootOnlyBlocks);
+    InterfacePtr<IIDXMLElement> root(HostXML::GetRootElement(doc).Instantiate());
+    ASSERT_TRUE(root);
+    EXPECT_EQ(W("Root"), root->GetTagString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, XMLRootOnlyTest, ::testing::ValuesIn(kRootOnlyCases),
+                         CaseNameOf<&RootOnlyCase::label>());
+
+// Documents whose structures are the root alone, saved one after another:
+// each file holds its own root's tag and IDs, though a structure of the
+// root alone writes the text it wrote before when nothing it depends on
+// changed.
+struct RootOnlySave {
+    const char* label;
+    const char* tag;  // nil: the root's own ("Root")
+    bool grownAndCut;  // a child added and removed, the document reopened
+};
+
+const RootOnlySave kRootOnlySaves[] = {
+    {"new", nil, false},
+    {"another new", nil, false},
+    {"retagged", "Story", false},
+    {"new after the retagged", nil, false},
+    {"grown and cut", nil, true},
+    {"grown and cut again", nil, true},
+    {"new at last", nil, false},
+};
+
+TEST_F(DocumentTest, StructuresOfTheRootAloneWriteTheirOwnMembers) {
+    std::string firstNew;  // the member "xml" of the first new document
+    int saved = 0;
+    for (const RootOnlySave& step : kRootOnlySaves) {
+        SCOPED_TRACE(step.label);
+        UIDRef doc = NewDoc();
+        const XMLReference root = HostXML::GetRootElement(doc);
+        if (step.tag) {
+            InterfacePtr<IIDXMLElement> e(root.Instantiate());
+            ASSERT_TRUE(e);
+            e->SetTag(W(step.tag));
+        }
+        if (step.grownAndCut) {
+            InterfacePtr<IIDXMLElement> e(root.Instantiate());
+            ASSERT_TRUE(e);
+            ASSERT_TRUE(e->RemoveChild(e->AddChild(W("Gone"))));
+            doc = SaveAndReopen(doc, "cut" + std::to_string(saved) + ".indd");
+        }
+        const std::string path = File("root" + std::to_string(saved++) + ".indd");
+        ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(path)));
+        const std::string text = ReadFileText(path);
+        const size_t at = text.find("\"xml\":");
+        ASSERT_NE(std::string::npos, at);
+        const std::string member = text.substr(at);
+        const nlohmann::json xml = nlohmann::json::parse(text).at("xml");
+        ASSERT_EQ(1u, xml.at("nodes").size());
+        EXPECT_EQ(step.tag ? step.tag : "Root", xml.at("nodes")[0].value("tag", ""));
+        // the removed child's ID stays handed out
+        const uint32 next = xml.at("next").get<uint32>();
+        EXPECT_EQ(xml.at("root").get<uint32>() + (step.grownAndCut ? 2u : 1u), next);
+        if (!step.tag && !step.grownAndCut) {
+            if (firstNew.empty()) firstNew = member;
+            EXPECT_EQ(firstNew, member);
+        }
+        const UIDRef again = SaveAndReopen(doc, "again" + std::to_string(saved) + ".indd");
+        EXPECT_EQ(std::string(step.tag ? step.tag : "Root") + "[]{\"\"}", Dump(HostXML::GetRootElement(again)));
+        InterfacePtr<IIDXMLElement> top(HostXML::GetRootElement(again).Instantiate());
+        ASSERT_TRUE(top);
+        EXPECT_EQ(next, top->AddChild(W("New")).GetID());
+    }
+}
 
 // The names of a small structure cost about their text; a structure of
 // many names finds each as well, made, edited, saved and read again.
