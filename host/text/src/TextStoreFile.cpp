@@ -530,22 +530,34 @@ bool HoldsListsOnly(const TextDoc* t) {
 
 // The section last found to be written just as the base's by a document
 // that holds its lists only (HoldsListsOnly), as new documents do: kept
-// are its defaults, its lists (new documents share theirs, so the lists
-// compare by address) and its styles. Per thread.
+// are its defaults, its lists and its styles. New documents share their
+// lists and style records, which then compare by address (the object
+// styles listed are those whose objects are still there). Per thread.
 class SectionAsBase {
 public:
     bool Holds(TextDoc* t, const JSONValue& base) const {
-        return fHeld && base.IsSameNode(fBase) && DefaultsLeftOut::IsOn() == fLeftOut && t->lists.SharesWith(fLists) &&
-               std::equal(std::begin(fDefaults), std::end(fDefaults), std::begin(t->defaults)) &&
-               fStyles.Holds(base.GetMember("styles"), StylesInOrder(t));
+        if (!fHeld || !base.IsSameNode(fBase) || DefaultsLeftOut::IsOn() != fLeftOut || !t->lists.SharesWith(fLists) ||
+            !std::equal(std::begin(fDefaults), std::end(fDefaults), std::begin(t->defaults)))
+            return false;
+        if (!t->styles.SharesWith(fStyleTable)) return fStyles.Holds(base.GetMember("styles"), StylesInOrder(t));
+        size_t listed = 0;
+        for (const auto& e : t->styles)
+            if (e.second.kind == kObjectStyleKind && t->db->IsValidUID(UID(e.first)))
+                if (listed == fObjectStyles.size() || fObjectStyles[listed++] != e.first) return false;
+        return listed == fObjectStyles.size();
     }
-    void Keep(const TextDoc* t, const JSONValue& base, const std::vector<std::pair<uint32, const StyleData*>>& order) {
+    void Keep(TextDoc* t, const JSONValue& base) {
+        const std::vector<std::pair<uint32, const StyleData*>> order = StylesInOrder(t);
         fHeld = true;
         fBase = base;
         fLeftOut = DefaultsLeftOut::IsOn();
         fLists = t->lists;
         std::copy(std::begin(t->defaults), std::end(t->defaults), std::begin(fDefaults));
         fStyles.Keep(base.GetMember("styles"), order);
+        fStyleTable = t->styles;
+        fObjectStyles.clear();
+        for (const auto& e : order)
+            if (e.second->kind == kObjectStyleKind) fObjectStyles.push_back(e.first);
     }
 
 private:
@@ -555,6 +567,8 @@ private:
     CopiedOnWrite<TextLists> fLists;
     UID fDefaults[5];
     StylesAsBase fStyles;
+    StyleTable fStyleTable;  // the records, shared
+    std::vector<uint32> fObjectStyles;  // of them, listed
 };
 
 void WriteMembers(TextDoc* t, JSONSink& out, JSONValue base, BothSinks* tee);
@@ -578,7 +592,7 @@ void WriteDoc(TextDoc* t, JSONSink& out, JSONValue base) {
     JSONWriter plain(&text);
     BothSinks both(out, plain);
     WriteMembers(t, both, base, &both);
-    if (text == base.GetText()) kept->Keep(t, base, StylesInOrder(t));
+    if (text == base.GetText()) kept->Keep(t, base);
 }
 
 namespace {

@@ -633,6 +633,8 @@ const KeptTableCase kKeptTables[] = {
          ASSERT_TRUE(other.IsValid());
          EXPECT_EQ(kSuccess, HostTextStyles::SetDefaultStyle(doc, kParagraphStyleKind, other));
      }},
+    {"NothingThenAnObjectStyle", [](const UIDRef&) {},
+     [](const UIDRef& doc) { HostStyles::CreateObjectStyle(doc, PMString("Boxed")); }},
     {"NothingThenAStory", [](const UIDRef&) {},
      [](const UIDRef& doc) {
          EXPECT_TRUE(HostPageItems::CreateTextFrame(FirstPage(doc), PMRect(0, 0, 200, 300)).IsValid());
