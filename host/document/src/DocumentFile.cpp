@@ -304,8 +304,12 @@ void CopyMember(const Doc& from, Doc& to) {
 // again. The labels are not kept: each document of a run has its own.
 struct KeptDocumentFields {
     using Copy = void (*)(const Doc& from, Doc& to);
+    // Whether two documents hold the field's value in one place (so the
+    // same value); nil: not known so.
+    using Shares = bool (*)(const Doc& a, const Doc& b);
     const JSONText* base = nullptr;
     std::vector<Copy> copies;  // per written field; nil: not kept
+    std::vector<Shares> shares;  // per written field
     struct Slot {
         Doc values;
         std::vector<bool> held;  // per written field: a value and its patch are kept
@@ -335,6 +339,8 @@ struct KeptDocumentFields {
             for (const auto& k : kKept)
                 if (std::strcmp(k.first, f.name) == 0) copy = k.second;
             copies.push_back(copy);
+            // equal preferences are mostly held once (SharedPrefs)
+            shares.push_back(std::strcmp(f.name, "preferences") == 0 ? &SharePreferences : nil);
         }
         for (Slot& s : slots) {
             s.held.assign(copies.size(), false);
@@ -342,6 +348,8 @@ struct KeptDocumentFields {
         }
         next.assign(copies.size(), 0);
     }
+
+    static bool SharePreferences(const Doc& a, const Doc& b) { return &a.prefs.Get() == &b.prefs.Get(); }
 };
 
 // nil once the thread's fields have gone: nothing is kept then
@@ -366,6 +374,9 @@ void WriteDocumentFields(Doc* d, JSONPatchWriter& out, const JSONText& base, con
             continue;
         }
         const KeptDocumentFields::Slot* found = nil;
+        const KeptDocumentFields::Shares shares = kept->shares[i];
+        for (const KeptDocumentFields::Slot& s : kept->slots)
+            if (!found && s.held[i] && shares && shares(*d, s.values)) found = &s;
         for (const KeptDocumentFields::Slot& s : kept->slots)
             if (!found && s.held[i] && f.same(*d, s.values)) found = &s;
         if (found) {

@@ -1,6 +1,7 @@
 // The text model's section of the document file ("modules" -> "text").
 #include "TextStore.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <unordered_map>
@@ -443,10 +444,14 @@ private:
     std::vector<std::pair<uint32, StyleData>> fStyles;
 };
 
-// Gives every event to two sinks.
+// Gives every event to two sinks: a file's writer and a plain writer
+// beside it.
 class BothSinks : public JSONSink {
 public:
-    BothSinks(JSONSink& a, JSONSink& b) : fA(a), fB(b) {}
+    BothSinks(JSONSink& a, JSONWriter& b) : fA(a), fB(b) {}
+    // The next value is the base's: the file's writer is told so, the
+    // plain writer is given the base's text.
+    void SameAsBaseWith(std::string_view baseText) { fA.SameAsBase(), fB.Raw(baseText); }
     void Null() override { fA.Null(), fB.Null(); }
     void Bool(bool v) override { fA.Bool(v), fB.Bool(v); }
     void Int(int64_t v) override { fA.Int(v), fB.Int(v); }
@@ -461,17 +466,21 @@ public:
 
 private:
     JSONSink& fA;
-    JSONSink& fB;
+    JSONWriter& fB;
 };
 
-// The "styles" member; SameAsBase() when it is just the base's.
-void WriteStyles(TextDoc* t, JSONSink& out, JSONValue base) {
+// The "styles" member; SameAsBase() when it is just the base's. `tee`:
+// the sinks `out` is, when the section is written beside a plain text.
+void WriteStyles(TextDoc* t, JSONSink& out, JSONValue base, BothSinks* tee) {
     const std::vector<std::pair<uint32, const StyleData*>> order = StylesInOrder(t);
     StylesAsBase own;
     StylesAsBase* kept = ThreadKept<StylesAsBase>::Get();
     StylesAsBase& asBase = kept ? *kept : own;
     if (base.Exists() && asBase.Holds(base, order)) {
-        out.SameAsBase();
+        if (tee)
+            tee->SameAsBaseWith(base.GetText());
+        else
+            out.SameAsBase();
         return;
     }
     auto write = [&](JSONSink& sink) {
@@ -509,11 +518,86 @@ void WriteNamed(const std::vector<UID>& list, const std::map<uint32, PMString>& 
     out.EndArray();
 }
 
+// Whether the document's section holds nothing but its defaults, lists and
+// styles: no stories, none of the extras.
+bool HoldsListsOnly(const TextDoc* t) {
+    for (const auto& e : t->stories)
+        if (t->db->IsValidUID(UID(e.first))) return false;
+    const TextExtras& x = t->Extras();
+    return x.inlines.empty() && x.instances.empty() && x.variables.empty() && x.sourceOrder.empty() &&
+           x.destinationOrder.empty() && x.hyperlinkOrder.empty();
+}
+
+// The section last found to be written just as the base's by a document
+// that holds its lists only (HoldsListsOnly), as new documents do: kept
+// are its defaults, its lists and its styles. New documents share their
+// lists and style records, which then compare by address (the object
+// styles listed are those whose objects are still there). Per thread.
+class SectionAsBase {
+public:
+    bool Holds(TextDoc* t, const JSONValue& base) const {
+        if (!fHeld || !base.IsSameNode(fBase) || DefaultsLeftOut::IsOn() != fLeftOut || !t->lists.SharesWith(fLists) ||
+            !std::equal(std::begin(fDefaults), std::end(fDefaults), std::begin(t->defaults)))
+            return false;
+        if (!t->styles.SharesWith(fStyleTable)) return fStyles.Holds(base.GetMember("styles"), StylesInOrder(t));
+        size_t listed = 0;
+        for (const auto& e : t->styles)
+            if (e.second.kind == kObjectStyleKind && t->db->IsValidUID(UID(e.first)))
+                if (listed == fObjectStyles.size() || fObjectStyles[listed++] != e.first) return false;
+        return listed == fObjectStyles.size();
+    }
+    void Keep(TextDoc* t, const JSONValue& base) {
+        const std::vector<std::pair<uint32, const StyleData*>> order = StylesInOrder(t);
+        fHeld = true;
+        fBase = base;
+        fLeftOut = DefaultsLeftOut::IsOn();
+        fLists = t->lists;
+        std::copy(std::begin(t->defaults), std::end(t->defaults), std::begin(fDefaults));
+        fStyles.Keep(base.GetMember("styles"), order);
+        fStyleTable = t->styles;
+        fObjectStyles.clear();
+        for (const auto& e : order)
+            if (e.second->kind == kObjectStyleKind) fObjectStyles.push_back(e.first);
+    }
+
+private:
+    bool fHeld = false;
+    JSONValue fBase;
+    bool fLeftOut = false;
+    CopiedOnWrite<TextLists> fLists;
+    UID fDefaults[5];
+    StylesAsBase fStyles;
+    StyleTable fStyleTable;  // the records, shared
+    std::vector<uint32> fObjectStyles;  // of them, listed
+};
+
+void WriteMembers(TextDoc* t, JSONSink& out, JSONValue base, BothSinks* tee);
+
 }  // namespace
 
 // ---------------------------------------------------------------- writing
 
 void WriteDoc(TextDoc* t, JSONSink& out, JSONValue base) {
+    SectionAsBase* kept = base.Exists() && HoldsListsOnly(t) ? ThreadKept<SectionAsBase>::Get() : nil;
+    if (!kept) {
+        WriteMembers(t, out, base, nil);
+        return;
+    }
+    if (kept->Holds(t, base)) {
+        out.SameAsBase();
+        return;
+    }
+    // the text beside, to tell whether the section is just the base's
+    std::string text;
+    JSONWriter plain(&text);
+    BothSinks both(out, plain);
+    WriteMembers(t, both, base, &both);
+    if (text == base.GetText()) kept->Keep(t, base);
+}
+
+namespace {
+
+void WriteMembers(TextDoc* t, JSONSink& out, JSONValue base, BothSinks* tee) {
     out.BeginObject();
     out.Key("defaults");
     out.BeginObject();
@@ -549,7 +633,7 @@ void WriteDoc(TextDoc* t, JSONSink& out, JSONValue base) {
     }
     out.EndArray();
     out.Key("styles");
-    WriteStyles(t, out, base.GetMember("styles"));
+    WriteStyles(t, out, base.GetMember("styles"), tee);
     out.Key("variables");
     out.BeginArray();
     for (UID u : t->Extras().variables)
@@ -559,6 +643,8 @@ void WriteDoc(TextDoc* t, JSONSink& out, JSONValue base) {
     out.Int(1);
     out.EndObject();
 }
+
+}  // namespace
 
 // Hyperlinks: sources (with their story ranges), destinations, hyperlinks.
 void WriteHyperlinks(TextDoc* t, JSONSink& out) {

@@ -5,6 +5,7 @@
 #include "CaseName.h"
 #include "DocFileFields.h"
 #include "FileJSON.h"
+#include "Fonts.h"
 #include "Styles.h"
 #include "Swatches.h"
 #include "TextModel.h"
@@ -613,6 +614,38 @@ const KeptTableCase kKeptTables[] = {
     {"AMasterThenAnother",
      [](const UIDRef& doc) { HostMasters::CreateMasterSpread(doc, PMString("B"), PMString("Two"), 2); },
      [](const UIDRef& doc) { HostMasters::CreateMasterSpread(doc, PMString("C"), PMString("Two"), 2); }},
+    // the text section: the base's, then changed in each of its parts
+    {"NothingThenAFont", [](const UIDRef&) {},
+     [](const UIDRef& doc) { EXPECT_TRUE(HostFonts::FindFamily(doc, PMString("Added Sans"), kTrue).IsValid()); }},
+    {"NothingThenALanguage", [](const UIDRef&) {},
+     [](const UIDRef& doc) { EXPECT_TRUE(HostLanguages::AddLanguage(doc, PMString("French")).IsValid()); }},
+    {"NothingThenAParagraphStyle", [](const UIDRef&) {},
+     [](const UIDRef& doc) {
+         EXPECT_TRUE(HostTextStyles::CreateStyle(doc, kParagraphStyleKind, PMString("Added")).IsValid());
+     }},
+    {"NothingThenAnotherDefaultStyle", [](const UIDRef&) {},
+     [](const UIDRef& doc) {
+         const UID was = HostTextStyles::GetDefaultStyle(doc, kParagraphStyleKind);
+         UID other = kInvalidUID;
+         for (int32 i = 0; i < HostTextStyles::CountStyles(doc, kParagraphStyleKind); ++i)
+             if (HostTextStyles::GetNthStyle(doc, kParagraphStyleKind, i) != was)
+                 other = HostTextStyles::GetNthStyle(doc, kParagraphStyleKind, i);
+         ASSERT_TRUE(other.IsValid());
+         EXPECT_EQ(kSuccess, HostTextStyles::SetDefaultStyle(doc, kParagraphStyleKind, other));
+     }},
+    {"NothingThenAnObjectStyle", [](const UIDRef&) {},
+     [](const UIDRef& doc) { HostStyles::CreateObjectStyle(doc, PMString("Boxed")); }},
+    {"NothingThenAStory", [](const UIDRef&) {},
+     [](const UIDRef& doc) {
+         EXPECT_TRUE(HostPageItems::CreateTextFrame(FirstPage(doc), PMRect(0, 0, 200, 300)).IsValid());
+     }},
+    {"AParagraphStyleThenAnother",
+     [](const UIDRef& doc) {
+         EXPECT_TRUE(HostTextStyles::CreateStyle(doc, kParagraphStyleKind, PMString("Added")).IsValid());
+     },
+     [](const UIDRef& doc) {
+         EXPECT_TRUE(HostTextStyles::CreateStyle(doc, kParagraphStyleKind, PMString("Other")).IsValid());
+     }},
 };
 
 class KeptTableTest : public DocumentTest, public ::testing::WithParamInterface<KeptTableCase> {
