@@ -230,6 +230,9 @@ struct Field {
     std::function<void(const Rec&, JSONSink&)> write;
     // Whether both records write the same value.
     std::function<bool(const Rec&, const Rec&)> same;
+    // Copies the member's value from one record into another; empty where
+    // the field does not know its member.
+    std::function<void(const Rec& from, Rec& to)> copy;
     std::function<void(FieldReader&, JSONValue object, Rec&)> read;
     std::function<Json(const Rec&)> dumpValue;  // lengths rounded as the dump has them
     const char* dumpName = nullptr;             // nullptr: not in the dump
@@ -647,6 +650,7 @@ Field<Rec> Value(const char* name, T Rec::*member, W write, R read,
     Field<Rec> f;
     f.name = name;
     f.write = [=](const Rec& rec, JSONSink& out) { write(rec.*member, out); };
+    if constexpr (std::is_copy_assignable_v<T>) f.copy = [=](const Rec& from, Rec& to) { to.*member = from.*member; };
     if (same)
         f.same = [=](const Rec& a, const Rec& b) { return same(a.*member, b.*member); };
     else

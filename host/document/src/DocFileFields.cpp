@@ -387,6 +387,7 @@ Field<Doc> Preferences(const char* name, const FieldTable<DocPrefs>& table) {
         name, [t](const Doc& d, JSONSink& out) { WriteFields(*t, d.prefs.Get(), out); },
         [t](FieldReader& r, JSONValue j, Doc& d) { d.prefs.Change([&](DocPrefs& p) { ReadFields(r, *t, j, p); }); });
     f.same = [t](const Doc& a, const Doc& b) { return IsSameFields(*t, a.prefs.Get(), b.prefs.Get()); };
+    f.copy = [](const Doc& from, Doc& to) { to.prefs = from.prefs; };
     return f;
 }
 }  // namespace

@@ -291,24 +291,17 @@ void WriteKeptNames(KeptTableList<NamedRec>* kept, const JSONText& base, const N
         [&]() { WriteNames(records, out); });
 }
 
-// Copies the member of a document's record.
-template <auto member>
-void CopyMember(const Doc& from, Doc& to) {
-    to.*member = from.*member;
-}
-
 // The document's own fields as lately written, per thread, as the tables'
 // are: the last two values of each kept field (each in a record of its
 // own) with the text its patch held ("": the base's). A field whose value
 // is one of those is given that text (GivePatch) without being written
 // again. The labels are not kept: each document of a run has its own.
 struct KeptDocumentFields {
-    using Copy = void (*)(const Doc& from, Doc& to);
     // Whether two documents hold the field's value in one place (so the
     // same value); nil: not known so.
     using Shares = bool (*)(const Doc& a, const Doc& b);
     const JSONText* base = nullptr;
-    std::vector<Copy> copies;  // per written field; nil: not kept
+    std::vector<bool> kept;  // per written field: whether it is kept (by its copy)
     std::vector<Shares> shares;  // per written field
     struct Slot {
         Doc values;
@@ -319,34 +312,17 @@ struct KeptDocumentFields {
     std::vector<uint8_t> next;  // per written field: the slot the next value goes to
 
     KeptDocumentFields() {
-        static const std::pair<const char*, Copy> kKept[] = {
-            {"activeLayer", &CopyMember<&Doc::activeLayer>},
-            {"colors", &CopyMember<&Doc::colors>},
-            {"currentPage", &CopyMember<&Doc::currentPage>},
-            {"layers", &CopyMember<&Doc::layers>},
-            {"links", &CopyMember<&Doc::links>},
-            {"masters", &CopyMember<&Doc::masters>},
-            {"objectStyles", &CopyMember<&Doc::objectStyles>},
-            {"preferences", &CopyMember<&Doc::prefs>},
-            {"sections", &CopyMember<&Doc::sections>},
-            {"spreads", &CopyMember<&Doc::spreads>},
-            {"stories", &CopyMember<&Doc::stories>},
-            {"strokeStyles", &CopyMember<&Doc::strokeStyles>},
-            {"swatches", &CopyMember<&Doc::swatches>},
-        };
         for (const Field<Doc>& f : kDocumentFields.Written()) {
-            Copy copy = nil;
-            for (const auto& k : kKept)
-                if (std::strcmp(k.first, f.name) == 0) copy = k.second;
-            copies.push_back(copy);
+            // the labels: each document of a run has its own
+            kept.push_back(f.copy && std::strcmp(f.name, "labels") != 0);
             // equal preferences are mostly held once (SharedPrefs)
             shares.push_back(std::strcmp(f.name, "preferences") == 0 ? &SharePreferences : nil);
         }
         for (Slot& s : slots) {
-            s.held.assign(copies.size(), false);
-            s.patches.resize(copies.size());
+            s.held.assign(kept.size(), false);
+            s.patches.resize(kept.size());
         }
-        next.assign(copies.size(), 0);
+        next.assign(kept.size(), 0);
     }
 
     static bool SharePreferences(const Doc& a, const Doc& b) { return &a.prefs.Get() == &b.prefs.Get(); }
@@ -361,7 +337,7 @@ void WriteDocumentFields(Doc* d, JSONPatchWriter& out, const JSONText& base, con
     KeptDocumentFields* kept = DocumentFieldsKept();
     if (kept && kept->base != &base) {
         kept->base = &base;
-        for (KeptDocumentFields::Slot& s : kept->slots) s.held.assign(kept->copies.size(), false);
+        for (KeptDocumentFields::Slot& s : kept->slots) s.held.assign(kept->kept.size(), false);
     }
     const std::vector<Field<Doc>>& fields = kDocumentFields.Written();
     out.BeginObject();
@@ -369,7 +345,7 @@ void WriteDocumentFields(Doc* d, JSONPatchWriter& out, const JSONText& base, con
         const Field<Doc>& f = fields[i];
         if (!f.IsWritten(*d)) continue;
         out.Key(f.name);
-        if (!kept || !kept->copies[i]) {
+        if (!kept || !kept->kept[i]) {
             f.write(*d, out);
             continue;
         }
@@ -398,7 +374,7 @@ void WriteDocumentFields(Doc* d, JSONPatchWriter& out, const JSONText& base, con
         KeptDocumentFields::Slot& slot = kept->slots[kept->next[i]];
         slot.held[i] = written.empty() || at != std::string_view::npos;
         if (!slot.held[i]) continue;
-        kept->copies[i](*d, slot.values);
+        f.copy(*d, slot.values);
         if (written.empty())
             slot.patches[i].clear();
         else
