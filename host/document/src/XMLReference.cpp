@@ -342,16 +342,17 @@ struct XTree {
         return kDeadTag;
     }
 
-    // Moves the lists into one block, each with room for what it holds and
-    // for so many more: a structure built or read whole is thereby one
-    // allocation. Nothing is moved when a list would hold more than it may.
-    struct More {
-        size_t nodes, lists, attrs, children, pieces, text;
-    };
     // The block the lists borrow their room from (Gather): it begins with
     // the nodes' room, so it is there while that is lent (the nodes never
     // leave it alone: see Scatter); nil while every list holds its own.
     void* Block() const { return nodes.IsLent() ? const_cast<XNode*>(nodes.data()) : nil; }
+    // Room for so many more records in each list.
+    struct More {
+        size_t nodes, lists, attrs, children, pieces, text;
+    };
+    // Moves the lists into one block, each with room for what it holds and
+    // for so many more: a structure built or read whole is thereby one
+    // allocation. Nothing is moved when a list would hold more than it may.
     void Gather(const More& more) {
         const size_t rooms[] = {nodes.size() + more.nodes,       listPool.size() + more.lists,
                                 attrPool.size() + more.attrs,    childPool.size() + more.children,
