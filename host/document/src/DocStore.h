@@ -125,6 +125,8 @@ struct ItemRec {
 // Records by UID in UID order (a std::map), each also found by its UID in
 // one read, so that a look-up costs the same however many records there
 // are. Records are added through operator[] and removed through erase only.
+// Both are held apart, made with the first record: a document without any
+// holds a pointer.
 template <class Rec>
 class RecordMap {
 public:
@@ -139,26 +141,36 @@ public:
     RecordMap& operator=(RecordMap&&) = default;
 
     Rec& operator[](uint32 uid) {
-        auto made = fMap.try_emplace(uid);
-        if (made.second) fByUID.Set(uid, &made.first->second);
+        if (!fHeld) fHeld = std::make_unique<Held>();
+        auto made = fHeld->map.try_emplace(uid);
+        if (made.second) fHeld->byUID.Set(uid, &made.first->second);
         return made.first->second;
     }
     size_t erase(uint32 uid) {
-        fByUID.Erase(uid);
-        return fMap.erase(uid);
+        if (!fHeld) return 0;
+        fHeld->byUID.Erase(uid);
+        return fHeld->map.erase(uid);
     }
-    Rec* Get(uint32 uid) const { return fByUID.Get(uid); }  // nil for none
+    Rec* Get(uint32 uid) const { return fHeld ? fHeld->byUID.Get(uid) : nil; }  // nil for none
     size_t count(uint32 uid) const { return Get(uid) ? 1 : 0; }
-    size_t size() const { return fMap.size(); }
-    bool empty() const { return fMap.empty(); }
-    iterator begin() { return fMap.begin(); }
-    iterator end() { return fMap.end(); }
-    const_iterator begin() const { return fMap.begin(); }
-    const_iterator end() const { return fMap.end(); }
+    size_t size() const { return fHeld ? fHeld->map.size() : 0; }
+    bool empty() const { return size() == 0; }
+    iterator begin() { return Records().begin(); }
+    iterator end() { return Records().end(); }
+    const_iterator begin() const { return Records().begin(); }
+    const_iterator end() const { return Records().end(); }
 
 private:
-    Map fMap;
-    UIDSlots<Rec> fByUID;
+    struct Held {
+        Map map;
+        UIDSlots<Rec> byUID;
+    };
+    // the records; an empty map, never changed, while there are none
+    Map& Records() const {
+        static Map none;
+        return fHeld ? fHeld->map : none;
+    }
+    std::unique_ptr<Held> fHeld;
 };
 
 // Puts records of a file (UID, record) in UID order; of the records of one

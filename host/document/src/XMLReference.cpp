@@ -124,20 +124,29 @@ struct XNames {
 const XNames kNoNames;
 
 // A list of plain records (copied as bytes) in 16 bytes: a structure's
-// record holds several. At most 2^32 - 1 of them; growing past that ends
-// the process as running out of memory does.
+// record holds several. At most 2^31 - 1 of them; growing past that ends
+// the process as running out of memory does. Its room is its own, or lent
+// from a block its structure keeps (marked in the room's top bit): lent
+// room is neither given back nor grown in place; a list that outgrows it
+// moves to room of its own.
 template <class T>
 class XPoolList {
     static_assert(std::is_trivially_copyable_v<T>, "records copied as bytes");
+    static constexpr uint32 kLent = 0x80000000u;
 
 public:
+    static constexpr size_t kMost = 0x7FFFFFFFu;
+
     XPoolList() = default;
     XPoolList(const XPoolList&) = delete;
     XPoolList& operator=(const XPoolList&) = delete;
-    ~XPoolList() { std::free(fData); }
+    ~XPoolList() {
+        if (!IsLent()) std::free(fData);
+    }
 
     size_t size() const { return fSize; }
-    size_t capacity() const { return fCapacity; }
+    size_t capacity() const { return fCapacity & ~kLent; }
+    bool IsLent() const { return (fCapacity & kLent) != 0; }
     bool empty() const { return fSize == 0; }
     T* data() { return fData; }
     const T* data() const { return fData; }
@@ -150,26 +159,45 @@ public:
     T& back() { return fData[fSize - 1]; }
 
     void reserve(size_t n) {
-        if (n <= fCapacity) return;
-        if (n > 0xFFFFFFFFu) std::abort();
-        T* grown = static_cast<T*>(std::realloc(fData, n * sizeof(T)));
+        if (n <= capacity()) return;
+        if (n > kMost) std::abort();
+        T* grown = static_cast<T*>(IsLent() ? std::malloc(n * sizeof(T)) : std::realloc(fData, n * sizeof(T)));
         if (!grown) std::abort();
+        if (IsLent() && fSize) std::memcpy(grown, fData, fSize * sizeof(T));
         fData = grown;
         fCapacity = static_cast<uint32>(n);
     }
+    // Moves lent room to room of its own.
+    void TakeOwnRoom() {
+        if (!IsLent()) return;
+        const size_t room = capacity();
+        T* own = room ? static_cast<T*>(std::malloc(room * sizeof(T))) : nil;
+        if (room && !own) std::abort();
+        if (fSize) std::memcpy(own, fData, fSize * sizeof(T));
+        fData = own;
+        fCapacity = static_cast<uint32>(room);
+    }
+    // Takes room for n records (at most kMost) that a block another keeps
+    // holds, in place of its own, keeping what it holds.
+    void Borrow(T* room, size_t n) {
+        if (fSize) std::memcpy(room, fData, fSize * sizeof(T));
+        if (!IsLent()) std::free(fData);
+        fData = room;
+        fCapacity = static_cast<uint32>(n) | kLent;
+    }
     // New records are made as T() makes them.
     void resize(size_t n) {
-        if (n > fCapacity) Grow(n);
+        if (n > capacity()) Grow(n);
         for (size_t i = fSize; i < n; ++i) new (fData + i) T();
         fSize = static_cast<uint32>(n);
     }
     void push_back(const T& v) {
-        if (fSize == fCapacity) Grow(size_t(fSize) + 1);
+        if (fSize == capacity()) Grow(size_t(fSize) + 1);
         fData[fSize++] = v;
     }
     void append(const T* first, size_t count) {
         if (count == 0) return;
-        if (size_t(fSize) + count > fCapacity) Grow(size_t(fSize) + count);
+        if (size_t(fSize) + count > capacity()) Grow(size_t(fSize) + count);
         std::memcpy(fData + fSize, first, count * sizeof(T));
         fSize += static_cast<uint32>(count);
     }
@@ -181,7 +209,7 @@ public:
 
 private:
     // room for n at least, twice the room there was when that is more
-    void Grow(size_t n) { reserve(std::max<size_t>(n, std::min<size_t>(2 * size_t(fCapacity), 0xFFFFFFFFu))); }
+    void Grow(size_t n) { reserve(std::max<size_t>(n, std::min<size_t>(2 * capacity(), kMost))); }
 
     T* fData = nil;
     uint32 fSize = 0;
@@ -247,6 +275,9 @@ struct XTree {
     uint32 dead = 0;
     uint32 firstID = 0;
 
+    XTree() = default;
+    ~XTree() { std::free(Block()); }
+
     static constexpr size_t kNamesLookedThrough = 32;
     XRare& Rare() {
         if (!rare) rare = std::make_unique<XRare>();
@@ -311,7 +342,62 @@ struct XTree {
         return kDeadTag;
     }
 
-    bool FitsText(size_t more) const { return textPool.size() + more <= 0xFFFFFFFFu; }
+    // The block the lists borrow their room from (Gather): it begins with
+    // the nodes' room, so it is there while that is lent (the nodes never
+    // leave it alone: see Scatter); nil while every list holds its own.
+    void* Block() const { return nodes.IsLent() ? const_cast<XNode*>(nodes.data()) : nil; }
+    // Room for so many more records in each list.
+    struct More {
+        size_t nodes, lists, attrs, children, pieces, text;
+    };
+    // Moves the lists into one block, each with room for what it holds and
+    // for so many more: a structure built or read whole is thereby one
+    // allocation. Nothing is moved when a list would hold more than it may.
+    void Gather(const More& more) {
+        const size_t rooms[] = {nodes.size() + more.nodes,       listPool.size() + more.lists,
+                                attrPool.size() + more.attrs,    childPool.size() + more.children,
+                                piecePool.size() + more.pieces, textPool.size() + more.text};
+        for (size_t room : rooms)
+            if (room > XPoolList<char>::kMost) return;
+        // every record but text is aligned to four bytes: text goes last
+        const size_t sizes[] = {sizeof(XNode), sizeof(XLists), sizeof(XAttr), sizeof(uint32), sizeof(XText), 1};
+        static_assert(sizeof(XNode) % alignof(XText) == 0 && sizeof(XAttr) % alignof(XText) == 0, "runs stay aligned");
+        size_t at[6], total = 0;
+        for (size_t i = 0; i < 6; ++i) {
+            at[i] = total;
+            total += rooms[i] * sizes[i];
+        }
+        if (total == 0) return;
+        void* const old = Block();
+        char* fresh = static_cast<char*>(std::malloc(total));
+        if (!fresh) std::abort();
+        nodes.Borrow(reinterpret_cast<XNode*>(fresh + at[0]), rooms[0]);
+        listPool.Borrow(reinterpret_cast<XLists*>(fresh + at[1]), rooms[1]);
+        attrPool.Borrow(reinterpret_cast<XAttr*>(fresh + at[2]), rooms[2]);
+        childPool.Borrow(reinterpret_cast<uint32*>(fresh + at[3]), rooms[3]);
+        piecePool.Borrow(reinterpret_cast<XText*>(fresh + at[4]), rooms[4]);
+        textPool.Borrow(fresh + at[5], rooms[5]);
+        std::free(old);
+    }
+    // Gives every list room of its own and the block back: called before
+    // the nodes outgrow their lent room.
+    void Scatter() {
+        void* const old = Block();
+        if (!old) return;
+        nodes.TakeOwnRoom();
+        listPool.TakeOwnRoom();
+        attrPool.TakeOwnRoom();
+        childPool.TakeOwnRoom();
+        piecePool.TakeOwnRoom();
+        textPool.TakeOwnRoom();
+        std::free(old);
+    }
+    bool HoldsNothing() const {
+        return nodes.empty() && listPool.empty() && attrPool.empty() && childPool.empty() && piecePool.empty() &&
+               textPool.empty();
+    }
+
+    bool FitsText(size_t more) const { return textPool.size() + more <= XPoolList<char>::kMost; }
     XText StoreUTF8(const char* utf8, size_t size) {
         if (size == 0 || !FitsText(size)) return XText();
         XText t{static_cast<uint32>(textPool.size()), static_cast<uint32>(size)};
@@ -377,6 +463,7 @@ struct XTree {
         }
         const uint32 id = next++;
         AddID(id);
+        if (nodes.size() == nodes.capacity()) Scatter();
         nodes.push_back(n);
         return id;
     }
@@ -529,6 +616,7 @@ struct XTree {
             Compact();
     }
     void Compact() {
+        void* const old = Block();
         std::vector<uint32> liveIDs;
         XPoolList<XNode> live;
         XPoolList<XLists> lists;
@@ -573,6 +661,8 @@ struct XTree {
         piecePool.swap(pieces);
         textPool.swap(text);
         if (rare) std::unordered_map<uint32, XRoom>().swap(rare->rooms);
+        // the lists hold room of their own now
+        std::free(old);
         dead = 0;
         MarkSettled();
     }
@@ -867,6 +957,9 @@ void MakeRoom(List& list, size_t more) {
 // with text) and bytes of text.
 void MakeRoomFor(XTree* t, size_t elements, size_t listed, size_t attributes, size_t pieces, size_t text) {
     if (t->KeptIDs()) MakeRoom(t->rare->ids, elements);
+    // a structure built whole: its lists in one block
+    if (t->HoldsNothing()) t->Gather(XTree::More{elements, listed, attributes, elements, pieces, text});
+    if (t->nodes.size() + elements > t->nodes.capacity()) t->Scatter();
     MakeRoom(t->nodes, elements);
     MakeRoom(t->listPool, listed);
     MakeRoom(t->attrPool, attributes);
@@ -1794,6 +1887,7 @@ bool ReadXMLStructure(Doc* d, JSONValue j, FieldReader& r) {
     }
     tree->root = root;
     tree->next = next;
+    tree->Gather(XTree::More{});
     tree->MarkSettled();
     // names that are a new structure's (a document saved before its import)
     // are held with the new structures'

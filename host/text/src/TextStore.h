@@ -505,11 +505,11 @@ struct TextExtras {
 struct TextDoc {
     IDataBase* db = nil;
     uint64 serial = 0;
-    UID docUID;
     std::map<uint32, StoryData> stories;
     StyleTable styles;
     CopiedOnWrite<TextLists> lists;  // shared with the defaults until changed: EditLists to change
     UID defaults[5];
+    UID docUID;  // beside the defaults: five UIDs and this one fill three words
     std::unique_ptr<TextExtras> extras;  // nil: none yet
     // Moves with every change outside the stories that may change how
     // their text sets: styles, fonts, languages, variables and their texts.

@@ -472,11 +472,12 @@ TEST_F(DocumentTest, ADocumentChangesItsColoursAloneAndKeepsThemInItsFile) {
 // their objects) are not copied into each.
 TEST_F(DocumentTest, ANewDocumentHoldsNoCopyOfTheDefaults) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,858; 80 more with the XML structure's lists in vectors and its rarely used members in its
-    // record; about 170 more with its labels, spread layers' children and short lists in vectors; about
-    // 300 more with a copy of its name and the text's rarely used tables in its records; about 230 more
-    // with the root's XML names its own; 17,000 and more with the defaults copied
-    const double kNewDocumentBytes = 3000;
+    // 2,722; about 130 more with its page items' look-ups in its record while it has none; 80 more with
+    // the XML structure's lists in vectors and its rarely used members in its record; about 170 more with
+    // its labels, spread layers' children and short lists in vectors; about 300 more with a copy of its
+    // name and the text's rarely used tables in its records; about 230 more with the root's XML names its
+    // own; 17,000 and more with the defaults copied
+    const double kNewDocumentBytes = 2850;
     NewDoc();                                // the defaults are made with the first
     EXPECT_LE(HeapPerCall(20, [this] { NewDoc(); }), kNewDocumentBytes);
 }
@@ -529,7 +530,9 @@ TEST_F(DocumentTest, ADocumentChangesItsPreferencesAloneAndKeepsThemInItsFile) {
 // and a watermark that every document of the run has) are held once.
 TEST_F(DocumentTest, DocumentsOfEqualPreferencesHoldThemOnce) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 3100;  // 2,919; some 200 more with the preferences in each document
+    // 2,703; some 130 more with the page items' look-ups in each record; some 200 more with the preferences
+    // in each document
+    const double kNewDocumentBytes = 2850;
     NewDocumentOptions a4;
     a4.pageWidth = 595.2755905511812;
     a4.pageHeight = 841.8897637795276;
@@ -596,11 +599,12 @@ TEST_F(DocumentTest, LayersCostTheirRecordsOnEachSpread) {
 // are records in flat tables.
 TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,839; 80 more with the XML structure's lists in vectors and its rarely used members in its
-    // record; about 170 more with its labels, spread layers' children and short lists in vectors; about
-    // 300 more with a copy of its name and the text's rarely used tables in its records, 1,000 more
-    // with names and labels in the records; 6,790 with room for all
-    const double kNewDocumentBytes = 3000;
+    // 2,703; about 130 more with the page items' look-ups made before the first item; 80 more with the
+    // XML structure's lists in vectors and its rarely used members in its record; about 170 more with its
+    // labels, spread layers' children and short lists in vectors; about 300 more with a copy of its name
+    // and the text's rarely used tables in its records, 1,000 more with names and labels in the records;
+    // 6,790 with room for all
+    const double kNewDocumentBytes = 2850;
     NewDoc();
     EXPECT_LE(HeapPerCall(20,
                           [this] {
@@ -614,7 +618,7 @@ TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
 // layers and styles of each kind): a few names each, held in one block.
 TEST_F(DocumentTest, ANewDocumentsNameLookUpsHoldTheirFewNamesInOneBlock) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 3000;  // 2,839; 7,240 with each look-up hashed
+    const double kNewDocumentBytes = 2850;  // 2,703; 7,240 with each look-up hashed
     NewDoc();
     EXPECT_LE(HeapPerCall(20, [this] { HostTextStyles::CountStyles(NewDoc(), kParagraphStyleKind); }),
               kNewDocumentBytes);
@@ -629,8 +633,8 @@ struct RecordSizeCase {
 const RecordSizeCase kRecordSizes[] = {
     // 872 with its labels and its short lists (spreads, masters, sections, stories, links, pages) in vectors;
     // 936 with its look-ups made on demand in the record; 1,016 with its labels in a map; 1,088 with its page
-    // index always there
-    {"Document", sizeof(docmodel::Doc), 808},
+    // index always there; 808 with its page items' look-ups in the record while it has none
+    {"Document", sizeof(docmodel::Doc), 680},
     {"Spread", sizeof(docmodel::SpreadRec), 80},   // 144 with the masters' names as strings; 152 with gaps
     // 96 with its labels in a vector; 160 with its labels in a map; 168 with gaps
     {"Page", sizeof(docmodel::PageRec), 80},
@@ -649,6 +653,35 @@ TEST_P(RecordSizeTest, HoldsItsMembersWithoutGaps) { EXPECT_LE(GetParam().size, 
 
 INSTANTIATE_TEST_SUITE_P(Records, RecordSizeTest, ::testing::ValuesIn(kRecordSizes),
                          CaseNameOf<&RecordSizeCase::name>());
+
+// Records by UID, held apart from the first one on: an empty table is a
+// pointer that answers nothing; records made out of order are walked in
+// UID order and each keeps its place while others come and go.
+TEST(RecordMapTest, HoldsNothingUntilItsFirstRecordThenKeepsEachInPlace) {
+    docmodel::RecordMap<SectionInfo> records;
+    EXPECT_EQ(sizeof(void*), sizeof(records));
+    EXPECT_TRUE(records.empty());
+    EXPECT_EQ(records.begin(), records.end());
+    EXPECT_EQ(nil, records.Get(7));
+    EXPECT_EQ(0u, records.erase(7));
+    const uint32 uids[] = {9, 3, 5000, 5};
+    std::vector<SectionInfo*> made;
+    for (uint32 uid : uids) {
+        made.push_back(&records[uid]);
+        made.back()->startNumber = static_cast<int32>(uid);
+    }
+    for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i], records.Get(uids[i]));
+    std::vector<uint32> walked;
+    for (const auto& e : records) walked.push_back(e.first);
+    EXPECT_EQ((std::vector<uint32>{3, 5, 9, 5000}), walked);
+    EXPECT_EQ(1u, records.erase(9));
+    EXPECT_EQ(nil, records.Get(9));
+    EXPECT_EQ(made[1], records.Get(3));
+    EXPECT_EQ(5000, records.Get(5000)->startNumber);
+    EXPECT_EQ(3u, records.size());
+    docmodel::RecordMap<SectionInfo> moved(std::move(records));
+    EXPECT_EQ(made[3], moved.Get(5));
+}
 
 // ---------------------------------------------------------------- the tables' room
 

@@ -512,6 +512,59 @@ TEST_F(XMLStoreEditTest, RepeatedEditsKeepTheLastAnswers) {
     EXPECT_EQ("<A k=\"v\">a<B n=\"" + last + "\">b</B>" + last + "<C/>d</A>", HostXML::ExportXMLString(a));
 }
 
+// A structure built or read whole holds its lists in one block: edits
+// grow one list out of it after another (attributes, text, then elements,
+// which move the rest along), and every answer stays, saved and read again.
+struct WholeCase {
+    const char* label;
+    const char* prolog;  // a DOCTYPE takes the general reader's way
+    bool reopened;
+};
+
+const WholeCase kWholeCases[] = {
+    {"imported plain", "", false},
+    {"imported by the general reader", "<!DOCTYPE A>", false},
+    {"read from its file", "", true},
+};
+
+class XMLWholeStructureTest : public DocumentTest, public ::testing::WithParamInterface<WholeCase> {};
+
+TEST_P(XMLWholeStructureTest, EditsMoveItsListsOutOneByOne) {
+    const WholeCase& w = GetParam();
+    UIDRef doc = NewDoc();
+    ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, std::string(w.prolog) + "<A p=\"1\">a<B q=\"2\">b</B>c<C/>d</A>"));
+    if (w.reopened) doc = SaveAndReopen(doc, "whole.indd");
+    const XMLReference a = HostXML::GetRootElement(doc);
+    const XMLReference b = Child(a, 0), c = Child(a, 1);
+    InterfacePtr<IIDXMLElement> ea(a.Instantiate()), eb(b.Instantiate()), ec(c.Instantiate());
+    ASSERT_TRUE(ea && eb && ec);
+    ec->SetAttribute(W("s"), W("3"));
+    EXPECT_EQ("A[p=1]{\"a\"B[q=2]{\"b\"}\"c\"C[s=3]{\"\"}\"d\"}", Dump(a));
+    ec->SetTextPiece(0, W("e"));
+    EXPECT_EQ("A[p=1]{\"a\"B[q=2]{\"b\"}\"c\"C[s=3]{\"e\"}\"d\"}", Dump(a));
+    for (int i = 0; i < 3; ++i) eb->AddChild(W("Y"));
+    ea->AddChild(W("X"));
+    EXPECT_EQ(W("2"), eb->GetAttributeValue(W("q")));
+    EXPECT_EQ(W("1"), ea->GetAttributeValue(W("p")));
+    EXPECT_EQ("<A p=\"1\">a<B q=\"2\">b<Y/><Y/><Y/></B>c<C s=\"3\">e</C>d<X/></A>", HostXML::ExportXMLString(a));
+    EXPECT_EQ("abced", Content(a));
+    EXPECT_EQ(7, HostXML::CountElements(doc));
+    const std::string edited = Dump(a);
+    UIDRef again = SaveAndReopen(doc, "whole-edited.indd");
+    const XMLReference readA = HostXML::GetRootElement(again);
+    EXPECT_EQ(edited, Dump(readA));
+    // the structure read back grows as well
+    InterfacePtr<IIDXMLElement> ra(readA.Instantiate());
+    ASSERT_TRUE(ra);
+    ra->AddChild(W("Z"));
+    ra->SetAttribute(W("r"), W("4"));
+    EXPECT_EQ("<A p=\"1\" r=\"4\">a<B q=\"2\">b<Y/><Y/><Y/></B>c<C s=\"3\">e</C>d<X/><Z/></A>",
+              HostXML::ExportXMLString(readA));
+}
+
+INSTANTIATE_TEST_SUITE_P(Structures, XMLWholeStructureTest, ::testing::ValuesIn(kWholeCases),
+                         CaseNameOf<&WholeCase::label>());
+
 // What an import of the text gives, as the general reader (pugixml, no
 // DOCTYPE, entities as XML has them, blanks kept) reads it, dumped as Dump
 // does (an attribute answers the value of the first of its name); "" when
