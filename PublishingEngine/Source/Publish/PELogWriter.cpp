@@ -76,6 +76,10 @@ void AppendUnits(const std::u16string& units, std::deque<char>& out) {
             used = 0;
         }
         char32_t cp = units[i];
+        if (cp < 0x80) {  // most of a run's text
+            piece[used++] = static_cast<char>(cp);
+            continue;
+        }
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
             cp = 0x10000 + ((cp - 0xD800) << 10) + (units[++i] - 0xDC00);
         const int bytes = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
