@@ -466,6 +466,9 @@ TEST_P(LogWriterWidthTest, KeepsTheTextWhereverTheCharacterStands) {
         for (int k = 0; k < 3; ++k) units += GetParam().character;
         texts.push_back(units);
         log.WriteInfo(PMString("T"), PMString(units));
+        // and the character first, a long ASCII stretch after it
+        texts.push_back(GetParam().character + units);
+        log.WriteInfo(PMString("T"), PMString(texts.back()));
     }
     ASSERT_EQ(log.GetInfoEntries().size(), texts.size());
     for (size_t i = 0; i < texts.size(); ++i)
