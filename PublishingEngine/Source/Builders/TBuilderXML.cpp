@@ -39,6 +39,18 @@ WideString GetAttribute(const XMLReference& element, const char* name) {
     return xml ? xml->GetAttributeValue(WideName(name)) : WideString();
 }
 
+void ForEachTagged(const XMLReference& element, const char* tag,
+                   const std::function<void(const XMLReference&)>& found) {
+    if (HostXML::HasTag(element, WideName(tag))) {
+        found(element);
+        return;
+    }
+    InterfacePtr<IIDXMLElement> xml(element.Instantiate());
+    if (!xml) return;
+    const int32 count = xml->GetChildCount();
+    for (int32 i = 0; i < count; ++i) ForEachTagged(xml->GetNthChild(i), tag, found);
+}
+
 bool IsWord(const WideString& value, const char* word) {
     const std::u32string& text = value.GetText();
     size_t i = 0;
