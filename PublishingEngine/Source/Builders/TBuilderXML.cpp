@@ -39,16 +39,23 @@ WideString GetAttribute(const XMLReference& element, const char* name) {
     return xml ? xml->GetAttributeValue(WideName(name)) : WideString();
 }
 
-void ForEachTagged(const XMLReference& element, const char* tag,
-                   const std::function<void(const XMLReference&)>& found) {
-    if (HostXML::HasTag(element, WideName(tag))) {
+namespace {
+void WalkTagged(const XMLReference& element, const WideString& tag,
+                const std::function<void(const XMLReference&)>& found) {
+    if (HostXML::HasTag(element, tag)) {
         found(element);
         return;
     }
     InterfacePtr<IIDXMLElement> xml(element.Instantiate());
     if (!xml) return;
     const int32 count = xml->GetChildCount();
-    for (int32 i = 0; i < count; ++i) ForEachTagged(xml->GetNthChild(i), tag, found);
+    for (int32 i = 0; i < count; ++i) WalkTagged(xml->GetNthChild(i), tag, found);
+}
+}  // namespace
+
+void ForEachTagged(const XMLReference& element, const char* tag,
+                   const std::function<void(const XMLReference&)>& found) {
+    WalkTagged(element, WideName(tag), found);
 }
 
 bool IsWord(const WideString& value, const char* word) {
