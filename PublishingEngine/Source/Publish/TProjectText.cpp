@@ -1,6 +1,7 @@
 #include "TProjectText.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "WideString.h"
 
@@ -77,8 +78,10 @@ void TProjectText::Forget(int32 position) {
 }
 
 void TProjectText::SetPattern(const char* asciiPattern) const {
-    fPattern.clear();
-    for (const char* p = asciiPattern; p && *p; ++p) fPattern.push_back(static_cast<unsigned char>(*p));
+    const size_t length = asciiPattern ? std::strlen(asciiPattern) : 0;
+    fPattern.resize(length);
+    char32_t* const to = fPattern.data();
+    for (size_t i = 0; i < length; ++i) to[i] = static_cast<unsigned char>(asciiPattern[i]);
 }
 
 int32 TProjectText::Find(const char* asciiPattern, int32 start) const {

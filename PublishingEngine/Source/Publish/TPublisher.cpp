@@ -42,10 +42,16 @@ const PMString& FixedText(const char* text);
 // as U+FFFD), made in one step.
 std::string UTF8Of(const PMString& text) {
     const std::u16string& units = text.GrabUTF16Buffer();
-    // the ASCII start (most often all of it) a byte a unit
+    // the ASCII start (most often all of it) a byte a unit, through
+    // pointers of their own (a byte written cannot change them)
     size_t i = 0;
     std::string out(units.size(), '\0');
-    for (; i < units.size() && units[i] < 0x80; ++i) out[i] = static_cast<char>(units[i]);
+    {
+        const char16_t* const from = units.data();
+        char* const to = out.data();
+        const size_t count = units.size();
+        for (; i < count && from[i] < 0x80; ++i) to[i] = static_cast<char>(from[i]);
+    }
     if (i == units.size()) return out;
     out.resize(i);
     for (; i < units.size(); ++i) {
