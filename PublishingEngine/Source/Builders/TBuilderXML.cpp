@@ -1,30 +1,15 @@
 #include "TBuilderXML.h"
 
-#include <cstring>
-#include <string>
-#include <unordered_map>
-
+#include "TKeptText.h"
 #include "XMLElementTag.h"
 
 namespace TBuilderXML {
 
 // A page of items reads hundreds of attributes, and making each name anew
-// cost as much as reading its value. Kept by the name's address, with its
-// bytes to tell a reused address apart; one cache a thread.
+// cost as much as reading its value.
 const WideString& WideName(const char* name) {
-    struct Made {
-        std::string bytes;
-        WideString wide;
-    };
-    thread_local std::unordered_map<const char*, Made> made;
-    thread_local const WideString kNone;
-    if (!name) return kNone;
-    auto it = made.find(name);
-    if (it == made.end())
-        it = made.emplace(name, Made{name, WideString(name)}).first;
-    else if (std::strcmp(it->second.bytes.c_str(), name) != 0)
-        it->second = Made{name, WideString(name)};
-    return it->second.wide;
+    static const WideString kNone;
+    return name ? GetKeptText<WideString>(name) : kNone;
 }
 
 WideString GetTag(const XMLReference& element) {
@@ -52,6 +37,25 @@ bool HasAttribute(const XMLReference& element, const char* name) {
 WideString GetAttribute(const XMLReference& element, const char* name) {
     InterfacePtr<IIDXMLElement> xml(element.Instantiate());
     return xml ? xml->GetAttributeValue(WideName(name)) : WideString();
+}
+
+namespace {
+void WalkTagged(const XMLReference& element, const WideString& tag,
+                const std::function<void(const XMLReference&)>& found) {
+    if (HostXML::HasTag(element, tag)) {
+        found(element);
+        return;
+    }
+    InterfacePtr<IIDXMLElement> xml(element.Instantiate());
+    if (!xml) return;
+    const int32 count = xml->GetChildCount();
+    for (int32 i = 0; i < count; ++i) WalkTagged(xml->GetNthChild(i), tag, found);
+}
+}  // namespace
+
+void ForEachTagged(const XMLReference& element, const char* tag,
+                   const std::function<void(const XMLReference&)>& found) {
+    WalkTagged(element, WideName(tag), found);
 }
 
 bool IsWord(const WideString& value, const char* word) {

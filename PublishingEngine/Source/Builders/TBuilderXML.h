@@ -2,6 +2,8 @@
 // resource builders share. Every reader accepts an invalid reference and
 // then answers with the empty value.
 #pragma once
+#include <functional>
+
 #include "PMString.h"
 #include "WideString.h"
 #include "XMLReference.h"
@@ -19,6 +21,11 @@ XMLReference GetChild(const XMLReference& element, int32 index);
 // apart from a present empty one.
 bool HasAttribute(const XMLReference& element, const char* name);
 WideString GetAttribute(const XMLReference& element, const char* name);
+// Gives found each element with the tag at or below the element, depth
+// first and children in order, not looking below one found: the walk of
+// each builder for its part of a document. Each element looked at is made
+// an interface once; its children are counted as the walk comes to it.
+void ForEachTagged(const XMLReference& element, const char* tag, const std::function<void(const XMLReference&)>& found);
 // Whether the value is the ASCII word, letter case aside (each character
 // lowered as WideString::ToLower lowers it); makes no string.
 bool IsWord(const WideString& value, const char* word);

@@ -69,21 +69,20 @@ bool GetSpaceAndComponents(const SwatchColor& color, int32* space, std::vector<P
 }  // namespace
 
 void TColorBuilder::DoColors(const UIDRef& document, const XMLReference& element) {
-    const int32 count = TBuilderXML::GetChildCount(element);
-    if (!TBuilderXML::TagIs(element, "Colors")) {
-        for (int32 i = 0; i < count; ++i) DoColors(document, TBuilderXML::GetChild(element, i));
-        return;
-    }
-    if (HostDocuments::IsDocument(document)) {
-        swatchIndex.Build(
-            HostSwatches::CountSwatches(document),
-            [&](int32 i) {
-                return HostSwatches::GetName(UIDRef(document.GetDataBase(), HostSwatches::GetNthSwatch(document, i)));
-            },
-            [&](int32 i) { return HostSwatches::GetNthSwatch(document, i); });
-    }
-    for (int32 i = 0; i < count; ++i) DoColor(document, TBuilderXML::GetChild(element, i));
-    swatchIndex.Clear();
+    TBuilderXML::ForEachTagged(element, "Colors", [&](const XMLReference& tagged) {
+        const int32 count = TBuilderXML::GetChildCount(tagged);
+        if (HostDocuments::IsDocument(document)) {
+            swatchIndex.Build(
+                HostSwatches::CountSwatches(document),
+                [&](int32 i) {
+                    return HostSwatches::GetName(
+                        UIDRef(document.GetDataBase(), HostSwatches::GetNthSwatch(document, i)));
+                },
+                [&](int32 i) { return HostSwatches::GetNthSwatch(document, i); });
+        }
+        for (int32 i = 0; i < count; ++i) DoColor(document, TBuilderXML::GetChild(tagged, i));
+        swatchIndex.Clear();
+    });
 }
 
 void TColorBuilder::DoColor(const UIDRef& document, const XMLReference& element) {

@@ -152,44 +152,39 @@ void TDocumentBuilder::SetShufflePref(const XMLReference& documentElement, const
 }
 
 void TDocumentBuilder::SetGeneralSettings(const UIDRef& document, const XMLReference& element) {
-    if (!TBuilderXML::TagIs(element, "Preferences")) {
-        const int32 count = TBuilderXML::GetChildCount(element);
-        for (int32 i = 0; i < count; ++i) SetGeneralSettings(document, TBuilderXML::GetChild(element, i));
-        return;
-    }
-    TextPrefs prefs;
-    if (!HostDocuments::IsDocument(document) || !HostPreferences::GetTextPrefs(document, &prefs)) return;
-    static const char* const kNames[4] = {"SuperScriptPos", "SuperScriptSize", "SubScriptPos", "SubScriptSize"};
-    for (const char* name : kNames)
-        if (!TBuilderXML::HasAttribute(element, name)) return;
-    prefs.superscriptPosition = TGeneric::ToPMReal(TBuilderXML::GetAttribute(element, kNames[0]));
-    prefs.superscriptSize = TGeneric::ToPMReal(TBuilderXML::GetAttribute(element, kNames[1]));
-    prefs.subscriptPosition = TGeneric::ToPMReal(TBuilderXML::GetAttribute(element, kNames[2]));
-    prefs.subscriptSize = TGeneric::ToPMReal(TBuilderXML::GetAttribute(element, kNames[3]));
-    DataBaseTransaction transaction(document.GetDataBase());
-    HostPreferences::SetTextPrefs(document, prefs);
+    TBuilderXML::ForEachTagged(element, "Preferences", [&](const XMLReference& tagged) {
+        TextPrefs prefs;
+        if (!HostDocuments::IsDocument(document) || !HostPreferences::GetTextPrefs(document, &prefs)) return;
+        static const char* const kNames[4] = {"SuperScriptPos", "SuperScriptSize", "SubScriptPos", "SubScriptSize"};
+        for (const char* name : kNames)
+            if (!TBuilderXML::HasAttribute(tagged, name)) return;
+        prefs.superscriptPosition = TGeneric::ToPMReal(TBuilderXML::GetAttribute(tagged, kNames[0]));
+        prefs.superscriptSize = TGeneric::ToPMReal(TBuilderXML::GetAttribute(tagged, kNames[1]));
+        prefs.subscriptPosition = TGeneric::ToPMReal(TBuilderXML::GetAttribute(tagged, kNames[2]));
+        prefs.subscriptSize = TGeneric::ToPMReal(TBuilderXML::GetAttribute(tagged, kNames[3]));
+        DataBaseTransaction transaction(document.GetDataBase());
+        HostPreferences::SetTextPrefs(document, prefs);
+    });
 }
 
 void TDocumentBuilder::DoVariables(const UIDRef& document, const XMLReference& element) {
-    const int32 count = TBuilderXML::GetChildCount(element);
-    if (!TBuilderXML::TagIs(element, "Variables")) {
-        for (int32 i = 0; i < count; ++i) DoVariables(document, TBuilderXML::GetChild(element, i));
-        return;
-    }
-    for (int32 i = 0; i < count; ++i) {
-        const XMLReference update = TBuilderXML::GetChild(element, i);
-        XMLReference find, replace;
-        const int32 parts = TBuilderXML::GetChildCount(update);
-        for (int32 j = 0; j < parts; ++j) {
-            const XMLReference part = TBuilderXML::GetChild(update, j);
-            if (TBuilderXML::TagIs(part, "Find"))
-                find = part;
-            else if (TBuilderXML::TagIs(part, "Replace"))
-                replace = part;
+    TBuilderXML::ForEachTagged(element, "Variables", [&](const XMLReference& tagged) {
+        const int32 count = TBuilderXML::GetChildCount(tagged);
+        for (int32 i = 0; i < count; ++i) {
+            const XMLReference update = TBuilderXML::GetChild(tagged, i);
+            XMLReference find, replace;
+            const int32 parts = TBuilderXML::GetChildCount(update);
+            for (int32 j = 0; j < parts; ++j) {
+                const XMLReference part = TBuilderXML::GetChild(update, j);
+                if (TBuilderXML::TagIs(part, "Find"))
+                    find = part;
+                else if (TBuilderXML::TagIs(part, "Replace"))
+                    replace = part;
+            }
+            if (find.IsValid() && replace.IsValid())
+                UpdateVariable(document, TGeneric::GetStringFromElement(find), TGeneric::GetStringFromElement(replace));
         }
-        if (find.IsValid() && replace.IsValid())
-            UpdateVariable(document, TGeneric::GetStringFromElement(find), TGeneric::GetStringFromElement(replace));
-    }
+    });
 }
 
 void TDocumentBuilder::UpdateVariable(const UIDRef& document, PMString name, PMString text) {
@@ -202,21 +197,17 @@ void TDocumentBuilder::UpdateVariable(const UIDRef& document, PMString name, PMS
 
 void TDocumentBuilder::ApplyLayerVisibilityAndLock(const UIDRef& document, const XMLReference& element,
                                                    int16 exportSWF) {
-    if (!TBuilderXML::TagIs(element, "Layer")) {
-        const int32 count = TBuilderXML::GetChildCount(element);
-        for (int32 i = 0; i < count; ++i)
-            ApplyLayerVisibilityAndLock(document, TBuilderXML::GetChild(element, i), exportSWF);
-        return;
-    }
-    const PMString name = GetLastChildText(element, "Name");
-    bool16 visible = IsTrue(WideString(GetLastChildText(element, "Visible")));
-    const bool16 locked = IsTrue(WideString(GetLastChildText(element, "Locked")));
-    if (LocaleSetting::IsProductClass(kServerProductFS) && name.Contains(PMString("IA:")))
-        visible = exportSWF != 0 ? kTrue : kFalse;
-    const UID layer = HostLayers::FindLayer(document, name);
-    if (layer == kInvalidUID) return;
-    TLayerHelper().SetLayerVisible(document, layer, visible);
-    TLayerHelper().SetLayerLocked(document, layer, locked);
+    TBuilderXML::ForEachTagged(element, "Layer", [&](const XMLReference& tagged) {
+        const PMString name = GetLastChildText(tagged, "Name");
+        bool16 visible = IsTrue(WideString(GetLastChildText(tagged, "Visible")));
+        const bool16 locked = IsTrue(WideString(GetLastChildText(tagged, "Locked")));
+        if (LocaleSetting::IsProductClass(kServerProductFS) && name.Contains(PMString("IA:")))
+            visible = exportSWF != 0 ? kTrue : kFalse;
+        const UID layer = HostLayers::FindLayer(document, name);
+        if (layer == kInvalidUID) return;
+        TLayerHelper().SetLayerVisible(document, layer, visible);
+        TLayerHelper().SetLayerLocked(document, layer, locked);
+    });
 }
 
 void TDocumentBuilder::SetWaterMark(const XMLReference& element, const UIDRef& document) {

@@ -1,5 +1,6 @@
 #include "PELogWriter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -70,15 +71,24 @@ std::string FormatTime(int64 unixMillis) {
 void AppendUnits(const std::u16string& units, std::deque<char>& out) {
     char piece[256];
     size_t used = 0;
-    for (size_t i = 0; i < units.size(); ++i) {
+    // the units read through a pointer of their own: the bytes written to
+    // the piece cannot change it
+    const char16_t* const unit = units.data();
+    const size_t count = units.size();
+    for (size_t i = 0; i < count;) {
         if (used + 4 > sizeof piece) {
             out.insert(out.end(), piece, piece + used);
             used = 0;
         }
-        char32_t cp = units[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (units[++i] - 0xDC00);
-        const int bytes = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+        // ASCII (most of a run's text) as far as the piece has room
+        const size_t asciiEnd = std::min(count, i + (sizeof piece - used));
+        const size_t asciiFrom = i;
+        while (i < asciiEnd && unit[i] < 0x80) piece[used++] = static_cast<char>(unit[i++]);
+        if (i != asciiFrom) continue;
+        char32_t cp = unit[i++];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i < count && unit[i] >= 0xDC00 && unit[i] <= 0xDFFF)
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (unit[i++] - 0xDC00);
+        const int bytes = cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
         static const unsigned char kLead[5] = {0, 0x00, 0xC0, 0xE0, 0xF0};
         piece[used++] = static_cast<char>(kLead[bytes] | (cp >> (6 * (bytes - 1))));
         for (int k = bytes - 2; k >= 0; --k) piece[used++] = static_cast<char>(0x80 | ((cp >> (6 * k)) & 0x3F));

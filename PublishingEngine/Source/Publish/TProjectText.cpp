@@ -1,6 +1,7 @@
 #include "TProjectText.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "WideString.h"
 
@@ -77,8 +78,10 @@ void TProjectText::Forget(int32 position) {
 }
 
 void TProjectText::SetPattern(const char* asciiPattern) const {
-    fPattern.clear();
-    for (const char* p = asciiPattern; p && *p; ++p) fPattern.push_back(static_cast<unsigned char>(*p));
+    const size_t length = asciiPattern ? std::strlen(asciiPattern) : 0;
+    fPattern.resize(length);
+    char32_t* const to = fPattern.data();
+    for (size_t i = 0; i < length; ++i) to[i] = static_cast<unsigned char>(asciiPattern[i]);
 }
 
 int32 TProjectText::Find(const char* asciiPattern, int32 start) const {
@@ -140,16 +143,44 @@ PMString TProjectText::GetAttributeValue(const char* asciiName, int32 start) con
     return GetPatternAttributeValue(start);
 }
 
+int32 TProjectText::FindMark(Mark mark, int32 start) const {
+    if (start >= Length()) return -1;
+    if (start < static_cast<int32>(fForgotten)) start = static_cast<int32>(fForgotten);
+    MarkSearch& last = fMarkSearches[mark];
+    // every mark from the last start on is at or after what it found
+    if (last.from >= 0 && start >= last.from && (last.found < 0 || start <= last.found)) return last.found;
+    const char32_t first = mark == kEquals ? U'=' : U'"';
+    const size_t held = CountHeld();
+    // A search from before the last one's start reads up to it, and past it
+    // finds what the last one found.
+    size_t stop = held;
+    int32 found = -1;
+    if (last.from > start) {
+        stop = static_cast<size_t>(last.from) - fBase;
+        found = last.found;
+    }
+    for (size_t i = static_cast<size_t>(start) - fBase; i < stop; ++i) {
+        const char32_t c = fWide ? fWideText[i] : static_cast<unsigned char>(fNarrowText[i]);
+        if (c != first) continue;
+        if (mark == kEquals &&
+            (i + 1 >= held || (fWide ? fWideText[i + 1] : static_cast<unsigned char>(fNarrowText[i + 1])) != U'"'))
+            continue;
+        found = static_cast<int32>(fBase + i);
+        break;
+    }
+    last = MarkSearch{start, found};
+    return found;
+}
+
 PMString TProjectText::GetPatternAttributeValue(int32 start) const {
     const int32 at = Find(fPattern, start);
     if (at < 0) return PMString();
-    static const std::u32string kEquals = U"=\"", kQuote = U"\"";
-    const int32 equals = Find(kEquals, at);
+    const int32 equals = FindMark(kEquals, at);
     if (equals < 0) return PMString();
     const int32 open = equals + 2;
     // A value without its closing mark ends the look-up: nothing past the
     // text is read.
-    const int32 close = Find(kQuote, open);
+    const int32 close = FindMark(kQuote, open);
     if (close < 0) return PMString();
     return Substring(open, close - open);
 }

@@ -85,6 +85,13 @@ private:
     PMString GetPatternAttributeValue(int32 start) const;
     // The ASCII pattern in fPattern.
     void SetPattern(const char* asciiPattern) const;
+    // What a look-up seeks after the name: '="', then the closing '"'.
+    enum Mark { kEquals, kQuote };
+    // The first mark at or after start (-1: none), as Find answers for its
+    // pattern, looked for in the held text from start on: the marks are
+    // near the name. The last search of each mark is kept, so a search
+    // from a place it passed, or through it, reads no character twice.
+    int32 FindMark(Mark mark, int32 start) const;
 
     char32_t At(size_t position) const {
         position -= fBase;
@@ -103,4 +110,11 @@ private:
     // string of its own but the value it gives.
     mutable std::u32string fPattern;
     mutable std::u16string fUnits;
+    // Of each mark, the last search: its start (-1: none yet) and what it
+    // found, the first mark at or after it.
+    struct MarkSearch {
+        int32 from = -1;
+        int32 found = -1;
+    };
+    mutable MarkSearch fMarkSearches[2];
 };

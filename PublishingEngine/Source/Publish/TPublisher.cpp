@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <deque>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -26,6 +25,7 @@
 #include "LocaleSetting.h"
 #include "Output.h"
 #include "TDocumentBuilder.h"
+#include "TKeptText.h"
 #include "TGeneric.h"
 #include "TTOCHelper.h"
 #include "TXMLCheck.h"
@@ -42,9 +42,19 @@ const PMString& FixedText(const char* text);
 // as U+FFFD), made in one step.
 std::string UTF8Of(const PMString& text) {
     const std::u16string& units = text.GrabUTF16Buffer();
-    std::string out;
-    out.reserve(units.size());
-    for (size_t i = 0; i < units.size(); ++i) {
+    // the ASCII start (most often all of it) a byte a unit, through
+    // pointers of their own (a byte written cannot change them)
+    size_t i = 0;
+    std::string out(units.size(), '\0');
+    {
+        const char16_t* const from = units.data();
+        char* const to = out.data();
+        const size_t count = units.size();
+        for (; i < count && from[i] < 0x80; ++i) to[i] = static_cast<char>(from[i]);
+    }
+    if (i == units.size()) return out;
+    out.resize(i);
+    for (; i < units.size(); ++i) {
         char32_t c = units[i];
         if (c < 0x80) {
             out.push_back(static_cast<char>(c));
@@ -585,23 +595,8 @@ void TPublisher::ReportProgress(int32 done, int32 total) {
 
 namespace {
 // The log's fixed texts: a run writes each of them once or twice a
-// document, so each is made once and kept, by its address with its bytes
-// to tell a reused address apart; one list a thread.
-const PMString& FixedText(const char* text) {
-    struct Made {
-        const char* address;
-        std::string bytes;
-        PMString text;
-    };
-    thread_local std::deque<Made> made;  // where they were made
-    for (Made& m : made)
-        if (m.address == text) {
-            if (m.bytes != text) m = Made{text, text, PMString(text)};
-            return m.text;
-        }
-    made.push_back(Made{text, text, PMString(text)});
-    return made.back().text;
-}
+// document, so each is made once a thread and kept.
+const PMString& FixedText(const char* text) { return GetKeptText<PMString>(text); }
 }  // namespace
 
 void TPublisher::Info(const char* text) { Info(FixedText("Publish"), FixedText(text)); }

@@ -643,10 +643,42 @@ IDataBase::ObjectImage IDataBase::WriteImage(UID uid) const {
     return one.ImageOf(0);
 }
 
+namespace {
+// Of the few classes a document's objects not made yet are of, whether a
+// boss of each would write nothing: asked for every such object of a save,
+// found once a save.
+class WritesNothingOfSave {
+public:
+    bool Find(ClassID cls) {
+        for (size_t i = 0; i < fCount; ++i)
+            if (fClasses[i] == cls) return fAnswers[i];
+        const bool answer = WritesNothing(cls);
+        if (fCount < kHeld) {
+            fClasses[fCount] = cls;
+            fAnswers[fCount++] = answer;
+        }
+        return answer;
+    }
+
+private:
+    static constexpr size_t kHeld = 16;
+    ClassID fClasses[kHeld];
+    bool fAnswers[kHeld] = {};
+    size_t fCount = 0;
+};
+}  // namespace
+
 void IDataBase::WriteImages(ObjectImages* images) const {
     images->Clear();
     images->fObjects.reserve(fObjects.Count());
-    fObjects.ForEachInOrder([&](uint32 uid, HostBoss*) {
+    WritesNothingOfSave writesNothing;
+    fObjects.ForEachInOrder([&](uint32 uid, HostBoss* slot) {
+        // most objects are not made and would write nothing: their class
+        // alone, as AppendImage writes them
+        if (IsUnmade(slot) && writesNothing.Find(ClassOfUnmade(slot))) {
+            images->fObjects.push_back(ObjectImages::Object{UID(uid), ClassOfUnmade(slot), images->fParts.size(), 0});
+            return;
+        }
         if (!AppendImage(UID(uid), images))  // as an object of no class, as before
             images->fObjects.push_back(ObjectImages::Object{UID(uid), kInvalidClass, images->fParts.size(), 0});
     });

@@ -283,12 +283,17 @@ void WriteNames(const NamedTable& records, JSONSink& out) {
     out.EndObject();
 }
 
+// Whether the two names are the same units, compared as bytes in one step.
+bool IsSameName(const NamedRec& a, const NamedRec& b) {
+    const std::u16string& x = a.name.GrabUTF16Buffer();
+    const std::u16string& y = b.name.GrabUTF16Buffer();
+    return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(char16_t)) == 0;
+}
+
 // Stroke or object styles, kept: the same names write the same.
 void WriteKeptNames(KeptTableList<NamedRec>* kept, const JSONText& base, const NamedTable& records,
                     JSONPatchWriter& out) {
-    WriteKeptTable(
-        kept, base, records, [](const NamedRec& a, const NamedRec& b) { return a.name == b.name; }, out,
-        [&]() { WriteNames(records, out); });
+    WriteKeptTable(kept, base, records, IsSameName, out, [&]() { WriteNames(records, out); });
 }
 
 // The document's own fields as lately written, per thread, as the tables'

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <string>
 #include "BuilderTestSupport.h"
+#include "CaseName.h"
 #include "ICommand.h"
 #include "Styles.h"
+#include "TBuilderXML.h"
 #include "TDocumentBuilder.h"
 #include "TextIDs.h"
 #include "TextVariables.h"
@@ -377,6 +379,43 @@ TEST_F(DocumentBuilderTest, NoDocumentBuildsNothing) {
     builder.Build(UIDRef::gNull, root, 0);
     EXPECT_TRUE(CmdUtils::GetJournal().empty());
     EXPECT_EQ(kInvalidUID, HostSwatches::FindSwatch(doc, PMString("S")));
+}
+
+// The walk each builder makes for its part of a document: every element
+// with the tag, depth first and children in order, nothing below one found.
+struct TaggedWalkCase {
+    const char* name;
+    const char* xml;
+    const char* ids;  // the id attributes of the elements found, in order
+};
+
+const TaggedWalkCase kTaggedWalks[] = {
+    {"NestedTagsStopTheWalk",
+     "<R><A><T id=\"1\"><T id=\"2\"/></T></A><T id=\"3\"/><B><C><T id=\"4\"/></C><T id=\"5\"/></B></R>", "1,3,4,5"},
+    {"TheStartItself", "<T id=\"1\"><T id=\"2\"/></T>", "1"},
+    {"NoneFound", "<R><A/><B><C>T</C></B></R>", ""},
+    {"TagsAreCaseSensitive", "<R><t id=\"1\"/><TT id=\"2\"/><T id=\"3\"/></R>", "3"},
+    {"DeepAndWide", "<R><A><B><C><T id=\"1\"/></C></B></A><A/><A><T id=\"2\"/><T id=\"3\"/></A></R>", "1,2,3"},
+};
+
+class TaggedWalkTest : public BuilderTest, public ::testing::WithParamInterface<TaggedWalkCase> {};
+
+TEST_P(TaggedWalkTest, FindsEachOutermostTaggedElementInOrder) {
+    const XMLReference root = Import(GetParam().xml);
+    std::string ids;
+    TBuilderXML::ForEachTagged(root, "T", [&](const XMLReference& found) {
+        if (!ids.empty()) ids += ",";
+        ids += PMString(TBuilderXML::GetAttribute(found, "id")).GetUTF8String();
+    });
+    EXPECT_EQ(ids, GetParam().ids);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, TaggedWalkTest, ::testing::ValuesIn(kTaggedWalks), CaseNameOf<&TaggedWalkCase::name>());
+
+TEST_F(DocumentBuilderTest, ATaggedWalkOfNoElementFindsNothing) {
+    int found = 0;
+    TBuilderXML::ForEachTagged(kInvalidXMLReference, "T", [&](const XMLReference&) { ++found; });
+    EXPECT_EQ(found, 0);
 }
 
 }  // namespace

@@ -185,6 +185,68 @@ TEST(ProjectText, AnswersFromWhereItLetGoAsTheWholeText) {
     }
 }
 
+// The attribute look-up answers the same whatever it was asked before:
+// each answer is checked against a plain search of the whole text, with
+// the starts asked in several orders (a look-up keeps where it last found
+// '="' and '"').
+struct StartOrderCase {
+    const char* name;
+    std::string bytes;
+    int32 forget;  // let go of before the look-ups (0: nothing)
+};
+
+const StartOrderCase kStartOrders[] = {
+    {"Ascii", "<Book Name=\"b\"><Document Name=\"x\" Q=\"1\">body Name</Document><Document Name=\"y\" Q=\"\"/>", 0},
+    {"QuotesApartFromEquals", "<A Name = \"a\" Q=\"q\"> Name \" x=\"y\" Name=\"z", 0},
+    {"NoClosingQuote", "<A Q=\"1\" Name=\"abc", 0},
+    {"EqualsAtTheEnd", "<A Name=\"1\" Name=", 0},
+    {"Wide", "\xE2\x82\xAC<A Name=\"\xE2\x82\xAC\"><B Name=\"b\" Q='>'/></A><B Name=\"c\" Q=\"\xF0\x9F\x98\x80\">", 0},
+    {"LetGoOf", "<Book Name=\"b\"><Document Name=\"x\" Q=\"1\">body</Document><Document Name=\"y\" Q=\"2\"/></Book>", 45},
+};
+
+class ProjectTextStartOrderTest : public ::testing::TestWithParam<StartOrderCase> {};
+
+TEST_P(ProjectTextStartOrderTest, LooksUpAsAPlainSearchInAnyOrder) {
+    const StartOrderCase& c = GetParam();
+    const std::u32string whole = PMString(c.bytes).GetUTF32String();
+    const int32 length = static_cast<int32>(whole.size());
+    // the look-up spelled out on the whole text
+    auto expected = [&](const char* name, int32 start) -> std::string {
+        const std::u32string n = PMString(name).GetUTF32String();
+        const size_t from = static_cast<size_t>(std::max({start, c.forget, 0}));
+        if (from >= whole.size()) return "";
+        const size_t at = whole.find(n, from);
+        if (at == std::u32string::npos) return "";
+        const size_t equals = whole.find(U"=\"", at);
+        if (equals == std::u32string::npos) return "";
+        const size_t close = whole.find(U'"', equals + 2);
+        if (close == std::u32string::npos) return "";
+        return PMString(whole.substr(equals + 2, close - equals - 2)).GetUTF8String();
+    };
+    std::vector<int32> ascending;
+    for (int32 start = -1; start <= length + 1; ++start) ascending.push_back(start);
+    std::vector<int32> descending(ascending.rbegin(), ascending.rend());
+    std::vector<int32> bothEnds;  // first, last, second, last but one, ...
+    for (size_t i = 0, j = ascending.size(); i < j; ++i) {
+        bothEnds.push_back(ascending[i]);
+        if (i < --j) bothEnds.push_back(ascending[j]);
+    }
+    std::vector<int32> strided;  // every seventh, from each of seven places
+    for (size_t first = 0; first < 7; ++first)
+        for (size_t i = first; i < ascending.size(); i += 7) strided.push_back(ascending[i]);
+    for (const std::vector<int32>* order : {&ascending, &descending, &bothEnds, &strided}) {
+        TProjectText text = TProjectText::FromBytes(c.bytes);
+        if (c.forget > 0) text.Forget(c.forget);
+        for (int32 start : *order)
+            for (const char* name : {"Name", "Q", "x"})
+                EXPECT_EQ(text.GetAttributeValue(PMString(name), start).GetUTF8String(), expected(name, start))
+                    << name << " from " << start;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ProjectTextStartOrderTest, ::testing::ValuesIn(kStartOrders),
+                         CaseNameOf<&StartOrderCase::name>());
+
 struct PathCase {
     const char* name;
     const char* expected;  // relative to the folder; "" for none
@@ -404,6 +466,9 @@ TEST_P(LogWriterWidthTest, KeepsTheTextWhereverTheCharacterStands) {
         for (int k = 0; k < 3; ++k) units += GetParam().character;
         texts.push_back(units);
         log.WriteInfo(PMString("T"), PMString(units));
+        // and the character first, a long ASCII stretch after it
+        texts.push_back(GetParam().character + units);
+        log.WriteInfo(PMString("T"), PMString(texts.back()));
     }
     ASSERT_EQ(log.GetInfoEntries().size(), texts.size());
     for (size_t i = 0; i < texts.size(); ++i)

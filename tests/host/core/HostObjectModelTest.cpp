@@ -834,3 +834,70 @@ TEST_P(BossGroupTest, BossesShareTheBlockAndGoAloneInAnyOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, BossGroupTest, ::testing::ValuesIn(kGroupCases), CaseNameOf<&GroupCase::name>());
+
+// The images of a save are each object's image as it would be written on
+// its own, however many classes the objects not made yet are of, whether
+// those write anything or not, and in whatever order they come.
+struct ClassMixCase {
+    const char* name;
+    int silentClasses;   // made when asked, nothing persistent
+    int writingClasses;  // made when asked, with a persistent implementation
+    int objectsEach;
+};
+
+const ClassMixCase kClassMixes[] = {
+    {"OneSilentClass", 1, 0, 5},
+    {"SilentAndWritingClasses", 3, 2, 4},
+    {"ManySilentClasses", 40, 0, 3},
+    {"ManyClassesOfBothKinds", 30, 10, 2},
+    {"WritingClassesOnly", 0, 4, 3},
+};
+
+class ImagesOfClassMixTest : public ObjectModelTest, public ::testing::WithParamInterface<ClassMixCase> {};
+
+TEST_P(ImagesOfClassMixTest, EachImageIsTheObjectsOwn) {
+    const ClassMixCase& c = GetParam();
+    ObjectModel& om = ObjectModel::Get();
+    uint32 subjectImpl = 0;
+    ASSERT_TRUE(om.LookUpName("kSubjectImpl", subjectImpl));
+    std::vector<ClassID> classes;
+    for (int k = 0; k < c.silentClasses + c.writingClasses; ++k) {
+        const ClassID cls(0x500200 + static_cast<uint32>(k));
+        const bool writes = k >= c.silentClasses;
+        ASSERT_EQ(kSuccess, om.DeclareClass({cls,
+                                             kInvalidClass,
+                                             "kMixBoss",
+                                             PluginID(0x500000),
+                                             {writes ? std::pair<PMIID, ImplementationID>{IID_ICOUNTER, kCounterImpl}
+                                                     : std::pair<PMIID, ImplementationID>{
+                                                           IID_ISUBJECT, ImplementationID(subjectImpl)}}}));
+        om.SetMadeWhenAsked(cls);
+        classes.push_back(cls);
+    }
+    IDataBase db;
+    // the classes taken in turn, a made counter now and then among them
+    for (int round = 0; round < c.objectsEach; ++round) {
+        for (const ClassID cls : classes) ASSERT_TRUE(db.NewUID(cls).IsValid());
+        InterfacePtr<ICounter>(UIDRef(&db, db.NewUID(kCounterBoss)), IID_ICOUNTER)->Set(round + 7);
+    }
+    IDataBase::ObjectImages images;
+    db.WriteImages(&images);
+    const std::vector<UID> uids = db.GetUIDs();
+    ASSERT_EQ(images.size(), uids.size());
+    size_t parts = 0;
+    for (size_t i = 0; i < images.size(); ++i) {
+        SCOPED_TRACE(i);
+        const IDataBase::ObjectImage saved = images.ImageOf(i);
+        const IDataBase::ObjectImage own = db.WriteImage(uids[i]);
+        EXPECT_EQ(saved.uid, own.uid);
+        EXPECT_EQ(saved.cls, own.cls);
+        EXPECT_EQ(saved.cls, db.GetClass(uids[i]));
+        EXPECT_EQ(saved.data, own.data);
+        parts += saved.data.size();
+    }
+    // a part for each counter, made or not
+    EXPECT_EQ(parts, static_cast<size_t>((c.writingClasses + 1) * c.objectsEach));
+}
+
+INSTANTIATE_TEST_SUITE_P(Mixes, ImagesOfClassMixTest, ::testing::ValuesIn(kClassMixes),
+                         CaseNameOf<&ClassMixCase::name>());

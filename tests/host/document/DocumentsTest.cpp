@@ -87,6 +87,50 @@ TEST_F(DocumentTest, NewDocumentsTakeTheDefaultStylesAndSwatches) {
     EXPECT_TRUE(docmodel::FindDoc(c)->strokeStyleRecs.SharesWith(db->strokeStyleRecs));
 }
 
+// Two documents saved one after the other, each with its first stroke
+// style renamed: each file reads back with its own name, however little
+// the second differs from the first (a save takes the patch of a table the
+// same as one it wrote lately).
+struct StrokeNameCase {
+    const char* name;
+    std::u16string first, second;
+};
+
+const StrokeNameCase kStrokeNames[] = {
+    {"TheSame", u"Renamed", u"Renamed"},
+    {"TheLastUnit", u"Renamed A", u"Renamed B"},
+    {"TheFirstUnit", u"ARenamed", u"BRenamed"},
+    {"OneUnitLonger", u"Renamed", u"Renamed "},
+    {"TheHighByteOfAUnit", u"\u0141 renamed", u"\u0041 renamed"},
+    {"ALongName", std::u16string(300, u'x') + u"1", std::u16string(300, u'x') + u"2"},
+};
+
+class StrokeNameSaveTest : public DocumentTest, public ::testing::WithParamInterface<StrokeNameCase> {};
+
+TEST_P(StrokeNameSaveTest, EachFileKeepsItsOwnName) {
+    const std::u16string* names[] = {&GetParam().first, &GetParam().second};
+    const char* files[] = {"first.indd", "second.indd"};
+    for (int i = 0; i < 2; ++i) {
+        const UIDRef d = NewDoc();
+        docmodel::Doc* doc = docmodel::FindDoc(d);
+        ASSERT_TRUE(doc);
+        doc->strokeStyleRecs[doc->strokeStyles[0].Get()].name = PMString(*names[i]);
+        ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(d, IDFile(File(files[i]))));
+        ASSERT_EQ(kSuccess, HostDocuments::CloseDocument(d));
+    }
+    for (int i = 0; i < 2; ++i) {
+        const UIDRef d = HostDocuments::OpenDocument(IDFile(File(files[i])));
+        ASSERT_TRUE(HostDocuments::IsDocument(d)) << files[i];
+        EXPECT_EQ(HostStyles::GetStrokeStyleName(Ref(d, HostStyles::GetNthStrokeStyle(d, 0))).GrabUTF16Buffer(),
+                  *names[i])
+            << files[i];
+        EXPECT_EQ(PMString("Dashed"), HostStyles::GetStrokeStyleName(Ref(d, HostStyles::GetNthStrokeStyle(d, 1))));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, StrokeNameSaveTest, ::testing::ValuesIn(kStrokeNames),
+                         CaseNameOf<&StrokeNameCase::name>());
+
 TEST_F(DocumentTest, UntitledNumbersCountUpAndFrontFollowsTheLatest) {
     UIDRef a = NewDoc(), b = NewDoc();
     EXPECT_EQ(PMString("Untitled-2"), HostDocuments::GetName(b));
