@@ -593,6 +593,37 @@ UID GetNthChild(const UIDRef& object, int32 index) {
     return (list && index < static_cast<int32>(list->size())) ? (*list)[index] : kInvalidUID;
 }
 
+namespace {
+// GetItemAtPoint among the children, the last (front-most) first: each
+// child's record is looked up once, and what is no page item is passed over.
+UID ItemAtPoint(Doc* d, const ChildList& children, const PMPoint& point, bool descend) {
+    for (size_t i = children.size(); i-- > 0;) {
+        const UID child = children[i];
+        const ItemRec* r = Find(d->itemRecs, child);
+        if (!r) continue;
+        const PMRect bounds = r->kind == kGroupItem ? ItemPasteboardBounds(d, child) : r->matrix.TransformRect(r->inner);
+        if (!bounds.PointIn(point)) continue;
+        if (descend) {
+            const UID inner = ItemAtPoint(d, r->children, point, true);
+            if (inner.IsValid()) return inner;
+            if (r->kind == kGroupItem) continue;
+        }
+        return child;
+    }
+    return kInvalidUID;
+}
+}  // namespace
+
+UID GetItemAtPoint(const UIDRef& object, const PMPoint& pasteboard, bool16 descend) {
+    Doc* d = FindDoc(object);
+    if (!d) return kInvalidUID;
+    if (ItemRec* r = Find(d->itemRecs, object.GetUID())) return ItemAtPoint(d, r->children, pasteboard, descend);
+    if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, object.GetUID()))
+        return ItemAtPoint(d, sl->children, pasteboard, descend);
+    // a spread holds spread layers, which are no page items
+    return kInvalidUID;
+}
+
 int32 GetChildIndex(const UIDRef& item) {
     Doc* d = nil;
     ItemRec* r = ItemOf(item, &d);
