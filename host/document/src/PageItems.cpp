@@ -594,6 +594,22 @@ UID GetNthChild(const UIDRef& object, int32 index) {
 }
 
 namespace {
+// Whether the point lies in the bounds the matrix gives the rectangle, made
+// as PMMatrix::TransformRect makes them (the same corners in the same
+// order), here without a call a corner.
+bool TransformedBoundsHold(const PMMatrix& m, const PMRect& r, const PMPoint& point) {
+    const PMPoint p[4] = {m.Transform(PMPoint(r.Left(), r.Top())), m.Transform(PMPoint(r.Right(), r.Top())),
+                          m.Transform(PMPoint(r.Right(), r.Bottom())), m.Transform(PMPoint(r.Left(), r.Bottom()))};
+    PMReal l = p[0].X(), t = p[0].Y(), rr = p[0].X(), b = p[0].Y();
+    for (const PMPoint& q : p) {
+        l = std::min(l, q.X());
+        rr = std::max(rr, q.X());
+        t = std::min(t, q.Y());
+        b = std::max(b, q.Y());
+    }
+    return PMRect(l, t, rr, b).PointIn(point);
+}
+
 // GetItemAtPoint among the children, the last (front-most) first: each
 // child's record is looked up once, and what is no page item is passed over.
 UID ItemAtPoint(Doc* d, const ChildList& children, const PMPoint& point, bool descend) {
@@ -601,8 +617,9 @@ UID ItemAtPoint(Doc* d, const ChildList& children, const PMPoint& point, bool de
         const UID child = children[i];
         const ItemRec* r = Find(d->itemRecs, child);
         if (!r) continue;
-        const PMRect bounds = r->kind == kGroupItem ? ItemPasteboardBounds(d, child) : r->matrix.TransformRect(r->inner);
-        if (!bounds.PointIn(point)) continue;
+        const bool hit = r->kind == kGroupItem ? ItemPasteboardBounds(d, child).PointIn(point)
+                                               : TransformedBoundsHold(r->matrix, r->inner, point);
+        if (!hit) continue;
         if (descend) {
             const UID inner = ItemAtPoint(d, r->children, point, true);
             if (inner.IsValid()) return inner;
