@@ -80,6 +80,7 @@ struct DownloadSink {
     int64 written = 0;
     int64 limit = 0;
     bool overLimit = false;
+    std::string* copy = nil;  // the bytes written, when asked for
 };
 
 size_t WriteBounded(void* data, size_t size, size_t count, void* userData) {
@@ -92,6 +93,7 @@ size_t WriteBounded(void* data, size_t size, size_t count, void* userData) {
     }
     const size_t done = std::fwrite(data, 1, bytes, sink->file);
     sink->written += static_cast<int64>(done);
+    if (sink->copy) sink->copy->append(static_cast<const char*>(data), done);
     return done;
 }
 
@@ -393,7 +395,10 @@ std::string MTTransfer::DescribeLastFailure() {
     return gFailureReason.empty() ? "the download failed" : "the download failed: " + gFailureReason;
 }
 
-bool16 MTTransfer::Download(const PMString& url, const PMString& localPath) {
+bool16 MTTransfer::Download(const PMString& url, const PMString& localPath) { return Download(url, localPath, nil); }
+
+bool16 MTTransfer::Download(const PMString& url, const PMString& localPath, std::string* body) {
+    if (body) body->clear();
     gLastFailure = kOtherFailure;
     gPassedBound = 0;
     gFailureReason.clear();
@@ -420,6 +425,7 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath) {
     const std::string caFile = MTConnectionSettings::GetCAFile();
     DownloadSink sink;
     sink.file = file;
+    sink.copy = body;
     sink.limit = MTConnectionSettings::GetMaxDownloadBytes();
     IdleWatch idle;
     const auto setopt = library.easySetopt;
@@ -469,6 +475,7 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath) {
         gLastFailure = kNoFailure;
         return kTrue;
     }
+    if (body) body->clear();
     if (sink.overLimit || result == CURLE_FILESIZE_EXCEEDED) {
         gLastFailure = kTooLarge;
         gPassedBound = sink.limit;
@@ -498,6 +505,12 @@ void MTTransfer::DownloadInternalLinks(const PMString& xmlPath, const PMString& 
         }
     }
     std::fclose(file);
+    DownloadInternalLinksOf(xmlPath, text, url, useHighRes);
+}
+
+void MTTransfer::DownloadInternalLinksOf(const PMString& xmlPath, const std::string& text, const PMString& url,
+                                         int16 useHighRes) {
+    const IDFile xmlFile(xmlPath);
     const IDFile folder = FileUtils::GetPathOnly(xmlFile);
     // A link is never fetched over the XML file itself.
     auto fetch = [&](const IDFile& target, const std::string& value) {

@@ -42,12 +42,21 @@ PMString TQuorvane::DownloadURL(PMString answer, bool16 trim) {
     return answer;
 }
 
-PMString TQuorvane::DownloadInto(const IDFile& folder, const PMString& fileName, const PMString& downloadURL) {
+namespace {
+// The path of the file of the name, made safe, in the folder; empty when
+// the name is refused.
+PMString CachePath(const IDFile& folder, const PMString& fileName) {
     PMString safeName = MakeSafeComponent(fileName);
     if (safeName.IsEmpty()) return PMString();
     IDFile file = folder;
     FileUtils::AppendPath(&file, safeName);
-    PMString path = FileUtils::IDFileToPMString(file);
+    return FileUtils::IDFileToPMString(file);
+}
+}  // namespace
+
+PMString TQuorvane::DownloadInto(const IDFile& folder, const PMString& fileName, const PMString& downloadURL) {
+    const PMString path = CachePath(folder, fileName);
+    if (path.IsEmpty()) return PMString();
     MTTransfer transfer;
     return transfer.Download(downloadURL, path) ? path : PMString();
 }
@@ -57,11 +66,17 @@ PMString TQuorvane::FetchXml(const PMString& answer, const PMString& name, bool1
     if (answer.IsEmpty()) return PMString();
     const PMString n = MakeSafeComponent(NormaliseItemName(name));
     const PMString downloadURL = DownloadURL(answer, trimAnswer);
-    PMString path = DownloadInto(ItemFolder(n), n + PMString(".xml"), downloadURL);
-    if (!path.IsEmpty() && withLinks) {
-        MTTransfer transfer;
+    const PMString path = CachePath(ItemFolder(n), n + PMString(".xml"));
+    if (path.IsEmpty()) return PMString();
+    // The links are looked for in the bytes just fetched rather than in the
+    // file read back.
+    std::string body;
+    MTTransfer transfer;
+    if (!transfer.Download(downloadURL, path, withLinks ? &body : nil)) return PMString();
+    if (withLinks && !body.empty())
+        transfer.DownloadInternalLinksOf(path, body, url, useHighRes);
+    else if (withLinks)
         transfer.DownloadInternalLinks(path, projectFolder, url, useHighRes);
-    }
     return path;
 }
 
