@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,9 +38,44 @@ bool16 AlwaysRefetched(const IDFile& file) {
     return ext.IsEqual("xml", kFalse) || ext.IsEqual("indd", kFalse);
 }
 
+// Six letters and digits for the name of a temporary file, from the
+// thread's own sequence (seeded from the clock, the thread and the stack).
+std::string TemporarySuffix() {
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    int anchor = 0;
+    thread_local uint64_t state =
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (static_cast<uint64_t>(gettid()) << 32) ^ static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&anchor));
+    state += 0x9E3779B97F4A7C15ull;  // splitmix64
+    uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    std::string suffix(6, 'A');
+    for (char& c : suffix) {
+        c = kChars[z % 62];
+        z /= 62;
+    }
+    return suffix;
+}
+
 // A new empty file beside the target, for the download to fill; its path in
 // *tempPath. Nil when it cannot be made.
 FILE* OpenTemporaryBeside(const IDFile& target, std::string* tempPath) {
+    // First under a name of the thread's sequence, made with the permissions
+    // of any new file at once; the name taken or any other failure leaves it
+    // to mkstemp(3), which finds a free name, and a change of the
+    // permissions after it.
+    const std::string named = target.GetPath() + ".part-" + TemporarySuffix();
+    const int direct = ::open(named.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+    if (direct >= 0) {
+        if (FILE* file = fdopen(direct, "wb+")) {
+            *tempPath = named;
+            return file;
+        }
+        close(direct);
+        unlink(named.c_str());
+    }
     std::string pattern = target.GetPath() + ".part-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');

@@ -8,6 +8,8 @@
 //   serverHost/Flags/(the URL's last segment)
 // Every part that comes from outside is made safe (MTCachePath), so nothing
 // is written outside projectFolder.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <limits>
 #include <vector>
@@ -24,10 +26,16 @@ using TQuorvaneText::Result;
 IDFile TQuorvane::CacheFolder(std::initializer_list<PMString> parts) const {
     // The whole path first, then one look: a folder that is there (the
     // usual case: every call after the first into the same folder) costs
-    // one stat, and one that is not is made with the folders above it.
+    // one stat, a new one in a folder that is there (an item's first
+    // download) one mkdir more, and any other is made with the folders
+    // above it.
     IDFile folder(projectFolder);
     FileUtils::AppendPath(&folder, MakeSafeComponent(serverHost));
     for (const PMString& part : parts) FileUtils::AppendPath(&folder, MakeSafeComponent(part));
+    const std::string& path = folder.GetPath();
+    struct stat status;
+    if (!path.empty() && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return folder;
+    if (!path.empty() && ::mkdir(path.c_str(), 0777) == 0) return folder;
     FileUtils::CreateFolderIfNeeded(folder, kTrue);
     return folder;
 }
