@@ -370,9 +370,11 @@ public:
         CURLcode result = CURLE_FAILED_INIT;
         CURLMcode state = CURLM_OK;
         for (bool done = false; !done && state == CURLM_OK;) {
+            // Driven first and waited on only while it runs: a wait before
+            // the first step would only look at the loop's wake-up socket.
             int running = 0;
-            state = library.multiPoll(fMulti, nil, 0, 1000, nil);
-            if (state == CURLM_OK) state = library.multiPerform(fMulti, &running);
+            state = library.multiPerform(fMulti, &running);
+            if (state == CURLM_OK && running != 0) state = library.multiPoll(fMulti, nil, 0, 1000, nil);
             if (state != CURLM_OK || running != 0) continue;
             int left = 0;
             while (CURLMsg* message = library.multiInfoRead(fMulti, &left)) {
