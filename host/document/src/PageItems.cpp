@@ -594,20 +594,15 @@ UID GetNthChild(const UIDRef& object, int32 index) {
 }
 
 namespace {
-// Whether the point lies in the bounds the matrix gives the rectangle, made
-// as PMMatrix::TransformRect makes them (the same corners in the same
-// order), here without a call a corner.
+// Whether the point lies in the bounds the matrix gives the rectangle (its
+// four corners transformed, as PMMatrix::TransformRect bounds them), here
+// without a call a corner.
 bool TransformedBoundsHold(const PMMatrix& m, const PMRect& r, const PMPoint& point) {
     const PMPoint p[4] = {m.Transform(PMPoint(r.Left(), r.Top())), m.Transform(PMPoint(r.Right(), r.Top())),
                           m.Transform(PMPoint(r.Right(), r.Bottom())), m.Transform(PMPoint(r.Left(), r.Bottom()))};
-    PMReal l = p[0].X(), t = p[0].Y(), rr = p[0].X(), b = p[0].Y();
-    for (const PMPoint& q : p) {
-        l = std::min(l, q.X());
-        rr = std::max(rr, q.X());
-        t = std::min(t, q.Y());
-        b = std::max(b, q.Y());
-    }
-    return PMRect(l, t, rr, b).PointIn(point);
+    const auto [left, right] = std::minmax({p[0].X(), p[1].X(), p[2].X(), p[3].X()});
+    const auto [top, bottom] = std::minmax({p[0].Y(), p[1].Y(), p[2].Y(), p[3].Y()});
+    return PMRect(left, top, right, bottom).PointIn(point);
 }
 
 // GetItemAtPoint among the children, the last (front-most) first: each
