@@ -162,6 +162,10 @@ TEST_F(PageItemsTest, TheItemAtAPointIsTheFrontMostAndInnermostOne) {
     const UID turned = HostPageItems::CreateRectangle(page, PMRect(200, 200, 300, 300));
     ASSERT_TRUE(group.IsValid() && nested.IsValid() && outer.IsValid() && framed.IsValid() && image.IsValid());
     ASSERT_EQ(kSuccess, HostGeometry::Rotate(UIDList(Ref(doc, turned)), PMPoint(250, 250), 45));
+    const UID flipped = HostPageItems::CreateRectangle(page, PMRect(330, 200, 390, 240));
+    ASSERT_EQ(kSuccess, HostGeometry::Scale(UIDList(Ref(doc, flipped)), PMPoint(360, 220), -1.5, 0.5));
+    const UID skewed = HostPageItems::CreateRectangle(page, PMRect(420, 200, 480, 260));
+    ASSERT_EQ(kSuccess, HostGeometry::Skew(UIDList(Ref(doc, skewed)), PMPoint(450, 230), 20));
     const UIDRef layer = Ref(doc, HostPageItems::GetSpreadLayerOf(Ref(doc, back)));
     const UIDRef spread = Ref(doc, HostSpreads::GetSpreadOf(page));
 
@@ -188,6 +192,9 @@ TEST_F(PageItemsTest, TheItemAtAPointIsTheFrontMostAndInnermostOne) {
         {"the frame at group level", layer, PMPoint(10, 205), kFalse, framed},
         {"in the frame itself", Ref(doc, framed), PMPoint(10, 205), kTrue, image},
         {"a corner of a turned square's bounds", layer, PMPoint(185, 185), kTrue, turned},
+        {"a flipped and squeezed square, wider than made", layer, PMPoint(316, 212), kTrue, flipped},
+        {"where the squeezed square was made", layer, PMPoint(360, 235), kTrue, kInvalidUID},
+        {"a skewed square", layer, PMPoint(450, 230), kTrue, skewed},
         {"open pasteboard", layer, PMPoint(-500, -500), kTrue, kInvalidUID},
         {"a spread holds no page items", spread, PMPoint(10, 10), kTrue, kInvalidUID},
         {"a frame without children", Ref(doc, back), PMPoint(10, 10), kTrue, kInvalidUID},
