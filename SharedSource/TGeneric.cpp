@@ -2,6 +2,7 @@
 // identifiers.
 #include "TGeneric.h"
 
+#include <sys/random.h>
 #include <uuid/uuid.h>
 
 #include <limits>
@@ -253,8 +254,17 @@ PMReal TGeneric::ConvertPointToMM(PMReal points) { return ConvertWithMillimetres
 // ---------------------------------------------------------------- identifiers
 
 PMString TGeneric::CreateGuid() {
+    // Sixteen bytes of the kernel's randomness made a version 4 UUID, as
+    // libuuid makes one from the same source; its generator also asks the
+    // process's and user's IDs and the time at every call, five system
+    // calls more a UUID. libuuid serves when the kernel gives no bytes.
     uuid_t id;
-    uuid_generate_random(id);
+    if (getrandom(id, sizeof id, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof id)) {
+        id[6] = static_cast<unsigned char>((id[6] & 0x0F) | 0x40);
+        id[8] = static_cast<unsigned char>((id[8] & 0x3F) | 0x80);
+    } else {
+        uuid_generate_random(id);
+    }
     char text[37] = {};
     uuid_unparse(id, text);
     return PMString(text);

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,9 +38,44 @@ bool16 AlwaysRefetched(const IDFile& file) {
     return ext.IsEqual("xml", kFalse) || ext.IsEqual("indd", kFalse);
 }
 
+// Six letters and digits for the name of a temporary file, from the
+// thread's own sequence (seeded from the clock, the thread and the stack).
+std::string TemporarySuffix() {
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    int anchor = 0;
+    thread_local uint64_t state =
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (static_cast<uint64_t>(gettid()) << 32) ^ static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&anchor));
+    state += 0x9E3779B97F4A7C15ull;  // splitmix64
+    uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    std::string suffix(6, 'A');
+    for (char& c : suffix) {
+        c = kChars[z % 62];
+        z /= 62;
+    }
+    return suffix;
+}
+
 // A new empty file beside the target, for the download to fill; its path in
 // *tempPath. Nil when it cannot be made.
 FILE* OpenTemporaryBeside(const IDFile& target, std::string* tempPath) {
+    // First under a name of the thread's sequence, made with the permissions
+    // of any new file at once; the name taken or any other failure leaves it
+    // to mkstemp(3), which finds a free name, and a change of the
+    // permissions after it.
+    const std::string named = target.GetPath() + ".part-" + TemporarySuffix();
+    const int direct = ::open(named.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+    if (direct >= 0) {
+        if (FILE* file = fdopen(direct, "wb+")) {
+            *tempPath = named;
+            return file;
+        }
+        close(direct);
+        unlink(named.c_str());
+    }
     std::string pattern = target.GetPath() + ".part-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
@@ -80,6 +116,7 @@ struct DownloadSink {
     int64 written = 0;
     int64 limit = 0;
     bool overLimit = false;
+    std::string* copy = nil;  // the bytes written, when asked for
 };
 
 size_t WriteBounded(void* data, size_t size, size_t count, void* userData) {
@@ -92,6 +129,7 @@ size_t WriteBounded(void* data, size_t size, size_t count, void* userData) {
     }
     const size_t done = std::fwrite(data, 1, bytes, sink->file);
     sink->written += static_cast<int64>(done);
+    if (sink->copy) sink->copy->append(static_cast<const char*>(data), done);
     return done;
 }
 
@@ -190,6 +228,7 @@ struct CurlLibrary {
     decltype(&::curl_easy_perform) easyPerform = nil;
     decltype(&::curl_easy_getinfo) easyGetinfo = nil;
     decltype(&::curl_easy_cleanup) easyCleanup = nil;
+    decltype(&::curl_easy_reset) easyReset = nil;
     decltype(&::curl_share_init) shareInit = nil;
     decltype(&::curl_share_setopt) shareSetopt = nil;
     decltype(&::curl_share_cleanup) shareCleanup = nil;
@@ -229,6 +268,7 @@ CurlLibrary LoadCurlLibrary() {
     find(curl.easyPerform, "curl_easy_perform");
     find(curl.easyGetinfo, "curl_easy_getinfo");
     find(curl.easyCleanup, "curl_easy_cleanup");
+    find(curl.easyReset, "curl_easy_reset");
     find(curl.shareInit, "curl_share_init");
     find(curl.shareSetopt, "curl_share_setopt");
     find(curl.shareCleanup, "curl_share_cleanup");
@@ -291,17 +331,32 @@ CURLSH* GetSharedConnections(const CurlLibrary& curl) {
 }
 
 // The transfer loop of a thread's downloads (libcurl's multi handle, with
-// its wake-up pair of sockets), kept from one download to the next: each
-// download is a new handle added to it for its transfer and taken out
-// after, where a bare perform would make and end a loop of its own every
-// time. The connections stay in the shared cache, not in the loop.
+// its wake-up pair of sockets) and the thread's download handle, kept from
+// one download to the next: the handle, its options reset for each
+// download, is added to the loop for its transfer and taken out after,
+// where a bare perform would make and end a loop of its own every time.
+// The connections stay in the shared cache, not in the loop.
 class TransferLoop {
 public:
     TransferLoop() = default;
     TransferLoop(const TransferLoop&) = delete;
     TransferLoop& operator=(const TransferLoop&) = delete;
     ~TransferLoop() {
+        if (fHandle) fHandleLibrary->easyCleanup(fHandle);
         if (fMulti) fLibrary->multiCleanup(fMulti);
+    }
+
+    // The thread's download handle with every option at its default (the
+    // connections, which live in the shared cache, stay); nil when none can
+    // be made.
+    CURL* GetHandle(const CurlLibrary& library) {
+        if (fHandle) {
+            library.easyReset(fHandle);
+            return fHandle;
+        }
+        fHandleLibrary = &library;
+        fHandle = library.easyInit();
+        return fHandle;
     }
 
     // Runs the handle's transfer to its end, as curl_easy_perform does.
@@ -315,9 +370,11 @@ public:
         CURLcode result = CURLE_FAILED_INIT;
         CURLMcode state = CURLM_OK;
         for (bool done = false; !done && state == CURLM_OK;) {
+            // Driven first and waited on only while it runs: a wait before
+            // the first step would only look at the loop's wake-up socket.
             int running = 0;
-            state = library.multiPoll(fMulti, nil, 0, 1000, nil);
-            if (state == CURLM_OK) state = library.multiPerform(fMulti, &running);
+            state = library.multiPerform(fMulti, &running);
+            if (state == CURLM_OK && running != 0) state = library.multiPoll(fMulti, nil, 0, 1000, nil);
             if (state != CURLM_OK || running != 0) continue;
             int left = 0;
             while (CURLMsg* message = library.multiInfoRead(fMulti, &left)) {
@@ -336,11 +393,13 @@ public:
 private:
     const CurlLibrary* fLibrary = nil;
     CURLM* fMulti = nil;
+    const CurlLibrary* fHandleLibrary = nil;
+    CURL* fHandle = nil;
 };
 
-CURLcode PerformDownload(const CurlLibrary& library, CURL* curl) {
+TransferLoop& GetTransferLoop() {
     thread_local TransferLoop loop;
-    return loop.Perform(library, curl);
+    return loop;
 }
 
 // Whether a download of the process has used TLS: from then on the shared
@@ -374,7 +433,10 @@ std::string MTTransfer::DescribeLastFailure() {
     return gFailureReason.empty() ? "the download failed" : "the download failed: " + gFailureReason;
 }
 
-bool16 MTTransfer::Download(const PMString& url, const PMString& localPath) {
+bool16 MTTransfer::Download(const PMString& url, const PMString& localPath) { return Download(url, localPath, nil); }
+
+bool16 MTTransfer::Download(const PMString& url, const PMString& localPath, std::string* body) {
+    if (body) body->clear();
     gLastFailure = kOtherFailure;
     gPassedBound = 0;
     gFailureReason.clear();
@@ -391,18 +453,17 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath) {
         gFailureReason = library.error;
         return kFalse;
     }
-    CURL* curl = library.easyInit();
+    TransferLoop& loop = GetTransferLoop();
+    CURL* curl = loop.GetHandle(library);
     if (!curl) return kFalse;
     std::string tempPath;
     FILE* file = OpenTemporaryBeside(target, &tempPath);
-    if (!file) {
-        library.easyCleanup(curl);
-        return kFalse;
-    }
+    if (!file) return kFalse;
 
     const std::string caFile = MTConnectionSettings::GetCAFile();
     DownloadSink sink;
     sink.file = file;
+    sink.copy = body;
     sink.limit = MTConnectionSettings::GetMaxDownloadBytes();
     IdleWatch idle;
     const auto setopt = library.easySetopt;
@@ -415,6 +476,10 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath) {
     setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    // The kept handle keeps no TLS sessions: a new connection is verified
+    // in full, as it was by a handle of its own, even after the CA file
+    // was edited in place.
+    setopt(curl, CURLOPT_SSL_SESSIONID_CACHE, 0L);
     if (!caFile.empty()) {
         setopt(curl, CURLOPT_CAINFO, caFile.c_str());
         setopt(curl, CURLOPT_CAPATH, nil);
@@ -436,12 +501,14 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath) {
     CURLcode result = CURLE_FAILED_INIT;
     {
         TQuorvaneSigPipeGuard guard(gTlsUsed.load(std::memory_order_relaxed));
-        result = PerformDownload(library, curl);
+        result = loop.Perform(library, curl);
     }
     const auto took = std::chrono::steady_clock::now() - started;
     long status = 0;
     library.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    library.easyCleanup(curl);
+    // The kept handle leaves the shared cache between downloads: ending it
+    // with its thread never reaches into the cache.
+    setopt(curl, CURLOPT_SHARE, nil);
     const bool written = std::fflush(file) == 0 && std::ftell(file) > 0;
     const bool closed = std::fclose(file) == 0;
 
@@ -450,6 +517,7 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath) {
         gLastFailure = kNoFailure;
         return kTrue;
     }
+    if (body) body->clear();
     if (sink.overLimit || result == CURLE_FILESIZE_EXCEEDED) {
         gLastFailure = kTooLarge;
         gPassedBound = sink.limit;
@@ -479,6 +547,12 @@ void MTTransfer::DownloadInternalLinks(const PMString& xmlPath, const PMString& 
         }
     }
     std::fclose(file);
+    DownloadInternalLinksOf(xmlPath, text, url, useHighRes);
+}
+
+void MTTransfer::DownloadInternalLinksOf(const PMString& xmlPath, const std::string& text, const PMString& url,
+                                         int16 useHighRes) {
+    const IDFile xmlFile(xmlPath);
     const IDFile folder = FileUtils::GetPathOnly(xmlFile);
     // A link is never fetched over the XML file itself.
     auto fetch = [&](const IDFile& target, const std::string& value) {

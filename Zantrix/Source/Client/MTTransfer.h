@@ -32,6 +32,9 @@ public:
     // completely and is not empty; false otherwise. The URL is used as
     // given (callers trim it and escape its blanks).
     bool16 Download(const PMString& url, const PMString& localPath);
+    // Download, with the bytes fetched in *body as well; *body is empty when
+    // nothing was fetched (a failure, or a file kept from the cache).
+    bool16 Download(const PMString& url, const PMString& localPath, std::string* body);
 
     // Why the last Download of the process failed, for a message: the
     // download time limit or the receive time-out passed, or the file
@@ -55,6 +58,10 @@ public:
     // reported. projectFolder does not influence the result.
     void DownloadInternalLinks(const PMString& xmlPath, const PMString& projectFolder, const PMString& url,
                                int16 useHighRes);
+    // DownloadInternalLinks for the XML file at xmlPath whose text is at
+    // hand (the body its Download fetched), without reading the file.
+    void DownloadInternalLinksOf(const PMString& xmlPath, const std::string& text, const PMString& url,
+                                 int16 useHighRes);
 
     // The file handler's URL for a file name: the base URL (blanks as
     // "%20"), "tessavo/handlers/PrintCacheHandler.ashx?fileName=" and the

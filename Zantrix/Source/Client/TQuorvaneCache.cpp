@@ -8,6 +8,8 @@
 //   serverHost/Flags/(the URL's last segment)
 // Every part that comes from outside is made safe (MTCachePath), so nothing
 // is written outside projectFolder.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <limits>
 #include <vector>
@@ -24,10 +26,16 @@ using TQuorvaneText::Result;
 IDFile TQuorvane::CacheFolder(std::initializer_list<PMString> parts) const {
     // The whole path first, then one look: a folder that is there (the
     // usual case: every call after the first into the same folder) costs
-    // one stat, and one that is not is made with the folders above it.
+    // one stat, a new one in a folder that is there (an item's first
+    // download) one mkdir more, and any other is made with the folders
+    // above it.
     IDFile folder(projectFolder);
     FileUtils::AppendPath(&folder, MakeSafeComponent(serverHost));
     for (const PMString& part : parts) FileUtils::AppendPath(&folder, MakeSafeComponent(part));
+    const std::string& path = folder.GetPath();
+    struct stat status;
+    if (!path.empty() && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return folder;
+    if (!path.empty() && ::mkdir(path.c_str(), 0777) == 0) return folder;
     FileUtils::CreateFolderIfNeeded(folder, kTrue);
     return folder;
 }
@@ -42,12 +50,21 @@ PMString TQuorvane::DownloadURL(PMString answer, bool16 trim) {
     return answer;
 }
 
-PMString TQuorvane::DownloadInto(const IDFile& folder, const PMString& fileName, const PMString& downloadURL) {
+namespace {
+// The path of the file of the name, made safe, in the folder; empty when
+// the name is refused.
+PMString CachePath(const IDFile& folder, const PMString& fileName) {
     PMString safeName = MakeSafeComponent(fileName);
     if (safeName.IsEmpty()) return PMString();
     IDFile file = folder;
     FileUtils::AppendPath(&file, safeName);
-    PMString path = FileUtils::IDFileToPMString(file);
+    return FileUtils::IDFileToPMString(file);
+}
+}  // namespace
+
+PMString TQuorvane::DownloadInto(const IDFile& folder, const PMString& fileName, const PMString& downloadURL) {
+    const PMString path = CachePath(folder, fileName);
+    if (path.IsEmpty()) return PMString();
     MTTransfer transfer;
     return transfer.Download(downloadURL, path) ? path : PMString();
 }
@@ -57,11 +74,17 @@ PMString TQuorvane::FetchXml(const PMString& answer, const PMString& name, bool1
     if (answer.IsEmpty()) return PMString();
     const PMString n = MakeSafeComponent(NormaliseItemName(name));
     const PMString downloadURL = DownloadURL(answer, trimAnswer);
-    PMString path = DownloadInto(ItemFolder(n), n + PMString(".xml"), downloadURL);
-    if (!path.IsEmpty() && withLinks) {
-        MTTransfer transfer;
+    const PMString path = CachePath(ItemFolder(n), n + PMString(".xml"));
+    if (path.IsEmpty()) return PMString();
+    // The links are looked for in the bytes just fetched rather than in the
+    // file read back.
+    std::string body;
+    MTTransfer transfer;
+    if (!transfer.Download(downloadURL, path, withLinks ? &body : nil)) return PMString();
+    if (withLinks && !body.empty())
+        transfer.DownloadInternalLinksOf(path, body, url, useHighRes);
+    else if (withLinks)
         transfer.DownloadInternalLinks(path, projectFolder, url, useHighRes);
-    }
     return path;
 }
 

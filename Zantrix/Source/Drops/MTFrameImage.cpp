@@ -1,5 +1,7 @@
 #include "MTFrameImage.h"
 
+#include <sys/stat.h>
+
 #include "Links.h"
 #include "MTCachePath.h"
 #include "MTDocumentContext.h"
@@ -37,7 +39,10 @@ MTFrameImage::Binding MTFrameImage::GetBinding(const UIDRef& frame, TQuorvane* c
 }
 
 bool16 MTFrameImage::IsFileAt(const IDFile& file) {
-    return !file.IsEmpty() && FileUtils::DoesFileExist(file) && !FileUtils::IsDirectory(file);
+    // One look at the path, links followed, where asking whether it exists
+    // and then whether it is a folder looked twice.
+    struct stat status;
+    return !file.IsEmpty() && ::stat(file.GetPath().c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
 IDFile MTFrameImage::FindCachedImage(const PMString& projectFolder, const PMString& serverHost,

@@ -593,6 +593,56 @@ UID GetNthChild(const UIDRef& object, int32 index) {
     return (list && index < static_cast<int32>(list->size())) ? (*list)[index] : kInvalidUID;
 }
 
+namespace {
+// Whether the point lies in the bounds the matrix gives the rectangle (its
+// four corners transformed, as PMMatrix::TransformRect bounds them), here
+// without a call a corner.
+bool TransformedBoundsHold(const PMMatrix& m, const PMRect& r, const PMPoint& point) {
+    if (m.B() == 0 && m.C() == 0) {
+        // Neither turned nor skewed (most frames): x and y apart, the same
+        // values but for the sign of a zero, which no comparison sees.
+        const PMReal x0 = m.A() * r.Left() + m.Tx(), x1 = m.A() * r.Right() + m.Tx();
+        const PMReal y0 = m.D() * r.Top() + m.Ty(), y1 = m.D() * r.Bottom() + m.Ty();
+        return PMRect(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)).PointIn(point);
+    }
+    const PMPoint p[4] = {m.Transform(PMPoint(r.Left(), r.Top())), m.Transform(PMPoint(r.Right(), r.Top())),
+                          m.Transform(PMPoint(r.Right(), r.Bottom())), m.Transform(PMPoint(r.Left(), r.Bottom()))};
+    const auto [left, right] = std::minmax({p[0].X(), p[1].X(), p[2].X(), p[3].X()});
+    const auto [top, bottom] = std::minmax({p[0].Y(), p[1].Y(), p[2].Y(), p[3].Y()});
+    return PMRect(left, top, right, bottom).PointIn(point);
+}
+
+// GetItemAtPoint among the children, the last (front-most) first: each
+// child's record is looked up once, and what is no page item is passed over.
+UID ItemAtPoint(Doc* d, const ChildList& children, const PMPoint& point, bool descend) {
+    for (size_t i = children.size(); i-- > 0;) {
+        const UID child = children[i];
+        const ItemRec* r = Find(d->itemRecs, child);
+        if (!r) continue;
+        const bool hit = r->kind == kGroupItem ? ItemPasteboardBounds(d, child).PointIn(point)
+                                               : TransformedBoundsHold(r->matrix, r->inner, point);
+        if (!hit) continue;
+        if (descend) {
+            const UID inner = ItemAtPoint(d, r->children, point, true);
+            if (inner.IsValid()) return inner;
+            if (r->kind == kGroupItem) continue;
+        }
+        return child;
+    }
+    return kInvalidUID;
+}
+}  // namespace
+
+UID GetItemAtPoint(const UIDRef& object, const PMPoint& pasteboard, bool16 descend) {
+    Doc* d = FindDoc(object);
+    if (!d) return kInvalidUID;
+    if (ItemRec* r = Find(d->itemRecs, object.GetUID())) return ItemAtPoint(d, r->children, pasteboard, descend);
+    if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, object.GetUID()))
+        return ItemAtPoint(d, sl->children, pasteboard, descend);
+    // a spread holds spread layers, which are no page items
+    return kInvalidUID;
+}
+
 int32 GetChildIndex(const UIDRef& item) {
     Doc* d = nil;
     ItemRec* r = ItemOf(item, &d);

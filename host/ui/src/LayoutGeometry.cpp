@@ -3,34 +3,11 @@
 #include <algorithm>
 
 #include "IControlView.h"
+#include "ItemsAtPoint.h"
 #include "Layers.h"
 #include "LayoutContext.h"
 #include "PageItems.h"
 #include "Spreads.h"
-
-namespace {
-
-// The innermost item under the point, front-most first, inside the object
-// (a spread layer, a group or a frame); gNull when none.
-UIDRef HitInside(const UIDRef& object, const PMPoint& point, bool descend) {
-    for (int32 i = HostPageItems::CountChildren(object) - 1; i >= 0; --i) {
-        const UIDRef child(object.GetDataBase(), HostPageItems::GetNthChild(object, i));
-        // The bounds first: most children miss the point, and what is no
-        // page item has none (asked only about a child that is hit).
-        if (!HostGeometry::GetPasteboardBounds(child).PointIn(point)) continue;
-        if (!HostPageItems::IsPageItem(child)) continue;
-        if (descend) {
-            const UIDRef inner = HitInside(child, point, true);
-            if (inner != UIDRef::gNull) return inner;
-            // A group is hit through its items only.
-            if (HostPageItems::IsGroup(child)) continue;
-        }
-        return child;
-    }
-    return UIDRef::gNull;
-}
-
-}  // namespace
 
 namespace HostLayoutGeometry {
 
@@ -84,8 +61,8 @@ UIDRef HitTest(const ILayoutControlData* view, const PMPoint& pasteboard, HitLev
         const UIDRef spreadLayer(spread.GetDataBase(), HostPageItems::GetNthChild(spread, i));
         const UIDRef layer(spread.GetDataBase(), HostLayers::GetDocumentLayer(spreadLayer));
         if (HostLayers::IsPagesLayer(layer) || !HostLayers::IsVisible(layer)) continue;
-        const UIDRef hit = HitInside(spreadLayer, pasteboard, level == HitLevel::kFrame);
-        if (hit != UIDRef::gNull) return hit;
+        const UID hit = HostPageItems::GetItemAtPoint(spreadLayer, pasteboard, level == HitLevel::kFrame);
+        if (hit.IsValid()) return UIDRef(spread.GetDataBase(), hit);
     }
     return UIDRef::gNull;
 }

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "ItemsAtPoint.h"
+
 namespace {
 void ExpectRectNear(const PMRect& want, const PMRect& got, double eps = 1e-6) {
     EXPECT_NEAR(want.Left(), got.Left(), eps);
@@ -118,6 +120,101 @@ TEST_F(PageItemsTest, AnImagesOwnTransformLeavesOutItsFrames) {
     // An item on a layer: its own transform is its pasteboard transform.
     EXPECT_NEAR(10, HostGeometry::GetInnerToParent(frame).GetRotationAngle(), 1e-9);
     EXPECT_TRUE(HostGeometry::GetInnerToParent(UIDRef()).IsIdentity());
+}
+
+namespace {
+// The item at the point found child by child through the public calls, as
+// the layout's hit test walked before it asked for it in one walk.
+UID ItemAtPointChildByChild(const UIDRef& object, const PMPoint& point, bool16 descend) {
+    for (int32 i = HostPageItems::CountChildren(object) - 1; i >= 0; --i) {
+        const UIDRef child(object.GetDataBase(), HostPageItems::GetNthChild(object, i));
+        if (!HostGeometry::GetPasteboardBounds(child).PointIn(point) || !HostPageItems::IsPageItem(child)) continue;
+        if (descend) {
+            const UID inner = ItemAtPointChildByChild(child, point, kTrue);
+            if (inner.IsValid()) return inner;
+            if (HostPageItems::IsGroup(child)) continue;
+        }
+        return child.GetUID();
+    }
+    return kInvalidUID;
+}
+}  // namespace
+
+TEST_F(PageItemsTest, TheItemAtAPointIsTheFrontMostAndInnermostOne) {
+    ASSERT_TRUE(WritePNG(File("hit.png"), 40, 20));
+    const UID back = HostPageItems::CreateRectangle(page, PMRect(0, 0, 100, 100));
+    const UID front = HostPageItems::CreateRectangle(page, PMRect(50, 50, 150, 150));
+    const UID left = HostPageItems::CreateRectangle(page, PMRect(200, 0, 240, 40));
+    const UID right = HostPageItems::CreateEllipse(page, PMRect(300, 0, 340, 40));
+    const UID inner = HostPageItems::CreateRectangle(page, PMRect(400, 0, 420, 20));
+    const UID beside = HostPageItems::CreateRectangle(page, PMRect(460, 0, 480, 20));
+    UIDList pair(Ref(doc, left));
+    pair.Append(right);
+    const UID group = HostPageItems::Group(pair);
+    UIDList nestedPair(Ref(doc, inner));
+    nestedPair.Append(beside);
+    const UID nested = HostPageItems::Group(nestedPair);
+    UIDList outerPair(Ref(doc, nested));
+    outerPair.Append(group);
+    const UID outer = HostPageItems::Group(outerPair);
+    const UID framed = HostImages::PlaceFileInNewFrame(page, IDFile(File("hit.png")), PMRect(0, 200, 80, 260));
+    const UID image = HostPageItems::GetNthChild(Ref(doc, framed), 0);
+    const UID turned = HostPageItems::CreateRectangle(page, PMRect(200, 200, 300, 300));
+    ASSERT_TRUE(group.IsValid() && nested.IsValid() && outer.IsValid() && framed.IsValid() && image.IsValid());
+    ASSERT_EQ(kSuccess, HostGeometry::Rotate(UIDList(Ref(doc, turned)), PMPoint(250, 250), 45));
+    const UID flipped = HostPageItems::CreateRectangle(page, PMRect(330, 200, 390, 240));
+    ASSERT_EQ(kSuccess, HostGeometry::Scale(UIDList(Ref(doc, flipped)), PMPoint(360, 220), -1.5, 0.5));
+    const UID skewed = HostPageItems::CreateRectangle(page, PMRect(420, 200, 480, 260));
+    ASSERT_EQ(kSuccess, HostGeometry::Skew(UIDList(Ref(doc, skewed)), PMPoint(450, 230), 20));
+    const UIDRef layer = Ref(doc, HostPageItems::GetSpreadLayerOf(Ref(doc, back)));
+    const UIDRef spread = Ref(doc, HostSpreads::GetSpreadOf(page));
+
+    const struct {
+        const char* name;
+        UIDRef object;
+        PMPoint point;
+        bool16 descend;
+        UID want;
+    } cases[] = {
+        {"the back square alone", layer, PMPoint(10, 10), kTrue, back},
+        {"where the squares overlap, the front one", layer, PMPoint(75, 75), kTrue, front},
+        {"on the front square's right edge", layer, PMPoint(150, 100), kTrue, front},
+        {"just past that edge", layer, PMPoint(150.5, 100), kTrue, kInvalidUID},
+        {"a group member inside two groups", layer, PMPoint(220, 20), kTrue, left},
+        {"the same point at group level", layer, PMPoint(220, 20), kFalse, outer},
+        {"between the members: no frame", layer, PMPoint(260, 20), kTrue, kInvalidUID},
+        {"between the members at group level", layer, PMPoint(260, 20), kFalse, outer},
+        {"a member of the inner group", layer, PMPoint(470, 10), kTrue, beside},
+        {"in the group itself", Ref(doc, outer), PMPoint(410, 10), kTrue, inner},
+        {"in the group itself at its level", Ref(doc, outer), PMPoint(410, 10), kFalse, nested},
+        {"the placed image inside its frame", layer, PMPoint(10, 205), kTrue, image},
+        {"the frame beside its image", layer, PMPoint(60, 250), kTrue, framed},
+        {"the frame at group level", layer, PMPoint(10, 205), kFalse, framed},
+        {"in the frame itself", Ref(doc, framed), PMPoint(10, 205), kTrue, image},
+        {"a corner of a turned square's bounds", layer, PMPoint(185, 185), kTrue, turned},
+        {"a flipped and squeezed square, wider than made", layer, PMPoint(316, 212), kTrue, flipped},
+        {"where the squeezed square was made", layer, PMPoint(360, 235), kTrue, kInvalidUID},
+        {"a skewed square", layer, PMPoint(450, 230), kTrue, skewed},
+        {"open pasteboard", layer, PMPoint(-500, -500), kTrue, kInvalidUID},
+        {"a spread holds no page items", spread, PMPoint(10, 10), kTrue, kInvalidUID},
+        {"a frame without children", Ref(doc, back), PMPoint(10, 10), kTrue, kInvalidUID},
+        {"no object", UIDRef(), PMPoint(10, 10), kTrue, kInvalidUID},
+        {"an object that is not there", Ref(doc, UID(999999)), PMPoint(10, 10), kTrue, kInvalidUID},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.want, HostPageItems::GetItemAtPoint(c.object, c.point, c.descend)) << c.name;
+        EXPECT_EQ(c.want, ItemAtPointChildByChild(c.object, c.point, c.descend)) << c.name;
+    }
+    // Over the whole area, at both levels, the walk finds what the child by
+    // child walk finds.
+    for (int x = -20; x <= 500; x += 5)
+        for (int y = -20; y <= 320; y += 5)
+            for (bool16 descend : {kFalse, kTrue}) {
+                const PMPoint point(x, y);
+                ASSERT_EQ(ItemAtPointChildByChild(layer, point, descend),
+                          HostPageItems::GetItemAtPoint(layer, point, descend))
+                    << x << "," << y << (descend ? " frame level" : " group level");
+            }
 }
 
 TEST_F(PageItemsTest, TransformationsCombineInAnyOrder) {

@@ -139,6 +139,42 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"CutOffMidBody", CutOff()}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
+// The bytes a download hands back are the file it stored, whole; nothing
+// when it stored nothing or kept the file from the cache.
+TEST_F(TransferTest, TheBodyHandedBackIsTheStoredFile) {
+    std::string body;
+    for (int i = 0; i < 90000; ++i) body += static_cast<char>('a' + i % 23);
+    struct Bound {
+        ~Bound() { MTConnectionSettings::SetMaxDownloadBytes(0); }
+    } bound;
+    const struct {
+        const char* name;
+        ScriptedReply reply;
+        int64 maxBytes;   // 0: the default bound
+        bool kept;        // a file is there before, under a name the cache keeps
+        bool stored;
+    } cases[] = {
+        {"whole.xml", ScriptedReply::Ok(body, "text/xml"), 0, false, true},
+        {"again.xml", ScriptedReply::Ok(body, "text/xml"), 0, true, true},
+        {"kept.jpg", ScriptedReply::Ok(body, "image/jpeg"), 0, true, false},
+        {"missing.xml", ScriptedReply::Status(404, "Not Found", "<html>no</html>"), 0, false, false},
+        {"cut.xml", CutOff(), 0, false, false},
+        {"large.xml", ScriptedReply::Ok(body, "text/xml"), 65536, false, false},
+    };
+    for (const auto& c : cases) {
+        if (c.kept) WriteFileText(dir.File(c.name), "old");
+        MTConnectionSettings::SetMaxDownloadBytes(c.maxBytes);
+        Serve(c.reply);
+        std::string handed = "left over";
+        const bool16 done = transfer.Download(PMString(server.BaseURL() + c.name), PMString(dir.File(c.name)), &handed);
+        EXPECT_EQ(c.stored || c.kept, done != kFalse) << c.name;
+        EXPECT_EQ(c.stored ? body : std::string(), handed) << c.name;
+        if (c.stored) {
+            EXPECT_EQ(handed, ReadFileText(dir.File(c.name))) << c.name;
+        }
+    }
+}
+
 // Whatever the download before it did (failed, was refused, was cut off
 // at a bound of its own), the next download sends the same request and is
 // stored whole: nothing of one download's settings or answer carries over
@@ -512,6 +548,37 @@ TEST_F(LinksTest, NoLinkReplacesTheXmlFileItself) {
     EXPECT_EQ(xml, ReadFileText(xmlPath));
     EXPECT_EQ(std::vector<std::string>{std::string(kHandler) + "m.indd"}, Fetched());
     EXPECT_EQ((std::vector<std::string>{"item.xml", "m.indd"}), Names(dir.Path()));
+}
+
+// The links of a text at hand are those the same text read from its file
+// gives, and the file itself is not read.
+TEST_F(LinksTest, TheTextAtHandFetchesWhatItsFileWould) {
+    const char* const xmls[] = {
+        "<Doc><Image LowResSrc=\"low 1.jpg\" HighResSrc=\"high1.tif\"/><Book MasterFilename=\"m.indd\"/>"
+        "<Image LowResSrc=\"low2.jpg\" HighResSrc=\"\"/><Book MasterFilename=\"\"/></Doc>",
+        "<I LowResSrc=\"sub/a#1&b=2%+.jpg\"/>",
+        "<I LowResSrc=\"tail.jpg/>",
+        "<B MasterFilename=\"item.xml\"/><I LowResSrc=\"item.xml\"/><I LowResSrc=\"m.indd\"/>",
+        "",
+    };
+    int n = 0;
+    for (const char* xml : xmls) {
+        for (int16 highRes : {int16(0), int16(1)}) {
+            const std::string fromFile = dir.File("file" + std::to_string(n));
+            const std::string atHand = dir.File("hand" + std::to_string(n++));
+            fs::create_directories(fromFile);
+            fs::create_directories(atHand);
+            xmlPath = fromFile + "/item.xml";
+            server.ClearRequests();
+            Run(xml, highRes);
+            const std::vector<std::string> fetched = Fetched();
+            WriteFileText(atHand + "/item.xml", "<I LowResSrc=\"not-this.jpg\"/>");
+            server.ClearRequests();
+            transfer.DownloadInternalLinksOf(PMString(atHand + "/item.xml"), xml, PMString(server.BaseURL()), highRes);
+            EXPECT_EQ(fetched, Fetched()) << xml << " high " << highRes;
+            EXPECT_EQ(Names(fromFile), Names(atHand)) << xml << " high " << highRes;
+        }
+    }
 }
 
 TEST_F(LinksTest, MissingOrEmptyXmlFetchesNothing) {
