@@ -222,4 +222,6 @@ void FreeSettingMemory(void* block, size_t bytes) {
 
 size_t CountSettingRegions() { return TheArena().regions.size(); }
 
+size_t CountLiveSettingBytes() { return TheArena().live; }
+
 }  // namespace textsetter
