@@ -3,6 +3,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -67,9 +68,14 @@ struct Arena {
     // Each class's free blocks, as a stack of addresses: taking one reads
     // nothing of the block (which has long left the caches).
     std::vector<void*> freed[kClasses];
-    char* next = nullptr;  // the rest of the newest region
+    char* next = nullptr;  // the rest of the region blocks are carved from
     size_t left = 0;
-    size_t regions = 0;
+    std::vector<char*> regions;  // in the order taken
+    size_t current = 0;          // the region carved from
+    // The bytes of the blocks handed out and not given back, and the most
+    // since blocks were last carved from the first region again.
+    size_t live = 0;
+    size_t peak = 0;
 };
 
 // Kept to the end of the process: settings may outlive every other object.
@@ -120,10 +126,16 @@ void* Carve(Arena& a, size_t cls) {
             a.next += SizeOf(c);
             a.left -= SizeOf(c);
         }
-        a.next = TakeRegion();
-        if (!a.next) throw std::bad_alloc();
+        if (a.current + 1 < a.regions.size()) {
+            a.next = a.regions[++a.current];
+        } else {
+            a.regions.reserve(a.regions.size() + 1);
+            a.next = TakeRegion();
+            if (!a.next) throw std::bad_alloc();
+            a.regions.push_back(a.next);
+            a.current = a.regions.size() - 1;
+        }
         a.left = kRegion;
-        ++a.regions;
     }
     void* block = a.next;
     a.next += size;
@@ -148,6 +160,29 @@ void KeepHeap() {
 
 const HostModuleRegistrar gRegistrar(&KeepHeap);
 
+// Once every block is given back after at least a region's worth was
+// live (a document's compositions, closed), blocks are carved again from
+// the first region on, in order: the next composition writes its settings
+// one after another through memory the system already filled in, as the
+// first one did, rather than into freed blocks strewn across the regions.
+// Every freed block is poisoned already in checked builds.
+void StartOver(Arena& a) {
+    for (std::vector<void*>& freed : a.freed) freed.clear();
+    a.current = 0;
+    a.next = a.regions.front();
+    a.left = kRegion;
+    a.peak = 0;
+}
+
+// Starts fetching the first bytes of a block (up to kFetchedBytes) to be written.
+constexpr size_t kCacheLine = 64;
+constexpr size_t kFetchedBytes = 512;
+
+void FetchForWriting(const void* block, size_t bytes) {
+    const char* p = static_cast<const char*>(block);
+    for (size_t o = 0; o < std::min(bytes, kFetchedBytes); o += kCacheLine) __builtin_prefetch(p + o, 1);
+}
+
 }  // namespace
 
 void* AllocateSettingMemory(size_t bytes) {
@@ -155,12 +190,19 @@ void* AllocateSettingMemory(size_t bytes) {
     Arena& a = TheArena();
     const size_t cls = ClassOf(bytes + kRedZone);
     void* block = nullptr;
-    if (!a.freed[cls].empty()) {
-        block = a.freed[cls].back();
-        a.freed[cls].pop_back();
+    std::vector<void*>& freed = a.freed[cls];
+    if (!freed.empty()) {
+        block = freed.back();
+        freed.pop_back();
+        // The next block of the class goes to the next paragraph set, soon
+        // after this one: start fetching it now (a freed block has long
+        // left the caches, and freed blocks lie far apart).
+        if (!freed.empty()) FetchForWriting(freed.back(), SizeOf(cls));
     } else {
         block = Carve(a, cls);
     }
+    a.live += SizeOf(cls);
+    a.peak = std::max(a.peak, a.live);
     Unpoison(block, bytes);
     return block;
 }
@@ -171,9 +213,15 @@ void FreeSettingMemory(void* block, size_t bytes) {
         ::operator delete(block);
         return;
     }
-    Push(TheArena(), ClassOf(bytes + kRedZone), block);
+    Arena& a = TheArena();
+    const size_t cls = ClassOf(bytes + kRedZone);
+    Push(a, cls, block);
+    a.live -= SizeOf(cls);
+    if (a.live == 0 && a.peak >= kRegion) StartOver(a);
 }
 
-size_t CountSettingRegions() { return TheArena().regions; }
+size_t CountSettingRegions() { return TheArena().regions.size(); }
+
+size_t CountLiveSettingBytes() { return TheArena().live; }
 
 }  // namespace textsetter

@@ -21,8 +21,10 @@ constexpr size_t kLargestSettingBlock = 64 * 1024;
 void* AllocateSettingMemory(size_t bytes);
 // Gives back a block of AllocateSettingMemory with the size it was asked for.
 void FreeSettingMemory(void* block, size_t bytes);
-// The regions taken so far (for tests).
+// The regions taken so far, and the bytes of the blocks handed out and not
+// given back (for tests).
 size_t CountSettingRegions();
+size_t CountLiveSettingBytes();
 
 template <class T>
 struct SettingAllocator {

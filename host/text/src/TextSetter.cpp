@@ -287,13 +287,22 @@ void SetParagraph::ShapeRun(int32 start, int32 end, const char32_t* text, int32 
     const PMReal sx = scale * style.horizontalScale, sy = scale * style.verticalScale;
     if (fRuns.empty() || fRuns.back().face != face || fRuns.back().sx != sx || fRuns.back().sy != sy)
         fRuns.push_back(GlyphRun{face, sx, sy, static_cast<uint32>(fGlyphs.size())});
+    // The glyphs go straight into their places: the loop reads and writes
+    // through pointers of its own, each glyph's record written field by field.
+    const size_t firstGlyph = fGlyphs.size();
+    fGlyphs.resize(firstGlyph + count);
+    PackedGlyph* glyphs = fGlyphs.data() + firstGlyph;
+    int32* glyphCounts = fFirstGlyph.data() + 1;
+    PMReal* advances = fAdvance.data();
     for (unsigned g = 0; g < count; ++g) {
         const size_t o = static_cast<size_t>(own ? start + static_cast<int32>(info[g].cluster) : at);
-        if (pos[g].x_offset != 0 || pos[g].y_offset != 0)
-            fShifts.push_back(GlyphShift{static_cast<uint32>(fGlyphs.size()), pos[g].x_offset, pos[g].y_offset});
-        ++fFirstGlyph[o + 1];  // counted here, summed once the paragraph is shaped
-        fAdvance[o] += pos[g].x_advance * sx;
-        fGlyphs.push_back(PackedGlyph{info[g].codepoint, pos[g].x_advance});
+        const hb_glyph_position_t& p = pos[g];
+        if (p.x_offset != 0 || p.y_offset != 0)
+            fShifts.push_back(GlyphShift{static_cast<uint32>(firstGlyph + g), p.x_offset, p.y_offset});
+        ++glyphCounts[o];  // counted here, summed once the paragraph is shaped
+        advances[o] += p.x_advance * sx;
+        glyphs[g].id = info[g].codepoint;
+        glyphs[g].advance = p.x_advance;
     }
     const PMReal track = style.tracking / 1000 * style.size;
     // Adding no tracking leaves every advance as it is.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "CaseName.h"
@@ -72,6 +73,62 @@ TEST(SettingMemoryTest, LiveBlocksNeverOverlap) {
         for (size_t k = 0; k < live[i].bytes; ++k)
             ASSERT_EQ(live[i].block[k], static_cast<unsigned char>(i & 0xFF)) << "block " << i << " byte " << k;
     for (const Live& l : live) FreeSettingMemory(l.block, l.bytes);
+}
+
+// A document's settings: blocks of the sizes a paragraph takes, more than
+// a region's worth in all.
+std::vector<std::pair<unsigned char*, size_t>> TakeDocumentsWorth() {
+    const size_t sizes[] = {400, 800, 96, 1600, 48, 4000};
+    std::vector<std::pair<unsigned char*, size_t>> blocks;
+    size_t total = 0;
+    for (size_t k = 0; total < (3u << 20); ++k) {
+        const size_t bytes = sizes[k % (sizeof(sizes) / sizeof(sizes[0]))];
+        blocks.emplace_back(static_cast<unsigned char*>(AllocateSettingMemory(bytes)), bytes);
+        std::memset(blocks.back().first, static_cast<int>(k & 0xFF), bytes);
+        total += bytes;
+    }
+    return blocks;
+}
+
+void GiveBack(const std::vector<std::pair<unsigned char*, size_t>>& blocks) {
+    for (const auto& b : blocks) FreeSettingMemory(b.first, b.second);
+}
+
+// Blocks taken again after all were given back (carved anew from the
+// regions) and more taken while they live: none overlaps another.
+TEST(SettingMemoryTest, BlocksTakenAgainAfterAllWereGivenBackStayApart) {
+    GiveBack(TakeDocumentsWorth());
+    const auto again = TakeDocumentsWorth();
+    const auto more = TakeDocumentsWorth();
+    for (const auto* set : {&again, &more})
+        for (size_t k = 0; k < set->size(); ++k) {
+            const auto& b = (*set)[k];
+            for (size_t i = 0; i < b.second; ++i)
+                ASSERT_EQ(b.first[i], static_cast<unsigned char>(k & 0xFF)) << "block " << k << " byte " << i;
+        }
+    GiveBack(more);
+    GiveBack(again);
+}
+
+// Once everything was given back, blocks come from the first region on in
+// order again, whatever order they were freed in: each block lies after
+// the one before, but where a region ends (and the end of a region is
+// taken by blocks of smaller sizes).
+TEST(SettingMemoryTest, CarvesInOrderOnceEverythingWasGivenBack) {
+    if (textsetter::CountLiveSettingBytes() != 0) GTEST_SKIP() << "other settings are live in this process";
+    GiveBack(TakeDocumentsWorth());
+    EXPECT_EQ(textsetter::CountLiveSettingBytes(), 0u);
+    const auto blocks = TakeDocumentsWorth();
+    size_t backwards = 0;
+    for (size_t k = 1; k < blocks.size(); ++k)
+        if (blocks[k].first < blocks[k - 1].first + blocks[k - 1].second) ++backwards;
+    EXPECT_LT(backwards, blocks.size() / 16);
+    // Freed first to last, taken again: the same blocks in the same order.
+    GiveBack(blocks);
+    const auto again = TakeDocumentsWorth();
+    ASSERT_EQ(again.size(), blocks.size());
+    for (size_t k = 0; k < blocks.size(); ++k) ASSERT_EQ(again[k].first, blocks[k].first) << "block " << k;
+    GiveBack(again);
 }
 
 TEST(SettingMemoryTest, ContainersKeepTheirContentThroughGrowth) {
