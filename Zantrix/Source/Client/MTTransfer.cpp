@@ -228,7 +228,6 @@ struct CurlLibrary {
     decltype(&::curl_easy_perform) easyPerform = nil;
     decltype(&::curl_easy_getinfo) easyGetinfo = nil;
     decltype(&::curl_easy_cleanup) easyCleanup = nil;
-    decltype(&::curl_easy_reset) easyReset = nil;
     decltype(&::curl_share_init) shareInit = nil;
     decltype(&::curl_share_setopt) shareSetopt = nil;
     decltype(&::curl_share_cleanup) shareCleanup = nil;
@@ -268,7 +267,6 @@ CurlLibrary LoadCurlLibrary() {
     find(curl.easyPerform, "curl_easy_perform");
     find(curl.easyGetinfo, "curl_easy_getinfo");
     find(curl.easyCleanup, "curl_easy_cleanup");
-    find(curl.easyReset, "curl_easy_reset");
     find(curl.shareInit, "curl_share_init");
     find(curl.shareSetopt, "curl_share_setopt");
     find(curl.shareCleanup, "curl_share_cleanup");
@@ -331,32 +329,17 @@ CURLSH* GetSharedConnections(const CurlLibrary& curl) {
 }
 
 // The transfer loop of a thread's downloads (libcurl's multi handle, with
-// its wake-up pair of sockets) and the thread's download handle, kept from
-// one download to the next: the handle, its options reset for each
-// download, is added to the loop for its transfer and taken out after,
-// where a bare perform would make and end a loop of its own every time.
-// The connections stay in the shared cache, not in the loop.
+// its wake-up pair of sockets), kept from one download to the next: each
+// download is a new handle added to it for its transfer and taken out
+// after, where a bare perform would make and end a loop of its own every
+// time. The connections stay in the shared cache, not in the loop.
 class TransferLoop {
 public:
     TransferLoop() = default;
     TransferLoop(const TransferLoop&) = delete;
     TransferLoop& operator=(const TransferLoop&) = delete;
     ~TransferLoop() {
-        if (fHandle) fHandleLibrary->easyCleanup(fHandle);
         if (fMulti) fLibrary->multiCleanup(fMulti);
-    }
-
-    // The thread's download handle with every option at its default (the
-    // connections, which live in the shared cache, stay); nil when none can
-    // be made.
-    CURL* GetHandle(const CurlLibrary& library) {
-        if (fHandle) {
-            library.easyReset(fHandle);
-            return fHandle;
-        }
-        fHandleLibrary = &library;
-        fHandle = library.easyInit();
-        return fHandle;
     }
 
     // Runs the handle's transfer to its end, as curl_easy_perform does.
@@ -393,13 +376,11 @@ public:
 private:
     const CurlLibrary* fLibrary = nil;
     CURLM* fMulti = nil;
-    const CurlLibrary* fHandleLibrary = nil;
-    CURL* fHandle = nil;
 };
 
-TransferLoop& GetTransferLoop() {
+CURLcode PerformDownload(const CurlLibrary& library, CURL* curl) {
     thread_local TransferLoop loop;
-    return loop;
+    return loop.Perform(library, curl);
 }
 
 // Whether a download of the process has used TLS: from then on the shared
@@ -453,12 +434,14 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath, std:
         gFailureReason = library.error;
         return kFalse;
     }
-    TransferLoop& loop = GetTransferLoop();
-    CURL* curl = loop.GetHandle(library);
+    CURL* curl = library.easyInit();
     if (!curl) return kFalse;
     std::string tempPath;
     FILE* file = OpenTemporaryBeside(target, &tempPath);
-    if (!file) return kFalse;
+    if (!file) {
+        library.easyCleanup(curl);
+        return kFalse;
+    }
 
     const std::string caFile = MTConnectionSettings::GetCAFile();
     DownloadSink sink;
@@ -501,14 +484,12 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath, std:
     CURLcode result = CURLE_FAILED_INIT;
     {
         TQuorvaneSigPipeGuard guard(gTlsUsed.load(std::memory_order_relaxed));
-        result = loop.Perform(library, curl);
+        result = PerformDownload(library, curl);
     }
     const auto took = std::chrono::steady_clock::now() - started;
     long status = 0;
     library.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    // The kept handle leaves the shared cache between downloads: ending it
-    // with its thread never reaches into the cache.
-    setopt(curl, CURLOPT_SHARE, nil);
+    library.easyCleanup(curl);
     const bool written = std::fflush(file) == 0 && std::ftell(file) > 0;
     const bool closed = std::fclose(file) == 0;
 
