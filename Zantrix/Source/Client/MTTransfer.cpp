@@ -459,10 +459,6 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath, std:
     setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    // The kept handle keeps no TLS sessions: a new connection is verified
-    // in full, as it was by a handle of its own, even after the CA file
-    // was edited in place.
-    setopt(curl, CURLOPT_SSL_SESSIONID_CACHE, 0L);
     if (!caFile.empty()) {
         setopt(curl, CURLOPT_CAINFO, caFile.c_str());
         setopt(curl, CURLOPT_CAPATH, nil);
