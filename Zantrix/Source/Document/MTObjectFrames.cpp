@@ -18,6 +18,7 @@
 #include "TQuorvane.h"
 #include "WPPagesPrinter.h"
 #include "XMLElementIDs.h"
+#include "XMLElementTag.h"
 
 namespace {
 
@@ -54,8 +55,7 @@ private:
 // Whether the element imported from a file may replace the content of a
 // frame of the kind: a text frame takes a TextFrame element only.
 bool IsTextFrameContent(const PMString& kind, const XMLReference& first) {
-    InterfacePtr<IIDXMLElement> element(first.Instantiate());
-    return element && kind == PMString("P_TextFrame") && element->GetTagString() == WideString("TextFrame");
+    return kind == PMString("P_TextFrame") && HostXML::HasTag(first, WideString("TextFrame"));
 }
 
 PMString FolderOf(const IDFile& file) {
