@@ -76,6 +76,12 @@ protected:
         const UIDList showing = Showing(item);
         return showing.Length() == 1 ? showing.GetRef(0) : UIDRef::gNull;
     }
+    // Elements below the root of the document's structure (-1 without a
+    // root): a load's temporary import element is gone again when none.
+    int32 RootChildren() const {
+        InterfacePtr<IIDXMLElement> root(HostXML::GetRootElement(doc).Instantiate());
+        return root ? root->GetChildCount() : -1;
+    }
     int NotLoadedAlerts() const {
         int count = 0;
         for (const AlertRecord& r : HostAlerts::GetRecords()) count += r.message == PMString(kNotLoaded) ? 1 : 0;
@@ -123,10 +129,7 @@ TEST_P(LoadEachTemplateTest, LandsOnTheCurrentPageLabelledWhereTheServerPutsIt) 
         EXPECT_NEAR(c.y, CentreMM(frame).Y(), 0.01);
     }
     EXPECT_EQ(0, NotLoadedAlerts());
-    // The temporary import element is gone again.
-    InterfacePtr<IIDXMLElement> root(HostXML::GetRootElement(doc).Instantiate());
-    ASSERT_TRUE(root);
-    EXPECT_EQ(0, root->GetChildCount());
+    EXPECT_EQ(0, RootChildren()) << "the temporary import element is gone again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Templates, LoadEachTemplateTest, ::testing::ValuesIn(kFrames),
@@ -313,8 +316,7 @@ TEST_F(LoadFrameTest, ContentOfATextFrameIsReplacedOnlyByTextFrameXml) {
     EXPECT_EQ("Old Spring catalogue 2027\r", HostText::GetText(story, 0, HostText::GetLength(story)).GetUTF8String());
     EXPECT_TRUE(object.LoadFrameContent(doc, title, textXml));
     EXPECT_EQ("Spring catalogue 2027\r", HostText::GetText(story, 0, HostText::GetLength(story)).GetUTF8String());
-    InterfacePtr<IIDXMLElement> root(HostXML::GetRootElement(doc).Instantiate());
-    EXPECT_EQ(0, root->GetChildCount());
+    EXPECT_EQ(0, RootChildren());
 }
 
 // A content load imports the file once, checking it on that import, yet
@@ -370,9 +372,7 @@ TEST_P(LoadFrameContentTest, TakesTheElementIDsOfACheckAndALoad) {
     const uint32 check = checked - start - 1;
     EXPECT_EQ(c.valid ? 2 * check : check, loaded - checked - 1);
     EXPECT_GE(check, c.valid ? 2u : 1u) << "the temporary element (and the file's elements)";
-    InterfacePtr<IIDXMLElement> root(HostXML::GetRootElement(doc).Instantiate());
-    ASSERT_TRUE(root);
-    EXPECT_EQ(0, root->GetChildCount());
+    EXPECT_EQ(0, RootChildren());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadFrameContentTest, ::testing::ValuesIn(kContentCases),
