@@ -17,6 +17,8 @@
 #include "TPagesBuilder.h"
 #include "TQuorvane.h"
 #include "WPPagesPrinter.h"
+#include "XMLElementIDs.h"
+#include "XMLElementTag.h"
 
 namespace {
 
@@ -49,6 +51,12 @@ private:
     XMLReference fRoot;
     XMLReference fElement;
 };
+
+// Whether the element imported from a file may replace the content of a
+// frame of the kind: a text frame takes a TextFrame element only.
+bool IsTextFrameContent(const PMString& kind, const XMLReference& first) {
+    return kind == PMString("P_TextFrame") && HostXML::HasTag(first, WideString("TextFrame"));
+}
 
 PMString FolderOf(const IDFile& file) {
     IDFile folder = FileUtils::GetPathOnly(file);
@@ -120,8 +128,7 @@ bool16 MTObject::IsContentValid(const UIDRef& frame, const IDFile& file) {
     const PMString kind = GetObjectType(frame);
     TemporaryElement temporary(document);
     if (!temporary.Get().IsValid() || !ImportXML(document, file, temporary.Get())) return kFalse;
-    InterfacePtr<IIDXMLElement> first(temporary.GetFirstChild().Instantiate());
-    return first && kind == PMString("P_TextFrame") && first->GetTagString() == WideString("TextFrame");
+    return IsTextFrameContent(kind, temporary.GetFirstChild());
 }
 
 bool16 MTObject::LoadFrameContent(const UIDRef& document, const UIDRef& frame, const IDFile& file) {
@@ -130,11 +137,25 @@ bool16 MTObject::LoadFrameContent(const UIDRef& document, const UIDRef& frame, c
 
 bool16 MTObject::LoadFrameContent(const UIDRef& document, const UIDRef& frame, int16 keepParagraphStyle,
                                   const IDFile& file) {
-    if (!IsContentValid(frame, file)) return kFalse;
+    // The content is checked on the one import that sets it when the
+    // document is the front one (where the check imports); for another
+    // document the check imports into the front one first.
+    const bool16 checkApart = MTDocumentContext::GetFrontDocument() != document;
+    if (checkApart && !IsContentValid(frame, file)) return kFalse;
+    const PMString kind = checkApart ? PMString() : GetObjectType(frame);
     const bool16 useHighRes = MTDocumentContext::UseHighRes();
     TemporaryElement temporary(document);
-    if (!temporary.Get().IsValid() || !ImportXML(document, file, temporary.Get())) return kFalse;
+    if (!temporary.Get().IsValid()) return kFalse;
+    const int32 before = HostXML::CountElements(document);
+    if (!ImportXML(document, file, temporary.Get())) return kFalse;
     const XMLReference first = temporary.GetFirstChild();
+    if (!checkApart) {
+        if (!IsTextFrameContent(kind, first)) return kFalse;
+        // The element IDs go on as after a check of its own: one import
+        // into a temporary element of its own, removed again.
+        const int32 imported = HostXML::CountElements(document) - before;
+        HostXML::SkipElementIDs(document, static_cast<uint32>(imported) + 1);
+    }
     if (!first.IsValid()) return kFalse;
     TPagesBuilder builder(1, useHighRes, FolderOf(file));
     const PMString style = WPPagesPrinter::GetParagraphStyle(frame, 1);

@@ -4,6 +4,7 @@
 #include "DocFileIO.h"
 #include "DocFilePatch.h"
 #include "XMLElementTag.h"
+#include "XMLElementIDs.h"
 #include "FieldTable.h"
 #include "ThreadKept.h"
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <type_traits>
 #include <memory>
@@ -1953,6 +1955,17 @@ bool16 HasTag(const XMLReference& element, const WideString& tag) {
     XTree* t = nil;
     const XNode* n = NodeOf(element, &t);
     return n && SameText(t->Name(n->tag), tag.GetText()) ? kTrue : kFalse;
+}
+
+ErrorCode SkipElementIDs(const UIDRef& document, uint32 count) {
+    Doc* d = FindDoc(document);
+    XTree* t = TreeOf(d);
+    if (!t || d->isBook || document.GetUID() != d->root || count > std::numeric_limits<uint32>::max() - t->next)
+        return kFailure;
+    if (count == 0) return kSuccess;
+    t->next += count;
+    Touch(d);
+    return kSuccess;
 }
 
 int32 CountElements(const UIDRef& document) {

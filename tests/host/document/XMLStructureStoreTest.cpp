@@ -16,6 +16,7 @@
 #include "DocStore.h"
 #include "DocumentTestSupport.h"
 #include "UnreadableFiles.h"
+#include "XMLElementIDs.h"
 #include "XMLElementTag.h"
 
 namespace {
@@ -351,6 +352,37 @@ TEST_F(DocumentTest, SavedStructuresOfTheSameNamesShareThemAndChangeAlone) {
 
 // A builder reads an element many times: the element objects are made
 // again from those released, and a tag is compared where it is held.
+// IDs passed over are never given, in the open document or once it is
+// saved and reopened; a refused skip hands out nothing.
+TEST_F(DocumentTest, ElementIDsPassedOverAreNeverGiven) {
+    UIDRef doc = NewDoc();
+    const XMLReference root = HostXML::GetRootElement(doc);
+    InterfacePtr<IIDXMLElement> e(root.Instantiate());
+    ASSERT_TRUE(e);
+    const XMLReference a = e->AddChild(W("a"));
+    ASSERT_EQ(kSuccess, HostXML::SkipElementIDs(doc, 3));
+    const XMLReference b = e->AddChild(W("b"));
+    EXPECT_EQ(a.GetID() + 4, b.GetID());
+    ASSERT_EQ(kSuccess, HostXML::SkipElementIDs(doc, 0));
+    EXPECT_NE(kSuccess, HostXML::SkipElementIDs(UIDRef::gNull, 1));
+    EXPECT_NE(kSuccess, HostXML::SkipElementIDs(UIDRef(doc.GetDataBase(), UID(999999)), 1)) << "not the document";
+    EXPECT_NE(kSuccess, HostXML::SkipElementIDs(doc, 0xFFFFFFFFu - b.GetID()));
+    const XMLReference c = InterfacePtr<IIDXMLElement>(b.Instantiate())->AddChild(W("c"));
+    EXPECT_EQ(b.GetID() + 1, c.GetID());
+    const std::string dumped = Dump(root);
+    EXPECT_EQ("Root[]{\"\"a[]{\"\"}\"\"b[]{\"\"c[]{\"\"}\"\"}\"\"}", dumped);
+    ASSERT_EQ(kSuccess, HostXML::SkipElementIDs(doc, 5));
+
+    const UIDRef again = SaveAndReopen(doc, "skipped.indd");
+    const XMLReference reopened = HostXML::GetRootElement(again);
+    EXPECT_EQ(dumped, Dump(reopened));
+    EXPECT_EQ(b.GetID(), Child(reopened, 1).GetID());
+    EXPECT_EQ(c.GetID(), Child(Child(reopened, 1), 0).GetID());
+    InterfacePtr<IIDXMLElement> r(reopened.Instantiate());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(c.GetID() + 6, r->AddChild(W("d")).GetID());
+}
+
 TEST_F(DocumentTest, ReadingAnElementAgainAndAgainAllocatesLittle) {
     if (AllocationsMade() < 0) GTEST_SKIP() << "allocations are counted in sanitizer builds only";
     UIDRef doc = NewDoc();

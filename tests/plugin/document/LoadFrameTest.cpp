@@ -13,6 +13,7 @@
 #include "ISession.h"
 #include "LayoutContext.h"
 #include "MTConnectionSettings.h"
+#include "MTDocumentContext.h"
 #include "MTGeneralFunctions.h"
 #include "MTObject.h"
 #include "PageItems.h"
@@ -75,6 +76,12 @@ protected:
         const UIDList showing = Showing(item);
         return showing.Length() == 1 ? showing.GetRef(0) : UIDRef::gNull;
     }
+    // Elements below the root of the document's structure (-1 without a
+    // root): a load's temporary import element is gone again when none.
+    int32 RootChildren() const {
+        InterfacePtr<IIDXMLElement> root(HostXML::GetRootElement(doc).Instantiate());
+        return root ? root->GetChildCount() : -1;
+    }
     int NotLoadedAlerts() const {
         int count = 0;
         for (const AlertRecord& r : HostAlerts::GetRecords()) count += r.message == PMString(kNotLoaded) ? 1 : 0;
@@ -122,10 +129,7 @@ TEST_P(LoadEachTemplateTest, LandsOnTheCurrentPageLabelledWhereTheServerPutsIt) 
         EXPECT_NEAR(c.y, CentreMM(frame).Y(), 0.01);
     }
     EXPECT_EQ(0, NotLoadedAlerts());
-    // The temporary import element is gone again.
-    InterfacePtr<IIDXMLElement> root(HostXML::GetRootElement(doc).Instantiate());
-    ASSERT_TRUE(root);
-    EXPECT_EQ(0, root->GetChildCount());
+    EXPECT_EQ(0, RootChildren()) << "the temporary import element is gone again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Templates, LoadEachTemplateTest, ::testing::ValuesIn(kFrames),
@@ -312,8 +316,82 @@ TEST_F(LoadFrameTest, ContentOfATextFrameIsReplacedOnlyByTextFrameXml) {
     EXPECT_EQ("Old Spring catalogue 2027\r", HostText::GetText(story, 0, HostText::GetLength(story)).GetUTF8String());
     EXPECT_TRUE(object.LoadFrameContent(doc, title, textXml));
     EXPECT_EQ("Spring catalogue 2027\r", HostText::GetText(story, 0, HostText::GetLength(story)).GetUTF8String());
-    InterfacePtr<IIDXMLElement> root(HostXML::GetRootElement(doc).Instantiate());
-    EXPECT_EQ(0, root->GetChildCount());
+    EXPECT_EQ(0, RootChildren());
+}
+
+// A content load imports the file once, checking it on that import, yet
+// hands out the element IDs (saved with the document) as a check on an
+// import of its own and the load after it do: the check's IDs, and as many
+// again when the content is set.
+struct ContentCase {
+    const char* label;
+    const char* frame;  // the item whose frame is loaded into
+    const char* file;   // below the fixture's folder; written when text is given
+    const char* text;
+    bool valid;
+};
+
+const ContentCase kContentCases[] = {
+    {"text frame xml into a text frame", "{F-TITLE}", "files/frame-title.xml", nullptr, true},
+    {"nested text frame xml", "{F-TITLE}", "nested.xml",
+     "<TextFrame X=\"1\"><P><Run>New <B>text</B></Run></P><P>two</P></TextFrame>", true},
+    {"box xml into a text frame", "{F-TITLE}", "files/frame-box.xml", nullptr, false},
+    {"text frame xml into a box", "{F-BOX}", "files/frame-title.xml", nullptr, false},
+    {"malformed xml", "{F-TITLE}", "bad.xml", "<TextFrame><P>a</TextFrame>", false},
+    {"bad UTF-8 deep in the file", "{F-TITLE}", "utf8.xml", "<TextFrame><P>a</P><P>\xC3\x28</P></TextFrame>", false},
+    {"missing file", "{F-TITLE}", "missing.xml", nullptr, false},
+    {"empty file", "{F-TITLE}", "empty.xml", "", false},
+};
+
+// The ID the document's structure gives its next element (taking it).
+uint32 TakeNextID(const UIDRef& document) {
+    InterfacePtr<IIDXMLElement> root(HostXML::GetRootElement(document).Instantiate());
+    if (!root) return 0;
+    const XMLReference probe = root->AddChild(WideString("probe"));
+    root->RemoveChild(probe);
+    return probe.GetID();
+}
+
+class LoadFrameContentTest : public LoadFrameTest, public ::testing::WithParamInterface<ContentCase> {};
+
+TEST_P(LoadFrameContentTest, TakesTheElementIDsOfACheckAndALoad) {
+    const ContentCase& c = GetParam();
+    const UIDRef frame = Load(c.frame);
+    ASSERT_TRUE(frame.ExistsInDB());
+    const std::string path = fixture.Path() + "/" + c.file;
+    if (c.text) {
+        ASSERT_TRUE(WriteFileText(path, c.text));
+    }
+    const IDFile file(path);
+    MTObject object;
+    const uint32 start = TakeNextID(doc);
+    EXPECT_EQ(c.valid, object.IsContentValid(frame, file) != kFalse);
+    const uint32 checked = TakeNextID(doc);
+    EXPECT_EQ(c.valid, object.LoadFrameContent(doc, frame, file) != kFalse);
+    const uint32 loaded = TakeNextID(doc);
+    const uint32 check = checked - start - 1;
+    EXPECT_EQ(c.valid ? 2 * check : check, loaded - checked - 1);
+    EXPECT_GE(check, c.valid ? 2u : 1u) << "the temporary element (and the file's elements)";
+    EXPECT_EQ(0, RootChildren());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LoadFrameContentTest, ::testing::ValuesIn(kContentCases),
+                         CaseNameOf<&ContentCase::label>());
+
+TEST_F(LoadFrameTest, ContentForADocumentBehindTheFrontOneIsCheckedInTheFrontOne) {
+    const UIDRef title = Load("{F-TITLE}");
+    ASSERT_TRUE(title.ExistsInDB());
+    const UIDRef front = HostLayout::NewDocument();
+    ASSERT_TRUE(HostDocuments::IsDocument(front));
+    ASSERT_EQ(front, MTDocumentContext::GetFrontDocument());
+    const IDFile textXml(fixture.Path() + "/files/frame-title.xml");
+    const uint32 frontStart = TakeNextID(front), start = TakeNextID(doc);
+    EXPECT_TRUE(MTObject().LoadFrameContent(doc, title, textXml));
+    const uint32 check = TakeNextID(front) - frontStart - 1;
+    EXPECT_GE(check, 2u);
+    EXPECT_EQ(check, TakeNextID(doc) - start - 1) << "the load's own import only";
+    const UIDRef story(doc.GetDataBase(), HostStories::GetStory(title));
+    EXPECT_EQ("Spring catalogue 2027\r", HostText::GetText(story, 0, HostText::GetLength(story)).GetUTF8String());
 }
 
 // ---------------------------------------------------------------- static text
