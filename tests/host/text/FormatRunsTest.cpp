@@ -235,6 +235,35 @@ TEST_P(StoryTextTest, ReadsAsAPlainStringAfterEachEdit) {
     ExpectSameText(U"again\r", text);
 }
 
+// The same edits in a block with room made ahead (less than some of them
+// need): the text takes the room as it grows, wherever it goes in, and
+// the block stays where it is while the room holds it.
+TEST_P(StoryTextTest, ReadsAsAPlainStringAfterEachEditInRoomMadeAhead) {
+    std::u32string plain = GetParam().before;
+    textmodel::StoryText text{plain};
+    std::u32string block;
+    block.reserve(plain.size() + 12);
+    text.MoveInto(std::move(block));
+    const size_t room = text.capacity();
+    EXPECT_GE(room, plain.size() + 12);
+    const char32_t* const at = text.data();
+    bool held = true;
+    for (const TextStep& step : GetParam().steps) {
+        const size_t where = step.at < 0 ? plain.size() - static_cast<size_t>(-step.at) : static_cast<size_t>(step.at);
+        SCOPED_TRACE("at " + std::to_string(where));
+        plain.erase(where, step.erase);
+        plain.insert(where, step.put);
+        text.erase(where, step.erase);
+        text.insert(where, step.put);
+        held = held && plain.size() <= room;
+        ExpectSameText(plain, text);
+        if (held) {
+            EXPECT_EQ(at, text.data());
+            EXPECT_EQ(room, text.capacity());
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Edits, StoryTextTest, ::testing::ValuesIn(kTextCases), CaseNameOf<&TextCase::name>());
 
 // ---------------------------------------------------------------- stories
