@@ -189,6 +189,16 @@ void ExpectSameText(const std::u32string& plain, const textmodel::StoryText& tex
     EXPECT_EQ(static_cast<size_t>(std::count(plain.begin(), plain.end(), U'\r')), text.count(U'\r'));
 }
 
+// Makes the edit in both; returns where it was made.
+size_t Apply(const TextStep& step, std::u32string* plain, textmodel::StoryText* text) {
+    const size_t at = step.at < 0 ? plain->size() - static_cast<size_t>(-step.at) : static_cast<size_t>(step.at);
+    plain->erase(at, step.erase);
+    plain->insert(at, step.put);
+    text->erase(at, step.erase);
+    text->insert(at, step.put);
+    return at;
+}
+
 class StoryTextTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(StoryTextTest, ReadsAsAPlainStringAfterEachEdit) {
@@ -196,12 +206,7 @@ TEST_P(StoryTextTest, ReadsAsAPlainStringAfterEachEdit) {
     textmodel::StoryText text{plain};
     ExpectSameText(plain, text);
     for (const TextStep& step : GetParam().steps) {
-        const size_t at = step.at < 0 ? plain.size() - static_cast<size_t>(-step.at) : static_cast<size_t>(step.at);
-        SCOPED_TRACE("at " + std::to_string(at));
-        plain.erase(at, step.erase);
-        plain.insert(at, step.put);
-        text.erase(at, step.erase);
-        text.insert(at, step.put);
+        SCOPED_TRACE("at " + std::to_string(Apply(step, &plain, &text)));
         ExpectSameText(plain, text);
         // A copy reads the same, and so does the whole text in one piece,
         // after which the text still reads and edits as before.
@@ -249,12 +254,7 @@ TEST_P(StoryTextTest, ReadsAsAPlainStringAfterEachEditInRoomMadeAhead) {
     const char32_t* const at = text.data();
     bool held = true;
     for (const TextStep& step : GetParam().steps) {
-        const size_t where = step.at < 0 ? plain.size() - static_cast<size_t>(-step.at) : static_cast<size_t>(step.at);
-        SCOPED_TRACE("at " + std::to_string(where));
-        plain.erase(where, step.erase);
-        plain.insert(where, step.put);
-        text.erase(where, step.erase);
-        text.insert(where, step.put);
+        SCOPED_TRACE("at " + std::to_string(Apply(step, &plain, &text)));
         held = held && plain.size() <= room;
         ExpectSameText(plain, text);
         if (held) {
