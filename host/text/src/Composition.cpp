@@ -982,6 +982,51 @@ bool HoldsTheRest(std::vector<Paragraph>& paras, const FrameGeom& fg, const Curs
     return PlaceFrame(paras, fg, c, &trial, nullptr).paragraph >= paras.size();
 }
 
+// The placed lines of the placement that stands, read off its composed
+// lines: placing took the lines of each paragraph in a column from where
+// the column met the paragraph, in order. False (and none kept) when a
+// line is not where those lines put it; the frames are then placed again.
+bool RecordPlacedLines(StoryCache& cache) {
+    std::vector<Paragraph>& paras = cache.laid;
+    const std::vector<ComposedLine>& lines = cache.result.lines;
+    std::vector<PlacedLine>& placed = cache.placedLines;
+    placed.clear();
+    if (cache.frameLines.size() != cache.frames.size()) return false;
+    size_t p = 0, f = 0, next = 0;
+    LineSpan run;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const ComposedLine& cl = lines[k];
+        bool starts = k == 0 || cl.column != lines[k - 1].column;
+        while (f + 1 < cache.frameLines.size() && cache.frameLines[f + 1] <= k) {
+            ++f;
+            starts = true;
+        }
+        while (p < paras.size() && cl.start >= paras[p].start + paras[p].Length()) {
+            ++p;
+            starts = true;
+        }
+        if (p >= paras.size() || f >= cache.frames.size() || cl.start < paras[p].start) break;
+        const Paragraph& para = paras[p];
+        if (starts) {
+            run = LinesFrom(paras, Cursor{p, cl.start - para.start}, cache.frames[f].g.width);
+            next = 0;
+        }
+        if (next >= run.size() || para.start + run[next].start != cl.start || para.start + run[next].end != cl.end)
+            break;
+        const SetLine& l = run[next++];
+        PlacedLine pl;
+        pl.paragraph = para.set;
+        pl.paragraphStart = para.start;
+        pl.set = l;
+        pl.firstOfParagraph = l.start == 0;
+        pl.lastOfParagraph = l.end == para.Length();
+        placed.push_back(std::move(pl));
+    }
+    if (placed.size() == lines.size()) return true;
+    placed.clear();
+    return false;
+}
+
 // Places lines from the cursor into the frames' columns; returns the
 // cursor after the last placed line. A frame that balances its columns and
 // holds the rest of the story sets it in the least column height that
@@ -1018,8 +1063,9 @@ int64& FramePlacements() {
 // they show (and the one after), are as they were: a frame added to the
 // thread is placed from where the frame before it ended, and an edit is
 // placed from the first frame that shows a changed paragraph. `placed`
-// asks for the lines for drawing too: the first time, every frame is placed
-// again to record them; from then on they are kept with the lines. The
+// asks for the lines for drawing too: the first time, they are read off
+// the placement when it stands (else every frame is placed again to record
+// them); from then on they are kept with the lines. The
 // overset line count is left to OversetLinesOf.
 StoryCache* ComposeCached(const UIDRef& story, bool placed = false) {
     TextDoc* t = nil;
@@ -1097,6 +1143,11 @@ StoryCache* ComposeCached(const UIDRef& story, bool placed = false) {
         }
     }
     if (textSame && layoutSame && keep == frames.size() && keep == cache.frames.size()) return &cache;
+    // Nothing changed since the last placement: its lines tell what
+    // drawing needs without placing them again.
+    if (recordPlaced && textSame && layoutSame && same == frames.size() && same == cache.frames.size() &&
+        RecordPlacedLines(cache))
+        return &cache;
 
     // Marks: the last placement's hold when it left them for every
     // paragraph and no frame balances its columns (old or new).

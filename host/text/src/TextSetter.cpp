@@ -527,13 +527,16 @@ SetLines SetParagraph::Break(int32 from, PMReal width) {
         }
         return w;
     };
-    // Scratch space kept between paragraphs.
+    // Scratch space kept between paragraphs. A line writes xBefore and
+    // advance for each character it looks at before reading them back;
+    // only a tab's stop needs a value ahead (none).
+    const bool hasTabs = std::find(text.begin(), text.end(), kTab) != text.end();
     static std::vector<int32> stopOf;
     static std::vector<PMReal> xBefore;
     static std::vector<PMReal> advance;
-    stopOf.assign(static_cast<size_t>(n), -1);
-    xBefore.assign(static_cast<size_t>(n) + 1, 0);
-    advance.assign(static_cast<size_t>(n), 0);
+    if (hasTabs) stopOf.assign(static_cast<size_t>(n), -1);
+    xBefore.resize(static_cast<size_t>(n) + 1);
+    advance.resize(static_cast<size_t>(n));
     auto tabAdvance = [&](int32 i, PMReal at) {
         for (int32 s = 0; s < para.tabs.size(); ++s) {
             const TabStop& stop = para.tabs[s];
@@ -558,7 +561,6 @@ SetLines SetParagraph::Break(int32 from, PMReal width) {
         return (std::floor(at / kDefaultTabInterval + kEpsilon) + 1) * kDefaultTabInterval - at;
     };
 
-    const bool hasTabs = std::find(text.begin(), text.end(), kTab) != text.end();
     static std::vector<int32> points;  // a word's hyphenation points
     // The rows of items that take lines of their own (table rows).
     static std::vector<PMReal> rowHeight;
@@ -588,6 +590,7 @@ SetLines SetParagraph::Break(int32 from, PMReal width) {
             }
             if (rows && rowHeight[static_cast<size_t>(i)] >= 0) {
                 // A row stands on a line of its own (with the line end after it).
+                advance[static_cast<size_t>(i)] = 0;
                 end = i > p ? i : (i + 1 < n && EndsLine(text[static_cast<size_t>(i + 1)]) ? i + 2 : i + 1);
                 break;
             }

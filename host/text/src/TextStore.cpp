@@ -58,9 +58,12 @@ void StoryText::MoveGap(size_t at) const {
 void StoryText::insert(size_t at, std::u32string_view text) {
     if (text.empty()) return;
     if (text.size() > fGap) {
-        std::u32string grown;
-        grown.reserve(std::max(2 * fBlock.size(), size() + text.size()));
-        MoveInto(std::move(grown));
+        if (size() + text.size() > fEnd) {
+            std::u32string grown;
+            grown.reserve(std::max(2 * fEnd, size() + text.size()));
+            MoveInto(std::move(grown));
+        }
+        Widen(text.size());
     }
     MoveGap(at);
     std::char_traits<char32_t>::copy(fBlock.data() + fAt, text.data(), text.size());
@@ -79,10 +82,26 @@ void StoryText::MoveInto(std::u32string&& block) {
     block.clear();
     block.append(fBlock.data(), fAt);
     block.append(fBlock.data() + fAt + fGap, n - fAt);
-    block.resize(std::max(block.capacity(), n));
     fBlock.swap(block);
     fAt = n;
-    fGap = fBlock.size() - n;
+    fGap = 0;
+    fEnd = std::max(fBlock.capacity(), n);
+}
+
+// The room past the block's size is taken as the text needs it, so that
+// its memory is first written by the text and not filled ahead (a long
+// story's reserved room is mostly fresh pages). With nothing after the gap
+// it takes just what the text needs; with text after it, which moves to
+// the block's new end, half the text again besides, so that it seldom moves.
+void StoryText::Widen(size_t need) {
+    if (need <= fGap) return;
+    const size_t n = size(), old = fBlock.size(), tail = n - fAt;
+    size_t wanted = n + need;
+    if (tail > 0) wanted = std::max(wanted, std::min(fEnd, wanted + n / 2));
+    fBlock.resize(wanted);
+    char32_t* block = fBlock.data();
+    std::char_traits<char32_t>::move(block + wanted - tail, block + old - tail, tail);
+    fGap = wanted - n;
 }
 
 size_t StoryText::find(char32_t c, size_t from) const {

@@ -149,10 +149,15 @@ public:
     static constexpr size_t npos = std::u32string::npos;
 
     StoryText() = default;
-    explicit StoryText(std::u32string text) : fBlock(std::move(text)), fAt(fBlock.size()) {}
+    explicit StoryText(std::u32string text) : fBlock(std::move(text)), fAt(fBlock.size()), fEnd(fBlock.size()) {}
     // A copy holds the text alone, without the gap.
-    StoryText(const StoryText& o) : fAt(o.size()) { o.CopyTo(0, o.size(), &fBlock); }
-    StoryText(StoryText&& o) noexcept : fBlock(std::move(o.fBlock)), fAt(o.fAt), fGap(o.fGap) { o.Forget(); }
+    StoryText(const StoryText& o) : fAt(o.size()) {
+        o.CopyTo(0, o.size(), &fBlock);
+        fEnd = fBlock.size();
+    }
+    StoryText(StoryText&& o) noexcept : fBlock(std::move(o.fBlock)), fAt(o.fAt), fGap(o.fGap), fEnd(o.fEnd) {
+        o.Forget();
+    }
     StoryText& operator=(const StoryText& o) {
         if (this != &o) *this = StoryText(o);
         return *this;
@@ -162,6 +167,7 @@ public:
             fBlock = std::move(o.fBlock);
             fAt = o.fAt;
             fGap = o.fGap;
+            fEnd = o.fEnd;
             o.Forget();
         }
         return *this;
@@ -171,7 +177,7 @@ public:
     bool empty() const { return size() == 0; }
     char32_t operator[](size_t i) const { return fBlock[i < fAt ? i : i + fGap]; }
     // Characters the block holds without growing.
-    size_t capacity() const { return fBlock.size(); }
+    size_t capacity() const { return fEnd; }
     // Where the block starts (moves only when it grows).
     const char32_t* data() const { return fBlock.data(); }
 
@@ -182,8 +188,8 @@ public:
         fAt = 0;
         fGap = fBlock.size();
     }
-    // Takes the text into a block of its own, the rest of it the gap; the
-    // block holds at least the text.
+    // Takes the text into a block of its own, the rest of its room the
+    // gap's to take as the text grows; the block holds at least the text.
     void MoveInto(std::u32string&& block);
     // The first `c` at or after `from`; npos for none.
     size_t find(char32_t c, size_t from = 0) const;
@@ -209,16 +215,22 @@ public:
 
 private:
     void MoveGap(size_t at) const;
+    // Widens the gap to at least `need` within the block's room.
+    void Widen(size_t need);
     void Forget() {
         fBlock.clear();
         fAt = 0;
         fGap = 0;
+        fEnd = 0;
     }
     // The text before the gap, the gap and the text after it; the gap is
-    // no part of the text, so moving it changes nothing read.
+    // no part of the text, so moving it changes nothing read. The block
+    // may run on past its size, to fEnd, in room reserved and not yet
+    // written.
     mutable std::u32string fBlock;
     mutable size_t fAt = 0;
     size_t fGap = 0;
+    size_t fEnd = 0;
 };
 
 // One story. The formatting runs hold, per character, an index into the

@@ -189,6 +189,16 @@ void ExpectSameText(const std::u32string& plain, const textmodel::StoryText& tex
     EXPECT_EQ(static_cast<size_t>(std::count(plain.begin(), plain.end(), U'\r')), text.count(U'\r'));
 }
 
+// Makes the edit in both; returns where it was made.
+size_t Apply(const TextStep& step, std::u32string* plain, textmodel::StoryText* text) {
+    const size_t at = step.at < 0 ? plain->size() - static_cast<size_t>(-step.at) : static_cast<size_t>(step.at);
+    plain->erase(at, step.erase);
+    plain->insert(at, step.put);
+    text->erase(at, step.erase);
+    text->insert(at, step.put);
+    return at;
+}
+
 class StoryTextTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(StoryTextTest, ReadsAsAPlainStringAfterEachEdit) {
@@ -196,12 +206,7 @@ TEST_P(StoryTextTest, ReadsAsAPlainStringAfterEachEdit) {
     textmodel::StoryText text{plain};
     ExpectSameText(plain, text);
     for (const TextStep& step : GetParam().steps) {
-        const size_t at = step.at < 0 ? plain.size() - static_cast<size_t>(-step.at) : static_cast<size_t>(step.at);
-        SCOPED_TRACE("at " + std::to_string(at));
-        plain.erase(at, step.erase);
-        plain.insert(at, step.put);
-        text.erase(at, step.erase);
-        text.insert(at, step.put);
+        SCOPED_TRACE("at " + std::to_string(Apply(step, &plain, &text)));
         ExpectSameText(plain, text);
         // A copy reads the same, and so does the whole text in one piece,
         // after which the text still reads and edits as before.
@@ -233,6 +238,30 @@ TEST_P(StoryTextTest, ReadsAsAPlainStringAfterEachEdit) {
     EXPECT_TRUE(text.empty());
     text.append(U"again\r");
     ExpectSameText(U"again\r", text);
+}
+
+// The same edits in a block with room made ahead (less than some of them
+// need): the text takes the room as it grows, wherever it goes in, and
+// the block stays where it is while the room holds it.
+TEST_P(StoryTextTest, ReadsAsAPlainStringAfterEachEditInRoomMadeAhead) {
+    std::u32string plain = GetParam().before;
+    textmodel::StoryText text{plain};
+    std::u32string block;
+    block.reserve(plain.size() + 12);
+    text.MoveInto(std::move(block));
+    const size_t room = text.capacity();
+    EXPECT_GE(room, plain.size() + 12);
+    const char32_t* const at = text.data();
+    bool held = true;
+    for (const TextStep& step : GetParam().steps) {
+        SCOPED_TRACE("at " + std::to_string(Apply(step, &plain, &text)));
+        held = held && plain.size() <= room;
+        ExpectSameText(plain, text);
+        if (held) {
+            EXPECT_EQ(at, text.data());
+            EXPECT_EQ(room, text.capacity());
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, StoryTextTest, ::testing::ValuesIn(kTextCases), CaseNameOf<&TextCase::name>());

@@ -8,6 +8,7 @@
 #include "Appearance.h"
 #include "CaseName.h"
 #include "DocumentPreferences.h"
+#include "TextSetter.h"
 #include "TextTestSupport.h"
 #include "TextVariables.h"
 
@@ -786,5 +787,125 @@ INSTANTIATE_TEST_SUITE_P(
                            HostText::InsertText(t.story, HostText::GetLength(t.story) - 3, WideString("overset "));
                        }}),
     CaseNameOf<&LongThreadEdit::name>());
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- placed lines of a standing placement
+
+// A thread of three frames 60 pt high (of the case's widths and columns)
+// over the case's text, then what the case does to it.
+struct StandingCase {
+    const char* name;
+    PMReal widths[3];
+    int32 columns;
+    std::string text;
+    std::function<void(const UIDRef& story, const std::vector<UIDRef>& frames)> then;
+};
+
+class StandingPlacement : public TypesettingTest, public ::testing::WithParamInterface<StandingCase> {
+protected:
+    UIDRef Thread(PMReal y) {
+        const StandingCase& c = GetParam();
+        std::vector<UIDRef> frames;
+        PMReal x = 10;
+        for (PMReal width : c.widths) {
+            frames.push_back(Frame(x, y, width, 60, c.columns, 12));
+            EXPECT_EQ(kSuccess, HostStories::SetColumns(frames.back(), c.columns, 12));
+            if (frames.size() > 1) EXPECT_EQ(kSuccess, HostStories::LinkFrames(frames[0], frames.back()));
+            x += width + 10;
+        }
+        const UIDRef story = StoryOf(frames[0]);
+        Put(story, c.text);
+        if (c.then) c.then(story, frames);
+        return story;
+    }
+};
+
+// Drawing asks for the placed lines of a story whose placement stands:
+// they are read off its lines, not placed again, and are those placing
+// the same thread afresh records, line for line.
+TEST_P(StandingPlacement, GivesDrawingTheLinesPlacingAfreshRecords) {
+    const UIDRef afresh = Thread(10);
+    const UIDRef standing = Thread(200);
+    textsetter::PlacedStoryLines placed, read;
+    int64 before = HostComposition::CountFramePlacements();
+    ASSERT_TRUE(textsetter::GetPlacedStoryLines(afresh, &placed));
+    EXPECT_EQ(before + 3, HostComposition::CountFramePlacements());  // placed, all three frames
+    HostComposition::IsOverset(standing);
+    before = HostComposition::CountFramePlacements();
+    ASSERT_TRUE(textsetter::GetPlacedStoryLines(standing, &read));
+    EXPECT_EQ(before, HostComposition::CountFramePlacements());
+    EXPECT_EQ(placed.frameLines, read.frameLines);
+    ASSERT_EQ(placed.lines.size(), placed.placed.size());
+    ASSERT_EQ(placed.placed.size(), read.placed.size());
+    EXPECT_GT(placed.frameLines[3], placed.frameLines[2]);  // the last frame shows lines
+    for (size_t n = 0; n < placed.placed.size(); ++n) {
+        SCOPED_TRACE("line " + std::to_string(n));
+        const textsetter::PlacedLine& a = placed.placed[n];
+        const textsetter::PlacedLine& b = read.placed[n];
+        ASSERT_TRUE(a.paragraph && b.paragraph);
+        EXPECT_TRUE(a.paragraph->Input().text == b.paragraph->Input().text);
+        EXPECT_EQ(a.paragraphStart, b.paragraphStart);
+        EXPECT_EQ(a.firstOfParagraph, b.firstOfParagraph);
+        EXPECT_EQ(a.lastOfParagraph, b.lastOfParagraph);
+        EXPECT_EQ(a.set.start, b.set.start);
+        EXPECT_EQ(a.set.end, b.set.end);
+        EXPECT_EQ(a.set.height, b.set.height);
+        EXPECT_EQ(a.set.ascent, b.set.ascent);
+        EXPECT_EQ(a.set.descent, b.set.descent);
+        EXPECT_EQ(a.set.left, b.set.left);
+        EXPECT_EQ(a.set.naturalWidth, b.set.naturalWidth);
+        EXPECT_EQ(a.set.spaceExtra, b.set.spaceExtra);
+        EXPECT_EQ(a.set.stretchFrom, b.set.stretchFrom);
+        EXPECT_EQ(a.set.stretchTo, b.set.stretchTo);
+        EXPECT_EQ(a.set.stretchCount, b.set.stretchCount);
+        EXPECT_EQ(a.set.hyphenated, b.set.hyphenated);
+        EXPECT_EQ(a.set.tabAdvances, b.set.tabAdvances);
+        EXPECT_EQ(a.set.tabStops, b.set.tabStops);
+        EXPECT_EQ(placed.lines[n].start, read.lines[n].start);
+        EXPECT_EQ(placed.lines[n].column, read.lines[n].column);
+        EXPECT_DOUBLE_EQ(placed.lines[n].baseline, read.lines[n].baseline);
+    }
+}
+
+std::string Paragraphs(int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += std::string(kProse) + "\r";
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Threads, StandingPlacement,
+    ::testing::Values(
+        StandingCase{"OneColumnEach", {200, 200, 200}, 1, Paragraphs(3), nullptr},
+        // A paragraph going on in a frame of another width takes that width's lines.
+        StandingCase{"FramesOfOtherWidths", {200, 120, 260}, 1, Paragraphs(3), nullptr},
+        StandingCase{"TwoColumnsEach", {300, 300, 300}, 2, Paragraphs(4), nullptr},
+        StandingCase{"ColumnAndFrameBreaks", {300, 200, 300}, 2, Paragraphs(3),
+                     [](const UIDRef& story, const std::vector<UIDRef>&) {
+                         ASSERT_EQ(kSuccess, HostText::InsertBreak(story, 40, kColumnBreakKind));
+                         ASSERT_EQ(kSuccess, HostText::InsertBreak(story, 120, kFrameBreakKind));
+                         ASSERT_EQ(kSuccess, HostText::InsertBreak(story, 400, kColumnBreakKind));
+                     }},
+        StandingCase{"CentredAndJustifiedVertically", {200, 200, 200}, 1, Paragraphs(3),
+                     [](const UIDRef&, const std::vector<UIDRef>& frames) {
+                         ASSERT_EQ(kSuccess, HostStories::SetVerticalJustification(frames[0], kVJCenter));
+                         ASSERT_EQ(kSuccess, HostStories::SetVerticalJustification(frames[1], kVJJustify));
+                     }},
+        StandingCase{"LastFrameBalanced", {300, 300, 400}, 2, Paragraphs(3),
+                     [](const UIDRef&, const std::vector<UIDRef>& frames) {
+                         ASSERT_EQ(kSuccess, HostStories::SetColumnBalance(frames[2], kTrue));
+                     }},
+        StandingCase{"TabsAndHyphenation", {150, 110, 150}, 1,
+                     "Name\tPrice\tCount\r" + Paragraphs(2) + "one\ttwo\tthree\r",
+                     [](const UIDRef& story, const std::vector<UIDRef>&) {
+                         ASSERT_EQ(kSuccess,
+                                   HostText::ApplyParagraphAttributes(
+                                       story, 0, HostText::GetLength(story),
+                                       OneAttr(kTextAttrHyphenationModeBoss, AttrValue::Int32(3))));
+                     }}),
+    CaseNameOf<&StandingCase::name>());
 
 }  // namespace
