@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 namespace {
 
@@ -29,8 +30,30 @@ std::set<PendingKey>& PendingWithoutData() {
     return keys;
 }
 
+// How many queued notifications each subject has: a subject with none,
+// as nearly every one is, leaves the queue unread when it goes or loses a
+// lazy observer, so that closing a document of many items that wait to be
+// told does not read the whole queue once for each of them.
+std::unordered_map<const ISubject*, uint32>& PendingCounts() {
+    static std::unordered_map<const ISubject*, uint32> counts;
+    return counts;
+}
+
+bool HasPending(const ISubject* subject) {
+    const auto& counts = PendingCounts();
+    return !counts.empty() && counts.count(subject) != 0;
+}
+
+void Queue(PendingLazy e) {
+    ++PendingCounts()[e.subject];
+    Pending().push_back(std::move(e));
+}
+
 void ForgetPending(const PendingLazy& e) {
     if (!e.data) PendingWithoutData().erase(PendingKey(e.subject, e.observer, e.protocol.Get()));
+    auto& counts = PendingCounts();
+    auto it = counts.find(e.subject);
+    if (it != counts.end() && --it->second == 0) counts.erase(it);
 }
 
 class HostSubject : public CPMUnknown<ISubject> {
@@ -38,6 +61,7 @@ public:
     explicit HostSubject(IPMUnknown* boss) : CPMUnknown<ISubject>(boss) {}
     ~HostSubject() override {
         // Notifications still queued for this subject are dropped.
+        if (!HasPending(this)) return;
         auto& p = Pending();
         p.erase(std::remove_if(p.begin(), p.end(),
                                [this](const PendingLazy& e) {
@@ -67,15 +91,15 @@ public:
                                                         e.iid == iid;
                                              }),
                               fObservers->end());
+        if (kind != kLazyAttachment || !HasPending(this)) return;
         auto& p = Pending();
-        if (kind == kLazyAttachment)
-            p.erase(std::remove_if(p.begin(), p.end(),
-                                   [&](const PendingLazy& e) {
-                                       if (e.subject != this || e.observer != o || e.protocol != protocol) return false;
-                                       ForgetPending(e);
-                                       return true;
-                                   }),
-                    p.end());
+        p.erase(std::remove_if(p.begin(), p.end(),
+                               [&](const PendingLazy& e) {
+                                   if (e.subject != this || e.observer != o || e.protocol != protocol) return false;
+                                   ForgetPending(e);
+                                   return true;
+                               }),
+                p.end());
     }
     bool16 IsAttached(IObserver* o, const PMIID& protocol, const PMIID& iid) override {
         return IsAttachedKind(kRegularAttachment, o, protocol, iid) ||
@@ -90,7 +114,7 @@ public:
         for (const Entry& e : *fObservers) {
             if (e.kind != kLazyAttachment || e.protocol != protocol) continue;
             if (!copy && !PendingWithoutData().insert(PendingKey(this, e.observer, protocol.Get())).second) continue;
-            Pending().push_back(PendingLazy{this, e.observer, protocol, copy});
+            Queue(PendingLazy{this, e.observer, protocol, copy});
         }
     }
 

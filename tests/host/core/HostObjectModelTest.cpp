@@ -728,6 +728,53 @@ TEST_F(ObjectModelTest, LazyChangesWithoutDataAreToldOncePerFlush) {
     subject->DetachObserver(ISubject::kLazyAttachment, lazy, kTestProtocol);
 }
 
+// A subject that goes, or loses its lazy observer, takes its own queued
+// changes with it and leaves the others' queued, whether it had changes
+// queued before the last flush, after it, or none.
+TEST_F(ObjectModelTest, ASubjectThatGoesTakesOnlyItsOwnQueuedChanges) {
+    IDataBase db;
+    InterfacePtr<IObserver> lazy(
+        static_cast<IObserver*>(ObjectModel::Get().CreateInstance(kObserverBoss, IID_IOBSERVER)));
+    ASSERT_TRUE(lazy);
+    const UID first = db.NewUID(kCounterBoss), second = db.NewUID(kCounterBoss), quiet = db.NewUID(kCounterBoss);
+    auto subjectOf = [&](UID uid) { return InterfacePtr<ISubject>(UIDRef(&db, uid), IID_ISUBJECT); };
+    ListLazyNotificationData data;
+    for (UID uid : {first, second, quiet})
+        subjectOf(uid)->AttachObserver(ISubject::kLazyAttachment, lazy, kTestProtocol);
+    for (UID uid : {first, second}) {
+        subjectOf(uid)->ModelChange(ClassID(0x99), kTestProtocol, nil);
+        subjectOf(uid)->ModelChange(ClassID(0x99), kTestProtocol, nil, &data);
+    }
+    ASSERT_EQ(HostNotifications::CountPendingLazy(), 4);
+    HostNotifications::FlushLazy();
+    ASSERT_EQ(gSeen.size(), 4u);
+    gSeen.clear();
+
+    // queued again after the flush: the subject still knows it has some
+    subjectOf(first)->ModelChange(ClassID(0x99), kTestProtocol, nil, &data);
+    subjectOf(second)->ModelChange(ClassID(0x99), kTestProtocol, nil);
+    subjectOf(second)->ModelChange(ClassID(0x99), kTestProtocol, nil, &data);
+    ASSERT_EQ(HostNotifications::CountPendingLazy(), 3);
+    ASSERT_EQ(db.DeleteUID(quiet), kSuccess);
+    EXPECT_EQ(HostNotifications::CountPendingLazy(), 3) << "a subject with nothing queued drops nothing";
+    ASSERT_EQ(db.DeleteUID(first), kSuccess);
+    EXPECT_EQ(HostNotifications::CountPendingLazy(), 2);
+    subjectOf(second)->DetachObserver(ISubject::kLazyAttachment, lazy, kTestProtocol);
+    EXPECT_EQ(HostNotifications::CountPendingLazy(), 0);
+    HostNotifications::FlushLazy();
+    EXPECT_TRUE(gSeen.empty());
+
+    // a subject made afterwards, perhaps where a gone one was, starts clean
+    const UID later = db.NewUID(kCounterBoss);
+    subjectOf(later)->AttachObserver(ISubject::kLazyAttachment, lazy, kTestProtocol);
+    subjectOf(later)->ModelChange(ClassID(0x99), kTestProtocol, nil);
+    ASSERT_EQ(db.DeleteUID(later), kSuccess);
+    EXPECT_EQ(HostNotifications::CountPendingLazy(), 0);
+    HostNotifications::FlushLazy();
+    EXPECT_TRUE(gSeen.empty());
+    ASSERT_EQ(db.DeleteUID(second), kSuccess);
+}
+
 TEST_F(ObjectModelTest, RegularObserversHearAtOnceLazyOnesAtTheFlush) {
     IDataBase db;
     UID subjectUID = db.NewUID(kCounterBoss);
