@@ -37,8 +37,10 @@ class HostSubject : public CPMUnknown<ISubject> {
 public:
     explicit HostSubject(IPMUnknown* boss) : CPMUnknown<ISubject>(boss) {}
     ~HostSubject() override {
-        // Notifications still queued for this subject are dropped.
+        // Notifications still queued for this subject are dropped; a
+        // subject goes without a look at the queue when nothing waits.
         auto& p = Pending();
+        if (p.empty()) return;
         p.erase(std::remove_if(p.begin(), p.end(),
                                [this](const PendingLazy& e) {
                                    if (e.subject != this) return false;
