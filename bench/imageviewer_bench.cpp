@@ -164,7 +164,10 @@ int main(int argc, char** argv) {
     // own client: logged in, the plug-in fills the media tree.
     if (!host.LogInPlugIn(folder)) return 1;
     gThumbnailCache = folder / "projects" / ("127.0.0.1" + std::to_string(host.server.Port())) / "ImageViewer";
-    const int runs = std::getenv("ZX_IMAGEVIEWER_BENCH_RUNS") ? std::atoi(std::getenv("ZX_IMAGEVIEWER_BENCH_RUNS")) : 5;
+    // Emptying a grid of 200 takes some 50 us and is timed once a run: the
+    // best of fifteen runs, not five, keeps its ratio from following the
+    // machine's load.
+    const int runs = std::getenv("ZX_IMAGEVIEWER_BENCH_RUNS") ? std::atoi(std::getenv("ZX_IMAGEVIEWER_BENCH_RUNS")) : 15;
     Costs costs[2];
     for (int i = 0; i < 2; ++i) {
         costs[i] = Measure(kSizes[i], runs);

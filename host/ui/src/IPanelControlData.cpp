@@ -1,5 +1,7 @@
 #include "IPanelControlData.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "ISubject.h"
@@ -7,6 +9,75 @@
 #include "UIRegistry.h"
 
 namespace {
+
+// A panel's children in order. Most panels hold one or two (a grid's
+// thumbnail and the panel inside it), which stay in the panel's own record;
+// more go to one block of their own, grown by doubling. The record is made
+// in place and never moves.
+class ChildList {
+public:
+    ChildList() = default;
+    ChildList(const ChildList&) = delete;
+    ChildList& operator=(const ChildList&) = delete;
+    ~ChildList() { FreeBlock(fData); }
+
+    size_t size() const { return fSize; }
+    IControlView* operator[](size_t index) const { return fData[index]; }
+    IControlView* const* begin() const { return fData; }
+    IControlView* const* end() const { return fData + fSize; }
+
+    bool Insert(size_t index, IControlView* child) {
+        if (fSize == fCapacity && !Grow()) return false;
+        std::memmove(fData + index + 1, fData + index, (fSize - index) * sizeof(IControlView*));
+        fData[index] = child;
+        ++fSize;
+        return true;
+    }
+    void Erase(size_t index) {
+        std::memmove(fData + index, fData + index + 1, (fSize - index - 1) * sizeof(IControlView*));
+        --fSize;
+    }
+    // Hands the children to the function in order, after the list was
+    // emptied (the function may add to it again), and gives their block
+    // back in one step.
+    template <typename Function>
+    void TakeAll(Function&& take) {
+        IControlView* kept[kInline];
+        IControlView** taken = fData;
+        const size_t n = fSize;
+        if (taken == fInline) {
+            std::memcpy(kept, fInline, n * sizeof(IControlView*));
+            taken = kept;
+        }
+        fData = fInline;
+        fSize = 0;
+        fCapacity = kInline;
+        for (size_t i = 0; i < n; ++i) take(taken[i]);
+        FreeBlock(taken == kept ? fInline : taken);
+    }
+
+private:
+    static constexpr uint32 kInline = 2;
+
+    bool Grow() {
+        const size_t capacity = size_t{fCapacity} * 2;
+        auto* grown = static_cast<IControlView**>(std::malloc(capacity * sizeof(IControlView*)));
+        if (!grown) return false;
+        std::memcpy(grown, fData, fSize * sizeof(IControlView*));
+        FreeBlock(fData);
+        fData = grown;
+        fCapacity = static_cast<uint32>(capacity);
+        return true;
+    }
+    void FreeBlock(IControlView** data) {
+        if (data != fInline) std::free(data);
+    }
+
+    IControlView** fData = fInline;
+    uint32 fSize = 0;
+    uint32 fCapacity = kInline;
+    IControlView* fInline[kInline] = {};
+};
 
 class PanelControlData : public CPMUnknown<IPanelControlData> {
 public:
@@ -50,22 +121,20 @@ public:
     }
     void AddWidget(IControlView* child, int32 atIndex) override {
         if (!child) return;
-        child->AddRef();
         if (atIndex < 0 || atIndex > Length()) atIndex = Length();
-        fChildren.insert(fChildren.begin() + atIndex, child);
+        if (!fChildren.Insert(static_cast<size_t>(atIndex), child)) return;
+        child->AddRef();
         InterfacePtr<IWidgetParent> parent(child, IID_IWIDGETPARENT);
         if (parent) parent->SetParent(Boss());
     }
     void RemoveWidget(int32 index) override {
         IControlView* child = GetWidget(index);
         if (!child) return;
-        fChildren.erase(fChildren.begin() + index);
+        fChildren.Erase(static_cast<size_t>(index));
         Orphan(child);
     }
     void ReleaseAll() override {
-        std::vector<IControlView*> children;
-        children.swap(fChildren);
-        for (IControlView* child : children) Orphan(child);
+        fChildren.TakeAll(Orphan);
     }
 
 private:
@@ -77,7 +146,7 @@ private:
         if (parent) parent->SetParent(nil);
         child->Release();
     }
-    std::vector<IControlView*> fChildren;  // one reference each
+    ChildList fChildren;  // one reference each
 };
 
 class WidgetParent : public CPMUnknown<IWidgetParent> {

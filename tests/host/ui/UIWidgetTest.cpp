@@ -328,3 +328,92 @@ TEST_F(UIHostTest, AFrameSetBetweenResizesIsWhereTheNextResizeStarts) {
     EXPECT_EQ(child->GetFrame().Left(), 0);
     EXPECT_EQ(child->GetFrame().Right(), 280);
 }
+
+// A panel's children after a sequence of additions (at an index, -1 for
+// the end) and removals: the same order as a plain list given the same
+// steps, each child's parent the panel; emptied, every child is orphaned
+// and the panel takes children again.
+struct ChildStep {
+    bool add;
+    int32 index;
+};
+struct ChildStepsCase {
+    const char* name;
+    std::vector<ChildStep> steps;
+};
+void PrintTo(const ChildStepsCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<ChildStep> ManyAddedAtTheFront(int n) {
+    std::vector<ChildStep> steps;
+    for (int i = 0; i < n; ++i) steps.push_back({true, 0});
+    return steps;
+}
+
+class PanelChildrenTest : public UIHostTest, public ::testing::WithParamInterface<ChildStepsCase> {
+protected:
+    static IControlView* Make(WidgetKind kind, int32 n) {
+        auto* view =
+            static_cast<IControlView*>(ObjectModel::Get().CreateInstance(GetWidgetKindClass(kind), IID_ICONTROLVIEW));
+        view->Init(WidgetID(0x7F7720 + n), PMRect(0, 0, 10, 10), 0);
+        view->SetWidgetKind(kind);
+        return view;
+    }
+    static IPMUnknown* ParentOf(IControlView* child) {
+        InterfacePtr<IWidgetParent> parent(child, IID_IWIDGETPARENT);
+        return parent ? parent->GetParent() : nil;
+    }
+};
+
+TEST_P(PanelChildrenTest, KeepTheOrderOfTheStepsAndGoWhenEmptied) {
+    InterfacePtr<IControlView> panel(Make(WidgetKind::kPanel, 0));
+    InterfacePtr<IPanelControlData> data(panel, IID_IPANELCONTROLDATA);
+    InterfacePtr<IPMUnknown> panelBoss(panel, IID_IUNKNOWN);
+    std::vector<InterfacePtr<IControlView>> made;  // every child, held to the end
+    std::vector<IControlView*> want;
+    for (const ChildStep& step : GetParam().steps) {
+        if (step.add) {
+            made.emplace_back(Make(WidgetKind::kButton, static_cast<int32>(made.size()) + 1));
+            data->AddWidget(made.back(), step.index);
+            const size_t at = step.index < 0 || static_cast<size_t>(step.index) > want.size()
+                                  ? want.size()
+                                  : static_cast<size_t>(step.index);
+            want.insert(want.begin() + static_cast<std::ptrdiff_t>(at), made.back().get());
+        } else {
+            IControlView* removed = data->GetWidget(step.index);
+            data->RemoveWidget(step.index);
+            EXPECT_EQ(ParentOf(removed), nullptr);
+            want.erase(want.begin() + step.index);
+        }
+        ASSERT_EQ(data->Length(), static_cast<int32>(want.size()));
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(data->GetWidget(static_cast<int32>(i)), want[i]) << "child " << i;
+            EXPECT_EQ(data->GetIndex(want[i]), static_cast<int32>(i)) << "child " << i;
+            EXPECT_EQ(ParentOf(want[i]), panelBoss.get()) << "child " << i;
+        }
+        EXPECT_EQ(data->GetWidget(static_cast<int32>(want.size())), nullptr);
+    }
+    data->ReleaseAll();
+    EXPECT_EQ(data->Length(), 0);
+    for (IControlView* child : want) EXPECT_EQ(ParentOf(child), nullptr);
+    // Taken again after emptying, past the first two.
+    for (size_t i = 0; i < 3 && i < made.size(); ++i) data->AddWidget(made[i]);
+    EXPECT_EQ(data->Length(), static_cast<int32>(std::min<size_t>(3, made.size())));
+    if (!made.empty()) {
+        EXPECT_EQ(data->GetWidget(0), made[0].get());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, PanelChildrenTest,
+    ::testing::Values(ChildStepsCase{"None", {}}, ChildStepsCase{"One", {{true, -1}}},
+                      ChildStepsCase{"TwoTheSecondInFront", {{true, -1}, {true, 0}}},
+                      ChildStepsCase{"ThreeTheThirdBetween", {{true, -1}, {true, -1}, {true, 1}}},
+                      ChildStepsCase{"IndexPastTheEndAddsAtTheEnd", {{true, -1}, {true, 7}, {true, 0}}},
+                      ChildStepsCase{"RemovedFromTheMiddleFrontAndEnd",
+                                     {{true, -1}, {true, -1}, {true, -1}, {true, -1}, {false, 1}, {false, 0},
+                                      {false, 1}, {true, 0}}},
+                      ChildStepsCase{"DownToNoneAndGrownAgain",
+                                     {{true, -1}, {true, -1}, {true, -1}, {false, 2}, {false, 0}, {false, 0},
+                                      {true, -1}, {true, 0}, {true, 1}, {true, -1}}},
+                      ChildStepsCase{"FortyAddedAtTheFront", ManyAddedAtTheFront(40)}),
+    CaseNameOf<&ChildStepsCase::name>());
