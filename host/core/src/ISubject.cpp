@@ -17,11 +17,6 @@ struct PendingLazy {
     std::shared_ptr<LazyNotificationData> data;
 };
 
-std::deque<PendingLazy>& Pending() {
-    static std::deque<PendingLazy> p;
-    return p;
-}
-
 // The queued notifications without data, one per subject, observer and
 // protocol: a further change of the same kind joins the one queued.
 typedef std::tuple<const ISubject*, const IObserver*, uint32> PendingKey;
@@ -30,30 +25,89 @@ std::set<PendingKey>& PendingWithoutData() {
     return keys;
 }
 
-// How many queued notifications each subject has: a subject with none,
-// as nearly every one is, leaves the queue unread when it goes or loses a
-// lazy observer, so that closing a document of many items that wait to be
-// told does not read the whole queue once for each of them.
-std::unordered_map<const ISubject*, uint32>& PendingCounts() {
-    static std::unordered_map<const ISubject*, uint32> counts;
-    return counts;
-}
-
-bool HasPending(const ISubject* subject) {
-    const auto& counts = PendingCounts();
-    return !counts.empty() && counts.count(subject) != 0;
-}
-
-void Queue(PendingLazy e) {
-    ++PendingCounts()[e.subject];
-    Pending().push_back(std::move(e));
-}
-
-void ForgetPending(const PendingLazy& e) {
+void ForgetKey(const PendingLazy& e) {
     if (!e.data) PendingWithoutData().erase(PendingKey(e.subject, e.observer, e.protocol.Get()));
-    auto& counts = PendingCounts();
-    auto it = counts.find(e.subject);
-    if (it != counts.end() && --it->second == 0) counts.erase(it);
+}
+
+// The lazy notifications queued, in the order they were queued. Each has a
+// number, its place since the queue was last made afresh, and each subject
+// keeps the numbers of its own: a subject that goes, or loses a lazy
+// observer, drops its own without reading the rest, so that closing a
+// document of many items with changes queued costs the same per item
+// however many are queued. A dropped one keeps its place, empty, until the
+// flush passes it, or until the empty places outnumber the others and the
+// queue is made afresh.
+class LazyQueue {
+public:
+    void Push(PendingLazy e) {
+        fBySubject[e.subject].push_back(fFirst + fEntries.size());
+        fEntries.push_back(std::move(e));
+        ++fLive;
+    }
+    // Drops those of the subject's notifications that match accepts.
+    template <class Match>
+    void Drop(const ISubject* subject, Match match) {
+        auto found = fBySubject.find(subject);
+        if (found == fBySubject.end()) return;
+        std::vector<uint64>& numbers = found->second;
+        size_t kept = 0;
+        for (uint64 number : numbers) {
+            PendingLazy& e = fEntries[static_cast<size_t>(number - fFirst)];
+            if (!match(e)) {
+                numbers[kept++] = number;
+                continue;
+            }
+            ForgetKey(e);
+            e = PendingLazy{nil, nil, PMIID(), nil};
+            --fLive;
+        }
+        numbers.resize(kept);
+        if (numbers.empty()) fBySubject.erase(found);
+        if (fEntries.size() > kCompactFrom && 2 * fLive < fEntries.size()) MakeAfresh();
+    }
+    // The first notification still queued, taken off the queue; false when
+    // none is left.
+    bool PopFront(PendingLazy* out) {
+        while (!fEntries.empty()) {
+            PendingLazy e = std::move(fEntries.front());
+            fEntries.pop_front();
+            ++fFirst;
+            if (!e.subject) continue;  // dropped
+            auto found = fBySubject.find(e.subject);
+            // a subject's numbers rise: its first is the queue's first
+            found->second.erase(found->second.begin());
+            if (found->second.empty()) fBySubject.erase(found);
+            --fLive;
+            ForgetKey(e);
+            *out = std::move(e);
+            return true;
+        }
+        return false;
+    }
+    size_t Count() const { return fLive; }
+
+private:
+    static constexpr size_t kCompactFrom = 1024;
+    void MakeAfresh() {
+        std::deque<PendingLazy> live;
+        fBySubject.clear();
+        for (PendingLazy& e : fEntries) {
+            if (!e.subject) continue;
+            fBySubject[e.subject].push_back(live.size());
+            live.push_back(std::move(e));
+        }
+        fEntries.swap(live);
+        fFirst = 0;
+    }
+    std::deque<PendingLazy> fEntries;
+    uint64 fFirst = 0;  // the number of the first entry
+    std::unordered_map<const ISubject*, std::vector<uint64>> fBySubject;
+    size_t fLive = 0;
+};
+
+LazyQueue& Pending() {
+    static LazyQueue queue;
+    return queue;
 }
 
 class HostSubject : public CPMUnknown<ISubject> {
@@ -61,15 +115,7 @@ public:
     explicit HostSubject(IPMUnknown* boss) : CPMUnknown<ISubject>(boss) {}
     ~HostSubject() override {
         // Notifications still queued for this subject are dropped.
-        if (!HasPending(this)) return;
-        auto& p = Pending();
-        p.erase(std::remove_if(p.begin(), p.end(),
-                               [this](const PendingLazy& e) {
-                                   if (e.subject != this) return false;
-                                   ForgetPending(e);
-                                   return true;
-                               }),
-                p.end());
+        Pending().Drop(this, [](const PendingLazy&) { return true; });
     }
 
     void AttachObserver(IObserver* o, const PMIID& protocol, const PMIID& iid) override {
@@ -91,15 +137,8 @@ public:
                                                         e.iid == iid;
                                              }),
                               fObservers->end());
-        if (kind != kLazyAttachment || !HasPending(this)) return;
-        auto& p = Pending();
-        p.erase(std::remove_if(p.begin(), p.end(),
-                               [&](const PendingLazy& e) {
-                                   if (e.subject != this || e.observer != o || e.protocol != protocol) return false;
-                                   ForgetPending(e);
-                                   return true;
-                               }),
-                p.end());
+        if (kind == kLazyAttachment)
+            Pending().Drop(this, [&](const PendingLazy& e) { return e.observer == o && e.protocol == protocol; });
     }
     bool16 IsAttached(IObserver* o, const PMIID& protocol, const PMIID& iid) override {
         return IsAttachedKind(kRegularAttachment, o, protocol, iid) ||
@@ -114,7 +153,7 @@ public:
         for (const Entry& e : *fObservers) {
             if (e.kind != kLazyAttachment || e.protocol != protocol) continue;
             if (!copy && !PendingWithoutData().insert(PendingKey(this, e.observer, protocol.Get())).second) continue;
-            Queue(PendingLazy{this, e.observer, protocol, copy});
+            Pending().Push(PendingLazy{this, e.observer, protocol, copy});
         }
     }
 
@@ -154,15 +193,13 @@ private:
 
 namespace HostNotifications {
 void FlushLazy() {
-    while (!Pending().empty()) {
-        PendingLazy e = Pending().front();
-        Pending().pop_front();
-        ForgetPending(e);
+    PendingLazy e{nil, nil, PMIID(), nil};
+    while (Pending().PopFront(&e)) {
         InterfacePtr<ISubject> keep(e.subject, IID_ISUBJECT);
         e.observer->LazyUpdate(e.subject, e.protocol, e.data.get());
     }
 }
-int32 CountPendingLazy() { return static_cast<int32>(Pending().size()); }
+int32 CountPendingLazy() { return static_cast<int32>(Pending().Count()); }
 }  // namespace HostNotifications
 
 ErrorCode RegisterHostSubject() { return RegisterHostImpl<HostSubject>(kSubjectImpl); }

@@ -775,6 +775,36 @@ TEST_F(ObjectModelTest, ASubjectThatGoesTakesOnlyItsOwnQueuedChanges) {
     ASSERT_EQ(db.DeleteUID(second), kSuccess);
 }
 
+// Thousands of changes dropped at once, queued between others, leave the
+// others queued in their order, each told once at the flush.
+TEST_F(ObjectModelTest, ManyDroppedChangesLeaveTheRestInTheirOrder) {
+    IDataBase db;
+    InterfacePtr<IObserver> lazy(
+        static_cast<IObserver*>(ObjectModel::Get().CreateInstance(kObserverBoss, IID_IOBSERVER)));
+    ASSERT_TRUE(lazy);
+    const UID busy = db.NewUID(kCounterBoss), other = db.NewUID(kCounterBoss);
+    auto subjectOf = [&](UID uid) { return InterfacePtr<ISubject>(UIDRef(&db, uid), IID_ISUBJECT); };
+    for (UID uid : {busy, other}) subjectOf(uid)->AttachObserver(ISubject::kLazyAttachment, lazy, kTestProtocol);
+    ListLazyNotificationData none, growing;
+    for (int i = 0; i < 3000; ++i) {
+        if (i % 300 == 0) {
+            growing.ItemChanged(UIDRef(&db, other));  // the other's changes carry 1, 2, ... items
+            subjectOf(other)->ModelChange(ClassID(0x99), kTestProtocol, nil, &growing);
+        }
+        subjectOf(busy)->ModelChange(ClassID(0x99), kTestProtocol, nil, &none);
+    }
+    ASSERT_EQ(HostNotifications::CountPendingLazy(), 3010);
+    ASSERT_EQ(db.DeleteUID(busy), kSuccess);
+    EXPECT_EQ(HostNotifications::CountPendingLazy(), 10);
+    growing.ItemChanged(UIDRef(&db, other));
+    subjectOf(other)->ModelChange(ClassID(0x99), kTestProtocol, nil, &growing);
+    HostNotifications::FlushLazy();
+    ASSERT_EQ(gSeen.size(), 11u);
+    for (size_t i = 0; i < gSeen.size(); ++i) EXPECT_EQ(gSeen[i].change, ClassID(static_cast<uint32>(i + 1))) << i;
+    EXPECT_EQ(HostNotifications::CountPendingLazy(), 0);
+    ASSERT_EQ(db.DeleteUID(other), kSuccess);
+}
+
 TEST_F(ObjectModelTest, RegularObserversHearAtOnceLazyOnesAtTheFlush) {
     IDataBase db;
     UID subjectUID = db.NewUID(kCounterBoss);
