@@ -715,10 +715,18 @@ template <class Rec>
 void PutRead(FlatRecords<Rec>& records, uint32 uid, Rec&& rec) {
     records.AppendUnordered(uid, std::move(rec));
 }
+template <class Rec>
+void PutRead(HeldRecords<Rec>& records, uint32 uid, Rec&& rec) {
+    records.AppendUnordered(uid, std::move(rec));
+}
 template <class Records>
 void EndRead(Records&) {}
 template <class Rec>
 void EndRead(FlatRecords<Rec>& records) {
+    records.Order();
+}
+template <class Rec>
+void EndRead(HeldRecords<Rec>& records) {
     records.Order();
 }
 

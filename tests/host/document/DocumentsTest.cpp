@@ -516,12 +516,13 @@ TEST_F(DocumentTest, ADocumentChangesItsColoursAloneAndKeepsThemInItsFile) {
 // their objects) are not copied into each.
 TEST_F(DocumentTest, ANewDocumentHoldsNoCopyOfTheDefaults) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,722; about 130 more with its page items' look-ups in its record while it has none; 80 more with
+    // 2,682; about 40 more with its guides' and links' tables and its link list in its record; about 130
+    // more with its page items' look-ups in its record while it has none; 80 more with
     // the XML structure's lists in vectors and its rarely used members in its record; about 170 more with
     // its labels, spread layers' children and short lists in vectors; about 300 more with a copy of its
     // name and the text's rarely used tables in its records; about 230 more with the root's XML names its
     // own; 17,000 and more with the defaults copied
-    const double kNewDocumentBytes = 2850;
+    const double kNewDocumentBytes = 2800;
     NewDoc();                                // the defaults are made with the first
     EXPECT_LE(HeapPerCall(20, [this] { NewDoc(); }), kNewDocumentBytes);
 }
@@ -574,9 +575,9 @@ TEST_F(DocumentTest, ADocumentChangesItsPreferencesAloneAndKeepsThemInItsFile) {
 // and a watermark that every document of the run has) are held once.
 TEST_F(DocumentTest, DocumentsOfEqualPreferencesHoldThemOnce) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,703; some 130 more with the page items' look-ups in each record; some 200 more with the preferences
+    // 2,663; some 130 more with the page items' look-ups in each record; some 200 more with the preferences
     // in each document
-    const double kNewDocumentBytes = 2850;
+    const double kNewDocumentBytes = 2800;
     NewDocumentOptions a4;
     a4.pageWidth = 595.2755905511812;
     a4.pageHeight = 841.8897637795276;
@@ -643,12 +644,13 @@ TEST_F(DocumentTest, LayersCostTheirRecordsOnEachSpread) {
 // are records in flat tables.
 TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,703; about 130 more with the page items' look-ups made before the first item; 80 more with the
+    // 2,663; about 40 more with the guides' and links' tables and the link list in the record; about 130
+    // more with the page items' look-ups made before the first item; 80 more with the
     // XML structure's lists in vectors and its rarely used members in its record; about 170 more with its
     // labels, spread layers' children and short lists in vectors; about 300 more with a copy of its name
     // and the text's rarely used tables in its records, 1,000 more with names and labels in the records;
     // 6,790 with room for all
-    const double kNewDocumentBytes = 2850;
+    const double kNewDocumentBytes = 2800;
     NewDoc();
     EXPECT_LE(HeapPerCall(20,
                           [this] {
@@ -662,7 +664,7 @@ TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
 // layers and styles of each kind): a few names each, held in one block.
 TEST_F(DocumentTest, ANewDocumentsNameLookUpsHoldTheirFewNamesInOneBlock) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 2850;  // 2,703; 7,240 with each look-up hashed
+    const double kNewDocumentBytes = 2800;  // 2,663; 7,240 with each look-up hashed
     NewDoc();
     EXPECT_LE(HeapPerCall(20, [this] { HostTextStyles::CountStyles(NewDoc(), kParagraphStyleKind); }),
               kNewDocumentBytes);
@@ -677,8 +679,9 @@ struct RecordSizeCase {
 const RecordSizeCase kRecordSizes[] = {
     // 872 with its labels and its short lists (spreads, masters, sections, stories, links, pages) in vectors;
     // 936 with its look-ups made on demand in the record; 1,016 with its labels in a map; 1,088 with its page
-    // index always there; 808 with its page items' look-ups in the record while it has none
-    {"Document", sizeof(docmodel::Doc), 680},
+    // index always there; 808 with its page items' look-ups in the record while it has none; 680 with its
+    // guides' and links' tables and its link list in the record
+    {"Document", sizeof(docmodel::Doc), 640},
     {"Spread", sizeof(docmodel::SpreadRec), 80},   // 144 with the masters' names as strings; 152 with gaps
     // 96 with its labels in a vector; 160 with its labels in a map; 168 with gaps
     {"Page", sizeof(docmodel::PageRec), 80},
@@ -725,6 +728,43 @@ TEST(RecordMapTest, HoldsNothingUntilItsFirstRecordThenKeepsEachInPlace) {
     EXPECT_EQ(3u, records.size());
     docmodel::RecordMap<SectionInfo> moved(std::move(records));
     EXPECT_EQ(made[3], moved.Get(5));
+}
+
+// Records most documents leave empty: an empty table is a pointer that
+// answers nothing and walks nothing; records read out of order are walked
+// in UID order, the last read of a UID staying, and go as erased.
+TEST(HeldRecordsTest, HoldsNothingUntilItsFirstRecordThenKeepsThemInOrder) {
+    docmodel::HeldRecords<SectionInfo> records;
+    EXPECT_EQ(sizeof(void*), sizeof(records));
+    EXPECT_TRUE(records.empty());
+    EXPECT_EQ(records.begin(), records.end());
+    EXPECT_EQ(nil, records.Get(7));
+    EXPECT_EQ(0u, records.count(7));
+    EXPECT_EQ(0u, records.erase(7));
+    records.Order();
+    EXPECT_TRUE(records.empty());
+    const std::pair<uint32, int32> read[] = {{9, 1}, {3, 2}, {5000, 3}, {9, 4}, {5, 5}};
+    for (const auto& r : read) {
+        SectionInfo info;
+        info.startNumber = r.second;
+        records.AppendUnordered(r.first, std::move(info));
+    }
+    records.Order();
+    std::vector<std::pair<uint32, int32>> walked;
+    for (const auto& e : records) walked.emplace_back(e.first, e.second.startNumber);
+    EXPECT_EQ((std::vector<std::pair<uint32, int32>>{{3, 2}, {5, 5}, {9, 4}, {5000, 3}}), walked);
+    records[7].startNumber = 6;
+    EXPECT_EQ(6, records.Get(7)->startNumber);
+    EXPECT_EQ(1u, records.erase(9));
+    EXPECT_EQ(0u, records.erase(9));
+    auto at = records.begin();
+    ++at;
+    at = records.erase(at);  // UID 5
+    EXPECT_EQ(7u, at->first);
+    EXPECT_EQ(nil, records.Get(5));
+    EXPECT_EQ(3u, records.size());
+    const docmodel::HeldRecords<SectionInfo>& readOnly = records;
+    EXPECT_EQ(2, readOnly.Get(3)->startNumber);
 }
 
 // ---------------------------------------------------------------- the tables' room
@@ -865,10 +905,10 @@ TEST_F(DocumentTest, ASavedDocumentsTablesGiveBackTheirSpareRoom) {
 // once saved: its tables hold no spare room.
 TEST_F(DocumentTest, ABuiltAndSavedDocumentHoldsNoSpareRoom) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 3,330; about 270 more with its labels, spread layers' children and short lists in vectors;
+    // 3,074; about 270 more with its labels, spread layers' children and short lists in vectors;
     // about 370 more with a copy of its name and the text's rarely used tables in its records, 1,900
     // more with names and labels in the records; 6,843 with spare room
-    const double kBuiltDocumentBytes = 3550;
+    const double kBuiltDocumentBytes = 3300;
     int made = 0;
     auto build = [&] {
         const UIDRef doc = NewDoc();
