@@ -594,22 +594,15 @@ UID GetNthChild(const UIDRef& object, int32 index) {
 }
 
 namespace {
-// Whether the point lies in the bounds the matrix gives the rectangle (its
-// four corners transformed, as PMMatrix::TransformRect bounds them), here
-// without a call a corner.
+// Whether the point lies in the bounds the matrix gives the rectangle
+// (PMMatrix::TransformRect), those of an item neither turned nor skewed
+// (most frames) worked out from its two corners: the same values but for
+// the sign of a zero, which no comparison sees.
 bool TransformedBoundsHold(const PMMatrix& m, const PMRect& r, const PMPoint& point) {
-    if (m.B() == 0 && m.C() == 0) {
-        // Neither turned nor skewed (most frames): x and y apart, the same
-        // values but for the sign of a zero, which no comparison sees.
-        const PMReal x0 = m.A() * r.Left() + m.Tx(), x1 = m.A() * r.Right() + m.Tx();
-        const PMReal y0 = m.D() * r.Top() + m.Ty(), y1 = m.D() * r.Bottom() + m.Ty();
-        return PMRect(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)).PointIn(point);
-    }
-    const PMPoint p[4] = {m.Transform(PMPoint(r.Left(), r.Top())), m.Transform(PMPoint(r.Right(), r.Top())),
-                          m.Transform(PMPoint(r.Right(), r.Bottom())), m.Transform(PMPoint(r.Left(), r.Bottom()))};
-    const auto [left, right] = std::minmax({p[0].X(), p[1].X(), p[2].X(), p[3].X()});
-    const auto [top, bottom] = std::minmax({p[0].Y(), p[1].Y(), p[2].Y(), p[3].Y()});
-    return PMRect(left, top, right, bottom).PointIn(point);
+    if (m.B() != 0 || m.C() != 0) return m.TransformRect(r).PointIn(point);
+    const PMReal x0 = m.A() * r.Left() + m.Tx(), x1 = m.A() * r.Right() + m.Tx();
+    const PMReal y0 = m.D() * r.Top() + m.Ty(), y1 = m.D() * r.Bottom() + m.Ty();
+    return PMRect(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)).PointIn(point);
 }
 
 // GetItemAtPoint among the children, the last (front-most) first: each
