@@ -4,7 +4,8 @@
 #               sample catalogue into DEMO_OUT (default build/release/demo-out)
 # and the fuzzers (clang, libFuzzer, ASan/UBSan), in a build folder of their own:
 #   make fuzz         each harness for FUZZ_SECONDS (default 60)
-#   make fuzz-smoke   each harness for FUZZ_SMOKE_SECONDS (default 15), as CI runs them
+#   make fuzz-smoke   each harness for FUZZ_SMOKE_SECONDS (default 15), as CI runs them,
+#                     with the new inputs drawn from FUZZ_SMOKE_SEED (default 1)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 TEST_DIR := build/test
 DEMO_DIR := build/release
@@ -12,6 +13,7 @@ DEMO_OUT ?= $(DEMO_DIR)/demo-out
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 15
+FUZZ_SMOKE_SEED ?= 1
 
 .PHONY: test demo deps build-test configure-release build-release build-demo bench fuzz fuzz-smoke build-fuzz clean
 
@@ -54,7 +56,7 @@ fuzz: build-fuzz
 	bash scripts/fuzz $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 fuzz-smoke: build-fuzz
-	bash scripts/fuzz $(FUZZ_DIR) $(FUZZ_SMOKE_SECONDS)
+	bash scripts/fuzz $(FUZZ_DIR) $(FUZZ_SMOKE_SECONDS) $(FUZZ_SMOKE_SEED)
 
 clean:
 	rm -rf build

@@ -855,7 +855,14 @@ bool ReadDoc(JSONValue j, Doc* d, FieldReader& r) {
     if (!modules.IsObject()) return r.Fail();
     for (IDocumentModule* m : HostDocumentFile::GetModules()) {
         const JSONValue value = modules.GetMember(m->GetSectionName());
-        if (!value.Exists()) continue;
+        if (!value.Exists()) {
+            // A section left out reads as a new document's, made now: made
+            // later (on first use), its objects would come after the file's
+            // objects were taken for a save, and the saved file would name
+            // objects it does not hold.
+            m->DocumentCreated(DocRef(d));
+            continue;
+        }
         FieldReader::Scope inSection(r, m->GetSectionName());
         DocumentSectionReader section{value, r};
         if (!m->ReadSection(DocRef(d), section) || !r.IsOK()) return r.Fail();

@@ -1,5 +1,7 @@
 // Style tables: defaults, creation, editing, chains, deletion, files.
 #include "AllocationCount.h"
+#include "DocumentFile.h"
+#include "DocumentTestSupport.h"
 #include "Appearance.h"
 #include "Swatches.h"
 #include "TextStore.h"
@@ -8,6 +10,7 @@
 
 #include <functional>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -415,6 +418,28 @@ TEST_F(TextStylesTest, StylesAndExportTagsSurviveSaveAndOpen) {
     EXPECT_EQ(1, HostTextStyles::GetMergedAttributes(Ref(b)).FindValue(ClassID(0x1A401))->GetInt());
     EXPECT_EQ(3, HostTextStyles::GetAttributes(Ref(o)).FindValue(ClassID(0x1B03))->GetReal());
     EXPECT_EQ(4, HostTextStyles::GetAttributes(Ref(cell)).FindValue(ClassID(0xB62B))->GetReal());
+    EXPECT_EQ(PMString("[Basic Paragraph]"),
+              HostTextStyles::GetName(Ref(HostTextStyles::GetDefaultStyle(fDoc, kParagraphStyleKind))));
+}
+
+// A file without its text section opens with a new document's text
+// defaults, and saves a file that opens again: the defaults made on
+// reading are objects of the file it writes.
+TEST_F(TextStylesTest, AFileWithoutItsTextSectionOpensWithDefaultsAndSavesWhole) {
+    const std::string path = fDir->File("no-text.indd");
+    ASSERT_EQ(kSuccess, HostDocuments::SaveACopy(fDoc, IDFile(path)));
+    nlohmann::json file = nlohmann::json::parse(ReadWholeFileText(path));
+    ASSERT_FALSE(file.contains("base"));  // the file whole, not a patch of a base
+    ASSERT_EQ(1u, file["modules"].erase("text"));
+    ASSERT_TRUE(WriteFileText(path, file.dump()));
+    ASSERT_EQ(kSuccess, HostDocuments::CloseDocument(fDoc));
+
+    ErrorCode error = kFailure;
+    fDoc = HostDocuments::OpenDocument(IDFile(path), &error);
+    ASSERT_EQ(kSuccess, error) << HostDocumentFile::GetReadFailure();
+    // saved before anything asks for its text
+    SaveAndReopen("no-text.indd");
+    ASSERT_TRUE(HostDocuments::IsDocument(fDoc)) << HostDocumentFile::GetReadFailure();
     EXPECT_EQ(PMString("[Basic Paragraph]"),
               HostTextStyles::GetName(Ref(HostTextStyles::GetDefaultStyle(fDoc, kParagraphStyleKind))));
 }
