@@ -31,6 +31,9 @@ MTTransfer::Failure gLastFailure = MTTransfer::kNoFailure;
 int64 gPassedBound = 0;
 // Why the last Download failed beyond its Failure, "" when that says all.
 std::string gFailureReason;
+// How far libcurl's clock may run ahead of std::chrono::steady_clock over
+// one download (it reads another system clock and rounds to milliseconds).
+constexpr int64 kClockSlackMs = 50;
 
 // Extensions that are fetched again even when the file is in the cache.
 bool16 AlwaysRefetched(const IDFile& file) {
@@ -464,7 +467,8 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath, std:
         setopt(curl, CURLOPT_CAPATH, nil);
     }
     setopt(curl, CURLOPT_FAILONERROR, 1L);
-    setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(MTConnectionSettings::GetConnectTimeoutMs()));
+    const int32 connectTimeoutMs = MTConnectionSettings::GetConnectTimeoutMs();
+    setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeoutMs));
     const int32 timeLimitMs = MTConnectionSettings::GetDownloadTimeLimitMs();
     setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeLimitMs));
     setopt(curl, CURLOPT_XFERINFOFUNCTION, &CheckIdle);
@@ -501,7 +505,12 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath, std:
     } else if (idle.silent) {
         gLastFailure = kSilence;
         gPassedBound = idle.limit.count();
-    } else if (result == CURLE_OPERATION_TIMEDOUT && took >= std::chrono::milliseconds(timeLimitMs)) {
+    } else if (result == CURLE_OPERATION_TIMEDOUT &&
+               (timeLimitMs <= connectTimeoutMs ||
+                took + std::chrono::milliseconds(kClockSlackMs) >= std::chrono::milliseconds(timeLimitMs))) {
+        // Ended at the time limit, not at the connection's own (shorter) one:
+        // libcurl keeps the time by its own clock, which may run a little
+        // ahead of this one.
         gLastFailure = kTimeLimit;
         gPassedBound = timeLimitMs;
     }
