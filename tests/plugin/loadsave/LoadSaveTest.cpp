@@ -22,6 +22,7 @@
 #include "Spreads.h"
 #include "Stories.h"
 #include "TCommands.h"
+#include "TestSupport.h"
 #include "TextModel.h"
 #include "TreeTestSupport.h"
 
@@ -341,7 +342,8 @@ TEST_F(LoadSave, APageItemKeepsItsContentItemNameWithItsDocument) {
         data->SetContentItemName(WideString("Garden chair"));
         EXPECT_FALSE(HostDocuments::IsModified(document));
     }
-    const std::string file = ::testing::TempDir() + "/content-name.indd";
+    const TempDir dir;
+    const std::string file = dir.File("content-name.indd");
     ASSERT_EQ(HostDocuments::SaveDocumentAs(document, IDFile(file)), kSuccess);
     HostDocuments::CloseDocument(document);
     const UIDRef reopened = HostDocuments::OpenDocument(IDFile(file));

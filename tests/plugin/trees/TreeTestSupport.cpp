@@ -50,9 +50,10 @@ void TreeServerTest::SetUp() {
     SetSessionValue("LanguageIndex", "0");
     SetSessionValue("URL", server.BaseURL());
     SetSessionValue("ServerHost", "trees.test");
-    SetSessionValue("ProjectFolder", ::testing::TempDir());
-    TQuorvane* client =
-        TQuorvane::GetInstance("demo", 0, PMString(server.BaseURL()), PMString(::testing::TempDir()), "trees.test");
+    // the cache of the items lies in the host's cache folder of these tests, gone with them
+    const std::string projects = CacheRoot() + "/projects";
+    SetSessionValue("ProjectFolder", projects);
+    TQuorvane* client = TQuorvane::GetInstance("demo", 0, PMString(server.BaseURL()), PMString(projects), "trees.test");
     ASSERT_TRUE(client->LogIn("zantrix-demo"));
     server.ClearLog();
 }
