@@ -3,7 +3,8 @@
 // log-off question answered "Yes") against the stand-in server, and the
 // bare round trips that those cycles make: the same request bytes,
 // recorded by the server during the session, replayed on plain loopback
-// sockets with the session cookie of each replayed log-in. The replay runs
+// sockets with the session cookie of each replayed log-in, from a process
+// apart from the server's as the session's client is. The replay runs
 // on connections kept as the client keeps them (the SOAP calls on one, a
 // new one after each log-out; the downloads on another), and, for the
 // figures measured before the client kept its connections, on a new
@@ -233,6 +234,37 @@ double TimeReplay(const std::vector<std::string>& requests, bool keptAlive) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / (kCycles - 1);
 }
 
+// The same in a child process: the session's client is a process apart
+// from the server's, so the replay's client is one too. Threads of one
+// process hand the turn to each other more cheaply than two processes do
+// (no switch of address space), which no user's client gets. The child
+// replays the requests once untimed first, as the session's first cycle
+// goes untimed: the pages that the child and the server copy at their
+// first write after the fork are copied then.
+double TimeReplayApart(const std::vector<std::string>& requests, bool keptAlive) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        const double seconds = Replay(requests, keptAlive) ? TimeReplay(requests, keptAlive) : -1;
+        const bool written = write(fds[1], &seconds, sizeof seconds) == static_cast<ssize_t>(sizeof seconds);
+        _exit(written ? 0 : 1);
+    }
+    close(fds[1]);
+    double seconds = -1;
+    if (read(fds[0], &seconds, sizeof seconds) != static_cast<ssize_t>(sizeof seconds)) seconds = -1;
+    close(fds[0]);
+    int status = 1;
+    waitpid(pid, &status, 0);
+    return status == 0 ? seconds : -1;
+}
+
 // One round an iteration: the session, then its requests replayed on kept
 // connections, then on a new connection a request. The iteration's time is
 // the session's.
@@ -247,8 +279,8 @@ void BM_LogInCycleRounds(benchmark::State& state) {
         }
         env.cycleRequests = CycleRequests(env.server.RawRequests());
         env.server.ClearLog();
-        const double kept = TimeReplay(env.cycleRequests, true);
-        const double bare = kept > 0 ? TimeReplay(env.cycleRequests, false) : -1;
+        const double kept = TimeReplayApart(env.cycleRequests, true);
+        const double bare = kept > 0 ? TimeReplayApart(env.cycleRequests, false) : -1;
         env.server.ClearLog();
         if (env.cycleRequests.empty() || kept <= 0 || bare <= 0) {
             state.SkipWithError("the replay failed");
