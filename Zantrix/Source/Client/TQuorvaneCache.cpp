@@ -23,15 +23,12 @@ using MTCachePath::NormaliseItemName;
 using TQuorvaneText::Field;
 using TQuorvaneText::Result;
 
-IDFile TQuorvane::CacheFolder(std::initializer_list<PMString> parts) const {
-    // The whole path first, then one look: a folder that is there (the
-    // usual case: every call after the first into the same folder) costs
-    // one stat, a new one in a folder that is there (an item's first
-    // download) one mkdir more, and any other is made with the folders
-    // above it.
-    IDFile folder(projectFolder);
-    FileUtils::AppendPath(&folder, MakeSafeComponent(serverHost));
-    for (const PMString& part : parts) FileUtils::AppendPath(&folder, MakeSafeComponent(part));
+namespace {
+// The folder, made when it is not there: one look when it is (the usual
+// case: every call after the first into the same folder), one mkdir more
+// for a new one in a folder that is there (an item's first download), and
+// any other is made with the folders above it.
+IDFile MadeFolder(const IDFile& folder) {
     const std::string& path = folder.GetPath();
     struct stat status;
     if (!path.empty() && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return folder;
@@ -39,9 +36,37 @@ IDFile TQuorvane::CacheFolder(std::initializer_list<PMString> parts) const {
     FileUtils::CreateFolderIfNeeded(folder, kTrue);
     return folder;
 }
+}  // namespace
+
+IDFile TQuorvane::CacheFolder(std::initializer_list<PMString> parts) const {
+    // The whole path first, then one look.
+    IDFile folder(projectFolder);
+    FileUtils::AppendPath(&folder, MakeSafeComponent(serverHost));
+    for (const PMString& part : parts) FileUtils::AppendPath(&folder, MakeSafeComponent(part));
+    return MadeFolder(folder);
+}
+
+const IDFile& TQuorvane::UserFolderPath() const {
+    if (!fUserFolderSet || fUserFolderLanguage != languageIndex || fUserFolderUser != username ||
+        fUserFolderHost != serverHost || fUserFolderProject != projectFolder) {
+        IDFile folder(projectFolder);
+        FileUtils::AppendPath(&folder, MakeSafeComponent(serverHost));
+        FileUtils::AppendPath(&folder, MakeSafeComponent(username));
+        FileUtils::AppendPath(&folder, MakeSafeComponent(PMString::AsNumber(static_cast<int32>(languageIndex))));
+        fUserFolder = folder;
+        fUserFolderProject = projectFolder;
+        fUserFolderHost = serverHost;
+        fUserFolderUser = username;
+        fUserFolderLanguage = languageIndex;
+        fUserFolderSet = true;
+    }
+    return fUserFolder;
+}
 
 IDFile TQuorvane::ItemFolder(const PMString& name) const {
-    return CacheFolder({username, PMString::AsNumber(static_cast<int32>(languageIndex)), name});
+    IDFile folder = UserFolderPath();
+    FileUtils::AppendPath(&folder, MakeSafeComponent(name));
+    return MadeFolder(folder);
 }
 
 PMString TQuorvane::DownloadURL(PMString answer, bool16 trim) {

@@ -85,6 +85,51 @@ TEST_F(CacheTest, RenderedXmlIsNamedAfterTheFirstIdGiven) {
     EXPECT_EQ(name + ".xml", fs::path(generated).filename().string());
 }
 
+// The user's folder is worked out once and kept: a call after any of its
+// parts changed (directly or by a new target) goes to the new folder, and
+// going back finds the first folder again.
+struct UserFolderCase {
+    const char* name;
+    const char* user;
+    int language;
+    const char* projectBelowRoot;
+    const char* host;
+    const char* expectedBelowRoot;
+};
+void PrintTo(const UserFolderCase& c, std::ostream* os) { *os << c.name; }
+
+class UserFolderTest : public CacheTest, public ::testing::WithParamInterface<UserFolderCase> {};
+
+TEST_P(UserFolderTest, FollowsEachPartThatChanges) {
+    const UserFolderCase& c = GetParam();
+    server.File("/r.xml", "<R/>");
+    server.Result("RenderItem", Url("/r.xml"));
+    EXPECT_EQ(PMString(Path("srv/zoe/-1/item/item.xml")), client->RenderItem("ITEM", "", "T", "", "", 0));
+
+    client = ClientFor(server, c.user, c.language, root.File(c.projectBelowRoot), c.host);
+    EXPECT_EQ(PMString(root.File(c.expectedBelowRoot)), client->RenderItem("ITEM", "", "T", "", "", 0));
+    EXPECT_EQ("<R/>", ReadFileText(root.File(c.expectedBelowRoot)));
+
+    // A part set on the client itself counts as well.
+    client->username = PMString("ann/b");
+    EXPECT_EQ(PMString(root.File(std::string(c.projectBelowRoot) + "/" + c.host + "/ann_b/" +
+                                 std::to_string(c.language) + "/item/item.xml")),
+              client->RenderItem("ITEM", "", "T", "", "", 0));
+
+    client = ClientFor(server, "zoe", -1, project, "srv");
+    EXPECT_EQ(PMString(Path("srv/zoe/-1/item/item.xml")), client->RenderItem("ITEM", "", "T", "", "", 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, UserFolderTest,
+    ::testing::Values(UserFolderCase{"User", "max", -1, "projects", "srv", "projects/srv/max/-1/item/item.xml"},
+                      UserFolderCase{"Language", "zoe", 3, "projects", "srv", "projects/srv/zoe/3/item/item.xml"},
+                      UserFolderCase{"Host", "zoe", -1, "projects", "other", "projects/other/zoe/-1/item/item.xml"},
+                      UserFolderCase{"ProjectFolder", "zoe", -1, "projects/two", "srv",
+                                     "projects/two/srv/zoe/-1/item/item.xml"},
+                      UserFolderCase{"Nothing", "zoe", -1, "projects", "srv", "projects/srv/zoe/-1/item/item.xml"}),
+    [](const ::testing::TestParamInfo<UserFolderCase>& info) { return std::string(info.param.name); });
+
 TEST_F(CacheTest, FetchTextItemPatternSendsTheProjectFolderAndFetchesNoLinks) {
     server.File("/t.xml", "<T><I LowResSrc=\"x.jpg\"/></T>");
     server.Result("FetchTextItemPattern", Url("/t.xml"));
