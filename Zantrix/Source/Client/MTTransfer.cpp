@@ -427,13 +427,16 @@ std::string MTTransfer::DescribeLastFailure() {
 bool16 MTTransfer::Download(const PMString& url, const PMString& localPath) { return Download(url, localPath, nil); }
 
 bool16 MTTransfer::Download(const PMString& url, const PMString& localPath, std::string* body) {
+    return Download(url, IDFile(localPath), body);
+}
+
+bool16 MTTransfer::Download(const PMString& url, const IDFile& target, std::string* body) {
     if (body) body->clear();
     gLastFailure = kOtherFailure;
     gPassedBound = 0;
     gFailureReason.clear();
     const std::string address = url.GetUTF8String();
     if (!IsHttpURL(address)) return kFalse;
-    const IDFile target(localPath);
     // The rule is looked at before the file: a file always fetched again
     // costs no look at the disk.
     if (!AlwaysRefetched(target) && AFile::Exists(target)) {
@@ -541,12 +544,16 @@ void MTTransfer::DownloadInternalLinks(const PMString& xmlPath, const PMString& 
 
 void MTTransfer::DownloadInternalLinksOf(const PMString& xmlPath, const std::string& text, const PMString& url,
                                          int16 useHighRes) {
-    const IDFile xmlFile(xmlPath);
+    DownloadInternalLinksOf(IDFile(xmlPath), text, url, useHighRes);
+}
+
+void MTTransfer::DownloadInternalLinksOf(const IDFile& xmlFile, const std::string& text, const PMString& url,
+                                         int16 useHighRes) {
     const IDFile folder = FileUtils::GetPathOnly(xmlFile);
     // A link is never fetched over the XML file itself.
     auto fetch = [&](const IDFile& target, const std::string& value) {
         if (!target.IsEmpty() && !SameFile(target, xmlFile))
-            Download(FileHandlerURL(url, value), FileUtils::IDFileToPMString(target));
+            Download(FileHandlerURL(url, value), target, nil);
     };
 
     // Masters first: always fetched again (the cache rule for ".indd").

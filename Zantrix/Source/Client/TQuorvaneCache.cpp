@@ -76,14 +76,21 @@ PMString TQuorvane::DownloadURL(PMString answer, bool16 trim) {
 }
 
 namespace {
+// The file of the name, made safe, in the folder; empty when the name is
+// refused.
+IDFile CacheFile(const IDFile& folder, const PMString& fileName) {
+    PMString safeName = MakeSafeComponent(fileName);
+    if (safeName.IsEmpty()) return IDFile();
+    IDFile file = folder;
+    FileUtils::AppendPath(&file, safeName);
+    return file;
+}
+
 // The path of the file of the name, made safe, in the folder; empty when
 // the name is refused.
 PMString CachePath(const IDFile& folder, const PMString& fileName) {
-    PMString safeName = MakeSafeComponent(fileName);
-    if (safeName.IsEmpty()) return PMString();
-    IDFile file = folder;
-    FileUtils::AppendPath(&file, safeName);
-    return FileUtils::IDFileToPMString(file);
+    const IDFile file = CacheFile(folder, fileName);
+    return file.IsEmpty() ? PMString() : FileUtils::IDFileToPMString(file);
 }
 }  // namespace
 
@@ -99,15 +106,16 @@ PMString TQuorvane::FetchXml(const PMString& answer, const PMString& name, bool1
     if (answer.IsEmpty()) return PMString();
     const PMString n = MakeSafeComponent(NormaliseItemName(name));
     const PMString downloadURL = DownloadURL(answer, trimAnswer);
-    const PMString path = CachePath(ItemFolder(n), n + PMString(".xml"));
-    if (path.IsEmpty()) return PMString();
+    const IDFile file = CacheFile(ItemFolder(n), n + PMString(".xml"));
+    if (file.IsEmpty()) return PMString();
+    const PMString path = FileUtils::IDFileToPMString(file);
     // The links are looked for in the bytes just fetched rather than in the
-    // file read back.
+    // file read back. The file goes on as the path it is, not as its text.
     std::string body;
     MTTransfer transfer;
-    if (!transfer.Download(downloadURL, path, withLinks ? &body : nil)) return PMString();
+    if (!transfer.Download(downloadURL, file, withLinks ? &body : nil)) return PMString();
     if (withLinks && !body.empty())
-        transfer.DownloadInternalLinksOf(path, body, url, useHighRes);
+        transfer.DownloadInternalLinksOf(file, body, url, useHighRes);
     else if (withLinks)
         transfer.DownloadInternalLinks(path, projectFolder, url, useHighRes);
     return path;
