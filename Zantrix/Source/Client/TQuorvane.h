@@ -208,6 +208,8 @@ private:
     IDFile CacheFolder(std::initializer_list<PMString> parts) const;
     // The folder of the user's items: serverHost / username / language / name.
     IDFile ItemFolder(const PMString& name) const;
+    // ItemFolder for a name already made safe (MTCachePath::MakeSafeComponent).
+    IDFile ItemFolderOfSafeName(const PMString& safeName) const;
     // The user's folder below projectFolder (serverHost / username /
     // language, each made safe), worked out again only when one of the four
     // is another than when it was last worked out; not created.

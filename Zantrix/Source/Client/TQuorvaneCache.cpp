@@ -63,9 +63,11 @@ const IDFile& TQuorvane::UserFolderPath() const {
     return fUserFolder;
 }
 
-IDFile TQuorvane::ItemFolder(const PMString& name) const {
+IDFile TQuorvane::ItemFolder(const PMString& name) const { return ItemFolderOfSafeName(MakeSafeComponent(name)); }
+
+IDFile TQuorvane::ItemFolderOfSafeName(const PMString& safeName) const {
     IDFile folder = UserFolderPath();
-    FileUtils::AppendPath(&folder, MakeSafeComponent(name));
+    FileUtils::AppendPath(&folder, safeName);
     return MadeFolder(folder);
 }
 
@@ -76,21 +78,14 @@ PMString TQuorvane::DownloadURL(PMString answer, bool16 trim) {
 }
 
 namespace {
-// The file of the name, made safe, in the folder; empty when the name is
-// refused.
-IDFile CacheFile(const IDFile& folder, const PMString& fileName) {
-    PMString safeName = MakeSafeComponent(fileName);
-    if (safeName.IsEmpty()) return IDFile();
-    IDFile file = folder;
-    FileUtils::AppendPath(&file, safeName);
-    return file;
-}
-
 // The path of the file of the name, made safe, in the folder; empty when
 // the name is refused.
 PMString CachePath(const IDFile& folder, const PMString& fileName) {
-    const IDFile file = CacheFile(folder, fileName);
-    return file.IsEmpty() ? PMString() : FileUtils::IDFileToPMString(file);
+    PMString safeName = MakeSafeComponent(fileName);
+    if (safeName.IsEmpty()) return PMString();
+    IDFile file = folder;
+    FileUtils::AppendPath(&file, safeName);
+    return FileUtils::IDFileToPMString(file);
 }
 }  // namespace
 
@@ -106,8 +101,10 @@ PMString TQuorvane::FetchXml(const PMString& answer, const PMString& name, bool1
     if (answer.IsEmpty()) return PMString();
     const PMString n = MakeSafeComponent(NormaliseItemName(name));
     const PMString downloadURL = DownloadURL(answer, trimAnswer);
-    const IDFile file = CacheFile(ItemFolder(n), n + PMString(".xml"));
-    if (file.IsEmpty()) return PMString();
+    // A safe name stays safe with ".xml" after it (and is never only dots):
+    // neither is made safe again.
+    IDFile file = ItemFolderOfSafeName(n);
+    FileUtils::AppendPath(&file, n + PMString(".xml"));
     const PMString path = FileUtils::IDFileToPMString(file);
     // The links are looked for in the bytes just fetched rather than in the
     // file read back. The file goes on as the path it is, not as its text.
