@@ -36,6 +36,15 @@ IDFile MadeFolder(const IDFile& folder) {
     FileUtils::CreateFolderIfNeeded(folder, kTrue);
     return folder;
 }
+
+// A folder of a name just made (a new GUID) is made at once: one mkdir, and
+// only when that fails (the folder above is not there, or the name was taken
+// after all) the usual look first.
+IDFile MadeNewFolder(const IDFile& folder) {
+    const std::string& path = folder.GetPath();
+    if (!path.empty() && ::mkdir(path.c_str(), 0777) == 0) return folder;
+    return MadeFolder(folder);
+}
 }  // namespace
 
 IDFile TQuorvane::CacheFolder(std::initializer_list<PMString> parts) const {
@@ -65,10 +74,10 @@ const IDFile& TQuorvane::UserFolderPath() const {
 
 IDFile TQuorvane::ItemFolder(const PMString& name) const { return ItemFolderOfSafeName(MakeSafeComponent(name)); }
 
-IDFile TQuorvane::ItemFolderOfSafeName(const PMString& safeName) const {
+IDFile TQuorvane::ItemFolderOfSafeName(const PMString& safeName, bool fresh) const {
     IDFile folder = UserFolderPath();
     FileUtils::AppendPath(&folder, safeName);
-    return MadeFolder(folder);
+    return fresh ? MadeNewFolder(folder) : MadeFolder(folder);
 }
 
 PMString TQuorvane::DownloadURL(PMString answer, bool16 trim) {
@@ -97,13 +106,13 @@ PMString TQuorvane::DownloadInto(const IDFile& folder, const PMString& fileName,
 }
 
 PMString TQuorvane::FetchXml(const PMString& answer, const PMString& name, bool16 trimAnswer, bool16 withLinks,
-                             int16 useHighRes) {
+                             int16 useHighRes, bool freshName) {
     if (answer.IsEmpty()) return PMString();
     const PMString n = MakeSafeComponent(NormaliseItemName(name));
     const PMString downloadURL = DownloadURL(answer, trimAnswer);
     // A safe name stays safe with ".xml" after it (and is never only dots):
     // neither is made safe again.
-    IDFile file = ItemFolderOfSafeName(n);
+    IDFile file = ItemFolderOfSafeName(n, freshName);
     FileUtils::AppendPath(&file, n + PMString(".xml"));
     const PMString path = FileUtils::IDFileToPMString(file);
     // The links are looked for in the bytes just fetched rather than in the
@@ -153,8 +162,9 @@ PMString TQuorvane::RenderItem(const PMString& itemId, const PMString& renderId,
                        q.contentFieldName = Field(contentFieldName); q.languageIndex = languageIndex)
                    .RenderItemResult);
     if (answer.IsEmpty()) return PMString();
+    const bool fresh = itemId.IsEmpty() && renderId.IsEmpty();
     const PMString name = !itemId.IsEmpty() ? itemId : !renderId.IsEmpty() ? renderId : TGeneric::CreateGuid();
-    return FetchXml(answer, name, kFalse, kTrue, useHighRes);
+    return FetchXml(answer, name, kFalse, kTrue, useHighRes, fresh);
 }
 
 PMString TQuorvane::RenderTextFrame(const PMString& renderId, const PMString& frameType,
@@ -164,7 +174,8 @@ PMString TQuorvane::RenderTextFrame(const PMString& renderId, const PMString& fr
                                      q.languageIndex = languageIndex)
                                  .RenderTextFrameResult);
     if (answer.IsEmpty()) return PMString();
-    return FetchXml(answer, !renderId.IsEmpty() ? renderId : TGeneric::CreateGuid(), kTrue, kTrue, useHighRes);
+    if (!renderId.IsEmpty()) return FetchXml(answer, renderId, kTrue, kTrue, useHighRes);
+    return FetchXml(answer, TGeneric::CreateGuid(), kTrue, kTrue, useHighRes, true);
 }
 
 PMString TQuorvane::DownloadMaster(const PMString& masterItemID, const PMString& folderName) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ClientTestSupport.h"
 #include "MTCachePath.h"
@@ -83,6 +84,31 @@ TEST_F(CacheTest, RenderedXmlIsNamedAfterTheFirstIdGiven) {
     EXPECT_EQ(36u, name.size()) << generated;
     EXPECT_EQ(std::string::npos, name.find_first_of("{}ABCDEF")) << name;
     EXPECT_EQ(name + ".xml", fs::path(generated).filename().string());
+}
+
+// A generated name's folder is made at once; the first such call, before any
+// folder of the project is there, makes the folders above it as well.
+TEST_F(CacheTest, GeneratedNamesAreStoredWithOrWithoutTheFoldersAbove) {
+    server.File("/r.xml", "<R/>");
+    server.Result("RenderItem", Url("/r.xml"));
+    server.Result("RenderTextFrame", Url("/r.xml"));
+    ASSERT_FALSE(fs::exists(project));
+    std::vector<std::string> paths;
+    for (int i = 0; i < 2; ++i) {
+        paths.push_back(client->RenderItem("", "", "T", "", "", 0).GetUTF8String());
+        paths.push_back(client->RenderTextFrame("", "T", "<p/>", 0).GetUTF8String());
+    }
+    std::set<std::string> folders;
+    for (const std::string& path : paths) {
+        ASSERT_FALSE(path.empty());
+        const fs::path file(path);
+        EXPECT_EQ(fs::path(Path("srv/zoe/-1")), file.parent_path().parent_path()) << path;
+        EXPECT_EQ(file.parent_path().filename().string() + ".xml", file.filename().string()) << path;
+        EXPECT_EQ("<R/>", ReadFileText(path)) << path;
+        folders.insert(file.parent_path().string());
+    }
+    EXPECT_EQ(paths.size(), folders.size());
+    EXPECT_EQ(paths.size(), FilesBelow(project).size());
 }
 
 // The user's folder is worked out once and kept: a call after any of its
