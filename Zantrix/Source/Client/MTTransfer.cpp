@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cctype>
 #include <chrono>
 #include <mutex>
@@ -62,41 +63,31 @@ std::string TemporarySuffix() {
     return suffix;
 }
 
-// A new empty file beside the target, for the download to fill; its path in
-// *tempPath. Nil when it cannot be made.
-FILE* OpenTemporaryBeside(const IDFile& target, std::string* tempPath) {
+// A new empty file beside the target, for the download to fill, open for
+// writing; its path in *tempPath. -1 when it cannot be made.
+int OpenTemporaryBeside(const IDFile& target, std::string* tempPath) {
     // First under a name of the thread's sequence, made with the permissions
     // of any new file at once; the name taken or any other failure leaves it
     // to mkstemp(3), which finds a free name, and a change of the
     // permissions after it.
     const std::string named = target.GetPath() + ".part-" + TemporarySuffix();
-    const int direct = ::open(named.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+    const int direct = ::open(named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (direct >= 0) {
-        if (FILE* file = fdopen(direct, "wb+")) {
-            *tempPath = named;
-            return file;
-        }
-        close(direct);
-        unlink(named.c_str());
+        *tempPath = named;
+        return direct;
     }
     std::string pattern = target.GetPath() + ".part-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
-    int fd = mkstemp(buf.data());
-    if (fd < 0) return nil;
+    int fd = mkostemp(buf.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
     // The finished file gets the permissions of any new file, not the
     // owner-only ones of a temporary file.
     const mode_t mask = umask(0);
     umask(mask);
     (void)fchmod(fd, 0666 & ~mask);
-    FILE* file = fdopen(fd, "wb+");
-    if (!file) {
-        close(fd);
-        unlink(buf.data());
-        return nil;
-    }
     *tempPath = buf.data();
-    return file;
+    return fd;
 }
 
 // The quoted values that follow `attribute` (with its "=" and opening
@@ -113,14 +104,30 @@ std::vector<std::string> QuotedValues(const std::string& text, const std::string
     return values;
 }
 
-// Where the bytes of one download go, up to the download bound.
+// Where the bytes of one download go, up to the download bound. They are
+// written to the file as they come, each piece in whole (libcurl hands
+// over pieces of its receive buffer): no stream buffer between them, whose
+// set-up and position asks cost system calls of their own.
 struct DownloadSink {
-    FILE* file = nil;
+    int file = -1;
     int64 written = 0;
     int64 limit = 0;
     bool overLimit = false;
+    bool failed = false;      // a write to the file failed
     std::string* copy = nil;  // the bytes written, when asked for
 };
+
+// Writes all the bytes to the file; false when the file takes no more.
+bool WriteAll(int file, const char* bytes, size_t count) {
+    while (count > 0) {
+        const ssize_t done = ::write(file, bytes, count);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        bytes += done;
+        count -= static_cast<size_t>(done);
+    }
+    return true;
+}
 
 size_t WriteBounded(void* data, size_t size, size_t count, void* userData) {
     DownloadSink* sink = static_cast<DownloadSink*>(userData);
@@ -130,10 +137,13 @@ size_t WriteBounded(void* data, size_t size, size_t count, void* userData) {
         sink->overLimit = true;
         return 0;
     }
-    const size_t done = std::fwrite(data, 1, bytes, sink->file);
-    sink->written += static_cast<int64>(done);
-    if (sink->copy) sink->copy->append(static_cast<const char*>(data), done);
-    return done;
+    if (!WriteAll(sink->file, static_cast<const char*>(data), bytes)) {
+        sink->failed = true;
+        return 0;
+    }
+    sink->written += static_cast<int64>(bytes);
+    if (sink->copy) sink->copy->append(static_cast<const char*>(data), bytes);
+    return bytes;
 }
 
 // The receive time-out as an idle time-out: the transfer is given up when no
@@ -420,14 +430,19 @@ std::string MTTransfer::DescribeLastFailure() {
 bool16 MTTransfer::Download(const PMString& url, const PMString& localPath) { return Download(url, localPath, nil); }
 
 bool16 MTTransfer::Download(const PMString& url, const PMString& localPath, std::string* body) {
+    return Download(url, IDFile(localPath), body);
+}
+
+bool16 MTTransfer::Download(const PMString& url, const IDFile& target, std::string* body) {
     if (body) body->clear();
     gLastFailure = kOtherFailure;
     gPassedBound = 0;
     gFailureReason.clear();
     const std::string address = url.GetUTF8String();
     if (!IsHttpURL(address)) return kFalse;
-    const IDFile target(localPath);
-    if (AFile::Exists(target) && !AlwaysRefetched(target)) {
+    // The rule is looked at before the file: a file always fetched again
+    // costs no look at the disk.
+    if (!AlwaysRefetched(target) && AFile::Exists(target)) {
         gLastFailure = kNoFailure;
         return kTrue;
     }
@@ -440,8 +455,8 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath, std:
     CURL* curl = library.easyInit();
     if (!curl) return kFalse;
     std::string tempPath;
-    FILE* file = OpenTemporaryBeside(target, &tempPath);
-    if (!file) {
+    const int file = OpenTemporaryBeside(target, &tempPath);
+    if (file < 0) {
         library.easyCleanup(curl);
         return kFalse;
     }
@@ -490,8 +505,8 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath, std:
     long status = 0;
     library.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     library.easyCleanup(curl);
-    const bool written = std::fflush(file) == 0 && std::ftell(file) > 0;
-    const bool closed = std::fclose(file) == 0;
+    const bool written = !sink.failed && sink.written > 0;
+    const bool closed = ::close(file) == 0;
 
     if (result == CURLE_OK && status >= 200 && status < 300 && written && closed &&
         FileUtils::RenameFile(IDFile(tempPath), target)) {
@@ -538,12 +553,16 @@ void MTTransfer::DownloadInternalLinks(const PMString& xmlPath, const PMString& 
 
 void MTTransfer::DownloadInternalLinksOf(const PMString& xmlPath, const std::string& text, const PMString& url,
                                          int16 useHighRes) {
-    const IDFile xmlFile(xmlPath);
+    DownloadInternalLinksOf(IDFile(xmlPath), text, url, useHighRes);
+}
+
+void MTTransfer::DownloadInternalLinksOf(const IDFile& xmlFile, const std::string& text, const PMString& url,
+                                         int16 useHighRes) {
     const IDFile folder = FileUtils::GetPathOnly(xmlFile);
     // A link is never fetched over the XML file itself.
     auto fetch = [&](const IDFile& target, const std::string& value) {
         if (!target.IsEmpty() && !SameFile(target, xmlFile))
-            Download(FileHandlerURL(url, value), FileUtils::IDFileToPMString(target));
+            Download(FileHandlerURL(url, value), target, nil);
     };
 
     // Masters first: always fetched again (the cache rule for ".indd").

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <string>
 #include "HostTypes.h"
+#include "IDFile.h"
 #include "PMString.h"
 
 class MTTransfer {
@@ -35,6 +36,8 @@ public:
     // Download, with the bytes fetched in *body as well; *body is empty when
     // nothing was fetched (a failure, or a file kept from the cache).
     bool16 Download(const PMString& url, const PMString& localPath, std::string* body);
+    // Download into the file at target.
+    bool16 Download(const PMString& url, const IDFile& target, std::string* body);
 
     // Why the last Download of the process failed, for a message: the
     // download time limit or the receive time-out passed, or the file
@@ -61,6 +64,8 @@ public:
     // DownloadInternalLinks for the XML file at xmlPath whose text is at
     // hand (the body its Download fetched), without reading the file.
     void DownloadInternalLinksOf(const PMString& xmlPath, const std::string& text, const PMString& url,
+                                 int16 useHighRes);
+    void DownloadInternalLinksOf(const IDFile& xmlFile, const std::string& text, const PMString& url,
                                  int16 useHighRes);
 
     // The file handler's URL for a file name: the base URL (blanks as

@@ -208,10 +208,19 @@ private:
     IDFile CacheFolder(std::initializer_list<PMString> parts) const;
     // The folder of the user's items: serverHost / username / language / name.
     IDFile ItemFolder(const PMString& name) const;
+    // ItemFolder for a name already made safe (MTCachePath::MakeSafeComponent);
+    // `fresh` when the name was just made (a new GUID), so that its folder is
+    // made at once rather than looked for first.
+    IDFile ItemFolderOfSafeName(const PMString& safeName, bool fresh = false) const;
+    // The user's folder below projectFolder (serverHost / username /
+    // language, each made safe), worked out again only when one of the four
+    // is another than when it was last worked out; not created.
+    const IDFile& UserFolderPath() const;
     // Downloads an XML answer into ItemFolder(name)/name.xml and, with links,
-    // the files it names; the path or "".
+    // the files it names; the path or "". `freshName` when the name is a GUID
+    // just made.
     PMString FetchXml(const PMString& answer, const PMString& name, bool16 trimAnswer, bool16 withLinks,
-                      int16 useHighRes);
+                      int16 useHighRes, bool freshName = false);
     // The media item's file name: mediaID + suffix + "." + its extension
     // (MTCachePath::MakeMediaFileBase); empty when the ID or the extension
     // is refused.
@@ -220,6 +229,11 @@ private:
     static PMString DownloadInto(const IDFile& folder, const PMString& fileName, const PMString& downloadURL);
 
     std::string fEndpointOrigin;  // scheme://host:port of endpointURL
+    // UserFolderPath and what it was worked out from.
+    mutable IDFile fUserFolder;
+    mutable PMString fUserFolderProject, fUserFolderHost, fUserFolderUser;
+    mutable int16 fUserFolderLanguage = -1;
+    mutable bool fUserFolderSet = false;
     // The URL and the endpoint that fEndpointOrigin was worked out from.
     bool fTargetSet = false;
     PMString fTargetURL;

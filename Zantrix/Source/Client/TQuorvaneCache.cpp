@@ -23,15 +23,12 @@ using MTCachePath::NormaliseItemName;
 using TQuorvaneText::Field;
 using TQuorvaneText::Result;
 
-IDFile TQuorvane::CacheFolder(std::initializer_list<PMString> parts) const {
-    // The whole path first, then one look: a folder that is there (the
-    // usual case: every call after the first into the same folder) costs
-    // one stat, a new one in a folder that is there (an item's first
-    // download) one mkdir more, and any other is made with the folders
-    // above it.
-    IDFile folder(projectFolder);
-    FileUtils::AppendPath(&folder, MakeSafeComponent(serverHost));
-    for (const PMString& part : parts) FileUtils::AppendPath(&folder, MakeSafeComponent(part));
+namespace {
+// The folder, made when it is not there: one look when it is (the usual
+// case: every call after the first into the same folder), one mkdir more
+// for a new one in a folder that is there (an item's first download), and
+// any other is made with the folders above it.
+IDFile MadeFolder(const IDFile& folder) {
     const std::string& path = folder.GetPath();
     struct stat status;
     if (!path.empty() && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return folder;
@@ -40,8 +37,47 @@ IDFile TQuorvane::CacheFolder(std::initializer_list<PMString> parts) const {
     return folder;
 }
 
-IDFile TQuorvane::ItemFolder(const PMString& name) const {
-    return CacheFolder({username, PMString::AsNumber(static_cast<int32>(languageIndex)), name});
+// A folder of a name just made (a new GUID) is made at once: one mkdir, and
+// only when that fails (the folder above is not there, or the name was taken
+// after all) the usual look first.
+IDFile MadeNewFolder(const IDFile& folder) {
+    const std::string& path = folder.GetPath();
+    if (!path.empty() && ::mkdir(path.c_str(), 0777) == 0) return folder;
+    return MadeFolder(folder);
+}
+}  // namespace
+
+IDFile TQuorvane::CacheFolder(std::initializer_list<PMString> parts) const {
+    // The whole path first, then one look.
+    IDFile folder(projectFolder);
+    FileUtils::AppendPath(&folder, MakeSafeComponent(serverHost));
+    for (const PMString& part : parts) FileUtils::AppendPath(&folder, MakeSafeComponent(part));
+    return MadeFolder(folder);
+}
+
+const IDFile& TQuorvane::UserFolderPath() const {
+    if (!fUserFolderSet || fUserFolderLanguage != languageIndex || fUserFolderUser != username ||
+        fUserFolderHost != serverHost || fUserFolderProject != projectFolder) {
+        IDFile folder(projectFolder);
+        FileUtils::AppendPath(&folder, MakeSafeComponent(serverHost));
+        FileUtils::AppendPath(&folder, MakeSafeComponent(username));
+        FileUtils::AppendPath(&folder, MakeSafeComponent(PMString::AsNumber(static_cast<int32>(languageIndex))));
+        fUserFolder = folder;
+        fUserFolderProject = projectFolder;
+        fUserFolderHost = serverHost;
+        fUserFolderUser = username;
+        fUserFolderLanguage = languageIndex;
+        fUserFolderSet = true;
+    }
+    return fUserFolder;
+}
+
+IDFile TQuorvane::ItemFolder(const PMString& name) const { return ItemFolderOfSafeName(MakeSafeComponent(name)); }
+
+IDFile TQuorvane::ItemFolderOfSafeName(const PMString& safeName, bool fresh) const {
+    IDFile folder = UserFolderPath();
+    FileUtils::AppendPath(&folder, safeName);
+    return fresh ? MadeNewFolder(folder) : MadeFolder(folder);
 }
 
 PMString TQuorvane::DownloadURL(PMString answer, bool16 trim) {
@@ -70,19 +106,22 @@ PMString TQuorvane::DownloadInto(const IDFile& folder, const PMString& fileName,
 }
 
 PMString TQuorvane::FetchXml(const PMString& answer, const PMString& name, bool16 trimAnswer, bool16 withLinks,
-                             int16 useHighRes) {
+                             int16 useHighRes, bool freshName) {
     if (answer.IsEmpty()) return PMString();
     const PMString n = MakeSafeComponent(NormaliseItemName(name));
     const PMString downloadURL = DownloadURL(answer, trimAnswer);
-    const PMString path = CachePath(ItemFolder(n), n + PMString(".xml"));
-    if (path.IsEmpty()) return PMString();
+    // A safe name stays safe with ".xml" after it (and is never only dots):
+    // neither is made safe again.
+    IDFile file = ItemFolderOfSafeName(n, freshName);
+    FileUtils::AppendPath(&file, n + PMString(".xml"));
+    const PMString path = FileUtils::IDFileToPMString(file);
     // The links are looked for in the bytes just fetched rather than in the
-    // file read back.
+    // file read back. The file goes on as the path it is, not as its text.
     std::string body;
     MTTransfer transfer;
-    if (!transfer.Download(downloadURL, path, withLinks ? &body : nil)) return PMString();
+    if (!transfer.Download(downloadURL, file, withLinks ? &body : nil)) return PMString();
     if (withLinks && !body.empty())
-        transfer.DownloadInternalLinksOf(path, body, url, useHighRes);
+        transfer.DownloadInternalLinksOf(file, body, url, useHighRes);
     else if (withLinks)
         transfer.DownloadInternalLinks(path, projectFolder, url, useHighRes);
     return path;
@@ -123,8 +162,9 @@ PMString TQuorvane::RenderItem(const PMString& itemId, const PMString& renderId,
                        q.contentFieldName = Field(contentFieldName); q.languageIndex = languageIndex)
                    .RenderItemResult);
     if (answer.IsEmpty()) return PMString();
+    const bool fresh = itemId.IsEmpty() && renderId.IsEmpty();
     const PMString name = !itemId.IsEmpty() ? itemId : !renderId.IsEmpty() ? renderId : TGeneric::CreateGuid();
-    return FetchXml(answer, name, kFalse, kTrue, useHighRes);
+    return FetchXml(answer, name, kFalse, kTrue, useHighRes, fresh);
 }
 
 PMString TQuorvane::RenderTextFrame(const PMString& renderId, const PMString& frameType,
@@ -134,7 +174,8 @@ PMString TQuorvane::RenderTextFrame(const PMString& renderId, const PMString& fr
                                      q.languageIndex = languageIndex)
                                  .RenderTextFrameResult);
     if (answer.IsEmpty()) return PMString();
-    return FetchXml(answer, !renderId.IsEmpty() ? renderId : TGeneric::CreateGuid(), kTrue, kTrue, useHighRes);
+    if (!renderId.IsEmpty()) return FetchXml(answer, renderId, kTrue, kTrue, useHighRes);
+    return FetchXml(answer, TGeneric::CreateGuid(), kTrue, kTrue, useHighRes, true);
 }
 
 PMString TQuorvane::DownloadMaster(const PMString& masterItemID, const PMString& folderName) {

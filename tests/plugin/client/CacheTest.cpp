@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ClientTestSupport.h"
 #include "MTCachePath.h"
@@ -84,6 +85,76 @@ TEST_F(CacheTest, RenderedXmlIsNamedAfterTheFirstIdGiven) {
     EXPECT_EQ(std::string::npos, name.find_first_of("{}ABCDEF")) << name;
     EXPECT_EQ(name + ".xml", fs::path(generated).filename().string());
 }
+
+// A generated name's folder is made at once; the first such call, before any
+// folder of the project is there, makes the folders above it as well.
+TEST_F(CacheTest, GeneratedNamesAreStoredWithOrWithoutTheFoldersAbove) {
+    server.File("/r.xml", "<R/>");
+    server.Result("RenderItem", Url("/r.xml"));
+    server.Result("RenderTextFrame", Url("/r.xml"));
+    ASSERT_FALSE(fs::exists(project));
+    std::vector<std::string> paths;
+    for (int i = 0; i < 2; ++i) {
+        paths.push_back(client->RenderItem("", "", "T", "", "", 0).GetUTF8String());
+        paths.push_back(client->RenderTextFrame("", "T", "<p/>", 0).GetUTF8String());
+    }
+    std::set<std::string> folders;
+    for (const std::string& path : paths) {
+        ASSERT_FALSE(path.empty());
+        const fs::path file(path);
+        EXPECT_EQ(fs::path(Path("srv/zoe/-1")), file.parent_path().parent_path()) << path;
+        EXPECT_EQ(file.parent_path().filename().string() + ".xml", file.filename().string()) << path;
+        EXPECT_EQ("<R/>", ReadFileText(path)) << path;
+        folders.insert(file.parent_path().string());
+    }
+    EXPECT_EQ(paths.size(), folders.size());
+    EXPECT_EQ(paths.size(), FilesBelow(project).size());
+}
+
+// The user's folder is worked out once and kept: a call after any of its
+// parts changed (directly or by a new target) goes to the new folder, and
+// going back finds the first folder again.
+struct UserFolderCase {
+    const char* name;
+    const char* user;
+    int language;
+    const char* projectBelowRoot;
+    const char* host;
+    const char* expectedBelowRoot;
+};
+void PrintTo(const UserFolderCase& c, std::ostream* os) { *os << c.name; }
+
+class UserFolderTest : public CacheTest, public ::testing::WithParamInterface<UserFolderCase> {};
+
+TEST_P(UserFolderTest, FollowsEachPartThatChanges) {
+    const UserFolderCase& c = GetParam();
+    server.File("/r.xml", "<R/>");
+    server.Result("RenderItem", Url("/r.xml"));
+    EXPECT_EQ(PMString(Path("srv/zoe/-1/item/item.xml")), client->RenderItem("ITEM", "", "T", "", "", 0));
+
+    client = ClientFor(server, c.user, c.language, root.File(c.projectBelowRoot), c.host);
+    EXPECT_EQ(PMString(root.File(c.expectedBelowRoot)), client->RenderItem("ITEM", "", "T", "", "", 0));
+    EXPECT_EQ("<R/>", ReadFileText(root.File(c.expectedBelowRoot)));
+
+    // A part set on the client itself counts as well.
+    client->username = PMString("ann/b");
+    EXPECT_EQ(PMString(root.File(std::string(c.projectBelowRoot) + "/" + c.host + "/ann_b/" +
+                                 std::to_string(c.language) + "/item/item.xml")),
+              client->RenderItem("ITEM", "", "T", "", "", 0));
+
+    client = ClientFor(server, "zoe", -1, project, "srv");
+    EXPECT_EQ(PMString(Path("srv/zoe/-1/item/item.xml")), client->RenderItem("ITEM", "", "T", "", "", 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, UserFolderTest,
+    ::testing::Values(UserFolderCase{"User", "max", -1, "projects", "srv", "projects/srv/max/-1/item/item.xml"},
+                      UserFolderCase{"Language", "zoe", 3, "projects", "srv", "projects/srv/zoe/3/item/item.xml"},
+                      UserFolderCase{"Host", "zoe", -1, "projects", "other", "projects/other/zoe/-1/item/item.xml"},
+                      UserFolderCase{"ProjectFolder", "zoe", -1, "projects/two", "srv",
+                                     "projects/two/srv/zoe/-1/item/item.xml"},
+                      UserFolderCase{"Nothing", "zoe", -1, "projects", "srv", "projects/srv/zoe/-1/item/item.xml"}),
+    [](const ::testing::TestParamInfo<UserFolderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CacheTest, FetchTextItemPatternSendsTheProjectFolderAndFetchesNoLinks) {
     server.File("/t.xml", "<T><I LowResSrc=\"x.jpg\"/></T>");

@@ -5,6 +5,7 @@
 
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -138,6 +139,33 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"EmptyBody", ScriptedReply::Ok("", "image/jpeg")},
                       FailureCase{"CutOffMidBody", CutOff()}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// A file that takes no more bytes part-way (here: the process's file size
+// limit, its signal ignored) fails the download, which leaves nothing and
+// hands back no bytes; the next download stores its file whole.
+TEST_F(TransferTest, AFileThatTakesNoMoreFailsAndLeavesNothing) {
+    const std::string body(300000, 'w');
+    Serve(ScriptedReply::Ok(body, "image/jpeg"));
+    WriteFileText(dir.File("earlier.xml"), "earlier");
+    struct rlimit before {};
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &before));
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(0, sigaction(SIGXFSZ, &ignore, &old));
+    struct rlimit small = before;
+    small.rlim_cur = 100000;
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+    std::string handed = "stale";
+    const bool16 done = transfer.Download(PMString(server.BaseURL() + "f"), PMString(dir.File("earlier.xml")), &handed);
+    setrlimit(RLIMIT_FSIZE, &before);
+    sigaction(SIGXFSZ, &old, nullptr);
+    EXPECT_FALSE(done);
+    EXPECT_EQ("", handed);
+    EXPECT_TRUE(Names(dir.Path()).empty());
+
+    EXPECT_TRUE(Download("again.jpg"));
+    EXPECT_EQ(body, ReadFileText(dir.File("again.jpg")));
+}
 
 // The bytes a download hands back are the file it stored, whole; nothing
 // when it stored nothing or kept the file from the cache.
