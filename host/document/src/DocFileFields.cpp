@@ -147,6 +147,19 @@ Field<Rec> ShortIds(const char* name, List Rec::*member) {
         },
         [](const List& a, const List& b) { return a == b; });
 }
+
+// A document's shared list of UIDs, written and read as Ids does a vector.
+template <class Rec>
+Field<Rec> SharedIds(const char* name, SharedUIDList Rec::*member) {
+    return Scalar(
+        name, member, [](const SharedUIDList& ids, JSONSink& out) { WriteIds(ids.Get(), out); },
+        [](FieldReader& r, JSONValue j, SharedUIDList& ids) {
+            std::vector<UID> read(ids.begin(), ids.end());
+            ReadIds(r, j, read);
+            AssignUIDList(ids, std::move(read));
+        },
+        [](const SharedUIDList& a, const SharedUIDList& b) { return a == b; });
+}
 }  // namespace
 
 const FieldTable<PMPathPoint> kPathPointFields = {
@@ -397,10 +410,10 @@ const FieldTable<Doc> kDocumentFields = {
     ShortIds("masters", &Doc::masters),
     Ids("layers", &Doc::layers),
     ShortIds("sections", &Doc::sections),
-    Ids("swatches", &Doc::swatches),
-    Ids("colors", &Doc::colors),
-    Ids("strokeStyles", &Doc::strokeStyles),
-    Ids("objectStyles", &Doc::objectStyles),
+    SharedIds("swatches", &Doc::swatches),
+    SharedIds("colors", &Doc::colors),
+    SharedIds("strokeStyles", &Doc::strokeStyles),
+    SharedIds("objectStyles", &Doc::objectStyles),
     ShortIds("stories", &Doc::stories),
     ShortIds("links", &Doc::links),
     Id("activeLayer", &Doc::activeLayer),

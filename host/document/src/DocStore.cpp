@@ -880,6 +880,8 @@ namespace {
 struct DefaultTables {
     std::shared_ptr<const NamedTable::Entries> strokeStyles, objectStyles;
     std::shared_ptr<const ColorTable::Entries> colors;
+    // the lists of their UIDs (the swatches share the colours' when equal)
+    std::shared_ptr<const SharedUIDList::List> strokeStyleList, objectStyleList, colorList;
 };
 
 DefaultTables& Defaults() {
@@ -894,6 +896,16 @@ bool HasUIDs(const Entries& entries, const std::vector<UID>& uids) {
     for (size_t i = 0; i < uids.size(); ++i)
         if (entries[i].first != uids[i].Get()) return false;
     return true;
+}
+
+// The document's colour, swatch and style lists share the kept ones when
+// equal; with none kept yet and `keep`, the document's become the kept ones.
+void ShareDefaultLists(Doc* d, bool keep) {
+    DefaultTables& kept = Defaults();
+    d->strokeStyles.Share(kept.strokeStyleList, keep);
+    d->objectStyles.Share(kept.objectStyleList, keep);
+    d->colors.Share(kept.colorList, keep);
+    d->swatches.Share(kept.colorList, false);
 }
 }  // namespace
 
@@ -915,18 +927,37 @@ void ShareDefaults(Doc* d, bool made) {
     d->strokeStyleRecs.ShareDefaults(kept.strokeStyles, made);
     d->objectStyleRecs.ShareDefaults(kept.objectStyles, made);
     d->colorRecs.ShareDefaults(kept.colors, made);
+    ShareDefaultLists(d, made);
+}
+
+void SetNewDocumentLists(Doc* d, std::vector<UID> strokeStyles, std::vector<UID> objectStyles, std::vector<UID> colors) {
+    const DefaultTables& kept = Defaults();
+    d->strokeStyles.Assign(std::move(strokeStyles), kept.strokeStyleList);
+    d->objectStyles.Assign(std::move(objectStyles), kept.objectStyleList);
+    d->colors.Assign(std::move(colors), kept.colorList);
+    d->swatches = d->colors;
+}
+
+void AssignUIDList(SharedUIDList& list, std::vector<UID> uids) {
+    const DefaultTables& kept = Defaults();
+    for (const auto* keptList : {&kept.strokeStyleList, &kept.objectStyleList, &kept.colorList})
+        if (*keptList && **keptList == uids) {
+            list.Assign(std::move(uids), *keptList);
+            return;
+        }
+    list.Assign(std::move(uids), nullptr);
 }
 
 bool TakeDefaults(Doc* d) {
     const DefaultTables& kept = Defaults();
     if (!kept.strokeStyles || !kept.objectStyles || !kept.colors) return false;
     if (!d->strokeStyleRecs.empty() || !d->objectStyleRecs.empty() || !d->colorRecs.empty()) return false;
-    if (!HasUIDs(*kept.strokeStyles, d->strokeStyles) || !HasUIDs(*kept.objectStyles, d->objectStyles) ||
-        !HasUIDs(*kept.colors, d->colors))
+    if (!HasUIDs(*kept.strokeStyles, d->strokeStyles.Get()) || !HasUIDs(*kept.objectStyles, d->objectStyles.Get()) ||
+        !HasUIDs(*kept.colors, d->colors.Get()))
         return false;
-    d->strokeStyleRecs.TakeDefaults(kept.strokeStyles, d->strokeStyles);
-    d->objectStyleRecs.TakeDefaults(kept.objectStyles, d->objectStyles);
-    d->colorRecs.TakeDefaults(kept.colors, d->colors);
+    d->strokeStyleRecs.TakeDefaults(kept.strokeStyles, d->strokeStyles.Get());
+    d->objectStyleRecs.TakeDefaults(kept.objectStyles, d->objectStyles.Get());
+    d->colorRecs.TakeDefaults(kept.colors, d->colors.Get());
     return true;
 }
 
@@ -973,7 +1004,7 @@ const PMString* UserLayerName(Doc* d, UID layer) {
 }
 
 void RebuildNameIndexes(Doc* d) {
-    d->swatchNames.Rebuild(d->swatches, [d](UID s) { return SwatchName(d, s); });
+    d->swatchNames.Rebuild(d->swatches.Get(), [d](UID s) { return SwatchName(d, s); });
     d->layerNames.Rebuild(d->layers, [d](UID l) { return UserLayerName(d, l); });
 }
 

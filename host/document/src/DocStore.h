@@ -460,6 +460,77 @@ private:
     std::shared_ptr<const Entries> fEntries;
 };
 
+// A document's list of UIDs that documents mostly hold alike (their
+// colours, swatches and styles as a new document makes them): equal lists
+// are held once and shared (Share), and a document copies a shared list
+// before it changes it. An empty list holds no block.
+class SharedUIDList {
+public:
+    typedef std::vector<UID> List;
+    typedef List::const_iterator const_iterator;
+
+    const List& Get() const {
+        static const List none;
+        return fList ? *fList : none;
+    }
+    size_t size() const { return Get().size(); }
+    bool empty() const { return Get().empty(); }
+    UID operator[](size_t i) const { return (*fList)[i]; }
+    const_iterator begin() const { return Get().begin(); }
+    const_iterator end() const { return Get().end(); }
+    bool operator==(const SharedUIDList& o) const { return fList == o.fList || Get() == o.Get(); }
+    bool operator!=(const SharedUIDList& o) const { return !(*this == o); }
+    void push_back(UID uid) { Own().push_back(uid); }
+    void reserve(size_t count) { Own().reserve(count); }
+    template <class It>
+    void insert(const_iterator at, It first, It last) {
+        const size_t index = static_cast<size_t>(at - begin());
+        List& own = Own();
+        own.insert(own.begin() + static_cast<std::ptrdiff_t>(index), first, last);
+    }
+    // Gives back the room beyond the UIDs held; a shared list is left as it is.
+    void shrink_to_fit() {
+        if (fList && fList.use_count() == 1) const_cast<List&>(*fList).shrink_to_fit();
+    }
+    // Takes the list; the kept one instead when equal to it.
+    void Assign(List list, const std::shared_ptr<const List>& kept) {
+        if (kept && *kept == list)
+            fList = kept;
+        else if (list.empty())
+            fList.reset();
+        else
+            fList = std::make_shared<List>(std::move(list));
+    }
+    // Takes the kept list when it is equal to this one; with none kept and
+    // `keep`, this list becomes the one kept.
+    void Share(std::shared_ptr<const List>& kept, bool keep) {
+        if (kept) {
+            if (fList != kept && *kept == Get()) fList = kept;
+        } else if (keep && fList) {
+            shrink_to_fit();
+            kept = fList;
+        }
+    }
+    bool SharesWith(const SharedUIDList& o) const { return fList && fList == o.fList; }
+
+private:
+    List& Own() {
+        if (!fList)
+            fList = std::make_shared<List>();
+        else if (fList.use_count() > 1)
+            fList = CopyWithRoom(*fList);
+        return const_cast<List&>(*fList);  // every list is made here, not const
+    }
+    // A copy to change, with room to grow as the list would on its next push_back.
+    static std::shared_ptr<List> CopyWithRoom(const List& list) {
+        auto copy = std::make_shared<List>();
+        copy->reserve(std::max<size_t>(2 * list.size(), 1));
+        copy->assign(list.begin(), list.end());
+        return copy;
+    }
+    std::shared_ptr<const List> fList;
+};
+
 // What tells one state of a file from another: its device, inode, size and
 // modification time; unknown for a file that is not there.
 struct FileStamp {
@@ -551,7 +622,9 @@ struct Doc {
     // none, take the room of a pointer
     FewUIDList spreads, masters, sections, stories;
     BlockList<UID> links;
-    std::vector<UID> layers, swatches, colors, strokeStyles, objectStyles;
+    std::vector<UID> layers;
+    // the same in most documents: shared (ShareDefaults)
+    SharedUIDList swatches, colors, strokeStyles, objectStyles;
     UID activeLayer, currentPage;
     LabelStore labels;
     SharedPrefs prefs;
@@ -705,6 +778,11 @@ const PMString* UserLayerName(Doc* d, UID layer);
 // first one's are kept as the defaults), or a read document's equal to
 // them, share the tables kept as the defaults.
 void ShareDefaults(Doc* d, bool made);
+// Gives a new document its stroke style, object style and colour lists,
+// its swatches the colours' list: held as the kept ones when equal.
+void SetNewDocumentLists(Doc* d, std::vector<UID> strokeStyles, std::vector<UID> objectStyles, std::vector<UID> colors);
+// Gives the list the UIDs (a file's): held as a kept list equal to them, if any.
+void AssignUIDList(SharedUIDList& list, std::vector<UID> uids);
 // A new document whose style and colour lists have the UIDs of the first
 // new document's takes the tables kept as the defaults instead of making
 // its records; false (no table taken) when they differ or none are kept.
