@@ -403,6 +403,37 @@ Field<Doc> Preferences(const char* name, const FieldTable<DocPrefs>& table) {
     f.copy = [](const Doc& from, Doc& to) { to.prefs = from.prefs; };
     return f;
 }
+
+// The link list, held with the document's part made on demand (LinkList):
+// written and read as ShortIds does a list of the record.
+void SetLinkList(Doc& d, const BlockList<UID>& links) {
+    if (!links.empty())
+        OnDemandOf(&d).links = links;
+    else if (d.onDemand)
+        d.onDemand->links.clear();
+}
+
+Field<Doc> LinkIds(const char* name) {
+    Field<Doc> f = Custom<Doc>(
+        name,
+        [](const Doc& d, JSONSink& out) {
+            out.BeginArray();
+            for (UID u : LinkList(&d)) out.Uint(u.Get());
+            out.EndArray();
+        },
+        [](FieldReader& r, JSONValue j, Doc& d) {
+            std::vector<UID> read;
+            ReadIds(r, j, read);
+            if (read.empty()) return;
+            BlockList<UID> links = LinkList(&d);
+            links.insert(links.end(), read.begin(), read.end());
+            SetLinkList(d, links);
+        });
+    f.same = [](const Doc& a, const Doc& b) { return LinkList(&a) == LinkList(&b); };
+    f.copy = [](const Doc& from, Doc& to) { SetLinkList(to, LinkList(&from)); };
+    f.isEmpty = [](const Doc& d) { return LinkList(&d).empty(); };
+    return f;
+}
 }  // namespace
 
 const FieldTable<Doc> kDocumentFields = {
@@ -415,7 +446,7 @@ const FieldTable<Doc> kDocumentFields = {
     SharedIds("strokeStyles", &Doc::strokeStyles),
     SharedIds("objectStyles", &Doc::objectStyles),
     ShortIds("stories", &Doc::stories),
-    ShortIds("links", &Doc::links),
+    LinkIds("links"),
     Id("activeLayer", &Doc::activeLayer),
     Id("currentPage", &Doc::currentPage),
     Labels("labels", &Doc::labels),

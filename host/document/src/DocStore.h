@@ -376,11 +376,11 @@ public:
 
     const ColorRec* Get(uint32 uid) const;  // nil for none
     size_t count(uint32 uid) const { return Get(uid) ? 1 : 0; }
-    size_t size() const { return SharedCount() + (fOwn ? fOwn->size() : 0); }
+    size_t size() const { return SharedCount() + fOwn.size(); }
     bool empty() const { return size() == 0; }
     const Entry& At(size_t index) const {
         const size_t shared = SharedCount();
-        return index < shared ? (*fShared)[index] : (*fOwn)[index - shared];
+        return index < shared ? (*fShared)[index] : fOwn[index - shared];
     }
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, size()); }
@@ -406,7 +406,7 @@ private:
     // `unshare` (a record among them is to change or come).
     Entries& Own(bool unshare);
     std::shared_ptr<const Entries> fShared;  // the defaults: UIDs before every own one
-    std::unique_ptr<Entries> fOwn;
+    Entries fOwn;  // held in the record: a published document makes a colour of its own
 };
 
 struct StoryRec {
@@ -604,6 +604,11 @@ struct DocOnDemand {
     // and kept up as overrides are made; an entry whose item no longer
     // records that override is dropped when it is met.
     std::unique_ptr<std::multimap<std::pair<uint32, uint32>, uint32>> overrides;
+    // The guides' and links' records and the link list, which most
+    // documents have none of: read through GuideRecs, LinkRecs and LinkList.
+    FlatRecords<GuideRec> guideRecs;
+    FlatRecords<LinkRec> linkRecs;
+    BlockList<UID> links;
 };
 
 struct Doc {
@@ -619,9 +624,8 @@ struct Doc {
     FileStamp fileStamp;
     // document: the lists of one or two objects in most documents (spreads,
     // masters, sections, stories) hold them in the record; the links, mostly
-    // none, take the room of a pointer
+    // none, are held with what few documents make (LinkList)
     FewUIDList spreads, masters, sections, stories;
-    BlockList<UID> links;
     std::vector<UID> layers;
     // the same in most documents: shared (ShareDefaults)
     SharedUIDList swatches, colors, strokeStyles, objectStyles;
@@ -632,12 +636,10 @@ struct Doc {
     FlatRecords<PageRec> pageRecs;
     FlatRecords<LayerRec> layerRecs;
     FlatRecords<SpreadLayerRec> spreadLayerRecs;
-    HeldRecords<GuideRec> guideRecs;
     RecordMap<ItemRec> itemRecs;
     ColorTable colorRecs;
     NamedTable strokeStyleRecs, objectStyleRecs;
     FlatRecords<StoryRec> storyRecs;
-    HeldRecords<LinkRec> linkRecs;
     FlatRecords<SectionInfo> sectionRecs;
     // look-ups by name: the swatch list, the user layers (not the pages layer)
     NameIndex swatchNames, layerNames;
@@ -661,6 +663,12 @@ struct Doc {
 BookRec& BookOf(Doc* d);
 // The document's part made on demand, made when it has none.
 DocOnDemand& OnDemandOf(Doc* d);
+// The guides' and links' records and the link list to read: an empty table
+// or list, never changed, while the document has none (made through
+// OnDemandOf: AddLinkRecord adds a link).
+FlatRecords<GuideRec>& GuideRecs(const Doc* d);
+FlatRecords<LinkRec>& LinkRecs(const Doc* d);
+const BlockList<UID>& LinkList(const Doc* d);
 
 // ---- registry: every look-up below is a hash look-up; the list is walked
 // only to go through the documents in order.

@@ -131,6 +131,60 @@ TEST_F(DocumentTest, NewDocumentsShareTheirStyleAndSwatchLists) {
     EXPECT_EQ(teal, HostSwatches::GetNthSwatch(againB, swatches));
 }
 
+// The guides' and links' records and the link list, which most documents
+// have none of, are held with the document's part made on demand: a
+// document without any holds no such part, also once read from its file,
+// and one with them keeps them through its file.
+struct RarePartCase {
+    const char* name;
+    // adds to the document; `image` is the path of a picture to place
+    std::function<void(const UIDRef& doc, const std::string& image)> add;
+    size_t guides, links;
+};
+
+const RarePartCase kRareParts[] = {
+    {"Nothing", [](const UIDRef&, const std::string&) {}, 0, 0},
+    {"AGuide",
+     [](const UIDRef& doc, const std::string&) {
+         IDataBase* db = doc.GetDataBase();
+         const UIDRef spread(db, HostSpreads::GetNthSpread(doc, 0));
+         const UIDRef sl(db, HostLayers::GetSpreadLayer(spread, UIDRef(db, HostLayers::GetActiveLayer(doc))));
+         GuideData g;
+         g.position = 40;
+         g.page = HostPages::GetNthPage(doc, 0);
+         ASSERT_TRUE(HostGuides::CreateGuide(sl, g).IsValid());
+     },
+     1, 0},
+    {"AnImage",
+     [](const UIDRef& doc, const std::string& image) {
+         ASSERT_TRUE(WriteJPEG(image, 8, 6));
+         const UIDRef page(doc.GetDataBase(), HostPages::GetNthPage(doc, 0));
+         ASSERT_TRUE(HostImages::PlaceFileInNewFrame(page, IDFile(image), PMRect(10, 10, 60, 60)).IsValid());
+     },
+     0, 1},
+};
+
+class RarePartTest : public DocumentTest, public ::testing::WithParamInterface<RarePartCase> {};
+
+TEST_P(RarePartTest, HoldsGuidesAndLinksApartOnlyWhenThereAreAny) {
+    const UIDRef doc = NewDoc();
+    GetParam().add(doc, File("photo.jpg"));
+    const bool any = GetParam().guides + GetParam().links > 0;
+    auto expectHeld = [&](const UIDRef& d, const char* when) {
+        docmodel::Doc* held = docmodel::FindDoc(d);
+        ASSERT_TRUE(held) << when;
+        EXPECT_EQ(any, held->onDemand != nullptr) << when;
+        EXPECT_EQ(GetParam().guides, docmodel::GuideRecs(held).size()) << when;
+        EXPECT_EQ(GetParam().links, docmodel::LinkRecs(held).size()) << when;
+        EXPECT_EQ(GetParam().links, docmodel::LinkList(held).size()) << when;
+        EXPECT_EQ(static_cast<int32>(GetParam().links), HostLinks::CountLinks(d)) << when;
+    };
+    expectHeld(doc, "made");
+    expectHeld(SaveAndReopen(doc, "rare.indd"), "read from its file");
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, RarePartTest, ::testing::ValuesIn(kRareParts), CaseNameOf<&RarePartCase::name>());
+
 // Two documents saved one after the other, each with its first stroke
 // style renamed: each file reads back with its own name, however little
 // the second differs from the first (a save takes the patch of a table the
@@ -560,7 +614,7 @@ TEST_F(DocumentTest, ADocumentChangesItsColoursAloneAndKeepsThemInItsFile) {
 // their objects) are not copied into each.
 TEST_F(DocumentTest, ANewDocumentHoldsNoCopyOfTheDefaults) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,510; about 170 more with its style and swatch lists its own; about 40 more with its guides' and
+    // 2,502; about 170 more with its style and swatch lists its own; about 40 more with its guides' and
     // links' tables and its link list in its record; about 130
     // more with its page items' look-ups in its record while it has none; 80 more with
     // the XML structure's lists in vectors and its rarely used members in its record; about 170 more with
@@ -620,7 +674,7 @@ TEST_F(DocumentTest, ADocumentChangesItsPreferencesAloneAndKeepsThemInItsFile) {
 // and a watermark that every document of the run has) are held once.
 TEST_F(DocumentTest, DocumentsOfEqualPreferencesHoldThemOnce) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,491; about 170 more with the style and swatch lists in each document; some 130 more with the page
+    // 2,483; about 170 more with the style and swatch lists in each document; some 130 more with the page
     // items' look-ups in each record; some 200 more with the preferences in each document
     const double kNewDocumentBytes = 2600;
     NewDocumentOptions a4;
@@ -641,7 +695,7 @@ TEST_F(DocumentTest, DocumentsOfEqualPreferencesHoldThemOnce) {
 // defaults is held in a table the size of what it holds.
 TEST_F(DocumentTest, ADocumentsOwnColourCostsItsRecord) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kColourBytes = 400;  // 745 with the records in blocks of a deque
+    const double kColourBytes = 300;  // 208 with the colour list copied; 745 with the records in blocks of a deque
     const int documents = 20;
     std::vector<UIDRef> made;
     for (int i = 0; i < documents; ++i) made.push_back(NewDoc());
@@ -689,7 +743,7 @@ TEST_F(DocumentTest, LayersCostTheirRecordsOnEachSpread) {
 // are records in flat tables.
 TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,491; about 170 more with the style and swatch lists its own; about 40 more with the guides' and
+    // 2,483; about 170 more with the style and swatch lists its own; about 40 more with the guides' and
     // links' tables and the link list in the record; about 130
     // more with the page items' look-ups made before the first item; 80 more with the
     // XML structure's lists in vectors and its rarely used members in its record; about 170 more with its
@@ -710,7 +764,7 @@ TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
 // layers and styles of each kind): a few names each, held in one block.
 TEST_F(DocumentTest, ANewDocumentsNameLookUpsHoldTheirFewNamesInOneBlock) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 2600;  // 2,491; 7,240 with each look-up hashed
+    const double kNewDocumentBytes = 2600;  // 2,483; 7,240 with each look-up hashed
     NewDoc();
     EXPECT_LE(HeapPerCall(20, [this] { HostTextStyles::CountStyles(NewDoc(), kParagraphStyleKind); }),
               kNewDocumentBytes);
@@ -726,8 +780,9 @@ const RecordSizeCase kRecordSizes[] = {
     // 872 with its labels and its short lists (spreads, masters, sections, stories, links, pages) in vectors;
     // 936 with its look-ups made on demand in the record; 1,016 with its labels in a map; 1,088 with its page
     // index always there; 808 with its page items' look-ups in the record while it has none; 680 with its
-    // guides' and links' tables and its link list in the record; 640 with its style and swatch lists in vectors
-    {"Document", sizeof(docmodel::Doc), 608},
+    // guides' and links' tables and its link list in the record; 640 with its style and swatch lists in vectors;
+    // 624 with its own colours' table in the record and its guides', links' and link list's pointers
+    {"Document", sizeof(docmodel::Doc), 600},
     {"Spread", sizeof(docmodel::SpreadRec), 80},   // 144 with the masters' names as strings; 152 with gaps
     // 96 with its labels in a vector; 160 with its labels in a map; 168 with gaps
     {"Page", sizeof(docmodel::PageRec), 80},
