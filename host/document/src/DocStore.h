@@ -255,8 +255,8 @@ private:
     Entries fEntries;
 };
 
-// A FlatRecords that most documents leave empty (guides, links): a pointer
-// while there are none, its table in a block of its own made with the
+// A FlatRecords that its holder mostly leaves empty: a pointer while there
+// are none, its table in a block of its own made with the
 // first record. Offers what the records' users take of FlatRecords.
 template <class Rec>
 class HeldRecords {
