@@ -951,7 +951,8 @@ void ShareDefaults(Doc* d, bool made) {
     ShareDefaultLists(d, made);
 }
 
-void SetNewDocumentLists(Doc* d, std::vector<UID> strokeStyles, std::vector<UID> objectStyles, std::vector<UID> colors) {
+void SetNewDocumentLists(Doc* d, std::vector<UID> strokeStyles, std::vector<UID> objectStyles,
+                         std::vector<UID> colors) {
     const DefaultTables& kept = Defaults();
     d->strokeStyles.Assign(std::move(strokeStyles), kept.strokeStyleList);
     d->objectStyles.Assign(std::move(objectStyles), kept.objectStyleList);

@@ -406,7 +406,8 @@ private:
     // `unshare` (a record among them is to change or come).
     Entries& Own(bool unshare);
     std::shared_ptr<const Entries> fShared;  // the defaults: UIDs before every own one
-    Entries fOwn;  // held in the record: a published document makes a colour of its own
+    // held in the record: a published document makes a colour of its own
+    Entries fOwn;
 };
 
 struct StoryRec {

@@ -98,8 +98,9 @@ TEST_F(DocumentTest, NewDocumentsShareTheirStyleAndSwatchLists) {
     ASSERT_TRUE(da && db && dc);
     // whether the stroke styles, object styles, colours and swatches of x share y's (y's colours for the swatches)
     auto sharing = [](const docmodel::Doc* x, const docmodel::Doc* y) {
-        return std::vector<bool>{x->strokeStyles.SharesWith(y->strokeStyles), x->objectStyles.SharesWith(y->objectStyles),
-                                 x->colors.SharesWith(y->colors), x->swatches.SharesWith(y->colors)};
+        return std::vector<bool>{x->strokeStyles.SharesWith(y->strokeStyles),
+                                 x->objectStyles.SharesWith(y->objectStyles), x->colors.SharesWith(y->colors),
+                                 x->swatches.SharesWith(y->colors)};
     };
     const std::vector<bool> all = {true, true, true, true};
     EXPECT_EQ(all, sharing(da, db));
