@@ -336,17 +336,17 @@ ErrorCode ApplyFittingAction(const UIDList& frames, FittingAction action) {
 namespace HostStyles {
 
 namespace {
-int32 Count(const UIDRef& document, std::vector<UID> Doc::*list) {
+int32 Count(const UIDRef& document, SharedUIDList Doc::*list) {
     Doc* d = FindDoc(document);
     return (d && document.GetUID() == d->root) ? static_cast<int32>((d->*list).size()) : 0;
 }
-UID Nth(const UIDRef& document, std::vector<UID> Doc::*list, int32 index) {
+UID Nth(const UIDRef& document, SharedUIDList Doc::*list, int32 index) {
     Doc* d = FindDoc(document);
     if (!d || document.GetUID() != d->root || index < 0 || index >= static_cast<int32>((d->*list).size()))
         return kInvalidUID;
     return (d->*list)[index];
 }
-UID ByName(const UIDRef& document, std::vector<UID> Doc::*list, NamedTable Doc::*recs, const PMString& name) {
+UID ByName(const UIDRef& document, SharedUIDList Doc::*list, NamedTable Doc::*recs, const PMString& name) {
     Doc* d = FindDoc(document);
     if (!d || document.GetUID() != d->root) return kInvalidUID;
     for (UID s : d->*list)

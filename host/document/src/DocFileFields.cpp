@@ -147,6 +147,19 @@ Field<Rec> ShortIds(const char* name, List Rec::*member) {
         },
         [](const List& a, const List& b) { return a == b; });
 }
+
+// A document's shared list of UIDs, written and read as Ids does a vector.
+template <class Rec>
+Field<Rec> SharedIds(const char* name, SharedUIDList Rec::*member) {
+    return Scalar(
+        name, member, [](const SharedUIDList& ids, JSONSink& out) { WriteIds(ids.Get(), out); },
+        [](FieldReader& r, JSONValue j, SharedUIDList& ids) {
+            std::vector<UID> read(ids.begin(), ids.end());
+            ReadIds(r, j, read);
+            AssignUIDList(ids, std::move(read));
+        },
+        [](const SharedUIDList& a, const SharedUIDList& b) { return a == b; });
+}
 }  // namespace
 
 const FieldTable<PMPathPoint> kPathPointFields = {
@@ -390,6 +403,37 @@ Field<Doc> Preferences(const char* name, const FieldTable<DocPrefs>& table) {
     f.copy = [](const Doc& from, Doc& to) { to.prefs = from.prefs; };
     return f;
 }
+
+// The link list, held with the document's part made on demand (LinkList):
+// written and read as ShortIds does a list of the record.
+void SetLinkList(Doc& d, const BlockList<UID>& links) {
+    if (!links.empty())
+        OnDemandOf(&d).links = links;
+    else if (d.onDemand)
+        d.onDemand->links.clear();
+}
+
+Field<Doc> LinkIds(const char* name) {
+    Field<Doc> f = Custom<Doc>(
+        name,
+        [](const Doc& d, JSONSink& out) {
+            out.BeginArray();
+            for (UID u : LinkList(&d)) out.Uint(u.Get());
+            out.EndArray();
+        },
+        [](FieldReader& r, JSONValue j, Doc& d) {
+            std::vector<UID> read;
+            ReadIds(r, j, read);
+            if (read.empty()) return;
+            BlockList<UID> links = LinkList(&d);
+            links.insert(links.end(), read.begin(), read.end());
+            SetLinkList(d, links);
+        });
+    f.same = [](const Doc& a, const Doc& b) { return LinkList(&a) == LinkList(&b); };
+    f.copy = [](const Doc& from, Doc& to) { SetLinkList(to, LinkList(&from)); };
+    f.isEmpty = [](const Doc& d) { return LinkList(&d).empty(); };
+    return f;
+}
 }  // namespace
 
 const FieldTable<Doc> kDocumentFields = {
@@ -397,12 +441,12 @@ const FieldTable<Doc> kDocumentFields = {
     ShortIds("masters", &Doc::masters),
     Ids("layers", &Doc::layers),
     ShortIds("sections", &Doc::sections),
-    Ids("swatches", &Doc::swatches),
-    Ids("colors", &Doc::colors),
-    Ids("strokeStyles", &Doc::strokeStyles),
-    Ids("objectStyles", &Doc::objectStyles),
+    SharedIds("swatches", &Doc::swatches),
+    SharedIds("colors", &Doc::colors),
+    SharedIds("strokeStyles", &Doc::strokeStyles),
+    SharedIds("objectStyles", &Doc::objectStyles),
     ShortIds("stories", &Doc::stories),
-    ShortIds("links", &Doc::links),
+    LinkIds("links"),
     Id("activeLayer", &Doc::activeLayer),
     Id("currentPage", &Doc::currentPage),
     Labels("labels", &Doc::labels),

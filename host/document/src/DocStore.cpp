@@ -206,15 +206,18 @@ void PageAppended(Doc* d, UID spread, UID page) {
 }
 
 void AddLinkRecord(Doc* d, UID link, const LinkRec& rec) {
-    d->linkRecs[link.Get()] = rec;
-    d->links.push_back(link);
+    DocOnDemand& rare = OnDemandOf(d);
+    rare.linkRecs[link.Get()] = rec;
+    rare.links.push_back(link);
     if (d->onDemand && d->onDemand->linksByURI) (*d->onDemand->linksByURI)[rec.uri.GetText()].push_back(link);
 }
 
 void RemoveLinkRecord(Doc* d, UID link) {
-    if (d->onDemand && d->onDemand->linksByURI)
-        if (const LinkRec* r = Find(d->linkRecs, link)) {
-            std::unordered_map<std::string, std::vector<UID>>& byURI = *d->onDemand->linksByURI;
+    if (!d->onDemand) return;  // no links
+    DocOnDemand& rare = *d->onDemand;
+    if (rare.linksByURI)
+        if (const LinkRec* r = Find(rare.linkRecs, link)) {
+            std::unordered_map<std::string, std::vector<UID>>& byURI = *rare.linksByURI;
             auto it = byURI.find(r->uri.GetText());
             if (it != byURI.end()) {
                 std::vector<UID>& list = it->second;
@@ -222,16 +225,16 @@ void RemoveLinkRecord(Doc* d, UID link) {
                 if (list.empty()) byURI.erase(it);
             }
         }
-    d->linkRecs.erase(link.Get());
-    d->links.erase(std::remove(d->links.begin(), d->links.end(), link), d->links.end());
+    rare.linkRecs.erase(link.Get());
+    rare.links.erase(std::remove(rare.links.begin(), rare.links.end(), link), rare.links.end());
 }
 
 const std::vector<UID>& LinksOfURI(Doc* d, const URI& uri) {
     std::unique_ptr<std::unordered_map<std::string, std::vector<UID>>>& byURI = OnDemandOf(d).linksByURI;
     if (!byURI) {
         byURI.reset(new std::unordered_map<std::string, std::vector<UID>>);
-        for (UID l : d->links)
-            if (const LinkRec* r = Find(d->linkRecs, l)) (*byURI)[r->uri.GetText()].push_back(l);
+        for (UID l : LinkList(d))
+            if (const LinkRec* r = Find(LinkRecs(d), l)) (*byURI)[r->uri.GetText()].push_back(l);
     }
     static const std::vector<UID> kNone;
     auto it = byURI->find(uri.GetText());
@@ -265,6 +268,21 @@ BookRec& BookOf(Doc* d) {
 DocOnDemand& OnDemandOf(Doc* d) {
     if (!d->onDemand) d->onDemand = std::make_unique<DocOnDemand>();
     return *d->onDemand;
+}
+
+FlatRecords<GuideRec>& GuideRecs(const Doc* d) {
+    static FlatRecords<GuideRec> none;  // never changed
+    return d->onDemand ? d->onDemand->guideRecs : none;
+}
+
+FlatRecords<LinkRec>& LinkRecs(const Doc* d) {
+    static FlatRecords<LinkRec> none;  // never changed
+    return d->onDemand ? d->onDemand->linkRecs : none;
+}
+
+const BlockList<UID>& LinkList(const Doc* d) {
+    static const BlockList<UID> none;
+    return d->onDemand ? d->onDemand->links : none;
 }
 
 UID NewObject(Doc* d, ClassID cls) {
@@ -302,7 +320,11 @@ SpreadLayerRec* SpreadLayerOf(const UIDRef& ref, Doc** doc) { return Look(&Doc::
 ItemRec* ItemOf(const UIDRef& ref, Doc** doc) { return Look(&Doc::itemRecs, ref, doc); }
 const ColorRec* ColorOf(const UIDRef& ref, Doc** doc) { return Look(&Doc::colorRecs, ref, doc); }
 StoryRec* StoryOf(const UIDRef& ref, Doc** doc) { return Look(&Doc::storyRecs, ref, doc); }
-LinkRec* LinkOf(const UIDRef& ref, Doc** doc) { return Look(&Doc::linkRecs, ref, doc); }
+LinkRec* LinkOf(const UIDRef& ref, Doc** doc) {
+    Doc* d = FindDoc(ref);
+    if (doc) *doc = d;
+    return d ? Find(LinkRecs(d), ref.GetUID()) : nil;
+}
 
 LabelStore* LabelsOf(const UIDRef& ref, Doc** doc) {
     Doc* d = FindDoc(ref);
@@ -767,7 +789,7 @@ bool IsColorBefore(const ColorTable::Entry& e, uint32 uid) { return e.first < ui
 }  // namespace
 
 const ColorRec* ColorTable::Get(uint32 uid) const {
-    const Entries* in = fShared && uid <= fShared->back().first ? fShared.get() : fOwn.get();
+    const Entries* in = fShared && uid <= fShared->back().first ? fShared.get() : &fOwn;
     if (!in || in->empty() || in->back().first < uid) return nil;
     // The colour made last is the one mostly asked for next (an item's new
     // fill or stroke): found without a search through a long table.
@@ -777,12 +799,11 @@ const ColorRec* ColorTable::Get(uint32 uid) const {
 }
 
 ColorTable::Entries& ColorTable::Own(bool unshare) {
-    if (!fOwn) fOwn = std::make_unique<Entries>();
     if (unshare && fShared) {
-        fOwn->insert(fOwn->begin(), fShared->begin(), fShared->end());
+        fOwn.insert(fOwn.begin(), fShared->begin(), fShared->end());
         fShared.reset();
     }
-    return *fOwn;
+    return fOwn;
 }
 
 ColorRec& ColorTable::operator[](uint32 uid) {
@@ -804,29 +825,29 @@ ColorRec* ColorTable::Edit(uint32 uid) {
 void ColorTable::AppendUnordered(uint32 uid, ColorRec&& rec) { Own(true).emplace_back(uid, std::move(rec)); }
 
 void ColorTable::Order() {
-    if (!fOwn) return;
+    if (fOwn.empty()) return;
     Entries& recs = Own(true);
     OrderKeepingTheLast(recs);
     recs.shrink_to_fit();
 }
 
 void ColorTable::ShareDefaults(std::shared_ptr<const Entries>& defaults, bool keep) {
-    if (fShared || !fOwn || fOwn->empty()) return;
+    if (fShared || fOwn.empty()) return;
     if (!defaults) {
         if (!keep) return;
-        fOwn->shrink_to_fit();
-        defaults = std::make_shared<const Entries>(std::move(*fOwn));
+        fOwn.shrink_to_fit();
+        defaults = std::make_shared<const Entries>(std::move(fOwn));
         fShared = defaults;
-        fOwn.reset();
+        Entries().swap(fOwn);
         return;
     }
     // the own records begin with the defaults: those are shared
-    if (defaults->empty() || fOwn->size() < defaults->size() ||
-        !std::equal(defaults->begin(), defaults->end(), fOwn->begin()))
+    if (defaults->empty() || fOwn.size() < defaults->size() ||
+        !std::equal(defaults->begin(), defaults->end(), fOwn.begin()))
         return;
-    fOwn->erase(fOwn->begin(), fOwn->begin() + static_cast<std::ptrdiff_t>(defaults->size()));
+    fOwn.erase(fOwn.begin(), fOwn.begin() + static_cast<std::ptrdiff_t>(defaults->size()));
     fShared = defaults;
-    if (fOwn->empty()) fOwn.reset();
+    if (fOwn.empty()) Entries().swap(fOwn);
 }
 
 namespace {
@@ -880,6 +901,8 @@ namespace {
 struct DefaultTables {
     std::shared_ptr<const NamedTable::Entries> strokeStyles, objectStyles;
     std::shared_ptr<const ColorTable::Entries> colors;
+    // the lists of their UIDs (the swatches share the colours' when equal)
+    std::shared_ptr<const SharedUIDList::List> strokeStyleList, objectStyleList, colorList;
 };
 
 DefaultTables& Defaults() {
@@ -895,12 +918,22 @@ bool HasUIDs(const Entries& entries, const std::vector<UID>& uids) {
         if (entries[i].first != uids[i].Get()) return false;
     return true;
 }
+
+// The document's colour, swatch and style lists share the kept ones when
+// equal; with none kept yet and `keep`, the document's become the kept ones.
+void ShareDefaultLists(Doc* d, bool keep) {
+    DefaultTables& kept = Defaults();
+    d->strokeStyles.Share(kept.strokeStyleList, keep);
+    d->objectStyles.Share(kept.objectStyleList, keep);
+    d->colors.Share(kept.colorList, keep);
+    d->swatches.Share(kept.colorList, false);
+}
 }  // namespace
 
 bool ColorTable::TakeDefaults(const std::shared_ptr<const Entries>& defaults, const std::vector<UID>& uids) {
-    if (!defaults || fShared || (fOwn && !fOwn->empty()) || !HasUIDs(*defaults, uids)) return false;
+    if (!defaults || fShared || !fOwn.empty() || !HasUIDs(*defaults, uids)) return false;
     fShared = defaults;
-    fOwn.reset();
+    Entries().swap(fOwn);
     return true;
 }
 
@@ -915,18 +948,38 @@ void ShareDefaults(Doc* d, bool made) {
     d->strokeStyleRecs.ShareDefaults(kept.strokeStyles, made);
     d->objectStyleRecs.ShareDefaults(kept.objectStyles, made);
     d->colorRecs.ShareDefaults(kept.colors, made);
+    ShareDefaultLists(d, made);
+}
+
+void SetNewDocumentLists(Doc* d, std::vector<UID> strokeStyles, std::vector<UID> objectStyles,
+                         std::vector<UID> colors) {
+    const DefaultTables& kept = Defaults();
+    d->strokeStyles.Assign(std::move(strokeStyles), kept.strokeStyleList);
+    d->objectStyles.Assign(std::move(objectStyles), kept.objectStyleList);
+    d->colors.Assign(std::move(colors), kept.colorList);
+    d->swatches = d->colors;
+}
+
+void AssignUIDList(SharedUIDList& list, std::vector<UID> uids) {
+    const DefaultTables& kept = Defaults();
+    for (const auto* keptList : {&kept.strokeStyleList, &kept.objectStyleList, &kept.colorList})
+        if (*keptList && **keptList == uids) {
+            list.Assign(std::move(uids), *keptList);
+            return;
+        }
+    list.Assign(std::move(uids), nullptr);
 }
 
 bool TakeDefaults(Doc* d) {
     const DefaultTables& kept = Defaults();
     if (!kept.strokeStyles || !kept.objectStyles || !kept.colors) return false;
     if (!d->strokeStyleRecs.empty() || !d->objectStyleRecs.empty() || !d->colorRecs.empty()) return false;
-    if (!HasUIDs(*kept.strokeStyles, d->strokeStyles) || !HasUIDs(*kept.objectStyles, d->objectStyles) ||
-        !HasUIDs(*kept.colors, d->colors))
+    if (!HasUIDs(*kept.strokeStyles, d->strokeStyles.Get()) || !HasUIDs(*kept.objectStyles, d->objectStyles.Get()) ||
+        !HasUIDs(*kept.colors, d->colors.Get()))
         return false;
-    d->strokeStyleRecs.TakeDefaults(kept.strokeStyles, d->strokeStyles);
-    d->objectStyleRecs.TakeDefaults(kept.objectStyles, d->objectStyles);
-    d->colorRecs.TakeDefaults(kept.colors, d->colors);
+    d->strokeStyleRecs.TakeDefaults(kept.strokeStyles, d->strokeStyles.Get());
+    d->objectStyleRecs.TakeDefaults(kept.objectStyles, d->objectStyles.Get());
+    d->colorRecs.TakeDefaults(kept.colors, d->colors.Get());
     return true;
 }
 
@@ -973,7 +1026,7 @@ const PMString* UserLayerName(Doc* d, UID layer) {
 }
 
 void RebuildNameIndexes(Doc* d) {
-    d->swatchNames.Rebuild(d->swatches, [d](UID s) { return SwatchName(d, s); });
+    d->swatchNames.Rebuild(d->swatches.Get(), [d](UID s) { return SwatchName(d, s); });
     d->layerNames.Rebuild(d->layers, [d](UID l) { return UserLayerName(d, l); });
 }
 
@@ -1140,7 +1193,7 @@ UID CopyItemTree(Doc* d, UID item, UID newParent, int32 at, const PMMatrix& move
         NotifyCopied(d, Find(d->itemRecs, item)->story, story);
     }
     if (UID oldLink = Find(d->itemRecs, item)->link; oldLink.IsValid()) {
-        if (LinkRec* lr = Find(d->linkRecs, oldLink)) {
+        if (LinkRec* lr = Find(LinkRecs(d), oldLink)) {
             LinkRec nl = *lr;
             UID link = NewObject(d, kLinkBoss);
             if (link.IsValid()) {

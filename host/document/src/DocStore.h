@@ -255,8 +255,8 @@ private:
     Entries fEntries;
 };
 
-// A FlatRecords that most documents leave empty (guides, links): a pointer
-// while there are none, its table in a block of its own made with the
+// A FlatRecords that its holder mostly leaves empty: a pointer while there
+// are none, its table in a block of its own made with the
 // first record. Offers what the records' users take of FlatRecords.
 template <class Rec>
 class HeldRecords {
@@ -376,11 +376,11 @@ public:
 
     const ColorRec* Get(uint32 uid) const;  // nil for none
     size_t count(uint32 uid) const { return Get(uid) ? 1 : 0; }
-    size_t size() const { return SharedCount() + (fOwn ? fOwn->size() : 0); }
+    size_t size() const { return SharedCount() + fOwn.size(); }
     bool empty() const { return size() == 0; }
     const Entry& At(size_t index) const {
         const size_t shared = SharedCount();
-        return index < shared ? (*fShared)[index] : (*fOwn)[index - shared];
+        return index < shared ? (*fShared)[index] : fOwn[index - shared];
     }
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, size()); }
@@ -406,7 +406,8 @@ private:
     // `unshare` (a record among them is to change or come).
     Entries& Own(bool unshare);
     std::shared_ptr<const Entries> fShared;  // the defaults: UIDs before every own one
-    std::unique_ptr<Entries> fOwn;
+    // held in the record: a published document makes a colour of its own
+    Entries fOwn;
 };
 
 struct StoryRec {
@@ -458,6 +459,77 @@ public:
 private:
     Entries& Own();
     std::shared_ptr<const Entries> fEntries;
+};
+
+// A document's list of UIDs that documents mostly hold alike (their
+// colours, swatches and styles as a new document makes them): equal lists
+// are held once and shared (Share), and a document copies a shared list
+// before it changes it. An empty list holds no block.
+class SharedUIDList {
+public:
+    typedef std::vector<UID> List;
+    typedef List::const_iterator const_iterator;
+
+    const List& Get() const {
+        static const List none;
+        return fList ? *fList : none;
+    }
+    size_t size() const { return Get().size(); }
+    bool empty() const { return Get().empty(); }
+    UID operator[](size_t i) const { return (*fList)[i]; }
+    const_iterator begin() const { return Get().begin(); }
+    const_iterator end() const { return Get().end(); }
+    bool operator==(const SharedUIDList& o) const { return fList == o.fList || Get() == o.Get(); }
+    bool operator!=(const SharedUIDList& o) const { return !(*this == o); }
+    void push_back(UID uid) { Own().push_back(uid); }
+    void reserve(size_t count) { Own().reserve(count); }
+    template <class It>
+    void insert(const_iterator at, It first, It last) {
+        const size_t index = static_cast<size_t>(at - begin());
+        List& own = Own();
+        own.insert(own.begin() + static_cast<std::ptrdiff_t>(index), first, last);
+    }
+    // Gives back the room beyond the UIDs held; a shared list is left as it is.
+    void shrink_to_fit() {
+        if (fList && fList.use_count() == 1) const_cast<List&>(*fList).shrink_to_fit();
+    }
+    // Takes the list; the kept one instead when equal to it.
+    void Assign(List list, const std::shared_ptr<const List>& kept) {
+        if (kept && *kept == list)
+            fList = kept;
+        else if (list.empty())
+            fList.reset();
+        else
+            fList = std::make_shared<List>(std::move(list));
+    }
+    // Takes the kept list when it is equal to this one; with none kept and
+    // `keep`, this list becomes the one kept.
+    void Share(std::shared_ptr<const List>& kept, bool keep) {
+        if (kept) {
+            if (fList != kept && *kept == Get()) fList = kept;
+        } else if (keep && fList) {
+            shrink_to_fit();
+            kept = fList;
+        }
+    }
+    bool SharesWith(const SharedUIDList& o) const { return fList && fList == o.fList; }
+
+private:
+    List& Own() {
+        if (!fList)
+            fList = std::make_shared<List>();
+        else if (fList.use_count() > 1)
+            fList = CopyWithRoom(*fList);
+        return const_cast<List&>(*fList);  // every list is made here, not const
+    }
+    // A copy to change, with room to grow as the list would on its next push_back.
+    static std::shared_ptr<List> CopyWithRoom(const List& list) {
+        auto copy = std::make_shared<List>();
+        copy->reserve(std::max<size_t>(2 * list.size(), 1));
+        copy->assign(list.begin(), list.end());
+        return copy;
+    }
+    std::shared_ptr<const List> fList;
 };
 
 // What tells one state of a file from another: its device, inode, size and
@@ -533,6 +605,11 @@ struct DocOnDemand {
     // and kept up as overrides are made; an entry whose item no longer
     // records that override is dropped when it is met.
     std::unique_ptr<std::multimap<std::pair<uint32, uint32>, uint32>> overrides;
+    // The guides' and links' records and the link list, which most
+    // documents have none of: read through GuideRecs, LinkRecs and LinkList.
+    FlatRecords<GuideRec> guideRecs;
+    FlatRecords<LinkRec> linkRecs;
+    BlockList<UID> links;
 };
 
 struct Doc {
@@ -548,10 +625,11 @@ struct Doc {
     FileStamp fileStamp;
     // document: the lists of one or two objects in most documents (spreads,
     // masters, sections, stories) hold them in the record; the links, mostly
-    // none, take the room of a pointer
+    // none, are held with what few documents make (LinkList)
     FewUIDList spreads, masters, sections, stories;
-    BlockList<UID> links;
-    std::vector<UID> layers, swatches, colors, strokeStyles, objectStyles;
+    std::vector<UID> layers;
+    // the same in most documents: shared (ShareDefaults)
+    SharedUIDList swatches, colors, strokeStyles, objectStyles;
     UID activeLayer, currentPage;
     LabelStore labels;
     SharedPrefs prefs;
@@ -559,12 +637,10 @@ struct Doc {
     FlatRecords<PageRec> pageRecs;
     FlatRecords<LayerRec> layerRecs;
     FlatRecords<SpreadLayerRec> spreadLayerRecs;
-    HeldRecords<GuideRec> guideRecs;
     RecordMap<ItemRec> itemRecs;
     ColorTable colorRecs;
     NamedTable strokeStyleRecs, objectStyleRecs;
     FlatRecords<StoryRec> storyRecs;
-    HeldRecords<LinkRec> linkRecs;
     FlatRecords<SectionInfo> sectionRecs;
     // look-ups by name: the swatch list, the user layers (not the pages layer)
     NameIndex swatchNames, layerNames;
@@ -588,6 +664,12 @@ struct Doc {
 BookRec& BookOf(Doc* d);
 // The document's part made on demand, made when it has none.
 DocOnDemand& OnDemandOf(Doc* d);
+// The guides' and links' records and the link list to read: an empty table
+// or list, never changed, while the document has none (made through
+// OnDemandOf: AddLinkRecord adds a link).
+FlatRecords<GuideRec>& GuideRecs(const Doc* d);
+FlatRecords<LinkRec>& LinkRecs(const Doc* d);
+const BlockList<UID>& LinkList(const Doc* d);
 
 // ---- registry: every look-up below is a hash look-up; the list is walked
 // only to go through the documents in order.
@@ -705,6 +787,11 @@ const PMString* UserLayerName(Doc* d, UID layer);
 // first one's are kept as the defaults), or a read document's equal to
 // them, share the tables kept as the defaults.
 void ShareDefaults(Doc* d, bool made);
+// Gives a new document its stroke style, object style and colour lists,
+// its swatches the colours' list: held as the kept ones when equal.
+void SetNewDocumentLists(Doc* d, std::vector<UID> strokeStyles, std::vector<UID> objectStyles, std::vector<UID> colors);
+// Gives the list the UIDs (a file's): held as a kept list equal to them, if any.
+void AssignUIDList(SharedUIDList& list, std::vector<UID> uids);
 // A new document whose style and colour lists have the UIDs of the first
 // new document's takes the tables kept as the defaults instead of making
 // its records; false (no table taken) when they differ or none are kept.

@@ -451,7 +451,7 @@ void WriteDoc(Doc* d, JSONPatchWriter& out, const JSONText& base, const std::str
     out.TakeAsIs();
     out.String(HostDocumentFile::kDocumentFormat);
     out.Key("guides");
-    WriteKeptRecords(kept ? &kept->guides : nil, base, kGuideFields, d->guideRecs, out);
+    WriteKeptRecords(kept ? &kept->guides : nil, base, kGuideFields, GuideRecs(d), out);
     out.Key("items");
     if (d->itemRecs.empty()) {
         out.SameAsBase();
@@ -462,7 +462,7 @@ void WriteDoc(Doc* d, JSONPatchWriter& out, const JSONText& base, const std::str
     out.Key("layers");
     WriteKeptRecords(kept ? &kept->layers : nil, base, kLayerFields, d->layerRecs, out);
     out.Key("links");
-    WriteKeptRecords(kept ? &kept->links : nil, base, kLinkFields, d->linkRecs, out);
+    WriteKeptRecords(kept ? &kept->links : nil, base, kLinkFields, LinkRecs(d), out);
     out.Key("modules");
     WriteModules(d, out, root.GetMember("modules"));
     out.Key("name");
@@ -592,12 +592,12 @@ bool CheckIntegrity(Doc* d, FieldReader& r) {
                 return fail(ElementPath(PathOf("spreadLayers", e.first, "children"), i));
         }
         for (size_t i = 0; i < e.second.guides.size(); ++i) {
-            GuideRec* gr = Find(d->guideRecs, e.second.guides[i]);
+            GuideRec* gr = Find(GuideRecs(d), e.second.guides[i]);
             if (!gr || gr->spreadLayer != UID(e.first))
                 return fail(ElementPath(PathOf("spreadLayers", e.first, "guides"), i));
         }
     }
-    for (const auto& e : d->guideRecs) {
+    for (const auto& e : GuideRecs(d)) {
         SpreadLayerRec* sl = Find(d->spreadLayerRecs, e.second.spreadLayer);
         if (!sl || std::count(sl->guides.begin(), sl->guides.end(), UID(e.first)) != 1)
             return fail(PathOf("guides", e.first, "spreadLayer"));
@@ -605,7 +605,7 @@ bool CheckIntegrity(Doc* d, FieldReader& r) {
     }
     // colours and styles
     if (!unique(d->colors, "colors") || !unique(d->strokeStyles, "strokeStyles") ||
-        !unique(d->objectStyles, "objectStyles") || !unique(d->stories, "stories") || !unique(d->links, "links") ||
+        !unique(d->objectStyles, "objectStyles") || !unique(d->stories, "stories") || !unique(LinkList(d), "links") ||
         !unique(d->sections, "sections"))
         return false;
     if (d->colors.size() != d->colorRecs.size()) return fail("colors");
@@ -670,7 +670,7 @@ bool CheckIntegrity(Doc* d, FieldReader& r) {
                 return fail(PathOf("items", e.first, "story"));
         }
         if (it.link.IsValid()) {
-            LinkRec* l = Find(d->linkRecs, it.link);
+            LinkRec* l = Find(LinkRecs(d), it.link);
             if (!l || l->item != self) return fail(PathOf("items", e.first, "link"));
         }
         if (!optional(d->itemRecs, it.overriddenMasterItem)) return fail(PathOf("items", e.first, "masterItem"));
@@ -682,12 +682,12 @@ bool CheckIntegrity(Doc* d, FieldReader& r) {
             if (!it || it->story != UID(e.first)) return fail(ElementPath(PathOf("stories", e.first, "frames"), i));
         }
     if (d->stories.size() != d->storyRecs.size()) return fail("stories");
-    if (d->links.size() != d->linkRecs.size()) return fail("links");
+    if (LinkList(d).size() != LinkRecs(d).size()) return fail("links");
     for (size_t i = 0; i < d->stories.size(); ++i)
         if (!has(d->storyRecs, d->stories[i])) return fail(ElementPath("document.stories", i));
-    for (size_t i = 0; i < d->links.size(); ++i)
-        if (!has(d->linkRecs, d->links[i])) return fail(ElementPath("document.links", i));
-    for (const auto& e : d->linkRecs) {
+    for (size_t i = 0; i < LinkList(d).size(); ++i)
+        if (!has(LinkRecs(d), LinkList(d)[i])) return fail(ElementPath("document.links", i));
+    for (const auto& e : LinkRecs(d)) {
         ItemRec* it = Find(d->itemRecs, e.second.item);
         if (!it || it->link != UID(e.first)) return fail(PathOf("links", e.first, "item"));
     }
@@ -715,18 +715,10 @@ template <class Rec>
 void PutRead(FlatRecords<Rec>& records, uint32 uid, Rec&& rec) {
     records.AppendUnordered(uid, std::move(rec));
 }
-template <class Rec>
-void PutRead(HeldRecords<Rec>& records, uint32 uid, Rec&& rec) {
-    records.AppendUnordered(uid, std::move(rec));
-}
 template <class Records>
 void EndRead(Records&) {}
 template <class Rec>
 void EndRead(FlatRecords<Rec>& records) {
-    records.Order();
-}
-template <class Rec>
-void EndRead(HeldRecords<Rec>& records) {
     records.Order();
 }
 
@@ -749,6 +741,16 @@ template <class Rec, class Records>
 void ReadClassRecords(FieldReader& r, JSONValue j, const char* key, const FieldTable<Rec>& table, Records& records,
                       Doc* d, ClassID cls) {
     ReadClassRecords(r, j, key, table, records, d, [cls](ClassID c, const Rec&) { return c == cls; });
+}
+
+// Records most documents have none of (guides, links): held with the
+// document's part made on demand, made only when there are any.
+template <class Rec>
+void ReadRareRecords(FieldReader& r, JSONValue j, const char* key, const FieldTable<Rec>& table,
+                     FlatRecords<Rec> DocOnDemand::*member, Doc* d, ClassID cls) {
+    FlatRecords<Rec> read;
+    ReadClassRecords(r, j, key, table, read, d, cls);
+    if (!read.empty()) OnDemandOf(d).*member = std::move(read);
 }
 
 // The colours: appended as read (in the keys' text order), put in UID order once.
@@ -814,7 +816,7 @@ bool ReadDoc(JSONValue j, Doc* d, FieldReader& r) {
     ReadClassRecords(r, j, "pages", kPageFields, d->pageRecs, d, kPageBoss);
     ReadClassRecords(r, j, "layers", kLayerFields, d->layerRecs, d, kDocumentLayerBoss);
     ReadClassRecords(r, j, "spreadLayers", kSpreadLayerFields, d->spreadLayerRecs, d, kSpreadLayerBoss);
-    ReadClassRecords(r, j, "guides", kGuideFields, d->guideRecs, d, kGuideItemBoss);
+    ReadRareRecords(r, j, "guides", kGuideFields, &DocOnDemand::guideRecs, d, kGuideItemBoss);
     ReadClassRecords(r, j, "items", kItemFields, d->itemRecs, d, [](ClassID c, const ItemRec&) {
         return c == kSplineItemBoss || c == kGroupItemBoss || c == kImageItemBoss;
     });
@@ -823,13 +825,13 @@ bool ReadDoc(JSONValue j, Doc* d, FieldReader& r) {
     ReadNames(r, j, "objectStyles", d->objectStyleRecs, d, kObjectStyleBoss);
     ShareDefaults(d, false);
     ReadClassRecords(r, j, "stories", kStoryFields, d->storyRecs, d, kTextStoryBoss);
-    ReadClassRecords(r, j, "links", kLinkFields, d->linkRecs, d, kLinkBoss);
+    ReadRareRecords(r, j, "links", kLinkFields, &DocOnDemand::linkRecs, d, kLinkBoss);
     ReadClassRecords(r, j, "sections", kSectionFields, d->sectionRecs, d, kSectionBoss);
     if (!r.IsOK()) return false;
     // every object of the database has its record (besides the root)
     size_t records = 1 + d->spreadRecs.size() + d->pageRecs.size() + d->layerRecs.size() + d->spreadLayerRecs.size() +
-                     d->guideRecs.size() + d->itemRecs.size() + d->colorRecs.size() + d->strokeStyleRecs.size() +
-                     d->objectStyleRecs.size() + d->storyRecs.size() + d->linkRecs.size() + d->sectionRecs.size();
+                     GuideRecs(d).size() + d->itemRecs.size() + d->colorRecs.size() + d->strokeStyleRecs.size() +
+                     d->objectStyleRecs.size() + d->storyRecs.size() + LinkRecs(d).size() + d->sectionRecs.size();
     // objects that a module keeps (its own classes) have no record here
     size_t moduleObjects = 0;
     for (UID u : d->db->GetUIDs())

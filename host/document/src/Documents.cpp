@@ -109,17 +109,14 @@ bool FillNewDocument(Doc* d, const NewDocumentOptions& o) {
     d->layerRecs.Reserve(kLayers);
     AddLayer(d, names.pagesLayer, true);
     d->activeLayer = AddLayer(d, names.firstLayer, false);
-    d->strokeStyles.reserve(std::size(kStrokeStyleNames));
-    for (size_t i = 0; i < std::size(kStrokeStyleNames); ++i) d->strokeStyles.push_back(NewObject(d, kStrokeStyleBoss));
-    d->objectStyles.reserve(std::size(kObjectStyleNames));
-    for (size_t i = 0; i < std::size(kObjectStyleNames); ++i) d->objectStyles.push_back(NewObject(d, kObjectStyleBoss));
-    d->colors.reserve(std::size(kDefaultSwatches));
-    d->swatches.reserve(std::size(kDefaultSwatches));
-    for (size_t i = 0; i < std::size(kDefaultSwatches); ++i) {
-        UID c = NewObject(d, kColorBoss);
-        d->colors.push_back(c);
-        d->swatches.push_back(c);
-    }
+    std::vector<UID> strokeStyles, objectStyles, colors;
+    strokeStyles.reserve(std::size(kStrokeStyleNames));
+    for (size_t i = 0; i < std::size(kStrokeStyleNames); ++i) strokeStyles.push_back(NewObject(d, kStrokeStyleBoss));
+    objectStyles.reserve(std::size(kObjectStyleNames));
+    for (size_t i = 0; i < std::size(kObjectStyleNames); ++i) objectStyles.push_back(NewObject(d, kObjectStyleBoss));
+    colors.reserve(std::size(kDefaultSwatches));
+    for (size_t i = 0; i < std::size(kDefaultSwatches); ++i) colors.push_back(NewObject(d, kColorBoss));
+    SetNewDocumentLists(d, std::move(strokeStyles), std::move(objectStyles), std::move(colors));
     // every new document's records are those of the first: taken, not made
     if (!TakeDefaults(d)) MakeDefaultRecords(d);
     for (size_t i = 0; i < d->swatches.size(); ++i)
@@ -188,8 +185,8 @@ void FitTables(Doc* d) {
     d->pageRecs.ShrinkToFit();
     d->layerRecs.ShrinkToFit();
     d->spreadLayerRecs.ShrinkToFit();
-    for (std::vector<UID>* list : {&d->layers, &d->swatches, &d->colors, &d->strokeStyles, &d->objectStyles})
-        list->shrink_to_fit();
+    d->layers.shrink_to_fit();
+    for (SharedUIDList* list : {&d->swatches, &d->colors, &d->strokeStyles, &d->objectStyles}) list->shrink_to_fit();
     ShareXMLNames(d);
 }
 

@@ -103,7 +103,7 @@ UID NewLink(Doc* d, UID item, const IDFile& file) {
 }
 
 void RemoveLink(Doc* d, UID link) {
-    LinkRec* l = Find(d->linkRecs, link);
+    LinkRec* l = Find(LinkRecs(d), link);
     if (!l) return;
     if (ItemRec* r = Find(d->itemRecs, l->item))
         if (r->link == link) r->link = kInvalidUID;
@@ -314,14 +314,14 @@ namespace HostLinks {
 
 int32 CountLinks(const UIDRef& document) {
     Doc* d = FindDoc(document);
-    return (d && document.GetUID() == d->root) ? static_cast<int32>(d->links.size()) : 0;
+    return (d && document.GetUID() == d->root) ? static_cast<int32>(LinkList(d).size()) : 0;
 }
 
 UID GetNthLink(const UIDRef& document, int32 index) {
     Doc* d = FindDoc(document);
-    if (!d || document.GetUID() != d->root || index < 0 || index >= static_cast<int32>(d->links.size()))
+    if (!d || document.GetUID() != d->root || index < 0 || index >= static_cast<int32>(LinkList(d).size()))
         return kInvalidUID;
-    return d->links[index];
+    return LinkList(d)[index];
 }
 
 UID GetLinkOf(const UIDRef& item) {
@@ -349,7 +349,7 @@ UIDList FindLinks(const UIDRef& document, const URI& uri, LinkState state) {
     UIDList out(document.GetDataBase());
     if (!d || document.GetUID() != d->root) return out;
     for (UID l : LinksOfURI(d, uri))
-        if (LinkRec* r = Find(d->linkRecs, l))
+        if (LinkRec* r = Find(LinkRecs(d), l))
             if (r->uri == uri && r->state == state) out.Append(l);
     return out;
 }
@@ -368,7 +368,7 @@ ErrorCode TieToContent(const UIDRef& content, const UIDRef& item) {
     ItemRec* c = ItemOf(content, &d);
     ItemRec* it = ItemOf(item);
     if (!c || !it || content.GetDataBase() != item.GetDataBase() || it->kind != kImageItem) return kFailure;
-    LinkRec* source = Find(d->linkRecs, c->link);
+    LinkRec* source = Find(LinkRecs(d), c->link);
     if (!source) return kFailure;
     IDFile file = source->uri.ToFile();
     return RunCommand(kRelinkCmdBoss, UIDList(item), [&](UIDList&) -> ErrorCode {
@@ -405,7 +405,7 @@ void UpdateLink(const UIDRef& link) {
 void UpdateLinkStates(const UIDRef& document) {
     Doc* d = FindDoc(document);
     if (!d || document.GetUID() != d->root) return;
-    for (UID l : d->links) UpdateLink(UIDRef(d->db.get(), l));
+    for (UID l : LinkList(d)) UpdateLink(UIDRef(d->db.get(), l));
 }
 
 }  // namespace HostLinks

@@ -51,7 +51,7 @@ public:
                 if (Find(d->storyRecs, uid)) {
                     d->storyRecs.erase(uid.Get());
                     d->stories.erase(std::remove(d->stories.begin(), d->stories.end(), uid), d->stories.end());
-                } else if (Find(d->linkRecs, uid)) {
+                } else if (Find(LinkRecs(d), uid)) {
                     RemoveLinkRecord(d, uid);
                 } else {
                     continue;  // pages, spreads, swatches and the like stay

@@ -87,6 +87,105 @@ TEST_F(DocumentTest, NewDocumentsTakeTheDefaultStylesAndSwatches) {
     EXPECT_TRUE(docmodel::FindDoc(c)->strokeStyleRecs.SharesWith(db->strokeStyleRecs));
 }
 
+// The lists of the styles and swatches of every new document are held once:
+// a document's swatches share its colours' list, and a document that adds a
+// colour, a swatch or a style gets its own list, the others keep theirs.
+TEST_F(DocumentTest, NewDocumentsShareTheirStyleAndSwatchLists) {
+    const UIDRef a = NewDoc(), b = NewDoc(), c = NewDoc();
+    docmodel::Doc* da = docmodel::FindDoc(a);
+    docmodel::Doc* db = docmodel::FindDoc(b);
+    docmodel::Doc* dc = docmodel::FindDoc(c);
+    ASSERT_TRUE(da && db && dc);
+    // whether the stroke styles, object styles, colours and swatches of x share y's (y's colours for the swatches)
+    auto sharing = [](const docmodel::Doc* x, const docmodel::Doc* y) {
+        return std::vector<bool>{x->strokeStyles.SharesWith(y->strokeStyles),
+                                 x->objectStyles.SharesWith(y->objectStyles), x->colors.SharesWith(y->colors),
+                                 x->swatches.SharesWith(y->colors)};
+    };
+    const std::vector<bool> all = {true, true, true, true};
+    EXPECT_EQ(all, sharing(da, db));
+    EXPECT_EQ(all, sharing(db, db));
+    const int32 swatches = HostSwatches::CountSwatches(b);
+    const UID teal = HostSwatches::CreateColor(b, PMString("Teal"), kPMCsCMYK, {0.8, 0, 0.4, 0});
+    ASSERT_TRUE(teal.IsValid());
+    ASSERT_EQ(kSuccess, HostSwatches::AddSwatch(Ref(b, teal)));
+    const UID style = HostStyles::CreateObjectStyle(b, PMString("Boxed"));
+    ASSERT_TRUE(style.IsValid());
+    EXPECT_EQ((std::vector<bool>{true, false, false, false}), sharing(db, da));
+    EXPECT_EQ(all, sharing(da, dc));
+    EXPECT_EQ(swatches + 1, HostSwatches::CountSwatches(b));
+    EXPECT_EQ(teal, HostSwatches::GetNthSwatch(b, swatches));
+    EXPECT_EQ(style, HostStyles::FindObjectStyle(b, PMString("Boxed")));
+    for (const UIDRef& other : {a, c}) {
+        EXPECT_EQ(swatches, HostSwatches::CountSwatches(other));
+        EXPECT_EQ(3, HostStyles::CountObjectStyles(other));
+        EXPECT_FALSE(HostStyles::FindObjectStyle(other, PMString("Boxed")).IsValid());
+    }
+    // read back, a plain document's lists are the kept ones again; the changed one's are its own
+    const UIDRef againA = SaveAndReopen(a, "a.indd"), againB = SaveAndReopen(b, "b.indd");
+    docmodel::Doc* ra = docmodel::FindDoc(againA);
+    docmodel::Doc* rb = docmodel::FindDoc(againB);
+    ASSERT_TRUE(ra && rb);
+    EXPECT_EQ(all, sharing(ra, dc));
+    EXPECT_EQ((std::vector<bool>{true, false, false, false}), sharing(rb, dc));
+    EXPECT_EQ(swatches + 1, HostSwatches::CountSwatches(againB));
+    EXPECT_EQ(teal, HostSwatches::GetNthSwatch(againB, swatches));
+}
+
+// The guides' and links' records and the link list, which most documents
+// have none of, are held with the document's part made on demand: a
+// document without any holds no such part, also once read from its file,
+// and one with them keeps them through its file.
+struct RarePartCase {
+    const char* name;
+    // adds to the document; `image` is the path of a picture to place
+    std::function<void(const UIDRef& doc, const std::string& image)> add;
+    size_t guides, links;
+};
+
+const RarePartCase kRareParts[] = {
+    {"Nothing", [](const UIDRef&, const std::string&) {}, 0, 0},
+    {"AGuide",
+     [](const UIDRef& doc, const std::string&) {
+         IDataBase* db = doc.GetDataBase();
+         const UIDRef spread(db, HostSpreads::GetNthSpread(doc, 0));
+         const UIDRef sl(db, HostLayers::GetSpreadLayer(spread, UIDRef(db, HostLayers::GetActiveLayer(doc))));
+         GuideData g;
+         g.position = 40;
+         g.page = HostPages::GetNthPage(doc, 0);
+         ASSERT_TRUE(HostGuides::CreateGuide(sl, g).IsValid());
+     },
+     1, 0},
+    {"AnImage",
+     [](const UIDRef& doc, const std::string& image) {
+         ASSERT_TRUE(WriteJPEG(image, 8, 6));
+         const UIDRef page(doc.GetDataBase(), HostPages::GetNthPage(doc, 0));
+         ASSERT_TRUE(HostImages::PlaceFileInNewFrame(page, IDFile(image), PMRect(10, 10, 60, 60)).IsValid());
+     },
+     0, 1},
+};
+
+class RarePartTest : public DocumentTest, public ::testing::WithParamInterface<RarePartCase> {};
+
+TEST_P(RarePartTest, HoldsGuidesAndLinksApartOnlyWhenThereAreAny) {
+    const UIDRef doc = NewDoc();
+    GetParam().add(doc, File("photo.jpg"));
+    const bool any = GetParam().guides + GetParam().links > 0;
+    auto expectHeld = [&](const UIDRef& d, const char* when) {
+        docmodel::Doc* held = docmodel::FindDoc(d);
+        ASSERT_TRUE(held) << when;
+        EXPECT_EQ(any, held->onDemand != nullptr) << when;
+        EXPECT_EQ(GetParam().guides, docmodel::GuideRecs(held).size()) << when;
+        EXPECT_EQ(GetParam().links, docmodel::LinkRecs(held).size()) << when;
+        EXPECT_EQ(GetParam().links, docmodel::LinkList(held).size()) << when;
+        EXPECT_EQ(static_cast<int32>(GetParam().links), HostLinks::CountLinks(d)) << when;
+    };
+    expectHeld(doc, "made");
+    expectHeld(SaveAndReopen(doc, "rare.indd"), "read from its file");
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, RarePartTest, ::testing::ValuesIn(kRareParts), CaseNameOf<&RarePartCase::name>());
+
 // Two documents saved one after the other, each with its first stroke
 // style renamed: each file reads back with its own name, however little
 // the second differs from the first (a save takes the patch of a table the
@@ -516,13 +615,14 @@ TEST_F(DocumentTest, ADocumentChangesItsColoursAloneAndKeepsThemInItsFile) {
 // their objects) are not copied into each.
 TEST_F(DocumentTest, ANewDocumentHoldsNoCopyOfTheDefaults) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,682; about 40 more with its guides' and links' tables and its link list in its record; about 130
+    // 2,502; about 170 more with its style and swatch lists its own; about 40 more with its guides' and
+    // links' tables and its link list in its record; about 130
     // more with its page items' look-ups in its record while it has none; 80 more with
     // the XML structure's lists in vectors and its rarely used members in its record; about 170 more with
     // its labels, spread layers' children and short lists in vectors; about 300 more with a copy of its
     // name and the text's rarely used tables in its records; about 230 more with the root's XML names its
     // own; 17,000 and more with the defaults copied
-    const double kNewDocumentBytes = 2800;
+    const double kNewDocumentBytes = 2600;
     NewDoc();                                // the defaults are made with the first
     EXPECT_LE(HeapPerCall(20, [this] { NewDoc(); }), kNewDocumentBytes);
 }
@@ -575,9 +675,9 @@ TEST_F(DocumentTest, ADocumentChangesItsPreferencesAloneAndKeepsThemInItsFile) {
 // and a watermark that every document of the run has) are held once.
 TEST_F(DocumentTest, DocumentsOfEqualPreferencesHoldThemOnce) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,663; some 130 more with the page items' look-ups in each record; some 200 more with the preferences
-    // in each document
-    const double kNewDocumentBytes = 2800;
+    // 2,483; about 170 more with the style and swatch lists in each document; some 130 more with the page
+    // items' look-ups in each record; some 200 more with the preferences in each document
+    const double kNewDocumentBytes = 2600;
     NewDocumentOptions a4;
     a4.pageWidth = 595.2755905511812;
     a4.pageHeight = 841.8897637795276;
@@ -596,7 +696,7 @@ TEST_F(DocumentTest, DocumentsOfEqualPreferencesHoldThemOnce) {
 // defaults is held in a table the size of what it holds.
 TEST_F(DocumentTest, ADocumentsOwnColourCostsItsRecord) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kColourBytes = 400;  // 745 with the records in blocks of a deque
+    const double kColourBytes = 300;  // 208 with the colour list copied; 745 with the records in blocks of a deque
     const int documents = 20;
     std::vector<UIDRef> made;
     for (int i = 0; i < documents; ++i) made.push_back(NewDoc());
@@ -644,13 +744,14 @@ TEST_F(DocumentTest, LayersCostTheirRecordsOnEachSpread) {
 // are records in flat tables.
 TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,663; about 40 more with the guides' and links' tables and the link list in the record; about 130
+    // 2,483; about 170 more with the style and swatch lists its own; about 40 more with the guides' and
+    // links' tables and the link list in the record; about 130
     // more with the page items' look-ups made before the first item; 80 more with the
     // XML structure's lists in vectors and its rarely used members in its record; about 170 more with its
     // labels, spread layers' children and short lists in vectors; about 300 more with a copy of its name
     // and the text's rarely used tables in its records, 1,000 more with names and labels in the records;
     // 6,790 with room for all
-    const double kNewDocumentBytes = 2800;
+    const double kNewDocumentBytes = 2600;
     NewDoc();
     EXPECT_LE(HeapPerCall(20,
                           [this] {
@@ -664,7 +765,7 @@ TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
 // layers and styles of each kind): a few names each, held in one block.
 TEST_F(DocumentTest, ANewDocumentsNameLookUpsHoldTheirFewNamesInOneBlock) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 2800;  // 2,663; 7,240 with each look-up hashed
+    const double kNewDocumentBytes = 2600;  // 2,483; 7,240 with each look-up hashed
     NewDoc();
     EXPECT_LE(HeapPerCall(20, [this] { HostTextStyles::CountStyles(NewDoc(), kParagraphStyleKind); }),
               kNewDocumentBytes);
@@ -680,8 +781,9 @@ const RecordSizeCase kRecordSizes[] = {
     // 872 with its labels and its short lists (spreads, masters, sections, stories, links, pages) in vectors;
     // 936 with its look-ups made on demand in the record; 1,016 with its labels in a map; 1,088 with its page
     // index always there; 808 with its page items' look-ups in the record while it has none; 680 with its
-    // guides' and links' tables and its link list in the record
-    {"Document", sizeof(docmodel::Doc), 640},
+    // guides' and links' tables and its link list in the record; 640 with its style and swatch lists in vectors;
+    // 624 with its own colours' table in the record and its guides', links' and link list's pointers
+    {"Document", sizeof(docmodel::Doc), 600},
     {"Spread", sizeof(docmodel::SpreadRec), 80},   // 144 with the masters' names as strings; 152 with gaps
     // 96 with its labels in a vector; 160 with its labels in a map; 168 with gaps
     {"Page", sizeof(docmodel::PageRec), 80},
@@ -700,6 +802,84 @@ TEST_P(RecordSizeTest, HoldsItsMembersWithoutGaps) { EXPECT_LE(GetParam().size, 
 
 INSTANTIATE_TEST_SUITE_P(Records, RecordSizeTest, ::testing::ValuesIn(kRecordSizes),
                          CaseNameOf<&RecordSizeCase::name>());
+
+// A list held by several documents: each change makes the changed one's
+// own copy first; the others keep the list as it was.
+struct SharedListChangeCase {
+    const char* name;
+    std::function<void(docmodel::SharedUIDList&)> change;
+    std::vector<UID> expected;
+};
+
+const SharedListChangeCase kSharedListChanges[] = {
+    {"PushBack", [](docmodel::SharedUIDList& l) { l.push_back(UID(9)); }, {UID(3), UID(5), UID(7), UID(9)}},
+    {"InsertInFront",
+     [](docmodel::SharedUIDList& l) {
+         const UID more[] = {UID(1), UID(2)};
+         l.insert(l.begin(), std::begin(more), std::end(more));
+     },
+     {UID(1), UID(2), UID(3), UID(5), UID(7)}},
+    {"InsertAtTheEnd",
+     [](docmodel::SharedUIDList& l) {
+         const UID more[] = {UID(8)};
+         l.insert(l.end(), std::begin(more), std::end(more));
+     },
+     {UID(3), UID(5), UID(7), UID(8)}},
+    {"AssignAnother", [](docmodel::SharedUIDList& l) { l.Assign({UID(4)}, nullptr); }, {UID(4)}},
+    {"AssignNone", [](docmodel::SharedUIDList& l) { l.Assign({}, nullptr); }, {}},
+    {"Reserve", [](docmodel::SharedUIDList& l) { l.reserve(40); }, {UID(3), UID(5), UID(7)}},
+};
+
+class SharedListChangeTest : public ::testing::TestWithParam<SharedListChangeCase> {};
+
+TEST_P(SharedListChangeTest, ChangesItsOwnCopyAlone) {
+    std::shared_ptr<const docmodel::SharedUIDList::List> kept;
+    docmodel::SharedUIDList first, second;
+    first.Assign({UID(3), UID(5), UID(7)}, kept);
+    first.Share(kept, true);  // none kept yet: the first list becomes the kept one
+    ASSERT_TRUE(kept);
+    second.Assign({UID(3), UID(5), UID(7)}, kept);
+    ASSERT_TRUE(second.SharesWith(first));
+    docmodel::SharedUIDList copy = second;
+    GetParam().change(second);
+    const std::vector<UID> held(second.begin(), second.end());
+    EXPECT_EQ(GetParam().expected, held);
+    for (const docmodel::SharedUIDList* other : {&first, &copy}) {
+        EXPECT_EQ((std::vector<UID>{UID(3), UID(5), UID(7)}), other->Get());
+        EXPECT_TRUE(other->SharesWith(first));
+    }
+    EXPECT_EQ((std::vector<UID>{UID(3), UID(5), UID(7)}), *kept);
+    EXPECT_FALSE(second.SharesWith(first));
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, SharedListChangeTest, ::testing::ValuesIn(kSharedListChanges),
+                         CaseNameOf<&SharedListChangeCase::name>());
+
+// An empty list holds no block and reads as empty; an unequal list is not
+// shared with the kept one.
+TEST(SharedUIDListTest, HoldsNoBlockWhileEmptyAndSharesOnlyAnEqualList) {
+    docmodel::SharedUIDList none;
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(none.begin(), none.end());
+    std::shared_ptr<const docmodel::SharedUIDList::List> kept;
+    none.Share(kept, true);
+    EXPECT_FALSE(kept);  // an empty list is not kept
+    docmodel::SharedUIDList made;
+    made.Assign({UID(2), UID(4)}, nullptr);
+    made.Share(kept, true);
+    ASSERT_TRUE(kept);
+    docmodel::SharedUIDList other;
+    other.Assign({UID(2), UID(6)}, kept);
+    EXPECT_FALSE(other.SharesWith(made));
+    other.Share(kept, false);
+    EXPECT_FALSE(other.SharesWith(made));
+    EXPECT_EQ((std::vector<UID>{UID(2), UID(6)}), other.Get());
+    EXPECT_NE(other, made);
+    other.Assign({UID(2), UID(4)}, nullptr);
+    EXPECT_EQ(other, made);
+    other.Share(kept, false);
+    EXPECT_TRUE(other.SharesWith(made));
+}
 
 // Records by UID, held apart from the first one on: an empty table is a
 // pointer that answers nothing; records made out of order are walked in
@@ -923,7 +1103,8 @@ TEST_F(DocumentTest, ABuiltAndSavedDocumentHoldsNoSpareRoom) {
 // once, with room for all it holds.
 TEST_F(DocumentTest, ANewDocumentAllocatesEachTableOnce) {
     if (AllocationsMade() < 0) GTEST_SKIP() << "allocations are counted in sanitizer builds only";
-    const double kNewDocumentAllocations = 40;  // 38; 47.25 with the tables grown record by record
+    const double kNewDocumentAllocations = 36;  // 34; 38 with the style and swatch lists its own; 47.25 with the tables
+    // grown record by record
     NewDoc();
     const int documents = 20;
     const long long before = AllocationsMade();
