@@ -255,47 +255,6 @@ private:
     Entries fEntries;
 };
 
-// A FlatRecords that its holder mostly leaves empty: a pointer while there
-// are none, its table in a block of its own made with the
-// first record. Offers what the records' users take of FlatRecords.
-template <class Rec>
-class HeldRecords {
-public:
-    typedef FlatRecords<Rec> Table;
-    typedef typename Table::Entry Entry;
-    typedef typename Table::iterator iterator;
-    typedef typename Table::const_iterator const_iterator;
-
-    Rec* Get(uint32 uid) { return fTable ? fTable->Get(uid) : nil; }
-    const Rec* Get(uint32 uid) const { return fTable ? fTable->Get(uid) : nil; }
-    size_t count(uint32 uid) const { return Get(uid) ? 1 : 0; }
-    size_t size() const { return fTable ? fTable->size() : 0; }
-    bool empty() const { return size() == 0; }
-    iterator begin() { return Records().begin(); }
-    iterator end() { return Records().end(); }
-    const_iterator begin() const { return Records().begin(); }
-    const_iterator end() const { return Records().end(); }
-    Rec& operator[](uint32 uid) { return Made()[uid]; }
-    size_t erase(uint32 uid) { return fTable ? fTable->erase(uid) : 0; }
-    iterator erase(iterator it) { return fTable->erase(it); }  // `it` one of the records held
-    void AppendUnordered(uint32 uid, Rec&& rec) { Made().AppendUnordered(uid, std::move(rec)); }
-    void Order() {
-        if (fTable) fTable->Order();
-    }
-
-private:
-    Table& Made() {
-        if (!fTable) fTable = std::make_unique<Table>();
-        return *fTable;
-    }
-    // the records; an empty table, never changed, while there are none
-    Table& Records() const {
-        static Table none;
-        return fTable ? *fTable : none;
-    }
-    std::unique_ptr<Table> fTable;
-};
-
 // A colour's components, kept in the record: at most the four of CMYK. A
 // list of any other length (a damaged file's) keeps its length, capped, and
 // no values, so that the file's check refuses it.
@@ -721,10 +680,6 @@ Rec* Find(RecordMap<Rec>& m, UID uid) {
 }
 template <class Rec>
 Rec* Find(FlatRecords<Rec>& m, UID uid) {
-    return m.Get(uid.Get());
-}
-template <class Rec>
-Rec* Find(HeldRecords<Rec>& m, UID uid) {
     return m.Get(uid.Get());
 }
 inline const ColorRec* Find(const ColorTable& m, UID uid) { return m.Get(uid.Get()); }

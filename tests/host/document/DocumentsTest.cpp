@@ -910,43 +910,6 @@ TEST(RecordMapTest, HoldsNothingUntilItsFirstRecordThenKeepsEachInPlace) {
     EXPECT_EQ(made[3], moved.Get(5));
 }
 
-// Records most documents leave empty: an empty table is a pointer that
-// answers nothing and walks nothing; records read out of order are walked
-// in UID order, the last read of a UID staying, and go as erased.
-TEST(HeldRecordsTest, HoldsNothingUntilItsFirstRecordThenKeepsThemInOrder) {
-    docmodel::HeldRecords<SectionInfo> records;
-    EXPECT_EQ(sizeof(void*), sizeof(records));
-    EXPECT_TRUE(records.empty());
-    EXPECT_EQ(records.begin(), records.end());
-    EXPECT_EQ(nil, records.Get(7));
-    EXPECT_EQ(0u, records.count(7));
-    EXPECT_EQ(0u, records.erase(7));
-    records.Order();
-    EXPECT_TRUE(records.empty());
-    const std::pair<uint32, int32> read[] = {{9, 1}, {3, 2}, {5000, 3}, {9, 4}, {5, 5}};
-    for (const auto& r : read) {
-        SectionInfo info;
-        info.startNumber = r.second;
-        records.AppendUnordered(r.first, std::move(info));
-    }
-    records.Order();
-    std::vector<std::pair<uint32, int32>> walked;
-    for (const auto& e : records) walked.emplace_back(e.first, e.second.startNumber);
-    EXPECT_EQ((std::vector<std::pair<uint32, int32>>{{3, 2}, {5, 5}, {9, 4}, {5000, 3}}), walked);
-    records[7].startNumber = 6;
-    EXPECT_EQ(6, records.Get(7)->startNumber);
-    EXPECT_EQ(1u, records.erase(9));
-    EXPECT_EQ(0u, records.erase(9));
-    auto at = records.begin();
-    ++at;
-    at = records.erase(at);  // UID 5
-    EXPECT_EQ(7u, at->first);
-    EXPECT_EQ(nil, records.Get(5));
-    EXPECT_EQ(3u, records.size());
-    const docmodel::HeldRecords<SectionInfo>& readOnly = records;
-    EXPECT_EQ(2, readOnly.Get(3)->startNumber);
-}
-
 // ---------------------------------------------------------------- the tables' room
 
 namespace {
