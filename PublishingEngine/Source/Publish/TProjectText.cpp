@@ -5,6 +5,44 @@
 
 #include "WideString.h"
 
+namespace {
+
+// How often a character stands in a project file, roughly: markup and
+// white space most often, then lower-case letters, then the rest
+// (capitals, digits) least.
+int CommonnessOf(unsigned char c) {
+    if (c == '<' || c == '>' || c == '/' || c == '"' || c == '=' || c == ' ' || c == '\n') return 2;
+    return c >= 'a' && c <= 'z' ? 1 : 0;
+}
+
+// Calls found(at) for each occurrence of the pattern in the text, in order.
+// The text is read for the pattern's least common character (memchr(3)),
+// and only where it stands is the whole pattern compared.
+template <class Found>
+void ForEachOccurrence(std::string_view text, std::string_view pattern, Found found) {
+    const size_t length = pattern.size();
+    if (length == 0 || length > text.size()) return;
+    size_t anchor = 0;
+    for (size_t i = 1; i < length; ++i)
+        if (CommonnessOf(static_cast<unsigned char>(pattern[i])) <
+            CommonnessOf(static_cast<unsigned char>(pattern[anchor])))
+            anchor = i;
+    const char* const first = text.data();
+    // the anchor's places: from the anchor in the first occurrence there
+    // could be to its place in the last
+    const char* from = first + anchor;
+    const char* const last = first + (text.size() - length) + anchor;
+    while (from <= last) {
+        const void* hit = std::memchr(from, pattern[anchor], static_cast<size_t>(last - from) + 1);
+        if (!hit) return;
+        const char* const start = static_cast<const char*>(hit) - anchor;
+        if (std::memcmp(start, pattern.data(), length) == 0) found(static_cast<size_t>(start - first));
+        from = static_cast<const char*>(hit) + 1;
+    }
+}
+
+}  // namespace
+
 TProjectText::TProjectText(std::u32string text) {
     if (std::all_of(text.begin(), text.end(), [](char32_t c) { return c < 256; })) {
         fNarrowText.reserve(text.size());
@@ -46,8 +84,8 @@ int32 TProjectText::Find(const std::u32string& pattern, int32 start) const {
         } else if (std::all_of(pattern.begin(), pattern.end(), [](char32_t c) { return c < 256; })) {
             std::string narrow;
             for (char32_t c : pattern) narrow.push_back(static_cast<char>(c));
-            for (size_t at = fNarrowText.find(narrow); at != std::string::npos; at = fNarrowText.find(narrow, at + 1))
-                positions.push_back(base + static_cast<int32>(at));
+            ForEachOccurrence(fNarrowText, narrow,
+                              [&](size_t at) { positions.push_back(base + static_cast<int32>(at)); });
         }
         it = fOccurrences.emplace(pattern, std::move(positions)).first;
     }

@@ -418,6 +418,23 @@ PMString Join(const char* text, const PMString& value) {
 
 PMString Join(const char* text, int64 value) { return Join(text, PMString(std::to_string(value))); }
 
+// The path of an output of the Document or Book at index, but for its
+// extension: "folder/Name_QuorvaneID", each part harmless. Without a
+// QuorvaneID a new identity stands in for it (*newIdentity tells).
+PMString CompileFileStem(const TProjectText& text, const PMString& projectFolder, int32 index, bool* newIdentity) {
+    PMString name = text.GetAttributeValue("Name", index);
+    if (name.IsEmpty()) name = FixedText("itemName");
+    PMString id = text.GetAttributeValue("QuorvaneID", index);
+    *newIdentity = id.IsEmpty();
+    if (*newIdentity) id = TGeneric::CreateGuid();
+    PMString path(projectFolder);
+    path.Append(FixedText("/"));
+    AppendHarmlessName(path, name);
+    path.Append(FixedText("_"));
+    AppendHarmlessName(path, id);
+    return path;
+}
+
 // Document elements at or below the element, depth first, children in
 // order, without looking below a Document element.
 void CollectDocumentElements(const XMLReference& element, std::vector<XMLReference>& out) {
@@ -690,15 +707,8 @@ PMString TPublisher::CompileFileName(const PMString& projectText, PMString proje
 
 PMString TPublisher::CompileFileName(const TProjectText& text, const PMString& projectFolder, int32 index,
                                      const PMString& extension) {
-    PMString name = text.GetAttributeValue("Name", index);
-    if (name.IsEmpty()) name = FixedText("itemName");
-    PMString id = text.GetAttributeValue("QuorvaneID", index);
-    if (id.IsEmpty()) id = TGeneric::CreateGuid();
-    PMString path(projectFolder);
-    path.Append(FixedText("/"));
-    AppendHarmlessName(path, name);
-    path.Append(FixedText("_"));
-    AppendHarmlessName(path, id);
+    bool newIdentity = false;
+    PMString path = CompileFileStem(text, projectFolder, index, &newIdentity);
     path.Append(extension);
     Info(Join("compiled filename: ", path));
     return path;
@@ -1036,13 +1046,30 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     const PMString& folder = run.projectFolder;
     Info("publishing document");
     // Each document of a Book without export names gets its own names.
-    const PMString pdfFile =
-        run.bookDocPDF.IsEmpty() ? CompileFileName(text, folder, documentIndex, FixedText(".pdf")) : run.bookDocPDF;
-    const PMString swfFile =
-        run.bookDocSWF.IsEmpty() ? CompileFileName(text, folder, documentIndex, FixedText(".swf")) : run.bookDocSWF;
+    // They differ in their extension only, so the Document's Name and
+    // QuorvaneID are looked up once; a new identity stands in anew in each.
+    PMString path;  // the stem, then the extension last given
+    int32 extensionLength = 0;
+    bool keepStem = false;
+    const auto compileFileName = [&](const char* extension) {
+        if (keepStem) {
+            path.Truncate(extensionLength);
+        } else {
+            bool newIdentity = false;
+            path = CompileFileStem(text, folder, documentIndex, &newIdentity);
+            keepStem = !newIdentity;
+        }
+        const PMString& ending = FixedText(extension);
+        path.Append(ending);
+        extensionLength = ending.CharCount();
+        Info(Join("compiled filename: ", path));
+        return path;
+    };
+    const PMString pdfFile = run.bookDocPDF.IsEmpty() ? compileFileName(".pdf") : run.bookDocPDF;
+    const PMString swfFile = run.bookDocSWF.IsEmpty() ? compileFileName(".swf") : run.bookDocSWF;
     const PMString master = GetFullPath(text.GetAttributeValue("MasterFilename", documentIndex), folder);
     PMString docFile = GetFullPath(text.GetAttributeValue("DocFilename", documentIndex), folder);
-    if (docFile.IsEmpty()) docFile = CompileFileName(text, folder, documentIndex, FixedText(".indd"));
+    if (docFile.IsEmpty()) docFile = compileFileName(".indd");
     // The Document's XML, taken before the text lets it go: the import
     // reads it from here; its file is written and deleted all the same.
     const std::string cutXML = GetCutDocumentXML(text, number);

@@ -68,6 +68,32 @@ TEST(ProjectText, FindsEveryOccurrenceFromAnyStart) {
     EXPECT_EQ(dots.Find("..", 3), -1);
 }
 
+// Whichever of the pattern's characters the search reads the text for,
+// each start finds what a plain search from it finds.
+TEST(ProjectText, FindsAsAPlainSearchFromEachStart) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"<a Name=\"x\"><b Name=\"y\"/>", "Name"},
+        {"<Document><Documents></Document>", "<Document"},
+        {"</b></b></b>", "</b"},
+        {"ab=\"ab=\"", "b=\""},
+        {"xxQ", "xxQ"},
+        {"xQ", "xxQ"},
+        {"QQQQQ", "QQ"},
+        {"aaQaaQ", "aQ"},
+        {"Qa", "a"},
+    };
+    for (const auto& [bytes, pattern] : cases) {
+        const std::string plain(bytes);
+        const TProjectText text = TProjectText::FromBytes(plain);
+        for (size_t start = 0; start <= plain.size(); ++start) {
+            const size_t at = plain.find(pattern, start);
+            EXPECT_EQ(text.Find(pattern, static_cast<int32>(start)),
+                      at == std::string::npos ? -1 : static_cast<int32>(at))
+                << bytes << " / " << pattern << " from " << start;
+        }
+    }
+}
+
 // The bytes of a project file read in one step give the characters that
 // PMString gives them: UTF-8, or Latin-1 when they are not UTF-8.
 TEST(ProjectText, BytesReadAsPMStringReadsThem) {

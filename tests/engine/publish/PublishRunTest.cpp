@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -449,6 +450,34 @@ TEST_F(PublishRun, WritesTheLogEntriesOfAPlainRunInOrder) {
     };
     EXPECT_EQ(Infos(), expected);
     EXPECT_EQ(fLog.errorCount, 0);
+}
+
+// A Document's compiled names differ in their extension only; without a
+// QuorvaneID each name gets an identity of its own.
+TEST_F(PublishRun, CompiledNamesOfADocumentShareItsNameAndIdentity) {
+    const std::string project = Project(
+        "", Book(" ExportPDF=\"True\" ExportSWF=\"True\"", Doc(" Name=\"A\" QuorvaneID=\"1\"") + Doc(" Name=\"B\"")));
+    Publish(WriteProject(project));
+    const std::string prefix = "compiled filename: " + InFolder("");
+    std::vector<std::string> names;
+    for (const std::string& info : Infos())
+        if (info.rfind(prefix, 0) == 0) names.push_back(info.substr(prefix.size()));
+    ASSERT_EQ(names.size(), 6u) << ::testing::PrintToString(names);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3),
+              (std::vector<std::string>{"A_1.pdf", "A_1.swf", "A_1.indd"}));
+    const char* const extensions[3] = {".pdf", ".swf", ".indd"};
+    std::vector<std::string> identities;
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string& name = names[3 + i];
+        const size_t extension = name.size() - std::strlen(extensions[i]);
+        ASSERT_EQ(name.rfind("B_", 0), 0u) << name;
+        ASSERT_EQ(name.substr(extension), extensions[i]) << name;
+        identities.push_back(name.substr(2, extension - 2));
+        EXPECT_FALSE(identities.back().empty()) << name;
+    }
+    EXPECT_NE(identities[0], identities[1]);
+    EXPECT_NE(identities[1], identities[2]);
+    EXPECT_NE(identities[0], identities[2]);
 }
 
 // The run has no user to undo or review its commands: none of them is kept
