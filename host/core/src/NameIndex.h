@@ -7,9 +7,16 @@
 // the list after every listed object of the same name (a new name always
 // qualifies), Remove once an object has left the list (or before a
 // rename, with its old name), Rebuild after the list was replaced whole.
+// An index of a few names may be shared with another index of the same
+// entries (ShareWith): each holder copies the entries before it changes.
 #pragma once
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -23,6 +30,21 @@
 // names of one hash apart.
 class NameIndex {
 public:
+    NameIndex() = default;
+    NameIndex(NameIndex&& o) noexcept : fFew(o.fFew), fEntries(std::move(o.fEntries)) { o.fFew = nil; }
+    NameIndex& operator=(NameIndex&& o) noexcept {
+        if (this != &o) {
+            Clear();
+            fFew = o.fFew;
+            o.fFew = nil;
+            fEntries = std::move(o.fEntries);
+        }
+        return *this;
+    }
+    NameIndex(const NameIndex&) = delete;
+    NameIndex& operator=(const NameIndex&) = delete;
+    ~NameIndex() { Release(fFew); }
+
     // The first listed object of the name; kInvalidUID when none.
     template <class NameOf>
     UID Find(const PMString& name, NameOf nameOf) const {
@@ -31,12 +53,34 @@ public:
     }
 
     void Clear() {
-        fFew.clear();
+        Release(fFew);
+        fFew = nil;
         fEntries.reset();
+    }
+
+    // Whether the other index holds the same entries in the same order.
+    bool HoldsTheSameAs(const NameIndex& o) const {
+        if (fEntries || o.fEntries) return false;
+        const size_t size = CountOf(fFew);
+        return size == CountOf(o.fFew) &&
+               (size == 0 || fFew == o.fFew || std::memcmp(fFew->Items(), o.fFew->Items(), size * sizeof(Few)) == 0);
+    }
+    // Shares entries with `kept` (an index kept to share from): this one
+    // takes kept's when they are the same, else kept takes this one's. An
+    // index of the same names as another's costs no room of its own until
+    // one of them changes.
+    void ShareWithKept(NameIndex& kept) {
+        if (!fFew || fEntries || fFew == kept.fFew) return;
+        NameIndex& from = HoldsTheSameAs(kept) ? kept : *this;
+        NameIndex& to = &from == this ? kept : *this;
+        from.fFew->holders.fetch_add(1, std::memory_order_relaxed);
+        to.Clear();
+        to.fFew = from.fFew;
     }
 
     template <class NameOf>
     void Add(const PMString& name, UID uid, NameOf nameOf) {
+        Own();
         if (Entry* e = const_cast<Entry*>(EntryOf(name, nameOf)))
             ++e->count;
         else
@@ -48,6 +92,7 @@ public:
     // the name and the removed one came first is the list walked.
     template <class NameOf>
     void Remove(const PMString& name, UID uid, const std::vector<UID>& list, NameOf nameOf) {
+        Own();
         const uint32 hash = Hash(name);
         Entry* e = FindWith(hash, [&](const Entry& x) {
             if (x.first == uid) return true;
@@ -72,6 +117,10 @@ public:
     template <class NameOf>
     void Rebuild(const std::vector<UID>& list, NameOf nameOf) {
         Clear();
+        // room for the named ones at once, when they are few
+        size_t named = 0;
+        for (UID uid : list) named += nameOf(uid) ? 1 : 0;
+        if (named > 0 && named <= kFew) fFew = Make(named);
         for (UID uid : list)
             if (const PMString* n = nameOf(uid)) Add(*n, uid, nameOf);
     }
@@ -102,8 +151,10 @@ private:
     template <class Pick>
     Entry* FindWith(uint32 hash, Pick pick) const {
         if (!fEntries) {
-            for (const Few& k : fFew)
-                if (k.hash == hash && pick(k.entry)) return const_cast<Entry*>(&k.entry);
+            for (size_t i = 0, n = CountOf(fFew); i < n; ++i) {
+                Few& k = fFew->Items()[i];
+                if (k.hash == hash && pick(k.entry)) return &k.entry;
+            }
             return nil;
         }
         auto range = fEntries->equal_range(hash);
@@ -112,22 +163,33 @@ private:
         return nil;
     }
     void Insert(uint32 hash, const Entry& e) {
-        if (!fEntries && fFew.size() < kFew) {
-            fFew.push_back(Few{hash, e});
+        const size_t size = CountOf(fFew);
+        if (!fEntries && size < kFew) {
+            if (!fFew || size == fFew->room) {
+                FewBlock* grown = Make(std::max<size_t>(2 * size, 1));
+                if (fFew) std::memcpy(grown->Items(), fFew->Items(), size * sizeof(Few));
+                grown->size = static_cast<uint16>(size);
+                Release(fFew);
+                fFew = grown;
+            }
+            fFew->Items()[fFew->size++] = Few{hash, e};
             return;
         }
         if (!fEntries) {
             fEntries.reset(new Entries());
-            for (const Few& k : fFew) fEntries->emplace(k.hash, k.entry);
-            std::vector<Few>().swap(fFew);
+            for (size_t i = 0; i < size; ++i) fEntries->emplace(fFew->Items()[i].hash, fFew->Items()[i].entry);
+            Release(fFew);
+            fFew = nil;
         }
         fEntries->emplace(hash, e);
     }
     void Erase(uint32 hash, const Entry* e) {
         if (!fEntries) {
-            for (auto it = fFew.begin(); it != fFew.end(); ++it)
-                if (&it->entry == e) {
-                    fFew.erase(it);
+            Few* const first = fFew ? fFew->Items() : nil;
+            for (size_t i = 0, n = CountOf(fFew); i < n; ++i)
+                if (&first[i].entry == e) {
+                    std::memmove(first + i, first + i + 1, (n - i - 1) * sizeof(Few));
+                    --fFew->size;
                     return;
                 }
             return;
@@ -144,6 +206,39 @@ private:
     // that an index of a few names costs its few entries).
     static constexpr size_t kFew = 16;
     typedef std::unordered_multimap<uint32, Entry> Entries;  // name hash -> entry
-    std::vector<Few> fFew;
+    // The few entries in one block, after a word of its holders and counts.
+    struct FewBlock {
+        std::atomic<uint32> holders;
+        uint16 size, room;
+        Few* Items() { return reinterpret_cast<Few*>(this + 1); }
+    };
+    static_assert(sizeof(FewBlock) % alignof(Few) == 0, "the entries follow aligned");
+    static FewBlock* Make(size_t room) {
+        void* p = std::malloc(sizeof(FewBlock) + room * sizeof(Few));
+        if (!p) std::abort();
+        FewBlock* b = new (p) FewBlock;
+        b->holders.store(1, std::memory_order_relaxed);
+        b->size = 0;
+        b->room = static_cast<uint16>(room);
+        return b;
+    }
+    static void Release(FewBlock* b) {
+        if (b && b->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            b->~FewBlock();
+            std::free(b);
+        }
+    }
+    static size_t CountOf(const FewBlock* b) { return b ? b->size : 0; }
+    // The entries the index's own before they change: a shared block is copied.
+    void Own() {
+        if (!fFew || fFew->holders.load(std::memory_order_acquire) == 1) return;
+        // room for one more at least: a change mostly adds one
+        FewBlock* own = Make(std::max<size_t>(fFew->room, fFew->size + 1u));
+        std::memcpy(own->Items(), fFew->Items(), fFew->size * sizeof(Few));
+        own->size = fFew->size;
+        Release(fFew);
+        fFew = own;
+    }
+    FewBlock* fFew = nil;  // nil while it holds no entries (or many)
     std::unique_ptr<Entries> fEntries;
 };

@@ -1030,6 +1030,16 @@ void RebuildNameIndexes(Doc* d) {
     d->layerNames.Rebuild(d->layers, [d](UID l) { return UserLayerName(d, l); });
 }
 
+// Documents of a run mostly hold the same swatches and layers under the
+// same UIDs: their indexes are then one, held with the last kept.
+void ShareNameIndexes(Doc* d) {
+    static std::mutex lock;
+    static NameIndex keptSwatches, keptLayers;
+    std::lock_guard<std::mutex> hold(lock);
+    d->swatchNames.ShareWithKept(keptSwatches);
+    d->layerNames.ShareWithKept(keptLayers);
+}
+
 UID NewSpread(Doc* d, bool master, int32 at) {
     UID uid = NewObject(d, master ? kMasterPagesBoss : kSpreadBoss);
     if (!uid.IsValid()) return kInvalidUID;

@@ -753,6 +753,8 @@ void AssignUIDList(SharedUIDList& list, std::vector<UID> uids);
 bool TakeDefaults(Doc* d);
 // Makes both name indexes anew from the lists (after a file read).
 void RebuildNameIndexes(Doc* d);
+// Shares both name indexes with the last document's of the same names.
+void ShareNameIndexes(Doc* d);
 UID NewSpread(Doc* d, bool master, int32 at);  // at: index in spreads (or masters); -1 end
 UID NewPage(Doc* d, UID spread, int32 at, PMReal w, PMReal h);
 UID TargetSpreadLayer(Doc* d, const UIDRef& parent);  // the spread layer for a new item's parent

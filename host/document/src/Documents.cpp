@@ -179,7 +179,8 @@ Doc* DocOfFile(const IDFile& file) { return FindDocOfFile(file, false); }
 // A document written to its file is mostly made: its spread, page and layer
 // tables and its lists of objects held in blocks give back the room they
 // grew beyond what they hold (one that is full is left as it is), and its
-// XML structure's names are shared with other documents' of the same names.
+// XML structure's names and its name indexes are shared with other
+// documents' of the same names.
 void FitTables(Doc* d) {
     d->spreadRecs.ShrinkToFit();
     d->pageRecs.ShrinkToFit();
@@ -188,6 +189,7 @@ void FitTables(Doc* d) {
     d->layers.shrink_to_fit();
     for (SharedUIDList* list : {&d->swatches, &d->colors, &d->strokeStyles, &d->objectStyles}) list->shrink_to_fit();
     ShareXMLNames(d);
+    ShareNameIndexes(d);
 }
 
 void PickNewFront(Doc* closing) {

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "CaseName.h"
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -93,7 +95,7 @@ TEST(NameIndex, AnswersTheSameAsItGrowsPastAFewNamesAndShrinks) {
 // entries, each a 32-bit hash, the first object and a count.
 TEST(NameIndex, AFewNamesTakeTwelveBytesEach) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const long long kSixteenNamesBytes = 200;  // 192; 256 with the hash in 64 bits
+    const long long kSixteenNamesBytes = 200;  // 192 and a word of counts; 256 with the hash in 64 bits
     Owner o;
     for (uint32 i = 1; i <= 16; ++i) o.Append(i, ("Swatch " + std::to_string(i)).c_str());
     const long long before = HeapInUse();
@@ -102,6 +104,81 @@ TEST(NameIndex, AFewNamesTakeTwelveBytesEach) {
     EXPECT_LE(HeapInUse() - before, kSixteenNamesBytes);
     for (uint32 i = 1; i <= 16; ++i)
         EXPECT_EQ(fresh.Find(PMString(("Swatch " + std::to_string(i)).c_str()), o.Namer()), UID(i)) << i;
+}
+
+// Indexes of the same names shared through a kept one: one block for all
+// of them; a change to one makes its own copy first and leaves the others'
+// answers as they were.
+struct SharedIndexChangeCase {
+    const char* name;
+    std::function<void(Owner&)> change;
+    const char* found;  // in the changed owner's index
+    UID expected;
+};
+
+const SharedIndexChangeCase kSharedIndexChanges[] = {
+    {"AddAName", [](Owner& o) { o.Append(9, "Cyan"); }, "Cyan", UID(9)},
+    {"AddADuplicate", [](Owner& o) { o.Append(9, "Black"); }, "Black", UID(1)},
+    {"DropTheFirstOfAName", [](Owner& o) { o.Drop(1); }, "Black", kInvalidUID},
+    {"RebuildFromAnotherList",
+     [](Owner& o) {
+         o.names[2] = PMString("Cream");
+         o.index.Rebuild(o.list, o.Namer());
+     },
+     "Cream", UID(2)},
+    {"Clear", [](Owner& o) { o.index.Clear(); }, "Paper", kInvalidUID},
+};
+
+class SharedNameIndex : public ::testing::TestWithParam<SharedIndexChangeCase> {
+protected:
+    static void Fill(Owner& o) {
+        o.Append(1, "Black");
+        o.Append(2, "Paper");
+        o.Append(3, "Registration");
+    }
+};
+
+TEST_P(SharedNameIndex, AChangeToOneLeavesTheOthersAsTheyWere) {
+    NameIndex kept;
+    Owner first, second, other;
+    Fill(first);
+    Fill(second);
+    other.Append(1, "Black");
+    first.index.ShareWithKept(kept);  // kept takes first's entries
+    ASSERT_TRUE(kept.HoldsTheSameAs(first.index));
+    const long long before = HeapInUse();
+    second.index.ShareWithKept(kept);  // second takes kept's, giving its own back
+    if (before >= 0) EXPECT_LT(HeapInUse(), before) << "the second index's own block is given back";
+    ASSERT_TRUE(second.index.HoldsTheSameAs(first.index));
+    other.index.ShareWithKept(kept);  // other names: kept takes them, first and second keep theirs
+    EXPECT_TRUE(kept.HoldsTheSameAs(other.index));
+    EXPECT_FALSE(kept.HoldsTheSameAs(first.index));
+
+    GetParam().change(second);
+    EXPECT_EQ(second.Find(GetParam().found), GetParam().expected);
+    EXPECT_FALSE(second.index.HoldsTheSameAs(first.index));
+    for (const char* name : {"Black", "Paper", "Registration"})
+        EXPECT_EQ(first.Find(name), UID(name[0] == 'B' ? 1 : name[0] == 'P' ? 2 : 3)) << name;
+    EXPECT_EQ(first.Find("Cyan"), kInvalidUID);
+    EXPECT_EQ(other.Find("Black"), UID(1));
+    EXPECT_EQ(other.Find("Paper"), kInvalidUID);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, SharedNameIndex, ::testing::ValuesIn(kSharedIndexChanges),
+                         CaseNameOf<&SharedIndexChangeCase::name>());
+
+// An index past a few names (hashed) is not shared: it keeps its own.
+TEST(NameIndex, ManyNamesAreNotShared) {
+    Owner many, same;
+    for (uint32 i = 1; i <= 40; ++i) {
+        many.Append(i, ("Swatch " + std::to_string(i)).c_str());
+        same.Append(i, ("Swatch " + std::to_string(i)).c_str());
+    }
+    NameIndex kept;
+    many.index.ShareWithKept(kept);
+    same.index.ShareWithKept(kept);
+    EXPECT_FALSE(kept.HoldsTheSameAs(many.index));
+    EXPECT_EQ(same.Find("Swatch 40"), UID(40));
 }
 
 }  // namespace

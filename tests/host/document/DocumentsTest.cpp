@@ -782,8 +782,9 @@ const RecordSizeCase kRecordSizes[] = {
     // 936 with its look-ups made on demand in the record; 1,016 with its labels in a map; 1,088 with its page
     // index always there; 808 with its page items' look-ups in the record while it has none; 680 with its
     // guides' and links' tables and its link list in the record; 640 with its style and swatch lists in vectors;
-    // 624 with its own colours' table in the record and its guides', links' and link list's pointers
-    {"Document", sizeof(docmodel::Doc), 600},
+    // 624 with its own colours' table in the record and its guides', links' and link list's pointers;
+    // 600 with its name look-ups' few names in vectors
+    {"Document", sizeof(docmodel::Doc), 584},
     {"Spread", sizeof(docmodel::SpreadRec), 80},   // 144 with the masters' names as strings; 152 with gaps
     // 96 with its labels in a vector; 160 with its labels in a map; 168 with gaps
     {"Page", sizeof(docmodel::PageRec), 80},
@@ -1048,10 +1049,11 @@ TEST_F(DocumentTest, ASavedDocumentsTablesGiveBackTheirSpareRoom) {
 // once saved: its tables hold no spare room.
 TEST_F(DocumentTest, ABuiltAndSavedDocumentHoldsNoSpareRoom) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 3,074; about 270 more with its labels, spread layers' children and short lists in vectors;
+    // 2,788; about 290 more with its name look-ups its own, not shared with other documents'; about 270
+    // more with its labels, spread layers' children and short lists in vectors;
     // about 370 more with a copy of its name and the text's rarely used tables in its records, 1,900
     // more with names and labels in the records; 6,843 with spare room
-    const double kBuiltDocumentBytes = 3300;
+    const double kBuiltDocumentBytes = 2950;
     int made = 0;
     auto build = [&] {
         const UIDRef doc = NewDoc();
