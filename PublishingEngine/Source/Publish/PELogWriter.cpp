@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <string>
@@ -80,9 +82,18 @@ void AppendUnits(const std::u16string& units, std::deque<char>& out) {
             out.insert(out.end(), piece, piece + used);
             used = 0;
         }
-        // ASCII (most of a run's text) as far as the piece has room
+        // ASCII (most of a run's text) as far as the piece has room, four
+        // units at a time while all four are
         const size_t asciiEnd = std::min(count, i + (sizeof piece - used));
         const size_t asciiFrom = i;
+        for (uint64_t four; i + 4 <= asciiEnd; i += 4, used += 4) {
+            std::memcpy(&four, unit + i, sizeof four);
+            if (four & 0xFF80FF80FF80FF80u) break;
+            piece[used] = static_cast<char>(unit[i]);
+            piece[used + 1] = static_cast<char>(unit[i + 1]);
+            piece[used + 2] = static_cast<char>(unit[i + 2]);
+            piece[used + 3] = static_cast<char>(unit[i + 3]);
+        }
         while (i < asciiEnd && unit[i] < 0x80) piece[used++] = static_cast<char>(unit[i++]);
         if (i != asciiFrom) continue;
         char32_t cp = unit[i++];
@@ -165,15 +176,19 @@ void PELogWriter::WriteError(const PMString& function, const PMString& text) {
 void PELogWriter::Record(bool16 isError, const PMString& name, const PMString& text) {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const std::u16string& units = name.GrabUTF16Buffer();
-    auto known = nameIndex.find(units);
-    if (known == nameIndex.end()) {
-        known = nameIndex.emplace(units, static_cast<uint32>(names.size())).first;
-        names.push_back(PMString(units));
+    // most entries have the name of the one before: looked up only when not
+    if (lastName >= names.size() || names[lastName].GrabUTF16Buffer() != units) {
+        auto known = nameIndex.find(units);
+        if (known == nameIndex.end()) {
+            known = nameIndex.emplace(units, static_cast<uint32>(names.size())).first;
+            names.push_back(PMString(units));
+        }
+        lastName = known->second;
     }
     const size_t textStart = texts.size();
     AppendUnits(text.GrabUTF16Buffer(), texts);
     written.push_back(Written{std::chrono::duration_cast<std::chrono::milliseconds>(now).count(), textStart,
-                              static_cast<uint32>(texts.size() - textStart), known->second, isError ? 1u : 0u});
+                              static_cast<uint32>(texts.size() - textStart), lastName, isError ? 1u : 0u});
     if (entryReceiver) entryReceiver(isError, name, text);
 }
 
