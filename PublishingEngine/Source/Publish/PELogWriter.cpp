@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <string>
@@ -65,6 +67,23 @@ std::string FormatTime(int64 unixMillis) {
     return buf;
 }
 
+// Four ASCII units (`units`, read as the word `four`) as their four bytes
+// in one word, in the order of the units in memory.
+inline uint32_t BytesOfFour(uint64_t four, const char16_t* units) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    (void)units;
+    four = (four | (four >> 8)) & 0x0000FFFF0000FFFFu;
+    return static_cast<uint32_t>(four | (four >> 16));
+#else
+    (void)four;
+    const char bytes[4] = {static_cast<char>(units[0]), static_cast<char>(units[1]), static_cast<char>(units[2]),
+                           static_cast<char>(units[3])};
+    uint32_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+#endif
+}
+
 // The UTF-16 units as UTF-8, a pair of surrogates as its character and a
 // lone surrogate as its own value, made a piece at a time on the stack and
 // added as a range.
@@ -80,9 +99,16 @@ void AppendUnits(const std::u16string& units, std::deque<char>& out) {
             out.insert(out.end(), piece, piece + used);
             used = 0;
         }
-        // ASCII (most of a run's text) as far as the piece has room
+        // ASCII (most of a run's text) as far as the piece has room, eight
+        // units at a time while all eight are
         const size_t asciiEnd = std::min(count, i + (sizeof piece - used));
         const size_t asciiFrom = i;
+        for (uint64_t four[2]; i + 8 <= asciiEnd; i += 8, used += 8) {
+            std::memcpy(four, unit + i, sizeof four);
+            if ((four[0] | four[1]) & 0xFF80FF80FF80FF80u) break;
+            const uint32_t bytes[2] = {BytesOfFour(four[0], unit + i), BytesOfFour(four[1], unit + i + 4)};
+            std::memcpy(piece + used, bytes, sizeof bytes);
+        }
         while (i < asciiEnd && unit[i] < 0x80) piece[used++] = static_cast<char>(unit[i++]);
         if (i != asciiFrom) continue;
         char32_t cp = unit[i++];
@@ -94,6 +120,11 @@ void AppendUnits(const std::u16string& units, std::deque<char>& out) {
         for (int k = bytes - 2; k >= 0; --k) piece[used++] = static_cast<char>(0x80 | ((cp >> (6 * k)) & 0x3F));
     }
     out.insert(out.end(), piece, piece + used);
+}
+
+// Whether the two texts are the same units, compared as bytes in one step.
+bool IsSameUnits(const std::u16string& a, const std::u16string& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
 
 // The UTF-16 units AppendUnits wrote as the bytes.
@@ -165,15 +196,19 @@ void PELogWriter::WriteError(const PMString& function, const PMString& text) {
 void PELogWriter::Record(bool16 isError, const PMString& name, const PMString& text) {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const std::u16string& units = name.GrabUTF16Buffer();
-    auto known = nameIndex.find(units);
-    if (known == nameIndex.end()) {
-        known = nameIndex.emplace(units, static_cast<uint32>(names.size())).first;
-        names.push_back(PMString(units));
+    // most entries have the name of the one before: looked up only when not
+    if (lastName >= names.size() || !IsSameUnits(names[lastName].GrabUTF16Buffer(), units)) {
+        auto known = nameIndex.find(units);
+        if (known == nameIndex.end()) {
+            known = nameIndex.emplace(units, static_cast<uint32>(names.size())).first;
+            names.push_back(PMString(units));
+        }
+        lastName = known->second;
     }
     const size_t textStart = texts.size();
     AppendUnits(text.GrabUTF16Buffer(), texts);
     written.push_back(Written{std::chrono::duration_cast<std::chrono::milliseconds>(now).count(), textStart,
-                              static_cast<uint32>(texts.size() - textStart), known->second, isError ? 1u : 0u});
+                              static_cast<uint32>(texts.size() - textStart), lastName, isError ? 1u : 0u});
     if (entryReceiver) entryReceiver(isError, name, text);
 }
 

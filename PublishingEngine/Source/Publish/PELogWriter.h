@@ -70,6 +70,7 @@ private:
     std::deque<char> texts;
     std::vector<PMString> names;
     std::unordered_map<std::u16string, uint32> nameIndex;  // name -> index in names
+    uint32 lastName = 0;  // the index of the name written last (none while names is empty)
     mutable K2Vector<PMString> errorEntries, infoEntries;
     mutable size_t errorsFormedUpTo = 0, infoFormedUpTo = 0;  // the entries of `written` looked at for each list
 };

@@ -415,14 +415,36 @@ void WriteXML(Doc* d, JSONSink& out) {
     out.EndObject();
 }
 
-// The modules' sections, in the order of their names.
-void WriteModules(Doc* d, JSONSink& out, JSONValue base) {
-    std::vector<IDocumentModule*> modules = HostDocumentFile::GetModules();
-    std::stable_sort(modules.begin(), modules.end(), [](IDocumentModule* a, IDocumentModule* b) {
+// The registered modules in the order of their section names, per thread:
+// sorted again only when the modules registered are others.
+struct ModulesInOrder {
+    std::vector<IDocumentModule*> registered;
+    std::vector<IDocumentModule*> sorted;
+};
+
+void SortModules(const std::vector<IDocumentModule*>& registered, std::vector<IDocumentModule*>& sorted) {
+    sorted = registered;
+    std::stable_sort(sorted.begin(), sorted.end(), [](IDocumentModule* a, IDocumentModule* b) {
         return std::strcmp(a->GetSectionName(), b->GetSectionName()) < 0;
     });
+}
+
+// The modules' sections, in the order of their names.
+void WriteModules(Doc* d, JSONSink& out, JSONValue base) {
+    const std::vector<IDocumentModule*>& registered = HostDocumentFile::GetModules();
+    std::vector<IDocumentModule*> own;
+    const std::vector<IDocumentModule*>* modules = &own;
+    if (ModulesInOrder* kept = ThreadKept<ModulesInOrder>::Get()) {
+        if (kept->registered != registered) {
+            kept->registered = registered;
+            SortModules(registered, kept->sorted);
+        }
+        modules = &kept->sorted;
+    } else {
+        SortModules(registered, own);
+    }
     out.BeginObject();
-    for (IDocumentModule* m : modules) {
+    for (IDocumentModule* m : *modules) {
         DocumentSectionWriter section{out, base.GetMember(m->GetSectionName()), m->GetSectionName()};
         m->WriteSection(DocRef(d), section);
     }

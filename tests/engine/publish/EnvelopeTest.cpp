@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 #include <regex>
+#include <string>
 #include <vector>
 
 #include "PELogWriter.h"
@@ -465,6 +466,38 @@ TEST(LogWriter, KeepsEveryEntrysNameAndTextAsWritten) {
     for (size_t i = 0; i < errors.size(); ++i)
         EXPECT_EQ(log.GetErrorEntries()[i].GrabUTF16Buffer(), errors[i].GrabUTF16Buffer()) << i;
 }
+
+// Entries whose names repeat, come back after others or are new, in runs
+// of each: every entry keeps its own name.
+struct NameRunCase {
+    const char* name;
+    std::vector<const char*> names;
+};
+
+const NameRunCase kNameRuns[] = {
+    {"OneNameThroughout", {"Publish", "Publish", "Publish"}},
+    {"EachNew", {"A", "B", "C", "D"}},
+    {"BackAfterAnother", {"Publish", "Document", "Publish", "Document", "Publish"}},
+    {"RunsOfEach", {"A", "A", "B", "B", "B", "A", "C", "C", "A"}},
+    {"PrefixesOfOneAnother", {"Pub", "Publish", "Pub", "P", "Publish", "Publishing"}},
+    {"EmptyAmongOthers", {"", "A", "", "", "A"}},
+};
+
+class LogWriterNameTest : public ::testing::TestWithParam<NameRunCase> {};
+
+TEST_P(LogWriterNameTest, KeepsEachEntrysOwnName) {
+    PELogWriter log;
+    const std::vector<const char*>& names = GetParam().names;
+    for (size_t i = 0; i < names.size(); ++i) log.WriteInfo(PMString(names[i]), PMString(std::to_string(i).c_str()));
+    const K2Vector<PMString>& entries = log.GetInfoEntries();
+    ASSERT_EQ(entries.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string name = names[i];
+        EXPECT_EQ(entries[i].GetUTF8String(), "<" + name + ">" + std::to_string(i) + "</" + name + ">\n") << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LogWriterNameTest, ::testing::ValuesIn(kNameRuns), CaseNameOf<&NameRunCase::name>());
 
 // Texts of characters one to four bytes long in UTF-8 (and lone
 // surrogates), with the long ones at every place of a long text: each
