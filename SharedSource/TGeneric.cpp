@@ -137,6 +137,13 @@ bool TGeneric::UTF8ToString16(const char* utf8, int32 length, std::wstring* out)
 }
 
 std::wstring TGeneric::ConvertPMStringToWCharT(const PMString& text) {
+    // Text of the Basic Multilingual Plane without surrogates or U+0000 (most
+    // text) is its UTF-16 units, each one character: widened in one go. Any
+    // other text takes the way through UTF-8.
+    const std::u16string& units = text.GrabUTF16Buffer();
+    bool plain = true;
+    for (const char16_t unit : units) plain &= unit != 0 && (unit < 0xD800 || unit > 0xDFFF);
+    if (plain) return std::wstring(units.begin(), units.end());
     std::wstring result;
     std::string utf8;
     StringUtils::ConvertWideStringToUTF8(WideString(text), utf8);

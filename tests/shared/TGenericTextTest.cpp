@@ -86,6 +86,11 @@ TEST(TGenericEncoding, ConvertPMStringToWCharT) {
         {"mixed scripts", U"\u65E5\u672C a\u0416", L"\u65E5\u672C a\u0416"},
         {"an embedded U+0000 ends the text", std::u32string{U'a', U'b', 0, U'c'}, L"ab"},
         {"U+0000 first gives empty", std::u32string{0, U'x'}, L""},
+        {"the plane's last characters", U"a\uFFFE\uFFFF", std::wstring{L'a', wchar_t(0xFFFE), wchar_t(0xFFFF)}},
+        {"the unit before the surrogates", U"\uD7FF", std::wstring(1, wchar_t(0xD7FF))},
+        {"the unit after the surrogates", U"\uE000", std::wstring(1, wchar_t(0xE000))},
+        {"a lone high surrogate", std::u32string{U'a', 0xD800, U'b'}, std::wstring{L'a', wchar_t(0xFFFD), L'b'}},
+        {"a lone low surrogate", std::u32string{0xDFFF}, std::wstring(1, wchar_t(0xFFFD))},
     };
     for (const Case& c : cases) {
         std::wstring out = TGeneric::ConvertPMStringToWCharT(PMString(c.text));
