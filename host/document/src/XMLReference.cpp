@@ -363,8 +363,8 @@ struct XTree {
     // for so many more: a structure built or read whole is thereby one
     // allocation. Nothing is moved when a list would hold more than it may.
     void Gather(const More& more) {
-        const size_t rooms[] = {nodes.size() + more.nodes,      listPool.size() + more.lists,
-                                attrPool.size() + more.attrs,   childPool.size() + more.children,
+        const size_t rooms[] = {nodes.size() + more.nodes,       listPool.size() + more.lists,
+                                attrPool.size() + more.attrs,    childPool.size() + more.children,
                                 piecePool.size() + more.pieces, textPool.size() + more.text};
         for (size_t room : rooms)
             if (room > XPoolList<char>::kMost) return;
