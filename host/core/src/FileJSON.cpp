@@ -138,16 +138,24 @@ void AppendJSONString(std::string& out, std::string_view utf8) {
 
 void AppendJSONString(std::string& out, std::u32string_view text) {
     out.push_back('"');
-    for (char32_t c : text) {
-        if (c >= 0x80) {
+    const char32_t* p = text.data();
+    const char32_t* const end = p + text.size();
+    while (p < end) {
+        // a run of ASCII that needs no escape, narrowed straight into place
+        const char32_t* run = p;
+        while (run < end && *run < 0x80 && *run >= 0x20 && *run != '"' && *run != '\\') ++run;
+        if (run > p) {
+            const size_t at = out.size();
+            out.resize(at + static_cast<size_t>(run - p));
+            char* to = out.data() + at;
+            for (; p < run; ++p) *to++ = static_cast<char>(*p);
+            if (p == end) break;
+        }
+        const char32_t c = *p++;
+        if (c >= 0x80)
             HostUnicode::AppendUTF8(out, c);
-            continue;
-        }
-        if (c >= 0x20 && c != '"' && c != '\\') {
-            out.push_back(static_cast<char>(c));
-            continue;
-        }
-        AppendEscape(out, static_cast<unsigned char>(c));
+        else
+            AppendEscape(out, static_cast<unsigned char>(c));
     }
     out.push_back('"');
 }

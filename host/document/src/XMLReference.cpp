@@ -101,17 +101,24 @@ bool SameText(std::string_view utf8, std::u32string_view text) {
 
 // The characters of UTF-8 text the store holds (valid: it holds no other).
 std::u32string Decoded(std::string_view utf8) {
-    std::u32string out;
-    out.reserve(utf8.size());
+    // No more characters than bytes: written in place, then cut to size.
+    std::u32string out(utf8.size(), U'\0');
+    char32_t* to = out.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     for (size_t i = 0, end = utf8.size(); i < end;) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        const size_t extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-        char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
-        for (size_t k = 1; k <= extra && i + k < end; ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        out.push_back(cp);
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            *to++ = c;
+            ++i;
+            continue;
+        }
+        const size_t extra = c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+        char32_t cp = extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+        for (size_t k = 1; k <= extra && i + k < end; ++k) cp = (cp << 6) | (p[i + k] & 0x3F);
+        *to++ = cp;
         i += extra + 1;
     }
+    out.resize(static_cast<size_t>(to - out.data()));
     return out;
 }
 
@@ -1184,6 +1191,13 @@ private:
     bool Decode(char stop, bool attribute) {
         while (fAt < fEnd && *fAt != stop) {
             const char c = *fAt;
+            if (!attribute && c != '&' && c != '\r' && c != '\0') {
+                // a run of content that stands as it is, taken at once
+                const char* from = fAt;
+                while (++fAt < fEnd && *fAt != stop && *fAt != '&' && *fAt != '\r' && *fAt != '\0') {}
+                fText.append(from, static_cast<size_t>(fAt - from));
+                continue;
+            }
             if (c == '\r' || c == '\0' || (attribute && c == '<')) return false;
             if (c != '&') {
                 fText.push_back(attribute && (c == '\t' || c == '\n') ? ' ' : c);

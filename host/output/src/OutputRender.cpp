@@ -149,11 +149,12 @@ public:
         fLeft = fRight = x;
     }
     void Add(const textsetter::Glyph& g, double x, double baseline) {
-        cairo_glyph_t out;
+        // made in its place: a glyph made aside and copied in is read back
+        // whole right after its parts were written, which stalls
+        cairo_glyph_t& out = fGlyphs.emplace_back();
         out.index = g.id;
         out.x = x + g.dx;
         out.y = baseline - fStyle->rise - g.dy;
-        fGlyphs.push_back(out);
         fGlyphText.push_back(static_cast<int>(fText.size()));
         fLineHasGlyphs = true;
     }

@@ -118,11 +118,7 @@ void RegisterRelease() {
 
 const HostModuleRegistrar gRegistrar(&RegisterRelease);
 
-// IsLineEnd, seen inline by this file's loops.
-inline bool EndsLine(UTF32TextChar c) {
-    return c == TextChars::kParagraphEnd || c == TextChars::kForcedLineBreak || c == TextChars::kLineSeparator ||
-           c == TextChars::kColumnBreak || c == TextChars::kFrameBreak || c == TextChars::kPageBreak;
-}
+inline bool EndsLine(UTF32TextChar c) { return IsLineEnd(c); }
 
 bool IsBlank(UTF32TextChar c) {
     return c == 0x20 || c == kTab || (c >= 0x2000 && c <= 0x200A && c != 0x2007) || c == 0x3000;
@@ -168,10 +164,6 @@ UTF32TextChar Shown(UTF32TextChar c, const CharStyle& s) {
 }
 
 }  // namespace
-
-bool IsLineEnd(UTF32TextChar c) { return EndsLine(c); }
-
-bool IsWordSpace(UTF32TextChar c) { return c == 0x20 || c == 0xA0; }
 
 bool CharStyle::operator==(const CharStyle& o) const {
     return face == o.face && pointSize == o.pointSize && size == o.size && horizontalScale == o.horizontalScale &&
@@ -351,7 +343,7 @@ void SetParagraph::Shape() {
             fBreaks[static_cast<size_t>(i)] = LINEBREAK_NOBREAK;
 }
 
-Glyph SetParagraph::GetGlyphOf(int32 offset, int32 n) const {
+Glyph SetParagraph::FindGlyphOf(int32 offset, int32 n) const {
     const uint32 g = static_cast<uint32>(fFirstGlyph[static_cast<size_t>(offset)] + n);
     const GlyphRun& run = *(
         std::upper_bound(fRuns.begin(), fRuns.end(), g, [](uint32 at, const GlyphRun& r) { return at < r.first; }) - 1);

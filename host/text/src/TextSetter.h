@@ -13,6 +13,7 @@
 #include "SettingMemory.h"
 #include "TextAttributes.h"
 #include "TextFaces.h"
+#include "TextModel.h"
 #include "UIDRef.h"
 
 namespace textsetter {
@@ -170,7 +171,17 @@ public:
         const size_t o = static_cast<size_t>(offset);
         return offset >= 0 && o + 1 < fFirstGlyph.size() ? GlyphCountOf(o) : 0;
     }
-    Glyph GetGlyphOf(int32 offset, int32 n) const;
+    Glyph GetGlyphOf(int32 offset, int32 n) const {
+        if (fRuns.size() != 1 || !fShifts.empty()) return FindGlyphOf(offset, n);
+        // one face and scale throughout, no glyph moved off its place
+        const PackedGlyph& packed = fGlyphs[static_cast<size_t>(fFirstGlyph[static_cast<size_t>(offset)] + n)];
+        Glyph out;
+        out.face = fRuns.front().face;
+        out.id = packed.id;
+        out.offset = offset;
+        out.advance = packed.advance * fRuns.front().sx;
+        return out;
+    }
     PMReal AdvanceOf(int32 offset) const { return fAdvance[static_cast<size_t>(offset)]; }
     // Where the character of the line starts, from the column's left edge
     // (indents, alignment, tabs and justification as drawing places it).
@@ -190,6 +201,8 @@ private:
     void ShapeRun(int32 start, int32 end, const char32_t* text, int32 at, const textfaces::Face* face);
     SetLines Break(int32 from, PMReal width);
     PMReal HyphenWidth(int32 offset) const;
+    // GetGlyphOf with the glyph's run looked up and its offsets.
+    Glyph FindGlyphOf(int32 offset, int32 n) const;
     void HyphenPoints(int32 start, int32 end, std::vector<int32>* out) const;
 
     // A glyph as HarfBuzz placed it (font units); its character is the one
@@ -231,8 +244,11 @@ private:
 int64 CountSettings();
 
 // Characters with a meaning of their own for the setter.
-bool IsLineEnd(UTF32TextChar c);
-bool IsWordSpace(UTF32TextChar c);
+inline bool IsLineEnd(UTF32TextChar c) {
+    return c == TextChars::kParagraphEnd || c == TextChars::kForcedLineBreak || c == TextChars::kLineSeparator ||
+           c == TextChars::kColumnBreak || c == TextChars::kFrameBreak || c == TextChars::kPageBreak;
+}
+inline bool IsWordSpace(UTF32TextChar c) { return c == 0x20 || c == 0xA0; }
 
 }  // namespace textsetter
 

@@ -243,9 +243,8 @@ int32 StoryData::ParagraphStart(int32 index) const {
 }
 
 int32 StoryData::ParagraphEnd(int32 index) const {
-    int32 i = std::max(index, 0);
-    while (i < Length() && text[static_cast<size_t>(i)] != TextChars::kParagraphEnd) ++i;
-    return std::min(i + 1, Length());
+    const size_t end = text.find(TextChars::kParagraphEnd, static_cast<size_t>(std::max(index, 0)));
+    return end == StoryText::npos ? Length() : std::min(static_cast<int32>(end) + 1, Length());
 }
 
 namespace {

@@ -353,6 +353,19 @@ const FieldTable<OwnedItem> kOwnedFields = {
     Id("uid", &OwnedItem::uid),
 };
 
+// Whether two texts are written alike, without writing them: the file
+// holds each character on its own (code points that are none as U+FFFD).
+bool IsSameTextWritten(const StoryText& a, const StoryText& b) {
+    if (a.size() != b.size()) return false;
+    const auto written = [](char32_t c) -> char32_t {
+        return c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? 0xFFFD : c;
+    };
+    const std::u32string_view x = a.View(), y = b.View();
+    for (size_t i = 0; i < x.size(); ++i)
+        if (x[i] != y[i] && written(x[i]) != written(y[i])) return false;
+    return true;
+}
+
 const FieldTable<StoryData> kStoryFields = {
     Value(
         "text", &StoryData::text, [](const StoryText& text, JSONSink& out) { out.StringUTF32(text.View()); },
@@ -362,7 +375,9 @@ const FieldTable<StoryData> kStoryFields = {
             if (!HostUnicode::DecodeUTF8(r.Text(j), read) || read.empty() || read.back() != TextChars::kParagraphEnd)
                 r.Fail();
             text = StoryText(std::move(read));
-        }),
+        },
+        std::function<Json(const StoryText&)>(),
+        std::function<bool(const StoryText&, const StoryText&)>(IsSameTextWritten)),
     Bool("insertLock", &StoryData::insertLock),
     List("owned", &StoryData::owned, kOwnedFields),
 };
@@ -567,7 +582,7 @@ private:
     CopiedOnWrite<TextLists> fLists;
     UID fDefaults[5];
     StylesAsBase fStyles;
-    StyleTable fStyleTable;  // the records, shared
+    StyleTable fStyleTable;             // the records, shared
     std::vector<uint32> fObjectStyles;  // of them, listed
 };
 

@@ -259,6 +259,46 @@ TEST_P(FileJSONStringPieceTest, IsEscapedAsTheLibraryEscapesItAnywhere) {
 INSTANTIATE_TEST_SUITE_P(Pieces, FileJSONStringPieceTest, ::testing::ValuesIn(kStringPieces),
                          CaseNameOf<&StringPieceCase::name>());
 
+// A code point that needs a look of its own (an escape, one that is not
+// ASCII, one that is none) at every place of a text of ASCII runs: written
+// as its UTF-8 is.
+struct CodePointPieceCase {
+    const char* name;
+    std::u32string piece;
+};
+
+const CodePointPieceCase kCodePointPieces[] = {
+    {"Quote", U"\""},
+    {"Backslash", U"\\"},
+    {"Zero", std::u32string(1, 0)},
+    {"LastControl", U"\x1f"},
+    {"Delete", U"\x7f"},
+    {"FirstTwoBytes", U"\x80"},
+    {"ThreeBytes", U"\u20ac"},
+    {"FourBytes", U"\U0001F600"},
+    {"Surrogate", std::u32string(1, 0xD800)},
+    {"BeyondUnicode", std::u32string(1, 0x110000)},
+    {"EscapeThenPlain", U"\n\"x"},
+};
+
+class FileJSONCodePointPieceTest : public ::testing::TestWithParam<CodePointPieceCase> {};
+
+TEST_P(FileJSONCodePointPieceTest, IsWrittenAsItsUTF8Anywhere) {
+    const std::u32string& piece = GetParam().piece;
+    for (size_t length = 0; length < 24; ++length)
+        for (size_t at = 0; at <= length; ++at) {
+            std::u32string text(length, U'a');
+            text.insert(at, piece);
+            std::string expected = "x", ours = "x";  // after text already there
+            hostfile::AppendJSONString(expected, HostUnicode::EncodeUTF8(text));
+            hostfile::AppendJSONString(ours, text);
+            ASSERT_EQ(expected, ours) << length << " " << at;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, FileJSONCodePointPieceTest, ::testing::ValuesIn(kCodePointPieces),
+                         CaseNameOf<&CodePointPieceCase::name>());
+
 // Texts given as code points are written as their UTF-8 is, whether a
 // writer writes them straight or a sink takes their UTF-8.
 TEST(FileJSONWriting, CodePointsAreWrittenAsTheirUTF8) {

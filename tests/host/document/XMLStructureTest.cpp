@@ -1,5 +1,6 @@
 // The document's XML structure: import, elements, attributes, text pieces,
 // and the attribute and text readers built on it.
+#include "CaseName.h"
 #include "DocumentTestSupport.h"
 #include "TGeneric.h"
 
@@ -220,3 +221,49 @@ TEST_F(XMLStructureTest, AnImportBelowAnElementAddsTheFilesTopElementAsItsLastCh
     EXPECT_EQ(elements, HostXML::CountElements(doc));
     EXPECT_EQ(1, InterfacePtr<IIDXMLElement>(tmp.Instantiate())->GetChildCount());
 }
+
+// A text piece reads as written, entities decoded, wherever in the piece
+// (and in a long run of plain text) its references and other characters
+// stand: the piece is read in runs between the characters that need a look
+// of their own, and its characters are decoded from UTF-8 in one pass.
+struct TextPieceCase {
+    const char* name;
+    const char* content;   // as the file has it, between <P> and <C/>
+    const char* expected;  // as the piece reads, UTF-8
+};
+
+const TextPieceCase kTextPieces[] = {
+    {"Plain", "plain words", "plain words"},
+    {"ReferenceFirst", "&amp;rest", "&rest"},
+    {"ReferenceLast", "rest&lt;", "rest<"},
+    {"ReferencesSideBySide", "a&lt;&gt;&amp;&apos;&quot;b", "a<>&'\"b"},
+    {"CharacterReferences", "x&#65;&#x42;&#x20AC;y", "xAB\xE2\x82\xACy"},
+    {"TwoAndThreeAndFourBytes", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80!",
+     "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80!"},
+    {"NonASCIIAtTheEnds", "\xF0\x9F\x98\x80middle\xC3\xA9", "\xF0\x9F\x98\x80middle\xC3\xA9"},
+    {"GreaterThanAndQuotes", "a > b \"c\" 'd'", "a > b \"c\" 'd'"},
+    {"TabsAndLineFeeds", "\tone\ntwo\n", "\tone\ntwo\n"},
+    {"CarriageReturns", "one\r\ntwo\rthree", "one\ntwo\nthree"},
+    {"CDATAAmidText", "a<![CDATA[&lt;<]]>b&amp;", "a&lt;<b&"},
+    {"CommentAmidText", "a<!-- x -->b", "ab"},
+};
+
+class XMLTextPieceTest : public DocumentTest, public ::testing::WithParamInterface<TextPieceCase> {};
+
+TEST_P(XMLTextPieceTest, ReadsAsWrittenWithReferencesDecoded) {
+    UIDRef doc = NewDoc();
+    const TextPieceCase& c = GetParam();
+    // short, and again after and before a long run of plain text
+    const std::string run(300, 'w');
+    const std::pair<std::string, std::string> around[] = {{"", ""}, {run, ""}, {"", run}, {run, run}};
+    for (const auto& [before, after] : around) {
+        const std::string xml = "<P>" + before + c.content + after + "<C/>" + c.content + "</P>";
+        ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, xml)) << xml;
+        const XMLReference p = HostXML::GetRootElement(doc);
+        EXPECT_EQ(before + c.expected + after, Piece(p, 0));
+        EXPECT_EQ(c.expected, Piece(p, 1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, XMLTextPieceTest, ::testing::ValuesIn(kTextPieces),
+                         CaseNameOf<&TextPieceCase::name>());

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "AnchoredObjects.h"
+#include "CaseName.h"
 #include "TextDump.h"
 #include "TextTestSupport.h"
 #include "TextVariables.h"
@@ -226,5 +227,47 @@ TEST_F(TextItemsTest, FileDumpGainsTheTextPart) {
     HostTextDump::AddTextToFileDump(IDFile(fDir->File("nothing.indd")), &other);
     EXPECT_EQ("{\"x\": 1}", other);
 }
+
+// A story saved, edited and saved again reads back as edited: a file
+// leaves out a story's text only when it is a new story's (its return
+// alone), and tells every other text from it without writing it first.
+struct SavedEditCase {
+    const char* name;
+    int32 start;
+    int32 length;
+    std::u32string replacement;
+    const char* expected;  // UTF-8, before the final return
+};
+
+const SavedEditCase kSavedEdits[] = {
+    {"FirstCharacter", 0, 1, U"x", "xbcdef"},
+    {"MiddleCharacter", 3, 1, U"x", "abcxef"},
+    {"LastCharacter", 5, 1, U"x", "abcdex"},
+    {"ForNonASCII", 2, 1, U"\u00e9",
+     "ab\xC3\xA9"
+     "def"},
+    {"ForTheSame", 2, 1, U"c", "abcdef"},
+    {"Longer", 2, 0, U"yy", "abyycdef"},
+    {"Shorter", 1, 2, U"", "adef"},
+    {"AllOfIt", 0, 6, U"", ""},
+    {"NoneForAReplacementCharacter", 4, 1, std::u32string(1, 0xD800),
+     "abcd\xEF\xBF\xBD"
+     "f"},
+};
+
+class SavedStoryEdits : public TextTest, public ::testing::WithParamInterface<SavedEditCase> {};
+
+TEST_P(SavedStoryEdits, ReadBackAsEdited) {
+    const SavedEditCase& c = GetParam();
+    const UID story = StoryOf(Frame(10, 10, 100, 100)).GetUID();
+    Put(Ref(story), "abcdef");
+    SaveAndReopen("edited.indd");
+    ASSERT_EQ("abcdef\r", Text(Ref(story)));
+    ASSERT_EQ(kSuccess, HostText::ReplaceText(Ref(story), c.start, c.length, WideString(c.replacement)));
+    SaveAndReopen("edited.indd");
+    EXPECT_EQ(std::string(c.expected) + "\r", Text(Ref(story)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, SavedStoryEdits, ::testing::ValuesIn(kSavedEdits), CaseNameOf<&SavedEditCase::name>());
 
 }  // namespace

@@ -416,4 +416,48 @@ TEST_P(TextExtrasTest, AreMadeOnlyWithTheFirstOfThem) {
 
 INSTANTIATE_TEST_SUITE_P(Acts, TextExtrasTest, ::testing::ValuesIn(kTextExtras), CaseNameOf<&TextExtrasCase::name>());
 
+// Every character's paragraph runs from after the return before it to its
+// own return, wherever the story was last edited (the text on both sides
+// of the place it keeps for edits).
+struct ParagraphRangeCase {
+    const char* name;
+    const char* text;  // put into a new story before its final return
+    int32 editAt;      // a character inserted there, then deleted; -1 none
+};
+
+const ParagraphRangeCase kParagraphRanges[] = {
+    {"OneParagraph", "abc", -1},
+    {"Several", "ab\rcd\r\ref", -1},
+    {"EditedInTheFirst", "ab\rcd\r\ref", 1},
+    {"EditedAtAReturn", "ab\rcd\r\ref", 5},
+    {"EditedInTheLast", "ab\rcd\r\ref", 7},
+    {"EmptyParagraphsOnly", "\r\r", 1},
+};
+
+class ParagraphRanges : public TextTest, public ::testing::WithParamInterface<ParagraphRangeCase> {};
+
+TEST_P(ParagraphRanges, RunFromReturnToReturn) {
+    const ParagraphRangeCase& c = GetParam();
+    const UIDRef story = StoryOf(Frame(10, 10, 200, 100));
+    Put(story, c.text);
+    if (c.editAt >= 0) {
+        ASSERT_EQ(kSuccess, HostText::InsertText(story, c.editAt, WideString("x")));
+        ASSERT_EQ(kSuccess, HostText::DeleteText(story, c.editAt, 1));
+    }
+    const std::string text = std::string(c.text) + "\r";
+    ASSERT_EQ(text, Text(story));
+    for (int32 i = 0; i < static_cast<int32>(text.size()); ++i) {
+        const int32 start = static_cast<int32>(i == 0 ? 0 : text.rfind('\r', static_cast<size_t>(i - 1)) + 1);
+        const int32 end = static_cast<int32>(text.find('\r', static_cast<size_t>(i)) + 1);
+        int32 from = -1, length = -1;
+        ASSERT_TRUE(HostText::GetParagraphRange(story, i, &from, &length));
+        EXPECT_EQ(start, from) << i;
+        EXPECT_EQ(end - start, length) << i;
+    }
+    EXPECT_FALSE(HostText::GetParagraphRange(story, static_cast<int32>(text.size()), nullptr, nullptr));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stories, ParagraphRanges, ::testing::ValuesIn(kParagraphRanges),
+                         CaseNameOf<&ParagraphRangeCase::name>());
+
 }  // namespace

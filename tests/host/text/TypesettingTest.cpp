@@ -908,4 +908,72 @@ INSTANTIATE_TEST_SUITE_P(
                      }}),
     CaseNameOf<&StandingCase::name>());
 
+// The glyphs drawing reads for each character of each placed line: a
+// character the style's face has comes in that face, with the glyphs (and
+// their offsets) shaping it alone gives; one it lacks comes in a face that
+// has it; a character's glyphs advance it as far as its advance.
+struct GlyphCase {
+    const char* name;
+    const char* text;
+};
+
+const GlyphCase kGlyphCases[] = {
+    {"OneFace", "plain words in one face, set over a few lines of the frame"},
+    {"FacesStandingIn", "Hay \u0540\u0561\u0575\u0565\u0580\u0565\u0576 box \u2500\u2502 and back"},
+    {"MarksMovedOntoTheirBase", "q\u0301 x\u0323 o\u0302\u0323 plain"},
+};
+
+class GlyphsOfCharacters : public TypesettingTest, public ::testing::WithParamInterface<GlyphCase> {};
+
+TEST_P(GlyphsOfCharacters, AreThoseOfTheirFaceAndAdvance) {
+    const UIDRef story = StoryOf(Frame(10, 10, 150, 300));
+    Put(story, GetParam().text);
+    textsetter::PlacedStoryLines placed;
+    ASSERT_TRUE(textsetter::GetPlacedStoryLines(story, &placed));
+    ASSERT_FALSE(placed.placed.empty());
+    int32 checked = 0;
+    for (const textsetter::PlacedLine& line : placed.placed) {
+        const textsetter::SetParagraph& p = *line.paragraph;
+        const textsetter::ParaInput& in = p.Input();
+        for (int32 k = line.set.start; k < line.set.end; ++k) {
+            const int32 count = p.CountGlyphsOf(k);
+            if (count == 0) continue;
+            SCOPED_TRACE("character " + std::to_string(k));
+            const UTF32TextChar c = in.text[static_cast<size_t>(k)];
+            const textsetter::CharStyle& style = in.styles[in.styleOfChar[static_cast<size_t>(k)]];
+            PMReal advance = 0;
+            for (int32 n = 0; n < count; ++n) {
+                const textsetter::Glyph g = p.GetGlyphOf(k, n);
+                EXPECT_EQ(k, g.offset);
+                advance += g.advance;
+                if (n == 0 && !textfaces::HasGlyph(style.face, c)) {
+                    EXPECT_NE(style.face, g.face);
+                    EXPECT_TRUE(textfaces::HasGlyph(g.face, c));
+                }
+            }
+            EXPECT_EQ(p.AdvanceOf(k), advance);
+            if (!textfaces::HasGlyph(style.face, c)) continue;
+            // the cluster: the character and the marks after it
+            int32 end = k + 1;
+            while (end < line.set.end && p.CountGlyphsOf(end) == 0 && in.text[static_cast<size_t>(end)] >= 0x300 &&
+                   in.text[static_cast<size_t>(end)] < 0x370)
+                ++end;
+            const std::vector<textsetter::Glyph> alone =
+                p.ShapeInStyle(k, std::u32string(in.text.begin() + k, in.text.begin() + end));
+            ASSERT_EQ(alone.size(), static_cast<size_t>(count));
+            for (int32 n = 0; n < count; ++n) {
+                const textsetter::Glyph g = p.GetGlyphOf(k, n);
+                EXPECT_EQ(style.face, g.face);
+                EXPECT_EQ(alone[static_cast<size_t>(n)].id, g.id);
+                EXPECT_DOUBLE_EQ(alone[static_cast<size_t>(n)].dx, g.dx);
+                EXPECT_DOUBLE_EQ(alone[static_cast<size_t>(n)].dy, g.dy);
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, GlyphsOfCharacters, ::testing::ValuesIn(kGlyphCases), CaseNameOf<&GlyphCase::name>());
+
 }  // namespace
