@@ -624,10 +624,10 @@ BookRec& BookOf(Doc* d);
 // The document's part made on demand, made when it has none.
 DocOnDemand& OnDemandOf(Doc* d);
 // The guides' and links' records and the link list to read: an empty table
-// or list, never changed, while the document has none (made through
-// OnDemandOf: AddLinkRecord adds a link).
-FlatRecords<GuideRec>& GuideRecs(const Doc* d);
-FlatRecords<LinkRec>& LinkRecs(const Doc* d);
+// or list while the document has none. They are changed only through
+// OnDemandOf (AddLinkRecord adds a link).
+const FlatRecords<GuideRec>& GuideRecs(const Doc* d);
+const FlatRecords<LinkRec>& LinkRecs(const Doc* d);
 const BlockList<UID>& LinkList(const Doc* d);
 
 // ---- registry: every look-up below is a hash look-up; the list is walked
@@ -680,6 +680,10 @@ Rec* Find(RecordMap<Rec>& m, UID uid) {
 }
 template <class Rec>
 Rec* Find(FlatRecords<Rec>& m, UID uid) {
+    return m.Get(uid.Get());
+}
+template <class Rec>
+const Rec* Find(const FlatRecords<Rec>& m, UID uid) {
     return m.Get(uid.Get());
 }
 inline const ColorRec* Find(const ColorTable& m, UID uid) { return m.Get(uid.Get()); }
