@@ -2,10 +2,14 @@
 #include "HostRegistration.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <set>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 
 namespace {
@@ -110,6 +114,59 @@ LazyQueue& Pending() {
     return queue;
 }
 
+// A subject's observers: none in most objects (the room of a pointer and
+// no block), otherwise one block, their count and room first.
+template <class Entry>
+class ObserverList {
+    static_assert(std::is_trivially_copyable_v<Entry>, "the entries are moved as bytes");
+
+public:
+    ObserverList() = default;
+    ObserverList(const ObserverList&) = delete;
+    ObserverList& operator=(const ObserverList&) = delete;
+    ~ObserverList() { std::free(fBlock); }
+
+    bool empty() const { return size() == 0; }
+    size_t size() const { return fBlock ? fBlock->count : 0; }
+    const Entry* begin() const { return fBlock ? EntriesOf(fBlock) : nullptr; }
+    const Entry* end() const { return begin() + size(); }
+    void push_back(const Entry& e) {
+        const size_t count = size();
+        if (!fBlock || count == fBlock->room) {
+            // exactly the room while a few, then twice as much
+            const size_t room = count < kExactRoomUpTo ? count + 1 : 2 * count;
+            Block* grown = static_cast<Block*>(std::realloc(fBlock, kEntriesAt + room * sizeof(Entry)));
+            if (!grown) std::abort();
+            grown->count = static_cast<uint32>(count);
+            grown->room = static_cast<uint32>(room);
+            fBlock = grown;
+        }
+        EntriesOf(fBlock)[fBlock->count++] = e;
+    }
+    // Takes out the entries `drop` picks, keeping the others in order; the
+    // block goes with the last one.
+    template <class Pred>
+    void EraseIf(Pred drop) {
+        if (!fBlock) return;
+        Entry* const first = EntriesOf(fBlock);
+        Entry* const kept = std::remove_if(first, first + fBlock->count, drop);
+        fBlock->count = static_cast<uint32>(kept - first);
+        if (fBlock->count == 0) {
+            std::free(fBlock);
+            fBlock = nullptr;
+        }
+    }
+
+private:
+    static constexpr size_t kExactRoomUpTo = 4;
+    struct Block {
+        uint32 count, room;  // the entries follow
+    };
+    static constexpr size_t kEntriesAt = (sizeof(Block) + alignof(Entry) - 1) / alignof(Entry) * alignof(Entry);
+    static Entry* EntriesOf(Block* b) { return reinterpret_cast<Entry*>(reinterpret_cast<char*>(b) + kEntriesAt); }
+    Block* fBlock = nullptr;
+};
+
 class HostSubject : public CPMUnknown<ISubject> {
 public:
     explicit HostSubject(IPMUnknown* boss) : CPMUnknown<ISubject>(boss) {}
@@ -123,20 +180,15 @@ public:
     }
     void AttachObserver(AttachmentKind kind, IObserver* o, const PMIID& protocol, const PMIID& iid) override {
         if (!o || IsAttachedKind(kind, o, protocol, iid)) return;
-        if (!fObservers) fObservers = std::make_unique<std::vector<Entry>>();
-        fObservers->push_back(Entry{kind, o, protocol, iid});
+        fObservers.push_back(Entry{kind, o, protocol, iid});
     }
     void DetachObserver(IObserver* o, const PMIID& protocol, const PMIID& iid) override {
         DetachObserver(kRegularAttachment, o, protocol, iid);
     }
     void DetachObserver(AttachmentKind kind, IObserver* o, const PMIID& protocol, const PMIID& iid) override {
-        if (fObservers)
-            fObservers->erase(std::remove_if(fObservers->begin(), fObservers->end(),
-                                             [&](const Entry& e) {
-                                                 return e.kind == kind && e.observer == o && e.protocol == protocol &&
-                                                        e.iid == iid;
-                                             }),
-                              fObservers->end());
+        fObservers.EraseIf([&](const Entry& e) {
+            return e.kind == kind && e.observer == o && e.protocol == protocol && e.iid == iid;
+        });
         if (kind == kLazyAttachment)
             Pending().Drop(this, [&](const PendingLazy& e) { return e.observer == o && e.protocol == protocol; });
     }
@@ -148,9 +200,9 @@ public:
     void ModelChange(const ClassID& theChange, const PMIID& protocol, void* changedBy,
                      const LazyNotificationData* data) override {
         Broadcast(theChange, protocol, changedBy);
-        if (!fObservers) return;
+        if (fObservers.empty()) return;
         std::shared_ptr<LazyNotificationData> copy(data ? data->Clone() : nil);
-        for (const Entry& e : *fObservers) {
+        for (const Entry& e : fObservers) {
             if (e.kind != kLazyAttachment || e.protocol != protocol) continue;
             if (!copy && !PendingWithoutData().insert(PendingKey(this, e.observer, protocol.Get())).second) continue;
             Pending().Push(PendingLazy{this, e.observer, protocol, copy});
@@ -169,24 +221,23 @@ private:
         PMIID iid;
     };
     bool IsAttachedKind(AttachmentKind kind, IObserver* o, const PMIID& protocol, const PMIID& iid) const {
-        if (!fObservers) return false;
-        for (const Entry& e : *fObservers)
+        for (const Entry& e : fObservers)
             if (e.kind == kind && e.observer == o && e.protocol == protocol && e.iid == iid) return true;
         return false;
     }
     void Broadcast(const ClassID& theChange, const PMIID& protocol, void* changedBy) {
         // Observers may detach (or attach) while they are told: walk a copy
         // and skip those that left.
-        if (!fObservers || fObservers->empty()) return;
-        std::vector<Entry> snapshot = *fObservers;
+        if (fObservers.empty()) return;
+        const std::vector<Entry> snapshot(fObservers.begin(), fObservers.end());
         for (const Entry& e : snapshot) {
             if (e.kind != kRegularAttachment || e.protocol != protocol) continue;
             if (!IsAttachedKind(e.kind, e.observer, e.protocol, e.iid)) continue;
             e.observer->Update(theChange, this, protocol, changedBy);
         }
     }
-    // made with the first observer: most objects never have one
-    std::unique_ptr<std::vector<Entry>> fObservers;
+    // most objects never have one
+    ObserverList<Entry> fObservers;
 };
 
 }  // namespace

@@ -270,13 +270,13 @@ DocOnDemand& OnDemandOf(Doc* d) {
     return *d->onDemand;
 }
 
-FlatRecords<GuideRec>& GuideRecs(const Doc* d) {
-    static FlatRecords<GuideRec> none;  // never changed
+const FlatRecords<GuideRec>& GuideRecs(const Doc* d) {
+    static const FlatRecords<GuideRec> none;
     return d->onDemand ? d->onDemand->guideRecs : none;
 }
 
-FlatRecords<LinkRec>& LinkRecs(const Doc* d) {
-    static FlatRecords<LinkRec> none;  // never changed
+const FlatRecords<LinkRec>& LinkRecs(const Doc* d) {
+    static const FlatRecords<LinkRec> none;
     return d->onDemand ? d->onDemand->linkRecs : none;
 }
 
@@ -323,7 +323,8 @@ StoryRec* StoryOf(const UIDRef& ref, Doc** doc) { return Look(&Doc::storyRecs, r
 LinkRec* LinkOf(const UIDRef& ref, Doc** doc) {
     Doc* d = FindDoc(ref);
     if (doc) *doc = d;
-    return d ? Find(LinkRecs(d), ref.GetUID()) : nil;
+    // a document with links has its part made on demand already
+    return d && !LinkRecs(d).empty() ? Find(OnDemandOf(d).linkRecs, ref.GetUID()) : nil;
 }
 
 LabelStore* LabelsOf(const UIDRef& ref, Doc** doc) {
@@ -1203,7 +1204,7 @@ UID CopyItemTree(Doc* d, UID item, UID newParent, int32 at, const PMMatrix& move
         NotifyCopied(d, Find(d->itemRecs, item)->story, story);
     }
     if (UID oldLink = Find(d->itemRecs, item)->link; oldLink.IsValid()) {
-        if (LinkRec* lr = Find(LinkRecs(d), oldLink)) {
+        if (const LinkRec* lr = Find(LinkRecs(d), oldLink)) {
             LinkRec nl = *lr;
             UID link = NewObject(d, kLinkBoss);
             if (link.IsValid()) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <list>
@@ -173,86 +174,161 @@ private:
     std::unique_ptr<Held> fHeld;
 };
 
-// Puts records of a file (UID, record) in UID order; of the records of one
-// UID the last read stays.
-template <class Entries>
-void OrderKeepingTheLast(Entries& recs) {
-    std::stable_sort(recs.begin(), recs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+// Puts records (UID, record) of a file in UID order; of the records of one
+// UID the last read stays. The count kept, at the front of the range.
+template <class It>
+size_t OrderKeepingTheLast(It first, It last) {
+    std::stable_sort(first, last, [](const auto& a, const auto& b) { return a.first < b.first; });
+    const size_t count = static_cast<size_t>(last - first);
     size_t kept = 0;
-    for (size_t i = 0; i < recs.size(); ++i) {
-        if (i + 1 < recs.size() && recs[i + 1].first == recs[i].first) continue;
-        if (kept != i) recs[kept] = std::move(recs[i]);
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 1 < count && first[i + 1].first == first[i].first) continue;
+        if (kept != i) first[kept] = std::move(first[i]);
         ++kept;
     }
-    recs.resize(kept);
+    return kept;
+}
+template <class Entries>
+void OrderKeepingTheLast(Entries& recs) {
+    recs.resize(OrderKeepingTheLast(recs.begin(), recs.end()));
 }
 
 // Records by UID in UID order, one flat table of (UID, record): found by
 // binary search. Objects are made in UID order, so adding a record is
 // mostly an append; a file's records are appended as read and put in order
 // once (AppendUnordered, then Order). Adding or removing a record moves
-// the others: no pointer to a record is held across either.
+// the others: no pointer to a record is held across either. The table
+// takes a pointer and two counts in its record (a document holds several),
+// its records in one block, grown as std::vector grows.
 template <class Rec>
 class FlatRecords {
 public:
     typedef std::pair<uint32, Rec> Entry;
-    typedef std::vector<Entry> Entries;
-    typedef typename Entries::iterator iterator;
-    typedef typename Entries::const_iterator const_iterator;
+    typedef Entry* iterator;
+    typedef const Entry* const_iterator;
+
+    FlatRecords() = default;
+    FlatRecords(const FlatRecords& o) {
+        if (o.fSize == 0) return;
+        fEntries = Allocate(o.fSize);
+        std::uninitialized_copy(o.begin(), o.end(), fEntries);
+        fSize = fCapacity = o.fSize;
+    }
+    FlatRecords(FlatRecords&& o) noexcept : fEntries(o.fEntries), fSize(o.fSize), fCapacity(o.fCapacity) {
+        o.fEntries = nullptr;
+        o.fSize = o.fCapacity = 0;
+    }
+    FlatRecords& operator=(const FlatRecords& o) {
+        if (this != &o) *this = FlatRecords(o);
+        return *this;
+    }
+    FlatRecords& operator=(FlatRecords&& o) noexcept {
+        if (this != &o) {
+            Release();
+            std::swap(fEntries, o.fEntries);
+            std::swap(fSize, o.fSize);
+            std::swap(fCapacity, o.fCapacity);
+        }
+        return *this;
+    }
+    ~FlatRecords() { Release(); }
 
     Rec* Get(uint32 uid) {
         auto it = LowerBound(uid);
-        return it != fEntries.end() && it->first == uid ? &it->second : nil;
+        return it != end() && it->first == uid ? &it->second : nil;
     }
     const Rec* Get(uint32 uid) const { return const_cast<FlatRecords*>(this)->Get(uid); }
     size_t count(uint32 uid) const { return Get(uid) ? 1 : 0; }
-    size_t size() const { return fEntries.size(); }
-    size_t capacity() const { return fEntries.capacity(); }
-    bool empty() const { return fEntries.empty(); }
-    iterator begin() { return fEntries.begin(); }
-    iterator end() { return fEntries.end(); }
-    const_iterator begin() const { return fEntries.begin(); }
-    const_iterator end() const { return fEntries.end(); }
+    size_t size() const { return fSize; }
+    size_t capacity() const { return fCapacity; }
+    bool empty() const { return fSize == 0; }
+    iterator begin() { return fEntries; }
+    iterator end() { return fEntries + fSize; }
+    const_iterator begin() const { return fEntries; }
+    const_iterator end() const { return fEntries + fSize; }
     // The record of the UID, made when new.
     Rec& operator[](uint32 uid) {
-        if (fEntries.empty() || fEntries.back().first < uid) {
-            fEntries.emplace_back(uid, Rec());
-            return fEntries.back().second;
-        }
+        if (empty() || fEntries[fSize - 1].first < uid) return Append(uid, Rec()).second;
         auto it = LowerBound(uid);
-        if (it == fEntries.end() || it->first != uid) it = fEntries.emplace(it, uid, Rec());
+        if (it->first != uid) it = Insert(it, uid);
         return it->second;
     }
     size_t erase(uint32 uid) {
         auto it = LowerBound(uid);
-        if (it == fEntries.end() || it->first != uid) return 0;
-        fEntries.erase(it);
+        if (it == end() || it->first != uid) return 0;
+        erase(it);
         return 1;
     }
-    iterator erase(iterator it) { return fEntries.erase(it); }
+    iterator erase(iterator it) {
+        std::move(it + 1, end(), it);
+        std::destroy_at(end() - 1);
+        --fSize;
+        return it;
+    }
     // Room for `count` records in all and no more: for a count known ahead.
-    void Reserve(size_t count) { fEntries.reserve(count); }
+    void Reserve(size_t count) {
+        if (count > fCapacity) MoveTo(count);
+    }
     // Gives back the room beyond the records held.
-    void ShrinkToFit() { fEntries.shrink_to_fit(); }
+    void ShrinkToFit() {
+        if (fCapacity > fSize) MoveTo(fSize);
+    }
     // Room for `more` records besides those held, grown as appending them one by one would.
     void ReserveMore(size_t more) {
-        const size_t needed = fEntries.size() + more;
-        if (needed > fEntries.capacity()) fEntries.reserve(std::max(needed, 2 * fEntries.capacity()));
+        const size_t needed = fSize + more;
+        if (needed > fCapacity) MoveTo(std::max(needed, 2 * size_t(fCapacity)));
     }
     // Records of a file: appended in any order, then put in UID order once;
     // of two records of one UID the later stays.
-    void AppendUnordered(uint32 uid, Rec&& rec) { fEntries.emplace_back(uid, std::move(rec)); }
+    void AppendUnordered(uint32 uid, Rec&& rec) { Append(uid, std::move(rec)); }
     void Order() {
-        OrderKeepingTheLast(fEntries);
-        fEntries.shrink_to_fit();
+        const size_t kept = OrderKeepingTheLast(begin(), end());
+        std::destroy(begin() + kept, end());
+        fSize = static_cast<uint32>(kept);
+        ShrinkToFit();
     }
 
 private:
-    iterator LowerBound(uint32 uid) {
-        return std::lower_bound(fEntries.begin(), fEntries.end(), uid,
-                                [](const Entry& e, uint32 u) { return e.first < u; });
+    static Entry* Allocate(size_t count) { return std::allocator<Entry>().allocate(count); }
+    void Release() {
+        std::destroy(begin(), end());
+        if (fEntries) std::allocator<Entry>().deallocate(fEntries, fCapacity);
+        fEntries = nullptr;
+        fSize = fCapacity = 0;
     }
-    Entries fEntries;
+    // The records into a block of room for `room` (none for 0).
+    void MoveTo(size_t room) {
+        if (room > UINT32_MAX) std::abort();  // more records than a table holds
+        Entry* moved = room ? Allocate(room) : nullptr;
+        std::uninitialized_move(begin(), end(), moved);
+        const uint32 count = fSize;
+        Release();
+        fEntries = moved;
+        fSize = count;
+        fCapacity = static_cast<uint32>(room);
+    }
+    size_t Grown() const { return fSize ? 2 * size_t(fSize) : 1; }
+    Entry& Append(uint32 uid, Rec&& rec) {
+        if (fSize == fCapacity) MoveTo(Grown());
+        ::new (static_cast<void*>(fEntries + fSize)) Entry(uid, std::move(rec));
+        return fEntries[fSize++];
+    }
+    // A new record of the UID before `at`.
+    iterator Insert(iterator at, uint32 uid) {
+        const size_t index = static_cast<size_t>(at - begin());
+        if (fSize == fCapacity) MoveTo(Grown());
+        at = begin() + index;
+        ::new (static_cast<void*>(end())) Entry(std::move(end()[-1]));
+        ++fSize;
+        std::move_backward(at, end() - 2, end() - 1);
+        *at = Entry(uid, Rec());
+        return at;
+    }
+    iterator LowerBound(uint32 uid) {
+        return std::lower_bound(begin(), end(), uid, [](const Entry& e, uint32 u) { return e.first < u; });
+    }
+    Entry* fEntries = nullptr;
+    uint32 fSize = 0, fCapacity = 0;
 };
 
 // A colour's components, kept in the record: at most the four of CMYK. A
@@ -624,10 +700,10 @@ BookRec& BookOf(Doc* d);
 // The document's part made on demand, made when it has none.
 DocOnDemand& OnDemandOf(Doc* d);
 // The guides' and links' records and the link list to read: an empty table
-// or list, never changed, while the document has none (made through
-// OnDemandOf: AddLinkRecord adds a link).
-FlatRecords<GuideRec>& GuideRecs(const Doc* d);
-FlatRecords<LinkRec>& LinkRecs(const Doc* d);
+// or list while the document has none. They are changed only through
+// OnDemandOf (AddLinkRecord adds a link).
+const FlatRecords<GuideRec>& GuideRecs(const Doc* d);
+const FlatRecords<LinkRec>& LinkRecs(const Doc* d);
 const BlockList<UID>& LinkList(const Doc* d);
 
 // ---- registry: every look-up below is a hash look-up; the list is walked
@@ -680,6 +756,10 @@ Rec* Find(RecordMap<Rec>& m, UID uid) {
 }
 template <class Rec>
 Rec* Find(FlatRecords<Rec>& m, UID uid) {
+    return m.Get(uid.Get());
+}
+template <class Rec>
+const Rec* Find(const FlatRecords<Rec>& m, UID uid) {
     return m.Get(uid.Get());
 }
 inline const ColorRec* Find(const ColorTable& m, UID uid) { return m.Get(uid.Get()); }

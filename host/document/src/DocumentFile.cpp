@@ -614,7 +614,7 @@ bool CheckIntegrity(Doc* d, FieldReader& r) {
                 return fail(ElementPath(PathOf("spreadLayers", e.first, "children"), i));
         }
         for (size_t i = 0; i < e.second.guides.size(); ++i) {
-            GuideRec* gr = Find(GuideRecs(d), e.second.guides[i]);
+            const GuideRec* gr = Find(GuideRecs(d), e.second.guides[i]);
             if (!gr || gr->spreadLayer != UID(e.first))
                 return fail(ElementPath(PathOf("spreadLayers", e.first, "guides"), i));
         }
@@ -692,7 +692,7 @@ bool CheckIntegrity(Doc* d, FieldReader& r) {
                 return fail(PathOf("items", e.first, "story"));
         }
         if (it.link.IsValid()) {
-            LinkRec* l = Find(LinkRecs(d), it.link);
+            const LinkRec* l = Find(LinkRecs(d), it.link);
             if (!l || l->item != self) return fail(PathOf("items", e.first, "link"));
         }
         if (!optional(d->itemRecs, it.overriddenMasterItem)) return fail(PathOf("items", e.first, "masterItem"));

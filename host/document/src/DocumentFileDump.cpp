@@ -147,7 +147,7 @@ json Item(Doc* d, UID uid, const PMPoint& pageOrigin) {
         j["fitting"] = DumpFields(kFittingFields, r->fitting);
     }
     if (r->kind == kImageItem) {
-        LinkRec* l = Find(LinkRecs(d), r->link);
+        const LinkRec* l = Find(LinkRecs(d), r->link);
         j["link"] = l ? json{{"uri", l->uri.GetText()},
                              {"path", l->uri.ToFile().GetPath()},
                              {"state", l->state == kLinkNormal ? "normal" : "missing"}}
@@ -173,7 +173,7 @@ json Guides(Doc* d, UID page, const PMPoint& origin) {
     json out = json::array();
     UIDList guides = HostGuides::GetGuidesOfPage(UIDRef(d->db.get(), page));
     for (int32 i = 0; i < guides.Length(); ++i) {
-        GuideRec* g = Find(GuideRecs(d), guides[i]);
+        const GuideRec* g = Find(GuideRecs(d), guides[i]);
         if (!g) continue;
         bool h = g->data.horizontal != 0;
         out.push_back(json{{"orientation", h ? "horizontal" : "vertical"},

@@ -88,7 +88,7 @@ ErrorCode DeleteLayer(const UIDRef& layer) {
                 r = Find(d->spreadLayerRecs, sl);
                 for (UID g : r->guides) {
                     DeleteObject(d, g);
-                    GuideRecs(d).erase(g.Get());
+                    OnDemandOf(d).guideRecs.erase(g.Get());
                 }
                 DeleteObject(d, sl);
                 d->spreadLayerRecs.erase(sl.Get());
@@ -188,7 +188,7 @@ UID GetDocumentLayer(const UIDRef& object) {
     Doc* d = FindDoc(object);
     if (!d) return kInvalidUID;
     UID uid = object.GetUID();
-    if (GuideRec* g = Find(GuideRecs(d), uid)) uid = g->spreadLayer;
+    if (const GuideRec* g = Find(GuideRecs(d), uid)) uid = g->spreadLayer;
     size_t steps = 0;
     while (ItemRec* it = Find(d->itemRecs, uid)) {
         if (++steps > d->itemRecs.size() + 1) return kInvalidUID;
@@ -236,11 +236,11 @@ ErrorCode DeleteGuides(const UIDList& guides) {
     if (gone.IsEmpty()) return kFailure;
     return RunCommand(kDeleteCmdBoss, gone, [&](UIDList&) -> ErrorCode {
         for (int32 i = 0; i < gone.Length(); ++i) {
-            GuideRec* g = Find(GuideRecs(d), gone[i]);
+            const GuideRec* g = Find(GuideRecs(d), gone[i]);
             if (!g) continue;
             if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, g->spreadLayer))
                 sl->guides.erase(std::remove(sl->guides.begin(), sl->guides.end(), gone[i]), sl->guides.end());
-            GuideRecs(d).erase(gone[i].Get());
+            OnDemandOf(d).guideRecs.erase(gone[i].Get());
             DeleteObject(d, gone[i]);
         }
         return kSuccess;
@@ -249,7 +249,7 @@ ErrorCode DeleteGuides(const UIDList& guides) {
 
 bool16 GetGuide(const UIDRef& guide, GuideData* data) {
     Doc* d = FindDoc(guide);
-    GuideRec* g = d ? Find(GuideRecs(d), guide.GetUID()) : nil;
+    const GuideRec* g = d ? Find(GuideRecs(d), guide.GetUID()) : nil;
     if (!g) return kFalse;
     if (data) *data = g->data;
     return kTrue;
@@ -264,7 +264,7 @@ UIDList GetGuidesOfPage(const UIDRef& page) {
     for (UID sl : s->spreadLayers)
         if (SpreadLayerRec* r = Find(d->spreadLayerRecs, sl))
             for (UID g : r->guides)
-                if (GuideRec* gr = Find(GuideRecs(d), g))
+                if (const GuideRec* gr = Find(GuideRecs(d), g))
                     if (gr->data.page == page.GetUID()) out.Append(g);
     return out;
 }

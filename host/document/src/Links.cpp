@@ -103,7 +103,7 @@ UID NewLink(Doc* d, UID item, const IDFile& file) {
 }
 
 void RemoveLink(Doc* d, UID link) {
-    LinkRec* l = Find(LinkRecs(d), link);
+    const LinkRec* l = Find(LinkRecs(d), link);
     if (!l) return;
     if (ItemRec* r = Find(d->itemRecs, l->item))
         if (r->link == link) r->link = kInvalidUID;
@@ -349,7 +349,7 @@ UIDList FindLinks(const UIDRef& document, const URI& uri, LinkState state) {
     UIDList out(document.GetDataBase());
     if (!d || document.GetUID() != d->root) return out;
     for (UID l : LinksOfURI(d, uri))
-        if (LinkRec* r = Find(LinkRecs(d), l))
+        if (const LinkRec* r = Find(LinkRecs(d), l))
             if (r->uri == uri && r->state == state) out.Append(l);
     return out;
 }
@@ -368,7 +368,7 @@ ErrorCode TieToContent(const UIDRef& content, const UIDRef& item) {
     ItemRec* c = ItemOf(content, &d);
     ItemRec* it = ItemOf(item);
     if (!c || !it || content.GetDataBase() != item.GetDataBase() || it->kind != kImageItem) return kFailure;
-    LinkRec* source = Find(LinkRecs(d), c->link);
+    const LinkRec* source = Find(LinkRecs(d), c->link);
     if (!source) return kFailure;
     IDFile file = source->uri.ToFile();
     return RunCommand(kRelinkCmdBoss, UIDList(item), [&](UIDList&) -> ErrorCode {

@@ -176,7 +176,7 @@ void DeleteSpread(Doc* d, UID spread) {
         for (UID c : children) DeleteItemTree(d, c);
         for (UID g : Find(d->spreadLayerRecs, sl)->guides) {
             DeleteObject(d, g);
-            GuideRecs(d).erase(g.Get());
+            OnDemandOf(d).guideRecs.erase(g.Get());
         }
         DeleteObject(d, sl);
         d->spreadLayerRecs.erase(sl.Get());
@@ -234,7 +234,7 @@ UID GetSpreadOf(const UIDRef& object) {
     if (Find(d->spreadRecs, uid)) return uid;
     if (PageRec* p = Find(d->pageRecs, uid)) return p->spread;
     if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, uid)) return sl->spread;
-    if (GuideRec* g = Find(GuideRecs(d), uid)) {
+    if (const GuideRec* g = Find(GuideRecs(d), uid)) {
         SpreadLayerRec* sl = Find(d->spreadLayerRecs, g->spreadLayer);
         return sl ? sl->spread : kInvalidUID;
     }
@@ -417,16 +417,19 @@ ErrorCode DeletePage(const UIDRef& page) {
         // the page's items go with it
         UIDList items = GetItemsOnPage(page);
         for (int32 i = 0; i < items.Length(); ++i) DeleteItemTree(d, items[i]);
-        for (auto it = GuideRecs(d).begin(); it != GuideRecs(d).end();) {
-            if (it->second.data.page == page.GetUID()) {
-                if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, it->second.spreadLayer))
-                    sl->guides.erase(std::remove(sl->guides.begin(), sl->guides.end(), UID(it->first)),
-                                     sl->guides.end());
-                UID g(it->first);
-                it = GuideRecs(d).erase(it);
-                DeleteObject(d, g);
-            } else {
-                ++it;
+        if (!GuideRecs(d).empty()) {
+            FlatRecords<GuideRec>& guides = OnDemandOf(d).guideRecs;
+            for (auto it = guides.begin(); it != guides.end();) {
+                if (it->second.data.page == page.GetUID()) {
+                    if (SpreadLayerRec* sl = Find(d->spreadLayerRecs, it->second.spreadLayer))
+                        sl->guides.erase(std::remove(sl->guides.begin(), sl->guides.end(), UID(it->first)),
+                                         sl->guides.end());
+                    UID g(it->first);
+                    it = guides.erase(it);
+                    DeleteObject(d, g);
+                } else {
+                    ++it;
+                }
             }
         }
         // sections starting here move to the next page, or go

@@ -615,14 +615,15 @@ TEST_F(DocumentTest, ADocumentChangesItsColoursAloneAndKeepsThemInItsFile) {
 // their objects) are not copied into each.
 TEST_F(DocumentTest, ANewDocumentHoldsNoCopyOfTheDefaults) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,502; about 170 more with its style and swatch lists its own; about 40 more with its guides' and
-    // links' tables and its link list in its record; about 130
+    // 2,438; about 65 more with its record tables' counts in words; about 170 more with its style and
+    // swatch lists its own; about 40 more with its guides' and links' tables and its link list in its
+    // record; about 130
     // more with its page items' look-ups in its record while it has none; 80 more with
     // the XML structure's lists in vectors and its rarely used members in its record; about 170 more with
     // its labels, spread layers' children and short lists in vectors; about 300 more with a copy of its
     // name and the text's rarely used tables in its records; about 230 more with the root's XML names its
     // own; 17,000 and more with the defaults copied
-    const double kNewDocumentBytes = 2600;
+    const double kNewDocumentBytes = 2520;
     NewDoc();                                // the defaults are made with the first
     EXPECT_LE(HeapPerCall(20, [this] { NewDoc(); }), kNewDocumentBytes);
 }
@@ -675,9 +676,10 @@ TEST_F(DocumentTest, ADocumentChangesItsPreferencesAloneAndKeepsThemInItsFile) {
 // and a watermark that every document of the run has) are held once.
 TEST_F(DocumentTest, DocumentsOfEqualPreferencesHoldThemOnce) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,483; about 170 more with the style and swatch lists in each document; some 130 more with the page
-    // items' look-ups in each record; some 200 more with the preferences in each document
-    const double kNewDocumentBytes = 2600;
+    // 2,419; about 65 more with the record tables' counts in words; about 170 more with the style and swatch
+    // lists in each document; some 130 more with the page items' look-ups in each record; some 200 more with
+    // the preferences in each document
+    const double kNewDocumentBytes = 2520;
     NewDocumentOptions a4;
     a4.pageWidth = 595.2755905511812;
     a4.pageHeight = 841.8897637795276;
@@ -744,14 +746,15 @@ TEST_F(DocumentTest, LayersCostTheirRecordsOnEachSpread) {
 // are records in flat tables.
 TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,483; about 170 more with the style and swatch lists its own; about 40 more with the guides' and
+    // 2,419; about 65 more with the record tables' counts in words; about 170 more with the style and swatch
+    // lists its own; about 40 more with the guides' and
     // links' tables and the link list in the record; about 130
     // more with the page items' look-ups made before the first item; 80 more with the
     // XML structure's lists in vectors and its rarely used members in its record; about 170 more with its
     // labels, spread layers' children and short lists in vectors; about 300 more with a copy of its name
     // and the text's rarely used tables in its records, 1,000 more with names and labels in the records;
     // 6,790 with room for all
-    const double kNewDocumentBytes = 2600;
+    const double kNewDocumentBytes = 2520;
     NewDoc();
     EXPECT_LE(HeapPerCall(20,
                           [this] {
@@ -765,7 +768,7 @@ TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
 // layers and styles of each kind): a few names each, held in one block.
 TEST_F(DocumentTest, ANewDocumentsNameLookUpsHoldTheirFewNamesInOneBlock) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 2600;  // 2,483; 7,240 with each look-up hashed
+    const double kNewDocumentBytes = 2520;  // 2,419; 7,240 with each look-up hashed
     NewDoc();
     EXPECT_LE(HeapPerCall(20, [this] { HostTextStyles::CountStyles(NewDoc(), kParagraphStyleKind); }),
               kNewDocumentBytes);
@@ -783,8 +786,8 @@ const RecordSizeCase kRecordSizes[] = {
     // index always there; 808 with its page items' look-ups in the record while it has none; 680 with its
     // guides' and links' tables and its link list in the record; 640 with its style and swatch lists in vectors;
     // 624 with its own colours' table in the record and its guides', links' and link list's pointers;
-    // 600 with its name look-ups' few names in vectors
-    {"Document", sizeof(docmodel::Doc), 584},
+    // 600 with its name look-ups' few names in vectors; 584 with its record tables' counts in words
+    {"Document", sizeof(docmodel::Doc), 520},
     {"Spread", sizeof(docmodel::SpreadRec), 80},   // 144 with the masters' names as strings; 152 with gaps
     // 96 with its labels in a vector; 160 with its labels in a map; 168 with gaps
     {"Page", sizeof(docmodel::PageRec), 80},
@@ -795,6 +798,8 @@ const RecordSizeCase kRecordSizes[] = {
     {"PageItem", sizeof(docmodel::ItemRec), 584},
     // 40 with its children held in the record (most spread layers hold none)
     {"SpreadLayer", sizeof(docmodel::SpreadLayerRec), 24},
+    // A table's pointer and counts: 24 as a vector
+    {"RecordTable", sizeof(docmodel::FlatRecords<docmodel::PageRec>), 16},
 };
 
 class RecordSizeTest : public ::testing::TestWithParam<RecordSizeCase> {};
@@ -1049,11 +1054,11 @@ TEST_F(DocumentTest, ASavedDocumentsTablesGiveBackTheirSpareRoom) {
 // once saved: its tables hold no spare room.
 TEST_F(DocumentTest, ABuiltAndSavedDocumentHoldsNoSpareRoom) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,788; about 290 more with its name look-ups its own, not shared with other documents'; about 270
-    // more with its labels, spread layers' children and short lists in vectors;
-    // about 370 more with a copy of its name and the text's rarely used tables in its records, 1,900
-    // more with names and labels in the records; 6,843 with spare room
-    const double kBuiltDocumentBytes = 2950;
+    // 2,670; about 120 more with its record tables' counts in words; about 290 more with its name
+    // look-ups its own, not shared with other documents'; about 270 more with its labels, spread layers'
+    // children and short lists in vectors; about 370 more with a copy of its name and the text's rarely
+    // used tables in its records, 1,900 more with names and labels in the records; 6,843 with spare room
+    const double kBuiltDocumentBytes = 2780;
     int made = 0;
     auto build = [&] {
         const UIDRef doc = NewDoc();
