@@ -470,7 +470,15 @@ ClassID ClassOfUnmade(const HostBoss* slot) {
 }
 }  // namespace
 
-IDataBase::IDataBase(const PMString& name) : fName(name), fSerial(gNextSerial++) { LiveDataBases()[this] = fSerial; }
+IDataBase::IDataBase(const PMString& name) : fName(name), fSerial(gNextSerial++) {
+    LiveDataBases()[this] = fSerial;
+    // Room for a small document's objects at once (a slot taken and given
+    // back): the slots double from there as they would have from one, to
+    // the same size for any database of more.
+    const uint32 kFirstSlots = 64;
+    fObjects.Set(kFirstSlots - 1, UnmadeSlot(kInvalidClass));
+    fObjects.Erase(kFirstSlots - 1);
+}
 
 IDataBase::~IDataBase() {
     LiveDataBases().erase(this);

@@ -1039,3 +1039,47 @@ TEST_P(MadeWhenAskedChangeTest, TheSecondObjectFollowsTheChangedModel) {
 
 INSTANTIATE_TEST_SUITE_P(Changes, MadeWhenAskedChangeTest, ::testing::ValuesIn(kMadeWhenAskedChanges),
                          CaseNameOf<&MadeWhenAskedChangeCase::name>());
+
+// A new database holds a small document's objects without growing its
+// slots, and grows them by doubling beyond: objects not made yet (which
+// allocate nothing of their own) cost the slots' growth alone, and are
+// found and listed in order however many there are.
+struct SlotGrowthCase {
+    const char* name;
+    int objects;
+    int growths;  // the allocations making them all takes
+};
+
+const SlotGrowthCase kSlotGrowths[] = {
+    {"One", 1, 0},
+    {"AFew", 10, 0},
+    {"AsManyAsTheFirstSlotsHold", 63, 0},
+    {"OneMore", 64, 1},
+    {"Two", 2, 0},
+    {"ManyMore", 200, 2},
+};
+
+class SlotGrowthTest : public ObjectModelTest, public ::testing::WithParamInterface<SlotGrowthCase> {};
+
+TEST_P(SlotGrowthTest, ObjectsNotMadeCostTheSlotsGrowthAlone) {
+    const SlotGrowthCase& c = GetParam();
+    ObjectModel& om = ObjectModel::Get();
+    const ClassID lazy(0x500310);
+    ASSERT_EQ(kSuccess, om.DeclareClass({lazy, kInvalidClass, "kLazyBoss", PluginID(0x500000), {{IID_ICOUNTER, kCounterImpl}}}));
+    om.SetMadeWhenAsked(lazy);
+    IDataBase().NewUID(lazy);  // what is kept for the class is kept before counting
+    IDataBase db;
+    std::vector<UID> made;
+    made.reserve(static_cast<size_t>(c.objects));
+    const long long before = AllocationsMade();
+    for (int i = 0; i < c.objects; ++i) made.push_back(db.NewUID(lazy));
+    const long long allocations = AllocationsMade() - before;
+    if (before >= 0) EXPECT_EQ(c.growths, allocations);
+    EXPECT_EQ(0, gLiveCounters);
+    EXPECT_EQ(made, db.GetUIDs());
+    for (const UID u : made) EXPECT_EQ(lazy, db.GetClass(u)) << u.Get();
+    EXPECT_FALSE(db.IsValidUID(UID(static_cast<uint32>(c.objects) + 1)));
+    EXPECT_FALSE(db.IsValidUID(UID(63)) && c.objects < 63);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, SlotGrowthTest, ::testing::ValuesIn(kSlotGrowths), CaseNameOf<&SlotGrowthCase::name>());
