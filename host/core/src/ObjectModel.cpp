@@ -364,7 +364,9 @@ void ObjectModel::DropCaches() {
 
 bool16 ObjectModel::IsClassDeclared(ClassID cls) const { return fClasses.count(cls.Get()) > 0; }
 
-void ObjectModel::SetMadeWhenAsked(ClassID cls) { fMadeWhenAsked.insert(cls.Get()); }
+void ObjectModel::SetMadeWhenAsked(ClassID cls) {
+    if (fMadeWhenAsked.insert(cls.Get()).second) ++gChanges;
+}
 
 bool16 ObjectModel::IsMadeWhenAsked(ClassID cls) const {
     // a class a plug-in adds to is made at once: what it adds may want to be
@@ -468,7 +470,15 @@ ClassID ClassOfUnmade(const HostBoss* slot) {
 }
 }  // namespace
 
-IDataBase::IDataBase(const PMString& name) : fName(name), fSerial(gNextSerial++) { LiveDataBases()[this] = fSerial; }
+IDataBase::IDataBase(const PMString& name) : fName(name), fSerial(gNextSerial++) {
+    LiveDataBases()[this] = fSerial;
+    // Room for a small document's objects at once (a slot taken and given
+    // back): the slots double from there as they would have from one, to
+    // the same size for any database of more.
+    const uint32 kFirstSlots = 64;
+    fObjects.Set(kFirstSlots - 1, UnmadeSlot(kInvalidClass));
+    fObjects.Erase(kFirstSlots - 1);
+}
 
 IDataBase::~IDataBase() {
     LiveDataBases().erase(this);
@@ -507,10 +517,21 @@ UID IDataBase::NewUID(ClassID cls) {
     return uid;
 }
 
+namespace {
+// True when a new object of the class is left unmade until it is asked
+// for; kept per class while the model stays as it is, as every new object
+// asks it. Never destroyed: objects may still be made while the program ends.
+bool IsLeftUnmade(ClassID cls) {
+    static KeptWhileModelUnchanged<bool>& kept = *new KeptWhileModelUnchanged<bool>;
+    if (const bool* unmade = kept.Find(cls.Get())) return *unmade;
+    const ObjectModel& om = ObjectModel::Get();
+    return kept.Keep(cls.Get(), om.IsMadeWhenAsked(cls) && om.IsClassDeclared(cls));
+}
+}  // namespace
+
 bool16 IDataBase::NewUIDAt(UID uid, ClassID cls) {
     if (!uid.IsValid() || fObjects.Get(uid.Get())) return kFalse;
-    const ObjectModel& om = ObjectModel::Get();
-    if (om.IsMadeWhenAsked(cls) && om.IsClassDeclared(cls)) {
+    if (IsLeftUnmade(cls)) {
         fObjects.Set(uid.Get(), UnmadeSlot(cls));
     } else {
         HostBoss* boss = HostBoss::Create(cls, this, uid);

@@ -996,8 +996,10 @@ const DocPrefs& SharedPrefs::Get() const { return fPrefs ? *fPrefs : DefaultPref
 void SharedPrefs::Set(const DocPrefs& prefs) {
     // Preferences are the same when they write the same fields.
     auto same = [&prefs](const DocPrefs& o) { return hostfile::IsSameFields(kPreferenceFields, prefs, o); };
+    // Each record is compared once: the one held now (the defaults when
+    // none is) first.
     if (same(Get())) return;
-    if (same(DefaultPrefs())) {
+    if (fPrefs && same(DefaultPrefs())) {
         fPrefs.reset();
         return;
     }
@@ -1008,7 +1010,7 @@ void SharedPrefs::Set(const DocPrefs& prefs) {
     const size_t kKept = 8;
     std::lock_guard<std::mutex> hold(lock);
     for (const std::shared_ptr<const DocPrefs>& k : kept)
-        if (same(*k)) {
+        if (k != fPrefs && same(*k)) {
             fPrefs = k;
             return;
         }

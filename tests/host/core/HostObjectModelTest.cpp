@@ -978,3 +978,108 @@ TEST_P(ImagesOfClassMixTest, EachImageIsTheObjectsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(Mixes, ImagesOfClassMixTest, ::testing::ValuesIn(kClassMixes),
                          CaseNameOf<&ClassMixCase::name>());
+
+// Whether a new object is made at once or left until it is asked for
+// follows the model as it stands when the object is made: a change between
+// two new objects of a class is seen by the second.
+struct MadeWhenAskedChangeCase {
+    const char* name;
+    bool madeWhenAskedFirst;  // the class is made when asked before the first object
+    bool addedToFirst;        // and a plug-in adds to it
+    void (*change)(ObjectModel& om, ClassID cls);
+    bool secondMadeAtOnce;
+};
+
+constexpr ClassID kChangingBoss(0x500300);
+constexpr PluginID kAddingPlugin(0x500003);
+
+void AddToClass(ObjectModel& om, ClassID cls) { om.AddIn(cls, kAddingPlugin, {{IID_IOBSERVER, kRecordingObserverImpl}}); }
+
+const MadeWhenAskedChangeCase kMadeWhenAskedChanges[] = {
+    {"BecomesMadeWhenAsked", false, false, [](ObjectModel& om, ClassID cls) { om.SetMadeWhenAsked(cls); }, false},
+    {"MadeWhenAskedAgain", true, false, [](ObjectModel& om, ClassID cls) { om.SetMadeWhenAsked(cls); }, false},
+    {"GainsAnAddIn", true, false, AddToClass, true},
+    {"LosesItsAddIn", true, true, [](ObjectModel& om, ClassID) { om.UnregisterPlugin(kAddingPlugin); }, false},
+    {"AnotherClassBecomesMadeWhenAsked", false, false,
+     [](ObjectModel& om, ClassID) { om.SetMadeWhenAsked(kCounterBoss); }, true},
+    {"AnotherClassGainsAnAddIn", true, false, [](ObjectModel& om, ClassID) { AddToClass(om, kCounterBoss); }, false},
+};
+
+class MadeWhenAskedChangeTest : public ObjectModelTest,
+                                public ::testing::WithParamInterface<MadeWhenAskedChangeCase> {};
+
+TEST_P(MadeWhenAskedChangeTest, TheSecondObjectFollowsTheChangedModel) {
+    const MadeWhenAskedChangeCase& c = GetParam();
+    ObjectModel& om = ObjectModel::Get();
+    ASSERT_EQ(kSuccess, om.DeclareClass({kChangingBoss,
+                                         kInvalidClass,
+                                         "kChangingBoss",
+                                         PluginID(0x500000),
+                                         {{IID_ICOUNTER, kCounterImpl}}}));
+    if (c.madeWhenAskedFirst) om.SetMadeWhenAsked(kChangingBoss);
+    if (c.addedToFirst) AddToClass(om, kChangingBoss);
+    IDataBase db;
+    const bool firstMadeAtOnce = !c.madeWhenAskedFirst || c.addedToFirst;
+    // asked twice each: what is kept from the first answer is the same
+    for (int k = 0; k < 2; ++k) {
+        const int live = gLiveCounters;
+        ASSERT_TRUE(db.NewUID(kChangingBoss).IsValid());
+        EXPECT_EQ(firstMadeAtOnce ? 1 : 0, gLiveCounters - live) << k;
+    }
+    c.change(om, kChangingBoss);
+    for (int k = 0; k < 2; ++k) {
+        const int live = gLiveCounters;
+        const UID second = db.NewUID(kChangingBoss);
+        ASSERT_TRUE(second.IsValid());
+        EXPECT_EQ(c.secondMadeAtOnce ? 1 : 0, gLiveCounters - live) << k;
+        EXPECT_EQ(kChangingBoss, db.GetClass(second));
+        EXPECT_NE(nullptr, InterfacePtr<ICounter>(UIDRef(&db, second), IID_ICOUNTER).get());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, MadeWhenAskedChangeTest, ::testing::ValuesIn(kMadeWhenAskedChanges),
+                         CaseNameOf<&MadeWhenAskedChangeCase::name>());
+
+// A new database holds a small document's objects without growing its
+// slots, and grows them by doubling beyond: objects not made yet (which
+// allocate nothing of their own) cost the slots' growth alone, and are
+// found and listed in order however many there are.
+struct SlotGrowthCase {
+    const char* name;
+    int objects;
+    int growths;  // the allocations making them all takes
+};
+
+const SlotGrowthCase kSlotGrowths[] = {
+    {"One", 1, 0},
+    {"AFew", 10, 0},
+    {"AsManyAsTheFirstSlotsHold", 63, 0},
+    {"OneMore", 64, 1},
+    {"Two", 2, 0},
+    {"ManyMore", 200, 2},
+};
+
+class SlotGrowthTest : public ObjectModelTest, public ::testing::WithParamInterface<SlotGrowthCase> {};
+
+TEST_P(SlotGrowthTest, ObjectsNotMadeCostTheSlotsGrowthAlone) {
+    const SlotGrowthCase& c = GetParam();
+    ObjectModel& om = ObjectModel::Get();
+    const ClassID lazy(0x500310);
+    ASSERT_EQ(kSuccess, om.DeclareClass({lazy, kInvalidClass, "kLazyBoss", PluginID(0x500000), {{IID_ICOUNTER, kCounterImpl}}}));
+    om.SetMadeWhenAsked(lazy);
+    IDataBase().NewUID(lazy);  // what is kept for the class is kept before counting
+    IDataBase db;
+    std::vector<UID> made;
+    made.reserve(static_cast<size_t>(c.objects));
+    const long long before = AllocationsMade();
+    for (int i = 0; i < c.objects; ++i) made.push_back(db.NewUID(lazy));
+    const long long allocations = AllocationsMade() - before;
+    if (before >= 0) EXPECT_EQ(c.growths, allocations);
+    EXPECT_EQ(0, gLiveCounters);
+    EXPECT_EQ(made, db.GetUIDs());
+    for (const UID u : made) EXPECT_EQ(lazy, db.GetClass(u)) << u.Get();
+    EXPECT_FALSE(db.IsValidUID(UID(static_cast<uint32>(c.objects) + 1)));
+    EXPECT_FALSE(db.IsValidUID(UID(63)) && c.objects < 63);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, SlotGrowthTest, ::testing::ValuesIn(kSlotGrowths), CaseNameOf<&SlotGrowthCase::name>());
