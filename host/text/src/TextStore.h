@@ -514,10 +514,43 @@ struct TextExtras {
     SparseTable<UID> pendingAnchorCopies;
 };
 
+// A document's stories by UID: a map made with the first story (most open
+// documents of a book have none); until then readers see an empty one.
+class StoryMap {
+public:
+    using Map = std::map<uint32, StoryData>;
+    using iterator = Map::iterator;
+    using const_iterator = Map::const_iterator;
+
+    iterator begin() { return Held().begin(); }
+    iterator end() { return Held().end(); }
+    const_iterator begin() const { return Held().begin(); }
+    const_iterator end() const { return Held().end(); }
+    iterator find(uint32 uid) { return Held().find(uid); }
+    const_iterator find(uint32 uid) const { return Held().find(uid); }
+    size_t count(uint32 uid) const { return Held().count(uid); }
+    size_t size() const { return Held().size(); }
+    bool empty() const { return Held().empty(); }
+    size_t erase(uint32 uid) { return map ? map->erase(uid) : 0; }
+    // The story's record, made empty when new.
+    StoryData& operator[](uint32 uid) {
+        if (!map) map = std::make_unique<Map>();
+        return (*map)[uid];
+    }
+
+private:
+    // The map, or one that stays empty (never changed through these).
+    Map& Held() const {
+        static Map none;
+        return map ? *map : none;
+    }
+    std::unique_ptr<Map> map;
+};
+
 struct TextDoc {
     IDataBase* db = nil;
     uint64 serial = 0;
-    std::map<uint32, StoryData> stories;
+    StoryMap stories;
     StyleTable styles;
     CopiedOnWrite<TextLists> lists;  // shared with the defaults until changed: EditLists to change
     UID defaults[5];
