@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "Composition.h"
@@ -74,16 +75,18 @@ const char* ItemTagOf(const XMLReference& element) {
     return nil;
 }
 
-std::string Attribute(const IIDXMLElement& xml, const char* name) {
-    return PMString(xml.GetAttributeValue(WideString(name))).GetUTF8String();
+std::string Attribute(const IIDXMLElement& xml, const WideString& name) {
+    return PMString(xml.GetAttributeValue(name)).GetUTF8String();
 }
 
 int32 CountItemsOnPages(const UIDRef& document) {
     IDataBase* db = document.GetDataBase();
     int32 count = 0;
-    for (int32 s = 0; s < HostSpreads::CountSpreads(document); ++s) {
+    const int32 spreads = HostSpreads::CountSpreads(document);
+    for (int32 s = 0; s < spreads; ++s) {
         const UIDRef spread(db, HostSpreads::GetNthSpread(document, s));
-        for (int32 l = 0; l < HostPageItems::CountChildren(spread); ++l)
+        const int32 spreadLayers = HostPageItems::CountChildren(spread);
+        for (int32 l = 0; l < spreadLayers; ++l)
             count += HostPageItems::CountChildren(UIDRef(db, HostPageItems::GetNthChild(spread, l)));
     }
     return count;
@@ -242,37 +245,48 @@ void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bo
         found.push_back(text);
     }
 
-    // The page elements of the document's structure: items the builder
-    // left out, and images whose file is not there.
-    std::vector<XMLReference> pending = {HostXML::GetRootElement(document)};
+    // The page elements of the document's structure (the children of a
+    // "Page" or "Grid" element): items the builder left out, and images
+    // whose file is not there. Only an element with children is asked
+    // whether it is a page, and only a page's children what item they are.
+    struct Pending {
+        XMLReference ref;
+        bool onPage;  // its parent is a "Page" or "Grid" element
+    };
+    static const WideString kPage("Page"), kGrid("Grid"), kZIndex("Z-Index"), kName("Name");
+    static const WideString kHighResSrc("HighResSrc"), kLowResSrc("LowResSrc");
+    std::vector<Pending> pending = {{HostXML::GetRootElement(document), false}};
     while (!pending.empty()) {
-        const XMLReference ref = pending.back();
+        const Pending next = pending.back();
         pending.pop_back();
-        InterfacePtr<IIDXMLElement> xml(ref.Instantiate());
+        InterfacePtr<IIDXMLElement> xml(next.ref.Instantiate());
         if (!xml) continue;
-        for (int32 c = xml->GetChildCount() - 1; c >= 0; --c) pending.push_back(xml->GetNthChild(c));
-        const char* itemTag = ItemTagOf(ref);
+        const int32 children = xml->GetChildCount();
+        if (children > 0) {
+            const bool isPage = HostXML::HasTag(next.ref, kPage) || HostXML::HasTag(next.ref, kGrid);
+            for (int32 c = children - 1; c >= 0; --c) pending.push_back({xml->GetNthChild(c), isPage});
+        }
+        if (!next.onPage) continue;
+        const char* itemTag = ItemTagOf(next.ref);
         if (!itemTag) continue;
-        static const WideString kPage("Page"), kGrid("Grid");
-        const XMLReference parent = xml->GetParent();
-        if (!HostXML::HasTag(parent, kPage) && !HostXML::HasTag(parent, kGrid)) continue;
-        const std::string tag = itemTag;
-        const std::string itemName = Attribute(*xml, "Name");
-        const std::string what = tag + (itemName.empty() ? std::string() : " \"" + itemName + "\"");
-        static const WideString kZIndex("Z-Index");
+        // what names the item in a finding: its kind, and its name when it has one
+        const auto what = [&]() {
+            const std::string itemName = Attribute(*xml, kName);
+            return std::string(itemTag) + (itemName.empty() ? std::string() : " \"" + itemName + "\"");
+        };
         if (!xml->HasAttribute(kZIndex)) {
-            found.push_back(what + " was left out: it has no Z-Index");
+            found.push_back(what() + " was left out: it has no Z-Index");
             continue;
         }
-        if (tag != "ImageFrame" || xml->GetChildCount() < 1) continue;
+        if (std::strcmp(itemTag, "ImageFrame") != 0 || children < 1) continue;
         InterfacePtr<IIDXMLElement> image(xml->GetNthChild(0).Instantiate());
         if (!image) continue;
-        const std::string source = Attribute(*image, highRes ? "HighResSrc" : "LowResSrc");
+        const std::string source = Attribute(*image, highRes ? kHighResSrc : kLowResSrc);
         if (source.empty()) continue;
         const std::string folder = path.substr(0, path.size() - BaseName(path).size());
         const bool present =
             FileUtils::DoesFileExist(IDFile(source)) || FileUtils::DoesFileExist(IDFile(folder + BaseName(source)));
-        if (!present) found.push_back("missing image " + source + " (" + what + ")");
+        if (!present) found.push_back("missing image " + source + " (" + what() + ")");
     }
     if (!found.empty()) findings[path] = std::move(found);
 }
