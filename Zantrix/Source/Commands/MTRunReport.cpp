@@ -30,24 +30,26 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// What follows the last dot of the file's name; "" when its name has no
+// dot or only a leading one.
 std::string Extension(const std::string& path) {
-    const std::string name = BaseName(path);
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot + 1);
+    const size_t slash = path.rfind('/');
+    const size_t name = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = path.rfind('.');
+    return dot == std::string::npos || dot <= name ? std::string() : path.substr(dot + 1);
 }
 
+// The files of a run's result: its parts between semicolons, empty ones
+// left out.
 std::vector<std::string> ResultFiles(const PMString& result) {
     std::vector<std::string> files;
-    std::string part;
-    for (char c : result.GetUTF8String()) {
-        if (c == ';') {
-            if (!part.empty()) files.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
+    const std::string text = result.GetUTF8String();
+    for (size_t from = 0; from < text.size();) {
+        size_t end = text.find(';', from);
+        if (end == std::string::npos) end = text.size();
+        if (end > from) files.emplace_back(text, from, end - from);
+        from = end + 1;
     }
-    if (!part.empty()) files.push_back(part);
     return files;
 }
 

@@ -440,6 +440,27 @@ TEST_F(PublishCommand, PrintsTheResultAsJSONWhenAsked) {
     EXPECT_TRUE(failed["files"].empty());
 }
 
+// A result file's kind is the extension of its name, not of its folder;
+// only ".indd" files are looked over for warnings.
+TEST_F(PublishCommand, TellsTheKindOfAResultFileByItsName) {
+    const std::string folder = fProject.File("my.projects");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_TRUE(WriteFileText(folder + "/p.xml",
+                              "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents>\n"
+                              "<Document DocFilename=\"a.indd\"><Pages/></Document>\n"
+                              "<Document DocFilename=\".indd\"><Pages/></Document>\n"
+                              "<Document DocFilename=\"notes\"><Pages/></Document>\n"
+                              "</Documents></Book></Books></Project>\n"));
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish --json " + Quote(folder + "/p.xml"));
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    const nlohmann::json result = nlohmann::json::parse(o.out);
+    EXPECT_EQ(result["result"], folder + "/a.indd;" + folder + "/.indd;" + folder + "/notes;");
+    EXPECT_EQ(result["files"],
+              nlohmann::json({{"indd", {folder + "/a.indd"}}, {"other", {folder + "/.indd", folder + "/notes"}}}));
+    EXPECT_EQ(result["warnings"],
+              nlohmann::json::array({{{"document", "a.indd"}, {"text", "the document was built with no page items"}}}));
+}
+
 // The log file is one XML document with every entry where it happened.
 TEST_F(PublishCommand, TheLogFileIsOneXMLDocument) {
     const std::string project = fProject.File("partial.xml");
