@@ -81,17 +81,18 @@ std::string Attribute(const IIDXMLElement& xml, const WideString& name) {
     return PMString(xml.GetAttributeValue(name)).GetUTF8String();
 }
 
-int32 CountItemsOnPages(const UIDRef& document) {
+// Whether a spread of the document (no master) holds a page item; the
+// walk ends at the first spread layer that does.
+bool HasItemsOnPages(const UIDRef& document) {
     IDataBase* db = document.GetDataBase();
-    int32 count = 0;
     const int32 spreads = HostSpreads::CountSpreads(document);
     for (int32 s = 0; s < spreads; ++s) {
         const UIDRef spread(db, HostSpreads::GetNthSpread(document, s));
         const int32 spreadLayers = HostPageItems::CountChildren(spread);
         for (int32 l = 0; l < spreadLayers; ++l)
-            count += HostPageItems::CountChildren(UIDRef(db, HostPageItems::GetNthChild(spread, l)));
+            if (HostPageItems::CountChildren(UIDRef(db, HostPageItems::GetNthChild(spread, l))) > 0) return true;
     }
-    return count;
+    return false;
 }
 
 // A font the text asks for that the machine lacks, and what asks for it.
@@ -219,7 +220,7 @@ void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bo
     // kept by the document's file once looked over (no entry when nothing is found)
     std::vector<std::string> found;
 
-    if (CountItemsOnPages(document) == 0) found.push_back("the document was built with no page items");
+    if (!HasItemsOnPages(document)) found.push_back("the document was built with no page items");
     for (int32 i = 0; i < HostStories::CountStories(document); ++i) {
         const UIDRef story(document.GetDataBase(), HostStories::GetNthStory(document, i));
         if (HostComposition::IsOverset(story)) {
