@@ -21,9 +21,10 @@ namespace {
 
 const char kDocumentFilename[] = "document filename: ";
 
-// The kinds of page item the pages builder makes from a page's elements.
-const char* const kItemTags[] = {"Path",      "Ellipse",    "Rectangle", "ImageFrame",
-                                 "TextFrame", "StickyNote", "Line",      "Polygon"};
+// The kinds of page item the pages builder makes from a page's elements,
+// the most frequent first (an element is asked for one after the other).
+const char* const kItemTags[] = {"TextFrame", "ImageFrame", "Rectangle", "Ellipse",
+                                 "Line",      "Polygon",    "Path",      "StickyNote"};
 
 std::string BaseName(const std::string& path) {
     const size_t slash = path.rfind('/');
