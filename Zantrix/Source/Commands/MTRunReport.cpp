@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "Composition.h"
@@ -20,33 +21,36 @@ namespace {
 
 const char kDocumentFilename[] = "document filename: ";
 
-// The kinds of page item the pages builder makes from a page's elements.
-const char* const kItemTags[] = {"Path",      "Ellipse",    "Rectangle", "ImageFrame",
-                                 "TextFrame", "StickyNote", "Line",      "Polygon"};
+// The kinds of page item the pages builder makes from a page's elements,
+// the most frequent first (an element is asked for one after the other).
+const char* const kItemTags[] = {"TextFrame", "ImageFrame", "Rectangle", "Ellipse",
+                                 "Line",      "Polygon",    "Path",      "StickyNote"};
 
 std::string BaseName(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// What follows the last dot of the file's name; "" when its name has no
+// dot or only a leading one.
 std::string Extension(const std::string& path) {
-    const std::string name = BaseName(path);
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot + 1);
+    const size_t slash = path.rfind('/');
+    const size_t name = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = path.rfind('.');
+    return dot == std::string::npos || dot <= name ? std::string() : path.substr(dot + 1);
 }
 
+// The files of a run's result: its parts between semicolons, empty ones
+// left out.
 std::vector<std::string> ResultFiles(const PMString& result) {
     std::vector<std::string> files;
-    std::string part;
-    for (char c : result.GetUTF8String()) {
-        if (c == ';') {
-            if (!part.empty()) files.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
+    const std::string text = result.GetUTF8String();
+    for (size_t from = 0; from < text.size();) {
+        size_t end = text.find(';', from);
+        if (end == std::string::npos) end = text.size();
+        if (end > from) files.emplace_back(text, from, end - from);
+        from = end + 1;
     }
-    if (!part.empty()) files.push_back(part);
     return files;
 }
 
@@ -74,19 +78,22 @@ const char* ItemTagOf(const XMLReference& element) {
     return nil;
 }
 
-std::string Attribute(const IIDXMLElement& xml, const char* name) {
-    return PMString(xml.GetAttributeValue(WideString(name))).GetUTF8String();
+std::string Attribute(const IIDXMLElement& xml, const WideString& name) {
+    return PMString(xml.GetAttributeValue(name)).GetUTF8String();
 }
 
-int32 CountItemsOnPages(const UIDRef& document) {
+// Whether a spread of the document (no master) holds a page item; the
+// walk ends at the first spread layer that does.
+bool HasItemsOnPages(const UIDRef& document) {
     IDataBase* db = document.GetDataBase();
-    int32 count = 0;
-    for (int32 s = 0; s < HostSpreads::CountSpreads(document); ++s) {
+    const int32 spreads = HostSpreads::CountSpreads(document);
+    for (int32 s = 0; s < spreads; ++s) {
         const UIDRef spread(db, HostSpreads::GetNthSpread(document, s));
-        for (int32 l = 0; l < HostPageItems::CountChildren(spread); ++l)
-            count += HostPageItems::CountChildren(UIDRef(db, HostPageItems::GetNthChild(spread, l)));
+        const int32 spreadLayers = HostPageItems::CountChildren(spread);
+        for (int32 l = 0; l < spreadLayers; ++l)
+            if (HostPageItems::CountChildren(UIDRef(db, HostPageItems::GetNthChild(spread, l))) > 0) return true;
     }
-    return count;
+    return false;
 }
 
 // A font the text asks for that the machine lacks, and what asks for it.
@@ -214,7 +221,7 @@ void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bo
     // kept by the document's file once looked over (no entry when nothing is found)
     std::vector<std::string> found;
 
-    if (CountItemsOnPages(document) == 0) found.push_back("the document was built with no page items");
+    if (!HasItemsOnPages(document)) found.push_back("the document was built with no page items");
     for (int32 i = 0; i < HostStories::CountStories(document); ++i) {
         const UIDRef story(document.GetDataBase(), HostStories::GetNthStory(document, i));
         if (HostComposition::IsOverset(story)) {
@@ -242,37 +249,48 @@ void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bo
         found.push_back(text);
     }
 
-    // The page elements of the document's structure: items the builder
-    // left out, and images whose file is not there.
-    std::vector<XMLReference> pending = {HostXML::GetRootElement(document)};
+    // The page elements of the document's structure (the children of a
+    // "Page" or "Grid" element): items the builder left out, and images
+    // whose file is not there. Only an element with children is asked
+    // whether it is a page, and only a page's children what item they are.
+    struct Pending {
+        XMLReference ref;
+        bool onPage;  // its parent is a "Page" or "Grid" element
+    };
+    static const WideString kPage("Page"), kGrid("Grid"), kZIndex("Z-Index"), kName("Name");
+    static const WideString kHighResSrc("HighResSrc"), kLowResSrc("LowResSrc");
+    std::vector<Pending> pending = {{HostXML::GetRootElement(document), false}};
     while (!pending.empty()) {
-        const XMLReference ref = pending.back();
+        const Pending next = pending.back();
         pending.pop_back();
-        InterfacePtr<IIDXMLElement> xml(ref.Instantiate());
+        InterfacePtr<IIDXMLElement> xml(next.ref.Instantiate());
         if (!xml) continue;
-        for (int32 c = xml->GetChildCount() - 1; c >= 0; --c) pending.push_back(xml->GetNthChild(c));
-        const char* itemTag = ItemTagOf(ref);
+        const int32 children = xml->GetChildCount();
+        if (children > 0) {
+            const bool isPage = HostXML::HasTag(next.ref, kPage) || HostXML::HasTag(next.ref, kGrid);
+            for (int32 c = children - 1; c >= 0; --c) pending.push_back({xml->GetNthChild(c), isPage});
+        }
+        if (!next.onPage) continue;
+        const char* itemTag = ItemTagOf(next.ref);
         if (!itemTag) continue;
-        static const WideString kPage("Page"), kGrid("Grid");
-        const XMLReference parent = xml->GetParent();
-        if (!HostXML::HasTag(parent, kPage) && !HostXML::HasTag(parent, kGrid)) continue;
-        const std::string tag = itemTag;
-        const std::string itemName = Attribute(*xml, "Name");
-        const std::string what = tag + (itemName.empty() ? std::string() : " \"" + itemName + "\"");
-        static const WideString kZIndex("Z-Index");
+        // what names the item in a finding: its kind, and its name when it has one
+        const auto what = [&]() {
+            const std::string itemName = Attribute(*xml, kName);
+            return std::string(itemTag) + (itemName.empty() ? std::string() : " \"" + itemName + "\"");
+        };
         if (!xml->HasAttribute(kZIndex)) {
-            found.push_back(what + " was left out: it has no Z-Index");
+            found.push_back(what() + " was left out: it has no Z-Index");
             continue;
         }
-        if (tag != "ImageFrame" || xml->GetChildCount() < 1) continue;
+        if (std::strcmp(itemTag, "ImageFrame") != 0 || children < 1) continue;
         InterfacePtr<IIDXMLElement> image(xml->GetNthChild(0).Instantiate());
         if (!image) continue;
-        const std::string source = Attribute(*image, highRes ? "HighResSrc" : "LowResSrc");
+        const std::string source = Attribute(*image, highRes ? kHighResSrc : kLowResSrc);
         if (source.empty()) continue;
         const std::string folder = path.substr(0, path.size() - BaseName(path).size());
         const bool present =
             FileUtils::DoesFileExist(IDFile(source)) || FileUtils::DoesFileExist(IDFile(folder + BaseName(source)));
-        if (!present) found.push_back("missing image " + source + " (" + what + ")");
+        if (!present) found.push_back("missing image " + source + " (" + what() + ")");
     }
     if (!found.empty()) findings[path] = std::move(found);
 }

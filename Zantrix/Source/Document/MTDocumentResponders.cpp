@@ -30,7 +30,8 @@ void MTDocumentResponder::Respond(int32 signal, const UIDRef& document) {
             labels.SetScriptTagValue(items.GetRef(i), kQuorvaneIDKey, PMString());
             SetObserverAttached(items.GetRef(i), IID_IMTPAGEITEMOBSERVER, true);
         }
-        for (int32 p = 0; p < HostPages::CountPages(document); ++p)
+        const int32 pages = HostPages::CountPages(document);
+        for (int32 p = 0; p < pages; ++p)
             labels.SetScriptTagValue(UIDRef(document.GetDataBase(), HostPages::GetNthPage(document, p)), kQuorvaneIDKey,
                                      PMString());
     } else if (signal == kBeforeCloseDocSignal) {

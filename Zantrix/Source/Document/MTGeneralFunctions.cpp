@@ -56,15 +56,20 @@ void AppendGroupMembers(UIDList& list, const UIDRef& group) {
     }
 }
 
+// Listing reads only: the counts hold for the whole walk. A spread layer
+// without items is passed over before its layer is looked up.
 void AppendSpreadItems(UIDList& list, const UIDRef& spread, bool allLayers) {
     IDataBase* db = spread.GetDataBase();
-    for (int32 l = 0; l < HostPageItems::CountChildren(spread); ++l) {
+    const int32 spreadLayers = HostPageItems::CountChildren(spread);
+    for (int32 l = 0; l < spreadLayers; ++l) {
         UIDRef spreadLayer(db, HostPageItems::GetNthChild(spread, l));
+        const int32 items = HostPageItems::CountChildren(spreadLayer);
+        if (items == 0) continue;
         if (!allLayers) {
             UIDRef layer(db, HostLayers::GetDocumentLayer(spreadLayer));
             if (!layer.GetUID().IsValid() || !HostLayers::IsVisible(layer)) continue;
         }
-        for (int32 i = 0; i < HostPageItems::CountChildren(spreadLayer); ++i)
+        for (int32 i = 0; i < items; ++i)
             AppendExpanded(list, UIDRef(db, HostPageItems::GetNthChild(spreadLayer, i)), true);
     }
 }
@@ -166,9 +171,11 @@ UIDList MTGeneralFunctions::GetListOfAllItems(const UIDRef& document, int16 allL
     UIDList list(document.GetDataBase());
     if (!HostDocuments::IsDocument(document)) return list;
     IDataBase* db = document.GetDataBase();
-    for (int32 s = 0; s < HostSpreads::CountSpreads(document); ++s)
+    const int32 spreads = HostSpreads::CountSpreads(document);
+    for (int32 s = 0; s < spreads; ++s)
         AppendSpreadItems(list, UIDRef(db, HostSpreads::GetNthSpread(document, s)), allLayers != 0);
-    for (int32 m = 0; m < HostMasters::CountMasterSpreads(document); ++m)
+    const int32 masters = HostMasters::CountMasterSpreads(document);
+    for (int32 m = 0; m < masters; ++m)
         AppendSpreadItems(list, UIDRef(db, HostMasters::GetNthMasterSpread(document, m)), allLayers != 0);
     return list;
 }

@@ -309,6 +309,74 @@ TEST_F(PublishCommand, WarnsOfWhatTheDocumentsLack) {
     EXPECT_EQ(o.err.find("warning: a.indd: the document was built with no page items"), std::string::npos);
 }
 
+// Which elements of a document's structure are page elements the warnings
+// look over: the children of a "Page" or "Grid" element, of the eight item
+// kinds; each case is one document of one run, its warnings exact and in
+// document order.
+struct PageElementCase {
+    const char* name;
+    const char* page;  // the content of the document's Page element
+    std::vector<std::string> warnings;
+};
+
+// an item the builder makes, so that no case draws "no page items"
+#define ZX_PLACED_BOX "<Rectangle Z-Index=\"0\" X=\"20\" Y=\"20\" Width=\"10\" Height=\"10\"/>"
+
+const PageElementCase kPageElementCases[] = {
+    {"every item kind without Z-Index in order",
+     ZX_PLACED_BOX
+     "<Path X=\"30\" Y=\"30\" Width=\"5\" Height=\"5\"/><Ellipse Name=\"e\" X=\"30\" Y=\"30\" Width=\"5\" Height=\"5\"/>"
+     "<StickyNote X=\"30\" Y=\"30\" Width=\"5\" Height=\"5\"/><Line X=\"30\" Y=\"30\" Width=\"5\" Height=\"5\"/>"
+     "<Polygon X=\"30\" Y=\"30\" Width=\"5\" Height=\"5\"/><TextFrame X=\"30\" Y=\"30\" Width=\"5\" Height=\"5\"/>",
+     {"Path was left out: it has no Z-Index", "Ellipse \"e\" was left out: it has no Z-Index",
+      "StickyNote was left out: it has no Z-Index", "Line was left out: it has no Z-Index",
+      "Polygon was left out: it has no Z-Index", "TextFrame was left out: it has no Z-Index"}},
+    {"grid items between page items",
+     "<Rectangle Name=\"first\" X=\"30\" Y=\"30\" Width=\"5\" Height=\"5\"/>"
+     "<Grid><Ellipse X=\"30\" Y=\"30\" Width=\"5\" Height=\"5\"/><Rectangle Z-Index=\"1\" X=\"40\" Y=\"40\" "
+     "Width=\"5\" Height=\"5\"/></Grid><Line Name=\"last\" X=\"30\" Y=\"30\" Width=\"5\" Height=\"5\"/>",
+     {"Rectangle \"first\" was left out: it has no Z-Index", "Ellipse was left out: it has no Z-Index",
+      "Line \"last\" was left out: it has no Z-Index"}},
+    {"items below other elements are no page elements",
+     ZX_PLACED_BOX "<Layer><Rectangle X=\"30\" Y=\"30\" Width=\"5\" Height=\"5\"/></Layer>"
+                   "<Rectangle Z-Index=\"2\" X=\"50\" Y=\"50\" Width=\"9\" Height=\"9\"><Polygon X=\"1\" Y=\"1\" "
+                   "Width=\"1\" Height=\"1\"/></Rectangle><Other Name=\"x\"/>",
+     {}},
+    {"image frames without their files",
+     ZX_PLACED_BOX
+     "<ImageFrame Z-Index=\"1\" Name=\"pic\" X=\"60\" Y=\"60\" Width=\"20\" Height=\"20\"><Image LowResSrc=\"gone.png\"/>"
+     "</ImageFrame><ImageFrame X=\"60\" Y=\"90\" Width=\"20\" Height=\"20\"><Image LowResSrc=\"gone2.png\"/>"
+     "</ImageFrame><ImageFrame Z-Index=\"2\" X=\"60\" Y=\"120\" Width=\"20\" Height=\"20\"><Image "
+     "HighResSrc=\"gone3.png\"/></ImageFrame>",
+     {"missing image gone.png (ImageFrame \"pic\")", "ImageFrame was left out: it has no Z-Index"}},
+    {"an image found next to the document",
+     ZX_PLACED_BOX "<ImageFrame Z-Index=\"1\" X=\"60\" Y=\"60\" Width=\"20\" Height=\"20\"><Image "
+                   "LowResSrc=\"elsewhere/here.png\"/></ImageFrame>",
+     {}},
+};
+
+#undef ZX_PLACED_BOX
+
+TEST_F(PublishCommand, WarnsOfThePageElementsOfEachDocumentInOrder) {
+    std::string xml = "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents>\n";
+    for (size_t i = 0; i < std::size(kPageElementCases); ++i)
+        xml += "<Document DocFilename=\"c" + std::to_string(i) + ".indd\"><Pages><Page>" + kPageElementCases[i].page +
+               "</Page></Pages></Document>\n";
+    xml += "</Documents></Book></Books></Project>\n";
+    ASSERT_TRUE(WriteFileText(fProject.File("elements.xml"), xml));
+    ASSERT_TRUE(WriteFileText(fProject.File("here.png"), "not read"));
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(fProject.File("elements.xml")));
+    for (size_t i = 0; i < std::size(kPageElementCases); ++i) {
+        const std::string prefix = "layout-host publish: warning: c" + std::to_string(i) + ".indd: ";
+        std::vector<std::string> warnings;
+        for (size_t at = o.err.find(prefix); at != std::string::npos; at = o.err.find(prefix, at + 1)) {
+            const size_t from = at + prefix.size();
+            warnings.push_back(o.err.substr(from, o.err.find('\n', from) - from));
+        }
+        EXPECT_EQ(kPageElementCases[i].warnings, warnings) << kPageElementCases[i].name << "\n" << o.err;
+    }
+}
+
 // A font the machine lacks is told one way, whichever kind of style names
 // it: one warning with the font, the style and the face used instead, and
 // the error entry of the document's PDF export.
@@ -370,6 +438,27 @@ TEST_F(PublishCommand, PrintsTheResultAsJSONWhenAsked) {
         nlohmann::json::array(
             {{{"document", fProject.File("missing.xml")}, {"function", "Publish"}, {"text", "Xml-File not found"}}}));
     EXPECT_TRUE(failed["files"].empty());
+}
+
+// A result file's kind is the extension of its name, not of its folder;
+// only ".indd" files are looked over for warnings.
+TEST_F(PublishCommand, TellsTheKindOfAResultFileByItsName) {
+    const std::string folder = fProject.File("my.projects");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_TRUE(WriteFileText(folder + "/p.xml",
+                              "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents>\n"
+                              "<Document DocFilename=\"a.indd\"><Pages/></Document>\n"
+                              "<Document DocFilename=\".indd\"><Pages/></Document>\n"
+                              "<Document DocFilename=\"notes\"><Pages/></Document>\n"
+                              "</Documents></Book></Books></Project>\n"));
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish --json " + Quote(folder + "/p.xml"));
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    const nlohmann::json result = nlohmann::json::parse(o.out);
+    EXPECT_EQ(result["result"], folder + "/a.indd;" + folder + "/.indd;" + folder + "/notes;");
+    EXPECT_EQ(result["files"],
+              nlohmann::json({{"indd", {folder + "/a.indd"}}, {"other", {folder + "/.indd", folder + "/notes"}}}));
+    EXPECT_EQ(result["warnings"],
+              nlohmann::json::array({{{"document", "a.indd"}, {"text", "the document was built with no page items"}}}));
 }
 
 // The log file is one XML document with every entry where it happened.

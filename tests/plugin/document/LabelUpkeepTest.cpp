@@ -129,6 +129,22 @@ TEST_F(UpkeepTest, ClosingDetachesTheObservers) {
     EXPECT_EQ("Q6", Label(Ref(copy), "QuorvaneID"));
 }
 
+// Closing detaches the observer of every listed item (visible layers,
+// group members, master items) and of no other: the hidden layer's frame
+// keeps its observer, and so does a group itself.
+TEST_F(UpkeepTest, ClosingDetachesTheObserversOfTheListedItemsOnly) {
+    const std::vector<std::string> listed = {"T1",   "T2", "T3", "Img", "Empty", "Rect", "Oval", "Line", "Poly",
+                                             "Path", "G1", "G2", "G3",  "Plain", "Bare", "T4",   "M1"};
+    for (const std::string& name : listed) ASSERT_TRUE(PageItemObserverAttached(FindByName(name))) << name;
+    ASSERT_TRUE(PageItemObserverAttached(FindByName("H1")));
+    const bool groupAttached = PageItemObserverAttached(FindByName("Outer"));
+    MTDocumentResponder responder(nil);
+    responder.Respond(kBeforeCloseDocSignal, doc);
+    for (const std::string& name : listed) EXPECT_FALSE(PageItemObserverAttached(FindByName(name))) << name;
+    EXPECT_TRUE(PageItemObserverAttached(FindByName("H1")));
+    EXPECT_EQ(groupAttached, PageItemObserverAttached(FindByName("Outer")));
+}
+
 // ---- place and replace
 
 struct ReplaceCase {
