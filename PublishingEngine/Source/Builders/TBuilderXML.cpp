@@ -58,6 +58,38 @@ void ForEachTagged(const XMLReference& element, const char* tag,
     WalkTagged(element, WideName(tag), found);
 }
 
+// A run of documents reads each tree into the memory of the one before; a
+// very large list is not kept.
+std::vector<TElementTree::Node>& TElementTree::GetSpareNodes() {
+    thread_local std::vector<Node> spare;
+    return spare;
+}
+
+TElementTree::TElementTree(const XMLReference& top) {
+    fNodes.swap(GetSpareNodes());
+    fNodes.clear();
+    Read(top);
+}
+
+TElementTree::~TElementTree() {
+    std::vector<Node>& spare = GetSpareNodes();
+    if (fNodes.capacity() <= kKeptNodes && fNodes.capacity() > spare.capacity()) spare.swap(fNodes);
+}
+
+void TElementTree::Read(const XMLReference& element) {
+    InterfacePtr<IIDXMLElement> xml(element.Instantiate());
+    if (!xml) return;
+    const size_t at = fNodes.size();
+    fNodes.push_back(Node{element, 0});
+    const int32 count = xml->GetChildCount();
+    for (int32 i = 0; i < count; ++i) Read(xml->GetNthChild(i));
+    fNodes[at].end = static_cast<int32>(fNodes.size());
+}
+
+bool TElementTree::IsTagged(int32 position, const WideString& tag) const {
+    return HostXML::HasTag(GetElement(position), tag);
+}
+
 bool IsWord(const WideString& value, const char* word) {
     const std::u32string& text = value.GetText();
     size_t i = 0;

@@ -410,12 +410,79 @@ TEST_P(TaggedWalkTest, FindsEachOutermostTaggedElementInOrder) {
     EXPECT_EQ(ids, GetParam().ids);
 }
 
+TEST_P(TaggedWalkTest, AnElementTreeFindsTheSameInOrder) {
+    const XMLReference root = Import(GetParam().xml);
+    const TBuilderXML::TElementTree tree(root);
+    std::string ids;
+    tree.ForEachTagged(0, "T", [&](const XMLReference& found) {
+        if (!ids.empty()) ids += ",";
+        ids += PMString(TBuilderXML::GetAttribute(found, "id")).GetUTF8String();
+    });
+    EXPECT_EQ(ids, GetParam().ids);
+}
+
 INSTANTIATE_TEST_SUITE_P(Trees, TaggedWalkTest, ::testing::ValuesIn(kTaggedWalks), CaseNameOf<&TaggedWalkCase::name>());
 
 TEST_F(DocumentBuilderTest, ATaggedWalkOfNoElementFindsNothing) {
     int found = 0;
     TBuilderXML::ForEachTagged(kInvalidXMLReference, "T", [&](const XMLReference&) { ++found; });
     EXPECT_EQ(found, 0);
+    const TBuilderXML::TElementTree tree(kInvalidXMLReference);
+    EXPECT_EQ(tree.GetSize(), 0);
+    EXPECT_EQ(tree.GetEnd(0), 0);
+    tree.ForEachChild(0, [&](int32) { ++found; });
+    tree.ForEachTagged(0, "T", [&](const XMLReference&) { ++found; });
+    EXPECT_EQ(found, 0);
+}
+
+// The ids of the tagged elements found from each child of the tree's top:
+// a walk from a child stays within that child.
+std::string TaggedByChild(const TBuilderXML::TElementTree& tree, const char* tag) {
+    std::string out;
+    tree.ForEachChild(0, [&](int32 child) {
+        out += TBuilderXML::GetTag(tree.GetElement(child)).GetUTF8String() + ":";
+        tree.ForEachTagged(child, tag, [&](const XMLReference& found) {
+            out += PMString(TBuilderXML::GetAttribute(found, "id")).GetUTF8String() + ",";
+        });
+        out += " ";
+    });
+    return out;
+}
+
+TEST_F(DocumentBuilderTest, AnElementTreeWalksEachChildOnItsOwn) {
+    const XMLReference root =
+        Import("<R><A><T id=\"1\"/></A><B>x<T id=\"2\"><T id=\"9\"/></T><C><T id=\"3\"/></C></B><T id=\"4\"/><D/></R>");
+    const TBuilderXML::TElementTree tree(root);
+    EXPECT_EQ(tree.GetSize(), 10);
+    EXPECT_EQ(tree.GetElement(0), root);
+    EXPECT_EQ(tree.GetEnd(0), tree.GetSize());
+    EXPECT_EQ(TaggedByChild(tree, "T"), "A:1, B:2,3, T:4, D: ");
+    EXPECT_EQ(TaggedByChild(tree, "C"), "A: B:, T: D: ");
+}
+
+TEST_F(DocumentBuilderTest, ElementTreesAliveTogetherKeepTheirOwnElements) {
+    const XMLReference first = Import("<R><T id=\"1\"/><T id=\"2\"/></R>");
+    const auto ids = [](const TBuilderXML::TElementTree& tree) {
+        std::string out;
+        tree.ForEachTagged(0, "T", [&](const XMLReference& found) {
+            out += PMString(TBuilderXML::GetAttribute(found, "id")).GetUTF8String();
+        });
+        return out;
+    };
+    {
+        const TBuilderXML::TElementTree outer(first);
+        {
+            const TBuilderXML::TElementTree inner(TBuilderXML::GetChild(first, 1));
+            EXPECT_EQ(ids(inner), "2");
+            EXPECT_EQ(ids(outer), "12");
+        }
+        const TBuilderXML::TElementTree again(TBuilderXML::GetChild(first, 0));
+        EXPECT_EQ(ids(again), "1");
+        EXPECT_EQ(ids(outer), "12");
+    }
+    const TBuilderXML::TElementTree last(first);
+    EXPECT_EQ(last.GetSize(), 3);
+    EXPECT_EQ(ids(last), "12");
 }
 
 }  // namespace
