@@ -32,6 +32,20 @@ bool IsWide(PMReal width, PMReal height) {
     return std::atan2(std::fabs(width), std::fabs(height)) / kQuarterPi > 1.00000001;
 }
 
+// An element's attributes read through one interface of it; an element
+// that does not resolve has none.
+class AttributeReader {
+public:
+    explicit AttributeReader(const XMLReference& element) : fXML(element.Instantiate()) {}
+    bool IsValid() const { return fXML != nil; }
+    bool Has(const WideString& name) const { return fXML && fXML->HasAttribute(name); }
+    // "" when absent.
+    WideString Get(const WideString& name) const { return fXML ? fXML->GetAttributeValue(name) : WideString(); }
+
+private:
+    InterfacePtr<IIDXMLElement> fXML;
+};
+
 // The last child of the element with the tag, as text; empty when none.
 PMString GetLastChildText(const XMLReference& element, const char* tag) {
     PMString text;
@@ -58,11 +72,16 @@ void TDocumentBuilder::Build(const UIDRef& document, const XMLReference& element
 
 void TDocumentBuilder::BuildDocumentElement(const UIDRef& document, const XMLReference& documentElement,
                                             int16 exportSWF) {
-    using TBuilderXML::WideName;
-    const WideString pageWidth = TGeneric::GetAttrVal(documentElement, WideName("PageWidth"), WideString());
-    const WideString pageHeight = TGeneric::GetAttrVal(documentElement, WideName("PageHeight"), WideString());
-    const WideString bleed = TGeneric::GetAttrVal(documentElement, WideName("Bleed"), WideString());
-    const WideString quorvaneID = TGeneric::GetAttrVal(documentElement, WideName("QuorvaneID"), WideString());
+    static const WideString kPageWidth("PageWidth"), kPageHeight("PageHeight"), kBleed("Bleed"),
+        kQuorvaneIDAttribute("QuorvaneID");
+    WideString pageWidth, pageHeight, bleed, quorvaneID;
+    {
+        const AttributeReader attributes(documentElement);
+        pageWidth = attributes.Get(kPageWidth);
+        pageHeight = attributes.Get(kPageHeight);
+        bleed = attributes.Get(kBleed);
+        quorvaneID = attributes.Get(kQuorvaneIDAttribute);
+    }
 
     static const PMString kQuorvaneID("QuorvaneID");
     TFunctions().SetFrameLabel(document, PMString(quorvaneID), kQuorvaneID);
@@ -133,9 +152,16 @@ void TDocumentBuilder::SetStartPageNumber(const TBuilderXML::TElementTree& docum
 }
 
 void TDocumentBuilder::SetTheNumber_page(const XMLReference& pageElement, const UIDRef& document) {
-    const PMString number(TBuilderXML::GetAttribute(pageElement, "Number"));
-    const bool hasContNr = TBuilderXML::HasAttribute(pageElement, "ContNr");
-    const WideString contNr = TBuilderXML::GetAttribute(pageElement, "ContNr");
+    static const WideString kNumber("Number"), kContNr("ContNr");
+    PMString number;
+    bool hasContNr = false;
+    WideString contNr;
+    {
+        const AttributeReader attributes(pageElement);
+        number = PMString(attributes.Get(kNumber));
+        hasContNr = attributes.Has(kContNr);
+        if (hasContNr) contNr = attributes.Get(kContNr);
+    }
     if (number.IsEmpty() || number.GetAsNumber() <= 0 || document.GetDataBase() == nil) return;
     if (!HostDocuments::IsDocument(document)) return;
     if (HostSections::CountSections(document) > 0) {
@@ -216,12 +242,13 @@ void TDocumentBuilder::ApplyLayerState(const UIDRef& document, const XMLReferenc
 }
 
 void TDocumentBuilder::SetWaterMark(const XMLReference& element, const UIDRef& document) {
-    InterfacePtr<IIDXMLElement> xml(element.Instantiate());
-    if (!xml) return;
+    static const WideString kWaterMark("WaterMark"), kMarkText("MarkText"), kMarkFontSize("MarkFontSize"),
+        kMarkFontColor("MarkFontColor");
+    const AttributeReader attributes(element);
+    if (!attributes.IsValid()) return;
     WatermarkPrefs prefs;
-    prefs.shown =
-        TBuilderXML::HasAttribute(element, "WaterMark") && IsTrue(TBuilderXML::GetAttribute(element, "WaterMark"));
-    const WideString text = TBuilderXML::GetAttribute(element, "MarkText");
+    prefs.shown = attributes.Has(kWaterMark) && IsTrue(attributes.Get(kWaterMark));
+    const WideString text = attributes.Get(kMarkText);
     if (text.empty()) {
         static const PMString kTextKey(kDefaultWatermarkTextKey);
         prefs.text = kTextKey;
@@ -229,11 +256,10 @@ void TDocumentBuilder::SetWaterMark(const XMLReference& element, const UIDRef& d
     } else {
         prefs.text = PMString(text);
     }
-    prefs.pointSize = TBuilderXML::HasAttribute(element, "MarkFontSize")
-                          ? TGeneric::ToInt32(TBuilderXML::GetAttribute(element, "MarkFontSize"))
-                          : kDefaultWatermarkSize;
+    prefs.pointSize =
+        attributes.Has(kMarkFontSize) ? TGeneric::ToInt32(attributes.Get(kMarkFontSize)) : kDefaultWatermarkSize;
     if (prefs.pointSize <= 0) prefs.pointSize = kDefaultWatermarkSize;
-    WideString color = TBuilderXML::GetAttribute(element, "MarkFontColor");
+    WideString color = attributes.Get(kMarkFontColor);
     if (color.empty()) color = TBuilderXML::WideName(kDefaultWatermarkColor);
 
     if (!HostDocuments::IsDocument(document)) return;
