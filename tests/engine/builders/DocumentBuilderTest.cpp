@@ -1,13 +1,16 @@
 // TDocumentBuilder: document settings, the order of the passes, layer
 // visibility and locks, and the watermark.
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 #include "BuilderTestSupport.h"
 #include "CaseName.h"
 #include "ICommand.h"
 #include "Styles.h"
 #include "TBuilderXML.h"
 #include "TDocumentBuilder.h"
+#include "TKeptText.h"
 #include "TextIDs.h"
 #include "TextVariables.h"
 #include "CommandJournal.h"
@@ -433,6 +436,32 @@ TEST_F(DocumentBuilderTest, ATaggedWalkOfNoElementFindsNothing) {
     tree.ForEachChild(0, [&](int32) { ++found; });
     tree.ForEachTagged(0, "T", [&](const XMLReference&) { ++found; });
     EXPECT_EQ(found, 0);
+}
+
+TEST_F(DocumentBuilderTest, AKeptTextFollowsTheBytesAtItsAddress) {
+    char buffer[16] = "Alpha";
+    const WideString* first = &GetKeptText<WideString>(buffer);
+    EXPECT_EQ(*first, WideString("Alpha"));
+    EXPECT_EQ(&GetKeptText<WideString>(buffer), first);
+    const char* const kSteps[] = {"Beta", "Beta", "Alpha", "", "Gamma"};
+    for (const char* step : kSteps) {
+        std::strcpy(buffer, step);
+        EXPECT_EQ(GetKeptText<WideString>(buffer), WideString(step)) << step;
+        EXPECT_EQ(GetKeptText<PMString>(buffer), PMString(step)) << step;
+    }
+}
+
+TEST_F(DocumentBuilderTest, ManyConstantsKeepTheirOwnTexts) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) names.push_back("Name" + std::to_string(i));
+    std::vector<const WideString*> kept;
+    for (const std::string& name : names) kept.push_back(&GetKeptText<WideString>(name.c_str()));
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < names.size(); ++i) {
+            const WideString& text = GetKeptText<WideString>(names[i].c_str());
+            EXPECT_EQ(&text, kept[i]) << names[i];
+            EXPECT_EQ(text, WideString(names[i].c_str())) << names[i];
+        }
 }
 
 // The ids of the tagged elements found from each child of the tree's top:
