@@ -1,6 +1,7 @@
 #include "TBuilderXML.h"
 
 #include "TKeptText.h"
+#include "ThreadKept.h"
 #include "XMLElementTag.h"
 
 namespace TBuilderXML {
@@ -60,20 +61,19 @@ void ForEachTagged(const XMLReference& element, const char* tag,
 
 // A run of documents reads each tree into the memory of the one before; a
 // very large list is not kept.
-std::vector<TElementTree::Node>& TElementTree::GetSpareNodes() {
-    thread_local std::vector<Node> spare;
-    return spare;
+std::vector<TElementTree::Node>* TElementTree::GetSpareNodes() {
+    return ThreadKept<std::vector<Node>, TElementTree>::Get();
 }
 
 TElementTree::TElementTree(const XMLReference& top) {
-    fNodes.swap(GetSpareNodes());
+    if (std::vector<Node>* spare = GetSpareNodes()) fNodes.swap(*spare);
     fNodes.clear();
     Read(top);
 }
 
 TElementTree::~TElementTree() {
-    std::vector<Node>& spare = GetSpareNodes();
-    if (fNodes.capacity() <= kKeptNodes && fNodes.capacity() > spare.capacity()) spare.swap(fNodes);
+    std::vector<Node>* spare = GetSpareNodes();
+    if (spare && fNodes.capacity() <= kKeptNodes && fNodes.capacity() > spare->capacity()) spare->swap(fNodes);
 }
 
 void TElementTree::Read(const XMLReference& element) {

@@ -76,7 +76,8 @@ private:
         int32 end;
     };
     static constexpr size_t kKeptNodes = 4096;
-    static std::vector<Node>& GetSpareNodes();
+    // nil while the thread ends
+    static std::vector<Node>* GetSpareNodes();
     void Read(const XMLReference& element);
     bool IsTagged(int32 position, const WideString& tag) const;
     std::vector<Node> fNodes;
