@@ -464,6 +464,53 @@ TEST_F(DocumentBuilderTest, ManyConstantsKeepTheirOwnTexts) {
         }
 }
 
+// Reads going from element to element, each answered from its own element.
+TEST_F(DocumentBuilderTest, ReadsOfElementsInTurnAnswerEachFromItsOwn) {
+    const XMLReference root = Import("<R v=\"r\"><A v=\"a\"><B v=\"b\"/></A><C v=\"c\" w=\"\"/></R>");
+    const XMLReference a = TBuilderXML::GetChild(root, 0);
+    const XMLReference elements[] = {root, a, TBuilderXML::GetChild(a, 0), TBuilderXML::GetChild(root, 1)};
+    struct Read {
+        int element;
+        const char* tag;
+        const char* value;  // of v
+        bool hasW;
+        int32 children;
+    };
+    const Read kReads[] = {{0, "R", "r", false, 2}, {0, "R", "r", false, 2}, {1, "A", "a", false, 1},
+                           {3, "C", "c", true, 0},  {2, "B", "b", false, 0}, {1, "A", "a", false, 1},
+                           {3, "C", "c", true, 0},  {0, "R", "r", false, 2}};
+    for (const Read& read : kReads) {
+        const XMLReference& element = elements[read.element];
+        EXPECT_EQ(TBuilderXML::GetTag(element), WideString(read.tag));
+        EXPECT_EQ(TBuilderXML::GetAttribute(element, "v"), WideString(read.value)) << read.tag;
+        EXPECT_EQ(TBuilderXML::HasAttribute(element, "w"), read.hasW) << read.tag;
+        EXPECT_EQ(TBuilderXML::GetChildCount(element), read.children) << read.tag;
+    }
+    EXPECT_EQ(TBuilderXML::GetChild(root, 1), elements[3]);
+    EXPECT_EQ(TBuilderXML::GetChild(root, 2), kInvalidXMLReference);
+}
+
+TEST_F(DocumentBuilderTest, ReadsOfAnElementThatHasGoneAnswerEmpty) {
+    const XMLReference root = Import("<R><A v=\"a\"><B/></A><C v=\"c\"/></R>");
+    const XMLReference a = TBuilderXML::GetChild(root, 0);
+    const XMLReference c = TBuilderXML::GetChild(root, 1);
+    EXPECT_EQ(TBuilderXML::GetAttribute(a, "v"), WideString("a"));
+    EXPECT_EQ(TBuilderXML::GetChildCount(a), 1);
+    {
+        InterfacePtr<IIDXMLElement> xml(root.Instantiate());
+        ASSERT_TRUE(xml);
+        ASSERT_TRUE(xml->RemoveChild(a));
+    }
+    EXPECT_EQ(TBuilderXML::GetAttribute(a, "v"), WideString());
+    EXPECT_FALSE(TBuilderXML::HasAttribute(a, "v"));
+    EXPECT_EQ(TBuilderXML::GetChildCount(a), 0);
+    EXPECT_EQ(TBuilderXML::GetChild(a, 0), kInvalidXMLReference);
+    EXPECT_EQ(TBuilderXML::GetTag(a), WideString());
+    EXPECT_EQ(TBuilderXML::GetAttribute(c, "v"), WideString("c"));
+    EXPECT_EQ(TBuilderXML::GetAttribute(a, "v"), WideString());
+    EXPECT_EQ(TBuilderXML::GetAttribute(kInvalidXMLReference, "v"), WideString());
+}
+
 // The ids of the tagged elements found from each child of the tree's top:
 // a walk from a child stays within that child.
 std::string TaggedByChild(const TBuilderXML::TElementTree& tree, const char* tag) {
