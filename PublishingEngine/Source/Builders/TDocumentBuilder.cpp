@@ -110,22 +110,24 @@ void TDocumentBuilder::BuildDocumentElement(const UIDRef& document, const XMLRef
     for (int32 i = 0; i < 4; ++i) wanted.bleed[i] = bleeds[i];
     HostPreferences::SetPageSetup(document, wanted);
 
-    tree.ForEachTagged(0, "Preferences", [&](const XMLReference& preferences) {
-        SetGeneralSettings(document, preferences);
-    });
+    tree.ForEachTagged(0, "Preferences",
+                       [&](const XMLReference& preferences) { SetGeneralSettings(document, preferences); });
 
     // Each resource kind in turn over the children, each child's own walk.
     tree.ForEachChild(0, [&](int32 child) {
         TColorBuilder colors;
-        tree.ForEachTagged(child, "Colors", [&](const XMLReference& found) { colors.DoColorsElement(document, found); });
+        tree.ForEachTagged(child, "Colors",
+                           [&](const XMLReference& found) { colors.DoColorsElement(document, found); });
     });
     TStyleBuilder styles;
     tree.ForEachChild(0, [&](int32 child) {
-        tree.ForEachTagged(child, "Styles", [&](const XMLReference& found) { styles.DoStylesElement(document, found); });
+        tree.ForEachTagged(child, "Styles",
+                           [&](const XMLReference& found) { styles.DoStylesElement(document, found); });
     });
     tree.ForEachChild(0, [&](int32 child) {
         TLayerBuilder layers;
-        tree.ForEachTagged(child, "Layers", [&](const XMLReference& found) { layers.DoLayersElement(document, found); });
+        tree.ForEachTagged(child, "Layers",
+                           [&](const XMLReference& found) { layers.DoLayersElement(document, found); });
     });
     static const PMString kDefaultLayer("Default"), kNotesLayer("Notes");
     TLayerHelper().CreateLayer(document, kDefaultLayer, kTrue, kFalse);

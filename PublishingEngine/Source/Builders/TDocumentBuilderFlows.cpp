@@ -154,8 +154,7 @@ private:
 }  // namespace
 
 void TDocumentBuilder::DoFlows(const UIDRef& document, const XMLReference& element) {
-    TBuilderXML::ForEachTagged(element, "Flows",
-                               [&](const XMLReference& flows) { DoFlowsElement(document, flows); });
+    TBuilderXML::ForEachTagged(element, "Flows", [&](const XMLReference& flows) { DoFlowsElement(document, flows); });
 }
 
 void TDocumentBuilder::DoFlowsElement(const UIDRef& document, const XMLReference& flowsElement) {
@@ -168,13 +167,12 @@ void TDocumentBuilder::DoFlowsElement(const UIDRef& document, const XMLReference
         if (!HostDocuments::IsDocument(document) || HostPages::CountPages(document) <= 0) continue;
         // The first flow starts on the document's first page, each later one
         // on a new page at the end.
-        const UID page =
-            first ? HostPages::GetNthPage(document, 0) : commands.CreatePage(document, -1, kInvalidUIDRef);
+        const UID page = first ? HostPages::GetNthPage(document, 0) : commands.CreatePage(document, -1, kInvalidUIDRef);
         first = false;
         if (page == kInvalidUID || !HasMaster(flow)) continue;
         ApplyFlowMaster(document, page, flow);
-        const UIDRef frame = commands.CreateOverrideMasterPageItems(UIDList(UIDRef(document.GetDataBase(), page)),
-                                                                    PMString(kFlowLayer));
+        const UIDRef frame =
+            commands.CreateOverrideMasterPageItems(UIDList(UIDRef(document.GetDataBase(), page)), PMString(kFlowLayer));
         if (frame.GetDataBase() == nil || frame.GetUID() == kInvalidUID) continue;
         {
             TPagesBuilder pages(useMM, useHighRes, projectFolder);
