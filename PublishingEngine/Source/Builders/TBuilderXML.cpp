@@ -1,6 +1,7 @@
 #include "TBuilderXML.h"
 
 #include "TKeptText.h"
+#include "ThreadKept.h"
 #include "XMLElementTag.h"
 
 namespace TBuilderXML {
@@ -12,30 +13,68 @@ const WideString& WideName(const char* name) {
     return name ? GetKeptText<WideString>(name) : kNone;
 }
 
+namespace {
+// The element of the last read, kept made as an interface for the reads
+// after it: a builder reads one element's attributes and children one after
+// another. An interface only names its element: one kept after the element
+// has gone answers every read with the empty value, as a read that cannot
+// make one does.
+struct KeptElement {
+    XMLReference element;
+    InterfacePtr<IIDXMLElement> xml;
+};
+
+// The element made an interface for one read: the kept one when it is the
+// same element, else a new one that is kept in turn (or, while the thread
+// ends, one of the read's own).
+class ReadElement {
+public:
+    explicit ReadElement(const XMLReference& element) {
+        KeptElement* kept = ThreadKept<KeptElement>::Get();
+        if (!kept) {
+            fOwn.reset(element.Instantiate());
+            fXML = fOwn.get();
+            return;
+        }
+        if (!kept->xml || kept->element != element) {
+            kept->xml.reset(element.Instantiate());
+            kept->element = element;
+        }
+        fXML = kept->xml.get();
+    }
+    IIDXMLElement* operator->() const { return fXML; }
+    explicit operator bool() const { return fXML != nil; }
+
+private:
+    InterfacePtr<IIDXMLElement> fOwn;
+    IIDXMLElement* fXML = nil;
+};
+}  // namespace
+
 WideString GetTag(const XMLReference& element) {
-    InterfacePtr<IIDXMLElement> xml(element.Instantiate());
+    const ReadElement xml(element);
     return xml ? xml->GetTagString() : WideString();
 }
 
 bool TagIs(const XMLReference& element, const char* tag) { return HostXML::HasTag(element, WideName(tag)); }
 
 int32 GetChildCount(const XMLReference& element) {
-    InterfacePtr<IIDXMLElement> xml(element.Instantiate());
+    const ReadElement xml(element);
     return xml ? xml->GetChildCount() : 0;
 }
 
 XMLReference GetChild(const XMLReference& element, int32 index) {
-    InterfacePtr<IIDXMLElement> xml(element.Instantiate());
+    const ReadElement xml(element);
     return xml ? xml->GetNthChild(index) : kInvalidXMLReference;
 }
 
 bool HasAttribute(const XMLReference& element, const char* name) {
-    InterfacePtr<IIDXMLElement> xml(element.Instantiate());
+    const ReadElement xml(element);
     return xml && xml->HasAttribute(WideName(name));
 }
 
 WideString GetAttribute(const XMLReference& element, const char* name) {
-    InterfacePtr<IIDXMLElement> xml(element.Instantiate());
+    const ReadElement xml(element);
     return xml ? xml->GetAttributeValue(WideName(name)) : WideString();
 }
 
@@ -56,6 +95,37 @@ void WalkTagged(const XMLReference& element, const WideString& tag,
 void ForEachTagged(const XMLReference& element, const char* tag,
                    const std::function<void(const XMLReference&)>& found) {
     WalkTagged(element, WideName(tag), found);
+}
+
+// A run of documents reads each tree into the memory of the one before; a
+// very large list is not kept.
+std::vector<TElementTree::Node>* TElementTree::GetSpareNodes() {
+    return ThreadKept<std::vector<Node>, TElementTree>::Get();
+}
+
+TElementTree::TElementTree(const XMLReference& top) {
+    if (std::vector<Node>* spare = GetSpareNodes()) fNodes.swap(*spare);
+    fNodes.clear();
+    Read(top);
+}
+
+TElementTree::~TElementTree() {
+    std::vector<Node>* spare = GetSpareNodes();
+    if (spare && fNodes.capacity() <= kKeptNodes && fNodes.capacity() > spare->capacity()) spare->swap(fNodes);
+}
+
+void TElementTree::Read(const XMLReference& element) {
+    InterfacePtr<IIDXMLElement> xml(element.Instantiate());
+    if (!xml) return;
+    const size_t at = fNodes.size();
+    fNodes.push_back(Node{element, 0});
+    const int32 count = xml->GetChildCount();
+    for (int32 i = 0; i < count; ++i) Read(xml->GetNthChild(i));
+    fNodes[at].end = static_cast<int32>(fNodes.size());
+}
+
+bool TElementTree::IsTagged(int32 position, const WideString& tag) const {
+    return HostXML::HasTag(GetElement(position), tag);
 }
 
 bool IsWord(const WideString& value, const char* word) {

@@ -69,20 +69,22 @@ bool GetSpaceAndComponents(const SwatchColor& color, int32* space, std::vector<P
 }  // namespace
 
 void TColorBuilder::DoColors(const UIDRef& document, const XMLReference& element) {
-    TBuilderXML::ForEachTagged(element, "Colors", [&](const XMLReference& tagged) {
-        const int32 count = TBuilderXML::GetChildCount(tagged);
-        if (HostDocuments::IsDocument(document)) {
-            swatchIndex.Build(
-                HostSwatches::CountSwatches(document),
-                [&](int32 i) {
-                    return HostSwatches::GetName(
-                        UIDRef(document.GetDataBase(), HostSwatches::GetNthSwatch(document, i)));
-                },
-                [&](int32 i) { return HostSwatches::GetNthSwatch(document, i); });
-        }
-        for (int32 i = 0; i < count; ++i) DoColor(document, TBuilderXML::GetChild(tagged, i));
-        swatchIndex.Clear();
-    });
+    TBuilderXML::ForEachTagged(element, "Colors",
+                               [&](const XMLReference& colors) { DoColorsElement(document, colors); });
+}
+
+void TColorBuilder::DoColorsElement(const UIDRef& document, const XMLReference& colorsElement) {
+    const int32 count = TBuilderXML::GetChildCount(colorsElement);
+    if (HostDocuments::IsDocument(document)) {
+        swatchIndex.Build(
+            HostSwatches::CountSwatches(document),
+            [&](int32 i) {
+                return HostSwatches::GetName(UIDRef(document.GetDataBase(), HostSwatches::GetNthSwatch(document, i)));
+            },
+            [&](int32 i) { return HostSwatches::GetNthSwatch(document, i); });
+    }
+    for (int32 i = 0; i < count; ++i) DoColor(document, TBuilderXML::GetChild(colorsElement, i));
+    swatchIndex.Clear();
 }
 
 void TColorBuilder::DoColor(const UIDRef& document, const XMLReference& element) {

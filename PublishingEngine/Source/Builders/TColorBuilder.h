@@ -13,6 +13,8 @@ public:
 
     // Finds Colors at or below the element and builds its swatches.
     void DoColors(const UIDRef& document, const XMLReference& element);
+    // Builds the swatches of one Colors element.
+    void DoColorsElement(const UIDRef& document, const XMLReference& colorsElement);
     // Builds every Swatch at or below the element.
     void DoColor(const UIDRef& document, const XMLReference& element);
     // A new swatch named by the element's Name, in its Mode (RGB or CMYK).

@@ -32,6 +32,20 @@ bool IsWide(PMReal width, PMReal height) {
     return std::atan2(std::fabs(width), std::fabs(height)) / kQuarterPi > 1.00000001;
 }
 
+// An element's attributes read through one interface of it; an element
+// that does not resolve has none.
+class AttributeReader {
+public:
+    explicit AttributeReader(const XMLReference& element) : fXML(element.Instantiate()) {}
+    bool IsValid() const { return fXML != nil; }
+    bool Has(const WideString& name) const { return fXML && fXML->HasAttribute(name); }
+    // "" when absent.
+    WideString Get(const WideString& name) const { return fXML ? fXML->GetAttributeValue(name) : WideString(); }
+
+private:
+    InterfacePtr<IIDXMLElement> fXML;
+};
+
 // The last child of the element with the tag, as text; empty when none.
 PMString GetLastChildText(const XMLReference& element, const char* tag) {
     PMString text;
@@ -58,11 +72,16 @@ void TDocumentBuilder::Build(const UIDRef& document, const XMLReference& element
 
 void TDocumentBuilder::BuildDocumentElement(const UIDRef& document, const XMLReference& documentElement,
                                             int16 exportSWF) {
-    using TBuilderXML::WideName;
-    const WideString pageWidth = TGeneric::GetAttrVal(documentElement, WideName("PageWidth"), WideString());
-    const WideString pageHeight = TGeneric::GetAttrVal(documentElement, WideName("PageHeight"), WideString());
-    const WideString bleed = TGeneric::GetAttrVal(documentElement, WideName("Bleed"), WideString());
-    const WideString quorvaneID = TGeneric::GetAttrVal(documentElement, WideName("QuorvaneID"), WideString());
+    static const WideString kPageWidth("PageWidth"), kPageHeight("PageHeight"), kBleed("Bleed"),
+        kQuorvaneIDAttribute("QuorvaneID");
+    WideString pageWidth, pageHeight, bleed, quorvaneID;
+    {
+        const AttributeReader attributes(documentElement);
+        pageWidth = attributes.Get(kPageWidth);
+        pageHeight = attributes.Get(kPageHeight);
+        bleed = attributes.Get(kBleed);
+        quorvaneID = attributes.Get(kQuorvaneIDAttribute);
+    }
 
     static const PMString kQuorvaneID("QuorvaneID");
     TFunctions().SetFrameLabel(document, PMString(quorvaneID), kQuorvaneID);
@@ -78,7 +97,9 @@ void TDocumentBuilder::BuildDocumentElement(const UIDRef& document, const XMLRef
         for (PMReal& side : bleeds) side = points;
     }
 
-    SetStartPageNumber(documentElement, document);
+    // Every step below walks the Document element's elements for its tags.
+    const TBuilderXML::TElementTree tree(documentElement);
+    SetStartPageNumber(tree, document);
     SetShufflePref(documentElement, document);
 
     // Page setup: the further values of the current setup are passed on.
@@ -89,47 +110,60 @@ void TDocumentBuilder::BuildDocumentElement(const UIDRef& document, const XMLRef
     for (int32 i = 0; i < 4; ++i) wanted.bleed[i] = bleeds[i];
     HostPreferences::SetPageSetup(document, wanted);
 
-    SetGeneralSettings(document, documentElement);
+    tree.ForEachTagged(0, "Preferences",
+                       [&](const XMLReference& preferences) { SetGeneralSettings(document, preferences); });
 
-    const int32 count = TBuilderXML::GetChildCount(documentElement);
-    for (int32 i = 0; i < count; ++i) {
+    // Each resource kind in turn over the children, each child's own walk.
+    tree.ForEachChild(0, [&](int32 child) {
         TColorBuilder colors;
-        colors.DoColors(document, TBuilderXML::GetChild(documentElement, i));
-    }
+        tree.ForEachTagged(child, "Colors",
+                           [&](const XMLReference& found) { colors.DoColorsElement(document, found); });
+    });
     TStyleBuilder styles;
-    for (int32 i = 0; i < count; ++i) styles.DoStyles(document, TBuilderXML::GetChild(documentElement, i));
-    for (int32 i = 0; i < count; ++i) {
+    tree.ForEachChild(0, [&](int32 child) {
+        tree.ForEachTagged(child, "Styles",
+                           [&](const XMLReference& found) { styles.DoStylesElement(document, found); });
+    });
+    tree.ForEachChild(0, [&](int32 child) {
         TLayerBuilder layers;
-        layers.DoLayers(document, TBuilderXML::GetChild(documentElement, i));
-    }
+        tree.ForEachTagged(child, "Layers",
+                           [&](const XMLReference& found) { layers.DoLayersElement(document, found); });
+    });
     static const PMString kDefaultLayer("Default"), kNotesLayer("Notes");
     TLayerHelper().CreateLayer(document, kDefaultLayer, kTrue, kFalse);
     TLayerHelper().CreateLayer(document, kNotesLayer, kTrue, kFalse);
-    for (int32 i = 0; i < count; ++i) {
-        const XMLReference child = TBuilderXML::GetChild(documentElement, i);
-        DoFlows(document, child);
-        DoPages(document, child);
-    }
-    for (int32 i = 0; i < count; ++i) DoVariables(document, TBuilderXML::GetChild(documentElement, i));
+    tree.ForEachChild(0, [&](int32 child) {
+        tree.ForEachTagged(child, "Flows", [&](const XMLReference& found) { DoFlowsElement(document, found); });
+        DoPages(document, tree.GetElement(child));
+    });
+    tree.ForEachChild(0, [&](int32 child) {
+        tree.ForEachTagged(child, "Variables", [&](const XMLReference& found) { DoVariables(document, found); });
+    });
 
-    ApplyLayerVisibilityAndLock(document, documentElement, exportSWF);
+    tree.ForEachTagged(0, "Layer", [&](const XMLReference& layer) { ApplyLayerState(document, layer, exportSWF); });
     SetWaterMark(documentElement, document);
 }
 
-void TDocumentBuilder::SetStartPageNumber(const XMLReference& documentElement, const UIDRef& document) {
-    const int32 count = TBuilderXML::GetChildCount(documentElement);
-    for (int32 i = 0; i < count; ++i) {
-        const XMLReference child = TBuilderXML::GetChild(documentElement, i);
-        if (!TBuilderXML::TagIs(child, "Pages")) continue;
-        if (TBuilderXML::GetChildCount(child) > 0) SetTheNumber_page(TBuilderXML::GetChild(child, 0), document);
+void TDocumentBuilder::SetStartPageNumber(const TBuilderXML::TElementTree& documentTree, const UIDRef& document) {
+    const int32 end = documentTree.GetEnd(0);
+    for (int32 child = 1; child < end; child = documentTree.GetEnd(child)) {
+        if (!TBuilderXML::TagIs(documentTree.GetElement(child), "Pages")) continue;
+        if (documentTree.GetEnd(child) > child + 1) SetTheNumber_page(documentTree.GetElement(child + 1), document);
         return;
     }
 }
 
 void TDocumentBuilder::SetTheNumber_page(const XMLReference& pageElement, const UIDRef& document) {
-    const PMString number(TBuilderXML::GetAttribute(pageElement, "Number"));
-    const bool hasContNr = TBuilderXML::HasAttribute(pageElement, "ContNr");
-    const WideString contNr = TBuilderXML::GetAttribute(pageElement, "ContNr");
+    static const WideString kNumber("Number"), kContNr("ContNr");
+    PMString number;
+    bool hasContNr = false;
+    WideString contNr;
+    {
+        const AttributeReader attributes(pageElement);
+        number = PMString(attributes.Get(kNumber));
+        hasContNr = attributes.Has(kContNr);
+        if (hasContNr) contNr = attributes.Get(kContNr);
+    }
     if (number.IsEmpty() || number.GetAsNumber() <= 0 || document.GetDataBase() == nil) return;
     if (!HostDocuments::IsDocument(document)) return;
     if (HostSections::CountSections(document) > 0) {
@@ -151,40 +185,36 @@ void TDocumentBuilder::SetShufflePref(const XMLReference& documentElement, const
     HostPreferences::SetAllowPageShuffle(document, IsTrue(TBuilderXML::GetAttribute(documentElement, "Shuffle")));
 }
 
-void TDocumentBuilder::SetGeneralSettings(const UIDRef& document, const XMLReference& element) {
-    TBuilderXML::ForEachTagged(element, "Preferences", [&](const XMLReference& tagged) {
-        TextPrefs prefs;
-        if (!HostDocuments::IsDocument(document) || !HostPreferences::GetTextPrefs(document, &prefs)) return;
-        static const char* const kNames[4] = {"SuperScriptPos", "SuperScriptSize", "SubScriptPos", "SubScriptSize"};
-        for (const char* name : kNames)
-            if (!TBuilderXML::HasAttribute(tagged, name)) return;
-        prefs.superscriptPosition = TGeneric::ToPMReal(TBuilderXML::GetAttribute(tagged, kNames[0]));
-        prefs.superscriptSize = TGeneric::ToPMReal(TBuilderXML::GetAttribute(tagged, kNames[1]));
-        prefs.subscriptPosition = TGeneric::ToPMReal(TBuilderXML::GetAttribute(tagged, kNames[2]));
-        prefs.subscriptSize = TGeneric::ToPMReal(TBuilderXML::GetAttribute(tagged, kNames[3]));
-        DataBaseTransaction transaction(document.GetDataBase());
-        HostPreferences::SetTextPrefs(document, prefs);
-    });
+void TDocumentBuilder::SetGeneralSettings(const UIDRef& document, const XMLReference& preferencesElement) {
+    TextPrefs prefs;
+    if (!HostDocuments::IsDocument(document) || !HostPreferences::GetTextPrefs(document, &prefs)) return;
+    static const char* const kNames[4] = {"SuperScriptPos", "SuperScriptSize", "SubScriptPos", "SubScriptSize"};
+    for (const char* name : kNames)
+        if (!TBuilderXML::HasAttribute(preferencesElement, name)) return;
+    prefs.superscriptPosition = TGeneric::ToPMReal(TBuilderXML::GetAttribute(preferencesElement, kNames[0]));
+    prefs.superscriptSize = TGeneric::ToPMReal(TBuilderXML::GetAttribute(preferencesElement, kNames[1]));
+    prefs.subscriptPosition = TGeneric::ToPMReal(TBuilderXML::GetAttribute(preferencesElement, kNames[2]));
+    prefs.subscriptSize = TGeneric::ToPMReal(TBuilderXML::GetAttribute(preferencesElement, kNames[3]));
+    DataBaseTransaction transaction(document.GetDataBase());
+    HostPreferences::SetTextPrefs(document, prefs);
 }
 
-void TDocumentBuilder::DoVariables(const UIDRef& document, const XMLReference& element) {
-    TBuilderXML::ForEachTagged(element, "Variables", [&](const XMLReference& tagged) {
-        const int32 count = TBuilderXML::GetChildCount(tagged);
-        for (int32 i = 0; i < count; ++i) {
-            const XMLReference update = TBuilderXML::GetChild(tagged, i);
-            XMLReference find, replace;
-            const int32 parts = TBuilderXML::GetChildCount(update);
-            for (int32 j = 0; j < parts; ++j) {
-                const XMLReference part = TBuilderXML::GetChild(update, j);
-                if (TBuilderXML::TagIs(part, "Find"))
-                    find = part;
-                else if (TBuilderXML::TagIs(part, "Replace"))
-                    replace = part;
-            }
-            if (find.IsValid() && replace.IsValid())
-                UpdateVariable(document, TGeneric::GetStringFromElement(find), TGeneric::GetStringFromElement(replace));
+void TDocumentBuilder::DoVariables(const UIDRef& document, const XMLReference& variablesElement) {
+    const int32 count = TBuilderXML::GetChildCount(variablesElement);
+    for (int32 i = 0; i < count; ++i) {
+        const XMLReference update = TBuilderXML::GetChild(variablesElement, i);
+        XMLReference find, replace;
+        const int32 parts = TBuilderXML::GetChildCount(update);
+        for (int32 j = 0; j < parts; ++j) {
+            const XMLReference part = TBuilderXML::GetChild(update, j);
+            if (TBuilderXML::TagIs(part, "Find"))
+                find = part;
+            else if (TBuilderXML::TagIs(part, "Replace"))
+                replace = part;
         }
-    });
+        if (find.IsValid() && replace.IsValid())
+            UpdateVariable(document, TGeneric::GetStringFromElement(find), TGeneric::GetStringFromElement(replace));
+    }
 }
 
 void TDocumentBuilder::UpdateVariable(const UIDRef& document, PMString name, PMString text) {
@@ -197,26 +227,30 @@ void TDocumentBuilder::UpdateVariable(const UIDRef& document, PMString name, PMS
 
 void TDocumentBuilder::ApplyLayerVisibilityAndLock(const UIDRef& document, const XMLReference& element,
                                                    int16 exportSWF) {
-    TBuilderXML::ForEachTagged(element, "Layer", [&](const XMLReference& tagged) {
-        const PMString name = GetLastChildText(tagged, "Name");
-        bool16 visible = IsTrue(WideString(GetLastChildText(tagged, "Visible")));
-        const bool16 locked = IsTrue(WideString(GetLastChildText(tagged, "Locked")));
-        if (LocaleSetting::IsProductClass(kServerProductFS) && name.Contains(PMString("IA:")))
-            visible = exportSWF != 0 ? kTrue : kFalse;
-        const UID layer = HostLayers::FindLayer(document, name);
-        if (layer == kInvalidUID) return;
-        TLayerHelper().SetLayerVisible(document, layer, visible);
-        TLayerHelper().SetLayerLocked(document, layer, locked);
-    });
+    TBuilderXML::ForEachTagged(element, "Layer",
+                               [&](const XMLReference& layer) { ApplyLayerState(document, layer, exportSWF); });
+}
+
+void TDocumentBuilder::ApplyLayerState(const UIDRef& document, const XMLReference& layerElement, int16 exportSWF) {
+    const PMString name = GetLastChildText(layerElement, "Name");
+    bool16 visible = IsTrue(WideString(GetLastChildText(layerElement, "Visible")));
+    const bool16 locked = IsTrue(WideString(GetLastChildText(layerElement, "Locked")));
+    if (LocaleSetting::IsProductClass(kServerProductFS) && name.Contains(PMString("IA:")))
+        visible = exportSWF != 0 ? kTrue : kFalse;
+    const UID layer = HostLayers::FindLayer(document, name);
+    if (layer == kInvalidUID) return;
+    TLayerHelper().SetLayerVisible(document, layer, visible);
+    TLayerHelper().SetLayerLocked(document, layer, locked);
 }
 
 void TDocumentBuilder::SetWaterMark(const XMLReference& element, const UIDRef& document) {
-    InterfacePtr<IIDXMLElement> xml(element.Instantiate());
-    if (!xml) return;
+    static const WideString kWaterMark("WaterMark"), kMarkText("MarkText"), kMarkFontSize("MarkFontSize"),
+        kMarkFontColor("MarkFontColor");
+    const AttributeReader attributes(element);
+    if (!attributes.IsValid()) return;
     WatermarkPrefs prefs;
-    prefs.shown =
-        TBuilderXML::HasAttribute(element, "WaterMark") && IsTrue(TBuilderXML::GetAttribute(element, "WaterMark"));
-    const WideString text = TBuilderXML::GetAttribute(element, "MarkText");
+    prefs.shown = attributes.Has(kWaterMark) && IsTrue(attributes.Get(kWaterMark));
+    const WideString text = attributes.Get(kMarkText);
     if (text.empty()) {
         static const PMString kTextKey(kDefaultWatermarkTextKey);
         prefs.text = kTextKey;
@@ -224,11 +258,10 @@ void TDocumentBuilder::SetWaterMark(const XMLReference& element, const UIDRef& d
     } else {
         prefs.text = PMString(text);
     }
-    prefs.pointSize = TBuilderXML::HasAttribute(element, "MarkFontSize")
-                          ? TGeneric::ToInt32(TBuilderXML::GetAttribute(element, "MarkFontSize"))
-                          : kDefaultWatermarkSize;
+    prefs.pointSize =
+        attributes.Has(kMarkFontSize) ? TGeneric::ToInt32(attributes.Get(kMarkFontSize)) : kDefaultWatermarkSize;
     if (prefs.pointSize <= 0) prefs.pointSize = kDefaultWatermarkSize;
-    WideString color = TBuilderXML::GetAttribute(element, "MarkFontColor");
+    WideString color = attributes.Get(kMarkFontColor);
     if (color.empty()) color = TBuilderXML::WideName(kDefaultWatermarkColor);
 
     if (!HostDocuments::IsDocument(document)) return;

@@ -10,6 +10,10 @@
 #include "WideString.h"
 #include "XMLReference.h"
 
+namespace TBuilderXML {
+class TElementTree;
+}
+
 class TDocumentBuilder {
 public:
     // Set by the caller before Build.
@@ -25,19 +29,28 @@ public:
     // on hosts of product class 0x400.
     void Build(const UIDRef& document, const XMLReference& element, int16 exportSWF);
 
-    void SetStartPageNumber(const XMLReference& documentElement, const UIDRef& document);
+    // The start number of the first page of the first Pages child of the
+    // tree's top (its Document element).
+    void SetStartPageNumber(const TBuilderXML::TElementTree& documentTree, const UIDRef& document);
     void SetTheNumber_page(const XMLReference& pageElement, const UIDRef& document);
     void SetShufflePref(const XMLReference& documentElement, const UIDRef& document);
-    void SetGeneralSettings(const UIDRef& document, const XMLReference& element);
-    void DoVariables(const UIDRef& document, const XMLReference& element);
+    // The superscript and subscript settings of one Preferences element.
+    void SetGeneralSettings(const UIDRef& document, const XMLReference& preferencesElement);
+    // The updates of one Variables element.
+    void DoVariables(const UIDRef& document, const XMLReference& variablesElement);
     void UpdateVariable(const UIDRef& document, PMString name, PMString text);
+    // Every Layer at or below the element: its visibility and lock.
     void ApplyLayerVisibilityAndLock(const UIDRef& document, const XMLReference& element, int16 exportSWF);
+    // The visibility and lock of one Layer element.
+    void ApplyLayerState(const UIDRef& document, const XMLReference& layerElement, int16 exportSWF);
     void SetWaterMark(const XMLReference& element, const UIDRef& document);
 
     // ---- Document flows and footnotes (TDocumentBuilderFlows.cpp)
     // Finds Flows at or below the element, pours each Flow over pages of
     // its master, then places the footnotes of its Footnotes children.
     void DoFlows(const UIDRef& document, const XMLReference& element);
+    // The flows and footnotes of one Flows element.
+    void DoFlowsElement(const UIDRef& document, const XMLReference& flowsElement);
     // While the frame's story is overset, adds a page with the flow's
     // master and threads its frame on the layer "flow" after the last one.
     void DoFlowOverrun(const UIDRef& document, const UIDRef& frame, const XMLReference& flowElement);

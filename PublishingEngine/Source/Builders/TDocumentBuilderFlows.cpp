@@ -154,35 +154,36 @@ private:
 }  // namespace
 
 void TDocumentBuilder::DoFlows(const UIDRef& document, const XMLReference& element) {
-    TBuilderXML::ForEachTagged(element, "Flows", [&](const XMLReference& tagged) {
-        const int32 count = TBuilderXML::GetChildCount(tagged);
-        TCommands commands;
-        bool first = true;
-        for (int32 i = 0; i < count; ++i) {
-            const XMLReference flow = TBuilderXML::GetChild(tagged, i);
-            if (!TBuilderXML::TagIs(flow, "Flow")) continue;
-            if (!HostDocuments::IsDocument(document) || HostPages::CountPages(document) <= 0) continue;
-            // The first flow starts on the document's first page, each later one
-            // on a new page at the end.
-            const UID page =
-                first ? HostPages::GetNthPage(document, 0) : commands.CreatePage(document, -1, kInvalidUIDRef);
-            first = false;
-            if (page == kInvalidUID || !HasMaster(flow)) continue;
-            ApplyFlowMaster(document, page, flow);
-            const UIDRef frame = commands.CreateOverrideMasterPageItems(UIDList(UIDRef(document.GetDataBase(), page)),
-                                                                        PMString(kFlowLayer));
-            if (frame.GetDataBase() == nil || frame.GetUID() == kInvalidUID) continue;
-            {
-                TPagesBuilder pages(useMM, useHighRes, projectFolder);
-                pages.SetText(frame, flow);
-            }
-            DoFlowOverrun(document, frame, flow);
+    TBuilderXML::ForEachTagged(element, "Flows", [&](const XMLReference& flows) { DoFlowsElement(document, flows); });
+}
+
+void TDocumentBuilder::DoFlowsElement(const UIDRef& document, const XMLReference& flowsElement) {
+    const int32 count = TBuilderXML::GetChildCount(flowsElement);
+    TCommands commands;
+    bool first = true;
+    for (int32 i = 0; i < count; ++i) {
+        const XMLReference flow = TBuilderXML::GetChild(flowsElement, i);
+        if (!TBuilderXML::TagIs(flow, "Flow")) continue;
+        if (!HostDocuments::IsDocument(document) || HostPages::CountPages(document) <= 0) continue;
+        // The first flow starts on the document's first page, each later one
+        // on a new page at the end.
+        const UID page = first ? HostPages::GetNthPage(document, 0) : commands.CreatePage(document, -1, kInvalidUIDRef);
+        first = false;
+        if (page == kInvalidUID || !HasMaster(flow)) continue;
+        ApplyFlowMaster(document, page, flow);
+        const UIDRef frame =
+            commands.CreateOverrideMasterPageItems(UIDList(UIDRef(document.GetDataBase(), page)), PMString(kFlowLayer));
+        if (frame.GetDataBase() == nil || frame.GetUID() == kInvalidUID) continue;
+        {
+            TPagesBuilder pages(useMM, useHighRes, projectFolder);
+            pages.SetText(frame, flow);
         }
-        for (int32 i = 0; i < count; ++i) {
-            const XMLReference footnotes = TBuilderXML::GetChild(tagged, i);
-            if (TBuilderXML::TagIs(footnotes, "Footnotes")) PlaceFootnotes(document, footnotes);
-        }
-    });
+        DoFlowOverrun(document, frame, flow);
+    }
+    for (int32 i = 0; i < count; ++i) {
+        const XMLReference footnotes = TBuilderXML::GetChild(flowsElement, i);
+        if (TBuilderXML::TagIs(footnotes, "Footnotes")) PlaceFootnotes(document, footnotes);
+    }
 }
 
 void TDocumentBuilder::DoFlowOverrun(const UIDRef& document, const UIDRef& frame, const XMLReference& flowElement) {

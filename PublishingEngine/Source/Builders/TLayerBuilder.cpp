@@ -16,13 +16,16 @@ TLayerBuilder::TLayerBuilder() {}
 TLayerBuilder::~TLayerBuilder() {}
 
 void TLayerBuilder::DoLayers(const UIDRef& document, const XMLReference& element) {
-    TBuilderXML::ForEachTagged(element, "Layers", [&](const XMLReference& tagged) {
-        const int32 count = TBuilderXML::GetChildCount(tagged);
-        for (int32 i = 0; i < count; ++i) GetLayers(document, TBuilderXML::GetChild(tagged, i));
-        // Ascending Z-Index; equal ones in the order of their tagged references.
-        std::sort(zOrderedLayers.begin(), zOrderedLayers.end());
-        for (auto it = zOrderedLayers.rbegin(); it != zOrderedLayers.rend(); ++it) CreateLayer(document, it->second);
-    });
+    TBuilderXML::ForEachTagged(element, "Layers",
+                               [&](const XMLReference& layers) { DoLayersElement(document, layers); });
+}
+
+void TLayerBuilder::DoLayersElement(const UIDRef& document, const XMLReference& layersElement) {
+    const int32 count = TBuilderXML::GetChildCount(layersElement);
+    for (int32 i = 0; i < count; ++i) GetLayers(document, TBuilderXML::GetChild(layersElement, i));
+    // Ascending Z-Index; equal ones in the order of their tagged references.
+    std::sort(zOrderedLayers.begin(), zOrderedLayers.end());
+    for (auto it = zOrderedLayers.rbegin(); it != zOrderedLayers.rend(); ++it) CreateLayer(document, it->second);
 }
 
 void TLayerBuilder::GetLayers(const UIDRef& /*document*/, const XMLReference& layerElement) {

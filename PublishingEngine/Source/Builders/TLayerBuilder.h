@@ -15,6 +15,9 @@ public:
 
     // Finds Layers at or below the element and creates its layers.
     void DoLayers(const UIDRef& document, const XMLReference& element);
+    // Creates the layers of one Layers element (and again those of the
+    // Layers elements before it).
+    void DoLayersElement(const UIDRef& document, const XMLReference& layersElement);
     // Collects the layer element when its Z-Index is 0 or more.
     void GetLayers(const UIDRef& document, const XMLReference& layerElement);
     // Creates one layer (or finds the existing one) and sets its printable setting.

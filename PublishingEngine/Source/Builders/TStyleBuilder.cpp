@@ -132,13 +132,14 @@ struct TStyleBuilderWalk {
 };
 
 void TStyleBuilder::DoStyles(const UIDRef& document, const XMLReference& element) {
-    InterfacePtr<IIDXMLElement> xml(element.Instantiate());
+    TBuilderXML::ForEachTagged(element, "Styles",
+                               [&](const XMLReference& styles) { DoStylesElement(document, styles); });
+}
+
+void TStyleBuilder::DoStylesElement(const UIDRef& document, const XMLReference& stylesElement) {
+    InterfacePtr<IIDXMLElement> xml(stylesElement.Instantiate());
     if (!xml) return;
     const int32 count = xml->GetChildCount();
-    if (!TBuilderXML::TagIs(element, "Styles")) {
-        for (int32 i = 0; i < count; ++i) DoStyles(document, xml->GetNthChild(i));
-        return;
-    }
     TStyleBuilderWalk::BuildIndexes(*this, document);
     // Character styles first, so that paragraph styles find those they name.
     static const char* const kContainers[] = {"CharacterStyles", "ParagraphStyles", "CellStyles", "TableStyles"};

@@ -21,7 +21,10 @@ class AttributeBossList;
 class TStyleBuilder {
 public:
     // ---- the walk and the style commands (TStyleBuilder.cpp)
+    // Finds Styles at or below the element and builds its styles.
     void DoStyles(const UIDRef& document, const XMLReference& element);
+    // Builds the styles of one Styles element.
+    void DoStylesElement(const UIDRef& document, const XMLReference& stylesElement);
     // isParagraph: 1 paragraph styles, 0 character styles.
     void DoStyle(const UIDRef& document, const XMLReference& element, int16 isParagraph);
     void DoCellStyle(const UIDRef& document, const XMLReference& element);

@@ -1,13 +1,16 @@
 // TDocumentBuilder: document settings, the order of the passes, layer
 // visibility and locks, and the watermark.
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 #include "BuilderTestSupport.h"
 #include "CaseName.h"
 #include "ICommand.h"
 #include "Styles.h"
 #include "TBuilderXML.h"
 #include "TDocumentBuilder.h"
+#include "TKeptText.h"
 #include "TextIDs.h"
 #include "TextVariables.h"
 #include "CommandJournal.h"
@@ -410,12 +413,152 @@ TEST_P(TaggedWalkTest, FindsEachOutermostTaggedElementInOrder) {
     EXPECT_EQ(ids, GetParam().ids);
 }
 
+TEST_P(TaggedWalkTest, AnElementTreeFindsTheSameInOrder) {
+    const XMLReference root = Import(GetParam().xml);
+    const TBuilderXML::TElementTree tree(root);
+    std::string ids;
+    tree.ForEachTagged(0, "T", [&](const XMLReference& found) {
+        if (!ids.empty()) ids += ",";
+        ids += PMString(TBuilderXML::GetAttribute(found, "id")).GetUTF8String();
+    });
+    EXPECT_EQ(ids, GetParam().ids);
+}
+
 INSTANTIATE_TEST_SUITE_P(Trees, TaggedWalkTest, ::testing::ValuesIn(kTaggedWalks), CaseNameOf<&TaggedWalkCase::name>());
 
 TEST_F(DocumentBuilderTest, ATaggedWalkOfNoElementFindsNothing) {
     int found = 0;
     TBuilderXML::ForEachTagged(kInvalidXMLReference, "T", [&](const XMLReference&) { ++found; });
     EXPECT_EQ(found, 0);
+    const TBuilderXML::TElementTree tree(kInvalidXMLReference);
+    EXPECT_EQ(tree.GetSize(), 0);
+    EXPECT_EQ(tree.GetEnd(0), 0);
+    tree.ForEachChild(0, [&](int32) { ++found; });
+    tree.ForEachTagged(0, "T", [&](const XMLReference&) { ++found; });
+    EXPECT_EQ(found, 0);
+}
+
+TEST_F(DocumentBuilderTest, AKeptTextFollowsTheBytesAtItsAddress) {
+    char buffer[16] = "Alpha";
+    const WideString* first = &GetKeptText<WideString>(buffer);
+    EXPECT_EQ(*first, WideString("Alpha"));
+    EXPECT_EQ(&GetKeptText<WideString>(buffer), first);
+    const char* const kSteps[] = {"Beta", "Beta", "Alpha", "", "Gamma"};
+    for (const char* step : kSteps) {
+        std::strcpy(buffer, step);
+        EXPECT_EQ(GetKeptText<WideString>(buffer), WideString(step)) << step;
+        EXPECT_EQ(GetKeptText<PMString>(buffer), PMString(step)) << step;
+    }
+}
+
+TEST_F(DocumentBuilderTest, ManyConstantsKeepTheirOwnTexts) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) names.push_back("Name" + std::to_string(i));
+    std::vector<const WideString*> kept;
+    for (const std::string& name : names) kept.push_back(&GetKeptText<WideString>(name.c_str()));
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < names.size(); ++i) {
+            const WideString& text = GetKeptText<WideString>(names[i].c_str());
+            EXPECT_EQ(&text, kept[i]) << names[i];
+            EXPECT_EQ(text, WideString(names[i].c_str())) << names[i];
+        }
+}
+
+// Reads going from element to element, each answered from its own element.
+TEST_F(DocumentBuilderTest, ReadsOfElementsInTurnAnswerEachFromItsOwn) {
+    const XMLReference root = Import("<R v=\"r\"><A v=\"a\"><B v=\"b\"/></A><C v=\"c\" w=\"\"/></R>");
+    const XMLReference a = TBuilderXML::GetChild(root, 0);
+    const XMLReference elements[] = {root, a, TBuilderXML::GetChild(a, 0), TBuilderXML::GetChild(root, 1)};
+    struct Read {
+        int element;
+        const char* tag;
+        const char* value;  // of v
+        bool hasW;
+        int32 children;
+    };
+    const Read kReads[] = {{0, "R", "r", false, 2}, {0, "R", "r", false, 2}, {1, "A", "a", false, 1},
+                           {3, "C", "c", true, 0},  {2, "B", "b", false, 0}, {1, "A", "a", false, 1},
+                           {3, "C", "c", true, 0},  {0, "R", "r", false, 2}};
+    for (const Read& read : kReads) {
+        const XMLReference& element = elements[read.element];
+        EXPECT_EQ(TBuilderXML::GetTag(element), WideString(read.tag));
+        EXPECT_EQ(TBuilderXML::GetAttribute(element, "v"), WideString(read.value)) << read.tag;
+        EXPECT_EQ(TBuilderXML::HasAttribute(element, "w"), read.hasW) << read.tag;
+        EXPECT_EQ(TBuilderXML::GetChildCount(element), read.children) << read.tag;
+    }
+    EXPECT_EQ(TBuilderXML::GetChild(root, 1), elements[3]);
+    EXPECT_EQ(TBuilderXML::GetChild(root, 2), kInvalidXMLReference);
+}
+
+TEST_F(DocumentBuilderTest, ReadsOfAnElementThatHasGoneAnswerEmpty) {
+    const XMLReference root = Import("<R><A v=\"a\"><B/></A><C v=\"c\"/></R>");
+    const XMLReference a = TBuilderXML::GetChild(root, 0);
+    const XMLReference c = TBuilderXML::GetChild(root, 1);
+    EXPECT_EQ(TBuilderXML::GetAttribute(a, "v"), WideString("a"));
+    EXPECT_EQ(TBuilderXML::GetChildCount(a), 1);
+    {
+        InterfacePtr<IIDXMLElement> xml(root.Instantiate());
+        ASSERT_TRUE(xml);
+        ASSERT_TRUE(xml->RemoveChild(a));
+    }
+    EXPECT_EQ(TBuilderXML::GetAttribute(a, "v"), WideString());
+    EXPECT_FALSE(TBuilderXML::HasAttribute(a, "v"));
+    EXPECT_EQ(TBuilderXML::GetChildCount(a), 0);
+    EXPECT_EQ(TBuilderXML::GetChild(a, 0), kInvalidXMLReference);
+    EXPECT_EQ(TBuilderXML::GetTag(a), WideString());
+    EXPECT_EQ(TBuilderXML::GetAttribute(c, "v"), WideString("c"));
+    EXPECT_EQ(TBuilderXML::GetAttribute(a, "v"), WideString());
+    EXPECT_EQ(TBuilderXML::GetAttribute(kInvalidXMLReference, "v"), WideString());
+}
+
+// The ids of the tagged elements found from each child of the tree's top:
+// a walk from a child stays within that child.
+std::string TaggedByChild(const TBuilderXML::TElementTree& tree, const char* tag) {
+    std::string out;
+    tree.ForEachChild(0, [&](int32 child) {
+        out += TBuilderXML::GetTag(tree.GetElement(child)).GetUTF8String() + ":";
+        tree.ForEachTagged(child, tag, [&](const XMLReference& found) {
+            out += PMString(TBuilderXML::GetAttribute(found, "id")).GetUTF8String() + ",";
+        });
+        out += " ";
+    });
+    return out;
+}
+
+TEST_F(DocumentBuilderTest, AnElementTreeWalksEachChildOnItsOwn) {
+    const XMLReference root =
+        Import("<R><A><T id=\"1\"/></A><B>x<T id=\"2\"><T id=\"9\"/></T><C><T id=\"3\"/></C></B><T id=\"4\"/><D/></R>");
+    const TBuilderXML::TElementTree tree(root);
+    EXPECT_EQ(tree.GetSize(), 10);
+    EXPECT_EQ(tree.GetElement(0), root);
+    EXPECT_EQ(tree.GetEnd(0), tree.GetSize());
+    EXPECT_EQ(TaggedByChild(tree, "T"), "A:1, B:2,3, T:4, D: ");
+    EXPECT_EQ(TaggedByChild(tree, "C"), "A: B:, T: D: ");
+}
+
+TEST_F(DocumentBuilderTest, ElementTreesAliveTogetherKeepTheirOwnElements) {
+    const XMLReference first = Import("<R><T id=\"1\"/><T id=\"2\"/></R>");
+    const auto ids = [](const TBuilderXML::TElementTree& tree) {
+        std::string out;
+        tree.ForEachTagged(0, "T", [&](const XMLReference& found) {
+            out += PMString(TBuilderXML::GetAttribute(found, "id")).GetUTF8String();
+        });
+        return out;
+    };
+    {
+        const TBuilderXML::TElementTree outer(first);
+        {
+            const TBuilderXML::TElementTree inner(TBuilderXML::GetChild(first, 1));
+            EXPECT_EQ(ids(inner), "2");
+            EXPECT_EQ(ids(outer), "12");
+        }
+        const TBuilderXML::TElementTree again(TBuilderXML::GetChild(first, 0));
+        EXPECT_EQ(ids(again), "1");
+        EXPECT_EQ(ids(outer), "12");
+    }
+    const TBuilderXML::TElementTree last(first);
+    EXPECT_EQ(last.GetSize(), 3);
+    EXPECT_EQ(ids(last), "12");
 }
 
 }  // namespace
