@@ -13,68 +13,30 @@ const WideString& WideName(const char* name) {
     return name ? GetKeptText<WideString>(name) : kNone;
 }
 
-namespace {
-// The element of the last read, kept made as an interface for the reads
-// after it: a builder reads one element's attributes and children one after
-// another. An interface only names its element: one kept after the element
-// has gone answers every read with the empty value, as a read that cannot
-// make one does.
-struct KeptElement {
-    XMLReference element;
-    InterfacePtr<IIDXMLElement> xml;
-};
-
-// The element made an interface for one read: the kept one when it is the
-// same element, else a new one that is kept in turn (or, while the thread
-// ends, one of the read's own).
-class ReadElement {
-public:
-    explicit ReadElement(const XMLReference& element) {
-        KeptElement* kept = ThreadKept<KeptElement>::Get();
-        if (!kept) {
-            fOwn.reset(element.Instantiate());
-            fXML = fOwn.get();
-            return;
-        }
-        if (!kept->xml || kept->element != element) {
-            kept->xml.reset(element.Instantiate());
-            kept->element = element;
-        }
-        fXML = kept->xml.get();
-    }
-    IIDXMLElement* operator->() const { return fXML; }
-    explicit operator bool() const { return fXML != nil; }
-
-private:
-    InterfacePtr<IIDXMLElement> fOwn;
-    IIDXMLElement* fXML = nil;
-};
-}  // namespace
-
 WideString GetTag(const XMLReference& element) {
-    const ReadElement xml(element);
+    InterfacePtr<IIDXMLElement> xml(element.Instantiate());
     return xml ? xml->GetTagString() : WideString();
 }
 
 bool TagIs(const XMLReference& element, const char* tag) { return HostXML::HasTag(element, WideName(tag)); }
 
 int32 GetChildCount(const XMLReference& element) {
-    const ReadElement xml(element);
+    InterfacePtr<IIDXMLElement> xml(element.Instantiate());
     return xml ? xml->GetChildCount() : 0;
 }
 
 XMLReference GetChild(const XMLReference& element, int32 index) {
-    const ReadElement xml(element);
+    InterfacePtr<IIDXMLElement> xml(element.Instantiate());
     return xml ? xml->GetNthChild(index) : kInvalidXMLReference;
 }
 
 bool HasAttribute(const XMLReference& element, const char* name) {
-    const ReadElement xml(element);
+    InterfacePtr<IIDXMLElement> xml(element.Instantiate());
     return xml && xml->HasAttribute(WideName(name));
 }
 
 WideString GetAttribute(const XMLReference& element, const char* name) {
-    const ReadElement xml(element);
+    InterfacePtr<IIDXMLElement> xml(element.Instantiate());
     return xml ? xml->GetAttributeValue(WideName(name)) : WideString();
 }
 
