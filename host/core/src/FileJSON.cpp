@@ -86,15 +86,47 @@ inline bool HasByteToLookAt(uint64_t v) {
             hasZero(v ^ ('\\' * kOnes))) != 0;
 }
 
-}  // namespace
+// Whether each byte stands in a JSON text as it is: printable ASCII but
+// the quote and the backslash.
+struct PlainBytes {
+    bool is[256] = {};
+    constexpr PlainBytes() {
+        for (int c = 0x20; c < 0x80; ++c) is[c] = c != '"' && c != '\\';
+    }
+};
+constexpr PlainBytes kPlainBytes;
+inline bool IsPlainByte(unsigned char c) { return kPlainBytes.is[c]; }
 
-void AppendJSONString(std::string& out, std::string_view utf8) {
-    const size_t start = out.size();
-    out.push_back('"');
+// The length of the plain ASCII the text begins with; the whole length
+// only when every byte is plain. Most texts written (keys, names) are
+// plain throughout and short: their last bytes are looked at as one word
+// read again from the end, not one by one.
+size_t PlainPrefixOf(const unsigned char* p, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, p + i, sizeof v);
+        if (HasByteToLookAt(v)) return i;
+    }
+    if (i == n) return n;
+    if (n >= 8) {
+        uint64_t v;
+        std::memcpy(&v, p + n - 8, sizeof v);
+        if (!HasByteToLookAt(v)) return n;
+    }
+    while (i < n && IsPlainByte(p[i])) ++i;
+    return i;
+}
+
+// The string of a text with bytes to look at from `plainPrefix` on: kept
+// apart from AppendJSONString, whose plain texts need none of its room.
+[[gnu::noinline]] void AppendJSONStringLookingAt(std::string& out, std::string_view utf8, size_t plainPrefix) {
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const size_t n = utf8.size();
-    size_t plain = 0;  // bytes from here on that need no escape, not yet copied
-    for (size_t i = 0; i < n;) {
+    const size_t start = out.size();
+    out.push_back('"');
+    size_t plain = plainPrefix;  // bytes from here on that need no escape, not yet copied
+    for (size_t i = plainPrefix; i < n;) {
         // plain ASCII eight bytes at a time
         if (i + 8 <= n) {
             uint64_t v;
@@ -133,6 +165,19 @@ void AppendJSONString(std::string& out, std::string_view utf8) {
         ++i;
     }
     out.append(utf8.data() + n - plain, plain);
+    out.push_back('"');
+}
+}  // namespace
+
+void AppendJSONString(std::string& out, std::string_view utf8) {
+    const size_t n = utf8.size();
+    const size_t plainPrefix = PlainPrefixOf(reinterpret_cast<const unsigned char*>(utf8.data()), n);
+    if (plainPrefix != n) {
+        AppendJSONStringLookingAt(out, utf8, plainPrefix);
+        return;
+    }
+    out.push_back('"');
+    out.append(utf8.data(), n);
     out.push_back('"');
 }
 

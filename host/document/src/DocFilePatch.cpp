@@ -51,6 +51,7 @@ struct JSONPatchWriter::Frame {
     JSONValue base;
     std::string* target = nullptr;  // where its text goes
     // kObjectPatch
+    size_t baseSize = 0;  // the base's members
     size_t nextBase = 0;  // the base's members before it were met
     bool opened = false;  // its "{" is written
     bool keyPending = false;
@@ -154,6 +155,7 @@ inline JSONPatchWriter::Frame& JSONPatchWriter::Push(uint8_t kind) {
     f.kind = static_cast<Frame::Kind>(kind);
     f.base = JSONValue();
     f.target = nullptr;
+    f.baseSize = 0;
     f.nextBase = 0;
     f.opened = false;
     f.keyPending = false;
@@ -579,7 +581,9 @@ void JSONPatchWriter::BeginObject(bool patchKeys) {
                 f.depth = 1;
                 f.WriteInto(&f.plain).BeginObject(true);
             } else {
-                Push(Frame::kObjectPatch).base = base;
+                Frame& f = Push(Frame::kObjectPatch);
+                f.base = base;
+                f.baseSize = base.GetSize();
             }
             return;
         case Mode::kAsIs: {
@@ -606,6 +610,33 @@ void JSONPatchWriter::BeginObject(bool patchKeys) {
     }
 }
 
+namespace {
+// Whether the n bytes at a and b are the same: a key is most often the
+// base's next one, and short, so it is compared in place, by words.
+inline bool IsSameBytes(const char* a, const char* b, size_t n) {
+    if (n < 8) {
+        for (size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+    uint64_t x, y;
+    for (size_t i = 0; i + 8 < n; i += 8) {
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        if (x != y) return false;
+    }
+    std::memcpy(&x, a + n - 8, sizeof x);
+    std::memcpy(&y, b + n - 8, sizeof y);
+    return x == y;
+}
+
+// Orders the keys as their bytes do (std::string_view::compare's sign).
+inline int CompareKeys(std::string_view a, std::string_view b) {
+    if (a.size() == b.size() && IsSameBytes(a.data(), b.data(), a.size())) return 0;
+    return a.compare(b);
+}
+}  // namespace
+
 void JSONPatchWriter::Key(std::string_view key) {
     Tee([&](JSONWriter& w) { w.Key(key); });
     Frame& f = *fFrames[fDepth - 1];
@@ -624,12 +655,12 @@ void JSONPatchWriter::Key(std::string_view key) {
             return;
         case Frame::kObjectPatch: {
             // the base's members before it are gone
-            const size_t count = f.base.GetSize();
+            const size_t count = f.baseSize;
             int order = 1;  // of the base's next key to this one
             std::string_view baseKey;
             while (f.nextBase < count) {
                 baseKey = f.base.GetKeyAt(f.nextBase);
-                order = baseKey.compare(key);
+                order = CompareKeys(baseKey, key);
                 if (order >= 0) break;
                 f.key = baseKey;
                 f.keyPending = true;
@@ -703,7 +734,7 @@ void JSONPatchWriter::EndObject() {
             AfterValue();
             return;
         case Frame::kObjectPatch: {
-            const size_t count = f.base.GetSize();
+            const size_t count = f.baseSize;
             for (; f.nextBase < count; ++f.nextBase) {
                 f.key = f.base.GetKeyAt(f.nextBase);
                 f.keyPending = true;

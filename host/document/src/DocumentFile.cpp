@@ -416,10 +416,13 @@ void WriteXML(Doc* d, JSONSink& out) {
 }
 
 // The registered modules in the order of their section names, per thread:
-// sorted again only when the modules registered are others.
+// sorted again only when the modules registered are others. With them, the
+// base's section of each (looked up again only for another base).
 struct ModulesInOrder {
     std::vector<IDocumentModule*> registered;
     std::vector<IDocumentModule*> sorted;
+    JSONValue base;
+    std::vector<JSONValue> sections;
 };
 
 void SortModules(const std::vector<IDocumentModule*>& registered, std::vector<IDocumentModule*>& sorted) {
@@ -432,20 +435,23 @@ void SortModules(const std::vector<IDocumentModule*>& registered, std::vector<ID
 // The modules' sections, in the order of their names.
 void WriteModules(Doc* d, JSONSink& out, JSONValue base) {
     const std::vector<IDocumentModule*>& registered = HostDocumentFile::GetModules();
-    std::vector<IDocumentModule*> own;
-    const std::vector<IDocumentModule*>* modules = &own;
-    if (ModulesInOrder* kept = ThreadKept<ModulesInOrder>::Get()) {
-        if (kept->registered != registered) {
-            kept->registered = registered;
-            SortModules(registered, kept->sorted);
-        }
-        modules = &kept->sorted;
-    } else {
-        SortModules(registered, own);
+    ModulesInOrder own;
+    ModulesInOrder* modules = ThreadKept<ModulesInOrder>::Get();
+    if (!modules) modules = &own;
+    if (modules == &own || modules->registered != registered) {
+        modules->registered = registered;
+        SortModules(registered, modules->sorted);
+        modules->base = JSONValue();
+    }
+    if (!modules->base.Exists() || !modules->base.IsSameNode(base)) {
+        modules->base = base;
+        modules->sections.clear();
+        for (IDocumentModule* m : modules->sorted) modules->sections.push_back(base.GetMember(m->GetSectionName()));
     }
     out.BeginObject();
-    for (IDocumentModule* m : *modules) {
-        DocumentSectionWriter section{out, base.GetMember(m->GetSectionName()), m->GetSectionName()};
+    for (size_t i = 0; i < modules->sorted.size(); ++i) {
+        IDocumentModule* m = modules->sorted[i];
+        DocumentSectionWriter section{out, modules->sections[i], m->GetSectionName()};
         m->WriteSection(DocRef(d), section);
     }
     out.EndObject();

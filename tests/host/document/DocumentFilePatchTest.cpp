@@ -98,6 +98,15 @@ const PatchCase kPatches[] = {
     {"BaseArrayInsideAPatchedArray", "[0,[1,2],3]", "[9,[1,2],3]", "{\"$length\":3,\"0\":9}"},
     {"BaseArrayThenAChangedOneInsideAWholeArray", "[0,[1,2],[3,4]]", "[9,[1,2],[3,5]]", "[9,[1,2],[3,5]]"},
     {"BaseScalarThenAnObject", "[1,{\"a\":1},2]", "[1,{\"a\":2},3]", "[1,{\"a\":2},3]"},
+    // keys told apart by their last byte, in short keys and in keys of words
+    {"ShortKeysOneByteApart", "{\"abcdefg\":1,\"abcdefh\":2}", "{\"abcdefg\":5,\"abcdefh\":2}", "{\"abcdefg\":5}"},
+    {"KeysOfAWordOneByteApart", "{\"abcdefgh\":1,\"abcdefgi\":2}", "{\"abcdefgh\":1,\"abcdefgi\":3}",
+     "{\"abcdefgi\":3}"},
+    {"LongKeysOneByteApart", "{\"abcdefghiXklmnopq\":1,\"abcdefghijklmnopq\":2}",
+     "{\"abcdefghiXklmnopq\":1,\"abcdefghijklmnopr\":2}", "{\"abcdefghijklmnopq\":null,\"abcdefghijklmnopr\":2}"},
+    {"KeyThatBeginsTheBasesNext", "{\"abcdefghij\":1}", "{\"abcdefgh\":1,\"abcdefghij\":1}", "{\"abcdefgh\":1}"},
+    {"BasesKeyThatBeginsTheNext", "{\"abcdefgh\":1,\"b\":1}", "{\"abcdefghij\":1,\"b\":1}",
+     "{\"abcdefgh\":null,\"abcdefghij\":1}"},
 };
 
 class DocumentFilePatchTest : public ::testing::TestWithParam<PatchCase> {};
