@@ -13,6 +13,7 @@
 #include <utility>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -1082,6 +1083,30 @@ uint32 BuildFrom(XTree* t, const pugi::xml_node& top, int32 maxDepth = kMaxXMLDe
 
 // ---------------------------------------------------------------- plain XML
 
+// What each byte is to the plain reader, one table lookup a byte.
+enum PlainByte : uint8 {
+    kNameStart = 1,
+    kNameChar = 2,
+    // ends a run of content that stands as it is (besides "<")
+    kContentStop = 4,
+    // ends a run of an attribute value that stands as it is (besides its quote)
+    kValueStop = 8,
+};
+constexpr std::array<uint8, 256> MakePlainByteClasses() {
+    std::array<uint8, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+        const bool name = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        const bool content = c == '&' || c == '\r' || c == '\0';
+        const bool value = content || c == '<' || c == '\t' || c == '\n';
+        classes[static_cast<size_t>(c)] = static_cast<uint8>((start ? kNameStart : 0) | (name ? kNameChar : 0) |
+                                                             (content ? kContentStop : 0) |
+                                                             (value ? kValueStop : 0));
+    }
+    return classes;
+}
+constexpr std::array<uint8, 256> kPlainByteClasses = MakePlainByteClasses();
+
 // XML in its plain forms, read straight into the store: UTF-8 without a
 // byte order mark, declared as UTF-8 or not at all, ASCII names, attribute
 // values in quotes after "=", the five named entities and numeric
@@ -1120,9 +1145,9 @@ public:
     }
 
 private:
+    static uint8 ClassOf(char c) { return kPlainByteClasses[static_cast<unsigned char>(c)]; }
     static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-    static bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':'; }
-    static bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+    static bool IsNameStart(char c) { return (ClassOf(c) & kNameStart) != 0; }
     bool At(const char* what) const {
         const size_t n = std::strlen(what);
         return static_cast<size_t>(fEnd - fAt) >= n && std::memcmp(fAt, what, n) == 0;
@@ -1132,24 +1157,35 @@ private:
     }
     // Whether the bytes are UTF-8 as the store takes it.
     bool Valid(const char* text, size_t size) {
-        bool ascii = true;
-        for (size_t i = 0; i < size && ascii; ++i) ascii = static_cast<unsigned char>(text[i]) < 0x80;
-        return ascii || HostUnicode::DecodeUTF8(std::string(text, size), fDecoded);
+        return !AnyPastASCII(text, size) || HostUnicode::DecodeUTF8(std::string(text, size), fDecoded);
     }
+    static bool AnyPastASCII(const char* text, size_t size) {
+        unsigned char any = 0;
+        for (size_t i = 0; i < size; ++i) any |= static_cast<unsigned char>(text[i]);
+        return any >= 0x80;
+    }
+    // A name: ASCII alone (other names are declined), so UTF-8 as it is.
     std::string_view Name() {
-        const char* start = fAt;
-        if (fAt == fEnd || !IsNameStart(*fAt)) return std::string_view();
-        while (fAt < fEnd && IsNameChar(*fAt)) ++fAt;
-        return std::string_view(start, static_cast<size_t>(fAt - start));
+        const char* const start = fAt;
+        if (start == fEnd || !IsNameStart(*start)) return std::string_view();
+        const char* at = start + 1;
+        while (at < fEnd && (ClassOf(*at) & kNameChar)) ++at;
+        fAt = at;
+        return std::string_view(start, static_cast<size_t>(at - start));
     }
-    // Skips to after `close`; false when it never comes.
-    bool SkipPast(const char* close) {
-        const size_t n = std::strlen(close);
-        for (; static_cast<size_t>(fEnd - fAt) >= n; ++fAt)
-            if (std::memcmp(fAt, close, n) == 0) {
-                fAt += n;
+    // Skips to after `close` (two bytes or more); false when it never comes.
+    bool SkipPast(std::string_view close) {
+        while (static_cast<size_t>(fEnd - fAt) >= close.size()) {
+            const void* first = std::memchr(fAt, close[0], static_cast<size_t>(fEnd - fAt) - close.size() + 1);
+            if (!first) break;
+            fAt = static_cast<const char*>(first);
+            if (std::memcmp(fAt, close.data(), close.size()) == 0) {
+                fAt += close.size();
                 return true;
             }
+            ++fAt;
+        }
+        fAt = fEnd;
         return false;
     }
     // A comment: nothing of "--" inside it.
@@ -1186,39 +1222,41 @@ private:
         }
         return true;
     }
-    // Decodes text up to `stop` (or the end) into fText, entities resolved;
-    // false for what the plain form does not hold.
-    bool Decode(char stop, bool attribute) {
-        while (fAt < fEnd && *fAt != stop) {
-            const char c = *fAt;
-            if (!attribute && c != '&' && c != '\r' && c != '\0') {
-                // a run of content that stands as it is, taken at once
-                const char* from = fAt;
-                while (++fAt < fEnd && *fAt != stop && *fAt != '&' && *fAt != '\r' && *fAt != '\0') {}
-                fText.append(from, static_cast<size_t>(fAt - from));
-                continue;
-            }
-            if (c == '\r' || c == '\0' || (attribute && c == '<')) return false;
+    // Decodes text up to `stop` (or the end) onto `out`, entities resolved;
+    // false for what the plain form does not hold. The runs between the
+    // bytes that need a look of their own are taken at once.
+    bool Decode(char stop, bool attribute, std::string& out) {
+        const uint8 stops = attribute ? kValueStop : kContentStop;
+        const char* at = fAt;
+        for (;;) {
+            const char* const from = at;
+            while (at < fEnd && *at != stop && !(ClassOf(*at) & stops)) ++at;
+            if (at != from) out.append(from, static_cast<size_t>(at - from));
+            if (at == fEnd || *at == stop) break;
+            const char c = *at;
+            if (c == '\r' || c == '\0' || c == '<') return false;
             if (c != '&') {
-                fText.push_back(attribute && (c == '\t' || c == '\n') ? ' ' : c);
-                ++fAt;
+                // a tab or a line break in an attribute value
+                out.push_back(' ');
+                ++at;
                 continue;
             }
+            fAt = at;
             const size_t room = std::min<size_t>(static_cast<size_t>(fEnd - fAt), 13);
             const char* semicolon = static_cast<const char*>(std::memchr(fAt, ';', room));
             if (!semicolon) return false;
             const std::string_view ref(fAt + 1, static_cast<size_t>(semicolon - fAt - 1));
             fAt = semicolon + 1;
             if (ref == "lt")
-                fText.push_back('<');
+                out.push_back('<');
             else if (ref == "gt")
-                fText.push_back('>');
+                out.push_back('>');
             else if (ref == "amp")
-                fText.push_back('&');
+                out.push_back('&');
             else if (ref == "apos")
-                fText.push_back('\'');
+                out.push_back('\'');
             else if (ref == "quot")
-                fText.push_back('"');
+                out.push_back('"');
             else if (ref.size() >= 2 && ref[0] == '#') {
                 const bool hex = ref[1] == 'x';
                 const std::string_view digits = ref.substr(hex ? 2 : 1);
@@ -1233,11 +1271,14 @@ private:
                     cp = cp * (hex ? 16 : 10) + static_cast<uint32>(v);
                 }
                 if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-                fText.append(HostUnicode::EncodeUTF8(std::u32string(1, static_cast<char32_t>(cp))));
+                char bytes[4];
+                out.append(bytes, EncodeOne(static_cast<char32_t>(cp), bytes));
             } else {
                 return false;
             }
+            at = fAt;
         }
+        fAt = at;
         return true;
     }
 
@@ -1252,7 +1293,7 @@ private:
     };
 
     bool StartElement(std::string_view name) {
-        if (static_cast<int32>(fOpen.size()) + 1 > fMaxDepth || !Valid(name.data(), name.size())) return false;
+        if (static_cast<int32>(fOpen.size()) + 1 > fMaxDepth) return false;
         ++fElements;
         uint32 id = 0;
         if (fTree) {
@@ -1268,7 +1309,7 @@ private:
         return true;
     }
     bool AddAttribute(std::string_view name) {
-        if (!Valid(name.data(), name.size()) || !Valid(fText.data(), fText.size())) return false;
+        if (!Valid(fText.data(), fText.size())) return false;
         ++fAttributes;
         fOpen.back().attributes = true;
         fTextBytes += fText.size();
@@ -1337,7 +1378,7 @@ private:
             if (fAt == fEnd || (*fAt != '"' && *fAt != '\'')) return false;
             const char quote = *fAt++;
             fText.clear();
-            if (!Decode(quote, true) || fAt == fEnd) return false;
+            if (!Decode(quote, true, fText) || fAt == fEnd) return false;
             ++fAt;
             if (!AddAttribute(attribute)) return false;
         }
@@ -1373,9 +1414,8 @@ private:
             }
             // the content of the open elements
             while (!fOpen.empty()) {
-                fText.clear();
-                if (!Decode('<', false) || !Valid(fText.data(), fText.size())) return false;
-                fPiece.append(fText);
+                const size_t run = fPiece.size();
+                if (!Decode('<', false, fPiece) || !Valid(fPiece.data() + run, fPiece.size() - run)) return false;
                 if (fAt == fEnd) return false;
                 if (At("</")) {
                     fAt += 2;
