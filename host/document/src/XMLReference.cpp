@@ -18,6 +18,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 #include <type_traits>
 #include <memory>
 #include <mutex>
@@ -1119,6 +1120,37 @@ constexpr std::array<uint8, 256> kPlainByteClasses = MakePlainByteClasses();
 // reader takes it (which refuses what is malformed).
 class PlainXMLReader {
 public:
+    // The open elements: their names (for the end tags) and, building,
+    // their IDs, with their children and pieces gathered so far.
+    struct Open {
+        std::string_view name;
+        uint32 id;
+        size_t firstChild;
+        size_t firstPiece;
+        bool attributes;
+    };
+    // The lists a reading works in: the thread's, kept from reading to
+    // reading (given back when they grew large), or, while those are in
+    // use, a reading's own.
+    struct Lists {
+        std::vector<Open> open;
+        std::vector<uint32> children;
+        std::vector<XText> pieces;
+        std::string text, piece;
+        std::u32string decoded;
+        bool busy = false;
+
+        static constexpr size_t kKeptBytes = 64 * 1024;
+        void GiveBackLarge() {
+            if (open.capacity() * sizeof(Open) > kKeptBytes) std::vector<Open>().swap(open);
+            if (children.capacity() * sizeof(uint32) > kKeptBytes) std::vector<uint32>().swap(children);
+            if (pieces.capacity() * sizeof(XText) > kKeptBytes) std::vector<XText>().swap(pieces);
+            if (text.capacity() > kKeptBytes) std::string().swap(text);
+            if (piece.capacity() > kKeptBytes) std::string().swap(piece);
+            if (decoded.capacity() * sizeof(char32_t) > kKeptBytes) std::u32string().swap(decoded);
+        }
+    };
+
     PlainXMLReader(const char* text, size_t size) : fBegin(text), fEnd(text + size) {}
 
     // The elements, attributes and text bytes of the text (nothing made);
@@ -1157,7 +1189,7 @@ private:
     }
     // Whether the bytes are UTF-8 as the store takes it.
     bool Valid(const char* text, size_t size) {
-        return !AnyPastASCII(text, size) || HostUnicode::DecodeUTF8(std::string(text, size), fDecoded);
+        return !AnyPastASCII(text, size) || HostUnicode::DecodeUTF8(std::string(text, size), fL->decoded);
     }
     static bool AnyPastASCII(const char* text, size_t size) {
         unsigned char any = 0;
@@ -1282,76 +1314,66 @@ private:
         return true;
     }
 
-    // The open elements: their names (for the end tags) and, building,
-    // their IDs, with their children and pieces gathered so far.
-    struct Open {
-        std::string_view name;
-        uint32 id;
-        size_t firstChild;
-        size_t firstPiece;
-        bool attributes;
-    };
-
     bool StartElement(std::string_view name) {
-        if (static_cast<int32>(fOpen.size()) + 1 > fMaxDepth) return false;
+        if (static_cast<int32>(fL->open.size()) + 1 > fMaxDepth) return false;
         ++fElements;
         uint32 id = 0;
         if (fTree) {
-            const uint32 parent = fOpen.empty() ? 0 : fOpen.back().id;
+            const uint32 parent = fL->open.empty() ? 0 : fL->open.back().id;
             id = fTree->Add(parent, fTree->Intern(name));
-            if (fOpen.empty()) fTop = id;
+            if (fL->open.empty()) fTop = id;
         }
-        if (!fOpen.empty()) {
+        if (!fL->open.empty()) {
             EndPiece();
-            fChildren.push_back(id);
+            fL->children.push_back(id);
         }
-        fOpen.push_back(Open{name, id, fChildren.size(), fPieces.size(), false});
+        fL->open.push_back(Open{name, id, fL->children.size(), fL->pieces.size(), false});
         return true;
     }
     bool AddAttribute(std::string_view name) {
-        if (!Valid(fText.data(), fText.size())) return false;
+        if (!Valid(fL->text.data(), fL->text.size())) return false;
         ++fAttributes;
-        fOpen.back().attributes = true;
-        fTextBytes += fText.size();
+        fL->open.back().attributes = true;
+        fTextBytes += fL->text.size();
         if (fTree) {
             const uint32 index = fTree->Intern(name);
-            fTree->PushAttribute(fTree->nodes.back(), index, fTree->StoreUTF8(fText.data(), fText.size()));
+            fTree->PushAttribute(fTree->nodes.back(), index, fTree->StoreUTF8(fL->text.data(), fL->text.size()));
         }
         return true;
     }
     // The text gathered since the last child (or the start) as one piece;
     // its runs are checked as they come.
     void EndPiece() {
-        fTextBytes += fPiece.size();
+        fTextBytes += fL->piece.size();
         // counting, only the size tells
-        fPieces.push_back(fTree ? fTree->StoreUTF8(fPiece.data(), fPiece.size())
-                                : XText{0, static_cast<uint32>(std::min<size_t>(fPiece.size(), 1))});
-        fPiece.clear();
+        fL->pieces.push_back(fTree ? fTree->StoreUTF8(fL->piece.data(), fL->piece.size())
+                                : XText{0, static_cast<uint32>(std::min<size_t>(fL->piece.size(), 1))});
+        fL->piece.clear();
     }
     void EndElement() {
         EndPiece();
-        const Open o = fOpen.back();
-        fOpen.pop_back();
-        const auto firstPiece = fPieces.begin() + static_cast<ptrdiff_t>(o.firstPiece);
-        const bool anyText = std::any_of(firstPiece, fPieces.end(), [](XText p) { return p.size > 0; });
-        if (anyText) fPieceSlots += fPieces.size() - o.firstPiece;
-        if (o.attributes || fChildren.size() > o.firstChild) ++fListed;
+        const Open o = fL->open.back();
+        fL->open.pop_back();
+        const auto firstPiece = fL->pieces.begin() + static_cast<ptrdiff_t>(o.firstPiece);
+        const bool anyText = std::any_of(firstPiece, fL->pieces.end(), [](XText p) { return p.size > 0; });
+        if (anyText) fPieceSlots += fL->pieces.size() - o.firstPiece;
+        if (o.attributes || fL->children.size() > o.firstChild) ++fListed;
         if (fTree) {
             XNode* n = fTree->Find(o.id);
-            const uint32 children = static_cast<uint32>(fChildren.size() - o.firstChild);
+            const uint32 children = static_cast<uint32>(fL->children.size() - o.firstChild);
             if (children) {
                 XLists& l = fTree->ListsToChange(*n);
                 l.children = static_cast<uint32>(fTree->childPool.size());
                 l.childCount = children;
             }
-            fTree->childPool.append(fChildren.data() + o.firstChild, fChildren.size() - o.firstChild);
+            fTree->childPool.append(fL->children.data() + o.firstChild, fL->children.size() - o.firstChild);
             if (anyText) {
                 n->pieces = static_cast<uint32>(fTree->piecePool.size());
-                fTree->piecePool.append(fPieces.data() + o.firstPiece, fPieces.size() - o.firstPiece);
+                fTree->piecePool.append(fL->pieces.data() + o.firstPiece, fL->pieces.size() - o.firstPiece);
             }
         }
-        fChildren.resize(o.firstChild);
-        fPieces.resize(o.firstPiece);
+        fL->children.resize(o.firstChild);
+        fL->pieces.resize(o.firstPiece);
     }
 
     // A start tag after its "<"; its attributes.
@@ -1377,19 +1399,30 @@ private:
             ++fAt;
             if (fAt == fEnd || (*fAt != '"' && *fAt != '\'')) return false;
             const char quote = *fAt++;
-            fText.clear();
-            if (!Decode(quote, true, fText) || fAt == fEnd) return false;
+            fL->text.clear();
+            if (!Decode(quote, true, fL->text) || fAt == fEnd) return false;
             ++fAt;
             if (!AddAttribute(attribute)) return false;
         }
     }
 
     bool Read() {
+        Lists* kept = ThreadKept<Lists>::Get();
+        Lists own;
+        fL = kept && !kept->busy ? kept : &own;
+        fL->busy = true;
+        const bool read = ReadWithLists();
+        fL->busy = false;
+        fL->GiveBackLarge();
+        fL = nullptr;
+        return read;
+    }
+    bool ReadWithLists() {
         fAt = fBegin;
-        fOpen.clear();
-        fChildren.clear();
-        fPieces.clear();
-        fPiece.clear();
+        fL->open.clear();
+        fL->children.clear();
+        fL->pieces.clear();
+        fL->piece.clear();
         bool topSeen = false;
         // before and after the top element: blanks, comments and instructions
         while (true) {
@@ -1413,14 +1446,14 @@ private:
                 continue;
             }
             // the content of the open elements
-            while (!fOpen.empty()) {
-                const size_t run = fPiece.size();
-                if (!Decode('<', false, fPiece) || !Valid(fPiece.data() + run, fPiece.size() - run)) return false;
+            while (!fL->open.empty()) {
+                const size_t run = fL->piece.size();
+                if (!Decode('<', false, fL->piece) || !Valid(fL->piece.data() + run, fL->piece.size() - run)) return false;
                 if (fAt == fEnd) return false;
                 if (At("</")) {
                     fAt += 2;
                     const std::string_view name = Name();
-                    if (name != fOpen.back().name || !At(">")) return false;
+                    if (name != fL->open.back().name || !At(">")) return false;
                     ++fAt;
                     EndElement();
                 } else if (At("<!--")) {
@@ -1431,7 +1464,7 @@ private:
                     if (!SkipPast("]]>")) return false;
                     const std::string_view data(start, static_cast<size_t>(fAt - 3 - start));
                     if (!Valid(data.data(), data.size())) return false;
-                    fPiece.append(data);
+                    fL->piece.append(data);
                 } else if (At("<?")) {
                     if (!SkipInstruction()) return false;
                 } else {
@@ -1448,11 +1481,7 @@ private:
     const char* fAt = nullptr;
     XTree* fTree = nullptr;
     int32 fMaxDepth = kMaxXMLDepth;
-    std::vector<Open> fOpen;
-    std::vector<uint32> fChildren;
-    std::vector<XText> fPieces;
-    std::string fText, fPiece;
-    std::u32string fDecoded;
+    Lists* fL = nullptr;  // while reading
     size_t fElements = 0, fListed = 0, fAttributes = 0, fPieceSlots = 0, fTextBytes = 0;
     uint32 fTop = 0;
 };
@@ -1465,7 +1494,7 @@ public:
     // there is no element to import.
     bool Prepare(const std::string* text, int32 maxDepth, const std::function<bool(pugi::xml_document&)>& parse) {
         if (text) {
-            fPlain = std::make_unique<PlainXMLReader>(text->data(), text->size());
+            fPlain.emplace(text->data(), text->size());
             if (fPlain->Count(maxDepth)) return true;
             fPlain.reset();
         }
@@ -1483,7 +1512,7 @@ public:
     }
 
 private:
-    std::unique_ptr<PlainXMLReader> fPlain;
+    std::optional<PlainXMLReader> fPlain;
     pugi::xml_document fParsed;
     pugi::xml_node fTop;
 };
