@@ -127,6 +127,14 @@ std::u32string Decoded(std::string_view utf8) {
 // Tag and attribute names, one after another in one UTF-8 text: name i is
 // pool[starts[i], starts[i + 1]); name 0 is empty.
 struct XNames {
+    XNames() = default;
+    // Room for so many names besides the empty one, of so many bytes.
+    XNames(size_t names, size_t bytes) : starts() {
+        starts.reserve(names + 2);
+        starts.assign({0, 0});
+        pool.reserve(bytes);
+    }
+
     std::string pool;
     std::vector<uint32> starts{0, 0};
 };
@@ -310,13 +318,57 @@ struct XTree {
     // The index of the name (valid UTF-8), made when it is new.
     uint32 Intern(std::string_view name) {
         const uint32 found = FindName(name);
-        if (found != kDeadTag) return found;
+        return found != kDeadTag ? found : AddName(name);
+    }
+    // The indexes of so many distinct names (valid UTF-8), those new made
+    // at once with room for them all.
+    void InternAll(const std::string_view* names, size_t count, uint32* indexes) {
+        if (NameCount() == 1 && !NameIndex() && count <= kNamesLookedThrough) {
+            // none but the empty name: each new one is added as it comes
+            size_t bytes = 0;
+            for (size_t i = 0; i < count; ++i) bytes += names[i].size();
+            auto own = std::make_unique<XNames>(count, bytes);
+            for (size_t i = 0; i < count; ++i) {
+                if (names[i].empty()) {
+                    indexes[i] = 0;
+                    continue;
+                }
+                indexes[i] = static_cast<uint32>(own->starts.size() - 1);
+                own->pool.append(names[i]);
+                own->starts.push_back(static_cast<uint32>(own->pool.size()));
+            }
+            sharedNames.reset();
+            ownNames = std::move(own);
+            return;
+        }
+        size_t added = 0, bytes = 0;
+        for (size_t i = 0; i < count; ++i) {
+            indexes[i] = FindName(names[i]);
+            if (indexes[i] == kDeadTag) {
+                ++added;
+                bytes += names[i].size();
+            }
+        }
+        if (added == 0) return;
+        OwnNames(added, bytes);
+        for (size_t i = 0; i < count; ++i)
+            if (indexes[i] == kDeadTag) indexes[i] = AddName(names[i]);
+    }
+    // Makes the names the tree's own, with room for so many more.
+    void OwnNames(size_t more, size_t bytes) {
         if (sharedNames) {
             ownNames = std::make_unique<XNames>(*sharedNames);
             sharedNames.reset();
         } else if (!ownNames) {
-            ownNames = std::make_unique<XNames>();
+            ownNames = std::make_unique<XNames>(more, bytes);
+            return;
         }
+        ownNames->starts.reserve(ownNames->starts.size() + more);
+        ownNames->pool.reserve(ownNames->pool.size() + bytes);
+    }
+    // Adds a name it does not hold; its index.
+    uint32 AddName(std::string_view name) {
+        if (sharedNames || !ownNames) OwnNames(0, 0);
         ownNames->pool += name;
         ownNames->starts.push_back(static_cast<uint32>(ownNames->pool.size()));
         const uint32 index = static_cast<uint32>(NameCount() - 1);
@@ -1132,12 +1184,22 @@ public:
     // The lists a reading works in: the thread's, kept from reading to
     // reading (given back when they grew large), or, while those are in
     // use, a reading's own.
+    struct NameSlot {
+        uint32 hash = 0;
+        uint32 index = 0;  // of the distinct names, + 1; 0: free
+    };
     struct Lists {
         std::vector<Open> open;
         std::vector<uint32> children;
         std::vector<XText> pieces;
         std::string text, piece;
         std::u32string decoded;
+        // The distinct tag and attribute names of the text in the order
+        // met, found by hash; for each tag and attribute name met, the
+        // distinct name's place; building, the tree's index of each.
+        std::vector<std::string_view> names;
+        std::vector<NameSlot> nameSlots;
+        std::vector<uint32> nameOrder, nameIndexes;
         bool busy = false;
 
         static constexpr size_t kKeptBytes = 64 * 1024;
@@ -1148,10 +1210,24 @@ public:
             if (text.capacity() > kKeptBytes) std::string().swap(text);
             if (piece.capacity() > kKeptBytes) std::string().swap(piece);
             if (decoded.capacity() * sizeof(char32_t) > kKeptBytes) std::u32string().swap(decoded);
+            if (names.capacity() * sizeof(std::string_view) > kKeptBytes) std::vector<std::string_view>().swap(names);
+            if (nameSlots.capacity() * sizeof(NameSlot) > kKeptBytes) std::vector<NameSlot>().swap(nameSlots);
+            if (nameOrder.capacity() * sizeof(uint32) > kKeptBytes) std::vector<uint32>().swap(nameOrder);
+            if (nameIndexes.capacity() * sizeof(uint32) > kKeptBytes) std::vector<uint32>().swap(nameIndexes);
         }
     };
 
-    PlainXMLReader(const char* text, size_t size) : fBegin(text), fEnd(text + size) {}
+    PlainXMLReader(const char* text, size_t size) : fBegin(text), fEnd(text + size) {
+        Lists* kept = ThreadKept<Lists>::Get();
+        fL = kept && !kept->busy ? kept : &fOwn;
+        fL->busy = true;
+    }
+    ~PlainXMLReader() {
+        fL->busy = false;
+        fL->GiveBackLarge();
+    }
+    PlainXMLReader(const PlainXMLReader&) = delete;
+    PlainXMLReader& operator=(const PlainXMLReader&) = delete;
 
     // The elements, attributes and text bytes of the text (nothing made);
     // false: declined.
@@ -1160,6 +1236,9 @@ public:
         fMaxDepth = maxDepth;
         const size_t size = static_cast<size_t>(fEnd - fBegin);
         if (std::memchr(fBegin, '\0', size) || std::memchr(fBegin, '\r', size)) return false;
+        fL->names.clear();
+        fL->nameOrder.clear();
+        fL->nameSlots.assign(kFirstNameSlots, NameSlot());
         return Read();
     }
     // Whether the tree's text pool takes the text counted.
@@ -1170,6 +1249,9 @@ public:
         fTree = t;
         MakeRoomFor(t, fElements, fListed, fAttributes, fPieceSlots, fTextBytes);
         fElements = fListed = fAttributes = fPieceSlots = fTextBytes = 0;
+        fL->nameIndexes.resize(fL->names.size());
+        t->InternAll(fL->names.data(), fL->names.size(), fL->nameIndexes.data());
+        fNameAt = 0;
         const XTree::Mark mark = t->MarkNow();
         if (Read()) return fTop;
         t->RollBack(mark);
@@ -1314,13 +1396,47 @@ private:
         return true;
     }
 
+    // Counting, notes the name among the distinct names; building, its
+    // index in the tree.
+    uint32 NameIndexOf(std::string_view name) {
+        if (fTree) return fL->nameIndexes[fL->nameOrder[fNameAt++]];
+        fL->nameOrder.push_back(DistinctName(name));
+        return 0;
+    }
+    static constexpr size_t kFirstNameSlots = 32;
+    // The place of the name among the distinct names, added when new.
+    uint32 DistinctName(std::string_view name) {
+        uint32 hash = 2166136261u;
+        for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        std::vector<NameSlot>& slots = fL->nameSlots;
+        size_t at = hash & (slots.size() - 1);
+        for (; slots[at].index; at = (at + 1) & (slots.size() - 1))
+            if (slots[at].hash == hash && fL->names[slots[at].index - 1] == name) return slots[at].index - 1;
+        const uint32 index = static_cast<uint32>(fL->names.size());
+        fL->names.push_back(name);
+        slots[at] = NameSlot{hash, index + 1};
+        // at most half the slots taken
+        if (2 * fL->names.size() > slots.size()) {
+            std::vector<NameSlot> more(2 * slots.size());
+            for (const NameSlot& s : slots) {
+                if (!s.index) continue;
+                size_t to = s.hash & (more.size() - 1);
+                while (more[to].index) to = (to + 1) & (more.size() - 1);
+                more[to] = s;
+            }
+            slots.swap(more);
+        }
+        return index;
+    }
+
     bool StartElement(std::string_view name) {
         if (static_cast<int32>(fL->open.size()) + 1 > fMaxDepth) return false;
         ++fElements;
         uint32 id = 0;
+        const uint32 tag = NameIndexOf(name);
         if (fTree) {
             const uint32 parent = fL->open.empty() ? 0 : fL->open.back().id;
-            id = fTree->Add(parent, fTree->Intern(name));
+            id = fTree->Add(parent, tag);
             if (fL->open.empty()) fTop = id;
         }
         if (!fL->open.empty()) {
@@ -1335,10 +1451,8 @@ private:
         ++fAttributes;
         fL->open.back().attributes = true;
         fTextBytes += fL->text.size();
-        if (fTree) {
-            const uint32 index = fTree->Intern(name);
-            fTree->PushAttribute(fTree->nodes.back(), index, fTree->StoreUTF8(fL->text.data(), fL->text.size()));
-        }
+        const uint32 index = NameIndexOf(name);
+        if (fTree) fTree->PushAttribute(fTree->nodes.back(), index, fTree->StoreUTF8(fL->text.data(), fL->text.size()));
         return true;
     }
     // The text gathered since the last child (or the start) as one piece;
@@ -1407,17 +1521,6 @@ private:
     }
 
     bool Read() {
-        Lists* kept = ThreadKept<Lists>::Get();
-        Lists own;
-        fL = kept && !kept->busy ? kept : &own;
-        fL->busy = true;
-        const bool read = ReadWithLists();
-        fL->busy = false;
-        fL->GiveBackLarge();
-        fL = nullptr;
-        return read;
-    }
-    bool ReadWithLists() {
         fAt = fBegin;
         fL->open.clear();
         fL->children.clear();
@@ -1481,7 +1584,9 @@ private:
     const char* fAt = nullptr;
     XTree* fTree = nullptr;
     int32 fMaxDepth = kMaxXMLDepth;
-    Lists* fL = nullptr;  // while reading
+    Lists fOwn;  // while the thread's are in use
+    Lists* fL;
+    size_t fNameAt = 0;
     size_t fElements = 0, fListed = 0, fAttributes = 0, fPieceSlots = 0, fTextBytes = 0;
     uint32 fTop = 0;
 };
