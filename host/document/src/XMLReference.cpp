@@ -323,7 +323,7 @@ struct XTree {
     // The indexes of so many distinct names (valid UTF-8), those new made
     // at once with room for them all.
     void InternAll(const std::string_view* names, size_t count, uint32* indexes) {
-        if (NameCount() == 1 && !NameIndex() && count <= kNamesLookedThrough) {
+        if (NameCount() == 1 && !NameIndex() && count < kNamesLookedThrough) {
             // none but the empty name: each new one is added as it comes
             size_t bytes = 0;
             for (size_t i = 0; i < count; ++i) bytes += names[i].size();
