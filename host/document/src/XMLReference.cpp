@@ -13,10 +13,12 @@
 #include <utility>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 #include <type_traits>
 #include <memory>
 #include <mutex>
@@ -125,6 +127,14 @@ std::u32string Decoded(std::string_view utf8) {
 // Tag and attribute names, one after another in one UTF-8 text: name i is
 // pool[starts[i], starts[i + 1]); name 0 is empty.
 struct XNames {
+    XNames() = default;
+    // Room for so many names besides the empty one, of so many bytes.
+    XNames(size_t names, size_t bytes) : starts() {
+        starts.reserve(names + 2);
+        starts.assign({0, 0});
+        pool.reserve(bytes);
+    }
+
     std::string pool;
     std::vector<uint32> starts{0, 0};
 };
@@ -308,13 +318,57 @@ struct XTree {
     // The index of the name (valid UTF-8), made when it is new.
     uint32 Intern(std::string_view name) {
         const uint32 found = FindName(name);
-        if (found != kDeadTag) return found;
+        return found != kDeadTag ? found : AddName(name);
+    }
+    // The indexes of so many distinct names (valid UTF-8), those new made
+    // at once with room for them all.
+    void InternAll(const std::string_view* names, size_t count, uint32* indexes) {
+        if (NameCount() == 1 && !NameIndex() && count < kNamesLookedThrough) {
+            // none but the empty name: each new one is added as it comes
+            size_t bytes = 0;
+            for (size_t i = 0; i < count; ++i) bytes += names[i].size();
+            auto own = std::make_unique<XNames>(count, bytes);
+            for (size_t i = 0; i < count; ++i) {
+                if (names[i].empty()) {
+                    indexes[i] = 0;
+                    continue;
+                }
+                indexes[i] = static_cast<uint32>(own->starts.size() - 1);
+                own->pool.append(names[i]);
+                own->starts.push_back(static_cast<uint32>(own->pool.size()));
+            }
+            sharedNames.reset();
+            ownNames = std::move(own);
+            return;
+        }
+        size_t added = 0, bytes = 0;
+        for (size_t i = 0; i < count; ++i) {
+            indexes[i] = FindName(names[i]);
+            if (indexes[i] == kDeadTag) {
+                ++added;
+                bytes += names[i].size();
+            }
+        }
+        if (added == 0) return;
+        OwnNames(added, bytes);
+        for (size_t i = 0; i < count; ++i)
+            if (indexes[i] == kDeadTag) indexes[i] = AddName(names[i]);
+    }
+    // Makes the names the tree's own, with room for so many more.
+    void OwnNames(size_t more, size_t bytes) {
         if (sharedNames) {
             ownNames = std::make_unique<XNames>(*sharedNames);
             sharedNames.reset();
         } else if (!ownNames) {
-            ownNames = std::make_unique<XNames>();
+            ownNames = std::make_unique<XNames>(more, bytes);
+            return;
         }
+        ownNames->starts.reserve(ownNames->starts.size() + more);
+        ownNames->pool.reserve(ownNames->pool.size() + bytes);
+    }
+    // Adds a name it does not hold; its index.
+    uint32 AddName(std::string_view name) {
+        if (sharedNames || !ownNames) OwnNames(0, 0);
         ownNames->pool += name;
         ownNames->starts.push_back(static_cast<uint32>(ownNames->pool.size()));
         const uint32 index = static_cast<uint32>(NameCount() - 1);
@@ -1082,6 +1136,30 @@ uint32 BuildFrom(XTree* t, const pugi::xml_node& top, int32 maxDepth = kMaxXMLDe
 
 // ---------------------------------------------------------------- plain XML
 
+// What each byte is to the plain reader, one table lookup a byte.
+enum PlainByte : uint8 {
+    kNameStart = 1,
+    kNameChar = 2,
+    // ends a run of content that stands as it is (besides "<")
+    kContentStop = 4,
+    // ends a run of an attribute value that stands as it is (besides its quote)
+    kValueStop = 8,
+};
+constexpr std::array<uint8, 256> MakePlainByteClasses() {
+    std::array<uint8, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+        const bool name = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        const bool content = c == '&' || c == '\r' || c == '\0';
+        const bool value = content || c == '<' || c == '\t' || c == '\n';
+        classes[static_cast<size_t>(c)] = static_cast<uint8>((start ? kNameStart : 0) | (name ? kNameChar : 0) |
+                                                             (content ? kContentStop : 0) |
+                                                             (value ? kValueStop : 0));
+    }
+    return classes;
+}
+constexpr std::array<uint8, 256> kPlainByteClasses = MakePlainByteClasses();
+
 // XML in its plain forms, read straight into the store: UTF-8 without a
 // byte order mark, declared as UTF-8 or not at all, ASCII names, attribute
 // values in quotes after "=", the five named entities and numeric
@@ -1094,7 +1172,62 @@ uint32 BuildFrom(XTree* t, const pugi::xml_node& top, int32 maxDepth = kMaxXMLDe
 // reader takes it (which refuses what is malformed).
 class PlainXMLReader {
 public:
-    PlainXMLReader(const char* text, size_t size) : fBegin(text), fEnd(text + size) {}
+    // The open elements: their names (for the end tags) and, building,
+    // their IDs, with their children and pieces gathered so far.
+    struct Open {
+        std::string_view name;
+        uint32 id;
+        size_t firstChild;
+        size_t firstPiece;
+        bool attributes;
+    };
+    // The lists a reading works in: the thread's, kept from reading to
+    // reading (given back when they grew large), or, while those are in
+    // use, a reading's own.
+    struct NameSlot {
+        uint32 hash = 0;
+        uint32 index = 0;  // of the distinct names, + 1; 0: free
+    };
+    struct Lists {
+        std::vector<Open> open;
+        std::vector<uint32> children;
+        std::vector<XText> pieces;
+        std::string text, piece;
+        std::u32string decoded;
+        // The distinct tag and attribute names of the text in the order
+        // met, found by hash; for each tag and attribute name met, the
+        // distinct name's place; building, the tree's index of each.
+        std::vector<std::string_view> names;
+        std::vector<NameSlot> nameSlots;
+        std::vector<uint32> nameOrder, nameIndexes;
+        bool busy = false;
+
+        static constexpr size_t kKeptBytes = 64 * 1024;
+        void GiveBackLarge() {
+            if (open.capacity() * sizeof(Open) > kKeptBytes) std::vector<Open>().swap(open);
+            if (children.capacity() * sizeof(uint32) > kKeptBytes) std::vector<uint32>().swap(children);
+            if (pieces.capacity() * sizeof(XText) > kKeptBytes) std::vector<XText>().swap(pieces);
+            if (text.capacity() > kKeptBytes) std::string().swap(text);
+            if (piece.capacity() > kKeptBytes) std::string().swap(piece);
+            if (decoded.capacity() * sizeof(char32_t) > kKeptBytes) std::u32string().swap(decoded);
+            if (names.capacity() * sizeof(std::string_view) > kKeptBytes) std::vector<std::string_view>().swap(names);
+            if (nameSlots.capacity() * sizeof(NameSlot) > kKeptBytes) std::vector<NameSlot>().swap(nameSlots);
+            if (nameOrder.capacity() * sizeof(uint32) > kKeptBytes) std::vector<uint32>().swap(nameOrder);
+            if (nameIndexes.capacity() * sizeof(uint32) > kKeptBytes) std::vector<uint32>().swap(nameIndexes);
+        }
+    };
+
+    PlainXMLReader(const char* text, size_t size) : fBegin(text), fEnd(text + size) {
+        Lists* kept = ThreadKept<Lists>::Get();
+        fL = kept && !kept->busy ? kept : &fOwn;
+        fL->busy = true;
+    }
+    ~PlainXMLReader() {
+        fL->busy = false;
+        fL->GiveBackLarge();
+    }
+    PlainXMLReader(const PlainXMLReader&) = delete;
+    PlainXMLReader& operator=(const PlainXMLReader&) = delete;
 
     // The elements, attributes and text bytes of the text (nothing made);
     // false: declined.
@@ -1103,6 +1236,9 @@ public:
         fMaxDepth = maxDepth;
         const size_t size = static_cast<size_t>(fEnd - fBegin);
         if (std::memchr(fBegin, '\0', size) || std::memchr(fBegin, '\r', size)) return false;
+        fL->names.clear();
+        fL->nameOrder.clear();
+        fL->nameSlots.assign(kFirstNameSlots, NameSlot());
         return Read();
     }
     // Whether the tree's text pool takes the text counted.
@@ -1113,6 +1249,9 @@ public:
         fTree = t;
         MakeRoomFor(t, fElements, fListed, fAttributes, fPieceSlots, fTextBytes);
         fElements = fListed = fAttributes = fPieceSlots = fTextBytes = 0;
+        fL->nameIndexes.resize(fL->names.size());
+        t->InternAll(fL->names.data(), fL->names.size(), fL->nameIndexes.data());
+        fNameAt = 0;
         const XTree::Mark mark = t->MarkNow();
         if (Read()) return fTop;
         t->RollBack(mark);
@@ -1120,9 +1259,9 @@ public:
     }
 
 private:
+    static uint8 ClassOf(char c) { return kPlainByteClasses[static_cast<unsigned char>(c)]; }
     static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-    static bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':'; }
-    static bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+    static bool IsNameStart(char c) { return (ClassOf(c) & kNameStart) != 0; }
     bool At(const char* what) const {
         const size_t n = std::strlen(what);
         return static_cast<size_t>(fEnd - fAt) >= n && std::memcmp(fAt, what, n) == 0;
@@ -1132,24 +1271,35 @@ private:
     }
     // Whether the bytes are UTF-8 as the store takes it.
     bool Valid(const char* text, size_t size) {
-        bool ascii = true;
-        for (size_t i = 0; i < size && ascii; ++i) ascii = static_cast<unsigned char>(text[i]) < 0x80;
-        return ascii || HostUnicode::DecodeUTF8(std::string(text, size), fDecoded);
+        return !AnyPastASCII(text, size) || HostUnicode::DecodeUTF8(std::string(text, size), fL->decoded);
     }
+    static bool AnyPastASCII(const char* text, size_t size) {
+        unsigned char any = 0;
+        for (size_t i = 0; i < size; ++i) any |= static_cast<unsigned char>(text[i]);
+        return any >= 0x80;
+    }
+    // A name: ASCII alone (other names are declined), so UTF-8 as it is.
     std::string_view Name() {
-        const char* start = fAt;
-        if (fAt == fEnd || !IsNameStart(*fAt)) return std::string_view();
-        while (fAt < fEnd && IsNameChar(*fAt)) ++fAt;
-        return std::string_view(start, static_cast<size_t>(fAt - start));
+        const char* const start = fAt;
+        if (start == fEnd || !IsNameStart(*start)) return std::string_view();
+        const char* at = start + 1;
+        while (at < fEnd && (ClassOf(*at) & kNameChar)) ++at;
+        fAt = at;
+        return std::string_view(start, static_cast<size_t>(at - start));
     }
-    // Skips to after `close`; false when it never comes.
-    bool SkipPast(const char* close) {
-        const size_t n = std::strlen(close);
-        for (; static_cast<size_t>(fEnd - fAt) >= n; ++fAt)
-            if (std::memcmp(fAt, close, n) == 0) {
-                fAt += n;
+    // Skips to after `close` (two bytes or more); false when it never comes.
+    bool SkipPast(std::string_view close) {
+        while (static_cast<size_t>(fEnd - fAt) >= close.size()) {
+            const void* first = std::memchr(fAt, close[0], static_cast<size_t>(fEnd - fAt) - close.size() + 1);
+            if (!first) break;
+            fAt = static_cast<const char*>(first);
+            if (std::memcmp(fAt, close.data(), close.size()) == 0) {
+                fAt += close.size();
                 return true;
             }
+            ++fAt;
+        }
+        fAt = fEnd;
         return false;
     }
     // A comment: nothing of "--" inside it.
@@ -1186,39 +1336,41 @@ private:
         }
         return true;
     }
-    // Decodes text up to `stop` (or the end) into fText, entities resolved;
-    // false for what the plain form does not hold.
-    bool Decode(char stop, bool attribute) {
-        while (fAt < fEnd && *fAt != stop) {
-            const char c = *fAt;
-            if (!attribute && c != '&' && c != '\r' && c != '\0') {
-                // a run of content that stands as it is, taken at once
-                const char* from = fAt;
-                while (++fAt < fEnd && *fAt != stop && *fAt != '&' && *fAt != '\r' && *fAt != '\0') {}
-                fText.append(from, static_cast<size_t>(fAt - from));
-                continue;
-            }
-            if (c == '\r' || c == '\0' || (attribute && c == '<')) return false;
+    // Decodes text up to `stop` (or the end) onto `out`, entities resolved;
+    // false for what the plain form does not hold. The runs between the
+    // bytes that need a look of their own are taken at once.
+    bool Decode(char stop, bool attribute, std::string& out) {
+        const uint8 stops = attribute ? kValueStop : kContentStop;
+        const char* at = fAt;
+        for (;;) {
+            const char* const from = at;
+            while (at < fEnd && *at != stop && !(ClassOf(*at) & stops)) ++at;
+            if (at != from) out.append(from, static_cast<size_t>(at - from));
+            if (at == fEnd || *at == stop) break;
+            const char c = *at;
+            if (c == '\r' || c == '\0' || c == '<') return false;
             if (c != '&') {
-                fText.push_back(attribute && (c == '\t' || c == '\n') ? ' ' : c);
-                ++fAt;
+                // a tab or a line break in an attribute value
+                out.push_back(' ');
+                ++at;
                 continue;
             }
+            fAt = at;
             const size_t room = std::min<size_t>(static_cast<size_t>(fEnd - fAt), 13);
             const char* semicolon = static_cast<const char*>(std::memchr(fAt, ';', room));
             if (!semicolon) return false;
             const std::string_view ref(fAt + 1, static_cast<size_t>(semicolon - fAt - 1));
             fAt = semicolon + 1;
             if (ref == "lt")
-                fText.push_back('<');
+                out.push_back('<');
             else if (ref == "gt")
-                fText.push_back('>');
+                out.push_back('>');
             else if (ref == "amp")
-                fText.push_back('&');
+                out.push_back('&');
             else if (ref == "apos")
-                fText.push_back('\'');
+                out.push_back('\'');
             else if (ref == "quot")
-                fText.push_back('"');
+                out.push_back('"');
             else if (ref.size() >= 2 && ref[0] == '#') {
                 const bool hex = ref[1] == 'x';
                 const std::string_view digits = ref.substr(hex ? 2 : 1);
@@ -1233,84 +1385,109 @@ private:
                     cp = cp * (hex ? 16 : 10) + static_cast<uint32>(v);
                 }
                 if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-                fText.append(HostUnicode::EncodeUTF8(std::u32string(1, static_cast<char32_t>(cp))));
+                char bytes[4];
+                out.append(bytes, EncodeOne(static_cast<char32_t>(cp), bytes));
             } else {
                 return false;
             }
+            at = fAt;
         }
+        fAt = at;
         return true;
     }
 
-    // The open elements: their names (for the end tags) and, building,
-    // their IDs, with their children and pieces gathered so far.
-    struct Open {
-        std::string_view name;
-        uint32 id;
-        size_t firstChild;
-        size_t firstPiece;
-        bool attributes;
-    };
+    // Counting, notes the name among the distinct names; building, its
+    // index in the tree.
+    uint32 NameIndexOf(std::string_view name) {
+        if (fTree) return fL->nameIndexes[fL->nameOrder[fNameAt++]];
+        fL->nameOrder.push_back(DistinctName(name));
+        return 0;
+    }
+    static constexpr size_t kFirstNameSlots = 32;
+    // The place of the name among the distinct names, added when new.
+    uint32 DistinctName(std::string_view name) {
+        uint32 hash = 2166136261u;
+        for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+        std::vector<NameSlot>& slots = fL->nameSlots;
+        size_t at = hash & (slots.size() - 1);
+        for (; slots[at].index; at = (at + 1) & (slots.size() - 1))
+            if (slots[at].hash == hash && fL->names[slots[at].index - 1] == name) return slots[at].index - 1;
+        const uint32 index = static_cast<uint32>(fL->names.size());
+        fL->names.push_back(name);
+        slots[at] = NameSlot{hash, index + 1};
+        // at most half the slots taken
+        if (2 * fL->names.size() > slots.size()) {
+            std::vector<NameSlot> more(2 * slots.size());
+            for (const NameSlot& s : slots) {
+                if (!s.index) continue;
+                size_t to = s.hash & (more.size() - 1);
+                while (more[to].index) to = (to + 1) & (more.size() - 1);
+                more[to] = s;
+            }
+            slots.swap(more);
+        }
+        return index;
+    }
 
     bool StartElement(std::string_view name) {
-        if (static_cast<int32>(fOpen.size()) + 1 > fMaxDepth || !Valid(name.data(), name.size())) return false;
+        if (static_cast<int32>(fL->open.size()) + 1 > fMaxDepth) return false;
         ++fElements;
         uint32 id = 0;
+        const uint32 tag = NameIndexOf(name);
         if (fTree) {
-            const uint32 parent = fOpen.empty() ? 0 : fOpen.back().id;
-            id = fTree->Add(parent, fTree->Intern(name));
-            if (fOpen.empty()) fTop = id;
+            const uint32 parent = fL->open.empty() ? 0 : fL->open.back().id;
+            id = fTree->Add(parent, tag);
+            if (fL->open.empty()) fTop = id;
         }
-        if (!fOpen.empty()) {
+        if (!fL->open.empty()) {
             EndPiece();
-            fChildren.push_back(id);
+            fL->children.push_back(id);
         }
-        fOpen.push_back(Open{name, id, fChildren.size(), fPieces.size(), false});
+        fL->open.push_back(Open{name, id, fL->children.size(), fL->pieces.size(), false});
         return true;
     }
     bool AddAttribute(std::string_view name) {
-        if (!Valid(name.data(), name.size()) || !Valid(fText.data(), fText.size())) return false;
+        if (!Valid(fL->text.data(), fL->text.size())) return false;
         ++fAttributes;
-        fOpen.back().attributes = true;
-        fTextBytes += fText.size();
-        if (fTree) {
-            const uint32 index = fTree->Intern(name);
-            fTree->PushAttribute(fTree->nodes.back(), index, fTree->StoreUTF8(fText.data(), fText.size()));
-        }
+        fL->open.back().attributes = true;
+        fTextBytes += fL->text.size();
+        const uint32 index = NameIndexOf(name);
+        if (fTree) fTree->PushAttribute(fTree->nodes.back(), index, fTree->StoreUTF8(fL->text.data(), fL->text.size()));
         return true;
     }
     // The text gathered since the last child (or the start) as one piece;
     // its runs are checked as they come.
     void EndPiece() {
-        fTextBytes += fPiece.size();
+        fTextBytes += fL->piece.size();
         // counting, only the size tells
-        fPieces.push_back(fTree ? fTree->StoreUTF8(fPiece.data(), fPiece.size())
-                                : XText{0, static_cast<uint32>(std::min<size_t>(fPiece.size(), 1))});
-        fPiece.clear();
+        fL->pieces.push_back(fTree ? fTree->StoreUTF8(fL->piece.data(), fL->piece.size())
+                                : XText{0, static_cast<uint32>(std::min<size_t>(fL->piece.size(), 1))});
+        fL->piece.clear();
     }
     void EndElement() {
         EndPiece();
-        const Open o = fOpen.back();
-        fOpen.pop_back();
-        const auto firstPiece = fPieces.begin() + static_cast<ptrdiff_t>(o.firstPiece);
-        const bool anyText = std::any_of(firstPiece, fPieces.end(), [](XText p) { return p.size > 0; });
-        if (anyText) fPieceSlots += fPieces.size() - o.firstPiece;
-        if (o.attributes || fChildren.size() > o.firstChild) ++fListed;
+        const Open o = fL->open.back();
+        fL->open.pop_back();
+        const auto firstPiece = fL->pieces.begin() + static_cast<ptrdiff_t>(o.firstPiece);
+        const bool anyText = std::any_of(firstPiece, fL->pieces.end(), [](XText p) { return p.size > 0; });
+        if (anyText) fPieceSlots += fL->pieces.size() - o.firstPiece;
+        if (o.attributes || fL->children.size() > o.firstChild) ++fListed;
         if (fTree) {
             XNode* n = fTree->Find(o.id);
-            const uint32 children = static_cast<uint32>(fChildren.size() - o.firstChild);
+            const uint32 children = static_cast<uint32>(fL->children.size() - o.firstChild);
             if (children) {
                 XLists& l = fTree->ListsToChange(*n);
                 l.children = static_cast<uint32>(fTree->childPool.size());
                 l.childCount = children;
             }
-            fTree->childPool.append(fChildren.data() + o.firstChild, fChildren.size() - o.firstChild);
+            fTree->childPool.append(fL->children.data() + o.firstChild, fL->children.size() - o.firstChild);
             if (anyText) {
                 n->pieces = static_cast<uint32>(fTree->piecePool.size());
-                fTree->piecePool.append(fPieces.data() + o.firstPiece, fPieces.size() - o.firstPiece);
+                fTree->piecePool.append(fL->pieces.data() + o.firstPiece, fL->pieces.size() - o.firstPiece);
             }
         }
-        fChildren.resize(o.firstChild);
-        fPieces.resize(o.firstPiece);
+        fL->children.resize(o.firstChild);
+        fL->pieces.resize(o.firstPiece);
     }
 
     // A start tag after its "<"; its attributes.
@@ -1336,8 +1513,8 @@ private:
             ++fAt;
             if (fAt == fEnd || (*fAt != '"' && *fAt != '\'')) return false;
             const char quote = *fAt++;
-            fText.clear();
-            if (!Decode(quote, true) || fAt == fEnd) return false;
+            fL->text.clear();
+            if (!Decode(quote, true, fL->text) || fAt == fEnd) return false;
             ++fAt;
             if (!AddAttribute(attribute)) return false;
         }
@@ -1345,10 +1522,10 @@ private:
 
     bool Read() {
         fAt = fBegin;
-        fOpen.clear();
-        fChildren.clear();
-        fPieces.clear();
-        fPiece.clear();
+        fL->open.clear();
+        fL->children.clear();
+        fL->pieces.clear();
+        fL->piece.clear();
         bool topSeen = false;
         // before and after the top element: blanks, comments and instructions
         while (true) {
@@ -1372,15 +1549,14 @@ private:
                 continue;
             }
             // the content of the open elements
-            while (!fOpen.empty()) {
-                fText.clear();
-                if (!Decode('<', false) || !Valid(fText.data(), fText.size())) return false;
-                fPiece.append(fText);
+            while (!fL->open.empty()) {
+                const size_t run = fL->piece.size();
+                if (!Decode('<', false, fL->piece) || !Valid(fL->piece.data() + run, fL->piece.size() - run)) return false;
                 if (fAt == fEnd) return false;
                 if (At("</")) {
                     fAt += 2;
                     const std::string_view name = Name();
-                    if (name != fOpen.back().name || !At(">")) return false;
+                    if (name != fL->open.back().name || !At(">")) return false;
                     ++fAt;
                     EndElement();
                 } else if (At("<!--")) {
@@ -1391,7 +1567,7 @@ private:
                     if (!SkipPast("]]>")) return false;
                     const std::string_view data(start, static_cast<size_t>(fAt - 3 - start));
                     if (!Valid(data.data(), data.size())) return false;
-                    fPiece.append(data);
+                    fL->piece.append(data);
                 } else if (At("<?")) {
                     if (!SkipInstruction()) return false;
                 } else {
@@ -1408,11 +1584,9 @@ private:
     const char* fAt = nullptr;
     XTree* fTree = nullptr;
     int32 fMaxDepth = kMaxXMLDepth;
-    std::vector<Open> fOpen;
-    std::vector<uint32> fChildren;
-    std::vector<XText> fPieces;
-    std::string fText, fPiece;
-    std::u32string fDecoded;
+    Lists fOwn;  // while the thread's are in use
+    Lists* fL;
+    size_t fNameAt = 0;
     size_t fElements = 0, fListed = 0, fAttributes = 0, fPieceSlots = 0, fTextBytes = 0;
     uint32 fTop = 0;
 };
@@ -1425,7 +1599,7 @@ public:
     // there is no element to import.
     bool Prepare(const std::string* text, int32 maxDepth, const std::function<bool(pugi::xml_document&)>& parse) {
         if (text) {
-            fPlain = std::make_unique<PlainXMLReader>(text->data(), text->size());
+            fPlain.emplace(text->data(), text->size());
             if (fPlain->Count(maxDepth)) return true;
             fPlain.reset();
         }
@@ -1443,7 +1617,7 @@ public:
     }
 
 private:
-    std::unique_ptr<PlainXMLReader> fPlain;
+    std::optional<PlainXMLReader> fPlain;
     pugi::xml_document fParsed;
     pugi::xml_node fTop;
 };

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
@@ -802,6 +803,117 @@ TEST_F(XMLImportTest, SampleFilesImportAsTheGeneralReaderReadsThem) {
         ExpectFileReadAsTheGeneralReader(text);
     }
 }
+
+// Texts where the plain reading takes a run of bytes at once and where it
+// stops: at each byte that needs a look of its own, at the end of the text,
+// and with bytes beyond ASCII in the run or made by a reference. Each
+// imports as the general reader reads it, as a text, a file and below an
+// element.
+struct PlainReadingCase {
+    const char* label;
+    std::string_view text;
+};
+
+using namespace std::string_view_literals;
+
+const PlainReadingCase kPlainReadings[] = {
+    {"ContentOfASCII", "<a>a run of plain text</a>"sv},
+    {"ContentRunToAnEntity", "<a>ab&amp;cd</a>"sv},
+    {"ContentEntityFirstAndLast", "<a>&lt;x y&gt;</a>"sv},
+    {"ContentReferencesBeyondASCII", "<a>x&#xE9;&#8364;&#x1F600;y</a>"sv},
+    {"ContentUTF8InTheRun", "<a>\xC3\xA9t\xC3\xA9 \xE2\x82\xAC</a>"sv},
+    {"ContentBadUTF8AfterARun", "<a>abc\xC3</a>"sv},
+    {"ContentBadUTF8AfterAReference", "<a>&#xE9;\xA9</a>"sv},
+    {"ContentRunToACarriageReturn", "<a>ab\rcd</a>"sv},
+    {"ContentRunToANul", "<a>ab\0cd</a>"sv},
+    {"ContentRunToTheEnd", "<a>abc"sv},
+    {"ContentRunToAnUnclosedEntity", "<a>abc&amp</a>"sv},
+    {"ContentRunToAnEntityAtTheEnd", "<a>abc&"sv},
+    {"ContentRunWithQuotesAndGreater", "<a>'x' \"y\" z></a>"sv},
+    {"ValueOfASCII", "<a b='a plain value'/>"sv},
+    {"ValueRunToAnEntity", "<a b=\"ab&quot;cd\"/>"sv},
+    {"ValueReferencesBeyondASCII", "<a b='&#xE9;x&#x20AC;'/>"sv},
+    {"ValueUTF8InTheRun", "<a b='x\xC3\xA9y'/>"sv},
+    {"ValueBadUTF8AfterARun", "<a b='abc\xFF'/>"sv},
+    {"ValueRunToATabAndALineBreak", "<a b='ab\tcd\nef\t'/>"sv},
+    {"ValueRunToALess", "<a b='abc<'/>"sv},
+    {"ValueRunToACarriageReturn", "<a b='ab\rcd'/>"sv},
+    {"ValueRunToANul", "<a b='ab\0cd'/>"sv},
+    {"ValueRunToTheEnd", "<a b='abc"sv},
+    {"ValueRunToTheOtherQuote", "<a b='ab\"cd' c=\"ef'gh\"/>"sv},
+    {"ValueRunToAnUnclosedEntity", "<a b='x&lt'/>"sv},
+    {"ValueWithAGreater", "<a b='x>y'>z</a>"sv},
+    {"NameOfEveryKindOfByte", "<a-b.c_d:e9 f-g.h_i:j0='1'/>"sv},
+    {"NameToTheEnd", "<abc"sv},
+    {"AttributeNameToTheEnd", "<a bcd"sv},
+    {"NameStartingWithADigit", "<a 9b='1'/>"sv},
+    {"NameBeyondASCII", "<a\xC3\xA9 b='1'/>"sv},
+    {"AttributeNameBeyondASCII", "<a b\xC3\xA9='1'/>"sv},
+    {"CDATAWithBracketsBeforeItsEnd", "<a><![CDATA[x]]y]]]>z</a>"sv},
+    {"CDATAUnclosedAfterBrackets", "<a><![CDATA[x]]y]</a>"sv},
+    {"InstructionWithQuestionMarks", "<?p a?b??><a><?q ?x??>y</a>"sv},
+    {"InstructionUnclosedAfterAQuestionMark", "<a><?p ?</a>"sv},
+    {"DeclarationThenADocument", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<D N=\"d\"><P><T X=\"1\">t</T></P>\n</D>"sv},
+};
+
+class XMLPlainReadingTest : public XMLImportTest, public ::testing::WithParamInterface<PlainReadingCase> {};
+
+TEST_P(XMLPlainReadingTest, ImportsAsTheGeneralReaderReadsIt) {
+    const std::string text(GetParam().text);
+    EXPECT_EQ(GeneralReading(text), OurReading(text));
+    ExpectFileReadAsTheGeneralReader(text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, XMLPlainReadingTest, ::testing::ValuesIn(kPlainReadings),
+                         CaseNameOf<&PlainReadingCase::label>());
+
+// Structures of many tag and attribute names, new and met again, imported
+// into a new document and below an element of a structure whose names are
+// held with a saved document's.
+struct ManyNamesCase {
+    const char* label;
+    int names;    // distinct
+    int repeats;  // times each element is written
+};
+
+const ManyNamesCase kManyNames[] = {
+    {"One", 1, 1},
+    {"AFewMetAgain", 5, 3},
+    {"MoreThanHalfTheFirstHashSlots", 20, 1},
+    {"ThirtyOne", 30, 1},
+    {"ThirtyThree", 32, 1},
+    {"ManyMetAgain", 40, 2},
+    {"Hundreds", 300, 2},
+};
+
+std::string ManyNamesText(const ManyNamesCase& c) {
+    std::string text = "<Top>";
+    for (int r = 0; r < c.repeats; ++r)
+        for (int i = 0; i < c.names; i += 2)
+            text += "<T" + std::to_string(i) + " A" + std::to_string(i + 1) + "='" + std::to_string(r) + "' Top='x'>t" +
+                    std::to_string(i) + "</T" + std::to_string(i) + ">";
+    return text + "</Top>";
+}
+
+class XMLManyNamesTest : public XMLImportTest, public ::testing::WithParamInterface<ManyNamesCase> {};
+
+TEST_P(XMLManyNamesTest, ImportsAsTheGeneralReaderReadsIt) {
+    const std::string text = ManyNamesText(GetParam());
+    const std::string expected = GeneralReading(text);
+    ASSERT_NE("", expected);
+    EXPECT_EQ(expected, OurReading(text));
+    // below an element, some of the names held already and shared
+    UIDRef doc = NewDoc();
+    ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, "<Top A1='k'><T0/></Top>"));
+    UIDRef again = SaveAndReopen(doc, "names.indd");
+    const XMLReference top = HostXML::GetRootElement(again);
+    ASSERT_TRUE(WriteFileText(File("names.xml"), text));
+    ASSERT_EQ(kSuccess, HostXML::ImportXMLFileInto(top, IDFile(File("names.xml"))));
+    EXPECT_EQ("Top[A1=k]{\"\"T0[]{\"\"}\"\"" + expected + "\"\"}", Dump(top));
+    HostDocuments::CloseDocument(again);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, XMLManyNamesTest, ::testing::ValuesIn(kManyNames), CaseNameOf<&ManyNamesCase::label>());
 
 // Texts of random elements written in the forms XML allows (and a few it
 // does not), some damaged.
