@@ -770,7 +770,7 @@ namespace {
 XTree* TreeOf(Doc* d) { return d ? d->xml.get() : nil; }
 void SetTree(Doc* d, std::unique_ptr<XMLStore> t) { d->xml.reset(t.release()); }
 
-XNode* NodeOf(const XMLReference& ref, XTree** tree = nil) {
+inline XNode* NodeOf(const XMLReference& ref, XTree** tree = nil) {
     Doc* d = FindDoc(ref.GetDataBase());
     XTree* t = TreeOf(d);
     if (tree) *tree = t;
