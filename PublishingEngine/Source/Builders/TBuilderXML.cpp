@@ -1,7 +1,8 @@
 #include "TBuilderXML.h"
 
+#include <cstring>
+
 #include "TKeptText.h"
-#include "ThreadKept.h"
 #include "XMLElementTag.h"
 
 namespace TBuilderXML {
@@ -59,35 +60,69 @@ void ForEachTagged(const XMLReference& element, const char* tag,
     WalkTagged(element, WideName(tag), found);
 }
 
-// A run of documents reads each tree into the memory of the one before; a
-// very large list is not kept.
-std::vector<TElementTree::Node>* TElementTree::GetSpareNodes() {
-    return ThreadKept<std::vector<Node>, TElementTree>::Get();
+TTaggedElements::TTaggedElements(const XMLReference& top, std::initializer_list<const char*> tags)
+    : fTop(top), fTags(tags), fFound(tags.size()) {
+    InterfacePtr<IIDXMLElement> xml(top.Instantiate());
+    if (!xml) return;
+    const uint32 all = fTags.size() >= 32 ? ~0u : (1u << fTags.size()) - 1;
+    // the top itself, for the walks from it; the walks from its children
+    // look for every tag again
+    for (size_t t = 0; t < fTags.size(); ++t)
+        if (HostXML::HasTag(top, WideName(fTags[t]))) fFound[t].push_back(Found{kTop, top});
+    const int32 count = xml->GetChildCount();
+    fChildren.reserve(static_cast<size_t>(count));
+    for (int32 i = 0; i < count; ++i) fChildren.push_back(xml->GetNthChild(i));
+    for (int32 i = 0; i < count; ++i) Walk(fChildren[static_cast<size_t>(i)], i, all);
 }
 
-TElementTree::TElementTree(const XMLReference& top) {
-    if (std::vector<Node>* spare = GetSpareNodes()) fNodes.swap(*spare);
-    fNodes.clear();
-    Read(top);
-}
-
-TElementTree::~TElementTree() {
-    std::vector<Node>* spare = GetSpareNodes();
-    if (spare && fNodes.capacity() <= kKeptNodes && fNodes.capacity() > spare->capacity()) spare->swap(fNodes);
-}
-
-void TElementTree::Read(const XMLReference& element) {
+void TTaggedElements::Walk(const XMLReference& element, int32 child, uint32 mask) {
     InterfacePtr<IIDXMLElement> xml(element.Instantiate());
     if (!xml) return;
-    const size_t at = fNodes.size();
-    fNodes.push_back(Node{element, 0});
+    for (size_t t = 0; t < fTags.size(); ++t) {
+        const uint32 bit = 1u << t;
+        if ((mask & bit) && HostXML::HasTag(element, WideName(fTags[t]))) {
+            fFound[t].push_back(Found{child, element});
+            mask &= ~bit;
+        }
+    }
+    if (mask == 0) return;
     const int32 count = xml->GetChildCount();
-    for (int32 i = 0; i < count; ++i) Read(xml->GetNthChild(i));
-    fNodes[at].end = static_cast<int32>(fNodes.size());
+    for (int32 i = 0; i < count; ++i) Walk(xml->GetNthChild(i), child, mask);
 }
 
-bool TElementTree::IsTagged(int32 position, const WideString& tag) const {
-    return HostXML::HasTag(GetElement(position), tag);
+int32 TTaggedElements::IndexOf(const char* tag) const {
+    for (size_t t = 0; t < fTags.size(); ++t)
+        if (fTags[t] == tag || std::strcmp(fTags[t], tag) == 0) return static_cast<int32>(t);
+    return -1;
+}
+
+void TTaggedElements::ForEachTagged(const char* tag, const std::function<void(const XMLReference&)>& found) const {
+    Report(tag, kTop, found);
+}
+
+void TTaggedElements::ForEachTaggedIn(int32 child, const char* tag,
+                                      const std::function<void(const XMLReference&)>& found) const {
+    if (child >= 0 && child < GetChildCount()) Report(tag, child, found);
+}
+
+void TTaggedElements::Report(const char* tag, int32 child, const std::function<void(const XMLReference&)>& found) const {
+    const int32 t = IndexOf(tag);
+    if (t < 0) {
+        TBuilderXML::ForEachTagged(child == kTop ? fTop : GetChild(child), tag, found);
+        return;
+    }
+    const std::vector<Found>& list = fFound[static_cast<size_t>(t)];
+    if (child == kTop) {
+        // the top when it has the tag, else what the walks from its children found
+        if (!list.empty() && list.front().child == kTop) {
+            found(list.front().element);
+            return;
+        }
+        for (const Found& f : list) found(f.element);
+        return;
+    }
+    for (const Found& f : list)
+        if (f.child == child) found(f.element);
 }
 
 bool IsWord(const WideString& value, const char* word) {

@@ -3,6 +3,7 @@
 // then answers with the empty value.
 #pragma once
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "PMString.h"
@@ -27,60 +28,43 @@ WideString GetAttribute(const XMLReference& element, const char* name);
 // each builder for its part of a document. Each element looked at is made
 // an interface once; its children are counted as the walk comes to it.
 void ForEachTagged(const XMLReference& element, const char* tag, const std::function<void(const XMLReference&)>& found);
-// The elements at and below one element, read from the structure once in
-// document order, each with the position after its own elements: the steps
-// of the document builder walk these for their tags instead of the
-// structure, which they would walk again each. The builders do not change
-// the structure while they build.
-class TElementTree {
+// The elements that walks for some tags find, as ForEachTagged finds them
+// from one element or from each of its children, found in one walk of the
+// structure: the document builder's steps each look for their tag in turn,
+// and would walk the structure again each. Only the top's children and the
+// elements found are kept, so a document of many elements costs no more
+// memory than one of few. The builders do not change the structure while
+// they build.
+class TTaggedElements {
 public:
-    // An invalid top gives no elements.
-    explicit TElementTree(const XMLReference& top);
-    ~TElementTree();
-    TElementTree(const TElementTree&) = delete;
-    TElementTree& operator=(const TElementTree&) = delete;
+    // At most 32 tags; an invalid top gives no children and finds nothing.
+    TTaggedElements(const XMLReference& top, std::initializer_list<const char*> tags);
 
-    // Positions: the top is 0; an element's first child, if any, follows
-    // it, and the next child comes at the end of the one before.
-    int32 GetSize() const { return static_cast<int32>(fNodes.size()); }
-    const XMLReference& GetElement(int32 position) const { return fNodes[static_cast<size_t>(position)].element; }
-    // The position after the element and all below it; the position itself
-    // when there is no element there.
-    int32 GetEnd(int32 position) const {
-        return position >= 0 && position < GetSize() ? fNodes[static_cast<size_t>(position)].end : position;
-    }
-    // Gives visit the position of each child of the element at the position.
-    template <class Visit>
-    void ForEachChild(int32 position, Visit&& visit) const {
-        const int32 end = GetEnd(position);
-        for (int32 child = position + 1; child < end; child = GetEnd(child)) visit(child);
-    }
-    // As TBuilderXML::ForEachTagged from the element at the position.
-    template <class Found>
-    void ForEachTagged(int32 position, const char* tag, Found&& found) const {
-        const WideString& wide = WideName(tag);
-        const int32 end = GetEnd(position);
-        for (int32 at = position; at < end;) {
-            if (IsTagged(at, wide)) {
-                found(GetElement(at));
-                at = GetEnd(at);
-            } else {
-                ++at;
-            }
-        }
-    }
+    int32 GetChildCount() const { return static_cast<int32>(fChildren.size()); }
+    const XMLReference& GetChild(int32 index) const { return fChildren[static_cast<size_t>(index)]; }
+    // As ForEachTagged from the top, or from its child at the index; a tag
+    // not among those given walks the structure.
+    void ForEachTagged(const char* tag, const std::function<void(const XMLReference&)>& found) const;
+    void ForEachTaggedIn(int32 child, const char* tag, const std::function<void(const XMLReference&)>& found) const;
 
 private:
-    struct Node {
+    static constexpr int32 kTop = -1;
+    struct Found {
+        int32 child;  // the index of the top's child it lies in; kTop: the top itself
         XMLReference element;
-        int32 end;
     };
-    static constexpr size_t kKeptNodes = 4096;
-    // nil while the thread ends
-    static std::vector<Node>* GetSpareNodes();
-    void Read(const XMLReference& element);
-    bool IsTagged(int32 position, const WideString& tag) const;
-    std::vector<Node> fNodes;
+    // Records the elements at and below the element, in the top's child
+    // at the index, with the tags of the mask; a tag found is looked for
+    // no further below.
+    void Walk(const XMLReference& element, int32 child, uint32 mask);
+    // The index of the tag among those given; -1 when it is none of them.
+    int32 IndexOf(const char* tag) const;
+    void Report(const char* tag, int32 child, const std::function<void(const XMLReference&)>& found) const;
+
+    XMLReference fTop;
+    std::vector<const char*> fTags;
+    std::vector<XMLReference> fChildren;
+    std::vector<std::vector<Found>> fFound;  // by tag, in document order
 };
 // Whether the value is the ASCII word, letter case aside (each character
 // lowered as WideString::ToLower lowers it); makes no string.

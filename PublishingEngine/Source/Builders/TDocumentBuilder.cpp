@@ -97,9 +97,7 @@ void TDocumentBuilder::BuildDocumentElement(const UIDRef& document, const XMLRef
         for (PMReal& side : bleeds) side = points;
     }
 
-    // Every step below walks the Document element's elements for its tags.
-    const TBuilderXML::TElementTree tree(documentElement);
-    SetStartPageNumber(tree, document);
+    SetStartPageNumber(documentElement, document);
     SetShufflePref(documentElement, document);
 
     // Page setup: the further values of the current setup are passed on.
@@ -110,45 +108,46 @@ void TDocumentBuilder::BuildDocumentElement(const UIDRef& document, const XMLRef
     for (int32 i = 0; i < 4; ++i) wanted.bleed[i] = bleeds[i];
     HostPreferences::SetPageSetup(document, wanted);
 
-    tree.ForEachTagged(0, "Preferences",
-                       [&](const XMLReference& preferences) { SetGeneralSettings(document, preferences); });
+    // Every step below looks for its tags in the Document element's
+    // structure: all are found in one walk.
+    const TBuilderXML::TTaggedElements tagged(
+        documentElement, {"Preferences", "Colors", "Styles", "Layers", "Flows", "Variables", "Layer"});
+    tagged.ForEachTagged("Preferences",
+                         [&](const XMLReference& preferences) { SetGeneralSettings(document, preferences); });
 
     // Each resource kind in turn over the children, each child's own walk.
-    tree.ForEachChild(0, [&](int32 child) {
+    const int32 count = tagged.GetChildCount();
+    for (int32 i = 0; i < count; ++i) {
         TColorBuilder colors;
-        tree.ForEachTagged(child, "Colors",
-                           [&](const XMLReference& found) { colors.DoColorsElement(document, found); });
-    });
+        tagged.ForEachTaggedIn(i, "Colors", [&](const XMLReference& found) { colors.DoColorsElement(document, found); });
+    }
     TStyleBuilder styles;
-    tree.ForEachChild(0, [&](int32 child) {
-        tree.ForEachTagged(child, "Styles",
-                           [&](const XMLReference& found) { styles.DoStylesElement(document, found); });
-    });
-    tree.ForEachChild(0, [&](int32 child) {
+    for (int32 i = 0; i < count; ++i)
+        tagged.ForEachTaggedIn(i, "Styles", [&](const XMLReference& found) { styles.DoStylesElement(document, found); });
+    for (int32 i = 0; i < count; ++i) {
         TLayerBuilder layers;
-        tree.ForEachTagged(child, "Layers",
-                           [&](const XMLReference& found) { layers.DoLayersElement(document, found); });
-    });
+        tagged.ForEachTaggedIn(i, "Layers", [&](const XMLReference& found) { layers.DoLayersElement(document, found); });
+    }
     static const PMString kDefaultLayer("Default"), kNotesLayer("Notes");
     TLayerHelper().CreateLayer(document, kDefaultLayer, kTrue, kFalse);
     TLayerHelper().CreateLayer(document, kNotesLayer, kTrue, kFalse);
-    tree.ForEachChild(0, [&](int32 child) {
-        tree.ForEachTagged(child, "Flows", [&](const XMLReference& found) { DoFlowsElement(document, found); });
-        DoPages(document, tree.GetElement(child));
-    });
-    tree.ForEachChild(0, [&](int32 child) {
-        tree.ForEachTagged(child, "Variables", [&](const XMLReference& found) { DoVariables(document, found); });
-    });
+    for (int32 i = 0; i < count; ++i) {
+        tagged.ForEachTaggedIn(i, "Flows", [&](const XMLReference& found) { DoFlowsElement(document, found); });
+        DoPages(document, tagged.GetChild(i));
+    }
+    for (int32 i = 0; i < count; ++i)
+        tagged.ForEachTaggedIn(i, "Variables", [&](const XMLReference& found) { DoVariables(document, found); });
 
-    tree.ForEachTagged(0, "Layer", [&](const XMLReference& layer) { ApplyLayerState(document, layer, exportSWF); });
+    tagged.ForEachTagged("Layer", [&](const XMLReference& layer) { ApplyLayerState(document, layer, exportSWF); });
     SetWaterMark(documentElement, document);
 }
 
-void TDocumentBuilder::SetStartPageNumber(const TBuilderXML::TElementTree& documentTree, const UIDRef& document) {
-    const int32 end = documentTree.GetEnd(0);
-    for (int32 child = 1; child < end; child = documentTree.GetEnd(child)) {
-        if (!TBuilderXML::TagIs(documentTree.GetElement(child), "Pages")) continue;
-        if (documentTree.GetEnd(child) > child + 1) SetTheNumber_page(documentTree.GetElement(child + 1), document);
+void TDocumentBuilder::SetStartPageNumber(const XMLReference& documentElement, const UIDRef& document) {
+    const int32 count = TBuilderXML::GetChildCount(documentElement);
+    for (int32 i = 0; i < count; ++i) {
+        const XMLReference child = TBuilderXML::GetChild(documentElement, i);
+        if (!TBuilderXML::TagIs(child, "Pages")) continue;
+        if (TBuilderXML::GetChildCount(child) > 0) SetTheNumber_page(TBuilderXML::GetChild(child, 0), document);
         return;
     }
 }

@@ -10,10 +10,6 @@
 #include "WideString.h"
 #include "XMLReference.h"
 
-namespace TBuilderXML {
-class TElementTree;
-}
-
 class TDocumentBuilder {
 public:
     // Set by the caller before Build.
@@ -29,9 +25,7 @@ public:
     // on hosts of product class 0x400.
     void Build(const UIDRef& document, const XMLReference& element, int16 exportSWF);
 
-    // The start number of the first page of the first Pages child of the
-    // tree's top (its Document element).
-    void SetStartPageNumber(const TBuilderXML::TElementTree& documentTree, const UIDRef& document);
+    void SetStartPageNumber(const XMLReference& documentElement, const UIDRef& document);
     void SetTheNumber_page(const XMLReference& pageElement, const UIDRef& document);
     void SetShufflePref(const XMLReference& documentElement, const UIDRef& document);
     // The superscript and subscript settings of one Preferences element.

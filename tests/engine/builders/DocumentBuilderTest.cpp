@@ -413,15 +413,32 @@ TEST_P(TaggedWalkTest, FindsEachOutermostTaggedElementInOrder) {
     EXPECT_EQ(ids, GetParam().ids);
 }
 
-TEST_P(TaggedWalkTest, AnElementTreeFindsTheSameInOrder) {
+// The walks of one for each tag, from the top and from each of its
+// children, find what the structure's walks find.
+TEST_P(TaggedWalkTest, TaggedElementsFindTheSameInOrder) {
     const XMLReference root = Import(GetParam().xml);
-    const TBuilderXML::TElementTree tree(root);
-    std::string ids;
-    tree.ForEachTagged(0, "T", [&](const XMLReference& found) {
-        if (!ids.empty()) ids += ",";
-        ids += PMString(TBuilderXML::GetAttribute(found, "id")).GetUTF8String();
-    });
-    EXPECT_EQ(ids, GetParam().ids);
+    const auto idsOf = [](const auto& walk) {
+        std::string ids;
+        walk([&](const XMLReference& found) {
+            if (!ids.empty()) ids += ",";
+            ids += PMString(TBuilderXML::GetAttribute(found, "id")).GetUTF8String();
+        });
+        return ids;
+    };
+    const TBuilderXML::TTaggedElements tagged(root, {"A", "T", "C"});
+    EXPECT_EQ(idsOf([&](const auto& found) { tagged.ForEachTagged("T", found); }), GetParam().ids);
+    ASSERT_EQ(tagged.GetChildCount(), TBuilderXML::GetChildCount(root));
+    for (const char* tag : {"A", "T", "C", "B"}) {
+        EXPECT_EQ(idsOf([&](const auto& found) { tagged.ForEachTagged(tag, found); }),
+                  idsOf([&](const auto& found) { TBuilderXML::ForEachTagged(root, tag, found); }))
+            << tag;
+        for (int32 i = 0; i < tagged.GetChildCount(); ++i) {
+            EXPECT_EQ(tagged.GetChild(i), TBuilderXML::GetChild(root, i));
+            EXPECT_EQ(idsOf([&](const auto& found) { tagged.ForEachTaggedIn(i, tag, found); }),
+                      idsOf([&](const auto& found) { TBuilderXML::ForEachTagged(TBuilderXML::GetChild(root, i), tag, found); }))
+                << tag << " in child " << i;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, TaggedWalkTest, ::testing::ValuesIn(kTaggedWalks), CaseNameOf<&TaggedWalkCase::name>());
@@ -430,11 +447,11 @@ TEST_F(DocumentBuilderTest, ATaggedWalkOfNoElementFindsNothing) {
     int found = 0;
     TBuilderXML::ForEachTagged(kInvalidXMLReference, "T", [&](const XMLReference&) { ++found; });
     EXPECT_EQ(found, 0);
-    const TBuilderXML::TElementTree tree(kInvalidXMLReference);
-    EXPECT_EQ(tree.GetSize(), 0);
-    EXPECT_EQ(tree.GetEnd(0), 0);
-    tree.ForEachChild(0, [&](int32) { ++found; });
-    tree.ForEachTagged(0, "T", [&](const XMLReference&) { ++found; });
+    const TBuilderXML::TTaggedElements tagged(kInvalidXMLReference, {"T"});
+    EXPECT_EQ(tagged.GetChildCount(), 0);
+    tagged.ForEachTagged("T", [&](const XMLReference&) { ++found; });
+    tagged.ForEachTagged("U", [&](const XMLReference&) { ++found; });
+    tagged.ForEachTaggedIn(0, "T", [&](const XMLReference&) { ++found; });
     EXPECT_EQ(found, 0);
 }
 
@@ -511,54 +528,57 @@ TEST_F(DocumentBuilderTest, ReadsOfAnElementThatHasGoneAnswerEmpty) {
     EXPECT_EQ(TBuilderXML::GetAttribute(kInvalidXMLReference, "v"), WideString());
 }
 
-// The ids of the tagged elements found from each child of the tree's top:
-// a walk from a child stays within that child.
-std::string TaggedByChild(const TBuilderXML::TElementTree& tree, const char* tag) {
+// The ids of the tagged elements found from each child of the top: a walk
+// from a child stays within that child.
+std::string TaggedByChild(const TBuilderXML::TTaggedElements& tagged, const char* tag) {
     std::string out;
-    tree.ForEachChild(0, [&](int32 child) {
-        out += TBuilderXML::GetTag(tree.GetElement(child)).GetUTF8String() + ":";
-        tree.ForEachTagged(child, tag, [&](const XMLReference& found) {
+    for (int32 i = 0; i < tagged.GetChildCount(); ++i) {
+        out += TBuilderXML::GetTag(tagged.GetChild(i)).GetUTF8String() + ":";
+        tagged.ForEachTaggedIn(i, tag, [&](const XMLReference& found) {
             out += PMString(TBuilderXML::GetAttribute(found, "id")).GetUTF8String() + ",";
         });
         out += " ";
-    });
+    }
     return out;
 }
 
-TEST_F(DocumentBuilderTest, AnElementTreeWalksEachChildOnItsOwn) {
+TEST_F(DocumentBuilderTest, TaggedElementsWalkEachChildOnItsOwn) {
     const XMLReference root =
         Import("<R><A><T id=\"1\"/></A><B>x<T id=\"2\"><T id=\"9\"/></T><C><T id=\"3\"/></C></B><T id=\"4\"/><D/></R>");
-    const TBuilderXML::TElementTree tree(root);
-    EXPECT_EQ(tree.GetSize(), 10);
-    EXPECT_EQ(tree.GetElement(0), root);
-    EXPECT_EQ(tree.GetEnd(0), tree.GetSize());
-    EXPECT_EQ(TaggedByChild(tree, "T"), "A:1, B:2,3, T:4, D: ");
-    EXPECT_EQ(TaggedByChild(tree, "C"), "A: B:, T: D: ");
+    const TBuilderXML::TTaggedElements tagged(root, {"T", "C"});
+    EXPECT_EQ(tagged.GetChildCount(), 4);
+    EXPECT_EQ(TaggedByChild(tagged, "T"), "A:1, B:2,3, T:4, D: ");
+    EXPECT_EQ(TaggedByChild(tagged, "C"), "A: B:, T: D: ");
+    // a tag not looked for in the walk is looked for in the structure
+    EXPECT_EQ(TaggedByChild(tagged, "D"), "A: B: T: D:, ");
 }
 
-TEST_F(DocumentBuilderTest, ElementTreesAliveTogetherKeepTheirOwnElements) {
+// A top with a tag is the one element a walk from it finds; the walks from
+// its children find their own.
+TEST_F(DocumentBuilderTest, TaggedElementsOfATaggedTop) {
+    const XMLReference root = Import("<T id=\"0\"><T id=\"1\"><T id=\"2\"/></T><A><T id=\"3\"/></A></T>");
+    const TBuilderXML::TTaggedElements tagged(root, {"T"});
+    std::string ids;
+    tagged.ForEachTagged("T", [&](const XMLReference& found) {
+        ids += PMString(TBuilderXML::GetAttribute(found, "id")).GetUTF8String();
+    });
+    EXPECT_EQ(ids, "0");
+    EXPECT_EQ(TaggedByChild(tagged, "T"), "T:1, A:3, ");
+}
+
+TEST_F(DocumentBuilderTest, TaggedElementsAliveTogetherKeepTheirOwnElements) {
     const XMLReference first = Import("<R><T id=\"1\"/><T id=\"2\"/></R>");
-    const auto ids = [](const TBuilderXML::TElementTree& tree) {
+    const auto ids = [](const TBuilderXML::TTaggedElements& tagged) {
         std::string out;
-        tree.ForEachTagged(0, "T", [&](const XMLReference& found) {
+        tagged.ForEachTagged("T", [&](const XMLReference& found) {
             out += PMString(TBuilderXML::GetAttribute(found, "id")).GetUTF8String();
         });
         return out;
     };
-    {
-        const TBuilderXML::TElementTree outer(first);
-        {
-            const TBuilderXML::TElementTree inner(TBuilderXML::GetChild(first, 1));
-            EXPECT_EQ(ids(inner), "2");
-            EXPECT_EQ(ids(outer), "12");
-        }
-        const TBuilderXML::TElementTree again(TBuilderXML::GetChild(first, 0));
-        EXPECT_EQ(ids(again), "1");
-        EXPECT_EQ(ids(outer), "12");
-    }
-    const TBuilderXML::TElementTree last(first);
-    EXPECT_EQ(last.GetSize(), 3);
-    EXPECT_EQ(ids(last), "12");
+    const TBuilderXML::TTaggedElements outer(first, {"T"});
+    const TBuilderXML::TTaggedElements inner(TBuilderXML::GetChild(first, 1), {"T"});
+    EXPECT_EQ(ids(inner), "2");
+    EXPECT_EQ(ids(outer), "12");
 }
 
 }  // namespace
