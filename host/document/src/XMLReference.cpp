@@ -384,6 +384,13 @@ struct XTree {
     uint32 Intern(const std::u32string& name) { return Intern(HostUnicode::EncodeUTF8(name)); }
     // kDeadTag for a name no element uses
     uint32 FindName(std::u32string_view name) const {
+        // an ASCII name, as nearly every one is, is looked for as its bytes
+        char ascii[64];
+        if (name.size() <= sizeof ascii) {
+            size_t i = 0;
+            for (; i < name.size() && name[i] < 0x80; ++i) ascii[i] = static_cast<char>(name[i]);
+            if (i == name.size()) return FindName(std::string_view(ascii, i));
+        }
         if (!NameIndex()) {
             const XNames& names = Names();
             for (uint32 i = 0; i + 1 < names.starts.size(); ++i)

@@ -1104,6 +1104,12 @@ const NameCase kNameCases[] = {
     {"AnAttributeOneCharacterShort", U"a", false, false, false},
     {"AnAttributeOfOneFourByteCharacter", U"\U0001D11E", false, false, true},
     {"AnAttributeOfOneFourByteCharacterTwice", U"\U0001D11E\U0001D11E", false, false, false},
+    // ASCII names up to 64 characters are looked up as their bytes, longer
+    // ones as others are
+    {"AnASCIIAttributeOf64Characters", U"SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS", false, false, true},
+    {"AnASCIIAttributeOf70Characters", U"LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL", false, false, true},
+    {"TheStartOfAnASCIIAttribute", U"SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS", false, false, false},
+    {"AnASCIIAttributeAndOneCharacterMore", U"SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS\u00DF", false, false, false},
 };
 
 class XMLNameLookupTest : public DocumentTest, public ::testing::WithParamInterface<NameCase> {};
@@ -1114,12 +1120,12 @@ TEST_P(XMLNameLookupTest, AnswersAsTheNameWrittenAsUTF8) {
               HostXML::ImportXMLString(doc,
                                        "<Gr\xC3\xB6\xC3\x9F"
                                        "e\xE2\x82\xAC\xF0\x9D\x84\x9E Ma\xC3\x9F=\"1\" "
-                                       "a\xEF\xBF\xBD=\"2\" \xF0\x9D\x84\x9E=\"3\"><x\xEF\xBF\xBD/></Gr\xC3\xB6\xC3\x9F"
+                                       "a\xEF\xBF\xBD=\"2\" \xF0\x9D\x84\x9E=\"3\" SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS=\"4\" LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL=\"5\"><x\xEF\xBF\xBD/></Gr\xC3\xB6\xC3\x9F"
                                        "e\xE2\x82\xAC\xF0\x9D\x84\x9E>"));
     const XMLReference root = HostXML::GetRootElement(doc), child = Child(root, 0);
     InterfacePtr<IIDXMLElement> e(root.Instantiate());
     ASSERT_TRUE(e);
-    ASSERT_EQ(3, e->GetAttributeCount());
+    ASSERT_EQ(5, e->GetAttributeCount());
     const WideString asked{std::u32string(GetParam().asked)};
     EXPECT_EQ(GetParam().rootTag, bool(HostXML::HasTag(root, asked)));
     EXPECT_EQ(GetParam().childTag, bool(HostXML::HasTag(child, asked)));
