@@ -1,6 +1,5 @@
 #include "IVAnswerRecords.h"
 
-#include <cstddef>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -9,57 +8,84 @@ namespace {
 
 constexpr size_t kNone = static_cast<size_t>(-1);
 
-// Calls mark(at) for each ';' and '|' of the first n units, in order.
-template <class Mark>
-void ForEachMark(const char16_t* units, size_t n, Mark mark) {
-    size_t i = 0;
+// The end of the text's last record: a last ";" ends the last record
+// rather than starting an empty one.
+size_t GetRecordsEnd(const std::u16string& text) {
+    const size_t end = text.size();
+    return end > 1 && text[end - 1] == u';' ? end - 1 : end;
+}
+
+// The first ';' or '|' among units [from, end); end when none.
+size_t FindMark(const char16_t* units, size_t from, size_t end) {
+    size_t i = from;
 #if defined(__SSE2__)
     // eight units at a time: a bit pair of the mask for each mark
     const __m128i semicolon = _mm_set1_epi16(u';'), bar = _mm_set1_epi16(u'|');
-    for (; i + 8 <= n; i += 8) {
+    for (; i + 8 <= end; i += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-        unsigned bits = static_cast<unsigned>(
+        const unsigned bits = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, semicolon), _mm_cmpeq_epi16(v, bar))));
-        while (bits != 0) {
-            const unsigned bit = static_cast<unsigned>(__builtin_ctz(bits));
-            mark(i + bit / 2);
-            bits &= ~(3u << bit);
-        }
+        if (bits != 0) return i + static_cast<unsigned>(__builtin_ctz(bits)) / 2;
     }
 #endif
-    for (; i < n; ++i)
-        if (units[i] == u';' || units[i] == u'|') mark(i);
+    for (; i < end; ++i)
+        if (units[i] == u';' || units[i] == u'|') return i;
+    return end;
+}
+
+// How many of units [0, end) are the unit.
+size_t Count(const char16_t* units, size_t end, char16_t unit) {
+    size_t i = 0, n = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(unit));
+    for (; i + 8 <= end; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        n += static_cast<size_t>(
+                 __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, wanted))))) /
+             2;
+    }
+#endif
+    for (; i < end; ++i) n += units[i] == unit;
+    return n;
 }
 
 }  // namespace
 
-int32 IVAnswerRecords::Split(const std::u16string& text, std::vector<Record>* records) {
-    // a last ";" ends the last record rather than starting an empty one
-    size_t end = text.size();
-    if (end > 1 && text[end - 1] == u';') --end;
+bool IVAnswerRecords::ReadNext(const std::u16string& text, size_t* at, Record* record) {
+    const size_t end = GetRecordsEnd(text);
     const char16_t* const units = text.data();
-    int32 result = 0, position = 1;
-    size_t start = 0, bar = kNone, nameEnd = kNone;
-    const auto take = [&](size_t stop) {
-        if (bar == kNone) return;
-        result = position;
-        if (nameEnd == kNone) nameEnd = stop;
-        records->push_back(Record{static_cast<int32>(start), static_cast<int32>(bar - start),
-                                  static_cast<int32>(bar + 1), static_cast<int32>(nameEnd - bar - 1)});
-    };
-    ForEachMark(units, end, [&](size_t at) {
-        if (units[at] == u'|') {
+    for (size_t start = *at; start <= end;) {
+        size_t bar = kNone, nameEnd = kNone, stop = start;
+        for (;; ++stop) {
+            stop = FindMark(units, stop, end);
+            if (stop == end || units[stop] == u';') break;
             if (bar == kNone)
-                bar = at;
+                bar = stop;
             else if (nameEnd == kNone)
-                nameEnd = at;
-            return;
+                nameEnd = stop;
         }
-        take(at);
-        ++position;
-        start = at + 1;
-        bar = nameEnd = kNone;
-    });
-    take(end);
-    return result;
+        if (bar != kNone) {
+            if (nameEnd == kNone) nameEnd = stop;
+            *record = Record{static_cast<int32>(start), static_cast<int32>(bar - start), static_cast<int32>(bar + 1),
+                             static_cast<int32>(nameEnd - bar - 1)};
+            *at = stop + 1;
+            return true;
+        }
+        start = stop + 1;
+        *at = start;
+    }
+    return false;
+}
+
+int32 IVAnswerRecords::FindLastPosition(const std::u16string& text) {
+    const size_t end = GetRecordsEnd(text);
+    const size_t bar = text.rfind(u'|', end == 0 ? 0 : end - 1);
+    if (bar == std::u16string::npos || bar >= end) return 0;
+    return static_cast<int32>(Count(text.data(), bar, u';')) + 1;
+}
+
+int32 IVAnswerRecords::Split(const std::u16string& text, std::vector<Record>* records) {
+    Record record;
+    for (size_t at = 0; ReadNext(text, &at, &record);) records->push_back(record);
+    return FindLastPosition(text);
 }

@@ -46,18 +46,52 @@ PMReal Place(IControlView* thumbnail, int32 index, PMReal listWidth, PMReal list
     return listTop + placed.Bottom() + kMargin;
 }
 
+// A thumbnail for the file at the end of the list panel's grid; nothing
+// when the file cannot be opened or the layout misses a part.
+void AddThumbnail(IControlView* listView, IPanelControlData* list, const IDFile& file, const PMString& id,
+                  const PMString& name) {
+    const int32 n = list->Length();
+    InterfacePtr<IControlView> thumbnail(HostUIResources::CreateWidgetFromLayout(kMTPluginID, kThumbnailLayout));
+    if (!thumbnail) return;
+    IControlView* panel = FindIn(thumbnail, kIVThumbnailPanelWidgetID);
+    InterfacePtr<IStringData> idData(panel, IID_ISTRINGDATA);
+    if (!idData) return;
+    idData->Set(id);
+    InterfacePtr<ITextControlData> nameText(FindIn(thumbnail, kIVThumbnailNameWidgetID), IID_ITEXTCONTROLDATA);
+    if (!nameText) return;
+    PMString shown = name;
+    shown.SetTranslatable(kFalse);
+    nameText->SetString(shown, kTrue, kTrue);
+    // Only a file that can be read is shown: opened and closed at once,
+    // without a stream and its buffer.
+    std::FILE* in = std::fopen(file.GetPath().c_str(), "rb");
+    if (!in) return;
+    std::fclose(in);
+    InterfacePtr<ISysFileData> image(FindIn(thumbnail, kIVThumbnailImageWidgetID), IID_ISYSFILEDATA);
+    if (!image) return;
+    image->Set(file);
+    list->AddWidget(thumbnail);
+    PMRect frame = listView->GetFrame();
+    frame.Bottom(Place(thumbnail, n, frame.Width(), frame.Top()));
+    listView->SetFrame(frame, kTrue);
+}
+
 // The records of the grid's answer from the first one without a thumbnail
 // on (the image viewer is one panel with one grid). The answer is kept
-// whole: a record's ID and name are cut from it when its thumbnail is
-// made, so a large folder costs no string of its own per record.
+// whole and read a record at a time as thumbnails are made: a record's ID
+// and name are cut from it when its thumbnail is made, so a large folder
+// costs no string nor place of its own per record. The next record is
+// read ahead, so that whether one waits is known.
 struct WaitingRecords {
     PMString answer;
-    std::vector<IVAnswerRecords::Record> records;
-    size_t next = 0;
+    size_t at = 0;  // where the record after `next` starts
+    IVAnswerRecords::Record next{};
+    bool hasNext = false;
     bool filling = false;  // a download's events never start a second fill
-    bool IsEmpty() const { return next >= records.size(); }
-    PMString GetPart(int32 at, int32 length) const {
-        return PMString(answer.GrabUTF16Buffer().substr(static_cast<size_t>(at), static_cast<size_t>(length)));
+    bool IsEmpty() const { return !hasNext; }
+    void ReadNext() { hasNext = IVAnswerRecords::ReadNext(answer.GrabUTF16Buffer(), &at, &next); }
+    PMString GetPart(int32 from, int32 length) const {
+        return PMString(answer.GrabUTF16Buffer().substr(static_cast<size_t>(from), static_cast<size_t>(length)));
     }
 };
 
@@ -69,17 +103,18 @@ WaitingRecords& GetWaiting() {
 // The record's thumbnail at the end of the grid: from the cache, else
 // downloaded (then named with the server's display name); none when the ID
 // cannot name a cache file or no file comes.
-void AddRecordThumbnail(IVListBoxHelper& helper, TQuorvane* client, const PMString& id, const PMString& name) {
+void AddRecordThumbnail(const IVGridWidgets& grid, IPanelControlData* list, TQuorvane* client, const PMString& id,
+                        const PMString& name) {
     const PMString base = IVWidgetHelper::GetCacheBase(id, "_th");
     if (base.IsEmpty()) return;
     const PMString cached = IVWidgetHelper().CheckIfFileExtists(base);
     if (!cached.IsEmpty()) {
-        helper.AddElement(IDFile(cached), id, name, 0);
+        AddThumbnail(grid.fListPanel, list, IDFile(cached), id, name);
         return;
     }
     PMString displayName;
     const PMString path = client->DownloadImageThumbnail(id, "ImageViewer", displayName);
-    if (!path.IsEmpty()) helper.AddElement(IDFile(path), id, displayName, 0);
+    if (!path.IsEmpty()) AddThumbnail(grid.fListPanel, list, IDFile(path), id, displayName);
 }
 
 // Whether the grid's rows are whole and reach a page below the view: the
@@ -96,15 +131,16 @@ bool IsInReach(const IVGridWidgets& grid, IPanelControlData* list) {
 
 // The waiting records' thumbnails, in answer order, until the grid is in
 // reach or no record waits.
-void FillToReach(IVListBoxHelper& helper, const IVGridWidgets& grid) {
+void FillToReach(const IVGridWidgets& grid) {
     WaitingRecords& waiting = GetWaiting();
     InterfacePtr<IPanelControlData> list(grid.fListPanel, IID_IPANELCONTROLDATA);
     TQuorvane* client = MTTreeClient::Get();
     if (waiting.IsEmpty() || waiting.filling || !list || !grid.fScrollPanel || !client) return;
     waiting.filling = true;
     while (!waiting.IsEmpty() && !IsInReach(grid, list.get())) {
-        const IVAnswerRecords::Record record = waiting.records[waiting.next++];
-        AddRecordThumbnail(helper, client, waiting.GetPart(record.idAt, record.idLength),
+        const IVAnswerRecords::Record record = waiting.next;
+        waiting.ReadNext();
+        AddRecordThumbnail(grid, list.get(), client, waiting.GetPart(record.idAt, record.idLength),
                            waiting.GetPart(record.nameAt, record.nameLength));
     }
     waiting.filling = false;
@@ -136,9 +172,10 @@ int32 IVListBoxHelper::FillThumbnailsList(const PMString& folderID, const PMStri
     // The answer is kept as it came, not copied.
     WaitingRecords& waiting = GetWaiting();
     waiting.answer = std::move(answer);
-    const int32 result = IVAnswerRecords::Split(waiting.answer.GrabUTF16Buffer(), &waiting.records);
+    const int32 result = IVAnswerRecords::FindLastPosition(waiting.answer.GrabUTF16Buffer());
+    waiting.ReadNext();
     IVGridWidgets grid;
-    FillToReach(*this, grid);
+    FillToReach(grid);
     if (IControlView* list = grid.fListPanel) {
         IVGridScrolling::SetContentHeight(grid.fScrollPanel, list->GetFrame().Height());
         IVGridScrolling::ResetScroll(grid.fScrollPanel);
@@ -152,38 +189,14 @@ int32 IVListBoxHelper::FillThumbnailsList(const PMString& folderID, const PMStri
 void IVListBoxHelper::AddElement(const IDFile& file, const PMString& id, const PMString& name, int32) {
     IControlView* listView = nullptr;
     InterfacePtr<IPanelControlData> list(QueryListPanel(&listView));
-    if (!list) return;
-    const int32 n = list->Length();
-    InterfacePtr<IControlView> thumbnail(HostUIResources::CreateWidgetFromLayout(kMTPluginID, kThumbnailLayout));
-    if (!thumbnail) return;
-    IControlView* panel = FindIn(thumbnail, kIVThumbnailPanelWidgetID);
-    InterfacePtr<IStringData> idData(panel, IID_ISTRINGDATA);
-    if (!idData) return;
-    idData->Set(id);
-    InterfacePtr<ITextControlData> nameText(FindIn(thumbnail, kIVThumbnailNameWidgetID), IID_ITEXTCONTROLDATA);
-    if (!nameText) return;
-    PMString shown = name;
-    shown.SetTranslatable(kFalse);
-    nameText->SetString(shown, kTrue, kTrue);
-    // Only a file that can be read is shown: opened and closed at once,
-    // without a stream and its buffer.
-    std::FILE* in = std::fopen(file.GetPath().c_str(), "rb");
-    if (!in) return;
-    std::fclose(in);
-    InterfacePtr<ISysFileData> image(FindIn(thumbnail, kIVThumbnailImageWidgetID), IID_ISYSFILEDATA);
-    if (!image) return;
-    image->Set(file);
-    list->AddWidget(thumbnail);
-    PMRect frame = listView->GetFrame();
-    frame.Bottom(Place(thumbnail, n, frame.Width(), frame.Top()));
-    listView->SetFrame(frame, kTrue);
+    if (list) AddThumbnail(listView, list.get(), file, id, name);
 }
 
 void IVListBoxHelper::FillShownRows() {
     if (GetWaiting().IsEmpty()) return;
     IVGridWidgets grid;
     if (!grid.IsComplete()) return;
-    FillToReach(*this, grid);
+    FillToReach(grid);
     IVGridScrolling::SetContentHeight(grid.fScrollPanel, grid.fListPanel->GetFrame().Height());
     InterfacePtr<IPanorama> panorama(grid.fScrollPanel, IID_IPANORAMA);
     if (panorama) HostPanorama::NotifyChanged(panorama);
@@ -223,7 +236,7 @@ void IVListBoxHelper::RearrangeThumbnailsList() {
     frame.Bottom(bottom);
     grid.fListPanel->SetFrame(frame, kTrue);
     // A taller or wider grid may bring waiting records into reach.
-    FillToReach(*this, grid);
+    FillToReach(grid);
     frame = grid.fListPanel->GetFrame();
     IVGridScrolling::SetContentHeight(grid.fScrollPanel, frame.Height());
     IVGridScrolling::ResetScroll(grid.fScrollPanel);

@@ -131,6 +131,39 @@ TEST(AnswerRecordsAppend, KeepsTheRecordsTakenBefore) {
     }
 }
 
+// Read one at a time, as the grid asks for them, the records are those of
+// the plain reading, and once none is left none comes however often the
+// reading is asked again.
+TEST(AnswerRecordsOneAtATime, GivesThePlainReadingsRecordsThenNone) {
+    for (const AnswerCase& c : kAnswerCases) {
+        const std::u16string text = c.answer;
+        std::vector<IVAnswerRecords::Record> plain, read;
+        const int32 position = SplitPlainly(text, &plain);
+        size_t at = 0;
+        IVAnswerRecords::Record record{};
+        while (IVAnswerRecords::ReadNext(text, &at, &record)) read.push_back(record);
+        EXPECT_EQ(Places(plain), Places(read)) << c.name;
+        EXPECT_GT(at, text.size() > 1 && text.back() == u';' ? text.size() - 1 : text.size()) << c.name;
+        EXPECT_FALSE(IVAnswerRecords::ReadNext(text, &at, &record)) << c.name;
+        EXPECT_EQ(position, IVAnswerRecords::FindLastPosition(text)) << c.name;
+    }
+}
+
+// A large folder's answer: the last position counts every record before
+// the last one holding a "|", across many eight-unit runs.
+TEST(AnswerRecordsLarge, CountsThePositionOfTheLastRecordTaken) {
+    std::u16string text;
+    for (int i = 0; i < 20000; ++i) text += u"{MD-" + std::u16string(i % 7, u'x') + u"}|Image;";
+    text += u"plain;;";
+    EXPECT_EQ(20000, IVAnswerRecords::FindLastPosition(text));
+    size_t at = 0;
+    IVAnswerRecords::Record record{};
+    int32 n = 0;
+    while (IVAnswerRecords::ReadNext(text, &at, &record)) ++n;
+    EXPECT_EQ(20000, n);
+    EXPECT_EQ(u"Image", text.substr(record.nameAt, record.nameLength));
+}
+
 INSTANTIATE_TEST_SUITE_P(Answers, AnswerRecords, ::testing::ValuesIn(kAnswerCases), CaseNameOf<&AnswerCase::name>());
 
 }  // namespace
