@@ -1,5 +1,7 @@
 #include "IVAnswerRecords.h"
 
+#include <cstdint>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -37,12 +39,18 @@ size_t FindMark(const char16_t* units, size_t from, size_t end) {
 size_t Count(const char16_t* units, size_t end, char16_t unit) {
     size_t i = 0, n = 0;
 #if defined(__SSE2__)
+    // eight counters, one a lane, each taking at most one a step: summed
+    // before they could overflow
     const __m128i wanted = _mm_set1_epi16(static_cast<short>(unit));
-    for (; i + 8 <= end; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-        n += static_cast<size_t>(
-                 __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, wanted))))) /
-             2;
+    while (i + 8 <= end) {
+        __m128i counts = _mm_setzero_si128();
+        for (size_t steps = 0; steps < 0x8000 && i + 8 <= end; ++steps, i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+            counts = _mm_sub_epi16(counts, _mm_cmpeq_epi16(v, wanted));
+        }
+        alignas(16) uint16_t lanes[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), counts);
+        for (uint16_t lane : lanes) n += lane;
     }
 #endif
     for (; i < end; ++i) n += units[i] == unit;
