@@ -2,9 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <string>
 #include <utility>
-#include <vector>
 
 #include "ControlData.h"
 #include "Cursors.h"
