@@ -133,6 +133,7 @@ void BM_PublishPagesWithItems(benchmark::State& state) {
     const std::string project = (folder / "project.xml").string();
     std::ofstream(project) << MakeProject(pages);
     Timing& t = gTimings[pages];
+    long peakAfterFirstRun = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         const double cpuStart = ProcessCpuSeconds();
@@ -142,6 +143,9 @@ void BM_PublishPagesWithItems(benchmark::State& state) {
         t.AddRun(pages, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
                  ProcessCpuSeconds() - cpuStart);
         state.PauseTiming();
+        // the peak as one run leaves it: later runs of the count reuse the
+        // heap, but may leave it in pieces
+        if (peakAfterFirstRun == 0) peakAfterFirstRun = PeakRssKb();
         for (const auto& e : fs::directory_iterator(folder))
             if (e.path().filename() != "project.xml") fs::remove(e.path());
         state.ResumeTiming();
@@ -153,7 +157,7 @@ void BM_PublishPagesWithItems(benchmark::State& state) {
     }
     state.counters["per_page"] = benchmark::Counter(
         static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
+    state.counters["peak_rss_kb"] = static_cast<double>(peakAfterFirstRun);
 }
 BENCHMARK(BM_PublishPagesWithItems)->Apply(PageCounts);
 BENCHMARK(BM_PublishPagesWithItems)->Apply(LargePageCount);
