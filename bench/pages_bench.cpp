@@ -3,7 +3,10 @@
 // lines and sticky notes, with labels and appearance), published whole.
 // Reports the time per page, the peak resident memory, the time per page at
 // 10,000 pages over that at 100 (goal: at most 1.3), and the whole run
-// against parsing the same project file with pugixml.
+// against parsing the same project file with pugixml. Each count runs a few
+// times and the ratios take the best run of each: one run of a small count
+// lasts a few milliseconds, and a busy machine easily slows one of them by
+// a fifth.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -89,16 +92,37 @@ std::string MakeProject(int pages) {
     return xml + "</Pages></Document></Documents></Book></Books></Project>\n";
 }
 
-// The page counts measured, each run once.
+// The page counts measured, each run five times; the largest, whose run
+// lasts seconds, three times.
 void PageCounts(benchmark::internal::Benchmark* b) {
-    for (const int pages : {10, 100, 1000, 10000}) b->Arg(pages);
-    b->Unit(benchmark::kMillisecond)->Iterations(1);
+    for (const int pages : {10, 100, 1000}) b->Arg(pages);
+    b->Unit(benchmark::kMillisecond)->Iterations(5);
+}
+void LargePageCount(benchmark::internal::Benchmark* b) { b->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3); }
+
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 struct Timing {
     double seconds = 0, parseSeconds = 0;
     double cpuSeconds = 0;  // processor time of the process, steadier than the clock on a busy machine
     int64_t pages = 0, runs = 0;
+    // the fastest single run, by the clock and by processor time
+    double bestSeconds = 0, bestCpuSeconds = 0;
+    int64_t pagesPerRun = 0;
+
+    void AddRun(int64_t runPages, double runSeconds, double runCpuSeconds) {
+        seconds += runSeconds;
+        cpuSeconds += runCpuSeconds;
+        pages += runPages;
+        pagesPerRun = runPages;
+        if (runs == 0 || runSeconds < bestSeconds) bestSeconds = runSeconds;
+        if (runs == 0 || runCpuSeconds < bestCpuSeconds) bestCpuSeconds = runCpuSeconds;
+        ++runs;
+    }
 };
 std::map<int, Timing> gTimings;
 
@@ -109,13 +133,19 @@ void BM_PublishPagesWithItems(benchmark::State& state) {
     const std::string project = (folder / "project.xml").string();
     std::ofstream(project) << MakeProject(pages);
     Timing& t = gTimings[pages];
+    long peakAfterFirstRun = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ProcessCpuSeconds();
         TPublisher publisher;
         const PMString result = publisher.Publish(PMString(project), 0, PMString(), PMString(), 0);
         benchmark::DoNotOptimize(result);
-        t.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        t.AddRun(pages, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                 ProcessCpuSeconds() - cpuStart);
         state.PauseTiming();
+        // the peak as one run leaves it: later runs of the count reuse the
+        // heap, but may leave it in pieces
+        if (peakAfterFirstRun == 0) peakAfterFirstRun = PeakRssKb();
         for (const auto& e : fs::directory_iterator(folder))
             if (e.path().filename() != "project.xml") fs::remove(e.path());
         state.ResumeTiming();
@@ -124,20 +154,13 @@ void BM_PublishPagesWithItems(benchmark::State& state) {
         pugi::xml_document parsed;
         benchmark::DoNotOptimize(parsed.load_file(project.c_str()));
         t.parseSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        t.pages += pages;
-        ++t.runs;
     }
     state.counters["per_page"] = benchmark::Counter(
         static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["peak_rss_kb"] = static_cast<double>(PeakRssKb());
+    state.counters["peak_rss_kb"] = static_cast<double>(peakAfterFirstRun);
 }
 BENCHMARK(BM_PublishPagesWithItems)->Apply(PageCounts);
-
-double ProcessCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
+BENCHMARK(BM_PublishPagesWithItems)->Apply(LargePageCount);
 
 // The document builder alone on the same document XML, imported into a new
 // document: the pages and items without the run's import, save and close.
@@ -160,9 +183,8 @@ void BM_BuildPagesWithItems(benchmark::State& state) {
         TDocumentBuilder builder;
         builder.useMM = 1;
         builder.Build(doc, root, 0);
-        t.cpuSeconds += ProcessCpuSeconds() - cpuStart;
-        t.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        t.pages += pages;
+        t.AddRun(pages, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                 ProcessCpuSeconds() - cpuStart);
         state.PauseTiming();
         HostDocuments::CloseDocument(doc);
         state.ResumeTiming();
@@ -171,25 +193,28 @@ void BM_BuildPagesWithItems(benchmark::State& state) {
         static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BuildPagesWithItems)->Apply(PageCounts);
+BENCHMARK(BM_BuildPagesWithItems)->Apply(LargePageCount);
 
-// The time per page at `large` pages over that at `small`, when both ran.
+// The time per page at `large` pages over that at `small`, when both ran:
+// the best run of each.
 void PrintPerPageRatio(const char* what, const std::map<int, Timing>& timings, int small, int large) {
     const auto s = timings.find(small), l = timings.find(large);
     if (s == timings.end() || l == timings.end()) return;
-    if (s->second.pages > 0 && l->second.pages > 0 && s->second.seconds > 0)
+    if (s->second.runs > 0 && l->second.runs > 0 && s->second.bestSeconds > 0)
         std::printf("%s: time per page, %d over %d: %.2f (goal at most 1.3)\n", what, large, small,
-                    (l->second.seconds / l->second.pages) / (s->second.seconds / s->second.pages));
+                    (l->second.bestSeconds / l->second.pagesPerRun) / (s->second.bestSeconds / s->second.pagesPerRun));
 }
 
-// The cost per page (processor time) at `large` pages over that at `small`,
-// and the exponent of the cost over the page count between them (1 when
-// the cost per page stays flat).
+// The cost per page (processor time, the best run of each) at `large`
+// pages over that at `small`, and the exponent of the cost over the page
+// count between them (1 when the cost per page stays flat).
 void PrintGrowthExponent(const char* what, const std::map<int, Timing>& timings, int small, int large) {
     const auto s = timings.find(small), l = timings.find(large);
-    if (s == timings.end() || l == timings.end() || s->second.cpuSeconds <= 0 || s->second.pages <= 0 ||
-        l->second.pages <= 0)
+    if (s == timings.end() || l == timings.end() || s->second.bestCpuSeconds <= 0 || s->second.runs <= 0 ||
+        l->second.runs <= 0)
         return;
-    const double perPage = (l->second.cpuSeconds / l->second.pages) / (s->second.cpuSeconds / s->second.pages);
+    const double perPage =
+        (l->second.bestCpuSeconds / l->second.pagesPerRun) / (s->second.bestCpuSeconds / s->second.pagesPerRun);
     std::printf("%s: processor time per page, %d over %d: %.2f, exponent %.2f (goal at most 1.05)\n", what, large,
                 small, perPage, 1.0 + std::log(perPage) / std::log(static_cast<double>(large) / small));
 }

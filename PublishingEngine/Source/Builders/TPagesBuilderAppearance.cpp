@@ -27,7 +27,7 @@ bool GetCentre(const UIDRef& item, PMPoint* centre) {
 // Arrowhead names of the XML, in any case.
 ClassID GetArrowheadClass(const WideString& name) {
     for (const TPageItemWords::ClassWord& row : TPageItemWords::kArrowheads)
-        if (TGeneric::CompareWStr(name, TBuilderXML::WideName(row.text), 0)) return row.cls;
+        if (IsWordIgnoringCase(name, row.text)) return row.cls;
     return kInvalidClass;
 }
 

@@ -17,6 +17,7 @@
 #include "TCommands.h"
 #include "TFunctions.h"
 #include "TGeneric.h"
+#include "TPagesBuilderReading.h"
 
 namespace {
 
@@ -132,6 +133,6 @@ void TPagesBuilder::DoFlowNewTest(const UIDRef& document, const XMLReference& fl
 void TPagesBuilder::SetFitFrame(const UIDRef& frame, const XMLReference& element) {
     if (HostPageItems::CountChildren(frame) < 1 && !HostPageItems::IsTextFrame(frame)) return;
     const WideString fit = TBuilderXML::GetAttribute(element, "FitFrame");
-    if (fit.empty() || TGeneric::CompareWStr(fit, WideString("True"), 0) != 1) return;
+    if (fit.empty() || !TPagesBuilderReading::IsWordIgnoringCase(fit, "True")) return;
     FitToContent(frame);
 }

@@ -61,7 +61,7 @@ const struct {
 PlacementMode GetPlacementMode(const WideString& scaling) {
     if (scaling.empty()) return kPlaceNone;
     for (const auto& entry : kPlacementModes)
-        if (TGeneric::CompareWStr(scaling, WideString(entry.name), 0) == 1) return entry.mode;
+        if (IsWordIgnoringCase(scaling, entry.name)) return entry.mode;
     return kPlaceFitOnly;
 }
 
@@ -74,7 +74,7 @@ const char* const kContourTypes[] = {"0", "1", "2", "3", "4", "5"};
 template <size_t N>
 int32 FindName(const char* const (&names)[N], const WideString& value) {
     for (size_t i = 0; i < N; ++i)
-        if (TGeneric::CompareWStr(value, WideString(names[i]), 0) == 1) return static_cast<int32>(i);
+        if (IsWordIgnoringCase(value, names[i])) return static_cast<int32>(i);
     return -1;
 }
 
@@ -203,7 +203,7 @@ void TPagesBuilder::SetFittingOptions(const UIDRef& frame, const XMLReference& e
         const WideString scaling = Attr(element, "Scaling");
         // The export's words, read back to the host's fitting values.
         for (const TPageItemWords::NumberWord& entry : TPageItemWords::kScalings)
-            if (TGeneric::CompareWStr(scaling, WideString(entry.text), 0) == 1) {
+            if (IsWordIgnoringCase(scaling, entry.text)) {
                 options.fittingType = entry.value;
                 break;
             }

@@ -18,13 +18,13 @@ using namespace TPagesBuilderReading;
 
 namespace {
 
-bool IsTrue(const WideString& value) { return TGeneric::CompareWStr(value, WideString("True"), 0) == 1; }
+bool IsTrue(const WideString& value) { return IsWordIgnoringCase(value, "True"); }
 
 // The value of the word in the table, in any case; 0 when absent.
 template <size_t N>
 int32 FindWord(const TPageItemWords::NumberWord (&words)[N], const WideString& value) {
     for (const TPageItemWords::NumberWord& word : words)
-        if (TGeneric::CompareWStr(value, WideString(word.text), 0) == 1) return word.value;
+        if (IsWordIgnoringCase(value, word.text)) return word.value;
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include "Spreads.h"
 #include "TBuilderXML.h"
+#include "TGeneric.h"
 
 namespace TPagesBuilderReading {
 
@@ -13,6 +14,21 @@ WideString Attr(const XMLReference& element, const char* name) { return TBuilder
 bool Has(const XMLReference& element, const char* name) { return TBuilderXML::HasAttribute(element, name); }
 
 bool HasValue(const XMLReference& element, const char* name) { return !Attr(element, name).empty(); }
+
+bool IsWordIgnoringCase(const WideString& value, const char* word) {
+    size_t length = 0;
+    for (; word[length] != '\0'; ++length)
+        // a word beyond ASCII is decoded and lowered whole
+        if (static_cast<unsigned char>(word[length]) >= 0x80)
+            return TGeneric::CompareWStr(value, WideString(word), 0) == 1;
+    const std::u32string& text = value.GetText();
+    if (text.size() != length) return false;
+    for (size_t i = 0; i < length; ++i) {
+        const UTF32TextChar c = text[i], w = static_cast<unsigned char>(word[i]);
+        if (c != w && HostUnicode::ToLower(c) != HostUnicode::ToLower(w)) return false;
+    }
+    return true;
+}
 
 bool GetPageOrigin(const UIDRef& document, UID page, PMPoint* origin) {
     const UIDRef pageRef(document.GetDataBase(), page);

@@ -14,6 +14,10 @@ WideString Attr(const XMLReference& element, const char* name);
 bool Has(const XMLReference& element, const char* name);
 // Present with a value that is not empty.
 bool HasValue(const XMLReference& element, const char* name);
+// Whether the value is the word in any case: the same answer as both
+// lowered and compared (TGeneric::CompareWStr without case), without
+// making either anew, for the name tables an item reads again and again.
+bool IsWordIgnoringCase(const WideString& value, const char* word);
 // The page's top-left corner in its spread's (pasteboard) coordinates;
 // false when the page cannot be had.
 bool GetPageOrigin(const UIDRef& document, UID page, PMPoint* origin);

@@ -18,7 +18,7 @@ namespace {
 template <size_t N>
 uint32 FindCode(const TPageItemWords::NumberWord (&table)[N], const WideString& name, uint32 fallback) {
     for (const auto& row : table)
-        if (TGeneric::CompareWStr(name, WideString(row.text), 0)) return static_cast<uint32>(row.value);
+        if (IsWordIgnoringCase(name, row.text)) return static_cast<uint32>(row.value);
     return fallback;
 }
 
@@ -72,7 +72,7 @@ void TPagesBuilder::SetAmountOfCoumns(const UIDRef& frame, int32 columns, PMReal
 ClassID TPagesBuilder::GetPageTransitionClassId(WideString name) {
     if (name.empty()) return kInvalidClass;
     for (const auto& row : TPageItemWords::kPageTransitions)
-        if (TGeneric::CompareWStr(name, WideString(row.text), 0)) return row.cls;
+        if (IsWordIgnoringCase(name, row.text)) return row.cls;
     return kInvalidClass;
 }
 

@@ -107,8 +107,7 @@ UIDRef TPagesBuilder::CreatePath(const UIDRef& document, UID page, const XMLRefe
     K2Vector<PMPathPoint> points;
     GetPathPointList(document, page, element, &points);
     const bool16 closed =
-        Has(element, "Closed") && TGeneric::CompareWStr(Attr(element, "Closed"), WideString("True"), 0) ? kTrue
-                                                                                                        : kFalse;
+        Has(element, "Closed") && IsWordIgnoringCase(Attr(element, "Closed"), "True") ? kTrue : kFalse;
     const UIDRef layer = GetItemLayer(document, page, element, false);
     const UIDRef item = ToRef(layer, HostPageItems::CreatePath(layer, points, closed));
     ApplyItemSteps(document, page, item, element, kPathSteps, Count(kPathSteps));

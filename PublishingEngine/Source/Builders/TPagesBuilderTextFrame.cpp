@@ -16,6 +16,7 @@
 #include "TFunctions.h"
 #include "TGeneric.h"
 #include "TLayerHelper.h"
+#include "TPagesBuilderReading.h"
 #include "TextModel.h"
 
 namespace {
@@ -38,7 +39,7 @@ const Justification kJustifications[] = {
 // The labels written from attributes of the same name when present.
 const char* const kFieldLabels[] = {"QuorvaneFieldname", "ItemReferenceID", "RenderingID", "ItemReferenceDisplayName"};
 
-bool SameIgnoringCase(const WideString& a, const char* b) { return TGeneric::CompareWStr(a, WideString(b), 0) == 1; }
+bool SameIgnoringCase(const WideString& a, const char* b) { return TPagesBuilderReading::IsWordIgnoringCase(a, b); }
 
 // The story a text frame shows; an invalid reference for anything else.
 UIDRef StoryOfFrame(const UIDRef& frame) {

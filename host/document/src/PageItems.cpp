@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace docmodel;
 
@@ -56,7 +57,7 @@ UID MakeItem(const UIDRef& parent, ClassID cls, ItemRec rec, ClassID command = k
                 Find(d->storyRecs, story)->frames.push_back(uid);
                 rec.story = story;
             }
-            d->itemRecs[uid.Get()] = rec;
+            d->itemRecs[uid.Get()] = std::move(rec);  // the action runs once
             AttachChild(d, target, uid);
             items = UIDList(UIDRef(d->db.get(), uid));
             return kSuccess;
@@ -236,7 +237,7 @@ UID CreateRectangle(const UIDRef& parent, const PMRect& bounds, FrameContentType
 UID CreateEllipse(const UIDRef& parent, const PMRect& bounds, FrameContentType content) {
     ItemRec r = ShapeRec(bounds, kEllipseShape, content);
     if (content == kContentText) return kInvalidUID;
-    return MakeItem(parent, kSplineItemBoss, r);
+    return MakeItem(parent, kSplineItemBoss, std::move(r));
 }
 
 UID CreatePolygon(const UIDRef& parent, const PMRect& bounds, int32 sides, PMReal starInset, FrameContentType content) {
@@ -244,7 +245,7 @@ UID CreatePolygon(const UIDRef& parent, const PMRect& bounds, int32 sides, PMRea
     ItemRec r = ShapeRec(bounds, kPolygonShape, content);
     r.sides = sides;
     r.starInset = starInset;
-    return MakeItem(parent, kSplineItemBoss, r);
+    return MakeItem(parent, kSplineItemBoss, std::move(r));
 }
 
 UID CreatePath(const UIDRef& parent, const PMPathPointList& points, bool16 closed, FrameContentType content) {
@@ -263,7 +264,7 @@ UID CreatePath(const UIDRef& parent, const PMPathPointList& points, bool16 close
     ShiftPoints(r.points, -c.X(), -c.Y());
     r.inner = PMRect(-b.Width() / 2, -b.Height() / 2, b.Width() / 2, b.Height() / 2);
     r.matrix = PMMatrix::Translation(c.X(), c.Y());
-    return MakeItem(parent, kSplineItemBoss, r);
+    return MakeItem(parent, kSplineItemBoss, std::move(r));
 }
 
 UID CreateTextFrame(const UIDRef& parent, const PMRect& bounds, int32 columns, PMReal gutter) {
@@ -275,7 +276,7 @@ UID CreateTextFrame(const UIDRef& parent, const PMRect& bounds, int32 columns, P
     std::copy(d->prefs->text.textFrameInsets, d->prefs->text.textFrameInsets + 4, r.insets);
     if (columns > 0) r.columns = columns;
     if (columns >= 2 && gutter >= 0 && std::isfinite(gutter)) r.gutter = gutter;
-    return MakeItem(parent, kSplineItemBoss, r, kCreateMultiColumnItemCmdBoss);
+    return MakeItem(parent, kSplineItemBoss, std::move(r), kCreateMultiColumnItemCmdBoss);
 }
 
 UID Group(const UIDList& items) {
