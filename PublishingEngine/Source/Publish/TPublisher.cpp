@@ -1072,7 +1072,7 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     if (docFile.IsEmpty()) docFile = compileFileName(".indd");
     // The Document's XML, taken before the text lets it go: the import
     // reads it from here; its file is written and deleted all the same.
-    const std::string cutXML = GetCutDocumentXML(text, number);
+    std::string cutXML = GetCutDocumentXML(text, number);
     // The run reads on from the Document's end (or the Book's, when that
     // comes first) and nothing before it.
     text.Forget(std::min(documentEnd, run.bookEnd));
@@ -1128,6 +1128,9 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     const IDFile temp(UTF8Of(tempFiles.Name(k)));
     const ErrorCode imported =
         cutXML.empty() ? HostXML::ImportXMLFile(document, temp) : HostXML::ImportXMLString(document, cutXML);
+    // Imported, the structure holds the Document: its text is let go
+    // before the build rather than held beside it to the run's end.
+    std::string().swap(cutXML);
     // remove(3) straight, as FileUtils::DeleteFile has std::filesystem do,
     // without making the path's components
     if (!temp.IsEmpty()) std::remove(temp.GetPath().c_str());
