@@ -653,9 +653,17 @@ struct XTree {
         ++l.attrCount;
     }
     const XAttr* FindAttribute(const XNode& n, const std::u32string& name) const {
+        const XLists& l = Lists(n);
+        if (!NameIndex()) {
+            // the element's few names compared as FindName compares each
+            // name of the structure: the same one found, without going
+            // through the names no attribute of it has
+            for (uint32 i = 0; i < l.attrCount; ++i)
+                if (SameText(Name(attrPool[l.attrs + i].name), name)) return &attrPool[l.attrs + i];
+            return nil;
+        }
         const uint32 index = FindName(name);
         if (index == kDeadTag) return nil;
-        const XLists& l = Lists(n);
         for (uint32 i = 0; i < l.attrCount; ++i)
             if (attrPool[l.attrs + i].name == index) return &attrPool[l.attrs + i];
         return nil;

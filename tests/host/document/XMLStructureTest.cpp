@@ -327,3 +327,44 @@ INSTANTIATE_TEST_SUITE_P(
                       WrittenStructureCase{"EmptyElementsNested", "<a><b><c/><c/></b><b/><b><c><d/></c></b></a>"},
                       WrittenStructureCase{"LargerThanTheWritersBuffer", ManyElements()}),
     CaseNameOf<&WrittenStructureCase::name>());
+
+// An element's attribute is found by its name whether the structure has
+// few names or many (then looked up through an index of them): exact
+// names, names of other elements' attributes and names of no attribute
+// are told apart, and names beyond ASCII are found as any other.
+struct AttributeLookupCase {
+    const char* name;
+    int extraNames;  // other elements' attribute names beside the looked-at element
+};
+
+void PrintTo(const AttributeLookupCase& c, std::ostream* os) { *os << c.name; }
+
+class AttributeLookupTest : public DocumentTest, public ::testing::WithParamInterface<AttributeLookupCase> {};
+
+TEST_P(AttributeLookupTest, FindsEachAttributeByItsExactName) {
+    UIDRef doc = NewDoc();
+    std::string xml = "<Top><Item Width=\"1\" \xC3\xA9tat=\"2\" w=\"\" Other=\"4\"/><More shared=\"5\"";
+    for (int i = 0; i < GetParam().extraNames; ++i) xml += " a" + std::to_string(i) + "=\"x\"";
+    xml += "/></Top>";
+    ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, xml));
+    InterfacePtr<IIDXMLElement> item(Child(HostXML::GetRootElement(doc), 0).Instantiate());
+    ASSERT_TRUE(item);
+    const struct {
+        const char* name;
+        bool present;
+        const char* value;
+    } cases[] = {
+        {"Width", true, "1"},      {"\xC3\xA9tat", true, "2"}, {"w", true, ""},       {"Other", true, "4"},
+        {"width", false, ""},      {"Widt", false, ""},        {"\xC3\xA9", false, ""}, {"shared", false, ""},
+        {"a0", false, ""},         {"", false, ""},            {"Item", false, ""},
+    };
+    for (const auto& c : cases) {
+        const WideString name = WideString(PMString(c.name));
+        EXPECT_EQ(c.present, item->HasAttribute(name) != kFalse) << c.name;
+        EXPECT_EQ(W(c.value), item->GetAttributeValue(name)) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Structures, AttributeLookupTest,
+                         ::testing::Values(AttributeLookupCase{"FewNames", 0}, AttributeLookupCase{"ManyNames", 40}),
+                         CaseNameOf<&AttributeLookupCase::name>());
