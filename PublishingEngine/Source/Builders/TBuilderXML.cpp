@@ -1,5 +1,6 @@
 #include "TBuilderXML.h"
 
+#include <array>
 #include <cstring>
 
 #include "TKeptText.h"
@@ -65,29 +66,32 @@ TTaggedElements::TTaggedElements(const XMLReference& top, std::initializer_list<
     InterfacePtr<IIDXMLElement> xml(top.Instantiate());
     if (!xml) return;
     const uint32 all = fTags.size() >= 32 ? ~0u : (1u << fTags.size()) - 1;
+    // each tag's name once, not once for each element the walk meets
+    std::array<const WideString*, 32> names{};
+    for (size_t t = 0; t < fTags.size() && t < names.size(); ++t) names[t] = &WideName(fTags[t]);
     // the top itself, for the walks from it; the walks from its children
     // look for every tag again
     for (size_t t = 0; t < fTags.size(); ++t)
-        if (HostXML::HasTag(top, WideName(fTags[t]))) fFound[t].push_back(Found{kTop, top});
+        if (HostXML::HasTag(top, *names[t])) fFound[t].push_back(Found{kTop, top});
     const int32 count = xml->GetChildCount();
     fChildren.reserve(static_cast<size_t>(count));
     for (int32 i = 0; i < count; ++i) fChildren.push_back(xml->GetNthChild(i));
-    for (int32 i = 0; i < count; ++i) Walk(fChildren[static_cast<size_t>(i)], i, all);
+    for (int32 i = 0; i < count; ++i) Walk(fChildren[static_cast<size_t>(i)], i, all, names.data());
 }
 
-void TTaggedElements::Walk(const XMLReference& element, int32 child, uint32 mask) {
+void TTaggedElements::Walk(const XMLReference& element, int32 child, uint32 mask, const WideString* const* names) {
     InterfacePtr<IIDXMLElement> xml(element.Instantiate());
     if (!xml) return;
     for (size_t t = 0; t < fTags.size(); ++t) {
         const uint32 bit = 1u << t;
-        if ((mask & bit) && HostXML::HasTag(element, WideName(fTags[t]))) {
+        if ((mask & bit) && HostXML::HasTag(element, *names[t])) {
             fFound[t].push_back(Found{child, element});
             mask &= ~bit;
         }
     }
     if (mask == 0) return;
     const int32 count = xml->GetChildCount();
-    for (int32 i = 0; i < count; ++i) Walk(xml->GetNthChild(i), child, mask);
+    for (int32 i = 0; i < count; ++i) Walk(xml->GetNthChild(i), child, mask, names);
 }
 
 int32 TTaggedElements::IndexOf(const char* tag) const {

@@ -54,9 +54,9 @@ private:
         XMLReference element;
     };
     // Records the elements at and below the element, in the top's child
-    // at the index, with the tags of the mask; a tag found is looked for
-    // no further below.
-    void Walk(const XMLReference& element, int32 child, uint32 mask);
+    // at the index, with the tags of the mask (`names`: each tag's name,
+    // made once for the walk); a tag found is looked for no further below.
+    void Walk(const XMLReference& element, int32 child, uint32 mask, const WideString* const* names);
     // The index of the tag among those given; -1 when it is none of them.
     int32 IndexOf(const char* tag) const;
     void Report(const char* tag, int32 child, const std::function<void(const XMLReference&)>& found) const;
