@@ -1,5 +1,6 @@
 #include "TBuilderXML.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -62,16 +63,17 @@ void ForEachTagged(const XMLReference& element, const char* tag,
 }
 
 TTaggedElements::TTaggedElements(const XMLReference& top, std::initializer_list<const char*> tags)
-    : fTop(top), fTags(tags), fFound(tags.size()) {
+    : fTop(top), fTagCount(std::min(tags.size(), kTagsAtMost)) {
+    std::copy_n(tags.begin(), fTagCount, fTags.begin());
     InterfacePtr<IIDXMLElement> xml(top.Instantiate());
     if (!xml) return;
-    const uint32 all = fTags.size() >= 32 ? ~0u : (1u << fTags.size()) - 1;
+    const uint32 all = fTagCount >= 32 ? ~0u : (1u << fTagCount) - 1;
     // each tag's name once, not once for each element the walk meets
-    std::array<const WideString*, 32> names{};
-    for (size_t t = 0; t < fTags.size() && t < names.size(); ++t) names[t] = &WideName(fTags[t]);
+    std::array<const WideString*, kTagsAtMost> names{};
+    for (size_t t = 0; t < fTagCount; ++t) names[t] = &WideName(fTags[t]);
     // the top itself, for the walks from it; the walks from its children
     // look for every tag again
-    for (size_t t = 0; t < fTags.size(); ++t)
+    for (size_t t = 0; t < fTagCount; ++t)
         if (HostXML::HasTag(top, *names[t])) fFound[t].push_back(Found{kTop, top});
     const int32 count = xml->GetChildCount();
     fChildren.reserve(static_cast<size_t>(count));
@@ -82,7 +84,7 @@ TTaggedElements::TTaggedElements(const XMLReference& top, std::initializer_list<
 void TTaggedElements::Walk(const XMLReference& element, int32 child, uint32 mask, const WideString* const* names) {
     InterfacePtr<IIDXMLElement> xml(element.Instantiate());
     if (!xml) return;
-    for (size_t t = 0; t < fTags.size(); ++t) {
+    for (size_t t = 0; t < fTagCount; ++t) {
         const uint32 bit = 1u << t;
         if ((mask & bit) && HostXML::HasTag(element, *names[t])) {
             fFound[t].push_back(Found{child, element});
@@ -95,7 +97,7 @@ void TTaggedElements::Walk(const XMLReference& element, int32 child, uint32 mask
 }
 
 int32 TTaggedElements::IndexOf(const char* tag) const {
-    for (size_t t = 0; t < fTags.size(); ++t)
+    for (size_t t = 0; t < fTagCount; ++t)
         if (fTags[t] == tag || std::strcmp(fTags[t], tag) == 0) return static_cast<int32>(t);
     return -1;
 }

@@ -2,6 +2,7 @@
 // resource builders share. Every reader accepts an invalid reference and
 // then answers with the empty value.
 #pragma once
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -37,7 +38,8 @@ void ForEachTagged(const XMLReference& element, const char* tag, const std::func
 // they build.
 class TTaggedElements {
 public:
-    // At most 32 tags; an invalid top gives no children and finds nothing.
+    // Tags past the 32nd are looked for as tags not given; an invalid top
+    // gives no children and finds nothing.
     TTaggedElements(const XMLReference& top, std::initializer_list<const char*> tags);
 
     int32 GetChildCount() const { return static_cast<int32>(fChildren.size()); }
@@ -61,10 +63,13 @@ private:
     int32 IndexOf(const char* tag) const;
     void Report(const char* tag, int32 child, const std::function<void(const XMLReference&)>& found) const;
 
+    static constexpr size_t kTagsAtMost = 32;
     XMLReference fTop;
-    std::vector<const char*> fTags;
+    // in the object itself: the builder makes one for every document
+    std::array<const char*, kTagsAtMost> fTags{};
+    size_t fTagCount = 0;
     std::vector<XMLReference> fChildren;
-    std::vector<std::vector<Found>> fFound;  // by tag, in document order
+    std::array<std::vector<Found>, kTagsAtMost> fFound;  // by tag, in document order
 };
 // Whether the value is the ASCII word, letter case aside (each character
 // lowered as WideString::ToLower lowers it); makes no string.
