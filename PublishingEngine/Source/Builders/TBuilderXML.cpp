@@ -1,5 +1,7 @@
 #include "TBuilderXML.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "TKeptText.h"
@@ -61,37 +63,41 @@ void ForEachTagged(const XMLReference& element, const char* tag,
 }
 
 TTaggedElements::TTaggedElements(const XMLReference& top, std::initializer_list<const char*> tags)
-    : fTop(top), fTags(tags), fFound(tags.size()) {
+    : fTop(top), fTagCount(std::min(tags.size(), kTagsAtMost)) {
+    std::copy_n(tags.begin(), fTagCount, fTags.begin());
     InterfacePtr<IIDXMLElement> xml(top.Instantiate());
     if (!xml) return;
-    const uint32 all = fTags.size() >= 32 ? ~0u : (1u << fTags.size()) - 1;
+    const uint32 all = fTagCount >= 32 ? ~0u : (1u << fTagCount) - 1;
+    // each tag's name once, not once for each element the walk meets
+    std::array<const WideString*, kTagsAtMost> names{};
+    for (size_t t = 0; t < fTagCount; ++t) names[t] = &WideName(fTags[t]);
     // the top itself, for the walks from it; the walks from its children
     // look for every tag again
-    for (size_t t = 0; t < fTags.size(); ++t)
-        if (HostXML::HasTag(top, WideName(fTags[t]))) fFound[t].push_back(Found{kTop, top});
+    for (size_t t = 0; t < fTagCount; ++t)
+        if (HostXML::HasTag(top, *names[t])) fFound[t].push_back(Found{kTop, top});
     const int32 count = xml->GetChildCount();
     fChildren.reserve(static_cast<size_t>(count));
     for (int32 i = 0; i < count; ++i) fChildren.push_back(xml->GetNthChild(i));
-    for (int32 i = 0; i < count; ++i) Walk(fChildren[static_cast<size_t>(i)], i, all);
+    for (int32 i = 0; i < count; ++i) Walk(fChildren[static_cast<size_t>(i)], i, all, names.data());
 }
 
-void TTaggedElements::Walk(const XMLReference& element, int32 child, uint32 mask) {
+void TTaggedElements::Walk(const XMLReference& element, int32 child, uint32 mask, const WideString* const* names) {
     InterfacePtr<IIDXMLElement> xml(element.Instantiate());
     if (!xml) return;
-    for (size_t t = 0; t < fTags.size(); ++t) {
+    for (size_t t = 0; t < fTagCount; ++t) {
         const uint32 bit = 1u << t;
-        if ((mask & bit) && HostXML::HasTag(element, WideName(fTags[t]))) {
+        if ((mask & bit) && HostXML::HasTag(element, *names[t])) {
             fFound[t].push_back(Found{child, element});
             mask &= ~bit;
         }
     }
     if (mask == 0) return;
     const int32 count = xml->GetChildCount();
-    for (int32 i = 0; i < count; ++i) Walk(xml->GetNthChild(i), child, mask);
+    for (int32 i = 0; i < count; ++i) Walk(xml->GetNthChild(i), child, mask, names);
 }
 
 int32 TTaggedElements::IndexOf(const char* tag) const {
-    for (size_t t = 0; t < fTags.size(); ++t)
+    for (size_t t = 0; t < fTagCount; ++t)
         if (fTags[t] == tag || std::strcmp(fTags[t], tag) == 0) return static_cast<int32>(t);
     return -1;
 }

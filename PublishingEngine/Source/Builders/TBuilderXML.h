@@ -2,6 +2,7 @@
 // resource builders share. Every reader accepts an invalid reference and
 // then answers with the empty value.
 #pragma once
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -37,7 +38,8 @@ void ForEachTagged(const XMLReference& element, const char* tag, const std::func
 // they build.
 class TTaggedElements {
 public:
-    // At most 32 tags; an invalid top gives no children and finds nothing.
+    // Tags past the 32nd are looked for as tags not given; an invalid top
+    // gives no children and finds nothing.
     TTaggedElements(const XMLReference& top, std::initializer_list<const char*> tags);
 
     int32 GetChildCount() const { return static_cast<int32>(fChildren.size()); }
@@ -54,17 +56,20 @@ private:
         XMLReference element;
     };
     // Records the elements at and below the element, in the top's child
-    // at the index, with the tags of the mask; a tag found is looked for
-    // no further below.
-    void Walk(const XMLReference& element, int32 child, uint32 mask);
+    // at the index, with the tags of the mask (`names`: each tag's name,
+    // made once for the walk); a tag found is looked for no further below.
+    void Walk(const XMLReference& element, int32 child, uint32 mask, const WideString* const* names);
     // The index of the tag among those given; -1 when it is none of them.
     int32 IndexOf(const char* tag) const;
     void Report(const char* tag, int32 child, const std::function<void(const XMLReference&)>& found) const;
 
+    static constexpr size_t kTagsAtMost = 32;
     XMLReference fTop;
-    std::vector<const char*> fTags;
+    // in the object itself: the builder makes one for every document
+    std::array<const char*, kTagsAtMost> fTags{};
+    size_t fTagCount = 0;
     std::vector<XMLReference> fChildren;
-    std::vector<std::vector<Found>> fFound;  // by tag, in document order
+    std::array<std::vector<Found>, kTagsAtMost> fFound;  // by tag, in document order
 };
 // Whether the value is the ASCII word, letter case aside (each character
 // lowered as WideString::ToLower lowers it); makes no string.

@@ -448,6 +448,22 @@ void CollectDocumentElements(const XMLReference& element, std::vector<XMLReferen
     for (int32 i = 0; i < e->GetChildCount(); ++i) CollectDocumentElements(e->GetNthChild(i), out);
 }
 
+// Calls fn for each of the Document elements CollectDocumentElements
+// collects, all collected before the first call; an element that is a
+// Document element itself (a document's root, most often) is called for
+// without making a list.
+template <class Fn>
+void ForEachDocumentElement(const XMLReference& element, Fn&& fn) {
+    static const WideString kDocument("Document");
+    if (HostXML::HasTag(element, kDocument)) {
+        fn(element);
+        return;
+    }
+    std::vector<XMLReference> documents;
+    CollectDocumentElements(element, documents);
+    for (const XMLReference& d : documents) fn(d);
+}
+
 // ---- the Book tag's SWF settings
 // "contains" tests are case-sensitive substring tests; the first word of
 // the list that the value contains decides.
@@ -739,45 +755,41 @@ bool16 TPublisher::IsFileAlreadyOpen(const IDFile& file, UIDRef* document) {
 
 void TPublisher::RunScript(const UIDRef& document, const XMLReference& element, const PMString& projectFolder) {
     if (!HostDocuments::IsDocument(document)) return;
-    std::vector<XMLReference> documents;
-    CollectDocumentElements(element, documents);
     static const WideString kScriptFilename("ScriptFilename");
-    for (const XMLReference& d : documents) {
+    ForEachDocumentElement(element, [&](const XMLReference& d) {
         InterfacePtr<IIDXMLElement> e(d.Instantiate());
-        if (!e) continue;
+        if (!e) return;
         const PMString script(e->GetAttributeValue(kScriptFilename));
-        if (script.IsEmpty()) continue;
+        if (script.IsEmpty()) return;
         // The path as written, then its file name in the project folder;
         // either way only a file inside the project folder runs.
         const std::string folder = projectFolder.GetUTF8String();
         std::string path = script.GetUTF8String();
         if (!(AFile::Exists(IDFile(path)) && FileUtils::LiesInside(path, folder))) {
             path = GetFullPath(script, projectFolder).GetUTF8String();
-            if (path.empty() || !AFile::Exists(IDFile(path)) || !FileUtils::LiesInside(path, folder)) continue;
+            if (path.empty() || !AFile::Exists(IDFile(path)) || !FileUtils::LiesInside(path, folder)) return;
         }
         HostScripts::RunScript(IDFile(path));
-    }
+    });
 }
 
 void TPublisher::MakePages(const UIDRef& document, const XMLReference& element) {
     if (!HostDocuments::IsDocument(document)) return;
-    std::vector<XMLReference> documents;
-    CollectDocumentElements(element, documents);
     IDataBase* db = document.GetDataBase();
-    for (const XMLReference& d : documents) {
+    ForEachDocumentElement(element, [&](const XMLReference& d) {
         InterfacePtr<IIDXMLElement> e(d.Instantiate());
-        if (!e) continue;
+        if (!e) return;
         static const WideString kPageCount("PageCount");
         const WideString pageCount = e->GetAttributeValue(kPageCount);
-        if (pageCount.IsEmpty()) continue;
+        if (pageCount.IsEmpty()) return;
         const bool wantOdd = TGeneric::CompareWStr(pageCount, WideString("Odd"), 0) == 1;
         const int32 pages = HostPages::CountPages(document);
-        if (pages < 1 || ((pages % 2) == 1) == wantOdd) continue;
+        if (pages < 1 || ((pages % 2) == 1) == wantOdd) return;
         const UIDRef last(db, HostPages::GetNthPage(document, pages - 1));
         const UIDRef master(db, HostMasters::GetAppliedMaster(last));
         const UIDList added = HostPages::CreatePages(UIDRef(db, HostSpreads::GetSpreadOf(last)), -1, 1);
         if (!added.IsEmpty() && master.GetUID().IsValid()) HostMasters::ApplyMaster(added, master);
-    }
+    });
 }
 
 void TPublisher::UpdateBookNumbering(UIDRef book, const PMString& bookTag) {

@@ -62,24 +62,25 @@ void MTReplaceResponder::HandleAfterReplaceSignal(const PlaceSignalData& data) {
     ProcessScriptTagCmd(UIDList(frame), cleared);
 }
 
-MTServiceProvider::MTServiceProvider(IPMUnknown* boss, const char* name, K2Vector<ServiceID> serviceIDs)
-    : CServiceProvider(boss), fName(name), fServiceIDs(std::move(serviceIDs)) {}
-
 void MTServiceProvider::GetName(PMString* name) {
     *name = PMString(fName);
     name->SetTranslatable(kTrue);
 }
 
 void MTServiceProvider::GetServiceIDs(K2Vector<ServiceID>& serviceIDs) {
-    serviceIDs.insert(serviceIDs.end(), fServiceIDs.begin(), fServiceIDs.end());
+    serviceIDs.insert(serviceIDs.end(), fServiceIDs, fServiceIDs + fServiceIDCount);
 }
 
+namespace {
+const ServiceID kDocumentSignals[] = {kAfterNewDocSignal, kAfterOpenDocSignal, kBeforeCloseDocSignal};
+const ServiceID kReplaceSignals[] = {kAfterReplaceSignal};
+}  // namespace
+
 MTDocumentServiceProvider::MTDocumentServiceProvider(IPMUnknown* boss)
-    : MTServiceProvider(boss, "Document Responder Service",
-                        {kAfterNewDocSignal, kAfterOpenDocSignal, kBeforeCloseDocSignal}) {}
+    : MTServiceProvider(boss, "Document Responder Service", kDocumentSignals) {}
 
 MTReplaceServiceProvider::MTReplaceServiceProvider(IPMUnknown* boss)
-    : MTServiceProvider(boss, "Replace Responder Service", {kAfterReplaceSignal}) {}
+    : MTServiceProvider(boss, "Replace Responder Service", kReplaceSignals) {}
 
 HOST_REGISTER_IMPL(MTDocumentServiceProvider, kMTDocumentServiceProviderImpl)
 HOST_REGISTER_IMPL(MTReplaceServiceProvider, kMTReplaceServiceProviderImpl)

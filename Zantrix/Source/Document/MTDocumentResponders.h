@@ -14,13 +14,17 @@
 #include "ServiceProviders.h"
 
 // A service provider of the plug-in's responders: its name (a string key)
-// and the signals it serves, kept in the order given.
+// and the signals it serves (a constant list, at least one), in the order
+// given. A responder's boss is made for every signal it is sent, and this
+// with it: the list is not copied.
 class MTServiceProvider : public CServiceProvider {
 public:
-    MTServiceProvider(IPMUnknown* boss, const char* name, K2Vector<ServiceID> serviceIDs);
+    template <size_t N>
+    MTServiceProvider(IPMUnknown* boss, const char* name, const ServiceID (&serviceIDs)[N])
+        : CServiceProvider(boss), fName(name), fServiceIDs(serviceIDs), fServiceIDCount(N) {}
     ~MTServiceProvider() override {}
     void GetName(PMString* name) override;
-    ServiceID GetServiceID() override { return fServiceIDs.front(); }
+    ServiceID GetServiceID() override { return fServiceIDs[0]; }
     bool16 IsDefaultServiceProvider() override { return kFalse; }
     int32 GetInstantiationPolicy() override { return 0; }
     bool16 HasMultipleIDs() const override { return kTrue; }
@@ -28,7 +32,8 @@ public:
 
 private:
     const char* fName;
-    K2Vector<ServiceID> fServiceIDs;
+    const ServiceID* fServiceIDs;
+    size_t fServiceIDCount;
 };
 
 // "Document Responder Service": the signals after a document was created

@@ -38,11 +38,11 @@ void InitXMLStructure(Doc* d);
 // Shares the structure's names with the last structure settled with the
 // same names, or keeps them (in no more room than they take) for the next.
 void ShareXMLNames(Doc* d);
-// The members of the file's "xml" ("next", "nodes", each element in ID
-// order, and "root") into an object open in `out`; false (and nothing
-// written) when the document has no structure.
-bool WriteXMLStructureNodes(Doc* d, hostfile::JSONSink& out);
 class JSONPatchWriter;
+// The members of the file's "xml" ("next", "nodes", each element in ID
+// order, and "root") into an object just begun in `out`, its last members;
+// false (and nothing written) when the document has no structure.
+bool WriteXMLStructureNodes(Doc* d, JSONPatchWriter& out);
 // The value of the member "xml", whose key was given last: write(), or,
 // for a structure of the root alone, the text written before for the same
 // root against the same base (every document saved before its import

@@ -149,6 +149,20 @@ void JSONPatchWriter::TakeAsIs() {
 
 std::string_view JSONPatchWriter::GetLastMemberPatch() const { return fLastMember; }
 
+std::string* JSONPatchWriter::GetAsIsText() {
+    if (fDepth == 0 || !fTees.empty()) return nullptr;
+    Frame& f = *fFrames[fDepth - 1];
+    if (f.kind != Frame::kAsIs || f.depth != 1 || !f.writes) return nullptr;
+    // its "{" last: none of its members is written (a member's text never
+    // ends so)
+    std::string& text = f.writer->Text();
+    return !text.empty() && text.back() == '{' ? &text : nullptr;
+}
+
+void JSONPatchWriter::DrainIfLarge() {
+    if (fDrain && !fHold && fOut->size() >= (1u << 16)) fDrain();
+}
+
 inline JSONPatchWriter::Frame& JSONPatchWriter::Push(uint8_t kind) {
     if (fFrames.size() == fDepth) fFrames.push_back(std::make_unique<Frame>());
     Frame& f = *fFrames[fDepth++];

@@ -55,6 +55,13 @@ public:
     // What the last member of the outermost object wrote as its value's
     // patch ("" when it was the base's). Valid until the next value.
     std::string_view GetLastMemberPatch() const;
+    // The text of the container written as it is that was begun last, for
+    // a writer that writes the rest of its members there itself before
+    // EndObject; nil when the last value begun is no such container or
+    // has members already, or an array open around it needs each value.
+    std::string* GetAsIsText();
+    // Lets the text written so far go (see SetDrain) when it is large.
+    void DrainIfLarge();
 
     void Null() override;
     void Bool(bool value) override;

@@ -405,7 +405,7 @@ void WriteItems(Doc* d, JSONSink& out) {
 }
 
 // The document's XML structure, whole, made and written one node at a time.
-void WriteXML(Doc* d, JSONSink& out) {
+void WriteXML(Doc* d, JSONPatchWriter& out) {
     out.BeginObject(true);
     if (!WriteXMLStructureNodes(d, out)) {
         out.Key("$value");  // none: not the base's

@@ -653,9 +653,17 @@ struct XTree {
         ++l.attrCount;
     }
     const XAttr* FindAttribute(const XNode& n, const std::u32string& name) const {
+        const XLists& l = Lists(n);
+        if (!NameIndex()) {
+            // the element's few names compared as FindName compares each
+            // name of the structure: the same one found, without going
+            // through the names no attribute of it has
+            for (uint32 i = 0; i < l.attrCount; ++i)
+                if (SameText(Name(attrPool[l.attrs + i].name), name)) return &attrPool[l.attrs + i];
+            return nil;
+        }
         const uint32 index = FindName(name);
         if (index == kDeadTag) return nil;
-        const XLists& l = Lists(n);
         for (uint32 i = 0; i < l.attrCount; ++i)
             if (attrPool[l.attrs + i].name == index) return &attrPool[l.attrs + i];
         return nil;
@@ -1875,9 +1883,78 @@ const FieldTable<XRecord> kNodeFields = {
 };
 }  // namespace
 
-bool WriteXMLStructureNodes(Doc* d, JSONSink& out) {
-    XTree* t = TreeOf(d);
-    if (!t) return false;
+namespace {
+// The structure's members through a sink.
+struct SinkNodesOut {
+    JSONSink& out;
+    void Key(std::string_view key) { out.Key(key); }
+    void Uint(uint64_t value) { out.Uint(value); }
+    void String(std::string_view utf8) { out.String(utf8); }
+    void BeginArray() { out.BeginArray(); }
+    void EndArray() { out.EndArray(); }
+    void BeginObject() { out.BeginObject(); }
+    void EndObject() { out.EndObject(); }
+    void AfterNode() {}
+};
+
+// The same members appended to the text of an object just begun, as a
+// writer writes them: a run writes the structure of every document, and
+// most of the file's values are here.
+class TextNodesOut {
+public:
+    TextNodesOut(std::string& text, JSONPatchWriter& writer) : fText(text), fWriter(writer) {}
+    void Key(std::string_view key) {
+        Comma();
+        hostfile::AppendJSONString(fText, key);
+        fText.push_back(':');
+        fAfterKey = true;
+    }
+    void Uint(uint64_t value) {
+        BeforeValue();
+        hostfile::AppendJSONUint(fText, value);
+    }
+    void String(std::string_view utf8) {
+        BeforeValue();
+        hostfile::AppendJSONString(fText, utf8);
+    }
+    void BeginArray() { Open('['); }
+    void EndArray() { Close(']'); }
+    void BeginObject() { Open('{'); }
+    void EndObject() { Close('}'); }
+    // between the elements the text may go, as the writer's own does
+    void AfterNode() { fWriter.DrainIfLarge(); }
+
+private:
+    void Comma() {
+        if (fAny[fDepth]) fText.push_back(',');
+        fAny[fDepth] = true;
+    }
+    void BeforeValue() {
+        if (fAfterKey)
+            fAfterKey = false;
+        else
+            Comma();
+    }
+    void Open(char c) {
+        BeforeValue();
+        fText.push_back(c);
+        fAny[++fDepth] = false;
+    }
+    void Close(char c) {
+        fText.push_back(c);
+        --fDepth;
+    }
+
+    std::string& fText;
+    JSONPatchWriter& fWriter;
+    // the object begun, the nodes' array, a node, its attributes, an attribute
+    std::array<bool, 5> fAny{};
+    size_t fDepth = 0;
+    bool fAfterKey = false;
+};
+
+template <class Out>
+void WriteNodes(const XTree* t, Out& out) {
     // the defaults of an element (no tag, attributes or children) are left out
     const bool leftOut = hostfile::DefaultsLeftOut::IsOn();
     const auto names = [t](uint32 index) { return t->Name(index); };
@@ -1933,10 +2010,24 @@ bool WriteXMLStructureNodes(Doc* d, JSONSink& out) {
             out.String(names(n.tag));
         }
         out.EndObject();
+        out.AfterNode();
     }
     out.EndArray();
     out.Key("root");
     out.Uint(t->root);
+}
+}  // namespace
+
+bool WriteXMLStructureNodes(Doc* d, JSONPatchWriter& out) {
+    const XTree* t = TreeOf(d);
+    if (!t) return false;
+    if (std::string* text = out.GetAsIsText()) {
+        TextNodesOut direct(*text, out);
+        WriteNodes(t, direct);
+    } else {
+        SinkNodesOut sink{out};
+        WriteNodes(t, sink);
+    }
     return true;
 }
 

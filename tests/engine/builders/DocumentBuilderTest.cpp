@@ -413,31 +413,56 @@ TEST_P(TaggedWalkTest, FindsEachOutermostTaggedElementInOrder) {
     EXPECT_EQ(ids, GetParam().ids);
 }
 
+// The "id" attributes of the elements the walk finds, in the order found.
+namespace {
+template <class Walk>
+std::string ListFoundIDs(const Walk& walk) {
+    std::string ids;
+    walk([&](const XMLReference& found) {
+        if (!ids.empty()) ids += ",";
+        ids += PMString(TBuilderXML::GetAttribute(found, "id")).GetUTF8String();
+    });
+    return ids;
+}
+}  // namespace
+
 // The walks of one for each tag, from the top and from each of its
 // children, find what the structure's walks find.
 TEST_P(TaggedWalkTest, TaggedElementsFindTheSameInOrder) {
     const XMLReference root = Import(GetParam().xml);
-    const auto idsOf = [](const auto& walk) {
-        std::string ids;
-        walk([&](const XMLReference& found) {
-            if (!ids.empty()) ids += ",";
-            ids += PMString(TBuilderXML::GetAttribute(found, "id")).GetUTF8String();
-        });
-        return ids;
-    };
     const TBuilderXML::TTaggedElements tagged(root, {"A", "T", "C"});
-    EXPECT_EQ(idsOf([&](const auto& found) { tagged.ForEachTagged("T", found); }), GetParam().ids);
+    EXPECT_EQ(ListFoundIDs([&](const auto& found) { tagged.ForEachTagged("T", found); }), GetParam().ids);
     ASSERT_EQ(tagged.GetChildCount(), TBuilderXML::GetChildCount(root));
     for (const char* tag : {"A", "T", "C", "B"}) {
-        EXPECT_EQ(idsOf([&](const auto& found) { tagged.ForEachTagged(tag, found); }),
-                  idsOf([&](const auto& found) { TBuilderXML::ForEachTagged(root, tag, found); }))
+        EXPECT_EQ(ListFoundIDs([&](const auto& found) { tagged.ForEachTagged(tag, found); }),
+                  ListFoundIDs([&](const auto& found) { TBuilderXML::ForEachTagged(root, tag, found); }))
             << tag;
         for (int32 i = 0; i < tagged.GetChildCount(); ++i) {
             EXPECT_EQ(tagged.GetChild(i), TBuilderXML::GetChild(root, i));
-            EXPECT_EQ(idsOf([&](const auto& found) { tagged.ForEachTaggedIn(i, tag, found); }),
-                      idsOf([&](const auto& found) { TBuilderXML::ForEachTagged(TBuilderXML::GetChild(root, i), tag, found); }))
+            EXPECT_EQ(ListFoundIDs([&](const auto& found) { tagged.ForEachTaggedIn(i, tag, found); }),
+                      ListFoundIDs([&](const auto& found) { TBuilderXML::ForEachTagged(TBuilderXML::GetChild(root, i), tag, found); }))
                 << tag << " in child " << i;
         }
+    }
+}
+
+// Given more than 32 tags, those past the 32nd ("C" and "T" here) are
+// found by the structure's own walks: the same elements.
+TEST_P(TaggedWalkTest, TaggedElementsOfManyTagsFindTheSame) {
+    const XMLReference root = Import(GetParam().xml);
+    const TBuilderXML::TTaggedElements tagged(
+        root, {"f1",  "f2",  "f3",  "f4",  "f5",  "f6",  "f7",  "f8",  "f9",  "f10", "f11", "f12",
+               "f13", "f14", "f15", "f16", "f17", "f18", "f19", "f20", "f21", "f22", "f23", "f24",
+               "f25", "f26", "f27", "f28", "f29", "f30", "f31", "A",   "C",   "T"});
+    EXPECT_EQ(ListFoundIDs([&](const auto& found) { tagged.ForEachTagged("T", found); }), GetParam().ids);
+    for (const char* tag : {"A", "T", "C"}) {
+        EXPECT_EQ(ListFoundIDs([&](const auto& found) { tagged.ForEachTagged(tag, found); }),
+                  ListFoundIDs([&](const auto& found) { TBuilderXML::ForEachTagged(root, tag, found); }))
+            << tag;
+        for (int32 i = 0; i < tagged.GetChildCount(); ++i)
+            EXPECT_EQ(ListFoundIDs([&](const auto& found) { tagged.ForEachTaggedIn(i, tag, found); }),
+                      ListFoundIDs([&](const auto& found) { TBuilderXML::ForEachTagged(TBuilderXML::GetChild(root, i), tag, found); }))
+                << tag << " in child " << i;
     }
 }
 

@@ -320,3 +320,116 @@ TEST(DocumentFilePatch, ThePatchOfAnyValueMakesItOfTheBase) {
 }
 
 }  // namespace
+
+// A writer that writes the members of an object written as it is gets
+// the object's text only right after the object begins, and never where
+// an array patch around it needs each value; the members it appends are
+// the object's as if written one by one.
+struct AsIsTextCase {
+    const char* name;
+    const char* base;
+    void (*begin)(JSONPatchWriter&);
+    bool given;
+    void (*end)(JSONPatchWriter&);
+    const char* written;
+};
+
+void BeginTopAsIs(JSONPatchWriter& w) {
+    w.TakeAsIs();
+    w.BeginObject(true);
+}
+void BeginMemberAsIs(JSONPatchWriter& w) {
+    w.BeginObject();
+    w.Key("m");
+    w.TakeAsIs();
+    w.BeginObject(true);
+}
+void BeginAfterAMember(JSONPatchWriter& w) {
+    BeginTopAsIs(w);
+    w.Key("a");
+    w.Uint(1);
+}
+void BeginNested(JSONPatchWriter& w) {
+    BeginTopAsIs(w);
+    w.Key("n");
+    w.BeginObject();
+}
+void BeginPatched(JSONPatchWriter& w) {
+    w.BeginObject();
+    w.Key("m");
+    w.BeginObject();
+}
+void BeginInArrayPatch(JSONPatchWriter& w) {
+    w.BeginObject();
+    w.Key("l");
+    w.BeginArray();
+    w.Uint(1);
+    w.BeginObject(true);
+}
+void EndOne(JSONPatchWriter& w) { w.EndObject(); }
+void EndTwo(JSONPatchWriter& w) {
+    w.EndObject();
+    w.EndObject();
+}
+void EndArrayAndObject(JSONPatchWriter& w) {
+    w.EndObject();
+    w.EndArray();
+    w.EndObject();
+}
+void EndNested(JSONPatchWriter& w) {
+    w.Key("b");
+    w.Uint(2);
+    EndTwo(w);
+}
+
+const AsIsTextCase kAsIsTexts[] = {
+    {"TopObject", "{\"x\":1}", &BeginTopAsIs, true, &EndOne, "{\"b\":2,\"c\":[\"t\"]}"},
+    {"MemberObject", "{\"m\":{\"x\":1}}", &BeginMemberAsIs, true, &EndTwo, "{\"m\":{\"b\":2,\"c\":[\"t\"]}}"},
+    {"AfterAMember", "{\"x\":1}", &BeginAfterAMember, false, &EndOne, "{\"a\":1}"},
+    {"NestedInOne", "{\"x\":1}", &BeginNested, false, &EndNested, "{\"n\":{\"b\":2}}"},
+    {"PatchedObject", "{\"m\":{\"x\":1}}", &BeginPatched, false, &EndTwo, "{\"m\":{\"x\":null}}"},
+    {"InAnArrayPatch", "{\"l\":[1]}", &BeginInArrayPatch, false, &EndArrayAndObject,
+     "{\"l\":{\"$length\":2,\"1\":{\"$value\":{}}}}"},
+};
+
+class AsIsTextTest : public ::testing::TestWithParam<AsIsTextCase> {};
+
+TEST_P(AsIsTextTest, IsGivenOnlyRightAfterTheObjectBegins) {
+    const AsIsTextCase& c = GetParam();
+    const auto base = Parse(c.base);
+    std::string out;
+    {
+        JSONPatchWriter writer(&out, base->GetRoot());
+        c.begin(writer);
+        std::string* text = writer.GetAsIsText();
+        EXPECT_EQ(c.given, text != nullptr);
+        if (text) text->append("\"b\":2,\"c\":[\"t\"]");
+        c.end(writer);
+    }
+    EXPECT_EQ(c.written, out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, AsIsTextTest, ::testing::ValuesIn(kAsIsTexts), CaseNameOf<&AsIsTextCase::name>());
+
+// The text written so far goes only when it is large and not held.
+TEST(DocumentFilePatch, DrainIfLargeLetsOnlyALargeUnheldTextGo) {
+    const auto base = Parse("{}");
+    std::string out;
+    int drains = 0;
+    JSONPatchWriter writer(&out, base->GetRoot());
+    writer.SetDrain([&]() {
+        ++drains;
+        out.clear();
+    });
+    out.assign(1000, 'x');
+    writer.DrainIfLarge();
+    EXPECT_EQ(0, drains);
+    out.assign(1 << 16, 'x');
+    writer.Hold(true);
+    writer.DrainIfLarge();
+    EXPECT_EQ(0, drains);
+    writer.Hold(false);
+    writer.DrainIfLarge();
+    EXPECT_EQ(1, drains);
+    EXPECT_TRUE(out.empty());
+}

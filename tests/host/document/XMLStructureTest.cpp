@@ -2,7 +2,10 @@
 // and the attribute and text readers built on it.
 #include "CaseName.h"
 #include "DocumentTestSupport.h"
+#include "FileJSON.h"
 #include "TGeneric.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 WideString W(const char* s) { return WideString(s); }
@@ -267,3 +270,101 @@ TEST_P(XMLTextPieceTest, ReadsAsWrittenWithReferencesDecoded) {
 
 INSTANTIATE_TEST_SUITE_P(Pieces, XMLTextPieceTest, ::testing::ValuesIn(kTextPieces),
                          CaseNameOf<&TextPieceCase::name>());
+
+// A document's file holds its structure in the writer's very form, large
+// structures too (their text leaves the writer while it is written), and
+// the structure read back is the one written.
+struct WrittenStructureCase {
+    const char* name;
+    std::string xml;  // "": the root alone
+};
+
+void PrintTo(const WrittenStructureCase& c, std::ostream* os) { *os << c.name; }
+
+namespace {
+std::string ManyElements() {
+    std::string xml = "<Many>";
+    for (int i = 0; i < 3000; ++i)
+        xml += "<Item Name=\"item " + std::to_string(i) + " of a long list\">text " + std::to_string(i) + "</Item>";
+    return xml + "</Many>";
+}
+}  // namespace
+
+class WrittenStructureTest : public DocumentTest, public ::testing::WithParamInterface<WrittenStructureCase> {};
+
+TEST_P(WrittenStructureTest, IsTheWritersFormAndReadsBack) {
+    UIDRef doc = NewDoc();
+    if (!GetParam().xml.empty()) ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, GetParam().xml));
+    const nlohmann::json before = nlohmann::json::parse(HostDocumentFile::DumpDocument(doc))["xml"];
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(File("s.indd"))));
+    const std::string file = ReadFileText(File("s.indd"));
+    // the structure is the file's last member
+    const size_t at = file.rfind(",\"xml\":");
+    ASSERT_NE(std::string::npos, at);
+    const std::string member = file.substr(at + 7, file.size() - at - 8);
+    hostfile::JSONText parsed;
+    ASSERT_TRUE(parsed.Parse(member)) << member.substr(0, 200);
+    std::string rewritten;
+    hostfile::JSONWriter writer(&rewritten);
+    parsed.GetRoot().WriteTo(writer);
+    EXPECT_EQ(rewritten, member);
+
+    ASSERT_EQ(kSuccess, HostDocuments::CloseDocument(doc));
+    ErrorCode error = kSuccess;
+    const UIDRef again = HostDocuments::OpenDocument(IDFile(File("s.indd")), &error);
+    ASSERT_EQ(kSuccess, error);
+    EXPECT_EQ(before, nlohmann::json::parse(HostDocumentFile::DumpDocument(again))["xml"]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Structures, WrittenStructureTest,
+    ::testing::Values(WrittenStructureCase{"RootAlone", ""},
+                      WrittenStructureCase{"AttributesTextAndChildren",
+                                           "<D a=\"1\" e=\"\">x<![CDATA[ ]]><E>y</E>z<F/></D>"},
+                      WrittenStructureCase{"EscapedAndWideText",
+                                           "<D q=\"&quot;&lt;&gt;\\ &#9;/\">tab&#9;line&#10;\xC3\xA9\xE2\x80\x94"
+                                           "\xF0\x9D\x84\x9E<E k=\"\xC3\xBC\"/></D>"},
+                      WrittenStructureCase{"EmptyElementsNested", "<a><b><c/><c/></b><b/><b><c><d/></c></b></a>"},
+                      WrittenStructureCase{"LargerThanTheWritersBuffer", ManyElements()}),
+    CaseNameOf<&WrittenStructureCase::name>());
+
+// An element's attribute is found by its name whether the structure has
+// few names or many (then looked up through an index of them): exact
+// names, names of other elements' attributes and names of no attribute
+// are told apart, and names beyond ASCII are found as any other.
+struct AttributeLookupCase {
+    const char* name;
+    int extraNames;  // other elements' attribute names beside the looked-at element
+};
+
+void PrintTo(const AttributeLookupCase& c, std::ostream* os) { *os << c.name; }
+
+class AttributeLookupTest : public DocumentTest, public ::testing::WithParamInterface<AttributeLookupCase> {};
+
+TEST_P(AttributeLookupTest, FindsEachAttributeByItsExactName) {
+    UIDRef doc = NewDoc();
+    std::string xml = "<Top><Item Width=\"1\" \xC3\xA9tat=\"2\" w=\"\" Other=\"4\"/><More shared=\"5\"";
+    for (int i = 0; i < GetParam().extraNames; ++i) xml += " a" + std::to_string(i) + "=\"x\"";
+    xml += "/></Top>";
+    ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, xml));
+    InterfacePtr<IIDXMLElement> item(Child(HostXML::GetRootElement(doc), 0).Instantiate());
+    ASSERT_TRUE(item);
+    const struct {
+        const char* name;
+        bool present;
+        const char* value;
+    } cases[] = {
+        {"Width", true, "1"},      {"\xC3\xA9tat", true, "2"}, {"w", true, ""},       {"Other", true, "4"},
+        {"width", false, ""},      {"Widt", false, ""},        {"\xC3\xA9", false, ""}, {"shared", false, ""},
+        {"a0", false, ""},         {"", false, ""},            {"Item", false, ""},
+    };
+    for (const auto& c : cases) {
+        const WideString name = WideString(PMString(c.name));
+        EXPECT_EQ(c.present, item->HasAttribute(name) != kFalse) << c.name;
+        EXPECT_EQ(W(c.value), item->GetAttributeValue(name)) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Structures, AttributeLookupTest,
+                         ::testing::Values(AttributeLookupCase{"FewNames", 0}, AttributeLookupCase{"ManyNames", 40}),
+                         CaseNameOf<&AttributeLookupCase::name>());
