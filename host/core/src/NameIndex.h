@@ -90,8 +90,8 @@ public:
     // `list` no longer holds the object under the name (it left the list, or
     // its record has the new name already). Only when another object shares
     // the name and the removed one came first is the list walked.
-    template <class NameOf>
-    void Remove(const PMString& name, UID uid, const std::vector<UID>& list, NameOf nameOf) {
+    template <class List, class NameOf>
+    void Remove(const PMString& name, UID uid, const List& list, NameOf nameOf) {
         Own();
         const uint32 hash = Hash(name);
         Entry* e = FindWith(hash, [&](const Entry& x) {
@@ -114,8 +114,8 @@ public:
         Erase(hash, e);  // the count was out of step: nothing else has the name
     }
 
-    template <class NameOf>
-    void Rebuild(const std::vector<UID>& list, NameOf nameOf) {
+    template <class List, class NameOf>
+    void Rebuild(const List& list, NameOf nameOf) {
         Clear();
         // room for the named ones at once, when they are few
         size_t named = 0;

@@ -439,7 +439,7 @@ Field<Doc> LinkIds(const char* name) {
 const FieldTable<Doc> kDocumentFields = {
     ShortIds("spreads", &Doc::spreads),
     ShortIds("masters", &Doc::masters),
-    Ids("layers", &Doc::layers),
+    ShortIds("layers", &Doc::layers),
     ShortIds("sections", &Doc::sections),
     SharedIds("swatches", &Doc::swatches),
     SharedIds("colors", &Doc::colors),

@@ -659,10 +659,10 @@ struct Doc {
     // unchanged document whose file is still so writes nothing.
     FileStamp fileStamp;
     // document: the lists of one or two objects in most documents (spreads,
-    // masters, sections, stories) hold them in the record; the links, mostly
-    // none, are held with what few documents make (LinkList)
-    FewUIDList spreads, masters, sections, stories;
-    std::vector<UID> layers;
+    // masters, sections, stories, and the layers: the pages layer and one)
+    // hold them in the record; the links, mostly none, are held with what
+    // few documents make (LinkList)
+    FewUIDList spreads, masters, sections, stories, layers;
     // the same in most documents: shared (ShareDefaults)
     SharedUIDList swatches, colors, strokeStyles, objectStyles;
     UID activeLayer, currentPage;

@@ -103,9 +103,9 @@ void MakeDefaultRecords(Doc* d) {
 bool FillNewDocument(Doc* d, const NewDocumentOptions& o) {
     if (o.pageWidth <= 0 || o.pageHeight <= 0 || o.pageCount < 1) return false;
     const DefaultNames& names = Names();
-    // The two layers: room for them at once, and no more.
+    // The two layers (held in the record's list): room for their records
+    // at once, and no more.
     const size_t kLayers = 2;
-    d->layers.reserve(kLayers);
     d->layerRecs.Reserve(kLayers);
     AddLayer(d, names.pagesLayer, true);
     d->activeLayer = AddLayer(d, names.firstLayer, false);
@@ -186,7 +186,9 @@ void FitTables(Doc* d) {
     d->pageRecs.ShrinkToFit();
     d->layerRecs.ShrinkToFit();
     d->spreadLayerRecs.ShrinkToFit();
-    d->layers.shrink_to_fit();
+    // more layers than the record holds: a block of their number
+    if (d->layers.capacity() > d->layers.size() && !d->layers.IsInline())
+        d->layers = FewUIDList(d->layers.begin(), d->layers.end());
     for (SharedUIDList* list : {&d->swatches, &d->colors, &d->strokeStyles, &d->objectStyles}) list->shrink_to_fit();
     ShareXMLNames(d);
     ShareNameIndexes(d);
