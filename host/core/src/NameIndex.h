@@ -31,13 +31,12 @@
 class NameIndex {
 public:
     NameIndex() = default;
-    NameIndex(NameIndex&& o) noexcept : fFew(o.fFew), fEntries(std::move(o.fEntries)) { o.fFew = nil; }
+    NameIndex(NameIndex&& o) noexcept : fFew(o.fFew) { o.fFew = nil; }
     NameIndex& operator=(NameIndex&& o) noexcept {
         if (this != &o) {
             Clear();
             fFew = o.fFew;
             o.fFew = nil;
-            fEntries = std::move(o.fEntries);
         }
         return *this;
     }
@@ -55,12 +54,11 @@ public:
     void Clear() {
         Release(fFew);
         fFew = nil;
-        fEntries.reset();
     }
 
     // Whether the other index holds the same entries in the same order.
     bool HoldsTheSameAs(const NameIndex& o) const {
-        if (fEntries || o.fEntries) return false;
+        if (Many() || o.Many()) return false;
         const size_t size = CountOf(fFew);
         return size == CountOf(o.fFew) &&
                (size == 0 || fFew == o.fFew || std::memcmp(fFew->Items(), o.fFew->Items(), size * sizeof(Few)) == 0);
@@ -70,7 +68,7 @@ public:
     // index of the same names as another's costs no room of its own until
     // one of them changes.
     void ShareWithKept(NameIndex& kept) {
-        if (!fFew || fEntries || fFew == kept.fFew) return;
+        if (!fFew || Many() || fFew == kept.fFew) return;
         NameIndex& from = HoldsTheSameAs(kept) ? kept : *this;
         NameIndex& to = &from == this ? kept : *this;
         from.fFew->holders.fetch_add(1, std::memory_order_relaxed);
@@ -150,21 +148,23 @@ private:
     // The first entry of the hash that `pick` takes; nil for none.
     template <class Pick>
     Entry* FindWith(uint32 hash, Pick pick) const {
-        if (!fEntries) {
+        Entries* const many = Many();
+        if (!many) {
             for (size_t i = 0, n = CountOf(fFew); i < n; ++i) {
                 Few& k = fFew->Items()[i];
                 if (k.hash == hash && pick(k.entry)) return &k.entry;
             }
             return nil;
         }
-        auto range = fEntries->equal_range(hash);
+        auto range = many->equal_range(hash);
         for (auto it = range.first; it != range.second; ++it)
             if (pick(it->second)) return const_cast<Entry*>(&it->second);
         return nil;
     }
     void Insert(uint32 hash, const Entry& e) {
         const size_t size = CountOf(fFew);
-        if (!fEntries && size < kFew) {
+        Entries* many = Many();
+        if (!many && size < kFew) {
             if (!fFew || size == fFew->room) {
                 FewBlock* grown = Make(std::max<size_t>(2 * size, 1));
                 if (fFew) std::memcpy(grown->Items(), fFew->Items(), size * sizeof(Few));
@@ -175,16 +175,18 @@ private:
             fFew->Items()[fFew->size++] = Few{hash, e};
             return;
         }
-        if (!fEntries) {
-            fEntries.reset(new Entries());
-            for (size_t i = 0; i < size; ++i) fEntries->emplace(fFew->Items()[i].hash, fFew->Items()[i].entry);
+        if (!many) {
+            auto made = std::make_unique<ManyBlock>();
+            for (size_t i = 0; i < size; ++i) made->entries.emplace(fFew->Items()[i].hash, fFew->Items()[i].entry);
             Release(fFew);
-            fFew = nil;
+            many = &made->entries;
+            fFew = made.release();
         }
-        fEntries->emplace(hash, e);
+        many->emplace(hash, e);
     }
     void Erase(uint32 hash, const Entry* e) {
-        if (!fEntries) {
+        Entries* const many = Many();
+        if (!many) {
             Few* const first = fFew ? fFew->Items() : nil;
             for (size_t i = 0, n = CountOf(fFew); i < n; ++i)
                 if (&first[i].entry == e) {
@@ -194,16 +196,17 @@ private:
                 }
             return;
         }
-        auto range = fEntries->equal_range(hash);
+        auto range = many->equal_range(hash);
         for (auto it = range.first; it != range.second; ++it)
             if (&it->second == e) {
-                fEntries->erase(it);
+                many->erase(it);
                 return;
             }
     }
     // A few names are looked through in turn (name hash and entry, in the
-    // order added); more are hashed, in fEntries alone (made only then, so
-    // that an index of a few names costs its few entries).
+    // order added); more are hashed, in a block of their own (ManyBlock,
+    // made only then, so that an index of a few names costs its few
+    // entries); either block is the index's one pointer.
     static constexpr size_t kFew = 16;
     typedef std::unordered_multimap<uint32, Entry> Entries;  // name hash -> entry
     // The few entries in one block, after a word of its holders and counts.
@@ -222,12 +225,30 @@ private:
         b->room = static_cast<uint16>(room);
         return b;
     }
+    // Many entries: hashed, in a block its room marks, never shared, holding
+    // no few entries (size 0).
+    static constexpr uint16 kMany = 0xFFFF;
+    static_assert(kFew + 1 < kMany, "a few entries' room is never the mark");
+    struct ManyBlock : FewBlock {
+        ManyBlock() {
+            holders.store(1, std::memory_order_relaxed);
+            size = 0;
+            room = kMany;
+        }
+        Entries entries;
+    };
     static void Release(FewBlock* b) {
+        if (b && b->room == kMany) {
+            delete static_cast<ManyBlock*>(b);
+            return;
+        }
         if (b && b->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             b->~FewBlock();
             std::free(b);
         }
     }
+    // the hashed entries; nil while they are few
+    Entries* Many() const { return fFew && fFew->room == kMany ? &static_cast<ManyBlock*>(fFew)->entries : nil; }
     static size_t CountOf(const FewBlock* b) { return b ? b->size : 0; }
     // The entries the index's own before they change: a shared block is copied.
     void Own() {
@@ -239,6 +260,5 @@ private:
         Release(fFew);
         fFew = own;
     }
-    FewBlock* fFew = nil;  // nil while it holds no entries (or many)
-    std::unique_ptr<Entries> fEntries;
+    FewBlock* fFew = nil;  // nil while it holds no entries; a ManyBlock once many
 };

@@ -181,4 +181,54 @@ TEST(NameIndex, ManyNamesAreNotShared) {
     EXPECT_EQ(same.Find("Swatch 40"), UID(40));
 }
 
+// An index takes the room of one pointer in its owner's record, whether it
+// holds no name, a few or many; moved, cleared or replaced in each form, it
+// keeps its answers and gives back its block.
+struct IndexFormCase {
+    const char* name;
+    uint32 names;
+};
+
+const IndexFormCase kIndexForms[] = {
+    {"None", 0}, {"One", 1}, {"AFew", 16}, {"OnePastAFew", 17}, {"Many", 40},
+};
+
+class NameIndexForm : public ::testing::TestWithParam<IndexFormCase> {};
+
+TEST_P(NameIndexForm, KeepsItsAnswersWhenMovedClearedOrReplaced) {
+    static_assert(sizeof(NameIndex) == sizeof(void*), "one pointer in the record");
+    const uint32 count = GetParam().names;
+    Owner o;
+    for (uint32 i = 1; i <= count; ++i) o.Append(i, ("Swatch " + std::to_string(i)).c_str());
+    auto expectAll = [&](const NameIndex& index) {
+        for (uint32 i = 1; i <= count; ++i)
+            EXPECT_EQ(index.Find(PMString(("Swatch " + std::to_string(i)).c_str()), o.Namer()), UID(i)) << i;
+        EXPECT_EQ(index.Find(PMString("Swatch 0"), o.Namer()), kInvalidUID);
+    };
+    NameIndex moved(std::move(o.index));
+    expectAll(moved);
+    EXPECT_EQ(o.Find("Swatch 1"), kInvalidUID) << "the index moved from holds none";
+    // replacing an index of its own names (a few, or many) gives them back
+    Owner other;
+    for (uint32 i = 1; i <= 20; ++i) other.Append(100 + i, ("Layer " + std::to_string(i)).c_str());
+    other.index = std::move(moved);
+    expectAll(other.index);
+    o.index = std::move(other.index);
+    expectAll(o.index);
+    // a removal and an addition after the moves
+    if (count > 0) {
+        o.Drop(count);
+        EXPECT_EQ(o.Find(("Swatch " + std::to_string(count)).c_str()), kInvalidUID);
+        o.Append(count, ("Swatch " + std::to_string(count)).c_str());
+        EXPECT_EQ(o.Find(("Swatch " + std::to_string(count)).c_str()), UID(count));
+    }
+    o.index.Clear();
+    EXPECT_EQ(o.Find("Swatch 1"), kInvalidUID);
+    o.index.Rebuild(o.list, o.Namer());
+    expectAll(o.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, NameIndexForm, ::testing::ValuesIn(kIndexForms),
+                         CaseNameOf<&IndexFormCase::name>());
+
 }  // namespace

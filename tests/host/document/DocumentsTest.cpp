@@ -789,8 +789,9 @@ const RecordSizeCase kRecordSizes[] = {
     // index always there; 808 with its page items' look-ups in the record while it has none; 680 with its
     // guides' and links' tables and its link list in the record; 640 with its style and swatch lists in vectors;
     // 624 with its own colours' table in the record and its guides', links' and link list's pointers;
-    // 600 with its name look-ups' few names in vectors; 584 with its record tables' counts in words
-    {"Document", sizeof(docmodel::Doc), 520},
+    // 600 with its name look-ups' few names in vectors; 584 with its record tables' counts in words; 520 with
+    // its layers in a vector and its name look-ups' many names a pointer apart
+    {"Document", sizeof(docmodel::Doc), 496},
     {"Spread", sizeof(docmodel::SpreadRec), 80},   // 144 with the masters' names as strings; 152 with gaps
     // 96 with its labels in a vector; 160 with its labels in a map; 168 with gaps
     {"Page", sizeof(docmodel::PageRec), 80},
