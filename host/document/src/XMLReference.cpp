@@ -1035,13 +1035,19 @@ void MakeRoom(List& list, size_t more) {
 // with text) and bytes of text.
 void MakeRoomFor(XTree* t, size_t elements, size_t listed, size_t attributes, size_t pieces, size_t text) {
     if (t->KeptIDs()) MakeRoom(t->rare->ids, elements);
-    // a structure built whole: its lists in one block
-    if (t->HoldsNothing()) t->Gather(XTree::More{elements, listed, attributes, elements, pieces, text});
+    // Each element but the top is a child of one of them; the top is a
+    // child of an element the tree holds already, if any.
+    size_t children = elements;
+    if (t->HoldsNothing()) {
+        // a structure built whole: its lists in one block, the top no child in it
+        children = elements ? elements - 1 : 0;
+        t->Gather(XTree::More{elements, listed, attributes, children, pieces, text});
+    }
     if (t->nodes.size() + elements > t->nodes.capacity()) t->Scatter();
     MakeRoom(t->nodes, elements);
     MakeRoom(t->listPool, listed);
     MakeRoom(t->attrPool, attributes);
-    MakeRoom(t->childPool, elements);
+    MakeRoom(t->childPool, children);
     MakeRoom(t->piecePool, pieces);
     MakeRoom(t->textPool, text);
 }
