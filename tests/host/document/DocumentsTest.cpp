@@ -615,7 +615,8 @@ TEST_F(DocumentTest, ADocumentChangesItsColoursAloneAndKeepsThemInItsFile) {
 // their objects) are not copied into each.
 TEST_F(DocumentTest, ANewDocumentHoldsNoCopyOfTheDefaults) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,398; about 40 more with its text's story map in its record while it has no story; about 65
+    // 2,366; about 30 more with its layers in a vector and its name look-ups two pointers each; about 40
+    // more with its text's story map in its record while it has no story; about 65
     // more with its record tables' counts in words; about 170 more with its style and
     // swatch lists its own; about 40 more with its guides' and links' tables and its link list in its
     // record; about 130
@@ -624,7 +625,7 @@ TEST_F(DocumentTest, ANewDocumentHoldsNoCopyOfTheDefaults) {
     // its labels, spread layers' children and short lists in vectors; about 300 more with a copy of its
     // name and the text's rarely used tables in its records; about 230 more with the root's XML names its
     // own; 17,000 and more with the defaults copied
-    const double kNewDocumentBytes = 2480;
+    const double kNewDocumentBytes = 2400;
     NewDoc();                                // the defaults are made with the first
     EXPECT_LE(HeapPerCall(20, [this] { NewDoc(); }), kNewDocumentBytes);
 }
@@ -677,11 +678,12 @@ TEST_F(DocumentTest, ADocumentChangesItsPreferencesAloneAndKeepsThemInItsFile) {
 // and a watermark that every document of the run has) are held once.
 TEST_F(DocumentTest, DocumentsOfEqualPreferencesHoldThemOnce) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,398; about 40 more with the text's story map in the record while it has no story; about 65
+    // 2,347; about 30 more with the layers in a vector and the name look-ups two pointers each; about 40
+    // more with the text's story map in the record while it has no story; about 65
     // more with the record tables' counts in words; about 170 more with the style and swatch
     // lists in each document; some 130 more with the page items' look-ups in each record; some 200 more with
     // the preferences in each document
-    const double kNewDocumentBytes = 2480;
+    const double kNewDocumentBytes = 2400;
     NewDocumentOptions a4;
     a4.pageWidth = 595.2755905511812;
     a4.pageHeight = 841.8897637795276;
@@ -748,7 +750,8 @@ TEST_F(DocumentTest, LayersCostTheirRecordsOnEachSpread) {
 // are records in flat tables.
 TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,379; about 40 more with the text's story map in the record while it has no story; about 65
+    // 2,347; about 30 more with the layers in a vector and the name look-ups two pointers each; about 40
+    // more with the text's story map in the record while it has no story; about 65
     // more with the record tables' counts in words; about 170 more with the style and swatch
     // lists its own; about 40 more with the guides' and
     // links' tables and the link list in the record; about 130
@@ -757,7 +760,7 @@ TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
     // labels, spread layers' children and short lists in vectors; about 300 more with a copy of its name
     // and the text's rarely used tables in its records, 1,000 more with names and labels in the records;
     // 6,790 with room for all
-    const double kNewDocumentBytes = 2480;
+    const double kNewDocumentBytes = 2400;
     NewDoc();
     EXPECT_LE(HeapPerCall(20,
                           [this] {
@@ -771,7 +774,8 @@ TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
 // layers and styles of each kind): a few names each, held in one block.
 TEST_F(DocumentTest, ANewDocumentsNameLookUpsHoldTheirFewNamesInOneBlock) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kNewDocumentBytes = 2480;  // 2,379; 7,240 with each look-up hashed
+    // 2,347; 2,379 with the layers in a vector and each look-up two pointers; 7,240 with each look-up hashed
+    const double kNewDocumentBytes = 2400;
     NewDoc();
     EXPECT_LE(HeapPerCall(20, [this] { HostTextStyles::CountStyles(NewDoc(), kParagraphStyleKind); }),
               kNewDocumentBytes);
@@ -1058,11 +1062,12 @@ TEST_F(DocumentTest, ASavedDocumentsTablesGiveBackTheirSpareRoom) {
 // once saved: its tables hold no spare room.
 TEST_F(DocumentTest, ABuiltAndSavedDocumentHoldsNoSpareRoom) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,670; about 120 more with its record tables' counts in words; about 290 more with its name
+    // 2,606; about 60 more with its layers in a vector, its name look-ups two pointers each and its XML
+    // structure's child room one more; about 120 more with its record tables' counts in words; about 290 more with its name
     // look-ups its own, not shared with other documents'; about 270 more with its labels, spread layers'
     // children and short lists in vectors; about 370 more with a copy of its name and the text's rarely
     // used tables in its records, 1,900 more with names and labels in the records; 6,843 with spare room
-    const double kBuiltDocumentBytes = 2780;
+    const double kBuiltDocumentBytes = 2700;
     int made = 0;
     auto build = [&] {
         const UIDRef doc = NewDoc();
