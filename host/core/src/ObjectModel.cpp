@@ -451,8 +451,12 @@ void ObjectModel::Reset() {
 // ---------------------------------------------------------------- database
 
 namespace {
-std::unordered_map<const IDataBase*, uint64>& LiveDataBases() {
-    static std::unordered_map<const IDataBase*, uint64> live;
+// The serials of the live databases, ascending (each database takes the
+// next serial when it is made, and no two take the same): a reference's
+// database is live when its serial is here, since the reference took the
+// serial from it. A word per open database.
+std::vector<uint64>& LiveSerials() {
+    static std::vector<uint64> live;
     return live;
 }
 uint64 gNextSerial = 1;
@@ -471,7 +475,7 @@ ClassID ClassOfUnmade(const HostBoss* slot) {
 }  // namespace
 
 IDataBase::IDataBase(const PMString& name) : fName(name), fSerial(gNextSerial++) {
-    LiveDataBases()[this] = fSerial;
+    LiveSerials().push_back(fSerial);
     // Room for a small document's objects at once (a slot taken and given
     // back): the slots double from there as they would have from one, to
     // the same size for any database of more.
@@ -481,7 +485,9 @@ IDataBase::IDataBase(const PMString& name) : fName(name), fSerial(gNextSerial++)
 }
 
 IDataBase::~IDataBase() {
-    LiveDataBases().erase(this);
+    std::vector<uint64>& live = LiveSerials();
+    auto it = std::lower_bound(live.begin(), live.end(), fSerial);
+    if (it != live.end() && *it == fSerial) live.erase(it);
     if (gLastLive == this) gLastLive = nil;
     fObjects.ForEachInOrder([](uint32, HostBoss* b) {
         if (IsUnmade(b)) return;
@@ -493,11 +499,11 @@ IDataBase::~IDataBase() {
 bool16 IDataBase::IsLive(const IDataBase* db, uint64 serial) {
     if (!db) return kFalse;
     if (db == gLastLive) return serial == gLastLiveSerial;
-    auto it = LiveDataBases().find(db);
-    if (it == LiveDataBases().end()) return kFalse;
+    const std::vector<uint64>& live = LiveSerials();
+    if (!std::binary_search(live.begin(), live.end(), serial)) return kFalse;
     gLastLive = db;
-    gLastLiveSerial = it->second;
-    return it->second == serial;
+    gLastLiveSerial = serial;
+    return kTrue;
 }
 
 HostBoss* IDataBase::Find(UID uid) const {

@@ -303,6 +303,29 @@ TEST_F(ObjectModelTest, InvalidAndStaleReferencesAnswerWithTheFailureValue) {
     EXPECT_EQ(list.At(5), kInvalidUID);
 }
 
+// References into several databases closed in any order: each answers
+// live while its database is, and none once it closed, whichever database
+// was asked for last.
+TEST_F(ObjectModelTest, ReferencesAnswerTheirDatabasesLivenessWhicheverClosesFirst) {
+    const std::vector<std::vector<size_t>> orders = {{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {2, 0, 4, 1, 3}};
+    for (const std::vector<size_t>& order : orders) {
+        std::vector<std::unique_ptr<IDataBase>> dbs;
+        std::vector<UIDRef> refs;
+        for (size_t i = 0; i < order.size(); ++i) {
+            dbs.push_back(std::make_unique<IDataBase>(PMString("doc")));
+            refs.emplace_back(dbs.back().get(), dbs.back()->NewUID(kCounterBoss));
+        }
+        std::vector<bool> closed(order.size(), false);
+        for (size_t at : order) {
+            ASSERT_EQ(refs[at].GetDataBase(), dbs[at].get()) << "asked for last before it closes";
+            dbs[at].reset();
+            closed[at] = true;
+            for (size_t i = 0; i < refs.size(); ++i)
+                EXPECT_EQ(refs[i].GetDataBase() == nullptr, closed[i]) << "closed " << at << ", asked " << i;
+        }
+    }
+}
+
 TEST_F(ObjectModelTest, ObjectsMadeDeletedAndMadeAgainAreFoundByUIDAndListedInOrder) {
     IDataBase db;
     // made out of order, some at chosen UIDs
