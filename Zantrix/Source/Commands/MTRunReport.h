@@ -6,10 +6,10 @@
 // page items, an item left out for lack of "Z-Index"); the warnings follow
 // the run. The result is printed as one line, or as one JSON object.
 #pragma once
-#include <map>
 #include <ostream>
-#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "PELogWriter.h"
@@ -69,6 +69,8 @@ private:
     bool progressShown = false;
     std::vector<Entry> errors;
     std::vector<Entry> warnings;
-    std::set<std::string> checked;                             // documents looked over
-    std::map<std::string, std::vector<std::string>> findings;  // by document file, not printed yet
+    // by document file, found by hashing its path: a run's paths share a
+    // long folder, which an ordered set would compare again and again
+    std::unordered_set<std::string> checked;                             // documents looked over
+    std::unordered_map<std::string, std::vector<std::string>> findings;  // not printed yet
 };

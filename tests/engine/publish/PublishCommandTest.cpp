@@ -309,6 +309,27 @@ TEST_F(PublishCommand, WarnsOfWhatTheDocumentsLack) {
     EXPECT_EQ(o.err.find("warning: a.indd: the document was built with no page items"), std::string::npos);
 }
 
+// The warnings of several documents follow the run's order of them, not
+// the order of their files' names, and each document's come once.
+TEST_F(PublishCommand, WarnsOfTheDocumentsInTheRunsOrder) {
+    const std::string project = fProject.File("order.xml");
+    std::string xml = "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents>\n";
+    for (const char* name : {"c", "a", "d", "b"})
+        xml += std::string("<Document DocFilename=\"") + name +
+               ".indd\"><Pages><Page><TextFrame X=\"50\" Y=\"50\" Width=\"80\" Height=\"40\">"
+               "<Text>t</Text></TextFrame></Page></Pages></Document>\n";
+    xml += "</Documents></Book></Books></Project>\n";
+    ASSERT_TRUE(WriteFileText(project, xml));
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(project));
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    std::string expected;
+    for (const char* name : {"c", "a", "d", "b"})
+        for (const char* finding : {"the document was built with no page items",
+                                    "TextFrame was left out: it has no Z-Index"})
+            expected += std::string("layout-host publish: warning: ") + name + ".indd: " + finding + "\n";
+    EXPECT_EQ(o.err, expected);
+}
+
 // Which elements of a document's structure are page elements the warnings
 // look over: the children of a "Page" or "Grid" element, of the eight item
 // kinds; each case is one document of one run, its warnings exact and in
