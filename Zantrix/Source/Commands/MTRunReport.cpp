@@ -216,8 +216,10 @@ void MTRunReport::Warn(const std::string& document, const std::string& text, std
 }
 
 void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bool highRes) {
-    const std::string path = file.GetUTF8String();
-    if (!checked.insert(path).second || !HostDocuments::IsDocument(document)) return;
+    // the path as the set of those looked over keeps it
+    const auto [entry, isNew] = checked.insert(file.GetUTF8String());
+    if (!isNew || !HostDocuments::IsDocument(document)) return;
+    const std::string& path = *entry;
     // kept by the document's file once looked over (no entry when nothing is found)
     std::vector<std::string> found;
 
