@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -256,8 +257,8 @@ private:
     }
     // The path under its key, kept apart only when the key does not spell
     // it (most keys are the path itself: an absolute path without links).
-    std::pair<std::map<std::string, Holder>::iterator, bool> Take(std::string key, const PMString& path,
-                                                                  const char* role) {
+    std::pair<std::unordered_map<std::string, Holder>::iterator, bool> Take(std::string key, const PMString& path,
+                                                                            const char* role) {
         if (CutNumber(key)) return {fTaken.end(), false};
         auto placed = fTaken.emplace(std::move(key), Holder{role, 0, nil});
         if (placed.second && !Spells(placed.first->first, path))
@@ -316,7 +317,8 @@ private:
     // them are known by their numbers
     std::string fCutPrefix;
     std::vector<bool> fCut;
-    std::map<std::string, Holder> fTaken;
+    // by key, found by hashing it: the run's paths share long folders
+    std::unordered_map<std::string, Holder> fTaken;
     std::map<std::string, std::string, std::less<>> fFolders;
 };
 
