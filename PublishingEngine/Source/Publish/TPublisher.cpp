@@ -1166,13 +1166,15 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     static const WideString kType("Type");
     PMString type(rootElement->GetAttributeValue(kType));
     if (type.IsEmpty()) type = FixedText("Dynamic");
-    if (EqualsIgnoringCase(type, "Dynamic")) {
+    // the kind of document, each told once
+    const bool dynamic = EqualsIgnoringCase(type, "Dynamic");
+    const bool contentsOrIndex = EqualsIgnoringCase(type, "TableOfContents") || EqualsIgnoringCase(type, "Index");
+    if (dynamic) {
         for (const PMString& note : BuildDocument(document, root, run.exportSWF, run.useMM, run.useHighRes, folder))
             Error(FixedText("DocumentBuilder"), note);
         if (HostDocuments::IsModified(document)) HostDocuments::SaveDocument(document);
     }
-    const bool listed = EqualsIgnoringCase(type, "Dynamic") || EqualsIgnoringCase(type, "Static") ||
-                        EqualsIgnoringCase(type, "TableOfContents") || EqualsIgnoringCase(type, "Index");
+    const bool listed = dynamic || contentsOrIndex || EqualsIgnoringCase(type, "Static");
     if (listed) {
         run.documents.push_back(document);
         if (run.keepsFiles) run.documentFiles.push_back(std::move(docFile));
@@ -1181,8 +1183,7 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     } else {
         leaveOpen();
     }
-    if (EqualsIgnoringCase(type, "TableOfContents") || EqualsIgnoringCase(type, "Index"))
-        run.tocDocuments.push_back(document);
+    if (contentsOrIndex) run.tocDocuments.push_back(document);
 
     // The host's post-import command, when the host has it.
     if (ICommand* raw = CmdUtils::CreateCommand(ClassID(0xBF5B))) {
