@@ -31,6 +31,22 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The name of the file whose path the units hold from the index on (what
+// follows the path's last slash), as UTF-8 into name: an ASCII name a byte
+// a unit, in the room name has.
+void SetBaseName(const std::u16string& units, size_t from, std::string& name) {
+    const size_t slash = units.rfind(u'/');
+    if (slash != std::u16string::npos && slash >= from) from = slash + 1;
+    name.clear();
+    for (size_t i = from; i < units.size(); ++i) {
+        if (units[i] >= 0x80) {
+            name = PMString(units.substr(from)).GetUTF8String();
+            return;
+        }
+        name.push_back(static_cast<char>(units[i]));
+    }
+}
+
 // What follows the last dot of the file's name; "" when its name has no
 // dot or only a leading one.
 std::string Extension(const std::string& path) {
@@ -189,7 +205,7 @@ void MTRunReport::Receive(bool16 isError, const PMString& name, const PMString& 
             ++documentsStarted;
             ShowProgress();
         } else if (units.compare(0, prefix.size(), prefix) == 0) {
-            currentDocument = BaseName(text.GetUTF8String().substr(sizeof kDocumentFilename - 1));
+            SetBaseName(units, prefix.size(), currentDocument);
         } else if (text == kEndOfDocuments) {
             currentDocument.clear();  // what follows concerns the book and its documents together
         }

@@ -280,6 +280,47 @@ TEST_F(PublishCommand, AProjectWithoutADocumentIsAnError) {
     EXPECT_EQ(o.err, "layout-host publish: the project file holds no document\n");
 }
 
+// An error entry names the document it concerns by its file's name alone,
+// whatever its folder, its length or its characters, and each document by
+// its own name even after a longer one.
+struct NamedDocumentCase {
+    const char* name;
+    std::vector<std::string> files;  // DocFilename of each Document, in order
+    std::vector<std::string> shown;  // the name each error line gives
+};
+
+class PublishCommandNames : public PublishCommand, public testing::WithParamInterface<NamedDocumentCase> {};
+
+TEST_P(PublishCommandNames, NameTheDocumentOfAnErrorByItsFileName) {
+    const NamedDocumentCase& c = GetParam();
+    const std::string project = fProject.File("named.xml");
+    std::string xml = "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents>\n";
+    for (const std::string& file : c.files)
+        xml += "<Document MasterFilename=\"missing.indd\" DocFilename=\"" + file + "\"><Pages/></Document>\n";
+    xml += "</Documents></Book></Books></Project>\n";
+    ASSERT_TRUE(WriteFileText(project, xml));
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(project));
+    std::string expected;
+    for (const std::string& name : c.shown)
+        expected += "layout-host publish: error: " + name + ": Document of MasterFilename attribute not found.\n";
+    expected += "layout-host publish: the run made no file\n";
+    EXPECT_EQ(o.err, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PublishCommandNames,
+    testing::Values(NamedDocumentCase{"ShortNames", {"a.indd", "b.indd"}, {"a.indd", "b.indd"}},
+                    NamedDocumentCase{"ALongNameThenAShortOne",
+                                      {"a-document-with-a-long-name.indd", "b.indd"},
+                                      {"a-document-with-a-long-name.indd", "b.indd"}},
+                    NamedDocumentCase{"InSubfolders",
+                                      {"sub/deeper/c.indd", "sub/d.indd"},
+                                      {"c.indd", "d.indd"}},
+                    NamedDocumentCase{"NotASCII",
+                                      {"sub/pr\xC3\xBC" "fung-\xC3\xA4.indd", "gr\xC3\xB6\xC3\x9F" "e.indd"},
+                                      {"pr\xC3\xBC" "fung-\xC3\xA4.indd", "gr\xC3\xB6\xC3\x9F" "e.indd"}}),
+    [](const testing::TestParamInfo<NamedDocumentCase>& info) { return std::string(info.param.name); });
+
 // What a user wants to know of the documents built, one warning a finding.
 TEST_F(PublishCommand, WarnsOfWhatTheDocumentsLack) {
     const std::string project = fProject.File("lacking.xml");
