@@ -225,10 +225,10 @@ void MTRunReport::Receive(bool16 isError, const PMString& name, const PMString& 
     ShowProgress();
 }
 
-void MTRunReport::Warn(const std::string& document, const std::string& text, std::string& lines) {
-    warnings.push_back(Entry{document, std::string(), text});
+void MTRunReport::Warn(const std::string& document, std::string text, std::string& lines) {
     lines.append("layout-host ").append(command).append(": warning: ").append(document).append(": ");
     lines.append(text).append("\n");
+    warnings.push_back(Entry{document, std::string(), std::move(text)});
 }
 
 void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bool highRes) {
@@ -332,7 +332,9 @@ void MTRunReport::ReportWarnings(const PMString& result, bool highRes) {
         }
         auto it = findings.find(path);
         if (it == findings.end()) continue;
-        for (const std::string& text : it->second) Warn(BaseName(path), text, lines);
+        // the findings go over to the warnings: the entry goes next
+        const std::string name = BaseName(path);
+        for (std::string& text : it->second) Warn(name, std::move(text), lines);
         findings.erase(it);
     }
     if (!lines.empty()) err.write(lines.data(), static_cast<std::streamsize>(lines.size())).flush();

@@ -55,7 +55,7 @@ private:
     };
     void Receive(bool16 isError, const PMString& name, const PMString& text);
     // Keeps the warning and appends its line for standard error to lines.
-    void Warn(const std::string& document, const std::string& text, std::string& lines);
+    void Warn(const std::string& document, std::string text, std::string& lines);
     void ShowProgress();
 
     std::string command;
