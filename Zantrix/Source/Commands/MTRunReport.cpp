@@ -232,10 +232,10 @@ void MTRunReport::Warn(const std::string& document, std::string text, std::strin
 }
 
 void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bool highRes) {
-    // the path as the set of those looked over keeps it
-    const auto [entry, isNew] = checked.insert(file.GetUTF8String());
+    // the path as the documents looked over keep it
+    const auto [entry, isNew] = checked.try_emplace(file.GetUTF8String());
     if (!isNew || !HostDocuments::IsDocument(document)) return;
-    const std::string& path = *entry;
+    const std::string& path = entry->first;
     // kept by the document's file once looked over (no entry when nothing is found)
     std::vector<std::string> found;
 
@@ -310,7 +310,7 @@ void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bo
             FileUtils::DoesFileExist(IDFile(source)) || FileUtils::DoesFileExist(IDFile(folder + BaseName(source)));
         if (!present) found.push_back("missing image " + source + " (" + what() + ")");
     }
-    if (!found.empty()) findings[path] = std::move(found);
+    entry->second = std::move(found);
 }
 
 void MTRunReport::ReportWarnings(const PMString& result, bool highRes) {
@@ -320,7 +320,8 @@ void MTRunReport::ReportWarnings(const PMString& result, bool highRes) {
     std::string lines;
     for (const std::string& path : ResultFiles(result)) {
         if (Extension(path) != "indd") continue;
-        if (!checked.count(path)) {
+        auto it = checked.find(path);
+        if (it == checked.end()) {
             // A document the run did not hand over: as it is when still
             // open, else as saved.
             const IDFile file(path);
@@ -329,13 +330,15 @@ void MTRunReport::ReportWarnings(const PMString& result, bool highRes) {
             if (opened) document = HostDocuments::OpenDocument(file);
             CheckDocument(document, PMString(path), highRes);
             if (opened && HostDocuments::IsDocument(document)) HostDocuments::CloseDocument(document);
+            it = checked.find(path);
+            if (it == checked.end()) continue;
         }
-        auto it = findings.find(path);
-        if (it == findings.end()) continue;
-        // the findings go over to the warnings: the entry goes next
+        std::vector<std::string>& found = it->second;
+        if (found.empty()) continue;
+        // the findings go over to the warnings, and none is left
         const std::string name = BaseName(path);
-        for (std::string& text : it->second) Warn(name, std::move(text), lines);
-        findings.erase(it);
+        for (std::string& text : found) Warn(name, std::move(text), lines);
+        std::vector<std::string>().swap(found);
     }
     if (!lines.empty()) err.write(lines.data(), static_cast<std::streamsize>(lines.size())).flush();
 }

@@ -9,7 +9,6 @@
 #include <ostream>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "PELogWriter.h"
@@ -69,8 +68,8 @@ private:
     bool progressShown = false;
     std::vector<Entry> errors;
     std::vector<Entry> warnings;
-    // by document file, found by hashing its path: a run's paths share a
-    // long folder, which an ordered set would compare again and again
-    std::unordered_set<std::string> checked;                             // documents looked over
-    std::unordered_map<std::string, std::vector<std::string>> findings;  // not printed yet
+    // The documents looked over, by file, each with its findings not printed
+    // yet: found by hashing the path (a run's paths share a long folder,
+    // which an ordered set would compare again and again).
+    std::unordered_map<std::string, std::vector<std::string>> checked;
 };
