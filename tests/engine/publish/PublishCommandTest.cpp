@@ -313,12 +313,10 @@ INSTANTIATE_TEST_SUITE_P(
                     NamedDocumentCase{"ALongNameThenAShortOne",
                                       {"a-document-with-a-long-name.indd", "b.indd"},
                                       {"a-document-with-a-long-name.indd", "b.indd"}},
-                    NamedDocumentCase{"InSubfolders",
-                                      {"sub/deeper/c.indd", "sub/d.indd"},
-                                      {"c.indd", "d.indd"}},
+                    NamedDocumentCase{"InSubfolders", {"sub/deeper/c.indd", "sub/d.indd"}, {"c.indd", "d.indd"}},
                     NamedDocumentCase{"NotASCII",
-                                      {"sub/pr\xC3\xBC" "fung-\xC3\xA4.indd", "gr\xC3\xB6\xC3\x9F" "e.indd"},
-                                      {"pr\xC3\xBC" "fung-\xC3\xA4.indd", "gr\xC3\xB6\xC3\x9F" "e.indd"}}),
+                                      {"sub/pr\u00fcfung-\u00e4.indd", "gr\u00f6\u00dfe.indd"},
+                                      {"pr\u00fcfung-\u00e4.indd", "gr\u00f6\u00dfe.indd"}}),
     [](const testing::TestParamInfo<NamedDocumentCase>& info) { return std::string(info.param.name); });
 
 // What a user wants to know of the documents built, one warning a finding.
@@ -365,8 +363,8 @@ TEST_F(PublishCommand, WarnsOfTheDocumentsInTheRunsOrder) {
     EXPECT_EQ(o.exitCode, 0) << o.err;
     std::string expected;
     for (const char* name : {"c", "a", "d", "b"})
-        for (const char* finding : {"the document was built with no page items",
-                                    "TextFrame was left out: it has no Z-Index"})
+        for (const char* finding :
+             {"the document was built with no page items", "TextFrame was left out: it has no Z-Index"})
             expected += std::string("layout-host publish: warning: ") + name + ".indd: " + finding + "\n";
     EXPECT_EQ(o.err, expected);
 }
