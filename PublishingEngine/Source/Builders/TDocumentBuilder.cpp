@@ -260,8 +260,9 @@ void TDocumentBuilder::SetWaterMark(const XMLReference& element, const UIDRef& d
     prefs.pointSize =
         attributes.Has(kMarkFontSize) ? TGeneric::ToInt32(attributes.Get(kMarkFontSize)) : kDefaultWatermarkSize;
     if (prefs.pointSize <= 0) prefs.pointSize = kDefaultWatermarkSize;
-    WideString color = attributes.Get(kMarkFontColor);
-    if (color.empty()) color = TBuilderXML::WideName(kDefaultWatermarkColor);
+    // the default colour is the kept name itself, not a copy of it
+    const WideString givenColor = attributes.Get(kMarkFontColor);
+    const WideString& color = givenColor.empty() ? TBuilderXML::WideName(kDefaultWatermarkColor) : givenColor;
 
     if (!HostDocuments::IsDocument(document)) return;
     prefs.flag2 = 1;

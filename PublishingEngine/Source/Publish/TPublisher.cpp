@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -256,8 +257,8 @@ private:
     }
     // The path under its key, kept apart only when the key does not spell
     // it (most keys are the path itself: an absolute path without links).
-    std::pair<std::map<std::string, Holder>::iterator, bool> Take(std::string key, const PMString& path,
-                                                                  const char* role) {
+    std::pair<std::unordered_map<std::string, Holder>::iterator, bool> Take(std::string key, const PMString& path,
+                                                                            const char* role) {
         if (CutNumber(key)) return {fTaken.end(), false};
         auto placed = fTaken.emplace(std::move(key), Holder{role, 0, nil});
         if (placed.second && !Spells(placed.first->first, path))
@@ -316,7 +317,8 @@ private:
     // them are known by their numbers
     std::string fCutPrefix;
     std::vector<bool> fCut;
-    std::map<std::string, Holder> fTaken;
+    // by key, found by hashing it: the run's paths share long folders
+    std::unordered_map<std::string, Holder> fTaken;
     std::map<std::string, std::string, std::less<>> fFolders;
 };
 
@@ -1164,13 +1166,15 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     static const WideString kType("Type");
     PMString type(rootElement->GetAttributeValue(kType));
     if (type.IsEmpty()) type = FixedText("Dynamic");
-    if (EqualsIgnoringCase(type, "Dynamic")) {
+    // the kind of document, each told once
+    const bool dynamic = EqualsIgnoringCase(type, "Dynamic");
+    const bool contentsOrIndex = EqualsIgnoringCase(type, "TableOfContents") || EqualsIgnoringCase(type, "Index");
+    if (dynamic) {
         for (const PMString& note : BuildDocument(document, root, run.exportSWF, run.useMM, run.useHighRes, folder))
             Error(FixedText("DocumentBuilder"), note);
         if (HostDocuments::IsModified(document)) HostDocuments::SaveDocument(document);
     }
-    const bool listed = EqualsIgnoringCase(type, "Dynamic") || EqualsIgnoringCase(type, "Static") ||
-                        EqualsIgnoringCase(type, "TableOfContents") || EqualsIgnoringCase(type, "Index");
+    const bool listed = dynamic || contentsOrIndex || EqualsIgnoringCase(type, "Static");
     if (listed) {
         run.documents.push_back(document);
         if (run.keepsFiles) run.documentFiles.push_back(std::move(docFile));
@@ -1179,8 +1183,7 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     } else {
         leaveOpen();
     }
-    if (EqualsIgnoringCase(type, "TableOfContents") || EqualsIgnoringCase(type, "Index"))
-        run.tocDocuments.push_back(document);
+    if (contentsOrIndex) run.tocDocuments.push_back(document);
 
     // The host's post-import command, when the host has it.
     if (ICommand* raw = CmdUtils::CreateCommand(ClassID(0xBF5B))) {

@@ -31,6 +31,22 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The name of the file whose path the units hold from the index on (what
+// follows the path's last slash), as UTF-8 into name: an ASCII name a byte
+// a unit, in the room name has.
+void SetBaseName(const std::u16string& units, size_t from, std::string& name) {
+    const size_t slash = units.rfind(u'/');
+    if (slash != std::u16string::npos && slash >= from) from = slash + 1;
+    name.clear();
+    for (size_t i = from; i < units.size(); ++i) {
+        if (units[i] >= 0x80) {
+            name = PMString(units.substr(from)).GetUTF8String();
+            return;
+        }
+        name.push_back(static_cast<char>(units[i]));
+    }
+}
+
 // What follows the last dot of the file's name; "" when its name has no
 // dot or only a leading one.
 std::string Extension(const std::string& path) {
@@ -189,7 +205,7 @@ void MTRunReport::Receive(bool16 isError, const PMString& name, const PMString& 
             ++documentsStarted;
             ShowProgress();
         } else if (units.compare(0, prefix.size(), prefix) == 0) {
-            currentDocument = BaseName(text.GetUTF8String().substr(sizeof kDocumentFilename - 1));
+            SetBaseName(units, prefix.size(), currentDocument);
         } else if (text == kEndOfDocuments) {
             currentDocument.clear();  // what follows concerns the book and its documents together
         }
@@ -209,15 +225,17 @@ void MTRunReport::Receive(bool16 isError, const PMString& name, const PMString& 
     ShowProgress();
 }
 
-void MTRunReport::Warn(const std::string& document, const std::string& text, std::string& lines) {
-    warnings.push_back(Entry{document, std::string(), text});
+void MTRunReport::Warn(const std::string& document, std::string text, std::string& lines) {
     lines.append("layout-host ").append(command).append(": warning: ").append(document).append(": ");
     lines.append(text).append("\n");
+    warnings.push_back(Entry{document, std::string(), std::move(text)});
 }
 
 void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bool highRes) {
-    const std::string path = file.GetUTF8String();
-    if (!checked.insert(path).second || !HostDocuments::IsDocument(document)) return;
+    // the path as the documents looked over keep it
+    const auto [entry, isNew] = checked.try_emplace(file.GetUTF8String());
+    if (!isNew || !HostDocuments::IsDocument(document)) return;
+    const std::string& path = entry->first;
     // kept by the document's file once looked over (no entry when nothing is found)
     std::vector<std::string> found;
 
@@ -292,7 +310,7 @@ void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bo
             FileUtils::DoesFileExist(IDFile(source)) || FileUtils::DoesFileExist(IDFile(folder + BaseName(source)));
         if (!present) found.push_back("missing image " + source + " (" + what() + ")");
     }
-    if (!found.empty()) findings[path] = std::move(found);
+    entry->second = std::move(found);
 }
 
 void MTRunReport::ReportWarnings(const PMString& result, bool highRes) {
@@ -302,7 +320,8 @@ void MTRunReport::ReportWarnings(const PMString& result, bool highRes) {
     std::string lines;
     for (const std::string& path : ResultFiles(result)) {
         if (Extension(path) != "indd") continue;
-        if (!checked.count(path)) {
+        auto it = checked.find(path);
+        if (it == checked.end()) {
             // A document the run did not hand over: as it is when still
             // open, else as saved.
             const IDFile file(path);
@@ -311,11 +330,15 @@ void MTRunReport::ReportWarnings(const PMString& result, bool highRes) {
             if (opened) document = HostDocuments::OpenDocument(file);
             CheckDocument(document, PMString(path), highRes);
             if (opened && HostDocuments::IsDocument(document)) HostDocuments::CloseDocument(document);
+            it = checked.find(path);
+            if (it == checked.end()) continue;
         }
-        auto it = findings.find(path);
-        if (it == findings.end()) continue;
-        for (const std::string& text : it->second) Warn(BaseName(path), text, lines);
-        findings.erase(it);
+        std::vector<std::string>& found = it->second;
+        if (found.empty()) continue;
+        // the findings go over to the warnings, and none is left
+        const std::string name = BaseName(path);
+        for (std::string& text : found) Warn(name, std::move(text), lines);
+        std::vector<std::string>().swap(found);
     }
     if (!lines.empty()) err.write(lines.data(), static_cast<std::streamsize>(lines.size())).flush();
 }

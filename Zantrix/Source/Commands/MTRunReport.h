@@ -6,10 +6,9 @@
 // page items, an item left out for lack of "Z-Index"); the warnings follow
 // the run. The result is printed as one line, or as one JSON object.
 #pragma once
-#include <map>
 #include <ostream>
-#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "PELogWriter.h"
@@ -55,7 +54,7 @@ private:
     };
     void Receive(bool16 isError, const PMString& name, const PMString& text);
     // Keeps the warning and appends its line for standard error to lines.
-    void Warn(const std::string& document, const std::string& text, std::string& lines);
+    void Warn(const std::string& document, std::string text, std::string& lines);
     void ShowProgress();
 
     std::string command;
@@ -69,6 +68,8 @@ private:
     bool progressShown = false;
     std::vector<Entry> errors;
     std::vector<Entry> warnings;
-    std::set<std::string> checked;                             // documents looked over
-    std::map<std::string, std::vector<std::string>> findings;  // by document file, not printed yet
+    // The documents looked over, by file, each with its findings not printed
+    // yet: found by hashing the path (a run's paths share a long folder,
+    // which an ordered set would compare again and again).
+    std::unordered_map<std::string, std::vector<std::string>> checked;
 };

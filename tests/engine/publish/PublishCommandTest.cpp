@@ -280,6 +280,45 @@ TEST_F(PublishCommand, AProjectWithoutADocumentIsAnError) {
     EXPECT_EQ(o.err, "layout-host publish: the project file holds no document\n");
 }
 
+// An error entry names the document it concerns by its file's name alone,
+// whatever its folder, its length or its characters, and each document by
+// its own name even after a longer one.
+struct NamedDocumentCase {
+    const char* name;
+    std::vector<std::string> files;  // DocFilename of each Document, in order
+    std::vector<std::string> shown;  // the name each error line gives
+};
+
+class PublishCommandNames : public PublishCommand, public testing::WithParamInterface<NamedDocumentCase> {};
+
+TEST_P(PublishCommandNames, NameTheDocumentOfAnErrorByItsFileName) {
+    const NamedDocumentCase& c = GetParam();
+    const std::string project = fProject.File("named.xml");
+    std::string xml = "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents>\n";
+    for (const std::string& file : c.files)
+        xml += "<Document MasterFilename=\"missing.indd\" DocFilename=\"" + file + "\"><Pages/></Document>\n";
+    xml += "</Documents></Book></Books></Project>\n";
+    ASSERT_TRUE(WriteFileText(project, xml));
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(project));
+    std::string expected;
+    for (const std::string& name : c.shown)
+        expected += "layout-host publish: error: " + name + ": Document of MasterFilename attribute not found.\n";
+    expected += "layout-host publish: the run made no file\n";
+    EXPECT_EQ(o.err, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PublishCommandNames,
+    testing::Values(NamedDocumentCase{"ShortNames", {"a.indd", "b.indd"}, {"a.indd", "b.indd"}},
+                    NamedDocumentCase{"ALongNameThenAShortOne",
+                                      {"a-document-with-a-long-name.indd", "b.indd"},
+                                      {"a-document-with-a-long-name.indd", "b.indd"}},
+                    NamedDocumentCase{"InSubfolders", {"sub/deeper/c.indd", "sub/d.indd"}, {"c.indd", "d.indd"}},
+                    NamedDocumentCase{"NotASCII",
+                                      {"sub/pr\u00fcfung-\u00e4.indd", "gr\u00f6\u00dfe.indd"},
+                                      {"pr\u00fcfung-\u00e4.indd", "gr\u00f6\u00dfe.indd"}}),
+    [](const testing::TestParamInfo<NamedDocumentCase>& info) { return std::string(info.param.name); });
+
 // What a user wants to know of the documents built, one warning a finding.
 TEST_F(PublishCommand, WarnsOfWhatTheDocumentsLack) {
     const std::string project = fProject.File("lacking.xml");
@@ -307,6 +346,27 @@ TEST_F(PublishCommand, WarnsOfWhatTheDocumentsLack) {
           "layout-host publish: warning: b.indd: the document was built with no page items\n"})
         EXPECT_NE(o.err.find(warning), std::string::npos) << warning << "\n" << o.err;
     EXPECT_EQ(o.err.find("warning: a.indd: the document was built with no page items"), std::string::npos);
+}
+
+// The warnings of several documents follow the run's order of them, not
+// the order of their files' names, and each document's come once.
+TEST_F(PublishCommand, WarnsOfTheDocumentsInTheRunsOrder) {
+    const std::string project = fProject.File("order.xml");
+    std::string xml = "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents>\n";
+    for (const char* name : {"c", "a", "d", "b"})
+        xml += std::string("<Document DocFilename=\"") + name +
+               ".indd\"><Pages><Page><TextFrame X=\"50\" Y=\"50\" Width=\"80\" Height=\"40\">"
+               "<Text>t</Text></TextFrame></Page></Pages></Document>\n";
+    xml += "</Documents></Book></Books></Project>\n";
+    ASSERT_TRUE(WriteFileText(project, xml));
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(project));
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    std::string expected;
+    for (const char* name : {"c", "a", "d", "b"})
+        for (const char* finding :
+             {"the document was built with no page items", "TextFrame was left out: it has no Z-Index"})
+            expected += std::string("layout-host publish: warning: ") + name + ".indd: " + finding + "\n";
+    EXPECT_EQ(o.err, expected);
 }
 
 // Which elements of a document's structure are page elements the warnings

@@ -274,3 +274,71 @@ TEST(HostApplication, ServicesStartAfterEveryPluginAndStopBeforeTheSessionGoes) 
     // Each plug-in's implementations are gone with it.
     EXPECT_EQ(ObjectModel::Get().FindImplementation(ImplementationID(0x600001)), nullptr);
 }
+
+// A key translates to the current locale's text, else to the fallback
+// locale's; keys alike but for their last character are told apart, a key
+// added again gives its newest text, and the keys are listed in order.
+struct StringLookupCase {
+    const char* name;
+    const char* key;
+    const char* text;  // nullptr: no table has the key
+};
+
+class StringTablesLookup : public testing::TestWithParam<StringLookupCase> {
+protected:
+    static void SetUpTestSuite() {
+        const std::string kLong = "0x149700zxLookupTestKeyWithALongBeginning";
+        StringTables::Add("xx_LOOKUP", PMString("0x149700zxLookupOwn"), PMString("own"));
+        StringTables::Add("xx_LOOKUP", PMString("0x149700zxLookupBoth"), PMString("first"));
+        StringTables::Add("xx_LOOKUP", PMString("0x149700zxLookupBoth"), PMString("locale's"));
+        StringTables::Add("en_US", PMString("0x149700zxLookupBoth"), PMString("fallback's"));
+        StringTables::Add("en_US", PMString("0x149700zxLookupFallback"), PMString("fallback"));
+        StringTables::Add("xx_LOOKUP", PMString((kLong + "A").c_str()), PMString("a"));
+        StringTables::Add("xx_LOOKUP", PMString((kLong + "B").c_str()), PMString("b"));
+    }
+    void SetUp() override {
+        fLocale = StringTables::GetLocale();
+        StringTables::SetLocale("xx_LOOKUP");
+    }
+    void TearDown() override { StringTables::SetLocale(fLocale); }
+
+private:
+    std::string fLocale;
+};
+
+TEST_P(StringTablesLookup, GivesTheTextOfTheKey) {
+    const StringLookupCase& c = GetParam();
+    PMString text("untouched");
+    const bool found = StringTables::Lookup(PMString(c.key), text);
+    EXPECT_EQ(found, c.text != nullptr);
+    EXPECT_EQ(text, PMString(c.text ? c.text : "untouched"));
+    EXPECT_EQ(StringTables::Translate(PMString(c.key)), PMString(c.text ? c.text : c.key));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, StringTablesLookup,
+    testing::Values(StringLookupCase{"OnlyInTheLocale", "0x149700zxLookupOwn", "own"},
+                    StringLookupCase{"InBothTheLocaleFirst", "0x149700zxLookupBoth", "locale's"},
+                    StringLookupCase{"OnlyInTheFallback", "0x149700zxLookupFallback", "fallback"},
+                    StringLookupCase{"InNeither", "0x149700zxLookupNone", nullptr},
+                    StringLookupCase{"EmptyKey", "", nullptr},
+                    StringLookupCase{"AlikeButTheLastA", "0x149700zxLookupTestKeyWithALongBeginningA", "a"},
+                    StringLookupCase{"AlikeButTheLastB", "0x149700zxLookupTestKeyWithALongBeginningB", "b"},
+                    StringLookupCase{"ABeginningOnly", "0x149700zxLookupTestKeyWithALongBeginning", nullptr}),
+    [](const testing::TestParamInfo<StringLookupCase>& info) { return std::string(info.param.name); });
+
+TEST_F(StringTablesLookup, ListsTheLocalesKeysInOrder) {
+    const std::vector<PMString> keys = StringTables::GetKeys("xx_LOOKUP");
+    const std::vector<PMString> expected = {PMString("0x149700zxLookupBoth"), PMString("0x149700zxLookupOwn"),
+                                            PMString("0x149700zxLookupTestKeyWithALongBeginningA"),
+                                            PMString("0x149700zxLookupTestKeyWithALongBeginningB")};
+    EXPECT_EQ(keys, expected);
+}
+
+TEST_F(StringTablesLookup, FallsBackOnlyWhenTheLocaleLacksTheKey) {
+    StringTables::SetLocale("en_US");
+    PMString text;
+    ASSERT_TRUE(StringTables::Lookup(PMString("0x149700zxLookupBoth"), text));
+    EXPECT_EQ(text, PMString("fallback's"));
+    EXPECT_FALSE(StringTables::Lookup(PMString("0x149700zxLookupOwn"), text));
+}
