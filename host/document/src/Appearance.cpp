@@ -1,6 +1,7 @@
 // Appearance, styles and script labels of page items.
 #include "Appearance.h"
 #include "Composition.h"
+#include "DocFileFields.h"
 #include "DocStore.h"
 
 #include <algorithm>
@@ -66,11 +67,11 @@ ITEM_GETTER(int32, GetLineCap, lineCap, 0)
 ITEM_GETTER(int32, GetJoinType, joinType, 0)
 ITEM_GETTER(PMReal, GetMiterLimit, miterLimit, 0)
 ITEM_GETTER(int32, GetStrokeAlignment, strokeAlignment, 0)
-ITEM_GETTER(PMString, GetStartArrowhead, startArrow, PMString())
-ITEM_GETTER(PMString, GetEndArrowhead, endArrow, PMString())
+ITEM_GETTER(PMString, GetStartArrowhead, looks.Get().startArrow, PMString())
+ITEM_GETTER(PMString, GetEndArrowhead, looks.Get().endArrow, PMString())
 ITEM_GETTER(UID, GetObjectStyle, objectStyle, kInvalidUID)
-ITEM_GETTER(TextWrapData, GetTextWrap, wrap, TextWrapData())
-ITEM_GETTER(FittingOptions, GetFittingOptions, fitting, FittingOptions())
+ITEM_GETTER(TextWrapData, GetTextWrap, looks.Get().wrap, TextWrapData())
+ITEM_GETTER(FittingOptions, GetFittingOptions, looks.Get().fitting, FittingOptions())
 #undef ITEM_GETTER
 
 ErrorCode SetStrokeWeight(const UIDList& items, PMReal points) {
@@ -124,7 +125,7 @@ ErrorCode SetBlendMode(const UIDList& items, int32 mode) {
 CornerData GetCorner(const UIDRef& item, int32 corner) {
     const ItemRec* r = ReadItem(item);
     if (!r || corner < 1 || corner > 4) return CornerData();
-    return r->corners[corner - 1];
+    return r->looks.Get().corners[corner - 1];
 }
 
 ErrorCode SetCorners(const UIDList& items, const std::vector<CornerData>& corners) {
@@ -132,7 +133,7 @@ ErrorCode SetCorners(const UIDList& items, const std::vector<CornerData>& corner
     for (const CornerData& c : corners)
         if (!std::isfinite(c.radius)) return kFailure;
     return ForItems(kSetCornerCmdBoss, items, [&](Doc*, ItemRec& r) {
-        std::copy(corners.begin(), corners.end(), r.corners);
+        ChangeLooks(r, [&](ItemLooks& looks) { std::copy(corners.begin(), corners.end(), looks.corners); });
         return true;
     });
 }
@@ -155,11 +156,17 @@ ErrorCode SetStrokeAlignment(const UIDList& items, int32 alignment) {
 }
 
 ErrorCode SetStartArrowhead(const UIDList& items, const PMString& name) {
-    return ForItems(kGraphicAttrCmdBoss, items, [&](Doc*, ItemRec& r) { return r.startArrow = name, true; });
+    return ForItems(kGraphicAttrCmdBoss, items, [&](Doc*, ItemRec& r) {
+        ChangeLooks(r, [&](ItemLooks& looks) { looks.startArrow = name; });
+        return true;
+    });
 }
 
 ErrorCode SetEndArrowhead(const UIDList& items, const PMString& name) {
-    return ForItems(kGraphicAttrCmdBoss, items, [&](Doc*, ItemRec& r) { return r.endArrow = name, true; });
+    return ForItems(kGraphicAttrCmdBoss, items, [&](Doc*, ItemRec& r) {
+        ChangeLooks(r, [&](ItemLooks& looks) { looks.endArrow = name; });
+        return true;
+    });
 }
 
 namespace {
@@ -211,7 +218,10 @@ ErrorCode ApplyObjectStyle(const UIDList& items, const UIDRef& style) {
 ErrorCode SetTextWrap(const UIDList& items, const TextWrapData& wrap) {
     for (PMReal o : wrap.offsets)
         if (!std::isfinite(o)) return kFailure;
-    return ForItems(kTextWrapCmdBoss, items, [&](Doc*, ItemRec& r) { return r.wrap = wrap, true; });
+    return ForItems(kTextWrapCmdBoss, items, [&](Doc*, ItemRec& r) {
+        ChangeLooks(r, [&](ItemLooks& looks) { looks.wrap = wrap; });
+        return true;
+    });
 }
 
 bool16 IsLocked(const UIDRef& item) {
@@ -253,7 +263,10 @@ ErrorCode SetLocked(const UIDList& items, bool16 locked) {
 ErrorCode SetFittingOptions(const UIDList& frames, const FittingOptions& options) {
     for (PMReal c : options.crop)
         if (!std::isfinite(c)) return kFailure;
-    return ForItems(kFittingCmdBoss, frames, [&](Doc*, ItemRec& r) { return r.fitting = options, true; });
+    return ForItems(kFittingCmdBoss, frames, [&](Doc*, ItemRec& r) {
+        ChangeLooks(r, [&](ItemLooks& looks) { looks.fitting = options; });
+        return true;
+    });
 }
 
 bool16 CanCenterContent(const UIDRef& frame) {

@@ -83,6 +83,47 @@ struct GuideRec {
     GuideData data;
 };
 
+// A part of a record held apart, made when first changed: a record whose
+// part is at its defaults holds a pointer. A copy of the record copies the
+// part.
+template <class Part>
+class PartApart {
+public:
+    PartApart() = default;
+    PartApart(const PartApart& o) : fPart(o.fPart ? std::make_unique<Part>(*o.fPart) : nullptr) {}
+    PartApart(PartApart&&) noexcept = default;
+    PartApart& operator=(const PartApart& o) {
+        if (this != &o) fPart = o.fPart ? std::make_unique<Part>(*o.fPart) : nullptr;
+        return *this;
+    }
+    PartApart& operator=(PartApart&&) noexcept = default;
+
+    // The part; the defaults while none is held.
+    const Part& Get() const { return fPart ? *fPart : Defaults(); }
+    // The part to change, made when none is held.
+    Part& Edit() {
+        if (!fPart) fPart = std::make_unique<Part>();
+        return *fPart;
+    }
+    bool IsHeld() const { return fPart != nullptr; }
+    static const Part& Defaults() {
+        static const Part made{};
+        return made;
+    }
+
+private:
+    std::unique_ptr<Part> fPart;
+};
+
+// The members of a page item that nearly every item leaves at their
+// defaults: corners, line ends, text wrap and frame fitting.
+struct ItemLooks {
+    CornerData corners[4];
+    PMString startArrow = "None", endArrow = "None";
+    TextWrapData wrap;
+    FittingOptions fitting;
+};
+
 struct ItemRec {
     ChildList children;
     PMString name;
@@ -94,11 +135,8 @@ struct ItemRec {
     PMReal strokeWeight = 1;
     PMReal strokeTint = 100, fillTint = 100;
     PMReal opacity = 100;
-    CornerData corners[4];
     PMReal miterLimit = 4;
-    PMString startArrow = "None", endArrow = "None";
-    TextWrapData wrap;
-    FittingOptions fitting;
+    PartApart<ItemLooks> looks;  // read through looks.Get(), changed through ChangeLooks
     LabelStore labels;
     // text frames
     PMReal gutter = 12;

@@ -256,18 +256,29 @@ void WriteObjects(const IDataBase::ObjectImages& images, JSONSink& out) {
 
 // The colours keyed by UID text, in the keys' text order: the table is in
 // UID order, so only an index of it is sorted.
+// The place of a UID's text in text order ("10" before "9") as one number:
+// its digits scaled to ten places, then (a prefix first) its digit count.
+uint64_t KeyTextPlace(uint32 uid) {
+    static constexpr uint64_t kScale[] = {0,         1000000000, 100000000, 10000000, 1000000, 100000,
+                                          10000,     1000,       100,       10,       1};
+    uint32 digits = 1;
+    for (uint32 n = uid; n >= 10; n /= 10) ++digits;
+    return (uid * kScale[digits]) * 16 + digits;
+}
+
+// The colours in the text order of their UIDs: each UID's place worked out
+// once, the places sorted as plain numbers.
 void WriteColors(const ColorTable& colors, JSONSink& out) {
-    std::vector<uint32> uids;
-    uids.reserve(colors.size());
-    for (const auto& e : colors) uids.push_back(e.first);
-    std::vector<uint32> order(colors.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32>(i);
-    auto textLess = [&uids](uint32 a, uint32 b) { return IsKeyTextBefore(uids[a], uids[b]); };
-    if (!std::is_sorted(order.begin(), order.end(), textLess)) std::sort(order.begin(), order.end(), textLess);
+    std::vector<std::pair<uint64_t, uint32>> order;
+    order.reserve(colors.size());
+    uint32 at = 0;
+    for (const auto& e : colors) order.emplace_back(KeyTextPlace(e.first), at++);
+    if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
     out.BeginObject();
-    for (uint32 i : order) {
-        const auto& e = colors.At(i);
-        out.Key(std::to_string(e.first));
+    char key[24];
+    for (const auto& o : order) {
+        const auto& e = colors.At(o.second);
+        out.Key(KeyTextOf(e.first, key));
         WriteFields(kColorFields, e.second, out);
     }
     out.EndObject();
