@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace docmodel;
 
@@ -67,8 +68,8 @@ ITEM_GETTER(int32, GetLineCap, lineCap, 0)
 ITEM_GETTER(int32, GetJoinType, joinType, 0)
 ITEM_GETTER(PMReal, GetMiterLimit, miterLimit, 0)
 ITEM_GETTER(int32, GetStrokeAlignment, strokeAlignment, 0)
-ITEM_GETTER(PMString, GetStartArrowhead, looks.Get().startArrow, PMString())
-ITEM_GETTER(PMString, GetEndArrowhead, looks.Get().endArrow, PMString())
+ITEM_GETTER(PMString, GetStartArrowhead, startArrow.Get(), PMString())
+ITEM_GETTER(PMString, GetEndArrowhead, endArrow.Get(), PMString())
 ITEM_GETTER(UID, GetObjectStyle, objectStyle, kInvalidUID)
 ITEM_GETTER(TextWrapData, GetTextWrap, looks.Get().wrap, TextWrapData())
 ITEM_GETTER(FittingOptions, GetFittingOptions, looks.Get().fitting, FittingOptions())
@@ -156,17 +157,11 @@ ErrorCode SetStrokeAlignment(const UIDList& items, int32 alignment) {
 }
 
 ErrorCode SetStartArrowhead(const UIDList& items, const PMString& name) {
-    return ForItems(kGraphicAttrCmdBoss, items, [&](Doc*, ItemRec& r) {
-        ChangeLooks(r, [&](ItemLooks& looks) { looks.startArrow = name; });
-        return true;
-    });
+    return ForItems(kGraphicAttrCmdBoss, items, [&](Doc*, ItemRec& r) { return r.startArrow = name, true; });
 }
 
 ErrorCode SetEndArrowhead(const UIDList& items, const PMString& name) {
-    return ForItems(kGraphicAttrCmdBoss, items, [&](Doc*, ItemRec& r) {
-        ChangeLooks(r, [&](ItemLooks& looks) { looks.endArrow = name; });
-        return true;
-    });
+    return ForItems(kGraphicAttrCmdBoss, items, [&](Doc*, ItemRec& r) { return r.endArrow = name, true; });
 }
 
 namespace {
@@ -343,6 +338,40 @@ ErrorCode ApplyFittingAction(const UIDList& frames, FittingAction action) {
 }
 
 }  // namespace HostAppearance
+
+namespace docmodel {
+namespace {
+// "None", then the names of the host's arrowheads: made once, kept to the
+// end of the process.
+const std::vector<PMString>& KnownArrowNames() {
+    static const std::vector<PMString>* const names = [] {
+        auto* made = new std::vector<PMString>{PMString("None")};
+        for (const auto& a : HostAppearance::kArrowheads) made->emplace_back(a.name);
+        return made;
+    }();
+    return *names;
+}
+}  // namespace
+
+const PMString& ArrowName::Get() const {
+    const PMString* name = fName.Get();
+    return name ? *name : KnownArrowNames().front();
+}
+
+void ArrowName::Assign(const PMString& name) {
+    if (fName.Get() == &name) return;
+    // a name from a string table keeps its own block, and with it what it was translated from
+    if (name.IsTranslatable() && name.GetTranslatedKey().IsEmpty()) {
+        const std::vector<PMString>& known = KnownArrowNames();
+        for (size_t i = 0; i < known.size(); ++i)
+            if (known[i] == name) {
+                fName = i == 0 ? HeldString() : HeldString::Shared(&known[i]);
+                return;
+            }
+    }
+    fName = HeldString::Own(name);
+}
+}  // namespace docmodel
 
 // ---------------------------------------------------------------- styles
 

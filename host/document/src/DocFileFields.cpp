@@ -129,6 +129,15 @@ Field<Rec> Name(const char* name, RecordName Rec::*member) {
         [](const RecordName& a, const RecordName& b) { return IsSameUTF8(a.Get(), b.Get()); });
 }
 
+// An arrowhead's name, written and read as a string.
+template <class Rec>
+Field<Rec> Arrow(const char* name, ArrowName Rec::*member) {
+    return Scalar(
+        name, member, [](const ArrowName& v, JSONSink& out) { WriteStringUTF16(out, v.Get().GrabUTF16Buffer()); },
+        [](FieldReader& r, JSONValue j, ArrowName& v) { r.Take(j, &FieldReader::Str, v); },
+        [](const ArrowName& a, const ArrowName& b) { return IsSameUTF8(a.Get(), b.Get()); });
+}
+
 // A record's short list of UIDs (an InlineList or a BlockList) as an array
 // of numbers, as Ids writes and reads a longer one.
 template <class Rec, class List>
@@ -189,8 +198,6 @@ const FieldTable<FittingOptions> kFittingFields = {
 
 const FieldTable<ItemLooks> kItemLooksFields = {
     Array("corners", &ItemLooks::corners, kCornerFields).Dumped(),
-    Str("startArrow", &ItemLooks::startArrow),
-    Str("endArrow", &ItemLooks::endArrow),
     Record("wrap", &ItemLooks::wrap, kWrapFields).Dumped(),
     Record("fitting", &ItemLooks::fitting, kFittingFields),
 };
@@ -272,8 +279,8 @@ const FieldTable<ItemRec> kItemFields = {
     Int("joinType", &ItemRec::joinType).Dumped("join"),
     Int("strokeAlignment", &ItemRec::strokeAlignment).Dumped("alignment"),
     Real("miterLimit", &ItemRec::miterLimit).Dumped("miter"),
-    OfLooks("startArrow"),
-    OfLooks("endArrow"),
+    Arrow("startArrow", &ItemRec::startArrow),
+    Arrow("endArrow", &ItemRec::endArrow),
     Id("objectStyle", &ItemRec::objectStyle),
     OfLooks("wrap"),
     Bool("locked", &ItemRec::locked),

@@ -116,12 +116,31 @@ private:
 };
 
 // The members of a page item that nearly every item leaves at their
-// defaults: corners, line ends, text wrap and frame fitting.
+// defaults: corners, text wrap and frame fitting.
 struct ItemLooks {
     CornerData corners[4];
-    PMString startArrow = "None", endArrow = "None";
     TextWrapData wrap;
     FittingOptions fitting;
+};
+
+// A line end's arrowhead name in the room of a pointer: "None" (a new
+// item's) and the names of the host's arrowheads are held once for the
+// process, shared; any other name is a block of its own.
+class ArrowName {
+public:
+    ArrowName() = default;  // "None"
+    explicit ArrowName(const PMString& name) { Assign(name); }
+    ArrowName& operator=(const PMString& name) {
+        Assign(name);
+        return *this;
+    }
+
+    const PMString& Get() const;
+    operator const PMString&() const { return Get(); }  // NOLINT(google-explicit-constructor): read as a PMString
+
+private:
+    void Assign(const PMString& name);
+    HeldString fName;  // none: "None"
 };
 
 struct ItemRec {
@@ -136,6 +155,7 @@ struct ItemRec {
     PMReal strokeTint = 100, fillTint = 100;
     PMReal opacity = 100;
     PMReal miterLimit = 4;
+    ArrowName startArrow, endArrow;
     PartApart<ItemLooks> looks;  // read through looks.Get(), changed through ChangeLooks
     LabelStore labels;
     // text frames

@@ -103,7 +103,7 @@ json Item(Doc* d, UID uid, const PMPoint& pageOrigin) {
                        {"weight", Rounded(r->strokeWeight)},
                        {"type", st ? S(st->name) : std::string()}};
     j["fill"] = json{{"color", ColorName(d, r->fillColor)}, {"tint", Rounded(r->fillTint)}};
-    j["arrowheads"] = json{{"start", S(r->looks.Get().startArrow)}, {"end", S(r->looks.Get().endArrow)}};
+    j["arrowheads"] = json{{"start", S(r->startArrow)}, {"end", S(r->endArrow)}};
     const NamedRec* os = Find(d->objectStyleRecs, r->objectStyle);
     j["objectStyle"] = os ? S(os->name) : std::string();
     json points = json::array();

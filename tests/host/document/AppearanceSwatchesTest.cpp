@@ -137,6 +137,8 @@ const LooksCase kLooksCases[] = {
     {"start arrowhead",
      [](const UIDList& l) { return HostAppearance::SetStartArrowhead(l, PMString("CurvedArrowHead")); }, false},
     {"end arrowhead", [](const UIDList& l) { return HostAppearance::SetEndArrowhead(l, kBarArrowHeadBoss); }, false},
+    {"arrowhead of a name the host does not know",
+     [](const UIDList& l) { return HostAppearance::SetStartArrowhead(l, PMString("Hand-drawn arrowhead")); }, false},
     {"no end arrowhead again", [](const UIDList& l) { return HostAppearance::SetEndArrowhead(l, PMString("None")); },
      true},
     {"wrap inverted",
