@@ -120,22 +120,13 @@ Field<Rec> Labels(const char* name, LabelStore Rec::*member) {
                  std::function<bool(const LabelStore&, const LabelStore&)>(&IsSameLabels));
 }
 
-// A record's name, written and read as a string.
-template <class Rec>
-Field<Rec> Name(const char* name, RecordName Rec::*member) {
+// A record's name (a RecordName, an ArrowName), written and read as a string.
+template <class Rec, class N>
+Field<Rec> Name(const char* name, N Rec::*member) {
     return Scalar(
-        name, member, [](const RecordName& v, JSONSink& out) { WriteStringUTF16(out, v.Get().GrabUTF16Buffer()); },
-        [](FieldReader& r, JSONValue j, RecordName& v) { r.Take(j, &FieldReader::Str, v); },
-        [](const RecordName& a, const RecordName& b) { return IsSameUTF8(a.Get(), b.Get()); });
-}
-
-// An arrowhead's name, written and read as a string.
-template <class Rec>
-Field<Rec> Arrow(const char* name, ArrowName Rec::*member) {
-    return Scalar(
-        name, member, [](const ArrowName& v, JSONSink& out) { WriteStringUTF16(out, v.Get().GrabUTF16Buffer()); },
-        [](FieldReader& r, JSONValue j, ArrowName& v) { r.Take(j, &FieldReader::Str, v); },
-        [](const ArrowName& a, const ArrowName& b) { return IsSameUTF8(a.Get(), b.Get()); });
+        name, member, [](const N& v, JSONSink& out) { WriteStringUTF16(out, v.Get().GrabUTF16Buffer()); },
+        [](FieldReader& r, JSONValue j, N& v) { r.Take(j, &FieldReader::Str, v); },
+        [](const N& a, const N& b) { return IsSameUTF8(a.Get(), b.Get()); });
 }
 
 // A record's short list of UIDs (an InlineList or a BlockList) as an array
@@ -279,8 +270,8 @@ const FieldTable<ItemRec> kItemFields = {
     Int("joinType", &ItemRec::joinType).Dumped("join"),
     Int("strokeAlignment", &ItemRec::strokeAlignment).Dumped("alignment"),
     Real("miterLimit", &ItemRec::miterLimit).Dumped("miter"),
-    Arrow("startArrow", &ItemRec::startArrow),
-    Arrow("endArrow", &ItemRec::endArrow),
+    Name("startArrow", &ItemRec::startArrow),
+    Name("endArrow", &ItemRec::endArrow),
     Id("objectStyle", &ItemRec::objectStyle),
     OfLooks("wrap"),
     Bool("locked", &ItemRec::locked),

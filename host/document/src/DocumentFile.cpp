@@ -259,8 +259,7 @@ void WriteObjects(const IDataBase::ObjectImages& images, JSONSink& out) {
 // The place of a UID's text in text order ("10" before "9") as one number:
 // its digits scaled to ten places, then (a prefix first) its digit count.
 uint64_t KeyTextPlace(uint32 uid) {
-    static constexpr uint64_t kScale[] = {0,         1000000000, 100000000, 10000000, 1000000, 100000,
-                                          10000,     1000,       100,       10,       1};
+    static constexpr uint64_t kScale[] = {0, 1000000000, 100000000, 10000000, 1000000, 100000, 10000, 1000, 100, 10, 1};
     uint32 digits = 1;
     for (uint32 n = uid; n >= 10; n /= 10) ++digits;
     return (uid * kScale[digits]) * 16 + digits;

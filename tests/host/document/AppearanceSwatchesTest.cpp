@@ -115,16 +115,12 @@ std::vector<CornerData> Corners(ClassID shape, PMReal radius) {
     return std::vector<CornerData>(4, c);
 }
 
-TextWrapData WrapWith(const std::function<void(TextWrapData&)>& change) {
-    TextWrapData w;
-    change(w);
-    return w;
-}
-
-FittingOptions FittingWith(const std::function<void(FittingOptions&)>& change) {
-    FittingOptions f;
-    change(f);
-    return f;
+// A default-made value, changed.
+template <class T>
+T With(const std::function<void(T&)>& change) {
+    T value;
+    change(value);
+    return value;
 }
 
 const LooksCase kLooksCases[] = {
@@ -142,32 +138,34 @@ const LooksCase kLooksCases[] = {
     {"no end arrowhead again", [](const UIDList& l) { return HostAppearance::SetEndArrowhead(l, PMString("None")); },
      true},
     {"wrap inverted",
-     [](const UIDList& l) { return HostAppearance::SetTextWrap(l, WrapWith([](TextWrapData& w) { w.invert = kTrue; })); },
+     [](const UIDList& l) {
+         return HostAppearance::SetTextWrap(l, With<TextWrapData>([](TextWrapData& w) { w.invert = kTrue; }));
+     },
      false},
     {"wrap offset minus zero",
      [](const UIDList& l) {
-         return HostAppearance::SetTextWrap(l, WrapWith([](TextWrapData& w) { w.offsets[1] = -0.0; }));
+         return HostAppearance::SetTextWrap(l, With<TextWrapData>([](TextWrapData& w) { w.offsets[1] = -0.0; }));
      },
      false},
     {"fitting crop",
      [](const UIDList& l) {
-         return HostAppearance::SetFittingOptions(l, FittingWith([](FittingOptions& f) {
-             f.crop[0] = 2.5;
-             f.autoFit = kTrue;
-         }));
+         return HostAppearance::SetFittingOptions(l, With<FittingOptions>([](FittingOptions& f) {
+                                                      f.crop[0] = 2.5;
+                                                      f.autoFit = kTrue;
+                                                  }));
      },
      false},
     {"fitting crop minus zero",
      [](const UIDList& l) {
-         return HostAppearance::SetFittingOptions(l, FittingWith([](FittingOptions& f) { f.crop[3] = -0.0; }));
+         return HostAppearance::SetFittingOptions(l, With<FittingOptions>([](FittingOptions& f) { f.crop[3] = -0.0; }));
      },
      false},
     {"every look changed then set back",
      [](const UIDList& l) {
          HostAppearance::SetCorners(l, Corners(kBevelCornerBoss, 3));
          HostAppearance::SetStartArrowhead(l, kSimpleArrowHeadBoss);
-         HostAppearance::SetTextWrap(l, WrapWith([](TextWrapData& w) { w.mode = 2; }));
-         HostAppearance::SetFittingOptions(l, FittingWith([](FittingOptions& f) { f.fittingType = 3; }));
+         HostAppearance::SetTextWrap(l, With<TextWrapData>([](TextWrapData& w) { w.mode = 2; }));
+         HostAppearance::SetFittingOptions(l, With<FittingOptions>([](FittingOptions& f) { f.fittingType = 3; }));
          HostAppearance::SetCorners(l, Corners(kInvalidClass, 0));
          HostAppearance::SetStartArrowhead(l, PMString("None"));
          HostAppearance::SetTextWrap(l, TextWrapData());
@@ -194,7 +192,8 @@ TEST_P(LooksTest, KeepTheirValuesThroughAFailedSequenceAndAFile) {
     ASSERT_TRUE(seq);
     ASSERT_EQ(kSuccess, HostAppearance::SetCorners(UIDList(item), Corners(kFancyCornerBoss, 7)));
     ASSERT_EQ(kSuccess, HostAppearance::SetEndArrowhead(UIDList(item), kCircleArrowHeadBoss));
-    ASSERT_EQ(kSuccess, HostAppearance::SetTextWrap(UIDList(other), WrapWith([](TextWrapData& w) { w.mode = 1; })));
+    ASSERT_EQ(kSuccess,
+              HostAppearance::SetTextWrap(UIDList(other), With<TextWrapData>([](TextWrapData& w) { w.mode = 1; })));
     ErrorUtils::PMSetGlobalErrorCode(kFailure);
     CmdUtils::EndCommandSequence(seq);
     ErrorUtils::PMSetGlobalErrorCode(kSuccess);
