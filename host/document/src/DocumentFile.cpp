@@ -280,6 +280,7 @@ void WriteColors(const ColorTable& colors, JSONSink& out) {
         uint64_t place;  // of the record at `at`
     };
     std::vector<Run> runs;
+    runs.reserve(10);  // a run per digit count
     const size_t count = colors.size();
     for (size_t i = 0; i < count;) {
         const uint32 digits = DigitsOf(colors.At(i).first);
