@@ -1,10 +1,12 @@
 // Appearance, styles and script labels of page items.
 #include "Appearance.h"
 #include "Composition.h"
+#include "DocFileFields.h"
 #include "DocStore.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace docmodel;
 
@@ -66,11 +68,11 @@ ITEM_GETTER(int32, GetLineCap, lineCap, 0)
 ITEM_GETTER(int32, GetJoinType, joinType, 0)
 ITEM_GETTER(PMReal, GetMiterLimit, miterLimit, 0)
 ITEM_GETTER(int32, GetStrokeAlignment, strokeAlignment, 0)
-ITEM_GETTER(PMString, GetStartArrowhead, startArrow, PMString())
-ITEM_GETTER(PMString, GetEndArrowhead, endArrow, PMString())
+ITEM_GETTER(PMString, GetStartArrowhead, startArrow.Get(), PMString())
+ITEM_GETTER(PMString, GetEndArrowhead, endArrow.Get(), PMString())
 ITEM_GETTER(UID, GetObjectStyle, objectStyle, kInvalidUID)
-ITEM_GETTER(TextWrapData, GetTextWrap, wrap, TextWrapData())
-ITEM_GETTER(FittingOptions, GetFittingOptions, fitting, FittingOptions())
+ITEM_GETTER(TextWrapData, GetTextWrap, looks.Get().wrap, TextWrapData())
+ITEM_GETTER(FittingOptions, GetFittingOptions, looks.Get().fitting, FittingOptions())
 #undef ITEM_GETTER
 
 ErrorCode SetStrokeWeight(const UIDList& items, PMReal points) {
@@ -124,7 +126,7 @@ ErrorCode SetBlendMode(const UIDList& items, int32 mode) {
 CornerData GetCorner(const UIDRef& item, int32 corner) {
     const ItemRec* r = ReadItem(item);
     if (!r || corner < 1 || corner > 4) return CornerData();
-    return r->corners[corner - 1];
+    return r->looks.Get().corners[corner - 1];
 }
 
 ErrorCode SetCorners(const UIDList& items, const std::vector<CornerData>& corners) {
@@ -132,7 +134,7 @@ ErrorCode SetCorners(const UIDList& items, const std::vector<CornerData>& corner
     for (const CornerData& c : corners)
         if (!std::isfinite(c.radius)) return kFailure;
     return ForItems(kSetCornerCmdBoss, items, [&](Doc*, ItemRec& r) {
-        std::copy(corners.begin(), corners.end(), r.corners);
+        ChangeLooks(r, [&](ItemLooks& looks) { std::copy(corners.begin(), corners.end(), looks.corners); });
         return true;
     });
 }
@@ -211,7 +213,10 @@ ErrorCode ApplyObjectStyle(const UIDList& items, const UIDRef& style) {
 ErrorCode SetTextWrap(const UIDList& items, const TextWrapData& wrap) {
     for (PMReal o : wrap.offsets)
         if (!std::isfinite(o)) return kFailure;
-    return ForItems(kTextWrapCmdBoss, items, [&](Doc*, ItemRec& r) { return r.wrap = wrap, true; });
+    return ForItems(kTextWrapCmdBoss, items, [&](Doc*, ItemRec& r) {
+        ChangeLooks(r, [&](ItemLooks& looks) { looks.wrap = wrap; });
+        return true;
+    });
 }
 
 bool16 IsLocked(const UIDRef& item) {
@@ -253,7 +258,10 @@ ErrorCode SetLocked(const UIDList& items, bool16 locked) {
 ErrorCode SetFittingOptions(const UIDList& frames, const FittingOptions& options) {
     for (PMReal c : options.crop)
         if (!std::isfinite(c)) return kFailure;
-    return ForItems(kFittingCmdBoss, frames, [&](Doc*, ItemRec& r) { return r.fitting = options, true; });
+    return ForItems(kFittingCmdBoss, frames, [&](Doc*, ItemRec& r) {
+        ChangeLooks(r, [&](ItemLooks& looks) { looks.fitting = options; });
+        return true;
+    });
 }
 
 bool16 CanCenterContent(const UIDRef& frame) {
@@ -330,6 +338,40 @@ ErrorCode ApplyFittingAction(const UIDList& frames, FittingAction action) {
 }
 
 }  // namespace HostAppearance
+
+namespace docmodel {
+namespace {
+// "None", then the names of the host's arrowheads: made once, kept to the
+// end of the process.
+const std::vector<PMString>& KnownArrowNames() {
+    static const std::vector<PMString>* const names = [] {
+        auto* made = new std::vector<PMString>{PMString("None")};
+        for (const auto& a : HostAppearance::kArrowheads) made->emplace_back(a.name);
+        return made;
+    }();
+    return *names;
+}
+}  // namespace
+
+const PMString& ArrowName::Get() const {
+    const PMString* name = fName.Get();
+    return name ? *name : KnownArrowNames().front();
+}
+
+void ArrowName::Assign(const PMString& name) {
+    if (fName.Get() == &name) return;
+    // a name from a string table keeps its own block, and with it what it was translated from
+    if (name.IsTranslatable() && name.GetTranslatedKey().IsEmpty()) {
+        const std::vector<PMString>& known = KnownArrowNames();
+        for (size_t i = 0; i < known.size(); ++i)
+            if (known[i] == name) {
+                fName = i == 0 ? HeldString() : HeldString::Shared(&known[i]);
+                return;
+            }
+    }
+    fName = HeldString::Own(name);
+}
+}  // namespace docmodel
 
 // ---------------------------------------------------------------- styles
 

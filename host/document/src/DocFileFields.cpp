@@ -120,13 +120,13 @@ Field<Rec> Labels(const char* name, LabelStore Rec::*member) {
                  std::function<bool(const LabelStore&, const LabelStore&)>(&IsSameLabels));
 }
 
-// A record's name, written and read as a string.
-template <class Rec>
-Field<Rec> Name(const char* name, RecordName Rec::*member) {
+// A record's name (a RecordName, an ArrowName), written and read as a string.
+template <class Rec, class N>
+Field<Rec> Name(const char* name, N Rec::*member) {
     return Scalar(
-        name, member, [](const RecordName& v, JSONSink& out) { WriteStringUTF16(out, v.Get().GrabUTF16Buffer()); },
-        [](FieldReader& r, JSONValue j, RecordName& v) { r.Take(j, &FieldReader::Str, v); },
-        [](const RecordName& a, const RecordName& b) { return IsSameUTF8(a.Get(), b.Get()); });
+        name, member, [](const N& v, JSONSink& out) { WriteStringUTF16(out, v.Get().GrabUTF16Buffer()); },
+        [](FieldReader& r, JSONValue j, N& v) { r.Take(j, &FieldReader::Str, v); },
+        [](const N& a, const N& b) { return IsSameUTF8(a.Get(), b.Get()); });
 }
 
 // A record's short list of UIDs (an InlineList or a BlockList) as an array
@@ -187,6 +187,63 @@ const FieldTable<FittingOptions> kFittingFields = {
     Bool("autoFit", &FittingOptions::autoFit).Dumped(),
 };
 
+const FieldTable<ItemLooks> kItemLooksFields = {
+    Array("corners", &ItemLooks::corners, kCornerFields).Dumped(),
+    Record("wrap", &ItemLooks::wrap, kWrapFields).Dumped(),
+    Record("fitting", &ItemLooks::fitting, kFittingFields),
+};
+
+void ChangeLooks(ItemRec& r, const std::function<void(ItemLooks&)>& change) {
+    if (r.looks.IsHeld()) {
+        change(r.looks.Edit());
+        return;
+    }
+    const ItemLooks& defaults = PartApart<ItemLooks>::Defaults();
+    ItemLooks looks = defaults;
+    change(looks);
+    if (!IsSameFields(kItemLooksFields, looks, defaults)) r.looks.Edit() = std::move(looks);
+}
+
+namespace {
+
+// The item's field of the looks' field `key`, written and read as the
+// record's own: a record whose looks are at their defaults gets a part of
+// its own only when a file gives the field another value.
+Field<ItemRec> OfLooks(const char* key) {
+    const auto at = std::find_if(kItemLooksFields.begin(), kItemLooksFields.end(),
+                                 [&](const Field<ItemLooks>& f) { return std::strcmp(f.name, key) == 0; });
+    const Field<ItemLooks>& looksField = *at;
+    Field<ItemRec> f;
+    f.name = looksField.name;
+    f.dumpName = looksField.dumpName;
+    const auto write = looksField.write;
+    const auto same = looksField.same;
+    const auto read = looksField.read;
+    const auto dump = looksField.dumpValue;
+    f.write = [write](const ItemRec& rec, JSONSink& out) { write(rec.looks.Get(), out); };
+    f.same = [same](const ItemRec& a, const ItemRec& b) { return same(a.looks.Get(), b.looks.Get()); };
+    if (looksField.copy) {
+        const auto copy = looksField.copy;
+        f.copy = [copy](const ItemRec& from, ItemRec& to) {
+            ChangeLooks(to, [&](ItemLooks& looks) { copy(from.looks.Get(), looks); });
+        };
+    }
+    f.read = [read, same](FieldReader& r, JSONValue object, ItemRec& rec) {
+        if (rec.looks.IsHeld()) {
+            read(r, object, rec.looks.Edit());
+            return;
+        }
+        const ItemLooks& defaults = PartApart<ItemLooks>::Defaults();
+        ItemLooks looks = defaults;
+        read(r, object, looks);
+        if (!same(looks, defaults)) rec.looks.Edit() = std::move(looks);
+    };
+    f.dumpValue = [dump](const ItemRec& rec) { return dump(rec.looks.Get()); };
+    return f;
+}
+
+}  // namespace
+
 const FieldTable<ItemRec> kItemFields = {
     Enum("kind", &ItemRec::kind, kSplineItem, kImageItem),
     Enum("shape", &ItemRec::shape, kNoShape, kPathShape),
@@ -208,17 +265,17 @@ const FieldTable<ItemRec> kItemFields = {
     Real("fillTint", &ItemRec::fillTint),
     Real("opacity", &ItemRec::opacity).Dumped(),
     Int("blendMode", &ItemRec::blendMode),
-    Array("corners", &ItemRec::corners, kCornerFields).Dumped(),
+    OfLooks("corners"),
     Int("lineCap", &ItemRec::lineCap).Dumped("cap"),
     Int("joinType", &ItemRec::joinType).Dumped("join"),
     Int("strokeAlignment", &ItemRec::strokeAlignment).Dumped("alignment"),
     Real("miterLimit", &ItemRec::miterLimit).Dumped("miter"),
-    Str("startArrow", &ItemRec::startArrow),
-    Str("endArrow", &ItemRec::endArrow),
+    Name("startArrow", &ItemRec::startArrow),
+    Name("endArrow", &ItemRec::endArrow),
     Id("objectStyle", &ItemRec::objectStyle),
-    Record("wrap", &ItemRec::wrap, kWrapFields).Dumped(),
+    OfLooks("wrap"),
     Bool("locked", &ItemRec::locked),
-    Record("fitting", &ItemRec::fitting, kFittingFields),
+    OfLooks("fitting"),
     Labels("labels", &ItemRec::labels),
     Id("story", &ItemRec::story),
     Int("columns", &ItemRec::columns),

@@ -2,6 +2,7 @@
 // record, used by the writer, the reader and the dump. Internal to the
 // host library.
 #pragma once
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -26,7 +27,11 @@ extern const hostfile::FieldTable<PMPathPoint> kPathPointFields;
 extern const hostfile::FieldTable<CornerData> kCornerFields;
 extern const hostfile::FieldTable<TextWrapData> kWrapFields;
 extern const hostfile::FieldTable<FittingOptions> kFittingFields;
+extern const hostfile::FieldTable<ItemLooks> kItemLooksFields;
 extern const hostfile::FieldTable<ItemRec> kItemFields;
+// Changes the item's looks by change(looks): looks left written alike the
+// defaults take no part of their own.
+void ChangeLooks(ItemRec& r, const std::function<void(ItemLooks&)>& change);
 extern const hostfile::FieldTable<PageTransition> kTransitionFields;
 extern const hostfile::FieldTable<SpreadRec> kSpreadFields;
 extern const hostfile::FieldTable<PageRec> kPageFields;

@@ -83,6 +83,66 @@ struct GuideRec {
     GuideData data;
 };
 
+// A part of a record held apart, made when first changed: a record whose
+// part is at its defaults holds a pointer. A copy of the record copies the
+// part.
+template <class Part>
+class PartApart {
+public:
+    PartApart() = default;
+    PartApart(const PartApart& o) : fPart(o.fPart ? std::make_unique<Part>(*o.fPart) : nullptr) {}
+    PartApart(PartApart&&) noexcept = default;
+    PartApart& operator=(const PartApart& o) {
+        if (this != &o) fPart = o.fPart ? std::make_unique<Part>(*o.fPart) : nullptr;
+        return *this;
+    }
+    PartApart& operator=(PartApart&&) noexcept = default;
+
+    // The part; the defaults while none is held.
+    const Part& Get() const { return fPart ? *fPart : Defaults(); }
+    // The part to change, made when none is held.
+    Part& Edit() {
+        if (!fPart) fPart = std::make_unique<Part>();
+        return *fPart;
+    }
+    bool IsHeld() const { return fPart != nullptr; }
+    static const Part& Defaults() {
+        static const Part made{};
+        return made;
+    }
+
+private:
+    std::unique_ptr<Part> fPart;
+};
+
+// The members of a page item that nearly every item leaves at their
+// defaults: corners, text wrap and frame fitting.
+struct ItemLooks {
+    CornerData corners[4];
+    TextWrapData wrap;
+    FittingOptions fitting;
+};
+
+// A line end's arrowhead name in the room of a pointer: "None" (a new
+// item's) and the names of the host's arrowheads are held once for the
+// process, shared; any other name is a block of its own.
+class ArrowName {
+public:
+    ArrowName() = default;  // "None"
+    explicit ArrowName(const PMString& name) { Assign(name); }
+    ArrowName& operator=(const PMString& name) {
+        Assign(name);
+        return *this;
+    }
+
+    const PMString& Get() const;
+    operator const PMString&() const { return Get(); }  // NOLINT(google-explicit-constructor): read as a PMString
+
+private:
+    void Assign(const PMString& name);
+    HeldString fName;  // none: "None"
+};
+
 struct ItemRec {
     ChildList children;
     PMString name;
@@ -94,11 +154,9 @@ struct ItemRec {
     PMReal strokeWeight = 1;
     PMReal strokeTint = 100, fillTint = 100;
     PMReal opacity = 100;
-    CornerData corners[4];
     PMReal miterLimit = 4;
-    PMString startArrow = "None", endArrow = "None";
-    TextWrapData wrap;
-    FittingOptions fitting;
+    ArrowName startArrow, endArrow;
+    PartApart<ItemLooks> looks;  // read through looks.Get(), changed through ChangeLooks
     LabelStore labels;
     // text frames
     PMReal gutter = 12;

@@ -256,19 +256,55 @@ void WriteObjects(const IDataBase::ObjectImages& images, JSONSink& out) {
 
 // The colours keyed by UID text, in the keys' text order: the table is in
 // UID order, so only an index of it is sorted.
+// The number of decimal digits of a UID.
+uint32 DigitsOf(uint32 uid) {
+    uint32 digits = 1;
+    for (uint64_t power = 10; power <= uid; power *= 10) ++digits;
+    return digits;
+}
+
+// The place of a UID's text in text order ("10" before "9") as one number:
+// its digits scaled to ten places, then (a prefix first) its digit count.
+uint64_t KeyTextPlace(uint32 uid) {
+    static constexpr uint64_t kScale[] = {0, 1000000000, 100000000, 10000000, 1000000, 100000, 10000, 1000, 100, 10, 1};
+    const uint32 digits = DigitsOf(uid);
+    return uid * kScale[digits] * 16 + digits;
+}
+
+// The colours in the text order of their UIDs. The table is in UID order,
+// and UIDs of one digit count are in text order as they are in UID order:
+// the table is a few runs (one per digit count), merged by their places.
 void WriteColors(const ColorTable& colors, JSONSink& out) {
-    std::vector<uint32> uids;
-    uids.reserve(colors.size());
-    for (const auto& e : colors) uids.push_back(e.first);
-    std::vector<uint32> order(colors.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32>(i);
-    auto textLess = [&uids](uint32 a, uint32 b) { return IsKeyTextBefore(uids[a], uids[b]); };
-    if (!std::is_sorted(order.begin(), order.end(), textLess)) std::sort(order.begin(), order.end(), textLess);
+    struct Run {
+        size_t at, end;
+        uint64_t place;  // of the record at `at`
+    };
+    std::vector<Run> runs;
+    runs.reserve(10);  // a run per digit count
+    const size_t count = colors.size();
+    for (size_t i = 0; i < count;) {
+        const uint32 digits = DigitsOf(colors.At(i).first);
+        size_t end = i + 1;
+        while (end < count && colors.At(end).first > colors.At(end - 1).first &&
+               DigitsOf(colors.At(end).first) == digits)
+            ++end;
+        runs.push_back({i, end, KeyTextPlace(colors.At(i).first)});
+        i = end;
+    }
     out.BeginObject();
-    for (uint32 i : order) {
-        const auto& e = colors.At(i);
-        out.Key(std::to_string(e.first));
+    char key[24];
+    while (!runs.empty()) {
+        size_t first = 0;
+        for (size_t r = 1; r < runs.size(); ++r)
+            if (runs[r].place < runs[first].place) first = r;
+        Run& run = runs[first];
+        const auto& e = colors.At(run.at);
+        out.Key(KeyTextOf(e.first, key));
         WriteFields(kColorFields, e.second, out);
+        if (++run.at < run.end)
+            run.place = KeyTextPlace(colors.At(run.at).first);
+        else
+            runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(first));
     }
     out.EndObject();
 }

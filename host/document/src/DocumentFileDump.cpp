@@ -144,7 +144,7 @@ json Item(Doc* d, UID uid, const PMPoint& pageOrigin) {
     }
     AddInteractive(ref, pageOrigin, &j);
     if (r->kind == kSplineItem && r->content == kContentGraphic) {
-        j["fitting"] = DumpFields(kFittingFields, r->fitting);
+        j["fitting"] = DumpFields(kFittingFields, r->looks.Get().fitting);
     }
     if (r->kind == kImageItem) {
         const LinkRec* l = Find(LinkRecs(d), r->link);

@@ -2,9 +2,14 @@
 #include "DocumentTestSupport.h"
 #include "CaseName.h"
 
+#include <cstdio>
+#include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 class AppearanceTest : public DocumentTest {
 protected:
@@ -72,6 +77,140 @@ TEST_F(AppearanceTest, ValuesPassThroughUnchanged) {
     EXPECT_EQ(8, fb.referencePoint);
     EXPECT_EQ(1.25, fb.crop[3]);
 }
+
+// Corners, line ends, text wrap and fitting as one text, reals to the bit
+// (-0 apart from 0).
+std::string DescribeLooks(const UIDRef& item) {
+    std::ostringstream s;
+    auto real = [&s](PMReal v) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%a ", v);
+        s << text;
+    };
+    for (int32 corner = 1; corner <= 4; ++corner) {
+        const CornerData c = HostAppearance::GetCorner(item, corner);
+        s << c.shape.Get() << ' ';
+        real(c.radius);
+    }
+    s << HostAppearance::GetStartArrowhead(item) << ' ' << HostAppearance::GetEndArrowhead(item) << ' ';
+    const TextWrapData w = HostAppearance::GetTextWrap(item);
+    s << w.mode << ' ' << w.invert << ' ' << w.ignoreWrap << ' ' << w.side << ' ' << w.contourType << ' ';
+    for (PMReal o : w.offsets) real(o);
+    const FittingOptions f = HostAppearance::GetFittingOptions(item);
+    s << f.referencePoint << ' ' << f.fittingType << ' ' << f.autoFit << ' ';
+    for (PMReal c : f.crop) real(c);
+    return s.str();
+}
+
+struct LooksCase {
+    const char* label;
+    std::function<ErrorCode(const UIDList&)> apply;
+    bool staysDefault;  // the change leaves every look at its default
+};
+
+std::vector<CornerData> Corners(ClassID shape, PMReal radius) {
+    CornerData c;
+    c.shape = shape;
+    c.radius = radius;
+    return std::vector<CornerData>(4, c);
+}
+
+// A default-made value, changed.
+template <class T>
+T With(const std::function<void(T&)>& change) {
+    T value;
+    change(value);
+    return value;
+}
+
+const LooksCase kLooksCases[] = {
+    {"rounded corners", [](const UIDList& l) { return HostAppearance::SetCorners(l, Corners(kRoundedCornerBoss, 5)); },
+     false},
+    {"plain corners of radius minus zero",
+     [](const UIDList& l) { return HostAppearance::SetCorners(l, Corners(kInvalidClass, -0.0)); }, false},
+    {"plain corners again", [](const UIDList& l) { return HostAppearance::SetCorners(l, Corners(kInvalidClass, 0)); },
+     true},
+    {"start arrowhead",
+     [](const UIDList& l) { return HostAppearance::SetStartArrowhead(l, PMString("CurvedArrowHead")); }, false},
+    {"end arrowhead", [](const UIDList& l) { return HostAppearance::SetEndArrowhead(l, kBarArrowHeadBoss); }, false},
+    {"arrowhead of a name the host does not know",
+     [](const UIDList& l) { return HostAppearance::SetStartArrowhead(l, PMString("Hand-drawn arrowhead")); }, false},
+    {"no end arrowhead again", [](const UIDList& l) { return HostAppearance::SetEndArrowhead(l, PMString("None")); },
+     true},
+    {"wrap inverted",
+     [](const UIDList& l) {
+         return HostAppearance::SetTextWrap(l, With<TextWrapData>([](TextWrapData& w) { w.invert = kTrue; }));
+     },
+     false},
+    {"wrap offset minus zero",
+     [](const UIDList& l) {
+         return HostAppearance::SetTextWrap(l, With<TextWrapData>([](TextWrapData& w) { w.offsets[1] = -0.0; }));
+     },
+     false},
+    {"fitting crop",
+     [](const UIDList& l) {
+         return HostAppearance::SetFittingOptions(l, With<FittingOptions>([](FittingOptions& f) {
+                                                      f.crop[0] = 2.5;
+                                                      f.autoFit = kTrue;
+                                                  }));
+     },
+     false},
+    {"fitting crop minus zero",
+     [](const UIDList& l) {
+         return HostAppearance::SetFittingOptions(l, With<FittingOptions>([](FittingOptions& f) { f.crop[3] = -0.0; }));
+     },
+     false},
+    {"every look changed then set back",
+     [](const UIDList& l) {
+         HostAppearance::SetCorners(l, Corners(kBevelCornerBoss, 3));
+         HostAppearance::SetStartArrowhead(l, kSimpleArrowHeadBoss);
+         HostAppearance::SetTextWrap(l, With<TextWrapData>([](TextWrapData& w) { w.mode = 2; }));
+         HostAppearance::SetFittingOptions(l, With<FittingOptions>([](FittingOptions& f) { f.fittingType = 3; }));
+         HostAppearance::SetCorners(l, Corners(kInvalidClass, 0));
+         HostAppearance::SetStartArrowhead(l, PMString("None"));
+         HostAppearance::SetTextWrap(l, TextWrapData());
+         return HostAppearance::SetFittingOptions(l, FittingOptions());
+     },
+     true},
+};
+
+class LooksTest : public AppearanceTest, public ::testing::WithParamInterface<LooksCase> {};
+
+// Each look keeps its value, to the bit, through a failed sequence and a file,
+// and changes no other item; a look set back to its default reads as one.
+TEST_P(LooksTest, KeepTheirValuesThroughAFailedSequenceAndAFile) {
+    UIDRef other = Ref(doc, HostPageItems::CreateRectangle(Page(doc, 0), PMRect(0, 0, 20, 20)));
+    const std::string defaults = DescribeLooks(item);
+    ASSERT_EQ(defaults, DescribeLooks(other));
+    ASSERT_EQ(kSuccess, GetParam().apply(UIDList(item)));
+    const std::string changed = DescribeLooks(item);
+    EXPECT_EQ(GetParam().staysDefault, changed == defaults) << changed;
+    EXPECT_EQ(defaults, DescribeLooks(other));
+    // a failed sequence puts the looks back as they were
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    ICommandSequence* seq = CmdUtils::BeginCommandSequence();
+    ASSERT_TRUE(seq);
+    ASSERT_EQ(kSuccess, HostAppearance::SetCorners(UIDList(item), Corners(kFancyCornerBoss, 7)));
+    ASSERT_EQ(kSuccess, HostAppearance::SetEndArrowhead(UIDList(item), kCircleArrowHeadBoss));
+    ASSERT_EQ(kSuccess,
+              HostAppearance::SetTextWrap(UIDList(other), With<TextWrapData>([](TextWrapData& w) { w.mode = 1; })));
+    ErrorUtils::PMSetGlobalErrorCode(kFailure);
+    CmdUtils::EndCommandSequence(seq);
+    ErrorUtils::PMSetGlobalErrorCode(kSuccess);
+    EXPECT_EQ(changed, DescribeLooks(item));
+    EXPECT_EQ(defaults, DescribeLooks(other));
+    UIDRef again = SaveAndReopen(doc, "looks.indd");
+    ASSERT_TRUE(again.GetDataBase());
+    EXPECT_EQ(changed, DescribeLooks(Ref(again, item.GetUID())));
+    EXPECT_EQ(defaults, DescribeLooks(Ref(again, other.GetUID())));
+    // read back, the item's looks write as they did
+    UIDRef twice = SaveAndReopen(again, "looks-again.indd");
+    ASSERT_TRUE(twice.GetDataBase());
+    EXPECT_EQ(changed, DescribeLooks(Ref(twice, item.GetUID())));
+    EXPECT_EQ(ReadWholeFileText(File("looks.indd")), ReadWholeFileText(File("looks-again.indd")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, LooksTest, ::testing::ValuesIn(kLooksCases), CaseNameOf<&LooksCase::label>());
 
 TEST_F(AppearanceTest, InvalidTargetsAndValuesFail) {
     UIDList none(doc.GetDataBase());
@@ -191,6 +330,31 @@ TEST_F(SwatchesTest, FindSwatchByExactNameAlsoAfterReopening) {
     ASSERT_EQ(kSuccess, HostSwatches::AddSwatch(Ref(reopened, late)));
     EXPECT_EQ(late, HostSwatches::FindSwatch(reopened, PMString("Late")));
     check(reopened, "after the round trip");
+}
+
+// A file lists the colours in the text order of their UIDs ("10" before
+// "9", "1000" before "999"), across UIDs of two to four digits.
+TEST_F(SwatchesTest, FileListsColoursInTheTextOrderOfTheirUIDs) {
+    UIDRef doc = NewDoc();
+    for (int i = 0; i < 1100; ++i)
+        ASSERT_TRUE(HostSwatches::CreateColor(doc, PMString(("C" + std::to_string(i)).c_str()), kPMCsCMYK, {0, 0, 0, 1})
+                        .IsValid())
+            << i;
+    const std::string path = File("colours-in-order.indd");
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(path)));
+    const nlohmann::ordered_json file = nlohmann::ordered_json::parse(ReadWholeFileText(path));
+    std::vector<std::string> keys;
+    std::vector<uint32_t> digits(6, 0);
+    for (auto it = file["colors"].begin(); it != file["colors"].end(); ++it) {
+        keys.push_back(it.key());
+        ++digits[std::min<size_t>(it.key().size(), 5)];
+    }
+    ASSERT_EQ(static_cast<size_t>(HostSwatches::GetAllColors(doc).Length()), keys.size());
+    EXPECT_TRUE(digits[2] > 0 && digits[3] > 0 && digits[4] > 0)
+        << digits[1] << " " << digits[2] << " " << digits[3] << " " << digits[4];
+    std::vector<std::string> ordered = keys;
+    std::sort(ordered.begin(), ordered.end());
+    EXPECT_EQ(ordered, keys);
 }
 
 // Many colours of each space, some listed, some edited: every query
