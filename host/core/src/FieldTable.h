@@ -504,23 +504,34 @@ std::vector<std::pair<std::string, const Rec*>> RecordsInKeyOrder(const Records&
     return keyed;
 }
 
+// The number of decimal digits of n.
+inline int DigitsOfKey(uint64_t n) {
+    int count = 1;
+    for (; n >= 10; n /= 10) ++count;
+    return count;
+}
+
 // Whether the decimal text of a comes before that of b in byte order,
 // without making either text: the shorter scaled to the other's length
 // compares as its digits do, and a prefix comes first.
 inline bool IsKeyTextBefore(uint64_t a, uint64_t b) {
-    auto digits = [](uint64_t n) {
-        int count = 1;
-        for (; n >= 10; n /= 10) ++count;
-        return count;
-    };
-    int da = digits(a), db = digits(b);
+    int da = DigitsOfKey(a), db = DigitsOfKey(b);
     if (da == db) return a < b;
     // UIDs are 32 bits: scaled to 10 digits they stay within 64 bits
     uint64_t x = a, y = b;
     for (; da < db; ++da) x *= 10;
     for (; db < da; ++db) y *= 10;
     if (x != y) return x < y;
-    return digits(a) < digits(b);
+    return DigitsOfKey(a) < DigitsOfKey(b);
+}
+
+// The place of a 32-bit UID's text in that order as one number, to be
+// compared as numbers are: its digits scaled to ten places, then (a prefix
+// first) its digit count.
+inline uint64_t KeyTextPlaceOf(uint32_t uid) {
+    static constexpr uint64_t kScale[] = {0, 1000000000, 100000000, 10000000, 1000000, 100000, 10000, 1000, 100, 10, 1};
+    const int digits = DigitsOfKey(uid);
+    return uid * kScale[digits] * 16 + static_cast<uint64_t>(digits);
 }
 
 // The UID's text, made in `buffer`.

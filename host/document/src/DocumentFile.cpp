@@ -254,23 +254,6 @@ void WriteObjects(const IDataBase::ObjectImages& images, JSONSink& out) {
     out.EndArray();
 }
 
-// The colours keyed by UID text, in the keys' text order: the table is in
-// UID order, so only an index of it is sorted.
-// The number of decimal digits of a UID.
-uint32 DigitsOf(uint32 uid) {
-    uint32 digits = 1;
-    for (uint64_t power = 10; power <= uid; power *= 10) ++digits;
-    return digits;
-}
-
-// The place of a UID's text in text order ("10" before "9") as one number:
-// its digits scaled to ten places, then (a prefix first) its digit count.
-uint64_t KeyTextPlace(uint32 uid) {
-    static constexpr uint64_t kScale[] = {0, 1000000000, 100000000, 10000000, 1000000, 100000, 10000, 1000, 100, 10, 1};
-    const uint32 digits = DigitsOf(uid);
-    return uid * kScale[digits] * 16 + digits;
-}
-
 // The colours in the text order of their UIDs. The table is in UID order,
 // and UIDs of one digit count are in text order as they are in UID order:
 // the table is a few runs (one per digit count), merged by their places.
@@ -283,12 +266,12 @@ void WriteColors(const ColorTable& colors, JSONSink& out) {
     runs.reserve(10);  // a run per digit count
     const size_t count = colors.size();
     for (size_t i = 0; i < count;) {
-        const uint32 digits = DigitsOf(colors.At(i).first);
+        const int digits = DigitsOfKey(colors.At(i).first);
         size_t end = i + 1;
         while (end < count && colors.At(end).first > colors.At(end - 1).first &&
-               DigitsOf(colors.At(end).first) == digits)
+               DigitsOfKey(colors.At(end).first) == digits)
             ++end;
-        runs.push_back({i, end, KeyTextPlace(colors.At(i).first)});
+        runs.push_back({i, end, KeyTextPlaceOf(colors.At(i).first)});
         i = end;
     }
     out.BeginObject();
@@ -302,7 +285,7 @@ void WriteColors(const ColorTable& colors, JSONSink& out) {
         out.Key(KeyTextOf(e.first, key));
         WriteFields(kColorFields, e.second, out);
         if (++run.at < run.end)
-            run.place = KeyTextPlace(colors.At(run.at).first);
+            run.place = KeyTextPlaceOf(colors.At(run.at).first);
         else
             runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(first));
     }
