@@ -158,6 +158,43 @@ public:
         fGlyphText.push_back(static_cast<int>(fText.size()));
         fLineHasGlyphs = true;
     }
+    // Characters [from, to) of a paragraph of one face and scale with no
+    // glyph moved, all printable ASCII in the run's style, each with its
+    // glyphs: placed as Add places them, their text as AddChar adds it.
+    // Word spaces in [stretchFrom, stretchTo) take `spaceExtra` more.
+    // Returns where the next character starts.
+    double AddPlain(const char32_t* text, const textsetter::SetParagraph::PlainGlyphs& plain, int32 from,
+                    int32 to, double x, double baseline, int32 stretchFrom, int32 stretchTo, double spaceExtra) {
+        const double y = baseline - fStyle->rise;
+        const double dx = 0;  // as Add adds a glyph's offset
+        const int32 firstGlyph = plain.firstGlyph[from];
+        size_t g = fGlyphs.size();
+        const size_t t = fText.size();
+        fGlyphs.resize(g + static_cast<size_t>(plain.firstGlyph[to] - firstGlyph));
+        fGlyphText.resize(fGlyphs.size());
+        fText.resize(t + static_cast<size_t>(to - from));
+        cairo_glyph_t* glyphs = fGlyphs.data();
+        int* glyphText = fGlyphText.data();
+        char* chars = fText.data() + t;
+        for (int32 k = from; k < to; ++k) {
+            const UTF32TextChar c = text[k];
+            const int at = static_cast<int>(t) + (k - from);
+            double gx = x;
+            for (int32 n = plain.firstGlyph[k]; n < plain.firstGlyph[k + 1]; ++n, ++g) {
+                glyphs[g].index = plain.glyphs[n].id;
+                glyphs[g].x = gx + dx;
+                glyphs[g].y = y;
+                glyphText[g] = at;
+                gx += plain.glyphs[n].advance * plain.sx;
+            }
+            x += plain.advances[k];
+            if (c == 0x20 && k >= stretchFrom && k < stretchTo) x += spaceExtra;
+            chars[k - from] = static_cast<char>(c);
+        }
+        fLineHasGlyphs = true;
+        fRight = x;
+        return x;
+    }
     void AddText(const std::u32string& text, double right) {
         if (!text.empty()) StartText();
         fText += HostUnicode::EncodeUTF8(text);
@@ -210,23 +247,29 @@ private:
         const textsetter::CharStyle& s = *fStyle;
         double rgb[3] = {0, 0, 0};
         if (s.color.IsValid() && !ResolveColor(fDb, s.color, s.tint, rgb)) return;
-        // Clusters: the glyphs of one character (or ligature) with its bytes.
+        // Clusters: the glyphs of one character (or ligature) with its
+        // bytes, from its first glyph's to the next cluster's (the first
+        // from the text's start, the last to its end).
         std::vector<cairo_text_cluster_t> clusters;
         clusters.reserve(fGlyphs.size());
+        size_t bytes = 0;
+        int from = 0;
+        const auto close = [&](int to) {
+            clusters.back().num_bytes = std::max(0, to - from);
+            bytes += static_cast<size_t>(clusters.back().num_bytes);
+        };
         for (size_t g = 0; g < fGlyphs.size(); ++g) {
             if (g > 0 && fGlyphText[g] == fGlyphText[g - 1]) {
                 ++clusters.back().num_glyphs;
                 continue;
             }
+            if (g > 0) {
+                close(fGlyphText[g]);
+                from = fGlyphText[g];
+            }
             clusters.push_back(cairo_text_cluster_t{0, 1});
         }
-        size_t c = 0;
-        for (size_t g = 0; g < fGlyphs.size(); c++) {
-            const int from = c == 0 ? 0 : fGlyphText[g];
-            g += static_cast<size_t>(clusters[c].num_glyphs);
-            const int to = g < fGlyphs.size() ? fGlyphText[g] : static_cast<int>(fText.size());
-            clusters[c].num_bytes = std::max(0, to - from);
-        }
+        if (!clusters.empty()) close(static_cast<int>(fText.size()));
         cairo_set_font_face(fCr, fFace->cairo);
         cairo_matrix_t m;
         cairo_matrix_init(&m, s.size * s.horizontalScale, 0, 0, s.size * s.verticalScale, 0, 0);
@@ -234,8 +277,6 @@ private:
         cairo_set_source_rgba(fCr, rgb[0], rgb[1], rgb[2], fAlpha);
         // Clusters that do not cover the text exactly would put the
         // context in an error state: then the glyphs go without their text.
-        size_t bytes = 0;
-        for (const cairo_text_cluster_t& k : clusters) bytes += static_cast<size_t>(k.num_bytes);
         if (bytes == fText.size())
             cairo_show_text_glyphs(fCr, fText.c_str(), static_cast<int>(fText.size()), fGlyphs.data(),
                                    static_cast<int>(fGlyphs.size()), clusters.data(), static_cast<int>(clusters.size()),
@@ -310,6 +351,9 @@ void DrawLeader(GlyphRun& run, const textsetter::SetParagraph& p, int32 offset, 
     run.Flush();
 }
 
+// Printable ASCII: shown as it is, its text one byte.
+inline bool IsPlainChar(UTF32TextChar c) { return c >= 0x20 && c < 0x7F; }
+
 // One composed line at its column's left edge and baseline; its glyphs go
 // on in `run`.
 void DrawLine(GlyphRun& run, cairo_t* cr, IDataBase* db, const textsetter::PlacedLine& placed, double columnLeft,
@@ -336,10 +380,28 @@ void DrawLine(GlyphRun& run, cairo_t* cr, IDataBase* db, const textsetter::Place
 
     double x = columnLeft + l.left;
     size_t tab = 0;
+    // Printable ASCII of a paragraph in one face and scale, shown as it
+    // is, reads its glyphs straight from the paragraph.
+    textsetter::SetParagraph::PlainGlyphs plain;
+    const bool plainGlyphs = p.GetPlainGlyphs(&plain) && l.end <= static_cast<int32>(in.text.size());
     for (int32 k = l.start; k < l.end; ++k) {
         const UTF32TextChar c = in.text[static_cast<size_t>(k)];
-        if (textsetter::IsLineEnd(c)) continue;
         const textsetter::CharStyle* style = &in.styles[in.styleOfChar[static_cast<size_t>(k)]];
+        if (plainGlyphs && IsPlainChar(c) && style->capitalization == IDrawingStyle::kCapNormal &&
+            plain.firstGlyph[k + 1] > plain.firstGlyph[k]) {
+            // the characters that follow in the style, each with glyphs
+            const uint32 styleIndex = in.styleOfChar[static_cast<size_t>(k)];
+            int32 to = k + 1;
+            while (to < l.end && IsPlainChar(in.text[static_cast<size_t>(to)]) &&
+                   in.styleOfChar[static_cast<size_t>(to)] == styleIndex && plain.firstGlyph[to + 1] > plain.firstGlyph[to])
+                ++to;
+            run.Start(style, x, plain.face);
+            run.SetBaseline(baseline);
+            x = run.AddPlain(in.text.data(), plain, k, to, x, baseline, l.stretchFrom, l.stretchTo, l.spaceExtra);
+            k = to - 1;
+            continue;
+        }
+        if (textsetter::IsLineEnd(c)) continue;
         if (c == 0x09) {
             run.Flush();
             const double width = tab < l.tabAdvances.size() ? l.tabAdvances[tab] : 0;

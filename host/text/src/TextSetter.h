@@ -183,6 +183,34 @@ public:
         return out;
     }
     PMReal AdvanceOf(int32 offset) const { return fAdvance[static_cast<size_t>(offset)]; }
+    // A glyph as HarfBuzz placed it (font units); its character is the one
+    // whose glyphs it is among (fFirstGlyph), its face and scale those of
+    // the run it falls in, its offsets (rare in the scripts set most) kept
+    // apart: a Glyph's measures are the units times the run's scale.
+    struct PackedGlyph {
+        uint32 id = 0;
+        int32 advance = 0;
+    };
+    // A paragraph set in one face and scale with no glyph moved off its
+    // place, as GetGlyphOf reads it: character k's glyphs are
+    // glyphs[firstGlyph[k], firstGlyph[k + 1]), each `advance` times `sx`.
+    struct PlainGlyphs {
+        const textfaces::Face* face = nullptr;
+        PMReal sx = 0;
+        const PackedGlyph* glyphs = nullptr;
+        const int32* firstGlyph = nullptr;  // one more than the characters
+        const PMReal* advances = nullptr;   // per character, as AdvanceOf
+    };
+    // False for a paragraph of more faces or scales, or moved glyphs.
+    bool GetPlainGlyphs(PlainGlyphs* out) const {
+        if (fRuns.size() != 1 || !fShifts.empty() || fFirstGlyph.size() != fIn.text.size() + 1) return false;
+        out->face = fRuns.front().face;
+        out->sx = fRuns.front().sx;
+        out->glyphs = fGlyphs.data();
+        out->firstGlyph = fFirstGlyph.data();
+        out->advances = fAdvance.data();
+        return true;
+    }
     // Where the character of the line starts, from the column's left edge
     // (indents, alignment, tabs and justification as drawing places it).
     PMReal XOf(const SetLine& line, int32 offset) const;
@@ -205,14 +233,6 @@ private:
     Glyph FindGlyphOf(int32 offset, int32 n) const;
     void HyphenPoints(int32 start, int32 end, std::vector<int32>* out) const;
 
-    // A glyph as HarfBuzz placed it (font units); its character is the one
-    // whose glyphs it is among (fFirstGlyph), its face and scale those of
-    // the run it falls in, its offsets (rare in the scripts set most) kept
-    // apart: a Glyph's measures are the units times the run's scale.
-    struct PackedGlyph {
-        uint32 id = 0;
-        int32 advance = 0;
-    };
     struct GlyphShift {
         uint32 glyph = 0;  // index in fGlyphs
         int32 dx = 0;
