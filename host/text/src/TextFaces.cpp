@@ -29,8 +29,19 @@ struct FallbackEntry {
     FaceFile file;
 };
 
+// A face as it was asked for by its family and style names.
+struct NamedFace {
+    PMString family;
+    PMString style;
+    const Face* face = nullptr;
+};
+// Composition resolves the same few names at every placement of a story.
+constexpr size_t kNamedFaces = 8;
+
 struct Registry {
     bool listed = false;
+    std::vector<NamedFace> named;  // the last names asked for, kNamedFaces at most
+    size_t nextNamed = 0;          // the entry the next new name takes once all are used
     std::vector<FaceFile> files;  // sorted by family, style, file
     std::map<std::pair<std::string, int>, std::unique_ptr<Face>> open;
     FT_Library library = nullptr;
@@ -197,11 +208,18 @@ bool16 SameFaceName(const PMString& a, const PMString& b) {
 
 const Face* ResolveFace(const PMString& family, const PMString& style) {
     Registry& r = TheRegistry();
+    for (const NamedFace& n : r.named)
+        if (n.family == family && n.style == style) return n.face;
     ListFiles(r);
     const FaceFile* f = PickFile(r, family, style);
     if (!f) f = PickFile(r, PMString(kFallbackFamily), style);
     if (!f && !r.files.empty()) f = PickFile(r, r.files.front().family, style);
-    return f ? OpenFace(r, *f) : nullptr;
+    const Face* face = f ? OpenFace(r, *f) : nullptr;
+    if (r.named.size() < kNamedFaces)
+        r.named.push_back(NamedFace{family, style, face});
+    else
+        r.named[r.nextNamed++ % kNamedFaces] = NamedFace{family, style, face};
+    return face;
 }
 
 bool16 HasGlyph(const Face* face, UTF32TextChar c) {
@@ -273,6 +291,8 @@ const Face* FindFallbackFace(const Face* face, UTF32TextChar c) {
 
 void ReleaseFaces() {
     Registry& r = TheRegistry();
+    r.named.clear();
+    r.nextNamed = 0;
     for (auto& e : r.fallbackOrder)
         for (FallbackEntry& f : e.second) FcCharSetDestroy(f.chars);
     r.fallbackOrder.clear();
