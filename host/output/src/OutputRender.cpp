@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace output {
@@ -119,6 +121,27 @@ void FillRect(cairo_t* cr, IDataBase* db, double x, double y, double w, double h
     cairo_set_source_rgba(cr, rgb[0], rgb[1], rgb[2], alpha);
     cairo_fill(cr);
 }
+
+// An allocator that leaves the elements it makes room for unwritten (as
+// `new T` would): a run's glyphs are each written in their place.
+template <typename T>
+struct UnwrittenAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnwrittenAllocator<U>;
+    };
+    UnwrittenAllocator() = default;
+    template <typename U>
+    UnwrittenAllocator(const UnwrittenAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 // Glyphs of one character style, drawn with the text they show, so that a
 // PDF reader can copy the words. In a PDF, a run without underline or
@@ -314,8 +337,8 @@ private:
     const textsetter::CharStyle* fStyle = nullptr;
     const textsetter::CharStyle* fEqualStyle = nullptr;  // the last style found equal to fStyle
     const textfaces::Face* fFace = nullptr;
-    std::vector<cairo_glyph_t> fGlyphs;
-    std::vector<int> fGlyphText;  // per glyph: its character's first byte in fText
+    std::vector<cairo_glyph_t, UnwrittenAllocator<cairo_glyph_t>> fGlyphs;
+    std::vector<int, UnwrittenAllocator<int>> fGlyphText;  // per glyph: its character's first byte in fText
     std::string fText;
     double fLeft = 0, fRight = 0, fBaseline = 0;
     bool fLineHasGlyphs = false;

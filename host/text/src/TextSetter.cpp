@@ -573,44 +573,64 @@ SetLines SetParagraph::Break(int32 from, PMReal width) {
         PMReal x = 0;
         int32 lastBreak = -1;
         int32 end = -1;
+        // Does not fit at i: hyphenate the word, else break at the last
+        // opportunity, else before this character.
+        auto overflow = [&](int32 i) {
+            const int32 wordStart = lastBreak > p ? lastBreak : p;
+            int32 wordEnd = i;
+            while (wordEnd < n && fBreaks[static_cast<size_t>(wordEnd)] == LINEBREAK_NOBREAK) ++wordEnd;
+            int32 hyphenAt = -1;
+            HyphenPoints(wordStart, std::min(wordEnd + 1, n), &points);
+            for (int32 h : points)
+                if (h > p && h <= i && xBefore[static_cast<size_t>(h)] + HyphenWidth(h - 1) <= avail + kEpsilon)
+                    hyphenAt = h;
+            if (hyphenAt > 0) {
+                line.hyphenated = kTrue;
+                return hyphenAt;
+            }
+            return lastBreak > p ? lastBreak : i;
+        };
+        // The loop reads and writes through pointers of its own, and takes
+        // the characters that are neither blanks, tabs, line ends nor rows
+        // (most) the short way.
+        const char32_t* const chars = text.data();
+        const PMReal* const advances = fAdvance.data();
+        const char* const breaks = fBreaks.data();
+        PMReal* const before = xBefore.data();
+        PMReal* const widths = advance.data();
+        const PMReal fits = avail + kEpsilon;
         for (int32 i = p; i < n; ++i) {
-            const UTF32TextChar c = text[static_cast<size_t>(i)];
-            xBefore[static_cast<size_t>(i)] = x;
+            const UTF32TextChar c = chars[i];
+            before[i] = x;
+            if (c > 0x20 && c < 0x2000 && !rows) {
+                const PMReal adv = advances[i];
+                widths[i] = adv;
+                if (i > p && x + adv > fits && !continues(i)) {
+                    end = overflow(i);
+                    break;
+                }
+                x += adv;
+                if (breaks[i] == LINEBREAK_ALLOWBREAK) lastBreak = i + 1;
+                continue;
+            }
             if (EndsLine(c)) {
                 end = i + 1;
                 break;
             }
             if (rows && rowHeight[static_cast<size_t>(i)] >= 0) {
                 // A row stands on a line of its own (with the line end after it).
-                advance[static_cast<size_t>(i)] = 0;
-                end = i > p ? i : (i + 1 < n && EndsLine(text[static_cast<size_t>(i + 1)]) ? i + 2 : i + 1);
+                widths[i] = 0;
+                end = i > p ? i : (i + 1 < n && EndsLine(chars[i + 1]) ? i + 2 : i + 1);
                 break;
             }
-            const PMReal adv = c == kTab ? tabAdvance(i, lineLeft + x) : fAdvance[static_cast<size_t>(i)];
-            advance[static_cast<size_t>(i)] = adv;
-            if (!IsBlank(c) && i > p && x + adv > avail + kEpsilon && !continues(i)) {
-                // Does not fit: hyphenate the word, else break at the last
-                // opportunity, else before this character.
-                const int32 wordStart = lastBreak > p ? lastBreak : p;
-                int32 wordEnd = i;
-                while (wordEnd < n && fBreaks[static_cast<size_t>(wordEnd)] == LINEBREAK_NOBREAK) ++wordEnd;
-                int32 hyphenAt = -1;
-                HyphenPoints(wordStart, std::min(wordEnd + 1, n), &points);
-                for (int32 h : points)
-                    if (h > p && h <= i && xBefore[static_cast<size_t>(h)] + HyphenWidth(h - 1) <= avail + kEpsilon)
-                        hyphenAt = h;
-                if (hyphenAt > 0) {
-                    end = hyphenAt;
-                    line.hyphenated = kTrue;
-                } else if (lastBreak > p) {
-                    end = lastBreak;
-                } else {
-                    end = i;
-                }
+            const PMReal adv = c == kTab ? tabAdvance(i, lineLeft + x) : advances[i];
+            widths[i] = adv;
+            if (!IsBlank(c) && i > p && x + adv > fits && !continues(i)) {
+                end = overflow(i);
                 break;
             }
             x += adv;
-            if (fBreaks[static_cast<size_t>(i)] == LINEBREAK_ALLOWBREAK) lastBreak = i + 1;
+            if (breaks[i] == LINEBREAK_ALLOWBREAK) lastBreak = i + 1;
         }
         if (end < 0) end = n;
         while (end < n && end > p + 1 && continues(end)) --end;
