@@ -21,6 +21,17 @@ constexpr PlainClass ClassOf(char32_t c) {
     return c == ' ' ? kSpace : kOther;
 }
 
+// ClassOf for ASCII, read from a table; anything past ASCII is kOther.
+struct PlainClasses {
+    PlainClass of[128] = {};
+    constexpr PlainClasses() {
+        for (char32_t c = 0; c < 128; ++c) of[c] = ClassOf(c);
+    }
+};
+constexpr PlainClasses kPlainClasses;
+
+inline PlainClass PlainClassOf(char32_t c) { return c < 128 ? kPlainClasses.of[c] : kOther; }
+
 constexpr bool EndsText(char32_t c) { return c == 0x0D || c == 0x0A; }
 
 // The plain text's breaks; false (breaks unchanged) for any other text.
@@ -28,9 +39,10 @@ bool SetPlainBreaks(const char32_t* text, size_t n, char* breaks) {
     size_t length = n;
     if (length > 0 && EndsText(text[length - 1])) --length;
     for (size_t i = 0; i < length; ++i)
-        if (ClassOf(text[i]) == kOther) return false;
+        if (PlainClassOf(text[i]) == kOther) return false;
     for (size_t i = 0; i + 1 < length; ++i)
-        breaks[i] = text[i] == ' ' && ClassOf(text[i + 1]) == kWord ? LINEBREAK_ALLOWBREAK : LINEBREAK_NOBREAK;
+        breaks[i] =
+            text[i] == ' ' && kPlainClasses.of[text[i + 1]] == kWord ? LINEBREAK_ALLOWBREAK : LINEBREAK_NOBREAK;
     // The text's first character joins the next (a space there too).
     if (length > 1) breaks[0] = LINEBREAK_NOBREAK;
     // Nothing breaks before the line's end; the text ends with a break.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
 #include <iterator>
 #include <unordered_map>
 
@@ -104,15 +105,25 @@ void StoryText::Widen(size_t need) {
     fGap = wanted - n;
 }
 
+namespace {
+// The first c of [from, from + n); nil when none. wchar_t is char32_t's
+// size here, and the C library's wide search reads many at a time.
+const char32_t* FindIn(const char32_t* from, size_t n, char32_t c) {
+    static_assert(sizeof(wchar_t) == sizeof(char32_t), "wide characters of four bytes");
+    return reinterpret_cast<const char32_t*>(
+        std::wmemchr(reinterpret_cast<const wchar_t*>(from), static_cast<wchar_t>(c), n));
+}
+}  // namespace
+
 size_t StoryText::find(char32_t c, size_t from) const {
     const char32_t* block = fBlock.data();
     if (from < fAt) {
-        if (const char32_t* p = std::char_traits<char32_t>::find(block + from, fAt - from, c)) return p - block;
+        if (const char32_t* p = FindIn(block + from, fAt - from, c)) return p - block;
         from = fAt;
     }
     if (from >= size()) return npos;
     const char32_t* after = block + fGap;
-    if (const char32_t* p = std::char_traits<char32_t>::find(after + from, size() - from, c)) return p - after;
+    if (const char32_t* p = FindIn(after + from, size() - from, c)) return p - after;
     return npos;
 }
 
