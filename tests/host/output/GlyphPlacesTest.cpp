@@ -15,19 +15,12 @@
 
 #include "CaseName.h"
 #include "OutputRender.h"
+#include "StoryCase.h"
 #include "TextAttributes.h"
 #include "TextSetter.h"
 #include "TextTestSupport.h"
 
 namespace {
-
-struct PlaceCase {
-    const char* label;
-    // Word `word` of paragraph `paragraph` of the story.
-    std::function<std::string(int paragraph, int word)> word;
-    // Formats the story of the given length.
-    std::function<void(const UIDRef& story, int32 length, const UIDRef& document)> format;
-};
 
 constexpr int kParagraphs = 6;
 constexpr int kWords = 24;
@@ -35,12 +28,6 @@ constexpr int kWords = 24;
 std::string Plain(int paragraph, int word) {
     static const char* const kStems[] = {"layout", "of", "typeset", "a", "column", "justified", "glyph", "frame"};
     return kStems[(paragraph * 3 + word) % 8] + std::to_string(paragraph) + "x" + std::to_string(word);
-}
-
-void Unformatted(const UIDRef&, int32, const UIDRef&) {}
-
-void Apply(const UIDRef& story, int32 start, int32 length, ClassID cls, const AttrValue& value) {
-    ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, start, length, OneAttr(cls, value)));
 }
 
 void ApplyToParagraphs(const UIDRef& story, int32 length, ClassID cls, const AttrValue& value) {
@@ -51,7 +38,7 @@ void Justified(const UIDRef& story, int32 length, const UIDRef&) {
     ApplyToParagraphs(story, length, kTextAttrAlignmentBoss, AttrValue::Int32(4));
 }
 
-const PlaceCase kCases[] = {
+const StoryCase kCases[] = {
     {"one style throughout", Plain, Unformatted},
     {"justified", Plain, Justified},
     {"centred and indented", Plain,
@@ -130,7 +117,7 @@ std::vector<Place> GlyphPlacesOf(const std::string& svg) {
     return places;
 }
 
-class GlyphPlacesTest : public TextTest, public ::testing::WithParamInterface<PlaceCase> {};
+class GlyphPlacesTest : public TextTest, public ::testing::WithParamInterface<StoryCase> {};
 
 TEST_P(GlyphPlacesTest, EveryGlyphStandsWhereItsLineSetsIt) {
     UseFont("Liberation Serif", "Regular", 12, 0);
@@ -195,6 +182,6 @@ TEST_P(GlyphPlacesTest, EveryGlyphStandsWhereItsLineSetsIt) {
     EXPECT_GT(glyphs, text.size() / 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, GlyphPlacesTest, ::testing::ValuesIn(kCases), CaseNameOf<&PlaceCase::label>());
+INSTANTIATE_TEST_SUITE_P(Places, GlyphPlacesTest, ::testing::ValuesIn(kCases), CaseNameOf<&StoryCase::label>());
 
 }  // namespace

@@ -9,29 +9,16 @@
 #include "CaseName.h"
 #include "OutputFiles.h"
 #include "Output.h"
+#include "StoryCase.h"
 #include "TextAttributes.h"
 #include "TextTestSupport.h"
 
 namespace {
 
-struct RunCase {
-    const char* label;
-    // Words (with `word` standing for each) of one paragraph of the story.
-    std::function<std::string(int paragraph, int word)> word;
-    // Formats the story of the given length.
-    std::function<void(const UIDRef& story, int32 length, const UIDRef& document)> format;
-};
-
 constexpr int kParagraphs = 8;
 constexpr int kWords = 24;
 
 std::string Plain(int paragraph, int word) { return "w" + std::to_string(paragraph) + "x" + std::to_string(word); }
-
-void Unformatted(const UIDRef&, int32, const UIDRef&) {}
-
-void Apply(const UIDRef& story, int32 start, int32 length, ClassID cls, const AttrValue& value) {
-    ASSERT_EQ(kSuccess, HostText::ApplyCharacterAttributes(story, start, length, OneAttr(cls, value)));
-}
 
 // Every other paragraph (each of the same length) in another size.
 void OtherSizeEveryOtherParagraph(const UIDRef& story, int32 length, const UIDRef&) {
@@ -39,7 +26,7 @@ void OtherSizeEveryOtherParagraph(const UIDRef& story, int32 length, const UIDRe
     for (int p = 1; p < kParagraphs; p += 2) Apply(story, p * each, each, kTextAttrPointSizeBoss, AttrValue::Real(15));
 }
 
-const RunCase kCases[] = {
+const StoryCase kCases[] = {
     {"one style throughout", Plain, Unformatted},
     {"underlined", Plain,
      [](const UIDRef& story, int32 length, const UIDRef&) {
@@ -75,7 +62,7 @@ const RunCase kCases[] = {
      }},
 };
 
-class PdfTextRunsTest : public TextTest, public ::testing::WithParamInterface<RunCase> {};
+class PdfTextRunsTest : public TextTest, public ::testing::WithParamInterface<StoryCase> {};
 
 TEST_P(PdfTextRunsTest, EveryWordReadsOnceInOrder) {
     UseFont("Liberation Serif", "Regular", 12, 0);
@@ -104,6 +91,6 @@ TEST_P(PdfTextRunsTest, EveryWordReadsOnceInOrder) {
     EXPECT_EQ(WordsOf(Text(story)), words) << read;
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, PdfTextRunsTest, ::testing::ValuesIn(kCases), CaseNameOf<&RunCase::label>());
+INSTANTIATE_TEST_SUITE_P(Runs, PdfTextRunsTest, ::testing::ValuesIn(kCases), CaseNameOf<&StoryCase::label>());
 
 }  // namespace
