@@ -10,6 +10,7 @@
 #include "ThreadKept.h"
 
 using hostfile::AppendJSONInt;
+using hostfile::AppendJSONKey;
 using hostfile::AppendJSONReal;
 using hostfile::AppendJSONString;
 using hostfile::AppendJSONUint;
@@ -257,9 +258,7 @@ void JSONPatchWriter::Open(size_t index) {
         f.opened = true;
     }
     if (f.keyPending) {
-        if (f.members++) f.target->push_back(',');
-        AppendJSONString(*f.target, f.key);
-        f.target->push_back(':');
+        AppendJSONKey(*f.target, f.key, f.members++ > 0);
         f.keyPending = false;
         if (index == 0) {
             fMemberStart = f.target->size();
@@ -662,10 +661,8 @@ void JSONPatchWriter::Key(std::string_view key) {
         case Frame::kSkip:
             return;
         case Frame::kLiteralObject:
-            if (f.any) f.target->push_back(',');
+            AppendJSONKey(*f.target, key, f.any);
             f.any = true;
-            AppendJSONString(*f.target, key);
-            f.target->push_back(':');
             return;
         case Frame::kObjectPatch: {
             // the base's members before it are gone
