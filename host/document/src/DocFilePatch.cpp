@@ -823,6 +823,28 @@ void JSONPatchWriter::GivePatch(std::string_view text) {
     AfterValue();
 }
 
+void JSONPatchWriter::GiveMemberPatch(std::string_view key, std::string_view patch) {
+    if (patch.empty() && fDepth > 0 && fTees.empty()) {
+        Frame& f = *fFrames[fDepth - 1];
+        if (f.kind == Frame::kObjectPatch && f.nextBase < f.baseSize) {
+            const std::string_view baseKey = f.base.GetKeyAt(f.nextBase);
+            if (CompareKeys(baseKey, key) == 0) {
+                // the base's member as it is: nothing of it is written
+                ++f.nextBase;
+                f.keyPending = false;
+                if (fDepth == 1) {
+                    fMemberWritten = false;
+                    fLastMember = "";
+                }
+                if (fDrain && !fHold && fOut->size() >= (1u << 16)) fDrain();
+                return;
+            }
+        }
+    }
+    Key(key);
+    GivePatch(patch);
+}
+
 // ---------------------------------------------------------------- applying
 
 namespace {

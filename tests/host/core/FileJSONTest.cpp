@@ -269,8 +269,8 @@ struct KeyCase {
 };
 
 std::vector<KeyCase> KeyCases() {
-    std::vector<KeyCase> cases = {{"Empty", ""}, {"Short", "base"}, {"Escaped", "a\"b\\c\n"},
-                                  {"NotASCII", "n\xC3\xA9"}, {"NotUTF8", "ab\xFF"}};
+    std::vector<KeyCase> cases = {
+        {"Empty", ""}, {"Short", "base"}, {"Escaped", "a\"b\\c\n"}, {"NotASCII", "n\xC3\xA9"}, {"NotUTF8", "ab\xFF"}};
     static const char* const kPlainNames[] = {"Plain55", "Plain58", "Plain59", "Plain60", "Plain61",
                                               "Plain62", "Plain63", "Plain64", "Plain200"};
     const size_t kPlainLengths[] = {55, 58, 59, 60, 61, 62, 63, 64, 200};
