@@ -500,10 +500,10 @@ void WriteDoc(Doc* d, JSONPatchWriter& out, const JSONText& base, const std::str
     out.TakeAsIs();
     out.String(HostDocumentFile::kDocumentFormat);
     WriteKeptRecords("guides", kept ? &kept->guides : nil, base, kGuideFields, GuideRecs(d), out);
-    out.Key("items");
     if (d->itemRecs.empty()) {
-        out.SameAsBase();
+        out.GiveMemberPatch("items", "");  // the base's
     } else {
+        out.Key("items");
         out.TakeAsIs();
         WriteItems(d, out);
     }
@@ -511,8 +511,7 @@ void WriteDoc(Doc* d, JSONPatchWriter& out, const JSONText& base, const std::str
     WriteKeptRecords("links", kept ? &kept->links : nil, base, kLinkFields, LinkRecs(d), out);
     out.Key("modules");
     WriteModules(d, out, root.GetMember("modules"));
-    out.Key("name");
-    out.SameAsBase();
+    out.GiveMemberPatch("name", "");  // the base's
     WriteKeptNames("objectStyles", kept ? &kept->objectStyles : nil, base, d->objectStyleRecs, out);
     KeptObjectsList* objectsKept = ObjectsKept();
     if (const KeptObjects* keptObjects = objectsKept ? objectsKept->Find(&base, images) : nil) {
