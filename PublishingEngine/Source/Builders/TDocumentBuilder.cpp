@@ -143,13 +143,23 @@ void TDocumentBuilder::BuildDocumentElement(const UIDRef& document, const XMLRef
 }
 
 void TDocumentBuilder::SetStartPageNumber(const XMLReference& documentElement, const UIDRef& document) {
-    const int32 count = TBuilderXML::GetChildCount(documentElement);
-    for (int32 i = 0; i < count; ++i) {
-        const XMLReference child = TBuilderXML::GetChild(documentElement, i);
-        if (!TBuilderXML::TagIs(child, "Pages")) continue;
-        if (TBuilderXML::GetChildCount(child) > 0) SetTheNumber_page(TBuilderXML::GetChild(child, 0), document);
-        return;
+    // the first page of the first Pages element, read through one interface
+    // of each element (let go before the page changes the document)
+    XMLReference firstPage;
+    bool hasPage = false;
+    {
+        InterfacePtr<IIDXMLElement> xml(documentElement.Instantiate());
+        const int32 count = xml ? xml->GetChildCount() : 0;
+        for (int32 i = 0; i < count; ++i) {
+            const XMLReference child = xml->GetNthChild(i);
+            if (!TBuilderXML::TagIs(child, "Pages")) continue;
+            InterfacePtr<IIDXMLElement> pages(child.Instantiate());
+            hasPage = pages && pages->GetChildCount() > 0;
+            if (hasPage) firstPage = pages->GetNthChild(0);
+            break;
+        }
     }
+    if (hasPage) SetTheNumber_page(firstPage, document);
 }
 
 void TDocumentBuilder::SetTheNumber_page(const XMLReference& pageElement, const UIDRef& document) {

@@ -1065,7 +1065,7 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     PMString path;  // the stem, then the extension last given
     int32 extensionLength = 0;
     bool keepStem = false;
-    const auto compileFileName = [&](const char* extension) {
+    const auto compileFileName = [&](const char* extension) -> const PMString& {
         if (keepStem) {
             path.Truncate(extensionLength);
         } else {
@@ -1079,8 +1079,21 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
         Info(Join("compiled filename: ", path));
         return path;
     };
-    const PMString pdfFile = run.bookDocPDF.IsEmpty() ? compileFileName(".pdf") : run.bookDocPDF;
-    const PMString swfFile = run.bookDocSWF.IsEmpty() ? compileFileName(".swf") : run.bookDocSWF;
+    // The export names are compiled (and told) for every document, and kept
+    // only for the closing steps that export under them.
+    PMString pdfFile, swfFile;
+    if (run.bookDocPDF.IsEmpty()) {
+        const PMString& compiled = compileFileName(".pdf");
+        if (run.keepsPDFNames) pdfFile = compiled;
+    } else if (run.keepsPDFNames) {
+        pdfFile = run.bookDocPDF;
+    }
+    if (run.bookDocSWF.IsEmpty()) {
+        const PMString& compiled = compileFileName(".swf");
+        if (run.keepsSWFNames) swfFile = compiled;
+    } else if (run.keepsSWFNames) {
+        swfFile = run.bookDocSWF;
+    }
     const PMString master = GetFullPath(text.GetAttributeValue("MasterFilename", documentIndex), folder);
     PMString docFile = GetFullPath(text.GetAttributeValue("DocFilename", documentIndex), folder);
     if (docFile.IsEmpty()) docFile = compileFileName(".indd");
@@ -1178,8 +1191,8 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     if (listed) {
         run.documents.push_back(document);
         if (run.keepsFiles) run.documentFiles.push_back(std::move(docFile));
-        if (run.keepsPDFNames) run.documentPDF.push_back(pdfFile);
-        if (run.keepsSWFNames) run.documentSWF.push_back(swfFile);
+        if (run.keepsPDFNames) run.documentPDF.push_back(std::move(pdfFile));
+        if (run.keepsSWFNames) run.documentSWF.push_back(std::move(swfFile));
     } else {
         leaveOpen();
     }

@@ -101,7 +101,7 @@ inline bool IsPlainByte(unsigned char c) { return kPlainBytes.is[c]; }
 // only when every byte is plain. Most texts written (keys, names) are
 // plain throughout and short: their last bytes are looked at as one word
 // read again from the end, not one by one.
-size_t PlainPrefixOf(const unsigned char* p, size_t n) {
+[[gnu::always_inline]] inline size_t PlainPrefixOf(const unsigned char* p, size_t n) {
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         uint64_t v;
@@ -169,6 +169,32 @@ size_t PlainPrefixOf(const unsigned char* p, size_t n) {
 }
 }  // namespace
 
+namespace {
+// A plain text in quotes, with the character before it (a comma, or none:
+// 0) and the one after it (a colon, or none): a short one is put together
+// on the stack and appended at once, as most keys and names are.
+inline void AppendQuoted(std::string& out, std::string_view plain, char before, char after) {
+    const size_t n = plain.size();
+    char piece[64];
+    if (n + 4 <= sizeof piece) {
+        size_t at = 0;
+        if (before) piece[at++] = before;
+        piece[at++] = '"';
+        if (n > 0) std::memcpy(piece + at, plain.data(), n);  // an empty view may hold no address
+        at += n;
+        piece[at++] = '"';
+        if (after) piece[at++] = after;
+        out.append(piece, at);
+        return;
+    }
+    if (before) out.push_back(before);
+    out.push_back('"');
+    out.append(plain.data(), n);
+    out.push_back('"');
+    if (after) out.push_back(after);
+}
+}  // namespace
+
 void AppendJSONString(std::string& out, std::string_view utf8) {
     const size_t n = utf8.size();
     const size_t plainPrefix = PlainPrefixOf(reinterpret_cast<const unsigned char*>(utf8.data()), n);
@@ -176,9 +202,19 @@ void AppendJSONString(std::string& out, std::string_view utf8) {
         AppendJSONStringLookingAt(out, utf8, plainPrefix);
         return;
     }
-    out.push_back('"');
-    out.append(utf8.data(), n);
-    out.push_back('"');
+    AppendQuoted(out, utf8, 0, 0);
+}
+
+void AppendJSONKey(std::string& out, std::string_view key, bool comma) {
+    const size_t n = key.size();
+    const size_t plainPrefix = PlainPrefixOf(reinterpret_cast<const unsigned char*>(key.data()), n);
+    if (plainPrefix != n) {
+        if (comma) out.push_back(',');
+        AppendJSONStringLookingAt(out, key, plainPrefix);
+        out.push_back(':');
+        return;
+    }
+    AppendQuoted(out, key, comma ? ',' : 0, ':');
 }
 
 void AppendJSONString(std::string& out, std::u32string_view text) {
@@ -320,10 +356,8 @@ void JSONWriter::BeginObject(bool) {
 }
 
 void JSONWriter::Key(std::string_view key) {
-    if (fOpen.back()) fOut->push_back(',');
+    AppendJSONKey(*fOut, key, fOpen.back());
     fOpen.back() = true;
-    AppendJSONString(*fOut, key);
-    fOut->push_back(':');
     fAfterKey = true;
 }
 

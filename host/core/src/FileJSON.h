@@ -93,6 +93,8 @@ private:
 void AppendJSONString(std::string& out, std::string_view utf8);
 // The same of code points, in UTF-8, without making their UTF-8 first.
 void AppendJSONString(std::string& out, std::u32string_view text);
+// A member's key as a string and its colon, after a comma when `comma`.
+void AppendJSONKey(std::string& out, std::string_view key, bool comma);
 void AppendJSONInt(std::string& out, int64_t value);
 void AppendJSONUint(std::string& out, uint64_t value);
 void AppendJSONReal(std::string& out, double value);

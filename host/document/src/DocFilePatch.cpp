@@ -10,6 +10,7 @@
 #include "ThreadKept.h"
 
 using hostfile::AppendJSONInt;
+using hostfile::AppendJSONKey;
 using hostfile::AppendJSONReal;
 using hostfile::AppendJSONString;
 using hostfile::AppendJSONUint;
@@ -257,9 +258,7 @@ void JSONPatchWriter::Open(size_t index) {
         f.opened = true;
     }
     if (f.keyPending) {
-        if (f.members++) f.target->push_back(',');
-        AppendJSONString(*f.target, f.key);
-        f.target->push_back(':');
+        AppendJSONKey(*f.target, f.key, f.members++ > 0);
         f.keyPending = false;
         if (index == 0) {
             fMemberStart = f.target->size();
@@ -662,10 +661,8 @@ void JSONPatchWriter::Key(std::string_view key) {
         case Frame::kSkip:
             return;
         case Frame::kLiteralObject:
-            if (f.any) f.target->push_back(',');
+            AppendJSONKey(*f.target, key, f.any);
             f.any = true;
-            AppendJSONString(*f.target, key);
-            f.target->push_back(':');
             return;
         case Frame::kObjectPatch: {
             // the base's members before it are gone
@@ -824,6 +821,28 @@ void JSONPatchWriter::GivePatch(std::string_view text) {
     ModeOfNext(&base);
     if (!text.empty()) Prefix(fDepth)->append(text.data(), text.size());
     AfterValue();
+}
+
+void JSONPatchWriter::GiveMemberPatch(std::string_view key, std::string_view patch) {
+    if (patch.empty() && fDepth > 0 && fTees.empty()) {
+        Frame& f = *fFrames[fDepth - 1];
+        if (f.kind == Frame::kObjectPatch && f.nextBase < f.baseSize) {
+            const std::string_view baseKey = f.base.GetKeyAt(f.nextBase);
+            if (CompareKeys(baseKey, key) == 0) {
+                // the base's member as it is: nothing of it is written
+                ++f.nextBase;
+                f.keyPending = false;
+                if (fDepth == 1) {
+                    fMemberWritten = false;
+                    fLastMember = "";
+                }
+                if (fDrain && !fHold && fOut->size() >= (1u << 16)) fDrain();
+                return;
+            }
+        }
+    }
+    Key(key);
+    GivePatch(patch);
 }
 
 // ---------------------------------------------------------------- applying

@@ -52,6 +52,9 @@ public:
     void TakeAsIs();
     // The patch of the next value, made before ("": the base's value).
     void GivePatch(std::string_view text);
+    // Key(key), then GivePatch(patch): a member the base has next, given
+    // as the base's, is passed over at once.
+    void GiveMemberPatch(std::string_view key, std::string_view patch);
     // What the last member of the outermost object wrote as its value's
     // patch ("" when it was the base's). Valid until the next value.
     std::string_view GetLastMemberPatch() const;

@@ -194,20 +194,22 @@ constexpr size_t kTableKeptAtMost = 1024;
 // nil once the thread's tables have gone: nothing is kept then
 KeptTables* TablesKept() { return ThreadKept<KeptTables>::Get(); }
 
-// The value of the member whose key was given last: write(), or the patch
-// of the same records written before against the same base. Records are
-// the same when their UIDs are and same(record, kept record) holds for each.
+// The member of the key: write(), or the patch of the same records written
+// before against the same base. Records are the same when their UIDs are
+// and same(record, kept record) holds for each.
 template <class Rec, class Records, class Same, class Write>
-void WriteKeptTable(KeptTableList<Rec>* kept, const JSONText& base, const Records& now, Same same, JSONPatchWriter& out,
-                    Write write) {
+void WriteKeptTable(const char* key, KeptTableList<Rec>* kept, const JSONText& base, const Records& now, Same same,
+                    JSONPatchWriter& out, Write write) {
     if (!kept || now.size() > kTableKeptAtMost) {
+        out.Key(key);
         write();
         return;
     }
     if (const KeptTable<Rec>* k = kept->Find(&base, now, same)) {
-        out.GivePatch(k->patch);
+        out.GiveMemberPatch(key, k->patch);
         return;
     }
+    out.Key(key);
     out.Hold(true);
     write();
     kept->Keep(&base, now, out.GetLastMemberPatch());
@@ -216,10 +218,10 @@ void WriteKeptTable(KeptTableList<Rec>* kept, const JSONText& base, const Record
 
 // The records of a field table, kept and compared field by field.
 template <class Rec, class Records>
-void WriteKeptRecords(KeptTableList<Rec>* kept, const JSONText& base, const FieldTable<Rec>& table, const Records& now,
-                      JSONPatchWriter& out) {
+void WriteKeptRecords(const char* key, KeptTableList<Rec>* kept, const JSONText& base, const FieldTable<Rec>& table,
+                      const Records& now, JSONPatchWriter& out) {
     WriteKeptTable(
-        kept, base, now, [&table](const Rec& a, const Rec& b) { return IsSameFields(table, a, b); }, out,
+        key, kept, base, now, [&table](const Rec& a, const Rec& b) { return IsSameFields(table, a, b); }, out,
         [&]() { WriteRecords(table, now, out); });
 }
 
@@ -310,9 +312,9 @@ bool IsSameName(const NamedRec& a, const NamedRec& b) {
 }
 
 // Stroke or object styles, kept: the same names write the same.
-void WriteKeptNames(KeptTableList<NamedRec>* kept, const JSONText& base, const NamedTable& records,
+void WriteKeptNames(const char* key, KeptTableList<NamedRec>* kept, const JSONText& base, const NamedTable& records,
                     JSONPatchWriter& out) {
-    WriteKeptTable(kept, base, records, IsSameName, out, [&]() { WriteNames(records, out); });
+    WriteKeptTable(key, kept, base, records, IsSameName, out, [&]() { WriteNames(records, out); });
 }
 
 // The document's own fields as lately written, per thread, as the tables'
@@ -368,8 +370,8 @@ void WriteDocumentFields(Doc* d, JSONPatchWriter& out, const JSONText& base, con
     for (size_t i = 0; i < fields.size(); ++i) {
         const Field<Doc>& f = fields[i];
         if (!f.IsWritten(*d)) continue;
-        out.Key(f.name);
         if (!kept || !kept->kept[i]) {
+            out.Key(f.name);
             f.write(*d, out);
             continue;
         }
@@ -380,9 +382,10 @@ void WriteDocumentFields(Doc* d, JSONPatchWriter& out, const JSONText& base, con
         for (const KeptDocumentFields::Slot& s : kept->slots)
             if (!found && s.held[i] && f.same(*d, s.values)) found = &s;
         if (found) {
-            out.GivePatch(found->patches[i]);
+            out.GiveMemberPatch(f.name, found->patches[i]);
             continue;
         }
+        out.Key(f.name);
         // held, so that what the field wrote is all still in the text: the
         // object's "{" or a comma, the key, then the value's patch
         const size_t before = text.size();
@@ -487,9 +490,8 @@ void WriteDoc(Doc* d, JSONPatchWriter& out, const JSONText& base, const std::str
     out.Key(kBaseKey);
     out.Uint(kDocumentBase);
     KeptTables* kept = TablesKept();
-    out.Key("colors");
     WriteKeptTable(
-        kept ? &kept->colors : nil, base, d->colorRecs,
+        "colors", kept ? &kept->colors : nil, base, d->colorRecs,
         [](const ColorRec& a, const ColorRec& b) { return IsSameFields(kColorFields, a, b); }, out,
         [&]() { WriteColors(d->colorRecs, out); });
     out.Key("document");
@@ -497,55 +499,46 @@ void WriteDoc(Doc* d, JSONPatchWriter& out, const JSONText& base, const std::str
     out.Key("format");
     out.TakeAsIs();
     out.String(HostDocumentFile::kDocumentFormat);
-    out.Key("guides");
-    WriteKeptRecords(kept ? &kept->guides : nil, base, kGuideFields, GuideRecs(d), out);
-    out.Key("items");
+    WriteKeptRecords("guides", kept ? &kept->guides : nil, base, kGuideFields, GuideRecs(d), out);
     if (d->itemRecs.empty()) {
-        out.SameAsBase();
+        out.GiveMemberPatch("items", "");  // the base's
     } else {
+        out.Key("items");
         out.TakeAsIs();
         WriteItems(d, out);
     }
-    out.Key("layers");
-    WriteKeptRecords(kept ? &kept->layers : nil, base, kLayerFields, d->layerRecs, out);
-    out.Key("links");
-    WriteKeptRecords(kept ? &kept->links : nil, base, kLinkFields, LinkRecs(d), out);
+    WriteKeptRecords("layers", kept ? &kept->layers : nil, base, kLayerFields, d->layerRecs, out);
+    WriteKeptRecords("links", kept ? &kept->links : nil, base, kLinkFields, LinkRecs(d), out);
     out.Key("modules");
     WriteModules(d, out, root.GetMember("modules"));
-    out.Key("name");
-    out.SameAsBase();
-    out.Key("objectStyles");
-    WriteKeptNames(kept ? &kept->objectStyles : nil, base, d->objectStyleRecs, out);
-    out.Key("objects");
+    out.GiveMemberPatch("name", "");  // the base's
+    WriteKeptNames("objectStyles", kept ? &kept->objectStyles : nil, base, d->objectStyleRecs, out);
     KeptObjectsList* objectsKept = ObjectsKept();
-    if (const KeptObjects* kept = objectsKept ? objectsKept->Find(&base, images) : nil) {
+    if (const KeptObjects* keptObjects = objectsKept ? objectsKept->Find(&base, images) : nil) {
         // the objects as they were: their patch is the one they made before
-        out.GivePatch(kept->patch);
+        out.GiveMemberPatch("objects", keptObjects->patch);
         objectsKept->GiveSpare(std::move(images));
     } else if (!objectsKept || images.size() > kObjectsKeptAtMost) {
+        out.Key("objects");
         WriteObjects(images, out);  // written as made: too many to keep
         if (objectsKept) objectsKept->GiveSpare(std::move(images));
     } else {
+        out.Key("objects");
         out.Hold(true);
         WriteObjects(images, out);
         std::string patch(out.GetLastMemberPatch());
         out.Hold(false);
         objectsKept->Keep(KeptObjects{&base, std::move(images), std::move(patch)});
     }
-    out.Key("pages");
-    WriteKeptRecords(kept ? &kept->pages : nil, base, kPageFields, d->pageRecs, out);
+    WriteKeptRecords("pages", kept ? &kept->pages : nil, base, kPageFields, d->pageRecs, out);
     out.Key("root");
     out.Uint(d->root.Get());
-    out.Key("sections");
-    WriteKeptRecords(kept ? &kept->sections : nil, base, kSectionFields, d->sectionRecs, out);
-    out.Key("spreadLayers");
-    WriteKeptRecords(kept ? &kept->spreadLayers : nil, base, kSpreadLayerFields, d->spreadLayerRecs, out);
-    out.Key("spreads");
-    WriteKeptRecords(kept ? &kept->spreads : nil, base, kSpreadFields, d->spreadRecs, out);
-    out.Key("stories");
-    WriteKeptRecords(kept ? &kept->stories : nil, base, kStoryFields, d->storyRecs, out);
-    out.Key("strokeStyles");
-    WriteKeptNames(kept ? &kept->strokeStyles : nil, base, d->strokeStyleRecs, out);
+    WriteKeptRecords("sections", kept ? &kept->sections : nil, base, kSectionFields, d->sectionRecs, out);
+    WriteKeptRecords("spreadLayers", kept ? &kept->spreadLayers : nil, base, kSpreadLayerFields, d->spreadLayerRecs,
+                     out);
+    WriteKeptRecords("spreads", kept ? &kept->spreads : nil, base, kSpreadFields, d->spreadRecs, out);
+    WriteKeptRecords("stories", kept ? &kept->stories : nil, base, kStoryFields, d->storyRecs, out);
+    WriteKeptNames("strokeStyles", kept ? &kept->strokeStyles : nil, base, d->strokeStyleRecs, out);
     out.Key("version");
     out.TakeAsIs();
     out.Int(HostDocumentFile::kVersion);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -258,6 +259,52 @@ TEST_P(FileJSONStringPieceTest, IsEscapedAsTheLibraryEscapesItAnywhere) {
 
 INSTANTIATE_TEST_SUITE_P(Pieces, FileJSONStringPieceTest, ::testing::ValuesIn(kStringPieces),
                          CaseNameOf<&StringPieceCase::name>());
+
+// A member's key, after a comma or not: the key's string as the library
+// writes it and a colon, whatever its length (short keys are put together
+// before they are appended, longer ones are not) and whatever it holds.
+struct KeyCase {
+    const char* name;
+    std::string key;
+};
+
+std::vector<KeyCase> KeyCases() {
+    std::vector<KeyCase> cases = {
+        {"Empty", ""}, {"Short", "base"}, {"Escaped", "a\"b\\c\n"}, {"NotASCII", "n\xC3\xA9"}, {"NotUTF8", "ab\xFF"}};
+    static const char* const kPlainNames[] = {"Plain55", "Plain58", "Plain59", "Plain60", "Plain61",
+                                              "Plain62", "Plain63", "Plain64", "Plain200"};
+    const size_t kPlainLengths[] = {55, 58, 59, 60, 61, 62, 63, 64, 200};
+    for (size_t i = 0; i < std::size(kPlainLengths); ++i)
+        cases.push_back({kPlainNames[i], std::string(kPlainLengths[i], 'k')});
+    return cases;
+}
+
+class FileJSONKeyTest : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(FileJSONKeyTest, IsItsStringAndAColonAfterACommaOrNot) {
+    const std::string& key = GetParam().key;
+    for (bool comma : {false, true}) {
+        std::string ours = "{\"x\":1";
+        hostfile::AppendJSONKey(ours, key, comma);
+        EXPECT_EQ(std::string("{\"x\":1") + (comma ? "," : "") + LibraryText(json(key)) + ":", ours) << comma;
+        // a string written alone is the same without the comma and colon
+        std::string alone = "[";
+        hostfile::AppendJSONString(alone, key);
+        EXPECT_EQ("[" + LibraryText(json(key)), alone);
+    }
+    // the writer's members: a comma between them
+    std::string text;
+    JSONWriter writer(&text);
+    writer.BeginObject();
+    writer.Key(key);
+    writer.Int(1);
+    writer.Key(key + "z");
+    writer.Int(2);
+    writer.EndObject();
+    EXPECT_EQ(LibraryText(json{{key, 1}, {key + "z", 2}}), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, FileJSONKeyTest, ::testing::ValuesIn(KeyCases()), CaseNameOf<&KeyCase::name>());
 
 // A code point that needs a look of its own (an escape, one that is not
 // ASCII, one that is none) at every place of a text of ASCII runs: written

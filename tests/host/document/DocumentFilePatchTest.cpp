@@ -6,8 +6,10 @@
 // file format names.
 #include "DocFilePatch.h"
 
+#include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -433,3 +435,104 @@ TEST(DocumentFilePatch, DrainIfLargeLetsOnlyALargeUnheldTextGo) {
     EXPECT_EQ(1, drains);
     EXPECT_TRUE(out.empty());
 }
+
+// A member given with its patch at once (GiveMemberPatch) writes what its
+// key and then its patch write, whether the base has it next (passed over
+// at once when its patch is empty), has members before it, lacks it or the
+// patch is not empty; at the top the last member's patch is the same too.
+namespace {
+
+// Gives a member: its key, then its patch.
+using Give = std::function<void(JSONPatchWriter&, std::string_view key, std::string_view patch)>;
+
+struct MemberPatchCase {
+    const char* name;
+    const char* base;
+    void (*write)(JSONPatchWriter& w, const Give& give);
+};
+
+const MemberPatchCase kMemberPatches[] = {
+    {"TheBasesNextAsTheBase", "{\"a\":1,\"b\":2,\"c\":3}",
+     [](JSONPatchWriter& w, const Give& give) {
+         w.BeginObject();
+         give(w, "a", "");
+         w.Key("b");
+         w.Int(5);
+         give(w, "c", "");
+         w.EndObject();
+     }},
+    {"TheBasesNextPatched", "{\"a\":1,\"b\":2}",
+     [](JSONPatchWriter& w, const Give& give) {
+         w.BeginObject();
+         give(w, "a", "7");
+         give(w, "b", "");
+         w.EndObject();
+     }},
+    {"AfterMembersGone", "{\"a\":1,\"b\":2,\"c\":3}",
+     [](JSONPatchWriter& w, const Give& give) {
+         w.BeginObject();
+         give(w, "c", "");
+         w.EndObject();
+     }},
+    {"OneTheBaseLacks", "{\"a\":1,\"c\":3}",
+     [](JSONPatchWriter& w, const Give& give) {
+         w.BeginObject();
+         give(w, "a", "");
+         give(w, "b", "[1]");
+         give(w, "bb", "");
+         give(w, "c", "");
+         w.EndObject();
+     }},
+    {"InAnObjectBelowTheTop", "{\"d\":{\"x\":1,\"y\":2},\"z\":0}",
+     [](JSONPatchWriter& w, const Give& give) {
+         w.BeginObject();
+         w.Key("d");
+         w.BeginObject();
+         give(w, "x", "");
+         give(w, "y", "{\"$value\":null}");
+         w.EndObject();
+         give(w, "z", "");
+         w.EndObject();
+     }},
+    {"ABaseOfNone", "{}",
+     [](JSONPatchWriter& w, const Give& give) {
+         w.BeginObject();
+         give(w, "a", "");
+         give(w, "b", "2");
+         w.EndObject();
+     }},
+};
+
+class MemberPatchTest : public ::testing::TestWithParam<MemberPatchCase> {};
+
+TEST_P(MemberPatchTest, WritesWhatItsKeyAndPatchWrite) {
+    const MemberPatchCase& c = GetParam();
+    const auto base = Parse(c.base);
+    // the text written, and what the writer says the last member of the
+    // top wrote after each member given
+    std::string apart, atOnce;
+    std::vector<std::string> lastApart, lastAtOnce;
+    {
+        JSONPatchWriter writer(&apart, base->GetRoot());
+        c.write(writer, [&](JSONPatchWriter& w, std::string_view key, std::string_view patch) {
+            w.Key(key);
+            w.GivePatch(patch);
+            lastApart.emplace_back(w.GetLastMemberPatch());
+        });
+    }
+    {
+        JSONPatchWriter writer(&atOnce, base->GetRoot());
+        c.write(writer, [&](JSONPatchWriter& w, std::string_view key, std::string_view patch) {
+            w.GiveMemberPatch(key, patch);
+            lastAtOnce.emplace_back(w.GetLastMemberPatch());
+        });
+    }
+    EXPECT_EQ(apart, atOnce);
+    EXPECT_EQ(lastApart, lastAtOnce);
+    EXPECT_FALSE(lastApart.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Members, MemberPatchTest, ::testing::ValuesIn(kMemberPatches),
+                         CaseNameOf<&MemberPatchCase::name>());
+
+}  // namespace
