@@ -1,7 +1,7 @@
 #include "MTBrowserEnabling.h"
 
 #include "IPanelControlData.h"
-#include "Panels.h"
+#include "MTWidgetHelper.h"
 #include "TCaselessName.h"
 #include "TGeneric.h"
 
@@ -38,8 +38,7 @@ const char* MTBrowserEnabling::FindStates(const MTEnablingRow* rows, int32 count
 
 void MTBrowserEnabling::SetButtons(WidgetID panel, const WidgetID (*columns)[5], int32 count, const char* states) {
     // The panel is found once for all its buttons.
-    InterfacePtr<IPanelMgr> manager(PanelUtils::QueryPanelMgr());
-    const InterfacePtr<IPanelControlData> data(manager ? manager->GetVisiblePanel(panel) : nil, IID_IPANELCONTROLDATA);
+    const InterfacePtr<IPanelControlData> data = MTWidgetHelper::QueryPanelData(panel);
     if (!data) return;
     for (int32 c = 0; c < count && states[c]; ++c)
         for (int32 b = 0; b < 5 && columns[c][b].IsValid(); ++b)
