@@ -34,7 +34,11 @@ public:
 
     void GetValuesFromKeys(const PMString* keys, PMString* values, int32 count) override {
         const InterfacePtr<IMTOptions> store = QueryStore();
-        for (int32 i = 0; i < count; ++i) values[i] = store ? store->GetValueFromKey(keys[i]) : PMString();
+        if (store) {
+            store->GetValuesFromKeys(keys, values, count);
+            return;
+        }
+        for (int32 i = 0; i < count; ++i) values[i] = PMString();
     }
 
 private:
