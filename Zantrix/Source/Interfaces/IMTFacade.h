@@ -13,5 +13,7 @@ public:
     virtual ErrorCode SetKeyValuePair(PMString key, PMString value) = 0;
     // "" when the key is absent or there is no store.
     virtual PMString GetValueFromKey(PMString key) = 0;
+    // values[i] is GetValueFromKey(keys[i]), the store looked for once.
+    virtual void GetValuesFromKeys(const PMString* keys, PMString* values, int32 count) = 0;
     virtual ~IMTFacade() = default;
 };

@@ -28,13 +28,27 @@ public:
     }
 
     PMString GetValueFromKey(PMString key) override {
-        ISession* session = GetExecutionContextSession();
-        if (!session) return PMString();
-        InterfacePtr<IMTOptions> store(session->GetWorkspaceRef(), IID_IMTOPTIONS);
+        const InterfacePtr<IMTOptions> store = QueryStore();
         return store ? store->GetValueFromKey(std::move(key)) : PMString();
     }
 
+    void GetValuesFromKeys(const PMString* keys, PMString* values, int32 count) override {
+        const InterfacePtr<IMTOptions> store = QueryStore();
+        if (store) {
+            store->GetValuesFromKeys(keys, values, count);
+            return;
+        }
+        for (int32 i = 0; i < count; ++i) values[i] = PMString();
+    }
+
 private:
+    // The session workspace's store; nil without a session.
+    static InterfacePtr<IMTOptions> QueryStore() {
+        ISession* session = GetExecutionContextSession();
+        if (!session) return InterfacePtr<IMTOptions>();
+        return InterfacePtr<IMTOptions>(session->GetWorkspaceRef(), IID_IMTOPTIONS);
+    }
+
     int32 fCommandCounter = 0;
 };
 

@@ -22,6 +22,13 @@ public:
         return it == fMap.end() ? PMString() : it->second;
     }
 
+    void GetValuesFromKeys(const PMString* keys, PMString* values, int32 count) override {
+        for (int32 i = 0; i < count; ++i) {
+            const auto it = fMap.find(keys[i]);
+            values[i] = it == fMap.end() ? PMString() : it->second;
+        }
+    }
+
     // An index outside the map gives the first key ("" for an empty map).
     PMString GetNthKey(int32 index) override {
         if (fMap.empty()) return PMString();

@@ -14,6 +14,11 @@ public:
     // kSuccess, without a command): for the keys that are set again at
     // every step of a run of steps (each selection), mostly unchanged.
     static ErrorCode ChangeValue(const PMString& key, const PMString& value);
+    // The same for `count` keys at once, one after another, the store looked
+    // for once; the first failing command's error code, else kSuccess.
+    static ErrorCode ChangeValues(const PMString* keys, const PMString* values, int32 count);
+    // values[i] is GetValue(keys[i]), the store looked for once.
+    static void GetValues(const PMString* keys, PMString* values, int32 count);
     // Logged on means that Username is not empty.
     static bool IsLoggedOn();
     // Whether the start-up service has reset the store in this run. Until

@@ -102,9 +102,7 @@ private:
 };
 
 void ShowOwnerLine(const PMString& line) {
-    InterfacePtr<IPanelMgr> panels(PanelUtils::QueryPanelMgr());
-    IControlView* panel = panels ? panels->GetVisiblePanel(kMTPanelWidgetID) : nil;
-    InterfacePtr<IPanelControlData> data(panel, IID_IPANELCONTROLDATA);
+    const InterfacePtr<IPanelControlData> data = MTWidgetHelper::QueryPanelData(kMTPanelWidgetID);
     IControlView* widget = data ? data->FindWidget(kMTOwnerTextWidgetID, IPanelControlData::kSearchAllLevels) : nil;
     InterfacePtr<ITextControlData> text(widget, IID_ITEXTCONTROLDATA);
     if (text) text->SetString(line, kTrue, kTrue);
@@ -113,6 +111,12 @@ void ShowOwnerLine(const PMString& line) {
 }  // namespace
 
 void MTWidgetHelper::SetTreeQueries(const MTTreeQueries* queries) { TreeQueries() = queries; }
+
+InterfacePtr<IPanelControlData> MTWidgetHelper::QueryPanelData(WidgetID panel) {
+    InterfacePtr<IPanelMgr> panels(PanelUtils::QueryPanelMgr());
+    IControlView* view = panels ? panels->GetVisiblePanel(panel) : nil;
+    return InterfacePtr<IPanelControlData>(view, IID_IPANELCONTROLDATA);
+}
 
 void MTWidgetHelper::EnableControlsOfMaster(const PMString& templateName) {
     const MTTreeQueries* queries = TreeQueries();
@@ -143,11 +147,12 @@ void MTWidgetHelper::EnableControlsOfMaster(const PMString& templateName) {
     line.SetTranslatable(kFalse);
     ShowOwnerLine(line);
 
-    if (username.IsEmpty()) TGeneric::EnableControl(kMTSelectFrameButtonWidgetID, 0, kMTPanelWidgetID);
+    // The panel is found once for all its buttons.
+    const InterfacePtr<IPanelControlData> panel = QueryPanelData(kMTPanelWidgetID);
+    if (username.IsEmpty()) TGeneric::EnableControl(kMTSelectFrameButtonWidgetID, 0, panel);
     const char* states = FindStates(templateName, LocaleSetting::IsProductClass(0x200));
     const SelectedItem selected(item);
-    for (int i = 0; i < 15; ++i)
-        TGeneric::EnableControl(kButtons[i], selected.IsEnabled(states[i]) ? 1 : 0, kMTPanelWidgetID);
+    for (int i = 0; i < 15; ++i) TGeneric::EnableControl(kButtons[i], selected.IsEnabled(states[i]) ? 1 : 0, panel);
 }
 
 void MTWidgetHelper::DisableButtonsOfPanels(std::initializer_list<WidgetID> panels) {

@@ -8,8 +8,11 @@
 #pragma once
 #include <initializer_list>
 
+#include "IPMUnknown.h"
 #include "PMString.h"
 #include "ZantrixID.h"
+
+class IPanelControlData;
 
 struct MTTreeQueries {
     // The selected item of the panel's tree, "" when none.
@@ -33,4 +36,7 @@ public:
     static void DisableButtonsOfPanels(std::initializer_list<WidgetID> panels);
     // The tree's answers; nil (the default) answers as an empty tree.
     static void SetTreeQueries(const MTTreeQueries* queries);
+    // The widgets of the panel the panel manager shows by that WidgetID (nil
+    // when none), to enable several buttons with one look for the panel.
+    static InterfacePtr<IPanelControlData> QueryPanelData(WidgetID panel);
 };

@@ -1,5 +1,7 @@
 #include "MTBrowserEnabling.h"
 
+#include "IPanelControlData.h"
+#include "MTWidgetHelper.h"
 #include "TCaselessName.h"
 #include "TGeneric.h"
 
@@ -35,7 +37,10 @@ const char* MTBrowserEnabling::FindStates(const MTEnablingRow* rows, int32 count
 }
 
 void MTBrowserEnabling::SetButtons(WidgetID panel, const WidgetID (*columns)[5], int32 count, const char* states) {
+    // The panel is found once for all its buttons.
+    const InterfacePtr<IPanelControlData> data = MTWidgetHelper::QueryPanelData(panel);
+    if (!data) return;
     for (int32 c = 0; c < count && states[c]; ++c)
         for (int32 b = 0; b < 5 && columns[c][b].IsValid(); ++b)
-            TGeneric::EnableControl(columns[c][b], states[c] == '1' ? 1 : 0, panel);
+            TGeneric::EnableControl(columns[c][b], states[c] == '1' ? 1 : 0, data);
 }

@@ -4,10 +4,12 @@
 #include "TQuorvane.h"
 
 TQuorvane* MTTreeClient::Get() {
-    // The keys are made once: the trees ask for the client many times a refresh.
-    static const PMString kLanguageIndex("LanguageIndex"), kUsername("Username"), kURL("URL"),
-        kProjectFolder("ProjectFolder"), kServerHost("ServerHost");
-    const int language = MTSessionKeys::GetValue(kLanguageIndex).GetAsNumber();
-    return TQuorvane::GetInstance(MTSessionKeys::GetValue(kUsername), language, MTSessionKeys::GetValue(kURL),
-                                  MTSessionKeys::GetValue(kProjectFolder), MTSessionKeys::GetValue(kServerHost));
+    // The keys are made once and read together: the trees ask for the
+    // client many times a refresh, and at every selection.
+    enum { kLanguageIndex, kUsername, kURL, kProjectFolder, kServerHost, kKeyCount };
+    static const PMString kKeys[kKeyCount] = {"LanguageIndex", "Username", "URL", "ProjectFolder", "ServerHost"};
+    PMString values[kKeyCount];
+    MTSessionKeys::GetValues(kKeys, values, kKeyCount);
+    return TQuorvane::GetInstance(values[kUsername], values[kLanguageIndex].GetAsNumber(), values[kURL],
+                                  values[kProjectFolder], values[kServerHost]);
 }

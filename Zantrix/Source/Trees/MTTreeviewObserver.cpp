@@ -62,21 +62,29 @@ public:
     SourceFlags(const SourceFlags&) = delete;
     SourceFlags& operator=(const SourceFlags&) = delete;
     ~SourceFlags() {
-        for (const Flag& flag : fFlags) MTSessionKeys::ChangeValue(flag.key, flag.raised ? "true" : "false");
+        static const PMString kTrueText("true"), kFalseText("false");
+        PMString values[kFlagCount];
+        for (int32 i = 0; i < kFlagCount; ++i) values[i] = fRaised[i] ? kTrueText : kFalseText;
+        MTSessionKeys::ChangeValues(Keys(), values, kFlagCount);
     }
     // Nil names none.
     void Set(const char* key, bool raised) {
-        for (Flag& flag : fFlags)
-            if (key && std::strcmp(flag.key, key) == 0) flag.raised = raised;
+        for (int32 i = 0; i < kFlagCount; ++i)
+            if (key && std::strcmp(kNames[i], key) == 0) fRaised[i] = raised;
     }
 
 private:
-    struct Flag {
-        const char* key;
-        bool raised;
-    };
-    Flag fFlags[2] = {{"fromLibraryBrowser", false}, {"fromWorkBox", false}};
+    static constexpr int32 kFlagCount = 2;
+    static constexpr const char* kNames[kFlagCount] = {"fromLibraryBrowser", "fromWorkBox"};
+    static const PMString* Keys() {
+        static const PMString keys[kFlagCount] = {kNames[0], kNames[1]};
+        return keys;
+    }
+    bool fRaised[kFlagCount] = {false, false};
 };
+
+// What a selection writes of its node, in this order.
+const PMString kSelectionKeys[] = {"SelectedMaster", "SelectedItemID"};
 
 }  // namespace
 
@@ -132,16 +140,16 @@ void MTTreeviewObserver::HandleSelectionChanged(WidgetID tree) {
             if (lower == PMString("media folder")) MTImageViewerLink::FillListContent();
             MTImageViewerLink::ShowHidePreview(kFalse);
         }
-        MTSessionKeys::ChangeValue("SelectedMaster", master);
-        MTSessionKeys::ChangeValue("SelectedItemID", id);
+        const PMString selection[] = {master, id};
+        MTSessionKeys::ChangeValues(kSelectionKeys, selection, 2);
         flags.Set(role->flag, true);
         flags.Set(role->resetFlag, false);
         MTPanelRegistry::EnableControlsOfMaster(role->enabling, master);
         if (role->refreshesFields) MTPanelRegistry::RefreshProjectContext(kCBFieldsTreeViewWidgetID, id);
         return;
     }
-    MTSessionKeys::ChangeValue("SelectedMaster", "");
-    MTSessionKeys::ChangeValue("SelectedItemID", "");
+    const PMString none[2];
+    MTSessionKeys::ChangeValues(kSelectionKeys, none, 2);
     if (!role) return;
     if (role->emptiesFields) ProjectTVHelper::ClearTree(kCBPanelWidgetID, kCBFieldsTreeViewWidgetID);
     if (role->disablesInsertVariable) TGeneric::EnableControl(kCBInsertVarButtonWidgetID, 0, kCBPanelWidgetID);

@@ -113,6 +113,29 @@ TEST_F(SessionStoreTest, InsertReplaceAndEmptyValues) {
     EXPECT_EQ(facade->GetValueFromKey("NeverSet"), PMString(""));
 }
 
+TEST_F(SessionStoreTest, SeveralKeysReadAsEachAlone) {
+    auto m = NewMap();
+    ASSERT_TRUE(m);
+    m->AddKeyValuePair("URL", "http://127.0.0.1:8080/");
+    m->AddKeyValuePair("Username", "anna");
+    m->AddKeyValuePair("Empty", "");
+    // Absent, differing only in case, present twice, empty, and a value
+    // there before that is replaced.
+    const PMString keys[] = {"Username", "NeverSet", "url", "URL", "Empty", "Username"};
+    PMString values[6] = {"old", "old", "old", "old", "old", "old"};
+    m->GetValuesFromKeys(keys, values, 6);
+    for (int32 i = 0; i < 6; ++i) EXPECT_EQ(values[i], m->GetValueFromKey(keys[i])) << i;
+    EXPECT_EQ(values[3], PMString("http://127.0.0.1:8080/"));
+
+    auto facade = Facade();
+    facade->SetKeyValuePair("WorkflowCommands", "bob");
+    PMString read[2];
+    const PMString facadeKeys[] = {"WorkflowCommands", "NeverSet"};
+    facade->GetValuesFromKeys(facadeKeys, read, 2);
+    EXPECT_EQ(read[0], PMString("bob"));
+    EXPECT_EQ(read[1], PMString());
+}
+
 TEST_F(SessionStoreTest, KeysAreInAscendingOrderAndOutOfRangeGivesTheFirst) {
     auto m = NewMap();
     ASSERT_TRUE(m);
