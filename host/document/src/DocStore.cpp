@@ -790,18 +790,35 @@ bool IsColorBefore(const ColorTable::Entry& e, uint32 uid) { return e.first < ui
 }  // namespace
 
 const ColorRec* ColorTable::Get(uint32 uid) const {
-    const Entries* in = fShared && uid <= fShared->back().first ? fShared.get() : &fOwn;
-    if (!in || in->empty() || in->back().first < uid) return nil;
+    const bool inShared = fShared && uid <= fShared->back().first;
+    const Entry* first = inShared ? fShared->data() : fOwn.begin();
+    const Entry* last = inShared ? first + fShared->size() : fOwn.end();
+    if (first == last || last[-1].first < uid) return nil;
     // The colour made last is the one mostly asked for next (an item's new
     // fill or stroke): found without a search through a long table.
-    if (in->back().first == uid) return &in->back().second;
-    auto it = std::lower_bound(in->begin(), in->end(), uid, &IsColorBefore);
-    return it != in->end() && it->first == uid ? &it->second : nil;
+    if (last[-1].first == uid) return &last[-1].second;
+    const Entry* it = std::lower_bound(first, last, uid, &IsColorBefore);
+    return it != last && it->first == uid ? &it->second : nil;
 }
 
-ColorTable::Entries& ColorTable::Own(bool unshare) {
+namespace {
+// The records of [first, last) moved or copied (as It reads them) after those the table holds.
+template <class It>
+void AppendColors(FlatRecords<ColorRec>& to, It first, It last) {
+    for (; first != last; ++first) {
+        auto&& e = *first;
+        to.AppendUnordered(e.first, ColorRec(std::forward<decltype(e)>(e).second));
+    }
+}
+}  // namespace
+
+FlatRecords<ColorRec>& ColorTable::Own(bool unshare) {
     if (unshare && fShared) {
-        fOwn.insert(fOwn.begin(), fShared->begin(), fShared->end());
+        FlatRecords<ColorRec> all;
+        all.Reserve(fShared->size() + fOwn.size());
+        AppendColors(all, fShared->begin(), fShared->end());
+        AppendColors(all, std::make_move_iterator(fOwn.begin()), std::make_move_iterator(fOwn.end()));
+        fOwn = std::move(all);
         fShared.reset();
     }
     return fOwn;
@@ -809,46 +826,42 @@ ColorTable::Entries& ColorTable::Own(bool unshare) {
 
 ColorRec& ColorTable::operator[](uint32 uid) {
     if (ColorRec* held = Edit(uid)) return *held;
-    Entries& recs = Own(fShared && uid < fShared->back().first);
-    if (recs.empty() || recs.back().first < uid) return recs.emplace_back(uid, ColorRec()).second;
-    auto it = std::lower_bound(recs.begin(), recs.end(), uid, &IsColorBefore);
-    return recs.emplace(it, uid, ColorRec())->second;
+    return Own(fShared && uid < fShared->back().first)[uid];
 }
 
 ColorRec* ColorTable::Edit(uint32 uid) {
     if (!Get(uid)) return nil;
-    Entries& recs = Own(fShared && uid <= fShared->back().first);
-    if (recs.back().first == uid) return &recs.back().second;
-    auto it = std::lower_bound(recs.begin(), recs.end(), uid, &IsColorBefore);
-    return &it->second;
+    FlatRecords<ColorRec>& recs = Own(fShared && uid <= fShared->back().first);
+    if (recs.end()[-1].first == uid) return &recs.end()[-1].second;
+    return recs.Get(uid);
 }
 
-void ColorTable::AppendUnordered(uint32 uid, ColorRec&& rec) { Own(true).emplace_back(uid, std::move(rec)); }
+void ColorTable::AppendUnordered(uint32 uid, ColorRec&& rec) { Own(true).AppendUnordered(uid, std::move(rec)); }
 
 void ColorTable::Order() {
     if (fOwn.empty()) return;
-    Entries& recs = Own(true);
-    OrderKeepingTheLast(recs);
-    recs.shrink_to_fit();
+    Own(true).Order();
 }
 
 void ColorTable::ShareDefaults(std::shared_ptr<const Entries>& defaults, bool keep) {
     if (fShared || fOwn.empty()) return;
     if (!defaults) {
         if (!keep) return;
-        fOwn.shrink_to_fit();
-        defaults = std::make_shared<const Entries>(std::move(fOwn));
+        defaults = std::make_shared<const Entries>(std::make_move_iterator(fOwn.begin()),
+                                                   std::make_move_iterator(fOwn.end()));
         fShared = defaults;
-        Entries().swap(fOwn);
+        fOwn = FlatRecords<ColorRec>();
         return;
     }
     // the own records begin with the defaults: those are shared
     if (defaults->empty() || fOwn.size() < defaults->size() ||
         !std::equal(defaults->begin(), defaults->end(), fOwn.begin()))
         return;
-    fOwn.erase(fOwn.begin(), fOwn.begin() + static_cast<std::ptrdiff_t>(defaults->size()));
+    FlatRecords<ColorRec> rest;
+    rest.Reserve(fOwn.size() - defaults->size());
+    AppendColors(rest, std::make_move_iterator(fOwn.begin() + defaults->size()), std::make_move_iterator(fOwn.end()));
+    fOwn = std::move(rest);
     fShared = defaults;
-    if (fOwn.empty()) Entries().swap(fOwn);
 }
 
 namespace {
@@ -934,7 +947,7 @@ void ShareDefaultLists(Doc* d, bool keep) {
 bool ColorTable::TakeDefaults(const std::shared_ptr<const Entries>& defaults, const std::vector<UID>& uids) {
     if (!defaults || fShared || !fOwn.empty() || !HasUIDs(*defaults, uids)) return false;
     fShared = defaults;
-    Entries().swap(fOwn);
+    fOwn = FlatRecords<ColorRec>();
     return true;
 }
 

@@ -473,7 +473,7 @@ public:
     bool empty() const { return size() == 0; }
     const Entry& At(size_t index) const {
         const size_t shared = SharedCount();
-        return index < shared ? (*fShared)[index] : fOwn[index - shared];
+        return index < shared ? (*fShared)[index] : fOwn.begin()[index - shared];
     }
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, size()); }
@@ -497,10 +497,10 @@ private:
     size_t SharedCount() const { return fShared ? fShared->size() : 0; }
     // The document's own records, the shared ones copied in first when
     // `unshare` (a record among them is to change or come).
-    Entries& Own(bool unshare);
+    FlatRecords<ColorRec>& Own(bool unshare);
     std::shared_ptr<const Entries> fShared;  // the defaults: UIDs before every own one
     // held in the record: a published document makes a colour of its own
-    Entries fOwn;
+    FlatRecords<ColorRec> fOwn;
 };
 
 struct StoryRec {

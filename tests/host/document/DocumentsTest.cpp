@@ -794,8 +794,11 @@ const RecordSizeCase kRecordSizes[] = {
     // guides' and links' tables and its link list in the record; 640 with its style and swatch lists in vectors;
     // 624 with its own colours' table in the record and its guides', links' and link list's pointers;
     // 600 with its name look-ups' few names in vectors; 584 with its record tables' counts in words; 520 with
-    // its layers in a vector and its name look-ups' many names a pointer apart
-    {"Document", sizeof(docmodel::Doc), 496},
+    // its layers in a vector and its name look-ups' many names a pointer apart; 496 with its own colours in a
+    // vector
+    {"Document", sizeof(docmodel::Doc), 488},
+    // 40 with its own records in a vector
+    {"ColourTable", sizeof(docmodel::ColorTable), 32},
     {"Spread", sizeof(docmodel::SpreadRec), 80},   // 144 with the masters' names as strings; 152 with gaps
     // 96 with its labels in a vector; 160 with its labels in a map; 168 with gaps
     {"Page", sizeof(docmodel::PageRec), 80},
