@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "DocFileFields.h"
 #include "DocFileIO.h"
@@ -22,12 +23,75 @@ namespace docmodel {
 // ---------------------------------------------------------------- registry
 
 namespace {
+// The open documents (or books) by their file's canonical path, each under
+// the path it holds (see SetDocFile): a table of the documents themselves,
+// found by open addressing, so that a document costs a slot the size of a
+// pointer in one block and no block of its own. At most three quarters of
+// the slots are taken; the block goes once the last document is out.
+class FileIndex {
+public:
+    Doc* Find(std::string_view path) const {
+        if (fSlots.empty()) return nil;
+        for (size_t i = Home(path);; i = Next(i)) {
+            Doc* d = fSlots[i];
+            if (!d || PathOf(d) == path) return d;
+        }
+    }
+    // Indexes the document under its path, unless another is under it.
+    void Add(Doc* d) {
+        if (Find(PathOf(d))) return;
+        if (4 * (fCount + 1) > 3 * fSlots.size()) Grow();
+        Place(d);
+        ++fCount;
+    }
+    // Takes the document out, when it is in.
+    void Remove(const Doc* d) {
+        if (fSlots.empty()) return;
+        size_t i = Home(PathOf(d));
+        for (; fSlots[i] != d; i = Next(i))
+            if (!fSlots[i]) return;
+        fSlots[i] = nil;
+        --fCount;
+        if (fCount == 0) {
+            std::vector<Doc*>().swap(fSlots);
+            return;
+        }
+        // the documents after it in its run move up when their path's
+        // first slot is not between the freed slot and theirs
+        for (size_t j = Next(i); fSlots[j]; j = Next(j)) {
+            const size_t home = Home(PathOf(fSlots[j]));
+            const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+            if (stays) continue;
+            fSlots[i] = fSlots[j];
+            fSlots[j] = nil;
+            i = j;
+        }
+    }
+
+private:
+    static std::string_view PathOf(const Doc* d) { return d->file.GetPath(); }
+    size_t Home(std::string_view path) const { return std::hash<std::string_view>()(path) & (fSlots.size() - 1); }
+    size_t Next(size_t i) const { return (i + 1) & (fSlots.size() - 1); }
+    void Place(Doc* d) {
+        size_t i = Home(PathOf(d));
+        while (fSlots[i]) i = Next(i);
+        fSlots[i] = d;
+    }
+    void Grow() {
+        std::vector<Doc*> held(std::max<size_t>(8, 2 * fSlots.size()), nil);
+        held.swap(fSlots);
+        for (Doc* d : held)
+            if (d) Place(d);
+    }
+    std::vector<Doc*> fSlots;  // a power of two of them, or none
+    size_t fCount = 0;
+};
+
 struct Registry {
     std::list<std::unique_ptr<Doc>> docs;  // in order of opening
     std::unordered_map<const IDataBase*, std::list<std::unique_ptr<Doc>>::iterator> byBase;
-    // canonical file path -> the open document (or book) of that file; the
-    // key views the path that document holds (see SetDocFile)
-    std::unordered_map<std::string_view, Doc*> documentFiles, bookFiles;
+    // canonical file path -> the open document (or book) of that file
+    FileIndex documentFiles, bookFiles;
     int32 documents = 0;
     // The store found last: a run of calls asks about one document.
     const IDataBase* lastBase = nil;
@@ -38,15 +102,12 @@ Registry& Reg() {
     return r;
 }
 
-std::unordered_map<std::string_view, Doc*>& FilesOf(const Doc* d) {
+FileIndex& FilesOf(const Doc* d) {
     return d->isBook ? Reg().bookFiles : Reg().documentFiles;
 }
 
 void UnindexFile(Doc* d) {
-    if (!d->hasFile) return;
-    auto& files = FilesOf(d);
-    auto it = files.find(d->file.GetPath());
-    if (it != files.end() && it->second == d) files.erase(it);
+    if (d->hasFile) FilesOf(d).Remove(d);
 }
 }  // namespace
 
@@ -86,7 +147,7 @@ Doc* AddDocStore(std::unique_ptr<Doc> d) {
     r.docs.push_back(std::move(d));
     r.byBase[added->db.get()] = std::prev(r.docs.end());
     if (!added->isBook) ++r.documents;
-    if (added->hasFile) FilesOf(added).emplace(added->file.GetPath(), added);
+    if (added->hasFile) FilesOf(added).Add(added);
     return added;
 }
 
@@ -124,14 +185,13 @@ void SetDocFile(Doc* d, const IDFile& file) {
     if (listed) UnindexFile(d);
     d->file = IDFile(CanonicalPath(file.GetPath()));
     d->hasFile = true;
-    if (listed) FilesOf(d).emplace(d->file.GetPath(), d);
+    if (listed) FilesOf(d).Add(d);
 }
 
 Doc* FindDocOfFile(const IDFile& file, bool book) {
-    auto& files = book ? Reg().bookFiles : Reg().documentFiles;
+    const FileIndex& files = book ? Reg().bookFiles : Reg().documentFiles;
     std::string made;
-    auto it = files.find(CanonicalPathOf(file.GetPath(), made));
-    return it == files.end() ? nil : it->second;
+    return files.Find(CanonicalPathOf(file.GetPath(), made));
 }
 
 namespace {

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -325,6 +327,77 @@ TEST_F(DocumentTest, AClosedDocumentIsNotFoundAfterBeingAskedAboutLast) {
     EXPECT_EQ(nil, a.GetDataBase());
     EXPECT_EQ(nil, docmodel::FindDoc(a));
 }
+
+// The open documents and books by file: each is found by its file while it
+// is open, under the file it was last given, and not once it is closed,
+// whatever the order they close in; a book and a document of one file are
+// found apart.
+struct CloseOrderCase {
+    const char* name;
+    size_t stride;  // the documents close i * stride (mod their count) apart
+};
+
+const CloseOrderCase kCloseOrders[] = {
+    {"InOrderOfOpening", 1},
+    {"LastFirst", 60},
+    {"EverySeventh", 7},
+    {"EveryTwentyThird", 23},
+};
+
+class FileIndexTest : public DocumentTest, public ::testing::WithParamInterface<CloseOrderCase> {};
+
+TEST_P(FileIndexTest, FindsEachOpenDocumentByItsFile) {
+    const size_t count = 61;  // a prime: every stride goes through all
+    std::vector<docmodel::Doc*> docs;
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < count; ++i) {
+        docmodel::Doc* d = docmodel::NewDocStore(false, PMString("d"));
+        ASSERT_TRUE(d);
+        paths.push_back(File("d" + std::to_string(i) + ".indd"));
+        docmodel::SetDocFile(d, IDFile(paths.back()));
+        docs.push_back(d);
+    }
+    docmodel::Doc* book = docmodel::NewDocStore(true, PMString("b"));
+    ASSERT_TRUE(book);
+    const std::string bookPath = paths[0];
+    docmodel::SetDocFile(book, IDFile(bookPath));
+    // a second document of a file another holds is not found by it
+    docmodel::Doc* twin = docmodel::NewDocStore(false, PMString("t"));
+    ASSERT_TRUE(twin);
+    docmodel::SetDocFile(twin, IDFile(paths[1]));
+    std::vector<bool> open(count, true);
+    auto expectFound = [&](const std::string& when) {
+        for (size_t i = 0; i < count; ++i)
+            EXPECT_EQ(open[i] ? docs[i] : nullptr, docmodel::FindDocOfFile(IDFile(paths[i]), false)) << when << " " << i;
+        EXPECT_EQ(book, docmodel::FindDocOfFile(IDFile(bookPath), true)) << when;
+        EXPECT_EQ(nullptr, docmodel::FindDocOfFile(IDFile(paths[1]), true)) << when;
+    };
+    expectFound("all open");
+    for (size_t step = 0; step < count; ++step) {
+        const size_t i = step * GetParam().stride % count;
+        docmodel::DestroyDoc(docs[i]);
+        open[i] = false;
+        expectFound("closed " + std::to_string(i));
+        if (step == count / 3) {
+            // some of those still open take another file
+            for (size_t j = 0; j < count; ++j) {
+                if (!open[j] || j % 5 != 0) continue;
+                const std::string old = paths[j];
+                paths[j] = File("renamed" + std::to_string(j) + ".indd");
+                docmodel::SetDocFile(docs[j], IDFile(paths[j]));
+                EXPECT_EQ(nullptr, docmodel::FindDocOfFile(IDFile(old), false)) << j;
+            }
+            expectFound("renamed");
+        }
+    }
+    EXPECT_EQ(nullptr, docmodel::FindDocOfFile(IDFile(File("d1.indd")), false));  // not the twin's either
+    docmodel::DestroyDoc(twin);
+    docmodel::DestroyDoc(book);
+    EXPECT_EQ(nullptr, docmodel::FindDocOfFile(IDFile(bookPath), true));
+}
+
+INSTANTIATE_TEST_SUITE_P(CloseOrders, FileIndexTest, ::testing::ValuesIn(kCloseOrders),
+                         CaseNameOf<&CloseOrderCase::name>());
 
 TEST_F(DocumentTest, OpeningTheSameFileTwiceGivesTheOpenDocument) {
     UIDRef doc = NewDoc();
