@@ -39,9 +39,12 @@ public:
     }
     // Indexes the document under its path, unless another is under it.
     void Add(Doc* d) {
-        if (Find(PathOf(d))) return;
         if (4 * (fCount + 1) > 3 * fSlots.size()) Grow();
-        Place(d);
+        const std::string_view path = PathOf(d);
+        size_t i = Home(path);
+        for (; fSlots[i]; i = Next(i))
+            if (PathOf(fSlots[i]) == path) return;
+        fSlots[i] = d;
         ++fCount;
     }
     // Takes the document out, when it is in.
