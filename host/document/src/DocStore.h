@@ -420,11 +420,13 @@ private:
     uint8_t fCount = 0;
 };
 
+// The components' count leaves room after it: the flag and the colour
+// space take it (the components may share their room with what follows).
 struct ColorRec {
     PMString name;
-    int32 space = kPMCsNone;
+    [[no_unique_address]] ColorComponents comps;
     bool inList = false;
-    ColorComponents comps;
+    int32 space = kPMCsNone;
     bool operator==(const ColorRec& o) const {
         return name == o.name && space == o.space && inList == o.inList && comps == o.comps;
     }

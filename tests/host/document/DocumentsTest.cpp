@@ -872,6 +872,8 @@ const RecordSizeCase kRecordSizes[] = {
     {"Document", sizeof(docmodel::Doc), 488},
     // 40 with its own records in a vector
     {"ColourTable", sizeof(docmodel::ColorTable), 32},
+    // 88 with its flag and colour space before its components
+    {"Colour", sizeof(docmodel::ColorRec), 80},
     {"Spread", sizeof(docmodel::SpreadRec), 80},   // 144 with the masters' names as strings; 152 with gaps
     // 96 with its labels in a vector; 160 with its labels in a map; 168 with gaps
     {"Page", sizeof(docmodel::PageRec), 80},

@@ -187,7 +187,9 @@ void ExpectSameColours(const docmodel::ColorTable& table, const Names& model, co
     for (uint32 uid = 0; uid < 12; ++uid) {
         const docmodel::ColorRec* found = table.Get(uid);
         ASSERT_EQ(model.count(uid), found ? 1u : 0u) << step << " UID " << uid;
-        if (found) EXPECT_EQ(model.at(uid), found->name.GetUTF8String()) << step << " UID " << uid;
+        if (found) {
+            EXPECT_EQ(model.at(uid), found->name.GetUTF8String()) << step << " UID " << uid;
+        }
     }
 }
 
@@ -241,10 +243,13 @@ TEST_P(ColourTableTest, AgreesWithAMapAndLeavesTheDefaultsAlone) {
                 model[uid] = name;
                 break;
             }
-            case 'u':
-                table.AppendUnordered(uid, docmodel::ColorRec{PMString(name.c_str())});
+            case 'u': {
+                docmodel::ColorRec rec;
+                rec.name = PMString(name.c_str());
+                table.AppendUnordered(uid, std::move(rec));
                 read[uid] = name;
                 continue;  // out of order until "o"
+            }
             case 'o':
                 table.Order();
                 for (const auto& e : read) model[e.first] = e.second;
