@@ -688,7 +688,7 @@ TEST_F(DocumentTest, ADocumentChangesItsColoursAloneAndKeepsThemInItsFile) {
 // their objects) are not copied into each.
 TEST_F(DocumentTest, ANewDocumentHoldsNoCopyOfTheDefaults) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,366; about 30 more with its layers in a vector and its name look-ups two pointers each; about 40
+    // 2,340; about 30 more with its layers in a vector and its name look-ups two pointers each; about 40
     // more with its text's story map in its record while it has no story; about 65
     // more with its record tables' counts in words; about 170 more with its style and
     // swatch lists its own; about 40 more with its guides' and links' tables and its link list in its
@@ -698,7 +698,7 @@ TEST_F(DocumentTest, ANewDocumentHoldsNoCopyOfTheDefaults) {
     // its labels, spread layers' children and short lists in vectors; about 300 more with a copy of its
     // name and the text's rarely used tables in its records; about 230 more with the root's XML names its
     // own; 17,000 and more with the defaults copied
-    const double kNewDocumentBytes = 2400;
+    const double kNewDocumentBytes = 2360;
     NewDoc();                                // the defaults are made with the first
     EXPECT_LE(HeapPerCall(20, [this] { NewDoc(); }), kNewDocumentBytes);
 }
@@ -751,12 +751,12 @@ TEST_F(DocumentTest, ADocumentChangesItsPreferencesAloneAndKeepsThemInItsFile) {
 // and a watermark that every document of the run has) are held once.
 TEST_F(DocumentTest, DocumentsOfEqualPreferencesHoldThemOnce) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,347; about 30 more with the layers in a vector and the name look-ups two pointers each; about 40
+    // 2,315; about 30 more with the layers in a vector and the name look-ups two pointers each; about 40
     // more with the text's story map in the record while it has no story; about 65
     // more with the record tables' counts in words; about 170 more with the style and swatch
     // lists in each document; some 130 more with the page items' look-ups in each record; some 200 more with
     // the preferences in each document
-    const double kNewDocumentBytes = 2400;
+    const double kNewDocumentBytes = 2360;
     NewDocumentOptions a4;
     a4.pageWidth = 595.2755905511812;
     a4.pageHeight = 841.8897637795276;
@@ -775,7 +775,7 @@ TEST_F(DocumentTest, DocumentsOfEqualPreferencesHoldThemOnce) {
 // defaults is held in a table the size of what it holds.
 TEST_F(DocumentTest, ADocumentsOwnColourCostsItsRecord) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kColourBytes = 300;  // 208 with the colour list copied; 745 with the records in blocks of a deque
+    const double kColourBytes = 220;  // 202 with the colour list copied; 745 with the records in blocks of a deque
     const int documents = 20;
     std::vector<UIDRef> made;
     for (int i = 0; i < documents; ++i) made.push_back(NewDoc());
@@ -823,7 +823,7 @@ TEST_F(DocumentTest, LayersCostTheirRecordsOnEachSpread) {
 // are records in flat tables.
 TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,347; about 30 more with the layers in a vector and the name look-ups two pointers each; about 40
+    // 2,315; about 30 more with the layers in a vector and the name look-ups two pointers each; about 40
     // more with the text's story map in the record while it has no story; about 65
     // more with the record tables' counts in words; about 170 more with the style and swatch
     // lists its own; about 40 more with the guides' and
@@ -833,7 +833,7 @@ TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
     // labels, spread layers' children and short lists in vectors; about 300 more with a copy of its name
     // and the text's rarely used tables in its records, 1,000 more with names and labels in the records;
     // 6,790 with room for all
-    const double kNewDocumentBytes = 2400;
+    const double kNewDocumentBytes = 2360;
     NewDoc();
     EXPECT_LE(HeapPerCall(20,
                           [this] {
@@ -847,8 +847,8 @@ TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
 // layers and styles of each kind): a few names each, held in one block.
 TEST_F(DocumentTest, ANewDocumentsNameLookUpsHoldTheirFewNamesInOneBlock) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,347; 2,379 with the layers in a vector and each look-up two pointers; 7,240 with each look-up hashed
-    const double kNewDocumentBytes = 2400;
+    // 2,315; 2,379 with the layers in a vector and each look-up two pointers; 7,240 with each look-up hashed
+    const double kNewDocumentBytes = 2360;
     NewDoc();
     EXPECT_LE(HeapPerCall(20, [this] { HostTextStyles::CountStyles(NewDoc(), kParagraphStyleKind); }),
               kNewDocumentBytes);
