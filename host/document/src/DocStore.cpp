@@ -23,34 +23,38 @@ namespace docmodel {
 // ---------------------------------------------------------------- registry
 
 namespace {
-// The open documents (or books) by their file's canonical path, each under
-// the path it holds (see SetDocFile): a table of the documents themselves,
-// found by open addressing, so that a document costs a slot the size of a
-// pointer in one block and no block of its own. At most three quarters of
-// the slots are taken; the block goes once the last document is out.
-class FileIndex {
+// Open documents (or books) by a key each holds (By::KeyOf: its database,
+// its file's canonical path): a table of the documents themselves, found by
+// open addressing, so that a document costs a slot the size of a pointer in
+// one block and no block of its own. At most three quarters of the slots
+// are taken; the block goes once the last document is out. A document's
+// key does not change while it is in.
+template <class By>
+class DocIndex {
 public:
-    Doc* Find(std::string_view path) const {
+    typedef typename By::Key Key;
+
+    Doc* Find(Key key) const {
         if (fSlots.empty()) return nil;
-        for (size_t i = Home(path);; i = Next(i)) {
+        for (size_t i = Home(key);; i = Next(i)) {
             Doc* d = fSlots[i];
-            if (!d || PathOf(d) == path) return d;
+            if (!d || By::KeyOf(d) == key) return d;
         }
     }
-    // Indexes the document under its path, unless another is under it.
+    // Indexes the document under its key, unless another is under it.
     void Add(Doc* d) {
         if (4 * (fCount + 1) > 3 * fSlots.size()) Grow();
-        const std::string_view path = PathOf(d);
-        size_t i = Home(path);
+        const Key key = By::KeyOf(d);
+        size_t i = Home(key);
         for (; fSlots[i]; i = Next(i))
-            if (PathOf(fSlots[i]) == path) return;
+            if (By::KeyOf(fSlots[i]) == key) return;
         fSlots[i] = d;
         ++fCount;
     }
     // Takes the document out, when it is in.
     void Remove(const Doc* d) {
         if (fSlots.empty()) return;
-        size_t i = Home(PathOf(d));
+        size_t i = Home(By::KeyOf(d));
         for (; fSlots[i] != d; i = Next(i))
             if (!fSlots[i]) return;
         fSlots[i] = nil;
@@ -59,10 +63,10 @@ public:
             std::vector<Doc*>().swap(fSlots);
             return;
         }
-        // the documents after it in its run move up when their path's
-        // first slot is not between the freed slot and theirs
+        // the documents after it in its run move up when their key's first
+        // slot is not between the freed slot and theirs
         for (size_t j = Next(i); fSlots[j]; j = Next(j)) {
-            const size_t home = Home(PathOf(fSlots[j]));
+            const size_t home = Home(By::KeyOf(fSlots[j]));
             const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
             if (stays) continue;
             fSlots[i] = fSlots[j];
@@ -72,11 +76,10 @@ public:
     }
 
 private:
-    static std::string_view PathOf(const Doc* d) { return d->file.GetPath(); }
-    size_t Home(std::string_view path) const { return std::hash<std::string_view>()(path) & (fSlots.size() - 1); }
+    size_t Home(Key key) const { return By::Hash(key) & (fSlots.size() - 1); }
     size_t Next(size_t i) const { return (i + 1) & (fSlots.size() - 1); }
     void Place(Doc* d) {
-        size_t i = Home(PathOf(d));
+        size_t i = Home(By::KeyOf(d));
         while (fSlots[i]) i = Next(i);
         fSlots[i] = d;
     }
@@ -90,11 +93,33 @@ private:
     size_t fCount = 0;
 };
 
+// A document by its database: the address is looked up, never read (a
+// closed database's is asked about too), its bits mixed so that the low
+// ones (the same for every block) spread.
+struct ByBase {
+    typedef const IDataBase* Key;
+    static Key KeyOf(const Doc* d) { return d->db.get(); }
+    static size_t Hash(Key db) {
+        uint64 x = static_cast<uint64>(reinterpret_cast<uintptr_t>(db));
+        x ^= x >> 33;
+        x *= 0xFF51AFD7ED558CCDull;
+        x ^= x >> 33;
+        return static_cast<size_t>(x);
+    }
+};
+
+// A document by its file's canonical path (see SetDocFile).
+struct ByPath {
+    typedef std::string_view Key;
+    static Key KeyOf(const Doc* d) { return d->file.GetPath(); }
+    static size_t Hash(Key path) { return std::hash<std::string_view>()(path); }
+};
+
 struct Registry {
-    std::list<std::unique_ptr<Doc>> docs;  // in order of opening
-    std::unordered_map<const IDataBase*, std::list<std::unique_ptr<Doc>>::iterator> byBase;
+    std::vector<std::unique_ptr<Doc>> docs;  // in order of opening
+    DocIndex<ByBase> byBase;
     // canonical file path -> the open document (or book) of that file
-    FileIndex documentFiles, bookFiles;
+    DocIndex<ByPath> documentFiles, bookFiles;
     int32 documents = 0;
     // The store found last: a run of calls asks about one document.
     const IDataBase* lastBase = nil;
@@ -105,7 +130,7 @@ Registry& Reg() {
     return r;
 }
 
-FileIndex& FilesOf(const Doc* d) {
+DocIndex<ByPath>& FilesOf(const Doc* d) {
     return d->isBook ? Reg().bookFiles : Reg().documentFiles;
 }
 
@@ -114,7 +139,7 @@ void UnindexFile(Doc* d) {
 }
 }  // namespace
 
-const std::list<std::unique_ptr<Doc>>& Documents() { return Reg().docs; }
+const std::vector<std::unique_ptr<Doc>>& Documents() { return Reg().docs; }
 
 int32 CountOpenDocuments() { return Reg().documents; }
 
@@ -122,11 +147,11 @@ Doc* FindDoc(IDataBase* db) {
     if (!db) return nil;
     Registry& r = Reg();
     if (db == r.lastBase) return r.lastDoc;
-    auto it = r.byBase.find(db);
-    if (it == r.byBase.end()) return nil;
+    Doc* found = r.byBase.Find(db);
+    if (!found) return nil;
     r.lastBase = db;
-    r.lastDoc = it->second->get();
-    return r.lastDoc;
+    r.lastDoc = found;
+    return found;
 }
 
 Doc* FindAny(const UIDRef& ref) { return FindDoc(ref.GetDataBase()); }
@@ -145,10 +170,10 @@ UIDRef DocRef(Doc* d) { return d ? UIDRef(d->db.get(), d->root) : UIDRef(); }
 
 Doc* AddDocStore(std::unique_ptr<Doc> d) {
     Registry& r = Reg();
-    if (!d || !d->db || r.byBase.count(d->db.get())) return nil;
+    if (!d || !d->db || r.byBase.Find(d->db.get())) return nil;
     Doc* added = d.get();
     r.docs.push_back(std::move(d));
-    r.byBase[added->db.get()] = std::prev(r.docs.end());
+    r.byBase.Add(added);
     if (!added->isBook) ++r.documents;
     if (added->hasFile) FilesOf(added).Add(added);
     return added;
@@ -167,17 +192,20 @@ Doc* NewDocStore(bool book, const PMString& name) {
 void DestroyDoc(Doc* d) {
     if (!d) return;
     Registry& r = Reg();
-    auto at = r.byBase.find(d->db.get());
-    if (at == r.byBase.end()) return;
+    if (r.byBase.Find(d->db.get()) != d) return;
     UnindexFile(d);
     if (!d->isBook) --r.documents;
     if (r.lastBase == d->db.get()) {
         r.lastBase = nil;
         r.lastDoc = nil;
     }
-    std::unique_ptr<Doc> hold = std::move(*at->second);
-    r.docs.erase(at->second);
-    r.byBase.erase(at);
+    r.byBase.Remove(d);
+    // mostly the newest closes first: looked for from the back
+    auto at = std::find_if(r.docs.rbegin(), r.docs.rend(),
+                           [d](const std::unique_ptr<Doc>& held) { return held.get() == d; });
+    std::unique_ptr<Doc> hold = std::move(*at);
+    r.docs.erase(std::next(at).base());
+    if (r.docs.empty()) std::vector<std::unique_ptr<Doc>>().swap(r.docs);
     hold.reset();
 }
 
@@ -192,7 +220,7 @@ void SetDocFile(Doc* d, const IDFile& file) {
 }
 
 Doc* FindDocOfFile(const IDFile& file, bool book) {
-    const FileIndex& files = book ? Reg().bookFiles : Reg().documentFiles;
+    const DocIndex<ByPath>& files = book ? Reg().bookFiles : Reg().documentFiles;
     std::string made;
     return files.Find(CanonicalPathOf(file.GetPath(), made));
 }

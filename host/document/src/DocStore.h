@@ -769,8 +769,9 @@ const BlockList<UID>& LinkList(const Doc* d);
 // ---- registry: every look-up below is a hash look-up; the list is walked
 // only to go through the documents in order.
 // Documents and books, in order of opening. Add through AddDocStore (or
-// NewDocStore), remove through DestroyDoc, so the indexes stay in step.
-const std::list<std::unique_ptr<Doc>>& Documents();
+// NewDocStore), remove through DestroyDoc, so the indexes stay in step; a
+// change of the list leaves no iterator into it valid.
+const std::vector<std::unique_ptr<Doc>>& Documents();
 int32 CountOpenDocuments();  // documents, not books
 Doc* FindDoc(IDataBase* db);
 Doc* FindDoc(const UIDRef& ref);  // the live document (not book) of the reference

@@ -328,10 +328,10 @@ TEST_F(DocumentTest, AClosedDocumentIsNotFoundAfterBeingAskedAboutLast) {
     EXPECT_EQ(nil, docmodel::FindDoc(a));
 }
 
-// The open documents and books by file: each is found by its file while it
-// is open, under the file it was last given, and not once it is closed,
-// whatever the order they close in; a book and a document of one file are
-// found apart.
+// The open documents and books by database and by file: each is found while
+// it is open, under the file it was last given, and not once it is closed,
+// whatever the order they close in, and the rest stay in order of opening;
+// a book and a document of one file are found apart.
 struct CloseOrderCase {
     const char* name;
     size_t stride;  // the documents close i * stride (mod their count) apart
@@ -346,7 +346,7 @@ const CloseOrderCase kCloseOrders[] = {
 
 class FileIndexTest : public DocumentTest, public ::testing::WithParamInterface<CloseOrderCase> {};
 
-TEST_P(FileIndexTest, FindsEachOpenDocumentByItsFile) {
+TEST_P(FileIndexTest, FindsEachOpenDocumentByItsBaseAndFile) {
     const size_t count = 61;  // a prime: every stride goes through all
     std::vector<docmodel::Doc*> docs;
     std::vector<std::string> paths;
@@ -366,9 +366,20 @@ TEST_P(FileIndexTest, FindsEachOpenDocumentByItsFile) {
     ASSERT_TRUE(twin);
     docmodel::SetDocFile(twin, IDFile(paths[1]));
     std::vector<bool> open(count, true);
+    std::vector<IDataBase*> bases;
+    for (docmodel::Doc* d : docs) bases.push_back(d->db.get());
     auto expectFound = [&](const std::string& when) {
-        for (size_t i = 0; i < count; ++i)
+        std::vector<docmodel::Doc*> inOrder;
+        for (size_t i = 0; i < count; ++i) {
             EXPECT_EQ(open[i] ? docs[i] : nullptr, docmodel::FindDocOfFile(IDFile(paths[i]), false)) << when << " " << i;
+            EXPECT_EQ(open[i] ? docs[i] : nullptr, docmodel::FindDoc(bases[i])) << when << " " << i;
+            if (open[i]) inOrder.push_back(docs[i]);
+        }
+        inOrder.push_back(book);
+        inOrder.push_back(twin);
+        std::vector<docmodel::Doc*> listed;
+        for (const auto& d : docmodel::Documents()) listed.push_back(d.get());
+        EXPECT_EQ(inOrder, listed) << when;
         EXPECT_EQ(book, docmodel::FindDocOfFile(IDFile(bookPath), true)) << when;
         EXPECT_EQ(nullptr, docmodel::FindDocOfFile(IDFile(paths[1]), true)) << when;
     };
