@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "DocFileFields.h"
 #include "DocFileIO.h"
@@ -22,12 +23,103 @@ namespace docmodel {
 // ---------------------------------------------------------------- registry
 
 namespace {
+// Open documents (or books) by a key each holds (By::KeyOf: its database,
+// its file's canonical path): a table of the documents themselves, found by
+// open addressing, so that a document costs a slot the size of a pointer in
+// one block and no block of its own. At most three quarters of the slots
+// are taken; the block goes once the last document is out. A document's
+// key does not change while it is in.
+template <class By>
+class DocIndex {
+public:
+    typedef typename By::Key Key;
+
+    Doc* Find(Key key) const {
+        if (fSlots.empty()) return nil;
+        for (size_t i = Home(key);; i = Next(i)) {
+            Doc* d = fSlots[i];
+            if (!d || By::KeyOf(d) == key) return d;
+        }
+    }
+    // Indexes the document under its key, unless another is under it.
+    void Add(Doc* d) {
+        if (4 * (fCount + 1) > 3 * fSlots.size()) Grow();
+        const Key key = By::KeyOf(d);
+        size_t i = Home(key);
+        for (; fSlots[i]; i = Next(i))
+            if (By::KeyOf(fSlots[i]) == key) return;
+        fSlots[i] = d;
+        ++fCount;
+    }
+    // Takes the document out, when it is in.
+    void Remove(const Doc* d) {
+        if (fSlots.empty()) return;
+        size_t i = Home(By::KeyOf(d));
+        for (; fSlots[i] != d; i = Next(i))
+            if (!fSlots[i]) return;
+        fSlots[i] = nil;
+        --fCount;
+        if (fCount == 0) {
+            std::vector<Doc*>().swap(fSlots);
+            return;
+        }
+        // the documents after it in its run move up when their key's first
+        // slot is not between the freed slot and theirs
+        for (size_t j = Next(i); fSlots[j]; j = Next(j)) {
+            const size_t home = Home(By::KeyOf(fSlots[j]));
+            const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+            if (stays) continue;
+            fSlots[i] = fSlots[j];
+            fSlots[j] = nil;
+            i = j;
+        }
+    }
+
+private:
+    size_t Home(Key key) const { return By::Hash(key) & (fSlots.size() - 1); }
+    size_t Next(size_t i) const { return (i + 1) & (fSlots.size() - 1); }
+    void Place(Doc* d) {
+        size_t i = Home(By::KeyOf(d));
+        while (fSlots[i]) i = Next(i);
+        fSlots[i] = d;
+    }
+    void Grow() {
+        std::vector<Doc*> held(std::max<size_t>(8, 2 * fSlots.size()), nil);
+        held.swap(fSlots);
+        for (Doc* d : held)
+            if (d) Place(d);
+    }
+    std::vector<Doc*> fSlots;  // a power of two of them, or none
+    size_t fCount = 0;
+};
+
+// A document by its database: the address is looked up, never read (a
+// closed database's is asked about too), its bits mixed so that the low
+// ones (the same for every block) spread.
+struct ByBase {
+    typedef const IDataBase* Key;
+    static Key KeyOf(const Doc* d) { return d->db.get(); }
+    static size_t Hash(Key db) {
+        uint64 x = static_cast<uint64>(reinterpret_cast<uintptr_t>(db));
+        x ^= x >> 33;
+        x *= 0xFF51AFD7ED558CCDull;
+        x ^= x >> 33;
+        return static_cast<size_t>(x);
+    }
+};
+
+// A document by its file's canonical path (see SetDocFile).
+struct ByPath {
+    typedef std::string_view Key;
+    static Key KeyOf(const Doc* d) { return d->file.GetPath(); }
+    static size_t Hash(Key path) { return std::hash<std::string_view>()(path); }
+};
+
 struct Registry {
-    std::list<std::unique_ptr<Doc>> docs;  // in order of opening
-    std::unordered_map<const IDataBase*, std::list<std::unique_ptr<Doc>>::iterator> byBase;
-    // canonical file path -> the open document (or book) of that file; the
-    // key views the path that document holds (see SetDocFile)
-    std::unordered_map<std::string_view, Doc*> documentFiles, bookFiles;
+    std::vector<std::unique_ptr<Doc>> docs;  // in order of opening
+    DocIndex<ByBase> byBase;
+    // canonical file path -> the open document (or book) of that file
+    DocIndex<ByPath> documentFiles, bookFiles;
     int32 documents = 0;
     // The store found last: a run of calls asks about one document.
     const IDataBase* lastBase = nil;
@@ -38,19 +130,16 @@ Registry& Reg() {
     return r;
 }
 
-std::unordered_map<std::string_view, Doc*>& FilesOf(const Doc* d) {
+DocIndex<ByPath>& FilesOf(const Doc* d) {
     return d->isBook ? Reg().bookFiles : Reg().documentFiles;
 }
 
 void UnindexFile(Doc* d) {
-    if (!d->hasFile) return;
-    auto& files = FilesOf(d);
-    auto it = files.find(d->file.GetPath());
-    if (it != files.end() && it->second == d) files.erase(it);
+    if (d->hasFile) FilesOf(d).Remove(d);
 }
 }  // namespace
 
-const std::list<std::unique_ptr<Doc>>& Documents() { return Reg().docs; }
+const std::vector<std::unique_ptr<Doc>>& Documents() { return Reg().docs; }
 
 int32 CountOpenDocuments() { return Reg().documents; }
 
@@ -58,11 +147,11 @@ Doc* FindDoc(IDataBase* db) {
     if (!db) return nil;
     Registry& r = Reg();
     if (db == r.lastBase) return r.lastDoc;
-    auto it = r.byBase.find(db);
-    if (it == r.byBase.end()) return nil;
+    Doc* found = r.byBase.Find(db);
+    if (!found) return nil;
     r.lastBase = db;
-    r.lastDoc = it->second->get();
-    return r.lastDoc;
+    r.lastDoc = found;
+    return found;
 }
 
 Doc* FindAny(const UIDRef& ref) { return FindDoc(ref.GetDataBase()); }
@@ -81,12 +170,12 @@ UIDRef DocRef(Doc* d) { return d ? UIDRef(d->db.get(), d->root) : UIDRef(); }
 
 Doc* AddDocStore(std::unique_ptr<Doc> d) {
     Registry& r = Reg();
-    if (!d || !d->db || r.byBase.count(d->db.get())) return nil;
+    if (!d || !d->db || r.byBase.Find(d->db.get())) return nil;
     Doc* added = d.get();
     r.docs.push_back(std::move(d));
-    r.byBase[added->db.get()] = std::prev(r.docs.end());
+    r.byBase.Add(added);
     if (!added->isBook) ++r.documents;
-    if (added->hasFile) FilesOf(added).emplace(added->file.GetPath(), added);
+    if (added->hasFile) FilesOf(added).Add(added);
     return added;
 }
 
@@ -103,17 +192,20 @@ Doc* NewDocStore(bool book, const PMString& name) {
 void DestroyDoc(Doc* d) {
     if (!d) return;
     Registry& r = Reg();
-    auto at = r.byBase.find(d->db.get());
-    if (at == r.byBase.end()) return;
+    if (r.byBase.Find(d->db.get()) != d) return;
     UnindexFile(d);
     if (!d->isBook) --r.documents;
     if (r.lastBase == d->db.get()) {
         r.lastBase = nil;
         r.lastDoc = nil;
     }
-    std::unique_ptr<Doc> hold = std::move(*at->second);
-    r.docs.erase(at->second);
-    r.byBase.erase(at);
+    r.byBase.Remove(d);
+    // mostly the newest closes first: looked for from the back
+    auto at = std::find_if(r.docs.rbegin(), r.docs.rend(),
+                           [d](const std::unique_ptr<Doc>& held) { return held.get() == d; });
+    std::unique_ptr<Doc> hold = std::move(*at);
+    r.docs.erase(std::next(at).base());
+    if (r.docs.empty()) std::vector<std::unique_ptr<Doc>>().swap(r.docs);
     hold.reset();
 }
 
@@ -124,14 +216,13 @@ void SetDocFile(Doc* d, const IDFile& file) {
     if (listed) UnindexFile(d);
     d->file = IDFile(CanonicalPath(file.GetPath()));
     d->hasFile = true;
-    if (listed) FilesOf(d).emplace(d->file.GetPath(), d);
+    if (listed) FilesOf(d).Add(d);
 }
 
 Doc* FindDocOfFile(const IDFile& file, bool book) {
-    auto& files = book ? Reg().bookFiles : Reg().documentFiles;
+    const DocIndex<ByPath>& files = book ? Reg().bookFiles : Reg().documentFiles;
     std::string made;
-    auto it = files.find(CanonicalPathOf(file.GetPath(), made));
-    return it == files.end() ? nil : it->second;
+    return files.Find(CanonicalPathOf(file.GetPath(), made));
 }
 
 namespace {
@@ -790,18 +881,35 @@ bool IsColorBefore(const ColorTable::Entry& e, uint32 uid) { return e.first < ui
 }  // namespace
 
 const ColorRec* ColorTable::Get(uint32 uid) const {
-    const Entries* in = fShared && uid <= fShared->back().first ? fShared.get() : &fOwn;
-    if (!in || in->empty() || in->back().first < uid) return nil;
+    const bool inShared = fShared && uid <= fShared->back().first;
+    const Entry* first = inShared ? fShared->data() : fOwn.begin();
+    const Entry* last = inShared ? first + fShared->size() : fOwn.end();
+    if (first == last || last[-1].first < uid) return nil;
     // The colour made last is the one mostly asked for next (an item's new
     // fill or stroke): found without a search through a long table.
-    if (in->back().first == uid) return &in->back().second;
-    auto it = std::lower_bound(in->begin(), in->end(), uid, &IsColorBefore);
-    return it != in->end() && it->first == uid ? &it->second : nil;
+    if (last[-1].first == uid) return &last[-1].second;
+    const Entry* it = std::lower_bound(first, last, uid, &IsColorBefore);
+    return it != last && it->first == uid ? &it->second : nil;
 }
 
-ColorTable::Entries& ColorTable::Own(bool unshare) {
+namespace {
+// The records of [first, last) moved or copied (as It reads them) after those the table holds.
+template <class It>
+void AppendColors(FlatRecords<ColorRec>& to, It first, It last) {
+    for (; first != last; ++first) {
+        auto&& e = *first;
+        to.AppendUnordered(e.first, ColorRec(std::forward<decltype(e)>(e).second));
+    }
+}
+}  // namespace
+
+FlatRecords<ColorRec>& ColorTable::Own(bool unshare) {
     if (unshare && fShared) {
-        fOwn.insert(fOwn.begin(), fShared->begin(), fShared->end());
+        FlatRecords<ColorRec> all;
+        all.Reserve(fShared->size() + fOwn.size());
+        AppendColors(all, fShared->begin(), fShared->end());
+        AppendColors(all, std::make_move_iterator(fOwn.begin()), std::make_move_iterator(fOwn.end()));
+        fOwn = std::move(all);
         fShared.reset();
     }
     return fOwn;
@@ -809,46 +917,42 @@ ColorTable::Entries& ColorTable::Own(bool unshare) {
 
 ColorRec& ColorTable::operator[](uint32 uid) {
     if (ColorRec* held = Edit(uid)) return *held;
-    Entries& recs = Own(fShared && uid < fShared->back().first);
-    if (recs.empty() || recs.back().first < uid) return recs.emplace_back(uid, ColorRec()).second;
-    auto it = std::lower_bound(recs.begin(), recs.end(), uid, &IsColorBefore);
-    return recs.emplace(it, uid, ColorRec())->second;
+    return Own(fShared && uid < fShared->back().first)[uid];
 }
 
 ColorRec* ColorTable::Edit(uint32 uid) {
     if (!Get(uid)) return nil;
-    Entries& recs = Own(fShared && uid <= fShared->back().first);
-    if (recs.back().first == uid) return &recs.back().second;
-    auto it = std::lower_bound(recs.begin(), recs.end(), uid, &IsColorBefore);
-    return &it->second;
+    FlatRecords<ColorRec>& recs = Own(fShared && uid <= fShared->back().first);
+    if (recs.end()[-1].first == uid) return &recs.end()[-1].second;
+    return recs.Get(uid);
 }
 
-void ColorTable::AppendUnordered(uint32 uid, ColorRec&& rec) { Own(true).emplace_back(uid, std::move(rec)); }
+void ColorTable::AppendUnordered(uint32 uid, ColorRec&& rec) { Own(true).AppendUnordered(uid, std::move(rec)); }
 
 void ColorTable::Order() {
     if (fOwn.empty()) return;
-    Entries& recs = Own(true);
-    OrderKeepingTheLast(recs);
-    recs.shrink_to_fit();
+    Own(true).Order();
 }
 
 void ColorTable::ShareDefaults(std::shared_ptr<const Entries>& defaults, bool keep) {
     if (fShared || fOwn.empty()) return;
     if (!defaults) {
         if (!keep) return;
-        fOwn.shrink_to_fit();
-        defaults = std::make_shared<const Entries>(std::move(fOwn));
+        defaults = std::make_shared<const Entries>(std::make_move_iterator(fOwn.begin()),
+                                                   std::make_move_iterator(fOwn.end()));
         fShared = defaults;
-        Entries().swap(fOwn);
+        fOwn = FlatRecords<ColorRec>();
         return;
     }
     // the own records begin with the defaults: those are shared
     if (defaults->empty() || fOwn.size() < defaults->size() ||
         !std::equal(defaults->begin(), defaults->end(), fOwn.begin()))
         return;
-    fOwn.erase(fOwn.begin(), fOwn.begin() + static_cast<std::ptrdiff_t>(defaults->size()));
+    FlatRecords<ColorRec> rest;
+    rest.Reserve(fOwn.size() - defaults->size());
+    AppendColors(rest, std::make_move_iterator(fOwn.begin() + defaults->size()), std::make_move_iterator(fOwn.end()));
+    fOwn = std::move(rest);
     fShared = defaults;
-    if (fOwn.empty()) Entries().swap(fOwn);
 }
 
 namespace {
@@ -934,7 +1038,7 @@ void ShareDefaultLists(Doc* d, bool keep) {
 bool ColorTable::TakeDefaults(const std::shared_ptr<const Entries>& defaults, const std::vector<UID>& uids) {
     if (!defaults || fShared || !fOwn.empty() || !HasUIDs(*defaults, uids)) return false;
     fShared = defaults;
-    Entries().swap(fOwn);
+    fOwn = FlatRecords<ColorRec>();
     return true;
 }
 

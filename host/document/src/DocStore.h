@@ -420,11 +420,13 @@ private:
     uint8_t fCount = 0;
 };
 
+// The components' count leaves room after it: the flag and the colour
+// space take it (the components may share their room with what follows).
 struct ColorRec {
     PMString name;
-    int32 space = kPMCsNone;
+    [[no_unique_address]] ColorComponents comps;
     bool inList = false;
-    ColorComponents comps;
+    int32 space = kPMCsNone;
     bool operator==(const ColorRec& o) const {
         return name == o.name && space == o.space && inList == o.inList && comps == o.comps;
     }
@@ -473,7 +475,7 @@ public:
     bool empty() const { return size() == 0; }
     const Entry& At(size_t index) const {
         const size_t shared = SharedCount();
-        return index < shared ? (*fShared)[index] : fOwn[index - shared];
+        return index < shared ? (*fShared)[index] : fOwn.begin()[index - shared];
     }
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, size()); }
@@ -497,10 +499,10 @@ private:
     size_t SharedCount() const { return fShared ? fShared->size() : 0; }
     // The document's own records, the shared ones copied in first when
     // `unshare` (a record among them is to change or come).
-    Entries& Own(bool unshare);
+    FlatRecords<ColorRec>& Own(bool unshare);
     std::shared_ptr<const Entries> fShared;  // the defaults: UIDs before every own one
     // held in the record: a published document makes a colour of its own
-    Entries fOwn;
+    FlatRecords<ColorRec> fOwn;
 };
 
 struct StoryRec {
@@ -767,8 +769,9 @@ const BlockList<UID>& LinkList(const Doc* d);
 // ---- registry: every look-up below is a hash look-up; the list is walked
 // only to go through the documents in order.
 // Documents and books, in order of opening. Add through AddDocStore (or
-// NewDocStore), remove through DestroyDoc, so the indexes stay in step.
-const std::list<std::unique_ptr<Doc>>& Documents();
+// NewDocStore), remove through DestroyDoc, so the indexes stay in step; a
+// change of the list leaves no iterator into it valid.
+const std::vector<std::unique_ptr<Doc>>& Documents();
 int32 CountOpenDocuments();  // documents, not books
 Doc* FindDoc(IDataBase* db);
 Doc* FindDoc(const UIDRef& ref);  // the live document (not book) of the reference

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -326,6 +328,88 @@ TEST_F(DocumentTest, AClosedDocumentIsNotFoundAfterBeingAskedAboutLast) {
     EXPECT_EQ(nil, docmodel::FindDoc(a));
 }
 
+// The open documents and books by database and by file: each is found while
+// it is open, under the file it was last given, and not once it is closed,
+// whatever the order they close in, and the rest stay in order of opening;
+// a book and a document of one file are found apart.
+struct CloseOrderCase {
+    const char* name;
+    size_t stride;  // the documents close i * stride (mod their count) apart
+};
+
+const CloseOrderCase kCloseOrders[] = {
+    {"InOrderOfOpening", 1},
+    {"LastFirst", 60},
+    {"EverySeventh", 7},
+    {"EveryTwentyThird", 23},
+};
+
+class FileIndexTest : public DocumentTest, public ::testing::WithParamInterface<CloseOrderCase> {};
+
+TEST_P(FileIndexTest, FindsEachOpenDocumentByItsBaseAndFile) {
+    const size_t count = 61;  // a prime: every stride goes through all
+    std::vector<docmodel::Doc*> docs;
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < count; ++i) {
+        docmodel::Doc* d = docmodel::NewDocStore(false, PMString("d"));
+        ASSERT_TRUE(d);
+        paths.push_back(File("d" + std::to_string(i) + ".indd"));
+        docmodel::SetDocFile(d, IDFile(paths.back()));
+        docs.push_back(d);
+    }
+    docmodel::Doc* book = docmodel::NewDocStore(true, PMString("b"));
+    ASSERT_TRUE(book);
+    const std::string bookPath = paths[0];
+    docmodel::SetDocFile(book, IDFile(bookPath));
+    // a second document of a file another holds is not found by it
+    docmodel::Doc* twin = docmodel::NewDocStore(false, PMString("t"));
+    ASSERT_TRUE(twin);
+    docmodel::SetDocFile(twin, IDFile(paths[1]));
+    std::vector<bool> open(count, true);
+    std::vector<IDataBase*> bases;
+    for (docmodel::Doc* d : docs) bases.push_back(d->db.get());
+    auto expectFound = [&](const std::string& when) {
+        std::vector<docmodel::Doc*> inOrder;
+        for (size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(open[i] ? docs[i] : nullptr, docmodel::FindDocOfFile(IDFile(paths[i]), false)) << when << " " << i;
+            EXPECT_EQ(open[i] ? docs[i] : nullptr, docmodel::FindDoc(bases[i])) << when << " " << i;
+            if (open[i]) inOrder.push_back(docs[i]);
+        }
+        inOrder.push_back(book);
+        inOrder.push_back(twin);
+        std::vector<docmodel::Doc*> listed;
+        for (const auto& d : docmodel::Documents()) listed.push_back(d.get());
+        EXPECT_EQ(inOrder, listed) << when;
+        EXPECT_EQ(book, docmodel::FindDocOfFile(IDFile(bookPath), true)) << when;
+        EXPECT_EQ(nullptr, docmodel::FindDocOfFile(IDFile(paths[1]), true)) << when;
+    };
+    expectFound("all open");
+    for (size_t step = 0; step < count; ++step) {
+        const size_t i = step * GetParam().stride % count;
+        docmodel::DestroyDoc(docs[i]);
+        open[i] = false;
+        expectFound("closed " + std::to_string(i));
+        if (step == count / 3) {
+            // some of those still open take another file
+            for (size_t j = 0; j < count; ++j) {
+                if (!open[j] || j % 5 != 0) continue;
+                const std::string old = paths[j];
+                paths[j] = File("renamed" + std::to_string(j) + ".indd");
+                docmodel::SetDocFile(docs[j], IDFile(paths[j]));
+                EXPECT_EQ(nullptr, docmodel::FindDocOfFile(IDFile(old), false)) << j;
+            }
+            expectFound("renamed");
+        }
+    }
+    EXPECT_EQ(nullptr, docmodel::FindDocOfFile(IDFile(File("d1.indd")), false));  // not the twin's either
+    docmodel::DestroyDoc(twin);
+    docmodel::DestroyDoc(book);
+    EXPECT_EQ(nullptr, docmodel::FindDocOfFile(IDFile(bookPath), true));
+}
+
+INSTANTIATE_TEST_SUITE_P(CloseOrders, FileIndexTest, ::testing::ValuesIn(kCloseOrders),
+                         CaseNameOf<&CloseOrderCase::name>());
+
 TEST_F(DocumentTest, OpeningTheSameFileTwiceGivesTheOpenDocument) {
     UIDRef doc = NewDoc();
     ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(File("same.indd"))));
@@ -615,7 +699,7 @@ TEST_F(DocumentTest, ADocumentChangesItsColoursAloneAndKeepsThemInItsFile) {
 // their objects) are not copied into each.
 TEST_F(DocumentTest, ANewDocumentHoldsNoCopyOfTheDefaults) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,366; about 30 more with its layers in a vector and its name look-ups two pointers each; about 40
+    // 2,340; about 30 more with its layers in a vector and its name look-ups two pointers each; about 40
     // more with its text's story map in its record while it has no story; about 65
     // more with its record tables' counts in words; about 170 more with its style and
     // swatch lists its own; about 40 more with its guides' and links' tables and its link list in its
@@ -625,7 +709,7 @@ TEST_F(DocumentTest, ANewDocumentHoldsNoCopyOfTheDefaults) {
     // its labels, spread layers' children and short lists in vectors; about 300 more with a copy of its
     // name and the text's rarely used tables in its records; about 230 more with the root's XML names its
     // own; 17,000 and more with the defaults copied
-    const double kNewDocumentBytes = 2400;
+    const double kNewDocumentBytes = 2360;
     NewDoc();                                // the defaults are made with the first
     EXPECT_LE(HeapPerCall(20, [this] { NewDoc(); }), kNewDocumentBytes);
 }
@@ -678,12 +762,12 @@ TEST_F(DocumentTest, ADocumentChangesItsPreferencesAloneAndKeepsThemInItsFile) {
 // and a watermark that every document of the run has) are held once.
 TEST_F(DocumentTest, DocumentsOfEqualPreferencesHoldThemOnce) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,347; about 30 more with the layers in a vector and the name look-ups two pointers each; about 40
+    // 2,315; about 30 more with the layers in a vector and the name look-ups two pointers each; about 40
     // more with the text's story map in the record while it has no story; about 65
     // more with the record tables' counts in words; about 170 more with the style and swatch
     // lists in each document; some 130 more with the page items' look-ups in each record; some 200 more with
     // the preferences in each document
-    const double kNewDocumentBytes = 2400;
+    const double kNewDocumentBytes = 2360;
     NewDocumentOptions a4;
     a4.pageWidth = 595.2755905511812;
     a4.pageHeight = 841.8897637795276;
@@ -702,7 +786,7 @@ TEST_F(DocumentTest, DocumentsOfEqualPreferencesHoldThemOnce) {
 // defaults is held in a table the size of what it holds.
 TEST_F(DocumentTest, ADocumentsOwnColourCostsItsRecord) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    const double kColourBytes = 300;  // 208 with the colour list copied; 745 with the records in blocks of a deque
+    const double kColourBytes = 220;  // 202 with the colour list copied; 745 with the records in blocks of a deque
     const int documents = 20;
     std::vector<UIDRef> made;
     for (int i = 0; i < documents; ++i) made.push_back(NewDoc());
@@ -750,7 +834,7 @@ TEST_F(DocumentTest, LayersCostTheirRecordsOnEachSpread) {
 // are records in flat tables.
 TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,347; about 30 more with the layers in a vector and the name look-ups two pointers each; about 40
+    // 2,315; about 30 more with the layers in a vector and the name look-ups two pointers each; about 40
     // more with the text's story map in the record while it has no story; about 65
     // more with the record tables' counts in words; about 170 more with the style and swatch
     // lists its own; about 40 more with the guides' and
@@ -760,7 +844,7 @@ TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
     // labels, spread layers' children and short lists in vectors; about 300 more with a copy of its name
     // and the text's rarely used tables in its records, 1,000 more with names and labels in the records;
     // 6,790 with room for all
-    const double kNewDocumentBytes = 2400;
+    const double kNewDocumentBytes = 2360;
     NewDoc();
     EXPECT_LE(HeapPerCall(20,
                           [this] {
@@ -774,8 +858,8 @@ TEST_F(DocumentTest, ANewDocumentsRecordHoldsOnlyWhatItUses) {
 // layers and styles of each kind): a few names each, held in one block.
 TEST_F(DocumentTest, ANewDocumentsNameLookUpsHoldTheirFewNamesInOneBlock) {
     if (HeapInUse() < 0) GTEST_SKIP() << "the heap in use is counted in sanitizer builds only";
-    // 2,347; 2,379 with the layers in a vector and each look-up two pointers; 7,240 with each look-up hashed
-    const double kNewDocumentBytes = 2400;
+    // 2,315; 2,379 with the layers in a vector and each look-up two pointers; 7,240 with each look-up hashed
+    const double kNewDocumentBytes = 2360;
     NewDoc();
     EXPECT_LE(HeapPerCall(20, [this] { HostTextStyles::CountStyles(NewDoc(), kParagraphStyleKind); }),
               kNewDocumentBytes);
@@ -794,8 +878,13 @@ const RecordSizeCase kRecordSizes[] = {
     // guides' and links' tables and its link list in the record; 640 with its style and swatch lists in vectors;
     // 624 with its own colours' table in the record and its guides', links' and link list's pointers;
     // 600 with its name look-ups' few names in vectors; 584 with its record tables' counts in words; 520 with
-    // its layers in a vector and its name look-ups' many names a pointer apart
-    {"Document", sizeof(docmodel::Doc), 496},
+    // its layers in a vector and its name look-ups' many names a pointer apart; 496 with its own colours in a
+    // vector
+    {"Document", sizeof(docmodel::Doc), 488},
+    // 40 with its own records in a vector
+    {"ColourTable", sizeof(docmodel::ColorTable), 32},
+    // 88 with its flag and colour space before its components
+    {"Colour", sizeof(docmodel::ColorRec), 80},
     {"Spread", sizeof(docmodel::SpreadRec), 80},   // 144 with the masters' names as strings; 152 with gaps
     // 96 with its labels in a vector; 160 with its labels in a map; 168 with gaps
     {"Page", sizeof(docmodel::PageRec), 80},

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -141,5 +142,131 @@ TEST_P(FlatRecordsTest, AgreesWithAMapAndCopiesAndMovesWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, FlatRecordsTest, ::testing::ValuesIn(kCases), CaseNameOf<&Case::label>());
+
+// The colour table: its own records after the defaults it shares, or a
+// copy of its own once it changes one of them or adds one among them.
+// Each case makes the defaults of "UID:name" records, then runs a script
+// on another table and on a std::map, which must agree after every step;
+// the defaults stay as they were made. "T" takes the defaults whole; "D"
+// shares them when the table begins with them; "s5:x" names the record of
+// UID 5 x (made when new); "c5:x" renames a record held through Edit; "u5:x"
+// appends a record read from a file (any order); "o" puts those in order.
+struct ColourCase {
+    const char* label;
+    const char* defaults;
+    const char* script;
+};
+
+const ColourCase kColourCases[] = {
+    {"adds its own after the defaults", "1:a 2:b 4:c", "T s5:x s7:y s6:z"},
+    {"adds one among the defaults", "1:a 2:b 4:c", "T s3:x s5:y"},
+    {"adds one before the defaults", "2:a 4:b", "T s1:x s3:y"},
+    {"changes a default", "1:a 2:b 4:c", "T c2:x s4:y c9:z"},
+    {"changes a default after one of its own", "1:a 2:b", "T s5:x c1:y c5:z s2:w"},
+    {"shares the defaults it begins with", "1:a 2:b", "s1:a s2:b s3:c D s4:d c3:e"},
+    {"keeps records that differ from the defaults", "1:a 2:b", "s1:a s2:x s3:c D s4:d"},
+    {"keeps records fewer than the defaults", "1:a 2:b 3:c", "s1:a s2:b D s3:c"},
+    {"orders records read in any order", "1:a 2:b", "u3:c u1:a u2:b u3:d o D s5:e c1:f"},
+};
+
+class ColourTableTest : public ::testing::TestWithParam<ColourCase> {};
+
+typedef std::map<uint32, std::string> Names;
+
+void ExpectSameColours(const docmodel::ColorTable& table, const Names& model, const std::string& step) {
+    ASSERT_EQ(model.size(), table.size()) << step;
+    EXPECT_EQ(model.empty(), table.empty()) << step;
+    Names held;
+    uint32 last = 0;
+    for (const auto& e : table) {
+        EXPECT_LT(last, e.first) << step << ": UID order";
+        last = e.first;
+        held[e.first] = e.second.name.GetUTF8String();
+    }
+    EXPECT_EQ(model, held) << step;
+    for (uint32 uid = 0; uid < 12; ++uid) {
+        const docmodel::ColorRec* found = table.Get(uid);
+        ASSERT_EQ(model.count(uid), found ? 1u : 0u) << step << " UID " << uid;
+        if (found) {
+            EXPECT_EQ(model.at(uid), found->name.GetUTF8String()) << step << " UID " << uid;
+        }
+    }
+}
+
+TEST_P(ColourTableTest, AgreesWithAMapAndLeavesTheDefaultsAlone) {
+    Names made;
+    docmodel::ColorTable first;
+    std::istringstream records(GetParam().defaults);
+    for (std::string record; records >> record;) {
+        std::istringstream in(record);
+        uint32 uid = 0;
+        char colon = 0;
+        std::string name;
+        in >> uid >> colon >> name;
+        first[uid].name = PMString(name.c_str());
+        made[uid] = name;
+    }
+    std::shared_ptr<const docmodel::ColorTable::Entries> defaults;
+    first.ShareDefaults(defaults, true);
+    ASSERT_NE(nullptr, defaults);
+    ExpectSameColours(first, made, "the defaults' first table");
+
+    docmodel::ColorTable table;
+    Names model, read;
+    std::istringstream script(GetParam().script);
+    for (std::string step; script >> step;) {
+        std::istringstream in(step.substr(1));
+        uint32 uid = 0;
+        char colon = 0;
+        std::string name;
+        in >> uid >> colon >> name;
+        switch (step[0]) {
+            case 'T': {
+                std::vector<UID> uids;
+                for (const auto& e : made) uids.push_back(UID(e.first));
+                EXPECT_TRUE(table.TakeDefaults(defaults, uids)) << step;
+                model = made;
+                break;
+            }
+            case 'D':
+                table.ShareDefaults(defaults, false);
+                break;
+            case 's':
+                table[uid].name = PMString(name.c_str());
+                model[uid] = name;
+                break;
+            case 'c': {
+                docmodel::ColorRec* rec = table.Edit(uid);
+                ASSERT_EQ(model.count(uid), rec ? 1u : 0u) << step;
+                if (!rec) break;
+                rec->name = PMString(name.c_str());
+                model[uid] = name;
+                break;
+            }
+            case 'u': {
+                docmodel::ColorRec rec;
+                rec.name = PMString(name.c_str());
+                table.AppendUnordered(uid, std::move(rec));
+                read[uid] = name;
+                continue;  // out of order until "o"
+            }
+            case 'o':
+                table.Order();
+                for (const auto& e : read) model[e.first] = e.second;
+                read.clear();
+                break;
+            default:
+                FAIL() << "no such step: " << step;
+        }
+        ExpectSameColours(table, model, step);
+    }
+    ExpectSameColours(first, made, "the defaults' first table at the end");
+    Names kept;
+    for (const auto& e : *defaults) kept[e.first] = e.second.name.GetUTF8String();
+    EXPECT_EQ(made, kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ColourTableTest, ::testing::ValuesIn(kColourCases),
+                         CaseNameOf<&ColourCase::label>());
 
 }  // namespace
