@@ -906,6 +906,33 @@ TEST_P(RecordSizeTest, HoldsItsMembersWithoutGaps) { EXPECT_LE(GetParam().size, 
 INSTANTIATE_TEST_SUITE_P(Records, RecordSizeTest, ::testing::ValuesIn(kRecordSizes),
                          CaseNameOf<&RecordSizeCase::name>());
 
+// The colour's flag and space sit in the room after its components' count:
+// components given anew, by any way of copying them, leave both as they were.
+[[gnu::noinline]] void GiveComponents(docmodel::ColorComponents& to, const docmodel::ColorComponents& from) { to = from; }
+
+TEST(ColourRecordTest, NewComponentsLeaveTheFlagAndTheSpace) {
+    docmodel::ColorComponents four, none;
+    for (PMReal v : {0.25, 0.5, 0.75, 1.0}) four.push_back(v);
+    docmodel::ColorRec rec;
+    rec.inList = true;
+    rec.space = kPMCsCMYK;
+    rec.comps = four;
+    EXPECT_TRUE(rec.inList);
+    EXPECT_EQ(rec.space, kPMCsCMYK);
+    GiveComponents(rec.comps, none);
+    EXPECT_TRUE(rec.inList);
+    EXPECT_EQ(rec.space, kPMCsCMYK);
+    EXPECT_TRUE(rec.comps.empty());
+    GiveComponents(rec.comps, four);
+    docmodel::ColorRec copy = rec;
+    std::swap(copy.comps, none);
+    EXPECT_TRUE(copy.inList);
+    EXPECT_EQ(copy.space, kPMCsCMYK);
+    EXPECT_TRUE(copy.comps.empty());
+    EXPECT_EQ(none, four);
+    EXPECT_EQ(rec.comps, four);
+}
+
 // A list held by several documents: each change makes the changed one's
 // own copy first; the others keep the list as it was.
 struct SharedListChangeCase {
