@@ -673,24 +673,33 @@ IDataBase::ObjectImage IDataBase::WriteImage(UID uid) const {
 namespace {
 // Of the few classes a document's objects not made yet are of, whether a
 // boss of each would write nothing: asked for every such object of a save,
-// found once a save.
+// found once a save. The classes are found by hash in a small open table;
+// one past its room is asked of the kept answers each time.
 class WritesNothingOfSave {
 public:
     bool Find(ClassID cls) {
-        for (size_t i = 0; i < fCount; ++i)
-            if (fClasses[i] == cls) return fAnswers[i];
+        const uint32 value = cls.Get();
+        size_t at = (value * 2654435761u) >> (32 - kSlotBits);
+        for (; fSlots[at].held; at = (at + 1) & (kSlots - 1))
+            if (fSlots[at].cls == value) return fSlots[at].writesNothing;
         const bool answer = WritesNothing(cls);
         if (fCount < kHeld) {
-            fClasses[fCount] = cls;
-            fAnswers[fCount++] = answer;
+            fSlots[at] = Slot{value, answer, true};
+            ++fCount;
         }
         return answer;
     }
 
 private:
-    static constexpr size_t kHeld = 16;
-    ClassID fClasses[kHeld];
-    bool fAnswers[kHeld] = {};
+    struct Slot {
+        uint32 cls = 0;
+        bool writesNothing = false;
+        bool held = false;
+    };
+    static constexpr size_t kSlotBits = 6;
+    static constexpr size_t kSlots = size_t(1) << kSlotBits;
+    static constexpr size_t kHeld = kSlots / 2;  // at most half the slots taken
+    Slot fSlots[kSlots];
     size_t fCount = 0;
 };
 }  // namespace

@@ -546,6 +546,58 @@ TEST_F(ObjectModelTest, ObjectsAndTheirImagesAllocateLittleForEachObject) {
     EXPECT_FALSE(again == images);
 }
 
+// A save asks of each object not made yet whether its class writes
+// anything: however many classes a database's objects are of, and in
+// whatever order they come, every image is the one the object writes on
+// its own.
+TEST_F(ObjectModelTest, ImagesOfObjectsNotMadeYetAreThoseEachWritesAlone) {
+    ObjectModel& om = ObjectModel::Get();
+    uint32 subjectImpl = 0;
+    ASSERT_TRUE(om.LookUpName("kSubjectImpl", subjectImpl));
+    const struct {
+        const char* label;
+        uint32 classes;
+        uint32 rounds;
+    } cases[] = {
+        {"one class", 1, 3},
+        {"a few classes", 5, 4},
+        {"more classes than a save holds at once", 40, 3},
+        {"many classes once each", 90, 1},
+    };
+    uint32 firstClass = 0x500200;
+    for (const auto& c : cases) {
+        // silent and writing classes by turns, their IDs apart by odd steps
+        std::vector<ClassID> classes;
+        for (uint32 i = 0; i < c.classes; ++i) {
+            const ClassID cls(firstClass + 7 * i);
+            const bool writes = i % 3 == 1;
+            const ImplementationID impl = writes ? kCounterImpl : ImplementationID(subjectImpl);
+            ASSERT_EQ(kSuccess, om.DeclareClass({cls, kInvalidClass, "kMixedBoss", PluginID(0x500000),
+                                                 {{writes ? IID_ICOUNTER : IID_ISUBJECT, impl}}}))
+                << c.label;
+            om.SetMadeWhenAsked(cls);
+            classes.push_back(cls);
+        }
+        firstClass += 0x1000;
+        IDataBase db;
+        for (uint32 r = 0; r < c.rounds; ++r)
+            for (uint32 i = 0; i < c.classes; ++i) ASSERT_TRUE(db.NewUID(classes[(i * 7 + r) % c.classes]).IsValid());
+        IDataBase::ObjectImages images;
+        db.WriteImages(&images);
+        ASSERT_EQ(images.size(), static_cast<size_t>(c.classes * c.rounds)) << c.label;
+        size_t writing = 0;
+        for (size_t i = 0; i < images.size(); ++i) {
+            const IDataBase::ObjectImage alone = db.WriteImage(images[i].uid);
+            const IDataBase::ObjectImage image = images.ImageOf(i);
+            EXPECT_EQ(alone.cls, image.cls) << c.label << " " << i;
+            EXPECT_EQ(alone.data, image.data) << c.label << " " << i;
+            if (!image.data.empty()) ++writing;
+        }
+        const size_t writingClasses = (c.classes + 1) / 3;
+        EXPECT_EQ(writing, writingClasses * c.rounds) << c.label;
+    }
+}
+
 // Whether a class writes anything is kept per class: an object not made
 // yet writes once its class gains a persistent implementation, however
 // it gains it.
