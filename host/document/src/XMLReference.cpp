@@ -86,6 +86,8 @@ size_t EncodeOne(char32_t cp, char out[4]) {
 bool SameText(std::string_view utf8, std::u32string_view text) {
     // every character takes one to four bytes
     if (utf8.size() < text.size() || utf8.size() > 4 * text.size()) return false;
+    // most names compared differ at once, in an ASCII first character
+    if (!text.empty() && text[0] < 0x80 && utf8[0] != static_cast<char>(text[0])) return false;
     size_t at = 0;
     char bytes[4];
     for (char32_t c : text) {
@@ -312,7 +314,8 @@ struct XTree {
     size_t NameCount() const { return Names().starts.size() - 1; }
     std::string_view Name(uint32 index) const { return NameIn(Names(), index); }
     static std::string_view NameIn(const XNames& n, uint32 index) {
-        return std::string_view(n.pool).substr(n.starts[index], n.starts[index + 1] - n.starts[index]);
+        // the starts lie within the pool: no check for the view
+        return std::string_view(n.pool.data() + n.starts[index], n.starts[index + 1] - n.starts[index]);
     }
     static size_t HashOf(std::string_view name) { return std::hash<std::string_view>()(name); }
     // The index of the name (valid UTF-8), made when it is new.
@@ -658,8 +661,9 @@ struct XTree {
             // the element's few names compared as FindName compares each
             // name of the structure: the same one found, without going
             // through the names no attribute of it has
+            const XNames& names = Names();
             for (uint32 i = 0; i < l.attrCount; ++i)
-                if (SameText(Name(attrPool[l.attrs + i].name), name)) return &attrPool[l.attrs + i];
+                if (SameText(NameIn(names, attrPool[l.attrs + i].name), name)) return &attrPool[l.attrs + i];
             return nil;
         }
         const uint32 index = FindName(name);

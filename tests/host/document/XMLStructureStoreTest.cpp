@@ -411,6 +411,50 @@ TEST_F(DocumentTest, ReadingAnElementAgainAndAgainAllocatesLittle) {
     EXPECT_EQ(nil, page.Instantiate());
 }
 
+// A tag or an attribute name asked for is found only when it is the very
+// name, whatever character it first differs in, ASCII or not.
+struct NameQuery {
+    const char* label;
+    std::u32string name;
+    bool isTag;
+    const char* value;  // of the attribute of that name; nullptr: none
+};
+
+const NameQuery kNameQueries[] = {
+    {"the tag", U"Name", true, "1"},
+    {"a prefix", U"Nam", false, "2"},
+    {"one character more", U"Names", false, "3"},
+    {"another first character", U"xame", false, nullptr},
+    {"the first letter's other case", U"name", false, nullptr},
+    {"another last character", U"Namf", false, nullptr},
+    {"a name beyond ASCII", U"\u00e9t\u00e9", false, "4"},
+    {"another character beyond ASCII first", U"\u00e8t\u00e9", false, nullptr},
+    {"ASCII where the name is beyond it", U"et\u00e9", false, nullptr},
+    {"beyond ASCII later on", U"N\u00e9", false, "5"},
+    {"the same letters, the last beyond ASCII", U"Ne", false, nullptr},
+    {"a character beyond the first plane", U"\U0001F600", false, "6"},
+    {"nothing", U"", false, nullptr},
+};
+
+class XMLNameQueryTest : public DocumentTest, public ::testing::WithParamInterface<NameQuery> {};
+
+TEST_P(XMLNameQueryTest, ATagOrAttributeIsFoundByItsVeryName) {
+    const NameQuery& q = GetParam();
+    UIDRef doc = NewDoc();
+    ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, "<Name Name=\"1\" Nam=\"2\" Names=\"3\" \xC3\xA9t\xC3\xA9=\"4\" "
+                                                      "N\xC3\xA9=\"5\" \xF0\x9F\x98\x80=\"6\"/>"));
+    const XMLReference top = HostXML::GetRootElement(doc);
+    const WideString name(q.name);
+    EXPECT_EQ(q.isTag, static_cast<bool>(HostXML::HasTag(top, name)));
+    InterfacePtr<IIDXMLElement> e(top.Instantiate());
+    ASSERT_TRUE(e);
+    EXPECT_EQ(q.value != nullptr, static_cast<bool>(e->HasAttribute(name)));
+    EXPECT_EQ(WideString(q.value ? q.value : ""), e->GetAttributeValue(name));
+    HostDocuments::CloseDocument(doc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, XMLNameQueryTest, ::testing::ValuesIn(kNameQueries), CaseNameOf<&NameQuery::label>());
+
 class XMLStoreEditTest : public DocumentTest {};
 
 // Edits of imported elements whose lists were made at their size: each
