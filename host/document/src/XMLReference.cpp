@@ -1909,22 +1909,35 @@ struct SinkNodesOut {
 
 // The same members appended to the text of an object just begun, as a
 // writer writes them: a run writes the structure of every document, and
-// most of the file's values are here.
+// most of the file's values are here. The punctuation and keys between
+// two values gather and go onto the text in one run.
 class TextNodesOut {
 public:
     TextNodesOut(std::string& text, JSONPatchWriter& writer) : fText(text), fWriter(writer) {}
+    // A key of plain ASCII that needs no escape (the members' own names).
     void Key(std::string_view key) {
         Comma();
-        hostfile::AppendJSONString(fText, key);
-        fText.push_back(':');
+        if (fRun + key.size() + 3 > sizeof fPending) Flush();
+        if (key.size() + 3 > sizeof fPending) {
+            hostfile::AppendJSONString(fText, key);
+            fText.push_back(':');
+        } else {
+            fPending[fRun++] = '"';
+            std::memcpy(fPending + fRun, key.data(), key.size());
+            fRun += key.size();
+            fPending[fRun++] = '"';
+            fPending[fRun++] = ':';
+        }
         fAfterKey = true;
     }
     void Uint(uint64_t value) {
         BeforeValue();
+        Flush();
         hostfile::AppendJSONUint(fText, value);
     }
     void String(std::string_view utf8) {
         BeforeValue();
+        Flush();
         hostfile::AppendJSONString(fText, utf8);
     }
     void BeginArray() { Open('['); }
@@ -1932,11 +1945,23 @@ public:
     void BeginObject() { Open('{'); }
     void EndObject() { Close('}'); }
     // between the elements the text may go, as the writer's own does
-    void AfterNode() { fWriter.DrainIfLarge(); }
+    void AfterNode() {
+        Flush();
+        fWriter.DrainIfLarge();
+    }
+    // What gathered since the last value, onto the text.
+    void Flush() {
+        if (fRun) fText.append(fPending, fRun);
+        fRun = 0;
+    }
 
 private:
+    void Put(char c) {
+        if (fRun == sizeof fPending) Flush();
+        fPending[fRun++] = c;
+    }
     void Comma() {
-        if (fAny[fDepth]) fText.push_back(',');
+        if (fAny[fDepth]) Put(',');
         fAny[fDepth] = true;
     }
     void BeforeValue() {
@@ -1947,11 +1972,11 @@ private:
     }
     void Open(char c) {
         BeforeValue();
-        fText.push_back(c);
+        Put(c);
         fAny[++fDepth] = false;
     }
     void Close(char c) {
-        fText.push_back(c);
+        Put(c);
         --fDepth;
     }
 
@@ -1961,6 +1986,8 @@ private:
     std::array<bool, 5> fAny{};
     size_t fDepth = 0;
     bool fAfterKey = false;
+    char fPending[32];
+    size_t fRun = 0;
 };
 
 template <class Out>
@@ -2034,6 +2061,7 @@ bool WriteXMLStructureNodes(Doc* d, JSONPatchWriter& out) {
     if (std::string* text = out.GetAsIsText()) {
         TextNodesOut direct(*text, out);
         WriteNodes(t, direct);
+        direct.Flush();
     } else {
         SinkNodesOut sink{out};
         WriteNodes(t, sink);

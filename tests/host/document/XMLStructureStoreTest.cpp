@@ -14,6 +14,7 @@
 #include "AllocationCount.h"
 #include "CaseName.h"
 #include "DocFileIO.h"
+#include "DocFilePatch.h"
 #include "DocStore.h"
 #include "DocumentTestSupport.h"
 #include "UnreadableFiles.h"
@@ -454,6 +455,61 @@ TEST_P(XMLNameQueryTest, ATagOrAttributeIsFoundByItsVeryName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, XMLNameQueryTest, ::testing::ValuesIn(kNameQueries), CaseNameOf<&NameQuery::label>());
+
+// A structure's members written straight into the text of its object
+// read as those written one by one through the writer, whatever the
+// elements hold.
+struct WrittenStructureCase {
+    const char* label;
+    const char* xml;
+};
+
+const WrittenStructureCase kWrittenStructures[] = {
+    {"one element", "<A/>"},
+    {"attributes and text", "<A x=\"1\" y=\"\">a<B z='q&quot;\\'>b</B>c</A>"},
+    {"long names and values",
+     "<AVeryLongElementNameThatFillsARun AnAttributeNameLongerThanThirtyTwoBytes=\"a value of some length\">"
+     "<AnotherLongElementNameHere/></AVeryLongElementNameThatFillsARun>"},
+    {"deep nesting", "<A><B><C><D><E>x</E></D></C></B><F/><G><H/></G></A>"},
+    {"many children", "<S><W N=\"1\"/><W N=\"2\"/><W N=\"3\"/><W N=\"4\"/><W N=\"5\"/><W N=\"6\"/></S>"},
+    {"characters beyond ASCII and controls", "<\xC3\x84 \xC3\xB6=\"\xC3\xBC&#9;\">\xC3\xA9&#x1;</\xC3\x84>"},
+};
+
+class XMLWrittenStructureTest : public DocumentTest, public ::testing::WithParamInterface<WrittenStructureCase> {};
+
+TEST_P(XMLWrittenStructureTest, MembersWrittenIntoTheTextReadAsThoseWrittenOneByOne) {
+    const WrittenStructureCase& c = GetParam();
+    UIDRef doc = NewDoc();
+    ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, c.xml));
+    docmodel::Doc* d = docmodel::FindDoc(doc);
+    ASSERT_TRUE(d);
+    hostfile::JSONText empty;
+    ASSERT_TRUE(empty.Parse("{}"));
+    std::string direct, oneByOne;
+    {
+        docmodel::JSONPatchWriter w(&direct, empty.GetRoot());
+        w.TakeAsIs();
+        w.BeginObject(true);
+        ASSERT_TRUE(w.GetAsIsText());
+        ASSERT_TRUE(docmodel::WriteXMLStructureNodes(d, w));
+        w.EndObject();
+    }
+    {
+        docmodel::JSONPatchWriter w(&oneByOne, empty.GetRoot());
+        w.BeginObject();
+        ASSERT_FALSE(w.GetAsIsText());
+        ASSERT_TRUE(docmodel::WriteXMLStructureNodes(d, w));
+        w.EndObject();
+    }
+    const nlohmann::json written = nlohmann::json::parse(direct, nullptr, false);
+    ASSERT_FALSE(written.is_discarded()) << direct;
+    EXPECT_EQ(nlohmann::json::parse(oneByOne, nullptr, false), written) << direct << "\n" << oneByOne;
+    EXPECT_EQ(static_cast<size_t>(HostXML::CountElements(doc)), written["nodes"].size()) << direct;
+    HostDocuments::CloseDocument(doc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Structures, XMLWrittenStructureTest, ::testing::ValuesIn(kWrittenStructures),
+                         CaseNameOf<&WrittenStructureCase::label>());
 
 class XMLStoreEditTest : public DocumentTest {};
 
