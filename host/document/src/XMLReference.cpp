@@ -83,7 +83,7 @@ size_t EncodeOne(char32_t cp, char out[4]) {
 }
 
 // Whether the UTF-8 text is the characters written as UTF-8.
-bool SameText(std::string_view utf8, std::u32string_view text) {
+[[gnu::always_inline]] inline bool SameText(std::string_view utf8, std::u32string_view text) {
     // every character takes one to four bytes
     if (utf8.size() < text.size() || utf8.size() > 4 * text.size()) return false;
     // most names compared differ at once, in an ASCII first character
