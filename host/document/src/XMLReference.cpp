@@ -485,12 +485,16 @@ struct XTree {
     std::string UTF8(XText t) const { return std::string(View(t)); }
     std::u32string Text(XText t) const { return Decoded(View(t)); }
 
-    // The slot of a live element, or -1.
-    int64_t SlotOf(uint32 id) const {
+    // The slot of a live element, or -1. In line where an element is
+    // found: most structures have no gaps, and the slot the ID would have
+    // then is tried first.
+    [[gnu::always_inline]] int64_t SlotOf(uint32 id) const {
         if (nodes.empty() || id < IDAt(0)) return -1;
-        // most structures have no gaps: try the slot the ID would have then
         const uint64_t guess = id - IDAt(0);
         if (guess < nodes.size() && IDAt(guess) == id) return nodes[guess].tag == kDeadTag ? -1 : int64_t(guess);
+        return SlotAmongKeptIDs(id);
+    }
+    [[gnu::noinline]] int64_t SlotAmongKeptIDs(uint32 id) const {
         const std::vector<uint32>* ids = KeptIDs();
         if (!ids) return -1;
         auto it = std::lower_bound(ids->begin(), ids->end(), id);
