@@ -189,7 +189,9 @@ public:
     double AddPlain(const char32_t* text, const textsetter::SetParagraph::PlainGlyphs& plain, int32 from,
                     int32 to, double x, double baseline, int32 stretchFrom, int32 stretchTo, double spaceExtra) {
         const double y = baseline - fStyle->rise;
-        const double dx = 0;  // as Add adds a glyph's offset
+        // Add adds each glyph's offset, none here: added all the same, so
+        // that a place of -0 comes out as Add makes it
+        const double dx = 0;
         const int32 firstGlyph = plain.firstGlyph[from];
         size_t g = fGlyphs.size();
         const size_t t = fText.size();
