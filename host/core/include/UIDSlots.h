@@ -1,9 +1,12 @@
 // Pointers by UID, found in one read however many there are: a UID's
 // pointer sits in a vector at the UID's place. A UID far beyond the number
 // of pointers held (a document file may name any UID) goes to a hash map
-// instead, so that a few stray large UIDs cost no memory.
+// instead, so that a few stray large UIDs cost no memory. The map is made
+// only for the first such UID: most tables never hold one, and an empty map
+// held in the table would cost each table (each open document) its size.
 #pragma once
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 #include "HostTypes.h"
@@ -14,9 +17,9 @@ public:
     // nil for a UID not held
     T* Get(uint32 uid) const {
         if (uid < fDense.size() && fDense[uid]) return fDense[uid];
-        if (fSparse.empty()) return nil;
-        auto it = fSparse.find(uid);
-        return it == fSparse.end() ? nil : it->second;
+        if (!fSparse) return nil;
+        auto it = fSparse->find(uid);
+        return it == fSparse->end() ? nil : it->second;
     }
     // Holds p (not nil) for the UID, in place of what it held.
     void Set(uint32 uid, T* p) {
@@ -24,7 +27,8 @@ public:
         ++fCount;
         if (uid >= fDense.size()) {
             if (uid >= 4 * fCount + 1024) {
-                fSparse[uid] = p;
+                if (!fSparse) fSparse = std::make_unique<std::unordered_map<uint32, T*>>();
+                (*fSparse)[uid] = p;
                 return;
             }
             fDense.resize(std::max<size_t>(uid + 1, fDense.size() * 2), nil);
@@ -35,13 +39,13 @@ public:
         if (uid < fDense.size() && fDense[uid]) {
             fDense[uid] = nil;
             --fCount;
-        } else if (fSparse.erase(uid)) {
+        } else if (fSparse && fSparse->erase(uid)) {
             --fCount;
         }
     }
     void Clear() {
         fDense.clear();
-        fSparse.clear();
+        fSparse.reset();
         fCount = 0;
     }
     size_t Count() const { return fCount; }
@@ -49,20 +53,22 @@ public:
     template <class Fn>
     void ForEachInOrder(Fn&& fn) const {
         std::vector<uint32> sparse;
-        sparse.reserve(fSparse.size());
-        for (const auto& e : fSparse) sparse.push_back(e.first);
+        if (fSparse) {
+            sparse.reserve(fSparse->size());
+            for (const auto& e : *fSparse) sparse.push_back(e.first);
+        }
         std::sort(sparse.begin(), sparse.end());
         auto next = sparse.begin();
         for (uint32 uid = 0; uid < fDense.size(); ++uid) {
             // a UID held apart before the vector grew past it
-            for (; next != sparse.end() && *next < uid; ++next) fn(*next, fSparse.at(*next));
+            for (; next != sparse.end() && *next < uid; ++next) fn(*next, fSparse->at(*next));
             if (fDense[uid]) fn(uid, fDense[uid]);
         }
-        for (; next != sparse.end(); ++next) fn(*next, fSparse.at(*next));
+        for (; next != sparse.end(); ++next) fn(*next, fSparse->at(*next));
     }
 
 private:
     std::vector<T*> fDense;
-    std::unordered_map<uint32, T*> fSparse;
+    std::unique_ptr<std::unordered_map<uint32, T*>> fSparse;  // nil until a UID goes there
     size_t fCount = 0;
 };
