@@ -1,11 +1,14 @@
 // Pointers by UID, found in one read however many there are: a UID's
-// pointer sits in a vector at the UID's place. A UID far beyond the number
+// pointer sits in an array at the UID's place. A UID far beyond the number
 // of pointers held (a document file may name any UID) goes to a hash map
 // instead, so that a few stray large UIDs cost no memory. The map is made
 // only for the first such UID: most tables never hold one, and an empty map
 // held in the table would cost each table (each open document) its size.
+// The array is a pointer and a count, not a vector: its room is always its
+// size, and a table lies under every open document.
 #pragma once
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -16,7 +19,7 @@ class UIDSlots {
 public:
     // nil for a UID not held
     T* Get(uint32 uid) const {
-        if (uid < fDense.size() && fDense[uid]) return fDense[uid];
+        if (uid < fDenseSize && fDense[uid]) return fDense[uid];
         if (!fSparse) return nil;
         auto it = fSparse->find(uid);
         return it == fSparse->end() ? nil : it->second;
@@ -25,18 +28,19 @@ public:
     void Set(uint32 uid, T* p) {
         Erase(uid);
         ++fCount;
-        if (uid >= fDense.size()) {
-            if (uid >= 4 * fCount + 1024) {
+        if (uid >= fDenseSize) {
+            // (the last UID too: a count of slots past it would not fit)
+            if (uid >= 4 * size_t(fCount) + 1024 || uid == UINT32_MAX) {
                 if (!fSparse) fSparse = std::make_unique<std::unordered_map<uint32, T*>>();
                 (*fSparse)[uid] = p;
                 return;
             }
-            fDense.resize(std::max<size_t>(uid + 1, fDense.size() * 2), nil);
+            GrowDense(std::min<size_t>(std::max<size_t>(size_t(uid) + 1, size_t(fDenseSize) * 2), UINT32_MAX));
         }
         fDense[uid] = p;
     }
     void Erase(uint32 uid) {
-        if (uid < fDense.size() && fDense[uid]) {
+        if (uid < fDenseSize && fDense[uid]) {
             fDense[uid] = nil;
             --fCount;
         } else if (fSparse && fSparse->erase(uid)) {
@@ -44,7 +48,8 @@ public:
         }
     }
     void Clear() {
-        fDense.clear();
+        fDense.reset();
+        fDenseSize = 0;
         fSparse.reset();
         fCount = 0;
     }
@@ -59,8 +64,8 @@ public:
         }
         std::sort(sparse.begin(), sparse.end());
         auto next = sparse.begin();
-        for (uint32 uid = 0; uid < fDense.size(); ++uid) {
-            // a UID held apart before the vector grew past it
+        for (uint32 uid = 0; uid < fDenseSize; ++uid) {
+            // a UID held apart before the array grew past it
             for (; next != sparse.end() && *next < uid; ++next) fn(*next, fSparse->at(*next));
             if (fDense[uid]) fn(uid, fDense[uid]);
         }
@@ -68,7 +73,16 @@ public:
     }
 
 private:
-    std::vector<T*> fDense;
+    // Room for `size` slots (more than it has), the new ones empty: grown
+    // as a vector of the slots would be resized.
+    void GrowDense(size_t size) {
+        std::unique_ptr<T*[]> grown(new T*[size]());
+        std::copy(fDense.get(), fDense.get() + fDenseSize, grown.get());
+        fDense = std::move(grown);
+        fDenseSize = static_cast<uint32>(size);
+    }
+    std::unique_ptr<T*[]> fDense;  // fDenseSize slots
+    uint32 fDenseSize = 0;
+    uint32 fCount = 0;
     std::unique_ptr<std::unordered_map<uint32, T*>> fSparse;  // nil until a UID goes there
-    size_t fCount = 0;
 };
