@@ -40,33 +40,64 @@ private:
 
 extern const UIDRef kInvalidUIDRef;
 
+// A list of UIDs of one database. The first few UIDs are kept in the list
+// itself (most lists hold one or two: a selection, a new item, a page's
+// frames), more in a block of its own, which the list keeps until it is
+// cleared or given a list that fits inline again.
 class UIDList {
 public:
+    static constexpr int32 kInline = 4;
+
     UIDList() = default;
     explicit UIDList(IDataBase* db) : fDB(db ? UIDRef(db, kInvalidUID) : UIDRef()) {}
     explicit UIDList(const UIDRef& ref);
+    UIDList(const UIDList& o) : fDB(o.fDB) { CopyFrom(o); }
+    UIDList(UIDList&& o) noexcept : fDB(o.fDB) { TakeFrom(o); }
+    UIDList& operator=(const UIDList& o);
+    UIDList& operator=(UIDList&& o) noexcept;
+    ~UIDList() {
+        if (!IsInline()) ReleaseBlock();
+    }
 
     IDataBase* GetDataBase() const { return fDB.GetDataBase(); }
-    int32 Length() const { return static_cast<int32>(fUIDs.size()); }
-    bool16 IsEmpty() const { return fUIDs.empty(); }
-    UID At(int32 i) const { return (i >= 0 && i < Length()) ? fUIDs[i] : kInvalidUID; }
+    int32 Length() const { return static_cast<int32>(fLength); }
+    bool16 IsEmpty() const { return fLength == 0; }
+    UID At(int32 i) const { return (i >= 0 && i < Length()) ? Data()[i] : kInvalidUID; }
     UID operator[](int32 i) const { return At(i); }
     UIDRef GetRef(int32 i) const { return UIDRef(GetDataBase(), At(i)); }
     UID First() const { return At(0); }
     // Appending a UID of another database than the list's is refused.
     void Append(UID uid) {
-        if (uid != kInvalidUID) fUIDs.push_back(uid);
+        if (uid == kInvalidUID) return;
+        if (fLength == fCapacity) Grow(fLength + 1);
+        Data()[fLength++] = uid;
     }
     void Append(const UIDRef& ref);
     void Insert(UID uid, int32 at = 0);
-    void Remove(int32 i) {
-        if (i >= 0 && i < Length()) fUIDs.erase(fUIDs.begin() + i);
-    }
+    void Remove(int32 i);
     int32 Location(UID uid) const;
     bool16 Contains(UID uid) const { return Location(uid) >= 0; }
-    void Clear() { fUIDs.clear(); }
+    void Clear() {
+        if (!IsInline()) ReleaseBlock();
+        fLength = 0;
+    }
+    // Whether the UIDs are kept in the list itself (no block of their own).
+    bool16 IsInline() const { return fCapacity == kInline; }
 
 private:
+    UID* Data() { return IsInline() ? fInline : fHeap; }
+    const UID* Data() const { return IsInline() ? fInline : fHeap; }
+    // Room for at least n UIDs in a block (twice the room before, at least).
+    void Grow(uint32 n);
+    void ReleaseBlock();
+    void CopyFrom(const UIDList& o);
+    void TakeFrom(UIDList& o);
+
     UIDRef fDB;
-    std::vector<UID> fUIDs;
+    union {
+        UID fInline[kInline]{};
+        UID* fHeap;
+    };
+    uint32 fLength = 0;
+    uint32 fCapacity = kInline;  // kInline: the UIDs are in fInline
 };
