@@ -42,8 +42,8 @@ extern const UIDRef kInvalidUIDRef;
 
 // A list of UIDs of one database. The first few UIDs are kept in the list
 // itself (most lists hold one or two: a selection, a new item, a page's
-// frames), more in a block of its own, which the list keeps until it is
-// cleared or given a list that fits inline again.
+// frames), more in a block of its own, which the list keeps (cleared or
+// given fewer UIDs) until it is given another list to take over.
 class UIDList {
 public:
     static constexpr int32 kInline = 4;
@@ -77,10 +77,8 @@ public:
     void Remove(int32 i);
     int32 Location(UID uid) const;
     bool16 Contains(UID uid) const { return Location(uid) >= 0; }
-    void Clear() {
-        if (!IsInline()) ReleaseBlock();
-        fLength = 0;
-    }
+    // Keeps its block, as a list cleared to be filled again usually is.
+    void Clear() { fLength = 0; }
     // Whether the UIDs are kept in the list itself (no block of their own).
     bool16 IsInline() const { return fCapacity == kInline; }
 

@@ -757,7 +757,7 @@ UIDList::UIDList(const UIDRef& ref) : fDB(ref.GetDataBase(), kInvalidUID) { Appe
 UIDList& UIDList::operator=(const UIDList& o) {
     if (this == &o) return *this;
     fDB = o.fDB;
-    if (o.fLength > fCapacity || (o.fLength <= kInline && !IsInline())) {
+    if (o.fLength > fCapacity) {
         UIDList made(o);
         return *this = std::move(made);
     }

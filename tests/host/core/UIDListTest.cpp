@@ -125,11 +125,11 @@ const UIDListCase kUIDListCases[] = {
          l.Append(UID(40));
          w = {UID(40)};
      }, false},
-    {"ClearOfABlockListGoesBackInline", 7, [](UIDList& l, std::vector<UID>& w, const Databases&) {
+    {"ClearOfABlockListKeepsItsBlock", 7, [](UIDList& l, std::vector<UID>& w, const Databases&) {
          l.Clear();
          l.Append(UID(40));
          w = {UID(40)};
-     }, true},
+     }, false},
     {"CopyOfAnInlineListIsItsOwn", 3, [](UIDList& l, std::vector<UID>&, const Databases&) {
          UIDList copy(l);
          l.Append(UID(40));
@@ -154,11 +154,11 @@ const UIDListCase kUIDListCases[] = {
          big.Clear();
          w = MakeUIDs(30, 38);
      }, false},
-    {"AssignAnInlineListToABlockOne", 7, [](UIDList& l, std::vector<UID>& w, const Databases& d) {
+    {"AssignAnInlineListToABlockOneKeepsTheBlock", 7, [](UIDList& l, std::vector<UID>& w, const Databases& d) {
          const UIDList small(UIDRef(d.db, UID(40)));
          l = small;
          w = {UID(40)};
-     }, true},
+     }, false},
     {"AssignABlockListToALargerBlockOne", 12, [](UIDList& l, std::vector<UID>& w, const Databases& d) {
          const UIDList big = MakeList(d.db, 30, 36);
          l = big;
