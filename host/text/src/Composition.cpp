@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <list>
+#include <map>
 #include <unordered_map>
 
 #include "DocStore.h"
@@ -271,19 +272,15 @@ struct StoryCache {
 };
 
 // The kept compositions by document serial and story, each with when it
-// was last used.
+// was last used. In order, so that a document that closes finds its own
+// at once however many other documents are open.
 using CacheKey = std::pair<uint64, uint32>;
-struct CacheKeyHash {
-    size_t operator()(const CacheKey& k) const {
-        return std::hash<uint64>()(k.first * 0x9E3779B97F4A7C15ull ^ k.second);
-    }
-};
 struct CacheEntry {
     uint64 used = 0;
     StoryCache cache;
 };
-std::unordered_map<CacheKey, CacheEntry, CacheKeyHash>& Cache() {
-    static std::unordered_map<CacheKey, CacheEntry, CacheKeyHash> cache;
+std::map<CacheKey, CacheEntry>& Cache() {
+    static std::map<CacheKey, CacheEntry> cache;
     return cache;
 }
 uint64& CacheClock() {
@@ -302,10 +299,10 @@ constexpr size_t kPooledCharacters = 262144;
 struct Pool {
     struct Entry {
         std::string file;
-        size_t hash = 0;
+        size_t key = 0;  // FileKey(file) ^ the paragraph's hash
         std::shared_ptr<SetParagraph> set;
     };
-    std::unordered_multimap<size_t, std::list<Entry>::iterator> byHash;
+    std::unordered_multimap<size_t, std::list<Entry>::iterator> byKey;
     std::list<Entry> order;  // oldest first
     size_t characters = 0;
 };
@@ -314,22 +311,28 @@ Pool& ThePool() {
     return pool;
 }
 
-void AddToPool(const std::string& file, size_t hash, const std::shared_ptr<SetParagraph>& set) {
+// The pool is looked up by file and paragraph together: paragraphs alike
+// in many documents (the same heading in each) are not all compared when
+// one document's are added or looked for.
+// A paragraph's key is its file's key mixed with the paragraph's hash.
+size_t FileKey(const std::string& file) { return std::hash<std::string>()(file) * 0x9E3779B97F4A7C15ull; }
+
+void AddToPool(const std::string& file, size_t key, const std::shared_ptr<SetParagraph>& set) {
     Pool& pool = ThePool();
-    auto range = pool.byHash.equal_range(hash);
+    auto range = pool.byKey.equal_range(key);
     for (auto it = range.first; it != range.second; ++it)
         if (it->second->file == file && (it->second->set == set || it->second->set->Input() == set->Input())) return;
     const size_t length = set->Input().text.size();
     if (length > kPooledCharacters) return;
-    pool.order.push_back(Pool::Entry{file, hash, set});
-    pool.byHash.emplace(hash, std::prev(pool.order.end()));
+    pool.order.push_back(Pool::Entry{file, key, set});
+    pool.byKey.emplace(key, std::prev(pool.order.end()));
     pool.characters += length;
     while (pool.characters > kPooledCharacters && !pool.order.empty()) {
         const auto oldest = pool.order.begin();
-        auto same = pool.byHash.equal_range(oldest->hash);
+        auto same = pool.byKey.equal_range(oldest->key);
         for (auto it = same.first; it != same.second; ++it)
             if (it->second == oldest) {
-                pool.byHash.erase(it);
+                pool.byKey.erase(it);
                 break;
             }
         pool.characters -= oldest->set->Input().text.size();
@@ -344,8 +347,8 @@ bool& SettingAfresh() {
 }
 
 std::shared_ptr<SetParagraph> FindInPool(const std::string& file, size_t hash, const ParaInput& in) {
-    if (SettingAfresh() || file.empty()) return nullptr;
-    auto range = ThePool().byHash.equal_range(hash);
+    if (SettingAfresh() || file.empty() || ThePool().order.empty()) return nullptr;
+    auto range = ThePool().byKey.equal_range(FileKey(file) ^ hash);
     for (auto it = range.first; it != range.second; ++it)
         if (it->second->file == file && it->second->set->Input() == in) return it->second->set;
     return nullptr;
@@ -1351,19 +1354,18 @@ const HostModuleRegistrar gMeasuresRegistrar([] {
 namespace textmodel {
 
 void ForgetCompositions(uint64 serial, const std::string& file) {
+    // the document's stories, first to last, and nothing of other documents
+    const std::pair<uint64, uint32> first(serial, 0), next(serial + 1, 0);
     auto& cache = Cache();
-    for (auto it = cache.begin(); it != cache.end();) {
-        if (it->first.first != serial) {
-            ++it;
-            continue;
-        }
-        if (!file.empty())
-            for (const Paragraph& p : it->second.cache.laid) AddToPool(file, p.hash, p.set);
-        it = cache.erase(it);
+    const auto from = cache.lower_bound(first), to = cache.lower_bound(next);
+    if (!file.empty() && from != to) {
+        const size_t fileKey = FileKey(file);
+        for (auto it = from; it != to; ++it)
+            for (const Paragraph& p : it->second.cache.laid) AddToPool(file, fileKey ^ p.hash, p.set);
     }
+    cache.erase(from, to);
     auto& measures = Measures();
-    for (auto it = measures.begin(); it != measures.end();)
-        it = it->first.first == serial ? measures.erase(it) : std::next(it);
+    measures.erase(measures.lower_bound(first), measures.lower_bound(next));
 }
 
 }  // namespace textmodel

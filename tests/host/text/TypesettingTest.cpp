@@ -535,6 +535,79 @@ TEST_F(TypesettingTest, ADocumentOpenedAgainTakesItsSettings) {
     EXPECT_GT(HostComposition::CountParagraphSettings(), settings);  // afresh: set again
 }
 
+// Documents open side by side, one closing at a time (the first made, one
+// in the middle, the last): the others keep their compositions (composing
+// them again sets and places nothing), and each closed one, opened again
+// from its file, takes its settings.
+struct CloseOrderCase {
+    const char* name;
+    size_t closing;  // of the four documents, in the order they were made
+};
+
+class CloseOrderTest : public TypesettingTest, public ::testing::WithParamInterface<CloseOrderCase> {};
+
+TEST_P(CloseOrderTest, TheOtherDocumentsKeepTheirCompositions) {
+    const std::string text = std::string(kProse) + "\rA second paragraph, alike in each document.\r";
+    std::vector<UIDRef> docs, stories;
+    const UIDRef first = fDoc;
+    for (size_t i = 0; i < 4; ++i) {
+        if (i > 0) {
+            fDoc = HostDocuments::NewDocument();
+            ASSERT_TRUE(HostDocuments::IsDocument(fDoc));
+            UseFont("Liberation Serif", "Regular", 12, 0);
+        }
+        const UIDRef frame = Frame(10, 10, 200, 300);
+        Put(StoryOf(frame), text + std::to_string(i));
+        ASSERT_TRUE(HostComposition::IsOverset(StoryOf(frame)) == kFalse);
+        docs.push_back(fDoc);
+        stories.push_back(StoryOf(frame));
+    }
+    fDoc = first;
+    const size_t closing = GetParam().closing;
+    const std::string path = fDir->File("closing.indd");
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(docs[closing], IDFile(path)));
+    const std::string otherPath = fDir->File("other.indd");
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(docs[(closing + 1) % 4], IDFile(otherPath)));
+    ASSERT_EQ(kSuccess, HostDocuments::CloseDocument(docs[closing]));
+
+    const int64 settings = HostComposition::CountParagraphSettings();
+    const int64 placements = HostComposition::CountFramePlacements();
+    for (size_t i = 0; i < 4; ++i) {
+        if (i == closing) continue;
+        StoryComposition kept;
+        ASSERT_TRUE(HostComposition::Compose(stories[i], &kept)) << "document " << i;
+        EXPECT_FALSE(kept.lines.empty()) << "document " << i;
+    }
+    EXPECT_EQ(settings, HostComposition::CountParagraphSettings());
+    EXPECT_EQ(placements, HostComposition::CountFramePlacements());
+
+    ErrorCode error = kFailure;
+    const UIDRef again = HostDocuments::OpenDocument(IDFile(path), &error);
+    ASSERT_EQ(kSuccess, error);
+    const UIDRef story(again.GetDataBase(), HostStories::GetNthStory(again, 0));
+    StoryComposition composed;
+    ASSERT_TRUE(HostComposition::Compose(story, &composed));
+    EXPECT_EQ(settings, HostComposition::CountParagraphSettings()) << "opened again: its settings are taken";
+    ExpectComposedAsFresh(story);
+    if (fDoc == docs[closing]) fDoc = again;
+    // The next document, closed and opened again from its own file, takes
+    // its own settings too.
+    const size_t next = (closing + 1) % 4;
+    ASSERT_EQ(kSuccess, HostDocuments::CloseDocument(docs[next]));
+    const UIDRef reopened = HostDocuments::OpenDocument(IDFile(otherPath), &error);
+    ASSERT_EQ(kSuccess, error);
+    if (fDoc == docs[next]) fDoc = reopened;
+    const int64 before = HostComposition::CountParagraphSettings();
+    const UIDRef otherStory(reopened.GetDataBase(), HostStories::GetNthStory(reopened, 0));
+    ASSERT_TRUE(HostComposition::Compose(otherStory, &composed));
+    EXPECT_EQ(before, HostComposition::CountParagraphSettings()) << "its own file's settings are taken";
+}
+
+INSTANTIATE_TEST_SUITE_P(Closing, CloseOrderTest,
+                         ::testing::Values(CloseOrderCase{"TheFirstMade", 0}, CloseOrderCase{"OneInTheMiddle", 2},
+                                           CloseOrderCase{"TheLastMade", 3}),
+                         CaseNameOf<&CloseOrderCase::name>());
+
 // ---------------------------------------------------------------- incremental placement in a thread
 
 // Six frames threaded, 60 pt high (four lines), over more text than they hold.
