@@ -11,7 +11,7 @@
 #include "PMString.h"
 #include "Tips.h"
 
-class MTTipHandler : public AbstractTip {
+class MTTipHandler final : public AbstractTip {
 public:
     explicit MTTipHandler(IPMUnknown* boss) : AbstractTip(boss) {}
     ~MTTipHandler() override = default;

@@ -10,10 +10,13 @@
 
 #include "CaseName.h"
 #include "IControlView.h"
+#include "IPanelControlData.h"
 #include "ObjectModel.h"
 #include "ShellTestSupport.h"
 #include "TestSupport.h"
 #include "Tips.h"
+#include "UIResources.h"
+#include "ZantrixID.h"
 
 using nlohmann::json;
 
@@ -129,5 +132,46 @@ TEST_P(OtherTips, ShowTheirRowsKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OtherPanels, OtherTips, ::testing::ValuesIn(kOtherCases), CaseNameOf<&TipCase::name>());
+
+// The image viewer's thumbnail, made from the grid's layout as the grid
+// makes each one: every part of it serves the plug-in's tip and shows none,
+// and all of it goes with the thumbnail's last reference.
+struct PartCase {
+    const char* name;
+    WidgetID widget;
+};
+
+const PartCase kThumbnailParts[] = {
+    {"Thumbnail", kIVThumbnailWidgetID},
+    {"Panel", kIVThumbnailPanelWidgetID},
+    {"Image", kIVThumbnailImageWidgetID},
+    {"Name", kIVThumbnailNameWidgetID},
+};
+
+class ThumbnailTips : public ::testing::TestWithParam<PartCase> {};
+
+TEST_P(ThumbnailTips, EachPartServesTheTipAndShowsNone) {
+    const PartCase& c = GetParam();
+    ShellHost host;
+    ASSERT_TRUE(host.Started()) << host.Error();
+    for (int made = 0; made < 3; ++made) {
+        InterfacePtr<IControlView> thumbnail(HostUIResources::CreateWidgetFromLayout(kMTPluginID, 1304));
+        ASSERT_TRUE(thumbnail);
+        InterfacePtr<IPanelControlData> parts(thumbnail, IID_IPANELCONTROLDATA);
+        IControlView* part = thumbnail->GetWidgetID() == c.widget
+                                 ? thumbnail.get()
+                                 : parts ? parts->FindWidget(c.widget, IPanelControlData::kSearchAllLevels) : nil;
+        ASSERT_TRUE(part) << made;
+        InterfacePtr<ITip> tip(part, IID_ITIP);
+        ASSERT_TRUE(tip) << made;
+        EXPECT_EQ("", tip->GetTipText(PMPoint(1, 1)).GetUTF8String()) << made;
+        bool16 translatable = kTrue;
+        EXPECT_EQ("", HostTips::GetTip(part, &translatable).GetUTF8String()) << made;
+        EXPECT_FALSE(translatable) << made;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ImageViewer, ThumbnailTips, ::testing::ValuesIn(kThumbnailParts),
+                         CaseNameOf<&PartCase::name>());
 
 }  // namespace
