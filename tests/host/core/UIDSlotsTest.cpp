@@ -1,5 +1,5 @@
 // The table of pointers by UID under a database: UIDs near the ones held
-// go in its vector, far ones in a map made for the first of them. Every
+// go in its array, far ones in a map made for the first of them. Every
 // mix of the two is found, erased and listed in UID order, and the table
 // keeps no map in its record while it holds no far UID.
 #include <gtest/gtest.h>
