@@ -134,8 +134,8 @@ const UIDListCase kUIDListCases[] = {
          UIDList copy(l);
          l.Append(UID(40));
          l.Insert(UID(41));
-         l = copy;
-     }, true},
+         l = copy;  // into the block the two UIDs more took
+     }, false},
     {"CopyOfABlockListIsItsOwn", 6, [](UIDList& l, std::vector<UID>&, const Databases&) {
          UIDList copy(l);
          l.Remove(0);
