@@ -4,6 +4,7 @@
 #pragma once
 #include <vector>
 #include "HostTypes.h"
+#include "InlineList.h"
 
 class IDataBase;
 class IPMUnknown;
@@ -51,26 +52,17 @@ public:
     UIDList() = default;
     explicit UIDList(IDataBase* db) : fDB(db ? UIDRef(db, kInvalidUID) : UIDRef()) {}
     explicit UIDList(const UIDRef& ref);
-    UIDList(const UIDList& o) : fDB(o.fDB) { CopyFrom(o); }
-    UIDList(UIDList&& o) noexcept : fDB(o.fDB) { TakeFrom(o); }
-    UIDList& operator=(const UIDList& o);
-    UIDList& operator=(UIDList&& o) noexcept;
-    ~UIDList() {
-        if (!IsInline()) ReleaseBlock();
-    }
 
     IDataBase* GetDataBase() const { return fDB.GetDataBase(); }
-    int32 Length() const { return static_cast<int32>(fLength); }
-    bool16 IsEmpty() const { return fLength == 0; }
-    UID At(int32 i) const { return (i >= 0 && i < Length()) ? Data()[i] : kInvalidUID; }
+    int32 Length() const { return static_cast<int32>(fUIDs.size()); }
+    bool16 IsEmpty() const { return fUIDs.empty(); }
+    UID At(int32 i) const { return (i >= 0 && i < Length()) ? fUIDs[static_cast<size_t>(i)] : kInvalidUID; }
     UID operator[](int32 i) const { return At(i); }
     UIDRef GetRef(int32 i) const { return UIDRef(GetDataBase(), At(i)); }
     UID First() const { return At(0); }
     // Appending a UID of another database than the list's is refused.
     void Append(UID uid) {
-        if (uid == kInvalidUID) return;
-        if (fLength == fCapacity) Grow(fLength + 1);
-        Data()[fLength++] = uid;
+        if (uid != kInvalidUID) fUIDs.push_back(uid);
     }
     void Append(const UIDRef& ref);
     void Insert(UID uid, int32 at = 0);
@@ -78,24 +70,11 @@ public:
     int32 Location(UID uid) const;
     bool16 Contains(UID uid) const { return Location(uid) >= 0; }
     // Keeps its block, as a list cleared to be filled again usually is.
-    void Clear() { fLength = 0; }
+    void Clear() { fUIDs.clear(); }
     // Whether the UIDs are kept in the list itself (no block of their own).
-    bool16 IsInline() const { return fCapacity == kInline; }
+    bool16 IsInline() const { return fUIDs.IsInline(); }
 
 private:
-    UID* Data() { return IsInline() ? fInline : fHeap; }
-    const UID* Data() const { return IsInline() ? fInline : fHeap; }
-    // Room for at least n UIDs in a block (twice the room before, at least).
-    void Grow(uint32 n);
-    void ReleaseBlock();
-    void CopyFrom(const UIDList& o);
-    void TakeFrom(UIDList& o);
-
     UIDRef fDB;
-    union {
-        UID fInline[kInline]{};
-        UID* fHeap;
-    };
-    uint32 fLength = 0;
-    uint32 fCapacity = kInline;  // kInline: the UIDs are in fInline
+    InlineList<UID, kInline, InlineRoom::kKeep> fUIDs;
 };

@@ -754,88 +754,22 @@ IPMUnknown* UIDRef::Instantiate(PMIID iid) const {
 
 UIDList::UIDList(const UIDRef& ref) : fDB(ref.GetDataBase(), kInvalidUID) { Append(ref.GetUID()); }
 
-UIDList& UIDList::operator=(const UIDList& o) {
-    if (this == &o) return *this;
-    fDB = o.fDB;
-    if (o.fLength > fCapacity) {
-        UIDList made(o);
-        return *this = std::move(made);
-    }
-    std::copy_n(o.Data(), o.fLength, Data());
-    fLength = o.fLength;
-    return *this;
-}
-
-UIDList& UIDList::operator=(UIDList&& o) noexcept {
-    if (this == &o) return *this;
-    ReleaseBlock();
-    fDB = o.fDB;
-    TakeFrom(o);
-    return *this;
-}
-
 void UIDList::Append(const UIDRef& ref) {
-    if (fDB.GetDataBase() == nil && fLength == 0) fDB = UIDRef(ref.GetDataBase(), kInvalidUID);
+    if (fDB.GetDataBase() == nil && fUIDs.empty()) fDB = UIDRef(ref.GetDataBase(), kInvalidUID);
     if (ref.GetDataBase() == fDB.GetDataBase()) Append(ref.GetUID());
 }
 
 void UIDList::Insert(UID uid, int32 at) {
     if (uid == kInvalidUID) return;
     if (at < 0 || at > Length()) at = Length();
-    if (fLength == fCapacity) Grow(fLength + 1);
-    UID* uids = Data();
-    std::copy_backward(uids + at, uids + fLength, uids + fLength + 1);
-    uids[at] = uid;
-    ++fLength;
+    fUIDs.insert(fUIDs.begin() + at, uid);
 }
 
 void UIDList::Remove(int32 i) {
-    if (i < 0 || i >= Length()) return;
-    UID* uids = Data();
-    std::copy(uids + i + 1, uids + fLength, uids + i);
-    --fLength;
+    if (i >= 0 && i < Length()) fUIDs.erase(fUIDs.begin() + i);
 }
 
 int32 UIDList::Location(UID uid) const {
-    const UID* uids = Data();
-    for (int32 i = 0; i < Length(); ++i)
-        if (uids[i] == uid) return i;
-    return -1;
-}
-
-void UIDList::Grow(uint32 n) {
-    const uint32 room = std::max(n, 2 * fCapacity);
-    UID* block = new UID[room];
-    std::copy_n(Data(), fLength, block);
-    ReleaseBlock();
-    fHeap = block;
-    fCapacity = room;
-}
-
-void UIDList::ReleaseBlock() {
-    if (!IsInline()) delete[] fHeap;
-    fCapacity = kInline;
-}
-
-// Into a list holding no block: a block only when the UIDs do not fit inline.
-void UIDList::CopyFrom(const UIDList& o) {
-    if (o.fLength > kInline) {
-        fHeap = new UID[o.fLength];
-        fCapacity = o.fLength;
-    }
-    std::copy_n(o.Data(), o.fLength, Data());
-    fLength = o.fLength;
-}
-
-// Into a list holding no block; o is left empty (and inline).
-void UIDList::TakeFrom(UIDList& o) {
-    if (o.IsInline()) {
-        std::copy_n(o.fInline, o.fLength, fInline);
-    } else {
-        fHeap = o.fHeap;
-        fCapacity = o.fCapacity;
-        o.fCapacity = kInline;
-    }
-    fLength = o.fLength;
-    o.fLength = 0;
+    const auto it = std::find(fUIDs.begin(), fUIDs.end(), uid);
+    return it == fUIDs.end() ? -1 : static_cast<int32>(it - fUIDs.begin());
 }

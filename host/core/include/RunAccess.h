@@ -1,12 +1,10 @@
 // What a list of plain values held in one run offers on top of its data()
-// and size(): iterators, indexing, the first and last values. The lists of
-// the records (InlineList, BlockList) take it as a base. Internal to the
-// host library.
+// and size(): iterators, indexing, the first and last values. The host's
+// short lists (InlineList, and the document records' BlockList) take it as
+// a base.
 #pragma once
 #include <cstddef>
 #include <iterator>
-
-namespace docmodel {
 
 template <class List, class T>
 class RunAccess {
@@ -39,5 +37,3 @@ private:
     List& Self() { return static_cast<List&>(*this); }
     const List& Self() const { return static_cast<const List&>(*this); }
 };
-
-}  // namespace docmodel

@@ -1,11 +1,8 @@
-// The records' short lists: each case runs a script of operations on a
-// list of four inline values (and on a mostly empty list, in a block of its
-// own) and on a std::vector, and the two must agree after every step;
-// copies and moves of the result must hold the same.
-#include "InlineList.h"
-
-#include "BlockList.h"
-
+// Scripts of operations run on a short list and on a std::vector side by
+// side, for the host's lists that offer what std::vector does (InlineList,
+// the document records' BlockList): the two must agree after every step,
+// and copies and moves of the result must hold the same.
+#pragma once
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -14,14 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "CaseName.h"
-#include "DocStore.h"
-
-using docmodel::InlineList;
-
-namespace {
-
-typedef InlineList<int, 4> List;
+namespace listscript {
 
 // A script: "+7" appends 7; "i2:9" inserts 9 before index 2; "r1:8 9" inserts
 // the values 8 9 before index 1; "e1" erases index 1; "E1:3" erases
@@ -30,28 +20,30 @@ typedef InlineList<int, 4> List;
 struct Case {
     const char* label;
     const char* script;
-    bool inlineAfter;  // whether the values end up in the list itself
+    // whether the values end up in the list itself, for a list that gives
+    // its block back when cleared or given values that fit, and for one
+    // that keeps it
+    bool inlineAfter;
+    bool inlineAfterKeepingTheBlock;
 };
 
-const Case kCases[] = {
-    {"appends within the inline room", "+1 +2 +3 +4", true},
-    {"appends past the inline room", "+1 +2 +3 +4 +5 +6 +7 +8 +9 +10", false},
-    {"inserts in the middle", "+1 +2 +3 i1:9", true},
-    {"inserts in the middle past the inline room", "+1 +2 +3 +4 i2:9 i0:8 i6:7", false},
-    {"inserts at the front and the end", "i0:1 i1:2 i0:3 i3:4", true},
-    {"inserts a range that spills", "+1 +2 r1:7 8 9", false},
-    {"inserts a range inline", "+1 r1:7 8", true},
-    {"erases the first, a middle and the last", "+1 +2 +3 +4 e0 e1 e1", true},
-    {"erases spilled values", "+1 +2 +3 +4 +5 +6 e5 e0 E1:3", false},
-    {"erases a range", "+1 +2 +3 +4 E1:3", true},
-    {"clears back to the inline room", "+1 +2 +3 +4 +5 c +6", true},
-    {"assigns a short list over spilled values", "+1 +2 +3 +4 +5 a2", true},
-    {"assigns a long list over inline values", "+1 a6 +7", false},
-    {"appends its own value when full", "+1 +2 +3 +4 o o", false},
-    {"inserts its own value when full", "+1 +2 +3 +4 O1 O0", false},
+inline const Case kCases[] = {
+    {"appends within the inline room", "+1 +2 +3 +4", true, true},
+    {"appends past the inline room", "+1 +2 +3 +4 +5 +6 +7 +8 +9 +10", false, false},
+    {"inserts in the middle", "+1 +2 +3 i1:9", true, true},
+    {"inserts in the middle past the inline room", "+1 +2 +3 +4 i2:9 i0:8 i6:7", false, false},
+    {"inserts at the front and the end", "i0:1 i1:2 i0:3 i3:4", true, true},
+    {"inserts a range that spills", "+1 +2 r1:7 8 9", false, false},
+    {"inserts a range inline", "+1 r1:7 8", true, true},
+    {"erases the first, a middle and the last", "+1 +2 +3 +4 e0 e1 e1", true, true},
+    {"erases spilled values", "+1 +2 +3 +4 +5 +6 e5 e0 E1:3", false, false},
+    {"erases a range", "+1 +2 +3 +4 E1:3", true, true},
+    {"clears spilled values and appends again", "+1 +2 +3 +4 +5 c +6", true, false},
+    {"assigns a short list over spilled values", "+1 +2 +3 +4 +5 a2", true, false},
+    {"assigns a long list over inline values", "+1 a6 +7", false, false},
+    {"appends its own value when full", "+1 +2 +3 +4 o o", false, false},
+    {"inserts its own value when full", "+1 +2 +3 +4 O1 O0", false, false},
 };
-
-class InlineListTest : public ::testing::TestWithParam<Case> {};
 
 template <class L>
 void ExpectSame(const L& list, const std::vector<int>& model, const std::string& step) {
@@ -177,40 +169,4 @@ L RunScript(const Case& c) {
     return list;
 }
 
-TEST_P(InlineListTest, AgreesWithAVectorAndCopiesAndMovesWhole) {
-    EXPECT_EQ(RunScript<List>(GetParam()).IsInline(), GetParam().inlineAfter);
-}
-
-INSTANTIATE_TEST_SUITE_P(Scripts, InlineListTest, ::testing::ValuesIn(kCases), CaseNameOf<&Case::label>());
-
-// A mostly empty list (a spread layer's guides) runs the same scripts: it
-// takes the room of a pointer, and holds a block only while it holds values.
-class BlockListTest : public ::testing::TestWithParam<Case> {};
-
-TEST_P(BlockListTest, AgreesWithAVectorAndHoldsABlockOnlyWithValues) {
-    static_assert(sizeof(docmodel::GuideList) == sizeof(void*));
-    const docmodel::BlockList<int> list = RunScript<docmodel::BlockList<int>>(GetParam());
-    EXPECT_EQ(list.empty(), list.capacity() == 0);
-    docmodel::BlockList<int> emptied(list);
-    emptied.erase(emptied.begin(), emptied.end());
-    EXPECT_EQ(0u, emptied.capacity());
-}
-
-INSTANTIATE_TEST_SUITE_P(Scripts, BlockListTest, ::testing::ValuesIn(kCases), CaseNameOf<&Case::label>());
-
-// A record's list of UIDs takes no more room than an empty std::vector
-// (two UIDs fewer, less; two more, a pointer more), and holds up to four
-// UIDs without a block of its own.
-TEST(InlineUIDListTest, TakesTheRoomOfAVectorAndHoldsFourInline) {
-    static_assert(sizeof(docmodel::ShortUIDList) == sizeof(std::vector<UID>));
-    static_assert(sizeof(docmodel::SpreadPageList) == sizeof(std::vector<UID>) - sizeof(void*));
-    static_assert(sizeof(docmodel::SpreadLayerList) == sizeof(std::vector<UID>) + sizeof(void*));
-    docmodel::ShortUIDList uids;
-    for (uint32 u = 1; u <= 4; ++u) uids.push_back(UID(u));
-    EXPECT_TRUE(uids.IsInline());
-    uids.push_back(UID(5));
-    EXPECT_FALSE(uids.IsInline());
-    EXPECT_EQ(uids[4], UID(5));
-}
-
-}  // namespace
+}  // namespace listscript

@@ -1,8 +1,11 @@
-// A short list of plain values (UIDs and the like) kept in the record that
-// holds it: up to N values in the list itself, more in a block of its own
-// (and the list stays in its block once it has one, until it is cleared or
-// assigned a list that fits). Of std::vector it offers what the records
-// use. Internal to the host library.
+// A short list of plain values (UIDs and the like) kept in the object that
+// holds it: up to N values in the list itself, more in a block of its own.
+// Once in a block the list stays there while it holds more than N values;
+// what it does with the block when cleared or given a list that fits
+// inline is its Room: a record's list gives the block back (the record
+// lives as long as its document), a working list keeps it to be filled
+// again (as std::vector keeps its capacity). Of std::vector it offers what
+// its users need.
 #pragma once
 #include <algorithm>
 #include <cstddef>
@@ -15,10 +18,13 @@
 
 #include "RunAccess.h"
 
-namespace docmodel {
+enum class InlineRoom {
+    kGiveBack,  // cleared or given a list that fits, the list goes back inline
+    kKeep,      // cleared or given fewer values, the list keeps its block
+};
 
-template <class T, size_t N>
-class InlineList : public RunAccess<InlineList<T, N>, T> {
+template <class T, size_t N, InlineRoom Room = InlineRoom::kGiveBack>
+class InlineList : public RunAccess<InlineList<T, N, Room>, T> {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
                   "the values are moved as bytes");
     static_assert(N > 0 && N < 0xFFFF, "a few values inline");
@@ -73,7 +79,7 @@ public:
         if (n > fCapacity) Grow(n);
     }
     void clear() {
-        Release();
+        if constexpr (Room == InlineRoom::kGiveBack) Release();
         fSize = 0;
     }
     void push_back(const T& value) {
@@ -131,7 +137,8 @@ private:
 
     template <class It>
     void AssignFrom(It first, size_t count) {
-        if (count > fCapacity || (count <= N && !IsInline())) {
+        const bool backInline = Room == InlineRoom::kGiveBack && count <= N && !IsInline();
+        if (count > fCapacity || backInline) {
             InlineList made;
             made.reserve(count);
             std::copy_n(first, count, made.data());
@@ -177,4 +184,3 @@ private:
     uint32_t fCapacity = N;  // N: the values are inline
 };
 
-}  // namespace docmodel
