@@ -1007,7 +1007,7 @@ struct DefaultTables {
     std::shared_ptr<const NamedTable::Entries> strokeStyles, objectStyles;
     std::shared_ptr<const ColorTable::Entries> colors;
     // the lists of their UIDs (the swatches share the colours' when equal)
-    std::shared_ptr<const SharedUIDList::List> strokeStyleList, objectStyleList, colorList;
+    SharedUIDList::Kept strokeStyleList, objectStyleList, colorList;
 };
 
 DefaultTables& Defaults() {

@@ -4,6 +4,7 @@
 // host library.
 #pragma once
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -559,10 +560,60 @@ private:
 // A document's list of UIDs that documents mostly hold alike (their
 // colours, swatches and styles as a new document makes them): equal lists
 // are held once and shared (Share), and a document copies a shared list
-// before it changes it. An empty list holds no block.
+// before it changes it. An empty list holds no block. A document holds
+// four: each is one pointer to its list's block, which counts its holders.
 class SharedUIDList {
 public:
     typedef std::vector<UID> List;
+
+    // A list held by all that share it, freed by the last to let it go (its
+    // count is atomic, as a shared_ptr's is). Never changed while shared.
+    class Kept {
+    public:
+        Kept() = default;
+        Kept(std::nullptr_t) {}  // NOLINT(google-explicit-constructor): none, as for a shared_ptr
+        Kept(const Kept& o) : fBlock(o.fBlock) {
+            if (fBlock) fBlock->holders.fetch_add(1, std::memory_order_relaxed);
+        }
+        Kept(Kept&& o) noexcept : fBlock(o.fBlock) { o.fBlock = nil; }
+        Kept& operator=(const Kept& o) {
+            Kept(o).Swap(*this);
+            return *this;
+        }
+        Kept& operator=(Kept&& o) noexcept {
+            Kept(std::move(o)).Swap(*this);
+            return *this;
+        }
+        ~Kept() { reset(); }
+
+        // A block of its own holding the list.
+        static Kept Made(List list) {
+            Kept made;
+            made.fBlock = new Block{std::move(list)};
+            return made;
+        }
+        explicit operator bool() const { return fBlock != nil; }
+        const List& operator*() const { return fBlock->list; }
+        const List* operator->() const { return &fBlock->list; }
+        bool operator==(const Kept& o) const { return fBlock == o.fBlock; }
+        bool operator!=(const Kept& o) const { return fBlock != o.fBlock; }
+        // Held here alone: the list may change.
+        bool IsAlone() const { return fBlock && fBlock->holders.load(std::memory_order_acquire) == 1; }
+        // The list to change: only while IsAlone.
+        List& Edit() { return fBlock->list; }
+        void reset() {
+            if (fBlock && fBlock->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete fBlock;
+            fBlock = nil;
+        }
+
+    private:
+        struct Block {
+            List list;
+            std::atomic<uint32_t> holders{1};
+        };
+        void Swap(Kept& o) noexcept { std::swap(fBlock, o.fBlock); }
+        Block* fBlock = nil;
+    };
     typedef List::const_iterator const_iterator;
 
     const List& Get() const {
@@ -586,20 +637,20 @@ public:
     }
     // Gives back the room beyond the UIDs held; a shared list is left as it is.
     void shrink_to_fit() {
-        if (fList && fList.use_count() == 1) const_cast<List&>(*fList).shrink_to_fit();
+        if (fList.IsAlone()) fList.Edit().shrink_to_fit();
     }
     // Takes the list; the kept one instead when equal to it.
-    void Assign(List list, const std::shared_ptr<const List>& kept) {
+    void Assign(List list, const Kept& kept) {
         if (kept && *kept == list)
             fList = kept;
         else if (list.empty())
             fList.reset();
         else
-            fList = std::make_shared<List>(std::move(list));
+            fList = Kept::Made(std::move(list));
     }
     // Takes the kept list when it is equal to this one; with none kept and
     // `keep`, this list becomes the one kept.
-    void Share(std::shared_ptr<const List>& kept, bool keep) {
+    void Share(Kept& kept, bool keep) {
         if (kept) {
             if (fList != kept && *kept == Get()) fList = kept;
         } else if (keep && fList) {
@@ -612,19 +663,19 @@ public:
 private:
     List& Own() {
         if (!fList)
-            fList = std::make_shared<List>();
-        else if (fList.use_count() > 1)
+            fList = Kept::Made(List());
+        else if (!fList.IsAlone())
             fList = CopyWithRoom(*fList);
-        return const_cast<List&>(*fList);  // every list is made here, not const
+        return fList.Edit();
     }
     // A copy to change, with room to grow as the list would on its next push_back.
-    static std::shared_ptr<List> CopyWithRoom(const List& list) {
-        auto copy = std::make_shared<List>();
-        copy->reserve(std::max<size_t>(2 * list.size(), 1));
-        copy->assign(list.begin(), list.end());
-        return copy;
+    static Kept CopyWithRoom(const List& list) {
+        List copy;
+        copy.reserve(std::max<size_t>(2 * list.size(), 1));
+        copy.assign(list.begin(), list.end());
+        return Kept::Made(std::move(copy));
     }
-    std::shared_ptr<const List> fList;
+    Kept fList;
 };
 
 // What tells one state of a file from another: its device, inode, size and
