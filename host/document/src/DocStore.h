@@ -33,6 +33,60 @@
 
 namespace docmodel {
 
+// A value held once by all that share it, never changed while shared: a
+// pointer to a block of the value and the count of its holders, the last
+// of which frees it. A shared_ptr would take two pointers in each holder
+// (a document holds several); the count is atomic as a shared_ptr's is.
+template <class T>
+class SharedBlock {
+public:
+    SharedBlock() = default;
+    SharedBlock(std::nullptr_t) {}  // NOLINT(google-explicit-constructor): none, as for a shared_ptr
+    SharedBlock(const SharedBlock& o) : fBlock(o.fBlock) {
+        if (fBlock) fBlock->holders.fetch_add(1, std::memory_order_relaxed);
+    }
+    SharedBlock(SharedBlock&& o) noexcept : fBlock(o.fBlock) { o.fBlock = nil; }
+    SharedBlock& operator=(const SharedBlock& o) {
+        SharedBlock(o).Swap(*this);
+        return *this;
+    }
+    SharedBlock& operator=(SharedBlock&& o) noexcept {
+        SharedBlock(std::move(o)).Swap(*this);
+        return *this;
+    }
+    ~SharedBlock() { reset(); }
+
+    // A block of its own holding the value.
+    static SharedBlock Made(T value) {
+        SharedBlock made;
+        made.fBlock = new Block{std::move(value)};
+        return made;
+    }
+    explicit operator bool() const { return fBlock != nil; }
+    const T& operator*() const { return fBlock->value; }
+    const T* operator->() const { return &fBlock->value; }
+    bool operator==(const SharedBlock& o) const { return fBlock == o.fBlock; }
+    bool operator!=(const SharedBlock& o) const { return fBlock != o.fBlock; }
+    friend bool operator==(std::nullptr_t, const SharedBlock& b) { return !b; }
+    friend bool operator!=(std::nullptr_t, const SharedBlock& b) { return bool(b); }
+    // Held here alone: the value may change.
+    bool IsAlone() const { return fBlock && fBlock->holders.load(std::memory_order_acquire) == 1; }
+    // The value to change: only while IsAlone.
+    T& Edit() { return fBlock->value; }
+    void reset() {
+        if (fBlock && fBlock->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete fBlock;
+        fBlock = nil;
+    }
+
+private:
+    struct Block {
+        T value;
+        std::atomic<uint32_t> holders{1};
+    };
+    void Swap(SharedBlock& o) noexcept { std::swap(fBlock, o.fBlock); }
+    Block* fBlock = nil;
+};
+
 // The UIDs a record lists are mostly a few, held in the record: a spread's
 // pages (one or two) and spread layers (one a document layer: a published
 // document has five), a document's spreads, masters, sections, stories
@@ -491,17 +545,17 @@ public:
     void Order();
     // Shares the defaults when the table begins with them; with no defaults
     // kept yet and `keep`, the table becomes the defaults.
-    void ShareDefaults(std::shared_ptr<const Entries>& defaults, bool keep);
+    void ShareDefaults(SharedBlock<Entries>& defaults, bool keep);
     // An empty table takes the defaults whole when theirs are the UIDs of
     // `uids` in order; false (nothing taken) otherwise.
-    bool TakeDefaults(const std::shared_ptr<const Entries>& defaults, const std::vector<UID>& uids);
+    bool TakeDefaults(const SharedBlock<Entries>& defaults, const std::vector<UID>& uids);
 
 private:
     size_t SharedCount() const { return fShared ? fShared->size() : 0; }
     // The document's own records, the shared ones copied in first when
     // `unshare` (a record among them is to change or come).
     FlatRecords<ColorRec>& Own(bool unshare);
-    std::shared_ptr<const Entries> fShared;  // the defaults: UIDs before every own one
+    SharedBlock<Entries> fShared;  // the defaults: UIDs before every own one
     // held in the record: a published document makes a colour of its own
     FlatRecords<ColorRec> fOwn;
 };
@@ -546,74 +600,28 @@ public:
     void Order();
     // Shares the defaults when the table equals them; with no defaults
     // kept yet and `keep`, the table becomes the defaults.
-    void ShareDefaults(std::shared_ptr<const Entries>& defaults, bool keep);
+    void ShareDefaults(SharedBlock<Entries>& defaults, bool keep);
     // An empty table takes the defaults whole when theirs are the UIDs of
     // `uids` in order; false (nothing taken) otherwise.
-    bool TakeDefaults(const std::shared_ptr<const Entries>& defaults, const std::vector<UID>& uids);
+    bool TakeDefaults(const SharedBlock<Entries>& defaults, const std::vector<UID>& uids);
     bool SharesWith(const NamedTable& o) const { return fEntries && fEntries == o.fEntries; }
 
 private:
     Entries& Own();
-    std::shared_ptr<const Entries> fEntries;
+    SharedBlock<Entries> fEntries;
 };
 
 // A document's list of UIDs that documents mostly hold alike (their
 // colours, swatches and styles as a new document makes them): equal lists
 // are held once and shared (Share), and a document copies a shared list
 // before it changes it. An empty list holds no block. A document holds
-// four: each is one pointer to its list's block, which counts its holders.
+// four, each a SharedBlock.
 class SharedUIDList {
 public:
     typedef std::vector<UID> List;
 
-    // A list held by all that share it, freed by the last to let it go (its
-    // count is atomic, as a shared_ptr's is). Never changed while shared.
-    class Kept {
-    public:
-        Kept() = default;
-        Kept(std::nullptr_t) {}  // NOLINT(google-explicit-constructor): none, as for a shared_ptr
-        Kept(const Kept& o) : fBlock(o.fBlock) {
-            if (fBlock) fBlock->holders.fetch_add(1, std::memory_order_relaxed);
-        }
-        Kept(Kept&& o) noexcept : fBlock(o.fBlock) { o.fBlock = nil; }
-        Kept& operator=(const Kept& o) {
-            Kept(o).Swap(*this);
-            return *this;
-        }
-        Kept& operator=(Kept&& o) noexcept {
-            Kept(std::move(o)).Swap(*this);
-            return *this;
-        }
-        ~Kept() { reset(); }
-
-        // A block of its own holding the list.
-        static Kept Made(List list) {
-            Kept made;
-            made.fBlock = new Block{std::move(list)};
-            return made;
-        }
-        explicit operator bool() const { return fBlock != nil; }
-        const List& operator*() const { return fBlock->list; }
-        const List* operator->() const { return &fBlock->list; }
-        bool operator==(const Kept& o) const { return fBlock == o.fBlock; }
-        bool operator!=(const Kept& o) const { return fBlock != o.fBlock; }
-        // Held here alone: the list may change.
-        bool IsAlone() const { return fBlock && fBlock->holders.load(std::memory_order_acquire) == 1; }
-        // The list to change: only while IsAlone.
-        List& Edit() { return fBlock->list; }
-        void reset() {
-            if (fBlock && fBlock->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete fBlock;
-            fBlock = nil;
-        }
-
-    private:
-        struct Block {
-            List list;
-            std::atomic<uint32_t> holders{1};
-        };
-        void Swap(Kept& o) noexcept { std::swap(fBlock, o.fBlock); }
-        Block* fBlock = nil;
-    };
+    // held by all that share it (the kept lists, the documents)
+    typedef SharedBlock<List> Kept;
     typedef List::const_iterator const_iterator;
 
     const List& Get() const {
@@ -715,7 +723,7 @@ public:
     }
 
 private:
-    std::shared_ptr<const DocPrefs> fPrefs;  // nil: the defaults
+    SharedBlock<DocPrefs> fPrefs;  // none: the defaults
 };
 
 // A book's own part of its record.

@@ -695,6 +695,60 @@ TEST_F(DocumentTest, ADocumentChangesItsColoursAloneAndKeepsThemInItsFile) {
     EXPECT_FALSE(HostSwatches::FindSwatch(againB, PMString("Teal")).IsValid());
 }
 
+// Documents holding the defaults' styles, colours and lists, and preferences
+// alike, closed in any order: those left read theirs as they were, and a new
+// document still takes the defaults (the sanitizer tells a table freed
+// while another holds it).
+struct SharedCloseCase {
+    const char* name;
+    std::vector<int> closed;  // 0 plain, 1 changed (its own style, colour and preferences), 2 like the changed one
+};
+
+const SharedCloseCase kSharedCloses[] = {
+    {"PlainFirst", {0, 1}},
+    {"ChangedFirst", {1, 2}},
+    {"LikeTheChangedFirst", {2, 0}},
+};
+
+class SharedCloseTest : public DocumentTest, public ::testing::WithParamInterface<SharedCloseCase> {};
+
+TEST_P(SharedCloseTest, TheDocumentsLeftKeepWhatTheyShared) {
+    const UIDRef docs[] = {NewDoc(), NewDoc(), NewDoc()};
+    WatermarkPrefs draft;
+    draft.text = "DRAFT";
+    for (int i : {1, 2}) ASSERT_EQ(kSuccess, HostPreferences::SetWatermark(docs[i], draft));
+    ASSERT_TRUE(HostStyles::CreateObjectStyle(docs[1], PMString("Boxed")).IsValid());
+    const UID teal = HostSwatches::CreateColor(docs[1], PMString("Teal"), kPMCsCMYK, {0.8, 0, 0.4, 0});
+    ASSERT_TRUE(teal.IsValid());
+    ASSERT_EQ(kSuccess, HostSwatches::AddSwatch(Ref(docs[1], teal)));
+    const int32 swatches = HostSwatches::CountSwatches(docs[0]);
+    // the object styles, swatches and watermark each document holds
+    auto state = [](const UIDRef& d) {
+        WatermarkPrefs mark;
+        HostPreferences::GetWatermark(d, &mark);
+        return std::make_tuple(HostStyles::CountObjectStyles(d), HostSwatches::CountSwatches(d),
+                               mark.text.GetUTF8String());
+    };
+    const std::tuple<int32, int32, std::string> expected[] = {
+        {3, swatches, ""}, {4, swatches + 1, "DRAFT"}, {3, swatches, "DRAFT"}};
+    std::vector<bool> open = {true, true, true};
+    for (int closing : GetParam().closed) {
+        ASSERT_EQ(kSuccess, HostDocuments::CloseDocument(docs[closing]));
+        open[static_cast<size_t>(closing)] = false;
+        for (int i = 0; i < 3; ++i)
+            if (open[static_cast<size_t>(i)]) EXPECT_EQ(expected[i], state(docs[i])) << i;
+    }
+    const UIDRef made = NewDoc();
+    EXPECT_EQ(expected[0], state(made));
+    EXPECT_EQ(PMString("Japanese Dots"),
+              HostStyles::GetStrokeStyleName(Ref(made, HostStyles::GetNthStrokeStyle(made, 17))));
+    EXPECT_EQ(std::vector<PMReal>({1, 0, 0, 0}),
+              HostSwatches::GetComponents(Ref(made, HostSwatches::FindSwatch(made, PMString("Cyan")))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, SharedCloseTest, ::testing::ValuesIn(kSharedCloses),
+                         CaseNameOf<&SharedCloseCase::name>());
+
 // What a new document costs on the heap: its defaults (styles, colours and
 // their objects) are not copied into each.
 TEST_F(DocumentTest, ANewDocumentHoldsNoCopyOfTheDefaults) {
@@ -879,12 +933,15 @@ const RecordSizeCase kRecordSizes[] = {
     // 624 with its own colours' table in the record and its guides', links' and link list's pointers;
     // 600 with its name look-ups' few names in vectors; 584 with its record tables' counts in words; 520 with
     // its layers in a vector and its name look-ups' many names a pointer apart; 496 with its own colours in a
-    // vector; 488 with its style and colour lists held by shared_ptrs
-    {"Document", sizeof(docmodel::Doc), 456},
-    // a pointer to the list's block, which counts its holders: 16 as a shared_ptr
+    // vector; 488 with its style and colour lists, its style and colour tables and its preferences held by
+    // shared_ptrs
+    {"Document", sizeof(docmodel::Doc), 424},
+    // a pointer to the block of what is shared, which counts its holders: 16 as a shared_ptr
     {"SharedList", sizeof(docmodel::SharedUIDList), 8},
-    // 40 with its own records in a vector
-    {"ColourTable", sizeof(docmodel::ColorTable), 32},
+    {"StyleTable", sizeof(docmodel::NamedTable), 8},
+    {"Preferences", sizeof(docmodel::SharedPrefs), 8},
+    // 40 with its own records in a vector; 32 with the defaults held by a shared_ptr
+    {"ColourTable", sizeof(docmodel::ColorTable), 24},
     // 88 with its flag and colour space before its components
     {"Colour", sizeof(docmodel::ColorRec), 80},
     {"Spread", sizeof(docmodel::SpreadRec), 80},   // 144 with the masters' names as strings; 152 with gaps
