@@ -934,12 +934,12 @@ void ColorTable::Order() {
     Own(true).Order();
 }
 
-void ColorTable::ShareDefaults(std::shared_ptr<const Entries>& defaults, bool keep) {
+void ColorTable::ShareDefaults(SharedBlock<Entries>& defaults, bool keep) {
     if (fShared || fOwn.empty()) return;
     if (!defaults) {
         if (!keep) return;
-        defaults = std::make_shared<const Entries>(std::make_move_iterator(fOwn.begin()),
-                                                   std::make_move_iterator(fOwn.end()));
+        defaults = SharedBlock<Entries>::Made(
+            Entries(std::make_move_iterator(fOwn.begin()), std::make_move_iterator(fOwn.end())));
         fShared = defaults;
         fOwn = FlatRecords<ColorRec>();
         return;
@@ -968,9 +968,8 @@ const NamedRec* NamedTable::Get(uint32 uid) const {
 NamedTable::Entries& NamedTable::Own() {
     // a table another document (or the defaults) holds too is copied first;
     // every table is made here, not const
-    if (!fEntries || fEntries.use_count() > 1)
-        fEntries = fEntries ? std::make_shared<Entries>(*fEntries) : std::make_shared<Entries>();
-    return const_cast<Entries&>(*fEntries);
+    if (!fEntries.IsAlone()) fEntries = SharedBlock<Entries>::Made(fEntries ? *fEntries : Entries());
+    return fEntries.Edit();
 }
 
 NamedRec& NamedTable::operator[](uint32 uid) {
@@ -990,11 +989,11 @@ void NamedTable::Order() {
     entries.shrink_to_fit();
 }
 
-void NamedTable::ShareDefaults(std::shared_ptr<const Entries>& defaults, bool keep) {
+void NamedTable::ShareDefaults(SharedBlock<Entries>& defaults, bool keep) {
     if (!fEntries) return;
     if (!defaults) {
         if (!keep) return;
-        const_cast<Entries&>(*fEntries).shrink_to_fit();
+        if (fEntries.IsAlone()) fEntries.Edit().shrink_to_fit();
         defaults = fEntries;
     } else if (fEntries != defaults && *fEntries == *defaults) {
         fEntries = defaults;
@@ -1004,10 +1003,10 @@ void NamedTable::ShareDefaults(std::shared_ptr<const Entries>& defaults, bool ke
 namespace {
 // The first new document's tables: every new document has the same.
 struct DefaultTables {
-    std::shared_ptr<const NamedTable::Entries> strokeStyles, objectStyles;
-    std::shared_ptr<const ColorTable::Entries> colors;
+    SharedBlock<NamedTable::Entries> strokeStyles, objectStyles;
+    SharedBlock<ColorTable::Entries> colors;
     // the lists of their UIDs (the swatches share the colours' when equal)
-    std::shared_ptr<const SharedUIDList::List> strokeStyleList, objectStyleList, colorList;
+    SharedUIDList::Kept strokeStyleList, objectStyleList, colorList;
 };
 
 DefaultTables& Defaults() {
@@ -1035,14 +1034,14 @@ void ShareDefaultLists(Doc* d, bool keep) {
 }
 }  // namespace
 
-bool ColorTable::TakeDefaults(const std::shared_ptr<const Entries>& defaults, const std::vector<UID>& uids) {
+bool ColorTable::TakeDefaults(const SharedBlock<Entries>& defaults, const std::vector<UID>& uids) {
     if (!defaults || fShared || !fOwn.empty() || !HasUIDs(*defaults, uids)) return false;
     fShared = defaults;
     fOwn = FlatRecords<ColorRec>();
     return true;
 }
 
-bool NamedTable::TakeDefaults(const std::shared_ptr<const Entries>& defaults, const std::vector<UID>& uids) {
+bool NamedTable::TakeDefaults(const SharedBlock<Entries>& defaults, const std::vector<UID>& uids) {
     if (!defaults || !empty() || !HasUIDs(*defaults, uids)) return false;
     fEntries = defaults;
     return true;
@@ -1110,15 +1109,15 @@ void SharedPrefs::Set(const DocPrefs& prefs) {
     // The records kept to share, for good: the first few made (documents
     // mostly hold one or two).
     static std::mutex lock;
-    static std::vector<std::shared_ptr<const DocPrefs>> kept;
+    static std::vector<SharedBlock<DocPrefs>> kept;
     const size_t kKept = 8;
     std::lock_guard<std::mutex> hold(lock);
-    for (const std::shared_ptr<const DocPrefs>& k : kept)
+    for (const SharedBlock<DocPrefs>& k : kept)
         if (k != fPrefs && same(*k)) {
             fPrefs = k;
             return;
         }
-    fPrefs = std::make_shared<const DocPrefs>(prefs);
+    fPrefs = SharedBlock<DocPrefs>::Made(prefs);
     if (kept.size() < kKept) kept.push_back(fPrefs);
 }
 

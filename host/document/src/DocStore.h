@@ -4,6 +4,7 @@
 // host library.
 #pragma once
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -31,6 +32,60 @@
 #include "UIDSlots.h"
 
 namespace docmodel {
+
+// A value held once by all that share it, never changed while shared: a
+// pointer to a block of the value and the count of its holders, the last
+// of which frees it. A shared_ptr would take two pointers in each holder
+// (a document holds several); the count is atomic as a shared_ptr's is.
+template <class T>
+class SharedBlock {
+public:
+    SharedBlock() = default;
+    SharedBlock(std::nullptr_t) {}  // NOLINT(google-explicit-constructor): none, as for a shared_ptr
+    SharedBlock(const SharedBlock& o) : fBlock(o.fBlock) {
+        if (fBlock) fBlock->holders.fetch_add(1, std::memory_order_relaxed);
+    }
+    SharedBlock(SharedBlock&& o) noexcept : fBlock(o.fBlock) { o.fBlock = nil; }
+    SharedBlock& operator=(const SharedBlock& o) {
+        SharedBlock(o).Swap(*this);
+        return *this;
+    }
+    SharedBlock& operator=(SharedBlock&& o) noexcept {
+        SharedBlock(std::move(o)).Swap(*this);
+        return *this;
+    }
+    ~SharedBlock() { reset(); }
+
+    // A block of its own holding the value.
+    static SharedBlock Made(T value) {
+        SharedBlock made;
+        made.fBlock = new Block{std::move(value)};
+        return made;
+    }
+    explicit operator bool() const { return fBlock != nil; }
+    const T& operator*() const { return fBlock->value; }
+    const T* operator->() const { return &fBlock->value; }
+    bool operator==(const SharedBlock& o) const { return fBlock == o.fBlock; }
+    bool operator!=(const SharedBlock& o) const { return fBlock != o.fBlock; }
+    friend bool operator==(std::nullptr_t, const SharedBlock& b) { return !b; }
+    friend bool operator!=(std::nullptr_t, const SharedBlock& b) { return bool(b); }
+    // Held here alone: the value may change.
+    bool IsAlone() const { return fBlock && fBlock->holders.load(std::memory_order_acquire) == 1; }
+    // The value to change: only while IsAlone.
+    T& Edit() { return fBlock->value; }
+    void reset() {
+        if (fBlock && fBlock->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete fBlock;
+        fBlock = nil;
+    }
+
+private:
+    struct Block {
+        T value;
+        std::atomic<uint32_t> holders{1};
+    };
+    void Swap(SharedBlock& o) noexcept { std::swap(fBlock, o.fBlock); }
+    Block* fBlock = nil;
+};
 
 // The UIDs a record lists are mostly a few, held in the record: a spread's
 // pages (one or two) and spread layers (one a document layer: a published
@@ -490,17 +545,17 @@ public:
     void Order();
     // Shares the defaults when the table begins with them; with no defaults
     // kept yet and `keep`, the table becomes the defaults.
-    void ShareDefaults(std::shared_ptr<const Entries>& defaults, bool keep);
+    void ShareDefaults(SharedBlock<Entries>& defaults, bool keep);
     // An empty table takes the defaults whole when theirs are the UIDs of
     // `uids` in order; false (nothing taken) otherwise.
-    bool TakeDefaults(const std::shared_ptr<const Entries>& defaults, const std::vector<UID>& uids);
+    bool TakeDefaults(const SharedBlock<Entries>& defaults, const std::vector<UID>& uids);
 
 private:
     size_t SharedCount() const { return fShared ? fShared->size() : 0; }
     // The document's own records, the shared ones copied in first when
     // `unshare` (a record among them is to change or come).
     FlatRecords<ColorRec>& Own(bool unshare);
-    std::shared_ptr<const Entries> fShared;  // the defaults: UIDs before every own one
+    SharedBlock<Entries> fShared;  // the defaults: UIDs before every own one
     // held in the record: a published document makes a colour of its own
     FlatRecords<ColorRec> fOwn;
 };
@@ -545,24 +600,28 @@ public:
     void Order();
     // Shares the defaults when the table equals them; with no defaults
     // kept yet and `keep`, the table becomes the defaults.
-    void ShareDefaults(std::shared_ptr<const Entries>& defaults, bool keep);
+    void ShareDefaults(SharedBlock<Entries>& defaults, bool keep);
     // An empty table takes the defaults whole when theirs are the UIDs of
     // `uids` in order; false (nothing taken) otherwise.
-    bool TakeDefaults(const std::shared_ptr<const Entries>& defaults, const std::vector<UID>& uids);
+    bool TakeDefaults(const SharedBlock<Entries>& defaults, const std::vector<UID>& uids);
     bool SharesWith(const NamedTable& o) const { return fEntries && fEntries == o.fEntries; }
 
 private:
     Entries& Own();
-    std::shared_ptr<const Entries> fEntries;
+    SharedBlock<Entries> fEntries;
 };
 
 // A document's list of UIDs that documents mostly hold alike (their
 // colours, swatches and styles as a new document makes them): equal lists
 // are held once and shared (Share), and a document copies a shared list
-// before it changes it. An empty list holds no block.
+// before it changes it. An empty list holds no block. A document holds
+// four, each a SharedBlock.
 class SharedUIDList {
 public:
     typedef std::vector<UID> List;
+
+    // held by all that share it (the kept lists, the documents)
+    typedef SharedBlock<List> Kept;
     typedef List::const_iterator const_iterator;
 
     const List& Get() const {
@@ -586,20 +645,20 @@ public:
     }
     // Gives back the room beyond the UIDs held; a shared list is left as it is.
     void shrink_to_fit() {
-        if (fList && fList.use_count() == 1) const_cast<List&>(*fList).shrink_to_fit();
+        if (fList.IsAlone()) fList.Edit().shrink_to_fit();
     }
     // Takes the list; the kept one instead when equal to it.
-    void Assign(List list, const std::shared_ptr<const List>& kept) {
+    void Assign(List list, const Kept& kept) {
         if (kept && *kept == list)
             fList = kept;
         else if (list.empty())
             fList.reset();
         else
-            fList = std::make_shared<List>(std::move(list));
+            fList = Kept::Made(std::move(list));
     }
     // Takes the kept list when it is equal to this one; with none kept and
     // `keep`, this list becomes the one kept.
-    void Share(std::shared_ptr<const List>& kept, bool keep) {
+    void Share(Kept& kept, bool keep) {
         if (kept) {
             if (fList != kept && *kept == Get()) fList = kept;
         } else if (keep && fList) {
@@ -612,19 +671,19 @@ public:
 private:
     List& Own() {
         if (!fList)
-            fList = std::make_shared<List>();
-        else if (fList.use_count() > 1)
+            fList = Kept::Made(List());
+        else if (!fList.IsAlone())
             fList = CopyWithRoom(*fList);
-        return const_cast<List&>(*fList);  // every list is made here, not const
+        return fList.Edit();
     }
     // A copy to change, with room to grow as the list would on its next push_back.
-    static std::shared_ptr<List> CopyWithRoom(const List& list) {
-        auto copy = std::make_shared<List>();
-        copy->reserve(std::max<size_t>(2 * list.size(), 1));
-        copy->assign(list.begin(), list.end());
-        return copy;
+    static Kept CopyWithRoom(const List& list) {
+        List copy;
+        copy.reserve(std::max<size_t>(2 * list.size(), 1));
+        copy.assign(list.begin(), list.end());
+        return Kept::Made(std::move(copy));
     }
-    std::shared_ptr<const List> fList;
+    Kept fList;
 };
 
 // What tells one state of a file from another: its device, inode, size and
@@ -664,7 +723,7 @@ public:
     }
 
 private:
-    std::shared_ptr<const DocPrefs> fPrefs;  // nil: the defaults
+    SharedBlock<DocPrefs> fPrefs;  // none: the defaults
 };
 
 // A book's own part of its record.

@@ -695,6 +695,60 @@ TEST_F(DocumentTest, ADocumentChangesItsColoursAloneAndKeepsThemInItsFile) {
     EXPECT_FALSE(HostSwatches::FindSwatch(againB, PMString("Teal")).IsValid());
 }
 
+// Documents holding the defaults' styles, colours and lists, and preferences
+// alike, closed in any order: those left read theirs as they were, and a new
+// document still takes the defaults (the sanitizer tells a table freed
+// while another holds it).
+struct SharedCloseCase {
+    const char* name;
+    std::vector<int> closed;  // 0 plain, 1 changed (its own style, colour and preferences), 2 like the changed one
+};
+
+const SharedCloseCase kSharedCloses[] = {
+    {"PlainFirst", {0, 1}},
+    {"ChangedFirst", {1, 2}},
+    {"LikeTheChangedFirst", {2, 0}},
+};
+
+class SharedCloseTest : public DocumentTest, public ::testing::WithParamInterface<SharedCloseCase> {};
+
+TEST_P(SharedCloseTest, TheDocumentsLeftKeepWhatTheyShared) {
+    const UIDRef docs[] = {NewDoc(), NewDoc(), NewDoc()};
+    WatermarkPrefs draft;
+    draft.text = "DRAFT";
+    for (int i : {1, 2}) ASSERT_EQ(kSuccess, HostPreferences::SetWatermark(docs[i], draft));
+    ASSERT_TRUE(HostStyles::CreateObjectStyle(docs[1], PMString("Boxed")).IsValid());
+    const UID teal = HostSwatches::CreateColor(docs[1], PMString("Teal"), kPMCsCMYK, {0.8, 0, 0.4, 0});
+    ASSERT_TRUE(teal.IsValid());
+    ASSERT_EQ(kSuccess, HostSwatches::AddSwatch(Ref(docs[1], teal)));
+    const int32 swatches = HostSwatches::CountSwatches(docs[0]);
+    // the object styles, swatches and watermark each document holds
+    auto state = [](const UIDRef& d) {
+        WatermarkPrefs mark;
+        HostPreferences::GetWatermark(d, &mark);
+        return std::make_tuple(HostStyles::CountObjectStyles(d), HostSwatches::CountSwatches(d),
+                               mark.text.GetUTF8String());
+    };
+    const std::tuple<int32, int32, std::string> expected[] = {
+        {3, swatches, ""}, {4, swatches + 1, "DRAFT"}, {3, swatches, "DRAFT"}};
+    std::vector<bool> open = {true, true, true};
+    for (int closing : GetParam().closed) {
+        ASSERT_EQ(kSuccess, HostDocuments::CloseDocument(docs[closing]));
+        open[static_cast<size_t>(closing)] = false;
+        for (int i = 0; i < 3; ++i)
+            if (open[static_cast<size_t>(i)]) EXPECT_EQ(expected[i], state(docs[i])) << i;
+    }
+    const UIDRef made = NewDoc();
+    EXPECT_EQ(expected[0], state(made));
+    EXPECT_EQ(PMString("Japanese Dots"),
+              HostStyles::GetStrokeStyleName(Ref(made, HostStyles::GetNthStrokeStyle(made, 17))));
+    EXPECT_EQ(std::vector<PMReal>({1, 0, 0, 0}),
+              HostSwatches::GetComponents(Ref(made, HostSwatches::FindSwatch(made, PMString("Cyan")))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, SharedCloseTest, ::testing::ValuesIn(kSharedCloses),
+                         CaseNameOf<&SharedCloseCase::name>());
+
 // What a new document costs on the heap: its defaults (styles, colours and
 // their objects) are not copied into each.
 TEST_F(DocumentTest, ANewDocumentHoldsNoCopyOfTheDefaults) {
@@ -879,10 +933,15 @@ const RecordSizeCase kRecordSizes[] = {
     // 624 with its own colours' table in the record and its guides', links' and link list's pointers;
     // 600 with its name look-ups' few names in vectors; 584 with its record tables' counts in words; 520 with
     // its layers in a vector and its name look-ups' many names a pointer apart; 496 with its own colours in a
-    // vector
-    {"Document", sizeof(docmodel::Doc), 488},
-    // 40 with its own records in a vector
-    {"ColourTable", sizeof(docmodel::ColorTable), 32},
+    // vector; 488 with its style and colour lists, its style and colour tables and its preferences held by
+    // shared_ptrs
+    {"Document", sizeof(docmodel::Doc), 424},
+    // a pointer to the block of what is shared, which counts its holders: 16 as a shared_ptr
+    {"SharedList", sizeof(docmodel::SharedUIDList), 8},
+    {"StyleTable", sizeof(docmodel::NamedTable), 8},
+    {"Preferences", sizeof(docmodel::SharedPrefs), 8},
+    // 40 with its own records in a vector; 32 with the defaults held by a shared_ptr
+    {"ColourTable", sizeof(docmodel::ColorTable), 24},
     // 88 with its flag and colour space before its components
     {"Colour", sizeof(docmodel::ColorRec), 80},
     {"Spread", sizeof(docmodel::SpreadRec), 80},   // 144 with the masters' names as strings; 152 with gaps
@@ -963,7 +1022,7 @@ const SharedListChangeCase kSharedListChanges[] = {
 class SharedListChangeTest : public ::testing::TestWithParam<SharedListChangeCase> {};
 
 TEST_P(SharedListChangeTest, ChangesItsOwnCopyAlone) {
-    std::shared_ptr<const docmodel::SharedUIDList::List> kept;
+    docmodel::SharedUIDList::Kept kept;
     docmodel::SharedUIDList first, second;
     first.Assign({UID(3), UID(5), UID(7)}, kept);
     first.Share(kept, true);  // none kept yet: the first list becomes the kept one
@@ -985,13 +1044,71 @@ TEST_P(SharedListChangeTest, ChangesItsOwnCopyAlone) {
 INSTANTIATE_TEST_SUITE_P(Changes, SharedListChangeTest, ::testing::ValuesIn(kSharedListChanges),
                          CaseNameOf<&SharedListChangeCase::name>());
 
+// A list held by the kept one, the document that made it and copies of
+// it: it stays as it was for each while any holds it, whatever order they
+// let it go in (the last frees it: the sanitizer tells a list freed while
+// held, or never), and the last one changes it.
+struct ListHoldersCase {
+    const char* name;
+    std::vector<int> letGo;  // holders by index: 0 the kept one, 1 the first, 2 a copy, 3 assigned, 4 moved
+};
+
+const ListHoldersCase kListHolders[] = {
+    {"KeptFirst", {0, 1, 2, 3}},
+    {"FirstFirst", {1, 0, 3, 2}},
+    {"CopiesFirst", {2, 3, 4, 0}},
+    {"MovedLast", {3, 2, 1, 0}},
+    {"KeptAndCopiesFirst", {0, 2, 3, 4}},
+};
+
+class ListHoldersTest : public ::testing::TestWithParam<ListHoldersCase> {};
+
+TEST_P(ListHoldersTest, KeepTheListUntilTheLastLetsItGo) {
+    const std::vector<UID> uids = {UID(3), UID(5), UID(7)};
+    docmodel::SharedUIDList::Kept kept;
+    docmodel::SharedUIDList first;
+    first.Assign(uids, nullptr);
+    first.Share(kept, true);
+    ASSERT_TRUE(kept);
+    docmodel::SharedUIDList copy = first, assigned, moving = first, moved;
+    assigned.Assign({UID(9)}, nullptr);
+    assigned = copy;
+    const docmodel::SharedUIDList& same = assigned;
+    assigned = same;  // to itself: held as it was
+    moved = std::move(moving);
+    docmodel::SharedUIDList* lists[] = {nullptr, &first, &copy, &assigned, &moved};
+    std::vector<bool> held = {true, true, true, true, true};
+    for (int holder : GetParam().letGo) {
+        if (holder == 0)
+            kept.reset();
+        else
+            lists[holder]->Assign({}, nullptr);
+        held[static_cast<size_t>(holder)] = false;
+        if (held[0]) EXPECT_EQ(uids, *kept);
+        for (int other = 1; other < 5; ++other)
+            if (held[static_cast<size_t>(other)]) EXPECT_EQ(uids, lists[other]->Get()) << other;
+            else EXPECT_TRUE(lists[other]->empty()) << other;
+    }
+    // the one left holds the list alone and changes it
+    int last = 0;
+    for (int other = 0; other < 5; ++other)
+        if (held[static_cast<size_t>(other)]) last = other;
+    ASSERT_NE(0, last);
+    docmodel::SharedUIDList& alone = *lists[last];
+    alone.push_back(UID(11));
+    EXPECT_EQ((std::vector<UID>{UID(3), UID(5), UID(7), UID(11)}), alone.Get());
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, ListHoldersTest, ::testing::ValuesIn(kListHolders),
+                         CaseNameOf<&ListHoldersCase::name>());
+
 // An empty list holds no block and reads as empty; an unequal list is not
 // shared with the kept one.
 TEST(SharedUIDListTest, HoldsNoBlockWhileEmptyAndSharesOnlyAnEqualList) {
     docmodel::SharedUIDList none;
     EXPECT_TRUE(none.empty());
     EXPECT_EQ(none.begin(), none.end());
-    std::shared_ptr<const docmodel::SharedUIDList::List> kept;
+    docmodel::SharedUIDList::Kept kept;
     none.Share(kept, true);
     EXPECT_FALSE(kept);  // an empty list is not kept
     docmodel::SharedUIDList made;

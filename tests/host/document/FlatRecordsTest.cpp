@@ -206,7 +206,7 @@ TEST_P(ColourTableTest, AgreesWithAMapAndLeavesTheDefaultsAlone) {
         first[uid].name = PMString(name.c_str());
         made[uid] = name;
     }
-    std::shared_ptr<const docmodel::ColorTable::Entries> defaults;
+    docmodel::SharedBlock<docmodel::ColorTable::Entries> defaults;
     first.ShareDefaults(defaults, true);
     ASSERT_NE(nullptr, defaults);
     ExpectSameColours(first, made, "the defaults' first table");
