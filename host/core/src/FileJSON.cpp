@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ShortBytes.h"
 #include "UTF8Append.h"
 #include "ThreadKept.h"
 
@@ -102,6 +103,9 @@ inline bool IsPlainByte(unsigned char c) { return kPlainBytes.is[c]; }
 // plain throughout and short: their last bytes are looked at as one word
 // read again from the end, not one by one.
 [[gnu::always_inline]] inline size_t PlainPrefixOf(const unsigned char* p, size_t n) {
+    // shorter than a word: all its bytes in one, looked at one by one only
+    // when one of them needs it
+    if (n < 8 && (n == 0 || !HasByteToLookAt(hostbytes::LoadShortWord(p, n)))) return n;
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         uint64_t v;
@@ -180,7 +184,7 @@ inline void AppendQuoted(std::string& out, std::string_view plain, char before, 
         size_t at = 0;
         if (before) piece[at++] = before;
         piece[at++] = '"';
-        if (n > 0) std::memcpy(piece + at, plain.data(), n);  // an empty view may hold no address
+        hostbytes::CopyShortBytes(piece + at, plain.data(), n);  // an empty view may hold no address
         at += n;
         piece[at++] = '"';
         if (after) piece[at++] = after;

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "ShortBytes.h"
 #include "ThreadKept.h"
 
 using hostfile::AppendJSONInt;
@@ -624,28 +625,11 @@ void JSONPatchWriter::BeginObject(bool patchKeys) {
 }
 
 namespace {
-// Whether the n bytes at a and b are the same: a key is most often the
-// base's next one, and short, so it is compared in place, by words.
-inline bool IsSameBytes(const char* a, const char* b, size_t n) {
-    if (n < 8) {
-        for (size_t i = 0; i < n; ++i)
-            if (a[i] != b[i]) return false;
-        return true;
-    }
-    uint64_t x, y;
-    for (size_t i = 0; i + 8 < n; i += 8) {
-        std::memcpy(&x, a + i, sizeof x);
-        std::memcpy(&y, b + i, sizeof y);
-        if (x != y) return false;
-    }
-    std::memcpy(&x, a + n - 8, sizeof x);
-    std::memcpy(&y, b + n - 8, sizeof y);
-    return x == y;
-}
-
-// Orders the keys as their bytes do (std::string_view::compare's sign).
+// Orders the keys as their bytes do (std::string_view::compare's sign): a
+// key is most often the base's next one, and short, so it is compared in
+// place, by words.
 inline int CompareKeys(std::string_view a, std::string_view b) {
-    if (a.size() == b.size() && IsSameBytes(a.data(), b.data(), a.size())) return 0;
+    if (a.size() == b.size() && hostbytes::IsSameBytes(a.data(), b.data(), a.size())) return 0;
     return a.compare(b);
 }
 }  // namespace

@@ -260,6 +260,28 @@ TEST_P(FileJSONStringPieceTest, IsEscapedAsTheLibraryEscapesItAnywhere) {
 INSTANTIATE_TEST_SUITE_P(Pieces, FileJSONStringPieceTest, ::testing::ValuesIn(kStringPieces),
                          CaseNameOf<&StringPieceCase::name>());
 
+// The same bytes at every place of a key, short ones (read as one word, put
+// together before they are appended) and longer: the key's string as the
+// library writes it, its comma before it or not, and a colon.
+class FileJSONKeyPieceTest : public ::testing::TestWithParam<StringPieceCase> {};
+
+TEST_P(FileJSONKeyPieceTest, IsWrittenAsTheLibraryWritesItAnywhere) {
+    const std::string piece = GetParam().piece;
+    for (size_t length = 0; length < 20; ++length)
+        for (size_t at = 0; at <= length; ++at)
+            for (bool comma : {false, true}) {
+                std::string key(length, 'k');
+                key.insert(at, piece);
+                std::string ours = "{\"x\":1";
+                hostfile::AppendJSONKey(ours, key, comma);
+                ASSERT_EQ(std::string("{\"x\":1") + (comma ? "," : "") + LibraryText(json(key)) + ":", ours)
+                    << length << " " << at << " " << comma;
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, FileJSONKeyPieceTest, ::testing::ValuesIn(kStringPieces),
+                         CaseNameOf<&StringPieceCase::name>());
+
 // A member's key, after a comma or not: the key's string as the library
 // writes it and a colon, whatever its length (short keys are put together
 // before they are appended, longer ones are not) and whatever it holds.

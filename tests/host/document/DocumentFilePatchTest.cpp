@@ -122,6 +122,52 @@ TEST_P(DocumentFilePatchTest, WritesTheFormOfTheFormat) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, DocumentFilePatchTest, ::testing::ValuesIn(kPatches), CaseNameOf<&PatchCase::name>());
 
+// Keys of one unit written again and again, and the same with another unit
+// at one place: of every length, short (compared a word or a few bytes at
+// a time) and long, the member of the base's key is found the same and the
+// member of the other is told apart, wherever its unit stands.
+struct KeyApartCase {
+    const char* name;
+    const char* unit;
+    const char* other;
+};
+
+const KeyApartCase kKeysApart[] = {
+    {"LetterAfter", "k", "m"},          {"LetterBefore", "k", "a"},
+    {"QuoteForBackslash", "\\", "\""}, {"NewlineForTab", "\n", "\t"},
+    {"NotASCIILastByte", "\xC3\xA9", "\xC3\xA8"}, {"NotASCIIFirstByte", "\xC3\xA9", "\xC4\xA9"},
+};
+
+std::string KeyText(const std::string& key) {
+    std::string text;
+    hostfile::AppendJSONString(text, key);
+    return text;
+}
+
+class KeyApartTest : public ::testing::TestWithParam<KeyApartCase> {};
+
+TEST_P(KeyApartTest, TheBasesKeyIsFoundAndAnotherToldApart) {
+    const KeyApartCase& c = GetParam();
+    for (size_t length = 1; length <= 17; ++length) {
+        std::string key;
+        for (size_t i = 0; i < length; ++i) key += c.unit;
+        const std::string base = "{" + KeyText(key) + ":1}";
+        EXPECT_EQ("{" + KeyText(key) + ":2}", PatchOf(base, "{" + KeyText(key) + ":2}")) << length;
+        for (size_t at = 0; at < length; ++at) {
+            std::string other;
+            for (size_t i = 0; i < length; ++i) other += i == at ? c.other : c.unit;
+            const std::string value = "{" + KeyText(other) + ":1}";
+            const std::string gone = KeyText(key) + ":null", added = KeyText(other) + ":1";
+            const std::string patch = PatchOf(base, value);
+            ASSERT_EQ(other < key ? "{" + added + "," + gone + "}" : "{" + gone + "," + added + "}", patch)
+                << length << " " << at;
+            ASSERT_EQ(Parse(value)->GetRoot().GetText(), Applied(base, patch)) << length << " " << at;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyApartTest, ::testing::ValuesIn(kKeysApart), CaseNameOf<&KeyApartCase::name>());
+
 // Random values and bases made of a few keys and values, many of them
 // alike. Bases have no patch keys (no base document has them).
 class Maker {
