@@ -735,8 +735,11 @@ TEST_P(SharedCloseTest, TheDocumentsLeftKeepWhatTheyShared) {
     for (int closing : GetParam().closed) {
         ASSERT_EQ(kSuccess, HostDocuments::CloseDocument(docs[closing]));
         open[static_cast<size_t>(closing)] = false;
-        for (int i = 0; i < 3; ++i)
-            if (open[static_cast<size_t>(i)]) EXPECT_EQ(expected[i], state(docs[i])) << i;
+        for (int i = 0; i < 3; ++i) {
+            if (open[static_cast<size_t>(i)]) {
+                EXPECT_EQ(expected[i], state(docs[i])) << i;
+            }
+        }
     }
     const UIDRef made = NewDoc();
     EXPECT_EQ(expected[0], state(made));
@@ -1084,10 +1087,16 @@ TEST_P(ListHoldersTest, KeepTheListUntilTheLastLetsItGo) {
         else
             lists[holder]->Assign({}, nullptr);
         held[static_cast<size_t>(holder)] = false;
-        if (held[0]) EXPECT_EQ(uids, *kept);
-        for (int other = 1; other < 5; ++other)
-            if (held[static_cast<size_t>(other)]) EXPECT_EQ(uids, lists[other]->Get()) << other;
-            else EXPECT_TRUE(lists[other]->empty()) << other;
+        if (held[0]) {
+            EXPECT_EQ(uids, *kept);
+        }
+        for (int other = 1; other < 5; ++other) {
+            if (held[static_cast<size_t>(other)]) {
+                EXPECT_EQ(uids, lists[other]->Get()) << other;
+            } else {
+                EXPECT_TRUE(lists[other]->empty()) << other;
+            }
+        }
     }
     // the one left holds the list alone and changes it
     int last = 0;
