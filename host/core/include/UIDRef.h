@@ -2,7 +2,6 @@
 // whose database has been closed, or whose object has been deleted, is
 // still safe to use: every call answers with the failure value.
 #pragma once
-#include <vector>
 #include "HostTypes.h"
 #include "InlineList.h"
 
