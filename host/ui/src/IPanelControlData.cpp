@@ -1,5 +1,6 @@
 #include "IPanelControlData.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -9,6 +10,26 @@
 #include "UIRegistry.h"
 
 namespace {
+
+// A widget made from a layout shares one block with the layout's other
+// widgets (WidgetBuilder.cpp): some two kilobytes for a grid's thumbnail,
+// starting just before the widget's view. Emptying a panel of many such
+// widgets touches each block once, in list order; asking the memory for
+// the block of the widget a few places ahead while this one goes brings
+// the blocks in side by side rather than one miss after another, so a
+// panel of thousands empties at the cost per widget of a panel of
+// hundreds. A hint only: nothing is read, and a smaller widget merely
+// has its neighbours fetched.
+constexpr size_t kFetchAhead = 2;
+constexpr intptr_t kFetchFrom = -128;
+constexpr intptr_t kFetchTo = 2048;
+constexpr intptr_t kCacheLine = 64;
+
+void FetchAhead(const IControlView* widget) {
+    const intptr_t at = reinterpret_cast<intptr_t>(widget);
+    for (intptr_t offset = kFetchFrom; offset < kFetchTo; offset += kCacheLine)
+        __builtin_prefetch(reinterpret_cast<const void*>(at + offset), 1);
+}
 
 // A panel's children in order. Most panels hold one or two (a grid's
 // thumbnail and the panel inside it), which stay in the panel's own record;
@@ -39,7 +60,8 @@ public:
     }
     // Hands the children to the function in order, after the list was
     // emptied (the function may add to it again), and gives their block
-    // back in one step.
+    // back in one step. The memory of the child a few places ahead is
+    // fetched while one goes.
     template <typename Function>
     void TakeAll(Function&& take) {
         IControlView* kept[kInline];
@@ -52,7 +74,10 @@ public:
         fData = fInline;
         fSize = 0;
         fCapacity = kInline;
-        for (size_t i = 0; i < n; ++i) take(taken[i]);
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kFetchAhead < n) FetchAhead(taken[i + kFetchAhead]);
+            take(taken[i]);
+        }
         FreeBlock(taken == kept ? fInline : taken);
     }
 

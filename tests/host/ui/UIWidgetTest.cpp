@@ -5,6 +5,7 @@
 #include "ISubject.h"
 #include "Panels.h"
 #include "StringTables.h"
+#include "UIResources.h"
 #include "UITestSupport.h"
 #include "WidgetData.h"
 
@@ -417,3 +418,146 @@ INSTANTIATE_TEST_SUITE_P(
                                       {true, -1}, {true, 0}, {true, 1}, {true, -1}}},
                       ChildStepsCase{"FortyAddedAtTheFront", ManyAddedAtTheFront(40)}),
     CaseNameOf<&ChildStepsCase::name>());
+
+// A panel of widgets made from one layout, as a grid holds its thumbnails
+// (each a panel with a picture and a caption inside), emptied while some
+// of them are held elsewhere: every widget leaves the panel in order, the
+// held ones keep their parts, parents and data below them, and the panel
+// filled again from the layout shows the new widgets in order.
+struct LayoutGridCase {
+    const char* name;
+    int32 count;
+    int32 heldEvery;  // widgets 0, heldEvery, 2 * heldEvery ... are held; 0: none
+};
+void PrintTo(const LayoutGridCase& c, std::ostream* out) { *out << c.name; }
+
+class PanelOfLayoutWidgetsTest : public UIHostTest, public ::testing::WithParamInterface<LayoutGridCase> {
+protected:
+    static constexpr RsrcID kCellView = 1390;
+    static constexpr WidgetID kCell = WidgetID(0x7F7780);
+    static constexpr WidgetID kCellPanel = WidgetID(0x7F7781);
+    static constexpr WidgetID kCellPicture = WidgetID(0x7F7782);
+    static constexpr WidgetID kCellCaption = WidgetID(0x7F7783);
+
+    void SetUp() override {
+        UIHostTest::SetUp();
+        WidgetLayoutDecl layout;
+        layout.plugin = kTestUIPluginID;
+        layout.view = kCellView;
+        layout.id = kCell;
+        layout.size = PMPoint(60, 76);
+        WidgetDecl panel;
+        panel.id = kCellPanel;
+        panel.frame = PMRect(0, 0, 60, 76);
+        WidgetDecl picture;
+        picture.id = kCellPicture;
+        picture.kind = WidgetKind::kPicture;
+        picture.parent = kCellPanel;
+        picture.frame = PMRect(4, 2, 56, 54);
+        WidgetDecl caption;
+        caption.id = kCellCaption;
+        caption.kind = WidgetKind::kText;
+        caption.parent = kCellPanel;
+        caption.frame = PMRect(0, 56, 60, 74);
+        caption.translatable = kFalse;
+        layout.widgets = {panel, picture, caption};
+        std::string error;
+        ASSERT_TRUE(HostUIResources::DeclareWidgetLayout(layout, &error)) << error;
+    }
+    static bool IsHeld(int32 index) { return GetParam().heldEvery > 0 && index % GetParam().heldEvery == 0; }
+    // A cell from the layout, its caption naming it.
+    static IControlView* MakeCell(const std::string& name) {
+        IControlView* cell = HostUIResources::CreateWidgetFromLayout(kTestUIPluginID, kCellView);
+        if (!cell) return nil;
+        InterfacePtr<IPanelControlData> parts(cell, IID_IPANELCONTROLDATA);
+        InterfacePtr<ITextControlData> caption(parts ? parts->FindWidget(kCellCaption, IPanelControlData::kSearchAllLevels)
+                                                     : nil,
+                                               IID_ITEXTCONTROLDATA);
+        if (caption) caption->SetString(PMString(name.c_str()), kFalse, kFalse);
+        return cell;
+    }
+    static std::string CaptionOf(IControlView* cell) {
+        InterfacePtr<IPanelControlData> parts(cell, IID_IPANELCONTROLDATA);
+        InterfacePtr<ITextControlData> caption(parts ? parts->FindWidget(kCellCaption, IPanelControlData::kSearchAllLevels)
+                                                     : nil,
+                                               IID_ITEXTCONTROLDATA);
+        return caption ? caption->GetString().GetUTF8String() : std::string("(no caption)");
+    }
+    static IPMUnknown* ParentOf(IControlView* child) {
+        InterfacePtr<IWidgetParent> parent(child, IID_IWIDGETPARENT);
+        return parent ? parent->GetParent() : nil;
+    }
+};
+
+TEST_P(PanelOfLayoutWidgetsTest, EmptiedAllLeaveInOrderAndTheHeldKeepTheirParts) {
+    const int32 count = GetParam().count;
+    InterfacePtr<IControlView> grid(static_cast<IControlView*>(
+        ObjectModel::Get().CreateInstance(GetWidgetKindClass(WidgetKind::kPanel), IID_ICONTROLVIEW)));
+    ASSERT_TRUE(grid);
+    grid->Init(WidgetID(0x7F7790), PMRect(0, 0, 330, 400), 0);
+    InterfacePtr<IPanelControlData> cells(grid, IID_IPANELCONTROLDATA);
+    ASSERT_TRUE(cells);
+    std::vector<InterfacePtr<IControlView>> held;
+    std::vector<int32> heldAt;
+    for (int32 i = 0; i < count; ++i) {
+        InterfacePtr<IControlView> cell(MakeCell("cell " + std::to_string(i)));
+        ASSERT_TRUE(cell) << i;
+        cells->AddWidget(cell);
+        if (IsHeld(i)) {
+            held.push_back(cell);
+            heldAt.push_back(i);
+        }
+    }
+    ASSERT_EQ(cells->Length(), count);
+
+    cells->ReleaseAll();
+    EXPECT_EQ(cells->Length(), 0);
+    EXPECT_EQ(cells->GetWidget(0), nullptr);
+    for (size_t h = 0; h < held.size(); ++h) {
+        IControlView* cell = held[h];
+        EXPECT_EQ(ParentOf(cell), nullptr) << "cell " << heldAt[h];
+        EXPECT_EQ(cell->GetWidgetID(), kCell);
+        EXPECT_EQ(CaptionOf(cell), "cell " + std::to_string(heldAt[h]));
+        // The cell's own parts stay below it.
+        InterfacePtr<IPanelControlData> parts(cell, IID_IPANELCONTROLDATA);
+        ASSERT_TRUE(parts);
+        ASSERT_EQ(parts->Length(), 1);
+        IControlView* inner = parts->GetWidget(0);
+        EXPECT_EQ(inner->GetWidgetID(), kCellPanel);
+        InterfacePtr<IPMUnknown> cellBoss(cell, IID_IUNKNOWN);
+        EXPECT_EQ(ParentOf(inner), cellBoss.get());
+        InterfacePtr<IPanelControlData> innerParts(inner, IID_IPANELCONTROLDATA);
+        ASSERT_TRUE(innerParts);
+        ASSERT_EQ(innerParts->Length(), 2);
+        EXPECT_EQ(innerParts->GetWidget(0)->GetWidgetID(), kCellPicture);
+        EXPECT_EQ(innerParts->GetWidget(1)->GetWidgetID(), kCellCaption);
+    }
+
+    // Filled again: the new cells in order, the held ones not among them.
+    for (int32 i = 0; i < count; ++i) {
+        InterfacePtr<IControlView> cell(MakeCell("again " + std::to_string(i)));
+        ASSERT_TRUE(cell) << i;
+        cells->AddWidget(cell);
+    }
+    ASSERT_EQ(cells->Length(), count);
+    InterfacePtr<IPMUnknown> gridBoss(grid, IID_IUNKNOWN);
+    for (int32 i = 0; i < count; ++i) {
+        IControlView* cell = cells->GetWidget(i);
+        EXPECT_EQ(CaptionOf(cell), "again " + std::to_string(i));
+        EXPECT_EQ(cells->GetIndex(cell), i);
+        EXPECT_EQ(ParentOf(cell), gridBoss.get());
+    }
+    for (IControlView* cell : held) EXPECT_EQ(cells->GetIndex(cell), -1);
+    cells->ReleaseAll();
+    EXPECT_EQ(cells->Length(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, PanelOfLayoutWidgetsTest,
+    ::testing::Values(LayoutGridCase{"NoCell", 0, 0}, LayoutGridCase{"OneCellHeld", 1, 1},
+                      LayoutGridCase{"TwoCellsNoneHeld", 2, 0}, LayoutGridCase{"ThreeCellsTheFirstHeld", 3, 3},
+                      LayoutGridCase{"FourCellsEveryOtherHeld", 4, 2},
+                      LayoutGridCase{"FiveCellsAllHeld", 5, 1},
+                      LayoutGridCase{"ThreeHundredCellsEverySeventhHeld", 300, 7},
+                      LayoutGridCase{"TwoThousandCellsNoneHeld", 2000, 0}),
+    CaseNameOf<&LayoutGridCase::name>());
