@@ -42,8 +42,8 @@ public:
     const PMString& GetName() const { return fName; }
     void SetName(const PMString& name) { fName = name; }
 
-    bool16 IsModified() const { return fModified; }
-    void SetModified(bool16 m) { fModified = m; }
+    bool16 IsModified() const { return fModified ? kTrue : kFalse; }
+    void SetModified(bool16 m) { fModified = m ? 1 : 0; }
 
     // Transactions are counted; the host keeps no undo.
     void BeginTransaction() { ++fOpenTransactions; }
@@ -114,16 +114,20 @@ private:
     // Writes the object's class and parts into images; false when it has no
     // boss and none can be made.
     bool AppendImage(UID uid, ObjectImages* images) const;
+    // A database lies under every open document: its members are laid out
+    // with no gaps, the changed mark a bit beside the open transactions'
+    // count (each open transaction is a scope on the stack: never near
+    // 2^30 of them), so the record fits the allocator's next smaller size.
     PMString fName;
     uint64 fSerial;
-    uint32 fNextUID = 1;
-    UID fRoot;
-    bool16 fModified = kFalse;
-    int32 fOpenTransactions = 0;
-    int32 fTransactionCount = 0;
     // by UID: found in one read, listed in UID order; an object not made
     // yet holds its class, marked (ObjectModel.cpp)
     mutable UIDSlots<HostBoss> fObjects;
+    uint32 fNextUID = 1;
+    UID fRoot;
+    int32 fOpenTransactions : 31;
+    uint32 fModified : 1;
+    int32 fTransactionCount = 0;
 };
 
 // RAII transaction on one database.

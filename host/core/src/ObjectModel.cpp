@@ -474,7 +474,8 @@ ClassID ClassOfUnmade(const HostBoss* slot) {
 }
 }  // namespace
 
-IDataBase::IDataBase(const PMString& name) : fName(name), fSerial(gNextSerial++) {
+IDataBase::IDataBase(const PMString& name)
+    : fName(name), fSerial(gNextSerial++), fOpenTransactions(0), fModified(0) {
     LiveSerials().push_back(fSerial);
     // Room for a small document's objects at once (a slot taken and given
     // back): the slots double from there as they would have from one, to

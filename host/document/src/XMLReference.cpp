@@ -6,6 +6,7 @@
 #include "XMLElementTag.h"
 #include "XMLElementIDs.h"
 #include "FieldTable.h"
+#include "SharedBlock.h"
 #include "ThreadKept.h"
 
 #include <pugixml.hpp>
@@ -285,12 +286,13 @@ struct XTree {
     // nil until the structure has a gap in its IDs, an element with more
     // room than it holds or more than a few names
     std::unique_ptr<XRare> rare;
-    // The tag and attribute names: the tree's own (nil while it has none
-    // but the empty name), or (once the document settled with the same
-    // names as the one before it) held with other documents' structures,
-    // never changed; a new name makes them its own again.
-    std::unique_ptr<XNames> ownNames;
-    std::shared_ptr<const XNames> sharedNames;
+    // The tag and attribute names (nil while it has none but the empty
+    // name): the tree's own while it holds them alone, or (once the
+    // document settled with the same names as the one before it) held with
+    // other documents' structures, never changed while so held; a new name
+    // makes them its own again. One word: a tree lies under every open
+    // document.
+    SharedBlock<XNames> heldNames;
     uint32 root = 0;
     uint32 next = 1;
     uint32 dead = 0;
@@ -310,7 +312,7 @@ struct XTree {
     const std::unordered_multimap<size_t, uint32>* NameIndex() const {
         return rare && rare->indexed ? &rare->nameIndex : nil;
     }
-    const XNames& Names() const { return sharedNames ? *sharedNames : ownNames ? *ownNames : kNoNames; }
+    const XNames& Names() const { return heldNames ? *heldNames : kNoNames; }
     size_t NameCount() const { return Names().starts.size() - 1; }
     std::string_view Name(uint32 index) const { return NameIn(Names(), index); }
     static std::string_view NameIn(const XNames& n, uint32 index) {
@@ -330,18 +332,17 @@ struct XTree {
             // none but the empty name: each new one is added as it comes
             size_t bytes = 0;
             for (size_t i = 0; i < count; ++i) bytes += names[i].size();
-            auto own = std::make_unique<XNames>(count, bytes);
+            XNames own(count, bytes);
             for (size_t i = 0; i < count; ++i) {
                 if (names[i].empty()) {
                     indexes[i] = 0;
                     continue;
                 }
-                indexes[i] = static_cast<uint32>(own->starts.size() - 1);
-                own->pool.append(names[i]);
-                own->starts.push_back(static_cast<uint32>(own->pool.size()));
+                indexes[i] = static_cast<uint32>(own.starts.size() - 1);
+                own.pool.append(names[i]);
+                own.starts.push_back(static_cast<uint32>(own.pool.size()));
             }
-            sharedNames.reset();
-            ownNames = std::move(own);
+            heldNames = SharedBlock<XNames>::Made(std::move(own));
             return;
         }
         size_t added = 0, bytes = 0;
@@ -359,21 +360,22 @@ struct XTree {
     }
     // Makes the names the tree's own, with room for so many more.
     void OwnNames(size_t more, size_t bytes) {
-        if (sharedNames) {
-            ownNames = std::make_unique<XNames>(*sharedNames);
-            sharedNames.reset();
-        } else if (!ownNames) {
-            ownNames = std::make_unique<XNames>(more, bytes);
+        if (!heldNames) {
+            heldNames = SharedBlock<XNames>::Made(XNames(more, bytes));
             return;
         }
-        ownNames->starts.reserve(ownNames->starts.size() + more);
-        ownNames->pool.reserve(ownNames->pool.size() + bytes);
+        // held with other structures too: a copy of its own
+        if (!heldNames.IsAlone()) heldNames = SharedBlock<XNames>::Made(XNames(*heldNames));
+        XNames& own = heldNames.Edit();
+        own.starts.reserve(own.starts.size() + more);
+        own.pool.reserve(own.pool.size() + bytes);
     }
     // Adds a name it does not hold; its index.
     uint32 AddName(std::string_view name) {
-        if (sharedNames || !ownNames) OwnNames(0, 0);
-        ownNames->pool += name;
-        ownNames->starts.push_back(static_cast<uint32>(ownNames->pool.size()));
+        if (!heldNames.IsAlone()) OwnNames(0, 0);
+        XNames& own = heldNames.Edit();
+        own.pool += name;
+        own.starts.push_back(static_cast<uint32>(own.pool.size()));
         const uint32 index = static_cast<uint32>(NameCount() - 1);
         if (NameIndex()) {
             rare->nameIndex.emplace(HashOf(name), index);
@@ -1770,12 +1772,12 @@ void XMLStoreDeleter::operator()(XMLStore* store) const { delete store; }
 namespace {
 // The names of a new structure, the root's: held once for every structure
 // that has none but these.
-const std::shared_ptr<const XNames>& RootNames() {
-    static const std::shared_ptr<const XNames> kRootNames = [] {
-        auto names = std::make_shared<XNames>();
-        names->pool = "Root";
-        names->starts.push_back(static_cast<uint32>(names->pool.size()));
-        return names;
+const SharedBlock<XNames>& RootNames() {
+    static const SharedBlock<XNames> kRootNames = [] {
+        XNames names;
+        names.pool = "Root";
+        names.starts.push_back(static_cast<uint32>(names.pool.size()));
+        return SharedBlock<XNames>::Made(std::move(names));
     }();
     return kRootNames;
 }
@@ -1783,7 +1785,7 @@ const std::shared_ptr<const XNames>& RootNames() {
 
 void InitXMLStructure(Doc* d) {
     auto t = std::make_unique<XMLStore>();
-    t->sharedNames = RootNames();
+    t->heldNames = RootNames();
     t->root = t->Add(0, t->FindName(std::string_view("Root")));
     SetTree(d, std::move(t));
 }
@@ -1794,26 +1796,25 @@ void InitXMLStructure(Doc* d) {
 // are shared with them, other names are kept in place of the oldest.
 void ShareXMLNames(Doc* d) {
     XTree* t = TreeOf(d);
-    if (!t || t->sharedNames) return;
+    if (!t || (t->heldNames && !t->heldNames.IsAlone())) return;  // shared already
     constexpr size_t kKeptNames = 4;
     static std::mutex lock;
-    static std::vector<std::shared_ptr<const XNames>> kept;  // the last kept first
+    static std::vector<SharedBlock<XNames>> kept;  // the last kept first
     std::lock_guard<std::mutex> hold(lock);
     const XNames& own = t->Names();
-    auto same = std::find_if(kept.begin(), kept.end(), [&own](const std::shared_ptr<const XNames>& k) {
+    auto same = std::find_if(kept.begin(), kept.end(), [&own](const SharedBlock<XNames>& k) {
         return k->pool == own.pool && k->starts == own.starts;
     });
     if (same == kept.end()) {
-        auto names = std::make_shared<XNames>(own);
-        names->pool.shrink_to_fit();
-        names->starts.shrink_to_fit();
+        XNames names(own);
+        names.pool.shrink_to_fit();
+        names.starts.shrink_to_fit();
         if (kept.size() < kKeptNames) kept.emplace_back();
         same = kept.end() - 1;
-        *same = std::move(names);
+        *same = SharedBlock<XNames>::Made(std::move(names));
     }
     std::rotate(kept.begin(), same, same + 1);
-    t->sharedNames = kept.front();
-    t->ownNames.reset();
+    t->heldNames = kept.front();
 }
 
 namespace {
@@ -2222,10 +2223,9 @@ bool ReadXMLStructure(Doc* d, JSONValue j, FieldReader& r) {
     // names that are a new structure's (a document saved before its import)
     // are held with the new structures'
     const XNames& rootNames = *RootNames();
-    if (tree->ownNames && tree->ownNames->pool == rootNames.pool && tree->ownNames->starts == rootNames.starts) {
-        tree->sharedNames = RootNames();
-        tree->ownNames.reset();
-    }
+    if (tree->heldNames.IsAlone() && tree->heldNames->pool == rootNames.pool &&
+        tree->heldNames->starts == rootNames.starts)
+        tree->heldNames = RootNames();
     SetTree(d, std::move(tree));
     return true;
 }

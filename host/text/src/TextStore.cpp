@@ -341,7 +341,7 @@ UIDRef DocumentOf(IDataBase* db) {
 // defaults), or a read document's equal to them, share the table kept as
 // the defaults.
 void ShareDefaults(TextDoc* t, bool made) {
-    static std::shared_ptr<const StyleTable::Map> styles;
+    static SharedBlock<StyleTable::Map> styles;
     t->styles.ShareDefaults(styles, made);
 }
 
@@ -405,11 +405,11 @@ const StyleTable::Map& StyleTable::None() {
 StyleTable::Map& StyleTable::Own() {
     // a table another document (or the defaults) holds too is copied first;
     // every table is made here, not const
-    if (!fMap || fMap.use_count() > 1) fMap = fMap ? std::make_shared<Map>(*fMap) : std::make_shared<Map>();
-    return const_cast<Map&>(*fMap);
+    if (!fMap.IsAlone()) fMap = SharedBlock<Map>::Made(fMap ? *fMap : Map());
+    return fMap.Edit();
 }
 
-void StyleTable::ShareDefaults(std::shared_ptr<const Map>& defaults, bool keep) {
+void StyleTable::ShareDefaults(SharedBlock<Map>& defaults, bool keep) {
     if (!fMap) return;
     if (!defaults) {
         if (keep) defaults = fMap;

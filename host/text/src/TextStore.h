@@ -20,6 +20,7 @@
 #include "Hyperlinks.h"
 #include "IDataBase.h"
 #include "NameIndex.h"
+#include "SharedBlock.h"
 #include "Styles.h"
 #include "TextModel.h"
 #include "TextVariables.h"
@@ -315,13 +316,14 @@ public:
     Map& EditAll() { return Own(); }
     // Shares the defaults when the table equals them; with no defaults kept
     // yet and `keep`, the table becomes the defaults.
-    void ShareDefaults(std::shared_ptr<const Map>& defaults, bool keep);
+    void ShareDefaults(SharedBlock<Map>& defaults, bool keep);
     bool SharesWith(const StyleTable& o) const { return fMap && fMap == o.fMap; }
 
 private:
     static const Map& None();
     Map& Own();
-    std::shared_ptr<const Map> fMap;
+    // one word: the record lies under every open document
+    SharedBlock<Map> fMap;
 };
 
 struct VariableData {

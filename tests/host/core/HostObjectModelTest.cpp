@@ -1158,3 +1158,51 @@ TEST_P(SlotGrowthTest, ObjectsNotMadeCostTheSlotsGrowthAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, SlotGrowthTest, ::testing::ValuesIn(kSlotGrowths), CaseNameOf<&SlotGrowthCase::name>());
+
+// A database's changed mark is a bit beside its open transactions' count:
+// opening and closing transactions leaves the mark as it was, setting the
+// mark leaves the counts as they were, and the mark reads as kTrue or
+// kFalse whatever it was given.
+struct MarkAndTransactionsCase {
+    const char* name;
+    int32 opened, closed;
+    bool16 markBefore, markBetween;
+};
+const MarkAndTransactionsCase kMarksAndTransactions[] = {
+    {"NoneOpenUnchanged", 0, 0, kFalse, kFalse},
+    {"OneOpenMarkedBetween", 1, 0, kFalse, kTrue},
+    {"OneClosedMarkedBefore", 1, 1, kTrue, kTrue},
+    {"ManyNestedMarkClearedBetween", 5000, 4999, kTrue, kFalse},
+    {"MoreClosedThanOpened", 3, 7, kFalse, kTrue},
+    {"AnyTrueValueMarks", 2, 1, kFalse, bool16(2)},
+};
+
+class MarkAndTransactionsTest : public ::testing::TestWithParam<MarkAndTransactionsCase> {};
+
+TEST_P(MarkAndTransactionsTest, KeepApart) {
+    const MarkAndTransactionsCase& c = GetParam();
+    IDataBase db(PMString("marks"));
+    EXPECT_FALSE(db.IsModified());
+    EXPECT_EQ(db.GetOpenTransactions(), 0);
+    db.SetModified(c.markBefore);
+    for (int32 i = 0; i < c.opened; ++i) db.BeginTransaction();
+    EXPECT_EQ(db.IsModified(), c.markBefore ? kTrue : kFalse);
+    EXPECT_EQ(db.GetOpenTransactions(), c.opened);
+    db.SetModified(c.markBetween);
+    EXPECT_EQ(db.GetOpenTransactions(), c.opened);
+    for (int32 i = 0; i < c.closed; ++i) db.EndTransaction();
+    const int32 stillOpen = std::max(c.opened - c.closed, 0);
+    EXPECT_EQ(db.GetOpenTransactions(), stillOpen);
+    EXPECT_EQ(db.GetTransactionCount(), c.opened - stillOpen);
+    EXPECT_EQ(db.IsModified(), c.markBetween ? kTrue : kFalse);
+    db.SetModified(kFalse);
+    EXPECT_EQ(db.IsModified(), kFalse);
+    EXPECT_EQ(db.GetOpenTransactions(), stillOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MarkAndTransactionsTest, ::testing::ValuesIn(kMarksAndTransactions),
+                         CaseNameOf<&MarkAndTransactionsCase::name>());
+
+// A database lies under every open document: 96 with gaps around its
+// changed mark and its transaction counts (the allocator's next size up).
+TEST(DataBaseRecordTest, HoldsItsMembersWithoutGaps) { EXPECT_LE(sizeof(IDataBase), 88u); }

@@ -352,6 +352,81 @@ TEST_F(DocumentTest, SavedStructuresOfTheSameNamesShareThemAndChangeAlone) {
     EXPECT_EQ(saved, Dump(HostXML::GetRootElement(SaveAndReopen(docs[2], "kept.indd"))));
 }
 
+// Saved documents of as many different names as the case gives (two of
+// each, sharing them): a document that takes a name changes its own names
+// only, whether its names are still kept for sharing or (beyond the few
+// kept) held by the two alone; a document closed leaves the names of the
+// one it shared them with as they were; a new document's names (the
+// root's) stay those of every new one.
+struct SharedNamesCase {
+    const char* name;
+    int sets;  // documents of different names, two of each
+};
+const SharedNamesCase kSharedNames[] = {
+    {"OneSet", 1},
+    {"AsManyAsKept", 4},
+    {"OneMoreThanKept", 5},
+    {"TwiceAsManyAsKept", 8},
+};
+
+class XMLSharedNamesTest : public DocumentTest, public ::testing::WithParamInterface<SharedNamesCase> {};
+
+TEST_P(XMLSharedNamesTest, EachDocumentChangesOnlyItsOwn) {
+    const int sets = GetParam().sets;
+    std::vector<UIDRef> firsts, seconds;
+    std::vector<std::string> saved;
+    for (int set = 0; set < sets; ++set) {
+        const std::string tag = "Frame" + std::to_string(set);
+        const std::string xml = "<Document Name='D'><" + tag + " X='1'>text</" + tag + "></Document>";
+        for (std::vector<UIDRef>* docs : {&firsts, &seconds}) {
+            const UIDRef d = NewDoc();
+            ASSERT_EQ(kSuccess, HostXML::ImportXMLString(d, xml));
+            const std::string file = "names" + std::to_string(set) + "-" + std::to_string(docs->size()) +
+                                     (docs == &firsts ? "a" : "b") + ".indd";
+            ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(d, IDFile(File(file))));
+            docs->push_back(d);
+        }
+        saved.push_back(Dump(HostXML::GetRootElement(firsts.back())));
+        EXPECT_EQ(saved.back(), Dump(HostXML::GetRootElement(seconds.back())));
+    }
+    // the first of every odd set goes; the second of every even set takes a
+    // new name and an attribute, its first staying open beside it
+    for (int set = 1; set < sets; set += 2) HostDocuments::CloseDocument(firsts[static_cast<size_t>(set)]);
+    for (int set = 0; set < sets; ++set) {
+        if (set % 2) continue;
+        InterfacePtr<IIDXMLElement> frame(Child(HostXML::GetRootElement(seconds[static_cast<size_t>(set)]), 0).Instantiate());
+        ASSERT_TRUE(frame);
+        frame->SetTag(W("Changed"));
+        frame->SetAttribute(W("Y"), W("2"));
+        EXPECT_EQ(W("Changed"), frame->GetTagString());
+        EXPECT_EQ(W("1"), frame->GetAttributeValue(W("X")));
+    }
+    for (int set = 0; set < sets; ++set) {
+        const UIDRef d = seconds[static_cast<size_t>(set)];
+        const std::string now = Dump(HostXML::GetRootElement(d));
+        if (set % 2) {
+            EXPECT_EQ(saved[static_cast<size_t>(set)], now) << set;
+        } else {
+            EXPECT_NE(saved[static_cast<size_t>(set)], now) << set;
+            EXPECT_TRUE(HostXML::HasTag(Child(HostXML::GetRootElement(d), 0), WideString("Changed"))) << set;
+            EXPECT_EQ(saved[static_cast<size_t>(set)], Dump(HostXML::GetRootElement(firsts[static_cast<size_t>(set)])))
+                << set;
+        }
+        EXPECT_EQ(now, Dump(HostXML::GetRootElement(SaveAndReopen(d, "again" + std::to_string(set) + ".indd"))))
+            << set;
+    }
+    // a new document holds the root's name alone, whatever the others took
+    const UIDRef fresh = NewDoc();
+    EXPECT_EQ("Root[]{\"\"}", Dump(HostXML::GetRootElement(fresh)));
+    InterfacePtr<IIDXMLElement> root(HostXML::GetRootElement(fresh).Instantiate());
+    ASSERT_TRUE(root);
+    root->AddChild(W("Own"));
+    EXPECT_EQ("Root[]{\"\"}", Dump(HostXML::GetRootElement(NewDoc())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, XMLSharedNamesTest, ::testing::ValuesIn(kSharedNames),
+                         CaseNameOf<&SharedNamesCase::name>());
+
 // A builder reads an element many times: the element objects are made
 // again from those released, and a tag is compared where it is held.
 // IDs passed over are never given, in the open document or once it is

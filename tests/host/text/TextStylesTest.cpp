@@ -1,5 +1,6 @@
 // Style tables: defaults, creation, editing, chains, deletion, files.
 #include "AllocationCount.h"
+#include "CaseName.h"
 #include "DocumentFile.h"
 #include "DocumentTestSupport.h"
 #include "Appearance.h"
@@ -9,6 +10,7 @@
 #include "InstalledFontSettings.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 #include <nlohmann/json.hpp>
 
@@ -589,6 +591,66 @@ TEST_F(TextStylesTest, FontsLanguagesAndMissingFonts) {
     EXPECT_FALSE(HostLanguages::AddLanguage(fDoc, "Klingon").IsValid());
     EXPECT_EQ(PMString("French"), HostLanguages::GetLanguageName(Ref(french)));
     EXPECT_EQ(3, HostLanguages::CountLanguages(fDoc));
+}
+
+// A style table holds its records through one counted pointer: tables that
+// share a map leave it as it is when one of them changes (that one changes
+// a copy), a table held alone changes in place, and a table outlives the
+// others that shared its map.
+struct StyleTableShareCase {
+    const char* name;
+    int holders;   // tables sharing the first one's map (the first among them)
+    int changed;   // which of them changes a record
+    int dropped;   // which of them goes first (-1: none)
+};
+const StyleTableShareCase kStyleTableShares[] = {
+    {"AloneChangesInPlace", 1, 0, -1},
+    {"SharedFirstChangesACopy", 2, 0, -1},
+    {"SharedSecondChangesACopy", 2, 1, -1},
+    {"ThreeSharedLastChangesAfterTheFirstWent", 3, 2, 0},
+    {"SharedChangedOneOutlivesTheOther", 2, 1, 0},
+};
+
+class StyleTableShareTest : public ::testing::TestWithParam<StyleTableShareCase> {};
+
+TEST_P(StyleTableShareTest, ChangesOnlyItsOwnTable) {
+    const StyleTableShareCase& c = GetParam();
+    std::vector<std::unique_ptr<textmodel::StyleTable>> tables;
+    tables.push_back(std::make_unique<textmodel::StyleTable>());
+    EXPECT_EQ(tables[0]->size(), 0u);
+    EXPECT_EQ(tables[0]->Get(7), nullptr);
+    (*tables[0])[7].info.name = "Body";
+    (*tables[0])[9].info.name = "Head";
+    for (int i = 1; i < c.holders; ++i) tables.push_back(std::make_unique<textmodel::StyleTable>(*tables[0]));
+    for (int i = 1; i < c.holders; ++i) EXPECT_TRUE(tables[i]->SharesWith(*tables[0]));
+    const textmodel::StyleData* before = tables[c.changed]->Get(7);
+    if (c.dropped >= 0 && c.dropped != c.changed) tables[c.dropped].reset();
+    ASSERT_NE(tables[c.changed]->Edit(7), nullptr);
+    tables[c.changed]->Edit(7)->info.name = "Changed";
+    EXPECT_EQ(tables[c.changed]->Edit(8), nullptr);  // no record: none made
+    EXPECT_EQ(tables[c.changed]->size(), 2u);
+    const bool alone = c.holders - (c.dropped >= 0 ? 1 : 0) == 1;
+    // a table held alone keeps its records where they were
+    EXPECT_EQ(tables[c.changed]->Get(7) == before, alone);
+    for (int i = 0; i < c.holders; ++i) {
+        if (!tables[i]) continue;
+        EXPECT_EQ(tables[i]->Get(9)->info.name, PMString("Head"));
+        EXPECT_EQ(tables[i]->Get(7)->info.name, PMString(i == c.changed ? "Changed" : "Body")) << i;
+        if (i != c.changed) {
+            EXPECT_FALSE(tables[i]->SharesWith(*tables[c.changed]));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, StyleTableShareTest, ::testing::ValuesIn(kStyleTableShares),
+                         CaseNameOf<&StyleTableShareCase::name>());
+
+// The text model's record of a document lies under every open document,
+// in a hash node: 96 with its style table held by a shared_ptr (a node of
+// the allocator's next size up).
+TEST(TextDocRecordTest, HoldsItsStyleTableInAWord) {
+    EXPECT_LE(sizeof(textmodel::StyleTable), sizeof(void*));
+    EXPECT_LE(sizeof(textmodel::TextDoc), 88u);
 }
 
 }  // namespace
