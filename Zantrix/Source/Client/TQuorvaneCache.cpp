@@ -9,6 +9,7 @@
 // Every part that comes from outside is made safe (MTCachePath), so nothing
 // is written outside projectFolder.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <limits>
@@ -106,13 +107,19 @@ PMString TQuorvane::DownloadInto(const IDFile& folder, const PMString& fileName,
 }
 
 PMString TQuorvane::FetchXml(const PMString& answer, const PMString& name, bool16 trimAnswer, bool16 withLinks,
-                             int16 useHighRes, bool freshName) {
+                             int16 useHighRes, ItemFolderState folderState) {
     if (answer.IsEmpty()) return PMString();
     const PMString n = MakeSafeComponent(NormaliseItemName(name));
     const PMString downloadURL = DownloadURL(answer, trimAnswer);
     // A safe name stays safe with ".xml" after it (and is never only dots):
     // neither is made safe again.
-    IDFile file = ItemFolderOfSafeName(n, freshName);
+    IDFile file;
+    if (folderState == ItemFolderState::kMade) {
+        file = UserFolderPath();
+        FileUtils::AppendPath(&file, n);
+    } else {
+        file = ItemFolderOfSafeName(n, folderState == ItemFolderState::kFreshName);
+    }
     FileUtils::AppendPath(&file, n + PMString(".xml"));
     const PMString path = FileUtils::IDFileToPMString(file);
     // The links are looked for in the bytes just fetched rather than in the
@@ -156,15 +163,34 @@ PMString TQuorvane::FetchTextItemPattern(const PMString& itemID) {
 
 PMString TQuorvane::RenderItem(const PMString& itemId, const PMString& renderId, const PMString& frameType,
                                const PMString& contentItemId, const PMString& contentFieldName, int16 useHighRes) {
+    // A render of no item goes to the folder of a new name: the name and the
+    // folder are made while the server renders, not after its reply.
+    const bool fresh = itemId.IsEmpty() && renderId.IsEmpty();
+    FreshItemFolder folder;
+    if (fresh) fWhileReplyAwaited = [this, &folder] { MakeFreshItemFolder(&folder); };
     PMString answer =
         Result(ZX_SEND(RenderItem, q.username = User(); q.itemId = Field(itemId); q.renderId = Field(renderId);
                        q.frameType = Field(frameType); q.contentItemId = Field(contentItemId);
                        q.contentFieldName = Field(contentFieldName); q.languageIndex = languageIndex)
                    .RenderItemResult);
-    if (answer.IsEmpty()) return PMString();
-    const bool fresh = itemId.IsEmpty() && renderId.IsEmpty();
-    const PMString name = !itemId.IsEmpty() ? itemId : !renderId.IsEmpty() ? renderId : TGeneric::CreateGuid();
-    return FetchXml(answer, name, kFalse, kTrue, useHighRes, fresh);
+    fWhileReplyAwaited = nullptr;
+    if (answer.IsEmpty()) {
+        // Nothing was rendered: the folder made for it goes again.
+        if (folder.made) (void)::rmdir(folder.path.c_str());
+        return PMString();
+    }
+    if (!fresh) return FetchXml(answer, !itemId.IsEmpty() ? itemId : renderId, kFalse, kTrue, useHighRes);
+    if (folder.name.IsEmpty()) folder.name = TGeneric::CreateGuid();  // not made while waiting
+    return FetchXml(answer, folder.name, kFalse, kTrue, useHighRes,
+                    folder.made ? ItemFolderState::kMade : ItemFolderState::kFreshName);
+}
+
+void TQuorvane::MakeFreshItemFolder(FreshItemFolder* folder) const {
+    folder->name = TGeneric::CreateGuid();
+    IDFile path = UserFolderPath();
+    FileUtils::AppendPath(&path, MakeSafeComponent(NormaliseItemName(folder->name)));
+    folder->path = path.GetPath();
+    folder->made = !folder->path.empty() && ::mkdir(folder->path.c_str(), 0777) == 0;
 }
 
 PMString TQuorvane::RenderTextFrame(const PMString& renderId, const PMString& frameType,
@@ -175,7 +201,7 @@ PMString TQuorvane::RenderTextFrame(const PMString& renderId, const PMString& fr
                                  .RenderTextFrameResult);
     if (answer.IsEmpty()) return PMString();
     if (!renderId.IsEmpty()) return FetchXml(answer, renderId, kTrue, kTrue, useHighRes);
-    return FetchXml(answer, TGeneric::CreateGuid(), kTrue, kTrue, useHighRes, true);
+    return FetchXml(answer, TGeneric::CreateGuid(), kTrue, kTrue, useHighRes, ItemFolderState::kFreshName);
 }
 
 PMString TQuorvane::DownloadMaster(const PMString& masterItemID, const PMString& folderName) {
