@@ -34,6 +34,8 @@
 #include "PMString.h"
 #include "ZantrixServiceSoapProxy.h"
 
+class MTDownloadFile;
+
 class TQuorvane : public ZantrixServiceSoapProxy {
 public:
     enum CallOutcome {
@@ -222,17 +224,11 @@ private:
     // looked for first), or that its folder has been made already.
     enum class ItemFolderState { kUnknown, kFreshName, kMade };
     // Downloads an XML answer into ItemFolder(name)/name.xml and, with links,
-    // the files it names; the path or "".
+    // the files it names; the path or "". The XML's download fills the
+    // temporary file made ahead for it, if any.
     PMString FetchXml(const PMString& answer, const PMString& name, bool16 trimAnswer, bool16 withLinks,
-                      int16 useHighRes, ItemFolderState folderState = ItemFolderState::kUnknown);
-    // A new GUID name for a render of no item, with its folder made.
-    struct FreshItemFolder {
-        PMString name;
-        std::string path;   // the folder's path; "" until tried
-        bool made = false;  // true when the folder was made here
-    };
-    // Makes the GUID name and tries to make its folder (one mkdir).
-    void MakeFreshItemFolder(FreshItemFolder* folder) const;
+                      int16 useHighRes, ItemFolderState folderState = ItemFolderState::kUnknown,
+                      MTDownloadFile* ahead = nil);
     // Work done once while the reply of the call in progress is awaited
     // (WhileReplyAwaited); dropped when the call ends.
     std::function<void()> fWhileReplyAwaited;

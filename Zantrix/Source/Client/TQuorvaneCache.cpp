@@ -48,6 +48,36 @@ IDFile MadeNewFolder(const IDFile& folder) {
 }
 }  // namespace
 
+namespace {
+// The new GUID name of a render of no item, and what is made for it ahead.
+struct FreshItemFolder {
+    PMString name;
+    std::string path;    // the folder's path; "" until tried
+    bool made = false;   // the folder was made here
+    MTDownloadFile xml;  // the temporary file of name.xml in it
+
+    // Makes the name, its folder in the user's folder (one mkdir) and the
+    // temporary file of its XML, where FetchXml puts them.
+    void Make(const IDFile& userFolder) {
+        name = TGeneric::CreateGuid();
+        const PMString safe = MakeSafeComponent(NormaliseItemName(name));
+        IDFile folder = userFolder;
+        FileUtils::AppendPath(&folder, safe);
+        path = folder.GetPath();
+        made = !path.empty() && ::mkdir(path.c_str(), 0777) == 0;
+        if (!made) return;
+        FileUtils::AppendPath(&folder, safe + PMString(".xml"));
+        (void)xml.Open(folder);
+    }
+    // Nothing was rendered: what was made goes again.
+    void Remove() {
+        xml.Discard();
+        if (made) (void)::rmdir(path.c_str());
+        made = false;
+    }
+};
+}  // namespace
+
 IDFile TQuorvane::CacheFolder(std::initializer_list<PMString> parts) const {
     // The whole path first, then one look.
     IDFile folder(projectFolder);
@@ -107,7 +137,7 @@ PMString TQuorvane::DownloadInto(const IDFile& folder, const PMString& fileName,
 }
 
 PMString TQuorvane::FetchXml(const PMString& answer, const PMString& name, bool16 trimAnswer, bool16 withLinks,
-                             int16 useHighRes, ItemFolderState folderState) {
+                             int16 useHighRes, ItemFolderState folderState, MTDownloadFile* ahead) {
     if (answer.IsEmpty()) return PMString();
     const PMString n = MakeSafeComponent(NormaliseItemName(name));
     const PMString downloadURL = DownloadURL(answer, trimAnswer);
@@ -126,7 +156,7 @@ PMString TQuorvane::FetchXml(const PMString& answer, const PMString& name, bool1
     // file read back. The file goes on as the path it is, not as its text.
     std::string body;
     MTTransfer transfer;
-    if (!transfer.Download(downloadURL, file, withLinks ? &body : nil)) return PMString();
+    if (!transfer.Download(downloadURL, file, withLinks ? &body : nil, ahead)) return PMString();
     if (withLinks && !body.empty())
         transfer.DownloadInternalLinksOf(file, body, url, useHighRes);
     else if (withLinks)
@@ -163,11 +193,12 @@ PMString TQuorvane::FetchTextItemPattern(const PMString& itemID) {
 
 PMString TQuorvane::RenderItem(const PMString& itemId, const PMString& renderId, const PMString& frameType,
                                const PMString& contentItemId, const PMString& contentFieldName, int16 useHighRes) {
-    // A render of no item goes to the folder of a new name: the name and the
-    // folder are made while the server renders, not after its reply.
+    // A render of no item goes to the folder of a new name: the name, the
+    // folder and the temporary file of its XML are made while the server
+    // renders, not after its reply.
     const bool fresh = itemId.IsEmpty() && renderId.IsEmpty();
     FreshItemFolder folder;
-    if (fresh) fWhileReplyAwaited = [this, &folder] { MakeFreshItemFolder(&folder); };
+    if (fresh) fWhileReplyAwaited = [this, &folder] { folder.Make(UserFolderPath()); };
     PMString answer =
         Result(ZX_SEND(RenderItem, q.username = User(); q.itemId = Field(itemId); q.renderId = Field(renderId);
                        q.frameType = Field(frameType); q.contentItemId = Field(contentItemId);
@@ -175,22 +206,13 @@ PMString TQuorvane::RenderItem(const PMString& itemId, const PMString& renderId,
                    .RenderItemResult);
     fWhileReplyAwaited = nullptr;
     if (answer.IsEmpty()) {
-        // Nothing was rendered: the folder made for it goes again.
-        if (folder.made) (void)::rmdir(folder.path.c_str());
+        folder.Remove();
         return PMString();
     }
     if (!fresh) return FetchXml(answer, !itemId.IsEmpty() ? itemId : renderId, kFalse, kTrue, useHighRes);
     if (folder.name.IsEmpty()) folder.name = TGeneric::CreateGuid();  // not made while waiting
     return FetchXml(answer, folder.name, kFalse, kTrue, useHighRes,
-                    folder.made ? ItemFolderState::kMade : ItemFolderState::kFreshName);
-}
-
-void TQuorvane::MakeFreshItemFolder(FreshItemFolder* folder) const {
-    folder->name = TGeneric::CreateGuid();
-    IDFile path = UserFolderPath();
-    FileUtils::AppendPath(&path, MakeSafeComponent(NormaliseItemName(folder->name)));
-    folder->path = path.GetPath();
-    folder->made = !folder->path.empty() && ::mkdir(folder->path.c_str(), 0777) == 0;
+                    folder.made ? ItemFolderState::kMade : ItemFolderState::kFreshName, &folder.xml);
 }
 
 PMString TQuorvane::RenderTextFrame(const PMString& renderId, const PMString& frameType,

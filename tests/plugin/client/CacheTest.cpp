@@ -117,7 +117,7 @@ TEST_F(CacheTest, GeneratedNamesAreStoredWithOrWithoutTheFoldersAbove) {
 // after the answer), and an answered one its XML file alone.
 struct RenderFolderCase {
     const char* name;
-    const char* reply;  // "file", "missing file", "empty" or "fault"
+    const char* reply;  // "file", "missing file", "no url", "empty" or "fault"
     const char* itemId;
     bool userFolderThere;
     bool rendered;
@@ -133,6 +133,7 @@ TEST_P(RenderFolderTest, LeavesTheFoldersOfWhatItBrought) {
     server.File("/r.xml", "<R/>");
     if (reply == "file") server.Result("RenderItem", Url("/r.xml"));
     if (reply == "missing file") server.Result("RenderItem", Url("/missing.xml"));
+    if (reply == "no url") server.Result("RenderItem", "rendered.xml");
     if (reply == "empty") server.Result("RenderItem", "");
     if (reply == "fault") server.Fault("RenderItem", "No rendering");
     const std::string userFolder = Path("srv/zoe/-1");
@@ -163,6 +164,7 @@ const RenderFolderCase kRenderFolderCases[] = {
     {"RenderedBeforeTheUserFolderIsThere", "file", "", false, true, 1},
     {"RenderedForAnItem", "file", "ITEM", true, true, 1},
     {"DownloadFails", "missing file", "", true, false, 1},
+    {"AnswerIsNoURL", "no url", "", true, false, 1},
     {"EmptyAnswer", "empty", "", true, false, 0},
     {"Fault", "fault", "", true, false, 0},
     {"EmptyAnswerBeforeTheUserFolderIsThere", "empty", "", false, false, 0},
