@@ -130,6 +130,7 @@ int ZantrixServiceSoapProxy::Call(const char* endpoint, const char* action, cons
         ::soap_envelope_begin_out(this) || ::soap_putheader(this) || ::soap_body_begin_out(this) || put(requestTag) ||
         ::soap_body_end_out(this) || ::soap_envelope_end_out(this) || ::soap_end_send(this))
         return ::soap_closesock(this);
+    WhileReplyAwaited();
 
     response.soap_default(this);
     if (::soap_begin_recv(this) || ::soap_envelope_begin_in(this) || ::soap_recv_header(this) ||

@@ -67,6 +67,12 @@ public:
 #include "ZantrixServiceOperations.def"
 #undef ZX_OPERATION
 
+protected:
+    // Called once a call's request has gone out whole, before its reply is
+    // read: a caller may do work there that does not need the reply while
+    // the server is busy with the request. Does nothing here.
+    virtual void WhileReplyAwaited() {}
+
 private:
     // Whether the last call's reply was read whole: the runtime cleared its
     // scratch data when that reply began and only its reading used it since.

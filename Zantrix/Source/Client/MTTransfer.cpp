@@ -433,7 +433,31 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath, std:
     return Download(url, IDFile(localPath), body);
 }
 
+bool16 MTDownloadFile::Open(const IDFile& target) {
+    Discard();
+    fFile = OpenTemporaryBeside(target, &fPath);
+    if (fFile < 0) {
+        fPath.clear();
+        return kFalse;
+    }
+    fTarget = target.GetPath();
+    return kTrue;
+}
+
+void MTDownloadFile::Discard() {
+    if (fFile < 0) return;
+    (void)::close(fFile);
+    FileUtils::DeleteFile(IDFile(fPath));
+    fFile = -1;
+    fPath.clear();
+    fTarget.clear();
+}
+
 bool16 MTTransfer::Download(const PMString& url, const IDFile& target, std::string* body) {
+    return Download(url, target, body, nil);
+}
+
+bool16 MTTransfer::Download(const PMString& url, const IDFile& target, std::string* body, MTDownloadFile* ahead) {
     if (body) body->clear();
     gLastFailure = kOtherFailure;
     gPassedBound = 0;
@@ -455,7 +479,15 @@ bool16 MTTransfer::Download(const PMString& url, const IDFile& target, std::stri
     CURL* curl = library.easyInit();
     if (!curl) return kFalse;
     std::string tempPath;
-    const int file = OpenTemporaryBeside(target, &tempPath);
+    int file = -1;
+    if (ahead && ahead->IsOpen() && ahead->fTarget == target.GetPath()) {
+        file = ahead->fFile;
+        tempPath.swap(ahead->fPath);
+        ahead->fFile = -1;
+        ahead->fTarget.clear();
+    } else {
+        file = OpenTemporaryBeside(target, &tempPath);
+    }
     if (file < 0) {
         library.easyCleanup(curl);
         return kFalse;

@@ -27,6 +27,32 @@
 #include "IDFile.h"
 #include "PMString.h"
 
+// The temporary file of a download into a target, made ahead (while the
+// answer that names the download is awaited): a Download into that target
+// fills it instead of making its own. One that no download took is closed
+// and removed when it goes, or by Discard.
+class MTDownloadFile {
+public:
+    MTDownloadFile() = default;
+    ~MTDownloadFile() { Discard(); }
+    MTDownloadFile(const MTDownloadFile&) = delete;
+    MTDownloadFile& operator=(const MTDownloadFile&) = delete;
+
+    // Makes it beside the target, as a Download makes its own; false when
+    // it cannot be made.
+    bool16 Open(const IDFile& target);
+    // Closes and removes it, unless a download took it.
+    void Discard();
+    // Whether it is made and not yet taken.
+    bool16 IsOpen() const { return fFile >= 0 ? kTrue : kFalse; }
+
+private:
+    friend class MTTransfer;
+    std::string fTarget;  // the target's path
+    std::string fPath;    // its own path
+    int fFile = -1;
+};
+
 class MTTransfer {
 public:
     // True when the file at localPath stays from the cache or was fetched
@@ -38,6 +64,9 @@ public:
     bool16 Download(const PMString& url, const PMString& localPath, std::string* body);
     // Download into the file at target.
     bool16 Download(const PMString& url, const IDFile& target, std::string* body);
+    // Download into the file at target, filling the temporary file made
+    // ahead when it was made for that target (it is taken then).
+    bool16 Download(const PMString& url, const IDFile& target, std::string* body, MTDownloadFile* ahead);
 
     // Why the last Download of the process failed, for a message: the
     // download time limit or the receive time-out passed, or the file

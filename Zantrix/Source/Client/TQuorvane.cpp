@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "IMTFacade.h"
@@ -339,6 +340,14 @@ size_t TQuorvane::RecvPlain(struct soap* context, char* bytes, size_t count) {
         if (errno != EAGAIN && errno != EWOULDBLOCK) context->errnum = errno;
         return 0;
     }
+}
+
+void TQuorvane::WhileReplyAwaited() {
+    if (!fWhileReplyAwaited) return;
+    // Taken before it runs: it is done once, whatever it calls.
+    std::function<void()> work;
+    work.swap(fWhileReplyAwaited);
+    work();
 }
 
 void TQuorvane::CloseConnection() {

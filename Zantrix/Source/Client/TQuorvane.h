@@ -25,6 +25,7 @@
 // server or of the TLS settings closes it first, so a connection is never
 // used beyond the server and the trust it was opened with.
 #pragma once
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -32,6 +33,8 @@
 #include "IDFile.h"
 #include "PMString.h"
 #include "ZantrixServiceSoapProxy.h"
+
+class MTDownloadFile;
 
 class TQuorvane : public ZantrixServiceSoapProxy {
 public:
@@ -216,11 +219,20 @@ private:
     // language, each made safe), worked out again only when one of the four
     // is another than when it was last worked out; not created.
     const IDFile& UserFolderPath() const;
+    // What is known of the folder of an XML answer's name: nothing, that
+    // the name is a GUID just made (its folder is made at once rather than
+    // looked for first), or that its folder has been made already.
+    enum class ItemFolderState { kUnknown, kFreshName, kMade };
     // Downloads an XML answer into ItemFolder(name)/name.xml and, with links,
-    // the files it names; the path or "". `freshName` when the name is a GUID
-    // just made.
+    // the files it names; the path or "". The XML's download fills the
+    // temporary file made ahead for it, if any.
     PMString FetchXml(const PMString& answer, const PMString& name, bool16 trimAnswer, bool16 withLinks,
-                      int16 useHighRes, bool freshName = false);
+                      int16 useHighRes, ItemFolderState folderState = ItemFolderState::kUnknown,
+                      MTDownloadFile* ahead = nil);
+    // Work done once while the reply of the call in progress is awaited
+    // (WhileReplyAwaited); dropped when the call ends.
+    std::function<void()> fWhileReplyAwaited;
+    void WhileReplyAwaited() override;
     // The media item's file name: mediaID + suffix + "." + its extension
     // (MTCachePath::MakeMediaFileBase); empty when the ID or the extension
     // is refused.

@@ -9,6 +9,7 @@
 // Every part that comes from outside is made safe (MTCachePath), so nothing
 // is written outside projectFolder.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <limits>
@@ -45,6 +46,36 @@ IDFile MadeNewFolder(const IDFile& folder) {
     if (!path.empty() && ::mkdir(path.c_str(), 0777) == 0) return folder;
     return MadeFolder(folder);
 }
+}  // namespace
+
+namespace {
+// The new GUID name of a render of no item, and what is made for it ahead.
+struct FreshItemFolder {
+    PMString name;
+    std::string path;    // the folder's path; "" until tried
+    bool made = false;   // the folder was made here
+    MTDownloadFile xml;  // the temporary file of name.xml in it
+
+    // Makes the name, its folder in the user's folder (one mkdir) and the
+    // temporary file of its XML, where FetchXml puts them.
+    void Make(const IDFile& userFolder) {
+        name = TGeneric::CreateGuid();
+        const PMString safe = MakeSafeComponent(NormaliseItemName(name));
+        IDFile folder = userFolder;
+        FileUtils::AppendPath(&folder, safe);
+        path = folder.GetPath();
+        made = !path.empty() && ::mkdir(path.c_str(), 0777) == 0;
+        if (!made) return;
+        FileUtils::AppendPath(&folder, safe + PMString(".xml"));
+        (void)xml.Open(folder);
+    }
+    // Nothing was rendered: what was made goes again.
+    void Remove() {
+        xml.Discard();
+        if (made) (void)::rmdir(path.c_str());
+        made = false;
+    }
+};
 }  // namespace
 
 IDFile TQuorvane::CacheFolder(std::initializer_list<PMString> parts) const {
@@ -106,20 +137,26 @@ PMString TQuorvane::DownloadInto(const IDFile& folder, const PMString& fileName,
 }
 
 PMString TQuorvane::FetchXml(const PMString& answer, const PMString& name, bool16 trimAnswer, bool16 withLinks,
-                             int16 useHighRes, bool freshName) {
+                             int16 useHighRes, ItemFolderState folderState, MTDownloadFile* ahead) {
     if (answer.IsEmpty()) return PMString();
     const PMString n = MakeSafeComponent(NormaliseItemName(name));
     const PMString downloadURL = DownloadURL(answer, trimAnswer);
     // A safe name stays safe with ".xml" after it (and is never only dots):
     // neither is made safe again.
-    IDFile file = ItemFolderOfSafeName(n, freshName);
+    IDFile file;
+    if (folderState == ItemFolderState::kMade) {
+        file = UserFolderPath();
+        FileUtils::AppendPath(&file, n);
+    } else {
+        file = ItemFolderOfSafeName(n, folderState == ItemFolderState::kFreshName);
+    }
     FileUtils::AppendPath(&file, n + PMString(".xml"));
     const PMString path = FileUtils::IDFileToPMString(file);
     // The links are looked for in the bytes just fetched rather than in the
     // file read back. The file goes on as the path it is, not as its text.
     std::string body;
     MTTransfer transfer;
-    if (!transfer.Download(downloadURL, file, withLinks ? &body : nil)) return PMString();
+    if (!transfer.Download(downloadURL, file, withLinks ? &body : nil, ahead)) return PMString();
     if (withLinks && !body.empty())
         transfer.DownloadInternalLinksOf(file, body, url, useHighRes);
     else if (withLinks)
@@ -156,15 +193,26 @@ PMString TQuorvane::FetchTextItemPattern(const PMString& itemID) {
 
 PMString TQuorvane::RenderItem(const PMString& itemId, const PMString& renderId, const PMString& frameType,
                                const PMString& contentItemId, const PMString& contentFieldName, int16 useHighRes) {
+    // A render of no item goes to the folder of a new name: the name, the
+    // folder and the temporary file of its XML are made while the server
+    // renders, not after its reply.
+    const bool fresh = itemId.IsEmpty() && renderId.IsEmpty();
+    FreshItemFolder folder;
+    if (fresh) fWhileReplyAwaited = [this, &folder] { folder.Make(UserFolderPath()); };
     PMString answer =
         Result(ZX_SEND(RenderItem, q.username = User(); q.itemId = Field(itemId); q.renderId = Field(renderId);
                        q.frameType = Field(frameType); q.contentItemId = Field(contentItemId);
                        q.contentFieldName = Field(contentFieldName); q.languageIndex = languageIndex)
                    .RenderItemResult);
-    if (answer.IsEmpty()) return PMString();
-    const bool fresh = itemId.IsEmpty() && renderId.IsEmpty();
-    const PMString name = !itemId.IsEmpty() ? itemId : !renderId.IsEmpty() ? renderId : TGeneric::CreateGuid();
-    return FetchXml(answer, name, kFalse, kTrue, useHighRes, fresh);
+    fWhileReplyAwaited = nullptr;
+    if (answer.IsEmpty()) {
+        folder.Remove();
+        return PMString();
+    }
+    if (!fresh) return FetchXml(answer, !itemId.IsEmpty() ? itemId : renderId, kFalse, kTrue, useHighRes);
+    if (folder.name.IsEmpty()) folder.name = TGeneric::CreateGuid();  // not made while waiting
+    return FetchXml(answer, folder.name, kFalse, kTrue, useHighRes,
+                    folder.made ? ItemFolderState::kMade : ItemFolderState::kFreshName, &folder.xml);
 }
 
 PMString TQuorvane::RenderTextFrame(const PMString& renderId, const PMString& frameType,
@@ -175,7 +223,7 @@ PMString TQuorvane::RenderTextFrame(const PMString& renderId, const PMString& fr
                                  .RenderTextFrameResult);
     if (answer.IsEmpty()) return PMString();
     if (!renderId.IsEmpty()) return FetchXml(answer, renderId, kTrue, kTrue, useHighRes);
-    return FetchXml(answer, TGeneric::CreateGuid(), kTrue, kTrue, useHighRes, true);
+    return FetchXml(answer, TGeneric::CreateGuid(), kTrue, kTrue, useHighRes, ItemFolderState::kFreshName);
 }
 
 PMString TQuorvane::DownloadMaster(const PMString& masterItemID, const PMString& folderName) {

@@ -111,6 +111,68 @@ TEST_F(CacheTest, GeneratedNamesAreStoredWithOrWithoutTheFoldersAbove) {
     EXPECT_EQ(paths.size(), FilesBelow(project).size());
 }
 
+// A render of no item makes the folder of its new name while the server
+// renders: a render that brings no answer leaves no folder behind, one
+// whose download fails leaves its empty folder (as when the folder is made
+// after the answer), and an answered one its XML file alone.
+struct RenderFolderCase {
+    const char* name;
+    const char* reply;  // "file", "missing file", "no url", "empty" or "fault"
+    const char* itemId;
+    bool userFolderThere;
+    bool rendered;
+    size_t foldersLeft;
+};
+void PrintTo(const RenderFolderCase& c, std::ostream* os) { *os << c.name; }
+
+class RenderFolderTest : public CacheTest, public ::testing::WithParamInterface<RenderFolderCase> {};
+
+TEST_P(RenderFolderTest, LeavesTheFoldersOfWhatItBrought) {
+    const RenderFolderCase& c = GetParam();
+    const std::string reply = c.reply;
+    server.File("/r.xml", "<R/>");
+    if (reply == "file") server.Result("RenderItem", Url("/r.xml"));
+    if (reply == "missing file") server.Result("RenderItem", Url("/missing.xml"));
+    if (reply == "no url") server.Result("RenderItem", "rendered.xml");
+    if (reply == "empty") server.Result("RenderItem", "");
+    if (reply == "fault") server.Fault("RenderItem", "No rendering");
+    const std::string userFolder = Path("srv/zoe/-1");
+    if (c.userFolderThere) fs::create_directories(userFolder);
+
+    const std::string path = client->RenderItem(c.itemId, "", "T", "", "", 0).GetUTF8String();
+    EXPECT_EQ(c.rendered, !path.empty()) << path;
+    EXPECT_EQ(1u, server.Calls("RenderItem").size());
+    std::vector<fs::path> folders;
+    if (fs::exists(userFolder))
+        for (const auto& e : fs::directory_iterator(userFolder)) folders.push_back(e.path());
+    ASSERT_EQ(c.foldersLeft, folders.size());
+    if (c.foldersLeft == 0) return;
+    const std::string name = folders[0].filename().string();
+    if (c.rendered) {
+        EXPECT_EQ(folders[0] / (name + ".xml"), fs::path(path));
+        EXPECT_EQ("<R/>", ReadFileText(path));
+        EXPECT_EQ((std::set<std::string>{name + ".xml"}), FilesBelow(folders[0].string()));
+    } else {
+        EXPECT_TRUE(FilesBelow(folders[0].string()).empty());
+    }
+    if (std::string(c.itemId).empty()) EXPECT_EQ(36u, name.size()) << name;
+    ExpectNothingOutsideTheProject();
+}
+
+const RenderFolderCase kRenderFolderCases[] = {
+    {"Rendered", "file", "", true, true, 1},
+    {"RenderedBeforeTheUserFolderIsThere", "file", "", false, true, 1},
+    {"RenderedForAnItem", "file", "ITEM", true, true, 1},
+    {"DownloadFails", "missing file", "", true, false, 1},
+    {"AnswerIsNoURL", "no url", "", true, false, 1},
+    {"EmptyAnswer", "empty", "", true, false, 0},
+    {"Fault", "fault", "", true, false, 0},
+    {"EmptyAnswerBeforeTheUserFolderIsThere", "empty", "", false, false, 0},
+    {"EmptyAnswerForAnItem", "empty", "ITEM", true, false, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Replies, RenderFolderTest, ::testing::ValuesIn(kRenderFolderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The user's folder is worked out once and kept: a call after any of its
 // parts changed (directly or by a new target) goes to the new folder, and
 // going back finds the first folder again.

@@ -201,6 +201,109 @@ TEST_F(ProxyWireTest, FaultReplyFailsWithItsReason) {
     EXPECT_EQ(L"", resp.DeleteItemResult);
 }
 
+// The proxy tells its subclass when a request has gone out whole and its
+// reply is awaited: once a call, after the last byte of the request was
+// handed to the system and before any byte of the reply was read; never for
+// a request that did not go out.
+size_t gReceives = 0;
+size_t (*gRuntimeRecv)(struct soap*, char*, size_t) = nullptr;
+size_t CountRecv(struct soap* context, char* bytes, size_t count) {
+    ++gReceives;
+    return gRuntimeRecv(context, bytes, count);
+}
+
+class AwaitingProxy : public ZantrixServiceSoapProxy {
+public:
+    struct Moment {
+        std::string sent;  // the bytes sent by then
+        size_t receives;   // the receives by then
+    };
+    std::vector<Moment> awaited;
+
+protected:
+    void WhileReplyAwaited() override {
+        std::string sent;
+        for (const SentPiece& piece : gSent) sent += piece.bytes;
+        awaited.push_back({sent, gReceives});
+    }
+};
+
+struct AwaitCase {
+    const char* name;
+    const char* reply;  // "answer", "fault", "http-error" or "unreachable"
+    int result;         // SOAP_OK or not (-1)
+    bool sent;          // whether the request goes out
+};
+void PrintTo(const AwaitCase& c, std::ostream* os) { *os << c.name; }
+
+class ReplyAwaitedTest : public ::testing::TestWithParam<AwaitCase> {};
+
+TEST_P(ReplyAwaitedTest, IsToldOnceTheRequestIsOutAndBeforeTheReply) {
+    const AwaitCase& c = GetParam();
+    HttpRecorder server;
+    ASSERT_TRUE(server.Running());
+    std::string endpoint = server.BaseURL() + kPath;
+    const std::string reply = c.reply;
+    if (reply == "answer") {
+        server.SetHandler([](const RecordedRequest&) {
+            return ScriptedReply::Soap(
+                "<ns1:GetParentIDResponse><ns1:GetParentIDResult>p</ns1:GetParentIDResult></ns1:GetParentIDResponse>",
+                kNs);
+        });
+    } else if (reply == "fault") {
+        server.SetHandler([](const RecordedRequest&) {
+            return ScriptedReply::Soap(
+                "<soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code>"
+                "<soap:Reason><soap:Text xml:lang=\"en\">No</soap:Text></soap:Reason></soap:Fault>",
+                kNs);
+        });
+    } else if (reply == "http-error") {
+        server.SetHandler(
+            [](const RecordedRequest&) { return ScriptedReply::Status(500, "Internal Server Error", "<html/>"); });
+    } else {
+        HttpRecorder gone;
+        endpoint = gone.BaseURL() + kPath;
+    }
+    AwaitingProxy proxy;
+    proxy.connect_timeout = 5;
+    proxy.recv_timeout = 5;
+    proxy.send_timeout = 5;
+    gRuntimeSend = proxy.fsend;
+    proxy.fsend = &RecordSend;
+    gRuntimeRecv = proxy.frecv;
+    proxy.frecv = &CountRecv;
+    for (int call = 1; call <= 2; ++call) {
+        gSent.clear();
+        gReceives = 0;
+        _ns1__GetParentID req;
+        req.itemID = call == 1 ? L"first" : L"second";
+        _ns1__GetParentIDResponse resp;
+        EXPECT_EQ(c.result == SOAP_OK, proxy.GetParentID(endpoint.c_str(), nullptr, &req, resp) == SOAP_OK);
+        if (!c.sent) {
+            EXPECT_TRUE(proxy.awaited.empty());
+            continue;
+        }
+        ASSERT_EQ(static_cast<size_t>(call), proxy.awaited.size());
+        const AwaitingProxy::Moment& moment = proxy.awaited.back();
+        std::string wire;
+        for (const SentPiece& piece : gSent) wire += piece.bytes;
+        EXPECT_EQ(wire, moment.sent);  // nothing went out after
+        ASSERT_EQ(static_cast<size_t>(call), server.Requests().size());
+        EXPECT_EQ(server.Requests().back().body, wire.substr(wire.find("\r\n\r\n") + 4));
+        EXPECT_EQ(0u, moment.receives);
+        EXPECT_LT(0u, gReceives);
+    }
+}
+
+const AwaitCase kAwaitCases[] = {
+    {"Answered", "answer", SOAP_OK, true},
+    {"Fault", "fault", -1, true},
+    {"HttpError", "http-error", -1, true},
+    {"Unreachable", "unreachable", -1, false},
+};
+INSTANTIATE_TEST_SUITE_P(Replies, ReplyAwaitedTest, ::testing::ValuesIn(kAwaitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Replies that must be read: other envelope version, other field order,
 // unknown and missing elements, booleans as digits.
 struct LenientCase {

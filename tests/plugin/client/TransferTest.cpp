@@ -203,6 +203,59 @@ TEST_F(TransferTest, TheBodyHandedBackIsTheStoredFile) {
     }
 }
 
+// A temporary file made ahead for a target is what a download into that
+// target fills: the stored file has the answer's bytes and its
+// permissions, and no other file is left in the folder, whether the
+// download took it, went to another target, failed or never ran.
+struct AheadCase {
+    const char* name;
+    const char* aheadFor;  // the target the temporary file is made for
+    const char* target;    // the target downloaded into; "" for none
+    int status;            // the answer's status
+    bool taken;            // the download took the temporary file
+    bool stored;
+};
+void PrintTo(const AheadCase& c, std::ostream* os) { *os << c.name; }
+
+class DownloadAheadTest : public TransferTest, public ::testing::WithParamInterface<AheadCase> {};
+
+TEST_P(DownloadAheadTest, FillsTheFileMadeForItsTargetAndLeavesNoOther) {
+    const AheadCase& c = GetParam();
+    const std::string body = "<TextFrame>ahead</TextFrame>";
+    Serve(c.status == 200 ? ScriptedReply::Ok(body, "text/xml") : ScriptedReply::Status(c.status, "Not Found", "no"));
+    const std::string target = c.target;
+    {
+        MTDownloadFile ahead;
+        ASSERT_TRUE(ahead.Open(IDFile(dir.File(c.aheadFor))));
+        ASSERT_EQ(1u, Names(dir.Path()).size());
+        if (!target.empty()) {
+            std::string handed;
+            const bool16 done =
+                transfer.Download(PMString(server.BaseURL() + "f"), IDFile(dir.File(target)), &handed, &ahead);
+            EXPECT_EQ(c.stored, done != kFalse);
+            EXPECT_EQ(c.stored ? body : std::string(), handed);
+            EXPECT_EQ(c.taken, ahead.IsOpen() == kFalse);
+        }
+        if (c.stored) EXPECT_EQ(body, ReadFileText(dir.File(target)));
+    }
+    const std::vector<std::string> left = Names(dir.Path());
+    EXPECT_EQ(c.stored ? std::vector<std::string>{target} : std::vector<std::string>{}, left);
+    if (c.stored) {
+        const mode_t mask = umask(0);
+        umask(mask);
+        EXPECT_EQ(static_cast<fs::perms>(0666 & ~mask), fs::status(dir.File(target)).permissions());
+    }
+}
+
+const AheadCase kAheadCases[] = {
+    {"TakenByItsTarget", "a.xml", "a.xml", 200, true, true},
+    {"LeftByAnotherTarget", "a.xml", "b.xml", 200, false, true},
+    {"TakenByAFailedDownload", "a.xml", "a.xml", 404, true, false},
+    {"NeverUsed", "a.xml", "", 200, false, false},
+};
+INSTANTIATE_TEST_SUITE_P(Targets, DownloadAheadTest, ::testing::ValuesIn(kAheadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Whatever the download before it did (failed, was refused, was cut off
 // at a bound of its own), the next download sends the same request and is
 // stored whole: nothing of one download's settings or answer carries over
@@ -246,8 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
     Earlier, DownloadAfterTest,
     ::testing::Values(EarlierCase{"Stored", ScriptedReply::Ok("small", "image/jpeg"), 0},
                       EarlierCase{"NotFound", ScriptedReply::Status(404, "Not Found", "<html>no</html>"), 0},
-                      EarlierCase{"Redirect", Redirect(), 0},
-                      EarlierCase{"CutOffMidBody", CutOff(), 0},
+                      EarlierCase{"Redirect", Redirect(), 0}, EarlierCase{"CutOffMidBody", CutOff(), 0},
                       EarlierCase{"AboveItsLowerBound", ScriptedReply::Ok(std::string(5000, 'l'), "image/jpeg"), 4096},
                       EarlierCase{"EndlessAboveItsLowerBound", Streamed(ScriptedReply::kEndless, 65536, 'e'), 65536}),
     [](const ::testing::TestParamInfo<EarlierCase>& info) { return std::string(info.param.name); });
