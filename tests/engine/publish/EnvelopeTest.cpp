@@ -194,7 +194,9 @@ TEST(ProjectText, AnswersFromWhereItLetGoAsTheWholeText) {
         part.Forget(c.forget);
         EXPECT_EQ(part.Length(), whole.Length());
         const int32 from = std::min(c.forget, whole.Length());
-        if (c.forget * 2 > whole.Length()) EXPECT_LT(part.CountHeld(), static_cast<size_t>(whole.Length()));
+        if (c.forget * 2 > whole.Length()) {
+            EXPECT_LT(part.CountHeld(), static_cast<size_t>(whole.Length()));
+        }
         for (int32 start = from; start <= whole.Length(); ++start) {
             SCOPED_TRACE(start);
             for (const char* p : patterns) EXPECT_EQ(part.Find(p, start), whole.Find(p, start)) << p;

@@ -899,7 +899,9 @@ TEST_F(PublishRun, ImportsEachDocumentAsItCutItAndDeletesItsFile) {
         if (done >= total) return;
         const std::string file = InFolder("tmpDocXml" + std::to_string(done + 1) + ".xml");
         written.push_back(ReadFileText(file));
-        if (done == 1) ASSERT_TRUE(WriteFileText(file, "<Document"));
+        if (done == 1) {
+            ASSERT_TRUE(WriteFileText(file, "<Document"));
+        }
     };
     const std::string result = publisher.Publish(PMString(path), 0, PMString(), PMString(), 0).GetUTF8String();
     EXPECT_EQ(result, InFolder("a.indd") + ";" + InFolder("b.indd") + ";");

@@ -967,7 +967,9 @@ TEST_P(BossGroupTest, BossesShareTheBlockAndGoAloneInAnyOrder) {
             << i;
     for (int i = 0; i < made; ++i) EXPECT_EQ(counters[i]->Get(), 100 + i) << i;
     EXPECT_EQ(gLiveCounters, live + made);
-    if (made > 0 && made < c.fitting) EXPECT_TRUE(IsPoisoned(reinterpret_cast<const char*>(counters[made - 1]) + size));
+    if (made > 0 && made < c.fitting) {
+        EXPECT_TRUE(IsPoisoned(reinterpret_cast<const char*>(counters[made - 1]) + size));
+    }
 
     int released = 0;
     for (int r : c.releases) {
@@ -981,7 +983,9 @@ TEST_P(BossGroupTest, BossesShareTheBlockAndGoAloneInAnyOrder) {
         EXPECT_TRUE(IsPoisoned(gone)) << r;
         EXPECT_EQ(gLiveCounters, live + made - ++released);
         for (int i = 0; i < made; ++i)
-            if (counters[i]) EXPECT_EQ(counters[i]->Get(), 100 + i) << i;
+            if (counters[i]) {
+                EXPECT_EQ(counters[i]->Get(), 100 + i) << i;
+            }
     }
 }
 
@@ -1149,7 +1153,9 @@ TEST_P(SlotGrowthTest, ObjectsNotMadeCostTheSlotsGrowthAlone) {
     const long long before = AllocationsMade();
     for (int i = 0; i < c.objects; ++i) made.push_back(db.NewUID(lazy));
     const long long allocations = AllocationsMade() - before;
-    if (before >= 0) EXPECT_EQ(c.growths, allocations);
+    if (before >= 0) {
+        EXPECT_EQ(c.growths, allocations);
+    }
     EXPECT_EQ(0, gLiveCounters);
     EXPECT_EQ(made, db.GetUIDs());
     for (const UID u : made) EXPECT_EQ(lazy, db.GetClass(u)) << u.Get();

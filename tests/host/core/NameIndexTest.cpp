@@ -148,7 +148,9 @@ TEST_P(SharedNameIndex, AChangeToOneLeavesTheOthersAsTheyWere) {
     ASSERT_TRUE(kept.HoldsTheSameAs(first.index));
     const long long before = HeapInUse();
     second.index.ShareWithKept(kept);  // second takes kept's, giving its own back
-    if (before >= 0) EXPECT_LT(HeapInUse(), before) << "the second index's own block is given back";
+    if (before >= 0) {
+        EXPECT_LT(HeapInUse(), before) << "the second index's own block is given back";
+    }
     ASSERT_TRUE(second.index.HoldsTheSameAs(first.index));
     other.index.ShareWithKept(kept);  // other names: kept takes them, first and second keep theirs
     EXPECT_TRUE(kept.HoldsTheSameAs(other.index));

@@ -83,7 +83,9 @@ TEST_P(UIDSlotsTest, HeldPointersAreFoundAndListedInOrderWhereverTheyGo) {
             EXPECT_EQ(it == expected.end() ? nullptr : it->second, slots.Get(v.first)) << v.first;
         }
         for (uint32 absent : {0u, 1000001u, 4000000001u, 0xFFFFFFFFu})
-            if (!expected.count(absent)) EXPECT_EQ(nullptr, slots.Get(absent)) << absent;
+            if (!expected.count(absent)) {
+                EXPECT_EQ(nullptr, slots.Get(absent)) << absent;
+            }
         typedef std::vector<std::pair<uint32, int*>> Listing;
         Listing listed;
         slots.ForEachInOrder([&](uint32 uid, int* p) { listed.emplace_back(uid, p); });

@@ -69,7 +69,9 @@ TEST_P(SharedPrefsTest, TheHolderHoldsWhatItWasLastGiven) {
         held.Set(PrefsOf(*k));
         EXPECT_TRUE(IsAlike(PrefsOf(*k), held.Get()));
         EXPECT_EQ(*k == 'd', &held.Get() == defaults);
-        if (*k == last) EXPECT_EQ(before, &held.Get());
+        if (*k == last) {
+            EXPECT_EQ(before, &held.Get());
+        }
         // a holder given the same afterwards holds alike
         SharedPrefs other;
         other.Change([&](DocPrefs& p) { p = PrefsOf(*k); });

@@ -294,7 +294,9 @@ class WrittenStructureTest : public DocumentTest, public ::testing::WithParamInt
 
 TEST_P(WrittenStructureTest, IsTheWritersFormAndReadsBack) {
     UIDRef doc = NewDoc();
-    if (!GetParam().xml.empty()) ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, GetParam().xml));
+    if (!GetParam().xml.empty()) {
+        ASSERT_EQ(kSuccess, HostXML::ImportXMLString(doc, GetParam().xml));
+    }
     const nlohmann::json before = nlohmann::json::parse(HostDocumentFile::DumpDocument(doc))["xml"];
     ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(doc, IDFile(File("s.indd"))));
     const std::string file = ReadFileText(File("s.indd"));

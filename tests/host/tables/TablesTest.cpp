@@ -235,7 +235,9 @@ TEST_F(TablesTest, CellTextWrapsInItsCellAndGrowsItsRowUpToItsMaximum) {
     for (const ComposedLine& l : lines) {
         EXPECT_LE(l.width, 62 + 1e-6);
         // every line but the last ends after a word's blank: no word is cut
-        if (l.end < static_cast<int32>(text.size())) EXPECT_EQ(' ', text[static_cast<size_t>(l.end - 1)]) << l.end;
+        if (l.end < static_cast<int32>(text.size())) {
+            EXPECT_EQ(' ', text[static_cast<size_t>(l.end - 1)]) << l.end;
+        }
     }
     EXPECT_NEAR(3 * 14.4 + 8, HostTables::GetRowHeights(table)[0], 1e-9);
     EXPECT_FALSE(HostComposition::IsOverset(cell));  // its cell shows it all

@@ -42,7 +42,9 @@ void ExpectWellFormed(const SetRuns& runs) {
     EXPECT_EQ(0, runs.RunAt(0).start);
     for (size_t r = 0; r < runs.RunCount(); ++r) {
         EXPECT_LT(static_cast<size_t>(runs.RunAt(r).start), runs.RunEnd(r)) << "run " << r << " is empty";
-        if (r > 0) EXPECT_NE(runs.RunAt(r - 1).set, runs.RunAt(r).set) << "runs " << r - 1 << " and " << r;
+        if (r > 0) {
+            EXPECT_NE(runs.RunAt(r - 1).set, runs.RunAt(r).set) << "runs " << r - 1 << " and " << r;
+        }
     }
     EXPECT_EQ(runs.size(), runs.RunEnd(runs.RunCount() - 1));
 }

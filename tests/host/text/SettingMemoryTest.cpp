@@ -45,7 +45,9 @@ TEST_P(SettingMemorySizeTest, GivesAnAlignedBlockOfTheWholeSizeAndTakesItBack) {
     std::memset(block, 0xA5, c.bytes);  // checked builds catch a block shorter than asked
     FreeSettingMemory(block, c.bytes);
     void* again = AllocateSettingMemory(c.bytes);
-    if (c.reused) EXPECT_EQ(again, block);
+    if (c.reused) {
+        EXPECT_EQ(again, block);
+    }
     FreeSettingMemory(again, c.bytes);
 }
 

@@ -886,7 +886,9 @@ protected:
         for (PMReal width : c.widths) {
             frames.push_back(Frame(x, y, width, 60, c.columns, 12));
             EXPECT_EQ(kSuccess, HostStories::SetColumns(frames.back(), c.columns, 12));
-            if (frames.size() > 1) EXPECT_EQ(kSuccess, HostStories::LinkFrames(frames[0], frames.back()));
+            if (frames.size() > 1) {
+                EXPECT_EQ(kSuccess, HostStories::LinkFrames(frames[0], frames.back()));
+            }
             x += width + 10;
         }
         const UIDRef story = StoryOf(frames[0]);

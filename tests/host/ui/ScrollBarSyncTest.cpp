@@ -216,7 +216,9 @@ TEST_F(ScrollBarSyncTest, TheScrollActIsRefusedWhereNoUserCouldScroll) {
     for (const auto& c : cases) {
         const UIResult r = HostUI::Scroll(c.widget, HostUI::ScrollAct::kToEnd, 0, fRoot);
         EXPECT_EQ(c.status, r.status) << r.reason;
-        if (*c.reason) EXPECT_EQ(c.reason, r.reason);
+        if (*c.reason) {
+            EXPECT_EQ(c.reason, r.reason);
+        }
     }
     fVertical->Disable();
     EXPECT_EQ(UIResult::kRefused, HostUI::Scroll(kVerticalID, HostUI::ScrollAct::kToEnd, 0, fRoot).status);

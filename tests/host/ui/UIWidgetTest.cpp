@@ -141,7 +141,9 @@ TEST_P(UIRefusalTest, IsRefusedAndChangesNothing) {
     }
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.reason, c.reason);
-    if (button) EXPECT_EQ(button->GetPressCount(), 0);
+    if (button) {
+        EXPECT_EQ(button->GetPressCount(), 0);
+    }
     const UIEvent* refused = FindEvent("refused");
     if (c.status == UIResult::kRefused) {
         ASSERT_TRUE(refused);

@@ -155,7 +155,9 @@ TEST_P(RenderFolderTest, LeavesTheFoldersOfWhatItBrought) {
     } else {
         EXPECT_TRUE(FilesBelow(folders[0].string()).empty());
     }
-    if (std::string(c.itemId).empty()) EXPECT_EQ(36u, name.size()) << name;
+    if (std::string(c.itemId).empty()) {
+        EXPECT_EQ(36u, name.size()) << name;
+    }
     ExpectNothingOutsideTheProject();
 }
 

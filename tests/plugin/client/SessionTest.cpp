@@ -75,7 +75,9 @@ TEST_F(SessionTest, RetargetingToTheSameServerWorksNothingOutAgain) {
     const char* const endpointText = client->endpointURL.c_str();
     const long long before = AllocationsMade();
     for (int i = 0; i < 50; ++i) TQuorvane::GetInstance(user, 3, url, folder, host);
-    if (before >= 0) EXPECT_LE(AllocationsMade() - before, 5);
+    if (before >= 0) {
+        EXPECT_LE(AllocationsMade() - before, 5);
+    }
     EXPECT_EQ(endpoint, client->endpointURL);
     EXPECT_EQ(endpointText, client->currentEndpoint);
     EXPECT_EQ(3, client->languageIndex);

@@ -236,7 +236,9 @@ TEST_P(DownloadAheadTest, FillsTheFileMadeForItsTargetAndLeavesNoOther) {
             EXPECT_EQ(c.stored ? body : std::string(), handed);
             EXPECT_EQ(c.taken, ahead.IsOpen() == kFalse);
         }
-        if (c.stored) EXPECT_EQ(body, ReadFileText(dir.File(target)));
+        if (c.stored) {
+            EXPECT_EQ(body, ReadFileText(dir.File(target)));
+        }
     }
     const std::vector<std::string> left = Names(dir.Path());
     EXPECT_EQ(c.stored ? std::vector<std::string>{target} : std::vector<std::string>{}, left);

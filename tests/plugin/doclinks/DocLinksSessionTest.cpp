@@ -95,7 +95,9 @@ protected:
     void RunEveryStep(const std::string& name) {
         ASSERT_EQ(0, Run(name)) << error;
         for (const json& l : lines)
-            if (l.contains("result")) EXPECT_EQ("ok", l["result"]) << l.dump();
+            if (l.contains("result")) {
+                EXPECT_EQ("ok", l["result"]) << l.dump();
+            }
     }
 
     json Event(int step, const std::string& kind) const {

@@ -65,7 +65,9 @@ TEST_F(UpkeepTest, OpeningEmptiesTheServerIDsOfTheListedItemsPagesAndDocument) {
         if (std::string(name) == "Rect") {
             for (const char* key : kFieldKeys) EXPECT_NE("", Label(item, key)) << key;
         }
-        if (expected.count(name) == 0) EXPECT_TRUE(PageItemObserverAttached(item)) << name;
+        if (expected.count(name) == 0) {
+            EXPECT_TRUE(PageItemObserverAttached(item)) << name;
+        }
     }
     EXPECT_TRUE(DocumentObserverAttached(doc));
 }

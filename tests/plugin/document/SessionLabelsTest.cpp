@@ -42,7 +42,9 @@ TEST_F(DocumentObjectsTest, ASessionSeesServerIDsEmptiedOnOpenAndOnCopies) {
     std::istringstream in(run.out);
     for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
     for (const json& line : lines)
-        if (line.contains("result")) EXPECT_EQ("ok", line["result"]) << line.dump();
+        if (line.contains("result")) {
+            EXPECT_EQ("ok", line["result"]) << line.dump();
+        }
     // opened: the ID is gone, the field binding stays
     auto opened = SelectedLabels(lines, 3);
     ASSERT_EQ(1u, opened.size());

@@ -251,7 +251,9 @@ TEST_P(UntouchedFrame, KeepsItsContentAndLabels) {
     }
     EXPECT_EQ(binding, BindingOf(frame));
     EXPECT_EQ(Strings{c.alert}, AlertKeys());
-    if (*c.notAsked) EXPECT_EQ(0, CountRequests(c.notAsked));
+    if (*c.notAsked) {
+        EXPECT_EQ(0, CountRequests(c.notAsked));
+    }
 }
 
 const UntouchedCase kUntouchedCases[] = {

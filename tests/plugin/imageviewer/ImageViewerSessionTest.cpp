@@ -320,7 +320,9 @@ TEST_F(ImageViewerWideFolderSession, TheGridMakesTheThumbnailsOfTheRowsShownAndA
     const json late = run.PanelWidget(12, "0x149745")["children"][50]["children"][0];
     ASSERT_EQ(ImageID(50), late.value("string-data", ""));
     for (const json& part : late["children"])
-        if (part["id"] == "0x14974C") EXPECT_TRUE(part.value("bool-data", false));
+        if (part["id"] == "0x14974C") {
+            EXPECT_TRUE(part.value("bool-data", false));
+        }
     EXPECT_TRUE(run.PanelWidget(12, "0x149743").value("shown", false));
     EXPECT_EQ(CacheFolderOf(run) + "/" + ImageID(50) + "_th.png",
               run.PanelWidget(12, "0x149747").value("file-data", ""));

@@ -128,7 +128,9 @@ TEST_P(OtherTips, ShowTheirRowsKey) {
     button->Init(WidgetID(c.widget), PMRect(0, 0, 20, 20), 0);
     bool16 translatable = kFalse;
     EXPECT_EQ(c.key, HostTips::GetTip(button, &translatable).GetUTF8String());
-    if (*c.key) EXPECT_TRUE(translatable);
+    if (*c.key) {
+        EXPECT_TRUE(translatable);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(OtherPanels, OtherTips, ::testing::ValuesIn(kOtherCases), CaseNameOf<&TipCase::name>());
