@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "HostRegistration.h"
+#include "HyphenPatterns.h"
 #include "LineBreaks.h"
 #include "TextModel.h"
 #include "WideString.h"
@@ -31,7 +32,7 @@ constexpr const char* kEnglishDictionary = "/usr/share/hyphen/hyph_en_US.dic";
 
 struct Dictionaries {
     bool loaded = false;
-    HyphenDict* english = nullptr;
+    std::unique_ptr<texthyphen::PatternDictionary> english;
 };
 
 Dictionaries& TheDictionaries() {
@@ -41,9 +42,9 @@ Dictionaries& TheDictionaries() {
 
 HyphenDict* EnglishDictionary() {
     Dictionaries& d = TheDictionaries();
-    if (!d.loaded) d.english = hnj_hyphen_load(kEnglishDictionary);
+    if (!d.loaded) d.english = std::make_unique<texthyphen::PatternDictionary>(kEnglishDictionary);
     d.loaded = true;
-    return d.english;
+    return d.english->Get();
 }
 
 // One shaping buffer for every run (the host is single-threaded).
@@ -104,9 +105,7 @@ void ReleaseDictionary() {
     KeptWords().clear();
     if (BufferSlot()) hb_buffer_destroy(BufferSlot());
     BufferSlot() = nullptr;
-    Dictionaries& d = TheDictionaries();
-    if (d.english) hnj_hyphen_free(d.english);
-    d = Dictionaries();
+    TheDictionaries() = Dictionaries();
     textfaces::ReleaseFaces();
 }
 
