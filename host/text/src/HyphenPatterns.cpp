@@ -3,6 +3,7 @@
 
 #include <hyphen.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,11 +42,50 @@ struct Node {
     char ch = 0;  // the byte that leads here from the parent
 };
 
-int ChildOf(const std::vector<Node>& nodes, int node, char ch) {
-    for (int c = nodes[static_cast<size_t>(node)].firstChild; c >= 0; c = nodes[static_cast<size_t>(c)].nextSibling)
-        if (nodes[static_cast<size_t>(c)].ch == ch) return c;
-    return -1;
-}
+// The transitions while the automaton is built, by state and byte: an
+// open-addressed table, doubled as it fills to half.
+class Edges {
+public:
+    Edges() : fKeys(kFirstSize, 0), fTargets(kFirstSize, 0) {}
+    int Find(int node, char ch) const {
+        const uint64_t key = Key(node, ch);
+        for (size_t i = Slot(key);; i = (i + 1) & (fKeys.size() - 1)) {
+            if (fKeys[i] == key) return fTargets[i];
+            if (fKeys[i] == 0) return -1;
+        }
+    }
+    void Add(int node, char ch, int target) {
+        if (2 * (fCount + 1) > fKeys.size()) Grow();
+        Put(Key(node, ch), target);
+    }
+
+private:
+    static constexpr size_t kFirstSize = 1 << 15;
+    // Never 0, which marks an empty slot.
+    static uint64_t Key(int node, char ch) {
+        return (static_cast<uint64_t>(node) << 8 | static_cast<unsigned char>(ch)) + 1;
+    }
+    size_t Slot(uint64_t key) const { return static_cast<size_t>(key * 0x9E3779B97F4A7C15ull >> 20) & (fKeys.size() - 1); }
+    void Put(uint64_t key, int target) {
+        size_t i = Slot(key);
+        while (fKeys[i] != 0) i = (i + 1) & (fKeys.size() - 1);
+        fKeys[i] = key;
+        fTargets[i] = target;
+        ++fCount;
+    }
+    void Grow() {
+        std::vector<uint64_t> keys(fKeys.size() * 2, 0);
+        std::vector<int> targets(fKeys.size() * 2, 0);
+        keys.swap(fKeys);
+        targets.swap(fTargets);
+        fCount = 0;
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] != 0) Put(keys[i], targets[i]);
+    }
+    std::vector<uint64_t> fKeys;
+    std::vector<int> fTargets;
+    size_t fCount = 0;
+};
 
 // The file's lines as libhyphen reads them: false when one of them asks
 // for what only libhyphen reads, or would not fit its buffer.
@@ -101,42 +141,48 @@ PatternDictionary::PatternDictionary(const char* file) {
     auto level = std::make_unique<Level>();
     HyphenDict& d = level->dict;
     std::vector<Node> nodes(1);
-    std::string word, digits, line;
+    nodes.reserve(text.size() / 4);
+    Edges edges;
+    std::string digits, keyword;
     for (size_t l = 1; l < lines.size(); ++l) {
-        line.assign(lines[l]);
-        const char* buf = line.c_str();
-        if (buf[0] == '%') continue;
-        if (StartsWith(line, "LEFTHYPHENMIN")) {
-            d.lhmin = static_cast<char>(std::atoi(buf + 13));
-            continue;
-        }
-        if (StartsWith(line, "RIGHTHYPHENMIN")) {
-            d.rhmin = static_cast<char>(std::atoi(buf + 14));
-            continue;
-        }
-        if (StartsWith(line, "COMPOUNDLEFTHYPHENMIN")) {
-            d.clhmin = static_cast<char>(std::atoi(buf + 21));
-            continue;
-        }
-        if (StartsWith(line, "COMPOUNDRIGHTHYPHENMIN")) {
-            d.crhmin = static_cast<char>(std::atoi(buf + 22));
-            continue;
-        }
-        // The letters, and the digit before each letter and after the last
-        // (0 where none is written); the digits kept without leading zeros.
-        word.clear();
-        digits.assign(1, '0');
-        for (size_t i = 0; static_cast<unsigned char>(buf[i]) > static_cast<unsigned char>(' '); ++i) {
-            if (buf[i] >= '0' && buf[i] <= '9') {
-                digits.back() = buf[i];
-            } else {
-                word += buf[i];
-                digits += '0';
+        const std::string_view line = lines[l];
+        if (line[0] == '%') continue;
+        // The distances, written in capitals (no pattern starts with one).
+        if (line[0] >= 'A' && line[0] <= 'Z') {
+            keyword.assign(line);
+            const char* buf = keyword.c_str();
+            if (StartsWith(line, "LEFTHYPHENMIN")) {
+                d.lhmin = static_cast<char>(std::atoi(buf + 13));
+                continue;
+            }
+            if (StartsWith(line, "RIGHTHYPHENMIN")) {
+                d.rhmin = static_cast<char>(std::atoi(buf + 14));
+                continue;
+            }
+            if (StartsWith(line, "COMPOUNDLEFTHYPHENMIN")) {
+                d.clhmin = static_cast<char>(std::atoi(buf + 21));
+                continue;
+            }
+            if (StartsWith(line, "COMPOUNDRIGHTHYPHENMIN")) {
+                d.crhmin = static_cast<char>(std::atoi(buf + 22));
+                continue;
             }
         }
+        // The letters lead from state to state; the digit before each letter
+        // and after the last (0 where none is written) go to the last state,
+        // without leading zeros.
+        digits.assign(1, '0');
         int node = 0;
-        for (char ch : word) {
-            int child = ChildOf(nodes, node, ch);
+        size_t letters = 0;
+        for (const char ch : line) {
+            if (static_cast<unsigned char>(ch) <= static_cast<unsigned char>(' ')) break;
+            if (ch >= '0' && ch <= '9') {
+                digits.back() = ch;
+                continue;
+            }
+            digits += '0';
+            ++letters;
+            int child = edges.Find(node, ch);
             if (child < 0) {
                 child = static_cast<int>(nodes.size());
                 Node n;
@@ -144,16 +190,16 @@ PatternDictionary::PatternDictionary(const char* file) {
                 n.nextSibling = nodes[static_cast<size_t>(node)].firstChild;
                 nodes.push_back(n);
                 nodes[static_cast<size_t>(node)].firstChild = child;
+                edges.Add(node, ch, child);
             }
             node = child;
         }
         // A pattern written again replaces the one before.
         Node& n = nodes[static_cast<size_t>(node)];
         n.match = static_cast<int>(level->matches.size());
-        n.replcut = static_cast<signed char>(word.size());
-        level->matches.append(digits, digits.find_first_not_of('0') == std::string::npos
-                                          ? digits.size()
-                                          : digits.find_first_not_of('0'));
+        n.replcut = static_cast<signed char>(letters);
+        const size_t firstDigit = digits.find_first_not_of('0');
+        level->matches.append(digits, firstDigit == std::string::npos ? digits.size() : firstDigit);
         level->matches += '\0';
     }
     // Each state falls back to its longest proper suffix that is a state,
@@ -167,7 +213,7 @@ PatternDictionary::PatternDictionary(const char* file) {
             int f = nodes[static_cast<size_t>(u)].fallback;
             int to = 0;
             for (; f >= 0; f = nodes[static_cast<size_t>(f)].fallback) {
-                const int next = ChildOf(nodes, f, nodes[static_cast<size_t>(c)].ch);
+                const int next = edges.Find(f, nodes[static_cast<size_t>(c)].ch);
                 if (next >= 0) {
                     to = next;
                     break;

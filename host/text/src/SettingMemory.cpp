@@ -2,9 +2,13 @@
 #include "SettingMemory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <new>
 #include <vector>
 
@@ -93,11 +97,30 @@ void Push(Arena& a, size_t cls, void* block) {
     }
 }
 
-// A region aligned to its size (so a system that gives large pages
-// unasked can back it with one), filled in at once; nil when the system has
-// no memory for it. Large pages are not asked for: where the system has no
-// free one, it stops to compact its memory for each, and filling a region
-// took five times as long now and then as filling it in small pages.
+// Free large pages the system keeps beyond which a region asks for one.
+constexpr size_t kSpareLargePages = 4;
+
+// The system's count of free large pages, read anew (they come and go with
+// every other process); 0 where it can't be read.
+size_t ReadFreeLargePages() {
+    std::FILE* f = std::fopen("/proc/buddyinfo", "r");
+    if (!f) return 0;
+    std::string text;
+    char chunk[1024];
+    size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof(chunk), f)) > 0) text.append(chunk, n);
+    std::fclose(f);
+    return sysconf(_SC_PAGESIZE) == 4096 ? CountFreeLargePages(text) : 0;
+}
+
+// A region aligned to its size, so that it can be one large page, filled in
+// at once; nil when the system has no memory for it. Where the system runs
+// in a virtual machine that maps each small page on its first touch, even
+// after it was filled in, the first composition of a long story spent most
+// of its time on those touches; a large page is touched once. A large page
+// is asked for only while the system has free ones: without one it stops to
+// compact its memory for each, and filling a region then took five times as
+// long as filling it in small pages.
 char* TakeRegion() {
     void* raw = mmap(nullptr, 2 * kRegion, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
@@ -107,6 +130,9 @@ char* TakeRegion() {
     if (aligned + kRegion < start + 2 * kRegion)
         munmap(reinterpret_cast<void*>(aligned + kRegion), start + kRegion - aligned);
     char* region = reinterpret_cast<char*>(aligned);
+#ifdef MADV_HUGEPAGE
+    if (ReadFreeLargePages() > kSpareLargePages) madvise(region, kRegion, MADV_HUGEPAGE);
+#endif
 #ifdef MADV_POPULATE_WRITE
     madvise(region, kRegion, MADV_POPULATE_WRITE);  // where the system cannot, pages come as touched
 #endif
@@ -184,6 +210,35 @@ void FetchForWriting(const void* block, size_t bytes) {
 }
 
 }  // namespace
+
+size_t CountFreeLargePages(const std::string& buddyInfo) {
+    // Each zone's line: "Node 0, zone   Normal  n0 n1 ... n10", the free
+    // blocks of 2^order small pages, order 0 first.
+    constexpr int kLargeOrder = 9;  // 2 MB of 4 KB pages
+    size_t count = 0;
+    size_t at = 0;
+    while (at < buddyInfo.size()) {
+        size_t end = buddyInfo.find('\n', at);
+        if (end == std::string::npos) end = buddyInfo.size();
+        const std::string line = buddyInfo.substr(at, end - at);
+        at = end + 1;
+        size_t p = line.find("zone");
+        if (p == std::string::npos) continue;
+        p = line.find_first_not_of(' ', p + 4);
+        if (p == std::string::npos) continue;
+        p = line.find(' ', p);  // past the zone's name
+        if (p == std::string::npos) continue;
+        const char* c = line.c_str() + p;
+        for (int order = 0;; ++order) {
+            char* next = nullptr;
+            const unsigned long long n = std::strtoull(c, &next, 10);
+            if (next == c) break;
+            if (order >= kLargeOrder && order - kLargeOrder < 32) count += static_cast<size_t>(n) << (order - kLargeOrder);
+            c = next;
+        }
+    }
+    return count;
+}
 
 void* AllocateSettingMemory(size_t bytes) {
     if (bytes + kRedZone > kLargestSettingBlock || bytes > kLargestSettingBlock) return ::operator new(bytes);

@@ -25,6 +25,11 @@ void FreeSettingMemory(void* block, size_t bytes);
 // given back (for tests).
 size_t CountSettingRegions();
 size_t CountLiveSettingBytes();
+// The free blocks of at least a large page (2 MB of 4 KB pages), counted in
+// large pages, that the system's free page lists (the text of
+// /proc/buddyinfo) show across all zones. A region is one large page when
+// the system has free ones.
+size_t CountFreeLargePages(const std::string& buddyInfo);
 
 template <class T>
 struct SettingAllocator {

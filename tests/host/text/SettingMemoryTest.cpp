@@ -146,4 +146,42 @@ TEST(SettingMemoryTest, ContainersKeepTheirContentThroughGrowth) {
     }
 }
 
+// The free large pages read from the system's free page lists: blocks of
+// order 9 (2 MB of 4 KB pages) count one each, each order above twice the
+// one below, over every zone.
+struct BuddyCase {
+    const char* label;
+    const char* text;
+    size_t largePages;
+};
+
+const BuddyCase kBuddyLists[] = {
+    {"none at the large orders", "Node 0, zone   Normal   4236   9543  13444   4919   1782    550    190     90     30      0      0\n", 0},
+    {"order nine counts one each", "Node 0, zone   Normal      0      0      0      0      0      0      0      0      0      3      0\n", 3},
+    {"order ten counts two each", "Node 0, zone   Normal      0      0      0      0      0      0      0      0      0      0      2\n", 4},
+    {"every zone summed",
+     "Node 0, zone      DMA      0      0      0      0      0      0      0      0      1      1      3 \n"
+     "Node 0, zone    DMA32   2935   3162   2022   1284    853    506    311    182    100    125    290 \n"
+     "Node 0, zone   Normal   8716  11010   5642    795    306    291      5     63     50     95     61 \n",
+     929},
+    {"every node summed",
+     "Node 0, zone   Normal      0      0      0      0      0      0      0      0      0      1      0\n"
+     "Node 1, zone   Normal      0      0      0      0      0      0      0      0      0      2      1\n",
+     5},
+    {"orders past ten", "Node 0, zone   Normal      0      0      0      0      0      0      0      0      0      1      1      1\n", 7},
+    {"fewer orders than a large page", "Node 0, zone   Normal      5      4      3\n", 0},
+    {"no line end at the end", "Node 0, zone   Normal      0      0      0      0      0      0      0      0      0      6      0", 6},
+    {"no zones", "", 0},
+    {"a zone without counts", "Node 0, zone   Normal\n", 0},
+};
+
+class FreeLargePagesTest : public ::testing::TestWithParam<BuddyCase> {};
+
+TEST_P(FreeLargePagesTest, CountsTheBlocksOfALargePageOrMore) {
+    EXPECT_EQ(textsetter::CountFreeLargePages(GetParam().text), GetParam().largePages);
+}
+
+INSTANTIATE_TEST_SUITE_P(BuddyLists, FreeLargePagesTest, ::testing::ValuesIn(kBuddyLists),
+                         CaseNameOf<&BuddyCase::label>());
+
 }  // namespace
