@@ -65,7 +65,9 @@ private:
     static uint64_t Key(int node, char ch) {
         return (static_cast<uint64_t>(node) << 8 | static_cast<unsigned char>(ch)) + 1;
     }
-    size_t Slot(uint64_t key) const { return static_cast<size_t>(key * 0x9E3779B97F4A7C15ull >> 20) & (fKeys.size() - 1); }
+    size_t Slot(uint64_t key) const {
+        return static_cast<size_t>(key * 0x9E3779B97F4A7C15ull >> 20) & (fKeys.size() - 1);
+    }
     void Put(uint64_t key, int target) {
         size_t i = Slot(key);
         while (fKeys[i] != 0) i = (i + 1) & (fKeys.size() - 1);
@@ -97,8 +99,8 @@ bool SplitLines(const std::string& text, std::vector<std::string_view>* lines) {
         const std::string_view line(text.data() + at, end - at);
         // The first line names the character set.
         if (line.size() >= (lines->empty() ? kNameBuffer : kLineBuffer)) return false;
-        if (!lines->empty() && (StartsWith(line, "NEXTLEVEL") || StartsWith(line, "NOHYPHEN") ||
-                                line.find('/') != std::string_view::npos))
+        if (!lines->empty() &&
+            (StartsWith(line, "NEXTLEVEL") || StartsWith(line, "NOHYPHEN") || line.find('/') != std::string_view::npos))
             return false;
         lines->push_back(line);
         at = end;

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <new>
+#include <string>
 #include <vector>
 
 #if defined(__GLIBC__)
@@ -233,7 +233,8 @@ size_t CountFreeLargePages(const std::string& buddyInfo) {
             char* next = nullptr;
             const unsigned long long n = std::strtoull(c, &next, 10);
             if (next == c) break;
-            if (order >= kLargeOrder && order - kLargeOrder < 32) count += static_cast<size_t>(n) << (order - kLargeOrder);
+            if (order >= kLargeOrder && order - kLargeOrder < 32)
+                count += static_cast<size_t>(n) << (order - kLargeOrder);
             c = next;
         }
     }

@@ -37,13 +37,14 @@ std::string Hyphenate(HyphenDict* dict, const std::string& word) {
     char** rep = nullptr;
     int* pos = nullptr;
     int* cut = nullptr;
-    const int failed = hnj_hyphen_hyphenate2(dict, word.c_str(), static_cast<int>(word.size()), hyphens.data(),
-                                             nullptr, &rep, &pos, &cut);
+    const int failed = hnj_hyphen_hyphenate2(dict, word.c_str(), static_cast<int>(word.size()), hyphens.data(), nullptr,
+                                             &rep, &pos, &cut);
     std::string out = failed ? std::string("failed") : std::string(hyphens.data());
     if (rep) {
         for (size_t k = 0; k < word.size(); ++k) {
-            if (rep[k]) out += std::string(" ") + std::to_string(k) + "=" + rep[k] + "," +
-                               std::to_string(pos[k]) + "," + std::to_string(cut[k]);
+            if (rep[k])
+                out += std::string(" ") + std::to_string(k) + "=" + rep[k] + "," + std::to_string(pos[k]) + "," +
+                       std::to_string(cut[k]);
             free(rep[k]);
         }
         free(rep);
@@ -90,7 +91,7 @@ const WordsCase kWordSets[] = {
     {"every first letter before the patterns",
      [](const std::vector<std::string>& p) {
          std::vector<std::string> out;
-         const char* firsts[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n",
+         const char* firsts[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",       "n",
                                  "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "\xC3\xA9"};
          for (const char* f : firsts)
              for (size_t i = 0; i < p.size(); i += 23) out.push_back(f + p[i] + "tion");
@@ -104,21 +105,35 @@ const WordsCase kWordSets[] = {
      }},
     {"the words a composition sets",
      [](const std::vector<std::string>&) {
-         return std::vector<std::string>{"layout",    "composition", "typeset",  "catalogue",   "hyphenation",
-                                         "justified", "kerning",     "glyph",    "column",      "frame",
-                                         "spring",    "page",        "paragraph", "typography", "international",
-                                         "responsibility", "extraordinary", "a", "of", "the"};
+         return std::vector<std::string>{"layout",         "composition",   "typeset",   "catalogue",  "hyphenation",
+                                         "justified",      "kerning",       "glyph",     "column",     "frame",
+                                         "spring",         "page",          "paragraph", "typography", "international",
+                                         "responsibility", "extraordinary", "a",         "of",         "the"};
      }},
     {"apostrophes dashes and digits",
      [](const std::vector<std::string>&) {
-         return std::vector<std::string>{"don't",          "rock'n'roll",   "well-known",  "self-explanatory",
-                                         "o\xE2\x80\x99" "clock", "twenty\xE2\x80\x93one", "shouldn\xE2\x80\x99t",
-                                         "abc123definition", "2nd",        "composition's"};
+         return std::vector<std::string>{"don't",
+                                         "rock'n'roll",
+                                         "well-known",
+                                         "self-explanatory",
+                                         "o\xE2\x80\x99"
+                                         "clock",
+                                         "twenty\xE2\x80\x93one",
+                                         "shouldn\xE2\x80\x99t",
+                                         "abc123definition",
+                                         "2nd",
+                                         "composition's"};
      }},
     {"ligatures and accents",
      [](const std::vector<std::string>&) {
-         return std::vector<std::string>{"\xEF\xAC\x81nancial", "e\xEF\xAC\x80" "ective", "na\xC3\xAFvet\xC3\xA9",
-                                         "caf\xC3\xA9",        "\xEF\xAC\x82" "ourishing", "s\xC3\xA9\xC3\xA0nce"};
+         return std::vector<std::string>{"\xEF\xAC\x81nancial",
+                                         "e\xEF\xAC\x80"
+                                         "ective",
+                                         "na\xC3\xAFvet\xC3\xA9",
+                                         "caf\xC3\xA9",
+                                         "\xEF\xAC\x82"
+                                         "ourishing",
+                                         "s\xC3\xA9\xC3\xA0nce"};
      }},
 };
 
@@ -180,10 +195,17 @@ const FileCase kFiles[] = {
      "UTF-8\nLEFTHYPHENMIN 1\nRIGHTHYPHENMIN 1\nCOMPOUNDLEFTHYPHENMIN 2\nCOMPOUNDRIGHTHYPHENMIN 4\n"
      "% a comment\n.ab1c\n4ab.\nbc3d\nb1a\na1b2c3d\n\n2c1\n"},
     {"no distances", "UTF-8\n1ba\nab1c\n.a2b\nc1d\n", true},
-    {"a single byte character set", "ISO8859-1\nLEFTHYPHENMIN 2\n1ba\n\xE9" "1b\nab1c\n", true},
+    {"a single byte character set",
+     "ISO8859-1\nLEFTHYPHENMIN 2\n1ba\n\xE9"
+     "1b\nab1c\n",
+     true},
     {"carriage returns", "UTF-8\r\nLEFTHYPHENMIN 1\r\n1ba\r\nab1c\r\n", true},
     {"no final line end", "UTF-8\n1ba\nab1c", true},
-    {"letters past ASCII", "UTF-8\n\xC3\xA9" "1b\n1\xEF\xAC\x81\nb\xC3\xA9" "3c\n", true},
+    {"letters past ASCII",
+     "UTF-8\n\xC3\xA9"
+     "1b\n1\xEF\xAC\x81\nb\xC3\xA9"
+     "3c\n",
+     true},
     {"replacements", "UTF-8\nLEFTHYPHENMIN 1\nc1k/k=k,1,1\n1ba\n", false},
     {"two levels", "UTF-8\n1b1\nNEXTLEVEL\n1ba\nab1c\n", false},
     {"characters never hyphenated after", "UTF-8\nNOHYPHEN -,'\n1ba\n", false},

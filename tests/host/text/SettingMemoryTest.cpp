@@ -156,9 +156,12 @@ struct BuddyCase {
 };
 
 const BuddyCase kBuddyLists[] = {
-    {"none at the large orders", "Node 0, zone   Normal   4236   9543  13444   4919   1782    550    190     90     30      0      0\n", 0},
-    {"order nine counts one each", "Node 0, zone   Normal      0      0      0      0      0      0      0      0      0      3      0\n", 3},
-    {"order ten counts two each", "Node 0, zone   Normal      0      0      0      0      0      0      0      0      0      0      2\n", 4},
+    {"none at the large orders",
+     "Node 0, zone   Normal   4236   9543  13444   4919   1782    550    190     90     30      0      0\n", 0},
+    {"order nine counts one each",
+     "Node 0, zone   Normal      0      0      0      0      0      0      0      0      0      3      0\n", 3},
+    {"order ten counts two each",
+     "Node 0, zone   Normal      0      0      0      0      0      0      0      0      0      0      2\n", 4},
     {"every zone summed",
      "Node 0, zone      DMA      0      0      0      0      0      0      0      0      1      1      3 \n"
      "Node 0, zone    DMA32   2935   3162   2022   1284    853    506    311    182    100    125    290 \n"
@@ -168,9 +171,11 @@ const BuddyCase kBuddyLists[] = {
      "Node 0, zone   Normal      0      0      0      0      0      0      0      0      0      1      0\n"
      "Node 1, zone   Normal      0      0      0      0      0      0      0      0      0      2      1\n",
      5},
-    {"orders past ten", "Node 0, zone   Normal      0      0      0      0      0      0      0      0      0      1      1      1\n", 7},
+    {"orders past ten",
+     "Node 0, zone   Normal      0      0      0      0      0      0      0      0      0      1      1      1\n", 7},
     {"fewer orders than a large page", "Node 0, zone   Normal      5      4      3\n", 0},
-    {"no line end at the end", "Node 0, zone   Normal      0      0      0      0      0      0      0      0      0      6      0", 6},
+    {"no line end at the end",
+     "Node 0, zone   Normal      0      0      0      0      0      0      0      0      0      6      0", 6},
     {"no zones", "", 0},
     {"a zone without counts", "Node 0, zone   Normal\n", 0},
 };
