@@ -12,7 +12,6 @@
 #include <unordered_map>
 
 #include "HostRegistration.h"
-#include "HyphenPatterns.h"
 #include "LineBreaks.h"
 #include "TextModel.h"
 #include "WideString.h"
@@ -32,7 +31,7 @@ constexpr const char* kEnglishDictionary = "/usr/share/hyphen/hyph_en_US.dic";
 
 struct Dictionaries {
     bool loaded = false;
-    std::unique_ptr<texthyphen::PatternDictionary> english;
+    HyphenDict* english = nullptr;
 };
 
 Dictionaries& TheDictionaries() {
@@ -42,9 +41,9 @@ Dictionaries& TheDictionaries() {
 
 HyphenDict* EnglishDictionary() {
     Dictionaries& d = TheDictionaries();
-    if (!d.loaded) d.english = std::make_unique<texthyphen::PatternDictionary>(kEnglishDictionary);
+    if (!d.loaded) d.english = hnj_hyphen_load(kEnglishDictionary);
     d.loaded = true;
-    return d.english->Get();
+    return d.english;
 }
 
 // One shaping buffer for every run (the host is single-threaded).
@@ -105,7 +104,9 @@ void ReleaseDictionary() {
     KeptWords().clear();
     if (BufferSlot()) hb_buffer_destroy(BufferSlot());
     BufferSlot() = nullptr;
-    TheDictionaries() = Dictionaries();
+    Dictionaries& d = TheDictionaries();
+    if (d.english) hnj_hyphen_free(d.english);
+    d = Dictionaries();
     textfaces::ReleaseFaces();
 }
 
