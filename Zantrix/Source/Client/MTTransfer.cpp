@@ -258,6 +258,10 @@ struct CurlLibrary {
 
 const char kCurlLibraryName[] = "libcurl.so.4";
 
+// Whether the library has been loaded whole: from then on a handle may be
+// made ahead of a download without loading it for one that never comes.
+std::atomic<bool> gCurlLoaded{false};
+
 CurlLibrary LoadCurlLibrary() {
     CurlLibrary curl;
     // Kept for the rest of the process: the shared connections live on.
@@ -291,6 +295,7 @@ CurlLibrary LoadCurlLibrary() {
     find(curl.multiInfoRead, "curl_multi_info_read");
     find(curl.multiCleanup, "curl_multi_cleanup");
     if (!complete) curl.easyInit = nil;
+    gCurlLoaded.store(complete, std::memory_order_release);
     return curl;
 }
 
@@ -400,7 +405,63 @@ CURLcode PerformDownload(const CurlLibrary& library, CURL* curl) {
 // cache may hold a TLS connection, which writes when it is closed.
 std::atomic<bool> gTlsUsed{false};
 
+// The connection settings that a download's handle is made under.
+struct HandleSettings {
+    std::string caFile;
+    int64 maxBytes = 0;
+    int32 connectTimeoutMs = 0;
+    int32 timeLimitMs = 0;
+
+    bool operator==(const HandleSettings& other) const {
+        return caFile == other.caFile && maxBytes == other.maxBytes && connectTimeoutMs == other.connectTimeoutMs &&
+               timeLimitMs == other.timeLimitMs;
+    }
+};
+
+HandleSettings CurrentHandleSettings() {
+    HandleSettings settings;
+    settings.caFile = MTConnectionSettings::GetCAFile();
+    settings.maxBytes = MTConnectionSettings::GetMaxDownloadBytes();
+    settings.connectTimeoutMs = MTConnectionSettings::GetConnectTimeoutMs();
+    settings.timeLimitMs = MTConnectionSettings::GetDownloadTimeLimitMs();
+    return settings;
+}
+
+// A new handle with every option of a download but its URL and where its
+// bytes and progress go; nil when libcurl makes none.
+CURL* MakeHandle(const CurlLibrary& library, const HandleSettings& settings) {
+    CURL* curl = library.easyInit();
+    if (!curl) return nil;
+    const auto setopt = library.easySetopt;
+    if (CURLSH* shared = GetSharedConnections(library)) setopt(curl, CURLOPT_SHARE, shared);
+    setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBounded);
+    setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings.maxBytes));
+    setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!settings.caFile.empty()) {
+        setopt(curl, CURLOPT_CAINFO, settings.caFile.c_str());
+        setopt(curl, CURLOPT_CAPATH, nil);
+    }
+    setopt(curl, CURLOPT_FAILONERROR, 1L);
+    setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeoutMs));
+    setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.timeLimitMs));
+    setopt(curl, CURLOPT_XFERINFOFUNCTION, &CheckIdle);
+    setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    // libcurl's plain sends ask the system to leave SIGPIPE out; around TLS
+    // the signal is blocked on this thread for the transfer instead of
+    // libcurl setting it to be ignored and back at every step.
+    setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    return curl;
+}
+
 }  // namespace
+
+// A handle made ahead, with the settings it was made under.
+struct MTDownloadFile::Handle {
+    CURL* curl = nil;
+    HandleSettings settings;
+};
 
 MTTransfer::Failure MTTransfer::GetLastFailure() { return gLastFailure; }
 
@@ -435,16 +496,38 @@ bool16 MTTransfer::Download(const PMString& url, const PMString& localPath, std:
 
 bool16 MTDownloadFile::Open(const IDFile& target) {
     Discard();
-    fFile = OpenTemporaryBeside(target, &fPath);
-    if (fFile < 0) {
-        fPath.clear();
-        return kFalse;
-    }
+    std::string path;
+    const int file = OpenTemporaryBeside(target, &path);
+    return Made(file, path, target);
+}
+
+bool16 MTDownloadFile::OpenInNewFolder(const IDFile& target) {
+    Discard();
+    const std::string& path = target.GetPath();
+    const int file = path.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return file >= 0 ? Made(file, path, target) : Open(target);
+}
+
+bool16 MTDownloadFile::Made(int file, const std::string& path, const IDFile& target) {
+    if (file < 0) return kFalse;
+    fFile = file;
+    fPath = path;
     fTarget = target.GetPath();
+    // The handle too, while the answer is awaited; never the library's
+    // loading for it.
+    if (gCurlLoaded.load(std::memory_order_acquire)) {
+        HandleSettings settings = CurrentHandleSettings();
+        if (CURL* curl = MakeHandle(GetCurl(), settings)) fHandle = new Handle{curl, std::move(settings)};
+    }
     return kTrue;
 }
 
 void MTDownloadFile::Discard() {
+    if (fHandle) {
+        GetCurl().easyCleanup(fHandle->curl);
+        delete fHandle;
+        fHandle = nil;
+    }
     if (fFile < 0) return;
     (void)::close(fFile);
     FileUtils::DeleteFile(IDFile(fPath));
@@ -476,11 +559,22 @@ bool16 MTTransfer::Download(const PMString& url, const IDFile& target, std::stri
         gFailureReason = library.error;
         return kFalse;
     }
-    CURL* curl = library.easyInit();
+    // The handle made ahead for this target serves when the settings are
+    // still those it was made under.
+    const bool aheadForTarget = ahead && ahead->IsOpen() && ahead->fTarget == target.GetPath();
+    const HandleSettings settings = CurrentHandleSettings();
+    CURL* curl = nil;
+    if (aheadForTarget && ahead->fHandle && ahead->fHandle->settings == settings) {
+        curl = ahead->fHandle->curl;
+        delete ahead->fHandle;
+        ahead->fHandle = nil;
+    } else {
+        curl = MakeHandle(library, settings);
+    }
     if (!curl) return kFalse;
     std::string tempPath;
     int file = -1;
-    if (ahead && ahead->IsOpen() && ahead->fTarget == target.GetPath()) {
+    if (aheadForTarget) {
         file = ahead->fFile;
         tempPath.swap(ahead->fPath);
         ahead->fFile = -1;
@@ -493,38 +587,20 @@ bool16 MTTransfer::Download(const PMString& url, const IDFile& target, std::stri
         return kFalse;
     }
 
-    const std::string caFile = MTConnectionSettings::GetCAFile();
+    // Made ahead into the target itself: nothing to rename.
+    const bool atTarget = tempPath == target.GetPath();
     DownloadSink sink;
     sink.file = file;
     sink.copy = body;
-    sink.limit = MTConnectionSettings::GetMaxDownloadBytes();
+    sink.limit = settings.maxBytes;
     IdleWatch idle;
     const auto setopt = library.easySetopt;
     idle.limit = std::chrono::milliseconds(MTConnectionSettings::GetReceiveTimeoutMs());
-    if (CURLSH* shared = GetSharedConnections(library)) setopt(curl, CURLOPT_SHARE, shared);
     setopt(curl, CURLOPT_URL, address.c_str());
-    setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBounded);
     setopt(curl, CURLOPT_WRITEDATA, &sink);
-    setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.limit));
-    setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile.empty()) {
-        setopt(curl, CURLOPT_CAINFO, caFile.c_str());
-        setopt(curl, CURLOPT_CAPATH, nil);
-    }
-    setopt(curl, CURLOPT_FAILONERROR, 1L);
-    const int32 connectTimeoutMs = MTConnectionSettings::GetConnectTimeoutMs();
-    setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeoutMs));
-    const int32 timeLimitMs = MTConnectionSettings::GetDownloadTimeLimitMs();
-    setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeLimitMs));
-    setopt(curl, CURLOPT_XFERINFOFUNCTION, &CheckIdle);
     setopt(curl, CURLOPT_XFERINFODATA, &idle);
-    setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    // libcurl's plain sends ask the system to leave SIGPIPE out; around TLS
-    // the signal is blocked on this thread for the transfer instead of
-    // libcurl setting it to be ignored and back at every step.
-    setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    const int32 connectTimeoutMs = settings.connectTimeoutMs;
+    const int32 timeLimitMs = settings.timeLimitMs;
     if (!StartsWithScheme(address, "http://")) gTlsUsed.store(true, std::memory_order_relaxed);
 
     const auto started = std::chrono::steady_clock::now();
@@ -541,7 +617,7 @@ bool16 MTTransfer::Download(const PMString& url, const IDFile& target, std::stri
     const bool closed = ::close(file) == 0;
 
     if (result == CURLE_OK && status >= 200 && status < 300 && written && closed &&
-        FileUtils::RenameFile(IDFile(tempPath), target)) {
+        (atTarget || FileUtils::RenameFile(IDFile(tempPath), target))) {
         gLastFailure = kNoFailure;
         return kTrue;
     }

@@ -11,7 +11,8 @@
 //
 // A download is complete or leaves nothing: the bytes go to a temporary
 // file beside the target, which takes the target's name only after a 2xx
-// answer with a non-empty body has arrived whole. Any failure removes the
+// answer with a non-empty body has arrived whole (or, made ahead in a
+// folder new for it, to the target itself). Any failure removes the
 // temporary file and the earlier file under the target name as well. Only
 // http and https URLs are fetched; TLS verifies the server's certificate and
 // host name; redirects are not followed; no cookies or credentials are sent.
@@ -27,10 +28,12 @@
 #include "IDFile.h"
 #include "PMString.h"
 
-// The temporary file of a download into a target, made ahead (while the
-// answer that names the download is awaited): a Download into that target
-// fills it instead of making its own. One that no download took is closed
-// and removed when it goes, or by Discard.
+// The file of a download into a target, made ahead (while the answer that
+// names the download is awaited): a Download into that target fills it
+// instead of making its own, and takes the transfer handle made with it
+// too when libcurl is already loaded and the connection settings are still
+// those it was made with. One that no download took is closed and removed
+// when it goes, or by Discard, with its handle.
 class MTDownloadFile {
 public:
     MTDownloadFile() = default;
@@ -41,16 +44,29 @@ public:
     // Makes it beside the target, as a Download makes its own; false when
     // it cannot be made.
     bool16 Open(const IDFile& target);
+    // Makes it under the target's own name, in a folder just made for it
+    // that nothing else knows yet: a complete download then needs no
+    // rename, and a failed one still leaves nothing. Beside the target, as
+    // Open, when that name cannot be made.
+    bool16 OpenInNewFolder(const IDFile& target);
     // Closes and removes it, unless a download took it.
     void Discard();
     // Whether it is made and not yet taken.
     bool16 IsOpen() const { return fFile >= 0 ? kTrue : kFalse; }
+    // Whether it is the target itself (OpenInNewFolder).
+    bool16 IsAtTarget() const { return fFile >= 0 && fPath == fTarget ? kTrue : kFalse; }
+    // Whether a transfer handle was made with it and not yet taken.
+    bool16 HasHandle() const { return fHandle ? kTrue : kFalse; }
+
+    struct Handle;
 
 private:
     friend class MTTransfer;
+    bool16 Made(int file, const std::string& path, const IDFile& target);
     std::string fTarget;  // the target's path
     std::string fPath;    // its own path
     int fFile = -1;
+    Handle* fHandle = nil;
 };
 
 class MTTransfer {

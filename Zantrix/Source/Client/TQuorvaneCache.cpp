@@ -54,10 +54,11 @@ struct FreshItemFolder {
     PMString name;
     std::string path;    // the folder's path; "" until tried
     bool made = false;   // the folder was made here
-    MTDownloadFile xml;  // the temporary file of name.xml in it
+    MTDownloadFile xml;  // the file of name.xml in it, with its transfer handle
 
     // Makes the name, its folder in the user's folder (one mkdir) and the
-    // temporary file of its XML, where FetchXml puts them.
+    // file of its XML, where FetchXml puts them: under its own name, as the
+    // folder is new (no rename once it is downloaded).
     void Make(const IDFile& userFolder) {
         name = TGeneric::CreateGuid();
         const PMString safe = MakeSafeComponent(NormaliseItemName(name));
@@ -67,7 +68,7 @@ struct FreshItemFolder {
         made = !path.empty() && ::mkdir(path.c_str(), 0777) == 0;
         if (!made) return;
         FileUtils::AppendPath(&folder, safe + PMString(".xml"));
-        (void)xml.Open(folder);
+        (void)xml.OpenInNewFolder(folder);
     }
     // Nothing was rendered: what was made goes again.
     void Remove() {

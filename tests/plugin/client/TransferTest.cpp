@@ -258,6 +258,123 @@ const AheadCase kAheadCases[] = {
 INSTANTIATE_TEST_SUITE_P(Targets, DownloadAheadTest, ::testing::ValuesIn(kAheadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A file made ahead under its target's own name (in a folder new for it)
+// is the stored file once the download is complete, with the answer's bytes
+// and the permissions of any new file, and leaves nothing when the download
+// fails, goes to another target or never runs.
+struct AtTargetCase {
+    const char* name;
+    const char* target;  // the target downloaded into; "" for none
+    int status;          // the answer's status
+    bool stored;
+};
+void PrintTo(const AtTargetCase& c, std::ostream* os) { *os << c.name; }
+
+class DownloadAtTargetTest : public TransferTest, public ::testing::WithParamInterface<AtTargetCase> {};
+
+TEST_P(DownloadAtTargetTest, IsTheStoredFileOrLeavesNothing) {
+    const AtTargetCase& c = GetParam();
+    const std::string body = "<TextFrame>at its target</TextFrame>";
+    Serve(c.status == 200 ? ScriptedReply::Ok(body, "text/xml") : ScriptedReply::Status(c.status, "Not Found", "no"));
+    const std::string target = c.target;
+    struct stat made {};
+    {
+        MTDownloadFile ahead;
+        ASSERT_TRUE(ahead.OpenInNewFolder(IDFile(dir.File("a.xml"))));
+        EXPECT_TRUE(ahead.IsAtTarget());
+        ASSERT_EQ(std::vector<std::string>{"a.xml"}, Names(dir.Path()));
+        ASSERT_EQ(0, ::stat(dir.File("a.xml").c_str(), &made));
+        if (!target.empty()) {
+            std::string handed;
+            const bool16 done =
+                transfer.Download(PMString(server.BaseURL() + "f"), IDFile(dir.File(target)), &handed, &ahead);
+            EXPECT_EQ(c.stored, done != kFalse);
+            EXPECT_EQ(c.stored ? body : std::string(), handed);
+        }
+    }
+    const std::vector<std::string> left = Names(dir.Path());
+    EXPECT_EQ(c.stored ? std::vector<std::string>{target} : std::vector<std::string>{}, left);
+    if (c.stored) {
+        EXPECT_EQ(body, ReadFileText(dir.File(target)));
+        const mode_t mask = umask(0);
+        umask(mask);
+        EXPECT_EQ(static_cast<fs::perms>(0666 & ~mask), fs::status(dir.File(target)).permissions());
+        // Filled where it was made, not renamed over by another file.
+        struct stat stored {};
+        ASSERT_EQ(0, ::stat(dir.File(target).c_str(), &stored));
+        if (target == "a.xml") {
+            EXPECT_EQ(made.st_ino, stored.st_ino);
+        }
+    }
+}
+
+const AtTargetCase kAtTargetCases[] = {
+    {"FilledByItsTarget", "a.xml", 200, true},
+    {"RemovedByAFailedDownload", "a.xml", 404, false},
+    {"RemovedWhenAnotherTargetIsStored", "b.xml", 200, true},
+    {"RemovedWhenNeverUsed", "", 200, false},
+};
+INSTANTIATE_TEST_SUITE_P(Targets, DownloadAtTargetTest, ::testing::ValuesIn(kAtTargetCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Once libcurl is loaded, a file made ahead comes with its transfer handle.
+// The download that takes it sends the request a download of its own sends;
+// one whose settings changed since is made under the new ones (here a size
+// bound the answer passes), and the handle made ahead goes with the file.
+struct AheadHandleCase {
+    const char* name;
+    int64 boundAfter;  // the size bound set after the file was made; 0: unchanged
+    bool stored;
+};
+void PrintTo(const AheadHandleCase& c, std::ostream* os) { *os << c.name; }
+
+class DownloadAheadHandleTest : public TransferTest, public ::testing::WithParamInterface<AheadHandleCase> {};
+
+TEST_P(DownloadAheadHandleTest, SendsTheSameRequestUnderTheSettingsOfTheDownload) {
+    const AheadHandleCase& c = GetParam();
+    const std::string body(5000, 'h');
+    Serve(ScriptedReply::Ok(body, "text/xml"));
+    ASSERT_TRUE(Download("alone.xml", "/x/a.xml"));
+    const RecordedRequest alone = server.Requests().back();
+    struct Bound {
+        ~Bound() { MTConnectionSettings::SetMaxDownloadBytes(0); }
+    } bound;
+    for (const bool atTarget : {false, true}) {
+        SCOPED_TRACE(atTarget ? "at its target" : "beside its target");
+        const std::string target = atTarget ? "at.xml" : "beside.xml";
+        MTDownloadFile ahead;
+        ASSERT_TRUE(atTarget ? ahead.OpenInNewFolder(IDFile(dir.File(target))) : ahead.Open(IDFile(dir.File(target))));
+        EXPECT_TRUE(ahead.HasHandle());
+        MTConnectionSettings::SetMaxDownloadBytes(c.boundAfter);
+        const size_t before = server.RequestCount();
+        std::string handed;
+        const bool16 done =
+            transfer.Download(PMString(server.BaseURL() + "x/a.xml"), IDFile(dir.File(target)), &handed, &ahead);
+        MTConnectionSettings::SetMaxDownloadBytes(0);
+        EXPECT_EQ(c.stored, done != kFalse);
+        EXPECT_EQ(c.stored ? body : std::string(), handed);
+        EXPECT_EQ(c.stored ? MTTransfer::kNoFailure : MTTransfer::kTooLarge, MTTransfer::GetLastFailure());
+        EXPECT_FALSE(ahead.IsOpen());
+        EXPECT_EQ(c.boundAfter != 0, ahead.HasHandle() != kFalse);
+        ASSERT_EQ(before + 1, server.RequestCount());
+        const RecordedRequest sent = server.Requests().back();
+        EXPECT_EQ(alone.method, sent.method);
+        EXPECT_EQ(alone.target, sent.target);
+        EXPECT_EQ(alone.headers, sent.headers);
+        EXPECT_EQ(alone.body, sent.body);
+    }
+    std::vector<std::string> expected = {"alone.xml"};
+    if (c.stored) expected = {"alone.xml", "at.xml", "beside.xml"};
+    EXPECT_EQ(expected, Names(dir.Path()));
+}
+
+const AheadHandleCase kAheadHandleCases[] = {
+    {"SettingsUnchanged", 0, true},
+    {"SizeBoundLoweredSince", 1000, false},
+};
+INSTANTIATE_TEST_SUITE_P(Settings, DownloadAheadHandleTest, ::testing::ValuesIn(kAheadHandleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Whatever the download before it did (failed, was refused, was cut off
 // at a bound of its own), the next download sends the same request and is
 // stored whole: nothing of one download's settings or answer carries over
