@@ -36,7 +36,11 @@ WPAttributeList WPPagesPrinter::attList_TextFrame(const UID& page, const UIDRef&
 }
 
 WPAttributeList WPPagesPrinter::attList_CommonAttributes(const UID&, const UIDRef& item) {
+    // Room for what every item writes (the sixteen below, text wrap and
+    // caps) at once, rather than growing through five copies of the list.
+    constexpr size_t kEveryItem = 27;
     WPAttributeList list;
+    list.reserve(kEveryItem);
     Append(list, "Z-Index", WPGeneralFunctions::IntToWideString(GetItemsZIndex(item)));
     Append(list, "Background", WideString(GetItemsBGColor(item)));
     Append(list, "Rotation", Real(GetRotation(item)));
@@ -103,11 +107,15 @@ K2Vector<WPPageEntry> WPPagesPrinter::CollectPages(const UIDRef& document) {
     K2Vector<WPPageEntry> pages;
     if (!HostDocuments::IsDocument(document)) return pages;
     const int32 count = HostPages::CountPages(document);
+    // Sized up front: a large document's lists are not grown through
+    // copies, nor left with room they never use.
+    if (count > 0) pages.reserve(static_cast<size_t>(count));
     for (int32 i = 0; i < count; ++i) {
         const UIDRef page(document.GetDataBase(), HostPages::GetNthPage(document, i));
         WPPageEntry entry;
         entry.page = HostPages::GetPageNumberString(page);
         const UIDList items = HostPages::GetItemsOnPage(page);
+        entry.items.reserve(static_cast<size_t>(items.Length()));
         for (int32 k = 0; k < items.Length(); ++k) CollectWithMembers(page.GetUID(), items.GetRef(k), &entry.items);
         pages.push_back(std::move(entry));
     }

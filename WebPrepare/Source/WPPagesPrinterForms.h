@@ -1,5 +1,8 @@
 // The value forms of the page-item lists, for the printer's sources only.
 #pragma once
+#include <iterator>
+#include <utility>
+
 #include "TGeneric.h"
 #include "WPAttributeList.h"
 #include "WPGeneralFunctions.h"
@@ -7,12 +10,15 @@
 
 namespace WPPagesPrinterForms {
 
-inline void Append(WPAttributeList& list, const char* name, const WideString& value) {
-    list.push_back({WideString(name), value});
+// The value is taken over, not copied: a large document's export makes
+// millions of these, and every copy is one more allocation.
+inline void Append(WPAttributeList& list, const char* name, WideString value) {
+    list.push_back({WideString(name), std::move(value)});
 }
 
-inline void AppendAll(WPAttributeList& list, const WPAttributeList& more) {
-    list.insert(list.end(), more.begin(), more.end());
+// The entries of `more` are moved to the end of the list.
+inline void AppendAll(WPAttributeList& list, WPAttributeList&& more) {
+    list.insert(list.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
 // A real in the export's number form.

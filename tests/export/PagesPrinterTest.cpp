@@ -168,6 +168,84 @@ TEST_F(PagesExportTest, ItemsComeInStackingOrderWithGroupMembersAfterTheirGroup)
     EXPECT_TRUE(pages[0].items[1].attributes.empty());
 }
 
+// ---------------------------------------------------------------- documents of several sizes
+
+struct SizeCase {
+    const char* name;
+    int pages;
+};
+
+const SizeCase kSizes[] = {{"OnePage", 1}, {"ThreePages", 3}, {"TwelvePages", 12}};
+
+class DocumentSize : public PagesExportTest, public ::testing::WithParamInterface<SizeCase> {
+protected:
+    // Every kind of item on each page, one of them grouped with a second
+    // rectangle, all labelled with their page and place.
+    void BuildPages(int count) {
+        const UIDRef spread = Ref(HostSpreads::GetNthSpread(doc, 0));
+        if (count > 1) HostPages::CreatePages(spread, -1, count - 1);
+        for (int p = 0; p < count; ++p) {
+            page = Ref(HostPages::GetNthPage(doc, p));
+            const UID items[] = {
+                HostPageItems::CreateRectangle(page, OnPage(10, 10, 40, 30)),
+                HostPageItems::CreateEllipse(page, OnPage(50, 10, 80, 30)),
+                HostPageItems::CreatePolygon(page, OnPage(90, 10, 120, 30)),
+                HostPageItems::CreatePath(page,
+                                          {PMPathPoint::Line(OnPage(10, 40, 10, 40).LeftTop()),
+                                           PMPathPoint::Line(OnPage(40, 60, 40, 60).LeftTop())},
+                                          kFalse),
+                HostPageItems::CreateTextFrame(page, OnPage(10, 70, 80, 100), 2, 6),
+                HostPageItems::CreateRectangle(page, OnPage(90, 70, 120, 100), kContentGraphic),
+                HostPageItems::CreateRectangle(page, OnPage(130, 10, 150, 30)),
+            };
+            for (size_t i = 0; i < sizeof items / sizeof items[0]; ++i)
+                HostLabels::SetLabel(Ref(items[i]), PMString("QuorvaneID"),
+                                     PMString((std::to_string(p) + "-" + std::to_string(i)).c_str()));
+            ASSERT_TRUE(GroupOf(items[0], items[6]).IsValid());
+        }
+    }
+};
+
+std::string EntryText(const WPPageItemEntry& e) {
+    std::string text = Text(e.kind) + " " + Text(e.name) + "\n" + ListText(e.attributes, "  ");
+    if (e.hasImage) text += "image\n" + ListText(e.image, "  ");
+    for (const WPAttributeList& point : e.points) text += "point\n" + ListText(point, "  ");
+    return text;
+}
+
+// The item, then a group's members, each exported alone.
+void AppendAlone(const UID& page, const UIDRef& item, std::vector<std::string>* out) {
+    out->push_back(EntryText(WPPagesPrinter::CollectItem(page, item)));
+    if (!HostPageItems::IsGroup(item)) return;
+    for (int32 i = 0; i < HostPageItems::CountChildren(item); ++i)
+        AppendAlone(page, UIDRef(item.GetDataBase(), HostPageItems::GetNthChild(item, i)), out);
+}
+
+TEST_P(DocumentSize, EveryPageListsItsItemsInStackingOrderAsEachAloneWould) {
+    BuildPages(GetParam().pages);
+    const K2Vector<WPPageEntry> pages = WPPagesPrinter::CollectPages(doc);
+    ASSERT_EQ(static_cast<size_t>(GetParam().pages), pages.size());
+    for (int p = 0; p < GetParam().pages; ++p) {
+        const UIDRef at = Ref(HostPages::GetNthPage(doc, p));
+        EXPECT_EQ(Text(HostPages::GetPageNumberString(at)), Text(pages[p].page));
+        std::vector<std::string> alone, together;
+        const UIDList items = HostPages::GetItemsOnPage(at);
+        for (int32 k = 0; k < items.Length(); ++k) AppendAlone(at.GetUID(), items.GetRef(k), &alone);
+        for (const WPPageItemEntry& e : pages[p].items) together.push_back(EntryText(e));
+        // six items and a group of two on each page
+        EXPECT_EQ(8u, together.size()) << "page " << p;
+        EXPECT_EQ(alone, together) << "page " << p;
+        // the page's own items, not its neighbours'
+        for (const WPPageItemEntry& e : pages[p].items) {
+            if (e.kind == PMString("TextFrame")) {
+                EXPECT_EQ(std::to_string(p) + "-4", Value(e.attributes, "QuorvaneID")) << "page " << p;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DocumentSize, ::testing::ValuesIn(kSizes), CaseNameOf<&SizeCase::name>());
+
 // ---------------------------------------------------------------- kinds and list shapes
 
 TEST_F(PagesExportTest, ListsHaveTheirFixedEntriesBeforeTheCommonOnes) {
