@@ -1103,7 +1103,7 @@ StoryCache* ComposeCached(const UIDRef& story, bool placed = false) {
 
     // The frames: those of the last placement whose geometry is known to
     // be as it was, then the rest read anew.
-    const UIDList thread = HostStories::GetThread(story);
+    const HostStories::ThreadView thread(story);
     std::vector<FrameGeom> frames(static_cast<size_t>(thread.Length()));
     size_t same = 0;
     for (size_t f = 0; f < frames.size(); ++f) {
