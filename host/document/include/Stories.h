@@ -34,6 +34,10 @@ public:
     bool16 IsEmpty() const { return Length() == 0; }
     UID operator[](int32 index) const;  // kInvalidUID outside the thread
     UIDRef GetRef(int32 index) const { return UIDRef(fStory.GetDataBase(), (*this)[index]); }
+    // The frames as they stand now, for a reader that goes through them at
+    // once (each read above looks the story up): the list is the document's
+    // own and stands until the document's stories or threads next change.
+    const std::vector<UID>& GetFrames() const;
 
 private:
     const std::vector<UID>* Frames() const;

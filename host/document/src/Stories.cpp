@@ -68,6 +68,12 @@ const std::vector<UID>* ThreadView::Frames() const {
     return &it->second.frames;
 }
 
+const std::vector<UID>& ThreadView::GetFrames() const {
+    static const std::vector<UID> none;
+    const std::vector<UID>* frames = Frames();
+    return frames ? *frames : none;
+}
+
 int32 ThreadView::Length() const {
     const std::vector<UID>* frames = Frames();
     return frames ? static_cast<int32>(frames->size()) : 0;

@@ -31,6 +31,7 @@ TEST_F(StoryThreadsTest, AViewReadsTheThreadAsACopyDoes) {
     const UIDRef story = StoryOf(first);
     const HostStories::ThreadView view(story);
     EXPECT_EQ(Copied(story), Read(view));
+    EXPECT_EQ(Copied(story), view.GetFrames());
     EXPECT_EQ(2, view.Length());
     EXPECT_FALSE(view.IsEmpty());
     EXPECT_EQ(second, view.GetRef(1));
@@ -83,6 +84,7 @@ TEST_F(StoryThreadsTest, AViewOfAStoryJoinedAwayIsEmpty) {
     EXPECT_EQ(0, joined.Length());
     EXPECT_TRUE(joined.IsEmpty());
     EXPECT_EQ(kInvalidUID, joined[0]);
+    EXPECT_TRUE(joined.GetFrames().empty());
     // Split again, the frame after the break has a story of its own.
     ASSERT_EQ(kSuccess, HostStories::UnlinkAfter(first));
     const HostStories::ThreadView kept(StoryOf(first));
@@ -94,6 +96,7 @@ TEST_F(StoryThreadsTest, AViewOfAnythingButAStoryIsEmpty) {
     EXPECT_EQ(0, HostStories::ThreadView(frame).Length());
     EXPECT_EQ(0, HostStories::ThreadView(fDoc).Length());
     EXPECT_EQ(0, HostStories::ThreadView(UIDRef()).Length());
+    EXPECT_TRUE(HostStories::ThreadView(frame).GetFrames().empty());
 }
 
 }  // namespace
