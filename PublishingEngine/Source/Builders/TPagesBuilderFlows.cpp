@@ -120,7 +120,7 @@ void TPagesBuilder::DoFlowNewTest(const UIDRef& document, const XMLReference& fl
         const PMString flowName = functions.GetFrameLabel(head, PMString("FlowName"));
         if (!commands.IsOverset(head) || flowName.IsEmpty()) continue;
         UIDList thread(document.GetDataBase());
-        const UIDList all = HostStories::GetThread(UIDRef(head.GetDataBase(), HostStories::GetStory(head)));
+        const HostStories::ThreadView all(UIDRef(head.GetDataBase(), HostStories::GetStory(head)));
         for (int32 i = std::max<int32>(0, HostStories::GetIndexInThread(head)); i < all.Length(); ++i)
             thread.Append(all[i]);
         if (thread.IsEmpty()) continue;

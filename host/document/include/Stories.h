@@ -19,8 +19,33 @@ int32 CountStories(const UIDRef& document);
 UID GetNthStory(const UIDRef& document, int32 index);
 bool16 IsStory(const UIDRef& ref);
 UID GetStory(const UIDRef& textFrame);            // kInvalidUID for anything else
-UIDList GetThread(const UIDRef& story);           // the frames in thread order
+UIDList GetThread(const UIDRef& story);           // the frames in thread order, a copy to keep
 int32 GetIndexInThread(const UIDRef& textFrame);  // -1 when not a text frame
+
+// The frames of a story's thread read where the document keeps them, for
+// callers that only read: a long thread read often is not copied each time.
+// Every read sees the thread as it is then (frames linked on after the view
+// was made among them); the view of anything but a story, of a story since
+// joined onto another or of a closed document is empty.
+class ThreadView {
+public:
+    explicit ThreadView(const UIDRef& story) : fStory(story) {}
+    int32 Length() const;
+    bool16 IsEmpty() const { return Length() == 0; }
+    UID operator[](int32 index) const;  // kInvalidUID outside the thread
+    UIDRef GetRef(int32 index) const { return UIDRef(fStory.GetDataBase(), (*this)[index]); }
+    // The frames as they stand now, for a reader that goes through them at
+    // once (each read above looks the story up): the list is the document's
+    // own and stands until the document's stories or threads next change.
+    const std::vector<UID>& GetFrames() const;
+
+private:
+    const std::vector<UID>* Frames() const;
+    UIDRef fStory;
+    // Where the story's record stood at the last read: records move as
+    // stories come and go, so it is checked before it is used.
+    mutable size_t fSlot = 0;
+};
 UID GetPreviousFrame(const UIDRef& textFrame);
 UID GetNextFrame(const UIDRef& textFrame);
 

@@ -55,6 +55,36 @@ UIDList GetThread(const UIDRef& story) {
     return out;
 }
 
+const std::vector<UID>* ThreadView::Frames() const {
+    Doc* d = FindDoc(fStory);
+    if (!d) return nil;
+    const uint32 uid = fStory.GetUID().Get();
+    auto& records = d->storyRecs;
+    if (fSlot < records.size() && records.begin()[fSlot].first == uid) return &records.begin()[fSlot].second.frames;
+    auto it = std::lower_bound(records.begin(), records.end(), uid,
+                               [](const std::pair<uint32, StoryRec>& e, uint32 u) { return e.first < u; });
+    if (it == records.end() || it->first != uid) return nil;
+    fSlot = static_cast<size_t>(it - records.begin());
+    return &it->second.frames;
+}
+
+const std::vector<UID>& ThreadView::GetFrames() const {
+    static const std::vector<UID> none;
+    const std::vector<UID>* frames = Frames();
+    return frames ? *frames : none;
+}
+
+int32 ThreadView::Length() const {
+    const std::vector<UID>* frames = Frames();
+    return frames ? static_cast<int32>(frames->size()) : 0;
+}
+
+UID ThreadView::operator[](int32 index) const {
+    const std::vector<UID>* frames = Frames();
+    if (!frames || index < 0 || index >= static_cast<int32>(frames->size())) return kInvalidUID;
+    return (*frames)[static_cast<size_t>(index)];
+}
+
 int32 GetIndexInThread(const UIDRef& textFrame) {
     Doc* d = nil;
     ItemRec* r = TextFrame(textFrame, &d);

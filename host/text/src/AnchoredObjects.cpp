@@ -40,9 +40,8 @@ UID CreateAnchoredFrame(const UIDRef& story, int32 position, const AnchoredFrame
         s->text[static_cast<size_t>(position)] != TextChars::kAnchoredObject)
         return kInvalidUID;
     if (HostText::GetOwnedItemAt(story, position).uid.IsValid()) return kInvalidUID;
-    UIDList thread = HostStories::GetThread(story);
-    if (thread.IsEmpty()) return kInvalidUID;
-    UIDRef frame = thread.GetRef(0);
+    const UIDRef frame = HostStories::ThreadView(story).GetRef(0);
+    if (!frame.GetUID().IsValid()) return kInvalidUID;
     UID made;
     ErrorCode e = RunCommand(
         kNewAnchoredFrameCmdBoss, UIDList(story),

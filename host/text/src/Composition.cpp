@@ -1103,18 +1103,19 @@ StoryCache* ComposeCached(const UIDRef& story, bool placed = false) {
 
     // The frames: those of the last placement whose geometry is known to
     // be as it was, then the rest read anew.
-    const UIDList thread = HostStories::GetThread(story);
-    std::vector<FrameGeom> frames(static_cast<size_t>(thread.Length()));
+    // (Reading a frame's geometry changes no thread: the list stands.)
+    const std::vector<UID>& thread = HostStories::ThreadView(story).GetFrames();
+    std::vector<FrameGeom> frames(thread.size());
     size_t same = 0;
     for (size_t f = 0; f < frames.size(); ++f) {
-        const bool known = cache.placed && same == f && f < cache.frames.size() &&
-                           cache.frames[f].frame == thread[static_cast<int32>(f)];
+        const bool known =
+            cache.placed && same == f && f < cache.frames.size() && cache.frames[f].frame == thread[f];
         if (known && layoutSame) {
             frames[f] = cache.frames[f];
             same = f + 1;
             continue;
         }
-        frames[f] = GeometryOf(thread.GetRef(static_cast<int32>(f)));
+        frames[f] = GeometryOf(UIDRef(story.GetDataBase(), thread[f]));
         if (known && frames[f] == cache.frames[f]) same = f + 1;
     }
     // A story that no frame shows may have a column elsewhere (a cell's).

@@ -68,8 +68,12 @@ void InsertChars(StoryData* s, int32 position, const std::u32string& text, uint3
     s->chars.Insert(at, text.size(), charSet);
     int32 n = static_cast<int32>(text.size());
     s->NoteChange(position, 0, n);
-    for (OwnedItem& o : s->owned)
-        if (o.position >= position) o.position += n;
+    // The owned items stand in ascending position: those from the insert
+    // position on move, found by a search rather than a look at every item,
+    // as a long story takes many inserts at its end.
+    auto moved = std::lower_bound(s->owned.begin(), s->owned.end(), position,
+                                  [](const OwnedItem& o, int32 p) { return o.position < p; });
+    for (; moved != s->owned.end(); ++moved) moved->position += n;
     // A source moves when the text goes in before it and widens when the
     // text goes in inside it.
     for (SourceRange& r : s->sources) {

@@ -752,7 +752,7 @@ public:
     }
     bool16 IsStandAlone() const override {
         UIDRef s = GetStoryRef();
-        return s.GetDataBase() && HostStories::GetThread(s).Length() == 1;
+        return s.GetDataBase() && HostStories::ThreadView(s).Length() == 1;
     }
     int32 GetTextStart() const override {
         int32 start = 0, end = 0;

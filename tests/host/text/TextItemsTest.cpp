@@ -4,6 +4,7 @@
 
 #include "AnchoredObjects.h"
 #include "CaseName.h"
+#include "Hyperlinks.h"
 #include "TextDump.h"
 #include "TextTestSupport.h"
 #include "TextVariables.h"
@@ -269,5 +270,90 @@ TEST_P(SavedStoryEdits, ReadBackAsEdited) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, SavedStoryEdits, ::testing::ValuesIn(kSavedEdits), CaseNameOf<&SavedEditCase::name>());
+
+// Text inserted into a story with many owned items and sources: the items
+// from the insert position on and the sources that start there or later
+// move by the text's length, a source the position falls inside widens,
+// and all else stays, wherever the text goes in.
+struct ManyItemsInsertCase {
+    const char* name;
+    int32 position;  // where the text goes in; -1 before the final return
+    const char* text;
+};
+
+const ManyItemsInsertCase kManyItemsInserts[] = {
+    {"AtTheStart", 0, "xyz"},
+    {"AtAnItem", 14, "xyz"},
+    {"JustAfterAnItem", 15, "x"},
+    {"AtASourcesStart", 30, "xy"},
+    {"InsideASource", 31, "xy"},
+    {"AtASourcesEnd", 34, "xy"},
+    {"InTheMiddle", 61, "some text"},
+    {"AtTheEnd", -1, "xyz"},
+};
+
+class ManyItemsInserts : public TextTest, public ::testing::WithParamInterface<ManyItemsInsertCase> {};
+
+TEST_P(ManyItemsInserts, MoveTheItemsAndSourcesAfterThePosition) {
+    const ManyItemsInsertCase& c = GetParam();
+    ASSERT_TRUE(HostTextVariables::CreateVariable(fDoc, "V", "v").IsValid());
+    const UIDRef story = StoryOf(Frame(10, 10, 300, 300));
+    std::string text;
+    for (int i = 0; i < 120; ++i) text += static_cast<char>('a' + i % 26);
+    Put(story, text);
+    // An item before every sixth letter, put in from the end back so that
+    // item k stands at 7 * k, and sources of several lengths (an empty one
+    // among them), made out of text order.
+    for (int32 at = 114; at >= 0; at -= 6) ASSERT_TRUE(HostTextVariables::InsertInstance(story, at, "V").IsValid());
+    ASSERT_EQ(14, HostText::GetOwnedItems(story)[2].position);
+    struct Range {
+        int32 start, length;
+    };
+    const Range ranges[] = {{90, 5}, {30, 4}, {0, 2}, {61, 0}, {50, 20}, {12, 1}, {110, 9}, {29, 1}};
+    std::vector<UID> sources;
+    for (const Range& r : ranges) {
+        sources.push_back(HostHyperlinks::CreateTextSource(story, r.start, r.length, PMString(""), kInvalidUID, kTrue));
+        ASSERT_TRUE(sources.back().IsValid()) << r.start;
+    }
+    const int32 position = c.position < 0 ? HostText::GetLength(story) - 1 : c.position;
+    const int32 n = static_cast<int32>(std::string(c.text).size());
+
+    std::vector<int32> expectedItems;
+    for (const OwnedItem& o : HostText::GetOwnedItems(story))
+        expectedItems.push_back(o.position >= position ? o.position + n : o.position);
+    std::vector<std::pair<int32, int32>> expectedRanges;
+    for (UID source : sources) {
+        UID in;
+        int32 start = 0, length = 0;
+        ASSERT_TRUE(HostHyperlinks::GetTextSourceRange(Ref(source), &in, &start, &length));
+        if (position <= start)
+            start += n;
+        else if (position < start + length)
+            length += n;
+        expectedRanges.emplace_back(start, length);
+    }
+    const std::vector<UID> order = HostHyperlinks::GetTextSourcesOf(story);
+
+    ASSERT_EQ(kSuccess, HostText::InsertText(story, position, WideString(c.text)));
+
+    std::vector<int32> items;
+    for (const OwnedItem& o : HostText::GetOwnedItems(story)) {
+        items.push_back(o.position);
+        EXPECT_EQ(TextChars::kTextVariable, HostText::GetChar(story, o.position)) << o.position;
+    }
+    EXPECT_EQ(expectedItems, items);
+    std::vector<std::pair<int32, int32>> got;
+    for (UID source : sources) {
+        UID in;
+        int32 start = 0, length = 0;
+        ASSERT_TRUE(HostHyperlinks::GetTextSourceRange(Ref(source), &in, &start, &length));
+        got.emplace_back(start, length);
+    }
+    EXPECT_EQ(expectedRanges, got);
+    EXPECT_EQ(order, HostHyperlinks::GetTextSourcesOf(story));
+}
+
+INSTANTIATE_TEST_SUITE_P(Inserts, ManyItemsInserts, ::testing::ValuesIn(kManyItemsInserts),
+                         CaseNameOf<&ManyItemsInsertCase::name>());
 
 }  // namespace
