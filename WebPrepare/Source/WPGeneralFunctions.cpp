@@ -1,8 +1,12 @@
 #include "WPGeneralFunctions.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
@@ -44,51 +48,122 @@ PMString WPGeneralFunctions::ReplaceSpecialChars(PMString const& text) {
     return result;
 }
 
-PMString WPGeneralFunctions::RealToText(PMReal value) {
-    if (std::isnan(value)) return PMString("NaN");
-    if (std::isinf(value)) return PMString(value > 0 ? "Infinity" : "-Infinity");
+namespace {
+
+// Room for the longest plain text of a double: a sign, 309 digits of the
+// largest value, or "0." with eleven zeros and twelve digits.
+constexpr size_t kRealTextSize = 330;
+
+// The value in printf's "%.*e" form with `digits` significant digits.
+// to_chars and from_chars round exactly as printf and strtod do, without
+// their locale and stream set-up: a large export writes millions of reals.
+size_t Scientific(char* out, size_t size, double value, int digits) {
+    return static_cast<size_t>(std::to_chars(out, out + size, value, std::chars_format::scientific, digits - 1).ptr -
+                               out);
+}
+
+// The text read back as a double; a text out of range is no value at all.
+double ReadBack(const char* text, size_t length) {
+    double value = std::numeric_limits<double>::quiet_NaN();
+    std::from_chars(text, text + length, value);
+    return value;
+}
+
+// The digits of a "%e" form before its exponent.
+int SignificantDigits(const char* form, const char* end) {
+    int count = 0;
+    for (const char* c = form; c < end && *c != 'e'; ++c)
+        if (*c >= '0' && *c <= '9') ++count;
+    return count;
+}
+
+// RealToText's text into `out` (kRealTextSize bytes); its length.
+size_t WriteRealText(PMReal given, char* out) {
+    double value = given;
+    if (std::isnan(value) || std::isinf(value)) {
+        const char* const word = std::isnan(value) ? "NaN" : value > 0 ? "Infinity" : "-Infinity";
+        const size_t length = std::strlen(word);
+        std::memcpy(out, word, length);
+        return length;
+    }
     constexpr int kDigits = 12;
     char buf[40];
     // Below 1, no more than 12 decimals either: the noise of a turned or
     // converted zero ("3.5e-15") is 0.
     if (std::fabs(value) < 1) {
-        std::snprintf(buf, sizeof buf, "%.*f", kDigits, value);
-        value = std::strtod(buf, nullptr);
+        const char* end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, kDigits).ptr;
+        value = ReadBack(buf, static_cast<size_t>(end - buf));
     }
     // The value at the precision kept, then the fewest digits that give it.
-    std::snprintf(buf, sizeof buf, "%.*e", kDigits - 1, value);
-    const double kept = std::strtod(buf, nullptr);
-    for (int digits = 1; digits < kDigits; ++digits) {
+    size_t length = Scientific(buf, sizeof buf, value, kDigits);
+    const double kept = ReadBack(buf, length);
+    // No count of digits below that of the kept value's shortest form can
+    // read back to it, and at that count the value's rounding is the one
+    // that does: one rounding to try instead of eleven. Should it not read
+    // back, every count is tried in turn.
+    char shortest[40];
+    const int fewest = SignificantDigits(
+        shortest, std::to_chars(shortest, shortest + sizeof shortest, kept, std::chars_format::scientific).ptr);
+    if (fewest < kDigits) {
         char shorter[40];
-        std::snprintf(shorter, sizeof shorter, "%.*e", digits - 1, value);
-        if (std::strtod(shorter, nullptr) == kept) {
-            std::snprintf(buf, sizeof buf, "%s", shorter);
-            break;
+        size_t shorterLength = Scientific(shorter, sizeof shorter, value, fewest);
+        bool found = ReadBack(shorter, shorterLength) == kept;
+        for (int digits = 1; !found && digits < kDigits; ++digits) {
+            shorterLength = Scientific(shorter, sizeof shorter, value, digits);
+            found = ReadBack(shorter, shorterLength) == kept;
+        }
+        if (found) {
+            std::memcpy(buf, shorter, shorterLength);
+            length = shorterLength;
         }
     }
-    if (kept == 0) return PMString("0");
-    // buf: [-]d[.ddd]e[+-]xx; laid out as plain decimal text.
-    const std::string form(buf);
-    const size_t e = form.find('e');
-    const bool negative = form[0] == '-';
-    std::string digits;
-    for (size_t i = negative ? 1 : 0; i < e; ++i)
-        if (form[i] != '.') digits += form[i];
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    const long exponent = std::strtol(form.c_str() + e + 1, nullptr, 10);
-    std::string text;
-    if (exponent < 0) {
-        text = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
-    } else if (static_cast<size_t>(exponent) + 1 >= digits.size()) {
-        text = digits + std::string(static_cast<size_t>(exponent) + 1 - digits.size(), '0');
-    } else {
-        text = digits.substr(0, static_cast<size_t>(exponent) + 1) + "." +
-               digits.substr(static_cast<size_t>(exponent) + 1);
+    if (kept == 0) {
+        out[0] = '0';
+        return 1;
     }
-    return PMString(((negative ? "-" : "") + text).c_str());
+    // buf: [-]d[.ddd]e[+-]xx; laid out as plain decimal text.
+    const char* const e = static_cast<const char*>(std::memchr(buf, 'e', length));
+    const bool negative = buf[0] == '-';
+    char digits[kDigits];
+    size_t count = 0;
+    for (const char* c = buf + (negative ? 1 : 0); c < e; ++c)
+        if (*c != '.') digits[count++] = *c;
+    while (count > 1 && digits[count - 1] == '0') --count;
+    long exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), buf + length, exponent);
+    char* at = out;
+    if (negative) *at++ = '-';
+    if (exponent < 0) {
+        *at++ = '0';
+        *at++ = '.';
+        at = std::fill_n(at, -exponent - 1, '0');
+        at = std::copy(digits, digits + count, at);
+    } else if (static_cast<size_t>(exponent) + 1 >= count) {
+        at = std::copy(digits, digits + count, at);
+        at = std::fill_n(at, static_cast<size_t>(exponent) + 1 - count, '0');
+    } else {
+        const size_t whole = static_cast<size_t>(exponent) + 1;
+        at = std::copy(digits, digits + whole, at);
+        *at++ = '.';
+        at = std::copy(digits + whole, digits + count, at);
+    }
+    return static_cast<size_t>(at - out);
 }
 
-WideString WPGeneralFunctions::PMRealToWideString(PMReal value) { return WideString(RealToText(value)); }
+}  // namespace
+
+PMString WPGeneralFunctions::RealToText(PMReal value) {
+    char text[kRealTextSize + 1];
+    text[WriteRealText(value, text)] = 0;
+    return PMString(text);
+}
+
+// Straight from the digits: no host string in between.
+WideString WPGeneralFunctions::PMRealToWideString(PMReal value) {
+    char text[kRealTextSize + 1];
+    text[WriteRealText(value, text)] = 0;
+    return WideString(text);
+}
 
 WideString WPGeneralFunctions::IntToWideString(int value) {
     return WideString(PMString::AsNumber(static_cast<int32>(value)));

@@ -1,6 +1,12 @@
 // WPGeneralFunctions: escaping, number texts and CDATA sections.
 #include <gtest/gtest.h>
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
 #include "ExportTestSupport.h"
 #include "WPGeneralFunctions.h"
 
@@ -93,5 +99,104 @@ TEST_P(RealTextTest, IsTheShortestTextAtTwelveSignificantDigits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reals, RealTextTest, ::testing::ValuesIn(kRealCases), CaseNameOf<&RealCase::label>());
+
+// The number text worked out the slow, plain way: printf's rounding at each
+// count of digits and strtod to read it back.
+std::string RealTextByPrintf(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    char buf[64];
+    if (std::fabs(value) < 1) {
+        std::snprintf(buf, sizeof buf, "%.12f", value);
+        value = std::strtod(buf, nullptr);
+    }
+    std::snprintf(buf, sizeof buf, "%.11e", value);
+    const double kept = std::strtod(buf, nullptr);
+    for (int digits = 1; digits < 12; ++digits) {
+        char shorter[64];
+        std::snprintf(shorter, sizeof shorter, "%.*e", digits - 1, value);
+        if (std::strtod(shorter, nullptr) == kept) {
+            std::snprintf(buf, sizeof buf, "%s", shorter);
+            break;
+        }
+    }
+    if (kept == 0) return "0";
+    const std::string form(buf);
+    const size_t e = form.find('e');
+    const bool negative = form[0] == '-';
+    std::string digits;
+    for (size_t i = negative ? 1 : 0; i < e; ++i)
+        if (form[i] != '.') digits += form[i];
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    const long exponent = std::strtol(form.c_str() + e + 1, nullptr, 10);
+    std::string text;
+    if (exponent < 0)
+        text = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    else if (static_cast<size_t>(exponent) + 1 >= digits.size())
+        text = digits + std::string(static_cast<size_t>(exponent) + 1 - digits.size(), '0');
+    else
+        text = digits.substr(0, static_cast<size_t>(exponent) + 1) + "." + digits.substr(exponent + 1);
+    return (negative ? "-" : "") + text;
+}
+
+// Values of every size the export meets, and the awkward ones: halves at the
+// twelfth digit, conversions through points, the ends of the double range.
+std::vector<double> ManyReals() {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0,
+                                  -1.0,
+                                  0.5,
+                                  1e-12,
+                                  5e-13,
+                                  4.9e-13,
+                                  5.1e-13,
+                                  0.9999999999995,
+                                  0.99999999999949,
+                                  1e22,
+                                  1e23,
+                                  DBL_MAX,
+                                  -DBL_MAX,
+                                  DBL_MIN,
+                                  DBL_TRUE_MIN,
+                                  9.5,
+                                  2.5e-6,
+                                  1.0000000000005,
+                                  1.0000000000015,
+                                  123456789012.5,
+                                  999999999999.5,
+                                  99999999999.95,
+                                  0.15,
+                                  0.25,
+                                  0.35};
+    std::mt19937_64 random(20261216);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::uniform_int_distribution<int> scale(-16, 24);
+    for (int i = 0; i < 12000; ++i) values.push_back(unit(random) * std::pow(10.0, scale(random)));
+    for (int i = -3000; i < 3000; ++i) {
+        values.push_back(i * 25.4 / 72);          // points as millimetres
+        values.push_back(i / 10.0 * 72 / 25.4);   // tenths of millimetres as points
+        values.push_back(i + 0.5e-11 * (i % 7));  // at the twelfth digit
+        values.push_back(std::ldexp(static_cast<double>(i), -(i & 31)));
+    }
+    for (int k = -300; k <= 308; ++k) values.push_back(std::pow(10.0, k) * 1.25);
+    return values;
+}
+
+TEST(RealTextSweep, EveryValueMatchesPrintfRoundingAndStrtodReading) {
+    int differing = 0;
+    for (const double value : ManyReals()) {
+        const std::string expected = RealTextByPrintf(value);
+        const std::string text = WPGeneralFunctions::RealToText(value).GetUTF8String();
+        const std::string wide = WPGeneralFunctions::PMRealToWideString(value).GetUTF8String();
+        if (text != expected || wide != expected) {
+            ++differing;
+            if (differing <= 10)
+                ADD_FAILURE() << "value " << value << ": \"" << text << "\" and \"" << wide << "\", expected \""
+                              << expected << "\"";
+        }
+    }
+    EXPECT_EQ(0, differing);
+}
 
 }  // namespace
