@@ -19,6 +19,8 @@ PMString WPPagesPrinter::GetFrameType(const UIDRef& item) {
 WPAttributeList WPPagesPrinter::attList_TextFrame(const UID& page, const UIDRef& item) {
     WPAttributeList list;
     if (!item.GetDataBase() || !HostPageItems::IsPageItem(item)) return list;
+    constexpr size_t kOwnCount = 16;
+    list.reserve(kOwnCount + kCommonCount);
     const PMRect insets = GetTextInset(item);
     AppendScaleCentreSize(list, page, item);
     Append(list, "margin-left", Millimetres(insets.Left()));
@@ -31,37 +33,38 @@ WPAttributeList WPPagesPrinter::attList_TextFrame(const UID& page, const UIDRef&
     Append(list, "VerticalAlignment", WideString(GetVerticalJustification(item)));
     Append(list, "ParagraphStyle", WideString(GetParagraphStyle(item, 0)));
     Append(list, "QuorvaneID", GetScriptTag(item, PMString("QuorvaneID")));
-    AppendAll(list, attList_CommonAttributes(page, item));
+    AppendCommonAttributes(list, item);
     return list;
 }
 
 WPAttributeList WPPagesPrinter::attList_CommonAttributes(const UID&, const UIDRef& item) {
-    // Room for what every item writes (the sixteen below, text wrap and
-    // caps) at once, rather than growing through five copies of the list.
-    constexpr size_t kEveryItem = 27;
     WPAttributeList list;
-    list.reserve(kEveryItem);
-    Append(list, "Z-Index", WPGeneralFunctions::IntToWideString(GetItemsZIndex(item)));
-    Append(list, "Background", WideString(GetItemsBGColor(item)));
-    Append(list, "Rotation", Real(GetRotation(item)));
-    Append(list, "StrokeType", GetStrokeType(item));
-    Append(list, "StrokeThickness", Real(GetStrokeThickness(item)));
-    Append(list, "Stroke", WideString(GetStrokeColor(item)));
-    Append(list, "Opacity", Real(GetOpacity(item)));
-    Append(list, "Transparency", WideString(GetTransparency(item)));
-    Append(list, "CornerType", WideString(GetCornerTypes(item)));
-    Append(list, "CornerRadius", WideString(GetCornerRadius(item)));
-    Append(list, "ScriptLabel", WideString(GetFrameLabel(item)));
-    Append(list, "LayerName", WideString(GetLayerName(item)));
-    Append(list, "Skew", Real(GetItemsSkew(item)));
-    Append(list, "ObjectStyle", GetObjectStyle(item));
-    Append(list, "FillTint", WideString(GetItemsFillTint(item)));
-    Append(list, "StrokeTint", WideString(GetItemsStrokeTint(item)));
-    AppendAll(list, GetTextWrapAtts(item));
-    AppendAll(list, GetStrokeCapAtts(item));
-    AppendAll(list, GetAnimationAtts(item));
-    AppendAll(list, GetHyperlinkAtts(item));
+    list.reserve(kCommonCount);
+    AppendCommonAttributes(list, item);
     return list;
+}
+
+void WPPagesPrinterForms::AppendCommonAttributes(WPAttributeList& list, const UIDRef& item) {
+    Append(list, "Z-Index", WPGeneralFunctions::IntToWideString(WPPagesPrinter::GetItemsZIndex(item)));
+    Append(list, "Background", WideString(WPPagesPrinter::GetItemsBGColor(item)));
+    Append(list, "Rotation", Real(WPPagesPrinter::GetRotation(item)));
+    Append(list, "StrokeType", WPPagesPrinter::GetStrokeType(item));
+    Append(list, "StrokeThickness", Real(WPPagesPrinter::GetStrokeThickness(item)));
+    Append(list, "Stroke", WideString(WPPagesPrinter::GetStrokeColor(item)));
+    Append(list, "Opacity", Real(WPPagesPrinter::GetOpacity(item)));
+    Append(list, "Transparency", WideString(WPPagesPrinter::GetTransparency(item)));
+    Append(list, "CornerType", WideString(WPPagesPrinter::GetCornerTypes(item)));
+    Append(list, "CornerRadius", WideString(WPPagesPrinter::GetCornerRadius(item)));
+    Append(list, "ScriptLabel", WideString(WPPagesPrinter::GetFrameLabel(item)));
+    Append(list, "LayerName", WideString(WPPagesPrinter::GetLayerName(item)));
+    Append(list, "Skew", Real(WPPagesPrinter::GetItemsSkew(item)));
+    Append(list, "ObjectStyle", WPPagesPrinter::GetObjectStyle(item));
+    Append(list, "FillTint", WideString(WPPagesPrinter::GetItemsFillTint(item)));
+    Append(list, "StrokeTint", WideString(WPPagesPrinter::GetItemsStrokeTint(item)));
+    AppendTextWrap(list, item);
+    AppendStrokeCaps(list, item);
+    AppendAnimation(list, item);
+    AppendHyperlink(list, item);
 }
 
 WPPageItemEntry WPPagesPrinter::CollectItem(const UID& page, const UIDRef& item) {
@@ -84,8 +87,7 @@ WPPageItemEntry WPPagesPrinter::CollectItem(const UID& page, const UIDRef& item)
     } else if (kind == PMString("Line") || kind == PMString("Polygon") || kind == PMString("Path")) {
         entry.attributes = attList_Line(page, item);
         const PMRect origin = HostPages::GetPageBoundsInPasteboard(UIDRef(item.GetDataBase(), page));
-        const int count = static_cast<int>(HostPageItems::GetPathPoints(item).size());
-        for (int i = 0; i < count; ++i) entry.points.push_back(GetPointsDataAtts(item, i, origin));
+        AppendPathPoints(entry.points, item, origin);
     }
     return entry;
 }

@@ -28,12 +28,14 @@ UIDRef GetImage(const UIDRef& frame) {
 WPAttributeList WPPagesPrinter::attList_ImageFrame(const UID& page, const UIDRef& frame) {
     WPAttributeList list;
     if (!IsItem(frame)) return list;
+    constexpr size_t kOwnCount = 10;
+    list.reserve(kOwnCount + kCommonCount);
     AppendScaleCentreSize(list, page, frame);
     Append(list, "MediaLibraryReferenceID", GetScriptTag(frame, PMString("QuorvaneMediaID")));
     Append(list, "ReferencePoint", GetReferencePoint(frame));
     Append(list, "CropAmount", GetCropAmount(frame));
     Append(list, "Scaling", GetPersistentFitting(frame));
-    AppendAll(list, attList_CommonAttributes(page, frame));
+    AppendCommonAttributes(list, frame);
     return list;
 }
 
@@ -41,15 +43,18 @@ WPAttributeList WPPagesPrinter::attList_Image(const UID&, const UIDRef& frame) {
     WPAttributeList list;
     const UIDRef image = GetImage(frame);
     if (!image.GetDataBase()) return list;
+    // Its own fifteen, text wrap and the contour.
+    constexpr size_t kCount = 21;
+    list.reserve(kCount);
     const PMPoint size = GetItemsDimensions(image);
     const PMPoint offset = GetItemsDifference(frame, image);
     // The image's own scale, not its frame's times its own.
     const PMMatrix own = HostGeometry::GetInnerToParent(image);
     const PMPoint scale(own.GetXScale(), own.GetYScale());
-    Append(list, "X", WideString(MillimetresText(offset.X())));
-    Append(list, "Y", WideString(MillimetresText(offset.Y())));
-    Append(list, "Width", WideString(MillimetresText(size.X() * scale.X())));
-    Append(list, "Height", WideString(MillimetresText(size.Y() * scale.Y())));
+    Append(list, "X", Millimetres(offset.X()));
+    Append(list, "Y", Millimetres(offset.Y()));
+    Append(list, "Width", Millimetres(size.X() * scale.X()));
+    Append(list, "Height", Millimetres(size.Y() * scale.Y()));
     Append(list, "ScriptLabel", WideString(GetFrameLabel(image)));
     Append(list, "ObjectStyle", GetObjectStyle(image));
     // A frame bound to a media item or an item field on the server has its
@@ -66,13 +71,14 @@ WPAttributeList WPPagesPrinter::attList_Image(const UID&, const UIDRef& frame) {
     Append(list, "VerticalScale", WideString());
     // The frame's media ID, as the frame list writes it.
     Append(list, "MediaLibraryReferenceID", GetScriptTag(frame, PMString("QuorvaneMediaID")));
-    AppendAll(list, GetTextWrapAtts(image));
+    AppendTextWrap(list, image);
     AppendAll(list, GetTextWrapContourAtts(image));
     return list;
 }
 
 WPAttributeList WPPagesPrinter::attList_EmptyImage(const UID&, const UIDRef&) {
     WPAttributeList list;
+    list.reserve(2);
     Append(list, "LowResSrc", WideString());
     Append(list, "HighResSrc", WideString());
     return list;

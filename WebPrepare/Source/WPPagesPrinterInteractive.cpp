@@ -37,7 +37,12 @@ K2Vector<PMReal> KeyFrameValues(const std::vector<AnimationKeyFrame>& frames) {
 
 WPAttributeList WPPagesPrinter::GetTextWrapAtts(const UIDRef& item) {
     WPAttributeList list;
-    if (!IsItem(item)) return list;
+    AppendTextWrap(list, item);
+    return list;
+}
+
+void WPPagesPrinterForms::AppendTextWrap(WPAttributeList& list, const UIDRef& item) {
+    if (!IsItem(item)) return;
     const TextWrapData wrap = HostAppearance::GetTextWrap(item);
     Append(list, "WMode", WPGeneralFunctions::IntToWideString(wrap.mode));
     Append(list, "WInvert", Flag(wrap.invert));
@@ -54,7 +59,6 @@ WPAttributeList WPPagesPrinter::GetTextWrapAtts(const UIDRef& item) {
     PMString side;
     side.AppendNumber(wrap.side);
     Append(list, "WSide", WideString(side));
-    return list;
 }
 
 WPAttributeList WPPagesPrinter::GetTextWrapContourAtts(const UIDRef& item) {
@@ -67,21 +71,30 @@ WPAttributeList WPPagesPrinter::GetTextWrapContourAtts(const UIDRef& item) {
 
 WPAttributeList WPPagesPrinter::GetHyperlinkAtts(const UIDRef& item) {
     WPAttributeList list;
-    if (!IsItem(item)) return list;
+    AppendHyperlink(list, item);
+    return list;
+}
+
+void WPPagesPrinterForms::AppendHyperlink(WPAttributeList& list, const UIDRef& item) {
+    if (!IsItem(item)) return;
     // Written only for a source joined to its destination.
     const PageItemHyperlink link = HostItemHyperlinks::GetHyperlink(item);
-    if (!link.source || !link.linked) return list;
+    if (!link.source || !link.linked) return;
     Append(list, "HLink", WideString("True"));
     Append(list, "HLLinkTo", WideString(link.url));
     Append(list, "HLInfo", WideString(link.name));
-    return list;
 }
 
 WPAttributeList WPPagesPrinter::GetAnimationAtts(const UIDRef& item) {
     WPAttributeList list;
-    if (!IsItem(item)) return list;
+    AppendAnimation(list, item);
+    return list;
+}
+
+void WPPagesPrinterForms::AppendAnimation(WPAttributeList& list, const UIDRef& item) {
+    if (!IsItem(item)) return;
     const AnimationSettings settings = HostAnimation::GetSettings(item);
-    if (!settings.preset.IsValid()) return list;
+    if (!settings.preset.IsValid()) return;
     // A preset's UID is its position in the preset list.
     const int32 position = static_cast<int32>(settings.preset.Get());
     const PMString preset =
@@ -90,25 +103,25 @@ WPAttributeList WPPagesPrinter::GetAnimationAtts(const UIDRef& item) {
     duration.AppendNumber(settings.duration, 3);
     PMString plays;
     plays.AppendNumber(settings.plays);
-    PMString events = CheckDynamicEvents(settings.triggers);
-    if (CheckPageEvent(item, kTriggerPageLoad)) events.Append("OnPageLoad|");
-    if (CheckPageEvent(item, kTriggerPageClick)) events.Append("OnPageClick|");
+    PMString events = WPPagesPrinter::CheckDynamicEvents(settings.triggers);
+    if (WPPagesPrinter::CheckPageEvent(item, kTriggerPageLoad)) events.Append("OnPageLoad|");
+    if (WPPagesPrinter::CheckPageEvent(item, kTriggerPageClick)) events.Append("OnPageClick|");
     events = TGeneric::RemoveLastCharacter(events, PMString("|"));
     PMString path;
     const UID page = HostPages::GetOwnerPage(item);
     if (page.IsValid())
-        path = GetAnimationPathPointsData(settings.path, PMMatrix(),
-                                          HostPages::GetPageBoundsInPasteboard(UIDRef(item.GetDataBase(), page)));
+        path = WPPagesPrinter::GetAnimationPathPointsData(
+            settings.path, PMMatrix(), HostPages::GetPageBoundsInPasteboard(UIDRef(item.GetDataBase(), page)));
     Append(list, "Animation", WideString(preset));
     Append(list, "Duration", WideString(duration));
     Append(list, "HideA", Bool(settings.hideAfter));
     Append(list, "HideI", Bool(settings.hideBefore));
     Append(list, "NPlays", WideString(plays));
-    Append(list, "OpKeyFr", WideString(GetKeyFrameValues(KeyFrameValues(settings.opacityKeyFrames))));
+    Append(list, "OpKeyFr", WideString(WPPagesPrinter::GetKeyFrameValues(KeyFrameValues(settings.opacityKeyFrames))));
     Append(list, "Loop", Bool(settings.loop));
-    Append(list, "RotKeyFr", WideString(GetKeyFrameValues(KeyFrameValues(settings.rotationKeyFrames))));
-    Append(list, "XKeyFr", WideString(GetKeyFrameValues(KeyFrameValues(settings.scaleXKeyFrames))));
-    Append(list, "YKeyFr", WideString(GetKeyFrameValues(KeyFrameValues(settings.scaleYKeyFrames))));
+    Append(list, "RotKeyFr", WideString(WPPagesPrinter::GetKeyFrameValues(KeyFrameValues(settings.rotationKeyFrames))));
+    Append(list, "XKeyFr", WideString(WPPagesPrinter::GetKeyFrameValues(KeyFrameValues(settings.scaleXKeyFrames))));
+    Append(list, "YKeyFr", WideString(WPPagesPrinter::GetKeyFrameValues(KeyFrameValues(settings.scaleYKeyFrames))));
     Append(list, "Speed",
            WideString(TPageItemWords::WordOf(TPageItemWords::kSpeeds, settings.speed, TPageItemWords::kOtherSpeed)));
     Append(list, "Animate",
@@ -116,7 +129,6 @@ WPAttributeList WPPagesPrinter::GetAnimationAtts(const UIDRef& item) {
                                              TPageItemWords::kOtherAnimateMode)));
     Append(list, "Events", WideString(events));
     Append(list, "AniPath", WideString(path));
-    return list;
 }
 
 PMString WPPagesPrinter::GetAnimationPathPointsData(const PMPathPointList& points, const PMMatrix& itemToPasteboard,

@@ -26,13 +26,36 @@ void AppendPoint(WPAttributeList& list, const char* x, const char* y, const PMMa
     Append(list, y, Millimetres(on.Y() - origin.Top()));
 }
 
+// The list of one point of a path: its type, then its direction points and
+// anchor (a straight point: its anchor alone) from the origin's top-left.
+void AppendPointData(WPAttributeList& list, const PMPathPoint& point, const PMMatrix& toPasteboard,
+                     const PMRect& origin) {
+    switch (point.type) {
+        case kL:
+            list.reserve(list.size() + 3);
+            Append(list, "PointType", WideString("kL"));
+            AppendPoint(list, "LeftDirPointX", "LeftDirPointY", toPasteboard, point.anchor, origin);
+            break;
+        case kCS:
+        case kCK:
+            list.reserve(list.size() + 7);
+            Append(list, "PointType", WideString(point.type == kCS ? "kCS" : "kCK"));
+            AppendPoint(list, "LeftDirPointX", "LeftDirPointY", toPasteboard, point.left, origin);
+            AppendPoint(list, "AnchorPointX", "AnchorPointY", toPasteboard, point.anchor, origin);
+            AppendPoint(list, "RightDirPointX", "RightDirPointY", toPasteboard, point.right, origin);
+            break;
+    }
+}
+
 }  // namespace
 
 WPAttributeList WPPagesPrinter::attList_Rectangle(const UID& page, const UIDRef& item) {
     WPAttributeList list;
     if (!IsItem(item)) return list;
+    constexpr size_t kOwnCount = 6;
+    list.reserve(kOwnCount + kCommonCount);
     AppendScaleCentreSize(list, page, item);
-    AppendAll(list, attList_CommonAttributes(page, item));
+    AppendCommonAttributes(list, item);
     return list;
 }
 
@@ -43,14 +66,16 @@ WPAttributeList WPPagesPrinter::attList_Elipse(const UID& page, const UIDRef& it
 WPAttributeList WPPagesPrinter::attList_Line(const UID& page, const UIDRef& item) {
     WPAttributeList list;
     if (!IsItem(item) || !HostPages::IsPage(UIDRef(item.GetDataBase(), page))) return list;
+    constexpr size_t kOwnCount = 5;
+    list.reserve(kOwnCount + kCommonCount);
     const PMPoint centre = GetItemsCenter(page, item);
     const PMPoint size = GetItemsDimensions(item);
-    Append(list, "X", WideString(MillimetresText(centre.X())));
-    Append(list, "Y", WideString(MillimetresText(centre.Y())));
-    Append(list, "Width", WideString(MillimetresText(AtLeastLine(size.X()))));
-    Append(list, "Height", WideString(MillimetresText(AtLeastLine(size.Y()))));
+    Append(list, "X", Millimetres(centre.X()));
+    Append(list, "Y", Millimetres(centre.Y()));
+    Append(list, "Width", Millimetres(AtLeastLine(size.X())));
+    Append(list, "Height", Millimetres(AtLeastLine(size.Y())));
     Append(list, "Closed", Bool(HostPageItems::IsPathClosed(item)));
-    AppendAll(list, attList_CommonAttributes(page, item));
+    AppendCommonAttributes(list, item);
     return list;
 }
 
@@ -59,23 +84,21 @@ WPAttributeList WPPagesPrinter::GetPointsDataAtts(const UIDRef& item, int index,
     if (!IsItem(item)) return list;
     const PMPathPointList points = HostPageItems::GetPathPoints(item);
     if (index < 0 || index >= static_cast<int>(points.size())) return list;
-    const PMPathPoint& point = points[static_cast<size_t>(index)];
-    const PMMatrix toPasteboard = HostGeometry::GetInnerToPasteboard(item);
-    // By the host's anchor type: a straight point gives its anchor alone.
-    switch (point.type) {
-        case kL:
-            Append(list, "PointType", WideString("kL"));
-            AppendPoint(list, "LeftDirPointX", "LeftDirPointY", toPasteboard, point.anchor, origin);
-            break;
-        case kCS:
-        case kCK:
-            Append(list, "PointType", WideString(point.type == kCS ? "kCS" : "kCK"));
-            AppendPoint(list, "LeftDirPointX", "LeftDirPointY", toPasteboard, point.left, origin);
-            AppendPoint(list, "AnchorPointX", "AnchorPointY", toPasteboard, point.anchor, origin);
-            AppendPoint(list, "RightDirPointX", "RightDirPointY", toPasteboard, point.right, origin);
-            break;
-    }
+    AppendPointData(list, points[static_cast<size_t>(index)], HostGeometry::GetInnerToPasteboard(item), origin);
     return list;
+}
+
+void WPPagesPrinterForms::AppendPathPoints(K2Vector<WPAttributeList>& lists, const UIDRef& item, const PMRect& origin) {
+    // The path and its transform read once for all of its points.
+    const PMPathPointList points = HostPageItems::GetPathPoints(item);
+    const bool isItem = IsItem(item);
+    const PMMatrix toPasteboard = isItem ? HostGeometry::GetInnerToPasteboard(item) : PMMatrix();
+    lists.reserve(lists.size() + points.size());
+    for (const PMPathPoint& point : points) {
+        WPAttributeList list;
+        if (isItem) AppendPointData(list, point, toPasteboard, origin);
+        lists.push_back(std::move(list));
+    }
 }
 
 PMString WPPagesPrinter::GetCornerRadius(const UIDRef& item) {

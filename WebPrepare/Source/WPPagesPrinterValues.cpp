@@ -16,6 +16,7 @@
 #include "Swatches.h"
 #include "TGeneric.h"
 #include "WPGeneralFunctions.h"
+#include "WPPagesPrinterForms.h"
 #include "TPageItemWords.h"
 #include "TextModel.h"
 
@@ -164,25 +165,28 @@ PMString WPPagesPrinter::GetItemsStrokeTint(const UIDRef& item) {
 
 WPAttributeList WPPagesPrinter::GetStrokeCapAtts(const UIDRef& item) {
     WPAttributeList list;
-    if (!IsItem(item)) return list;
+    WPPagesPrinterForms::AppendStrokeCaps(list, item);
+    return list;
+}
+
+void WPPagesPrinterForms::AppendStrokeCaps(WPAttributeList& list, const UIDRef& item) {
+    if (!IsItem(item)) return;
     PMString value;
     value.AppendNumber(HostAppearance::GetLineCap(item));
-    list.push_back({WideString("LCap"), WideString(value)});
+    list.push_back({"LCap", WideString(value)});
     value.Clear();
     value.AppendNumber(HostAppearance::GetJoinType(item));
-    list.push_back({WideString("JType"), WideString(value)});
+    list.push_back({"JType", WideString(value)});
     value.Clear();
     value.Append(WPGeneralFunctions::RealToText(HostAppearance::GetMiterLimit(item)));
-    list.push_back({WideString("MLim"), WideString(value)});
+    list.push_back({"MLim", WideString(value)});
     value.Clear();
     value.AppendNumber(HostAppearance::GetStrokeAlignment(item));
-    list.push_back({WideString("SAlign"), WideString(value)});
+    list.push_back({"SAlign", WideString(value)});
     using TPageItemWords::kArrowheads;
     using TPageItemWords::kNoArrowhead;
-    list.push_back({WideString("LEnd"), WideString(TPageItemWords::WordOf(
-                                            kArrowheads, HostAppearance::GetEndArrowheadClass(item), kNoArrowhead))});
-    list.push_back(
-        {WideString("LStart"),
-         WideString(TPageItemWords::WordOf(kArrowheads, HostAppearance::GetStartArrowheadClass(item), kNoArrowhead))});
-    return list;
+    list.push_back({"LEnd", WideString(TPageItemWords::WordOf(kArrowheads, HostAppearance::GetEndArrowheadClass(item),
+                                                              kNoArrowhead))});
+    list.push_back({"LStart", WideString(TPageItemWords::WordOf(
+                                  kArrowheads, HostAppearance::GetStartArrowheadClass(item), kNoArrowhead))});
 }

@@ -221,8 +221,8 @@ TEST(AttributeSet, WritesEachFormExactly) {
     PMString out = MTAttrsXml::OpenAttrs(PMString("{I'1}"));
     MTAttrsXml::AppendAttr(&out, PMString("Layer<Name>"), PMString("Tom's \"best\" & co"));
     WPAttributeList point;
-    point.push_back(WPAttribute{WideString("PointType"), WideString("kL")});
-    point.push_back(WPAttribute{WideString("LeftDirPointX"), WideString("1&2")});
+    point.push_back(WPAttribute{"PointType", WideString("kL")});
+    point.push_back(WPAttribute{"LeftDirPointX", WideString("1&2")});
     MTAttrsXml::OpenNestedAttr(&out, PMString("Data"));
     MTAttrsXml::AppendLinePoint(&out, point);
     MTAttrsXml::CloseNestedAttr(&out);
