@@ -812,4 +812,57 @@ TEST_F(PagesExportTest, AHyperlinkIsWrittenOnlyWhenTheSourceIsLinked) {
               std::vector<std::string>(names.end() - 3, names.end()));
 }
 
+// ---------------------------------------------------------------- odd values
+
+struct OddValueCase {
+    const char* name;
+    std::string value;
+};
+
+std::string LongValue() {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "Länge " + std::to_string(i) + " ☃ 𝄞;";
+    return text;
+}
+
+const OddValueCase kOddValues[] = {
+    {"NonAscii", "Grüße ☃ 𝄞 <&>\"' end"},
+    {"Empty", ""},
+    {"Long", LongValue()},
+};
+
+void PrintTo(const OddValueCase& c, std::ostream* os) { *os << c.name; }
+
+class OddValues : public PagesExportTest, public ::testing::WithParamInterface<OddValueCase> {};
+
+// Every kind's lists, with the value in each name, label, link and media ID
+// an item can carry, and with a hyperlink and an animation as well.
+TEST_P(OddValues, EveryKindWritesItsWholeListsUnchanged) {
+    BuildAllKinds();
+    const PMString value(GetParam().value.c_str());
+    const UIDList items = HostPages::GetItemsOnPage(page);
+    for (int32 k = 0; k < items.Length(); ++k) {
+        const UIDRef item = items.GetRef(k);
+        HostPageItems::SetName(item, value);
+        HostLabels::SetPlainLabel(item, value);
+        HostLabels::SetLabel(item, PMString("QuorvaneID"), value);
+        for (int32 c = 0; c < HostPageItems::CountChildren(item); ++c)
+            HostLabels::SetPlainLabel(Ref(HostPageItems::GetNthChild(item, c)), value);
+        if (k == 0) {
+            HostItemHyperlinks::MakeSource(item, value);
+            HostItemHyperlinks::LinkToURL(item, value, value);
+        }
+        if (k == 1) HostAnimation::ApplyPreset(item, HostAnimation::GetPresetUID(2));
+        if (HostPageItems::CountChildren(item) > 0) HostLabels::SetLabel(item, PMString("QuorvaneMediaID"), value);
+    }
+    std::string text;
+    for (const WPPageEntry& p : WPPagesPrinter::CollectPages(doc))
+        for (const WPPageItemEntry& e : p.items) text += EntryText(e);
+    for (size_t at = text.find(cache.Path()); at != std::string::npos; at = text.find(cache.Path()))
+        text.replace(at, cache.Path().size(), "CACHE");
+    ExpectGolden(std::string("pages-odd-") + GetParam().name + ".txt", text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, OddValues, ::testing::ValuesIn(kOddValues), CaseNameOf<&OddValueCase::name>());
+
 }  // namespace
