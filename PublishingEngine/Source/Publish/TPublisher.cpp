@@ -22,6 +22,7 @@
 
 #include "DocumentModel.h"
 #include "FilePieces.h"
+#include "HeldSaves.h"
 #include "Fonts.h"
 #include "ICommand.h"
 #include "LocaleSetting.h"

@@ -60,15 +60,6 @@ ErrorCode SaveDocument(const UIDRef& document);
 // Save to a new file; the document then belongs to that file and takes its
 // name (the file name with its extension).
 ErrorCode SaveDocumentAs(const UIDRef& document, const IDFile& file);
-// As SaveDocumentAs, but the file is not written: *text receives what
-// would have been written there. The caller writes it (WriteDocumentText)
-// or saves the document before anything reads the file; until then a save
-// writes the document whatever its dirty flag says.
-ErrorCode SaveDocumentAsText(const UIDRef& document, const IDFile& file, std::string* text);
-// Writes the text SaveDocumentAsText gave to the document's file, as a
-// save would (kNoFileError when the document has none); the dirty flag
-// stays as it is.
-ErrorCode WriteDocumentText(const UIDRef& document, const std::string& text);
 // Writes the document to the file; the document keeps its file, name and
 // dirty flag.
 ErrorCode SaveACopy(const UIDRef& document, const IDFile& file);

@@ -15,9 +15,8 @@ const std::string& CanonicalPathOf(const std::string& path, std::string& made);
 // The whole file: kSuccess, kFileNotFoundError, kNotARegularFileError, or
 // kFileTooLargeError for a file above limitBytes.
 ErrorCode ReadWholeFile(const std::string& path, std::string* text, int64 limitBytes);
-// Writes through a temporary file in the same folder and a rename; *stamp
-// (when given) becomes the stamp of the file written.
-bool WriteWholeFile(const std::string& path, const std::string& text, FileStamp* stamp = nullptr);
+// Writes through a temporary file in the same folder and a rename.
+bool WriteWholeFile(const std::string& path, const std::string& text);
 
 // The file's stamp now.
 FileStamp StampOf(const std::string& path);
@@ -27,8 +26,6 @@ FileStamp StampOf(const std::string& path);
 Doc* ReadDocumentFile(const IDFile& file, ErrorCode* error);
 // *stamp (when given) becomes the stamp of the file written.
 ErrorCode WriteDocumentFile(Doc* d, const IDFile& file, FileStamp* stamp = nullptr);
-// What WriteDocumentFile would write now, into *text.
-void WriteDocumentText(Doc* d, std::string* text);
 Doc* ReadBookFile(const IDFile& file, ErrorCode* error);
 ErrorCode WriteBookFile(Doc* d, const IDFile& file);
 // The key path of the first value that refused the last file read ("" after

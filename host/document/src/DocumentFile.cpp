@@ -3,6 +3,7 @@
 #include "DocumentFile.h"
 #include "DocFileFields.h"
 #include "DocFileIO.h"
+#include "DocFileText.h"
 #include "DocFilePatch.h"
 #include "DocumentSection.h"
 #include "ThreadKept.h"
@@ -1176,6 +1177,8 @@ void WriteDocumentText(Doc* d, std::string* text) {
 bool WriteWholeFile(const std::string& path, const std::string& text, FileStamp* stamp) {
     return WriteThrough(path, [&](JSONFileOutput& out) { out.Text().append(text); }, stamp);
 }
+
+bool WriteWholeFile(const std::string& path, const std::string& text) { return WriteWholeFile(path, text, nullptr); }
 
 Doc* ReadDocumentFile(const IDFile& file, ErrorCode* error) {
     ParsedFile parsed;

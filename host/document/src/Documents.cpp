@@ -2,6 +2,8 @@
 #include "Documents.h"
 #include "DocStore.h"
 #include "DocFileIO.h"
+#include "DocFileText.h"
+#include "HeldSaves.h"
 
 #include <algorithm>
 #include <iterator>

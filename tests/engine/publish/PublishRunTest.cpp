@@ -902,6 +902,8 @@ const FirstSaveCase kFirstSaveCases[] = {
      {"a.indd", "b.indd"}},
 };
 
+void PrintTo(const FirstSaveCase& c, std::ostream* os) { *os << c.name; }
+
 class FirstSaves : public PublishFixture, public ::testing::WithParamInterface<FirstSaveCase> {};
 
 TEST_P(FirstSaves, WriteTheSameFilesAsSavesOverOlderFiles) {

@@ -5,6 +5,7 @@
 #include "CaseName.h"
 #include "DocFileIO.h"
 #include "DocStore.h"
+#include "HeldSaves.h"
 #include "Swatches.h"
 #include "Styles.h"
 
