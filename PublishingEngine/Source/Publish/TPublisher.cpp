@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -21,6 +22,7 @@
 
 #include "DocumentModel.h"
 #include "FilePieces.h"
+#include "HeldSaves.h"
 #include "Fonts.h"
 #include "ICommand.h"
 #include "LocaleSetting.h"
@@ -330,6 +332,40 @@ struct TPublisher::CutDocuments {
     std::vector<bool> writtenAsNoLink;            // of each XML file: its name was no link when written
 };
 
+// A new document's first save, held: what it would have written, written
+// to the document's file when asked (Write) or when the Document's step
+// ends, unless a save of the document wrote the file since (Drop).
+class TPublisher::HeldSave {
+public:
+    // text: the run's room for the text, kept from one document to the next
+    HeldSave(TPublisher& publisher, const UIDRef& document, std::string& text)
+        : fPublisher(publisher), fDocument(document), fText(text) {}
+    ~HeldSave() { Write(); }
+    HeldSave(const HeldSave&) = delete;
+    HeldSave& operator=(const HeldSave&) = delete;
+    std::string* Text() { return &fText; }
+    void SetPending(bool pending) {
+        fPending = pending;
+        if (!pending) Drop();
+    }
+    void Drop() {
+        fPending = false;
+        fText.clear();
+    }
+    void Write() {
+        if (!fPending) return;
+        if (HostDocuments::WriteDocumentText(fDocument, fText) != kSuccess)
+            fPublisher.Error("Document of DocFilename attribute could not be saved.");
+        Drop();
+    }
+
+private:
+    TPublisher& fPublisher;
+    UIDRef fDocument;
+    std::string& fText;
+    bool fPending = false;
+};
+
 // Everything one Book of the run needs between its steps.
 struct TPublisher::BookRun {
     PMString projectFolder;
@@ -435,6 +471,20 @@ PMString CompileFileStem(const TProjectText& text, const PMString& projectFolder
     path.Append(FixedText("_"));
     AppendHarmlessName(path, id);
     return path;
+}
+
+// Whether a new document's first save can wait: the file is not there (no
+// link, no folder in its place, nothing a rename could fail over), it lies
+// in the folder the run has just written the Documents' XML files to, and
+// its name leaves room for the temporary file a save writes beside it.
+bool CanHoldFirstSave(const std::string& path, const std::string& folder) {
+    if (path.size() <= folder.size() + 1 || path.compare(0, folder.size(), folder) != 0 ||
+        path[folder.size()] != '/' || path.find('/', folder.size() + 1) != std::string::npos)
+        return false;
+    const size_t nameSize = path.size() - folder.size() - 1;
+    if (nameSize + FileUtils::GetTemporaryPathBeside(std::string()).size() > NAME_MAX) return false;
+    struct stat leaf;
+    return ::lstat(path.c_str(), &leaf) != 0 && errno == ENOENT;
 }
 
 // Document elements at or below the element, depth first, children in
@@ -951,7 +1001,10 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
     runFiles = &files;
     struct EndOfRun {
         TPublisher* publisher;
-        ~EndOfRun() { publisher->runFiles = nil; }
+        ~EndOfRun() {
+            publisher->runFiles = nil;
+            std::string().swap(publisher->heldText);
+        }
     } endOfRun{this};
 
     int32 number = 0;  // the Document number over the whole file
@@ -1138,16 +1191,29 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     // The document is saved under its own name before anything changes it,
     // so the master file is never written. A document that cannot be saved
     // there is closed again unchanged.
-    if (HostDocuments::SaveDocumentAs(document, documentFile) != kSuccess) {
+    // A new document whose file is not there yet mostly has its first save
+    // replaced at once by the save after its build. Its first save is held
+    // (what it would write, kept in memory) and written only when nothing
+    // has written the file before the run goes on with anything that could
+    // read it; a dynamic document is so written once, and its file is made
+    // rather than replaced. The Document's XML file written to the same
+    // folder shows that a file can be made there.
+    const size_t k = static_cast<size_t>(number);
+    const bool holdFirstSave = master.IsEmpty() && tempFiles.AreCut() && k >= 1 && k <= tempFiles.size() &&
+                               CanHoldFirstSave(documentFile.GetPath(), UTF8Of(folder));
+    HeldSave held(*this, document, heldText);
+    const ErrorCode saved = holdFirstSave ? HostDocuments::SaveDocumentAsText(document, documentFile, held.Text())
+                                          : HostDocuments::SaveDocumentAs(document, documentFile);
+    if (saved != kSuccess) {
         Error("Document of DocFilename attribute could not be saved.");
         HostDocuments::CloseDocument(document);
         return true;
     }
+    held.SetPending(holdFirstSave);
     results.push_back(docFile);
     // Until it is listed, the document is one the run leaves open.
     const auto leaveOpen = [&]() { run.unlisted.emplace_back(document, run.keepsFiles ? docFile : PMString()); };
 
-    const size_t k = static_cast<size_t>(number);
     if (k < 1 || k > tempFiles.size()) {
         leaveOpen();
         return true;
@@ -1185,8 +1251,9 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     if (dynamic) {
         for (const PMString& note : BuildDocument(document, root, run.exportSWF, run.useMM, run.useHighRes, folder))
             Error(FixedText("DocumentBuilder"), note);
-        if (HostDocuments::IsModified(document)) HostDocuments::SaveDocument(document);
+        if (HostDocuments::IsModified(document) && HostDocuments::SaveDocument(document) == kSuccess) held.Drop();
     }
+    held.Write();
     const bool listed = dynamic || contentsOrIndex || EqualsIgnoringCase(type, "Static");
     if (listed) {
         run.documents.push_back(document);

@@ -92,6 +92,10 @@ private:
     class XMLFiles;
     class RunFiles;
     struct CutDocuments;
+    class HeldSave;
+    // The text of a new document's first save while it is held (see
+    // PublishDocument); its room lasts the run.
+    std::string heldText;
     // The files of the run in progress (nil outside a run).
     RunFiles* runFiles = nil;
     // Where the Documents that Publish wrote to their XML files lie in the

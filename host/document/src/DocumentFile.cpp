@@ -3,6 +3,7 @@
 #include "DocumentFile.h"
 #include "DocFileFields.h"
 #include "DocFileIO.h"
+#include "DocFileText.h"
 #include "DocFilePatch.h"
 #include "DocumentSection.h"
 #include "ThreadKept.h"
@@ -1144,27 +1145,40 @@ bool WriteThrough(const std::string& path, const std::function<void(JSONFileOutp
 }
 }  // namespace
 
-bool WriteWholeFile(const std::string& path, const std::string& text) {
-    return WriteThrough(path, [&](JSONFileOutput& out) { out.Text().append(text); });
-}
 
-ErrorCode WriteDocumentFile(Doc* d, const IDFile& file, FileStamp* stamp) {
-    if (!d || file.IsEmpty()) return kFileWriteError;
+namespace {
+// The document's text, into `text` (drain, when given, lets what is written
+// so far go as it grows): what a file of the document holds.
+void WriteDocumentInto(Doc* d, std::string& text, std::function<void()> drain) {
     const DefaultsLeftOut leftOut;
     const std::shared_ptr<const JSONText> base = FindBaseDocument(kDocumentBase);
     KeptObjectsList* objectsKept = ObjectsKept();
     IDataBase::ObjectImages images = objectsKept ? objectsKept->TakeSpare() : IDataBase::ObjectImages();
     d->db->WriteImages(&images);
+    JSONPatchWriter writer(&text, base->GetRoot());
+    if (drain) writer.SetDrain(std::move(drain));
+    WriteDoc(d, writer, *base, text, std::move(images));
+}
+}  // namespace
+
+ErrorCode WriteDocumentFile(Doc* d, const IDFile& file, FileStamp* stamp) {
+    if (!d || file.IsEmpty()) return kFileWriteError;
     const bool written = WriteThrough(
         file.GetPath(),
-        [&](JSONFileOutput& out) {
-            JSONPatchWriter writer(&out.Text(), base->GetRoot());
-            writer.SetDrain([&out]() { out.Drain(); });
-            WriteDoc(d, writer, *base, out.Text(), std::move(images));
-        },
-        stamp);
+        [&](JSONFileOutput& out) { WriteDocumentInto(d, out.Text(), [&out]() { out.Drain(); }); }, stamp);
     return written ? ErrorCode(kSuccess) : ErrorCode(kFileWriteError);
 }
+
+void WriteDocumentText(Doc* d, std::string* text) {
+    text->clear();
+    if (d) WriteDocumentInto(d, *text, nullptr);
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& text, FileStamp* stamp) {
+    return WriteThrough(path, [&](JSONFileOutput& out) { out.Text().append(text); }, stamp);
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& text) { return WriteWholeFile(path, text, nullptr); }
 
 Doc* ReadDocumentFile(const IDFile& file, ErrorCode* error) {
     ParsedFile parsed;

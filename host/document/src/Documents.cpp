@@ -2,6 +2,8 @@
 #include "Documents.h"
 #include "DocStore.h"
 #include "DocFileIO.h"
+#include "DocFileText.h"
+#include "HeldSaves.h"
 
 #include <algorithm>
 #include <iterator>
@@ -299,6 +301,34 @@ ErrorCode SaveDocumentAs(const UIDRef& document, const IDFile& file) {
     d->db->SetModified(kFalse);
     FitTables(d);
     SendSignal(kAfterSaveDocSignal, document);
+    return kSuccess;
+}
+
+ErrorCode SaveDocumentAsText(const UIDRef& document, const IDFile& file, std::string* text) {
+    Doc* d = FindDoc(document);
+    if (!d || document.GetUID() != d->root) return kInvalidReferenceError;
+    if (file.IsEmpty() || !text) return kFileWriteError;
+    Doc* other = DocOfFile(file);
+    if (other && other != d) return kFileWriteError;  // another open document owns that file
+    docmodel::WriteDocumentText(d, text);
+    SetDocFile(d, file);
+    // no stamp: the file is not written yet, and an unknown stamp never
+    // matches, so a save writes it whatever the dirty flag says
+    d->fileStamp = FileStamp();
+    d->db->SetName(FileUtils::GetFileName(file));
+    d->db->SetModified(kFalse);
+    FitTables(d);
+    SendSignal(kAfterSaveDocSignal, document);
+    return kSuccess;
+}
+
+ErrorCode WriteDocumentText(const UIDRef& document, const std::string& text) {
+    Doc* d = FindDoc(document);
+    if (!d || document.GetUID() != d->root) return kInvalidReferenceError;
+    if (!d->hasFile) return kNoFileError;
+    FileStamp written;
+    if (!docmodel::WriteWholeFile(d->file.GetPath(), text, &written)) return kFileWriteError;
+    d->fileStamp = written;
     return kSuccess;
 }
 

@@ -874,6 +874,61 @@ TEST_F(PublishRun, AnInputNamedThroughALinkedFolderIsNotWrittenOver) {
     EXPECT_EQ(ReadFileText(InFolder("logo.png")), before);
 }
 
+// A new document's file whose first save the run held holds the same bytes
+// as one written over a file that was there before, whatever becomes of
+// the document after its first save.
+struct FirstSaveCase {
+    const char* name;
+    std::string bookAttributes;
+    std::string documents;
+    std::vector<std::string> files;  // the document files to compare
+};
+
+const FirstSaveCase kFirstSaveCases[] = {
+    {"a built document", "",
+     Doc(" Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\"",
+         "<Pages><Page Number=\"1\"><TextFrame Z-Index=\"1\" X=\"50\" Y=\"50\" Width=\"80\" "
+         "Height=\"40\"><Text>Text</Text></TextFrame></Page></Pages>"),
+     {"a.indd"}},
+    {"an empty document element", "", "<Document Name=\"E\" QuorvaneID=\"5\" DocFilename=\"e.indd\"/>\n",
+     {"e.indd"}},
+    {"a static document", "", Doc(" Name=\"S\" QuorvaneID=\"2\" Type=\"Static\" DocFilename=\"s.indd\""),
+     {"s.indd"}},
+    {"a document of a kind the run does not list", "",
+     Doc(" Name=\"U\" QuorvaneID=\"3\" Type=\"Unheard\" DocFilename=\"u.indd\""), {"u.indd"}},
+    {"a document whose XML the import refuses", "",
+     Doc(" Name=\"N\" QuorvaneID=\"4\" DocFilename=\"n.indd\"", Nested(2000)), {"n.indd"}},
+    {"the documents of a book", " CreateBook=\"True\" BookFilename=\"b.indb\"", kDocA + kDocB,
+     {"a.indd", "b.indd"}},
+};
+
+void PrintTo(const FirstSaveCase& c, std::ostream* os) { *os << c.name; }
+
+class FirstSaves : public PublishFixture, public ::testing::WithParamInterface<FirstSaveCase> {};
+
+TEST_P(FirstSaves, WriteTheSameFilesAsSavesOverOlderFiles) {
+    const FirstSaveCase& c = GetParam();
+    const std::string project = Project("", Book(c.bookAttributes, c.documents));
+    std::filesystem::create_directories(InFolder("fresh"));
+    std::filesystem::create_directories(InFolder("over"));
+    for (const std::string& f : c.files) ASSERT_TRUE(WriteFileText(InFolder("over/" + f), "older"));
+    const std::vector<std::string> fresh = Publish(WriteProject(project, "fresh/project.xml"));
+    const std::vector<std::string> errorsFresh = Errors();
+    const std::vector<std::string> over = Publish(WriteProject(project, "over/project.xml"));
+    EXPECT_EQ(fresh.size(), over.size());
+    for (const std::string& f : c.files) {
+        const std::string written = ReadFileText(InFolder("fresh/" + f));
+        EXPECT_FALSE(written.empty()) << f;
+        EXPECT_EQ(written, ReadFileText(InFolder("over/" + f))) << f;
+    }
+    // each run logged the same errors: the second has them twice over
+    const std::vector<std::string> errorsBoth = Errors();
+    ASSERT_EQ(errorsBoth.size(), 2 * errorsFresh.size());
+    for (size_t i = 0; i < errorsFresh.size(); ++i) EXPECT_EQ(errorsBoth[errorsFresh.size() + i], errorsFresh[i]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FirstSaves, ::testing::ValuesIn(kFirstSaveCases), CaseNameOf<&FirstSaveCase::name>());
+
 TEST_F(PublishRun, TheDocumentXmlIsImported) {
     Publish(WriteProject(Project(
         " RequestSender=\"1\"",

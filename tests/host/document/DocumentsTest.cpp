@@ -5,8 +5,11 @@
 #include "CaseName.h"
 #include "DocFileIO.h"
 #include "DocStore.h"
+#include "HeldSaves.h"
 #include "Swatches.h"
 #include "Styles.h"
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -294,6 +297,88 @@ TEST_F(DocumentTest, SaveACopyKeepsFileNameAndDirtyFlag) {
     EXPECT_EQ(PMString("v"), HostLabels::GetLabel(copy, PMString("k")));
     // the copy may not overwrite a file that an open document owns
     EXPECT_NE(kSuccess, HostDocuments::SaveACopy(doc, IDFile(File("copy.indd"))));
+}
+
+// A first save held as text: the document takes the file and its name at
+// once, the file is made only when the text is written or the document is
+// saved, and either way it holds what SaveDocumentAs would have written.
+static void AddManyLabels(const UIDRef& d) {
+    for (int i = 0; i < 2000; ++i)
+        HostLabels::SetLabel(d, PMString("label " + std::to_string(i)), PMString(std::string(60, 'a' + i % 26)));
+}
+
+struct HeldSaveCase {
+    const char* name;
+    std::function<void(const UIDRef&)> change;  // before the held save
+    bool writeText;                             // the text written, else the document saved
+};
+
+class HeldSaveTest : public DocumentTest, public ::testing::WithParamInterface<HeldSaveCase> {};
+
+TEST_P(HeldSaveTest, TheFileHoldsWhatSaveAsWouldHaveWritten) {
+    const HeldSaveCase& c = GetParam();
+    const UIDRef held = NewDoc();
+    c.change(held);
+    std::string text;
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAsText(held, IDFile(File("held.indd")), &text));
+    EXPECT_FALSE(std::filesystem::exists(File("held.indd")));
+    EXPECT_EQ(PMString("held.indd"), HostDocuments::GetName(held));
+    EXPECT_FALSE(HostDocuments::IsModified(held));
+    IDFile f;
+    ASSERT_TRUE(HostDocuments::GetFile(held, &f));
+    EXPECT_EQ(File("held.indd"), f.GetPath());
+    // not written yet: a save writes it although nothing changed
+    ASSERT_EQ(kSuccess, c.writeText ? HostDocuments::WriteDocumentText(held, text) : HostDocuments::SaveDocument(held));
+    EXPECT_EQ(ReadFileText(File("held.indd")), text);
+    // what a save writes now, the file written as it is made
+    ASSERT_EQ(kSuccess, HostDocuments::SaveACopy(held, IDFile(File("copy.indd"))));
+    EXPECT_EQ(ReadFileText(File("copy.indd")), text);
+}
+
+const HeldSaveCase kHeldSaveCases[] = {
+    {"a new document, its text written", [](const UIDRef&) {}, true},
+    {"a new document, saved", [](const UIDRef&) {}, false},
+    {"a labelled document, its text written",
+     [](const UIDRef& d) { HostLabels::SetLabel(d, PMString("QuorvaneID"), PMString("42")); }, true},
+    {"a labelled document, saved",
+     [](const UIDRef& d) { HostLabels::SetLabel(d, PMString("QuorvaneID"), PMString("42")); }, false},
+    // more text than a file's writer holds before it writes some out
+    {"a document of much text, its text written", [](const UIDRef& d) { AddManyLabels(d); }, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeldSaveTest, ::testing::ValuesIn(kHeldSaveCases), CaseNameOf<&HeldSaveCase::name>());
+
+// Once the held text is written, the file is the document's as after a
+// save: unchanged, a save leaves the file be; changed, a save writes it.
+TEST_F(DocumentTest, AWrittenHeldSaveKeepsTheDirtyFlagAndCountsAsTheSave) {
+    const UIDRef doc = NewDoc();
+    std::string text;
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAsText(doc, IDFile(File("a.indd")), &text));
+    ASSERT_EQ(kSuccess, HostDocuments::WriteDocumentText(doc, text));
+    EXPECT_FALSE(HostDocuments::IsModified(doc));
+    struct stat before {};
+    ASSERT_EQ(0, ::stat(File("a.indd").c_str(), &before));
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocument(doc));
+    struct stat after {};
+    ASSERT_EQ(0, ::stat(File("a.indd").c_str(), &after));
+    EXPECT_EQ(before.st_ino, after.st_ino) << "an unchanged document was written again";
+
+    const UIDRef changed = NewDoc();
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAsText(changed, IDFile(File("b.indd")), &text));
+    HostLabels::SetLabel(changed, PMString("k"), PMString("v"));
+    ASSERT_EQ(kSuccess, HostDocuments::WriteDocumentText(changed, text));
+    EXPECT_TRUE(HostDocuments::IsModified(changed));
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocument(changed));
+    EXPECT_NE(ReadFileText(File("b.indd")), text);
+}
+
+TEST_F(DocumentTest, AHeldSaveIsRefusedOverAnotherOpenDocumentsFile) {
+    const UIDRef owner = NewDoc(), other = NewDoc();
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(owner, IDFile(File("a.indd"))));
+    std::string text;
+    EXPECT_NE(kSuccess, HostDocuments::SaveDocumentAsText(other, IDFile(File("a.indd")), &text));
+    EXPECT_EQ(kNoFileError, HostDocuments::WriteDocumentText(other, text));
+    EXPECT_NE(kSuccess, HostDocuments::SaveDocumentAsText(other, IDFile(), &text));
 }
 
 // A document found last is looked up again cheaply: closing it, or
