@@ -9,6 +9,7 @@
 #include <cstring>
 #include <list>
 #include <map>
+#include <type_traits>
 #include <unordered_map>
 
 #include "DocStore.h"
@@ -260,6 +261,7 @@ struct StoryCache {
     uint64 storyRevision = 0, formatRevision = 0, layoutRevision = 0, anyRevision = 0;
     PMReal prefs[4] = {0, 0, 0, 0};
     std::vector<FrameGeom> frames;   // thread order
+    std::vector<UID> thread;         // the thread they were read from, compared with the thread at once
     std::vector<Cursor> frameEnds;   // the cursor after each frame
     std::vector<size_t> frameLines;  // each frame's first line in result.lines
     std::vector<ParaMark> marks;     // per paragraph of `laid`; empty when none hold
@@ -1128,8 +1130,12 @@ StoryCache* ComposeCached(const UIDRef& story, bool placed = false) {
     // they began it last time are known as they are.
     size_t same = 0;
     if (cache.placed && layoutSame) {
-        const size_t most = std::min(thread.size(), cache.frames.size());
-        while (same < most && cache.frames[same].frame == thread[same]) ++same;
+        const size_t most = std::min(thread.size(), cache.thread.size());
+        static_assert(sizeof(UID) == sizeof(uint32) && std::is_trivially_copyable_v<UID>);
+        if (most > 0 && std::memcmp(thread.data(), cache.thread.data(), most * sizeof(UID)) == 0)
+            same = most;
+        else
+            while (same < most && cache.thread[same] == thread[same]) ++same;
         // Nothing changed: the last placement stands as it is.
         if (textSame && !recordPlaced && same == thread.size() && same == cache.frames.size() && same > 0)
             return &cache;
@@ -1174,6 +1180,7 @@ StoryCache* ComposeCached(const UIDRef& story, bool placed = false) {
     if (recordPlaced && textSame && layoutSame && same == frames.size() && same == cache.frames.size() &&
         RecordPlacedLines(cache))
         return &cache;
+    cache.thread.assign(thread.begin(), thread.end());  // placed from here on: with `frames`
 
     // Marks: the last placement's hold when it left them for every
     // paragraph and no frame balances its columns (old or new).
