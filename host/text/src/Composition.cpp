@@ -261,7 +261,9 @@ struct StoryCache {
     uint64 storyRevision = 0, formatRevision = 0, layoutRevision = 0, anyRevision = 0;
     PMReal prefs[4] = {0, 0, 0, 0};
     std::vector<FrameGeom> frames;   // thread order
-    std::vector<UID> thread;         // the thread they were read from, compared with the thread at once
+    // The thread they were read from when it is long (else empty), to be
+    // compared with the thread in one go.
+    std::vector<UID> thread;
     std::vector<Cursor> frameEnds;   // the cursor after each frame
     std::vector<size_t> frameLines;  // each frame's first line in result.lines
     std::vector<ParaMark> marks;     // per paragraph of `laid`; empty when none hold
@@ -1074,6 +1076,10 @@ Cursor Place(std::vector<Paragraph>& paras, const std::vector<FrameGeom>& frames
     return c;
 }
 
+// A thread of this many frames or more is kept as a list besides its
+// frames' geometry (a shorter one is compared frame by frame).
+constexpr size_t kListedThread = 16;
+
 int64& FramePlacements() {
     static int64 count = 0;
     return count;
@@ -1130,12 +1136,13 @@ StoryCache* ComposeCached(const UIDRef& story, bool placed = false) {
     // they began it last time are known as they are.
     size_t same = 0;
     if (cache.placed && layoutSame) {
-        const size_t most = std::min(thread.size(), cache.thread.size());
+        const size_t most = std::min(thread.size(), cache.frames.size());
         static_assert(sizeof(UID) == sizeof(uint32) && std::is_trivially_copyable_v<UID>);
-        if (most > 0 && std::memcmp(thread.data(), cache.thread.data(), most * sizeof(UID)) == 0)
+        if (most > 0 && cache.thread.size() == cache.frames.size() &&
+            std::memcmp(thread.data(), cache.thread.data(), most * sizeof(UID)) == 0)
             same = most;
         else
-            while (same < most && cache.thread[same] == thread[same]) ++same;
+            while (same < most && cache.frames[same].frame == thread[same]) ++same;
         // Nothing changed: the last placement stands as it is.
         if (textSame && !recordPlaced && same == thread.size() && same == cache.frames.size() && same > 0)
             return &cache;
@@ -1180,7 +1187,11 @@ StoryCache* ComposeCached(const UIDRef& story, bool placed = false) {
     if (recordPlaced && textSame && layoutSame && same == frames.size() && same == cache.frames.size() &&
         RecordPlacedLines(cache))
         return &cache;
-    cache.thread.assign(thread.begin(), thread.end());  // placed from here on: with `frames`
+    // (Placed from here on: the list goes with `frames`.)
+    if (thread.size() >= kListedThread)
+        cache.thread.assign(thread.begin(), thread.end());
+    else
+        std::vector<UID>().swap(cache.thread);
 
     // Marks: the last placement's hold when it left them for every
     // paragraph and no frame balances its columns (old or new).
