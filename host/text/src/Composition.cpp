@@ -9,6 +9,7 @@
 #include <cstring>
 #include <list>
 #include <map>
+#include <type_traits>
 #include <unordered_map>
 
 #include "DocStore.h"
@@ -260,9 +261,15 @@ struct StoryCache {
     uint64 storyRevision = 0, formatRevision = 0, layoutRevision = 0, anyRevision = 0;
     PMReal prefs[4] = {0, 0, 0, 0};
     std::vector<FrameGeom> frames;   // thread order
+    // The thread they were read from when it is long (else empty), to be
+    // compared with the thread in one go.
+    std::vector<UID> thread;
     std::vector<Cursor> frameEnds;   // the cursor after each frame
     std::vector<size_t> frameLines;  // each frame's first line in result.lines
     std::vector<ParaMark> marks;     // per paragraph of `laid`; empty when none hold
+    // Every mark's frame is below this: at least as many frames as any
+    // placement had (marks are left only in the frames placed).
+    size_t marksFrameBound = 0;
     StoryComposition result;
     // Once drawing asked for them, the placed lines, line for line with
     // result.lines, kept and placed again with them.
@@ -748,12 +755,26 @@ private:
 
 // ---------------------------------------------------------------- placing lines in columns
 
+// The columns of a frame of the bounds, insets (left, top, right, bottom),
+// column count (at least one) and gutter.
+textsetter::ColumnGeometry ColumnsOf(const PMRect& b, const PMReal insets[4], int32 columns, PMReal gutter) {
+    textsetter::ColumnGeometry g;
+    g.columns = std::max<int32>(1, columns);
+    g.gutter = g.columns > 1 ? gutter : 0;
+    g.left = b.Left() + insets[0];
+    g.top = b.Top() + insets[1];
+    g.width = std::max<PMReal>(0, (b.Width() - insets[0] - insets[2] - g.gutter * (g.columns - 1)) / g.columns);
+    g.height = std::max<PMReal>(0, b.Height() - insets[1] - insets[3]);
+    return g;
+}
+
 FrameGeom GeometryOf(const UIDRef& frame) {
+    const textsetter::FrameSettings read = textsetter::GetFrameSettings(frame);
     FrameGeom f;
     f.frame = frame.GetUID();
-    f.g = textsetter::GetColumnGeometry(frame);
-    f.verticalJustification = HostStories::GetVerticalJustification(frame);
-    f.balance = HostStories::GetColumnBalance(frame);
+    f.g = read.columns;
+    f.verticalJustification = read.verticalJustification;
+    f.balance = read.balance;
     return f;
 }
 
@@ -1055,6 +1076,10 @@ Cursor Place(std::vector<Paragraph>& paras, const std::vector<FrameGeom>& frames
     return c;
 }
 
+// A thread of this many frames or more is kept as a list besides its
+// frames' geometry (a shorter one is compared frame by frame).
+constexpr size_t kListedThread = 16;
+
 int64& FramePlacements() {
     static int64 count = 0;
     return count;
@@ -1085,8 +1110,9 @@ StoryCache* ComposeCached(const UIDRef& story, bool placed = false) {
     // module's item (a table) may take its room from other stories (its
     // cells): a story that holds such items is taken as it was only when
     // nothing at all changed.
-    bool holdsItems = false;
-    for (const OwnedItem& o : s->owned) holdsItems = holdsItems || o.kind != kTextVariableInstanceBoss;
+    const bool holdsItems = std::any_of(s->owned.begin(), s->owned.end(), [](const OwnedItem& o) {
+        return o.kind != kTextVariableInstanceBoss;
+    });
     const bool textSame = cache.placed && cache.valid && cache.storyRevision == s->revision &&
                           cache.formatRevision == t->formatRevision &&
                           std::equal(prefValues, prefValues + 4, cache.prefs) &&
@@ -1105,18 +1131,28 @@ StoryCache* ComposeCached(const UIDRef& story, bool placed = false) {
     // be as it was, then the rest read anew.
     // (Reading a frame's geometry changes no thread: the list stands.)
     const std::vector<UID>& thread = HostStories::ThreadView(story).GetFrames();
-    std::vector<FrameGeom> frames(thread.size());
+    const bool recordPlaced = placed && !cache.keepsPlaced;
+    // While the layout is as it was, the frames that begin the thread as
+    // they began it last time are known as they are.
     size_t same = 0;
-    for (size_t f = 0; f < frames.size(); ++f) {
-        const bool known =
-            cache.placed && same == f && f < cache.frames.size() && cache.frames[f].frame == thread[f];
-        if (known && layoutSame) {
-            frames[f] = cache.frames[f];
-            same = f + 1;
-            continue;
-        }
-        frames[f] = GeometryOf(UIDRef(story.GetDataBase(), thread[f]));
-        if (known && frames[f] == cache.frames[f]) same = f + 1;
+    if (cache.placed && layoutSame) {
+        const size_t most = std::min(thread.size(), cache.frames.size());
+        static_assert(sizeof(UID) == sizeof(uint32) && std::is_trivially_copyable_v<UID>);
+        if (most > 0 && cache.thread.size() == cache.frames.size() &&
+            std::memcmp(thread.data(), cache.thread.data(), most * sizeof(UID)) == 0)
+            same = most;
+        else
+            while (same < most && cache.frames[same].frame == thread[same]) ++same;
+        // Nothing changed: the last placement stands as it is.
+        if (textSame && !recordPlaced && same == thread.size() && same == cache.frames.size() && same > 0)
+            return &cache;
+    }
+    std::vector<FrameGeom> frames;
+    frames.reserve(thread.size());
+    frames.assign(cache.frames.begin(), cache.frames.begin() + static_cast<std::ptrdiff_t>(same));
+    for (size_t f = same; f < thread.size(); ++f) {
+        frames.push_back(GeometryOf(UIDRef(story.GetDataBase(), thread[f])));
+        if (cache.placed && same == f && f < cache.frames.size() && cache.frames[f] == frames[f]) same = f + 1;
     }
     // A story that no frame shows may have a column elsewhere (a cell's).
     HostComposition::StoryColumn column;
@@ -1132,7 +1168,6 @@ StoryCache* ComposeCached(const UIDRef& story, bool placed = false) {
     // on to) unchanged paragraphs only; a frame that balances its columns
     // looks at all the rest.
     size_t keep = 0;
-    const bool recordPlaced = placed && !cache.keepsPlaced;
     if (recordPlaced) {
         cache.keepsPlaced = true;
         cache.placedLines.clear();
@@ -1152,6 +1187,11 @@ StoryCache* ComposeCached(const UIDRef& story, bool placed = false) {
     if (recordPlaced && textSame && layoutSame && same == frames.size() && same == cache.frames.size() &&
         RecordPlacedLines(cache))
         return &cache;
+    // (Placed from here on: the list goes with `frames`.)
+    if (thread.size() >= kListedThread)
+        cache.thread.assign(thread.begin(), thread.end());
+    else
+        std::vector<UID>().swap(cache.thread);
 
     // Marks: the last placement's hold when it left them for every
     // paragraph and no frame balances its columns (old or new).
@@ -1271,8 +1311,12 @@ StoryCache* ComposeCached(const UIDRef& story, bool placed = false) {
     };
     if (!marked) cache.marks.clear();
     cache.marks.resize(paras.size());
-    for (ParaMark& mark : cache.marks)
-        if (mark.frame >= static_cast<int32>(keep) && (!marking.resume || mark.line >= cut)) mark = ParaMark();
+    // The marks left in the frames placed anew go (a long thread that grows
+    // at its end has none there: not looked through then).
+    if (keep < cache.marksFrameBound)
+        for (ParaMark& mark : cache.marks)
+            if (mark.frame >= static_cast<int32>(keep) && (!marking.resume || mark.line >= cut)) mark = ParaMark();
+    cache.marksFrameBound = std::max(cache.marksFrameBound, frames.size());
     out.lines.resize(cut);
     while (!out.anchors.empty() && out.anchors.back().line >= static_cast<int32>(out.lines.size()))
         out.anchors.pop_back();
@@ -1374,17 +1418,29 @@ void ForgetCompositions(uint64 serial, const std::string& file) {
 namespace textsetter {
 
 ColumnGeometry GetColumnGeometry(const UIDRef& frame) {
-    ColumnGeometry g;
-    PMRect b = HostGeometry::GetInnerBounds(frame);
     PMReal insets[4] = {0, 0, 0, 0};
     HostStories::GetTextInset(frame, insets);
-    g.columns = std::max<int32>(1, HostStories::GetColumnCount(frame));
-    g.gutter = g.columns > 1 ? HostStories::GetColumnGutter(frame) : 0;
-    g.left = b.Left() + insets[0];
-    g.top = b.Top() + insets[1];
-    g.width = std::max<PMReal>(0, (b.Width() - insets[0] - insets[2] - g.gutter * (g.columns - 1)) / g.columns);
-    g.height = std::max<PMReal>(0, b.Height() - insets[1] - insets[3]);
-    return g;
+    const int32 columns = HostStories::GetColumnCount(frame);
+    return ColumnsOf(HostGeometry::GetInnerBounds(frame), insets, columns,
+                     columns > 1 ? HostStories::GetColumnGutter(frame) : 0);
+}
+
+// A long thread is read frame by frame at every change of the layout: a
+// text frame's record is looked up once for all of it. An item that is no
+// text frame reads as the separate calls give it.
+FrameSettings GetFrameSettings(const UIDRef& frame) {
+    FrameSettings out;
+    const docmodel::ItemRec* r = docmodel::ItemOf(frame);
+    if (!r || r->kind != kSplineItem || r->content != kContentText) {
+        out.columns = GetColumnGeometry(frame);
+        out.verticalJustification = HostStories::GetVerticalJustification(frame);
+        out.balance = HostStories::GetColumnBalance(frame);
+        return out;
+    }
+    out.columns = ColumnsOf(r->inner, r->insets, r->columns, r->gutter);
+    out.verticalJustification = r->vj;
+    out.balance = r->balance ? kTrue : kFalse;
+    return out;
 }
 
 bool16 GetPlacedFrameLines(const UIDRef& story, UID frame, std::vector<ComposedLine>* lines,
@@ -1672,8 +1728,9 @@ PMReal MeasureStoryHeight(const UIDRef& story, PMReal width) {
     width = std::isfinite(width) ? std::max<PMReal>(0, width) : 0;
     // Text that holds other modules' items (tables) takes its room from
     // other stories: it is measured anew each time.
-    bool holdsItems = false;
-    for (const OwnedItem& o : s->owned) holdsItems = holdsItems || o.kind != kTextVariableInstanceBoss;
+    const bool holdsItems = std::any_of(s->owned.begin(), s->owned.end(), [](const OwnedItem& o) {
+        return o.kind != kTextVariableInstanceBoss;
+    });
     Measure& kept = Measures()[std::make_pair(t->serial, story.GetUID().Get())];
     if (!holdsItems && kept.storyRevision == s->revision && kept.formatRevision == t->formatRevision &&
         kept.width == width && kept.storyRevision != 0)

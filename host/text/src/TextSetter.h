@@ -317,4 +317,15 @@ struct ColumnGeometry {
 };
 ColumnGeometry GetColumnGeometry(const UIDRef& frame);
 
+// What composition reads of a frame: its columns, vertical justification
+// and column balance, as GetColumnGeometry, HostStories::
+// GetVerticalJustification and HostStories::GetColumnBalance give them,
+// read off a text frame's record in one look-up.
+struct FrameSettings {
+    ColumnGeometry columns;
+    int32 verticalJustification = 0;  // top
+    bool16 balance = kFalse;
+};
+FrameSettings GetFrameSettings(const UIDRef& frame);
+
 }  // namespace textsetter

@@ -1,4 +1,8 @@
 // The composition model: lines, columns, threads, overset, fitting.
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "AnchoredObjects.h"
 #include "Appearance.h"
 #include "TextSetter.h"
@@ -286,6 +290,153 @@ TEST_F(TextCompositionTest, TheFittingActionFitsTextFramesToTheirText) {
     Put(StoryOf(frame), Repeat("a", 20));  // two lines
     ASSERT_EQ(kSuccess, HostAppearance::ApplyFittingAction(UIDList(frame), kFitFrameToContent));
     EXPECT_NEAR(2 * 14.4, HostGeometry::GetPasteboardBounds(frame).Height(), 1e-6);
+}
+
+// What composition reads of a frame in one look-up is what the separate
+// reads of its columns, vertical justification and balance give, bit for
+// bit, for frames of every kind and for items that are no text frames.
+TEST_F(TextCompositionTest, AFramesSettingsReadAtOnceAreWhatTheSeparateReadsGive) {
+    const PMReal insets[4] = {3, 5.25, 7.125, 11};
+    const PMReal tooWide[4] = {80, 1, 80, 2};
+    struct Case {
+        const char* label;
+        std::function<UIDRef()> make;
+    };
+    const Case cases[] = {
+        {"a plain frame", [&] { return Frame(10, 10, 100, 50); }},
+        {"three columns and a gutter", [&] { return Frame(10, 10, 100.5, 50, 3, 7.5); }},
+        {"one column leaves its gutter out", [&] { return Frame(10, 10, 100, 50, 1, 20); }},
+        {"insets on every side",
+         [&] {
+             UIDRef f = Frame(10, 10, 120, 60, 2, 4);
+             EXPECT_EQ(kSuccess, HostStories::SetTextInset(f, insets));
+             return f;
+         }},
+        {"insets wider than the frame",
+         [&] {
+             UIDRef f = Frame(10, 10, 100, 60);
+             EXPECT_EQ(kSuccess, HostStories::SetTextInset(f, tooWide));
+             return f;
+         }},
+        {"centred",
+         [&] {
+             UIDRef f = Frame(10, 10, 100, 60);
+             EXPECT_EQ(kSuccess, HostStories::SetVerticalJustification(f, kVJCenter));
+             return f;
+         }},
+        {"justified vertically",
+         [&] {
+             UIDRef f = Frame(10, 10, 100, 60);
+             EXPECT_EQ(kSuccess, HostStories::SetVerticalJustification(f, kVJJustify));
+             return f;
+         }},
+        {"balanced columns",
+         [&] {
+             UIDRef f = Frame(10, 10, 100, 60, 2, 6);
+             EXPECT_EQ(kSuccess, HostStories::SetColumnBalance(f, kTrue));
+             return f;
+         }},
+        {"everything at once, rotated",
+         [&] {
+             UIDRef f = Frame(30, 40, 150, 90, 4, 3.25);
+             EXPECT_EQ(kSuccess, HostStories::SetTextInset(f, insets));
+             EXPECT_EQ(kSuccess, HostStories::SetVerticalJustification(f, kVJBottom));
+             EXPECT_EQ(kSuccess, HostStories::SetColumnBalance(f, kTrue));
+             EXPECT_EQ(kSuccess, HostGeometry::Rotate(UIDList(f), PMPoint(0, 0), 30));
+             return f;
+         }},
+        {"a rectangle without text", [&] { return Ref(HostPageItems::CreateRectangle(Page(), PMRect(0, 0, 40, 30))); }},
+        {"a graphic frame",
+         [&] { return Ref(HostPageItems::CreateRectangle(Page(), PMRect(5, 5, 45, 35), kContentGraphic)); }},
+        {"a group of text frames",
+         [&] {
+             UIDList both(fDoc.GetDataBase());
+             both.Append(Frame(10, 10, 50, 20).GetUID());
+             both.Append(Frame(70, 30, 50, 20).GetUID());
+             return Ref(HostPageItems::Group(both));
+         }},
+        {"no item", [&] { return Ref(kInvalidUID); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const UIDRef item = c.make();
+        const textsetter::FrameSettings once = textsetter::GetFrameSettings(item);
+        const textsetter::ColumnGeometry g = textsetter::GetColumnGeometry(item);
+        EXPECT_EQ(g.columns, once.columns.columns);
+        EXPECT_EQ(g.left, once.columns.left);
+        EXPECT_EQ(g.top, once.columns.top);
+        EXPECT_EQ(g.width, once.columns.width);
+        EXPECT_EQ(g.height, once.columns.height);
+        EXPECT_EQ(g.gutter, once.columns.gutter);
+        EXPECT_EQ(HostStories::GetVerticalJustification(item), once.verticalJustification);
+        EXPECT_EQ(HostStories::GetColumnBalance(item), once.balance);
+    }
+}
+
+// A thread that grows frame by frame at its end, composed after each frame
+// as a flow of pages does, composes as a fresh composition does: after the
+// growth, after a frame of it changes, after it is cut short and grows
+// again, and after an edit in its middle.
+TEST_F(TextCompositionTest, AThreadGrownFrameByFrameComposesAsAFreshComposition) {
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += Repeat(std::string(1, static_cast<char>('a' + i % 26)), 5 + i % 23) + "\r";
+    std::vector<UIDRef> frames{Frame(10, 10, 100, 30)};
+    const UIDRef story = StoryOf(frames[0]);
+    Put(story, text);
+    auto grow = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const int k = static_cast<int>(frames.size());
+            const UIDRef next = Frame(10 + (k % 4) * 110, 10 + (k / 4) * 35, 100, 30);
+            ASSERT_EQ(kSuccess, HostStories::LinkFrames(frames.back(), next));
+            frames.push_back(next);
+            EXPECT_TRUE(HostComposition::IsOverset(story)) << k;
+            int32 start = -1, end = -1;
+            ASSERT_TRUE(HostComposition::GetFrameTextRange(next, &start, &end)) << k;
+            EXPECT_LT(start, end) << k;  // each new frame takes text
+            EXPECT_FALSE(HostComposition::ShowsNoTextWhileOverset(next)) << k;
+        }
+    };
+    {
+        SCOPED_TRACE("grown");
+        grow(12);
+        ExpectComposedAsFresh(story);
+    }
+    {
+        SCOPED_TRACE("a frame in the middle takes insets after more frames were added");
+        grow(3);
+        int32 start = -1, before = -1, after = -1;
+        ASSERT_TRUE(HostComposition::GetFrameTextRange(frames[4], &start, &before));
+        const PMReal insets[4] = {0, 15, 0, 0};
+        ASSERT_EQ(kSuccess, HostStories::SetTextInset(frames[4], insets));
+        ASSERT_TRUE(HostComposition::GetFrameTextRange(frames[4], &start, &after));
+        EXPECT_LT(after, before);  // one line fewer
+        ExpectComposedAsFresh(story);
+    }
+    {
+        SCOPED_TRACE("two columns in a frame placed before");
+        grow(2);
+        ASSERT_EQ(kSuccess, HostStories::SetColumns(frames[2], 2, 4));
+        EXPECT_TRUE(HostComposition::IsOverset(story));
+        ExpectComposedAsFresh(story);
+    }
+    {
+        SCOPED_TRACE("cut short, then grown again");
+        grow(2);
+        ASSERT_EQ(kSuccess, HostStories::UnlinkAfter(frames[7]));
+        frames.resize(8);
+        EXPECT_TRUE(HostComposition::IsOverset(story));
+        grow(4);
+        ExpectComposedAsFresh(story);
+    }
+    {
+        SCOPED_TRACE("an edit in the middle of the grown thread");
+        grow(2);
+        int32 start = -1, end = -1;
+        ASSERT_TRUE(HostComposition::GetFrameTextRange(frames[5], &start, &end));
+        ASSERT_EQ(kSuccess, HostText::InsertText(story, start + 1, WideString("xyz\rxyz")));
+        grow(1);
+        ExpectComposedAsFresh(story);
+    }
 }
 
 }  // namespace
