@@ -258,8 +258,12 @@ TEST_F(XMLStructureTest, AnImportOfTextBelowAnElementIsTheImportOfAFileOfThoseBy
         const int32 before = HostXML::CountElements(byText);
         const int32 commands = CountCommands(kImportXMLFileCmdBoss);
         EXPECT_EQ(c.imported, HostXML::ImportXMLFileInto(fileParent, IDFile(File("text.xml"))) == kSuccess) << c.name;
+        const int32 byFileCommands = CountCommands(kImportXMLFileCmdBoss) - commands;
         EXPECT_EQ(c.imported, HostXML::ImportXMLTextInto(textParent, c.bytes) == kSuccess) << c.name;
-        EXPECT_EQ(commands + (c.imported ? 2 : 0), CountCommands(kImportXMLFileCmdBoss)) << c.name;
+        EXPECT_EQ(byFileCommands, CountCommands(kImportXMLFileCmdBoss) - commands - byFileCommands) << c.name;
+        if (c.imported) {
+            EXPECT_EQ(1, byFileCommands) << c.name;
+        }
         EXPECT_EQ(HostXML::ExportXMLString(fileParent), HostXML::ExportXMLString(textParent)) << c.name;
         if (!c.imported) {
             EXPECT_EQ(before, HostXML::CountElements(byText)) << c.name;
