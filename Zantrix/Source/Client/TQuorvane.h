@@ -149,8 +149,11 @@ public:
     int32 ProcessCopyAndPasteCommandExtensionBrowser(const PMString& sourceId, const PMString& targetId,
                                                      const PMString& copyPasteCommand);
     int32 ProcessDragAndDropCommand(const PMString& sourceId, const PMString& targetId);
+    // With text, the rendered XML's bytes as well (empty when there is no
+    // path), for a caller that would read the file back.
     PMString RenderItem(const PMString& itemId, const PMString& renderId, const PMString& frameType,
-                        const PMString& contentItemId, const PMString& contentFieldName, int16 useHighRes);
+                        const PMString& contentItemId, const PMString& contentFieldName, int16 useHighRes,
+                        std::string* text = nil);
     PMString RenderTextFrame(const PMString& renderId, const PMString& frameType, const PMString& textFrameContent,
                              int16 useHighRes);
     bool16 RenumberPagesInDocument(const PMString& itemId, const PMString& startNumber);
@@ -225,10 +228,11 @@ private:
     enum class ItemFolderState { kUnknown, kFreshName, kMade };
     // Downloads an XML answer into ItemFolder(name)/name.xml and, with links,
     // the files it names; the path or "". The XML's download fills the
-    // temporary file made ahead for it, if any.
+    // temporary file made ahead for it, if any; with text, the XML's bytes
+    // go there too.
     PMString FetchXml(const PMString& answer, const PMString& name, bool16 trimAnswer, bool16 withLinks,
                       int16 useHighRes, ItemFolderState folderState = ItemFolderState::kUnknown,
-                      MTDownloadFile* ahead = nil);
+                      MTDownloadFile* ahead = nil, std::string* text = nil);
     // Work done once while the reply of the call in progress is awaited
     // (WhileReplyAwaited); dropped when the call ends.
     std::function<void()> fWhileReplyAwaited;

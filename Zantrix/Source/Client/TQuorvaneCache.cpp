@@ -138,7 +138,8 @@ PMString TQuorvane::DownloadInto(const IDFile& folder, const PMString& fileName,
 }
 
 PMString TQuorvane::FetchXml(const PMString& answer, const PMString& name, bool16 trimAnswer, bool16 withLinks,
-                             int16 useHighRes, ItemFolderState folderState, MTDownloadFile* ahead) {
+                             int16 useHighRes, ItemFolderState folderState, MTDownloadFile* ahead, std::string* text) {
+    if (text) text->clear();
     if (answer.IsEmpty()) return PMString();
     const PMString n = MakeSafeComponent(NormaliseItemName(name));
     const PMString downloadURL = DownloadURL(answer, trimAnswer);
@@ -157,11 +158,12 @@ PMString TQuorvane::FetchXml(const PMString& answer, const PMString& name, bool1
     // file read back. The file goes on as the path it is, not as its text.
     std::string body;
     MTTransfer transfer;
-    if (!transfer.Download(downloadURL, file, withLinks ? &body : nil, ahead)) return PMString();
+    if (!transfer.Download(downloadURL, file, withLinks || text ? &body : nil, ahead)) return PMString();
     if (withLinks && !body.empty())
         transfer.DownloadInternalLinksOf(file, body, url, useHighRes);
     else if (withLinks)
         transfer.DownloadInternalLinks(path, projectFolder, url, useHighRes);
+    if (text) text->swap(body);
     return path;
 }
 
@@ -193,7 +195,9 @@ PMString TQuorvane::FetchTextItemPattern(const PMString& itemID) {
 }
 
 PMString TQuorvane::RenderItem(const PMString& itemId, const PMString& renderId, const PMString& frameType,
-                               const PMString& contentItemId, const PMString& contentFieldName, int16 useHighRes) {
+                               const PMString& contentItemId, const PMString& contentFieldName, int16 useHighRes,
+                               std::string* text) {
+    if (text) text->clear();
     // A render of no item goes to the folder of a new name: the name, the
     // folder and the temporary file of its XML are made while the server
     // renders, not after its reply.
@@ -210,10 +214,12 @@ PMString TQuorvane::RenderItem(const PMString& itemId, const PMString& renderId,
         folder.Remove();
         return PMString();
     }
-    if (!fresh) return FetchXml(answer, !itemId.IsEmpty() ? itemId : renderId, kFalse, kTrue, useHighRes);
+    if (!fresh)
+        return FetchXml(answer, !itemId.IsEmpty() ? itemId : renderId, kFalse, kTrue, useHighRes,
+                        ItemFolderState::kUnknown, nil, text);
     if (folder.name.IsEmpty()) folder.name = TGeneric::CreateGuid();  // not made while waiting
     return FetchXml(answer, folder.name, kFalse, kTrue, useHighRes,
-                    folder.made ? ItemFolderState::kMade : ItemFolderState::kFreshName, &folder.xml);
+                    folder.made ? ItemFolderState::kMade : ItemFolderState::kFreshName, &folder.xml, text);
 }
 
 PMString TQuorvane::RenderTextFrame(const PMString& renderId, const PMString& frameType,

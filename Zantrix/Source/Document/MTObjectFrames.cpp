@@ -19,6 +19,7 @@
 #include "WPPagesPrinter.h"
 #include "XMLElementIDs.h"
 #include "XMLElementTag.h"
+#include "XMLTextImport.h"
 
 namespace {
 
@@ -118,16 +119,25 @@ void MTObject::LoadFrame(const UIDRef& document, const PMString& itemID) {
 }
 
 bool16 MTObject::ImportXML(const UIDRef& document, const IDFile& file, const XMLReference& parent) {
-    if (!HostDocuments::IsDocument(document) || parent.GetDataBase() != document.GetDataBase()) return kFalse;
-    return HostXML::ImportXMLFileInto(parent, file) == kSuccess;
+    return ImportXML(document, file, nil, parent);
 }
 
-bool16 MTObject::IsContentValid(const UIDRef& frame, const IDFile& file) {
+bool16 MTObject::ImportXML(const UIDRef& document, const IDFile& file, const std::string* text,
+                           const XMLReference& parent) {
+    if (!HostDocuments::IsDocument(document) || parent.GetDataBase() != document.GetDataBase()) return kFalse;
+    const ErrorCode imported =
+        text ? HostXML::ImportXMLTextInto(parent, *text) : HostXML::ImportXMLFileInto(parent, file);
+    return imported == kSuccess;
+}
+
+bool16 MTObject::IsContentValid(const UIDRef& frame, const IDFile& file) { return IsContentValid(frame, file, nil); }
+
+bool16 MTObject::IsContentValid(const UIDRef& frame, const IDFile& file, const std::string* text) {
     const UIDRef document = MTDocumentContext::GetFrontDocument();
     if (!HostDocuments::IsDocument(document)) return kFalse;
     const PMString kind = GetObjectType(frame);
     TemporaryElement temporary(document);
-    if (!temporary.Get().IsValid() || !ImportXML(document, file, temporary.Get())) return kFalse;
+    if (!temporary.Get().IsValid() || !ImportXML(document, file, text, temporary.Get())) return kFalse;
     return IsTextFrameContent(kind, temporary.GetFirstChild());
 }
 
@@ -137,17 +147,22 @@ bool16 MTObject::LoadFrameContent(const UIDRef& document, const UIDRef& frame, c
 
 bool16 MTObject::LoadFrameContent(const UIDRef& document, const UIDRef& frame, int16 keepParagraphStyle,
                                   const IDFile& file) {
+    return LoadFrameContent(document, frame, keepParagraphStyle, file, nil);
+}
+
+bool16 MTObject::LoadFrameContent(const UIDRef& document, const UIDRef& frame, int16 keepParagraphStyle,
+                                  const IDFile& file, const std::string* text) {
     // The content is checked on the one import that sets it when the
     // document is the front one (where the check imports); for another
     // document the check imports into the front one first.
     const bool16 checkApart = MTDocumentContext::GetFrontDocument() != document;
-    if (checkApart && !IsContentValid(frame, file)) return kFalse;
+    if (checkApart && !IsContentValid(frame, file, text)) return kFalse;
     const PMString kind = checkApart ? PMString() : GetObjectType(frame);
     const bool16 useHighRes = MTDocumentContext::UseHighRes();
     TemporaryElement temporary(document);
     if (!temporary.Get().IsValid()) return kFalse;
     const int32 before = HostXML::CountElements(document);
-    if (!ImportXML(document, file, temporary.Get())) return kFalse;
+    if (!ImportXML(document, file, text, temporary.Get())) return kFalse;
     const XMLReference first = temporary.GetFirstChild();
     if (!checkApart) {
         if (!IsTextFrameContent(kind, first)) return kFalse;

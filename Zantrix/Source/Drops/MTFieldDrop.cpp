@@ -111,12 +111,17 @@ ErrorCode MTFieldDrop::DropTextField(const MTDropPlace& place, const MTFieldDrag
     const PMString existingField = object.GetScriptTagValue(target, kFieldnameKey);
     const PMString objectType = object.GetObjectType(target);
 
+    // The rendered XML's bytes as they were fetched serve for the frame's
+    // content: the file just written is not looked at and read back.
+    std::string text;
     const PMString path = place.client
                               ? place.client->RenderItem(quorvaneID, renderingID, objectType, drag.contentItemID,
-                                                         drag.fieldName, place.useHighRes ? 1 : 0)
+                                                         drag.fieldName, place.useHighRes ? 1 : 0, &text)
                               : PMString();
     const IDFile file(path);
-    if (!MTFrameImage::IsFileAt(file) || !object.LoadFrameContent(place.document, target, isNew ? 0 : 1, file)) {
+    const bool16 atHand = !path.IsEmpty() && !text.empty();
+    if (!(atHand || MTFrameImage::IsFileAt(file)) ||
+        !object.LoadFrameContent(place.document, target, isNew ? 0 : 1, file, atHand ? &text : nil)) {
         if (isNew) return RemoveNewFrame(target);
         return MTDropResult::Warn(MTDropAlerts::kContentNotLoaded);
     }

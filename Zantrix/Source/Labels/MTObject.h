@@ -8,6 +8,8 @@
 // its XML for the server) belong to the document objects
 // (Zantrix/Source/Document/) and may be called only from the plug-in.
 #pragma once
+#include <string>
+
 #include "HostTypes.h"
 #include "IDFile.h"
 #include "PMString.h"
@@ -35,10 +37,17 @@ public:
     // is applied again. True when the text was replaced.
     bool16 LoadFrameContent(const UIDRef& document, const UIDRef& frame, int16 keepParagraphStyle, const IDFile& file);
     bool16 LoadFrameContent(const UIDRef& document, const UIDRef& frame, const IDFile& file);
+    // LoadFrameContent with the file's text at hand (the bytes its download
+    // fetched) rather than read back; nil text reads the file.
+    bool16 LoadFrameContent(const UIDRef& document, const UIDRef& frame, int16 keepParagraphStyle, const IDFile& file,
+                            const std::string* text);
     // Whether the file's top element is a TextFrame and the frame a text frame.
     bool16 IsContentValid(const UIDRef& frame, const IDFile& file);
+    bool16 IsContentValid(const UIDRef& frame, const IDFile& file, const std::string* text);
     // Imports the file below the element (no DTD, no external entities).
     bool16 ImportXML(const UIDRef& document, const IDFile& file, const XMLReference& parent);
+    // ImportXML of the file's text at hand; nil text reads the file.
+    bool16 ImportXML(const UIDRef& document, const IDFile& file, const std::string* text, const XMLReference& parent);
     // Sets "QuorvaneID" inside a transaction, without a notification.
     void SetQuorvaneIDs(const UIDRef& item, const PMString& id);
     // "P_ImageFrame", "P_EmptyImageFrame", "P_TextFrame", "P_Rectangle",

@@ -2,6 +2,7 @@
 // the import of an XML file.
 #include "XMLReference.h"
 #include "DocFileIO.h"
+#include "XMLTextImport.h"
 #include "DocFilePatch.h"
 #include "XMLElementTag.h"
 #include "XMLElementIDs.h"
@@ -2261,6 +2262,11 @@ ErrorCode ImportXMLString(const UIDRef& document, const std::string& utf8) {
 ErrorCode ImportXMLFileInto(const XMLReference& parent, const IDFile& file) {
     std::string text;
     if (!parent.IsValid() || !ReadXMLText(file, &text)) return kFailure;
+    return ImportXMLTextInto(parent, text);
+}
+
+ErrorCode ImportXMLTextInto(const XMLReference& parent, const std::string& text) {
+    if (!parent.IsValid()) return kFailure;
     return ImportBelow(parent, &text, [&](pugi::xml_document& parsed) {
         return static_cast<bool>(parsed.load_buffer(text.data(), text.size(), kParseOptions));
     });

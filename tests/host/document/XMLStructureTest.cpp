@@ -4,6 +4,7 @@
 #include "DocumentTestSupport.h"
 #include "FileJSON.h"
 #include "TGeneric.h"
+#include "XMLTextImport.h"
 
 #include <nlohmann/json.hpp>
 
@@ -223,6 +224,52 @@ TEST_F(XMLStructureTest, AnImportBelowAnElementAddsTheFilesTopElementAsItsLastCh
     EXPECT_NE(kSuccess, HostXML::ImportXMLFileInto(tmp, IDFile(File("deep.xml")))) << "counted from the root";
     EXPECT_EQ(elements, HostXML::CountElements(doc));
     EXPECT_EQ(1, InterfacePtr<IIDXMLElement>(tmp.Instantiate())->GetChildCount());
+}
+
+// XML text already in memory is imported below an element as a file holding
+// the same bytes is: the same outcome and the same elements, whatever the
+// encoding the bytes declare, and nothing changed when the text is refused.
+TEST_F(XMLStructureTest, AnImportOfTextBelowAnElementIsTheImportOfAFileOfThoseBytes) {
+    std::string deep;
+    for (int i = 0; i < 999; ++i) deep += "<a>";
+    for (int i = 0; i < 999; ++i) deep += "</a>";
+    const std::string utf16 = std::string("\xFF\xFE<\0T\0/\0>\0", 10);
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool imported;
+    } cases[] = {
+        {"plain", "<TextFrame X=\"1\"><P>a &amp; b</P></TextFrame>", true},
+        {"utf8 mark", "\xEF\xBB\xBF<TextFrame><P>\xC3\xA9</P></TextFrame>", true},
+        {"latin1 declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><T>\xE9</T>", true},
+        {"utf16 mark", utf16, true},
+        {"entity", "<!DOCTYPE T [<!ENTITY x SYSTEM \"file:///etc/hostname\">]><T>&x;</T>", true},
+        {"not well formed", "<a><b></a>", false},
+        {"empty", "", false},
+        {"too deep", deep, false},
+    };
+    for (const auto& c : cases) {
+        UIDRef byFile = NewDoc(), byText = NewDoc();
+        const XMLReference fileParent =
+            InterfacePtr<IIDXMLElement>(HostXML::GetRootElement(byFile).Instantiate())->AddChild(W("tmp"));
+        const XMLReference textParent =
+            InterfacePtr<IIDXMLElement>(HostXML::GetRootElement(byText).Instantiate())->AddChild(W("tmp"));
+        ASSERT_TRUE(WriteFileText(File("text.xml"), c.bytes)) << c.name;
+        const int32 before = HostXML::CountElements(byText);
+        const int32 commands = CountCommands(kImportXMLFileCmdBoss);
+        EXPECT_EQ(c.imported, HostXML::ImportXMLFileInto(fileParent, IDFile(File("text.xml"))) == kSuccess) << c.name;
+        const int32 byFileCommands = CountCommands(kImportXMLFileCmdBoss) - commands;
+        EXPECT_EQ(c.imported, HostXML::ImportXMLTextInto(textParent, c.bytes) == kSuccess) << c.name;
+        EXPECT_EQ(byFileCommands, CountCommands(kImportXMLFileCmdBoss) - commands - byFileCommands) << c.name;
+        if (c.imported) {
+            EXPECT_EQ(1, byFileCommands) << c.name;
+        }
+        EXPECT_EQ(HostXML::ExportXMLString(fileParent), HostXML::ExportXMLString(textParent)) << c.name;
+        if (!c.imported) {
+            EXPECT_EQ(before, HostXML::CountElements(byText)) << c.name;
+        }
+    }
+    EXPECT_NE(kSuccess, HostXML::ImportXMLTextInto(kInvalidXMLReference, "<T/>"));
 }
 
 // A text piece reads as written, entities decoded, wherever in the piece

@@ -139,8 +139,12 @@ TEST_P(RenderFolderTest, LeavesTheFoldersOfWhatItBrought) {
     const std::string userFolder = Path("srv/zoe/-1");
     if (c.userFolderThere) fs::create_directories(userFolder);
 
-    const std::string path = client->RenderItem(c.itemId, "", "T", "", "", 0).GetUTF8String();
+    // The XML's bytes are handed back with the path, for a caller that would
+    // read the file; nothing is handed back without a path.
+    std::string text = "left over";
+    const std::string path = client->RenderItem(c.itemId, "", "T", "", "", 0, &text).GetUTF8String();
     EXPECT_EQ(c.rendered, !path.empty()) << path;
+    EXPECT_EQ(c.rendered ? "<R/>" : "", text);
     EXPECT_EQ(1u, server.Calls("RenderItem").size());
     std::vector<fs::path> folders;
     if (fs::exists(userFolder))

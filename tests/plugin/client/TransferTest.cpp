@@ -203,16 +203,18 @@ TEST_F(TransferTest, TheBodyHandedBackIsTheStoredFile) {
     }
 }
 
-// A temporary file made ahead for a target is what a download into that
-// target fills: the stored file has the answer's bytes and its
-// permissions, and no other file is left in the folder, whether the
-// download took it, went to another target, failed or never ran.
+// A file made ahead for a target is what a download into that target
+// fills, whether it was made beside the target or under the target's own
+// name (in a folder new for it): the stored file has the answer's bytes and
+// the permissions of any new file, and no other file is left in the folder,
+// whether the download took it, went to another target, failed or never
+// ran. One made under the target's own name is filled where it was made.
 struct AheadCase {
     const char* name;
-    const char* aheadFor;  // the target the temporary file is made for
-    const char* target;    // the target downloaded into; "" for none
-    int status;            // the answer's status
-    bool taken;            // the download took the temporary file
+    bool atItsName;      // made under the target's own name, not beside it
+    const char* target;  // the target downloaded into; "" for none
+    int status;          // the answer's status
+    bool taken;          // the download took the file made ahead
     bool stored;
 };
 void PrintTo(const AheadCase& c, std::ostream* os) { *os << c.name; }
@@ -221,13 +223,21 @@ class DownloadAheadTest : public TransferTest, public ::testing::WithParamInterf
 
 TEST_P(DownloadAheadTest, FillsTheFileMadeForItsTargetAndLeavesNoOther) {
     const AheadCase& c = GetParam();
-    const std::string body = "<TextFrame>ahead</TextFrame>";
+    const std::string body = "<TextFrame>made ahead</TextFrame>";
     Serve(c.status == 200 ? ScriptedReply::Ok(body, "text/xml") : ScriptedReply::Status(c.status, "Not Found", "no"));
     const std::string target = c.target;
+    struct stat made {};
     {
         MTDownloadFile ahead;
-        ASSERT_TRUE(ahead.Open(IDFile(dir.File(c.aheadFor))));
-        ASSERT_EQ(1u, Names(dir.Path()).size());
+        if (c.atItsName) {
+            ASSERT_TRUE(ahead.OpenInNewFolder(IDFile(dir.File("a.xml"))));
+            ASSERT_EQ(std::vector<std::string>{"a.xml"}, Names(dir.Path()));
+            ASSERT_EQ(0, ::stat(dir.File("a.xml").c_str(), &made));
+        } else {
+            ASSERT_TRUE(ahead.Open(IDFile(dir.File("a.xml"))));
+            ASSERT_EQ(1u, Names(dir.Path()).size());
+        }
+        EXPECT_EQ(c.atItsName, ahead.IsAtTarget() != kFalse);
         if (!target.empty()) {
             std::string handed;
             const bool16 done =
@@ -243,78 +253,31 @@ TEST_P(DownloadAheadTest, FillsTheFileMadeForItsTargetAndLeavesNoOther) {
     const std::vector<std::string> left = Names(dir.Path());
     EXPECT_EQ(c.stored ? std::vector<std::string>{target} : std::vector<std::string>{}, left);
     if (c.stored) {
-        const mode_t mask = umask(0);
-        umask(mask);
-        EXPECT_EQ(static_cast<fs::perms>(0666 & ~mask), fs::status(dir.File(target)).permissions());
-    }
-}
-
-const AheadCase kAheadCases[] = {
-    {"TakenByItsTarget", "a.xml", "a.xml", 200, true, true},
-    {"LeftByAnotherTarget", "a.xml", "b.xml", 200, false, true},
-    {"TakenByAFailedDownload", "a.xml", "a.xml", 404, true, false},
-    {"NeverUsed", "a.xml", "", 200, false, false},
-};
-INSTANTIATE_TEST_SUITE_P(Targets, DownloadAheadTest, ::testing::ValuesIn(kAheadCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// A file made ahead under its target's own name (in a folder new for it)
-// is the stored file once the download is complete, with the answer's bytes
-// and the permissions of any new file, and leaves nothing when the download
-// fails, goes to another target or never runs.
-struct AtTargetCase {
-    const char* name;
-    const char* target;  // the target downloaded into; "" for none
-    int status;          // the answer's status
-    bool stored;
-};
-void PrintTo(const AtTargetCase& c, std::ostream* os) { *os << c.name; }
-
-class DownloadAtTargetTest : public TransferTest, public ::testing::WithParamInterface<AtTargetCase> {};
-
-TEST_P(DownloadAtTargetTest, IsTheStoredFileOrLeavesNothing) {
-    const AtTargetCase& c = GetParam();
-    const std::string body = "<TextFrame>at its target</TextFrame>";
-    Serve(c.status == 200 ? ScriptedReply::Ok(body, "text/xml") : ScriptedReply::Status(c.status, "Not Found", "no"));
-    const std::string target = c.target;
-    struct stat made {};
-    {
-        MTDownloadFile ahead;
-        ASSERT_TRUE(ahead.OpenInNewFolder(IDFile(dir.File("a.xml"))));
-        EXPECT_TRUE(ahead.IsAtTarget());
-        ASSERT_EQ(std::vector<std::string>{"a.xml"}, Names(dir.Path()));
-        ASSERT_EQ(0, ::stat(dir.File("a.xml").c_str(), &made));
-        if (!target.empty()) {
-            std::string handed;
-            const bool16 done =
-                transfer.Download(PMString(server.BaseURL() + "f"), IDFile(dir.File(target)), &handed, &ahead);
-            EXPECT_EQ(c.stored, done != kFalse);
-            EXPECT_EQ(c.stored ? body : std::string(), handed);
-        }
-    }
-    const std::vector<std::string> left = Names(dir.Path());
-    EXPECT_EQ(c.stored ? std::vector<std::string>{target} : std::vector<std::string>{}, left);
-    if (c.stored) {
         EXPECT_EQ(body, ReadFileText(dir.File(target)));
         const mode_t mask = umask(0);
         umask(mask);
         EXPECT_EQ(static_cast<fs::perms>(0666 & ~mask), fs::status(dir.File(target)).permissions());
         // Filled where it was made, not renamed over by another file.
-        struct stat stored {};
-        ASSERT_EQ(0, ::stat(dir.File(target).c_str(), &stored));
-        if (target == "a.xml") {
+        if (c.atItsName && target == "a.xml") {
+            struct stat stored {};
+            ASSERT_EQ(0, ::stat(dir.File(target).c_str(), &stored));
             EXPECT_EQ(made.st_ino, stored.st_ino);
         }
     }
 }
 
-const AtTargetCase kAtTargetCases[] = {
-    {"FilledByItsTarget", "a.xml", 200, true},
-    {"RemovedByAFailedDownload", "a.xml", 404, false},
-    {"RemovedWhenAnotherTargetIsStored", "b.xml", 200, true},
-    {"RemovedWhenNeverUsed", "", 200, false},
+const AheadCase kAheadCases[] = {
+    // name, made at its name, target, status, taken, stored
+    {"Beside_TakenByItsTarget", false, "a.xml", 200, true, true},
+    {"Beside_LeftByAnotherTarget", false, "b.xml", 200, false, true},
+    {"Beside_TakenByAFailedDownload", false, "a.xml", 404, true, false},
+    {"Beside_NeverUsed", false, "", 200, false, false},
+    {"AtItsName_FilledByItsTarget", true, "a.xml", 200, true, true},
+    {"AtItsName_RemovedByAFailedDownload", true, "a.xml", 404, true, false},
+    {"AtItsName_RemovedWhenAnotherTargetIsStored", true, "b.xml", 200, false, true},
+    {"AtItsName_RemovedWhenNeverUsed", true, "", 200, false, false},
 };
-INSTANTIATE_TEST_SUITE_P(Targets, DownloadAtTargetTest, ::testing::ValuesIn(kAtTargetCases),
+INSTANTIATE_TEST_SUITE_P(Targets, DownloadAheadTest, ::testing::ValuesIn(kAheadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Once libcurl is loaded, a file made ahead comes with its transfer handle.
