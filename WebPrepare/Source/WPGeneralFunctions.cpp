@@ -169,6 +169,16 @@ WideString WPGeneralFunctions::IntToWideString(int value) {
     return WideString(PMString::AsNumber(static_cast<int32>(value)));
 }
 
+WPAttributeValue WPGeneralFunctions::RealToAttributeValue(PMReal value) {
+    char text[kRealTextSize];
+    return WPAttributeValue(text, WriteRealText(value, text));
+}
+
+WPAttributeValue WPGeneralFunctions::IntToAttributeValue(int value) {
+    char text[16];
+    return WPAttributeValue(text, static_cast<size_t>(std::to_chars(text, text + sizeof text, value).ptr - text));
+}
+
 PMString WPGeneralFunctions::WrapInCDATA(PMString const& given) {
     static const PMString kEnd("]]>");
     PMString text;

@@ -2,6 +2,7 @@
 // the escaping of text written into XML.
 #pragma once
 #include "PMString.h"
+#include "WPAttributeList.h"
 #include "WideString.h"
 
 class WPGeneralFunctions {
@@ -25,8 +26,12 @@ public:
     static PMString RealToText(PMReal value);
     // RealToText as a wide string: the form of every real in the lists.
     static WideString PMRealToWideString(PMReal value);
+    // RealToText as an attribute value, made from the digits themselves.
+    static WPAttributeValue RealToAttributeValue(PMReal value);
     // An integer as plain decimal text without a fraction.
     static WideString IntToWideString(int value);
+    // IntToWideString as an attribute value, made from the digits themselves.
+    static WPAttributeValue IntToAttributeValue(int value);
     // A CDATA section holding the text; each "]]>" in it is split across
     // two sections, so the text comes back whole; characters that XML does
     // not allow are written as U+FFFD.

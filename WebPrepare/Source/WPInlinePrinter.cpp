@@ -25,6 +25,7 @@ public:
         fText.Append(WideString("\""));
     }
     void Add(const char* name, const PMString& value) { Add(name, WideString(value)); }
+    void Add(const char* name, const WPAttributeValue& value) { Add(name, value.GetWideString()); }
     void Add(const char* name, PMReal value) { Add(name, Real(value)); }
     void AddMillimetres(const char* name, PMReal points) { Add(name, Millimetres(points)); }
     void Append(const char* text) { fText.Append(WideString(text)); }
@@ -53,7 +54,7 @@ WideString YesNo(const UIDRef& anchor, bool16 AnchoredObjectSettings::*field) {
 
 WideString Length(const UIDRef& anchor, PMReal AnchoredObjectSettings::*field) {
     AnchoredObjectSettings s;
-    return Settings(anchor, &s) ? Millimetres(s.*field) : WideString();
+    return Settings(anchor, &s) ? Millimetres(s.*field).GetWideString() : WideString();
 }
 
 }  // namespace

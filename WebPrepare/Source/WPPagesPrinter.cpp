@@ -27,11 +27,11 @@ WPAttributeList WPPagesPrinter::attList_TextFrame(const UID& page, const UIDRef&
     Append(list, "margin-top", Millimetres(insets.Top()));
     Append(list, "margin-right", Millimetres(insets.Right()));
     Append(list, "margin-bottom", Millimetres(insets.Bottom()));
-    Append(list, "NrOfColumns", WPGeneralFunctions::IntToWideString(GetNrOfColumns(item)));
+    Append(list, "NrOfColumns", WPGeneralFunctions::IntToAttributeValue(GetNrOfColumns(item)));
     Append(list, "ColumnGutter", Millimetres(GetColumnGutter(item)));
     Append(list, "BalCols", Bool(GetColumnBalance(item)));
-    Append(list, "VerticalAlignment", WideString(GetVerticalJustification(item)));
-    Append(list, "ParagraphStyle", WideString(GetParagraphStyle(item, 0)));
+    Append(list, "VerticalAlignment", GetVerticalJustification(item));
+    Append(list, "ParagraphStyle", GetParagraphStyle(item, 0));
     Append(list, "QuorvaneID", GetScriptTag(item, PMString("QuorvaneID")));
     AppendCommonAttributes(list, item);
     return list;
@@ -45,22 +45,22 @@ WPAttributeList WPPagesPrinter::attList_CommonAttributes(const UID&, const UIDRe
 }
 
 void WPPagesPrinterForms::AppendCommonAttributes(WPAttributeList& list, const UIDRef& item) {
-    Append(list, "Z-Index", WPGeneralFunctions::IntToWideString(WPPagesPrinter::GetItemsZIndex(item)));
-    Append(list, "Background", WideString(WPPagesPrinter::GetItemsBGColor(item)));
+    Append(list, "Z-Index", WPGeneralFunctions::IntToAttributeValue(WPPagesPrinter::GetItemsZIndex(item)));
+    Append(list, "Background", WPPagesPrinter::GetItemsBGColor(item));
     Append(list, "Rotation", Real(WPPagesPrinter::GetRotation(item)));
     Append(list, "StrokeType", WPPagesPrinter::GetStrokeType(item));
     Append(list, "StrokeThickness", Real(WPPagesPrinter::GetStrokeThickness(item)));
-    Append(list, "Stroke", WideString(WPPagesPrinter::GetStrokeColor(item)));
+    Append(list, "Stroke", WPPagesPrinter::GetStrokeColor(item));
     Append(list, "Opacity", Real(WPPagesPrinter::GetOpacity(item)));
-    Append(list, "Transparency", WideString(WPPagesPrinter::GetTransparency(item)));
-    Append(list, "CornerType", WideString(WPPagesPrinter::GetCornerTypes(item)));
-    Append(list, "CornerRadius", WideString(WPPagesPrinter::GetCornerRadius(item)));
-    Append(list, "ScriptLabel", WideString(WPPagesPrinter::GetFrameLabel(item)));
-    Append(list, "LayerName", WideString(WPPagesPrinter::GetLayerName(item)));
+    Append(list, "Transparency", WPPagesPrinter::GetTransparency(item));
+    Append(list, "CornerType", WPPagesPrinter::GetCornerTypes(item));
+    Append(list, "CornerRadius", WPPagesPrinter::GetCornerRadius(item));
+    Append(list, "ScriptLabel", WPPagesPrinter::GetFrameLabel(item));
+    Append(list, "LayerName", WPPagesPrinter::GetLayerName(item));
     Append(list, "Skew", Real(WPPagesPrinter::GetItemsSkew(item)));
     Append(list, "ObjectStyle", WPPagesPrinter::GetObjectStyle(item));
-    Append(list, "FillTint", WideString(WPPagesPrinter::GetItemsFillTint(item)));
-    Append(list, "StrokeTint", WideString(WPPagesPrinter::GetItemsStrokeTint(item)));
+    Append(list, "FillTint", WPPagesPrinter::GetItemsFillTint(item));
+    Append(list, "StrokeTint", WPPagesPrinter::GetItemsStrokeTint(item));
     AppendTextWrap(list, item);
     AppendStrokeCaps(list, item);
     AppendAnimation(list, item);

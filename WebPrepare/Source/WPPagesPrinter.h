@@ -55,7 +55,7 @@ public:
 
     // ---- values (WPPagesPrinterValues.cpp)
     static PMReal GetRotation(const UIDRef& item);
-    static WideString GetStrokeType(const UIDRef& item);
+    static WPAttributeValue GetStrokeType(const UIDRef& item);
     static PMString GetStrokeColor(const UIDRef& item);
     static PMReal GetStrokeThickness(const UIDRef& item);
     static int32 GetItemsZIndex(const UIDRef& item);
@@ -63,7 +63,7 @@ public:
     static PMReal GetOpacity(const UIDRef& item);
     static PMString GetTransparency(const UIDRef& item);
     static PMString GetFrameLabel(const UIDRef& item);
-    static WideString GetObjectStyle(const UIDRef& item);
+    static WPAttributeValue GetObjectStyle(const UIDRef& item);
     // left, top, right, bottom insets in points.
     static PMRect GetTextInset(const UIDRef& item);
     // The centre of the item's pasteboard bounds from the page's top-left, points.
@@ -75,7 +75,7 @@ public:
     static int32 GetNrOfColumns(const UIDRef& item);
     static PMReal GetColumnGutter(const UIDRef& item);
     static PMString GetVerticalJustification(const UIDRef& item);
-    static WideString GetScriptTag(const UIDRef& item, PMString key);
+    static WPAttributeValue GetScriptTag(const UIDRef& item, PMString key);
     static PMReal GetItemsSkew(const UIDRef& item);
     static PMString GetItemsBGColor(const UIDRef& item);
     static PMString GetItemsFillTint(const UIDRef& item);
@@ -86,9 +86,9 @@ public:
     static WPAttributeList attList_ImageFrame(const UID& page, const UIDRef& frame);
     static WPAttributeList attList_Image(const UID& page, const UIDRef& frame);
     static WPAttributeList attList_EmptyImage(const UID& page, const UIDRef& frame);
-    static WideString GetReferencePoint(const UIDRef& frame);
-    static WideString GetCropAmount(const UIDRef& frame);
-    static WideString GetPersistentFitting(const UIDRef& frame);
+    static WPAttributeValue GetReferencePoint(const UIDRef& frame);
+    static WPAttributeValue GetCropAmount(const UIDRef& frame);
+    static WPAttributeValue GetPersistentFitting(const UIDRef& frame);
     // The child's pasteboard centre minus the parent's, points.
     static PMPoint GetItemsDifference(const UIDRef& parent, const UIDRef& child);
     static PMString GetImageItemLink(const UIDRef& image);

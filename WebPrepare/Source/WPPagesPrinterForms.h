@@ -12,7 +12,7 @@ namespace WPPagesPrinterForms {
 
 // The value is taken over, not copied: a large document's export makes
 // millions of these, and every copy is one more allocation.
-inline void Append(WPAttributeList& list, const char* name, WideString value) {
+inline void Append(WPAttributeList& list, const char* name, WPAttributeValue value) {
     list.push_back({name, std::move(value)});
 }
 
@@ -38,17 +38,17 @@ void AppendHyperlink(WPAttributeList& list, const UIDRef& item);
 void AppendPathPoints(K2Vector<WPAttributeList>& lists, const UIDRef& item, const PMRect& origin);
 
 // A real in the export's number form.
-inline WideString Real(PMReal value) { return WPGeneralFunctions::PMRealToWideString(value); }
+inline WPAttributeValue Real(PMReal value) { return WPGeneralFunctions::RealToAttributeValue(value); }
 
 // A length in points as millimetres.
-inline WideString Millimetres(PMReal points) { return Real(TGeneric::ConvertPointToMM(points)); }
+inline WPAttributeValue Millimetres(PMReal points) { return Real(TGeneric::ConvertPointToMM(points)); }
 
 // A length in points as millimetres, as a host string.
 inline PMString MillimetresText(PMReal points) {
     return WPGeneralFunctions::RealToText(TGeneric::ConvertPointToMM(points));
 }
 
-inline WideString Bool(bool16 value) { return WideString(value ? "True" : "False"); }
+inline WPAttributeValue Bool(bool16 value) { return WPAttributeValue(value ? "True" : "False"); }
 
 // "HorizontalScale", "VerticalScale", then the centre on the page ("X",
 // "Y") and the untransformed size ("Width", "Height") in millimetres.

@@ -55,20 +55,20 @@ WPAttributeList WPPagesPrinter::attList_Image(const UID&, const UIDRef& frame) {
     Append(list, "Y", Millimetres(offset.Y()));
     Append(list, "Width", Millimetres(size.X() * scale.X()));
     Append(list, "Height", Millimetres(size.Y() * scale.Y()));
-    Append(list, "ScriptLabel", WideString(GetFrameLabel(image)));
+    Append(list, "ScriptLabel", GetFrameLabel(image));
     Append(list, "ObjectStyle", GetObjectStyle(image));
     // A frame bound to a media item or an item field on the server has its
     // source there; the link of the image is written only for a free frame.
     MTObject labels;
     const bool bound = !labels.GetScriptTagValue(frame, PMString("QuorvaneMediaID")).IsEmpty() ||
                        !labels.GetScriptTagValue(frame, PMString("QuorvaneFieldname")).IsEmpty();
-    const WideString source = bound ? WideString() : WideString(GetImageItemLink(image));
+    const WPAttributeValue source = bound ? WPAttributeValue() : WPAttributeValue(GetImageItemLink(image));
     Append(list, "LowResSrc", source);
     Append(list, "HighResSrc", source);
     Append(list, "Rotation", Real(GetRotation(image)));
     Append(list, "Skew", Real(GetItemsSkew(image)));
-    Append(list, "HorizontalScale", WideString());
-    Append(list, "VerticalScale", WideString());
+    Append(list, "HorizontalScale", WPAttributeValue());
+    Append(list, "VerticalScale", WPAttributeValue());
     // The frame's media ID, as the frame list writes it.
     Append(list, "MediaLibraryReferenceID", GetScriptTag(frame, PMString("QuorvaneMediaID")));
     AppendTextWrap(list, image);
@@ -79,34 +79,33 @@ WPAttributeList WPPagesPrinter::attList_Image(const UID&, const UIDRef& frame) {
 WPAttributeList WPPagesPrinter::attList_EmptyImage(const UID&, const UIDRef&) {
     WPAttributeList list;
     list.reserve(2);
-    Append(list, "LowResSrc", WideString());
-    Append(list, "HighResSrc", WideString());
+    Append(list, "LowResSrc", WPAttributeValue());
+    Append(list, "HighResSrc", WPAttributeValue());
     return list;
 }
 
-WideString WPPagesPrinter::GetReferencePoint(const UIDRef& frame) {
-    if (!IsItem(frame)) return WideString();
-    return WideString(TPageItemWords::WordOf(TPageItemWords::kReferencePoints,
-                                             HostAppearance::GetFittingOptions(frame).referencePoint,
-                                             TPageItemWords::kOtherReferencePoint));
+WPAttributeValue WPPagesPrinter::GetReferencePoint(const UIDRef& frame) {
+    if (!IsItem(frame)) return WPAttributeValue();
+    return TPageItemWords::WordOf(TPageItemWords::kReferencePoints,
+                                  HostAppearance::GetFittingOptions(frame).referencePoint,
+                                  TPageItemWords::kOtherReferencePoint);
 }
 
-WideString WPPagesPrinter::GetCropAmount(const UIDRef& frame) {
-    if (!IsItem(frame)) return WideString();
+WPAttributeValue WPPagesPrinter::GetCropAmount(const UIDRef& frame) {
+    if (!IsItem(frame)) return WPAttributeValue();
     const FittingOptions options = HostAppearance::GetFittingOptions(frame);
     PMString text;
     for (const PMReal side : options.crop) {
         text.Append(MillimetresText(side));
         text.Append("|");
     }
-    return WideString(text);
+    return text;
 }
 
-WideString WPPagesPrinter::GetPersistentFitting(const UIDRef& frame) {
-    if (!IsItem(frame)) return WideString();
-    return WideString(TPageItemWords::WordOf(TPageItemWords::kScalings,
-                                             HostAppearance::GetFittingOptions(frame).fittingType,
-                                             TPageItemWords::kOtherScaling));
+WPAttributeValue WPPagesPrinter::GetPersistentFitting(const UIDRef& frame) {
+    if (!IsItem(frame)) return WPAttributeValue();
+    return TPageItemWords::WordOf(TPageItemWords::kScalings, HostAppearance::GetFittingOptions(frame).fittingType,
+                                  TPageItemWords::kOtherScaling);
 }
 
 PMPoint WPPagesPrinter::GetItemsDifference(const UIDRef& parent, const UIDRef& child) {

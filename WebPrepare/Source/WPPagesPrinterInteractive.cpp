@@ -16,7 +16,7 @@ namespace {
 
 bool IsItem(const UIDRef& item) { return item.GetDataBase() && HostPageItems::IsPageItem(item); }
 
-WideString Flag(bool16 value) { return WideString(value ? "1" : "0"); }
+WPAttributeValue Flag(bool16 value) { return WPAttributeValue(value ? "1" : "0"); }
 
 // A point of the path on the page, appended as "x;y".
 void AppendPoint(PMString& text, const PMMatrix& toPasteboard, const PMPoint& p, const PMRect& page) {
@@ -44,7 +44,7 @@ WPAttributeList WPPagesPrinter::GetTextWrapAtts(const UIDRef& item) {
 void WPPagesPrinterForms::AppendTextWrap(WPAttributeList& list, const UIDRef& item) {
     if (!IsItem(item)) return;
     const TextWrapData wrap = HostAppearance::GetTextWrap(item);
-    Append(list, "WMode", WPGeneralFunctions::IntToWideString(wrap.mode));
+    Append(list, "WMode", WPGeneralFunctions::IntToAttributeValue(wrap.mode));
     Append(list, "WInvert", Flag(wrap.invert));
     PMString offsets;
     for (const PMReal offset : wrap.offsets) {
@@ -54,18 +54,17 @@ void WPPagesPrinterForms::AppendTextWrap(WPAttributeList& list, const UIDRef& it
     // The offsets' flag: the host keeps none beside the four offsets.
     offsets.AppendNumber(int32(0));
     offsets.Append(";");
-    Append(list, "WOffset", WideString(offsets));
+    Append(list, "WOffset", offsets);
     Append(list, "WIgnore", Flag(wrap.ignoreWrap));
-    PMString side;
-    side.AppendNumber(wrap.side);
-    Append(list, "WSide", WideString(side));
+    Append(list, "WSide", WPGeneralFunctions::IntToAttributeValue(wrap.side));
 }
 
 WPAttributeList WPPagesPrinter::GetTextWrapContourAtts(const UIDRef& item) {
     WPAttributeList list;
     if (!IsItem(item)) return list;
     const int32 contour = HostAppearance::GetTextWrap(item).contourType;
-    Append(list, "WCont", contour >= 0 && contour <= 5 ? WPGeneralFunctions::IntToWideString(contour) : WideString());
+    Append(list, "WCont",
+           contour >= 0 && contour <= 5 ? WPGeneralFunctions::IntToAttributeValue(contour) : WPAttributeValue());
     return list;
 }
 
@@ -80,9 +79,9 @@ void WPPagesPrinterForms::AppendHyperlink(WPAttributeList& list, const UIDRef& i
     // Written only for a source joined to its destination.
     const PageItemHyperlink link = HostItemHyperlinks::GetHyperlink(item);
     if (!link.source || !link.linked) return;
-    Append(list, "HLink", WideString("True"));
-    Append(list, "HLLinkTo", WideString(link.url));
-    Append(list, "HLInfo", WideString(link.name));
+    Append(list, "HLink", "True");
+    Append(list, "HLLinkTo", link.url);
+    Append(list, "HLInfo", link.name);
 }
 
 WPAttributeList WPPagesPrinter::GetAnimationAtts(const UIDRef& item) {
@@ -101,8 +100,6 @@ void WPPagesPrinterForms::AppendAnimation(WPAttributeList& list, const UIDRef& i
         HostAnimation::GetPresetUID(position) == settings.preset ? HostAnimation::GetPresetName(position) : PMString();
     PMString duration;
     duration.AppendNumber(settings.duration, 3);
-    PMString plays;
-    plays.AppendNumber(settings.plays);
     PMString events = WPPagesPrinter::CheckDynamicEvents(settings.triggers);
     if (WPPagesPrinter::CheckPageEvent(item, kTriggerPageLoad)) events.Append("OnPageLoad|");
     if (WPPagesPrinter::CheckPageEvent(item, kTriggerPageClick)) events.Append("OnPageClick|");
@@ -112,23 +109,21 @@ void WPPagesPrinterForms::AppendAnimation(WPAttributeList& list, const UIDRef& i
     if (page.IsValid())
         path = WPPagesPrinter::GetAnimationPathPointsData(
             settings.path, PMMatrix(), HostPages::GetPageBoundsInPasteboard(UIDRef(item.GetDataBase(), page)));
-    Append(list, "Animation", WideString(preset));
-    Append(list, "Duration", WideString(duration));
+    Append(list, "Animation", preset);
+    Append(list, "Duration", duration);
     Append(list, "HideA", Bool(settings.hideAfter));
     Append(list, "HideI", Bool(settings.hideBefore));
-    Append(list, "NPlays", WideString(plays));
-    Append(list, "OpKeyFr", WideString(WPPagesPrinter::GetKeyFrameValues(KeyFrameValues(settings.opacityKeyFrames))));
+    Append(list, "NPlays", WPGeneralFunctions::IntToAttributeValue(settings.plays));
+    Append(list, "OpKeyFr", WPPagesPrinter::GetKeyFrameValues(KeyFrameValues(settings.opacityKeyFrames)));
     Append(list, "Loop", Bool(settings.loop));
-    Append(list, "RotKeyFr", WideString(WPPagesPrinter::GetKeyFrameValues(KeyFrameValues(settings.rotationKeyFrames))));
-    Append(list, "XKeyFr", WideString(WPPagesPrinter::GetKeyFrameValues(KeyFrameValues(settings.scaleXKeyFrames))));
-    Append(list, "YKeyFr", WideString(WPPagesPrinter::GetKeyFrameValues(KeyFrameValues(settings.scaleYKeyFrames))));
-    Append(list, "Speed",
-           WideString(TPageItemWords::WordOf(TPageItemWords::kSpeeds, settings.speed, TPageItemWords::kOtherSpeed)));
+    Append(list, "RotKeyFr", WPPagesPrinter::GetKeyFrameValues(KeyFrameValues(settings.rotationKeyFrames)));
+    Append(list, "XKeyFr", WPPagesPrinter::GetKeyFrameValues(KeyFrameValues(settings.scaleXKeyFrames)));
+    Append(list, "YKeyFr", WPPagesPrinter::GetKeyFrameValues(KeyFrameValues(settings.scaleYKeyFrames)));
+    Append(list, "Speed", TPageItemWords::WordOf(TPageItemWords::kSpeeds, settings.speed, TPageItemWords::kOtherSpeed));
     Append(list, "Animate",
-           WideString(TPageItemWords::WordOf(TPageItemWords::kAnimateModes, settings.mode,
-                                             TPageItemWords::kOtherAnimateMode)));
-    Append(list, "Events", WideString(events));
-    Append(list, "AniPath", WideString(path));
+           TPageItemWords::WordOf(TPageItemWords::kAnimateModes, settings.mode, TPageItemWords::kOtherAnimateMode));
+    Append(list, "Events", events);
+    Append(list, "AniPath", path);
 }
 
 PMString WPPagesPrinter::GetAnimationPathPointsData(const PMPathPointList& points, const PMMatrix& itemToPasteboard,

@@ -33,13 +33,13 @@ void AppendPointData(WPAttributeList& list, const PMPathPoint& point, const PMMa
     switch (point.type) {
         case kL:
             list.reserve(list.size() + 3);
-            Append(list, "PointType", WideString("kL"));
+            Append(list, "PointType", "kL");
             AppendPoint(list, "LeftDirPointX", "LeftDirPointY", toPasteboard, point.anchor, origin);
             break;
         case kCS:
         case kCK:
             list.reserve(list.size() + 7);
-            Append(list, "PointType", WideString(point.type == kCS ? "kCS" : "kCK"));
+            Append(list, "PointType", point.type == kCS ? "kCS" : "kCK");
             AppendPoint(list, "LeftDirPointX", "LeftDirPointY", toPasteboard, point.left, origin);
             AppendPoint(list, "AnchorPointX", "AnchorPointY", toPasteboard, point.anchor, origin);
             AppendPoint(list, "RightDirPointX", "RightDirPointY", toPasteboard, point.right, origin);

@@ -46,11 +46,11 @@ PMReal WPPagesPrinter::GetRotation(const UIDRef& item) {
     return IsItem(item) ? HostGeometry::GetInnerToParent(item).GetRotationAngle() : PMReal(0);
 }
 
-WideString WPPagesPrinter::GetStrokeType(const UIDRef& item) {
-    if (!IsItem(item)) return WideString();
+WPAttributeValue WPPagesPrinter::GetStrokeType(const UIDRef& item) {
+    if (!IsItem(item)) return WPAttributeValue();
     const UID style = HostAppearance::GetStrokeType(item);
-    if (!style.IsValid()) return WideString();
-    return WideString(HostStyles::GetStrokeStyleName(UIDRef(item.GetDataBase(), style)));
+    if (!style.IsValid()) return WPAttributeValue();
+    return HostStyles::GetStrokeStyleName(UIDRef(item.GetDataBase(), style));
 }
 
 PMString WPPagesPrinter::GetStrokeColor(const UIDRef& item) {
@@ -86,13 +86,13 @@ PMString WPPagesPrinter::GetFrameLabel(const UIDRef& item) {
     return IsItem(item) ? HostLabels::GetPlainLabel(item) : PMString();
 }
 
-WideString WPPagesPrinter::GetObjectStyle(const UIDRef& item) {
-    if (!IsItem(item)) return WideString();
+WPAttributeValue WPPagesPrinter::GetObjectStyle(const UIDRef& item) {
+    if (!IsItem(item)) return WPAttributeValue();
     const UIDRef document = HostDocuments::GetDocumentOf(item);
     const UID style = HostAppearance::GetObjectStyle(item);
     // The first object style of the document is the root of its styles.
-    if (!style.IsValid() || style == HostStyles::GetNthObjectStyle(document, 0)) return WideString();
-    return WideString(HostStyles::GetObjectStyleName(UIDRef(item.GetDataBase(), style)));
+    if (!style.IsValid() || style == HostStyles::GetNthObjectStyle(document, 0)) return WPAttributeValue();
+    return HostStyles::GetObjectStyleName(UIDRef(item.GetDataBase(), style));
 }
 
 PMRect WPPagesPrinter::GetTextInset(const UIDRef& item) {
@@ -140,8 +140,8 @@ PMString WPPagesPrinter::GetVerticalJustification(const UIDRef& item) {
                                            HostStories::GetVerticalJustification(item), ""));
 }
 
-WideString WPPagesPrinter::GetScriptTag(const UIDRef& item, PMString key) {
-    return WideString(MTObject().GetScriptTagValue(item, key));
+WPAttributeValue WPPagesPrinter::GetScriptTag(const UIDRef& item, PMString key) {
+    return MTObject().GetScriptTagValue(item, key);
 }
 
 PMReal WPPagesPrinter::GetItemsSkew(const UIDRef& item) {
@@ -171,22 +171,14 @@ WPAttributeList WPPagesPrinter::GetStrokeCapAtts(const UIDRef& item) {
 
 void WPPagesPrinterForms::AppendStrokeCaps(WPAttributeList& list, const UIDRef& item) {
     if (!IsItem(item)) return;
-    PMString value;
-    value.AppendNumber(HostAppearance::GetLineCap(item));
-    list.push_back({"LCap", WideString(value)});
-    value.Clear();
-    value.AppendNumber(HostAppearance::GetJoinType(item));
-    list.push_back({"JType", WideString(value)});
-    value.Clear();
-    value.Append(WPGeneralFunctions::RealToText(HostAppearance::GetMiterLimit(item)));
-    list.push_back({"MLim", WideString(value)});
-    value.Clear();
-    value.AppendNumber(HostAppearance::GetStrokeAlignment(item));
-    list.push_back({"SAlign", WideString(value)});
+    list.push_back({"LCap", WPGeneralFunctions::IntToAttributeValue(HostAppearance::GetLineCap(item))});
+    list.push_back({"JType", WPGeneralFunctions::IntToAttributeValue(HostAppearance::GetJoinType(item))});
+    list.push_back({"MLim", WPGeneralFunctions::RealToAttributeValue(HostAppearance::GetMiterLimit(item))});
+    list.push_back({"SAlign", WPGeneralFunctions::IntToAttributeValue(HostAppearance::GetStrokeAlignment(item))});
     using TPageItemWords::kArrowheads;
     using TPageItemWords::kNoArrowhead;
-    list.push_back({"LEnd", WideString(TPageItemWords::WordOf(kArrowheads, HostAppearance::GetEndArrowheadClass(item),
-                                                              kNoArrowhead))});
-    list.push_back({"LStart", WideString(TPageItemWords::WordOf(
-                                  kArrowheads, HostAppearance::GetStartArrowheadClass(item), kNoArrowhead))});
+    list.push_back(
+        {"LEnd", TPageItemWords::WordOf(kArrowheads, HostAppearance::GetEndArrowheadClass(item), kNoArrowhead)});
+    list.push_back(
+        {"LStart", TPageItemWords::WordOf(kArrowheads, HostAppearance::GetStartArrowheadClass(item), kNoArrowhead)});
 }

@@ -56,7 +56,8 @@ TEST(AttributeNameTest, NoNameAndANullTextAreEmpty) {
 
 TEST(AttributeNameTest, AnEntryHoldsNoMoreThanAPointerBesideItsValue) {
     EXPECT_EQ(sizeof(const char*), sizeof(WPAttributeName));
-    EXPECT_EQ(sizeof(const char*) + sizeof(WideString), sizeof(WPAttribute));
+    EXPECT_EQ(sizeof(const char*) + sizeof(WPAttributeValue), sizeof(WPAttribute));
+    EXPECT_LE(sizeof(WPAttribute), sizeof(const char*) + sizeof(WideString));
 }
 
 // ---------------------------------------------------------------- the points of a path

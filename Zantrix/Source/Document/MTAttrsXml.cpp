@@ -28,7 +28,7 @@ void AppendAttr(PMString* out, const PMString& name, const PMString& value) {
 }
 
 void AppendAttrs(PMString* out, const WPAttributeList& list) {
-    for (const WPAttribute& entry : list) AppendAttr(out, PMString(entry.name.c_str()), PMString(entry.value));
+    for (const WPAttribute& entry : list) AppendAttr(out, PMString(entry.name.c_str()), entry.value.GetPMString());
 }
 
 void OpenNestedAttr(PMString* out, const PMString& name) {
@@ -48,7 +48,7 @@ void AppendLinePoint(PMString* out, const WPAttributeList& point) {
     out->Append("<LinePoint");
     for (const WPAttribute& entry : point) {
         out->Append(" ").Append(Escaped(PMString(entry.name.c_str()))).Append("=");
-        out->Append(kQuote).Append(Escaped(PMString(entry.value))).Append(kQuote);
+        out->Append(kQuote).Append(Escaped(entry.value.GetPMString())).Append(kQuote);
     }
     out->Append("/>");
 }
