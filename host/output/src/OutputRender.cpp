@@ -205,14 +205,18 @@ public:
             const UTF32TextChar c = text[k];
             const int at = static_cast<int>(t) + (k - from);
             double gx = x;
+            // the character's advance, when not kept: its glyphs' sum from 0
+            double sum = 0;
             for (int32 n = plain.firstGlyph[k]; n < plain.firstGlyph[k + 1]; ++n, ++g) {
                 glyphs[g].index = plain.glyphs[n].id;
                 glyphs[g].x = gx + dx;
                 glyphs[g].y = y;
                 glyphText[g] = at;
-                gx += plain.glyphs[n].advance * plain.sx;
+                const double advance = plain.glyphs[n].advance * plain.sx;
+                gx += advance;
+                sum += advance;
             }
-            x += plain.advances[k];
+            x += plain.advances ? plain.advances[k] : sum;
             if (c == 0x20 && k >= stretchFrom && k < stretchTo) x += spaceExtra;
             chars[k - from] = static_cast<char>(c);
         }
@@ -362,7 +366,7 @@ void DrawLeader(GlyphRun& run, const textsetter::SetParagraph& p, int32 offset, 
     for (const textsetter::Glyph& g : glyphs) width += g.advance;
     if (width <= 0) return;
     const textsetter::ParaInput& in = p.Input();
-    run.Start(&in.styles[in.styleOfChar[static_cast<size_t>(offset)]], from);
+    run.Start(&in.StyleOf(static_cast<size_t>(offset)), from);
     run.SetBaseline(baseline);
     for (double at = columnLeft + std::ceil((from - columnLeft) / width - 1e-9) * width; at + width <= to + 1e-9;
          at += width) {
@@ -411,14 +415,15 @@ void DrawLine(GlyphRun& run, cairo_t* cr, IDataBase* db, const textsetter::Place
     const bool plainGlyphs = p.GetPlainGlyphs(&plain) && l.end <= static_cast<int32>(in.text.size());
     for (int32 k = l.start; k < l.end; ++k) {
         const UTF32TextChar c = in.text[static_cast<size_t>(k)];
-        const textsetter::CharStyle* style = &in.styles[in.styleOfChar[static_cast<size_t>(k)]];
+        const textsetter::CharStyle* style = &in.StyleOf(static_cast<size_t>(k));
         if (plainGlyphs && IsPlainChar(c) && style->capitalization == IDrawingStyle::kCapNormal &&
             plain.firstGlyph[k + 1] > plain.firstGlyph[k]) {
             // the characters that follow in the style, each with glyphs
-            const uint32 styleIndex = in.styleOfChar[static_cast<size_t>(k)];
+            const uint32 styleIndex = in.CharStyleIndex(static_cast<size_t>(k));
             int32 to = k + 1;
             while (to < l.end && IsPlainChar(in.text[static_cast<size_t>(to)]) &&
-                   in.styleOfChar[static_cast<size_t>(to)] == styleIndex && plain.firstGlyph[to + 1] > plain.firstGlyph[to])
+                   in.CharStyleIndex(static_cast<size_t>(to)) == styleIndex &&
+                   plain.firstGlyph[to + 1] > plain.firstGlyph[to])
                 ++to;
             run.Start(style, x, plain.face);
             run.SetBaseline(baseline);
@@ -463,7 +468,7 @@ void DrawLine(GlyphRun& run, cairo_t* cr, IDataBase* db, const textsetter::Place
     }
     if (l.hyphenated && l.end > l.start) {
         const textsetter::Glyph hyphen = p.HyphenFor(l.end - 1);
-        run.Start(&in.styles[in.styleOfChar[static_cast<size_t>(l.end - 1)]], x);
+        run.Start(&in.StyleOf(static_cast<size_t>(l.end - 1)), x);
         run.Add(hyphen, x, baseline);
         run.AddText(U"-", x + hyphen.advance);
     }

@@ -632,9 +632,9 @@ private:
         ParaInput in;
         fS->text.CopyTo(static_cast<size_t>(start), static_cast<size_t>(end), &in.text);
         in.para = ParaStyleOf(fS->para[static_cast<size_t>(start)]);
-        in.styleOfChar.resize(static_cast<size_t>(end - start));
         // Most paragraphs are in one formatting throughout: their one style
-        // is the first, as the loop below would find.
+        // is the first, as the loop below would find, and no character
+        // needs an index of its own.
         if (end > start) {
             const size_t from = static_cast<size_t>(start), to = static_cast<size_t>(end);
             const uint32 para = fS->para[from], chars = fS->chars[from];
@@ -652,6 +652,7 @@ private:
         uint32 styleIndex = 0, lastG = ~0u, lastLocal = 0;
         size_t paraRun = end > start ? fS->para.RunOf(static_cast<size_t>(start)) : 0;
         size_t charsRun = end > start ? fS->chars.RunOf(static_cast<size_t>(start)) : 0;
+        in.styleOfChar.resize(static_cast<size_t>(end - start));
         for (int32 i = start; i < end; ++i) {
             while (fS->para.RunEnd(paraRun) <= static_cast<size_t>(i)) ++paraRun;
             while (fS->chars.RunEnd(charsRun) <= static_cast<size_t>(i)) ++charsRun;
@@ -680,6 +681,7 @@ private:
             }
             in.styleOfChar[static_cast<size_t>(i - start)] = lastLocal;
         }
+        if (in.styles.size() == 1) textsetter::SettingVector<uint32>().swap(in.styleOfChar);
         AddItems(start, end, &in);
         return in;
     }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string_view>
 #include <unordered_map>
@@ -198,9 +199,12 @@ bool ParaInput::operator==(const ParaInput& o) const {
 
 size_t ParaInput::Hash() const {
     size_t h = std::hash<std::u32string_view>()(std::u32string_view(text.data(), text.size()));
-    for (size_t i = 0; i < styleOfChar.size(); ++i) {
+    // A paragraph of one style mixes it in once, as one style per
+    // character would.
+    const size_t count = !styleOfChar.empty() ? styleOfChar.size() : text.empty() || styles.empty() ? 0 : 1;
+    for (size_t i = 0; i < count; ++i) {
         if (i > 0 && styleOfChar[i] == styleOfChar[i - 1]) continue;
-        const CharStyle& s = styles[styleOfChar[i]];
+        const CharStyle& s = StyleOf(i);
         h = Mix(h, i);
         h = Mix(h, reinterpret_cast<size_t>(s.face));
         h = Mix(h, std::hash<double>()(s.size));
@@ -208,9 +212,31 @@ size_t ParaInput::Hash() const {
     return Mix(h, static_cast<size_t>(para.alignment));
 }
 
-SetParagraph::SetParagraph(ParaInput input) : fIn(std::move(input)) {
+SetParagraph::SetParagraph(ParaInput input) : SetParagraph(std::move(input), false) {}
+
+SetParagraph::SetParagraph(ParaInput input, bool keepAdvances) : fIn(std::move(input)) {
     ++Settings();
     Shape();
+    if (!keepAdvances) DropSummedAdvances();
+}
+
+void SetParagraph::DropSummedAdvances() {
+    // Tracking, faces standing in, other scales and anchored objects'
+    // room make sums that differ: those advances stay.
+    if (fRuns.size() > 1) return;
+    for (size_t k = 0; k < fAdvance.size(); ++k) {
+        const PMReal sum = SumOfGlyphs(k);
+        if (std::memcmp(&sum, &fAdvance[k], sizeof(PMReal)) != 0) return;
+    }
+    SettingVector<PMReal>().swap(fAdvance);
+}
+
+const PMReal* SetParagraph::AdvancesFrom(int32 from) const {
+    if (!fAdvance.empty()) return fAdvance.data();
+    static std::vector<PMReal> summed;
+    summed.resize(fIn.text.size());
+    for (size_t k = static_cast<size_t>(std::max(from, 0)); k < summed.size(); ++k) summed[k] = SumOfGlyphs(k);
+    return summed.data();
 }
 
 int64 CountSettings() { return Settings(); }
@@ -224,7 +250,7 @@ bool IsInvisible(UTF32TextChar c) {
 }  // namespace
 
 void SetParagraph::ShapeWithFallback(int32 start, int32 end, const char32_t* text, int32 at) {
-    const CharStyle& style = fIn.styles[fIn.styleOfChar[static_cast<size_t>(at)]];
+    const CharStyle& style = fIn.StyleOf(static_cast<size_t>(at));
     const textfaces::Face* primary = style.face;
     auto faceOf = [&](int32 k) {
         const UTF32TextChar c = Shown(text[static_cast<size_t>(k)], style);
@@ -249,7 +275,7 @@ void SetParagraph::ShapeRun(int32 start, int32 end, const char32_t* text, int32 
     // [start, end) of `text` is shaped; its glyphs belong to the characters
     // from `at` (or all to `at` when the text is not the paragraph's own).
     const bool own = text == fIn.text.data();
-    const CharStyle& style = fIn.styles[fIn.styleOfChar[static_cast<size_t>(at)]];
+    const CharStyle& style = fIn.StyleOf(static_cast<size_t>(at));
     if (!face || !face->hb || end <= start) return;
     // The characters as shown: capitals set them in upper case (a copy);
     // else the text itself, without its surroundings as context.
@@ -315,7 +341,7 @@ void SetParagraph::Shape() {
         if (!IsSpecial(c)) {
             int32 j = i + 1;
             while (j < n && !IsSpecial(fIn.text[static_cast<size_t>(j)]) &&
-                   fIn.styleOfChar[static_cast<size_t>(j)] == fIn.styleOfChar[static_cast<size_t>(i)])
+                   fIn.CharStyleIndex(static_cast<size_t>(j)) == fIn.CharStyleIndex(static_cast<size_t>(i)))
                 ++j;
             ShapeWithFallback(i, j, fIn.text.data(), i);
             i = j;
@@ -338,8 +364,7 @@ void SetParagraph::Shape() {
     const bool anyNoBreak =
         std::any_of(fIn.styles.begin(), fIn.styles.end(), [](const CharStyle& s) { return s.noBreak != kFalse; });
     for (int32 i = 0; anyNoBreak && i + 1 < n; ++i)
-        if (fIn.styles[fIn.styleOfChar[static_cast<size_t>(i)]].noBreak &&
-            fIn.styles[fIn.styleOfChar[static_cast<size_t>(i + 1)]].noBreak)
+        if (fIn.StyleOf(static_cast<size_t>(i)).noBreak && fIn.StyleOf(static_cast<size_t>(i + 1)).noBreak)
             fBreaks[static_cast<size_t>(i)] = LINEBREAK_NOBREAK;
 }
 
@@ -375,7 +400,7 @@ const Glyph* SetParagraph::GlyphsOf(int32 offset, int32* count) const {
 
 Glyph SetParagraph::HyphenFor(int32 offset) const {
     Glyph g;
-    const CharStyle& style = fIn.styles[fIn.styleOfChar[static_cast<size_t>(offset)]];
+    const CharStyle& style = fIn.StyleOf(static_cast<size_t>(offset));
     if (!style.face || !style.face->hb) return g;
     hb_codepoint_t id = 0;
     if (!hb_font_get_nominal_glyph(style.face->hb, '-', &id)) return g;
@@ -389,7 +414,7 @@ Glyph SetParagraph::HyphenFor(int32 offset) const {
 
 std::vector<Glyph> SetParagraph::ShapeInStyle(int32 offset, const std::u32string& text) const {
     std::vector<Glyph> out;
-    const CharStyle& style = fIn.styles[fIn.styleOfChar[static_cast<size_t>(offset)]];
+    const CharStyle& style = fIn.StyleOf(static_cast<size_t>(offset));
     if (!style.face || !style.face->hb || text.empty()) return out;
     hb_buffer_t* buf = SharedBuffer();
     hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(text.data()), static_cast<int>(text.size()), 0,
@@ -415,7 +440,7 @@ std::vector<Glyph> SetParagraph::ShapeInStyle(int32 offset, const std::u32string
 }
 
 PMReal SetParagraph::HyphenWidth(int32 offset) const {
-    const uint32 style = fIn.styleOfChar[static_cast<size_t>(offset)];
+    const uint32 style = fIn.CharStyleIndex(static_cast<size_t>(offset));
     if (fHyphenWidths.size() != fIn.styles.size()) fHyphenWidths.assign(fIn.styles.size(), -1);
     if (fHyphenWidths[style] < 0) fHyphenWidths[style] = HyphenFor(offset).advance;
     return fHyphenWidths[style];
@@ -459,7 +484,7 @@ PMReal SetParagraph::XOf(const SetLine& line, int32 offset) const {
             ++tab;
             continue;
         }
-        x += fAdvance[static_cast<size_t>(k)];
+        x += AdvanceOf(k);
         if (IsWordSpace(c) && k >= line.stretchFrom && k < line.stretchTo) x += line.spaceExtra;
     }
     return x;
@@ -478,8 +503,12 @@ void SetParagraph::PrefetchRecord() const { Fetch(this, sizeof(*this)); }
 void SetParagraph::PrefetchForLines() const {
     const size_t n = fIn.text.size();
     Fetch(fIn.text.data(), n * sizeof(char32_t));
-    Fetch(fIn.styleOfChar.data(), n * sizeof(uint32));
-    Fetch(fAdvance.data(), n * sizeof(PMReal));
+    Fetch(fIn.styleOfChar.data(), fIn.styleOfChar.size() * sizeof(uint32));
+    // advances not kept are summed from the glyphs
+    if (fAdvance.empty())
+        Fetch(fGlyphs.data(), fGlyphs.size() * sizeof(PackedGlyph));
+    else
+        Fetch(fAdvance.data(), fAdvance.size() * sizeof(PMReal));
     Fetch(fFirstGlyph.data(), (n + 1) * sizeof(int32));
     Fetch(fBreaks.data(), n);
     Fetch(fLines.data(), fLines.size() * sizeof(fLines[0]));
@@ -501,7 +530,10 @@ SetLines SetParagraph::Break(int32 from, PMReal width) {
     const SettingText& text = fIn.text;
     const ParaStyle& para = fIn.para;
     const int32 n = static_cast<int32>(text.size());
-    auto styleAt = [&](int32 i) -> const CharStyle& { return fIn.styles[fIn.styleOfChar[static_cast<size_t>(i)]]; };
+    auto styleAt = [&](int32 i) -> const CharStyle& { return fIn.StyleOf(static_cast<size_t>(i)); };
+    // The advances read here and below: the kept ones, or their sums in
+    // space kept between paragraphs.
+    const PMReal* const advances = AdvancesFrom(from);
     // A character that continues a cluster (a ligature's second letter)
     // cannot start a line.
     auto continues = [&](int32 i) {
@@ -515,7 +547,7 @@ SetLines SetParagraph::Break(int32 from, PMReal width) {
         for (int32 k = i; k < n; ++k) {
             const UTF32TextChar c = text[static_cast<size_t>(k)];
             if (c == kTab || EndsLine(c) || (alignTo && c == alignTo)) break;
-            w += fAdvance[static_cast<size_t>(k)];
+            w += advances[k];
         }
         return w;
     };
@@ -594,7 +626,6 @@ SetLines SetParagraph::Break(int32 from, PMReal width) {
         // the characters that are neither blanks, tabs, line ends nor rows
         // (most) the short way.
         const char32_t* const chars = text.data();
-        const PMReal* const advances = fAdvance.data();
         const char* const breaks = fBreaks.data();
         PMReal* const before = xBefore.data();
         PMReal* const widths = advance.data();
@@ -668,7 +699,8 @@ SetLines SetParagraph::Break(int32 from, PMReal width) {
         // Leading and the line's ascent and descent.
         for (int32 k = p; k < end; ++k) {
             // A run of characters in one style counts once.
-            const uint32 style = fIn.styleOfChar[static_cast<size_t>(k)];
+            const uint32 style = fIn.CharStyleIndex(static_cast<size_t>(k));
+            if (fIn.styleOfChar.empty()) k = end - 1;
             while (k + 1 < end && fIn.styleOfChar[static_cast<size_t>(k) + 1] == style) ++k;
             const CharStyle& s = fIn.styles[style];
             const PMReal lead = s.leading > 0 ? s.leading : s.pointSize * s.autoLeading / 100;

@@ -112,11 +112,15 @@ struct ItemBox {
 
 // What a paragraph's setting depends on.
 struct ParaInput {
-    SettingText text;                   // with its final break character
-    SettingVector<uint32> styleOfChar;  // index into styles
+    SettingText text;  // with its final break character
+    // Index into styles per character; empty for a paragraph of one style
+    // throughout (as CharStyleIndex reads it).
+    SettingVector<uint32> styleOfChar;
     SettingVector<CharStyle> styles;
     ParaStyle para;
     std::vector<ItemBox> items;
+    uint32 CharStyleIndex(size_t offset) const { return styleOfChar.empty() ? 0 : styleOfChar[offset]; }
+    const CharStyle& StyleOf(size_t offset) const { return styles[CharStyleIndex(offset)]; }
     bool operator==(const ParaInput& o) const;
     size_t Hash() const;
 };
@@ -154,7 +158,12 @@ using SetLines = SettingVector<SetLine>;
 // A paragraph shaped once; its lines for each width it was set at.
 class SetParagraph {
 public:
+    // The advances are kept per character only where summing a
+    // character's glyphs would not give them (see KeepsAdvances).
     explicit SetParagraph(ParaInput input);
+    // For tests: keepAdvances keeps them whatever the paragraph, to compare
+    // with the paragraph set the usual way.
+    SetParagraph(ParaInput input, bool keepAdvances);
     const ParaInput& Input() const { return fIn; }
     // The lines from offset `from` in a column of the width.
     const SetLines& LinesAt(int32 from, PMReal width);
@@ -182,7 +191,12 @@ public:
         out.advance = packed.advance * fRuns.front().sx;
         return out;
     }
-    PMReal AdvanceOf(int32 offset) const { return fAdvance[static_cast<size_t>(offset)]; }
+    PMReal AdvanceOf(int32 offset) const {
+        return fAdvance.empty() ? SumOfGlyphs(static_cast<size_t>(offset)) : fAdvance[static_cast<size_t>(offset)];
+    }
+    // True when the advances are kept per character; else each is the sum
+    // of its character's glyphs (in one face and scale), bit for bit.
+    bool KeepsAdvances() const { return !fAdvance.empty(); }
     // A glyph as HarfBuzz placed it (font units); its character is the one
     // whose glyphs it is among (fFirstGlyph), its face and scale those of
     // the run it falls in, its offsets (rare in the scripts set most) kept
@@ -199,7 +213,9 @@ public:
         PMReal sx = 0;
         const PackedGlyph* glyphs = nullptr;
         const int32* firstGlyph = nullptr;  // one more than the characters
-        const PMReal* advances = nullptr;   // per character, as AdvanceOf
+        // Per character, as AdvanceOf; null when not kept: then each is
+        // the sum of the character's glyphs, added in order from 0.
+        const PMReal* advances = nullptr;
     };
     // False for a paragraph of more faces or scales, or moved glyphs.
     bool GetPlainGlyphs(PlainGlyphs* out) const {
@@ -208,7 +224,7 @@ public:
         out->sx = fRuns.front().sx;
         out->glyphs = fGlyphs.data();
         out->firstGlyph = fFirstGlyph.data();
-        out->advances = fAdvance.data();
+        out->advances = fAdvance.empty() ? nullptr : fAdvance.data();
         return true;
     }
     // Where the character of the line starts, from the column's left edge
@@ -245,6 +261,21 @@ private:
         uint32 first = 0;  // its first glyph
     };
     int32 GlyphCountOf(size_t offset) const { return fFirstGlyph[offset + 1] - fFirstGlyph[offset]; }
+    // The advance of the character as its glyphs sum it, in a paragraph of
+    // one run (or none), as shaping summed it.
+    PMReal SumOfGlyphs(size_t offset) const {
+        if (fRuns.empty()) return 0;
+        const PMReal sx = fRuns.front().sx;
+        PMReal sum = 0;
+        for (int32 g = fFirstGlyph[offset]; g < fFirstGlyph[offset + 1]; ++g)
+            sum += fGlyphs[static_cast<size_t>(g)].advance * sx;
+        return sum;
+    }
+    // Drops the advances when each is the sum of its glyphs bit for bit.
+    void DropSummedAdvances();
+    // The advances of [from, end of paragraph), in space kept between
+    // paragraphs when they are not kept (index by offset).
+    const PMReal* AdvancesFrom(int32 from) const;
 
     ParaInput fIn;
     SettingVector<PackedGlyph> fGlyphs;  // in character order
@@ -253,7 +284,7 @@ private:
     // Per character and one past the last: a character's glyphs run to the
     // next one's first.
     SettingVector<int32> fFirstGlyph;
-    SettingVector<PMReal> fAdvance;  // per character
+    SettingVector<PMReal> fAdvance;  // per character; empty when summed from the glyphs (KeepsAdvances)
     SettingVector<char> fBreaks;     // libunibreak's verdict after each character
     std::vector<UTF32TextChar> fMissing;
     mutable SettingVector<PMReal> fHyphenWidths;  // per style; below 0 until asked

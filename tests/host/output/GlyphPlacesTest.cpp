@@ -149,7 +149,7 @@ TEST_P(GlyphPlacesTest, EveryGlyphStandsWhereItsLineSetsIt) {
             const double baseline = g.top + lines[n].baseline;
             for (int32 k = line.start; k < line.end; ++k) {
                 double x = left + p.XOf(line, k);
-                const double rise = p.Input().styles[p.Input().styleOfChar[static_cast<size_t>(k)]].rise;
+                const double rise = p.Input().StyleOf(static_cast<size_t>(k)).rise;
                 for (int32 i = 0; i < p.CountGlyphsOf(k); ++i) {
                     const textsetter::Glyph glyph = p.GetGlyphOf(k, i);
                     expected.push_back(Place{x + glyph.dx, baseline - rise - glyph.dy});

@@ -1015,7 +1015,7 @@ TEST_P(GlyphsOfCharacters, AreThoseOfTheirFaceAndAdvance) {
             if (count == 0) continue;
             SCOPED_TRACE("character " + std::to_string(k));
             const UTF32TextChar c = in.text[static_cast<size_t>(k)];
-            const textsetter::CharStyle& style = in.styles[in.styleOfChar[static_cast<size_t>(k)]];
+            const textsetter::CharStyle& style = in.StyleOf(static_cast<size_t>(k));
             PMReal advance = 0;
             for (int32 n = 0; n < count; ++n) {
                 const textsetter::Glyph g = p.GetGlyphOf(k, n);
