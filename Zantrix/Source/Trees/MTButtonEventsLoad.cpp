@@ -4,8 +4,10 @@
 // through the document objects; then the lock pass and the refresh.
 #include "MTButtonEvents.h"
 
+#include <algorithm>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "CAlert.h"
 #include "Cursors.h"
@@ -60,31 +62,44 @@ void RefreshDocumentLinks() {
 }
 
 // Whether an open document shows an item of the project that a load would
-// build again.
+// build again: a document whose label names one of the tree's documents
+// (for a single document, that document). The tree's documents are listed
+// only when an open document carries a label to compare.
 bool16 IsProjectDocumentOpen(const PMString& selected) {
+    MTObject labels;
+    std::vector<PMString> open;
+    for (int32 i = 0; i < HostDocuments::GetDocumentCount(); ++i) {
+        const PMString label = labels.GetQuorvaneID(HostDocuments::GetNthDocument(i));
+        if (!label.IsEmpty()) open.push_back(label);
+    }
+    if (open.empty()) return kFalse;
+    if (Is(ProjectTVHelper::GetItemsMasterName(selected, kMTPanelWidgetID, kMTTreeViewWidgetID), "P_Document")) {
+        open.erase(std::remove_if(open.begin(), open.end(),
+                                  [&](const PMString& label) { return !label.IsEqual(selected, kFalse); }),
+                   open.end());
+        if (open.empty()) return kFalse;
+    }
     const K2Vector<PMString> documents = ProjectTVHelper::GetDescendantOfTemplate(
         selected, PMString("P_Document"), kMTPanelWidgetID, kMTTreeViewWidgetID);
-    const bool16 single =
-        Is(ProjectTVHelper::GetItemsMasterName(selected, kMTPanelWidgetID, kMTTreeViewWidgetID), "P_Document");
-    MTObject labels;
-    for (int32 i = 0; i < HostDocuments::GetDocumentCount(); ++i) {
-        const PMString label = labels.GetScriptTagValue(HostDocuments::GetNthDocument(i), PMString("QuorvaneID"));
-        if (label.IsEmpty() || (single && !label.IsEqual(selected, kFalse))) continue;
+    for (const PMString& label : open)
         for (const PMString& id : documents)
             if (label.IsEqual(id, kFalse)) return kTrue;
-    }
     return kFalse;
 }
 
 // The run's progress on the host's progress bar: the documents built of
-// the project's total, the bar begun when the run knows the total.
+// the project's total, the bar begun when the run knows the total. The
+// step's text is translated once, with the bar.
 class RunProgress {
 public:
     void Show(int32 done, int32 total) {
-        if (!fBar) fBar = std::make_unique<RangeProgressBar>(PMString(kLoadingProjectKey), 0, total);
+        if (!fBar) {
+            fBar = std::make_unique<RangeProgressBar>(PMString(kLoadingProjectKey), 0, total);
+            fBuilding = StringTables::Translate(PMString(kBuildingDocumentKey));
+        }
         fBar->SetPosition(done);
         if (done >= total) return;
-        PMString text = StringTables::Translate(PMString(kBuildingDocumentKey));
+        PMString text = fBuilding;
         PMString number, count;
         number.AppendNumber(done + 1);
         count.AppendNumber(total);
@@ -95,6 +110,7 @@ public:
 
 private:
     std::unique_ptr<RangeProgressBar> fBar;
+    PMString fBuilding;
 };
 
 }  // namespace

@@ -44,6 +44,26 @@ const ResultCase kResultCases[] = {
      Repeated(u"{MD-1}|Image;", 5000) + u"\U0001F600"},
     {"ALongTextWithAPairAfterItsNull", Repeated(L"{MD-1}|Image;", 5000) + std::wstring(L"\0\U0001F600", 2),
      Repeated(u"{MD-1}|Image;", 5000)},
+    // Lengths about a run of eight units, with the character that decides
+    // the narrowing at either end of the run or just past it.
+    {"SevenCharacters", L"abcdefg", u"abcdefg"},
+    {"NineCharacters", L"abcdefghi", u"abcdefghi"},
+    {"SevenEndingPastTheBasicPlane", L"abcdef\U00010000", u"abcdef\U00010000"},
+    {"NineEndingPastTheBasicPlane", L"abcdefgh\U00010000", u"abcdefgh\U00010000"},
+    {"NineStartingPastTheBasicPlane", L"\U00010000bcdefghi", u"\U00010000bcdefghi"},
+    {"NineWithAPairAtEachEnd", L"\U00010000bcdefgh\U0010FFFF", u"\U00010000bcdefgh\U0010FFFF"},
+    {"NineEndingPastTheLastPlane", std::wstring(L"abcdefgh") + wchar_t(0x110000), u"abcdefgh\uFFFD"},
+    // The edges of the Basic Multilingual Plane: one unit each up to U+FFFF,
+    // a pair from U+10000.
+    {"TheBasicPlanesEdges", L"\u0001\uD7FF\uE000\uFFFF", u"\u0001\uD7FF\uE000\uFFFF"},
+    {"NineEndingAtTheBasicPlanesLast", L"abcdefgh\uFFFF", u"abcdefgh\uFFFF"},
+    {"TheLastSurrogateValueStaysAsItIs", std::wstring(L"abcdefgh") + wchar_t(0xDFFF),
+     u"abcdefgh" + std::u16string(1, char16_t(0xDFFF))},
+    // A null that begins a run ends the text there, whatever follows it.
+    {"ANullFirstInTheSecondRun", std::wstring(L"abcdefgh\0i", 10), u"abcdefgh"},
+    {"ANullFirstInTheSecondRunBeforeAPair", std::wstring(L"abcdefgh\0\U00010000", 10), u"abcdefgh"},
+    {"ANullFirstBeforeAPair", std::wstring(L"\0\U00010000bcdefgh", 9), u""},
+    {"PastTheBasicPlaneBeforeANullFirstInARun", std::wstring(L"\U00010000bcdefgh\0i", 10), u"\U00010000bcdefgh"},
 };
 
 class ResultText : public ::testing::TestWithParam<ResultCase> {};

@@ -5,12 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "ShellServerSession.h"
 
 using nlohmann::json;
 
 namespace {
+
+// The documents of the step's "dump layout" in order, each marked when it
+// has no layout window.
+std::string Documents(const ShellServerSession& run, int step) {
+    std::string out;
+    for (const json& d : run.Event(step, "layout").value("documents", json::array()))
+        out += d.value("name", "") + (d.value("window", false) ? "" : " (no window)") + "|";
+    return out;
+}
 
 class LoadSaveSession : public ::testing::Test {
 protected:
@@ -125,6 +136,30 @@ TEST_F(LoadSaveSession, AServerFailureInTheMiddleOfASaveIsNamedInTheOneWarning) 
     EXPECT_TRUE(Stored("{FR-A5}").contentXml.empty());
 }
 
+// A new, unlabelled document open does not stop a book's load: the book's
+// documents are built beside it, and the tree is read again after the
+// publishing request.
+TEST_F(LoadSaveSession, ABookLoadsBesideANewDocumentAndTheTreeIsReadAgainAfter) {
+    ASSERT_EQ(run.Run("load-beside-new.session"), 0) << run.Error() << Failed();
+    for (int step = 1; step <= 12; ++step) EXPECT_EQ(run.Result(step), "ok") << step;
+    EXPECT_EQ(AlertKeys(11), "") << AlertText(11);
+    EXPECT_EQ(Progress(11),
+              "begin 0-2|step 0|text Building document 1 of 2|step 1|text Building document 2 of 2|"
+              "step 2|end 2|");
+    EXPECT_EQ(Documents(run, 12), "Untitled-1|Cover page|Products|");
+    EXPECT_EQ(Count("BuildPublishXml"), 1);
+    const std::vector<std::string> requests = run.Requests();
+    const auto publish = std::find_if(requests.begin(), requests.end(),
+                                      [](const std::string& r) { return r.rfind("BuildPublishXml", 0) == 0; });
+    ASSERT_NE(publish, requests.end());
+    // After the XML's download: the book's node checked and read again
+    // with its children, then the session's end.
+    std::string after, expected = "GET|CheckIfItemExist+|";
+    for (auto r = publish + 1; r != requests.end(); ++r) after += *r + "|";
+    for (int read = 0; read < 8; ++read) expected += "CollectDataStringCaller+|";
+    EXPECT_EQ(after, expected + "FetchOwnerOfItem+|LogOut+|");
+}
+
 // On the sample catalogue: a placed page is the page the user is shown,
 // and a loaded project leaves its documents open in their windows, those
 // the tree knows named after their nodes.
@@ -147,10 +182,7 @@ TEST(SampleLoadSession, APlacedPageIsShownAndTheProjectsDocumentsStayOpen) {
     EXPECT_EQ(progress.front().value("maximum", 0), 3);
     EXPECT_EQ(progress.back().value("what", ""), "end");
     EXPECT_EQ(progress.back().value("position", 0), 3);
-    std::string documents;
-    for (const json& d : run.Event(17, "layout").value("documents", json::array()))
-        documents += d.value("name", "") + (d.value("window", false) ? "" : " (no window)") + "|";
-    EXPECT_EQ(documents, "Untitled-1|Cover|contents.indd|Products|");
+    EXPECT_EQ(Documents(run, 17), "Untitled-1|Cover|contents.indd|Products|");
 }
 
 }  // namespace

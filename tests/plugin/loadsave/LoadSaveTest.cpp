@@ -7,6 +7,7 @@
 // plug-in's.
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "CaseName.h"
 #include "Documents.h"
@@ -156,6 +157,52 @@ TEST_F(LoadSave, AnOpenDocumentOfTheProjectStopsASecondLoadBeforeTheServerIsAske
     EXPECT_EQ(AlertKeys(), std::vector<std::string>{"0x149700kCloseAllDocsStringKey"});
     EXPECT_EQ(Count("BuildPublishXml"), 0);
 }
+
+// The documents open when a load starts: the load is stopped only when an
+// open document's label names a document of the tree that the load would
+// build again (the selected document itself for a single document).
+struct OpenDocumentsCase {
+    const char* name;
+    const char* load;
+    std::vector<const char*> labels;  // one new document each; "" unlabelled
+    bool stopped;
+};
+
+class OpenDocuments : public LoadSave, public ::testing::WithParamInterface<OpenDocumentsCase> {};
+
+TEST_P(OpenDocuments, StopALoadOnlyWhenTheLoadWouldBuildOneOfThemAgain) {
+    const OpenDocumentsCase& c = GetParam();
+    MTObject labels;
+    for (const char* label : c.labels) {
+        const UIDRef document = HostDocuments::NewDocument();
+        if (*label) labels.SetScriptTagValue(document, "QuorvaneID", label);
+    }
+    const int32 open = HostDocuments::GetDocumentCount();
+    Load(c.load);
+    if (c.stopped) {
+        EXPECT_EQ(AlertKeys(), std::vector<std::string>{"0x149700kCloseAllDocsStringKey"});
+        EXPECT_EQ(Count("BuildPublishXml"), 0);
+        EXPECT_EQ(HostDocuments::GetDocumentCount(), open);
+    } else {
+        EXPECT_TRUE(AlertKeys().empty()) << Alerts();
+        EXPECT_EQ(Count("BuildPublishXml"), 1);
+        EXPECT_EQ(HostDocuments::GetDocumentCount(), open + 2) << DocumentNames();
+    }
+}
+
+const OpenDocumentsCase kOpenDocumentsCases[] = {
+    {"NothingOpen", "{PRJ-A}", {}, false},
+    {"NewUnlabelledDocument", "{PRJ-A}", {""}, false},
+    {"DocumentOfAnotherProject", "{BK-A}", {"{DOC-Z9}"}, false},
+    {"PageLabelIsNoDocument", "{PRJ-A}", {"{PG-A1}"}, false},
+    {"DocumentOfTheBook", "{BK-A}", {"{DOC-A2}"}, true},
+    {"DocumentOfTheProjectInOtherCase", "{PRJ-A}", {"{doc-a1}"}, true},
+    {"SeveralOpenOneMatching", "{PRJ-A}", {"", "{DOC-Z9}", "{DOC-A2}"}, true},
+    {"SingleDocumentItselfOpen", "{DOC-A1}", {"", "{DOC-A1}"}, true},
+    {"SingleDocumentBesideAnotherOfTheBook", "{DOC-A1}", {"{DOC-A2}", ""}, false},
+};
+INSTANTIATE_TEST_SUITE_P(LoadSave, OpenDocuments, ::testing::ValuesIn(kOpenDocumentsCases),
+                         CaseNameOf<&OpenDocumentsCase::name>());
 
 // The templates of the load and save tasks without an open document: what
 // the user is told and whether the server composes anything.
