@@ -65,6 +65,9 @@ void BM_RefreshDocumentLinks(benchmark::State& state) {
 }
 
 // One share of the refresh, on the document's tree as a refresh left it.
+// The rows are checked once the tree is laid out again, untimed: a model
+// rebuilt alone shows only its root until the view is laid out, as the
+// refresh does next.
 template <class Share>
 void RunShare(benchmark::State& state, Share share) {
     const int n = static_cast<int>(state.range(0));
@@ -75,6 +78,7 @@ void RunShare(benchmark::State& state, Share share) {
         if (!tree.IsComplete()) return state.SkipWithError("no document-links tree");
         RVButtonEvents::RefreshProjectContext(doc);
         for (auto _ : state) share(tree, doc.get());
+        tree.view->ChangeRoot(kTrue);
         if (tree.view->GetRowCount() != 1 + n / kFramesPerItem) state.SkipWithError("wrong rows");
         bench::SetCostPerUnit(state, "s_per_frame");
     }
@@ -85,8 +89,13 @@ void BM_RebuildModel(benchmark::State& state) {
     RunShare(state, [](ProjectTVTree& tree, IDocument* doc) { tree.model->Rebuild(doc); });
 }
 
+// The rows wait for their layout until the tree is looked at: the count
+// of rows asked for lays them out.
 void BM_LayOutRows(benchmark::State& state) {
-    RunShare(state, [](ProjectTVTree& tree, IDocument*) { tree.view->ChangeRoot(kTrue); });
+    RunShare(state, [](ProjectTVTree& tree, IDocument*) {
+        tree.view->ChangeRoot(kTrue);
+        benchmark::DoNotOptimize(tree.view->GetRowCount());
+    });
 }
 
 BENCHMARK(BM_RefreshDocumentLinks)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(3);
