@@ -11,6 +11,8 @@
 
 #include <atomic>
 
+#include <gtest/gtest.h>
+
 #include "AllocationCount.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -86,10 +88,21 @@ ScopedHost::ScopedHost(const std::string& cacheRoot, uint32 productFS, bool with
     options.cacheRoot = cacheRoot;
     options.productFS = productFS;
     if (withPlugin) options.plugins.push_back(PluginLibraryPath());
-    fStarted = HostApplication::Get().Start(options, &fError);
+    HostApplication& app = HostApplication::Get();
+    if (app.IsRunning()) {
+        fDisplaced = true;
+        fDisplacedOptions = app.GetOptions();
+        app.Quit();
+    }
+    fStarted = app.Start(options, &fError);
 }
 
-ScopedHost::~ScopedHost() { HostApplication::Get().Quit(); }
+ScopedHost::~ScopedHost() {
+    HostApplication& app = HostApplication::Get();
+    app.Quit();
+    std::string error;
+    if (fDisplaced && !app.Start(fDisplacedOptions, &error)) ADD_FAILURE() << "the displaced host did not start again: " << error;
+}
 
 namespace {
 std::atomic<long long> gAllocations{0};
