@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <spawn.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -223,6 +226,95 @@ TEST_F(LoadCommandTest, AnUnknownItemIsNamed) {
     EXPECT_EQ(1, run.exitCode);
     EXPECT_NE(std::string::npos, run.err.find("the server knows no item {NO-SUCH}")) << run.err;
     EXPECT_EQ("LogOut", Operations().back());
+}
+
+// Sends the request on a new loopback connection and reads the answer (as
+// long as its Content-Length says, or until the server closes), then
+// closes; its status (0 when none came) and the answer.
+int ExchangeOnce(int port, const std::string& request, std::string* answer) {
+    answer->clear();
+    const int fd = ConnectLoopback(port);
+    if (fd < 0) return 0;
+    timeval patient{60, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patient, sizeof patient);
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        char buf[16384];
+        for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) {
+            answer->append(buf, static_cast<size_t>(n));
+            const size_t end = answer->find("\r\n\r\n");
+            const size_t length = answer->find("Content-Length: ");
+            if (end != std::string::npos && length != std::string::npos && length < end &&
+                answer->size() >= end + 4 + std::strtoul(answer->c_str() + length + 16, nullptr, 10))
+                break;
+        }
+    }
+    ::close(fd);
+    return answer->rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(answer->c_str() + 9) : 0;
+}
+
+// The requests of a load sent again, each on a connection of its own, with
+// the session cookie its own log-in gives; whether each was answered 200.
+bool ReplayLoad(int port, const std::vector<std::string>& requests) {
+    const std::string key = std::string(ZantrixServer::kSessionCookie) + "=";
+    std::string cookie, answer;
+    for (std::string request : requests) {
+        const size_t at = request.find(key);
+        if (at != std::string::npos && !cookie.empty())
+            request.replace(at + key.size(), request.find_first_of(";\r", at) - at - key.size(), cookie);
+        if (ExchangeOnce(port, request, &answer) != 200) return false;
+        const size_t given = answer.find("Set-Cookie: " + key);
+        if (given != std::string::npos) {
+            const size_t start = given + 12 + key.size();
+            cookie = answer.substr(start, answer.find_first_of(";\r", start) - start);
+        }
+    }
+    return true;
+}
+
+// Loads at once from one address (users behind a proxy or a gateway) are
+// all served: eight `layout-host load` runs, each publishing the
+// catalogue, and meanwhile the requests of a load sent as thirty loads.
+TEST_F(LoadCommandTest, LoadsAtOnceFromOneAddressAreAllServed) {
+    ZantrixServerOptions options;
+    options.keepRawRequests = true;
+    ASSERT_TRUE(StartServer(options));
+    const std::vector<std::string> args = Args({"--password-file", PasswordFile(kDemoPassword), "{P-CATALOG}"});
+    const HostRun first = RunLayoutHost(args, "", work);
+    ASSERT_EQ(0, first.exitCode) << first.err;
+    const std::vector<std::string> load = server.RawRequests();
+    ASSERT_GE(load.size(), 4u);
+    EXPECT_NE(std::string::npos, load.front().find("LogIn>"));
+    EXPECT_NE(std::string::npos, load.back().find("LogOut>"));
+    server.ClearLog();
+
+    struct Run {
+        TempDir work, cache;
+        pid_t pid = 0;
+    };
+    std::vector<std::unique_ptr<Run>> runs;
+    for (int i = 0; i < 8; ++i) {
+        runs.push_back(std::make_unique<Run>());
+        Run& run = *runs.back();
+        std::vector<std::string> own = args;
+        own[1] = run.cache.Path();
+        WriteFileText(run.work.File("stdin"), "");
+        run.pid = Spawn("layout-host", own, run.work.File("stdin"), run.work);
+    }
+    std::atomic<int> served{0};
+    std::vector<std::thread> loads;
+    for (int i = 0; i < 30; ++i)
+        loads.emplace_back([&] {
+            if (ReplayLoad(server.Port(), load)) ++served;
+        });
+    for (const std::unique_ptr<Run>& run : runs) {
+        const HostRun done = Wait(run->pid, std::chrono::minutes(5), run->work);
+        EXPECT_EQ(0, done.exitCode) << done.err;
+        EXPECT_NE(std::string::npos, done.out.find("catalogue.pdf")) << done.out;
+    }
+    for (std::thread& t : loads) t.join();
+    EXPECT_EQ(30, served.load());
+    const std::vector<std::string> operations = Operations();
+    EXPECT_EQ(38, std::count(operations.begin(), operations.end(), "LogOut"));
 }
 
 // The demo's two roads: the sample catalogue published from disk and the
