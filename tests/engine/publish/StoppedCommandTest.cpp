@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -368,6 +369,41 @@ TEST_F(EndedRun, AWriteTheFileSystemRefusesIsAnErrorThatKeepsTheEarlierFile) {
     EXPECT_EQ(ReadFileText(fProject.File("doc004.indd")), fEarlier["doc004.indd"]);
     EXPECT_EQ(replaced.size(), Outputs(5).size() - 1);
     EXPECT_TRUE(LeftOver().empty()) << ::testing::PrintToString(LeftOver());
+}
+
+// A stop signal ends a session before its next step: the host quits, the
+// transcript holds the steps run, and the session says after which one.
+TEST_F(EndedRun, AStopSignalEndsASessionBeforeItsNextStep) {
+    // 6,000 steps: seconds of work, which the signal comes well within
+    std::string script;
+    for (int i = 0; i < 3000; ++i) script += "new-document\nclose\n";
+    ASSERT_TRUE(WriteFileText(fProject.File("many.session"), script));
+    const std::string transcript = fProject.File("transcript.jsonl");
+    Started run(fCache.Path(), {"--no-plugin", "session", "--transcript", transcript, fProject.File("many.session")});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    const auto lineCount = [&] {
+        const std::string text = ReadFileText(transcript);
+        return std::count(text.begin(), text.end(), '\n');
+    };
+    while (!run.HasEnded() && std::chrono::steady_clock::now() < until && lineCount() < 3)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(run.Hold()) << "the session ended before it was stopped";
+    ::kill(run.Pid(), SIGINT);
+    run.Resume();
+    EXPECT_EQ(run.Wait(), 130) << run.Err();
+    // the last step written is the one the session names
+    const std::string lines = ReadFileText(transcript);
+    int64_t last = -1;
+    for (size_t from = 0, end; (end = lines.find('\n', from)) != std::string::npos; from = end + 1) {
+        const std::string line = lines.substr(from, end - from);
+        const size_t at = line.find("\"step\":");
+        ASSERT_NE(at, std::string::npos) << line;
+        last = std::atoll(line.c_str() + at + 7);
+    }
+    ASSERT_GT(last, 0);
+    EXPECT_LT(last, 6000);
+    EXPECT_EQ(run.Err(), "layout-host session: stopped by SIGINT after step " + std::to_string(last) +
+                             "; the transcript holds the steps run\n");
 }
 
 // A log that cannot be written is an error: exit 3 with the reason.
