@@ -160,7 +160,9 @@ extern "C" __attribute__((visibility("default"))) int RunLayoutHost(int argc, ch
     // SIGINT, SIGTERM and SIGHUP stop a command at its next safe point; a
     // command stopped so ends with 128 and the signal's number.
     HostStop::InstallSignalHandlers();
-    const auto stopped = [](int rc) { return HostStop::IsAsked() ? HostStop::GetExitStatus(HostStop::GetSignal()) : rc; };
+    const auto stopped = [](int rc) {
+        return HostStop::IsAsked() ? HostStop::GetExitStatus(HostStop::GetSignal()) : rc;
+    };
     if (!pluginPath.empty()) options.plugins.push_back(pluginPath);
     if (command && command->runHost) return stopped(command->runHost(rest, options));
     std::string error;

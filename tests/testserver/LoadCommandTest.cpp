@@ -278,9 +278,8 @@ TEST_F(LoadCommandTest, ADownloadPastItsTimeLimitIsNamed) {
 TEST_F(LoadCommandTest, AStopSignalEndsTheLoadBeforeItPublishes) {
     server.Script("BuildPublishXml", ScriptedAnswer::Delay(1500));
     WriteFileText(work.File("stdin"), "");
-    const pid_t pid =
-        Spawn("layout-host", Args({"--password-file", PasswordFile(kDemoPassword), "{P-CATALOG}"}), work.File("stdin"),
-              work);
+    const pid_t pid = Spawn("layout-host", Args({"--password-file", PasswordFile(kDemoPassword), "{P-CATALOG}"}),
+                            work.File("stdin"), work);
     ASSERT_GT(pid, 0);
     // the log-in is done once the user's language is asked for
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
@@ -292,7 +291,8 @@ TEST_F(LoadCommandTest, AStopSignalEndsTheLoadBeforeItPublishes) {
     kill(pid, SIGINT);
     const HostRun run = Wait(pid, std::chrono::minutes(2), work);
     EXPECT_EQ(130, run.exitCode) << run.err;
-    EXPECT_NE(std::string::npos, run.err.find("layout-host load: stopped by SIGINT before it made a file\n")) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("layout-host load: stopped by SIGINT before it made a file\n"))
+        << run.err;
     EXPECT_EQ("", run.out);
     EXPECT_EQ("LogOut", Operations().back());
     for (const auto& entry : fs::recursive_directory_iterator(hostCache.Path()))

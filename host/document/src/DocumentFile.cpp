@@ -1101,14 +1101,13 @@ bool WriteThrough(const std::string& path, const std::function<void(JSONFileOutp
         if (!out.Flush()) file.NoteFailure(out.GetError());
     }
     struct stat info;
-    if (stamp) *stamp = file.GetFailure().empty() && ::fstat(file.GetDescriptor(), &info) == 0 ? StampOfInfo(info)
-                                                                                              : FileStamp();
+    const bool stamped = stamp && file.GetFailure().empty() && ::fstat(file.GetDescriptor(), &info) == 0;
+    if (stamp) *stamp = stamped ? StampOfInfo(info) : FileStamp();
     if (!file.Commit()) return false;
     if (stamp && !stamp->Known()) *stamp = StampOf(path);
     return true;
 }
 }  // namespace
-
 
 namespace {
 // The document's text, into `text` (drain, when given, lets what is written

@@ -414,9 +414,9 @@ TEST_F(SessionCommandTest, ALongFileNameIsShownCutInTheResult) {
         EXPECT_EQ(1, run.exitCode);
         const std::string result = "cannot run: " + ShortenForMessage(work.File(name)) + ": " + c.why;
         EXPECT_EQ(result, run.Result(c.step));
-        EXPECT_EQ("layout-host session: " + work.File("case.session") + ":" + std::to_string(c.step) + ": " + result +
-                      "\n",
-                  run.err);
+        EXPECT_EQ(
+            "layout-host session: " + work.File("case.session") + ":" + std::to_string(c.step) + ": " + result + "\n",
+            run.err);
     }
 }
 

@@ -26,8 +26,7 @@ std::string Project(const std::string& word, bool secondPage) {
         return std::string("<Document Name=\"") + file + "\" QuorvaneID=\"1\" DocFilename=\"" + file +
                ".indd\"><Pages><Page><TextFrame Z-Index=\"0\" X=\"50\" Y=\"50\" Width=\"200\" Height=\"40\">"
                "<ParagraphStyle>" +
-               word + "</ParagraphStyle></TextFrame></Page>" + (secondPage ? "<Page/>" : "") +
-               "</Pages></Document>\n";
+               word + "</ParagraphStyle></TextFrame></Page>" + (secondPage ? "<Page/>" : "") + "</Pages></Document>\n";
     };
     return "<?xml version=\"1.0\"?>\n<Project><Books>\n"
            "<Book CreateBook=\"True\" BookFilename=\"b.indb\" ExportPDF=\"True\" PDFFilename=\"b.pdf\"><Documents>\n" +
@@ -146,8 +145,7 @@ const StopCase kStops[] = {
     {"between the Books", 14, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf"}},
     {"before the second Book's document", 15, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf"}},
     {"before the exports of the second Book", 17, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf", "d.indd"}},
-    {"at the end of the last Book", 18,
-     {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf", "d.indd", "d.pdf", "d.swf"}},
+    {"at the end of the last Book", 18, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf", "d.indd", "d.pdf", "d.swf"}},
     {"never", 0, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf", "d.indd", "d.pdf", "d.swf"}},
 };
 
@@ -188,24 +186,39 @@ ssize_t RefuseOneFile(int fd, const void* bytes, size_t count) {
 
 struct RefusedCase {
     const char* name;
-    const char* file;                // the file whose write fails
-    const char* function;            // the error entry's function
-    const char* step;                // its text up to the file
-    std::vector<std::string> made;   // the files the run made
+    const char* file;               // the file whose write fails
+    const char* function;           // the error entry's function
+    const char* step;               // its text up to the file
+    std::vector<std::string> made;  // the files the run made
 };
 
 const RefusedCase kRefusals[] = {
-    {"a document", "b.indd", "Publish", "Document of DocFilename attribute could not be saved",
+    {"a document",
+     "b.indd",
+     "Publish",
+     "Document of DocFilename attribute could not be saved",
      {"b.indb", "a.indd", "c.indd", "b.pdf", "d.indd", "d.pdf", "d.swf"}},
     // the Documents from there on get no XML file: none of them is built
     {"a Document's XML file", "tmpDocXml2.xml", "Publish", "Error opening temp file", {"b.indb", "a.indd", "b.pdf"}},
-    {"the book", "b.indb", "Publish", "Book of BookFilename attribute could not be saved",
+    {"the book",
+     "b.indb",
+     "Publish",
+     "Book of BookFilename attribute could not be saved",
      {"a.indd", "b.indd", "c.indd", "b.pdf", "d.indd", "d.pdf", "d.swf"}},
-    {"the book's PDF", "b.pdf", "ExportBookToPDF", "Book could not be exported to PDF",
+    {"the book's PDF",
+     "b.pdf",
+     "ExportBookToPDF",
+     "Book could not be exported to PDF",
      {"b.indb", "a.indd", "b.indd", "c.indd", "d.indd", "d.pdf", "d.swf"}},
-    {"a document's PDF", "d.pdf", "Publish", "Document could not be exported to PDF",
+    {"a document's PDF",
+     "d.pdf",
+     "Publish",
+     "Document could not be exported to PDF",
      {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf", "d.indd", "d.swf"}},
-    {"a document's SWF", "d.swf", "Publish", "Document could not be exported to SWF",
+    {"a document's SWF",
+     "d.swf",
+     "Publish",
+     "Document could not be exported to SWF",
      {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf", "d.indd", "d.pdf"}},
 };
 
@@ -237,7 +250,8 @@ INSTANTIATE_TEST_SUITE_P(Files, RefusedWrite, ::testing::ValuesIn(kRefusals), Ca
 // stays as it was.
 TEST_F(SafeOutputs, ADocumentWhoseXMLIsRefusedKeepsItsEarlierFile) {
     const std::string doc = "<Document Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\">";
-    const std::string pages = "<Pages><Page><Rectangle Z-Index=\"0\" X=\"9\" Y=\"9\" Width=\"9\" Height=\"9\"/></Page></Pages>";
+    const std::string pages =
+        "<Pages><Page><Rectangle Z-Index=\"0\" X=\"9\" Y=\"9\" Width=\"9\" Height=\"9\"/></Page></Pages>";
     std::string nested;
     for (int i = 0; i < 1100; ++i) nested = "<e>" + nested + "</e>";
     const auto project = [&](const std::string& inner) {

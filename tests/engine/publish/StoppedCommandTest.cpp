@@ -43,10 +43,11 @@ std::string Project(const std::string& word, int documents = kDocuments) {
         "<?xml version=\"1.0\"?>\n<Project><Books><Book CreateBook=\"True\" BookFilename=\"book.indb\" "
         "ExportPDF=\"True\" PDFFilename=\"book.pdf\"><Documents>\n";
     for (int i = 1; i <= documents; ++i)
-        xml += "<Document Name=\"D" + std::to_string(i) + "\" QuorvaneID=\"" + std::to_string(i) + "\" DocFilename=\"" +
-               DocumentName(i) +
-               "\"><Pages><Page><TextFrame Z-Index=\"0\" X=\"50\" Y=\"50\" Width=\"200\" Height=\"40\"><ParagraphStyle>" +
-               word + " " + std::to_string(i) + "</ParagraphStyle></TextFrame></Page></Pages></Document>\n";
+        xml +=
+            "<Document Name=\"D" + std::to_string(i) + "\" QuorvaneID=\"" + std::to_string(i) + "\" DocFilename=\"" +
+            DocumentName(i) +
+            "\"><Pages><Page><TextFrame Z-Index=\"0\" X=\"50\" Y=\"50\" Width=\"200\" Height=\"40\"><ParagraphStyle>" +
+            word + " " + std::to_string(i) + "</ParagraphStyle></TextFrame></Page></Pages></Document>\n";
     return xml + "</Documents></Book></Books></Project>\n";
 }
 
@@ -282,8 +283,9 @@ TEST_P(StoppedPublish, KeepsEveryFileItHadNotReplacedAndSaysWhatItMade) {
     const std::vector<std::string> replaced = ReplacedOutputs();
     EXPECT_EQ(Sorted(ResultFiles(out)), Sorted(replaced)) << err;
     EXPECT_TRUE(LeftOver().empty()) << ::testing::PrintToString(LeftOver());
-    const std::string stopped = std::string("layout-host publish: stopped by ") +
-                                (c.signal == SIGINT ? "SIGINT" : c.signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+    const std::string stopped = std::string("layout-host publish: stopped by ") + (c.signal == SIGINT    ? "SIGINT"
+                                                                                   : c.signal == SIGTERM ? "SIGTERM"
+                                                                                                         : "SIGHUP");
     if (!held) {
         // the run had ended before the moment came: all of it made
         ASSERT_TRUE(c.moment.last) << err;
@@ -315,8 +317,7 @@ TEST_F(EndedRun, ASecondSignalEndsTheRunAtOnce) {
     run.Resume();
     EXPECT_EQ(run.Wait(), 128 + SIGTERM) << run.Err();
     ReplacedOutputs();
-    for (const std::string& name : LeftOver())
-        EXPECT_EQ(name.rfind("tmpDocXml", 0), 0u) << name << " is left over";
+    for (const std::string& name : LeftOver()) EXPECT_EQ(name.rfind("tmpDocXml", 0), 0u) << name << " is left over";
     const Outcome next = RunLayoutHost(fCache.Path(), "publish " + Quote(fProject.File("project.xml")));
     EXPECT_EQ(next.exitCode, 0) << next.err;
     EXPECT_EQ(ReplacedOutputs().size(), Outputs().size());
@@ -361,9 +362,10 @@ TEST_F(EndedRun, AWriteTheFileSystemRefusesIsAnErrorThatKeepsTheEarlierFile) {
     const std::string log = fProject.File("run.log");
     Started run(fCache.Path(), {"publish", "--log", log, fProject.File("project.xml")}, 30000);
     EXPECT_EQ(run.Wait(), 3) << run.Err();
-    EXPECT_EQ(run.Err(), "layout-host publish: error: doc004.indd: Document of DocFilename attribute could not be saved: " +
-                             fProject.File("doc004.indd") + ": " + std::strerror(EFBIG) +
-                             ".\nlayout-host publish: the run logged 1 error(s)\n");
+    EXPECT_EQ(run.Err(),
+              "layout-host publish: error: doc004.indd: Document of DocFilename attribute could not be saved: " +
+                  fProject.File("doc004.indd") + ": " + std::strerror(EFBIG) +
+                  ".\nlayout-host publish: the run logged 1 error(s)\n");
     const std::vector<std::string> replaced = ReplacedOutputs();
     EXPECT_EQ(Sorted(ResultFiles(run.Out())), Sorted(replaced));
     EXPECT_EQ(ReadFileText(fProject.File("doc004.indd")), fEarlier["doc004.indd"]);
@@ -410,8 +412,8 @@ TEST_F(EndedRun, AStopSignalEndsASessionBeforeItsNextStep) {
 TEST_F(EndedRun, ALogThatCannotBeWrittenIsAnError) {
     ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), Project("Words", 1)));
     ASSERT_TRUE(std::filesystem::create_directory(fProject.File("a-folder")));
-    const Outcome o = RunLayoutHost(fCache.Path(), "publish --log " + Quote(fProject.File("a-folder")) + " " +
-                                                       Quote(fProject.File("project.xml")));
+    const Outcome o = RunLayoutHost(
+        fCache.Path(), "publish --log " + Quote(fProject.File("a-folder")) + " " + Quote(fProject.File("project.xml")));
     EXPECT_EQ(o.exitCode, 3);
     EXPECT_EQ(o.out, fProject.File("book.indb") + ";" + fProject.File(DocumentName(1)) + ";" +
                          fProject.File("book.pdf") + ";\n");

@@ -190,11 +190,16 @@ TEST(ReplacingFile, TheNextRunRemovesTheTemporaryFilesOfEndedProcessesOnly) {
         bool removed;
     };
     const std::vector<Name> names = {
-        {"a.indd.tmp-" + ended, true},        {"book.indb.tmp-" + ended, true},
-        {"a.indd.tmp-" + own, false},         {"a.indd.tmp-" + running, false},
-        {"a.indd.tmp-0" + ended, false},      {"a.indd.tmp-" + ended + "x", false},
-        {"a.tmp-" + ended + ".indd", false},  {"a.indd", false},
-        {"notes.tmp", false},                 {".tmp-" + ended, false},
+        {"a.indd.tmp-" + ended, true},
+        {"book.indb.tmp-" + ended, true},
+        {"a.indd.tmp-" + own, false},
+        {"a.indd.tmp-" + running, false},
+        {"a.indd.tmp-0" + ended, false},
+        {"a.indd.tmp-" + ended + "x", false},
+        {"a.tmp-" + ended + ".indd", false},
+        {"a.indd", false},
+        {"notes.tmp", false},
+        {".tmp-" + ended, false},
         {"a.indd.tmp-", false},
     };
     for (const Name& n : names) ASSERT_TRUE(WriteFileText(dir.File(n.name), "x")) << n.name;
