@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -361,6 +362,33 @@ TEST_F(LoadCommandTest, ADownloadPastItsTimeLimitIsNamed) {
         << run.err;
     EXPECT_EQ(std::string::npos, run.err.find("knows no item")) << run.err;
     EXPECT_EQ("LogOut", Operations().back());
+}
+
+// SIGINT while the publishing XML is asked for: no download is begun after
+// it and nothing is published; the load logs off, says it was stopped and
+// exits 130.
+TEST_F(LoadCommandTest, AStopSignalEndsTheLoadBeforeItPublishes) {
+    server.Script("BuildPublishXml", ScriptedAnswer::Delay(1500));
+    WriteFileText(work.File("stdin"), "");
+    const pid_t pid = Spawn("layout-host", Args({"--password-file", PasswordFile(kDemoPassword), "{P-CATALOG}"}),
+                            work.File("stdin"), work);
+    ASSERT_GT(pid, 0);
+    // the log-in is done once the user's language is asked for
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < until) {
+        const std::vector<std::string> ops = Operations();
+        if (std::find(ops.begin(), ops.end(), "GetUserDefaultLanguage") != ops.end()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(pid, SIGINT);
+    const HostRun run = Wait(pid, std::chrono::minutes(2), work);
+    EXPECT_EQ(130, run.exitCode) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("layout-host load: stopped by SIGINT before it made a file\n"))
+        << run.err;
+    EXPECT_EQ("", run.out);
+    EXPECT_EQ("LogOut", Operations().back());
+    for (const auto& entry : fs::recursive_directory_iterator(hostCache.Path()))
+        EXPECT_NE(".indd", entry.path().extension().string()) << entry.path();
 }
 
 // The password file is read only when it is a regular file, and only its

@@ -19,6 +19,7 @@
 #include "IDFile.h"
 #include "MTCachePath.h"
 #include "MTConnectionSettings.h"
+#include "StopRequests.h"
 #include "TGeneric.h"
 #include "TQuorvaneSend.h"
 
@@ -424,6 +425,11 @@ bool16 MTTransfer::Download(const PMString& url, const IDFile& target, std::stri
     gLastFailure = kOtherFailure;
     gPassedBound = 0;
     gFailureReason.clear();
+    // A stop asked of the process: no download is begun after it.
+    if (HostStop::IsAsked()) {
+        gFailureReason = "the process was asked to stop";
+        return kFalse;
+    }
     const std::string address = url.GetUTF8String();
     if (!IsHttpURL(address)) return kFalse;
     // The rule is looked at before the file: a file always fetched again

@@ -10,8 +10,10 @@
 #include "Fonts.h"
 #include "IDFile.h"
 #include "PageItems.h"
+#include "ReplacingFile.h"
 #include "Spreads.h"
 #include "Stories.h"
+#include "StopRequests.h"
 #include "Styles.h"
 #include "TextModel.h"
 #include "XMLElementTag.h"
@@ -84,6 +86,16 @@ int32 CountDocumentElements(const std::string& projectFile) {
     for (size_t at = text.find("<Document"); at != std::string::npos; at = text.find("<Document", at + 1))
         if (at + 9 < text.size() && text[at + 9] != 's') ++count;
     return count;
+}
+
+// Whether the project file holds an XML declaration ("<?xml" and "?>"
+// after it), as the run looks for one; true when it cannot be read (the
+// run said why).
+bool HasXMLDeclaration(const std::string& projectFile) {
+    std::string text;
+    if (FileUtils::ReadRegularFile(IDFile(projectFile), &text) != FileUtils::ReadOutcome::kRead) return true;
+    const size_t start = text.find("<?xml");
+    return start != std::string::npos && text.find("?>", start) != std::string::npos;
 }
 
 // The kind of page item the element is (one of kItemTags), nil when none.
@@ -346,27 +358,41 @@ void MTRunReport::ReportWarnings(const PMString& result, bool highRes) {
 int32 MTRunReport::Finish(std::ostream& out, const PMString& result, bool json, const PELogWriter& log,
                           const std::string& logFile) {
     PrintResult(out, result, json);
-    if (!logFile.empty() && !log.WriteToFile(IDFile(logFile))) {
-        err << "layout-host " << command << ": cannot write the log to " << logFile << "\n";
-        return kExitFailure;
-    }
     if (progressShown) err << "\r\033[K" << std::flush;
     progressShown = false;
+    bool logWritten = true;
+    if (!logFile.empty() && !log.WriteToFile(IDFile(logFile))) {
+        err << "layout-host " << command << ": error: cannot write the log to " << logFile << ": "
+            << FileUtils::GetLastWriteFailure() << "\n";
+        logWritten = false;
+    }
+    const std::vector<std::string> files = ResultFiles(result);
+    // A stopped run tells what it made before it stopped.
+    if (const int signal = HostStop::GetSignal()) {
+        err << "layout-host " << command << ": stopped by " << HostStop::GetSignalName(signal);
+        if (files.empty()) {
+            err << " before it made a file\n";
+        } else {
+            err << "; it made";
+            for (size_t i = 0; i < files.size(); ++i) err << (i == 0 ? " " : ", ") << BaseName(files[i]);
+            err << "\n";
+        }
+        return HostStop::GetExitStatus(signal);
+    }
     // A run that made nothing failed, whatever it logged.
-    if (ResultFiles(result).empty()) {
+    if (files.empty()) {
         err << "layout-host " << command << ": ";
         if (documentsStarted == 0 && log.errorCount == 0)
-            err << "the project file holds no document\n";
+            err << (HasXMLDeclaration(projectAsGiven) ? "the project file holds no document\n"
+                                                      : "the project file has no XML declaration (<?xml ... ?>)\n");
         else
             err << "the run made no file\n";
         return kExitFailure;
     }
-    // A partial run (an error entry in the log) is told apart from a clean one.
-    if (log.errorCount > 0) {
-        err << "layout-host " << command << ": the run logged " << log.errorCount << " error(s)\n";
-        return kExitRunErrors;
-    }
-    return 0;
+    // A partial run (an error entry in the log, or no log) is told apart
+    // from a clean one.
+    if (log.errorCount > 0) err << "layout-host " << command << ": the run logged " << log.errorCount << " error(s)\n";
+    return log.errorCount > 0 || !logWritten ? kExitRunErrors : 0;
 }
 
 void MTRunReport::PrintResult(std::ostream& out, const PMString& result, bool json) const {

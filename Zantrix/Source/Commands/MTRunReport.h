@@ -36,8 +36,10 @@ public:
     // "errors" (document, function, text), "warnings" (document, text).
     void PrintResult(std::ostream& out, const PMString& result, bool json) const;
     // Prints the result, writes the log file when one is named, and gives
-    // the exit status: 1 when the log cannot be written or the run made
-    // nothing (the reason on err), 3 when it logged an error entry, else 0.
+    // the exit status: for a run stopped by a signal 128 and the signal's
+    // number (what the run made on err); 1 when the run made nothing (the
+    // reason on err); 3 when it logged an error entry or the log cannot be
+    // written (the reason on err); else 0.
     int32 Finish(std::ostream& out, const PMString& result, bool json, const PELogWriter& log,
                  const std::string& logFile);
 

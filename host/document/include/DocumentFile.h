@@ -109,6 +109,12 @@ bool16 GetWholeFileText(const IDFile& file, std::string* text, ErrorCode* error 
 // "document or book"), followed, for a file of this host that failed a
 // check, by the key path GetReadFailure names.
 std::string DescribeRefusal(ErrorCode error, const std::string& kind);
+// As above, for the file that was read or written: a file that cannot be
+// read gets its cause ("the file cannot be read: No such file or
+// directory", "a folder, not a regular file", "... Permission denied"),
+// one that cannot be written the write's ("the file cannot be written: No
+// space left on device").
+std::string DescribeRefusal(ErrorCode error, const std::string& kind, const IDFile& file);
 std::string DumpDocument(const UIDRef& document);
 std::string DumpBook(const UIDRef& book);
 }  // namespace HostDocumentFile

@@ -397,6 +397,30 @@ TEST_F(SessionCommandTest, ALongUnknownNameIsShownCutInTheResultAndOnStandardErr
     EXPECT_EQ("layout-host session: " + work.File("case.session") + ":1: " + result + "\n", run.err);
 }
 
+// A file name in a step's result is cut as an unknown name is, with the
+// cause of the failure after it.
+TEST_F(SessionCommandTest, ALongFileNameIsShownCutInTheResult) {
+    const std::string name = std::string(100000, 'f') + ".indd";
+    struct Case {
+        std::string steps;
+        int64_t step;  // the step that names the file
+        std::string why;
+    };
+    const Case cases[] = {
+        {"new-document\nsave " + name + "\n", 2, "the file cannot be written: File name too long"},
+        {"open " + name + "\n", 1, "the file cannot be read: File name too long"},
+    };
+    for (const Case& c : cases) {
+        const SessionRun run = Run("case.session", c.steps);
+        EXPECT_EQ(1, run.exitCode);
+        const std::string result = "cannot run: " + ShortenForMessage(work.File(name)) + ": " + c.why;
+        EXPECT_EQ(result, run.Result(c.step));
+        EXPECT_EQ(
+            "layout-host session: " + work.File("case.session") + ":" + std::to_string(c.step) + ": " + result + "\n",
+            run.err);
+    }
+}
+
 TEST(SessionHelpTest, ListsEveryStepInShortAndPointsToTheDocs) {
     TempDir cache;
     const Outcome o = RunLayoutHost(cache.Path(), "help session", "--no-plugin");

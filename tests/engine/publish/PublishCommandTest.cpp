@@ -319,6 +319,48 @@ INSTANTIATE_TEST_SUITE_P(
                                       {"pr\u00fcfung-\u00e4.indd", "gr\u00f6\u00dfe.indd"}}),
     [](const testing::TestParamInfo<NamedDocumentCase>& info) { return std::string(info.param.name); });
 
+// A project file without an XML declaration makes nothing, and the
+// command says why.
+TEST_F(PublishCommand, AProjectWithoutAnXMLDeclarationSaysSo) {
+    const std::string project = fProject.File("bare.xml");
+    ASSERT_TRUE(WriteFileText(project,
+                              "<Project><Books><Book><Documents>\n"
+                              "<Document DocFilename=\"a.indd\"><Pages/></Document>\n"
+                              "</Documents></Book></Books></Project>\n"));
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(project));
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "layout-host publish: the project file has no XML declaration (<?xml ... ?>)\n");
+    EXPECT_NE(access(fProject.File("a.indd").c_str(), F_OK), 0);
+}
+
+// `dump` and `export` of a file they cannot read name the cause.
+TEST_F(PublishCommand, DumpAndExportNameWhyAFileCannotBeRead) {
+    ASSERT_EQ(::mkdir(fProject.File("folder.indd").c_str(), 0755), 0);
+    struct Case {
+        std::string path;
+        std::string why;
+    };
+    std::vector<Case> cases = {
+        {fProject.File("missing.indd"), "the file cannot be read: No such file or directory"},
+        {fProject.File("nowhere/a.indd"), "the file cannot be read: No such file or directory"},
+        {fProject.File("folder.indd"), "a folder, not a regular file"},
+    };
+    // a file without the right to read it (no refusal to root)
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(WriteFileText(fProject.File("locked.indd"), "{}"));
+        ASSERT_EQ(::chmod(fProject.File("locked.indd").c_str(), 0), 0);
+        cases.push_back({fProject.File("locked.indd"), "the file cannot be read: Permission denied"});
+    }
+    for (const Case& c : cases)
+        for (const char* command : {"dump", "export"}) {
+            const Outcome o = RunLayoutHost(fCache.Path(), std::string(command) + " " + Quote(c.path));
+            EXPECT_EQ(o.exitCode, 1) << command << " " << c.path;
+            EXPECT_EQ(o.out, "") << command << " " << c.path;
+            EXPECT_EQ(o.err, "layout-host " + std::string(command) + ": " + c.path + ": " + c.why + "\n");
+        }
+}
+
 // What a user wants to know of the documents built, one warning a finding.
 TEST_F(PublishCommand, WarnsOfWhatTheDocumentsLack) {
     const std::string project = fProject.File("lacking.xml");
