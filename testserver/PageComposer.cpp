@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <utility>
 #include <pugixml.hpp>
 #include <vector>
 
@@ -51,16 +53,17 @@ std::string Attribute(const std::string& name, const std::string& value) {
     return " " + name + "=\"" + EscapeXmlText(value) + "\"";
 }
 
+// Collects what pugixml prints.
+struct TextWriter : pugi::xml_writer {
+    std::string text;
+    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+};
+
 // The node as XML text, without white space added.
 std::string OuterXml(const pugi::xml_node& node) {
-    std::string out;
-    struct Writer : pugi::xml_writer {
-        std::string* text;
-        void write(const void* data, size_t size) override { text->append(static_cast<const char*>(data), size); }
-    } writer;
-    writer.text = &out;
+    TextWriter writer;
     node.print(writer, "", pugi::format_raw);
-    return out;
+    return std::move(writer.text);
 }
 
 std::string InnerXml(const pugi::xml_node& node) {
@@ -126,6 +129,14 @@ std::string StoryOf(const ServerStore& store, const StoreItem& item) {
     return {};
 }
 
+// Reads the publishing XML file of the fixture (only a plain name below
+// files/) into doc with the parse options; false when it cannot be read.
+bool LoadPublishedFile(const ServerStore& store, const std::string& file, pugi::xml_document& doc,
+                       unsigned options) {
+    const std::string name = FixtureFileName("/files/" + file);
+    return !name.empty() && doc.load_file((std::filesystem::path(store.Folder()) / "files" / name).c_str(), options);
+}
+
 // The publishing XML files that a composition reads, each parsed once.
 class PublishedFiles {
 public:
@@ -150,10 +161,7 @@ private:
         std::unique_ptr<pugi::xml_document>& doc = fFiles[file];
         if (doc) return *doc;
         doc = std::make_unique<pugi::xml_document>();
-        // Only a plain name below files/ is read.
-        const std::string name = FixtureFileName("/files/" + file);
-        if (!name.empty())
-            doc->load_file((std::filesystem::path(fStore.Folder()) / "files" / name).c_str(), pugi::parse_default);
+        LoadPublishedFile(fStore, file, *doc, pugi::parse_default);
         return *doc;
     }
 
@@ -235,7 +243,50 @@ std::string PageXml(const ServerStore& store, PublishedFiles& published, const S
     return xml + "</Page>";
 }
 
+// Writes every Book's "UseHighRes" from the flag; false when the XML
+// holds no Book.
+bool WriteUseHighRes(pugi::xml_node root, bool highRes) {
+    struct Books : pugi::xml_tree_walker {
+        bool highRes = false, found = false;
+        bool for_each(pugi::xml_node& node) override {
+            if (node.type() != pugi::node_element || std::strcmp(node.name(), "Book") != 0) return true;
+            pugi::xml_attribute flag = node.attribute("UseHighRes");
+            if (!flag) flag = node.append_attribute("UseHighRes");
+            flag = highRes ? "True" : "False";
+            found = true;
+            return true;
+        }
+    } books;
+    books.highRes = highRes;
+    root.traverse(books);
+    return books.found;
+}
+
+// The whole document as XML text, as it was read: its own declaration, no
+// white space added.
+std::string DocumentXml(const pugi::xml_document& doc) {
+    TextWriter writer;
+    doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration | pugi::format_no_empty_element_tags);
+    return std::move(writer.text);
+}
+
+// How a publishing XML file given for a request is read: everything it
+// holds kept (the white space between elements is text in a paragraph).
+constexpr unsigned kWholeFile = pugi::parse_full | pugi::parse_ws_pcdata;
+
 }  // namespace
+
+ComposedXml ComposePublishXml(const ServerStore& store, const std::string& id, bool highRes) {
+    const StoreItem* item = store.Find(id);
+    if (!item) return {};
+    if (!item->publishXml.empty()) {
+        pugi::xml_document doc;
+        if (!LoadPublishedFile(store, item->publishXml, doc, kWholeFile) || !WriteUseHighRes(doc, highRes)) return {};
+        return {highRes ? "publish-highres.xml" : "publish-lowres.xml", DocumentXml(doc)};
+    }
+    if (CanComposePages(store, id)) return {"pages.xml", ComposePagesXml(store, id)};
+    return {};
+}
 
 bool CanComposePages(const ServerStore& store, const std::string& id) {
     const StoreItem* item = store.Find(id);

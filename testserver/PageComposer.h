@@ -22,6 +22,18 @@ bool CanComposePages(const ServerStore& store, const std::string& id);
 // unknown item.
 std::string ComposePagesXml(const ServerStore& store, const std::string& id);
 
+// What the server answers a request for an item's publishing XML with when
+// it writes that XML for the request: the name of the file (an upload of
+// the item) and its text. A publishing XML file of the item's own that
+// holds a Book is given with every Book's "UseHighRes" written from the
+// request's high-resolution flag, as the real service composes it for the
+// request; an item without one gets its pages composed. An empty name: the
+// item's own file as it is (or nothing, when it has none).
+struct ComposedXml {
+    std::string name, text;
+};
+ComposedXml ComposePublishXml(const ServerStore& store, const std::string& id, bool highRes);
+
 // The text with the five XML entities written for "<", ">", "&", "'" and
 // '"', as the server writes attribute values.
 std::string EscapeXmlText(const std::string& text);

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -253,6 +255,61 @@ TEST_F(LoadCommandTest, TheCatalogueFromDiskAndFromTheServerHasTheSamePages) {
     ASSERT_EQ(fromDisk.size(), fromServer.size());
     for (size_t p = 0; p < fromDisk.size(); ++p) EXPECT_EQ(fromDisk[p], fromServer[p]) << "page " << p + 1;
 }
+
+// The sample catalogue from the server shows every picture, from the
+// images of the resolution the load asked for: the server writes the
+// Book's UseHighRes from the request, so the run places the images the
+// load downloaded.
+struct ResolutionCase {
+    const char* label;
+    std::vector<std::string> options;
+    std::multiset<std::string> pictures;  // the file of each placed image
+};
+
+const ResolutionCase kResolutionCases[] = {
+    {"default",
+     {},
+     {"garden_low.png", "chair_low.png", "planter_low.png", "parasol_low.png", "leaf_low.png", "sky_low.png"}},
+    {"high resolution", {"--high-res"}, {"garden.png", "chair.png", "planter.png", "parasol.png", "leaf.png", "sky.png"}},
+};
+
+void PrintTo(const ResolutionCase& c, std::ostream* out) { *out << c.label; }
+
+class CataloguePictureTest : public LoadCommandTest, public ::testing::WithParamInterface<ResolutionCase> {};
+
+TEST_P(CataloguePictureTest, EveryFrameShowsItsPicture) {
+    std::vector<std::string> options{"--password-file", PasswordFile(kDemoPassword)};
+    options.insert(options.end(), GetParam().options.begin(), GetParam().options.end());
+    options.push_back("{P-CATALOG}");
+    const HostRun run = RunLayoutHost(Args(options), "", work);
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ(std::string::npos, run.err.find("warning")) << run.err;
+    const fs::path folder = fs::path(hostCache.Path()) / "Projects" / ("127.0.0.1" + std::to_string(server.Port())) /
+                            "demo" / "0" / "p-catalog";
+    std::multiset<std::string> pictures;
+    int emptyFrames = 0;
+    // the page items and the items below them
+    std::function<void(const nlohmann::json&)> look = [&](const nlohmann::json& items) {
+        for (const nlohmann::json& item : items) {
+            emptyFrames += item.value("kind", "") == "EmptyImageFrame";
+            if (item.contains("link") && item["link"].is_object())
+                pictures.insert(fs::path(item["link"].value("path", "")).filename().string());
+            look(item.value("children", nlohmann::json::array()));
+        }
+    };
+    for (const char* document : {"cover.indd", "products.indd"}) {
+        const HostRun dump =
+            RunLayoutHost({"--cache-root", hostCache.Path(), "dump", (folder / document).string()}, "", work);
+        ASSERT_EQ(0, dump.exitCode) << dump.err;
+        const nlohmann::json pages = nlohmann::json::parse(dump.out)["pages"];
+        for (const nlohmann::json& page : pages) look(page["items"]);
+    }
+    EXPECT_EQ(0, emptyFrames);
+    EXPECT_EQ(GetParam().pictures, pictures);
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, CataloguePictureTest, ::testing::ValuesIn(kResolutionCases),
+                         CaseNameOf<&ResolutionCase::label>());
 
 // Behind a server that answers item-name look-ups with nothing, a
 // download of the publishing XML that passes --max-time is named as such,
