@@ -108,8 +108,8 @@ int32 MTPublishCommand::Run(const std::vector<std::string>& args, std::ostream& 
     report.Attach(log, project);
     TPublisher publisher;
     publisher.logWriter = &log;
-    publisher.documentDone = [&](const UIDRef& document, const PMString& file) {
-        report.CheckDocument(document, file, false);
+    publisher.documentDone = [&](const UIDRef& document, const PMString& file, bool highRes) {
+        report.CheckDocument(document, file, highRes);
     };
     const PMString result = publisher.Publish(PMString(project), snapshot ? 1 : 0, PMString(snapshotFile),
                                               PMString(resolution), wholePage ? 1 : 0);
