@@ -452,22 +452,35 @@ struct ImageSourceCase {
 };
 
 const ImageSourceCase kImageSourceCases[] = {
-    {"high resolution placed without its low resolution file", "True",
-     "HighResSrc=\"leaf.png\" LowResSrc=\"leaf_low.png\"", {}},
-    {"high resolution file missing beside the low resolution one", "True",
-     "HighResSrc=\"gone.png\" LowResSrc=\"leaf.png\"", {"missing image gone.png (HighResSrc of ImageFrame \"pic\")"}},
-    {"UseHighRes in lower case", "true", "HighResSrc=\"gone.png\" LowResSrc=\"leaf.png\"",
+    {"high resolution placed without its low resolution file",
+     "True",
+     "HighResSrc=\"leaf.png\" LowResSrc=\"leaf_low.png\"",
+     {}},
+    {"high resolution file missing beside the low resolution one",
+     "True",
+     "HighResSrc=\"gone.png\" LowResSrc=\"leaf.png\"",
      {"missing image gone.png (HighResSrc of ImageFrame \"pic\")"}},
-    {"low resolution placed without its high resolution file", "False",
-     "HighResSrc=\"gone.png\" LowResSrc=\"leaf.png\"", {}},
-    {"a folder of the picture's name", "True", "HighResSrc=\"folder.png\"",
+    {"UseHighRes in lower case",
+     "true",
+     "HighResSrc=\"gone.png\" LowResSrc=\"leaf.png\"",
+     {"missing image gone.png (HighResSrc of ImageFrame \"pic\")"}},
+    {"low resolution placed without its high resolution file",
+     "False",
+     "HighResSrc=\"gone.png\" LowResSrc=\"leaf.png\"",
+     {}},
+    {"a folder of the picture's name",
+     "True",
+     "HighResSrc=\"folder.png\"",
      {"missing image folder.png (HighResSrc of ImageFrame \"pic\")"}},
     // The Books without UseHighRes come last: the run reads a Book's
     // attribute by searching on from the Book's start.
-    {"low resolution file missing beside the high resolution one", nullptr,
+    {"low resolution file missing beside the high resolution one",
+     nullptr,
      "HighResSrc=\"leaf.png\" LowResSrc=\"leaf_low.png\"",
      {"missing image leaf_low.png (LowResSrc of ImageFrame \"pic\")"}},
-    {"a file that is no picture", nullptr, "LowResSrc=\"notes.png\"",
+    {"a file that is no picture",
+     nullptr,
+     "LowResSrc=\"notes.png\"",
      {"image notes.png cannot be placed: no picture of a known format (LowResSrc of ImageFrame \"pic\")"}},
 };
 
@@ -497,7 +510,8 @@ TEST_F(PublishCommand, WarnsOfEachImageFrameLeftEmptyWithTheSourceItsBookTakes) 
             warnings.push_back(o.err.substr(from, o.err.find('\n', from) - from));
         }
         EXPECT_EQ(c.warnings, warnings) << c.name << "\n" << o.err;
-        const Outcome dump = RunLayoutHost(fCache.Path(), "dump " + Quote(fProject.File("i" + std::to_string(i) + ".indd")));
+        const Outcome dump =
+            RunLayoutHost(fCache.Path(), "dump " + Quote(fProject.File("i" + std::to_string(i) + ".indd")));
         const nlohmann::json items = nlohmann::json::parse(dump.out, nullptr, false)["pages"][0]["items"];
         ASSERT_EQ(1u, items.size()) << c.name << "\n" << dump.out;
         EXPECT_EQ(c.warnings.empty() ? "ImageFrame" : "EmptyImageFrame", items[0].value("kind", "")) << c.name;
