@@ -332,8 +332,9 @@ std::string FileAnswer(const ZantrixServer& server, const StoreItem* item, std::
 // ComposePublishXml), kept as an upload of the item; else the item's file.
 // The high-resolution flag is "True" or "1" in any case.
 std::string PublishXmlAnswer(const ZantrixServer& server, ServerStore& s, const std::string& id,
-                             const std::string& useHighRes) {
-    const ComposedXml xml = ComposePublishXml(s, id, Lower(useHighRes) == "true" || useHighRes == "1");
+                             const std::string& useHighRes, bool fromLibraryBrowser) {
+    const ComposedXml xml =
+        ComposePublishXml(s, id, Lower(useHighRes) == "true" || useHighRes == "1", fromLibraryBrowser);
     if (!xml.name.empty()) {
         const std::string file = s.StoreUpload(id, xml.name, xml.text);
         return file.empty() ? std::string() : server.FileURL(file);
@@ -753,7 +754,7 @@ void ServiceConnection::WriteLog() {
     }
 #define F(field) U(request->field)
 
-ZX_ANSWER(BuildPublishXml, PublishXmlAnswer(fServer, s, F(itemID), F(useHighRes)))
+ZX_ANSWER(BuildPublishXml, PublishXmlAnswer(fServer, s, F(itemID), F(useHighRes), request->fromLibraryBrowser))
 ZX_ANSWER(RenderItem, RenderItemAnswer(fServer, s, F(itemId), F(renderId), F(contentItemId), F(contentFieldName)))
 ZX_ANSWER(RenderTextFrame, FileAnswer(fServer, s.Find(F(renderId)), &StoreItem::renderXml))
 ZX_ANSWER(RenderText, FieldOf(s, F(itemId), F(fieldName)))
@@ -869,7 +870,7 @@ int ServiceConnection::SetItemDisplayName(_ns1__SetItemDisplayName* request,
 }
 
 ZX_ANSWER(LookupProject, s.Ancestor(F(itemID), "P_Project") ? s.Ancestor(F(itemID), "P_Project")->id : std::string())
-ZX_ANSWER(LookupMasterDocument, FieldOf(s, F(itemID), "Master Document"))
+ZX_ANSWER(LookupMasterDocument, FieldOf(s, F(itemID), "Reference"))
 ZX_ANSWER(CheckItemIsCheckedOut, s.Find(F(itemID)) && !s.Find(F(itemID))->checkedOutBy.empty())
 ZX_ANSWER(CheckIfItemCanBeEdited,
           s.Find(F(itemID)) && ServerStore::HasPrivilege(*s.Find(F(itemID)), kMayWrite) &&

@@ -8,16 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <set>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "OutputFiles.h"
 #include "CaseName.h"
+#include "DumpedItems.h"
 #include "MTConnectionSettings.h"
 #include "MTTransfer.h"
 #include "ServerTestSupport.h"
@@ -99,6 +100,12 @@ protected:
     std::string PasswordFile(const std::string& password) {
         WriteFileText(work.File("password"), password + "\n");
         return work.File("password");
+    }
+    // The items of a document file that a load made, as its dump shows them.
+    DumpedItems DumpOf(const std::string& file) {
+        const HostRun dump = RunLayoutHost({"--cache-root", hostCache.Path(), "dump", file}, "", work);
+        EXPECT_EQ(0, dump.exitCode) << file << ": " << dump.err;
+        return ReadDumpedItems(nlohmann::json::parse(dump.out, nullptr, false));
     }
     std::vector<std::string> Operations() {
         std::vector<std::string> ops;
@@ -270,7 +277,9 @@ const ResolutionCase kResolutionCases[] = {
     {"default",
      {},
      {"garden_low.png", "chair_low.png", "planter_low.png", "parasol_low.png", "leaf_low.png", "sky_low.png"}},
-    {"high resolution", {"--high-res"}, {"garden.png", "chair.png", "planter.png", "parasol.png", "leaf.png", "sky.png"}},
+    {"high resolution",
+     {"--high-res"},
+     {"garden.png", "chair.png", "planter.png", "parasol.png", "leaf.png", "sky.png"}},
 };
 
 void PrintTo(const ResolutionCase& c, std::ostream* out) { *out << c.label; }
@@ -287,26 +296,64 @@ TEST_P(CataloguePictureTest, EveryFrameShowsItsPicture) {
     const fs::path folder = fs::path(hostCache.Path()) / "Projects" / ("127.0.0.1" + std::to_string(server.Port())) /
                             "demo" / "0" / "p-catalog";
     std::multiset<std::string> pictures;
-    int emptyFrames = 0;
-    // the page items and the items below them
-    std::function<void(const nlohmann::json&)> look = [&](const nlohmann::json& items) {
-        for (const nlohmann::json& item : items) {
-            emptyFrames += item.value("kind", "") == "EmptyImageFrame";
-            if (item.contains("link") && item["link"].is_object())
-                pictures.insert(fs::path(item["link"].value("path", "")).filename().string());
-            look(item.value("children", nlohmann::json::array()));
-        }
-    };
     for (const char* document : {"cover.indd", "products.indd"}) {
-        const HostRun dump =
-            RunLayoutHost({"--cache-root", hostCache.Path(), "dump", (folder / document).string()}, "", work);
-        ASSERT_EQ(0, dump.exitCode) << dump.err;
-        const nlohmann::json pages = nlohmann::json::parse(dump.out)["pages"];
-        for (const nlohmann::json& page : pages) look(page["items"]);
+        const DumpedItems items = DumpOf((folder / document).string());
+        EXPECT_EQ(0u, items.kinds.count("EmptyImageFrame")) << document;
+        pictures.insert(items.pictures.begin(), items.pictures.end());
     }
-    EXPECT_EQ(0, emptyFrames);
     EXPECT_EQ(GetParam().pictures, pictures);
 }
+
+// Every document, page and snippet of the sample loads alone: the server
+// composes a project of it (a document, or a page, alone in its Book; a
+// snippet on the page of a document of its own), and the run builds it
+// with its pictures.
+struct SampleItemCase {
+    const char* label;
+    const char* item;
+    const char* document;            // the file of the document the load makes
+    std::vector<std::string> pages;  // its pages' numbers
+    std::set<std::string> ids;       // server items among its items
+};
+
+const SampleItemCase kSampleItemCases[] = {
+    {"cover document", "{D-2001}", "cover.indd", {"1"}, {"{F-LEAF}", "{F-TITLE}"}},
+    {"products document", "{D-2002}", "products.indd", {"1", "2"}, {"{F-SKY}", "{F-BODY}", "{F-PRICE}"}},
+    {"cover page", "{PG-1}", "cover.indd", {"1"}, {"{F-LEAF}", "{F-TITLE}"}},
+    {"first products page", "{PG-2}", "products.indd", {"1"}, {"{F-SKY}", "{F-BODY}"}},
+    {"second products page", "{PG-3}", "products.indd", {"2"}, {"{F-PRICE}"}},
+    {"snippet of the project", "{SN-2}", "Sale badge_{SN-2}.indd", {"1"}, {"{F-SALE}"}},
+    {"snippet of the library", "{SN-1}", "Price badge_{SN-1}.indd", {"1"}, {"{F-BADGE}"}},
+};
+
+void PrintTo(const SampleItemCase& c, std::ostream* out) { *out << c.label; }
+
+class SampleItemLoadTest : public LoadCommandTest, public ::testing::WithParamInterface<SampleItemCase> {};
+
+TEST_P(SampleItemLoadTest, BuildsItAlone) {
+    const SampleItemCase& c = GetParam();
+    const HostRun run = RunLayoutHost(Args({"--password-file", PasswordFile(kDemoPassword), c.item}), "", work);
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ(std::string::npos, run.err.find("image")) << run.err;
+    // the result's documents: this one alone
+    std::vector<std::string> documents;
+    std::string file;
+    for (size_t from = 0, end; (end = run.out.find(';', from)) != std::string::npos; from = end + 1) {
+        const fs::path path = run.out.substr(from, end - from);
+        if (path.extension() != ".indd") continue;
+        documents.push_back(path.filename().string());
+        file = path.string();
+    }
+    ASSERT_EQ(std::vector<std::string>{c.document}, documents) << run.out;
+    const DumpedItems items = DumpOf(file);
+    EXPECT_EQ(c.pages, items.pages);
+    EXPECT_TRUE(std::includes(items.ids.begin(), items.ids.end(), c.ids.begin(), c.ids.end()))
+        << testing::PrintToString(items.ids);
+    EXPECT_EQ(0u, items.kinds.count("EmptyImageFrame"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, SampleItemLoadTest, ::testing::ValuesIn(kSampleItemCases),
+                         CaseNameOf<&SampleItemCase::label>());
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, CataloguePictureTest, ::testing::ValuesIn(kResolutionCases),
                          CaseNameOf<&ResolutionCase::label>());
