@@ -273,8 +273,8 @@ void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bo
     // The page elements of the document's structure (the children of a
     // "Page" or "Grid" element): items the builder left out, and image
     // frames left empty because the file that the run's image source names
-    // is not there or is no picture. Only an element with children is asked whether it is a
-    // page, and only a page's children what item they are.
+    // is not there or is no picture. Only an element with children is asked
+    // whether it is a page, and only a page's children what item they are.
     struct Pending {
         XMLReference ref;
         bool onPage;  // its parent is a "Page" or "Grid" element
