@@ -342,15 +342,18 @@ std::string FileAnswer(const ZantrixServer& server, const StoreItem* item, std::
     return item && !(item->*file).empty() ? server.FileURL(item->*file) : std::string();
 }
 
-// A page or a folder of pages without publishing XML of its own gets the XML
-// composed from what clients saved, written as an upload of the item.
-std::string PublishXmlAnswer(const ZantrixServer& server, ServerStore& s, const std::string& id) {
-    const StoreItem* item = s.Find(id);
-    if (item && item->publishXml.empty() && CanComposePages(s, id)) {
-        const std::string file = s.StoreUpload(id, "pages.xml", ComposePagesXml(s, id));
+// The publishing XML as the server writes it for the request (see
+// ComposePublishXml), kept as an upload of the item; else the item's file.
+// The high-resolution flag is "True" or "1" in any case.
+std::string PublishXmlAnswer(const ZantrixServer& server, ServerStore& s, const std::string& id,
+                             const std::string& useHighRes, bool fromLibraryBrowser) {
+    const ComposedXml xml =
+        ComposePublishXml(s, id, Lower(useHighRes) == "true" || useHighRes == "1", fromLibraryBrowser);
+    if (!xml.name.empty()) {
+        const std::string file = s.StoreUpload(id, xml.name, xml.text);
         return file.empty() ? std::string() : server.FileURL(file);
     }
-    return FileAnswer(server, item, &StoreItem::publishXml);
+    return FileAnswer(server, s.Find(id), &StoreItem::publishXml);
 }
 
 // A rendering of one data field of a content item: an image field (its value
@@ -846,7 +849,7 @@ void ServiceConnection::WriteLog() {
     }
 #define F(field) U(request->field)
 
-ZX_ANSWER(BuildPublishXml, PublishXmlAnswer(fServer, s, F(itemID)))
+ZX_ANSWER(BuildPublishXml, PublishXmlAnswer(fServer, s, F(itemID), F(useHighRes), request->fromLibraryBrowser))
 ZX_ANSWER(RenderItem, RenderItemAnswer(fServer, s, F(itemId), F(renderId), F(contentItemId), F(contentFieldName)))
 ZX_ANSWER(RenderTextFrame, FileAnswer(fServer, s.Find(F(renderId)), &StoreItem::renderXml))
 ZX_ANSWER(RenderText, FieldOf(s, F(itemId), F(fieldName)))
@@ -962,7 +965,7 @@ int ServiceConnection::SetItemDisplayName(_ns1__SetItemDisplayName* request,
 }
 
 ZX_ANSWER(LookupProject, s.Ancestor(F(itemID), "P_Project") ? s.Ancestor(F(itemID), "P_Project")->id : std::string())
-ZX_ANSWER(LookupMasterDocument, FieldOf(s, F(itemID), "Master Document"))
+ZX_ANSWER(LookupMasterDocument, FieldOf(s, F(itemID), "Reference"))
 ZX_ANSWER(CheckItemIsCheckedOut, s.Find(F(itemID)) && !s.Find(F(itemID))->checkedOutBy.empty())
 ZX_ANSWER(CheckIfItemCanBeEdited,
           s.Find(F(itemID)) && ServerStore::HasPrivilege(*s.Find(F(itemID)), kMayWrite) &&

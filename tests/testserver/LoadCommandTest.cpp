@@ -15,11 +15,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "OutputFiles.h"
 #include "CaseName.h"
+#include "DumpedItems.h"
 #include "MTConnectionSettings.h"
 #include "MTTransfer.h"
 #include "ServerTestSupport.h"
@@ -101,6 +103,12 @@ protected:
     std::string PasswordFile(const std::string& password) {
         WriteFileText(work.File("password"), password + "\n");
         return work.File("password");
+    }
+    // The items of a document file that a load made, as its dump shows them.
+    DumpedItems DumpOf(const std::string& file) {
+        const HostRun dump = RunLayoutHost({"--cache-root", hostCache.Path(), "dump", file}, "", work);
+        EXPECT_EQ(0, dump.exitCode) << file << ": " << dump.err;
+        return ReadDumpedItems(nlohmann::json::parse(dump.out, nullptr, false));
     }
     std::vector<std::string> Operations() {
         std::vector<std::string> ops;
@@ -346,6 +354,101 @@ TEST_F(LoadCommandTest, TheCatalogueFromDiskAndFromTheServerHasTheSamePages) {
     ASSERT_EQ(fromDisk.size(), fromServer.size());
     for (size_t p = 0; p < fromDisk.size(); ++p) EXPECT_EQ(fromDisk[p], fromServer[p]) << "page " << p + 1;
 }
+
+// The sample catalogue from the server shows every picture, from the
+// images of the resolution the load asked for: the server writes the
+// Book's UseHighRes from the request, so the run places the images the
+// load downloaded.
+struct ResolutionCase {
+    const char* label;
+    std::vector<std::string> options;
+    std::multiset<std::string> pictures;  // the file of each placed image
+};
+
+const ResolutionCase kResolutionCases[] = {
+    {"default",
+     {},
+     {"garden_low.png", "chair_low.png", "planter_low.png", "parasol_low.png", "leaf_low.png", "sky_low.png"}},
+    {"high resolution",
+     {"--high-res"},
+     {"garden.png", "chair.png", "planter.png", "parasol.png", "leaf.png", "sky.png"}},
+};
+
+void PrintTo(const ResolutionCase& c, std::ostream* out) { *out << c.label; }
+
+class CataloguePictureTest : public LoadCommandTest, public ::testing::WithParamInterface<ResolutionCase> {};
+
+TEST_P(CataloguePictureTest, EveryFrameShowsItsPicture) {
+    std::vector<std::string> options{"--password-file", PasswordFile(kDemoPassword)};
+    options.insert(options.end(), GetParam().options.begin(), GetParam().options.end());
+    options.push_back("{P-CATALOG}");
+    const HostRun run = RunLayoutHost(Args(options), "", work);
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ(std::string::npos, run.err.find("warning")) << run.err;
+    const fs::path folder = fs::path(hostCache.Path()) / "Projects" / ("127.0.0.1" + std::to_string(server.Port())) /
+                            "demo" / "0" / "p-catalog";
+    std::multiset<std::string> pictures;
+    for (const char* document : {"cover.indd", "products.indd"}) {
+        const DumpedItems items = DumpOf((folder / document).string());
+        EXPECT_EQ(0u, items.kinds.count("EmptyImageFrame")) << document;
+        pictures.insert(items.pictures.begin(), items.pictures.end());
+    }
+    EXPECT_EQ(GetParam().pictures, pictures);
+}
+
+// Every document, page and snippet of the sample loads alone: the server
+// composes a project of it (a document, or a page, alone in its Book; a
+// snippet on the page of a document of its own), and the run builds it
+// with its pictures.
+struct SampleItemCase {
+    const char* label;
+    const char* item;
+    const char* document;            // the file of the document the load makes
+    std::vector<std::string> pages;  // its pages' numbers
+    std::set<std::string> ids;       // server items among its items
+};
+
+const SampleItemCase kSampleItemCases[] = {
+    {"cover document", "{D-2001}", "cover.indd", {"1"}, {"{F-LEAF}", "{F-TITLE}"}},
+    {"products document", "{D-2002}", "products.indd", {"1", "2"}, {"{F-SKY}", "{F-BODY}", "{F-PRICE}"}},
+    {"cover page", "{PG-1}", "cover.indd", {"1"}, {"{F-LEAF}", "{F-TITLE}"}},
+    {"first products page", "{PG-2}", "products.indd", {"1"}, {"{F-SKY}", "{F-BODY}"}},
+    {"second products page", "{PG-3}", "products.indd", {"2"}, {"{F-PRICE}"}},
+    {"snippet of the project", "{SN-2}", "Sale badge_{SN-2}.indd", {"1"}, {"{F-SALE}"}},
+    {"snippet of the library", "{SN-1}", "Price badge_{SN-1}.indd", {"1"}, {"{F-BADGE}"}},
+};
+
+void PrintTo(const SampleItemCase& c, std::ostream* out) { *out << c.label; }
+
+class SampleItemLoadTest : public LoadCommandTest, public ::testing::WithParamInterface<SampleItemCase> {};
+
+TEST_P(SampleItemLoadTest, BuildsItAlone) {
+    const SampleItemCase& c = GetParam();
+    const HostRun run = RunLayoutHost(Args({"--password-file", PasswordFile(kDemoPassword), c.item}), "", work);
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ(std::string::npos, run.err.find("image")) << run.err;
+    // the result's documents: this one alone
+    std::vector<std::string> documents;
+    std::string file;
+    for (size_t from = 0, end; (end = run.out.find(';', from)) != std::string::npos; from = end + 1) {
+        const fs::path path = run.out.substr(from, end - from);
+        if (path.extension() != ".indd") continue;
+        documents.push_back(path.filename().string());
+        file = path.string();
+    }
+    ASSERT_EQ(std::vector<std::string>{c.document}, documents) << run.out;
+    const DumpedItems items = DumpOf(file);
+    EXPECT_EQ(c.pages, items.pages);
+    EXPECT_TRUE(std::includes(items.ids.begin(), items.ids.end(), c.ids.begin(), c.ids.end()))
+        << testing::PrintToString(items.ids);
+    EXPECT_EQ(0u, items.kinds.count("EmptyImageFrame"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, SampleItemLoadTest, ::testing::ValuesIn(kSampleItemCases),
+                         CaseNameOf<&SampleItemCase::label>());
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, CataloguePictureTest, ::testing::ValuesIn(kResolutionCases),
+                         CaseNameOf<&ResolutionCase::label>());
 
 // Behind a server that answers item-name look-ups with nothing, a
 // download of the publishing XML that passes --max-time is named as such,

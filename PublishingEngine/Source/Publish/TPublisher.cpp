@@ -1383,12 +1383,12 @@ void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
                 if (ExportDocToPDF(document, tag, missing, pdf)) results.push_back(pdf);
                 if (ExportDocToSWF(document, tag, swf)) results.push_back(swf);
             }
-            if (documentDone && run.keepsFiles) documentDone(document, run.documentFiles[i]);
+            if (documentDone && run.keepsFiles) documentDone(document, run.documentFiles[i], run.useHighRes != 0);
         }
         if (run.closeDocuments) HostDocuments::CloseDocument(document);
     }
     if (documentDone && run.keepsFiles && !IsStopping())
-        for (const auto& left : run.unlisted) documentDone(left.first, left.second);
+        for (const auto& left : run.unlisted) documentDone(left.first, left.second, run.useHighRes != 0);
 
     if (run.createBook && !IsStopping()) {
         Info("saving book");

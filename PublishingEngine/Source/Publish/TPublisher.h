@@ -40,8 +40,9 @@ public:
     std::function<void(int32 done, int32 total)> progressReceiver;
     // Optional: handed each document the run made, with its file, as the
     // run leaves it: a listed document once saved and exported (before it
-    // is closed), any other at the end of its Book.
-    std::function<void(const UIDRef& document, const PMString& file)> documentDone;
+    // is closed), any other at the end of its Book; highRes tells that its
+    // images came from their HighResSrc (its Book's UseHighRes).
+    std::function<void(const UIDRef& document, const PMString& file, bool highRes)> documentDone;
     // Asked at each safe point of the run: before each Document is cut from
     // the project file and before each Document is begun, then in each
     // Book's closing steps before they begin, before each document's saving

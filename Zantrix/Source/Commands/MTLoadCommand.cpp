@@ -261,8 +261,8 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
     report.Attach(log, xml.GetUTF8String());
     TPublisher publisher;
     publisher.logWriter = &log;
-    publisher.documentDone = [&](const UIDRef& document, const PMString& file) {
-        report.CheckDocument(document, file, highRes);
+    publisher.documentDone = [&](const UIDRef& document, const PMString& file, bool bookHighRes) {
+        report.CheckDocument(document, file, bookHighRes);
     };
     publisher.stopAsked = [] { return HostStop::IsAsked(); };
     const PMString result = publisher.Publish(xml, 0, PMString(), PMString(), 0);

@@ -112,8 +112,8 @@ int32 MTPublishCommand::Run(const std::vector<std::string>& args, std::ostream& 
     report.Attach(log, project);
     TPublisher publisher;
     publisher.logWriter = &log;
-    publisher.documentDone = [&](const UIDRef& document, const PMString& file) {
-        report.CheckDocument(document, file, false);
+    publisher.documentDone = [&](const UIDRef& document, const PMString& file, bool highRes) {
+        report.CheckDocument(document, file, highRes);
     };
     // A signal stops the run at its next safe point.
     publisher.stopAsked = [] { return HostStop::IsAsked(); };

@@ -3,18 +3,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "Composition.h"
 #include "Documents.h"
 #include "Fonts.h"
 #include "IDFile.h"
+#include "Links.h"
 #include "PageItems.h"
 #include "ReplacingFile.h"
 #include "Spreads.h"
 #include "Stories.h"
 #include "StopRequests.h"
 #include "Styles.h"
+#include "TPagesBuilder.h"
 #include "TextModel.h"
 #include "XMLElementTag.h"
 #include "XMLReference.h"
@@ -280,8 +283,9 @@ void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bo
     }
 
     // The page elements of the document's structure (the children of a
-    // "Page" or "Grid" element): items the builder left out, and images
-    // whose file is not there. Only an element with children is asked
+    // "Page" or "Grid" element): items the builder left out, and image
+    // frames left empty because the file that the run's image source names
+    // is not there or is no picture. Only an element with children is asked
     // whether it is a page, and only a page's children what item they are.
     struct Pending {
         XMLReference ref;
@@ -289,6 +293,11 @@ void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bo
     };
     static const WideString kPage("Page"), kGrid("Grid"), kZIndex("Z-Index"), kName("Name");
     static const WideString kHighResSrc("HighResSrc"), kLowResSrc("LowResSrc");
+    const WideString& sourceName = highRes ? kHighResSrc : kLowResSrc;
+    // The image files as the run's pages builder found them: the path, else
+    // its file name in the project folder (the document's folder), with
+    // no fall-back to the other source. Made at the first image frame.
+    std::unique_ptr<TPagesBuilder> images;
     std::vector<Pending> pending = {{HostXML::GetRootElement(document), false}};
     while (!pending.empty()) {
         const Pending next = pending.back();
@@ -315,12 +324,22 @@ void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bo
         if (std::strcmp(itemTag, "ImageFrame") != 0 || children < 1) continue;
         InterfacePtr<IIDXMLElement> image(xml->GetNthChild(0).Instantiate());
         if (!image) continue;
-        const std::string source = Attribute(*image, highRes ? kHighResSrc : kLowResSrc);
-        if (source.empty()) continue;
-        const std::string folder = path.substr(0, path.size() - BaseName(path).size());
-        const bool present =
-            FileUtils::DoesFileExist(IDFile(source)) || FileUtils::DoesFileExist(IDFile(folder + BaseName(source)));
-        if (!present) found.push_back("missing image " + source + " (" + what() + ")");
+        const PMString source(image->GetAttributeValue(sourceName));
+        if (source.IsEmpty()) continue;
+        if (!images) {
+            const size_t folder = path.size() - BaseName(path).size();
+            images = std::make_unique<TPagesBuilder>(0, highRes ? 1 : 0,
+                                                     PMString(path.substr(0, folder > 1 ? folder - 1 : folder)));
+        }
+        // the source and the frame, as a finding ends
+        const auto whose = [&]() { return " (" + PMString(sourceName).GetUTF8String() + " of " + what() + ")"; };
+        const IDFile file = images->ResolveImageFile(source);
+        PMReal width, height;
+        if (file.IsEmpty())
+            found.push_back("missing image " + source.GetUTF8String() + whose());
+        else if (!HostImages::GetNaturalSize(file, &width, &height))
+            found.push_back("image " + source.GetUTF8String() + " cannot be placed: no picture of a known format" +
+                            whose());
     }
     entry->second = std::move(found);
 }

@@ -999,7 +999,7 @@ TEST_F(PublishRun, LetsGoOfTheProjectTextItHasPassed) {
     publisher.logWriter = &fLog;
     const long long before = HeapInUse();
     long long atDone = 0;
-    publisher.documentDone = [&](const UIDRef&, const PMString&) { atDone = HeapInUse(); };
+    publisher.documentDone = [&](const UIDRef&, const PMString&, bool) { atDone = HeapInUse(); };
     const std::string result = publisher.Publish(PMString(path), 0, PMString(), PMString(), 0).GetUTF8String();
     EXPECT_EQ(result, InFolder("a.indd") + ";");
     EXPECT_LT(atDone - before, static_cast<long long>(size / 4));
