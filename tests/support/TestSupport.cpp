@@ -13,9 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include "AddressChecks.h"
 #include "AllocationCount.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef ZX_ADDRESS_CHECKS
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
                                                          void (*free_hook)(const volatile void*));
@@ -109,7 +110,7 @@ std::atomic<long long> gAllocations{0};
 }  // namespace
 
 long long AllocationsMade() {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef ZX_ADDRESS_CHECKS
     static const bool counting =
         __sanitizer_install_malloc_and_free_hooks(
             [](const volatile void*, size_t) { gAllocations.fetch_add(1, std::memory_order_relaxed); },
@@ -121,7 +122,7 @@ long long AllocationsMade() {
 }
 
 long long HeapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef ZX_ADDRESS_CHECKS
     return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
 #else
     return -1;
