@@ -12,13 +12,16 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 #include "IDFile.h"
 #include "MTCachePath.h"
 #include "MTConnectionSettings.h"
+#include "ReplacingFile.h"
 #include "StopRequests.h"
 #include "TGeneric.h"
 #include "TQuorvaneSend.h"
@@ -63,23 +66,43 @@ std::string TemporarySuffix() {
     return suffix;
 }
 
+// Removes, at the first download of this process into the target's folder,
+// the temporary files that downloads and writes of processes that ended
+// before they finished left there (a killed load): they carry the ID of
+// their process.
+void RemoveLeftDownloadsBeside(const std::string& target) {
+    static std::mutex lock;
+    static std::unordered_set<std::string> cleaned;
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!cleaned.insert(folder).second) return;
+    }
+    FileUtils::RemoveLeftTemporaryFiles(IDFile(folder));
+}
+
 // A new empty file beside the target, for the download to fill, open for
-// writing; its path in *tempPath. -1 when it cannot be made.
+// writing; its path in *tempPath. -1 when it cannot be made. Its name ends
+// in the process's ID, so that the next run finds it when this one is
+// killed before it renames or removes it.
 int OpenTemporaryBeside(const IDFile& target, std::string* tempPath) {
+    RemoveLeftDownloadsBeside(target.GetPath());
+    const std::string owner = FileUtils::GetTemporaryPathBeside(std::string());  // ".tmp-PID"
     // First under a name of the thread's sequence, made with the permissions
     // of any new file at once; the name taken or any other failure leaves it
-    // to mkstemp(3), which finds a free name, and a change of the
+    // to mkostemps(3), which finds a free name, and a change of the
     // permissions after it.
-    const std::string named = target.GetPath() + ".part-" + TemporarySuffix();
+    const std::string named = target.GetPath() + ".part-" + TemporarySuffix() + owner;
     const int direct = ::open(named.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (direct >= 0) {
         *tempPath = named;
         return direct;
     }
-    std::string pattern = target.GetPath() + ".part-XXXXXX";
+    std::string pattern = target.GetPath() + ".part-XXXXXX" + owner;
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
-    int fd = mkostemp(buf.data(), O_CLOEXEC);
+    int fd = mkostemps(buf.data(), static_cast<int>(owner.size()), O_CLOEXEC);
     if (fd < 0) return -1;
     // The finished file gets the permissions of any new file, not the
     // owner-only ones of a temporary file.

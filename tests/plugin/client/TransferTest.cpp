@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -165,6 +166,37 @@ TEST_F(TransferTest, AFileThatTakesNoMoreFailsAndLeavesNothing) {
 
     EXPECT_TRUE(Download("again.jpg"));
     EXPECT_EQ(body, ReadFileText(dir.File("again.jpg")));
+}
+
+// A download's temporary file carries the ID of its process; those that
+// downloads of a process that ended before it finished (a killed load) left
+// in the folder go at the first download into it, those of a running
+// process and files of no process stay.
+TEST_F(TransferTest, TheTemporaryFilesOfAnEndedProcessGoAtTheNextDownload) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    ASSERT_EQ(child, waitpid(child, nullptr, 0));
+    const std::string ended = "a.jpg.part-AbCdEf.tmp-" + std::to_string(child);
+    const std::string running = "b.jpg.part-XyZ123.tmp-" + std::to_string(getppid());
+    const std::string ownerless = "c.jpg.part-QqQqQq";
+    for (const std::string& name : {ended, running, ownerless}) WriteFileText(dir.File(name), "left");
+
+    std::vector<std::string> underWay;
+    server.SetHandler([&](const RecordedRequest&) {
+        underWay = Names(dir.Path());
+        return ScriptedReply::Ok("picture", "image/jpeg");
+    });
+    ASSERT_TRUE(Download("d.jpg"));
+    // while the download ran: its file beside the target, named for this process
+    const std::string own = ".tmp-" + std::to_string(getpid());
+    ASSERT_EQ(3u, underWay.size());
+    EXPECT_EQ(running, underWay[0]);
+    EXPECT_EQ(ownerless, underWay[1]);
+    EXPECT_EQ(0u, underWay[2].rfind("d.jpg.part-", 0)) << underWay[2];
+    EXPECT_EQ(std::string("d.jpg.part-XXXXXX").size() + own.size(), underWay[2].size()) << underWay[2];
+    EXPECT_EQ(own, underWay[2].substr(underWay[2].size() - own.size()));
+    EXPECT_EQ((std::vector<std::string>{running, ownerless, "d.jpg"}), Names(dir.Path()));
 }
 
 // The bytes a download hands back are the file it stored, whole; nothing
@@ -738,8 +770,8 @@ TEST_F(LinksTest, NoLinkReplacesTheXmlFileItself) {
 // gives, and the file itself is not read.
 TEST_F(LinksTest, TheTextAtHandFetchesWhatItsFileWould) {
     const char* const xmls[] = {
-        "<Doc><Image LowResSrc=\"low 1.jpg\" HighResSrc=\"high1.tif\"/><Book MasterFilename=\"m.indd\"/>"
-        "<Image LowResSrc=\"low2.jpg\" HighResSrc=\"\"/><Book MasterFilename=\"\"/></Doc>",
+        ("<Doc><Image LowResSrc=\"low 1.jpg\" HighResSrc=\"high1.tif\"/><Book MasterFilename=\"m.indd\"/>"
+         "<Image LowResSrc=\"low2.jpg\" HighResSrc=\"\"/><Book MasterFilename=\"\"/></Doc>"),
         "<I LowResSrc=\"sub/a#1&b=2%+.jpg\"/>",
         "<I LowResSrc=\"tail.jpg/>",
         "<B MasterFilename=\"item.xml\"/><I LowResSrc=\"item.xml\"/><I LowResSrc=\"m.indd\"/>",
