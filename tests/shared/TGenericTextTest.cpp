@@ -521,7 +521,7 @@ TEST(TGenericGuid, FormAndUniqueness) {
 // names of the enabling tables.
 TEST(TCaselessName, AgreesWithIsEqualIgnoringCase) {
     const char* const names[] = {"",      "P_Page",       "p_page",      "P_PAGE",  "Books folder",      "books FOLDER",
-                                 "P_Pag", "P_Pagee",      "Folder",      "folder ", "\xE2\x84\xAA" "elvin", "K",
+                                 "P_Pag", "P_Pagee",      "Folder",      "folder ", ("\xE2\x84\xAA" "elvin"), "K",
                                  "k",     "\xC3\x84pfel", "\xC3\xA4pfel"};
     const char* const table[] = {"", "P_Page", "Books folder", "Folder", "Kelvin", "K", "Apfel", "p_page"};
     for (const char* name : names) {

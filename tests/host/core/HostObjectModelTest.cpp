@@ -39,7 +39,6 @@ constexpr ImplementationID kCounterImpl = ImplementationID(0x500001);
 constexpr ImplementationID kCounterCmdImpl = ImplementationID(0x500002);
 constexpr ImplementationID kFailingCmdImpl = ImplementationID(0x500003);
 constexpr ImplementationID kRecordingObserverImpl = ImplementationID(0x500004);
-constexpr ImplementationID kTestSubjectImpl = ImplementationID(0x500005);
 constexpr PMIID kTestProtocol = PMIID(0x500010);
 
 class ICounter : public IPMUnknown {

@@ -861,8 +861,8 @@ const char* const kTrickyTexts[] = {
     "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>",
     "<?xml version=\"1.0\" encoding=?><a/>",
     "<?1?><a/>",
-    "<?"
-    "?><a/>",
+    ("<?"
+     "?><a/>"),
     "<?><a/>",
     "<? p?><a/>",
     "<a><?1?></a>",
@@ -1026,7 +1026,7 @@ const PlainReadingCase kPlainReadings[] = {
     {"AttributeNameBeyondASCII", "<a b\xC3\xA9='1'/>"sv},
     {"CDATAWithBracketsBeforeItsEnd", "<a><![CDATA[x]]y]]]>z</a>"sv},
     {"CDATAUnclosedAfterBrackets", "<a><![CDATA[x]]y]</a>"sv},
-    {"InstructionWithQuestionMarks", "<?p a?b??><a><?q ?x??>y</a>"sv},
+    {"InstructionWithQuestionMarks", "<?p a?b?\?><a><?q ?x?\?>y</a>"sv},
     {"InstructionUnclosedAfterAQuestionMark", "<a><?p ?</a>"sv},
     {"DeclarationThenADocument", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<D N=\"d\"><P><T X=\"1\">t</T></P>\n</D>"sv},
 };

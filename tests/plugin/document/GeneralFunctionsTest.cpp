@@ -198,7 +198,7 @@ const HelperCase kHelperCases[] = {
      },
      "null selected G1,G2"},
     {"no frame for a hidden layer's ID",
-     [](LabelledPageTest& t) {
+     [](LabelledPageTest&) {
          return std::string(MTGeneralFunctions().GetQvPageItemUidRef(PMString("H1")) == UIDRef::gNull ? "null"
                                                                                                       : "found");
      },

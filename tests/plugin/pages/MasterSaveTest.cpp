@@ -105,7 +105,7 @@ TEST_F(DocumentSave, ADocumentWithoutAMasterIsNotSaved) {
 }
 
 TEST_F(DocumentSave, CancelSendsNothing) {
-    HostScriptedDialogs::Push(kSaveDialog, {DialogStep{DialogStep::kCancel}});
+    HostScriptedDialogs::Push(kSaveDialog, {DialogStep{DialogStep::kCancel, {}, {}, 0}});
     Save();
     EXPECT_TRUE(ItemsOf("SaveMediaDocumentByteArray", "mediaItemId").empty());
     EXPECT_TRUE(ItemsOf("SetDataFieldsValues", "itemID").empty());
@@ -181,7 +181,7 @@ TEST_P(NewSnippet, AParentWithoutTheCreateRightReportsTheRefusal) {
 }
 
 TEST_P(NewSnippet, CancelMakesNothing) {
-    HostScriptedDialogs::Push(GetParam().dialog, {DialogStep{DialogStep::kCancel}});
+    HostScriptedDialogs::Push(GetParam().dialog, {DialogStep{DialogStep::kCancel, {}, {}, 0}});
     EXPECT_FALSE(Add());
     EXPECT_TRUE(Operations().empty());
 }
