@@ -408,6 +408,46 @@ TEST_F(EndedRun, AStopSignalEndsASessionBeforeItsNextStep) {
                              "; the transcript holds the steps run\n");
 }
 
+// The bytes the process has read so far (its rchar); -1 when not known.
+long long BytesRead(pid_t pid) {
+    const std::string io = ReadFileText("/proc/" + std::to_string(pid) + "/io");
+    const size_t at = io.find("rchar:");
+    return at == std::string::npos ? -1 : std::atoll(io.c_str() + at + 6);
+}
+
+// A stop signal once `export` has read its document: it prints nothing,
+// says it was stopped and exits 128 and the signal's number; the document
+// is as it was.
+TEST_F(EndedRun, AStopSignalEndsAnExportWithNothingPrinted) {
+    std::string xml = "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents><Document Name=\"Big\" "
+                      "QuorvaneID=\"1\" DocFilename=\"big.indd\"><Pages>";
+    for (int i = 1; i <= 600; ++i)
+        xml += "<Page><TextFrame Z-Index=\"0\" X=\"50\" Y=\"50\" Width=\"300\" Height=\"60\"><ParagraphStyle>Page " +
+               std::to_string(i) + " of a document long enough to take a while to print</ParagraphStyle></TextFrame></Page>";
+    xml += "</Pages></Document></Documents></Book></Books></Project>\n";
+    ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), xml));
+    const Outcome made = RunLayoutHost(fCache.Path(), "publish " + Quote(fProject.File("project.xml")));
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string document = fProject.File("big.indd");
+    const std::string bytes = ReadFileText(document);
+    ASSERT_GT(bytes.size(), 100000u);
+
+    Started run(fCache.Path(), {"export", document});
+    // held as soon as it has read as many bytes as the document has: its
+    // signal handlers are in place, and opening and printing are still ahead
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!run.HasEnded() && std::chrono::steady_clock::now() < until &&
+           BytesRead(run.Pid()) < static_cast<long long>(bytes.size()))
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    ASSERT_TRUE(run.Hold()) << "the export ended before it was stopped";
+    ::kill(run.Pid(), SIGTERM);
+    run.Resume();
+    EXPECT_EQ(run.Wait(), 128 + SIGTERM) << run.Err();
+    EXPECT_EQ(run.Out(), "");
+    EXPECT_EQ(run.Err(), "layout-host export: stopped by SIGTERM; nothing printed\n");
+    EXPECT_EQ(ReadFileText(document), bytes);
+}
+
 // A log that cannot be written is an error: exit 3 with the reason.
 TEST_F(EndedRun, ALogThatCannotBeWrittenIsAnError) {
     ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), Project("Words", 1)));
