@@ -9,8 +9,10 @@
 // child process of its own, as a user opens a saved document (nothing of
 // its composition kept): the story of 1 and 3 MB saved by this bench, the
 // story of 1 MB the publishing run built from a project's XML, and 50
-// documents like a user's (BenchXML.h, two pages each) the run built.
-// Prints the pages per second of their export (goal: at least 1,000).
+// documents like a user's (BenchXML.h, two pages each) the run built; and
+// the stories of 1 and 3 MB read back by the process that composed and
+// saved them, as a book's PDF reads back the run's documents. Prints the
+// pages per second of their export (goal: at least 1,000).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -126,11 +129,13 @@ std::map<std::string, ReadBack>& ReadBacks() {
     return results;
 }
 
-// In a child process: opens each file, exports it twice, closes it.
-bool ExportReadBack(const std::vector<fs::path>& files, ReadBack* out) {
+// In a child process: runs `first` when given (false: failed), then opens
+// each file, exports it twice and closes it.
+bool ExportReadBack(const std::vector<fs::path>& files, ReadBack* out, const std::function<bool()>& first) {
     return RunInChild(
         [&] {
             ReadBack r;
+            if (first && !first()) return r;
             for (const fs::path& f : files) {
                 auto start = std::chrono::steady_clock::now();
                 const UIDRef doc = HostDocuments::OpenDocument(IDFile(f.string()));
@@ -151,10 +156,11 @@ bool ExportReadBack(const std::vector<fs::path>& files, ReadBack* out) {
         out);
 }
 
-void RunReadBack(benchmark::State& state, const std::string& name, const std::vector<fs::path>& files) {
+void RunReadBack(benchmark::State& state, const std::string& name, const std::vector<fs::path>& files,
+                 const std::function<bool()>& first = nullptr) {
     for (auto _ : state) {
         ReadBack r;
-        if (!ExportReadBack(files, &r) || r.pages == 0) {
+        if (!ExportReadBack(files, &r, first) || r.pages == 0) {
             state.SkipWithError("a document could not be read back and exported");
             return;
         }
@@ -180,6 +186,19 @@ void BM_StoryReadBack(benchmark::State& state) {
         return;
     }
     RunReadBack(state, std::to_string(megabytes) + " MB story saved by the bench", {file});
+}
+
+// The same story read back by the process that composed and saved it, as a
+// book's PDF reads back the documents the run built.
+void BM_StoryReadBackInProcess(benchmark::State& state) {
+    const int64_t megabytes = state.range(0);
+    const fs::path file = gWork->root / ("story-in-process-" + std::to_string(megabytes) + ".indd");
+    RunReadBack(state, std::to_string(megabytes) + " MB story saved by the same process", {file}, [&] {
+        const UIDRef doc = MakeStoryDocument(megabytes);
+        HostComposition::IsOverset(UIDRef(doc.GetDataBase(), HostStories::GetNthStory(doc, 0)));
+        return HostDocuments::SaveDocumentAs(doc, IDFile(file.string())) == kSuccess &&
+               HostDocuments::CloseDocument(doc) == kSuccess;
+    });
 }
 
 // Publishes the document elements in a child process into a folder of their
@@ -238,6 +257,7 @@ void ReadBackOnce(benchmark::internal::Benchmark* b) {
     b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_StoryReadBack)->Arg(1)->Arg(3)->Apply(ReadBackOnce);
+BENCHMARK(BM_StoryReadBackInProcess)->Arg(1)->Arg(3)->Apply(ReadBackOnce);
 BENCHMARK(BM_PublishedStoryReadBack)->Arg(1)->Apply(ReadBackOnce);
 BENCHMARK(BM_UserDocumentsReadBack)->Arg(50)->Apply(ReadBackOnce);
 

@@ -389,11 +389,13 @@ void KeepFindings(const CacheKey& key, StoryCache& cache) {
 
 // The set paragraphs refer to faces that close when the host quits.
 // The settings of the documents closed last, up to kPooledCharacters of
-// text, oldest first, by the file each document belonged to: a document
-// opened again from that file (a publishing run saves what it built and
-// opens it again to export) takes the settings of the paragraphs it shares
-// with them instead of setting them again. Settings depend only on their
-// input.
+// text or the whole of the document closed last when it has more, oldest
+// first, by the file each document belonged to: a document opened again
+// from that file (a publishing run saves what it built and opens it again
+// to export, a book's PDF opens each of its documents) takes the settings
+// of the paragraphs it shares with them instead of setting them again.
+// Settings depend only on their input. A document larger than the pool
+// keeps what it held while open, no more, until the next closes.
 constexpr size_t kPooledCharacters = 262144;
 struct Pool {
     struct Entry {
@@ -416,17 +418,18 @@ Pool& ThePool() {
 // A paragraph's key is its file's key mixed with the paragraph's hash.
 size_t FileKey(const std::string& file) { return std::hash<std::string>()(file) * 0x9E3779B97F4A7C15ull; }
 
-void AddToPool(const std::string& file, size_t key, const std::shared_ptr<SetParagraph>& set) {
+// Adds the setting to the pool, which then holds up to `most` characters.
+void AddToPool(const std::string& file, size_t key, const std::shared_ptr<SetParagraph>& set, size_t most) {
     Pool& pool = ThePool();
     auto range = pool.byKey.equal_range(key);
     for (auto it = range.first; it != range.second; ++it)
         if (it->second->file == file && (it->second->set == set || it->second->set->Input() == set->Input())) return;
     const size_t length = set->Input().text.size();
-    if (length > kPooledCharacters) return;
+    if (length > most) return;
     pool.order.push_back(Pool::Entry{file, key, set});
     pool.byKey.emplace(key, std::prev(pool.order.end()));
     pool.characters += length;
-    while (pool.characters > kPooledCharacters && !pool.order.empty()) {
+    while (pool.characters > most && !pool.order.empty()) {
         const auto oldest = pool.order.begin();
         auto same = pool.byKey.equal_range(oldest->key);
         for (auto it = same.first; it != same.second; ++it)
@@ -1542,8 +1545,12 @@ void ForgetCompositions(uint64 serial, const std::string& file) {
     const auto from = cache.lower_bound(first), to = cache.lower_bound(next);
     if (!file.empty() && from != to) {
         const size_t fileKey = FileKey(file);
+        size_t characters = 0;
         for (auto it = from; it != to; ++it)
-            for (const Paragraph& p : it->second.cache.laid) AddToPool(file, fileKey ^ p.hash, p.set);
+            for (const Paragraph& p : it->second.cache.laid) characters += p.set->Input().text.size();
+        const size_t most = std::max(kPooledCharacters, characters);
+        for (auto it = from; it != to; ++it)
+            for (const Paragraph& p : it->second.cache.laid) AddToPool(file, fileKey ^ p.hash, p.set, most);
     }
     for (auto it = from; it != to; ++it) UseOrder().erase(it->second.use);
     cache.erase(from, to);

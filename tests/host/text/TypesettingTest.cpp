@@ -535,6 +535,43 @@ TEST_F(TypesettingTest, ADocumentOpenedAgainTakesItsSettings) {
     EXPECT_GT(HostComposition::CountParagraphSettings(), settings);  // afresh: set again
 }
 
+// A document of more text than the pool of settings holds for the
+// documents closed last, closed and opened again from its file, takes the
+// settings of all its paragraphs.
+TEST_F(TypesettingTest, ALargeDocumentOpenedAgainTakesAllItsSettings) {
+    UIDRef frame = Frame(10, 10, 200, 300);
+    std::string text;
+    for (int i = 0; text.size() < 300000; ++i) text += std::string(kProse) + " " + std::to_string(i) + "\r";
+    Put(StoryOf(frame), text);
+    ASSERT_TRUE(HostComposition::IsOverset(StoryOf(frame)));
+    const std::string path = fDir->File("large.indd");
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(fDoc, IDFile(path)));
+    ASSERT_EQ(kSuccess, HostDocuments::CloseDocument(fDoc));
+    ErrorCode error = kSuccess;
+    fDoc = HostDocuments::OpenDocument(IDFile(path), &error);
+    ASSERT_TRUE(HostDocuments::IsDocument(fDoc));
+    const UIDRef story(fDoc.GetDataBase(), HostStories::GetNthStory(fDoc, 0));
+    const int64 settings = HostComposition::CountParagraphSettings();
+    EXPECT_TRUE(HostComposition::IsOverset(story));
+    EXPECT_EQ(settings, HostComposition::CountParagraphSettings());
+
+    // Once another document closes, the pool holds no more than its own
+    // size again: opened once more, the large document sets some paragraphs.
+    ASSERT_EQ(kSuccess, HostDocuments::CloseDocument(fDoc));
+    fDoc = HostDocuments::NewDocument();
+    UseFont("Liberation Serif", "Regular", 12, 0);
+    const UIDRef small = StoryOf(Frame(10, 10, 200, 300));
+    Put(small, kProse);
+    ASSERT_FALSE(HostComposition::IsOverset(small));
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(fDoc, IDFile(fDir->File("small.indd"))));
+    ASSERT_EQ(kSuccess, HostDocuments::CloseDocument(fDoc));
+    fDoc = HostDocuments::OpenDocument(IDFile(path), &error);
+    ASSERT_TRUE(HostDocuments::IsDocument(fDoc));
+    const int64 before = HostComposition::CountParagraphSettings();
+    EXPECT_TRUE(HostComposition::IsOverset(Ref(HostStories::GetNthStory(fDoc, 0))));
+    EXPECT_LT(before, HostComposition::CountParagraphSettings());
+}
+
 // Documents open side by side, one closing at a time (the first made, one
 // in the middle, the last): the others keep their compositions (composing
 // them again sets and places nothing), and each closed one, opened again
