@@ -544,12 +544,7 @@ TEST_F(TypesettingTest, ALargeDocumentOpenedAgainTakesAllItsSettings) {
     for (int i = 0; text.size() < 300000; ++i) text += std::string(kProse) + " " + std::to_string(i) + "\r";
     Put(StoryOf(frame), text);
     ASSERT_TRUE(HostComposition::IsOverset(StoryOf(frame)));
-    const std::string path = fDir->File("large.indd");
-    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(fDoc, IDFile(path)));
-    ASSERT_EQ(kSuccess, HostDocuments::CloseDocument(fDoc));
-    ErrorCode error = kSuccess;
-    fDoc = HostDocuments::OpenDocument(IDFile(path), &error);
-    ASSERT_TRUE(HostDocuments::IsDocument(fDoc));
+    ASSERT_TRUE(HostDocuments::IsDocument(SaveAndReopen("large.indd")));
     const UIDRef story(fDoc.GetDataBase(), HostStories::GetNthStory(fDoc, 0));
     const int64 settings = HostComposition::CountParagraphSettings();
     EXPECT_TRUE(HostComposition::IsOverset(story));
@@ -565,7 +560,7 @@ TEST_F(TypesettingTest, ALargeDocumentOpenedAgainTakesAllItsSettings) {
     ASSERT_FALSE(HostComposition::IsOverset(small));
     ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(fDoc, IDFile(fDir->File("small.indd"))));
     ASSERT_EQ(kSuccess, HostDocuments::CloseDocument(fDoc));
-    fDoc = HostDocuments::OpenDocument(IDFile(path), &error);
+    fDoc = HostDocuments::OpenDocument(IDFile(fDir->File("large.indd")));
     ASSERT_TRUE(HostDocuments::IsDocument(fDoc));
     const int64 before = HostComposition::CountParagraphSettings();
     EXPECT_TRUE(HostComposition::IsOverset(Ref(HostStories::GetNthStory(fDoc, 0))));
