@@ -2,10 +2,15 @@
 #   make test   install dependencies, build under ASan/UBSan, run every test
 #   make demo   install dependencies, build what the demo runs, publish the
 #               sample catalogue into DEMO_OUT (default build/release/demo-out)
-# and the fuzzers (clang, libFuzzer, ASan/UBSan), in a build folder of their own:
-#   make fuzz         each harness for FUZZ_SECONDS (default 60)
+# and the fuzzers (clang, libFuzzer, ASan/UBSan):
+#   make fuzz         each harness for FUZZ_SECONDS (default 60), from an
+#                     optimised build folder of their own (build/fuzz)
 #   make fuzz-smoke   each harness for FUZZ_SMOKE_SECONDS (default 15), as CI runs them,
-#                     with the new inputs drawn from FUZZ_SMOKE_SEED (default 1)
+#                     with the new inputs drawn from FUZZ_SMOKE_SEED (default 1),
+#                     from the test build (its harnesses share the tests' libraries)
+# The test build is one clang build with ASan and UBSan, whose fuzzed
+# libraries also carry libFuzzer's coverage instrumentation; it keeps line
+# tables only (all the sanitizers' reports need) and links with lld.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 TEST_DIR := build/test
 DEMO_DIR := build/release
@@ -15,13 +20,17 @@ FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 15
 FUZZ_SMOKE_SEED ?= 1
 
-.PHONY: test demo deps build-test configure-release build-release build-demo bench fuzz fuzz-smoke build-fuzz clean
+.PHONY: test demo deps configure-test build-test configure-release build-release build-demo bench fuzz fuzz-smoke build-fuzz clean
 
 deps:
 	bash scripts/install-deps
 
-build-test: deps
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZX_SANITIZE=ON
+configure-test: deps
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZX_SANITIZE=ON -DZX_FUZZ=ON -DZX_USE_LLD=ON \
+	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+	  -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only
+
+build-test: configure-test
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
 test: build-test
@@ -48,15 +57,16 @@ bench: build-release
 
 build-fuzz: deps
 	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DZX_USE_LLD=ON \
 	  -DZX_FUZZ=ON -DZX_BUILD_TESTS=OFF -DZX_BUILD_BENCH=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target zx_fuzzers
 
 fuzz: build-fuzz
 	bash scripts/fuzz $(FUZZ_DIR) $(FUZZ_SECONDS)
 
-fuzz-smoke: build-fuzz
-	bash scripts/fuzz $(FUZZ_DIR) $(FUZZ_SMOKE_SECONDS) $(FUZZ_SMOKE_SEED)
+fuzz-smoke: configure-test
+	cmake --build $(TEST_DIR) -j $(JOBS) --target zx_fuzzers
+	bash scripts/fuzz $(TEST_DIR) $(FUZZ_SMOKE_SECONDS) $(FUZZ_SMOKE_SEED)
 
 clean:
 	rm -rf build

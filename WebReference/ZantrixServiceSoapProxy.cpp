@@ -75,6 +75,18 @@ void ZantrixServiceSoapProxy::soap_stream_fault(std::ostream& os) { ::soap_strea
 
 char* ZantrixServiceSoapProxy::soap_sprint_fault(char* buf, size_t len) { return ::soap_sprint_fault(this, buf, len); }
 
+void ZantrixServiceSoapProxy::WriteOwnNamespaces() {
+    // Reading a reply, the runtime takes a namespace that a row accepts on
+    // input besides its own (the SOAP 1.1 envelope, another schema year) as
+    // the one it writes from then on, and its SOAP version with it. The
+    // table is handed over again only then, so that every request is
+    // written as the table says: SOAP 1.2.
+    bool own = this->local_namespaces != NULL && this->version == 2;
+    for (const struct Namespace* row = this->local_namespaces; own && row->id; ++row)
+        own = row->out == NULL || (row->ns != NULL && std::strcmp(row->out, row->ns) == 0);
+    if (!own) soap_set_namespaces(this, namespaces);
+}
+
 namespace {
 // Whether a qualified tag names a Fault element.
 bool IsFaultTag(const char* tag) {
@@ -93,6 +105,7 @@ int ZantrixServiceSoapProxy::Call(const char* endpoint, const char* action, cons
         currentEndpoint = ZX_SERVICE_DEFAULT_ENDPOINT;
     if (!action) action = defaultAction;
     lastReplyFault = false;
+    WriteOwnNamespaces();
 
     // The runtime clears its scratch data (and its fixed-size hash tables)
     // when a message begins and again when a reply begins to arrive. After

@@ -13,7 +13,7 @@
 // no chunking), no SOAP header, one connection per call unless the context
 // is set to keep it. Replies are read leniently: fields in any order, unknown
 // elements skipped, missing ones left at their defaults, SOAP 1.1
-// envelopes accepted.
+// envelopes accepted; a request is SOAP 1.2 whatever the reply before it.
 //
 // A program that links this binding gets the runtime's global namespace
 // table from here as well; it must not also compile a generated .nsmap.
@@ -74,6 +74,9 @@ protected:
     virtual void WhileReplyAwaited() {}
 
 private:
+    // Makes the runtime write the namespace table's own namespaces (SOAP
+    // 1.2) again after a reply that was read in others.
+    void WriteOwnNamespaces();
     // Whether the last call's reply was read whole: the runtime cleared its
     // scratch data when that reply began and only its reading used it since.
     bool scratchClearedByReply;

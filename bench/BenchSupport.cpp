@@ -66,36 +66,6 @@ bool BareExchange(int port, const std::string& bytes, std::string* answer) {
     return ok;
 }
 
-BareConnection::~BareConnection() { Close(); }
-
-void BareConnection::Close() {
-    if (fFd >= 0) close(fFd);
-    fFd = -1;
-}
-
-bool BareConnection::Exchange(int port, const std::string& bytes, std::string* answer) {
-    if (fFd < 0) fFd = ConnectLoopback(port);
-    if (fFd < 0) return false;
-    const bool ok = ExchangeOn(fFd, bytes, answer);
-    // The server closes after an answer that says so.
-    std::string lower = answer->substr(0, answer->find("\r\n\r\n"));
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (!ok || lower.find("\r\nconnection: keep-alive") == std::string::npos) Close();
-    return ok;
-}
-
-bool KeptAliveReplay::Exchange(int port, const std::string& request, std::string* answer) {
-    if (request.rfind("GET ", 0) == 0) return fFiles.Exchange(port, request, answer);
-    const bool ok = fSoap.Exchange(port, request, answer);
-    if (request.find("LogOut>") != std::string::npos || request.find(":LogOut ") != std::string::npos) fSoap.Close();
-    return ok;
-}
-
-bool KeptAliveReplay::Exchange(int port, const std::string& request) {
-    std::string answer;
-    return Exchange(port, request, &answer);
-}
-
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs)
         if (run.run_type == Run::RT_Iteration && run.iterations > 0)

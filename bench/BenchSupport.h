@@ -1,7 +1,7 @@
 // Shared pieces of the benchmarks that compare against a bare exchange:
-// one raw HTTP request on a new loopback connection (or on one kept open),
-// and a console reporter
-// that keeps each benchmark's real time per iteration for the ratios.
+// one raw HTTP request on a new loopback connection, as the client sends
+// each of its calls and downloads, and a console reporter that keeps each
+// benchmark's real time per iteration for the ratios.
 #pragma once
 #include <benchmark/benchmark.h>
 
@@ -15,33 +15,6 @@
 bool BareExchange(int port, const std::string& bytes);
 // The same, keeping the answer (headers and body).
 bool BareExchange(int port, const std::string& bytes, std::string* answer);
-
-// Bare exchanges over one connection kept open while the server keeps it
-// (a new one after an answer that does not say "keep-alive").
-class BareConnection {
-public:
-    BareConnection() = default;
-    ~BareConnection();
-    BareConnection(const BareConnection&) = delete;
-    BareConnection& operator=(const BareConnection&) = delete;
-    bool Exchange(int port, const std::string& bytes, std::string* answer);
-    void Close();
-
-private:
-    int fFd = -1;
-};
-
-// Bare exchanges on connections kept as the plug-in's client keeps them:
-// the SOAP calls on one connection (a new one after a log-out, which ends
-// the client's), the file downloads (GET) on another.
-class KeptAliveReplay {
-public:
-    bool Exchange(int port, const std::string& request, std::string* answer);
-    bool Exchange(int port, const std::string& request);
-
-private:
-    BareConnection fSoap, fFiles;
-};
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:

@@ -1,13 +1,11 @@
 // Text fields dropped one after another onto a page, 100 and 1,000 of them,
 // each making a new bound frame filled by the stand-in server's rendering
 // (the render call and the download of the rendered file), against the
-// bare exchange of the same requests replayed on plain sockets: on
-// connections kept as the client keeps them (the SOAP calls on one, the
-// downloads on another), and, for the figures measured before the client
-// kept its connections, on a new connection a request. Prints the time per
-// drop over its round trips at each count (goal: at most 1.5) and the cost
-// per drop at 1,000 over that at 100 (goal: at most 1.3: nothing walks
-// every frame per drop).
+// bare exchange of the same requests replayed on plain sockets, each on a
+// new connection, as the client sends each of its calls and downloads.
+// Prints the time per drop over its round trips at each count (goal: at
+// most 1.5) and the cost per drop at 1,000 over that at 100 (goal: at most
+// 1.3: nothing walks every frame per drop).
 #include <unistd.h>
 
 #include <chrono>
@@ -69,7 +67,7 @@ Loopback& Env() {
 // What one run of n drops took: the drops, and the bare exchange of the
 // requests each drop made, replayed right after it.
 struct Timing {
-    double drops = 0, bare = 0, kept = 0;
+    double drops = 0, bare = 0;
     size_t requests = 0;
 };
 std::map<int, Timing> gBest;
@@ -95,7 +93,6 @@ bool DropFields(int n, Timing* timing) {
     const PMRect bounds = HostPages::GetPageBoundsInPasteboard(page);
     const MTFieldDrag drag{PMString("Price"), PMString("Price"), PMString("{PR-1}"), PMString("Garden chair")};
     MTFieldDrop drop;
-    KeptAliveReplay kept;
     env.server.ClearLog();
     for (int i = 0; i < n; ++i) {
         place.point = PMPoint(bounds.Left() + 60 + (i % 40) * 120, bounds.Top() + 60 + (i / 40) * 120);
@@ -104,16 +101,12 @@ bool DropFields(int n, Timing* timing) {
         const Clock::time_point dropped = Clock::now();
         const std::vector<std::string> requests = env.server.RawRequests();
         env.server.ClearLog();
-        const Clock::time_point replayKept = Clock::now();
-        for (const std::string& r : requests)
-            if (!kept.Exchange(env.server.Port(), r)) return false;
         const Clock::time_point replay = Clock::now();
         for (const std::string& r : requests)
             if (!BareExchange(env.server.Port(), r)) return false;
         const Clock::time_point replayed = Clock::now();
         env.server.ClearLog();
         timing->drops += Seconds(start, dropped);
-        timing->kept += Seconds(replayKept, replay);
         timing->bare += Seconds(replay, replayed);
         timing->requests += requests.size();
     }
@@ -134,7 +127,7 @@ void Drops(benchmark::State& state) {
         }
         state.SetIterationTime(timing.drops);
         Timing& best = gBest[n];
-        if (best.drops == 0 || timing.drops / timing.kept < best.drops / best.kept) best = timing;
+        if (best.drops == 0 || timing.drops / timing.bare < best.drops / best.bare) best = timing;
     }
 }
 
@@ -156,11 +149,9 @@ int main(int argc, char** argv) {
         std::printf("round trips per drop: %.1f\n", static_cast<double>(large.requests) / 1000.0);
         const auto print = [](const char* count, int n, const Timing& t) {
             std::printf(
-                "%s field drops / bare exchange of their requests on kept connections: time ratio %.2f (goal: at "
-                "most 1.5; %.2f ms a drop against %.2f ms)\n",
-                count, t.drops / t.kept, t.drops * 1000.0 / n, t.kept * 1000.0 / n);
-            std::printf("%s field drops / bare exchange on a new connection a request: time ratio %.2f (%.2f ms)\n",
-                        count, t.drops / t.bare, t.bare * 1000.0 / n);
+                "%s field drops / bare exchange of their requests, a new connection a request: time ratio %.2f "
+                "(goal: at most 1.5; %.2f ms a drop against %.2f ms)\n",
+                count, t.drops / t.bare, t.drops * 1000.0 / n, t.bare * 1000.0 / n);
         };
         print("100", 100, small);
         print("1,000", 1000, large);

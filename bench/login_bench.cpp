@@ -4,23 +4,20 @@
 // bare round trips that those cycles make: the same request bytes,
 // recorded by the server during the session, replayed on plain loopback
 // sockets with the session cookie of each replayed log-in, from a process
-// apart from the server's as the session's client is. The replay runs
-// on connections kept as the client keeps them (the SOAP calls on one, a
-// new one after each log-out; the downloads on another), and, for the
-// figures measured before the client kept its connections, on a new
-// connection a request. The session's time counts from the line of the
-// first cycle's last step to the line of the last cycle's last step (so
-// the host's start, the first cycle's flag download and the quit are left
-// out); the replay covers the requests of the same cycles.
+// apart from the server's as the session's client is, each request on a
+// new connection, as the client sends each of its calls and downloads.
+// The session's time counts from the line of the first cycle's last step
+// to the line of the last cycle's last step (so the host's start, the
+// first cycle's flag download and the quit are left out); the replay
+// covers the requests of the same cycles.
 //
-// The three are measured in rounds, in turn: each round runs a session
-// and then replays the requests that this session made, both ways, so a
-// change of the machine's load falls on all three alike, and each gets
-// the same number of rounds, each timed by the same clock around the same
-// cycles. Prints the median and the best time per cycle of each, and the
-// session's over the kept-alive replay's: the median of the rounds'
-// ratios and best against best (the user-interface layer's share: at most
-// 1.20 is the goal), then over the replay on new connections.
+// The two are measured in rounds, in turn: each round runs a session and
+// then replays the requests that this session made, so a change of the
+// machine's load falls on both alike, and each gets the same number of
+// rounds, each timed by the same clock around the same cycles. Prints the
+// median and the best time per cycle of each, and the session's over the
+// replay's: the median of the rounds' ratios and best against best (the
+// user-interface layer's share: at most 1.20 is the goal).
 //
 // Then the same cycles over https, with the session trusting a CA file as
 // large as the system's store (the system's certificates and the server's
@@ -57,7 +54,7 @@ const int kTlsRounds = 5;
 
 // The time per cycle of each round, in seconds, by what was measured.
 struct Rounds {
-    std::vector<double> session, kept, bare;
+    std::vector<double> session, bare;
 };
 Rounds gRounds;
 
@@ -198,17 +195,16 @@ std::string CookieValue(const std::string& bytes, const std::string& key) {
     return bytes.substr(start, bytes.find_first_of(";\r\n", start) - start);
 }
 
-// Replays the requests, each on a new connection or on the connections
-// kept as the client keeps them: each log-in's answer gives the cookie
-// that the following requests carry in place of the recorded one.
-bool Replay(const std::vector<std::string>& requests, bool keptAlive) {
+// Replays the requests, each on a new connection: each log-in's answer
+// gives the cookie that the following requests carry in place of the
+// recorded one.
+bool Replay(const std::vector<std::string>& requests) {
     const int port = Env().server.Port();
-    KeptAliveReplay kept;
     std::string cookie, answer;
     for (std::string request : requests) {
         const std::string recorded = CookieValue(request, "ZXSESSION=");
         if (!recorded.empty() && !cookie.empty()) request.replace(request.find(recorded), recorded.size(), cookie);
-        if (!(keptAlive ? kept.Exchange(port, request, &answer) : BareExchange(port, request, &answer))) return false;
+        if (!BareExchange(port, request, &answer)) return false;
         const std::string given = CookieValue(answer, "Set-Cookie: ZXSESSION=");
         if (!given.empty()) cookie = given;
     }
@@ -228,9 +224,9 @@ std::vector<std::string> CycleRequests(const std::vector<std::string>& raw) {
 }
 
 // The seconds per cycle of a replay of the requests; -1 when it failed.
-double TimeReplay(const std::vector<std::string>& requests, bool keptAlive) {
+double TimeReplay(const std::vector<std::string>& requests) {
     const auto start = std::chrono::steady_clock::now();
-    if (!Replay(requests, keptAlive)) return -1;
+    if (!Replay(requests)) return -1;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / (kCycles - 1);
 }
 
@@ -241,7 +237,7 @@ double TimeReplay(const std::vector<std::string>& requests, bool keptAlive) {
 // replays the requests once untimed first, as the session's first cycle
 // goes untimed: the pages that the child and the server copy at their
 // first write after the fork are copied then.
-double TimeReplayApart(const std::vector<std::string>& requests, bool keptAlive) {
+double TimeReplayApart(const std::vector<std::string>& requests) {
     int fds[2];
     if (pipe(fds) != 0) return -1;
     const pid_t pid = fork();
@@ -252,7 +248,7 @@ double TimeReplayApart(const std::vector<std::string>& requests, bool keptAlive)
     }
     if (pid == 0) {
         close(fds[0]);
-        const double seconds = Replay(requests, keptAlive) ? TimeReplay(requests, keptAlive) : -1;
+        const double seconds = Replay(requests) ? TimeReplay(requests) : -1;
         const bool written = write(fds[1], &seconds, sizeof seconds) == static_cast<ssize_t>(sizeof seconds);
         _exit(written ? 0 : 1);
     }
@@ -265,9 +261,8 @@ double TimeReplayApart(const std::vector<std::string>& requests, bool keptAlive)
     return status == 0 ? seconds : -1;
 }
 
-// One round an iteration: the session, then its requests replayed on kept
-// connections, then on a new connection a request. The iteration's time is
-// the session's.
+// One round an iteration: the session, then its requests replayed, each on
+// a new connection. The iteration's time is the session's.
 void BM_LogInCycleRounds(benchmark::State& state) {
     Environment& env = Env();
     for (auto _ : state) {
@@ -279,15 +274,13 @@ void BM_LogInCycleRounds(benchmark::State& state) {
         }
         env.cycleRequests = CycleRequests(env.server.RawRequests());
         env.server.ClearLog();
-        const double kept = TimeReplayApart(env.cycleRequests, true);
-        const double bare = kept > 0 ? TimeReplayApart(env.cycleRequests, false) : -1;
+        const double bare = TimeReplayApart(env.cycleRequests);
         env.server.ClearLog();
-        if (env.cycleRequests.empty() || kept <= 0 || bare <= 0) {
+        if (env.cycleRequests.empty() || bare <= 0) {
             state.SkipWithError("the replay failed");
             return;
         }
         gRounds.session.push_back(session / (kCycles - 1));
-        gRounds.kept.push_back(kept);
         gRounds.bare.push_back(bare);
         state.SetIterationTime(session / (kCycles - 1));
     }
@@ -331,17 +324,12 @@ int main(int argc, char** argv) {
     std::printf("log-in and log-off cycle: %zu requests a cycle, %zu rounds of %d cycles\n",
                 Env().cycleRequests.size() / (kCycles - 1), r.session.size(), kCycles - 1);
     std::printf(
-        "a cycle, median and best: session %.2f ms and %.2f ms, kept-alive replay %.2f ms and %.2f ms, "
-        "a new connection a request %.2f ms and %.2f ms\n",
-        Median(r.session) * 1e3, Best(r.session) * 1e3, Median(r.kept) * 1e3, Best(r.kept) * 1e3, Median(r.bare) * 1e3,
-        Best(r.bare) * 1e3);
-    std::printf(
-        "BM_LogInCycleSession / BM_LogInCycleBareKeptAlive = %.2f median of the rounds, %.2f best against best "
-        "(the user-interface layer's goal: at most 1.20)\n",
-        MedianRatio(r.session, r.kept), Best(r.kept) > 0 ? Best(r.session) / Best(r.kept) : -1.0);
+        "a cycle, median and best: session %.2f ms and %.2f ms, bare round trips (a new connection a request) "
+        "%.2f ms and %.2f ms\n",
+        Median(r.session) * 1e3, Best(r.session) * 1e3, Median(r.bare) * 1e3, Best(r.bare) * 1e3);
     std::printf(
         "BM_LogInCycleSession / BM_LogInCycleBare (a new connection a request) = %.2f median of the rounds, %.2f "
-        "best against best\n",
+        "best against best (the user-interface layer's goal: at most 1.20)\n",
         MedianRatio(r.session, r.bare), Best(r.bare) > 0 ? Best(r.session) / Best(r.bare) : -1.0);
     if (!gTlsCycles.empty())
         std::printf("over https, trusting a store as large as the system's: a cycle, median %.2f ms and best %.2f ms\n",

@@ -1,7 +1,8 @@
 # zx_check_headers(TARGET HEADER...): each public header compiles on its
 # own. One generated source per header, holding nothing but its include,
 # compiled in the object library TARGET_headers with TARGET's usage
-# requirements. Nothing links it; building it is the check.
+# requirements. Nothing links it; building it is the check, so it is
+# compiled without the sanitizers and debug information.
 function(zx_check_headers target)
   set(sources)
   foreach(header ${ARGN})
@@ -13,5 +14,6 @@ function(zx_check_headers target)
   if(sources)
     add_library(${target}_headers OBJECT ${sources})
     target_link_libraries(${target}_headers PRIVATE ${target})
+    target_compile_options(${target}_headers PRIVATE -fno-sanitize=all -g0)
   endif()
 endfunction()

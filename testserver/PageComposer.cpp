@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <utility>
 #include <pugixml.hpp>
 #include <vector>
 
@@ -51,16 +53,17 @@ std::string Attribute(const std::string& name, const std::string& value) {
     return " " + name + "=\"" + EscapeXmlText(value) + "\"";
 }
 
+// Collects what pugixml prints.
+struct TextWriter : pugi::xml_writer {
+    std::string text;
+    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+};
+
 // The node as XML text, without white space added.
 std::string OuterXml(const pugi::xml_node& node) {
-    std::string out;
-    struct Writer : pugi::xml_writer {
-        std::string* text;
-        void write(const void* data, size_t size) override { text->append(static_cast<const char*>(data), size); }
-    } writer;
-    writer.text = &out;
+    TextWriter writer;
     node.print(writer, "", pugi::format_raw);
-    return out;
+    return std::move(writer.text);
 }
 
 std::string InnerXml(const pugi::xml_node& node) {
@@ -126,6 +129,30 @@ std::string StoryOf(const ServerStore& store, const StoreItem& item) {
     return {};
 }
 
+// Reads the publishing XML file of the fixture (only a plain name below
+// files/) into doc with the parse options; false when it cannot be read.
+bool LoadPublishedFile(const ServerStore& store, const std::string& file, pugi::xml_document& doc, unsigned options) {
+    const std::string name = FixtureFileName("/files/" + file);
+    return !name.empty() && doc.load_file((std::filesystem::path(store.Folder()) / "files" / name).c_str(), options);
+}
+
+// The item's nearest ancestor with a publishing XML file; nil when none
+// has one.
+const StoreItem* PublishingAncestor(const ServerStore& store, const StoreItem& item) {
+    size_t depth = 0;
+    const StoreItem* holder = store.Find(item.parent);
+    for (; holder && holder->publishXml.empty() && depth <= store.ItemCount(); ++depth)
+        holder = store.Find(holder->parent);
+    return holder && !holder->publishXml.empty() ? holder : nullptr;
+}
+
+// The element that carries the QuorvaneID; empty when none does.
+pugi::xml_node FindItemElement(const pugi::xml_node& root, const std::string& id) {
+    return root.find_node([&](const pugi::xml_node& node) {
+        return node.type() == pugi::node_element && id == node.attribute("QuorvaneID").value();
+    });
+}
+
 // The publishing XML files that a composition reads, each parsed once.
 class PublishedFiles {
 public:
@@ -134,15 +161,9 @@ public:
     // The element that carries the item's QuorvaneID in the publishing XML
     // of the item's nearest ancestor that has one; empty when none does.
     pugi::xml_node FindElement(const StoreItem& item) {
-        size_t depth = 0;
-        const StoreItem* holder = fStore.Find(item.parent);
-        for (; holder && holder->publishXml.empty() && depth <= fStore.ItemCount(); ++depth)
-            holder = fStore.Find(holder->parent);
-        if (!holder || holder->publishXml.empty()) return {};
-        const pugi::xml_document& doc = Parsed(holder->publishXml);
-        return doc.find_node([&](const pugi::xml_node& node) {
-            return node.type() == pugi::node_element && item.id == node.attribute("QuorvaneID").value();
-        });
+        const StoreItem* holder = PublishingAncestor(fStore, item);
+        if (!holder) return {};
+        return FindItemElement(Parsed(holder->publishXml), item.id);
     }
 
 private:
@@ -150,10 +171,7 @@ private:
         std::unique_ptr<pugi::xml_document>& doc = fFiles[file];
         if (doc) return *doc;
         doc = std::make_unique<pugi::xml_document>();
-        // Only a plain name below files/ is read.
-        const std::string name = FixtureFileName("/files/" + file);
-        if (!name.empty())
-            doc->load_file((std::filesystem::path(fStore.Folder()) / "files" / name).c_str(), pugi::parse_default);
+        LoadPublishedFile(fStore, file, *doc, pugi::parse_default);
         return *doc;
     }
 
@@ -235,7 +253,102 @@ std::string PageXml(const ServerStore& store, PublishedFiles& published, const S
     return xml + "</Page>";
 }
 
+// Writes every Book's "UseHighRes" from the flag; false when the XML
+// holds no Book.
+bool WriteUseHighRes(pugi::xml_node root, bool highRes) {
+    struct Books : pugi::xml_tree_walker {
+        bool highRes = false, found = false;
+        bool for_each(pugi::xml_node& node) override {
+            if (node.type() != pugi::node_element || std::strcmp(node.name(), "Book") != 0) return true;
+            pugi::xml_attribute flag = node.attribute("UseHighRes");
+            if (!flag) flag = node.append_attribute("UseHighRes");
+            flag = highRes ? "True" : "False";
+            found = true;
+            return true;
+        }
+    } books;
+    books.highRes = highRes;
+    root.traverse(books);
+    return books.found;
+}
+
+// The whole document as XML text, as it was read: its own declaration, no
+// white space added.
+std::string DocumentXml(const pugi::xml_document& doc) {
+    TextWriter writer;
+    doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration | pugi::format_no_empty_element_tags);
+    return std::move(writer.text);
+}
+
+// How a publishing XML file given for a request is read: everything it
+// holds kept (the white space between elements is text in a paragraph).
+constexpr unsigned kWholeFile = pugi::parse_full | pugi::parse_ws_pcdata;
+
+// Keeps of the element's parent only the element among the siblings of its
+// tag.
+void KeepAlone(const pugi::xml_node& element) {
+    for (pugi::xml_node sibling = element.parent().child(element.name()), next; sibling; sibling = next) {
+        next = sibling.next_sibling(element.name());
+        if (sibling != element) element.parent().remove_child(sibling);
+    }
+}
+
+// The nearest ancestor of the node with the tag; empty when none.
+pugi::xml_node AncestorNamed(pugi::xml_node node, const char* tag) {
+    node = node.parent();
+    while (node && std::strcmp(node.name(), tag) != 0) node = node.parent();
+    return node;
+}
+
+// A project of a document or a page alone, from the publishing XML of the
+// item's nearest ancestor that has one: its Book with that Document alone
+// and, for a page, that Page alone among the Document's pages. "" when the
+// XML holds no Document or Page of the item.
+std::string ProjectOfElement(const ServerStore& store, const StoreItem& item, bool highRes) {
+    const StoreItem* holder = PublishingAncestor(store, item);
+    pugi::xml_document doc;
+    if (!holder || !LoadPublishedFile(store, holder->publishXml, doc, kWholeFile)) return {};
+    const pugi::xml_node element = FindItemElement(doc, item.id);
+    const bool isPage = std::strcmp(element.name(), "Page") == 0;
+    const pugi::xml_node document = isPage ? AncestorNamed(element, "Document") : element;
+    const pugi::xml_node book = AncestorNamed(document, "Book");
+    if (std::strcmp(document.name(), "Document") != 0 || !book) return {};
+    KeepAlone(book);
+    KeepAlone(document);
+    if (isPage) KeepAlone(element);
+    WriteUseHighRes(doc, highRes);
+    return DocumentXml(doc);
+}
+
+// A project of a snippet's frames alone: one document of one page that
+// holds its Grid (lengths in millimetres, as the plug-in builds a snippet).
+std::string ProjectOfSnippet(const ServerStore& store, const StoreItem& item, bool highRes) {
+    const std::string names = Attribute("Name", item.name) + Attribute("QuorvaneID", item.id);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Project Units=\"mm\" RequestSender=\"1\"><Books><Book" +
+           names + Attribute("UseHighRes", highRes ? "True" : "False") + "><Documents><Document" + names +
+           "><Pages><Page Number=\"1\">" + ComposePagesXml(store, item.id) +
+           "</Page></Pages></Document></Documents></Book></Books></Project>\n";
+}
+
 }  // namespace
+
+ComposedXml ComposePublishXml(const ServerStore& store, const std::string& id, bool highRes, bool intoDocument) {
+    const StoreItem* item = store.Find(id);
+    if (!item) return {};
+    const char* name = highRes ? "publish-highres.xml" : "publish-lowres.xml";
+    if (!item->publishXml.empty()) {
+        pugi::xml_document doc;
+        if (!LoadPublishedFile(store, item->publishXml, doc, kWholeFile) || !WriteUseHighRes(doc, highRes)) return {};
+        return {name, DocumentXml(doc)};
+    }
+    if (!intoDocument) {
+        std::string project = ProjectOfElement(store, *item, highRes);
+        if (project.empty() && IsSnippet(*item)) project = ProjectOfSnippet(store, *item, highRes);
+        if (!project.empty()) return {name, std::move(project)};
+    }
+    if (CanComposePages(store, id)) return {"pages.xml", ComposePagesXml(store, id)};
+    return {};
+}
 
 bool CanComposePages(const ServerStore& store, const std::string& id) {
     const StoreItem* item = store.Find(id);

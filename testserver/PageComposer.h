@@ -22,6 +22,27 @@ bool CanComposePages(const ServerStore& store, const std::string& id);
 // unknown item.
 std::string ComposePagesXml(const ServerStore& store, const std::string& id);
 
+// What the server answers a request for an item's publishing XML with when
+// it writes that XML for the request: the name of the file (an upload of
+// the item) and its text. highRes is the request's high-resolution flag;
+// intoDocument its fromLibraryBrowser flag, which the plug-in sets when it
+// places the item into the front document (a page, a snippet, a frame)
+// rather than having it published. Every Book the XML holds gets
+// "UseHighRes" from highRes, as the real service composes it for the
+// request.
+// - A publishing XML file of the item's own that holds a Book: that file.
+// - Without one, to be published: a document or a page that the publishing
+//   XML of its nearest ancestor that has one holds comes as a project of
+//   its Book with that Document alone (a page: with that Page alone among
+//   the Document's pages); a snippet as a project of one document of one
+//   page that holds its composed Grid.
+// - Otherwise the item's pages or Grid as ComposePagesXml composes them.
+// An empty name: the item's own file as it is (or nothing, when it has none).
+struct ComposedXml {
+    std::string name, text;
+};
+ComposedXml ComposePublishXml(const ServerStore& store, const std::string& id, bool highRes, bool intoDocument);
+
 // The text with the five XML entities written for "<", ">", "&", "'" and
 // '"', as the server writes attribute values.
 std::string EscapeXmlText(const std::string& text);

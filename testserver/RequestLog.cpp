@@ -18,6 +18,19 @@ std::string LocalName(const char* name) {
 bool Secret(const std::string& field) { return field == "password"; }
 bool Binary(const std::string& field) { return field == "file" || field == "zipFileData"; }
 
+// The SOAP version of an Envelope element by its namespace; "" for any
+// other element.
+const char* SoapVersionOf(const pugi::xml_node& envelope) {
+    if (LocalName(envelope.name()) != "Envelope") return "";
+    const std::string name = envelope.name();
+    const size_t colon = name.find(':');
+    const std::string declaration = colon == std::string::npos ? "xmlns" : "xmlns:" + name.substr(0, colon);
+    const std::string ns = envelope.attribute(declaration.c_str()).value();
+    if (ns == "http://www.w3.org/2003/05/soap-envelope") return "1.2";
+    if (ns == "http://schemas.xmlsoap.org/soap/envelope/") return "1.1";
+    return "";
+}
+
 }  // namespace
 
 std::string LogTimeStamp() {
@@ -33,9 +46,11 @@ std::string LogTimeStamp() {
 }
 
 std::string RequestLogLine(const std::string& operation, const std::string& rawRequest, bool cookie,
-                           const std::string& answer, const std::string& fault, int status) {
+                           const std::string& answer, const std::string& fault, int status,
+                           unsigned long long connection) {
     nlohmann::json line;
     line["time"] = LogTimeStamp();
+    if (connection > 0) line["connection"] = connection;
     line["operation"] = operation;
     nlohmann::json fields = nlohmann::json::object();
     const size_t bodyAt = rawRequest.find("\r\n\r\n");
@@ -44,6 +59,8 @@ std::string RequestLogLine(const std::string& operation, const std::string& rawR
         const std::string body = rawRequest.substr(bodyAt + 4);
         if (doc.load_buffer(body.data(), body.size())) {
             pugi::xml_node envelope = doc.first_child();
+            const char* version = SoapVersionOf(envelope);
+            if (*version) line["soap"] = version;
             pugi::xml_node request;
             for (const pugi::xml_node& part : envelope.children())
                 if (LocalName(part.name()) == "Body") request = part.first_child();

@@ -1,5 +1,7 @@
 #include "ServerStore.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -491,10 +493,22 @@ std::string ServerStore::StoreUpload(const std::string& item, const std::string&
     const fs::path target = root / file;
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    // Written beside the file and put in its place whole: a client reading
+    // the earlier upload meanwhile reads all of it.
+    static std::atomic<unsigned> made{0};
+    const fs::path part = target.string() + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(++made);
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
     out << bytes;
     out.close();
-    if (!out) return {};
+    if (!out) {
+        fs::remove(part, ec);
+        return {};
+    }
+    fs::rename(part, target, ec);
+    if (ec) {
+        fs::remove(part, ec);
+        return {};
+    }
     fUploads[file] = target.string();
     return file;
 }

@@ -8,12 +8,14 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "FixtureFiles.h"
 #include "PageComposer.h"
 #include "RequestLog.h"
 #include "ZantrixServer.h"
+#include "ZantrixServiceConfig.h"
 #include "soapH.h"
 
 // The service's WSDL, compiled in (ServiceWsdl.cpp, made from the binding's).
@@ -30,9 +32,21 @@ const char kServicePath[] = "tessavo/services/zantrixservice.asmx";
 constexpr uint64_t kOpenRequestBytes = 64 * 1024;
 
 // A kept-alive connection: how long it waits for its next request, and
-// how many requests it serves at most.
+// how many requests it serves at most; while it waits it looks every so
+// often whether other connections wait for its place.
 constexpr int kIdleWaitMs = 5000;
+constexpr int kIdleLookMs = 100;
 constexpr int kMaxRequestsPerConnection = 100;
+
+// The service's namespace table with the SOAP 1.1 envelope written, for a
+// scripted answer in SOAP 1.1.
+const struct Namespace kSoap11Namespaces[] = {
+    {"SOAP-ENV", "http://schemas.xmlsoap.org/soap/envelope/", "http://www.w3.org/2003/05/soap-envelope", NULL},
+    {"SOAP-ENC", "http://schemas.xmlsoap.org/soap/encoding/", "http://www.w3.org/2003/05/soap-encoding", NULL},
+    {"xsi", "http://www.w3.org/2001/XMLSchema-instance", "http://www.w3.org/*/XMLSchema-instance", NULL},
+    {"xsd", "http://www.w3.org/2001/XMLSchema", "http://www.w3.org/*/XMLSchema", NULL},
+    {"ns1", ZX_SERVICE_NAMESPACE, NULL, NULL},
+    {NULL, NULL, NULL, NULL}};
 
 // Whether the request path asks for the WSDL: a query of "wsdl" (any case).
 bool AsksForWsdl(const char* path) {
@@ -328,15 +342,18 @@ std::string FileAnswer(const ZantrixServer& server, const StoreItem* item, std::
     return item && !(item->*file).empty() ? server.FileURL(item->*file) : std::string();
 }
 
-// A page or a folder of pages without publishing XML of its own gets the XML
-// composed from what clients saved, written as an upload of the item.
-std::string PublishXmlAnswer(const ZantrixServer& server, ServerStore& s, const std::string& id) {
-    const StoreItem* item = s.Find(id);
-    if (item && item->publishXml.empty() && CanComposePages(s, id)) {
-        const std::string file = s.StoreUpload(id, "pages.xml", ComposePagesXml(s, id));
+// The publishing XML as the server writes it for the request (see
+// ComposePublishXml), kept as an upload of the item; else the item's file.
+// The high-resolution flag is "True" or "1" in any case.
+std::string PublishXmlAnswer(const ZantrixServer& server, ServerStore& s, const std::string& id,
+                             const std::string& useHighRes, bool fromLibraryBrowser) {
+    const ComposedXml xml =
+        ComposePublishXml(s, id, Lower(useHighRes) == "true" || useHighRes == "1", fromLibraryBrowser);
+    if (!xml.name.empty()) {
+        const std::string file = s.StoreUpload(id, xml.name, xml.text);
         return file.empty() ? std::string() : server.FileURL(file);
     }
-    return FileAnswer(server, item, &StoreItem::publishXml);
+    return FileAnswer(server, s.Find(id), &StoreItem::publishXml);
 }
 
 // A rendering of one data field of a content item: an image field (its value
@@ -377,8 +394,9 @@ int CloseHook(struct soap* s) { return static_cast<ServiceConnection*>(s)->Close
 
 }  // namespace
 
-ServiceConnection::ServiceConnection(const struct soap& master, ZantrixServer& server)
-    : ZantrixServiceSoapService(master), fServer(server) {
+ServiceConnection::ServiceConnection(const struct soap& master, ZantrixServer& server, unsigned long long number,
+                                     const std::string& address)
+    : ZantrixServiceSoapService(master), fServer(server), fNumber(number), fAddress(address) {
     ZantrixServiceSoapService_init(SOAP_IO_DEFAULT, SOAP_IO_DEFAULT);
     fDefaultParseHeader = this->fparsehdr;
     fDefaultReceive = this->frecv;
@@ -396,10 +414,13 @@ ServiceConnection::ServiceConnection(const struct soap& master, ZantrixServer& s
     // The client may keep the connection for its next requests.
     this->imode |= SOAP_IO_KEEPALIVE;
     this->omode |= SOAP_IO_KEEPALIVE;
-    fDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(server.Options().requestDeadlineMs);
+    const auto now = std::chrono::steady_clock::now();
+    fDeadline = now + std::chrono::milliseconds(server.Options().requestDeadlineMs);
+    fSlowAt = now + std::chrono::milliseconds(server.Options().slowAfterMs);
 }
 
 ServiceConnection::~ServiceConnection() {
+    ReleaseSlowPlace();
     // The base's destructor closes through the runtime's own hooks.
     this->fclose = fDefaultClose;
     this->fresponse = fDefaultResponse;
@@ -411,9 +432,11 @@ void ServiceConnection::ServeOne() {
     const bool tls = !fServer.Options().certFile.empty();
     const bool accepted = !tls || this->ssl_accept() == SOAP_OK;
     // The first request, then each further one of a kept-alive connection
-    // that begins within the idle time.
+    // that begins within the idle time. A server that ends a connection
+    // after each answer without saying so closes it as the next request
+    // begins.
     for (int served = 1; ServeRequest(accepted, kMaxRequestsPerConnection - served); ++served)
-        if (!AwaitNextRequest()) break;
+        if (!AwaitNextRequest() || fServer.Options().closeKeptConnections) break;
     fMayClose = true;
     this->keep_alive = 0;
     soap_closesock(this);
@@ -438,6 +461,12 @@ bool ServiceConnection::ServeRequest(bool accepted, int more) {
             "the request did not arrive whole within " + std::to_string(fServer.Options().requestDeadlineMs) + " ms";
         fStatus = 408;
         SendPlain(408, "408 Request Timeout: " + fFault);
+    } else if (fTooSlow && !fLogged) {
+        fOperation = "(too slow)";
+        fFault = "the request did not arrive whole within " + std::to_string(fServer.Options().slowAfterMs) +
+                 " ms, and its client's address holds all its slow places";
+        fStatus = 408;
+        SendPlain(408, "408 Request Timeout: " + fFault);
     } else if (fNoSession && !fLogged) {
         fOperation = "(no session)";
         fFault = "Not logged in";
@@ -459,12 +488,24 @@ bool ServiceConnection::ServeRequest(bool accepted, int more) {
         SendPlain(400, "400 Bad Request: " + why);
     }
     if (!fLogged) WriteLog();
-    if (failed) Linger();
+    // A client that holds more slow places than it may is not waited for.
+    if (failed && !fTooSlow) Linger();
     const bool again = accepted && !failed && more > 0 && this->keep_alive != 0 && soap_valid_socket(this->socket) &&
-                       !fTimedOut && !fNoSession && fResponded;
+                       !fTimedOut && !fTooSlow && !fNoSession && fResponded;
+    ReleaseSlowPlace();
+    if (fAnsweredInSoap11) {
+        soap_set_namespaces(this, namespaces);
+        fAnsweredInSoap11 = false;
+    }
     soap_destroy(this);
     soap_end(this);
     return again;
+}
+
+void ServiceConnection::ReleaseSlowPlace() {
+    if (!fSlow) return;
+    fServer.ReleaseSlowPlace(fAddress);
+    fSlow = false;
 }
 
 bool ServiceConnection::AwaitNextRequest() {
@@ -480,25 +521,37 @@ bool ServiceConnection::AwaitNextRequest() {
     fStatus = 0;
     fLogged = false;
     fTimedOut = false;
+    fTooSlow = false;
     fNoSession = false;
     fReceived = 0;
     fResponded = false;
+    fFrame.Reset();
     this->error = SOAP_OK;
     this->http_extra_header = nullptr;
     this->http_content = nullptr;
-    // An idle connection waits for the next request a while; one whose
-    // client went, or that stays quiet, ends without a word in the log.
-    if (!this->ssl || SSL_pending(this->ssl) == 0) {
+    // Bytes of the next request that came before its turn are served at
+    // once. Otherwise an idle connection waits for the next request a
+    // while, and gives its place up as soon as other connections wait for
+    // one; one whose client went, or that stays quiet, ends without a word
+    // in the log.
+    using namespace std::chrono;
+    if (fPending.empty() && (!this->ssl || SSL_pending(this->ssl) == 0)) {
+        const auto until = steady_clock::now() + milliseconds(kIdleWaitMs);
         pollfd wait{this->socket, POLLIN, 0};
-        int ready;
-        do {
-            ready = ::poll(&wait, 1, kIdleWaitMs);
-        } while (ready < 0 && errno == EINTR);
-        if (ready <= 0 || !(wait.revents & POLLIN) || !fServer.Running()) return false;
+        for (;;) {
+            const auto left = duration_cast<milliseconds>(until - steady_clock::now()).count();
+            if (left <= 0 || !fServer.Running() || fServer.HasWaitingConnections()) return false;
+            const int ready = ::poll(&wait, 1, static_cast<int>(std::min<long long>(left, kIdleLookMs)));
+            if (ready > 0) break;
+            if (ready < 0 && errno != EINTR) return false;
+        }
+        if (!(wait.revents & POLLIN)) return false;
         char peek;
         if (::recv(this->socket, &peek, 1, MSG_PEEK) <= 0) return false;
     }
-    fDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(fServer.Options().requestDeadlineMs);
+    const auto now = steady_clock::now();
+    fDeadline = now + milliseconds(fServer.Options().requestDeadlineMs);
+    fSlowAt = now + milliseconds(fServer.Options().slowAfterMs);
     return true;
 }
 
@@ -514,19 +567,57 @@ int ServiceConnection::ParseHeader(const char* key, const char* value) {
     return fDefaultParseHeader(this, key, value);
 }
 
-size_t ServiceConnection::Receive(char* buf, size_t len) {
+size_t ServiceConnection::ReceiveFromClient(char* buf, size_t len) {
     // The request as a whole has a deadline: each wait for the client's
-    // next bytes is bounded by what is left of it.
+    // next bytes is bounded by what is left of it. Once it has taken the
+    // slow time it goes on only in a slow place of its client's address.
     using namespace std::chrono;
-    const auto left = duration_cast<microseconds>(fDeadline - steady_clock::now()).count();
-    if (left <= 0) {
-        fTimedOut = true;
+    const long long ioLimit = 1000000LL * fServer.Options().ioTimeoutSeconds;
+    for (;;) {
+        const auto now = steady_clock::now();
+        if (now >= fDeadline) {
+            fTimedOut = true;
+            return 0;
+        }
+        if (!fSlow && now >= fSlowAt) {
+            if (!fServer.TakeSlowPlace(fAddress)) {
+                fTooSlow = true;
+                return 0;
+            }
+            fSlow = true;
+        }
+        const auto until = fSlow ? fDeadline : std::min(fDeadline, fSlowAt);
+        const long long left = std::max<long long>(1, duration_cast<microseconds>(until - now).count());
+        this->recv_timeout = -static_cast<int>(std::min<long long>({left, ioLimit, 2000000000LL}));
+        const size_t n = fDefaultReceive(this, buf, len);
+        if (n > 0) return n;
+        const auto after = steady_clock::now();
+        if (after >= fDeadline) {
+            fTimedOut = true;
+            return 0;
+        }
+        // The wait ended at the slow time: the request takes a slow place
+        // or ends. Any other end is the client's or the connection's.
+        if (!fSlow && after >= fSlowAt) continue;
         return 0;
     }
-    const long long ioLimit = 1000000LL * fServer.Options().ioTimeoutSeconds;
-    this->recv_timeout = -static_cast<int>(std::min<long long>({left, ioLimit, 2000000000LL}));
-    const size_t n = fDefaultReceive(this, buf, len);
-    if (n == 0 && steady_clock::now() >= fDeadline) fTimedOut = true;
+}
+
+size_t ServiceConnection::Receive(char* buf, size_t len) {
+    // What follows the request's end is the next request's: it waits for
+    // its turn.
+    if (fFrame.IsComplete()) return 0;
+    size_t n = 0;
+    if (!fPending.empty()) {
+        n = std::min(len, fPending.size());
+        std::memcpy(buf, fPending.data(), n);
+        fPending.erase(0, n);
+    } else {
+        n = ReceiveFromClient(buf, len);
+    }
+    const size_t taken = fFrame.Take(buf, n);
+    if (taken < n) fPending.insert(0, buf + taken, n - taken);
+    n = taken;
     fReceived += n;
     // Without a valid session cookie (the headers came with the first
     // bytes) no more is read than a log-in needs: a request without a
@@ -714,6 +805,13 @@ int ServiceConnection::Answer(const char* op, Result& result, Compute compute, b
         ApplyChange(fServer.Store(), script.change);
         scripted = false;
     }
+    if (scripted && script.kind == ScriptedAnswer::kSoap11) {
+        // The answer is written with the SOAP 1.1 envelope and content
+        // type; the next request of the connection is read as before.
+        soap_set_namespaces(this, kSoap11Namespaces);
+        fAnsweredInSoap11 = true;
+        scripted = false;
+    }
     fStatus = 200;
     if (scripted) {
         // "{base}" stands for the server's own address, so that a scripted
@@ -737,7 +835,7 @@ int ServiceConnection::Answer(const char* op, Result& result, Compute compute, b
 
 void ServiceConnection::WriteLog() {
     fLogged = true;
-    fServer.AddLog(RequestLogLine(fOperation, fRaw, fCookieSent, fAnswer, fFault, fStatus), fRaw);
+    fServer.AddLog(RequestLogLine(fOperation, fRaw, fCookieSent, fAnswer, fFault, fStatus, fNumber), fRaw);
 }
 
 // ---- the operations, in binding order
@@ -751,7 +849,7 @@ void ServiceConnection::WriteLog() {
     }
 #define F(field) U(request->field)
 
-ZX_ANSWER(BuildPublishXml, PublishXmlAnswer(fServer, s, F(itemID)))
+ZX_ANSWER(BuildPublishXml, PublishXmlAnswer(fServer, s, F(itemID), F(useHighRes), request->fromLibraryBrowser))
 ZX_ANSWER(RenderItem, RenderItemAnswer(fServer, s, F(itemId), F(renderId), F(contentItemId), F(contentFieldName)))
 ZX_ANSWER(RenderTextFrame, FileAnswer(fServer, s.Find(F(renderId)), &StoreItem::renderXml))
 ZX_ANSWER(RenderText, FieldOf(s, F(itemId), F(fieldName)))
@@ -867,7 +965,7 @@ int ServiceConnection::SetItemDisplayName(_ns1__SetItemDisplayName* request,
 }
 
 ZX_ANSWER(LookupProject, s.Ancestor(F(itemID), "P_Project") ? s.Ancestor(F(itemID), "P_Project")->id : std::string())
-ZX_ANSWER(LookupMasterDocument, FieldOf(s, F(itemID), "Master Document"))
+ZX_ANSWER(LookupMasterDocument, FieldOf(s, F(itemID), "Reference"))
 ZX_ANSWER(CheckItemIsCheckedOut, s.Find(F(itemID)) && !s.Find(F(itemID))->checkedOutBy.empty())
 ZX_ANSWER(CheckIfItemCanBeEdited,
           s.Find(F(itemID)) && ServerStore::HasPrivilege(*s.Find(F(itemID)), kMayWrite) &&

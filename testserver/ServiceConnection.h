@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "RequestFrame.h"
 #include "soapZantrixServiceSoapService.h"
 
 class ZantrixServer;
@@ -12,14 +13,20 @@ struct ScriptedAnswer;
 
 class ServiceConnection : public ZantrixServiceSoapService {
 public:
-    ServiceConnection(const struct soap& master, ZantrixServer& server);
+    // The connection of the number (the server's count of the connections
+    // it accepted) from the client address; its socket is set after.
+    ServiceConnection(const struct soap& master, ZantrixServer& server, unsigned long long number,
+                      const std::string& address);
     ~ServiceConnection() override;
 
     ZantrixServiceSoapService* copy() override { return nullptr; }
 
     // Serves the connection: its request, and while the client keeps the
     // connection alive, each further request that begins within a few
-    // seconds (at most 100 in all); each request is logged on its own.
+    // seconds (at most 100 in all), in the order they came, also those
+    // sent before the answer to the one before (pipelined); each request
+    // is logged on its own. An idle connection gives its place up at once
+    // when other connections wait for one.
     void ServeOne();
 
 #define ZX_OPERATION(op) int op(_ns1__##op* request, _ns1__##op##Response& response) override;
@@ -45,8 +52,13 @@ private:
     // when the connection carries another (at most `more` others).
     bool ServeRequest(bool accepted, int more);
     // Forgets the last request and waits for the next one to begin; false
-    // when the client closed the connection or stayed quiet.
+    // when the client closed the connection or stayed quiet, or others wait
+    // for the place.
     bool AwaitNextRequest();
+    // Receives from the client within the request's deadline, asking for a
+    // slow place once the request has taken long (ZantrixServerOptions).
+    size_t ReceiveFromClient(char* buf, size_t len);
+    void ReleaseSlowPlace();
     bool LoggedIn(std::string* user);
     void WriteLog();
     // Answers with the status and a plain text body (the connection closes).
@@ -59,7 +71,11 @@ private:
     void Linger();
 
     ZantrixServer& fServer;
-    std::string fRaw;          // the request as received (bounded)
+    unsigned long long fNumber;  // of the connection
+    std::string fAddress;        // of the client
+    RequestFrame fFrame;         // the end of the request being read
+    std::string fPending;        // bytes received after it: the next requests'
+    std::string fRaw;            // the request as received (bounded)
     std::string fCookie;       // the session cookie's value, "" when none came
     bool fCookieSent = false;  // a session cookie came (valid or not)
     std::string fUser;         // the session's user after LoggedIn
@@ -68,6 +84,10 @@ private:
     int fStatus = 0;
     bool fLogged = false;
     std::chrono::steady_clock::time_point fDeadline;  // the whole request by then
+    std::chrono::steady_clock::time_point fSlowAt;    // slow if not whole by then
+    bool fSlow = false;                               // holds a slow place of its address
+    bool fTooSlow = false;                            // became slow with no slow place left
+    bool fAnsweredInSoap11 = false;                   // the namespaces of the answer were SOAP 1.1
     bool fTimedOut = false;                           // the deadline passed while reading
     bool fNoSession = false;                          // cut off: more than a log-in without a session
     uint64_t fReceived = 0;                           // bytes of the request read so far

@@ -67,10 +67,14 @@ bool ZantrixServer::Start(const ZantrixServerOptions& options, std::string* erro
         fScripts.clear();
         fLog = RequestLogWindow(fOptions.logWindowBytes);
         fRaw = RequestLogWindow(fOptions.logWindowBytes);
-        fByAddress.clear();
+        fSlowByAddress.clear();
+        fWaiting.clear();
+        fAccepted = 0;
     }
     if (fOptions.maxConnections < 1) fOptions.maxConnections = 1;
-    if (fOptions.maxConnectionsPerAddress < 1) fOptions.maxConnectionsPerAddress = 1;
+    if (fOptions.maxWaitingConnections < 1) fOptions.maxWaitingConnections = 1;
+    if (fOptions.maxSlowConnectionsPerAddress < 1) fOptions.maxSlowConnectionsPerAddress = 1;
+    if (fOptions.slowAfterMs < 1) fOptions.slowAfterMs = 1;
     if (fOptions.ioTimeoutSeconds < 1) fOptions.ioTimeoutSeconds = 1;
     std::string storeError;
     if (!fStore.Load(fOptions.fixture, &storeError)) return fail(storeError);
@@ -97,6 +101,10 @@ bool ZantrixServer::Start(const ZantrixServerOptions& options, std::string* erro
     sockaddr_storage address{};
     socklen_t length = sizeof address;
     getsockname(fMaster->master, reinterpret_cast<sockaddr*>(&address), &length);
+    // Each connection's context is a copy of the listening one, made from
+    // this copy of it (the listening one is the accepting thread's).
+    fTemplate = soap_copy(fMaster);
+    if (!fTemplate) return fail("cannot make a context for the connections");
     fPort = address.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port)
                                           : ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
     fStopping = false;
@@ -110,15 +118,22 @@ void ZantrixServer::Stop() {
     fStopping = true;
     if (fThread.joinable()) fThread.join();
     {
-        // Connections still waiting for a client's bytes end now.
+        // Connections still waiting for a client's bytes end now, and those
+        // waiting for a place go unserved.
         std::unique_lock<std::mutex> lock(fMutex);
         for (int socket : fSockets) ::shutdown(socket, SHUT_RDWR);
+        for (const Accepted& waiting : fWaiting) ::close(waiting.socket);
+        fWaiting.clear();
         fIdle.wait(lock, [this] { return fActive.load() == 0; });
     }
     ReleaseMaster();
 }
 
 void ZantrixServer::ReleaseMaster() {
+    if (fTemplate) {
+        soap_free(fTemplate);
+        fTemplate = nullptr;
+    }
     if (!fMaster) return;
     soap_destroy(fMaster);
     soap_end(fMaster);
@@ -128,58 +143,85 @@ void ZantrixServer::ReleaseMaster() {
 
 void ZantrixServer::Serve() {
     while (!fStopping) {
-        if (!soap_valid_socket(soap_accept(fMaster))) continue;  // time-out: look for Stop
-        const int socket = fMaster->socket;
-        const std::string address = PeerAddress(socket);
-        // Too many at once, or from this client: refused without an answer.
-        const char* refusal = nullptr;
         {
-            std::lock_guard<std::mutex> lock(fMutex);
-            if (fActive.load() >= fOptions.maxConnections)
-                refusal = "(refused: busy)";
-            else if (fByAddress[address] >= fOptions.maxConnectionsPerAddress)
-                refusal = "(refused: too many connections from one address)";
-            if (!refusal) {
-                fSockets.insert(socket);
-                ++fByAddress[address];
-                ++fActive;
-            } else if (fByAddress[address] == 0) {
-                fByAddress.erase(address);
+            // Beyond the waiting bound the system's listen queue holds the
+            // further clients until a place frees.
+            std::unique_lock<std::mutex> lock(fMutex);
+            if (fWaiting.size() >= static_cast<size_t>(fOptions.maxWaitingConnections)) {
+                fIdle.wait_for(lock, std::chrono::milliseconds(100));
+                continue;
             }
         }
-        if (refusal) {
-            AddLog(RequestLogLine(refusal, "", false, "", "", 503));
-            ::close(socket);
-            fMaster->socket = SOAP_INVALID_SOCKET;
-            continue;
-        }
-        ServiceConnection* connection = new ServiceConnection(*fMaster, *this);
+        if (!soap_valid_socket(soap_accept(fMaster))) continue;  // time-out: look for Stop
+        Accepted connection;
+        connection.socket = fMaster->socket;
+        connection.address = PeerAddress(connection.socket);
         fMaster->socket = SOAP_INVALID_SOCKET;  // the connection owns it now
-        std::thread([this, connection, socket, address] {
-            // A client that hangs up before its answer is written must not
-            // end the process that runs the server (tests run it in their
-            // own): the write fails instead, and SIGPIPE stays blocked in
-            // this thread until it ends.
-            sigset_t pipe;
-            sigemptyset(&pipe);
-            sigaddset(&pipe, SIGPIPE);
-            pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-            connection->ServeOne();
-            {
-                std::lock_guard<std::mutex> lock(fMutex);
-                fSockets.erase(socket);
-                if (--fByAddress[address] <= 0) fByAddress.erase(address);
-            }
-            delete connection;
-            Finished();
-        }).detach();
+        std::lock_guard<std::mutex> lock(fMutex);
+        connection.number = ++fAccepted;
+        fWaiting.push_back(std::move(connection));
+        StartWorkers();
     }
 }
 
-void ZantrixServer::Finished() {
+void ZantrixServer::StartWorkers() {
+    while (!fWaiting.empty() && fActive.load() < fOptions.maxConnections) {
+        Accepted next = std::move(fWaiting.front());
+        fWaiting.pop_front();
+        fSockets.insert(next.socket);
+        ++fActive;
+        std::thread([this, next] { RunWorker(next); }).detach();
+    }
+}
+
+void ZantrixServer::RunWorker(Accepted connection) {
+    // A client that hangs up before its answer is written must not end the
+    // process that runs the server (tests run it in their own): the write
+    // fails instead, and SIGPIPE stays blocked in this thread until it ends.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    for (;;) {
+        ServiceConnection* served = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(fTemplateMutex);
+            served = new ServiceConnection(*fTemplate, *this, connection.number, connection.address);
+        }
+        served->socket = connection.socket;
+        served->ServeOne();
+        delete served;
+        std::lock_guard<std::mutex> lock(fMutex);
+        fSockets.erase(connection.socket);
+        if (fStopping || fWaiting.empty()) {
+            --fActive;
+            fIdle.notify_all();
+            return;
+        }
+        connection = std::move(fWaiting.front());
+        fWaiting.pop_front();
+        fSockets.insert(connection.socket);
+        fIdle.notify_all();
+    }
+}
+
+bool ZantrixServer::TakeSlowPlace(const std::string& address) {
     std::lock_guard<std::mutex> lock(fMutex);
-    --fActive;
-    fIdle.notify_all();
+    int& slow = fSlowByAddress[address];
+    if (slow >= fOptions.maxSlowConnectionsPerAddress) return false;
+    ++slow;
+    return true;
+}
+
+void ZantrixServer::ReleaseSlowPlace(const std::string& address) {
+    std::lock_guard<std::mutex> lock(fMutex);
+    auto it = fSlowByAddress.find(address);
+    if (it != fSlowByAddress.end() && --it->second <= 0) fSlowByAddress.erase(it);
+}
+
+bool ZantrixServer::HasWaitingConnections() const {
+    std::lock_guard<std::mutex> lock(fMutex);
+    return !fWaiting.empty();
 }
 
 std::string ZantrixServer::BaseURL() const {
@@ -221,6 +263,8 @@ bool ZantrixServer::LoadScripts(const std::string& jsonText, std::string* error)
                 answers.emplace_back(operation, ScriptedAnswer::Delay(a["delayMs"].get<int>()));
             else if (a.contains("close") && a["close"] == true)
                 answers.emplace_back(operation, ScriptedAnswer::Close());
+            else if (a.contains("soap11") && a["soap11"] == true)
+                answers.emplace_back(operation, ScriptedAnswer::Soap11());
             else if (a.contains("value") && a["value"].is_string())
                 answers.emplace_back(operation, ScriptedAnswer::Value(a["value"].get<std::string>()));
             else if (a.contains("delete") && a["delete"].is_string())
@@ -236,7 +280,7 @@ bool ZantrixServer::LoadScripts(const std::string& jsonText, std::string* error)
                                                       a[key][0].get<std::string>(), a[key][1].get<std::string>()));
             else
                 return fail("an answer of " + operation +
-                            " is none of fault, delayMs, close, value, rename, move or delete");
+                            " is none of fault, delayMs, close, value, soap11, rename, move or delete");
         }
     }
     for (const auto& [operation, answer] : answers) Script(operation, answer);

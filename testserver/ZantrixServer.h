@@ -6,11 +6,17 @@
 //
 // Safe by default: it listens on 127.0.0.1, serves only regular files that
 // lie inside the fixture's files/ folder once links are resolved, caps the
-// size of a request, bounds every connection in time and in number (each
-// request must arrive whole within a deadline; one client address holds a
-// part of the places only), reads no more than a log-in needs of a request
-// without a session, keeps uploads on disk, keeps a bounded window of its
-// log in memory, and never writes a password to its log.
+// size of a request, bounds every connection in time and the connections
+// it serves at once in number (each request must arrive whole within a
+// deadline; one client address holds a few slow connections only; the
+// connections beyond the bound wait their turn), reads no more than a
+// log-in needs of a request without a session, keeps uploads on disk,
+// keeps a bounded window of its log in memory, and never writes a password
+// to its log.
+//
+// A client may keep its connection for further requests and send them
+// before their answers (pipelined): they are served in the order they
+// came, each logged on its own.
 //
 // Faults are SOAP 1.2 Fault answers with HTTP status 500; a request that
 // is not a SOAP message gets 400 with the reason as plain text; a GET with
@@ -50,12 +56,25 @@ struct ZantrixServerOptions {
     uint64_t maxRequestBytes = 16 * 1024 * 1024;
     int ioTimeoutSeconds = 30;  // per read or write of a connection
     // The whole request (headers and body) must arrive within this long
-    // of the connection's acceptance, else it is answered 408.
+    // of the moment its connection is served (or of its first byte, for
+    // a further request of a kept connection), else it is answered 408.
     int requestDeadlineMs = 10 * 1000;
-    int maxConnections = 32;  // served at the same time
-    // Of those, the most that one client address holds: a client that
-    // keeps reconnecting slowly leaves the other places to the others.
-    int maxConnectionsPerAddress = 8;
+    // Connections served at the same time; further ones wait in the order
+    // they came, up to maxWaitingConnections (the system's listen queue
+    // holds any beyond), and none is refused for want of a place.
+    int maxConnections = 32;
+    int maxWaitingConnections = 1024;
+    // A request that has not arrived whole this long after it began is
+    // slow; one client address holds at most maxSlowConnectionsPerAddress
+    // slow ones, and a further request of it that becomes slow is answered
+    // 408 at once: clients that keep reconnecting slowly leave the other
+    // places to the others, however many clients share their address.
+    int slowAfterMs = 2000;
+    int maxSlowConnectionsPerAddress = 8;
+    // A connection kept for further requests is closed, unanswered, when
+    // the client's next request begins on it: a server (or a gateway) that
+    // ends a connection after each answer without saying so.
+    bool closeKeptConnections = false;
     bool keepRawRequests = false;  // keep each request's bytes (RawRequests)
     // The request log (and the raw requests) kept in memory: the last
     // lines within this many bytes. The log file keeps every line.
@@ -68,8 +87,9 @@ struct ScriptedAnswer {
         kFault,  // a SOAP fault with `text` as its reason
         kDelay,  // wait `delayMs`, then answer as usual
         kClose,  // close the connection without an answer
-        kValue,  // answer `text` as the result (an int or boolean as text)
-        kChange  // change the items first (`change`), then answer as usual
+        kValue,   // answer `text` as the result (an int or boolean as text)
+        kChange,  // change the items first (`change`), then answer as usual
+        kSoap11   // answer as usual, in a SOAP 1.1 envelope (text/xml)
     };
     Kind kind = kValue;
     std::string text;
@@ -85,6 +105,7 @@ struct ScriptedAnswer {
     static ScriptedAnswer Delay(int ms) { return {kDelay, "", ms, {}}; }
     static ScriptedAnswer Close() { return {kClose, "", 0, {}}; }
     static ScriptedAnswer Value(const std::string& value) { return {kValue, value, 0, {}}; }
+    static ScriptedAnswer Soap11() { return {kSoap11, "", 0, {}}; }
     static ScriptedAnswer Change(ItemChange::What what, const std::string& id, const std::string& value = "") {
         ScriptedAnswer a{kChange, "", 0, {}};
         a.change = {what, id, value};
@@ -114,7 +135,8 @@ public:
     void ClearScripts();
     // Scripts from a JSON object: operation name to a list of answers, each
     // {"fault": reason}, {"delayMs": n}, {"close": true}, {"value": text},
-    // {"rename": [id, name]}, {"move": [id, parent]} or {"delete": id}.
+    // {"soap11": true}, {"rename": [id, name]}, {"move": [id, parent]} or
+    // {"delete": id}.
     bool LoadScripts(const std::string& jsonText, std::string* error);
 
     // The request log since the start (or the last ClearLog), one JSON text
@@ -142,29 +164,50 @@ public:
     ServerStore& Store() { return fStore; }
     const ZantrixServerOptions& Options() const { return fOptions; }
     std::string FileURL(const std::string& file) const;
+    // A place for a slow request of the client address; false when the
+    // address holds all its slow places. Each place taken is given back.
+    bool TakeSlowPlace(const std::string& address);
+    void ReleaseSlowPlace(const std::string& address);
+    // Whether accepted connections wait for a place.
+    bool HasWaitingConnections() const;
 
     static const char* const kSessionCookie;
 
 private:
+    // An accepted connection: its socket, its client's address and its
+    // number (from 1, in the order of acceptance).
+    struct Accepted {
+        int socket = -1;
+        std::string address;
+        unsigned long long number = 0;
+    };
     void Serve();
-    void Finished();
+    // Starts a worker for each waiting connection that has a place
+    // (fMutex held).
+    void StartWorkers();
+    // Serves the connection, then each waiting one while there are any.
+    void RunWorker(Accepted connection);
     void ReleaseMaster();
 
     ZantrixServerOptions fOptions;
     ServerStore fStore;
     std::mutex fStoreMutex;
-    struct soap* fMaster = nullptr;  // the listening context
+    struct soap* fMaster = nullptr;    // the listening context
+    struct soap* fTemplate = nullptr;  // what each connection's context is copied from
+    std::mutex fTemplateMutex;
     int fPort = 0;
     std::thread fThread;
     std::atomic<bool> fRunning{false};
     std::atomic<bool> fStopping{false};
-    std::atomic<int> fActive{0};
+    std::atomic<int> fActive{0};  // workers serving connections
     mutable std::mutex fMutex;
     std::map<std::string, Session> fSessions;
     std::map<std::string, std::deque<ScriptedAnswer>> fScripts;
     RequestLogWindow fLog{0};
     RequestLogWindow fRaw{0};
     std::condition_variable fIdle;
-    std::set<int> fSockets;                 // of the connections being served
-    std::map<std::string, int> fByAddress;  // connections being served by client address
+    std::set<int> fSockets;                      // of the connections being served
+    std::deque<Accepted> fWaiting;               // accepted, waiting for a place
+    unsigned long long fAccepted = 0;            // connections accepted
+    std::map<std::string, int> fSlowByAddress;  // slow requests being read, by client address
 };

@@ -39,7 +39,7 @@ const char kUsage[] =
     "  --max-request-bytes N  the largest request (default 16 MiB)\n"
     "  --request-deadline MS  a request must arrive whole within MS (default 10000), else 408\n"
     "  --script FILE scripted answers: {\"Operation\": [{\"fault\": \"reason\"}, {\"delayMs\": 500},\n"
-    "                {\"close\": true}, {\"value\": \"text\"}], ...}, used in order\n";
+    "                {\"close\": true}, {\"value\": \"text\"}, {\"soap11\": true}], ...}, used in order\n";
 
 // The largest script file read.
 constexpr off_t kMaxScriptBytes = 1 << 20;

@@ -16,7 +16,7 @@ int RunDumpCommand(const std::vector<std::string>& args) {
     ErrorCode error = kSuccess;
     if (!HostDocumentFile::DumpFile(IDFile(args[0]), &out, &error)) {
         std::cerr << "layout-host dump: " << args[0] << ": "
-                  << HostDocumentFile::DescribeRefusal(error, "document or book") << "\n";
+                  << HostDocumentFile::DescribeRefusal(error, "document or book", IDFile(args[0])) << "\n";
         return 1;
     }
     HostTextDump::AddTextToFileDump(IDFile(args[0]), &out);  // stories, text frames, styles, variables, TOCs

@@ -35,6 +35,7 @@
 #include "SessionLayout.h"
 #include "SessionScript.h"
 #include "SessionTranscript.h"
+#include "StopRequests.h"
 #include "Spreads.h"
 #include "TableDump.h"
 #include "TextDump.h"
@@ -104,11 +105,21 @@ public:
         bool first = true;
         int rc = 0;
         while (rc == 0 && script->ReadStep(&step)) {
+            // A signal stops the session before its next step.
+            if (HostStop::IsAsked()) break;
             if (first && step.kind != SessionStepKind::Start && !RunImplicit(SessionStepKind::Start)) rc = 1;
             first = false;
             if (rc != 0) break;
             ++fStepNumber;
             rc = RunStep(step) && !fTranscript->HasFailed() ? 0 : 1;
+        }
+        if (const int signal = HostStop::GetSignal()) {
+            if (HostApplication::Get().IsRunning()) QuitHost();
+            const bool flushed = fTranscript->Flush();
+            std::cerr << "layout-host session: stopped by " << HostStop::GetSignalName(signal) << " after step "
+                      << fStepNumber << (flushed ? "; the transcript holds the steps run" : "") << "\n";
+            if (!flushed) std::cerr << "layout-host session: " << fTranscript->GetError() << "\n";
+            return HostStop::GetExitStatus(signal);
         }
         if (rc == 0 && HostApplication::Get().IsRunning()) {
             ++fStepNumber;

@@ -10,7 +10,9 @@
 #include "LayoutContext.h"
 #include "PageItems.h"
 #include "PanelPicture.h"
+#include "ReplacingFile.h"
 #include "ScriptLabels.h"
+#include "SessionScript.h"
 #include "SessionTranscript.h"
 #include "Spreads.h"
 #include "Stories.h"
@@ -64,7 +66,8 @@ StepOutcome Open(const std::string& path) {
     ErrorCode error = kSuccess;
     const UIDRef doc = HostLayout::OpenDocument(IDFile(path), &error);
     if (!HostDocuments::IsDocument(doc))
-        return StepOutcome::CannotRun(path + ": " + HostDocumentFile::DescribeRefusal(error, "document"));
+        return StepOutcome::CannotRun(ShortenForMessage(path) + ": " +
+                                      HostDocumentFile::DescribeRefusal(error, "document", IDFile(path)));
     return StepOutcome::OK();
 }
 
@@ -72,9 +75,11 @@ StepOutcome Save(const std::string& path) {
     StepOutcome outcome;
     const UIDRef doc = FrontDocument(&outcome);
     if (outcome.status != StepOutcome::kOK) return outcome;
+    FileUtils::ForgetLastWriteFailure();
     const ErrorCode error = HostDocuments::SaveDocumentAs(doc, IDFile(path));
     if (error != kSuccess)
-        return StepOutcome::CannotRun(path + ": " + HostDocumentFile::DescribeRefusal(error, "document or book"));
+        return StepOutcome::CannotRun(ShortenForMessage(path) + ": " +
+                                      HostDocumentFile::DescribeRefusal(error, "document or book", IDFile(path)));
     return StepOutcome::OK();
 }
 
@@ -266,7 +271,7 @@ std::string DumpLayout() { return HostLayout::DumpLayout().ToJSON(); }
 
 bool DrawPanel(IControlView* panel, const std::string& file, std::string* error) {
     if (HostPanelPicture::WritePanelPicture(panel, IDFile(file)) == kSuccess) return true;
-    *error = file + ": the picture cannot be written";
+    *error = ShortenForMessage(file) + ": the picture cannot be written";
     return false;
 }
 

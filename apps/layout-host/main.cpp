@@ -12,6 +12,7 @@
 #include "Commands.h"
 #include "HostApplication.h"
 #include "IHostCommand.h"
+#include "StopRequests.h"
 
 namespace {
 
@@ -156,8 +157,14 @@ extern "C" __attribute__((visibility("default"))) int RunLayoutHost(int argc, ch
         return 0;
     }
 
+    // SIGINT, SIGTERM and SIGHUP stop a command at its next safe point; a
+    // command stopped so ends with 128 and the signal's number.
+    HostStop::InstallSignalHandlers();
+    const auto stopped = [](int rc) {
+        return HostStop::IsAsked() ? HostStop::GetExitStatus(HostStop::GetSignal()) : rc;
+    };
     if (!pluginPath.empty()) options.plugins.push_back(pluginPath);
-    if (command && command->runHost) return command->runHost(rest, options);
+    if (command && command->runHost) return stopped(command->runHost(rest, options));
     std::string error;
     if (!HostApplication::Get().Start(options, &error)) {
         std::cerr << "layout-host: " << error << "\n";
@@ -175,5 +182,5 @@ extern "C" __attribute__((visibility("default"))) int RunLayoutHost(int argc, ch
         rc = 1;
     }
     HostApplication::Get().Quit();
-    return rc;
+    return stopped(rc);
 }

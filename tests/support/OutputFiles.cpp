@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <cairo.h>
 #include <jpeglib.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -165,6 +166,29 @@ bool DecodeJpeg(const std::string& path, int* width, int* height, std::vector<ui
     const bool ok = DecodeInto(f, width, height, rgb);
     std::fclose(f);
     return ok;
+}
+
+PngPixels::PngPixels(const std::string& path) {
+    cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(image);
+        const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        fPixels.reserve(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                fPixels.push_back(reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride)[x] &
+                                  0xFFFFFFu);
+        fWidth = w;
+        fHeight = h;
+    }
+    cairo_surface_destroy(image);
+}
+
+uint32_t PngPixels::Pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= fWidth || y >= fHeight) return 0;
+    return fPixels[static_cast<size_t>(y) * fWidth + x];
 }
 
 bool ReadSwfFacts(const std::string& path, SwfFacts* facts) {

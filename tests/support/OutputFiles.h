@@ -1,6 +1,7 @@
 // Readers for the files a publishing run writes, as the tests check them:
 // the PDF's version, pages and page sizes, a JPEG's size, density and
-// pixels, a SWF's header and tags.
+// pixels, a SWF's header and tags; and the pixels of a PNG (a session's
+// pictures).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -29,6 +30,21 @@ struct JpegFacts {
 bool ReadJpegFacts(const std::string& path, JpegFacts* facts);
 // Decodes the file to RGB rows (3 bytes per pixel); false on failure.
 bool DecodeJpeg(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgb);
+
+// A PNG's pixels, read whole: Pixel gives 0xRRGGBB (0 outside the
+// picture, or when the file could not be read: IsRead).
+class PngPixels {
+public:
+    explicit PngPixels(const std::string& path);
+    bool IsRead() const { return fWidth > 0; }
+    int GetWidth() const { return fWidth; }
+    int GetHeight() const { return fHeight; }
+    uint32_t Pixel(int x, int y) const;
+
+private:
+    int fWidth = 0, fHeight = 0;
+    std::vector<uint32_t> fPixels;
+};
 
 struct SwfFacts {
     std::string signature;  // "FWS"

@@ -11,9 +11,12 @@
 
 #include <atomic>
 
+#include <gtest/gtest.h>
+
+#include "AddressChecks.h"
 #include "AllocationCount.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef ZX_ADDRESS_CHECKS
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
                                                          void (*free_hook)(const volatile void*));
@@ -86,17 +89,28 @@ ScopedHost::ScopedHost(const std::string& cacheRoot, uint32 productFS, bool with
     options.cacheRoot = cacheRoot;
     options.productFS = productFS;
     if (withPlugin) options.plugins.push_back(PluginLibraryPath());
-    fStarted = HostApplication::Get().Start(options, &fError);
+    HostApplication& app = HostApplication::Get();
+    if (app.IsRunning()) {
+        fDisplaced = true;
+        fDisplacedOptions = app.GetOptions();
+        app.Quit();
+    }
+    fStarted = app.Start(options, &fError);
 }
 
-ScopedHost::~ScopedHost() { HostApplication::Get().Quit(); }
+ScopedHost::~ScopedHost() {
+    HostApplication& app = HostApplication::Get();
+    app.Quit();
+    std::string error;
+    if (fDisplaced && !app.Start(fDisplacedOptions, &error)) ADD_FAILURE() << "the displaced host did not start again: " << error;
+}
 
 namespace {
 std::atomic<long long> gAllocations{0};
 }  // namespace
 
 long long AllocationsMade() {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef ZX_ADDRESS_CHECKS
     static const bool counting =
         __sanitizer_install_malloc_and_free_hooks(
             [](const volatile void*, size_t) { gAllocations.fetch_add(1, std::memory_order_relaxed); },
@@ -108,7 +122,7 @@ long long AllocationsMade() {
 }
 
 long long HeapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef ZX_ADDRESS_CHECKS
     return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
 #else
     return -1;

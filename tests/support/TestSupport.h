@@ -44,7 +44,9 @@ Outcome RunLayoutHost(const std::string& cacheRoot, const std::string& args, con
 std::string Quote(const std::string& s);
 
 // Starts the host with the plug-in (or with no plug-in) on a cache root of
-// its own, and quits it on destruction.
+// its own, and quits it on destruction. A host that was running before (a
+// test binary's shared host, say) is quit first and started again, with its
+// options, once this one has quit, so tests of one process can nest them.
 class ScopedHost {
 public:
     explicit ScopedHost(const std::string& cacheRoot, uint32 productFS = 0x100, bool withPlugin = true);
@@ -54,5 +56,7 @@ public:
 
 private:
     bool fStarted = false;
+    bool fDisplaced = false;
+    HostOptions fDisplacedOptions;
     std::string fError;
 };

@@ -1,15 +1,20 @@
-// Connections kept alive, as an HTTP/1.1 client keeps them: the stand-in
-// server serves the requests that come one after another on a connection,
-// logs each on its own and closes when the client asks, when the client
-// goes or after the last request it takes; the client sends its calls to a
-// server over one connection, reaches a server that closed it on a new one,
-// and checks a TLS server again whenever its trust changes.
+// Connections on the wire. The stand-in server serves the requests that
+// come one after another on a kept connection, also those sent before the
+// answer to the one before (pipelined), in order, logs each on its own and
+// closes when the client asks, when the client goes or after the last
+// request it takes. The client keeps no connection: each call and each
+// download has its own and the request asks to close it, every request is
+// SOAP 1.2 whatever the answer before it, so a server that ends kept
+// connections loses none of its calls; and it checks a TLS server again
+// whenever its trust changes.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "MTConnectionSettings.h"
 #include "ServerTestSupport.h"
@@ -39,6 +44,34 @@ std::string Exchange(int fd, const std::string& request) {
     return "";
 }
 
+// Reads `count` answers of the connection, each its headers and as many
+// bytes as its Content-Length says; fewer when the connection ends first.
+std::vector<std::string> ReadAnswers(int fd, size_t count) {
+    std::vector<std::string> answers;
+    std::string bytes;
+    char buf[4096];
+    while (answers.size() < count) {
+        const size_t end = bytes.find("\r\n\r\n");
+        const size_t length = bytes.find("Content-Length: ");
+        if (end != std::string::npos && length != std::string::npos && length < end) {
+            const size_t whole = end + 4 + std::strtoul(bytes.c_str() + length + 16, nullptr, 10);
+            if (bytes.size() >= whole) {
+                answers.push_back(bytes.substr(0, whole));
+                bytes.erase(0, whole);
+                continue;
+            }
+        }
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        bytes.append(buf, static_cast<size_t>(n));
+    }
+    return answers;
+}
+
+bool SendAll(int fd, const std::string& bytes) {
+    return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
 std::string Header(const std::string& answer, const std::string& name) {
     const size_t at = answer.find("\r\n" + name + ": ");
     if (at == std::string::npos) return "";
@@ -62,12 +95,15 @@ std::vector<std::string> Logged(const ZantrixServer& server) {
     return out;
 }
 
-int LocalPort(int fd) {
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    if (fd < 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return -1;
-    return ntohs(address.sin_port);
+// The log's lines as JSON.
+std::vector<json> Lines(const ZantrixServer& server) {
+    std::vector<json> out;
+    for (const std::string& line : server.Log()) out.push_back(json::parse(line, nullptr, false));
+    return out;
 }
+
+const std::string kLogInFields =
+    std::string("<ns1:username>") + kDemoUser + "</ns1:username><ns1:password>" + kDemoPassword + "</ns1:password>";
 
 TEST_F(ServerTest, AKeptAliveConnectionServesEachRequestAndLogsItOnItsOwn) {
     ASSERT_TRUE(StartServer());
@@ -129,25 +165,132 @@ TEST_F(ServerTest, AConnectionWhoseClientGoesEndsWithoutAWordInTheLog) {
     EXPECT_EQ((std::vector<std::string>{"GET", "GET"}), Logged(server));
 }
 
-TEST_F(ServerTest, TheClientsCallsGoOverOneConnectionWhileTheServerKeepsIt) {
+// Requests sent before the answers to those before them are answered in
+// the order they came: five log-ins in one send, a request whose first
+// byte came with the one before, a file after a call.
+TEST_F(ServerTest, PipelinedRequestsAreAnsweredInTheOrderTheyCame) {
     ASSERT_TRUE(StartServer());
+    const int fd = ConnectLoopback(server.Port());
+    ASSERT_GE(fd, 0);
+    std::string five;
+    for (int i = 0; i < 5; ++i) five += SoapRequest("LogIn", kLogInFields, "", true);
+    ASSERT_TRUE(SendAll(fd, five));
+    const std::vector<std::string> logIns = ReadAnswers(fd, 5);
+    ASSERT_EQ(5u, logIns.size());
+    std::set<std::string> cookies;
+    for (const std::string& answer : logIns) {
+        EXPECT_EQ(0u, answer.rfind("HTTP/1.1 200", 0)) << answer;
+        EXPECT_NE(std::string::npos, answer.find("<ns1:LogInResult>0</ns1:LogInResult>")) << answer;
+        cookies.insert(CookieOf(answer));
+    }
+    EXPECT_EQ(5u, cookies.size());
+    const std::string cookie = CookieOf(logIns.back());
+    // The first byte of the next request comes with this one, the rest
+    // after its answer.
+    const std::string next = SoapRequest("GetParentID", "<ns1:itemID>{PG-1}</ns1:itemID>", cookie, true);
+    ASSERT_TRUE(SendAll(fd, SoapRequest("GetItemNameByID", "<ns1:itemID>{PG-1}</ns1:itemID>", cookie, true) +
+                                next.substr(0, 1)));
+    const std::vector<std::string> name = ReadAnswers(fd, 1);
+    ASSERT_EQ(1u, name.size());
+    EXPECT_NE(std::string::npos, name[0].find("Page 1")) << name[0];
+    ASSERT_TRUE(SendAll(fd, next.substr(1) + "GET " + kServicePath + "?wsdl HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    const std::vector<std::string> last = ReadAnswers(fd, 2);
+    ASSERT_EQ(2u, last.size());
+    EXPECT_NE(std::string::npos, last[0].find("GetParentIDResult")) << last[0];
+    EXPECT_NE(std::string::npos, last[1].find("<definitions")) << last[1].substr(0, 300);
+    ::close(fd);
+    EXPECT_EQ((std::vector<std::string>{"LogIn", "LogIn", "LogIn", "LogIn", "LogIn", "GetItemNameByID+", "GetParentID+",
+                                        "GET"}),
+              Logged(server));
+}
+
+// A session of the client: the log-in, calls, an image's download (its
+// call, its extension, its file) and the log-off, each request on a
+// connection of its own that it asks to close, each call SOAP 1.2.
+TEST_F(ServerTest, EachCallAndDownloadOfTheClientHasAConnectionOfItsOwn) {
+    ZantrixServerOptions options;
+    options.keepRawRequests = true;
+    ASSERT_TRUE(StartServer(options));
     ASSERT_TRUE(LogIn());
     TQuorvane* client = Client();
-    const int port = LocalPort(client->socket);
-    ASSERT_GT(port, 0);
     EXPECT_EQ(PMString("Page 1"), client->GetItemNameByID("{PG-1}"));
     EXPECT_EQ(PMString("Page 1"), client->GetItemNameByID("{PG-1}"));
-    EXPECT_EQ(port, LocalPort(client->socket));
-    // A server that went is reached on a new connection once it is back.
+    EXPECT_FALSE(client->DownloadImage("{MD-LEAF}", "Images").IsEmpty());
+    client->LogOut();
+    const std::vector<json> lines = Lines(server);
+    std::vector<std::string> operations;
+    std::set<unsigned long long> connections;
+    for (const json& line : lines) {
+        operations.push_back(line.value("operation", "?"));
+        connections.insert(line.value("connection", 0ull));
+        if (line.value("operation", "") != "GET") EXPECT_EQ("1.2", line.value("soap", "")) << line.dump();
+    }
+    EXPECT_EQ((std::vector<std::string>{"LogIn", "GetItemNameByID", "GetItemNameByID", "DownloadMediaItem",
+                                        "GetDataFieldValue", "GET", "LogOut"}),
+              operations);
+    EXPECT_EQ(lines.size(), connections.size());
+    EXPECT_EQ(0u, connections.count(0));
+    for (const std::string& raw : server.RawRequests())
+        if (raw.rfind("POST ", 0) == 0) EXPECT_EQ("close", Header(raw, "Connection")) << raw.substr(0, 400);
+}
+
+// A server that ends each connection after its answer without saying so
+// (it offers to keep it, and closes it as the next request begins): the
+// client's calls and downloads all arrive, none is lost.
+TEST_F(ServerTest, AServerThatClosesKeptConnectionsLosesNoCallOfTheClient) {
     ZantrixServerOptions options;
-    options.fixture = SampleFixture();
-    options.port = server.Port();
-    server.Stop();
-    std::string error;
-    ASSERT_TRUE(server.Start(options, &error)) << error;
+    options.closeKeptConnections = true;
+    ASSERT_TRUE(StartServer(options));
+    ASSERT_TRUE(LogIn());
+    TQuorvane* client = Client();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(PMString("Page 1"), client->GetItemNameByID("{PG-1}")) << i;
+        EXPECT_TRUE(client->LastCallAnswered()) << i;
+    }
+    EXPECT_FALSE(client->DownloadImage("{MD-LEAF}", "Images").IsEmpty());
+    EXPECT_FALSE(client->BuildXML("{P-CATALOG}", 0, 0).IsEmpty());
+    client->LogOut();
+    EXPECT_TRUE(client->LastCallAnswered());
+    const std::vector<std::string> logged = Logged(server);
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ("LogOut+", logged.back());
+    EXPECT_EQ(0, std::count(logged.begin(), logged.end(), "GetItemNameByID+") - 3);
+}
+
+// An answer written as a SOAP 1.1 envelope is read, and the requests after
+// it are SOAP 1.2 all the same.
+TEST_F(ServerTest, AnAnswerInSoap11LeavesTheNextRequestsSoap12) {
+    ZantrixServerOptions options;
+    options.keepRawRequests = true;
+    ASSERT_TRUE(StartServer(options));
+    ASSERT_TRUE(LogIn());
+    // The server answers in SOAP 1.1 when scripted so.
+    server.Script("GetItemNameByID", ScriptedAnswer::Soap11());
+    server.Script("GetItemNameByID", ScriptedAnswer::Soap11());
+    const int fd = ConnectLoopback(server.Port());
+    ASSERT_GE(fd, 0);
+    const std::string cookie = CookieOf(Exchange(fd, SoapRequest("LogIn", kLogInFields)));
+    ::close(fd);
+    const int other = ConnectLoopback(server.Port());
+    ASSERT_GE(other, 0);
+    const std::string answer = Exchange(other, SoapRequest("GetItemNameByID", "<ns1:itemID>{PG-1}</ns1:itemID>", cookie));
+    ::close(other);
+    EXPECT_EQ(0u, Header(answer, "Content-Type").rfind("text/xml", 0)) << answer;
+    EXPECT_NE(std::string::npos, answer.find("\"http://schemas.xmlsoap.org/soap/envelope/\"")) << answer;
+
+    TQuorvane* client = Client();
+    EXPECT_EQ(PMString("Page 1"), client->GetItemNameByID("{PG-1}"));
     server.ClearLog();
-    EXPECT_TRUE(LogIn());
-    EXPECT_EQ((std::vector<std::string>{"LogIn+"}), Logged(server));
+    EXPECT_EQ(PMString("Page 1"), client->GetItemNameByID("{PG-1}"));
+    EXPECT_EQ(PMString("{D-2001}"), client->GetParentID("{PG-1}"));
+    const std::vector<std::string> raw = server.RawRequests();
+    ASSERT_EQ(2u, raw.size());
+    for (const std::string& request : raw) {
+        EXPECT_EQ(0u, Header(request, "Content-Type").rfind("application/soap+xml; charset=utf-8; action=\"", 0))
+            << request.substr(0, 400);
+        EXPECT_NE(std::string::npos, request.find("\"http://www.w3.org/2003/05/soap-envelope\"")) << request;
+    }
+    for (const json& line : Lines(server)) EXPECT_EQ("1.2", line.value("soap", "")) << line.dump();
     client->LogOut();
 }
 
@@ -160,10 +303,7 @@ TEST_F(ServerTest, AChangeOfTrustChecksTheTlsServerAgain) {
     ASSERT_TRUE(LogIn());
     TQuorvane* client = Client();
     EXPECT_EQ(PMString("Page 1"), client->GetItemNameByID("{PG-1}"));
-    const int port = LocalPort(client->socket);
-    EXPECT_GT(port, 0);
-    // The open connection was checked under the old trust: it is not
-    // taken, and the server is refused under the new one.
+    // The server is refused under the new trust.
     MTConnectionSettings::SetCAFile(other.certFile);
     EXPECT_EQ(PMString(), client->GetItemNameByID("{PG-1}"));
     EXPECT_EQ(TQuorvane::kTlsUntrusted, client->GetLastFailureKind());

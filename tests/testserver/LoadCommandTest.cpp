@@ -5,17 +5,23 @@
 #include <sys/stat.h>
 #include <spawn.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "OutputFiles.h"
 #include "CaseName.h"
+#include "DumpedItems.h"
 #include "MTConnectionSettings.h"
 #include "MTTransfer.h"
 #include "ServerTestSupport.h"
@@ -97,6 +103,12 @@ protected:
     std::string PasswordFile(const std::string& password) {
         WriteFileText(work.File("password"), password + "\n");
         return work.File("password");
+    }
+    // The items of a document file that a load made, as its dump shows them.
+    DumpedItems DumpOf(const std::string& file) {
+        const HostRun dump = RunLayoutHost({"--cache-root", hostCache.Path(), "dump", file}, "", work);
+        EXPECT_EQ(0, dump.exitCode) << file << ": " << dump.err;
+        return ReadDumpedItems(nlohmann::json::parse(dump.out, nullptr, false));
     }
     std::vector<std::string> Operations() {
         std::vector<std::string> ops;
@@ -225,6 +237,95 @@ TEST_F(LoadCommandTest, AnUnknownItemIsNamed) {
     EXPECT_EQ("LogOut", Operations().back());
 }
 
+// Sends the request on a new loopback connection and reads the answer (as
+// long as its Content-Length says, or until the server closes), then
+// closes; its status (0 when none came) and the answer.
+int ExchangeOnce(int port, const std::string& request, std::string* answer) {
+    answer->clear();
+    const int fd = ConnectLoopback(port);
+    if (fd < 0) return 0;
+    timeval patient{60, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patient, sizeof patient);
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        char buf[16384];
+        for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) {
+            answer->append(buf, static_cast<size_t>(n));
+            const size_t end = answer->find("\r\n\r\n");
+            const size_t length = answer->find("Content-Length: ");
+            if (end != std::string::npos && length != std::string::npos && length < end &&
+                answer->size() >= end + 4 + std::strtoul(answer->c_str() + length + 16, nullptr, 10))
+                break;
+        }
+    }
+    ::close(fd);
+    return answer->rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(answer->c_str() + 9) : 0;
+}
+
+// The requests of a load sent again, each on a connection of its own, with
+// the session cookie its own log-in gives; whether each was answered 200.
+bool ReplayLoad(int port, const std::vector<std::string>& requests) {
+    const std::string key = std::string(ZantrixServer::kSessionCookie) + "=";
+    std::string cookie, answer;
+    for (std::string request : requests) {
+        const size_t at = request.find(key);
+        if (at != std::string::npos && !cookie.empty())
+            request.replace(at + key.size(), request.find_first_of(";\r", at) - at - key.size(), cookie);
+        if (ExchangeOnce(port, request, &answer) != 200) return false;
+        const size_t given = answer.find("Set-Cookie: " + key);
+        if (given != std::string::npos) {
+            const size_t start = given + 12 + key.size();
+            cookie = answer.substr(start, answer.find_first_of(";\r", start) - start);
+        }
+    }
+    return true;
+}
+
+// Loads at once from one address (users behind a proxy or a gateway) are
+// all served: eight `layout-host load` runs, each publishing the
+// catalogue, and meanwhile the requests of a load sent as thirty loads.
+TEST_F(LoadCommandTest, LoadsAtOnceFromOneAddressAreAllServed) {
+    ZantrixServerOptions options;
+    options.keepRawRequests = true;
+    ASSERT_TRUE(StartServer(options));
+    const std::vector<std::string> args = Args({"--password-file", PasswordFile(kDemoPassword), "{P-CATALOG}"});
+    const HostRun first = RunLayoutHost(args, "", work);
+    ASSERT_EQ(0, first.exitCode) << first.err;
+    const std::vector<std::string> load = server.RawRequests();
+    ASSERT_GE(load.size(), 4u);
+    EXPECT_NE(std::string::npos, load.front().find("LogIn>"));
+    EXPECT_NE(std::string::npos, load.back().find("LogOut>"));
+    server.ClearLog();
+
+    struct Run {
+        TempDir work, cache;
+        pid_t pid = 0;
+    };
+    std::vector<std::unique_ptr<Run>> runs;
+    for (int i = 0; i < 8; ++i) {
+        runs.push_back(std::make_unique<Run>());
+        Run& run = *runs.back();
+        std::vector<std::string> own = args;
+        own[1] = run.cache.Path();
+        WriteFileText(run.work.File("stdin"), "");
+        run.pid = Spawn("layout-host", own, run.work.File("stdin"), run.work);
+    }
+    std::atomic<int> served{0};
+    std::vector<std::thread> loads;
+    for (int i = 0; i < 30; ++i)
+        loads.emplace_back([&] {
+            if (ReplayLoad(server.Port(), load)) ++served;
+        });
+    for (const std::unique_ptr<Run>& run : runs) {
+        const HostRun done = Wait(run->pid, std::chrono::minutes(5), run->work);
+        EXPECT_EQ(0, done.exitCode) << done.err;
+        EXPECT_NE(std::string::npos, done.out.find("catalogue.pdf")) << done.out;
+    }
+    for (std::thread& t : loads) t.join();
+    EXPECT_EQ(30, served.load());
+    const std::vector<std::string> operations = Operations();
+    EXPECT_EQ(38, std::count(operations.begin(), operations.end(), "LogOut"));
+}
+
 // The demo's two roads: the sample catalogue published from disk and the
 // same catalogue loaded from the server give the same pages, word for word.
 TEST_F(LoadCommandTest, TheCatalogueFromDiskAndFromTheServerHasTheSamePages) {
@@ -254,6 +355,101 @@ TEST_F(LoadCommandTest, TheCatalogueFromDiskAndFromTheServerHasTheSamePages) {
     for (size_t p = 0; p < fromDisk.size(); ++p) EXPECT_EQ(fromDisk[p], fromServer[p]) << "page " << p + 1;
 }
 
+// The sample catalogue from the server shows every picture, from the
+// images of the resolution the load asked for: the server writes the
+// Book's UseHighRes from the request, so the run places the images the
+// load downloaded.
+struct ResolutionCase {
+    const char* label;
+    std::vector<std::string> options;
+    std::multiset<std::string> pictures;  // the file of each placed image
+};
+
+const ResolutionCase kResolutionCases[] = {
+    {"default",
+     {},
+     {"garden_low.png", "chair_low.png", "planter_low.png", "parasol_low.png", "leaf_low.png", "sky_low.png"}},
+    {"high resolution",
+     {"--high-res"},
+     {"garden.png", "chair.png", "planter.png", "parasol.png", "leaf.png", "sky.png"}},
+};
+
+void PrintTo(const ResolutionCase& c, std::ostream* out) { *out << c.label; }
+
+class CataloguePictureTest : public LoadCommandTest, public ::testing::WithParamInterface<ResolutionCase> {};
+
+TEST_P(CataloguePictureTest, EveryFrameShowsItsPicture) {
+    std::vector<std::string> options{"--password-file", PasswordFile(kDemoPassword)};
+    options.insert(options.end(), GetParam().options.begin(), GetParam().options.end());
+    options.push_back("{P-CATALOG}");
+    const HostRun run = RunLayoutHost(Args(options), "", work);
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ(std::string::npos, run.err.find("warning")) << run.err;
+    const fs::path folder = fs::path(hostCache.Path()) / "Projects" / ("127.0.0.1" + std::to_string(server.Port())) /
+                            "demo" / "0" / "p-catalog";
+    std::multiset<std::string> pictures;
+    for (const char* document : {"cover.indd", "products.indd"}) {
+        const DumpedItems items = DumpOf((folder / document).string());
+        EXPECT_EQ(0u, items.kinds.count("EmptyImageFrame")) << document;
+        pictures.insert(items.pictures.begin(), items.pictures.end());
+    }
+    EXPECT_EQ(GetParam().pictures, pictures);
+}
+
+// Every document, page and snippet of the sample loads alone: the server
+// composes a project of it (a document, or a page, alone in its Book; a
+// snippet on the page of a document of its own), and the run builds it
+// with its pictures.
+struct SampleItemCase {
+    const char* label;
+    const char* item;
+    const char* document;            // the file of the document the load makes
+    std::vector<std::string> pages;  // its pages' numbers
+    std::set<std::string> ids;       // server items among its items
+};
+
+const SampleItemCase kSampleItemCases[] = {
+    {"cover document", "{D-2001}", "cover.indd", {"1"}, {"{F-LEAF}", "{F-TITLE}"}},
+    {"products document", "{D-2002}", "products.indd", {"1", "2"}, {"{F-SKY}", "{F-BODY}", "{F-PRICE}"}},
+    {"cover page", "{PG-1}", "cover.indd", {"1"}, {"{F-LEAF}", "{F-TITLE}"}},
+    {"first products page", "{PG-2}", "products.indd", {"1"}, {"{F-SKY}", "{F-BODY}"}},
+    {"second products page", "{PG-3}", "products.indd", {"2"}, {"{F-PRICE}"}},
+    {"snippet of the project", "{SN-2}", "Sale badge_{SN-2}.indd", {"1"}, {"{F-SALE}"}},
+    {"snippet of the library", "{SN-1}", "Price badge_{SN-1}.indd", {"1"}, {"{F-BADGE}"}},
+};
+
+void PrintTo(const SampleItemCase& c, std::ostream* out) { *out << c.label; }
+
+class SampleItemLoadTest : public LoadCommandTest, public ::testing::WithParamInterface<SampleItemCase> {};
+
+TEST_P(SampleItemLoadTest, BuildsItAlone) {
+    const SampleItemCase& c = GetParam();
+    const HostRun run = RunLayoutHost(Args({"--password-file", PasswordFile(kDemoPassword), c.item}), "", work);
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ(std::string::npos, run.err.find("image")) << run.err;
+    // the result's documents: this one alone
+    std::vector<std::string> documents;
+    std::string file;
+    for (size_t from = 0, end; (end = run.out.find(';', from)) != std::string::npos; from = end + 1) {
+        const fs::path path = run.out.substr(from, end - from);
+        if (path.extension() != ".indd") continue;
+        documents.push_back(path.filename().string());
+        file = path.string();
+    }
+    ASSERT_EQ(std::vector<std::string>{c.document}, documents) << run.out;
+    const DumpedItems items = DumpOf(file);
+    EXPECT_EQ(c.pages, items.pages);
+    EXPECT_TRUE(std::includes(items.ids.begin(), items.ids.end(), c.ids.begin(), c.ids.end()))
+        << testing::PrintToString(items.ids);
+    EXPECT_EQ(0u, items.kinds.count("EmptyImageFrame"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, SampleItemLoadTest, ::testing::ValuesIn(kSampleItemCases),
+                         CaseNameOf<&SampleItemCase::label>());
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, CataloguePictureTest, ::testing::ValuesIn(kResolutionCases),
+                         CaseNameOf<&ResolutionCase::label>());
+
 // Behind a server that answers item-name look-ups with nothing, a
 // download of the publishing XML that passes --max-time is named as such,
 // not as an unknown item.
@@ -269,6 +465,33 @@ TEST_F(LoadCommandTest, ADownloadPastItsTimeLimitIsNamed) {
         << run.err;
     EXPECT_EQ(std::string::npos, run.err.find("knows no item")) << run.err;
     EXPECT_EQ("LogOut", Operations().back());
+}
+
+// SIGINT while the publishing XML is asked for: no download is begun after
+// it and nothing is published; the load logs off, says it was stopped and
+// exits 130.
+TEST_F(LoadCommandTest, AStopSignalEndsTheLoadBeforeItPublishes) {
+    server.Script("BuildPublishXml", ScriptedAnswer::Delay(1500));
+    WriteFileText(work.File("stdin"), "");
+    const pid_t pid = Spawn("layout-host", Args({"--password-file", PasswordFile(kDemoPassword), "{P-CATALOG}"}),
+                            work.File("stdin"), work);
+    ASSERT_GT(pid, 0);
+    // the log-in is done once the user's language is asked for
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < until) {
+        const std::vector<std::string> ops = Operations();
+        if (std::find(ops.begin(), ops.end(), "GetUserDefaultLanguage") != ops.end()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(pid, SIGINT);
+    const HostRun run = Wait(pid, std::chrono::minutes(2), work);
+    EXPECT_EQ(130, run.exitCode) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("layout-host load: stopped by SIGINT before it made a file\n"))
+        << run.err;
+    EXPECT_EQ("", run.out);
+    EXPECT_EQ("LogOut", Operations().back());
+    for (const auto& entry : fs::recursive_directory_iterator(hostCache.Path()))
+        EXPECT_NE(".indd", entry.path().extension().string()) << entry.path();
 }
 
 // The password file is read only when it is a regular file, and only its

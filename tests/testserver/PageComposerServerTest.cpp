@@ -162,7 +162,13 @@ TEST_F(PageComposer, ASnippetGivesAGridOfItsFrames) {
     ASSERT_FALSE(frame.IsEmpty());
     ASSERT_EQ(PMString("SUCCESS"),
               client->SetAttributesByXML(frame, PMString("<attrs><attr name=\"Z-Index\" value=\"4\" /></attrs>")));
-    EXPECT_EQ("<Grid><Ellipse Z-Index=\"4\" QuorvaneID=\"" + Text(frame) + "\"></Ellipse></Grid>", Load("{SN-1}"));
+    // the sample's frame of the snippet, then the new one
+    EXPECT_EQ(
+        "<Grid><TextFrame Z-Index=\"0\" X=\"50\" Y=\"30\" Width=\"60\" Height=\"14\" StrokeThickness=\"1\" "
+        "QuorvaneID=\"{F-BADGE}\"><ParagraphStyle>Garden chairs from \u20ac49</ParagraphStyle></TextFrame>"
+        "<Ellipse Z-Index=\"4\" QuorvaneID=\"" +
+            Text(frame) + "\"></Ellipse></Grid>",
+        Load("{SN-1}"));
 }
 
 TEST_F(PageComposer, AnItemWithoutPagesHasNoPageXml) {

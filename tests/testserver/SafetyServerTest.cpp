@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -191,60 +193,124 @@ TEST_F(ServerTest, ListensOnLoopbackByDefault) {
     ::close(fd);
 }
 
-TEST_F(ServerTest, RefusesConnectionsBeyondItsLimit) {
+// A connection beyond the limit waits for a place, in the order it came,
+// rather than being refused.
+TEST_F(ServerTest, ConnectionsBeyondItsLimitWaitTheirTurn) {
     ZantrixServerOptions options;
     options.maxConnections = 1;
     ASSERT_TRUE(StartServer(options));
     // One connection that sends nothing holds the only place.
     const int idle = ConnectLoopback(server.Port());
     ASSERT_GE(idle, 0);
-    // Connections are accepted in order, so the next one finds no place.
-    EXPECT_EQ(0, Get(server.Port(), "/files/leaf.png"));
-    const std::vector<std::string> log = server.Log();
-    ASSERT_FALSE(log.empty());
-    EXPECT_NE(std::string::npos, log.back().find("refused: busy"));
+    std::atomic<int> status{-1};
+    std::thread waiting([&] { status = Get(server.Port(), "/files/leaf.png"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(-1, status.load());  // still waiting, not refused
     ::close(idle);
-    int status = 0;
-    for (int i = 0; i < 100 && status != 200; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        status = Get(server.Port(), "/files/leaf.png");
-    }
-    EXPECT_EQ(200, status);
+    waiting.join();
+    EXPECT_EQ(200, status.load());
+    for (const std::string& line : server.Log()) EXPECT_EQ(std::string::npos, line.find("refused")) << line;
 }
 
-// A client that keeps opening connections and sends nothing holds a part
-// of the places only; the other clients are served.
-TEST_F(ServerTest, OneClientAddressHoldsAPartOfThePlacesOnly) {
-    ZantrixServerOptions options;
-    options.maxConnections = 4;
-    options.maxConnectionsPerAddress = 2;
-    options.requestDeadlineMs = 120 * 1000;  // the slow ones stay for the whole test
-    ASSERT_TRUE(StartServer(options));
-    std::vector<int> slow;
-    for (int i = 0; i < 4; ++i) {
-        slow.push_back(ConnectLoopback(server.Port(), "127.0.0.2"));
-        ASSERT_GE(slow.back(), 0);
+const std::string& LogInRequest() {
+    static const std::string request =
+        SoapRequest("LogIn", std::string("<ns1:username>") + kDemoUser + "</ns1:username><ns1:password>" +
+                                 kDemoPassword + "</ns1:password>");
+    return request;
+}
+
+// A connection that waits up to a minute for its answer; -1 when none.
+int ConnectPatiently(int port) {
+    const int fd = ConnectLoopback(port);
+    if (fd < 0) return -1;
+    timeval patient{60, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patient, sizeof patient);
+    return fd;
+}
+
+// Sends the rest of the log-in on the connection and reads its answer:
+// whether it was answered 200 with the result 0. Closes the connection.
+bool LogInAnsweredOn(int fd, size_t sent) {
+    const std::string& request = LogInRequest();
+    if (fd < 0 || ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL) !=
+                      static_cast<ssize_t>(request.size() - sent)) {
+        if (fd >= 0) ::close(fd);
+        return false;
     }
-    // Two are taken, two refused, in the order they came.
-    auto refused = [&] {
-        int n = 0;
-        for (const std::string& line : server.Log())
-            n += line.find("(refused: too many connections from one address)") != std::string::npos;
-        return n;
-    };
-    for (int i = 0; i < 500 && refused() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(2, refused());
-    // The others are served: a log-in from 127.0.0.1, a file to 127.0.0.3.
-    EXPECT_TRUE(LogIn());
-    EXPECT_EQ(200, Get(server.Port(), "/files/leaf.png", nullptr, "127.0.0.3"));
-    for (int fd : slow) ::close(fd);
-    // Once the slow ones are gone, their address is served again.
-    int status = 0;
-    for (int i = 0; i < 100 && status != 200; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        status = Get(server.Port(), "/files/leaf.png", nullptr, "127.0.0.2");
+    const std::string answer = ReadToClose(fd);
+    return answer.rfind("HTTP/1.1 200", 0) == 0 && answer.find("<ns1:LogInResult>0</ns1:LogInResult>") != std::string::npos;
+}
+
+bool LogInAnswered(int port) { return LogInAnsweredOn(ConnectPatiently(port), 0); }
+
+// Many clients behind one address (a proxy, a gateway) are all served:
+// thirty log-ins whose connections are all open at once, each client then
+// fetching a file on a connection of its own.
+TEST_F(ServerTest, ParallelClientsOfOneAddressAreAllServed) {
+    ASSERT_TRUE(StartServer());
+    const size_t half = LogInRequest().size() / 2;
+    std::vector<int> connections;
+    for (int i = 0; i < 30; ++i) {
+        connections.push_back(ConnectPatiently(server.Port()));
+        ASSERT_GE(connections.back(), 0);
+        ASSERT_EQ(static_cast<ssize_t>(half), ::send(connections.back(), LogInRequest().data(), half, MSG_NOSIGNAL));
     }
-    EXPECT_EQ(200, status);
+    std::atomic<int> served{0};
+    std::vector<std::thread> clients;
+    for (int fd : connections)
+        clients.emplace_back([&, fd] {
+            if (!LogInAnsweredOn(fd, half)) return;
+            std::string body;
+            if (Get(server.Port(), "/files/leaf.png", &body) == 200 && !body.empty()) ++served;
+        });
+    for (std::thread& t : clients) t.join();
+    EXPECT_EQ(30, served.load());
+}
+
+// Forty clients that send their requests a byte at a time and connect
+// again whenever the server ends one, from the address of twenty clients
+// that log in meanwhile: the slow ones hold a few places of the address
+// only, and every log-in is answered.
+TEST_F(ServerTest, SlowClientsOfAnAddressLeaveThePlacesToItsOtherClients) {
+    ASSERT_TRUE(StartServer());
+    const std::string request = SoapRequest("GetItemNameByID", "<ns1:itemID>{PG-1}</ns1:itemID>");
+    std::atomic<bool> done{false};
+    std::vector<std::thread> slow;
+    for (int i = 0; i < 40; ++i)
+        slow.emplace_back([&] {
+            while (!done) {
+                const int fd = ConnectLoopback(server.Port());
+                if (fd < 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    continue;
+                }
+                // A byte every 200 ms until the server ends the connection.
+                for (size_t at = 0; !done && at < request.size(); ++at) {
+                    if (::send(fd, request.data() + at, 1, MSG_NOSIGNAL) != 1) break;
+                    char byte;
+                    const ssize_t n = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+                    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) || n > 0) break;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                }
+                ::close(fd);
+            }
+        });
+    // The slow ones take their places first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::atomic<int> answered{0};
+    std::vector<std::thread> logIns;
+    for (int i = 0; i < 20; ++i)
+        logIns.emplace_back([&] {
+            if (LogInAnswered(server.Port())) ++answered;
+        });
+    for (std::thread& t : logIns) t.join();
+    done = true;
+    for (std::thread& t : slow) t.join();
+    EXPECT_EQ(20, answered.load());
+    // Slow requests beyond the address's places were ended as too slow.
+    int tooSlow = 0;
+    for (const std::string& line : server.Log()) tooSlow += line.find("\"(too slow)\"") != std::string::npos;
+    EXPECT_GT(tooSlow, 0);
 }
 
 // The request log in memory is the last lines within its bound; the log

@@ -84,8 +84,8 @@ std::vector<WrapperCase> Cases() {
          },
          "1",
          [](ServerTest& t, const std::string&) {
-             EXPECT_EQ("{PG-2},{PG-3},{00000000-0000-4000-8000-000000000020}", t.ChildrenOf("{D-2002}"));
-             EXPECT_EQ("Page 5", t.NameOf("{00000000-0000-4000-8000-000000000020}"));
+             EXPECT_EQ("{PG-2},{PG-3},{00000000-0000-4000-8000-000000000025}", t.ChildrenOf("{D-2002}"));
+             EXPECT_EQ("Page 5", t.NameOf("{00000000-0000-4000-8000-000000000025}"));
          }},
         {"AddItemWithInvalidName",
          [](TQuorvane* c, ServerTest&) { return Text(c->AddItem("P_Page", "{D-2002}", "a;b", "")); }, "",
@@ -160,7 +160,7 @@ std::vector<WrapperCase> Cases() {
          nullptr},
         {"CreateStaticTextItem",
          [](TQuorvane* c, ServerTest&) { return Text(c->CreateStaticTextItem("{F-TITLE}", "Hello", "Static")); }, "1",
-         Children("{F-TITLE}", "{00000000-0000-4000-8000-000000000020}")},
+         Children("{F-TITLE}", "{00000000-0000-4000-8000-000000000025}")},
         {"DeleteItem", [](TQuorvane* c, ServerTest&) { return Text(c->DeleteItem("{PG-1}")); }, "SUCCESS",
          [](ServerTest& t, const std::string&) {
              EXPECT_EQ("", t.ChildrenOf("{D-2001}"));
@@ -203,12 +203,12 @@ std::vector<WrapperCase> Cases() {
          },
          "-",
          [](ServerTest& t, const std::string&) {
-             EXPECT_EQ("{PG-2},{00000000-0000-4000-8000-000000000020},{00000000-0000-4000-8000-000000000024},{PG-3}",
+             EXPECT_EQ("{PG-2},{00000000-0000-4000-8000-000000000025},{00000000-0000-4000-8000-000000000029},{PG-3}",
                        t.ChildrenOf("{D-2002}"));
-             EXPECT_EQ("Page 2", t.NameOf("{00000000-0000-4000-8000-000000000020}"));
+             EXPECT_EQ("Page 2", t.NameOf("{00000000-0000-4000-8000-000000000025}"));
              // With its children: the copy's frames and their children.
-             EXPECT_EQ("{00000000-0000-4000-8000-000000000021},{00000000-0000-4000-8000-000000000022}",
-                       t.ChildrenOf("{00000000-0000-4000-8000-000000000020}"));
+             EXPECT_EQ("{00000000-0000-4000-8000-000000000026},{00000000-0000-4000-8000-000000000027}",
+                       t.ChildrenOf("{00000000-0000-4000-8000-000000000025}"));
          }},
         {"ExecuteTask",
          [](TQuorvane* c, ServerTest&) { return Text(c->ExecuteTask("{P-CATALOG}", "a", "b", "c", "d", "e")); },
@@ -291,9 +291,9 @@ std::vector<WrapperCase> Cases() {
         {"MoveItemDown", [](TQuorvane* c, ServerTest&) { return Text(c->MoveItemDown("{PG-2}")); }, "SUCCESS",
          Children("{D-2002}", "{PG-3},{PG-2}")},
         {"MoveItemFirst", [](TQuorvane* c, ServerTest&) { return Text(c->MoveItemFirst("{ST-1}")); }, "SUCCESS",
-         Children("{P-CATALOG}", "{ST-1},{B-1001},{R-PRICE},{RO-1}")},
+         Children("{P-CATALOG}", "{ST-1},{B-1001},{R-PRICE},{RO-1},{SF-1}")},
         {"MoveItemLast", [](TQuorvane* c, ServerTest&) { return Text(c->MoveItemLast("{B-1001}")); }, "SUCCESS",
-         Children("{P-CATALOG}", "{R-PRICE},{ST-1},{RO-1},{B-1001}")},
+         Children("{P-CATALOG}", "{R-PRICE},{ST-1},{RO-1},{SF-1},{B-1001}")},
         {"MoveItemUp", [](TQuorvane* c, ServerTest&) { return Text(c->MoveItemUp("{D-2002}")); }, "SUCCESS",
          Children("{B-1001}", "{D-2002},{D-2001}")},
         {"ProcessCopyAndPasteCommand",

@@ -1,5 +1,7 @@
 #include "PELogWriter.h"
 
+#include "ReplacingFile.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -227,9 +229,10 @@ bool16 PELogWriter::WriteToFile(const IDFile& file) const {
             doc += "  <entry tag=\"" + EscapeXML(name) + "\" time=\"" + time + "\">" + text + "</entry>\n";
     }
     doc += "</log>\n";
-    FILE* f = FileUtils::OpenFile(file, "wb");
-    if (!f) return kFalse;
-    bool ok = std::fwrite(doc.data(), 1, doc.size(), f) == doc.size();
-    ok = std::fclose(f) == 0 && ok;
-    return ok ? kTrue : kFalse;
+    // Whole or not at all, over a log an earlier run wrote; a run killed
+    // while it wrote left its temporary file beside it.
+    const IDFile folder = FileUtils::GetPathOnly(file);
+    FileUtils::RemoveLeftTemporaryFiles(folder.IsEmpty() ? IDFile(std::string(".")) : folder);
+    const std::string_view pieces[] = {doc};
+    return FileUtils::ReplaceFilePieces(file, pieces, 1);
 }

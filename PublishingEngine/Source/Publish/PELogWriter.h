@@ -39,8 +39,9 @@ public:
     // ISO 8601, milliseconds) in the attribute "time"; an information entry
     // is the element named after its tag ("entry" with the attribute "tag"
     // when the tag is not an XML name), an error entry the "melding"
-    // element with "niveau" and "functie"; texts are escaped. False when the
-    // file cannot be written.
+    // element with "niveau" and "functie"; texts are escaped. The file is
+    // replaced only once the new log is whole. False when it cannot be
+    // written (the reason is FileUtils::GetLastWriteFailure).
     bool16 WriteToFile(const IDFile& file) const;
 
     int32 errorCount = 0;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -27,6 +26,7 @@
 #include "ICommand.h"
 #include "LocaleSetting.h"
 #include "Output.h"
+#include "ReplacingFile.h"
 #include "TDocumentBuilder.h"
 #include "TKeptText.h"
 #include "TGeneric.h"
@@ -332,35 +332,33 @@ struct TPublisher::CutDocuments {
     std::vector<bool> writtenAsNoLink;            // of each XML file: its name was no link when written
 };
 
-// A new document's first save, held: what it would have written, written
-// to the document's file when asked (Write) or when the Document's step
-// ends, unless a save of the document wrote the file since (Drop).
+// A document's first save, held: what it would have written, kept until
+// the Document's build has ended well and written to the document's file
+// then (Write), unless a save of the document wrote the file since (Drop).
+// A held save that is neither written nor dropped is let go: the file
+// stays as it was before the run.
 class TPublisher::HeldSave {
 public:
     // text: the run's room for the text, kept from one document to the next
-    HeldSave(TPublisher& publisher, const UIDRef& document, std::string& text)
-        : fPublisher(publisher), fDocument(document), fText(text) {}
-    ~HeldSave() { Write(); }
+    HeldSave(const UIDRef& document, std::string& text) : fDocument(document), fText(text) {}
+    ~HeldSave() { Drop(); }
     HeldSave(const HeldSave&) = delete;
     HeldSave& operator=(const HeldSave&) = delete;
     std::string* Text() { return &fText; }
-    void SetPending(bool pending) {
-        fPending = pending;
-        if (!pending) Drop();
-    }
+    void SetPending() { fPending = true; }
+    bool IsPending() const { return fPending; }
     void Drop() {
         fPending = false;
         fText.clear();
     }
-    void Write() {
-        if (!fPending) return;
-        if (HostDocuments::WriteDocumentText(fDocument, fText) != kSuccess)
-            fPublisher.Error("Document of DocFilename attribute could not be saved.");
+    ErrorCode Write() {
+        if (!fPending) return kSuccess;
+        const ErrorCode written = HostDocuments::WriteDocumentText(fDocument, fText);
         Drop();
+        return written;
     }
 
 private:
-    TPublisher& fPublisher;
     UIDRef fDocument;
     std::string& fText;
     bool fPending = false;
@@ -471,20 +469,6 @@ PMString CompileFileStem(const TProjectText& text, const PMString& projectFolder
     path.Append(FixedText("_"));
     AppendHarmlessName(path, id);
     return path;
-}
-
-// Whether a new document's first save can wait: the file is not there (no
-// link, no folder in its place, nothing a rename could fail over), it lies
-// in the folder the run has just written the Documents' XML files to, and
-// its name leaves room for the temporary file a save writes beside it.
-bool CanHoldFirstSave(const std::string& path, const std::string& folder) {
-    if (path.size() <= folder.size() + 1 || path.compare(0, folder.size(), folder) != 0 ||
-        path[folder.size()] != '/' || path.find('/', folder.size() + 1) != std::string::npos)
-        return false;
-    const size_t nameSize = path.size() - folder.size() - 1;
-    if (nameSize + FileUtils::GetTemporaryPathBeside(std::string()).size() > NAME_MAX) return false;
-    struct stat leaf;
-    return ::lstat(path.c_str(), &leaf) != 0 && errno == ENOENT;
 }
 
 // Document elements at or below the element, depth first, children in
@@ -695,6 +679,26 @@ void TPublisher::Error(const PMString& function, const PMString& text) {
     if (logWriter) logWriter->WriteError(function, text);
 }
 
+bool TPublisher::IsStopping() {
+    if (!stopped && stopAsked && stopAsked()) {
+        stopped = true;
+        Info("stopped before the run ended");
+    }
+    return stopped;
+}
+
+void TPublisher::WriteFailed(const char* step, const PMString& path, const char* function, std::string reason) {
+    if (reason.empty()) reason = FileUtils::GetLastWriteFailure();
+    if (reason.empty()) reason = "it could not be written";
+    PMString text(step);
+    text.Append(": ");
+    text.Append(path);
+    text.Append(": ");
+    text.Append(PMString(reason));
+    text.Append(".");
+    Error(FixedText(function), text);
+}
+
 bool TPublisher::ClaimOutput(const PMString& path, const PMString& function, const char* refusal) {
     RunFiles::Held held;
     if (!runFiles || runFiles->Claim(path, &held)) return true;
@@ -861,6 +865,7 @@ void TPublisher::UpdateBookNumbering(UIDRef book, const PMString& bookTag) {
 PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snapshotFile, PMString resolution,
                              int16 wholePage) {
     const UnreportedCommands unreported;
+    stopped = false;
     Info("Start of publishing instance");
     const std::string projectPath = NormalPath(projectFile.GetUTF8String());
     // A folder, FIFO or device is refused without waiting on it.
@@ -912,6 +917,9 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
     if (documentsAt == std::string_view::npos) return PMString();
 
     const PMString folder(fs::path(projectPath).parent_path().string());
+    // A run killed while it wrote left the temporary files of its safe
+    // writes beside their targets: they go now.
+    FileUtils::RemoveLeftTemporaryFiles(IDFile(folder));
     size_t cutFiles = 0;
     CutDocuments cut;
     cut.declaration = std::string(declaration);
@@ -922,6 +930,12 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
             from = at + 1;
             continue;
         }
+        if (IsStopping()) {
+            // stopped while cutting: the files cut so far go again
+            for (size_t number = 1; number <= cutFiles; ++number)
+                std::remove(UTF8Of(XMLFiles::CutName(folder, number)).c_str());
+            return PMString();
+        }
         // An empty Document ("<Document .../>") ends with its tag.
         bool empty = false;
         const size_t tagEnd = FindXmlTagEnd(bytes, at, empty);
@@ -930,9 +944,11 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
         const size_t end = empty ? tagEnd + 1 : close + 11;
         const std::string_view pieces[] = {declaration, bytes.substr(at, end - at)};
         bool16 throughLink = kFalse;
-        if (!FileUtils::WriteFilePiecesNotingLink(IDFile(UTF8Of(XMLFiles::CutName(folder, cutFiles + 1))), pieces, 2,
-                                                  &throughLink)) {
-            Info("Error opening temp file");
+        const PMString cutName = XMLFiles::CutName(folder, cutFiles + 1);
+        if (!FileUtils::WriteFilePiecesNotingLink(IDFile(UTF8Of(cutName)), pieces, 2, &throughLink)) {
+            // This Document and the later ones get no XML file: they are
+            // not built, and their earlier files stay as they were.
+            WriteFailed("Error opening temp file", cutName);
             break;
         }
         ++cutFiles;
@@ -1040,9 +1056,11 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
             Info("Creating snapshot, no book file needed");
             run.createBook = run.exportBookPDF = kFalse;
         }
-        const int32 bookClose = text.Find("</Book", bookAt);
-        // A Book without its end runs to the end of the text, and the
-        // reading stops after it.
+        // An empty Book ("<Book .../>") ends with its tag; a Book without
+        // its end runs to the end of the text, and the reading stops after it.
+        bool emptyBook = false;
+        const int32 bookTagEnd = text.FindTagEnd(bookAt, emptyBook);
+        const int32 bookClose = emptyBook ? bookTagEnd : text.Find("</Book", bookAt);
         bool readingEnds = bookClose < 0;
         run.bookEnd = readingEnds ? text.Length() : bookClose;
         run.printBook = attr("PrintBook");
@@ -1064,9 +1082,9 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
         if (run.createBook) {
             Info("Creating book");
             // A book over an input or an earlier output is not made; the
-            // Book's documents are still published. The book is written
-            // with its first document (AddToBook), so a Book that makes no
-            // document leaves no book.
+            // Book's documents are still published. The book is made with
+            // its first document (AddToBook) and written at the closing
+            // steps, so a Book that makes no document leaves no book.
             run.bookClaimed =
                 ClaimOutput(run.bookFile, FixedText("Publish"), "Book of BookFilename attribute could not be saved");
             run.bookResultAt = results.size();
@@ -1086,6 +1104,7 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
                     search = at + 1;
                     continue;
                 }
+                if (IsStopping()) break;
                 ++number;
                 bool empty = false;
                 const int32 tagEnd = text.FindTagEnd(at, empty);
@@ -1101,9 +1120,13 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
             }
         }
         FinishBook(run, results);
-        if (readingEnds) break;
+        if (readingEnds || IsStopping()) break;
         from = run.bookEnd;
     }
+    // A stopped run leaves no XML file of a Document it did not reach.
+    if (stopped && tempFiles.AreCut())
+        for (size_t later = static_cast<size_t>(number) + 1; later <= tempFiles.size(); ++later)
+            std::remove(UTF8Of(tempFiles.Name(later)).c_str());
     ReportProgress(number, static_cast<int32>(tempFiles.size()));
     return results;
 }
@@ -1189,33 +1212,23 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     }
     if (!HostDocuments::IsDocument(document)) return true;
     // The document is saved under its own name before anything changes it,
-    // so the master file is never written. A document that cannot be saved
-    // there is closed again unchanged.
-    // A new document whose file is not there yet mostly has its first save
-    // replaced at once by the save after its build. Its first save is held
-    // (what it would write, kept in memory) and written only when nothing
-    // has written the file before the run goes on with anything that could
-    // read it; a dynamic document is so written once, and its file is made
-    // rather than replaced. The Document's XML file written to the same
-    // folder shows that a file can be made there.
+    // so the master file is never written. That first save is held (what it
+    // would write, kept in memory) until the Document's import and build
+    // have ended well: only then is the document's file written, by the save
+    // after the build or with the held bytes, through a temporary file. A
+    // Document that fails before (or a run stopped before) leaves an earlier
+    // file of that name as it was, and its document is closed unwritten.
     const size_t k = static_cast<size_t>(number);
-    const bool holdFirstSave = master.IsEmpty() && tempFiles.AreCut() && k >= 1 && k <= tempFiles.size() &&
-                               CanHoldFirstSave(documentFile.GetPath(), UTF8Of(folder));
-    HeldSave held(*this, document, heldText);
-    const ErrorCode saved = holdFirstSave ? HostDocuments::SaveDocumentAsText(document, documentFile, held.Text())
-                                          : HostDocuments::SaveDocumentAs(document, documentFile);
-    if (saved != kSuccess) {
+    HeldSave held(document, heldText);
+    if (HostDocuments::SaveDocumentAsText(document, documentFile, held.Text()) != kSuccess) {
         Error("Document of DocFilename attribute could not be saved.");
         HostDocuments::CloseDocument(document);
         return true;
     }
-    held.SetPending(holdFirstSave);
-    results.push_back(docFile);
-    // Until it is listed, the document is one the run leaves open.
-    const auto leaveOpen = [&]() { run.unlisted.emplace_back(document, run.keepsFiles ? docFile : PMString()); };
-
+    held.SetPending();
     if (k < 1 || k > tempFiles.size()) {
-        leaveOpen();
+        // no XML file: its cutting failed (an error entry told it)
+        HostDocuments::CloseDocument(document);
         return true;
     }
     const IDFile temp(UTF8Of(tempFiles.Name(k)));
@@ -1229,9 +1242,9 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     if (!temp.IsEmpty()) std::remove(temp.GetPath().c_str());
     if (imported != kSuccess) {
         // Malformed or too deeply nested: the document is neither built
-        // nor listed.
+        // nor written.
         Error("XML file could not be imported.");
-        leaveOpen();
+        HostDocuments::CloseDocument(document);
         return true;
     }
     Info("XML file imported");
@@ -1239,7 +1252,7 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     const XMLReference root = HostXML::GetRootElement(document);
     InterfacePtr<IIDXMLElement> rootElement(root.IsValid() ? root.Instantiate() : nil);
     if (!rootElement) {
-        leaveOpen();
+        HostDocuments::CloseDocument(document);
         return root.IsValid() ? false : true;
     }
     static const WideString kType("Type");
@@ -1248,12 +1261,23 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     // the kind of document, each told once
     const bool dynamic = EqualsIgnoringCase(type, "Dynamic");
     const bool contentsOrIndex = EqualsIgnoringCase(type, "TableOfContents") || EqualsIgnoringCase(type, "Index");
+    ErrorCode written = kSuccess;
+    FileUtils::ForgetLastWriteFailure();
     if (dynamic) {
         for (const PMString& note : BuildDocument(document, root, run.exportSWF, run.useMM, run.useHighRes, folder))
             Error(FixedText("DocumentBuilder"), note);
-        if (HostDocuments::IsModified(document) && HostDocuments::SaveDocument(document) == kSuccess) held.Drop();
+        if (HostDocuments::IsModified(document)) {
+            written = HostDocuments::SaveDocument(document);
+            held.Drop();
+        }
     }
-    held.Write();
+    if (held.IsPending()) written = held.Write();
+    if (written != kSuccess) {
+        WriteFailed("Document of DocFilename attribute could not be saved", docFile);
+        HostDocuments::CloseDocument(document);
+        return true;
+    }
+    results.push_back(docFile);
     const bool listed = dynamic || contentsOrIndex || EqualsIgnoringCase(type, "Static");
     if (listed) {
         run.documents.push_back(document);
@@ -1261,7 +1285,8 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
         if (run.keepsPDFNames) run.documentPDF.push_back(std::move(pdfFile));
         if (run.keepsSWFNames) run.documentSWF.push_back(std::move(swfFile));
     } else {
-        leaveOpen();
+        // a document the run leaves open
+        run.unlisted.emplace_back(document, run.keepsFiles ? docFile : PMString());
     }
     if (contentsOrIndex) run.tocDocuments.push_back(document);
 
@@ -1273,7 +1298,7 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     }
     RunScript(document, root, folder);
     MakePages(document, root);
-    AddToBook(run, documentFile, results);
+    AddToBook(run, documentFile);
     return true;
 }
 
@@ -1288,78 +1313,100 @@ std::string TPublisher::GetCutDocumentXML(const TProjectText& text, int32 number
     return xml;
 }
 
-void TPublisher::AddToBook(BookRun& run, const IDFile& documentFile, K2Vector<PMString>& results) {
+void TPublisher::AddToBook(BookRun& run, const IDFile& documentFile) {
     if (!run.createBook) return;
     if (run.bookClaimed && !run.book.GetDataBase()) {
         run.bookClaimed = false;  // one try
+        // written whole at the Book's closing steps, over an earlier book
+        // only then
         const IDFile bookFile(run.bookFile);
-        run.book = HostBooks::NewBook(bookFile);
-        if (run.book.GetDataBase() && HostBooks::SaveBook(run.book) == kSuccess && AFile::Exists(bookFile))
-            results.insert(results.begin() + static_cast<std::ptrdiff_t>(run.bookResultAt), run.bookFile);
+        run.book = HostBooks::NewUnsavedBook(bookFile);
+        if (!run.book.GetDataBase())
+            WriteFailed("Book of BookFilename attribute could not be saved", run.bookFile, "Publish",
+                        FileUtils::IsDirectory(bookFile) ? "a folder" : "a book of that file is open");
     }
     if (HostBooks::IsBook(run.book)) HostBooks::AddDocuments(run.book, {documentFile});
 }
 
 void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
-    Info("end of publishing all documents");
-    Info("Updating toc and indexes");
-    const PMString& bookTag = run.bookTag;
-    // A book's tables of contents list the book's page numbers: the book is
-    // numbered before them, and again after them for the pages they added.
+    // A run stopped before the closing steps (or during them) writes
+    // nothing more: no document saved again, no export, no book.
     const bool haveBook = HostBooks::IsBook(run.book);
-    if (haveBook && !run.tocDocuments.empty()) UpdateBookNumbering(run.book, bookTag);
-    UpdateTablesOfContents(run.projectFolder, run.tocDocuments);
-    if (haveBook) UpdateBookNumbering(run.book, bookTag);
+    if (!IsStopping()) {
+        Info("end of publishing all documents");
+        Info("Updating toc and indexes");
+        // A book's tables of contents list the book's page numbers: the
+        // book is numbered before them, and again after them for the pages
+        // they added.
+        if (haveBook && !run.tocDocuments.empty()) UpdateBookNumbering(run.book, run.bookTag);
+        UpdateTablesOfContents(run.projectFolder, run.tocDocuments);
+        if (haveBook) UpdateBookNumbering(run.book, run.bookTag);
 
-    const bool convertVars = run.convertVars;
-    Info("start of converting variables");
-    UpdateBookVariables(run.projectFolder, run.documents, convertVars);
-    Info("end of converting variables");
+        Info("start of converting variables");
+        UpdateBookVariables(run.projectFolder, run.documents, run.convertVars);
+        Info("end of converting variables");
 
-    if (run.snapshot) {
-        Info("Creating snapshot");
-        // Later Books do not replace the snapshot of the run's first document.
-        if (!run.documents.empty() && !*run.snapshotTaken) {
-            CreateSnapShot(run.documents.front(), run.snapshotFile, run.resolution, run.wholePage);
-            *run.snapshotTaken = true;
+        if (run.snapshot) {
+            Info("Creating snapshot");
+            // Later Books do not replace the snapshot of the run's first document.
+            if (!run.documents.empty() && !*run.snapshotTaken) {
+                CreateSnapShot(run.documents.front(), run.snapshotFile, run.resolution, run.wholePage);
+                *run.snapshotTaken = true;
+            }
+        } else {
+            Info("no snapshot needed");
         }
-    } else {
-        Info("no snapshot needed");
+        if (run.documents.empty()) Info("number of documents empty");
     }
 
-    if (run.documents.empty()) Info("number of documents empty");
     const bool exportsDocuments = !run.createBook && !run.snapshot;
-    const TProjectText tag = exportsDocuments && !run.documents.empty() ? TProjectText(bookTag) : TProjectText();
+    const TProjectText tag = exportsDocuments && !run.documents.empty() ? TProjectText(run.bookTag) : TProjectText();
     for (size_t i = 0; i < run.documents.size(); ++i) {
         const UIDRef& document = run.documents[i];
-        const int32 missing = MissingFonts(document);
-        if (missing > 0) run.missingFontTotal += missing;
-        if (HostDocuments::IsModified(document)) {
-            Info("trying to save document");
-            HostDocuments::SaveDocument(document);
+        if (!IsStopping()) {
+            const int32 missing = MissingFonts(document);
+            if (missing > 0) run.missingFontTotal += missing;
+            if (HostDocuments::IsModified(document)) {
+                Info("trying to save document");
+                FileUtils::ForgetLastWriteFailure();
+                if (HostDocuments::SaveDocument(document) != kSuccess) {
+                    IDFile file;
+                    HostDocuments::GetFile(document, &file);
+                    WriteFailed("Document of DocFilename attribute could not be saved",
+                                FileUtils::IDFileToPMString(file));
+                }
+            }
+            if (exportsDocuments) {
+                const PMString none;
+                const PMString& pdf = run.keepsPDFNames ? run.documentPDF[i] : none;
+                const PMString& swf = run.keepsSWFNames ? run.documentSWF[i] : none;
+                if (ExportDocToPDF(document, tag, missing, pdf)) results.push_back(pdf);
+                if (ExportDocToSWF(document, tag, swf)) results.push_back(swf);
+            }
+            if (documentDone && run.keepsFiles) documentDone(document, run.documentFiles[i], run.useHighRes != 0);
         }
-        if (exportsDocuments) {
-            const PMString none;
-            const PMString& pdf = run.keepsPDFNames ? run.documentPDF[i] : none;
-            const PMString& swf = run.keepsSWFNames ? run.documentSWF[i] : none;
-            if (ExportDocToPDF(document, tag, missing, pdf)) results.push_back(pdf);
-            if (ExportDocToSWF(document, tag, swf)) results.push_back(swf);
-        }
-        if (documentDone && run.keepsFiles) documentDone(document, run.documentFiles[i]);
         if (run.closeDocuments) HostDocuments::CloseDocument(document);
     }
-    if (documentDone && run.keepsFiles)
-        for (const auto& left : run.unlisted) documentDone(left.first, left.second);
+    if (documentDone && run.keepsFiles && !IsStopping())
+        for (const auto& left : run.unlisted) documentDone(left.first, left.second, run.useHighRes != 0);
 
-    if (run.createBook) {
+    if (run.createBook && !IsStopping()) {
         Info("saving book");
-        if (haveBook) HostBooks::SaveBook(run.book);
+        if (haveBook) {
+            FileUtils::ForgetLastWriteFailure();
+            if (HostBooks::SaveBook(run.book) == kSuccess)
+                results.insert(results.begin() + static_cast<std::ptrdiff_t>(run.bookResultAt), run.bookFile);
+            else
+                WriteFailed("Book of BookFilename attribute could not be saved", run.bookFile);
+        }
         Info("exporting book to PDF");
-        if (run.exportBookPDF && haveBook && ExportBookToPDF(run.book, bookTag, run.missingFontTotal, run.bookPDF))
+        if (run.exportBookPDF && haveBook && !IsStopping() &&
+            ExportBookToPDF(run.book, run.bookTag, run.missingFontTotal, run.bookPDF))
             results.push_back(run.bookPDF);
-        if (haveBook && EqualsIgnoringCase(run.printBook, "TRUE")) PrintBook(run.book, run.printPreset);
-        if (haveBook) HostBooks::CloseBook(run.book);
+        if (haveBook && EqualsIgnoringCase(run.printBook, "TRUE") && !IsStopping())
+            PrintBook(run.book, run.printPreset);
     }
+    if (haveBook) HostBooks::CloseBook(run.book);
 }
 
 // ---------------------------------------------------------------- outputs
@@ -1400,10 +1447,14 @@ bool16 TPublisher::ExportDocToPDF(const UIDRef& document, const TProjectText& ta
     bool16 exported = kFalse;
     const PMString format(HostPDFExport::kFormatName);
     const IDFile file(pdfFile);
-    if (HostPDFExport::CanExport(document, format) && HostPDFExport::ExportDocument(document, file) == kSuccess &&
-        AFile::Exists(file)) {
-        Info(Join("Outputfile: ", pdfFile));
-        exported = kTrue;
+    if (HostPDFExport::CanExport(document, format)) {
+        FileUtils::ForgetLastWriteFailure();
+        if (HostPDFExport::ExportDocument(document, file) == kSuccess && AFile::Exists(file)) {
+            Info(Join("Outputfile: ", pdfFile));
+            exported = kTrue;
+        } else {
+            WriteFailed("Document could not be exported to PDF", pdfFile);
+        }
     }
     Info("end of exporting document to PDF");
     return exported;
@@ -1435,9 +1486,11 @@ bool16 TPublisher::ExportDocToSWF(const UIDRef& document, const TProjectText& ta
     const SWFExportSettings settings = ReadSWFSettings(tag, HostSWFExport::GetSessionSettings());
     Info("processing command");
     const IDFile file(swfFile);
-    const ErrorCode result = HostSWFExport::ExportPages(pages, file, settings);
+    FileUtils::ForgetLastWriteFailure();
+    const bool16 exported = HostSWFExport::ExportPages(pages, file, settings) == kSuccess && AFile::Exists(file);
+    if (!exported) WriteFailed("Document could not be exported to SWF", swfFile);
     Info("end of exporting document to swf");
-    return result == kSuccess && AFile::Exists(file) ? kTrue : kFalse;
+    return exported;
 }
 
 bool16 TPublisher::ExportBookToPDF(UIDRef book, const PMString& bookTag, int32 missingFonts, PMString pdfFile) {
@@ -1461,7 +1514,11 @@ bool16 TPublisher::ExportBookToPDF(UIDRef book, const PMString& pdfFile, const P
         return kFalse;
     }
     const IDFile file(pdfFile);
-    if (HostPDFExport::ExportBook(book, file) != kSuccess || !AFile::Exists(file)) return kFalse;
+    FileUtils::ForgetLastWriteFailure();
+    if (HostPDFExport::ExportBook(book, file) != kSuccess || !AFile::Exists(file)) {
+        WriteFailed("Book could not be exported to PDF", pdfFile, "ExportBookToPDF");
+        return kFalse;
+    }
     Info(FixedText("OutputFile"), pdfFile);
     return kTrue;
 }
@@ -1514,8 +1571,10 @@ PMString TPublisher::WriteSnapshotFile(const PMString& file, const std::function
     if (file.IsEmpty()) return PMString();
     if (!ClaimOutput(file, FixedText("Publish"), "Snapshot could not be written")) return PMString();
     const IDFile target(NormalPath(file.GetUTF8String()));
-    FileUtils::CreateFolderIfNeeded(FileUtils::GetPathOnly(target));
-    if (AFile::Exists(target)) FileUtils::DeleteFile(target);
+    const IDFile folder = FileUtils::GetPathOnly(target);
+    FileUtils::CreateFolderIfNeeded(folder);
+    FileUtils::RemoveLeftTemporaryFiles(folder);
+    // written beside and put in place whole: an earlier snapshot stays until then
     if (write(target) != kSuccess || !AFile::Exists(target)) return PMString();
     return FileUtils::IDFileToPMString(target);
 }

@@ -13,8 +13,11 @@
 // file's folder, and no output replaces a file the run reads (the project
 // file, a document's XML, a master or a file it links to, an image, a
 // script) or an earlier output of the same run: the writer of such a path
-// gets the error entry of its step, naming the path and what holds it. A
-// book is written with its first document.
+// gets the error entry of its step, naming the path and what holds it.
+// Each output replaces an earlier file only once it is written whole: a
+// document once its import and build ended well, the book at its Book's
+// closing steps; a write that fails is an error entry that names the file
+// and the reason.
 #pragma once
 #include <functional>
 #include <string>
@@ -37,8 +40,19 @@ public:
     std::function<void(int32 done, int32 total)> progressReceiver;
     // Optional: handed each document the run made, with its file, as the
     // run leaves it: a listed document once saved and exported (before it
-    // is closed), any other at the end of its Book.
-    std::function<void(const UIDRef& document, const PMString& file)> documentDone;
+    // is closed), any other at the end of its Book; highRes tells that its
+    // images came from their HighResSrc (its Book's UseHighRes).
+    std::function<void(const UIDRef& document, const PMString& file, bool highRes)> documentDone;
+    // Asked at each safe point of the run: before each Document is cut from
+    // the project file and before each Document is begun, then in each
+    // Book's closing steps before they begin, before each document's saving
+    // and exports, before the book is saved, exported and printed. Once it
+    // answers true the run stops there: the Documents not begun are left
+    // (their XML files removed), nothing more is written, and each earlier
+    // file the run did not write yet stays as it was. Empty: no stop.
+    std::function<bool()> stopAsked;
+    // Whether the last Publish was stopped so.
+    bool WasStopped() const { return stopped; }
 
     // ---- the run
     // Publishes the project file. With a non-zero snapshot flag the first
@@ -93,9 +107,17 @@ private:
     class RunFiles;
     struct CutDocuments;
     class HeldSave;
-    // The text of a new document's first save while it is held (see
+    // The text of a document's first save while it is held (see
     // PublishDocument); its room lasts the run.
     std::string heldText;
+    bool stopped = false;
+    // Whether the run stops here (stopAsked, asked once at each call until
+    // it says so).
+    bool IsStopping();
+    // The error entry of a file the run could not write: "STEP: PATH:
+    // REASON." (the reason the thread's last write failure when none is given).
+    void WriteFailed(const char* step, const PMString& path, const char* function = "Publish",
+                     std::string reason = std::string());
     // The files of the run in progress (nil outside a run).
     RunFiles* runFiles = nil;
     // Where the Documents that Publish wrote to their XML files lie in the
@@ -122,10 +144,11 @@ private:
     // position of its end tag) is let go.
     bool PublishDocument(TProjectText& text, BookRun& run, int32 documentIndex, int32 documentEnd, int32 number,
                          const XMLFiles& tempFiles, K2Vector<PMString>& results);
-    // Adds the document to the Book's book, which is made and saved with
-    // its first document.
-    void AddToBook(BookRun& run, const IDFile& documentFile, K2Vector<PMString>& results);
-    // The closing steps: save, export, print and close.
+    // Adds the document to the Book's book, which is made with its first
+    // document (and saved at the closing steps).
+    void AddToBook(BookRun& run, const IDFile& documentFile);
+    // The closing steps: save, export, print and close (only the closing of
+    // documents once the run is stopped).
     void FinishBook(BookRun& run, K2Vector<PMString>& results);
     PMString CompileFileName(const TProjectText& text, const PMString& projectFolder, int32 index,
                              const PMString& extension);

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cctype>
 #include <chrono>
-#include <mutex>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -20,6 +19,7 @@
 #include "IDFile.h"
 #include "MTCachePath.h"
 #include "MTConnectionSettings.h"
+#include "StopRequests.h"
 #include "TGeneric.h"
 #include "TQuorvaneSend.h"
 
@@ -241,16 +241,6 @@ struct CurlLibrary {
     decltype(&::curl_easy_perform) easyPerform = nil;
     decltype(&::curl_easy_getinfo) easyGetinfo = nil;
     decltype(&::curl_easy_cleanup) easyCleanup = nil;
-    decltype(&::curl_share_init) shareInit = nil;
-    decltype(&::curl_share_setopt) shareSetopt = nil;
-    decltype(&::curl_share_cleanup) shareCleanup = nil;
-    decltype(&::curl_multi_init) multiInit = nil;
-    decltype(&::curl_multi_add_handle) multiAddHandle = nil;
-    decltype(&::curl_multi_remove_handle) multiRemoveHandle = nil;
-    decltype(&::curl_multi_perform) multiPerform = nil;
-    decltype(&::curl_multi_poll) multiPoll = nil;
-    decltype(&::curl_multi_info_read) multiInfoRead = nil;
-    decltype(&::curl_multi_cleanup) multiCleanup = nil;
     // Why the library or one of its functions could not be loaded; "" when
     // loaded.
     std::string error;
@@ -264,7 +254,7 @@ std::atomic<bool> gCurlLoaded{false};
 
 CurlLibrary LoadCurlLibrary() {
     CurlLibrary curl;
-    // Kept for the rest of the process: the shared connections live on.
+    // Kept for the rest of the process.
     void* library = dlopen(kCurlLibraryName, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char* why = dlerror();
@@ -284,16 +274,6 @@ CurlLibrary LoadCurlLibrary() {
     find(curl.easyPerform, "curl_easy_perform");
     find(curl.easyGetinfo, "curl_easy_getinfo");
     find(curl.easyCleanup, "curl_easy_cleanup");
-    find(curl.shareInit, "curl_share_init");
-    find(curl.shareSetopt, "curl_share_setopt");
-    find(curl.shareCleanup, "curl_share_cleanup");
-    find(curl.multiInit, "curl_multi_init");
-    find(curl.multiAddHandle, "curl_multi_add_handle");
-    find(curl.multiRemoveHandle, "curl_multi_remove_handle");
-    find(curl.multiPerform, "curl_multi_perform");
-    find(curl.multiPoll, "curl_multi_poll");
-    find(curl.multiInfoRead, "curl_multi_info_read");
-    find(curl.multiCleanup, "curl_multi_cleanup");
     if (!complete) curl.easyInit = nil;
     gCurlLoaded.store(complete, std::memory_order_release);
     return curl;
@@ -304,106 +284,6 @@ const CurlLibrary& GetCurl() {
     static const CurlLibrary curl = LoadCurlLibrary();
     return curl;
 }
-
-// The downloads share one cache of open connections, as a browser keeps
-// them: the next download from the same server (same scheme, host, port
-// and TLS settings, which libcurl matches) goes over the connection the
-// last one left open, without a new TCP or TLS set-up. A connection made
-// under other TLS settings is never taken for one that needs them.
-class SharedConnections {
-public:
-    explicit SharedConnections(const CurlLibrary& curl) : fCurl(curl), fShare(curl.shareInit()) {
-        if (!fShare) return;
-        fCurl.shareSetopt(fShare, CURLSHOPT_LOCKFUNC, &Lock);
-        fCurl.shareSetopt(fShare, CURLSHOPT_UNLOCKFUNC, &Unlock);
-        fCurl.shareSetopt(fShare, CURLSHOPT_USERDATA, this);
-        fCurl.shareSetopt(fShare, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-        fCurl.shareSetopt(fShare, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    }
-    ~SharedConnections() {
-        if (fShare) fCurl.shareCleanup(fShare);
-    }
-    SharedConnections(const SharedConnections&) = delete;
-    SharedConnections& operator=(const SharedConnections&) = delete;
-    CURLSH* Get() const { return fShare; }
-
-private:
-    static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
-        static_cast<SharedConnections*>(self)->MutexOf(data).lock();
-    }
-    static void Unlock(CURL*, curl_lock_data data, void* self) {
-        static_cast<SharedConnections*>(self)->MutexOf(data).unlock();
-    }
-    std::mutex& MutexOf(curl_lock_data data) { return data == CURL_LOCK_DATA_CONNECT ? fConnect : fOther; }
-
-    const CurlLibrary& fCurl;
-    CURLSH* fShare;
-    std::mutex fConnect, fOther;
-};
-
-CURLSH* GetSharedConnections(const CurlLibrary& curl) {
-    static SharedConnections shared(curl);
-    return shared.Get();
-}
-
-// The transfer loop of a thread's downloads (libcurl's multi handle, with
-// its wake-up pair of sockets), kept from one download to the next: each
-// download is a new handle added to it for its transfer and taken out
-// after, where a bare perform would make and end a loop of its own every
-// time. The connections stay in the shared cache, not in the loop.
-class TransferLoop {
-public:
-    TransferLoop() = default;
-    TransferLoop(const TransferLoop&) = delete;
-    TransferLoop& operator=(const TransferLoop&) = delete;
-    ~TransferLoop() {
-        if (fMulti) fLibrary->multiCleanup(fMulti);
-    }
-
-    // Runs the handle's transfer to its end, as curl_easy_perform does.
-    CURLcode Perform(const CurlLibrary& library, CURL* curl) {
-        if (!fMulti) {
-            fLibrary = &library;
-            fMulti = library.multiInit();
-        }
-        if (!fMulti) return library.easyPerform(curl);
-        if (library.multiAddHandle(fMulti, curl) != CURLM_OK) return CURLE_FAILED_INIT;
-        CURLcode result = CURLE_FAILED_INIT;
-        CURLMcode state = CURLM_OK;
-        for (bool done = false; !done && state == CURLM_OK;) {
-            // Driven first and waited on only while it runs: a wait before
-            // the first step would only look at the loop's wake-up socket.
-            int running = 0;
-            state = library.multiPerform(fMulti, &running);
-            if (state == CURLM_OK && running != 0) state = library.multiPoll(fMulti, nil, 0, 1000, nil);
-            if (state != CURLM_OK || running != 0) continue;
-            int left = 0;
-            while (CURLMsg* message = library.multiInfoRead(fMulti, &left)) {
-                if (message->msg != CURLMSG_DONE || message->easy_handle != curl) continue;
-                result = message->data.result;
-                done = true;
-            }
-            // Nothing runs and nothing was told: the transfer has ended
-            // without a word, as a failure.
-            if (!done) break;
-        }
-        library.multiRemoveHandle(fMulti, curl);
-        return result;
-    }
-
-private:
-    const CurlLibrary* fLibrary = nil;
-    CURLM* fMulti = nil;
-};
-
-CURLcode PerformDownload(const CurlLibrary& library, CURL* curl) {
-    thread_local TransferLoop loop;
-    return loop.Perform(library, curl);
-}
-
-// Whether a download of the process has used TLS: from then on the shared
-// cache may hold a TLS connection, which writes when it is closed.
-std::atomic<bool> gTlsUsed{false};
 
 // The connection settings that a download's handle is made under.
 struct HandleSettings {
@@ -433,7 +313,6 @@ CURL* MakeHandle(const CurlLibrary& library, const HandleSettings& settings) {
     CURL* curl = library.easyInit();
     if (!curl) return nil;
     const auto setopt = library.easySetopt;
-    if (CURLSH* shared = GetSharedConnections(library)) setopt(curl, CURLOPT_SHARE, shared);
     setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBounded);
     setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings.maxBytes));
     setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -449,8 +328,9 @@ CURL* MakeHandle(const CurlLibrary& library, const HandleSettings& settings) {
     setopt(curl, CURLOPT_XFERINFOFUNCTION, &CheckIdle);
     setopt(curl, CURLOPT_NOPROGRESS, 0L);
     // libcurl's plain sends ask the system to leave SIGPIPE out; around TLS
-    // the signal is blocked on this thread for the transfer instead of
-    // libcurl setting it to be ignored and back at every step.
+    // the signal is blocked on this thread for the transfer and the handle's
+    // release (which closes the connection) instead of libcurl setting it to
+    // be ignored and back at every step.
     setopt(curl, CURLOPT_NOSIGNAL, 1L);
     return curl;
 }
@@ -545,6 +425,11 @@ bool16 MTTransfer::Download(const PMString& url, const IDFile& target, std::stri
     gLastFailure = kOtherFailure;
     gPassedBound = 0;
     gFailureReason.clear();
+    // A stop asked of the process: no download is begun after it.
+    if (HostStop::IsAsked()) {
+        gFailureReason = "the process was asked to stop";
+        return kFalse;
+    }
     const std::string address = url.GetUTF8String();
     if (!IsHttpURL(address)) return kFalse;
     // The rule is looked at before the file: a file always fetched again
@@ -601,18 +486,19 @@ bool16 MTTransfer::Download(const PMString& url, const IDFile& target, std::stri
     setopt(curl, CURLOPT_XFERINFODATA, &idle);
     const int32 connectTimeoutMs = settings.connectTimeoutMs;
     const int32 timeLimitMs = settings.timeLimitMs;
-    if (!StartsWithScheme(address, "http://")) gTlsUsed.store(true, std::memory_order_relaxed);
 
+    // One transfer on the handle's own connection, closed with the handle.
     const auto started = std::chrono::steady_clock::now();
     CURLcode result = CURLE_FAILED_INIT;
-    {
-        TQuorvaneSigPipeGuard guard(gTlsUsed.load(std::memory_order_relaxed));
-        result = PerformDownload(library, curl);
-    }
-    const auto took = std::chrono::steady_clock::now() - started;
+    std::chrono::steady_clock::duration took{};
     long status = 0;
-    library.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    library.easyCleanup(curl);
+    {
+        TQuorvaneSigPipeGuard guard(!StartsWithScheme(address, "http://"));
+        result = library.easyPerform(curl);
+        took = std::chrono::steady_clock::now() - started;
+        library.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        library.easyCleanup(curl);
+    }
     const bool written = !sink.failed && sink.written > 0;
     const bool closed = ::close(file) == 0;
 

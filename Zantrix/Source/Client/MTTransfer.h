@@ -1,9 +1,10 @@
 // MTTransfer: single-file HTTP(S) downloads into the local cache, and the
 // fetching of the master documents and images that a downloaded XML file
-// names. No data members: callers make an instance on the spot. The
-// downloads share one cache of open connections, so the next download
-// from the same server (and under the same TLS settings) reuses the
-// connection the last one left open.
+// names. No data members: callers make an instance on the spot. Each
+// download is one libcurl handle with a connection of its own, released
+// (and the connection closed) when the download ends; nothing is reused
+// from one download to the next, and a download that fails is not sent
+// again.
 //
 // Cache rule: a file that already exists is kept and not fetched again,
 // unless its extension is "xml" or "indd" (any case); those are always

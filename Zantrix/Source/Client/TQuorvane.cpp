@@ -118,8 +118,9 @@ bool ReadPlainLength(struct soap* context, const char* value) {
 // The header lines that every answer of the server carries and whose reading
 // by the runtime comes to a known result, read here without its search
 // through the keys it knows and the parameters of the content type: the
-// runtime passes over the server, frame and keep-alive lines and a kept
-// connection, takes a length written in plain digits, and keeps a SOAP
+// runtime passes over the server, frame and keep-alive lines (the client
+// keeps no connection, whatever the server offers), takes a length written
+// in plain digits, and keeps a SOAP
 // content type whose parameters are the character set and a plain action
 // as it came, and the action apart (no attachments). Any other line, or
 // these written otherwise, goes to the runtime.
@@ -182,23 +183,21 @@ TQuorvane::TQuorvane(const PMString& user, int language, PMString serverURL, con
         ::soap_ssl_init();
         tlsReady = true;
     }
-    KeepConnectionsAlive();
+    InstallPlainShortcuts();
     ApplyConnectionSettings();
 }
 
-void TQuorvane::KeepConnectionsAlive() {
-    // One connection serves the calls to a server one after another, as an
-    // HTTP/1.1 client keeps it: it is reused while the server keeps it
-    // open, and the runtime opens a new one when the server has closed it
-    // (it polls the connection first) or another server is called.
-    soap_set_mode(this, SOAP_IO_KEEPALIVE);
-    // On a plain connection a send is tried at once and a kept connection
-    // is checked with one look at it; the runtime waits (with its time-out)
-    // only when the send cannot go out now, and handles TLS itself.
+void TQuorvane::InstallPlainShortcuts() {
+    // Each call has a connection of its own, in the runtime's default mode:
+    // the request asks the server to close it after the answer, and the
+    // call closes it when the answer is read. Nothing of a call is left in
+    // a connection for the next.
+    //
+    // On a plain connection a send is tried at once; the runtime waits
+    // (with its time-out) only when the send cannot go out now, and handles
+    // TLS itself.
     if (this->fsend != &SendPlain) fRuntimeSend = this->fsend;
-    if (this->fpoll != &PollPlain) fRuntimePoll = this->fpoll;
     this->fsend = &SendPlain;
-    this->fpoll = &PollPlain;
     // A receive is one system call: the socket itself waits, up to the
     // receive time-out, instead of the runtime asking before every receive
     // whether bytes have come.
@@ -266,18 +265,6 @@ int TQuorvane::SendPlain(struct soap* context, const char* bytes, size_t count) 
         }
     }
     return SOAP_OK;
-}
-
-int TQuorvane::PollPlain(struct soap* context) {
-    TQuorvane* self = static_cast<TQuorvane*>(context);
-    if (!IsPlainSocket(context)) return self->fRuntimePoll(context);
-    // Usable when nothing waits on it (EAGAIN) or bytes do; closed by the
-    // server (0) or failed, it is not.
-    char byte;
-    const ssize_t got = ::recv(context->socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (got > 0 || (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))) return SOAP_OK;
-    context->errnum = got < 0 ? errno : 0;
-    return SOAP_EOF;
 }
 
 SOAP_SOCKET TQuorvane::OpenConnection(struct soap* context, const char* endpoint, const char* host, int port) {
@@ -350,12 +337,6 @@ void TQuorvane::WhileReplyAwaited() {
     work();
 }
 
-void TQuorvane::CloseConnection() {
-    fHeldHeader.clear();
-    TQuorvaneSigPipeGuard guard(UsesTls());  // closing a TLS connection writes to it
-    ::soap_force_closesock(this);
-}
-
 void TQuorvane::Retarget(const PMString& user, int language, const PMString& serverURL, const PMString& folder,
                          const PMString& host) {
     username = user;
@@ -371,11 +352,9 @@ void TQuorvane::Retarget(const PMString& user, int language, const PMString& ser
         fTargetURL = url;
         fTargetEndpoint = endpointURL;
         fTargetSet = true;
-        // Cookies belong to the server that set them, and so does the open
-        // connection.
+        // Cookies belong to the server that set them.
         std::string origin = Origin(endpointURL);
         if (origin != fEndpointOrigin) {
-            CloseConnection();
             ForgetCookies();
             fEndpointOrigin = origin;
         }
@@ -416,8 +395,7 @@ void TQuorvane::ApplyConnectionSettings() {
     fCAFileToCheck = false;
     if (generation == fTlsGeneration && this->ctx && !caFileEdited) return;
     // A new TLS context: a changed CA file must not be mixed with the old
-    // trust, nor a session resumed or a connection reused that was verified
-    // under it.
+    // trust, nor a session resumed that was verified under it.
     ForgetTlsContext();
     fCAFile = MTConnectionSettings::GetCAFile();
     fCAFileStamp = StampOfFile(fCAFile);
@@ -438,7 +416,6 @@ void ForgetTlsSession(struct soap* context) {
 }  // namespace
 
 void TQuorvane::ForgetTlsContext() {
-    CloseConnection();
     ForgetTlsSession(this);
     if (this->ctx) {
         SSL_CTX_free(this->ctx);
@@ -519,18 +496,16 @@ void TQuorvane::LogOut() {
                                                    [&](_ns1__LogOut& q) { q.username = User(); });
     cookies.clear();
     // The session ends in the runtime as well: its objects, temporary data
-    // and cookie store, the connection and the TLS session (the next log-in
-    // connects afresh, with a full handshake). The context itself stays and
-    // serves the next log-in, and so does its TLS context with the trusted
-    // certificates it loaded (loading the system's store takes tens of
-    // milliseconds): it is made again before the next call only when the
-    // trust settings have changed, or the CA file they name has been
-    // edited since it was loaded.
-    TQuorvaneSigPipeGuard guard(UsesTls());  // closing a TLS connection writes to it
+    // and cookie store and the TLS session (the next log-in connects with a
+    // full handshake; the call's connection is closed already). The context
+    // itself stays and serves the next log-in, and so does its TLS context
+    // with the trusted certificates it loaded (loading the system's store
+    // takes tens of milliseconds): it is made again before the next call
+    // only when the trust settings have changed, or the CA file they name
+    // has been edited since it was loaded.
     ::soap_destroy(this);
     ::soap_end(this);
     ::soap_free_cookies(this);
-    CloseConnection();
     ForgetTlsSession(this);
     fCAFileToCheck = true;
     currentEndpoint = endpointURL.c_str();

@@ -20,10 +20,11 @@
 //
 // Every call is bounded by the connect and receive time-outs of
 // MTConnectionSettings, verifies the server over TLS, and frees the SOAP
-// runtime's memory when it ends. Calls to the same server go over one
-// connection while the server keeps it open (HTTP keep-alive); a change of
-// server or of the TLS settings closes it first, so a connection is never
-// used beyond the server and the trust it was opened with.
+// runtime's memory when it ends. Every call has a connection of its own:
+// the request asks the server to close it after the answer (the runtime's
+// default mode, no keep-alive), and the call closes it once the answer is
+// read. Every request is SOAP 1.2, whatever SOAP version an earlier answer
+// was written in.
 #pragma once
 #include <functional>
 #include <initializer_list>
@@ -195,10 +196,9 @@ private:
     // Closes the connection and frees the TLS context and session; the next
     // https call makes them again.
     void ForgetTlsContext();
-    // Calls reuse the open connection to their server (HTTP keep-alive).
-    void KeepConnectionsAlive();
-    // Closes the open connection, if any; the next call opens a new one.
-    void CloseConnection();
+    // Puts the plain connection's shortcuts (SendPlain, RecvPlain,
+    // OpenConnection) and the answer's header reading in the runtime's place.
+    void InstallPlainShortcuts();
     // Sends one operation: optional cookie replay, the call, its outcome
     // recorded, the runtime's memory freed. `fill` sets the request fields.
     template <class Request, class Response, class Fill>
@@ -241,6 +241,10 @@ private:
     // (MTCachePath::MakeMediaFileBase); empty when the ID or the extension
     // is refused.
     PMString MediaFileName(const PMString& mediaID, const char* suffix);
+    // The media file a download answer names, downloaded into the cache
+    // folder under MediaFileName; "" for an empty answer or a refused name.
+    PMString DownloadMediaFile(const PMString& answer, const PMString& mediaID, const char* suffix,
+                               const PMString& folder);
     static PMString DownloadURL(PMString answer, bool16 trim);
     static PMString DownloadInto(const IDFile& folder, const PMString& fileName, const PMString& downloadURL);
 
@@ -261,15 +265,13 @@ private:
     // edited in between is loaded afresh for the next log-in.
     std::string fCAFileStamp;
     bool fCAFileToCheck = false;
-    // The runtime's own send and connection check, for what the plain
-    // connection's shortcuts leave to them (KeepConnectionsAlive).
+    // The runtime's own send, for what the plain connection's shortcut
+    // leaves to it (InstallPlainShortcuts).
     int (*fRuntimeSend)(struct soap*, const char*, size_t) = nil;
-    int (*fRuntimePoll)(struct soap*) = nil;
     static int SendPlain(struct soap* context, const char* bytes, size_t count);
     // The HTTP header of a stored request, held by SendPlain until its body
-    // goes; dropped when a call begins or the connection closes.
+    // goes; dropped when a call begins.
     std::string fHeldHeader;
-    static int PollPlain(struct soap* context);
     // A receive on a plain connection is one blocking recv bounded by the
     // socket's own receive time-out (SO_RCVTIMEO), set once per connection
     // and time-out, in place of the runtime's wait before each receive.

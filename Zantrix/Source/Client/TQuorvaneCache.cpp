@@ -178,6 +178,14 @@ PMString TQuorvane::MediaFileName(const PMString& mediaID, const char* suffix) {
     return name;
 }
 
+PMString TQuorvane::DownloadMediaFile(const PMString& answer, const PMString& mediaID, const char* suffix,
+                                     const PMString& folder) {
+    if (answer.IsEmpty()) return PMString();
+    const PMString name = MediaFileName(mediaID, suffix);
+    if (name.IsEmpty()) return PMString();
+    return DownloadInto(CacheFolder({folder}), name, DownloadURL(answer, kTrue));
+}
+
 PMString TQuorvane::BuildXML(const PMString& itemID, int16 useHighRes, int16 fromLibraryBrowser) {
     PMString answer =
         Result(ZX_SEND(BuildPublishXml, q.username = User(); q.itemID = Field(itemID); q.languageIndex = languageIndex;
@@ -244,27 +252,24 @@ PMString TQuorvane::DownloadMaster(const PMString& masterItemID, const PMString&
 }
 
 PMString TQuorvane::DownloadImage(const PMString& mediaID, const PMString& folder) {
-    // A media ID or extension that cannot name a cache file is not asked for.
-    const PMString name = MediaFileName(mediaID, "");
-    if (name.IsEmpty()) return PMString();
+    // A media ID that cannot name a cache file is not asked for; the
+    // extension is asked for once the server has answered with a file.
+    if (MTCachePath::MakeMediaFileBase(mediaID, "").IsEmpty()) return PMString();
     PMString answer = Result(
         ZX_SEND(DownloadMediaItem, q.username = User(); q.mediaID = Field(mediaID); q.languageIndex = languageIndex)
             .DownloadMediaItemResult);
-    if (answer.IsEmpty()) return PMString();
-    return DownloadInto(CacheFolder({folder}), name, DownloadURL(answer, kTrue));
+    return DownloadMediaFile(answer, mediaID, "", folder);
 }
 
 PMString TQuorvane::DownloadImageThumbnail(const PMString& mediaID, const PMString& folder, PMString& displayName) {
-    // A media ID or extension that cannot name a cache file is not asked for.
-    const PMString name = MediaFileName(mediaID, "_th");
-    if (name.IsEmpty()) return PMString();
+    // As DownloadImage; the display name comes first.
+    if (MTCachePath::MakeMediaFileBase(mediaID, "_th").IsEmpty()) return PMString();
     displayName = GetItemDisplayNameByID(mediaID);
     if (displayName.IsEmpty()) displayName = GetItemNameByID(mediaID);
     PMString answer = Result(ZX_SEND(DownloadMediaItemThumbNail, q.username = User(); q.mediaID = Field(mediaID);
                                      q.languageIndex = languageIndex)
                                  .DownloadMediaItemThumbNailResult);
-    if (answer.IsEmpty()) return PMString();
-    return DownloadInto(CacheFolder({folder}), name, DownloadURL(answer, kTrue));
+    return DownloadMediaFile(answer, mediaID, "_th", folder);
 }
 
 PMString TQuorvane::DownloadImageByFieldName(const PMString& contentItemID, const PMString& fieldName,

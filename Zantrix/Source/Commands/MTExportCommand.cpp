@@ -5,12 +5,14 @@
 // thread carries its story text ("story").
 #include "MTExportCommand.h"
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "DocumentFile.h"
 #include "Documents.h"
 #include "HostCommandList.h"
+#include "StopRequests.h"
 #include "Stories.h"
 #include "WPColorPrinter.h"
 #include "WPLayerPrinter.h"
@@ -73,16 +75,27 @@ int32 MTExportCommand::Run(const std::vector<std::string>& args, std::ostream& o
     ErrorCode error = kSuccess;
     const UIDRef document = HostDocuments::OpenDocument(IDFile(args[0]), &error);
     if (!HostDocuments::IsDocument(document)) {
-        err << "layout-host export: " << args[0] << ": " << HostDocumentFile::DescribeRefusal(error, "document")
-            << "\n";
+        err << "layout-host export: " << args[0] << ": "
+            << HostDocumentFile::DescribeRefusal(error, "document", IDFile(args[0])) << "\n";
         return 1;
     }
+    // A signal stops the export between its parts; nothing is printed then.
     nlohmann::ordered_json specifications;
-    specifications["pages"] = PagesJson(document);
-    specifications["colors"] = WPColorPrinter(&document).PrintColors().GetUTF8String();
-    specifications["layers"] = WPLayerPrinter(&document).PrintLayers().GetUTF8String();
-    specifications["styles"] = WPStylePrinter(&document).PrintStyles().GetUTF8String();
+    const std::function<void()> parts[] = {
+        [&] { specifications["pages"] = PagesJson(document); },
+        [&] { specifications["colors"] = WPColorPrinter(&document).PrintColors().GetUTF8String(); },
+        [&] { specifications["layers"] = WPLayerPrinter(&document).PrintLayers().GetUTF8String(); },
+        [&] { specifications["styles"] = WPStylePrinter(&document).PrintStyles().GetUTF8String(); },
+    };
+    for (const auto& part : parts) {
+        if (HostStop::IsAsked()) break;
+        part();
+    }
     HostDocuments::CloseDocument(document);
+    if (const int signal = HostStop::GetSignal()) {
+        err << "layout-host export: stopped by " << HostStop::GetSignalName(signal) << "; nothing printed\n";
+        return HostStop::GetExitStatus(signal);
+    }
     // A name that is not valid Unicode is written with replacement characters.
     out << specifications.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
     return 0;

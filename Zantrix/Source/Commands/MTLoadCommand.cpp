@@ -6,7 +6,7 @@
 // failure names its cause (the host name, the connection, TLS, a time-out,
 // the password, the item). Exit status 0 for a clean run, 1 for a failure
 // or a run that made nothing, 2 for wrong use, 3 when the run logged an
-// error entry.
+// error entry; 130, 143 or 129 when SIGINT, SIGTERM or SIGHUP stopped it.
 //
 // The password is the first line of --password-file, else it is asked for
 // on the terminal (without echo), else read from standard input; it is
@@ -30,6 +30,7 @@
 #include "MTServerLogIn.h"
 #include "MTTransfer.h"
 #include "PELogWriter.h"
+#include "StopRequests.h"
 #include "TPublisher.h"
 #include "TQuorvane.h"
 
@@ -58,7 +59,9 @@ const char kHelp[] =
     "                       entries and warnings\n"
     "  --help               this text\n"
     "Errors and warnings go to standard error. Exit status: 0 a clean run, 1 a failure or\n"
-    "nothing made, 2 wrong use, 3 the run logged an error.\n";
+    "nothing made, 2 wrong use, 3 the run logged an error or the log was not written; 130,\n"
+    "143 or 129 stopped by SIGINT, SIGTERM or SIGHUP (after the log-in, between downloads or\n"
+    "between documents).\n";
 
 int Usage(std::ostream& err, const std::string& message) {
     err << "layout-host load: " << message << "\n" << kUsage;
@@ -215,11 +218,21 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
         err << "\n";
         return 1;
     }
+    // A signal stops the command at its next safe point: after the log-in,
+    // between downloads, or in the run.
+    const auto endStopped = [&]() {
+        client->LogOut();
+        PELogWriter none;
+        MTRunReport report("load", err, false);
+        return report.Finish(out, PMString(), json, none, logFile);
+    };
+    if (HostStop::IsAsked()) return endStopped();
     const int32 language = client->GetUserDefaultLanguage();
     client = TQuorvane::GetInstance(PMString(user.c_str()), language < 0 ? 0 : language, url, folder, host);
 
     MTTransfer::ForgetLastFailure();
     const PMString xml = client->BuildXML(PMString(item.c_str()), highRes ? 1 : 0, 0);
+    if (HostStop::IsAsked()) return endStopped();
     if (xml.IsEmpty()) {
         // The download's failure, when the answer named a file to fetch.
         const MTTransfer::Failure download = MTTransfer::GetLastFailure();
@@ -248,11 +261,12 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
     report.Attach(log, xml.GetUTF8String());
     TPublisher publisher;
     publisher.logWriter = &log;
-    publisher.documentDone = [&](const UIDRef& document, const PMString& file) {
-        report.CheckDocument(document, file, highRes);
+    publisher.documentDone = [&](const UIDRef& document, const PMString& file, bool bookHighRes) {
+        report.CheckDocument(document, file, bookHighRes);
     };
+    publisher.stopAsked = [] { return HostStop::IsAsked(); };
     const PMString result = publisher.Publish(xml, 0, PMString(), PMString(), 0);
     client->LogOut();
-    report.ReportWarnings(result, highRes);
+    if (!HostStop::IsAsked()) report.ReportWarnings(result, highRes);
     return report.Finish(out, result, json, log, logFile);
 }

@@ -2,8 +2,9 @@
 // prints its result string on one line (or, with --json, one JSON object).
 // Each error entry of the run goes to standard error as it is written, and
 // so do warnings about the documents made. Exit status 0 for a clean run,
-// 3 when the run logged an error entry, 2 for wrong use, 1 when the run
-// made nothing or the log file cannot be written.
+// 3 when the run logged an error entry or the log file cannot be written,
+// 2 for wrong use, 1 when the run made nothing; SIGINT, SIGTERM or SIGHUP
+// stop the run at its next safe point (130, 143, 129).
 #include "MTPublishCommand.h"
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include "LocaleSetting.h"
 #include "MTRunReport.h"
 #include "PELogWriter.h"
+#include "StopRequests.h"
 #include "TPublisher.h"
 
 namespace {
@@ -36,8 +38,10 @@ const char kHelp[] =
     "  --resolution R       the snapshot's resolution (dots per inch)\n"
     "  --whole-page         snapshot the first page, not the page items\n"
     "  --help               this text\n"
-    "Errors and warnings go to standard error. Exit status: 0 a clean run, 1 nothing made or\n"
-    "the log not written, 2 wrong use, 3 the run logged an error.\n";
+    "Errors and warnings go to standard error. Exit status: 0 a clean run, 1 nothing made,\n"
+    "2 wrong use, 3 the run logged an error or the log was not written; 130, 143 or 129 the\n"
+    "run was stopped by SIGINT, SIGTERM or SIGHUP (it ends at its next safe point and keeps\n"
+    "every earlier file it had not replaced yet; a second signal ends it at once).\n";
 
 bool ParseProductClass(const std::string& text, uint32& out) {
     if (text.empty() || text[0] == '-') return false;
@@ -108,11 +112,13 @@ int32 MTPublishCommand::Run(const std::vector<std::string>& args, std::ostream& 
     report.Attach(log, project);
     TPublisher publisher;
     publisher.logWriter = &log;
-    publisher.documentDone = [&](const UIDRef& document, const PMString& file) {
-        report.CheckDocument(document, file, false);
+    publisher.documentDone = [&](const UIDRef& document, const PMString& file, bool highRes) {
+        report.CheckDocument(document, file, highRes);
     };
+    // A signal stops the run at its next safe point.
+    publisher.stopAsked = [] { return HostStop::IsAsked(); };
     const PMString result = publisher.Publish(PMString(project), snapshot ? 1 : 0, PMString(snapshotFile),
                                               PMString(resolution), wholePage ? 1 : 0);
-    report.ReportWarnings(result, false);
+    if (!HostStop::IsAsked()) report.ReportWarnings(result, false);
     return report.Finish(out, result, json, log, logFile);
 }

@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "Composition.h"
 #include "Documents.h"
 #include "Fonts.h"
 #include "IDFile.h"
+#include "Links.h"
 #include "PageItems.h"
+#include "ReplacingFile.h"
 #include "Spreads.h"
 #include "Stories.h"
+#include "StopRequests.h"
 #include "Styles.h"
+#include "TPagesBuilder.h"
 #include "TextModel.h"
 #include "XMLElementTag.h"
 #include "XMLReference.h"
@@ -84,6 +89,16 @@ int32 CountDocumentElements(const std::string& projectFile) {
     for (size_t at = text.find("<Document"); at != std::string::npos; at = text.find("<Document", at + 1))
         if (at + 9 < text.size() && text[at + 9] != 's') ++count;
     return count;
+}
+
+// Whether the project file holds an XML declaration ("<?xml" and "?>"
+// after it), as the run looks for one; true when it cannot be read (the
+// run said why).
+bool HasXMLDeclaration(const std::string& projectFile) {
+    std::string text;
+    if (FileUtils::ReadRegularFile(IDFile(projectFile), &text) != FileUtils::ReadOutcome::kRead) return true;
+    const size_t start = text.find("<?xml");
+    return start != std::string::npos && text.find("?>", start) != std::string::npos;
 }
 
 // The kind of page item the element is (one of kItemTags), nil when none.
@@ -270,8 +285,9 @@ void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bo
     }
 
     // The page elements of the document's structure (the children of a
-    // "Page" or "Grid" element): items the builder left out, and images
-    // whose file is not there. Only an element with children is asked
+    // "Page" or "Grid" element): items the builder left out, and image
+    // frames left empty because the file that the run's image source names
+    // is not there or is no picture. Only an element with children is asked
     // whether it is a page, and only a page's children what item they are.
     struct Pending {
         XMLReference ref;
@@ -279,6 +295,11 @@ void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bo
     };
     static const WideString kPage("Page"), kGrid("Grid"), kZIndex("Z-Index"), kName("Name");
     static const WideString kHighResSrc("HighResSrc"), kLowResSrc("LowResSrc");
+    const WideString& sourceName = highRes ? kHighResSrc : kLowResSrc;
+    // The image files as the run's pages builder found them: the path, else
+    // its file name in the project folder (the document's folder), with
+    // no fall-back to the other source. Made at the first image frame.
+    std::unique_ptr<TPagesBuilder> images;
     std::vector<Pending> pending = {{HostXML::GetRootElement(document), false}};
     while (!pending.empty()) {
         const Pending next = pending.back();
@@ -305,12 +326,22 @@ void MTRunReport::CheckDocument(const UIDRef& document, const PMString& file, bo
         if (std::strcmp(itemTag, "ImageFrame") != 0 || children < 1) continue;
         InterfacePtr<IIDXMLElement> image(xml->GetNthChild(0).Instantiate());
         if (!image) continue;
-        const std::string source = Attribute(*image, highRes ? kHighResSrc : kLowResSrc);
-        if (source.empty()) continue;
-        const std::string folder = path.substr(0, path.size() - BaseName(path).size());
-        const bool present =
-            FileUtils::DoesFileExist(IDFile(source)) || FileUtils::DoesFileExist(IDFile(folder + BaseName(source)));
-        if (!present) found.push_back("missing image " + source + " (" + what() + ")");
+        const PMString source(image->GetAttributeValue(sourceName));
+        if (source.IsEmpty()) continue;
+        if (!images) {
+            const size_t folder = path.size() - BaseName(path).size();
+            images = std::make_unique<TPagesBuilder>(0, highRes ? 1 : 0,
+                                                     PMString(path.substr(0, folder > 1 ? folder - 1 : folder)));
+        }
+        // the source and the frame, as a finding ends
+        const auto whose = [&]() { return " (" + PMString(sourceName).GetUTF8String() + " of " + what() + ")"; };
+        const IDFile file = images->ResolveImageFile(source);
+        PMReal width, height;
+        if (file.IsEmpty())
+            found.push_back("missing image " + source.GetUTF8String() + whose());
+        else if (!HostImages::GetNaturalSize(file, &width, &height))
+            found.push_back("image " + source.GetUTF8String() + " cannot be placed: no picture of a known format" +
+                            whose());
     }
     entry->second = std::move(found);
 }
@@ -348,27 +379,41 @@ void MTRunReport::ReportWarnings(const PMString& result, bool highRes) {
 int32 MTRunReport::Finish(std::ostream& out, const PMString& result, bool json, const PELogWriter& log,
                           const std::string& logFile) {
     PrintResult(out, result, json);
-    if (!logFile.empty() && !log.WriteToFile(IDFile(logFile))) {
-        err << "layout-host " << command << ": cannot write the log to " << logFile << "\n";
-        return kExitFailure;
-    }
     if (progressShown) err << "\r\033[K" << std::flush;
     progressShown = false;
+    bool logWritten = true;
+    if (!logFile.empty() && !log.WriteToFile(IDFile(logFile))) {
+        err << "layout-host " << command << ": error: cannot write the log to " << logFile << ": "
+            << FileUtils::GetLastWriteFailure() << "\n";
+        logWritten = false;
+    }
+    const std::vector<std::string> files = ResultFiles(result);
+    // A stopped run tells what it made before it stopped.
+    if (const int signal = HostStop::GetSignal()) {
+        err << "layout-host " << command << ": stopped by " << HostStop::GetSignalName(signal);
+        if (files.empty()) {
+            err << " before it made a file\n";
+        } else {
+            err << "; it made";
+            for (size_t i = 0; i < files.size(); ++i) err << (i == 0 ? " " : ", ") << BaseName(files[i]);
+            err << "\n";
+        }
+        return HostStop::GetExitStatus(signal);
+    }
     // A run that made nothing failed, whatever it logged.
-    if (ResultFiles(result).empty()) {
+    if (files.empty()) {
         err << "layout-host " << command << ": ";
         if (documentsStarted == 0 && log.errorCount == 0)
-            err << "the project file holds no document\n";
+            err << (HasXMLDeclaration(projectAsGiven) ? "the project file holds no document\n"
+                                                      : "the project file has no XML declaration (<?xml ... ?>)\n");
         else
             err << "the run made no file\n";
         return kExitFailure;
     }
-    // A partial run (an error entry in the log) is told apart from a clean one.
-    if (log.errorCount > 0) {
-        err << "layout-host " << command << ": the run logged " << log.errorCount << " error(s)\n";
-        return kExitRunErrors;
-    }
-    return 0;
+    // A partial run (an error entry in the log, or no log) is told apart
+    // from a clean one.
+    if (log.errorCount > 0) err << "layout-host " << command << ": the run logged " << log.errorCount << " error(s)\n";
+    return log.errorCount > 0 || !logWritten ? kExitRunErrors : 0;
 }
 
 void MTRunReport::PrintResult(std::ostream& out, const PMString& result, bool json) const {

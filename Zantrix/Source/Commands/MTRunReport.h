@@ -26,18 +26,24 @@ public:
     void Attach(PELogWriter& log, const std::string& projectFile);
     // Looks the document over as the run hands it on (built, saved and
     // exported, before it is closed) and keeps what it finds for its file.
+    // highRes: the run took its images from their HighResSrc (else from
+    // their LowResSrc); an image frame whose file is missing is told with
+    // that source.
     void CheckDocument(const UIDRef& document, const PMString& file, bool highRes);
     // Prints a warning on err for each finding, document by document in
     // the order of the result's ".indd" files; a document of the result
-    // the run did not hand on is looked over now.
+    // the run did not hand on is looked over now, its images taken as from
+    // the source highRes names.
     void ReportWarnings(const PMString& result, bool highRes);
     // The result line (none when the run made nothing), or with json one
     // JSON object: "result", "files" (by kind, the file's extension),
     // "errors" (document, function, text), "warnings" (document, text).
     void PrintResult(std::ostream& out, const PMString& result, bool json) const;
     // Prints the result, writes the log file when one is named, and gives
-    // the exit status: 1 when the log cannot be written or the run made
-    // nothing (the reason on err), 3 when it logged an error entry, else 0.
+    // the exit status: for a run stopped by a signal 128 and the signal's
+    // number (what the run made on err); 1 when the run made nothing (the
+    // reason on err); 3 when it logged an error entry or the log cannot be
+    // written (the reason on err); else 0.
     int32 Finish(std::ostream& out, const PMString& result, bool json, const PELogWriter& log,
                  const std::string& logFile);
 

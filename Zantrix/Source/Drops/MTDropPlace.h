@@ -50,6 +50,7 @@ extern const char kGroupNothingBound[];
 
 // A drop's own work gives kSuccess when it changed the layout, and
 // kFailure when it ended without effect; then the user has been told why.
+// Either way the drop as the host sees it succeeds (MTFlavorHelpers).
 namespace MTDropResult {
 // A warning alert of the key; kFailure.
 ErrorCode Warn(const char* key);

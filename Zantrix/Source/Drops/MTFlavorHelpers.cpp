@@ -5,7 +5,10 @@
 // view's current spread; the drag internalised into the flavour's handler
 // and its payload read; then the drop. A failure of the road is the
 // result (1, or the host's code) and the sequence's global error code, so
-// the host undoes the sequence.
+// the host undoes the sequence. Once the road has reached the drop, the
+// drop's own work does not fail the sequence: whatever it does or refuses
+// (its alerts say why) the result is 0, but for the master snippet's,
+// whose result is the error code of its move.
 #include "CAlert.h"
 #include "Cursors.h"
 #include "DragDrop.h"
@@ -73,8 +76,8 @@ enum MissingPayload { kPayloadRequired, kPayloadOptional };
 
 // Runs the drop road around the work, which gets the place and the
 // payload (nil when it is optional and missing) and gives the result of
-// the drop. A road that fails tells the
-// user that nothing can be dropped there.
+// the drop. A road that fails tells the user that nothing can be dropped
+// there.
 template <class Work>
 ErrorCode RunDropRoad(IDragDropTarget* target, IDragDropController* controller, DragDrop::eCommandType type,
                       PMFlavor flavor, DragItemKey key, MissingPayload missing, Work work) {
@@ -129,19 +132,23 @@ ErrorCode DropField(const MTDropPlace& place, IMTDragData* payload) {
                            payload->GetItemReferenceDisplayName()};
     const PMString kind =
         ProjectTVHelper::GetItemsMasterName(drag.fieldNodeID, kCBPanelWidgetID, kCBFieldsTreeViewWidgetID);
-    return MTFieldDrop().Drop(place, drag, kind);
+    (void)MTFieldDrop().Drop(place, drag, kind);
+    return kSuccess;  // whatever the drop did or refused
 }
 
 ErrorCode DropOntoGroup(const MTDropPlace& place, IMTDragData* payload) {
-    return MTGroupDrop().Drop(place, payload->GetDragItemID(), payload->GetItemReferenceDisplayName());
+    (void)MTGroupDrop().Drop(place, payload->GetDragItemID(), payload->GetItemReferenceDisplayName());
+    return kSuccess;
 }
 
 ErrorCode DropMedia(const MTDropPlace& place, IMTDragData* payload) {
-    return MTMediaDrop().Drop(place, payload->GetDragItemID());
+    (void)MTMediaDrop().Drop(place, payload->GetDragItemID());
+    return kSuccess;
 }
 
 ErrorCode DropRendering(const MTDropPlace& place, IMTDragData* payload) {
-    return MTRenderingDrop().Drop(place, payload->GetDragItemID());
+    (void)MTRenderingDrop().Drop(place, payload->GetDragItemID());
+    return kSuccess;
 }
 
 ErrorCode DropMasterSnippet(const MTDropPlace& place, IMTDragData* payload) {

@@ -214,8 +214,10 @@ ErrorCode MTRenderingDrop::Drop(const MTDropPlace& place, const PMString& render
 // ---------------------------------------------------------------- master snippet
 
 ErrorCode MTSnippetDrop::Drop(const MTDropPlace& place, const PMString& snippetID, WidgetID panel, WidgetID tree) {
-    if (HitTestHelper().QueryHitGraphicFrame(place.layout, place.point).GetDataBase())
-        return MTDropResult::Inform(MTDropAlerts::kRefused);
+    if (HitTestHelper().QueryHitGraphicFrame(place.layout, place.point).GetDataBase()) {
+        (void)MTDropResult::Inform(MTDropAlerts::kRefused);
+        return kSuccess;
+    }
     // A drag without a snippet places nothing and is no error.
     if (snippetID.IsEmpty()) return kSuccess;
     // What this drop made is what the load added: frames of earlier loads
@@ -240,7 +242,8 @@ ErrorCode MTSnippetDrop::Drop(const MTDropPlace& place, const PMString& snippetI
         bounds = first ? itemBounds : bounds.Union(itemBounds);
         first = kFalse;
     }
-    if (placed.IsEmpty()) return kFailure;
+    // The loader told the user why it placed nothing.
+    if (placed.IsEmpty()) return kSuccess;
     // The placed items' top-left comes to the drop point.
     return HostGeometry::Move(placed, place.point.X() - bounds.Left(), place.point.Y() - bounds.Top());
 }

@@ -9,7 +9,8 @@
 //   of its frames at the point.
 // Content that did not arrive never takes an image or text away from a
 // frame. Each drop gives kSuccess when it changed the layout and kFailure
-// when it ended without effect, having told the user why (MTDropResult).
+// when it ended without effect, having told the user why (MTDropResult);
+// but the master snippet's, whose result is the drop's.
 #pragma once
 #include "HostTypes.h"
 #include "MTDropPlace.h"
@@ -37,9 +38,9 @@ public:
 
 class MTSnippetDrop {
 public:
-    // The host's error code of the move; kFailure when the drop was refused
-    // or nothing was placed (the snippet loader tells the user why it
-    // placed nothing); kSuccess without a snippet (a drag that brought no
+    // The host's error code of the move; kSuccess when the drop was refused
+    // (the user is told why) or nothing was placed (the snippet loader tells
+    // the user why), and without a snippet (a drag that brought no
     // payload). The snippet's frames are found in the tree of the panel.
     ErrorCode Drop(const MTDropPlace& place, const PMString& snippetID, WidgetID panel, WidgetID tree);
 };

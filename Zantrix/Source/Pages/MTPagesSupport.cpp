@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "CAlert.h"
+#include "MTCallFailure.h"
 #include "MTDocumentContext.h"
 #include "MTGeneralEvents.h"
 #include "MTObject.h"
@@ -14,8 +15,11 @@ MTServerCalls::MTServerCalls() : fClient(MTDocumentContext::GetClient()), fFaile
 
 void MTServerCalls::Note() {
     if (!fReason.IsEmpty() || fClient->LastCallAnswered()) return;
-    fReason = fClient->GetLastCallOutcome() == TQuorvane::kCallFault ? fClient->GetLastFaultString()
-                                                                     : fClient->GetLastFailureText();
+    // A fault gives the server's reason; a call without a usable answer the
+    // cause the client knows, as the log-in tells it.
+    fReason = fClient->GetLastCallOutcome() == TQuorvane::kCallFault
+                  ? fClient->GetLastFaultString()
+                  : MTCallFailure::DescribeCause(*fClient, fClient->url);
 }
 
 bool MTServerCalls::Succeeded() const { return fClient->CountFailedCalls() == fFailedBefore; }

@@ -28,8 +28,9 @@ public:
         Note();
     }
     bool Succeeded() const;
-    // The message that tells the user the key's text and, after a fault or
-    // a failed call, the reason the client gave for the first of them.
+    // The message that tells the user the key's text and, on a line of its
+    // own, why the first call that went wrong did: the server's reason for
+    // a fault, the cause of a call without a usable answer (MTCallFailure).
     PMString DescribeFailure(const char* key) const;
 
 private:

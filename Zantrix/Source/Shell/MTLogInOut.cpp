@@ -10,6 +10,7 @@
 #include "ISession.h"
 #include "IStringListControlData.h"
 #include "LocaleSetting.h"
+#include "MTCallFailure.h"
 #include "MTDialogController.h"
 #include "MTPanelRegistry.h"
 #include "MTProductFolders.h"
@@ -57,40 +58,28 @@ IControlView* FindMainPanelWidget(const WidgetID& widget) {
     return data ? data->FindWidget(widget, IPanelControlData::kSearchAllLevels) : nil;
 }
 
-// Why a log-in did not succeed, as the client tells it: the string key of
-// the cause for each way a call fails (its text takes the server's address,
-// or the server's reason, as ^1).
-struct LogInCause {
-    TQuorvane::FailureKind failure;
-    const char* key;
-};
-const LogInCause kLogInCauses[] = {
-    {TQuorvane::kHostNotFound, "0x149700kLoginFailedHostNotFoundStringKey"},
-    {TQuorvane::kConnectionRefused, "0x149700kLoginFailedConnectionRefusedStringKey"},
-    {TQuorvane::kTlsUntrusted, "0x149700kLoginFailedTlsUntrustedStringKey"},
-    {TQuorvane::kTlsNameMismatch, "0x149700kLoginFailedTlsNameStringKey"},
-    {TQuorvane::kTlsFailed, "0x149700kLoginFailedTlsStringKey"},
-    {TQuorvane::kTimedOut, "0x149700kLoginFailedTimedOutStringKey"},
-};
-const char kNoAnswerKey[] = "0x149700kLoginFailedNoAnswerStringKey";
+// Why a log-in did not succeed, as the client tells it: the server's
+// fault (its reason as ^1), the cause of a call without a usable answer
+// (MTCallFailure), or a user and password the server does not know.
 const char kFaultKey[] = "0x149700kLoginFailedFaultStringKey";
 const char kWrongPasswordKey[] = "0x149700kLoginFailedWrongPasswordStringKey";
 
 // The log-in's failure alert: the general text, then the cause on a line
 // of its own.
 PMString DescribeLogInFailure(const TQuorvane& client, const std::string& url) {
-    const char* key = kWrongPasswordKey;
-    PMString argument(url.c_str());
-    if (client.GetLastCallOutcome() == TQuorvane::kCallFault) {
-        key = kFaultKey;
-        argument = client.GetLastFaultString();
-    } else if (client.GetLastCallOutcome() != TQuorvane::kCallAnswered) {
-        key = kNoAnswerKey;
-        for (const LogInCause& cause : kLogInCauses)
-            if (cause.failure == client.GetLastFailureKind()) key = cause.key;
+    const PMString server(url.c_str());
+    PMString cause;
+    switch (client.GetLastCallOutcome()) {
+        case TQuorvane::kCallAnswered:
+            cause = MTCallFailure::TranslateWith(kWrongPasswordKey, server);
+            break;
+        case TQuorvane::kCallFault:
+            cause = MTCallFailure::TranslateWith(kFaultKey, client.GetLastFaultString());
+            break;
+        default:
+            cause = MTCallFailure::DescribeCause(client, server);
+            break;
     }
-    PMString cause = StringTables::Translate(PMString(key));
-    if (!StringTables::ReplaceParameters(cause, {argument})) cause = StringTables::Translate(PMString(key));
     PMString message = StringTables::Translate(PMString("0x149700kLoginFailedStringKey"));
     message.Append("\n");
     message.Append(cause);

@@ -379,6 +379,7 @@ std::atomic<FileWriteFunction> gFileWrite{&::write};
 }  // namespace
 
 void SetFileWriteFunction(FileWriteFunction write) { gFileWrite.store(write ? write : &::write); }
+FileWriteFunction GetFileWriteFunction() { return gFileWrite.load(); }
 
 JSONFileOutput::JSONFileOutput(int fd) : fFD(fd) {
     if (std::string* spare = SpareOutputBuffer()) fText.swap(*spare);
@@ -400,9 +401,10 @@ bool JSONFileOutput::Flush() {
     while (fOK && p < end) {
         const ssize_t n = write(fFD, p, static_cast<size_t>(end - p));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
+        if (n <= 0) {
             fOK = false;
-        else
+            fError = n < 0 ? errno : ENOSPC;
+        } else
             p += n;
     }
     fText.clear();

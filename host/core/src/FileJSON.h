@@ -104,11 +104,14 @@ void AppendJSONReal(std::string& out, double value);
 // stack or the thread's, not in a string of its own.
 void WriteStringUTF16(JSONSink& out, std::u16string_view text);
 
-// How JSONFileOutput hands its bytes to the file: as write(2) does, a
-// count written (perhaps short) or -1 with errno set. Process-wide; nullptr
-// restores write(2). Tests put in a sink that fails as a full disk does.
+// How the host's file writes hand their bytes to the file (JSONFileOutput,
+// FileUtils::ReplacingFile, FileUtils::WriteFilePieces): as write(2) does,
+// a count written (perhaps short) or -1 with errno set. Process-wide;
+// nullptr restores write(2). Tests put in a sink that fails as a full disk
+// does.
 using FileWriteFunction = ssize_t (*)(int fd, const void* bytes, size_t count);
 void SetFileWriteFunction(FileWriteFunction write);
+FileWriteFunction GetFileWriteFunction();
 
 // Writes the whole value to the file descriptor through a buffer; false
 // when writing failed.
@@ -127,11 +130,14 @@ public:
     }
     bool Flush();
     bool IsOK() const { return fOK; }
+    // The error number of the write that failed (0 while none has).
+    int GetError() const { return fError; }
 
 private:
     static constexpr size_t kChunk = 1 << 16;
     int fFD;
     bool fOK = true;
+    int fError = 0;
     std::string fText;
 };
 

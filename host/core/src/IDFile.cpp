@@ -1,6 +1,8 @@
 #include "IDFile.h"
 
 #include "FilePieces.h"
+#include "FileJSON.h"
+#include "ReplacingFile.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -220,7 +222,32 @@ bool16 WriteFilePiecesNotingLink(const IDFile& file, const std::string_view* pie
         *throughLink = kTrue;
         fd = ::open(file.GetPath().c_str(), kFlags, 0666);
     }
-    if (fd < 0) return kFalse;
+    if (fd < 0) {
+        NoteWriteFailure(errno);
+        return kFalse;
+    }
+    // A write function put in (a test's) takes the pieces one by one.
+    const hostfile::FileWriteFunction write = hostfile::GetFileWriteFunction();
+    if (write != &::write) {
+        bool whole = true;
+        for (size_t i = 0; i < count && whole; ++i)
+            for (size_t done = 0; whole && done < pieces[i].size();) {
+                const ssize_t n = write(fd, pieces[i].data() + done, pieces[i].size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) {
+                    NoteWriteFailure(n < 0 ? errno : ENOSPC);
+                    whole = false;
+                } else {
+                    done += static_cast<size_t>(n);
+                }
+            }
+        if (::close(fd) != 0 && whole) {
+            NoteWriteFailure(errno);
+            whole = false;
+        }
+        if (!whole) ::unlink(file.GetPath().c_str());
+        return whole ? kTrue : kFalse;
+    }
     // one writev for all the pieces, again for what a short write left
     std::vector<iovec> left;
     for (size_t i = 0; i < count; ++i)
@@ -230,6 +257,7 @@ bool16 WriteFilePiecesNotingLink(const IDFile& file, const std::string_view* pie
         const ssize_t n = ::writev(fd, &left[first], static_cast<int>(std::min<size_t>(left.size() - first, IOV_MAX)));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
+            NoteWriteFailure(n < 0 ? errno : ENOSPC);
             written = false;
             break;
         }
@@ -241,7 +269,10 @@ bool16 WriteFilePiecesNotingLink(const IDFile& file, const std::string_view* pie
             if (left[first].iov_len == 0) ++first;
         }
     }
-    written = ::close(fd) == 0 && written;
+    if (::close(fd) != 0 && written) {
+        NoteWriteFailure(errno);
+        written = false;
+    }
     if (!written) ::unlink(file.GetPath().c_str());
     return written ? kTrue : kFalse;
 }

@@ -19,6 +19,9 @@ UIDRef GetNthOpenBook(int32 index);
 // once. A path that cannot be written, or a book already open there,
 // fails with UIDRef::gNull.
 UIDRef NewBook(const IDFile& file);
+// As NewBook, but nothing is written yet: the book's first SaveBook writes
+// its file (an earlier file there stays as it is until then).
+UIDRef NewUnsavedBook(const IDFile& file);
 // Opens a saved book (the open one when that file is open already).
 UIDRef OpenBook(const IDFile& file, ErrorCode* error = nil);
 ErrorCode SaveBook(const UIDRef& book);   // kSaveBookCmdBoss

@@ -16,6 +16,7 @@
 // file that fails any check is refused as a whole (kNotADocumentError),
 // and GetReadFailure names the value that failed.
 #pragma once
+#include <cstddef>
 #include <vector>
 #include "Documents.h"
 
@@ -33,8 +34,13 @@ public:
     // The key of the module's section under "modules".
     virtual const char* GetSectionName() const = 0;
     virtual void DocumentCreated(const UIDRef&) {}
-    // Before the document's database goes away.
+    // Before the document's database goes away, however the document ends:
+    // closed, refused while read (some modules may have read their
+    // sections), or failed while made. The module lets go of everything it
+    // keeps of the document.
     virtual void DocumentClosing(const UIDRef&) {}
+    // How many documents the module keeps data of: never more than are open.
+    virtual size_t CountDocumentsHeld() const = 0;
     // Writes the module's section (an object); nothing written: no section.
     virtual void WriteSection(const UIDRef& document, DocumentSectionWriter& section) = 0;
     // Reads the section back after every object of the document exists.
@@ -103,6 +109,12 @@ bool16 GetWholeFileText(const IDFile& file, std::string* text, ErrorCode* error 
 // "document or book"), followed, for a file of this host that failed a
 // check, by the key path GetReadFailure names.
 std::string DescribeRefusal(ErrorCode error, const std::string& kind);
+// As above, for the file that was read or written: a file that cannot be
+// read gets its cause ("the file cannot be read: No such file or
+// directory", "a folder, not a regular file", "... Permission denied"),
+// one that cannot be written the write's ("the file cannot be written: No
+// space left on device").
+std::string DescribeRefusal(ErrorCode error, const std::string& kind, const IDFile& file);
 std::string DumpDocument(const UIDRef& document);
 std::string DumpBook(const UIDRef& book);
 }  // namespace HostDocumentFile

@@ -54,24 +54,30 @@ UIDRef GetNthOpenBook(int32 index) {
     return UIDRef::gNull;
 }
 
-UIDRef NewBook(const IDFile& file) {
+namespace {
+UIDRef MakeBook(const IDFile& file, bool write) {
     if (file.IsEmpty() || FileUtils::IsDirectory(file) || BookOfFile(file)) return UIDRef::gNull;
     UIDRef result;
     ErrorCode e = RunCommand(kNewBookCmdBoss, UIDList(), [&](UIDList& out) -> ErrorCode {
         Doc* d = NewDocStore(true, FileUtils::GetFileName(file));
         if (!d) return kFailure;
         SetDocFile(d, file);
-        if (WriteBookFile(d, d->file) != kSuccess) {
+        if (write && WriteBookFile(d, d->file) != kSuccess) {
             DestroyDoc(d);
             return kFailure;
         }
-        d->db->SetModified(kFalse);
+        // unwritten, it is a change to save
+        d->db->SetModified(write ? kFalse : kTrue);
         result = DocRef(d);
         out = UIDList(result);
         return kSuccess;
     });
     return e == kSuccess ? result : UIDRef::gNull;
 }
+}  // namespace
+
+UIDRef NewBook(const IDFile& file) { return MakeBook(file, true); }
+UIDRef NewUnsavedBook(const IDFile& file) { return MakeBook(file, false); }
 
 UIDRef OpenBook(const IDFile& file, ErrorCode* error) {
     if (error) *error = kSuccess;

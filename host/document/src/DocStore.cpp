@@ -193,6 +193,8 @@ void DestroyDoc(Doc* d) {
     if (!d) return;
     Registry& r = Reg();
     if (r.byBase.Find(d->db.get()) != d) return;
+    if (!d->isBook)
+        for (IDocumentModule* m : HostDocumentFile::GetModules()) m->DocumentClosing(DocRef(d));
     UnindexFile(d);
     if (!d->isBook) --r.documents;
     if (r.lastBase == d->db.get()) {

@@ -792,7 +792,37 @@ Doc* FindAny(const UIDRef& ref);
 UIDRef DocRef(Doc* d);
 Doc* NewDocStore(bool book, const PMString& name);
 Doc* AddDocStore(std::unique_ptr<Doc> d);  // takes a store made by hand (a file read)
+// Removes the store, however its document ends (closed, refused while
+// read, failed while made): every module's closing step runs first
+// (IDocumentModule::DocumentClosing, for a document, not a book), so that
+// no module keeps anything of it.
 void DestroyDoc(Doc* d);
+// A module's data of each open document, found by the document's
+// database. It is kept by the database's serial, never by its address: a
+// database made later where a closed one was has another serial, so no
+// document can take another's data. The module drops a document's data in
+// its closing step, which DestroyDoc runs. A record stays where it is while
+// others come and go.
+template <class Data>
+class PerDocumentData {
+public:
+    // The document's data; nil for none (or no database).
+    Data* Find(const IDataBase* db) {
+        auto it = db ? fData.find(db->GetSerial()) : fData.end();
+        return it == fData.end() ? nil : &it->second;
+    }
+    // The document's data, made empty when it has none; db is not nil.
+    Data& Get(const IDataBase* db) { return fData[db->GetSerial()]; }
+    void Erase(const IDataBase* db) {
+        if (db) fData.erase(db->GetSerial());
+    }
+    // How many documents have data here.
+    size_t Count() const { return fData.size(); }
+
+private:
+    std::unordered_map<uint64, Data> fData;
+};
+
 // Gives the document (or book) its file, stored canonical; the file index
 // follows. The open document or book of a file: nil when none.
 void SetDocFile(Doc* d, const IDFile& file);

@@ -1,6 +1,7 @@
 // The host's document and book file format: writing, and reading with a
 // check of every value and every reference between objects.
 #include "DocumentFile.h"
+#include "ReplacingFile.h"
 #include "DocFileFields.h"
 #include "DocFileIO.h"
 #include "DocFileText.h"
@@ -1085,66 +1086,28 @@ FileStamp StampOf(const std::string& path) {
 }
 
 namespace {
-// The path of the temporary file beside a file (GetTemporaryPathBeside's),
-// made on the stack when it is short: a run writes many files.
-class TemporaryPathBeside {
-public:
-    explicit TemporaryPathBeside(const std::string& path) {
-        // the path's own part is all it adds: a short text
-        const std::string suffix = FileUtils::GetTemporaryPathBeside(std::string());
-        if (path.size() + suffix.size() < sizeof fShort) {
-            std::memcpy(fShort, path.data(), path.size());
-            std::memcpy(fShort + path.size(), suffix.c_str(), suffix.size() + 1);
-            fPath = fShort;
-        } else {
-            fLong = FileUtils::GetTemporaryPathBeside(path);
-            fPath = fLong.c_str();
-        }
-    }
-    TemporaryPathBeside(const TemporaryPathBeside&) = delete;
-    TemporaryPathBeside& operator=(const TemporaryPathBeside&) = delete;
-    const char* c_str() const { return fPath; }
-
-private:
-    char fShort[1024];
-    std::string fLong;
-    const char* fPath;
-};
-
 // Writes the file through a temporary file beside it, renamed over it when
-// complete; *stamp (when given) becomes the written file's stamp (the
-// rename keeps it). The text goes out through a buffer as it is made, so
-// no text of the whole file is held in memory.
+// complete (FileUtils::ReplacingFile); *stamp (when given) becomes the
+// written file's stamp (the rename keeps it). The text goes out through a
+// buffer as it is made, so no text of the whole file is held in memory.
+// A failure's reason is the thread's last write failure.
 bool WriteThrough(const std::string& path, const std::function<void(JSONFileOutput&)>& write,
                   FileStamp* stamp = nullptr) {
-    const TemporaryPathBeside tmp(path);
+    FileUtils::ReplacingFile file(path);
+    if (!file.IsOpen()) return false;
     {
-        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) return false;
-        bool written = false;
-        {
-            JSONFileOutput out(fd);
-            write(out);
-            written = out.Flush();
-        }
-        struct stat info;
-        if (stamp) *stamp = written && ::fstat(fd, &info) == 0 ? StampOfInfo(info) : FileStamp();
-        if (::close(fd) != 0 || !written) {
-            std::remove(tmp.c_str());
-            return false;
-        }
+        JSONFileOutput out(file.GetDescriptor());
+        write(out);
+        if (!out.Flush()) file.NoteFailure(out.GetError());
     }
-    // rename(2) straight, as FileUtils::RenameFile does, without making
-    // IDFiles of the two paths
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
+    struct stat info;
+    const bool stamped = stamp && file.GetFailure().empty() && ::fstat(file.GetDescriptor(), &info) == 0;
+    if (stamp) *stamp = stamped ? StampOfInfo(info) : FileStamp();
+    if (!file.Commit()) return false;
     if (stamp && !stamp->Known()) *stamp = StampOf(path);
     return true;
 }
 }  // namespace
-
 
 namespace {
 // The document's text, into `text` (drain, when given, lets what is written
@@ -1329,6 +1292,13 @@ std::string DescribeRefusal(ErrorCode error, const std::string& kind) {
     std::string why = "the file is not a " + kind + " of this host";
     if (!path.empty() && path != "format") why += " (the value at " + path + " fails its check)";
     return why;
+}
+std::string DescribeRefusal(ErrorCode error, const std::string& kind, const IDFile& file) {
+    if (error == kFileNotFoundError) return "the file cannot be read: " + FileUtils::DescribeUnreadable(file);
+    if (error == kNotARegularFileError) return FileUtils::DescribeUnreadable(file);
+    if (error == kFileWriteError && !FileUtils::GetLastWriteFailure().empty())
+        return "the file cannot be written: " + FileUtils::GetLastWriteFailure();
+    return DescribeRefusal(error, kind);
 }
 bool16 IsBookFile(const IDFile& file) { return HasFormat(file, kBookFormat); }
 

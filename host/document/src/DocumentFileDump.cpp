@@ -293,7 +293,6 @@ bool16 DumpFile(const IDFile& file, std::string* out, ErrorCode* error) {
     ErrorCode e = kSuccess;
     if (Doc* d = ReadDocumentFile(file, &e)) {
         if (out) *out = Text(DocumentJSON(d));
-        for (IDocumentModule* m : GetModules()) m->DocumentClosing(DocRef(d));
         DestroyDoc(d);
         if (error) *error = kSuccess;
         return kTrue;

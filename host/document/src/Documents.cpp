@@ -351,7 +351,6 @@ ErrorCode CloseDocument(const UIDRef& document) {
     SendSignal(kBeforeCloseDocSignal, document);
     d = FindDoc(document);
     if (!d) return kSuccess;  // a responder closed it
-    for (IDocumentModule* m : HostDocumentFile::GetModules()) m->DocumentClosing(document);
     PickNewFront(d);
     DestroyDoc(d);
     return kSuccess;

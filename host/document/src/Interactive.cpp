@@ -30,15 +30,15 @@ struct InteractiveDoc {
     std::map<int32, std::vector<uint32>> pageEvents;  // trigger -> targets in playing order
 };
 
-std::map<IDataBase*, InteractiveDoc>& Registry() {
-    static std::map<IDataBase*, InteractiveDoc> registry;
+PerDocumentData<InteractiveDoc>& Registry() {
+    static PerDocumentData<InteractiveDoc> registry;
     return registry;
 }
 
 // The data of the reference's live document; nil for none.
 InteractiveDoc* DataOf(const UIDRef& ref) {
     Doc* d = FindDoc(ref);
-    return d ? &Registry()[ref.GetDataBase()] : nil;
+    return d ? &Registry().Get(d->db.get()) : nil;
 }
 
 // The item of a live document; nil for anything else.
@@ -157,21 +157,22 @@ bool ReadData(JSONValue j, InteractiveDoc* data) {
 class InteractiveModule : public IDocumentModule {
 public:
     const char* GetSectionName() const override { return "interactive"; }
-    void DocumentClosing(const UIDRef& document) override { Registry().erase(document.GetDataBase()); }
+    void DocumentClosing(const UIDRef& document) override { Registry().Erase(document.GetDataBase()); }
+    size_t CountDocumentsHeld() const override { return Registry().Count(); }
     void WriteSection(const UIDRef& document, DocumentSectionWriter& section) override {
-        auto it = Registry().find(document.GetDataBase());
-        if (it != Registry().end()) WriteFields(kInteractiveFields, it->second, section.Section());
+        if (const InteractiveDoc* data = Registry().Find(document.GetDataBase()))
+            WriteFields(kInteractiveFields, *data, section.Section());
     }
     bool ReadSection(const UIDRef& document, const DocumentSectionReader& section) override {
         InteractiveDoc data;
         if (!ReadData(section.value, &data)) return false;
-        Registry()[document.GetDataBase()] = data;
+        Registry().Get(document.GetDataBase()) = data;
         return true;
     }
     void ObjectDeleting(const UIDRef& object) override {
-        auto it = Registry().find(object.GetDataBase());
-        if (it == Registry().end()) return;
-        InteractiveDoc& data = it->second;
+        InteractiveDoc* found = Registry().Find(object.GetDataBase());
+        if (!found) return;
+        InteractiveDoc& data = *found;
         const uint32 key = object.GetUID().Get();
         data.buttons.erase(key);
         data.objects.erase(key);
@@ -186,9 +187,9 @@ public:
                 s.second.erase(std::remove(s.second.begin(), s.second.end(), object.GetUID()), s.second.end());
     }
     void ObjectCopied(const UIDRef& original, const UIDRef& copy) override {
-        auto it = Registry().find(original.GetDataBase());
-        if (it == Registry().end() || copy.GetDataBase() != original.GetDataBase()) return;
-        InteractiveDoc& data = it->second;
+        InteractiveDoc* found = Registry().Find(original.GetDataBase());
+        if (!found || copy.GetDataBase() != original.GetDataBase()) return;
+        InteractiveDoc& data = *found;
         const uint32 from = original.GetUID().Get(), to = copy.GetUID().Get();
         if (data.buttons.count(from)) data.buttons[to] = true;
         if (data.animations.count(from)) data.animations[to] = data.animations[from];
@@ -207,8 +208,8 @@ HostModuleRegistrar gInteractiveRegistrar(&RegisterInteractive);
 namespace docmodel {
 
 json DumpInteractive(const UIDRef& document) {
-    auto it = Registry().find(document.GetDataBase());
-    return it == Registry().end() ? json::object() : DumpFields(kInteractiveFields, it->second);
+    const InteractiveDoc* data = Registry().Find(document.GetDataBase());
+    return data ? DumpFields(kInteractiveFields, *data) : json::object();
 }
 
 }  // namespace docmodel
@@ -421,15 +422,15 @@ namespace HostScripts {
 void RecordRun(const UIDRef& document, const ScriptRun& run) {
     Doc* d = FindDoc(document);
     if (!d || document.GetUID() != d->root) return;
-    Registry()[document.GetDataBase()].runs.push_back(run);
+    Registry().Get(d->db.get()).runs.push_back(run);
     Touch(d);
 }
 
 std::vector<ScriptRun> GetDocumentRuns(const UIDRef& document) {
     Doc* d = FindDoc(document);
     if (!d) return {};
-    auto it = Registry().find(document.GetDataBase());
-    return it == Registry().end() ? std::vector<ScriptRun>() : it->second.runs;
+    const InteractiveDoc* data = Registry().Find(d->db.get());
+    return data ? data->runs : std::vector<ScriptRun>();
 }
 
 }  // namespace HostScripts

@@ -748,42 +748,6 @@ void DrawPage(cairo_t* cr, const UIDRef& page, RenderContext& context) {
     cairo_restore(cr);
 }
 
-PendingFile::PendingFile(const IDFile& target) : fTarget(target.GetPath()) {
-    if (fTarget.empty()) return;
-    std::string pattern = fTarget + ".partXXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    int fd = mkstemp(buf.data());
-    if (fd < 0) return;
-    fTempPath = buf.data();
-    // mkstemp makes the file private; give it the usual mode.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    fStream = fdopen(fd, "wb");
-    if (!fStream) {
-        close(fd);
-        std::remove(fTempPath.c_str());
-        fTempPath.clear();
-    }
-}
-
-PendingFile::~PendingFile() {
-    if (fStream) std::fclose(fStream);
-    if (!fTempPath.empty()) std::remove(fTempPath.c_str());
-}
-
-bool PendingFile::Commit() {
-    if (!fStream) return false;
-    bool ok = std::ferror(fStream) == 0;
-    ok = (std::fclose(fStream) == 0) && ok;
-    fStream = nil;
-    if (ok) ok = std::rename(fTempPath.c_str(), fTarget.c_str()) == 0;
-    if (!ok) std::remove(fTempPath.c_str());
-    fTempPath.clear();
-    return ok;
-}
-
 bool ForEachBookDocument(const UIDRef& book, const std::function<bool(const UIDRef& document)>& fn) {
     if (!HostBooks::IsBook(book)) return false;
     const int32 n = HostBooks::CountContents(book);

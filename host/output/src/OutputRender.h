@@ -19,6 +19,7 @@
 #include "HostRegistration.h"
 #include "ICommand.h"
 #include "Output.h"
+#include "ReplacingFile.h"
 #include "TextSetter.h"
 
 namespace output {
@@ -90,23 +91,21 @@ void DrawLines(cairo_t* cr, const UIDRef& story, const ComposedLine* lines, cons
 // its fill, its edges and its composed text (OutputTables.cpp).
 void DrawTableRows(cairo_t* cr, const UIDRef& table, int32 firstRow, int32 endRow, double x, double y, PMReal alpha);
 
-// A file written next to its final place and renamed over it on Commit;
-// dropped when it is not committed.
+// A file written next to its final place and renamed over it on Commit
+// (FileUtils::ReplacingFile); dropped when it is not committed.
 class PendingFile {
 public:
-    explicit PendingFile(const IDFile& target);
-    ~PendingFile();
+    explicit PendingFile(const IDFile& target) : fFile(target) {}
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
-    FILE* Stream() const { return fStream; }
+    FILE* Stream() { return fFile.GetStream(); }
     // Closes the stream and moves the file into place; false (and nothing
-    // left behind) when writing or the move failed.
-    bool Commit();
+    // left behind, the reason the thread's last write failure) when writing
+    // or the move failed.
+    bool Commit() { return fFile.Commit(); }
 
 private:
-    std::string fTarget;
-    std::string fTempPath;
-    FILE* fStream = nil;
+    FileUtils::ReplacingFile fFile;
 };
 
 // Runs fn on every document of the book in book order, opening those that

@@ -23,8 +23,8 @@ namespace tablemodel {
 
 namespace {
 
-std::map<IDataBase*, TablesDoc>& Registry() {
-    static std::map<IDataBase*, TablesDoc> registry;
+docmodel::PerDocumentData<TablesDoc>& Registry() {
+    static docmodel::PerDocumentData<TablesDoc> registry;
     return registry;
 }
 
@@ -42,16 +42,16 @@ void TableRec::ResetGrid() {
 
 TablesDoc* DataOf(const UIDRef& ref) {
     docmodel::Doc* d = docmodel::FindDoc(ref);
-    return d ? &Registry()[ref.GetDataBase()] : nil;
+    return d ? &Registry().Get(d->db.get()) : nil;
 }
 
 TableRec* TableOf(const UIDRef& table, TablesDoc** doc) {
     if (!docmodel::FindDoc(table)) return nil;
-    auto data = Registry().find(table.GetDataBase());
-    if (data == Registry().end()) return nil;
-    auto it = data->second.tables.find(table.GetUID().Get());
-    if (it == data->second.tables.end()) return nil;
-    if (doc) *doc = &data->second;
+    TablesDoc* data = Registry().Find(table.GetDataBase());
+    if (!data) return nil;
+    auto it = data->tables.find(table.GetUID().Get());
+    if (it == data->tables.end()) return nil;
+    if (doc) *doc = data;
     return &it->second;
 }
 
@@ -192,16 +192,17 @@ class TablesModule : public IDocumentModule {
 public:
     const char* GetSectionName() const override { return "tables"; }
     bool OwnsObjectClass(ClassID cls) const override { return cls == kTableBoss; }
-    void DocumentClosing(const UIDRef& document) override { Registry().erase(document.GetDataBase()); }
+    void DocumentClosing(const UIDRef& document) override { Registry().Erase(document.GetDataBase()); }
+    size_t CountDocumentsHeld() const override { return Registry().Count(); }
 
     void WriteSection(const UIDRef& document, DocumentSectionWriter& section) override {
-        auto it = Registry().find(document.GetDataBase());
-        if (it == Registry().end() || it->second.tables.empty()) return;
+        TablesDoc* held = Registry().Find(document.GetDataBase());
+        if (!held || held->tables.empty()) return;
         JSONSink& out = section.Section();
         out.BeginObject();
         out.Key("tables");
         out.BeginArray();
-        for (UID uid : it->second.order) WriteTable(uid, it->second.tables[uid.Get()], out);
+        for (UID uid : held->order) WriteTable(uid, held->tables[uid.Get()], out);
         out.EndArray();
         out.Key("version");
         out.Int(1);
@@ -223,14 +224,14 @@ public:
             if (db->GetClass(u) == kTableBoss) ++objects;
         if (objects != data.tables.size()) return r.FailMember("tables");
         if (!CheckAnchors(r, db, data)) return false;
-        Registry()[db] = data;
+        Registry().Get(db) = data;
         return true;
     }
 
     void ObjectDeleting(const UIDRef& object) override {
-        auto it = Registry().find(object.GetDataBase());
-        if (it == Registry().end()) return;
-        TablesDoc& data = it->second;
+        TablesDoc* held = Registry().Find(object.GetDataBase());
+        if (!held) return;
+        TablesDoc& data = *held;
         const uint32 uid = object.GetUID().Get();
         auto table = data.tables.find(uid);
         if (table != data.tables.end()) {
@@ -260,14 +261,12 @@ public:
     // and the tables it holds are copied in turn.
     void ObjectCopied(const UIDRef& original, const UIDRef& copy) override {
         IDataBase* db = original.GetDataBase();
-        auto it = Registry().find(db);
-        if (it == Registry().end() || copy.GetDataBase() != db || !HostStories::IsStory(original) ||
-            !HostStories::IsStory(copy))
-            return;
+        TablesDoc* held = Registry().Find(db);
+        if (!held || copy.GetDataBase() != db || !HostStories::IsStory(original) || !HostStories::IsStory(copy)) return;
         docmodel::Doc* d = docmodel::FindDoc(db);
         for (const OwnedItem& o : HostText::GetOwnedItems(original)) {
-            if (o.kind != kTableBoss || !it->second.tables.count(o.uid.Get())) continue;
-            TableRec t = it->second.tables[o.uid.Get()];
+            if (o.kind != kTableBoss || !held->tables.count(o.uid.Get())) continue;
+            TableRec t = held->tables[o.uid.Get()];
             const UID made = docmodel::NewObject(d, kTableBoss);
             if (!made.IsValid()) continue;
             if (HostText::AttachOwnedItem(copy, o.position, kTableBoss, made) != kSuccess) {
@@ -278,20 +277,20 @@ public:
             const std::vector<UID> from = t.cellStory;
             for (UID& s : t.cellStory)
                 if (s.IsValid()) s = docmodel::NewStory(d);
-            it->second.tables[made.Get()] = t;
-            it->second.order.push_back(made);
+            held->tables[made.Get()] = t;
+            held->order.push_back(made);
             for (size_t i = 0; i < from.size(); ++i) {
                 if (!from[i].IsValid() || !t.cellStory[i].IsValid()) continue;
-                SetCellStoryOwner(&it->second, t.cellStory[i], made);
+                SetCellStoryOwner(held, t.cellStory[i], made);
                 docmodel::NotifyCopied(d, from[i], t.cellStory[i]);
             }
         }
     }
 
     void StoriesJoined(const UIDRef& kept, const UIDRef& removed) override {
-        auto it = Registry().find(kept.GetDataBase());
-        if (it == Registry().end()) return;
-        for (auto& t : it->second.tables)
+        TablesDoc* held = Registry().Find(kept.GetDataBase());
+        if (!held) return;
+        for (auto& t : held->tables)
             if (t.second.story == removed.GetUID()) t.second.story = kept.GetUID();
     }
 };

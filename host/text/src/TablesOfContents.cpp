@@ -33,8 +33,8 @@ struct TOCDoc {
     std::map<uint32, std::vector<UID>> records;  // by story UID: the styles of its builds
 };
 
-std::map<IDataBase*, TOCDoc>& Registry() {
-    static std::map<IDataBase*, TOCDoc> registry;
+PerDocumentData<TOCDoc>& Registry() {
+    static PerDocumentData<TOCDoc> registry;
     return registry;
 }
 
@@ -42,7 +42,7 @@ std::map<IDataBase*, TOCDoc>& Registry() {
 TOCDoc* DataOf(const UIDRef& ref, Doc** doc = nil) {
     Doc* d = FindDoc(ref);
     if (doc) *doc = d;
-    return d ? &Registry()[ref.GetDataBase()] : nil;
+    return d ? &Registry().Get(d->db.get()) : nil;
 }
 
 TOCStyleInfo* StyleOf(const UIDRef& style, TOCDoc** data = nil, Doc** doc = nil) {
@@ -204,12 +204,13 @@ class TablesOfContentsModule : public IDocumentModule {
 public:
     const char* GetSectionName() const override { return "tablesOfContents"; }
     bool OwnsObjectClass(ClassID cls) const override { return cls == kTOCStyleBoss; }
-    void DocumentClosing(const UIDRef& document) override { Registry().erase(document.GetDataBase()); }
+    void DocumentClosing(const UIDRef& document) override { Registry().Erase(document.GetDataBase()); }
+    size_t CountDocumentsHeld() const override { return Registry().Count(); }
 
     void WriteSection(const UIDRef& document, DocumentSectionWriter& section) override {
-        auto it = Registry().find(document.GetDataBase());
-        if (it == Registry().end() || (it->second.styles.empty() && it->second.records.empty())) return;
-        const TOCDoc& t = it->second;
+        const TOCDoc* held = Registry().Find(document.GetDataBase());
+        if (!held || (held->styles.empty() && held->records.empty())) return;
+        const TOCDoc& t = *held;
         JSONSink& out = section.Section();
         out.BeginObject();
         out.Key("records");
@@ -280,14 +281,14 @@ public:
             if (r.IsOK()) t.records[story.Get()] = uids;
         });
         if (!r.IsOK()) return false;
-        Registry()[db] = t;
+        Registry().Get(db) = t;
         return true;
     }
 
     void ObjectDeleting(const UIDRef& object) override {
-        auto it = Registry().find(object.GetDataBase());
-        if (it == Registry().end()) return;
-        TOCDoc& t = it->second;
+        TOCDoc* held = Registry().Find(object.GetDataBase());
+        if (!held) return;
+        TOCDoc& t = *held;
         const UID uid = object.GetUID();
         t.records.erase(uid.Get());
         if (t.styleRecs.erase(uid.Get())) {
@@ -298,9 +299,9 @@ public:
 
     // A table of contents joined into another story keeps its records.
     void StoriesJoined(const UIDRef& kept, const UIDRef& removed) override {
-        auto it = Registry().find(kept.GetDataBase());
-        if (it == Registry().end()) return;
-        TOCDoc& t = it->second;
+        TOCDoc* held = Registry().Find(kept.GetDataBase());
+        if (!held) return;
+        TOCDoc& t = *held;
         auto r = t.records.find(removed.GetUID().Get());
         if (r == t.records.end()) return;
         if (!t.records.count(kept.GetUID().Get())) t.records[kept.GetUID().Get()] = r->second;

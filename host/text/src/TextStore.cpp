@@ -323,10 +323,10 @@ std::string Hex(uint32 value) {
 
 namespace {
 
-// By database, in no order (never walked): a record stays where it is
-// while others come and go.
-std::unordered_map<IDataBase*, TextDoc>& Registry() {
-    static std::unordered_map<IDataBase*, TextDoc> r;
+// By database (its serial), in no order (never walked): a record stays
+// where it is while others come and go.
+docmodel::PerDocumentData<TextDoc>& Registry() {
+    static docmodel::PerDocumentData<TextDoc> r;
     return r;
 }
 
@@ -347,7 +347,7 @@ void ShareDefaults(TextDoc* t, bool made) {
 
 // A fresh, empty record for the database (no defaults).
 TextDoc* Reset(IDataBase* db, const UIDRef& doc) {
-    TextDoc& t = Registry()[db];
+    TextDoc& t = Registry().Get(db);
     t = TextDoc();
     t.db = db;
     t.serial = db->GetSerial();
@@ -355,11 +355,7 @@ TextDoc* Reset(IDataBase* db, const UIDRef& doc) {
     return &t;
 }
 
-TextDoc* Existing(IDataBase* db) {
-    auto it = Registry().find(db);
-    if (it == Registry().end() || it->second.serial != db->GetSerial()) return nil;
-    return &it->second;
-}
+TextDoc* Existing(IDataBase* db) { return Registry().Find(db); }
 
 }  // namespace
 
@@ -612,8 +608,9 @@ public:
         if (!db) return;
         IDFile file;
         ForgetCompositions(db->GetSerial(), HostDocuments::GetFile(document, &file) ? file.GetPath() : std::string());
-        Registry().erase(db);
+        Registry().Erase(db);
     }
+    size_t CountDocumentsHeld() const override { return Registry().Count(); }
 
     void WriteSection(const UIDRef& document, DocumentSectionWriter& section) override {
         if (TextDoc* t = DocOf(document)) WriteDoc(t, section.Section(), section.base);
@@ -624,7 +621,7 @@ public:
         if (!db) return false;
         TextDoc* t = Reset(db, document);
         if (!ReadDoc(t, section.value, section.reader)) {
-            Registry().erase(db);
+            Registry().Erase(db);
             return false;
         }
         ShareDefaults(t, false);

@@ -9,6 +9,8 @@
 #include "HostUI.h"
 #include "NodeID.h"
 
+class ITreeViewMgr;
+
 namespace HostTreeViews {
 enum class Act { kSelect, kClick, kDoubleClick, kRightClick, kExpand, kCollapse };
 // "select", "click", "doubleclick", "rightclick", "expand", "collapse".
@@ -35,8 +37,14 @@ IControlView* FindNodeWidget(const char* act, const WidgetID& tree, const std::s
 // text and icon of its widget, the depth, and whether it is expanded and
 // selected; when the rows laid out are not all the tree's rows, also
 // "row-count" (all of them) and "first-row" (the number of the first
-// listed, from 1, as "@N" counts). nil tree: an event with only "error".
+// listed, from 1, as "@N" counts); when the tree shows a scroll bar,
+// "row-count", "first-shown" (the first row shown, from 1) and
+// "shown-rows" (how many whole rows its height shows). nil tree: an event
+// with only "error".
 UIEvent DumpTree(IControlView* tree);
+// Whether the tree view shows a scroll bar: some of its rows are not
+// shown (above the first shown row, or below the rows its height shows).
+bool16 NeedsScrollBar(const ITreeViewMgr* view);
 // The tree widget with the ID in a shown panel (not AddRef'd); nil when none.
 IControlView* FindTree(const WidgetID& tree);
 

@@ -50,8 +50,11 @@ public:
     // The node widget of a laid-out node (not AddRef'd); nil when its row
     // is not laid out (or it has none).
     virtual IControlView* GetWidgetOfNode(const NodeID& node) const = 0;
-    // The first row shown (the scroll position).
+    // The first row shown (the scroll position), from 0 to the row count
+    // less the rows shown, and how many whole rows the tree's height shows
+    // (at least 1).
     virtual int32 GetFirstShownRow() const = 0;
+    virtual int32 GetShownRowCount() const = 0;
     // The rows laid out: the first and how many, consecutive.
     virtual int32 GetFirstLaidOutRow() const = 0;
     virtual int32 GetLaidOutRowCount() const = 0;

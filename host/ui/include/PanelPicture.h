@@ -1,7 +1,8 @@
 // Pictures of panels as a person would see them: the panel's face, then
 // each shown widget by its kind (buttons, labels and texts, edit boxes,
 // check boxes, drop-downs, lists and trees as rows, pictures, scroll
-// bars), its children inside it and clipped to it, and whatever the
+// bars; a tree's rows inside its frame, beside a scroll bar when they do
+// not all show), its children inside it and clipped to it, and whatever the
 // widget's view draws itself (IControlView::Draw, after the host's
 // drawing of the widget). Disabled widgets, and those inside a disabled
 // one, are greyed. Hidden widgets are not drawn; the panel itself is drawn

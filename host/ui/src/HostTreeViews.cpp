@@ -155,9 +155,14 @@ UIEvent DumpTree(IControlView* tree) {
     InterfacePtr<ITreeViewController> selection(tree, UseDefaultIID());
     if (!view || !selection) return e.AddText("error", "no tree");
     e.AddID("tree", tree->GetWidgetID().Get());
-    // The rows laid out; when those are not all, which they are.
+    // The rows laid out; when those are not all, which they are. A tree
+    // that scrolls says where it stands.
     const int32 first = view->GetFirstLaidOutRow(), count = view->GetLaidOutRowCount();
-    if (count != view->GetRowCount()) e.AddNumber("row-count", view->GetRowCount()).AddNumber("first-row", first + 1);
+    const bool scrolls = NeedsScrollBar(view);
+    if (count != view->GetRowCount() || scrolls) e.AddNumber("row-count", view->GetRowCount());
+    if (count != view->GetRowCount()) e.AddNumber("first-row", first + 1);
+    if (scrolls)
+        e.AddNumber("first-shown", view->GetFirstShownRow() + 1).AddNumber("shown-rows", view->GetShownRowCount());
     std::vector<UIEvent> rows;
     for (int32 i = first; i < first + count; ++i) {
         const NodeID node = view->GetNodeAtRow(i);
@@ -175,6 +180,12 @@ UIEvent DumpTree(IControlView* tree) {
         rows.push_back(row);
     }
     return e.AddRecords("rows", rows);
+}
+
+bool16 NeedsScrollBar(const ITreeViewMgr* view) {
+    if (!view) return kFalse;
+    const int32 first = view->GetFirstShownRow();
+    return first > 0 || first + view->GetShownRowCount() < view->GetRowCount();
 }
 
 void SetRecordingCalls(bool16 on) { gRecording = on; }

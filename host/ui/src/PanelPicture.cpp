@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ControlData.h"
+#include "HostTreeViews.h"
 #include "IPanelControlData.h"
 #include "ISession.h"
 #include "IStringListControlData.h"
@@ -20,6 +21,8 @@ namespace {
 constexpr PMReal kTextSize = 11;
 constexpr PMReal kRowHeight = 16;
 constexpr PMReal kInset = 4;
+// The width of the scroll bar a tree shows inside its frame's right edge.
+constexpr PMReal kTreeScrollBarWidth = 15;
 
 // The colours of the pictures (the user interface's colour table).
 enum UIColorNumber {
@@ -182,16 +185,81 @@ void DrawExpander(Painter& p, IControlView* view, const PMRect& box, int32 color
     port->Fill();
 }
 
-// The rows of a tree's selected nodes, behind their node widgets.
-void DrawTreeSelection(Painter& p, IControlView* view, const PMRect& box) {
+// What a scroll bar shows: its range, page and value.
+struct ScrollRange {
+    PMReal minimum = 0, maximum = 0, page = 1, value = 0;
+};
+
+// A scroll bar's track and thumb in the box: the thumb shows the page's
+// share of the range and where the value stands in it (a bar without a
+// range shows a third, at the start).
+void DrawScrollBar(Painter& p, const PMRect& box, int32 frameColor, const ScrollRange* range) {
+    p.FillRect(box, kFaceColor);
+    p.FrameRect(box, frameColor);
+    const bool vertical = box.Height() >= box.Width();
+    const PMReal track = std::max<PMReal>(0, (vertical ? box.Height() : box.Width()) - 4);
+    PMReal length = track / 3, start = 0;
+    if (range) {
+        const PMReal span = range->maximum - range->minimum;
+        length = std::max<PMReal>(std::min<PMReal>(track, 8), track * range->page / (span + range->page));
+        if (span > 0) start = (track - length) * (range->value - range->minimum) / span;
+    }
+    const PMReal left = box.Left() + 2, top = box.Top() + 2;
+    const PMRect thumb = vertical ? PMRect(left, top + start, box.Right() - 2, top + start + length)
+                                  : PMRect(left + start, top, left + start + length, box.Bottom() - 2);
+    p.FillRect(thumb, frameColor);
+}
+
+// Where a tree draws its rows, in its coordinates: inside its frame, left
+// of its scroll bar when it shows one (`bar` is then the bar's box, else
+// empty).
+PMRect PlaceTreeRows(IControlView* view, PMRect* bar) {
+    const PMRect frame = view->GetFrame();
+    PMRect rows(1, 1, std::max<PMReal>(1, frame.Width() - 1), std::max<PMReal>(1, frame.Height() - 1));
+    *bar = PMRect();
+    InterfacePtr<ITreeViewMgr> tree(view, UseDefaultIID());
+    if (tree && HostTreeViews::NeedsScrollBar(tree.get())) {
+        const PMReal left = std::max(rows.Left(), rows.Right() - kTreeScrollBarWidth);
+        *bar = PMRect(left, rows.Top(), rows.Right(), rows.Bottom());
+        rows.Right(left);
+    }
+    return rows;
+}
+
+// Clips the port to the box (until the state saved before is restored).
+void ClipTo(IGraphicsPort* port, const PMRect& box) {
+    port->StartNewPath();
+    port->AddRectPath(box.Left(), box.Top(), box.Width(), box.Height());
+    port->ClipToPath();
+}
+
+// A tree's face: its field and frame, the rows of its selected nodes
+// highlighted (behind their node widgets, which are drawn as its
+// children) and its scroll bar, which shows the rows shown among all.
+void DrawTreeFace(Painter& p, IControlView* view, const PMRect& box, int32 frameColor) {
+    p.FillRect(box, kFieldColor);
+    p.FrameRect(box, frameColor);
     InterfacePtr<ITreeViewMgr> tree(view, UseDefaultIID());
     InterfacePtr<ITreeViewController> selection(view, UseDefaultIID());
     if (!tree || !selection) return;
+    PMRect bar;
+    const PMRect rows = PlaceTreeRows(view, &bar);
+    IGraphicsPort* port = p.Port();
+    port->SaveState();
+    ClipTo(port, rows);
     for (const NodeID& node : selection->GetSelectedItems())
         if (IControlView* row = tree->GetWidgetOfNode(node)) {
             const PMRect f = row->GetFrame();
-            p.FillRect(PMRect(box.Left() + 1, f.Top(), box.Right() - 1, f.Bottom()), kHighlightColor);
+            p.FillRect(PMRect(rows.Left(), f.Top(), rows.Right(), f.Bottom()), kHighlightColor);
         }
+    port->RestoreState();
+    if (bar.IsEmpty()) return;
+    ScrollRange range;
+    const int32 first = tree->GetFirstShownRow(), shown = tree->GetShownRowCount();
+    range.maximum = std::max(first, tree->GetRowCount() - shown);
+    range.page = shown;
+    range.value = first;
+    DrawScrollBar(p, bar, frameColor, &range);
 }
 
 // The host's drawing of one widget, in its own coordinates.
@@ -266,11 +334,12 @@ void DrawWidgetFace(Painter& p, IControlView* view, bool enabled, bool root) {
             break;
         }
         case WidgetKind::kList:
-        case WidgetKind::kTree:
             p.FillRect(box, kFieldColor);
             p.FrameRect(box, frameColor);
             DrawRows(p, view, box, textColor);
-            DrawTreeSelection(p, view, box);
+            break;
+        case WidgetKind::kTree:
+            DrawTreeFace(p, view, box, frameColor);
             break;
         case WidgetKind::kPicture: {
             p.FillRect(box, kFieldColor);
@@ -292,23 +361,15 @@ void DrawWidgetFace(Painter& p, IControlView* view, bool enabled, bool root) {
             break;
         }
         case WidgetKind::kScrollBar: {
-            p.FillRect(box, kFaceColor);
-            p.FrameRect(box, frameColor);
-            const bool vertical = box.Height() >= box.Width();
-            // The thumb shows the page's share of the range and where the
-            // value stands in it; a bar without a range shows a third.
-            const PMReal track = std::max<PMReal>(0, (vertical ? box.Height() : box.Width()) - 4);
-            PMReal length = track / 3, start = 0;
             InterfacePtr<IScrollBarControlData> bar(view, UseDefaultIID());
+            ScrollRange range;
             if (bar) {
-                const PMReal span = static_cast<PMReal>(bar->GetMaximum()) - bar->GetMinimum();
-                const PMReal page = bar->GetPage();
-                length = std::max<PMReal>(std::min<PMReal>(track, 8), track * page / (span + page));
-                if (span > 0) start = (track - length) * (bar->GetValue() - bar->GetMinimum()) / span;
+                range.minimum = bar->GetMinimum();
+                range.maximum = bar->GetMaximum();
+                range.page = bar->GetPage();
+                range.value = bar->GetValue();
             }
-            const PMRect thumb = vertical ? PMRect(2, 2 + start, box.Right() - 2, 2 + start + length)
-                                          : PMRect(2 + start, 2, 2 + start + length, box.Bottom() - 2);
-            p.FillRect(thumb, frameColor);
+            DrawScrollBar(p, box, frameColor, bar ? &range : nil);
             break;
         }
     }
@@ -327,14 +388,22 @@ void DrawWidget(Painter& p, IViewPort* viewPort, IControlView* view, bool parent
     InterfacePtr<IPanelControlData> children(view, UseDefaultIID());
     if (!children || children->Length() == 0) return;
     AGMGraphicsContext context(viewPort, view, nil);
-    // Children are clipped to the widget: those outside it (a tree's rows
-    // laid out beyond those shown) draw nothing.
-    const PMReal width = view->GetFrame().Width(), height = view->GetFrame().Height();
+    // Children are clipped to the widget, a tree's rows to the inside of
+    // its frame left of its scroll bar: those outside (a tree's rows laid
+    // out beyond those shown) draw nothing.
+    PMRect area(0, 0, view->GetFrame().Width(), view->GetFrame().Height());
+    if (view->GetWidgetKind() == WidgetKind::kTree) {
+        PMRect bar;
+        area = PlaceTreeRows(view, &bar);
+        ClipTo(p.Port(), area);
+    }
     for (int32 i = 0; i < children->Length(); ++i) {
         IControlView* child = children->GetWidget(i);
         if (!child) continue;
         const PMRect f = child->GetFrame();
-        if (f.Right() <= 0 || f.Bottom() <= 0 || f.Left() >= width || f.Top() >= height) continue;
+        if (f.Right() <= area.Left() || f.Bottom() <= area.Top() || f.Left() >= area.Right() ||
+            f.Top() >= area.Bottom())
+            continue;
         DrawWidget(p, viewPort, child, enabled, false);
     }
 }

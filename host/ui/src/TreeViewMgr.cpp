@@ -243,6 +243,7 @@ public:
         return shown == fShownIndex.end() ? nil : fShown[shown->second].widget;
     }
     int32 GetFirstShownRow() const override { return fFirstShown; }
+    int32 GetShownRowCount() const override { return ShownRowCount(); }
     int32 GetFirstLaidOutRow() const override {
         EnsureLaidOut();
         return fShown.empty() ? 0 : fShown.front().row;
@@ -333,7 +334,8 @@ private:
         InterfacePtr<ITreeViewHierarchyAdapter> adapter(this, UseDefaultIID());
         InterfacePtr<IPanelControlData> tree(this, UseDefaultIID());
         const int32 count = fRows.GetRowCount();
-        fFirstShown = std::clamp<int32>(fFirstShown, 0, std::max<int32>(0, count - 1));
+        // Never scrolled past the last row: rows that fit are all shown.
+        fFirstShown = std::clamp<int32>(fFirstShown, 0, std::max<int32>(0, count - ShownRowCount()));
         const int32 from = std::max<int32>(0, fFirstShown - kMarginRows);
         const int32 to = std::min<int32>(count, fFirstShown + ShownRowCount() + kMarginRows);
         std::vector<Row> rows;

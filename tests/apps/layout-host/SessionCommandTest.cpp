@@ -12,6 +12,7 @@
 
 #include "CaseName.h"
 #include "DocumentTestSupport.h"
+#include "OutputFiles.h"
 #include "SessionScript.h"
 #include "TestSupport.h"
 
@@ -396,6 +397,30 @@ TEST_F(SessionCommandTest, ALongUnknownNameIsShownCutInTheResultAndOnStandardErr
     EXPECT_EQ("layout-host session: " + work.File("case.session") + ":1: " + result + "\n", run.err);
 }
 
+// A file name in a step's result is cut as an unknown name is, with the
+// cause of the failure after it.
+TEST_F(SessionCommandTest, ALongFileNameIsShownCutInTheResult) {
+    const std::string name = std::string(100000, 'f') + ".indd";
+    struct Case {
+        std::string steps;
+        int64_t step;  // the step that names the file
+        std::string why;
+    };
+    const Case cases[] = {
+        {"new-document\nsave " + name + "\n", 2, "the file cannot be written: File name too long"},
+        {"open " + name + "\n", 1, "the file cannot be read: File name too long"},
+    };
+    for (const Case& c : cases) {
+        const SessionRun run = Run("case.session", c.steps);
+        EXPECT_EQ(1, run.exitCode);
+        const std::string result = "cannot run: " + ShortenForMessage(work.File(name)) + ": " + c.why;
+        EXPECT_EQ(result, run.Result(c.step));
+        EXPECT_EQ(
+            "layout-host session: " + work.File("case.session") + ":" + std::to_string(c.step) + ": " + result + "\n",
+            run.err);
+    }
+}
+
 TEST(SessionHelpTest, ListsEveryStepInShortAndPointsToTheDocs) {
     TempDir cache;
     const Outcome o = RunLayoutHost(cache.Path(), "help session", "--no-plugin");
@@ -476,4 +501,71 @@ TEST_F(SessionCommandTest, ActsOnTreeNodesAsAUserCanAndDumpsTheLaidOutRows) {
     EXPECT_EQ("ok", run.Result(14));
     EXPECT_EQ("Root/0+#302 Alpha/1#302 Beta/1*#304 Gamma/1#302", rows(15));
     EXPECT_EQ("cannot run: no widget 0x610031 in a shown panel", run.Result(17));
+}
+
+// A tree whose rows do not fit, drawn and dumped after each step: the
+// test plug-in's tree stands at (10, 10) in its panel, 220 x 90, four
+// whole rows of 20 (one more half shown). Its rows stay inside its frame;
+// a scroll bar inside its right edge (x 214 to 229) shows which rows are
+// shown, as the dump says.
+TEST_F(SessionCommandTest, ATreeWhoseRowsDoNotFitKeepsThemInsideItsFrameBesideAScrollBar) {
+    const SessionRun run = Run("tree-scroll.session", "", "--pictures " + Quote(work.File("pictures")));
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    for (int64_t step = 1; step <= 8; ++step) EXPECT_EQ("ok", run.Result(step)) << step;
+    auto picture = [&](int64_t step) {
+        for (const json& e : run.Events(step, "picture"))
+            if (e.value("panel", "") == "0x610030") return PngPixels(e.value("file", ""));
+        return PngPixels("");
+    };
+    auto dump = [&](int64_t step) { return run.Events(step, "tree").at(0); };
+    const PngPixels fits = picture(1), expanded = picture(3), scrolled = picture(5), folded = picture(7);
+    ASSERT_TRUE(fits.IsRead() && expanded.IsRead() && scrolled.IsRead() && folded.IsRead());
+    const uint32_t face = fits.Pixel(235, 5), frame = fits.Pixel(10, 10);
+    ASSERT_NE(face, frame);
+    // The pixels of a line of the picture that are not of the colour.
+    auto off = [](const PngPixels& p, int x0, int y0, int x1, int y1, uint32_t color) {
+        int n = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) n += p.Pixel(x, y) != color;
+        return n;
+    };
+
+    // Four rows fit: no bar, the track's place is the tree's field.
+    EXPECT_FALSE(dump(2).contains("shown-rows"));
+    EXPECT_EQ(0xFFFFFFu, fits.Pixel(221, 20));
+    EXPECT_EQ(0xFFFFFFu, fits.Pixel(221, 90));
+
+    // Six rows: Beta's row (80 to 100 in the tree) is cut at the frame,
+    // whose edges stay whole, with nothing drawn below it; the thumb
+    // (four rows of six) stands at the top of the track.
+    const json six = dump(4);
+    EXPECT_EQ(6, six.value("row-count", 0));
+    EXPECT_EQ(1, six.value("first-shown", 0));
+    EXPECT_EQ(4, six.value("shown-rows", 0));
+    for (const PngPixels* p : {&expanded, &scrolled}) {
+        EXPECT_EQ(0, off(*p, 10, 99, 229, 99, frame));   // bottom edge
+        EXPECT_EQ(0, off(*p, 10, 10, 229, 10, frame));   // top edge
+        EXPECT_EQ(0, off(*p, 10, 10, 10, 99, frame));    // left edge
+        EXPECT_EQ(0, off(*p, 229, 10, 229, 99, frame));  // right edge
+        EXPECT_EQ(0, off(*p, 10, 100, 229, 104, face));  // below the tree
+    }
+    EXPECT_EQ(frame, expanded.Pixel(221, 20));
+    EXPECT_EQ(face, expanded.Pixel(221, 90));
+
+    // Gamma selected: the tree scrolls to it (rows 3 to 6 shown), the thumb
+    // stands at the end of the track, and Gamma's row (70 to 90 in the
+    // picture) is highlighted up to the bar, not over it.
+    EXPECT_EQ(3, dump(6).value("first-shown", 0));
+    EXPECT_EQ(face, scrolled.Pixel(221, 20));
+    EXPECT_EQ(frame, scrolled.Pixel(221, 90));
+    const uint32_t highlight = scrolled.Pixel(200, 80);
+    EXPECT_NE(highlight, face);
+    EXPECT_NE(highlight, 0xFFFFFFu);
+    EXPECT_EQ(highlight, scrolled.Pixel(212, 80));
+    EXPECT_EQ(16, off(scrolled, 214, 80, 229, 80, highlight));
+
+    // Folded again, the four rows fit: shown from the top, without a bar.
+    EXPECT_FALSE(dump(8).contains("shown-rows"));
+    EXPECT_EQ(0xFFFFFFu, folded.Pixel(221, 20));
+    EXPECT_EQ(0, off(folded, 10, 99, 229, 99, frame));
 }

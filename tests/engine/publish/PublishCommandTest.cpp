@@ -10,6 +10,7 @@
 #include <regex>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "OutputFiles.h"
 #include "DocumentTestSupport.h"
 #include "TestSupport.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -319,6 +322,48 @@ INSTANTIATE_TEST_SUITE_P(
                                       {"pr\u00fcfung-\u00e4.indd", "gr\u00f6\u00dfe.indd"}}),
     [](const testing::TestParamInfo<NamedDocumentCase>& info) { return std::string(info.param.name); });
 
+// A project file without an XML declaration makes nothing, and the
+// command says why.
+TEST_F(PublishCommand, AProjectWithoutAnXMLDeclarationSaysSo) {
+    const std::string project = fProject.File("bare.xml");
+    ASSERT_TRUE(WriteFileText(project,
+                              "<Project><Books><Book><Documents>\n"
+                              "<Document DocFilename=\"a.indd\"><Pages/></Document>\n"
+                              "</Documents></Book></Books></Project>\n"));
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(project));
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "layout-host publish: the project file has no XML declaration (<?xml ... ?>)\n");
+    EXPECT_NE(access(fProject.File("a.indd").c_str(), F_OK), 0);
+}
+
+// `dump` and `export` of a file they cannot read name the cause.
+TEST_F(PublishCommand, DumpAndExportNameWhyAFileCannotBeRead) {
+    ASSERT_EQ(::mkdir(fProject.File("folder.indd").c_str(), 0755), 0);
+    struct Case {
+        std::string path;
+        std::string why;
+    };
+    std::vector<Case> cases = {
+        {fProject.File("missing.indd"), "the file cannot be read: No such file or directory"},
+        {fProject.File("nowhere/a.indd"), "the file cannot be read: No such file or directory"},
+        {fProject.File("folder.indd"), "a folder, not a regular file"},
+    };
+    // a file without the right to read it (no refusal to root)
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(WriteFileText(fProject.File("locked.indd"), "{}"));
+        ASSERT_EQ(::chmod(fProject.File("locked.indd").c_str(), 0), 0);
+        cases.push_back({fProject.File("locked.indd"), "the file cannot be read: Permission denied"});
+    }
+    for (const Case& c : cases)
+        for (const char* command : {"dump", "export"}) {
+            const Outcome o = RunLayoutHost(fCache.Path(), std::string(command) + " " + Quote(c.path));
+            EXPECT_EQ(o.exitCode, 1) << command << " " << c.path;
+            EXPECT_EQ(o.out, "") << command << " " << c.path;
+            EXPECT_EQ(o.err, "layout-host " + std::string(command) + ": " + c.path + ": " + c.why + "\n");
+        }
+}
+
 // What a user wants to know of the documents built, one warning a finding.
 TEST_F(PublishCommand, WarnsOfWhatTheDocumentsLack) {
     const std::string project = fProject.File("lacking.xml");
@@ -341,7 +386,7 @@ TEST_F(PublishCommand, WarnsOfWhatTheDocumentsLack) {
     EXPECT_EQ(o.exitCode, 0) << o.err;
     for (const char* warning :
          {"layout-host publish: warning: a.indd: Rectangle \"box\" was left out: it has no Z-Index\n",
-          "layout-host publish: warning: a.indd: missing image nowhere.png (ImageFrame)\n",
+          "layout-host publish: warning: a.indd: missing image nowhere.png (LowResSrc of ImageFrame)\n",
           "layout-host publish: warning: a.indd: overset text: story 1 has ", ": no installed face has U+0378\n",
           "layout-host publish: warning: b.indd: the document was built with no page items\n"})
         EXPECT_NE(o.err.find(warning), std::string::npos) << warning << "\n" << o.err;
@@ -408,7 +453,7 @@ const PageElementCase kPageElementCases[] = {
      "</ImageFrame><ImageFrame X=\"60\" Y=\"90\" Width=\"20\" Height=\"20\"><Image LowResSrc=\"gone2.png\"/>"
      "</ImageFrame><ImageFrame Z-Index=\"2\" X=\"60\" Y=\"120\" Width=\"20\" Height=\"20\"><Image "
      "HighResSrc=\"gone3.png\"/></ImageFrame>",
-     {"missing image gone.png (ImageFrame \"pic\")", "ImageFrame was left out: it has no Z-Index"}},
+     {"missing image gone.png (LowResSrc of ImageFrame \"pic\")", "ImageFrame was left out: it has no Z-Index"}},
     {"an image found next to the document",
      ZX_PLACED_BOX "<ImageFrame Z-Index=\"1\" X=\"60\" Y=\"60\" Width=\"20\" Height=\"20\"><Image "
                    "LowResSrc=\"elsewhere/here.png\"/></ImageFrame>",
@@ -424,7 +469,7 @@ TEST_F(PublishCommand, WarnsOfThePageElementsOfEachDocumentInOrder) {
                "</Page></Pages></Document>\n";
     xml += "</Documents></Book></Books></Project>\n";
     ASSERT_TRUE(WriteFileText(fProject.File("elements.xml"), xml));
-    ASSERT_TRUE(WriteFileText(fProject.File("here.png"), "not read"));
+    fs::copy_file(SourceDir() + "/samples/catalog/leaf.png", fProject.File("here.png"));
     const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(fProject.File("elements.xml")));
     for (size_t i = 0; i < std::size(kPageElementCases); ++i) {
         const std::string prefix = "layout-host publish: warning: c" + std::to_string(i) + ".indd: ";
@@ -434,6 +479,84 @@ TEST_F(PublishCommand, WarnsOfThePageElementsOfEachDocumentInOrder) {
             warnings.push_back(o.err.substr(from, o.err.find('\n', from) - from));
         }
         EXPECT_EQ(kPageElementCases[i].warnings, warnings) << kPageElementCases[i].name << "\n" << o.err;
+    }
+}
+
+// An image frame left empty is told once, with the image source the run
+// took: HighResSrc when its Book's UseHighRes is "True" (in any case),
+// else LowResSrc; the other source is never looked at. Each case is one
+// Book of one run, and its warnings are its document's empty frames.
+struct ImageSourceCase {
+    const char* name;
+    const char* useHighRes;  // the Book's UseHighRes, nil for none
+    const char* image;       // the Image element's sources
+    std::vector<std::string> warnings;
+};
+
+const ImageSourceCase kImageSourceCases[] = {
+    {"high resolution placed without its low resolution file",
+     "True",
+     "HighResSrc=\"leaf.png\" LowResSrc=\"leaf_low.png\"",
+     {}},
+    {"high resolution file missing beside the low resolution one",
+     "True",
+     "HighResSrc=\"gone.png\" LowResSrc=\"leaf.png\"",
+     {"missing image gone.png (HighResSrc of ImageFrame \"pic\")"}},
+    {"UseHighRes in lower case",
+     "true",
+     "HighResSrc=\"gone.png\" LowResSrc=\"leaf.png\"",
+     {"missing image gone.png (HighResSrc of ImageFrame \"pic\")"}},
+    {"low resolution placed without its high resolution file",
+     "False",
+     "HighResSrc=\"gone.png\" LowResSrc=\"leaf.png\"",
+     {}},
+    {"a folder of the picture's name",
+     "True",
+     "HighResSrc=\"folder.png\"",
+     {"missing image folder.png (HighResSrc of ImageFrame \"pic\")"}},
+    // The Books without UseHighRes come last: the run reads a Book's
+    // attribute by searching on from the Book's start.
+    {"low resolution file missing beside the high resolution one",
+     nullptr,
+     "HighResSrc=\"leaf.png\" LowResSrc=\"leaf_low.png\"",
+     {"missing image leaf_low.png (LowResSrc of ImageFrame \"pic\")"}},
+    {"a file that is no picture",
+     nullptr,
+     "LowResSrc=\"notes.png\"",
+     {"image notes.png cannot be placed: no picture of a known format (LowResSrc of ImageFrame \"pic\")"}},
+};
+
+TEST_F(PublishCommand, WarnsOfEachImageFrameLeftEmptyWithTheSourceItsBookTakes) {
+    std::string xml = "<?xml version=\"1.0\"?>\n<Project><Books>\n";
+    for (size_t i = 0; i < std::size(kImageSourceCases); ++i) {
+        const ImageSourceCase& c = kImageSourceCases[i];
+        xml += std::string("<Book") + (c.useHighRes ? std::string(" UseHighRes=\"") + c.useHighRes + "\"" : "") +
+               "><Documents><Document DocFilename=\"i" + std::to_string(i) +
+               ".indd\"><Pages><Page><ImageFrame Z-Index=\"0\" Name=\"pic\" X=\"60\" Y=\"60\" Width=\"20\" "
+               "Height=\"20\"><Image " +
+               c.image + "/></ImageFrame></Page></Pages></Document></Documents></Book>\n";
+    }
+    xml += "</Books></Project>\n";
+    ASSERT_TRUE(WriteFileText(fProject.File("images.xml"), xml));
+    fs::copy_file(SourceDir() + "/samples/catalog/leaf.png", fProject.File("leaf.png"));
+    ASSERT_TRUE(WriteFileText(fProject.File("notes.png"), "no picture"));
+    fs::create_directory(fProject.File("folder.png"));
+    const Outcome o = RunLayoutHost(fCache.Path(), "publish " + Quote(fProject.File("images.xml")));
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    for (size_t i = 0; i < std::size(kImageSourceCases); ++i) {
+        const ImageSourceCase& c = kImageSourceCases[i];
+        const std::string prefix = "layout-host publish: warning: i" + std::to_string(i) + ".indd: ";
+        std::vector<std::string> warnings;
+        for (size_t at = o.err.find(prefix); at != std::string::npos; at = o.err.find(prefix, at + 1)) {
+            const size_t from = at + prefix.size();
+            warnings.push_back(o.err.substr(from, o.err.find('\n', from) - from));
+        }
+        EXPECT_EQ(c.warnings, warnings) << c.name << "\n" << o.err;
+        const Outcome dump =
+            RunLayoutHost(fCache.Path(), "dump " + Quote(fProject.File("i" + std::to_string(i) + ".indd")));
+        const nlohmann::json items = nlohmann::json::parse(dump.out, nullptr, false)["pages"][0]["items"];
+        ASSERT_EQ(1u, items.size()) << c.name << "\n" << dump.out;
+        EXPECT_EQ(c.warnings.empty() ? "ImageFrame" : "EmptyImageFrame", items[0].value("kind", "")) << c.name;
     }
 }
 

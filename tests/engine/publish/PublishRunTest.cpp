@@ -120,10 +120,10 @@ const RunCase kRunCases[] = {
     {"a SWF under the Book's name",
      Project("", Book(" ExportSWF=\"True\" SWFFilename=\"m.swf\"", kDocA)),
      {"a.indd", "m.swf"}},
-    {"a failed export is not reported",
+    {"a failed export is an error and is not listed",
      Project("", Book(" ExportPDF=\"True\" PDFFilename=\"sub\"", kDocA)),
      {"a.indd"},
-     {},
+     {"Document could not be exported to PDF: "},
      0,
      {},
      {},
@@ -323,14 +323,24 @@ const RunCase kRunCases[] = {
      0,
      {},
      {"a.indd", "A_1.pdf", "tmpDocXml1.xml"}},
-    // A Document whose XML the import refuses is neither built nor listed.
+    // A Document whose XML the import refuses is neither built nor written.
     {"too deeply nested document XML is an error",
      Project("", Book(" ExportPDF=\"True\"", Doc(" Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\"", Nested(2000)))),
-     {"a.indd"},
-     {"XML file could not be imported."},
-     1,
      {},
-     {"A_1.pdf"}},
+     {"XML file could not be imported."},
+     0,
+     {},
+     {"A_1.pdf", "a.indd", "tmpDocXml1.xml"}},
+    // A self-closing Book is an empty Book: the next Book keeps its own
+    // documents and exports.
+    {"a self-closing Book is an empty Book",
+     Project("", "<Book CreateBook=\"True\" BookFilename=\"one.indb\" ExportPDF=\"True\" PDFFilename=\"one.pdf\"/>\n" +
+                     Book(" ExportPDF=\"True\" PDFFilename=\"two.pdf\"", kDocA)),
+     {"a.indd", "two.pdf"},
+     {},
+     0,
+     {},
+     {"one.indb", "one.pdf"}},
     {"an empty file", "", {}},
     {"no XML declaration", "<Project><Books><Book><Documents>" + kDocA + "</Documents></Book></Books></Project>", {}},
     {"a declaration without its end",
@@ -876,12 +886,14 @@ TEST_F(PublishRun, AnInputNamedThroughALinkedFolderIsNotWrittenOver) {
 
 // A new document's file whose first save the run held holds the same bytes
 // as one written over a file that was there before, whatever becomes of
-// the document after its first save.
+// the document after its first save; a document that is not written leaves
+// the older file as it was.
 struct FirstSaveCase {
     const char* name;
     std::string bookAttributes;
     std::string documents;
     std::vector<std::string> files;  // the document files to compare
+    bool written = true;             // false: the run writes none of them (an older file stays)
 };
 
 const FirstSaveCase kFirstSaveCases[] = {
@@ -897,7 +909,7 @@ const FirstSaveCase kFirstSaveCases[] = {
     {"a document of a kind the run does not list", "",
      Doc(" Name=\"U\" QuorvaneID=\"3\" Type=\"Unheard\" DocFilename=\"u.indd\""), {"u.indd"}},
     {"a document whose XML the import refuses", "",
-     Doc(" Name=\"N\" QuorvaneID=\"4\" DocFilename=\"n.indd\"", Nested(2000)), {"n.indd"}},
+     Doc(" Name=\"N\" QuorvaneID=\"4\" DocFilename=\"n.indd\"", Nested(2000)), {"n.indd"}, false},
     {"the documents of a book", " CreateBook=\"True\" BookFilename=\"b.indb\"", kDocA + kDocB,
      {"a.indd", "b.indd"}},
 };
@@ -918,6 +930,11 @@ TEST_P(FirstSaves, WriteTheSameFilesAsSavesOverOlderFiles) {
     EXPECT_EQ(fresh.size(), over.size());
     for (const std::string& f : c.files) {
         const std::string written = ReadFileText(InFolder("fresh/" + f));
+        if (!c.written) {
+            EXPECT_FALSE(std::filesystem::exists(InFolder("fresh/" + f))) << f;
+            EXPECT_EQ(ReadFileText(InFolder("over/" + f)), "older") << f;
+            continue;
+        }
         EXPECT_FALSE(written.empty()) << f;
         EXPECT_EQ(written, ReadFileText(InFolder("over/" + f))) << f;
     }
@@ -982,7 +999,7 @@ TEST_F(PublishRun, LetsGoOfTheProjectTextItHasPassed) {
     publisher.logWriter = &fLog;
     const long long before = HeapInUse();
     long long atDone = 0;
-    publisher.documentDone = [&](const UIDRef&, const PMString&) { atDone = HeapInUse(); };
+    publisher.documentDone = [&](const UIDRef&, const PMString&, bool) { atDone = HeapInUse(); };
     const std::string result = publisher.Publish(PMString(path), 0, PMString(), PMString(), 0).GetUTF8String();
     EXPECT_EQ(result, InFolder("a.indd") + ";");
     EXPECT_LT(atDone - before, static_cast<long long>(size / 4));

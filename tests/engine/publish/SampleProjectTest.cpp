@@ -19,6 +19,7 @@
 #include "PrintJournal.h"
 #include "PublishFixture.h"
 #include "SampleMaker.h"
+#include "TableDump.h"
 #include "TextDump.h"
 
 namespace fs = std::filesystem;
@@ -134,6 +135,7 @@ protected:
         std::string text;
         EXPECT_TRUE(HostDocumentFile::DumpFile(IDFile(InFolder(file)), &text)) << file;
         HostTextDump::AddTextToFileDump(IDFile(InFolder(file)), &text);
+        HostTableDump::AddTablesToFileDump(IDFile(InFolder(file)), &text);
         return json::parse(text, nullptr, false);
     }
 };
@@ -186,6 +188,14 @@ TEST_P(SampleCatalogue, EveryPageShowsTheItemsTheProjectPlacesOnIt) {
     ASSERT_FALSE(footnotes.empty());
     EXPECT_EQ(2u, footnotes[0]["references"].size());
     EXPECT_EQ(1u, dumps["contents.indd"]["text"]["tablesOfContents"]["stories"].size());
+    // The price table keeps the widths of its columns (84, 46 and 36 mm):
+    // each cell sets its column's width, so the last row gives them too.
+    const json& tables = dumps["products.indd"]["tables"];
+    ASSERT_EQ(1u, tables.size());
+    const std::vector<double> widths = tables[0]["columnWidths"];
+    ASSERT_EQ(3u, widths.size());
+    for (size_t c = 0; c < widths.size(); ++c)
+        EXPECT_NEAR((std::vector<double>{84, 46, 36})[c] * 72 / 25.4, widths[c], 0.01) << "column " << c + 1;
     // The PDF holds its text in the faces its styles name.
     std::string fonts;
     ASSERT_TRUE(ReadPdfFonts(InFolder("catalogue.pdf"), &fonts));
@@ -225,14 +235,22 @@ TEST_F(SampleProject, TheServersCatalogueIsTheOneOnDisk) {
         << "samples/server/files/catalog.xml differs from samples/catalog/project.xml";
 }
 
-// The worked example of docs/project-file.md publishes as the guide says.
-TEST_F(SampleProject, TheGuidesWorkedExamplePublishes) {
+// The project file of the worked example of docs/project-file.md, as the
+// guide shows it (its indented lines); "" when the guide has none.
+std::string GuidesWorkedExample() {
     const std::string guide = ReadFileText(SourceDir() + "/docs/project-file.md");
     const size_t begin = guide.find("    <?xml"), end = guide.find("    </Project>");
-    ASSERT_TRUE(begin != std::string::npos && end != std::string::npos && begin < end);
+    if (begin == std::string::npos || end == std::string::npos || begin > end) return {};
     std::string project;
     std::istringstream lines(guide.substr(begin, end + 14 - begin));
     for (std::string line; std::getline(lines, line);) project += line.substr(std::min<size_t>(4, line.size())) + "\n";
+    return project;
+}
+
+// The worked example of docs/project-file.md publishes as the guide says.
+TEST_F(SampleProject, TheGuidesWorkedExamplePublishes) {
+    const std::string project = GuidesWorkedExample();
+    ASSERT_FALSE(project.empty());
     fs::copy_file(CatalogFolder() + "/garden.png", InFolder("garden.png"));
     const std::vector<std::string> results = Publish(WriteProject(project, "leaflet.xml"));
     ASSERT_EQ(2u, results.size());
@@ -249,6 +267,19 @@ TEST_F(SampleProject, TheGuidesWorkedExamplePublishes) {
     EXPECT_NE(std::string::npos, text.find(Squeezed("Terracotta, hand\xE2\x80\x91thrown\xE2\x80\x94"
                                                     "and frost")))
         << text;
+}
+
+// Followed as written (saved as leaflet.xml beside garden.png, published
+// with `layout-host publish`), the worked example runs clean: the files
+// and no message.
+TEST(SampleGuide, TheWorkedExampleRunsCleanAsWritten) {
+    TempDir cache, folder;
+    ASSERT_TRUE(WriteFileText(folder.File("leaflet.xml"), GuidesWorkedExample()));
+    fs::copy_file(CatalogFolder() + "/garden.png", folder.File("garden.png"));
+    const Outcome o = RunLayoutHost(cache.Path(), "publish " + Quote(folder.File("leaflet.xml")));
+    EXPECT_EQ(0, o.exitCode);
+    EXPECT_EQ("", o.err);
+    EXPECT_EQ(0u, o.out.rfind(folder.File("leaflet.indd") + ";" + folder.File("Leaflet_"), 0)) << o.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, SampleCatalogue, ::testing::ValuesIn(kSamples), CaseNameOf<&Sample::name>());

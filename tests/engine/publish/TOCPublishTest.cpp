@@ -6,8 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 
+#include "DocumentFile.h"
 #include "PublishFixture.h"
 #include "Styles.h"
 #include "Tables.h"
@@ -248,6 +250,39 @@ TEST_F(TOCPublish, DocumentsWithoutATableOfContentsAreLeftAlone) {
     K2Vector<int32> numbers;
     helper.CollectPageNumbers(&none, &numbers, PMString("TI_x"));
     EXPECT_TRUE(numbers.empty());
+}
+
+// A master refused while it is read (its table of contents read, its
+// text section damaged) leaves nothing to the next document of the run:
+// no module keeps data of it, and the next document, made from a good
+// master, is written with none of it and reads back.
+TEST_F(TOCPublish, AMasterRefusedWhileReadLeavesNothingToTheNextDocument) {
+    ASSERT_TRUE(MakeTOCMaster(InFolder("tocmaster.indd")));
+    std::string text;
+    ASSERT_TRUE(HostDocumentFile::GetWholeFileText(IDFile(InFolder("tocmaster.indd")), &text));
+    json damaged = json::parse(text);
+    ASSERT_TRUE(damaged["modules"].contains("tablesOfContents"));
+    damaged["modules"]["text"] = json::array();
+    std::ofstream(InFolder("refused.indd"), std::ios::binary) << damaged.dump();
+    ASSERT_TRUE(MakeMaster(InFolder("plain.indd"), 1));
+    const std::string documents =
+        "<Document Name=\"R\" QuorvaneID=\"r\" DocFilename=\"r.indd\" MasterFilename=\"refused.indd\">"
+        "<Pages><Page/></Pages></Document>"
+        "<Document Name=\"P\" QuorvaneID=\"p\" DocFilename=\"p.indd\" MasterFilename=\"plain.indd\">"
+        "<Pages><Page>" +
+        Frame("plain") + "</Page></Pages></Document>";
+    Publish(WriteProject(Project("", documents)));
+    const std::vector<std::string> errors = Errors();
+    EXPECT_NE(errors.end(),
+              std::find(errors.begin(), errors.end(), "Document of MasterFilename attribute could not be opened."));
+    HostDocuments::CloseAll();
+    for (IDocumentModule* m : HostDocumentFile::GetModules())
+        EXPECT_EQ(0u, m->CountDocumentsHeld()) << m->GetSectionName();
+    ErrorCode error = kFailure;
+    const UIDRef p = HostDocuments::OpenDocument(IDFile(InFolder("p.indd")), &error);
+    ASSERT_EQ(kSuccess, error) << HostDocumentFile::GetReadFailure();
+    EXPECT_EQ(0, HostTablesOfContents::CountStyles(p));
+    HostDocuments::CloseDocument(p);
 }
 
 struct OverflowCase {

@@ -16,12 +16,12 @@
 #include "ISubject.h"
 #include "ObjectModel.h"
 #include "ObjectModelChanges.h"
+#include "AddressChecks.h"
 #include "AllocationCount.h"
 #include "CaseName.h"
 #include "CommandJournal.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
+#ifdef ZX_ADDRESS_CHECKS
 // Whether a checked build would report a use of the byte.
 static bool IsPoisoned(const void* at) { return __asan_address_is_poisoned(at) != 0; }
 #else

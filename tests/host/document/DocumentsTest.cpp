@@ -381,6 +381,26 @@ TEST_F(DocumentTest, AHeldSaveIsRefusedOverAnotherOpenDocumentsFile) {
     EXPECT_NE(kSuccess, HostDocuments::SaveDocumentAsText(other, IDFile(), &text));
 }
 
+// A module's data is kept by the database's serial: a database made where
+// a gone one stood finds nothing of the gone one's.
+TEST(PerDocumentDataTest, ADatabaseMadeWhereAGoneOneStoodFindsNothing) {
+    docmodel::PerDocumentData<std::string> data;
+    alignas(IDataBase) unsigned char room[sizeof(IDataBase)];
+    IDataBase* gone = new (room) IDataBase(PMString("gone"));
+    data.Get(gone) = "the gone one's";
+    ASSERT_NE(nil, data.Find(gone));
+    gone->~IDataBase();
+    IDataBase* made = new (room) IDataBase(PMString("made"));
+    ASSERT_EQ(static_cast<void*>(gone), static_cast<void*>(made));
+    EXPECT_EQ(nil, data.Find(made));
+    EXPECT_EQ("", data.Get(made));
+    data.Erase(made);
+    EXPECT_EQ(1u, data.Count());
+    EXPECT_EQ(nil, data.Find(nil));
+    data.Erase(nil);
+    made->~IDataBase();
+}
+
 // A document found last is looked up again cheaply: closing it, or
 // another, leaves the references of each answering as it should.
 TEST_F(DocumentTest, AClosedDocumentIsNotFoundAfterBeingAskedAboutLast) {

@@ -1,6 +1,8 @@
 // Spreads, pages, sections and page numbers, masters, layers and guides.
 #include "DocumentTestSupport.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 class PagesTest : public DocumentTest {};
@@ -366,25 +368,37 @@ TEST_F(PagesTest, PageStringLookUpFollowsEveryPageChange) {
 
 // Layer names read back as given, whether the name is one held once for
 // the run (the first names met) or one of its own (past those), in every
-// document that uses it and through the document's file.
+// document that uses it and through the document's file. The names fill
+// the run's table of names held once, which is never emptied: the test runs
+// in a process of its own, so that the tests after it find the table as a
+// run starts.
 TEST_F(LayersTest, ManyLayerNamesReadBackAsGivenInEachDocument) {
-    const int kLayers = 90;  // more names than are held once
-    auto name = [](int i) {
-        return PMString((i % 2 ? "Layer #" : "A much longer layer name, number ") + std::to_string(i));
-    };
-    const UIDRef first = NewDoc(), second = NewDoc();
-    for (const UIDRef& doc : {first, second})
-        for (int i = 0; i < kLayers; ++i) ASSERT_TRUE(HostLayers::CreateLayer(doc, name(i)).IsValid()) << i;
-    const UIDRef reopened = SaveAndReopen(first, "layers.indd");
-    for (const UIDRef& doc : {reopened, second}) {
-        ASSERT_EQ(kLayers + 2, HostLayers::CountLayers(doc));
-        for (int i = 0; i < kLayers; ++i) {
-            const UID layer = HostLayers::FindLayer(doc, name(i));
-            ASSERT_TRUE(layer.IsValid()) << i;
-            EXPECT_EQ(name(i), HostLayers::GetName(Ref(doc, layer))) << i;
+    auto readBack = [this] {
+        const int kLayers = 90;  // more names than are held once
+        auto name = [](int i) {
+            return PMString((i % 2 ? "Layer #" : "A much longer layer name, number ") + std::to_string(i));
+        };
+        const UIDRef first = NewDoc(), second = NewDoc();
+        for (const UIDRef& doc : {first, second})
+            for (int i = 0; i < kLayers; ++i) ASSERT_TRUE(HostLayers::CreateLayer(doc, name(i)).IsValid()) << i;
+        const UIDRef reopened = SaveAndReopen(first, "layers.indd");
+        for (const UIDRef& doc : {reopened, second}) {
+            ASSERT_EQ(kLayers + 2, HostLayers::CountLayers(doc));
+            for (int i = 0; i < kLayers; ++i) {
+                const UID layer = HostLayers::FindLayer(doc, name(i));
+                ASSERT_TRUE(layer.IsValid()) << i;
+                EXPECT_EQ(name(i), HostLayers::GetName(Ref(doc, layer))) << i;
+            }
+            const UID made = HostLayers::FindLayer(doc, PMString("Layer 1"));  // every new document's
+            ASSERT_TRUE(made.IsValid());
+            EXPECT_EQ(PMString("Layer 1"), HostLayers::GetName(Ref(doc, made)));
         }
-        const UID made = HostLayers::FindLayer(doc, PMString("Layer 1"));  // every new document's
-        ASSERT_TRUE(made.IsValid());
-        EXPECT_EQ(PMString("Layer 1"), HostLayers::GetName(Ref(doc, made)));
-    }
+    };
+    EXPECT_EXIT(
+        {
+            readBack();
+            std::fflush(nullptr);
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -61,7 +61,6 @@ TEST(SettingMemoryTest, LiveBlocksNeverOverlap) {
         size_t bytes;
     };
     std::vector<Live> live;
-    const size_t regionsBefore = textsetter::CountSettingRegions();
     size_t total = 0;
     for (size_t bytes = 1; total < (5u << 20); bytes = bytes * 5 / 4 + 7) {
         if (bytes > textsetter::kLargestSettingBlock) bytes = 1;
@@ -70,7 +69,9 @@ TEST(SettingMemoryTest, LiveBlocksNeverOverlap) {
         live.push_back(Live{block, bytes});
         total += bytes;
     }
-    EXPECT_GE(textsetter::CountSettingRegions(), regionsBefore + 2);
+    // 5 MB live at once, in regions of 2 MB: three at least, whatever room
+    // the tests before this one left in the regions there were.
+    EXPECT_GE(textsetter::CountSettingRegions(), 3u);
     for (size_t i = 0; i < live.size(); ++i)
         for (size_t k = 0; k < live[i].bytes; ++k)
             ASSERT_EQ(live[i].block[k], static_cast<unsigned char>(i & 0xFF)) << "block " << i << " byte " << k;

@@ -8,6 +8,7 @@
 #include "GraphicsPort.h"
 #include "HostTreeViews.h"
 #include "IPMStream.h"
+#include "ISession.h"
 #include "ISubject.h"
 #include "ITreeViewController.h"
 #include "ITreeViewMgr.h"
@@ -319,6 +320,96 @@ TEST_F(TreeViewTest, PicturesDrawTheRowsWithTheSelectedOneHighlighted) {
     EXPECT_EQ(after.GetPixel(195, 40), after.GetPixel(195, 24));
 }
 
+// The colour a picture gives the user interface's colour number.
+uint32 PictureColor(int32 number) {
+    InterfacePtr<IUIColorUtils> colors(UtilsBoss::QueryUtils<IUIColorUtils>());
+    const UIColor c = colors->GetRGBColor(number);
+    GraphicsSurface surface(1, 1);
+    IGraphicsPort* port = surface.GetGraphicsPort();
+    port->SetRGBColor(c.red, c.green, c.blue);
+    port->StartNewPath();
+    port->AddRectPath(0, 0, 1, 1);
+    port->Fill();
+    return surface.GetPixel(0, 0);
+}
+
+// The pixels of the line from (x0, y0) to (x1, y1) (one of them the same)
+// that are not of the colour, as "x,y" texts.
+std::vector<std::string> PixelsNotOf(const GraphicsSurface& surface, int32 x0, int32 y0, int32 x1, int32 y1,
+                                     uint32 color) {
+    std::vector<std::string> off;
+    for (int32 y = y0; y <= y1; ++y)
+        for (int32 x = x0; x <= x1; ++x)
+            if (surface.GetPixel(x, y) != color) off.push_back(std::to_string(x) + "," + std::to_string(y));
+    return off;
+}
+
+// A tree of 12 rows in a height of six (200 x 100, rows of 16): the rows
+// stay inside its frame, and a scroll bar inside its right edge shows
+// which rows are shown; once the rows fit again the bar goes.
+TEST_F(TreeViewTest, ATreeWhoseRowsDoNotFitDrawsThemInsideItsFrameAndShowsAScrollBar) {
+    const uint32 frame = PictureColor(2), face = PictureColor(0), highlight = PictureColor(4);
+    Tree().children["B"] = {"B1", "B2", "B3", "B4", "B5", "B6", "B7", "B8"};
+    view->ChangeRoot(kTrue);
+    selection->Select(Node("B"));
+    auto draw = [this] {
+        auto surface = std::make_unique<GraphicsSurface>(200, 120);
+        HostPanelPicture::DrawPanel(tree, surface.get());
+        return surface;
+    };
+    // The four rows fit: no bar, B's row (32 to 48) highlighted to the frame.
+    EXPECT_FALSE(HostTreeViews::NeedsScrollBar(view));
+    EXPECT_EQ(view->GetShownRowCount(), 6);
+    EXPECT_EQ(draw()->GetPixel(195, 40), highlight);
+    EXPECT_EQ(HostTreeViews::DumpTree(tree).Find("shown-rows"), nullptr);
+
+    view->ExpandNode(Node("B"));
+    ASSERT_EQ(view->GetRowCount(), 12);
+    ASSERT_TRUE(HostTreeViews::NeedsScrollBar(view));
+    // Row 7 (B4, 96 to 112) is laid out across the bottom edge; it,
+    // selected too, and the rows above draw inside the frame only: the
+    // frame's four edges are whole and nothing is drawn below it.
+    selection->Select(Node("B4"), kFalse, kFalse, kTrue);
+    ASSERT_TRUE(view->GetWidgetOfNode(Node("B4")));
+    std::unique_ptr<GraphicsSurface> top = draw();
+    EXPECT_EQ(PixelsNotOf(*top, 0, 99, 199, 99, frame), std::vector<std::string>());
+    EXPECT_EQ(PixelsNotOf(*top, 0, 0, 199, 0, frame), std::vector<std::string>());
+    EXPECT_EQ(PixelsNotOf(*top, 0, 0, 0, 99, frame), std::vector<std::string>());
+    EXPECT_EQ(PixelsNotOf(*top, 199, 0, 199, 99, frame), std::vector<std::string>());
+    EXPECT_EQ(PixelsNotOf(*top, 0, 100, 199, 119, 0xFFFFFF), std::vector<std::string>());
+    // The bar (184 to 199) shows half the rows, at the start: its thumb
+    // fills the top of the track, the bottom is the bar's face, and B's
+    // row stops at the bar.
+    EXPECT_EQ(top->GetPixel(191, 10), frame);
+    EXPECT_EQ(top->GetPixel(191, 90), face);
+    EXPECT_EQ(top->GetPixel(180, 40), highlight);
+    EXPECT_NE(top->GetPixel(186, 40), highlight);
+
+    // Scrolled to the last row: the thumb stands at the end of the track,
+    // and the rows shown keep out of the bar.
+    selection->Select(Node("C"));
+    EXPECT_EQ(view->GetFirstShownRow(), 6);
+    std::unique_ptr<GraphicsSurface> end = draw();
+    EXPECT_EQ(end->GetPixel(191, 10), face);
+    EXPECT_EQ(end->GetPixel(191, 90), frame);
+    EXPECT_EQ(end->GetPixel(180, 88), highlight);  // C, the last row
+    EXPECT_EQ(end->GetPixel(191, 88), frame);
+    EXPECT_EQ(PixelsNotOf(*end, 0, 99, 199, 99, frame), std::vector<std::string>());
+    // The dump says where the tree stands.
+    const UIEvent dump = HostTreeViews::DumpTree(tree);
+    ASSERT_TRUE(dump.Find("shown-rows"));
+    EXPECT_EQ(dump.Find("row-count")->number, 12);
+    EXPECT_EQ(dump.Find("first-shown")->number, 7);
+    EXPECT_EQ(dump.Find("shown-rows")->number, 6);
+
+    // Folded again, the rows fit: all are shown from the top, without a bar.
+    view->CollapseNode(Node("B"));
+    EXPECT_EQ(view->GetFirstShownRow(), 0);
+    EXPECT_FALSE(HostTreeViews::NeedsScrollBar(view));
+    EXPECT_EQ(draw()->GetPixel(195, 56), highlight);  // C, row 4
+    EXPECT_EQ(HostTreeViews::DumpTree(tree).Find("first-shown"), nullptr);
+}
+
 // Large trees: a view lays out the rows shown and a bounded margin, asks
 // the child count of those alone, and still answers for every row.
 class LargeTreeViewTest : public TreeViewTest {
@@ -370,10 +461,11 @@ TEST_F(LargeTreeViewTest, ATenThousandChildNodeLaysOutTheShownRowsAndAMarginAndS
     ASSERT_EQ(dump.Find("rows")->records.size(), 102u);
     EXPECT_EQ(dump.Find("rows")->records[53].Find("id")->text, Name(7000).c_str());
 
-    // Collapsing B brings C back right below it.
+    // Collapsing B brings C back right below it; the four rows fit the six
+    // the tree shows, so all of them are shown from the top.
     view->CollapseNode(Node("B"));
     EXPECT_EQ(Rows(), "root/0+ A/1 B/1 C/1");
-    EXPECT_EQ(view->GetFirstShownRow(), 3);
+    EXPECT_EQ(view->GetFirstShownRow(), 0);
 }
 
 TEST_F(LargeTreeViewTest, ADeletedRowLeavesItsSiblingsWhereTheyAreWhenTheModelDropsItAfterwards) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "ClientTestSupport.h"
 #include "MTCachePath.h"
 #include "SoapMessage.h"
@@ -262,6 +263,55 @@ TEST_F(CacheTest, ImagesTakeTheirExtensionAndAreFetchedOnce) {
     EXPECT_EQ("m8", v.fields[1].text);
     EXPECT_EQ("Extension", v.fields[2].text);
 }
+
+// What an image download sends, in order: the download request first,
+// the extension only when that answered with a file, then the file. A
+// media ID that cannot name a cache file sends nothing; an extension that
+// cannot end one fetches no file.
+struct ImageOrderCase {
+    const char* label;
+    bool thumbnail;
+    const char* mediaID;
+    const char* answer;     // the download request's answer ("" none)
+    const char* extension;  // the "Extension" field's value
+    std::vector<std::string> sent;
+    const char* file;  // below the project folder, "" for none
+};
+
+class ImageOrderTest : public CacheTest, public ::testing::WithParamInterface<ImageOrderCase> {};
+
+TEST_P(ImageOrderTest, SendsTheDownloadFirstAndAsksForTheExtensionOnlyForAFile) {
+    const ImageOrderCase& c = GetParam();
+    server.File("/media/file", "image-bytes");
+    const char* download = c.thumbnail ? "DownloadMediaItemThumbNail" : "DownloadMediaItem";
+    server.Result(download, *c.answer ? Url(c.answer) : "");
+    server.Result("GetDataFieldValue", c.extension);
+    server.Result("GetItemDisplayNameByID", "Shown");
+    PMString displayName;
+    const PMString path = c.thumbnail ? client->DownloadImageThumbnail(c.mediaID, "Images", displayName)
+                                      : client->DownloadImage(c.mediaID, "Images");
+    EXPECT_EQ(*c.file ? PMString(Path(c.file)) : PMString(), path);
+    std::vector<std::string> sent;
+    for (const RecordedRequest& r : server.recorder.Requests())
+        sent.push_back(r.method == "GET" ? "GET" : OperationOf(r));
+    EXPECT_EQ(c.sent, sent);
+}
+
+const ImageOrderCase kImageOrderCases[] = {
+    {"an image", false, "m7", "/media/file", "png", {"DownloadMediaItem", "GetDataFieldValue", "GET"},
+     "srv/Images/m7.png"},
+    {"an image the server has not", false, "m7", "", "png", {"DownloadMediaItem"}, ""},
+    {"an image of an extension that names no file", false, "m7", "/media/file", "/../x",
+     {"DownloadMediaItem", "GetDataFieldValue"}, ""},
+    {"an image of an unsafe media ID", false, "../m7", "/media/file", "png", {}, ""},
+    {"a thumbnail", true, "m2", "/media/file", "gif",
+     {"GetItemDisplayNameByID", "DownloadMediaItemThumbNail", "GetDataFieldValue", "GET"}, "srv/Images/m2_th.gif"},
+    {"a thumbnail the server has not", true, "m2", "", "gif", {"GetItemDisplayNameByID", "DownloadMediaItemThumbNail"},
+     ""},
+    {"a thumbnail of an unsafe media ID", true, "a/b", "/media/file", "gif", {}, ""},
+};
+INSTANTIATE_TEST_SUITE_P(Downloads, ImageOrderTest, ::testing::ValuesIn(kImageOrderCases),
+                         CaseNameOf<&ImageOrderCase::label>());
 
 TEST_F(CacheTest, ThumbnailNameAndDisplayName) {
     server.File("/th", "thumb");

@@ -376,6 +376,54 @@ TEST_F(ProxyWireTest, Soap11FaultIsAFault) {
     EXPECT_STREQ("Busy", proxy.soap_fault_string());
 }
 
+// A reply in other namespaces than those the binding writes (the SOAP 1.1
+// envelope, an answer or a fault; an older schema year) changes nothing of
+// the requests after it: each is SOAP 1.2 with the table's namespaces.
+struct OtherNamespacesCase {
+    const char* name;
+    std::string bodyXml;
+    bool soap11;
+};
+
+class OtherNamespacesTest : public ProxyWireTest, public ::testing::WithParamInterface<OtherNamespacesCase> {};
+
+TEST_P(OtherNamespacesTest, LeaveTheNextRequestsSoap12) {
+    Reply(GetParam().bodyXml, GetParam().soap11);
+    _ns1__GetParentID req;
+    _ns1__GetParentIDResponse resp;
+    (void)proxy.GetParentID(endpoint.c_str(), nullptr, &req, resp);
+    Reply("<ns1:GetParentIDResponse><ns1:GetParentIDResult>p</ns1:GetParentIDResult></ns1:GetParentIDResponse>");
+    for (int call = 0; call < 2; ++call) {
+        ASSERT_EQ(SOAP_OK, proxy.GetParentID(endpoint.c_str(), nullptr, &req, resp)) << call;
+        const RecordedRequest r = Last();
+        const std::string action = kNs + "GetParentID";
+        EXPECT_EQ("application/soap+xml; charset=utf-8; action=\"" + action + "\"", r.Header("Content-Type")) << call;
+        SoapRequestView v = ReadSoapRequest(r.body);
+        ASSERT_TRUE(v.parsed) << r.body;
+        EXPECT_EQ("http://www.w3.org/2003/05/soap-envelope", v.envelopeNs) << call;
+        for (const char* declared : {"xmlns:SOAP-ENC=\"http://www.w3.org/2003/05/soap-encoding\"",
+                                     "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"",
+                                     "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""})
+            EXPECT_NE(std::string::npos, r.body.find(declared)) << declared << "\n" << r.body;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, OtherNamespacesTest,
+    ::testing::Values(
+        OtherNamespacesCase{
+            "Soap11Answer",
+            "<ns1:GetParentIDResponse><ns1:GetParentIDResult>p</ns1:GetParentIDResult></ns1:GetParentIDResponse>", true},
+        OtherNamespacesCase{
+            "Soap11Fault", "<soap:Fault><faultcode>soap:Server</faultcode><faultstring>Busy</faultstring></soap:Fault>",
+            true},
+        OtherNamespacesCase{"OlderSchemaYear",
+                            "<ns1:GetParentIDResponse xmlns:xsi=\"http://www.w3.org/1999/XMLSchema-instance\" "
+                            "xmlns:xsd=\"http://www.w3.org/1999/XMLSchema\"><ns1:GetParentIDResult "
+                            "xsi:type=\"xsd:string\">p</ns1:GetParentIDResult></ns1:GetParentIDResponse>",
+                            false}),
+    [](const ::testing::TestParamInfo<OtherNamespacesCase>& info) { return std::string(info.param.name); });
+
 TEST_F(ProxyWireTest, BodyWithoutTheResponseElementIsAFailure) {
     for (const char* body : {"<ns1:SomethingElse/>", "", "<ns1:GetParentIDResponse/><ns1:Extra/>"}) {
         Reply(body);

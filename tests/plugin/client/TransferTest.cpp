@@ -493,7 +493,9 @@ TEST_F(TransferTest, ATricklingDownloadEndsAtItsTimeLimitAndLeavesNothing) {
 }
 
 // A file server on loopback that keeps its connections open, as an
-// HTTP/1.1 server does, and counts them.
+// HTTP/1.1 server does, and counts them and the requests they carry. A
+// connection is closed, unanswered, when a second request comes on it: a
+// server that ends each connection after its answer without saying so.
 class KeptAliveFileServer {
 public:
     KeptAliveFileServer() {
@@ -520,6 +522,12 @@ public:
     }
     std::string BaseURL() const { return "http://127.0.0.1:" + std::to_string(fPort) + "/"; }
     int Connections() const { return fConnections.load(); }
+    int Requests() const { return fRequests.load(); }
+    // Connections whose client has not closed them yet.
+    int OpenConnections() const {
+        std::lock_guard<std::mutex> lock(fMutex);
+        return static_cast<int>(fOpen.size());
+    }
 
 private:
     void Serve() {
@@ -531,52 +539,38 @@ private:
                 if (fStopping) ::shutdown(fd, SHUT_RDWR);
                 fOpen.push_back(fd);
             }
-            connections.emplace_back([fd] {
+            connections.emplace_back([this, fd] {
                 std::string pending;
                 char buf[1024];
-                for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) {
+                int answered = 0;
+                for (ssize_t n; answered < 2 && (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) {
                     pending.append(buf, static_cast<size_t>(n));
-                    for (size_t end; (end = pending.find("\r\n\r\n")) != std::string::npos;) {
+                    for (size_t end; answered < 2 && (end = pending.find("\r\n\r\n")) != std::string::npos;) {
                         pending.erase(0, end + 4);
+                        ++fRequests;
+                        if (++answered == 2) break;
                         const std::string answer =
                             "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: keep-alive\r\n\r\nbytes";
                         ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
                     }
                 }
+                std::lock_guard<std::mutex> lock(fMutex);
+                fOpen.erase(std::find(fOpen.begin(), fOpen.end(), fd));
+                ::close(fd);
             });
         }
         for (std::thread& t : connections) t.join();
-        for (int fd : fOpen) ::close(fd);
     }
 
     int fListen = -1;
     int fPort = 0;
     std::atomic<int> fConnections{0};
-    std::mutex fMutex;
+    std::atomic<int> fRequests{0};
+    mutable std::mutex fMutex;
     std::vector<int> fOpen;
     bool fStopping = false;
     std::thread fThread;
 };
-
-// Downloads from one server go over the connection the last one left open;
-// each is still complete on its own.
-TEST(TransferConnections, DownloadsFromOneServerShareAConnection) {
-    TempDir dir;
-    std::vector<std::string> names = {"a.xml", "b.xml", "c.jpg"};
-    {
-        KeptAliveFileServer server;
-        MTTransfer transfer;
-        for (const std::string& name : names) {
-            EXPECT_TRUE(transfer.Download(PMString(server.BaseURL() + name), PMString(dir.File(name))));
-            EXPECT_EQ("bytes", ReadFileText(dir.File(name)));
-        }
-        EXPECT_EQ(1, server.Connections());
-    }
-    // The server went: the next download opens a new connection elsewhere.
-    KeptAliveFileServer again;
-    EXPECT_TRUE(MTTransfer().Download(PMString(again.BaseURL() + "d.jpg"), PMString(dir.File("d.jpg"))));
-    EXPECT_EQ(1, again.Connections());
-}
 
 namespace {
 size_t OpenDescriptors() {
@@ -585,13 +579,38 @@ size_t OpenDescriptors() {
     return n;
 }
 
+// Waits up to 5 s for the server's side of every connection to be closed
+// by its client; whether they all were.
+bool AllClosed(const KeptAliveFileServer& server) {
+    for (int i = 0; i < 500 && server.OpenConnections() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return server.OpenConnections() == 0;
+}
+
 void NoteSignal(int) {}
 }  // namespace
 
-// Downloads on threads that come and go, one after another: they share the
-// kept connection, each thread's transfer loop goes with its thread, and
-// the process's own handling of SIGPIPE stays as it was set.
-TEST(TransferConnections, DownloadsOnPassingThreadsShareTheConnectionAndLeaveNothing) {
+// Each download has a connection of its own, which it closes when it ends,
+// and its request goes once: nothing is kept for the next download, so a
+// server that ends a connection after one answer loses none of them.
+TEST(TransferConnections, EachDownloadHasAConnectionOfItsOwnAndSendsItsRequestOnce) {
+    TempDir dir;
+    std::vector<std::string> names = {"a.xml", "b.xml", "c.jpg"};
+    KeptAliveFileServer server;
+    MTTransfer transfer;
+    for (const std::string& name : names) {
+        EXPECT_TRUE(transfer.Download(PMString(server.BaseURL() + name), PMString(dir.File(name))));
+        EXPECT_EQ("bytes", ReadFileText(dir.File(name)));
+        EXPECT_TRUE(AllClosed(server)) << name;
+    }
+    EXPECT_EQ(3, server.Connections());
+    EXPECT_EQ(3, server.Requests());
+}
+
+// Downloads on threads that come and go, one after another: each closes
+// its connection and leaves no descriptor open, and the process's own
+// handling of SIGPIPE stays as it was set.
+TEST(TransferConnections, DownloadsOnPassingThreadsLeaveNothingOpen) {
     TempDir dir;
     struct sigaction mine = {}, before = {}, after = {};
     mine.sa_handler = &NoteSignal;
@@ -599,6 +618,9 @@ TEST(TransferConnections, DownloadsOnPassingThreadsShareTheConnectionAndLeaveNot
     ASSERT_EQ(0, ::sigaction(SIGPIPE, &mine, &before));
     {
         KeptAliveFileServer server;
+        // libcurl is loaded, and what it keeps for the process made, first.
+        EXPECT_TRUE(MTTransfer().Download(PMString(server.BaseURL() + "first.jpg"), PMString(dir.File("first.jpg"))));
+        EXPECT_TRUE(AllClosed(server));
         const size_t descriptors = OpenDescriptors();
         for (int t = 0; t < 3; ++t) {
             std::thread([&] {
@@ -609,9 +631,9 @@ TEST(TransferConnections, DownloadsOnPassingThreadsShareTheConnectionAndLeaveNot
                 }
             }).join();
         }
-        EXPECT_EQ(1, server.Connections());
-        // The one connection, at both ends; nothing of the threads' loops.
-        EXPECT_EQ(descriptors + 2, OpenDescriptors());
+        EXPECT_EQ(7, server.Connections());
+        EXPECT_TRUE(AllClosed(server));
+        EXPECT_EQ(descriptors, OpenDescriptors());
     }
     ASSERT_EQ(0, ::sigaction(SIGPIPE, &before, &after));
     EXPECT_EQ(&NoteSignal, after.sa_handler);

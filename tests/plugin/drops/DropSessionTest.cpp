@@ -114,13 +114,14 @@ TEST_F(DropSession, FieldsBindFramesByTheModifierRulesAndAContentItemRepointsAGr
     ASSERT_NO_FATAL_FAILURE(WriteDocument());
     ASSERT_TRUE(RunScript("field-drops.session"));
     for (int step : {7, 9, 10, 11, 12, 15, 16}) {
-        // The drop onto the locked frame (12) did nothing: it fails.
-        const int result = step == 12 ? 1 : 0;
+        // The drop onto the locked frame (12) did nothing and said why; as
+        // every drop that got past the road, it does not fail.
         const json drag = run.Event(step, "drag");
         EXPECT_TRUE(drag.value("accepted", false)) << step;
-        EXPECT_EQ(drag.value("result", -1), result) << step;
+        EXPECT_EQ(drag.value("result", -1), 0) << step;
         EXPECT_EQ(drag.value("/sequences/0/name"_json_pointer, ""), "ProcessDragDropCommand") << step;
-        EXPECT_EQ(drag.value("error", -1), result) << step;
+        EXPECT_EQ(drag.value("error", -1), 0) << step;
+        EXPECT_FALSE(drag.value("/sequences/0/undone"_json_pointer, true)) << step;
     }
     EXPECT_EQ(run.Event(7, "drag").value("handler", ""), "0x149724");
     EXPECT_EQ(run.Event(16, "drag").value("handler", ""), "0x149736");
@@ -184,7 +185,7 @@ TEST_F(DropSession, AFailedRenderLeavesTheFrameAndTakesTheNewFrameAwayAndSaysSo)
     run.server.Script("RenderItem", ScriptedAnswer::Value("{base}files/none.xml"));
     ASSERT_TRUE(RunScript("failed-render.session"));
     for (int step : {7, 8}) {
-        EXPECT_EQ(run.Event(step, "drag").value("result", -1), 1) << step;
+        EXPECT_EQ(run.Event(step, "drag").value("result", -1), 0) << step;
         EXPECT_EQ(run.Event(step, "alert").value("key", ""), "0x149700kMTDropContentNotLoadedStringKey") << step;
     }
     const json a = ItemNamed(*this, 9, "Frame A");
@@ -200,7 +201,7 @@ Strings CursorsOf(const BrowserRun& b, int step) {
     return out;
 }
 
-TEST_F(DropSession, AGroupDropNamesTheFramesThatDidNotFollowAndFailsWhenNoneDid) {
+TEST_F(DropSession, AGroupDropNamesTheFramesThatDidNotFollowAlsoWhenNoneDid) {
     ASSERT_NO_FATAL_FAILURE(WriteDocument());
     ASSERT_TRUE(RunScript("group-drop.session"));
     // The bench: its title follows, its photo cannot be had.
@@ -219,10 +220,10 @@ TEST_F(DropSession, AGroupDropNamesTheFramesThatDidNotFollowAndFailsWhenNoneDid)
     const json photo = group.value("/children/1"_json_pointer, json());
     EXPECT_EQ(BindingOf(photo), "QuorvaneFieldname=Photo");
     EXPECT_NE(photo.dump().find("chair.png"), std::string::npos) << photo.dump();
-    // An item none of whose fields can be had: nothing follows, the drop
-    // fails and both frames are named.
-    EXPECT_EQ(run.Event(7, "drag").value("result", -1), 1);
-    EXPECT_EQ(run.Event(7, "drag").value("error", -1), 1);
+    // An item none of whose fields can be had: nothing follows and both
+    // frames are named; the drop does not fail.
+    EXPECT_EQ(run.Event(7, "drag").value("result", -1), 0);
+    EXPECT_EQ(run.Event(7, "drag").value("error", -1), 0);
     EXPECT_EQ(run.Event(7, "alert").value("text", ""),
               "These frames of the group could not be filled from the dropped item and still show the earlier "
               "one:\nTitle\nPhoto");
@@ -272,7 +273,7 @@ TEST_F(DropSession, TheDragSourcesRefuseTheRootsAndTemplateSectionsAndFillTheirF
 // On the sample server: the catalogue's price field, of the template
 // "P_Field" (neither a text nor an image field), dropped onto a new
 // document: the handler takes the drag, makes nothing, asks the server
-// nothing, says why and fails.
+// nothing and says why; the drop does not fail.
 TEST(SampleDropSession, AFieldOfAnotherKindIsRefusedWithItsReason) {
     ShellServerSession run;
     ASSERT_TRUE(run.Start()) << run.Error();
@@ -281,8 +282,8 @@ TEST(SampleDropSession, AFieldOfAnotherKindIsRefusedWithItsReason) {
     ASSERT_EQ(0, run.Run("field-of-another-kind.session")) << run.Error();
     const json drag = run.Event(7, "drag");
     EXPECT_EQ(drag.value("handler", ""), "0x149724");
-    EXPECT_EQ(drag.value("result", -1), 1);
-    EXPECT_EQ(drag.value("error", -1), 1);
+    EXPECT_EQ(drag.value("result", -1), 0);
+    EXPECT_EQ(drag.value("error", -1), 0);
     const json alert = run.Event(7, "alert");
     EXPECT_EQ(alert.value("kind", ""), "warning");
     EXPECT_EQ(alert.value("key", ""), "0x149700kMTDropFieldKindStringKey");
@@ -345,8 +346,8 @@ std::string LabelsOf(const json& item) {
 TEST_F(ItemDropSession, ARenderingRefillsAPlainTextFrameFromItsOwnTextAndLabelsIt) {
     ASSERT_TRUE(RunScript("rendering-drop.session"));
     EXPECT_EQ("result 0", DropOf(6));
-    EXPECT_EQ("result 1, warning 0x149700kMTDropHandler1StringKey", DropOf(7));
-    EXPECT_EQ("result 1, warning 0x149700kMTDropHandler1StringKey", DropOf(8));
+    EXPECT_EQ("result 0, warning 0x149700kMTDropHandler1StringKey", DropOf(7));
+    EXPECT_EQ("result 0, warning 0x149700kMTDropHandler1StringKey", DropOf(8));
     const json plain = ItemNamed(*this, 9, "Plain");
     EXPECT_EQ("SPRING OFFER", TextOf(*this, 9, plain));
     EXPECT_EQ("RenderingID={R-OFFER}", LabelsOf(plain));
@@ -361,7 +362,7 @@ TEST_F(ItemDropSession, ARenderingRefillsAPlainTextFrameFromItsOwnTextAndLabelsI
 
 TEST_F(ItemDropSession, AMasterSnippetPlacesAnUnlinkedCopyAtThePointButNotOntoAFrame) {
     ASSERT_TRUE(RunScript("snippet-drop.session"));
-    EXPECT_EQ("result 1, information 0x149700kMTDropHandler1StringKey", DropOf(7));
+    EXPECT_EQ("result 0, information 0x149700kMTDropHandler1StringKey", DropOf(7));
     EXPECT_EQ("result 0", DropOf(8));
     // The snippet's text frame and box (the items that were not there
     // before), their joint top-left at the point, without the server's IDs.
@@ -399,7 +400,7 @@ TEST_F(ItemDropSession, AMediaImageGoesIntoANewFrameOrAnUnboundOneButNotABoundOn
     for (int step : {7, 8, 9})
         EXPECT_EQ(Strings{"'AOL1'"}, run.Event(step, "drag").value("flavors", Strings{})) << step;
     EXPECT_EQ("result 0", DropOf(7));
-    EXPECT_EQ("result 1, information 0x149700kMTDropHandler1StringKey", DropOf(8));
+    EXPECT_EQ("result 0, information 0x149700kMTDropHandler1StringKey", DropOf(8));
     EXPECT_EQ("result 0", DropOf(9));
     // The new frame: the image at its natural size from the point, labelled.
     const std::vector<json> items = Items(*this, 10);

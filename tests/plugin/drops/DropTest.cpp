@@ -230,6 +230,10 @@ struct UntouchedCase {
     ErrorCode (*drop)(const MTDropPlace& place);
     const char* alert;
     const char* notAsked;  // an operation the drop must not send ("" none)
+    // What the drop gives: kFailure, a drop without effect; the master
+    // snippet's drop gives the result of the whole drop, which its refusal
+    // does not fail.
+    ErrorCode result = kFailure;
 };
 
 class UntouchedFrame : public DropTest, public ::testing::WithParamInterface<UntouchedCase> {};
@@ -243,7 +247,7 @@ TEST_P(UntouchedFrame, KeepsItsContentAndLabels) {
     if (c.locked) HostAppearance::SetLockedDirect(frame, kTrue);
     const UID image = HostImages::GetFrameContent(frame);
     const std::string binding = BindingOf(frame);
-    EXPECT_EQ(kFailure, c.drop(PlaceAt(150, 150, 1)));
+    EXPECT_EQ(c.result, c.drop(PlaceAt(150, 150, 1)));
     EXPECT_EQ(1, ItemsOnPage().Length());
     EXPECT_EQ(image, HostImages::GetFrameContent(frame));
     if (!c.imageFrame) {
@@ -276,7 +280,7 @@ const UntouchedCase kUntouchedCases[] = {
      [](const MTDropPlace& p) { return MTRenderingDrop().Drop(p, "{R-1}"); }, kRefused, "RenderTextFrame"},
     {"a master snippet onto a frame", false, "", false,
      [](const MTDropPlace& p) { return MTSnippetDrop().Drop(p, "{MSN-1}", kLBPanelWidgetID, kLBTreeViewWidgetID); },
-     kRefused, "BuildPublishXml"},
+     kRefused, "BuildPublishXml", kSuccess},
 };
 INSTANTIATE_TEST_SUITE_P(Drops, UntouchedFrame, ::testing::ValuesIn(kUntouchedCases),
                          CaseNameOf<&UntouchedCase::label>());

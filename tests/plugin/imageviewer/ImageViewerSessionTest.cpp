@@ -101,9 +101,12 @@ TEST_F(ImageViewerSession, AMediaFolderFillsTheGridLaidOutForThePanelsWidthAndSc
         EXPECT_EQ(std::string::npos, entry.path().string().find("escaped")) << entry.path();
     for (const auto& entry : fs::recursive_directory_iterator(run.cache.Path()))
         EXPECT_EQ(std::string::npos, entry.path().string().find("outside")) << entry.path();
-    // The refused ID and extension are never asked for (and the refresh at
-    // the end takes every thumbnail from the cache).
-    EXPECT_EQ(5, Count("DownloadMediaItemThumbNail"));
+    // The refused ID is never asked for. The item whose extension would
+    // leave the cache is asked for its thumbnail (its extension comes after
+    // the download's answer) but gets no file, so it is asked again when the
+    // refresh at the end fills the grid, which takes every other thumbnail
+    // from the cache.
+    EXPECT_EQ(5 + 2, Count("DownloadMediaItemThumbNail"));
 
     // The grid's columns follow the list panel's width: 330 points give
     // five columns, 210 three, and a panel too narrow for one still one.
@@ -149,8 +152,9 @@ TEST_F(ImageViewerSession, AMediaFolderFillsTheGridLaidOutForThePanelsWidthAndSc
     for (const auto& [line, text] : info) EXPECT_EQ(text, run.PanelWidget(18, line).value("text", "")) << line;
     // A second click on the selected thumbnail asks the server nothing more;
     // a right click deselects it and hides the preview.
-    // (The three thumbnails without a display name asked for the name.)
-    EXPECT_EQ(3 + 1, Count("GetItemNameByID"));
+    // (The three thumbnails without a display name asked for the name, the
+    // one of the refused extension at each filling.)
+    EXPECT_EQ(3 + 2 + 1, Count("GetItemNameByID"));
     EXPECT_FALSE(Thumbnails(21)[0].highlighted);
     EXPECT_FALSE(run.PanelWidget(21, "0x149743").value("shown", true));
 

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
+#include "DumpedItems.h"
 #include "ShellServerSession.h"
 
 using nlohmann::json;
@@ -184,5 +187,66 @@ TEST(SampleLoadSession, APlacedPageIsShownAndTheProjectsDocumentsStayOpen) {
     EXPECT_EQ(progress.back().value("position", 0), 3);
     EXPECT_EQ(Documents(run, 17), "Untitled-1|Cover|contents.indd|Products|");
 }
+
+// Every document, page and snippet of the sample loads alone from the
+// project panel, in a session that keeps the low resolution: with no
+// document open (a snippet into a new document, as the plug-in places a
+// snippet into the front document) the item is selected and loaded, and
+// the front document shows its items with their pictures.
+struct PanelLoadCase {
+    const char* label;
+    const char* item;
+    const char* before;     // the steps between opening the project and selecting the item
+    const char* documents;  // the documents the layout then shows
+    std::set<std::string> ids;
+};
+
+const PanelLoadCase kPanelLoadCases[] = {
+    {"cover document", "{D-2001}", "", "Cover|", {"{F-LEAF}", "{F-TITLE}"}},
+    {"products document", "{D-2002}", "", "Products|", {"{F-SKY}", "{F-BODY}", "{F-PRICE}"}},
+    {"cover page", "{PG-1}", "expand kMTTreeViewWidgetID {D-2001}\n", "Cover|", {"{F-LEAF}", "{F-TITLE}"}},
+    {"first products page", "{PG-2}", "", "Products|", {"{F-SKY}", "{F-BODY}"}},
+    {"second products page", "{PG-3}", "", "Products|", {"{F-PRICE}"}},
+    {"snippet",
+     "{SN-2}",
+     "new-document\nexpand kMTTreeViewWidgetID {SF-1}\nexpand kMTTreeViewWidgetID {SG-1}\n",
+     "Untitled-1|",
+     {"{F-SALE}"}},
+};
+
+void PrintTo(const PanelLoadCase& c, std::ostream* out) { *out << c.label; }
+
+class SamplePanelLoad : public ::testing::TestWithParam<PanelLoadCase> {};
+
+TEST_P(SamplePanelLoad, ShowsTheItemAlone) {
+    const PanelLoadCase& c = GetParam();
+    ShellServerSession run;
+    ASSERT_TRUE(run.Start()) << run.Error();
+    TempDir scripts;
+    run.scripts = scripts.Path();
+    run.WriteConfig("http://" + run.Address() + "/");
+    // log in, open the catalogue's project from the workbox, then the case
+    const std::string opening =
+        "dialog 0xFA type kMTUserNameWidgetID demo; type kMTPasswordWidgetID zantrix-demo; choose "
+        "kMTWebHostDropDownWidgetID 1; ok\nmenu kMTLogInActionID\nshow kMTPanelWidgetID\nshow kWBPanelWidgetID\n"
+        "press kWBRefreshButtonWidgetID\nexpand kWBTreeViewWidgetID {P-CATALOG}\nexpand kWBTreeViewWidgetID "
+        "{B-1001}\nexpand kWBTreeViewWidgetID {D-2002}\nselect kWBTreeViewWidgetID {PG-2}\n"
+        "press kWBOpenProjectButtonWidgetID\nhide kWBPanelWidgetID\n" +
+        std::string(c.before) + "select kMTTreeViewWidgetID " + c.item + "\n";
+    ASSERT_TRUE(WriteFileText(scripts.File("load.session"),
+                              opening + "press kMTLoadButtonWidgetID\ndump layout\ndump document\n"));
+    ASSERT_EQ(run.Run("load.session"), 0) << run.Error();
+    const int load = static_cast<int>(std::count(opening.begin(), opening.end(), '\n')) + 1;
+    for (int step = 1; step <= load + 2; ++step) EXPECT_EQ(run.Result(step), "ok") << step;
+    EXPECT_TRUE(run.Events(load, "alert").empty()) << run.Events(load, "alert")[0].dump();
+    EXPECT_EQ(Documents(run, load + 1), c.documents);
+    const DumpedItems items = ReadDumpedItems(run.Event(load + 2, "document").value("document", json()));
+    EXPECT_TRUE(std::includes(items.ids.begin(), items.ids.end(), c.ids.begin(), c.ids.end()))
+        << testing::PrintToString(items.ids);
+    EXPECT_EQ(items.kinds.count("EmptyImageFrame"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleItems, SamplePanelLoad, ::testing::ValuesIn(kPanelLoadCases),
+                         CaseNameOf<&PanelLoadCase::label>());
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "MTServerTree.h"
 #include "PageItems.h"
 #include "PagesTestSupport.h"
+#include "ServerStore.h"
 #include "Spreads.h"
 #include "XMLReference.h"
 
@@ -106,8 +107,10 @@ TEST_F(MasterDocument, LoadingOpensTheMasterAsANewDocumentAndDropsTheDownload) {
 }
 
 TEST_F(MasterDocument, ADocumentItemWithoutMasterOrAMissingMasterOpensNothing) {
+    // a document item without a "Reference" field
+    server.WithStore([](ServerStore& s) { s.Find("{D-2001}")->fields.erase("Reference"); });
     SetSessionKey("SelectedMaster", "P_Document");
-    SetSessionKey("SelectedItemID", "{D-2001}");  // no "Reference" field
+    SetSessionKey("SelectedItemID", "{D-2001}");
     MTMaster().Load(kMTProjectPanelWidgetID, kMTProjectTreeWidgetID);
     MTMaster().LoadMaster(PMString("{MD-LEAF}"), kMTProjectPanelWidgetID, kMTProjectTreeWidgetID);
     EXPECT_EQ(1, HostDocuments::GetDocumentCount());

@@ -215,6 +215,26 @@ TEST_F(PageObjects, ACallThatFailsDuringASaveGivesAnErrorInsteadOfSuccess) {
     EXPECT_EQ((std::vector<std::string>{failed + "\ndisk full"}), AlertKeys());
 }
 
+// A call of the save that lost its connection: the user reads the cause
+// the client knows, as the log-in tells it, with the server's address.
+TEST_F(PageObjects, ACallThatLostItsConnectionDuringASaveNamesTheCause) {
+    BuildPages(kPage);
+    ASSERT_EQ(1, Save("{PG-3}", PageAt(0)));
+    ClearAlerts();
+    server.Script("SetItemsByXml", ScriptedAnswer::Close());
+    EXPECT_EQ(0, Save("{PG-3}", PageAt(0)));
+    const std::string failed = StringTables::Translate(PMString("0x149700kMTPageSaveFailedStringKey")).GetUTF8String();
+    const std::string cause = "The server at " + server.BaseURL() + " gave no usable answer.";
+    EXPECT_EQ((std::vector<std::string>{failed + "\n" + cause}), AlertKeys());
+    // A server that is gone: the connection was refused.
+    ClearAlerts();
+    server.Stop();
+    EXPECT_EQ(0, Save("{PG-3}", PageAt(0)));
+    const std::vector<std::string> alerts = AlertKeys();
+    ASSERT_EQ(1u, alerts.size());
+    EXPECT_EQ(failed + "\nThe connection to " + server.BaseURL() + " was refused: is the server running?", alerts[0]);
+}
+
 TEST_F(PageObjects, AnswersOfZeroAndEmptyTextAreTheServersWordNotAFailure) {
     BuildPages(kPage);
     for (int i = 0; i < 40; ++i) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "CaseName.h"
 #include "ShellServerSession.h"
@@ -126,6 +127,17 @@ TEST_F(LogInSession, LogsInAndOffThroughTheMenuAndLogsOutOnceAtQuit) {
                                   }),
                    requests.end());
     EXPECT_EQ(expected, requests);
+    // On the wire: every request on a connection of its own, every call in
+    // SOAP 1.2.
+    const std::vector<std::string> log = run.server.Log();
+    std::set<unsigned long long> connections;
+    for (const std::string& text : log) {
+        const json line = json::parse(text, nullptr, false);
+        connections.insert(line.value("connection", 0ull));
+        if (line.value("operation", "") != "GET") EXPECT_EQ("1.2", line.value("soap", "")) << text;
+    }
+    EXPECT_EQ(log.size(), connections.size());
+    EXPECT_EQ(0u, connections.count(0));
 
     EXPECT_EQ(configBytes, ReadFileText(config));
     // The saved session store holds neither password, in any form.

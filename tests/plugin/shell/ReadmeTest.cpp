@@ -1,14 +1,18 @@
 // The README as a user follows it: its first lines (the two make commands,
 // then the server, its config.ini and the session that logs in by hand)
-// do what they say, and its usage block lists the commands `--help` lists.
+// do what they say, its usage block lists the commands `--help` lists, and
+// its layout table names the folders the tree has.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "ShellServerSession.h"
 #include "TestSupport.h"
 
@@ -70,6 +74,82 @@ TEST(Readme, TheUsageBlockListsEveryCommandTheHelpLists) {
     std::vector<std::string> indented;
     for (const std::string& line : usage) indented.push_back("    " + line);
     EXPECT_EQ(CommandNames(indented, 6), helped);
+}
+
+// The README's layout table: each row's folder (the first cell, without
+// its backticks) and the words in backticks of what it holds.
+struct LayoutRow {
+    std::string folder;
+    std::set<std::string> words;
+};
+
+std::vector<LayoutRow> LayoutRows() {
+    const std::string readme = ReadFileText(SourceDir() + "/README.md");
+    const size_t from = readme.find("\n## Layout\n");
+    const size_t to = from == std::string::npos ? from : readme.find("\n## ", from + 1);
+    std::vector<LayoutRow> rows;
+    if (from == std::string::npos) return rows;
+    const std::regex row("^\\| `([^`]+)` \\| (.*) \\|$"), word("`([^`]+)`");
+    std::smatch m;
+    for (const std::string& line : Lines(readme.substr(from, to - from))) {
+        if (!std::regex_match(line, m, row)) continue;
+        LayoutRow r{m[1], {}};
+        const std::string what = m[2];
+        for (std::sregex_iterator w(what.begin(), what.end(), word), end; w != end; ++w) r.words.insert((*w)[1]);
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// The folders right inside the source tree's folder.
+std::set<std::string> FoldersIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(SourceDir() + "/" + folder))
+        if (e.is_directory()) names.insert(e.path().filename().string());
+    return names;
+}
+
+TEST(Readme, TheLayoutTableHasARowForEveryFolderAtTheTopAndEachRowsFolderIsThere) {
+    const std::vector<LayoutRow> rows = LayoutRows();
+    ASSERT_GE(rows.size(), 10u);
+    std::set<std::string> listed;
+    for (const LayoutRow& r : rows) {
+        EXPECT_TRUE(std::filesystem::is_directory(SourceDir() + "/" + r.folder)) << r.folder;
+        listed.insert(r.folder.substr(0, r.folder.find('/')));
+    }
+    // Git's own folder and the builds' are no part of the tree.
+    for (const std::string& top : FoldersIn("."))
+        if (top != ".git" && top.rfind("build", 0) != 0) EXPECT_EQ(listed.count(top), 1u) << top;
+}
+
+// The rows that list the folders inside theirs name each of them, in
+// backticks, alone or as the start of a path (`host/<module>`).
+struct ListingCase {
+    const char* folder;
+};
+const ListingCase kListingCases[] = {{"PublishingEngine/Source/"}, {"Zantrix/Source/"}, {"samples/"}, {"tests/"}};
+
+class ReadmeLayoutListing : public ::testing::TestWithParam<ListingCase> {};
+
+TEST_P(ReadmeLayoutListing, NamesEveryFolderInside) {
+    const std::vector<LayoutRow> rows = LayoutRows();
+    auto row = std::find_if(rows.begin(), rows.end(), [](const LayoutRow& r) { return r.folder == GetParam().folder; });
+    ASSERT_NE(row, rows.end()) << "no row for " << GetParam().folder;
+    std::set<std::string> named;
+    for (const std::string& w : row->words) named.insert(w.substr(0, w.find('/')));
+    for (const std::string& inside : FoldersIn(GetParam().folder)) EXPECT_EQ(named.count(inside), 1u) << inside;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ReadmeLayoutListing, ::testing::ValuesIn(kListingCases), CaseNameOf<&ListingCase::folder>());
+
+// The host's row lists its modules, and nothing but them.
+TEST(Readme, TheLayoutTableListsTheHostsModulesAsTheTreeHasThem) {
+    const std::vector<LayoutRow> rows = LayoutRows();
+    auto host = std::find_if(rows.begin(), rows.end(), [](const LayoutRow& r) { return r.folder == "host/"; });
+    ASSERT_NE(host, rows.end());
+    std::set<std::string> modules = host->words;
+    modules.erase("docs/host.md");
+    EXPECT_EQ(modules, FoldersIn("host"));
 }
 
 TEST(Readme, ItsFirstLinesStartTheServerAndLogInByHand) {

@@ -6,11 +6,13 @@
 
 #include "Actions.h"
 #include "CaseName.h"
+#include "HostUI.h"
 #include "IControlView.h"
 #include "MTProductFolders.h"
 #include "MTTipHandler.h"
 #include "ObjectModel.h"
 #include "ProjectTVNodeID.h"
+#include "RecordedAlerts.h"
 #include "RecordedUIEvents.h"
 #include "TConfigFileHandler.h"
 #include "Tips.h"
@@ -58,6 +60,14 @@ protected:
         ASSERT_TRUE(actions);
         actions->PerformAction(nil, kMTLogInActionID);
         HostScriptedDialogs::Clear();
+    }
+    // Logs the plug-in off again (its menu back in the logged-off state),
+    // so the tests after this one find the host as it was.
+    void TearDown() override {
+        HostAlerts::PushScriptedAnswer(1);
+        HostUI::ChooseMenu(kMTLogOffActionID);
+        HostAlerts::ClearRecords();
+        TreeServerTest::TearDown();
     }
 };
 

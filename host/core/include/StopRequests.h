@@ -1,0 +1,24 @@
+// A stop asked of the process by a signal: SIGINT, SIGTERM or SIGHUP. The
+// first one asks the command under way to stop at its next safe point
+// (between documents, steps or downloads): it is noted, and the command
+// looks for it there. A second one ends the process at once, after removing
+// the temporary files of the safe writes under way, so no file is left cut
+// (exit status 128 and the signal's number).
+#pragma once
+
+namespace HostStop {
+// Installs the handlers of the three signals (once a process).
+void InstallSignalHandlers();
+// The signal that asked for the stop; 0 while none has.
+int GetSignal();
+bool IsAsked();
+// "SIGINT", "SIGTERM", "SIGHUP" (else "a signal").
+const char* GetSignalName(int signal);
+// The exit status of a command stopped by the signal: 128 and its number
+// (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP).
+int GetExitStatus(int signal);
+// Notes a stop as the first signal would (the host's own and tests' use).
+void Ask(int signal);
+// Forgets a stop noted before (tests).
+void Forget();
+}  // namespace HostStop

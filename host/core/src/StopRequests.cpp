@@ -1,0 +1,67 @@
+#include "StopRequests.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "ReplacingFile.h"
+
+namespace {
+
+std::atomic<int> gSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler writes it");
+
+void OnStopSignal(int signal) {
+    int none = 0;
+    if (gSignal.compare_exchange_strong(none, signal)) return;
+    // the second: at once, leaving no temporary file of a write under way
+    FileUtils::RemoveTemporaryFilesUnderWay();
+    ::_exit(HostStop::GetExitStatus(signal));
+}
+
+}  // namespace
+
+namespace HostStop {
+
+void InstallSignalHandlers() {
+    static const bool installed = [] {
+        struct sigaction action {};
+        action.sa_handler = &OnStopSignal;
+        // one at a time: the first is noted before a second is taken
+        sigemptyset(&action.sa_mask);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signal);
+        // a system call the signal comes in goes on: the run stops where it looks
+        action.sa_flags = SA_RESTART;
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+        return true;
+    }();
+    (void)installed;
+}
+
+int GetSignal() { return gSignal.load(); }
+bool IsAsked() { return gSignal.load() != 0; }
+
+const char* GetSignalName(int signal) {
+    switch (signal) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "a signal";
+    }
+}
+
+int GetExitStatus(int signal) { return 128 + signal; }
+
+void Ask(int signal) {
+    int none = 0;
+    gSignal.compare_exchange_strong(none, signal);
+}
+
+void Forget() { gSignal.store(0); }
+
+}  // namespace HostStop

@@ -1,0 +1,290 @@
+// A run over the outputs of an earlier run: each output replaces the
+// earlier file only once it is whole, a run stopped at any of its safe
+// points leaves every file it had not written yet as it was, and a write
+// the file system refuses is an error entry that names the file and the
+// reason while the earlier file stays.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "CaseName.h"
+#include "FileJSON.h"
+#include "PublishFixture.h"
+#include "ReplacingFile.h"
+
+namespace {
+
+// The project: a Book with a book, its PDF and three documents, and a Book
+// whose one document is exported as PDF and SWF. Each run writes its word
+// into the documents' text, and the second run gives each a second page.
+std::string Project(const std::string& word, bool secondPage) {
+    const auto doc = [&](const char* file) {
+        return std::string("<Document Name=\"") + file + "\" QuorvaneID=\"1\" DocFilename=\"" + file +
+               ".indd\"><Pages><Page><TextFrame Z-Index=\"0\" X=\"50\" Y=\"50\" Width=\"200\" Height=\"40\">"
+               "<ParagraphStyle>" +
+               word + "</ParagraphStyle></TextFrame></Page>" + (secondPage ? "<Page/>" : "") + "</Pages></Document>\n";
+    };
+    return "<?xml version=\"1.0\"?>\n<Project><Books>\n"
+           "<Book CreateBook=\"True\" BookFilename=\"b.indb\" ExportPDF=\"True\" PDFFilename=\"b.pdf\"><Documents>\n" +
+           doc("a") + doc("b") + doc("c") +
+           "</Documents></Book>\n"
+           "<Book ExportPDF=\"True\" PDFFilename=\"d.pdf\" ExportSWF=\"True\" SWFFilename=\"d.swf\"><Documents>\n" +
+           doc("d") + "</Documents></Book>\n</Books></Project>\n";
+}
+
+const char* const kOutputs[] = {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf", "d.indd", "d.pdf", "d.swf"};
+
+// A file as it stands: its bytes and which file it is.
+struct Standing {
+    std::string bytes;
+    ino_t inode = 0;
+};
+
+Standing StandingOf(const std::string& path) {
+    struct stat info {};
+    Standing s;
+    if (::stat(path.c_str(), &info) == 0) s.inode = info.st_ino;
+    s.bytes = ReadFileText(path);
+    return s;
+}
+
+class SafeOutputs : public PublishFixture {
+protected:
+    // Publishes the first project and keeps what each output is then.
+    void PublishEarlier() {
+        const std::vector<std::string> first = Publish(WriteProject(Project("FirstRunWords", false)));
+        ASSERT_EQ(first.size(), std::size(kOutputs)) << ::testing::PrintToString(first);
+        // A second name of each earlier file (in a folder of its own) keeps
+        // its inode taken: a file written since cannot be given it again.
+        std::filesystem::create_directory(InFolder("kept"));
+        for (const char* name : kOutputs) {
+            fEarlier[name] = StandingOf(InFolder(name));
+            std::filesystem::create_hard_link(InFolder(name), InFolder(std::string("kept/") + name));
+        }
+        fLog = PELogWriter();
+    }
+    // Runs the second project; stopAt: the safe point (counted from 1) at
+    // which the run is asked to stop, 0 for none.
+    std::vector<std::string> PublishLater(int stopAt) {
+        TPublisher publisher;
+        publisher.logWriter = &fLog;
+        int asked = 0;
+        if (stopAt > 0) publisher.stopAsked = [&] { return ++asked >= stopAt; };
+        const std::string result =
+            publisher.Publish(PMString(WriteProject(Project("SecondRunWords", true))), 0, PMString(), PMString(), 0)
+                .GetUTF8String();
+        fStopped = publisher.WasStopped();
+        std::vector<std::string> files;
+        for (size_t from = 0, at; (at = result.find(';', from)) != std::string::npos; from = at + 1)
+            files.push_back(Relative(result.substr(from, at - from)));
+        return files;
+    }
+    // Each output is the earlier file as it was, or, when the run lists it,
+    // a new file written whole; nothing else is left in the folder.
+    void ExpectOldOrNew(const std::vector<std::string>& listed) {
+        for (const char* name : kOutputs) {
+            const Standing now = StandingOf(InFolder(name));
+            const Standing& earlier = fEarlier[name];
+            const bool isListed = std::find(listed.begin(), listed.end(), name) != listed.end();
+            if (!isListed) {
+                EXPECT_EQ(now.inode, earlier.inode) << name << " was replaced";
+                EXPECT_EQ(now.bytes, earlier.bytes) << name << " was changed";
+                continue;
+            }
+            EXPECT_NE(now.inode, earlier.inode) << name << " was not replaced";
+            const std::string extension = std::filesystem::path(name).extension().string();
+            if (extension == ".indd") {
+                EXPECT_NE(now.bytes.find("SecondRunWords"), std::string::npos) << name;
+                EXPECT_EQ(now.bytes.back(), '}') << name;
+            } else if (extension == ".pdf") {
+                EXPECT_EQ(now.bytes.rfind("%PDF-", 0), 0u) << name;
+                EXPECT_NE(now.bytes.find("%%EOF", now.bytes.size() - 8), std::string::npos) << name;
+            } else {
+                EXPECT_FALSE(now.bytes.empty()) << name;
+            }
+        }
+        std::vector<std::string> others;
+        for (const auto& e : std::filesystem::directory_iterator(Folder())) {
+            const std::string name = e.path().filename().string();
+            if (name != "project.xml" && name != "kept" &&
+                std::find(std::begin(kOutputs), std::end(kOutputs), name) == std::end(kOutputs))
+                others.push_back(name);
+        }
+        EXPECT_TRUE(others.empty()) << ::testing::PrintToString(others);
+    }
+
+    std::map<std::string, Standing> fEarlier;
+    bool fStopped = false;
+};
+
+// The safe points of the second run, in order: one before each Document is
+// cut (1 to 4), one before each of the first Book's Documents (5 to 7), its
+// closing steps (8), each document's save and exports (9 to 11), its book
+// (12) and the book's PDF (13), the end of the Book (14), the second Book's
+// Document (15), its closing steps (16), its document's exports (17) and
+// the end of that Book (18).
+struct StopCase {
+    const char* name;
+    int stopAt;
+    std::vector<std::string> made;  // the files the stopped run made, in the result's order
+};
+
+const StopCase kStops[] = {
+    {"while cutting the first Document", 1, {}},
+    {"while cutting the last Document", 4, {}},
+    {"before the first document", 5, {}},
+    {"after the first document", 6, {"a.indd"}},
+    {"before the closing steps", 8, {"a.indd", "b.indd", "c.indd"}},
+    {"before the documents are saved again", 10, {"a.indd", "b.indd", "c.indd"}},
+    {"before the book is saved", 12, {"a.indd", "b.indd", "c.indd"}},
+    {"before the book is exported", 13, {"b.indb", "a.indd", "b.indd", "c.indd"}},
+    {"between the Books", 14, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf"}},
+    {"before the second Book's document", 15, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf"}},
+    {"before the exports of the second Book", 17, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf", "d.indd"}},
+    {"at the end of the last Book", 18, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf", "d.indd", "d.pdf", "d.swf"}},
+    {"never", 0, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf", "d.indd", "d.pdf", "d.swf"}},
+};
+
+class StoppedRun : public SafeOutputs, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StoppedRun, LeavesEveryFileItHadNotWrittenAsItWas) {
+    const StopCase& c = GetParam();
+    PublishEarlier();
+    const std::vector<std::string> made = PublishLater(c.stopAt);
+    EXPECT_EQ(made, c.made);
+    EXPECT_EQ(fStopped, c.stopAt > 0);
+    EXPECT_EQ(HasInfo("stopped before the run ended"), c.stopAt > 0);
+    EXPECT_EQ(fLog.errorCount, 0);
+    ExpectOldOrNew(made);
+    // the run left no document open
+    EXPECT_EQ(HostDocuments::GetDocumentCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, StoppedRun, ::testing::ValuesIn(kStops), CaseNameOf<&StopCase::name>());
+
+// A file system that refuses the bytes of one file (it is full): the write
+// of the file whose name (or whose temporary file's name) is this fails.
+std::string sRefused;
+ssize_t RefuseOneFile(int fd, const void* bytes, size_t count) {
+    char link[64], path[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(link, path, sizeof path - 1);
+    if (n > 0) {
+        path[n] = '\0';
+        const std::string name = std::filesystem::path(path).filename().string();
+        if (name == sRefused || name.rfind(sRefused + ".tmp-", 0) == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+    }
+    return ::write(fd, bytes, count);
+}
+
+struct RefusedCase {
+    const char* name;
+    const char* file;               // the file whose write fails
+    const char* function;           // the error entry's function
+    const char* step;               // its text up to the file
+    std::vector<std::string> made;  // the files the run made
+};
+
+const RefusedCase kRefusals[] = {
+    {"a document",
+     "b.indd",
+     "Publish",
+     "Document of DocFilename attribute could not be saved",
+     {"b.indb", "a.indd", "c.indd", "b.pdf", "d.indd", "d.pdf", "d.swf"}},
+    // the Documents from there on get no XML file: none of them is built
+    {"a Document's XML file", "tmpDocXml2.xml", "Publish", "Error opening temp file", {"b.indb", "a.indd", "b.pdf"}},
+    {"the book",
+     "b.indb",
+     "Publish",
+     "Book of BookFilename attribute could not be saved",
+     {"a.indd", "b.indd", "c.indd", "b.pdf", "d.indd", "d.pdf", "d.swf"}},
+    {"the book's PDF",
+     "b.pdf",
+     "ExportBookToPDF",
+     "Book could not be exported to PDF",
+     {"b.indb", "a.indd", "b.indd", "c.indd", "d.indd", "d.pdf", "d.swf"}},
+    {"a document's PDF",
+     "d.pdf",
+     "Publish",
+     "Document could not be exported to PDF",
+     {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf", "d.indd", "d.swf"}},
+    {"a document's SWF",
+     "d.swf",
+     "Publish",
+     "Document could not be exported to SWF",
+     {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf", "d.indd", "d.pdf"}},
+};
+
+class RefusedWrite : public SafeOutputs, public ::testing::WithParamInterface<RefusedCase> {
+protected:
+    void TearDown() override {
+        hostfile::SetFileWriteFunction(nullptr);
+        SafeOutputs::TearDown();
+    }
+};
+
+TEST_P(RefusedWrite, IsAnErrorThatNamesTheFileAndKeepsTheEarlierOne) {
+    const RefusedCase& c = GetParam();
+    PublishEarlier();
+    sRefused = c.file;
+    hostfile::SetFileWriteFunction(&RefuseOneFile);
+    const std::vector<std::string> made = PublishLater(0);
+    hostfile::SetFileWriteFunction(nullptr);
+    EXPECT_EQ(made, c.made);
+    const std::string error = std::string(c.step) + ": " + InFolder(c.file) + ": " + std::strerror(ENOSPC) + ".";
+    EXPECT_EQ(Errors(c.function), std::vector<std::string>{error});
+    EXPECT_EQ(fLog.errorCount, 1);
+    ExpectOldOrNew(made);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusedWrite, ::testing::ValuesIn(kRefusals), CaseNameOf<&RefusedCase::name>());
+
+// A Document whose XML the import refuses is not written: its earlier file
+// stays as it was.
+TEST_F(SafeOutputs, ADocumentWhoseXMLIsRefusedKeepsItsEarlierFile) {
+    const std::string doc = "<Document Name=\"A\" QuorvaneID=\"1\" DocFilename=\"a.indd\">";
+    const std::string pages =
+        "<Pages><Page><Rectangle Z-Index=\"0\" X=\"9\" Y=\"9\" Width=\"9\" Height=\"9\"/></Page></Pages>";
+    std::string nested;
+    for (int i = 0; i < 1100; ++i) nested = "<e>" + nested + "</e>";
+    const auto project = [&](const std::string& inner) {
+        return "<?xml version=\"1.0\"?>\n<Project><Books><Book><Documents>\n" + doc + inner +
+               "</Document>\n</Documents></Book></Books></Project>\n";
+    };
+    ASSERT_EQ(Publish(WriteProject(project(pages))), std::vector<std::string>{"a.indd"});
+    const Standing earlier = StandingOf(InFolder("a.indd"));
+    fLog = PELogWriter();
+    EXPECT_TRUE(Publish(WriteProject(project(nested))).empty());
+    EXPECT_EQ(Errors(), std::vector<std::string>{"XML file could not be imported."});
+    const Standing now = StandingOf(InFolder("a.indd"));
+    EXPECT_EQ(now.bytes, earlier.bytes);
+    EXPECT_EQ(now.inode, earlier.inode);
+    EXPECT_EQ(HostDocuments::GetDocumentCount(), 0);
+}
+
+// The log replaces an earlier log only when it is whole.
+TEST_F(SafeOutputs, ALogThatCannotBeWrittenKeepsTheEarlierOne) {
+    const std::string path = InFolder("run.log");
+    ASSERT_TRUE(WriteFileText(path, "the earlier log"));
+    PELogWriter log;
+    log.WriteInfo(PMString("Publish"), PMString(std::string(100000, 'x')));
+    sRefused = "run.log";
+    hostfile::SetFileWriteFunction(&RefuseOneFile);
+    const bool16 written = log.WriteToFile(IDFile(path));
+    hostfile::SetFileWriteFunction(nullptr);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(FileUtils::GetLastWriteFailure(), std::strerror(ENOSPC));
+    EXPECT_EQ(ReadFileText(path), "the earlier log");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder()), std::filesystem::directory_iterator()), 1);
+    EXPECT_TRUE(log.WriteToFile(IDFile(path)));
+    EXPECT_NE(ReadFileText(path).find(std::string(100000, 'x')), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,425 @@
+// `layout-host publish` over the outputs of an earlier run, ended from
+// outside: stopped by a signal (SIGINT, SIGTERM, SIGHUP; a second one),
+// killed outright, or refused its writes by the file system. Whatever the
+// moment, each output is the earlier file or a new one written whole, a
+// stopped run says so and what it made, and a killed run's temporary files
+// go with the next run.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CaseName.h"
+#include "TestSupport.h"
+
+namespace {
+
+constexpr int kDocuments = 60;
+
+std::string DocumentName(int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "doc%03d.indd", i);
+    return name;
+}
+
+// A book of documents with its PDF; each run writes its word into the
+// documents' text.
+std::string Project(const std::string& word, int documents = kDocuments) {
+    std::string xml =
+        "<?xml version=\"1.0\"?>\n<Project><Books><Book CreateBook=\"True\" BookFilename=\"book.indb\" "
+        "ExportPDF=\"True\" PDFFilename=\"book.pdf\"><Documents>\n";
+    for (int i = 1; i <= documents; ++i)
+        xml +=
+            "<Document Name=\"D" + std::to_string(i) + "\" QuorvaneID=\"" + std::to_string(i) + "\" DocFilename=\"" +
+            DocumentName(i) +
+            "\"><Pages><Page><TextFrame Z-Index=\"0\" X=\"50\" Y=\"50\" Width=\"200\" Height=\"40\"><ParagraphStyle>" +
+            word + " " + std::to_string(i) + "</ParagraphStyle></TextFrame></Page></Pages></Document>\n";
+    return xml + "</Documents></Book></Books></Project>\n";
+}
+
+// The run's outputs.
+std::vector<std::string> Outputs(int documents = kDocuments) {
+    std::vector<std::string> names = {"book.indb", "book.pdf"};
+    for (int i = 1; i <= documents; ++i) names.push_back(DocumentName(i));
+    return names;
+}
+
+ino_t InodeOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// layout-host started in the background on its own output files.
+class Started {
+public:
+    // fileSizeLimit: the most bytes the process may write to a file (0: as
+    // the test's own limit); the signal of a write past it is ignored, as a
+    // shell's trap does.
+    Started(const std::string& cacheRoot, const std::vector<std::string>& args, rlim_t fileSizeLimit = 0)
+        : fOut(cacheRoot + "/stdout.txt"), fErr(cacheRoot + "/stderr.txt") {
+        const char* bin = std::getenv("ZX_BIN_DIR");
+        const std::string program = std::string(bin ? bin : ".") + "/layout-host";
+        std::vector<std::string> words = {program, "--cache-root", cacheRoot};
+        words.insert(words.end(), args.begin(), args.end());
+        fPid = ::fork();
+        if (fPid != 0) return;
+        const int out = ::open(fOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(fErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(120);
+        if (fileSizeLimit > 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = fileSizeLimit;
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(121);
+        }
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(122);
+    }
+    ~Started() {
+        if (fPid > 0 && !fEnded) {
+            ::kill(fPid, SIGKILL);
+            ::waitpid(fPid, nullptr, 0);
+        }
+    }
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+
+    pid_t Pid() const { return fPid; }
+    bool HasEnded() {
+        if (fEnded) return true;
+        int status = 0;
+        if (::waitpid(fPid, &status, WNOHANG) == fPid) End(status);
+        return fEnded;
+    }
+    // Waits until the process ends (at most the seconds, then it is
+    // killed); its exit status, -1 when it did not exit.
+    int Wait(int seconds = 90) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!HasEnded() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!HasEnded()) {
+            ::kill(fPid, SIGKILL);
+            int status = 0;
+            ::waitpid(fPid, &status, 0);
+            End(status);
+        }
+        return fExit;
+    }
+    // Holds the process where it is (SIGSTOP); false when it had ended.
+    bool Hold() {
+        if (HasEnded()) return false;
+        ::kill(fPid, SIGSTOP);
+        int status = 0;
+        if (::waitpid(fPid, &status, WUNTRACED) != fPid) return false;
+        if (WIFSTOPPED(status)) return true;
+        End(status);
+        return false;
+    }
+    void Resume() { ::kill(fPid, SIGCONT); }
+    std::string Out() const { return ReadFileText(fOut); }
+    std::string Err() const { return ReadFileText(fErr); }
+
+private:
+    void End(int status) {
+        fEnded = true;
+        fExit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string fOut, fErr;
+    pid_t fPid = -1;
+    bool fEnded = false;
+    int fExit = -1;
+};
+
+// When a run is ended: once the file the moment names is there, or has
+// been replaced since the earlier run.
+struct Moment {
+    const char* name;
+    const char* file;
+    bool replaced;  // false: once the file exists
+    bool last;      // the run may have ended by then
+};
+
+const Moment kMoments[] = {
+    {"the Documents cut", "tmpDocXml60.xml", false, false},
+    {"the first document written", "doc001.indd", true, false},
+    {"half the documents written", "doc030.indd", true, false},
+    {"the closing steps", "doc060.indd", true, true},
+};
+
+class EndedRun : public ::testing::Test {
+protected:
+    // The earlier run, and a second name of each of its outputs (in a folder
+    // of their own) that keeps the output's inode taken.
+    void PublishEarlier(int documents = kDocuments) {
+        fDocuments = documents;
+        ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), Project("FirstRunWords", documents)));
+        const Outcome first = RunLayoutHost(fCache.Path(), "publish " + Quote(fProject.File("project.xml")));
+        ASSERT_EQ(first.exitCode, 0) << first.err;
+        std::filesystem::create_directory(fProject.File("kept"));
+        for (const std::string& name : Outputs(fDocuments)) {
+            fEarlier[name] = ReadFileText(fProject.File(name));
+            fInodes[name] = InodeOf(fProject.File(name));
+            std::filesystem::create_hard_link(fProject.File(name), fProject.File("kept/" + name));
+        }
+        ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), Project("SecondRunWords", documents)));
+    }
+    // Waits (bounded) for the moment of the run.
+    void WaitFor(Started& run, const Moment& m) {
+        const std::string path = fProject.File(m.file);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (!run.HasEnded() && std::chrono::steady_clock::now() < until) {
+            const ino_t inode = InodeOf(path);
+            if (m.replaced ? inode != 0 && inode != fInodes[m.file] : inode != 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // The outputs the run replaced; each of the others is the earlier file
+    // as it was, each replaced one whole.
+    std::vector<std::string> ReplacedOutputs() {
+        std::vector<std::string> replaced;
+        for (const std::string& name : Outputs(fDocuments)) {
+            const std::string path = fProject.File(name);
+            const std::string bytes = ReadFileText(path);
+            if (InodeOf(path) == fInodes[name]) {
+                EXPECT_EQ(bytes, fEarlier[name]) << name << " was changed in place";
+                continue;
+            }
+            replaced.push_back(path);
+            if (name == "book.pdf") {
+                EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u) << name;
+                EXPECT_NE(bytes.find("%%EOF", bytes.size() - 8), std::string::npos) << name;
+            } else {
+                EXPECT_EQ(bytes.back(), '}') << name << " is cut";
+                if (name != "book.indb") EXPECT_NE(bytes.find("SecondRunWords"), std::string::npos) << name;
+            }
+        }
+        return replaced;
+    }
+    // The files of the folder that are no output, no input and not kept.
+    std::vector<std::string> LeftOver() const {
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(fProject.Path())) {
+            const std::string name = e.path().filename().string();
+            if (name != "project.xml" && name != "kept" && name != "run.log" && !fEarlier.count(name))
+                left.push_back(name);
+        }
+        return left;
+    }
+    // The files of the result line, in order.
+    static std::vector<std::string> ResultFiles(const std::string& out) {
+        std::vector<std::string> files;
+        for (size_t from = 0, at; (at = out.find(';', from)) != std::string::npos; from = at + 1)
+            files.push_back(out.substr(from, at - from));
+        return files;
+    }
+    static std::vector<std::string> Sorted(std::vector<std::string> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+
+    TempDir fCache, fProject;
+    int fDocuments = kDocuments;
+    std::map<std::string, std::string> fEarlier;
+    std::map<std::string, ino_t> fInodes;
+};
+
+// A stop signal at each moment: the run stops at its next safe point,
+// exits 128 and the signal's number, says it was stopped and what it made,
+// writes its log, lists exactly the files it replaced and leaves no file
+// of its own.
+struct StopCase {
+    const char* name;
+    int signal;
+    Moment moment;
+};
+
+std::vector<StopCase> StopCases() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (const char* s : {"SIGINT", "SIGTERM", "SIGHUP"})
+            for (const Moment& m : kMoments) n.push_back(std::string(s) + " after " + m.name);
+        return n;
+    }();
+    std::vector<StopCase> cases;
+    size_t i = 0;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        for (const Moment& m : kMoments) cases.push_back(StopCase{names[i++].c_str(), signal, m});
+    return cases;
+}
+
+class StoppedPublish : public EndedRun, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StoppedPublish, KeepsEveryFileItHadNotReplacedAndSaysWhatItMade) {
+    const StopCase& c = GetParam();
+    PublishEarlier();
+    const std::string log = fProject.File("run.log");
+    Started run(fCache.Path(), {"publish", "--log", log, fProject.File("project.xml")});
+    WaitFor(run, c.moment);
+    const bool held = run.Hold();
+    if (held) {
+        ::kill(run.Pid(), c.signal);
+        run.Resume();
+    }
+    const int exit = run.Wait();
+    const std::string out = run.Out(), err = run.Err();
+    const std::vector<std::string> replaced = ReplacedOutputs();
+    EXPECT_EQ(Sorted(ResultFiles(out)), Sorted(replaced)) << err;
+    EXPECT_TRUE(LeftOver().empty()) << ::testing::PrintToString(LeftOver());
+    const std::string stopped = std::string("layout-host publish: stopped by ") + (c.signal == SIGINT    ? "SIGINT"
+                                                                                   : c.signal == SIGTERM ? "SIGTERM"
+                                                                                                         : "SIGHUP");
+    if (!held) {
+        // the run had ended before the moment came: all of it made
+        ASSERT_TRUE(c.moment.last) << err;
+        EXPECT_EQ(exit, 0) << err;
+        EXPECT_EQ(replaced.size(), Outputs().size());
+        return;
+    }
+    EXPECT_EQ(exit, 128 + c.signal) << err;
+    EXPECT_EQ(err.rfind(stopped, 0), 0u) << err;
+    if (!c.moment.last) EXPECT_LT(replaced.size(), Outputs().size());
+    // the log holds the run up to its stop
+    const std::string text = ReadFileText(log);
+    EXPECT_NE(text.find("stopped before the run ended"), std::string::npos) << text.substr(0, 300);
+    EXPECT_EQ(text.substr(text.size() - 7), "</log>\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedPublish, ::testing::ValuesIn(StopCases()), CaseNameOf<&StopCase::name>());
+
+// A second signal ends the run at once: no file is left cut, and the next
+// run goes through, leaving nothing of the one before.
+TEST_F(EndedRun, ASecondSignalEndsTheRunAtOnce) {
+    PublishEarlier();
+    Started run(fCache.Path(), {"publish", fProject.File("project.xml")});
+    WaitFor(run, kMoments[1]);
+    ASSERT_TRUE(run.Hold());
+    // both come as it goes on: SIGINT first (the lower number), then SIGTERM
+    ::kill(run.Pid(), SIGINT);
+    ::kill(run.Pid(), SIGTERM);
+    run.Resume();
+    EXPECT_EQ(run.Wait(), 128 + SIGTERM) << run.Err();
+    ReplacedOutputs();
+    for (const std::string& name : LeftOver()) EXPECT_EQ(name.rfind("tmpDocXml", 0), 0u) << name << " is left over";
+    const Outcome next = RunLayoutHost(fCache.Path(), "publish " + Quote(fProject.File("project.xml")));
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+    EXPECT_EQ(ReplacedOutputs().size(), Outputs().size());
+    EXPECT_TRUE(LeftOver().empty()) << ::testing::PrintToString(LeftOver());
+}
+
+// kill -9 at each moment: each output is the earlier file or a whole new
+// one; the next run removes what the killed run left and makes every file.
+class KilledPublish : public EndedRun, public ::testing::WithParamInterface<Moment> {};
+
+TEST_P(KilledPublish, LeavesEachFileOldOrNewAndTheNextRunCleansUp) {
+    PublishEarlier();
+    Started run(fCache.Path(), {"publish", fProject.File("project.xml")});
+    WaitFor(run, GetParam());
+    ::kill(run.Pid(), SIGKILL);
+    run.Wait();
+    ReplacedOutputs();
+    for (const std::string& name : LeftOver())
+        EXPECT_TRUE(name.rfind("tmpDocXml", 0) == 0 || name.find(".tmp-") != std::string::npos)
+            << name << " is left over";
+    const Outcome next = RunLayoutHost(fCache.Path(), "publish " + Quote(fProject.File("project.xml")));
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+    EXPECT_EQ(ReplacedOutputs().size(), Outputs().size());
+    EXPECT_TRUE(LeftOver().empty()) << ::testing::PrintToString(LeftOver());
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, KilledPublish, ::testing::ValuesIn(kMoments), CaseNameOf<&Moment::name>());
+
+// A file system that refuses a file past a size (the process's file size
+// limit): the document whose file is too large keeps its earlier file, the
+// run names it and the reason and exits 3; the others are made.
+TEST_F(EndedRun, AWriteTheFileSystemRefusesIsAnErrorThatKeepsTheEarlierFile) {
+    PublishEarlier(5);
+    // one document of the second run is far larger than the others: its
+    // Document's XML file (20 KB) is written, its document file (40 KB) is not
+    std::string project = Project("SecondRunWords", 5);
+    const std::string marker = "SecondRunWords 4<";
+    const size_t at = project.find(marker);
+    ASSERT_NE(at, std::string::npos);
+    project.insert(at + marker.size() - 1, std::string(20000, 'w'));
+    ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), project));
+    const std::string log = fProject.File("run.log");
+    Started run(fCache.Path(), {"publish", "--log", log, fProject.File("project.xml")}, 30000);
+    EXPECT_EQ(run.Wait(), 3) << run.Err();
+    EXPECT_EQ(run.Err(),
+              "layout-host publish: error: doc004.indd: Document of DocFilename attribute could not be saved: " +
+                  fProject.File("doc004.indd") + ": " + std::strerror(EFBIG) +
+                  ".\nlayout-host publish: the run logged 1 error(s)\n");
+    const std::vector<std::string> replaced = ReplacedOutputs();
+    EXPECT_EQ(Sorted(ResultFiles(run.Out())), Sorted(replaced));
+    EXPECT_EQ(ReadFileText(fProject.File("doc004.indd")), fEarlier["doc004.indd"]);
+    EXPECT_EQ(replaced.size(), Outputs(5).size() - 1);
+    EXPECT_TRUE(LeftOver().empty()) << ::testing::PrintToString(LeftOver());
+}
+
+// A stop signal ends a session before its next step: the host quits, the
+// transcript holds the steps run, and the session says after which one.
+TEST_F(EndedRun, AStopSignalEndsASessionBeforeItsNextStep) {
+    // 6,000 steps: seconds of work, which the signal comes well within
+    std::string script;
+    for (int i = 0; i < 3000; ++i) script += "new-document\nclose\n";
+    ASSERT_TRUE(WriteFileText(fProject.File("many.session"), script));
+    const std::string transcript = fProject.File("transcript.jsonl");
+    Started run(fCache.Path(), {"--no-plugin", "session", "--transcript", transcript, fProject.File("many.session")});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    const auto lineCount = [&] {
+        const std::string text = ReadFileText(transcript);
+        return std::count(text.begin(), text.end(), '\n');
+    };
+    while (!run.HasEnded() && std::chrono::steady_clock::now() < until && lineCount() < 3)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(run.Hold()) << "the session ended before it was stopped";
+    ::kill(run.Pid(), SIGINT);
+    run.Resume();
+    EXPECT_EQ(run.Wait(), 130) << run.Err();
+    // the last step written is the one the session names
+    const std::string lines = ReadFileText(transcript);
+    int64_t last = -1;
+    for (size_t from = 0, end; (end = lines.find('\n', from)) != std::string::npos; from = end + 1) {
+        const std::string line = lines.substr(from, end - from);
+        const size_t at = line.find("\"step\":");
+        ASSERT_NE(at, std::string::npos) << line;
+        last = std::atoll(line.c_str() + at + 7);
+    }
+    ASSERT_GT(last, 0);
+    EXPECT_LT(last, 6000);
+    EXPECT_EQ(run.Err(), "layout-host session: stopped by SIGINT after step " + std::to_string(last) +
+                             "; the transcript holds the steps run\n");
+}
+
+// A log that cannot be written is an error: exit 3 with the reason.
+TEST_F(EndedRun, ALogThatCannotBeWrittenIsAnError) {
+    ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), Project("Words", 1)));
+    ASSERT_TRUE(std::filesystem::create_directory(fProject.File("a-folder")));
+    const Outcome o = RunLayoutHost(
+        fCache.Path(), "publish --log " + Quote(fProject.File("a-folder")) + " " + Quote(fProject.File("project.xml")));
+    EXPECT_EQ(o.exitCode, 3);
+    EXPECT_EQ(o.out, fProject.File("book.indb") + ";" + fProject.File(DocumentName(1)) + ";" +
+                         fProject.File("book.pdf") + ";\n");
+    EXPECT_EQ(o.err, "layout-host publish: error: cannot write the log to " + fProject.File("a-folder") + ": " +
+                         std::strerror(EISDIR) + "\n");
+    EXPECT_TRUE(std::filesystem::is_directory(fProject.File("a-folder")));
+}
+
+}  // namespace
