@@ -236,6 +236,14 @@ fs::path Folder(const std::string& name, int64_t n) {
 
 void WriteProject(const fs::path& folder, const std::string& xml) { std::ofstream(folder / "project.xml") << xml; }
 
+// A folder of its own holding a project of `documents` documents like a
+// user's and their picture.
+fs::path UserProjectFolder(const std::string& name, int documents, const BookOptions& o) {
+    const fs::path folder = Folder(name, documents);
+    WriteProject(folder, UserDocumentsProject(folder, documents, o));
+    return folder;
+}
+
 // ---------------------------------------------------------------- the publish command
 
 fs::path LayoutHost() {
@@ -406,15 +414,13 @@ void BM_CommandBookDocuments(benchmark::State& state) {
 
 void BM_CommandUserDocuments(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const fs::path folder = Folder("command-user-documents", n);
-    WriteProject(folder, UserDocumentsProject(folder, n, BookOptions{}));
+    const fs::path folder = UserProjectFolder("command-user-documents", n, BookOptions{});
     RunCommandProject(state, "user plain documents", folder, n, {"project.xml", kUserImage});
 }
 
 void BM_CommandUserBookDocuments(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const fs::path folder = Folder("command-user-book", n);
-    WriteProject(folder, UserDocumentsProject(folder, n, BookOptions{true, false}));
+    const fs::path folder = UserProjectFolder("command-user-book", n, BookOptions{true, false});
     RunCommandProject(state, "user book documents", folder, n, {"project.xml", kUserImage});
 }
 
@@ -449,15 +455,13 @@ void BM_BookDocuments(benchmark::State& state) {
 
 void BM_UserDocuments(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const fs::path folder = Folder("user-documents", n);
-    WriteProject(folder, UserDocumentsProject(folder, n, BookOptions{}));
+    const fs::path folder = UserProjectFolder("user-documents", n, BookOptions{});
     RunProject(state, "user documents", folder, n, {"project.xml", kUserImage});
 }
 
 void BM_UserBookDocuments(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const fs::path folder = Folder("user-book", n);
-    WriteProject(folder, UserDocumentsProject(folder, n, BookOptions{true, false}));
+    const fs::path folder = UserProjectFolder("user-book", n, BookOptions{true, false});
     RunProject(state, "user book", folder, n, {"project.xml", kUserImage});
 }
 

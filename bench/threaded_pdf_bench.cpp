@@ -11,8 +11,11 @@
 // story of 1 MB the publishing run built from a project's XML, and 50
 // documents like a user's (BenchXML.h, two pages each) the run built; and
 // the stories of 1 and 3 MB read back by the process that composed and
-// saved them, as a book's PDF reads back the run's documents. Prints the
-// pages per second of their export (goal: at least 1,000).
+// saved them, as a book's PDF reads back the run's documents, and by a
+// process that set and exported other text first. Prints the pages per
+// second of their export (goal: at least 1,000). A story read back in a
+// fresh process is composed by its first export (its file keeps no
+// composition); the first export less the second is that composition.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -201,6 +204,30 @@ void BM_StoryReadBackInProcess(benchmark::State& state) {
     });
 }
 
+// The bench's story read back by a process that has set and exported other
+// text first (its faces, the hyphenation dictionary and the PDF writer's
+// fonts at hand): its first export less that of a fresh process is what
+// starting costs, and what remains over the second export is the story's
+// composition, which its file does not keep.
+void BM_StoryReadBackWarm(benchmark::State& state) {
+    const int64_t megabytes = state.range(0);
+    const fs::path file = gWork->root / ("story-" + std::to_string(megabytes) + ".indd");
+    RunReadBack(state, std::to_string(megabytes) + " MB story saved by the bench, after other text", {file}, [&] {
+        NewDocumentOptions options;
+        options.pageCount = 1;
+        const UIDRef doc = HostDocuments::NewDocument(options);
+        const UIDRef page(doc.GetDataBase(), HostPages::GetNthPage(doc, 0));
+        const UIDRef frame(doc.GetDataBase(),
+                           HostPageItems::CreateTextFrame(
+                               page, HostPages::GetPageToPasteboard(page).TransformRect(PMRect(36, 36, 576, 756))));
+        std::string text;
+        for (int64_t i = 0; i < 5; ++i) text += Paragraph(1000000 + i);
+        HostText::InsertText(UIDRef(doc.GetDataBase(), HostStories::GetStory(frame)), 0, WideString(text.c_str()));
+        return HostPDFExport::ExportDocument(doc, IDFile((gWork->root / "warm.pdf").string())) == kSuccess &&
+               HostDocuments::CloseDocument(doc) == kSuccess;
+    });
+}
+
 // Publishes the document elements in a child process into a folder of their
 // own; the documents' files.
 std::vector<fs::path> PublishInChild(const std::string& name, const std::string& documents,
@@ -257,6 +284,7 @@ void ReadBackOnce(benchmark::internal::Benchmark* b) {
     b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_StoryReadBack)->Arg(1)->Arg(3)->Apply(ReadBackOnce);
+BENCHMARK(BM_StoryReadBackWarm)->Arg(1)->Arg(3)->Apply(ReadBackOnce);
 BENCHMARK(BM_StoryReadBackInProcess)->Arg(1)->Arg(3)->Apply(ReadBackOnce);
 BENCHMARK(BM_PublishedStoryReadBack)->Arg(1)->Apply(ReadBackOnce);
 BENCHMARK(BM_UserDocumentsReadBack)->Arg(50)->Apply(ReadBackOnce);
