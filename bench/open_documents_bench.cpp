@@ -1,5 +1,6 @@
 // What an open document of a book costs: the publishing run on a book of
-// one-page documents (a text frame each), in-process; the documents stay
+// one-page documents (a text frame each), and on one of documents like a
+// user's (BenchXML.h), in-process; the documents stay
 // open after the run. The heap in use and the blocks allocated after runs of
 // two sizes give the cost of one more open document, in bytes and in
 // blocks, and its bytes over the size of its file (goal at most 2). The
@@ -22,6 +23,7 @@
 #include <string>
 
 #include "BenchHostMain.h"
+#include "BenchXML.h"
 #include "TPublisher.h"
 #include "TestSupport.h"
 
@@ -82,10 +84,21 @@ namespace {
 
 TempDir* gWork = nullptr;
 
+const char* const kBookOpen =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Project Units=\"mm\">\n<Books>\n<Book Name=\"Bench\" "
+    "QuorvaneID=\"0\" CreateBook=\"True\" BookFilename=\"bench.indb\">\n<Documents>\n";
+const char* const kBookClose = "</Documents>\n</Book>\n</Books>\n</Project>\n";
+
+// A book of documents like a user's (BenchXML.h), their picture beside the project.
+const char* const kUserImage = "photo.png";
+std::string UserBookProject(int documents) {
+    std::string xml = kBookOpen;
+    for (int i = 1; i <= documents; ++i) xml += UserDocument(i, kUserImage);
+    return xml + kBookClose;
+}
+
 std::string BookProject(int documents) {
-    std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Project Units=\"mm\">\n<Books>\n<Book Name=\"Bench\" "
-        "QuorvaneID=\"0\" CreateBook=\"True\" BookFilename=\"bench.indb\">\n<Documents>\n";
+    std::string xml = kBookOpen;
     for (int i = 1; i <= documents; ++i) {
         const std::string id = std::to_string(i);
         xml += "<Document Name=\"Doc" + id + "\" QuorvaneID=\"" + id + "\" DocFilename=\"d" + id +
@@ -93,7 +106,7 @@ std::string BookProject(int documents) {
                "Y=\"50\" Width=\"80\" Height=\"40\"><Text>Text of document " +
                id + "</Text></TextFrame></Page></Pages>\n</Document>\n";
     }
-    return xml + "</Documents>\n</Book>\n</Books>\n</Project>\n";
+    return xml + kBookClose;
 }
 
 struct Measure {
@@ -104,11 +117,13 @@ struct Measure {
 };
 
 // In a child: the run, then what the heap holds.
-Measure RunBook(int documents) {
-    const fs::path folder = fs::path(gWork->Path()) / ("book-" + std::to_string(documents));
+Measure RunBook(int documents, bool likeAUsers) {
+    const fs::path folder =
+        fs::path(gWork->Path()) / ((likeAUsers ? "user-book-" : "book-") + std::to_string(documents));
     fs::remove_all(folder);
     fs::create_directories(folder);
-    std::ofstream(folder / "project.xml") << BookProject(documents);
+    if (likeAUsers) fs::copy_file(ZX_SAMPLE_IMAGE, folder / kUserImage);
+    std::ofstream(folder / "project.xml") << (likeAUsers ? UserBookProject(documents) : BookProject(documents));
     Measure m;
     m.ok = RunInChild(
         [&] {
@@ -131,32 +146,35 @@ Measure RunBook(int documents) {
     return m;
 }
 
-std::map<int, Measure> gRuns;
+std::map<int, Measure> gRuns, gUserRuns;
 
-void BM_OpenBookDocuments(benchmark::State& state) {
+void RunOpenBookDocuments(benchmark::State& state, bool likeAUsers) {
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        const Measure m = RunBook(n);
+        const Measure m = RunBook(n, likeAUsers);
         if (!m.ok) {
             state.SkipWithError("the run failed");
             return;
         }
-        gRuns[n] = m;
+        (likeAUsers ? gUserRuns : gRuns)[n] = m;
         state.counters["heap_KiB"] = m.heapBytes / 1024;
         state.counters["blocks"] = m.blocks;
     }
 }
 
-void PrintRatios() {
-    if (gRuns.size() < 2) return;
-    const Measure& small = gRuns.begin()->second;
-    const Measure& large = gRuns.rbegin()->second;
-    const double documents = gRuns.rbegin()->first - gRuns.begin()->first;
+void BM_OpenBookDocuments(benchmark::State& state) { RunOpenBookDocuments(state, false); }
+void BM_OpenUserBookDocuments(benchmark::State& state) { RunOpenBookDocuments(state, true); }
+
+void PrintRatios(const std::map<int, Measure>& runs, const char* what) {
+    if (runs.size() < 2) return;
+    const Measure& small = runs.begin()->second;
+    const Measure& large = runs.rbegin()->second;
+    const double documents = runs.rbegin()->first - runs.begin()->first;
     if (documents <= 0 || large.fileBytes <= small.fileBytes) return;
     const double bytes = (large.heapBytes - small.heapBytes) / documents;
     const double file = (large.fileBytes - small.fileBytes) / documents;
-    std::printf("\n-- one more open document of a book, %d to %d documents\n", gRuns.begin()->first,
-                gRuns.rbegin()->first);
+    std::printf("\n-- one more open document of a book%s, %d to %d documents\n", what, runs.begin()->first,
+                runs.rbegin()->first);
     std::printf("peak heap bytes per open document: %.0f; its file: %.0f bytes; blocks allocated per document: %.0f\n",
                 bytes, file, (large.blocks - small.blocks) / documents);
     std::printf("peak heap per open document over its file: %.2f (goal at most 2)\n", bytes / file);
@@ -171,8 +189,14 @@ int main(int argc, char** argv) {
             ->Arg(1100)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_OpenUserBookDocuments", BM_OpenUserBookDocuments)
+            ->Arg(100)
+            ->Arg(1100)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
     });
     if (failed) return failed;
-    PrintRatios();
+    PrintRatios(gRuns, " of one-page documents");
+    PrintRatios(gUserRuns, " of documents like a user's");
     return 0;
 }

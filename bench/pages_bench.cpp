@@ -6,7 +6,8 @@
 // against parsing the same project file with pugixml. Each count runs a few
 // times and the ratios take the best run of each: one run of a small count
 // lasts a few milliseconds, and a busy machine easily slows one of them by
-// a fifth.
+// a fifth. The same on one document of pages like a user's (BenchXML.h),
+// whose page builder's exponent is printed too.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,8 +20,9 @@
 #include <pugixml.hpp>
 #include <string>
 
-#include "DocumentModel.h"
 #include "BenchWorkspace.h"
+#include "BenchXML.h"
+#include "DocumentModel.h"
 #include "TDocumentBuilder.h"
 #include "TPublisher.h"
 
@@ -92,6 +94,21 @@ std::string MakeProject(int pages) {
     return xml + "</Pages></Document></Documents></Book></Books></Project>\n";
 }
 
+// One document of `pages` pages like a user's (BenchXML.h): each two pages
+// a heading, a two-column body flowing over both, a picture with its
+// caption on each page and a rectangle; one picture file placed on every page.
+const char* const kUserImage = "photo.png";
+
+std::string MakeUserProject(int pages) {
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Project Units=\"mm\"><Books><Book><Documents>"
+        "<Document Name=\"Pages\" QuorvaneID=\"1\" DocFilename=\"pages.indd\" PageWidth=\"210\""
+        " PageHeight=\"297\">" +
+        UserResources() + "<Pages>";
+    for (int p = 1; p <= pages; p += 2) xml += UserPages(p, "Body" + Num(p), kUserImage, p);
+    return xml + "</Pages></Document></Documents></Book></Books></Project>\n";
+}
+
 // The page counts measured, each run five times; the largest, whose run
 // lasts seconds, three times.
 void PageCounts(benchmark::internal::Benchmark* b) {
@@ -124,15 +141,24 @@ struct Timing {
         ++runs;
     }
 };
-std::map<int, Timing> gTimings;
-
-void BM_PublishPagesWithItems(benchmark::State& state) {
-    const int pages = static_cast<int>(state.range(0));
-    const fs::path folder = gWork->root / ("pages-" + Num(pages));
+// The folder of a count of pages in the work folder, with the picture
+// beside its project when it has one.
+fs::path PagesFolder(const std::string& name, int pages, bool picture) {
+    const fs::path folder = gWork->root / (name + "-" + Num(pages));
     fs::create_directories(folder);
+    if (picture) fs::copy_file(ZX_SAMPLE_IMAGE, folder / kUserImage, fs::copy_options::overwrite_existing);
+    return folder;
+}
+
+// Publishes the project of `pages` pages that `make` writes, each
+// iteration, against parsing it with pugixml.
+void PublishPages(benchmark::State& state, const std::string& name, std::string (*make)(int),
+                  std::map<int, Timing>& timings, bool picture) {
+    const int pages = static_cast<int>(state.range(0));
+    const fs::path folder = PagesFolder(name, pages, picture);
     const std::string project = (folder / "project.xml").string();
-    std::ofstream(project) << MakeProject(pages);
-    Timing& t = gTimings[pages];
+    std::ofstream(project) << make(pages);
+    Timing& t = timings[pages];
     long peakAfterFirstRun = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
@@ -147,7 +173,7 @@ void BM_PublishPagesWithItems(benchmark::State& state) {
         // heap, but may leave it in pieces
         if (peakAfterFirstRun == 0) peakAfterFirstRun = PeakRssKb();
         for (const auto& e : fs::directory_iterator(folder))
-            if (e.path().filename() != "project.xml") fs::remove(e.path());
+            if (e.path().filename() != "project.xml" && e.path().filename() != kUserImage) fs::remove(e.path());
         state.ResumeTiming();
         // the baseline: parsing the same file with pugixml
         start = std::chrono::steady_clock::now();
@@ -159,19 +185,18 @@ void BM_PublishPagesWithItems(benchmark::State& state) {
         static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["peak_rss_kb"] = static_cast<double>(peakAfterFirstRun);
 }
-BENCHMARK(BM_PublishPagesWithItems)->Apply(PageCounts);
-BENCHMARK(BM_PublishPagesWithItems)->Apply(LargePageCount);
 
-// The document builder alone on the same document XML, imported into a new
-// document: the pages and items without the run's import, save and close.
-std::map<int, Timing> gBuildTimings;
-
-void BM_BuildPagesWithItems(benchmark::State& state) {
+// The document builder alone on the document XML of the project, imported
+// into a new document: the pages and items without the run's import, save
+// and close.
+void BuildPages(benchmark::State& state, const std::string& name, std::string (*make)(int),
+                std::map<int, Timing>& timings, bool picture) {
     const int pages = static_cast<int>(state.range(0));
-    const std::string project = MakeProject(pages);
+    const fs::path folder = PagesFolder(name, pages, picture);
+    const std::string project = make(pages);
     const size_t from = project.find("<Document "), to = project.find("</Document>") + 11;
     const std::string document = project.substr(from, to - from);
-    Timing& t = gBuildTimings[pages];
+    Timing& t = timings[pages];
     for (auto _ : state) {
         state.PauseTiming();
         const UIDRef doc = HostDocuments::NewDocument();
@@ -182,6 +207,7 @@ void BM_BuildPagesWithItems(benchmark::State& state) {
         const double cpuStart = ProcessCpuSeconds();
         TDocumentBuilder builder;
         builder.useMM = 1;
+        builder.projectFolder = PMString(folder.string());
         builder.Build(doc, root, 0);
         t.AddRun(pages, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
                  ProcessCpuSeconds() - cpuStart);
@@ -192,8 +218,28 @@ void BM_BuildPagesWithItems(benchmark::State& state) {
     state.counters["per_page"] = benchmark::Counter(
         static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+// The whole run and the builder alone, on pages of items and on pages like a user's.
+std::map<int, Timing> gTimings, gUserTimings, gBuildTimings, gUserBuildTimings;
+
+void BM_PublishPagesWithItems(benchmark::State& state) { PublishPages(state, "pages", MakeProject, gTimings, false); }
+void BM_PublishUserPages(benchmark::State& state) {
+    PublishPages(state, "user-pages", MakeUserProject, gUserTimings, true);
+}
+void BM_BuildPagesWithItems(benchmark::State& state) {
+    BuildPages(state, "build", MakeProject, gBuildTimings, false);
+}
+void BM_BuildUserPages(benchmark::State& state) {
+    BuildPages(state, "user-build", MakeUserProject, gUserBuildTimings, true);
+}
+BENCHMARK(BM_PublishPagesWithItems)->Apply(PageCounts);
+BENCHMARK(BM_PublishPagesWithItems)->Apply(LargePageCount);
+BENCHMARK(BM_PublishUserPages)->Apply(PageCounts);
+BENCHMARK(BM_PublishUserPages)->Apply(LargePageCount);
 BENCHMARK(BM_BuildPagesWithItems)->Apply(PageCounts);
 BENCHMARK(BM_BuildPagesWithItems)->Apply(LargePageCount);
+BENCHMARK(BM_BuildUserPages)->Apply(PageCounts);
+BENCHMARK(BM_BuildUserPages)->Apply(LargePageCount);
 
 // The time per page at `large` pages over that at `small`, when both ran:
 // the best run of each.
@@ -236,15 +282,22 @@ int main(int argc, char** argv) {
         benchmark::Shutdown();
         gWork = nullptr;
     }
-    for (const auto& entry : gTimings)
-        if (entry.second.parseSeconds > 0)
-            std::printf("%d pages: run over pugixml parse of the same file: %.1f\n", entry.first,
-                        entry.second.seconds / entry.second.parseSeconds);
+    for (const auto& [what, timings] :
+         {std::make_pair("", &gTimings), std::make_pair(" like a user's", &gUserTimings)})
+        for (const auto& entry : *timings)
+            if (entry.second.parseSeconds > 0)
+                std::printf("%d pages%s: run over pugixml parse of the same file: %.1f\n", entry.first, what,
+                            entry.second.seconds / entry.second.parseSeconds);
     for (const int large : {1000, 10000}) {
         PrintPerPageRatio("whole run", gTimings, 100, large);
         PrintPerPageRatio("document builder alone", gBuildTimings, 100, large);
+        PrintPerPageRatio("whole run, pages like a user's", gUserTimings, 100, large);
+        PrintPerPageRatio("document builder alone, pages like a user's", gUserBuildTimings, 100, large);
     }
     PrintGrowthExponent("page builder, one document", gBuildTimings, 1000, 10000);
+    PrintGrowthExponent("page builder, one document of pages like a user's (a picture a page)", gUserBuildTimings,
+                        1000, 10000);
+    PrintGrowthExponent("whole run, one document of pages like a user's", gUserTimings, 1000, 10000);
     std::printf("peak resident memory: %ld KiB\n", PeakRssKb());
     return 0;
 }

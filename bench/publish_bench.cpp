@@ -2,6 +2,8 @@
 // its own so that its peak memory is its own:
 // - one-page documents, 10 to 20,000, in a plain Book and in a Book that
 //   makes a book file (with a book PDF), and resource-heavy documents;
+// - documents like a user's (BenchXML.h: two pages of styled text in two
+//   columns, a picture on each page), 100 to 5,000, plain and in a book;
 // - one document of 10 to 10,000 pages exported as PDF, and the PDF export
 //   of such a document against cairo writing the same pages bare;
 // - one document with 100 to 4,000 swatches and paragraph styles;
@@ -15,7 +17,8 @@
 //
 // The publish command as a user runs it (`layout-host publish`, the run
 // with its report, from this program's folder, or ZX_BENCH_LAYOUT_HOST)
-// on 1,000 and 10,000 one-page documents, plain and in a book, and on one
+// on 1,000 and 10,000 one-page documents and documents like a user's,
+// plain and in a book, and on one
 // document of a threaded story of 1 MB and of 3 MB: the cost per document
 // at 10,000 over that at 1,000 (processor time of the command less its
 // start-up), and the run over parsing the project with pugixml and copying
@@ -92,6 +95,17 @@ std::string Document(int n, const std::string& master, const std::string& resour
     return xml + " PageWidth=\"210\" PageHeight=\"297\">\n" + resources +
            "<Pages><Page Number=\"1\"><TextFrame X=\"50\" Y=\"50\" Width=\"80\" Height=\"40\"><Text>Text of document " +
            id + "</Text></TextFrame></Page></Pages>\n</Document>\n";
+}
+
+// The picture every document like a user's shows, beside the project.
+const char* const kUserImage = "photo.png";
+
+// `documents` documents like a user's, their picture copied beside the project.
+std::string UserDocumentsProject(const fs::path& folder, int documents, const BookOptions& o) {
+    fs::copy_file(ZX_SAMPLE_IMAGE, folder / kUserImage, fs::copy_options::overwrite_existing);
+    std::string xml = BookOpen(o);
+    for (int i = 1; i <= documents; ++i) xml += UserDocument(i, kUserImage);
+    return xml + kBookClose;
 }
 
 std::string DocumentsProject(int documents, const BookOptions& o, int resources) {
@@ -222,6 +236,14 @@ fs::path Folder(const std::string& name, int64_t n) {
 
 void WriteProject(const fs::path& folder, const std::string& xml) { std::ofstream(folder / "project.xml") << xml; }
 
+// A folder of its own holding a project of `documents` documents like a
+// user's and their picture.
+fs::path UserProjectFolder(const std::string& name, int documents, const BookOptions& o) {
+    const fs::path folder = Folder(name, documents);
+    WriteProject(folder, UserDocumentsProject(folder, documents, o));
+    return folder;
+}
+
 // ---------------------------------------------------------------- the publish command
 
 fs::path LayoutHost() {
@@ -320,7 +342,8 @@ int CommandRepetitions(int units) { return units >= 10000 ? 3 : 5; }
 // empty command, the command, the idle child and the baseline child, the
 // run and the baseline taking turns to go first (the baseline copies the
 // outputs of the run before it).
-void RunCommandProject(benchmark::State& state, const std::string& kind, const fs::path& folder, int units) {
+void RunCommandProject(benchmark::State& state, const std::string& kind, const fs::path& folder, int units,
+                       const std::vector<std::string>& inputs = {"project.xml"}) {
     const fs::path project = folder / "project.xml";
     const fs::path empty = Work() / "command-start-up" / "project.xml";
     fs::create_directories(empty.parent_path());
@@ -331,14 +354,14 @@ void RunCommandProject(benchmark::State& state, const std::string& kind, const f
         std::vector<ChildRun> runs, startUps, baselines, idles;
         for (int i = 0; i < repetitions; ++i) {
             const auto runCommand = [&] {
-                for (const fs::path& f : Outputs(folder, {"project.xml"})) fs::remove(f);
+                for (const fs::path& f : Outputs(folder, inputs)) fs::remove(f);
                 startUps.push_back(RunPublishCommand(empty));
                 runs.push_back(RunPublishCommand(project));
                 return runs.back().ok && startUps.back().status == 1;
             };
             const auto runBaseline = [&] {
                 idles.push_back(RunBaselineInChild(project, {}, true));
-                baselines.push_back(RunBaselineInChild(project, Outputs(folder, {"project.xml"}), false));
+                baselines.push_back(RunBaselineInChild(project, Outputs(folder, inputs), false));
                 return idles.back().ok && baselines.back().ok;
             };
             const bool ok = i % 2 == 0 ? runCommand() && runBaseline() : runBaseline() && runCommand();
@@ -389,31 +412,22 @@ void BM_CommandBookDocuments(benchmark::State& state) {
     RunCommandProject(state, "book documents", folder, n);
 }
 
+void BM_CommandUserDocuments(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const fs::path folder = UserProjectFolder("command-user-documents", n, BookOptions{});
+    RunCommandProject(state, "user plain documents", folder, n, {"project.xml", kUserImage});
+}
+
+void BM_CommandUserBookDocuments(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const fs::path folder = UserProjectFolder("command-user-book", n, BookOptions{true, false});
+    RunCommandProject(state, "user book documents", folder, n, {"project.xml", kUserImage});
+}
+
 // One document whose story of `megabytes` MB runs through a frame on each
 // of its pages (about 4,000 bytes a page), exported as PDF.
 std::string StoryProject(int megabytes) {
-    static const char* words[] = {"layout", "composition", "the",         "of",   "typeset", "catalogue",
-                                  "spring", "page",        "hyphenation", "a",    "column",  "frame",
-                                  "and",    "justified",   "kerning",     "glyph"};
-    std::string story;
-    for (int64_t i = 0; static_cast<int64_t>(story.size()) < int64_t(megabytes) * 1000000; ++i) {
-        std::string paragraph = "<ParagraphStyle>" + std::to_string(i);
-        for (int64_t w = 0; paragraph.size() < 400; ++w) paragraph += std::string(" ") + words[(i * 7 + w * 13) % 16];
-        story += paragraph + ".</ParagraphStyle>";
-    }
-    const int64_t pages = static_cast<int64_t>(story.size()) / 4000 + 2;
-    std::string xml = BookOpen(BookOptions{false, true}) +
-                      "<Document Name=\"Story\" QuorvaneID=\"1\" DocFilename=\"story.indd\" PageWidth=\"210\" "
-                      "PageHeight=\"297\">\n<Pages>";
-    for (int64_t p = 1; p <= pages; ++p) {
-        xml += "<Page Number=\"" + std::to_string(p) +
-               "\"><TextFrame Z-Index=\"0\" X=\"105\" Y=\"148.5\" Width=\"180\" Height=\"257\" "
-               "FlowName=\"Story\" FlowOrder=\"" +
-               std::to_string(p) + "\"";
-        xml += p == 1 ? ">" + story + "</TextFrame>" : "/>";
-        xml += "</Page>\n";
-    }
-    return xml + "</Pages>\n</Document>\n" + kBookClose;
+    return BookOpen(BookOptions{false, true}) + ThreadedStoryDocument(megabytes) + kBookClose;
 }
 
 void BM_CommandStory(benchmark::State& state) {
@@ -437,6 +451,18 @@ void BM_BookDocuments(benchmark::State& state) {
     const fs::path folder = Folder("book", n);
     WriteProject(folder, DocumentsProject(n, BookOptions{true, false}, 0));
     RunProject(state, "book", folder, n, {"project.xml"});
+}
+
+void BM_UserDocuments(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const fs::path folder = UserProjectFolder("user-documents", n, BookOptions{});
+    RunProject(state, "user documents", folder, n, {"project.xml", kUserImage});
+}
+
+void BM_UserBookDocuments(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const fs::path folder = UserProjectFolder("user-book", n, BookOptions{true, false});
+    RunProject(state, "user book", folder, n, {"project.xml", kUserImage});
 }
 
 // Documents of 50 swatches and 50 paragraph styles each.
@@ -553,6 +579,8 @@ void Register() {
                                                    : std::vector<int64_t>{10, 100, 500, 1000, 5000};
     RegisterSizes("BM_Documents", BM_Documents, documents);
     RegisterSizes("BM_BookDocuments", BM_BookDocuments, documents);
+    RegisterSizes("BM_UserDocuments", BM_UserDocuments, {100, 500, 1000, 5000});
+    RegisterSizes("BM_UserBookDocuments", BM_UserBookDocuments, {100, 500, 1000, 5000});
     RegisterSizes("BM_ResourceDocuments", BM_ResourceDocuments, {10, 100, 1000});
     RegisterSizes("BM_Pages", BM_Pages, {10, 100, 1000, 10000});
     RegisterSizes("BM_Resources", BM_Resources, {100, 1000, 4000});
@@ -563,6 +591,8 @@ void Register() {
     RegisterSizes("BM_CairoPages", BM_CairoPages, {100, 1000, 10000});
     RegisterSizes("BM_CommandDocuments", BM_CommandDocuments, {1000, 10000});
     RegisterSizes("BM_CommandBookDocuments", BM_CommandBookDocuments, {1000, 10000});
+    RegisterSizes("BM_CommandUserDocuments", BM_CommandUserDocuments, {1000, 10000});
+    RegisterSizes("BM_CommandUserBookDocuments", BM_CommandUserBookDocuments, {1000, 10000});
     RegisterSizes("BM_CommandStory", BM_CommandStory, {1, 3});
 }
 
@@ -573,7 +603,7 @@ void PrintCommandRows() {
         "run at most 5 x pugixml + cp)\n"
         "   each side in a child process less its quickest empty process, interleaved, as many runs each; "
         "median (min)\n");
-    for (const char* kind : {"plain documents", "book documents"}) {
+    for (const char* kind : {"plain documents", "book documents", "user plain documents", "user book documents"}) {
         auto& tallies = gCommandTallies[kind];
         if (!tallies.count(1000) || !tallies.count(10000)) continue;
         const CommandTally &small = tallies[1000], &large = tallies[10000];
@@ -593,6 +623,8 @@ void PrintCommandRows() {
     };
     auto& plain = gCommandTallies["plain documents"];
     if (plain.count(1000)) overBaseline("1000 plain documents", plain[1000]);
+    auto& user = gCommandTallies["user plain documents"];
+    if (user.count(1000)) overBaseline("1000 plain documents like a user's", user[1000]);
     auto& story = gCommandTallies["threaded story"];
     for (int megabytes : {1, 3})
         if (story.count(megabytes))
@@ -613,14 +645,14 @@ void PrintRatios() {
         "\n-- ratios (goal: growth at most 1.3; PDF export at most 2 x cairo; memory at most 10 x the "
         "project, 2 x the documents in a book; run at most 5 x pugixml + cp; document files at most 3 x the "
         "project)\n");
-    for (const char* name : {"documents", "book", "resource documents"}) {
+    for (const char* name : {"documents", "book", "user documents", "user book", "resource documents"}) {
         PrintGrowth(name, 1000, 100);
         PrintGrowth(name, 20000, 500);
         PrintGrowth(name, 5000, 500);
     }
     // what one more open document costs over the size of its file: the
     // growth of the peak over the growth of the documents written
-    for (const char* name : {"documents", "book"}) {
+    for (const char* name : {"documents", "book", "user documents", "user book"}) {
         auto& tallies = gTallies[name];
         if (tallies.size() < 2) continue;
         const Tally& small = tallies.begin()->second;

@@ -52,6 +52,7 @@ TPagesBuilder::~TPagesBuilder() = default;
 
 void TPagesBuilder::ClearFlowLists() {
     flowNames.clear();
+    flowNameSet.clear();
     flowFrames.clear();
     flowOrders.clear();
     flowThread.clear();

@@ -5,6 +5,7 @@
 // that share a GroupID. Callers make one on their own stack per task.
 #pragma once
 #include <map>
+#include <set>
 #include <utility>
 #include "IDFile.h"
 #include "K2Vector.h"
@@ -220,6 +221,7 @@ public:
     const K2Vector<std::pair<PMString, PMString>>& specialCharacters;  // (type, character), shared by every builder
     // The flow lists.
     K2Vector<PMString> flowNames;
+    std::set<PMString> flowNameSet;  // the names of flowNames, to find one
     K2Vector<std::pair<PMString, UIDRef>> flowFrames;
     K2Vector<std::pair<int32, UIDRef>> flowOrders;
     K2Vector<std::pair<int32, UIDRef>> flowThread;

@@ -57,9 +57,7 @@ void TPagesBuilder::SetFillTint(const UIDRef&, const UIDRef& item, const XMLRefe
 
 void TPagesBuilder::UpdateLinkedTextFramesVectors(WideString flowName, WideString flowOrder, const UIDRef& frame) {
     const PMString name(flowName);
-    bool known = false;
-    for (const PMString& entry : flowNames) known = known || entry == name;
-    if (!known) flowNames.push_back(name);
+    if (flowNameSet.insert(name).second) flowNames.push_back(name);
     flowFrames.emplace_back(name, frame);
     flowOrders.emplace_back(TGeneric::ToInt32(flowOrder), frame);
 }

@@ -153,8 +153,9 @@ UIDRef TPagesBuilder::CreateTextFrame(const UIDRef& document, UID page, const XM
     SetQuorvaneIDs(frame, element);
 
     // An overset frame outside flows may get its indicator; when the
-    // indicator cannot be made, the frame is returned as it stands.
-    if (functions.IsFrameOverset(frame) && WantsOverflowIndicator(element, flowName) &&
+    // indicator cannot be made, the frame is returned as it stands. Only a
+    // frame that asks for one is composed for it.
+    if (WantsOverflowIndicator(element, flowName) && functions.IsFrameOverset(frame) &&
         !AddOverflowIndicator(*this, document, page, frame, element))
         return frame;
 

@@ -154,11 +154,13 @@ std::vector<AskedFont> FindMissingFonts(const UIDRef& document) {
             const int32 end = paragraph.start + paragraph.length;
             for (const TextRun& run : HostText::GetCharacterRuns(story, paragraph.start, end)) {
                 const int32 at = std::max(run.start, paragraph.start);
-                const AttributeBossList effective = HostText::GetEffectiveAttributes(story, at);
-                const AttrValue* familyValue = effective.FindValue(kTextAttrFontUIDBoss);
-                if (!familyValue) continue;
-                const PMString family = HostFonts::GetFamilyName(UIDRef(db, familyValue->GetUID()));
-                PMString face = FaceOf(effective);
+                // the text's family and face alone, not its whole effective list
+                AttrValue familyValue, faceValue;
+                if (!HostText::GetEffectiveAttribute(story, at, kTextAttrFontUIDBoss, &familyValue)) continue;
+                const PMString family = HostFonts::GetFamilyName(UIDRef(db, familyValue.GetUID()));
+                PMString face = HostText::GetEffectiveAttribute(story, at, kTextAttrFontStyleBoss, &faceValue)
+                                    ? faceValue.GetString()
+                                    : PMString("Regular");
                 if (family.IsEmpty() || HostFonts::HasFace(family, face)) continue;
                 std::string asker = "local formatting";
                 if (!SetsFamily(HostText::GetCharacterOverrides(story, at))) {

@@ -298,11 +298,16 @@ void PageAppended(Doc* d, UID spread, UID page) {
     PagesChanged(d);
 }
 
+namespace {
+// A link's state as an index into DocOnDemand::URILinks::byState.
+size_t StateIndex(LinkState state) { return state == kLinkNormal ? 0 : 1; }
+}  // namespace
+
 void AddLinkRecord(Doc* d, UID link, const LinkRec& rec) {
     DocOnDemand& rare = OnDemandOf(d);
     rare.linkRecs[link.Get()] = rec;
     rare.links.push_back(link);
-    if (d->onDemand && d->onDemand->linksByURI) (*d->onDemand->linksByURI)[rec.uri.GetText()].push_back(link);
+    if (rare.linksByURI) (*rare.linksByURI)[rec.uri.GetText()].byState[StateIndex(rec.state)].push_back(link);
 }
 
 void RemoveLinkRecord(Doc* d, UID link) {
@@ -310,28 +315,36 @@ void RemoveLinkRecord(Doc* d, UID link) {
     DocOnDemand& rare = *d->onDemand;
     if (rare.linksByURI)
         if (const LinkRec* r = Find(rare.linkRecs, link)) {
-            std::unordered_map<std::string, std::vector<UID>>& byURI = *rare.linksByURI;
+            std::unordered_map<std::string, DocOnDemand::URILinks>& byURI = *rare.linksByURI;
             auto it = byURI.find(r->uri.GetText());
             if (it != byURI.end()) {
-                std::vector<UID>& list = it->second;
+                std::vector<UID>& list = it->second.byState[StateIndex(r->state)];
                 list.erase(std::remove(list.begin(), list.end(), link), list.end());
-                if (list.empty()) byURI.erase(it);
+                if (it->second.byState[0].empty() && it->second.byState[1].empty()) byURI.erase(it);
             }
         }
     rare.linkRecs.erase(link.Get());
     rare.links.erase(std::remove(rare.links.begin(), rare.links.end(), link), rare.links.end());
 }
 
-const std::vector<UID>& LinksOfURI(Doc* d, const URI& uri) {
-    std::unique_ptr<std::unordered_map<std::string, std::vector<UID>>>& byURI = OnDemandOf(d).linksByURI;
+void SetLinkState(Doc* d, LinkRec* link, LinkState state) {
+    if (link->state == state) return;
+    link->state = state;
+    // the look-up is made again when next asked, in the order of `links`
+    if (d->onDemand) d->onDemand->linksByURI.reset();
+}
+
+const std::vector<UID>& LinksOfURI(Doc* d, const URI& uri, LinkState state) {
+    std::unique_ptr<std::unordered_map<std::string, DocOnDemand::URILinks>>& byURI = OnDemandOf(d).linksByURI;
     if (!byURI) {
-        byURI.reset(new std::unordered_map<std::string, std::vector<UID>>);
+        byURI.reset(new std::unordered_map<std::string, DocOnDemand::URILinks>);
         for (UID l : LinkList(d))
-            if (const LinkRec* r = Find(LinkRecs(d), l)) (*byURI)[r->uri.GetText()].push_back(l);
+            if (const LinkRec* r = Find(LinkRecs(d), l))
+                (*byURI)[r->uri.GetText()].byState[StateIndex(r->state)].push_back(l);
     }
     static const std::vector<UID> kNone;
     auto it = byURI->find(uri.GetText());
-    return it == byURI->end() ? kNone : it->second;
+    return it == byURI->end() ? kNone : it->second.byState[StateIndex(state)];
 }
 
 bool IsOverriddenOn(Doc* d, UID masterItem, UID page) {

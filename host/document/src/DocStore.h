@@ -699,10 +699,14 @@ struct DocOnDemand {
     // A long page list's index (page UID -> index in Doc::pageList; nil
     // while the list is short: a short one is looked through).
     std::unique_ptr<std::unordered_map<uint32, int32>> pageIndex;
-    // The links of each URI, in the order of `links`: made on demand (nil
-    // until then), kept up by AddLinkRecord and RemoveLinkRecord (a link's
-    // URI is fixed when it is made).
-    std::unique_ptr<std::unordered_map<std::string, std::vector<UID>>> linksByURI;
+    // The links of each URI in each state (by LinkState), in the order of
+    // `links`: made on demand (nil until then), kept up by AddLinkRecord and
+    // RemoveLinkRecord (a link's URI is fixed when it is made), dropped when
+    // a link's state changes (SetLinkState).
+    struct URILinks {
+        std::vector<UID> byState[2];
+    };
+    std::unique_ptr<std::unordered_map<std::string, URILinks>> linksByURI;
     // The master items overridden on each page: (master item, page) -> the
     // local item, made on demand (nil until then) from the items' records
     // and kept up as overrides are made; an entry whose item no longer
@@ -832,12 +836,14 @@ bool IsOverriddenOn(Doc* d, UID masterItem, UID page);
 void PagesChanged(Doc* d);
 void PageAppended(Doc* d, UID spread, UID page);  // the page was added to the spread; PagesChanged otherwise
 
-// Links are added and removed only through these, so that the look-up by
-// URI stays in step with `links`.
+// Links are added and removed, and their state set, only through these, so
+// that the look-up by URI and state stays in step with `links`.
 void AddLinkRecord(Doc* d, UID link, const LinkRec& rec);
 void RemoveLinkRecord(Doc* d, UID link);
-// The links of the URI, in the order of `links` (some may be gone from linkRecs).
-const std::vector<UID>& LinksOfURI(Doc* d, const URI& uri);
+void SetLinkState(Doc* d, LinkRec* link, LinkState state);
+// The links of the URI in the state, in the order of `links` (some may be
+// gone from linkRecs).
+const std::vector<UID>& LinksOfURI(Doc* d, const URI& uri, LinkState state);
 
 // Creates an object of the class in the document's database; kInvalidUID on failure.
 UID NewObject(Doc* d, ClassID cls);

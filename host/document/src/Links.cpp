@@ -348,9 +348,8 @@ UIDList FindLinks(const UIDRef& document, const URI& uri, LinkState state) {
     Doc* d = FindDoc(document);
     UIDList out(document.GetDataBase());
     if (!d || document.GetUID() != d->root) return out;
-    for (UID l : LinksOfURI(d, uri))
-        if (const LinkRec* r = Find(LinkRecs(d), l))
-            if (r->uri == uri && r->state == state) out.Append(l);
+    for (UID l : LinksOfURI(d, uri, state))
+        if (Find(LinkRecs(d), l)) out.Append(l);
     return out;
 }
 
@@ -397,7 +396,7 @@ void UpdateLink(const UIDRef& link) {
     LinkState state =
         (!f.IsEmpty() && FileUtils::DoesFileExist(f) && !FileUtils::IsDirectory(f)) ? kLinkNormal : kLinkMissing;
     if (state != l->state) {
-        l->state = state;
+        SetLinkState(d, l, state);
         Touch(d);
     }
 }

@@ -241,6 +241,52 @@ struct FrameGeom {
     }
 };
 
+// What a placement of a story's lines stood on: the revisions and text
+// preferences it was made at.
+struct PlacementBasis {
+    uint64 storyRevision = 0, formatRevision = 0, layoutRevision = 0, anyRevision = 0;
+    PMReal prefs[4] = {0, 0, 0, 0};
+};
+
+// Whether a placement made on one basis stands on another: its layout (the
+// frames' geometry) and its text.
+struct Standing {
+    bool layout = false, text = false;
+};
+
+// An anchored object's size is the size of its page item, and another
+// module's item (a table) may take its room from other stories (its
+// cells): a story that holds such items is taken as it was only when
+// nothing at all changed.
+bool HoldsItems(const StoryData* s) {
+    return std::any_of(s->owned.begin(), s->owned.end(),
+                       [](const OwnedItem& o) { return o.kind != kTextVariableInstanceBoss; });
+}
+
+Standing StandingOn(const PlacementBasis& made, const PlacementBasis& now, bool holdsItems) {
+    Standing out;
+    out.layout = made.layoutRevision == now.layoutRevision;
+    out.text = made.storyRevision == now.storyRevision && made.formatRevision == now.formatRevision &&
+               std::equal(now.prefs, now.prefs + 4, made.prefs) &&
+               (!holdsItems || (out.layout && made.anyRevision == now.anyRevision));
+    return out;
+}
+
+// The story's basis as it is now.
+PlacementBasis BasisNow(TextDoc* t, const StoryData* s) {
+    PlacementBasis now;
+    TextPrefs prefs;
+    HostPreferences::GetTextPrefs(DocRef(t), &prefs);
+    const PMReal values[4] = {prefs.superscriptPosition, prefs.superscriptSize, prefs.subscriptPosition,
+                              prefs.subscriptSize};
+    std::copy(values, values + 4, now.prefs);
+    now.storyRevision = s->revision;
+    now.formatRevision = t->formatRevision;
+    now.layoutRevision = docmodel::LayoutRevision(t->db);
+    now.anyRevision = LastRevision();
+    return now;
+}
+
 // What the last composition of a story set, and from what.
 struct StoryCache {
     std::unordered_multimap<size_t, std::shared_ptr<SetParagraph>> paragraphs;
@@ -258,8 +304,7 @@ struct StoryCache {
     // revisions it was made at: while they hold, the placement stands; a
     // frame added to the thread is placed from where the last one ended.
     bool placed = false;
-    uint64 storyRevision = 0, formatRevision = 0, layoutRevision = 0, anyRevision = 0;
-    PMReal prefs[4] = {0, 0, 0, 0};
+    PlacementBasis basis;
     std::vector<FrameGeom> frames;   // thread order
     // The thread they were read from when it is long (else empty), to be
     // compared with the thread in one go.
@@ -278,30 +323,79 @@ struct StoryCache {
     bool oversetLinesKnown = false;
 };
 
-// The kept compositions by document serial and story, each with when it
-// was last used. In order, so that a document that closes finds its own
-// at once however many other documents are open.
+// The kept compositions by document serial and story, each with its place
+// in the order of use. In order, so that a document that closes finds its
+// own at once however many other documents are open.
 using CacheKey = std::pair<uint64, uint32>;
 struct CacheEntry {
-    uint64 used = 0;
+    std::list<CacheKey>::iterator use;  // in UseOrder()
+    IDataBase* db = nil;                // the document's, live while the entry is kept
     StoryCache cache;
 };
 std::map<CacheKey, CacheEntry>& Cache() {
     static std::map<CacheKey, CacheEntry> cache;
     return cache;
 }
-uint64& CacheClock() {
-    static uint64 clock = 0;
-    return clock;
+// The keys of the kept compositions, the least recently used first.
+std::list<CacheKey>& UseOrder() {
+    static std::list<CacheKey> order;
+    return order;
+}
+
+int32 OversetLinesOf(StoryCache* cache);
+
+// The characters no installed face has, in order of first use.
+std::vector<UTF32TextChar> MissingGlyphsOf(const StoryCache& cache) {
+    std::vector<UTF32TextChar> out;
+    for (const Paragraph& p : cache.laid)
+        for (UTF32TextChar ch : p.set->MissingGlyphs())
+            if (std::find(out.begin(), out.end(), ch) == out.end()) out.push_back(ch);
+    return out;
+}
+
+// What the last composition of a story no longer kept found: what a run
+// checks after it (overset text and its lines, missing glyphs). They
+// answer as the kept composition would while its placement stands (the
+// same text in the same frames, as ComposeCached takes it), so a story is
+// not composed again for them.
+struct StoryFindings {
+    PlacementBasis basis;
+    std::vector<FrameGeom> frames;  // the thread, as placed
+    bool overset = false;
+    int32 oversetLines = 0;
+    std::vector<UTF32TextChar> missing;
+};
+std::map<CacheKey, StoryFindings>& KeptFindings() {
+    static std::map<CacheKey, StoryFindings> findings;
+    return findings;
+}
+
+void LeaveCache(const CacheKey& key, CacheEntry& entry);
+
+// Keeps the findings of a composition that leaves the cache, when it placed
+// its lines in a thread of frames.
+void KeepFindings(const CacheKey& key, StoryCache& cache) {
+    if (!cache.placed || !cache.valid || cache.frames.empty()) return;
+    for (const FrameGeom& g : cache.frames)
+        if (!g.frame.IsValid()) return;  // a cell's column
+    StoryFindings f;
+    f.frames = cache.frames;
+    f.basis = cache.basis;
+    f.overset = cache.result.oversetStart >= 0;
+    f.oversetLines = OversetLinesOf(&cache);
+    f.missing = MissingGlyphsOf(cache);
+    KeptFindings()[key] = std::move(f);
 }
 
 // The set paragraphs refer to faces that close when the host quits.
 // The settings of the documents closed last, up to kPooledCharacters of
-// text, oldest first, by the file each document belonged to: a document
-// opened again from that file (a publishing run saves what it built and
-// opens it again to export) takes the settings of the paragraphs it shares
-// with them instead of setting them again. Settings depend only on their
-// input.
+// text or the whole of the document closed last when it has more, oldest
+// first, by the file each document belonged to: a document opened again
+// from that file (a publishing run saves what it built and opens it again
+// to export, a book's PDF opens each of its documents) takes the settings
+// of the paragraphs it shares with them instead of setting them again.
+// Settings depend only on their input. A document larger than the pool
+// keeps what it held while open, no more, until the next closes.
 constexpr size_t kPooledCharacters = 262144;
 struct Pool {
     struct Entry {
@@ -324,17 +418,18 @@ Pool& ThePool() {
 // A paragraph's key is its file's key mixed with the paragraph's hash.
 size_t FileKey(const std::string& file) { return std::hash<std::string>()(file) * 0x9E3779B97F4A7C15ull; }
 
-void AddToPool(const std::string& file, size_t key, const std::shared_ptr<SetParagraph>& set) {
+// Adds the setting to the pool, which then holds up to `most` characters.
+void AddToPool(const std::string& file, size_t key, const std::shared_ptr<SetParagraph>& set, size_t most) {
     Pool& pool = ThePool();
     auto range = pool.byKey.equal_range(key);
     for (auto it = range.first; it != range.second; ++it)
         if (it->second->file == file && (it->second->set == set || it->second->set->Input() == set->Input())) return;
     const size_t length = set->Input().text.size();
-    if (length > kPooledCharacters) return;
+    if (length > most) return;
     pool.order.push_back(Pool::Entry{file, key, set});
     pool.byKey.emplace(key, std::prev(pool.order.end()));
     pool.characters += length;
-    while (pool.characters > kPooledCharacters && !pool.order.empty()) {
+    while (pool.characters > most && !pool.order.empty()) {
         const auto oldest = pool.order.begin();
         auto same = pool.byKey.equal_range(oldest->key);
         for (auto it = same.first; it != same.second; ++it)
@@ -363,6 +458,8 @@ std::shared_ptr<SetParagraph> FindInPool(const std::string& file, size_t hash, c
 
 void ReleaseCache() {
     Cache().clear();
+    UseOrder().clear();
+    KeptFindings().clear();
     ThePool() = Pool();
 }
 
@@ -394,15 +491,23 @@ const HostModuleRegistrar gRegistrar(&RegisterRelease);
 
 StoryCache& CacheOf(TextDoc* t, UID story) {
     auto& cache = Cache();
+    std::list<CacheKey>& order = UseOrder();
     const CacheKey key(t->serial, story.Get());
     auto it = cache.find(key);
     if (it == cache.end()) {
-        if (cache.size() >= kCachedStories)
-            cache.erase(std::min_element(cache.begin(), cache.end(),
-                                         [](const auto& a, const auto& b) { return a.second.used < b.second.used; }));
-        it = cache.emplace(key, CacheEntry()).first;
+        if (cache.size() >= kCachedStories) {
+            const auto oldest = cache.find(order.front());
+            LeaveCache(oldest->first, oldest->second);
+            cache.erase(oldest);
+            order.pop_front();
+        }
+        // composed from here on: what was found before goes
+        if (!KeptFindings().empty()) KeptFindings().erase(key);
+        order.push_back(key);
+        it = cache.emplace(key, CacheEntry{std::prev(order.end()), t->db, StoryCache()}).first;
+    } else {
+        order.splice(order.end(), order, it->second.use);
     }
-    it->second.used = ++CacheClock();
     return it->second.cache;
 }
 
@@ -1097,28 +1202,21 @@ int64& FramePlacements() {
 // the placement when it stands (else every frame is placed again to record
 // them); from then on they are kept with the lines. The
 // overset line count is left to OversetLinesOf.
+StoryCache* ComposeInto(TextDoc* t, StoryData* s, const UIDRef& story, StoryCache& cache, bool placed);
+
 StoryCache* ComposeCached(const UIDRef& story, bool placed = false) {
     TextDoc* t = nil;
     StoryData* s = StoryOf(story, &t);
     if (!s) return nil;
-    StoryCache& cache = CacheOf(t, story.GetUID());
-    TextPrefs prefs;
-    HostPreferences::GetTextPrefs(DocRef(t), &prefs);
-    const PMReal prefValues[4] = {prefs.superscriptPosition, prefs.superscriptSize, prefs.subscriptPosition,
-                                  prefs.subscriptSize};
-    const uint64 layout = docmodel::LayoutRevision(t->db);
-    const bool layoutSame = cache.placed && cache.layoutRevision == layout;
-    // An anchored object's size is the size of its page item, and another
-    // module's item (a table) may take its room from other stories (its
-    // cells): a story that holds such items is taken as it was only when
-    // nothing at all changed.
-    const bool holdsItems = std::any_of(s->owned.begin(), s->owned.end(), [](const OwnedItem& o) {
-        return o.kind != kTextVariableInstanceBoss;
-    });
-    const bool textSame = cache.placed && cache.valid && cache.storyRevision == s->revision &&
-                          cache.formatRevision == t->formatRevision &&
-                          std::equal(prefValues, prefValues + 4, cache.prefs) &&
-                          (!holdsItems || (layoutSame && cache.anyRevision == LastRevision()));
+    return ComposeInto(t, s, story, CacheOf(t, story.GetUID()), placed);
+}
+
+// ComposeCached with the story's cache at hand.
+StoryCache* ComposeInto(TextDoc* t, StoryData* s, const UIDRef& story, StoryCache& cache, bool placed) {
+    const PlacementBasis now = BasisNow(t, s);
+    const Standing standing = cache.placed ? StandingOn(cache.basis, now, HoldsItems(s)) : Standing();
+    const bool layoutSame = standing.layout;
+    const bool textSame = cache.valid && standing.text;
     StorySetter::Outcome set;
     const size_t previousCount = cache.laid.size();
     const int32 previousLength = cache.length;
@@ -1346,12 +1444,27 @@ StoryCache* ComposeCached(const UIDRef& story, bool placed = false) {
     cache.oversetLinesKnown = false;
     cache.frames = std::move(frames);
     cache.placed = true;
-    cache.storyRevision = s->revision;
-    cache.formatRevision = t->formatRevision;
-    cache.layoutRevision = layout;
-    cache.anyRevision = LastRevision();
-    std::copy(prefValues, prefValues + 4, cache.prefs);
+    cache.basis = now;
+    cache.basis.storyRevision = s->revision;
+    cache.basis.formatRevision = t->formatRevision;
+    cache.basis.anyRevision = LastRevision();
     return &cache;
+}
+
+// A composition leaves the cache: when only its frames changed since it
+// placed its lines (its text stands as set), it places them again (no
+// paragraph is set again for that), and it keeps what it found.
+void LeaveCache(const CacheKey& key, CacheEntry& entry) {
+    StoryCache& cache = entry.cache;
+    if (!cache.placed || !cache.valid || !IDataBase::IsLive(entry.db, key.first)) return;
+    const UIDRef story(entry.db, UID(key.second));
+    TextDoc* t = nil;
+    StoryData* s = StoryOf(story, &t);
+    if (!s || HostStories::ThreadView(story).IsEmpty() ||
+        !StandingOn(cache.basis, BasisNow(t, s), HoldsItems(s)).text)
+        return;
+    ComposeInto(t, s, story, cache, false);
+    KeepFindings(key, cache);
 }
 
 // The lines of the overset rest, set at the last frame's column width.
@@ -1368,6 +1481,31 @@ int32 OversetLinesOf(StoryCache* cache) {
         cache->oversetLinesKnown = true;
     }
     return cache->result.oversetLines;
+}
+
+// The findings kept for a story whose composition is no longer kept, while
+// they stand as a kept composition would (ComposeCached: nothing changed);
+// nil otherwise, and they go then.
+const StoryFindings* FindingsOf(const UIDRef& story) {
+    auto& kept = KeptFindings();
+    if (kept.empty()) return nil;
+    TextDoc* t = nil;
+    StoryData* s = StoryOf(story, &t);
+    if (!s) return nil;
+    const auto it = kept.find(CacheKey(t->serial, story.GetUID().Get()));
+    if (it == kept.end()) return nil;
+    const Standing standing = StandingOn(it->second.basis, BasisNow(t, s), HoldsItems(s));
+    // the text as it was, in the same frames, each (once the layout changed)
+    // of the same geometry
+    const std::vector<UID>& thread = HostStories::ThreadView(story).GetFrames();
+    const std::vector<FrameGeom>& frames = it->second.frames;
+    bool stands = standing.text && thread.size() == frames.size();
+    for (size_t f = 0; stands && f < thread.size(); ++f)
+        stands = thread[f] == frames[f].frame &&
+                 (standing.layout || GeometryOf(UIDRef(story.GetDataBase(), thread[f])) == frames[f]);
+    if (stands) return &it->second;
+    kept.erase(it);
+    return nil;
 }
 
 const ComposedFrame* FrameIn(const StoryComposition& c, UID frame) {
@@ -1407,10 +1545,17 @@ void ForgetCompositions(uint64 serial, const std::string& file) {
     const auto from = cache.lower_bound(first), to = cache.lower_bound(next);
     if (!file.empty() && from != to) {
         const size_t fileKey = FileKey(file);
+        size_t characters = 0;
         for (auto it = from; it != to; ++it)
-            for (const Paragraph& p : it->second.cache.laid) AddToPool(file, fileKey ^ p.hash, p.set);
+            for (const Paragraph& p : it->second.cache.laid) characters += p.set->Input().text.size();
+        const size_t most = std::max(kPooledCharacters, characters);
+        for (auto it = from; it != to; ++it)
+            for (const Paragraph& p : it->second.cache.laid) AddToPool(file, fileKey ^ p.hash, p.set, most);
     }
+    for (auto it = from; it != to; ++it) UseOrder().erase(it->second.use);
     cache.erase(from, to);
+    auto& findings = KeptFindings();
+    findings.erase(findings.lower_bound(first), findings.lower_bound(next));
     auto& measures = Measures();
     measures.erase(measures.lower_bound(first), measures.lower_bound(next));
 }
@@ -1510,12 +1655,16 @@ ErrorCode Recompose(const UIDRef& storyOrFrame) {
 }
 
 bool16 IsOverset(const UIDRef& storyOrFrame) {
-    StoryCache* c = ComposeCached(StoryRefOf(storyOrFrame));
+    const UIDRef story = StoryRefOf(storyOrFrame);
+    if (const StoryFindings* f = FindingsOf(story)) return f->overset;
+    StoryCache* c = ComposeCached(story);
     return c && c->result.oversetStart >= 0;
 }
 
 int32 CountOversetLines(const UIDRef& storyOrFrame) {
-    StoryCache* c = ComposeCached(StoryRefOf(storyOrFrame));
+    const UIDRef story = StoryRefOf(storyOrFrame);
+    if (const StoryFindings* f = FindingsOf(story)) return f->oversetLines;
+    StoryCache* c = ComposeCached(story);
     return c ? OversetLinesOf(c) : 0;
 }
 
@@ -1640,13 +1789,10 @@ AnchoredPlacement GetAnchoredPlacement(const UIDRef& pageItem) {
 }
 
 std::vector<UTF32TextChar> GetMissingGlyphs(const UIDRef& storyOrFrame) {
-    std::vector<UTF32TextChar> out;
-    StoryCache* c = ComposeCached(StoryRefOf(storyOrFrame));
-    if (!c) return out;
-    for (const Paragraph& p : c->laid)
-        for (UTF32TextChar ch : p.set->MissingGlyphs())
-            if (std::find(out.begin(), out.end(), ch) == out.end()) out.push_back(ch);
-    return out;
+    const UIDRef story = StoryRefOf(storyOrFrame);
+    if (const StoryFindings* f = FindingsOf(story)) return f->missing;
+    StoryCache* c = ComposeCached(story);
+    return c ? MissingGlyphsOf(*c) : std::vector<UTF32TextChar>();
 }
 
 int64 CountFramePlacements() { return FramePlacements(); }
@@ -1730,9 +1876,7 @@ PMReal MeasureStoryHeight(const UIDRef& story, PMReal width) {
     width = std::isfinite(width) ? std::max<PMReal>(0, width) : 0;
     // Text that holds other modules' items (tables) takes its room from
     // other stories: it is measured anew each time.
-    const bool holdsItems = std::any_of(s->owned.begin(), s->owned.end(), [](const OwnedItem& o) {
-        return o.kind != kTextVariableInstanceBoss;
-    });
+    const bool holdsItems = HoldsItems(s);
     Measure& kept = Measures()[std::make_pair(t->serial, story.GetUID().Get())];
     if (!holdsItems && kept.storyRevision == s->revision && kept.formatRevision == t->formatRevision &&
         kept.width == width && kept.storyRevision != 0)

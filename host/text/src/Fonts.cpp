@@ -111,12 +111,12 @@ std::vector<std::pair<PMString, PMString>> GetMissingFonts(const UIDRef& documen
                  HostText::GetCharacterRuns(story, paragraph.start, paragraph.start + paragraph.length))
                 starts.push_back(std::max(run.start, paragraph.start));
         for (int32 start : starts) {
-            AttributeBossList a = HostText::GetEffectiveAttributes(story, start);
-            const AttrValue* fam = a.FindValue(kTextAttrFontUIDBoss);
-            const AttrValue* face = a.FindValue(kTextAttrFontStyleBoss);
-            if (!fam) continue;
-            PMString family = GetFamilyName(UIDRef(t->db, fam->GetUID()));
-            PMString style = face ? face->GetString() : PMString("Regular");
+            // the two values alone, not the whole effective list
+            AttrValue fam, face;
+            if (!HostText::GetEffectiveAttribute(story, start, kTextAttrFontUIDBoss, &fam)) continue;
+            const bool hasFace = HostText::GetEffectiveAttribute(story, start, kTextAttrFontStyleBoss, &face);
+            PMString family = GetFamilyName(UIDRef(t->db, fam.GetUID()));
+            PMString style = hasFace ? face.GetString() : PMString("Regular");
             if (family.IsEmpty() || HasFace(family, style)) continue;
             auto pair = std::make_pair(family, style);
             if (std::find(out.begin(), out.end(), pair) == out.end()) out.push_back(pair);

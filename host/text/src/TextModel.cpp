@@ -473,16 +473,9 @@ bool16 GetEffectiveAttribute(const UIDRef& story, int32 index, ClassID attribute
     const FmtSet& p = s->paraSets[s->para[static_cast<size_t>(index)]];
     const FmtSet& c = s->charSets[s->chars[static_cast<size_t>(index)]];
     const AttrValue* v = c.overrides.FindValue(attribute);
-    AttributeBossList charStyle, paraStyle;
-    if (!v) {
-        charStyle = MergedStyleAttributes(t, c.style);
-        v = charStyle.FindValue(attribute);
-    }
+    if (!v) v = StyleAttributeValue(t, c.style, attribute);
     if (!v) v = p.overrides.FindValue(attribute);
-    if (!v) {
-        paraStyle = MergedStyleAttributes(t, p.style);
-        v = paraStyle.FindValue(attribute);
-    }
+    if (!v) v = StyleAttributeValue(t, p.style, attribute);
     if (!v) return kFalse;
     if (value) *value = *v;
     return kTrue;

@@ -463,19 +463,36 @@ ErrorCode RunCommand(ClassID cls, const UIDList& items, const std::function<Erro
 
 // ---------------------------------------------------------------- shared operations
 
-AttributeBossList MergedStyleAttributes(TextDoc* t, UID style) {
-    std::vector<UID> chain;
+namespace {
+// The style and the styles it is based on, the style first, each with its
+// record: up to one that has no record, or one met again (a cycle stops).
+std::vector<std::pair<UID, const StyleData*>> StyleChain(TextDoc* t, UID style) {
+    std::vector<std::pair<UID, const StyleData*>> chain;
     for (UID s = style; s.IsValid();) {
-        if (std::find(chain.begin(), chain.end(), s) != chain.end()) break;  // a cycle stops
+        if (std::any_of(chain.begin(), chain.end(), [s](const auto& e) { return e.first == s; })) break;
         const StyleData* rec = t->styles.Get(s.Get());
         if (!rec) rec = ObjectStyleRecord(t, s);
         if (!rec) break;
-        chain.push_back(s);
+        chain.emplace_back(s, rec);
         s = rec->info.basedOn;
     }
+    return chain;
+}
+}  // namespace
+
+AttributeBossList MergedStyleAttributes(TextDoc* t, UID style) {
+    const std::vector<std::pair<UID, const StyleData*>> chain = StyleChain(t, style);
     AttributeBossList merged;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) merged.ApplyAttributes(&t->styles.Get(it->Get())->attrs);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        merged.ApplyAttributes(&t->styles.Get(it->first.Get())->attrs);
     return merged;
+}
+
+const AttrValue* StyleAttributeValue(TextDoc* t, UID style, ClassID attribute) {
+    // the style nearest the one asked for that sets it wins the merge
+    for (const auto& e : StyleChain(t, style))
+        if (const AttrValue* v = e.second->attrs.FindValue(attribute)) return v;
+    return nil;
 }
 
 namespace {

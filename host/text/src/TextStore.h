@@ -631,6 +631,9 @@ std::vector<PMString> DefaultApplicationLanguages();
 // ---- shared operations
 // The merged list of a style (cycle-safe).
 AttributeBossList MergedStyleAttributes(TextDoc* t, UID style);
+// The value of one attribute in the merged attributes of the style, looked
+// up without merging them; nil when none sets it.
+const AttrValue* StyleAttributeValue(TextDoc* t, UID style, ClassID attribute);
 // The effective attributes of a character of the paragraph and character
 // formatting sets (indices into the story's sets).
 AttributeBossList EffectiveAttributesOf(TextDoc* t, StoryData* s, uint32 paraSet, uint32 charSet);

@@ -186,6 +186,7 @@ struct IndicatorCase {
     const char* attributes;
     bool overset;
     bool indicator;
+    bool asks;  // the frame asks for an indicator: it is composed as it is built
 };
 
 class OverflowIndicatorTest : public TextFrameBuilderTest, public ::testing::WithParamInterface<IndicatorCase> {};
@@ -193,22 +194,25 @@ class OverflowIndicatorTest : public TextFrameBuilderTest, public ::testing::Wit
 TEST_P(OverflowIndicatorTest, OnlyAnOversetServerFrameOutsideFlowsThatAsksGetsOne) {
     StartHost(GetParam().product);
     const std::string text = GetParam().overset ? std::string(400, 'x') : std::string("x");
+    const int64 settings = HostComposition::CountParagraphSettings();
     const UIDRef frame =
         BuildFrame(std::string("<TextFrame X='100' Y='100' Width='60' Height='30' ") + GetParam().attributes +
                    "><ParagraphStyle>" + text + "</ParagraphStyle></TextFrame>");
     ASSERT_TRUE(HostPageItems::IsTextFrame(frame));
+    // a frame that asks for no indicator is not composed for one
+    EXPECT_EQ(GetParam().asks, HostComposition::CountParagraphSettings() > settings);
     EXPECT_EQ(GetParam().overset, HostComposition::IsOverset(frame) != 0);
     EXPECT_EQ(GetParam().indicator ? 2 : 1, HostStories::CountStories(doc));
     EXPECT_EQ(GetParam().indicator, HostLayers::FindLayer(doc, PMString("OverFlow")) != kInvalidUID);
 }
 
 const IndicatorCase kIndicatorCases[] = {
-    {"ServerOversetTrue", kServerProductFS, "ShowOverflow='True'", true, true},
-    {"LowerCaseTrue", kServerProductFS, "ShowOverflow='true'", true, false},
-    {"Absent", kServerProductFS, "", true, false},
-    {"NotOverset", kServerProductFS, "ShowOverflow='True'", false, false},
-    {"FlowFrame", kServerProductFS, "ShowOverflow='True' FlowName='A'", true, false},
-    {"DesktopHost", kInDesignProductFS, "ShowOverflow='True'", true, false},
+    {"ServerOversetTrue", kServerProductFS, "ShowOverflow='True'", true, true, true},
+    {"LowerCaseTrue", kServerProductFS, "ShowOverflow='true'", true, false, false},
+    {"Absent", kServerProductFS, "", true, false, false},
+    {"NotOverset", kServerProductFS, "ShowOverflow='True'", false, false, true},
+    {"FlowFrame", kServerProductFS, "ShowOverflow='True' FlowName='A'", true, false, false},
+    {"DesktopHost", kInDesignProductFS, "ShowOverflow='True'", true, false, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, OverflowIndicatorTest, ::testing::ValuesIn(kIndicatorCases),

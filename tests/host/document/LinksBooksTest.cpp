@@ -335,4 +335,18 @@ TEST_F(ImagesTest, LinksFoundByFileFollowEveryLinkChange) {
     std::remove(File("b.png").c_str());
     UIDRef again = SaveAndReopen(doc, "found.indd");
     expectFound(again, "reopened");
+    // states that change after the links were looked for: the file comes
+    // back beside links missing it, every link is checked, the file goes
+    // again and one link is checked
+    ASSERT_TRUE(WritePNG(File("b.png"), 20, 10));
+    ASSERT_TRUE(
+        UID(HostImages::PlaceFileInNewFrame(Page(again, 0), IDFile(File("b.png")), PMRect(0, 0, 10, 10))).IsValid());
+    expectFound(again, "placed beside missing links");
+    HostLinks::UpdateLinkStates(again);
+    expectFound(again, "every link checked");
+    std::remove(File("b.png").c_str());
+    HostLinks::UpdateLink(Ref(again, HostLinks::GetNthLink(again, HostLinks::CountLinks(again) - 1)));
+    expectFound(again, "one link checked");
+    HostLinks::UpdateLinkStates(again);
+    expectFound(again, "every link checked again");
 }

@@ -240,6 +240,48 @@ TEST_F(TextModelTest, EffectiveAttributesFollowThePrecedenceOfLevels) {
     EXPECT_EQ(40, HostText::GetEffectiveAttributes(story, 3).FindValue(kTextAttrPointSizeBoss)->GetReal());
 }
 
+// One attribute looked up alone is the one the whole effective list holds,
+// for text under styles based on styles, a style based on none, and local
+// formatting at either level.
+TEST_F(TextModelTest, AnEffectiveAttributeIsTheOneOfTheEffectiveList) {
+    UIDRef story = StoryOf(Frame(10, 10, 100, 100));
+    Put(story, "abcdefgh\rijklmnop");
+    const auto style = [&](StyleKind kind, const char* name, UID basedOn, ClassID cls, const AttrValue& v) {
+        return HostTextStyles::CreateStyle(fDoc, kind, StyleInfo{name, basedOn, kInvalidUID, kInvalidUID, kind, 0},
+                                           OneAttr(cls, v));
+    };
+    const UID rootPara = HostTextStyles::GetRootStyle(fDoc, kParagraphStyleKind);
+    const UID rootChar = HostTextStyles::GetRootStyle(fDoc, kCharacterStyleKind);
+    const UID p1 = style(kParagraphStyleKind, "P1", rootPara, kTextAttrPointSizeBoss, AttrValue::Real(10));
+    const UID p2 = style(kParagraphStyleKind, "P2", p1, kTextAttrLeadBoss, AttrValue::Real(15));
+    const UID alone = style(kParagraphStyleKind, "Alone", kInvalidUID, kTextAttrTrackBoss, AttrValue::Real(20));
+    const UID c1 = style(kCharacterStyleKind, "C1", rootChar, kTextAttrPointSizeBoss, AttrValue::Real(30));
+    const UID c2 = style(kCharacterStyleKind, "C2", c1, kTextAttrTrackBoss, AttrValue::Real(40));
+    ASSERT_EQ(kSuccess, HostText::ApplyParagraphStyle(story, 0, 1, p2));
+    ASSERT_EQ(kSuccess, HostText::ApplyParagraphStyle(story, 9, 1, alone));
+    ASSERT_EQ(kSuccess,
+              HostText::ApplyParagraphAttributes(story, 9, 1, OneAttr(kTextAttrLeadBoss, AttrValue::Real(16))));
+    ASSERT_EQ(kSuccess, HostText::ApplyCharacterStyle(story, 2, 3, c2));
+    ASSERT_EQ(kSuccess, HostText::ApplyCharacterStyle(story, 11, 2, c1));
+    ASSERT_EQ(kSuccess,
+              HostText::ApplyCharacterAttributes(story, 3, 1, OneAttr(kTextAttrPointSizeBoss, AttrValue::Real(50))));
+    ASSERT_EQ(kSuccess,
+              HostText::ApplyCharacterAttributes(story, 14, 2, OneAttr(kTextAttrTrackBoss, AttrValue::Real(60))));
+    const ClassID unset(0x1A424);
+    for (int32 i = 0; i < HostText::GetLength(story); ++i) {
+        const AttributeBossList all = HostText::GetEffectiveAttributes(story, i);
+        ASSERT_GT(all.CountBosses(), 0) << i;
+        for (int32 n = 0; n < all.CountBosses(); ++n) {
+            const ClassID cls = all.GetClassN(n);
+            AttrValue v;
+            ASSERT_TRUE(HostText::GetEffectiveAttribute(story, i, cls, &v)) << i << " " << cls.Get();
+            EXPECT_TRUE(v == *all.FindValue(cls)) << i << " " << cls.Get();
+        }
+        AttrValue v;
+        EXPECT_FALSE(HostText::GetEffectiveAttribute(story, i, unset, &v)) << i;
+    }
+}
+
 TEST_F(TextModelTest, OwnedItemsMoveWithTheTextAndGoWithTheirCharacters) {
     UIDRef story = StoryOf(Frame(10, 10, 100, 100));
     Put(story, "abcdef");

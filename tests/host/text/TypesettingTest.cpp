@@ -535,6 +535,38 @@ TEST_F(TypesettingTest, ADocumentOpenedAgainTakesItsSettings) {
     EXPECT_GT(HostComposition::CountParagraphSettings(), settings);  // afresh: set again
 }
 
+// A document of more text than the pool of settings holds for the
+// documents closed last, closed and opened again from its file, takes the
+// settings of all its paragraphs.
+TEST_F(TypesettingTest, ALargeDocumentOpenedAgainTakesAllItsSettings) {
+    UIDRef frame = Frame(10, 10, 200, 300);
+    std::string text;
+    for (int i = 0; text.size() < 300000; ++i) text += std::string(kProse) + " " + std::to_string(i) + "\r";
+    Put(StoryOf(frame), text);
+    ASSERT_TRUE(HostComposition::IsOverset(StoryOf(frame)));
+    ASSERT_TRUE(HostDocuments::IsDocument(SaveAndReopen("large.indd")));
+    const UIDRef story(fDoc.GetDataBase(), HostStories::GetNthStory(fDoc, 0));
+    const int64 settings = HostComposition::CountParagraphSettings();
+    EXPECT_TRUE(HostComposition::IsOverset(story));
+    EXPECT_EQ(settings, HostComposition::CountParagraphSettings());
+
+    // Once another document closes, the pool holds no more than its own
+    // size again: opened once more, the large document sets some paragraphs.
+    ASSERT_EQ(kSuccess, HostDocuments::CloseDocument(fDoc));
+    fDoc = HostDocuments::NewDocument();
+    UseFont("Liberation Serif", "Regular", 12, 0);
+    const UIDRef small = StoryOf(Frame(10, 10, 200, 300));
+    Put(small, kProse);
+    ASSERT_FALSE(HostComposition::IsOverset(small));
+    ASSERT_EQ(kSuccess, HostDocuments::SaveDocumentAs(fDoc, IDFile(fDir->File("small.indd"))));
+    ASSERT_EQ(kSuccess, HostDocuments::CloseDocument(fDoc));
+    fDoc = HostDocuments::OpenDocument(IDFile(fDir->File("large.indd")));
+    ASSERT_TRUE(HostDocuments::IsDocument(fDoc));
+    const int64 before = HostComposition::CountParagraphSettings();
+    EXPECT_TRUE(HostComposition::IsOverset(Ref(HostStories::GetNthStory(fDoc, 0))));
+    EXPECT_LT(before, HostComposition::CountParagraphSettings());
+}
+
 // Documents open side by side, one closing at a time (the first made, one
 // in the middle, the last): the others keep their compositions (composing
 // them again sets and places nothing), and each closed one, opened again
@@ -607,6 +639,118 @@ INSTANTIATE_TEST_SUITE_P(Closing, CloseOrderTest,
                          ::testing::Values(CloseOrderCase{"TheFirstMade", 0}, CloseOrderCase{"OneInTheMiddle", 2},
                                            CloseOrderCase{"TheLastMade", 3}),
                          CaseNameOf<&CloseOrderCase::name>());
+
+// ---------------------------------------------------------------- compositions no longer kept
+
+// A story's composition leaves the kept ones when more than they hold
+// (4,096) were composed after it.
+class KeptCompositionsTest : public TypesettingTest {
+public:
+    using TypesettingTest::Frame;
+    using TypesettingTest::Put;
+    using TypesettingTest::StoryOf;
+    // Composes `count` stories of a word each, one after the other.
+    void ComposeOtherStories(int32 count) {
+        for (int32 i = 0; i < count; ++i) {
+            const UIDRef frame = Frame(10 + 10 * (i % 50), 300 + 5 * (i / 50), 8, 4);
+            HostText::InsertText(StoryOf(frame), 0, WideString("x"));
+            HostComposition::IsOverset(StoryOf(frame));
+        }
+    }
+    static constexpr int32 kMoreThanKept = 4200;
+};
+
+// A story, its two frames (not threaded), and what a run checks of it.
+struct LeftStory {
+    UIDRef first, second, story;
+};
+
+struct LeftCase {
+    const char* name;
+    const char* text;
+    // changes made before the composition leaves the kept ones, and after
+    std::function<void(KeptCompositionsTest&, const LeftStory&)> before, after;
+    bool setAgain;  // the checks set the story's paragraphs again
+};
+
+void PrintTo(const LeftCase& c, std::ostream* os) { *os << c.name; }
+
+class LeftCompositions : public KeptCompositionsTest, public ::testing::WithParamInterface<LeftCase> {};
+
+// The checks of a run (overset text, its lines, missing glyphs) on a story
+// whose composition is no longer kept: while its text and frames are as it
+// placed them they answer from it, without setting the story again; else
+// the story is composed again. Either way they answer as a fresh
+// composition does.
+TEST_P(LeftCompositions, AnswerTheChecksAsAFreshComposition) {
+    LeftStory s;
+    s.first = Frame(10, 10, 200, 60);
+    s.second = Frame(220, 10, 200, 60);
+    s.story = StoryOf(s.first);
+    Put(s.story, GetParam().text);
+    HostComposition::IsOverset(s.story);  // composed, then left
+    if (GetParam().before) GetParam().before(*this, s);
+    ComposeOtherStories(kMoreThanKept);
+    if (GetParam().after) GetParam().after(*this, s);
+
+    const int64 settings = HostComposition::CountParagraphSettings();
+    const bool16 overset = HostComposition::IsOverset(s.story);
+    const int32 lines = HostComposition::CountOversetLines(s.first);
+    const std::vector<UTF32TextChar> missing = HostComposition::GetMissingGlyphs(s.story);
+    if (!GetParam().setAgain) EXPECT_EQ(settings, HostComposition::CountParagraphSettings());
+
+    ASSERT_EQ(kSuccess, HostComposition::Recompose(s.story));
+    EXPECT_EQ(HostComposition::IsOverset(s.story), overset);
+    EXPECT_EQ(HostComposition::CountOversetLines(s.story), lines);
+    EXPECT_EQ(HostComposition::GetMissingGlyphs(s.story), missing);
+}
+
+const std::string kLongText = std::string(kProse) + "\r" + kProse + " \xEE\x80\x80\r" + kProse;
+
+const LeftCase kLeftCases[] = {
+    {"NothingChanged", kLongText.c_str(), nullptr, nullptr, false},
+    {"TextThatFits", "A few words \xEE\x80\x80.", nullptr, nullptr, false},
+    {"AFrameThreadedBeforeItLeft", kLongText.c_str(),
+     [](KeptCompositionsTest&, const LeftStory& s) { ASSERT_EQ(kSuccess, HostStories::LinkFrames(s.first, s.second)); },
+     nullptr, false},
+    {"AnotherItemMovedAfterItLeft", kLongText.c_str(), nullptr,
+     [](KeptCompositionsTest&, const LeftStory& s) {
+         ASSERT_EQ(kSuccess, HostGeometry::Move(UIDList(s.second), 5, 5));
+     },
+     false},
+    {"AFrameThreadedAfterItLeft", kLongText.c_str(), nullptr,
+     [](KeptCompositionsTest&, const LeftStory& s) { ASSERT_EQ(kSuccess, HostStories::LinkFrames(s.first, s.second)); },
+     true},
+    {"ItsFrameResizedAfterItLeft", kLongText.c_str(), nullptr,
+     [](KeptCompositionsTest&, const LeftStory& s) {
+         const PMRect bounds = HostGeometry::GetPasteboardBounds(s.first);
+         ASSERT_EQ(kSuccess, HostGeometry::Resize(UIDList(s.first), bounds.LeftTop(), 300, 120));
+     },
+     true},
+    {"TextAddedAfterItLeft", kLongText.c_str(), nullptr,
+     [](KeptCompositionsTest& t, const LeftStory& s) { t.Put(s.story, std::string("\r") + kProse); }, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Checks, LeftCompositions, ::testing::ValuesIn(kLeftCases),
+                         CaseNameOf<&LeftCase::name>());
+
+// Beyond the compositions kept, the least recently used one goes first.
+TEST_F(KeptCompositionsTest, TheLeastRecentlyUsedCompositionGoesFirst) {
+    const UIDRef a = Frame(10, 10, 200, 60), b = Frame(220, 10, 200, 60);
+    Put(StoryOf(a), kProse);
+    Put(StoryOf(b), kProse);
+    int32 start = 0, end = 0;
+    ASSERT_TRUE(HostComposition::GetFrameTextRange(a, &start, &end));
+    ASSERT_TRUE(HostComposition::GetFrameTextRange(b, &start, &end));
+    ComposeOtherStories(4000);
+    ASSERT_TRUE(HostComposition::GetFrameTextRange(a, &start, &end));  // used again: now the most recent
+    ComposeOtherStories(kMoreThanKept - 4000);
+    const int64 settings = HostComposition::CountParagraphSettings();
+    ASSERT_TRUE(HostComposition::GetFrameTextRange(a, &start, &end));
+    EXPECT_EQ(settings, HostComposition::CountParagraphSettings()) << "kept";
+    ASSERT_TRUE(HostComposition::GetFrameTextRange(b, &start, &end));
+    EXPECT_LT(settings, HostComposition::CountParagraphSettings()) << "gone: set again";
+}
 
 // ---------------------------------------------------------------- incremental placement in a thread
 
