@@ -234,9 +234,22 @@ void SetParagraph::DropSummedAdvances() {
 const PMReal* SetParagraph::AdvancesFrom(int32 from) const {
     if (!fAdvance.empty()) return fAdvance.data();
     static std::vector<PMReal> summed;
-    summed.resize(fIn.text.size());
-    for (size_t k = static_cast<size_t>(std::max(from, 0)); k < summed.size(); ++k) summed[k] = SumOfGlyphs(k);
-    return summed.data();
+    const size_t n = fIn.text.size();
+    summed.resize(n);
+    // Summed as SumOfGlyphs sums them, through pointers and a scale of the
+    // loop's own (a sum written could otherwise be the scale read back).
+    PMReal* const out = summed.data();
+    const int32* const first = fFirstGlyph.data();
+    const PackedGlyph* const glyphs = fGlyphs.data();
+    const bool runs = !fRuns.empty();
+    const PMReal sx = runs ? fRuns.front().sx : 0;
+    for (size_t k = static_cast<size_t>(std::max(from, 0)); k < n; ++k) {
+        PMReal sum = 0;
+        if (runs)
+            for (int32 g = first[k]; g < first[k + 1]; ++g) sum += glyphs[g].advance * sx;
+        out[k] = sum;
+    }
+    return out;
 }
 
 int64 CountSettings() { return Settings(); }
