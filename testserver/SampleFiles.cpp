@@ -46,14 +46,15 @@ bool MakeMaster(const std::string& path) {
     return saved;
 }
 
-// A picture of `size` pixels: a background and a disc.
-bool MakeImage(const std::string& path, int size, double r, double g, double b) {
+// A picture of `size` pixels: a background and a disc of the radius (a
+// share of the size).
+bool MakeImage(const std::string& path, int size, double radius, double r, double g, double b) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size, size);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 0.96, 0.95, 0.9);
     cairo_paint(cr);
     cairo_set_source_rgb(cr, r, g, b);
-    cairo_arc(cr, size / 2.0, size / 2.0, size * 0.35, 0, 2 * M_PI);
+    cairo_arc(cr, size / 2.0, size / 2.0, size * radius, 0, 2 * M_PI);
     cairo_fill(cr);
     cairo_destroy(cr);
     const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
@@ -82,14 +83,18 @@ int main(int argc, char** argv) {
     struct Image {
         const char* name;
         int size;
-        double r, g, b;
+        double radius, r, g, b;
     };
-    const Image images[] = {{"leaf.png", 400, 0.2, 0.6, 0.2},     {"leaf_low.png", 80, 0.2, 0.6, 0.2},
-                            {"leaf_th.png", 40, 0.2, 0.6, 0.2},   {"sky.png", 400, 0.2, 0.45, 0.85},
-                            {"sky_low.png", 80, 0.2, 0.45, 0.85}, {"sky_th.png", 40, 0.2, 0.45, 0.85},
-                            {"flags/en.png", 24, 0.1, 0.2, 0.6},  {"flags/de.png", 24, 0.9, 0.8, 0.1}};
+    // The colour discs of the sample catalogue, drawn as the catalogue's
+    // own pictures are (a disc of 0.38 of the picture), so that the
+    // catalogue from the server shows them as from disk; and the flags.
+    const Image images[] = {
+        {"leaf.png", 400, 0.38, 0.2, 0.6, 0.2},     {"leaf_low.png", 80, 0.38, 0.2, 0.6, 0.2},
+        {"leaf_th.png", 40, 0.38, 0.2, 0.6, 0.2},   {"sky.png", 400, 0.38, 0.2, 0.45, 0.85},
+        {"sky_low.png", 80, 0.38, 0.2, 0.45, 0.85}, {"sky_th.png", 40, 0.38, 0.2, 0.45, 0.85},
+        {"flags/en.png", 24, 0.35, 0.1, 0.2, 0.6},  {"flags/de.png", 24, 0.35, 0.9, 0.8, 0.1}};
     bool ok = MakeMaster((out / "master.indd").string());
-    for (const Image& i : images) ok = MakeImage((out / i.name).string(), i.size, i.r, i.g, i.b) && ok;
+    for (const Image& i : images) ok = MakeImage((out / i.name).string(), i.size, i.radius, i.r, i.g, i.b) && ok;
     HostApplication::Get().Quit();
     std::filesystem::remove_all(cache, ec);
     if (!ok) std::cerr << "zx-sample-files: could not write every file into " << out << "\n";

@@ -72,6 +72,15 @@ bool ReadPdfFonts(const std::string& path, std::string* listing) {
     return ok;
 }
 
+bool RenderPdfPage(const std::string& pdf, int page, int dpi, const std::string& png) {
+    // pdftoppm adds ".png" to the name it is given
+    if (png.size() < 4 || png.compare(png.size() - 4, 4, ".png") != 0) return false;
+    const std::string number = std::to_string(page);
+    return RunTool({"pdftoppm", "-f", number, "-l", number, "-r", std::to_string(dpi), "-png", "-singlefile", pdf,
+                    png.substr(0, png.size() - 4)},
+                   "/dev/null");
+}
+
 std::vector<std::string> WordsOf(const std::string& text) {
     std::vector<std::string> words;
     std::istringstream in(text);

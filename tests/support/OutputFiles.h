@@ -19,6 +19,9 @@ bool ReadPdfText(const std::string& path, std::string* text);
 // The fonts the PDF holds (poppler's pdffonts: one line per font, name
 // first); false when the tool fails.
 bool ReadPdfFonts(const std::string& path, std::string* listing);
+// Renders the page (from 1) of the PDF as a PNG at the resolution (poppler's
+// pdftoppm); false when the tool fails.
+bool RenderPdfPage(const std::string& pdf, int page, int dpi, const std::string& png);
 // The words of the text (split at white space).
 std::vector<std::string> WordsOf(const std::string& text);
 

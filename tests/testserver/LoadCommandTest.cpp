@@ -327,7 +327,9 @@ TEST_F(LoadCommandTest, LoadsAtOnceFromOneAddressAreAllServed) {
 }
 
 // The demo's two roads: the sample catalogue published from disk and the
-// same catalogue loaded from the server give the same pages, word for word.
+// same catalogue loaded from the server give the same pages, word for word,
+// and the same colour discs on the last page (pictures of other sizes, the
+// same share of each drawn in the disc's colour).
 TEST_F(LoadCommandTest, TheCatalogueFromDiskAndFromTheServerHasTheSamePages) {
     const fs::path disk = fs::path(work.Path()) / "catalog", served = fs::path(work.Path()) / "server";
     fs::copy(SourceDir() + "/samples/catalog", disk, fs::copy_options::recursive);
@@ -353,6 +355,35 @@ TEST_F(LoadCommandTest, TheCatalogueFromDiskAndFromTheServerHasTheSamePages) {
     ASSERT_EQ(4u, fromDisk.size());
     ASSERT_EQ(fromDisk.size(), fromServer.size());
     for (size_t p = 0; p < fromDisk.size(); ++p) EXPECT_EQ(fromDisk[p], fromServer[p]) << "page " << p + 1;
+
+    // the colour discs: leaf green and sky blue
+    const uint32_t colours[] = {0x339933, 0x3373D9};
+    const auto count = [&](const fs::path& pdf, int page, uint32_t colour) {
+        const std::string png = (fs::path(work.Path()) / "page.png").string();
+        EXPECT_TRUE(RenderPdfPage(pdf.string(), page, 72, png)) << pdf;
+        const PngPixels pixels(png);
+        int n = 0;
+        // within 2 of the colour in each channel: a picture scaled down may
+        // come out a step off
+        const auto near = [](uint32_t a, uint32_t b) {
+            for (int shift : {0, 8, 16})
+                if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 2)
+                    return false;
+            return true;
+        };
+        for (int y = 0; y < pixels.GetHeight(); ++y)
+            for (int x = 0; x < pixels.GetWidth(); ++x) n += near(pixels.Pixel(x, y), colour);
+        return n;
+    };
+    const fs::path serverPdf =
+        served / ("127.0.0.1" + std::to_string(server.Port())) / "demo" / "0" / "p-catalog" / "catalogue.pdf";
+    for (const uint32_t colour : colours) {
+        const int onDisk = count(disk / "catalogue.pdf", 4, colour);
+        const int onServer = count(serverPdf, 4, colour);
+        EXPECT_GT(onDisk, 500) << std::hex << colour;
+        // the edges of pictures of other sizes may fall apart by a few pixels
+        EXPECT_NEAR(onDisk, onServer, onDisk / 20) << std::hex << colour;
+    }
 }
 
 // The sample catalogue from the server shows every picture, from the
