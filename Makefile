@@ -11,8 +11,9 @@
 # The test build is one clang build with ASan and UBSan, whose fuzzed
 # libraries also carry libFuzzer's coverage instrumentation; it keeps line
 # tables only (all the sanitizers' reports need) and links with lld. It is
-# built at -O1, as AddressSanitizer advises: its binaries take less than
-# half the disk of -O0's and run the tests in a quarter of the time.
+# built at -O1, as AddressSanitizer advises (the tests' and benchmarks' own
+# sources at -O0): its binaries take less than half the disk of -O0's and
+# run the tests in a quarter of the time.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 TEST_DIR := build/test
 DEMO_DIR := build/release
