@@ -13,10 +13,14 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "IDFile.h"
 
 namespace FileUtils {
+
+// A place in the process's list of its temporary files (ReplacingFile.cpp).
+struct TemporaryNote;
 
 class ReplacingFile {
 public:
@@ -61,7 +65,7 @@ private:
     std::string fLong;
     const char* fPath = fShort;
     int fFD = -1;
-    int fSlot = -1;  // its place among the temporary files under way
+    TemporaryNote* fNote = nil;  // its place among the temporary files
     FILE* fStream = nil;
     bool fCommitted = false;
     std::string fFailure;
@@ -82,12 +86,104 @@ void NoteWriteFailure(int error);
 void ForgetLastWriteFailure();
 
 // Removes the temporary files that safe writes of processes that ended
-// before they finished left in the folder: files whose names end in ".tmp-"
-// and the ID of a process that no longer runs. The count removed.
+// before they finished left in the folder: files of the temporary name form
+// (ReadTemporaryName) whose process is surely gone. The count removed.
 int32 RemoveLeftTemporaryFiles(const IDFile& folder);
 
-// Removes the temporary files of the writes under way in this process;
-// safe in a signal handler.
+// Removes the temporary files of the process: those of the writes under
+// way, the held ones and the noted ones; safe in a signal handler.
 void RemoveTemporaryFilesUnderWay();
+
+// Whether a commit makes the new file durable (fsync of the file before the
+// rename, of the folder after it). On unless switched off, for measurements
+// of what the syncs cost (benchmarks); a run never switches it off.
+void SetDurableReplacement(bool durable);
+bool IsDurableReplacement();
+
+// Replacements held back: while a HoldingReplacements scope of a group is alive on a thread,
+// every ReplacingFile::Commit on that thread writes and closes its temporary file but does not
+// rename it: the group keeps it, by target (a later commit to the same target takes the place
+// of the earlier one, whose file is removed). Reading the target meanwhile finds the earlier file.
+class HeldReplacements {
+public:
+    HeldReplacements();
+    ~HeldReplacements();  // removes every file still held (Discard)
+    HeldReplacements(const HeldReplacements&) = delete;
+    HeldReplacements& operator=(const HeldReplacements&) = delete;
+    bool IsHeld(const std::string& target) const;
+    size_t CountHeld() const;
+    // The targets held, in the order of their first commit.
+    std::vector<std::string> GetTargets() const;
+    // Makes every held file durable (one sync for all, e.g. syncfs or fsync of each), then
+    // renames each over its target in the order of their first commit, then syncs each folder
+    // once. True when all are in place. On a failure: false, GetFailure() says which target and
+    // why; the targets renamed before stay placed (*placed, when given, lists them), the rest
+    // are removed (not placed).
+    bool PlaceAll(std::vector<std::string>* placed = nullptr);
+    // Removes the held temporary files; their targets stay as they were.
+    void Discard(const std::string& target);  // one
+    void Discard();                           // all
+    const std::string& GetFailure() const;
+
+private:
+    friend class ReplacingFile;
+    struct Held {
+        std::string target;
+        std::string temporary;
+        TemporaryNote* note;
+    };
+    // Takes the committed temporary file of the target (and its note).
+    void Hold(const std::string& target, const char* temporary, TemporaryNote* note);
+    void Remove(Held& held);
+
+    std::vector<Held> fHeld;
+    std::string fFailure;
+};
+
+// Installs the group on this thread for the scope's life (scopes nest: the innermost holds).
+class HoldingReplacements {
+public:
+    explicit HoldingReplacements(HeldReplacements& group);
+    ~HoldingReplacements();
+    HoldingReplacements(const HoldingReplacements&) = delete;
+    HoldingReplacements& operator=(const HoldingReplacements&) = delete;
+
+private:
+    HeldReplacements* fOuter;
+};
+
+// A temporary file of the run noted for the second stop signal, which
+// removes every noted file before it ends the process; the note is taken
+// back when it goes (the file is left as it is: its maker renames or
+// removes it). The place is made in normal context and kept for the next
+// note, so that notes have no fixed bound and the signal handler only reads.
+class TemporaryFileNote {
+public:
+    TemporaryFileNote() = default;
+    explicit TemporaryFileNote(const std::string& path);
+    ~TemporaryFileNote();
+    TemporaryFileNote(TemporaryFileNote&& other) noexcept;
+    TemporaryFileNote& operator=(TemporaryFileNote&& other) noexcept;
+    TemporaryFileNote(const TemporaryFileNote&) = delete;
+    TemporaryFileNote& operator=(const TemporaryFileNote&) = delete;
+    // Takes the note back (the file is no longer the run's temporary one).
+    void Forget();
+
+private:
+    TemporaryNote* fNote = nil;
+};
+
+// The owner a temporary name carries: the process and where it ran.
+struct TemporaryOwner {
+    uint32 machine = 0;    // the machine ID, shortened
+    uint32 boot = 0;       // the boot ID, shortened
+    uint32 namespace_ = 0; // the PID namespace (its inode)
+    int32 process = 0;     // the process ID in that namespace
+};
+// The owner of this process (its temporary names carry it).
+TemporaryOwner GetOwnTemporaryOwner();
+// Reads a file name of the temporary form ("NAME.zxtmp-MMMMMMMM-BBBBBBBB-
+// NNNNNNNN-PID-SEQ", GetTemporaryPathBeside's); false for any other name.
+bool ReadTemporaryName(const char* name, TemporaryOwner* owner);
 
 }  // namespace FileUtils

@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -23,16 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 std::string gCacheRoot;
-
-// This process's ID, asked once and again in a child after a fork (a child
-// must not take its parent's temporary names).
-pid_t gProcess = 0;
-void ForgetProcess() { gProcess = 0; }
-pid_t GetProcess() {
-    static const bool forgotten = ::pthread_atfork(nullptr, nullptr, &ForgetProcess) == 0;
-    if (gProcess == 0 || !forgotten) gProcess = ::getpid();
-    return gProcess;
-}
 }  // namespace
 
 void HostSetCacheRoot(const std::string& root) { gCacheRoot = root; }
@@ -276,8 +265,6 @@ bool16 WriteFilePiecesNotingLink(const IDFile& file, const std::string_view* pie
     if (!written) ::unlink(file.GetPath().c_str());
     return written ? kTrue : kFalse;
 }
-
-std::string GetTemporaryPathBeside(const std::string& path) { return path + ".tmp-" + std::to_string(GetProcess()); }
 
 std::string DescribeUnreadable(const IDFile& file) {
     if (file.IsEmpty()) return "no file named";

@@ -5,66 +5,175 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <unordered_map>
 
-namespace {
-
-// The temporary files of the writes under way: a few places, each taken by
-// a write while its file exists. A signal handler reads them, so a place
-// is filled before it is marked taken, and given back before it is used
-// again.
-struct UnderWay {
+namespace FileUtils {
+struct TemporaryNote {
     std::atomic<int> state{0};  // 0 free, 1 being filled, 2 a file's
+    TemporaryNote* next = nil;  // set before it is listed, never changed
     char path[PATH_MAX];
 };
-static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the places");
-constexpr int kPlaces = 16;
-UnderWay gUnderWay[kPlaces];
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the notes");
+static_assert(std::atomic<TemporaryNote*>::is_always_lock_free, "a signal handler walks the notes");
+}  // namespace FileUtils
 
-int TakePlace(const char* path) {
-    const size_t size = std::strlen(path);
-    if (size >= PATH_MAX) return -1;
-    for (int i = 0; i < kPlaces; ++i) {
-        int expected = 0;
-        if (!gUnderWay[i].state.compare_exchange_strong(expected, 1)) continue;
-        std::memcpy(gUnderWay[i].path, path, size + 1);
-        gUnderWay[i].state.store(2);
-        return i;
-    }
-    return -1;  // more writes at once than places: this one is not known
-}
-
-void GivePlaceBack(int place) {
-    if (place >= 0) gUnderWay[place].state.store(0);
-}
+namespace {
 
 thread_local std::string tLastWriteFailure;
 
 std::string WordsOf(int error) { return std::strerror(error != 0 ? error : EIO); }
 
-// The ID of the process whose temporary file the name is ("NAME.tmp-ID"),
-// 0 when it is none.
-pid_t TemporaryFileOwner(const char* name) {
-    const char* const tag = std::strstr(name, ".tmp-");
-    if (!tag || tag == name) return 0;
-    // the last ".tmp-" of the name
-    const char* last = tag;
-    for (const char* next = std::strstr(last + 1, ".tmp-"); next; next = std::strstr(next + 1, ".tmp-")) last = next;
-    const char* digits = last + 5;
-    if (*digits == '\0' || *digits == '0' || std::strlen(digits) > 9) return 0;
-    long id = 0;
-    for (const char* c = digits; *c; ++c) {
-        if (*c < '0' || *c > '9') return 0;
-        id = id * 10 + (*c - '0');
+// ---------------------------------------------------------------- owners
+
+// This process's ID, asked once and again in a child after a fork (a child
+// must not take its parent's temporary names).
+std::atomic<pid_t> gProcess{0};
+void ForgetProcess() { gProcess.store(0); }
+pid_t GetProcess() {
+    static const bool forgotten = ::pthread_atfork(nullptr, nullptr, &ForgetProcess) == 0;
+    pid_t process = gProcess.load();
+    if (process == 0 || !forgotten) {
+        process = ::getpid();
+        gProcess.store(process);
     }
-    return static_cast<pid_t>(id);
+    return process;
 }
+
+// A 32-bit form of an ID text (FNV-1a of its letters and digits); never 0,
+// which stands for an ID that could not be read.
+uint32 ShortenID(const char* text, size_t size) {
+    uint64_t hash = 1469598103934665603ull;
+    bool any = false;
+    for (size_t i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!std::isalnum(c)) continue;  // the dashes and the line's end
+        hash = (hash ^ static_cast<unsigned char>(std::tolower(c))) * 1099511628211ull;
+        any = true;
+    }
+    if (!any) return 0;
+    const uint32 folded = static_cast<uint32>(hash ^ (hash >> 32));
+    return folded != 0 ? folded : 1;
+}
+
+uint32 ReadShortID(const char* file) {
+    const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char text[128];
+    ssize_t n;
+    do n = ::read(fd, text, sizeof text);
+    while (n < 0 && errno == EINTR);
+    ::close(fd);
+    return n > 0 ? ShortenID(text, static_cast<size_t>(n)) : 0;
+}
+
+struct Place {
+    uint32 machine;
+    uint32 boot;
+    uint32 pidNamespace;
+};
+
+// Where this process runs: read once (a fork keeps them).
+const Place& GetPlace() {
+    static const Place place = [] {
+        Place p{};
+        p.machine = ReadShortID("/etc/machine-id");
+        if (p.machine == 0) p.machine = ReadShortID("/var/lib/dbus/machine-id");
+        p.boot = ReadShortID("/proc/sys/kernel/random/boot_id");
+        struct stat info;
+        if (::stat("/proc/self/ns/pid", &info) == 0) p.pidNamespace = static_cast<uint32>(info.st_ino);
+        return p;
+    }();
+    return place;
+}
+
+// The marker of the temporary names and their number within the process.
+constexpr char kMarker[] = ".zxtmp-";
+constexpr size_t kMarkerSize = sizeof kMarker - 1;
+std::atomic<uint64_t> gSequence{0};
+
+void AppendHex8(std::string& out, uint32 value) {
+    static const char kDigits[] = "0123456789abcdef";
+    for (int shift = 28; shift >= 0; shift -= 4) out.push_back(kDigits[(value >> shift) & 0xF]);
+}
+
+// Reads exactly 8 lower-case hex digits and the '-' after them.
+bool ReadHex8(const char*& at, uint32* value) {
+    uint32 v = 0;
+    for (int i = 0; i < 8; ++i, ++at) {
+        const char c = *at;
+        if (c >= '0' && c <= '9')
+            v = v << 4 | static_cast<uint32>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            v = v << 4 | static_cast<uint32>(c - 'a' + 10);
+        else
+            return false;
+    }
+    if (*at != '-') return false;
+    ++at;
+    *value = v;
+    return true;
+}
+
+// Reads a decimal number without leading zeros, of at most `digits`
+// digits, ended by `end`.
+bool ReadDecimal(const char*& at, int digits, char end, uint64_t* value) {
+    if (*at < '1' || *at > '9') return false;
+    uint64_t v = 0;
+    int count = 0;
+    for (; *at >= '0' && *at <= '9'; ++at) {
+        if (++count > digits) return false;
+        v = v * 10 + static_cast<uint64_t>(*at - '0');
+    }
+    if (*at != end) return false;
+    if (end != '\0') ++at;
+    *value = v;
+    return true;
+}
+
+// This boot's start on the real-time clock (seconds), 0 when unknown.
+time_t GetBootStart() {
+    timespec now{}, sinceBoot{};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0) return 0;
+    return now.tv_sec - sinceBoot.tv_sec - 1;
+}
+
+// ---------------------------------------------------------------- notes
+
+// The durable replacement switch (measurements only).
+std::atomic<bool> gDurable{true};
+
+// The process's list of its temporary files: places made in normal context,
+// linked at the head with atomics and never freed, each taken by a file
+// while it is noted and kept for a later one after. A signal handler walks
+// the list and reads the places marked a file's, so a place is filled
+// before it is marked and given back before it is filled again.
+std::atomic<FileUtils::TemporaryNote*> gNotes{nil};
+
+// Makes the folder of the path durable (its entries: a file renamed into
+// it). 0, or the error number.
+int SyncFolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    // a file system that cannot sync a folder (EINVAL) keeps its entries its own way
+    return error == EINVAL || error == EROFS ? 0 : error;
+}
+
+thread_local FileUtils::HeldReplacements* tHolding = nil;
 
 // The stream a ReplacingFile offers writes through here, so that a failed
 // write keeps its reason.
@@ -76,6 +185,90 @@ ssize_t WriteOfStream(void* file, const char* bytes, size_t count) {
 
 namespace FileUtils {
 
+namespace {
+
+// Notes the path among the process's temporary files; nil when it is too
+// long to be a path.
+TemporaryNote* TakeNote(const char* path) {
+    const size_t size = std::strlen(path);
+    if (size >= PATH_MAX) return nil;
+    TemporaryNote* note = nil;
+    for (TemporaryNote* n = gNotes.load(); n && !note; n = n->next) {
+        int expected = 0;
+        if (n->state.compare_exchange_strong(expected, 1)) note = n;
+    }
+    if (!note) {
+        note = new TemporaryNote;
+        note->state.store(1);
+        note->next = gNotes.load();
+        while (!gNotes.compare_exchange_weak(note->next, note)) {
+        }
+    }
+    std::memcpy(note->path, path, size + 1);
+    note->state.store(2);
+    return note;
+}
+
+void GiveNoteBack(TemporaryNote* note) {
+    if (note) note->state.store(0);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- names
+
+TemporaryOwner GetOwnTemporaryOwner() {
+    const Place& place = GetPlace();
+    TemporaryOwner owner;
+    owner.machine = place.machine;
+    owner.boot = place.boot;
+    owner.namespace_ = place.pidNamespace;
+    owner.process = GetProcess();
+    return owner;
+}
+
+std::string GetTemporaryPathBeside(const std::string& path) {
+    const Place& place = GetPlace();
+    std::string suffix(kMarker);
+    suffix.reserve(64);
+    AppendHex8(suffix, place.machine);
+    suffix.push_back('-');
+    AppendHex8(suffix, place.boot);
+    suffix.push_back('-');
+    AppendHex8(suffix, place.pidNamespace);
+    suffix.push_back('-');
+    suffix += std::to_string(GetProcess());
+    suffix.push_back('-');
+    suffix += std::to_string(gSequence.fetch_add(1) + 1);
+    // a name near the longest a folder takes gives up its end, not the suffix
+    const size_t slash = path.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    size_t nameSize = path.size() - nameStart;
+    if (nameSize + suffix.size() > NAME_MAX) {
+        nameSize = NAME_MAX > suffix.size() + 1 ? NAME_MAX - suffix.size() : 1;
+        // not within a character of UTF-8
+        while (nameSize > 1 && (static_cast<unsigned char>(path[nameStart + nameSize]) & 0xC0) == 0x80) --nameSize;
+    }
+    return path.substr(0, nameStart + nameSize) + suffix;
+}
+
+bool ReadTemporaryName(const char* name, TemporaryOwner* owner) {
+    const char* tag = nil;
+    for (const char* at = std::strstr(name, kMarker); at; at = std::strstr(at + 1, kMarker)) tag = at;
+    if (!tag || tag == name) return false;
+    const char* at = tag + kMarkerSize;
+    TemporaryOwner read;
+    uint64_t process = 0, sequence = 0;
+    if (!ReadHex8(at, &read.machine) || !ReadHex8(at, &read.boot) || !ReadHex8(at, &read.namespace_) ||
+        !ReadDecimal(at, 10, '-', &process) || process > INT32_MAX || !ReadDecimal(at, 20, '\0', &sequence))
+        return false;
+    read.process = static_cast<int32>(process);
+    if (owner) *owner = read;
+    return true;
+}
+
+// ---------------------------------------------------------------- ReplacingFile
+
 ReplacingFile::ReplacingFile(const IDFile& target) { Open(target.GetPath()); }
 ReplacingFile::ReplacingFile(const std::string& target) { Open(target); }
 
@@ -86,21 +279,19 @@ void ReplacingFile::Open(const std::string& target) {
         fFailure = "no file named";
         return;
     }
-    // the target's name and this process's part: a short text
-    const std::string suffix = GetTemporaryPathBeside(std::string());
-    if (target.size() + suffix.size() < sizeof fShort) {
-        std::memcpy(fShort, target.data(), target.size());
-        std::memcpy(fShort + target.size(), suffix.c_str(), suffix.size() + 1);
+    const std::string path = GetTemporaryPathBeside(target);
+    if (path.size() < sizeof fShort) {
+        std::memcpy(fShort, path.c_str(), path.size() + 1);
     } else {
-        fLong = GetTemporaryPathBeside(target);
+        fLong = path;
         fPath = fLong.c_str();
     }
-    fFD = ::open(fPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fFD = ::open(fPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fFD < 0) {
         Fail(errno);
         return;
     }
-    fSlot = TakePlace(fPath);
+    fNote = TakeNote(fPath);
 }
 
 ReplacingFile::~ReplacingFile() {
@@ -124,8 +315,8 @@ void ReplacingFile::Discard() {
         fFD = -1;
         ::unlink(fPath);
     }
-    GivePlaceBack(fSlot);
-    fSlot = -1;
+    GiveNoteBack(fNote);
+    fNote = nil;
 }
 
 FILE* ReplacingFile::GetStream() {
@@ -167,19 +358,37 @@ bool ReplacingFile::Commit() {
     }
     const int fd = fFD;
     fFD = -1;
+    HeldReplacements* const holding = tHolding;
+    // a held file is made durable with the others of its group
+    if (fFailure.empty() && !holding && gDurable.load(std::memory_order_relaxed) && ::fsync(fd) != 0) Fail(errno);
     if (::close(fd) != 0 && fFailure.empty()) Fail(errno);
+    if (fFailure.empty() && holding) {
+        holding->Hold(fTarget, fPath, fNote);
+        fNote = nil;
+        fCommitted = true;
+        return true;
+    }
     // rename(2) straight, as FileUtils::RenameFile does
     if (fFailure.empty() && std::rename(fPath, fTarget.c_str()) != 0) Fail(errno);
     if (!fFailure.empty()) {
         ::unlink(fPath);
-        GivePlaceBack(fSlot);
-        fSlot = -1;
+        GiveNoteBack(fNote);
+        fNote = nil;
         tLastWriteFailure = fFailure;
         return false;
     }
-    GivePlaceBack(fSlot);
-    fSlot = -1;
+    GiveNoteBack(fNote);
+    fNote = nil;
     fCommitted = true;
+    // the new name made durable too; a failure here leaves the new file in
+    // place, but one a crash may still take back: it is told all the same
+    if (gDurable.load(std::memory_order_relaxed)) {
+        if (const int error = SyncFolderOf(fTarget)) {
+            Fail(error);
+            tLastWriteFailure = fFailure;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -196,20 +405,36 @@ void NoteWriteFailure(int error) { tLastWriteFailure = WordsOf(error); }
 
 void ForgetLastWriteFailure() { tLastWriteFailure.clear(); }
 
+void SetDurableReplacement(bool durable) { gDurable.store(durable); }
+bool IsDurableReplacement() { return gDurable.load(); }
+
+// ---------------------------------------------------------------- the sweep
+
 int32 RemoveLeftTemporaryFiles(const IDFile& folder) {
     if (folder.IsEmpty()) return 0;
+    const TemporaryOwner own = GetOwnTemporaryOwner();
+    // without knowing where it runs, the process cannot tell whose a file is
+    if (own.machine == 0 || own.boot == 0 || own.namespace_ == 0) return 0;
     DIR* dir = ::opendir(folder.GetPath().c_str());
     if (!dir) return 0;
     const int dirFD = ::dirfd(dir);
-    const pid_t own = ::getpid();
+    const time_t bootStart = GetBootStart();
     int32 removed = 0;
     while (const dirent* entry = ::readdir(dir)) {
-        const pid_t owner = TemporaryFileOwner(entry->d_name);
-        if (owner <= 0 || owner == own) continue;
-        // a process that still runs (or one this process may not ask) keeps its file
-        if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+        TemporaryOwner owner;
+        if (!ReadTemporaryName(entry->d_name, &owner) || owner.machine != own.machine) continue;
+        const bool earlierBoot = owner.boot != own.boot;
+        if (!earlierBoot) {
+            // another PID namespace's process IDs are not this one's to ask
+            if (owner.namespace_ != own.namespace_ || owner.process == own.process) continue;
+            // a process that still runs (or one this process may not ask) keeps its file
+            if (::kill(owner.process, 0) == 0 || errno != ESRCH) continue;
+        }
         struct stat info;
         if (::fstatat(dirFD, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+        // a file of an earlier boot was last written before this one began
+        // (a clone of this machine running now writes later)
+        if (earlierBoot && (bootStart == 0 || info.st_mtime >= bootStart)) continue;
         if (::unlinkat(dirFD, entry->d_name, 0) == 0) ++removed;
     }
     ::closedir(dir);
@@ -217,8 +442,163 @@ int32 RemoveLeftTemporaryFiles(const IDFile& folder) {
 }
 
 void RemoveTemporaryFilesUnderWay() {
-    for (UnderWay& place : gUnderWay)
-        if (place.state.load() == 2) ::unlink(place.path);
+    for (TemporaryNote* n = gNotes.load(); n; n = n->next)
+        if (n->state.load() == 2) ::unlink(n->path);
+}
+
+// ---------------------------------------------------------------- held replacements
+
+HeldReplacements::HeldReplacements() = default;
+
+HeldReplacements::~HeldReplacements() { Discard(); }
+
+void HeldReplacements::Hold(const std::string& target, const char* temporary, TemporaryNote* note) {
+    for (Held& held : fHeld) {
+        if (held.target != target) continue;
+        Remove(held);
+        held.temporary = temporary;
+        held.note = note;
+        return;
+    }
+    fHeld.push_back(Held{target, temporary, note});
+}
+
+void HeldReplacements::Remove(Held& held) {
+    if (!held.temporary.empty()) ::unlink(held.temporary.c_str());
+    GiveNoteBack(held.note);
+    held.note = nil;
+    held.temporary.clear();
+}
+
+bool HeldReplacements::IsHeld(const std::string& target) const {
+    for (const Held& held : fHeld)
+        if (held.target == target) return true;
+    return false;
+}
+
+size_t HeldReplacements::CountHeld() const { return fHeld.size(); }
+
+std::vector<std::string> HeldReplacements::GetTargets() const {
+    std::vector<std::string> targets;
+    targets.reserve(fHeld.size());
+    for (const Held& held : fHeld) targets.push_back(held.target);
+    return targets;
+}
+
+bool HeldReplacements::PlaceAll(std::vector<std::string>* placed) {
+    fFailure.clear();
+    if (placed) placed->clear();
+    const bool durable = gDurable.load(std::memory_order_relaxed);
+    // the folders, open: each file system synced once before the renames,
+    // each folder once after them
+    struct Folder {
+        int fd;
+        dev_t device;
+    };
+    std::unordered_map<std::string, Folder> folders;
+    const auto folderOf = [](const std::string& path) {
+        const size_t slash = path.rfind('/');
+        return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+    };
+    const auto fail = [this](const std::string& target, int error) {
+        if (fFailure.empty()) fFailure = target + ": " + WordsOf(error);
+        tLastWriteFailure = WordsOf(error);
+    };
+    size_t next = 0;
+    if (durable) {
+        std::vector<dev_t> synced;
+        for (const Held& held : fHeld) {
+            const std::string folder = folderOf(held.temporary);
+            if (folders.count(folder)) continue;
+            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            struct stat info;
+            if (fd < 0 || ::fstat(fd, &info) != 0) {
+                fail(held.target, errno);
+                if (fd >= 0) ::close(fd);
+                break;
+            }
+            folders.emplace(folder, Folder{fd, info.st_dev});
+            if (std::find(synced.begin(), synced.end(), info.st_dev) != synced.end()) continue;
+            synced.push_back(info.st_dev);
+            if (::syncfs(fd) != 0) {
+                fail(held.target, errno);
+                break;
+            }
+        }
+        if (!fFailure.empty()) next = fHeld.size();  // none placed
+    }
+    std::vector<std::pair<std::string, const std::string*>> placedFolders;  // and a target placed in each
+    for (; next < fHeld.size() && fFailure.empty(); ++next) {
+        Held& held = fHeld[next];
+        if (std::rename(held.temporary.c_str(), held.target.c_str()) != 0) {
+            fail(held.target, errno);
+            break;
+        }
+        held.temporary.clear();  // it is the target now
+        GiveNoteBack(held.note);
+        held.note = nil;
+        if (placed) placed->push_back(held.target);
+        const std::string folder = folderOf(held.target);
+        if (std::find_if(placedFolders.begin(), placedFolders.end(), [&](const auto& f) { return f.first == folder; }) ==
+            placedFolders.end())
+            placedFolders.emplace_back(folder, &held.target);
+    }
+    if (durable) {
+        for (const auto& [folder, target] : placedFolders) {
+            auto at = folders.find(folder);
+            const int fd = at != folders.end() ? at->second.fd : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            int error = fd < 0 ? errno : ::fsync(fd) == 0 ? 0 : errno;
+            if (fd >= 0 && at == folders.end()) ::close(fd);
+            if (error != 0 && error != EINVAL && error != EROFS) fail(*target, error);
+        }
+    }
+    for (auto& entry : folders) ::close(entry.second.fd);
+    // what was not placed is removed
+    for (Held& held : fHeld) Remove(held);
+    fHeld.clear();
+    return fFailure.empty();
+}
+
+void HeldReplacements::Discard(const std::string& target) {
+    for (auto at = fHeld.begin(); at != fHeld.end(); ++at) {
+        if (at->target != target) continue;
+        Remove(*at);
+        fHeld.erase(at);
+        return;
+    }
+}
+
+void HeldReplacements::Discard() {
+    for (Held& held : fHeld) Remove(held);
+    fHeld.clear();
+}
+
+const std::string& HeldReplacements::GetFailure() const { return fFailure; }
+
+HoldingReplacements::HoldingReplacements(HeldReplacements& group) : fOuter(tHolding) { tHolding = &group; }
+
+HoldingReplacements::~HoldingReplacements() { tHolding = fOuter; }
+
+// ---------------------------------------------------------------- notes
+
+TemporaryFileNote::TemporaryFileNote(const std::string& path) : fNote(TakeNote(path.c_str())) {}
+
+TemporaryFileNote::~TemporaryFileNote() { Forget(); }
+
+TemporaryFileNote::TemporaryFileNote(TemporaryFileNote&& other) noexcept : fNote(other.fNote) { other.fNote = nil; }
+
+TemporaryFileNote& TemporaryFileNote::operator=(TemporaryFileNote&& other) noexcept {
+    if (this != &other) {
+        Forget();
+        fNote = other.fNote;
+        other.fNote = nil;
+    }
+    return *this;
+}
+
+void TemporaryFileNote::Forget() {
+    GiveNoteBack(fNote);
+    fNote = nil;
 }
 
 }  // namespace FileUtils

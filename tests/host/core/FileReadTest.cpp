@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "CaseName.h"
 #include "FilePieces.h"
 #include "IDFile.h"
+#include "ReplacingFile.h"
 #include "TestSupport.h"
 
 namespace {
@@ -83,18 +85,27 @@ TEST(ReadRegularFile, ReadsOnWhenTheFileHoldsMoreThanItsSizeAndKeepsTheLimit) {
     EXPECT_NE(status.find("Pid:"), std::string::npos);
 }
 
+// Whether the path is a temporary one beside the file, of this process.
+bool IsOwnTemporaryPath(const std::string& path, const std::string& file) {
+    FileUtils::TemporaryOwner owner;
+    const size_t slash = path.rfind('/');
+    return path.rfind(file + ".zxtmp-", 0) == 0 &&
+           FileUtils::ReadTemporaryName(path.c_str() + slash + 1, &owner) && owner.process == ::getpid();
+}
+
 // The temporary name is the process's own, also in a child made by fork
-// after the parent named one.
+// after the parent named one, and new at each call.
 TEST(TemporaryPath, IsBesideTheFileAndTheProcesssOwnAfterAFork) {
     const std::string parent = FileUtils::GetTemporaryPathBeside("/folder/d1.indd");
-    EXPECT_EQ(parent, "/folder/d1.indd.tmp-" + std::to_string(::getpid()));
+    EXPECT_TRUE(IsOwnTemporaryPath(parent, "/folder/d1.indd")) << parent;
+    EXPECT_NE(FileUtils::GetTemporaryPathBeside("/folder/d1.indd"), parent);
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         const std::string own = FileUtils::GetTemporaryPathBeside("/folder/d1.indd");
-        const bool right = own == "/folder/d1.indd.tmp-" + std::to_string(::getpid());
+        const bool right = IsOwnTemporaryPath(own, "/folder/d1.indd");
         const ssize_t n = ::write(fds[1], right ? "1" : "0", 1);
         ::_exit(n == 1 ? 0 : 1);
     }
@@ -105,6 +116,16 @@ TEST(TemporaryPath, IsBesideTheFileAndTheProcesssOwnAfterAFork) {
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_EQ(answer, '1');
+}
+
+// A name near the longest a folder takes is cut before its temporary
+// suffix, not made too long.
+TEST(TemporaryPath, OfALongNameIsCutToWhatAFolderTakes) {
+    const std::string name(250, 'n');
+    const std::string path = FileUtils::GetTemporaryPathBeside("/folder/" + name);
+    const std::string temporaryName = path.substr(path.rfind('/') + 1);
+    EXPECT_EQ(temporaryName.size(), static_cast<size_t>(NAME_MAX));
+    EXPECT_TRUE(FileUtils::ReadTemporaryName(temporaryName.c_str(), nullptr)) << temporaryName;
 }
 
 // A rename: from and to (under a fresh folder holding a file "a" with

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CaseName.h"
@@ -51,7 +53,11 @@ TEST(ReplacingFile, ReplacesTheTargetOnlyWhenCommitted) {
     {
         FileUtils::ReplacingFile file(target);
         ASSERT_TRUE(file.IsOpen()) << file.GetFailure();
-        EXPECT_EQ(std::string(file.GetTemporaryPath()), FileUtils::GetTemporaryPathBeside(target));
+        const std::string temporary = file.GetTemporaryPath();
+        EXPECT_EQ(temporary.rfind(target + ".zxtmp-", 0), 0u) << temporary;
+        FileUtils::TemporaryOwner owner;
+        ASSERT_TRUE(FileUtils::ReadTemporaryName(temporary.c_str(), &owner)) << temporary;
+        EXPECT_EQ(owner.process, ::getpid());
         ASSERT_TRUE(file.Write("new ", 4));
         FILE* stream = file.GetStream();
         ASSERT_NE(stream, nullptr);
@@ -178,36 +184,171 @@ TEST_P(ReplacingFileFailure, LeavesTheEarlierFileAndSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(Refusals, ReplacingFileFailure, ::testing::ValuesIn(kFailures),
                          CaseNameOf<&FailureCase::name>());
 
-// The temporary files a run left that the next removes: those of a safe
-// write ("NAME.tmp-ID") of a process that has ended, and nothing else.
-TEST(ReplacingFile, TheNextRunRemovesTheTemporaryFilesOfEndedProcessesOnly) {
-    TempDir dir;
-    const std::string ended = std::to_string(EndedProcess());
-    const std::string own = std::to_string(::getpid());
-    const std::string running = std::to_string(::getppid());
-    struct Name {
-        std::string name;
-        bool removed;
-    };
-    const std::vector<Name> names = {
-        {"a.indd.tmp-" + ended, true},
-        {"book.indb.tmp-" + ended, true},
-        {"a.indd.tmp-" + own, false},
-        {"a.indd.tmp-" + running, false},
-        {"a.indd.tmp-0" + ended, false},
-        {"a.indd.tmp-" + ended + "x", false},
-        {"a.tmp-" + ended + ".indd", false},
-        {"a.indd", false},
-        {"notes.tmp", false},
-        {".tmp-" + ended, false},
-        {"a.indd.tmp-", false},
-    };
-    for (const Name& n : names) ASSERT_TRUE(WriteFileText(dir.File(n.name), "x")) << n.name;
-    ASSERT_TRUE(std::filesystem::create_directory(dir.File("folder.tmp-" + ended)));
+// ---------------------------------------------------------------- the sweep
 
+// A name of the temporary form with the owner's parts.
+std::string TemporaryName(const std::string& base, const FileUtils::TemporaryOwner& owner, const char* sequence = "1") {
+    char parts[64];
+    std::snprintf(parts, sizeof parts, ".zxtmp-%08x-%08x-%08x-%d-%s", owner.machine, owner.boot, owner.namespace_,
+                  static_cast<int>(owner.process), sequence);
+    return base + parts;
+}
+
+// Who a left file's name says made it, and whether the sweep removes it.
+struct LeftFileCase {
+    const char* name;
+    // the file's name, made of this process's owner and an ended process's ID
+    std::string (*fileName)(const FileUtils::TemporaryOwner& own, pid_t ended);
+    bool removed;
+    bool lastWrittenLongAgo = false;  // before this boot began
+};
+
+FileUtils::TemporaryOwner With(FileUtils::TemporaryOwner owner, pid_t process) {
+    owner.process = process;
+    return owner;
+}
+
+const LeftFileCase kLeftFiles[] = {
+    {"AnEndedProcesssOfThisMachineAndBoot",
+     [](const FileUtils::TemporaryOwner& own, pid_t ended) { return TemporaryName("a.indd", With(own, ended)); }, true},
+    {"ABooksOfAnEndedProcess",
+     [](const FileUtils::TemporaryOwner& own, pid_t ended) { return TemporaryName("book.indb", With(own, ended), "93"); },
+     true},
+    {"AnEarlierBoots",
+     [](const FileUtils::TemporaryOwner& own, pid_t) {
+         FileUtils::TemporaryOwner earlier = own;
+         earlier.boot ^= 0x5a5a5a5a;
+         return TemporaryName("a.indd", With(earlier, ::getpid()));
+     },
+     true, true},
+    {"AnotherBootsWrittenSinceThisOneBegan",
+     [](const FileUtils::TemporaryOwner& own, pid_t ended) {
+         FileUtils::TemporaryOwner other = own;
+         other.boot ^= 0x5a5a5a5a;
+         return TemporaryName("a.indd", With(other, ended));
+     },
+     false},
+    {"ThisProcesss", [](const FileUtils::TemporaryOwner& own, pid_t) { return TemporaryName("a.indd", own); }, false},
+    {"ARunningProcesss",
+     [](const FileUtils::TemporaryOwner& own, pid_t) { return TemporaryName("a.indd", With(own, ::getppid())); }, false},
+    {"AnotherMachines",
+     [](const FileUtils::TemporaryOwner& own, pid_t ended) {
+         FileUtils::TemporaryOwner other = With(own, ended);
+         other.machine ^= 0x00ff00ff;
+         return TemporaryName("a.indd", other);
+     },
+     false},
+    {"AnotherMachinesOfAnEarlierBoot",
+     [](const FileUtils::TemporaryOwner& own, pid_t ended) {
+         FileUtils::TemporaryOwner other = With(own, ended);
+         other.machine ^= 0x00ff00ff;
+         other.boot ^= 0x5a5a5a5a;
+         return TemporaryName("a.indd", other);
+     },
+     false, true},
+    {"AnotherPIDNamespaces",
+     [](const FileUtils::TemporaryOwner& own, pid_t ended) {
+         FileUtils::TemporaryOwner other = With(own, ended);
+         other.namespace_ ^= 0x3c;
+         return TemporaryName("a.indd", other);
+     },
+     false},
+    // files of users that look like temporary files
+    {"AUsersOfTheEarlierForm", [](const FileUtils::TemporaryOwner&, pid_t ended) { return "x.tmp-" + std::to_string(ended); },
+     false},
+    {"AUsersWithAProcessNumber", [](const FileUtils::TemporaryOwner&, pid_t) { return std::string("notes.txt.tmp-999999"); },
+     false},
+    {"AUsersWithASmallNumber", [](const FileUtils::TemporaryOwner&, pid_t) { return std::string("report.tmp-12"); }, false},
+    {"OneWithAPartInCapitals",
+     [](const FileUtils::TemporaryOwner& own, pid_t ended) {
+         FileUtils::TemporaryOwner other = With(own, ended);
+         other.machine = 0xABCDEF12;
+         return TemporaryName("a.indd", other);
+     },
+     false},
+    {"OneWithALeadingZero",
+     [](const FileUtils::TemporaryOwner& own, pid_t ended) { return TemporaryName("a.indd", With(own, ended), "01"); },
+     false},
+    {"OneWithSomethingAfter",
+     [](const FileUtils::TemporaryOwner& own, pid_t ended) { return TemporaryName("a.indd", With(own, ended)) + ".pdf"; },
+     false},
+    {"OneWithoutItsNumber",
+     [](const FileUtils::TemporaryOwner& own, pid_t ended) {
+         std::string name = TemporaryName("a.indd", With(own, ended));
+         return name.substr(0, name.rfind('-'));
+     },
+     false},
+    {"OneWithoutAName", [](const FileUtils::TemporaryOwner& own, pid_t ended) { return TemporaryName("", With(own, ended)); },
+     false},
+};
+
+class LeftTemporaryFile : public ::testing::TestWithParam<LeftFileCase> {};
+
+TEST_P(LeftTemporaryFile, IsRemovedOnlyWhenItsProcessIsSurelyGone) {
+    const LeftFileCase& c = GetParam();
+    const FileUtils::TemporaryOwner own = FileUtils::GetOwnTemporaryOwner();
+    if (own.machine == 0 || own.boot == 0 || own.namespace_ == 0) GTEST_SKIP() << "this machine does not say where it runs";
+    TempDir dir;
+    const std::string name = c.fileName(own, EndedProcess());
+    ASSERT_TRUE(WriteFileText(dir.File(name), "x")) << name;
+    ASSERT_TRUE(WriteFileText(dir.File("kept.indd"), "x"));
+    if (c.lastWrittenLongAgo) {
+        const timeval longAgo[2] = {{1000000, 0}, {1000000, 0}};
+        ASSERT_EQ(::utimes(dir.File(name).c_str(), longAgo), 0);
+    }
+    EXPECT_EQ(FileUtils::RemoveLeftTemporaryFiles(IDFile(dir.Path())), c.removed ? 1 : 0) << name;
+    EXPECT_EQ(!std::filesystem::exists(dir.File(name)), c.removed) << name;
+    EXPECT_TRUE(std::filesystem::exists(dir.File("kept.indd")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LeftTemporaryFile, ::testing::ValuesIn(kLeftFiles), CaseNameOf<&LeftFileCase::name>());
+
+// A folder of the temporary form is no temporary file.
+TEST(ReplacingFile, TheSweepLeavesFolders) {
+    TempDir dir;
+    const std::string name = TemporaryName("folder", With(FileUtils::GetOwnTemporaryOwner(), EndedProcess()));
+    ASSERT_TRUE(std::filesystem::create_directory(dir.File(name)));
+    EXPECT_EQ(FileUtils::RemoveLeftTemporaryFiles(IDFile(dir.Path())), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File(name)));
+}
+
+// A child writes files (one under way, one held) and waits: while it runs
+// the sweep leaves its files; killed outright, it leaves them to the next
+// sweep, which removes them.
+TEST(ReplacingFile, AKilledRunsTemporaryFilesGoAtTheNextSweepALiveOnesStay) {
+    const FileUtils::TemporaryOwner own = FileUtils::GetOwnTemporaryOwner();
+    if (own.machine == 0 || own.boot == 0 || own.namespace_ == 0) GTEST_SKIP() << "this machine does not say where it runs";
+    TempDir dir;
+    ASSERT_TRUE(WriteFileText(dir.File("a.pdf"), "earlier"));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        FileUtils::HeldReplacements group;
+        {
+            FileUtils::HoldingReplacements holding(group);
+            FileUtils::ReplacingFile held(dir.File("a.pdf"));
+            if (!held.Write("new", 3) || !held.Commit()) ::_exit(1);
+        }
+        FileUtils::ReplacingFile underWay(dir.File("b.pdf"));
+        if (!underWay.Write("half", 4)) ::_exit(2);
+        if (::write(ready[1], "1", 1) != 1) ::_exit(3);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char answer = '?';
+    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(FileUtils::RemoveLeftTemporaryFiles(IDFile(dir.Path())), 0);
+    EXPECT_EQ(Names(dir.Path()).size(), 3u);
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_EQ(FileUtils::RemoveLeftTemporaryFiles(IDFile(dir.Path())), 2);
-    for (const Name& n : names) EXPECT_EQ(!std::filesystem::exists(dir.File(n.name)), n.removed) << n.name;
-    EXPECT_TRUE(std::filesystem::is_directory(dir.File("folder.tmp-" + ended)));
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"a.pdf"});
+    EXPECT_EQ(ReadFileText(dir.File("a.pdf")), "earlier");
 }
 
 // A second stop signal ends the process at once: the temporary file of a
@@ -234,6 +375,201 @@ TEST(StopRequests, ASecondSignalEndsTheProcessLeavingNoTemporaryFile) {
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
     EXPECT_EQ(ReadFileText(target), "earlier");
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"book.indb"});
+}
+
+// ---------------------------------------------------------------- held replacements
+
+// Commits under a HoldingReplacements scope write their files but leave the
+// targets as they were until PlaceAll; a later commit to a target takes
+// the place of the earlier one.
+TEST(HeldReplacements, HoldCommitsUntilPlacedAllInTheOrderOfTheirFirstCommit) {
+    TempDir dir;
+    const std::string a = dir.File("a.pdf"), b = dir.File("b.xml");
+    ASSERT_TRUE(WriteFileText(a, "earlier a"));
+    FileUtils::HeldReplacements group;
+    {
+        FileUtils::HoldingReplacements holding(group);
+        for (const auto& [target, text] : std::vector<std::pair<std::string, std::string>>{
+                 {b, "first b"}, {a, "new a"}, {b, "second b"}}) {
+            FileUtils::ReplacingFile file(target);
+            ASSERT_TRUE(file.Write(text.data(), text.size()));
+            ASSERT_TRUE(file.Commit()) << file.GetFailure();
+        }
+    }
+    EXPECT_TRUE(group.IsHeld(a));
+    EXPECT_TRUE(group.IsHeld(b));
+    EXPECT_FALSE(group.IsHeld(dir.File("c")));
+    EXPECT_EQ(group.CountHeld(), 2u);
+    EXPECT_EQ(group.GetTargets(), (std::vector<std::string>{b, a}));
+    EXPECT_EQ(ReadFileText(a), "earlier a");
+    EXPECT_FALSE(std::filesystem::exists(b));
+    // the held files are of the temporary form: a kill leaves them to the next sweep
+    size_t temporaries = 0;
+    for (const std::string& name : Names(dir.Path())) temporaries += FileUtils::ReadTemporaryName(name.c_str(), nullptr);
+    EXPECT_EQ(temporaries, 2u);
+
+    std::vector<std::string> placed;
+    ASSERT_TRUE(group.PlaceAll(&placed)) << group.GetFailure();
+    EXPECT_EQ(placed, (std::vector<std::string>{b, a}));
+    EXPECT_EQ(group.CountHeld(), 0u);
+    EXPECT_EQ(ReadFileText(a), "new a");
+    EXPECT_EQ(ReadFileText(b), "second b");
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"a.pdf", "b.xml"}));
+}
+
+// Without a scope on the thread (the scope ended, or on another thread) a
+// commit replaces its target at once; scopes nest, the innermost holds.
+TEST(HeldReplacements, TheInnermostScopeOfTheThreadHolds) {
+    TempDir dir;
+    const auto commit = [&](const std::string& name) {
+        FileUtils::ReplacingFile file(dir.File(name));
+        return file.Write(name.data(), name.size()) && file.Commit();
+    };
+    FileUtils::HeldReplacements outer, inner;
+    {
+        FileUtils::HoldingReplacements holdingOuter(outer);
+        ASSERT_TRUE(commit("o1"));
+        {
+            FileUtils::HoldingReplacements holdingInner(inner);
+            ASSERT_TRUE(commit("i1"));
+            bool committedElsewhere = false;
+            std::thread other([&] { committedElsewhere = commit("t1"); });
+            other.join();
+            EXPECT_TRUE(committedElsewhere);
+        }
+        ASSERT_TRUE(commit("o2"));
+    }
+    ASSERT_TRUE(commit("n1"));
+    EXPECT_EQ(outer.GetTargets(), (std::vector<std::string>{dir.File("o1"), dir.File("o2")}));
+    EXPECT_EQ(inner.GetTargets(), (std::vector<std::string>{dir.File("i1")}));
+    EXPECT_EQ(ReadFileText(dir.File("t1")), "t1");
+    EXPECT_EQ(ReadFileText(dir.File("n1")), "n1");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("o1")));
+}
+
+// Discard removes the held files and leaves the targets; so does the
+// group's end.
+TEST(HeldReplacements, DiscardAndTheGroupsEndLeaveTheTargetsAsTheyWere) {
+    TempDir dir;
+    const std::string a = dir.File("a"), b = dir.File("b");
+    ASSERT_TRUE(WriteFileText(a, "earlier"));
+    {
+        FileUtils::HeldReplacements group;
+        FileUtils::HoldingReplacements holding(group);
+        for (const std::string& target : {a, b}) {
+            FileUtils::ReplacingFile file(target);
+            ASSERT_TRUE(file.Write("new", 3) && file.Commit());
+        }
+        group.Discard(a);
+        EXPECT_FALSE(group.IsHeld(a));
+        EXPECT_EQ(group.GetTargets(), std::vector<std::string>{b});
+        EXPECT_EQ(Names(dir.Path()).size(), 2u);  // a and b's held file
+    }
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"a"});
+    EXPECT_EQ(ReadFileText(a), "earlier");
+}
+
+// A target that cannot be replaced stops the placing: those before it stay
+// placed, it and those after it keep their earlier files, and no held file
+// is left.
+TEST(HeldReplacements, AFailedPlaceSaysWhichTargetAndRemovesTheRest) {
+    TempDir dir;
+    const std::string a = dir.File("a"), b = dir.File("b"), c = dir.File("c");
+    ASSERT_TRUE(WriteFileText(c, "earlier c"));
+    FileUtils::HeldReplacements group;
+    {
+        FileUtils::HoldingReplacements holding(group);
+        for (const std::string& target : {a, b, c}) {
+            FileUtils::ReplacingFile file(target);
+            ASSERT_TRUE(file.Write("new", 3) && file.Commit());
+        }
+    }
+    // a folder in b's place, made meanwhile
+    ASSERT_TRUE(std::filesystem::create_directory(b));
+    ASSERT_TRUE(WriteFileText(dir.File("b/inside"), "x"));
+    std::vector<std::string> placed;
+    EXPECT_FALSE(group.PlaceAll(&placed));
+    EXPECT_EQ(placed, std::vector<std::string>{a});
+    EXPECT_EQ(group.GetFailure(), b + ": " + std::strerror(EISDIR));
+    EXPECT_EQ(ReadFileText(a), "new");
+    EXPECT_EQ(ReadFileText(c), "earlier c");
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(group.CountHeld(), 0u);
+}
+
+// The placing is the same with the syncs switched off (measurements): only
+// the durability differs.
+TEST(HeldReplacements, PlacesTheSameWithoutTheSyncs) {
+    TempDir dir;
+    FileUtils::SetDurableReplacement(false);
+    FileUtils::HeldReplacements group;
+    bool committed = false;
+    {
+        FileUtils::HoldingReplacements holding(group);
+        FileUtils::ReplacingFile file(dir.File("a"));
+        committed = file.Write("new", 3) && file.Commit();
+    }
+    const bool placedAll = group.PlaceAll();
+    FileUtils::SetDurableReplacement(true);
+    EXPECT_TRUE(committed);
+    EXPECT_TRUE(placedAll) << group.GetFailure();
+    EXPECT_EQ(ReadFileText(dir.File("a")), "new");
+}
+
+// Noted files are the process's temporary files too: the signal path
+// removes them with the held ones and those of the writes under way.
+TEST(TemporaryFileNote, NotedFilesAreRemovedByTheSignalPathUntilTheNoteGoes) {
+    TempDir dir;
+    std::vector<FileUtils::TemporaryFileNote> notes;
+    for (int i = 0; i < 100; ++i) {
+        const std::string path = dir.File("tmpDocXml" + std::to_string(i) + ".xml");
+        ASSERT_TRUE(WriteFileText(path, "x"));
+        notes.emplace_back(path);
+    }
+    ASSERT_TRUE(WriteFileText(dir.File("kept.xml"), "x"));
+    {
+        FileUtils::TemporaryFileNote forgotten(dir.File("kept.xml"));
+    }
+    FileUtils::TemporaryFileNote moved = std::move(notes.back());
+    notes.pop_back();
+    FileUtils::RemoveTemporaryFilesUnderWay();
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"kept.xml"});
+}
+
+// A second signal ends a child that holds replacements, has noted files
+// and a write under way: none of their files is left, the targets are as
+// they were.
+TEST(StopRequests, ASecondSignalLeavesNoHeldNotedOrUnderWayFile) {
+    TempDir dir;
+    ASSERT_TRUE(WriteFileText(dir.File("a.pdf"), "earlier"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        HostStop::InstallSignalHandlers();
+        FileUtils::HeldReplacements group;
+        FileUtils::HoldingReplacements holding(group);
+        for (int i = 0; i < 40; ++i) {
+            FileUtils::ReplacingFile file(dir.File(i == 0 ? "a.pdf" : "out" + std::to_string(i)));
+            if (!file.Write("new", 3) || !file.Commit()) ::_exit(1);
+        }
+        std::vector<FileUtils::TemporaryFileNote> notes;
+        for (int i = 0; i < 40; ++i) {
+            const std::string path = dir.File("tmpDocXml" + std::to_string(i) + ".xml");
+            if (!WriteFileText(path, "x")) ::_exit(2);
+            notes.emplace_back(path);
+        }
+        FileUtils::ReplacingFile file(dir.File("b.pdf"));
+        if (!file.Write("half", 4)) ::_exit(3);
+        ::raise(SIGTERM);
+        ::raise(SIGINT);
+        ::_exit(4);  // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"a.pdf"});
+    EXPECT_EQ(ReadFileText(dir.File("a.pdf")), "earlier");
 }
 
 TEST(StopRequests, NameTheSignalAndItsExitStatus) {
