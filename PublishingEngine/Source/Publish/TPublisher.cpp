@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -399,9 +400,42 @@ struct TPublisher::BookRun {
     K2Vector<std::pair<UIDRef, PMString>> unlisted;
     K2Vector<UIDRef> tocDocuments;
     int32 missingFontTotal = 0;
+
+    // A Book that makes a book holds its documents' files back until its
+    // closing steps are done (they number the pages and fill the contents):
+    // they are then put in place together, made durable once, before the
+    // book is written. A run stopped before, or a process killed, leaves
+    // each earlier file as it was: no document is left unfinished over a
+    // finished one.
+    bool holdsDocuments = false;
+    FileUtils::HeldReplacements heldFiles;
+    struct HeldDocument {
+        PMString file;
+        bool hadEarlier = false;  // a file stood there before the run
+        bool forgotten = false;   // its last save failed: it is not put in place
+    };
+    // In the order of the result list (where the book stands first).
+    std::vector<HeldDocument> heldDocuments;
+    // Of each listed document: true for the earlier file of a Document that
+    // failed, which the book keeps at its place (opened for the numbering,
+    // never written, exported or handed on).
+    std::vector<bool> keptEarlier;
+    // The book would lose a Document it holds: the earlier book and its PDF
+    // stay as they were.
+    bool keepsEarlierBook = false;
 };
 
 namespace {
+
+// The information entry that names a Document of a stopped Book that was
+// not made (it had no earlier file).
+const char kUnfinishedDocument[] = "unfinished document: ";
+
+// Whether a regular file stands at the path (a link followed).
+bool IsRegularFileAt(const IDFile& file) {
+    struct stat info;
+    return !file.IsEmpty() && ::stat(file.GetPath().c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
 
 // A character that must not stand in a file name made from the project file.
 bool IsUnsafeNameChar(UTF32TextChar c) { return c < 0x20 || c == 0x7F || c == '/' || c == '\\'; }
@@ -921,6 +955,8 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
     // writes beside their targets: they go now.
     FileUtils::RemoveLeftTemporaryFiles(IDFile(folder));
     size_t cutFiles = 0;
+    // the cut files, known to a second signal, which removes them
+    std::vector<FileUtils::TemporaryFileNote> cutNotes;
     CutDocuments cut;
     cut.declaration = std::string(declaration);
     for (size_t from = documentsAt + 10;;) {
@@ -952,6 +988,7 @@ PMString TPublisher::Publish(PMString projectFile, int16 snapshot, PMString snap
             break;
         }
         ++cutFiles;
+        cutNotes.emplace_back(UTF8Of(cutName));
         cut.pieces.emplace_back(static_cast<int32>(at), static_cast<int32>(end - at));
         cut.writtenAsNoLink.push_back(!throughLink);
         from = end;
@@ -1089,6 +1126,7 @@ K2Vector<PMString> TPublisher::PublishBooks(TProjectText& text, int16 snapshot, 
                 ClaimOutput(run.bookFile, FixedText("Publish"), "Book of BookFilename attribute could not be saved");
             run.bookResultAt = results.size();
             Info(FixedText("BookFilename"), run.bookFile);
+            run.holdsDocuments = true;
         } else {
             Info("No book needed");
         }
@@ -1189,6 +1227,13 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     // Never over the master, the project file or an earlier output.
     if (!ClaimOutput(docFile, FixedText("Publish"), "Document of DocFilename attribute could not be saved"))
         return true;
+    // Whether a file of the Document stands there from before: a book that
+    // holds its documents keeps it when the Document fails.
+    const bool hadEarlier = run.holdsDocuments && IsRegularFileAt(documentFile);
+    const auto failed = [&]() {
+        KeepEarlierInBook(run, documentFile, docFile, hadEarlier);
+        return true;
+    };
     Info("Opening master document");
     UIDRef document;
     if (master.IsEmpty()) {
@@ -1197,20 +1242,20 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
         const IDFile masterFile(master);
         if (!AFile::Exists(masterFile)) {
             Error("Document of MasterFilename attribute not found.");
-            return true;
+            return failed();
         }
         if (IsFileAlreadyOpen(masterFile, nil)) {
             Error("Document of MasterFilename attribute is already open.");
-            return true;
+            return failed();
         }
         ErrorCode error = kSuccess;
         document = HostDocuments::OpenDocument(masterFile, &error);
         if (error != kSuccess || !document.GetDataBase()) {
             Error("Document of MasterFilename attribute could not be opened.");
-            return true;
+            return failed();
         }
     }
-    if (!HostDocuments::IsDocument(document)) return true;
+    if (!HostDocuments::IsDocument(document)) return failed();
     // The document is saved under its own name before anything changes it,
     // so the master file is never written. That first save is held (what it
     // would write, kept in memory) until the Document's import and build
@@ -1223,13 +1268,13 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     if (HostDocuments::SaveDocumentAsText(document, documentFile, held.Text()) != kSuccess) {
         Error("Document of DocFilename attribute could not be saved.");
         HostDocuments::CloseDocument(document);
-        return true;
+        return failed();
     }
     held.SetPending();
     if (k < 1 || k > tempFiles.size()) {
         // no XML file: its cutting failed (an error entry told it)
         HostDocuments::CloseDocument(document);
-        return true;
+        return failed();
     }
     const IDFile temp(UTF8Of(tempFiles.Name(k)));
     const ErrorCode imported =
@@ -1245,7 +1290,7 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
         // nor written.
         Error("XML file could not be imported.");
         HostDocuments::CloseDocument(document);
-        return true;
+        return failed();
     }
     Info("XML file imported");
 
@@ -1253,6 +1298,7 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     InterfacePtr<IIDXMLElement> rootElement(root.IsValid() ? root.Instantiate() : nil);
     if (!rootElement) {
         HostDocuments::CloseDocument(document);
+        failed();
         return root.IsValid() ? false : true;
     }
     static const WideString kType("Type");
@@ -1263,6 +1309,10 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
     const bool contentsOrIndex = EqualsIgnoringCase(type, "TableOfContents") || EqualsIgnoringCase(type, "Index");
     ErrorCode written = kSuccess;
     FileUtils::ForgetLastWriteFailure();
+    // A book's document is written aside until the Book's closing steps
+    // are done (see BookRun).
+    std::optional<FileUtils::HoldingReplacements> holding;
+    if (run.holdsDocuments) holding.emplace(run.heldFiles);
     if (dynamic) {
         for (const PMString& note : BuildDocument(document, root, run.exportSWF, run.useMM, run.useHighRes, folder))
             Error(FixedText("DocumentBuilder"), note);
@@ -1272,15 +1322,20 @@ bool TPublisher::PublishDocument(TProjectText& text, BookRun& run, int32 documen
         }
     }
     if (held.IsPending()) written = held.Write();
+    holding.reset();
     if (written != kSuccess) {
         WriteFailed("Document of DocFilename attribute could not be saved", docFile);
         HostDocuments::CloseDocument(document);
-        return true;
+        return failed();
     }
-    results.push_back(docFile);
+    if (run.holdsDocuments)
+        run.heldDocuments.push_back(BookRun::HeldDocument{docFile, hadEarlier});
+    else
+        results.push_back(docFile);
     const bool listed = dynamic || contentsOrIndex || EqualsIgnoringCase(type, "Static");
     if (listed) {
         run.documents.push_back(document);
+        run.keptEarlier.push_back(false);
         if (run.keepsFiles) run.documentFiles.push_back(std::move(docFile));
         if (run.keepsPDFNames) run.documentPDF.push_back(std::move(pdfFile));
         if (run.keepsSWFNames) run.documentSWF.push_back(std::move(swfFile));
@@ -1328,6 +1383,83 @@ void TPublisher::AddToBook(BookRun& run, const IDFile& documentFile) {
     if (HostBooks::IsBook(run.book)) HostBooks::AddDocuments(run.book, {documentFile});
 }
 
+void TPublisher::KeepEarlierInBook(BookRun& run, const IDFile& file, const PMString& path, bool hadEarlier) {
+    // a book that is made (or is still to be made with the next document)
+    if (!run.createBook || (!run.bookClaimed && !HostBooks::IsBook(run.book))) return;
+    if (!hadEarlier) {
+        Error(Join("Book of BookFilename attribute is made without the Document, which has no earlier file: ", path));
+        return;
+    }
+    // The earlier file takes the Document's place: opened so that the
+    // book's numbering counts its pages, and left as it is on disk.
+    ErrorCode error = kSuccess;
+    const UIDRef earlier = HostDocuments::OpenDocument(file, &error);
+    if (error != kSuccess || !HostDocuments::IsDocument(earlier)) {
+        if (earlier.GetDataBase()) HostDocuments::CloseDocument(earlier);
+        run.keepsEarlierBook = true;
+        Error(Join("Book of BookFilename attribute is not written: the earlier file of the Document cannot be opened, "
+                   "so the earlier book and its PDF are kept: ",
+                   path));
+        return;
+    }
+    Error(Join("Book of BookFilename attribute keeps the earlier file of the Document at its place: ", path));
+    run.documents.push_back(earlier);
+    run.keptEarlier.push_back(true);
+    if (run.keepsFiles) run.documentFiles.push_back(path);
+    if (run.keepsPDFNames) run.documentPDF.push_back(PMString());
+    if (run.keepsSWFNames) run.documentSWF.push_back(PMString());
+    AddToBook(run, file);
+}
+
+void TPublisher::ForgetHeldDocument(BookRun& run, size_t index) {
+    BookRun::HeldDocument& document = run.heldDocuments[index];
+    if (document.forgotten) return;
+    document.forgotten = true;
+    run.heldFiles.Discard(UTF8Of(document.file));
+    if (document.hadEarlier) {
+        Error(Join("Book of BookFilename attribute keeps the earlier file of the Document at its place: ",
+                   document.file));
+        return;
+    }
+    // The book lists no file that is not there.
+    if (HostBooks::IsBook(run.book)) {
+        const IDFile file(UTF8Of(document.file));
+        for (int32 i = 0; i < HostBooks::CountContents(run.book); ++i) {
+            const UIDRef content(run.book.GetDataBase(), HostBooks::GetNthContent(run.book, i));
+            if (HostBooks::GetContentFile(content) == file) {
+                HostBooks::RemoveContent(content);
+                break;
+            }
+        }
+    }
+    Error(Join("Book of BookFilename attribute is made without the Document, which has no earlier file: ",
+               document.file));
+}
+
+void TPublisher::PlaceHeldDocuments(BookRun& run, K2Vector<PMString>& results, bool stopping) {
+    // Stopped: nothing is put in place; a Document without an earlier file
+    // is named as unfinished.
+    if (stopping) {
+        run.heldFiles.Discard();
+        for (const BookRun::HeldDocument& document : run.heldDocuments)
+            if (!document.hadEarlier) Info(Join(kUnfinishedDocument, document.file));
+        return;
+    }
+    std::vector<std::string> placed;
+    if (!run.heldFiles.PlaceAll(&placed))
+        Error(Join("Document of DocFilename attribute could not be saved: ", PMString(run.heldFiles.GetFailure())));
+    const std::set<std::string> placedFiles(placed.begin(), placed.end());
+    std::vector<PMString> made;
+    for (size_t i = 0; i < run.heldDocuments.size(); ++i) {
+        if (placedFiles.count(UTF8Of(run.heldDocuments[i].file)))
+            made.push_back(run.heldDocuments[i].file);
+        else
+            ForgetHeldDocument(run, i);
+    }
+    // where the documents would have stood, after the book
+    results.insert(results.begin() + static_cast<std::ptrdiff_t>(run.bookResultAt), made.begin(), made.end());
+}
+
 void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
     // A run stopped before the closing steps (or during them) writes
     // nothing more: no document saved again, no export, no book.
@@ -1361,8 +1493,15 @@ void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
 
     const bool exportsDocuments = !run.createBook && !run.snapshot;
     const TProjectText tag = exportsDocuments && !run.documents.empty() ? TProjectText(run.bookTag) : TProjectText();
+    std::optional<FileUtils::HoldingReplacements> holding;
+    if (run.holdsDocuments) holding.emplace(run.heldFiles);
     for (size_t i = 0; i < run.documents.size(); ++i) {
         const UIDRef& document = run.documents[i];
+        if (run.keptEarlier[i]) {
+            // an earlier file the book keeps: never written nor handed on
+            if (run.closeDocuments) HostDocuments::CloseDocument(document);
+            continue;
+        }
         if (!IsStopping()) {
             const int32 missing = MissingFonts(document);
             if (missing > 0) run.missingFontTotal += missing;
@@ -1372,8 +1511,11 @@ void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
                 if (HostDocuments::SaveDocument(document) != kSuccess) {
                     IDFile file;
                     HostDocuments::GetFile(document, &file);
-                    WriteFailed("Document of DocFilename attribute could not be saved",
-                                FileUtils::IDFileToPMString(file));
+                    const PMString path = FileUtils::IDFileToPMString(file);
+                    WriteFailed("Document of DocFilename attribute could not be saved", path);
+                    // what is held of it is not finished
+                    for (size_t held = 0; held < run.heldDocuments.size(); ++held)
+                        if (run.heldDocuments[held].file == path) ForgetHeldDocument(run, held);
                 }
             }
             if (exportsDocuments) {
@@ -1387,12 +1529,18 @@ void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
         }
         if (run.closeDocuments) HostDocuments::CloseDocument(document);
     }
+    holding.reset();
     if (documentDone && run.keepsFiles && !IsStopping())
         for (const auto& left : run.unlisted) documentDone(left.first, left.second, run.useHighRes != 0);
-
-    if (run.createBook && !IsStopping()) {
+    // The book's documents go in place just before the book: a stop asked
+    // there (or before) leaves them all as they were.
+    const bool writesBook = run.createBook && !IsStopping();
+    if (run.holdsDocuments) PlaceHeldDocuments(run, results, !writesBook);
+    if (writesBook) {
         Info("saving book");
-        if (haveBook) {
+        if (run.keepsEarlierBook) {
+            // told when the Document failed
+        } else if (haveBook) {
             FileUtils::ForgetLastWriteFailure();
             if (HostBooks::SaveBook(run.book) == kSuccess)
                 results.insert(results.begin() + static_cast<std::ptrdiff_t>(run.bookResultAt), run.bookFile);
@@ -1400,7 +1548,7 @@ void TPublisher::FinishBook(BookRun& run, K2Vector<PMString>& results) {
                 WriteFailed("Book of BookFilename attribute could not be saved", run.bookFile);
         }
         Info("exporting book to PDF");
-        if (run.exportBookPDF && haveBook && !IsStopping() &&
+        if (run.exportBookPDF && haveBook && !run.keepsEarlierBook && !IsStopping() &&
             ExportBookToPDF(run.book, run.bookTag, run.missingFontTotal, run.bookPDF))
             results.push_back(run.bookPDF);
         if (haveBook && EqualsIgnoringCase(run.printBook, "TRUE") && !IsStopping())

@@ -15,9 +15,11 @@
 // script) or an earlier output of the same run: the writer of such a path
 // gets the error entry of its step, naming the path and what holds it.
 // Each output replaces an earlier file only once it is written whole: a
-// document once its import and build ended well, the book at its Book's
-// closing steps; a write that fails is an error entry that names the file
-// and the reason.
+// document once its import and build ended well (a document of a Book that
+// makes a book only once the Book's closing steps are done, all of them
+// together), the book at its Book's closing steps; a write that fails is an
+// error entry that names the file and the reason. A Document that fails
+// does not make the book lose it: the book keeps its earlier file.
 #pragma once
 #include <functional>
 #include <string>
@@ -150,6 +152,19 @@ private:
     // The closing steps: save, export, print and close (only the closing of
     // documents once the run is stopped).
     void FinishBook(BookRun& run, K2Vector<PMString>& results);
+    // A Document of a book-making Book failed: the book keeps its earlier
+    // file at its place when it had one (opened for the numbering, never
+    // written), or is left as it was when that file cannot be opened; it is
+    // made without the Document when there was none. An error entry says
+    // which.
+    void KeepEarlierInBook(BookRun& run, const IDFile& file, const PMString& path, bool hadEarlier);
+    // A held document that is not put in place: its held file goes, and the
+    // book keeps its earlier file or lists it no more (an error entry).
+    void ForgetHeldDocument(BookRun& run, size_t index);
+    // Puts the Book's held documents in place together and lists them in
+    // the results after the book; stopping, it removes them and names those
+    // that had no earlier file as unfinished.
+    void PlaceHeldDocuments(BookRun& run, K2Vector<PMString>& results, bool stopping);
     PMString CompileFileName(const TProjectText& text, const PMString& projectFolder, int32 index,
                              const PMString& extension);
     // The document exports with the Book tag read once for the Book.

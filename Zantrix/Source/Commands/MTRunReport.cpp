@@ -25,6 +25,22 @@
 namespace {
 
 const char kDocumentFilename[] = "document filename: ";
+const char kUnfinishedDocument[] = "unfinished document: ";
+
+// The closing steps of a Book as the run's information entries begin them,
+// and what the progress shows of each.
+struct ClosingStep {
+    const char* entry;
+    const char* shown;
+};
+const ClosingStep kClosingSteps[] = {
+    {"Updating toc and indexes", "numbering the pages, filling the contents"},
+    {"start of converting variables", "converting the variables"},
+    {"trying to save document", "saving document"},
+    {"saving book", "saving the book"},
+    {"exporting book to PDF", "exporting the book to PDF"},
+    {"exporting document to swf", "exporting the documents"},
+};
 
 // The kinds of page item the pages builder makes from a page's elements,
 // the most frequent first (an element is asked for one after the other).
@@ -204,8 +220,12 @@ void MTRunReport::Attach(PELogWriter& log, const std::string& projectFile) {
 
 void MTRunReport::ShowProgress() {
     if (!progress || documentTotal < 2) return;
-    err << "\rlayout-host " << command << ": document " << documentsStarted << " of " << documentTotal << "\033[K"
-        << std::flush;
+    err << "\rlayout-host " << command << ": ";
+    if (closingStep.empty())
+        err << "document " << documentsStarted << " of " << documentTotal;
+    else
+        err << "closing steps: " << closingStep;
+    err << "\033[K" << std::flush;
     progressShown = true;
 }
 
@@ -216,15 +236,37 @@ void MTRunReport::Receive(bool16 isError, const PMString& name, const PMString& 
         static const PMString kPublishingDocument("publishing document");
         static const PMString kDocumentFilenameText(kDocumentFilename);
         static const PMString kEndOfDocuments("end of publishing all documents");
+        static const PMString kUnfinishedText(kUnfinishedDocument);
+        static const std::vector<PMString> kStepEntries = [] {
+            std::vector<PMString> entries;
+            for (const ClosingStep& step : kClosingSteps) entries.emplace_back(step.entry);
+            return entries;
+        }();
         const std::u16string& units = text.GrabUTF16Buffer();
         const std::u16string& prefix = kDocumentFilenameText.GrabUTF16Buffer();
+        const std::u16string& unfinishedPrefix = kUnfinishedText.GrabUTF16Buffer();
         if (text == kPublishingDocument) {
             ++documentsStarted;
+            closingStep.clear();
             ShowProgress();
         } else if (units.compare(0, prefix.size(), prefix) == 0) {
             SetBaseName(units, prefix.size(), currentDocument);
         } else if (text == kEndOfDocuments) {
             currentDocument.clear();  // what follows concerns the book and its documents together
+            documentsSaved = 0;
+        } else if (units.compare(0, unfinishedPrefix.size(), unfinishedPrefix) == 0) {
+            std::string name;
+            SetBaseName(units, unfinishedPrefix.size(), name);
+            unfinished.push_back(std::move(name));
+        } else if (progress && documentTotal >= 2) {
+            // the closing steps of a Book, shown as they begin
+            for (size_t i = 0; i < kStepEntries.size(); ++i) {
+                if (text != kStepEntries[i]) continue;
+                closingStep = kClosingSteps[i].shown;
+                if (i == 2) closingStep.append(" ").append(std::to_string(++documentsSaved));
+                ShowProgress();
+                break;
+            }
         }
         return;
     }
@@ -392,12 +434,17 @@ int32 MTRunReport::Finish(std::ostream& out, const PMString& result, bool json, 
     if (const int signal = HostStop::GetSignal()) {
         err << "layout-host " << command << ": stopped by " << HostStop::GetSignalName(signal);
         if (files.empty()) {
-            err << " before it made a file\n";
+            err << " before it made a file";
         } else {
             err << "; it made";
             for (size_t i = 0; i < files.size(); ++i) err << (i == 0 ? " " : ", ") << BaseName(files[i]);
-            err << "\n";
         }
+        // the documents of a book that were not finished, and so not written
+        if (!unfinished.empty()) {
+            err << "; not finished, so not written:";
+            for (size_t i = 0; i < unfinished.size(); ++i) err << (i == 0 ? " " : ", ") << unfinished[i];
+        }
+        err << "\n";
         return HostStop::GetExitStatus(signal);
     }
     // A run that made nothing failed, whatever it logged.

@@ -18,7 +18,8 @@
 class MTRunReport {
 public:
     // command: "publish" or "load", for the messages; progress: documents
-    // done of their total shown on err (a terminal).
+    // done of their total, then each Book's closing steps, shown on err (a
+    // terminal).
     MTRunReport(const char* command, std::ostream& err, bool progress);
 
     // Reports the entries the log writes from now on. projectFile: the
@@ -41,7 +42,8 @@ public:
     void PrintResult(std::ostream& out, const PMString& result, bool json) const;
     // Prints the result, writes the log file when one is named, and gives
     // the exit status: for a run stopped by a signal 128 and the signal's
-    // number (what the run made on err); 1 when the run made nothing (the
+    // number (what the run made on err, and the documents of a book it did
+    // not finish, which it did not write); 1 when the run made nothing (the
     // reason on err); 3 when it logged an error entry or the log cannot be
     // written (the reason on err); else 0.
     int32 Finish(std::ostream& out, const PMString& result, bool json, const PELogWriter& log,
@@ -72,6 +74,12 @@ private:
     int32 documentsStarted = 0;
     int32 documentTotal = 0;
     bool progressShown = false;
+    // the closing step of a Book under way ("" while documents are made),
+    // and the documents saved in it
+    std::string closingStep;
+    int32 documentsSaved = 0;
+    // the documents of a stopped run's book that were not finished
+    std::vector<std::string> unfinished;
     std::vector<Entry> errors;
     std::vector<Entry> warnings;
     // The documents looked over, by file, each with its findings not printed

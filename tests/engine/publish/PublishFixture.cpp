@@ -106,3 +106,8 @@ UIDRef PublishFixture::OpenDocumentOf(const std::string& path) const {
     }
     return UIDRef::gNull;
 }
+
+std::string StartNumberOf(const std::string& bytes) {
+    const size_t at = bytes.find("\"startNumber\":");
+    return at == std::string::npos ? std::string() : bytes.substr(at, bytes.find_first_of(",}", at) - at);
+}

@@ -13,6 +13,11 @@
 #include "TPublisher.h"
 #include "TestSupport.h"
 
+// The section start of a document file as its bytes hold it
+// ("\"startNumber\":N", "" for none): a book numbers its documents at its
+// closing steps, so a document written before them has none of its own.
+std::string StartNumberOf(const std::string& documentFileBytes);
+
 class PublishFixture : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -44,6 +44,32 @@ struct Standing {
     ino_t inode = 0;
 };
 
+
+// The documents a book file lists, in order.
+std::vector<std::string> BookDocuments(const std::string& bookFile) {
+    std::vector<std::string> files;
+    const std::string text = ReadFileText(bookFile);
+    const size_t list = text.find("\"documents\":[");
+    if (list == std::string::npos) return files;
+    for (size_t at = list + 13; at < text.size() && text[at] != ']';) {
+        const size_t open = text.find('"', at);
+        const size_t close = text.find('"', open + 1);
+        if (open == std::string::npos || close == std::string::npos) break;
+        files.push_back(std::filesystem::path(text.substr(open + 1, close - open - 1)).filename().string());
+        at = close + 1;
+        if (at < text.size() && text[at] == ',') ++at;
+    }
+    return files;
+}
+
+// The pages of a PDF file as cairo writes them.
+int CountPDFPages(const std::string& bytes) {
+    int pages = 0;
+    for (size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
+        if (at + 11 < bytes.size() && bytes[at + 11] != 's') ++pages;
+    return pages;
+}
+
 Standing StandingOf(const std::string& path) {
     struct stat info {};
     Standing s;
@@ -100,6 +126,8 @@ protected:
             if (extension == ".indd") {
                 EXPECT_NE(now.bytes.find("SecondRunWords"), std::string::npos) << name;
                 EXPECT_EQ(now.bytes.back(), '}') << name;
+                // numbered as the book numbers it: a finished document
+                EXPECT_EQ(StartNumberOf(now.bytes), StartNumberOf(earlier.bytes)) << name;
             } else if (extension == ".pdf") {
                 EXPECT_EQ(now.bytes.rfind("%PDF-", 0), 0u) << name;
                 EXPECT_NE(now.bytes.find("%%EOF", now.bytes.size() - 8), std::string::npos) << name;
@@ -126,7 +154,8 @@ protected:
 // closing steps (8), each document's save and exports (9 to 11), its book
 // (12) and the book's PDF (13), the end of the Book (14), the second Book's
 // Document (15), its closing steps (16), its document's exports (17) and
-// the end of that Book (18).
+// the end of that Book (18). The documents of the first Book, which makes
+// a book, are put in place with its book only.
 struct StopCase {
     const char* name;
     int stopAt;
@@ -137,10 +166,10 @@ const StopCase kStops[] = {
     {"while cutting the first Document", 1, {}},
     {"while cutting the last Document", 4, {}},
     {"before the first document", 5, {}},
-    {"after the first document", 6, {"a.indd"}},
-    {"before the closing steps", 8, {"a.indd", "b.indd", "c.indd"}},
-    {"before the documents are saved again", 10, {"a.indd", "b.indd", "c.indd"}},
-    {"before the book is saved", 12, {"a.indd", "b.indd", "c.indd"}},
+    {"after the first document", 6, {}},
+    {"before the closing steps", 8, {}},
+    {"before the documents are saved again", 10, {}},
+    {"before the book is saved", 12, {}},
     {"before the book is exported", 13, {"b.indb", "a.indd", "b.indd", "c.indd"}},
     {"between the Books", 14, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf"}},
     {"before the second Book's document", 15, {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf"}},
@@ -176,7 +205,7 @@ ssize_t RefuseOneFile(int fd, const void* bytes, size_t count) {
     if (n > 0) {
         path[n] = '\0';
         const std::string name = std::filesystem::path(path).filename().string();
-        if (name == sRefused || name.rfind(sRefused + ".tmp-", 0) == 0) {
+        if (name == sRefused || name.rfind(sRefused + ".zxtmp-", 0) == 0) {
             errno = ENOSPC;
             return -1;
         }
@@ -190,6 +219,7 @@ struct RefusedCase {
     const char* function;           // the error entry's function
     const char* step;               // its text up to the file
     std::vector<std::string> made;  // the files the run made
+    std::vector<std::string> kept;  // the documents whose earlier files the book keeps
 };
 
 const RefusedCase kRefusals[] = {
@@ -197,29 +227,39 @@ const RefusedCase kRefusals[] = {
      "b.indd",
      "Publish",
      "Document of DocFilename attribute could not be saved",
-     {"b.indb", "a.indd", "c.indd", "b.pdf", "d.indd", "d.pdf", "d.swf"}},
+     {"b.indb", "a.indd", "c.indd", "b.pdf", "d.indd", "d.pdf", "d.swf"},
+     {"b.indd"}},
     // the Documents from there on get no XML file: none of them is built
-    {"a Document's XML file", "tmpDocXml2.xml", "Publish", "Error opening temp file", {"b.indb", "a.indd", "b.pdf"}},
+    {"a Document's XML file",
+     "tmpDocXml2.xml",
+     "Publish",
+     "Error opening temp file",
+     {"b.indb", "a.indd", "b.pdf"},
+     {"b.indd", "c.indd"}},
     {"the book",
      "b.indb",
      "Publish",
      "Book of BookFilename attribute could not be saved",
-     {"a.indd", "b.indd", "c.indd", "b.pdf", "d.indd", "d.pdf", "d.swf"}},
+     {"a.indd", "b.indd", "c.indd", "b.pdf", "d.indd", "d.pdf", "d.swf"},
+     {}},
     {"the book's PDF",
      "b.pdf",
      "ExportBookToPDF",
      "Book could not be exported to PDF",
-     {"b.indb", "a.indd", "b.indd", "c.indd", "d.indd", "d.pdf", "d.swf"}},
+     {"b.indb", "a.indd", "b.indd", "c.indd", "d.indd", "d.pdf", "d.swf"},
+     {}},
     {"a document's PDF",
      "d.pdf",
      "Publish",
      "Document could not be exported to PDF",
-     {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf", "d.indd", "d.swf"}},
+     {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf", "d.indd", "d.swf"},
+     {}},
     {"a document's SWF",
      "d.swf",
      "Publish",
      "Document could not be exported to SWF",
-     {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf", "d.indd", "d.pdf"}},
+     {"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf", "d.indd", "d.pdf"},
+     {}},
 };
 
 class RefusedWrite : public SafeOutputs, public ::testing::WithParamInterface<RefusedCase> {
@@ -238,10 +278,16 @@ TEST_P(RefusedWrite, IsAnErrorThatNamesTheFileAndKeepsTheEarlierOne) {
     const std::vector<std::string> made = PublishLater(0);
     hostfile::SetFileWriteFunction(nullptr);
     EXPECT_EQ(made, c.made);
-    const std::string error = std::string(c.step) + ": " + InFolder(c.file) + ": " + std::strerror(ENOSPC) + ".";
-    EXPECT_EQ(Errors(c.function), std::vector<std::string>{error});
-    EXPECT_EQ(fLog.errorCount, 1);
+    std::vector<std::string> errors = {std::string(c.step) + ": " + InFolder(c.file) + ": " + std::strerror(ENOSPC) +
+                                       "."};
+    for (const std::string& kept : c.kept)
+        errors.push_back("Book of BookFilename attribute keeps the earlier file of the Document at its place: " +
+                         InFolder(kept));
+    EXPECT_EQ(Errors(c.function), errors);
+    EXPECT_EQ(fLog.errorCount, static_cast<int32>(errors.size()));
     ExpectOldOrNew(made);
+    // the book loses none of its documents
+    EXPECT_EQ(BookDocuments(InFolder("b.indb")), (std::vector<std::string>{"a.indd", "b.indd", "c.indd"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RefusedWrite, ::testing::ValuesIn(kRefusals), CaseNameOf<&RefusedCase::name>());
@@ -267,6 +313,118 @@ TEST_F(SafeOutputs, ADocumentWhoseXMLIsRefusedKeepsItsEarlierFile) {
     EXPECT_EQ(now.bytes, earlier.bytes);
     EXPECT_EQ(now.inode, earlier.inode);
     EXPECT_EQ(HostDocuments::GetDocumentCount(), 0);
+}
+
+// A book's Documents, one of whose XML the import refuses (nested too
+// deeply): the book is written with the others.
+class FailedBookDocument : public SafeOutputs {
+protected:
+    static std::string Document(const char* file, const std::string& word, bool refused, bool secondPage) {
+        std::string inner = "<Pages><Page><TextFrame Z-Index=\"0\" X=\"50\" Y=\"50\" Width=\"200\" "
+                            "Height=\"40\"><ParagraphStyle>" +
+                            word + "</ParagraphStyle></TextFrame></Page>" + (secondPage ? "<Page/>" : "") +
+                            "</Pages>";
+        if (refused) {
+            std::string nested;
+            for (int i = 0; i < 1100; ++i) nested = "<e>" + nested + "</e>";
+            inner = nested;
+        }
+        return std::string("<Document Name=\"") + file + "\" QuorvaneID=\"1\" DocFilename=\"" + file + ".indd\">" +
+               inner + "</Document>\n";
+    }
+    // The Book's project: the documents named, b refused when asked.
+    static std::string BookProject(const std::vector<const char*>& files, const std::string& word, bool refuseB) {
+        std::string xml =
+            "<?xml version=\"1.0\"?>\n<Project><Books>\n<Book CreateBook=\"True\" BookFilename=\"b.indb\" "
+            "ExportPDF=\"True\" PDFFilename=\"b.pdf\"><Documents>\n";
+        for (const char* file : files)
+            xml += Document(file, word, refuseB && std::string(file) == "b", word != "FirstRunWords");
+        return xml + "</Documents></Book>\n</Books></Project>\n";
+    }
+    std::string Kept(const char* file) const {
+        return "Book of BookFilename attribute keeps the earlier file of the Document at its place: " +
+               InFolder(file);
+    }
+};
+
+// The book keeps the failed Document's earlier file at its place: the book
+// and its PDF hold every document, the failed one as it was.
+TEST_F(FailedBookDocument, KeepsTheEarlierFileAtItsPlace) {
+    ASSERT_EQ(Publish(WriteProject(BookProject({"a", "b", "c"}, "FirstRunWords", false))),
+              (std::vector<std::string>{"b.indb", "a.indd", "b.indd", "c.indd", "b.pdf"}));
+    const Standing earlierB = StandingOf(InFolder("b.indd"));
+    fLog = PELogWriter();
+    EXPECT_EQ(Publish(WriteProject(BookProject({"a", "b", "c"}, "SecondRunWords", true))),
+              (std::vector<std::string>{"b.indb", "a.indd", "c.indd", "b.pdf"}));
+    EXPECT_EQ(Errors(), (std::vector<std::string>{"XML file could not be imported.", Kept("b.indd")}));
+    EXPECT_EQ(BookDocuments(InFolder("b.indb")), (std::vector<std::string>{"a.indd", "b.indd", "c.indd"}));
+    const Standing nowB = StandingOf(InFolder("b.indd"));
+    EXPECT_EQ(nowB.inode, earlierB.inode);
+    EXPECT_EQ(nowB.bytes, earlierB.bytes);
+    // two pages of a and c each, and the earlier b's one page
+    EXPECT_EQ(CountPDFPages(ReadFileText(InFolder("b.pdf"))), 5);
+    // c follows the earlier b in the numbering: b on 3, c on 5
+    EXPECT_EQ(StartNumberOf(ReadFileText(InFolder("c.indd"))), "\"startNumber\":5");
+    EXPECT_EQ(HostDocuments::GetDocumentCount(), 0);
+}
+
+// A failed Document that had no earlier file is left out of the book, and
+// an entry says so.
+TEST_F(FailedBookDocument, WithoutAnEarlierFileIsLeftOutAndNamed) {
+    ASSERT_EQ(Publish(WriteProject(BookProject({"a", "c"}, "FirstRunWords", false))).size(), 4u);
+    fLog = PELogWriter();
+    EXPECT_EQ(Publish(WriteProject(BookProject({"a", "b", "c"}, "SecondRunWords", true))),
+              (std::vector<std::string>{"b.indb", "a.indd", "c.indd", "b.pdf"}));
+    EXPECT_EQ(Errors(),
+              (std::vector<std::string>{
+                  "XML file could not be imported.",
+                  "Book of BookFilename attribute is made without the Document, which has no earlier file: " +
+                      InFolder("b.indd")}));
+    EXPECT_EQ(BookDocuments(InFolder("b.indb")), (std::vector<std::string>{"a.indd", "c.indd"}));
+    EXPECT_FALSE(std::filesystem::exists(InFolder("b.indd")));
+}
+
+// An earlier file that is no document cannot stand in the book: the
+// earlier book and its PDF are kept as they were.
+TEST_F(FailedBookDocument, WhoseEarlierFileIsNoDocumentKeepsTheEarlierBook) {
+    ASSERT_EQ(Publish(WriteProject(BookProject({"a", "b", "c"}, "FirstRunWords", false))).size(), 5u);
+    ASSERT_TRUE(WriteFileText(InFolder("b.indd"), "not a document"));
+    const Standing book = StandingOf(InFolder("b.indb")), pdf = StandingOf(InFolder("b.pdf"));
+    fLog = PELogWriter();
+    EXPECT_EQ(Publish(WriteProject(BookProject({"a", "b", "c"}, "SecondRunWords", true))),
+              (std::vector<std::string>{"a.indd", "c.indd"}));
+    EXPECT_EQ(Errors(), (std::vector<std::string>{"XML file could not be imported.",
+                                                  "Book of BookFilename attribute is not written: the earlier file "
+                                                  "of the Document cannot be opened, so the earlier book and its PDF "
+                                                  "are kept: " +
+                                                      InFolder("b.indd")}));
+    EXPECT_EQ(StandingOf(InFolder("b.indb")).inode, book.inode);
+    EXPECT_EQ(StandingOf(InFolder("b.pdf")).inode, pdf.inode);
+    EXPECT_EQ(ReadFileText(InFolder("b.indd")), "not a document");
+}
+
+// A book-making Book stopped before its closing steps are done, its
+// documents new: none is written, and each is named as unfinished.
+TEST_F(SafeOutputs, AStoppedBookNamesTheDocumentsItDidNotFinish) {
+    TPublisher publisher;
+    publisher.logWriter = &fLog;
+    int asked = 0;
+    // before the book is saved: after its closing steps saved each document
+    publisher.stopAsked = [&] { return ++asked >= 12; };
+    const PMString result =
+        publisher.Publish(PMString(WriteProject(Project("Words", false))), 0, PMString(), PMString(), 0);
+    EXPECT_TRUE(result.IsEmpty()) << result.GetUTF8String();
+    for (const char* name : {"a.indd", "b.indd", "c.indd", "b.indb", "b.pdf"})
+        EXPECT_FALSE(std::filesystem::exists(InFolder(name))) << name;
+    std::vector<std::string> unfinished;
+    for (const std::string& info : Infos())
+        if (info.rfind("unfinished document: ", 0) == 0) unfinished.push_back(info.substr(21));
+    EXPECT_EQ(unfinished, (std::vector<std::string>{InFolder("a.indd"), InFolder("b.indd"), InFolder("c.indd")}));
+    // nothing of the run is left in the folder
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(Folder()))
+        if (e.path().filename() != "project.xml") left.push_back(e.path().filename().string());
+    EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
 }
 
 // The log replaces an earlier log only when it is whole.

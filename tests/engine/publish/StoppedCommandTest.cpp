@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "CaseName.h"
+#include "PublishFixture.h"
 #include "TestSupport.h"
 
 namespace {
@@ -148,21 +149,34 @@ private:
     int fExit = -1;
 };
 
-// When a run is ended: once the file the moment names is there, or has
-// been replaced since the earlier run.
+// When a run is ended: once the file the moment names is there, has been
+// replaced since the earlier run, or is being written aside (a document of
+// the book is held there until the book's closing steps are done).
 struct Moment {
+    enum Wait { kExists, kReplaced, kWrittenAside };
     const char* name;
     const char* file;
-    bool replaced;  // false: once the file exists
-    bool last;      // the run may have ended by then
+    Wait wait;
+    bool last;  // the run may have ended by then
 };
 
 const Moment kMoments[] = {
-    {"the Documents cut", "tmpDocXml60.xml", false, false},
-    {"the first document written", "doc001.indd", true, false},
-    {"half the documents written", "doc030.indd", true, false},
-    {"the closing steps", "doc060.indd", true, true},
+    {"the Documents cut", "tmpDocXml60.xml", Moment::kExists, false},
+    {"the first document written aside", "doc001.indd", Moment::kWrittenAside, false},
+    {"half the documents written aside", "doc030.indd", Moment::kWrittenAside, false},
+    {"the documents put in place", "doc001.indd", Moment::kReplaced, true},
 };
+
+// Whether a temporary file of the run beside the file is there.
+bool IsWrittenAside(const std::string& path) {
+    const std::filesystem::path file(path);
+    const std::string prefix = file.filename().string() + ".zxtmp-";
+    std::error_code error;
+    for (const auto& e : std::filesystem::directory_iterator(file.parent_path(), error))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
 
 class EndedRun : public ::testing::Test {
 protected:
@@ -187,7 +201,10 @@ protected:
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         while (!run.HasEnded() && std::chrono::steady_clock::now() < until) {
             const ino_t inode = InodeOf(path);
-            if (m.replaced ? inode != 0 && inode != fInodes[m.file] : inode != 0) return;
+            if (m.wait == Moment::kExists ? inode != 0
+                : m.wait == Moment::kReplaced ? inode != 0 && inode != fInodes[m.file]
+                                              : IsWrittenAside(path))
+                return;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
@@ -208,7 +225,11 @@ protected:
                 EXPECT_NE(bytes.find("%%EOF", bytes.size() - 8), std::string::npos) << name;
             } else {
                 EXPECT_EQ(bytes.back(), '}') << name << " is cut";
-                if (name != "book.indb") EXPECT_NE(bytes.find("SecondRunWords"), std::string::npos) << name;
+                if (name != "book.indb") {
+                    EXPECT_NE(bytes.find("SecondRunWords"), std::string::npos) << name;
+                    // numbered by the book: no unfinished document over a finished one
+                    EXPECT_EQ(StartNumberOf(bytes), StartNumberOf(fEarlier[name])) << name;
+                }
             }
         }
         return replaced;
@@ -245,30 +266,30 @@ protected:
 // exits 128 and the signal's number, says it was stopped and what it made,
 // writes its log, lists exactly the files it replaced and leaves no file
 // of its own.
-struct StopCase {
+struct SignalCase {
     const char* name;
     int signal;
     Moment moment;
 };
 
-std::vector<StopCase> StopCases() {
+std::vector<SignalCase> SignalCases() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> n;
         for (const char* s : {"SIGINT", "SIGTERM", "SIGHUP"})
             for (const Moment& m : kMoments) n.push_back(std::string(s) + " after " + m.name);
         return n;
     }();
-    std::vector<StopCase> cases;
+    std::vector<SignalCase> cases;
     size_t i = 0;
     for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        for (const Moment& m : kMoments) cases.push_back(StopCase{names[i++].c_str(), signal, m});
+        for (const Moment& m : kMoments) cases.push_back(SignalCase{names[i++].c_str(), signal, m});
     return cases;
 }
 
-class StoppedPublish : public EndedRun, public ::testing::WithParamInterface<StopCase> {};
+class StoppedPublish : public EndedRun, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(StoppedPublish, KeepsEveryFileItHadNotReplacedAndSaysWhatItMade) {
-    const StopCase& c = GetParam();
+    const SignalCase& c = GetParam();
     PublishEarlier();
     const std::string log = fProject.File("run.log");
     Started run(fCache.Path(), {"publish", "--log", log, fProject.File("project.xml")});
@@ -302,7 +323,7 @@ TEST_P(StoppedPublish, KeepsEveryFileItHadNotReplacedAndSaysWhatItMade) {
     EXPECT_EQ(text.substr(text.size() - 7), "</log>\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StoppedPublish, ::testing::ValuesIn(StopCases()), CaseNameOf<&StopCase::name>());
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedPublish, ::testing::ValuesIn(SignalCases()), CaseNameOf<&SignalCase::name>());
 
 // A second signal ends the run at once: no file is left cut, and the next
 // run goes through, leaving nothing of the one before.
@@ -317,10 +338,41 @@ TEST_F(EndedRun, ASecondSignalEndsTheRunAtOnce) {
     run.Resume();
     EXPECT_EQ(run.Wait(), 128 + SIGTERM) << run.Err();
     ReplacedOutputs();
-    for (const std::string& name : LeftOver()) EXPECT_EQ(name.rfind("tmpDocXml", 0), 0u) << name << " is left over";
+    // the Documents' cut XML files and the documents written aside go too
+    EXPECT_TRUE(LeftOver().empty()) << ::testing::PrintToString(LeftOver());
     const Outcome next = RunLayoutHost(fCache.Path(), "publish " + Quote(fProject.File("project.xml")));
     EXPECT_EQ(next.exitCode, 0) << next.err;
     EXPECT_EQ(ReplacedOutputs().size(), Outputs().size());
+    EXPECT_TRUE(LeftOver().empty()) << ::testing::PrintToString(LeftOver());
+}
+
+// A book's new documents, stopped before the book's closing steps are
+// done: none of them is written, and the stop message names them.
+TEST_F(EndedRun, AStopNamesTheDocumentsOfTheBookItDidNotFinish) {
+    fDocuments = 20;
+    ASSERT_TRUE(WriteFileText(fProject.File("project.xml"), Project("Words", fDocuments)));
+    Started run(fCache.Path(), {"publish", fProject.File("project.xml")});
+    WaitFor(run, Moment{"", "doc010.indd", Moment::kWrittenAside, false});
+    ASSERT_TRUE(run.Hold()) << "the run ended before it was stopped";
+    ::kill(run.Pid(), SIGINT);
+    run.Resume();
+    EXPECT_EQ(run.Wait(), 130) << run.Err();
+    EXPECT_EQ(run.Out(), "");
+    const std::string err = run.Err();
+    const std::string said = "layout-host publish: stopped by SIGINT before it made a file; not finished, so not written: ";
+    ASSERT_EQ(err.rfind(said, 0), 0u) << err;
+    // the documents begun, in order, each named once
+    std::string names;
+    int begun = 0;
+    for (int i = 1; i <= fDocuments; ++i) {
+        const std::string name = DocumentName(i);
+        if (err.find(name) == std::string::npos) break;
+        names += (begun++ ? ", " : "") + name;
+    }
+    EXPECT_GE(begun, 10);
+    EXPECT_EQ(err, said + names + "\n");
+    for (const std::string& name : Outputs(fDocuments))
+        EXPECT_FALSE(std::filesystem::exists(fProject.File(name))) << name;
     EXPECT_TRUE(LeftOver().empty()) << ::testing::PrintToString(LeftOver());
 }
 
@@ -336,7 +388,7 @@ TEST_P(KilledPublish, LeavesEachFileOldOrNewAndTheNextRunCleansUp) {
     run.Wait();
     ReplacedOutputs();
     for (const std::string& name : LeftOver())
-        EXPECT_TRUE(name.rfind("tmpDocXml", 0) == 0 || name.find(".tmp-") != std::string::npos)
+        EXPECT_TRUE(name.rfind("tmpDocXml", 0) == 0 || name.find(".zxtmp-") != std::string::npos)
             << name << " is left over";
     const Outcome next = RunLayoutHost(fCache.Path(), "publish " + Quote(fProject.File("project.xml")));
     EXPECT_EQ(next.exitCode, 0) << next.err;
@@ -365,7 +417,9 @@ TEST_F(EndedRun, AWriteTheFileSystemRefusesIsAnErrorThatKeepsTheEarlierFile) {
     EXPECT_EQ(run.Err(),
               "layout-host publish: error: doc004.indd: Document of DocFilename attribute could not be saved: " +
                   fProject.File("doc004.indd") + ": " + std::strerror(EFBIG) +
-                  ".\nlayout-host publish: the run logged 1 error(s)\n");
+                  ".\nlayout-host publish: error: doc004.indd: Book of BookFilename attribute keeps the earlier file "
+                  "of the Document at its place: " +
+                  fProject.File("doc004.indd") + "\nlayout-host publish: the run logged 2 error(s)\n");
     const std::vector<std::string> replaced = ReplacedOutputs();
     EXPECT_EQ(Sorted(ResultFiles(run.Out())), Sorted(replaced));
     EXPECT_EQ(ReadFileText(fProject.File("doc004.indd")), fEarlier["doc004.indd"]);
