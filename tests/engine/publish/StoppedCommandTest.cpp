@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -197,16 +199,40 @@ protected:
     }
     // Waits (bounded) for the moment of the run.
     void WaitFor(Started& run, const Moment& m) {
+        // The folder's events are watched, so a moment that passes quickly
+        // on a loaded machine is not missed between two looks: the watch is
+        // set before the first look.
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, fProject.Path().c_str(), IN_CREATE | IN_MOVED_TO), 0);
         const std::string path = fProject.File(m.file);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        while (!run.HasEnded() && std::chrono::steady_clock::now() < until) {
+        const std::string aside = std::string(m.file) + ".zxtmp-";
+        const auto reached = [&] {
             const ino_t inode = InodeOf(path);
-            if (m.wait == Moment::kExists ? inode != 0
-                : m.wait == Moment::kReplaced ? inode != 0 && inode != fInodes[m.file]
-                                              : IsWrittenAside(path))
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return m.wait == Moment::kExists     ? inode != 0
+                   : m.wait == Moment::kReplaced ? inode != 0 && inode != fInodes[m.file]
+                                                 : IsWrittenAside(path);
+        };
+        const auto named = [&](const std::string& name) {
+            return m.wait == Moment::kWrittenAside ? name.rfind(aside, 0) == 0 : name == m.file;
+        };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        bool seen = reached();
+        alignas(inotify_event) char events[64 * 1024];
+        while (!seen && !run.HasEnded() && std::chrono::steady_clock::now() < until) {
+            pollfd ready{watch, POLLIN, 0};
+            if (::poll(&ready, 1, 20) <= 0) {
+                seen = reached();
+                continue;
+            }
+            const ssize_t n = ::read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < n && !seen;) {
+                const inotify_event* e = reinterpret_cast<const inotify_event*>(events + at);
+                seen = e->len > 0 && named(e->name);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
         }
+        ::close(watch);
     }
     // The outputs the run replaced; each of the others is the earlier file
     // as it was, each replaced one whole.
