@@ -257,8 +257,7 @@ struct CacheFolderCase {
 
 const CacheFolderCase kCacheFolderCases[] = {
     {"project folder below a file", "file", false, "file/projects", "file", "Not a directory"},
-    {"a file where the server's folder goes", "projects/PORT", false, "projects", "projects/PORT",
-     "Not a directory"},
+    {"a file where the server's folder goes", "projects/PORT", false, "projects", "projects/PORT", "Not a directory"},
     {"a file where the item's folder goes", "projects/PORT/demo/0/d-2001", false, "projects",
      "projects/PORT/demo/0/d-2001", "Not a directory"},
     {"project folder not writable", "projects", true, "projects", "projects", "Permission denied"},
@@ -649,8 +648,7 @@ TEST_P(PasswordFileTest, IsRefusedAtOnceWithItsCause) {
         const auto start = std::chrono::steady_clock::now();
         const HostRun run = RunLayoutHost(args, "", work);
         EXPECT_EQ(2, run.exitCode) << command << " " << file;
-        EXPECT_EQ("layout-host " + command + ": cannot read the password from " + file + ": " + GetParam().cause +
-                      "\n",
+        EXPECT_EQ("layout-host " + command + ": cannot read the password from " + file + ": " + GetParam().cause + "\n",
                   run.err);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << file;
     }

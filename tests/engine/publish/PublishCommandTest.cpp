@@ -89,10 +89,10 @@ TEST_F(PublishCommand, ARelativeSnapshotGoesIntoTheCurrentFolderAndIsNamed) {
     Outcome text, json;
     {
         InFolder in(here.Path());
-        text = RunLayoutHost(fCache.Path(), "publish --snapshot shots/a.jpg --resolution 72 --whole-page " +
-                                                ProjectFile());
-        json = RunLayoutHost(fCache.Path(), "publish --json --snapshot ./b.jpg --resolution 72 --whole-page " +
-                                                ProjectFile());
+        text = RunLayoutHost(fCache.Path(),
+                             "publish --snapshot shots/a.jpg --resolution 72 --whole-page " + ProjectFile());
+        json = RunLayoutHost(fCache.Path(),
+                             "publish --json --snapshot ./b.jpg --resolution 72 --whole-page " + ProjectFile());
     }
     EXPECT_EQ(text.exitCode, 0) << text.err;
     EXPECT_EQ(text.out, fProject.File("a.indd") + ";\nsnapshot: " + here.File("shots/a.jpg") + "\n");
@@ -115,8 +115,8 @@ TEST_F(PublishCommand, ARelativeSnapshotGoesIntoTheCurrentFolderAndIsNamed) {
 // snapshot of the page items of a document without any.
 TEST_F(PublishCommand, ASnapshotNotWrittenIsAnError) {
     const std::string snap = fProject.File("none.jpg");
-    const Outcome o = RunLayoutHost(fCache.Path(), "publish --snapshot " + Quote(snap) + " --resolution 72 " +
-                                                       ProjectFile());
+    const Outcome o =
+        RunLayoutHost(fCache.Path(), "publish --snapshot " + Quote(snap) + " --resolution 72 " + ProjectFile());
     EXPECT_EQ(o.exitCode, 3);
     EXPECT_EQ(o.out, fProject.File("a.indd") + ";\n");
     EXPECT_NE(o.err.find("layout-host publish: error: no snapshot was written to " + snap + "\n"), std::string::npos)
