@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -308,6 +309,32 @@ TEST_P(CacheFolderLoadTest, NamesTheFolderAndWhyItCannotBeWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Folders, CacheFolderLoadTest, ::testing::ValuesIn(kCacheFolderCases),
                          CaseNameOf<&CacheFolderCase::label>());
+
+// `frame` (in a session, on a new document) names a cache folder it cannot
+// write into as `load` does: here a file stands where the session's project
+// folder goes (the product's, InDesignProjects in the cache). The item is
+// one whose XML the server gives: the download of its XML needs the folder.
+TEST_F(LoadCommandTest, AFrameWhoseCacheFolderCannotBeMadeNamesIt) {
+    const std::string projects = hostCache.File("InDesignProjects");
+    ASSERT_TRUE(WriteFileText(projects, "in the way"));
+    WriteFileText(work.File("frame.session"), "new-document\ncommand frame --server " + server.BaseURL() +
+                                                  " --user demo --password-file \"" + PasswordFile(kDemoPassword) +
+                                                  "\" {D-2001}\n");
+    const HostRun run = RunLayoutHost({"--cache-root", hostCache.Path(), "session", "--transcript",
+                                       work.File("transcript.jsonl"), work.File("frame.session")},
+                                      "", work);
+    nlohmann::json command;
+    std::istringstream lines(ReadFileText(work.File("transcript.jsonl")));
+    for (std::string line; std::getline(lines, line);) {
+        const nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
+        if (event.is_object() && event.value("event", "") == "command") command = event;
+    }
+    ASSERT_TRUE(command.is_object()) << run.err;
+    EXPECT_EQ(1, command["exit"]);
+    EXPECT_EQ("{D-2001}: 0 frames\n", command["out"]);
+    EXPECT_EQ("layout-host frame: cannot write into " + projects + ": Not a directory\n", command["err"]);
+    EXPECT_EQ("in the way", ReadFileText(projects));
+}
 
 // Sends the request on a new loopback connection and reads the answer (as
 // long as its Content-Length says, or until the server closes), then
