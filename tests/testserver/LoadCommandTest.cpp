@@ -732,6 +732,18 @@ TEST_F(LoadProjectTest, ARunThatMakesNothingFailsWithItsReason) {
     EXPECT_NE(std::string::npos, run.err.find("layout-host load: the project file holds no document\n")) << run.err;
 }
 
+// The server answered with a file its file handler does not have: the
+// download's own failure is named, with the HTTP status.
+TEST_F(LoadProjectTest, AnXmlTheServerCannotSendIsNamedByItsStatus) {
+    server.Script("BuildPublishXml", ScriptedAnswer::Value(server.FileURL("missing.xml")));
+    const HostRun run = RunLayoutHost(Args({"--password-file", PasswordFile(kDemoPassword), "{P-CATALOG}"}), "", work);
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_NE(std::string::npos, run.err.find("layout-host load: the publishing XML of {P-CATALOG} could not be "
+                                              "downloaded: the download failed: the server answered HTTP 404\n"))
+        << run.err;
+    EXPECT_EQ("LogOut", Operations().back());
+}
+
 // A download tells which of its bounds it passed.
 TEST_F(ServerTest, ADownloadNamesTheBoundItPassed) {
     const std::string url = server.FileURL("leaf.png");
