@@ -8,6 +8,14 @@
 #include "TextDump.h"
 
 int RunDumpCommand(const std::vector<std::string>& args) {
+    // Its one word is the file; an option it does not know is wrong use
+    // (a file whose name starts with "-" is "./-name").
+    for (const std::string& a : args) {
+        if (a.size() > 1 && a[0] == '-') {
+            std::cerr << "layout-host dump: unknown option " << a << "\nusage: layout-host dump FILE\n";
+            return 2;
+        }
+    }
     if (args.size() != 1 || args[0].empty()) {
         std::cerr << "usage: layout-host dump FILE\n";
         return 2;

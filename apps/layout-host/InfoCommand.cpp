@@ -15,7 +15,15 @@ static std::string Hex(uint32 v) {
     return buf;
 }
 
-int RunInfoCommand(const std::vector<std::string>&) {
+int RunInfoCommand(const std::vector<std::string>& args) {
+    // It takes nothing (its --help is the command line's).
+    if (!args.empty()) {
+        const std::string& a = args.front();
+        std::cerr << "layout-host info: "
+                  << (a.size() > 1 && a[0] == '-' ? "unknown option " + a : "it takes no arguments, not " + a)
+                  << "\nusage: layout-host info\n";
+        return 2;
+    }
     IDFile cache;
     FileUtils::GetAppCacheFolder(&cache);
     std::cout << "Cache root: " << cache.GetPath() << "\n"

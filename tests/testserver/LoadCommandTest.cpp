@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -197,7 +198,8 @@ TEST_F(LoadCommandTest, OverHttpsWithoutItsCaFileTheCertificateIsNotTrusted) {
         RunLayoutHost(Args({"--password-file", PasswordFile(kDemoPassword), "{B-1001}"}), "", work);
     EXPECT_EQ(1, untrusted.exitCode);
     EXPECT_TRUE(Operations().empty() || Operations() == std::vector<std::string>{"(bad request)"});
-    EXPECT_NE(std::string::npos, untrusted.err.find("TLS: the server's certificate is not trusted")) << untrusted.err;
+    EXPECT_NE(std::string::npos, untrusted.err.find("the server's certificate is not trusted. (--ca-file)"))
+        << untrusted.err;
 }
 
 TEST_F(LoadCommandTest, OverHttpsACertificateForAnotherNameIsRefused) {
@@ -209,7 +211,7 @@ TEST_F(LoadCommandTest, OverHttpsACertificateForAnotherNameIsRefused) {
     byAddress[4] = "https://127.0.0.1:" + std::to_string(server.Port()) + "/";
     const HostRun mismatch = RunLayoutHost(byAddress, "", work);
     EXPECT_EQ(1, mismatch.exitCode);
-    EXPECT_NE(std::string::npos, mismatch.err.find("TLS: the server's certificate is for another host name"))
+    EXPECT_NE(std::string::npos, mismatch.err.find("the server's certificate is for another host name"))
         << mismatch.err;
 }
 
@@ -218,7 +220,7 @@ TEST_F(LoadCommandTest, ServerDownFails) {
     server.Stop();
     const HostRun run = RunLayoutHost(args, "", work);
     EXPECT_EQ(1, run.exitCode);
-    EXPECT_NE(std::string::npos, run.err.find("was refused (is the server running?)")) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("was refused: is the server running?")) << run.err;
 }
 
 TEST_F(LoadCommandTest, AHostNameThatDoesNotResolveIsNamed) {
@@ -226,7 +228,8 @@ TEST_F(LoadCommandTest, AHostNameThatDoesNotResolveIsNamed) {
     args[4] = "http://no-such-host.invalid/";
     const HostRun run = RunLayoutHost(args, "", work);
     EXPECT_EQ(1, run.exitCode);
-    EXPECT_NE(std::string::npos, run.err.find("the host name of http://no-such-host.invalid/ does not resolve"))
+    EXPECT_NE(std::string::npos,
+              run.err.find("The server's name in http://no-such-host.invalid/ is not known (it does not resolve)."))
         << run.err;
 }
 
@@ -235,6 +238,102 @@ TEST_F(LoadCommandTest, AnUnknownItemIsNamed) {
     EXPECT_EQ(1, run.exitCode);
     EXPECT_NE(std::string::npos, run.err.find("the server knows no item {NO-SUCH}")) << run.err;
     EXPECT_EQ("LogOut", Operations().back());
+}
+
+// A cache folder that cannot be written is named with its reason, after
+// the server answered: the load never blames the server for it. A file
+// where a folder must be made stops the load as root too; a folder without
+// write permission only for another user.
+struct CacheFolderCase {
+    const char* label;
+    // Below the test's folder: what stands in the way (a file, or a folder
+    // made read-only), the project folder, and the path the message names.
+    // PORT stands for the server's folder name, 127.0.0.1 and its port.
+    const char* blocker;
+    bool readOnlyFolder;
+    const char* projectFolder;
+    const char* named;
+    const char* reason;
+};
+
+const CacheFolderCase kCacheFolderCases[] = {
+    {"project folder below a file", "file", false, "file/projects", "file", "Not a directory"},
+    {"a file where the server's folder goes", "projects/PORT", false, "projects", "projects/PORT", "Not a directory"},
+    {"a file where the item's folder goes", "projects/PORT/demo/0/d-2001", false, "projects",
+     "projects/PORT/demo/0/d-2001", "Not a directory"},
+    {"project folder not writable", "projects", true, "projects", "projects", "Permission denied"},
+    {"item's folder not writable", "projects/PORT/demo/0/d-2001", true, "projects", "projects/PORT/demo/0/d-2001",
+     "Permission denied"},
+};
+
+void PrintTo(const CacheFolderCase& c, std::ostream* out) { *out << c.label; }
+
+class CacheFolderLoadTest : public LoadCommandTest, public ::testing::WithParamInterface<CacheFolderCase> {
+protected:
+    std::string Below(std::string path) {
+        const size_t at = path.find("PORT");
+        if (at != std::string::npos) path.replace(at, 4, "127.0.0.1" + std::to_string(server.Port()));
+        return work.File(path);
+    }
+    void TearDown() override {
+        if (!readOnly.empty()) fs::permissions(readOnly, fs::perms::owner_all);
+        LoadCommandTest::TearDown();
+    }
+    std::string readOnly;
+};
+
+TEST_P(CacheFolderLoadTest, NamesTheFolderAndWhyItCannotBeWritten) {
+    const CacheFolderCase& c = GetParam();
+    if (c.readOnlyFolder && geteuid() == 0) GTEST_SKIP() << "permissions do not bind this user";
+    const std::string blocker = Below(c.blocker);
+    fs::create_directories(fs::path(blocker).parent_path());
+    if (c.readOnlyFolder) {
+        fs::create_directories(blocker);
+        fs::permissions(blocker, fs::perms::owner_read | fs::perms::owner_exec);
+        readOnly = blocker;
+    } else {
+        ASSERT_TRUE(WriteFileText(blocker, "in the way"));
+    }
+    const HostRun run = RunLayoutHost(
+        Args({"--password-file", PasswordFile(kDemoPassword), "--project-folder", Below(c.projectFolder), "{D-2001}"}),
+        "", work);
+    EXPECT_EQ(1, run.exitCode) << run.err;
+    EXPECT_EQ("layout-host load: cannot write into " + Below(c.named) + ": " + c.reason + "\n", run.err);
+    EXPECT_EQ("", run.out);
+    const std::vector<std::string> operations = Operations();
+    EXPECT_NE(operations.end(), std::find(operations.begin(), operations.end(), "BuildPublishXml"));
+    ASSERT_FALSE(operations.empty());
+    EXPECT_EQ("LogOut", operations.back());
+    if (!c.readOnlyFolder) EXPECT_EQ("in the way", ReadFileText(blocker));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, CacheFolderLoadTest, ::testing::ValuesIn(kCacheFolderCases),
+                         CaseNameOf<&CacheFolderCase::label>());
+
+// `frame` (in a session, on a new document) names a cache folder it cannot
+// write into as `load` does: here a file stands where the session's project
+// folder goes (the product's, InDesignProjects in the cache). The item is
+// one whose XML the server gives: the download of its XML needs the folder.
+TEST_F(LoadCommandTest, AFrameWhoseCacheFolderCannotBeMadeNamesIt) {
+    const std::string projects = hostCache.File("InDesignProjects");
+    ASSERT_TRUE(WriteFileText(projects, "in the way"));
+    WriteFileText(work.File("frame.session"), "new-document\ncommand frame --server " + server.BaseURL() +
+                                                  " --user demo --password-file \"" + PasswordFile(kDemoPassword) +
+                                                  "\" {D-2001}\n");
+    const HostRun run = RunLayoutHost({"--cache-root", hostCache.Path(), "session", "--transcript",
+                                       work.File("transcript.jsonl"), work.File("frame.session")},
+                                      "", work);
+    nlohmann::json command;
+    std::istringstream lines(ReadFileText(work.File("transcript.jsonl")));
+    for (std::string line; std::getline(lines, line);) {
+        const nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
+        if (event.is_object() && event.value("event", "") == "command") command = event;
+    }
+    ASSERT_TRUE(command.is_object()) << run.err;
+    EXPECT_EQ(1, command["exit"]);
+    EXPECT_EQ("{D-2001}: 0 frames\n", command["out"]);
+    EXPECT_EQ("layout-host frame: cannot write into " + projects + ": Not a directory\n", command["err"]);
+    EXPECT_EQ("in the way", ReadFileText(projects));
 }
 
 // Sends the request on a new loopback connection and reads the answer (as
@@ -526,22 +625,28 @@ TEST_F(LoadCommandTest, AStopSignalEndsTheLoadBeforeItPublishes) {
 }
 
 // The password file is read only when it is a regular file, and only its
-// first line, up to a bound.
+// first line, up to a bound; `load` and `frame` name why they cannot read
+// it, both with the same words, before they ask anything.
 struct PasswordFileCase {
     const char* label;
-    const char* kind;  // fifo, zero (/dev/zero), folder, long
+    const char* kind;  // fifo, zero (/dev/zero), folder, long, missing, empty, blank, unreadable
+    const char* cause;
 };
 
 const PasswordFileCase kPasswordFileCases[] = {
-    {"FIFO", "fifo"},
-    {"zero device", "zero"},
-    {"folder", "folder"},
-    {"first line too long", "long"},
+    {"FIFO", "fifo", "a FIFO, not a regular file"},
+    {"zero device", "zero", "a device, not a regular file"},
+    {"folder", "folder", "a folder, not a regular file"},
+    {"first line too long", "long", "its first line is too long"},
+    {"no such file", "missing", "No such file or directory"},
+    {"empty file", "empty", "the file is empty"},
+    {"empty first line", "blank", "its first line is empty"},
+    {"no permission", "unreadable", "Permission denied"},
 };
 
 class PasswordFileTest : public LoadCommandTest, public ::testing::WithParamInterface<PasswordFileCase> {};
 
-TEST_P(PasswordFileTest, IsRefusedAtOnce) {
+TEST_P(PasswordFileTest, IsRefusedAtOnceWithItsCause) {
     const std::string kind = GetParam().kind;
     std::string file = work.File("pipe");
     if (kind == "fifo") {
@@ -551,15 +656,29 @@ TEST_P(PasswordFileTest, IsRefusedAtOnce) {
         if (access(file.c_str(), R_OK) != 0) GTEST_SKIP() << "no /dev/zero to read";
     } else if (kind == "folder") {
         file = work.Path();
-    } else {
-        file = work.File("long");
+    } else if (kind == "long") {
         WriteFileText(file, std::string(100000, 'p'));
+    } else if (kind == "empty" || kind == "blank") {
+        WriteFileText(file, kind == "empty" ? "" : "\n" + std::string(kDemoPassword) + "\n");
+    } else if (kind == "unreadable") {
+        if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind this user";
+        WriteFileText(file, std::string(kDemoPassword) + "\n");
+        ASSERT_EQ(0, chmod(file.c_str(), 0200));
     }
-    const auto start = std::chrono::steady_clock::now();
-    const HostRun run = RunLayoutHost(Args({"--password-file", file, "{P-CATALOG}"}), "", work);
-    EXPECT_EQ(2, run.exitCode) << file;
-    EXPECT_NE(std::string::npos, run.err.find("cannot read the password from " + file)) << run.err;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << file;
+    const std::vector<std::vector<std::string>> commands = {
+        Args({"--password-file", file, "{P-CATALOG}"}),
+        {"--cache-root", hostCache.Path(), "frame", "--server", server.BaseURL(), "--user", kDemoUser,
+         "--password-file", file, "{F-TITLE}"},
+    };
+    for (const std::vector<std::string>& args : commands) {
+        const std::string command = args[2];
+        const auto start = std::chrono::steady_clock::now();
+        const HostRun run = RunLayoutHost(args, "", work);
+        EXPECT_EQ(2, run.exitCode) << command << " " << file;
+        EXPECT_EQ("layout-host " + command + ": cannot read the password from " + file + ": " + GetParam().cause + "\n",
+                  run.err);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << file;
+    }
     EXPECT_TRUE(Operations().empty());
 }
 
@@ -611,6 +730,18 @@ TEST_F(LoadProjectTest, ARunThatMakesNothingFailsWithItsReason) {
     const HostRun run = RunLayoutHost(Args({"--password-file", PasswordFile(kDemoPassword), "{P-CATALOG}"}), "", work);
     EXPECT_EQ(1, run.exitCode);
     EXPECT_NE(std::string::npos, run.err.find("layout-host load: the project file holds no document\n")) << run.err;
+}
+
+// The server answered with a file its file handler does not have: the
+// download's own failure is named, with the HTTP status.
+TEST_F(LoadProjectTest, AnXmlTheServerCannotSendIsNamedByItsStatus) {
+    server.Script("BuildPublishXml", ScriptedAnswer::Value(server.FileURL("missing.xml")));
+    const HostRun run = RunLayoutHost(Args({"--password-file", PasswordFile(kDemoPassword), "{P-CATALOG}"}), "", work);
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_NE(std::string::npos, run.err.find("layout-host load: the publishing XML of {P-CATALOG} could not be "
+                                              "downloaded: the download failed: the server answered HTTP 404\n"))
+        << run.err;
+    EXPECT_EQ("LogOut", Operations().back());
 }
 
 // A download tells which of its bounds it passed.

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -35,6 +36,8 @@ MTTransfer::Failure gLastFailure = MTTransfer::kNoFailure;
 int64 gPassedBound = 0;
 // Why the last Download failed beyond its Failure, "" when that says all.
 std::string gFailureReason;
+// The folder or file of a kCannotWrite failure.
+std::string gUnwritablePath;
 // How far libcurl's clock may run ahead of std::chrono::steady_clock over
 // one download (it reads another system clock and rounds to milliseconds).
 constexpr int64 kClockSlackMs = 50;
@@ -137,6 +140,7 @@ struct DownloadSink {
     int64 limit = 0;
     bool overLimit = false;
     bool failed = false;      // a write to the file failed
+    int error = 0;            // and the system's reason
     std::string* copy = nil;  // the bytes written, when asked for
 };
 
@@ -162,6 +166,7 @@ size_t WriteBounded(void* data, size_t size, size_t count, void* userData) {
     }
     if (!WriteAll(sink->file, static_cast<const char*>(data), bytes)) {
         sink->failed = true;
+        sink->error = errno ? errno : ENOSPC;
         return 0;
     }
     sink->written += static_cast<int64>(bytes);
@@ -372,6 +377,14 @@ void MTTransfer::ForgetLastFailure() {
     gLastFailure = kNoFailure;
     gPassedBound = 0;
     gFailureReason.clear();
+    gUnwritablePath.clear();
+}
+
+void MTTransfer::NoteCannotWrite(const std::string& path, int error) {
+    gLastFailure = kCannotWrite;
+    gPassedBound = 0;
+    gUnwritablePath = path;
+    gFailureReason = std::strerror(error);
 }
 
 std::string MTTransfer::DescribeLastFailure() {
@@ -385,6 +398,8 @@ std::string MTTransfer::DescribeLastFailure() {
             return "no byte of the download came for " + std::to_string(gPassedBound / 1000) + " s";
         case kTooLarge:
             return "the file is larger than the download bound of " + bound + " bytes";
+        case kCannotWrite:
+            return "cannot write into " + gUnwritablePath + ": " + gFailureReason;
         case kOtherFailure:
             break;
     }
@@ -454,7 +469,10 @@ bool16 MTTransfer::Download(const PMString& url, const IDFile& target, std::stri
         return kFalse;
     }
     const std::string address = url.GetUTF8String();
-    if (!IsHttpURL(address)) return kFalse;
+    if (!IsHttpURL(address)) {
+        gFailureReason = "the file is not named by an http or https URL";
+        return kFalse;
+    }
     // The rule is looked at before the file: a file always fetched again
     // costs no look at the disk.
     if (!AlwaysRefetched(target) && AFile::Exists(target)) {
@@ -491,6 +509,9 @@ bool16 MTTransfer::Download(const PMString& url, const IDFile& target, std::stri
         file = OpenTemporaryBeside(target, &tempPath);
     }
     if (file < 0) {
+        const int error = errno;
+        const std::string folder = FileUtils::GetPathOnly(target).GetPath();
+        NoteCannotWrite(folder.empty() ? target.GetPath() : folder, error);
         library.easyCleanup(curl);
         return kFalse;
     }
@@ -545,6 +566,12 @@ bool16 MTTransfer::Download(const PMString& url, const IDFile& target, std::stri
         // ahead of this one.
         gLastFailure = kTimeLimit;
         gPassedBound = timeLimitMs;
+    } else if (sink.failed) {
+        NoteCannotWrite(target.GetPath(), sink.error);
+    } else if (status >= 400) {
+        gFailureReason = "the server answered HTTP " + std::to_string(status);
+    } else if (result == CURLE_OK && status >= 200 && status < 300 && sink.written == 0) {
+        gFailureReason = "the server sent an empty file";
     }
     FileUtils::DeleteFile(IDFile(tempPath));
     if (AFile::Exists(target)) FileUtils::DeleteFile(target);

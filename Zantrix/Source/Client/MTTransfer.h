@@ -86,15 +86,23 @@ public:
     bool16 Download(const PMString& url, const IDFile& target, std::string* body, MTDownloadFile* ahead);
 
     // Why the last Download of the process failed, for a message: the
-    // download time limit or the receive time-out passed, or the file
-    // passed the download bound; kNoFailure after a Download that did not
-    // fail, and before any.
-    enum Failure { kNoFailure, kTimeLimit, kSilence, kTooLarge, kOtherFailure };
+    // download time limit or the receive time-out passed, the file passed
+    // the download bound, or a local folder or file could not be written
+    // (kCannotWrite: the download's file could not be made or written, or
+    // a cache folder it goes into could not be made, NoteCannotWrite);
+    // kNoFailure after a Download that did not fail, and before any.
+    enum Failure { kNoFailure, kTimeLimit, kSilence, kTooLarge, kOtherFailure, kCannotWrite };
     static Failure GetLastFailure();
     static void ForgetLastFailure();
-    // The failure in words, with the bound that was passed: "the download
-    // took longer than its limit of 60 s"; "" for kNoFailure.
+    // The failure in words, with the bound that was passed or the path
+    // that could not be written: "the download took longer than its limit
+    // of 60 s", "cannot write into /cache/Projects: Permission denied";
+    // "" for kNoFailure.
     static std::string DescribeLastFailure();
+    // Notes as the last failure that the local folder or file at path
+    // cannot be written, for the system's error number: for the one who
+    // makes the folders of a download and cannot.
+    static void NoteCannotWrite(const std::string& path, int error);
 
     // libcurl's write callback: the items written to the file.
     static size_t writeData(void* data, size_t size, size_t count, FILE* file);

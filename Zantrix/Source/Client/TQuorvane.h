@@ -193,8 +193,9 @@ private:
     void ReplayCookies();
     void ForgetCookies();
     void ApplyConnectionSettings();
-    // Closes the connection and frees the TLS context and session; the next
-    // https call makes them again.
+    // Frees the TLS context and the session kept for resuming; the next
+    // https call makes them again. The connection is left alone: each call
+    // closes its own when it ends.
     void ForgetTlsContext();
     // Puts the plain connection's shortcuts (SendPlain, RecvPlain,
     // OpenConnection) and the answer's header reading in the runtime's place.
@@ -210,7 +211,9 @@ private:
 
     // ---- Cache (TQuorvaneCache.cpp)
     // The cache folder projectFolder / serverHost / parts..., each part made
-    // safe, every folder created on the way.
+    // safe, every folder created on the way. Empty when one cannot be made:
+    // MTTransfer's last failure (kCannotWrite) then names it and why; so
+    // do ItemFolder and ItemFolderOfSafeName.
     IDFile CacheFolder(std::initializer_list<PMString> parts) const;
     // The folder of the user's items: serverHost / username / language / name.
     IDFile ItemFolder(const PMString& name) const;

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <limits>
 #include <vector>
@@ -25,17 +26,55 @@ using TQuorvaneText::Field;
 using TQuorvaneText::Result;
 
 namespace {
+// Makes the folder with the folders above it that are not there. False
+// when one cannot be made, with the cause noted as the download's failure
+// (MTTransfer::kCannotWrite): the folder above that is there and cannot be
+// written into, or the file that stands where a folder must be, and why.
+bool MakeFolders(const std::string& path) {
+    // Up to the nearest folder that is there, then down making each.
+    std::vector<std::string> missing;
+    for (std::string at = path;;) {
+        struct stat status;
+        if (::stat(at.c_str(), &status) == 0) {
+            if (S_ISDIR(status.st_mode)) break;
+            MTTransfer::NoteCannotWrite(at, ENOTDIR);
+            return false;
+        }
+        if (errno != ENOENT && errno != ENOTDIR) {
+            MTTransfer::NoteCannotWrite(at, errno);
+            return false;
+        }
+        missing.push_back(at);
+        const std::string above = FileUtils::GetPathOnly(IDFile(at)).GetPath();
+        if (above.empty() || above == at) break;
+        at = above;
+    }
+    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+        if (::mkdir(folder->c_str(), 0777) == 0) continue;
+        const int error = errno;
+        struct stat status;
+        if (error == EEXIST && ::stat(folder->c_str(), &status) == 0 && S_ISDIR(status.st_mode)) continue;
+        const std::string above = FileUtils::GetPathOnly(IDFile(*folder)).GetPath();
+        if (error == EEXIST)
+            MTTransfer::NoteCannotWrite(*folder, ENOTDIR);
+        else
+            MTTransfer::NoteCannotWrite(above.empty() ? std::string(".") : above, error);
+        return false;
+    }
+    return true;
+}
+
 // The folder, made when it is not there: one look when it is (the usual
 // case: every call after the first into the same folder), one mkdir more
 // for a new one in a folder that is there (an item's first download), and
-// any other is made with the folders above it.
+// any other is made with the folders above it. Empty when it cannot be
+// made (MakeFolders notes why).
 IDFile MadeFolder(const IDFile& folder) {
     const std::string& path = folder.GetPath();
     struct stat status;
     if (!path.empty() && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return folder;
     if (!path.empty() && ::mkdir(path.c_str(), 0777) == 0) return folder;
-    FileUtils::CreateFolderIfNeeded(folder, kTrue);
-    return folder;
+    return !path.empty() && MakeFolders(path) ? folder : IDFile();
 }
 
 // A folder of a name just made (a new GUID) is made at once: one mkdir, and
@@ -131,6 +170,7 @@ PMString CachePath(const IDFile& folder, const PMString& fileName) {
 }  // namespace
 
 PMString TQuorvane::DownloadInto(const IDFile& folder, const PMString& fileName, const PMString& downloadURL) {
+    if (folder.IsEmpty()) return PMString();  // it could not be made
     const PMString path = CachePath(folder, fileName);
     if (path.IsEmpty()) return PMString();
     MTTransfer transfer;
@@ -151,6 +191,7 @@ PMString TQuorvane::FetchXml(const PMString& answer, const PMString& name, bool1
         FileUtils::AppendPath(&file, n);
     } else {
         file = ItemFolderOfSafeName(n, folderState == ItemFolderState::kFreshName);
+        if (file.IsEmpty()) return PMString();  // it could not be made
     }
     FileUtils::AppendPath(&file, n + PMString(".xml"));
     const PMString path = FileUtils::IDFileToPMString(file);
@@ -262,10 +303,11 @@ PMString TQuorvane::DownloadImage(const PMString& mediaID, const PMString& folde
 }
 
 PMString TQuorvane::DownloadImageThumbnail(const PMString& mediaID, const PMString& folder, PMString& displayName) {
-    // As DownloadImage; the display name comes first.
-    if (MTCachePath::MakeMediaFileBase(mediaID, "_th").IsEmpty()) return PMString();
+    // The display name comes first, whatever becomes of the download; then
+    // as DownloadImage.
     displayName = GetItemDisplayNameByID(mediaID);
     if (displayName.IsEmpty()) displayName = GetItemNameByID(mediaID);
+    if (MTCachePath::MakeMediaFileBase(mediaID, "_th").IsEmpty()) return PMString();
     PMString answer = Result(ZX_SEND(DownloadMediaItemThumbNail, q.username = User(); q.mediaID = Field(mediaID);
                                      q.languageIndex = languageIndex)
                                  .DownloadMediaItemThumbNailResult);

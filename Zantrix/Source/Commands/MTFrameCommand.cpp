@@ -18,6 +18,7 @@
 #include "MTObject.h"
 #include "MTServerAddress.h"
 #include "MTServerLogIn.h"
+#include "MTTransfer.h"
 #include "TQuorvane.h"
 
 namespace {
@@ -58,16 +59,13 @@ int32 MTFrameCommand::Run(const std::vector<std::string>& args, std::ostream& ou
             out << kUsage << kHelp;
             return 0;
         }
-        if (a == "--server" && hasValue)
-            server = args[++i];
-        else if (a == "--user" && hasValue)
-            user = args[++i];
-        else if (a == "--password-file" && hasValue)
-            passwordFile = args[++i];
-        else if (a == "--high-res")
+        if (a == "--server" || a == "--user" || a == "--password-file") {
+            if (!hasValue) return Usage(err, a + " needs a value");
+            (a == "--server" ? server : a == "--user" ? user : passwordFile) = args[++i];
+        } else if (a == "--high-res")
             highRes = true;
-        else if (a.rfind("--", 0) == 0)
-            return Usage(err, "unknown option or missing value: " + a);
+        else if (a.size() > 1 && a[0] == '-')
+            return Usage(err, "unknown option " + a);
         else if (item.empty())
             item = a;
         else
@@ -76,21 +74,25 @@ int32 MTFrameCommand::Run(const std::vector<std::string>& args, std::ostream& ou
     if (server.empty() || user.empty() || passwordFile.empty() || item.empty())
         return Usage(err, "--server, --user, --password-file and ITEM are needed");
 
+    // The password file is the command's input: wrong use before anything
+    // is looked at.
+    std::string password, why;
+    if (!MTServerLogIn::ReadPasswordFile(passwordFile, &password, &why)) {
+        err << "layout-host frame: cannot read the password from " << passwordFile << ": " << why << "\n";
+        return 2;
+    }
     InterfacePtr<IActiveContext> context(HostLayout::QueryActiveContext());
     const UIDRef document = context ? context->GetContextDocument() : UIDRef::gNull;
     if (!document.GetDataBase()) {
+        MTServerLogIn::Wipe(password);
         err << "layout-host frame: no document is open\n";
         return 1;
     }
     InterfacePtr<IMTFacade> facade(UtilsBoss::QueryUtils<IMTFacade>());
     if (!facade) {
+        MTServerLogIn::Wipe(password);
         err << "layout-host frame: the plug-in's session store is missing\n";
         return 1;
-    }
-    std::string password, why;
-    if (!MTServerLogIn::ReadPasswordFile(passwordFile, &password, &why)) {
-        err << "layout-host frame: cannot read the password from " << passwordFile << why << "\n";
-        return 2;
     }
     const std::string url = MTServerAddress::GetBaseURL(server);
     const std::string host = MTServerAddress::GetServerHost(server);
@@ -105,7 +107,8 @@ int32 MTFrameCommand::Run(const std::vector<std::string>& args, std::ostream& ou
     const bool16 loggedIn = client->LogIn(PMString(password.c_str()));
     MTServerLogIn::Wipe(password);
     if (!loggedIn) {
-        err << "layout-host frame: log-in as " << user << " at " << url << " failed\n";
+        err << "layout-host frame: log-in as " << user << " at " << url
+            << " failed: " << MTServerLogIn::DescribeLogInFailure(*client, url) << "\n";
         return 1;
     }
     const int32 language = client->GetUserDefaultLanguage();
@@ -116,10 +119,15 @@ int32 MTFrameCommand::Run(const std::vector<std::string>& args, std::ostream& ou
     SetSessionValue(facade, "LanguageIndex", std::to_string(language < 0 ? 0 : language));
     SetSessionValue(facade, "UseHighRes", highRes ? "true" : "false");
 
+    MTTransfer::ForgetLastFailure();
     MTObject().LoadFrame(document, PMString(item.c_str()));
     const UIDList showing = HostLayout::FindItemsByLabels({{PMString("QuorvaneID"), PMString(item.c_str())}});
     out << item << ": " << showing.Length() << " frame" << (showing.Length() == 1 ? "" : "s") << "\n";
-    return showing.Length() == 1 ? 0 : 1;
+    if (showing.Length() == 1) return 0;
+    // A cache folder or file that cannot be written is the load's cause.
+    if (MTTransfer::GetLastFailure() == MTTransfer::kCannotWrite)
+        err << "layout-host frame: " << MTTransfer::DescribeLastFailure() << "\n";
+    return 1;
 }
 
 HOST_REGISTER_COMMAND(MTFrameCommand)

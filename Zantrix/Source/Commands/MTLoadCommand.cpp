@@ -84,36 +84,6 @@ bool PromptPassword(const std::string& user, const std::string& url, std::string
     return ok;
 }
 
-// Why the last call of the client got no usable answer, in words.
-std::string FailureReason(const TQuorvane& client, const std::string& url) {
-    std::string reason;
-    switch (client.GetLastFailureKind()) {
-        case TQuorvane::kHostNotFound:
-            reason = "the host name of " + url + " does not resolve";
-            break;
-        case TQuorvane::kConnectionRefused:
-            reason = "the connection to " + url + " was refused (is the server running?)";
-            break;
-        case TQuorvane::kTlsUntrusted:
-            reason = "TLS: the server's certificate is not trusted (unknown issuer; see --ca-file)";
-            break;
-        case TQuorvane::kTlsNameMismatch:
-            reason = "TLS: the server's certificate is for another host name";
-            break;
-        case TQuorvane::kTlsFailed:
-            reason = "TLS: the secure connection failed";
-            break;
-        case TQuorvane::kTimedOut:
-            reason = "the server did not answer in time";
-            break;
-        default:
-            reason = "the server did not answer";
-            break;
-    }
-    const std::string words = client.GetLastFailureText().GetUTF8String();
-    return words.empty() ? reason : reason + " [" + words + "]";
-}
-
 }  // namespace
 
 HOST_REGISTER_COMMAND(MTLoadCommand)
@@ -179,7 +149,7 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
     if (!passwordFile.empty()) {
         std::string why;
         if (!MTServerLogIn::ReadPasswordFile(passwordFile, &password, &why)) {
-            err << "layout-host load: cannot read the password from " << passwordFile << why << "\n";
+            err << "layout-host load: cannot read the password from " << passwordFile << ": " << why << "\n";
             return 2;
         }
     } else if (isatty(STDIN_FILENO) ? !PromptPassword(user, urlText, &password, &tooLong)
@@ -208,14 +178,8 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
     const bool16 loggedIn = client->LogIn(PMString(password.c_str()));
     MTServerLogIn::Wipe(password);
     if (!loggedIn) {
-        err << "layout-host load: log-in as " << user << " at " << urlText << " failed: ";
-        if (client->GetLastCallOutcome() == TQuorvane::kCallFailed)
-            err << FailureReason(*client, urlText);
-        else if (client->GetLastCallOutcome() == TQuorvane::kCallFault)
-            err << "the server refused it: " << client->GetLastFaultString().GetUTF8String();
-        else
-            err << "wrong user name or password";
-        err << "\n";
+        err << "layout-host load: log-in as " << user << " at " << urlText
+            << " failed: " << MTServerLogIn::DescribeLogInFailure(*client, urlText) << "\n";
         return 1;
     }
     // A signal stops the command at its next safe point: after the log-in,
@@ -234,23 +198,25 @@ int32 MTLoadCommand::Run(const std::vector<std::string>& args, std::ostream& out
     const PMString xml = client->BuildXML(PMString(item.c_str()), highRes ? 1 : 0, 0);
     if (HostStop::IsAsked()) return endStopped();
     if (xml.IsEmpty()) {
-        // The download's failure, when the answer named a file to fetch.
+        // The download's failure, when the answer named a file to fetch: a
+        // cache folder or file that cannot be written, or the download's own.
         const MTTransfer::Failure download = MTTransfer::GetLastFailure();
-        const bool downloadBounded =
-            download == MTTransfer::kTimeLimit || download == MTTransfer::kSilence || download == MTTransfer::kTooLarge;
         err << "layout-host load: ";
         if (client->GetLastCallOutcome() == TQuorvane::kCallFailed)
-            err << "asking for the publishing XML of " << item << " failed: " << FailureReason(*client, urlText);
+            err << "asking for the publishing XML of " << item
+                << " failed: " << MTServerLogIn::DescribeCallFailure(*client, urlText);
         else if (client->GetLastCallOutcome() == TQuorvane::kCallFault)
             err << "the server refused the publishing XML of " << item << ": "
                 << client->GetLastFaultString().GetUTF8String();
-        else if (downloadBounded)
+        else if (download == MTTransfer::kCannotWrite)
+            err << MTTransfer::DescribeLastFailure();
+        else if (download != MTTransfer::kNoFailure)
             err << "the publishing XML of " << item << " could not be downloaded: " << MTTransfer::DescribeLastFailure()
                 << (download == MTTransfer::kTimeLimit ? " (--max-time)" : "");
         else if (client->GetItemNameByID(PMString(item.c_str())).IsEmpty() && client->LastCallAnswered())
             err << "the server knows no item " << item;
         else
-            err << "the server gave no publishing XML for " << item << " (or it could not be downloaded)";
+            err << "the server gave no publishing XML for " << item;
         err << "\n";
         client->LogOut();
         return 1;

@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "IDFile.h"
+#include "MTCallFailure.h"
+#include "TQuorvane.h"
 
 namespace MTServerLogIn {
 
@@ -33,26 +35,43 @@ bool ReadBoundedLine(int fd, std::string* line, bool* tooLong) {
 
 bool ReadPasswordFile(const std::string& path, std::string* password, std::string* why) {
     why->clear();
-    bool16 regular = kTrue;
-    FILE* file = FileUtils::OpenRegularFile(IDFile(path), &regular);
-    if (!file) {
-        if (!regular) *why = ": not a regular file";
+    password->clear();
+    const IDFile file(path);
+    FILE* in = FileUtils::OpenRegularFile(file);
+    if (!in) {
+        *why = FileUtils::DescribeUnreadable(file);
         return false;
     }
     bool tooLong = false;
-    const bool read = ReadBoundedLine(fileno(file), password, &tooLong);
-    std::fclose(file);
-    if (!read) {
-        if (tooLong) *why = ": its first line is too long";
-        Wipe(*password);
-        return false;
-    }
-    return true;
+    const bool read = ReadBoundedLine(fileno(in), password, &tooLong);
+    std::fclose(in);
+    if (read && !password->empty()) return true;
+    *why = tooLong ? "its first line is too long" : read ? "its first line is empty" : "the file is empty";
+    Wipe(*password);
+    return false;
 }
 
 void Wipe(std::string& secret) {
     for (char& c : secret) c = '\0';
     secret.clear();
+}
+
+std::string DescribeCallFailure(const TQuorvane& client, const std::string& url) {
+    std::string cause = MTCallFailure::DescribeCause(client, PMString(url.c_str())).GetUTF8String();
+    if (client.GetLastFailureKind() == TQuorvane::kTlsUntrusted) cause += " (--ca-file)";
+    const std::string words = client.GetLastFailureText().GetUTF8String();
+    return words.empty() ? cause : cause + " [" + words + "]";
+}
+
+std::string DescribeLogInFailure(const TQuorvane& client, const std::string& url) {
+    switch (client.GetLastCallOutcome()) {
+        case TQuorvane::kCallFailed:
+            return DescribeCallFailure(client, url);
+        case TQuorvane::kCallFault:
+            return "the server refused it: " + client.GetLastFaultString().GetUTF8String();
+        default:
+            return "wrong user name or password";
+    }
 }
 
 }  // namespace MTServerLogIn

@@ -3,6 +3,7 @@
 #include "MTStoreCommand.h"
 
 #include <ostream>
+#include <string>
 
 #include "HostCommandList.h"
 #include "IMTOptions.h"
@@ -12,7 +13,11 @@ HOST_REGISTER_COMMAND(MTStoreCommand)
 
 int32 MTStoreCommand::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (!args.empty()) {
-        const bool help = args.front() == "--help" || args.front() == "-h";
+        const std::string& a = args.front();
+        const bool help = a == "--help" || a == "-h";
+        if (!help)
+            err << "layout-host store: "
+                << (a.size() > 1 && a[0] == '-' ? "unknown option " + a : "it takes no arguments, not " + a) << "\n";
         (help ? out : err) << "usage: layout-host store\n"
                               "Prints the session store, one \"key = value\" line a key (secrets hidden).\n";
         return help ? 0 : 2;

@@ -62,11 +62,66 @@ TEST_F(PublishCommand, TakesASnapshotInPlaceOfTheExports) {
     const Outcome o = RunLayoutHost(
         fCache.Path(), "publish --snapshot " + Quote(snap) + " --resolution 36 --whole-page " + ProjectFile());
     EXPECT_EQ(o.exitCode, 0);
-    EXPECT_EQ(o.out, fProject.File("a.indd") + ";\n");
+    EXPECT_EQ(o.out, fProject.File("a.indd") + ";\nsnapshot: " + snap + "\n");
     JpegFacts jpeg;
     ASSERT_TRUE(ReadJpegFacts(snap, &jpeg));
     EXPECT_EQ(jpeg.width, 306);
     EXPECT_EQ(jpeg.height, 396);
+}
+
+// Runs in another current folder while it lasts.
+class InFolder {
+public:
+    explicit InFolder(const std::string& folder) : fFormer(fs::current_path()) { fs::current_path(folder); }
+    ~InFolder() { fs::current_path(fFormer); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    fs::path fFormer;
+};
+
+// A relative snapshot path is taken from the current folder, as the user
+// typed it, and the result names the file written: a line of its own, or
+// the JSON object's "snapshot" (the run's files leave it out).
+TEST_F(PublishCommand, ARelativeSnapshotGoesIntoTheCurrentFolderAndIsNamed) {
+    TempDir here;
+    Outcome text, json;
+    {
+        InFolder in(here.Path());
+        text = RunLayoutHost(fCache.Path(),
+                             "publish --snapshot shots/a.jpg --resolution 72 --whole-page " + ProjectFile());
+        json = RunLayoutHost(fCache.Path(),
+                             "publish --json --snapshot ./b.jpg --resolution 72 --whole-page " + ProjectFile());
+    }
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_EQ(text.out, fProject.File("a.indd") + ";\nsnapshot: " + here.File("shots/a.jpg") + "\n");
+    JpegFacts jpeg;
+    EXPECT_TRUE(ReadJpegFacts(here.File("shots/a.jpg"), &jpeg));
+    EXPECT_EQ(json.exitCode, 0) << json.err;
+    const nlohmann::json result = nlohmann::json::parse(json.out);
+    EXPECT_EQ(result["snapshot"], here.File("b.jpg"));
+    EXPECT_EQ(result["files"], nlohmann::json({{"indd", {fProject.File("a.indd")}}}));
+    EXPECT_TRUE(ReadJpegFacts(here.File("b.jpg"), &jpeg));
+    EXPECT_FALSE(fs::exists(fProject.File("b.jpg")));
+    // The help says where it goes and which resolutions it takes.
+    const Outcome help = RunLayoutHost(fCache.Path(), "help publish");
+    EXPECT_NE(help.out.find("a relative FILE is taken from the current folder"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("a number above 0"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("below 72 (a resolution of 72 or less is kept as given)"), std::string::npos) << help.out;
+}
+
+// A snapshot asked for and not written is an error, not a clean run: the
+// snapshot of the page items of a document without any.
+TEST_F(PublishCommand, ASnapshotNotWrittenIsAnError) {
+    const std::string snap = fProject.File("none.jpg");
+    const Outcome o =
+        RunLayoutHost(fCache.Path(), "publish --snapshot " + Quote(snap) + " --resolution 72 " + ProjectFile());
+    EXPECT_EQ(o.exitCode, 3);
+    EXPECT_EQ(o.out, fProject.File("a.indd") + ";\n");
+    EXPECT_NE(o.err.find("layout-host publish: error: no snapshot was written to " + snap + "\n"), std::string::npos)
+        << o.err;
+    EXPECT_FALSE(fs::exists(snap));
 }
 
 // Wrong use, one start of layout-host a case: exit 2, nothing on standard
@@ -83,6 +138,10 @@ const WrongUseCase kWrongUseCases[] = {
     {"snapshot without a resolution", "publish --snapshot s.jpg PROJECT"},
     {"whole page without a snapshot", "publish --whole-page PROJECT"},
     {"unknown option", "publish --frobnicate PROJECT"},
+    {"resolution that is no number", "publish --snapshot s.jpg --resolution abc PROJECT"},
+    {"negative resolution", "publish --snapshot s.jpg --resolution -5 PROJECT"},
+    {"resolution of zero", "publish --snapshot s.jpg --resolution 0 PROJECT"},
+    {"resolution without a snapshot", "publish --resolution 72 PROJECT"},
     {"two projects", "publish a.xml b.xml"},
 };
 

@@ -11,6 +11,7 @@
 #include "CaseName.h"
 #include "ClientTestSupport.h"
 #include "MTCachePath.h"
+#include "MTTransfer.h"
 #include "SoapMessage.h"
 #include "TQuorvane.h"
 #include "TestSupport.h"
@@ -308,7 +309,7 @@ const ImageOrderCase kImageOrderCases[] = {
      {"GetItemDisplayNameByID", "DownloadMediaItemThumbNail", "GetDataFieldValue", "GET"}, "srv/Images/m2_th.gif"},
     {"a thumbnail the server has not", true, "m2", "", "gif", {"GetItemDisplayNameByID", "DownloadMediaItemThumbNail"},
      ""},
-    {"a thumbnail of an unsafe media ID", true, "a/b", "/media/file", "gif", {}, ""},
+    {"a thumbnail of an unsafe media ID", true, "a/b", "/media/file", "gif", {"GetItemDisplayNameByID"}, ""},
 };
 INSTANTIATE_TEST_SUITE_P(Downloads, ImageOrderTest, ::testing::ValuesIn(kImageOrderCases),
                          CaseNameOf<&ImageOrderCase::label>());
@@ -325,6 +326,54 @@ TEST_F(CacheTest, ThumbnailNameAndDisplayName) {
     server.Result("DownloadMediaItemThumbNail", "");
     EXPECT_EQ(PMString(), client->DownloadImageThumbnail("m3", "Thumbs", displayName));
     EXPECT_EQ(PMString("Shown"), displayName);
+}
+
+// The display name comes before anything else, even for a media ID that
+// can name no cache file: that one is refused before any download request.
+TEST_F(CacheTest, AThumbnailOfAnUnsafeMediaIdStillGetsItsDisplayName) {
+    server.File("/th", "thumb");
+    server.Result("DownloadMediaItemThumbNail", Url("/th"));
+    server.Result("GetItemDisplayNameByID", "Shown");
+    PMString displayName("stale");
+    EXPECT_EQ(PMString(), client->DownloadImageThumbnail("../m2", "Thumbs", displayName));
+    EXPECT_EQ(PMString("Shown"), displayName);
+
+    server.Result("GetItemDisplayNameByID", "");
+    server.Result("GetItemNameByID", "name-only");
+    EXPECT_EQ(PMString(), client->DownloadImageThumbnail("a/b", "Thumbs", displayName));
+    EXPECT_EQ(PMString("name-only"), displayName);
+
+    std::vector<std::string> sent;
+    for (const RecordedRequest& r : server.recorder.Requests())
+        sent.push_back(r.method == "GET" ? "GET" : OperationOf(r));
+    EXPECT_EQ((std::vector<std::string>{"GetItemDisplayNameByID", "GetItemDisplayNameByID", "GetItemNameByID"}), sent);
+    EXPECT_FALSE(fs::exists(project));
+}
+
+// A cache folder that cannot be made gives no file and the reason: the
+// folder above that cannot be written into, or what stands where a folder
+// must be; nothing is asked of the server's file handler.
+TEST_F(CacheTest, AFolderThatCannotBeMadeIsNamedWithItsReason) {
+    server.File("/x.xml", "<X/>");
+    server.File("/img", "img");
+    server.Result("BuildPublishXml", Url("/x.xml"));
+    server.Result("DownloadMediaItem", Url("/img"));
+    server.Result("GetDataFieldValue", "png");
+    ASSERT_TRUE(WriteFileText(project, "a file where the project folder goes"));
+    MTTransfer::ForgetLastFailure();
+    EXPECT_EQ(PMString(), client->BuildXML("{AB12-CD}", 0, 0));
+    EXPECT_EQ(MTTransfer::kCannotWrite, MTTransfer::GetLastFailure());
+    EXPECT_EQ("cannot write into " + project + ": Not a directory", MTTransfer::DescribeLastFailure());
+
+    fs::remove(project);
+    ASSERT_TRUE(fs::create_directories(Path("srv")));
+    ASSERT_TRUE(WriteFileText(Path("srv/Images"), "a file where the media folder goes"));
+    MTTransfer::ForgetLastFailure();
+    EXPECT_EQ(PMString(), client->DownloadImage("m7", "Images"));
+    EXPECT_EQ("cannot write into " + Path("srv/Images") + ": Not a directory", MTTransfer::DescribeLastFailure());
+    EXPECT_TRUE(server.Gets().empty());
+    MTTransfer::ForgetLastFailure();
+    EXPECT_EQ("", MTTransfer::DescribeLastFailure());
 }
 
 TEST_F(CacheTest, ImageByFieldNameIsNamedAfterTheUrlOrTheMediaId) {
