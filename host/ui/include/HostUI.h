@@ -66,8 +66,11 @@ enum class MouseAct { kClick, kDoubleClick, kRightClick };
 UIResult ClickWidgetWithData(MouseAct act, const PMString& data);
 // The wheel turned by `steps` (positive: up, away from the user; the
 // larger step when asked) over the panel: the event goes to the panel's
-// shown and enabled widgets that have an event handler, breadth first,
-// until one handles it. Refused when the panel is hidden.
+// shown and enabled widgets that have an event handler, breadth first (none
+// inside a hidden or disabled one), until one handles it; a tree handles it
+// by scrolling its rows (docs/host.md, "Tree views"). Refused when the
+// panel is hidden, and when no widget handles it: nothing there scrolls
+// that way.
 UIResult TurnWheel(const WidgetID& panel, PMReal steps, bool16 largerStep);
 // The user on a scroll bar (ScrollBars.h): to a value, to the start or
 // the end of its range, an arrow step or a page up or down. The value is

@@ -362,12 +362,14 @@ UIResult TurnWheel(const WidgetID& panelID, PMReal steps, bool16 largerStep) {
     if (!panel) return UIResult{UIResult::kNotFound, "no panel " + FormatID(panelID.Get())};
     if (!panel->IsVisible()) return Refuse("wheel", panelID, "is hidden");
     // Level by level, stopping at the handler that takes it: a turn costs
-    // the widgets above that handler, not the whole panel.
+    // the widgets above that handler, not the whole panel. A hidden or
+    // disabled widget takes nothing, nor does anything inside it.
     std::vector<IControlView*> level{panel.get()};
     while (!level.empty()) {
         std::vector<IControlView*> next;
         for (IControlView* w : level) {
-            if (w != panel.get() && w->IsVisible() && w->IsEnabled() && HasEventHandler(w)) {
+            if (w != panel.get() && (!w->IsVisible() || !w->IsEnabled())) continue;
+            if (w != panel.get() && HasEventHandler(w)) {
                 IEvent e = IEvent::MakeWheel(PMPoint(0, 0), 0, steps, largerStep);
                 if (HostMouse::SendEvent(w, e)) return UIResult::Done();
             }
@@ -376,7 +378,8 @@ UIResult TurnWheel(const WidgetID& panelID, PMReal steps, bool16 largerStep) {
         }
         level.swap(next);
     }
-    return UIResult::Done();
+    // Nothing moved, as over a real panel with nothing to scroll that way.
+    return Refuse("wheel", panelID, "has nothing to scroll that way");
 }
 
 UIResult ResizePanel(const WidgetID& panel, const PMPoint& size) {

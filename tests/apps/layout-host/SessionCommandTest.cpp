@@ -569,3 +569,51 @@ TEST_F(SessionCommandTest, ATreeWhoseRowsDoNotFitKeepsThemInsideItsFrameBesideAS
     EXPECT_EQ(0xFFFFFFu, folded.Pixel(221, 20));
     EXPECT_EQ(0, off(folded, 10, 99, 229, 99, frame));
 }
+
+// The wheel over the tree's panel scrolls the tree by rows: each turn that
+// moves the rows says the new first shown row ("scrolled", from 1, as the
+// dump counts), and the picture's bar follows; a turn that moves nothing
+// is refused and draws nothing.
+TEST_F(SessionCommandTest, TheWheelScrollsATreeByRowsAndIsRefusedWhenNothingMoves) {
+    const SessionRun run = Run("tree-wheel.session", "", "--pictures " + Quote(work.File("pictures")));
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    const std::string nothing = "refused: widget 0x610030 has nothing to scroll that way";
+    // step, result, the first shown row after it (0: no "scrolled" event)
+    const struct {
+        int64_t step;
+        std::string result;
+        int first;
+    } turns[] = {{2, nothing, 0}, {4, "ok", 2}, {5, "ok", 3}, {6, nothing, 0}, {8, "ok", 1}, {9, nothing, 0}};
+    for (const auto& t : turns) {
+        EXPECT_EQ(t.result, run.Result(t.step)) << t.step;
+        const std::vector<json> scrolled = run.Events(t.step, "scrolled");
+        ASSERT_EQ(t.first ? 1u : 0u, scrolled.size()) << t.step;
+        if (t.first) {
+            EXPECT_EQ("0x610031", scrolled[0].value("widget", "")) << t.step;
+            EXPECT_EQ(t.first, scrolled[0].value("first-shown", 0)) << t.step;
+            EXPECT_EQ(6, scrolled[0].value("row-count", 0)) << t.step;
+        } else {
+            EXPECT_EQ(1u, run.Events(t.step, "refused").size()) << t.step;
+            EXPECT_TRUE(run.Events(t.step, "picture").empty()) << t.step;
+        }
+    }
+    EXPECT_EQ(3, run.Events(7, "tree").at(0).value("first-shown", 0));
+
+    // The bar (x 214 to 229) shows four rows of six: one row down, its
+    // thumb stands clear of both ends of the track; at the top again, at
+    // the top.
+    auto picture = [&](int64_t step) {
+        for (const json& e : run.Events(step, "picture"))
+            if (e.value("panel", "") == "0x610030") return PngPixels(e.value("file", ""));
+        return PngPixels("");
+    };
+    const PngPixels middle = picture(4), top = picture(8);
+    ASSERT_TRUE(middle.IsRead() && top.IsRead());
+    const uint32_t face = middle.Pixel(235, 5), frame = middle.Pixel(10, 10);
+    ASSERT_NE(face, frame);
+    EXPECT_EQ(face, middle.Pixel(221, 20));
+    EXPECT_EQ(frame, middle.Pixel(221, 55));
+    EXPECT_EQ(face, middle.Pixel(221, 90));
+    EXPECT_EQ(frame, top.Pixel(221, 20));
+    EXPECT_EQ(face, top.Pixel(221, 90));
+}
