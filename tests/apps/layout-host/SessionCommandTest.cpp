@@ -617,3 +617,24 @@ TEST_F(SessionCommandTest, TheWheelScrollsATreeByRowsAndIsRefusedWhenNothingMove
     EXPECT_EQ(frame, top.Pixel(221, 20));
     EXPECT_EQ(face, top.Pixel(221, 90));
 }
+
+// A picture is written for a step only when the panel looks other than
+// its last written picture: a text that differs past the edit box's cut
+// changes the dump, not the picture.
+TEST_F(SessionCommandTest, APanelPictureIsWrittenOnlyForAStepThatChangedHowThePanelLooks) {
+    const std::string pictures = work.File("pictures");
+    const SessionRun run = Run("unchanged-picture.session", "", "--pictures " + Quote(pictures));
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    std::vector<std::string> written;
+    for (int64_t step = 0; step <= 4; ++step)
+        for (const json& e : run.Events(step, "picture"))
+            if (e.value("panel", "") == "0x610000") written.push_back(fs::path(e.value("file", "")).filename());
+    EXPECT_EQ(std::vector<std::string>({"step-0000-kTestPanelWidgetID.png", "step-0001-kTestPanelWidgetID.png",
+                                        "step-0003-kTestPanelWidgetID.png"}),
+              written);
+    EXPECT_FALSE(fs::exists(pictures + "/step-0002-kTestPanelWidgetID.png"));
+    // Every picture written differs from the one before it.
+    for (size_t i = 1; i < written.size(); ++i)
+        EXPECT_NE(ReadFileText(pictures + "/" + written[i - 1]), ReadFileText(pictures + "/" + written[i])) << i;
+    EXPECT_EQ("ok", run.Result(2));
+}
