@@ -5,13 +5,11 @@
 // line saying so, with no refusal it does not plan.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
-#include <sys/wait.h>
 #include <vector>
 
+#include "ShellCommand.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -22,15 +20,11 @@ TEST(DemoSession, SaysWhatItsRefusalsAndWarningsShow) {
     TempDir build;
     fs::create_directory_symlink(binDir, build.File("bin"));
     fs::create_directory_symlink(binDir.parent_path() / "samples", build.File("samples"));
-    const std::string command = "timeout -s KILL 600 bash " + Quote(SourceDir() + "/scripts/demo-session") + " " +
-                                Quote(build.Path()) + " 2>" + Quote(build.File("err.txt"));
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    ASSERT_TRUE(p);
-    std::array<char, 4096> buf;
-    for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
-    const int status = pclose(p);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out << ReadFileText(build.File("err.txt"));
+    const ShellRun run = RunShellCommand(
+        "timeout -s KILL 600 bash " + Quote(SourceDir() + "/scripts/demo-session") + " " + Quote(build.Path()),
+        build.File("err.txt"));
+    const std::string& out = run.out;
+    ASSERT_EQ(0, run.exitCode) << out << run.err;
 
     std::vector<std::string> lines;
     std::istringstream in(out);
@@ -54,5 +48,5 @@ TEST(DemoSession, SaysWhatItsRefusalsAndWarningsShow) {
     EXPECT_EQ(0u, after("alert \"One frame could not be updated").rfind("        as intended: the garden chair", 0))
         << out;
     EXPECT_EQ(std::string::npos, out.find("not expected")) << out;
-    EXPECT_EQ("", ReadFileText(build.File("err.txt")));
+    EXPECT_EQ("", run.err);
 }

@@ -9,12 +9,9 @@
 // error.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <sstream>
-#include <sys/wait.h>
 
+#include "ShellCommand.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -35,28 +32,13 @@ std::string MarkedBlock(const std::string& text, const std::string& name) {
     return text.substr(first + 1, close - first);
 }
 
-struct ShellRun {
-    int exitCode = -1;
-    std::string out, err;
-};
-
 // Runs the commands with bash in the folder (stopping at the first that
 // fails), the bin folder first on the PATH, killed after ten minutes.
 ShellRun RunCommands(const std::string& folder, const std::string& bin, const std::string& cache,
                      const std::string& script) {
-    const std::string errFile = cache + "/commands.err";
-    const std::string command = "cd " + Quote(folder) + " && PATH=" + Quote(bin) +
-                                ":\"$PATH\" LAYOUT_HOST_CACHE=" + Quote(cache) + " timeout -s KILL 600 bash -e " +
-                                Quote(script) + " 2>" + Quote(errFile);
-    ShellRun run;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return run;
-    std::array<char, 4096> buf;
-    for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) run.out.append(buf.data(), n);
-    const int status = pclose(p);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = ReadFileText(errFile);
-    return run;
+    return RunShellCommand("cd " + Quote(folder) + " && PATH=" + Quote(bin) + ":\"$PATH\" LAYOUT_HOST_CACHE=" +
+                               Quote(cache) + " timeout -s KILL 600 bash -e " + Quote(script),
+                           cache + "/commands.err");
 }
 
 // Every occurrence of `from` in the text replaced by `to`.

@@ -50,6 +50,12 @@ struct SessionRun {
             if (line.value("step", int64_t(-1)) == n && line.value("event", "") == kind) out.push_back(line);
         return out;
     }
+    // The picture of the panel that step n wrote; one not read when none.
+    PngPixels Picture(int64_t n, const std::string& panel) const {
+        for (const json& e : Events(n, "picture"))
+            if (e.value("panel", "") == panel) return PngPixels(e.value("file", ""));
+        return PngPixels("");
+    }
     // The widget of a panel dump, at any depth.
     static json Widget(const json& dump, const std::string& id) {
         for (const json& w : dump.value("widgets", json::array())) {
@@ -512,11 +518,7 @@ TEST_F(SessionCommandTest, ATreeWhoseRowsDoNotFitKeepsThemInsideItsFrameBesideAS
     const SessionRun run = Run("tree-scroll.session", "", "--pictures " + Quote(work.File("pictures")));
     ASSERT_EQ(0, run.exitCode) << run.err;
     for (int64_t step = 1; step <= 8; ++step) EXPECT_EQ("ok", run.Result(step)) << step;
-    auto picture = [&](int64_t step) {
-        for (const json& e : run.Events(step, "picture"))
-            if (e.value("panel", "") == "0x610030") return PngPixels(e.value("file", ""));
-        return PngPixels("");
-    };
+    auto picture = [&](int64_t step) { return run.Picture(step, "0x610030"); };
     auto dump = [&](int64_t step) { return run.Events(step, "tree").at(0); };
     const PngPixels fits = picture(1), expanded = picture(3), scrolled = picture(5), folded = picture(7);
     ASSERT_TRUE(fits.IsRead() && expanded.IsRead() && scrolled.IsRead() && folded.IsRead());
@@ -602,11 +604,7 @@ TEST_F(SessionCommandTest, TheWheelScrollsATreeByRowsAndIsRefusedWhenNothingMove
     // The bar (x 214 to 229) shows four rows of six: one row down, its
     // thumb stands clear of both ends of the track; at the top again, at
     // the top.
-    auto picture = [&](int64_t step) {
-        for (const json& e : run.Events(step, "picture"))
-            if (e.value("panel", "") == "0x610030") return PngPixels(e.value("file", ""));
-        return PngPixels("");
-    };
+    auto picture = [&](int64_t step) { return run.Picture(step, "0x610030"); };
     const PngPixels middle = picture(4), top = picture(8);
     ASSERT_TRUE(middle.IsRead() && top.IsRead());
     const uint32_t face = middle.Pixel(235, 5), frame = middle.Pixel(10, 10);

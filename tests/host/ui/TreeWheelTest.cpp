@@ -14,29 +14,14 @@ using namespace uitest;
 
 namespace {
 
-IControlView* WheelTreePanel() {
-    InterfacePtr<IControlView> panel(PanelUtils::QueryPanelByWidgetID(kTreePanel));
-    return panel.get();  // the panel manager holds it
-}
-
-IControlView* WheelTree() {
-    InterfacePtr<IPanelControlData> data(WheelTreePanel(), IID_IPANELCONTROLDATA);
-    return data ? data->FindWidget(kTree) : nil;
-}
-
-NodeID WheelNode(const char* id) {
-    InterfacePtr<ITreeViewHierarchyAdapter> adapter(WheelTree(), UseDefaultIID());
-    return HostNodeIDs::MakeFromText(adapter->GetGenericNodeID(), PMString(id));
-}
-
 class TreeWheelTest : public UIHostTest {
 protected:
     void SetUp() override {
         UIHostTest::SetUp();
         InterfacePtr<IPanelMgr> panels(PanelUtils::QueryPanelMgr());
         ASSERT_EQ(kSuccess, panels->ShowPanelByWidgetID(kTreePanel));
-        ASSERT_TRUE(WheelTree());
-        view = InterfacePtr<ITreeViewMgr>(WheelTree(), UseDefaultIID());
+        ASSERT_TRUE(PlugInTree());
+        view = InterfacePtr<ITreeViewMgr>(PlugInTree(), UseDefaultIID());
         ASSERT_TRUE(view);
     }
     void TearDown() override {
@@ -46,7 +31,7 @@ protected:
     // All eight nodes unfolded: eight rows, four of them shown, so the
     // first shown row goes from 0 to 4.
     void UnfoldAll() {
-        for (const char* id : {"Alpha", "Alpha-1", "Gamma"}) view->ExpandNode(WheelNode(id));
+        for (const char* id : {"Alpha", "Alpha-1", "Gamma"}) view->ExpandNode(PlugInTreeNode(id));
         ASSERT_EQ(view->GetRowCount(), 8);
         ASSERT_EQ(view->GetShownRowCount(), 4);
     }
@@ -102,7 +87,7 @@ TEST_P(TreeWheelTurn, ScrollsTheRowsOrIsRefused) {
     EXPECT_EQ(scrolled->Find("first-shown")->number, c.to + 1);
     EXPECT_EQ(scrolled->Find("row-count")->number, 8);
     EXPECT_EQ(scrolled->Find("shown-rows")->number, 4);
-    EXPECT_EQ(HostTreeViews::DumpTree(WheelTree()).Find("first-shown")->number, c.to + 1);
+    EXPECT_EQ(HostTreeViews::DumpTree(PlugInTree()).Find("first-shown")->number, c.to + 1);
     // The node widgets follow: the first shown row stands at the tree's top.
     IControlView* top = view->GetWidgetOfNode(view->GetNodeAtRow(c.to));
     ASSERT_TRUE(top);
@@ -125,14 +110,14 @@ TEST_F(TreeWheelTest, IsRefusedWhenTheRowsFitOrTheTreeCannotBeReached) {
     UnfoldAll();
     for (bool hide : {false, true}) {
         if (hide)
-            WheelTree()->Hide();
+            PlugInTree()->Hide();
         else
-            WheelTree()->Disable();
+            PlugInTree()->Disable();
         r = HostUI::TurnWheel(kTreePanel, PMReal(-1), kFalse);
         EXPECT_EQ(r.status, UIResult::kRefused) << hide;
         EXPECT_EQ(view->GetFirstShownRow(), 0) << hide;
-        WheelTree()->Enable();
-        WheelTree()->Show();
+        PlugInTree()->Enable();
+        PlugInTree()->Show();
     }
     // Reachable again, it scrolls.
     EXPECT_TRUE(HostUI::TurnWheel(kTreePanel, PMReal(-1), kFalse).IsDone());
