@@ -569,8 +569,8 @@ StepOutcome SessionRunner::RunThumbnail(const SessionStep& step) {
     return FromUIResult(HostUI::ClickWidgetWithData(mouse, PMString(id.c_str())));
 }
 
-// The wheel over a panel: "DELTA" (a whole number of steps, negative
-// down) or "DELTA large" for the larger step.
+// The wheel over a panel or a widget of a shown panel: "DELTA" (a whole
+// number of steps, negative down) or "DELTA large" for the larger step.
 StepOutcome SessionRunner::RunWheel(const SessionStep& step) {
     const std::string& text = step.args[1].text;
     char* end = nullptr;
@@ -579,8 +579,8 @@ StepOutcome SessionRunner::RunWheel(const SessionStep& step) {
     rest.erase(0, rest.find_first_not_of(" \t"));
     if (end == text.c_str() || !(rest.empty() || rest == "large"))
         return StepOutcome::CannotRun("a wheel step takes DELTA [large]");
-    return ActOn(step, [&](const WidgetID& panel) {
-        return HostUI::TurnWheel(panel, PMReal(static_cast<double>(delta)), rest == "large" ? kTrue : kFalse);
+    return ActOn(step, [&](const WidgetID& over) {
+        return HostUI::TurnWheel(over, PMReal(static_cast<double>(delta)), rest == "large" ? kTrue : kFalse);
     });
 }
 

@@ -572,10 +572,10 @@ TEST_F(SessionCommandTest, ATreeWhoseRowsDoNotFitKeepsThemInsideItsFrameBesideAS
     EXPECT_EQ(0, off(folded, 10, 99, 229, 99, frame));
 }
 
-// The wheel over the tree's panel scrolls the tree by rows: each turn that
-// moves the rows says the new first shown row ("scrolled", from 1, as the
-// dump counts), and the picture's bar follows; a turn that moves nothing
-// is refused and draws nothing.
+// The wheel over the tree's panel, or over a widget in the tree, scrolls
+// the tree by rows: each turn that moves the rows says the new first shown
+// row ("scrolled", from 1, as the dump counts), and the picture's bar
+// follows; a turn that moves nothing is refused and draws nothing.
 TEST_F(SessionCommandTest, TheWheelScrollsATreeByRowsAndIsRefusedWhenNothingMoves) {
     const SessionRun run = Run("tree-wheel.session", "", "--pictures " + Quote(work.File("pictures")));
     ASSERT_EQ(0, run.exitCode) << run.err;
@@ -585,7 +585,10 @@ TEST_F(SessionCommandTest, TheWheelScrollsATreeByRowsAndIsRefusedWhenNothingMove
         int64_t step;
         std::string result;
         int first;
-    } turns[] = {{2, nothing, 0}, {4, "ok", 2}, {5, "ok", 3}, {6, nothing, 0}, {8, "ok", 1}, {9, nothing, 0}};
+    } turns[] = {{2, nothing, 0}, {4, "ok", 2},
+                 {5, "ok", 3},    {6, nothing, 0},
+                 {8, "ok", 1},    {9, nothing, 0},
+                 {10, "ok", 2},   {11, "refused: widget 0x610032 has nothing to scroll that way", 0}};
     for (const auto& t : turns) {
         EXPECT_EQ(t.result, run.Result(t.step)) << t.step;
         const std::vector<json> scrolled = run.Events(t.step, "scrolled");

@@ -1,8 +1,9 @@
-// The wheel over a panel with a tree: the tree scrolls by rows (a step a
-// row, the larger step the rows shown; up towards the first row), its
-// first shown row held inside its rows, its node widgets following, and a
-// "scrolled" event with the new first shown row. A turn that moves nothing
-// is refused, as a real panel does nothing then.
+// The wheel over a panel with a tree, or over a widget in the tree: the
+// tree scrolls by rows (a step a row, the larger step the rows shown; up
+// towards the first row), its first shown row held inside its rows, its
+// node widgets following, and a "scrolled" event with the new first shown
+// row. A turn that moves nothing is refused, as a real panel does nothing
+// then.
 #include "CaseName.h"
 #include "HostTreeViews.h"
 #include "ITreeViewHierarchyAdapter.h"
@@ -128,4 +129,31 @@ TEST_F(TreeWheelTest, IsRefusedWhenTheRowsFitOrTheTreeCannotBeReached) {
     ASSERT_EQ(kSuccess, panels->HidePanelByWidgetID(kTreePanel));
     r = HostUI::TurnWheel(kTreePanel, PMReal(-1), kFalse);
     EXPECT_EQ(r.reason, "widget 0x610030 is hidden");
+}
+
+// Over a widget, the turn goes to it and then to the widgets it stands in,
+// up to its panel: a row's name text and its node widget leave it to the
+// tree; the text beside the tree has nothing above it but the panel.
+TEST_F(TreeWheelTest, OverAWidgetGoesToItAndTheWidgetsItStandsIn) {
+    UnfoldAll();
+    EXPECT_TRUE(HostUI::TurnWheel(kTree, PMReal(-1), kFalse).IsDone());
+    EXPECT_EQ(view->GetFirstShownRow(), 1);
+    EXPECT_TRUE(HostUI::TurnWheel(kTreeNodeName, PMReal(-1), kFalse).IsDone());
+    EXPECT_EQ(view->GetFirstShownRow(), 2);
+    UIResult r = HostUI::TurnWheel(kTreeStatus, PMReal(-1), kFalse);
+    EXPECT_EQ(r.reason, "widget 0x610032 has nothing to scroll that way");
+    EXPECT_EQ(view->GetFirstShownRow(), 2);
+    // The tree disabled: a turn over it is refused as a press would be.
+    PlugInTree()->Disable();
+    r = HostUI::TurnWheel(kTreeNodeName, PMReal(-1), kFalse);
+    EXPECT_EQ(r.reason, "widget 0x610035 is in a disabled tree");
+    EXPECT_EQ(view->GetFirstShownRow(), 2);
+    PlugInTree()->Enable();
+    // No such widget in a shown panel.
+    EXPECT_EQ(HostUI::TurnWheel(WidgetID(0x7FFFFF), PMReal(-1), kFalse).status, UIResult::kNotFound);
+    InterfacePtr<IPanelMgr> panels(PanelUtils::QueryPanelMgr());
+    ASSERT_EQ(kSuccess, panels->HidePanelByWidgetID(kTreePanel));
+    r = HostUI::TurnWheel(kTree, PMReal(-1), kFalse);
+    EXPECT_EQ(r.status, UIResult::kNotFound);
+    EXPECT_EQ(r.reason, "no widget 0x610031 in a shown panel");
 }
