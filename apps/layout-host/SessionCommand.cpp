@@ -179,7 +179,9 @@ private:
     std::string fPictures;  // "" for no pictures
     int64_t fStepNumber = 0;
     std::map<uint32, std::string> fPanelStates;  // the last drawn dump of each shown panel
-    std::string fDump;                           // the step's dump, written after its events
+    // The last picture written of each shown panel.
+    std::map<uint32, HostPanelPicture::PanelPictureStamp> fPanelPictures;
+    std::string fDump;  // the step's dump, written after its events
 };
 
 // The host's kind of each dialog step, in the order of ZX_DIALOG_STEPS.
@@ -248,10 +250,14 @@ void SessionRunner::DrawChangedPanels() {
     for (const WidgetID& id : panels->GetPanelIDs()) {
         if (!panels->IsPanelWithWidgetIDShown(id)) {
             fPanelStates.erase(id.Get());
+            fPanelPictures.erase(id.Get());
             continue;
         }
         IControlView* view = panels->GetVisiblePanel(id);
         if (!view) continue;
+        // A panel whose dump is as it was is not drawn; one whose dump
+        // changed is drawn, and written only when it looks other than its
+        // last picture.
         std::string state = HostUI::DumpPanel(view).ToJSON();
         auto it = fPanelStates.find(id.Get());
         if (it != fPanelStates.end() && it->second == state) continue;
@@ -259,8 +265,10 @@ void SessionRunner::DrawChangedPanels() {
         char number[16];
         std::snprintf(number, sizeof number, "%04lld", static_cast<long long>(fStepNumber));
         const std::string file = fPictures + "/step-" + number + "-" + PanelLabel(id) + ".png";
+        bool written = false;
         std::string error;
-        const bool drawn = SessionLayout::DrawPanel(view, file, &error);
+        const bool drawn = SessionLayout::DrawChangedPanel(view, file, &fPanelPictures[id.Get()], &written, &error);
+        if (drawn && !written) continue;
         TranscriptObject object;
         object.Add("step", fStepNumber).Add("event", "picture").Add("panel", FormatID(id.Get())).Add("file", file);
         if (!drawn) object.Add("error", error);
@@ -270,12 +278,14 @@ void SessionRunner::DrawChangedPanels() {
 
 bool SessionRunner::StartHost(std::string* error) {
     fPanelStates.clear();
+    fPanelPictures.clear();
     return HostApplication::Get().Start(fOptions, error);
 }
 
 void SessionRunner::QuitHost() {
     HostApplication::Get().Quit();
     fPanelStates.clear();
+    fPanelPictures.clear();
 }
 
 bool SessionRunner::ResolveID(const SessionValue& value, uint32* id) const {
@@ -559,8 +569,8 @@ StepOutcome SessionRunner::RunThumbnail(const SessionStep& step) {
     return FromUIResult(HostUI::ClickWidgetWithData(mouse, PMString(id.c_str())));
 }
 
-// The wheel over a panel: "DELTA" (a whole number of steps, negative
-// down) or "DELTA large" for the larger step.
+// The wheel over a panel or a widget of a shown panel: "DELTA" (a whole
+// number of steps, negative down) or "DELTA large" for the larger step.
 StepOutcome SessionRunner::RunWheel(const SessionStep& step) {
     const std::string& text = step.args[1].text;
     char* end = nullptr;
@@ -569,8 +579,8 @@ StepOutcome SessionRunner::RunWheel(const SessionStep& step) {
     rest.erase(0, rest.find_first_not_of(" \t"));
     if (end == text.c_str() || !(rest.empty() || rest == "large"))
         return StepOutcome::CannotRun("a wheel step takes DELTA [large]");
-    return ActOn(step, [&](const WidgetID& panel) {
-        return HostUI::TurnWheel(panel, PMReal(static_cast<double>(delta)), rest == "large" ? kTrue : kFalse);
+    return ActOn(step, [&](const WidgetID& over) {
+        return HostUI::TurnWheel(over, PMReal(static_cast<double>(delta)), rest == "large" ? kTrue : kFalse);
     });
 }
 

@@ -269,10 +269,24 @@ bool DumpFrontDocument(std::string* json) {
 
 std::string DumpLayout() { return HostLayout::DumpLayout().ToJSON(); }
 
-bool DrawPanel(IControlView* panel, const std::string& file, std::string* error) {
-    if (HostPanelPicture::WritePanelPicture(panel, IDFile(file)) == kSuccess) return true;
+namespace {
+bool CannotWritePicture(const std::string& file, std::string* error) {
     *error = ShortenForMessage(file) + ": the picture cannot be written";
     return false;
+}
+}  // namespace
+
+bool DrawPanel(IControlView* panel, const std::string& file, std::string* error) {
+    if (HostPanelPicture::WritePanelPicture(panel, IDFile(file)) == kSuccess) return true;
+    return CannotWritePicture(file, error);
+}
+
+bool DrawChangedPanel(IControlView* panel, const std::string& file, HostPanelPicture::PanelPictureStamp* stamp,
+                      bool* written, std::string* error) {
+    bool16 wrote = kFalse;
+    const bool drawn = HostPanelPicture::WriteChangedPanelPicture(panel, IDFile(file), stamp, &wrote) == kSuccess;
+    *written = wrote != kFalse;
+    return drawn || CannotWritePicture(file, error);
 }
 
 }  // namespace SessionLayout

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "IControlView.h"
+#include "PanelPicture.h"
 
 // What became of a step: it ran (ok), the user interface refused it (a
 // result like any other), or it cannot run at all (the session ends, exit 1).
@@ -68,4 +69,9 @@ bool DumpFrontDocument(std::string* json);
 std::string DumpLayout();
 // Draws the panel as PNG into the file; false with a message.
 bool DrawPanel(IControlView* panel, const std::string& file, std::string* error);
+// Draws the panel as PNG into the file only when it looks other than the
+// picture the stamp tells of (HostPanelPicture::WriteChangedPanelPicture):
+// *written says whether it was; false with a message.
+bool DrawChangedPanel(IControlView* panel, const std::string& file, HostPanelPicture::PanelPictureStamp* stamp,
+                      bool* written, std::string* error);
 }  // namespace SessionLayout

@@ -53,7 +53,7 @@
     X(Command, "command", "NAME [ARG ...]", Text)                     \
     X(Tip, "tip", "WIDGET", Id)                                       \
     X(Thumbnail, "thumbnail", "ACT MEDIAID", Text)                    \
-    X(Wheel, "wheel", "PANEL DELTA [large]", Id, Text)                \
+    X(Wheel, "wheel", "PANEL|WIDGET DELTA [large]", Id, Text)         \
     X(Scroll, "scroll", "BAR VALUE|start|end|up|down|pageup|pagedown", Id, Text) \
     X(Drag, "drag", "FROM TO [modifier N]", Text)                     \
     X(PagePicture, "page-picture", "NAME", Text)

@@ -115,6 +115,9 @@ public:
     int32 GetHeight() const;
     // The pixel's colour as 0xRRGGBB; 0 outside the picture.
     uint32 GetPixel(int32 x, int32 y) const;
+    // A digest of the picture's size and every pixel's colour: two pictures
+    // with the same digest look the same.
+    uint64 GetPixelDigest() const;
     // Writes the picture as PNG (through a temporary file and a rename).
     ErrorCode WritePNG(const IDFile& file) const;
 

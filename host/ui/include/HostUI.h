@@ -65,10 +65,16 @@ UIResult ResizePanel(const WidgetID& panel, const PMPoint& size);
 enum class MouseAct { kClick, kDoubleClick, kRightClick };
 UIResult ClickWidgetWithData(MouseAct act, const PMString& data);
 // The wheel turned by `steps` (positive: up, away from the user; the
-// larger step when asked) over the panel: the event goes to the panel's
-// shown and enabled widgets that have an event handler, breadth first,
-// until one handles it. Refused when the panel is hidden.
-UIResult TurnWheel(const WidgetID& panel, PMReal steps, bool16 largerStep);
+// larger step when asked) over the panel or widget. Over a panel the event
+// goes to the panel's shown and enabled widgets that have an event handler,
+// breadth first (none inside a hidden or disabled one), until one handles
+// it; over a widget of a shown panel it goes to the widget, then to the
+// widgets it stands in, up to its panel. A tree handles it by scrolling its
+// rows (docs/host.md, "Tree views"). Refused when the panel or widget is
+// hidden (or disabled, or inside such a widget), and when nothing handles
+// it: nothing there scrolls that way; kNotFound for a widget in no shown
+// panel.
+UIResult TurnWheel(const WidgetID& panelOrWidget, PMReal steps, bool16 largerStep);
 // The user on a scroll bar (ScrollBars.h): to a value, to the start or
 // the end of its range, an arrow step or a page up or down. The value is
 // held inside the bar's range and the bar's observers are told when it

@@ -28,4 +28,17 @@ void DrawPanel(IControlView* panel, IViewPort* port);
 ErrorCode WritePanelPicture(IControlView* panel, const IDFile& file);
 // The same for a panel of the panel manager; kFailure when there is none.
 ErrorCode WritePanelPicture(const WidgetID& panel, const IDFile& file);
+
+// The last picture written of a panel: whether there is one, and the
+// digest of its pixels (GraphicsSurface::GetPixelDigest).
+struct PanelPictureStamp {
+    bool16 written = kFalse;
+    uint64 digest = 0;
+};
+// Draws the panel and writes its picture as WritePanelPicture does, only
+// when it looks other than the picture the stamp tells of; the stamp then
+// tells of the new one. kSuccess with *written kFalse when the panel looks
+// as it did (nothing is written); kFailure as WritePanelPicture, the stamp
+// left as it was.
+ErrorCode WriteChangedPanelPicture(IControlView* panel, const IDFile& file, PanelPictureStamp* stamp, bool16* written);
 }  // namespace HostPanelPicture

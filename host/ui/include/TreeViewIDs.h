@@ -30,6 +30,8 @@ constexpr ImplementationID kEmptyTreeAdapterImpl = ImplementationID(0x7F1603);
 constexpr ImplementationID kDefaultTreeViewWidgetMgrImpl = ImplementationID(0x7F1604);
 constexpr ImplementationID kTreeNodeIDDataImpl = ImplementationID(0x7F1605);
 constexpr ImplementationID kTreeNodeEventHandlerImpl = ImplementationID(0x7F1606);
+// A tree widget's event handler: the wheel scrolls its rows.
+constexpr ImplementationID kTreeWheelEventHandlerImpl = ImplementationID(0x7F1607);
 
 // The expander of a node widget (the host's standard tree-node expander).
 constexpr WidgetID kTreeNodeExpanderWidgetID = WidgetID(0x61E);

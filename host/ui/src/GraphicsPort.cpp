@@ -203,6 +203,28 @@ uint32 GraphicsSurface::GetPixel(int32 x, int32 y) const {
     return reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride)[x] & 0xFFFFFFu;
 }
 
+uint64 GraphicsSurface::GetPixelDigest() const {
+    cairo_surface_flush(fImpl->surface);
+    const unsigned char* data = cairo_image_surface_get_data(fImpl->surface);
+    const int stride = cairo_image_surface_get_stride(fImpl->surface);
+    const int32 width = GetWidth(), height = GetHeight();
+    // FNV-1a over the size and each pixel's colour (the unused byte left out).
+    uint64 digest = 14695981039346656037ull;
+    auto add = [&digest](uint32_t word) {
+        for (int i = 0; i < 4; ++i) {
+            digest ^= (word >> (8 * i)) & 0xFFu;
+            digest *= 1099511628211ull;
+        }
+    };
+    add(static_cast<uint32_t>(width));
+    add(static_cast<uint32_t>(height));
+    for (int32 y = 0; y < height; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        for (int32 x = 0; x < width; ++x) add(row[x] & 0xFFFFFFu);
+    }
+    return digest;
+}
+
 namespace {
 cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length) {
     return std::fwrite(data, 1, length, static_cast<FILE*>(closure)) == length ? CAIRO_STATUS_SUCCESS

@@ -357,26 +357,54 @@ UIResult ClickWidgetWithData(MouseAct act, const PMString& data) {
     return UIResult::Done();
 }
 
-UIResult TurnWheel(const WidgetID& panelID, PMReal steps, bool16 largerStep) {
-    InterfacePtr<IControlView> panel(PanelUtils::QueryPanelByWidgetID(panelID));
-    if (!panel) return UIResult{UIResult::kNotFound, "no panel " + FormatID(panelID.Get())};
-    if (!panel->IsVisible()) return Refuse("wheel", panelID, "is hidden");
+namespace {
+// The wheel turned over the widget: true when its handler takes the turn.
+bool SendWheel(IControlView* w, PMReal steps, bool16 largerStep) {
+    if (!HasEventHandler(w)) return false;
+    IEvent e = IEvent::MakeWheel(PMPoint(0, 0), 0, steps, largerStep);
+    return HostMouse::SendEvent(w, e) != kFalse;
+}
+
+// Nothing moved, as over a real widget with nothing to scroll that way.
+UIResult NothingToScroll(const WidgetID& id) { return Refuse("wheel", id, "has nothing to scroll that way"); }
+
+// The wheel over a widget of a shown panel: the widget takes the turn,
+// else the widgets it stands in, up to its panel (not the panel itself,
+// as the turn over a panel goes to the widgets in it).
+UIResult TurnWheelOverWidget(const WidgetID& id, PMReal steps, bool16 largerStep) {
+    IControlView* w = nil;
+    const UIResult r = Reach("wheel", id, nil, &w);
+    if (!r.IsDone()) return r;
+    for (InterfacePtr<IControlView> at(w, IID_ICONTROLVIEW); at;) {
+        InterfacePtr<IWidgetParent> parent(at, IID_IWIDGETPARENT);
+        IPMUnknown* up = parent ? parent->GetParent() : nil;
+        if (!up) break;
+        if (SendWheel(at, steps, largerStep)) return UIResult::Done();
+        at = InterfacePtr<IControlView>(up, IID_ICONTROLVIEW);
+    }
+    return NothingToScroll(id);
+}
+}  // namespace
+
+UIResult TurnWheel(const WidgetID& id, PMReal steps, bool16 largerStep) {
+    InterfacePtr<IControlView> panel(PanelUtils::QueryPanelByWidgetID(id));
+    if (!panel) return TurnWheelOverWidget(id, steps, largerStep);
+    if (!panel->IsVisible()) return Refuse("wheel", id, "is hidden");
     // Level by level, stopping at the handler that takes it: a turn costs
-    // the widgets above that handler, not the whole panel.
+    // the widgets above that handler, not the whole panel. A hidden or
+    // disabled widget takes nothing, nor does anything inside it.
     std::vector<IControlView*> level{panel.get()};
     while (!level.empty()) {
         std::vector<IControlView*> next;
         for (IControlView* w : level) {
-            if (w != panel.get() && w->IsVisible() && w->IsEnabled() && HasEventHandler(w)) {
-                IEvent e = IEvent::MakeWheel(PMPoint(0, 0), 0, steps, largerStep);
-                if (HostMouse::SendEvent(w, e)) return UIResult::Done();
-            }
+            if (w != panel.get() && (!w->IsVisible() || !w->IsEnabled())) continue;
+            if (w != panel.get() && SendWheel(w, steps, largerStep)) return UIResult::Done();
             InterfacePtr<IPanelControlData> data(w, IID_IPANELCONTROLDATA);
             for (int32 i = 0; data && i < data->Length(); ++i) next.push_back(data->GetWidget(i));
         }
         level.swap(next);
     }
-    return UIResult::Done();
+    return NothingToScroll(id);
 }
 
 UIResult ResizePanel(const WidgetID& panel, const PMPoint& size) {

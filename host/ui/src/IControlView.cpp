@@ -7,6 +7,7 @@
 #include "ScrollBars.h"
 #include "UIRegistry.h"
 #include "TreeViewIDs.h"
+#include "UIExtrasIDs.h"
 
 namespace {
 
@@ -158,11 +159,10 @@ void RegisterWidgetImpls() {
         {IID_IDROPDOWNLISTCONTROLLER, kDropDownListControllerImpl}};
     const std::vector<std::pair<PMIID, ImplementationID>> container = {{IID_IPANELCONTROLDATA, kPanelControlDataImpl}};
     const std::vector<std::pair<PMIID, ImplementationID>> tree = {
-        {IID_IPANELCONTROLDATA, kPanelControlDataImpl},
-        {IID_ITREEVIEWMGR, kTreeViewMgrImpl},
-        {IID_ITREEVIEWCONTROLLER, kTreeViewControllerImpl},
-        {IID_ITREEVIEWHIERARCHYADAPTER, kEmptyTreeAdapterImpl},
-        {IID_ITREEVIEWWIDGETMGR, kDefaultTreeViewWidgetMgrImpl}};
+        {IID_IPANELCONTROLDATA, kPanelControlDataImpl},          {IID_ITREEVIEWMGR, kTreeViewMgrImpl},
+        {IID_ITREEVIEWCONTROLLER, kTreeViewControllerImpl},      {IID_ITREEVIEWHIERARCHYADAPTER, kEmptyTreeAdapterImpl},
+        {IID_ITREEVIEWWIDGETMGR, kDefaultTreeViewWidgetMgrImpl}, {IID_IEVENTHANDLER, kTreeWheelEventHandlerImpl},
+    };
     const std::vector<std::pair<PMIID, ImplementationID>> none;
     const std::vector<std::pair<PMIID, ImplementationID>> button = {
         {IID_IBOOLEANCONTROLDATA, kBooleanControlDataImpl}, {IID_ITRISTATECONTROLDATA, kTriStateControlDataImpl}};

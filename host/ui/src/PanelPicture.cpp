@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "ControlData.h"
 #include "HostTreeViews.h"
@@ -432,14 +433,36 @@ void DrawPanel(IControlView* panel, IViewPort* port) {
     g->RestoreState();
 }
 
-ErrorCode WritePanelPicture(IControlView* panel, const IDFile& file) {
-    if (!panel) return kFailure;
+namespace {
+// The panel drawn on a surface of its size; nil for nil or a panel without
+// size (or one larger than a surface takes).
+std::unique_ptr<GraphicsSurface> DrawPanelSurface(IControlView* panel) {
+    if (!panel) return nullptr;
     const PMRect frame = panel->GetFrame();
     const int32 w = static_cast<int32>(std::ceil(frame.Width())), h = static_cast<int32>(std::ceil(frame.Height()));
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return kFailure;
-    GraphicsSurface surface(w, h);
-    DrawPanel(panel, &surface);
-    return surface.WritePNG(file);
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return nullptr;
+    auto surface = std::make_unique<GraphicsSurface>(w, h);
+    DrawPanel(panel, surface.get());
+    return surface;
+}
+}  // namespace
+
+ErrorCode WritePanelPicture(IControlView* panel, const IDFile& file) {
+    const std::unique_ptr<GraphicsSurface> surface = DrawPanelSurface(panel);
+    return surface ? surface->WritePNG(file) : kFailure;
+}
+
+ErrorCode WriteChangedPanelPicture(IControlView* panel, const IDFile& file, PanelPictureStamp* stamp, bool16* written) {
+    *written = kFalse;
+    const std::unique_ptr<GraphicsSurface> surface = DrawPanelSurface(panel);
+    if (!surface) return kFailure;
+    const uint64 digest = surface->GetPixelDigest();
+    if (stamp->written && stamp->digest == digest) return kSuccess;
+    if (surface->WritePNG(file) != kSuccess) return kFailure;
+    stamp->written = kTrue;
+    stamp->digest = digest;
+    *written = kTrue;
+    return kSuccess;
 }
 
 ErrorCode WritePanelPicture(const WidgetID& panel, const IDFile& file) {

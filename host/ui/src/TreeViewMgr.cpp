@@ -1,6 +1,7 @@
 #include "ITreeViewMgr.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -594,6 +595,40 @@ public:
     }
 };
 
+// The wheel over a tree scrolls its rows: a step is one row (the arrow
+// step of the scroll bar its picture shows), the larger step the rows its
+// height shows (the bar's page); a positive turn (up, away from the user)
+// brings the rows above into view. The first shown row stays between 0 and
+// the row count less the rows shown. A turn that moves nothing (the rows
+// all fit, or they stand at that end already) is left unhandled; one that
+// moves them is reported as a "scrolled" event with the new first shown
+// row (from 1, as the tree's dump counts).
+class TreeWheelEventHandler : public CEventHandler {
+public:
+    explicit TreeWheelEventHandler(IPMUnknown* boss) : CEventHandler(boss) {}
+    bool16 MouseWheel(IEvent* e) override {
+        InterfacePtr<ITreeViewMgr> view(this, UseDefaultIID());
+        if (!view || !e) return kFalse;
+        const int32 shown = view->GetShownRowCount(), count = view->GetRowCount();
+        const int32 step = e->IsLargerStep() ? shown : 1;
+        const double rows = -static_cast<double>(e->GetWheelDeltaY()) * step;
+        const int32 last = std::max<int32>(0, count - shown);
+        const int32 before = view->GetFirstShownRow();
+        const int32 first = static_cast<int32>(std::clamp<double>(before + std::round(rows), 0, last));
+        if (first == before) return kFalse;
+        // The row that comes into view at the edge the rows move towards.
+        view->ScrollToNode(view->GetNodeAtRow(first > before ? first + shown - 1 : first));
+        if (view->GetFirstShownRow() == before) return kFalse;
+        InterfacePtr<IControlView> tree(this, UseDefaultIID());
+        HostUIEvents::Report(UIEvent("scrolled")
+                                 .AddID("widget", tree ? tree->GetWidgetID().Get() : 0)
+                                 .AddNumber("first-shown", view->GetFirstShownRow() + 1)
+                                 .AddNumber("row-count", count)
+                                 .AddNumber("shown-rows", shown));
+        return kTrue;
+    }
+};
+
 }  // namespace
 
 namespace HostPendingTrees {
@@ -615,6 +650,7 @@ void RegisterTreeViewImpls() {
     RegisterHostImpl<TreeViewController>(kTreeViewControllerImpl);
     RegisterHostImpl<EmptyTreeAdapter>(kEmptyTreeAdapterImpl);
     RegisterHostImpl<TreeNodeEventHandler>(kTreeNodeEventHandlerImpl);
+    RegisterHostImpl<TreeWheelEventHandler>(kTreeWheelEventHandlerImpl);
     RegisterTreeRowImpls();
     ObjectModel& om = ObjectModel::Get();
     om.DeclareClass(BossClassDecl{kTreeNodeWidgetBoss,

@@ -50,6 +50,12 @@ struct SessionRun {
             if (line.value("step", int64_t(-1)) == n && line.value("event", "") == kind) out.push_back(line);
         return out;
     }
+    // The picture of the panel that step n wrote; one not read when none.
+    PngPixels Picture(int64_t n, const std::string& panel) const {
+        for (const json& e : Events(n, "picture"))
+            if (e.value("panel", "") == panel) return PngPixels(e.value("file", ""));
+        return PngPixels("");
+    }
     // The widget of a panel dump, at any depth.
     static json Widget(const json& dump, const std::string& id) {
         for (const json& w : dump.value("widgets", json::array())) {
@@ -512,11 +518,7 @@ TEST_F(SessionCommandTest, ATreeWhoseRowsDoNotFitKeepsThemInsideItsFrameBesideAS
     const SessionRun run = Run("tree-scroll.session", "", "--pictures " + Quote(work.File("pictures")));
     ASSERT_EQ(0, run.exitCode) << run.err;
     for (int64_t step = 1; step <= 8; ++step) EXPECT_EQ("ok", run.Result(step)) << step;
-    auto picture = [&](int64_t step) {
-        for (const json& e : run.Events(step, "picture"))
-            if (e.value("panel", "") == "0x610030") return PngPixels(e.value("file", ""));
-        return PngPixels("");
-    };
+    auto picture = [&](int64_t step) { return run.Picture(step, "0x610030"); };
     auto dump = [&](int64_t step) { return run.Events(step, "tree").at(0); };
     const PngPixels fits = picture(1), expanded = picture(3), scrolled = picture(5), folded = picture(7);
     ASSERT_TRUE(fits.IsRead() && expanded.IsRead() && scrolled.IsRead() && folded.IsRead());
@@ -568,4 +570,72 @@ TEST_F(SessionCommandTest, ATreeWhoseRowsDoNotFitKeepsThemInsideItsFrameBesideAS
     EXPECT_FALSE(dump(8).contains("shown-rows"));
     EXPECT_EQ(0xFFFFFFu, folded.Pixel(221, 20));
     EXPECT_EQ(0, off(folded, 10, 99, 229, 99, frame));
+}
+
+// The wheel over the tree's panel, or over a widget in the tree, scrolls
+// the tree by rows: each turn that moves the rows says the new first shown
+// row ("scrolled", from 1, as the dump counts), and the picture's bar
+// follows; a turn that moves nothing is refused and draws nothing.
+TEST_F(SessionCommandTest, TheWheelScrollsATreeByRowsAndIsRefusedWhenNothingMoves) {
+    const SessionRun run = Run("tree-wheel.session", "", "--pictures " + Quote(work.File("pictures")));
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    const std::string nothing = "refused: widget 0x610030 has nothing to scroll that way";
+    // step, result, the first shown row after it (0: no "scrolled" event)
+    const struct {
+        int64_t step;
+        std::string result;
+        int first;
+    } turns[] = {{2, nothing, 0}, {4, "ok", 2},
+                 {5, "ok", 3},    {6, nothing, 0},
+                 {8, "ok", 1},    {9, nothing, 0},
+                 {10, "ok", 2},   {11, "refused: widget 0x610032 has nothing to scroll that way", 0}};
+    for (const auto& t : turns) {
+        EXPECT_EQ(t.result, run.Result(t.step)) << t.step;
+        const std::vector<json> scrolled = run.Events(t.step, "scrolled");
+        ASSERT_EQ(t.first ? 1u : 0u, scrolled.size()) << t.step;
+        if (t.first) {
+            EXPECT_EQ("0x610031", scrolled[0].value("widget", "")) << t.step;
+            EXPECT_EQ(t.first, scrolled[0].value("first-shown", 0)) << t.step;
+            EXPECT_EQ(6, scrolled[0].value("row-count", 0)) << t.step;
+        } else {
+            EXPECT_EQ(1u, run.Events(t.step, "refused").size()) << t.step;
+            EXPECT_TRUE(run.Events(t.step, "picture").empty()) << t.step;
+        }
+    }
+    EXPECT_EQ(3, run.Events(7, "tree").at(0).value("first-shown", 0));
+
+    // The bar (x 214 to 229) shows four rows of six: one row down, its
+    // thumb stands clear of both ends of the track; at the top again, at
+    // the top.
+    auto picture = [&](int64_t step) { return run.Picture(step, "0x610030"); };
+    const PngPixels middle = picture(4), top = picture(8);
+    ASSERT_TRUE(middle.IsRead() && top.IsRead());
+    const uint32_t face = middle.Pixel(235, 5), frame = middle.Pixel(10, 10);
+    ASSERT_NE(face, frame);
+    EXPECT_EQ(face, middle.Pixel(221, 20));
+    EXPECT_EQ(frame, middle.Pixel(221, 55));
+    EXPECT_EQ(face, middle.Pixel(221, 90));
+    EXPECT_EQ(frame, top.Pixel(221, 20));
+    EXPECT_EQ(face, top.Pixel(221, 90));
+}
+
+// A picture is written for a step only when the panel looks other than
+// its last written picture: a text that differs past the edit box's cut
+// changes the dump, not the picture.
+TEST_F(SessionCommandTest, APanelPictureIsWrittenOnlyForAStepThatChangedHowThePanelLooks) {
+    const std::string pictures = work.File("pictures");
+    const SessionRun run = Run("unchanged-picture.session", "", "--pictures " + Quote(pictures));
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    std::vector<std::string> written;
+    for (int64_t step = 0; step <= 4; ++step)
+        for (const json& e : run.Events(step, "picture"))
+            if (e.value("panel", "") == "0x610000") written.push_back(fs::path(e.value("file", "")).filename());
+    EXPECT_EQ(std::vector<std::string>({"step-0000-kTestPanelWidgetID.png", "step-0001-kTestPanelWidgetID.png",
+                                        "step-0003-kTestPanelWidgetID.png"}),
+              written);
+    EXPECT_FALSE(fs::exists(pictures + "/step-0002-kTestPanelWidgetID.png"));
+    // Every picture written differs from the one before it.
+    for (size_t i = 1; i < written.size(); ++i)
+        EXPECT_NE(ReadFileText(pictures + "/" + written[i - 1]), ReadFileText(pictures + "/" + written[i])) << i;
+    EXPECT_EQ("ok", run.Result(2));
 }

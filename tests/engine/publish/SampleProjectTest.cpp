@@ -236,15 +236,15 @@ TEST_F(SampleProject, TheServersCatalogueIsTheOneOnDisk) {
 }
 
 // The project file of the worked example of docs/project-file.md, as the
-// guide shows it (its indented lines); "" when the guide has none.
+// guide shows it (its block marked "worked-example: leaflet.xml"); "" when
+// the guide has none.
 std::string GuidesWorkedExample() {
     const std::string guide = ReadFileText(SourceDir() + "/docs/project-file.md");
-    const size_t begin = guide.find("    <?xml"), end = guide.find("    </Project>");
-    if (begin == std::string::npos || end == std::string::npos || begin > end) return {};
-    std::string project;
-    std::istringstream lines(guide.substr(begin, end + 14 - begin));
-    for (std::string line; std::getline(lines, line);) project += line.substr(std::min<size_t>(4, line.size())) + "\n";
-    return project;
+    const std::string marker = "<!-- worked-example: leaflet.xml -->\n```xml\n";
+    const size_t begin = guide.find(marker);
+    if (begin == std::string::npos) return {};
+    const size_t from = begin + marker.size(), end = guide.find("\n```", from);
+    return end == std::string::npos ? std::string() : guide.substr(from, end + 1 - from);
 }
 
 // The worked example of docs/project-file.md publishes as the guide says.
@@ -279,7 +279,7 @@ TEST(SampleGuide, TheWorkedExampleRunsCleanAsWritten) {
     const Outcome o = RunLayoutHost(cache.Path(), "publish " + Quote(folder.File("leaflet.xml")));
     EXPECT_EQ(0, o.exitCode);
     EXPECT_EQ("", o.err);
-    EXPECT_EQ(0u, o.out.rfind(folder.File("leaflet.indd") + ";" + folder.File("Leaflet_"), 0)) << o.out;
+    EXPECT_EQ(folder.File("leaflet.indd") + ";" + folder.File("leaflet.pdf") + ";\n", o.out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, SampleCatalogue, ::testing::ValuesIn(kSamples), CaseNameOf<&Sample::name>());

@@ -3,6 +3,7 @@
 #include "PanelPicture.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "ControlData.h"
 #include "IPanelControlData.h"
@@ -189,6 +190,72 @@ TEST_F(PanelPictureTest, WhatCannotBeDrawnIsRefused) {
     InterfacePtr<IControlView> panel(Add(nil, WidgetKind::kPanel, 0x149700, PMRect(0, 0, 10, 10)));
     EXPECT_EQ(kFailure, HostPanelPicture::WritePanelPicture(panel, IDFile(File("no-such-folder/a.png"))));
     EXPECT_EQ(kSuccess, HostPanelPicture::WritePanelPicture(panel, IDFile(File("a.png"))));
+}
+
+// A changed picture is written only when the panel looks other than the
+// picture the stamp tells of: a change the picture does not show (a data
+// slot) writes nothing; a text shown, a size, a failed write do as said.
+TEST_F(PanelPictureTest, AChangedPictureIsWrittenOnlyWhenThePanelLooksOther) {
+    InterfacePtr<IControlView> panel(Add(nil, WidgetKind::kPanel, 0x149700, PMRect(0, 0, 120, 40)));
+    ASSERT_TRUE(panel);
+    IControlView* text = Add(panel, WidgetKind::kText, 0x149701, PMRect(10, 10, 110, 30), "before");
+    HostPanelPicture::PanelPictureStamp stamp;
+    bool16 written = kFalse;
+    auto write = [&](const char* name) {
+        return HostPanelPicture::WriteChangedPanelPicture(panel, IDFile(File(name)), &stamp, &written);
+    };
+    auto exists = [&](const char* name) { return std::filesystem::exists(File(name)); };
+
+    // The first picture is written.
+    ASSERT_EQ(kSuccess, write("1.png"));
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(stamp.written);
+    EXPECT_TRUE(exists("1.png"));
+    // A data slot changed, and the panel drawn again: nothing written.
+    InterfacePtr<IIntData>(text, UseDefaultIID())->Set(7);
+    ASSERT_EQ(kSuccess, write("2.png"));
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(exists("2.png"));
+    // A failed write leaves the stamp as it was: the next write of the
+    // changed text is still made.
+    InterfacePtr<ITextControlData>(text, UseDefaultIID())->SetString(PMString("after"), kFalse, kFalse);
+    const uint64 before = stamp.digest;
+    EXPECT_EQ(kFailure, write("no-such-folder/3.png"));
+    EXPECT_FALSE(written);
+    EXPECT_EQ(before, stamp.digest);
+    ASSERT_EQ(kSuccess, write("3.png"));
+    EXPECT_TRUE(written);
+    EXPECT_NE(before, stamp.digest);
+    // The same again: nothing; a new size: written.
+    ASSERT_EQ(kSuccess, write("4.png"));
+    EXPECT_FALSE(written);
+    panel->SetFrame(PMRect(0, 0, 120, 41));
+    ASSERT_EQ(kSuccess, write("5.png"));
+    EXPECT_TRUE(written);
+    // A fresh stamp writes whatever the panel looks like.
+    stamp = HostPanelPicture::PanelPictureStamp();
+    ASSERT_EQ(kSuccess, write("6.png"));
+    EXPECT_TRUE(written);
+}
+
+// Two surfaces that differ in one pixel, or only in size, have other
+// digests; equal ones the same.
+TEST(GraphicsSurfaceDigest, FollowsEveryPixelAndTheSize) {
+    auto digest = [](int32 w, int32 h, int32 x, int32 y) {
+        GraphicsSurface surface(w, h);
+        if (x >= 0) {
+            surface.GetGraphicsPort()->SetRGBColor(0, 0, 0);
+            surface.GetGraphicsPort()->AddRectPath(x, y, 1, 1);
+            surface.GetGraphicsPort()->Fill();
+        }
+        return surface.GetPixelDigest();
+    };
+    EXPECT_EQ(digest(20, 10, -1, 0), digest(20, 10, -1, 0));
+    EXPECT_EQ(digest(20, 10, 19, 9), digest(20, 10, 19, 9));
+    EXPECT_NE(digest(20, 10, -1, 0), digest(20, 10, 19, 9));
+    EXPECT_NE(digest(20, 10, -1, 0), digest(20, 10, 0, 0));
+    EXPECT_NE(digest(20, 10, 0, 0), digest(20, 10, 1, 0));
+    EXPECT_NE(digest(20, 10, -1, 0), digest(10, 20, -1, 0));
 }
 
 }  // namespace

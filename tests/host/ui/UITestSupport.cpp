@@ -1,5 +1,6 @@
 #include "UITestSupport.h"
 
+#include "ITreeViewHierarchyAdapter.h"
 #include "Panels.h"
 #include "RecordedAlerts.h"
 
@@ -19,6 +20,21 @@ IControlView* FindWidget(const WidgetID& id) {
 std::string Status() {
     InterfacePtr<ITextControlData> text(FindWidget(kStatusText), IID_ITEXTCONTROLDATA);
     return text ? text->GetString().GetUTF8String() : std::string("(none)");
+}
+
+IControlView* PlugInTreePanel() {
+    InterfacePtr<IControlView> panel(PanelUtils::QueryPanelByWidgetID(kTreePanel));
+    return panel.get();
+}
+
+IControlView* PlugInTree() {
+    InterfacePtr<IPanelControlData> data(PlugInTreePanel(), IID_IPANELCONTROLDATA);
+    return data ? data->FindWidget(kTree) : nil;
+}
+
+NodeID PlugInTreeNode(const char* id) {
+    InterfacePtr<ITreeViewHierarchyAdapter> adapter(PlugInTree(), UseDefaultIID());
+    return adapter ? HostNodeIDs::MakeFromText(adapter->GetGenericNodeID(), PMString(id)) : NodeID();
 }
 
 std::vector<std::string> EventKinds() {

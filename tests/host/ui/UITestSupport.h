@@ -9,6 +9,7 @@
 #include "ControlData.h"
 #include "HostUI.h"
 #include "IPanelControlData.h"
+#include "NodeID.h"
 #include "RecordedUIEvents.h"
 #include "TestSupport.h"
 #include "TestUIIDs.h"
@@ -22,6 +23,12 @@ std::string TestPluginPath();
 IControlView* FindWidget(const WidgetID& id);
 // The status text the plug-in writes what it did into.
 std::string Status();
+// The test plug-in's tree panel and its tree (not AddRef'd; the panel manager
+// holds them); nil when none.
+IControlView* PlugInTreePanel();
+IControlView* PlugInTree();
+// The node of the test plug-in's tree with the ID (its adapter's node ID).
+NodeID PlugInTreeNode(const char* id);
 // The kinds of the events since the last clear, in order.
 std::vector<std::string> EventKinds();
 // The first event of the kind; nil when none.

@@ -17,24 +17,9 @@ using namespace uitest;
 
 namespace {
 
-IControlView* TreePanel() {
-    InterfacePtr<IControlView> panel(PanelUtils::QueryPanelByWidgetID(kTreePanel));
-    return panel.get();  // the panel manager holds it
-}
-
-IControlView* Tree() {
-    InterfacePtr<IPanelControlData> data(TreePanel(), IID_IPANELCONTROLDATA);
-    return data ? data->FindWidget(kTree) : nil;
-}
-
-NodeID Node(const char* id) {
-    InterfacePtr<ITreeViewHierarchyAdapter> adapter(Tree(), UseDefaultIID());
-    return HostNodeIDs::MakeFromText(adapter->GetGenericNodeID(), PMString(id));
-}
-
 // The names the tree's node widgets show, in order, space separated.
 std::string ShownNames() {
-    InterfacePtr<IPanelControlData> rows(Tree(), IID_IPANELCONTROLDATA);
+    InterfacePtr<IPanelControlData> rows(PlugInTree(), IID_IPANELCONTROLDATA);
     std::string names;
     for (int32 i = 0; rows && i < rows->Length(); ++i) {
         InterfacePtr<IPanelControlData> row(rows->GetWidget(i), IID_IPANELCONTROLDATA);
@@ -50,7 +35,7 @@ void ShowTreePanel() {
 }
 
 std::string SelectedNames() {
-    InterfacePtr<ITreeViewController> selection(Tree(), UseDefaultIID());
+    InterfacePtr<ITreeViewController> selection(PlugInTree(), UseDefaultIID());
     std::string names;
     for (const NodeID& n : selection->GetSelectedItems())
         names += (names.empty() ? "" : " ") + n.GetDescription().GetUTF8String();
@@ -65,25 +50,32 @@ struct LookCase {
 };
 
 const LookCase kLookCases[] = {
-    {"row count asked", [](const TempDir&) { InterfacePtr<ITreeViewMgr>(Tree(), UseDefaultIID())->GetRowCount(); },
+    {"row count asked",
+     [](const TempDir&) { InterfacePtr<ITreeViewMgr>(PlugInTree(), UseDefaultIID())->GetRowCount(); },
      "Root Alpha Beta Gamma", ""},
     {"node of a row asked",
-     [](const TempDir&) { InterfacePtr<ITreeViewMgr>(Tree(), UseDefaultIID())->GetNodeAtRow(2); },
+     [](const TempDir&) { InterfacePtr<ITreeViewMgr>(PlugInTree(), UseDefaultIID())->GetNodeAtRow(2); },
      "Root Alpha Beta Gamma", ""},
     {"node widget asked",
-     [](const TempDir&) { InterfacePtr<ITreeViewMgr>(Tree(), UseDefaultIID())->GetWidgetOfNode(Node("Beta")); },
+     [](const TempDir&) {
+         InterfacePtr<ITreeViewMgr>(PlugInTree(), UseDefaultIID())->GetWidgetOfNode(PlugInTreeNode("Beta"));
+     },
      "Root Alpha Beta Gamma", ""},
     {"node expanded",
-     [](const TempDir&) { InterfacePtr<ITreeViewMgr>(Tree(), UseDefaultIID())->ExpandNode(Node("Gamma")); },
+     [](const TempDir&) {
+         InterfacePtr<ITreeViewMgr>(PlugInTree(), UseDefaultIID())->ExpandNode(PlugInTreeNode("Gamma"));
+     },
      "Root Alpha Beta Gamma Gamma-1", ""},
     {"node selected",
-     [](const TempDir&) { InterfacePtr<ITreeViewController>(Tree(), UseDefaultIID())->Select(Node("Beta")); },
+     [](const TempDir&) {
+         InterfacePtr<ITreeViewController>(PlugInTree(), UseDefaultIID())->Select(PlugInTreeNode("Beta"));
+     },
      "Root Alpha Beta Gamma", "Beta"},
     {"panel shown", [](const TempDir&) { ShowTreePanel(); }, "Root Alpha Beta Gamma", ""},
-    {"panel dumped", [](const TempDir&) { HostUI::DumpPanel(TreePanel()); }, "Root Alpha Beta Gamma", ""},
+    {"panel dumped", [](const TempDir&) { HostUI::DumpPanel(PlugInTreePanel()); }, "Root Alpha Beta Gamma", ""},
     {"panel drawn",
      [](const TempDir& dir) {
-         EXPECT_EQ(kSuccess, HostPanelPicture::WritePanelPicture(TreePanel(), IDFile(dir.File("tree.png"))));
+         EXPECT_EQ(kSuccess, HostPanelPicture::WritePanelPicture(PlugInTreePanel(), IDFile(dir.File("tree.png"))));
      },
      "Root Alpha Beta Gamma", ""},
 };
@@ -98,7 +90,8 @@ struct AtOnceCase {
 
 const AtOnceCase kAtOnceCases[] = {
     {"panel shown", [] { ShowTreePanel(); }, ""},
-    {"node selected", [] { InterfacePtr<ITreeViewController>(Tree(), UseDefaultIID())->Select(Node("Beta")); }, "Beta"},
+    {"node selected",
+     [] { InterfacePtr<ITreeViewController>(PlugInTree(), UseDefaultIID())->Select(PlugInTreeNode("Beta")); }, "Beta"},
 };
 
 class TreeLaidOutAtOnce : public UIHostTest, public ::testing::WithParamInterface<AtOnceCase> {};
@@ -107,22 +100,22 @@ class TreeLaidOutAtOnce : public UIHostTest, public ::testing::WithParamInterfac
 
 TEST_P(WaitingTreeLook, FindsTheRowsOfTheRootChange) {
     const LookCase& c = GetParam();
-    ASSERT_TRUE(Tree());
-    ASSERT_FALSE(TreePanel()->IsVisible());
-    InterfacePtr<ITreeViewMgr> view(Tree(), UseDefaultIID());
-    view->ExpandNode(Node("Alpha"));
+    ASSERT_TRUE(PlugInTree());
+    ASSERT_FALSE(PlugInTreePanel()->IsVisible());
+    InterfacePtr<ITreeViewMgr> view(PlugInTree(), UseDefaultIID());
+    view->ExpandNode(PlugInTreeNode("Alpha"));
     ASSERT_EQ(ShownNames(), "Root Alpha Alpha-1 Alpha-2 Beta Gamma");
-    const int32 invalidated = Tree()->GetInvalidationCount();
+    const int32 invalidated = PlugInTree()->GetInvalidationCount();
     // The root change forgets the expansion; nobody sees the rows yet.
     HostUIEventLog::ClearEvents();
     HostTreeViews::SetRecordingCalls(kTrue);
     view->ChangeRoot(kTrue);
     HostTreeViews::SetRecordingCalls(kFalse);
     EXPECT_EQ(ShownNames(), "Root Alpha Alpha-1 Alpha-2 Beta Gamma");
-    EXPECT_FALSE(view->IsNodeExpanded(Node("Alpha")));
-    EXPECT_TRUE(view->IsNodeExpanded(Node("Root")));
+    EXPECT_FALSE(view->IsNodeExpanded(PlugInTreeNode("Alpha")));
+    EXPECT_TRUE(view->IsNodeExpanded(PlugInTreeNode("Root")));
     EXPECT_EQ(view->GetFirstShownRow(), 0);
-    EXPECT_EQ(Tree()->GetInvalidationCount(), invalidated + 1);
+    EXPECT_EQ(PlugInTree()->GetInvalidationCount(), invalidated + 1);
     ASSERT_EQ(EventKinds(), std::vector<std::string>{"tree-view"});
     TempDir dir;
     c.look(dir);
@@ -135,9 +128,9 @@ INSTANTIATE_TEST_SUITE_P(Looks, WaitingTreeLook, ::testing::ValuesIn(kLookCases)
 
 TEST_P(TreeLaidOutAtOnce, WhenItsRowsCanBeSeenOrHoldTheSelection) {
     const AtOnceCase& c = GetParam();
-    ASSERT_TRUE(Tree());
-    InterfacePtr<ITreeViewMgr> view(Tree(), UseDefaultIID());
-    view->ExpandNode(Node("Alpha"));
+    ASSERT_TRUE(PlugInTree());
+    InterfacePtr<ITreeViewMgr> view(PlugInTree(), UseDefaultIID());
+    view->ExpandNode(PlugInTreeNode("Alpha"));
     c.before();
     ASSERT_EQ(ShownNames(), "Root Alpha Alpha-1 Alpha-2 Beta Gamma");
     view->ChangeRoot(kTrue);
@@ -151,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Conditions, TreeLaidOutAtOnce, ::testing::ValuesIn(kAtO
 TEST_F(UIHostTest, AWaitingTreeThatGoesLeavesNothingWaiting) {
     // The host quits with the tree's layout waiting: the tree goes with its
     // panel, and a later start finds nothing of it.
-    InterfacePtr<ITreeViewMgr> view(Tree(), UseDefaultIID());
+    InterfacePtr<ITreeViewMgr> view(PlugInTree(), UseDefaultIID());
     view->ChangeRoot(kTrue);
     EXPECT_EQ(ShownNames(), "");
     view.reset();
@@ -161,6 +154,6 @@ TEST_F(UIHostTest, AWaitingTreeThatGoesLeavesNothingWaiting) {
     options.plugins = {TestPluginPath()};
     std::string error;
     ASSERT_TRUE(HostApplication::Get().Start(options, &error)) << error;
-    HostUI::DumpPanel(TreePanel());
+    HostUI::DumpPanel(PlugInTreePanel());
     EXPECT_EQ(ShownNames(), "");
 }

@@ -5,6 +5,8 @@
 // rows are shown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "OutputFiles.h"
 #include "ShellServerSession.h"
 
@@ -32,7 +34,8 @@ TEST(ProjectTreeSession, RowsThatDoNotFitStayInsideTheTreeBesideAScrollBar) {
     run.SetSessionFolder("tests/plugin/trees/sessions");
     run.WriteConfig("http://" + run.Address() + "/");
     ASSERT_EQ(0, run.Run("project-tree-scroll.session", "", "--pictures " + pictures.Path())) << run.Error();
-    for (int step = 1; step <= 17; ++step) EXPECT_EQ("ok", run.Result(step)) << step;
+    for (int step = 1; step <= 21; ++step)
+        if (step != 20) EXPECT_EQ("ok", run.Result(step)) << step;
     EXPECT_TRUE(run.Events(13, "alert").empty());
 
     // Page 2 unfolded: more rows than the 11 of 18 points its height shows.
@@ -64,6 +67,28 @@ TEST(ProjectTreeSession, RowsThatDoNotFitStayInsideTheTreeBesideAScrollBar) {
     EXPECT_EQ(face, top.Pixel(kBarMiddle, kBottom - 10));
     EXPECT_EQ(face, end.Pixel(kBarMiddle, kTop + 10));
     EXPECT_EQ(frame, end.Pixel(kBarMiddle, kBottom - 10));
+
+    // The wheel over the panel scrolls the tree by rows, each turn saying
+    // the new first shown row; at the top, a turn up is refused.
+    auto firstShown = [&](int step) {
+        const std::vector<json> scrolled = run.Events(step, "scrolled");
+        return scrolled.size() == 1 && scrolled[0].value("widget", "") == "0x149709"
+                   ? scrolled[0].value("first-shown", 0)
+                   : -1;
+    };
+    const int rows = scrolled.value("row-count", 0);
+    const int down = std::min(6, rows - 11 + 1);
+    EXPECT_EQ(1, firstShown(18));
+    EXPECT_EQ(down, firstShown(19));
+    EXPECT_EQ(down, run.Event(20, "tree").value("first-shown", 0));
+    EXPECT_EQ(1, firstShown(21));
+    EXPECT_EQ("refused: widget 0x149700 has nothing to scroll that way", run.Result(22));
+    EXPECT_TRUE(run.Events(22, "scrolled").empty());
+    // The bar follows: five rows down, the thumb has left the top.
+    const PngPixels wheeled = picture(19);
+    ASSERT_TRUE(wheeled.IsRead());
+    EXPECT_EQ(face, wheeled.Pixel(kBarMiddle, kTop + 3));
+    EXPECT_EQ(frame, picture(21).Pixel(kBarMiddle, kTop + 10));
 }
 
 }  // namespace
