@@ -5,7 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "LoopbackHostEnvironment.h"
 #include "MTConnectionSettings.h"
@@ -40,6 +42,15 @@ std::string SoapRequest(const std::string& operation, const std::string& fields,
            (cookie.empty() ? "" : "Cookie: " + std::string(ZantrixServer::kSessionCookie) + "=" + cookie + "\r\n") +
            "Content-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) +
            "\r\nConnection: " + (keepAlive ? "keep-alive" : "close") + "\r\n\r\n" + body;
+}
+
+bool Eventually(const std::function<bool()>& condition) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 int ConnectLoopback(int port, const char* from) {

@@ -29,6 +29,10 @@ int ConnectLoopback(int port, const char* from = nullptr);
 std::string SoapRequest(const std::string& operation, const std::string& fields, const std::string& cookie = "",
                         bool keepAlive = false);
 
+// Polls until the condition holds, for a generous while (a minute);
+// whether it held.
+bool Eventually(const std::function<bool()>& condition);
+
 extern const char* const kDemoUser;
 extern const char* const kDemoPassword;
 // The cache folder name of the server in these tests.
