@@ -430,30 +430,40 @@ TEST_F(ServerTest, AKeptConnectionWaitsForItsNextRequestWithoutAPlace) {
 }
 
 // A connection the server closes after its last request, with requests
-// it will not read still coming: the client reads every answer the server
-// logged, then the end, never a reset (five rounds of 200 pipelined
-// requests, of which a connection carries 100).
+// it will not read still coming and answers it has written still on their
+// way: the client reads every answer the server logged, then the end,
+// never a reset (five rounds of 200 pipelined requests, calls and WSDL
+// downloads in turn, each with a header of 2 KB, of which a connection
+// carries 100, read through a small receive buffer).
 TEST_F(ServerTest, AConnectionClosedAfterItsLastRequestDeliversEveryAnswer) {
     const int fd = ConnectLoopback(server.Port());
     ASSERT_GE(fd, 0);
     const std::string cookie = CookieOf(Exchange(fd, SoapRequest("LogIn", kLogInFields)));
     ::close(fd);
     ASSERT_FALSE(cookie.empty());
+    const std::string padding = "\r\nX-Padding: " + std::string(2048, 'x') + "\r\n";
+    const std::string call = SoapRequest("GetItemNameByID", "<ns1:itemID>{PG-1}</ns1:itemID>", cookie, true);
     std::string requests;
-    for (int i = 0; i < 200; ++i)
-        requests += SoapRequest("GetItemNameByID", "<ns1:itemID>{PG-1}</ns1:itemID>", cookie, true);
+    for (int i = 0; i < 100; ++i)
+        requests += call.substr(0, call.find("\r\n")) + padding + call.substr(call.find("\r\n") + 2) + "GET " +
+                    kServicePath + "?wsdl HTTP/1.1" + padding + "Host: 127.0.0.1\r\n\r\n";
     for (int round = 0; round < 5; ++round) {
         server.ClearLog();
-        const int pipelined = ConnectLoopback(server.Port());
+        // A client that reads no faster than its small buffer lets it.
+        const int pipelined = ConnectLoopback(server.Port(), nullptr, 2048);
         ASSERT_GE(pipelined, 0);
-        ASSERT_TRUE(SendAll(pipelined, requests)) << round;
+        // Sent on while the answers are read; what the server will not
+        // read may fail to go.
+        std::thread sender([&] { SendAll(pipelined, requests); });
         const std::vector<std::string> answers = ReadAnswers(pipelined, requests.size());
+        sender.join();
         ::close(pipelined);
         size_t logged = 0;
         for (const json& line : Lines(server)) logged += line.value("status", 0) == 200;
         EXPECT_EQ(100u, logged) << round;
         EXPECT_EQ(logged, answers.size()) << round;
-        for (const std::string& answer : answers) EXPECT_NE(std::string::npos, answer.find("Page 1")) << round;
+        for (size_t i = 0; i < answers.size(); ++i)
+            EXPECT_NE(std::string::npos, answers[i].find(i % 2 ? "<definitions" : "Page 1")) << round << ": " << i;
     }
 }
 

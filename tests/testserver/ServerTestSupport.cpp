@@ -53,12 +53,13 @@ bool Eventually(const std::function<bool()>& condition) {
     return true;
 }
 
-int ConnectLoopback(int port, const char* from) {
+int ConnectLoopback(int port, const char* from, int receiveBytes) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return -1;
     timeval timeout{5, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    if (receiveBytes > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBytes, sizeof receiveBytes);
     if (from) {
         sockaddr_in source{};
         source.sin_family = AF_INET;
