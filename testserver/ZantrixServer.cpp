@@ -8,9 +8,11 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fstream>
@@ -59,6 +61,9 @@ constexpr size_t kClosingReadPerWake = 256 * 1024;
 // The serving thread looks for Stop and for connections held too long
 // this often.
 constexpr int kServeLookMs = 100;
+// Descriptors left to the rest of the process (the connections being
+// served, the files they read, the log) when idle connections are held.
+constexpr rlim_t kDescriptorReserve = 128;
 
 // Lets the TLS session go: a close alert when its hand-shake was done,
 // then the session itself (the socket stays open).
@@ -123,6 +128,11 @@ bool ZantrixServer::Start(const ZantrixServerOptions& options, std::string* erro
     if (fOptions.maxSlowConnectionsPerAddress < 1) fOptions.maxSlowConnectionsPerAddress = 1;
     if (fOptions.slowAfterMs < 1) fOptions.slowAfterMs = 1;
     if (fOptions.ioTimeoutSeconds < 1) fOptions.ioTimeoutSeconds = 1;
+    fHeldBound = static_cast<size_t>(fOptions.maxIdleConnections);
+    if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+        fHeldBound =
+            std::min<size_t>(fHeldBound, files.rlim_cur > 2 * kDescriptorReserve ? files.rlim_cur - kDescriptorReserve
+                                                                                 : files.rlim_cur / 2);
     std::string storeError;
     if (!fStore.Load(fOptions.fixture, &storeError)) return fail(storeError);
     fStore.SetSaveToDisk(fOptions.saveToDisk);
@@ -253,7 +263,7 @@ void ZantrixServer::HoldLocked(ClientConnection connection, bool closing) {
         CloseConnection(connection);
         return;
     }
-    while (fQuiet.size() + fClosing.size() >= static_cast<size_t>(fOptions.maxIdleConnections) && CloseOldestHeld()) {}
+    while (fQuiet.size() + fClosing.size() >= fHeldBound && CloseOldestHeld()) {}
     using namespace std::chrono;
     const auto now = steady_clock::now();
     Held held;

@@ -92,7 +92,8 @@ struct ZantrixServerOptions {
     int maxConnections = 32;
     // Open connections held without a request under way (new ones that
     // have sent nothing yet, kept ones between their requests, closing
-    // ones): beyond this many, the one held longest is closed to make way
+    // ones): beyond this many (or beyond the descriptors the process may
+    // open, less a reserve), the one held longest is closed to make way
     // for the new one. A new connection is held up to requestDeadlineMs
     // for its first bytes, a kept one kKeptConnectionWaitMs.
     int maxIdleConnections = 10000;
@@ -244,6 +245,7 @@ private:
     std::mutex fTemplateMutex;
     int fPort = 0;
     int fPoll = -1;  // the epoll set of the listening socket and the held connections
+    size_t fHeldBound = 0;  // connections held at most: maxIdleConnections, and the descriptors
     std::thread fThread;
     std::atomic<bool> fRunning{false};
     std::atomic<bool> fStopping{false};

@@ -109,6 +109,19 @@ std::vector<json> Lines(const ZantrixServer& server) {
     return out;
 }
 
+// Three calls, a download, the publishing XML of the sample project and
+// the log-off of a logged-in client: each is answered.
+void ExpectEveryCallAnswered(TQuorvane* client) {
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(PMString("Page 1"), client->GetItemNameByID("{PG-1}")) << i;
+        EXPECT_TRUE(client->LastCallAnswered()) << i;
+    }
+    EXPECT_FALSE(client->DownloadImage("{MD-LEAF}", "Images").IsEmpty());
+    EXPECT_FALSE(client->BuildXML("{P-CATALOG}", 0, 0).IsEmpty());
+    client->LogOut();
+    EXPECT_TRUE(client->LastCallAnswered());
+}
+
 const std::string kLogInFields =
     std::string("<ns1:username>") + kDemoUser + "</ns1:username><ns1:password>" + kDemoPassword + "</ns1:password>";
 
@@ -249,15 +262,7 @@ TEST_F(ServerTest, AServerThatClosesKeptConnectionsLosesNoCallOfTheClient) {
     options.closeKeptConnections = true;
     ASSERT_TRUE(StartServer(options));
     ASSERT_TRUE(LogIn());
-    TQuorvane* client = Client();
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(PMString("Page 1"), client->GetItemNameByID("{PG-1}")) << i;
-        EXPECT_TRUE(client->LastCallAnswered()) << i;
-    }
-    EXPECT_FALSE(client->DownloadImage("{MD-LEAF}", "Images").IsEmpty());
-    EXPECT_FALSE(client->BuildXML("{P-CATALOG}", 0, 0).IsEmpty());
-    client->LogOut();
-    EXPECT_TRUE(client->LastCallAnswered());
+    ExpectEveryCallAnswered(Client());
     const std::vector<std::string> logged = Logged(server);
     ASSERT_FALSE(logged.empty());
     EXPECT_EQ("LogOut+", logged.back());
@@ -349,13 +354,14 @@ private:
 
 // Many connections that connect and send nothing (as many as 1,100, both
 // ends of each in this process) are all held by the server, and a client's
-// log-in, calls, download and log-off are all served meanwhile.
+// log-in, calls, download, publishing XML and log-off are all served
+// meanwhile.
 TEST_F(ServerTest, ConnectionsThatSendNothingHoldNoPlaceACallNeeds) {
+    RaisedDescriptorLimit limit;
     // The idle ones are held for the whole test.
     ZantrixServerOptions options;
     options.requestDeadlineMs = 10 * 60 * 1000;
     ASSERT_TRUE(StartServer(options));
-    RaisedDescriptorLimit limit;
     const size_t count = std::min<size_t>(1100, limit.Limit() > 600 ? (limit.Limit() - 400) / 2 : 100);
     std::vector<int> idle;
     for (size_t i = 0; i < count; ++i) {
@@ -364,14 +370,7 @@ TEST_F(ServerTest, ConnectionsThatSendNothingHoldNoPlaceACallNeeds) {
     }
     ASSERT_TRUE(Eventually([&] { return server.IdleConnections() >= count; })) << server.IdleConnections();
     ASSERT_TRUE(LogIn());
-    TQuorvane* client = Client();
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(PMString("Page 1"), client->GetItemNameByID("{PG-1}")) << i;
-        EXPECT_TRUE(client->LastCallAnswered()) << i;
-    }
-    EXPECT_FALSE(client->DownloadImage("{MD-LEAF}", "Images").IsEmpty());
-    client->LogOut();
-    EXPECT_TRUE(client->LastCallAnswered());
+    ExpectEveryCallAnswered(Client());
     // None of the idle ones was ended for want of a place.
     EXPECT_GE(server.IdleConnections(), count);
     for (int fd : idle) ::close(fd);
