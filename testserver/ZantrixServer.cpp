@@ -221,21 +221,26 @@ void ZantrixServer::Serve() {
     while (!fStopping) {
         const int n = ::epoll_wait(fPoll, events, 256, kServeLookMs);
         if (n < 0 && errno != EINTR) break;
-        std::lock_guard<std::mutex> lock(fMutex);
-        for (int i = 0; i < n; ++i) {
-            if (events[i].data.u64 == 0)
-                AcceptConnections();
-            else
-                OnHeldEvent(events[i].data.u64);
+        bool starved = false;  // out of descriptors with none to free
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            for (int i = 0; i < n; ++i) {
+                if (events[i].data.u64 == 0)
+                    starved = !AcceptConnections();
+                else
+                    OnHeldEvent(events[i].data.u64);
+            }
+            if (std::chrono::steady_clock::now() >= nextLook) {
+                CloseExpired();
+                nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServeLookMs);
+            }
         }
-        if (std::chrono::steady_clock::now() >= nextLook) {
-            CloseExpired();
-            nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServeLookMs);
-        }
+        // The connections being served free theirs in time.
+        if (starved) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
-void ZantrixServer::AcceptConnections() {
+bool ZantrixServer::AcceptConnections() {
     // A bounded batch a wake, so that the held connections' news is not
     // kept waiting behind a flood of new ones.
     for (int batch = 0; batch < 256; ++batch) {
@@ -244,9 +249,9 @@ void ZantrixServer::AcceptConnections() {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             // Out of descriptors: the connection held longest makes way, as
             // it would for the bound of idle connections.
-            if ((errno == EMFILE || errno == ENFILE) && CloseOldestHeld()) continue;
-            if (errno == EMFILE || errno == ENFILE) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            return;
+            const bool outOfDescriptors = errno == EMFILE || errno == ENFILE;
+            if (outOfDescriptors && CloseOldestHeld()) continue;
+            return !outOfDescriptors;
         }
         const int on = 1;
         setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -256,6 +261,7 @@ void ZantrixServer::AcceptConnections() {
         connection.number = ++fAccepted;
         HoldLocked(std::move(connection), false);
     }
+    return true;
 }
 
 void ZantrixServer::HoldLocked(ClientConnection connection, bool closing) {

@@ -219,7 +219,9 @@ private:
 
     // Watches the listening socket and the held connections.
     void Serve();
-    void AcceptConnections();
+    // Accepts what the listen queue holds (fMutex held); false when out of
+    // descriptors with no held connection to close.
+    bool AcceptConnections();
     // A held connection's socket has news: its next request's first bytes
     // (it goes to a worker), the client's close, or bytes to drop.
     void OnHeldEvent(uint64_t ticket);
