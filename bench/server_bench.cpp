@@ -91,13 +91,15 @@ struct Loopback {
     // those the server closed, and waits until the server holds them all;
     // false when it cannot.
     bool TopUpIdle() {
+        std::vector<pollfd> looks;
+        for (int fd : idle) looks.push_back({fd, POLLIN | POLLRDHUP, 0});
+        ::poll(looks.data(), looks.size(), 0);
         std::vector<int> open;
-        for (int fd : idle) {
-            pollfd look{fd, POLLIN | POLLRDHUP, 0};
-            if (::poll(&look, 1, 0) == 0)
-                open.push_back(fd);
+        for (const pollfd& look : looks) {
+            if (look.revents == 0)
+                open.push_back(look.fd);
             else
-                ::close(fd);
+                ::close(look.fd);
         }
         while (open.size() < kIdleConnections) {
             const int fd = ConnectLoopback(server.Port());
