@@ -1,6 +1,7 @@
-// ServiceConnection: one accepted connection of the stand-in server. It is
-// the generated service skeleton with the 81 operations implemented over
-// the server's store, and the HTTP GET handler for files.
+// ServiceConnection: an accepted connection of the stand-in server while a
+// place serves the requests whose bytes are there. It is the generated
+// service skeleton with the 81 operations implemented over the server's
+// store, and the HTTP GET handler for files.
 #pragma once
 #include <chrono>
 #include <string>
