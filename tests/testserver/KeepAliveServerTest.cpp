@@ -170,6 +170,12 @@ TEST_F(ServerTest, AKeptAliveConnectionServesEachRequestAndLogsItOnItsOwn) {
 
 TEST_F(ServerTest, AConnectionWhoseClientGoesEndsWithoutAWordInTheLog) {
     ASSERT_TRUE(StartServer());
+    // A client that goes before its first request.
+    const int gone = ConnectLoopback(server.Port());
+    ASSERT_GE(gone, 0);
+    ASSERT_TRUE(Eventually([&] { return server.IdleConnections() == 1; }));
+    ::close(gone);
+    ASSERT_TRUE(Eventually([&] { return server.IdleConnections() == 0; }));
     const int fd = ConnectLoopback(server.Port());
     ASSERT_GE(fd, 0);
     const std::string answer =
